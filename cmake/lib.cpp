@@ -1,0 +1,1 @@
+// trovela_lib is made of the folders' object libraries.

@@ -1,0 +1,541 @@
+#include "core/Db.h"
+
+#include <sqlite3.h>
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUuid>
+
+#include "core/Globals.h"
+
+namespace trovela {
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+int g_lastRowsAffected = -1;
+
+QString ErrorText(const QSqlError& e) {
+    QString t = e.text().trimmed();
+    if (t.isEmpty()) t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.driverText().trimmed();
+    return t;
+}
+
+// SQLite's own upper() and lower() know only ASCII letters; these replace them with Unicode-aware
+// ones so that a search finds "ŻÓŁĆ" from "żółć" as on the server engines.
+void SqliteCase(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool upper) {
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int len = sqlite3_value_bytes(argv[0]);
+    const QString s = QString::fromUtf8(text, len);
+    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+void SqliteUpper(sqlite3_context* c, int n, sqlite3_value** v) { SqliteCase(c, n, v, true); }
+void SqliteLower(sqlite3_context* c, int n, sqlite3_value** v) { SqliteCase(c, n, v, false); }
+
+void InstallSqliteFunctions(QSqlDatabase& db) {
+    QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return;
+    auto* handle = *static_cast<sqlite3**>(v.data());
+    if (!handle) return;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(handle, "upper", 1, flags, nullptr, SqliteUpper, nullptr, nullptr);
+    sqlite3_create_function(handle, "lower", 1, flags, nullptr, SqliteLower, nullptr, nullptr);
+}
+
+struct TxState {
+    int depth = 0;
+    bool doomed = false;
+};
+TxState g_tx[2];
+TxState& TxOf(int tag) { return g_tx[tag == 2 ? 1 : 0]; }
+
+}  // namespace
+
+QString EngineLetterOf(const QString& kind) {
+    const QString k = kind.trimmed().toUpper();
+    if (k == "MYDSN") return "M";
+    if (k == "FBDSN") return "F";
+    return "A";
+}
+
+SqlDialect DialectOf(const QString& kind) {
+    const QString k = kind.trimmed().toUpper();
+    if (k == "MYDSN") return SqlDialect::MySql;
+    if (k == "FBDSN") return SqlDialect::Firebird;
+    if (k == "MSDSN") return SqlDialect::MsSql;
+    if (k == "DSN") return SqlDialect::Odbc;
+    return SqlDialect::SQLite;
+}
+
+TDM1::TDM1() {
+    const int n = g_connectionCounter.fetchAndAddRelaxed(1);
+    name_ = QString("trovela_main_%1").arg(n);
+    name2_ = QString("trovela_second_%1").arg(n);
+}
+
+TDM1::~TDM1() {
+    Close();
+    CloseSecond();
+}
+
+bool TDM1::OpenConnection(const QString& name, const ConnectionSettings& s, SqlDialect d,
+                          QString* error) {
+    QString driver;
+    switch (d) {
+        case SqlDialect::SQLite: driver = "QSQLITE"; break;
+        case SqlDialect::Odbc:
+        case SqlDialect::MsSql: driver = "QODBC"; break;
+        case SqlDialect::MySql: driver = "QMYSQL"; break;
+        case SqlDialect::Firebird: driver = "QIBASE"; break;
+    }
+    if (!QSqlDatabase::isDriverAvailable(driver)) {
+        if (error) *error = QString("Brak sterownika bazy danych %1").arg(driver);
+        return false;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        QStringList options;
+        switch (d) {
+            case SqlDialect::SQLite:
+                db.setDatabaseName(s.database);
+                options << "QSQLITE_BUSY_TIMEOUT=10000";
+                break;
+            case SqlDialect::Odbc:
+            case SqlDialect::MsSql:
+                db.setDatabaseName(s.database);
+                db.setUserName(s.user);
+                db.setPassword(s.password);
+                break;
+            case SqlDialect::MySql:
+                db.setHostName(s.server.isEmpty() ? QString("localhost") : s.server);
+                if (s.port > 0) db.setPort(s.port);
+                db.setDatabaseName(s.database);
+                db.setUserName(s.user);
+                db.setPassword(s.password);
+                if (!s.socket.isEmpty()) options << "UNIX_SOCKET=" + s.socket;
+                options << "MYSQL_OPT_CONNECT_TIMEOUT=10";
+                break;
+            case SqlDialect::Firebird:
+                db.setHostName(s.server);
+                if (s.port > 0) db.setPort(s.port);
+                db.setDatabaseName(s.database);
+                db.setUserName(s.user.isEmpty() ? QString("SYSDBA") : s.user);
+                db.setPassword(s.password);
+                break;
+        }
+        db.setConnectOptions(options.join(';'));
+        if (!db.open()) {
+            if (error) *error = ErrorText(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            return false;
+        }
+        if (d == SqlDialect::SQLite) {
+            InstallSqliteFunctions(db);
+            QSqlQuery q(db);
+            q.exec("PRAGMA journal_mode=WAL");
+            q.exec("PRAGMA synchronous=FULL");
+        } else if (d == SqlDialect::MySql) {
+            QSqlQuery q(db);
+            q.exec("SET NAMES utf8mb4");
+        }
+    }
+    return true;
+}
+
+bool TDM1::Open(const ConnectionSettings& s, QString* error) {
+    Close();
+    dialect_ = DialectOf(s.kind);
+    if (!OpenConnection(name_, s, dialect_, error)) return false;
+    settings_ = s;
+    open_ = true;
+    DbEngine = EngineLetterOf(s.kind);
+    switch (dialect_) {
+        case SqlDialect::SQLite: Engine = "SQLite"; break;
+        case SqlDialect::Odbc: Engine = "ODBC"; break;
+        case SqlDialect::MsSql: Engine = "SQL Server"; break;
+        case SqlDialect::MySql: Engine = "MySQL"; break;
+        case SqlDialect::Firebird: Engine = "Firebird"; break;
+    }
+    TxOf(0) = {};
+    return true;
+}
+
+void TDM1::Close() {
+    if (!open_) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+    open_ = false;
+    TxOf(0) = {};
+}
+
+bool TDM1::IsOpen() const { return open_ && QSqlDatabase::database(name_, false).isOpen(); }
+
+QSqlDatabase TDM1::Db() const { return QSqlDatabase::database(name_, false); }
+
+bool TDM1::OpenSecond(const ConnectionSettings& s, QString* error) {
+    CloseSecond();
+    dialect2_ = DialectOf(s.kind);
+    if (!OpenConnection(name2_, s, dialect2_, error)) return false;
+    open2_ = true;
+    SecondDbEngine = EngineLetterOf(s.kind);
+    TxOf(2) = {};
+    return true;
+}
+
+void TDM1::CloseSecond() {
+    if (!open2_) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name2_, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(name2_);
+    open2_ = false;
+    TxOf(2) = {};
+}
+
+QSqlDatabase TDM1::Db2() const { return QSqlDatabase::database(name2_, false); }
+
+bool TDM1::Ping() {
+    if (!IsOpen()) return false;
+    QSqlQuery q(Db());
+    const QString sql = dialect_ == SqlDialect::Firebird ? "SELECT 1 FROM RDB$DATABASE"
+                                                         : "SELECT 1";
+    return q.exec(sql);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SqlDialect DialectOfTag(int tag) {
+    if (!DM1) return SqlDialect::SQLite;
+    return tag == 2 ? DM1->Dialect2() : DM1->Dialect();
+}
+
+QSqlDatabase DbOfTag(int tag) {
+    if (!DM1) return QSqlDatabase();
+    return tag == 2 ? DM1->Db2() : DM1->Db();
+}
+
+void TDataSet::Next() {
+    if (!active_ || eof_) return;
+    eof_ = !query_.next();
+}
+
+void TDataSet::Close() {
+    query_.finish();
+    query_ = QSqlQuery();
+    active_ = false;
+    eof_ = true;
+}
+
+int TDataSet::FieldCount() const { return active_ ? query_.record().count() : 0; }
+
+QString TDataSet::FieldName(int i) const { return query_.record().fieldName(i); }
+
+bool TDataSet::HasField(const QString& name) const { return query_.record().indexOf(name) >= 0; }
+
+QVariant TDataSet::Field(const QString& name) const {
+    if (!active_ || eof_) return {};
+    const int i = query_.record().indexOf(name);
+    if (i < 0) return {};
+    return Field(i);
+}
+
+QVariant TDataSet::Field(int i) const {
+    if (!active_ || eof_) return {};
+    QVariant v = query_.value(i);
+    // Long texts come back from some drivers as bytes.
+    if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+    return v;
+}
+
+QString TDataSet::Str(const QString& name) const {
+    const QVariant v = Field(name);
+    if (v.isNull()) return {};
+    return v.toString();
+}
+
+double TDataSet::Float(const QString& name) const {
+    const QVariant v = Field(name);
+    if (v.isNull()) return 0;
+    bool ok = false;
+    double d = v.toDouble(&ok);
+    return ok ? d : 0;
+}
+
+qint64 TDataSet::Int(const QString& name) const {
+    const QVariant v = Field(name);
+    if (v.isNull()) return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? qint64(std::llround(d)) : 0;
+}
+
+namespace {
+bool PrepareAndBind(QSqlQuery& q, const QString& sql, const QVariantList& params) {
+    if (!q.prepare(sql)) return false;
+    for (const QVariant& p : params) q.addBindValue(p);
+    return true;
+}
+
+QVariant NormaliseParam(const QVariant& v) {
+    // An unset QVariant binds as NULL text.
+    if (!v.isValid()) return QVariant(QMetaType::fromType<QString>());
+    return v;
+}
+}  // namespace
+
+bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params) {
+    ds.Close();
+    if (AppClosing == "T") return false;
+    QSqlDatabase db = DbOfTag(ds.Tag);
+    if (!db.isOpen()) {
+        LastExecError = "Brak połączenia z bazą danych";
+        return false;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QVariantList bound;
+    bound.reserve(params.size());
+    for (const QVariant& p : params) bound << NormaliseParam(p);
+    const QString text = RewriteTopClause(sql, DialectOfTag(ds.Tag));
+    if (!PrepareAndBind(q, text, bound) || !q.exec()) {
+        LastExecError = ErrorText(q.lastError());
+        return false;
+    }
+    ds.query_ = std::move(q);
+    ds.active_ = true;
+    ds.eof_ = !ds.query_.next();
+    LastExecError.clear();
+    return true;
+}
+
+int ExecSql(const QString& sql, const QVariantList& params, int tag) {
+    g_lastRowsAffected = -1;
+    if (AppClosing == "T") return 0;
+    QSqlDatabase db = DbOfTag(tag);
+    if (!db.isOpen()) {
+        LastExecError = "Brak połączenia z bazą danych";
+        return 0;
+    }
+    QSqlQuery q(db);
+    QVariantList bound;
+    for (const QVariant& p : params) bound << NormaliseParam(p);
+    bool ok;
+    if (bound.isEmpty()) {
+        ok = q.exec(RewriteTopClause(sql, DialectOfTag(tag)));
+    } else {
+        ok = PrepareAndBind(q, sql, bound) && q.exec();
+    }
+    if (!ok) {
+        LastExecError = ErrorText(q.lastError());
+        if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
+        return 0;
+    }
+    static const QRegularExpression dml("^\\s*(INSERT|UPDATE|DELETE)\\b",
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (dml.match(sql).hasMatch()) g_lastRowsAffected = q.numRowsAffected();
+    LastExecError.clear();
+    return 1;
+}
+
+int LastRowsAffected() { return g_lastRowsAffected; }
+
+QVariant QueryValue(const QString& sql, const QVariantList& params, int tag) {
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, sql, params) || ds.Eof()) return {};
+    return ds.Field(0);
+}
+
+QString RewriteTopClause(const QString& sql, SqlDialect d) {
+    if (d == SqlDialect::MsSql || d == SqlDialect::Odbc) return sql;
+    const int at = sql.indexOf(" TOP ", 0, Qt::CaseInsensitive);
+    if (at < 0 || at > 15) return sql;
+    static const QRegularExpression topRe(
+        "^(\\s*SELECT\\s+(?:DISTINCT\\s+)?)TOP\\s+(\\d+)\\s+",
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = topRe.match(sql);
+    if (!m.hasMatch()) return sql;
+    const QString head = m.captured(1);
+    const QString n = m.captured(2);
+    const QString rest = sql.mid(m.capturedEnd(0));
+    if (d == SqlDialect::Firebird) return head + "FIRST " + n + " " + rest;
+    QString body = rest;
+    while (body.endsWith(' ') || body.endsWith(';')) body.chop(1);
+    return head + body + " LIMIT " + n;
+}
+
+QString RewriteTopClause(const QString& sql) { return RewriteTopClause(sql, DialectOfTag(0)); }
+
+bool IsSafeIdentifier(const QString& s, int maxLength) {
+    static const QRegularExpression re("^[A-Za-z][A-Za-z0-9_]*$");
+    return !s.isEmpty() && s.size() <= maxLength && re.match(s).hasMatch();
+}
+
+bool SetSessionFirmPrefix(const QString& alias) {
+    const QString p = alias.trimmed().toLower();
+    if (!IsSafeIdentifier(p, 20)) return false;
+    SessionFirmPrefix = p;
+    return true;
+}
+
+QString Tab(const QString& table) {
+    Q_ASSERT(IsSafeIdentifier(table));
+    const QString t = table.toLower();
+    if (t == "firmy" || t == "kursy") return table;
+    return SessionFirmPrefix + table;
+}
+
+int InsertRow(const QString& table, const Row& values, int tag) {
+    QStringList cols, marks;
+    QVariantList params;
+    for (const auto& [c, v] : values) {
+        Q_ASSERT(IsSafeIdentifier(c));
+        cols << c;
+        marks << "?";
+        params << v;
+    }
+    const QString sql = "INSERT INTO " + Tab(table) + " (" + cols.join(", ") + ") VALUES (" +
+                        marks.join(", ") + ")";
+    if (params.isEmpty()) return 0;
+    return ExecSql(sql, params, tag);
+}
+
+int UpdateRows(const QString& table, const Row& values, const QString& where,
+               const QVariantList& whereParams, int tag) {
+    QStringList sets;
+    QVariantList params;
+    for (const auto& [c, v] : values) {
+        Q_ASSERT(IsSafeIdentifier(c));
+        sets << c + " = ?";
+        params << v;
+    }
+    if (sets.isEmpty()) return 1;
+    params << whereParams;
+    QString sql = "UPDATE " + Tab(table) + " SET " + sets.join(", ");
+    if (!where.trimmed().isEmpty()) sql += " WHERE " + where;
+    return ExecSql(sql, params, tag);
+}
+
+int UpdateRowById(const QString& table, const Row& values, const QVariant& id, int tag) {
+    return UpdateRows(table, values, "ID = ?", {id}, tag);
+}
+
+QString LikeCI(const QString& column) { return "UPPER(" + column + ") LIKE ? ESCAPE '!'"; }
+
+QString LikePattern(const QString& userText, LikeMode mode) {
+    QString p = userText.toUpper();
+    p.replace("!", "!!");
+    p.replace("%", "!%");
+    p.replace("_", "!_");
+    switch (mode) {
+        case LikeMode::Contains: return "%" + p + "%";
+        case LikeMode::StartsWith: return p + "%";
+        case LikeMode::Exact: return p;
+    }
+    return p;
+}
+
+QString DigitsOnly(const QString& column, int tag) {
+    switch (DialectOfTag(tag)) {
+        case SqlDialect::SQLite:
+            return "(" + column + " <> '' AND " + column + " NOT GLOB '*[^0-9]*')";
+        case SqlDialect::MySql: return "(" + column + " REGEXP '^[0-9]+$')";
+        case SqlDialect::Firebird: return "(" + column + " SIMILAR TO '[0-9]+')";
+        case SqlDialect::MsSql:
+        case SqlDialect::Odbc:
+            return "(" + column + " <> '' AND " + column + " NOT LIKE '%[^0-9]%')";
+    }
+    return "1=0";
+}
+
+QString CastBigInt(const QString& expr, int tag) {
+    switch (DialectOfTag(tag)) {
+        case SqlDialect::SQLite: return "CAST(" + expr + " AS INTEGER)";
+        case SqlDialect::MySql: return "CAST(" + expr + " AS SIGNED)";
+        default: return "CAST(" + expr + " AS BIGINT)";
+    }
+}
+
+QString Concat(const QStringList& exprs, int tag) {
+    const SqlDialect d = DialectOfTag(tag);
+    if (d == SqlDialect::MySql) return "CONCAT(" + exprs.join(", ") + ")";
+    if (d == SqlDialect::MsSql || d == SqlDialect::Odbc) return "(" + exprs.join(" + ") + ")";
+    return "(" + exprs.join(" || ") + ")";
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Transaction::Transaction(int tag) : tag_(tag) {
+    TxState& st = TxOf(tag_);
+    QSqlDatabase db = DbOfTag(tag_);
+    if (!db.isOpen()) {
+        LastExecError = "Brak połączenia z bazą danych";
+        return;
+    }
+    if (st.depth == 0) {
+        if (!db.transaction()) {
+            LastExecError = ErrorText(db.lastError());
+            return;
+        }
+        st.doomed = false;
+        outer_ = true;
+    }
+    ++st.depth;
+    started_ = true;
+}
+
+Transaction::~Transaction() {
+    if (started_ && !done_) Rollback();
+}
+
+bool Transaction::Commit() {
+    if (!started_ || done_) return false;
+    TxState& st = TxOf(tag_);
+    done_ = true;
+    --st.depth;
+    if (!outer_) return !st.doomed;
+    QSqlDatabase db = DbOfTag(tag_);
+    if (st.doomed) {
+        const QString keep = LastExecError;
+        db.rollback();
+        st.doomed = false;
+        LastExecError = keep.isEmpty() ? QString("Zmiany wycofano") : keep;
+        return false;
+    }
+    if (!db.commit()) {
+        LastExecError = ErrorText(db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+void Transaction::Rollback() {
+    if (!started_ || done_) return;
+    TxState& st = TxOf(tag_);
+    done_ = true;
+    --st.depth;
+    if (!outer_) {
+        st.doomed = true;
+        return;
+    }
+    const QString keep = LastExecError;
+    DbOfTag(tag_).rollback();
+    st.doomed = false;
+    LastExecError = keep;
+}
+
+}  // namespace trovela

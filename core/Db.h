@@ -1,0 +1,173 @@
+#pragma once
+// Data access: the data module TDM1 (object DM1) owning the connections, the data set used by every
+// form, and the query helpers. Every value reaches SQL as a bound parameter; table names go through
+// Tab(), which puts the firm prefix in front.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <utility>
+
+namespace trovela {
+
+// The finer dialect behind the engine letter.
+enum class SqlDialect { SQLite, Odbc, MsSql, MySql, Firebird };
+
+// How to reach a database. Kind is the DatabaseKind of Param.ini: "" the embedded SQLite file,
+// "DSN" an ODBC data source, "MSDSN" SQL Server through ODBC, "MYDSN" MySQL/MariaDB, "FBDSN"
+// Firebird (an empty server opens the file through the embedded engine).
+struct ConnectionSettings {
+    QString kind;
+    QString server;
+    int port = 0;
+    QString database;  // file, database name, or ODBC data source / connection string
+    QString user;
+    QString password;
+    QString socket;  // MySQL unix socket (tests, local servers)
+};
+
+QString EngineLetterOf(const QString& kind);
+SqlDialect DialectOf(const QString& kind);
+
+class TDM1 {
+public:
+    TDM1();
+    ~TDM1();
+    TDM1(const TDM1&) = delete;
+    TDM1& operator=(const TDM1&) = delete;
+
+    // Opens the main connection; sets DbEngine. Answers false with the error text in *error.
+    bool Open(const ConnectionSettings& s, QString* error = nullptr);
+    void Close();
+    bool IsOpen() const;
+    QSqlDatabase Db() const;
+    SqlDialect Dialect() const { return dialect_; }
+    const ConnectionSettings& Settings() const { return settings_; }
+
+    // The second connection (synchronisation with another installation).
+    bool OpenSecond(const ConnectionSettings& s, QString* error = nullptr);
+    void CloseSecond();
+    QSqlDatabase Db2() const;
+    SqlDialect Dialect2() const { return dialect2_; }
+
+    // Public text naming the engine of the open connection.
+    QString Engine;
+
+    // Keep-alive: a trivial statement; answers false when the connection is gone.
+    bool Ping();
+
+private:
+    static bool OpenConnection(const QString& name, const ConnectionSettings& s, SqlDialect d,
+                               QString* error);
+    QString name_, name2_;
+    SqlDialect dialect_ = SqlDialect::SQLite;
+    SqlDialect dialect2_ = SqlDialect::SQLite;
+    ConnectionSettings settings_;
+    bool open_ = false, open2_ = false;
+};
+
+// The one data module of the run (created by main, or by a test fixture).
+inline TDM1* DM1 = nullptr;
+
+// A query's rows, read forward. Tag chooses the connection: 2 the second connection, any other
+// value the main one.
+class TDataSet {
+public:
+    explicit TDataSet(int tag = 0) : Tag(tag) {}
+    int Tag;
+
+    bool Active() const { return active_; }
+    bool Eof() const { return !active_ || eof_; }
+    void Next();
+    void Close();
+    int FieldCount() const;
+    QString FieldName(int i) const;
+    bool HasField(const QString& name) const;
+
+    QVariant Field(const QString& name) const;
+    QVariant Field(int i) const;
+    QString Str(const QString& name) const;  // Null gives ""
+    double Float(const QString& name) const;
+    qint64 Int(const QString& name) const;
+    QSqlRecord Record() const { return query_.record(); }
+
+private:
+    friend bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params);
+    QSqlQuery query_;
+    bool active_ = false, eof_ = true;
+};
+
+SqlDialect DialectOfTag(int tag);
+QSqlDatabase DbOfTag(int tag);
+
+// Opens the data set on its connection with the row limit rewritten for the engine and the values
+// bound in order to the "?" marks. A failure leaves the data set closed, keeps the error text in
+// LastExecError and answers false. Does nothing (false) while the program is closing.
+bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params = {});
+
+// Runs one statement with bound values; answers 1 on success, 0 on failure (LastExecError).
+int ExecSql(const QString& sql, const QVariantList& params = {}, int tag = 0);
+
+// Number of rows the last ExecSql changed (-1 when unknown).
+int LastRowsAffected();
+
+// First column of the first row, or an invalid QVariant when there is none or the query failed.
+QVariant QueryValue(const QString& sql, const QVariantList& params = {}, int tag = 0);
+
+// A leading "TOP n" (within the first 15 characters) rewritten for the dialect: FIRST n on
+// Firebird, LIMIT n at the end on SQLite and MySQL, kept on SQL Server and ODBC.
+QString RewriteTopClause(const QString& sql, SqlDialect d);
+QString RewriteTopClause(const QString& sql);
+
+// Table name with the firm prefix; firmy and kursy carry none. Identifiers come from code.
+QString Tab(const QString& table);
+// A prefix or identifier that comes from data must pass this before it is used in SQL.
+bool IsSafeIdentifier(const QString& s, int maxLength = 40);
+// Sets SessionFirmPrefix (lower case); refuses anything but a safe identifier.
+bool SetSessionFirmPrefix(const QString& alias);
+
+// Column/value pairs of the "append a row with ..." and "set ... on the row ..." shapes.
+using Row = QList<std::pair<QString, QVariant>>;
+// Appends a row to Tab(table); answers 1 or 0 as ExecSql.
+int InsertRow(const QString& table, const Row& values, int tag = 0);
+// Sets the values on the rows of Tab(table) matching the condition (with its bound values).
+int UpdateRows(const QString& table, const Row& values, const QString& where,
+               const QVariantList& whereParams = {}, int tag = 0);
+// Sets the values on the row whose ID is given.
+int UpdateRowById(const QString& table, const Row& values, const QVariant& id, int tag = 0);
+
+// Case-insensitive search that treats Polish letters alike on every engine: the condition
+// "UPPER(column) LIKE ? ESCAPE '!'" and its bound pattern. The user's text is literal: "%" and
+// "_" in it match themselves.
+enum class LikeMode { Contains, StartsWith, Exact };
+QString LikeCI(const QString& column);
+QString LikePattern(const QString& userText, LikeMode mode = LikeMode::Contains);
+
+// Condition true when the column holds only digits (at least one), on every engine.
+QString DigitsOnly(const QString& column, int tag = 0);
+// The expression cast to a whole number.
+QString CastBigInt(const QString& expr, int tag = 0);
+// Text concatenation of the expressions.
+QString Concat(const QStringList& exprs, int tag = 0);
+
+// One transaction on a connection, rolled back unless committed. Nested guards join the outer
+// transaction: only the outermost commits; a nested guard left without commit dooms the whole.
+class Transaction {
+public:
+    explicit Transaction(int tag = 0);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool Started() const { return started_; }
+    // Answers false (error in LastExecError) when the commit failed or the work was doomed.
+    bool Commit();
+    void Rollback();
+
+private:
+    int tag_;
+    bool started_ = false, done_ = false, outer_ = false;
+};
+
+}  // namespace trovela

@@ -1,0 +1,202 @@
+// Data access on every engine: bound values round-trip unchanged, the row limit works, a failed
+// statement inside a transaction leaves nothing behind, and searches treat Polish letters alike.
+#include <gtest/gtest.h>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/tests/TestDb.h"
+
+namespace trovela {
+namespace {
+
+using test::Engine;
+using test::EngineTest;
+
+class DbEngineTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const QString memo = DM1->Dialect() == SqlDialect::Firebird ? "BLOB SUB_TYPE TEXT"
+                             : DM1->Dialect() == SqlDialect::MySql  ? "LONGTEXT"
+                                                                    : "TEXT";
+        ASSERT_EQ(1, ExecSql("CREATE TABLE " + Tab("probe") +
+                             " (ID VARCHAR(60) NOT NULL PRIMARY KEY, Nazw VARCHAR(2000), Opis " +
+                             memo + ", Kod VARCHAR(40), Il DOUBLE PRECISION, Nr INTEGER)"))
+            << LastExecError.toStdString();
+    }
+};
+
+const QStringList kHostile = {
+    "O'Brien", "cudzysłów \"x\"", "back\\slash\\", "100% _pewne_", "ŻÓŁĆ gęślą jaźń",
+    "'; DROP TABLE firmaprobe; --", "a!b!!c", QString(2000, QChar(u'ż')),
+};
+
+TEST_P(DbEngineTest, HostileValuesRoundTripThroughInsertUpdateAndSearch) {
+    int n = 0;
+    for (const QString& v : kHostile) {
+        const QString id = QString("P.%1").arg(++n);
+        ASSERT_EQ(1, InsertRow("probe", {{"ID", id}, {"Nazw", v}, {"Opis", v + "\n" + v}}))
+            << LastExecError.toStdString();
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT Nazw, Opis FROM " + Tab("probe") + " WHERE ID = ?", {id}));
+        ASSERT_FALSE(ds.Eof());
+        EXPECT_EQ(ds.Str("Nazw"), v);
+        EXPECT_EQ(ds.Str("Opis"), v + "\n" + v);
+
+        const QString changed = "'" + v.left(v.size() - 1);
+        ASSERT_EQ(1, UpdateRowById("probe", {{"Nazw", changed}}, id)) << LastExecError.toStdString();
+        EXPECT_EQ(QueryValue("SELECT Nazw FROM " + Tab("probe") + " WHERE ID = ?", {id}).toString(),
+                  changed);
+        ASSERT_EQ(1, UpdateRowById("probe", {{"Nazw", v}}, id));
+    }
+    // Each hostile text, searched for literally, finds exactly its own row.
+    n = 0;
+    for (const QString& v : kHostile) {
+        ++n;
+        if (v.size() > 100) continue;
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT ID FROM " + Tab("probe") + " WHERE " + LikeCI("Nazw"),
+                              {LikePattern(v, LikeMode::Exact)}))
+            << LastExecError.toStdString();
+        ASSERT_FALSE(ds.Eof()) << v.toStdString();
+        EXPECT_EQ(ds.Str("ID"), QString("P.%1").arg(n));
+        ds.Next();
+        EXPECT_TRUE(ds.Eof()) << v.toStdString();
+    }
+    // The wildcards of a typed search are literal: "%" finds only the row holding one.
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT ID FROM " + Tab("probe") + " WHERE " + LikeCI("Nazw"),
+                          {LikePattern("%")}));
+    ASSERT_FALSE(ds.Eof());
+    EXPECT_EQ(ds.Str("ID"), "P.4");
+    ds.Next();
+    EXPECT_TRUE(ds.Eof());
+}
+
+TEST_P(DbEngineTest, SearchFindsPolishCapitalsFromSmallLetters) {
+    ASSERT_EQ(1, InsertRow("probe", {{"ID", "1"}, {"Nazw", "Zakład ŻÓŁĆ sp. z o.o."}}));
+    ASSERT_EQ(1, InsertRow("probe", {{"ID", "2"}, {"Nazw", "Zolc"}}));
+    for (const QString& typed : {QString("żółć"), QString("ŻÓŁĆ"), QString("Żółć")}) {
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT ID FROM " + Tab("probe") + " WHERE " + LikeCI("Nazw"),
+                              {LikePattern(typed)}));
+        ASSERT_FALSE(ds.Eof()) << typed.toStdString();
+        EXPECT_EQ(ds.Str("ID"), "1");
+    }
+    TDataSet starts;
+    ASSERT_TRUE(OpenQuery(starts, "SELECT ID FROM " + Tab("probe") + " WHERE " + LikeCI("Nazw"),
+                          {LikePattern("zakł", LikeMode::StartsWith)}));
+    ASSERT_FALSE(starts.Eof());
+    EXPECT_EQ(starts.Str("ID"), "1");
+}
+
+TEST_P(DbEngineTest, TopClauseLimitsRowsOnEveryEngine) {
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_EQ(1, InsertRow("probe", {{"ID", QString::number(i)}, {"Nr", i}}));
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT TOP 2 * FROM " + Tab("probe") + " ORDER BY Nr DESC"))
+        << LastExecError.toStdString();
+    QStringList ids;
+    for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+    EXPECT_EQ(ids, QStringList({"5", "4"}));
+    // Also without "*" right after the number.
+    EXPECT_EQ(QueryValue("SELECT TOP 1 Nr FROM " + Tab("probe") + " ORDER BY Nr").toInt(), 1);
+}
+
+TEST_P(DbEngineTest, FailedStatementInsideTransactionLeavesNoRow) {
+    {
+        Transaction tx;
+        ASSERT_TRUE(tx.Started());
+        ASSERT_EQ(1, InsertRow("probe", {{"ID", "A"}, {"Nazw", "first"}}));
+        EXPECT_EQ(0, InsertRow("probe", {{"ID", "A"}, {"Nazw", "duplicate key"}}));
+        EXPECT_FALSE(LastExecError.isEmpty());
+        EXPECT_FALSE(tx.Commit());
+    }
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe")).toInt(), 0);
+
+    {  // A guard left without commit rolls back; nested guards join the outer one.
+        Transaction outer;
+        ASSERT_EQ(1, InsertRow("probe", {{"ID", "B"}}));
+        {
+            Transaction inner;
+            ASSERT_EQ(1, InsertRow("probe", {{"ID", "C"}}));
+        }
+        EXPECT_FALSE(outer.Commit());
+    }
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe")).toInt(), 0);
+
+    {
+        Transaction tx;
+        ASSERT_EQ(1, InsertRow("probe", {{"ID", "D"}}));
+        {
+            Transaction inner;
+            ASSERT_EQ(1, InsertRow("probe", {{"ID", "E"}}));
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_TRUE(tx.Commit()) << LastExecError.toStdString();
+    }
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe")).toInt(), 2);
+}
+
+TEST_P(DbEngineTest, FailuresAnswerZeroAndKeepTheErrorText) {
+    EXPECT_EQ(0, ExecSql("UPDATE " + Tab("nosuchtable") + " SET X = 1"));
+    EXPECT_FALSE(LastExecError.isEmpty());
+    TDataSet ds;
+    EXPECT_FALSE(OpenQuery(ds, "SELECT * FROM " + Tab("nosuchtable")));
+    EXPECT_FALSE(ds.Active());
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(1, ExecSql("DELETE FROM " + Tab("probe") + " WHERE ID = ?", {"none"}));
+    EXPECT_TRUE(LastExecError.isEmpty());
+
+    AppClosing = "T";
+    EXPECT_EQ(0, ExecSql("DELETE FROM " + Tab("probe")));
+    EXPECT_FALSE(OpenQuery(ds, "SELECT * FROM " + Tab("probe")));
+    AppClosing = "N";
+}
+
+TEST_P(DbEngineTest, DigitsOnlyAndNumericCast) {
+    const QStringList codes = {"0012", "9999", "10000", "12a", "", "A1", "7"};
+    int n = 0;
+    for (const QString& c : codes) ASSERT_EQ(1, InsertRow("probe", {{"ID", QString::number(++n)}, {"Kod", c}}));
+    const QVariant maxCode = QueryValue("SELECT MAX(" + CastBigInt("Kod") + ") FROM " +
+                                        Tab("probe") + " WHERE " + DigitsOnly("Kod"));
+    EXPECT_EQ(maxCode.toLongLong(), 10000);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE " + DigitsOnly("Kod"))
+                  .toInt(),
+              4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DbEngineTest, test::AllEngines(), test::EngineNamer());
+
+TEST(RewriteTopClause, PerDialect) {
+    struct Case {
+        SqlDialect d;
+        QString in, out;
+    } cases[] = {
+        {SqlDialect::Firebird, "SELECT TOP 1 * FROM t WHERE a=?", "SELECT FIRST 1 * FROM t WHERE a=?"},
+        {SqlDialect::MySql, "SELECT TOP 10 * FROM t ORDER BY a", "SELECT * FROM t ORDER BY a LIMIT 10"},
+        {SqlDialect::SQLite, "select top 3 Nr from t", "select Nr from t LIMIT 3"},
+        {SqlDialect::MySql, "SELECT DISTINCT TOP 2 Kod FROM t;", "SELECT DISTINCT Kod FROM t LIMIT 2"},
+        {SqlDialect::MsSql, "SELECT TOP 1 * FROM t", "SELECT TOP 1 * FROM t"},
+        {SqlDialect::MySql, "SELECT a FROM t WHERE b = ' TOP 5 '", "SELECT a FROM t WHERE b = ' TOP 5 '"},
+        {SqlDialect::Firebird, "SELECT * FROM t", "SELECT * FROM t"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RewriteTopClause(c.in, c.d), c.out) << c.in.toStdString();
+}
+
+TEST(TablePrefix, PrefixAndSafeIdentifiers) {
+    const QString keep = SessionFirmPrefix;
+    ASSERT_TRUE(SetSessionFirmPrefix("Firma2"));
+    EXPECT_EQ(Tab("towary"), "firma2towary");
+    EXPECT_EQ(Tab("firmy"), "firmy");
+    EXPECT_EQ(Tab("kursy"), "kursy");
+    for (const QString& bad : {QString("a b"), QString("x;DROP"), QString(""), QString("1abc"),
+                               QString("ab-c"), QString("żółw"), QString(30, 'a')})
+        EXPECT_FALSE(SetSessionFirmPrefix(bad)) << bad.toStdString();
+    EXPECT_EQ(SessionFirmPrefix, "firma2");
+    SessionFirmPrefix = keep;
+}
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,100 @@
+#include "core/tests/ScriptedUi.h"
+
+#include <QMetaObject>
+
+namespace trovela::test {
+
+void ScriptedUi::Reset() {
+    log.clear();
+    notices.clear();
+    questions.clear();
+    hints.clear();
+    lastHintWidget = nullptr;
+    yesNoAnswers.clear();
+    inputAnswers.clear();
+    fileAnswers.clear();
+    modalHandlers.clear();
+    modalsShown.clear();
+    openedUrls.clear();
+    busyDepth = 0;
+}
+
+void ScriptedUi::Answer(std::initializer_list<int> answers) {
+    for (int a : answers) yesNoAnswers.push_back(a);
+}
+
+void ScriptedUi::Notice(const QString& text) {
+    log << "notice: " + text;
+    notices << text;
+}
+
+int ScriptedUi::YesNo(const QString& text, bool defaultNo) {
+    log << "ask: " + text;
+    questions << text;
+    if (yesNoAnswers.empty()) return defaultNo ? mrNo : mrYes;
+    const int a = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return a;
+}
+
+void ScriptedUi::Hint(const QString& text, QWidget* at) {
+    if (text.isEmpty()) return;
+    log << "hint: " + text;
+    hints << text;
+    lastHintWidget = at;
+}
+
+std::optional<QString> ScriptedUi::Input(const QString& caption, const QString& prompt,
+                                         const QString& value) {
+    log << "input: " + prompt;
+    if (inputAnswers.empty()) return std::nullopt;
+    auto a = inputAnswers.front();
+    inputAnswers.pop_front();
+    return a;
+}
+
+QString ScriptedUi::OpenFileName(const QString& caption, const QString&, const QString&) {
+    log << "open file: " + caption;
+    if (fileAnswers.empty()) return {};
+    const QString f = fileAnswers.front();
+    fileAnswers.pop_front();
+    return f;
+}
+
+QString ScriptedUi::SaveFileName(const QString& caption, const QString&, const QString&) {
+    log << "save file: " + caption;
+    if (fileAnswers.empty()) return {};
+    const QString f = fileAnswers.front();
+    fileAnswers.pop_front();
+    return f;
+}
+
+QString ScriptedUi::DirectoryName(const QString& caption, const QString&) {
+    log << "directory: " + caption;
+    if (fileAnswers.empty()) return {};
+    const QString f = fileAnswers.front();
+    fileAnswers.pop_front();
+    return f;
+}
+
+int ScriptedUi::Modal(QDialog* dialog) {
+    const QString cls = dialog->metaObject()->className();
+    const QString shortName = cls.section("::", -1);
+    log << "modal: " + shortName;
+    modalsShown << shortName;
+    auto it = modalHandlers.find(shortName);
+    if (it == modalHandlers.end()) it = modalHandlers.find(dialog->objectName());
+    if (it == modalHandlers.end()) return QDialog::Rejected;
+    dialog->show();
+    const int r = (*it)(dialog);
+    dialog->hide();
+    return r;
+}
+
+bool ScriptedUi::OpenUrl(const QString& url) {
+    log << "open: " + url;
+    openedUrls << url;
+    return true;
+}
+
+}  // namespace trovela::test

@@ -1,0 +1,101 @@
+#include "core/tests/TestDb.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "core/DbCreate.h"
+#include "core/Globals.h"
+
+namespace trovela::test {
+
+namespace {
+QString TempFolder() {
+    static QTemporaryDir dir;
+    return dir.path();
+}
+QString UniqueName() {
+    return QString("trvt_%1_%2")
+        .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
+        .arg(QRandomGenerator::global()->bounded(1000000));
+}
+}  // namespace
+
+bool UnderCi() { return qEnvironmentVariable("CI") == "true"; }
+
+std::string EngineName(Engine e) {
+    switch (e) {
+        case Engine::SQLite: return "SQLite";
+        case Engine::MySql: return "MariaDB";
+        case Engine::Firebird: return "Firebird";
+    }
+    return "?";
+}
+
+ConnectionSettings NewDatabaseSettings(Engine e, QString* reason) {
+    ConnectionSettings s;
+    reason->clear();
+    switch (e) {
+        case Engine::SQLite:
+            s.kind = "";
+            s.database = QDir(TempFolder()).filePath(UniqueName() + ".db");
+            break;
+        case Engine::Firebird:
+            s.kind = "FBDSN";
+            s.database = QDir(TempFolder()).filePath(UniqueName() + ".fdb");
+            s.user = "SYSDBA";
+            if (!QSqlDatabase::isDriverAvailable("QIBASE")) *reason = "no QIBASE driver";
+            break;
+        case Engine::MySql: {
+            s.kind = "MYDSN";
+            s.socket = qEnvironmentVariable("TROVELA_TEST_MYSQL_SOCKET");
+            s.server = qEnvironmentVariable("TROVELA_TEST_MYSQL_HOST");
+            s.port = qEnvironmentVariable("TROVELA_TEST_MYSQL_PORT").toInt();
+            s.user = qEnvironmentVariable("TROVELA_TEST_MYSQL_USER", "root");
+            s.password = qEnvironmentVariable("TROVELA_TEST_MYSQL_PASSWORD");
+            s.database = UniqueName();
+            if (s.socket.isEmpty() && s.server.isEmpty())
+                *reason = "no MariaDB server (TROVELA_TEST_MYSQL_SOCKET unset)";
+            break;
+        }
+    }
+    return s;
+}
+
+FreshDatabase::FreshDatabase(Engine e) {
+    settings_ = NewDatabaseSettings(e, &reason_);
+    if (!reason_.isEmpty()) return;
+    QString err;
+    if (!CreateDatabase(settings_, &err)) {
+        reason_ = "cannot create the database: " + err;
+        return;
+    }
+    ok_ = true;
+}
+
+FreshDatabase::~FreshDatabase() {
+    if (ok_) DropDatabase(settings_);
+}
+
+void EngineTest::SetUp() {
+    db_ = std::make_unique<FreshDatabase>(engine());
+    if (!db_->Ok()) {
+        if (UnderCi()) FAIL() << EngineName(engine()) << " unavailable: " << db_->Reason().toStdString();
+        GTEST_SKIP() << EngineName(engine()) << " unavailable: " << db_->Reason().toStdString();
+    }
+    dm_ = std::make_unique<TDM1>();
+    QString err;
+    ASSERT_TRUE(dm_->Open(db_->Settings(), &err)) << err.toStdString();
+    DM1 = dm_.get();
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+}
+
+void EngineTest::TearDown() {
+    if (dm_) dm_->Close();
+    if (DM1 == dm_.get()) DM1 = nullptr;
+    dm_.reset();
+    db_.reset();
+}
+
+}  // namespace trovela::test

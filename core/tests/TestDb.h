@@ -1,0 +1,58 @@
+#pragma once
+// Fresh databases for tests, on each engine. SQLite always; Firebird through its embedded engine;
+// MariaDB when the test script has started one (TROVELA_TEST_MYSQL_SOCKET or _HOST/_PORT). An engine
+// that is missing skips its tests visibly on a developer's machine and fails them under CI=true.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "core/Db.h"
+
+namespace trovela::test {
+
+enum class Engine { SQLite, MySql, Firebird };
+
+std::string EngineName(Engine e);
+// All engines, for INSTANTIATE_TEST_SUITE_P.
+inline auto AllEngines() { return ::testing::Values(Engine::SQLite, Engine::MySql, Engine::Firebird); }
+struct EngineNamer {
+    std::string operator()(const ::testing::TestParamInfo<Engine>& i) const {
+        return EngineName(i.param);
+    }
+};
+
+// A database of its own for one test: created on construction, dropped on destruction.
+class FreshDatabase {
+public:
+    explicit FreshDatabase(Engine e);
+    ~FreshDatabase();
+    // False when the engine is not available here (Reason() says why).
+    bool Ok() const { return ok_; }
+    QString Reason() const { return reason_; }
+    const ConnectionSettings& Settings() const { return settings_; }
+
+private:
+    ConnectionSettings settings_;
+    bool ok_ = false;
+    QString reason_;
+};
+
+// The settings of a new, not yet created database of the engine; "" reason when available.
+ConnectionSettings NewDatabaseSettings(Engine e, QString* unavailableReason);
+
+// Base of the tests that run once per engine: opens a fresh database in DM1 with the firm prefix
+// "firma" set, and closes and drops it afterwards.
+class EngineTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    Engine engine() const { return GetParam(); }
+    std::unique_ptr<FreshDatabase> db_;
+    std::unique_ptr<TDM1> dm_;
+};
+
+bool UnderCi();
+
+}  // namespace trovela::test
