@@ -147,6 +147,9 @@ bool TDM1::OpenConnection(const QString& name, const ConnectionSettings& s, SqlD
         } else if (d == SqlDialect::MySql) {
             QSqlQuery q(db);
             q.exec("SET NAMES utf8mb4");
+            // Every statement sees what other workstations have committed, as the numbering and
+            // stock routines expect.
+            q.exec("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
         }
     }
     return true;

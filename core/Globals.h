@@ -34,6 +34,8 @@ inline QString RightLAT;
 inline bool TrimQuantityZeros = true;
 inline int PurchasePriceDecimals = 2;  // ZAKD: 2, 4 or 6
 inline int SalePriceDecimals = 2;      // SPD: 2, 4 or 6
+inline int ProfitabilityBasis = 0;     // NB, column N1: 1 margin on the price, else markup on cost
+constexpr int DisplayDecimals = 2;     // decimals of the display form of an empty value
 inline QString PriceLevel1Name = "Podstawowa";
 inline QString PriceLevel2Name = "Detaliczna";
 inline QString PriceLevel3Name = "Hurtowa";
@@ -41,6 +43,8 @@ inline QString PriceLevel4Name = "Walutowa";
 inline double VatRateBasic = 23.0;        // VAT class 2
 inline double VatRatePreferential = 8.0;  // VAT class 1
 inline double VatRateReduced = 6.0;       // VAT class 4
+inline double VatRateZero = 0.0;          // VAT class 0
+inline double VatRateExempt = 0.0;        // VAT class 3
 inline QString VatLabelBasic = "23%";
 inline QString VatLabelPreferential = "8%";
 inline QString VatLabelZero = "0%";
@@ -54,6 +58,11 @@ inline int LocationNumber = 0;
 inline int BranchNumber = 0;
 inline int GoodsCount = 0;
 inline int ClientCount = 0;
+// The further record counters of the setting INFO: ikkom consignment goods, iukom consignment
+// contracts, ikasa the cash on hand.
+inline int ConsignmentGoodsCounter = 0;
+inline int ConsignmentContractCounter = 0;
+inline double CashOnHandCounter = 0;
 inline QString GoodsChangedFlag = "N";
 inline QString LastDocumentNumber;
 inline int PrintLanguage = 0;

@@ -1,1 +1,43 @@
 #include "core/System.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSysInfo>
+
+// The build passes the project's version; a build without it reports the version of this source.
+#ifndef TROVELA_VERSION
+#define TROVELA_VERSION "0.1.0"
+#endif
+
+namespace trovela {
+
+QString GetComputerNameText() { return QSysInfo::machineHostName(); }
+
+QString ProgramVersion() { return QStringLiteral(TROVELA_VERSION); }
+
+QString GetFileVersionText(const QString& fileName) {
+    if (fileName.isEmpty() || !QCoreApplication::instance()) return {};
+    const QString file = QFileInfo(fileName).canonicalFilePath();
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    return !file.isEmpty() && file == program ? ProgramVersion() : QString();
+}
+
+bool SaveTextToFile(const QString& fileName, const QString& text, CodePage codePage,
+                    QString* error) {
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = EncodeText(text, codePage);
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error) *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (error) error->clear();
+    return true;
+}
+
+}  // namespace trovela

@@ -1,3 +1,22 @@
 #pragma once
+// The workstation and the program: computer name, the program's version, writing whole files.
+#include <QString>
 
-namespace trovela {}
+#include "core/CodePages.h"
+
+namespace trovela {
+
+// The computer's network name.
+QString GetComputerNameText();
+// The program's version as the build gives it ("0.1.0").
+QString ProgramVersion();
+// The version text of a file's version resource: the program's own version for the program's
+// executable; "" for any other file (no other file carries one here).
+QString GetFileVersionText(const QString& fileName);
+// Writes the text as the whole file, created or replaced, in the given code page (by default the
+// program's 8-bit code page of the files it exchanges, windows-1250). The file is replaced only
+// once it has been written in full. Answers false with the system's error text in *error.
+bool SaveTextToFile(const QString& fileName, const QString& text,
+                    CodePage codePage = CodePage::Windows1250, QString* error = nullptr);
+
+}  // namespace trovela

@@ -1,1 +1,320 @@
 #include "core/UiHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QHash>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QSet>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <cmath>
+
+#include "core/Globals.h"
+#include "core/Texts.h"
+
+namespace trovela {
+
+namespace {
+
+constexpr char16_t kCtrlC = 3, kBackspace = 8, kCtrlV = 22;
+
+bool IsAsciiAlnum(QChar c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool StartsWithAscii(const QString& s, const QString& prefix) {
+    return s.size() >= prefix.size() && SameTextAscii(s.left(prefix.size()), prefix);
+}
+
+// The colours a grid's columns were given: cell colours painted by this delegate, and the columns
+// whose title colour was set (to be cleared again by ResetGridColumns).
+class ColumnColourDelegate : public QStyledItemDelegate {
+  public:
+    explicit ColumnColourDelegate(QTableView* view) : QStyledItemDelegate(view) {
+        setObjectName(QStringLiteral("trovelaColumnColours"));
+    }
+    QHash<int, QColor> cellColours;
+    QSet<int> titledColumns;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // A colour the model gives the cell itself (a marked row) wins.
+        if (option->backgroundBrush.style() != Qt::NoBrush) return;
+        const auto it = cellColours.constFind(index.column());
+        if (it != cellColours.constEnd()) option->backgroundBrush = QBrush(*it);
+    }
+};
+
+ColumnColourDelegate* ColoursOf(const QTableView* view, bool create) {
+    for (QObject* o : view->children())
+        if (auto* d = dynamic_cast<ColumnColourDelegate*>(o)) return d;
+    return create ? new ColumnColourDelegate(const_cast<QTableView*>(view)) : nullptr;
+}
+
+bool IsColumnOf(const QTableView* grid, int column) {
+    return grid && grid->model() && column >= 0 && column < grid->model()->columnCount();
+}
+
+void SetHeaderBackground(QTableView* grid, int column, const QColor& colour) {
+    if (auto* table = qobject_cast<QTableWidget*>(grid)) {
+        QTableWidgetItem* item = table->horizontalHeaderItem(column);
+        if (!item && !colour.isValid()) return;
+        if (!item) {
+            item = new QTableWidgetItem(
+                table->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+            table->setHorizontalHeaderItem(column, item);
+        }
+        item->setData(Qt::BackgroundRole, colour.isValid() ? QVariant(QBrush(colour)) : QVariant());
+        return;
+    }
+    grid->model()->setHeaderData(column, Qt::Horizontal,
+                                 colour.isValid() ? QVariant(QBrush(colour)) : QVariant(),
+                                 Qt::BackgroundRole);
+}
+
+}  // namespace
+
+// ---- Combos and list views
+
+int ComboIndexOf(const QComboBox* combo, const QString& text) {
+    if (!combo) return -1;
+    for (int i = 0; i < combo->count(); ++i)
+        if (SameTextAscii(combo->itemText(i), text)) return i;
+    return -1;
+}
+
+int ListViewIndexOf(const QTreeWidget* list, const QString& text) {
+    if (!list) return -1;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == text) return i;
+    return -1;
+}
+
+int ListViewFindPrefix(const QTreeWidget* list, const QString& text, int column) {
+    if (!list || column < -1) return -1;
+    const int treeColumn = column + 1;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (StartsWithAscii(list->topLevelItem(i)->text(treeColumn), text)) return i;
+    return -1;
+}
+
+void FillListViewFromText(const QString& text, QTreeWidget* list) {
+    if (!list) return;
+    list->clear();
+    for (const QString& part : text.split(';'))
+        if (!part.isEmpty()) list->addTopLevelItem(new QTreeWidgetItem(QStringList{part}));
+}
+
+void FillListViewFromText2(const QString& text, QTreeWidget* list) {
+    FillListViewFromText(text, list);
+}
+
+void FillMonthCombo(QComboBox* combo, int index) {
+    if (!combo) return;
+    static const QStringList months = {
+        QStringLiteral("styczeń"),     QStringLiteral("luty"),     QStringLiteral("marzec"),
+        QStringLiteral("kwiecień"),    QStringLiteral("maj"),      QStringLiteral("czerwiec"),
+        QStringLiteral("lipiec"),      QStringLiteral("sierpień"), QStringLiteral("wrzesień"),
+        QStringLiteral("październik"), QStringLiteral("listopad"), QStringLiteral("grudzień")};
+    combo->clear();
+    combo->addItems(months);
+    combo->setCurrentIndex(index >= 0 && index < months.size() ? index : -1);
+}
+
+void FillYearCombo(QComboBox* combo, const QString& yearText) {
+    if (!combo) return;
+    combo->clear();
+    for (int y = 2005; y <= QDate::currentDate().year(); ++y) combo->addItem(QString::number(y));
+    combo->setCurrentIndex(combo->findText(yearText.trimmed()));
+}
+
+// ---- Grids
+
+int XGridColumnOfField(const QTableView* grid, const QString& fieldName) {
+    if (!grid || !grid->model()) return 0;
+    const QAbstractItemModel* m = grid->model();
+    const auto* sql = qobject_cast<const QSqlQueryModel*>(m);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        QString field = m->headerData(c, Qt::Horizontal, FieldNameRole).toString();
+        if (field.isEmpty() && sql) field = sql->record().fieldName(c);
+        if (!field.isEmpty() && SameTextAscii(field, fieldName)) return c;
+    }
+    return 0;
+}
+
+bool GridCellChecked(int column, int row, const QTableView* grid) {
+    if (!grid || !grid->model()) return false;
+    const QModelIndex index = grid->model()->index(row, column);
+    if (!index.isValid()) return false;
+    if (QWidget* w = grid->indexWidget(index)) {
+        auto* box = qobject_cast<QCheckBox*>(w);
+        if (!box) box = w->findChild<QCheckBox*>();
+        if (box) return box->isChecked();
+    }
+    return index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+void SetGridTitleColour(QTableView* grid, int column, const QColor& colour) {
+    if (!IsColumnOf(grid, column)) return;
+    SetHeaderBackground(grid, column, colour);
+    ColumnColourDelegate* d = ColoursOf(grid, colour.isValid());
+    if (!d) return;
+    if (colour.isValid())
+        d->titledColumns.insert(column);
+    else
+        d->titledColumns.remove(column);
+}
+
+void SetGridColumnColour(QTableView* grid, int column, const QColor& colour) {
+    if (!IsColumnOf(grid, column)) return;
+    ColumnColourDelegate* d = ColoursOf(grid, colour.isValid());
+    if (!d) return;
+    if (colour.isValid()) {
+        d->cellColours.insert(column, colour);
+        if (!grid->itemDelegateForColumn(column)) grid->setItemDelegateForColumn(column, d);
+    } else {
+        d->cellColours.remove(column);
+        if (grid->itemDelegateForColumn(column) == d)
+            grid->setItemDelegateForColumn(column, nullptr);
+    }
+    grid->viewport()->update();
+}
+
+QColor GridColumnColour(const QTableView* grid, int column) {
+    const ColumnColourDelegate* d = grid ? ColoursOf(grid, false) : nullptr;
+    return d ? d->cellColours.value(column) : QColor();
+}
+
+void MarkGridColumn(QTableView* grid, int column) {
+    if (!IsColumnOf(grid, column)) return;
+    SetGridTitleColour(grid, column, SortTitleColour);
+    SetGridColumnColour(grid, column, SortColumnColour);
+}
+
+void MarkGridSortColumn(QTableView* grid, int column, const QString& direction) {
+    if (!IsColumnOf(grid, column)) return;
+    MarkGridColumn(grid, column);
+    QHeaderView* h = grid->horizontalHeader();
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(column,
+                        direction == QLatin1String("A") ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void ResetGridColumns(QTableView* grid) {
+    if (!grid || !grid->model()) return;
+    if (ColumnColourDelegate* d = ColoursOf(grid, false)) {
+        for (int c : QList<int>(d->titledColumns.begin(), d->titledColumns.end()))
+            if (IsColumnOf(grid, c)) SetHeaderBackground(grid, c, QColor());
+        d->titledColumns.clear();
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->itemDelegateForColumn(c) == d) grid->setItemDelegateForColumn(c, nullptr);
+        d->cellColours.clear();
+    }
+    QHeaderView* h = grid->horizontalHeader();
+    h->setSortIndicatorShown(false);
+    grid->viewport()->update();
+}
+
+// ---- Key filters
+
+bool FilterCodeKey(QChar key) {
+    static const QString extra = QStringLiteral(" -_&./*,");
+    const char16_t u = key.unicode();
+    return IsAsciiAlnum(key) || extra.contains(key) || u == kBackspace || u == kCtrlC ||
+           u == kCtrlV;
+}
+
+bool FilterIntegerKey(QChar key) {
+    const char16_t u = key.unicode();
+    return (key >= '0' && key <= '9') || key == '-' || u == kBackspace || u == kCtrlC ||
+           u == kCtrlV;
+}
+
+bool FilterAlphanumericKey(QChar key) { return IsAsciiAlnum(key) || key.unicode() == kBackspace; }
+
+TKeyFilter::TKeyFilter(KeyFilterKind kind, QObject* parent) : QObject(parent), kind_(kind) {}
+
+bool TKeyFilter::Passes(QChar c) const {
+    switch (kind_) {
+        case KeyFilterKind::Integer:
+            return FilterIntegerKey(c);
+        case KeyFilterKind::Alphanumeric:
+            return FilterAlphanumericKey(c);
+        default:
+            return FilterCodeKey(c);
+    }
+}
+
+bool TKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    QString typed;
+    if (event->type() == QEvent::KeyPress)
+        typed = static_cast<QKeyEvent*>(event)->text();
+    else if (event->type() == QEvent::InputMethod)
+        typed = static_cast<QInputMethodEvent*>(event)->commitString();
+    for (QChar c : typed) {
+        // Keys that type no printable character (Enter, Tab, Esc, shortcuts) are not ours.
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) continue;
+        if (!Passes(c)) return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+TKeyFilter* InstallKeyFilter(QWidget* edit, KeyFilterKind kind) {
+    if (!edit) return nullptr;
+    auto* f = new TKeyFilter(kind, edit);
+    edit->installEventFilter(f);
+    return f;
+}
+
+// ---- Fonts
+
+QString FontToText(const QFont& font, const QColor& colour, int pixelsPerInch) {
+    const double points =
+        font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / pixelsPerInch;
+    const int size = int(std::lround(points));
+    const int height = -int(std::lround(points * pixelsPerInch / 72.0));
+    const int pitch = font.fixedPitch() ? 2 : 0;
+    return MakeTag(ColourToText(colour.isValid() ? colour : QColor(Qt::black)), "KOL") +
+           MakeTag(QString::number(height), "WYS") + MakeTag(font.family(), "FN") +
+           MakeTag(QString::number(pitch), "PI") + MakeTag(QString::number(pixelsPerInch), "PER") +
+           MakeTag(QString::number(size), "ROZ") + MakeFlagTag(font.bold(), "BOLD") +
+           MakeFlagTag(font.italic(), "ITAL") + MakeFlagTag(font.underline(), "UNDE") +
+           MakeFlagTag(font.strikeOut(), "STRI");
+}
+
+void TextToFont(const QString& text, QFont& font, QColor* colour) {
+    if (!text.startsWith('<')) return;
+    const QString family = GetTagValue(text, "FN");
+    if (!family.isEmpty()) font.setFamily(family);
+    bool okSize = false, okHeight = false, okPpi = false;
+    const int size = GetTagValue(text, "ROZ").toInt(&okSize);
+    const int height = GetTagValue(text, "WYS").toInt(&okHeight);
+    int ppi = GetTagValue(text, "PER").toInt(&okPpi);
+    if (!okPpi || ppi <= 0) ppi = 96;
+    if (okSize && size > 0)
+        font.setPointSize(size);
+    else if (okHeight && height != 0)
+        font.setPointSize(std::max(1, int(std::lround(std::abs(height) * 72.0 / ppi))));
+    bool okPitch = false;
+    const int pitch = GetTagValue(text, "PI").toInt(&okPitch);
+    if (okPitch) font.setFixedPitch(pitch == 2);
+    font.setBold(GetTagValue(text, "BOLD") == QLatin1String("T"));
+    font.setItalic(GetTagValue(text, "ITAL") == QLatin1String("T"));
+    font.setUnderline(GetTagValue(text, "UNDE") == QLatin1String("T"));
+    font.setStrikeOut(GetTagValue(text, "STRI") == QLatin1String("T"));
+    if (colour) {
+        bool ok = false;
+        const QColor c = TextToColour(GetTagValue(text, "KOL"), &ok);
+        if (ok) *colour = c;
+    }
+}
+
+}  // namespace trovela

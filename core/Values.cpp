@@ -1,1 +1,444 @@
 #include "core/Values.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cmath>
+#include <limits>
+
+#include "core/Globals.h"
+
+namespace trovela {
+
+namespace {
+
+bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+bool IsNumber(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Char:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsFloating(const QVariant& v) {
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+double Finite(double x) { return std::isfinite(x) ? x : 0.0; }
+
+// Up to 15 significant digits, "." as the decimal point, no grouping.
+QString FloatText(const QVariant& v) {
+    if (v.typeId() == QMetaType::Float) return QString::number(double(v.toFloat()), 'g', 7);
+    return QString::number(v.toDouble(), 'g', 15);
+}
+
+// The plain text of a value, before any character is replaced.
+QString ValueText(const QVariant& v) {
+    if (IsNull(v)) return QString();
+    switch (v.typeId()) {
+        case QMetaType::QString:
+            return v.toString();
+        case QMetaType::Bool:
+            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return FloatText(v).replace(u'.', u',');
+        case QMetaType::QDate:
+            return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        case QMetaType::QTime:
+            return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            if (dt.time() == QTime(0, 0)) return dt.toString(QStringLiteral("dd.MM.yyyy"));
+            return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        }
+        case QMetaType::QByteArray:
+            return QString::fromUtf8(v.toByteArray());
+        default:
+            return v.toString();
+    }
+}
+
+bool IsBlank(QChar c) { return c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F); }
+
+QString WithoutBlanks(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s)
+        if (!IsBlank(c)) out += c;
+    return out;
+}
+
+// A number text with "." as the decimal point, as QString::toDouble reads it.
+bool ParseCText(const QString& t, double* out) {
+    if (t.isEmpty()) return false;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return false;
+    *out = d;
+    return true;
+}
+
+// The reading of VariantToFloat: blanks out, ",", "." and "`" as the decimal separator.
+bool ReadNumber(const QVariant& v, double* out) {
+    if (IsNull(v)) return false;
+    if (IsNumber(v)) {
+        *out = Finite(v.toDouble());
+        return true;
+    }
+    QString t = WithoutBlanks(ValueText(v));
+    t.replace(u',', u'.').replace(u'`', u'.');
+    return ParseCText(t, out);
+}
+
+// The reading of FormatAmount: only digits, "-", "E" and the last "," or "." count.
+bool ReadLooseNumber(const QVariant& v, double* out) {
+    if (IsNull(v)) return false;
+    if (IsNumber(v)) {
+        *out = Finite(v.toDouble());
+        return true;
+    }
+    const QString text = ValueText(v);
+    qsizetype lastSep = -1;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u',' || text[i] == u'.') lastSep = i;
+    QString t;
+    t.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9')
+            t += c;
+        else if (c == u'-' || c == u'E' || c == u'e')
+            t += c;
+        else if (i == lastSep)
+            t += u'.';
+    }
+    return ParseCText(t, out);
+}
+
+bool IsEmptyValue(const QVariant& v) { return IsNull(v) || ValueText(v).trimmed().isEmpty(); }
+
+// Fixed-point text of x with the given decimals; grouped with no-break spaces when asked.
+QString Fixed(double x, int decimals, bool grouped, QChar decimalMark) {
+    if (x == 0.0 || !std::isfinite(x)) x = 0.0;
+    QString s = QString::number(x, 'f', decimals);
+    bool negative = s.startsWith(u'-');
+    if (negative) s.remove(0, 1);
+    qsizetype dot = s.indexOf(u'.');
+    QString whole = dot < 0 ? s : s.left(dot);
+    QString frac = dot < 0 ? QString() : s.mid(dot + 1);
+    if (negative && whole.count(u'0') == whole.size() && frac.count(u'0') == frac.size())
+        negative = false;  // a value that shows as zero carries no sign
+    if (grouped && whole.size() > 3) {
+        QString g;
+        const qsizetype n = whole.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i > 0 && (n - i) % 3 == 0) g += ThousandsSeparator;
+            g += whole[i];
+        }
+        whole = g;
+    }
+    QString out = negative ? QStringLiteral("-") + whole : whole;
+    if (decimals > 0) out += decimalMark + frac;
+    return out;
+}
+
+// Display text of a value with RoundTo(decimals) and digit groups; Null gives zero.
+QString Grouped(const QVariant& value, int decimals) {
+    return Fixed(RoundTo(decimals, VariantToFloat(value)), decimals, true, u',');
+}
+
+int ClampToInt(double d) {
+    if (d >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (d <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return int(d);
+}
+
+double HalfEven(double x) {
+    const double r = std::nearbyint(Finite(x));
+    return r == 0.0 ? 0.0 : r;
+}
+
+}  // namespace
+
+// ---- texts -------------------------------------------------------------------------------------
+
+QString VariantToStr(const QVariant& value) {
+    QString s = ValueText(value);
+    s.replace(u'\'', u'`').replace(u'"', u'`');
+    return s;
+}
+
+QString VariantToStrApos(const QVariant& value) { return ValueText(value).replace(u'\'', u'`'); }
+
+QString VariantToStrFlat(const QVariant& value) {
+    QString s = ValueText(value);
+    for (QChar& c : s)
+        if (c == u'\'' || c.unicode() < 20) c = u' ';
+    return s;
+}
+
+QString VariantToTrimmedStr(const QVariant& value) { return VariantToStr(value).trimmed(); }
+
+// ---- numbers -----------------------------------------------------------------------------------
+
+int VariantToInt(const QVariant& value) {
+    if (IsNull(value)) return 0;
+    if (IsNumber(value) && !IsFloating(value)) {
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        if (ok) return ClampToInt(double(n));
+    }
+    double d = 0.0;
+    if (!ReadNumber(value, &d)) return 0;
+    return ClampToInt(HalfEven(d));
+}
+
+double VariantToFloat(const QVariant& value) {
+    double d = 0.0;
+    return ReadNumber(value, &d) ? d : 0.0;
+}
+
+double RoundTo(int decimals, double x) {
+    if (!std::isfinite(x)) return 0.0;
+    double scale = 1.0;
+    switch (decimals) {
+        case 1:
+            scale = 10.0;
+            break;
+        case 2:
+            scale = 100.0;
+            break;
+        case 3:
+            scale = 1000.0;
+            break;
+        case 4:
+            scale = 10000.0;
+            break;
+        case 6:
+            scale = 1000000.0;
+            break;
+        default:
+            scale = 1.0;
+            break;
+    }
+    const double r = std::trunc(std::fabs(x) * scale + 0.500001) / scale;
+    if (r == 0.0) return 0.0;
+    return x < 0 ? -r : r;
+}
+
+double VariantRound0(const QVariant& value) { return HalfEven(VariantToFloat(value)); }
+double VariantRound1(const QVariant& value) { return RoundTo(1, VariantToFloat(value)); }
+double VariantRound2(const QVariant& value) { return RoundTo(2, VariantToFloat(value)); }
+double VariantRound3(const QVariant& value) { return RoundTo(3, VariantToFloat(value)); }
+double VariantRound4(const QVariant& value) { return RoundTo(4, VariantToFloat(value)); }
+double VariantRound6(const QVariant& value) { return RoundTo(6, VariantToFloat(value)); }
+double VariantRoundSale(const QVariant& value) {
+    return RoundTo(SalePriceDecimals, VariantToFloat(value));
+}
+double VariantRoundPurchase(const QVariant& value) {
+    return RoundTo(PurchasePriceDecimals, VariantToFloat(value));
+}
+
+QString VariantToSqlNumber(const QVariant& value) {
+    if (IsNull(value)) return QStringLiteral("0");
+    if (IsNumber(value)) {
+        if (IsFloating(value)) return FloatText(value);
+        return QString::number(value.toLongLong());
+    }
+    const QString t = WithoutBlanks(ValueText(value)).replace(u',', u'.');
+    double d = 0.0;
+    return ParseCText(t, &d) ? t : QStringLiteral("0");
+}
+
+QString VariantToCommaNumber(const QVariant& value) {
+    if (IsNull(value)) return QStringLiteral("0");
+    if (IsNumber(value)) {
+        if (IsFloating(value)) return FloatText(value).replace(u'.', u',');
+        return QString::number(value.toLongLong());
+    }
+    const QString t = WithoutBlanks(ValueText(value)).replace(u'.', u',');
+    double d = 0.0;
+    return ParseCText(QString(t).replace(u',', u'.'), &d) ? t : QStringLiteral("0");
+}
+
+QString SqlFixed2(const QVariant& value) { return Fixed(VariantRound2(value), 2, false, u'.'); }
+QString SqlFixed3(const QVariant& value) { return Fixed(VariantRound3(value), 3, false, u'.'); }
+QString SqlFixed2b(const QVariant& value) { return SqlFixed2(value); }
+QString SqlFixed4(const QVariant& value) { return Fixed(VariantRound4(value), 4, false, u'.'); }
+
+QString SqlRound2(const QVariant& value) {
+    QString s = Fixed(VariantRound2(value), 2, false, u'.');
+    while (s.endsWith(u'0')) s.chop(1);
+    if (s.endsWith(u'.')) s.chop(1);
+    return s;
+}
+
+// ---- display texts -----------------------------------------------------------------------------
+
+QString FormatAmount(const QVariant& value) {
+    if (IsEmptyValue(value)) return Fixed(0.0, 2, true, u',');
+    double d = 0.0;
+    if (!ReadLooseNumber(value, &d)) return ValueText(value);
+    return Fixed(RoundTo(2, d), 2, true, u',');
+}
+
+QString FormatQuantity(const QVariant& value) {
+    if (IsEmptyValue(value)) return QStringLiteral("0");
+    const double q = VariantRound3(value);
+    if (q == std::trunc(q)) return Fixed(q, 0, true, u',');
+    QString s = Fixed(q, 3, true, u',');
+    if (TrimQuantityZeros) {
+        for (int i = 0; i < 2 && s.endsWith(u'0'); ++i) s.chop(1);
+    }
+    return s;
+}
+
+QString FormatSalePrice(const QVariant& value) {
+    return Fixed(VariantRoundSale(value), SalePriceDecimals, true, u',');
+}
+
+QString FormatPurchasePrice(const QVariant& value) {
+    return Fixed(VariantRoundPurchase(value), PurchasePriceDecimals, true, u',');
+}
+
+QString FormatGrouped0(const QVariant& value) {
+    if (IsEmptyValue(value)) return QStringLiteral("0");
+    double d = 0.0;
+    if (!ReadNumber(value, &d)) return ValueText(value);
+    return Fixed(RoundTo(0, d), 0, true, u',');
+}
+
+QString FormatGrouped1(const QVariant& value) { return Grouped(value, 1); }
+QString FormatGrouped4(const QVariant& value) { return Grouped(value, 4); }
+
+QString FormatFixedDisplay(const QVariant& value) {
+    if (IsEmptyValue(value)) return Fixed(0.0, 2, false, u',');
+    double d = 0.0;
+    if (!ReadNumber(value, &d)) return ValueText(value);
+    return Fixed(RoundTo(2, d), 2, false, u',');
+}
+
+QString SqlFixedDisplay(const QVariant& value) {
+    if (IsEmptyValue(value)) return QStringLiteral("0.00");
+    double d = 0.0;
+    if (!ReadNumber(value, &d)) return QStringLiteral("0.00");
+    return Fixed(RoundTo(2, d), 2, false, u'.');
+}
+
+QString FormatFixed3(const QVariant& value) {
+    if (IsEmptyValue(value)) return Fixed(0.0, DisplayDecimals, false, u',');
+    double d = 0.0;
+    if (!ReadLooseNumber(value, &d)) return ValueText(value);
+    return Fixed(RoundTo(3, d), 3, false, u',');
+}
+
+// ---- rates and discounts -----------------------------------------------------------------------
+
+double ParseRate4(const QString& text) {
+    auto whole = [](const QString& part) {
+        bool ok = false;
+        const qlonglong n = part.trimmed().toLongLong(&ok);
+        return ok ? double(n) : 0.0;
+    };
+    const qsizetype comma = text.indexOf(u',');
+    if (comma < 0) return whole(text);
+    return whole(text.left(comma)) + whole(text.mid(comma + 1)) / 10000.0;
+}
+
+double RateOrOne(double rate) { return rate == 0.0 ? 1.0 : RoundTo(4, rate); }
+
+double DiscountFactor(double percent) { return 1.0 - percent / 100.0; }
+
+double ApplyDiscount2(double value, double percent) {
+    return RoundTo(2, RoundTo(2, 1.0 - percent / 100.0) * value);
+}
+
+int RoundProportion(double a, double b, double c) {
+    if (b == 0.0) return 0;
+    return ClampToInt(std::trunc(Finite(a * c / b)));
+}
+
+bool SameAmount(double a, double b) { return std::fabs(a - b) <= 0.0099; }
+
+// ---- VAT ---------------------------------------------------------------------------------------
+
+double GrossFromNet2(double net, double rate) { return RoundTo(2, net * (1.0 + rate / 100.0)); }
+double NetFromGross2(double gross, double rate) { return RoundTo(2, gross / (1.0 + rate / 100.0)); }
+double NetFromGross6(double gross, double rate) { return RoundTo(6, gross / (1.0 + rate / 100.0)); }
+double GrossFromNetSale(double net, double rate) {
+    return RoundTo(SalePriceDecimals, net * (1.0 + rate / 100.0));
+}
+double NetFromGrossSale(double gross, double rate) {
+    return RoundTo(SalePriceDecimals, gross / (1.0 + rate / 100.0));
+}
+double GrossFromNetPurchase(double net, double rate) {
+    return RoundTo(PurchasePriceDecimals, net * (1.0 + rate / 100.0));
+}
+double NetFromGrossPurchase(double gross, double rate) {
+    return RoundTo(PurchasePriceDecimals, gross / (1.0 + rate / 100.0));
+}
+double NetFromGrossIntRate(int rate, double gross) {
+    return RoundTo(PurchasePriceDecimals, gross / (1.0 + rate / 100.0));
+}
+double VatFromNet(double net, double rate) { return RoundTo(2, net * rate / 100.0); }
+double VatFromGross(double gross, double rate) { return RoundTo(2, gross * rate / (rate + 100.0)); }
+
+// ---- margins and markups -----------------------------------------------------------------------
+
+double MarginPercent(double price, double cost) {
+    if (price == 0.0) return 0.0;
+    return RoundTo(2, (price - cost) * 100.0 / price);
+}
+
+double MarkupPercent(double price, double cost) {
+    if (price == 0.0 || cost == 0.0) return 0.0;
+    return RoundTo(2, (price - cost) * 100.0 / cost);
+}
+
+double PriceFromMargin(double cost, double percent) {
+    if (percent == 100.0) return cost;
+    return RoundTo(SalePriceDecimals, cost * 100.0 / (100.0 - percent));
+}
+
+double MarginAmount(double cost, double percent) {
+    return RoundTo(SalePriceDecimals, PriceFromMargin(cost, percent) - cost);
+}
+
+double ProfitPercent(const QString& kind, double cost, double price, double rate) {
+    if (kind == u"P") return 0.0;
+    const double h = price * RateOrOne(rate);
+    if (!(h > 0.0)) return 0.0;
+    if (ProfitabilityBasis == 1) {
+        if (price == 0.0) return 0.0;
+        return (h - cost) * 100.0 / h;
+    }
+    if (cost == 0.0) return 100.0;
+    return (h - cost) * 100.0 / cost;
+}
+
+double PriceFromProfitPercent(double cost, double percent, double rate) {
+    if (ProfitabilityBasis == 1) {
+        if (percent == 100.0) return cost;
+        return cost / (1.0 - percent / 100.0);
+    }
+    return (cost + cost * percent / 100.0) / RateOrOne(rate);
+}
+
+}  // namespace trovela

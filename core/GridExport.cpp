@@ -1,0 +1,238 @@
+#include "core/GridExport.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <functional>
+
+#include "core/Spreadsheet.h"
+#include "core/Ui.h"
+
+namespace trovela {
+
+namespace {
+
+// What is written: which columns of the model in which order, a caption row or not, from which
+// row, and the view whose widths and hidden rows the sheet copies.
+struct GridPlan {
+    QAbstractItemModel* model = nullptr;
+    QTableView* view = nullptr;
+    QList<int> columns;
+    QStringList captions;          // empty: no caption row
+    bool columnAlignment = false;  // cells without an alignment take their header's
+    int firstRow = 0;
+    bool copyLayout = true;  // the view's column widths and hidden rows
+};
+
+QString PlainText(const QString& s) {
+    if (s.contains(u'<') && Qt::mightBeRichText(s))
+        return QTextDocumentFragment::fromHtml(s).toPlainText();
+    return s;
+}
+
+Qt::Alignment AlignmentOf(const QVariant& v) {
+    return v.isValid() ? Qt::Alignment(v.toInt()) & Qt::AlignHorizontal_Mask : Qt::Alignment();
+}
+
+double PixelsToCharacters(int pixels) { return pixels <= 5 ? 0.5 : (pixels - 5) / 7.0; }
+
+bool WritePlan(const GridPlan& plan, const QString& path, bool fit, QString* error) {
+    QAbstractItemModel* m = plan.model;
+    SpreadsheetWriter w(path);
+    w.AddSheet(QFileInfo(path).completeBaseName());
+    int out = 0;
+    if (!plan.captions.isEmpty()) {
+        for (int i = 0; i < plan.columns.size(); ++i) {
+            CellStyle s;
+            s.bold = true;
+            if (plan.columnAlignment)
+                s.align = AlignmentOf(
+                    m->headerData(plan.columns[i], Qt::Horizontal, Qt::TextAlignmentRole));
+            w.WriteText(0, i, plan.captions.value(i), s);
+        }
+        out = 1;
+    }
+    QList<Qt::Alignment> headerAlign;
+    for (int c : plan.columns)
+        headerAlign << (plan.columnAlignment
+                            ? AlignmentOf(m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole))
+                            : Qt::Alignment());
+    const int rows = m->rowCount();
+    for (int r = std::max(0, plan.firstRow); r < rows; ++r, ++out) {
+        for (int i = 0; i < plan.columns.size(); ++i) {
+            const QModelIndex index = m->index(r, plan.columns[i]);
+            QVariant value = index.data(Qt::DisplayRole);
+            if (value.typeId() == QMetaType::QString) value = PlainText(value.toString());
+            CellStyle s;
+            s.align = AlignmentOf(index.data(Qt::TextAlignmentRole));
+            if (!s.align) s.align = headerAlign[i];
+            w.WriteValue(out, i, value, s);
+        }
+        if (plan.copyLayout && plan.view &&
+            (plan.view->isRowHidden(r) || plan.view->verticalHeader()->sectionSize(r) == 0))
+            w.SetRowHidden(out);
+    }
+    if (fit) {
+        w.FitColumns(0, int(plan.columns.size()) - 1);
+    } else if (plan.copyLayout && plan.view) {
+        for (int i = 0; i < plan.columns.size(); ++i) {
+            const int c = plan.columns[i];
+            const int px = plan.view->isColumnHidden(c) ? 0 : plan.view->columnWidth(c);
+            w.SetColumnWidth(i, px <= 0 ? 0 : PixelsToCharacters(px));
+        }
+    }
+    if (w.Close()) return true;
+    if (error) *error = w.Error();
+    return false;
+}
+
+// The captions a view shows above its cells: a QTableWidget's header items (a string grid whose
+// titles sit in its first row has none), any other view's visible header.
+QStringList ShownCaptions(QTableView* view, const QList<int>& columns) {
+    if (!view || !view->model() || view->horizontalHeader()->isHidden()) return {};
+    if (auto* table = qobject_cast<QTableWidget*>(view)) {
+        bool any = false;
+        for (int c : columns) any = any || table->horizontalHeaderItem(c);
+        if (!any) return {};
+    }
+    QStringList captions;
+    for (int c : columns)
+        captions << PlainText(view->model()->headerData(c, Qt::Horizontal).toString());
+    return captions;
+}
+
+GridPlan PlanOf(QAbstractItemModel* model, QTableView* view, int firstColumn, int firstRow) {
+    GridPlan plan;
+    plan.model = model;
+    plan.view = view;
+    plan.firstRow = std::max(0, firstRow);
+    for (int c = std::max(0, firstColumn); c < model->columnCount(); ++c) plan.columns << c;
+    plan.captions = ShownCaptions(view, plan.columns);
+    return plan;
+}
+
+QString WithXlsxSuffix(const QString& file) {
+    if (file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) return file;
+    if (file.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        return file.left(file.size() - 4) + QStringLiteral(".xlsx");
+    return file + QStringLiteral(".xlsx");
+}
+
+QString& LastExportFolder() {
+    static QString folder;
+    return folder;
+}
+
+bool AskAndWrite(const QString& proposedName,
+                 const std::function<bool(const QString&, QString*)>& write) {
+    QString folder = LastExportFolder();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    const QString chosen = Ui().SaveFileName(
+        QStringLiteral("Zapisz jako"), QDir(folder).filePath(SpreadsheetFileName(proposedName)),
+        QStringLiteral("Excel (*.xlsx)"));
+    if (chosen.isEmpty()) return false;
+    const QString path = WithXlsxSuffix(chosen);
+    QString error;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        ok = write(path, &error);
+    }
+    if (!ok) {
+        ShowNotice(error);
+        return false;
+    }
+    const QString dir = QFileInfo(path).absolutePath();
+    LastExportFolder() = dir;
+    ShowNotice(QStringLiteral("Zakończono eksport do pliku ") + path);
+    LStart(dir);
+    return true;
+}
+
+}  // namespace
+
+QString SpreadsheetFileName(const QString& proposed) {
+    QString name = proposed.trimmed();
+    const qsizetype backslash = name.lastIndexOf(u'\\');
+    if (backslash >= 0) name = name.mid(backslash + 1);
+    if (name.size() >= 2 && name[1] == u':' && name[0].isLetter()) name = name.mid(2);
+    name.replace(u'/', u'_');
+    name = name.trimmed();
+    if (name.isEmpty() || name.compare(QStringLiteral(".xls"), Qt::CaseInsensitive) == 0)
+        name = QStringLiteral("Arkusz");
+    return WithXlsxSuffix(name);
+}
+
+bool WriteGridToSpreadsheet(QTableView* grid, const QString& path, bool fit, int firstColumn,
+                            int firstRow, QString* error) {
+    if (!grid || !grid->model()) {
+        if (error) *error = QStringLiteral("Brak danych do eksportu");
+        return false;
+    }
+    return WritePlan(PlanOf(grid->model(), grid, firstColumn, firstRow), path, fit, error);
+}
+
+bool WriteGridToSpreadsheet(QAbstractItemModel* grid, const QString& path, bool fit,
+                            int firstColumn, int firstRow, QString* error) {
+    if (!grid) {
+        if (error) *error = QStringLiteral("Brak danych do eksportu");
+        return false;
+    }
+    return WritePlan(PlanOf(grid, nullptr, firstColumn, firstRow), path, fit, error);
+}
+
+bool ExportGridToExcel(QTableView* grid, const QString& proposedName, int fit, int firstColumn,
+                       int firstRow) {
+    if (!grid || !grid->model()) return false;
+    return AskAndWrite(proposedName, [&](const QString& path, QString* error) {
+        return WriteGridToSpreadsheet(grid, path, fit == 1, firstColumn, firstRow, error);
+    });
+}
+
+bool ExportGridToExcel(QAbstractItemModel* grid, const QString& proposedName, int fit,
+                       int firstColumn, int firstRow) {
+    if (!grid) return false;
+    return AskAndWrite(proposedName, [&](const QString& path, QString* error) {
+        return WriteGridToSpreadsheet(grid, path, fit == 1, firstColumn, firstRow, error);
+    });
+}
+
+bool ExportDbGridToExcel(QTableView* grid, const QString& proposedName) {
+    if (!grid || !grid->model()) return false;
+    QAbstractItemModel* model = grid->model();
+    return AskAndWrite(proposedName, [&](const QString& path, QString* error) {
+        while (model->canFetchMore(QModelIndex())) {
+            const int before = model->rowCount();
+            model->fetchMore(QModelIndex());
+            if (model->rowCount() == before && model->canFetchMore(QModelIndex())) break;
+        }
+        GridPlan plan;
+        plan.model = model;
+        plan.view = grid;
+        plan.copyLayout = false;
+        plan.columnAlignment = true;
+        const QHeaderView* header = grid->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int c = header->logicalIndex(visual);
+            if (c < 0 || c >= model->columnCount()) continue;
+            if (grid->isColumnHidden(c) || grid->columnWidth(c) <= 0) continue;
+            plan.columns << c;
+            plan.captions << PlainText(model->headerData(c, Qt::Horizontal).toString());
+        }
+        if (plan.columns.isEmpty()) {
+            if (error) *error = QStringLiteral("Brak kolumn do eksportu");
+            return false;
+        }
+        return WritePlan(plan, path, true, error);
+    });
+}
+
+}  // namespace trovela

@@ -1,0 +1,1439 @@
+#include "core/Spreadsheet.h"
+
+#include <freexl.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+
+#include "core/CodePages.h"
+#include "core/Paths.h"
+#include "core/Ui.h"
+
+namespace trovela {
+
+// ---- addresses -------------------------------------------------------------------------------
+
+QString ColumnLetters(int column) {
+    if (column < 0) return {};
+    QString s;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26) s.prepend(QChar(u'A' + (n - 1) % 26));
+    return s;
+}
+
+int ColumnIndex(const QString& letters) {
+    const QString t = letters.trimmed();
+    if (t.isEmpty() || t.size() > 3) return -1;
+    int n = 0;
+    for (QChar c : t) {
+        const char16_t u = c.toUpper().unicode();
+        if (u < u'A' || u > u'Z') return -1;
+        n = n * 26 + (u - u'A' + 1);
+    }
+    return n - 1 < kSheetMaxColumns ? n - 1 : -1;
+}
+
+bool ParseCellAddress(const QString& address, int* row, int* column) {
+    const QString t = address.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && t[i] == u'$') ++i;
+    const qsizetype letters = i;
+    while (i < t.size() && t[i].isLetter() && t[i].unicode() < 128) ++i;
+    const int col = ColumnIndex(t.mid(letters, i - letters));
+    if (col < 0) return false;
+    if (i < t.size() && t[i] == u'$') ++i;
+    const QString digits = t.mid(i);
+    if (digits.isEmpty() || digits.size() > 7) return false;
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9') return false;
+    const int r = digits.toInt();
+    if (r < 1 || r > kSheetMaxRows) return false;
+    if (row) *row = r - 1;
+    if (column) *column = col;
+    return true;
+}
+
+namespace {
+const QDate kSerialBase(1899, 12, 30);
+const QDate kSerialBaseEarly(1899, 12, 31);  // before the phantom 29 February 1900
+const QDate kFirstMarch1900(1900, 3, 1);
+}  // namespace
+
+double DateToSerial(const QDate& date) {
+    if (!date.isValid()) return 0;
+    return double(date < kFirstMarch1900 ? kSerialBaseEarly.daysTo(date)
+                                         : kSerialBase.daysTo(date));
+}
+
+double DateTimeToSerial(const QDateTime& dateTime) {
+    if (!dateTime.isValid()) return 0;
+    return DateToSerial(dateTime.date()) + dateTime.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+QDate SerialToDate(double serial) {
+    if (!std::isfinite(serial) || serial < 1 || serial > 2958465) return {};
+    const qint64 days = qint64(std::floor(serial));
+    if (days < 60) return kSerialBaseEarly.addDays(days);
+    if (days == 60) return {};  // 29 February 1900 never was
+    return kSerialBase.addDays(days);
+}
+
+// ---- numbers in texts ------------------------------------------------------------------------
+
+namespace {
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsGroupSeparator(QChar c) { return c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F); }
+}  // namespace
+
+bool ParseNumericText(const QString& text, double* value, QString* format) {
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    const bool negative = i < n && t[i] == u'-';
+    if (negative) ++i;
+    QString whole;
+    while (i < n && IsDigit(t[i])) whole += t[i++];
+    if (whole.isEmpty()) return false;
+    bool grouped = false;
+    while (i + 3 < n && IsGroupSeparator(t[i]) && IsDigit(t[i + 1]) && IsDigit(t[i + 2]) &&
+           IsDigit(t[i + 3]) && (i + 4 >= n || !IsDigit(t[i + 4]))) {
+        if (!grouped && whole.size() > 3) return false;
+        grouped = true;
+        whole += t.mid(i + 1, 3);
+        i += 4;
+    }
+    QString fraction;
+    if (i < n && (t[i] == u',' || t[i] == u'.')) {
+        ++i;
+        while (i < n && IsDigit(t[i])) fraction += t[i++];
+        if (fraction.isEmpty()) return false;
+    }
+    if (i != n) return false;
+    if (whole.size() > 1 && whole[0] == u'0') return false;  // a code such as "0012"
+    const qsizetype significant = (whole == u"0" ? 0 : whole.size()) + fraction.size();
+    if (significant > 15) return false;
+    bool ok = false;
+    double v = (whole + u'.' + (fraction.isEmpty() ? QStringLiteral("0") : fraction)).toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
+    if (negative) v = -v;
+    if (v == 0) v = 0;  // no -0
+    if (value) *value = v;
+    if (format) {
+        *format = grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
+        if (!fraction.isEmpty()) *format += u'.' + QString(fraction.size(), u'0');
+    }
+    return true;
+}
+
+QString SpreadsheetNumberText(double value, QChar decimalSeparator) {
+    if (!std::isfinite(value)) return {};
+    if (value == 0) return QStringLiteral("0");
+    QString s = QString::number(value, 'g', 15);
+    if (s.contains(u'e')) {
+        const int exponent = int(std::floor(std::log10(std::fabs(value))));
+        s = QString::number(value, 'f', std::clamp(14 - exponent, 0, 340));
+        if (s.contains(u'.')) {
+            while (s.endsWith(u'0')) s.chop(1);
+            if (s.endsWith(u'.')) s.chop(1);
+        }
+    }
+    if (s == u"-0") return QStringLiteral("0");
+    if (decimalSeparator != u'.') s.replace(u'.', decimalSeparator);
+    return s;
+}
+
+// ---- styles ----------------------------------------------------------------------------------
+
+bool CellStyle::IsDefault() const {
+    return !bold && fontSize <= 0 && !fill.isValid() && !border &&
+           !(align & Qt::AlignHorizontal_Mask) && numberFormat.isEmpty();
+}
+
+QString CellStyle::Key() const {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        .arg(bold)
+        .arg(fontSize)
+        .arg(fill.isValid() ? fill.name() : QString())
+        .arg(border)
+        .arg(int(align & Qt::AlignHorizontal_Mask))
+        .arg(numberFormat);
+}
+
+QColor ColorFromBgr(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+// ---- writer ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kMaxCellText = 32767;
+
+// The text of a number as a format code shows it, for column widths.
+QString ShownNumber(double v, const QString& format) {
+    if (format.contains(u'y') || format.contains(u'd')) return QString(format.size(), u'0');
+    const qsizetype dot = format.indexOf(u'.');
+    const int decimals = dot < 0 ? -1 : int(format.size() - dot - 1);
+    QString s = decimals < 0 ? SpreadsheetNumberText(v) : QString::number(v, 'f', decimals);
+    if (format.contains(u',')) {
+        const int digits = std::fabs(v) >= 1 ? int(std::log10(std::fabs(v))) + 1 : 1;
+        s += QString((digits - 1) / 3, u' ');  // the group separators
+    }
+    return s;
+}
+
+double WidthOf(const QString& shown, const CellStyle& style) {
+    qsizetype longest = 0;
+    for (const QStringView line : QStringView(shown).split(u'\n'))
+        longest = std::max(longest, line.size());
+    if (longest == 0) return 0;
+    double w = double(longest);
+    if (style.bold) w *= 1.1;
+    if (style.fontSize > 0) w *= style.fontSize / 11.0;
+    return std::clamp(w + 2.0, 3.0, 100.0);
+}
+
+QByteArray CellUtf8(const QString& text) {
+    return (text.size() > kMaxCellText ? text.left(kMaxCellText) : text).toUtf8();
+}
+
+QString SheetNameAllowed(const QString& name, int number) {
+    QString s = name;
+    for (QChar& c : s)
+        if (QStringLiteral("[]:*?/\\").contains(c) || c.unicode() < 32) c = u'_';
+    s = s.trimmed();
+    while (s.startsWith(u'\'')) s.remove(0, 1);
+    while (s.endsWith(u'\'')) s.chop(1);
+    if (s.isEmpty()) s = QStringLiteral("Arkusz%1").arg(number);
+    return s.left(31);
+}
+
+}  // namespace
+
+struct SpreadsheetWriter::Sheet {
+    lxw_worksheet* ws = nullptr;
+    QString name;
+    QHash<int, double> content;  // widest content per column
+    int lastColumn = -1;
+    QMap<int, double> widths;
+    QList<int> hiddenRows;
+    struct Merge {
+        int r1, c1, r2, c2;
+        QVariant value;
+        CellStyle style;
+    };
+    QList<Merge> merges;
+};
+
+struct SpreadsheetWriter::Impl {
+    lxw_workbook* wb = nullptr;
+    std::vector<std::unique_ptr<Sheet>> sheets;
+    Sheet* current = nullptr;
+    QHash<QString, lxw_format*> formats;
+    QSet<QString> names;  // lower case
+    bool tracking = true;
+};
+
+SpreadsheetWriter::SpreadsheetWriter(const QString& path) : path_(path), d_(new Impl) {
+    const QFileInfo fi(path);
+    tempPath_ = fi.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.tmp")
+            .arg(fi.fileName())
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    d_->wb = workbook_new(QFile::encodeName(tempPath_).constData());
+    if (!d_->wb) error_ = QStringLiteral("Nie można utworzyć skoroszytu ") + path;
+}
+
+SpreadsheetWriter::~SpreadsheetWriter() {
+    if (d_->wb) lxw_workbook_free(d_->wb);
+    if (!closed_) QFile::remove(tempPath_);
+}
+
+void SpreadsheetWriter::Fail(const QString& what, int code) {
+    if (!error_.isEmpty()) return;
+    error_ = code ? what + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(lxw_error(code)))
+                  : what;
+}
+
+QString SpreadsheetWriter::AddSheet(const QString& name) {
+    const int number = int(d_->sheets.size()) + 1;
+    QString base = SheetNameAllowed(name, number);
+    QString unique = base;
+    for (int k = 2; d_->names.contains(unique.toLower()); ++k) {
+        const QString suffix = QStringLiteral(" (%1)").arg(k);
+        unique = base.left(31 - suffix.size()) + suffix;
+    }
+    auto sheet = std::make_unique<Sheet>();
+    sheet->name = unique;
+    if (d_->wb) {
+        sheet->ws = workbook_add_worksheet(d_->wb, unique.toUtf8().constData());
+        if (!sheet->ws) Fail(QStringLiteral("Niedozwolona nazwa arkusza ") + unique, 0);
+    }
+    d_->names.insert(unique.toLower());
+    d_->current = sheet.get();
+    d_->sheets.push_back(std::move(sheet));
+    return unique;
+}
+
+int SpreadsheetWriter::SheetCount() const { return int(d_->sheets.size()); }
+
+SpreadsheetWriter::Sheet* SpreadsheetWriter::Current() {
+    if (!d_->current) AddSheet();
+    return d_->current;
+}
+
+void* SpreadsheetWriter::Format(const CellStyle& style) {
+    if (style.IsDefault() || !d_->wb) return nullptr;
+    const QString key = style.Key();
+    if (lxw_format* f = d_->formats.value(key)) return f;
+    lxw_format* f = workbook_add_format(d_->wb);
+    if (!f) return nullptr;
+    if (style.bold) format_set_bold(f);
+    if (style.fontSize > 0) format_set_font_size(f, style.fontSize);
+    if (style.fill.isValid()) {
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, lxw_color_t(style.fill.rgb() & 0xFFFFFF));
+    }
+    if (style.border) format_set_border(f, LXW_BORDER_THIN);
+    const Qt::Alignment h = style.align & Qt::AlignHorizontal_Mask;
+    if (h & Qt::AlignRight)
+        format_set_align(f, LXW_ALIGN_RIGHT);
+    else if (h & Qt::AlignHCenter)
+        format_set_align(f, LXW_ALIGN_CENTER);
+    else if (h & Qt::AlignLeft)
+        format_set_align(f, LXW_ALIGN_LEFT);
+    if (!style.numberFormat.isEmpty())
+        format_set_num_format(f, style.numberFormat.toUtf8().constData());
+    d_->formats.insert(key, f);
+    return f;
+}
+
+void SpreadsheetWriter::FailCell(int row, int column, int code) {
+    Fail(QStringLiteral("Nie można zapisać komórki %1%2").arg(ColumnLetters(column)).arg(row + 1),
+         code);
+}
+
+bool SpreadsheetWriter::CheckCell(int row, int column) {
+    if (row >= 0 && column >= 0 && row < kSheetMaxRows && column < kSheetMaxColumns &&
+        Current()->ws)
+        return true;
+    if (Current()->ws)
+        Fail(QStringLiteral("Komórka poza arkuszem (wiersz %1, kolumna %2)")
+                 .arg(row + 1)
+                 .arg(column + 1),
+             0);
+    return false;
+}
+
+void SpreadsheetWriter::Track(int row, int column, const QString& shown, const CellStyle& style) {
+    if (!d_->tracking) return;
+    Sheet* s = Current();
+    const double w = WidthOf(shown, style);
+    double& widest = s->content[column];
+    widest = std::max(widest, w);
+    s->lastColumn = std::max(s->lastColumn, column);
+}
+
+void SpreadsheetWriter::WriteText(int row, int column, const QString& text,
+                                  const CellStyle& style) {
+    if (!CheckCell(row, column)) return;
+    const lxw_error e =
+        worksheet_write_string(Current()->ws, lxw_row_t(row), lxw_col_t(column),
+                               CellUtf8(text).constData(), static_cast<lxw_format*>(Format(style)));
+    if (e) FailCell(row, column, e);
+    Track(row, column, text, style);
+}
+
+void SpreadsheetWriter::WriteNumber(int row, int column, double value, const CellStyle& style) {
+    if (!CheckCell(row, column)) return;
+    if (!std::isfinite(value)) {
+        if (!style.IsDefault()) WriteBlank(row, column, style);
+        return;
+    }
+    const lxw_error e = worksheet_write_number(Current()->ws, lxw_row_t(row), lxw_col_t(column),
+                                               value, static_cast<lxw_format*>(Format(style)));
+    if (e) FailCell(row, column, e);
+    Track(row, column, ShownNumber(value, style.numberFormat), style);
+}
+
+void SpreadsheetWriter::WriteDate(int row, int column, const QDate& date, const CellStyle& style) {
+    if (!date.isValid()) {
+        if (!style.IsDefault()) WriteBlank(row, column, style);
+        return;
+    }
+    CellStyle s = style;
+    if (s.numberFormat.isEmpty()) s.numberFormat = QStringLiteral("yyyy-mm-dd");
+    WriteNumber(row, column, DateToSerial(date), s);
+}
+
+void SpreadsheetWriter::WriteDateTime(int row, int column, const QDateTime& dateTime,
+                                      const CellStyle& style) {
+    if (!dateTime.isValid()) {
+        if (!style.IsDefault()) WriteBlank(row, column, style);
+        return;
+    }
+    CellStyle s = style;
+    if (s.numberFormat.isEmpty()) s.numberFormat = QStringLiteral("yyyy-mm-dd hh:mm");
+    WriteNumber(row, column, DateTimeToSerial(dateTime), s);
+}
+
+void SpreadsheetWriter::WriteBlank(int row, int column, const CellStyle& style) {
+    if (style.IsDefault() || !CheckCell(row, column)) return;
+    const lxw_error e = worksheet_write_blank(Current()->ws, lxw_row_t(row), lxw_col_t(column),
+                                              static_cast<lxw_format*>(Format(style)));
+    if (e) FailCell(row, column, e);
+}
+
+void SpreadsheetWriter::WriteValue(int row, int column, const QVariant& value,
+                                   const CellStyle& style) {
+    if (value.isNull() || !value.isValid()) {
+        WriteBlank(row, column, style);
+        return;
+    }
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Float:
+        case QMetaType::Double:
+            WriteNumber(row, column, value.toDouble(), style);
+            return;
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            // Beyond 15 digits a number would lose digits: such values are identifiers.
+            if (std::fabs(value.toDouble()) < 1e15)
+                WriteNumber(row, column, value.toDouble(), style);
+            else
+                WriteText(row, column, value.toString(), style);
+            return;
+        case QMetaType::QDate:
+            WriteDate(row, column, value.toDate(), style);
+            return;
+        case QMetaType::QDateTime:
+            WriteDateTime(row, column, value.toDateTime(), style);
+            return;
+        case QMetaType::QTime: {
+            CellStyle s = style;
+            if (s.numberFormat.isEmpty()) s.numberFormat = QStringLiteral("hh:mm:ss");
+            WriteNumber(row, column, value.toTime().msecsSinceStartOfDay() / 86400000.0, s);
+            return;
+        }
+        default:
+            break;
+    }
+    const QString text = value.toString();
+    double number = 0;
+    QString format;
+    if (ParseNumericText(text, &number, &format)) {
+        CellStyle s = style;
+        if (s.numberFormat.isEmpty()) s.numberFormat = format;
+        if (!CheckCell(row, column)) return;
+        const lxw_error e = worksheet_write_number(Current()->ws, lxw_row_t(row), lxw_col_t(column),
+                                                   number, static_cast<lxw_format*>(Format(s)));
+        if (e) FailCell(row, column, e);
+        Track(row, column, text.trimmed(), s);
+        return;
+    }
+    if (text.isEmpty())
+        WriteBlank(row, column, style);
+    else
+        WriteText(row, column, text, style);
+}
+
+void SpreadsheetWriter::MergeRange(int firstRow, int firstColumn, int lastRow, int lastColumn,
+                                   const QVariant& value, const CellStyle& style) {
+    const int r1 = std::min(firstRow, lastRow), r2 = std::max(firstRow, lastRow);
+    const int c1 = std::min(firstColumn, lastColumn), c2 = std::max(firstColumn, lastColumn);
+    if (!CheckCell(r1, c1) || !CheckCell(r2, c2)) return;
+    if (r1 == r2 && c1 == c2) {
+        WriteValue(r1, c1, value, style);
+        return;
+    }
+    Sheet* s = Current();
+    s->merges.erase(std::remove_if(s->merges.begin(), s->merges.end(),
+                                   [&](const Sheet::Merge& m) {
+                                       return m.r1 <= r2 && r1 <= m.r2 && m.c1 <= c2 && c1 <= m.c2;
+                                   }),
+                    s->merges.end());
+    s->merges.append({r1, c1, r2, c2, value, style});
+}
+
+void SpreadsheetWriter::SetColumnWidth(int column, double width) {
+    if (column < 0 || column >= kSheetMaxColumns) return;
+    Current()->widths[column] = std::clamp(width, 0.0, 255.0);
+}
+
+void SpreadsheetWriter::SetRowHidden(int row) {
+    if (row >= 0 && row < kSheetMaxRows) Current()->hiddenRows.append(row);
+}
+
+void SpreadsheetWriter::FitColumns(int firstColumn, int lastColumn) {
+    Sheet* s = Current();
+    if (lastColumn < 0) lastColumn = s->lastColumn;
+    for (int c = std::max(0, firstColumn); c <= lastColumn; ++c) {
+        const double w = s->content.value(c, 0);
+        if (w > 0) s->widths[c] = w;
+    }
+}
+
+double SpreadsheetWriter::ContentWidth(int column) const {
+    return d_->current ? d_->current->content.value(column, 0) : 0;
+}
+
+bool SpreadsheetWriter::Close() {
+    if (closed_) return error_.isEmpty();
+    if (d_->sheets.empty()) AddSheet();
+    d_->tracking = false;
+    for (auto& sheet : d_->sheets) {
+        if (!sheet->ws) continue;
+        d_->current = sheet.get();
+        for (const auto& m : sheet->merges) {
+            const lxw_error e = worksheet_merge_range(sheet->ws, lxw_row_t(m.r1), lxw_col_t(m.c1),
+                                                      lxw_row_t(m.r2), lxw_col_t(m.c2), "",
+                                                      static_cast<lxw_format*>(Format(m.style)));
+            if (e) Fail(QStringLiteral("Nie można scalić komórek"), e);
+            if (!m.value.isNull() && m.value.isValid()) WriteValue(m.r1, m.c1, m.value, m.style);
+        }
+        for (auto it = sheet->widths.cbegin(); it != sheet->widths.cend(); ++it) {
+            if (it.value() <= 0) {
+                lxw_row_col_options hidden = {1, 0, 0};
+                worksheet_set_column_opt(sheet->ws, lxw_col_t(it.key()), lxw_col_t(it.key()),
+                                         LXW_DEF_COL_WIDTH, nullptr, &hidden);
+            } else {
+                worksheet_set_column(sheet->ws, lxw_col_t(it.key()), lxw_col_t(it.key()),
+                                     it.value(), nullptr);
+            }
+        }
+        for (int row : sheet->hiddenRows) {
+            lxw_row_col_options hidden = {1, 0, 0};
+            worksheet_set_row_opt(sheet->ws, lxw_row_t(row), LXW_DEF_ROW_HEIGHT, nullptr, &hidden);
+        }
+    }
+    closed_ = true;
+    const QFileInfo folder(QFileInfo(path_).absolutePath());
+    if (!folder.isDir())
+        Fail(QStringLiteral("Nie można zapisać pliku %1: brak folderu %2")
+                 .arg(path_, folder.absoluteFilePath()),
+             0);
+    if (d_->wb && error_.isEmpty()) {
+        const lxw_error e = workbook_close(d_->wb);
+        d_->wb = nullptr;
+        if (e) Fail(QStringLiteral("Nie można zapisać pliku ") + path_, e);
+    }
+    if (!error_.isEmpty()) {
+        QFile::remove(tempPath_);
+        return false;
+    }
+    if (QFile::exists(path_) && !QFile::remove(path_)) {
+        QFile::remove(tempPath_);
+        error_ = QStringLiteral("Nie można zastąpić pliku ") + path_;
+        return false;
+    }
+    if (!QFile::rename(tempPath_, path_)) {
+        QFile::remove(tempPath_);
+        error_ = QStringLiteral("Nie można zapisać pliku ") + path_;
+        return false;
+    }
+    return true;
+}
+
+// ---- spreadsheet automation ------------------------------------------------------------------
+
+namespace {
+
+bool RangeOf(const QString& from, const QString& to, int* r1, int* c1, int* r2, int* c2) {
+    int ra = 0, ca = 0, rb = 0, cb = 0;
+    if (!ParseCellAddress(from, &ra, &ca)) return false;
+    if (!ParseCellAddress(to.isEmpty() ? from : to, &rb, &cb)) return false;
+    *r1 = std::min(ra, rb);
+    *r2 = std::max(ra, rb);
+    *c1 = std::min(ca, cb);
+    *c2 = std::max(ca, cb);
+    return true;
+}
+
+QString FileStem(const QString& name) {
+    QString s = name;
+    for (QChar& c : s)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 32) c = u'_';
+    s = s.trimmed();
+    while (s.startsWith(u'.')) s.remove(0, 1);
+    return s.isEmpty() ? QStringLiteral("Arkusz") : s.left(100);
+}
+
+}  // namespace
+
+bool XlsAutomation::Start(const QString& sheetName) {
+    started_ = true;
+    sheetName_ = sheetName.trimmed().isEmpty() ? QStringLiteral("Arkusz1") : sheetName.trimmed();
+    cells_.clear();
+    merges_.clear();
+    fits_.clear();
+    widths_.clear();
+    return true;
+}
+
+void XlsAutomation::Ensure() {
+    if (!started_) Start();
+}
+
+XlsAutomation::Cell& XlsAutomation::At(int row, int column) {
+    return cells_[qMakePair(row, column)];
+}
+
+void XlsAutomation::WriteCell(int row, const QString& firstColumn, const QString& lastColumn,
+                              bool bold, const QString& text) {
+    Ensure();
+    const int c1 = ColumnIndex(firstColumn);
+    const int c2 = lastColumn.trimmed().isEmpty() ? c1 : ColumnIndex(lastColumn);
+    if (row < 1 || row > kSheetMaxRows || c1 < 0 || c2 < 0) return;
+    for (int c = std::min(c1, c2); c <= std::max(c1, c2); ++c) {
+        Cell& cell = At(row - 1, c);
+        cell.value = text;
+        cell.style.bold = bold;
+        cell.style.fontSize = 10;
+    }
+}
+
+void XlsAutomation::WriteBoxedCell(int row, const QString& column, const QString& text,
+                                   int colour) {
+    Ensure();
+    const int c = ColumnIndex(column);
+    if (row < 1 || row > kSheetMaxRows || c < 0) return;
+    Cell& cell = At(row - 1, c);
+    cell.value = text;
+    cell.style.fill = ColorFromBgr(colour);
+    cell.style.border = true;
+}
+
+void XlsAutomation::MergeCells(const QString& fromCell, const QString& toCell) {
+    Ensure();
+    int r1, c1, r2, c2;
+    if (!RangeOf(fromCell, toCell, &r1, &c1, &r2, &c2) || (r1 == r2 && c1 == c2)) return;
+    merges_.erase(std::remove_if(merges_.begin(), merges_.end(),
+                                 [&](const Range& m) {
+                                     return m.r1 <= r2 && r1 <= m.r2 && m.c1 <= c2 && c1 <= m.c2;
+                                 }),
+                  merges_.end());
+    merges_.append({r1, c1, r2, c2});
+}
+
+void XlsAutomation::WriteRow(int row, const QString& firstColumn, const QStringList& values) {
+    Ensure();
+    const int c1 = ColumnIndex(firstColumn);
+    if (row < 1 || row > kSheetMaxRows || c1 < 0) return;
+    for (int i = 0; i < values.size() && c1 + i < kSheetMaxColumns; ++i)
+        At(row - 1, c1 + i).value = values[i];
+}
+
+void XlsAutomation::WriteDate(int row, const QString& column, const QDate& date) {
+    Ensure();
+    const int c = ColumnIndex(column);
+    if (row < 1 || row > kSheetMaxRows || c < 0) return;
+    At(row - 1, c).value = date.isValid() ? QVariant(date) : QVariant();
+}
+
+void XlsAutomation::SetBorders(const QString& fromCell, const QString& toCell) {
+    Ensure();
+    int r1, c1, r2, c2;
+    if (!RangeOf(fromCell, toCell, &r1, &c1, &r2, &c2)) return;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c) At(r, c).style.border = true;
+}
+
+void XlsAutomation::AutoFit(const QString& firstColumn, const QString& lastColumn) {
+    Ensure();
+    if (firstColumn.trimmed().isEmpty()) {
+        fits_.append({-1, -1});
+        return;
+    }
+    const int c1 = ColumnIndex(firstColumn);
+    const int c2 = lastColumn.trimmed().isEmpty() ? c1 : ColumnIndex(lastColumn);
+    if (c1 >= 0 && c2 >= 0) fits_.append({std::min(c1, c2), std::max(c1, c2)});
+}
+
+void XlsAutomation::SetColumnWidth(const QString& column, double width) {
+    Ensure();
+    const int c = ColumnIndex(column);
+    if (c >= 0) widths_[c] = width;
+}
+
+QString XlsAutomation::Text(int row, int column) const {
+    const auto it = cells_.constFind(qMakePair(row, column));
+    if (it == cells_.cend()) return {};
+    const QVariant& v = it->value;
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+    return v.toString();
+}
+
+QString XlsAutomation::Text(const QString& cell) const {
+    int r, c;
+    return ParseCellAddress(cell, &r, &c) ? Text(r, c) : QString();
+}
+
+CellStyle XlsAutomation::Style(int row, int column) const {
+    return cells_.value(qMakePair(row, column)).style;
+}
+
+bool XlsAutomation::IsMerged(const QString& fromCell, const QString& toCell) const {
+    int r1, c1, r2, c2;
+    if (!RangeOf(fromCell, toCell, &r1, &c1, &r2, &c2)) return false;
+    return std::any_of(merges_.cbegin(), merges_.cend(), [&](const Range& m) {
+        return m.r1 == r1 && m.c1 == c1 && m.r2 == r2 && m.c2 == c2;
+    });
+}
+
+bool XlsAutomation::Show() {
+    Ensure();
+    const QString folder = EnsureDataFolder(QStringLiteral("Exp"));
+    const QString stem = FileStem(sheetName_) + u'_' +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString path = ConfinedPath(folder, stem + QStringLiteral(".xlsx"));
+    for (int k = 2; !path.isEmpty() && QFile::exists(path); ++k)
+        path = ConfinedPath(folder, stem + QStringLiteral("_%1.xlsx").arg(k));
+    if (path.isEmpty()) path = QDir(folder).filePath(QStringLiteral("Arkusz.xlsx"));
+
+    SpreadsheetWriter w(path);
+    w.AddSheet(sheetName_);
+    auto inMerge = [&](int r, int c) {
+        return std::any_of(merges_.cbegin(), merges_.cend(), [&](const Range& m) {
+            return r >= m.r1 && r <= m.r2 && c >= m.c1 && c <= m.c2;
+        });
+    };
+    for (auto it = cells_.cbegin(); it != cells_.cend(); ++it)
+        if (!inMerge(it.key().first, it.key().second))
+            w.WriteValue(it.key().first, it.key().second, it->value, it->style);
+    for (const Range& m : merges_) {
+        const Cell first = cells_.value(qMakePair(m.r1, m.c1));
+        w.MergeRange(m.r1, m.c1, m.r2, m.c2, first.value, first.style);
+    }
+    for (auto it = widths_.cbegin(); it != widths_.cend(); ++it) w.SetColumnWidth(it.key(), *it);
+    for (const auto& f : fits_) w.FitColumns(f.first < 0 ? 0 : f.first, f.second);
+    if (!w.Close()) {
+        ShowNotice(w.Error());
+        return false;
+    }
+    lastFile_ = path;
+    LStart(path);
+    return true;
+}
+
+XlsAutomation& Xls() {
+    static XlsAutomation automation;
+    return automation;
+}
+
+bool XlsStart(const QString& sheetName) { return Xls().Start(sheetName); }
+void XlsWriteCell(int row, const QString& firstColumn, const QString& lastColumn, bool bold,
+                  const QString& text) {
+    Xls().WriteCell(row, firstColumn, lastColumn, bold, text);
+}
+void XlsWriteBoxedCell(int row, const QString& column, const QString& text, int colour) {
+    Xls().WriteBoxedCell(row, column, text, colour);
+}
+void XlsMergeCells(const QString& fromCell, const QString& toCell) {
+    Xls().MergeCells(fromCell, toCell);
+}
+bool XlsShow() { return Xls().Show(); }
+
+// ---- reading: tables -------------------------------------------------------------------------
+
+QString SheetTable::Cell(int row, int column) const {
+    if (row < 0 || row >= rows.size() || column < 0) return {};
+    const QStringList& r = rows[row];
+    return column < r.size() ? r[column] : QString();
+}
+
+QString SheetTable::Cell(const QString& address) const {
+    int r, c;
+    return ParseCellAddress(address, &r, &c) ? Cell(r, c) : QString();
+}
+
+QString SheetTable::Cell(int row, const QString& columnLetters) const {
+    return Cell(row, ColumnIndex(columnLetters));
+}
+
+const SheetTable* SpreadsheetData::Sheet(int index) const {
+    if (index < 0 || index >= sheetNames.size()) return nullptr;
+    for (const SheetTable& s : sheets)
+        if (s.name == sheetNames[index]) return &s;
+    return nullptr;
+}
+
+namespace {
+
+// Rows being filled cell by cell; empty cells before a value keep their place.
+class TableBuilder {
+  public:
+    void Set(int row, int column, const QString& value) {
+        if (value.isEmpty()) return;
+        while (rows_.size() <= row) rows_.append(QStringList());
+        QStringList& r = rows_[row];
+        while (r.size() <= column) r.append(QString());
+        r[column] = value;
+    }
+    SheetTable Finish(const QString& name) {
+        SheetTable t;
+        t.name = name;
+        while (!rows_.isEmpty() && rows_.last().isEmpty()) rows_.removeLast();
+        for (QStringList& r : rows_) {
+            while (!r.isEmpty() && r.last().isEmpty()) r.removeLast();
+            t.columnCount = std::max(t.columnCount, int(r.size()));
+        }
+        t.rows = std::move(rows_);
+        return t;
+    }
+
+  private:
+    QList<QStringList> rows_;
+};
+
+SpreadsheetData Refused(const QString& text) {
+    SpreadsheetData d;
+    d.error = text;
+    return d;
+}
+
+bool FileReadable(const QString& path, QString* error) {
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) {
+        *error = QStringLiteral("Nie znaleziono pliku ") + path;
+        return false;
+    }
+    if (!fi.isReadable()) {
+        *error = QStringLiteral("Brak dostępu do pliku ") + path;
+        return false;
+    }
+    return true;
+}
+
+QString TimeSerialText(const QString& dateText, QChar sep) {
+    // FreeXL gives dates as "YYYY-MM-DD", times as "HH:MM:SS" and both joined by a blank.
+    double serial = 0;
+    QString rest = dateText.trimmed();
+    if (rest.size() >= 10 && rest[4] == u'-') {
+        const QDate d = QDate::fromString(rest.left(10), Qt::ISODate);
+        if (!d.isValid()) return {};
+        serial = DateToSerial(d);
+        rest = rest.mid(10).trimmed();
+    }
+    if (!rest.isEmpty()) {
+        const QTime t = QTime::fromString(rest, QStringLiteral("HH:mm:ss"));
+        if (!t.isValid()) return {};
+        serial += t.msecsSinceStartOfDay() / 86400000.0;
+    }
+    return SpreadsheetNumberText(serial, sep);
+}
+
+// ---- reading: .xls ---------------------------------------------------------------------------
+
+QString FreeXlError(int code) {
+    switch (code) {
+        case FREEXL_FILE_NOT_FOUND:
+            return QStringLiteral("nie można otworzyć pliku");
+        case FREEXL_INSUFFICIENT_MEMORY:
+            return QStringLiteral("za mało pamięci");
+        case FREEXL_UNSUPPORTED_CHARSET:
+        case FREEXL_INVALID_CHARACTER:
+            return QStringLiteral("nieobsługiwana strona kodowa tekstów");
+        case FREEXL_CRAFTED_FILE:
+            return QStringLiteral("plik jest uszkodzony lub spreparowany");
+        default:
+            return QStringLiteral("plik nie jest poprawnym skoroszytem Excel (.xls)");
+    }
+}
+
+}  // namespace
+
+SpreadsheetData ReadXls(const QString& path, const SpreadsheetReadOptions& options) {
+    QString error;
+    if (!FileReadable(path, &error)) return Refused(error);
+    const QString prefix = QStringLiteral("Nie można odczytać pliku %1: ").arg(path);
+    const void* handle = nullptr;
+    struct Closer {
+        const void** h;
+        ~Closer() {
+            if (*h) freexl_close(*h);
+        }
+    } closer{&handle};
+    int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
+    if (rc != FREEXL_OK) return Refused(prefix + FreeXlError(rc));
+    unsigned int info = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+        info == FREEXL_BIFF_OBFUSCATED)
+        return Refused(prefix + QStringLiteral("plik jest zabezpieczony hasłem"));
+    unsigned int sheetCount = 0;
+    rc = freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
+    if (rc != FREEXL_OK) return Refused(prefix + FreeXlError(rc));
+
+    SpreadsheetData data;
+    const QChar sep = options.decimalSeparator;
+    for (unsigned int s = 0; s < sheetCount && s < 65535; ++s) {
+        const char* name = nullptr;
+        rc = freexl_get_worksheet_name(handle, (unsigned short)s, &name);
+        if (rc != FREEXL_OK) return Refused(prefix + FreeXlError(rc));
+        const QString sheetName = QString::fromUtf8(name ? name : "");
+        data.sheetNames << sheetName;
+        if (options.onlySheet >= 0 && int(s) != options.onlySheet) continue;
+        rc = freexl_select_active_worksheet(handle, (unsigned short)s);
+        if (rc != FREEXL_OK) return Refused(prefix + FreeXlError(rc));
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        rc = freexl_worksheet_dimensions(handle, &rows, &columns);
+        if (rc != FREEXL_OK) return Refused(prefix + FreeXlError(rc));
+        TableBuilder table;
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue v;
+                rc = freexl_get_cell_value(handle, r, c, &v);
+                if (rc != FREEXL_OK) return Refused(prefix + FreeXlError(rc));
+                QString text;
+                switch (v.type) {
+                    case FREEXL_CELL_INT:
+                        text = QString::number(v.value.int_value);
+                        break;
+                    case FREEXL_CELL_DOUBLE:
+                        text = SpreadsheetNumberText(v.value.double_value, sep);
+                        break;
+                    case FREEXL_CELL_TEXT:
+                    case FREEXL_CELL_SST_TEXT:
+                        text = QString::fromUtf8(v.value.text_value ? v.value.text_value : "");
+                        break;
+                    case FREEXL_CELL_DATE:
+                    case FREEXL_CELL_DATETIME:
+                    case FREEXL_CELL_TIME:
+                        text = TimeSerialText(QString::fromUtf8(v.value.text_value), sep);
+                        break;
+                    default:
+                        break;
+                }
+                table.Set(int(r), int(c), text);
+            }
+        }
+        data.sheets << table.Finish(sheetName);
+    }
+    return data;
+}
+
+// ---- reading: .xlsx --------------------------------------------------------------------------
+
+namespace {
+
+constexpr zip_uint64_t kMaxPartSize = 512ull * 1024 * 1024;
+
+class ZipPackage {
+  public:
+    explicit ZipPackage(const QString& path) {
+        int err = 0;
+        zip_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+        if (!zip_) {
+            zip_error_t ze;
+            zip_error_init_with_code(&ze, err);
+            error_ = QString::fromUtf8(zip_error_strerror(&ze));
+            zip_error_fini(&ze);
+        }
+    }
+    ~ZipPackage() {
+        if (zip_) zip_discard(zip_);
+    }
+    bool ok() const { return zip_; }
+    QString error() const { return error_; }
+    bool Has(const QString& name) const { return Locate(name) >= 0; }
+    // The part's bytes; false with error() when it is missing or cannot be read whole.
+    bool Read(const QString& name, QByteArray* out) {
+        const zip_int64_t index = Locate(name);
+        if (index < 0) {
+            error_ = QStringLiteral("brak części ") + name;
+            return false;
+        }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+            st.size > kMaxPartSize) {
+            error_ = QStringLiteral("niepoprawna część ") + name;
+            return false;
+        }
+        zip_file_t* f = zip_fopen_index(zip_, zip_uint64_t(index), 0);
+        if (!f) {
+            error_ = QStringLiteral("nie można otworzyć części %1 (%2)")
+                         .arg(name, QString::fromUtf8(zip_strerror(zip_)));
+            return false;
+        }
+        out->resize(qsizetype(st.size));
+        zip_int64_t got = 0;
+        while (zip_uint64_t(got) < st.size) {
+            const zip_int64_t n = zip_fread(f, out->data() + got, st.size - zip_uint64_t(got));
+            if (n <= 0) break;
+            got += n;
+        }
+        char probe;
+        const bool extra = zip_uint64_t(got) == st.size && zip_fread(f, &probe, 1) != 0;
+        const bool bad = zip_uint64_t(got) != st.size || extra;
+        if (bad)
+            error_ = QStringLiteral("uszkodzona część %1 (%2)")
+                         .arg(name, QString::fromUtf8(zip_file_strerror(f)));
+        zip_fclose(f);
+        return !bad;
+    }
+
+  private:
+    zip_int64_t Locate(const QString& name) const {
+        if (!zip_) return -1;
+        const QByteArray n = name.toUtf8();
+        zip_int64_t i = zip_name_locate(zip_, n.constData(), 0);
+        if (i < 0) i = zip_name_locate(zip_, n.constData(), ZIP_FL_NOCASE);
+        return i;
+    }
+    zip_t* zip_ = nullptr;
+    QString error_;
+};
+
+// OOXML writes characters XML cannot carry as _xHHHH_.
+QString DecodeOoxmlEscapes(const QString& s) {
+    if (!s.contains(QStringLiteral("_x"))) return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_') {
+            bool ok = false;
+            const ushort code = s.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// Joins a relationship target to the folder of the part that names it.
+QString ResolvePart(const QString& fromPart, const QString& target) {
+    if (target.startsWith(u'/')) return QDir::cleanPath(target.mid(1));
+    const qsizetype slash = fromPart.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QString() : fromPart.left(slash + 1);
+    return QDir::cleanPath(folder + target);
+}
+
+QString RelsOf(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
+           QStringLiteral(".rels");
+}
+
+QString XmlFault(const QString& part, const QXmlStreamReader& x) {
+    return QStringLiteral("błąd XML w części %1, wiersz %2: %3")
+        .arg(part)
+        .arg(x.lineNumber())
+        .arg(x.errorString());
+}
+
+struct Relationship {
+    QString type, target;
+};
+
+bool ReadRelationships(ZipPackage& zip, const QString& relsPart, QHash<QString, Relationship>* out,
+                       QString* error) {
+    QByteArray bytes;
+    if (!zip.Read(relsPart, &bytes)) {
+        *error = zip.error();
+        return false;
+    }
+    QXmlStreamReader x(bytes);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == u"Relationship") {
+            const auto a = x.attributes();
+            out->insert(a.value(QLatin1String("Id")).toString(),
+                        {a.value(QLatin1String("Type")).toString(),
+                         a.value(QLatin1String("Target")).toString()});
+        }
+    }
+    if (x.hasError()) {
+        *error = XmlFault(relsPart, x);
+        return false;
+    }
+    return true;
+}
+
+// The text of <si> or <is>: its <t>, or the <t> of each run, phonetic runs left out.
+QString ReadStringItem(QXmlStreamReader& x) {
+    QString text;
+    const QString end = x.name().toString();
+    int phonetic = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == u"rPh")
+                ++phonetic;
+            else if (x.name() == u"t" && !phonetic)
+                text += x.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (x.isEndElement()) {
+            if (x.name() == u"rPh")
+                --phonetic;
+            else if (x.name() == end)
+                break;
+        }
+    }
+    return DecodeOoxmlEscapes(text);
+}
+
+bool ReadSharedStrings(ZipPackage& zip, const QString& part, QStringList* out, QString* error) {
+    QByteArray bytes;
+    if (!zip.Read(part, &bytes)) {
+        *error = zip.error();
+        return false;
+    }
+    QXmlStreamReader x(bytes);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == u"si") out->append(ReadStringItem(x));
+    }
+    if (x.hasError()) {
+        *error = XmlFault(part, x);
+        return false;
+    }
+    return true;
+}
+
+bool ReadWorksheet(ZipPackage& zip, const QString& part, const QStringList& shared, QChar sep,
+                   TableBuilder* table, QString* error) {
+    QByteArray bytes;
+    if (!zip.Read(part, &bytes)) {
+        *error = zip.error();
+        return false;
+    }
+    QXmlStreamReader x(bytes);
+    int row = -1, column = -1;
+    auto fault = [&](const QString& what) {
+        *error = QStringLiteral("%1 w części %2, wiersz %3").arg(what, part).arg(x.lineNumber());
+        return false;
+    };
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement()) continue;
+        if (x.name() == u"row") {
+            const auto r = x.attributes().value(QLatin1String("r"));
+            if (r.isEmpty()) {
+                ++row;
+            } else {
+                bool ok = false;
+                const int n = r.toInt(&ok);
+                if (!ok || n < 1 || n > kSheetMaxRows)
+                    return fault(QStringLiteral("niepoprawny numer wiersza"));
+                row = n - 1;
+            }
+            column = -1;
+        } else if (x.name() == u"c") {
+            if (row < 0) row = 0;
+            const auto a = x.attributes();
+            const QString ref = a.value(QLatin1String("r")).toString();
+            if (ref.isEmpty()) {
+                ++column;
+            } else {
+                int r = 0;
+                if (!ParseCellAddress(ref, &r, &column))
+                    return fault(QStringLiteral("niepoprawny adres komórki ") + ref);
+            }
+            if (column >= kSheetMaxColumns) return fault(QStringLiteral("komórka poza arkuszem"));
+            const QString type = a.value(QLatin1String("t")).toString();
+            QString raw, inlineText;
+            bool hasInline = false;
+            while (!x.atEnd()) {
+                x.readNext();
+                if (x.isStartElement()) {
+                    if (x.name() == u"v")
+                        raw = x.readElementText();
+                    else if (x.name() == u"is") {
+                        inlineText = ReadStringItem(x);
+                        hasInline = true;
+                    } else
+                        x.skipCurrentElement();
+                } else if (x.isEndElement() && x.name() == u"c") {
+                    break;
+                }
+            }
+            if (x.hasError()) break;
+            QString value;
+            if (type == u"s") {
+                bool ok = false;
+                const int index = raw.trimmed().toInt(&ok);
+                if (!raw.isEmpty()) {
+                    if (!ok || index < 0 || index >= shared.size())
+                        return fault(QStringLiteral("brak tekstu nr ") + raw);
+                    value = shared[index];
+                }
+            } else if (type == u"inlineStr") {
+                value = hasInline ? inlineText : raw;
+            } else if (type == u"str" || type == u"e") {
+                value = DecodeOoxmlEscapes(raw);
+            } else if (type == u"b") {
+                value = raw.trimmed() == u"1" ? QStringLiteral("1") : QStringLiteral("0");
+                if (raw.isEmpty()) value.clear();
+            } else if (type == u"d") {
+                if (!raw.isEmpty()) {
+                    const QDateTime dt = QDateTime::fromString(raw.trimmed(), Qt::ISODate);
+                    if (!dt.isValid()) return fault(QStringLiteral("niepoprawna data ") + raw);
+                    value = SpreadsheetNumberText(DateTimeToSerial(dt), sep);
+                }
+            } else if (!raw.isEmpty()) {
+                bool ok = false;
+                const double d = raw.trimmed().toDouble(&ok);
+                if (!ok || !std::isfinite(d))
+                    return fault(QStringLiteral("niepoprawna liczba ") + raw);
+                value = SpreadsheetNumberText(d, sep);
+            }
+            table->Set(row, column, value);
+        }
+    }
+    if (x.hasError()) {
+        *error = XmlFault(part, x);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SpreadsheetData ReadXlsx(const QString& path, const SpreadsheetReadOptions& options) {
+    QString error;
+    if (!FileReadable(path, &error)) return Refused(error);
+    const QString prefix = QStringLiteral("Nie można odczytać pliku %1: ").arg(path);
+    ZipPackage zip(path);
+    if (!zip.ok())
+        return Refused(prefix +
+                       QStringLiteral("plik nie jest poprawnym skoroszytem Excel (.xlsx) (") +
+                       zip.error() + u')');
+
+    // The workbook part named by the package's relationships (normally xl/workbook.xml).
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    if (zip.Has(QStringLiteral("_rels/.rels"))) {
+        QHash<QString, Relationship> rels;
+        if (!ReadRelationships(zip, QStringLiteral("_rels/.rels"), &rels, &error))
+            return Refused(prefix + error);
+        for (const Relationship& r : rels)
+            if (r.type.endsWith(QStringLiteral("/officeDocument")))
+                workbookPart = ResolvePart(QString(), r.target);
+    }
+    if (!zip.Has(workbookPart))
+        return Refused(prefix + QStringLiteral("plik nie jest skoroszytem Excel (.xlsx)"));
+
+    QHash<QString, Relationship> rels;
+    const QString relsPart = RelsOf(workbookPart);
+    if (zip.Has(relsPart) && !ReadRelationships(zip, relsPart, &rels, &error))
+        return Refused(prefix + error);
+
+    QByteArray bytes;
+    if (!zip.Read(workbookPart, &bytes)) return Refused(prefix + zip.error());
+    struct SheetRef {
+        QString name, part;
+    };
+    QList<SheetRef> sheets;
+    {
+        QXmlStreamReader x(bytes);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement() || x.name() != u"sheet") continue;
+            SheetRef s;
+            s.name = x.attributes().value(QLatin1String("name")).toString();
+            QString id;
+            for (const auto& a : x.attributes())
+                if (a.name() == u"id" && !a.namespaceUri().isEmpty()) id = a.value().toString();
+            const auto rel = rels.constFind(id);
+            if (rel != rels.cend()) s.part = ResolvePart(workbookPart, rel->target);
+            sheets << s;
+        }
+        if (x.hasError()) return Refused(prefix + XmlFault(workbookPart, x));
+    }
+
+    QStringList shared;
+    QString sharedPart;
+    for (const Relationship& r : rels)
+        if (r.type.endsWith(QStringLiteral("/sharedStrings")))
+            sharedPart = ResolvePart(workbookPart, r.target);
+    if (sharedPart.isEmpty() && zip.Has(QStringLiteral("xl/sharedStrings.xml")))
+        sharedPart = QStringLiteral("xl/sharedStrings.xml");
+    if (!sharedPart.isEmpty() && !ReadSharedStrings(zip, sharedPart, &shared, &error))
+        return Refused(prefix + error);
+
+    SpreadsheetData data;
+    for (int i = 0; i < sheets.size(); ++i) {
+        data.sheetNames << sheets[i].name;
+        if (options.onlySheet >= 0 && i != options.onlySheet) continue;
+        TableBuilder table;
+        if (!sheets[i].part.isEmpty()) {
+            if (!zip.Has(sheets[i].part))
+                return Refused(prefix + QStringLiteral("brak arkusza ") + sheets[i].name);
+            if (!ReadWorksheet(zip, sheets[i].part, shared, options.decimalSeparator, &table,
+                               &error))
+                return Refused(prefix + error);
+        }
+        data.sheets << table.Finish(sheets[i].name);
+    }
+    return data;
+}
+
+// ---- reading: delimited text -----------------------------------------------------------------
+
+namespace {
+
+constexpr qint64 kMaxTextFile = 512ll * 1024 * 1024;
+
+bool DecodeFileText(const QByteArray& bytes, TextEncoding encoding, QString* out, QString* error) {
+    auto utf8 = [&](const QByteArray& b) -> std::optional<QString> {
+        QStringDecoder dec(QStringDecoder::Utf8);
+        QString s = dec(b);
+        if (dec.hasError()) return std::nullopt;
+        return s;
+    };
+    if (encoding == TextEncoding::Auto) {
+        if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+            QStringDecoder dec(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                            : QStringDecoder::Utf16BE);
+            *out = dec(bytes);
+            if (dec.hasError()) {
+                *error = QStringLiteral("niepoprawny tekst UTF-16");
+                return false;
+            }
+            return true;
+        }
+        if (auto s = utf8(bytes)) {
+            *out = *s;
+            return true;
+        }
+        encoding = TextEncoding::Windows1250;
+    }
+    if (encoding == TextEncoding::Utf8) {
+        auto s = utf8(bytes);
+        if (!s) {
+            *error = QStringLiteral("plik nie jest zapisany w UTF-8");
+            return false;
+        }
+        *out = *s;
+        return true;
+    }
+    *out = FromWindows1250(bytes);
+    return true;
+}
+
+}  // namespace
+
+SpreadsheetData ParseDelimitedText(const QString& text, const DelimitedTextOptions& options) {
+    const QChar sep = options.separator;
+    const QChar quote = options.quote;
+    const bool quoting = !quote.isNull() && quote != sep;
+    TableBuilder table;
+    int row = 0, column = 0, line = 1;
+    QString field;
+    bool quoted = false;     // inside a quoted field
+    bool wasQuoted = false;  // the current field was quoted and is closed
+    int quoteLine = 0;
+    const qsizetype n = text.size();
+    qsizetype i = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    auto endField = [&] {
+        table.Set(row, column, field);
+        field.clear();
+        wasQuoted = false;
+        ++column;
+    };
+    auto endRow = [&] {
+        endField();
+        ++row;
+        column = 0;
+        ++line;
+    };
+    bool pending = false;  // anything on the current line
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == quote) {
+                if (i + 1 < n && text[i + 1] == quote) {
+                    field += quote;
+                    ++i;
+                } else {
+                    quoted = false;
+                    wasQuoted = true;
+                }
+            } else {
+                if (c == u'\n') ++line;
+                field += c;
+            }
+            continue;
+        }
+        if (c == sep) {
+            endField();
+            pending = true;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+            endRow();
+            pending = false;
+        } else if (wasQuoted) {
+            SpreadsheetData d;
+            d.error = QStringLiteral("znak po zamykającym cudzysłowie w wierszu %1").arg(line);
+            return d;
+        } else if (quoting && c == quote && field.isEmpty()) {
+            quoted = true;
+            quoteLine = line;
+            pending = true;
+        } else {
+            field += c;
+            pending = true;
+        }
+    }
+    if (quoted) {
+        SpreadsheetData d;
+        d.error = QStringLiteral("niezamknięty cudzysłów od wiersza %1").arg(quoteLine);
+        return d;
+    }
+    if (pending || !field.isEmpty()) endField();
+    SpreadsheetData data;
+    data.sheetNames << QStringLiteral("Arkusz1");
+    data.sheets << table.Finish(QStringLiteral("Arkusz1"));
+    return data;
+}
+
+SpreadsheetData ReadDelimitedText(const QString& path, const DelimitedTextOptions& options) {
+    QString error;
+    if (!FileReadable(path, &error)) return Refused(error);
+    const QString prefix = QStringLiteral("Nie można odczytać pliku %1: ").arg(path);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return Refused(prefix + f.errorString());
+    if (f.size() > kMaxTextFile) return Refused(prefix + QStringLiteral("plik jest za duży"));
+    const QByteArray bytes = f.readAll();
+    QString text;
+    if (!DecodeFileText(bytes, options.encoding, &text, &error)) return Refused(prefix + error);
+    SpreadsheetData data = ParseDelimitedText(text, options);
+    if (!data.ok()) data.error = prefix + data.error;
+    return data;
+}
+
+SpreadsheetData ReadSpreadsheet(const QString& path, const SpreadsheetReadOptions& options) {
+    QString error;
+    if (!FileReadable(path, &error)) return Refused(error);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return Refused(
+            QStringLiteral("Nie można odczytać pliku %1: %2").arg(path, f.errorString()));
+    const QByteArray head = f.read(8);
+    f.close();
+    if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return ReadXls(path, options);
+    if (head.startsWith("PK\x03\x04")) return ReadXlsx(path, options);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"xls" || suffix == u"xlsx" || suffix == u"xlsm")
+        return Refused(
+            QStringLiteral("Nie można odczytać pliku %1: plik nie jest skoroszytem Excel")
+                .arg(path));
+    return ReadDelimitedText(path, options.text);
+}
+
+}  // namespace trovela

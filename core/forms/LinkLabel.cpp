@@ -1,0 +1,156 @@
+#include "core/forms/LinkLabel.h"
+
+#include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+#include "core/Ui.h"
+
+namespace trovela {
+
+QString HtmlText(const QString& text) { return text.toHtmlEscaped(); }
+
+QString HtmlLink(const QString& code, const QString& text) {
+    return "<a href=\"" + code.toHtmlEscaped() + "\">" + text.toHtmlEscaped() + "</a>";
+}
+
+std::pair<QString, QString> SplitCode(const QString& code) {
+    const int at = code.indexOf(':');
+    if (at < 0) return {code, QString()};
+    return {code.left(at), code.mid(at + 1)};
+}
+
+namespace {
+QString Unescape(QString s) {
+    s.replace("&quot;", "\"");
+    s.replace("&#39;", "'");
+    s.replace("&apos;", "'");
+    s.replace("&lt;", "<");
+    s.replace("&gt;", ">");
+    s.replace("&amp;", "&");
+    return s;
+}
+
+// Lays out the cell's HTML as it is drawn: the text's top left corner at the cell's left edge
+// plus a small margin, centred vertically.
+struct CellDocument {
+    QTextDocument doc;
+    QPointF origin;
+    CellDocument(const QString& html, const QFont& font, const QRect& rect) {
+        doc.setDefaultFont(font);
+        doc.setDocumentMargin(2);
+        doc.setHtml(html);
+        const qreal h = doc.size().height();
+        origin = QPointF(rect.left(), rect.top() + std::max<qreal>(0, (rect.height() - h) / 2));
+    }
+};
+}  // namespace
+
+QStringList LinkCodes(const QString& html) {
+    static const QRegularExpression href("<a\\s[^>]*href\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')",
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList codes;
+    for (auto it = href.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        codes << Unescape(m.captured(1).isNull() ? m.captured(2) : m.captured(1));
+    }
+    return codes;
+}
+
+bool IsAddressLink(const QString& code) {
+    return code.startsWith("mailto:", Qt::CaseInsensitive) ||
+           code.startsWith("http://", Qt::CaseInsensitive) ||
+           code.startsWith("https://", Qt::CaseInsensitive);
+}
+
+// --- TLinkLabel ----------------------------------------------------------------------------------
+
+TLinkLabel::TLinkLabel(QWidget* parent) : TLinkLabel(QString(), parent) {}
+
+TLinkLabel::TLinkLabel(const QString& html, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    setOpenExternalLinks(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setText(html);
+    connect(this, &QLabel::linkActivated, this, &TLinkLabel::Click);
+}
+
+void TLinkLabel::Click(const QString& code) {
+    if (IsAddressLink(code)) {
+        LStart(code);
+        return;
+    }
+    emit LinkClicked(code);
+}
+
+// --- TLinkDelegate -------------------------------------------------------------------------------
+
+QString TLinkDelegate::AnchorAt(const QString& html, const QFont& font, const QRect& rect,
+                                const QPoint& pos) {
+    if (!rect.contains(pos)) return {};
+    CellDocument cell(html, font, rect);
+    return cell.doc.documentLayout()->anchorAt(QPointF(pos) - cell.origin);
+}
+
+void TLinkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString html = opt.text;
+    opt.text.clear();
+    QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+    CellDocument cell(html, opt.font, opt.rect);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    const bool selected = opt.state & QStyle::State_Selected;
+    ctx.palette = opt.palette;
+    ctx.palette.setColor(QPalette::Text,
+                         opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->save();
+    painter->setClipRect(opt.rect);
+    painter->translate(cell.origin);
+    ctx.clip = QRectF(QPointF(0, 0), QSizeF(opt.rect.size()));
+    cell.doc.documentLayout()->draw(painter, ctx);
+    painter->restore();
+}
+
+QSize TLinkDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    QTextDocument doc;
+    doc.setDefaultFont(opt.font);
+    doc.setDocumentMargin(2);
+    doc.setHtml(opt.text);
+    return QSize(int(doc.idealWidth()) + 4, int(doc.size().height()));
+}
+
+bool TLinkDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const auto type = event->type();
+    if (type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        const QString html = index.data(Qt::DisplayRole).toString();
+        const QString code = AnchorAt(html, option.font, option.rect, me->position().toPoint());
+        auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (type == QEvent::MouseMove) {
+            if (view) {
+                if (code.isEmpty())
+                    view->viewport()->unsetCursor();
+                else
+                    view->viewport()->setCursor(Qt::PointingHandCursor);
+            }
+        } else if (me->button() == Qt::LeftButton && !code.isEmpty()) {
+            emit LinkClicked(code, index);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+}  // namespace trovela

@@ -1,0 +1,61 @@
+#pragma once
+// Links that carry command codes: the label of operation panels and desktop panels, and the
+// delegate that draws the action column of lists. A link's target is a short code ("Z", "UGK",
+// "U:ID", "BAZA" ...) handled by the window that shows it; "mailto:" and web addresses are opened
+// through the desktop (LStart) instead.
+//
+//   Aoper->setText(HtmlLink("KDODAJ", "F5 - Dodaj klienta") + "<br>" + HtmlLink("KUSUN", "Usuń"));
+//   connect(Aoper, &TLinkLabel::LinkClicked, this, &TFKontrah::AoperAnchorClick);
+#include <QLabel>
+#include <QStyledItemDelegate>
+#include <utility>
+
+namespace trovela {
+
+// <a href="code">text</a> with both escaped for HTML; the text is plain text.
+QString HtmlLink(const QString& code, const QString& text);
+// Plain text (from data) escaped for HTML.
+QString HtmlText(const QString& text);
+// "U:ID" -> {"U", "ID"}; a code without ":" gives an empty argument.
+std::pair<QString, QString> SplitCode(const QString& code);
+// The link targets of an HTML text, in order, unescaped.
+QStringList LinkCodes(const QString& html);
+// True for a target that the desktop opens ("mailto:", "http://", "https://").
+bool IsAddressLink(const QString& code);
+
+class TLinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TLinkLabel(QWidget* parent = nullptr);
+    explicit TLinkLabel(const QString& html, QWidget* parent = nullptr);
+
+    // As if the link with this code had been clicked: emits LinkClicked, or opens an address.
+    void Click(const QString& code);
+    // The codes of the links in the text, in order.
+    QStringList Codes() const { return LinkCodes(text()); }
+
+signals:
+    void LinkClicked(const QString& code);
+};
+
+// Draws an HTML cell (TColumn::html) with its links and reports a click on one of them.
+class TLinkDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The link target at a point of a cell drawn in the rectangle; empty when none.
+    static QString AnchorAt(const QString& html, const QFont& font, const QRect& rect,
+                            const QPoint& pos);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+signals:
+    void LinkClicked(const QString& code, const QModelIndex& index);
+};
+
+}  // namespace trovela

@@ -1,0 +1,298 @@
+#include "core/forms/ListWindow.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/Globals.h"
+#include "core/Ui.h"
+#include "core/forms/LinkLabel.h"
+
+namespace trovela {
+
+namespace {
+bool IsEnter(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+// A key that starts a search when typed in the grid: a letter, a digit, a blank, "-" or ".".
+bool StartsSearch(const QKeyEvent* e) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString t = e->text();
+    if (t.size() != 1) return false;
+    const QChar c = t.at(0);
+    return c.isLetterOrNumber() || c == ' ' || c == '-' || c == '.';
+}
+}  // namespace
+
+TListWindow::TListWindow(QWidget* parent) : QDialog(parent) {
+    Body = new QVBoxLayout(this);
+    Lh = new QLabel(this);
+    Lh->setObjectName("Lh");
+    Lh->setTextFormat(Qt::RichText);
+    Body->addWidget(Lh);
+
+    FilterBar = new QHBoxLayout;
+    Esz = new QLineEdit(this);
+    Esz->setObjectName("Esz");
+    Esz->setClearButtonEnabled(true);
+    Esz->setMinimumWidth(200);
+    FilterBar->addWidget(Esz);
+    Body->addLayout(FilterBar);
+
+    auto* middle = new QHBoxLayout;
+    DBG = new QTableView(this);
+    DBG->setObjectName("DBG");
+    Model = new TSqlRowModel(this);
+    DBG->setModel(Model);
+    DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBG->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBG->setTabKeyNavigation(false);
+    DBG->setWordWrap(false);
+    DBG->setMouseTracking(true);
+    DBG->verticalHeader()->hide();
+    DBG->verticalHeader()->setDefaultSectionSize(DBG->fontMetrics().height() + 6);
+    DBG->horizontalHeader()->setHighlightSections(false);
+    DBG->installEventFilter(this);
+    middle->addWidget(DBG, 1);
+    Aoper = new TLinkLabel(this);
+    Aoper->setObjectName("Aoper");
+    Aoper->setWordWrap(true);
+    Aoper->setMinimumWidth(180);
+    Aoper->hide();
+    middle->addWidget(Aoper);
+    Body->addLayout(middle, 1);
+
+    ButtonBar = new QHBoxLayout;
+    ButtonBar->addStretch(1);
+    Bwyb = new QPushButton("Wybierz", this);
+    Bwyb->setObjectName("Bwyb");
+    Bkon = new QPushButton("   Zakończ", this);
+    Bkon->setObjectName("Bkon");
+    for (QPushButton* b : {Bwyb, Bkon}) {
+        b->setAutoDefault(false);
+        ButtonBar->addWidget(b);
+    }
+    Bwyb->hide();
+    Body->addLayout(ButtonBar);
+
+    linkDelegate_ = new TLinkDelegate(this);
+    connect(
+        linkDelegate_, &TLinkDelegate::LinkClicked, this,
+        [this](const QString& code, const QModelIndex& index) { LinkClicked(code, index.row()); });
+    connect(DBG, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid()) return;
+        if (index.column() < Model->Columns().size() && Model->Columns()[index.column()].html)
+            return;
+        DefaultAction(Model->Id(index.row()));
+    });
+    connect(Aoper, &TLinkLabel::LinkClicked, this,
+            [this](const QString& code) { OperationClick(code); });
+    connect(Bwyb, &QPushButton::clicked, this, &TListWindow::Choose);
+    connect(Bkon, &QPushButton::clicked, this, &QDialog::reject);
+
+    searchTimer_.setSingleShot(true);
+    connect(&searchTimer_, &QTimer::timeout, this, &TListWindow::ApplySearch);
+    connect(Esz, &QLineEdit::textChanged, this, &TListWindow::SearchTextChanged);
+    Esz->installEventFilter(this);
+}
+
+TListWindow::~TListWindow() = default;
+
+void TListWindow::SetColumns(const QList<TColumn>& columns) {
+    Model->SetColumns(columns);
+    ApplyColumnLayout();
+}
+
+void TListWindow::ApplyColumnLayout() {
+    const QList<TColumn>& cols = Model->Columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        DBG->setItemDelegateForColumn(c, cols[c].html ? linkDelegate_ : nullptr);
+        DBG->setColumnHidden(c, cols[c].width <= 0);
+        if (cols[c].width > 0) DBG->setColumnWidth(c, cols[c].width);
+    }
+}
+
+QString TListWindow::SearchText() const { return Esz->text(); }
+
+int TListWindow::CurrentRow() const {
+    const QModelIndex i = DBG->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+QString TListWindow::CurrentId() const {
+    const int r = CurrentRow();
+    return r < 0 ? QString() : Model->Id(r);
+}
+
+QStringList TListWindow::SelectedIds() const {
+    QList<int> rows;
+    for (const QModelIndex& i : DBG->selectionModel()->selectedRows()) rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    QStringList ids;
+    for (int r : rows) ids << Model->Id(r);
+    return ids;
+}
+
+void TListWindow::SelectRow(int row) {
+    if (row < 0 || row >= Model->rowCount()) return;
+    int column = 0;
+    while (column < Model->columnCount() - 1 && DBG->isColumnHidden(column)) ++column;
+    const QModelIndex i = Model->index(row, column);
+    DBG->selectionModel()->setCurrentIndex(
+        i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    DBG->scrollTo(i);
+}
+
+bool TListWindow::SelectId(const QString& id, int fetchUpTo) {
+    if (id.isEmpty()) return false;
+    const int r = Model->RowOfId(id, fetchUpTo);
+    if (r < 0) return false;
+    SelectRow(r);
+    return true;
+}
+
+void TListWindow::Refresh() {
+    const QString id = CurrentId();
+    const int row = CurrentRow();
+    searchTimer_.stop();
+    LoadList();
+    const int n = Model->rowCount();
+    if (n == 0) return;
+    int r = -1;
+    // Look for the row no further than one page past where it was.
+    if (!id.isEmpty()) r = Model->RowOfId(id, std::max(row, 0) + Model->PageSize);
+    if (r < 0) r = std::clamp(row, 0, Model->rowCount() - 1);
+    SelectRow(r);
+}
+
+void TListWindow::ApplySearch() {
+    searchTimer_.stop();
+    Refresh();
+}
+
+void TListWindow::SearchTextChanged(const QString& text) {
+    QPalette p = Esz->palette();
+    QColor colour = SearchActiveColour;
+    if (text.isEmpty())
+        colour = SearchEmptyColour.isValid() ? SearchEmptyColour
+                                             : QApplication::palette(Esz).color(QPalette::Base);
+    p.setColor(QPalette::Base, colour);
+    Esz->setPalette(p);
+    if (SearchOnEnter) return;
+    searchTimer_.start(SearchDelayMs);
+}
+
+void TListWindow::LinkClicked(const QString& code, int row) {
+    if (IsAddressLink(code)) {
+        LStart(code);
+        return;
+    }
+    SelectRow(row);
+    ActionClick(code, Model->Id(row));
+}
+
+void TListWindow::ActionClick(const QString& code, const QString& id) {
+    if (code.startsWith('W') && !id.isEmpty()) Choose();
+}
+
+void TListWindow::DefaultAction(const QString& id) {
+    if (id.isEmpty()) return;
+    if (PickMode)
+        Choose();
+    else
+        ActionClick("Z" + ActionKind, id);
+}
+
+void TListWindow::Choose() {
+    const QString id = CurrentId();
+    if (id.isEmpty() || !PickRow(id)) return;
+    ChosenId = id;
+    accept();
+}
+
+void TListWindow::ExportClick() {
+    if (ListExporter) ListExporter(Model->ExportTable(), ExportFileName);
+}
+
+void TListWindow::done(int result) {
+    searchTimer_.stop();
+    PickMode = false;
+    QDialog::done(result);
+}
+
+void TListWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    ChosenId.clear();
+    Bwyb->setVisible(PickMode);
+    FormShow();
+    DBG->setFocus();
+}
+
+void TListWindow::keyPressEvent(QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier;
+    if (plain && event->key() == Qt::Key_F3) {
+        Esz->setFocus();
+        Esz->selectAll();
+        return;
+    }
+    if (plain && event->key() == Qt::Key_F5) {
+        AddClick();
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    if (IsEnter(event)) {
+        DefaultAction(CurrentId());
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TListWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if (watched == DBG) {
+        if (IsEnter(ke)) {
+            DefaultAction(CurrentId());
+            return true;
+        }
+        if (ke->key() == Qt::Key_Delete && ke->modifiers() == Qt::NoModifier) {
+            const QString id = CurrentId();
+            if (!id.isEmpty()) ActionClick("U" + ActionKind, id);
+            return true;
+        }
+        if (StartsSearch(ke)) {
+            Esz->setFocus();
+            if (Esz->text().isEmpty()) Esz->setText(ke->text());
+            Esz->end(false);
+            return true;
+        }
+    } else if (watched == Esz) {
+        if (IsEnter(ke)) {
+            ApplySearch();
+            Esz->selectAll();
+            DBG->setFocus();
+            return true;
+        }
+        if ((ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down) &&
+            ke->modifiers() == Qt::NoModifier) {
+            DBG->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace trovela

@@ -1,0 +1,145 @@
+#pragma once
+// The base of list screens: a heading, a filter bar with a debounced search box, a grid over a
+// TSqlRowModel with an action column of links, an operations panel and the choose/close buttons.
+//
+// A subclass declares its columns, builds its SELECT from the filters in LoadList, and answers
+// the action codes of its links:
+//
+//   class TFJm : public TListWindow {
+//       TFJm() {
+//           SetColumns({{.field = "Nazw", .caption = "Nazwa JM", .width = 200},
+//                       {.caption = "AKCJA", .width = 220, .text = [](const TSqlRow&) {
+//                            return HtmlLink("ZJM", "zmień") + "    " + HtmlLink("UJM", "usuń");
+//                        }, .html = true}});
+//       }
+//       void LoadList() override {
+//           Model->SetQuery("SELECT ID, Nazw FROM " + Tab("defs") + " WHERE Pole = ? AND " +
+//                           LikeCI("Nazw") + " ORDER BY Nazw, ID",
+//                           {"JM", LikePattern(SearchText())});
+//       }
+//       void ActionClick(const QString& code, const QString& id) override { ... }
+//   };
+//
+// Gestures: Enter or a double click on a row runs DefaultAction (choose in pick mode, otherwise
+// "Z" + ActionKind); Delete in the grid runs "U" + ActionKind; F5 AddClick; F3 moves to the search
+// box; typing a letter or digit in the grid starts a search; Enter in the search box searches at
+// once and moves to the grid; Esc closes.
+#include <QColor>
+#include <QDialog>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+#include "core/forms/SqlRowModel.h"
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QVBoxLayout;
+
+namespace trovela {
+
+class TLinkDelegate;
+class TLinkLabel;
+
+// The spreadsheet export behind TListWindow::ExportClick (installed by the export service):
+// the table and the proposed file name.
+inline std::function<void(const TExportTable&, const QString&)> ListExporter;
+
+class TListWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit TListWindow(QWidget* parent = nullptr);
+    ~TListWindow() override;
+
+    // Set by the caller before showing. In pick mode the choose button shows and Bwyb, Enter, a
+    // double click or a "W" link answer the row's ID in ChosenId and close with OK. Cleared when
+    // the window closes.
+    bool PickMode = false;
+    QString ChosenId;
+
+    // Kind that follows the action letters of the keys ("Z" + kind on Enter, "U" + kind on
+    // Delete), as the action links of the window carry it.
+    QString ActionKind;
+    // Search only on Enter in the search box (setting ENTER), not while typing.
+    bool SearchOnEnter = false;
+    // Pause after the last key before the search runs.
+    int SearchDelayMs = 300;
+    // Background of the empty search box; invalid for the normal one.
+    QColor SearchEmptyColour;
+    // File name the export proposes.
+    QString ExportFileName;
+
+    // Components.
+    QVBoxLayout* Body = nullptr;
+    QLabel* Lh = nullptr;              // heading (rich text)
+    QHBoxLayout* FilterBar = nullptr;  // search box first; subclasses add their filters
+    QLineEdit* Esz = nullptr;          // search box
+    QTableView* DBG = nullptr;
+    TSqlRowModel* Model = nullptr;
+    TLinkLabel* Aoper = nullptr;  // operations panel beside the grid, hidden until shown
+    QHBoxLayout* ButtonBar = nullptr;
+    QPushButton* Bwyb = nullptr;  // "Wybierz", shown in pick mode
+    QPushButton* Bkon = nullptr;  // "   Zakończ"
+
+    // Declares the grid's columns (widths, hidden columns, link columns).
+    void SetColumns(const QList<TColumn>& columns);
+
+    QString SearchText() const;
+    // The current row and its ID ("" when none); the IDs of the selected rows in order.
+    int CurrentRow() const;
+    QString CurrentId() const;
+    QStringList SelectedIds() const;
+    // Makes the row with the ID current, fetching pages up to the row count given (-1: all).
+    bool SelectId(const QString& id, int fetchUpTo = -1);
+    void SelectRow(int row);
+
+    // Reloads the list (LoadList) keeping the current row by its ID where it is still listed,
+    // else the row at the same place.
+    void Refresh();
+    // Runs a pending search now.
+    void ApplySearch();
+    bool SearchPending() const { return searchTimer_.isActive(); }
+
+    // As if the link with the code had been clicked in the row: dispatches to ActionClick.
+    void LinkClicked(const QString& code, int row);
+    // Chooses the current row (Bwyb).
+    void Choose();
+
+    void done(int result) override;
+
+protected:
+    // Builds the SELECT from the filters and SearchText() and sets it on Model.
+    virtual void LoadList() = 0;
+    // Every show: by default reloads the list.
+    virtual void FormShow() { Refresh(); }
+    // An action link of a row, or a key: code as the link carries it, id of the row. By default
+    // "W..." chooses the row; other codes do nothing.
+    virtual void ActionClick(const QString& code, const QString& id);
+    // A link of the operations panel.
+    virtual void OperationClick(const QString& code) {}
+    // Enter or a double click on a row: choose in pick mode, else ActionClick("Z" + ActionKind).
+    virtual void DefaultAction(const QString& id);
+    // Pick mode: writes what the caller reads besides ChosenId (which is set after a true
+    // answer); false keeps the list open.
+    virtual bool PickRow(const QString& id) { return true; }
+    // F5.
+    virtual void AddClick() {}
+    // Export of the whole list (visible text columns, every row of the query) through
+    // ListExporter; nothing while none is installed.
+    virtual void ExportClick();
+
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SearchTextChanged(const QString& text);
+    void ApplyColumnLayout();
+    QTimer searchTimer_;
+    TLinkDelegate* linkDelegate_ = nullptr;
+};
+
+}  // namespace trovela

@@ -1,0 +1,401 @@
+#include "core/forms/SqlRowModel.h"
+
+#include <QRegularExpression>
+
+#include "core/Globals.h"
+
+namespace trovela {
+
+// --- Page clause -----------------------------------------------------------------------------
+
+namespace {
+
+QString TrimmedStatement(const QString& select) {
+    QString s = select.trimmed();
+    while (s.endsWith(';')) s = s.chopped(1).trimmed();
+    return s;
+}
+
+// Position of the ORDER BY of the outer level when it is the statement's last clause: the last
+// "ORDER BY" outside quotes and brackets, with no closing bracket after it. -1 when none.
+int TrailingOrderBy(const QString& s) {
+    static const QRegularExpression orderBy("\\bORDER\\s+BY\\b",
+                                            QRegularExpression::CaseInsensitiveOption);
+    int last = -1;
+    int depth = 0;
+    bool quoted = false;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == '\'') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+            if (depth < 0) return -1;
+        } else if (depth == 0 && (c == 'O' || c == 'o')) {
+            const auto m = orderBy.match(s, i, QRegularExpression::NormalMatch,
+                                         QRegularExpression::AnchorAtOffsetMatchOption);
+            if (m.hasMatch()) last = i;
+        }
+    }
+    return last;
+}
+
+}  // namespace
+
+bool SupportsPageClause(SqlDialect d) { return d != SqlDialect::Odbc; }
+
+QString PagedSelect(const QString& select, SqlDialect d, qint64 offset, int count,
+                    QVariantList& params) {
+    const QString s = TrimmedStatement(select);
+    switch (d) {
+        case SqlDialect::SQLite:
+        case SqlDialect::MySql:
+            params << QVariant(qint64(count)) << QVariant(offset);
+            return s + " LIMIT ? OFFSET ?";
+        case SqlDialect::Firebird:
+            params << QVariant(offset + 1) << QVariant(offset + count);
+            return s + " ROWS ? TO ?";
+        case SqlDialect::MsSql: {
+            params << QVariant(offset) << QVariant(qint64(count));
+            const QString order = TrailingOrderBy(s) >= 0 ? QString() : " ORDER BY (SELECT NULL)";
+            return s + order + " OFFSET ? ROWS FETCH NEXT ? ROWS ONLY";
+        }
+        case SqlDialect::Odbc:
+            return s;
+    }
+    return s;
+}
+
+QString WithoutTrailingOrderBy(const QString& select) {
+    const QString s = TrimmedStatement(select);
+    const int at = TrailingOrderBy(s);
+    return at < 0 ? s : s.left(at).trimmed();
+}
+
+// --- Rows --------------------------------------------------------------------------------------
+
+QVariant TSqlRow::Value(const QString& field) const {
+    const int i = shape_ ? shape_->IndexOf(field) : -1;
+    if (i < 0 || !values_ || i >= values_->size()) return {};
+    return values_->at(i);
+}
+
+QString TSqlRow::Str(const QString& field) const {
+    const QVariant v = Value(field);
+    return v.isNull() ? QString() : v.toString();
+}
+
+double TSqlRow::Float(const QString& field) const {
+    const QVariant v = Value(field);
+    bool ok = false;
+    const double d = v.isNull() ? 0.0 : v.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+qint64 TSqlRow::Int(const QString& field) const { return qint64(std::llround(Float(field))); }
+
+namespace {
+// A value shown without a formatter: texts as stored, numbers with a decimal comma.
+QString PlainText(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return {};
+    switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            QString t = QString::number(v.toDouble(), 'g', 15);
+            t.replace('.', ',');
+            return t;
+        }
+        default:
+            return v.toString();
+    }
+}
+}  // namespace
+
+// --- Model -------------------------------------------------------------------------------------
+
+struct TSqlRowModel::Cursor {
+    explicit Cursor(int tag) : ds(tag) {}
+    TDataSet ds;
+    qint64 position = 0;  // rows already read
+};
+
+TSqlRowModel::TSqlRowModel(QObject* parent)
+    : QAbstractTableModel(parent), shape_(std::make_shared<TRowShape>()) {}
+
+TSqlRowModel::~TSqlRowModel() = default;
+
+void TSqlRowModel::SetIdField(const QString& field) { shape_->idField = field; }
+
+void TSqlRowModel::SetColumns(QList<TColumn> columns) {
+    beginResetModel();
+    columns_ = std::move(columns);
+    if (markedColumn_ >= columns_.size()) markedColumn_ = -1;
+    endResetModel();
+}
+
+int TSqlRowModel::ColumnOfField(const QString& field) const {
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].field.compare(field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void TSqlRowModel::ReadShape(const TDataSet& ds) {
+    shape_->names.clear();
+    shape_->index.clear();
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const QString n = ds.FieldName(i);
+        shape_->names << n;
+        if (!shape_->index.contains(n.toUpper())) shape_->index.insert(n.toUpper(), i);
+    }
+}
+
+bool TSqlRowModel::ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out) {
+    const SqlDialect d = DialectOfTag(Tag);
+    ++fetches_;
+    TDataSet* ds = nullptr;
+    TDataSet paged(Tag);
+    if (SupportsPageClause(d)) {
+        QVariantList params = params_;
+        const QString sql = PagedSelect(sql_, d, offset, n, params);
+        if (!OpenQuery(paged, sql, params)) return false;
+        ds = &paged;
+    } else {
+        // No page clause: one query stays open and is read on.
+        if (!cursor_ || cursor_->position != offset) {
+            cursor_ = std::make_unique<Cursor>(Tag);
+            if (!OpenQuery(cursor_->ds, sql_, params_)) {
+                cursor_.reset();
+                return false;
+            }
+            for (; cursor_->position < offset && !cursor_->ds.Eof(); ++cursor_->position)
+                cursor_->ds.Next();
+        }
+        ds = &cursor_->ds;
+    }
+    if (shape_->names.isEmpty()) ReadShape(*ds);
+    const int fields = ds->FieldCount();
+    for (int k = 0; k < n && !ds->Eof(); ++k) {
+        QVector<QVariant> values(fields);
+        for (int i = 0; i < fields; ++i) values[i] = ds->Field(i);
+        out << values;
+        ds->Next();
+        if (cursor_ && ds == &cursor_->ds) ++cursor_->position;
+    }
+    return true;
+}
+
+bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
+    beginResetModel();
+    rows_.clear();
+    cursor_.reset();
+    shape_->names.clear();
+    shape_->index.clear();
+    sql_ = select;
+    params_ = params;
+    fetches_ = 0;
+    QList<QVector<QVariant>> page;
+    active_ = ReadPage(0, PageSize, page);
+    rows_ = std::move(page);
+    atEnd_ = !active_ || rows_.size() < PageSize;
+    if (atEnd_) cursor_.reset();
+    endResetModel();
+    return active_;
+}
+
+bool TSqlRowModel::Refresh() {
+    if (sql_.isEmpty()) return false;
+    return SetQuery(sql_, params_);
+}
+
+void TSqlRowModel::Clear() {
+    beginResetModel();
+    rows_.clear();
+    cursor_.reset();
+    sql_.clear();
+    params_.clear();
+    active_ = false;
+    atEnd_ = true;
+    fetches_ = 0;
+    endResetModel();
+}
+
+TSqlRow TSqlRowModel::Row(int row) const {
+    if (row < 0 || row >= rows_.size()) return TSqlRow(shape_.get(), nullptr, -1);
+    return TSqlRow(shape_.get(), &rows_[row], row);
+}
+
+QString TSqlRowModel::Id(int row) const { return Row(row).Id(); }
+
+QVariant TSqlRowModel::Value(int row, const QString& field) const { return Row(row).Value(field); }
+
+QString TSqlRowModel::Text(const TSqlRow& row, int column) const {
+    if (column < 0 || column >= columns_.size()) return {};
+    const TColumn& c = columns_[column];
+    if (c.text) return c.text(row);
+    const QVariant v = c.field.isEmpty() ? QVariant() : row.Value(c.field);
+    if (c.format) return c.format(v);
+    return PlainText(v);
+}
+
+QString TSqlRowModel::Text(int row, int column) const {
+    if (row < 0 || row >= rows_.size()) return {};
+    return Text(Row(row), column);
+}
+
+int TSqlRowModel::RowOfId(const QString& id, int fetchUpTo) {
+    const int at = shape_->IndexOf(shape_->idField);
+    int from = 0;
+    for (;;) {
+        if (at >= 0) {
+            for (int r = from; r < rows_.size(); ++r)
+                if (rows_[r].at(at).toString() == id) return r;
+        }
+        from = int(rows_.size());
+        if (!canFetchMore({}) || (fetchUpTo >= 0 && rows_.size() >= fetchUpTo)) return -1;
+        fetchMore({});
+        if (rows_.size() == from) return -1;
+    }
+}
+
+int TSqlRowModel::Locate(const QString& field, const QString& prefix, int fetchUpTo) {
+    int from = 0;
+    for (;;) {
+        const int at = shape_->IndexOf(field);
+        if (at >= 0) {
+            for (int r = from; r < rows_.size(); ++r) {
+                const QVariant& v = rows_[r].at(at);
+                if (!v.isNull() && v.toString().startsWith(prefix, Qt::CaseInsensitive)) return r;
+            }
+        }
+        from = int(rows_.size());
+        if (!canFetchMore({}) || (fetchUpTo >= 0 && rows_.size() >= fetchUpTo)) return -1;
+        fetchMore({});
+        if (rows_.size() == from) return -1;
+    }
+}
+
+qint64 TSqlRowModel::TotalCount() const {
+    if (sql_.isEmpty()) return -1;
+    const QVariant v =
+        QueryValue("SELECT COUNT(*) FROM (" + WithoutTrailingOrderBy(sql_) + ") cnt", params_, Tag);
+    if (!v.isValid()) return -1;
+    return v.toLongLong();
+}
+
+bool TSqlRowModel::ForEachRow(const std::function<bool(const TSqlRow&)>& f) const {
+    if (sql_.isEmpty()) return false;
+    TDataSet ds(Tag);
+    if (!OpenQuery(ds, sql_, params_)) return false;
+    TRowShape shape;
+    shape.idField = shape_->idField;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const QString n = ds.FieldName(i);
+        shape.names << n;
+        if (!shape.index.contains(n.toUpper())) shape.index.insert(n.toUpper(), i);
+    }
+    QVector<QVariant> values(ds.FieldCount());
+    for (; !ds.Eof(); ds.Next()) {
+        for (int i = 0; i < values.size(); ++i) values[i] = ds.Field(i);
+        if (!f(TSqlRow(&shape, &values, -1))) break;
+    }
+    return true;
+}
+
+TExportTable TSqlRowModel::ExportTable() const {
+    TExportTable t;
+    QList<int> cols;
+    for (int c = 0; c < columns_.size(); ++c) {
+        if (columns_[c].width <= 0 || columns_[c].html) continue;
+        cols << c;
+        t.captions << columns_[c].caption;
+        t.alignments << columns_[c].align;
+    }
+    ForEachRow([&](const TSqlRow& row) {
+        QStringList cells;
+        cells.reserve(cols.size());
+        for (int c : cols) cells << Text(row, c);
+        t.rows << cells;
+        return true;
+    });
+    return t;
+}
+
+void TSqlRowModel::SetMarkedColumn(int column) {
+    if (column >= columns_.size()) column = -1;
+    if (column == markedColumn_) return;
+    markedColumn_ = column;
+    if (!columns_.isEmpty()) {
+        emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
+        if (!rows_.isEmpty())
+            emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, int(columns_.size()) - 1),
+                             {Qt::BackgroundRole});
+    }
+}
+
+int TSqlRowModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int TSqlRowModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant TSqlRowModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size() || index.column() >= columns_.size())
+        return {};
+    const TColumn& c = columns_[index.column()];
+    switch (role) {
+        case Qt::DisplayRole:
+            return Text(index.row(), index.column());
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(c.align);
+        case ValueRole:
+            return c.field.isEmpty() ? QVariant() : Value(index.row(), c.field);
+        case IdRole:
+            return Id(index.row());
+        case Qt::BackgroundRole: {
+            if (RowBackground) {
+                const QColor colour = RowBackground(Row(index.row()));
+                if (colour.isValid()) return colour;
+            }
+            if (index.column() == markedColumn_) return SortColumnColour;
+            return {};
+        }
+        default:
+            return {};
+    }
+}
+
+QVariant TSqlRowModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size()) return {};
+    if (role == Qt::DisplayRole) return columns_[section].caption;
+    if (role == Qt::BackgroundRole && section == markedColumn_) return SortTitleColour;
+    return {};
+}
+
+bool TSqlRowModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && active_ && !atEnd_;
+}
+
+void TSqlRowModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    QList<QVector<QVariant>> page;
+    if (!ReadPage(rows_.size(), PageSize, page)) {
+        atEnd_ = true;
+        return;
+    }
+    if (page.size() < PageSize) {
+        atEnd_ = true;
+        cursor_.reset();
+    }
+    if (page.isEmpty()) return;
+    beginInsertRows({}, int(rows_.size()), int(rows_.size() + page.size()) - 1);
+    rows_.append(std::move(page));
+    endInsertRows();
+}
+
+}  // namespace trovela

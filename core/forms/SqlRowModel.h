@@ -1,0 +1,185 @@
+#pragma once
+// The row model of every list window: a read-only table over one SELECT that fetches its rows a
+// page at a time, as the view scrolls to them. A list never loads a whole table.
+//
+//   Model->SetColumns({{.field = "Alias", .caption = "Nazwa krótka", .width = 150},
+//                      {.field = "Rab", .caption = "Rab%", .align = Qt::AlignRight,
+//                       .format = [](const QVariant& v) { return FormatAmount(v) + "%"; }}});
+//   Model->SetQuery("SELECT * FROM " + Tab("klienci") + " WHERE Anul<>'T' AND " +
+//                   LikeCI("Nazw") + " ORDER BY Alias", {LikePattern(typed)});
+//
+// The SELECT must order its rows (ORDER BY, ending with a unique column where ties are possible)
+// so that the pages follow one another, and must carry no row limit of its own (no TOP): the page
+// clause is added here. Values go to "?" marks as everywhere else.
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+#include "core/Db.h"
+
+namespace trovela {
+
+// --- Page clause -----------------------------------------------------------------------------
+
+// True when the dialect has a page clause. A plain ODBC source may not: the model then reads its
+// pages on from one open query.
+bool SupportsPageClause(SqlDialect d);
+
+// The SELECT limited to count rows from the offset (0 = the first row), for the dialect:
+// SQLite and MySQL "LIMIT ? OFFSET ?", Firebird "ROWS ? TO ?" (offset + 1 to offset + count),
+// SQL Server "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY" (with "ORDER BY (SELECT NULL)" when the
+// SELECT has no order of its own). The page values are appended to params, after the SELECT's
+// own values. A trailing ";" is dropped. For a dialect without a page clause the SELECT is
+// answered unchanged.
+QString PagedSelect(const QString& select, SqlDialect d, qint64 offset, int count,
+                    QVariantList& params);
+
+// The SELECT without a trailing ORDER BY of its outer level (for counting), or unchanged.
+QString WithoutTrailingOrderBy(const QString& select);
+
+// --- Rows and columns ------------------------------------------------------------------------
+
+// The field names of one result, found without regard to case (Firebird answers them in upper
+// case).
+struct TRowShape {
+    QStringList names;
+    QHash<QString, int> index;  // upper-case name -> position
+    QString idField = "ID";
+    int IndexOf(const QString& field) const { return index.value(field.toUpper(), -1); }
+};
+
+// One row as formatters see it.
+class TSqlRow {
+public:
+    TSqlRow(const TRowShape* shape, const QVector<QVariant>* values, int index = -1)
+        : shape_(shape), values_(values), index_(index) {}
+    // The field's value; an invalid QVariant when the SELECT has no such field.
+    QVariant Value(const QString& field) const;
+    QString Str(const QString& field) const;  // Null gives ""
+    double Float(const QString& field) const;
+    qint64 Int(const QString& field) const;
+    QString Id() const { return Str(shape_->idField); }
+    // Position in the model; -1 for a row read by ForEachRow.
+    int Index() const { return index_; }
+
+private:
+    const TRowShape* shape_;
+    const QVector<QVariant>* values_;
+    int index_;
+};
+
+// One column of a list. The cell text comes from text (whole row) when set, else from format
+// (the field's value), else from the value itself. Width 0 hides the column.
+struct TColumn {
+    QString field;
+    QString caption;
+    int width = 100;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    std::function<QString(const QVariant&)> format;
+    std::function<QString(const TSqlRow&)> text;
+    // The text is HTML whose links carry command codes (the action column); the list window draws
+    // it with links and dispatches their clicks. Build it with HtmlLink (LinkLabel.h).
+    bool html = false;
+};
+
+// The whole result as text, for a spreadsheet export.
+struct TExportTable {
+    QStringList captions;
+    QList<Qt::Alignment> alignments;
+    QList<QStringList> rows;
+};
+
+class TSqlRowModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int ValueRole = Qt::UserRole + 1;  // the raw value of the cell's field
+    static constexpr int IdRole = Qt::UserRole + 2;     // the row's ID
+
+    explicit TSqlRowModel(QObject* parent = nullptr);
+    ~TSqlRowModel() override;
+
+    // Rows per fetch. The view asks for the next page when it scrolls to the last fetched row.
+    int PageSize = 200;
+    // Connection (as TDataSet::Tag).
+    int Tag = 0;
+    // Field that identifies a row.
+    void SetIdField(const QString& field);
+    QString IdField() const { return shape_->idField; }
+
+    void SetColumns(QList<TColumn> columns);
+    const QList<TColumn>& Columns() const { return columns_; }
+    int ColumnOfField(const QString& field) const;  // -1 when none
+
+    // Runs the SELECT and fetches its first page. On failure the model is empty, the error text
+    // is in LastExecError and the answer is false (lists show no message of their own).
+    bool SetQuery(const QString& select, const QVariantList& params = {});
+    // Runs the same SELECT again from the first page.
+    bool Refresh();
+    void Clear();
+    QString Sql() const { return sql_; }
+    QVariantList Params() const { return params_; }
+    // True once the last row has been fetched.
+    bool AtEnd() const { return atEnd_; }
+    // Number of statements run for the current query (first page included).
+    int FetchCount() const { return fetches_; }
+
+    TSqlRow Row(int row) const;
+    QString Id(int row) const;
+    QVariant Value(int row, const QString& field) const;
+    // The cell as shown.
+    QString Text(int row, int column) const;
+    QString Text(const TSqlRow& row, int column) const;
+
+    // The row with the ID, fetching further pages while it is not found and fewer than fetchUpTo
+    // rows are loaded (-1: up to the end). -1 when not found.
+    int RowOfId(const QString& id, int fetchUpTo = -1);
+    // The first row whose field begins with the text, ignoring case, fetching as RowOfId does.
+    int Locate(const QString& field, const QString& prefix, int fetchUpTo = -1);
+
+    // The number of rows of the whole result (one COUNT query); -1 when it fails.
+    qint64 TotalCount() const;
+    // Walks the whole result from the first row (one query, not kept in the model) until the
+    // function answers false. Answers false when the query fails.
+    bool ForEachRow(const std::function<bool(const TSqlRow&)>& f) const;
+    // Captions, alignments and cell texts of the visible plain-text columns of the whole result.
+    TExportTable ExportTable() const;
+
+    // Background of a whole row (marked rows); an invalid colour for none.
+    std::function<QColor(const TSqlRow&)> RowBackground;
+    // The sort column: its title takes SortTitleColour and its cells SortColumnColour; -1 none.
+    void SetMarkedColumn(int column);
+    int MarkedColumn() const { return markedColumn_; }
+
+    // QAbstractItemModel
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    struct Cursor;
+    // Reads up to n rows of the current query into out; answers false when the query failed.
+    bool ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out);
+    void ReadShape(const TDataSet& ds);
+
+    QList<TColumn> columns_;
+    std::shared_ptr<TRowShape> shape_;
+    QList<QVector<QVariant>> rows_;
+    QString sql_;
+    QVariantList params_;
+    bool active_ = false;
+    bool atEnd_ = true;
+    int fetches_ = 0;
+    int markedColumn_ = -1;
+    std::unique_ptr<Cursor> cursor_;
+};
+
+}  // namespace trovela

@@ -1,0 +1,555 @@
+// Form kit: entry dialogs save on F12 only and point at the first failing field; combo handlers run
+// only for the user's changes; the row model fetches a page at a time on every engine; list
+// windows search after a pause, dispatch their links with the row's ID and answer the chosen ID in
+// pick mode.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QThread>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ui.h"
+#include "core/forms/EntryDialog.h"
+#include "core/forms/LinkLabel.h"
+#include "core/forms/ListWindow.h"
+#include "core/forms/SqlRowModel.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+
+namespace trovela {
+namespace {
+
+using test::TestUi;
+
+void PressKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+              const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &press);
+}
+
+// Lets the event loop run until the condition holds (a bound for the wait, not a measurement).
+bool WaitUntil(const std::function<bool()>& done, int maxMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > maxMs) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QColor BaseColour(QWidget* w) { return w->palette().color(QPalette::Base); }
+
+// --- A small entry dialog: a name, a rate and a note on a second page --------------------------
+
+QString NameHint(const QString& name) {
+    return name.trimmed().isEmpty() ? QString("Należy wprowadzić Nazwę") : QString();
+}
+QString RateHint(double rate) {
+    return rate < 0 || rate > 100 ? QString("Stawka musi być z zakresu 0 - 100") : QString();
+}
+QString NoteHint(const QString& note) {
+    return note.contains('|') ? QString("Opis nie może zawierać znaku |") : QString();
+}
+
+class TSampleAdd : public TEntryDialog {
+public:
+    QLineEdit* Enazw = AddLineEdit("Nazwa:");
+    QDoubleSpinBox* Eproc = AddDoubleSpinBox("Stawka:", 2, -1000, 1000);
+    QComboBox* CBkind = AddCombo("Rodzaj:");
+    QLineEdit* Eopis = (AddPage("Dodatkowe"), AddLineEdit("Opis:"));
+    int saves = 0;
+    int kindChanges = 0;
+    QStringList shownModes;
+
+    TSampleAdd() {
+        SetTitle("Jednostki miary");
+        OnUserChange(CBkind, [this] { ++kindChanges; });
+    }
+    void BzapClick() override {
+        if (!RunChecks({{Enazw, [this] { return NameHint(Enazw->text()); }},
+                        {Eproc, [this] { return RateHint(Eproc->value()); }},
+                        {Eopis, [this] { return NoteHint(Eopis->text()); }}}))
+            return;
+        ++saves;
+        CloseSaved();
+    }
+
+protected:
+    void FormShow() override {
+        shownModes << Mode;
+        MarkInputField(Enazw);
+        FillCombo(CBkind, {"Towar", "Usługa", "Koszt"}, Mode == "N" ? "Towar" : "Usługa");
+    }
+};
+
+TEST(EntryDialogTest, F12SavesAndEscClosesWithoutSaving) {
+    TSampleAdd dlg;
+    dlg.Mode = "E";
+    dlg.EntryId = "S.1";
+    dlg.show();
+    EXPECT_EQ(dlg.shownModes, QStringList{"E"});
+    EXPECT_EQ(BaseColour(dlg.Enazw), InputFieldColour);
+    EXPECT_EQ(dlg.CBkind->currentText(), "Usługa");
+    EXPECT_EQ(dlg.windowTitle(), "Jednostki miary");
+    dlg.Enazw->setText("kg");
+
+    // F12 typed in a field reaches the dialog and saves.
+    PressKey(dlg.Enazw, Qt::Key_F12);
+    EXPECT_EQ(dlg.saves, 1);
+    EXPECT_TRUE(dlg.Saved);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg.isVisible());
+
+    // Shown again: not saved yet; Esc closes without saving.
+    dlg.show();
+    EXPECT_FALSE(dlg.Saved);
+    PressKey(dlg.Enazw, Qt::Key_Escape);
+    EXPECT_EQ(dlg.saves, 1);
+    EXPECT_FALSE(dlg.Saved);
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_FALSE(dlg.isVisible());
+
+    // Bkon closes without saving too; Bzap saves.
+    dlg.show();
+    dlg.Bkon->click();
+    EXPECT_EQ(dlg.saves, 1);
+    EXPECT_FALSE(dlg.Saved);
+    dlg.show();
+    dlg.Bzap->click();
+    EXPECT_EQ(dlg.saves, 2);
+    EXPECT_TRUE(dlg.Saved);
+}
+
+TEST(EntryDialogTest, ModalCallerReadsWhetherItWasSaved) {
+    TSampleAdd dlg;
+    dlg.Mode = "N";
+    TestUi().modalHandlers["TEntryDialog"] = [&](QDialog*) {
+        dlg.Enazw->setText("szt");
+        PressKey(dlg.Enazw, Qt::Key_F12);
+        return dlg.result();
+    };
+    EXPECT_EQ(ShowModal(&dlg), QDialog::Accepted);
+    EXPECT_TRUE(dlg.Saved);
+    EXPECT_EQ(dlg.CBkind->currentText(), "Towar");
+}
+
+TEST(EntryDialogTest, FirstFailingCheckIsShownAtItsFieldAndTheDialogStaysOpen) {
+    TSampleAdd dlg;
+    dlg.show();
+    struct Step {
+        QString name;
+        double rate;
+        QString note;
+        QString hint;  // empty: saved
+        QWidget* at;
+    };
+    const QList<Step> steps = {
+        {"   ", 150, "a|b", "Należy wprowadzić Nazwę", dlg.Enazw},
+        {"kg", 150, "a|b", "Stawka musi być z zakresu 0 - 100", dlg.Eproc},
+        {"kg", 23, "a|b", "Opis nie może zawierać znaku |", dlg.Eopis},
+        {"kg", 23, "ab", "", nullptr},
+    };
+    for (const Step& s : steps) {
+        TestUi().Reset();
+        dlg.Enazw->setText(s.name);
+        dlg.Eproc->setValue(s.rate);
+        dlg.Eopis->setText(s.note);
+        PressKey(dlg.Enazw, Qt::Key_F12);
+        if (s.hint.isEmpty()) {
+            EXPECT_TRUE(TestUi().hints.isEmpty());
+            EXPECT_TRUE(dlg.Saved);
+            EXPECT_EQ(dlg.saves, 1);
+        } else {
+            EXPECT_EQ(TestUi().hints, QStringList{s.hint});
+            EXPECT_EQ(TestUi().lastHintWidget, s.at) << s.hint.toStdString();
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_FALSE(dlg.Saved);
+            EXPECT_EQ(dlg.saves, 0);
+        }
+    }
+}
+
+TEST(EntryDialogTest, ComboHandlerRunsOnlyForChangesMadeWhileTheComboHasFocus) {
+    TSampleAdd dlg;
+    dlg.show();  // FormShow fills the combo
+    FillCombo(dlg.CBkind, {"A", "B", "C"}, "B");
+    EXPECT_EQ(dlg.CBkind->currentText(), "B");
+    dlg.CBkind->setCurrentIndex(2);
+    SetComboText(dlg.CBkind, "A");
+    EXPECT_EQ(dlg.CBkind->currentText(), "A");
+    EXPECT_EQ(dlg.kindChanges, 0);
+
+    dlg.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &dlg; }));
+    dlg.CBkind->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.CBkind->hasFocus(); }));
+    PressKey(dlg.CBkind, Qt::Key_Down);  // the user steps to the next item
+    EXPECT_EQ(dlg.CBkind->currentText(), "B");
+    EXPECT_EQ(dlg.kindChanges, 1);
+    // Filling from code while it has the focus still runs nothing.
+    FillCombo(dlg.CBkind, {"X", "Y"}, "Y");
+    EXPECT_EQ(dlg.kindChanges, 1);
+}
+
+TEST(EntryDialogTest, EnterMovesThroughTheOrderAndSavesInTheLastField) {
+    class TOrdered : public TSampleAdd {
+    public:
+        TOrdered() { SetEnterOrder({Enazw, Eproc}); }
+    } dlg;
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &dlg; }));
+    dlg.Enazw->setFocus();
+    dlg.Enazw->setText("kg");
+    PressKey(dlg.Enazw, Qt::Key_Return);
+    EXPECT_EQ(dlg.saves, 0);
+    EXPECT_TRUE(WaitUntil([&] { return dlg.Eproc->hasFocus(); }));
+    PressKey(dlg.Eproc, Qt::Key_Return);
+    EXPECT_EQ(dlg.saves, 1);
+}
+
+// --- Links -----------------------------------------------------------------------------------
+
+TEST(LinkLabelTest, LinksCarryTheirCodesEscapedAndAddressesOpenOnTheDesktop) {
+    const QString html = HtmlLink("U:S.1", "usuń <wpis>") + " " + HtmlLink("A&B\"", "x") + " " +
+                         HtmlLink("mailto:biuro@firma.pl", "biuro@firma.pl");
+    EXPECT_TRUE(html.contains("usuń &lt;wpis&gt;"));
+    TLinkLabel label(html);
+    EXPECT_EQ(label.Codes(), (QStringList{"U:S.1", "A&B\"", "mailto:biuro@firma.pl"}));
+
+    QStringList clicked;
+    QObject::connect(&label, &TLinkLabel::LinkClicked, [&](const QString& c) { clicked << c; });
+    label.Click("U:S.1");
+    emit label.linkActivated("BAZA");  // what the label does for a mouse click
+    label.Click("mailto:biuro@firma.pl");
+    EXPECT_EQ(clicked, (QStringList{"U:S.1", "BAZA"}));
+    EXPECT_EQ(TestUi().openedUrls, QStringList{"mailto:biuro@firma.pl"});
+
+    EXPECT_EQ(SplitCode("U:S.1"), std::make_pair(QString("U"), QString("S.1")));
+    EXPECT_EQ(SplitCode("BAZA"), std::make_pair(QString("BAZA"), QString()));
+}
+
+// --- Page clauses ------------------------------------------------------------------------------
+
+TEST(PageClauseTest, EachDialectLimitsToTheRequestedRows) {
+    struct Case {
+        SqlDialect d;
+        QString select;
+        QString expected;
+        QVariantList params;
+    };
+    const QString s = "SELECT ID FROM t WHERE a = ? ORDER BY ID";
+    const QList<Case> cases = {
+        {SqlDialect::SQLite, s + " ;", s + " LIMIT ? OFFSET ?", {1, 100, 200}},
+        {SqlDialect::MySql, s, s + " LIMIT ? OFFSET ?", {1, 100, 200}},
+        {SqlDialect::Firebird, s, s + " ROWS ? TO ?", {1, 201, 300}},
+        {SqlDialect::MsSql, s, s + " OFFSET ? ROWS FETCH NEXT ? ROWS ONLY", {1, 200, 100}},
+        {SqlDialect::MsSql,
+         "SELECT * FROM (SELECT ID FROM t ORDER BY ID) x WHERE a = ?",
+         "SELECT * FROM (SELECT ID FROM t ORDER BY ID) x WHERE a = ? ORDER BY (SELECT NULL) "
+         "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY",
+         {1, 200, 100}},
+        {SqlDialect::Odbc, s, s, {1}},
+    };
+    for (const Case& c : cases) {
+        QVariantList params{1};
+        EXPECT_EQ(PagedSelect(c.select, c.d, 200, 100, params), c.expected);
+        QList<qint64> got, want;
+        for (const QVariant& v : params) got << v.toLongLong();
+        for (const QVariant& v : c.params) want << v.toLongLong();
+        EXPECT_EQ(got, want) << c.expected.toStdString();
+    }
+    EXPECT_EQ(WithoutTrailingOrderBy("SELECT a FROM t WHERE b = 'x ORDER BY y' ORDER BY UPPER(a)"),
+              "SELECT a FROM t WHERE b = 'x ORDER BY y'");
+    EXPECT_EQ(WithoutTrailingOrderBy("SELECT * FROM (SELECT a FROM t ORDER BY a) x"),
+              "SELECT * FROM (SELECT a FROM t ORDER BY a) x");
+}
+
+// --- Model and list window on every engine ---------------------------------------------------
+
+constexpr int kRows = 5000;
+QString RowId(int i) { return QString("R%1").arg(i, 5, 10, QChar('0')); }
+QString RowName(int i) {
+    return i % 10 == 0 ? QString("Śruba %1").arg(i) : QString("Towar %1").arg(i);
+}
+QString Decimal2(const QVariant& v) {
+    return QString::number(v.toDouble(), 'f', 2).replace('.', ',');
+}
+
+class FormKitEngineTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_EQ(1, ExecSql("CREATE TABLE " + Tab("probe") +
+                             " (ID VARCHAR(20) NOT NULL PRIMARY KEY, Nazw VARCHAR(100),"
+                             " Il DOUBLE PRECISION)"))
+            << LastExecError.toStdString();
+        Transaction tx;
+        ASSERT_TRUE(tx.Started());
+        QSqlQuery q(DM1->Db());
+        ASSERT_TRUE(q.prepare("INSERT INTO " + Tab("probe") + " (ID, Nazw, Il) VALUES (?, ?, ?)"));
+        for (int i = 1; i <= kRows; ++i) {
+            q.bindValue(0, RowId(i));
+            q.bindValue(1, RowName(i));
+            q.bindValue(2, i * 1.5);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(tx.Commit()) << LastExecError.toStdString();
+    }
+};
+
+TEST_P(FormKitEngineTest, ModelFetchesOnePageAtATimeAndEveryRowOnce) {
+    TSqlRowModel m;
+    m.PageSize = 100;
+    m.SetColumns(
+        {{.field = "Nazw", .caption = "Nazwa"},
+         {.field = "Il", .caption = "Ilość", .align = Qt::AlignRight, .format = Decimal2}});
+    ASSERT_TRUE(m.SetQuery("SELECT ID, Nazw, Il FROM " + Tab("probe") + " ORDER BY ID"))
+        << LastExecError.toStdString();
+    EXPECT_EQ(m.rowCount(), 100);
+    EXPECT_EQ(m.FetchCount(), 1);
+    EXPECT_TRUE(m.canFetchMore({}));
+    EXPECT_EQ(m.Id(0), "R00001");
+    EXPECT_EQ(m.Id(99), "R00100");
+    EXPECT_EQ(m.data(m.index(2, 1)).toString(), "4,50");
+    EXPECT_EQ(m.data(m.index(2, 1), TSqlRowModel::ValueRole).toDouble(), 4.5);
+    EXPECT_EQ(m.data(m.index(2, 0), TSqlRowModel::IdRole).toString(), "R00003");
+    EXPECT_FALSE(m.Row(0).Value("NoSuchField").isValid());
+    EXPECT_EQ(m.Row(9).Str("nazw"), "Śruba 10");  // field names without regard to case
+
+    m.fetchMore({});
+    EXPECT_EQ(m.rowCount(), 200);
+    EXPECT_EQ(m.Id(100), "R00101");
+
+    while (m.canFetchMore({})) m.fetchMore({});
+    ASSERT_EQ(m.rowCount(), kRows);
+    int misplaced = 0;
+    for (int r = 0; r < kRows; ++r) misplaced += m.Id(r) != RowId(r + 1);
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_EQ(m.FetchCount(), kRows / 100 + 1);  // the last, empty page tells the end
+    EXPECT_EQ(m.TotalCount(), kRows);
+}
+
+TEST_P(FormKitEngineTest, PagesOfAFilteredSelectKeepTheirBoundValues) {
+    TSqlRowModel m;
+    m.PageSize = 64;
+    ASSERT_TRUE(m.SetQuery("SELECT ID, Nazw FROM " + Tab("probe") + " WHERE " + LikeCI("Nazw") +
+                               " AND Il > ? ORDER BY Il DESC, ID",
+                           {LikePattern("śruba", LikeMode::StartsWith), 15.0}))
+        << LastExecError.toStdString();
+    EXPECT_EQ(m.rowCount(), 64);
+    EXPECT_EQ(m.TotalCount(), kRows / 10 - 1);       // all but "Śruba 10" (Il 15)
+    EXPECT_EQ(m.RowOfId("R00020"), kRows / 10 - 2);  // fetches on to the last page
+    EXPECT_EQ(m.rowCount(), kRows / 10 - 1);
+    EXPECT_FALSE(m.canFetchMore({}));
+    EXPECT_EQ(m.RowOfId("R00010"), -1);
+    EXPECT_EQ(m.Locate("Nazw", "śruba 49"), 1);  // "Śruba 4990", after "Śruba 5000"
+}
+
+class TSampleList : public TListWindow {
+public:
+    int loads = 0;
+    QList<std::pair<QString, QString>> actions;
+    int picks = 0;
+
+    TSampleList() {
+        ActionKind = "PR";
+        ExportFileName = "Probe.xls";
+        Model->PageSize = 100;
+        resize(700, 400);
+        SetColumns({{.field = "ID", .caption = "Kod", .width = 80},
+                    {.field = "Nazw", .caption = "Nazwa", .width = 200},
+                    {.field = "Il",
+                     .caption = "Ilość",
+                     .width = 80,
+                     .align = Qt::AlignRight,
+                     .format = Decimal2},
+                    {.caption = "AKCJA",
+                     .width = 200,
+                     .text =
+                         [](const TSqlRow&) {
+                             return HtmlLink("ZPR", "zmień") + "&nbsp;&nbsp;" +
+                                    HtmlLink("UPR", "usuń") + "&nbsp;&nbsp;" +
+                                    HtmlLink("WPR", "wybierz");
+                         },
+                     .html = true}});
+    }
+    using TListWindow::ExportClick;
+
+protected:
+    void LoadList() override {
+        ++loads;
+        QString sql = "SELECT ID, Nazw, Il FROM " + Tab("probe");
+        QVariantList params;
+        if (!SearchText().isEmpty()) {
+            sql += " WHERE " + LikeCI("Nazw");
+            params << LikePattern(SearchText(), LikeMode::StartsWith);
+        }
+        Model->SetQuery(sql + " ORDER BY ID", params);
+    }
+    void ActionClick(const QString& code, const QString& id) override {
+        actions.push_back({code, id});
+        TListWindow::ActionClick(code, id);
+    }
+    bool PickRow(const QString&) override {
+        ++picks;
+        return true;
+    }
+};
+
+TEST_P(FormKitEngineTest, ListShowsTheFirstPageAndSearchesOnceAfterThePause) {
+    TSampleList w;
+    w.show();
+    EXPECT_EQ(w.loads, 1);
+    EXPECT_EQ(w.Model->rowCount(), 100);
+    EXPECT_EQ(w.CurrentId(), "R00001");
+    EXPECT_FALSE(w.DBG->isColumnHidden(3));
+
+    // Three keys in a row: nothing runs until the pause.
+    w.Esz->setText("ś");
+    w.Esz->setText("śr");
+    w.Esz->setText("śrUBA 1");
+    EXPECT_EQ(w.loads, 1);
+    EXPECT_TRUE(w.SearchPending());
+    EXPECT_EQ(BaseColour(w.Esz), SearchActiveColour);
+    ASSERT_TRUE(WaitUntil([&] { return !w.SearchPending(); }));
+    EXPECT_EQ(w.loads, 2);
+    // "Śruba 10", "Śruba 100".."Śruba 190", "Śruba 1000".."Śruba 1990"
+    EXPECT_EQ(w.Model->TotalCount(), 1 + 10 + 100);
+    for (int r = 0; r < w.Model->rowCount(); ++r)
+        EXPECT_TRUE(w.Model->Row(r).Str("Nazw").startsWith("Śruba 1")) << r;
+
+    // Enter in the search box searches at once.
+    w.Esz->setText("Towar 4999");
+    PressKey(w.Esz, Qt::Key_Return);
+    EXPECT_FALSE(w.SearchPending());
+    EXPECT_EQ(w.loads, 3);
+    EXPECT_EQ(w.Model->rowCount(), 1);
+    EXPECT_EQ(w.CurrentId(), "R04999");
+
+    w.Esz->clear();
+    EXPECT_NE(BaseColour(w.Esz), SearchActiveColour);
+    w.ApplySearch();
+    EXPECT_EQ(w.Model->rowCount(), 100);
+}
+
+TEST_P(FormKitEngineTest, ActionLinksAndKeysDispatchTheirCodeWithTheRowId) {
+    TSampleList w;
+    w.show();
+    w.LinkClicked("UPR", 5);
+    EXPECT_EQ(w.CurrentId(), "R00006");
+
+    // A real click on the first link of a row's action cell.
+    const QRect cell = w.DBG->visualRect(w.Model->index(3, 3));
+    ASSERT_TRUE(cell.isValid());
+    const QPoint at = cell.topLeft() + QPoint(8, cell.height() / 2);
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(
+            type, QPointF(at), w.DBG->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.DBG->viewport(), &e);
+    }
+
+    PressKey(w.DBG, Qt::Key_Return);  // browsing: Enter changes the row
+    PressKey(w.DBG, Qt::Key_Delete);
+    using A = std::pair<QString, QString>;
+    EXPECT_EQ(
+        w.actions,
+        (QList<A>{{"UPR", "R00006"}, {"ZPR", "R00004"}, {"ZPR", "R00004"}, {"UPR", "R00004"}}));
+    EXPECT_EQ(w.picks, 0);
+    EXPECT_TRUE(w.isVisible());
+
+    // A letter typed in the grid starts a search with it.
+    PressKey(w.DBG, Qt::Key_T, Qt::NoModifier, "t");
+    EXPECT_EQ(w.Esz->text(), "t");
+    EXPECT_TRUE(w.SearchPending());
+}
+
+TEST_P(FormKitEngineTest, PickModeAnswersTheChosenIdAndCloses) {
+    TSampleList w;
+    w.PickMode = true;
+    w.show();
+    EXPECT_TRUE(w.Bwyb->isVisible());
+    w.SelectRow(7);
+    PressKey(w.DBG, Qt::Key_Return);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.ChosenId, "R00008");
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.PickMode);  // the next caller sets it again
+
+    // A "W" link chooses its row; Esc answers nothing.
+    w.PickMode = true;
+    w.show();
+    EXPECT_TRUE(w.ChosenId.isEmpty());
+    w.LinkClicked("WPR", 2);
+    EXPECT_EQ(w.ChosenId, "R00003");
+    w.PickMode = true;
+    w.show();
+    PressKey(w.DBG, Qt::Key_Escape);
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_TRUE(w.ChosenId.isEmpty());
+    EXPECT_EQ(w.picks, 2);
+
+    // Opened for browsing, the choose button is hidden and Enter does not choose.
+    w.show();
+    EXPECT_FALSE(w.Bwyb->isVisible());
+    PressKey(w.DBG, Qt::Key_Return);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.picks, 2);
+}
+
+TEST_P(FormKitEngineTest, RefreshKeepsTheCurrentRowById) {
+    TSampleList w;
+    w.show();
+    ASSERT_TRUE(w.SelectId("R00250"));  // beyond the first page
+    EXPECT_EQ(w.CurrentRow(), 249);
+
+    ASSERT_EQ(1, InsertRow("probe", {{"ID", "R00000"}, {"Nazw", "Nowy"}, {"Il", 0}}));
+    w.Refresh();
+    EXPECT_EQ(w.CurrentId(), "R00250");
+    EXPECT_EQ(w.CurrentRow(), 250);
+
+    // Gone: the row that took its place.
+    ASSERT_EQ(1, ExecSql("DELETE FROM " + Tab("probe") + " WHERE ID = ?", {"R00250"}));
+    w.Refresh();
+    EXPECT_EQ(w.CurrentRow(), 250);
+    EXPECT_EQ(w.CurrentId(), "R00251");
+}
+
+TEST_P(FormKitEngineTest, ExportTakesEveryRowOfTheQueryAsShown) {
+    TSampleList w;
+    w.show();
+    w.Esz->setText("śruba 4");
+    w.ApplySearch();
+    TExportTable got;
+    QString file;
+    ListExporter = [&](const TExportTable& t, const QString& f) {
+        got = t;
+        file = f;
+    };
+    w.ExportClick();
+    ListExporter = nullptr;
+    EXPECT_EQ(file, "Probe.xls");
+    EXPECT_EQ(got.captions, (QStringList{"Kod", "Nazwa", "Ilość"}));  // no action column
+    ASSERT_EQ(got.rows.size(), 111);  // "Śruba 40", "Śruba 400".."Śruba 490", "Śruba 4000"..
+    EXPECT_EQ(got.rows.first(), (QStringList{"R00040", "Śruba 40", "60,00"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FormKitEngineTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,866 @@
+// Spreadsheet writer, automation object, readers (.xlsx, .xls, delimited text) and the grid
+// exports through the scripted UI.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <QAbstractTableModel>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <cstring>
+
+#include "core/CodePages.h"
+#include "core/GridExport.h"
+#include "core/Paths.h"
+#include "core/Spreadsheet.h"
+#include "core/Values.h"
+#include "core/tests/ScriptedUi.h"
+
+namespace trovela {
+namespace {
+
+// ---- helpers ---------------------------------------------------------------------------------
+
+// One part of a zip package (an .xlsx), "" when missing.
+QByteArray ZipPart(const QString& path, const char* name) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z) return {};
+    QByteArray out;
+    zip_stat_t st;
+    if (zip_stat(z, name, 0, &st) == 0) {
+        if (zip_file_t* f = zip_fopen(z, name, 0)) {
+            out.resize(qsizetype(st.size));
+            zip_fread(f, out.data(), st.size);
+            zip_fclose(f);
+        }
+    }
+    zip_discard(z);
+    return out;
+}
+
+// A zip package with the given parts, for hand-made (and broken) workbooks.
+void WriteZip(const QString& path, const QList<QPair<const char*, QByteArray>>& parts) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (const auto& p : parts) {
+        void* copy = malloc(size_t(p.second.size()));
+        memcpy(copy, p.second.constData(), size_t(p.second.size()));
+        zip_source_t* src = zip_source_buffer(z, copy, zip_uint64_t(p.second.size()), 1);
+        ASSERT_GE(zip_file_add(z, p.first, src, ZIP_FL_OVERWRITE), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+#define OOXML "http://schemas.openxmlformats.org/"
+const QByteArray kContentTypes =
+    R"(<?xml version="1.0"?><Types xmlns=")" OOXML R"(package/2006/content-types"/>)";
+const QByteArray kRootRels =
+    R"(<?xml version="1.0"?><Relationships xmlns=")" OOXML R"(package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type=")" OOXML
+    R"(officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+    R"(</Relationships>)";
+const QByteArray kWorkbook =
+    R"(<?xml version="1.0"?><workbook xmlns=")" OOXML R"(spreadsheetml/2006/main" )"
+    R"(xmlns:r=")" OOXML R"(officeDocument/2006/relationships">)"
+    R"(<sheets><sheet name="Dane" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+const QByteArray kWorkbookRels =
+    R"(<?xml version="1.0"?><Relationships xmlns=")" OOXML R"(package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type=")" OOXML
+    R"(officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+    R"(<Relationship Id="rId2" Type=")" OOXML
+    R"(officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
+    R"(</Relationships>)";
+
+QByteArray SheetXml(const QByteArray& sheetData) {
+    return R"(<?xml version="1.0"?><worksheet xmlns=")" OOXML
+           R"(spreadsheetml/2006/main"><sheetData>)" +
+           sheetData + "</sheetData></worksheet>";
+}
+
+void WriteHandMadeXlsx(const QString& path, const QByteArray& sheetData,
+                       const QByteArray& sharedStrings) {
+    WriteZip(path, {{"[Content_Types].xml", kContentTypes},
+                    {"_rels/.rels", kRootRels},
+                    {"xl/workbook.xml", kWorkbook},
+                    {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+                    {"xl/sharedStrings.xml", sharedStrings},
+                    {"xl/worksheets/sheet1.xml", SheetXml(sheetData)}});
+}
+
+// A minimal BIFF8 workbook in a compound file, as the old spreadsheet programs write .xls: one
+// sheet of texts (shared strings), numbers and one date-formatted number.
+struct XlsCell {
+    int row, column;
+    QVariant value;  // QString, double, or QDate (a number with a date format)
+};
+
+void Put16(QByteArray& b, quint16 v) {
+    char c[2];
+    qToLittleEndian(v, c);
+    b.append(c, 2);
+}
+void Put32(QByteArray& b, quint32 v) {
+    char c[4];
+    qToLittleEndian(v, c);
+    b.append(c, 4);
+}
+void PutDouble(QByteArray& b, double v) {
+    quint64 x;
+    memcpy(&x, &v, 8);
+    char c[8];
+    qToLittleEndian(x, c);
+    b.append(c, 8);
+}
+QByteArray Utf16(const QString& t) {
+    QByteArray b;
+    for (QChar c : t) Put16(b, c.unicode());
+    return b;
+}
+void Record(QByteArray& s, quint16 type, const QByteArray& body) {
+    Put16(s, type);
+    Put16(s, quint16(body.size()));
+    s += body;
+}
+
+QByteArray BiffWorkbook(const QString& sheetName, const QList<XlsCell>& cells) {
+    QStringList strings;
+    for (const auto& c : cells)
+        if (c.value.typeId() == QMetaType::QString && !strings.contains(c.value.toString()))
+            strings << c.value.toString();
+    auto bof = [](quint16 kind) {
+        QByteArray b;
+        Put16(b, 0x0600);
+        Put16(b, kind);
+        Put16(b, 0x0DBB);
+        Put16(b, 0x07CC);
+        Put32(b, 0);
+        Put32(b, 0x06);
+        return b;
+    };
+    QByteArray g;
+    Record(g, 0x0809, bof(0x0005));
+    QByteArray cp;
+    Put16(cp, 0x04B0);
+    Record(g, 0x0042, cp);
+    QByteArray font;
+    Put16(font, 200);
+    Put16(font, 0);
+    Put16(font, 0x7FFF);
+    Put16(font, 400);
+    Put16(font, 0);
+    font.append(QByteArray(4, 0));
+    font.append(char(5));
+    font.append(char(1));
+    font += Utf16("Arial");
+    for (int i = 0; i < 5; ++i) Record(g, 0x0031, font);
+    // 16 style XFs, then cell XF 16 (General) and 17 (built-in date format 14).
+    for (int i = 0; i < 18; ++i) {
+        QByteArray xf;
+        Put16(xf, 0);
+        Put16(xf, i == 17 ? 14 : 0);
+        Put16(xf, i < 16 ? 0xFFF5 : 0x0001);
+        Put16(xf, 0x20);
+        Put16(xf, 0);
+        Put32(xf, 0);
+        Put32(xf, 0);
+        Put16(xf, 0x20C0);
+        Record(g, 0x00E0, xf);
+    }
+    const qsizetype boundSheetAt = g.size();
+    QByteArray bs;
+    Put32(bs, 0);
+    Put16(bs, 0);
+    bs.append(char(sheetName.size()));
+    bs.append(char(1));
+    bs += Utf16(sheetName);
+    Record(g, 0x0085, bs);
+    QByteArray sst;
+    Put32(sst, quint32(strings.size()));
+    Put32(sst, quint32(strings.size()));
+    for (const QString& s : strings) {
+        Put16(sst, quint16(s.size()));
+        sst.append(char(1));
+        sst += Utf16(s);
+    }
+    Record(g, 0x00FC, sst);
+    Record(g, 0x000A, {});
+
+    QByteArray sh;
+    Record(sh, 0x0809, bof(0x0010));
+    int rows = 0, cols = 0;
+    for (const auto& c : cells) {
+        rows = std::max(rows, c.row + 1);
+        cols = std::max(cols, c.column + 1);
+    }
+    QByteArray dim;
+    Put32(dim, 0);
+    Put32(dim, quint32(rows));
+    Put16(dim, 0);
+    Put16(dim, quint16(cols));
+    Put16(dim, 0);
+    Record(sh, 0x0200, dim);
+    for (const auto& c : cells) {
+        QByteArray b;
+        Put16(b, quint16(c.row));
+        Put16(b, quint16(c.column));
+        if (c.value.typeId() == QMetaType::QString) {
+            Put16(b, 16);
+            Put32(b, quint32(strings.indexOf(c.value.toString())));
+            Record(sh, 0x00FD, b);
+        } else {
+            const bool date = c.value.typeId() == QMetaType::QDate;
+            Put16(b, date ? 17 : 16);
+            PutDouble(b, date ? DateToSerial(c.value.toDate()) : c.value.toDouble());
+            Record(sh, 0x0203, b);
+        }
+    }
+    Record(sh, 0x000A, {});
+    char pos[4];
+    qToLittleEndian(quint32(g.size()), pos);
+    memcpy(g.data() + boundSheetAt + 4, pos, 4);
+    return g + sh;
+}
+
+QByteArray CompoundFile(QByteArray stream) {
+    const quint32 size = quint32(stream.size());
+    if (stream.size() < 4096) stream.append(QByteArray(4096 - stream.size(), 0));
+    if (stream.size() % 512) stream.append(QByteArray(512 - stream.size() % 512, 0));
+    const quint32 sectors = quint32(stream.size() / 512);  // stream in 1..n, directory in n+1
+    QByteArray h("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    h.append(QByteArray(16, 0));
+    for (quint16 v : {0x3E, 3, 0xFFFE, 9, 6}) Put16(h, v);
+    h.append(QByteArray(6, 0));
+    for (quint32 v : {0u, 1u, sectors + 1, 0u, 4096u, 0xFFFFFFFEu, 0u, 0xFFFFFFFEu, 0u})
+        Put32(h, v);
+    Put32(h, 0);
+    for (int i = 1; i < 109; ++i) Put32(h, 0xFFFFFFFF);
+    QByteArray fat;
+    Put32(fat, 0xFFFFFFFD);
+    for (quint32 i = 1; i <= sectors; ++i) Put32(fat, i < sectors ? i + 1 : 0xFFFFFFFE);
+    Put32(fat, 0xFFFFFFFE);
+    while (fat.size() < 512) Put32(fat, 0xFFFFFFFF);
+    auto entry = [](const QString& name, char type, quint32 child, quint32 start, quint32 bytes) {
+        QByteArray e;
+        QByteArray n = Utf16(name) + QByteArray(2, 0);
+        e += n + QByteArray(64 - n.size(), 0);
+        Put16(e, quint16(n.size()));
+        e.append(type);
+        e.append(char(1));
+        for (quint32 v : {0xFFFFFFFFu, 0xFFFFFFFFu, child}) Put32(e, v);
+        e.append(QByteArray(36, 0));
+        Put32(e, start);
+        Put32(e, bytes);
+        Put32(e, 0);
+        return e;
+    };
+    QByteArray dir =
+        entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry("Workbook", 2, 0xFFFFFFFF, 1, size);
+    while (dir.size() < 512) {  // unused entries: no name, no siblings, no child
+        QByteArray e(68, 0);
+        for (quint32 v : {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}) Put32(e, v);
+        dir += e + QByteArray(128 - e.size(), 0);
+    }
+    return h + fat + stream + dir;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const SheetTable& OnlySheet(const SpreadsheetData& d) {
+    static const SheetTable none;
+    return d.sheets.isEmpty() ? none : d.sheets.first();
+}
+
+class SpreadsheetTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    test::ScriptedUi& ui = test::TestUi();
+};
+
+// ---- addresses, numbers, dates ---------------------------------------------------------------
+
+TEST(SpreadsheetAddress, ColumnLettersRoundTripAndRefuseWhatIsNoColumn) {
+    const QList<QPair<int, QString>> cases = {{0, "A"},    {25, "Z"},    {26, "AA"},    {27, "AB"},
+                                              {701, "ZZ"}, {702, "AAA"}, {16383, "XFD"}};
+    for (const auto& [index, letters] : cases) {
+        EXPECT_EQ(ColumnLetters(index), letters);
+        EXPECT_EQ(ColumnIndex(letters), index) << letters.toStdString();
+        EXPECT_EQ(ColumnIndex(letters.toLower()), index);
+    }
+    for (const char* bad : {"", "A1", "Ż", "XFE", "ABCD", "-"})
+        EXPECT_EQ(ColumnIndex(bad), -1) << bad;
+
+    int r = -1, c = -1;
+    EXPECT_TRUE(ParseCellAddress("b12", &r, &c));
+    EXPECT_EQ(r, 11);
+    EXPECT_EQ(c, 1);
+    EXPECT_TRUE(ParseCellAddress("$J$1", &r, &c));
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(c, 9);
+    for (const char* bad : {"B0", "12", "B", "B1x", "A1048577"})
+        EXPECT_FALSE(ParseCellAddress(bad, &r, &c)) << bad;
+}
+
+TEST(SpreadsheetNumbers, NumericTextsBecomeNumbersAndCodesStayTexts) {
+    const QString nb = QString(QChar(0x00A0));
+    struct Case {
+        QString text;
+        bool number;
+        double value;
+        QString format;
+    };
+    const QList<Case> cases = {
+        {"12,50", true, 12.5, "0.00"},
+        {"1" + nb + "234" + nb + "567,89", true, 1234567.89, "#,##0.00"},
+        {"1 234", true, 1234, "#,##0"},
+        {"-3", true, -3, "0"},
+        {"0,5", true, 0.5, "0.0"},
+        {"8.5", true, 8.5, "0.0"},
+        {" 42 ", true, 42, "0"},
+        {"0", true, 0, "0"},
+        {"0012", false, 0, ""},
+        {"-007", false, 0, ""},
+        {"12 34", false, 0, ""},
+        {"1234 567", false, 0, ""},
+        {"12,", false, 0, ""},
+        {",5", false, 0, ""},
+        {"23%", false, 0, ""},
+        {"2024-01-05", false, 0, ""},
+        {"1e5", false, 0, ""},
+        {"5901234123457", true, 5901234123457.0, "0"},
+        {"12345678901234567890123456", false, 0, ""},
+        {"'0012'", false, 0, ""},
+        {"", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        double v = -1;
+        QString format;
+        EXPECT_EQ(ParseNumericText(c.text, &v, &format), c.number) << c.text.toStdString();
+        if (!c.number) continue;
+        EXPECT_DOUBLE_EQ(v, c.value) << c.text.toStdString();
+        EXPECT_EQ(format, c.format) << c.text.toStdString();
+        EXPECT_DOUBLE_EQ(v, VariantToFloat(c.text)) << c.text.toStdString();
+    }
+    // Whatever the display routines write is taken back as the number they show.
+    for (double x : {1234567.891, -0.5, 0.0, 1000.0}) {
+        for (const QString& shown : {FormatAmount(x), FormatQuantity(x), FormatFixedDisplay(x)}) {
+            double v = 0;
+            EXPECT_TRUE(ParseNumericText(shown, &v)) << shown.toStdString();
+            EXPECT_DOUBLE_EQ(v, VariantToFloat(shown)) << shown.toStdString();
+        }
+    }
+}
+
+TEST(SpreadsheetNumbers, NumberTextsAreShortAndWithoutExponent) {
+    const QList<QPair<double, QString>> cases = {{0.1, "0,1"},
+                                                 {45292, "45292"},
+                                                 {-2.675, "-2,675"},
+                                                 {-0.0, "0"},
+                                                 {1e20, "100000000000000000000"},
+                                                 {1e-7, "0,0000001"},
+                                                 {1.0 / 3, "0,333333333333333"}};
+    for (const auto& [v, text] : cases) EXPECT_EQ(SpreadsheetNumberText(v), text) << v;
+    EXPECT_EQ(SpreadsheetNumberText(12.5, u'.'), "12.5");
+}
+
+TEST(SpreadsheetDates, SerialNumbersFollowTheSpreadsheetCalendar) {
+    const QList<QPair<QDate, double>> cases = {{QDate(1900, 1, 1), 1},
+                                               {QDate(1900, 2, 28), 59},
+                                               {QDate(1900, 3, 1), 61},
+                                               {QDate(2024, 1, 1), 45292},
+                                               {QDate(2024, 2, 29), 45351}};
+    for (const auto& [date, serial] : cases) {
+        EXPECT_EQ(DateToSerial(date), serial) << date.toString().toStdString();
+        EXPECT_EQ(SerialToDate(serial), date);
+    }
+    EXPECT_FALSE(SerialToDate(60).isValid());  // the phantom 29 February 1900
+    EXPECT_DOUBLE_EQ(DateTimeToSerial(QDateTime(QDate(2024, 1, 1), QTime(18, 0))), 45292.75);
+}
+
+// ---- writing and reading back .xlsx ----------------------------------------------------------
+
+TEST_F(SpreadsheetTest, WrittenWorkbookReadsBackWithTextsNumbersGapsAndSheets) {
+    const QString file = Path("Towary.xlsx");
+    SpreadsheetWriter w(file);
+    EXPECT_EQ(w.AddSheet("Towary"), "Towary");
+    CellStyle bold;
+    bold.bold = true;
+    w.WriteText(0, 0, "Kod", bold);
+    w.WriteText(0, 1, "Nazwa", bold);
+    w.WriteText(0, 3, "Cena", bold);  // column C left empty
+    w.WriteValue(1, 0, QString("0012"));
+    w.WriteText(1, 1, "Zażółć gęślą jaźń ŻÓŁĆ");
+    w.WriteValue(1, 3, QString("1 234,56"));
+    w.WriteNumber(2, 3, 12.5);
+    w.WriteText(2, 1, "dwa\nwiersze");
+    w.WriteDate(3, 0, QDate(2024, 1, 1));
+    w.WriteValue(3, 1, QVariant(qlonglong(1234567890123456789)));  // too long for a number
+    w.MergeRange(5, 0, 5, 3, QString("Razem"));
+    for (int r = 0; r < 3000; ++r) {
+        w.WriteNumber(10 + r, 0, r);
+        w.WriteText(10 + r, 2, QStringLiteral("wiersz %1 ą").arg(r));
+    }
+    EXPECT_EQ(w.AddSheet("Ceny [żółte]: 1/2"), "Ceny _żółte__ 1_2");
+    w.WriteText(2, 2, "Ę");
+    EXPECT_EQ(w.AddSheet("towary"), "towary (2)");  // names are unique regardless of case
+    ASSERT_TRUE(w.Close()) << w.Error().toStdString();
+    ASSERT_FALSE(QFile::exists(file + ".tmp"));
+
+    const SpreadsheetData d = ReadSpreadsheet(file);
+    ASSERT_TRUE(d.ok()) << d.error.toStdString();
+    EXPECT_EQ(d.sheetNames, QStringList({"Towary", "Ceny _żółte__ 1_2", "towary (2)"}));
+    ASSERT_EQ(d.sheets.size(), 3);
+    const SheetTable& t = d.sheets[0];
+    EXPECT_EQ(t.rows[0], QStringList({"Kod", "Nazwa", "", "Cena"}));
+    EXPECT_EQ(t.Cell("A2"), "0012");
+    EXPECT_EQ(t.Cell(1, "B"), "Zażółć gęślą jaźń ŻÓŁĆ");
+    EXPECT_EQ(t.Cell(1, 3), "1234,56");  // a number now
+    EXPECT_EQ(t.Cell(2, 3), "12,5");
+    EXPECT_EQ(t.Cell(2, 1), "dwa\nwiersze");
+    EXPECT_EQ(t.Cell(3, 0), "45292");  // the date as its serial number
+    EXPECT_EQ(t.Cell(3, 1), "1234567890123456789");
+    EXPECT_EQ(t.Cell("A6"), "Razem");
+    EXPECT_EQ(t.Cell("B6"), "");
+    EXPECT_EQ(t.RowCount(), 3010);
+    EXPECT_EQ(t.columnCount, 4);
+    EXPECT_EQ(t.Cell(3009, 0), "2999");
+    EXPECT_EQ(t.Cell(3009, 2), "wiersz 2999 ą");
+    EXPECT_EQ(t.Cell(5000, 0), "");
+    EXPECT_EQ(d.sheets[1].Cell("C3"), "Ę");
+    EXPECT_EQ(d.sheets[2].RowCount(), 0);
+    EXPECT_TRUE(ZipPart(file, "xl/worksheets/sheet1.xml").contains("<mergeCell ref=\"A6:D6\"/>"));
+
+    SpreadsheetReadOptions second;
+    second.onlySheet = 1;
+    second.decimalSeparator = u'.';
+    const SpreadsheetData only = ReadXlsx(file, second);
+    ASSERT_TRUE(only.ok());
+    EXPECT_EQ(only.sheetNames.size(), 3);
+    ASSERT_EQ(only.sheets.size(), 1);
+    EXPECT_EQ(only.Sheet(1)->Cell("C3"), "Ę");
+    EXPECT_EQ(only.Sheet(0), nullptr);
+}
+
+TEST_F(SpreadsheetTest, WriterRefusesWholeFileAndKeepsTheOldOne) {
+    const QString file = Path("stary.xlsx");
+    WriteFile(file, "stara treść");
+    SpreadsheetWriter w(file);
+    w.WriteText(0, 0, "a");
+    w.WriteText(kSheetMaxRows, 0, "poza arkuszem");
+    EXPECT_FALSE(w.Close());
+    EXPECT_TRUE(w.Error().contains("poza arkuszem")) << w.Error().toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "stara treść");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"stary.xlsx"}));
+
+    SpreadsheetWriter nowhere(Path("brak/folderu/plik.xlsx"));
+    nowhere.WriteText(0, 0, "a");
+    EXPECT_FALSE(nowhere.Close());
+    EXPECT_TRUE(nowhere.Error().startsWith("Nie można zapisać pliku "))
+        << nowhere.Error().toStdString();
+}
+
+TEST_F(SpreadsheetTest, FitColumnsSizesToTheLongestContentButNotToMergedTitles) {
+    SpreadsheetWriter w(Path("fit.xlsx"));
+    w.WriteText(0, 0, "krótki");
+    w.WriteText(1, 0, QString(30, u'x'));
+    w.WriteNumber(2, 1, 1234567.5, {false, 0, {}, false, {}, "#,##0.00"});
+    w.MergeRange(3, 0, 3, 2, QString(200, u'y'));
+    w.FitColumns();
+    EXPECT_DOUBLE_EQ(w.ContentWidth(0), 32);
+    EXPECT_GE(w.ContentWidth(1), 12);  // "1 234 567,50"
+    EXPECT_EQ(w.ContentWidth(2), 0);
+    ASSERT_TRUE(w.Close());
+    const QByteArray xml = ZipPart(Path("fit.xlsx"), "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(xml.contains("<col min=\"1\" max=\"1\" width=\"32.7")) << xml.toStdString();
+}
+
+// ---- reading: refusals -----------------------------------------------------------------------
+
+TEST_F(SpreadsheetTest, BrokenWorkbooksAreRefusedWholeWithAReason) {
+    const QByteArray goodStrings =
+        R"(<sst xmlns=")" OOXML R"(spreadsheetml/2006/main"><si><t>Łódź</t></si>)"
+        R"(<si><r><t>Żół</t></r><r><t>w</t></r><rPh><t>x</t></rPh></si></sst>)";
+    // Hand-made: inline strings, shared rich text, rows and cells without references, escapes.
+    WriteHandMadeXlsx(
+        Path("reczny.xlsx"),
+        R"(<row r="2"><c r="B2" t="s"><v>0</v></c>)"
+        R"(<c t="inlineStr"><is><t>tab_x0009_!</t></is></c><c r="E2" t="b"><v>1</v></c></row>)"
+        R"(<row><c t="s"><v>1</v></c><c r="C3"><v>1.5E-3</v></c>)"
+        R"(<c r="D3" t="e"><v>#DIV/0!</v></c></row>)",
+        goodStrings);
+    const SpreadsheetData ok = ReadSpreadsheet(Path("reczny.xlsx"));
+    ASSERT_TRUE(ok.ok()) << ok.error.toStdString();
+    EXPECT_EQ(OnlySheet(ok).name, "Dane");
+    EXPECT_EQ(OnlySheet(ok).rows.value(0), QStringList());
+    EXPECT_EQ(OnlySheet(ok).rows.value(1), QStringList({"", "Łódź", "tab\t!", "", "1"}));
+    EXPECT_EQ(OnlySheet(ok).rows.value(2), QStringList({"Żółw", "", "0,0015", "#DIV/0!"}));
+
+    struct Case {
+        const char* name;
+        QByteArray sheetData;
+        const char* reason;
+    };
+    const QList<Case> cases = {
+        {"xml.xlsx", R"(<row r="1"><c r="A1"><v>1</v></row>)", "błąd XML"},
+        {"sst.xlsx", R"(<row r="1"><c r="A1" t="s"><v>7</v></c></row>)", "brak tekstu nr 7"},
+        {"ref.xlsx", R"(<row r="1"><c r="1A"><v>1</v></c></row>)", "niepoprawny adres komórki"},
+        {"num.xlsx", R"(<row r="1"><c r="A1"><v>12,5</v></c></row>)", "niepoprawna liczba"},
+        {"row.xlsx", R"(<row r="0"><c><v>1</v></c></row>)", "niepoprawny numer wiersza"},
+    };
+    for (const Case& c : cases) {
+        WriteHandMadeXlsx(Path(c.name), R"(<row r="1"><c r="A1"><v>1</v></c></row>)" + c.sheetData,
+                          goodStrings);
+        const SpreadsheetData d = ReadSpreadsheet(Path(c.name));
+        EXPECT_FALSE(d.ok()) << c.name;
+        EXPECT_TRUE(d.sheets.isEmpty() && d.sheetNames.isEmpty()) << c.name;
+        EXPECT_TRUE(d.error.contains(c.reason)) << c.name << ": " << d.error.toStdString();
+        EXPECT_TRUE(d.error.contains(Path(c.name))) << d.error.toStdString();
+    }
+
+    // A workbook cut short, a file that only pretends, a missing file.
+    SpreadsheetWriter w(Path("caly.xlsx"));
+    for (int r = 0; r < 2000; ++r) w.WriteText(r, 0, QStringLiteral("tekst %1").arg(r));
+    ASSERT_TRUE(w.Close());
+    QFile whole(Path("caly.xlsx"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    WriteFile(Path("uciety.xlsx"), whole.readAll().left(whole.size() / 2));
+    EXPECT_FALSE(ReadSpreadsheet(Path("uciety.xlsx")).ok());
+    WriteFile(Path("udaje.xlsx"), "Kod;Nazwa\n1;2\n");
+    EXPECT_TRUE(ReadSpreadsheet(Path("udaje.xlsx")).error.contains("nie jest skoroszytem Excel"));
+    EXPECT_EQ(ReadSpreadsheet(Path("nie-ma.xlsx")).error,
+              "Nie znaleziono pliku " + Path("nie-ma.xlsx"));
+}
+
+// ---- reading .xls ----------------------------------------------------------------------------
+
+TEST_F(SpreadsheetTest, XlsWorkbookIsReadThroughFreeXl) {
+    const QList<XlsCell> cells = {
+        {0, 0, QString("Kod")},
+        {0, 1, QString("Nazwa żółć")},
+        {0, 2, QString("Cena")},
+        {1, 0, QString("0012")},
+        {1, 1, QString("Łódź")},
+        {1, 2, 12.5},
+        {3, 2, -3.0},
+        {3, 0, QDate(2024, 1, 1)},
+    };
+    WriteFile(Path("stary.xls"), CompoundFile(BiffWorkbook("Arkusz ą", cells)));
+    const SpreadsheetData d = ReadSpreadsheet(Path("stary.xls"));
+    ASSERT_TRUE(d.ok()) << d.error.toStdString();
+    EXPECT_EQ(d.sheetNames, QStringList({"Arkusz ą"}));
+    const SheetTable& t = OnlySheet(d);
+    EXPECT_EQ(t.rows.value(0), QStringList({"Kod", "Nazwa żółć", "Cena"}));
+    EXPECT_EQ(t.rows.value(1), QStringList({"0012", "Łódź", "12,5"}));
+    EXPECT_EQ(t.rows.value(2), QStringList());
+    EXPECT_EQ(t.rows.value(3), QStringList({"45292", "", "-3"}));
+
+    // A compound file that holds no workbook, and garbage behind the right signature.
+    QByteArray broken = CompoundFile(BiffWorkbook("A", cells));
+    broken.replace(broken.indexOf(Utf16("Workbook")), 16, Utf16("Zeszyt01"));
+    WriteFile(Path("bez.xls"), broken);
+    const SpreadsheetData none = ReadSpreadsheet(Path("bez.xls"));
+    EXPECT_FALSE(none.ok());
+    EXPECT_TRUE(none.error.startsWith("Nie można odczytać pliku " + Path("bez.xls")))
+        << none.error.toStdString();
+    WriteFile(Path("smieci.xls"),
+              QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x7f'));
+    EXPECT_FALSE(ReadSpreadsheet(Path("smieci.xls")).ok());
+    EXPECT_FALSE(ReadXls(Path("nie-ma.xls")).ok());
+}
+
+// ---- reading delimited text ------------------------------------------------------------------
+
+TEST(SpreadsheetText, DelimitedTextCases) {
+    struct Case {
+        const char* name;
+        QString text;
+        QChar separator;
+        QChar quote;
+        QList<QStringList> rows;
+    };
+    const QChar q = u'"';
+    const QList<Case> cases = {
+        {"plain", "a;b;c\n1;2;3\n", u';', q, {{"a", "b", "c"}, {"1", "2", "3"}}},
+        {"crlf and cr", "a;b\r\nc;d\re;f", u';', q, {{"a", "b"}, {"c", "d"}, {"e", "f"}}},
+        {"empty cells keep places", ";x;;y;\n", u';', q, {{"", "x", "", "y"}}},
+        {"empty line kept inside", "a\n\nb\n\n\n", u';', q, {{"a"}, {}, {"b"}}},
+        {"quoted separator, quote, newline",
+         "\"a;b\";\"say \"\"hi\"\"\";\"two\nlines\"\n",
+         u';',
+         q,
+         {{"a;b", "say \"hi\"", "two\nlines"}}},
+        {"quote inside a field is text", "12\" monitor;x", u';', q, {{"12\" monitor", "x"}}},
+        {"no quoting", "\"a\";b", u';', QChar(), {{"\"a\"", "b"}}},
+        {"tab separated", "a\tb c\t", u'\t', q, {{"a", "b c"}}},
+        {"comma", "1,5;2", u',', q, {{"1", "5;2"}}},
+        {"byte-order mark", QString(QChar(0xFEFF)) + "Kod;Nazwa", u';', q, {{"Kod", "Nazwa"}}},
+        {"last line without newline", "a;b\nc", u';', q, {{"a", "b"}, {"c"}}},
+    };
+    for (const Case& c : cases) {
+        DelimitedTextOptions o;
+        o.separator = c.separator;
+        o.quote = c.quote;
+        const SpreadsheetData d = ParseDelimitedText(c.text, o);
+        ASSERT_TRUE(d.ok()) << c.name << ": " << d.error.toStdString();
+        EXPECT_EQ(OnlySheet(d).rows, c.rows) << c.name;
+    }
+    const QList<QPair<QString, QString>> refused = {
+        {"a;\"b\nc;d\n", "niezamknięty cudzysłów od wiersza 1"},
+        {"a\n\"b\"c;d\n", "znak po zamykającym cudzysłowie w wierszu 2"},
+    };
+    for (const auto& [text, reason] : refused) {
+        const SpreadsheetData d = ParseDelimitedText(text);
+        EXPECT_EQ(d.error, reason);
+        EXPECT_TRUE(d.sheets.isEmpty());
+    }
+}
+
+TEST_F(SpreadsheetTest, DelimitedFilesInWindows1250AndUtf8) {
+    const QString polish = "Zażółć;gęślą\nJAŹŃ;Łódź\n";
+    WriteFile(Path("cp.csv"), ToWindows1250(polish));
+    WriteFile(Path("utf.csv"), "\xEF\xBB\xBF" + polish.toUtf8());
+    const QList<QStringList> rows = {{"Zażółć", "gęślą"}, {"JAŹŃ", "Łódź"}};
+
+    DelimitedTextOptions o;
+    for (TextEncoding e : {TextEncoding::Auto, TextEncoding::Windows1250}) {
+        o.encoding = e;
+        const SpreadsheetData d = ReadDelimitedText(Path("cp.csv"), o);
+        ASSERT_TRUE(d.ok()) << d.error.toStdString();
+        EXPECT_EQ(OnlySheet(d).rows, rows);
+    }
+    for (TextEncoding e : {TextEncoding::Auto, TextEncoding::Utf8}) {
+        o.encoding = e;
+        EXPECT_EQ(OnlySheet(ReadDelimitedText(Path("utf.csv"), o)).rows, rows);
+    }
+    o.encoding = TextEncoding::Utf8;
+    const SpreadsheetData wrong = ReadDelimitedText(Path("cp.csv"), o);
+    EXPECT_TRUE(wrong.error.endsWith("plik nie jest zapisany w UTF-8"))
+        << wrong.error.toStdString();
+
+    // ReadSpreadsheet hands anything that is not a workbook to the text reader.
+    SpreadsheetReadOptions ro;
+    ro.text.encoding = TextEncoding::Auto;
+    EXPECT_EQ(OnlySheet(ReadSpreadsheet(Path("utf.csv"), ro)).Cell("B2"), "Łódź");
+}
+
+// ---- automation ------------------------------------------------------------------------------
+
+TEST_F(SpreadsheetTest, AutomationWritesBoxedMergedCellsToExpAndOpensTheFile) {
+    ASSERT_TRUE(XlsStart("Kontakty"));
+    XlsWriteCell(1, "a", "j", false, "KONTAKTY   od dn.: 01 stycznia 2024");
+    XlsWriteBoxedCell(2, "a", "Data kontaktu", 15780518);
+    XlsWriteBoxedCell(2, "B", "Miejscowość", 0xCCFFFF);
+    Xls().WriteRow(3, "A", {"2024/01/05", "Łódź", "0012", "12,50"});
+    Xls().WriteDate(4, "B", QDate(2024, 1, 1));
+    Xls().SetBorders("A3", "D3");
+    XlsMergeCells("A1", "J1");
+    Xls().AutoFit("A", "J");
+
+    EXPECT_EQ(Xls().Text("J1"), "KONTAKTY   od dn.: 01 stycznia 2024");  // the whole range
+    EXPECT_EQ(Xls().Style(0, 0).fontSize, 10);
+    EXPECT_EQ(Xls().Style(1, 0).fill, QColor(0xA6, 0xCA, 0xF0));  // 0x00BBGGRR
+    EXPECT_EQ(Xls().Style(1, 1).fill, QColor(0xFF, 0xFF, 0xCC));
+    EXPECT_TRUE(Xls().Style(1, 0).border && Xls().Style(2, 3).border);
+    EXPECT_TRUE(Xls().IsMerged("A1", "J1"));
+
+    ASSERT_TRUE(XlsShow());
+    const QString file = Xls().LastFile();
+    EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(DataPath("Exp")).absolutePath());
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith("Kontakty_"));
+    EXPECT_EQ(ui.openedUrls, QStringList({file}));
+
+    const SpreadsheetData d = ReadSpreadsheet(file);
+    ASSERT_TRUE(d.ok()) << d.error.toStdString();
+    EXPECT_EQ(d.sheetNames, QStringList({"Kontakty"}));
+    const SheetTable& t = OnlySheet(d);
+    EXPECT_EQ(t.rows.value(0), QStringList({"KONTAKTY   od dn.: 01 stycznia 2024"}));
+    EXPECT_EQ(t.rows.value(1), QStringList({"Data kontaktu", "Miejscowość"}));
+    EXPECT_EQ(t.rows.value(2), QStringList({"2024/01/05", "Łódź", "0012", "12,5"}));
+    EXPECT_EQ(t.Cell("B4"), "45292");
+    const QByteArray xml = ZipPart(file, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(xml.contains("<mergeCell ref=\"A1:J1\"/>"));
+    EXPECT_TRUE(ZipPart(file, "xl/styles.xml").contains("FFA6CAF0"));
+
+    // A new start forgets the earlier workbook.
+    XlsStart();
+    EXPECT_EQ(Xls().Text("A2"), "");
+    EXPECT_EQ(Xls().SheetName(), "Arkusz1");
+}
+
+// ---- grid exports ----------------------------------------------------------------------------
+
+TEST(SpreadsheetFileNames, DesignNamesKeepTheirStemAndBecomeXlsx) {
+    const QList<QPair<QString, QString>> cases = {
+        {"Towary.xls", "Towary.xlsx"},
+        {"KARTOTEKA.XLS", "KARTOTEKA.xlsx"},
+        {"Faktury Wewnętrzne", "Faktury Wewnętrzne.xlsx"},
+        {"Sprzedaż 01/2024.xls", "Sprzedaż 01_2024.xlsx"},
+        {"c:\\windykacja.xls", "windykacja.xlsx"},
+        {"Rejestr za okres 01.sty.2024  -  31.sty.2024",
+         "Rejestr za okres 01.sty.2024  -  31.sty.2024.xlsx"},
+        {"gotowy.xlsx", "gotowy.xlsx"},
+        {"", "Arkusz.xlsx"},
+    };
+    for (const auto& [proposed, name] : cases) EXPECT_EQ(SpreadsheetFileName(proposed), name);
+}
+
+// The scratch grid as lists fill it: titles in row 0, then the rows.
+void FillScratchGrid(QTableWidget& g) {
+    const QList<QStringList> rows = {{"Lp.", "Kod", "Nazwa", "Wartość", "ID"},
+                                     {"1", "0012", "Żółw", "1 234,50", "a1"},
+                                     {"2", "'0099'", "<b>Łoś</b>", "-3", "a2"}};
+    g.setRowCount(int(rows.size()));
+    g.setColumnCount(5);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 5; ++c) g.setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    g.setColumnWidth(4, 0);
+}
+
+TEST_F(SpreadsheetTest, ExportGridAsksForTheFileWritesItAndReports) {
+    QTableWidget grid;
+    FillScratchGrid(grid);
+    const QString chosen = Path("Wynik.xls");  // the user kept the old extension
+    ui.fileAnswers.push_back(chosen);
+    ASSERT_TRUE(ExportGridToExcel(&grid, "Zestawienie 01/2024.xls", 0, 0, 0));
+
+    const QString written = Path("Wynik.xlsx");
+    EXPECT_EQ(ui.log.first(), "save file: Zapisz jako");
+    EXPECT_EQ(ui.notices, QStringList({"Zakończono eksport do pliku " + written}));
+    EXPECT_EQ(ui.openedUrls, QStringList({QFileInfo(written).absolutePath()}));
+    EXPECT_EQ(ui.busyDepth, 0);
+    EXPECT_FALSE(QFile::exists(chosen));
+
+    const SpreadsheetData d = ReadSpreadsheet(written);
+    ASSERT_TRUE(d.ok()) << d.error.toStdString();
+    EXPECT_EQ(d.sheetNames, QStringList({"Wynik"}));
+    const SheetTable& t = OnlySheet(d);
+    EXPECT_EQ(t.rows.value(0), QStringList({"Lp.", "Kod", "Nazwa", "Wartość", "ID"}));
+    EXPECT_EQ(t.rows.value(1), QStringList({"1", "0012", "Żółw", "1234,5", "a1"}));
+    EXPECT_EQ(t.rows.value(2), QStringList({"2", "'0099'", "Łoś", "-3", "a2"}));
+    // Without fitting the sheet keeps the grid's widths: the zero-width column is there, hidden.
+    EXPECT_TRUE(ZipPart(written, "xl/worksheets/sheet1.xml").contains("hidden=\"1\""));
+}
+
+TEST_F(SpreadsheetTest, ExportGridFromAColumnAndRowWithFittedColumnsAndHeaderCaptions) {
+    QTableWidget grid;
+    FillScratchGrid(grid);
+    ui.fileAnswers.push_back(Path("od-b2"));
+    ASSERT_TRUE(ExportGridToExcel(&grid, "x.xls", 1, 1, 1));
+    const QByteArray sheet = ZipPart(Path("od-b2.xlsx"), "xl/worksheets/sheet1.xml");
+    EXPECT_FALSE(sheet.contains("hidden=\"1\""));  // fitting shows every column
+    const SheetTable t = OnlySheet(ReadSpreadsheet(Path("od-b2.xlsx")));
+    EXPECT_EQ(t.rows, QList<QStringList>(
+                          {{"0012", "Żółw", "1234,5", "a1"}, {"'0099'", "Łoś", "-3", "a2"}}));
+
+    // A grid that carries header captions gets them as its first row.
+    grid.setHorizontalHeaderLabels({"L", "K", "N", "W", "I"});
+    ui.fileAnswers.push_back(Path("z-naglowkiem.xlsx"));
+    ASSERT_TRUE(ExportGridToExcel(&grid, "x.xls", 1, 3, 2));
+    EXPECT_EQ(OnlySheet(ReadSpreadsheet(Path("z-naglowkiem.xlsx"))).rows,
+              QList<QStringList>({{"W", "I"}, {"-3", "a2"}}));
+
+    // A bare model: its cells only, typed values as they are.
+    QStandardItemModel model(1, 2);
+    model.setData(model.index(0, 0), QDate(2024, 1, 1));
+    model.setData(model.index(0, 1), 2.5);
+    ui.fileAnswers.push_back(Path("model.xlsx"));
+    ASSERT_TRUE(ExportGridToExcel(&model, "m.xls", 1, 0, 0));
+    EXPECT_EQ(OnlySheet(ReadSpreadsheet(Path("model.xlsx"))).rows,
+              QList<QStringList>({{"45292", "2,5"}}));
+}
+
+TEST_F(SpreadsheetTest, CancelledOrFailedExportWritesNothingAndSaysSo) {
+    QTableWidget grid;
+    FillScratchGrid(grid);
+    EXPECT_FALSE(ExportGridToExcel(&grid, "Towary.xls", 1, 0, 0));  // no answer: cancelled
+    EXPECT_TRUE(ui.notices.isEmpty());
+    EXPECT_TRUE(ui.openedUrls.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+    ui.fileAnswers.push_back(Path("brak/Towary.xlsx"));
+    EXPECT_FALSE(ExportGridToExcel(&grid, "Towary.xls", 1, 0, 0));
+    ASSERT_EQ(ui.notices.size(), 1);
+    EXPECT_TRUE(ui.notices[0].startsWith("Nie można zapisać pliku " + Path("brak/Towary.xlsx")))
+        << ui.notices[0].toStdString();
+    EXPECT_TRUE(ui.openedUrls.isEmpty());
+    EXPECT_EQ(ui.busyDepth, 0);
+}
+
+// A data set that hands out its rows in pages, as the lazy list models do.
+class PagedModel : public QAbstractTableModel {
+  public:
+    explicit PagedModel(int total) : total_(total) {}
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : loaded_; }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role == Qt::DisplayRole) {
+            switch (i.column()) {
+                case 0:
+                    return QStringLiteral("ID%1").arg(i.row());
+                case 1:
+                    return QStringLiteral("%1").arg(i.row(), 4, 10, QLatin1Char('0'));
+                case 2:
+                    return i.row() * 0.5;
+                default:
+                    return QStringLiteral("ukryta");
+            }
+        }
+        return {};
+    }
+    QVariant headerData(int s, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal) return {};
+        if (role == Qt::DisplayRole) return QStringList({"ID", "Kod", "Cena", "X"}).value(s);
+        if (role == Qt::TextAlignmentRole && s == 2) return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    bool canFetchMore(const QModelIndex& p) const override {
+        return !p.isValid() && loaded_ < total_;
+    }
+    void fetchMore(const QModelIndex&) override {
+        const int n = std::min(100, total_ - loaded_);
+        beginInsertRows({}, loaded_, loaded_ + n - 1);
+        loaded_ += n;
+        endInsertRows();
+    }
+
+  private:
+    int total_;
+    int loaded_ = 0;
+};
+
+TEST_F(SpreadsheetTest, ExportDbGridWritesVisibleColumnsWithCaptionsAndEveryRecord) {
+    PagedModel model(1050);
+    model.fetchMore({});
+    QTableView grid;
+    grid.setModel(&model);
+    grid.setColumnWidth(0, 0);                   // zero width: not exported
+    grid.setColumnHidden(3, true);               // hidden: not exported
+    grid.horizontalHeader()->moveSection(2, 1);  // the user put "Cena" before "Kod"
+    ui.fileAnswers.push_back(Path("WZ.xlsx"));
+    ASSERT_TRUE(ExportDbGridToExcel(&grid, "WZ.xls"));
+    EXPECT_EQ(ui.notices, QStringList({"Zakończono eksport do pliku " + Path("WZ.xlsx")}));
+
+    const SheetTable t = OnlySheet(ReadSpreadsheet(Path("WZ.xlsx")));
+    ASSERT_EQ(t.RowCount(), 1051);
+    EXPECT_EQ(t.rows[0], QStringList({"Cena", "Kod"}));
+    EXPECT_EQ(t.rows[1], QStringList({"0", "0000"}));
+    EXPECT_EQ(t.rows[1050], QStringList({"524,5", "1049"}));
+    EXPECT_EQ(t.columnCount, 2);
+    EXPECT_TRUE(ZipPart(Path("WZ.xlsx"), "xl/styles.xml").contains("horizontal=\"right\""));
+}
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,269 @@
+// Widget helpers: look-ups in combos and list views, grid sort-column colours, key filters and the
+// tagged font text.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "core/Globals.h"
+#include "core/UiHelpers.h"
+
+namespace trovela {
+namespace {
+
+TEST(Combos, ComboIndexOfIgnoresOnlyAsciiCase) {
+    QComboBox cb;
+    cb.addItems({"szt", "KG", QString::fromUtf8("Łódź"), "kg"});
+    EXPECT_EQ(ComboIndexOf(&cb, "SZT"), 0);
+    EXPECT_EQ(ComboIndexOf(&cb, "kg"), 1);  // the first equal item
+    EXPECT_EQ(ComboIndexOf(&cb, QString::fromUtf8("ŁÓDŹ")), -1);
+    EXPECT_EQ(ComboIndexOf(&cb, QString::fromUtf8("Łódź")), 2);
+    EXPECT_EQ(ComboIndexOf(&cb, "sz"), -1);
+    EXPECT_EQ(ComboIndexOf(nullptr, "x"), -1);
+}
+
+TEST(Combos, MonthsAndYears) {
+    QComboBox months;
+    FillMonthCombo(&months, 2);
+    ASSERT_EQ(months.count(), 12);
+    EXPECT_EQ(months.itemText(0), QString::fromUtf8("styczeń"));
+    EXPECT_EQ(months.itemText(11), QString::fromUtf8("grudzień"));
+    EXPECT_EQ(months.currentIndex(), 2);
+    QComboBox years;
+    FillYearCombo(&years, "2010");
+    EXPECT_EQ(years.itemText(0), "2005");
+    EXPECT_EQ(years.itemText(years.count() - 1), QString::number(QDate::currentDate().year()));
+    EXPECT_EQ(years.currentText(), "2010");
+    FillYearCombo(&years, "1999");
+    EXPECT_EQ(years.currentIndex(), -1);
+}
+
+class ListViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        lv.setColumnCount(3);
+        for (const QStringList& row :
+             {QStringList{"Kowalski", "Jan", "Warszawa"}, QStringList{"kowal", "Adam", "Kraków"},
+              QStringList{"Nowak", "Ewa", "warka"}})
+            lv.addTopLevelItem(new QTreeWidgetItem(row));
+    }
+    QTreeWidget lv;
+};
+
+TEST_F(ListViewTest, IndexOfIsExact) {
+    EXPECT_EQ(ListViewIndexOf(&lv, "kowal"), 1);
+    EXPECT_EQ(ListViewIndexOf(&lv, "Kowal"), -1);
+    EXPECT_EQ(ListViewIndexOf(&lv, "Jan"), -1);  // captions only
+}
+
+TEST_F(ListViewTest, FindPrefixByCaptionOrSubItem) {
+    EXPECT_EQ(ListViewFindPrefix(&lv, "KOWAL", -1), 0);
+    EXPECT_EQ(ListViewFindPrefix(&lv, "now", -1), 2);
+    EXPECT_EQ(ListViewFindPrefix(&lv, "ada", 0), 1);  // sub-item 0 is the second column
+    EXPECT_EQ(ListViewFindPrefix(&lv, "WAR", 1), 0);
+    EXPECT_EQ(ListViewFindPrefix(&lv, "warka", 1), 2);
+    EXPECT_EQ(ListViewFindPrefix(&lv, "x", -1), -1);
+    EXPECT_EQ(ListViewFindPrefix(&lv, "a", 7), -1);
+}
+
+TEST_F(ListViewTest, FillFromTextSkipsEmptyParts) {
+    FillListViewFromText("ABC;;<Grupa A>;XYZ;", &lv);
+    ASSERT_EQ(lv.topLevelItemCount(), 3);
+    EXPECT_EQ(lv.topLevelItem(1)->text(0), "<Grupa A>");
+    FillListViewFromText2("", &lv);
+    EXPECT_EQ(lv.topLevelItemCount(), 0);
+}
+
+QColor CellBackground(QTableView& view, int row, int column) {
+    const QModelIndex index = view.model()->index(row, column);
+    QAbstractItemDelegate* d = view.itemDelegateForIndex(index);
+    auto* styled = dynamic_cast<QStyledItemDelegate*>(d);
+    if (!styled) return {};
+    // The option the delegate paints with (its protected initStyleOption, reached through a
+    // member pointer so that the delegate's own override runs).
+    struct Probe : QStyledItemDelegate {
+        static void Init(const QStyledItemDelegate* d, QStyleOptionViewItem* o,
+                         const QModelIndex& i) {
+            (d->*(&Probe::initStyleOption))(o, i);
+        }
+    };
+    QStyleOptionViewItem opt;
+    Probe::Init(styled, &opt, index);
+    return opt.backgroundBrush.style() == Qt::NoBrush ? QColor() : opt.backgroundBrush.color();
+}
+
+QColor TitleBackground(QTableView& view, int column) {
+    const QVariant v = view.model()->headerData(column, Qt::Horizontal, Qt::BackgroundRole);
+    return v.canConvert<QBrush>() ? v.value<QBrush>().color() : QColor();
+}
+
+TEST(Grids, MarkAndResetOnATableWidget) {
+    QTableWidget t(3, 4);
+    MarkGridColumn(&t, 2);
+    EXPECT_EQ(TitleBackground(t, 2), SortTitleColour);
+    EXPECT_EQ(CellBackground(t, 1, 2), SortColumnColour);
+    EXPECT_FALSE(CellBackground(t, 1, 1).isValid());
+    EXPECT_EQ(GridColumnColour(&t, 2), SortColumnColour);
+    // A cell coloured by the screen keeps its own colour.
+    t.setItem(0, 2, new QTableWidgetItem("x"));
+    t.item(0, 2)->setBackground(QColor(Qt::red));
+    EXPECT_EQ(CellBackground(t, 0, 2), QColor(Qt::red));
+
+    MarkGridSortColumn(&t, 3, "A");
+    EXPECT_TRUE(t.horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(t.horizontalHeader()->sortIndicatorSection(), 3);
+    EXPECT_EQ(t.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    MarkGridSortColumn(&t, 3, "D");
+    EXPECT_EQ(t.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    ResetGridColumns(&t);
+    EXPECT_FALSE(TitleBackground(t, 2).isValid());
+    EXPECT_FALSE(TitleBackground(t, 3).isValid());
+    EXPECT_FALSE(CellBackground(t, 1, 2).isValid());
+    EXPECT_FALSE(GridColumnColour(&t, 2).isValid());
+    EXPECT_FALSE(t.horizontalHeader()->isSortIndicatorShown());
+
+    MarkGridColumn(&t, 9);  // not a column of the grid
+    EXPECT_FALSE(GridColumnColour(&t, 9).isValid());
+}
+
+TEST(Grids, MarkKeepsAScreensOwnDelegate) {
+    QStandardItemModel m(2, 3);
+    QTableView v;
+    v.setModel(&m);
+    QStyledItemDelegate own;
+    v.setItemDelegateForColumn(1, &own);
+    MarkGridColumn(&v, 1);
+    MarkGridColumn(&v, 0);
+    EXPECT_EQ(v.itemDelegateForColumn(1), &own);
+    EXPECT_EQ(GridColumnColour(&v, 1), SortColumnColour);  // for the screen's delegate to paint
+    EXPECT_EQ(TitleBackground(v, 1), SortTitleColour);
+    EXPECT_EQ(CellBackground(v, 0, 0), SortColumnColour);
+    ResetGridColumns(&v);
+    EXPECT_EQ(v.itemDelegateForColumn(1), &own);
+    EXPECT_EQ(v.itemDelegateForColumn(0), nullptr);
+    EXPECT_FALSE(TitleBackground(v, 0).isValid());
+}
+
+TEST(Grids, ColumnOfFieldAndTickedCells) {
+    QStandardItemModel m(2, 3);
+    m.setHeaderData(0, Qt::Horizontal, "Kod", FieldNameRole);
+    m.setHeaderData(2, Qt::Horizontal, "Nazw", FieldNameRole);
+    QTableView v;
+    v.setModel(&m);
+    EXPECT_EQ(XGridColumnOfField(&v, "NAZW"), 2);
+    EXPECT_EQ(XGridColumnOfField(&v, "Kod"), 0);
+    EXPECT_EQ(XGridColumnOfField(&v, "Cena"), 0);
+
+    QSqlQueryModel sql;
+    QTableView sv;
+    sv.setModel(&sql);
+    EXPECT_EQ(XGridColumnOfField(&sv, "x"), 0);
+
+    auto* ticked = new QStandardItem;
+    ticked->setCheckable(true);
+    ticked->setCheckState(Qt::Checked);
+    m.setItem(1, 1, ticked);
+    EXPECT_TRUE(GridCellChecked(1, 1, &v));
+    EXPECT_FALSE(GridCellChecked(1, 0, &v));
+    EXPECT_FALSE(GridCellChecked(5, 5, &v));
+
+    QTableWidget t(2, 2);
+    auto* box = new QCheckBox;
+    t.setCellWidget(0, 1, box);
+    EXPECT_FALSE(GridCellChecked(1, 0, &t));
+    box->setChecked(true);
+    EXPECT_TRUE(GridCellChecked(1, 0, &t));
+}
+
+TEST(KeyFilters, TablesOfKeys) {
+    const QString code = QString("aZ09 -_&./*,") + QChar(8) + QChar(3) + QChar(22);
+    for (QChar c : code) EXPECT_TRUE(FilterCodeKey(c)) << int(c.unicode());
+    for (QChar c : QString::fromUtf8("ą+#@'\"\t") + QChar(13)) EXPECT_FALSE(FilterCodeKey(c));
+
+    const QString integer = QString("0123456789-") + QChar(8) + QChar(3) + QChar(22);
+    for (QChar c : integer) EXPECT_TRUE(FilterIntegerKey(c)) << int(c.unicode());
+    for (QChar c : QString(",. a+")) EXPECT_FALSE(FilterIntegerKey(c)) << int(c.unicode());
+
+    for (QChar c : QString("azAZ09") + QChar(8)) EXPECT_TRUE(FilterAlphanumericKey(c));
+    for (QChar c : QString::fromUtf8("- ._ł") + QChar(3) + QChar(22))
+        EXPECT_FALSE(FilterAlphanumericKey(c)) << int(c.unicode());
+}
+
+void Type(QLineEdit& e, int key, const QString& text, Qt::KeyboardModifiers mods = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(&e, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(&e, &release);
+}
+
+TEST(KeyFilters, InstalledOnALineEdit) {
+    QLineEdit e;
+    InstallKeyFilter(&e, KeyFilterKind::Integer);
+    Type(e, Qt::Key_1, "1");
+    Type(e, Qt::Key_A, "a");
+    Type(e, Qt::Key_Minus, "-");
+    Type(e, Qt::Key_Comma, ",");
+    Type(e, Qt::Key_2, "2");
+    EXPECT_EQ(e.text(), "1-2");
+    Type(e, Qt::Key_Backspace, QString(QChar(8)));
+    EXPECT_EQ(e.text(), "1-");
+    bool returned = false;
+    QObject::connect(&e, &QLineEdit::returnPressed, [&] { returned = true; });
+    Type(e, Qt::Key_Return, "\r");
+    EXPECT_TRUE(returned);
+
+    QLineEdit code;
+    InstallKeyFilter(&code, KeyFilterKind::Code);
+    for (const QString& ch : {QString("A"), QString::fromUtf8("ł"), QString("/"), QString("#")})
+        Type(code, 0, ch);
+    EXPECT_EQ(code.text(), "A/");
+}
+
+TEST(Fonts, TaggedFontTextRoundTrip) {
+    QFont f("DejaVu Sans", 11);
+    f.setBold(true);
+    f.setStrikeOut(true);
+    const QString text = FontToText(f, QColor(0x00, 0x00, 0x80));
+    EXPECT_EQ(text,
+              "<KOL>$00800000</KOL><WYS>-15</WYS><FN>DejaVu Sans</FN><PI>0</PI><PER>96</PER>"
+              "<ROZ>11</ROZ><BOLD>T</BOLD><ITAL>N</ITAL><UNDE>N</UNDE><STRI>T</STRI>");
+
+    QFont g("Serif", 8);
+    g.setItalic(true);
+    QColor colour(Qt::red);
+    TextToFont(text, g, &colour);
+    EXPECT_EQ(g.family(), "DejaVu Sans");
+    EXPECT_EQ(g.pointSize(), 11);
+    EXPECT_TRUE(g.bold());
+    EXPECT_FALSE(g.italic());  // the style is cleared first
+    EXPECT_TRUE(g.strikeOut());
+    EXPECT_EQ(colour, QColor(0x00, 0x00, 0x80));
+
+    // Only a size in pixels: the points come from the height.
+    QFont h("Serif", 8);
+    TextToFont("<WYS>-16</WYS><PER>96</PER><ITAL>T</ITAL>", h);
+    EXPECT_EQ(h.pointSize(), 12);
+    EXPECT_TRUE(h.italic());
+    EXPECT_EQ(h.family(), "Serif");
+
+    // A text that is not tagged leaves the font as it was.
+    QFont k("Serif", 8);
+    k.setBold(true);
+    TextToFont("Arial,12", k);
+    EXPECT_TRUE(k.bold());
+    EXPECT_EQ(k.pointSize(), 8);
+}
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,352 @@
+#include "database/FirmSetup.h"
+
+#include <QDate>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "database/Ddl.h"
+#include "database/LiveSchema.h"
+
+namespace trovela {
+
+namespace {
+
+// MySQL commits every DDL statement by itself; the other engines keep DDL in the transaction
+// (Firebird applies it at commit, so nothing made inside may be used before).
+bool DdlInTransaction(SqlDialect d) { return d != SqlDialect::MySql; }
+
+bool CheckConnection(int tag) {
+    if (DbOfTag(tag).isOpen()) return true;
+    LastExecError = "Brak połączenia z bazą danych";
+    return false;
+}
+
+bool CheckPrefix(const QString& prefix) {
+    const QString why = FirmPrefixProblem(prefix);
+    if (why.isEmpty()) return true;
+    LastExecError = why;
+    return false;
+}
+
+// A statement of the set-up: run, and on failure recorded with the database's text.
+bool Run(const QString& sql, const QVariantList& params, int tag, SchemaReport& r) {
+    if (ExecSql(sql, params, tag)) return true;
+    r.failures << sql + ": " + LastExecError;
+    return false;
+}
+
+bool NeedsWidening(const ColumnDef& declared, const LiveColumn& live) {
+    if (live.type != ColType::Text) return false;
+    if (declared.type == ColType::Memo) return true;
+    return declared.type == ColType::Text && live.size > 0 && live.size < declared.size;
+}
+
+bool IsRowStateWithDefault(const ColumnDef& c) {
+    const QString n = c.name.toLower();
+    return n == "akt" || n == "anul" || n == "wers";
+}
+
+QVariant RowStateDefault(const ColumnDef& c) {
+    const QString n = c.name.toLower();
+    if (n == "akt") return QString("T");
+    if (n == "anul") return QString("N");
+    return 0;
+}
+
+// Makes the live tables match the schema for the prefix: creates missing tables with their
+// indexes, adds missing columns, widens narrow texts, all in one transaction where the engine has
+// DDL transactions; then fills the row-state columns just added to existing rows and creates the
+// missing indexes of existing tables one by one (data may forbid a unique one). An index that
+// cannot be made stops the work only when indexFailuresStop.
+bool CompleteStructure(const QList<const TableDef*>& tables, const QString& prefix, int tag,
+                       SchemaReport& r, bool indexFailuresStop, QSet<QString>* added) {
+    const SqlDialect d = DialectOfTag(tag);
+    QStringList names;
+    for (const TableDef* t : tables) names << PhysicalTableName(*t, prefix);
+    LiveSchema live;
+    if (!live.Read(tag, names)) {
+        r.failures << "odczyt struktury bazy: " + LastExecError;
+        return false;
+    }
+
+    struct IndexJob {
+        QString sql, name;
+    };
+    QList<IndexJob> indexJobs;
+    QList<std::pair<QString, QVariant>> fills;  // UPDATE statement and its value
+    {
+        std::optional<Transaction> tx;
+        if (DdlInTransaction(d)) {
+            tx.emplace(tag);
+            if (!tx->Started()) return false;
+        }
+        for (const TableDef* t : tables) {
+            const QString phys = PhysicalTableName(*t, prefix);
+            const LiveTable* lt = live.Table(phys);
+            if (!lt) {
+                if (!Run(CreateTableSql(*t, prefix, d, true), {}, tag, r)) return false;
+                r.createdTables << phys;
+                for (const IndexDef& i : t->indexes) {
+                    if (d != SqlDialect::MySql &&
+                        !Run(CreateIndexSql(*t, i, prefix, d), {}, tag, r))
+                        return false;
+                    r.createdIndexes << IndexName(*t, i, prefix);
+                }
+                continue;
+            }
+            for (const ColumnDef& c : t->columns) {
+                const LiveColumn* lc = lt->Column(c.name);
+                if (!lc) {
+                    if (!Run(AddColumnSql(*t, c, prefix, d), {}, tag, r)) return false;
+                    r.addedColumns << phys + "." + c.name;
+                    if (added) added->insert((t->name + "." + c.name).toLower());
+                    if (IsRowStateWithDefault(c))
+                        fills << std::pair{"UPDATE " + phys + " SET " + c.name + " = ? WHERE " +
+                                               c.name + " IS NULL",
+                                           RowStateDefault(c)};
+                } else if (NeedsWidening(c, *lc)) {
+                    const QString sql = WidenColumnSql(*t, c, prefix, d);
+                    if (sql.isEmpty()) continue;
+                    if (!Run(sql, {}, tag, r)) return false;
+                    r.widenedColumns << phys + "." + c.name;
+                }
+            }
+            for (const IndexDef& i : t->indexes)
+                if (!lt->IndexOn(i.columns))
+                    indexJobs << IndexJob{CreateIndexSql(*t, i, prefix, d),
+                                          IndexName(*t, i, prefix)};
+        }
+        if (tx && !tx->Commit()) {
+            r.failures << "zatwierdzenie zmian struktury: " + LastExecError;
+            return false;
+        }
+    }
+    for (const auto& [sql, value] : fills)
+        if (!Run(sql, {value}, tag, r)) return false;
+    for (const IndexJob& job : indexJobs) {
+        if (Run(job.sql, {}, tag, r)) {
+            r.createdIndexes << job.name;
+        } else if (indexFailuresStop) {
+            return false;
+        }
+    }
+    LastExecError.clear();
+    return true;
+}
+
+QList<const TableDef*> AllTables() {
+    QList<const TableDef*> out = SharedTables();
+    out << FirmTables();
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data steps of the upgrade. Each runs in its own transaction; the statements use the physical
+// table name given and bound values only.
+
+struct DataStep {
+    int number;
+    QString table;
+    QString triggerColumn;  // the step also runs when the upgrade has just added this column
+    std::function<bool(const QString& table, int tag)> run;
+};
+
+const QList<DataStep>& DataSteps() {
+    static const QList<DataStep> steps = {
+        // Supplier orders written before the kind column: every one is an order to a supplier.
+        {30, "zamz", "Ro",
+         [](const QString& t, int tag) {
+             return ExecSql("UPDATE " + t + " SET Ro = ? WHERE Ro IS NULL OR Ro = ''", {"ZAZ"},
+                            tag) == 1;
+         }},
+        // Customer documents written before the kind column: every one is an offer.
+        {31, "zams", "Ro",
+         [](const QString& t, int tag) {
+             return ExecSql("UPDATE " + t + " SET Ro = ? WHERE Ro IS NULL OR Ro = ''", {"o"},
+                            tag) == 1;
+         }},
+        // Reminders due more than four days before the day of the upgrade are marked done.
+        {49, "kom", "",
+         [](const QString& t, int tag) {
+             const QString before = QDate::currentDate().addDays(-4).toString("yyyyMMdd");
+             return ExecSql("UPDATE " + t +
+                                " SET Ro = ? WHERE (Ro IS NULL OR Ro = '') AND "
+                                "DatO < ?",
+                            {"T", before}, tag) == 1;
+         }},
+    };
+    return steps;
+}
+
+bool StoreVersion(int version, const QString& prefix, int tag, SchemaReport& r) {
+    return Run("UPDATE firmy SET WersBaza = ? WHERE LOWER(Alias) = ?", {version, prefix}, tag, r);
+}
+
+struct SeedRow {
+    QString id, pole, pole2, nazw, nazw2;
+    int n1 = 0;
+    double f1 = 0;
+};
+
+QList<SeedRow> DefaultDictionaryRows() {
+    QList<SeedRow> rows = {
+        {"SV2", "SV", "T", VatLabelBasic, "Stawka podstawowa", 2, 23},
+        {"SV1", "SV", "N", VatLabelPreferential, "Stawka preferencyjna", 1, 8},
+        {"SV4", "SV", "N", "6%", "Stawka obniżona", 4, 6},
+        {"SV0", "SV", "N", "0%", "Stawka zerowa", 0, 0},
+        {"SV3ZW", "SV", "N", "ZW", "Stawka zwolniona", 3, 0},
+        {"SV3NP", "SV", "N", "NP", "Stawka zwolniona", 3, 0},
+    };
+    // One register per document kind: key "RF" + kind index, symbol, kind.
+    const QList<std::tuple<int, QString, QString>> registers = {
+        {0, "FV", "VAT"},   {2, "FE", "EXP"},   {3, "FZA", "VZA"},  {4, "FKO", "VKO"},
+        {5, "FM", "RMA"},   {6, "FK", "KOR"},   {7, "RA", "RAC"},   {8, "PAR", "PAR"},
+        {9, "ZAT", "ZAT"},  {12, "KZ", "KZ"},   {13, "RK", "RK"},   {14, "WB", "WB"},
+        {15, "KP", "KP"},   {16, "KW", "KW"},   {17, "BP", "BP"},   {18, "BW", "BW"},
+        {19, "OF", "OF"},   {20, "ZAS", "ZAS"}, {21, "ZAZ", "ZAZ"}, {22, "WZ", "WZ"},
+        {23, "PW", "PW"},   {24, "RW", "RW"},   {25, "NO", "NO"},   {26, "NKO", "NKO"},
+        {27, "TAX", "TAX"},
+    };
+    for (const auto& [index, symbol, kind] : registers)
+        rows << SeedRow{"RF" + QString::number(index), "RF", "T", symbol, kind, index, 0};
+    const QStringList units = {"szt", "mb", "m2", "m3", "kg"};
+    for (int i = 0; i < units.size(); ++i)
+        rows << SeedRow{
+            "JM" + QString::number(i + 1), "JM", i == 0 ? "T" : "N", units[i], "", 0, 0};
+    const QStringList forms = {"Przelew", "Gotówka", "Karta płatnicza", "Przedpłata"};
+    for (int i = 0; i < forms.size(); ++i)
+        rows << SeedRow{
+            "FP" + QString::number(i + 1), "FP", i == 0 ? "T" : "N", forms[i], "", 0, 0};
+    rows << SeedRow{"MG1", "MG", "N", "1", "Magazyn nr 1", 0, 0};
+    return rows;
+}
+
+QList<SeedRow> DefaultCurrencyRows() {
+    return {
+        {"SW1", "SW", "T", "złoty polski", "PLN", 1, 0},
+        {"SW2", "SW", "N", "Euro", "EUR", 1, 0},
+        {"SW3", "SW", "N", "Dolar amerykański", "USD", 1, 0},
+    };
+}
+
+// Appends the rows whose key is not in the table yet; answers false on a failing statement.
+bool InsertMissing(const QString& defs, const QList<SeedRow>& rows, int tag) {
+    for (const SeedRow& s : rows) {
+        const QVariant n =
+            QueryValue("SELECT COUNT(*) FROM " + defs + " WHERE ID = ?", {s.id}, tag);
+        if (!n.isValid()) return false;
+        if (n.toInt() > 0) continue;
+        if (!ExecSql("INSERT INTO " + defs +
+                         " (ID, Pole, Pole2, Nazw, Nazw2, N1, F1, Akt, Anul, Wers) VALUES "
+                         "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     {s.id, s.pole, s.pole2, s.nazw, s.nazw2, s.n1, s.f1, "T", "N", 0}, tag))
+            return false;
+    }
+    return true;
+}
+
+bool SeedRows(const QString& prefix, const QList<SeedRow>& rows, int tag) {
+    if (!CheckConnection(tag) || !CheckPrefix(prefix)) return false;
+    const QString defs = prefix.trimmed().toLower() + "defs";
+    Transaction tx(tag);
+    if (!tx.Started()) return false;
+    if (!InsertMissing(defs, rows, tag)) return false;
+    return tx.Commit();
+}
+
+}  // namespace
+
+bool CreateFirmyTable(int tag, SchemaReport* report) {
+    if (!CheckConnection(tag)) return false;
+    SchemaReport local;
+    SchemaReport& r = report ? *report : local;
+    const TableDef* firmy = FindTable("firmy");
+    Q_ASSERT(firmy);
+    return CompleteStructure({firmy}, {}, tag, r, true, nullptr);
+}
+
+bool CreateFirmTables(const QString& prefix, int tag, SchemaReport* report) {
+    if (!CheckConnection(tag) || !CheckPrefix(prefix)) return false;
+    SchemaReport local;
+    SchemaReport& r = report ? *report : local;
+    return CompleteStructure(AllTables(), prefix.trimmed().toLower(), tag, r, true, nullptr);
+}
+
+bool SeedDefaultDictionaries(const QString& prefix, int tag) {
+    return SeedRows(prefix, DefaultDictionaryRows(), tag);
+}
+
+bool EnsureDefaultCurrencies(const QString& prefix, int tag) {
+    if (!CheckConnection(tag) || !CheckPrefix(prefix)) return false;
+    const QString defs = prefix.trimmed().toLower() + "defs";
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM " + defs + " WHERE ID = ?", {"SW1"}, tag);
+    if (!n.isValid()) return false;
+    if (n.toInt() > 0) return true;
+    return SeedRows(prefix, DefaultCurrencyRows(), tag);
+}
+
+bool PreUpgradeFirmTablesAdo(int, const QString& prefix, int) { return CheckPrefix(prefix); }
+
+bool UpgradeFirmTables(int version, const QString& prefix, int tag, SchemaReport* report) {
+    if (!CheckConnection(tag) || !CheckPrefix(prefix)) return false;
+    if (version >= CurrentSchemaVersion) return true;
+    const QString p = prefix.trimmed().toLower();
+    SchemaReport local;
+    SchemaReport& r = report ? *report : local;
+    QSet<QString> added;
+    if (!CompleteStructure(AllTables(), p, tag, r, false, &added)) return false;
+
+    for (const DataStep& step : DataSteps()) {
+        const bool triggered = !step.triggerColumn.isEmpty() &&
+                               added.contains((step.table + "." + step.triggerColumn).toLower());
+        if (step.number <= version && !triggered) continue;
+        const TableDef* t = FindTable(step.table);
+        Q_ASSERT(t);
+        {
+            Transaction tx(tag);
+            const bool ok = tx.Started() && step.run(PhysicalTableName(*t, p), tag) && tx.Commit();
+            if (!ok) r.failures << QString("krok %1: %2").arg(step.number).arg(LastExecError);
+        }
+        r.dataSteps << step.number;
+        StoreVersion(std::max(step.number, version), p, tag, r);
+    }
+    if (!StoreVersion(CurrentSchemaVersion, p, tag, r)) return false;
+    LastExecError.clear();
+    return true;
+}
+
+int StoredSchemaVersion(const QString& prefix, int tag) {
+    const QVariant v = QueryValue("SELECT WersBaza FROM firmy WHERE LOWER(Alias) = ?",
+                                  {prefix.trimmed().toLower()}, tag);
+    if (!v.isValid()) return 1;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return ok ? n : 1;
+}
+
+bool CreateDefaultFirm(int tag) {
+    if (!CreateFirmyTable(tag)) return false;
+    const QString alias = DefaultFirmAlias;
+    const QVariant n =
+        QueryValue("SELECT COUNT(*) FROM firmy WHERE LOWER(Alias) = ?", {alias}, tag);
+    if (!n.isValid()) return false;
+    if (n.toInt() == 0 &&
+        !ExecSql("INSERT INTO firmy (ID, NS, Alias, Hasl, WersBaza, Akt, Anul, Wers) VALUES "
+                 "(?, ?, ?, ?, ?, ?, ?, ?)",
+                 {NewRecordId("F"), alias, alias, alias, 1, "T", "N", 0}, tag))
+        return false;
+    if (!CreateFirmTables(alias, tag) || !SeedDefaultDictionaries(alias, tag)) return false;
+    return UpgradeFirmTables(StoredSchemaVersion(alias, tag), alias, tag);
+}
+
+QList<int> DataStepNumbers() {
+    QList<int> out;
+    for (const DataStep& s : DataSteps()) out << s.number;
+    return out;
+}
+
+}  // namespace trovela

@@ -1,0 +1,152 @@
+#include "database/Schema.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace trovela {
+
+namespace {
+
+// Columns that hold a record identifier (their own or another row's).
+bool IsLinkColumn(const QString& name) {
+    const QString n = name.toLower();
+    if (n.startsWith("id") || n.endsWith("id")) return true;
+    // RejPAR, RejPRO, RejWZ, RejZS ... link documents by identifier or number; Rej alone is the
+    // register symbol.
+    return n.startsWith("rej") && n.size() > 3;
+}
+
+TableDef Normalised(const TableDef& declared) {
+    TableDef t = declared;
+    t.columns.clear();
+    const ColumnDef* key = declared.Column(declared.key);
+    ColumnDef k = key ? *key : ColumnDef{declared.key, ColType::Text, KeyColumnSize};
+    t.columns << k;
+    for (const ColumnDef& c : declared.columns) {
+        if (c.name.compare(declared.key, Qt::CaseInsensitive) == 0) continue;
+        t.columns << c;
+    }
+    for (const ColumnDef& rs : RowStateColumns()) {
+        if (!t.Column(rs.name)) t.columns << rs;
+    }
+    for (ColumnDef& c : t.columns) {
+        if (c.type == ColType::Text && c.size <= 0) c.size = 50;
+        if (c.type == ColType::Text && IsLinkColumn(c.name) && c.size < KeyColumnSize)
+            c.size = KeyColumnSize;
+    }
+    return t;
+}
+
+quint32 Fnv1a(const QString& s) {
+    quint32 h = 2166136261u;
+    for (const char ch : s.toLower().toUtf8()) {
+        h ^= quint8(ch);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+QString Code4(const QString& s) {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    quint32 v = Fnv1a(s) % (36u * 36u * 36u * 36u);
+    QString out(4, QChar('0'));
+    for (int i = 3; i >= 0; --i) {
+        out[i] = QChar(digits[v % 36]);
+        v /= 36;
+    }
+    return out;
+}
+
+}  // namespace
+
+const ColumnDef* TableDef::Column(const QString& column) const {
+    for (const ColumnDef& c : columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+const ColumnDef& TableDef::KeyColumn() const {
+    const ColumnDef* c = Column(key);
+    Q_ASSERT(c);
+    return *c;
+}
+
+const QList<ColumnDef>& RowStateColumns() {
+    static const QList<ColumnDef> cols = {
+        {"ID", ColType::Text, KeyColumnSize},
+        {"Akt", ColType::Text, 1},
+        {"Anul", ColType::Text, 1},
+        {"Wers", ColType::Int, 0},
+        {"UZ", ColType::Text, 50},
+    };
+    return cols;
+}
+
+const QList<TableDef>& SchemaTables() {
+    static const QList<TableDef> tables = [] {
+        QList<TableDef> out;
+        for (const TableDef& t : DeclaredTables()) out << Normalised(t);
+        return out;
+    }();
+    return tables;
+}
+
+const TableDef* FindTable(const QString& name) {
+    static const QHash<QString, int> byName = [] {
+        QHash<QString, int> h;
+        const auto& tables = SchemaTables();
+        for (int i = 0; i < tables.size(); ++i) h.insert(tables[i].name.toLower(), i);
+        return h;
+    }();
+    const auto it = byName.constFind(name.toLower());
+    return it == byName.cend() ? nullptr : &SchemaTables()[*it];
+}
+
+QList<const TableDef*> FirmTables() {
+    QList<const TableDef*> out;
+    for (const TableDef& t : SchemaTables())
+        if (t.scope == TableScope::Firm) out << &t;
+    return out;
+}
+
+QList<const TableDef*> SharedTables() {
+    QList<const TableDef*> out;
+    for (const TableDef& t : SchemaTables())
+        if (t.scope == TableScope::Shared) out << &t;
+    return out;
+}
+
+QString PhysicalTableName(const TableDef& table, const QString& prefix) {
+    return table.scope == TableScope::Shared ? table.name : prefix.toLower() + table.name;
+}
+
+QString IndexName(const TableDef& table, const IndexDef& index, const QString& prefix) {
+    const QString head = table.scope == TableScope::Shared ? QString("s") : prefix.toLower();
+    return head + "_" + Code4(table.name) + Code4(index.columns.join(','));
+}
+
+int MaxFirmPrefixLength() {
+    static const int n = [] {
+        int longest = 0;
+        for (const TableDef* t : FirmTables()) longest = std::max(longest, int(t->name.size()));
+        const int indexSuffix = 9;  // "_" + 4 + 4
+        return std::min({20, MaxIdentifierLength - longest, MaxIdentifierLength - indexSuffix});
+    }();
+    return n;
+}
+
+QString FirmPrefixProblem(const QString& alias) {
+    const QString p = alias.trimmed().toLower();
+    static const QRegularExpression re("^[a-z][a-z0-9_]*$");
+    if (p.isEmpty()) return "Nie podano symbolu firmy";
+    if (!re.match(p).hasMatch())
+        return "Symbol firmy \"" + alias +
+               "\" może zawierać tylko litery bez polskich znaków, cyfry i znak _ i musi "
+               "zaczynać się od litery";
+    if (p.size() > MaxFirmPrefixLength())
+        return "Symbol firmy \"" + alias + "\" jest za długi (najwyżej " +
+               QString::number(MaxFirmPrefixLength()) + " znaków)";
+    return {};
+}
+
+}  // namespace trovela

@@ -1,0 +1,401 @@
+// Creating, seeding and upgrading a firm's tables on every engine.
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/tests/TestDb.h"
+#include "database/Ddl.h"
+#include "database/FirmSetup.h"
+#include "database/LiveSchema.h"
+
+namespace trovela {
+namespace {
+
+using test::EngineTest;
+
+std::string S(const QString& s) { return s.toStdString(); }
+
+class FirmSetupTest : public EngineTest {
+  protected:
+    SqlDialect dialect() const { return DM1->Dialect(); }
+
+    QString Name(const TableDef& t, const QString& prefix) const {
+        return PhysicalTableName(t, prefix);
+    }
+
+    qint64 Count(const QString& sql, const QVariantList& params = {}) {
+        const QVariant v = QueryValue(sql, params);
+        EXPECT_TRUE(v.isValid()) << S(sql) << ": " << S(LastExecError);
+        return v.toLongLong();
+    }
+
+    // Every table and column of the schema is in the live database for the prefix, with a type
+    // of its class and a text at least as wide as declared; every index is there.
+    void ExpectCompleteSchema(const QString& prefix) {
+        LiveSchema live;
+        ASSERT_TRUE(live.Read()) << S(LastExecError);
+        for (const TableDef& t : SchemaTables()) {
+            const LiveTable* lt = live.Table(Name(t, prefix));
+            ASSERT_TRUE(lt) << S(Name(t, prefix));
+            for (const ColumnDef& c : t.columns) {
+                const LiveColumn* lc = lt->Column(c.name);
+                ASSERT_TRUE(lc) << S(t.name + "." + c.name);
+                EXPECT_EQ(int(lc->type), int(c.type))
+                    << S(t.name + "." + c.name + " " + lc->rawType);
+                // SQLite keeps any length in a text column; the others must be wide enough.
+                if (c.type == ColType::Text && dialect() != SqlDialect::SQLite) {
+                    EXPECT_GE(lc->size, c.size) << S(t.name + "." + c.name);
+                }
+            }
+            for (const IndexDef& i : t.indexes) {
+                const LiveIndex* li = lt->IndexOn(i.columns);
+                ASSERT_TRUE(li) << S(t.name + "(" + i.columns.join(',') + ")");
+                EXPECT_EQ(li->unique, i.unique) << S(t.name + "(" + i.columns.join(',') + ")");
+            }
+        }
+    }
+
+    // INSERT of a row with every column, names written as the DDL writes them.
+    bool InsertFull(const TableDef& t, const QString& prefix, const QHash<QString, QVariant>& v) {
+        QStringList cols, marks;
+        QVariantList params;
+        for (const ColumnDef& c : t.columns) {
+            cols << DdlName(c.name, dialect());
+            marks << "?";
+            params << v.value(c.name.toLower());
+        }
+        return ExecSql("INSERT INTO " + Name(t, prefix) + " (" + cols.join(", ") + ") VALUES (" +
+                           marks.join(", ") + ")",
+                       params) == 1;
+    }
+};
+
+TEST_P(FirmSetupTest, DefaultFirmOnAnEmptyDatabaseHasEveryTableColumnAndIndex) {
+    ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
+    ExpectCompleteSchema("firma");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM firmy"), 1);
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT NS, Alias, Hasl, WersBaza, Anul FROM firmy"));
+    EXPECT_EQ(ds.Str("NS"), "firma");
+    EXPECT_EQ(ds.Str("Alias"), "firma");
+    EXPECT_EQ(ds.Str("Hasl"), "firma");
+    EXPECT_EQ(ds.Int("WersBaza"), CurrentSchemaVersion);
+    EXPECT_EQ(ds.Str("Anul"), "N");
+    EXPECT_EQ(StoredSchemaVersion("firma"), CurrentSchemaVersion);
+    EXPECT_EQ(StoredSchemaVersion("nieznana"), 1);
+
+    // Running it again changes nothing.
+    const qint64 defs = Count("SELECT COUNT(*) FROM firmadefs");
+    ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM firmy"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM firmadefs"), defs);
+    SchemaReport again;
+    ASSERT_TRUE(CreateFirmTables("firma", 0, &again));
+    EXPECT_TRUE(again.createdTables.isEmpty() && again.addedColumns.isEmpty() &&
+                again.createdIndexes.isEmpty() && again.failures.isEmpty())
+        << S(again.failures.join("; "));
+}
+
+TEST_P(FirmSetupTest, EveryColumnTakesAValueOfItsFullWidth) {
+    ASSERT_TRUE(CreateFirmTables("firma")) << S(LastExecError);
+    const QString polish = "Zażółć gęślą jaźń ";
+    for (const TableDef& t : SchemaTables()) {
+        QHash<QString, QVariant> v;
+        for (const ColumnDef& c : t.columns) {
+            QVariant x;
+            switch (c.type) {
+                case ColType::Text:
+                    x = polish.repeated(c.size / polish.size() + 1).left(c.size);
+                    break;
+                case ColType::Memo:
+                    x = polish.repeated(300);
+                    break;
+                case ColType::Int:
+                    x = 2000000001;
+                    break;
+                case ColType::Float:
+                    x = -1234567.8125;
+                    break;
+            }
+            v.insert(c.name.toLower(), x);
+        }
+        const ColumnDef& key = t.KeyColumn();
+        v.insert(key.name.toLower(), key.type == ColType::Int ? QVariant(7) : QVariant("K.1"));
+        ASSERT_TRUE(InsertFull(t, "firma", v)) << S(t.name) << ": " << S(LastExecError);
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT * FROM " + Name(t, "firma"))) << S(LastExecError);
+        ASSERT_FALSE(ds.Eof());
+        for (const ColumnDef& c : t.columns) {
+            const QVariant want = v.value(c.name.toLower());
+            switch (c.type) {
+                case ColType::Text:
+                case ColType::Memo:
+                    EXPECT_EQ(ds.Str(c.name), want.toString()) << S(t.name + "." + c.name);
+                    break;
+                case ColType::Int:
+                    EXPECT_EQ(ds.Int(c.name), want.toLongLong()) << S(t.name + "." + c.name);
+                    break;
+                case ColType::Float:
+                    EXPECT_DOUBLE_EQ(ds.Float(c.name), want.toDouble()) << S(t.name + "." + c.name);
+                    break;
+            }
+        }
+    }
+}
+
+TEST_P(FirmSetupTest, SeedRowsAreExactlyTheStartingDictionaries) {
+    VatLabelBasic = "23%";
+    VatLabelPreferential = "8%";
+    ASSERT_TRUE(CreateFirmTables("firma")) << S(LastExecError);
+    ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
+    struct Row {
+        QString id, pole, pole2, nazw, nazw2;
+        int n1;
+        double f1;
+    };
+    QList<Row> expected = {
+        {"SV2", "SV", "T", "23%", "Stawka podstawowa", 2, 23},
+        {"SV1", "SV", "N", "8%", "Stawka preferencyjna", 1, 8},
+        {"SV4", "SV", "N", "6%", "Stawka obniżona", 4, 6},
+        {"SV0", "SV", "N", "0%", "Stawka zerowa", 0, 0},
+        {"SV3ZW", "SV", "N", "ZW", "Stawka zwolniona", 3, 0},
+        {"SV3NP", "SV", "N", "NP", "Stawka zwolniona", 3, 0},
+        {"RF0", "RF", "T", "FV", "VAT", 0, 0},
+        {"RF2", "RF", "T", "FE", "EXP", 2, 0},
+        {"RF3", "RF", "T", "FZA", "VZA", 3, 0},
+        {"RF4", "RF", "T", "FKO", "VKO", 4, 0},
+        {"RF5", "RF", "T", "FM", "RMA", 5, 0},
+        {"RF6", "RF", "T", "FK", "KOR", 6, 0},
+        {"RF7", "RF", "T", "RA", "RAC", 7, 0},
+        {"RF8", "RF", "T", "PAR", "PAR", 8, 0},
+        {"RF9", "RF", "T", "ZAT", "ZAT", 9, 0},
+        {"RF12", "RF", "T", "KZ", "KZ", 12, 0},
+        {"RF13", "RF", "T", "RK", "RK", 13, 0},
+        {"RF14", "RF", "T", "WB", "WB", 14, 0},
+        {"RF15", "RF", "T", "KP", "KP", 15, 0},
+        {"RF16", "RF", "T", "KW", "KW", 16, 0},
+        {"RF17", "RF", "T", "BP", "BP", 17, 0},
+        {"RF18", "RF", "T", "BW", "BW", 18, 0},
+        {"RF19", "RF", "T", "OF", "OF", 19, 0},
+        {"RF20", "RF", "T", "ZAS", "ZAS", 20, 0},
+        {"RF21", "RF", "T", "ZAZ", "ZAZ", 21, 0},
+        {"RF22", "RF", "T", "WZ", "WZ", 22, 0},
+        {"RF23", "RF", "T", "PW", "PW", 23, 0},
+        {"RF24", "RF", "T", "RW", "RW", 24, 0},
+        {"RF25", "RF", "T", "NO", "NO", 25, 0},
+        {"RF26", "RF", "T", "NKO", "NKO", 26, 0},
+        {"RF27", "RF", "T", "TAX", "TAX", 27, 0},
+        {"JM1", "JM", "T", "szt", "", 0, 0},
+        {"JM2", "JM", "N", "mb", "", 0, 0},
+        {"JM3", "JM", "N", "m2", "", 0, 0},
+        {"JM4", "JM", "N", "m3", "", 0, 0},
+        {"JM5", "JM", "N", "kg", "", 0, 0},
+        {"FP1", "FP", "T", "Przelew", "", 0, 0},
+        {"FP2", "FP", "N", "Gotówka", "", 0, 0},
+        {"FP3", "FP", "N", "Karta płatnicza", "", 0, 0},
+        {"FP4", "FP", "N", "Przedpłata", "", 0, 0},
+        {"MG1", "MG", "N", "1", "Magazyn nr 1", 0, 0},
+    };
+    auto check = [&](const QList<Row>& rows) {
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT * FROM firmadefs ORDER BY ID")) << S(LastExecError);
+        QHash<QString, Row> byId;
+        for (const Row& r : rows) byId.insert(r.id, r);
+        int n = 0;
+        for (; !ds.Eof(); ds.Next(), ++n) {
+            const QString id = ds.Str("ID");
+            ASSERT_TRUE(byId.contains(id)) << S(id);
+            const Row& r = byId[id];
+            EXPECT_EQ(ds.Str("Pole"), r.pole) << S(id);
+            EXPECT_EQ(ds.Str("Pole2"), r.pole2) << S(id);
+            EXPECT_EQ(ds.Str("Nazw"), r.nazw) << S(id);
+            EXPECT_EQ(ds.Str("Nazw2"), r.nazw2) << S(id);
+            EXPECT_EQ(ds.Int("N1"), r.n1) << S(id);
+            EXPECT_DOUBLE_EQ(ds.Float("F1"), r.f1) << S(id);
+            EXPECT_EQ(ds.Str("Akt"), "T") << S(id);
+            EXPECT_EQ(ds.Str("Anul"), "N") << S(id);
+            EXPECT_EQ(ds.Int("Wers"), 0) << S(id);
+        }
+        EXPECT_EQ(n, rows.size());
+    };
+    check(expected);
+
+    // A row whose key exists is left as the user changed it; a removed one comes back.
+    ASSERT_EQ(1, ExecSql("UPDATE firmadefs SET Nazw = ? WHERE ID = ?", {"sztuka", "JM1"}));
+    ASSERT_EQ(1, ExecSql("DELETE FROM firmadefs WHERE ID = ?", {"MG1"}));
+    ASSERT_TRUE(SeedDefaultDictionaries("firma"));
+    expected[31].nazw = "sztuka";
+    check(expected);
+
+    // Currencies: added once, when SW1 is missing.
+    ASSERT_TRUE(EnsureDefaultCurrencies("firma")) << S(LastExecError);
+    expected << Row{"SW1", "SW", "T", "złoty polski", "PLN", 1, 0}
+             << Row{"SW2", "SW", "N", "Euro", "EUR", 1, 0}
+             << Row{"SW3", "SW", "N", "Dolar amerykański", "USD", 1, 0};
+    check(expected);
+    ASSERT_EQ(1, ExecSql("DELETE FROM firmadefs WHERE ID = ?", {"SW3"}));
+    ASSERT_TRUE(EnsureDefaultCurrencies("firma"));
+    expected.removeLast();
+    check(expected);
+    ASSERT_EQ(1, ExecSql("DELETE FROM firmadefs WHERE Pole = ?", {"SW"}));
+    ASSERT_TRUE(EnsureDefaultCurrencies());  // the open firm
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM firmadefs WHERE Pole = 'SW'"), 3);
+}
+
+TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
+    // An older firm: some tables missing, others without some columns, indexes and widths.
+    const QString p = "stary";
+    ASSERT_TRUE(CreateFirmyTable());
+    ASSERT_EQ(1, ExecSql("INSERT INTO firmy (ID, NS, Alias, WersBaza) VALUES (?, ?, ?, ?)",
+                         {"F.1", "Stary", "Stary", 20}));
+    const QSet<QString> missingTables = {"cenniki", "inwent", "wind", "przetprod"};
+    const QHash<QString, QStringList> missingColumns = {
+        {"zams", {"Ro", "isV"}},
+        {"zamz", {"Ro"}},
+        {"spec", {"ro", "idpz", "rejpz"}},
+        {"towary", {"Anul", "pkt", "JM2"}},
+        {"kom", {"Wazn"}},
+    };
+    for (const TableDef& full : SchemaTables()) {
+        if (full.scope == TableScope::Shared || missingTables.contains(full.name.toLower()))
+            continue;
+        TableDef old = full;
+        old.indexes.clear();
+        const QStringList drop = missingColumns.value(full.name.toLower());
+        old.columns.erase(std::remove_if(old.columns.begin(), old.columns.end(),
+                                         [&](const ColumnDef& c) {
+                                             return drop.contains(c.name, Qt::CaseInsensitive);
+                                         }),
+                          old.columns.end());
+        if (full.name == "towary")
+            for (ColumnDef& c : old.columns)
+                if (c.name == "sn") c.size = 50;
+        ASSERT_EQ(1, ExecSql(CreateTableSql(old, p, dialect()))) << S(LastExecError);
+    }
+    const QString oldDue = QDate::currentDate().addDays(-10).toString("yyyyMMdd") + "0900";
+    const QString recentDue = QDate::currentDate().addDays(-1).toString("yyyyMMdd") + "0900";
+    ASSERT_EQ(1,
+              ExecSql("INSERT INTO starytowary (ID, Kod, Mag, Nazw, STAN) VALUES (?, ?, ?, ?, ?)",
+                      {"T.1", "K1", "1", "Śruba", 12.5}));
+    ASSERT_EQ(1, ExecSql("INSERT INTO staryzams (ID, NrR, Anul) VALUES (?, ?, ?)",
+                         {"Z.1", "1/2024", "N"}));
+    ASSERT_EQ(1, ExecSql("INSERT INTO staryzamz (ID, NrR, Anul) VALUES (?, ?, ?)",
+                         {"Z.2", "2/2024", "N"}));
+    ASSERT_EQ(1, ExecSql("INSERT INTO starykom (ID, DatO, Ro, Anul) VALUES (?, ?, ?, ?)",
+                         {"P.1", oldDue, "", "N"}));
+    ASSERT_EQ(1, ExecSql("INSERT INTO starykom (ID, DatO, Anul) VALUES (?, ?, ?)",
+                         {"P.2", recentDue, "N"}));
+    ASSERT_EQ(1, ExecSql("INSERT INTO starykom (ID, DatO, Ro, Anul) VALUES (?, ?, ?, ?)",
+                         {"P.3", oldDue, "X", "N"}));
+
+    SchemaReport r;
+    ASSERT_TRUE(UpgradeFirmTables(StoredSchemaVersion(p), p, 0, &r)) << S(r.failures.join("; "));
+    EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
+    ExpectCompleteSchema(p);
+    EXPECT_EQ(r.createdTables.size(), missingTables.size() + 1);  // and kursy
+    EXPECT_TRUE(r.addedColumns.contains("staryzams.Ro"));
+    EXPECT_EQ(StoredSchemaVersion(p), CurrentSchemaVersion);
+    EXPECT_EQ(r.dataSteps, DataStepNumbers());
+
+    TDataSet ds;
+    ASSERT_TRUE(
+        OpenQuery(ds, "SELECT Kod, Nazw, STAN, Anul FROM starytowary WHERE ID = ?", {"T.1"}));
+    ASSERT_FALSE(ds.Eof());
+    EXPECT_EQ(ds.Str("Nazw"), "Śruba");
+    EXPECT_DOUBLE_EQ(ds.Float("STAN"), 12.5);
+    EXPECT_EQ(ds.Str("Anul"), "N");  // the added row-state column is filled for old rows
+    EXPECT_EQ(QueryValue("SELECT Ro FROM staryzams WHERE ID = ?", {"Z.1"}).toString(), "o");
+    EXPECT_EQ(QueryValue("SELECT Ro FROM staryzamz WHERE ID = ?", {"Z.2"}).toString(), "ZAZ");
+    EXPECT_EQ(QueryValue("SELECT Ro FROM starykom WHERE ID = ?", {"P.1"}).toString(), "T");
+    EXPECT_EQ(QueryValue("SELECT Ro FROM starykom WHERE ID = ?", {"P.2"}).toString(), "");
+    EXPECT_EQ(QueryValue("SELECT Ro FROM starykom WHERE ID = ?", {"P.3"}).toString(), "X");
+    // The widened column takes its full width.
+    ASSERT_EQ(1, ExecSql("UPDATE starytowary SET sn = ? WHERE ID = ?",
+                         {QString(250, QChar(u'ż')), "T.1"}))
+        << S(LastExecError);
+
+    // At the current version nothing runs; version 2 replays the data steps and finds the
+    // structure complete.
+    SchemaReport none;
+    ASSERT_TRUE(UpgradeFirmTables(CurrentSchemaVersion, p, 0, &none));
+    EXPECT_TRUE(none.dataSteps.isEmpty());
+    ASSERT_EQ(1, ExecSql("UPDATE staryzams SET Ro = '' WHERE ID = ?", {"Z.1"}));
+    SchemaReport replay;
+    ASSERT_TRUE(UpgradeFirmTables(2, p, 0, &replay)) << S(replay.failures.join("; "));
+    EXPECT_EQ(replay.dataSteps, DataStepNumbers());
+    EXPECT_TRUE(replay.createdTables.isEmpty() && replay.addedColumns.isEmpty() &&
+                replay.createdIndexes.isEmpty() && replay.widenedColumns.isEmpty());
+    EXPECT_EQ(QueryValue("SELECT Ro FROM staryzams WHERE ID = ?", {"Z.1"}).toString(), "o");
+    EXPECT_EQ(StoredSchemaVersion(p), CurrentSchemaVersion);
+}
+
+TEST_P(FirmSetupTest, AHalfMadeFirmIsCompletedByRunningTheCreationAgain) {
+    ASSERT_TRUE(CreateFirmTables("firma"));
+    ASSERT_EQ(1, ExecSql("DROP TABLE firmaplatny"));
+    const TableDef* towary = FindTable("towary");
+    ASSERT_EQ(1,
+              ExecSql(dialect() == SqlDialect::MySql
+                          ? "DROP INDEX " + IndexName(*towary, towary->indexes.first(), "firma") +
+                                " ON firmatowary"
+                          : "DROP INDEX " + IndexName(*towary, towary->indexes.first(), "firma")))
+        << S(LastExecError);
+    SchemaReport r;
+    ASSERT_TRUE(CreateFirmTables("firma", 0, &r)) << S(LastExecError);
+    EXPECT_EQ(r.createdTables, QStringList{"firmaplatny"});
+    EXPECT_TRUE(r.createdIndexes.contains(IndexName(*towary, towary->indexes.first(), "firma")));
+    ExpectCompleteSchema("firma");
+}
+
+TEST_P(FirmSetupTest, TwoFirmsInOneDatabaseStayApart) {
+    ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
+    ASSERT_EQ(1, ExecSql("INSERT INTO firmy (ID, NS, Alias, WersBaza) VALUES (?, ?, ?, ?)",
+                         {"F.2", "Druga", "Druga", 1}));
+    ASSERT_TRUE(CreateFirmTables("Druga")) << S(LastExecError);
+    ASSERT_TRUE(SeedDefaultDictionaries("Druga")) << S(LastExecError);
+    ASSERT_TRUE(UpgradeFirmTables(StoredSchemaVersion("druga"), "Druga"));
+    ExpectCompleteSchema("druga");
+    EXPECT_EQ(StoredSchemaVersion("druga"), CurrentSchemaVersion);
+
+    // The same goods code in the same warehouse is a card in each firm.
+    for (const QString& p : {QString("firma"), QString("druga")})
+        ASSERT_EQ(1, ExecSql("INSERT INTO " + p + "towary (ID, Kod, Mag, Nazw) VALUES (?, ?, ?, ?)",
+                             {"T." + p, "K1", "1", p}))
+            << S(LastExecError);
+    EXPECT_EQ(
+        0, ExecSql("INSERT INTO firmatowary (ID, Kod, Mag) VALUES (?, ?, ?)", {"T.x", "K1", "1"}));
+    EXPECT_EQ(QueryValue("SELECT Nazw FROM druga"
+                         "towary WHERE Kod = 'K1'")
+                  .toString(),
+              "druga");
+    ASSERT_EQ(1, ExecSql("DELETE FROM firmadefs WHERE Pole = ?", {"JM"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM firmadefs WHERE Pole = 'JM'"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM drugadefs WHERE Pole = 'JM'"), 5);
+    // One firm's upgrade records only its own version.
+    ASSERT_EQ(1, ExecSql("UPDATE firmy SET WersBaza = 5"));
+    ASSERT_TRUE(UpgradeFirmTables(5, "druga"));
+    EXPECT_EQ(StoredSchemaVersion("druga"), CurrentSchemaVersion);
+    EXPECT_EQ(StoredSchemaVersion("firma"), 5);
+}
+
+TEST_P(FirmSetupTest, AnAliasThatIsNotASafeIdentifierIsRefusedBeforeAnySql) {
+    for (const QString& alias : {QString("zła firma"), QString("x; DROP TABLE firmy"),
+                                 QString(21, QChar('a')), QString("9lives")}) {
+        LastExecError.clear();
+        EXPECT_FALSE(CreateFirmTables(alias)) << S(alias);
+        EXPECT_FALSE(LastExecError.isEmpty());
+        EXPECT_EQ(LastExecError, FirmPrefixProblem(alias));
+        EXPECT_FALSE(SeedDefaultDictionaries(alias));
+        EXPECT_FALSE(EnsureDefaultCurrencies(alias));
+        EXPECT_FALSE(UpgradeFirmTables(2, alias));
+    }
+    LiveSchema live;
+    ASSERT_TRUE(live.Read());
+    EXPECT_TRUE(live.TableNames().isEmpty()) << S(live.TableNames().join(","));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FirmSetupTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,112 @@
+#pragma once
+// Shared pieces of the preview tests: records, a filled VAT invoice, PDF text extraction and
+// captured print passes.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <ostream>
+#include <vector>
+
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "printing/preview/PrintState.h"
+#include "printing/preview/TFPreview.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace trovela::test {
+
+inline QString Tagged(std::initializer_list<std::pair<const char*, QString>> tags) {
+    QString rec;
+    for (const auto& [name, value] : tags)
+        rec += QString("<%1>%2</%1>").arg(QString::fromUtf8(name), value);
+    return rec;
+}
+
+// An invoice line record as the builders make it.
+inline QString InvoiceLine(const QString& name, double qty, double net, const QString& vat = "23%",
+                           double rate = 0.23) {
+    const double wn = RoundTo(2, qty * net), wv = RoundTo(2, wn * rate);
+    return Tagged({{"nazw", name}, {"il", FormatQuantity(qty)}, {"jm", "szt."},
+                   {"cn", FormatAmount(net)}, {"wn", FormatAmount(wn)}, {"nvat", vat},
+                   {"wv", FormatAmount(wv)}, {"wb", FormatAmount(wn + wv)}});
+}
+
+inline QString SummaryLine(const QString& vat, double wn, double wv) {
+    return Tagged({{"nvat", vat}, {"wn", FormatAmount(wn)}, {"wv", FormatAmount(wv)},
+                   {"wb", FormatAmount(wn + wv)}});
+}
+
+inline TFirmPrintData SampleFirm() {
+    TFirmPrintData f;
+    f.Nazw = "Hurtownia Zębatka";
+    f.Nazw2 = "Spółka z o.o.";
+    f.Ulic = "ul. Długa 5";
+    f.KodP = "30-001";
+    f.Mias = "Kraków";
+    f.NIP = "677-00-11-222";
+    f.Reg = "123456789";
+    f.T1 = "12 345 67 89";
+    f.Mail = "biuro@zebatka.pl";
+    return f;
+}
+
+// Fills the VAT invoice the way its builder does: memos, variables and the record lists.
+inline void FillInvoice(TFPreview& p, const QStringList& lines, const QStringList& summary) {
+    PrintKind = "VAT";
+    p.LineRecords = lines;
+    p.SummaryRecords = summary;
+    p.DocumentNumber = "FV/12/2024";
+    report::TReport* t = p.Template("frxFakVat");
+    t->SetVariable("nrrej", "FV/12/2024");
+    t->SetVariable("nrrej2", "FV/12/2024");
+    t->SetVariable("miasto", "Kraków");
+    t->SetVariable("datawyst", "15.03.2024");
+    t->SetVariable("datasprz", "15.03.2024");
+    t->SetVariable("datazapl", "29.03.2024");
+    t->SetVariable("typdok", OriginalCaption(0));
+    t->SetVariable("DoZap", "1 230,00");
+    t->SetVariable("wa", "zł");
+    t->SetVariable("slownie", "jeden tysiąc dwieście trzydzieści zł 00/100");
+    t->SetVariable("Rzap", "przelew");
+    t->SetVariable("dni", "(14 dni)");
+    t->SetMemoValue("Msprzedawca", p.BuildSellerHeader("", ""));
+    t->SetMemoValue("Modbiorca", "<B>Klient [nazw] 1+1</B>\rul. Polna 1\r00-950 Warszawa");
+    t->SetMemoValue("MWN", "1 000,00");
+    t->SetMemoValue("MWV", "230,00");
+    t->SetMemoValue("MWB", "1 230,00");
+    // The invoice's callback answers the VAT-rate rows' names with the summary's tags.
+    p.SetValueCallback("frxFakVat", [](const QString& name, const report::TDataCursors& c)
+                                        -> std::optional<QString> {
+        static const QStringList names = {"pwn", "pwv", "pwb", "pnvat"};
+        const int row = c.Row("ArrayDS2");
+        if (!names.contains(name.toLower()) || row < 0 || row >= c.Count("ArrayDS2"))
+            return std::nullopt;
+        return c.Field("ArrayDS2", name.mid(1));
+    });
+}
+
+inline QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// One print pass as the printer got it.
+struct PrintedPass {
+    report::TPreparedReport pages;
+    int copies = 0;
+    QString Text(int page, const QString& object) const {
+        const auto* it = pages.pages.at(size_t(page)).Find(object);
+        return it ? it->Text() : QString("<none>");
+    }
+    // The text of the object on whichever page it stands.
+    QString Anywhere(const QString& object) const {
+        for (const auto& pg : pages.pages)
+            if (const auto* it = pg.Find(object)) return it->Text();
+        return "<none>";
+    }
+};
+
+}  // namespace trovela::test
