@@ -7,8 +7,15 @@ bash "$here/scripts/setup.sh"
 build=${TROVELA_BUILD_DIR:-$here/build}
 cmake -S "$here" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j"$(nproc)"
-servers=$(mktemp -d /tmp/trovela-servers.XXXXXX)
+# The test servers keep their data in memory when the machine allows it: DDL-heavy tests run faster.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  servers=$(mktemp -d /dev/shm/trovela-servers.XXXXXX)
+else
+  servers=$(mktemp -d /tmp/trovela-servers.XXXXXX)
+fi
 trap 'bash "$here/scripts/test-servers.sh" stop "$servers"; rm -rf "$servers"' EXIT
 eval "$(bash "$here/scripts/test-servers.sh" start "$servers")"
+mkdir -p "$servers/tmp"
+export TMPDIR="$servers/tmp"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"
