@@ -5,6 +5,7 @@
 
 #include "core/Db.h"
 #include "core/DbCreate.h"
+#include "bench/FirmData.h"
 
 namespace trovela {
 namespace {
@@ -84,6 +85,83 @@ void BM_BareSearchFirstPage(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_BareSearchFirstPage);
+
+}  // namespace
+}  // namespace trovela
+
+namespace trovela {
+namespace {
+
+// On the real firm's data: a document's lines by the document, and the first page of a client
+// search, against the bare statements.
+void FirmOrSkip(benchmark::State& st) {
+    static bool tried = false, ok = false;
+    static QString err;
+    if (!tried) {
+        tried = true;
+        ok = bench::OpenBenchFirm(bench::BenchScale::FromEnv(), &err);
+    }
+    if (!ok) st.SkipWithError(err.toUtf8().constData());
+}
+
+void BM_FirmLinesOfDocument(benchmark::State& st) {
+    FirmOrSkip(st);
+    const int docs = bench::BenchScale::FromEnv().documents;
+    int i = 0;
+    for (auto _ : st) {
+        TDataSet ds;
+        OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE IDf = ?", {QString("F.%1").arg(i++ % docs)});
+        int n = 0;
+        for (; !ds.Eof(); ds.Next()) ++n;
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_FirmLinesOfDocument);
+
+void BM_FirmLinesOfDocumentBare(benchmark::State& st) {
+    FirmOrSkip(st);
+    const int docs = bench::BenchScale::FromEnv().documents;
+    int i = 0;
+    for (auto _ : st) {
+        QSqlQuery q(DM1->Db());
+        q.setForwardOnly(true);
+        q.prepare("SELECT * FROM firmaspec WHERE IDf = ?");
+        q.addBindValue(QString("F.%1").arg(i++ % docs));
+        q.exec();
+        int n = 0;
+        while (q.next()) ++n;
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_FirmLinesOfDocumentBare);
+
+void BM_FirmClientSearchFirstPage(benchmark::State& st) {
+    FirmOrSkip(st);
+    for (auto _ : st) {
+        TDataSet ds;
+        OpenQuery(ds, "SELECT TOP 50 * FROM " + Tab("klienci") + " WHERE " + LikeCI("Nazw") +
+                          " ORDER BY Nazw", {LikePattern("handlowa 19")});
+        int n = 0;
+        for (; !ds.Eof(); ds.Next()) ++n;
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_FirmClientSearchFirstPage);
+
+void BM_FirmClientSearchFirstPageBare(benchmark::State& st) {
+    FirmOrSkip(st);
+    for (auto _ : st) {
+        QSqlQuery q(DM1->Db());
+        q.setForwardOnly(true);
+        q.prepare("SELECT * FROM firmaklienci WHERE UPPER(Nazw) LIKE ? ESCAPE '!' ORDER BY Nazw LIMIT 50");
+        q.addBindValue("%HANDLOWA 19%");
+        q.exec();
+        int n = 0;
+        while (q.next()) ++n;
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_FirmClientSearchFirstPageBare);
 
 }  // namespace
 }  // namespace trovela

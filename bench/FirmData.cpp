@@ -1,10 +1,152 @@
 #include "bench/FirmData.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <memory>
 
 #include "core/Db.h"
+#include "core/DbCreate.h"
+#include "core/Globals.h"
+#include "database/FirmSetup.h"
+#include "database/Schema.h"
 
 namespace trovela::bench {
+
+namespace {
+
+std::unique_ptr<TDM1> g_dm;
+
+// Appends rows to one table through one prepared statement, leaving out the columns the schema
+// does not have.
+class BulkInsert {
+public:
+    BulkInsert(const QString& table, const QStringList& wanted) {
+        const TableDef* t = FindTable(table);
+        for (const QString& c : wanted) {
+            const bool has = t && t->Column(c);
+            index_ << (has ? int(cols_.size()) : -1);
+            if (has) cols_ << c;
+        }
+        QStringList marks(cols_.size(), "?");
+        q_ = QSqlQuery(DM1->Db());
+        ok_ = q_.prepare("INSERT INTO " + Tab(table) + " (" + cols_.join(",") + ") VALUES (" +
+                         marks.join(",") + ")");
+        if (!ok_) error_ = q_.lastError().text();
+    }
+    // Values in the order of the wanted columns.
+    bool Add(const QVariantList& v) {
+        if (!ok_) return false;
+        for (int i = 0; i < index_.size() && i < v.size(); ++i)
+            if (index_[i] >= 0) q_.bindValue(index_[i], v[i]);
+        if (!q_.exec()) {
+            error_ = q_.lastError().text();
+            ok_ = false;
+        }
+        return ok_;
+    }
+    QString Error() const { return error_; }
+
+private:
+    QSqlQuery q_;
+    QStringList cols_;
+    QList<int> index_;
+    bool ok_ = false;
+    QString error_;
+};
+
+bool Generate(const BenchScale& s, QString* error) {
+    if (!CreateDefaultFirm()) {
+        *error = "firm creation: " + LastExecError;
+        return false;
+    }
+    SetSessionFirmPrefix(DefaultFirmAlias);
+    QRandomGenerator rng(20261215);
+    Transaction tx;
+    const QString row[] = {"T", "N", "0"};  // Akt, Anul, Wers
+    {
+        BulkInsert goods("towary", {"ID", "Kod", "Mag", "Nazw", "TU", "JM", "VAT", "SV", "Cz",
+                                    "CzB", "C1", "CB1", "C2", "CB2", "STAN", "BO", "PZ", "RO",
+                                    "Rez", "Gr", "Akt", "Anul", "Wers", "UZ"});
+        for (int i = 0; i < s.goods; ++i) {
+            const QString code = QString("%1").arg(i + 1, 6, 10, QChar('0'));
+            const double cz = 1 + rng.bounded(50000) / 100.0;
+            for (int w = 1; w <= s.warehouses; ++w) {
+                if (!goods.Add({QString("T.%1.%2").arg(i).arg(w), code, QString::number(w),
+                                QString("Towar %1 żółć %2").arg(i).arg(rng.bounded(1000)),
+                                i % 10 == 0 ? "U" : "T", "szt", "23%", 2, cz, cz * 1.23,
+                                cz * 1.3, cz * 1.3 * 1.23, cz * 1.2, cz * 1.2 * 1.23, 100.0, 0.0,
+                                200.0, 100.0, 0.0, QString("Grupa %1").arg(i % 40), row[0],
+                                row[1], 0, "admin"})) {
+                    *error = "goods: " + goods.Error();
+                    return false;
+                }
+            }
+        }
+    }
+    {
+        BulkInsert clients("klienci", {"ID", "Alias", "Nazw", "NIP", "Miasto", "Ulica", "Kod",
+                                       "Akt", "Anul", "Wers", "UZ"});
+        for (int i = 0; i < s.clients; ++i) {
+            if (!clients.Add({QString("K.%1").arg(i), QString("KLIENT%1").arg(i),
+                              QString("Firma Handlowa %1 Sp. z o.o.").arg(i),
+                              QString("%1").arg(5260000000LL + i), "Warszawa", "Długa 1",
+                              "00-001", row[0], row[1], 0, "admin"})) {
+                *error = "clients: " + clients.Error();
+                return false;
+            }
+        }
+    }
+    {
+        BulkInsert docs("faktury", {"ID", "Typ", "Rej", "NrR", "Nr", "Rok", "Mc", "DWy", "DSp",
+                                    "Tpl", "Wart", "Zap", "Alias", "IDk", "Akt", "Anul", "Wers",
+                                    "UZ"});
+        BulkInsert lines("spec", {"ID", "IDf", "Kod", "Nazw", "il", "CN", "CB", "Mag", "Typ",
+                                  "VAT", "JM", "Akt", "Anul", "Wers", "UZ"});
+        int nrInMonth[13] = {};
+        for (int d = 0; d < s.documents; ++d) {
+            const int month = 1 + (d * 12) / s.documents;
+            const int nr = ++nrInMonth[month];
+            const QString date = QString("2026%1%2").arg(month, 2, 10, QChar('0')).arg(
+                1 + d % 28, 2, 10, QChar('0'));
+            const int client = rng.bounded(s.clients);
+            const QString id = QString("F.%1").arg(d);
+            double total = 0;
+            for (int l = 0; l < s.linesPerDocument; ++l) {
+                const int g = rng.bounded(s.goods);
+                const double qty = 1 + rng.bounded(10);
+                const double price = 1 + rng.bounded(50000) / 100.0;
+                total += qty * price * 1.23;
+                if (!lines.Add({QString("S.%1.%2").arg(d).arg(l), id,
+                                QString("%1").arg(g + 1, 6, 10, QChar('0')),
+                                QString("Towar %1").arg(g), qty, price, price * 1.23,
+                                QString::number(1 + g % s.warehouses), "VAT", "23%", "szt",
+                                row[0], row[1], 0, "admin"})) {
+                    *error = "lines: " + lines.Error();
+                    return false;
+                }
+            }
+            if (!docs.Add({id, "VAT", "FV", QString("FV/%1/2026/%2").arg(nr).arg(month, 2, 10, QChar('0')),
+                           nr, "2026", QString("%1").arg(month, 2, 10, QChar('0')), date, date,
+                           date, total, d % 3 ? total : 0.0, QString("KLIENT%1").arg(client),
+                           QString("K.%1").arg(client), row[0], row[1], 0, "admin"})) {
+                *error = "documents: " + docs.Error();
+                return false;
+            }
+        }
+    }
+    if (!tx.Commit()) {
+        *error = LastExecError;
+        return false;
+    }
+    ExecSql("ANALYZE");
+    return true;
+}
+
+}  // namespace
 
 BenchScale BenchScale::FromEnv() {
     BenchScale s;
@@ -23,11 +165,55 @@ QString BenchScale::Tag() const {
         linesPerDocument);
 }
 
-bool OpenBenchFirm(const BenchScale&, QString* error) {
-    if (error) *error = "the firm data set is not generated yet";
-    return false;
+bool OpenBenchFirm(const BenchScale& scale, QString* error) {
+    QString err;
+    const QString folder = QDir(QDir::tempPath()).filePath("trovela-bench");
+    QDir().mkpath(folder);
+    // The file name carries the schema version, so a changed schema makes a new data set.
+    const QString file = QDir(folder).filePath(
+        QString("firm-%1-v%2.db").arg(scale.Tag()).arg(CurrentSchemaVersion));
+    const QString building = file + ".building";
+    ConnectionSettings cs;
+    cs.database = QFile::exists(file) ? file : building;
+    if (!QFile::exists(file)) {
+        QFile::remove(building);
+        QFile::remove(building + "-wal");
+        QFile::remove(building + "-shm");
+    }
+    g_dm = std::make_unique<TDM1>();
+    if (!g_dm->Open(cs, &err)) {
+        if (error) *error = err;
+        return false;
+    }
+    DM1 = g_dm.get();
+    if (cs.database == building) {
+        QElapsedTimer t;
+        t.start();
+        if (!Generate(scale, &err)) {
+            if (error) *error = err;
+            CloseBenchFirm();
+            return false;
+        }
+        g_dm->Close();
+        QFile::remove(building + "-wal");
+        QFile::remove(building + "-shm");
+        QFile::rename(building, file);
+        cs.database = file;
+        if (!g_dm->Open(cs, &err)) {
+            if (error) *error = err;
+            return false;
+        }
+        DM1 = g_dm.get();
+        qInfo("firm data set %s made in %lld ms", qPrintable(scale.Tag()), t.elapsed());
+    }
+    SetSessionFirmPrefix(DefaultFirmAlias);
+    return true;
 }
 
-void CloseBenchFirm() {}
+void CloseBenchFirm() {
+    if (g_dm) g_dm->Close();
+    if (DM1 == g_dm.get()) DM1 = nullptr;
+    g_dm.reset();
+}
 
 }  // namespace trovela::bench
