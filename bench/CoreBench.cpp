@@ -28,8 +28,18 @@ struct ProbeDb {
 };
 
 ProbeDb& Probe() {
-    static ProbeDb db;
-    return db;
+    static ProbeDb* db = nullptr;
+    if (!db) {
+        db = new ProbeDb;
+        bench::AtBenchEnd([] {
+            if (DM1 == &db->dm) DM1 = nullptr;
+            delete db;
+            db = nullptr;
+        });
+    }
+    DM1 = &db->dm;
+    SetSessionFirmPrefix("firma");
+    return *db;
 }
 
 void BM_OpenQueryById(benchmark::State& st) {
@@ -95,13 +105,9 @@ namespace {
 // On the real firm's data: a document's lines by the document, and the first page of a client
 // search, against the bare statements.
 void FirmOrSkip(benchmark::State& st) {
-    static bool tried = false, ok = false;
-    static QString err;
-    if (!tried) {
-        tried = true;
-        ok = bench::OpenBenchFirm(bench::BenchScale::FromEnv(), &err);
-    }
-    if (!ok) st.SkipWithError(err.toUtf8().constData());
+    QString err;
+    if (!bench::OpenBenchFirm(bench::BenchScale::FromEnv(), &err))
+        st.SkipWithError(err.toUtf8().constData());
 }
 
 void BM_FirmLinesOfDocument(benchmark::State& st) {

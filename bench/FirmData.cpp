@@ -166,6 +166,13 @@ QString BenchScale::Tag() const {
 }
 
 bool OpenBenchFirm(const BenchScale& scale, QString* error) {
+    static QString openTag;
+    if (g_dm && g_dm->IsOpen() && openTag == scale.Tag()) {
+        DM1 = g_dm.get();
+        SetSessionFirmPrefix(DefaultFirmAlias);
+        return true;
+    }
+    openTag = scale.Tag();
     QString err;
     const QString folder = QDir(QDir::tempPath()).filePath("trovela-bench");
     QDir().mkpath(folder);
@@ -208,6 +215,22 @@ bool OpenBenchFirm(const BenchScale& scale, QString* error) {
     }
     SetSessionFirmPrefix(DefaultFirmAlias);
     return true;
+}
+
+namespace {
+std::vector<std::function<void()>>& Cleanups() {
+    static std::vector<std::function<void()>> c;
+    return c;
+}
+}  // namespace
+
+void AtBenchEnd(std::function<void()> cleanup) { Cleanups().push_back(std::move(cleanup)); }
+
+void RunBenchEnd() {
+    auto& c = Cleanups();
+    for (auto it = c.rbegin(); it != c.rend(); ++it) (*it)();
+    c.clear();
+    CloseBenchFirm();
 }
 
 void CloseBenchFirm() {

@@ -43,8 +43,8 @@ struct Invoice {
                           "23%", FormatAmount(wv), FormatAmount(wn + wv)}};
             records << "<nazw>" + r.cells[1] + "</nazw><il>" + r.cells[2] + "</il><jm>" +
                            r.cells[3] + "</jm><cn>" + r.cells[5] + "</cn><wn>" + r.cells[6] +
-                           "</wn><nvat>" + r.cells[7] + "</nvat><wv>" + r.cells[8] +
-                           "</wv><wb>" + r.cells[9] + "</wb>";
+                           "</wn><nvat>" + r.cells[7] + "</nvat><wv>" + r.cells[8] + "</wv><wb>" +
+                           r.cells[9] + "</wb>";
             rows.push_back(r);
         }
         data.SetDataset("ArrayDS", report::TRecordSet::FromTaggedRecords(records));

@@ -19,6 +19,28 @@ inline QString CurrentUserAlias;
 inline QString CurrentUserRecordId;
 inline int CurrentUserLevel = 0;
 inline bool CurrentUserRestricted = false;
+inline QString CurrentUserPasswordText;  // the user's Hasl as stored (a hash)
+inline QString CurrentUserFullName;      // Imie + " " + Nazw, or the alias when both are empty
+inline QString CurrentUserGG;            // GG of uzyt: the signing person proposed on documents
+// The same values under the names some screens use.
+inline QString& CurrentUserSigner = CurrentUserGG;
+inline QString& CurrentUserSignatory = CurrentUserGG;
+inline bool& RestrictedUser = CurrentUserRestricted;
+inline bool& SalesOnlyUser = CurrentUserRestricted;
+
+// The connection and the open firm (set at start-up and when a firm is opened)
+inline QString ProgramFolder;      // the data folder, with a trailing "/"
+inline QString ProgramVersionText;
+inline QString ThisComputerName;   // written to the session rows, compared with DFSIEC
+inline QString DatabaseKind;       // Param.ini BAZA: "", "DSN", "MSDSN", "MYDSN", "FBDSN", other
+inline bool ServerDatabase = false;  // every kind but the embedded file
+inline bool& NetworkDatabase = ServerDatabase;
+inline bool& ServerDatabaseMode = ServerDatabase;
+inline bool ConnectionFailed = false;
+inline QString CurrentFirmName;       // NS of the open firm
+inline int CurrentFirmDbVersion = 1;  // WersBaza of the open firm
+inline bool SynchronisedFirm = false; // the firm's Hasl is "S"
+inline QString PlaceOfIssue;          // the user's town, else the firm's place of issue
 
 // Right flags: "T" when the logged-in user holds the right.
 inline QString RightK1, RightK2, RightK3;
@@ -77,6 +99,9 @@ inline QColor RowColour = QColor(0xFF, 0xFF, 0xCC);          // $CCFFFF
 inline QColor SortTitleColour = QColor(0xA6, 0xCA, 0xF0);    // $F0CAA6
 inline QColor SortColumnColour = QColor(0xFF, 0xFF, 0xAA);   // $AAFFFF
 inline QColor AccentColour = QColor(0xEF, 0x75, 0x25);       // $2575EF
+// Other names the screens use for the same colours.
+inline QColor& HighlightColour = AccentColour;
+inline QColor& SearchFieldColour = SearchActiveColour;
 inline const QColor RowColourChoices[5] = {
     QColor(0xFF, 0xFF, 0xCC), QColor(0xDD, 0xDD, 0x99), QColor(0xBB, 0xBB, 0x66),
     QColor(0xCC, 0x99, 0x66), QColor(0xDD, 0xFF, 0xEE)};

@@ -66,26 +66,37 @@ QString LoadFailureText(const QString& what) {
     return "Błąd odczytu " + what + "\n\n" + LastExecError;
 }
 
-void Notice(const QString& text) { ShowNotice(text); }
-
 }  // namespace
 
-// ---- Cached rows ---------------------------------------------------------------------------------
+// ---- Cached rows
+// ---------------------------------------------------------------------------------
 
 QString DictionaryEntry::SubItem(int index) const {
     switch (index) {
-        case 0: return N1;
-        case 1: return ID;
-        case 2: return "T";
-        case 3: return Nazw2;
-        case 4: return Pole2;
-        case 5: return F1;
-        case 6: return F2;
-        case 7: return N2;
-        case 8: return Pole;
-        case 9: return Nazw3;
-        case 10: return Nazw4;
-        default: return {};
+        case 0:
+            return N1;
+        case 1:
+            return ID;
+        case 2:
+            return "T";
+        case 3:
+            return Nazw2;
+        case 4:
+            return Pole2;
+        case 5:
+            return F1;
+        case 6:
+            return F2;
+        case 7:
+            return N2;
+        case 8:
+            return Pole;
+        case 9:
+            return Nazw3;
+        case 10:
+            return Nazw4;
+        default:
+            return {};
     }
 }
 
@@ -101,10 +112,14 @@ double DictionaryEntry::F2Value() const { return TextNumber(F2); }
 
 QString FeatureEntry::SubItem(int index) const {
     switch (index) {
-        case 0: return Nr;
-        case 1: return Nwar;
-        case 2: return ID;
-        default: return {};
+        case 0:
+            return Nr;
+        case 1:
+            return Nwar;
+        case 2:
+            return ID;
+        default:
+            return {};
     }
 }
 
@@ -123,75 +138,75 @@ QString ReminderEntry::SubItem(int index) const {
 const QList<SettingDefault>& Tdane::SettingDefaults() {
     static const QList<SettingDefault> table = {
         // log-in, locks, desktop
-        {"CZYLOG", C::Nazw, "N"},      // log-in required (LoginRequired)
-        {"SPRVER", C::Nazw, "N"},      // daily version check
-        {"SPRVER", C::N1, "0"},        // 1: the seller's tax number is not printed
-        {"BLOKU", C::Nazw, "N"},       // settings and firm functions locked below level 3
-        {"BOK", C::Nazw, "T"},         // customer-service desk shown
-        {"KPKW", C::Nazw, "T"},        // cash vouchers in use
+        {"CZYLOG", C::Nazw, "N"},  // log-in required (LoginRequired)
+        {"SPRVER", C::Nazw, "N"},  // daily version check
+        {"SPRVER", C::N1, "0"},    // 1: the seller's tax number is not printed
+        {"BLOKU", C::Nazw, "N"},   // settings and firm functions locked below level 3
+        {"BOK", C::Nazw, "T"},     // customer-service desk shown
+        {"KPKW", C::Nazw, "T"},    // cash vouchers in use
         // loyalty cards
         {"KSK", C::Nazw, "N"},
         // stock and goods
-        {"MAG", C::Nazw, "T"},         // stock kept (WarehouseEnabled)
-        {"MAG2", C::Nazw, "N"},        // several warehouses (MultiWarehouse)
-        {"REZ", C::Nazw, "N"},         // customer orders reserve stock
-        {"GRD", C::Nazw, "N"},         // goods lists open with the group tree
-        {"KAIDX", C::Nazw, "0"},       // goods lists: 0 by code, 1 by name
+        {"MAG", C::Nazw, "T"},    // stock kept (WarehouseEnabled)
+        {"MAG2", C::Nazw, "N"},   // several warehouses (MultiWarehouse)
+        {"REZ", C::Nazw, "N"},    // customer orders reserve stock
+        {"GRD", C::Nazw, "N"},    // goods lists open with the group tree
+        {"KAIDX", C::Nazw, "0"},  // goods lists: 0 by code, 1 by name
         {"NRKAT", C::Nazw, "Nr katalogowy"},
         {"NRKATVIS", C::Nazw, "N"},
         {"NRKATDRU", C::Nazw, "T"},
-        {"KODV", C::Nazw, "T"},        // code field shown
-        {"AUTON", C::Nazw, "N"},       // automatic goods codes
-        {"AUTON", C::N1, "4"},         // their length
-        {"MARZAK", C::Nazw, "N"},      // sale price 1 from the purchase price: "T" markup, "M" margin
+        {"KODV", C::Nazw, "T"},    // code field shown
+        {"AUTON", C::Nazw, "N"},   // automatic goods codes
+        {"AUTON", C::N1, "4"},     // their length
+        {"MARZAK", C::Nazw, "N"},  // sale price 1 from the purchase price: "T" markup, "M" margin
         {"MARZAK", C::F1, "0"},
         {"MARZAK2", C::F1, "0"},
         {"MARZAK3", C::F1, "0"},
-        {"ZEROWE", C::Nazw, "T"},      // "N": pickers only list goods in stock
-        {"UJ", C::Nazw, "N"},          // no sale below zero stock
-        {"MINMA", C::F1, "0"},         // minimum margin in percent, 0 off
-        {"1W", C::Nazw, "N"},          // item text on one line
-        {"RAMTOW", C::Nazw, "T"},      // goods lists kept in memory
-        {"OPISFA", C::Nazw, "N"},      // goods description as the line name
-        {"OPISFA", C::N1, "0"},        // 1: the buyer's address fits a DL envelope
-        {"CSW", C::Nazw, "N"},         // weighted average purchase prices
+        {"ZEROWE", C::Nazw, "T"},  // "N": pickers only list goods in stock
+        {"UJ", C::Nazw, "N"},      // no sale below zero stock
+        {"MINMA", C::F1, "0"},     // minimum margin in percent, 0 off
+        {"1W", C::Nazw, "N"},      // item text on one line
+        {"RAMTOW", C::Nazw, "T"},  // goods lists kept in memory
+        {"OPISFA", C::Nazw, "N"},  // goods description as the line name
+        {"OPISFA", C::N1, "0"},    // 1: the buyer's address fits a DL envelope
+        {"CSW", C::Nazw, "N"},     // weighted average purchase prices
         {"LICZCEN", C::Nazw, "T"},
         {"HISCEN", C::Nazw, "T"},
         {"HISCENKLI", C::Nazw, "N"},
-        {"PAT", C::Nazw, ""},          // goods photo folder (PhotoFolder)
+        {"PAT", C::Nazw, ""},  // goods photo folder (PhotoFolder)
         {"CS1", C::Nazw, "Podstawowa"},
         {"CS2", C::Nazw, "Detaliczna"},
         {"CS3", C::Nazw, "Hurtowa"},
         {"CS4", C::Nazw, "Walutowa"},
-        {"ZAKD", C::N1, "2"},          // purchase price decimals 2, 4 or 6
-        {"SPD", C::N1, "2"},           // sale price decimals 2, 4 or 6
-        {"SPD", C::Nazw, "N"},         // prices printed with the sale price decimals
+        {"ZAKD", C::N1, "2"},   // purchase price decimals 2, 4 or 6
+        {"SPD", C::N1, "2"},    // sale price decimals 2, 4 or 6
+        {"SPD", C::Nazw, "N"},  // prices printed with the sale price decimals
         // currencies, taxation, VAT
-        {"WALKRAJ", C::Nazw, "PLN"},   // home currency (DomesticCurrency)
-        {"WALKRAJ", C::N1, "1"},       // form of taxation (TaxationForm)
-        {"WALZAK", C::Nazw, ""},       // default purchase currency
-        {"RRVAT", C::Nazw, "7"},       // VAT RR percentage
-        {"RRVAT", C::N1, "22"},        // basic rate until 2010 (100: not offered)
-        {"RRVAT", C::F1, "7"},         // preferential rate until 2010 (100: not offered)
+        {"WALKRAJ", C::Nazw, "PLN"},  // home currency (DomesticCurrency)
+        {"WALKRAJ", C::N1, "1"},      // form of taxation (TaxationForm)
+        {"WALZAK", C::Nazw, ""},      // default purchase currency
+        {"RRVAT", C::Nazw, "7"},      // VAT RR percentage
+        {"RRVAT", C::N1, "22"},       // basic rate until 2010 (100: not offered)
+        {"RRVAT", C::F1, "7"},        // preferential rate until 2010 (100: not offered)
         // sales
-        {"NB", C::Nazw, ""},           // price basis "N" / "B" (SalePriceBasis)
-        {"NB", C::N1, "0"},            // profitability basis, 1 margin (ProfitabilityBasis)
-        {"NB", C::F1, "0"},            // default price level
-        {"NBO", C::Nazw, "N"},         // price basis of offers and orders
+        {"NB", C::Nazw, ""},    // price basis "N" / "B" (SalePriceBasis)
+        {"NB", C::N1, "0"},     // profitability basis, 1 margin (ProfitabilityBasis)
+        {"NB", C::F1, "0"},     // default price level
+        {"NBO", C::Nazw, "N"},  // price basis of offers and orders
         {"ZAMVAT", C::Nazw, "T"},
-        {"DEFFP", C::Nazw, ""},        // default payment form
-        {"DEFFP", C::N1, "0"},         // its days
+        {"DEFFP", C::Nazw, ""},  // default payment form
+        {"DEFFP", C::N1, "0"},   // its days
         {"DEFFA", C::Nazw, "Nr wysyłki"},
         {"DEFFAVIS", C::Nazw, "N"},
         {"PYTNRFA", C::Nazw, "N"},
-        {"NSNIP", C::Nazw, "0"},       // buyer search: 0 short name, 1 tax id
+        {"NSNIP", C::Nazw, "0"},  // buyer search: 0 short name, 1 tax id
         {"NSNIP", C::N1, "0"},
-        {"CENWZ", C::Nazw, "0"},       // price mode 0..4 of warehouse printouts
-        {"CENWZ", C::N1, "0"},         // 1: no prices on the reservation printout
-        {"FUNDRR1Z", C::Nazw, "T"},    // farmer invoices: round to 1 zł
+        {"CENWZ", C::Nazw, "0"},     // price mode 0..4 of warehouse printouts
+        {"CENWZ", C::N1, "0"},       // 1: no prices on the reservation printout
+        {"FUNDRR1Z", C::Nazw, "T"},  // farmer invoices: round to 1 zł
         {"FUNDRR1Z", C::N1, "0"},
-        {"FDSP", C::Nazw, "0"},        // form of the sale date
-        {"FDSP", C::N1, "0"},          // 1: the sale date is not printed
+        {"FDSP", C::Nazw, "0"},  // form of the sale date
+        {"FDSP", C::N1, "0"},    // 1: the sale date is not printed
         {"EXSV", C::Nazw, "N"},
         {"SUMIL", C::Nazw, "N"},
         // numbering
@@ -205,14 +220,14 @@ const QList<SettingDefault>& Tdane::SettingDefaults() {
         {"UKREJZ", C::Nazw, "R"},
         {"UKREJZA", C::Nazw, "R"},
         {"UKREJKP", C::Nazw, "R"},
-        {"RK", C::Nazw, "RK"},         // cash report register
+        {"RK", C::Nazw, "RK"},  // cash report register
         // searching
         {"SZ", C::Nazw, "13113222"},
         {"ENTER", C::Nazw, "N"},
         {"CDEW", C::Nazw, "N"},
         // fiscal printing
-        {"PALEN", C::N1, "40"},        // ReceiptNameLength
-        {"PACO", C::N1, "0"},          // ReceiptNameSource
+        {"PALEN", C::N1, "40"},  // ReceiptNameLength
+        {"PACO", C::N1, "0"},    // ReceiptNameSource
         // printouts
         {"CENNET", C::Nazw, "N"},
         {"CENNET", C::N1, "0"},
@@ -229,7 +244,7 @@ const QList<SettingDefault>& Tdane::SettingDefaults() {
         {"NAGLBIALE", C::N1, "0"},
         {"NORABSU", C::Nazw, "N"},
         {"PANETDRU", C::Nazw, "T"},
-        {"PIECZ", C::N1, "20"},        // stamp size in millimetres
+        {"PIECZ", C::N1, "20"},  // stamp size in millimetres
         {"POZOFA", C::Nazw, "N"},
         {"NPOZOFA", C::Nazw, "N"},
         {"VATpoz", C::Nazw, "T"},
@@ -240,7 +255,10 @@ const QList<SettingDefault>& Tdane::SettingDefaults() {
 const QList<TagDefault>& Tdane::TagDefaults() {
     static const QList<TagDefault> table = {
         {"USTKA", "AW", "T"},
-        {"MARGIN", "L", "10"}, {"MARGIN", "T", "10"}, {"MARGIN", "R", "10"}, {"MARGIN", "B", "10"},
+        {"MARGIN", "L", "10"},
+        {"MARGIN", "T", "10"},
+        {"MARGIN", "R", "10"},
+        {"MARGIN", "B", "10"},
         {"SERN", "MO", "Przedmiot naprawy"},
         {"SERN", "NR", "Nr rejestrac."},
         {"SERN", "MA", "Marka"},
@@ -255,10 +273,18 @@ const QList<TagDefault>& Tdane::TagDefaults() {
         {"STOPKA", "LNK", "$00FF8000"},
         {"STOPKA", "STK", "$00000000"},
         {"STOPKA", "STR", "9"},
-        {"SYNCDEF", "KL", "W"}, {"SYNCDEF", "TO", "W"}, {"SYNCDEF", "DO", "W"},
-        {"KOMIS", "PROW", "25"}, {"KOMIS", "KWYC", "5"}, {"KOMIS", "CZAS", "90"},
-        {"KOMIS", "PDNI", "30"}, {"KOMIS", "PMAX", "2"}, {"KOMIS", "PPRO", "10"},
-        {"PSKLEP", "PREF", "ps_"}, {"PSKLEP", "MAG", "1"}, {"PSKLEP", "RC", "0"},
+        {"SYNCDEF", "KL", "W"},
+        {"SYNCDEF", "TO", "W"},
+        {"SYNCDEF", "DO", "W"},
+        {"KOMIS", "PROW", "25"},
+        {"KOMIS", "KWYC", "5"},
+        {"KOMIS", "CZAS", "90"},
+        {"KOMIS", "PDNI", "30"},
+        {"KOMIS", "PMAX", "2"},
+        {"KOMIS", "PPRO", "10"},
+        {"PSKLEP", "PREF", "ps_"},
+        {"PSKLEP", "MAG", "1"},
+        {"PSKLEP", "RC", "0"},
         {"PSKLEP", "NAZ", "0"},
     };
     return table;
@@ -272,7 +298,8 @@ QString Tdane::DefaultOf(const QString& key, SettingColumn column) {
 
 QString Tdane::TagDefaultOf(const QString& key, const QString& tag) {
     for (const TagDefault& d : TagDefaults())
-        if (key == QLatin1String(d.key) && tag.compare(QLatin1String(d.tag), Qt::CaseInsensitive) == 0)
+        if (key == QLatin1String(d.key) &&
+            tag.compare(QLatin1String(d.tag), Qt::CaseInsensitive) == 0)
             return QString::fromUtf8(d.value);
     if (key == "PSKLEP" && tag.compare("SV", Qt::CaseInsensitive) == 0) return VatLabelBasic;
     return {};
@@ -378,7 +405,7 @@ bool Tdane::LoadSettings() {
                    "SELECT ID, Pole, Pole2, Nazw, Nazw2, Nazw3, Nazw4, N1, N2, F1, F2 FROM " +
                        Tab("defs") + " WHERE Anul <> ? OR Anul IS NULL ORDER BY N1 DESC, Nazw",
                    {"T"})) {
-        if (AppClosing != "T") Notice(LoadFailureText("ustawień firmy"));
+        if (AppClosing != "T") ShowNotice(LoadFailureText("ustawień firmy"));
         return false;
     }
     QList<DictionaryEntry> rows;
@@ -419,9 +446,8 @@ bool Tdane::LoadSettings() {
     if (!moves.isEmpty()) {
         Transaction tx;
         bool ok = tx.Started();
-        for (const auto& [id, n1] : moves)
-            ok = ok && UpdateRowById("defs", {{"N1", n1}}, id) == 1;
-        if (!ok || !tx.Commit()) Notice(LoadFailureText("stawek VAT"));
+        for (const auto& [id, n1] : moves) ok = ok && UpdateRowById("defs", {{"N1", n1}}, id) == 1;
+        if (!ok || !tx.Commit()) ShowNotice("Nie zapisano klasy stawki VAT\n\n" + LastExecError);
     }
 
     LV = rows;
@@ -471,11 +497,11 @@ void Tdane::ApplySettings() {
 
     // Fiscal printing.
     FiscalPrintStation = Text("DFSIEC").trimmed();
-    IsFiscalPrintStation =
-        !FiscalPrintStation.isEmpty() &&
-                FiscalPrintStation.compare(GetComputerNameText(), Qt::CaseInsensitive) == 0
-            ? "T"
-            : "N";
+    const QString computer = ThisComputerName.isEmpty() ? GetComputerNameText() : ThisComputerName;
+    IsFiscalPrintStation = !FiscalPrintStation.isEmpty() &&
+                                   FiscalPrintStation.compare(computer, Qt::CaseInsensitive) == 0
+                               ? "T"
+                               : "N";
     auto storedNumber = [&](const QString& key, int def) {
         const SettingRow* r = store.Row(key);
         if (!r) return def;
@@ -491,9 +517,12 @@ void Tdane::ApplySettings() {
     VatPercent2010Basic = "22";
     VatPercent2010Preferential = "7";
     if (const SettingRow* r = store.Row("RRVAT")) {
-        VatPercent2010Basic = r->n1 == 0 ? QString("22") : r->n1 == 100 ? QString() : NumberText(r->n1);
-        VatPercent2010Preferential =
-            SameNumber(r->f1, 0) ? QString("7") : SameNumber(r->f1, 100) ? QString() : NumberText(r->f1);
+        VatPercent2010Basic = r->n1 == 0     ? QString("22")
+                              : r->n1 == 100 ? QString()
+                                             : NumberText(r->n1);
+        VatPercent2010Preferential = SameNumber(r->f1, 0)     ? QString("7")
+                                     : SameNumber(r->f1, 100) ? QString()
+                                                              : NumberText(r->f1);
     }
 
     // VAT classes 0-4: rate and label of the class's last row, the built-in ones without a row.
@@ -541,9 +570,9 @@ void Tdane::ApplySettings() {
     // Consignment defaults.
     ConsignmentDefaultsText = Memo("KOMIS");
     const std::pair<const char*, int*> consignment[] = {
-        {"PROW", &ConsignmentCommissionPercent},   {"KWYC", &ConsignmentWithdrawalCostPercent},
-        {"CZAS", &ConsignmentDurationDays},        {"PDNI", &ConsignmentReductionIntervalDays},
-        {"PMAX", &ConsignmentMaxReductions},       {"PPRO", &ConsignmentReductionPercent}};
+        {"PROW", &ConsignmentCommissionPercent}, {"KWYC", &ConsignmentWithdrawalCostPercent},
+        {"CZAS", &ConsignmentDurationDays},      {"PDNI", &ConsignmentReductionIntervalDays},
+        {"PMAX", &ConsignmentMaxReductions},     {"PPRO", &ConsignmentReductionPercent}};
     for (const auto& [tag, target] : consignment) {
         *target = VariantToInt(TagDefaultOf("KOMIS", tag));
         const int v = VariantToInt(GetTagValue(ConsignmentDefaultsText, tag));
@@ -552,9 +581,19 @@ void Tdane::ApplySettings() {
 
     // Synchronisation rules.
     SyncRulesText = Text("SYNCDEF");
-    SyncRuleKL = Tag("SYNCDEF", "KL");
-    SyncRuleTO = Tag("SYNCDEF", "TO");
-    SyncRuleDO = Tag("SYNCDEF", "DO");
+    for (const auto& [tag, target] : {std::pair{"KL", &SyncRuleKL}, std::pair{"TO", &SyncRuleTO},
+                                      std::pair{"DO", &SyncRuleDO}}) {
+        *target = GetTagValue(SyncRulesText, tag);
+        if (target->isEmpty()) *target = "W";
+    }
+
+    // Remote exchange account.
+    NetSettings = {Text("NETKONTO"), ReadPassword(Text("NETHASLO")),
+                   Text("NETHOST"),  Text("NETPORT"),
+                   Text("NETBAZA"),  Text("NETNAZWBAZA"),
+                   Text("NETWWW"),   Text("USIEC")};
+    if (NetSettings.NETNAZWBAZA.isEmpty())
+        NetSettings.NETNAZWBAZA = NetSettings.NETBAZA + NetSettings.NETKONTO;
 
     // Online shop.
     ShopSettings.clear();
@@ -563,6 +602,8 @@ void Tdane::ApplySettings() {
         ShopSettings.insert(tag, Tag("PSKLEP", tag));
     ShopSettings["HAS"] = ReadPassword(ShopSettings["HAS"]);
     ShopSettings["KEY"] = ReadPassword(ShopSettings["KEY"]);
+    ShopList.MAG = GetTagValue(Memo("SKLEP"), "MAG");
+    ShopList.RC = VariantToInt(GetTagValue(Memo("SKLEP"), "RC"));
 }
 
 bool Tdane::LoadUsers() {
@@ -571,7 +612,7 @@ bool Tdane::LoadUsers() {
                    "SELECT ID, Alias, IDD, AliasD, Imie, Nazw, UP, Prof, NA, Lok, TU FROM " +
                        Tab("uzyt") + " WHERE Anul <> ? OR Anul IS NULL ORDER BY Alias",
                    {"T"})) {
-        Notice(LoadFailureText("użytkowników"));
+        ShowNotice(LoadFailureText("użytkowników"));
         return false;
     }
     LVu.clear();
@@ -600,7 +641,7 @@ bool Tdane::LoadFeatures() {
                    "SELECT ID, Nr, Nopc, Nwar FROM " + Tab("opc") +
                        " WHERE Nr >= ? AND (Anul <> ? OR Anul IS NULL) ORDER BY Nopc, Nr",
                    {0, "T"})) {
-        Notice(LoadFailureText("cech towarów"));
+        ShowNotice(LoadFailureText("cech towarów"));
         return false;
     }
     LVo.clear();
@@ -623,7 +664,7 @@ bool Tdane::LoadDueReminders(const QDate& today) {
                        " WHERE DatO <= ? AND (Ro IS NULL OR Ro = ?) AND (Anul <> ? OR Anul IS "
                        "NULL) ORDER BY DatO",
                    {DateToStoredText(today) + "2359", "", "T"})) {
-        Notice(LoadFailureText("przypomnień"));
+        ShowNotice(LoadFailureText("przypomnień"));
         return false;
     }
     while (!ds.Eof()) {
@@ -637,8 +678,9 @@ bool Tdane::LoadDueReminders(const QDate& today) {
         LVb << r;
         ds.Next();
     }
-    std::stable_sort(LVb.begin(), LVb.end(),
-                     [](const ReminderEntry& a, const ReminderEntry& b) { return a.DatO < b.DatO; });
+    std::stable_sort(LVb.begin(), LVb.end(), [](const ReminderEntry& a, const ReminderEntry& b) {
+        return a.DatO < b.DatO;
+    });
     DueReminderCount = int(LVb.size());
     return true;
 }
@@ -649,7 +691,7 @@ bool Tdane::LoadClientList() {
                    "SELECT ID, Alias, NIP, mail FROM " + Tab("klienci") +
                        " WHERE Anul <> ? OR Anul IS NULL ORDER BY Alias",
                    {"T"})) {
-        Notice(LoadFailureText("kartoteki klientów"));
+        ShowNotice(LoadFailureText("kartoteki klientów"));
         return false;
     }
     LVkont.clear();
@@ -671,7 +713,7 @@ bool Tdane::LoadGoodsLists() {
                    "SELECT Kod, Nazw, Kat FROM " + Tab("towary") +
                        " WHERE Anul <> ? OR Anul IS NULL ORDER BY Kod",
                    {"T"})) {
-        Notice(LoadFailureText("kartoteki towarów"));
+        ShowNotice(LoadFailureText("kartoteki towarów"));
         return false;
     }
     AutoCompleteLists& a = AutoComplete;
@@ -724,10 +766,10 @@ bool Tdane::WriteSettingRow(const QString& key, const QString& text, bool memo,
         QStringList ids;
         if (ok) {
             TDataSet ds;
-            ok = OpenQuery(ds,
-                           "SELECT ID FROM " + Tab("defs") +
-                               " WHERE Pole = ? AND (Anul <> ? OR Anul IS NULL)",
-                           {key, "T"});
+            ok = OpenQuery(
+                ds,
+                "SELECT ID FROM " + Tab("defs") + " WHERE Pole = ? AND (Anul <> ? OR Anul IS NULL)",
+                {key, "T"});
             for (; ok && !ds.Eof(); ds.Next()) ids << ds.Str("ID");
         }
         if (ok && ids.size() > 1) {
@@ -754,7 +796,7 @@ bool Tdane::WriteSettingRow(const QString& key, const QString& text, bool memo,
         ok = ok && tx.Commit();
     }
     if (!ok) {
-        Notice("Nie zapisano ustawienia " + key + "\n\n" + LastExecError);
+        ShowNotice("Nie zapisano ustawienia " + key + "\n\n" + LastExecError);
         return false;
     }
     // The session's copy of the key follows the database at once.
@@ -786,17 +828,16 @@ bool Tdane::WriteJournal(const QString& recordId, const QString& type, const QSt
                          const QString& description) {
     Q_UNUSED(recordId);
     const bool ok =
-        InsertRow("dziennik",
-                  {{"ID", NewRecordId("DZ")},
-                   {"Data", QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss")},
-                   {"Typ", type},
-                   {"Oper", operation},
-                   {"UZ", CurrentUserAlias},
-                   {"Opis", description},
-                   {"Wers", 0},
-                   {"Anul", "N"},
-                   {"Akt", "T"}}) == 1;
-    if (!ok) Notice("Nie zapisano wpisu dziennika operacji\n\n" + LastExecError);
+        InsertRow("dziennik", {{"ID", NewRecordId("DZ")},
+                               {"Data", QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss")},
+                               {"Typ", type},
+                               {"Oper", operation},
+                               {"UZ", CurrentUserAlias},
+                               {"Opis", description},
+                               {"Wers", 0},
+                               {"Anul", "N"},
+                               {"Akt", "T"}}) == 1;
+    if (!ok) ShowNotice("Nie zapisano wpisu dziennika operacji\n\n" + LastExecError);
     return ok;
 }
 
@@ -804,7 +845,7 @@ void Tdane::EnsurePhotoFolder() {
     QString folder = Text("PAT").trimmed();
     if (!folder.isEmpty()) {
         if (!QDir(folder).exists() && !QDir().mkpath(folder))
-            Notice("Nie mam dostępu do folderu zdjęć " + folder);
+            ShowNotice("Nie mam dostępu do folderu zdjęć " + folder);
     } else {
         folder = EnsureDataFolder("Zdjecia");
     }
@@ -818,7 +859,7 @@ bool Tdane::EnsureDocumentRegister(const QString& kind, const QString& symbol) {
                                       "OR Anul IS NULL)",
                                   {"RF", symbol, kind, "T"});
     if (!n.isValid()) {
-        Notice(LoadFailureText("rejestrów dokumentów"));
+        ShowNotice(LoadFailureText("rejestrów dokumentów"));
         return false;
     }
     if (n.toLongLong() > 0) return true;
@@ -832,7 +873,7 @@ bool Tdane::EnsureDocumentRegister(const QString& kind, const QString& symbol) {
                            {"Akt", "T"},
                            {"Anul", "N"},
                            {"Wers", 0}}) != 1) {
-        Notice("Nie dodano rejestru " + symbol + "\n\n" + LastExecError);
+        ShowNotice("Nie dodano rejestru " + symbol + "\n\n" + LastExecError);
         return false;
     }
     return LoadSettings();
@@ -859,7 +900,7 @@ bool Tdane::ShowNextReminder(const QDateTime& now) {
 
 bool Tdane::DeleteReminder(const QString& id) {
     if (ExecSql("DELETE FROM " + Tab("kom") + " WHERE ID = ?", {id}) != 1) {
-        Notice("Nie usunięto przypomnienia\n\n" + LastExecError);
+        ShowNotice("Nie usunięto przypomnienia\n\n" + LastExecError);
         return false;
     }
     return LoadDueReminders();
@@ -872,7 +913,7 @@ bool Tdane::PostponeReminder(const QString& id, int minutes) {
 bool Tdane::PostponeReminder(const QString& id, int minutes, const QDateTime& now) {
     const QString when = now.addSecs(qint64(minutes) * 60).toString("yyyyMMddHHmm");
     if (UpdateRowById("kom", {{"DatO", when}}, id) != 1) {
-        Notice("Nie zapisano przypomnienia\n\n" + LastExecError);
+        ShowNotice("Nie zapisano przypomnienia\n\n" + LastExecError);
         return false;
     }
     return LoadDueReminders(now.date());
@@ -921,7 +962,10 @@ void Tdane::FillRegisterCombo(QComboBox* combo, const QString& kinds) const {
         if (own < 0 && !e.Nazw3.isEmpty()) own = i;
         if (byDefault < 0 && e.Pole2 == "T") byDefault = i;
     }
-    combo->setCurrentIndex(own >= 0 ? own : byDefault >= 0 ? byDefault : combo->count() > 0 ? 0 : -1);
+    combo->setCurrentIndex(own >= 0             ? own
+                           : byDefault >= 0     ? byDefault
+                           : combo->count() > 0 ? 0
+                                                : -1);
 }
 
 void Tdane::FillFilterCombo(QComboBox* combo, const QString& kind, bool flag) const {

@@ -28,7 +28,8 @@ class QListWidget;
 
 namespace trovela {
 
-// ---- Session values set by LoadSettings (besides those of core/Globals.h) ------------------------
+// ---- Session values set by LoadSettings (besides those of core/Globals.h)
+// ------------------------
 
 inline QString LoginRequired = "N";         // CZYLOG; the main window recomputes it at activation
 inline QString FiscalPrintStation;          // DFSIEC: computer that prints the network's receipts
@@ -41,19 +42,19 @@ inline QString SalePriceBasis;              // NB: "N" net or "B" gross prices
 inline QString VatRrPercent = "7";          // RRVAT, Nazw: flat-rate percentage of VAT RR invoices
 inline QString VatPercent2010Basic = "22";  // RRVAT, N1: basic rate until 2010, "" when not offered
 inline QString VatPercent2010Preferential = "7";  // RRVAT, F1: preferential rate until 2010
-inline double LoyaltyPointsFactor = 3.0;    // PKTROZL: loyalty points per unit of value
+inline double LoyaltyPointsFactor = 3.0;          // PKTROZL: loyalty points per unit of value
 // The default entry (Pole2 "T") of the bank accounts "KB": account, bank name, SWIFT. The firm
 // opening sets DefaultBankSwift from firmy.Swift first; the entry's Nazw3 replaces it.
 inline QString DefaultBankAccount, DefaultBankName, DefaultBankSwift;
 // KOMIS: consignment defaults (tagged Nazw4) and the values of its tags; a tag that does not
 // convert to a non-zero whole number keeps the built-in value.
 inline QString ConsignmentDefaultsText;
-inline int ConsignmentCommissionPercent = 25;       // PROW
-inline int ConsignmentWithdrawalCostPercent = 5;    // KWYC
-inline int ConsignmentDurationDays = 90;            // CZAS
-inline int ConsignmentReductionIntervalDays = 30;   // PDNI
-inline int ConsignmentMaxReductions = 2;            // PMAX
-inline int ConsignmentReductionPercent = 10;        // PPRO
+inline int ConsignmentCommissionPercent = 25;      // PROW
+inline int ConsignmentWithdrawalCostPercent = 5;   // KWYC
+inline int ConsignmentDurationDays = 90;           // CZAS
+inline int ConsignmentReductionIntervalDays = 30;  // PDNI
+inline int ConsignmentMaxReductions = 2;           // PMAX
+inline int ConsignmentReductionPercent = 10;       // PPRO
 // SYNCDEF: the synchronisation rules text and its rules KL, TO, DO ("W" when empty).
 inline QString SyncRulesText;
 inline QString SyncRuleKL = "W", SyncRuleTO = "W", SyncRuleDO = "W";
@@ -61,6 +62,19 @@ inline QString SyncRuleKL = "W", SyncRuleTO = "W", SyncRuleDO = "W";
 // APA, MAG, RC, NAZ, ZONLY); passwords in the clear; empty PREF "ps_", SV VatLabelBasic, MAG "1",
 // RC and NAZ "0".
 inline QMap<QString, QString> ShopSettings;
+// SKLEP: the goods list of the shop (tags MAG, the warehouse, and RC, the price level; "" and 0
+// without them).
+struct ShopListSettings {
+    QString MAG;
+    int RC = 0;
+};
+inline ShopListSettings ShopList;
+// The account of the remote exchange (each from Nazw of its key; NETHASLO in the clear; an empty
+// NETNAZWBAZA is NETBAZA followed by NETKONTO).
+struct RemoteExchangeSettings {
+    QString NETKONTO, NETHASLO, NETHOST, NETPORT, NETBAZA, NETNAZWBAZA, NETWWW, USIEC;
+};
+inline RemoteExchangeSettings NetSettings;
 // Suffix of the synchronised installations, written after every register symbol that
 // FillRegisterCombo offers (set with the firm from Param.ini).
 inline QString DocumentNumberSuffix;
@@ -143,7 +157,7 @@ inline constexpr ReminderDelay ReminderDelays[] = {
 
 // The reminder window TFw as the session drives it.
 class ReminderWindow {
-public:
+  public:
     virtual ~ReminderWindow() = default;
     virtual bool IsShown() const = 0;
     virtual void ShowReminder(const ReminderNotice& notice) = 0;
@@ -169,22 +183,22 @@ struct TagDefault {
 // ---- The session object ------------------------------------------------------------------------
 
 class Tdane {
-public:
+  public:
     Tdane();
     ~Tdane();
     Tdane(const Tdane&) = delete;
     Tdane& operator=(const Tdane&) = delete;
 
     // ---- Caches
-    QList<DictionaryEntry> LV;   // every live `defs` row, N1 descending, then Nazw
-    QList<FeatureEntry> LVo;     // goods features, by Nopc, Nr
-    QList<UserEntry> LVu;        // live users, by Alias
-    QList<ReminderEntry> LVb;    // due reminders, by DatO
-    QList<ClientEntry> LVkont;   // live clients, by Alias
-    QStringList Lmaguz;          // warehouses of the logged-in user ("MAGUZ" rows); empty: all
-    QString UserAgent;           // sales agent of the logged-in user ("AKWUZ"), "" when none
+    QList<DictionaryEntry> LV;  // every live `defs` row, N1 descending, then Nazw
+    QList<FeatureEntry> LVo;    // goods features, by Nopc, Nr
+    QList<UserEntry> LVu;       // live users, by Alias
+    QList<ReminderEntry> LVb;   // due reminders, by DatO
+    QList<ClientEntry> LVkont;  // live clients, by Alias
+    QStringList Lmaguz;         // warehouses of the logged-in user ("MAGUZ" rows); empty: all
+    QString UserAgent;          // sales agent of the logged-in user ("AKWUZ"), "" when none
     AutoCompleteLists AutoComplete;
-    int DueReminderCount = 0;    // reminders due today, for the desktop
+    int DueReminderCount = 0;  // reminders due today, for the desktop
     // The postal-code list: lines "code=town" (code digits, blanks and "-" ignored; "[section]"
     // and ";" comment lines skipped), UTF-8 or windows-1250. By default "Pliki/kody.ini" in the
     // data folder.
@@ -345,7 +359,7 @@ public:
     static QString DefaultOf(const QString& key, SettingColumn column);
     static QString TagDefaultOf(const QString& key, const QString& tag);
 
-private:
+  private:
     bool WriteSettingRow(const QString& key, const QString& text, bool memo, const QString& n1Text,
                          const QString& f1Text, bool reload);
     void ApplySettings();

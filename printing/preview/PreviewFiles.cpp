@@ -6,9 +6,7 @@ namespace trovela {
 
 namespace {
 
-bool Forbidden(QChar c) {
-    return c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c);
-}
+bool Forbidden(QChar c) { return c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c); }
 
 QString Clean(const QString& name, const QString& replacement) {
     QString s;

@@ -57,8 +57,7 @@ QString BranchLines(const TFirmPrintData& f, const QString& telCaption) {
     if (f.ODDz != "T" && f.ODDz != "H" && f.ODDz != "W" && f.ODDz != "B") return {};
     QString s = CR + CR + "<B>" + BranchCaption(f.ODDz) + ":</B>" + CR + E(f.ODUlic) + CR +
                 E(f.ODKodP) + " " + E(f.ODMias);
-    if (!(f.ODT1 + f.ODT2).trimmed().isEmpty())
-        s += CR + telCaption + E(f.ODT1) + " " + E(f.ODT2);
+    if (!(f.ODT1 + f.ODT2).trimmed().isEmpty()) s += CR + telCaption + E(f.ODT1) + " " + E(f.ODT2);
     return s;
 }
 
@@ -237,8 +236,8 @@ QString SellerVetBlock(const TFirmPrintData& f) {
 namespace {
 
 struct BuyerRules {
-    QString label;          // before the buyer's tax number
-    QString regonGap;       // between the tax number and the REGON
+    QString label;     // before the buyer's tax number
+    QString regonGap;  // between the tax number and the REGON
     bool printRegon = true;
     bool numberInBrackets = true;
 };
@@ -257,8 +256,7 @@ QString Buyer(const TFirmPrintData&, const TPrintSettings& st, const QString& c,
     const QString reg = t("REG");
     if (!t("NIP").isEmpty()) {
         s += CR + rules.label + E(t("NIPX")) + E(t("NIP"));
-        if (!reg.isEmpty() && rules.printRegon)
-            s += rules.regonGap + E(t("REGPES")) + " " + E(reg);
+        if (!reg.isEmpty() && rules.printRegon) s += rules.regonGap + E(t("REGPES")) + " " + E(reg);
     } else if (!reg.isEmpty() && rules.printRegon) {
         s += CR + E(t("REGPES")) + " " + E(reg);
     }
@@ -313,8 +311,7 @@ QString BuyerBlockForLanguage(const TFirmPrintData& f, const TPrintSettings& s,
 QString BuyerBlockFromClient(const TFirmPrintData& f, const QString& clientId,
                              QString* mailAddress) {
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT * FROM " + Tab("klienci") + " WHERE ID=?", {clientId}) ||
-        ds.Eof())
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("klienci") + " WHERE ID=?", {clientId}) || ds.Eof())
         return {};
     const QSqlRecord r = ds.Record();
     const QString mail = FieldText(r, "Mail");

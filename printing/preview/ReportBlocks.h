@@ -26,19 +26,19 @@ TFirmPrintData CurrentFirmPrintData();
 
 // The firm's settings that printouts read (rows of `defs`).
 struct TPrintSettings {
-    QString DRFZAP;      // "T": an unsaved document may be printed
-    QString NAGLBIALE;   // "T": white headings
-    QString KOPKOL;      // colour text of the copies' number box
-    QString NAGKOL;      // colour text of the headings
-    bool EmbedFonts = false;  // DRUKBW N1 = 1
-    QString STOPKA;      // tagged footer settings
+    QString DRFZAP;             // "T": an unsaved document may be printed
+    QString NAGLBIALE;          // "T": white headings
+    QString KOPKOL;             // colour text of the copies' number box
+    QString NAGKOL;             // colour text of the headings
+    bool EmbedFonts = false;    // DRUKBW N1 = 1
+    QString STOPKA;             // tagged footer settings
     QString LOGO, CERT, PIECZ;  // picture files in the folder Pliki
-    int StampSize = 20;  // PIECZ N1, millimetres
-    QString WYSTFA;      // "P": stamp and issuer's signature on the right
-    QString WYSTDANE;    // tagged: T1, EM, KB, GIOS, KLNR, KLTEL
-    bool NonVatPayer = false;  // SPRVER N1 = 1
-    QString KBNAB;       // "T": the buyer's bank account is printed
-    int OPISFA = 0;      // OPISFA N1: 1 fits the buyer block to a DL envelope window
+    int StampSize = 20;         // PIECZ N1, millimetres
+    QString WYSTFA;             // "P": stamp and issuer's signature on the right
+    QString WYSTDANE;           // tagged: T1, EM, KB, GIOS, KLNR, KLTEL
+    bool NonVatPayer = false;   // SPRVER N1 = 1
+    QString KBNAB;              // "T": the buyer's bank account is printed
+    int OPISFA = 0;             // OPISFA N1: 1 fits the buyer block to a DL envelope window
     QString CreatorText = "Quilmoro www.trovela.pl";  // PDF creator
 
     static TPrintSettings FromFirmSettings();

@@ -35,9 +35,7 @@ namespace trovela {
 
 using report::TReport;
 
-QString NoPrintoutNotice(const QString& kind) {
-    return "Brak wzoru wydruku dla dokumentu " + kind;
-}
+QString NoPrintoutNotice(const QString& kind) { return "Brak wzoru wydruku dla dokumentu " + kind; }
 
 namespace {
 
@@ -160,8 +158,7 @@ TFPreview::TFPreview(QWidget* parent) : QDialog(parent), printer_(QPrinter::High
     for (QWidget* w : std::initializer_list<QWidget*>{L1, SBL, Estr, Lstr, SBP, Zoom})
         counter->addWidget(w);
 
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{Bkon, Bdru, Bsave, Bmail, Bust, BustWydr})
+    for (QWidget* w : std::initializer_list<QWidget*>{Bkon, Bdru, Bsave, Bmail, Bust, BustWydr})
         top->addWidget(w);
     top->addStretch();
     top->addWidget(PD2);
@@ -188,9 +185,9 @@ TFPreview::TFPreview(QWidget* parent) : QDialog(parent), printer_(QPrinter::High
     Duplikat1 = copiesItem("Duplikat1", "Duplikat  ( Oryginał )", 0, 0, 1, false);
     DuplikatKopia1 = copiesItem("DuplikatKopia1", "Duplikat  ( Kopia )", 0, 0, 2, false);
     pmDru->addSeparator()->setObjectName("N3");
-    SkadankaDrukarkaigowa1 = copiesItem("SkadankaDrukarkaigowa1",
-                                        "Składanka ( Drukarka igłowa ) bez oryginał/kopia", 1, 0,
-                                        0, true);
+    SkadankaDrukarkaigowa1 =
+        copiesItem("SkadankaDrukarkaigowa1", "Składanka ( Drukarka igłowa ) bez oryginał/kopia", 1,
+                   0, 0, true);
 
     pmSave = new QMenu(this);
     pmSave->setObjectName("pmSave");
@@ -425,8 +422,8 @@ void TFPreview::PrintDocument(int originals, int copies, int duplicate, int, boo
     }
     if (duplicate > 0) {
         const QString caption = duplicate == 1 ? OriginalCaption(lang) : CopyCaption(lang);
-        t->SetVariable("typdok", "DUPLIKAT wyst. " +
-                                     QDate::currentDate().toString("dd.MM.yyyy") + "  " + caption);
+        t->SetVariable("typdok", "DUPLIKAT wyst. " + QDate::currentDate().toString("dd.MM.yyyy") +
+                                     "  " + caption);
         SetNumberBoxFill(*t, duplicate == 1 ? DuplicateOfOriginalColour(st) : CopyPassColour(st));
         if (hidesTransferForm && t->FindBand("Child2")) t->SetVisible("Child2", false);
         Print(PrepareCopy(name, *t), 1);
@@ -480,9 +477,8 @@ void TFPreview::SetVariantCaption(TReport& r, const QString& variant) {
 
 void TFPreview::ZapiszdoplikuPDFClick() {
     if (!CurrentPagesUsable()) return;
-    const QString file =
-        AskSaveFile("Zapisz dokument do pliku PDF", "Plik PDF (*.PDF)", ".PDF",
-                    PlainSaveFileName(PrintSourceKind, DocumentNumber));
+    const QString file = AskSaveFile("Zapisz dokument do pliku PDF", "Plik PDF (*.PDF)", ".PDF",
+                                     PlainSaveFileName(PrintSourceKind, DocumentNumber));
     if (file.isEmpty()) return;
     QString error;
     if (!report::WritePdf(prepared_, file, PdfInfo("export PDF"), &error)) ShowNotice(error);
@@ -490,9 +486,8 @@ void TFPreview::ZapiszdoplikuPDFClick() {
 
 void TFPreview::Sapiszjakoplikijpg1Click() {
     if (!CurrentPagesUsable()) return;
-    const QString file =
-        AskSaveFile("Zapisz dokument do pliku JPG", "Plik jpg (*.JPG)", ".JPG",
-                    PlainSaveFileName(PrintSourceKind, DocumentNumber));
+    const QString file = AskSaveFile("Zapisz dokument do pliku JPG", "Plik jpg (*.JPG)", ".JPG",
+                                     PlainSaveFileName(PrintSourceKind, DocumentNumber));
     if (file.isEmpty()) return;
     if (report::WriteImages(prepared_, file).isEmpty())
         ShowNotice("Nie można zapisać pliku " + file);
@@ -500,8 +495,8 @@ void TFPreview::Sapiszjakoplikijpg1Click() {
 
 void TFPreview::Za1Click() {
     if (!CurrentPagesUsable()) return;
-    const QString file = AskSaveFile("Zapisz dokument do pliku HTML", "Plik HTML (*.HTML)",
-                                     ".HTML", HtmlSaveFileName(DocumentNumber));
+    const QString file = AskSaveFile("Zapisz dokument do pliku HTML", "Plik HTML (*.HTML)", ".HTML",
+                                     HtmlSaveFileName(DocumentNumber));
     if (file.isEmpty()) return;
     if (!report::WriteHtml(prepared_, file)) ShowNotice("Nie można zapisać pliku " + file);
 }
@@ -560,8 +555,9 @@ void TFPreview::BmailClick() {
         ShowNotice(error);
         return;
     }
-    const QString result = Services.sendMail ? Services.sendMail(address, subject, body, file)
-                                             : SendMailWithAttachments(address, subject, body, file);
+    const QString result = Services.sendMail
+                               ? Services.sendMail(address, subject, body, file)
+                               : SendMailWithAttachments(address, subject, body, file);
     ShowNotice(result == "OK" ? "Wysłano eMail" : "Problem z wysłaniem eMaila");
 }
 
@@ -616,12 +612,13 @@ void TFPreview::PrintAddressLabels(const QStringList& records, int columns, int 
         }
     }
     // The bar code prints on the labels whose record asks for it.
-    SetBeforePrint("frxEtykiety", [](const report::TBand&,
-                                     std::vector<report::TReportObject>& objects,
-                                     const report::TDataCursors& c) {
-        for (auto& o : objects)
-            if (o.name == "Bcode" && o.visible) o.visible = c.Field("ArrayDS", "cbar") == "T";
-    });
+    SetBeforePrint("frxEtykiety",
+                   [](const report::TBand&, std::vector<report::TReportObject>& objects,
+                      const report::TDataCursors& c) {
+                       for (auto& o : objects)
+                           if (o.name == "Bcode" && o.visible)
+                               o.visible = c.Field("ArrayDS", "cbar") == "T";
+                   });
     PrepareReport("frxEtykiety");
     ShowWithoutWaiting();
 }
@@ -668,25 +665,26 @@ void TFPreview::PrintGoodsLabels(const QString& header, const QStringList& recor
         }
     if (auto* mna = t->FindObject("Mna"))
         for (const char* n : {"Mcena1", "Mnazc1"})
-            if (auto* o = t->FindObject(QLatin1String(n))) o->left = mna->left + mna->width - o->width;
+            if (auto* o = t->FindObject(QLatin1String(n)))
+                o->left = mna->left + mna->width - o->width;
     if (code) code->left = m;
     band->height = h;
     if (code) {
         code->visible = barcodes;
         code->text = barcodes ? "[barkod]" : QString();
     }
-    SetBeforePrint("frxEtykietyT", [](const report::TBand&,
-                                      std::vector<report::TReportObject>& objects,
-                                      const report::TDataCursors& c) {
-        const bool keepColours = c.Field("ArrayDS", "cbar") == "T";
-        const bool hasCode = !c.Field("ArrayDS", "barkod").trimmed().isEmpty();
-        for (auto& o : objects) {
-            if (o.name == "Bcode") o.visible = o.visible && hasCode;
-            if (!keepColours && (o.name == "Mce" || o.name == "Mna" || o.name == "Mvat"))
-                o.frame.colour = Qt::white;
-            if (!keepColours && o.name == "Mna") o.fill = Qt::white;
-        }
-    });
+    SetBeforePrint(
+        "frxEtykietyT", [](const report::TBand&, std::vector<report::TReportObject>& objects,
+                           const report::TDataCursors& c) {
+            const bool keepColours = c.Field("ArrayDS", "cbar") == "T";
+            const bool hasCode = !c.Field("ArrayDS", "barkod").trimmed().isEmpty();
+            for (auto& o : objects) {
+                if (o.name == "Bcode") o.visible = o.visible && hasCode;
+                if (!keepColours && (o.name == "Mce" || o.name == "Mna" || o.name == "Mvat"))
+                    o.frame.colour = Qt::white;
+                if (!keepColours && o.name == "Mna") o.fill = Qt::white;
+            }
+        });
     PrepareReport("frxEtykietyT");
     ShowWithoutWaiting();
 }
@@ -699,8 +697,7 @@ QString TFPreview::BuildSellerNipBlock() { return SellerNipBlock(FirmData()); }
 QString TFPreview::BuildSellerHeader(const QString& taxPrefix, const QString& bankText) {
     return SellerHeader(FirmData(), taxPrefix, bankText, ClampPrintLanguage(PrintLanguage));
 }
-QString TFPreview::BuildSellerHeaderForLanguage(const QString& taxPrefix,
-                                                const QString& bankText,
+QString TFPreview::BuildSellerHeaderForLanguage(const QString& taxPrefix, const QString& bankText,
                                                 const QString& regonFlag) {
     return SellerHeaderForLanguage(FirmData(), PrintSettings(), taxPrefix, bankText, regonFlag,
                                    ClampPrintLanguage(PrintLanguage));
@@ -729,8 +726,7 @@ void TFPreview::FillFooterTexts(TReport& r, bool wanted) {
 void TFPreview::LayoutFooterBand(TReport& r, const QString& pictureName) {
     trovela::LayoutFooterBand(r, pictureName, PrintSettings());
 }
-void TFPreview::LoadStampPicture(TReport& r, const QString& firstMemo,
-                                 const QString& secondMemo) {
+void TFPreview::LoadStampPicture(TReport& r, const QString& firstMemo, const QString& secondMemo) {
     trovela::LoadStampPicture(r, firstMemo, secondMemo, PrintSettings());
 }
 void TFPreview::LoadCertificatePicture(TReport& r, const QString& pictureName) {

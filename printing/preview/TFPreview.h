@@ -40,7 +40,7 @@ QString NoPrintoutNotice(const QString& kind);
 
 class TFPreview : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFPreview(QWidget* parent = nullptr);
     ~TFPreview() override;
 
@@ -79,9 +79,8 @@ public:
     // ---- templates and preparation -----------------------------------------------------
     using ValueCallback =
         std::function<std::optional<QString>(const QString& name, const report::TDataCursors&)>;
-    using BeforePrint = std::function<void(const report::TBand&,
-                                           std::vector<report::TReportObject>&,
-                                           const report::TDataCursors&)>;
+    using BeforePrint = std::function<void(
+        const report::TBand&, std::vector<report::TReportObject>&, const report::TDataCursors&)>;
 
     // The window's template of that name, read from its resource on first use and kept, with
     // what the routines wrote into it, for the whole run; nullptr when there is none.
@@ -142,8 +141,7 @@ public:
     static QString PaymentTermText(int days, int language);
     void FillFooterTexts(report::TReport& r, bool wanted);
     void LayoutFooterBand(report::TReport& r, const QString& pictureName);
-    void LoadStampPicture(report::TReport& r, const QString& firstMemo,
-                          const QString& secondMemo);
+    void LoadStampPicture(report::TReport& r, const QString& firstMemo, const QString& secondMemo);
     void LoadCertificatePicture(report::TReport& r, const QString& pictureName);
 
     // ---- window ------------------------------------------------------------------------
@@ -193,10 +191,10 @@ public:
     QAction* ZapiszdoplikuJPGKopia1;
     QAction* ZapiszdoplikuJPGDuplikat1;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     struct TemplateSlot {
         report::TReport report;
         ValueCallback callback;

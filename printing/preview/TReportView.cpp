@@ -9,16 +9,16 @@
 namespace trovela {
 
 namespace {
-constexpr int kGap = 12;          // pixels between pages and around them
+constexpr int kGap = 12;  // pixels between pages and around them
 constexpr double kScreenDpi = 96;
 constexpr size_t kCachedPages = 8;
 }  // namespace
 
 class TReportPages : public QWidget {
-public:
+  public:
     explicit TReportPages(TReportView* view) : QWidget(view), view_(view) {}
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
         p.fillRect(e->rect(), QColor(0x80, 0x80, 0x80));
@@ -30,7 +30,7 @@ protected:
         }
     }
 
-private:
+  private:
     TReportView* view_;
 };
 
@@ -57,7 +57,8 @@ int TReportView::PageCount() const { return report_ ? report_->PageCount() : 0; 
 void TReportView::SetCurrentPage(int page) {
     if (PageCount() == 0) return;
     page = std::clamp(page, 0, PageCount() - 1);
-    if (size_t(page) < rects_.size()) verticalScrollBar()->setValue(rects_[size_t(page)].top() - kGap);
+    if (size_t(page) < rects_.size())
+        verticalScrollBar()->setValue(rects_[size_t(page)].top() - kGap);
     if (page != current_) {
         current_ = page;
         emit PageChanged(current_ + 1, PageCount());

@@ -10,7 +10,7 @@ namespace trovela {
 
 class TReportView : public QScrollArea {
     Q_OBJECT
-public:
+  public:
     explicit TReportView(QWidget* parent = nullptr);
 
     // The pages to show (kept by the caller, who calls SetReport again after a change).
@@ -27,14 +27,14 @@ public:
     void ZoomToWidth();
     void ZoomToPage();
 
-signals:
+  signals:
     // 1-based page number and the page count.
     void PageChanged(int page, int count);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* e) override;
 
-private:
+  private:
     friend class TReportPages;
     void Relayout();
     void UpdateCurrentFromScroll();
@@ -44,8 +44,8 @@ private:
     QWidget* pages_;
     double zoom_ = 1.0;
     int current_ = 0;
-    std::vector<QRect> rects_;         // page rectangles in the pages widget
-    std::map<int, QImage> cache_;      // drawn pages of the current zoom
+    std::vector<QRect> rects_;     // page rectangles in the pages widget
+    std::map<int, QImage> cache_;  // drawn pages of the current zoom
 };
 
 }  // namespace trovela

@@ -25,9 +25,9 @@ QString BoxStyle(const TPlacedItem& it) {
     QString s = "left:" + Mm(it.rect.left()) + ";top:" + Mm(it.rect.top()) +
                 ";width:" + Mm(it.rect.width()) + ";height:" + Mm(it.rect.height()) + ";";
     if (it.fill.isValid() && it.fill.alpha() > 0) s += "background:" + Css(it.fill) + ";";
-    const QString border =
-        Mm(std::max(0.1, it.frame.width)) + " solid " +
-        Css(it.frame.colour.isValid() ? it.frame.colour : QColor(Qt::black)) + ";";
+    const QString border = Mm(std::max(0.1, it.frame.width)) + " solid " +
+                           Css(it.frame.colour.isValid() ? it.frame.colour : QColor(Qt::black)) +
+                           ";";
     if (it.frame.left) s += "border-left:" + border;
     if (it.frame.top) s += "border-top:" + border;
     if (it.frame.right) s += "border-right:" + border;
@@ -49,8 +49,8 @@ QString TextItem(const TPlacedItem& it) {
                                                       : "left";
     QString s = "<div class=\"o\" style=\"" + BoxStyle(it) + "padding:" + Mm(it.gap) +
                 ";box-sizing:border-box;font-family:'" + Escape(it.font.family) +
-                "',sans-serif;font-size:" + QString::number(it.font.size) + "pt;text-align:" +
-                align + ";color:" + Css(it.font.colour) + ";";
+                "',sans-serif;font-size:" + QString::number(it.font.size) +
+                "pt;text-align:" + align + ";color:" + Css(it.font.colour) + ";";
     if (it.font.bold) s += "font-weight:bold;";
     if (it.font.italic) s += "font-style:italic;";
     if (it.font.underline) s += "text-decoration:underline;";
@@ -61,7 +61,8 @@ QString TextItem(const TPlacedItem& it) {
         firstLine = false;
         for (const auto& r : line.runs) {
             QString t = Escape(r.text);
-            if (r.colour.isValid()) t = "<span style=\"color:" + Css(r.colour) + "\">" + t + "</span>";
+            if (r.colour.isValid())
+                t = "<span style=\"color:" + Css(r.colour) + "\">" + t + "</span>";
             if (r.underline) t = "<u>" + t + "</u>";
             if (r.italic) t = "<i>" + t + "</i>";
             if (r.bold) t = "<b>" + t + "</b>";
@@ -103,13 +104,15 @@ QString HtmlDocument(const TPreparedReport& report) {
                     h += TextItem(it);
                     break;
                 case ObjectKind::Rect:
-                    h += "<div class=\"o\" style=\"" + BoxStyle(it) + "box-sizing:border-box\"></div>\n";
+                    h += "<div class=\"o\" style=\"" + BoxStyle(it) +
+                         "box-sizing:border-box\"></div>\n";
                     break;
                 case ObjectKind::Line: {
-                    const QString c = Css(it.frame.colour.isValid() ? it.frame.colour : QColor(Qt::black));
+                    const QString c =
+                        Css(it.frame.colour.isValid() ? it.frame.colour : QColor(Qt::black));
                     const bool vertical = it.rect.width() < it.rect.height();
-                    h += "<div class=\"o\" style=\"left:" + Mm(it.rect.left()) + ";top:" +
-                         Mm(it.rect.top()) + ";" +
+                    h += "<div class=\"o\" style=\"left:" + Mm(it.rect.left()) +
+                         ";top:" + Mm(it.rect.top()) + ";" +
                          (vertical ? "height:" + Mm(it.rect.height()) + ";border-left:"
                                    : "width:" + Mm(it.rect.width()) + ";border-top:") +
                          Mm(std::max(0.1, it.frame.width)) + " solid " + c + "\"></div>\n";

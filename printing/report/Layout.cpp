@@ -43,7 +43,7 @@ QString FormatNumber(double v, int decimals) {
 // Line breaking and text heights are measured once, on a fixed high-resolution reference, so
 // that every output shows the same lines.
 class TextMeasurer {
-public:
+  public:
     TextMeasurer() : device_(4, 4, QImage::Format_RGB32) {
         device_.setDotsPerMeterX(int(std::lround(kDpi / 0.0254)));
         device_.setDotsPerMeterY(int(std::lround(kDpi / 0.0254)));
@@ -53,10 +53,10 @@ public:
                                  double widthMm, bool wrap) {
         QString key;
         key.reserve(64);
-        key += spec.family + QChar(1) + QString::number(spec.size) + QChar(1) +
-               QChar(u'0' + (spec.bold ? 1 : 0) + (spec.italic ? 2 : 0) +
-                     (spec.underline ? 4 : 0)) +
-               QString::number(wrap ? widthMm : -1.0) + QChar(2);
+        key +=
+            spec.family + QChar(1) + QString::number(spec.size) + QChar(1) +
+            QChar(u'0' + (spec.bold ? 1 : 0) + (spec.italic ? 2 : 0) + (spec.underline ? 4 : 0)) +
+            QString::number(wrap ? widthMm : -1.0) + QChar(2);
         for (const auto& r : runs)
             key += QChar(u'0' + (r.bold ? 1 : 0) + (r.italic ? 2 : 0) + (r.underline ? 4 : 0)) +
                    r.colour.name() + r.text + QChar(3);
@@ -68,7 +68,7 @@ public:
         return lines;
     }
 
-private:
+  private:
     static constexpr double kDpi = 1200;
     static double PxToMm(double px) { return px * 25.4 / kDpi; }
 
@@ -121,8 +121,7 @@ private:
             QTextLayout layout(measured, base, &device_);
             layout.setFormats(formats);
             QTextOption opt;
-            opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                 : QTextOption::NoWrap);
+            opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
             layout.setTextOption(opt);
             layout.beginLayout();
             std::vector<std::pair<int, int>> spans;
@@ -252,22 +251,22 @@ QStringList TPreparedPage::Texts() const {
 void TPreparedReport::Append(const TPreparedReport& other, int times) {
     if (name.isEmpty()) name = other.name;
     if (title.isEmpty()) title = other.title;
-    for (int t = 0; t < times; ++t) pages.insert(pages.end(), other.pages.begin(), other.pages.end());
+    for (int t = 0; t < times; ++t)
+        pages.insert(pages.end(), other.pages.begin(), other.pages.end());
 }
 
 // ---- the layout engine ---------------------------------------------------------------------
 
 class TLayoutEngine {
-public:
-    TLayoutEngine(const TReport& report, const TReportData& data)
-        : report_(report), data_(data) {
+  public:
+    TLayoutEngine(const TReport& report, const TReportData& data) : report_(report), data_(data) {
         for (const auto& [name, records] : data.datasets)
             cursors_.cursors_.push_back({name, records, -1});
     }
 
     TPreparedReport Run();
 
-private:
+  private:
     struct DataUnit {
         const TBand* header = nullptr;
         std::vector<const TBand*> groupHeaders;
@@ -326,7 +325,7 @@ private:
     double bodyBottom_ = 0;
     bool pageHasBody_ = false;
     bool inFurniture_ = false;
-    std::set<QString> printed_;  // lower-case names of bands printed so far
+    std::set<QString> printed_;          // lower-case names of bands printed so far
     std::vector<const TBand*> reprint_;  // headers repeated on new pages
     std::vector<TotalState> totals_;
 
@@ -384,8 +383,7 @@ void TLayoutEngine::BuildUnits() {
 QString TLayoutEngine::Resolve(const QString& name) {
     const QString n = name.trimmed();
     if (n.compare("Page#", Qt::CaseInsensitive) == 0) return QString(QChar(kPageMark));
-    if (n.compare("TotalPages#", Qt::CaseInsensitive) == 0)
-        return QString(QChar(kTotalPagesMark));
+    if (n.compare("TotalPages#", Qt::CaseInsensitive) == 0) return QString(QChar(kTotalPagesMark));
     if (n.compare("Line#", Qt::CaseInsensitive) == 0) return QString::number(line_);
     if (n.compare("Date", Qt::CaseInsensitive) == 0)
         return QDate::currentDate().toString("dd.MM.yyyy");
@@ -525,8 +523,7 @@ PreparedBand TLayoutEngine::PrepareBand(const TBand& band) {
     pb.height = band.height;
     if (band.stretch)
         for (const auto& w : work)
-            if (!w.o->fitBand)
-                pb.height = std::max(pb.height, w.o->top + w.shift + w.height);
+            if (!w.o->fitBand) pb.height = std::max(pb.height, w.o->top + w.shift + w.height);
     for (auto& w : work) {
         double h = w.height;
         if (w.o->fitBand) h = std::max(0.0, pb.height - (w.o->top + w.shift));
@@ -663,10 +660,8 @@ void TLayoutEngine::RunUnit(const DataUnit& u) {
             if (cursor) cursor->row = lastRow;
             // Footers stand in reverse order of their headers: innermost first.
             const size_t footerIndex = levels - 1 - open;
-            if (footerIndex < u.groupFooters.size())
-                PrintBand(*u.groupFooters[footerIndex], x, w);
-            if (u.groupHeaders[open]->reprintOnNewPage)
-                std::erase(reprint_, u.groupHeaders[open]);
+            if (footerIndex < u.groupFooters.size()) PrintBand(*u.groupFooters[footerIndex], x, w);
+            if (u.groupHeaders[open]->reprintOnNewPage) std::erase(reprint_, u.groupHeaders[open]);
         }
     };
     const int columns = std::max(1, data.columns);

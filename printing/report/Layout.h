@@ -24,7 +24,7 @@ namespace trovela::report {
 
 // Where each record set stands while a band prints.
 class TDataCursors {
-public:
+  public:
     // The current row of a record set; RowCount() (past the end) once its band is done, -1 before.
     int Row(const QString& dataset) const;
     int Count(const QString& dataset) const;
@@ -32,7 +32,7 @@ public:
     // The field of the current row ("" when the set is not on a row).
     QString Field(const QString& dataset, const QString& field) const;
 
-private:
+  private:
     friend class TLayoutEngine;
     struct Cursor {
         QString name;
@@ -50,8 +50,7 @@ struct TReportData {
     std::function<std::optional<QString>(const QString& name, const TDataCursors&)> getValue;
     // Called before a band prints, on a copy of its objects for this one printing: a template's
     // per-row rules (show a bar code only for some rows, change a colour).
-    std::function<void(const TBand& band, std::vector<TReportObject>& objects,
-                       const TDataCursors&)>
+    std::function<void(const TBand& band, std::vector<TReportObject>& objects, const TDataCursors&)>
         beforePrint;
 
     void SetDataset(const QString& name, std::shared_ptr<const TRecordSet> records);

@@ -39,8 +39,8 @@ int Entity(const QString& s, int p, QChar* out) {
     static const struct {
         const char* name;
         char16_t ch;
-    } kEntities[] = {{"&lt;", u'<'}, {"&gt;", u'>'}, {"&amp;", u'&'}, {"&quot;", u'"'},
-                     {"&nbsp;", u'\u00A0'}};
+    } kEntities[] = {
+        {"&lt;", u'<'}, {"&gt;", u'>'}, {"&amp;", u'&'}, {"&quot;", u'"'}, {"&nbsp;", u'\u00A0'}};
     for (const auto& e : kEntities) {
         const QLatin1String name(e.name);
         if (QStringView(s).mid(p).startsWith(name, Qt::CaseInsensitive)) {
@@ -60,8 +60,8 @@ std::vector<TStyledRun> ParseMarkup(const QString& input, bool markup) {
         if (!s.isEmpty()) runs.push_back(TStyledRun{s});
         return runs;
     }
-    static const QRegularExpression tagRe(
-        R"(^<\s*(/?)\s*(b|i|u|br|font)\b([^<>]*)>)", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tagRe(R"(^<\s*(/?)\s*(b|i|u|br|font)\b([^<>]*)>)",
+                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression colourRe(R"(color\s*=\s*["']?([^"'\s>]+))",
                                              QRegularExpression::CaseInsensitiveOption);
     Style st;
@@ -79,8 +79,10 @@ std::vector<TStyledRun> ParseMarkup(const QString& input, bool markup) {
                 } else {
                     Push(runs, st, buf);
                     buf.clear();
-                    int* counter = tag == "b" ? &st.bold : tag == "i" ? &st.italic
-                                   : tag == "u" ? &st.underline : nullptr;
+                    int* counter = tag == "b"   ? &st.bold
+                                   : tag == "i" ? &st.italic
+                                   : tag == "u" ? &st.underline
+                                                : nullptr;
                     if (counter) {
                         *counter = closing ? std::max(0, *counter - 1) : *counter + 1;
                     } else if (closing) {
@@ -88,7 +90,7 @@ std::vector<TStyledRun> ParseMarkup(const QString& input, bool markup) {
                     } else {
                         const auto cm = colourRe.match(m.captured(3));
                         QColor col = cm.hasMatch() ? ParseColour(cm.captured(1)) : QColor();
-                        st.colours.push_back(col.isValid() ? col
+                        st.colours.push_back(col.isValid()        ? col
                                              : st.colours.empty() ? QColor()
                                                                   : st.colours.back());
                     }

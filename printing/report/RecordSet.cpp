@@ -16,9 +16,7 @@ int TRecordSet::AddField(const QString& name) {
     return i;
 }
 
-int TRecordSet::FieldIndex(const QString& name) const {
-    return index_.value(name.toLower(), -1);
-}
+int TRecordSet::FieldIndex(const QString& name) const { return index_.value(name.toLower(), -1); }
 
 int TRecordSet::AppendRow(const QStringList& values) {
     rows_.push_back(values);

@@ -10,7 +10,7 @@
 namespace trovela::report {
 
 class TRecordSet {
-public:
+  public:
     TRecordSet() = default;
     explicit TRecordSet(const QStringList& fields);
 
@@ -34,7 +34,7 @@ public:
     QString Value(int row, const QString& field) const;
     QString Value(int row, int fieldIndex) const;
 
-private:
+  private:
     QStringList fields_;
     QHash<QString, int> index_;  // lower-case name -> column
     std::vector<QStringList> rows_;

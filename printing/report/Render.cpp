@@ -22,9 +22,11 @@ QFont FontOf(const TFontSpec& s, const TStyledRun& r) {
 }
 
 class PageRenderer {
-public:
+  public:
     PageRenderer(QPainter& p, QPointF origin)
-        : p_(p), origin_(origin), dpmm_(p.device()->logicalDpiX() / 25.4),
+        : p_(p),
+          origin_(origin),
+          dpmm_(p.device()->logicalDpiX() / 25.4),
           dpmmY_(p.device()->logicalDpiY() / 25.4) {}
 
     void Draw(const TPreparedPage& page) {
@@ -51,7 +53,7 @@ public:
         }
     }
 
-private:
+  private:
     QPointF Pt(double xmm, double ymm) const {
         return origin_ + QPointF(xmm * dpmm_, ymm * dpmmY_);
     }
@@ -97,7 +99,8 @@ private:
             double width = 0;
             for (const auto& run : line.runs) {
                 fonts.push_back(FontOf(it.font, run));
-                const double w = QFontMetricsF(fonts.back(), p_.device()).horizontalAdvance(run.text);
+                const double w =
+                    QFontMetricsF(fonts.back(), p_.device()).horizontalAdvance(run.text);
                 widths.push_back(w);
                 width += w;
             }
@@ -111,7 +114,7 @@ private:
             for (size_t i = 0; i < line.runs.size(); ++i) {
                 const auto& run = line.runs[i];
                 p_.setFont(fonts[i]);
-                p_.setPen(run.colour.isValid() ? run.colour
+                p_.setPen(run.colour.isValid()       ? run.colour
                           : it.font.colour.isValid() ? it.font.colour
                                                      : QColor(Qt::black));
                 p_.drawText(QPointF(x, baseline), run.text);
@@ -144,8 +147,8 @@ private:
         const double sx = widthMm / s.width, sy = it.rect.height() / s.height;
         p_.setPen(Qt::NoPen);
         for (const QRectF& b : s.bars)
-            p_.fillRect(Rect(QRectF(left + b.x() * sx, it.rect.top() + b.y() * sy,
-                                    b.width() * sx, b.height() * sy)),
+            p_.fillRect(Rect(QRectF(left + b.x() * sx, it.rect.top() + b.y() * sy, b.width() * sx,
+                                    b.height() * sy)),
                         Qt::black);
         for (const auto& t : s.texts) {
             QFont f("Arial");

@@ -93,6 +93,10 @@ bool TReport::LoadPicture(const QString& n, const QString& fileName) {
     return true;
 }
 
+bool TReport::SetPicture(const QString& n, const QByteArray& imageData) {
+    return SetPicture(n, QImage::fromData(imageData));
+}
+
 bool TReport::SetPicture(const QString& n, const QImage& image) {
     TReportObject* o = FindObject(n);
     if (!o) return false;

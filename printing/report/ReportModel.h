@@ -20,9 +20,8 @@
 
 namespace trovela::report {
 
-// Report units of the original templates: 96 dots per inch.
+// Screen pixels at 96 dots per inch, the unit in which printout geometry is often given.
 inline constexpr double kPixelsPerMm = 3.77953;
-inline constexpr double kPixelsPerCm = 37.7953;
 inline double PixelsToMm(double px) { return px / kPixelsPerMm; }
 inline double MmToPixels(double mm) { return mm * kPixelsPerMm; }
 
@@ -32,17 +31,17 @@ enum class VAlign { Top, Center, Bottom };
 enum class BarcodeType { Ean13, Ean8, Code128, Ean128A, Ean128B, Ean128C };
 
 enum class BandKind {
-    Title,        // once, at the top of the first page
-    PageHeader,   // top of every page
-    Header,       // before the rows of the data band that follows it
-    GroupHeader,  // before each group of rows of the data band that follows it
-    Data,         // once per row of its record set
-    GroupFooter,  // after each group of rows of the data band before it
-    Footer,       // after all rows of the data band before it
-    Summary,      // once, after the body
-    Child,        // printed right after the band that names it as its child
-    ColumnFooter, // bottom of every page, above the page footer
-    PageFooter,   // bottom of every page
+    Title,         // once, at the top of the first page
+    PageHeader,    // top of every page
+    Header,        // before the rows of the data band that follows it
+    GroupHeader,   // before each group of rows of the data band that follows it
+    Data,          // once per row of its record set
+    GroupFooter,   // after each group of rows of the data band before it
+    Footer,        // after all rows of the data band before it
+    Summary,       // once, after the body
+    Child,         // printed right after the band that names it as its child
+    ColumnFooter,  // bottom of every page, above the page footer
+    PageFooter,    // bottom of every page
 };
 
 struct TFontSpec {
@@ -100,15 +99,15 @@ struct TBand {
     QString name;
     double height = 5;
     bool visible = true;
-    bool stretch = false;         // grows to hold its stretched objects
-    QString dataset;              // Data: the record set it runs over
-    QString condition;            // GroupHeader: the field whose change starts a new group
-    QString child;                // the child band printed right after this one
-    bool startNewPage = false;    // body bands: begin on a new page
+    bool stretch = false;           // grows to hold its stretched objects
+    QString dataset;                // Data: the record set it runs over
+    QString condition;              // GroupHeader: the field whose change starts a new group
+    QString child;                  // the child band printed right after this one
+    bool startNewPage = false;      // body bands: begin on a new page
     bool reprintOnNewPage = false;  // Header/GroupHeader: again at the top of each new page
-    QString hideAfter;            // PageHeader: not printed any more once this band has printed
-    int columns = 1;              // Data: labels across the page, then down
-    double columnGap = 0;         // mm between label columns
+    QString hideAfter;              // PageHeader: not printed any more once this band has printed
+    int columns = 1;                // Data: labels across the page, then down
+    double columnGap = 0;           // mm between label columns
     std::vector<TReportObject> objects;
 
     TReportObject* Find(const QString& name);
@@ -138,7 +137,7 @@ struct TTotal {
 };
 
 class TReport {
-public:
+  public:
     QString name;
     QString title;
     TPageSetup page;
@@ -167,14 +166,15 @@ public:
     // Pictures: from a file (false, picture left empty, when it cannot be read) or bytes.
     bool LoadPicture(const QString& name, const QString& fileName);
     bool SetPicture(const QString& name, const QImage& image);
+    bool SetPicture(const QString& name, const QByteArray& imageData);
 
-private:
+  private:
     QHash<QString, QString> variables_;  // lower-case name -> value
 };
 
-// Colour texts of templates and settings: "#RRGGBB", Delphi "$BBGGRR" / "$00BBGGRR", Delphi
-// names ("clWhite", "clSilver", …) and the usual colour names ("white", "navy"). An invalid
-// QColor when the text is none of these.
+// Colour texts of templates and settings: "#RRGGBB", the settings' "$00BBGGRR" (blue, green,
+// red bytes) and their names ("clWhite", "clSilver", …), read by TextToColour, and the usual
+// colour names ("white", "navy"). An invalid QColor when the text is none of these.
 QColor ParseColour(const QString& text);
 
 }  // namespace trovela::report

@@ -163,13 +163,17 @@ struct Reader {
         TBand& b = *out;
         b.name = o["name"].toString();
         const QString where = b.name.isEmpty() ? "?" : b.name;
-        static const QHash<QString, BandKind> kinds = {
-            {"title", BandKind::Title},           {"pageheader", BandKind::PageHeader},
-            {"header", BandKind::Header},         {"groupheader", BandKind::GroupHeader},
-            {"data", BandKind::Data},             {"groupfooter", BandKind::GroupFooter},
-            {"footer", BandKind::Footer},         {"summary", BandKind::Summary},
-            {"child", BandKind::Child},           {"columnfooter", BandKind::ColumnFooter},
-            {"pagefooter", BandKind::PageFooter}};
+        static const QHash<QString, BandKind> kinds = {{"title", BandKind::Title},
+                                                       {"pageheader", BandKind::PageHeader},
+                                                       {"header", BandKind::Header},
+                                                       {"groupheader", BandKind::GroupHeader},
+                                                       {"data", BandKind::Data},
+                                                       {"groupfooter", BandKind::GroupFooter},
+                                                       {"footer", BandKind::Footer},
+                                                       {"summary", BandKind::Summary},
+                                                       {"child", BandKind::Child},
+                                                       {"columnfooter", BandKind::ColumnFooter},
+                                                       {"pagefooter", BandKind::PageFooter}};
         const QString kind = o["kind"].toString().toLower();
         if (!kinds.contains(kind)) return Fail(where, "nieznany rodzaj pasa \"" + kind + "\"");
         b.kind = kinds.value(kind);

@@ -61,7 +61,7 @@ struct Def {
 };
 
 class TdaneDbTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -163,11 +163,22 @@ TEST_P(TdaneDbTest, FreshFirmGetsTheDefaultOfEverySettingItHasNoRowFor) {
     const struct {
         const char* key;
         const char* text;
-    } texts[] = {{"KPKW", "T"},          {"KSK", "N"},     {"BOK", "T"},   {"ZEROWE", "T"},
-                 {"NRKAT", "Nr katalogowy"}, {"KODV", "T"}, {"SZ", "13113222"},
-                 {"UKREJ", "M"},         {"UKREJZ", "R"},  {"UKREJKP", "R"},
-                 {"REJESTR", "<REJ>/<NR>/<ROK>/<MC>"},    {"REJESTRZ", "<REJ>/<NR>/<ROK>"},
-                 {"DEFFA", "Nr wysyłki"}, {"RAMTOW", "T"}, {"RK", "RK"}, {"JEZKRAJ", ""}};
+    } texts[] = {{"KPKW", "T"},
+                 {"KSK", "N"},
+                 {"BOK", "T"},
+                 {"ZEROWE", "T"},
+                 {"NRKAT", "Nr katalogowy"},
+                 {"KODV", "T"},
+                 {"SZ", "13113222"},
+                 {"UKREJ", "M"},
+                 {"UKREJZ", "R"},
+                 {"UKREJKP", "R"},
+                 {"REJESTR", "<REJ>/<NR>/<ROK>/<MC>"},
+                 {"REJESTRZ", "<REJ>/<NR>/<ROK>"},
+                 {"DEFFA", "Nr wysyłki"},
+                 {"RAMTOW", "T"},
+                 {"RK", "RK"},
+                 {"JEZKRAJ", ""}};
     for (const auto& t : texts) EXPECT_EQ(S(d.Text(t.key)), t.text) << t.key;
     EXPECT_EQ(d.N1("AUTON"), 4);
     EXPECT_EQ(d.N1("PIECZ"), 20);
@@ -193,10 +204,14 @@ TEST_P(TdaneDbTest, StoredSettingsReplaceTheDefaults) {
     Add({.id = "a5", .pole = "WALKRAJ", .nazw = "EUR", .n1 = 3});
     Add({.id = "a6", .pole = "RRVAT", .nazw = "6,5", .n1 = 100, .f1 = 0});
     Add({.id = "a7", .pole = "PKTROZL", .nazw = "", .f1 = 2.6});
-    Add({.id = "a8", .pole = "KOMIS", .nazw = "",
+    Add({.id = "a8",
+         .pole = "KOMIS",
+         .nazw = "",
          .nazw4 = "<PROW>30</PROW><KWYC>0</KWYC><CZAS>abc</CZAS><PMAX>4</PMAX>"});
     Add({.id = "a9", .pole = "SYNCDEF", .nazw = "<KL>P</KL><TO></TO>"});
-    Add({.id = "b1", .pole = "INFO", .nazw = "",
+    Add({.id = "b1",
+         .pole = "INFO",
+         .nazw = "",
          .nazw4 = "<ikli>12</ikli><itow>7</itow><ikkom>3</ikkom><ikasa>15,5</ikasa>"});
     Add({.id = "b2", .pole = "DFSIEC", .nazw = GetComputerNameText().toUpper()});
     Add({.id = "b3", .pole = "PALEN", .nazw = "", .n1 = 32});
@@ -204,12 +219,22 @@ TEST_P(TdaneDbTest, StoredSettingsReplaceTheDefaults) {
     Add({.id = "b5", .pole = "MARGIN", .nazw = "<L>12,6</L><T>0</T>"});
     Add({.id = "b6", .pole = "NB", .nazw = "B", .n1 = 1});
     Add({.id = "b7", .pole = "CZYLOG", .nazw = "T"});
-    Add({.id = "b8", .pole = "PSKLEP", .nazw = "",
+    Add({.id = "b8",
+         .pole = "PSKLEP",
+         .nazw = "",
          .nazw4 = "<HAS>" + StorePassword("tajne") + "</HAS><PREF>sk_</PREF>"});
     Add({.id = "b9", .pole = "KB", .nazw = "11 2222", .pole2 = "N", .nazw2 = "Bank B"});
-    Add({.id = "c1", .pole = "KB", .nazw = "33 4444", .pole2 = "T", .nazw2 = "Bank A",
+    Add({.id = "c1",
+         .pole = "KB",
+         .nazw = "33 4444",
+         .pole2 = "T",
+         .nazw2 = "Bank A",
          .nazw3 = "BANKPLPW"});
     Add({.id = "c2", .pole = "NRKAT", .nazw = ""});  // a stored empty text is kept
+    Add({.id = "c3", .pole = "NETKONTO", .nazw = "konto"});
+    Add({.id = "c4", .pole = "NETBAZA", .nazw = "baza_"});
+    Add({.id = "c5", .pole = "NETHASLO", .nazw = StorePassword("pw")});
+    Add({.id = "c6", .pole = "SKLEP", .nazw = "", .nazw4 = "<MAG>2</MAG><RC>3</RC>"});
     ASSERT_TRUE(d.LoadSettings());
 
     EXPECT_EQ(S(MultiWarehouse), "T");
@@ -219,9 +244,9 @@ TEST_P(TdaneDbTest, StoredSettingsReplaceTheDefaults) {
     EXPECT_EQ(S(DomesticCurrency), "EUR");
     EXPECT_EQ(S(TaxationForm), "3");
     EXPECT_EQ(S(VatRrPercent), "6,5");
-    EXPECT_EQ(S(VatPercent2010Basic), "");  // 100: not offered
+    EXPECT_EQ(S(VatPercent2010Basic), "");          // 100: not offered
     EXPECT_EQ(S(VatPercent2010Preferential), "7");  // 0: the default
-    EXPECT_EQ(LoyaltyPointsFactor, 3.0);  // 2.6 rounded
+    EXPECT_EQ(LoyaltyPointsFactor, 3.0);            // 2.6 rounded
     EXPECT_EQ(ConsignmentCommissionPercent, 30);
     EXPECT_EQ(ConsignmentWithdrawalCostPercent, 5);  // 0 keeps the built-in value
     EXPECT_EQ(ConsignmentDurationDays, 90);          // not a number
@@ -248,12 +273,23 @@ TEST_P(TdaneDbTest, StoredSettingsReplaceTheDefaults) {
     EXPECT_EQ(S(DefaultBankName), "Bank A");
     EXPECT_EQ(S(DefaultBankSwift), "BANKPLPW");
     EXPECT_EQ(S(d.Text("NRKAT")), "");
+    EXPECT_EQ(S(NetSettings.NETNAZWBAZA), "baza_konto");
+    EXPECT_EQ(S(NetSettings.NETHASLO), "pw");
+    EXPECT_EQ(S(ShopList.MAG), "2");
+    EXPECT_EQ(ShopList.RC, 3);
 }
 
 TEST_P(TdaneDbTest, LvKeepsEveryLiveRowWithItsSubItemsInTheFixedOrder) {
     Add({.id = "x1", .pole = "GT", .nazw = "Gone", .anul = "T"});
-    Add({.id = "x2", .pole = "GT", .nazw = "Narzędzia", .nazw2 = "d2", .nazw3 = "d3",
-         .nazw4 = "d4", .n1 = 0, .f1 = -1, .f2 = 12.5});
+    Add({.id = "x2",
+         .pole = "GT",
+         .nazw = "Narzędzia",
+         .nazw2 = "d2",
+         .nazw3 = "d3",
+         .nazw4 = "d4",
+         .n1 = 0,
+         .f1 = -1,
+         .f2 = 12.5});
     ASSERT_TRUE(d.LoadSettings());
 
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("defs") + " WHERE Anul <> ?", {"T"}),
@@ -261,16 +297,15 @@ TEST_P(TdaneDbTest, LvKeepsEveryLiveRowWithItsSubItemsInTheFixedOrder) {
     EXPECT_FALSE(d.FindEntry("GT", "Gone"));
     const DictionaryEntry* e = d.FindEntry("GT", "Narzędzia");
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->SubItems(), (QStringList{"0", "x2", "T", "d2", "N", "-1", "12.5", "0", "GT",
-                                          "d3", "d4"}));
+    EXPECT_EQ(e->SubItems(),
+              (QStringList{"0", "x2", "T", "d2", "N", "-1", "12.5", "0", "GT", "d3", "d4"}));
     const DictionaryEntry* sv = d.FindEntry("SV", "23%");
     ASSERT_TRUE(sv);
     EXPECT_EQ(S(sv->SubItem(0)), "2");
     EXPECT_EQ(S(sv->SubItem(5)), "23");
 
     // N1 descending first: the register with the highest kind index leads.
-    for (int i = 1; i < d.LV.size(); ++i)
-        EXPECT_GE(d.LV[i - 1].N1Value(), d.LV[i].N1Value()) << i;
+    for (int i = 1; i < d.LV.size(); ++i) EXPECT_GE(d.LV[i - 1].N1Value(), d.LV[i].N1Value()) << i;
 }
 
 TEST_P(TdaneDbTest, VatRowsOfTheRates23And8AreMovedToTheirClasses) {
@@ -281,14 +316,12 @@ TEST_P(TdaneDbTest, VatRowsOfTheRates23And8AreMovedToTheirClasses) {
         double rate;
         int stored, expected;
     } cases[] = {
-        {"v1", "23%", 23, 4, 2},   // label and rate
-        {"v2", "VAT23", 23, 0, 2}, // the rate alone
-        {"v3", "23%", 0, 3, 2},    // the label alone
-        {"v4", "8%", 8, 2, 1},
-        {"v5", "OSIEM", 8, 4, 1},
-        {"v6", "8%", 0, 0, 1},
-        {"v7", "23%", 23, 2, 2},   // already right
-        {"v8", "5%", 5, 4, 4},     // other rates keep their class
+        {"v1", "23%", 23, 4, 2},    // label and rate
+        {"v2", "VAT23", 23, 0, 2},  // the rate alone
+        {"v3", "23%", 0, 3, 2},     // the label alone
+        {"v4", "8%", 8, 2, 1},     {"v5", "OSIEM", 8, 4, 1},
+        {"v6", "8%", 0, 0, 1},     {"v7", "23%", 23, 2, 2},  // already right
+        {"v8", "5%", 5, 4, 4},                               // other rates keep their class
         {"v9", "7%", 7, 1, 1},
     };
     for (const auto& c : cases)
@@ -384,8 +417,8 @@ TEST_P(TdaneDbTest, SaveSettingMemoWritesTheLongTextAndKeepsTheText) {
     const QString text = QString("<GIOS>") + QString(300, QChar('x')) + "</GIOS><KLNR>T</KLNR>";
     ASSERT_TRUE(d.SaveSettingMemo("WYSTDANE", text, "0", "0", true));
     TDataSet ds;
-    ASSERT_TRUE(OpenQuery(ds, "SELECT Nazw, Nazw4 FROM " + Tab("defs") + " WHERE Pole = ?",
-                          {"WYSTDANE"}));
+    ASSERT_TRUE(
+        OpenQuery(ds, "SELECT Nazw, Nazw4 FROM " + Tab("defs") + " WHERE Pole = ?", {"WYSTDANE"}));
     EXPECT_EQ(S(ds.Str("Nazw")), "keep");
     EXPECT_EQ(S(ds.Str("Nazw4")), S(text));
     EXPECT_EQ(S(d.Tag("WYSTDANE", "KLNR")), "T");
@@ -525,7 +558,11 @@ TEST_P(TdaneDbTest, UserCombosTakeTheLevelsStateAndRepresentatives) {
 // ---- Look-ups ----------------------------------------------------------------------------------
 
 TEST_P(TdaneDbTest, LookUpsAnswerFromTheCachedDictionaries) {
-    Add({.id = "k1", .pole = "KB", .nazw = "PL61 1090", .nazw2 = "Bank Zachodni", .nazw3 = "WBKPPLPP"});
+    Add({.id = "k1",
+         .pole = "KB",
+         .nazw = "PL61 1090",
+         .nazw2 = "Bank Zachodni",
+         .nazw3 = "WBKPPLPP"});
     Add({.id = "k2", .pole = "KB", .nazw = "PL99 0000", .pole2 = "T", .nazw2 = "Bank B"});
     Add({.id = "p1", .pole = "PR", .nazw = "Acme", .f2 = 17});
     Add({.id = "p2", .pole = "PR", .nazw = "Bez", .f2 = 0});
@@ -557,7 +594,7 @@ TEST_P(TdaneDbTest, LookUpsAnswerFromTheCachedDictionaries) {
         const char* label;
         double percent;
         int kind;
-    } vat[] = {{"23%", 23, 2}, {"8%", 8, 1}, {"5%", 5, 4}, {"ZW", 0, 3}, {"0%", 0, 0},
+    } vat[] = {{"23%", 23, 2}, {"8%", 8, 1}, {"5%", 5, 4},  {"ZW", 0, 3}, {"0%", 0, 0},
                {"22%", 22, 4}, {"7%", 7, 4}, {"17%", 0, 2}, {"", 0, 2}};
     for (const auto& v : vat) {
         EXPECT_EQ(d.GetVatRatePercent(v.label), v.percent) << v.label;
@@ -573,9 +610,9 @@ TEST_P(TdaneDbTest, EnsureDocumentRegisterAddsAMissingRegisterOnceAndReloads) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("defs") + " WHERE Pole = ? AND Nazw = ?",
                     {"RF", "PZM"}),
               1);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("defs") + " WHERE Pole = ? AND Nazw = ?",
-                    {"RF", "FV"}),
-              1);
+    EXPECT_EQ(
+        Count("SELECT COUNT(*) FROM " + Tab("defs") + " WHERE Pole = ? AND Nazw = ?", {"RF", "FV"}),
+        1);
     WatchedCombo c;
     d.FillRegisterCombo(&c.combo, "PZ");
     EXPECT_EQ(Items(c.combo), QStringList{"PZM"});
@@ -643,20 +680,21 @@ TEST_P(TdaneDbTest, DueRemindersAreShownOneAtATimeWhenTheirTimeHasCome) {
     ASSERT_EQ(w.notices.size(), 1);
     const ReminderNotice& n = w.notices[0];
     EXPECT_EQ(S(n.Caption), "Przypominacz od ewa");
-    EXPECT_EQ(S(n.Title), S("Przypominacz od ewa  na dn. " + StoredStampToLongText("202405011200")));
+    EXPECT_EQ(S(n.Title),
+              S("Przypominacz od ewa  na dn. " + StoredStampToLongText("202405011200")));
     EXPECT_EQ(S(n.ClientAlias + "|" + n.Html + "|" + n.ID), "KLIENT old|<b>old</b>|old");
     EXPECT_FALSE(d.ShowNextReminder(noon));  // the window is still shown
     w.shown = false;
-    EXPECT_TRUE(d.ShowNextReminder(noon));    // "early"
+    EXPECT_TRUE(d.ShowNextReminder(noon));  // "early"
     w.shown = false;
-    EXPECT_FALSE(d.ShowNextReminder(noon));   // "late" is due at 23:00
+    EXPECT_FALSE(d.ShowNextReminder(noon));  // "late" is due at 23:00
     EXPECT_TRUE(d.ShowNextReminder(QDateTime(today, QTime(23, 0))));
 
     // The window's buttons.
     ASSERT_TRUE(d.PostponeReminder("early", 60, noon));
-    EXPECT_EQ(S(QueryValue("SELECT DatO FROM " + Tab("kom") + " WHERE ID = ?", {"early"})
-                    .toString()),
-              "202405101300");
+    EXPECT_EQ(
+        S(QueryValue("SELECT DatO FROM " + Tab("kom") + " WHERE ID = ?", {"early"}).toString()),
+        "202405101300");
     EXPECT_EQ(d.DueReminderCount, 3);
     ASSERT_TRUE(d.PostponeReminder("early", 1440, noon));
     EXPECT_EQ(d.DueReminderCount, 2);
@@ -665,16 +703,39 @@ TEST_P(TdaneDbTest, DueRemindersAreShownOneAtATimeWhenTheirTimeHasCome) {
 }
 
 TEST_P(TdaneDbTest, LoadSessionFillsEveryCacheAndNothingWhileClosing) {
-    ASSERT_EQ(InsertRow("opc", {{"ID", "o1"}, {"Nr", 0}, {"Nopc", "Kolor"}, {"Nwar", ""}, {"Anul", "N"}}), 1);
-    ASSERT_EQ(InsertRow("opc", {{"ID", "o2"}, {"Nr", 1}, {"Nopc", "Kolor"}, {"Nwar", "czerwony"}, {"Anul", "N"}}), 1);
-    ASSERT_EQ(InsertRow("opc", {{"ID", "o3"}, {"Nr", -1}, {"Nopc", "Kolor"}, {"Nwar", "x"}, {"Anul", "N"}}), 1);
-    ASSERT_EQ(InsertRow("klienci", {{"ID", "k1"}, {"Alias", "ABC"}, {"NIP", "5261040828"},
-                                    {"mail", "biuro@abc.pl"}, {"Anul", "N"}}), 1);
+    ASSERT_EQ(
+        InsertRow("opc", {{"ID", "o1"}, {"Nr", 0}, {"Nopc", "Kolor"}, {"Nwar", ""}, {"Anul", "N"}}),
+        1);
+    ASSERT_EQ(
+        InsertRow(
+            "opc",
+            {{"ID", "o2"}, {"Nr", 1}, {"Nopc", "Kolor"}, {"Nwar", "czerwony"}, {"Anul", "N"}}),
+        1);
+    ASSERT_EQ(
+        InsertRow("opc",
+                  {{"ID", "o3"}, {"Nr", -1}, {"Nopc", "Kolor"}, {"Nwar", "x"}, {"Anul", "N"}}),
+        1);
+    ASSERT_EQ(InsertRow("klienci", {{"ID", "k1"},
+                                    {"Alias", "ABC"},
+                                    {"NIP", "5261040828"},
+                                    {"mail", "biuro@abc.pl"},
+                                    {"Anul", "N"}}),
+              1);
     ASSERT_EQ(InsertRow("klienci", {{"ID", "k2"}, {"Alias", "OLD"}, {"Anul", "T"}}), 1);
-    ASSERT_EQ(InsertRow("towary", {{"ID", "t1"}, {"Kod", "K1"}, {"Nazw", "Młotek"}, {"Kat", "C-1"},
-                                   {"Mag", "1"}, {"Anul", "N"}}), 1);
-    ASSERT_EQ(InsertRow("towary", {{"ID", "t2"}, {"Kod", "K1"}, {"Nazw", "Młotek"}, {"Kat", "C-1"},
-                                   {"Mag", "2"}, {"Anul", "N"}}), 1);
+    ASSERT_EQ(InsertRow("towary", {{"ID", "t1"},
+                                   {"Kod", "K1"},
+                                   {"Nazw", "Młotek"},
+                                   {"Kat", "C-1"},
+                                   {"Mag", "1"},
+                                   {"Anul", "N"}}),
+              1);
+    ASSERT_EQ(InsertRow("towary", {{"ID", "t2"},
+                                   {"Kod", "K1"},
+                                   {"Nazw", "Młotek"},
+                                   {"Kat", "C-1"},
+                                   {"Mag", "2"},
+                                   {"Anul", "N"}}),
+              1);
     AddUser("jan", "2", "A");
 
     AppClosing = "T";

@@ -22,12 +22,14 @@ TEST(SellerBlocks, FollowTheFirmsDataAndTheLanguageRule) {
     f.ODDz = "H";
     f.ODMias = "Tarnów";
     f.ODUlic = "Boczna 1";
-    EXPECT_EQ(SellerBlock(f), "Hurtownia Zębatka\rSpółka z o.o.\rKraków  ul. Długa 5\r\r"
-                              "<B>Hurtownia:</B>\rTarnów  Boczna 1");
+    EXPECT_EQ(SellerBlock(f),
+              "Hurtownia Zębatka\rSpółka z o.o.\rKraków  ul. Długa 5\r\r"
+              "<B>Hurtownia:</B>\rTarnów  Boczna 1");
     f.ODDz.clear();
     EXPECT_EQ(SellerNameBlock(f), "Hurtownia Zębatka\rSpółka z o.o.");
-    EXPECT_EQ(SellerNipBlock(f), "Hurtownia Zębatka\r<b>Spółka z o.o.</b>\rul. Długa 5\r"
-                                 "30-001 Kraków\rNIP 677-00-11-222");
+    EXPECT_EQ(SellerNipBlock(f),
+              "Hurtownia Zębatka\r<b>Spółka z o.o.</b>\rul. Długa 5\r"
+              "30-001 Kraków\rNIP 677-00-11-222");
     EXPECT_EQ(SellerHeader(f, "", "", 0),
               "<B>Hurtownia Zębatka</B>\r<B>Spółka z o.o.</B>\rul. Długa 5\r30-001 Kraków\r"
               "NIP 677-00-11-222  REGON 123456789\rtel : 12 345 67 89");
@@ -38,9 +40,8 @@ TEST(SellerBlocks, FollowTheFirmsDataAndTheLanguageRule) {
     EXPECT_TRUE(SellerHeaderForLanguage(f, s, "PL", "", "T", 3).contains("  REGON 123456789"));
     // A firm without a real tax number prints no tax line anywhere.
     f.NIP = "0000000000";
-    for (const QString& block :
-         {SellerNipBlock(f), SellerHeader(f, "", "", 0),
-          SellerHeaderForLanguage(f, s, "", "", "N", 0)})
+    for (const QString& block : {SellerNipBlock(f), SellerHeader(f, "", "", 0),
+                                 SellerHeaderForLanguage(f, s, "", "", "N", 0)})
         EXPECT_FALSE(block.contains("0000000000")) << block.toStdString();
     // The non-VAT payer: the language header leaves the number out, the plain header keeps it.
     f.NIP = "6770011222";
@@ -52,8 +53,8 @@ TEST(SellerBlocks, FollowTheFirmsDataAndTheLanguageRule) {
 TEST(SellerBlocks, BankContactAndBranchLines) {
     TFirmPrintData f = SampleFirm();
     f.fax = "12 000";
-    const QString bank = Tagged({{"BANK", "11 2222 3333"}, {"BANKN", "Bank Pekao"},
-                                 {"SWIFT", "PKOPPLPW"}});
+    const QString bank =
+        Tagged({{"BANK", "11 2222 3333"}, {"BANKN", "Bank Pekao"}, {"SWIFT", "PKOPPLPW"}});
     EXPECT_TRUE(SellerHeader(f, "", bank, 0)
                     .endsWith("  fax : 12 000\r<b>Bank Pekao</b>\r11 2222 3333\rSWIFT : PKOPPLPW"));
     TPrintSettings s;
@@ -75,8 +76,8 @@ TEST(SellerBlocks, BankContactAndBranchLines) {
         "\rwww  : <FONT COLOR=\"#0000FF\">zebatka.pl</FONT>\rbank : 99 1111\r<B>Oddział:</B>\r"
         "ul. Krótka 3\r33-100 Tarnów\rtel/fax : 14 111 "));
     EXPECT_FALSE(SellerContactBlock(f, "A").contains("bank :"));
-    EXPECT_TRUE(SellerHeader(f, "", "", 0).endsWith(
-        "\r\r<B>Oddział:</B>\rKrótka 3\r33-100 Tarnów\rtel/fax : 14 111 "));
+    EXPECT_TRUE(SellerHeader(f, "", "", 0)
+                    .endsWith("\r\r<B>Oddział:</B>\rKrótka 3\r33-100 Tarnów\rtel/fax : 14 111 "));
 }
 
 TEST(SellerBlocks, FirmDataIsPrintedAsItIsStored) {
@@ -91,16 +92,25 @@ TEST(BuyerBlocks, BuildTheClientRecordIntoItsBlock) {
     const TFirmPrintData f = SampleFirm();
     TPrintSettings s;
     QString mail;
-    const QString client = Tagged({{"N1", "Jan Nowak"}, {"UL", "Polna 1"}, {"KP", "00-950"},
-                                   {"MI", "Warszawa"}, {"KRAJ", "Polska"}, {"NIP", "111"},
-                                   {"NIPX", "PL"}, {"REG", "999"}, {"REGPES", "REGON"},
+    const QString client = Tagged({{"N1", "Jan Nowak"},
+                                   {"UL", "Polna 1"},
+                                   {"KP", "00-950"},
+                                   {"MI", "Warszawa"},
+                                   {"KRAJ", "Polska"},
+                                   {"NIP", "111"},
+                                   {"NIPX", "PL"},
+                                   {"REG", "999"},
+                                   {"REGPES", "REGON"},
                                    {"MAIL", "jan@nowak.pl"}});
     EXPECT_EQ(BuyerBlock(f, s, client, 0, &mail),
               "<B>Jan Nowak</B>\rPolna 1\r00-950 Warszawa Polska\rNIP PL111    REGON 999");
     EXPECT_EQ(mail, "jan@nowak.pl");
     // No tax number but a REGON: the REGON on a line of its own.
-    const QString person = Tagged({{"N1", "Anna"}, {"KP", "20-001"}, {"MI", "Lublin"},
-                                   {"REG", "80010112345"}, {"REGPES", "PESEL"}});
+    const QString person = Tagged({{"N1", "Anna"},
+                                   {"KP", "20-001"},
+                                   {"MI", "Lublin"},
+                                   {"REG", "80010112345"},
+                                   {"REGPES", "PESEL"}});
     EXPECT_EQ(BuyerBlock(f, s, person, 0, nullptr),
               "<B>Anna</B>\r20-001 Lublin \rPESEL 80010112345");
     // The envelope window: three empty lines and a blank when there is no delivery address.
@@ -111,10 +121,14 @@ TEST(BuyerBlocks, BuildTheClientRecordIntoItsBlock) {
     s.OPISFA = 0;
     s.WYSTDANE = Tagged({{"KLNR", "T"}, {"KLTEL", "T"}});
     s.KBNAB = "T";
-    const QString full =
-        client + Tagged({{"ON1", "Odbiorca Sp."}, {"OKP", "30-002"}, {"OMI", "Kraków"},
-                         {"ONIP", "222"}, {"NRKL", "K-7"}, {"TELKL", "601"},
-                         {"OBANK", "12 34"}, {"OBANKN", "mBank"}});
+    const QString full = client + Tagged({{"ON1", "Odbiorca Sp."},
+                                          {"OKP", "30-002"},
+                                          {"OMI", "Kraków"},
+                                          {"ONIP", "222"},
+                                          {"NRKL", "K-7"},
+                                          {"TELKL", "601"},
+                                          {"OBANK", "12 34"},
+                                          {"OBANKN", "mBank"}});
     EXPECT_EQ(BuyerBlock(f, s, full, 0, nullptr),
               "<B>Jan Nowak</B>\rPolna 1\r00-950 Warszawa Polska\rNIP PL111    REGON 999"
               "\r<FONT COLOR=\"#000066\">12 34\rmBank</FONT>"
@@ -123,7 +137,8 @@ TEST(BuyerBlocks, BuildTheClientRecordIntoItsBlock) {
               "\r<FONT COLOR=\"#666666\">tel.</FONT> ( <B>601</B> )\r");
     // The language form: German without a label, REGON only when asked for.
     EXPECT_TRUE(BuyerBlockForLanguage(f, s, client, "N", 2, nullptr).contains("\rPL111\r"));
-    EXPECT_TRUE(BuyerBlockForLanguage(f, s, client, "T", 1, nullptr).contains("VAT PL111  REGON 999"));
+    EXPECT_TRUE(
+        BuyerBlockForLanguage(f, s, client, "T", 1, nullptr).contains("VAT PL111  REGON 999"));
     EXPECT_TRUE(BuyerBlockForLanguage(f, s, full, "N", 0, nullptr)
                     .contains("Nr klienta</FONT> <B>K-7</B>\r"));
 }
@@ -148,7 +163,7 @@ TEST(SharedTexts, PlaceTermAndCaptions) {
 }
 
 class TemplateHelpers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { r = *LoadPreviewTemplate("frxFakVat"); }
     report::TReport r;
     TPrintSettings s;
@@ -156,8 +171,12 @@ protected:
 
 TEST_F(TemplateHelpers, FooterLinesFollowTheFooterSettings) {
     TFirmPrintData f = SampleFirm();
-    s.STOPKA = Tagged({{"ST", "T"}, {"LN", "T"}, {"LNK", "$000000FF"}, {"S0", "Linia 0"},
-                       {"S1", "Linia 1"}, {"S4", "Linia 4"}});
+    s.STOPKA = Tagged({{"ST", "T"},
+                       {"LN", "T"},
+                       {"LNK", "$000000FF"},
+                       {"S0", "Linia 0"},
+                       {"S1", "Linia 1"},
+                       {"S4", "Linia 4"}});
     FillFooterTexts(r, true, s, f);
     EXPECT_EQ(r.Variable("stopka1"), "Linia 0");
     EXPECT_EQ(r.Variable("stopka5"), "Linia 4");
@@ -246,10 +265,12 @@ TEST(PreviewFileNames, MailBodyEscapesTheFirmsData) {
     f.Nazw = "<script>x</script> & Co";
     f.GG = "123";
     const QString body = MailBody(f);
-    EXPECT_TRUE(body.startsWith("<HTML><BODY><FONT size=5 face=Arial>Dokument wygenerowany "
-                                "elektronicznie</FONT><HR style=color:green><BR>"));
-    EXPECT_TRUE(body.contains("<FONT size=2 face=Arial>&lt;script&gt;x&lt;/script&gt; &amp; Co"
-                              "</FONT><BR>"));
+    EXPECT_TRUE(
+        body.startsWith("<HTML><BODY><FONT size=5 face=Arial>Dokument wygenerowany "
+                        "elektronicznie</FONT><HR style=color:green><BR>"));
+    EXPECT_TRUE(
+        body.contains("<FONT size=2 face=Arial>&lt;script&gt;x&lt;/script&gt; &amp; Co"
+                      "</FONT><BR>"));
     EXPECT_FALSE(body.contains("<script>"));
     EXPECT_TRUE(body.contains("<FONT size=2 face=Arial>Komunikator: 123</FONT><BR>"));
     EXPECT_TRUE(body.contains("<FONT size=2 face=Arial>eMail: biuro@zebatka.pl</FONT><BR>"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +23,7 @@ namespace trovela::test {
 namespace {
 
 class PreviewWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Settings().Clear();
         PrintLanguage = 0;
@@ -59,7 +60,7 @@ TEST_F(PreviewWindow, CopiesMenuPrintsEachPassWithTheCaptionOfTheLanguage) {
         int language;
         const char* original;
         const char* copy;
-    } cases[] = {{0, "ORYGINAŁ", "KOPIA"}, {1, "ORIGINAL", "COPY"}, {2, "ORIGINAL", "KOPIE"},
+    } cases[] = {{0, "ORYGINAŁ", "KOPIA"}, {1, "ORIGINAL", "COPY"},  {2, "ORIGINAL", "KOPIE"},
                  {7, "ORIGINAL", "COPY"},  {9, "ORYGINAŁ", "KOPIA"}, {-1, "ORYGINAŁ", "KOPIA"}};
     for (const auto& c : cases) {
         printed.clear();
@@ -287,8 +288,11 @@ TEST_F(PreviewWindow, LabelRecordsLiveAsLongAsTheWindowShowsThem) {
     {
         QStringList records;
         for (int i = 1; i <= 4; ++i)
-            records << Tagged({{"nazw", "Odbiorca " + QString::number(i)}, {"imie", "Anna"},
-                               {"adres", "ul. Krótka 2"}, {"kod", "20-001"}, {"mias", "Lublin"}});
+            records << Tagged({{"nazw", "Odbiorca " + QString::number(i)},
+                               {"imie", "Anna"},
+                               {"adres", "ul. Krótka 2"},
+                               {"kod", "20-001"},
+                               {"mias", "Lublin"}});
         p->PrintAddressLabels(records, 2, 5, 10, 10, 2, QFont("Arial", 10), true, false);
     }  // the caller's list is gone
     p->LineRecords.clear();
@@ -322,6 +326,15 @@ TEST_F(PreviewWindow, PageCounterFollowsTheNavigation) {
     p->SBLClick();
     p->SBLClick();
     EXPECT_EQ(p->Estr->text(), "1");
+    p->Estr->setText("3");
+    emit p->Estr->returnPressed();
+    EXPECT_EQ(p->frxPreview->CurrentPage(), 2);
+    p->Zoom->setCurrentIndex(p->Zoom->findText("200%"));
+    EXPECT_DOUBLE_EQ(p->frxPreview->Zoom(), 2.0);
+    const int wide = p->frxPreview->widget()->width();
+    p->Zoom->setCurrentIndex(p->Zoom->findText("100%"));
+    EXPECT_LT(p->frxPreview->widget()->width(), wide);
+    EXPECT_EQ(p->frxPreview->CurrentPage(), 2);  // zooming keeps the page
 }
 
 TEST_F(PreviewWindow, ShowingAndClosingSetTheWindowUp) {

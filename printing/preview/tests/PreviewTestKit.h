@@ -27,13 +27,20 @@ inline QString Tagged(std::initializer_list<std::pair<const char*, QString>> tag
 inline QString InvoiceLine(const QString& name, double qty, double net, const QString& vat = "23%",
                            double rate = 0.23) {
     const double wn = RoundTo(2, qty * net), wv = RoundTo(2, wn * rate);
-    return Tagged({{"nazw", name}, {"il", FormatQuantity(qty)}, {"jm", "szt."},
-                   {"cn", FormatAmount(net)}, {"wn", FormatAmount(wn)}, {"nvat", vat},
-                   {"wv", FormatAmount(wv)}, {"wb", FormatAmount(wn + wv)}});
+    return Tagged({{"nazw", name},
+                   {"il", FormatQuantity(qty)},
+                   {"jm", "szt."},
+                   {"cn", FormatAmount(net)},
+                   {"wn", FormatAmount(wn)},
+                   {"nvat", vat},
+                   {"wv", FormatAmount(wv)},
+                   {"wb", FormatAmount(wn + wv)}});
 }
 
 inline QString SummaryLine(const QString& vat, double wn, double wv) {
-    return Tagged({{"nvat", vat}, {"wn", FormatAmount(wn)}, {"wv", FormatAmount(wv)},
+    return Tagged({{"nvat", vat},
+                   {"wn", FormatAmount(wn)},
+                   {"wv", FormatAmount(wv)},
                    {"wb", FormatAmount(wn + wv)}});
 }
 
@@ -76,14 +83,15 @@ inline void FillInvoice(TFPreview& p, const QStringList& lines, const QStringLis
     t->SetMemoValue("MWV", "230,00");
     t->SetMemoValue("MWB", "1 230,00");
     // The invoice's callback answers the VAT-rate rows' names with the summary's tags.
-    p.SetValueCallback("frxFakVat", [](const QString& name, const report::TDataCursors& c)
-                                        -> std::optional<QString> {
-        static const QStringList names = {"pwn", "pwv", "pwb", "pnvat"};
-        const int row = c.Row("ArrayDS2");
-        if (!names.contains(name.toLower()) || row < 0 || row >= c.Count("ArrayDS2"))
-            return std::nullopt;
-        return c.Field("ArrayDS2", name.mid(1));
-    });
+    p.SetValueCallback(
+        "frxFakVat",
+        [](const QString& name, const report::TDataCursors& c) -> std::optional<QString> {
+            static const QStringList names = {"pwn", "pwv", "pwb", "pnvat"};
+            const int row = c.Row("ArrayDS2");
+            if (!names.contains(name.toLower()) || row < 0 || row >= c.Count("ArrayDS2"))
+                return std::nullopt;
+            return c.Field("ArrayDS2", name.mid(1));
+        });
 }
 
 inline QString PdfText(const QString& pdf) {

@@ -14,7 +14,7 @@ namespace trovela::test {
 namespace {
 
 class TemplateGolden : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Settings().Clear();
         PrintLanguage = 0;
@@ -44,21 +44,28 @@ TEST(TemplateCatalogueTest, EveryBuiltInTemplateReadsAndKindsFindTheirTemplates)
         const auto r = LoadPreviewTemplate(t.name, &error);
         ASSERT_TRUE(r.has_value()) << t.name << ": " << error.toStdString();
         EXPECT_EQ(r->name, QLatin1String(t.name));
-        EXPECT_EQ(r->page.Landscape(), t.page == TemplatePage::A4Landscape ||
-                                           t.page == TemplatePage::A5Landscape);
+        EXPECT_EQ(r->page.Landscape(),
+                  t.page == TemplatePage::A4Landscape || t.page == TemplatePage::A5Landscape);
     }
     EXPECT_GE(available, 3);
     const struct {
         const char* kind;
         bool withOrderLines;
         const char* name;
-    } kinds[] = {{"VAT", false, "frxFakVat"},        {"PRO", false, "frxFakVat"},
-                 {"VMP", false, "frxFakVat"},        {"VATP", false, "frxFakVatP"},
-                 {"VZA", true, "frxFaktZaliczkowa"}, {"VZA", false, "frxFakVat"},
-                 {"RZA", false, "frxRachunek"},      {"KMA", false, "frxFakKOR"},
-                 {"EXWYCVM", false, "frxFakEXU"},    {"RKO", false, "frxFaktKoncowa"},
-                 {"VWE", false, "frxFakWew"},        {"PRINT", false, ""},
-                 {"BUF", false, ""},                 {"WZ", false, ""}};
+    } kinds[] = {{"VAT", false, "frxFakVat"},
+                 {"PRO", false, "frxFakVat"},
+                 {"VMP", false, "frxFakVat"},
+                 {"VATP", false, "frxFakVatP"},
+                 {"VZA", true, "frxFaktZaliczkowa"},
+                 {"VZA", false, "frxFakVat"},
+                 {"RZA", false, "frxRachunek"},
+                 {"KMA", false, "frxFakKOR"},
+                 {"EXWYCVM", false, "frxFakEXU"},
+                 {"RKO", false, "frxFaktKoncowa"},
+                 {"VWE", false, "frxFakWew"},
+                 {"PRINT", false, ""},
+                 {"BUF", false, ""},
+                 {"WZ", false, ""}};
     for (const auto& k : kinds)
         EXPECT_EQ(TemplateForPrintKind(k.kind, k.withOrderLines), QString(k.name)) << k.kind;
 }
@@ -197,12 +204,20 @@ TEST_F(TemplateGolden, AddressLabelsFillThreeColumnsOfEightRows) {
 }
 
 TEST_F(TemplateGolden, GoodsLabelsShowPriceCodeAndBarCodeWhereThereIsOne) {
-    const QStringList records = {
-        Tagged({{"nazw", "Młotek 500 g"}, {"kod", "MLT-500"}, {"barkod", "5901234123457"},
-                {"cena", "29,99 zł"}, {"nazc1", "Cena brutto"}, {"nvat", "VAT 23%"},
-                {"cbar", "T"}}),
-        Tagged({{"nazw", "Gwoździe"}, {"kod", "GW-1"}, {"barkod", " "}, {"cena", "4,50 zł"},
-                {"nazc1", "Cena brutto"}, {"nvat", "VAT 23%"}, {"cbar", "N"}})};
+    const QStringList records = {Tagged({{"nazw", "Młotek 500 g"},
+                                         {"kod", "MLT-500"},
+                                         {"barkod", "5901234123457"},
+                                         {"cena", "29,99 zł"},
+                                         {"nazc1", "Cena brutto"},
+                                         {"nvat", "VAT 23%"},
+                                         {"cbar", "T"}}),
+                                 Tagged({{"nazw", "Gwoździe"},
+                                         {"kod", "GW-1"},
+                                         {"barkod", " "},
+                                         {"cena", "4,50 zł"},
+                                         {"nazc1", "Cena brutto"},
+                                         {"nvat", "VAT 23%"},
+                                         {"cbar", "N"}})};
     preview.PrintGoodsLabels(Tagged({{"btyp", "0"}}), records, 3, 8, 10, 5, 2, true, true);
     const auto& page = preview.Prepared().pages.at(0);
     ASSERT_EQ(page.FindAll("Mna").size(), 2u);

@@ -2,7 +2,9 @@
 // labels in columns, markup, bar codes, the template file format and every output.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,13 +22,6 @@ TReport MustRead(const char* json) {
     auto r = ReadTemplate(QByteArray(json), &error);
     EXPECT_TRUE(r.has_value()) << error.toStdString();
     return r ? *r : TReport();
-}
-
-QStringList Rows(std::initializer_list<std::pair<const char*, const char*>> tags) {
-    QString rec;
-    for (const auto& [name, value] : tags)
-        rec += QString("<%1>%2</%1>").arg(QString::fromUtf8(name), QString::fromUtf8(value));
-    return {rec};
 }
 
 QString PdfText(const QString& pdf) {
@@ -47,8 +42,8 @@ constexpr const char* kOneMemo = R"({
 
 TEST(ReportFields, ValuesArePrintedAsTheyAreNeverEvaluated) {
     TReport r = MustRead(kOneMemo);
-    r.SetVariable("A", "[b]");            // a value that looks like a field
-    r.SetVariable("b", "[Page#] 1+1");    // and one with a page field and an expression
+    r.SetVariable("A", "[b]");          // a value that looks like a field
+    r.SetVariable("b", "[Page#] 1+1");  // and one with a page field and an expression
     TReportData data;
     data.SetDataset("ArrayDS", TRecordSet::FromTaggedRecords({"<NAZW>[TotalPages#]</NAZW>"}));
     data.getValue = [](const QString& name, const TDataCursors&) -> std::optional<QString> {
@@ -208,13 +203,12 @@ TEST(ReportLayout, GroupsPrintHeadersAndFootersAndCountLinesAgain) {
       {"kind": "footer", "name": "Footer1", "height": 5, "objects": [
         {"type": "text", "name": "E", "at": [0, 0, 50, 5], "text": "Razem"}]}]})");
     TReportData data;
-    data.SetDataset("ArrayDS", TRecordSet::FromTaggedRecords(
-                                   {"<grp>A</grp><kod>1</kod>", "<grp>A</grp><kod>2</kod>",
-                                    "<grp>B</grp><kod>3</kod>"}));
+    data.SetDataset("ArrayDS", TRecordSet::FromTaggedRecords({"<grp>A</grp><kod>1</kod>",
+                                                              "<grp>A</grp><kod>2</kod>",
+                                                              "<grp>B</grp><kod>3</kod>"}));
     const auto p = Prepare(r, data);
-    EXPECT_EQ(p.pages[0].Texts(),
-              QStringList({"Grupa A", "1 1", "2 2", "Koniec A", "Grupa B", "1 3", "Koniec B",
-                           "Razem"}));
+    EXPECT_EQ(p.pages[0].Texts(), QStringList({"Grupa A", "1 1", "2 2", "Koniec A", "Grupa B",
+                                               "1 3", "Koniec B", "Razem"}));
 }
 
 TEST(ReportLayout, BeforePrintChangesOneRowOnly) {
@@ -255,7 +249,7 @@ TEST(ReportLabels, ColumnsAreFilledAcrossThenDownWithRowsPerPage) {
     EXPECT_EQ(first[1]->Text(), "2");
     EXPECT_NEAR(first[0]->rect.left(), 5, 1e-9);
     EXPECT_NEAR(first[1]->rect.left(), 5 + 200.0 / 3, 1e-9);
-    EXPECT_NEAR(first[3]->rect.left(), 5, 1e-9);                 // the fourth starts row two
+    EXPECT_NEAR(first[3]->rect.left(), 5, 1e-9);  // the fourth starts row two
     EXPECT_NEAR(first[3]->rect.top(), 10 + 34.625, 1e-9);
     EXPECT_NEAR(first[23]->rect.bottom(), 287, 1e-9);
 }
@@ -263,8 +257,8 @@ TEST(ReportLabels, ColumnsAreFilledAcrossThenDownWithRowsPerPage) {
 // ---- markup, colours, bar codes ----------------------------------------------------------
 
 TEST(ReportMarkup, RecognisedTagsStyleAndEverythingElseIsText) {
-    const auto runs = ParseMarkup(
-        "a<B>b</b>\r\n<FONT COLOR=\"#0000FF\">c</FONT><kod> &lt;d&gt; &amp;", true);
+    const auto runs =
+        ParseMarkup("a<B>b</b>\r\n<FONT COLOR=\"#0000FF\">c</FONT><kod> &lt;d&gt; &amp;", true);
     ASSERT_EQ(runs.size(), 5u);
     EXPECT_EQ(runs[0].text, "a");
     EXPECT_TRUE(runs[1].bold);
@@ -299,7 +293,7 @@ TEST(ReportBarcode, EncodesTheKindsAndRefusesBadData) {
     QString digits;
     for (const auto& t : ean->texts) digits += t.text;
     EXPECT_EQ(digits.remove(' '), "5901234123457");  // check digit added
-    EXPECT_NEAR(ean->modules, 95 + 18, 12);            // bars plus quiet zones
+    EXPECT_NEAR(ean->modules, 95 + 18, 12);          // bars plus quiet zones
     EXPECT_TRUE(EncodeBarcode(BarcodeType::Ean13, "5901234123457", false)->Valid());
     EXPECT_FALSE(EncodeBarcode(BarcodeType::Ean13, "5901234123458", false)->Valid());
     EXPECT_FALSE(EncodeBarcode(BarcodeType::Ean13, "59A", false)->Valid());
@@ -319,9 +313,11 @@ TEST(ReportTemplateFile, RefusesWhatItDoesNotKnowAndNamesThePlace) {
         {R"({"bands": [{"kind": "heder", "name": "X"}]})", "X: nieznany rodzaj pasa"},
         {R"({"bands": [{"kind": "data", "name": "D"}]})", "D: pas danych bez zbioru"},
         {R"({"bands": [{"kind": "title", "name": "T", "objects": [
-           {"type": "memo", "name": "M"}]}]})", "T/M: nieznany rodzaj obiektu"},
+           {"type": "memo", "name": "M"}]}]})",
+         "T/M: nieznany rodzaj obiektu"},
         {R"({"bands": [{"kind": "title", "name": "T", "objects": [
-           {"type": "text", "name": "M", "fill": "brudny"}]}]})", "T/M: nieznany kolor"},
+           {"type": "text", "name": "M", "fill": "brudny"}]}]})",
+         "T/M: nieznany kolor"},
         {R"({"page": {"size": "B5"}})", "page: nieznany rozmiar"},
         {"{nie json", "niepoprawny JSON"},
     };
@@ -335,7 +331,7 @@ TEST(ReportTemplateFile, RefusesWhatItDoesNotKnowAndNamesThePlace) {
 // ---- outputs -----------------------------------------------------------------------------
 
 class ReportOutput : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         report = MustRead(R"({"name": "doc", "title": "Dokument <1>",
           "page": {"size": "A4", "orientation": "landscape"},
@@ -402,6 +398,34 @@ TEST_F(ReportOutput, PngAndJpegPagesAreDrawn) {
     const QStringList one = WriteImages(Prepare(report, data), dir.filePath("one.jpg"), 40);
     EXPECT_EQ(one, QStringList({dir.filePath("one.jpg")}));
     EXPECT_FALSE(QImage(one.value(0)).isNull());
+}
+
+TEST_F(ReportOutput, PrinterGetsEveryPageOfEveryCopyAndPicturesComeFromBytes) {
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    logo.save(&buf, "PNG");
+    report.bands[0].objects.push_back(TReportObject{ObjectKind::Picture, "Logo", 100, 12, 40, 10});
+    ASSERT_TRUE(report.SetPicture("Logo", png));
+    EXPECT_FALSE(report.SetPicture("NieMa", png));
+    EXPECT_FALSE(report.LoadPicture("Logo", dir.filePath("brak.png")));
+    EXPECT_TRUE(report.FindObject("Logo")->picture.isNull());
+    ASSERT_TRUE(report.SetPicture("Logo", png));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    const auto prepared = Prepare(report, data);
+    ASSERT_TRUE(PrintReport(prepared, printer, 2));
+    QStringList pages = PdfText(dir.filePath("printed.pdf")).split('\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[1].contains("Faktura FV/1/2024"));
+    const QImage img = RenderPageImage(prepared.pages[0], 50);
+    const double px = 50 / 25.4;
+    EXPECT_EQ(img.pixelColor(int((10 + 120) * px), int((10 + 17) * px)), QColor(Qt::blue));
 }
 
 TEST_F(ReportOutput, HtmlEscapesEveryText) {
