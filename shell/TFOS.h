@@ -5,6 +5,15 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "shell/Startup.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
 namespace trovela {
 
 class TFOS : public QMainWindow {
@@ -15,10 +24,201 @@ public:
 
     // --- start-up, firm, log-in, timers, shutdown --------------------------------------------
     // START-UP SECTION (owned by the start-up code: TFOS.cpp and the files it names)
+public:
+    // Start-up step 1 (run by the start-up sequence): the Param.ini values, the window's
+    // settings from them, and the database of the configured kind. A failure shows the notice
+    // with the server, the kind and the start folder, offers the database choice, and asks the
+    // program to end (ConnectionFailed).
+    void ConnectDatabase();
+    // First show and every activation (the welcome, the version check, the log-in decision).
+    void FormShow();
+    void FormActivate();
+    // The daily version check.
+    void CheckForNewVersion();
+    // The banner over the logo panel; the window repaints before and after.
+    void ShowVersionBanner(bool visible, const QString& text);
+    // Asks the application to end (at once when the message loop runs, else when it starts).
+    void RequestTerminate();
+    bool TerminateRequested = false;
+
+    // Start-up step 2 and the firm combo: the firm list (the default firm is made when there is
+    // none), the chosen firm's prefix, schema upgrade, session and own data.
+    void LoadFirms();
+    void CBfirChange();
+    void UpgradeFirmDatabase();
+    // The built-in administrator when the firm has no live user.
+    void EnsureAdminUser();
+    // The log-in dialog until Loguj succeeds or the user cancels (then the guest "gosc").
+    void ShowLoginDialog();
+    // Checks the name and password kept by ShowLoginDialog (TypedUserName, TypedPassword).
+    Q_INVOKABLE bool Loguj();
+    QString TypedUserName, TypedPassword;
+    bool LoginAttempted = false;  // set by the first Loguj of the run
+    bool LoginAsked = false;      // the activation has asked for the log-in
+
+    // The timers: TmBu every 30 s (reminders, window size, keep-alive, receipt queue), Timer1
+    // every second (clock).
+    void TmBuTimer();
+    void Timer1Timer();
+    QTimer* TmBu = nullptr;
+    QTimer* Timer1 = nullptr;
+    int KeepAliveTicks = 0;
+
+    // Shutdown, layout and keys. FormCloseQuery runs when the window closes: the session row
+    // goes, the ini keys are written, timers and queries fall silent.
+    bool FormCloseQuery();
+    void FormResize();
+    void FormKeyDown(int key);
+
+    // The main window's own ini control (Param.ini).
+    TIni* Ini() const;
+
+    // What the start-up asks of the desktop, the welcome and the self-update.
+    TStartupHooks Hooks;
+
+    // Controls the start-up, the log-in and the shutdown read and write.
+    QWidget* PanTopBut = nullptr;  // top button bar
+    QPushButton* B1kon = nullptr;  // close button "Zakończ"
+    QLabel* Ledy = nullptr;        // clock "HH:mm"
+    QLabel* LFir = nullptr;        // open firm's name
+    QTabWidget* PageC = nullptr;   // desktop pages
+    QWidget* Tab1 = nullptr;       // "Start"
+    QWidget* TabWys = nullptr;     // "Wystaw"
+    QWidget* TabLAT = nullptr;     // "Łatwo"
+    QWidget* TabInt = nullptr;     // "Internet"
+    QWidget* TabKal = nullptr;     // "Kal"
+    QWidget* PanC = nullptr;       // central panel of the start page
+    QWidget* Plogo = nullptr;      // logo panel
+    QLabel* PanVer = nullptr;      // version banner
+    QWidget* PanLB = nullptr;      // lower-left panel
+    QWidget* PanRB = nullptr;      // lower-right panel
+    QWidget* SGss = nullptr;       // detail grid of the start page
+    QWidget* ChSp = nullptr;       // sales chart
+    QPushButton* B1fir = nullptr;  // own firm
+    QPushButton* BnewVAT = nullptr;
+    QPushButton* Bpaneldos = nullptr;
+    QComboBox* CBfir = nullptr;    // firm names (firmy.NS)
+    QComboBox* CBfAl = nullptr;    // hidden: the same firms' aliases
+    QComboBox* CBuk = nullptr;     // desktop style
+    QComboBox* CBok = nullptr;     // period of the easy list
+    QComboBox* CBzap = nullptr;    // payment filter of the easy list
+    QCheckBox* CBlat = nullptr;    // "Użyj <B>uproszczonych</B> dokumentów"
+    QCheckBox* CBwykr = nullptr;   // "Wykres"
+
+    // Per-run flags.
+    bool Activated = false;
+    bool WelcomeAllowed = true;
+    bool VersionCheckDone = false;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void ReadStartupKeys();
+    void ApplyStartupKeysToWindow();
+    void OpenConnection();
+    void ShowConnectionFailure(const QString& error);
+    void OpenSelectedFirm();
+    void ChangeFirm(bool withLogin);
+    void LoadFirmRecord();
+    void UpdateCaption();
+    void SetGuest(int level);
+    bool closing_ = false;
+    bool shown_ = false;
+    bool activating_ = false;
+    bool receiptQueueBusy_ = false;
+public:
     // END START-UP SECTION
 
     // --- dispatcher and openers ---------------------------------------------------------------
     // DISPATCHER SECTION (owned by the dispatcher code: Commands.cpp, TFOSOpeners.cpp)
+public:
+    // The value a caller hands over with the next command code (a client's alias or ID); the
+    // codes WEZW, NOOD and ETYKLI give it to their screen. Every dispatch clears it.
+    QString CommandArgument;
+    // Runs a command code through the dispatcher's table (shell/Commands.h): the code compared
+    // exactly, its check, its screen or action, its refreshes and then the toolbar counters.
+    void RunCommand(const QString& code);
+
+    // Openers: each runs its code's block (named in brackets) without the dispatcher's final
+    // refresh of the counters. Other screens call them by name.
+    void OpenDictionaries(const QString& startKind);  // [SLO with "JM"]
+    void OpenSettings();                              // [UST]
+    void OpenSalesRegister();                         // [SP]
+    void Klienci();                                   // [KLI]
+    void NewSalesDocument(const QString& kind);       // [VAT ... BUF]
+    void NewOffer();                                  // [OFE]
+    void OpenAdvanceInvoices();                       // [SPZAL]
+    void NewPurchase();                               // [ZAK]
+    void WprowadzzakupClick();                        // [NZAK]
+    void OpenRecurringInvoices();                     // [FC]
+    void OpenBatchInvoicePrinting();                  // [DRUS]
+    void OpenTransferOrders();                        // [PRZEL]
+    void NewInternalReceipt();                        // [PW]
+    void NewInternalIssue();                          // [RW]
+    void NewWarehouseTransfer();                      // [MM]
+    void OpenPriceLists();                            // [CEN]
+    void NewClientNeed();                             // [POT]
+    void NewKitAssembly();                            // [KPL]
+    void OpenRemoteExchange();                        // [WYMDA]
+    void OpenCorrectionPicker();                      // [KOR]
+    void NewGoodsIssue();                             // [WZ]
+    void OpenCashReports();                           // [RAPK]
+    void OpenBankReports();                           // [RAPB]
+    void OpenCustomerSettlements();                   // [ROZO]
+    void OpenInterestCalculator();                    // [KALKODS]
+    // Kinds beginning with "K" the cash editor [KP, KW], any other the bank editor [BP, BW].
+    void NewPayment(const QString& kind);
+    void OpenStockTurnover();                         // [OBROT]
+    void OpenAboutBox();                              // [INF]
+    void OpenShopGoodsChooser();                      // TFtowarSI, no code
+    void OpenShopList(const QString& kind);           // [TOWARPS "T", TOWARPSK "K"]
+    void OpenShopLists(const QString& kind) { OpenShopList(kind); }
+    void OpenGroupTree();                             // [GRD]
+    void OpenInvoiceTemplates();                      // [WZOR]
+    void OpenAddressLabels(const QString& clientId);  // [ETYKLI]
+    void OpenBulkPriceChange();                       // [ZACEN]
+    void OpenDatabaseCopy();                          // [COPYDB]
+    void OpenAccountingOfficeExport();                // [EXFASYMF]
+    void OpenQuestionForm();                          // TFInfopyt, no code
+    void OpenClientGoodsSales();                      // [ANSPKL]
+    void OpenSupplierGoodsPurchases();                // [ANZAKL]
+    void OpenMobileSync();                            // [SYNC]
+    void OpenDesktopCustomisation();                  // [PANELDOS]
+    void OpenDuePayments();                           // [ZAP]
+    void OpenConsignment();                           // [KOMIS]
+    void OpenConsignmentContracts();                  // [VKOM]
+    void NewConsignmentContract();                    // [KOM]
+    void OpenConsignors();                            // [VKLIN]
+    void NewConsignor();                              // [KLIN]
+    void OpenGoodsListN();                            // [VTOWN]
+    void OpenGroupSalesAnalysis();                    // [ANKGO]
+    void NewEasyDocument(const QString& kind);        // [VATN with "VAT"]
+    void OpenSyncRules();                             // [SYNCDEF]
+    void OpenDailySales();                            // [SPDZ]
+    void OpenServiceOrders();                         // [VZLEC]
+    void NewCardPayment();                            // [VP]
+    void NewCompensation();                           // [VM]
+    void OpenShopExchange();                          // [SI]
+
+    // Toolbar and page handlers that do not go through the dispatcher.
+    void BmkliClick();           // "Klienci": the client list, then the counters
+    void BmtowClick();           // "Magazyn": right K1, the goods list, then the counters
+    void B1fakClick();           // "Wystaw Fakturę": the document chooser TFWFa
+    void B1przClick();           // "Przeglądaj": the browse panel [XV]
+    void Rejestrzakupw2Click();  // "Rejestr Zakupów Krajowych" [RZK]
+    void PDokMagClick();         // "Analizuj obroty w Magazynie": TFDowM without a right check
+    void GLprowzClick() {}       // "  Pro-Forma, WZ": nothing
+
+private:
+    void RunOpener(const QString& code, const QString* param = nullptr);
+    void RunOpener(const QString& code, const QString& param) { RunOpener(code, &param); }
+public:
     // END DISPATCHER SECTION
 };
 

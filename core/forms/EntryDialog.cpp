@@ -116,6 +116,15 @@ void TEntryDialog::CloseSaved() {
     accept();
 }
 
+void TEntryDialog::CloseUnread(const QString& notice) {
+    Saved = false;
+    ShowNotice(notice);
+    if (showing_)
+        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    else
+        reject();
+}
+
 void TEntryDialog::SetTitle(const QString& title) {
     setWindowTitle(title);
     Lh->setText(title);
@@ -205,7 +214,9 @@ void TEntryDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     Saved = false;
+    showing_ = true;
     FormShow();
+    showing_ = false;
 }
 
 void TEntryDialog::keyPressEvent(QKeyEvent* event) {

@@ -84,6 +84,10 @@ public:
     void CloseSaved();
     // Caption and heading.
     void SetTitle(const QString& title);
+    // The entry could not be read (the query failed or the row is gone): shows the notice and
+    // closes without OK, so that nothing is written and the caller sees no save. Called while the
+    // dialog is being shown, the close follows once the show is done.
+    void CloseUnread(const QString& notice);
 
     // Components. Bzap "F12 - Zapisz" and Bkon "  Zamknij" are made here; neither is pressed by
     // Enter unless a subclass makes it the default button.
@@ -132,6 +136,7 @@ private:
     void AddRowWidget(const QString& label, QWidget* field);
     QFormLayout* form_ = nullptr;
     QList<QWidget*> enterOrder_;
+    bool showing_ = false;
 };
 
 }  // namespace trovela

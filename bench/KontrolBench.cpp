@@ -1,0 +1,389 @@
+// The shared services' hot paths on a real firm's data set (TROVELA_BENCH_SCALE shrinks it), each
+// against the bare SQL statements it needs, measured in the same run: posting a line's stock to
+// its goods card, proposing the next document number, and numbering + inserting a document under
+// the register's lock.
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "bench/FirmData.h"
+#include "core/Db.h"
+#include "core/DbCreate.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "database/FirmSetup.h"
+
+namespace trovela {
+namespace {
+
+constexpr int kYear = 2024;
+
+// The firm's database: made once for a scale and kept in the temporary folder.
+class KontrolFirm {
+  public:
+    KontrolFirm() : scale_(bench::BenchScale::FromEnv()) {
+        const QString path =
+            QDir(QDir::tempPath()).filePath("trovela-bench-kontrol-" + scale_.Tag() + ".db");
+        if (!QFile::exists(path)) Generate(path);
+        ConnectionSettings s;
+        s.database = path;
+        QString error;
+        if (!dm_.Open(s, &error)) {
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error));
+            std::abort();
+        }
+        DM1 = &dm_;
+        SetSessionFirmPrefix("firma");
+        Settings().Clear();
+        MultiWarehouse = "T";
+        CurrentUserAlias = "bench";
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        std::fprintf(
+            stderr, "firm data set: %d goods x %d warehouses, %d clients, %d documents, %d lines\n",
+            scale_.goods, scale_.warehouses, scale_.clients, scale_.documents,
+            scale_.documents * scale_.linesPerDocument);
+    }
+
+    const bench::BenchScale& scale() const { return scale_; }
+    TFkontrol& kontrol() { return *kontrol_; }
+    QString Code(int i) const { return QString("T%1").arg(i, 6, 10, QChar('0')); }
+
+  private:
+    void Generate(const QString& path) {
+        const QString building = path + ".part";
+        QFile::remove(building);
+        ConnectionSettings s;
+        s.database = building;
+        QString error;
+        TDM1 dm;
+        if (!CreateDatabase(s, &error) || !dm.Open(s, &error)) {
+            std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(building), qPrintable(error));
+            std::abort();
+        }
+        DM1 = &dm;
+        SetSessionFirmPrefix("firma");
+        if (!CreateFirmTables("firma")) {
+            std::fprintf(stderr, "cannot create the firm: %s\n", qPrintable(LastExecError));
+            std::abort();
+        }
+        {
+            QSqlDatabase db = dm.Db();
+            QSqlQuery pragma(db);
+            pragma.exec("PRAGMA synchronous=OFF");
+            std::mt19937 rnd(7);
+            db.transaction();
+
+            QSqlQuery goods(db);
+            goods.prepare(
+                "INSERT INTO firmatowary (ID, Kod, Mag, Nazw, TU, BO, PZ, RO, STAN, Cz, CzB, "
+                "Vat, OstR, Akt, Anul, Wers) VALUES (?, ?, ?, ?, 'T', 0, 1000, 0, 1000, ?, ?, "
+                "23, '20240101', 'N', 'N', 0)");
+            for (int g = 0; g < scale_.goods; ++g)
+                for (int w = 1; w <= scale_.warehouses; ++w) {
+                    const double cz = 1 + (rnd() % 10000) / 100.0;
+                    goods.addBindValue(QString("T.%1.%2").arg(g).arg(w));
+                    goods.addBindValue(Code(g));
+                    goods.addBindValue(QString::number(w));
+                    goods.addBindValue(QString("Towar numer %1").arg(g));
+                    goods.addBindValue(cz);
+                    goods.addBindValue(cz * 1.23);
+                    goods.exec();
+                }
+            QSqlQuery clients(db);
+            clients.prepare(
+                "INSERT INTO firmaklienci (ID, Alias, Nazw, NIP, Akt, Anul, Wers) VALUES "
+                "(?, ?, ?, ?, 'N', 'N', 0)");
+            for (int c = 0; c < scale_.clients; ++c) {
+                clients.addBindValue(QString("K.%1").arg(c));
+                clients.addBindValue(QString("KLIENT%1").arg(c));
+                clients.addBindValue(QString("Klient numer %1").arg(c));
+                clients.addBindValue(QString("%1").arg(5250000000LL + c));
+                clients.exec();
+            }
+            // A year of sales documents over three registers, numbered per month, with their lines.
+            QSqlQuery doc(db), line(db);
+            doc.prepare(
+                "INSERT INTO firmafaktury (ID, Typ, Rej, Nr, Rok, Mc, NrR, DWy, Alias, Wart, "
+                "Akt, Anul, Wers, UZ) VALUES (?, 'VAT', ?, ?, ?, ?, ?, ?, ?, ?, 'N', ?, 0, 'a')");
+            line.prepare(
+                "INSERT INTO firmaspec (ID, IDf, Kod, Mag, il, Typ, PR, Data, NrR, CN, CB, Cz, "
+                "Akt, Anul, Wers, UZ) VALUES (?, ?, ?, ?, ?, 'VAT', 'R', ?, ?, ?, ?, ?, 'N', "
+                "'N', 0, 'a')");
+            const char* registers[] = {"FV", "FV", "FV",  "FV",  "FV",
+                                       "FV", "FV", "PAR", "PAR", "FE"};
+            QHash<QString, int> numbers;
+            for (int d = 0; d < scale_.documents; ++d) {
+                const QDate date =
+                    QDate(kYear, 1, 1).addDays(int(qint64(d) * 366 / scale_.documents));
+                const QString rej = registers[rnd() % 10];
+                const QString mc = date.toString("MM");
+                const int nr = ++numbers[rej + mc];
+                const QString id = QString("F.%1").arg(d);
+                const QString nrR = QString("%1/%2/%3/%4").arg(rej).arg(nr).arg(kYear).arg(mc);
+                doc.addBindValue(id);
+                doc.addBindValue(rej);
+                doc.addBindValue(nr);
+                doc.addBindValue(QString::number(kYear));
+                doc.addBindValue(mc);
+                doc.addBindValue(nrR);
+                doc.addBindValue(date.toString("yyyyMMdd"));
+                doc.addBindValue(QString("KLIENT%1").arg(rnd() % scale_.clients));
+                doc.addBindValue(100.0);
+                doc.addBindValue(QString(rnd() % 50 == 0 ? "T" : "N"));
+                doc.exec();
+                for (int l = 0; l < scale_.linesPerDocument; ++l) {
+                    line.addBindValue(QString("S.%1.%2").arg(d).arg(l));
+                    line.addBindValue(id);
+                    line.addBindValue(Code(int(rnd() % scale_.goods)));
+                    line.addBindValue(QString::number(1 + rnd() % scale_.warehouses));
+                    line.addBindValue(double(1 + rnd() % 5));
+                    line.addBindValue(date.toString("yyyyMMdd"));
+                    line.addBindValue(nrR);
+                    line.addBindValue(10.0);
+                    line.addBindValue(12.3);
+                    line.addBindValue(7.5);
+                    line.exec();
+                }
+                if (d % 20000 == 19999) {
+                    db.commit();
+                    db.transaction();
+                }
+            }
+            db.commit();
+        }
+        dm.Close();
+        DM1 = nullptr;
+        QFile::rename(building, path);
+    }
+
+    bench::BenchScale scale_;
+    TDM1 dm_;
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+KontrolFirm& Firm() {
+    static KontrolFirm firm;
+    return firm;
+}
+
+// ---- stock posting -----------------------------------------------------------------------------
+
+void BM_PostStockMovement_Issue(benchmark::State& st) {
+    KontrolFirm& f = Firm();
+    Settings().Clear();
+    std::mt19937 rnd(1);
+    for (auto _ : st) {
+        const int g = int(rnd() % f.scale().goods);
+        const StockPosting p = f.kontrol().PostStockMovement(
+            QString::number(1 + rnd() % f.scale().warehouses), f.Code(g), 0, 0, 1, -1, 0, "VAT");
+        if (!p.Posted()) st.SkipWithError(qPrintable(p.Text));
+    }
+}
+BENCHMARK(BM_PostStockMovement_Issue);
+
+// The statements the issue needs: find the card, add to its counters.
+void BM_BareStockMovement_Issue(benchmark::State& st) {
+    KontrolFirm& f = Firm();
+    std::mt19937 rnd(1);
+    QSqlQuery find(DM1->Db()), update(DM1->Db());
+    find.setForwardOnly(true);
+    find.prepare(
+        "SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? AND Mag = ? LIMIT 1");
+    update.prepare(
+        "UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
+        "Akt = ? WHERE ID = ?");
+    for (auto _ : st) {
+        const int g = int(rnd() % f.scale().goods);
+        find.addBindValue(f.Code(g));
+        find.addBindValue(QString("T"));
+        find.addBindValue(QString::number(1 + rnd() % f.scale().warehouses));
+        find.exec();
+        if (!find.next()) st.SkipWithError("no card");
+        const QString id = find.value(0).toString();
+        find.finish();
+        update.addBindValue(1.0);
+        update.addBindValue(-1.0);
+        update.addBindValue(QString("T"));
+        update.addBindValue(id);
+        update.exec();
+    }
+}
+BENCHMARK(BM_BareStockMovement_Issue);
+
+void BM_PostStockMovement_ReceiptWeightedAverage(benchmark::State& st) {
+    KontrolFirm& f = Firm();
+    Settings().Clear();
+    SettingRow csw;
+    csw.nazw = "T";
+    Settings().Set("CSW", csw);
+    std::mt19937 rnd(2);
+    for (auto _ : st) {
+        const int g = int(rnd() % f.scale().goods);
+        const StockPosting p = f.kontrol().PostStockMovement(
+            QString::number(1 + rnd() % f.scale().warehouses), f.Code(g), 0, 2, 0, 2,
+            1 + (rnd() % 1000) / 100.0, "PZ", "N");
+        if (!p.Posted()) st.SkipWithError(qPrintable(p.Text));
+    }
+    Settings().Clear();
+}
+BENCHMARK(BM_PostStockMovement_ReceiptWeightedAverage);
+
+// The statements a receipt with the weighted average needs: find the card; in one transaction add
+// to its counters, read the stock and prices back, write the new prices.
+void BM_BareStockMovement_ReceiptWeightedAverage(benchmark::State& st) {
+    KontrolFirm& f = Firm();
+    std::mt19937 rnd(2);
+    QSqlDatabase db = DM1->Db();
+    QSqlQuery find(db), update(db), read(db), prices(db);
+    find.setForwardOnly(true);
+    read.setForwardOnly(true);
+    find.prepare(
+        "SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? AND Mag = ? LIMIT 1");
+    update.prepare(
+        "UPDATE firmatowary SET PZ = COALESCE(PZ, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
+        "Akt = ? WHERE ID = ?");
+    read.prepare("SELECT STAN, Cz, CzB, Vat FROM firmatowary WHERE ID = ?");
+    prices.prepare("UPDATE firmatowary SET Cz = ?, CzB = ? WHERE ID = ?");
+    for (auto _ : st) {
+        const int g = int(rnd() % f.scale().goods);
+        find.addBindValue(f.Code(g));
+        find.addBindValue(QString("T"));
+        find.addBindValue(QString::number(1 + rnd() % f.scale().warehouses));
+        find.exec();
+        find.next();
+        const QString id = find.value(0).toString();
+        find.finish();
+        const double price = 1 + (rnd() % 1000) / 100.0;
+        db.transaction();
+        update.addBindValue(2.0);
+        update.addBindValue(2.0);
+        update.addBindValue(QString("T"));
+        update.addBindValue(id);
+        update.exec();
+        read.addBindValue(id);
+        read.exec();
+        read.next();
+        const double stan = read.value(0).toDouble() - 2, cz = read.value(1).toDouble();
+        read.finish();
+        const double avg = (std::abs(stan) * cz + 2 * price) / (std::abs(stan) + 2);
+        prices.addBindValue(avg);
+        prices.addBindValue(avg * 1.23);
+        prices.addBindValue(id);
+        prices.exec();
+        db.commit();
+    }
+}
+BENCHMARK(BM_BareStockMovement_ReceiptWeightedAverage);
+
+// ---- numbering ---------------------------------------------------------------------------------
+
+void BM_NextDocumentNumber(benchmark::State& st) {
+    KontrolFirm& f = Firm();
+    Settings().Clear();  // sales number per month
+    std::mt19937 rnd(3);
+    for (auto _ : st) {
+        const QDate date(kYear, 1 + int(rnd() % 12), 1 + int(rnd() % 28));
+        const DocumentNumber n = f.kontrol().NextDocumentNumber("faktury", "FV", date, "SP");
+        if (n.Nr == 0) st.SkipWithError(qPrintable(LastExecError));
+        benchmark::DoNotOptimize(n.NrR);
+    }
+}
+BENCHMARK(BM_NextDocumentNumber);
+
+// The statement the proposal needs: the register's highest live number of the month.
+void BM_BareNextNumber(benchmark::State& st) {
+    Firm();
+    std::mt19937 rnd(3);
+    QSqlQuery q(DM1->Db());
+    q.setForwardOnly(true);
+    q.prepare(
+        "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? AND "
+        "Anul <> ? ORDER BY Nr DESC LIMIT 1");
+    for (auto _ : st) {
+        const QDate date(kYear, 1 + int(rnd() % 12), 1 + int(rnd() % 28));
+        q.addBindValue(QString("FV"));
+        q.addBindValue(date.toString("yyyy"));
+        q.addBindValue(date.toString("MM"));
+        q.addBindValue(QString("$"));
+        q.addBindValue(QString("T"));
+        q.exec();
+        const int nr = q.next() ? q.value(0).toInt() + 1 : 1;
+        q.finish();
+        benchmark::DoNotOptimize(QString("FV/%1/%2/%3").arg(nr).arg(date.year()).arg(date.month()));
+    }
+}
+BENCHMARK(BM_BareNextNumber);
+
+// Numbering and inserting a document under the register's lock, against the same insert after a
+// bare "highest plus one" in one transaction (which is not safe between workstations).
+void BM_SaveNumberedDocument(benchmark::State& st) {
+    KontrolFirm& f = Firm();
+    Settings().Clear();
+    for (auto _ : st) {
+        const QString id = NewRecordId("BN");
+        const NumberedSave r = f.kontrol().SaveNumberedDocument(
+            "faktury", "FB", QDate(kYear, 6, 15), "SP", [&](const DocumentNumber& n) {
+                return InsertRow("faktury", {{"ID", id},
+                                             {"Typ", QString("VAT")},
+                                             {"Rej", n.Rej},
+                                             {"Nr", n.Nr},
+                                             {"Rok", n.Rok},
+                                             {"Mc", n.Mc},
+                                             {"NrR", n.NrR},
+                                             {"Akt", QString("T")},
+                                             {"Anul", QString("N")},
+                                             {"Wers", 0}}) == 1;
+            });
+        if (!r) st.SkipWithError(qPrintable(r.error));
+    }
+}
+BENCHMARK(BM_SaveNumberedDocument);
+
+void BM_BareNumberAndInsert(benchmark::State& st) {
+    Firm();
+    QSqlDatabase db = DM1->Db();
+    QSqlQuery top(db), insert(db);
+    top.setForwardOnly(true);
+    top.prepare(
+        "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? AND "
+        "Anul <> ? ORDER BY Nr DESC LIMIT 1");
+    insert.prepare(
+        "INSERT INTO firmafaktury (ID, Typ, Rej, Nr, Rok, Mc, NrR, Akt, Anul, Wers) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (auto _ : st) {
+        db.transaction();
+        top.addBindValue(QString("FC"));
+        top.addBindValue(QString::number(kYear));
+        top.addBindValue(QString("06"));
+        top.addBindValue(QString("$"));
+        top.addBindValue(QString("T"));
+        top.exec();
+        const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
+        top.finish();
+        insert.addBindValue(NewRecordId("BB"));
+        insert.addBindValue(QString("VAT"));
+        insert.addBindValue(QString("FC"));
+        insert.addBindValue(nr);
+        insert.addBindValue(QString::number(kYear));
+        insert.addBindValue(QString("06"));
+        insert.addBindValue(QString("FC/%1/%2/06").arg(nr).arg(kYear));
+        insert.addBindValue(QString("T"));
+        insert.addBindValue(QString("N"));
+        insert.addBindValue(0);
+        insert.exec();
+        db.commit();
+    }
+}
+BENCHMARK(BM_BareNumberAndInsert);
+
+}  // namespace
+}  // namespace trovela

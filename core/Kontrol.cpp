@@ -1,0 +1,243 @@
+// The shared-services object: its components, the record counters, the auto-complete lists and
+// the doors to the exports, mail, HTTP, hints, rights and the desktop.
+#include "core/Kontrol.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTableWidget>
+
+#include "core/Globals.h"
+#include "core/GridExport.h"
+#include "core/Http.h"
+#include "core/Ids.h"
+#include "core/Ini.h"
+#include "core/Mail.h"
+#include "core/Settings.h"
+#include "core/System.h"
+#include "core/Texts.h"
+#include "core/Ui.h"
+#include "core/Values.h"
+
+namespace trovela {
+
+// ---- file dialogs ------------------------------------------------------------------------------
+
+QString TFileDialog::QtFilter(const QString& filter) {
+    if (!filter.contains('|')) return filter;
+    const QStringList parts = filter.split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString caption = parts[i].trimmed();
+        const QString patterns = QString(parts[i + 1]).replace(';', ' ').trimmed();
+        out << caption + " (" + patterns + ")";
+    }
+    return out.join(";;");
+}
+
+bool TFileDialog::Execute() {
+    QString proposed = FileName;
+    if (!InitialDir.isEmpty() && QFileInfo(proposed).isRelative())
+        proposed = InitialDir + "/" + proposed;
+    const QString filter = QtFilter(Filter);
+    QString chosen =
+        save_ ? Ui().SaveFileName(Title, proposed, filter)
+              : Ui().OpenFileName(Title, proposed.isEmpty() ? InitialDir : proposed, filter);
+    if (chosen.isEmpty()) return false;
+    if (save_ && !DefaultExt.isEmpty() && QFileInfo(chosen).suffix().isEmpty()) {
+        QString ext = DefaultExt;
+        if (ext.startsWith('.')) ext.remove(0, 1);
+        chosen += "." + ext;
+    }
+    FileName = chosen;
+    return true;
+}
+
+// ---- the object --------------------------------------------------------------------------------
+
+TFkontrol::TFkontrol() : asg_(std::make_unique<QTableWidget>()) {
+    ASG = asg_.get();
+    ComputerName = ThisComputerName.isEmpty() ? GetComputerNameText() : ThisComputerName;
+}
+
+TFkontrol::~TFkontrol() {
+    if (Fkontrol == this) Fkontrol = nullptr;
+}
+
+TIni& TFkontrol::LMDIni() const { return trovela::LMDIni(); }
+
+void TFkontrol::MH(const QString& text, QWidget* control) const { trovela::MH(text, control); }
+
+void TFkontrol::HideMH() const { trovela::HideMH(); }
+
+bool TFkontrol::LStart(const QString& target) const { return trovela::LStart(target); }
+
+bool TFkontrol::HasRight(const QString& flag, const QString& show) const {
+    return trovela::HasRight(flag, show);
+}
+
+// ---- record counters ---------------------------------------------------------------------------
+
+bool SaveRecordCounters(int tag) {
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT TOP 1 ID, Nazw, Nazw4 FROM " + Tab("defs") +
+                       " WHERE Pole = ? AND Anul <> ? ORDER BY N1 DESC, Nazw",
+                   {QString("INFO"), QString("T")}))
+        return false;
+    const bool found = !ds.Eof();
+    const QString id = found ? ds.Str("ID") : NewRecordId("INFO");
+    QString text = found ? ds.Str("Nazw4") : QString();
+    if (text.isEmpty() && found) text = ds.Str("Nazw");
+    ds.Close();
+    text = AppendTag(text, "ikli", QString::number(ClientCount));
+    text = AppendTag(text, "itow", QString::number(GoodsCount));
+    text = AppendTag(text, "ikkom", QString::number(ConsignmentGoodsCounter));
+    text = AppendTag(text, "iukom", QString::number(ConsignmentContractCounter));
+    text = AppendTag(text, "ikasa", QString::number(qint64(RoundTo(0, CashOnHandCounter))));
+    const int ok = found ? UpdateRowById("defs", {{"Nazw4", text}, {"Akt", QString("T")}}, id, tag)
+                         : InsertRow("defs",
+                                     {{"ID", id},
+                                      {"Pole", QString("INFO")},
+                                      {"Nazw", QString()},
+                                      {"Nazw4", text},
+                                      {"Akt", QString("T")},
+                                      {"Anul", QString("N")},
+                                      {"Wers", 0},
+                                      {"UZ", CurrentUserAlias}},
+                                     tag);
+    if (ok != 1) return false;
+    // The session's copy of the setting follows.
+    SettingRow row;
+    if (const SettingRow* r = Settings().Row("INFO")) row = *r;
+    row.id = id;
+    row.nazw4 = text;
+    Settings().Set("INFO", row);
+    return true;
+}
+
+namespace {
+bool UpdateCount(const QString& table, int& counter, int tag) {
+    const QVariant n =
+        QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE Anul <> ?", {QString("T")}, tag);
+    if (!n.isValid()) return false;
+    const int count = int(n.toLongLong());
+    if (count == counter) return false;
+    const int keep = counter;
+    counter = count;
+    if (!SaveRecordCounters(tag)) {
+        counter = keep;
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool UpdateGoodsCount(int tag) { return UpdateCount("towary", GoodsCount, tag); }
+
+bool UpdateClientCount(int tag) { return UpdateCount("klienci", ClientCount, tag); }
+
+bool TFkontrol::SaveRecordCounters(int tag) const { return trovela::SaveRecordCounters(tag); }
+
+bool TFkontrol::UpdateGoodsCount(int tag) const { return trovela::UpdateGoodsCount(tag); }
+
+bool TFkontrol::UpdateClientCount(int tag) const { return trovela::UpdateClientCount(tag); }
+
+// ---- auto-complete lists -----------------------------------------------------------------------
+
+bool TFkontrol::LoadAutoCompleteLists(int tag) {
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT Alias, NIP FROM " + Tab("klienci") + " WHERE Anul <> ? ORDER BY Alias",
+                   {QString("T")}))
+        return false;
+    SLal.clear();
+    SLnip.clear();
+    QSet<QString> aliases, nips;
+    for (; !ds.Eof(); ds.Next()) {
+        const QString alias = ds.Str("Alias"), nip = ds.Str("NIP").trimmed();
+        if (!alias.isEmpty() && !aliases.contains(alias)) {
+            aliases.insert(alias);
+            SLal << alias;
+        }
+        if (!nip.isEmpty() && !nips.contains(nip)) {
+            nips.insert(nip);
+            SLnip << nip;
+        }
+    }
+    SLkod.clear();
+    SLnaz.clear();
+    SLkat.clear();
+    if (Settings().Text("RAMTOW", "T") == "N") return true;
+    if (!OpenQuery(ds,
+                   "SELECT Kod, Nazw, Kat FROM " + Tab("towary") + " WHERE Anul <> ? ORDER BY Kod",
+                   {QString("T")}))
+        return false;
+    QSet<QString> codes, names, catalogue;
+    for (; !ds.Eof(); ds.Next()) {
+        const QString kod = ds.Str("Kod"), nazw = ds.Str("Nazw"), kat = ds.Str("Kat");
+        if (!kod.isEmpty() && !codes.contains(kod)) {
+            codes.insert(kod);
+            SLkod << kod;
+        }
+        if (!nazw.isEmpty() && !names.contains(nazw)) {
+            names.insert(nazw);
+            SLnaz << nazw;
+        }
+        if (!kat.isEmpty() && !catalogue.contains(kat)) {
+            catalogue.insert(kat);
+            SLkat << kat;
+        }
+    }
+    return true;
+}
+
+void TFkontrol::AddGoodsToLists(const QString& code, const QString& name,
+                                const QString& catalogue) {
+    if (!code.isEmpty() && !SLkod.contains(code)) SLkod << code;
+    if (!name.isEmpty() && !SLnaz.contains(name)) SLnaz << name;
+    if (!catalogue.isEmpty() && !SLkat.contains(catalogue)) SLkat << catalogue;
+}
+
+void TFkontrol::AddClientToLists(const QString& alias, const QString& nip) {
+    if (!alias.isEmpty() && !SLal.contains(alias)) SLal << alias;
+    if (!nip.trimmed().isEmpty() && !SLnip.contains(nip.trimmed())) SLnip << nip.trimmed();
+}
+
+// ---- exports, mail, HTTP -----------------------------------------------------------------------
+
+bool TFkontrol::ExportGridToExcel(QTableView* grid, const QString& proposedName, int fit,
+                                  int firstColumn, int firstRow) const {
+    return trovela::ExportGridToExcel(grid, proposedName, fit, firstColumn, firstRow);
+}
+
+bool TFkontrol::ExportGridToExcel(QAbstractItemModel* grid, const QString& proposedName, int fit,
+                                  int firstColumn, int firstRow) const {
+    return trovela::ExportGridToExcel(grid, proposedName, fit, firstColumn, firstRow);
+}
+
+bool TFkontrol::ExportDbGridToExcel(QTableView* grid, const QString& proposedName) const {
+    return trovela::ExportDbGridToExcel(grid, proposedName);
+}
+
+QString TFkontrol::SendMailWithAttachments(const QString& addresses, const QString& subject,
+                                           const QString& body, const QString& attachments) const {
+    return trovela::SendMailWithAttachments(addresses, subject, body, attachments);
+}
+
+bool TFkontrol::HttpGetText(const QString& url, QString* text, QString* error) const {
+    QByteArray body;
+    if (!HttpGet(url, &body, error)) return false;
+    if (text) *text = QString::fromUtf8(body);
+    return true;
+}
+
+bool TFkontrol::UploadFilesHttpPost(const QString& url, QString* reply,
+                                    const QStringList& fieldNames, const QStringList& fieldValues,
+                                    const QStringList& fileFieldNames, const QStringList& filePaths,
+                                    QString* error) const {
+    return trovela::UploadFilesHttpPost(url, reply, fieldNames, fieldValues, fileFieldNames,
+                                        filePaths, error);
+}
+
+}  // namespace trovela

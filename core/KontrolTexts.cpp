@@ -1,0 +1,186 @@
+// Stored texts, dictionary entries, the look-ups of names and the goods-group tree.
+#include <QTreeWidget>
+
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Ini.h"
+#include "core/Kontrol.h"
+#include "core/Ui.h"
+
+namespace trovela {
+
+namespace {
+StoredTextChooser& Chooser() {
+    static StoredTextChooser chooser;
+    return chooser;
+}
+const QString kStoredTextSaved = QStringLiteral("Zapisano w Zdefiniowanych stałych tekstach");
+}  // namespace
+
+void SetStoredTextChooser(StoredTextChooser chooser) { Chooser() = std::move(chooser); }
+
+// ---- stored texts ------------------------------------------------------------------------------
+
+std::optional<QString> TFkontrol::ChooseStoredText(const QString& group,
+                                                   const QString& caption) const {
+    if (!Chooser()) return std::nullopt;
+    return Chooser()(group, caption);
+}
+
+bool TFkontrol::SaveStoredText(const QString& group, const QString& text, const QString& subKey,
+                               int tag) const {
+    if (InsertRow("defs",
+                  {{"ID", NewRecordId("ZT")},
+                   {"Pole", group},
+                   {"Pole2", subKey},
+                   {"Nazw4", text},
+                   {"Akt", QString("T")},
+                   {"Anul", QString("N")},
+                   {"Wers", 0}},
+                  tag) != 1) {
+        ShowNotice(LastExecError);
+        return false;
+    }
+    ShowNotice(kStoredTextSaved);
+    return true;
+}
+
+bool TFkontrol::SaveDefaultText(const QString& group, bool show, const QString& text,
+                                const QString& subKey, int tag) const {
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT TOP 1 ID, Nazw4 FROM " + Tab("defs") +
+                       " WHERE Pole = ? AND Anul <> ? AND Nazw = ?",
+                   {group, QString("T"), QString("T")})) {
+        ShowNotice(LastExecError);
+        return false;
+    }
+    int ok = 1;
+    if (ds.Eof()) {
+        ok = InsertRow("defs",
+                       {{"ID", NewRecordId("ZT")},
+                        {"Pole", group},
+                        {"Pole2", subKey},
+                        {"Nazw4", text},
+                        {"Nazw", QString("T")},
+                        {"Akt", QString("T")},
+                        {"Anul", QString("N")},
+                        {"Wers", 0}},
+                       tag);
+    } else if (ds.Str("Nazw4") != text) {
+        ok = UpdateRowById("defs", {{"Nazw4", text}, {"Akt", QString("T")}}, ds.Str("ID"), tag);
+    }
+    ds.Close();
+    if (ok != 1) {
+        ShowNotice(LastExecError);
+        return false;
+    }
+    if (show) ShowNotice(kStoredTextSaved);
+    return true;
+}
+
+bool TFkontrol::EnsureDictionaryEntry(const QString& kind, const QString& value, bool* appended,
+                                      int tag) const {
+    if (appended) *appended = false;
+    if (kind.trimmed().isEmpty() || value.trimmed().isEmpty()) return true;
+    const QString pole = kind.left(50);
+    const QString nazw = value.left(100);
+    const QVariant n = QueryValue(
+        "SELECT COUNT(*) FROM " + Tab("defs") + " WHERE Pole = ? AND Nazw = ? AND Anul <> ?",
+        {pole, nazw, QString("T")}, tag);
+    if (!n.isValid()) return false;
+    if (n.toLongLong() > 0) return true;
+    if (InsertRow("defs",
+                  {{"ID", NewRecordId("S")},
+                   {"Pole", pole},
+                   {"Nazw", nazw},
+                   {"Pole2", QString("N")},
+                   {"Akt", QString("T")},
+                   {"Anul", QString("N")},
+                   {"Wers", 0}},
+                  tag) != 1)
+        return false;
+    if (appended) *appended = true;
+    return true;
+}
+
+// ---- look-ups ----------------------------------------------------------------------------------
+
+bool TFkontrol::ClientHasPriceList(const QString& alias, int tag) const {
+    if (alias.isEmpty()) return false;
+    const QVariant n = QueryValue(
+        "SELECT COUNT(*) FROM " + Tab("cenniki") + " WHERE DoID = ? AND Alias = ? AND Anul <> ?",
+        {QString("x"), alias, QString("T")}, tag);
+    return n.toLongLong() > 0;
+}
+
+QString TFkontrol::GetWarehouseName(const QString& code, int tag) const {
+    if (code.isEmpty()) return {};
+    const QVariant v = QueryValue(
+        "SELECT TOP 1 Nazw2 FROM " + Tab("defs") + " WHERE Pole = ? AND Nazw = ? AND Anul <> ?",
+        {QString("MG"), code, QString("T")}, tag);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString TFkontrol::GetUserFullName(const QString& login, int tag) const {
+    TDataSet ds(tag);
+    if (login.isEmpty() ||
+        !OpenQuery(ds, "SELECT TOP 1 Imie, Nazw FROM " + Tab("uzyt") + " WHERE Alias = ?",
+                   {login}) ||
+        ds.Eof())
+        return login;
+    const QString name = (ds.Str("Imie").trimmed() + " " + ds.Str("Nazw").trimmed()).trimmed();
+    return name.isEmpty() ? login : name;
+}
+
+// ---- goods-group tree --------------------------------------------------------------------------
+
+bool TFkontrol::FillGoodsGroupTree(QTreeWidget* tree, int tag) const {
+    tree->clear();
+    auto* root = new QTreeWidgetItem(tree, QStringList{"Grupy towarów usług"});
+    root->setData(0, kGroupTreeImageRole, -1);
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT ID, IDd, Nr, Nazw FROM " + Tab("grd") +
+                       " WHERE Anul <> ? ORDER BY ID1, ID2, ID3, ID4",
+                   {QString("T")}))
+        return false;
+    bool any = false;
+    QTreeWidgetItem* level1 = nullptr;
+    QTreeWidgetItem* level2 = nullptr;
+    for (; !ds.Eof(); ds.Next()) {
+        any = true;
+        const int nr = int(ds.Int("Nr"));
+        QTreeWidgetItem* parent = root;
+        if (nr == 2 && level1) parent = level1;
+        if (nr == 3 && level2) parent = level2;
+        auto* item = new QTreeWidgetItem(parent, QStringList{ds.Str("Nazw")});
+        item->setData(0, kGroupTreeImageRole, ds.Str("IDd") == "x" ? 0 : 1);
+        item->setData(0, kGroupTreeIdRole, ds.Str("ID"));
+        item->setData(0, kGroupTreeIDdRole, ds.Str("IDd"));
+        if (nr == 1) {
+            level1 = item;
+            level2 = nullptr;
+        } else if (nr == 2) {
+            level2 = item;
+        }
+    }
+    if (!any) {
+        if (!OpenQuery(ds,
+                       "SELECT ID, Nazw FROM " + Tab("defs") +
+                           " WHERE Pole = ? AND Anul <> ? ORDER BY Nazw",
+                       {QString("GT"), QString("T")}))
+            return false;
+        for (; !ds.Eof(); ds.Next()) {
+            auto* item = new QTreeWidgetItem(root, QStringList{ds.Str("Nazw")});
+            item->setData(0, kGroupTreeImageRole, 1);
+            item->setData(0, kGroupTreeIdRole, ds.Str("ID"));
+        }
+    }
+    ds.Close();
+    tree->sortItems(0, Qt::AscendingOrder);
+    root->setExpanded(LMDIni().ReadString("PARAM", "GRDZW", "N") != "T");
+    return true;
+}
+
+}  // namespace trovela

@@ -1,0 +1,290 @@
+// Stored texts, dictionary entries, name look-ups, the goods-group tree, the record counters, the
+// auto-complete lists and the small components of the shared-services object.
+#include <QTreeWidget>
+
+#include "core/Ini.h"
+#include "core/Texts.h"
+#include "core/tests/KontrolTest.h"
+
+namespace trovela {
+namespace {
+
+using test::CardSpec;
+using test::KontrolDbTest;
+using test::S;
+using test::SetSetting;
+
+class TextsTest : public KontrolDbTest {
+  protected:
+    void AddDefs(const QString& id, const QString& pole, const QString& nazw,
+                 const QString& nazw2 = {}, const QString& anul = "N") {
+        ASSERT_EQ(InsertRow("defs", {{"ID", id},
+                                     {"Pole", pole},
+                                     {"Nazw", nazw},
+                                     {"Nazw2", nazw2},
+                                     {"Akt", QString("T")},
+                                     {"Anul", anul},
+                                     {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    qint64 DefsCount(const QString& pole) {
+        return Count("SELECT COUNT(*) FROM " + Tab("defs") + " WHERE Pole = ?", {pole});
+    }
+};
+
+TEST_P(TextsTest, StoredTextsAndTheOneDefaultTextOfAGroup) {
+    ASSERT_TRUE(K().SaveStoredText("UWFA", "Płatne przelewem", "Uwagi faktury"));
+    EXPECT_EQ(S(test::TestUi().LastNotice()), "Zapisano w Zdefiniowanych stałych tekstach");
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(
+        ds,
+        "SELECT ID, Pole2, Nazw, Nazw4, Akt, Anul, Wers FROM " + Tab("defs") + " WHERE Pole = ?",
+        {QString("UWFA")}));
+    ASSERT_FALSE(ds.Eof());
+    EXPECT_TRUE(ds.Str("ID").startsWith("ZT."));
+    EXPECT_EQ(S(ds.Str("Pole2")), "Uwagi faktury");
+    EXPECT_EQ(S(ds.Str("Nazw4")), "Płatne przelewem");
+    EXPECT_EQ(S(ds.Str("Nazw")), "");
+    EXPECT_EQ(S(ds.Str("Akt") + ds.Str("Anul")), "TN");
+    ds.Close();
+
+    test::TestUi().Reset();
+    ASSERT_TRUE(K().SaveDefaultText("STOPKA", false, "Dziękujemy", "Stopka"));
+    EXPECT_TRUE(test::TestUi().notices.isEmpty());
+    ASSERT_TRUE(K().SaveDefaultText("STOPKA", true, "Dziękujemy za zakupy", "Stopka"));
+    EXPECT_EQ(S(test::TestUi().LastNotice()), "Zapisano w Zdefiniowanych stałych tekstach");
+    ASSERT_TRUE(K().SaveDefaultText("STOPKA", false, "Dziękujemy za zakupy", "Stopka"));
+    EXPECT_EQ(DefsCount("STOPKA"), 1);
+    EXPECT_EQ(S(QueryValue("SELECT Nazw4 FROM " + Tab("defs") + " WHERE Pole = ? AND Nazw = ?",
+                           {QString("STOPKA"), QString("T")})
+                    .toString()),
+              "Dziękujemy za zakupy");
+    // A plain stored text of the group is not its default.
+    ASSERT_TRUE(K().SaveStoredText("STOPKA2", "inna", ""));
+    ASSERT_TRUE(K().SaveDefaultText("STOPKA2", false, "domyślna", ""));
+    EXPECT_EQ(DefsCount("STOPKA2"), 2);
+}
+
+TEST_P(TextsTest, TheStoredTextsWindowIsReachedThroughItsHook) {
+    EXPECT_EQ(K().ChooseStoredText("UWFA", "Uwagi"), std::nullopt);  // no window registered
+    QString asked;
+    SetStoredTextChooser(
+        [&](const QString& group, const QString& caption) -> std::optional<QString> {
+            asked = group + "|" + caption;
+            if (group == "NIC") return std::nullopt;
+            return "tekst " + group;
+        });
+    EXPECT_EQ(S(K().ChooseStoredText("UWFA", "Uwagi").value_or("?")), "tekst UWFA");
+    EXPECT_EQ(S(asked), "UWFA|Uwagi");
+    EXPECT_EQ(K().ChooseStoredText("NIC"), std::nullopt);
+    SetStoredTextChooser({});
+}
+
+TEST_P(TextsTest, DictionaryEntriesAndNameLookUps) {
+    bool appended = false;
+    ASSERT_TRUE(K().EnsureDictionaryEntry("JM", "kg", &appended));
+    EXPECT_TRUE(appended);
+    ASSERT_TRUE(K().EnsureDictionaryEntry("JM", "kg", &appended));
+    EXPECT_FALSE(appended);
+    ASSERT_TRUE(K().EnsureDictionaryEntry("JM", "  ", &appended));
+    EXPECT_FALSE(appended);
+    ASSERT_TRUE(K().EnsureDictionaryEntry("", "kg", &appended));
+    EXPECT_FALSE(appended);
+    const QString longName = QString(120, QChar('x'));
+    ASSERT_TRUE(K().EnsureDictionaryEntry("MG", longName, &appended));
+    ASSERT_TRUE(K().EnsureDictionaryEntry("MG", longName, &appended));  // found by its cut name
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(DefsCount("JM"), 1);
+    EXPECT_EQ(DefsCount("MG"), 1);
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT ID, Pole2, Nazw FROM " + Tab("defs") + " WHERE Pole = ?",
+                          {QString("JM")}));
+    EXPECT_TRUE(ds.Str("ID").startsWith("S."));
+    EXPECT_EQ(S(ds.Str("Pole2")), "N");
+    ds.Close();
+    // A cancelled entry does not count.
+    AddDefs("G1", "GT", "Napoje", {}, "T");
+    ASSERT_TRUE(K().EnsureDictionaryEntry("GT", "Napoje", &appended));
+    EXPECT_TRUE(appended);
+
+    AddDefs("M2", "MG", "2", "Magazyn główny");
+    EXPECT_EQ(S(K().GetWarehouseName("2")), "Magazyn główny");
+    EXPECT_EQ(S(K().GetWarehouseName("9")), "");
+
+    ASSERT_EQ(InsertRow("uzyt", {{"ID", QString("U1")},
+                                 {"Alias", QString("jan")},
+                                 {"Imie", QString("Jan")},
+                                 {"Nazw", QString("Kowalski")},
+                                 {"Anul", QString("N")},
+                                 {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("uzyt", {{"ID", QString("U2")},
+                                 {"Alias", QString("ewa")},
+                                 {"Anul", QString("N")},
+                                 {"Wers", 0}}),
+              1);
+    EXPECT_EQ(S(K().GetUserFullName("jan")), "Jan Kowalski");
+    EXPECT_EQ(S(K().GetUserFullName("ewa")), "ewa");
+    EXPECT_EQ(S(K().GetUserFullName("nikt")), "nikt");
+
+    ASSERT_EQ(InsertRow("cenniki", {{"id", QString("C1")},
+                                    {"doid", QString("x")},
+                                    {"alias", QString("KLIENT")},
+                                    {"anul", QString("N")},
+                                    {"wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("cenniki", {{"id", QString("C2")},
+                                    {"doid", QString("C9")},
+                                    {"alias", QString("INNY")},
+                                    {"anul", QString("N")},
+                                    {"wers", 0}}),
+              1);
+    EXPECT_TRUE(K().ClientHasPriceList("KLIENT"));
+    EXPECT_FALSE(K().ClientHasPriceList("INNY"));  // a line, not a header
+    EXPECT_FALSE(K().ClientHasPriceList(""));
+}
+
+TEST_P(TextsTest, GoodsGroupTreeFromTheTreeOrFromTheGroups) {
+    QTreeWidget tree;
+    // No tree rows: the groups of the dictionary under the root, sorted.
+    AddDefs("G1", "GT", "Owoce");
+    AddDefs("G2", "GT", "Napoje");
+    AddDefs("G3", "GT", "Stare", {}, "T");
+    ASSERT_TRUE(K().FillGoodsGroupTree(&tree));
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    EXPECT_EQ(S(root->text(0)), "Grupy towarów usług");
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(S(root->child(0)->text(0)), "Napoje");
+    EXPECT_EQ(root->child(0)->data(0, kGroupTreeImageRole).toInt(), 1);
+    EXPECT_TRUE(root->isExpanded());
+
+    // The tree rows: parents by level, branches with image 0, groups with image 1.
+    auto node = [&](const char* id, const char* idd, int nr, const char* name, const char* id1,
+                    const char* id2, const char* id3) {
+        ASSERT_EQ(InsertRow("grd", {{"ID", QString(id)},
+                                    {"IDd", QString(idd)},
+                                    {"Typ", QString("G")},
+                                    {"Nr", nr},
+                                    {"Nazw", QString(name)},
+                                    {"ID1", QString(id1)},
+                                    {"ID2", QString(id2)},
+                                    {"ID3", QString(id3)},
+                                    {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+                  1);
+    };
+    node("b", "x", 1, "Spożywcze", "b", "", "");
+    node("b1", "x", 2, "Napoje zimne", "b", "b1", "");
+    node("b1g", "G2", 3, "Napoje", "b", "b1", "b1g");
+    node("b2", "G1", 2, "Owoce", "b", "b2", "");
+    node("a", "x", 1, "Chemia", "a", "", "");
+    LMDIni().WriteString("PARAM", "GRDZW", "T");
+    ASSERT_TRUE(K().FillGoodsGroupTree(&tree));
+    root = tree.topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_FALSE(root->isExpanded());
+    EXPECT_EQ(S(root->child(0)->text(0)), "Chemia");
+    QTreeWidgetItem* food = root->child(1);
+    EXPECT_EQ(S(food->text(0)), "Spożywcze");
+    EXPECT_EQ(food->data(0, kGroupTreeImageRole).toInt(), 0);
+    ASSERT_EQ(food->childCount(), 2);
+    EXPECT_EQ(S(food->child(0)->text(0)), "Napoje zimne");
+    EXPECT_EQ(S(food->child(1)->text(0)), "Owoce");
+    EXPECT_EQ(food->child(1)->data(0, kGroupTreeImageRole).toInt(), 1);
+    ASSERT_EQ(food->child(0)->childCount(), 1);
+    EXPECT_EQ(S(food->child(0)->child(0)->data(0, kGroupTreeIdRole).toString()), "b1g");
+    LMDIni().WriteString("PARAM", "GRDZW", "N");
+}
+
+TEST_P(TextsTest, CountersAreStoredInTheInfoSettingWhenTheyChange) {
+    AddDefs("I1", "INFO", "");
+    ASSERT_EQ(UpdateRowById("defs", {{"Nazw4", QString("<ikli>3</ikli><inne>x</inne>")}}, "I1"), 1);
+    CardSpec a;
+    a.kod = "A";
+    AddCard(a);
+    CardSpec gone;
+    gone.kod = "B";
+    gone.anul = "T";
+    AddCard(gone);
+    ConsignmentGoodsCounter = 4;
+    CashOnHandCounter = 12.6;
+    EXPECT_TRUE(K().UpdateGoodsCount());
+    EXPECT_EQ(GoodsCount, 1);
+    EXPECT_FALSE(K().UpdateGoodsCount());  // unchanged: nothing written
+    const QString info =
+        QueryValue("SELECT Nazw4 FROM " + Tab("defs") + " WHERE ID = ?", {QString("I1")})
+            .toString();
+    EXPECT_EQ(S(GetTagValue(info, "itow")), "1");
+    EXPECT_EQ(S(GetTagValue(info, "ikli")), "0");
+    EXPECT_EQ(S(GetTagValue(info, "ikkom")), "4");
+    EXPECT_EQ(S(GetTagValue(info, "iukom")), "0");
+    EXPECT_EQ(S(GetTagValue(info, "ikasa")), "13");
+    EXPECT_EQ(S(GetTagValue(info, "inne")), "x");  // other tags are kept
+    EXPECT_EQ(S(Settings().Memo("INFO")), S(info));
+
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")},
+                                    {"Alias", QString("ABC")},
+                                    {"NIP", QString("525-000-00-00")},
+                                    {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+              1);
+    EXPECT_TRUE(UpdateClientCount());
+    EXPECT_EQ(ClientCount, 1);
+}
+
+TEST_P(TextsTest, AutoCompleteListsFollowTheRamSetting) {
+    CardSpec a;
+    a.kod = "A1";
+    AddCard(a);
+    CardSpec b = a;
+    b.mag = "2";  // the same code in another warehouse is listed once
+    AddCard(b);
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")},
+                                    {"Alias", QString("ABC")},
+                                    {"NIP", QString("5250000000")},
+                                    {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+              1);
+    ASSERT_TRUE(K().LoadAutoCompleteLists());
+    EXPECT_EQ(S(K().SLkod.join(",")), "A1");
+    EXPECT_EQ(S(K().SLnaz.join(",")), "Towar A1");
+    EXPECT_EQ(S(K().SLal.join(",")), "ABC");
+    EXPECT_EQ(S(K().SLnip.join(",")), "5250000000");
+    K().AddGoodsToLists("B2", "Nowy", "KAT-1");
+    K().AddGoodsToLists("B2", "Nowy", "KAT-1");
+    EXPECT_EQ(S(K().SLkod.join(",")), "A1,B2");
+    EXPECT_EQ(S(K().SLkat.join(",")), "KAT-1");
+    SetSetting("RAMTOW", "N");
+    ASSERT_TRUE(K().LoadAutoCompleteLists());
+    EXPECT_TRUE(K().SLkod.isEmpty());
+    EXPECT_EQ(S(K().SLal.join(",")), "ABC");
+}
+
+TEST(KontrolComponents, FileDialogsRightsAndTheDesktop) {
+    EXPECT_EQ(S(TFileDialog::QtFilter("Excel |*.xls")), "Excel (*.xls)");
+    EXPECT_EQ(S(TFileDialog::QtFilter("Pliki|*.csv;*.txt|Wszystkie|*.*")),
+              "Pliki (*.csv *.txt);;Wszystkie (*.*)");
+    EXPECT_EQ(S(TFileDialog::QtFilter("Obrazy (*.png)")), "Obrazy (*.png)");
+    TFkontrol k;
+    ASSERT_NE(k.ASG, nullptr);
+    test::TestUi().fileAnswers.push_back("/tmp/raport");
+    k.SaveD.DefaultExt = "xls";
+    k.SaveD.FileName = "raport.xls";
+    EXPECT_TRUE(k.SaveD.Execute());
+    EXPECT_EQ(S(k.SaveD.FileName), "/tmp/raport.xls");
+    EXPECT_FALSE(k.OpenD.Execute());  // cancelled
+
+    EXPECT_TRUE(k.HasRight("T", "T"));
+    EXPECT_FALSE(k.HasRight("N", "T"));
+    EXPECT_EQ(S(test::TestUi().LastNotice()), "Nie posiadasz odpowienich uprawnień.");
+    k.LStart("mailto:biuro@example.com");
+    ASSERT_FALSE(test::TestUi().openedUrls.isEmpty());
+    EXPECT_EQ(S(test::TestUi().openedUrls.last()), "mailto:biuro@example.com");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TextsTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,88 @@
+#include "dictionaries/DictionaryStore.h"
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Values.h"
+
+namespace trovela {
+
+bool ReadDefsRow(TDataSet& ds, const QString& id, QString* problem) {
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("defs") + " WHERE ID = ?", {id})) {
+        if (problem) *problem = "Nie udało się odczytać pozycji słownika.\n" + LastExecError;
+        return false;
+    }
+    if (ds.Eof()) {
+        if (problem) *problem = "Nie znaleziono pozycji słownika (mogła zostać usunięta).";
+        return false;
+    }
+    return true;
+}
+
+bool DeleteDictionaryEntry(const QString& id) {
+    const bool cancelled = UpdateRows("defs", {{"Anul", "T"}, {"Akt", "T"}}, "ID = ?", {id}) == 1;
+    const bool removed =
+        ExecSql("DELETE FROM " + Tab("defs") + " WHERE ID = ? AND Wers = ?", {id, 0}) == 1;
+    return cancelled && removed;
+}
+
+bool MarkDefaultEntry(const QString& kind, const QString& id) {
+    const bool cleared = UpdateRows("defs", {{"Pole2", "N"}}, "Pole = ?", {kind}) == 1;
+    const bool marked =
+        UpdateRows("defs", {{"Pole2", "T"}}, "Pole = ? AND ID = ?", {kind, id}) == 1;
+    return cleared && marked;
+}
+
+bool MarkDefaultRegister(const QString& documentKind, const QString& id) {
+    const bool cleared =
+        UpdateRows("defs", {{"Pole2", "N"}}, "Pole = ? AND Nazw2 = ?", {"RF", documentKind}) == 1;
+    const bool marked =
+        UpdateRows("defs", {{"Pole2", "T"}}, "Pole = ? AND ID = ?", {"RF", id}) == 1;
+    return cleared && marked;
+}
+
+namespace {
+
+// Sets the column to the new value on every row of the tables holding the old one, all or none.
+bool MoveValue(const QStringList& tables, const QString& column, const QString& oldValue,
+               const QString& newValue, bool markChanged) {
+    Transaction tx;
+    if (!tx.Started()) return false;
+    for (const QString& table : tables) {
+        Row values = {{column, newValue}};
+        if (markChanged) values.append(std::pair<QString, QVariant>("Akt", "T"));
+        if (UpdateRows(table, values, column + " = ?", {oldValue}) != 1) {
+            const QString error = LastExecError;
+            tx.Rollback();
+            LastExecError = error;
+            return false;
+        }
+    }
+    return tx.Commit();
+}
+
+}  // namespace
+
+bool RenameGroupInCards(const QString& table, const QString& oldName, const QString& newName) {
+    return MoveValue({table}, "Gr", oldName, newName, true);
+}
+
+bool ReplaceGoodsGroup(const QString& oldName, const QString& newName) {
+    return MoveValue({"towary", "spec"}, "Gr", VariantToStr(oldName), VariantToStr(newName),
+                     false);
+}
+
+const QStringList& WarehouseTables() {
+    static const QStringList tables = {"towary", "spec", "inwent", "zamsy", "zamzy"};
+    return tables;
+}
+
+bool ReplaceWarehouse(const QString& oldSymbol, const QString& newSymbol) {
+    return MoveValue(WarehouseTables(), "Mag", VariantToStr(oldSymbol), VariantToStr(newSymbol),
+                     false);
+}
+
+QString NothingChangedText() {
+    return "Zmiana nie została wykonana, nic nie zmieniono.\n" + LastExecError;
+}
+
+}  // namespace trovela

@@ -1,0 +1,77 @@
+#include "dictionaries/TFkbAdd.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Ui.h"
+#include "core/Values.h"
+#include "dictionaries/DictionaryRules.h"
+#include "dictionaries/DictionaryStore.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+TFkbAdd::TFkbAdd(QWidget* parent) : TEntryDialog(parent) {
+    SetTitle("Konto bankowe");
+    Enazw = AddLineEdit("Nazwa banku", 250);
+    Enr = AddLineEdit("Nr konta", 100);
+    Es = AddLineEdit("SWIFT", 100);
+    Bzap->setText("Zapisz");
+    Bzap->setDefault(true);
+    Bzap->setAutoDefault(true);
+}
+
+void TFkbAdd::FormShow() {
+    Enazw->clear();
+    Enr->clear();
+    Es->clear();
+    MarkInputField(Enazw);
+    MarkInputField(Enr);
+    Enazw->setFocus();
+    if (Mode != "E") return;
+    TDataSet ds;
+    QString problem;
+    if (!ReadDefsRow(ds, EntryId, &problem)) {
+        CloseUnread(problem);
+        return;
+    }
+    Enr->setText(ds.Str("Nazw"));
+    Enazw->setText(ds.Str("Nazw2"));
+    Es->setText(ds.Str("Nazw3"));
+}
+
+void TFkbAdd::BzapClick() {
+    if (!RunChecks({{Enazw, [this] { return NameHint(Enazw->text()); }},
+                    {Enr, [this] { return BankAccountHint(Enr->text()); }}}))
+        return;
+    const Row values = {{"Nazw", VariantToStr(Enr->text())},
+                        {"Nazw2", VariantToStr(Enazw->text())},
+                        {"Nazw3", VariantToStr(Es->text())},
+                        {"Akt", "T"}};
+    int ok = 0;
+    if (Mode == "E") {
+        TDataSet ds;
+        QString problem;
+        if (!ReadDefsRow(ds, EntryId, &problem)) {
+            CloseUnread(problem);
+            return;
+        }
+        ok = UpdateRowById("defs", values, EntryId);
+    } else {
+        Row row = {{"ID", NewRecordId("KB")}, {"Pole", "KB"}};
+        row += values;
+        row += Row{{"Anul", "N"}, {"Wers", 0}};
+        ok = InsertRow("defs", row);
+    }
+    if (!ok) {
+        ShowNotice(LastExecError);
+        return;
+    }
+    if (dane) dane->LoadSettings();
+    CloseSaved();
+}
+
+}  // namespace trovela

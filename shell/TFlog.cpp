@@ -1,0 +1,118 @@
+#include "shell/TFlog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/Ini.h"
+#include "core/Ui.h"
+
+namespace trovela {
+
+namespace {
+const char* const CapsLockText = " Włączony klawisz Caps Lock";
+}
+
+TFlog::TFlog(QWidget* parent) : TEntryDialog(parent) {
+    setWindowTitle("Logowanie");
+    Imu = new QLabel(this);
+    Imu->setObjectName("Imu");
+    Imu->setAlignment(Qt::AlignCenter);
+    Body->insertWidget(0, Imu);
+    CBf = AddCombo("Firma:");
+    CBf->setObjectName("CBf");
+    En = AddLineEdit("Użytkownik:", 20);
+    En->setObjectName("En");
+    Eh = AddLineEdit("Hasło:", 20);
+    Eh->setObjectName("Eh");
+    Eh->setEchoMode(QLineEdit::Password);
+    CBl = AddCheckBox("Pokaż litery");
+    CBl->setObjectName("CBl");
+    LGdol = AddRow({}, new QLabel);
+    LGdol->setObjectName("LGdol");
+    QPalette warn = LGdol->palette();
+    warn.setColor(QPalette::WindowText, Qt::red);
+    LGdol->setPalette(warn);
+
+    Bl = Bzap;
+    Bl->setText("Loguj");
+    Bl->setDefault(true);
+    Bkon->setText("  Rezygnuje");
+    Bhc = new QPushButton("?", this);
+    Bhc->setObjectName("Bhc");
+    Bhc->setAutoDefault(false);
+    Bhc->setFixedWidth(32);
+    ButtonBar->insertWidget(0, Bhc);
+
+    SetEnterOrder({En, Eh});
+    Eh->installEventFilter(this);
+    connect(CBl, &QCheckBox::toggled, this, [this] { CBlClick(); });
+    connect(Bhc, &QPushButton::clicked, this, [this] { BhcClick(); });
+}
+
+TIni& TFlog::IniFile() const { return Ini ? *Ini : LMDIni(); }
+
+void TFlog::FormShow() {
+    MarkInputField(En);
+    MarkInputField(Eh);
+    FormActivate();
+}
+
+void TFlog::FormActivate() {
+    QApplication::alert(this);
+    En->setText(IniFile().ReadString("PARAM", "USER"));
+    Eh->clear();
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 2) Eh->setText(args.at(1));
+    LGdol->clear();
+    CBl->setChecked(false);
+    Eh->setEchoMode(QLineEdit::Password);
+    if (!En->text().isEmpty())
+        Eh->setFocus();
+    else
+        En->setFocus();
+}
+
+void TFlog::CBlClick() {
+    Eh->setEchoMode(CBl->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TFlog::BlClick() {
+    HideMH();
+    IniFile().WriteString("PARAM", "USER", En->text());
+    CloseSaved();
+}
+
+void TFlog::BhcClick() {
+    MH("Program ma predefiniowanego użytkownika: admin.\n"
+       "Po pierwszym zalogowaniu zmień jego hasło w funkcji Użytkownicy.",
+       Bhc);
+}
+
+std::optional<bool> TFlog::CapsLockFromKey(const QString& text, bool shift) {
+    if (text.size() != 1 || !text.at(0).isLetter()) return std::nullopt;
+    const QChar c = text.at(0);
+    if (c.toUpper() == c.toLower()) return std::nullopt;
+    return c.isUpper() != shift;
+}
+
+void TFlog::EhKeyPress(const QKeyEvent& key) {
+    const auto caps = CapsLockFromKey(key.text(), key.modifiers() & Qt::ShiftModifier);
+    if (!caps) return;
+    LGdol->setText(*caps ? CapsLockText : QString());
+}
+
+bool TFlog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Eh && event->type() == QEvent::KeyPress)
+        EhKeyPress(*static_cast<QKeyEvent*>(event));
+    return TEntryDialog::eventFilter(watched, event);
+}
+
+}  // namespace trovela

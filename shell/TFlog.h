@@ -1,0 +1,61 @@
+#pragma once
+// TFlog ("Logowanie"): the log-in dialog. The main window fills the firm combo, shows it modally
+// and, when it closed with OK, checks the typed name and password (TFOS::Loguj). The last user
+// name is kept in the Param.ini key USER.
+#include <QString>
+#include <optional>
+
+#include "core/forms/EntryDialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace trovela {
+
+class TIni;
+
+class TFlog : public TEntryDialog {
+    Q_OBJECT
+  public:
+    explicit TFlog(QWidget* parent = nullptr);
+
+    // The ini control to use; the shared Param.ini control when none is given.
+    TIni* Ini = nullptr;
+
+    QComboBox* CBf = nullptr;    // firm
+    QLineEdit* En = nullptr;     // user name (20 characters)
+    QLineEdit* Eh = nullptr;     // password (20 characters, shown as "*")
+    QCheckBox* CBl = nullptr;    // "Pokaż litery"
+    QPushButton* Bl = nullptr;   // "Loguj" (default, closes with OK)
+    QPushButton* Bhc = nullptr;  // the hint about the predefined user
+    QLabel* LGdol = nullptr;     // the Caps Lock warning
+    QLabel* Imu = nullptr;       // picture
+
+    // Each activation: the last user name, an empty password (or the second command-line
+    // argument when the program was started with exactly two), the focus on what is missing.
+    void FormActivate();
+    void CBlClick();
+    void BlClick();
+    void BhcClick();
+    // The Caps Lock warning from a key typed into the password.
+    void EhKeyPress(const QKeyEvent& key);
+
+    // Whether a typed letter shows Caps Lock on: its case disagrees with Shift. Nothing known
+    // for keys that are not letters.
+    static std::optional<bool> CapsLockFromKey(const QString& text, bool shift);
+
+    void BzapClick() override { BlClick(); }
+
+  protected:
+    void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    TIni& IniFile() const;
+};
+
+}  // namespace trovela

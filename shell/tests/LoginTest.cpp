@@ -1,0 +1,328 @@
+// The log-in: the built-in administrator, right and wrong passwords, levels and rights, cancelled
+// users, passwords of older databases, the session row and the other-session question, the
+// log-in dialog's loop, and the firm list.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Ini.h"
+#include "core/Secrets.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "database/Ddl.h"
+#include "database/Schema.h"
+#include "shell/Rights.h"
+#include "shell/Startup.h"
+#include "shell/TFOS.h"
+#include "shell/TFlog.h"
+
+namespace trovela {
+namespace {
+
+using test::EngineTest;
+using test::TestUi;
+
+std::string S(const QString& s) { return s.toStdString(); }
+
+const char* const WrongLogin = "Podano niewłaściwą nazwę Użytkownika lub Hasło";
+
+// Only the tables the log-in reads and writes, so that every engine stays quick.
+class LoginTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        qputenv("TROVELA_HOME", home_.path().toUtf8());
+        for (const char* name : {"uzyt", "uzytak"})
+            for (const QString& sql :
+                 CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
+                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+        PasswordHashIterations = 1000;
+        ServerDatabase = true;
+        ThisComputerName = "KOMPUTER-1";
+        CurrentFirmRecord = {};
+        CurrentFirmRecord.Mias = "Gdańsk";
+        w_ = std::make_unique<TFOS>();
+    }
+    void TearDown() override {
+        w_.reset();
+        ServerDatabase = false;
+        EngineTest::TearDown();
+    }
+
+    void User(const QString& alias, const QString& storedPassword, const QString& up = "2",
+              const QString& anul = "N", const QString& prawa = {}, const QString& mi = {},
+              const QString& tu = {}) {
+        ASSERT_EQ(InsertRow("uzyt", {{"ID", NewRecordId("U" + alias)},
+                                     {"Alias", alias},
+                                     {"Hasl", storedPassword},
+                                     {"UP", up},
+                                     {"Imie", "Jan"},
+                                     {"Nazw", "Nowak"},
+                                     {"GG", "podpis " + alias},
+                                     {"TU", tu},
+                                     {"Prawa", prawa},
+                                     {"Mi", mi},
+                                     {"NA", "A"},
+                                     {"Anul", anul},
+                                     {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    bool LogIn(const QString& name, const QString& password) {
+        w_->TypedUserName = name;
+        w_->TypedPassword = password;
+        return w_->Loguj();
+    }
+    QString StoredPassword(const QString& alias) {
+        return QueryValue("SELECT Hasl FROM firmauzyt WHERE Alias = ?", {alias}).toString();
+    }
+    int SessionRows(const QString& alias) {
+        return QueryValue("SELECT COUNT(*) FROM firmauzytak WHERE Alias = ?", {alias}).toInt();
+    }
+
+    QTemporaryDir home_;
+    std::unique_ptr<TFOS> w_;
+};
+
+TEST_P(LoginTest, RightAndWrongPassword) {
+    User("jan", HashPassword("tajne"), "3", "N", "<K1>T</K1><S1>T</S1>", "Kraków", "S");
+    EXPECT_FALSE(LogIn("jan", "zle"));
+    EXPECT_EQ(S(TestUi().LastNotice()), WrongLogin);
+    EXPECT_EQ(S(CurrentUserAlias), "gosc");
+    EXPECT_EQ(S(CurrentUserRecordId), "gosc");
+    EXPECT_EQ(CurrentUserLevel, 0);
+    EXPECT_EQ(SessionRows("jan"), 0);
+    EXPECT_FALSE(LogIn("nieznany", "tajne"));
+    EXPECT_EQ(S(TestUi().LastNotice()), WrongLogin);
+
+    TestUi().Reset();
+    EXPECT_TRUE(LogIn("  jan ", "tajne")) << "the name is trimmed";
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join(" | "));
+    EXPECT_EQ(S(CurrentUserAlias), "jan");
+    EXPECT_EQ(CurrentUserLevel, 3);
+    EXPECT_EQ(S(CurrentUserFullName), "Jan Nowak");
+    EXPECT_EQ(S(CurrentUserGG), "podpis jan");
+    EXPECT_TRUE(CurrentUserRestricted);
+    EXPECT_EQ(S(RightK1), "T");
+    EXPECT_EQ(S(RightS1), "T");
+    EXPECT_EQ(S(RightC1), "N") << "a right the user does not hold";
+    EXPECT_EQ(S(PlaceOfIssue), "Kraków");
+    EXPECT_TRUE(w_->LoginAttempted);
+    EXPECT_TRUE(w_->windowTitle().endsWith("[jan]"));
+    EXPECT_EQ(SessionRows("jan"), 1);
+    EXPECT_EQ(S(QueryValue("SELECT Komp FROM firmauzytak WHERE Alias = ?", {"jan"}).toString()),
+              "KOMPUTER-1");
+    // The next log-in on the same computer keeps its one session row.
+    EXPECT_TRUE(LogIn("jan", "tajne"));
+    EXPECT_EQ(SessionRows("jan"), 1);
+}
+
+TEST_P(LoginTest, LevelsFollowTheStoredDigitWithTheFloors) {
+    struct Case {
+        const char* alias;
+        const char* up;
+        int level;
+        bool allRights;
+    };
+    const Case cases[] = {
+        {"zero", "0", 2, false},
+        {"jeden", "1", 2, false},
+        {"trzy", "3", 3, false},
+        {"cztery", "4", 4, true},
+        {"admin", "2", 5, true},
+        // The floor of the built-in administrator needs the name exactly.
+        {"ADMIN", "2", 2, false},
+    };
+    for (const Case& c : cases) User(c.alias, HashPassword("h"), c.up);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alias);
+        ASSERT_TRUE(LogIn(c.alias, "h"));
+        EXPECT_EQ(CurrentUserLevel, c.level);
+        EXPECT_EQ(S(RightC1), c.allRights ? "T" : "N");
+    }
+}
+
+TEST_P(LoginTest, CancelledUserIsRefused) {
+    User("ola", HashPassword("haslo"), "3", "T");
+    EXPECT_FALSE(LogIn("ola", "haslo"));
+    EXPECT_TRUE(TestUi().LastNotice().contains("anulowane")) << S(TestUi().LastNotice());
+    EXPECT_EQ(S(CurrentUserAlias), "gosc");
+    EXPECT_EQ(SessionRows("ola"), 0);
+    // A wrong password of a cancelled user says no more than for anybody else.
+    EXPECT_FALSE(LogIn("ola", "inne"));
+    EXPECT_EQ(S(TestUi().LastNotice()), WrongLogin);
+}
+
+TEST_P(LoginTest, PasswordOfAnOlderDatabaseBecomesAHashAtTheFirstLogIn) {
+    User("plain", "stare1");
+    User("stored", StorePassword("stare2"));
+    for (const auto& [alias, password] :
+         {std::pair{"plain", "stare1"}, std::pair{"stored", "stare2"}}) {
+        SCOPED_TRACE(alias);
+        EXPECT_FALSE(LogIn(alias, "zle"));
+        EXPECT_FALSE(IsPasswordHash(StoredPassword(alias))) << "a wrong password changes nothing";
+        ASSERT_TRUE(LogIn(alias, password));
+        const QString stored = StoredPassword(alias);
+        EXPECT_TRUE(IsPasswordHash(stored));
+        EXPECT_TRUE(VerifyPassword(password, stored));
+        EXPECT_EQ(S(CurrentUserPasswordText), S(stored));
+        EXPECT_TRUE(LogIn(alias, password)) << "the hash serves the next log-in";
+    }
+}
+
+TEST_P(LoginTest, EmptyUserTableGetsTheBuiltInAdministrator) {
+    User("stary", HashPassword("x"), "3", "T");  // only a cancelled user
+    ASSERT_TRUE(LogIn("admin", AdminInitialPassword()));
+    EXPECT_EQ(CurrentUserLevel, 5);
+    const QString stored = StoredPassword("admin");
+    EXPECT_TRUE(IsPasswordHash(stored));
+    EXPECT_FALSE(stored.contains(AdminInitialPassword()));
+    EXPECT_EQ(QueryValue("SELECT UP FROM firmauzyt WHERE Alias = ?", {"admin"}).toString(), "5");
+    // A firm with a live user gets no second administrator.
+    w_->EnsureAdminUser();
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM firmauzyt WHERE Alias = ?", {"admin"}).toInt(), 1);
+}
+
+TEST_P(LoginTest, SessionOnAnotherComputerIsTakenOverOnlyWhenConfirmed) {
+    User("jan", HashPassword("tajne"), "3");
+    ASSERT_EQ(InsertRow("uzytak", {{"ID", "UA1"}, {"Alias", "jan"}, {"Komp", "KOMPUTER-2"}}), 1);
+
+    TestUi().Answer({mrNo});
+    EXPECT_FALSE(LogIn("jan", "tajne")) << "refusing the question does not log in";
+    ASSERT_EQ(TestUi().questions.size(), 1);
+    EXPECT_EQ(S(TestUi().questions.first()),
+              "UWAGA !!!!\n\nUżytkownik jan pracował lub pracuje na komputerze KOMPUTER-2 nie "
+              "został wylogowany\n\nCzy ma zostać wylogowany ?");
+    EXPECT_EQ(S(CurrentUserAlias), "gosc");
+    EXPECT_EQ(S(QueryValue("SELECT Komp FROM firmauzytak WHERE Alias = ?", {"jan"}).toString()),
+              "KOMPUTER-2");
+
+    TestUi().Answer({mrYes});
+    EXPECT_TRUE(LogIn("jan", "tajne"));
+    EXPECT_EQ(S(CurrentUserAlias), "jan");
+    EXPECT_EQ(SessionRows("jan"), 1);
+    EXPECT_EQ(S(QueryValue("SELECT Komp FROM firmauzytak WHERE Alias = ?", {"jan"}).toString()),
+              "KOMPUTER-1");
+}
+
+TEST_P(LoginTest, EmbeddedDatabaseKeepsNoSessionRow) {
+    ServerDatabase = false;
+    User("jan", HashPassword("tajne"));
+    ASSERT_EQ(InsertRow("uzytak", {{"ID", "UA1"}, {"Alias", "jan"}, {"Komp", "KOMPUTER-2"}}), 1);
+    EXPECT_TRUE(LogIn("jan", "tajne"));
+    EXPECT_TRUE(TestUi().questions.isEmpty());
+    EXPECT_EQ(SessionRows("jan"), 1);
+}
+
+TEST_P(LoginTest, DialogRepeatsUntilTheLogInSucceedsOrIsCancelled) {
+    User("jan", HashPassword("tajne"), "3");
+    w_->CBfir->addItem("firma");
+    w_->CBfAl->addItem("firma");
+    QStringList passwords = {"zle", "tajne"};
+    int shown = 0;
+    TestUi().modalHandlers["TFlog"] = [&](QDialog* d) {
+        auto* f = static_cast<TFlog*>(d);
+        ++shown;
+        EXPECT_EQ(f->CBf->count(), 1);
+        EXPECT_TRUE(f->Eh->text().isEmpty()) << "the password starts empty";
+        f->En->setText("jan");
+        f->Eh->setText(passwords.takeFirst());
+        f->BlClick();
+        return f->result();
+    };
+    w_->ShowLoginDialog();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(S(CurrentUserAlias), "jan");
+    EXPECT_EQ(S(LMDIni().ReadString("PARAM", "USER")), "jan");
+
+    // "Rezygnuje": the guest with level 2; the last name is offered again.
+    TestUi().modalHandlers["TFlog"] = [&](QDialog* d) {
+        EXPECT_EQ(S(static_cast<TFlog*>(d)->En->text()), "jan");
+        return int(QDialog::Rejected);
+    };
+    w_->ShowLoginDialog();
+    EXPECT_EQ(S(CurrentUserRecordId), "gosc");
+    EXPECT_EQ(CurrentUserLevel, 2);
+    EXPECT_EQ(S(RightK1), "N") << "the guest holds no right of the earlier user";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LoginTest, test::AllEngines(), test::EngineNamer());
+
+// ---- The firm list
+// -----------------------------------------------------------------------------------
+
+// Only `firmy`: a firm already at the current schema version opens without its other tables.
+class FirmListTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        qputenv("TROVELA_HOME", home_.path().toUtf8());
+        for (const QString& sql : CreateTableStatements(*FindTable("firmy"), {}, DM1->Dialect()))
+            ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+        ConnectionFailed = false;
+    }
+    bool Firm(const QString& name, const QString& alias) {
+        return InsertRow("firmy", {{"ID", NewRecordId("F")},
+                                   {"NS", name},
+                                   {"Alias", alias},
+                                   {"Nazw", name + " (pełna nazwa)"},
+                                   {"WersBaza", CurrentSchemaVersion}}) == 1;
+    }
+    QTemporaryDir home_;
+};
+
+TEST_P(FirmListTest, OneEntryPerPrefixNoUnsafeAliasAndTheStoredFirmByNameOrAlias) {
+    ASSERT_TRUE(Firm("Beta sp. z o.o.", "Beta")) << S(LastExecError);
+    ASSERT_TRUE(Firm("Alfa", "alfa"));
+    ASSERT_TRUE(Firm("Zła firma", "x; DROP TABLE firmy"));
+    // Differs only in letter case: one firm (MySQL's own index refuses the row already).
+    Firm("Beta kopia", "BETA");
+
+    QString second;  // the Beta entry kept: the first of the prefix in the order of NS
+    {
+        TFOS w;
+        w.LoadFirms();
+        ASSERT_EQ(w.CBfir->count(), 2);
+        second = w.CBfir->itemText(1);
+    }
+    struct Case {
+        QString stored;
+        int index;
+    };
+    for (const Case& c :
+         {Case{"alfa", 0}, Case{second.toUpper(), 1}, Case{"beta", 1}, Case{"nieznana", 0}}) {
+        SCOPED_TRACE(S(c.stored));
+        TestUi().Reset();
+        LastFirmName = c.stored;
+        TFOS w;
+        w.LoadFirms();
+        ASSERT_EQ(w.CBfir->count(), 2);
+        EXPECT_EQ(S(w.CBfir->itemText(0)), "Alfa");
+        EXPECT_TRUE(w.CBfir->itemText(1).startsWith("Beta"));
+        ASSERT_FALSE(TestUi().notices.isEmpty());
+        EXPECT_TRUE(TestUi().notices.first().contains("Zła firma"));
+        EXPECT_EQ(w.CBfir->currentIndex(), c.index);
+        EXPECT_EQ(S(SessionFirmPrefix), c.index == 0 ? "alfa" : "beta");
+        EXPECT_EQ(S(CurrentFirmName), S(w.CBfir->currentText()));
+        EXPECT_EQ(S(CurrentFirmRecord.NS), S(w.CBfir->currentText()));
+        EXPECT_EQ(S(w.LFir->text()), S(w.CBfir->currentText()));
+    }
+    ConnectionFailed = true;
+    TFOS w;
+    w.LoadFirms();
+    EXPECT_EQ(w.CBfir->count(), 0) << "nothing is read without a connection";
+    ConnectionFailed = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FirmListTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
