@@ -3,6 +3,7 @@
 
 #include "core/Globals.h"
 #include "core/Ui.h"
+#include "dictionaries/Register.h"
 #include "printing/preview/TFPreview.h"
 #include "shell/FormFactory.h"
 #include "shell/Startup.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
         trovela::TStartupObjects objects;
         trovela::TStartupSteps steps;
         steps.CreatePrintPreview = [] { trovela::EnsureFPreview(); };
+        trovela::RegisterDictionaryScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested)
             rc = app.exec();
         trovela::AppClosing = "T";

@@ -28,10 +28,15 @@ QString ReportRegister(const QString& channel) {
 // ---- drafts ------------------------------------------------------------------------------------
 
 bool TFkontrol::UserHasOtherSession(int tag) const {
-    const QVariant n = QueryValue(
-        "SELECT COUNT(*) FROM " + Tab("uzytak") + " WHERE Alias = ? AND Komp <> ? AND Anul <> ?",
-        {CurrentUserAlias, ComputerName, QString("T")}, tag);
-    return n.toLongLong() > 0;
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, "SELECT Komp FROM " + Tab("uzytak") + " WHERE Alias = ? AND Anul <> ?",
+                   {CurrentUserAlias, QString("T")}))
+        return false;
+    // Computer names are compared as the network compares them, without regard to case.
+    for (; !ds.Eof(); ds.Next())
+        if (ds.Str("Komp").trimmed().compare(ComputerName.trimmed(), Qt::CaseInsensitive) != 0)
+            return true;
+    return false;
 }
 
 DraftDiscard TFkontrol::DiscardUnsavedDocuments(bool warn, const QString& table, int tag) const {

@@ -271,8 +271,8 @@ bool EnsureLockRow(StatementRunner& run, const QString& key) {
     run.Exec(
         "INSERT INTO " + run.Table("defs") +
             " (ID, Pole, Pole2, Nazw, N2, Akt, Anul, Wers, UZ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {id, kNumberLockPole, key, QString("Numeracja"), 0.0, QString("N"), QString("T"), 0,
-         QString("")});
+        {id, kNumberLockPole, key.left(50), QString("Numeracja"), 0.0, QString("N"), QString("T"),
+         0, QString("")});
     if (!run.Value(sql, {id}, &n)) return false;
     return n.toLongLong() > 0;
 }

@@ -78,7 +78,7 @@ class DraftsTest : public KontrolDbTest {
 
 TEST_P(DraftsTest, TheUsersDraftsGoAndTheirStockComesBack) {
     SetUpDrafts();
-    AddSession("jan", "KOMP1");  // this computer's own session
+    AddSession("jan", "komp1");  // this computer's own session (names ignore case)
     AddSession("ewa", "KOMP2");
     const DraftDiscard d = K().DiscardUnsavedDocuments(true, "faktury");
     ASSERT_TRUE(d);

@@ -231,7 +231,8 @@ TEST_F(DispatchTest, UnknownCodesAndWrongLetterCaseSayUnknownAndOpenNothing) {
 
 TEST_F(DispatchTest, EveryCodeWhoseScreenIsNotBuiltSaysSoAndIsNeverSilent) {
     for (const CommandEntry& e : CommandTable()) {
-        if (CommandForms(e).isEmpty()) continue;
+        // Screens of this folder that its own tests registered are built.
+        if (CommandForms(e).isEmpty() || CommandAvailable(e)) continue;
         TestUi().Reset();
         badges_ = 0;
         Dispatch(e.code);
