@@ -159,9 +159,9 @@ using NumberedWork = std::function<bool(const QList<DocumentNumber>&, StatementR
 // Numbers and writes documents safely between workstations, with the numbers a single user would
 // get from ComputeNextNumber: in one transaction whose first statements lock the counter rows of
 // the requested registers and periods (in a fixed order), the numbers are computed and the work
-// writes the documents; the commit releases the locks. A counter row is created on first use,
-// before the transaction (a concurrent creation of the same row simply finds it made). Call it
-// outside any open transaction of the same connection.
+// writes the documents; the commit releases the locks. A counter row missing at the lock is made
+// outside the transaction (a concurrent creation of the same row simply finds it made) and the
+// transaction begun again. Call it outside any open transaction of the same connection.
 NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberRequest>& requests,
                                    const NumberedWork& work);
 

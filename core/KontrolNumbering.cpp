@@ -292,25 +292,14 @@ NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberReque
     }
     std::sort(keys.begin(), keys.end());
 
+    int firstUses = 0;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         result.attempts = attempt;
         result.numbers.clear();
         QString error;
-        bool ok = true;
-        for (const QString& key : keys) {
-            if (!EnsureLockRow(run, key)) {
-                ok = false;
-                error = run.Error().isEmpty()
-                            ? QString("Nie można utworzyć licznika numeracji " + key)
-                            : run.Error();
-                break;
-            }
-        }
-        if (ok && !run.Begin()) {
-            ok = false;
-            error = run.Error();
-        }
+        bool ok = run.Begin();
         if (!ok) {
+            error = run.Error();
             if (attempt < kMaxAttempts && IsRetryable(error)) {
                 QThread::msleep(QRandomGenerator::global()->bounded(5, 20 + 10 * attempt));
                 continue;
@@ -319,6 +308,7 @@ NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberReque
             return result;
         }
         // The locks: the transaction's first statements.
+        QString missing;
         for (const QString& key : keys) {
             int rows = -1;
             if (!run.Exec(
@@ -328,11 +318,25 @@ NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberReque
                 error = run.Error();
                 break;
             }
-            if (rows == 0) {  // the counter row went away meanwhile: make it again
-                ok = false;
-                error = "lock conflict: licznik numeracji " + key;
+            if (rows == 0) {
+                missing = key;
                 break;
             }
+        }
+        if (ok && !missing.isEmpty()) {
+            // The register's first number of the period: make its counter row outside the
+            // transaction and start again.
+            run.Rollback();
+            if (!EnsureLockRow(run, missing)) {
+                error = run.Error().isEmpty()
+                            ? QString("Nie można utworzyć licznika numeracji " + missing)
+                            : run.Error();
+                if (attempt < kMaxAttempts && IsRetryable(error)) continue;
+                result.error = error;
+                return result;
+            }
+            if (++firstUses <= keys.size()) --attempt;  // not a retry: nothing was in the way
+            continue;
         }
         if (ok) {
             for (const NumberRequest& r : requests) {

@@ -34,7 +34,10 @@ namespace trovela {
 
 // ---- What the dispatcher asks of the main window ------------------------------------------------
 
-// Filled by the main window when it is made; an empty hook does nothing.
+// An empty hook does nothing. The main window's RunCommand takes the hooks set in DispatchHooks
+// (by the code that builds the desktop) and serves the rest itself: LoadFirms, the firm to
+// select (LastFirmName), the firm combo, DesktopStyle, and the counters, the due-events grid and
+// the desktop panels through its start-up hooks.
 struct MainWindowHooks {
     std::function<void()> UpdateToolbarBadges;       // the toolbar counters
     std::function<void()> RefreshDesktop;            // the desktop's due-events grid
