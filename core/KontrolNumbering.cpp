@@ -374,6 +374,8 @@ NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberReque
         result.numbers.clear();
         return result;
     }
+    result.numbers.clear();
+    if (result.error.isEmpty()) result.error = "Nie udało się nadać numeru dokumentu";
     return result;
 }
 

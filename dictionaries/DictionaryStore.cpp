@@ -1,5 +1,9 @@
 #include "dictionaries/DictionaryStore.h"
 
+#include "core/forms/EntryDialog.h"
+#include "core/Ids.h"
+#include "core/Ui.h"
+
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Values.h"
@@ -83,6 +87,26 @@ bool ReplaceWarehouse(const QString& oldSymbol, const QString& newSymbol) {
 
 QString NothingChangedText() {
     return "Zmiana nie została wykonana, nic nie zmieniono.\n" + LastExecError;
+}
+
+bool WriteDefsEntry(TEntryDialog& dialog, const QString& kind, const Row& values) {
+    int ok = 0;
+    if (dialog.Mode == "E") {
+        TDataSet ds;
+        QString problem;
+        if (!ReadDefsRow(ds, dialog.EntryId, &problem)) {
+            dialog.CloseUnread(problem);
+            return false;
+        }
+        ok = UpdateRowById("defs", values, dialog.EntryId);
+    } else {
+        Row row = {{"ID", NewRecordId(kind)}, {"Pole", kind}};
+        row += values;
+        row += Row{{"Anul", "N"}, {"Wers", 0}};
+        ok = InsertRow("defs", row);
+    }
+    if (!ok) ShowNotice(LastExecError);
+    return ok == 1;
 }
 
 }  // namespace trovela

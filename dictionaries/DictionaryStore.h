@@ -6,13 +6,21 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/Db.h"
+
 namespace trovela {
 
-class TDataSet;
+class TEntryDialog;
+
 
 // Opens the live or cancelled `defs` row with the ID. False (nothing read) when the query fails
 // or no row has that ID; *problem then holds the text to show.
 bool ReadDefsRow(TDataSet& ds, const QString& id, QString* problem);
+
+// Writes the entry of a dictionary dialog: in mode "E" changes the row EntryId (after checking
+// that it can still be read: otherwise the dialog closes without OK), in the other modes appends
+// a row of the kind. A failed write is shown. Answers true when the row was written.
+bool WriteDefsEntry(TEntryDialog& dialog, const QString& kind, const Row& values);
 
 // The delete idiom: Anul and Akt "T" on the row, then the row removed when never exchanged (Wers
 // 0). Answers false when a statement failed.

@@ -51,25 +51,7 @@ void TFkbAdd::BzapClick() {
                         {"Nazw2", VariantToStr(Enazw->text())},
                         {"Nazw3", VariantToStr(Es->text())},
                         {"Akt", "T"}};
-    int ok = 0;
-    if (Mode == "E") {
-        TDataSet ds;
-        QString problem;
-        if (!ReadDefsRow(ds, EntryId, &problem)) {
-            CloseUnread(problem);
-            return;
-        }
-        ok = UpdateRowById("defs", values, EntryId);
-    } else {
-        Row row = {{"ID", NewRecordId("KB")}, {"Pole", "KB"}};
-        row += values;
-        row += Row{{"Anul", "N"}, {"Wers", 0}};
-        ok = InsertRow("defs", row);
-    }
-    if (!ok) {
-        ShowNotice(LastExecError);
-        return;
-    }
+    if (!WriteDefsEntry(*this, "KB", values)) return;
     if (dane) dane->LoadSettings();
     CloseSaved();
 }

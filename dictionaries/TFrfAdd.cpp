@@ -117,25 +117,7 @@ void TFrfAdd::BzapClick() {
                         {"Nazw3", owner},
                         {"N1", kind->index},
                         {"Akt", "T"}};
-    int ok = 0;
-    if (Mode == "E") {
-        TDataSet ds;
-        QString problem;
-        if (!ReadDefsRow(ds, EntryId, &problem)) {
-            CloseUnread(problem);
-            return;
-        }
-        ok = UpdateRowById("defs", values, EntryId);
-    } else {
-        Row row = {{"ID", NewRecordId("RF")}, {"Pole", "RF"}};
-        row += values;
-        row += Row{{"Wers", 0}, {"Anul", "N"}};
-        ok = InsertRow("defs", row);
-    }
-    if (!ok) {
-        ShowNotice(LastExecError);
-        return;
-    }
+    if (!WriteDefsEntry(*this, "RF", values)) return;
     if (dane) dane->LoadSession();
     CloseSaved();
 }

@@ -92,25 +92,7 @@ void TFsvAdd::BzapClick() {
                         {"N1", cls},
                         {"F1", VatRateOfNumber(Mproc->text())},
                         {"Akt", "T"}};
-    int ok = 0;
-    if (Mode == "E") {
-        TDataSet ds;
-        QString problem;
-        if (!ReadDefsRow(ds, EntryId, &problem)) {
-            CloseUnread(problem);
-            return;
-        }
-        ok = UpdateRowById("defs", values, EntryId);
-    } else {
-        Row row = {{"ID", NewRecordId("SV")}, {"Pole", "SV"}};
-        row += values;
-        row += Row{{"Anul", "N"}, {"Wers", 0}};
-        ok = InsertRow("defs", row);
-    }
-    if (!ok) {
-        ShowNotice(LastExecError);
-        return;
-    }
+    if (!WriteDefsEntry(*this, "SV", values)) return;
     if (dane) dane->LoadSettings();
     CloseSaved();
 }
