@@ -89,15 +89,18 @@ QString NothingChangedText() {
     return "Zmiana nie została wykonana, nic nie zmieniono.\n" + LastExecError;
 }
 
+bool ReadDefsEntry(TEntryDialog& dialog, TDataSet& ds) {
+    QString problem;
+    if (ReadDefsRow(ds, dialog.EntryId, &problem)) return true;
+    dialog.CloseUnread(problem);
+    return false;
+}
+
 bool WriteDefsEntry(TEntryDialog& dialog, const QString& kind, const Row& values) {
     int ok = 0;
     if (dialog.Mode == "E") {
         TDataSet ds;
-        QString problem;
-        if (!ReadDefsRow(ds, dialog.EntryId, &problem)) {
-            dialog.CloseUnread(problem);
-            return false;
-        }
+        if (!ReadDefsEntry(dialog, ds)) return false;
         ok = UpdateRowById("defs", values, dialog.EntryId);
     } else {
         Row row = {{"ID", NewRecordId(kind)}, {"Pole", kind}};

@@ -17,6 +17,10 @@ class TEntryDialog;
 // or no row has that ID; *problem then holds the text to show.
 bool ReadDefsRow(TDataSet& ds, const QString& id, QString* problem);
 
+// Reads the dialog's entry EntryId into ds; when it cannot be read the dialog shows why and
+// closes without OK, and the answer is false.
+bool ReadDefsEntry(TEntryDialog& dialog, TDataSet& ds);
+
 // Writes the entry of a dictionary dialog: in mode "E" changes the row EntryId (after checking
 // that it can still be read: otherwise the dialog closes without OK), in the other modes appends
 // a row of the kind. A failed write is shown. Answers true when the row was written.

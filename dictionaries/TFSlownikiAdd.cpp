@@ -46,11 +46,7 @@ void TFSlownikiAdd::FormShow() {
     Lid->clear();
     if (Mode == "E") {
         TDataSet ds;
-        QString problem;
-        if (!ReadDefsRow(ds, EntryId, &problem)) {
-            CloseUnread(problem);
-            return;
-        }
+        if (!ReadDefsEntry(*this, ds)) return;
         Enazw->setText(ds.Str("Nazw"));
         Lid->setText(DotNumber(ds.Float("F2")));
         (VariantToInt(ds.Field("F1")) == -1 ? Rin : Rit)->setChecked(true);
@@ -66,11 +62,7 @@ void TFSlownikiAdd::BzapClick() {
     int ok = 0;
     if (Mode == "E") {
         TDataSet ds;
-        QString problem;
-        if (!ReadDefsRow(ds, EntryId, &problem)) {
-            CloseUnread(problem);
-            return;
-        }
+        if (!ReadDefsEntry(*this, ds)) return;
         ok = UpdateRowById("defs", {{"Nazw", name}, {"F1", f1}, {"Akt", "T"}}, EntryId);
     } else {
         ok = InsertRow("defs", {{"ID", NewRecordId("S")},

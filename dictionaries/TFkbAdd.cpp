@@ -33,11 +33,7 @@ void TFkbAdd::FormShow() {
     Enazw->setFocus();
     if (Mode != "E") return;
     TDataSet ds;
-    QString problem;
-    if (!ReadDefsRow(ds, EntryId, &problem)) {
-        CloseUnread(problem);
-        return;
-    }
+    if (!ReadDefsEntry(*this, ds)) return;
     Enr->setText(ds.Str("Nazw"));
     Enazw->setText(ds.Str("Nazw2"));
     Es->setText(ds.Str("Nazw3"));

@@ -32,11 +32,7 @@ void TFmgAdd::FormShow() {
         return;
     }
     TDataSet ds;
-    QString problem;
-    if (!ReadDefsRow(ds, EntryId, &problem)) {
-        CloseUnread(problem);
-        return;
-    }
+    if (!ReadDefsEntry(*this, ds)) return;
     Esy->setText(ds.Str("Nazw"));
     Ena->setText(ds.Str("Nazw2"));
 }
@@ -50,11 +46,7 @@ void TFmgAdd::BzapClick() {
     int ok = 0;
     if (Mode == "E") {
         TDataSet ds;
-        QString problem;
-        if (!ReadDefsRow(ds, EntryId, &problem)) {
-            CloseUnread(problem);
-            return;
-        }
+        if (!ReadDefsEntry(*this, ds)) return;
         ok = UpdateRowById("defs", {{"Nazw", symbol}, {"Nazw2", name}, {"Akt", "T"}}, EntryId);
     } else {
         const QVariant same = QueryValue("SELECT COUNT(*) FROM " + Tab("defs") +

@@ -77,11 +77,7 @@ void TFrfAdd::FormShow() {
         return;
     }
     TDataSet ds;
-    QString problem;
-    if (!ReadDefsRow(ds, EntryId, &problem)) {
-        CloseUnread(problem);
-        return;
-    }
+    if (!ReadDefsEntry(*this, ds)) return;
     Enazw->setText(ds.Str("Nazw"));
     ChooseKind(ds.Str("Nazw2"));
     const int owner = CBuz->findText(ds.Str("Nazw3"), Qt::MatchFixedString);

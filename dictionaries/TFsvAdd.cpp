@@ -67,11 +67,7 @@ void TFsvAdd::FormShow() {
     Enazw->clear();
     if (Mode != "E") return;
     TDataSet ds;
-    QString problem;
-    if (!ReadDefsRow(ds, EntryId, &problem)) {
-        CloseUnread(problem);
-        return;
-    }
+    if (!ReadDefsEntry(*this, ds)) return;
     Enazw->setText(ds.Str("Nazw"));
     R[VatClassOfStored(int(ds.Int("N1")))]->setChecked(true);
     Mproc->setText(VatNumberText(ds.Float("F1")));
