@@ -8,36 +8,44 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 #include <random>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
-#include "core/DbCreate.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
-#include "database/FirmSetup.h"
 
 namespace trovela {
 namespace {
 
-constexpr int kYear = 2024;
+constexpr int kYear = 2026;  // the year of the data set's documents
 
-// The firm's database: made once for a scale and kept in the temporary folder.
+// The real firm's data set (bench/FirmData.h), copied to a private file for the run so that the
+// postings and the numbered documents of these benchmarks leave the shared data set as it was.
 class KontrolFirm {
   public:
     KontrolFirm() : scale_(bench::BenchScale::FromEnv()) {
-        const QString path =
-            QDir(QDir::tempPath()).filePath("trovela-bench-kontrol-" + scale_.Tag() + ".db");
-        if (!QFile::exists(path)) Generate(path);
-        ConnectionSettings s;
-        s.database = path;
         QString error;
+        if (!bench::OpenBenchFirm(scale_, &error)) {
+            std::fprintf(stderr, "cannot open the firm data set: %s\n", qPrintable(error));
+            std::abort();
+        }
+        const QString shared = DM1->Settings().database;
+        bench::CloseBenchFirm();
+        const QString copy = dir_.filePath("firm.db");
+        if (!QFile::copy(shared, copy)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(shared));
+            std::abort();
+        }
+        ConnectionSettings s;
+        s.database = copy;
         if (!dm_.Open(s, &error)) {
-            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error));
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(copy), qPrintable(error));
             std::abort();
         }
         DM1 = &dm_;
@@ -47,125 +55,28 @@ class KontrolFirm {
         CurrentUserAlias = "bench";
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();
-        std::fprintf(
-            stderr, "firm data set: %d goods x %d warehouses, %d clients, %d documents, %d lines\n",
-            scale_.goods, scale_.warehouses, scale_.clients, scale_.documents,
-            scale_.documents * scale_.linesPerDocument);
+        bench::AtBenchEnd([this] {
+            kontrol_.reset();
+            dm_.Close();
+            if (DM1 == &dm_) DM1 = nullptr;
+        });
     }
 
     const bench::BenchScale& scale() const { return scale_; }
     TFkontrol& kontrol() { return *kontrol_; }
-    QString Code(int i) const { return QString("T%1").arg(i, 6, 10, QChar('0')); }
-
-  private:
-    void Generate(const QString& path) {
-        const QString building = path + ".part";
-        QFile::remove(building);
-        ConnectionSettings s;
-        s.database = building;
-        QString error;
-        TDM1 dm;
-        if (!CreateDatabase(s, &error) || !dm.Open(s, &error)) {
-            std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(building), qPrintable(error));
-            std::abort();
-        }
-        DM1 = &dm;
-        SetSessionFirmPrefix("firma");
-        if (!CreateFirmTables("firma")) {
-            std::fprintf(stderr, "cannot create the firm: %s\n", qPrintable(LastExecError));
-            std::abort();
-        }
-        {
-            QSqlDatabase db = dm.Db();
-            QSqlQuery pragma(db);
-            pragma.exec("PRAGMA synchronous=OFF");
-            std::mt19937 rnd(7);
-            db.transaction();
-
-            QSqlQuery goods(db);
-            goods.prepare(
-                "INSERT INTO firmatowary (ID, Kod, Mag, Nazw, TU, BO, PZ, RO, STAN, Cz, CzB, "
-                "Vat, OstR, Akt, Anul, Wers) VALUES (?, ?, ?, ?, 'T', 0, 1000, 0, 1000, ?, ?, "
-                "23, '20240101', 'N', 'N', 0)");
-            for (int g = 0; g < scale_.goods; ++g)
-                for (int w = 1; w <= scale_.warehouses; ++w) {
-                    const double cz = 1 + (rnd() % 10000) / 100.0;
-                    goods.addBindValue(QString("T.%1.%2").arg(g).arg(w));
-                    goods.addBindValue(Code(g));
-                    goods.addBindValue(QString::number(w));
-                    goods.addBindValue(QString("Towar numer %1").arg(g));
-                    goods.addBindValue(cz);
-                    goods.addBindValue(cz * 1.23);
-                    goods.exec();
-                }
-            QSqlQuery clients(db);
-            clients.prepare(
-                "INSERT INTO firmaklienci (ID, Alias, Nazw, NIP, Akt, Anul, Wers) VALUES "
-                "(?, ?, ?, ?, 'N', 'N', 0)");
-            for (int c = 0; c < scale_.clients; ++c) {
-                clients.addBindValue(QString("K.%1").arg(c));
-                clients.addBindValue(QString("KLIENT%1").arg(c));
-                clients.addBindValue(QString("Klient numer %1").arg(c));
-                clients.addBindValue(QString("%1").arg(5250000000LL + c));
-                clients.exec();
-            }
-            // A year of sales documents over three registers, numbered per month, with their lines.
-            QSqlQuery doc(db), line(db);
-            doc.prepare(
-                "INSERT INTO firmafaktury (ID, Typ, Rej, Nr, Rok, Mc, NrR, DWy, Alias, Wart, "
-                "Akt, Anul, Wers, UZ) VALUES (?, 'VAT', ?, ?, ?, ?, ?, ?, ?, ?, 'N', ?, 0, 'a')");
-            line.prepare(
-                "INSERT INTO firmaspec (ID, IDf, Kod, Mag, il, Typ, PR, Data, NrR, CN, CB, Cz, "
-                "Akt, Anul, Wers, UZ) VALUES (?, ?, ?, ?, ?, 'VAT', 'R', ?, ?, ?, ?, ?, 'N', "
-                "'N', 0, 'a')");
-            const char* registers[] = {"FV", "FV", "FV",  "FV",  "FV",
-                                       "FV", "FV", "PAR", "PAR", "FE"};
-            QHash<QString, int> numbers;
-            for (int d = 0; d < scale_.documents; ++d) {
-                const QDate date =
-                    QDate(kYear, 1, 1).addDays(int(qint64(d) * 366 / scale_.documents));
-                const QString rej = registers[rnd() % 10];
-                const QString mc = date.toString("MM");
-                const int nr = ++numbers[rej + mc];
-                const QString id = QString("F.%1").arg(d);
-                const QString nrR = QString("%1/%2/%3/%4").arg(rej).arg(nr).arg(kYear).arg(mc);
-                doc.addBindValue(id);
-                doc.addBindValue(rej);
-                doc.addBindValue(nr);
-                doc.addBindValue(QString::number(kYear));
-                doc.addBindValue(mc);
-                doc.addBindValue(nrR);
-                doc.addBindValue(date.toString("yyyyMMdd"));
-                doc.addBindValue(QString("KLIENT%1").arg(rnd() % scale_.clients));
-                doc.addBindValue(100.0);
-                doc.addBindValue(QString(rnd() % 50 == 0 ? "T" : "N"));
-                doc.exec();
-                for (int l = 0; l < scale_.linesPerDocument; ++l) {
-                    line.addBindValue(QString("S.%1.%2").arg(d).arg(l));
-                    line.addBindValue(id);
-                    line.addBindValue(Code(int(rnd() % scale_.goods)));
-                    line.addBindValue(QString::number(1 + rnd() % scale_.warehouses));
-                    line.addBindValue(double(1 + rnd() % 5));
-                    line.addBindValue(date.toString("yyyyMMdd"));
-                    line.addBindValue(nrR);
-                    line.addBindValue(10.0);
-                    line.addBindValue(12.3);
-                    line.addBindValue(7.5);
-                    line.exec();
-                }
-                if (d % 20000 == 19999) {
-                    db.commit();
-                    db.transaction();
-                }
-            }
-            db.commit();
-        }
-        dm.Close();
-        DM1 = nullptr;
-        QFile::rename(building, path);
+    // The code of a goods card (every tenth item of the data set is a service: skipped).
+    QString GoodsCode(std::mt19937& rnd) const {
+        int i = int(rnd() % scale_.goods);
+        if (i % 10 == 0) ++i;
+        return QString("%1").arg(i + 1, 6, 10, QChar('0'));
+    }
+    QString Warehouse(std::mt19937& rnd) const {
+        return QString::number(1 + rnd() % scale_.warehouses);
     }
 
+  private:
     bench::BenchScale scale_;
+    QTemporaryDir dir_;
     TDM1 dm_;
     std::unique_ptr<TFkontrol> kontrol_;
 };
@@ -182,9 +93,9 @@ void BM_PostStockMovement_Issue(benchmark::State& st) {
     Settings().Clear();
     std::mt19937 rnd(1);
     for (auto _ : st) {
-        const int g = int(rnd() % f.scale().goods);
-        const StockPosting p = f.kontrol().PostStockMovement(
-            QString::number(1 + rnd() % f.scale().warehouses), f.Code(g), 0, 0, 1, -1, 0, "VAT");
+        const QString code = f.GoodsCode(rnd);
+        const StockPosting p =
+            f.kontrol().PostStockMovement(f.Warehouse(rnd), code, 0, 0, 1, -1, 0, "VAT");
         if (!p.Posted()) st.SkipWithError(qPrintable(p.Text));
     }
 }
@@ -202,10 +113,10 @@ void BM_BareStockMovement_Issue(benchmark::State& st) {
         "UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
         "Akt = ? WHERE ID = ?");
     for (auto _ : st) {
-        const int g = int(rnd() % f.scale().goods);
-        find.addBindValue(f.Code(g));
+        const QString code = f.GoodsCode(rnd);
+        find.addBindValue(code);
         find.addBindValue(QString("T"));
-        find.addBindValue(QString::number(1 + rnd() % f.scale().warehouses));
+        find.addBindValue(f.Warehouse(rnd));
         find.exec();
         if (!find.next()) st.SkipWithError("no card");
         const QString id = find.value(0).toString();
@@ -227,10 +138,9 @@ void BM_PostStockMovement_ReceiptWeightedAverage(benchmark::State& st) {
     Settings().Set("CSW", csw);
     std::mt19937 rnd(2);
     for (auto _ : st) {
-        const int g = int(rnd() % f.scale().goods);
-        const StockPosting p = f.kontrol().PostStockMovement(
-            QString::number(1 + rnd() % f.scale().warehouses), f.Code(g), 0, 2, 0, 2,
-            1 + (rnd() % 1000) / 100.0, "PZ", "N");
+        const QString code = f.GoodsCode(rnd);
+        const StockPosting p = f.kontrol().PostStockMovement(f.Warehouse(rnd), code, 0, 2, 0, 2,
+                                                             1 + (rnd() % 1000) / 100.0, "PZ", "N");
         if (!p.Posted()) st.SkipWithError(qPrintable(p.Text));
     }
     Settings().Clear();
@@ -254,10 +164,10 @@ void BM_BareStockMovement_ReceiptWeightedAverage(benchmark::State& st) {
     read.prepare("SELECT STAN, Cz, CzB, Vat FROM firmatowary WHERE ID = ?");
     prices.prepare("UPDATE firmatowary SET Cz = ?, CzB = ? WHERE ID = ?");
     for (auto _ : st) {
-        const int g = int(rnd() % f.scale().goods);
-        find.addBindValue(f.Code(g));
+        const QString code = f.GoodsCode(rnd);
+        find.addBindValue(code);
         find.addBindValue(QString("T"));
-        find.addBindValue(QString::number(1 + rnd() % f.scale().warehouses));
+        find.addBindValue(f.Warehouse(rnd));
         find.exec();
         find.next();
         const QString id = find.value(0).toString();
