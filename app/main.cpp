@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "core/Globals.h"
+#include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "dictionaries/Register.h"
 #include "printing/preview/TFPreview.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
 
     int rc = 1;
     {
+        // The shared services live for the whole run.
+        trovela::TFkontrol kontrol;
+        trovela::Fkontrol = &kontrol;
         trovela::TStartupObjects objects;
         trovela::TStartupSteps steps;
         steps.CreatePrintPreview = [] { trovela::EnsureFPreview(); };
@@ -24,6 +28,7 @@ int main(int argc, char** argv) {
             rc = app.exec();
         trovela::AppClosing = "T";
         trovela::DestroyForms();
+        trovela::Fkontrol = nullptr;
     }
     return rc;
 }
