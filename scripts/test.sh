@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
 build=${TROVELA_BUILD_DIR:-$here/build}
-cmake -S "$here" -B "$build" -G Ninja >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DTROVELA_BUILD_TESTS=ON -DTROVELA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 # The test servers keep their data in memory when the machine allows it: DDL-heavy tests run faster.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
