@@ -4,9 +4,12 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
+#include "clients/Register.h"
 #include "dictionaries/Register.h"
+#include "goods/Register.h"
 #include "printing/preview/TFPreview.h"
 #include "shell/FormFactory.h"
+#include "shell/ShellScreens.h"
 #include "shell/Startup.h"
 #include "shell/TFOS.h"
 
@@ -23,7 +26,10 @@ int main(int argc, char** argv) {
         trovela::TStartupObjects objects;
         trovela::TStartupSteps steps;
         steps.CreatePrintPreview = [] { trovela::EnsureFPreview(); };
+        trovela::RegisterShellScreens();
         trovela::RegisterDictionaryScreens();
+        trovela::RegisterGoodsScreens();
+        trovela::RegisterClientScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested)
             rc = app.exec();
         trovela::AppClosing = "T";

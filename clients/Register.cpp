@@ -1,0 +1,10 @@
+#include "clients/Register.h"
+
+namespace trovela {
+
+void RegisterClientScreens() {
+    RegisterClientCardScreens();
+    RegisterClientListScreens();
+}
+
+}  // namespace trovela

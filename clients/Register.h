@@ -1,0 +1,14 @@
+#pragma once
+// The clients folder's screens as the rest of the program reaches them.
+
+namespace trovela {
+
+// Registers every form of the folder with the form factory. Run once at start-up; safe to run
+// again.
+void RegisterClientScreens();
+
+// The parts of it: the full client card, and the short card with the lists and pickers.
+void RegisterClientCardScreens();
+void RegisterClientListScreens();
+
+}  // namespace trovela

@@ -1,0 +1,7 @@
+#include "clients/Register.h"
+
+namespace trovela {
+
+void RegisterClientListScreens() {}
+
+}  // namespace trovela

@@ -1,0 +1,7 @@
+#include "goods/Register.h"
+
+namespace trovela {
+
+void RegisterGoodsListScreens() {}
+
+}  // namespace trovela

@@ -1,0 +1,7 @@
+#include "shell/ShellScreens.h"
+
+namespace trovela {
+
+void RegisterUpdateAndPrintoutScreens() {}
+
+}  // namespace trovela

@@ -1,0 +1,11 @@
+#include "shell/ShellScreens.h"
+
+namespace trovela {
+
+void RegisterShellScreens() {
+    RegisterSettingsScreens();
+    RegisterFirmAndUserScreens();
+    RegisterUpdateAndPrintoutScreens();
+}
+
+}  // namespace trovela
