@@ -12,6 +12,9 @@
 #include "shell/ShellScreens.h"
 #include "shell/Startup.h"
 #include "shell/TFOS.h"
+#include "shell/TFupdate.h"
+#include "shell/TFw.h"
+#include "shell/Tdane.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -26,12 +29,15 @@ int main(int argc, char** argv) {
         trovela::TStartupObjects objects;
         trovela::TStartupSteps steps;
         steps.CreatePrintPreview = [] { trovela::EnsureFPreview(); };
+        steps.MainWindowMade = [](trovela::TFOS& fos) { trovela::ConnectUpdateCheck(fos.Hooks); };
         trovela::RegisterShellScreens();
         trovela::RegisterDictionaryScreens();
         trovela::RegisterGoodsScreens();
         trovela::RegisterClientScreens();
-        if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested)
+        if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
+            if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();
+        }
         trovela::AppClosing = "T";
         trovela::DestroyForms();
         trovela::Fkontrol = nullptr;

@@ -1,7 +1,13 @@
+#include "shell/FormFactory.h"
 #include "shell/ShellScreens.h"
+#include "shell/TFParam.h"
+#include "shell/TFdos.h"
 
 namespace trovela {
 
-void RegisterSettingsScreens() {}
+void RegisterSettingsScreens() {
+    RegisterForm<TFParam>();
+    RegisterForm<TFdos>();
+}
 
 }  // namespace trovela

@@ -11,6 +11,7 @@
 #include "shell/FormFactory.h"
 #include "shell/Startup.h"
 #include "shell/TFOS.h"
+#include "shell/TFStart.h"
 #include "shell/TFfunSIEC.h"
 #include "shell/TFlog.h"
 #include "shell/TFwylog.h"
@@ -96,6 +97,8 @@ bool RunStartup(TStartupObjects& o, const TStartupSteps& steps) {
     o.fos = std::make_unique<TFOS>();
     FOS = o.fos.get();
     if (steps.MainWindowMade) steps.MainWindowMade(*FOS);
+    // The shell's own first-start welcome, unless the caller brought one.
+    if (!FOS->Hooks.ShowWelcome) FOS->Hooks.ShowWelcome = ShowWelcomeWindow;
     o.dm = std::make_unique<TDM1>();
     DM1 = o.dm.get();
     o.splash->Progress(20);

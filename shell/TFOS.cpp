@@ -1,6 +1,7 @@
 // The main window's start-up step 1, its first show and activations, its timers, and its shutdown,
 // layout and keys. The firm and log-in steps are in StartupLogin.cpp.
 #include "shell/TFOS.h"
+#include "shell/UpdateCheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -423,7 +424,8 @@ void TFOS::CheckForNewVersion() {
     ShowVersionBanner(true, "Sprawdzam czy jest nowsza wersja programu ...");
     const QString offered = Hooks.ServerVersion ? Hooks.ServerVersion() : QString();
     ShowVersionBanner(false, {});
-    if (!offered.isEmpty() && offered > ProgramVersionText && Hooks.RunUpdate &&
+    // Versions compare part by part as numbers ("0.10" is newer than "0.9").
+    if (!offered.isEmpty() && CompareVersions(offered, ProgramVersionText) > 0 && Hooks.RunUpdate &&
         Hooks.RunUpdate() == "OK")
         close();
 }

@@ -146,6 +146,7 @@ const QList<SettingDefault>& Tdane::SettingDefaults() {
         {"KPKW", C::Nazw, "T"},    // cash vouchers in use
         // loyalty cards
         {"KSK", C::Nazw, "N"},
+        {"PKTROZL", C::F1, "3"},  // loyalty points per unit of value (LoyaltyPointsFactor)
         // stock and goods
         {"MAG", C::Nazw, "T"},    // stock kept (WarehouseEnabled)
         {"MAG2", C::Nazw, "N"},   // several warehouses (MultiWarehouse)

@@ -213,7 +213,10 @@ TEST_P(TdaneDbTest, StoredSettingsReplaceTheDefaults) {
          .pole = "INFO",
          .nazw = "",
          .nazw4 = "<ikli>12</ikli><itow>7</itow><ikkom>3</ikkom><ikasa>15,5</ikasa>"});
-    Add({.id = "b2", .pole = "DFSIEC", .nazw = GetComputerNameText().toUpper()});
+    // The station name is compared with this computer's name as the session knows it (another
+    // test of the same run may have set it).
+    const QString computer = ThisComputerName.isEmpty() ? GetComputerNameText() : ThisComputerName;
+    Add({.id = "b2", .pole = "DFSIEC", .nazw = computer.toUpper()});
     Add({.id = "b3", .pole = "PALEN", .nazw = "", .n1 = 32});
     Add({.id = "b4", .pole = "SERN", .nazw = "", .nazw4 = "<MO>Urządzenie</MO><NR></NR>"});
     Add({.id = "b5", .pole = "MARGIN", .nazw = "<L>12,6</L><T>0</T>"});

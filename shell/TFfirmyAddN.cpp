@@ -1,0 +1,7 @@
+#include "shell/TFfirmyAddN.h"
+
+namespace trovela {
+
+TFfirmyAddN::TFfirmyAddN(QWidget* parent) : TFfirmyAdd(true, parent) {}
+
+}  // namespace trovela
