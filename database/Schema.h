@@ -49,7 +49,7 @@ struct TableDef {
 
 // The program's schema version: the number stored in firmy.WersBaza once a firm's tables have
 // been brought up to date.
-constexpr int CurrentSchemaVersion = 107;
+constexpr int CurrentSchemaVersion = 109;
 
 // Width of key and link columns.
 constexpr int KeyColumnSize = 80;
