@@ -9,6 +9,11 @@
 #include "dictionaries/TFrfAdd.h"
 #include "dictionaries/TFslowniki.h"
 #include "dictionaries/TFsvAdd.h"
+#include "dictionaries/TFkalOds.h"
+#include "dictionaries/TFods.h"
+#include "dictionaries/TFodsAdd.h"
+#include "dictionaries/TFsvzm.h"
+#include "dictionaries/TFwal.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
@@ -30,6 +35,11 @@ TFkbAdd* EnsureFkbAdd() { return Ensure<TFkbAdd>(); }
 TFmgAdd* EnsureFmgAdd() { return Ensure<TFmgAdd>(); }
 TFTeksty* EnsureFTeksty() { return Ensure<TFTeksty>(); }
 TFUW* EnsureFUW() { return Ensure<TFUW>(); }
+TFwal* EnsureFwal() { return Ensure<TFwal>(); }
+TFods* EnsureFods() { return Ensure<TFods>(); }
+TFodsAdd* EnsureFodsAdd() { return Ensure<TFodsAdd>(); }
+TFkalOds* EnsureFkalOds() { return Ensure<TFkalOds>(); }
+TFsvzm* EnsureFsvzm() { return Ensure<TFsvzm>(); }
 
 void OpenDictionaries(const QString& kind) {
     TFslowniki* f = EnsureFslowniki();
@@ -62,6 +72,12 @@ void RegisterDictionaryScreens() {
     RegisterForm<TFmgAdd>();
     RegisterForm<TFTeksty>();
     RegisterForm<TFUW>();
+    RegisterForm<TFwal>();
+    RegisterForm<TFods>();
+    RegisterForm<TFodsAdd>();
+    RegisterForm<TFkalOds>();
+    RegisterForm<TFsvzm>();
+    TFslowniki::OpenVatChange = [] { ShowModal(EnsureFsvzm()); };
 }
 
 }  // namespace trovela
