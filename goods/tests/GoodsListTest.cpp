@@ -1,1 +1,425 @@
-// tests
+// The goods and services list on every engine: its filters and searches, the quick locate in a
+// paged list, the delete with its journal and counters, the document lines of the current item,
+// the spreadsheet export, and the new and changed items through the simplified card.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "core/GridExport.h"
+#include "core/Spreadsheet.h"
+#include "core/Texts.h"
+#include "core/forms/LinkTable.h"
+#include "goods/GoodsListQuery.h"
+#include "goods/TFtowarAddN.h"
+#include "goods/TFtowarN.h"
+#include "goods/tests/GoodsListFixture.h"
+#include "shell/FormFactory.h"
+
+namespace trovela {
+namespace {
+
+using test::Goods;
+using test::S;
+using test::TestUi;
+
+class GoodsListTest : public test::GoodsFirmTest {
+  protected:
+    void AddSample() {
+        AddGoods(
+            {.id = "G1", .kod = "A1", .nazw = "Alfa", .gr = "G1", .kat = "ZZ-7", .pr = "Prod"});
+        AddGoods({.id = "G2", .kod = "A2", .nazw = "Beta", .na = "T"});
+        AddGoods({.id = "G3", .kod = "U1", .nazw = "Usługa serwis", .tu = "U"});
+        AddGoods({.id = "G4", .kod = "K1", .nazw = "Koszt", .tu = "K"});
+        AddGoods({.id = "G5", .kod = "M1", .nazw = "Komis", .tu = "M"});
+        AddGoods({.id = "G6", .kod = "X1", .nazw = "Inny", .tu = "X"});
+        AddGoods({.id = "G7", .kod = "D1", .nazw = "Usunięty", .anul = "T"});
+    }
+    QStringList Codes(const GoodsListSql& q) {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, q.Select(), q.params)) << S(LastExecError);
+        QStringList out;
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("Kod");
+        return out;
+    }
+    // The list shown as the main window shows it (not modally).
+    TFtowarN* ShowList(const QString& mode = {}) {
+        auto* list = EnsureFtowarN<TFtowarN>();
+        list->ListMode = mode;
+        list->hide();
+        list->show();
+        return list;
+    }
+    void TearDown() override {
+        if (auto* list = qobject_cast<TFtowarN*>(ExistingForm("TFtowarN"))) {
+            list->hide();
+            list->ListMode.clear();
+            list->CBidx->setCurrentIndex(1);
+            list->CBod->setChecked(true);
+            list->TCtu->setCurrentIndex(0);
+            list->CBgr->setCurrentIndex(0);
+        }
+        GoodsFirmTest::TearDown();
+    }
+};
+
+TEST_P(GoodsListTest, FiltersByTabGroupInactiveAndContainedText) {
+    AddSample();
+    struct Case {
+        GoodsListFilter filter;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {{.searchMode = 1, .tab = 0}, {"A1", "A2", "M1", "K1", "U1"}},
+        {{.searchMode = 0, .tab = 0}, {"A1", "A2", "K1", "M1", "U1"}},
+        {{.searchMode = 1, .tab = 1}, {"A1"}},
+        {{.searchMode = 1, .tab = 1, .showInactive = true}, {"A1", "A2"}},
+        {{.searchMode = 1, .tab = 2}, {"U1"}},
+        {{.searchMode = 1, .tab = 3}, {"K1"}},
+        {{.searchMode = 1, .tab = 4}, {"M1"}},
+        {{.searchMode = 1, .tab = 0, .group = "G1"}, {"A1"}},
+        {{.searchMode = 1, .fromStart = false, .searchText = "et"}, {"A2"}},
+        {{.searchMode = 0, .fromStart = false, .searchText = "1"}, {"A1", "K1", "M1", "U1"}},
+        {{.searchMode = 2, .fromStart = false, .searchText = "zz-"}, {"A1"}},
+        {{.searchMode = 4, .fromStart = false, .searchText = "PROD"}, {"A1"}},
+        // Locating from the start of the field filters nothing.
+        {{.searchMode = 1, .fromStart = true, .searchText = "Beta"},
+         {"A1", "A2", "M1", "K1", "U1"}},
+        // A text that "%" or "_" would widen stays literal.
+        {{.searchMode = 1, .fromStart = false, .searchText = "%"}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Codes(BuildGoodsListSql(c.filter)), c.codes)
+            << "mode " << c.filter.searchMode << " tab " << c.filter.tab << " text "
+            << S(c.filter.searchText);
+    // The producer mode keeps the order it finds.
+    EXPECT_EQ(BuildGoodsListSql({.searchMode = 4}, "Kod").orderField, "Kod");
+}
+
+TEST_P(GoodsListTest, LocateReadsOnUpToAFarRowInOneFetch) {
+    Transaction tx;
+    for (int i = 1; i <= 60; ++i) {
+        const QString n = QString("%1").arg(i, 3, 10, QChar('0'));
+        AddGoods(
+            {.id = "T" + n, .kod = "C" + n, .nazw = "Nazwa " + n, .kat = i == 55 ? "KAT55" : ""});
+    }
+    ASSERT_TRUE(tx.Commit());
+    const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
+    struct Case {
+        QString field, text;
+        int row;
+    };
+    for (const Case& c : {Case{"Nazw", "nazwa 047", 46}, Case{"Kat", "kat5", 54},
+                          Case{"Nazw", "Nazwa 002", 1}, Case{"Nazw", "Brak", -1}}) {
+        TSqlRowModel model;
+        model.PageSize = 5;
+        ASSERT_TRUE(model.SetQuery(list.Select(), list.params)) << S(LastExecError);
+        EXPECT_EQ(LocateInList(model, list, c.field, c.text), c.row) << S(c.text);
+        // The first page, and at most one more read.
+        EXPECT_LE(model.FetchCount(), 2) << S(c.text);
+        if (c.row >= 0) {
+            EXPECT_LT(model.rowCount(), c.row + 12);
+        }
+    }
+    TSqlRowModel model;
+    model.PageSize = 5;
+    ASSERT_TRUE(model.SetQuery(list.Select(), list.params));
+    EXPECT_EQ(LocateIdInList(model, list, "T050"), 49);
+    EXPECT_EQ(model.Id(49), "T050");
+    EXPECT_EQ(LocateIdInList(model, list, "nie ma"), -1);
+}
+
+TEST_P(GoodsListTest, TypingLocatesOrFiltersAndTitlesChooseTheMode) {
+    AddSample();
+    TFtowarN* list = ShowList();
+    EXPECT_EQ(list->windowTitle(), "Kartoteka Towarów i Usług [5]");
+    // From the start of the field: the cursor moves, the rows stay.
+    list->CBidx->setCurrentIndex(1);
+    list->RefreshList();
+    list->Esz->setText("be");
+    list->ApplyTypedSearch();
+    EXPECT_EQ(list->CurrentId(), "G2");
+    EXPECT_EQ(list->Model->rowCount(), 5);
+    // Mode 0 tries the code, then the catalogue number.
+    list->CBidx->setCurrentIndex(0);
+    list->RefreshList();
+    list->Esz->setText("zz-");
+    list->ApplyTypedSearch();
+    EXPECT_EQ(list->CurrentId(), "G1");
+    // Containing the text: the list is filtered; emptying the box leaves the rows.
+    list->CBod->setChecked(false);
+    list->CBidx->setCurrentIndex(1);
+    list->Esz->setText("ET");
+    list->ApplyTypedSearch();
+    EXPECT_EQ(list->Model->rowCount(), 1);
+    list->Esz->clear();
+    list->ApplyTypedSearch();
+    EXPECT_EQ(list->Model->rowCount(), 1);
+    // A click on the code column's title: mode 0, the box emptied, the column marked.
+    list->Esz->setText("ET");
+    list->DBGTitleClick(1);
+    EXPECT_EQ(list->CBidx->currentIndex(), 0);
+    EXPECT_TRUE(list->Esz->text().isEmpty());
+    EXPECT_EQ(list->Model->MarkedColumn(), 1);
+    EXPECT_EQ(list->Model->rowCount(), 5);
+    // Gross prices show the chosen level.
+    EXPECT_TRUE(list->DBG->isColumnHidden(6));
+}
+
+TEST_P(GoodsListTest, ConsignmentViewOpensOnItsTabWithGrossPricesAndStock) {
+    AddSample();
+    TFtowarN* list = ShowList("k");
+    EXPECT_EQ(list->TCtu->currentIndex(), 4);
+    EXPECT_TRUE(list->GrossPrices());
+    EXPECT_EQ(list->PClow->currentIndex(), 1);
+    EXPECT_EQ(list->Model->rowCount(), 1);
+    EXPECT_EQ(list->CurrentId(), "G5");
+    for (const auto& [column, hidden] : std::initializer_list<std::pair<int, bool>>{
+             {1, false}, {4, false}, {5, true}, {6, false}, {13, true}, {14, false}})
+        EXPECT_EQ(list->DBG->isColumnHidden(column), hidden) << column;
+}
+
+TEST_P(GoodsListTest, TheGroupTreeFiltersTheListAndItsSwitchIsStored) {
+    AddSample();
+    const QString group = AddGroup("G1");
+    ASSERT_EQ(InsertRow("grd", {{"ID", "N1"},
+                                {"IDd", "x"},
+                                {"Typ", "G"},
+                                {"Nr", 1},
+                                {"Nazw", "Gałąź"},
+                                {"ID1", "N1"},
+                                {"ID2", ""},
+                                {"ID3", ""},
+                                {"Anul", "N"},
+                                {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("grd", {{"ID", "N2"},
+                                {"IDd", group},
+                                {"Typ", "G"},
+                                {"Nr", 2},
+                                {"Nazw", "G1"},
+                                {"ID1", "N1"},
+                                {"ID2", "N2"},
+                                {"ID3", ""},
+                                {"Anul", "N"},
+                                {"Wers", 0}}),
+              1);
+    TFtowarN* list = ShowList();
+    EXPECT_TRUE(list->PanDrz->isHidden());
+    list->CBdrz->setChecked(true);
+    list->CBdrzClick();
+    EXPECT_EQ(session_.Text("GRD"), "T");
+    EXPECT_FALSE(list->PanDrz->isHidden());
+    ASSERT_EQ(list->TVgr->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = list->TVgr->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 1);
+    QTreeWidgetItem* branch = root->child(0);
+    ASSERT_EQ(branch->childCount(), 1);
+    // A branch selects nothing; a group filters the list; the root clears the filter.
+    list->TVgrClick(branch);
+    EXPECT_EQ(list->Model->rowCount(), 5);
+    list->TVgrClick(branch->child(0));
+    EXPECT_EQ(list->CBgr->currentText(), "G1");
+    EXPECT_EQ(list->Model->rowCount(), 1);
+    list->TVgrClick(root);
+    EXPECT_EQ(list->CBgr->currentText(), "");
+    EXPECT_EQ(list->Model->rowCount(), 5);
+    list->CBdrz->setChecked(false);
+    list->CBdrzClick();
+}
+
+TEST_P(GoodsListTest, DeleteJournalsAndKeepsExchangedRowsAsCancelled) {
+    AddGoods({.id = "G1", .kod = "A1", .nazw = "Nowy"});
+    AddGoods({.id = "G2", .kod = "A2", .nazw = "Wymieniony", .wers = 1});
+    AddGoods({.id = "G3", .kod = "A3", .nazw = "Zostaje"});
+    AddInfo("<ikli>7</ikli><itow>9</itow><ikasa>120</ikasa>");
+    TFtowarN* list = ShowList();
+    struct Case {
+        QString id;
+        int answer;
+        qint64 rowsOfId;
+        QString anul;
+    };
+    for (const Case& c :
+         {Case{"G3", mrNo, 1, "N"}, Case{"G1", mrYes, 0, ""}, Case{"G2", mrYes, 1, "T"}}) {
+        ASSERT_TRUE(list->GoToId(c.id));
+        TestUi().Reset();
+        TestUi().Answer({c.answer});
+        list->DeleteGoods();
+        ASSERT_EQ(TestUi().questions.size(), 1);
+        EXPECT_TRUE(TestUi().questions[0].startsWith("Czy napewno usunąć pozycję \n\n"));
+        EXPECT_EQ(Count("towary", "ID=?", {c.id}), c.rowsOfId) << S(c.id);
+        if (c.rowsOfId) {
+            EXPECT_EQ(Str("SELECT Anul FROM " + Tab("towary") + " WHERE ID=?", {c.id}), c.anul);
+        }
+        if (c.answer == mrYes) {
+            EXPECT_EQ(list->Model->RowOfId(c.id), -1);
+        }
+    }
+    EXPECT_EQ(Count("dziennik", "Typ=? AND Oper=?", {"TOW", "U"}), 2);
+    EXPECT_EQ(Count("dziennik", "Opis=?", {"A1"}), 1);
+    const QString info = InfoText();
+    EXPECT_EQ(GetTagValue(info, "itow"), "1");
+    EXPECT_EQ(GetTagValue(info, "ikli"), "7");
+    EXPECT_EQ(GetTagValue(info, "ikasa"), "120");
+    EXPECT_EQ(GoodsCount, 1);
+}
+
+TEST_P(GoodsListTest, DocumentLinesShowPricesProfitAndAtMostFifty) {
+    AddGoods({.id = "G1", .kod = "A1", .nazw = "Alfa"});
+    struct Line {
+        QString typ, pr, date;
+        double il, cn, cz, kurs;
+        QString quantity, price, profit;
+    };
+    const Line lines[] = {
+        {"VAT", "", "20260105", 2, 12, 10, 0, "2", "12,00", "20%"},
+        {"PRO", "", "20260104", 3, 12, 10, 1, "(3)", "12,00", "20%"},
+        {"VAT", "", "20260103", 1, 8, 10, 1, "1", "8,00", "0%"},
+        {"VAT", "", "20260102", 1, 3, 10, 4, "1", "3,00", "20%"},
+        {"PZ", "P", "20260101", 5, 9, 9, 1, "5", "", ""},
+    };
+    int n = 0;
+    for (const Line& l : lines)
+        ASSERT_EQ(InsertRow("spec", {{"ID", "S" + QString::number(++n)},
+                                     {"IDf", "F" + QString::number(n)},
+                                     {"Kod", "A1"},
+                                     {"Typ", l.typ},
+                                     {"PR", l.pr},
+                                     {"Data", l.date},
+                                     {"Alias", "KLIENT"},
+                                     {"NrR", "FV/1"},
+                                     {"il", l.il},
+                                     {"CN", l.cn},
+                                     {"CB", l.cn * 1.23},
+                                     {"Cz", l.cz},
+                                     {"Kurs", l.kurs},
+                                     {"PrRab", 0},
+                                     {"Anul", "N"}}),
+                  1)
+            << S(LastExecError);
+    RightC1 = "N";
+    TFtowarN* list = ShowList();
+    ASSERT_TRUE(list->GoToId("G1"));
+    list->LoadDocumentLines();
+    ASSERT_EQ(list->SGdok->rowCount(), 5);
+    for (int r = 0; r < 5; ++r) {
+        EXPECT_EQ(list->SGdok->Cell(r, 3), lines[r].quantity) << r;
+        EXPECT_EQ(list->SGdok->Cell(r, 4), lines[r].price) << r;
+        EXPECT_EQ(list->SGdok->Cell(r, 7), lines[r].profit) << r;
+    }
+    EXPECT_EQ(list->SGdok->Cell(0, 0), "05.01.2026");
+    GrantAllRights();
+    Transaction tx;
+    for (int i = 0; i < 55; ++i)
+        InsertRow("spec", {{"ID", "X" + QString::number(i)},
+                           {"Kod", "A1"},
+                           {"Typ", "VAT"},
+                           {"Data", "20250101"},
+                           {"Anul", "N"}});
+    ASSERT_TRUE(tx.Commit());
+    list->LoadDocumentLines();
+    EXPECT_EQ(list->SGdok->rowCount(), 50);
+    EXPECT_EQ(list->SGdok->Cell(4, 4), "9,00");  // the receipt's price with the right
+}
+
+TEST_P(GoodsListTest, ExportWritesTheFilteredListWithItsValues) {
+    AddGoods({.id = "G1",
+              .kod = "0012",
+              .nazw = "Alfa",
+              .gr = "G1",
+              .stan = 2.5,
+              .cz = 10,
+              .czb = 12.3,
+              .cn1 = 12.5,
+              .cb1 = 15.38,
+              .cd = 10});
+    AddGoods({.id = "G2", .kod = "B2", .nazw = "Beta", .gr = "G2"});
+    QTemporaryDir dir;
+    TFtowarN* list = ShowList();
+    EXPECT_EQ(SpreadsheetFileName(list->ExportFileName), "KartotekaTowarowiUslug.xlsx");
+    struct Case {
+        QString group;
+        bool purchaseRight;
+        int rows;
+        QString purchasePrice, purchaseValue, rate, currencyInPln;
+    };
+    for (const Case& c :
+         {Case{"G1", true, 2, "10", "25", "4,1234", "41,23"},
+          Case{"G1", false, 2, "0", "0", "4,1234", "41,23"}, Case{"G3", true, 1, "", "", "", ""}}) {
+        RightC1 = c.purchaseRight ? "T" : "N";
+        list->ReloadFilterCombos();
+        list->CBgr->addItem(c.group);
+        list->CBgr->setCurrentText(c.group);
+        list->RefreshList();
+        list->CBkurs->setChecked(true);
+        list->Ekurs->setText("4,1234");
+        const QString path = dir.filePath(c.group + (c.purchaseRight ? "a" : "b") + ".xlsx");
+        TestUi().Reset();
+        TestUi().fileAnswers.push_back(path);
+        list->BexpClick();
+        EXPECT_EQ(TestUi().LastNotice(), "Zakończono eksport do pliku " + path);
+        const SpreadsheetData data = ReadSpreadsheet(path);
+        ASSERT_TRUE(data.ok()) << S(data.error);
+        const SheetTable& sheet = data.sheets[0];
+        ASSERT_EQ(sheet.RowCount(), c.rows);
+        EXPECT_EQ(sheet.Cell(0, 1), "Kod towaru / usługi");
+        EXPECT_EQ(sheet.Cell(0, 14), "Cena Podstawowa netto");
+        EXPECT_EQ(sheet.Cell(0, 25), "Cena Dewizowa w PLN");
+        if (c.rows < 2) continue;
+        EXPECT_EQ(sheet.Cell(1, 1), "0012");
+        EXPECT_EQ(sheet.Cell(1, 9), "2,5");
+        EXPECT_EQ(sheet.Cell(1, 10), c.purchasePrice);
+        EXPECT_EQ(sheet.Cell(1, 11), c.purchaseValue);
+        EXPECT_EQ(sheet.Cell(1, 15), "31,25");
+        EXPECT_EQ(sheet.Cell(1, 17), "38,45");
+        EXPECT_EQ(sheet.Cell(1, 24), c.rate);
+        EXPECT_EQ(sheet.Cell(1, 25), c.currencyInPln);
+    }
+    GrantAllRights();
+}
+
+TEST_P(GoodsListTest, NewAndChangedItemsThroughTheCardBecomeCurrent) {
+    Transaction tx;
+    for (int i = 1; i <= 30; ++i)
+        AddGoods({.id = QString("T%1").arg(i, 2, 10, QChar('0')),
+                  .kod = QString("K%1").arg(i),
+                  .nazw = QString("Nazwa %1").arg(i, 2, 10, QChar('0'))});
+    ASSERT_TRUE(tx.Commit());
+    TFtowarN* list = ShowList();
+    list->Model->PageSize = 5;
+    list->CBidx->setCurrentIndex(1);
+    list->RefreshList();
+    QString name = "Zupa";  // sorts after every "Nazwa"
+    TestUi().modalHandlers["TFtowarAddN"] = [&name](QDialog* d) {
+        auto* card = static_cast<TFtowarAddN*>(d);
+        card->Enazw->setPlainText(name);
+        card->BzapClick();
+        return d->result();
+    };
+    list->NewGoods();
+    ASSERT_EQ(Count("towary"), 31);
+    const QString added = Str("SELECT ID FROM " + Tab("towary") + " WHERE Nazw=?", {"Zupa"});
+    EXPECT_EQ(list->CurrentId(), added);
+    // A change of an item far down the list.
+    ASSERT_TRUE(list->GoToId("T02"));
+    name = "Zzz ostatni";
+    list->EditGoods("T02");
+    EXPECT_EQ(Str("SELECT Nazw FROM " + Tab("towary") + " WHERE ID=?", {"T02"}), "Zzz ostatni");
+    EXPECT_EQ(list->CurrentId(), "T02");
+    EXPECT_EQ(list->CurrentRow(), 30);
+    // Nothing is opened for a list row without an ID.
+    TestUi().Reset();
+    list->EditGoods({});
+    EXPECT_TRUE(TestUi().modalsShown.isEmpty());
+    list->Model->PageSize = 200;
+}
+
+INSTANTIATE_TEST_SUITE_P(GoodsList, GoodsListTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela

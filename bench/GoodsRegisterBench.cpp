@@ -1,0 +1,120 @@
+// The goods register on a real firm's catalogue (50,000 goods in 3 warehouses; TROVELA_BENCH_SCALE
+// shrinks it): the first page of the register's paged model for a filtered view (kind, group and
+// a name search; a feature value; a warehouse with a stock level), each beside the bare SQL of the
+// same page measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/FirmData.h"
+#include "core/Db.h"
+#include "core/forms/SqlRowModel.h"
+#include "goods/GoodsRegisterQuery.h"
+
+namespace trovela {
+namespace {
+
+// Every 50th code gets the feature value "Czerwony" (once per data set).
+void EnsureFeatures() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("opc") + " WHERE Nr=? AND Nwar=?",
+                                  {-2, QString("Czerwony")});
+    if (n.toLongLong() > 0) return;
+    const int goods = bench::BenchScale::FromEnv().goods;
+    Transaction tx;
+    for (int i = 0; i < goods; i += 50)
+        InsertRow("opc", {{"ID", QString("OPC.B.%1").arg(i)}, {"Nr", -2}, {"Nopc", "Kolor"},
+                          {"Nwar", "Czerwony"}, {"Kod", QString("%1").arg(i + 1, 6, 10, QChar('0'))},
+                          {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}});
+    tx.Commit();
+}
+
+void OpenFirm() {
+    QString error;
+    if (!bench::OpenBenchFirm(bench::BenchScale::FromEnv(), &error)) {
+        std::fprintf(stderr, "cannot open the firm data set: %s\n", qPrintable(error));
+        std::abort();
+    }
+    EnsureFeatures();
+}
+
+GoodsRegisterFilter Scenario(int index) {
+    switch (index) {
+        case 0:  // goods of one group whose name contains the text
+            return {.tab = 1, .searchPage = 1, .searchMode = 3, .searchText = "żółć 1",
+                    .group = "Grupa 7", .activeOnly = false};
+        case 1:  // one feature value, by code
+            return {.tab = 0, .searchPage = 0, .searchMode = 1, .activeOnly = false,
+                    .features = {"Czerwony"}};
+        case 2:  // one warehouse with stock above 50, codes beginning with the text
+            return {.tab = 0, .searchPage = 0, .searchMode = 2, .searchText = "0001",
+                    .warehouse = "2", .stockOn = true, .stockOperator = ">", .stockValue = 50,
+                    .activeOnly = false};
+        default: return {.activeOnly = false};  // everything by code
+    }
+}
+const char* ScenarioName(int index) {
+    static const char* names[] = {"kind+group+name", "feature", "warehouse+stock+code", "all"};
+    return names[index];
+}
+
+constexpr int kPage = 200;
+
+void BM_GoodsRegisterFirstPage(benchmark::State& st) {
+    OpenFirm();
+    const GoodsListSql q = BuildGoodsRegisterSql(Scenario(int(st.range(0))));
+    int rows = 0;
+    for (auto _ : st) {
+        TSqlRowModel model;
+        model.PageSize = kPage;
+        model.SetQuery(q.Select(), q.params);
+        rows = model.rowCount();
+        benchmark::DoNotOptimize(rows);
+    }
+    st.counters["rows"] = rows;
+    st.SetLabel(ScenarioName(int(st.range(0))));
+}
+BENCHMARK(BM_GoodsRegisterFirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The same page with the bare Qt SQL: the statement prepared, bound and read to its last value.
+void BM_BareRegisterFirstPage(benchmark::State& st) {
+    OpenFirm();
+    const GoodsListSql q = BuildGoodsRegisterSql(Scenario(int(st.range(0))));
+    QVariantList params = q.params;
+    const QString sql = PagedSelect(q.Select(), DM1->Dialect(), 0, kPage, params);
+    for (auto _ : st) {
+        QSqlQuery query(DM1->Db());
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        for (const QVariant& v : params) query.addBindValue(v);
+        query.exec();
+        const int fields = query.record().count();
+        int n = 0;
+        while (query.next()) {
+            for (int i = 0; i < fields; ++i) benchmark::DoNotOptimize(query.value(i));
+            ++n;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+    st.SetLabel(ScenarioName(int(st.range(0))));
+}
+BENCHMARK(BM_BareRegisterFirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The row counter of the window for the same filters.
+void BM_GoodsRegisterCount(benchmark::State& st) {
+    OpenFirm();
+    const GoodsListSql q = BuildGoodsRegisterSql(Scenario(int(st.range(0))));
+    TSqlRowModel model;
+    model.SetQuery(q.Select(), q.params);
+    for (auto _ : st) benchmark::DoNotOptimize(model.TotalCount());
+    st.SetLabel(ScenarioName(int(st.range(0))));
+}
+BENCHMARK(BM_GoodsRegisterCount)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace trovela

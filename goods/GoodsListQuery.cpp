@@ -1,0 +1,249 @@
+#include "goods/GoodsListQuery.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Settings.h"
+#include "core/Texts.h"
+#include "core/forms/SqlRowModel.h"
+
+namespace trovela {
+
+QString GoodsListSql::Select() const {
+    return "SELECT " + columns + " " + from + " ORDER BY " + orderField + ", ID";
+}
+
+const QStringList& GoodsListTabs() {
+    static const QStringList tabs = {"Wszystkie", "Towary", "Usługi", "Koszty", "Komis"};
+    return tabs;
+}
+
+const QStringList& GoodsSearchModes() {
+    static const QStringList modes = {"Kodu lub Nr katalog.", "Nazwy", "Nr katalogowego", "Grupy",
+                                      "Producenta"};
+    return modes;
+}
+
+const QString& GoodsListColumns() {
+    static const QString columns =
+        "ID, TU, Kod, Nazw, Mag, STAN, Rez, CN1, CN2, CN3, CN4, CB1, CB2, CB3, CB4, Wal, Kat, Gr, "
+        "NVat, JM, Cz, CzB, Pkw, CzBO, Pr, Cd, NA, IDzam";
+    return columns;
+}
+
+QString GoodsListOrderField(int searchMode, const QString& previous) {
+    switch (searchMode) {
+        case 0:
+            return "Kod";
+        case 1:
+            return "Nazw";
+        case 2:
+            return "Kat";
+        case 3:
+            return "Gr";
+        default:
+            return previous.isEmpty() ? QString("Nazw") : previous;
+    }
+}
+
+int GoodsListSortColumn(int searchMode) {
+    switch (searchMode) {
+        case 0:
+            return 1;
+        case 1:
+            return 2;
+        case 2:
+            return 8;
+        case 3:
+            return 9;
+        default:
+            return -1;
+    }
+}
+
+QStringList GoodsLocateFields(int searchMode) {
+    switch (searchMode) {
+        case 0:
+            return {"Kod", "Kat"};
+        case 1:
+            return {"Nazw"};
+        case 2:
+            return {"Kat"};
+        case 3:
+            return {"Gr"};
+        default:
+            return {"Pr"};
+    }
+}
+
+namespace {
+// The field the contains-search of a mode filters on.
+QString ContainsField(int searchMode) {
+    switch (searchMode) {
+        case 0:
+            return "Kod";
+        case 1:
+            return "Nazw";
+        case 2:
+            return "Kat";
+        case 3:
+            return "Gr";
+        default:
+            return "Pr";
+    }
+}
+// The kind of a tab; "" for "Wszystkie".
+QString TabKind(int tab) {
+    switch (tab) {
+        case 1:
+            return "T";
+        case 2:
+            return "U";
+        case 3:
+            return "K";
+        case 4:
+            return "M";
+        default:
+            return {};
+    }
+}
+}  // namespace
+
+GoodsListSql BuildGoodsListSql(const GoodsListFilter& f, const QString& previousOrder) {
+    GoodsListSql q;
+    q.columns = GoodsListColumns();
+    q.orderField = GoodsListOrderField(f.searchMode, previousOrder);
+    const QString kind = TabKind(f.tab);
+    QString where;
+    if (kind.isEmpty()) {
+        where = "TU<>?";
+        q.params << QString("X");
+    } else {
+        where = "TU=?";
+        q.params << kind;
+    }
+    if (!f.group.isEmpty()) {
+        where += " AND Gr=?";
+        q.params << f.group;
+    }
+    where += " AND Anul<>?";
+    q.params << QString("T");
+    if (!kind.isEmpty() && !f.showInactive) {
+        where += " AND (NA<>? OR NA IS NULL)";
+        q.params << QString("T");
+    }
+    if (!f.fromStart && !f.searchText.isEmpty()) {
+        where += " AND " + LikeCI(ContainsField(f.searchMode));
+        q.params << LikePattern(f.searchText);
+    }
+    q.from = "FROM " + Tab("towary") + " WHERE " + where;
+    return q;
+}
+
+namespace {
+// The row of the ID in the model, reading on up to it in a single fetch: the row's position in the
+// list is the number of rows ordered before its sort key and ID.
+int FetchUpToRow(TSqlRowModel& model, const GoodsListSql& list, const QVariant& key,
+                 const QString& id) {
+    const int loaded = model.rowCount();
+    QVariantList params = list.params;
+    params << key << key << id;
+    const QString order = list.orderField;
+    const QVariant before = QueryValue(
+        "SELECT COUNT(*) " + list.from + " AND (" + order + "<? OR (" + order + "=? AND ID<?))",
+        params, model.Tag);
+    if (!before.isValid()) return -1;
+    const qint64 position = before.toLongLong();
+    if (position >= loaded && !model.AtEnd()) {
+        // One read up to the row and a page beyond it.
+        const int keep = model.PageSize;
+        model.PageSize = int(std::min<qint64>(position + 1 - loaded, 10'000'000)) + keep;
+        model.fetchMore({});
+        model.PageSize = keep;
+    }
+    return model.RowOfId(id, model.rowCount());
+}
+}  // namespace
+
+int LocateInList(TSqlRowModel& model, const GoodsListSql& list, const QString& field,
+                 const QString& text) {
+    if (text.isEmpty()) return -1;
+    const int r = model.Locate(field, text, model.rowCount());
+    if (r >= 0 || model.AtEnd()) return r;
+    // The first match in the list's order.
+    const QString order = list.orderField;
+    TDataSet ds(model.Tag);
+    QVariantList params = list.params;
+    params << LikePattern(text, LikeMode::StartsWith);
+    if (!OpenQuery(ds,
+                   "SELECT TOP 1 " + order + ", ID " + list.from + " AND " + LikeCI(field) +
+                       " ORDER BY " + order + ", ID",
+                   params))
+        return -1;
+    if (ds.Eof()) return -1;
+    const QVariant key = ds.Field(0);
+    const QString id = ds.Field(1).toString();
+    ds.Close();
+    if (key.isNull()) return model.Locate(field, text);
+    return FetchUpToRow(model, list, key, id);
+}
+
+int LocateIdInList(TSqlRowModel& model, const GoodsListSql& list, const QString& id) {
+    if (id.isEmpty()) return -1;
+    const int r = model.RowOfId(id, model.rowCount());
+    if (r >= 0 || model.AtEnd()) return r;
+    TDataSet ds(model.Tag);
+    QVariantList params = list.params;
+    params << id;
+    if (!OpenQuery(ds, "SELECT " + list.orderField + " " + list.from + " AND ID=?", params))
+        return -1;
+    if (ds.Eof()) return -1;
+    const QVariant key = ds.Field(0);
+    ds.Close();
+    if (key.isNull()) return model.RowOfId(id);
+    return FetchUpToRow(model, list, key, id);
+}
+
+bool StoreGoodsCount(int tag) {
+    const QVariant n =
+        QueryValue("SELECT COUNT(*) FROM " + Tab("towary") + " WHERE Anul<>?", {QString("T")}, tag);
+    if (!n.isValid()) return false;
+    GoodsCount = int(n.toLongLong());
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT TOP 1 ID, Nazw, Nazw4 FROM " + Tab("defs") +
+                       " WHERE Pole=? AND Anul<>? ORDER BY N1 DESC, Nazw, ID",
+                   {QString("INFO"), QString("T")}))
+        return false;
+    const bool found = !ds.Eof();
+    const QString id = found ? ds.Str("ID") : NewRecordId("INFO");
+    QString text = found ? ds.Str("Nazw4") : QString();
+    if (text.isEmpty() && found) text = ds.Str("Nazw");
+    ds.Close();
+    text = AppendTag(text, "itow", QString::number(GoodsCount));
+    const int ok = found ? UpdateRowById("defs", {{"Nazw4", text}, {"Akt", QString("T")}}, id, tag)
+                         : InsertRow("defs",
+                                     {{"ID", id},
+                                      {"Pole", QString("INFO")},
+                                      {"Pole2", QString("N")},
+                                      {"Nazw", QString()},
+                                      {"Nazw4", text},
+                                      {"N1", 0},
+                                      {"F1", 0.0},
+                                      {"Akt", QString("T")},
+                                      {"Anul", QString("N")},
+                                      {"Wers", 0}},
+                                     tag);
+    if (ok != 1) return false;
+    SettingRow row;
+    if (const SettingRow* r = Settings().Row("INFO")) row = *r;
+    row.id = id;
+    row.nazw4 = text;
+    Settings().Set("INFO", row);
+    return true;
+}
+
+}  // namespace trovela

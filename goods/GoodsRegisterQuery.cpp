@@ -1,0 +1,100 @@
+#include "goods/GoodsRegisterQuery.h"
+
+#include "core/Db.h"
+
+namespace trovela {
+
+const QStringList& GoodsRegisterTabs() {
+    static const QStringList tabs = {"Wszystkie  ",       "Towary  ",         "Usługi  ",
+                                     "Koszty  ",          "Komis  ",          " Wyroby gotowe  ",
+                                     " Wzorce faktur  ", "Nieaktywne  "};
+    return tabs;
+}
+
+QStringList GoodsRegisterSearchPages(const QString& catalogueCaption) {
+    return {"Kod towaru  ", "Nazwa  ", catalogueCaption};
+}
+
+QString GoodsRegisterOrderField(int searchPage) {
+    switch (searchPage) {
+        case 1: return "Nazw";
+        case 2: return "Kat";
+        default: return "Kod";
+    }
+}
+
+QStringList GoodsRegisterLocateFields(int searchPage) {
+    switch (searchPage) {
+        case 1: return {"Nazw"};
+        case 2: return {"Kat"};
+        default: return {"Kod", "Kat", "KK"};
+    }
+}
+
+GoodsListSql BuildGoodsRegisterSql(const GoodsRegisterFilter& f) {
+    GoodsListSql s;
+    s.columns = "*";
+    QString where;
+    QVariantList& p = s.params;
+    // The kind tab comes first.
+    switch (f.tab) {
+        case 1:
+            where = "(TU=?) AND ((WG=?) OR (WG=?) OR (WG IS NULL))";
+            p << "T" << "" << "N";
+            break;
+        case 2: where = "(TU=?)"; p << "U"; break;
+        case 3: where = "(TU=?)"; p << "K"; break;
+        case 4: where = "(TU=?)"; p << "M"; break;
+        case 5: where = "(WG=?)"; p << "W"; break;
+        case 6: where = "(WG=?)"; p << "S"; break;
+        case 7:
+            where = "((NA=?) OR (NA=?) OR (NA IS NULL))";
+            p << "T" << "";
+            break;
+        default: where = "(TU<>?)"; p << "X"; break;
+    }
+    if (!f.group.isEmpty()) { where += " AND Gr=?"; p << f.group; }
+    if (!f.producer.isEmpty()) { where += " AND Pr=?"; p << f.producer; }
+    if (!f.warehouse.isEmpty()) { where += " AND Mag=?"; p << f.warehouse; }
+    if (f.stockOn) {
+        const QString op = f.stockOperator == "=" || f.stockOperator == "<" ? f.stockOperator : ">";
+        where += " AND (STAN " + op + " ?)";
+        p << f.stockValue;
+    }
+    if (f.belowMinimum) { where += " AND ((STAN < smin) AND (smin<>?))"; p << -1; }
+    if (f.aboveMaximum) { where += " AND ((STAN > smax) AND (smax<>?))"; p << -1; }
+    where += " AND Anul<>?";
+    p << "T";
+    if (f.activeOnly && f.tab != 7) {
+        where += " AND NA<>?";
+        p << "T";
+    }
+    for (const QString& value : f.features.mid(0, 3)) {
+        if (value.isEmpty() || value.startsWith("-->")) continue;
+        where += " AND Kod IN (SELECT Kod FROM " + Tab("opc") + " WHERE Nr=? AND Nwar=? AND Anul<>?)";
+        p << -2 << value << "T";
+    }
+    if (f.searchMode == 2 || f.searchMode == 3) {
+        const LikeMode mode = f.searchMode == 2 ? LikeMode::StartsWith : LikeMode::Contains;
+        const QString pattern = LikePattern(f.searchText, mode);
+        switch (f.searchPage) {
+            case 1:
+                where += " AND (" + LikeCI("Nazw") + " OR " + LikeCI("Opis") + ")";
+                p << pattern << pattern;
+                break;
+            case 2:
+                where += " AND " + LikeCI("Kat");
+                p << pattern;
+                break;
+            default:
+                where += " AND (" + LikeCI("Kod") + " OR KK=?)";
+                p << pattern << f.searchText;
+                break;
+        }
+    }
+    s.from = "FROM " + Tab("towary") + " WHERE " + where;
+    s.orderField = GoodsRegisterOrderField(f.searchPage);
+    return s;
+}
+
+}  // namespace trovela
