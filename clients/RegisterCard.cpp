@@ -1,7 +1,9 @@
 #include "clients/Register.h"
+#include "clients/TFKontrahAdd.h"
+#include "shell/FormFactory.h"
 
 namespace trovela {
 
-void RegisterClientCardScreens() {}
+void RegisterClientCardScreens() { RegisterForm<TFKontrahAdd>(); }
 
 }  // namespace trovela

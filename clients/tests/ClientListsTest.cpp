@@ -1,1 +1,576 @@
-// tests
+// The client lists, the client picker and the short client card offscreen through the scripted UI,
+// on every engine: the search settings of the lists, the look-up of a row beyond the loaded pages,
+// the picker's contract, the chosen-client values of each chooser, the short card's postal-code
+// look-up and identity-kind code, and the display rules of the sales page.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "clients/ClientListQuery.h"
+#include "clients/ClientRecord.h"
+#include "clients/Register.h"
+#include "clients/TFKliNW.h"
+#include "clients/TFKontrah.h"
+#include "clients/TFKontrahAddN.h"
+#include "clients/TFKontrahN.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "core/Texts.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "database/Ddl.h"
+#include "database/Schema.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
+
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace trovela {
+namespace {
+
+using test::TestUi;
+
+std::string S(const QString& s) { return s.toStdString(); }
+
+using Fields = QList<std::pair<QString, QVariant>>;
+
+class ClientScreensTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const char* name : {"klienci", "faktury", "zakupy", "dok", "spec", "zams", "zamz",
+                                 "osoby", "wizyty", "defs", "dziennik", "ewid"}) {
+            const TableDef* t = FindTable(name);
+            ASSERT_TRUE(t) << name;
+            for (const QString& sql : CreateTableStatements(*t, "firma", DM1->Dialect()))
+                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+        }
+        Settings().Clear();
+        CurrentUserAlias = "jan";
+        CurrentUserRestricted = false;
+        RightC1 = RightKL1 = RightKL2 = RightKL3 = "T";
+        ClientCount = GoodsCount = 0;
+        ChosenClient = TChosenClient{};
+        dane = &session_;
+        RegisterClientListScreens();
+    }
+    void TearDown() override {
+        // Each test starts from new forms.
+        DestroyForms();
+        dane = nullptr;
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+
+    void AddClient(const QString& id, const QString& alias, const Fields& more = {}) {
+        Row row = {{"ID", id},    {"Alias", alias}, {"Nazw", "Firma " + alias},
+                   {"Anul", "N"}, {"Akt", "T"},     {"Wers", 0}};
+        for (const auto& f : more) {
+            bool replaced = false;
+            for (auto& r : row)
+                if (r.first == f.first) {
+                    r.second = f.second;
+                    replaced = true;
+                }
+            if (!replaced) row << f;
+        }
+        ASSERT_EQ(InsertRow("klienci", row), 1) << S(LastExecError);
+    }
+    QString Str(const QString& sql, const QVariantList& p = {}) {
+        return QueryValue(sql, p).toString();
+    }
+    void SetSetting(const QString& key, const QString& nazw) {
+        SettingRow r;
+        r.nazw = nazw;
+        Settings().Set(key, r);
+    }
+    template <class T>
+    T* Show(T* w) {
+        w->setResult(0);
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    template <class T>
+    T* Form(const char* cls) {
+        return qobject_cast<T*>(EnsureForm(cls));
+    }
+    // The aliases of the list's rows, read to its end.
+    static QStringList Aliases(TSqlRowModel* m) {
+        while (m->canFetchMore({})) m->fetchMore({});
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r) out << m->Row(r).Str("Alias");
+        return out;
+    }
+
+    Tdane session_;
+};
+
+// ---- Display rules of the sales page (no database) ----------------------------------------------
+
+TEST(ClientListRules, DelayDaysAndProfitabilityOfTheSalesPage) {
+    const QDateTime now(QDate(2024, 1, 15), QTime(10, 30));
+    struct Delay {
+        double wart, zap;
+        QString tpl, dpl, expected;
+    };
+    const Delay delays[] = {
+        {100, 40, "20240110", "", "5"},           // overdue, unpaid: days from the due date
+        {100, 100, "20240110", "", ""},           // paid in full
+        {100.001, 100.004, "20240110", "", ""},   // equal to the grosz
+        {100, 40, "20240110", "20240120", "10"},  // paid late
+        {100, 40, "20240110", "20240105", ""},    // paid before the due date
+        {100, 40, "", "", "0"},                   // no due date, no payment
+        {100, 40, "20240120", "", ""},            // not due yet
+    };
+    for (const Delay& d : delays)
+        EXPECT_EQ(SalesDelayText(d.wart, d.zap, d.tpl, d.dpl, now), d.expected)
+            << S(d.tpl) << " " << S(d.dpl);
+
+    struct Profit {
+        QVariant koszt;
+        QVariantList nets;
+        QVariant kurs;
+        QString expected;
+    };
+    const Profit profits[] = {
+        {0.0, {100.0}, 0.0, "0%"},     {40.0, {60.0, 40.0, 0.0, 0.0, 0.0}, 0.0, "60%"},
+        {100.0, {100.0}, 4.0, "75%"},   // net in the document's currency times its rate
+        {10.0, {0.0, 0.0}, 0.0, ""},    // a zero net: nothing to divide by
+        {10.0, {QVariant()}, 0.0, ""},  // no net values at all
+        {150.0, {100.0}, 0.0, "-50%"},
+    };
+    for (const Profit& p : profits)
+        EXPECT_EQ(SalesProfitabilityText(p.koszt, p.nets, p.kurs), p.expected) << S(p.expected);
+
+    EXPECT_EQ(ClientPriceLevelText(0), "");
+    EXPECT_EQ(ClientPriceLevelText(3), PriceLevel3Name);
+    EXPECT_EQ(ClientPriceLevelText(7), PriceLevel1Name);
+    EXPECT_EQ(ClientDiscountText(QVariant()), "");
+    EXPECT_EQ(ClientDiscountText(12.5), "12,50%");
+}
+
+// ---- The full list ----------------------------------------------------------------------------
+
+using ClientListTest = ClientScreensTest;
+
+TEST_P(ClientListTest, TheSearchTabsFollowTheSettingSZ) {
+    AddClient("K1", "Alfa",
+              {{"Nazw", "Hurtownia Alfa"}, {"NIP", "5260001111"}, {"Mias", "Kraków"}});
+    AddClient("K2", "Beta", {{"Nazw", "Sklep Beta"}, {"NIP", "7770002222"}, {"Mias", "Łódź"}});
+    AddClient("K3", "Gamma", {{"Nazw", "Hurt Gamma"}, {"NIP", QVariant()}, {"Mias", "Kraków"}});
+    auto* list = Show(Form<TFKontrah>("TFKontrah"));
+
+    struct Case {
+        QString sz;
+        int tab;  // Alias, Nazw, NIP, Mias, Ulic
+        QString text;
+        QStringList listed;
+        QString current;  // alias of the current row
+    };
+    const Case cases[] = {
+        // Default "13113222": the short name only moves the cursor, ignoring case.
+        {"13113222", 0, "be", {"Alfa", "Beta", "Gamma"}, "Beta"},
+        // The full name anywhere, letter case and Polish letters alike.
+        {"13113222", 1, "HURT", {"Gamma", "Alfa"}, "Gamma"},
+        // The tax id from the start; a client without one is not listed even for "".
+        {"13113222", 2, "526", {"Alfa"}, "Alfa"},
+        {"13113222", 2, "", {"Alfa", "Beta"}, "Alfa"},
+        {"13113222", 3, "łÓ", {"Beta"}, "Beta"},
+        // Digits changed: the short name filters from the start, the town anywhere.
+        {"13122232", 0, "g", {"Gamma"}, "Gamma"},
+        {"13122232", 3, "ków", {"Alfa", "Gamma"}, "Alfa"},
+    };
+    for (const Case& c : cases) {
+        SetSetting("SZ", c.sz);
+        list->PageSz->setCurrentIndex(c.tab);
+        list->Esz->setText(c.text);
+        list->RunSearch();
+        EXPECT_EQ(Aliases(list->Model), c.listed)
+            << S(c.sz) << " tab " << c.tab << " " << S(c.text);
+        EXPECT_EQ(list->CurrentField("Alias"), c.current) << S(c.sz) << " " << S(c.text);
+    }
+    EXPECT_FALSE(list->Model->Sql().contains("Hasl", Qt::CaseInsensitive));
+}
+
+TEST_P(ClientListTest, WithEnterTypingWaitsForTheEnterKey) {
+    for (int i = 0; i < 3; ++i) AddClient(QString("K%1").arg(i), QString("Klient%1").arg(i));
+    SetSetting("SZ", "13113222");
+    SetSetting("ENTER", "T");
+    auto* list = Show(Form<TFKontrah>("TFKontrah"));
+    list->PageSz->setCurrentIndex(1);  // the full name filters
+    list->activateWindow();
+    QApplication::setActiveWindow(list);
+    list->Esz->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(list->Esz->hasFocus());
+    for (QChar ch : QString("nt1")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(list->Esz, &press);
+    }
+    EXPECT_EQ(list->Esz->text(), "nt1");
+    EXPECT_EQ(list->Model->rowCount(), 3) << "typing alone does not search";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list->Esz, &enter);
+    EXPECT_EQ(Aliases(list->Model), QStringList{"Klient1"});
+    EXPECT_TRUE(list->DBG->hasFocus());
+
+    // A character typed in the grid goes to the empty search box.
+    list->Esz->clear();
+    list->DBG->setFocus();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "k");
+    QApplication::sendEvent(list->DBG, &key);
+    EXPECT_EQ(list->Esz->text(), "k");
+    EXPECT_TRUE(list->Esz->hasFocus());
+}
+
+TEST_P(ClientListTest, TheCursorFindsARowBeyondTheLoadedPages) {
+    {
+        Transaction tx;
+        for (int i = 0; i < 450; ++i)
+            AddClient(QString("K%1").arg(i, 4, 10, QChar('0')),
+                      QString("A%1").arg(i, 4, 10, QChar('0')),
+                      {{"Nazw", i == 420 ? QString("Zakład Szukany") : QString("Firma %1").arg(i)},
+                       {"Ceg", i == 430 ? QString("Północ") : QString("północ")}});
+        AddClient("KNULL", QString(), {{"Alias", QVariant()}});
+        ASSERT_TRUE(tx.Commit());
+    }
+    SetSetting("SZ", "13113222");
+    auto* list = Show(Form<TFKontrah>("TFKontrah"));
+    list->PageSz->setCurrentIndex(0);
+    list->Esz->setText("a0410");
+    list->RunSearch();
+    ASSERT_GE(list->CurrentRow(), 0);
+    EXPECT_EQ(list->CurrentField("Alias"), "A0410");
+    EXPECT_EQ(list->CurrentRow(), 411) << "the client without an alias comes first";
+    EXPECT_LE(list->Model->FetchCount(), 4) << "the pages up to the row are read at once";
+
+    auto* picker = Show(Form<TFKliNW>("TFKliNW"));
+    picker->PageSz->setCurrentIndex(0);  // the full name, anywhere
+    picker->Esz->setText("szukany");
+    picker->RunSearch();
+    EXPECT_EQ(picker->Model->Row(picker->CurrentRow()).Str("Alias"), "A0420");
+    EXPECT_EQ(picker->Model->rowCount(), 451) << "no row is hidden by the search";
+
+    // The short list from the start of the area, letter case counting.
+    auto* shortList = Show(Form<TFKontrahN>("TFKontrahN"));
+    shortList->CBidx->setCurrentIndex(5);  // "Obszaru"
+    shortList->Refresh();
+    shortList->Esz->setText("Pół");
+    shortList->RunSearch();
+    EXPECT_EQ(shortList->CurrentField("Alias"), "A0430");
+}
+
+TEST_P(ClientListTest, TheShortListSearchesFiveFieldsAnywhere) {
+    AddClient("K1", "Alfa", {{"Ulic", "Długa 5"}});
+    AddClient("K2", "Beta", {{"NIP", "526-100-20-30"}});
+    AddClient("K3", "Gamma", {{"Mail", "biuro@gamma.pl"}});
+    AddClient("K4", "Delta", {{"Nazw2", "Oddział Długi"}});
+    AddClient("K5", "Omega", {{"Mias", "Długołęka"}});
+    auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
+    list->CBpo->setChecked(false);
+    struct Case {
+        QString text;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {"dŁug", {"Alfa", "Delta"}}, {"100-20", {"Beta"}}, {"GAMMA.PL", {"Gamma"}}};
+    for (const Case& c : cases) {
+        list->Esz->setText(c.text);
+        list->RunSearch();
+        EXPECT_EQ(Aliases(list->Model), c.listed) << S(c.text);
+    }
+}
+
+TEST_P(ClientListTest, TheSalesPageShowsNoProfitabilityForAZeroNet) {
+    AddClient("K1", "Alfa");
+    ASSERT_EQ(InsertRow("faktury", {{"ID", "F1"},
+                                    {"Alias", "Alfa"},
+                                    {"Typ", "VAT"},
+                                    {"Dwy", "20240105"},
+                                    {"Wart", 100.0},
+                                    {"Zap", 40.0},
+                                    {"Koszt", 10.0},
+                                    {"N0", 0.0},
+                                    {"Anul", "N"}}),
+              1)
+        << S(LastExecError);
+    auto* list = Show(Form<TFKontrah>("TFKontrah"));
+    list->SelectRow(0);
+    ASSERT_EQ(list->SalesModel->rowCount(), 1);
+    const int col = list->SalesModel->ColumnOfField("Koszt");
+    EXPECT_EQ(list->SalesModel->Text(0, col), "");
+    EXPECT_EQ(list->SalesModel->Text(0, 3), "60,00");  // "DO ZAPŁATY"
+}
+
+// ---- The choosers ------------------------------------------------------------------------------
+
+TEST_P(ClientListTest, EachChooserJoinsTheNamesItsOwnWay) {
+    AddClient("K1", "Alfa",
+              {{"Nazw", "Firma O'Neil"},
+               {"Nazw2", "Oddział"},
+               {"OW", "Nowak"},
+               {"RR", "<D>T</D>"},
+               {"REGPES", "P"},
+               {"NIPx", "DE"},
+               {"Cen", 2},
+               {"Rab", 12.345}});
+    AddClient("K2", "Beta", {{"Nazw", "Beta"}, {"Nazw2", ""}, {"OW", "Kowal"}});
+    struct Case {
+        const char* form;
+        QString alias;
+        QString name, name2, salesRep, daysFromReceipt;
+    };
+    const Case cases[] = {
+        {"TFKontrah", "Alfa", "Firma O`Neil", " Oddział", "Nowak", "T"},
+        {"TFKontrah", "Beta", "Beta", "", "Kowal", ""},
+        {"TFKliNW", "Alfa", "Firma O`NeilOddział", "", "Nowak", "earlier"},
+        {"TFKliNW", "Beta", "Beta", "", "Kowal", "earlier"},
+        {"TFKontrahN", "Alfa", "Firma O`Neil Oddział", "", "earlier", "earlier"},
+        {"TFKontrahN", "Beta", "Beta ", "", "earlier", "earlier"},
+    };
+    for (const Case& c : cases) {
+        ChosenClient = TChosenClient{};
+        ChosenClientSalesRep = ChosenClientDaysFromReceipt = "earlier";
+        ChosenClientName2 = "earlier";
+        QDialog* form = EnsureForm(c.form);
+        form->findChild<QWidget*>("Bwyb")->setVisible(true);
+        Show(form);
+        if (auto* picker = qobject_cast<TFKliNW*>(form)) {
+            picker->PageSz->setCurrentIndex(1);
+            picker->Esz->setText(c.alias);
+            picker->RunSearch();
+            picker->ClickRow(picker->CurrentRow(), 1);
+            picker->BwybClick();
+        } else {
+            auto* list = static_cast<TListWindow*>(form);
+            list->SelectId(c.alias == "Alfa" ? "K1" : "K2");
+            list->Choose();
+        }
+        EXPECT_EQ(form->result(), QDialog::Accepted) << c.form;
+        EXPECT_EQ(ChosenClientID, c.alias == "Alfa" ? "K1" : "K2") << c.form;
+        EXPECT_EQ(ChosenClientAlias, c.alias) << c.form;
+        EXPECT_EQ(ChosenClientName, c.name) << c.form;
+        EXPECT_EQ(ChosenClientName2, c.name2) << c.form;
+        EXPECT_EQ(ChosenClientSalesRep, c.salesRep) << c.form;
+        EXPECT_EQ(ChosenClientDaysFromReceipt, c.daysFromReceipt) << c.form;
+        if (c.alias == "Alfa") {
+            EXPECT_EQ(ChosenClientIdKind, 1) << c.form;
+            EXPECT_EQ(ChosenClientNIPPrefix, "DE") << c.form;
+            EXPECT_EQ(ChosenClientPriceLevel, 2) << c.form;
+            EXPECT_DOUBLE_EQ(ChosenClientDiscount, 12.35) << c.form;
+        }
+        form->hide();
+    }
+}
+
+// ---- The picker --------------------------------------------------------------------------------
+
+using ClientPickerTest = ClientScreensTest;
+
+TEST_P(ClientPickerTest, PicksTheTickedClientThatComesLastAndNeverAnEmptyOne) {
+    AddClient("K1", "Alfa", {{"Gr", "Hurt"}});
+    AddClient("K2", "Beta", {{"Gr", "Detal"}});
+    AddClient("K3", "Gamma", {{"Gr", "Hurt"}});
+    for (const char* group : {"Detal", "Hurt"}) {
+        DictionaryEntry e;
+        e.Pole = "GK";
+        e.Nazw = group;
+        session_.LV << e;
+    }
+    auto* picker = Show(Form<TFKliNW>("TFKliNW"));
+    picker->PageSz->setCurrentIndex(1);  // by the short name
+    ASSERT_EQ(picker->Model->rowCount(), 3);
+
+    // Nothing ticked: the form stays open.
+    picker->BwybClick();
+    EXPECT_EQ(picker->result(), 0);
+    EXPECT_TRUE(picker->isVisible());
+
+    // Two ticks: the one further down the list is chosen.
+    picker->ClickRow(2, 1);
+    picker->ClickRow(0, 0);
+    EXPECT_EQ(picker->TickedCount(), 2);
+    picker->BwybClick();
+    EXPECT_EQ(picker->result(), QDialog::Accepted);
+    EXPECT_EQ(ChosenClientID, "K3");
+
+    // Every row ticked, filtered by a group: the last row the list shows.
+    Show(picker);
+    picker->FilterGroup("Hurt");
+    picker->TickAll(true);
+    EXPECT_EQ(picker->TickedCount(), 2);
+    picker->ClickRow(1, 0);  // Gamma's tick taken off again
+    picker->BwybClick();
+    EXPECT_EQ(ChosenClientID, "K1");
+    picker->FilterGroup("--> Wszyscy");
+
+    // The ticked client is gone meanwhile: no OK, the values stay as they were.
+    Show(picker);
+    picker->ClickRow(1, 1);  // Beta
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("klienci") + " WHERE ID = ?", {"K2"}), 1);
+    TestUi().Reset();
+    picker->BwybClick();
+    EXPECT_EQ(picker->result(), 0);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(ChosenClientID, "K1");
+    EXPECT_EQ(TestUi().LastNotice(), ClientVanishedText());
+    EXPECT_EQ(picker->Model->rowCount(), 2);
+
+    // Enter ticks the highlighted row alone and picks it.
+    picker->TickAll(true);
+    picker->SelectRow(0);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(picker, &enter);
+    EXPECT_EQ(picker->result(), QDialog::Accepted);
+    EXPECT_EQ(ChosenClientID, "K1");
+}
+
+TEST_P(ClientPickerTest, ShowsClientsAddedSinceItsLastShowing) {
+    AddClient("K1", "Alfa");
+    auto* picker = Show(Form<TFKliNW>("TFKliNW"));
+    EXPECT_EQ(picker->Model->rowCount(), 1) << "the counter at 0 still lists the clients";
+    picker->hide();
+    AddClient("K2", "Beta");
+    Show(picker);
+    EXPECT_EQ(picker->Model->rowCount(), 2);
+    EXPECT_EQ(picker->Lf->text(), "2");
+}
+
+// ---- The short card
+// ------------------------------------------------------------------------------
+
+using ShortClientCardTest = ClientScreensTest;
+
+TEST_P(ShortClientCardTest, ThePostalCodeLookUpNeverWipesATown) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("kody.ini");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("30-001=Kraków\n00-950=Warszawa\n");
+    }
+    session_.PostalCodeFile = file;
+    AddClient("K1", "Alfa", {{"KodP", "00-950"}, {"Mias", "Piaseczno"}});
+    auto* card = Form<TFKontrahAddN>("TFKontrahAddN");
+    card->OpenMode = "E";
+    card->ClientID = "K1";
+    Show(card);
+    EXPECT_EQ(card->Emias->text(), "Piaseczno") << "loading does not look the code up";
+
+    struct Case {
+        QString typed, town;
+    };
+    const Case cases[] = {{"30-00", "Piaseczno"},  // unknown: the town stays
+                          {"30-001", "Kraków"},    // known: the town follows
+                          {"99-999", "Kraków"}};   // unknown again: kept
+    for (const Case& c : cases) {
+        card->Ekod->setFocus();
+        card->Ekod->clear();
+        for (QChar ch : c.typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(card->Ekod, &press);
+        }
+        EXPECT_EQ(card->Emias->text(), c.town) << S(c.typed);
+    }
+}
+
+TEST_P(ShortClientCardTest, TheIdentityKindIsKeptUnlessTheTickChanges) {
+    struct Case {
+        QVariant stored;  // Null: a new client
+        bool shownTicked;
+        bool tick;
+        QString saved;
+    };
+    const Case cases[] = {
+        {"P", true, true, "P"},         {"P", true, false, "0"},         {"1", true, true, "1"},
+        {"D", true, true, "D"},         {"R", false, false, "R"},        {"0", false, true, "1"},
+        {QVariant(), false, true, "1"}, {QVariant(), false, false, "0"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QString("K%1").arg(++n);
+        auto* card = Form<TFKontrahAddN>("TFKontrahAddN");
+        if (c.stored.isNull()) {
+            card->OpenMode = "N";
+        } else {
+            AddClient(id, "Klient" + QString::number(n),
+                      {{"REGPES", c.stored}, {"NIP", "1234563218"}});
+            card->OpenMode = "E";
+            card->ClientID = id;
+        }
+        Show(card);
+        EXPECT_EQ(card->CBos->isChecked(), c.shownTicked) << n;
+        if (c.stored.isNull()) {
+            card->Eal->setText("Nowy" + QString::number(n));
+            card->En1->setPlainText("Nowy klient");
+        }
+        card->CBos->setChecked(c.tick);
+        TestUi().Reset();
+        TestUi().Answer({mrYes});  // a new client without a tax id
+        card->BzapClick();
+        EXPECT_EQ(card->result(), QDialog::Accepted) << n << " " << S(TestUi().log.join("|"));
+        EXPECT_EQ(Str("SELECT REGPES FROM " + Tab("klienci") + " WHERE ID = ?", {card->ClientID}),
+                  c.saved)
+            << n;
+        card->hide();
+    }
+}
+
+TEST_P(ShortClientCardTest, SavingKeepsWhatTheShortCardDoesNotShow) {
+    AddClient("K1", "Alfa",
+              {{"Ceg", "Północ"},
+               {"NIPx", "DE"},
+               {"RR", "<D>T</D><K>N</K><DOW></DOW><DN></DN><PRZ></PRZ>"},
+               {"Ks", "a$b"},
+               {"ksk", "0012345"},
+               {"Stat", 2},
+               {"Rodz", "r"},
+               {"Cen", 4},
+               {"Hasl", "zaszyfrowane"},
+               {"iNET", "T"},
+               {"NIP", "1234563218"}});
+    auto* card = Form<TFKontrahAddN>("TFKontrahAddN");
+    card->OpenMode = "E";
+    card->ClientID = "K1";
+    Show(card);
+    EXPECT_TRUE(card->CBdot->isChecked());
+    card->Etel1->setText("123 456");
+    card->CBdot->setChecked(false);
+    card->BzapClick();
+    ASSERT_EQ(card->result(), QDialog::Accepted) << S(TestUi().log.join("|"));
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT * FROM " + Tab("klienci") + " WHERE ID = ?", {"K1"}));
+    EXPECT_EQ(ds.Str("T1"), "123 456");
+    EXPECT_EQ(ds.Str("Ceg"), "Północ");
+    EXPECT_EQ(ds.Str("NIPx"), "DE");
+    EXPECT_EQ(GetTagValue(ds.Str("RR"), "K"), "N");
+    EXPECT_EQ(GetTagValue(ds.Str("RR"), "D"), "");
+    EXPECT_EQ(ds.Str("Ks"), "a$b");
+    EXPECT_EQ(ds.Str("ksk"), "0012345");
+    EXPECT_EQ(ds.Int("Stat"), 2);
+    EXPECT_EQ(ds.Str("Rodz"), "r") << "a kind the combo cannot show stays";
+    EXPECT_EQ(ds.Int("Cen"), 4) << "a price level the combo cannot show stays";
+    EXPECT_EQ(ds.Str("iNET"), "T");
+    EXPECT_FALSE(ds.Str("Hasl").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ClientList, ClientListTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(ClientPicker, ClientPickerTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(ShortClient, ShortClientCardTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela

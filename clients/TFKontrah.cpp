@@ -1,0 +1,824 @@
+#include "clients/TFKontrah.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextStream>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "clients/ClientRecord.h"
+#include "core/Dates.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/GridExport.h"
+#include "core/Ini.h"
+#include "core/Kontrol.h"
+#include "core/Paths.h"
+#include "core/Texts.h"
+#include "core/Ui.h"
+#include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+namespace {
+
+// A combo box that says when its list is about to drop down (the towns are read then).
+class TDropDownCombo : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    std::function<void()> BeforePopup;
+    void showPopup() override {
+        if (BeforePopup) BeforePopup();
+        QComboBox::showPopup();
+    }
+};
+
+bool IsEnterKey(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// A letter, a digit, a blank, "-" or ".": typed anywhere it starts a search.
+bool TypesSearchCharacter(const QKeyEvent* e) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString t = e->text();
+    if (t.size() != 1) return false;
+    const QChar c = t.at(0);
+    return c.isLetterOrNumber() || c == ' ' || c == '-' || c == '.';
+}
+
+QTableView* MakeDetailGrid(QWidget* parent, const QString& name, TSqlRowModel* model) {
+    auto* v = new QTableView(parent);
+    v->setObjectName(name);
+    v->setModel(model);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->verticalHeader()->hide();
+    v->setWordWrap(false);
+    return v;
+}
+
+const char* const SearchTabs[] = {"Nazwa krótka  ", "Nazwa pełna  ", "NIP  ", "Miejsc.  ",
+                                  "Adres  "};
+const char* const KindTabs[] = {"WSZYSCY", "Odbiorcy", "Dostawcy", "Komitenci", "Konkurencja"};
+
+}  // namespace
+
+TFKontrah::TFKontrah(QWidget* parent) : TListWindow(parent) {
+    setObjectName("TFKontrah");
+    setWindowTitle("Klienci");
+    BuildLayout();
+    ApplyLayout();
+    setWindowState(Qt::WindowMaximized);
+}
+
+TFKontrah::~TFKontrah() = default;
+
+void TFKontrah::BuildLayout() {
+    // The list's own search runs: the setting SZ decides between a query and a cursor move.
+    SearchOnEnter = true;
+    SearchEmptyColour = DelphiColour(0xFFFFCC);
+    ExportFileName = "Klienci.xls";
+    Bwyb->setText("Wybierz klienta");
+
+    auto* middle = qobject_cast<QHBoxLayout*>(Body->itemAt(2)->layout());
+
+    PageSz = new QTabBar(this);
+    PageSz->setObjectName("PageSz");
+    for (const char* t : SearchTabs) PageSz->addTab(QString::fromUtf8(t));
+    Body->insertWidget(1, PageSz);
+
+    auto* search = new QLabel("Szukaj :", this);
+    FilterBar->insertWidget(0, search);
+    auto makeCombo = [this](const char* name, const QString& label) {
+        auto* c = new TDropDownCombo(this);
+        c->setObjectName(name);
+        c->setMinimumWidth(110);
+        c->BeforePopup = [this] { FillTowns(); };
+        FilterBar->addWidget(new QLabel(label, this));
+        FilterBar->addWidget(c);
+        connect(c, &QComboBox::activated, this, [this] { Refresh(); });
+        return c;
+    };
+    CBg = makeCombo("CBg", "Grupa");
+    CBak = makeCombo("CBak", "Akwizytor");
+    CBceg = makeCombo("CBceg", "Obszar");
+    CBmi = makeCombo("CBmi", "Miejscowość");
+    FilterBar->addWidget(new QLabel("Słowa kluczowe", this));
+    Eks = new QLineEdit(this);
+    Eks->setObjectName("Eks");
+    FilterBar->addWidget(Eks);
+    FilterBar->addStretch(1);
+
+    TabC = new QTabBar(this);
+    TabC->setObjectName("TabC");
+    for (const char* t : KindTabs) TabC->addTab(QString::fromUtf8(t));
+    Body->insertWidget(3, TabC);
+
+    SetColumns({
+        {.field = "Mail",
+         .caption = " E",
+         .width = 22,
+         .align = Qt::AlignCenter,
+         .format = [](const QVariant& v) { return VariantToStr(v).isEmpty() ? QString() : "✉"; }},
+        {.field = "Blok",
+         .caption = "B",
+         .width = 22,
+         .align = Qt::AlignCenter,
+         .format = [](const QVariant& v) { return VariantToStr(v) == "T" ? "⛔" : QString(); }},
+        {.field = "Alias", .caption = "Nazwa krótka", .width = 130},
+        {.field = "Nazw", .caption = "Nazwa pełna", .width = 240},
+        {.field = "NIP", .caption = "NIP", .width = 95},
+        {.field = "Mias", .caption = "Miejscowość", .width = 110},
+        {.field = "Ulic", .caption = "Adres", .width = 150},
+        {.field = "Ceg", .caption = "Obszar", .width = 70},
+        {.field = "Gr", .caption = "Grupa", .width = 70},
+        {.field = "Kat", .caption = "Kat", .width = 30},
+        {.field = "Fp", .caption = "Płatność", .width = 75},
+        {.field = "Dni", .caption = "Dni", .width = 35, .align = Qt::AlignRight | Qt::AlignVCenter},
+        {.field = "Rab",
+         .caption = "Rab%",
+         .width = 55,
+         .align = Qt::AlignRight | Qt::AlignVCenter,
+         .format = ClientDiscountText},
+        {.field = "KodP", .caption = "Kod Pocz.", .width = 60},
+        {.field = "Cen", .caption = "Cena", .width = 75, .format = ClientPriceLevelText},
+        {.field = "OW", .caption = "Akwizytor", .width = 80},
+        {.field = "T1", .caption = "T1", .width = 90},
+        {.field = "Mail", .caption = "Mail", .width = 140},
+    });
+
+    // The right column: operations, the summary and its buttons.
+    middle->removeWidget(Aoper);
+    rightPanel_ = new QWidget(this);
+    rightPanel_->setObjectName("PanOper");
+    rightPanel_->setFixedWidth(200);
+    auto* right = new QVBoxLayout(rightPanel_);
+    right->setContentsMargins(0, 0, 0, 0);
+    Aoper->setParent(rightPanel_);
+    Aoper->setText(
+        HtmlLink("KDODAJ", "F5 - Dodaj klienta") + "<br>" + HtmlLink("KEDYT", "Zmień dane") +
+        "<br>" + HtmlLink("KUSUN", "Usuń") + "<br><br><b>" + HtmlLink("WYST", "Wystaw  dokument") +
+        "</b><br><br>Drukuj :<br>" + HtmlLink("DPRZELEW", "Polecenie przelewu") + "<br>" +
+        HtmlLink("DRUKFAK", "Faktury  klienta") + "<br>" + HtmlLink("ETYKLI", "Etykiety adresowe") +
+        "<br><br>Export  :<br>" + HtmlLink("EXPXL", "Excel, OpenOffice") +
+        "<br><font color=\"#FF8000\">" + HtmlLink("EXIM", "Export - Import") +
+        "</font> do pliku<br>" + HtmlLink("ADRMAIL", "Adresów email") +
+        "<br><br>Zaawansowane :<br>" + HtmlLink("WIND", "Windykacja") + "<br><br>Kontakt " +
+        HtmlLink("PLAN", "Planuj") + " " + HtmlLink("WIZ", "Zapisz") + "<br>" +
+        HtmlLink("SUBK", "Subkonta ( Płatności )"));
+    Aoper->show();
+    right->addWidget(Aoper);
+    HLB = new QLabel(rightPanel_);
+    HLB->setObjectName("HLB");
+    HLB->setTextFormat(Qt::RichText);
+    HLB->setWordWrap(true);
+    HLB->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    HLB->setOpenExternalLinks(false);
+    connect(HLB, &QLabel::linkActivated, this, [](const QString& link) { LStart(link); });
+    right->addWidget(HLB, 1);
+    STpkt = new QLabel(rightPanel_);
+    STpkt->setObjectName("STpkt");
+    STpkt->hide();
+    right->addWidget(STpkt);
+    middle->addWidget(rightPanel_);
+
+    pmWind = new QMenu(this);
+    pmWind->setObjectName("pmWind");
+    pmWind->addAction("Rozrachunki z odbiorcami", this, [this] { AoperAnchorClick("ROZO"); });
+    pmWind->addAction("Wezwanie do zapłaty", this, [this] { AoperAnchorClick("WEZW"); });
+    pmWind->addAction("Nota odsetkowa", this, [this] { AoperAnchorClick("NOOD"); });
+
+    // The detail pages under the grid.
+    PageC = new QTabWidget(this);
+    PageC->setObjectName("PageC");
+    PageC->setMinimumHeight(200);
+    SalesModel = new TSqlRowModel(this);
+    SalesModel->SetColumns(ClientSalesColumns(true, false));
+    DBGf = MakeDetailGrid(PageC, "DBGf", SalesModel);
+    PageC->addTab(DBGf, "Sprzedaż  ");
+    PurchaseModel = new TSqlRowModel(this);
+    PurchaseModel->SetColumns(ClientPurchaseColumns());
+    DBGz = MakeDetailGrid(PageC, "DBGz", PurchaseModel);
+    ApplyGridColumns(DBGz, PurchaseModel->Columns());
+    PageC->addTab(DBGz, "Zakupy  ");
+
+    auto* persons = new QWidget(PageC);
+    auto* pl = new QVBoxLayout(persons);
+    auto* ptop = new QHBoxLayout;
+    Linst = new QLabel(persons);
+    Linst->setObjectName("Linst");
+    Bdodkl = new QPushButton("Dodaj osobę", persons);
+    Bdodkl->setObjectName("Bdodkl");
+    ptop->addWidget(Linst, 1);
+    ptop->addWidget(Bdodkl);
+    pl->addLayout(ptop);
+    LVo = new QTreeWidget(persons);
+    LVo->setObjectName("LVo");
+    LVo->setRootIsDecorated(false);
+    LVo->setHeaderLabels({"Osoba", "Stanowisko", "Telefon", "e-Mail", "Ostatni kontakt",
+                          "Następny kontakt", "Opis", "ID"});
+    LVo->setColumnHidden(7, true);
+    pl->addWidget(LVo);
+    PageC->addTab(persons, "Osoby  ");
+
+    LVw = new QTreeWidget(PageC);
+    LVw->setObjectName("LVw");
+    LVw->setRootIsDecorated(false);
+    LVw->setHeaderLabels({"Data", "Przedstawiciel", "Opis"});
+    PageC->addTab(LVw, "Kontakty przedstawicieli  ");
+
+    SGu = new QTableWidget(0, 5, PageC);
+    SGu->setObjectName("SGu");
+    SGu->setHorizontalHeaderLabels(
+        {"Urządzenie", "Nr rej.", "SN", "Nr Fabryczny", "Następny przegląd"});
+    SGu->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PageC->addTab(SGu, "Urządzenia u Klienta");
+    Body->insertWidget(Body->indexOf(middle) + 1, PageC);
+
+    // Buttons of the bottom bar.
+    Bope = new QPushButton("Ukryj Operacje", this);
+    Bope->setObjectName("Bope");
+    Bope->setAutoDefault(false);
+    AdvGlassButton1 = new QPushButton("A a", this);
+    AdvGlassButton1->setObjectName("AdvGlassButton1");
+    AdvGlassButton1->setAutoDefault(false);
+    pmCZ = new QMenu(this);
+    pmCZ->setObjectName("pmCZ");
+    for (int size : {8, 9, 10}) {
+        QAction* a =
+            pmCZ->addAction(size == 8 ? QString("MS Sans Serif 8") : QString("Arial %1").arg(size));
+        a->setCheckable(true);
+        a->setData(size);
+        connect(a, &QAction::triggered, this, [this, size] { ChooseFont(size); });
+    }
+    AdvGlassButton1->setMenu(pmCZ);
+    ButtonBar->insertWidget(0, Bope);
+    ButtonBar->insertWidget(1, AdvGlassButton1);
+    connect(Bope, &QPushButton::clicked, this, [this] {
+        const bool show = rightPanel_->isHidden();
+        rightPanel_->setVisible(show);
+        Bope->setText(show ? "Ukryj Operacje" : "Pokaż Operacje");
+    });
+
+    // Signals.
+    searchTimer_ = new QTimer(this);
+    searchTimer_->setSingleShot(true);
+    connect(searchTimer_, &QTimer::timeout, this, &TFKontrah::RunSearch);
+    connect(Esz, &QLineEdit::textChanged, this, [this] {
+        // With ENTER "T" the typed text waits for the Enter key.
+        if (ClientSearchOnEnter() && Esz->hasFocus()) return;
+        searchTimer_->start(SearchDelayMs);
+    });
+    filterTimer_ = new QTimer(this);
+    filterTimer_->setSingleShot(true);
+    connect(filterTimer_, &QTimer::timeout, this, [this] { Refresh(); });
+    connect(Eks, &QLineEdit::textChanged, this, [this] { filterTimer_->start(SearchDelayMs); });
+    connect(PageSz, &QTabBar::currentChanged, this, [this] { Refresh(); });
+    connect(TabC, &QTabBar::currentChanged, this, [this] {
+        if (isVisible()) Refresh();
+    });
+    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFKontrah::RowChanged);
+    connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFKontrah::HeaderClicked);
+    connect(PageC, &QTabWidget::currentChanged, this, &TFKontrah::RefreshDetailPage);
+    connect(DBGf, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        const QString id = SalesModel->Id(i.row());
+        if (id.isEmpty()) return;
+        if (ClientListPrinting.PrintSalesDocument)
+            ClientListPrinting.PrintSalesDocument(id);
+        else
+            ShowNotice(PrintoutNotAvailableText());
+    });
+    connect(DBGz, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        const QString id = PurchaseModel->Id(i.row());
+        if (id.isEmpty()) return;
+        if (ClientListPrinting.PrintGoodsReceipt)
+            ClientListPrinting.PrintGoodsReceipt(id, "zakupy", 1);
+        else
+            ShowNotice(PrintoutNotAvailableText());
+    });
+    connect(Bdodkl, &QPushButton::clicked, this, [this] {
+        if (OpenFormWithClient("TFkontrahOs",
+                               {{"OpenMode", "N"},
+                                {"ClientID", CurrentId()},
+                                {"ClientAlias", CurrentField("Alias")},
+                                {"ClientArea", CurrentField("Ceg")}},
+                               "OS") == QDialog::Accepted)
+            LoadPersons(CurrentId());
+    });
+    for (QWidget* w :
+         {static_cast<QWidget*>(CBg), static_cast<QWidget*>(CBak), static_cast<QWidget*>(CBceg),
+          static_cast<QWidget*>(CBmi), static_cast<QWidget*>(Eks)})
+        w->installEventFilter(this);
+}
+
+QString TFKontrah::CurrentField(const QString& field) const {
+    const int r = CurrentRow();
+    return r < 0 ? QString() : Model->Row(r).Str(field);
+}
+
+QString TFKontrah::FilterText(QComboBox* combo) const {
+    const QString t = combo->currentText();
+    return t.startsWith("-->") ? QString() : t;
+}
+
+// ---- Showing and loading --------------------------------------------------------------------
+
+void TFKontrah::showEvent(QShowEvent* event) {
+    if (event->spontaneous()) {
+        TListWindow::showEvent(event);
+        return;
+    }
+    // The caller decides the choose button; the list only follows it.
+    const bool buttonShown = !Bwyb->isHidden();
+    PickMode = PickModeText == "F" || buttonShown;
+    TListWindow::showEvent(event);
+    Bwyb->setVisible(buttonShown);
+}
+
+void TFKontrah::FormShow() {
+    FillFilterLists();
+    SalesModel->SetColumns(ClientSalesColumns(!CurrentUserRestricted, HasRight(RightC1, "N")));
+    ApplyGridColumns(DBGf, SalesModel->Columns());
+    Refresh();
+    shown_ = true;
+}
+
+void TFKontrah::FillFilterLists() {
+    auto fill = [](QComboBox* combo, const QString& kind, const QString& first) {
+        const QSignalBlocker block(combo);
+        if (dane) {
+            dane->FillDictionaryCombo(combo, kind, first, true);
+        } else {
+            combo->clear();
+            combo->addItem(first);
+        }
+        combo->setCurrentIndex(0);
+    };
+    fill(CBg, "GK", "-->Wszystkie");
+    fill(CBak, "AK", "-->Wszyscy");
+    fill(CBceg, "OB", "-->Wszystkie");
+    const QSignalBlocker block(CBmi);
+    CBmi->clear();
+    CBmi->addItem("-->Wszystkie");
+}
+
+void TFKontrah::FillTowns() {
+    if (CBmi->count() > 1) return;
+    TDataSet ds;
+    if (!OpenQuery(
+            ds, "SELECT DISTINCT Mias FROM " + Tab("klienci") + " WHERE Anul<>'T' ORDER BY Mias"))
+        return;
+    const QSignalBlocker block(CBmi);
+    for (; !ds.Eof(); ds.Next()) {
+        const QString town = ds.Str("Mias");
+        if (!town.isEmpty()) CBmi->addItem(town);
+    }
+}
+
+void TFKontrah::LoadList() {
+    BusyCursor busy;
+    TClientListFilter f;
+    f.field = ClientSearchField(std::clamp(PageSz->currentIndex(), 0, 4));
+    f.mode = ClientSearchMode(f.field);
+    f.text = SearchText();
+    f.kind = ClientKindOfTab(TabC->currentIndex());
+    f.group = FilterText(CBg);
+    f.agent = FilterText(CBak);
+    f.area = FilterText(CBceg);
+    f.town = FilterText(CBmi);
+    f.keywords = Eks->text().trimmed();
+    lastQuery_ = ClientListQuery(f);
+    Model->SetQuery(lastQuery_.Select(), lastQuery_.params);
+    Model->SetMarkedColumn(2 + int(f.field));
+    if (ClientCount == 0 && Model->rowCount() > 0) UpdateClientCount();
+    const qint64 n = Model->Sql().isEmpty() ? 0 : std::max<qint64>(Model->TotalCount(), 0);
+    Lh->setText(" <IMG src=\"idx:2\"> Klienci  (<FONT color=\"#FF8040\"> " + QString::number(n) +
+                " </FONT>)");
+    if (Model->rowCount() == 0) RowChanged();
+}
+
+// ---- Search ---------------------------------------------------------------------------------
+
+void TFKontrah::RunSearch() {
+    searchTimer_->stop();
+    const auto field = ClientSearchField(std::clamp(PageSz->currentIndex(), 0, 4));
+    if (ClientSearchMode(field) != 1) {
+        // A new list starts at its first row.
+        Refresh();
+        SelectRow(0);
+        return;
+    }
+    if (Model->Sql().isEmpty()) Refresh();
+    LocateSearchText();
+}
+
+void TFKontrah::LocateSearchText() {
+    const QString column = lastQuery_.orderColumn;
+    const QString text = VariantToStr(SearchText());
+    int r = Model->Locate(column, text, Model->rowCount());
+    if (r < 0 && !Model->AtEnd()) {
+        const qint64 at =
+            FirstMatchingClientRow(lastQuery_, ClientSearchCondition(column, text, 2));
+        if (at >= 0 && FetchModelTo(Model, at)) r = int(at);
+    }
+    if (r >= 0) SelectRow(r);
+}
+
+bool TFKontrah::SelectClient(const QString& id) {
+    if (id.isEmpty()) return false;
+    if (SelectId(id, Model->rowCount())) return true;
+    const qint64 at = ClientRowOf(lastQuery_, id);
+    if (at < 0 || !FetchModelTo(Model, at)) return false;
+    return SelectId(id, int(at) + 1);
+}
+
+void TFKontrah::HeaderClicked(int column) {
+    if (column >= 2 && column <= 6) {
+        searchTimer_->stop();
+        {
+            const QSignalBlocker block(PageSz);
+            PageSz->setCurrentIndex(column - 2);
+        }
+        Esz->clear();
+        searchTimer_->stop();
+    }
+    Refresh();
+}
+
+// ---- Current row ----------------------------------------------------------------------------
+
+void TFKontrah::RowChanged() {
+    const int r = CurrentRow();
+    if (r < 0) {
+        HLB->clear();
+        STpkt->clear();
+        Linst->clear();
+    } else {
+        const TSqlRow row = Model->Row(r);
+        HLB->setText(ClientSummaryLines(row, ClientSummaryStyle::FullList).join("<br>"));
+        STpkt->setText(VariantToStr(row.Value("pkt")));
+        Linst->setText(row.Str("Nazw"));
+    }
+    RefreshDetailPage();
+}
+
+void TFKontrah::RefreshDetailPage() {
+    if (exporting_) return;
+    const QString id = CurrentId();
+    const QString alias = CurrentField("Alias");
+    switch (PageC->currentIndex()) {
+        case 0:
+            if (CurrentRow() < 0)
+                SalesModel->Clear();
+            else
+                SalesModel->SetQuery(ClientSalesSelect(), {alias});
+            break;
+        case 1:
+            if (CurrentRow() < 0)
+                PurchaseModel->Clear();
+            else
+                PurchaseModel->SetQuery(ClientPurchasesSelect(), {alias});
+            break;
+        case 2:
+            LoadPersons(id);
+            break;
+        case 3:
+            LoadContacts(id);
+            break;
+        default:
+            break;
+    }
+}
+
+void TFKontrah::LoadPersons(const QString& id) {
+    LVo->clear();
+    if (id.isEmpty()) return;
+    TDataSet ds;
+    if (!OpenQuery(
+            ds,
+            "SELECT * FROM " + Tab("osoby") + " WHERE (IDk = ?) AND (Anul<>'T') ORDER BY Nazw, ID",
+            {id}))
+        return;
+    for (; !ds.Eof(); ds.Next()) {
+        new QTreeWidgetItem(LVo,
+                            {ds.Str("Nazw") + " " + ds.Str("Imie"), ds.Str("Sta"), ds.Str("T1"),
+                             ds.Str("Mail"), StoredDateToLongText(ds.Str("LastW")),
+                             StoredDateToLongText(ds.Str("DatNW")), ds.Str("Opis"), ds.Str("ID")});
+    }
+}
+
+void TFKontrah::LoadContacts(const QString& id) {
+    LVw->clear();
+    if (id.isEmpty()) return;
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT * FROM " + Tab("wizyty") +
+                       " WHERE IDu = ? AND Anul<>'T' ORDER BY Dwiz DESC, IDw DESC",
+                   {id}))
+        return;
+    for (; !ds.Eof(); ds.Next()) {
+        new QTreeWidgetItem(LVw, {StoredDateToLongText(ds.Str("Dwiz")), ds.Str("Aliaso"),
+                                  VariantToStrFlat(ds.Field("Opis"))});
+    }
+}
+
+// ---- Keys and gestures ----------------------------------------------------------------------
+
+void TFKontrah::EnterPressed() {
+    if (!Bwyb->isHidden())
+        Choose();
+    else
+        EditClient();
+}
+
+void TFKontrah::DefaultAction(const QString& id) {
+    if (PickModeText == "F" || !Bwyb->isHidden()) {
+        Choose();
+        return;
+    }
+    if (!id.isEmpty()) EditClient();
+}
+
+void TFKontrah::keyPressEvent(QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier;
+    if (IsEnterKey(event)) {
+        EnterPressed();
+        return;
+    }
+    if (plain && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !DBG->hasFocus()) {
+        DBG->setFocus();
+        return;
+    }
+    if (TypesSearchCharacter(event)) {
+        QWidget* f = focusWidget();
+        if (f != Esz && f != CBg && f != CBak && f != CBmi && f != Eks) {
+            Esz->setFocus();
+            if (Esz->text().isEmpty()) Esz->setText(event->text());
+            Esz->setCursorPosition(20);
+            return;
+        }
+    }
+    TListWindow::keyPressEvent(event);
+}
+
+bool TFKontrah::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (watched == Esz && IsEnterKey(ke)) {
+            // Enter searches at once, whatever ENTER says.
+            RunSearch();
+            Esz->selectAll();
+            DBG->setFocus();
+            return true;
+        }
+        if (watched == DBG && IsEnterKey(ke)) {
+            EnterPressed();
+            return true;
+        }
+    }
+    return TListWindow::eventFilter(watched, event);
+}
+
+void TFKontrah::ActionClick(const QString& code, const QString& id) {
+    if (code == "Z")
+        EditClient();
+    else if (code == "U")
+        DeleteClients();
+    else
+        TListWindow::ActionClick(code, id);
+}
+
+bool TFKontrah::PickRow(const QString& id) {
+    TClientRecord r;
+    if (!LoadClientRecord(id, r) || r.ID.isEmpty()) {
+        ShowNotice(ClientVanishedText());
+        Refresh();
+        return false;
+    }
+    SetChosenClientFromChooser(r, ClientChooser::List);
+    return true;
+}
+
+void TFKontrah::done(int result) {
+    PickModeText.clear();
+    searchTimer_->stop();
+    filterTimer_->stop();
+    TListWindow::done(result);
+}
+
+// ---- Operations -----------------------------------------------------------------------------
+
+int TFKontrah::OpenFormWithClient(const QString& form,
+                                  const QList<std::pair<const char*, QString>>& fields,
+                                  const QString& code) {
+    QDialog* d = EnsureForm(form);
+    if (!d) {
+        ShowNotice(NotAvailableText(code));
+        return QDialog::Rejected;
+    }
+    for (const auto& [field, value] : fields) SetField(d, field, value);
+    return ShowModal(d);
+}
+
+void TFKontrah::AddClient() {
+    if (!HasRight(RightKL2, "T")) return;
+    QDialog* card = EnsureFKontrahAdd();
+    if (!card) {
+        ShowNotice(NotAvailableText("NKLI"));
+        return;
+    }
+    SetField(card, "OpenMode", "N");
+    if (ShowModal(card) != QDialog::Accepted) return;
+    const QString id = Field(card, "ClientID").toString();
+    Refresh();
+    SelectClient(id);
+    UpdateClientCount();
+}
+
+void TFKontrah::EditClient() {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    if (!HasRight(RightKL3, "T")) return;
+    QDialog* card = EnsureFKontrahAdd();
+    if (!card) {
+        ShowNotice(NotAvailableText("NKLI"));
+        return;
+    }
+    SetField(card, "OpenMode", "E");
+    SetField(card, "ClientID", id);
+    if (ShowModal(card) != QDialog::Accepted) return;
+    const QString saved = Field(card, "ClientID").toString();
+    Refresh();
+    SelectClient(saved.isEmpty() ? id : saved);
+}
+
+void TFKontrah::DeleteClients() {
+    const QString current = CurrentId();
+    if (current.isEmpty()) return;
+    if (!HasRight(RightKL3, "T")) return;
+    QStringList ids = SelectedIds();
+    ids.removeAll(QString());
+    if (ids.isEmpty()) ids << current;
+    const QString question = ids.size() == 1
+                                 ? QString("Usunąć klienta ?")
+                                 : "Usunąć " + QString::number(ids.size()) + " klientów ?";
+    if (AskYesNoDefaultNo(question) != mrYes) return;
+    {
+        Transaction tx;
+        bool ok = !dane || dane->WriteJournal(current, "KON", "U", CurrentField("Alias"));
+        for (const QString& id : ids) {
+            if (!ok) break;
+            ok =
+                ExecSql("UPDATE " + Tab("klienci") + " SET Anul='T', Akt='T' WHERE ID = ?", {id}) &&
+                ExecSql("DELETE FROM " + Tab("klienci") + " WHERE ID = ? AND Wers=0", {id});
+        }
+        if (!ok || !tx.Commit()) {
+            const QString error = LastExecError;
+            tx.Rollback();
+            ShowNotice(error);
+        }
+    }
+    UpdateClientCount();
+    Refresh();
+}
+
+void TFKontrah::PrintInvoiceStatement() {
+    if (CurrentId().isEmpty()) return;
+    PrintClientStatement(" <IMG src=\"idx:2\"> " + HtmlText(CurrentField("Nazw")), QString(),
+                         CurrentField("Alias"));
+}
+
+QString TFKontrah::MailAddressFile() { return DataPath("adresyemail.txt"); }
+
+void TFKontrah::SaveMailAddresses() {
+    QString line;
+    Model->ForEachRow([&](const TSqlRow& row) {
+        const QString mail = row.Str("Mail");
+        if (!mail.isEmpty()) line += mail + ";";
+        return true;
+    });
+    if (Model->rowCount() > 0) SelectRow(Model->rowCount() - 1);
+    const QString path = MailAddressFile();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        ShowNotice("Nie można zapisać pliku " + path);
+        return;
+    }
+    QTextStream out(&file);
+    out << line << "\n";
+    file.close();
+    ShowNotice("Adresy zostały zapisane w pliku " + path);
+}
+
+void TFKontrah::AoperAnchorClick(const QString& code) {
+    const QString id = CurrentId();
+    const QString alias = CurrentField("Alias");
+    if (code == "KDODAJ") {
+        AddClient();
+    } else if (code == "KEDYT") {
+        EditClient();
+    } else if (code == "KUSUN") {
+        DeleteClients();
+    } else if (code == "WYST") {
+        if (id.isEmpty()) return;
+        if (CurrentField("Blok") == "T") {
+            ShowNotice("Klient ma włączoną blokadę sprzedaży");
+            return;
+        }
+        OpenFormWithClient("TFWFa", {{"ClientID", id}, {"ClientAlias", alias}}, "WYST");
+    } else if (code == "DPRZELEW") {
+        if (id.isEmpty()) return;
+        if (ClientListPrinting.PrintTransferOrder)
+            ClientListPrinting.PrintTransferOrder(id, "KHT");
+        else
+            ShowNotice(PrintoutNotAvailableText());
+    } else if (code == "DRUKFAK") {
+        PrintInvoiceStatement();
+    } else if (code == "ETYKLI") {
+        RunMainCommand("ETYKLI", id);
+    } else if (code == "EXPXL") {
+        exporting_ = true;
+        ExportDbGridToExcel(DBG, "Klienci.xls");
+        exporting_ = false;
+    } else if (code == "EXIM") {
+        RunMainCommand("WYMDAPL");
+    } else if (code == "ADRMAIL") {
+        SaveMailAddresses();
+    } else if (code == "WIND") {
+        pmWind->popup(QCursor::pos());
+    } else if (code == "ROZO") {
+        RunMainCommand("ROZO");
+    } else if (code == "WEZW" || code == "NOOD") {
+        RunMainCommand(code, alias);
+    } else if (code == "PLAN") {
+        OpenFormWithClient("TFplanAdd", {{"ClientAlias", alias}}, "PLAN");
+    } else if (code == "WIZ") {
+        OpenFormWithClient("TFwizAdd", {{"ClientID", id}, {"OpenMode", "N"}}, "WIZ");
+    } else if (code == "SUBK") {
+        RunMainCommand("SUBK");
+    }
+}
+
+// ---- Layout memory --------------------------------------------------------------------------
+
+void TFKontrah::ChooseFont(int size) {
+    QFont f = DBG->font();
+    if (size == 9 || size == 10) {
+        f.setFamily("Arial");
+        f.setPointSize(size);
+    } else {
+        size = 8;
+        f.setFamily("Sans Serif");
+        f.setPointSize(8);
+    }
+    DBG->setFont(f);
+    FontChoice = size;
+    for (QAction* a : pmCZ->actions()) a->setChecked(a->data().toInt() == size);
+    SaveLayout();
+}
+
+void TFKontrah::SaveLayout() {
+    QString text;
+    const QList<TColumn>& columns = Model->Columns();
+    for (int c = 0; c < columns.size(); ++c)
+        text += MakeTag(QString::number(DBG->columnWidth(c)), columns[c].field.toUpper());
+    text += MakeTag(QString::number(FontChoice), "RCZ");
+    LMDIni().WriteString("PARAM", "KARTK", text);
+}
+
+void TFKontrah::ApplyLayout() {
+    QString text = LMDIni().ReadString("PARAM", "KARTK");
+    if (text.isEmpty()) return;
+    const QList<TColumn>& columns = Model->Columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        const int width = VariantToInt(TakeTagValue(text, columns[c].field.toUpper()));
+        if (width > 0) DBG->setColumnWidth(c, width);
+    }
+    int rcz = VariantToInt(TakeTagValue(text, "RCZ"));
+    if (rcz < 8) rcz = 8;
+    ChooseFont(rcz == 9 || rcz == 10 ? rcz : 8);
+}
+
+}  // namespace trovela

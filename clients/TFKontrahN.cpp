@@ -1,0 +1,600 @@
+#include "clients/TFKontrahN.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "clients/ClientRecord.h"
+#include "core/Dates.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/GridExport.h"
+#include "core/Texts.h"
+#include "core/Ui.h"
+#include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+namespace {
+
+class TDropDownCombo : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    std::function<void()> BeforePopup;
+    void showPopup() override {
+        if (BeforePopup) BeforePopup();
+        QComboBox::showPopup();
+    }
+};
+
+bool IsEnterKey(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool TypesSearchCharacter(const QKeyEvent* e) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString t = e->text();
+    if (t.size() != 1) return false;
+    const QChar c = t.at(0);
+    return c.isLetterOrNumber() || c == ' ' || c == '-' || c == '.';
+}
+
+const char* const SearchFields[] = {"Nazwy skr.", "Nazwy pełnej", "NIP",   "Miejscowości",
+                                    "Adresu",     "Obszaru",      "Grupy", "Kategorii"};
+const char* const KindTabs[] = {"WSZYSCY", "Odbiorcy", "Dostawcy", "Komitenci"};
+
+// The grid column of each search field (the area and the category are not in the grid).
+int GridColumnOfField(int field) {
+    static const int columns[] = {2, 3, 4, 5, 6, -1, 7, -1};
+    return columns[std::clamp(field, 0, 7)];
+}
+
+}  // namespace
+
+TFKontrahN::TFKontrahN(QWidget* parent) : TListWindow(parent) {
+    setObjectName("TFKontrahN");
+    setWindowTitle("Klienci");
+    BuildLayout();
+    setWindowState(Qt::WindowMaximized);
+}
+
+TFKontrahN::~TFKontrahN() = default;
+
+void TFKontrahN::BuildLayout() {
+    SearchOnEnter = true;  // the list's own search runs
+    ExportFileName = "Klienci.xls";
+    Bwyb->setText("Wybierz klienta");
+    Lh->setText(" <IMG src=\"idx:2\"> Klienci");
+    auto* middle = qobject_cast<QHBoxLayout*>(Body->itemAt(2)->layout());
+
+    FilterBar->insertWidget(0, new QLabel("Szukaj :", this));
+    CBidx = new QComboBox(this);
+    CBidx->setObjectName("CBidx");
+    for (const char* t : SearchFields) CBidx->addItem(QString::fromUtf8(t));
+    FilterBar->addWidget(CBidx);
+    CBpo = new QCheckBox("Od początku pola", this);
+    CBpo->setObjectName("CBpo");
+    CBpo->setChecked(true);
+    FilterBar->addWidget(CBpo);
+    auto makeCombo = [this](const char* name, const QString& label) {
+        auto* c = new TDropDownCombo(this);
+        c->setObjectName(name);
+        c->setMinimumWidth(120);
+        c->BeforePopup = [this] { FillTowns(); };
+        FilterBar->addWidget(new QLabel(label, this));
+        FilterBar->addWidget(c);
+        connect(c, &QComboBox::activated, this, [this] { Refresh(); });
+        return c;
+    };
+    CBg = makeCombo("CBg", "Grupa");
+    CBmi = makeCombo("CBmi", "Miejscowość");
+    FilterBar->addStretch(1);
+
+    TabC = new QTabBar(this);
+    TabC->setObjectName("TabC");
+    for (const char* t : KindTabs) TabC->addTab(QString::fromUtf8(t));
+    Body->insertWidget(2, TabC);
+
+    SetColumns({
+        {.field = "Mail",
+         .caption = " E",
+         .width = 22,
+         .align = Qt::AlignCenter,
+         .format = [](const QVariant& v) { return VariantToStr(v).isEmpty() ? QString() : "✉"; }},
+        {.field = "Blok", .caption = "B", .width = 0},
+        {.field = "Alias", .caption = "Nazwa krótka", .width = 130},
+        {.field = "Nazw", .caption = "Nazwa pełna", .width = 240},
+        {.field = "NIP", .caption = "NIP", .width = 95},
+        {.field = "Mias", .caption = "Miejscowość", .width = 110},
+        {.field = "Ulic", .caption = "Adres", .width = 150},
+        {.field = "Gr", .caption = "Grupa", .width = 80},
+        {.field = "Fp", .caption = "Płatność", .width = 75},
+        {.field = "Dni", .caption = "Dni", .width = 35, .align = Qt::AlignRight | Qt::AlignVCenter},
+        {.field = "Rab",
+         .caption = "Rab%",
+         .width = 55,
+         .align = Qt::AlignRight | Qt::AlignVCenter,
+         .format = ClientDiscountText},
+        {.field = "KodP", .caption = "Kod Pocz.", .width = 60},
+        {.field = "Cen", .caption = "Cena", .width = 75, .format = ClientPriceLevelText},
+        {.field = "OW", .caption = "Akwizytor", .width = 80},
+    });
+
+    middle->removeWidget(Aoper);
+    rightPanel_ = new QWidget(this);
+    rightPanel_->setObjectName("PanOper");
+    rightPanel_->setFixedWidth(200);
+    auto* right = new QVBoxLayout(rightPanel_);
+    right->setContentsMargins(0, 0, 0, 0);
+    Aoper->setParent(rightPanel_);
+    Aoper->setText(HtmlLink("KDODAJ", "F5 - Dodaj klienta") + "<br>" +
+                   HtmlLink("KEDYT", "Zmień dane klienta") + "<br>" +
+                   HtmlLink("KUSUN", "Usuń klienta") + "<br><br><b>" + HtmlLink("WYST", "Wystaw") +
+                   "</b>" + HtmlText(" (fakturę, paragon)") + "<br><br>" +
+                   HtmlLink("BU", "Przypomnij") + "<br><br>" +
+                   HtmlLink("DRUKFAK", "Drukuj faktury klienta") + "<br>" +
+                   HtmlLink("DPRZELEW", "Drukuj Polecenie przelewu") + "<br><br>" +
+                   HtmlLink("EXPXL", "Exportuj do Excela"));
+    Aoper->show();
+    right->addWidget(Aoper);
+    HLB = new QLabel(rightPanel_);
+    HLB->setObjectName("HLB");
+    HLB->setTextFormat(Qt::RichText);
+    HLB->setWordWrap(true);
+    HLB->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    connect(HLB, &QLabel::linkActivated, this, [](const QString& link) { LStart(link); });
+    right->addWidget(HLB, 1);
+    middle->addWidget(rightPanel_);
+
+    PageC = new QTabWidget(this);
+    PageC->setObjectName("PageC");
+    PageC->setFixedHeight(200);
+    SalesModel = new TSqlRowModel(this);
+    SalesModel->SetColumns(ClientSalesColumns(true, false));
+    DBGf = new QTableView(PageC);
+    DBGf->setObjectName("DBGf");
+    DBGf->setModel(SalesModel);
+    DBGf->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGf->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGf->verticalHeader()->hide();
+    auto* sales = new QWidget(PageC);
+    auto* sl = new QVBoxLayout(sales);
+    sl->setContentsMargins(0, 0, 0, 0);
+    Bpoz = new QPushButton("Ukryj", sales);
+    Bpoz->setObjectName("Bpoz");
+    Bpoz->setAutoDefault(false);
+    auto* st = new QHBoxLayout;
+    st->addStretch(1);
+    st->addWidget(Bpoz);
+    sl->addLayout(st);
+    sl->addWidget(DBGf, 1);
+    PageC->addTab(sales, "Sprzedaż");
+    SG = new QTableWidget(0, 7, PageC);
+    SG->setObjectName("SG");
+    SG->setHorizontalHeaderLabels(
+        {"Nr Umowy", "Z dnia", "Alias", "Telefon", "e-Mail", "AKCJA", "ID"});
+    SG->setColumnHidden(2, true);
+    SG->setColumnHidden(6, true);
+    SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SG->verticalHeader()->hide();
+    PageC->addTab(SG, "Umowy komisowe");
+    Body->insertWidget(Body->indexOf(middle) + 1, PageC);
+
+    Bope = new QPushButton("Ukryj Operacje", this);
+    Bope->setObjectName("Bope");
+    Bope->setAutoDefault(false);
+    ButtonBar->insertWidget(0, Bope);
+    connect(Bope, &QPushButton::clicked, this, [this] {
+        const bool show = rightPanel_->isHidden();
+        rightPanel_->setVisible(show);
+        Bope->setText(show ? "Ukryj Operacje" : "Pokaż Operacje");
+    });
+    connect(Bpoz, &QPushButton::clicked, this, [this] {
+        const bool small = PageC->height() > 56;
+        PageC->setFixedHeight(small ? 56 : 200);
+        Bpoz->setText(small ? "Pokaż" : "Ukryj");
+    });
+
+    searchTimer_ = new QTimer(this);
+    searchTimer_->setSingleShot(true);
+    connect(searchTimer_, &QTimer::timeout, this, &TFKontrahN::RunSearch);
+    connect(Esz, &QLineEdit::textChanged, this, [this] {
+        if (ClientSearchOnEnter() && Esz->hasFocus()) return;
+        searchTimer_->start(SearchDelayMs);
+    });
+    connect(CBidx, &QComboBox::activated, this, [this] { Refresh(); });
+    connect(CBpo, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            const QSignalBlocker block(Esz);
+            Esz->clear();
+            Esz->setPalette(QPalette());
+        }
+        Refresh();
+    });
+    connect(TabC, &QTabBar::currentChanged, this, [this] {
+        if (isVisible()) Refresh();
+    });
+    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFKontrahN::RowChanged);
+    connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TFKontrahN::HeaderClicked);
+    connect(PageC, &QTabWidget::currentChanged, this, &TFKontrahN::RefreshDetailPage);
+    connect(DBGf, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        const QString id = SalesModel->Id(i.row());
+        if (id.isEmpty()) return;
+        if (ClientListPrinting.PrintSalesDocument)
+            ClientListPrinting.PrintSalesDocument(id);
+        else
+            ShowNotice(PrintoutNotAvailableText());
+    });
+    for (QWidget* w :
+         {static_cast<QWidget*>(CBidx), static_cast<QWidget*>(CBg), static_cast<QWidget*>(CBmi)})
+        w->installEventFilter(this);
+}
+
+QString TFKontrahN::CurrentField(const QString& field) const {
+    const int r = CurrentRow();
+    return r < 0 ? QString() : Model->Row(r).Str(field);
+}
+
+// ---- Showing and loading --------------------------------------------------------------------
+
+void TFKontrahN::showEvent(QShowEvent* event) {
+    if (event->spontaneous()) {
+        TListWindow::showEvent(event);
+        return;
+    }
+    const bool buttonShown = !Bwyb->isHidden();
+    PickMode = PickModeText == "F" || buttonShown;
+    TListWindow::showEvent(event);
+    Bwyb->setVisible(buttonShown);
+}
+
+void TFKontrahN::FormShow() {
+    if (PresetTab == "K") {
+        const QSignalBlocker block(TabC);
+        TabC->setCurrentIndex(3);
+    }
+    FillGroups();
+    SalesModel->SetColumns(ClientSalesColumns(!CurrentUserRestricted, HasRight(RightC1, "N")));
+    ApplyGridColumns(DBGf, SalesModel->Columns());
+    Refresh();
+}
+
+void TFKontrahN::FillGroups() {
+    const QString current = CBg->currentText();
+    const QSignalBlocker block(CBg);
+    CBg->clear();
+    CBg->addItem(QString());
+    if (dane)
+        for (const DictionaryEntry& e : dane->LV)
+            if (e.Pole == "GK") CBg->addItem(e.Nazw);
+    const int i = CBg->findText(current);
+    CBg->setCurrentIndex(i < 0 ? 0 : i);
+}
+
+void TFKontrahN::FillTowns() {
+    if (townsRead_) return;
+    townsRead_ = true;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT DISTINCT Mias FROM " + Tab("klienci") + " WHERE Anul<>'T'")) return;
+    QStringList towns;
+    for (; !ds.Eof(); ds.Next()) towns << ds.Str("Mias");
+    towns.removeAll(QString());
+    std::sort(towns.begin(), towns.end(),
+              [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
+    const QSignalBlocker block(CBmi);
+    CBmi->clear();
+    CBmi->addItem(QString());
+    CBmi->addItems(towns);
+}
+
+void TFKontrahN::LoadList() {
+    BusyCursor busy;
+    TShortClientListFilter f;
+    f.field = CBidx->currentIndex();
+    f.fromStart = CBpo->isChecked();
+    f.text = SearchText();
+    f.kind = ClientKindOfTab(TabC->currentIndex());
+    f.group = CBg->currentIndex() > 0 ? CBg->currentText() : QString();
+    f.town = CBmi->currentText();
+    lastQuery_ = ShortClientListQuery(f);
+    Model->SetQuery(lastQuery_.Select(), lastQuery_.params);
+    Model->SetMarkedColumn(GridColumnOfField(f.field));
+    const qint64 n = Model->Sql().isEmpty() ? 0 : std::max<qint64>(Model->TotalCount(), 0);
+    setWindowTitle("Klienci [" + QString::number(n) + "]");
+    if (Model->rowCount() == 0) RowChanged();
+    if (!SearchText().isEmpty())
+        Esz->setFocus();
+    else
+        DBG->setFocus();
+}
+
+// ---- Search ---------------------------------------------------------------------------------
+
+void TFKontrahN::RunSearch() {
+    searchTimer_->stop();
+    if (Model->Sql().isEmpty()) Refresh();
+    if (CBpo->isChecked()) {
+        LocateSearchText();
+    } else {
+        Refresh();
+        SelectRow(0);
+    }
+}
+
+void TFKontrahN::LocateSearchText() {
+    const QString column = lastQuery_.orderColumn;
+    const QString text = VariantToStr(SearchText());
+    // Letter case counts here.
+    auto begins = [&text](const QString& v) { return v.startsWith(text, Qt::CaseSensitive); };
+    int r = -1;
+    for (int i = 0; i < Model->rowCount() && r < 0; ++i)
+        if (begins(Model->Row(i).Str(column))) r = i;
+    if (r < 0 && !Model->AtEnd()) {
+        const qint64 at =
+            FirstMatchingClientRow(lastQuery_, ClientSearchCondition(column, text, 2), begins);
+        if (at >= 0 && FetchModelTo(Model, at)) r = int(at);
+    }
+    if (r >= 0) SelectRow(r);
+}
+
+bool TFKontrahN::SelectClient(const QString& id) {
+    if (id.isEmpty()) return false;
+    if (SelectId(id, Model->rowCount())) return true;
+    const qint64 at = ClientRowOf(lastQuery_, id);
+    if (at < 0 || !FetchModelTo(Model, at)) return false;
+    return SelectId(id, int(at) + 1);
+}
+
+void TFKontrahN::HeaderClicked(int column) {
+    int field = -1;
+    if (column >= 2 && column <= 6) field = column - 2;
+    if (column == 7) field = 6;  // "Grupa"
+    if (field >= 0) {
+        CBidx->setCurrentIndex(field);
+        const QSignalBlocker block(Esz);
+        Esz->clear();
+        Esz->setPalette(QPalette());
+    }
+    Refresh();
+}
+
+// ---- Current row ----------------------------------------------------------------------------
+
+void TFKontrahN::RowChanged() {
+    const int r = CurrentRow();
+    HLB->setText(
+        r < 0 ? QString()
+              : ClientSummaryLines(Model->Row(r), ClientSummaryStyle::ShortList).join("<br>"));
+    RefreshDetailPage();
+}
+
+void TFKontrahN::RefreshDetailPage() {
+    const bool none = CurrentRow() < 0;
+    const QString alias = CurrentField("Alias");
+    if (PageC->currentIndex() == 0) {
+        if (none)
+            SalesModel->Clear();
+        else
+            SalesModel->SetQuery(ClientSalesSelect(), {alias});
+    } else {
+        LoadContracts(none ? QString() : alias);
+    }
+}
+
+void TFKontrahN::LoadContracts(const QString& alias) {
+    SG->setRowCount(0);
+    if (CurrentRow() < 0) return;
+    TDataSet ds;
+    if (!OpenQuery(
+            ds,
+            "SELECT * FROM " + Tab("dok") + " WHERE Alias = ? AND Anul<>'T' " + "ORDER BY Dwy, ID",
+            {alias}))
+        return;
+    for (; !ds.Eof(); ds.Next()) {
+        const int r = SG->rowCount();
+        SG->insertRow(r);
+        const QStringList cells = {ds.Str("NrR"),   StoredDateToLongText(ds.Str("Dwy")),
+                                   ds.Str("Alias"), ds.Str("Kraj"),
+                                   ds.Str("Mail"),  "pokaż",
+                                   ds.Str("ID")};
+        for (int c = 0; c < cells.size(); ++c) SG->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+}
+
+// ---- Keys and gestures ----------------------------------------------------------------------
+
+void TFKontrahN::EnterPressed() {
+    if (!Bwyb->isHidden())
+        Choose();
+    else
+        EditClient();
+}
+
+void TFKontrahN::DefaultAction(const QString& id) {
+    if (PickModeText == "F" || !Bwyb->isHidden()) {
+        Choose();
+        return;
+    }
+    if (!id.isEmpty()) EditClient();
+}
+
+void TFKontrahN::keyPressEvent(QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier;
+    if (IsEnterKey(event)) {
+        EnterPressed();
+        return;
+    }
+    if (plain && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !DBG->hasFocus()) {
+        DBG->setFocus();
+        return;
+    }
+    if (TypesSearchCharacter(event)) {
+        QWidget* f = focusWidget();
+        if (f != Esz && f != CBidx && f != CBg && f != CBmi) {
+            Esz->setFocus();
+            if (Esz->text().isEmpty()) Esz->setText(event->text());
+            Esz->end(false);
+            return;
+        }
+    }
+    TListWindow::keyPressEvent(event);
+}
+
+bool TFKontrahN::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (watched == Esz && IsEnterKey(ke)) {
+            RunSearch();
+            Esz->selectAll();
+            DBG->setFocus();
+            return true;
+        }
+        if (watched == DBG && IsEnterKey(ke)) {
+            EnterPressed();
+            return true;
+        }
+    }
+    return TListWindow::eventFilter(watched, event);
+}
+
+void TFKontrahN::ActionClick(const QString& code, const QString& id) {
+    if (code == "Z")
+        EditClient();
+    else if (code == "U")
+        DeleteClient();
+    else
+        TListWindow::ActionClick(code, id);
+}
+
+bool TFKontrahN::PickRow(const QString& id) {
+    TClientRecord r;
+    if (!LoadClientRecord(id, r) || r.ID.isEmpty()) {
+        ShowNotice(ClientVanishedText());
+        Refresh();
+        return false;
+    }
+    SetChosenClientFromChooser(r, ClientChooser::ShortList);
+    return true;
+}
+
+void TFKontrahN::done(int result) {
+    PickModeText.clear();
+    searchTimer_->stop();
+    TListWindow::done(result);
+}
+
+// ---- Operations -----------------------------------------------------------------------------
+
+int TFKontrahN::ShowShortCard(const QString& mode, const QString& id) {
+    QDialog* card = EnsureFKontrahAddN();
+    if (!card) {
+        ShowNotice(NotAvailableText("KLIN"));
+        return QDialog::Rejected;
+    }
+    SetField(card, "OpenMode", mode);
+    if (mode != "N") SetField(card, "ClientID", id);
+    const int result = ShowModal(card);
+    if (result == QDialog::Accepted) {
+        const QString saved = Field(card, "ClientID").toString();
+        Refresh();
+        SelectClient(saved.isEmpty() ? id : saved);
+    }
+    return result;
+}
+
+void TFKontrahN::AddClient() { ShowShortCard("N", {}); }
+
+void TFKontrahN::EditClient() {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    ShowShortCard("E", id);
+}
+
+void TFKontrahN::DeleteClient() {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    if (AskYesNoDefaultNo("Usunąć klienta ?") != mrYes) return;
+    {
+        Transaction tx;
+        const bool ok =
+            (!dane || dane->WriteJournal(id, "KON", "U", CurrentField("Alias"))) &&
+            ExecSql("UPDATE " + Tab("klienci") + " SET Anul='T', Akt='T' WHERE ID = ?", {id}) &&
+            ExecSql("DELETE FROM " + Tab("klienci") + " WHERE ID = ? AND Wers=0", {id});
+        if (!ok || !tx.Commit()) {
+            const QString error = LastExecError;
+            tx.Rollback();
+            ShowNotice(error);
+        }
+    }
+    Refresh();
+    const QVariant n =
+        QueryValue("SELECT COUNT(*) as il FROM " + Tab("klienci") + " WHERE Anul<>'T' ");
+    if (n.isValid()) {
+        ClientCount = VariantToInt(n);
+        if (dane)
+            dane->SaveSettingMemo("INFO", MakeTag(QString::number(ClientCount), "ikli") +
+                                              MakeTag(QString::number(GoodsCount), "itow"));
+    }
+}
+
+void TFKontrahN::AoperAnchorClick(const QString& code) {
+    const QString id = CurrentId();
+    if (code == "KDODAJ") {
+        AddClient();
+    } else if (code == "KEDYT") {
+        EditClient();
+    } else if (code == "KUSUN") {
+        DeleteClient();
+    } else if (code == "WYST") {
+        if (id.isEmpty()) return;
+        if (CurrentField("Blok") == "T") {
+            ShowNotice("Klient ma włączoną blokadę sprzedaży");
+            return;
+        }
+        QDialog* d = EnsureFWFakt();
+        if (!d) {
+            ShowNotice(NotAvailableText("WYST"));
+            return;
+        }
+        SetField(d, "ClientID", id);
+        SetField(d, "ClientAlias", CurrentField("Alias"));
+        if (auto* la = d->findChild<QLabel*>("La"))
+            la->setText(" <IMG src=\"idx:2\"> " + HtmlText(CurrentField("Nazw")));
+        ShowModal(d);
+    } else if (code == "BU") {
+        RunMainCommand("BU");
+    } else if (code == "DRUKFAK") {
+        if (id.isEmpty()) return;
+        PrintClientStatement(" <IMG src=\"idx:2\"> " + HtmlText(CurrentField("Nazw")), QString(),
+                             CurrentField("Alias"));
+    } else if (code == "DPRZELEW") {
+        if (id.isEmpty()) return;
+        if (ClientListPrinting.PrintTransferOrder)
+            ClientListPrinting.PrintTransferOrder(id, "KHT");
+        else
+            ShowNotice(PrintoutNotAvailableText());
+    } else if (code == "EXPXL") {
+        ExportDbGridToExcel(DBG, "Klienci.xls");
+    }
+}
+
+}  // namespace trovela
