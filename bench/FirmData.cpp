@@ -1,5 +1,6 @@
 #include "bench/FirmData.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,8 +69,8 @@ bool Generate(const BenchScale& s, QString* error) {
     Transaction tx;
     const QString row[] = {"T", "N", "0"};  // Akt, Anul, Wers
     {
-        BulkInsert goods("towary", {"ID", "Kod", "Mag", "Nazw", "TU", "JM", "VAT", "SV", "Cz",
-                                    "CzB", "C1", "CB1", "C2", "CB2", "STAN", "BO", "PZ", "RO",
+        BulkInsert goods("towary", {"ID", "Kod", "Mag", "Nazw", "TU", "JM", "NVat", "Vat", "Cz",
+                                    "CzB", "CN1", "CB1", "CN2", "CB2", "STAN", "BO", "PZ", "RO",
                                     "Rez", "Gr", "Akt", "Anul", "Wers", "UZ"});
         for (int i = 0; i < s.goods; ++i) {
             const QString code = QString("%1").arg(i + 1, 6, 10, QChar('0'));
@@ -77,7 +78,7 @@ bool Generate(const BenchScale& s, QString* error) {
             for (int w = 1; w <= s.warehouses; ++w) {
                 if (!goods.Add({QString("T.%1.%2").arg(i).arg(w), code, QString::number(w),
                                 QString("Towar %1 żółć %2").arg(i).arg(rng.bounded(1000)),
-                                i % 10 == 0 ? "U" : "T", "szt", "23%", 2, cz, cz * 1.23,
+                                i % 10 == 0 ? "U" : "T", "szt", "23%", 23, cz, cz * 1.23,
                                 cz * 1.3, cz * 1.3 * 1.23, cz * 1.2, cz * 1.2 * 1.23, 100.0, 0.0,
                                 200.0, 100.0, 0.0, QString("Grupa %1").arg(i % 40), row[0],
                                 row[1], 0, "admin"})) {
@@ -88,7 +89,7 @@ bool Generate(const BenchScale& s, QString* error) {
         }
     }
     {
-        BulkInsert clients("klienci", {"ID", "Alias", "Nazw", "NIP", "Miasto", "Ulica", "Kod",
+        BulkInsert clients("klienci", {"ID", "Alias", "Nazw", "NIP", "Mias", "Ulic", "KodP",
                                        "Akt", "Anul", "Wers", "UZ"});
         for (int i = 0; i < s.clients; ++i) {
             if (!clients.Add({QString("K.%1").arg(i), QString("KLIENT%1").arg(i),
@@ -105,7 +106,7 @@ bool Generate(const BenchScale& s, QString* error) {
                                     "Tpl", "Wart", "Zap", "Alias", "IDk", "Akt", "Anul", "Wers",
                                     "UZ"});
         BulkInsert lines("spec", {"ID", "IDf", "Kod", "Nazw", "il", "CN", "CB", "Mag", "Typ",
-                                  "VAT", "JM", "Akt", "Anul", "Wers", "UZ"});
+                                  "NVat", "JM", "Akt", "Anul", "Wers", "UZ", "VAT"});
         int nrInMonth[13] = {};
         for (int d = 0; d < s.documents; ++d) {
             const int month = 1 + (d * 12) / s.documents;
@@ -124,7 +125,7 @@ bool Generate(const BenchScale& s, QString* error) {
                                 QString("%1").arg(g + 1, 6, 10, QChar('0')),
                                 QString("Towar %1").arg(g), qty, price, price * 1.23,
                                 QString::number(1 + g % s.warehouses), "VAT", "23%", "szt",
-                                row[0], row[1], 0, "admin"})) {
+                                row[0], row[1], 0, "admin", 23})) {
                     *error = "lines: " + lines.Error();
                     return false;
                 }
@@ -176,10 +177,17 @@ bool OpenBenchFirm(const BenchScale& scale, QString* error) {
     QString err;
     const QString folder = QDir(QDir::tempPath()).filePath("trovela-bench");
     QDir().mkpath(folder);
-    // The file name carries the schema version, so a changed schema makes a new data set.
-    const QString file = QDir(folder).filePath(
-        QString("firm-%1-v%2.db").arg(scale.Tag()).arg(CurrentSchemaVersion));
-    const QString building = file + ".building";
+    // The file name carries the schema version and the generator's own version, so a changed
+    // schema or generator makes a new data set.
+    const int generatorVersion = 2;
+    const QString file = QDir(folder).filePath(QString("firm-%1-v%2-d%3.db")
+                                                   .arg(scale.Tag())
+                                                   .arg(CurrentSchemaVersion)
+                                                   .arg(generatorVersion));
+    // Benchmark programs run side by side (the tests start them in parallel): each builds its
+    // own file and moves it into place when done; the first one finished wins.
+    const QString building =
+        file + ".building." + QString::number(QCoreApplication::applicationPid());
     ConnectionSettings cs;
     cs.database = QFile::exists(file) ? file : building;
     if (!QFile::exists(file)) {
@@ -204,7 +212,7 @@ bool OpenBenchFirm(const BenchScale& scale, QString* error) {
         g_dm->Close();
         QFile::remove(building + "-wal");
         QFile::remove(building + "-shm");
-        QFile::rename(building, file);
+        if (!QFile::rename(building, file)) QFile::remove(building);  // another one was first
         cs.database = file;
         if (!g_dm->Open(cs, &err)) {
             if (error) *error = err;
