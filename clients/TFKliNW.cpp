@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "clients/ClientListCommon.h"
 #include "clients/ClientRecord.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -48,11 +49,6 @@ bool RowHolds(const TSqlRow& row, int tab, const QString& text) {
     const bool fromStart = tab >= 1 && tab <= 3;
     return fromStart ? value.startsWith(text, Qt::CaseInsensitive)
                      : value.contains(text, Qt::CaseInsensitive);
-}
-
-bool IsEnterKey(const QKeyEvent* e) {
-    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 }  // namespace
@@ -428,15 +424,9 @@ void TFKliNW::EnterPick() {
 }
 
 void TFKliNW::BdodClick() {
-    QDialog* card = EnsureFKontrahAdd();
-    if (!card) {
-        ShowNotice(NotAvailableText("NKLI"));
-        return;
-    }
-    SetField(card, "OpenMode", "N");
-    if (ShowModal(card) != QDialog::Accepted) return;
-    QString id = Field(card, "ClientID").toString();
-    if (id.isEmpty()) id = ChosenClientID;
+    const std::optional<QString> added = AddClientOnFullCard();
+    if (!added) return;
+    const QString id = added->isEmpty() ? ChosenClientID : *added;
     Load(true);
     ShowRow(id);
 }

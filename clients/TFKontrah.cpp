@@ -41,31 +41,6 @@ namespace trovela {
 
 namespace {
 
-// A combo box that says when its list is about to drop down (the towns are read then).
-class TDropDownCombo : public QComboBox {
-  public:
-    using QComboBox::QComboBox;
-    std::function<void()> BeforePopup;
-    void showPopup() override {
-        if (BeforePopup) BeforePopup();
-        QComboBox::showPopup();
-    }
-};
-
-bool IsEnterKey(const QKeyEvent* e) {
-    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
-// A letter, a digit, a blank, "-" or ".": typed anywhere it starts a search.
-bool TypesSearchCharacter(const QKeyEvent* e) {
-    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    const QString t = e->text();
-    if (t.size() != 1) return false;
-    const QChar c = t.at(0);
-    return c.isLetterOrNumber() || c == ' ' || c == '-' || c == '.';
-}
-
 QTableView* MakeDetailGrid(QWidget* parent, const QString& name, TSqlRowModel* model) {
     auto* v = new QTableView(parent);
     v->setObjectName(name);
@@ -84,7 +59,7 @@ const char* const KindTabs[] = {"WSZYSCY", "Odbiorcy", "Dostawcy", "Komitenci", 
 
 }  // namespace
 
-TFKontrah::TFKontrah(QWidget* parent) : TListWindow(parent) {
+TFKontrah::TFKontrah(QWidget* parent) : TClientListWindow(parent, ClientChooser::List) {
     setObjectName("TFKontrah");
     setWindowTitle("Klienci");
     BuildLayout();
@@ -110,20 +85,10 @@ void TFKontrah::BuildLayout() {
 
     auto* search = new QLabel("Szukaj :", this);
     FilterBar->insertWidget(0, search);
-    auto makeCombo = [this](const char* name, const QString& label) {
-        auto* c = new TDropDownCombo(this);
-        c->setObjectName(name);
-        c->setMinimumWidth(110);
-        c->BeforePopup = [this] { FillTowns(); };
-        FilterBar->addWidget(new QLabel(label, this));
-        FilterBar->addWidget(c);
-        connect(c, &QComboBox::activated, this, [this] { Refresh(); });
-        return c;
-    };
-    CBg = makeCombo("CBg", "Grupa");
-    CBak = makeCombo("CBak", "Akwizytor");
-    CBceg = makeCombo("CBceg", "Obszar");
-    CBmi = makeCombo("CBmi", "Miejscowość");
+    CBg = AddFilterCombo("CBg", "Grupa", 110);
+    CBak = AddFilterCombo("CBak", "Akwizytor", 110);
+    CBceg = AddFilterCombo("CBceg", "Obszar", 110);
+    CBmi = AddFilterCombo("CBmi", "Miejscowość", 110);
     FilterBar->addWidget(new QLabel("Słowa kluczowe", this));
     Eks = new QLineEdit(this);
     Eks->setObjectName("Eks");
@@ -135,48 +100,31 @@ void TFKontrah::BuildLayout() {
     for (const char* t : KindTabs) TabC->addTab(QString::fromUtf8(t));
     Body->insertWidget(3, TabC);
 
-    SetColumns({
-        {.field = "Mail",
-         .caption = " E",
-         .width = 22,
-         .align = Qt::AlignCenter,
-         .format = [](const QVariant& v) { return VariantToStr(v).isEmpty() ? QString() : "✉"; }},
-        {.field = "Blok",
-         .caption = "B",
-         .width = 22,
-         .align = Qt::AlignCenter,
-         .format = [](const QVariant& v) { return VariantToStr(v) == "T" ? "⛔" : QString(); }},
-        {.field = "Alias", .caption = "Nazwa krótka", .width = 130},
-        {.field = "Nazw", .caption = "Nazwa pełna", .width = 240},
-        {.field = "NIP", .caption = "NIP", .width = 95},
-        {.field = "Mias", .caption = "Miejscowość", .width = 110},
-        {.field = "Ulic", .caption = "Adres", .width = 150},
-        {.field = "Ceg", .caption = "Obszar", .width = 70},
-        {.field = "Gr", .caption = "Grupa", .width = 70},
-        {.field = "Kat", .caption = "Kat", .width = 30},
-        {.field = "Fp", .caption = "Płatność", .width = 75},
-        {.field = "Dni", .caption = "Dni", .width = 35, .align = Qt::AlignRight | Qt::AlignVCenter},
-        {.field = "Rab",
-         .caption = "Rab%",
-         .width = 55,
-         .align = Qt::AlignRight | Qt::AlignVCenter,
-         .format = ClientDiscountText},
-        {.field = "KodP", .caption = "Kod Pocz.", .width = 60},
-        {.field = "Cen", .caption = "Cena", .width = 75, .format = ClientPriceLevelText},
-        {.field = "OW", .caption = "Akwizytor", .width = 80},
-        {.field = "T1", .caption = "T1", .width = 90},
-        {.field = "Mail", .caption = "Mail", .width = 140},
-    });
+    SetColumns(QList<TColumn>{
+                   ClientMailMarkColumn(),
+                   {.field = "Blok",
+                    .caption = "B",
+                    .width = 22,
+                    .align = Qt::AlignCenter,
+                    .format = [](const QVariant& v) {
+                        return VariantToStr(v) == "T" ? "⛔" : QString();
+                    }},
+               } +
+               ClientNameAndAddressColumns() +
+               QList<TColumn>{
+                   {.field = "Ceg", .caption = "Obszar", .width = 70},
+                   {.field = "Gr", .caption = "Grupa", .width = 70},
+                   {.field = "Kat", .caption = "Kat", .width = 30},
+               } +
+               ClientTermsColumns() +
+               QList<TColumn>{
+                   {.field = "T1", .caption = "T1", .width = 90},
+                   {.field = "Mail", .caption = "Mail", .width = 140},
+               });
 
     // The right column: operations, the summary and its buttons.
-    middle->removeWidget(Aoper);
-    rightPanel_ = new QWidget(this);
-    rightPanel_->setObjectName("PanOper");
-    rightPanel_->setFixedWidth(200);
-    auto* right = new QVBoxLayout(rightPanel_);
-    right->setContentsMargins(0, 0, 0, 0);
-    Aoper->setParent(rightPanel_);
-    Aoper->setText(
+    QVBoxLayout* right = BuildRightPanel(
+        middle,
         HtmlLink("KDODAJ", "F5 - Dodaj klienta") + "<br>" + HtmlLink("KEDYT", "Zmień dane") +
         "<br>" + HtmlLink("KUSUN", "Usuń") + "<br><br><b>" + HtmlLink("WYST", "Wystaw  dokument") +
         "</b><br><br>Drukuj :<br>" + HtmlLink("DPRZELEW", "Polecenie przelewu") + "<br>" +
@@ -187,21 +135,10 @@ void TFKontrah::BuildLayout() {
         "<br><br>Zaawansowane :<br>" + HtmlLink("WIND", "Windykacja") + "<br><br>Kontakt " +
         HtmlLink("PLAN", "Planuj") + " " + HtmlLink("WIZ", "Zapisz") + "<br>" +
         HtmlLink("SUBK", "Subkonta ( Płatności )"));
-    Aoper->show();
-    right->addWidget(Aoper);
-    HLB = new QLabel(rightPanel_);
-    HLB->setObjectName("HLB");
-    HLB->setTextFormat(Qt::RichText);
-    HLB->setWordWrap(true);
-    HLB->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    HLB->setOpenExternalLinks(false);
-    connect(HLB, &QLabel::linkActivated, this, [](const QString& link) { LStart(link); });
-    right->addWidget(HLB, 1);
     STpkt = new QLabel(rightPanel_);
     STpkt->setObjectName("STpkt");
     STpkt->hide();
     right->addWidget(STpkt);
-    middle->addWidget(rightPanel_);
 
     pmWind = new QMenu(this);
     pmWind->setObjectName("pmWind");
@@ -257,9 +194,7 @@ void TFKontrah::BuildLayout() {
     Body->insertWidget(Body->indexOf(middle) + 1, PageC);
 
     // Buttons of the bottom bar.
-    Bope = new QPushButton("Ukryj Operacje", this);
-    Bope->setObjectName("Bope");
-    Bope->setAutoDefault(false);
+    AddOperationsToggle();
     AdvGlassButton1 = new QPushButton("A a", this);
     AdvGlassButton1->setObjectName("AdvGlassButton1");
     AdvGlassButton1->setAutoDefault(false);
@@ -273,23 +208,9 @@ void TFKontrah::BuildLayout() {
         connect(a, &QAction::triggered, this, [this, size] { ChooseFont(size); });
     }
     AdvGlassButton1->setMenu(pmCZ);
-    ButtonBar->insertWidget(0, Bope);
     ButtonBar->insertWidget(1, AdvGlassButton1);
-    connect(Bope, &QPushButton::clicked, this, [this] {
-        const bool show = rightPanel_->isHidden();
-        rightPanel_->setVisible(show);
-        Bope->setText(show ? "Ukryj Operacje" : "Pokaż Operacje");
-    });
 
     // Signals.
-    searchTimer_ = new QTimer(this);
-    searchTimer_->setSingleShot(true);
-    connect(searchTimer_, &QTimer::timeout, this, &TFKontrah::RunSearch);
-    connect(Esz, &QLineEdit::textChanged, this, [this] {
-        // With ENTER "T" the typed text waits for the Enter key.
-        if (ClientSearchOnEnter() && Esz->hasFocus()) return;
-        searchTimer_->start(SearchDelayMs);
-    });
     filterTimer_ = new QTimer(this);
     filterTimer_->setSingleShot(true);
     connect(filterTimer_, &QTimer::timeout, this, [this] { Refresh(); });
@@ -302,14 +223,7 @@ void TFKontrah::BuildLayout() {
             &TFKontrah::RowChanged);
     connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFKontrah::HeaderClicked);
     connect(PageC, &QTabWidget::currentChanged, this, &TFKontrah::RefreshDetailPage);
-    connect(DBGf, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
-        const QString id = SalesModel->Id(i.row());
-        if (id.isEmpty()) return;
-        if (ClientListPrinting.PrintSalesDocument)
-            ClientListPrinting.PrintSalesDocument(id);
-        else
-            ShowNotice(PrintoutNotAvailableText());
-    });
+    ConnectSalesDocumentPrint(DBGf, SalesModel);
     connect(DBGz, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
         const QString id = PurchaseModel->Id(i.row());
         if (id.isEmpty()) return;
@@ -331,11 +245,8 @@ void TFKontrah::BuildLayout() {
          {static_cast<QWidget*>(CBg), static_cast<QWidget*>(CBak), static_cast<QWidget*>(CBceg),
           static_cast<QWidget*>(CBmi), static_cast<QWidget*>(Eks)})
         w->installEventFilter(this);
-}
-
-QString TFKontrah::CurrentField(const QString& field) const {
-    const int r = CurrentRow();
-    return r < 0 ? QString() : Model->Row(r).Str(field);
+    KeepTyping = {CBg, CBak, CBmi, Eks};
+    TypedCursorAt = 20;
 }
 
 QString TFKontrah::FilterText(QComboBox* combo) const {
@@ -344,18 +255,6 @@ QString TFKontrah::FilterText(QComboBox* combo) const {
 }
 
 // ---- Showing and loading --------------------------------------------------------------------
-
-void TFKontrah::showEvent(QShowEvent* event) {
-    if (event->spontaneous()) {
-        TListWindow::showEvent(event);
-        return;
-    }
-    // The caller decides the choose button; the list only follows it.
-    const bool buttonShown = !Bwyb->isHidden();
-    PickMode = PickModeText == "F" || buttonShown;
-    TListWindow::showEvent(event);
-    Bwyb->setVisible(buttonShown);
-}
 
 void TFKontrah::FormShow() {
     FillFilterLists();
@@ -444,14 +343,6 @@ void TFKontrah::LocateSearchText() {
         if (at >= 0 && FetchModelTo(Model, at)) r = int(at);
     }
     if (r >= 0) SelectRow(r);
-}
-
-bool TFKontrah::SelectClient(const QString& id) {
-    if (id.isEmpty()) return false;
-    if (SelectId(id, Model->rowCount())) return true;
-    const qint64 at = ClientRowOf(lastQuery_, id);
-    if (at < 0 || !FetchModelTo(Model, at)) return false;
-    return SelectId(id, int(at) + 1);
 }
 
 void TFKontrah::HeaderClicked(int column) {
@@ -544,88 +435,11 @@ void TFKontrah::LoadContacts(const QString& id) {
     }
 }
 
-// ---- Keys and gestures ----------------------------------------------------------------------
-
-void TFKontrah::EnterPressed() {
-    if (!Bwyb->isHidden())
-        Choose();
-    else
-        EditClient();
-}
-
-void TFKontrah::DefaultAction(const QString& id) {
-    if (PickModeText == "F" || !Bwyb->isHidden()) {
-        Choose();
-        return;
-    }
-    if (!id.isEmpty()) EditClient();
-}
-
-void TFKontrah::keyPressEvent(QKeyEvent* event) {
-    const bool plain = event->modifiers() == Qt::NoModifier;
-    if (IsEnterKey(event)) {
-        EnterPressed();
-        return;
-    }
-    if (plain && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !DBG->hasFocus()) {
-        DBG->setFocus();
-        return;
-    }
-    if (TypesSearchCharacter(event)) {
-        QWidget* f = focusWidget();
-        if (f != Esz && f != CBg && f != CBak && f != CBmi && f != Eks) {
-            Esz->setFocus();
-            if (Esz->text().isEmpty()) Esz->setText(event->text());
-            Esz->setCursorPosition(20);
-            return;
-        }
-    }
-    TListWindow::keyPressEvent(event);
-}
-
-bool TFKontrah::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        if (watched == Esz && IsEnterKey(ke)) {
-            // Enter searches at once, whatever ENTER says.
-            RunSearch();
-            Esz->selectAll();
-            DBG->setFocus();
-            return true;
-        }
-        if (watched == DBG && IsEnterKey(ke)) {
-            EnterPressed();
-            return true;
-        }
-    }
-    return TListWindow::eventFilter(watched, event);
-}
-
-void TFKontrah::ActionClick(const QString& code, const QString& id) {
-    if (code == "Z")
-        EditClient();
-    else if (code == "U")
-        DeleteClients();
-    else
-        TListWindow::ActionClick(code, id);
-}
-
-bool TFKontrah::PickRow(const QString& id) {
-    TClientRecord r;
-    if (!LoadClientRecord(id, r) || r.ID.isEmpty()) {
-        ShowNotice(ClientVanishedText());
-        Refresh();
-        return false;
-    }
-    SetChosenClientFromChooser(r, ClientChooser::List);
-    return true;
-}
+// ---- Closing --------------------------------------------------------------------------------
 
 void TFKontrah::done(int result) {
-    PickModeText.clear();
-    searchTimer_->stop();
     filterTimer_->stop();
-    TListWindow::done(result);
+    TClientListWindow::done(result);
 }
 
 // ---- Operations -----------------------------------------------------------------------------
@@ -644,16 +458,10 @@ int TFKontrah::OpenFormWithClient(const QString& form,
 
 void TFKontrah::AddClient() {
     if (!HasRight(RightKL2, "T")) return;
-    QDialog* card = EnsureFKontrahAdd();
-    if (!card) {
-        ShowNotice(NotAvailableText("NKLI"));
-        return;
-    }
-    SetField(card, "OpenMode", "N");
-    if (ShowModal(card) != QDialog::Accepted) return;
-    const QString id = Field(card, "ClientID").toString();
+    const std::optional<QString> id = AddClientOnFullCard();
+    if (!id) return;
     Refresh();
-    SelectClient(id);
+    SelectClient(*id);
     UpdateClientCount();
 }
 
@@ -690,9 +498,7 @@ void TFKontrah::DeleteClients() {
         bool ok = !dane || dane->WriteJournal(current, "KON", "U", CurrentField("Alias"));
         for (const QString& id : ids) {
             if (!ok) break;
-            ok =
-                ExecSql("UPDATE " + Tab("klienci") + " SET Anul='T', Akt='T' WHERE ID = ?", {id}) &&
-                ExecSql("DELETE FROM " + Tab("klienci") + " WHERE ID = ? AND Wers=0", {id});
+            ok = DeleteClientRow(id);
         }
         if (!ok || !tx.Commit()) {
             const QString error = LastExecError;
@@ -750,10 +556,7 @@ void TFKontrah::AoperAnchorClick(const QString& code) {
         OpenFormWithClient("TFWFa", {{"ClientID", id}, {"ClientAlias", alias}}, "WYST");
     } else if (code == "DPRZELEW") {
         if (id.isEmpty()) return;
-        if (ClientListPrinting.PrintTransferOrder)
-            ClientListPrinting.PrintTransferOrder(id, "KHT");
-        else
-            ShowNotice(PrintoutNotAvailableText());
+        PrintClientTransferOrder(id);
     } else if (code == "DRUKFAK") {
         PrintInvoiceStatement();
     } else if (code == "ETYKLI") {

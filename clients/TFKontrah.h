@@ -10,8 +10,7 @@
 // with OK. Bwyb stays as the last caller left it.
 #include <QString>
 
-#include "clients/ClientListQuery.h"
-#include "core/forms/ListWindow.h"
+#include "clients/ClientListCommon.h"
 
 class QComboBox;
 class QLabel;
@@ -26,18 +25,14 @@ class QTreeWidget;
 
 namespace trovela {
 
-class TFKontrah : public TListWindow {
+class TFKontrah : public TClientListWindow {
     Q_OBJECT
-    Q_PROPERTY(QString PickMode MEMBER PickModeText)
     // The same field under the name some callers use.
     Q_PROPERTY(QString OpenMode MEMBER PickModeText)
 
   public:
     explicit TFKontrah(QWidget* parent = nullptr);
     ~TFKontrah() override;
-
-    // "F" while a caller chooses a client; cleared when the form closes.
-    QString PickModeText;
 
     // Components.
     QTabBar* PageSz = nullptr;   // search tabs
@@ -47,9 +42,7 @@ class TFKontrah : public TListWindow {
     QComboBox* CBmi = nullptr;   // town
     QLineEdit* Eks = nullptr;    // keywords
     QTabBar* TabC = nullptr;     // kinds
-    QLabel* HLB = nullptr;       // summary of the current client
     QLabel* STpkt = nullptr;     // its loyalty points (hidden)
-    QPushButton* Bope = nullptr;
     QPushButton* AdvGlassButton1 = nullptr;  // "A a": the grid font
     QMenu* pmCZ = nullptr;
     QMenu* pmWind = nullptr;
@@ -65,23 +58,17 @@ class TFKontrah : public TListWindow {
     QTableWidget* SGu = nullptr;  // devices (left empty here)
     int FontChoice = 8;           // 8, 9 or 10
 
-    // The query of the last load.
-    const TClientQuery& LastQuery() const { return lastQuery_; }
-    // The current row's field ("" without one).
-    QString CurrentField(const QString& field) const;
-
     // Operations.
-    Q_INVOKABLE void AddClient();
-    Q_INVOKABLE void EditClient();
+    Q_INVOKABLE void AddClient() override;
+    Q_INVOKABLE void EditClient() override;
     Q_INVOKABLE void DeleteClients();
     Q_INVOKABLE void PrintInvoiceStatement();
     Q_INVOKABLE void SaveMailAddresses();
     Q_INVOKABLE void RefreshDetailPage();
     void AoperAnchorClick(const QString& code);
-    void BwybClick() { Choose(); }
     // The search of the box as the setting SZ of the search tab says: a new query, or (digit 1)
     // the cursor moved to the first row whose field begins with the text.
-    void RunSearch();
+    void RunSearch() override;
     // Font choice 8, 9 or 10, stored with the column widths.
     void ChooseFont(int size);
     void SaveLayout();
@@ -92,15 +79,8 @@ class TFKontrah : public TListWindow {
   protected:
     void LoadList() override;
     void FormShow() override;
-    void ActionClick(const QString& code, const QString& id) override;
     void OperationClick(const QString& code) override { AoperAnchorClick(code); }
-    void DefaultAction(const QString& id) override;
-    bool PickRow(const QString& id) override;
-    void AddClick() override { AddClient(); }
-
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void DeleteAction() override { DeleteClients(); }
 
   public:
     void done(int result) override;
@@ -108,12 +88,10 @@ class TFKontrah : public TListWindow {
   private:
     void BuildLayout();
     void FillFilterLists();
-    void FillTowns();
+    void FillTowns() override;
     void RowChanged();
-    void EnterPressed();
     void HeaderClicked(int column);
     void LocateSearchText();
-    bool SelectClient(const QString& id);
     QString FilterText(QComboBox* combo) const;
     void LoadPersons(const QString& id);
     void LoadContacts(const QString& id);
@@ -122,12 +100,9 @@ class TFKontrah : public TListWindow {
                            const QList<std::pair<const char*, QString>>& fields,
                            const QString& code);
 
-    TClientQuery lastQuery_;
-    QTimer* searchTimer_ = nullptr;
     QTimer* filterTimer_ = nullptr;
     bool exporting_ = false;
     bool shown_ = false;
-    QWidget* rightPanel_ = nullptr;
 };
 
 }  // namespace trovela

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "clients/ClientListCommon.h"
 #include "clients/ClientListQuery.h"
 #include "core/Dates.h"
 #include "core/Globals.h"
@@ -57,11 +58,6 @@ QLabel* Figure(QWidget* parent, const char* name) {
     l->setObjectName(name);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
-}
-
-bool IsEnterKey(const QKeyEvent* e) {
-    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 }  // namespace

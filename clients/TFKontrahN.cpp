@@ -33,29 +33,6 @@ namespace trovela {
 
 namespace {
 
-class TDropDownCombo : public QComboBox {
-  public:
-    using QComboBox::QComboBox;
-    std::function<void()> BeforePopup;
-    void showPopup() override {
-        if (BeforePopup) BeforePopup();
-        QComboBox::showPopup();
-    }
-};
-
-bool IsEnterKey(const QKeyEvent* e) {
-    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
-bool TypesSearchCharacter(const QKeyEvent* e) {
-    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    const QString t = e->text();
-    if (t.size() != 1) return false;
-    const QChar c = t.at(0);
-    return c.isLetterOrNumber() || c == ' ' || c == '-' || c == '.';
-}
-
 const char* const SearchFields[] = {"Nazwy skr.", "Nazwy pełnej", "NIP",   "Miejscowości",
                                     "Adresu",     "Obszaru",      "Grupy", "Kategorii"};
 const char* const KindTabs[] = {"WSZYSCY", "Odbiorcy", "Dostawcy", "Komitenci"};
@@ -68,7 +45,7 @@ int GridColumnOfField(int field) {
 
 }  // namespace
 
-TFKontrahN::TFKontrahN(QWidget* parent) : TListWindow(parent) {
+TFKontrahN::TFKontrahN(QWidget* parent) : TClientListWindow(parent, ClientChooser::ShortList) {
     setObjectName("TFKontrahN");
     setWindowTitle("Klienci");
     BuildLayout();
@@ -93,18 +70,8 @@ void TFKontrahN::BuildLayout() {
     CBpo->setObjectName("CBpo");
     CBpo->setChecked(true);
     FilterBar->addWidget(CBpo);
-    auto makeCombo = [this](const char* name, const QString& label) {
-        auto* c = new TDropDownCombo(this);
-        c->setObjectName(name);
-        c->setMinimumWidth(120);
-        c->BeforePopup = [this] { FillTowns(); };
-        FilterBar->addWidget(new QLabel(label, this));
-        FilterBar->addWidget(c);
-        connect(c, &QComboBox::activated, this, [this] { Refresh(); });
-        return c;
-    };
-    CBg = makeCombo("CBg", "Grupa");
-    CBmi = makeCombo("CBmi", "Miejscowość");
+    CBg = AddFilterCombo("CBg", "Grupa", 120);
+    CBmi = AddFilterCombo("CBmi", "Miejscowość", 120);
     FilterBar->addStretch(1);
 
     TabC = new QTabBar(this);
@@ -112,39 +79,13 @@ void TFKontrahN::BuildLayout() {
     for (const char* t : KindTabs) TabC->addTab(QString::fromUtf8(t));
     Body->insertWidget(2, TabC);
 
-    SetColumns({
-        {.field = "Mail",
-         .caption = " E",
-         .width = 22,
-         .align = Qt::AlignCenter,
-         .format = [](const QVariant& v) { return VariantToStr(v).isEmpty() ? QString() : "✉"; }},
-        {.field = "Blok", .caption = "B", .width = 0},
-        {.field = "Alias", .caption = "Nazwa krótka", .width = 130},
-        {.field = "Nazw", .caption = "Nazwa pełna", .width = 240},
-        {.field = "NIP", .caption = "NIP", .width = 95},
-        {.field = "Mias", .caption = "Miejscowość", .width = 110},
-        {.field = "Ulic", .caption = "Adres", .width = 150},
-        {.field = "Gr", .caption = "Grupa", .width = 80},
-        {.field = "Fp", .caption = "Płatność", .width = 75},
-        {.field = "Dni", .caption = "Dni", .width = 35, .align = Qt::AlignRight | Qt::AlignVCenter},
-        {.field = "Rab",
-         .caption = "Rab%",
-         .width = 55,
-         .align = Qt::AlignRight | Qt::AlignVCenter,
-         .format = ClientDiscountText},
-        {.field = "KodP", .caption = "Kod Pocz.", .width = 60},
-        {.field = "Cen", .caption = "Cena", .width = 75, .format = ClientPriceLevelText},
-        {.field = "OW", .caption = "Akwizytor", .width = 80},
-    });
+    SetColumns(QList<TColumn>{ClientMailMarkColumn(), {.field = "Blok", .caption = "B", .width = 0}} +
+               ClientNameAndAddressColumns() +
+               QList<TColumn>{{.field = "Gr", .caption = "Grupa", .width = 80}} +
+               ClientTermsColumns());
 
-    middle->removeWidget(Aoper);
-    rightPanel_ = new QWidget(this);
-    rightPanel_->setObjectName("PanOper");
-    rightPanel_->setFixedWidth(200);
-    auto* right = new QVBoxLayout(rightPanel_);
-    right->setContentsMargins(0, 0, 0, 0);
-    Aoper->setParent(rightPanel_);
-    Aoper->setText(HtmlLink("KDODAJ", "F5 - Dodaj klienta") + "<br>" +
+    BuildRightPanel(middle,
+                    HtmlLink("KDODAJ", "F5 - Dodaj klienta") + "<br>" +
                    HtmlLink("KEDYT", "Zmień dane klienta") + "<br>" +
                    HtmlLink("KUSUN", "Usuń klienta") + "<br><br><b>" + HtmlLink("WYST", "Wystaw") +
                    "</b>" + HtmlText(" (fakturę, paragon)") + "<br><br>" +
@@ -152,16 +93,6 @@ void TFKontrahN::BuildLayout() {
                    HtmlLink("DRUKFAK", "Drukuj faktury klienta") + "<br>" +
                    HtmlLink("DPRZELEW", "Drukuj Polecenie przelewu") + "<br><br>" +
                    HtmlLink("EXPXL", "Exportuj do Excela"));
-    Aoper->show();
-    right->addWidget(Aoper);
-    HLB = new QLabel(rightPanel_);
-    HLB->setObjectName("HLB");
-    HLB->setTextFormat(Qt::RichText);
-    HLB->setWordWrap(true);
-    HLB->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    connect(HLB, &QLabel::linkActivated, this, [](const QString& link) { LStart(link); });
-    right->addWidget(HLB, 1);
-    middle->addWidget(rightPanel_);
 
     PageC = new QTabWidget(this);
     PageC->setObjectName("PageC");
@@ -197,28 +128,13 @@ void TFKontrahN::BuildLayout() {
     PageC->addTab(SG, "Umowy komisowe");
     Body->insertWidget(Body->indexOf(middle) + 1, PageC);
 
-    Bope = new QPushButton("Ukryj Operacje", this);
-    Bope->setObjectName("Bope");
-    Bope->setAutoDefault(false);
-    ButtonBar->insertWidget(0, Bope);
-    connect(Bope, &QPushButton::clicked, this, [this] {
-        const bool show = rightPanel_->isHidden();
-        rightPanel_->setVisible(show);
-        Bope->setText(show ? "Ukryj Operacje" : "Pokaż Operacje");
-    });
+    AddOperationsToggle();
     connect(Bpoz, &QPushButton::clicked, this, [this] {
         const bool small = PageC->height() > 56;
         PageC->setFixedHeight(small ? 56 : 200);
         Bpoz->setText(small ? "Pokaż" : "Ukryj");
     });
 
-    searchTimer_ = new QTimer(this);
-    searchTimer_->setSingleShot(true);
-    connect(searchTimer_, &QTimer::timeout, this, &TFKontrahN::RunSearch);
-    connect(Esz, &QLineEdit::textChanged, this, [this] {
-        if (ClientSearchOnEnter() && Esz->hasFocus()) return;
-        searchTimer_->start(SearchDelayMs);
-    });
     connect(CBidx, &QComboBox::activated, this, [this] { Refresh(); });
     connect(CBpo, &QCheckBox::toggled, this, [this](bool on) {
         if (on) {
@@ -236,36 +152,14 @@ void TFKontrahN::BuildLayout() {
     connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TFKontrahN::HeaderClicked);
     connect(PageC, &QTabWidget::currentChanged, this, &TFKontrahN::RefreshDetailPage);
-    connect(DBGf, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
-        const QString id = SalesModel->Id(i.row());
-        if (id.isEmpty()) return;
-        if (ClientListPrinting.PrintSalesDocument)
-            ClientListPrinting.PrintSalesDocument(id);
-        else
-            ShowNotice(PrintoutNotAvailableText());
-    });
+    ConnectSalesDocumentPrint(DBGf, SalesModel);
     for (QWidget* w :
          {static_cast<QWidget*>(CBidx), static_cast<QWidget*>(CBg), static_cast<QWidget*>(CBmi)})
         w->installEventFilter(this);
-}
-
-QString TFKontrahN::CurrentField(const QString& field) const {
-    const int r = CurrentRow();
-    return r < 0 ? QString() : Model->Row(r).Str(field);
+    KeepTyping = {CBidx, CBg, CBmi};
 }
 
 // ---- Showing and loading --------------------------------------------------------------------
-
-void TFKontrahN::showEvent(QShowEvent* event) {
-    if (event->spontaneous()) {
-        TListWindow::showEvent(event);
-        return;
-    }
-    const bool buttonShown = !Bwyb->isHidden();
-    PickMode = PickModeText == "F" || buttonShown;
-    TListWindow::showEvent(event);
-    Bwyb->setVisible(buttonShown);
-}
 
 void TFKontrahN::FormShow() {
     if (PresetTab == "K") {
@@ -356,14 +250,6 @@ void TFKontrahN::LocateSearchText() {
     if (r >= 0) SelectRow(r);
 }
 
-bool TFKontrahN::SelectClient(const QString& id) {
-    if (id.isEmpty()) return false;
-    if (SelectId(id, Model->rowCount())) return true;
-    const qint64 at = ClientRowOf(lastQuery_, id);
-    if (at < 0 || !FetchModelTo(Model, at)) return false;
-    return SelectId(id, int(at) + 1);
-}
-
 void TFKontrahN::HeaderClicked(int column) {
     int field = -1;
     if (column >= 2 && column <= 6) field = column - 2;
@@ -420,88 +306,6 @@ void TFKontrahN::LoadContracts(const QString& alias) {
     }
 }
 
-// ---- Keys and gestures ----------------------------------------------------------------------
-
-void TFKontrahN::EnterPressed() {
-    if (!Bwyb->isHidden())
-        Choose();
-    else
-        EditClient();
-}
-
-void TFKontrahN::DefaultAction(const QString& id) {
-    if (PickModeText == "F" || !Bwyb->isHidden()) {
-        Choose();
-        return;
-    }
-    if (!id.isEmpty()) EditClient();
-}
-
-void TFKontrahN::keyPressEvent(QKeyEvent* event) {
-    const bool plain = event->modifiers() == Qt::NoModifier;
-    if (IsEnterKey(event)) {
-        EnterPressed();
-        return;
-    }
-    if (plain && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !DBG->hasFocus()) {
-        DBG->setFocus();
-        return;
-    }
-    if (TypesSearchCharacter(event)) {
-        QWidget* f = focusWidget();
-        if (f != Esz && f != CBidx && f != CBg && f != CBmi) {
-            Esz->setFocus();
-            if (Esz->text().isEmpty()) Esz->setText(event->text());
-            Esz->end(false);
-            return;
-        }
-    }
-    TListWindow::keyPressEvent(event);
-}
-
-bool TFKontrahN::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        if (watched == Esz && IsEnterKey(ke)) {
-            RunSearch();
-            Esz->selectAll();
-            DBG->setFocus();
-            return true;
-        }
-        if (watched == DBG && IsEnterKey(ke)) {
-            EnterPressed();
-            return true;
-        }
-    }
-    return TListWindow::eventFilter(watched, event);
-}
-
-void TFKontrahN::ActionClick(const QString& code, const QString& id) {
-    if (code == "Z")
-        EditClient();
-    else if (code == "U")
-        DeleteClient();
-    else
-        TListWindow::ActionClick(code, id);
-}
-
-bool TFKontrahN::PickRow(const QString& id) {
-    TClientRecord r;
-    if (!LoadClientRecord(id, r) || r.ID.isEmpty()) {
-        ShowNotice(ClientVanishedText());
-        Refresh();
-        return false;
-    }
-    SetChosenClientFromChooser(r, ClientChooser::ShortList);
-    return true;
-}
-
-void TFKontrahN::done(int result) {
-    PickModeText.clear();
-    searchTimer_->stop();
-    TListWindow::done(result);
-}
-
 // ---- Operations -----------------------------------------------------------------------------
 
 int TFKontrahN::ShowShortCard(const QString& mode, const QString& id) {
@@ -537,8 +341,7 @@ void TFKontrahN::DeleteClient() {
         Transaction tx;
         const bool ok =
             (!dane || dane->WriteJournal(id, "KON", "U", CurrentField("Alias"))) &&
-            ExecSql("UPDATE " + Tab("klienci") + " SET Anul='T', Akt='T' WHERE ID = ?", {id}) &&
-            ExecSql("DELETE FROM " + Tab("klienci") + " WHERE ID = ? AND Wers=0", {id});
+            DeleteClientRow(id);
         if (!ok || !tx.Commit()) {
             const QString error = LastExecError;
             tx.Rollback();
@@ -588,10 +391,7 @@ void TFKontrahN::AoperAnchorClick(const QString& code) {
                              CurrentField("Alias"));
     } else if (code == "DPRZELEW") {
         if (id.isEmpty()) return;
-        if (ClientListPrinting.PrintTransferOrder)
-            ClientListPrinting.PrintTransferOrder(id, "KHT");
-        else
-            ShowNotice(PrintoutNotAvailableText());
+        PrintClientTransferOrder(id);
     } else if (code == "EXPXL") {
         ExportDbGridToExcel(DBG, "Klienci.xls");
     }
