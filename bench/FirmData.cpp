@@ -1,5 +1,7 @@
 #include "bench/FirmData.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,11 +9,15 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "core/Db.h"
 #include "core/DbCreate.h"
 #include "core/Globals.h"
+#include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
 #include "database/Schema.h"
 
@@ -231,6 +237,43 @@ std::vector<std::function<void()>>& Cleanups() {
     return c;
 }
 }  // namespace
+
+void OpenBenchFirmOrAbort() {
+    QString error;
+    if (!OpenBenchFirm(BenchScale::FromEnv(), &error)) {
+        std::fprintf(stderr, "cannot open the firm data set: %s\n", qPrintable(error));
+        std::abort();
+    }
+}
+
+void RunBareFirstPage(benchmark::State& st, const QString& select, const QVariantList& params,
+                      int pageSize, const char* label) {
+    QVariantList bound = params;
+    const QString sql = PagedSelect(select, DM1->Dialect(), 0, pageSize, bound);
+    for (auto _ : st) {
+        QSqlQuery query(DM1->Db());
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        for (const QVariant& v : bound) query.addBindValue(v);
+        query.exec();
+        const int fields = query.record().count();
+        int n = 0;
+        while (query.next()) {
+            for (int i = 0; i < fields; ++i) benchmark::DoNotOptimize(query.value(i));
+            ++n;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+    st.SetLabel(label);
+}
+
+void RunModelCount(benchmark::State& st, const QString& select, const QVariantList& params,
+                   const char* label) {
+    TSqlRowModel model;
+    model.SetQuery(select, params);
+    for (auto _ : st) benchmark::DoNotOptimize(model.TotalCount());
+    st.SetLabel(label);
+}
 
 void AtBenchEnd(std::function<void()> cleanup) { Cleanups().push_back(std::move(cleanup)); }
 

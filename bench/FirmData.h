@@ -3,7 +3,12 @@
 // 200,000 sales documents of a year with 2,000,000 lines. TROVELA_BENCH_SCALE (e.g. 0.01) shrinks
 // every count for quick runs. The database is made once and kept under the temporary folder.
 #include <QString>
+#include <QVariantList>
 #include <functional>
+
+namespace benchmark {
+class State;
+}
 
 namespace trovela::bench {
 
@@ -20,6 +25,17 @@ struct BenchScale {
 // Opens the firm's database in DM1 (creating and filling it on first use) with the prefix "firma".
 bool OpenBenchFirm(const BenchScale& scale, QString* error);
 void CloseBenchFirm();
+// OpenBenchFirm at the scale of TROVELA_BENCH_SCALE; without the firm no benchmark can go on, so a
+// failure is told on stderr and ends the run.
+void OpenBenchFirmOrAbort();
+
+// The bare Qt SQL of a paged list's first page of pageSize rows, as the benchmark's loop: the
+// statement prepared, bound and read to its last value, each pass. The label names the case.
+void RunBareFirstPage(benchmark::State& st, const QString& select, const QVariantList& params,
+                      int pageSize, const char* label);
+// A paged model of the statement counting its rows (the window's caption), as the loop.
+void RunModelCount(benchmark::State& st, const QString& select, const QVariantList& params,
+                   const char* label);
 
 // Work to do when the benchmarks are over, before the application ends (closing connections that
 // benchmarks opened for themselves). The benchmark main runs it, then closes the firm.

@@ -5,8 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QSqlQuery>
-#include <cstdio>
-#include <cstdlib>
+#include <QSqlRecord>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -17,13 +16,7 @@
 namespace trovela {
 namespace {
 
-void OpenFirm() {
-    QString error;
-    if (!bench::OpenBenchFirm(bench::BenchScale::FromEnv(), &error)) {
-        std::fprintf(stderr, "cannot open the firm data set: %s\n", qPrintable(error));
-        std::abort();
-    }
-}
+void OpenFirm() { bench::OpenBenchFirmOrAbort(); }
 
 // The filters measured, by the benchmark's argument.
 GoodsListFilter Scenario(int index) {
@@ -64,23 +57,7 @@ BENCHMARK(BM_GoodsListFirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond
 void BM_BareFirstPage(benchmark::State& st) {
     OpenFirm();
     const GoodsListSql q = BuildGoodsListSql(Scenario(int(st.range(0))));
-    QVariantList params = q.params;
-    const QString sql = PagedSelect(q.Select(), DM1->Dialect(), 0, kPage, params);
-    for (auto _ : st) {
-        QSqlQuery query(DM1->Db());
-        query.setForwardOnly(true);
-        query.prepare(sql);
-        for (const QVariant& v : params) query.addBindValue(v);
-        query.exec();
-        const int fields = query.record().count();
-        int n = 0;
-        while (query.next()) {
-            for (int i = 0; i < fields; ++i) benchmark::DoNotOptimize(query.value(i));
-            ++n;
-        }
-        benchmark::DoNotOptimize(n);
-    }
-    st.SetLabel(ScenarioName(int(st.range(0))));
+    bench::RunBareFirstPage(st, q.Select(), q.params, kPage, ScenarioName(int(st.range(0))));
 }
 BENCHMARK(BM_BareFirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -88,10 +65,7 @@ BENCHMARK(BM_BareFirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 void BM_GoodsListCount(benchmark::State& st) {
     OpenFirm();
     const GoodsListSql q = BuildGoodsListSql(Scenario(int(st.range(0))));
-    TSqlRowModel model;
-    model.SetQuery(q.Select(), q.params);
-    for (auto _ : st) benchmark::DoNotOptimize(model.TotalCount());
-    st.SetLabel(ScenarioName(int(st.range(0))));
+    bench::RunModelCount(st, q.Select(), q.params, ScenarioName(int(st.range(0))));
 }
 BENCHMARK(BM_GoodsListCount)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

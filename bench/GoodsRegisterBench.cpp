@@ -4,11 +4,6 @@
 // same page measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <cstdio>
-#include <cstdlib>
-
 #include "bench/FirmData.h"
 #include "core/Db.h"
 #include "core/forms/SqlRowModel.h"
@@ -35,11 +30,7 @@ void EnsureFeatures() {
 }
 
 void OpenFirm() {
-    QString error;
-    if (!bench::OpenBenchFirm(bench::BenchScale::FromEnv(), &error)) {
-        std::fprintf(stderr, "cannot open the firm data set: %s\n", qPrintable(error));
-        std::abort();
-    }
+    bench::OpenBenchFirmOrAbort();
     EnsureFeatures();
 }
 
@@ -85,23 +76,7 @@ BENCHMARK(BM_GoodsRegisterFirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillise
 void BM_BareRegisterFirstPage(benchmark::State& st) {
     OpenFirm();
     const GoodsListSql q = BuildGoodsRegisterSql(Scenario(int(st.range(0))));
-    QVariantList params = q.params;
-    const QString sql = PagedSelect(q.Select(), DM1->Dialect(), 0, kPage, params);
-    for (auto _ : st) {
-        QSqlQuery query(DM1->Db());
-        query.setForwardOnly(true);
-        query.prepare(sql);
-        for (const QVariant& v : params) query.addBindValue(v);
-        query.exec();
-        const int fields = query.record().count();
-        int n = 0;
-        while (query.next()) {
-            for (int i = 0; i < fields; ++i) benchmark::DoNotOptimize(query.value(i));
-            ++n;
-        }
-        benchmark::DoNotOptimize(n);
-    }
-    st.SetLabel(ScenarioName(int(st.range(0))));
+    bench::RunBareFirstPage(st, q.Select(), q.params, kPage, ScenarioName(int(st.range(0))));
 }
 BENCHMARK(BM_BareRegisterFirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -109,10 +84,7 @@ BENCHMARK(BM_BareRegisterFirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillisec
 void BM_GoodsRegisterCount(benchmark::State& st) {
     OpenFirm();
     const GoodsListSql q = BuildGoodsRegisterSql(Scenario(int(st.range(0))));
-    TSqlRowModel model;
-    model.SetQuery(q.Select(), q.params);
-    for (auto _ : st) benchmark::DoNotOptimize(model.TotalCount());
-    st.SetLabel(ScenarioName(int(st.range(0))));
+    bench::RunModelCount(st, q.Select(), q.params, ScenarioName(int(st.range(0))));
 }
 BENCHMARK(BM_GoodsRegisterCount)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

@@ -78,11 +78,11 @@ bool TFkontrol::HasRight(const QString& flag, const QString& show) const {
 
 // ---- record counters ---------------------------------------------------------------------------
 
-bool SaveRecordCounters(int tag) {
+bool SetInfoTags(const QList<QPair<QString, QString>>& tags, int tag) {
     TDataSet ds(tag);
     if (!OpenQuery(ds,
                    "SELECT TOP 1 ID, Nazw, Nazw4 FROM " + Tab("defs") +
-                       " WHERE Pole = ? AND Anul <> ? ORDER BY N1 DESC, Nazw",
+                       " WHERE Pole = ? AND Anul <> ? ORDER BY N1 DESC, Nazw, ID",
                    {QString("INFO"), QString("T")}))
         return false;
     const bool found = !ds.Eof();
@@ -90,17 +90,16 @@ bool SaveRecordCounters(int tag) {
     QString text = found ? ds.Str("Nazw4") : QString();
     if (text.isEmpty() && found) text = ds.Str("Nazw");
     ds.Close();
-    text = AppendTag(text, "ikli", QString::number(ClientCount));
-    text = AppendTag(text, "itow", QString::number(GoodsCount));
-    text = AppendTag(text, "ikkom", QString::number(ConsignmentGoodsCounter));
-    text = AppendTag(text, "iukom", QString::number(ConsignmentContractCounter));
-    text = AppendTag(text, "ikasa", QString::number(qint64(RoundTo(0, CashOnHandCounter))));
+    for (const auto& [name, value] : tags) text = AppendTag(text, name, value);
     const int ok = found ? UpdateRowById("defs", {{"Nazw4", text}, {"Akt", QString("T")}}, id, tag)
                          : InsertRow("defs",
                                      {{"ID", id},
                                       {"Pole", QString("INFO")},
+                                      {"Pole2", QString("N")},
                                       {"Nazw", QString()},
                                       {"Nazw4", text},
+                                      {"N1", 0},
+                                      {"F1", 0.0},
                                       {"Akt", QString("T")},
                                       {"Anul", QString("N")},
                                       {"Wers", 0},
@@ -114,6 +113,15 @@ bool SaveRecordCounters(int tag) {
     row.nazw4 = text;
     Settings().Set("INFO", row);
     return true;
+}
+
+bool SaveRecordCounters(int tag) {
+    return SetInfoTags({{"ikli", QString::number(ClientCount)},
+                        {"itow", QString::number(GoodsCount)},
+                        {"ikkom", QString::number(ConsignmentGoodsCounter)},
+                        {"iukom", QString::number(ConsignmentContractCounter)},
+                        {"ikasa", QString::number(qint64(RoundTo(0, CashOnHandCounter)))}},
+                       tag);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 // synchronisation (which sends rows marked Akt "T") pass them by.
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -440,6 +441,10 @@ class TFkontrol {
 
 // The one shared-services object of the run (created by main, or by a test).
 inline TFkontrol* Fkontrol = nullptr;
+
+// Sets the given tags (name, value) of the setting INFO, its other tags kept: the newest live row,
+// or a new one when there is none; the session's copy of the setting follows.
+bool SetInfoTags(const QList<QPair<QString, QString>>& tags, int tag = 0);
 
 // The same counters without the object.
 bool SaveRecordCounters(int tag = 0);

@@ -6,6 +6,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
+#include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/forms/SqlRowModel.h"
@@ -27,14 +28,10 @@ const QStringList& GoodsSearchModes() {
     return modes;
 }
 
-const QString& GoodsListColumns() {
-    static const QString columns =
-        "ID, TU, Kod, Nazw, Mag, STAN, Rez, CN1, CN2, CN3, CN4, CB1, CB2, CB3, CB4, Wal, Kat, Gr, "
-        "NVat, JM, Cz, CzB, Pkw, CzBO, Pr, Cd, NA, IDzam";
-    return columns;
-}
-
-QString GoodsListOrderField(int searchMode, const QString& previous) {
+namespace {
+// The field of the search modes "Kodu lub Nr katalog.", "Nazwy", "Nr katalogowego" and "Grupy";
+// the fallback for any other mode.
+QString ModeField(int searchMode, const QString& fallback) {
     switch (searchMode) {
         case 0:
             return "Kod";
@@ -45,8 +42,20 @@ QString GoodsListOrderField(int searchMode, const QString& previous) {
         case 3:
             return "Gr";
         default:
-            return previous.isEmpty() ? QString("Nazw") : previous;
+            return fallback;
     }
+}
+}  // namespace
+
+const QString& GoodsListColumns() {
+    static const QString columns =
+        "ID, TU, Kod, Nazw, Mag, STAN, Rez, CN1, CN2, CN3, CN4, CB1, CB2, CB3, CB4, Wal, Kat, Gr, "
+        "NVat, JM, Cz, CzB, Pkw, CzBO, Pr, Cd, NA, IDzam";
+    return columns;
+}
+
+QString GoodsListOrderField(int searchMode, const QString& previous) {
+    return ModeField(searchMode, previous.isEmpty() ? QString("Nazw") : previous);
 }
 
 int GoodsListSortColumn(int searchMode) {
@@ -81,20 +90,7 @@ QStringList GoodsLocateFields(int searchMode) {
 
 namespace {
 // The field the contains-search of a mode filters on.
-QString ContainsField(int searchMode) {
-    switch (searchMode) {
-        case 0:
-            return "Kod";
-        case 1:
-            return "Nazw";
-        case 2:
-            return "Kat";
-        case 3:
-            return "Gr";
-        default:
-            return "Pr";
-    }
-}
+QString ContainsField(int searchMode) { return ModeField(searchMode, "Pr"); }
 // The kind of a tab; "" for "Wszystkie".
 QString TabKind(int tab) {
     switch (tab) {
@@ -212,38 +208,7 @@ bool StoreGoodsCount(int tag) {
         QueryValue("SELECT COUNT(*) FROM " + Tab("towary") + " WHERE Anul<>?", {QString("T")}, tag);
     if (!n.isValid()) return false;
     GoodsCount = int(n.toLongLong());
-    TDataSet ds(tag);
-    if (!OpenQuery(ds,
-                   "SELECT TOP 1 ID, Nazw, Nazw4 FROM " + Tab("defs") +
-                       " WHERE Pole=? AND Anul<>? ORDER BY N1 DESC, Nazw, ID",
-                   {QString("INFO"), QString("T")}))
-        return false;
-    const bool found = !ds.Eof();
-    const QString id = found ? ds.Str("ID") : NewRecordId("INFO");
-    QString text = found ? ds.Str("Nazw4") : QString();
-    if (text.isEmpty() && found) text = ds.Str("Nazw");
-    ds.Close();
-    text = AppendTag(text, "itow", QString::number(GoodsCount));
-    const int ok = found ? UpdateRowById("defs", {{"Nazw4", text}, {"Akt", QString("T")}}, id, tag)
-                         : InsertRow("defs",
-                                     {{"ID", id},
-                                      {"Pole", QString("INFO")},
-                                      {"Pole2", QString("N")},
-                                      {"Nazw", QString()},
-                                      {"Nazw4", text},
-                                      {"N1", 0},
-                                      {"F1", 0.0},
-                                      {"Akt", QString("T")},
-                                      {"Anul", QString("N")},
-                                      {"Wers", 0}},
-                                     tag);
-    if (ok != 1) return false;
-    SettingRow row;
-    if (const SettingRow* r = Settings().Row("INFO")) row = *r;
-    row.id = id;
-    row.nazw4 = text;
-    Settings().Set("INFO", row);
-    return true;
+    return SetInfoTags({{"itow", QString::number(GoodsCount)}}, tag);
 }
 
 }  // namespace trovela

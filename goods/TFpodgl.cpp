@@ -2,41 +2,28 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/Globals.h"
-#include "core/Paths.h"
 #include "core/Ui.h"
+#include "goods/GoodsPictures.h"
 
 namespace trovela {
 
 namespace {
 constexpr int kFitWidth = 800, kFitHeight = 530;
-
-QPixmap MakePlaceholder() {
-    QPixmap p(150, 150);
-    p.fill(QColor(0xEE, 0xEE, 0xEE));
-    QPainter painter(&p);
-    painter.setPen(Qt::gray);
-    painter.drawRect(0, 0, 149, 149);
-    painter.drawText(p.rect(), Qt::AlignCenter, "brak zdjęcia");
-    return p;
-}
 }  // namespace
 
 TFpodgl::TFpodgl(QWidget* parent) : QDialog(parent) {
     setObjectName("TFpodgl");
     setWindowTitle("Pogląd");
-    placeholder_ = MakePlaceholder();
+    placeholder_ = GoodsPicturePlaceholder();
     auto* v = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     Lh = new QLabel(this);
@@ -74,15 +61,9 @@ QPixmap TFpodgl::Picture() const { return i1->pixmap(); }
 
 void TFpodgl::LoadPicture(const QString& fileName) {
     SetPicture(placeholder_);
-    const QString path = fileName.trimmed().isEmpty() ? QString() : ConfinedPath(PhotoFolder, fileName);
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        ShowNotice("Błąd " + reader.errorString());
-        return;
-    }
-    SetPicture(QPixmap::fromImage(image));
+    const QPixmap picture = ReadGoodsPicture(PhotoFolder, fileName);
+    if (picture.isNull()) return;
+    SetPicture(picture);
     if (CBauto->isChecked()) CBautoClick();
 }
 

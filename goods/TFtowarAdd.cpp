@@ -37,16 +37,6 @@
 
 namespace trovela {
 
-namespace goods_card {
-
-QString Fixed(double value, int decimals) {
-    return QString::number(RoundTo(decimals, value), 'f', decimals).replace('.', ',');
-}
-
-double Number(const QLineEdit* field) { return field ? VariantToFloat(field->text()) : 0; }
-
-}  // namespace goods_card
-
 namespace {
 
 template <class W>

@@ -29,6 +29,7 @@
 
 #include "core/forms/EntryDialog.h"
 #include "goods/PriceArithmetic.h"
+#include "goods/PriceFields.h"
 
 class QCheckBox;
 class QComboBox;
@@ -49,14 +50,6 @@ class TDataSet;
 class TLinkLabel;
 class TLinkTable;
 class TSqlRowModel;
-
-// Number texts of the card's fields.
-namespace goods_card {
-// The value with exactly that many decimals and "," ("13,00"), no digit groups.
-QString Fixed(double value, int decimals);
-// The field's text as a number (0 when it is none).
-double Number(const QLineEdit* field);
-}  // namespace goods_card
 
 class TFtowarAdd : public TEntryDialog {
     Q_OBJECT
@@ -278,6 +271,7 @@ private:
     void ConnectStockFields();
 
     // Prices between the fields and the arithmetic.
+    PriceFields PriceFieldsOf() const;
     PriceRules CurrentPriceRules() const;
     PriceSheet ReadPriceSheet() const;
     void WritePriceSheet(const PriceSheet& sheet, QWidget* typed);

@@ -7,9 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -26,6 +24,7 @@
 #include "core/UiHelpers.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
+#include "goods/GoodsPictures.h"
 #include "goods/TFpodgl.h"
 #include "goods/TFtowarAdd.h"
 #include "shell/Commands.h"
@@ -61,16 +60,6 @@ class FeatureValueDelegate : public QStyledItemDelegate {
   private:
     TFtowarAdd* card_;
 };
-
-QPixmap Placeholder() {
-    QPixmap p(150, 150);
-    p.fill(QColor(0xEE, 0xEE, 0xEE));
-    QPainter painter(&p);
-    painter.setPen(Qt::gray);
-    painter.drawRect(0, 0, 149, 149);
-    painter.drawText(p.rect(), Qt::AlignCenter, "brak zdjęcia");
-    return p;
-}
 
 QTableWidgetItem* Item(const QString& text, bool editable) {
     auto* item = new QTableWidgetItem(text);
@@ -212,17 +201,9 @@ void TFtowarAdd::OpenFeatureDefinitions() {
 
 void TFtowarAdd::ShowPicture(const QString& fileName) {
     PictureFile = fileName;
-    shownPicture_ = Placeholder();
     // A name from the database stays inside the photo folder.
-    const QString path = fileName.isEmpty() ? QString() : ConfinedPath(PhotoFolder, fileName);
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
-        QImageReader reader(path);
-        const QImage image = reader.read();
-        if (image.isNull())
-            ShowNotice("Błąd " + reader.errorString());
-        else
-            shownPicture_ = QPixmap::fromImage(image);
-    }
+    shownPicture_ = ReadGoodsPicture(PhotoFolder, fileName);
+    if (shownPicture_.isNull()) shownPicture_ = GoodsPicturePlaceholder();
     ImZD->setPixmap(shownPicture_.scaled(ImZD->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 

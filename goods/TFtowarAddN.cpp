@@ -10,10 +10,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,33 +34,21 @@
 #include "dictionaries/TFslowniki.h"
 #include "goods/GoodsCodes.h"
 #include "goods/GoodsListQuery.h"
+#include "goods/GoodsPictures.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
+
+using goods_card::Fixed;
 
 namespace {
 
 // Widths of the columns the card writes.
 constexpr int kNameSize = 250;
 
-// The value with exactly that many decimals and ",", no digit groups.
-QString Fixed(double value, int decimals) {
-    return QString::number(RoundTo(decimals, value), 'f', decimals).replace('.', ',');
-}
-double Number(const QLineEdit* e) { return VariantToFloat(e->text()); }
 
 QString Neutral(const QString& text) { return VariantToStr(text); }
-
-QPixmap Placeholder() {
-    QPixmap p(150, 150);
-    p.fill(QColor(0xEE, 0xEE, 0xEE));
-    QPainter painter(&p);
-    painter.setPen(Qt::gray);
-    painter.drawRect(0, 0, 149, 149);
-    painter.drawText(p.rect(), Qt::AlignCenter, "brak zdjęcia");
-    return p;
-}
 
 // Selects the item equal to the text ignoring case; answers whether one was found.
 bool SelectIgnoringCase(QComboBox* combo, const QString& text) {
@@ -325,7 +311,7 @@ TFtowarAddN::TFtowarAddN(QWidget* parent) : TEntryDialog(parent) {
     ImZD->setObjectName("ImZD");
     ImZD->setFixedSize(150, 150);
     ImZD->setScaledContents(true);
-    ImZD->setPixmap(Placeholder());
+    ImZD->setPixmap(GoodsPicturePlaceholder());
     BdodZd = new QPushButton("Dodaj", pictureBox);
     BczZd = new QPushButton("Wyczyść", pictureBox);
     auto* pictureButtons = new QHBoxLayout;
@@ -381,18 +367,8 @@ TFtowarAddN::TFtowarAddN(QWidget* parent) : TEntryDialog(parent) {
     connect(CBlma, &QCheckBox::clicked, this, [this](bool on) {
         if (on) CBlicz->setChecked(false);
     });
-    auto on = [this](QLineEdit* e, PriceField f, int level) {
-        connect(e, &QLineEdit::textEdited, this, [this, f, level] { PriceFieldTyped(f, level); });
-    };
-    on(Ec, PriceField::PurchaseNet, 0);
-    on(EcB, PriceField::PurchaseGross, 0);
-    for (int k = 0; k < 4; ++k) {
-        on(En[k], PriceField::Net, k);
-        on(Eb[k], PriceField::Gross, k);
-        on(Ena[k], PriceField::Markup, k);
-        on(Em[k], PriceField::Margin, k);
-        on(Ez[k], PriceField::Profit, k);
-    }
+    PriceFieldsOf().ConnectTyped(this,
+                                 [this](PriceField f, int level) { PriceFieldTyped(f, level); });
     connect(CBsv, &QComboBox::activated, this, [this] { CBsvChosen(); });
     connect(Ekod, &QLineEdit::returnPressed, Ekat, [this] { Ekat->setFocus(); });
     connect(Ekat, &QLineEdit::returnPressed, Enazw, [this] { Enazw->setFocus(); });
@@ -568,17 +544,10 @@ void TFtowarAddN::LoadFeatureCombo() {
 // ---- Picture ----------------------------------------------------------------------------------
 
 void TFtowarAddN::ShowPicture(const QString& name) {
-    ImZD->setPixmap(Placeholder());
+    ImZD->setPixmap(GoodsPicturePlaceholder());
     if (name.isEmpty() || PhotoFolder.isEmpty()) return;
-    const QString path = ConfinedPath(PhotoFolder, name);
-    if (path.isEmpty() || !QFile::exists(path)) return;
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        ShowNotice("Błąd " + reader.errorString());
-        return;
-    }
-    ImZD->setPixmap(QPixmap::fromImage(image));
+    const QPixmap picture = ReadGoodsPicture(PhotoFolder, name);
+    if (!picture.isNull()) ImZD->setPixmap(picture);
 }
 
 void TFtowarAddN::BdodZdClick() {
@@ -612,7 +581,7 @@ void TFtowarAddN::BczZdClick() {
     PictureName.clear();
     if (Mode == "E")
         UpdateRowById("towary", {{"Zd", QString()}, {"AktZd", QString("T")}}, RecordID);
-    ImZD->setPixmap(Placeholder());
+    ImZD->setPixmap(GoodsPicturePlaceholder());
 }
 
 // ---- Dictionary links and arrows -------------------------------------------------------------
@@ -655,70 +624,29 @@ void TFtowarAddN::StepInGoodsList(int delta) {
 
 // ---- Prices ------------------------------------------------------------------------------------
 
+PriceFields TFtowarAddN::PriceFieldsOf() const {
+    return PriceFields::Of(Ec, EcB, En, Eb, Ena, Em, Ez, CBlicz, CBlma);
+}
+
 PriceRules TFtowarAddN::CurrentPriceRules() const {
     PriceRules r;
     r.vatRate = dane ? dane->GetVatRatePercent(CBsv->currentText().trimmed()) : 0;
     r.purchaseDecimals = 2;  // the simplified card keeps purchase prices to the grosz
-    r.driver = CBlicz->isChecked()  ? PriceDriver::Markup
-               : CBlma->isChecked() ? PriceDriver::Margin
-                                    : PriceDriver::Prices;
+    r.driver = PriceFieldsOf().Driver();
     return r;
 }
 
-PriceSheet TFtowarAddN::ReadPriceSheet() const {
-    PriceSheet s;
-    s.purchaseNet = Number(Ec);
-    s.purchaseGross = Number(EcB);
-    for (int k = 0; k < 4; ++k)
-        s.level[k] = {Number(En[k]), Number(Eb[k]), Number(Ena[k]), Number(Em[k]), Number(Ez[k])};
-    return s;
-}
+PriceSheet TFtowarAddN::ReadPriceSheet() const { return PriceFieldsOf().Read(); }
 
 void TFtowarAddN::WritePriceSheet(const PriceSheet& s, QWidget* typed) {
-    auto put = [typed](QLineEdit* e, double v) {
-        const QString text = Fixed(v, 2);
-        if (e != typed && e->text() != text) e->setText(text);
-    };
-    put(Ec, s.purchaseNet);
-    put(EcB, s.purchaseGross);
-    for (int k = 0; k < 4; ++k) {
-        put(En[k], s.level[k].net);
-        put(Eb[k], s.level[k].gross);
-        put(Ena[k], s.level[k].markup);
-        put(Em[k], s.level[k].margin);
-        put(Ez[k], s.level[k].profit);
-    }
+    PriceFieldsOf().Write(s, typed, 2);
 }
 
 void TFtowarAddN::PriceFieldTyped(PriceField field, int level) {
     if (loading_) return;
     PriceSheet s = ReadPriceSheet();
     PriceTyped(s, field, level, CurrentPriceRules());
-    QWidget* typed = nullptr;
-    switch (field) {
-        case PriceField::PurchaseNet:
-            typed = Ec;
-            break;
-        case PriceField::PurchaseGross:
-            typed = EcB;
-            break;
-        case PriceField::Net:
-            typed = En[level];
-            break;
-        case PriceField::Gross:
-            typed = Eb[level];
-            break;
-        case PriceField::Markup:
-            typed = Ena[level];
-            break;
-        case PriceField::Margin:
-            typed = Em[level];
-            break;
-        case PriceField::Profit:
-            typed = Ez[level];
-            break;
-    }
-    WritePriceSheet(s, typed);
+    WritePriceSheet(s, PriceFieldsOf().Field(field, level));
 }
 
 void TFtowarAddN::CBsvChosen() {

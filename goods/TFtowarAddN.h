@@ -16,6 +16,7 @@
 
 #include "core/forms/EntryDialog.h"
 #include "goods/PriceArithmetic.h"
+#include "goods/PriceFields.h"
 
 class QCheckBox;
 class QComboBox;
@@ -133,6 +134,7 @@ class TFtowarAddN : public TEntryDialog {
     void FormShow() override;
 
   private:
+    PriceFields PriceFieldsOf() const;
     PriceRules CurrentPriceRules() const;
     PriceSheet ReadPriceSheet() const;
     void WritePriceSheet(const PriceSheet& sheet, QWidget* typed);

@@ -20,23 +20,21 @@ double TFtowarAdd::VatRate() const {
     return dane ? dane->GetVatRatePercent(CBsv->currentText().trimmed()) : 0;
 }
 
+PriceFields TFtowarAdd::PriceFieldsOf() const {
+    return PriceFields::Of(Ec, EcB, En, Eb, Ena, Em, Ez, CBlicz, CBlma);
+}
+
 PriceRules TFtowarAdd::CurrentPriceRules() const {
     PriceRules r;
     r.vatRate = VatRate();
     r.purchaseDecimals = PurchasePriceDecimals;
-    r.driver = CBlicz->isChecked()  ? PriceDriver::Markup
-               : CBlma->isChecked() ? PriceDriver::Margin
-                                    : PriceDriver::Prices;
+    r.driver = PriceFieldsOf().Driver();
     return r;
 }
 
 PriceSheet TFtowarAdd::ReadPriceSheet() const {
-    PriceSheet s;
-    s.purchaseNet = Number(Ec);
-    s.purchaseGross = Number(EcB);
+    PriceSheet s = PriceFieldsOf().Read();
     s.currencyPrice = Number(Ecd);
-    for (int k = 0; k < 4; ++k)
-        s.level[k] = {Number(En[k]), Number(Eb[k]), Number(Ena[k]), Number(Em[k]), Number(Ez[k])};
     return s;
 }
 
@@ -47,35 +45,14 @@ void TFtowarAdd::SetPurchaseText(QLineEdit* e, double value) {
 // Writes every computed field but the one being typed (its text stays as the user typed it) and
 // the currency price (never derived).
 void TFtowarAdd::WritePriceSheet(const PriceSheet& s, QWidget* typed) {
-    auto put = [typed](QLineEdit* e, const QString& text) {
-        if (e != typed && e->text() != text) e->setText(text);
-    };
-    put(Ec, Fixed(s.purchaseNet, PurchasePriceDecimals));
-    put(EcB, Fixed(s.purchaseGross, PurchasePriceDecimals));
-    for (int k = 0; k < 4; ++k) {
-        put(En[k], Fixed(s.level[k].net, 2));
-        put(Eb[k], Fixed(s.level[k].gross, 2));
-        put(Ena[k], Fixed(s.level[k].markup, 2));
-        put(Em[k], Fixed(s.level[k].margin, 2));
-        put(Ez[k], Fixed(s.level[k].profit, 2));
-    }
+    PriceFieldsOf().Write(s, typed, PurchasePriceDecimals);
 }
 
 void TFtowarAdd::PriceFieldTyped(PriceField field, int level) {
     if (loading_) return;
     PriceSheet s = ReadPriceSheet();
     PriceTyped(s, field, level, CurrentPriceRules());
-    QWidget* typed = nullptr;
-    switch (field) {
-        case PriceField::PurchaseNet: typed = Ec; break;
-        case PriceField::PurchaseGross: typed = EcB; break;
-        case PriceField::Net: typed = En[level]; break;
-        case PriceField::Gross: typed = Eb[level]; break;
-        case PriceField::Markup: typed = Ena[level]; break;
-        case PriceField::Margin: typed = Em[level]; break;
-        case PriceField::Profit: typed = Ez[level]; break;
-    }
-    WritePriceSheet(s, typed);
+    WritePriceSheet(s, PriceFieldsOf().Field(field, level));
 }
 
 void TFtowarAdd::CBsvChosen() {
@@ -103,18 +80,8 @@ void TFtowarAdd::ApplyNewCardPriceDefaults() {
 }
 
 void TFtowarAdd::ConnectPriceFields() {
-    auto on = [this](QLineEdit* e, PriceField f, int level) {
-        connect(e, &QLineEdit::textEdited, this, [this, f, level] { PriceFieldTyped(f, level); });
-    };
-    on(Ec, PriceField::PurchaseNet, 0);
-    on(EcB, PriceField::PurchaseGross, 0);
-    for (int k = 0; k < 4; ++k) {
-        on(En[k], PriceField::Net, k);
-        on(Eb[k], PriceField::Gross, k);
-        on(Ena[k], PriceField::Markup, k);
-        on(Em[k], PriceField::Margin, k);
-        on(Ez[k], PriceField::Profit, k);
-    }
+    PriceFieldsOf().ConnectTyped(this,
+                                 [this](PriceField f, int level) { PriceFieldTyped(f, level); });
     // A label chosen in CBsv; the lump-sum rate and the hidden second VAT combo change no price.
     connect(CBsv, &QComboBox::activated, this, [this](int) { CBsvChosen(); });
 }

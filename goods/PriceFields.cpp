@@ -1,0 +1,112 @@
+#include "goods/PriceFields.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "core/Values.h"
+
+namespace trovela {
+
+namespace goods_card {
+
+QString Fixed(double value, int decimals) {
+    return QString::number(RoundTo(decimals, value), 'f', decimals).replace('.', ',');
+}
+
+double Number(const QLineEdit* field) { return field ? VariantToFloat(field->text()) : 0; }
+
+}  // namespace goods_card
+
+using goods_card::Fixed;
+using goods_card::Number;
+
+PriceFields PriceFields::Of(QLineEdit* purchaseNet, QLineEdit* purchaseGross,
+                            QLineEdit* const (&net)[4], QLineEdit* const (&gross)[4],
+                            QLineEdit* const (&markup)[4], QLineEdit* const (&margin)[4],
+                            QLineEdit* const (&profit)[4], QCheckBox* byMarkup,
+                            QCheckBox* byMargin) {
+    PriceFields f;
+    f.purchaseNet = purchaseNet;
+    f.purchaseGross = purchaseGross;
+    for (int k = 0; k < 4; ++k) {
+        f.net[k] = net[k];
+        f.gross[k] = gross[k];
+        f.markup[k] = markup[k];
+        f.margin[k] = margin[k];
+        f.profit[k] = profit[k];
+    }
+    f.byMarkup = byMarkup;
+    f.byMargin = byMargin;
+    return f;
+}
+
+PriceDriver PriceFields::Driver() const {
+    return byMarkup->isChecked()   ? PriceDriver::Markup
+           : byMargin->isChecked() ? PriceDriver::Margin
+                                   : PriceDriver::Prices;
+}
+
+PriceSheet PriceFields::Read() const {
+    PriceSheet s;
+    s.purchaseNet = Number(purchaseNet);
+    s.purchaseGross = Number(purchaseGross);
+    for (int k = 0; k < 4; ++k)
+        s.level[k] = {Number(net[k]), Number(gross[k]), Number(markup[k]), Number(margin[k]),
+                      Number(profit[k])};
+    return s;
+}
+
+void PriceFields::Write(const PriceSheet& s, QWidget* typed, int purchaseDecimals) const {
+    auto put = [typed](QLineEdit* e, double value, int decimals) {
+        const QString text = Fixed(value, decimals);
+        if (e != typed && e->text() != text) e->setText(text);
+    };
+    put(purchaseNet, s.purchaseNet, purchaseDecimals);
+    put(purchaseGross, s.purchaseGross, purchaseDecimals);
+    for (int k = 0; k < 4; ++k) {
+        put(net[k], s.level[k].net, 2);
+        put(gross[k], s.level[k].gross, 2);
+        put(markup[k], s.level[k].markup, 2);
+        put(margin[k], s.level[k].margin, 2);
+        put(profit[k], s.level[k].profit, 2);
+    }
+}
+
+QLineEdit* PriceFields::Field(PriceField field, int level) const {
+    switch (field) {
+        case PriceField::PurchaseNet:
+            return purchaseNet;
+        case PriceField::PurchaseGross:
+            return purchaseGross;
+        case PriceField::Net:
+            return net[level];
+        case PriceField::Gross:
+            return gross[level];
+        case PriceField::Markup:
+            return markup[level];
+        case PriceField::Margin:
+            return margin[level];
+        case PriceField::Profit:
+            return profit[level];
+    }
+    return nullptr;
+}
+
+void PriceFields::ConnectTyped(QObject* context,
+                               const std::function<void(PriceField, int)>& typed) const {
+    auto on = [&](QLineEdit* e, PriceField f, int level) {
+        QObject::connect(e, &QLineEdit::textEdited, context,
+                         [typed, f, level] { typed(f, level); });
+    };
+    on(purchaseNet, PriceField::PurchaseNet, 0);
+    on(purchaseGross, PriceField::PurchaseGross, 0);
+    for (int k = 0; k < 4; ++k) {
+        on(net[k], PriceField::Net, k);
+        on(gross[k], PriceField::Gross, k);
+        on(markup[k], PriceField::Markup, k);
+        on(margin[k], PriceField::Margin, k);
+        on(profit[k], PriceField::Profit, k);
+    }
+}
+
+}  // namespace trovela
