@@ -51,13 +51,9 @@ class ClientScreensTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"klienci", "faktury", "zakupy", "dok", "spec", "zams", "zamz",
-                                 "osoby", "wizyty", "defs", "dziennik", "ewid"}) {
-            const TableDef* t = FindTable(name);
-            ASSERT_TRUE(t) << name;
-            for (const QString& sql : CreateTableStatements(*t, "firma", DM1->Dialect()))
-                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
-        }
+        test::CreateFirmTestTables({"klienci", "faktury", "zakupy", "dok", "spec", "zams", "zamz",
+                                 "osoby", "wizyty", "defs", "dziennik", "ewid"});
+        if (HasFatalFailure()) return;
         Settings().Clear();
         CurrentUserAlias = "jan";
         CurrentUserRestricted = false;

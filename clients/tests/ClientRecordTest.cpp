@@ -169,13 +169,9 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"defs", "klienci", "faktury", "zakupy", "dok", "spec", "zams",
-                                 "zamz", "ewid", "dziennik", "firmy"}) {
-            const TableDef* t = FindTable(name);
-            ASSERT_TRUE(t) << name;
-            for (const QString& sql : CreateTableStatements(*t, "firma", DM1->Dialect()))
-                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
-        }
+        test::CreateFirmTestTables({"defs", "klienci", "faktury", "zakupy", "dok", "spec", "zams",
+                                 "zamz", "ewid", "dziennik", "firmy"});
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
         CurrentUserAlias = "admin";
         dane = &session;

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include "core/DbCreate.h"
+#include "database/Ddl.h"
+#include "database/Schema.h"
 #include "core/Globals.h"
 
 namespace trovela::test {
@@ -96,6 +98,15 @@ void EngineTest::TearDown() {
     if (DM1 == dm_.get()) DM1 = nullptr;
     dm_.reset();
     db_.reset();
+}
+
+void CreateFirmTestTables(std::initializer_list<const char*> names, const QString& prefix) {
+    for (const char* name : names) {
+        const TableDef* t = FindTable(name);
+        ASSERT_TRUE(t) << name;
+        for (const QString& sql : CreateTableStatements(*t, prefix, DM1->Dialect()))
+            ASSERT_EQ(ExecSql(sql), 1) << sql.toStdString() << ": " << LastExecError.toStdString();
+    }
 }
 
 }  // namespace trovela::test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -54,5 +55,10 @@ protected:
 };
 
 bool UnderCi();
+
+// Creates the named tables of the schema for the firm prefix (the shared ones without it) in the
+// open database, failing the test (fatally) at the first statement that does not run. A test that
+// needs only some tables makes just those: a whole firm takes long on the server engines.
+void CreateFirmTestTables(std::initializer_list<const char*> names, const QString& prefix = "firma");
 
 }  // namespace trovela::test

@@ -67,13 +67,9 @@ class DictionaryScreensTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"defs", "uzyt", "kom", "dziennik", "opc", "klienci", "towary",
-                                 "spec", "inwent", "zamsy", "zamzy"}) {
-            const TableDef* t = FindTable(name);
-            ASSERT_TRUE(t) << name;
-            for (const QString& sql : CreateTableStatements(*t, "firma", DM1->Dialect()))
-                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
-        }
+        test::CreateFirmTestTables({"defs", "uzyt", "kom", "dziennik", "opc", "klienci", "towary",
+                                 "spec", "inwent", "zamsy", "zamzy"});
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
         CurrentUserAlias = "admin";
         CurrentUserLevel = 5;

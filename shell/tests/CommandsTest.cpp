@@ -640,12 +640,8 @@ class DangerousCodesTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"klienci", "towary", "kom"}) {
-            const TableDef* t = FindTable(name);
-            ASSERT_TRUE(t) << name;
-            for (const QString& sql : CreateTableStatements(*t, "firma", DM1->Dialect()))
-                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
-        }
+        test::CreateFirmTestTables({"klienci", "towary", "kom"});
+        if (HasFatalFailure()) return;
         ASSERT_EQ(InsertRow("klienci", {{"ID", "K1"}, {"Alias", "KOWALSKI"}}), 1)
             << S(LastExecError);
         ASSERT_EQ(InsertRow("towary", {{"ID", "T1"},

@@ -54,12 +54,8 @@ class ShellFirmFixture : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"defs", "kom"}) {
-            const TableDef* t = FindTable(name);
-            ASSERT_TRUE(t) << name;
-            for (const QString& sql : CreateTableStatements(*t, "firma", DM1->Dialect()))
-                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
-        }
+        test::CreateFirmTestTables({"defs", "kom"});
+        if (HasFatalFailure()) return;
         CurrentUserAlias = "admin";
         dane = &session;
         ASSERT_TRUE(session.LoadSettings());

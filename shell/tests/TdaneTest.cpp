@@ -70,12 +70,8 @@ class TdaneDbTest : public EngineTest {
         VatLabelPreferential = "8%";
         // Only the tables the session reads, with the starting dictionaries of a new firm (the
         // whole firm takes long on the server engines; one test creates it).
-        for (const char* name : {"defs", "uzyt", "kom", "dziennik", "opc", "klienci", "towary"}) {
-            const TableDef* t = FindTable(name);
-            ASSERT_TRUE(t) << name;
-            for (const QString& sql : CreateTableStatements(*t, "firma", DM1->Dialect()))
-                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
-        }
+        test::CreateFirmTestTables({"defs", "uzyt", "kom", "dziennik", "opc", "klienci", "towary"});
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
         CurrentUserAlias = "admin";
         CurrentUserLevel = 5;
