@@ -18,6 +18,7 @@
 #include "core/Secrets.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "shell/tests/FreshHome.h"
 #include "database/Ddl.h"
 #include "database/FirmSetup.h"
 #include "database/LiveSchema.h"
@@ -89,29 +90,10 @@ QStringList ExistingTables(const QString& prefix) {
 // ---- First start -------------------------------------------------------------------------------
 
 // A home of its own: a new installation on the embedded database.
-class FreshInstallation {
+class FreshInstallation : public test::FreshHome {
   public:
-    FreshInstallation() : previous_(qEnvironmentVariable("TROVELA_HOME")) {
-        qputenv("TROVELA_HOME", dir_.path().toUtf8());
-        AppClosing = "N";
-        ConnectionFailed = false;
-        ServerDatabase = false;
-        DatabaseKind.clear();
-        SessionFirmPrefix.clear();
-        LastFirmName.clear();
-        CurrentFirmRecord = {};
-        PasswordHashIterations = 1000;
-        WarehouseEnabled = "T";
-    }
-    ~FreshInstallation() {
-        AppClosing = "N";
-        WarehouseEnabled = "T";
-        qputenv("TROVELA_HOME", previous_.toUtf8());
-    }
-
-  private:
-    QTemporaryDir dir_;
-    QString previous_;
+    FreshInstallation() { WarehouseEnabled = "T"; }
+    ~FreshInstallation() { WarehouseEnabled = "T"; }
 };
 
 TEST(Welcome, FirstStartEntersTheFirmAndAppliesStockAndStyle) {

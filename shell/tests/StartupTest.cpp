@@ -23,6 +23,7 @@
 #include "core/System.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "shell/tests/FreshHome.h"
 #include "database/Ddl.h"
 #include "database/FirmSetup.h"
 #include "database/Schema.h"
@@ -38,39 +39,10 @@
 namespace trovela {
 namespace {
 
+using test::FreshHome;
 using test::TestUi;
 
 std::string S(const QString& s) { return s.toStdString(); }
-
-// A TROVELA_HOME of its own for a test: an empty data and configuration folder; the session
-// values of an earlier start are put back to a fresh process's.
-class FreshHome {
-  public:
-    FreshHome() : previous_(qEnvironmentVariable("TROVELA_HOME")) {
-        qputenv("TROVELA_HOME", dir_.path().toUtf8());
-        AppClosing = "N";
-        ConnectionFailed = false;
-        ServerDatabase = false;
-        DatabaseKind.clear();
-        SessionFirmPrefix.clear();
-        LastFirmName.clear();
-        CurrentFirmRecord = {};
-        PasswordHashIterations = 1000;
-    }
-    ~FreshHome() {
-        AppClosing = "N";
-        qputenv("TROVELA_HOME", previous_.toUtf8());
-    }
-    QString Path() const { return dir_.path(); }
-    void Write(const QString& key, const QString& value) {
-        LMDIni().WriteString("PARAM", key, value);
-    }
-    QString Read(const QString& key) { return LMDIni().ReadString("PARAM", key, "<none>"); }
-
-  private:
-    QTemporaryDir dir_;
-    QString previous_;
-};
 
 int Rows(const QString& sql, const QVariantList& params = {}) {
     return QueryValue(sql, params).toInt();
