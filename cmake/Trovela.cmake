@@ -14,7 +14,13 @@ set_property(GLOBAL PROPERTY TROVELA_MODULES "")
 function(trovela__common target)
   target_compile_options(${target} PRIVATE ${TROVELA_WARNINGS})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_precompile_headers(${target} REUSE_FROM trovela_pch)
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    # Without the precompiled header (builds that share one compiler cache across work trees) the
+    # same header is still included first, so every source sees the same declarations.
+    target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+  else()
+    target_precompile_headers(${target} REUSE_FROM trovela_pch)
+  endif()
 endfunction()
 
 # trovela_add_module(NAME name SOURCES ... [LIBS ...])
