@@ -383,9 +383,28 @@ QString RewriteTopClause(const QString& sql, SqlDialect d) {
 QString RewriteTopClause(const QString& sql) { return RewriteTopClause(sql, DialectOfTag(0)); }
 
 bool IsSafeIdentifier(const QString& s, int maxLength) {
-    static const QRegularExpression re("^[A-Za-z][A-Za-z0-9_]*$");
+    // Anchored on the whole text: "$" alone would let a trailing line break through.
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9_]*")));
     return !s.isEmpty() && s.size() <= maxLength && re.match(s).hasMatch();
 }
+
+namespace {
+// Refuses a statement whose table or column name is no plain identifier (checked in every build).
+bool RefuseUnsafeNames(const QString& table, const Row& values, int tag) {
+    bool safe = IsSafeIdentifier(table);
+    QString bad = safe ? QString() : table;
+    for (const auto& [c, v] : values)
+        if (safe && !IsSafeIdentifier(c)) {
+            safe = false;
+            bad = c;
+        }
+    if (safe) return false;
+    LastExecError = "Niedozwolona nazwa tabeli lub kolumny: " + bad.simplified().left(60);
+    if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
+    return true;
+}
+}  // namespace
 
 bool SetSessionFirmPrefix(const QString& alias) {
     const QString p = alias.trimmed().toLower();
@@ -395,7 +414,11 @@ bool SetSessionFirmPrefix(const QString& alias) {
 }
 
 QString Tab(const QString& table) {
-    Q_ASSERT(IsSafeIdentifier(table));
+    // A name that is no identifier never reaches SQL: the statement fails on the empty name.
+    if (!IsSafeIdentifier(table)) {
+        qWarning("Tab: niedozwolona nazwa tabeli");
+        return QString();
+    }
     const QString t = table.toLower();
     if (t == "firmy" || t == "kursy") return table;
     return SessionFirmPrefix + table;
@@ -404,8 +427,8 @@ QString Tab(const QString& table) {
 int InsertRow(const QString& table, const Row& values, int tag) {
     QStringList cols, marks;
     QVariantList params;
+    if (RefuseUnsafeNames(table, values, tag)) return 0;
     for (const auto& [c, v] : values) {
-        Q_ASSERT(IsSafeIdentifier(c));
         cols << c;
         marks << "?";
         params << v;
@@ -420,8 +443,8 @@ int UpdateRows(const QString& table, const Row& values, const QString& where,
                const QVariantList& whereParams, int tag) {
     QStringList sets;
     QVariantList params;
+    if (RefuseUnsafeNames(table, values, tag)) return 0;
     for (const auto& [c, v] : values) {
-        Q_ASSERT(IsSafeIdentifier(c));
         sets << c + " = ?";
         params << v;
     }

@@ -155,6 +155,22 @@ TEST_P(DbEngineTest, FailuresAnswerZeroAndKeepTheErrorText) {
     AppClosing = "N";
 }
 
+TEST_P(DbEngineTest, NamesThatAreNoIdentifiersNeverReachSql) {
+    for (const QString& bad : {QString("Nazw\n"), QString("Nazw = 'x', Kod"), QString("Nazw--")}) {
+        EXPECT_EQ(0, InsertRow("probe", {{"ID", "X"}, {bad, "v"}})) << bad.toStdString();
+        EXPECT_TRUE(LastExecError.startsWith("Niedozwolona nazwa")) << LastExecError.toStdString();
+        EXPECT_EQ(0, UpdateRows("probe", {{bad, "v"}}, "ID = ?", {"X"}));
+    }
+    EXPECT_EQ(0, InsertRow("probe\n", {{"ID", "X"}}));
+    {
+        Transaction tx;
+        ASSERT_EQ(1, InsertRow("probe", {{"ID", "Y"}}));
+        EXPECT_EQ(0, UpdateRowById("probe", {{"Kod;", "v"}}, "Y"));
+        EXPECT_FALSE(tx.Commit());  // the refused statement dooms the transaction
+    }
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe")).toInt(), 0);
+}
+
 TEST_P(DbEngineTest, DigitsOnlyAndNumericCast) {
     const QStringList codes = {"0012", "9999", "10000", "12a", "", "A1", "7"};
     int n = 0;
@@ -192,8 +208,13 @@ TEST(TablePrefix, PrefixAndSafeIdentifiers) {
     EXPECT_EQ(Tab("firmy"), "firmy");
     EXPECT_EQ(Tab("kursy"), "kursy");
     for (const QString& bad : {QString("a b"), QString("x;DROP"), QString(""), QString("1abc"),
-                               QString("ab-c"), QString("żółw"), QString(30, 'a')})
+                               QString("ab-c"), QString("żółw"), QString(30, 'a'),
+                               QString("fir\nma")})
         EXPECT_FALSE(SetSessionFirmPrefix(bad)) << bad.toStdString();
+    for (const QString& bad : {QString("firma\n"), QString("firma\r\n"), QString("\nfirma")})
+        EXPECT_FALSE(IsSafeIdentifier(bad)) << bad.toStdString();
+    EXPECT_TRUE(IsSafeIdentifier("Firma_2"));
+    EXPECT_EQ(Tab("towary\n; DROP TABLE firmy"), "");
     EXPECT_EQ(SessionFirmPrefix, "firma2");
     SessionFirmPrefix = keep;
 }
