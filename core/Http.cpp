@@ -79,6 +79,60 @@ QString TooLargeText(qint64 maxBytes) {
     return QString("Odpowiedź serwera przekracza dopuszczalny rozmiar %1 bajtów").arg(maxBytes);
 }
 
+// The transport's failure in the program's language; the library's own English text never reaches
+// the user.
+QString CurlFailureText(CURLcode rc) {
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "Nie można odnaleźć serwera (sprawdź adres i połączenie z internetem)";
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return "Nie można odnaleźć serwera pośredniczącego (proxy)";
+        case CURLE_COULDNT_CONNECT:
+            return "Nie można połączyć się z serwerem";
+        case CURLE_OPERATION_TIMEDOUT:
+            return "Przekroczono czas oczekiwania na odpowiedź serwera";
+        case CURLE_TOO_MANY_REDIRECTS:
+            return "Zbyt wiele przekierowań";
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return "Niedozwolony adres: tylko http i https, a po adresie https tylko https";
+        case CURLE_URL_MALFORMAT:
+            return "Niepoprawny adres";
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return "Nie można potwierdzić tożsamości serwera (certyfikat jest niepoprawny)";
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_USE_SSL_FAILED:
+            return "Nie można nawiązać bezpiecznego połączenia (SSL/TLS) z serwerem";
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+            return "Połączenie z serwerem zostało przerwane";
+        case CURLE_PARTIAL_FILE:
+            return "Odpowiedź serwera jest niepełna";
+        case CURLE_BAD_CONTENT_ENCODING:
+            return "Niepoprawnie zakodowana odpowiedź serwera";
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return "Niezrozumiała odpowiedź serwera";
+        case CURLE_LOGIN_DENIED:
+        case CURLE_REMOTE_ACCESS_DENIED:
+            return "Serwer odmówił dostępu";
+        case CURLE_OUT_OF_MEMORY:
+            return "Za mało pamięci do pobrania danych";
+        case CURLE_WRITE_ERROR:
+            return "Nie można zapisać pobranych danych";
+        default:
+            return QString("Błąd połączenia z serwerem (kod %1)").arg(int(rc));
+    }
+}
+
 // Runs one request with the common guards; setup adds what the request needs on top.
 bool Perform(const QString& url, Transfer& t, const HttpOptions& o, QString* error,
              const std::function<void(CURL*, curl_slist**)>& setup = {}) {
@@ -97,19 +151,18 @@ bool Perform(const QString& url, Transfer& t, const HttpOptions& o, QString* err
     CURL* c = curl_easy_init();
     if (!c) return fail("Nie można uruchomić klienta HTTP");
     curl_slist* headers = nullptr;
-    char errbuf[CURL_ERROR_SIZE] = {};
     const QByteArray encodedUrl = parsed.toEncoded();
     t.maxBytes = o.maxBytes;
 
     curl_easy_setopt(c, CURLOPT_URL, encodedUrl.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect never downgrades: from an https address only to https.
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(o.maxRedirects));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(o.connectTimeoutMs));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(o.timeoutMs));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(o.maxBytes));
@@ -132,10 +185,7 @@ bool Perform(const QString& url, Transfer& t, const HttpOptions& o, QString* err
     if (t.writeFailed)
         return fail("Nie można zapisać pliku " + (t.file ? t.file->fileName() : QString()) + ": " +
                     (t.file ? t.file->errorString() : QString()));
-    if (rc != CURLE_OK) {
-        const QString text = errbuf[0] ? QString::fromUtf8(errbuf) : curl_easy_strerror(rc);
-        return fail(text.trimmed());
-    }
+    if (rc != CURLE_OK) return fail(CurlFailureText(rc));
     if (status < 200 || status >= 300) {  // an error, or a redirect that led nowhere
         return fail(t.statusLine.isEmpty() ? QString("HTTP %1").arg(status)
                                            : QString::fromLatin1(t.statusLine));

@@ -90,9 +90,9 @@ TEST_F(HttpTest, FailuresAnswerFalseWithTheirText) {
     const Case cases[] = {
         {server_.Url("/nie-ma"), "HTTP/1.1 404 Not Found"},
         {server_.Url("/blad"), "HTTP/1.1 500 Internal Server Error"},
-        {server_.Url("/cisza"), "timed out"},
-        {server_.Url("/petla"), "redirect"},
-        {QString("http://127.0.0.1:%1/").arg(closedPort), "connect"},
+        {server_.Url("/cisza"), "Przekroczono czas oczekiwania"},
+        {server_.Url("/petla"), "Zbyt wiele przekierowań"},
+        {QString("http://127.0.0.1:%1/").arg(closedPort), "Nie można połączyć się z serwerem"},
         {"file:///etc/passwd", "http"},
         {"nie adres", "Niepoprawny adres"},
     };
