@@ -1,6 +1,7 @@
 // The connection keys of Param.ini, the connection they describe and the passwords of the
 // installation.
 #include <QDir>
+#include <QFile>
 
 #include "core/Ini.h"
 #include "core/Paths.h"
@@ -105,12 +106,23 @@ bool WriteConnectionKeys(TIni& ini, const TConnectionKeys& k) {
 }
 
 void ProtectPlainPasswords(TIni& ini) {
-    for (const char* key : {"DBHASL", "ODBCHA"}) {
-        if (!ini.ValueExists(Section, key)) continue;
-        const QString v = ini.ReadString(Section, key);
+    // The settings file is the user's alone; later writes keep the mode of the file they replace.
+    EnsureOwnerOnlyFile(ini.FileName());
+    struct Stored {
+        const char* section;
+        const char* key;
+    };
+    const Stored keys[] = {{Section, "DBHASL"},
+                           {Section, "ODBCHA"},
+                           {InstallationSection, "ADMHASL"},
+                           {InstallationSection, "DBHASL"},
+                           {InstallationSection, "ODBCHA"}};
+    for (const Stored& k : keys) {
+        if (!ini.ValueExists(k.section, k.key)) continue;
+        const QString v = ini.ReadString(k.section, k.key);
         if (v.isEmpty() || IsStoredPassword(v)) continue;
         const QString stored = StorePassword(v);
-        if (!stored.isEmpty()) ini.WriteString(Section, key, stored);
+        if (!stored.isEmpty()) ini.WriteString(k.section, k.key, stored);
     }
 }
 
@@ -128,6 +140,11 @@ ConnectionSettings ConnectionSettingsOf(TConnectionKeys& k) {
         case DatabaseKindCode::Embedded:
             s.kind = "";
             s.database = LocalDatabaseFile(k);
+            // The database file is made for the user alone before the engine opens it; its
+            // journal and write-ahead log take the database file's mode.
+            EnsureOwnerOnlyFile(s.database);
+            for (const char* suffix : {"-wal", "-shm", "-journal"})
+                if (QFile::exists(s.database + suffix)) RestrictToOwner(s.database + suffix);
             break;
         case DatabaseKindCode::Odbc:
             s.kind = "DSN";

@@ -19,6 +19,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ini.h"
+#include "core/Paths.h"
 #include "core/Secrets.h"
 #include "core/System.h"
 #include "core/tests/ScriptedUi.h"
@@ -89,10 +90,21 @@ TEST(ConnectionKeys, PasswordsAreStoredProtectedAndReadBack) {
     EXPECT_EQ(S(back.SRV), "serwer");
 
     // An older file with a password in the clear is protected at the next start.
+    // So are the installation's passwords.
     home.Write("DBHASL", "jawne");
+    for (const char* key : {"ADMHASL", "DBHASL", "ODBCHA"})
+        LMDIni().WriteString(InstallationSection, key, QString("jawne-") + key);
     ProtectPlainPasswords(LMDIni());
     EXPECT_TRUE(IsStoredPassword(home.Read("DBHASL")));
     EXPECT_EQ(S(ReadConnectionKeys(LMDIni()).DBHASL), "jawne");
+    for (const char* key : {"ADMHASL", "DBHASL", "ODBCHA"})
+        EXPECT_TRUE(IsStoredPassword(LMDIni().ReadString(InstallationSection, key))) << key;
+    EXPECT_EQ(S(AdminInitialPassword()), "jawne-ADMHASL");
+    EXPECT_EQ(S(DefaultServerPassword()), "jawne-DBHASL");
+    EXPECT_EQ(S(DefaultOdbcPassword()), "jawne-ODBCHA");
+    QFile raw(ParamIniPath());
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains("jawne"));
 }
 
 TEST(ConnectionKeys, EveryKindGivesItsConnection) {
@@ -140,6 +152,17 @@ TEST(Startup, FreshMachineStartsOnTheEmbeddedDatabaseWithTheDefaultFirm) {
     ASSERT_TRUE(RunStartup(objects)) << S(TestUi().log.join(" | "));
 
     EXPECT_TRUE(QFile::exists(DefaultDatabaseFile()));
+    // The data folder and the files of the firm's data and settings are the user's alone.
+    const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const QString& f : {DefaultDatabaseFile(), DefaultDatabaseFile() + "-wal", ParamIniPath(),
+                             DataFolder(), ConfigFolder(), EnsureDataFolder("Pliki/Kursy"),
+                             DataPath("Pliki")}) {
+        if (!QFile::exists(f)) continue;  // no write-ahead log on this engine set-up
+        EXPECT_EQ(QFile::permissions(f) & others, 0) << S(f);
+        EXPECT_EQ(QFile::permissions(f) & owner, owner) << S(f);
+    }
     EXPECT_FALSE(ConnectionFailed);
     EXPECT_FALSE(ServerDatabase);
     EXPECT_EQ(S(DbEngine), "A");
