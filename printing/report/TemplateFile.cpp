@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace trovela::report {
 
@@ -251,7 +252,33 @@ struct Reader {
             if (!Band(v.toObject(), font, &b)) return std::nullopt;
             r.bands.push_back(std::move(b));
         }
+        if (!Furniture(r)) return std::nullopt;
         return r;
+    }
+
+    // The bands printed while a page is started or finished (page header and footer, column
+    // footer and the children they print) cannot start a new page: that page would start or
+    // finish another without end. A chain of children that comes back to a band is refused too.
+    bool Furniture(const TReport& r) {
+        for (const TBand& b : r.bands) {
+            const bool furniture = b.kind == BandKind::PageHeader ||
+                                   b.kind == BandKind::PageFooter ||
+                                   b.kind == BandKind::ColumnFooter;
+            QSet<const TBand*> seen;
+            for (const TBand* c = &b; c;) {
+                const QString where = c->name.isEmpty() ? "?" : c->name;
+                if (seen.contains(c))
+                    return Fail(where, "pas potomny wraca do pasa, który go drukuje");
+                seen.insert(c);
+                if (furniture && c->startNewPage)
+                    return Fail(where,
+                                "pas stopki lub nagłówka strony nie może zaczynać nowej strony");
+                // The child the layout prints after this band, as it finds it.
+                const TBand* next = c->child.isEmpty() ? nullptr : r.FindBand(c->child);
+                c = next && next != c && next->kind == BandKind::Child ? next : nullptr;
+            }
+        }
+        return true;
     }
 };
 

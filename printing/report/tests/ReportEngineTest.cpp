@@ -319,6 +319,20 @@ TEST(ReportTemplateFile, RefusesWhatItDoesNotKnowAndNamesThePlace) {
            {"type": "text", "name": "M", "fill": "brudny"}]}]})",
          "T/M: nieznany kolor"},
         {R"({"page": {"size": "B5"}})", "page: nieznany rozmiar"},
+        // Bands that start or finish a page cannot start another one, nor through a child.
+        {R"({"bands": [{"kind": "pagefooter", "name": "PF", "startNewPage": true}]})",
+         "PF: pas stopki lub nagłówka strony nie może zaczynać nowej strony"},
+        {R"({"bands": [{"kind": "columnfooter", "name": "CF", "startNewPage": true}]})",
+         "CF: pas stopki"},
+        {R"({"bands": [{"kind": "pageheader", "name": "PH", "startNewPage": true}]})",
+         "PH: pas stopki"},
+        {R"({"bands": [{"kind": "pagefooter", "name": "PF", "child": "C1"},
+                       {"kind": "child", "name": "C1", "startNewPage": true}]})",
+         "C1: pas stopki"},
+        {R"({"bands": [{"kind": "title", "name": "T", "child": "C1"},
+                       {"kind": "child", "name": "C1", "child": "C2"},
+                       {"kind": "child", "name": "C2", "child": "C1"}]})",
+         "C1: pas potomny wraca"},
         {"{nie json", "niepoprawny JSON"},
     };
     for (const auto& c : cases) {
