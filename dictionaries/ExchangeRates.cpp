@@ -82,12 +82,20 @@ bool ImportRateTable(const RateDownload& run, const QString& name, QString* reas
     }
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit()) {
-        *reason = out.errorString();
+        *reason = "nie można zapisać pliku " + QDir::toNativeSeparators(file);
         return false;
     }
+    // A table that is refused or not stored does not stay among the bank's files.
+    struct RemoveUnlessKept {
+        QString file;
+        bool keep = false;
+        ~RemoveUnlessKept() {
+            if (!keep) QFile::remove(file);
+        }
+    } copy{file};
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
-        *reason = in.errorString();
+        *reason = "nie można odczytać pliku " + QDir::toNativeSeparators(file);
         return false;
     }
     RateTable table;
@@ -112,6 +120,7 @@ bool ImportRateTable(const RateDownload& run, const QString& name, QString* reas
         *reason = LastExecError;
         return false;
     }
+    copy.keep = true;
     return true;
 }
 
@@ -283,7 +292,9 @@ bool ParseRateTable(const QByteArray& xml, QChar kind, RateTable* table, QString
         // Nothing may follow the document element but comments and blanks.
         while (!r.atEnd()) r.readNext();
     }
-    if (r.hasError()) return fail(r.errorString() + QString(" (wiersz %1)").arg(r.lineNumber()));
+    if (r.hasError())
+        return fail(QString("plik nie jest poprawną tabelą kursów (błąd XML w wierszu %1)")
+                        .arg(r.lineNumber()));
     return true;
 }
 

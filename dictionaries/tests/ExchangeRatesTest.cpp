@@ -250,6 +250,9 @@ TEST_P(ExchangeRatesTest, FromTheYearStartTablesAAndCOfADayEndInOneRow) {
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << name;
         EXPECT_EQ(copy.readAll(), Fixture(QString(name) + ".xml"));
     }
+    // The refused table is not kept among them.
+    EXPECT_FALSE(QFile::exists(run.folder + "/a003z240104.XML"));
+    EXPECT_EQ(QDir(run.folder).entryList(QDir::Files).size(), 4);
 
     // Again: the same rows are updated, none added.
     ASSERT_EQ(UpdateRows("kursy", {{"Ks", 1}}, "SW = ? AND Data = ?", {"EUR", "20240102"}), 1);
