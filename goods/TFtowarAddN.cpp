@@ -562,17 +562,9 @@ void TFtowarAddN::BdodZdClick() {
     if (PhotoFolder.isEmpty() && dane) dane->EnsurePhotoFolder();
     if (PhotoFolder.isEmpty()) return;
     QDir().mkpath(PhotoFolder);
-    const QString target = ConfinedPath(PhotoFolder, name);
-    if (target.isEmpty()) return;
+    // The name is kept only when the picture is in the folder.
+    if (CopyGoodsPicture(PhotoFolder, chosen).isEmpty()) return;
     PictureName = name;
-    if (QFileInfo(chosen).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
-        if (QFile::exists(target)) {
-            const QString kept = ConfinedPath(
-                PhotoFolder, QDateTime::currentDateTime().toString("yyyyMMdd_hhmmss") + "_" + name);
-            if (!kept.isEmpty()) QFile::rename(target, kept);
-        }
-        QFile::copy(chosen, target);
-    }
     if (Mode == "E") UpdateRowById("towary", {{"Zd", name}, {"AktZd", QString("T")}}, RecordID);
     ShowPicture(name);
 }

@@ -4,6 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <functional>
@@ -11,6 +15,7 @@
 #include "core/Dates.h"
 #include "core/Texts.h"
 #include "core/forms/EntryDialog.h"
+#include "goods/GoodsPictures.h"
 #include "goods/TFtowarAddN.h"
 #include "goods/tests/GoodsListFixture.h"
 
@@ -306,6 +311,44 @@ TEST_P(SimpleCardTest, CloneGetsANewRowAndTheSourceStays) {
               TodayText());
     EXPECT_EQ(Str("SELECT Nazw FROM " + Tab("towary") + " WHERE ID=?", {card->RecordID}), "Młotek");
     EXPECT_EQ(Str("SELECT Kod FROM " + Tab("towary") + " WHERE ID=?", {"T1"}), "A1");
+}
+
+TEST_P(SimpleCardTest, PicturesStayInTheRealPhotoFolderAndAFailedCopyStoresNoName) {
+    QTemporaryDir photos, outside;
+    PhotoFolder = photos.path() + "/";
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(outside.path() + "/secret.jpg", "PNG"));
+    ASSERT_TRUE(image.save(outside.path() + "/nowe.jpg", "PNG"));
+    // A link inside the folder that leads out of it is no picture of the folder.
+    ASSERT_TRUE(QFile::link(outside.path() + "/secret.jpg", PhotoFolder + "link.jpg"));
+    EXPECT_EQ(S(GoodsPicturePath(PhotoFolder, "link.jpg")), "");
+    EXPECT_TRUE(ReadGoodsPicture(PhotoFolder, "link.jpg").isNull());
+    EXPECT_EQ(S(GoodsPicturePath(PhotoFolder, "nowe.jpg")), S(PhotoFolder + "nowe.jpg"));
+
+    AddGoods({.id = "T1", .kod = "A1", .nazw = "Młotek", .cz = 10});
+    ASSERT_EQ(UpdateRowById("towary", {{"Zd", "stare.jpg"}}, "T1"), 1);
+    Open("E", "T1");
+    card->ShowPicture("link.jpg");
+    EXPECT_EQ(card->ImZD->pixmap().height(), 150);  // the placeholder
+    // Copied in: the name is stored.
+    TestUi().fileAnswers = {outside.path() + "/nowe.jpg"};
+    card->BdodZdClick();
+    EXPECT_EQ(Str("SELECT Zd FROM " + Tab("towary") + " WHERE ID=?", {"T1"}), "nowe.jpg");
+    EXPECT_EQ(QImage(PhotoFolder + "nowe.jpg").width(), 20);
+    // A copy that fails (the photo folder is a file) leaves the stored name as it was.
+    QTemporaryDir broken;
+    QFile blocker(broken.path() + "/zdjecia");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    PhotoFolder = blocker.fileName() + "/";
+    TestUi().Reset();
+    TestUi().fileAnswers = {outside.path() + "/secret.jpg"};
+    card->BdodZdClick();
+    EXPECT_EQ(Str("SELECT Zd FROM " + Tab("towary") + " WHERE ID=?", {"T1"}), "nowe.jpg");
+    EXPECT_TRUE(TestUi().LastNotice().startsWith("Nie można skopiować zdjęcia secret.jpg"))
+        << S(TestUi().LastNotice());
+    PhotoFolder.clear();
 }
 
 TEST_P(SimpleCardTest, LoadingShowsTheStoredModeAndHidesByKindAndRight) {
