@@ -230,12 +230,12 @@ bool ConnectionRunner::Value(const QString& sql, const QVariantList& params, QVa
 
 DocumentNumber ComputeNextNumber(StatementRunner& run, const QString& table, const QString& rej,
                                  const QDate& date, const QString& family) {
-    Q_ASSERT(IsSafeIdentifier(table));
     const NumberingFamily fam = FamilyNumbering(family);
     DocumentNumber n;
     n.Rej = rej;
     n.Rok = date.toString("yyyy");
     n.Mc = date.toString("MM");
+    if (!IsSafeIdentifier(table)) return n;  // Nr 0: no such register table
     QString sql = "SELECT TOP 1 Nr FROM " + run.Table(table) + " WHERE Rej = ? AND Rok = ?";
     QVariantList params{rej, n.Rok};
     if (fam.monthly) {
@@ -260,21 +260,40 @@ QString NumberLockId(const QString& key) { return kNumberLockPole + "." + key; }
 
 namespace {
 
-// The counter row exists after this (made now when it was missing; a concurrent creation of the
-// same row fails on its key and the row is then simply there).
-bool EnsureLockRow(StatementRunner& run, const QString& key) {
+// Makes the missing counter row of the key inside the running transaction, so that it works the
+// same inside a caller's own transaction. The statement leaves a row made meanwhile by another
+// workstation alone where the engine can say so (a concurrent first number waits for the other's
+// commit there); elsewhere a row made meanwhile fails the insert on its key and the transaction
+// is run again.
+bool CreateLockRow(StatementRunner& run, const QString& key) {
     const QString id = NumberLockId(key);
-    const QString sql = "SELECT COUNT(*) FROM " + run.Table("defs") + " WHERE ID = ?";
-    QVariant n;
-    if (!run.Value(sql, {id}, &n)) return false;
-    if (n.toLongLong() > 0) return true;
-    run.Exec(
-        "INSERT INTO " + run.Table("defs") +
-            " (ID, Pole, Pole2, Nazw, N2, Akt, Anul, Wers, UZ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {id, kNumberLockPole, key.left(50), QString("Numeracja"), 0.0, QString("N"), QString("T"),
-         0, QString("")});
-    if (!run.Value(sql, {id}, &n)) return false;
-    return n.toLongLong() > 0;
+    const QString columns = " (ID, Pole, Pole2, Nazw, N2, Akt, Anul, Wers, UZ) VALUES "
+                            "(?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    const QVariantList values{id, kNumberLockPole, key.left(50), QString("Numeracja"), 0.0,
+                              QString("N"), QString("T"), 0, QString("")};
+    switch (run.Dialect()) {
+        case SqlDialect::SQLite:
+            return run.Exec("INSERT OR IGNORE INTO " + run.Table("defs") + columns, values);
+        case SqlDialect::MySql:
+            return run.Exec("INSERT IGNORE INTO " + run.Table("defs") + columns, values);
+        default: {
+            QVariant n;
+            if (!run.Value("SELECT COUNT(*) FROM " + run.Table("defs") + " WHERE ID = ?", {id},
+                           &n))
+                return false;
+            return n.toLongLong() > 0 || run.Exec("INSERT INTO " + run.Table("defs") + columns, values);
+        }
+    }
+}
+
+// Whether a failed attempt may be run again: only when the transaction was this routine's own.
+// Inside a caller's transaction the failure has already doomed the caller's work, and nothing
+// more may be written in it.
+bool MayRunAgain(StatementRunner& run) {
+    auto* session = dynamic_cast<SessionRunner*>(&run);
+    if (!session) return true;
+    Transaction probe(session->tag());
+    return probe.Commit();
 }
 
 }  // namespace
@@ -292,7 +311,6 @@ NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberReque
     }
     std::sort(keys.begin(), keys.end());
 
-    int firstUses = 0;
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         result.attempts = attempt;
         result.numbers.clear();
@@ -300,43 +318,35 @@ NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberReque
         bool ok = run.Begin();
         if (!ok) {
             error = run.Error();
-            if (attempt < kMaxAttempts && IsRetryable(error)) {
+            if (attempt < kMaxAttempts && IsRetryable(error) && MayRunAgain(run)) {
                 QThread::msleep(QRandomGenerator::global()->bounded(5, 20 + 10 * attempt));
                 continue;
             }
-            result.error = error;
+            result.error = error.isEmpty() ? QString("Nie można rozpocząć transakcji") : error;
             return result;
         }
-        // The locks: the transaction's first statements.
-        QString missing;
+        // The locks: the transaction's first statements. The register's first number of the
+        // period makes its counter row first, in the same transaction.
+        bool retryable = false;
         for (const QString& key : keys) {
+            const QString sql =
+                "UPDATE " + run.Table("defs") + " SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?";
             int rows = -1;
-            if (!run.Exec(
-                    "UPDATE " + run.Table("defs") + " SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?",
-                    {NumberLockId(key)}, &rows)) {
-                ok = false;
-                error = run.Error();
+            ok = run.Exec(sql, {NumberLockId(key)}, &rows);
+            if (ok && rows == 0) {
+                ok = CreateLockRow(run, key);
+                retryable = !ok;  // made meanwhile by another workstation
+                if (ok) ok = run.Exec(sql, {NumberLockId(key)}, &rows);
+                if (ok && rows != 1) {
+                    ok = false;
+                    error = "Nie można utworzyć licznika numeracji " + key;
+                    break;
+                }
+            }
+            if (!ok) {
+                if (error.isEmpty()) error = run.Error();
                 break;
             }
-            if (rows == 0) {
-                missing = key;
-                break;
-            }
-        }
-        if (ok && !missing.isEmpty()) {
-            // The register's first number of the period: make its counter row outside the
-            // transaction and start again.
-            run.Rollback();
-            if (!EnsureLockRow(run, missing)) {
-                error = run.Error().isEmpty()
-                            ? QString("Nie można utworzyć licznika numeracji " + missing)
-                            : run.Error();
-                if (attempt < kMaxAttempts && IsRetryable(error)) continue;
-                result.error = error;
-                return result;
-            }
-            if (++firstUses <= keys.size()) --attempt;  // not a retry: nothing was in the way
-            continue;
         }
         if (ok) {
             for (const NumberRequest& r : requests) {
@@ -366,7 +376,8 @@ NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberReque
             result.error.clear();
             return result;
         }
-        if (attempt < kMaxAttempts && IsRetryable(error)) {
+        if (error.isEmpty()) error = "Nie udało się nadać numeru dokumentu";
+        if (attempt < kMaxAttempts && (retryable || IsRetryable(error)) && MayRunAgain(run)) {
             QThread::msleep(QRandomGenerator::global()->bounded(5, 20 + 10 * attempt));
             continue;
         }

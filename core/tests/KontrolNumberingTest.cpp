@@ -204,6 +204,61 @@ TEST_P(NumberingTest, SavingNumbersLikeTheProposalAndLocksOutsideTheSettings) {
     EXPECT_EQ(r.numbers[0].Nr, 7);
 }
 
+TEST_P(NumberingTest, InsideTheCallersTransactionTheFirstNumberOfAPeriodSavesWithItsWork) {
+    auto insert = [](const QString& id) {
+        return [id](const DocumentNumber& n) {
+            return InsertRow("faktury", {{"ID", id},
+                                         {"Rej", n.Rej},
+                                         {"Nr", n.Nr},
+                                         {"Rok", n.Rok},
+                                         {"Mc", n.Mc},
+                                         {"NrR", n.NrR},
+                                         {"Akt", QString("T")},
+                                         {"Anul", QString("N")},
+                                         {"Wers", 0}}) == 1;
+        };
+    };
+    const QDate d(2024, 8, 1);  // no counter row of the period yet
+    {
+        Transaction tx;
+        ASSERT_TRUE(tx.Started());
+        ASSERT_EQ(InsertRow("dok", {{"ID", "W1"}, {"Rej", "W"}, {"Nr", 1}, {"Rok", "2024"},
+                                    {"Mc", "08"}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+                  1);
+        NumberedSave r = K().SaveNumberedDocument("faktury", "FV", d, "SP", insert("A1"));
+        ASSERT_TRUE(r) << S(r.error);
+        EXPECT_EQ(r.numbers[0].Nr, 1);
+        r = K().SaveNumberedDocument("faktury", "FV", d, "SP", insert("A2"));
+        ASSERT_TRUE(r) << S(r.error);
+        EXPECT_EQ(r.numbers[0].Nr, 2);
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE Rok = ? AND Mc = ?",
+                    {QString("2024"), QString("08")}),
+              2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE ID = ?", {QString("W1")}), 1);
+
+    // A failing work inside the caller's transaction is reported, not run again, and the
+    // caller's transaction then commits nothing.
+    {
+        Transaction tx;
+        ASSERT_EQ(InsertRow("dok", {{"ID", "W2"}, {"Rej", "W"}, {"Nr", 2}, {"Rok", "2024"},
+                                    {"Mc", "09"}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+                  1);
+        const NumberedSave r = K().SaveNumberedDocument(
+            "faktury", "FV", QDate(2024, 9, 1), "SP",
+            [](const DocumentNumber&) { return InsertRow("faktury", {{"NoSuchColumn", 1}}) == 1; });
+        EXPECT_FALSE(r);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(r.attempts, 1);
+        EXPECT_FALSE(tx.Commit());
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE ID = ?", {QString("W2")}), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("defs") + " WHERE ID = ?",
+                    {NumberLockId(NumberLockKey("faktury", "FV", "2024", "09"))}),
+              0);
+}
+
 // ---- two workstations --------------------------------------------------------------------------
 
 // A workstation's own connection, made in the thread that uses it, set up as the data module sets
