@@ -1,10 +1,17 @@
 #include "core/Spreadsheet.h"
 
+#include <fcntl.h>
 #include <freexl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -12,13 +19,35 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
 
 #include "core/CodePages.h"
 #include "core/Paths.h"
 #include "core/Ui.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TROVELA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TROVELA_ASAN 1
+#endif
+#endif
+
 namespace trovela {
+
+namespace {
+// Under the address sanitizer the reader process cannot be held to an address-space limit (the
+// sanitizer reserves its shadow memory up front); the sanitizer's own allocation limits apply.
+#ifdef TROVELA_ASAN
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+}  // namespace
 
 // ---- addresses -------------------------------------------------------------------------------
 
@@ -771,30 +800,80 @@ const SheetTable* SpreadsheetData::Sheet(int index) const {
 
 namespace {
 
-// Rows being filled cell by cell; empty cells before a value keep their place.
+// What one read may hold: the cells of a sheet as its table gives them (every row up to its last
+// value), per sheet and for all sheets of the file together.
+constexpr qint64 kMaxSheetCells = 2'000'000;
+constexpr qint64 kMaxFileCells = 4'000'000;
+
+// Rows being filled cell by cell, kept sparse (only the values) until the table is made; empty
+// cells before a value keep their place there. A sheet beyond the sheet's rows or columns or
+// beyond the cell budget is refused with the reason.
 class TableBuilder {
   public:
-    void Set(int row, int column, const QString& value) {
-        if (value.isEmpty()) return;
-        while (rows_.size() <= row) rows_.append(QStringList());
-        QStringList& r = rows_[row];
-        while (r.size() <= column) r.append(QString());
-        r[column] = value;
+    // fileCells: the cells of the file's earlier sheets, counted on by this one.
+    explicit TableBuilder(qint64* fileCells = nullptr) : fileCells_(fileCells) {}
+
+    // False (with Error()) once the sheet is too large; nothing more is taken then.
+    bool Set(int row, int column, const QString& value) {
+        if (!error_.isEmpty()) return false;
+        if (row < 0 || row >= kSheetMaxRows)
+            return Fail(QStringLiteral("za dużo wierszy (arkusz ma najwyżej %1)").arg(kSheetMaxRows));
+        if (column < 0 || column >= kSheetMaxColumns)
+            return Fail(
+                QStringLiteral("za dużo kolumn (arkusz ma najwyżej %1)").arg(kSheetMaxColumns));
+        if (value.isEmpty()) return true;
+        std::vector<std::pair<int, QString>>& r = rows_[row];
+        const int width = r.empty() ? 0 : r.back().first + 1;
+        if (column >= width) {
+            const qint64 added = column + 1 - width;
+            cells_ += added;
+            if (fileCells_) *fileCells_ += added;
+            if (cells_ > kMaxSheetCells || (fileCells_ && *fileCells_ > kMaxFileCells))
+                return Fail(QStringLiteral("arkusz jest za duży do odczytania (ponad %1 komórek)")
+                                .arg(cells_ > kMaxSheetCells ? kMaxSheetCells : kMaxFileCells));
+            r.emplace_back(column, value);
+            return true;
+        }
+        auto at = std::lower_bound(r.begin(), r.end(), column,
+                                   [](const auto& cell, int c) { return cell.first < c; });
+        if (at != r.end() && at->first == column)
+            at->second = value;
+        else
+            r.insert(at, {column, value});
+        return true;
     }
+    QString Error() const { return error_; }
+
     SheetTable Finish(const QString& name) {
         SheetTable t;
         t.name = name;
-        while (!rows_.isEmpty() && rows_.last().isEmpty()) rows_.removeLast();
-        for (QStringList& r : rows_) {
-            while (!r.isEmpty() && r.last().isEmpty()) r.removeLast();
-            t.columnCount = std::max(t.columnCount, int(r.size()));
+        const int rowCount = rows_.empty() ? 0 : rows_.rbegin()->first + 1;
+        t.rows.reserve(rowCount);
+        for (const auto& [index, cells] : rows_) {
+            while (t.rows.size() < index) t.rows.append(QStringList());
+            QStringList row;
+            row.reserve(cells.back().first + 1);
+            for (const auto& [column, value] : cells) {
+                while (row.size() < column) row.append(QString());
+                row.append(value);
+            }
+            t.columnCount = std::max(t.columnCount, int(row.size()));
+            t.rows.append(std::move(row));
         }
-        t.rows = std::move(rows_);
+        rows_.clear();
         return t;
     }
 
   private:
-    QList<QStringList> rows_;
+    bool Fail(const QString& why) {
+        error_ = why;
+        rows_.clear();
+        return false;
+    }
+    std::map<int, std::vector<std::pair<int, QString>>> rows_;
+    qint64 cells_ = 0;
+    qint64* fileCells_;
+    QString error_;
 };
 
 SpreadsheetData Refused(const QString& text) {
@@ -852,75 +931,564 @@ QString FreeXlError(int code) {
     }
 }
 
+constexpr qint64 kMaxXlsFile = 256ll * 1024 * 1024;
+
+// The compound file an .xls workbook lives in, checked before the workbook library sees it: the
+// header, the sector allocation table and its index, the directory and the chain of every stream
+// must stay inside the file, without loops, with names inside their slots, and the workbook
+// stream must be there. The library trusts all of these.
+class CompoundFileCheck {
+  public:
+    explicit CompoundFileCheck(const QByteArray& file) : f_(file) {}
+
+    bool Run(QString* error) {
+        if (!Header() || !Fat() || !Directory() || !Streams()) {
+            *error = QStringLiteral("plik jest uszkodzony lub spreparowany (") + why_ + u')';
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    static constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD,
+                             kDifatSector = 0xFFFFFFFC, kNoStream = 0xFFFFFFFF;
+
+    bool Fail(const char* why) {
+        why_ = QString::fromUtf8(why);
+        return false;
+    }
+    quint16 U16(qint64 at) const {
+        return quint16(uchar(f_[at])) | quint16(uchar(f_[at + 1])) << 8;
+    }
+    quint32 U32(qint64 at) const {
+        return quint32(U16(at)) | quint32(U16(at + 2)) << 16;
+    }
+    qint64 SectorOffset(quint32 sector) const { return (qint64(sector) + 1) * sectorSize_; }
+
+    bool Header() {
+        if (f_.size() < 512 || !f_.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+            return Fail("brak nagłówka pliku złożonego");
+        const quint16 major = U16(0x1A), shift = U16(0x1E), miniShift = U16(0x20);
+        if (U16(0x1C) != 0xFFFE) return Fail("niepoprawny porządek bajtów");
+        if (!((major == 3 && shift == 9) || (major == 4 && shift == 12)))
+            return Fail("niepoprawny rozmiar sektora");
+        if (miniShift != 6 || U32(0x38) != 4096) return Fail("niepoprawny rozmiar minisektora");
+        sectorSize_ = qint64(1) << shift;
+        sectorCount_ = (f_.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_;
+        if (f_.size() < sectorSize_ || sectorCount_ <= 0) return Fail("plik jest ucięty");
+        fatSectors_ = U32(0x2C);
+        if (fatSectors_ == 0 || fatSectors_ > sectorCount_) return Fail("niepoprawna tablica FAT");
+        return true;
+    }
+
+    bool SectorInFile(quint32 s) const { return qint64(s) < sectorCount_; }
+    // The bytes of a sector, which may end early at a file not padded to whole sectors.
+    qint64 SectorBytes(quint32 s) const {
+        return std::min<qint64>(sectorSize_, f_.size() - SectorOffset(s));
+    }
+
+    bool Fat() {
+        // The allocation table's own sectors: 109 in the header, the rest in the index chain.
+        QList<quint32> fatList;
+        for (int i = 0; i < 109 && quint32(fatList.size()) < fatSectors_; ++i)
+            fatList << U32(0x4C + 4 * i);
+        quint32 difat = U32(0x44);
+        const quint32 difatCount = U32(0x48);
+        const qint64 perDifat = sectorSize_ / 4 - 1;
+        for (quint32 k = 0; quint32(fatList.size()) < fatSectors_; ++k) {
+            if (k >= difatCount || !SectorInFile(difat) || SectorBytes(difat) < sectorSize_)
+                return Fail("niepoprawny indeks tablicy FAT");
+            const qint64 at = SectorOffset(difat);
+            for (qint64 i = 0; i < perDifat && quint32(fatList.size()) < fatSectors_; ++i)
+                fatList << U32(at + 4 * i);
+            difat = U32(at + 4 * perDifat);
+        }
+        fat_.reserve(qsizetype(fatSectors_ * (sectorSize_ / 4)));
+        QSet<quint32> seen;
+        for (quint32 s : fatList) {
+            if (!SectorInFile(s) || SectorBytes(s) < sectorSize_ || seen.contains(s))
+                return Fail("sektor tablicy FAT poza plikiem");
+            seen.insert(s);
+            const qint64 at = SectorOffset(s);
+            for (qint64 i = 0; i < sectorSize_ / 4; ++i) fat_.push_back(U32(at + 4 * i));
+        }
+        return true;
+    }
+
+    // The sectors of a chain in order; false when it leaves the file or the table, or loops.
+    bool Chain(quint32 start, std::vector<quint32>* out, const std::vector<quint32>& table,
+               qint64 limit) {
+        out->clear();
+        std::vector<bool> seen(table.size(), false);
+        for (quint32 s = start; s != kEnd;) {
+            if (s >= table.size() || qint64(s) >= limit) return Fail("łańcuch sektorów poza plikiem");
+            if (seen[s]) return Fail("zapętlony łańcuch sektorów");
+            seen[s] = true;
+            out->push_back(s);
+            s = table[s];
+            if (s == kFree || s == kFatSector || s == kDifatSector)
+                return Fail("przerwany łańcuch sektorów");
+        }
+        return true;
+    }
+
+    struct Entry {
+        QString name;
+        quint8 type = 0;
+        quint32 left = kNoStream, right = kNoStream, child = kNoStream;
+        quint32 start = 0;
+        quint64 size = 0;
+    };
+
+    bool Directory() {
+        std::vector<quint32> chain;
+        if (!Chain(U32(0x30), &chain, fat_, sectorCount_)) return false;
+        if (chain.empty()) return Fail("brak katalogu");
+        for (quint32 s : chain) {
+            if (SectorBytes(s) < sectorSize_) return Fail("ucięty katalog");
+            for (qint64 at = SectorOffset(s); at < SectorOffset(s) + sectorSize_; at += 128) {
+                Entry e;
+                const quint16 nameBytes = U16(at + 0x40);
+                e.type = quint8(f_[at + 0x42]);
+                if (e.type == 0) {
+                    entries_.push_back(e);
+                    continue;
+                }
+                if (nameBytes > 64 || nameBytes % 2 != 0 || nameBytes < 2)
+                    return Fail("nazwa w katalogu dłuższa niż jej miejsce");
+                if (e.type != 1 && e.type != 2 && e.type != 5)
+                    return Fail("nieznany rodzaj wpisu katalogu");
+                if (quint8(f_[at + 0x43]) > 1) return Fail("niepoprawny wpis katalogu");
+                for (int i = 0; i + 2 < nameBytes; i += 2) e.name += QChar(U16(at + i));
+                e.left = U32(at + 0x44);
+                e.right = U32(at + 0x48);
+                e.child = U32(at + 0x4C);
+                e.start = U32(at + 0x74);
+                e.size = U32(at + 0x78);
+                if (sectorSize_ == 4096) e.size |= quint64(U32(at + 0x7C)) << 32;
+                entries_.push_back(e);
+            }
+        }
+        if (entries_.empty() || entries_[0].type != 5) return Fail("brak wpisu głównego katalogu");
+        // The tree of names: every link to an entry that is there, each entry reached once.
+        std::vector<bool> seen(entries_.size(), false);
+        std::vector<quint32> todo{0};
+        while (!todo.empty()) {
+            const quint32 i = todo.back();
+            todo.pop_back();
+            if (i >= entries_.size() || entries_[i].type == 0)
+                return Fail("wpis katalogu wskazuje poza katalog");
+            if (seen[i]) return Fail("zapętlony katalog");
+            seen[i] = true;
+            for (quint32 next : {entries_[i].left, entries_[i].right, entries_[i].child})
+                if (next != kNoStream) todo.push_back(next);
+        }
+        return true;
+    }
+
+    bool Streams() {
+        const Entry& root = entries_[0];
+        std::vector<quint32> rootChain, miniFat, chain;
+        if (root.size > 0 && !Chain(root.start, &rootChain, fat_, sectorCount_)) return false;
+        if (quint64(rootChain.size()) * quint64(sectorSize_) < root.size)
+            return Fail("ucięty strumień minisektorów");
+        std::vector<quint32> miniTable;
+        if (U32(0x40) > 0) {
+            if (!Chain(U32(0x3C), &miniFat, fat_, sectorCount_)) return false;
+            for (quint32 s : miniFat) {
+                if (SectorBytes(s) < sectorSize_) return Fail("ucięta tablica minisektorów");
+                for (qint64 i = 0; i < sectorSize_ / 4; ++i)
+                    miniTable.push_back(U32(SectorOffset(s) + 4 * i));
+            }
+        }
+        const qint64 miniSectors = qint64(root.size / 64);
+        bool workbook = false;
+        for (const Entry& e : entries_) {
+            if (e.type != 2) continue;
+            if (e.size > quint64(kMaxXlsFile)) return Fail("strumień większy niż plik");
+            const QString name = e.name.toLower();
+            if (name == u"workbook" || name == u"book") workbook = true;
+            if (e.size == 0) continue;
+            // A small stream lives in the mini stream, when the file has one; writers that keep
+            // no mini stream put it in whole sectors.
+            if (e.size < 4096 && root.size > 0 && !miniTable.empty()) {
+                if (!Chain(e.start, &chain, miniTable, miniSectors)) return false;
+                if (quint64(chain.size()) * 64 < e.size) return Fail("ucięty strumień");
+            } else {
+                if (!Chain(e.start, &chain, fat_, sectorCount_)) return false;
+                quint64 bytes = 0;
+                for (quint32 s : chain) bytes += quint64(SectorBytes(s));
+                if (bytes < e.size) return Fail("ucięty strumień");
+            }
+        }
+        if (!workbook) return Fail("brak strumienia skoroszytu");
+        return true;
+    }
+
+    const QByteArray& f_;
+    QString why_;
+    qint64 sectorSize_ = 512, sectorCount_ = 0;
+    quint32 fatSectors_ = 0;
+    std::vector<quint32> fat_;
+    std::vector<Entry> entries_;
+};
+
+// What the reader process sends: one tag byte, then its fields.
+enum XlsRecord : char {
+    kXlsError = 'E',     // qint32 FreeXL code
+    kXlsPassword = 'P',  // the workbook is protected by a password
+    kXlsSheet = 'N',     // quint32 length, the sheet's name (UTF-8)
+    kXlsCells = 'S',     // quint32 sheet: the cells of that sheet follow
+    kXlsCell = 'C',      // quint32 row, quint32 column, quint8 FreeXL type, then the value
+    kXlsDone = 'D',
+};
+
+constexpr int kXlsSeconds = 60;              // the reader's time, on the clock and on the CPU
+constexpr qint64 kXlsMemory = 1ll << 30;     // the memory the reader may take on top of its start
+constexpr qint64 kXlsOutput = 256ll << 20;   // what it may send
+
+// The reader process: FreeXL over the file, every value sent through the pipe. Only plain
+// system calls and the library here; the process ends with _exit.
+class XlsWriter {
+  public:
+    explicit XlsWriter(int fd) : fd_(fd) {}
+    ~XlsWriter() { Flush(); }
+    void Byte(char c) { Put(&c, 1); }
+    void U32(quint32 v) { Put(&v, 4); }
+    void Bytes(const char* text) {
+        const size_t n = text ? strlen(text) : 0;
+        U32(quint32(n));
+        Put(text, n);
+    }
+    void Put(const void* p, size_t n) {
+        const char* c = static_cast<const char*>(p);
+        while (n > 0) {
+            if (used_ == sizeof buffer_) Flush();
+            const size_t k = std::min(n, sizeof buffer_ - used_);
+            memcpy(buffer_ + used_, c, k);
+            used_ += k;
+            c += k;
+            n -= k;
+        }
+    }
+    void Flush() {
+        size_t done = 0;
+        while (done < used_) {
+            const ssize_t k = write(fd_, buffer_ + done, used_ - done);
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) _exit(3);
+            done += size_t(k);
+        }
+        used_ = 0;
+    }
+
+  private:
+    int fd_;
+    char buffer_[64 * 1024];
+    size_t used_ = 0;
+};
+
+[[noreturn]] void RunXlsReader(const char* path, int onlySheet, int fd) {
+    {
+        XlsWriter out(fd);
+        const void* handle = nullptr;
+        int rc = freexl_open(path, &handle);
+        auto fail = [&](int code) {
+            out.Byte(kXlsError);
+            const qint32 c = code;
+            out.Put(&c, 4);
+            out.Flush();
+            _exit(0);
+        };
+        if (rc != FREEXL_OK) fail(rc);
+        unsigned int info = 0;
+        if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+            info == FREEXL_BIFF_OBFUSCATED) {
+            out.Byte(kXlsPassword);
+            out.Flush();
+            _exit(0);
+        }
+        unsigned int sheetCount = 0;
+        rc = freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
+        if (rc != FREEXL_OK) fail(rc);
+        for (unsigned int s = 0; s < sheetCount && s < 65535; ++s) {
+            const char* name = nullptr;
+            rc = freexl_get_worksheet_name(handle, (unsigned short)s, &name);
+            if (rc != FREEXL_OK) fail(rc);
+            out.Byte(kXlsSheet);
+            out.Bytes(name);
+            if (onlySheet >= 0 && int(s) != onlySheet) continue;
+            rc = freexl_select_active_worksheet(handle, (unsigned short)s);
+            if (rc != FREEXL_OK) fail(rc);
+            unsigned int rows = 0;
+            unsigned short columns = 0;
+            rc = freexl_worksheet_dimensions(handle, &rows, &columns);
+            if (rc != FREEXL_OK) fail(rc);
+            out.Byte(kXlsCells);
+            out.U32(s);
+            for (unsigned int r = 0; r < rows; ++r) {
+                for (unsigned short c = 0; c < columns; ++c) {
+                    FreeXL_CellValue v;
+                    rc = freexl_get_cell_value(handle, r, c, &v);
+                    if (rc != FREEXL_OK) fail(rc);
+                    if (v.type == FREEXL_CELL_NULL) continue;
+                    out.Byte(kXlsCell);
+                    out.U32(r);
+                    out.U32(c);
+                    const quint8 type = quint8(v.type);
+                    out.Put(&type, 1);
+                    switch (v.type) {
+                        case FREEXL_CELL_INT: {
+                            const qint32 i = v.value.int_value;
+                            out.Put(&i, 4);
+                            break;
+                        }
+                        case FREEXL_CELL_DOUBLE:
+                            out.Put(&v.value.double_value, 8);
+                            break;
+                        case FREEXL_CELL_TEXT:
+                        case FREEXL_CELL_SST_TEXT:
+                        case FREEXL_CELL_DATE:
+                        case FREEXL_CELL_DATETIME:
+                        case FREEXL_CELL_TIME:
+                            out.Bytes(v.value.text_value);
+                            break;
+                        default:
+                            break;
+                    }
+                }
+            }
+        }
+        out.Byte(kXlsDone);
+        // The handle is left to the end of the process.
+    }
+    _exit(0);
+}
+
+// Reads what the reader process sends, within the limits.
+class XlsReceiver {
+  public:
+    XlsReceiver(int fd, QElapsedTimer* clock) : fd_(fd), clock_(clock) {}
+
+    // false at the end of the output; *failure when a limit stopped it.
+    bool Need(qint64 n, QString* failure) {
+        while (buffer_.size() - at_ < n) {
+            if (at_ > 0) {
+                buffer_.remove(0, at_);
+                at_ = 0;
+            }
+            const qint64 left = qint64(kXlsSeconds) * 1000 - clock_->elapsed();
+            if (left <= 0) {
+                *failure = QStringLiteral("odczyt pliku trwał zbyt długo");
+                return false;
+            }
+            pollfd p{fd_, POLLIN, 0};
+            const int ready = poll(&p, 1, int(std::min<qint64>(left, 1000)));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) return false;
+            if (ready == 0) continue;
+            char chunk[64 * 1024];
+            const ssize_t k = read(fd_, chunk, sizeof chunk);
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) return false;
+            received_ += k;
+            if (received_ > kXlsOutput) {
+                *failure = QStringLiteral("plik jest za duży do odczytania");
+                return false;
+            }
+            buffer_.append(chunk, qsizetype(k));
+        }
+        return true;
+    }
+    char Byte() { return buffer_[at_++]; }
+    quint32 U32() {
+        quint32 v;
+        memcpy(&v, buffer_.constData() + at_, 4);
+        at_ += 4;
+        return v;
+    }
+    double Double() {
+        double v;
+        memcpy(&v, buffer_.constData() + at_, 8);
+        at_ += 8;
+        return v;
+    }
+    QByteArray Take(qint64 n) {
+        const QByteArray b = buffer_.mid(at_, qsizetype(n));
+        at_ += n;
+        return b;
+    }
+
+  private:
+    int fd_;
+    QElapsedTimer* clock_;
+    QByteArray buffer_;
+    qint64 at_ = 0;
+    qint64 received_ = 0;
+};
+
 }  // namespace
 
 SpreadsheetData ReadXls(const QString& path, const SpreadsheetReadOptions& options) {
     QString error;
     if (!FileReadable(path, &error)) return Refused(error);
     const QString prefix = QStringLiteral("Nie można odczytać pliku %1: ").arg(path);
-    const void* handle = nullptr;
-    struct Closer {
-        const void** h;
-        ~Closer() {
-            if (*h) freexl_close(*h);
-        }
-    } closer{&handle};
-    int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
-    if (rc != FREEXL_OK) return Refused(prefix + FreeXlError(rc));
-    unsigned int info = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
-        info == FREEXL_BIFF_OBFUSCATED)
-        return Refused(prefix + QStringLiteral("plik jest zabezpieczony hasłem"));
-    unsigned int sheetCount = 0;
-    rc = freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
-    if (rc != FREEXL_OK) return Refused(prefix + FreeXlError(rc));
-
-    SpreadsheetData data;
-    const QChar sep = options.decimalSeparator;
-    for (unsigned int s = 0; s < sheetCount && s < 65535; ++s) {
-        const char* name = nullptr;
-        rc = freexl_get_worksheet_name(handle, (unsigned short)s, &name);
-        if (rc != FREEXL_OK) return Refused(prefix + FreeXlError(rc));
-        const QString sheetName = QString::fromUtf8(name ? name : "");
-        data.sheetNames << sheetName;
-        if (options.onlySheet >= 0 && int(s) != options.onlySheet) continue;
-        rc = freexl_select_active_worksheet(handle, (unsigned short)s);
-        if (rc != FREEXL_OK) return Refused(prefix + FreeXlError(rc));
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        rc = freexl_worksheet_dimensions(handle, &rows, &columns);
-        if (rc != FREEXL_OK) return Refused(prefix + FreeXlError(rc));
-        TableBuilder table;
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                rc = freexl_get_cell_value(handle, r, c, &v);
-                if (rc != FREEXL_OK) return Refused(prefix + FreeXlError(rc));
-                QString text;
-                switch (v.type) {
-                    case FREEXL_CELL_INT:
-                        text = QString::number(v.value.int_value);
-                        break;
-                    case FREEXL_CELL_DOUBLE:
-                        text = SpreadsheetNumberText(v.value.double_value, sep);
-                        break;
-                    case FREEXL_CELL_TEXT:
-                    case FREEXL_CELL_SST_TEXT:
-                        text = QString::fromUtf8(v.value.text_value ? v.value.text_value : "");
-                        break;
-                    case FREEXL_CELL_DATE:
-                    case FREEXL_CELL_DATETIME:
-                    case FREEXL_CELL_TIME:
-                        text = TimeSerialText(QString::fromUtf8(v.value.text_value), sep);
-                        break;
-                    default:
-                        break;
-                }
-                table.Set(int(r), int(c), text);
-            }
-        }
-        data.sheets << table.Finish(sheetName);
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return Refused(prefix + f.errorString());
+        if (f.size() > kMaxXlsFile) return Refused(prefix + QStringLiteral("plik jest za duży"));
+        const QByteArray bytes = f.readAll();
+        if (!CompoundFileCheck(bytes).Run(&error)) return Refused(prefix + error);
     }
+
+    // The library runs in a process of its own: a crash, a loop or a runaway allocation there
+    // ends that process only, and the file is refused.
+    const QByteArray file = QFile::encodeName(path);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return Refused(prefix + QStringLiteral("nie można uruchomić odczytu pliku"));
+    rlimit memory = {};
+    const bool limitMemory = !kUnderAddressSanitizer && getrlimit(RLIMIT_AS, &memory) == 0;
+    qint64 used = 0;
+    if (limitMemory) {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (statm.open(QIODevice::ReadOnly))
+            used = statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return Refused(prefix + QStringLiteral("nie można uruchomić odczytu pliku"));
+    }
+    if (child == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        const rlimit cpu = {rlim_t(kXlsSeconds), rlim_t(kXlsSeconds + 1)};
+        setrlimit(RLIMIT_CPU, &cpu);
+        const rlimit none = {0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        setrlimit(RLIMIT_FSIZE, &none);
+        if (limitMemory && used > 0) {
+            rlimit as = {rlim_t(used + kXlsMemory), rlim_t(used + kXlsMemory)};
+            if (memory.rlim_max != RLIM_INFINITY && as.rlim_max > memory.rlim_max)
+                as.rlim_cur = as.rlim_max = memory.rlim_max;
+            setrlimit(RLIMIT_AS, &as);
+        }
+        RunXlsReader(file.constData(), options.onlySheet, fds[1]);
+    }
+    close(fds[1]);
+    struct Reaper {
+        pid_t pid;
+        int fd;
+        bool done = false;
+        int status = 0;
+        void Finish(bool kill) {
+            if (done) return;
+            if (kill) ::kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            done = true;
+        }
+        ~Reaper() {
+            Finish(true);
+            close(fd);
+        }
+    } reaper{child, fds[0]};
+
+    QElapsedTimer clock;
+    clock.start();
+    XlsReceiver in(fds[0], &clock);
+    const QChar sep = options.decimalSeparator;
+    SpreadsheetData data;
+    qint64 fileCells = 0;
+    std::unique_ptr<TableBuilder> table;
+    QString tableName;
+    QString failure;
+    auto closeTable = [&] {
+        if (table) data.sheets << table->Finish(tableName);
+        table.reset();
+    };
+    auto broken = [&] {
+        reaper.Finish(true);
+        return Refused(prefix + (failure.isEmpty()
+                                     ? QStringLiteral("plik jest uszkodzony lub spreparowany "
+                                                      "i nie może zostać odczytany")
+                                     : failure));
+    };
+    for (;;) {
+        if (!in.Need(1, &failure)) return broken();
+        const char tag = in.Byte();
+        if (tag == kXlsDone) break;
+        if (tag == kXlsError) {
+            if (!in.Need(4, &failure)) return broken();
+            reaper.Finish(true);
+            return Refused(prefix + FreeXlError(qint32(in.U32())));
+        }
+        if (tag == kXlsPassword) {
+            reaper.Finish(true);
+            return Refused(prefix + QStringLiteral("plik jest zabezpieczony hasłem"));
+        }
+        if (tag == kXlsSheet) {
+            if (!in.Need(4, &failure)) return broken();
+            const quint32 n = in.U32();
+            if (!in.Need(n, &failure)) return broken();
+            data.sheetNames << QString::fromUtf8(in.Take(n));
+        } else if (tag == kXlsCells) {
+            if (!in.Need(4, &failure)) return broken();
+            const quint32 s = in.U32();
+            if (s + 1 != quint32(data.sheetNames.size())) return broken();
+            closeTable();
+            table = std::make_unique<TableBuilder>(&fileCells);
+            tableName = data.sheetNames.last();
+        } else if (tag == kXlsCell && table) {
+            if (!in.Need(9, &failure)) return broken();
+            const quint32 r = in.U32(), c = in.U32();
+            const quint8 type = quint8(in.Byte());
+            QString text;
+            switch (type) {
+                case FREEXL_CELL_INT:
+                    if (!in.Need(4, &failure)) return broken();
+                    text = QString::number(qint32(in.U32()));
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    if (!in.Need(8, &failure)) return broken();
+                    text = SpreadsheetNumberText(in.Double(), sep);
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME: {
+                    if (!in.Need(4, &failure)) return broken();
+                    const quint32 n = in.U32();
+                    if (!in.Need(n, &failure)) return broken();
+                    text = QString::fromUtf8(in.Take(n));
+                    if (type != FREEXL_CELL_TEXT && type != FREEXL_CELL_SST_TEXT)
+                        text = TimeSerialText(text, sep);
+                    break;
+                }
+                default:
+                    break;
+            }
+            if (r >= quint32(kSheetMaxRows) || c >= quint32(kSheetMaxColumns) ||
+                !table->Set(int(r), int(c), text)) {
+                failure = table->Error().isEmpty() ? QStringLiteral("komórka poza arkuszem")
+                                                   : table->Error();
+                return broken();
+            }
+        } else {
+            return broken();
+        }
+    }
+    reaper.Finish(false);
+    if (!WIFEXITED(reaper.status) || WEXITSTATUS(reaper.status) != 0) return broken();
+    closeTable();
     return data;
 }
 
@@ -1193,7 +1761,7 @@ bool ReadWorksheet(ZipPackage& zip, const QString& part, const QStringList& shar
                     return fault(QStringLiteral("niepoprawna liczba ") + raw);
                 value = SpreadsheetNumberText(d, sep);
             }
-            table->Set(row, column, value);
+            if (!table->Set(row, column, value)) return fault(table->Error());
         }
     }
     if (x.hasError()) {
@@ -1267,10 +1835,11 @@ SpreadsheetData ReadXlsx(const QString& path, const SpreadsheetReadOptions& opti
         return Refused(prefix + error);
 
     SpreadsheetData data;
+    qint64 fileCells = 0;
     for (int i = 0; i < sheets.size(); ++i) {
         data.sheetNames << sheets[i].name;
         if (options.onlySheet >= 0 && i != options.onlySheet) continue;
-        TableBuilder table;
+        TableBuilder table(&fileCells);
         if (!sheets[i].part.isEmpty()) {
             if (!zip.Has(sheets[i].part))
                 return Refused(prefix + QStringLiteral("brak arkusza ") + sheets[i].name);
@@ -1340,8 +1909,9 @@ SpreadsheetData ParseDelimitedText(const QString& text, const DelimitedTextOptio
     int quoteLine = 0;
     const qsizetype n = text.size();
     qsizetype i = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    bool tooLarge = false;
     auto endField = [&] {
-        table.Set(row, column, field);
+        if (!table.Set(row, column, field)) tooLarge = true;
         field.clear();
         wasQuoted = false;
         ++column;
@@ -1353,7 +1923,7 @@ SpreadsheetData ParseDelimitedText(const QString& text, const DelimitedTextOptio
         ++line;
     };
     bool pending = false;  // anything on the current line
-    for (; i < n; ++i) {
+    for (; i < n && !tooLarge; ++i) {
         const QChar c = text[i];
         if (quoted) {
             if (c == quote) {
@@ -1390,12 +1960,17 @@ SpreadsheetData ParseDelimitedText(const QString& text, const DelimitedTextOptio
             pending = true;
         }
     }
-    if (quoted) {
+    if (!tooLarge && quoted) {
         SpreadsheetData d;
         d.error = QStringLiteral("niezamknięty cudzysłów od wiersza %1").arg(quoteLine);
         return d;
     }
-    if (pending || !field.isEmpty()) endField();
+    if (!tooLarge && (pending || !field.isEmpty())) endField();
+    if (tooLarge) {
+        SpreadsheetData d;
+        d.error = table.Error() + QStringLiteral(" (wiersz %1)").arg(line);
+        return d;
+    }
     SpreadsheetData data;
     data.sheetNames << QStringLiteral("Arkusz1");
     data.sheets << table.Finish(QStringLiteral("Arkusz1"));
