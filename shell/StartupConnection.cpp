@@ -2,6 +2,7 @@
 // installation.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/Ini.h"
 #include "core/Paths.h"
@@ -106,8 +107,17 @@ bool WriteConnectionKeys(TIni& ini, const TConnectionKeys& k) {
 }
 
 void ProtectPlainPasswords(TIni& ini) {
-    // The settings file is the user's alone; later writes keep the mode of the file they replace.
+    // The settings file and the embedded database are the user's alone. Later writes of the
+    // settings keep the mode of the file they replace; the database is made here (empty) before
+    // the engine opens it, and its journal and write-ahead log take its mode.
     EnsureOwnerOnlyFile(ini.FileName());
+    const TConnectionKeys connection = ReadConnectionKeys(ini);
+    if (KindCodeOf(connection.BAZA) == DatabaseKindCode::Embedded) {
+        const QString file = LocalDatabaseFile(connection);
+        if (QFileInfo(QFileInfo(file).absolutePath()).isDir()) EnsureOwnerOnlyFile(file);
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            if (QFile::exists(file + suffix)) RestrictToOwner(file + suffix);
+    }
     struct Stored {
         const char* section;
         const char* key;
@@ -140,11 +150,6 @@ ConnectionSettings ConnectionSettingsOf(TConnectionKeys& k) {
         case DatabaseKindCode::Embedded:
             s.kind = "";
             s.database = LocalDatabaseFile(k);
-            // The database file is made for the user alone before the engine opens it; its
-            // journal and write-ahead log take the database file's mode.
-            EnsureOwnerOnlyFile(s.database);
-            for (const char* suffix : {"-wal", "-shm", "-journal"})
-                if (QFile::exists(s.database + suffix)) RestrictToOwner(s.database + suffix);
             break;
         case DatabaseKindCode::Odbc:
             s.kind = "DSN";
