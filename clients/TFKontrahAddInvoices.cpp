@@ -1,7 +1,5 @@
 // The full client card's page "Faktury klienta  ": the client's sales documents with their
 // payment state, the statement printout and the cached balances.
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -14,6 +12,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "clients/TFKontrahAdd.h"
 #include "core/Dates.h"
