@@ -23,6 +23,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "core/tests/LocalServers.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -549,6 +550,14 @@ TEST_P(ExchangeRatesTest, RatesByHandUpdateTheDaysRowAndKeepItsBuyRate) {
     EXPECT_EQ(wal->DT->date(), QDate(2024, 1, 2));
     EXPECT_EQ(S(wal->Ek->text()), "4,3480");
     EXPECT_EQ(S(wal->Etc->text()), "001/C/NBP/2024");
+    // A rate that is no number: the hint at it, the row as it was.
+    wal->Ek->setText("4,5");
+    wal->Eksp->setText("4,6 zł");
+    wal->BzapKU->click();
+    EXPECT_EQ(TestUi().hints, QStringList{NumberFieldHint});
+    EXPECT_EQ(TestUi().lastHintWidget, wal->Eksp);
+    EXPECT_TRUE(wal->PK->isVisibleTo(wal));
+    EXPECT_DOUBLE_EQ(RowOf("EUR", "20240102").ks, 4.348);
     wal->Ek->setText("4,51236");
     wal->Eksp->setText("4,6");
     wal->Et->setText("ręczny 'A'");
