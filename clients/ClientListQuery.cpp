@@ -261,22 +261,30 @@ QString SalesDelayText(const QVariant& wart, const QVariant& zap, const QString&
     return {};
 }
 
-QString SalesProfitabilityText(const QVariant& koszt, const QVariantList& nets,
-                               const QVariant& kurs) {
+namespace {
+// The net values turned into the home currency by the rate per one unit of the currency.
+QString ProfitabilityText(const QVariant& koszt, const QVariantList& nets, double ratePerUnit) {
     const double cost = VariantRound2(koszt);
     if (cost == 0.0) return "0%";
     double net = 0;
     for (const QVariant& n : nets) net += VariantRound2(n);
-    net *= RateOrOne(VariantRound2(kurs));
+    net *= ratePerUnit;
     if (RoundTo(2, net) == 0.0) return {};
     return FormatGrouped0((net - cost) * 100.0 / net) + "%";
 }
+}  // namespace
+
+QString SalesProfitabilityText(const QVariant& koszt, const QVariantList& nets,
+                               const QVariant& kurs) {
+    return ProfitabilityText(koszt, nets, RateOrOne(VariantToFloat(kurs)));
+}
 
 QString SalesProfitabilityText(const TSqlRow& row) {
-    return SalesProfitabilityText(
+    // The document's rate is quoted for przel units of its currency (100 for HUF).
+    return ProfitabilityText(
         row.Value("Koszt"),
         {row.Value("N0"), row.Value("N1"), row.Value("N2"), row.Value("N3"), row.Value("N4")},
-        row.Value("Kurs"));
+        RatePerUnit(VariantToFloat(row.Value("Kurs")), VariantToFloat(row.Value("przel"))));
 }
 
 QString ClientSalesSelect() {

@@ -139,10 +139,10 @@ QString SalesDelayText(const QVariant& wart, const QVariant& zap, const QString&
                        const QString& dpl, const QDateTime& now);
 // "Rentown.%": with the cost (rounded to 2 decimals) not 0, (net − cost) × 100 / net with no
 // decimals and "%", where net is the sum of the five net values (each rounded) times the rate
-// (RateOrOne of the rate rounded to 2 decimals); "0%" for a cost of 0; empty when the net is 0.
+// (RateOrOne, four decimals); "0%" for a cost of 0; empty when the net is 0.
 QString SalesProfitabilityText(const QVariant& koszt, const QVariantList& nets,
                                const QVariant& kurs);
-// The row's "Rentown.%" (Koszt, N0..N4, Kurs).
+// The row's "Rentown.%" (Koszt, N0..N4, Kurs per przel units of the currency).
 QString SalesProfitabilityText(const TSqlRow& row);
 
 // The sales and purchases pages of the lists: the SELECT (one "?" for the client's alias) and the

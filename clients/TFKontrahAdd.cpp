@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -35,6 +36,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFSlownikiAdd.h"
@@ -1067,7 +1069,12 @@ void TFKontrahAdd::BgenClick() {
 void TFKontrahAdd::BpktClick() {
     const std::optional<QString> answer = InputBox("Dodaj punkty", "Podaj liczbę punktów");
     if (!answer) return;
-    const int points = VariantToInt(*answer);
+    const std::optional<qint64> typed = ParseTypedWhole(*answer);
+    if (!typed || std::llabs(*typed) > 1000000000) {
+        ShowNotice(WholeNumberFieldHint);
+        return;
+    }
+    const int points = int(*typed);
     if (points == 0) return;
     const QVariant n =
         QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE ID = ?", {ClientID});

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "clients/TFKontrahAdd.h"
 #include "core/Dates.h"
@@ -77,8 +78,11 @@ void TFKontrahAdd::BuildInvoicesPage() {
          .format = [](const QVariant& v) { return FormatAmount(v) + "%"; }},
         {.field = "Koszt", .caption = "Rentowność", .width = 80, .align = right,
          .text = [](const TSqlRow& r) {
+             // The rate is for przel units of the currency: (net × rate / units − cost) /
+             // (net × rate / units) is the percentage of the cost taken `units` times.
+             const double units = std::max(1.0, r.Float("przel"));
              const double pct = ClientProfitabilityPercent(
-                 r.Float("Koszt"),
+                 r.Float("Koszt") * units,
                  {r.Value("N0"), r.Value("N1"), r.Value("N2"), r.Value("N3"), r.Value("N4")},
                  r.Float("Kurs"));
              return FormatGrouped0(pct) + "%";
@@ -130,7 +134,7 @@ void TFKontrahAdd::ShowBalances(double wasp, double zasp, double obr) {
 
 void TFKontrahAdd::LoadInvoices() {
     QString sql = "SELECT ID, Dwy, NrR, Wart, Zap, Tpl, Dpl, Fp, Dni, PrRab, Koszt, Typ, N0, N1, "
-                  "N2, N3, N4, Kurs FROM " +
+                  "N2, N3, N4, Kurs, przel FROM " +
                   Tab("faktury") + " WHERE IDk = ? AND Anul <> ?";
     QVariantList params = {ClientID, QString("T")};
     if (CBzal->isChecked()) {

@@ -28,6 +28,7 @@
 #include "core/UiHelpers.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NumberField.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "shell/Tdane.h"
@@ -136,6 +137,7 @@ void TFKontrahAddN::BuildLayout() {
     CBce->setObjectName("CBce");
     tf->addRow("Przypisana cena", CBce);
     Erp = Edit(terms, "Erp");
+    MakeNumberField(Erp);
     tf->addRow("Rabat przy sprzedaży                   %", Erp);
     CBblok = Check(terms, "CBblok", "Blokować sprzedaż klientowi");
     tf->addRow(CBblok);
@@ -418,6 +420,7 @@ QWidget* TFKontrahAddN::FieldWidget(ClientField field) const {
 }
 
 void TFKontrahAddN::BzapClick() {
+    if (!CheckNumberFields({Erp})) return;
     TClientSaveRequest q;
     q.mode = OpenMode;
     q.card = ClientCard::Short;

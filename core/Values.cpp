@@ -349,6 +349,75 @@ QString FormatFixed3(const QVariant& value) {
     return Fixed(RoundTo(3, d), 3, false, u',');
 }
 
+// ---- typed numbers -----------------------------------------------------------------------------
+
+std::optional<double> ParseTypedNumber(const QString& text) {
+    QString t = text;
+    // Blanks around the number do not count.
+    qsizetype b = 0, e = t.size();
+    while (b < e && (IsBlank(t[b]) || t[b] == u'\t')) ++b;
+    while (e > b && (IsBlank(t[e - 1]) || t[e - 1] == u'\t')) --e;
+    t = t.mid(b, e - b);
+    if (t.isEmpty()) return 0.0;
+    qsizetype i = 0;
+    const bool negative = t[0] == u'-';
+    if (negative) ++i;
+    // The whole part: digit groups, every group after the first exactly three digits.
+    QString whole;
+    int groups = 0, firstGroup = 0;
+    while (i < t.size()) {
+        int digits = 0;
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
+            whole += t[i];
+            ++i;
+            ++digits;
+        }
+        if (digits == 0) {
+            if (groups > 0) return std::nullopt;  // a blank not followed by digits
+            break;
+        }
+        ++groups;
+        if (groups == 1) {
+            firstGroup = digits;
+        } else if (digits != 3 || firstGroup > 3) {
+            return std::nullopt;
+        }
+        if (i < t.size() && IsBlank(t[i])) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    QString fraction;
+    if (i < t.size() && (t[i] == u',' || t[i] == u'.')) {
+        const QChar mark = t[i];
+        ++i;
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) fraction += t[i++];
+        // "1.000": a dot after a short whole part and before three digits may be a thousands
+        // mark; it is refused rather than read as 1.
+        if (mark == u'.' && groups == 1 && firstGroup <= 3 && fraction.size() == 3) {
+            bool zeroWhole = true;
+            for (QChar c : whole)
+                if (c != u'0') zeroWhole = false;
+            if (!zeroWhole) return std::nullopt;
+        }
+    }
+    if (i != t.size()) return std::nullopt;
+    if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
+    double value = 0.0;
+    if (!ParseCText((whole.isEmpty() ? QStringLiteral("0") : whole) + u'.' +
+                        (fraction.isEmpty() ? QStringLiteral("0") : fraction),
+                    &value))
+        return std::nullopt;
+    return negative && value != 0.0 ? -value : value;
+}
+
+std::optional<qint64> ParseTypedWhole(const QString& text) {
+    const std::optional<double> v = ParseTypedNumber(text);
+    if (!v || *v != std::trunc(*v) || std::fabs(*v) > 9.0e15) return std::nullopt;
+    return qint64(*v);
+}
+
 // ---- rates and discounts -----------------------------------------------------------------------
 
 double ParseRate4(const QString& text) {
@@ -363,6 +432,14 @@ double ParseRate4(const QString& text) {
 }
 
 double RateOrOne(double rate) { return rate == 0.0 ? 1.0 : RoundTo(4, rate); }
+
+double RatePerUnit(double rate, double units) {
+    return RateOrOne(rate) / (units >= 1.0 ? units : 1.0);
+}
+
+double ToHomeCurrency(double amount, double rate, double units) {
+    return amount * RateOrOne(rate) / (units >= 1.0 ? units : 1.0);
+}
 
 double DiscountFactor(double percent) { return 1.0 - percent / 100.0; }
 

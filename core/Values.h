@@ -10,6 +10,7 @@
 // round the way a person expects (1.01).
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace trovela {
 
@@ -37,6 +38,17 @@ int VariantToInt(const QVariant& value);
 // Floating-point number: numbers as they are; a text loses its blanks and no-break spaces, then
 // ",", "." or "`" is taken as the decimal separator; empty or invalid gives 0.
 double VariantToFloat(const QVariant& value);
+
+// A number typed into a field, read strictly: blanks around it are ignored, then an optional "-",
+// the whole part in digits, optionally grouped in threes by single blanks or no-break spaces
+// ("1 234 567"), and an optional decimal part after "," ("1 234,56", "-0,5", ",5", "12,").
+// A "." stands for the decimal comma ("12.5") unless it could be a thousands mark: a "." followed
+// by exactly three digits after a whole part of one to three digits ("1.000", "12.500") is
+// refused, and so is a text with both "," and ".". A blank or empty text reads as 0. Anything
+// else (letters, "5%", "1,2,3", "12 34", "+5", "1e3", a lone "-") gives nothing.
+std::optional<double> ParseTypedNumber(const QString& text);
+// ParseTypedNumber of a whole number (no decimal part other than zeros); nothing otherwise.
+std::optional<qint64> ParseTypedWhole(const QString& text);
 
 // sign(x) × Trunc(|x| × 10^N + 0.500001) / 10^N for N = 1, 2, 3, 4 or 6; any other N rounds to a
 // whole number the same way. Never answers -0; a value that is not finite gives 0.
@@ -115,6 +127,14 @@ double ApplyDiscount2(double value, double percent);
 int RoundProportion(double a, double b, double c);
 // True when the two amounts differ by at most 0.0099.
 bool SameAmount(double a, double b);
+
+// An amount in a foreign currency in the home currency: amount × rate / units, where the rate is
+// quoted for `units` units of the currency ("za ile": 100 for HUF, JPY) and a rate of 0 counts as
+// 1 (RateOrOne); units below 1 count as 1. Not rounded.
+double ToHomeCurrency(double amount, double rate, double units);
+// The multiplier that turns one unit of the currency into the home currency: RateOrOne(rate) /
+// units (units below 1 count as 1), not rounded.
+double RatePerUnit(double rate, double units);
 
 // ---- VAT ---------------------------------------------------------------------------------------
 

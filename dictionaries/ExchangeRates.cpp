@@ -67,8 +67,10 @@ QString TableAddress(const QString& server, const QString& name) {
     return server + "/kursy/xml/" + name + ".xml";
 }
 
-// Fetches, saves, reads and stores one table; false with the reason.
-bool ImportRateTable(const RateDownload& run, const QString& name, QString* reason) {
+// Fetches, saves, reads and stores one table; false with the reason. Currencies whose units
+// differ from the firm's are left out and named in *mismatches.
+bool ImportRateTable(const RateDownload& run, const QString& name, QString* reason,
+                     QStringList* mismatches) {
     const QChar kind = name.at(0);
     HttpOptions options = run.http;
     options.maxBytes = std::min(options.maxBytes, kMaxTableBytes);
@@ -107,6 +109,16 @@ bool ImportRateTable(const RateDownload& run, const QString& name, QString* reas
     }
     for (const RatePosition& p : table.positions) {
         if (!run.currencies.contains(p.code)) continue;
+        const int firmUnits = std::max(1, run.units.value(p.code, 1));
+        if (p.units != firmUnits) {
+            const QString what =
+                QString("%1: bank podaje kurs za %2, w kartotece walut „za ile” %3")
+                    .arg(p.code)
+                    .arg(p.units)
+                    .arg(firmUnits);
+            if (!mismatches->contains(what)) mismatches->append(what);
+            continue;
+        }
         const bool stored = kind == 'a'
                                 ? StoreMidRate(p.code, ParseRate4(p.mid), p.date, p.tableNumber)
                                 : StoreBuySellRates(p.code, ParseRate4(p.buy), p.date,
@@ -263,6 +275,7 @@ bool ParseRateTable(const QByteArray& xml, QChar kind, RateTable* table, QString
             table->date = PublicationDate(r.readElementText(QXmlStreamReader::SkipChildElements));
         } else if (tag == u"pozycja") {
             RatePosition p;
+            QString unitsText = "1";
             p.tableNumber = table->number;
             p.date = table->date;
             while (r.readNextStartElement()) {
@@ -276,6 +289,8 @@ bool ParseRateTable(const QByteArray& xml, QChar kind, RateTable* table, QString
                     p.buy = text.trimmed();
                 else if (child == u"kurs_sprzedazy")
                     p.sale = text.trimmed();
+                else if (child == u"przelicznik")
+                    unitsText = text.trimmed();
             }
             if (r.hasError()) break;
             if (!IsStoredDate(p.date)) return fail("pozycja bez daty publikacji tabeli");
@@ -283,6 +298,9 @@ bool ParseRateTable(const QByteArray& xml, QChar kind, RateTable* table, QString
             const bool ratesOk =
                 kind == 'a' ? IsRateText(p.mid) : IsRateText(p.buy) && IsRateText(p.sale);
             if (!ratesOk) return fail("niewłaściwy kurs waluty " + p.code);
+            static const QRegularExpression whole("^[0-9]{1,7}$");
+            p.units = whole.match(unitsText).hasMatch() ? unitsText.toInt() : 0;
+            if (p.units < 1) return fail("niewłaściwy przelicznik waluty " + p.code);
             table->positions.append(p);
         } else {
             r.skipCurrentElement();
@@ -321,7 +339,7 @@ RateDownloadResult DownloadRates(const RateDownload& run) {
         const QString& line = lines[i];
         if (IsRateTableName(line) && IsTableWanted(line, run.choice, run.today, run.fromDate)) {
             QString reason;
-            if (ImportRateTable(job, line, &reason)) {
+            if (ImportRateTable(job, line, &reason, &result.unitMismatches)) {
                 result.imported << line;
             } else {
                 result.failed << line;
@@ -330,7 +348,16 @@ RateDownloadResult DownloadRates(const RateDownload& run) {
         }
         if (run.progress) run.progress(int(std::lround((i + 1) * 100.0 / n)));
     }
+    if (!result.unitMismatches.isEmpty()) ShowNotice(UnitMismatchNotice(result.unitMismatches));
     return result;
+}
+
+QString UnitMismatchNotice(const QStringList& mismatches) {
+    if (mismatches.isEmpty()) return {};
+    return "Nie zapisano kursów walut, których bank nie podaje za tyle jednostek, ile ustawiono "
+           "w polu „za ile” waluty:\n\n" +
+           mismatches.join("\n") +
+           "\n\nPopraw „za ile” tych walut i wczytaj kursy ponownie.";
 }
 
 }  // namespace trovela

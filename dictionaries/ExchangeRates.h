@@ -11,6 +11,7 @@
 // once it has that form.
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,7 @@ struct RatePosition {
     QString code;
     QString mid;          // kurs_sredni (table A)
     QString buy, sale;    // kurs_kupna, kurs_sprzedazy (table C)
+    int units = 1;        // przelicznik: the units of the currency the rates are for
     QString tableNumber;  // the table number and date seen before the position
     QString date;         // "yyyyMMdd"
 };
@@ -88,13 +90,15 @@ struct RateTable {
 // Reads a table file ('a' or 'c'): the children of the document element in order, numer_tabeli
 // and data_publikacji kept as last seen, one position per pozycja. A file that is not well-formed,
 // a position without a readable date before it, without a code or with a rate that is not digits
-// with a decimal comma, refuses the whole table (false, *error says why).
+// with a decimal comma, or with a przelicznik that is not a whole number above 0, refuses the
+// whole table (false, *error says why). A position without przelicznik is for one unit.
 bool ParseRateTable(const QByteArray& xml, QChar kind, RateTable* table, QString* error);
 
 // One run of the download.
 struct RateDownload {
     QString server;          // the bank's address, e.g. "https://www.nbp.pl"
     QStringList currencies;  // the symbols the firm keeps
+    QHash<QString, int> units;  // the firm's "za ile" of each symbol (1 when missing)
     RateLoadChoice choice = RateLoadChoice::SinceLastLoad;
     QDate fromDate;  // for FromDate
     QDate today = QDate::currentDate();
@@ -106,12 +110,20 @@ struct RateDownloadResult {
     bool indexFetched = false;
     QStringList imported;  // the tables stored
     QStringList failed;    // the tables that could not be fetched, saved, read or stored
+    // The currencies whose rates were not stored because the bank quotes them for another number
+    // of units than the firm's "za ile": "HUF" + the bank's and the firm's units, once each.
+    QStringList unitMismatches;
 };
 // Fetches the index, then every wanted table A and C in index order: the file saved as
 // folder/name.XML, read, and the rates of the firm's currencies stored in one transaction. A
 // table that fails shows "Błąd pobierania kursu " + its name and stores nothing; an index that
 // cannot be fetched shows the failure with "Błąd pobierania kursów. Komputer musi być podłączonym
-// do internetu" and nothing is written.
+// do internetu" and nothing is written. A rate the bank quotes for another number of units
+// (przelicznik) than the currency's "za ile" is not stored (it would be read per the wrong number
+// of units); the other rates of the table are, and after the run one notice names each such
+// currency with both numbers.
 RateDownloadResult DownloadRates(const RateDownload& run);
+// The notice of the currencies left out for their units; "" when there are none.
+QString UnitMismatchNotice(const QStringList& mismatches);
 
 }  // namespace trovela

@@ -21,6 +21,7 @@
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "dictionaries/Interest.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFods.h"
@@ -78,6 +79,7 @@ TFkalOds::TFkalOds(QWidget* parent) : QDialog(parent) {
     auto* mf = new QFormLayout(manual);
     Ekw = new QLineEdit(manual);
     Ekw->setAlignment(Qt::AlignRight);
+    MakeNumberField(Ekw);
     MarkInputField(Ekw);
     DTod = NewDateEdit(manual);
     DTdo = NewDateEdit(manual);
@@ -176,6 +178,7 @@ void TFkalOds::BliczClick() {
         ShowNotice("Uwaga. Są takie same daty Od Dnia i Do Dnia");
         return;
     }
+    if (!CheckNumberFields({Ekw})) return;
     const double amount = VariantRound2(Ekw->text());
     STo->setText(FormatAmount(CalcInterest(ChosenKind(), from, to, amount)));
 }
@@ -211,17 +214,18 @@ void TFkalOds::BdokClick() {
     SG->AddRow({});
     TDataSet ds;
     if (!OpenQuery(ds,
-                   "SELECT NrR, DWy, Wart, Zap, Kurs, Tpl, Dpl FROM " + Tab("faktury") +
+                   "SELECT NrR, DWy, Wart, Zap, Kurs, przel, Tpl, Dpl FROM " + Tab("faktury") +
                        " WHERE Alias = ? AND (Anul <> ? OR Anul IS NULL) AND Typ NOT IN (?, ?, ?)"
                        " ORDER BY DWy",
-                   {VariantToStr(alias), "T", "PRO", "VRR", "VWE"})) {
+                   {alias, "T", "PRO", "VRR", "VWE"})) {
         ShowNotice(LastExecError);
         return;
     }
     const QString kind = ChosenKind();
     int row = 0;
     while (!ds.Eof()) {
-        const double rate = RateOrOne(VariantRound2(ds.Float("Kurs")));
+        // The document's rate is quoted for przel units of its currency (100 for HUF).
+        const double rate = RatePerUnit(ds.Float("Kurs"), ds.Float("przel"));
         const double value = ds.Float("Wart") * rate;
         const QString due = ds.Str("Tpl");
         const QString paid = ds.Str("Dpl");

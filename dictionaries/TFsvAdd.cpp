@@ -14,6 +14,7 @@
 #include "core/Ids.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/NumberField.h"
 #include "dictionaries/DictionaryRules.h"
 #include "dictionaries/DictionaryStore.h"
 #include "shell/Tdane.h"
@@ -28,6 +29,7 @@ TFsvAdd::TFsvAdd(QWidget* parent) : TEntryDialog(parent) {
     nl->setContentsMargins(0, 0, 0, 0);
     Mproc = new QLineEdit(numberRow);
     Mproc->setMaxLength(4);
+    MakeNumberField(Mproc);
     nl->addWidget(Mproc);
     nl->addWidget(new QLabel("%", numberRow));
     AddRow("Stawka jako liczba", numberRow);
@@ -76,6 +78,7 @@ void TFsvAdd::FormShow() {
 
 void TFsvAdd::BzapClick() {
     if (!RunChecks({{Mproc, [this] { return VatNumberHint(Mproc->text()); }},
+                    NumberCheck(Mproc),
                     {Enazw, [this] { return VatLabelHint(Enazw->text()); }}}))
         return;
     const int cls = ChosenClass();
@@ -83,7 +86,7 @@ void TFsvAdd::BzapClick() {
         ShowNotice("Należy wybrać rodzaj stawki");
         return;
     }
-    const Row values = {{"Nazw", VariantToStr(Enazw->text())},
+    const Row values = {{"Nazw", Enazw->text()},
                         {"Nazw2", VatClassName(cls)},
                         {"N1", cls},
                         {"F1", VatRateOfNumber(Mproc->text())},

@@ -25,6 +25,7 @@
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "dictionaries/DictionaryStore.h"
 #include "dictionaries/ExchangeRates.h"
 #include "shell/Tdane.h"
@@ -150,6 +151,8 @@ TFwal::TFwal(QWidget* parent) : QDialog(parent) {
         Etc = new QLineEdit(PK);
         BzapKU = new QPushButton("Zapisz", PK);
         MarkInputField(Ek);
+        MakeNumberField(Ek);
+        MakeNumberField(Eksp);
         form->addRow("Data", DT);
         form->addRow("Kurs średni", Ek);
         form->addRow("Kurs sprz.", Eksp);
@@ -226,6 +229,7 @@ void TFwal::showEvent(QShowEvent* event) {
     ChosenRate.clear();
     ChosenRateDate.clear();
     ChosenTableNumber.clear();
+    ChosenUnits = 1;
     const int wanted = RequestedCurrency.isEmpty() ? -1 : LV->RowOf(CurSymbol, RequestedCurrency);
     if (wanted >= 0) LV->selectRow(wanted);
 }
@@ -269,6 +273,12 @@ void TFwal::LoadRates(const QString& currency) {
         for (int c : {RateMid, RateSale})
             LVk->item(row, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
+}
+
+int TFwal::UnitsOf(const QString& currency) const {
+    const int row = LV->RowOf(CurSymbol, currency);
+    const int units = row < 0 ? 1 : VariantToInt(LV->Cell(row, CurPer));
+    return units >= 1 ? units : 1;
 }
 
 void TFwal::LVSelectItem(int row) {
@@ -326,6 +336,7 @@ void TFwal::BkdodClick() {
 }
 
 void TFwal::BzapKUClick() {
+    if (!CheckNumberFields({Ek, Eksp})) return;
     if (!SaveRateByHand(Lwa->text(), DateToStoredText(DT->date()), VariantRound4(Ek->text()),
                         VariantRound4(Eksp->text()), Et->text(), Etc->text())) {
         ShowNotice(LastExecError);
@@ -361,6 +372,7 @@ void TFwal::LVkAnchorClick(const QString& code, int row) {
         ChosenRate = VariantToSqlNumber(LVk->Cell(row, mid ? RateMid : RateSale));
         ChosenRateDate = LVk->Cell(row, RateRawDate);
         ChosenTableNumber = LVk->Cell(row, mid ? RateTableA : RateTableC);
+        ChosenUnits = UnitsOf(ChosenCurrency);
         done(mrOk);
     }
 }
@@ -383,7 +395,10 @@ void TFwal::BwczytClick() {
     Bwczyt->setEnabled(false);
     RateDownload run;
     run.server = ExchangeRateServer();
-    for (int r = 0; r < LV->rowCount(); ++r) run.currencies << LV->Cell(r, CurSymbol);
+    for (int r = 0; r < LV->rowCount(); ++r) {
+        run.currencies << LV->Cell(r, CurSymbol);
+        run.units.insert(LV->Cell(r, CurSymbol), UnitsOf(LV->Cell(r, CurSymbol)));
+    }
     run.choice = R2->isChecked()   ? RateLoadChoice::FromYearStart
                  : R3->isChecked() ? RateLoadChoice::FromDate
                                    : RateLoadChoice::SinceLastLoad;

@@ -11,7 +11,12 @@
 //       date = wal->ChosenRateDate;          // "yyyyMMdd" of the chosen row
 //       table = wal->ChosenTableNumber;      // table A for the mid rate, C for the sale rate
 //       currency = wal->ChosenCurrency;
+//       units = wal->ChosenUnits;            // the rate is for this many units ("za ile")
 //   }
+//
+// A rate is quoted for the currency's "za ile" units (100 for HUF and JPY): an amount in the
+// currency is ToHomeCurrency(amount, rate, units) in the home currency (core/Values.h), and a
+// document keeps the units with its rate (`przel`).
 //
 // The out fields are emptied on every show and valid only after a result of mrOk.
 #include <QDialog>
@@ -41,6 +46,7 @@ class TFwal : public QDialog {
     Q_PROPERTY(QString ChosenRate MEMBER ChosenRate)
     Q_PROPERTY(QString ChosenRateDate MEMBER ChosenRateDate)
     Q_PROPERTY(QString ChosenTableNumber MEMBER ChosenTableNumber)
+    Q_PROPERTY(int ChosenUnits MEMBER ChosenUnits)
     Q_PROPERTY(QString ProgramFolder MEMBER ProgramFolder)
     // The same fields under the names some callers use.
     Q_PROPERTY(QString PreselectCurrency MEMBER RequestedCurrency)
@@ -61,6 +67,7 @@ class TFwal : public QDialog {
     QString ChosenRate;         // out: "." decimal point, no grouping
     QString ChosenRateDate;     // out: "yyyyMMdd"
     QString ChosenTableNumber;  // out: Tabl for the mid rate, TablC for the sale rate
+    int ChosenUnits = 1;        // out: the units of the currency the rate is for ("za ile")
     QString ProgramFolder;      // the data folder, with its trailing "/"; the copies of the
                                 // bank's tables go to its "Pliki/Kursy/"
     // Time-outs and limits of the download's requests.
@@ -107,6 +114,8 @@ class TFwal : public QDialog {
     void LoadCurrencyList();
     // The rates of the currency, newest first.
     void LoadRates(const QString& currency);
+    // The "za ile" of the currency in the list (1 when it is not there or not set).
+    int UnitsOf(const QString& currency) const;
 
     // Handlers.
     void LVSelectItem(int row);

@@ -2,8 +2,12 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 
 #include "core/Values.h"
+#include "core/forms/NumberField.h"
 
 namespace trovela {
 
@@ -14,6 +18,18 @@ QString Fixed(double value, int decimals) {
 }
 
 double Number(const QLineEdit* field) { return field ? VariantToFloat(field->text()) : 0; }
+
+void ShowFromStart(QPlainTextEdit* box) {
+    if (!box) return;
+    box->moveCursor(QTextCursor::Start);
+    box->horizontalScrollBar()->setValue(0);
+    box->verticalScrollBar()->setValue(0);
+    box->ensureCursorVisible();
+}
+
+void ShowFromStart(QLineEdit* box) {
+    if (box) box->setCursorPosition(0);
+}
 
 }  // namespace goods_card
 
@@ -70,6 +86,16 @@ void PriceFields::Write(const PriceSheet& s, QWidget* typed, int purchaseDecimal
         put(margin[k], s.level[k].margin, 2);
         put(profit[k], s.level[k].profit, 2);
     }
+}
+
+QList<QLineEdit*> PriceFields::Edits() const {
+    QList<QLineEdit*> all{purchaseNet, purchaseGross};
+    for (int k = 0; k < 4; ++k) all << net[k] << gross[k] << markup[k] << margin[k] << profit[k];
+    return all;
+}
+
+void PriceFields::MakeNumberFields() const {
+    for (QLineEdit* e : Edits()) MakeNumberField(e);
 }
 
 QLineEdit* PriceFields::Field(PriceField field, int level) const {

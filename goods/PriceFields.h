@@ -2,6 +2,7 @@
 // The price fields of the goods cards (the full card and the simplified one) between their line
 // edits and the price arithmetic: the purchase prices, the four sale levels and the two ticks that
 // choose what drives the prices.
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -9,6 +10,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QObject;
 class QWidget;
 
@@ -20,6 +22,10 @@ namespace goods_card {
 QString Fixed(double value, int decimals);
 // The field's text as a number (0 when it is none).
 double Number(const QLineEdit* field);
+// Puts the cursor at the start of a loaded text and scrolls there, so that a name box shows the
+// beginning of the name whatever the previous card left scrolled into view.
+void ShowFromStart(QPlainTextEdit* box);
+void ShowFromStart(QLineEdit* box);
 }  // namespace goods_card
 
 struct PriceFields {
@@ -48,6 +54,10 @@ struct PriceFields {
     void Write(const PriceSheet& sheet, QWidget* typed, int purchaseDecimals) const;
     // The line edit of the field at the level (0 to 3; not used for the purchase fields).
     QLineEdit* Field(PriceField field, int level) const;
+    // Every line edit of the block, in its order (purchase prices, then level by level).
+    QList<QLineEdit*> Edits() const;
+    // Makes every edit of the block a number field (core/forms/NumberField.h).
+    void MakeNumberFields() const;
     // The user's typing into any of the fields calls typed(field, level), within context.
     void ConnectTyped(QObject* context, const std::function<void(PriceField, int)>& typed) const;
 };

@@ -31,6 +31,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
 #include "shell/Tdane.h"
@@ -47,6 +48,7 @@ W* Named(W* w, const char* name) {
 
 QLineEdit* NumberEdit(const char* name, int width = 80) {
     auto* e = Named(new QLineEdit, name);
+    MakeNumberField(e);
     e->setAlignment(Qt::AlignRight);
     e->setMaximumWidth(width);
     return e;

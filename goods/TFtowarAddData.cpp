@@ -17,6 +17,7 @@
 #include "core/Ui.h"
 #include "core/UiHelpers.h"
 #include "core/Values.h"
+#include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "goods/GoodsCodes.h"
 #include "goods/TFtowarAdd.h"
@@ -87,10 +88,10 @@ void TFtowarAdd::ClearForLoad() {
     for (QLineEdit* e : {EBO, EPZ, ERO}) e->setText(Fixed(0, 0));
     STst->setText(FormatQuantity(0));
     STor->clear();
-    for (int k = 0; k < 4; ++k) {
-        En[k]->setText(Fixed(0, 2));
-        Eb[k]->setText(Fixed(0, 2));
-    }
+    // The percentages and profits of the previous card go with its prices (a new card's driving
+    // percentages come from the defaults applied next).
+    for (int k = 0; k < 4; ++k)
+        for (QLineEdit* e : {En[k], Eb[k], Ena[k], Em[k], Ez[k]}) e->setText(Fixed(0, 2));
     loadedStock_ = {};
     stockTyped_ = rezTyped_ = czboTyped_ = false;
     loadedKind_.clear();
@@ -142,7 +143,9 @@ void TFtowarAdd::FillFromRow(const TDataSet& q) {
     SelectText(CBm, q.Str("Mag"));
     SelectText(CBgr, q.Str("Gr"));
     Enazw->setPlainText(q.Str("Nazw"));
+    goods_card::ShowFromStart(Enazw);
     Enazw2->setText(q.Str("Nazw2"));
+    goods_card::ShowFromStart(Enazw2);
     STor->setText(ShortDate(q.Str("OstR").trimmed()));
     // 6. Dictionaries; the currencies fall back on PLN.
     SelectText(CBsv, q.Str("NVat"));
@@ -210,7 +213,7 @@ void TFtowarAdd::FillFromRow(const TDataSet& q) {
         ConsignmentContractID = idzam;
     else
         SubstituteGroupID = idzam;
-    Epkt->setText(QString::number(q.Float("pkt")));
+    Epkt->setText(QString::number(q.Float("pkt")).replace('.', ','));
 }
 
 void TFtowarAdd::LoadStockFields(const TDataSet& q) {
@@ -257,7 +260,7 @@ bool TFtowarAdd::CheckBeforeSave() {
         return RunChecks({onData(CBjm, "Należy wprowadzić jednostkę miary")});
     if (MultiWarehouse == "T" && CBm->currentText().trimmed().isEmpty())
         return RunChecks({{CBm, [] { return QString("Wybierz magazyn"); }}});
-    return true;
+    return CheckNumberFieldsOf(this);
 }
 
 Row TFtowarAdd::CardColumns() const {

@@ -30,6 +30,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/ListWindow.h"
+#include "core/forms/NumberField.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "goods/GoodsCodes.h"
@@ -48,8 +49,6 @@ namespace {
 constexpr int kNameSize = 250;
 
 
-QString Neutral(const QString& text) { return VariantToStr(text); }
-
 // Selects the item equal to the text ignoring case; answers whether one was found.
 bool SelectIgnoringCase(QComboBox* combo, const QString& text) {
     const int i = ComboIndexOf(combo, text);
@@ -66,7 +65,7 @@ bool SelectIgnoringCase(QComboBox* combo, const QString& text) {
 SimpleGoodsSave SaveSimpleGoods(const SimpleGoodsCard& c) {
     SimpleGoodsSave out;
     const bool isNew = c.mode != "E";
-    const QString code = Neutral(c.code.trimmed());
+    const QString code = c.code.trimmed();
     auto failed = [&out](const QString& why) {
         out.notice = why.isEmpty() ? QString("Zmiany wycofano") : why;
         return out;
@@ -125,15 +124,15 @@ SimpleGoodsSave SaveSimpleGoods(const SimpleGoodsCard& c) {
     put("iNET", c.online ? "T" : "N");
     if (append || storedMag.isEmpty()) put("Mag", "1");
     put("Kod", code);
-    put("Nazw", Neutral(c.name).left(kNameSize));
-    put("Gr", Neutral(c.group));
+    put("Nazw", c.name.left(kNameSize));
+    put("Gr", c.group);
     put("Vat", rate);
-    put("NVat", Neutral(c.vatLabel));
+    put("NVat", c.vatLabel);
     put("stVAT", rateKind);
-    put("JM", Neutral(c.unit));
+    put("JM", c.unit);
     put("Cz", RoundTo(2, c.purchaseNet));
     put("CzB", RoundTo(2, c.purchaseGross));
-    put("Wal", Neutral(c.currency));
+    put("Wal", c.currency);
     for (int k = 0; k < 4; ++k) {
         put(qPrintable("CN" + QString::number(k + 1)), RoundTo(2, c.net[k]));
         put(qPrintable("CB" + QString::number(k + 1)), RoundTo(2, c.gross[k]));
@@ -142,9 +141,9 @@ SimpleGoodsSave SaveSimpleGoods(const SimpleGoodsCard& c) {
         for (int k = 0; k < 4; ++k)
             put(qPrintable("na" + QString::number(k + 1)), RoundTo(2, c.driving[k]));
     put("RoCN", RoCNOf(c.driver));
-    put("Pr", Neutral(c.producer));
-    put("Kat", Neutral(c.catalogue));
-    put("Pkw", Neutral(c.pkwiu));
+    put("Pr", c.producer);
+    put("Kat", c.catalogue);
+    put("Pkw", c.pkwiu);
     put("Waga", RoundTo(3, c.weight));
     put("WagaB", RoundTo(3, c.weightGross));
     put("Op1", c.option);
@@ -376,6 +375,9 @@ TFtowarAddN::TFtowarAddN(QWidget* parent) : TEntryDialog(parent) {
     connect(BczZd, &QPushButton::clicked, this, &TFtowarAddN::BczZdClick);
     connect(BUP, &QPushButton::clicked, this, [this] { StepInGoodsList(-1); });
     connect(BDN, &QPushButton::clicked, this, [this] { StepInGoodsList(1); });
+    PriceFieldsOf().MakeNumberFields();
+    MakeNumberField(Ewaga);
+    MakeNumberField(EwagaB);
 }
 
 TFtowarAddN::~TFtowarAddN() = default;
@@ -454,13 +456,18 @@ void TFtowarAddN::ResetForLoad() {
         Eb[k]->setText(Fixed(0, 2));
         Ena[k]->setText(Fixed(k < 3 ? defaults[k] : 0, 2));
     }
-    // The margins and profits keep what the card showed; so does "Licz z marży" unless the
-    // default markup ticks "Licz z narzutu".
+    // "Licz z marży" keeps what the card showed unless the default markup ticks "Licz z
+    // narzutu"; while it stays ticked the margins it drives stay too. The other percentages and
+    // the profits describe the previous card's prices and start from 0.
     if (defaults[0] != 0) {
         CBlicz->setChecked(true);
         CBlma->setChecked(false);
     } else {
         CBlicz->setChecked(false);
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (!CBlma->isChecked()) Em[k]->setText(Fixed(0, 2));
+        Ez[k]->setText(Fixed(0, 2));
     }
     CBNA->setChecked(false);
     CBNET->setChecked(false);
@@ -480,6 +487,7 @@ void TFtowarAddN::LoadGoods() {
             CBNET->setChecked(ds.Str("iNET") == "T");
             Ekod->setText(ds.Str("Kod"));
             Enazw->setPlainText(ds.Str("Nazw"));
+            goods_card::ShowFromStart(Enazw);
             if (Mode == "E") {
                 STal->setText(ds.Str("Kod"));
                 loadedCode_ = ds.Str("Kod");
@@ -694,7 +702,7 @@ SimpleGoodsCard TFtowarAddN::Gather() const {
 }
 
 void TFtowarAddN::BzapClick() {
-    auto empty = [](const QString& text) { return VariantToTrimmedStr(text).isEmpty(); };
+    auto empty = [](const QString& text) { return text.trimmed().isEmpty(); };
     if (!RunChecks({{Ekod,
                      [&] {
                          return empty(Ekod->text()) ? QString("Należy wprowadzić Kod towaru")
@@ -717,8 +725,9 @@ void TFtowarAddN::BzapClick() {
                                     : QString();
                      }}}))
         return;
+    if (!CheckNumberFieldsOf(this)) return;
     const SimpleGoodsCard card = Gather();
-    if (Mode == "E" && VariantToStr(card.code) != loadedCode_ &&
+    if (Mode == "E" && card.code != loadedCode_ &&
         AskYesNoDefaultNo("Kod towaru / usługi został zmieniony\n\nProgram zmieni kod we "
                           "wszystkich dokumentach.\n\nCzy na pewno chcesz zmienić kod ?") != mrYes)
         return;
@@ -729,7 +738,7 @@ void TFtowarAddN::BzapClick() {
     }
     RecordID = saved.recordId;
     if (Mode != "E" && Fkontrol) {
-        const QString code = VariantToStr(card.code);
+        const QString code = card.code;
         if (!code.isEmpty() && !Fkontrol->SLkod.contains(code)) Fkontrol->SLkod << code;
         if (!card.catalogue.isEmpty() && !Fkontrol->SLkat.contains(card.catalogue))
             Fkontrol->SLkat << card.catalogue;

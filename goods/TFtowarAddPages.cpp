@@ -15,6 +15,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "goods/TFtowarAdd.h"
 #include "shell/Commands.h"
@@ -35,11 +36,17 @@ QString CodeCell(const QString& code, const QString& name, const QString& after 
 
 QString RemoveAndChange() { return HtmlLink("U", "usuń") + "&nbsp;&nbsp;" + HtmlLink("Z", "zmień"); }
 
-// A quantity typed into the input box; 0 when cancelled or not a number.
+// A quantity typed into the input box; 0 when cancelled, and 0 after the notice when what was
+// typed is not a number.
 double AskQuantity(const QString& caption, const QString& prompt, const QString& value) {
     const std::optional<QString> typed = InputBox(caption, prompt, value);
     if (!typed) return 0;
-    return RoundTo(3, VariantToFloat(*typed));
+    const std::optional<double> q = ParseTypedNumber(*typed);
+    if (!q) {
+        ShowNotice(NumberFieldHint);
+        return 0;
+    }
+    return RoundTo(3, *q);
 }
 
 struct EwidLine {

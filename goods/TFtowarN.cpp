@@ -596,7 +596,8 @@ void TFtowarN::LoadDocumentLines() {
     TDataSet ds;
     if (!OpenQuery(
             ds,
-            "SELECT TOP 50 IDf, Typ, Data, Alias, NrR, il, CN, CB, PrRab, Cz, Kurs, PR FROM " +
+            "SELECT TOP 50 IDf, Typ, Data, Alias, NrR, il, CN, CB, PrRab, Cz, Kurs, przel, PR "
+            "FROM " +
                 Tab("spec") + " WHERE Kod=? AND Anul<>? ORDER BY Data DESC, ID DESC",
             {code, QString("T")}))
         return;
@@ -610,7 +611,7 @@ void TFtowarN::LoadDocumentLines() {
         if (!receipt) {
             const double cz = RoundTo(2, ds.Float("Cz"));
             const double cn = RoundTo(2, ds.Float("CN"));
-            const double rate = RoundTo(2, RateOrOne(ds.Float("Kurs")));
+            const double rate = RatePerUnit(ds.Float("Kurs"), ds.Float("przel"));
             double p = cz == 0 ? 0 : (cn * rate - cz) * 100 / cz;
             if (p < 0) p = 0;
             profit = FormatGrouped0(p) + "%";

@@ -133,14 +133,23 @@ std::optional<TFirmProblem> CheckFirmData(const TFirmData& d, bool noNip) {
         return TFirmProblem{FirmField::KodP, "Wprowadź kod pocztowy"};
     if (Trimmed(d.Ulic).isEmpty()) return TFirmProblem{FirmField::Ulic, "Wprowadź ulicę"};
     if (Trimmed(d.Mias).isEmpty()) return TFirmProblem{FirmField::Mias, "Wprowadź miejscowość"};
-    if (noNip) return std::nullopt;
-    const QString nip = Trimmed(d.NIP);
-    if (nip.isEmpty()) return TFirmProblem{FirmField::NIP, "Wprowadź NIP"};
-    const QString country = Trimmed(d.NIPx).toUpper();
-    if (!country.isEmpty() && country != "PL") return std::nullopt;
-    if (!IsValidNip(QString(nip).remove('-')))
-        return TFirmProblem{FirmField::NIP, "Podano nieprawidłowy NIP"};
+    if (!noNip) {
+        const QString nip = Trimmed(d.NIP);
+        if (nip.isEmpty()) return TFirmProblem{FirmField::NIP, "Wprowadź NIP"};
+        const QString country = Trimmed(d.NIPx).toUpper();
+        if ((country.isEmpty() || country == "PL") && !IsValidNip(QString(nip).remove('-')))
+            return TFirmProblem{FirmField::NIP, "Podano nieprawidłowy NIP"};
+    }
+    if (const QString hint = FirmBankAccountHint(d.BankN); !hint.isEmpty())
+        return TFirmProblem{FirmField::BankN, hint};
     return std::nullopt;
+}
+
+QString FirmBankAccountHint(const QString& account) {
+    QString a = account;
+    a.remove(' ').remove('-').remove(QChar(0xA0));
+    if (a.isEmpty() || IsValidIban(a)) return {};
+    return "Podano nieprawidłowy numer konta";
 }
 
 QString NewFirmAlias(const QString& shortName) {
@@ -217,11 +226,12 @@ bool SaveFirmBankAccount(const QString& prefix, const QString& account, const QS
         QueryValue("SELECT ID FROM " + defs +
                        " WHERE Pole = ? AND Nazw = ? AND (Anul <> ? OR Anul IS NULL) ORDER BY ID",
                    {"KB", account, "T"});
-    if (id.isValid())
-        return ExecSql("UPDATE " + defs + " SET Nazw2 = ?, Nazw3 = ?, Akt = ? WHERE ID = ?",
-                       {bank, swift, "T", id}) == 1;
     if (!ExecSql("UPDATE " + defs + " SET Pole2 = ? WHERE Pole = ? AND Pole2 = ?", {"N", "KB", "T"}))
         return false;
+    if (id.isValid())
+        return ExecSql("UPDATE " + defs +
+                           " SET Nazw2 = ?, Nazw3 = ?, Pole2 = ?, Akt = ? WHERE ID = ?",
+                       {bank, swift, "T", "T", id}) == 1;
     return InsertInto(defs, {{"ID", NewRecordId("KB")},
                              {"Pole", "KB"},
                              {"Pole2", "T"},

@@ -28,15 +28,20 @@ std::optional<TFirmData> ReadFirmData(const QString& alias);
 
 // ---- Checks ----------------------------------------------------------------------------------
 
-enum class FirmField { NS, Nazw, KodP, Ulic, Mias, NIP };
+enum class FirmField { NS, Nazw, KodP, Ulic, Mias, NIP, BankN };
 struct TFirmProblem {
     FirmField field;
     QString text;
 };
 // The first failing check of the data, in the editor's order: short name, full name, postal code,
 // street, town; unless the firm has no tax number yet (noNip): the tax number, whose check digit
-// is tested only for a Polish (or blank) country prefix. Texts are compared trimmed.
+// is tested only for a Polish (or blank) country prefix; then the bank account, whose check digits
+// are tested when it is not empty (FirmBankAccountHint). Texts are compared trimmed.
 std::optional<TFirmProblem> CheckFirmData(const TFirmData& data, bool noNip);
+// The hint for the firm's bank account number: empty for an empty number or a number whose check
+// digits are right (26 digits of a Polish account, or an IBAN with its country code; blanks and
+// "-" do not count), else "Podano nieprawidłowy numer konta".
+QString FirmBankAccountHint(const QString& account);
 
 // The alias of a new firm: the ASCII letters and digits of the short name (random hexadecimal
 // digits added when fewer than 5), cut to the longest firm prefix.
@@ -73,9 +78,10 @@ struct TFirmSaveResult {
 // The session is not touched.
 TFirmSaveResult SaveFirm(TFirmData& data, FirmSaveMode mode);
 
-// The firm's bank account entry ("KB" of its `defs`) for the number: appended as the default
-// account when no live entry has the number (the other accounts lose the default mark), else its
-// bank name and SWIFT are set. Nothing for an empty number.
+// The firm's bank account entry ("KB" of its `defs`) for the number: appended when no live entry
+// has the number, else its bank name and SWIFT are set; either way it becomes the default account
+// and the other accounts lose the default mark, so that a corrected number is the one invoices
+// take. Nothing for an empty number.
 bool SaveFirmBankAccount(const QString& prefix, const QString& account, const QString& bank,
                          const QString& swift);
 

@@ -29,9 +29,10 @@ const QStringList BranchKinds = {"NIE DOTYCZY", "Oddział",   "Hurtownia",
                                  "Warsztat",    "Adres Korespondencyjny", "Biuro Handlowe"};
 const QStringList BranchCodes = {"N", "T", "H", "W", "K", "B"};
 
-QString Upper(const QLineEdit* e) { return VariantToStr(e->text()).toUpper(); }
-QString Plain(const QLineEdit* e) { return VariantToStr(e->text()); }
-QString Name(const QLineEdit* e) { return VariantToStrApos(e->text()); }
+// The texts are stored as typed (values are bound); the upper-case fields upper-cased.
+QString Upper(const QLineEdit* e) { return e->text().toUpper(); }
+QString Plain(const QLineEdit* e) { return e->text(); }
+QString Name(const QLineEdit* e) { return e->text(); }
 
 bool IsPolishOrBlank(const QString& country) {
     const QString c = country.trimmed().toUpper();
@@ -320,8 +321,9 @@ bool TFfirmyAdd::ValidateFirmData() {
                     : p->field == FirmField::Nazw ? Enazw
                     : p->field == FirmField::KodP ? Ekod
                     : p->field == FirmField::Ulic ? Eul
-                    : p->field == FirmField::Mias ? Emias
-                                                  : Enip;
+                    : p->field == FirmField::Mias  ? Emias
+                    : p->field == FirmField::BankN ? Ebanr
+                                                   : Enip;
     MH(p->text, at);
     return false;
 }

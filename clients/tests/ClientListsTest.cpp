@@ -148,6 +148,7 @@ TEST(ClientListRules, DelayDaysAndProfitabilityOfTheSalesPage) {
         {10.0, {0.0, 0.0}, 0.0, ""},    // a zero net: nothing to divide by
         {10.0, {QVariant()}, 0.0, ""},  // no net values at all
         {150.0, {100.0}, 0.0, "-50%"},
+        {1.0, {100.0}, 0.0149, "33%"},  // the rate counts with its four decimals
     };
     for (const Profit& p : profits)
         EXPECT_EQ(SalesProfitabilityText(p.koszt, p.nets, p.kurs), p.expected) << S(p.expected);

@@ -23,6 +23,7 @@
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/ListWindow.h"
+#include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -180,6 +181,52 @@ TEST(EntryDialogTest, FirstFailingCheckIsShownAtItsFieldAndTheDialogStaysOpen) {
             EXPECT_EQ(dlg.saves, 0);
         }
     }
+}
+
+TEST(NumberFieldTest, TypingKeepsToNumberCharactersAndTheCheckPointsAtTheFirstBadField) {
+    QWidget form;
+    auto* price = new QLineEdit(&form);
+    auto* days = new QLineEdit(&form);
+    auto* note = new QLineEdit(&form);  // not a number field
+    MakeNumberField(price);
+    MakeNumberField(days, true);
+    form.show();
+    // Letters typed into a number field do not get in; digits, blanks and marks do.
+    price->setFocus();
+    for (const QString& key : {"1", "x", " ", "2", "%", "3", "4", ",", "5"})
+        PressKey(price, 0, Qt::NoModifier, key);
+    EXPECT_EQ(price->text(), "1 234,5");
+    struct Case {
+        QString price, days;
+        QWidget* at;  // where the hint points; nullptr: passes
+        QString hint;
+    };
+    const Case cases[] = {
+        {"1 234,5", "14", nullptr, {}},
+        {"", "", nullptr, {}},
+        {"12a", "14", price, NumberFieldHint},
+        {"9x,5", "x", price, NumberFieldHint},
+        {"12,50", "14,5", days, WholeNumberFieldHint},
+        {"1.000", "1", price, NumberFieldHint},
+    };
+    for (const Case& c : cases) {
+        TestUi().Reset();
+        price->setText(c.price);  // text put in by code bypasses the typing filter
+        days->setText(c.days);
+        note->setText("abc");
+        const bool ok = CheckNumberFieldsOf(&form);
+        EXPECT_EQ(ok, c.at == nullptr) << c.price.toStdString();
+        if (c.at) {
+            EXPECT_EQ(TestUi().hints, QStringList{c.hint});
+            EXPECT_EQ(TestUi().lastHintWidget, c.at);
+        } else {
+            EXPECT_TRUE(TestUi().hints.isEmpty());
+        }
+    }
+    price->setText("1 234,56");
+    EXPECT_DOUBLE_EQ(FieldNumber(price), 1234.56);
+    price->setText("abc");
+    EXPECT_DOUBLE_EQ(FieldNumber(price), 0.0);
 }
 
 TEST(EntryDialogTest, ComboHandlerRunsOnlyForChangesMadeWhileTheComboHasFocus) {

@@ -128,6 +128,88 @@ TEST(VariantToFloat, ReadsTextsWithAnyDecimalMarkAndNoBlanks) {
         EXPECT_DOUBLE_EQ(c.expected, VariantToFloat(c.v)) << c.v.toString().toStdString();
 }
 
+TEST(ParseTypedNumber, TakesOnlyANumberInThePolishFormat) {
+    struct Case {
+        QString text;
+        std::optional<double> expected;  // nullopt: refused
+    };
+    const Case cases[] = {
+        // empty and blank read as 0
+        {"", 0.0},
+        {"   ", 0.0},
+        // plain, comma decimals, blanks around
+        {"12", 12.0},
+        {"12,5", 12.5},
+        {" 3,6600 ", 3.66},
+        {",5", 0.5},
+        {"12,", 12.0},
+        {"0", 0.0},
+        // grouping by single blanks or no-break spaces, groups of three after the first
+        {"1 234,56", 1234.56},
+        {"1" + NB + "234" + NB + "567,1", 1234567.1},
+        {"12 345", 12345.0},
+        {"12 34", std::nullopt},
+        {"1234 567", std::nullopt},
+        {"1  234", std::nullopt},
+        {"1 234 ,5", std::nullopt},
+        {"1 2345", std::nullopt},
+        // negatives
+        {"-0,75", -0.75},
+        {"-1 000", -1000.0},
+        {"-0", 0.0},
+        {"-", std::nullopt},
+        {"- 5", std::nullopt},
+        {"--5", std::nullopt},
+        {"+5", std::nullopt},
+        {"5-", std::nullopt},
+        // the dot as the decimal mark, unless it could be a thousands mark
+        {"12.5", 12.5},
+        {"4.1234", 4.1234},
+        {"0.500", 0.5},
+        {"1234.567", 1234.567},
+        {"1.000", std::nullopt},
+        {"12.500", std::nullopt},
+        {"1.234,56", std::nullopt},
+        {"1,234.56", std::nullopt},
+        // garbage
+        {"abc", std::nullopt},
+        {"9x,5", std::nullopt},
+        {"12a", std::nullopt},
+        {"5%", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"1e3", std::nullopt},
+        {"12`5", std::nullopt},
+        {",", std::nullopt},
+        {"\u0661\u0662", std::nullopt},  // digits of another script
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> got = ParseTypedNumber(c.text);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.text.toStdString();
+        if (got) EXPECT_DOUBLE_EQ(*got, *c.expected) << c.text.toStdString();
+    }
+    // Every display text the program writes reads back.
+    for (double v : {0.0, 1234.5, -98765.4321, 0.005})
+        for (const QString& t : {FormatAmount(v), FormatGrouped4(v), FormatQuantity(v),
+                                 FormatGrouped0(v), FormatFixedDisplay(v)})
+            EXPECT_TRUE(ParseTypedNumber(t).has_value()) << t.toStdString();
+    // Whole numbers.
+    EXPECT_EQ(ParseTypedWhole("1 000"), std::optional<qint64>(1000));
+    EXPECT_EQ(ParseTypedWhole("14,00"), std::optional<qint64>(14));
+    EXPECT_EQ(ParseTypedWhole(""), std::optional<qint64>(0));
+    EXPECT_FALSE(ParseTypedWhole("14,5").has_value());
+    EXPECT_FALSE(ParseTypedWhole("x").has_value());
+}
+
+TEST(ToHomeCurrency, CountsTheUnitsTheRateIsQuotedFor) {
+    // 10 000 HUF at 1,0366 and at 3,6600 per 100 forints; EUR per one unit; a rate of 0 is 1.
+    EXPECT_DOUBLE_EQ(RoundTo(2, ToHomeCurrency(10000, 1.0366, 100)), 103.66);
+    EXPECT_DOUBLE_EQ(RoundTo(2, ToHomeCurrency(10000, 3.66, 100)), 366.0);
+    EXPECT_DOUBLE_EQ(RoundTo(2, ToHomeCurrency(250, 4.3215, 1)), 1080.38);
+    EXPECT_DOUBLE_EQ(ToHomeCurrency(250, 4.3215, 0), ToHomeCurrency(250, 4.3215, 1));
+    EXPECT_DOUBLE_EQ(ToHomeCurrency(80, 0, 1), 80.0);
+    EXPECT_DOUBLE_EQ(RatePerUnit(2.7123, 100), 0.027123);
+}
+
 TEST(VariantToFloat, ReadsBackEveryDisplayText) {
     SettingsGuard guard;
     SalePriceDecimals = 4;

@@ -17,6 +17,7 @@
 #include "core/Globals.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
@@ -240,6 +241,35 @@ TEST_P(DictionaryScreensTest, VatRateDialogStoresOneDecimalAndTheLabelFollowsThe
     editor->AddVatRate(out);
     EXPECT_TRUE(out.isEmpty());
     EXPECT_EQ(Count("Pole = ?", {"SV"}), before);
+    // A number that is none ("9x,5" pasted, so the label follows it): the number hint, nothing
+    // written.
+    for (const QString& bad : {"9x,5", "5%", "1,2,"}) {
+        TestUi().Reset();
+        OnModal<TFsvAdd>("TFsvAdd", [&](TFsvAdd* d) {
+            d->Mproc->setText(bad);
+            Q_EMIT d->Mproc->textEdited(bad);
+            EXPECT_EQ(S(d->Enazw->text()), S(bad + "%"));
+            d->Bzap->click();
+            EXPECT_EQ(S(TestUi().LastHint()), NumberFieldHint);
+            EXPECT_EQ(TestUi().lastHintWidget, d->Mproc);
+            EXPECT_TRUE(d->isVisible());
+        });
+        out.clear();
+        editor->AddVatRate(out);
+        EXPECT_TRUE(out.isEmpty()) << S(bad);
+        EXPECT_EQ(Count("Pole = ?", {"SV"}), before) << S(bad);
+    }
+    // A label is stored as typed.
+    OnModal<TFsvAdd>("TFsvAdd", [&](TFsvAdd* d) {
+        Type(d->Mproc, "0");
+        d->Enazw->setText("zw. art. 43 \"ust'1\"");
+        d->R[3]->setChecked(true);
+        d->Bzap->click();
+    });
+    out.clear();
+    editor->AddVatRate(out);
+    EXPECT_EQ(Count("Pole = ? AND Nazw = ?", {"SV", "zw. art. 43 \"ust'1\""}), 1);
+    TestUi().Reset();
 
     // A rate of class 7 from elsewhere is shown and saved as the reduced class.
     ASSERT_EQ(InsertRow("defs", {{"ID", "SV.7"}, {"Pole", "SV"}, {"Nazw", "3%"}, {"N1", 7},

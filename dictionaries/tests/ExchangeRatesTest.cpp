@@ -23,6 +23,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "core/tests/LocalServers.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -412,6 +413,84 @@ TEST_P(ExchangeRatesTest, ThePickerHandsBackTheChosenRate) {
     EXPECT_TRUE(wal->ChosenTableNumber.isEmpty());
 }
 
+// HUF and JPY are quoted for 100 units. The firm keeps HUF "za 100" and JPY "za 1" (a mistake):
+// the download stores HUF, leaves JPY out with one notice, and the picker hands back HUF's units
+// with its rate, so that 10 000 HUF come to 103,66 PLN.
+TEST_P(ExchangeRatesTest, ARateCountsForTheUnitsItIsQuotedFor) {
+    for (const auto& [id, code, units] : {std::tuple{"SW.HUF", "HUF", 100}, {"SW.JPY", "JPY", 1}})
+        ASSERT_EQ(InsertRow("defs", {{"ID", id},
+                                     {"Pole", "SW"},
+                                     {"Nazw", code},
+                                     {"Nazw2", code},
+                                     {"N1", units},
+                                     {"Pole2", "N"},
+                                     {"Akt", "T"},
+                                     {"Anul", "N"},
+                                     {"Wers", 0}}),
+                  1);
+    ASSERT_TRUE(session.LoadSettings());
+    const QByteArray table =
+        "<?xml version=\"1.0\"?><tabela_kursow><numer_tabeli>004/A/NBP/2024</numer_tabeli>"
+        "<data_publikacji>2024-01-05</data_publikacji>"
+        "<pozycja><przelicznik>100</przelicznik><kod_waluty>HUF</kod_waluty>"
+        "<kurs_sredni>1,0366</kurs_sredni></pozycja>"
+        "<pozycja><przelicznik>100</przelicznik><kod_waluty>JPY</kod_waluty>"
+        "<kurs_sredni>2,7123</kurs_sredni></pozycja>"
+        "<pozycja><przelicznik>1</przelicznik><kod_waluty>EUR</kod_waluty>"
+        "<kurs_sredni>4,3215</kurs_sredni></pozycja>"
+        "</tabela_kursow>";
+    test::LocalHttpServer server([&](const test::HttpRequest& r) {
+        test::HttpReply reply;
+        reply.body = r.target == "/kursy/xml/dir.txt" ? QByteArray("a004z240105\n") : table;
+        return reply;
+    });
+    LMDIni().WriteString("PARAM", "KURSYNBP", server.Url(""));
+    TFwal* wal = EnsureFwal();
+    wal->DownloadOptions.timeoutMs = 5000;
+    wal->show();
+    wal->R3->setChecked(true);
+    wal->DTod->setDate(QDate(2024, 1, 5));
+    wal->Bwczyt->click();
+    LMDIni().DeleteKey("PARAM", "KURSYNBP");
+    ASSERT_EQ(TestUi().notices.size(), 2);
+    EXPECT_EQ(S(TestUi().notices[0]), S(UnitMismatchNotice(
+                                          {"JPY: bank podaje kurs za 100, w kartotece walut "
+                                           "„za ile” 1"})));
+    EXPECT_EQ(S(TestUi().notices[1]), "Zakończono wczytywanie");
+    EXPECT_DOUBLE_EQ(RowOf("HUF", "20240105").ks, 1.0366);
+    EXPECT_DOUBLE_EQ(RowOf("EUR", "20240105").ks, 4.3215);
+    EXPECT_EQ(RowOf("JPY", "20240105").count, 0);
+
+    TestUi().modalHandlers["TFwal"] = [&](QDialog*) {
+        wal->LVk->Click("W", 0);
+        return wal->result();
+    };
+    for (const auto& [code, units, home] : {std::tuple{"HUF", 100, 103.66}, {"EUR", 1, 43215.0}}) {
+        wal->RequestedCurrency = code;
+        ASSERT_EQ(ShowModal(wal), mrOk) << code;
+        EXPECT_EQ(wal->ChosenUnits, units) << code;
+        EXPECT_EQ(Field(wal, "ChosenUnits").toInt(), units) << code;
+        EXPECT_DOUBLE_EQ(RoundTo(2, ToHomeCurrency(10000, VariantToFloat(wal->ChosenRate),
+                                                   wal->ChosenUnits)),
+                         home)
+            << code;
+    }
+
+    // A przelicznik that is no whole number above 0 refuses the table.
+    for (const char* bad : {"0", "sto", "-100", "1,5"}) {
+        RateTable t;
+        QString error;
+        const QByteArray xml = QByteArray("<t><numer_tabeli>1</numer_tabeli>"
+                                          "<data_publikacji>2024-01-05</data_publikacji>"
+                                          "<pozycja><przelicznik>") +
+                               bad +
+                               "</przelicznik><kod_waluty>HUF</kod_waluty>"
+                               "<kurs_sredni>1,0366</kurs_sredni></pozycja></t>";
+        EXPECT_FALSE(ParseRateTable(xml, 'a', &t, &error)) << bad;
+        EXPECT_EQ(S(error), "niewłaściwy przelicznik waluty HUF");
+    }
+}
+
 TEST_P(ExchangeRatesTest, CurrencyPanelKeepsOneDefaultAndDeletingKeepsTheRates) {
     AddRate("K.1", "USD", "20240105", 4, 3.9, 4.1);
     TFwal* wal = EnsureFwal();
@@ -474,6 +553,14 @@ TEST_P(ExchangeRatesTest, RatesByHandUpdateTheDaysRowAndKeepItsBuyRate) {
     EXPECT_EQ(wal->DT->date(), QDate(2024, 1, 2));
     EXPECT_EQ(S(wal->Ek->text()), "4,3480");
     EXPECT_EQ(S(wal->Etc->text()), "001/C/NBP/2024");
+    // A rate that is no number: the hint at it, the row as it was.
+    wal->Ek->setText("4,5");
+    wal->Eksp->setText("4,6 zł");
+    wal->BzapKU->click();
+    EXPECT_EQ(TestUi().hints, QStringList{NumberFieldHint});
+    EXPECT_EQ(TestUi().lastHintWidget, wal->Eksp);
+    EXPECT_TRUE(wal->PK->isVisibleTo(wal));
+    EXPECT_DOUBLE_EQ(RowOf("EUR", "20240102").ks, 4.348);
     wal->Ek->setText("4,51236");
     wal->Eksp->setText("4,6");
     wal->Et->setText("ręczny 'A'");

@@ -18,6 +18,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
@@ -185,12 +186,22 @@ TEST_P(InterestScreensTest, CalculatorByHandAndOverAClientsDocuments) {
     EXPECT_EQ(S(calc->Edni->text()), "30");
     calc->BliczClick();
     EXPECT_EQ(S(calc->STo->text()), "10,11");
+    // An amount that is no number: the hint at the amount, the result stays.
+    for (const char* bad : {"tysiąc", "1.000", "10 00"}) {
+        TestUi().Reset();
+        calc->Ekw->setText(bad);
+        calc->BliczClick();
+        EXPECT_EQ(TestUi().hints, QStringList{NumberFieldHint}) << bad;
+        EXPECT_EQ(TestUi().lastHintWidget, calc->Ekw);
+        EXPECT_EQ(S(calc->STo->text()), "10,11");
+    }
+    TestUi().Reset();
 
     // Documents: one in euro at 4.5, one with no rate, one paid before its due date, one
-    // pro forma (not listed), one of another client.
+    // pro forma (not listed), one of another client, one in forints at 1.0366 per 100.
     struct Doc {
         QString id, alias, typ, nr, issued, due, paid;
-        double value, paidAmount, rate;
+        double value, paidAmount, rate, units = 1;
     };
     const QList<Doc> docs = {
         {"F1", "ALFA", "VAT", "FV/1", "20081101", "20081201", "20081231", 1000, 0, 0},
@@ -198,6 +209,7 @@ TEST_P(InterestScreensTest, CalculatorByHandAndOverAClientsDocuments) {
         {"F3", "ALFA", "VAT", "FV/3", "20081103", "20081220", "20081210", 500, 500, 1},
         {"F4", "ALFA", "PRO", "PRO/1", "20081104", "20081201", "", 900, 0, 1},
         {"F5", "BETA", "VAT", "FV/5", "20081105", "20081201", "", 900, 0, 1},
+        {"F6", "ALFA", "VAT", "FV/6", "20081106", "20081201", "20081231", 10000, 0, 1.0366, 100},
     };
     for (const Doc& d : docs)
         ASSERT_EQ(InsertRow("faktury", {{"ID", d.id},
@@ -210,6 +222,7 @@ TEST_P(InterestScreensTest, CalculatorByHandAndOverAClientsDocuments) {
                                         {"Wart", d.value},
                                         {"Zap", d.paidAmount},
                                         {"Kurs", d.rate},
+                                        {"przel", d.units},
                                         {"Anul", "N"}}),
                   1)
             << S(LastExecError);
@@ -227,7 +240,7 @@ TEST_P(InterestScreensTest, CalculatorByHandAndOverAClientsDocuments) {
     EXPECT_EQ(S(calc->CBkl->itemText(0)), "ALFA");
     calc->CBkl->setCurrentIndex(0);
     calc->BdokClick();
-    ASSERT_EQ(calc->SG->rowCount(), 3);
+    ASSERT_EQ(calc->SG->rowCount(), 4);
     EXPECT_EQ(S(calc->SG->Cell(0, 0)), "FV/1");
     EXPECT_EQ(S(calc->SG->Cell(0, 1)), "01 lis 2008");
     EXPECT_EQ(calc->SG->Cell(0, 2), QString("1") + ThousandsSeparator + "000,00");
@@ -238,7 +251,9 @@ TEST_P(InterestScreensTest, CalculatorByHandAndOverAClientsDocuments) {
     EXPECT_EQ(S(calc->SG->Cell(1, 7)), "9,10");    // the whole value, 900 x 10.11 / 1000
     EXPECT_EQ(S(calc->SG->Cell(2, 6)), "10");      // paid 10 days before the due date
     EXPECT_EQ(S(calc->SG->Cell(2, 7)), "0,00");
-    EXPECT_EQ(S(calc->STo->text()), "19,21");
+    EXPECT_EQ(S(calc->SG->Cell(3, 2)), "103,66");  // 10 000 HUF x 1.0366 / 100
+    EXPECT_EQ(S(calc->SG->Cell(3, 7)), "1,05");
+    EXPECT_EQ(S(calc->STo->text()), "20,26");
 
     // A client without documents.
     TestUi().Reset();

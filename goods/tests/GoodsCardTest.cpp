@@ -20,6 +20,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -431,6 +432,10 @@ TEST_P(GoodsCardTest, ANewCardKeepsThePreviousChoicesAndCopiesGoToOtherWarehouse
                   EXPECT_TRUE(c->Enazw->toPlainText().isEmpty());
                   EXPECT_EQ(S(c->Ec->text()), "0,00");
                   EXPECT_EQ(S(c->En[0]->text()), "0,00");
+                  // The percentages and profit of the first card's prices do not come over.
+                  EXPECT_EQ(S(c->Ena[0]->text()), "0,00");
+                  EXPECT_EQ(S(c->Em[0]->text()), "0,00");
+                  EXPECT_EQ(S(c->Ez[0]->text()), "0,00");
                   EXPECT_TRUE(c->SubstituteGroupID.isEmpty());
               }),
               0);
@@ -458,6 +463,38 @@ TEST_P(GoodsCardTest, ANewCardKeepsThePreviousChoicesAndCopiesGoToOtherWarehouse
     Setting("AUTON", "T", "4");
     Open("N", "", [&](TFtowarAdd* c) { EXPECT_EQ(S(c->Ekod->text()), "0042"); });
     Open("K", first, [&](TFtowarAdd* c) { EXPECT_EQ(S(c->Ekod->text()), "0042"); });
+}
+
+TEST_P(GoodsCardTest, APriceThatIsNoNumberShowsItsHintAndNothingIsWritten) {
+    // Letters in "Hurtowa netto" and in the other number fields.
+    const std::pair<std::function<QLineEdit*(TFtowarAdd*)>, QString> bad[] = {
+        {[](TFtowarAdd* c) { return c->En[2]; }, "abc"},
+        {[](TFtowarAdd* c) { return c->Ec; }, "12,3,4"},
+        {[](TFtowarAdd* c) { return c->Ena[1]; }, "25%"},
+        {[](TFtowarAdd* c) { return c->Ewaga; }, "1.500"},
+        {[](TFtowarAdd* c) { return c->Emin; }, "pięć"},
+    };
+    for (const auto& [field, text] : bad) {
+        TestUi().Reset();
+        EXPECT_EQ(Open("N", "", [&](TFtowarAdd* c) {
+                      Basics(c, "B-1", "Bez ceny");
+                      field(c)->setText(text);
+                      c->BzapClick();
+                      EXPECT_EQ(TestUi().hints, QStringList{NumberFieldHint});
+                      EXPECT_EQ(TestUi().lastHintWidget, field(c));
+                  }),
+                  0)
+            << S(text);
+        EXPECT_EQ(Count("towary", "1=1"), 0) << S(text);
+    }
+    EXPECT_EQ(Open("N", "", [&](TFtowarAdd* c) {
+                  Basics(c, "B-1", "Z ceną");
+                  c->Emin->setText("0");  // the minimum stays from the card before
+                  c->En[2]->setText("1 234,50");
+                  c->BzapClick();
+              }),
+              1);
+    EXPECT_EQ(Count("towary", "CN3=1234.5"), 1);
 }
 
 TEST_P(GoodsCardTest, TheSaveWritesOnlyTheCountersTheUserChanged) {

@@ -15,6 +15,7 @@
 #include "core/Dates.h"
 #include "core/Texts.h"
 #include "core/forms/EntryDialog.h"
+#include "core/forms/NumberField.h"
 #include "goods/GoodsPictures.h"
 #include "goods/TFtowarAddN.h"
 #include "goods/tests/GoodsListFixture.h"
@@ -153,6 +154,19 @@ TEST_P(SimpleCardTest, ANewCardTakesTheDefaultMarkupOrKeepsThePreviousMargins) {
     EXPECT_EQ(card->Em[0]->text(), "50,00");
     Type(card->Ec, "10");
     EXPECT_EQ(card->En[0]->text(), "20,00");
+    // Without a mode the percentages and profits of a loaded card do not come over.
+    AddGoods({.id = "T1", .kod = "A1", .nazw = "Młotek", .cz = 10, .cn1 = 20, .cb1 = 24.6});
+    card->CBlma->setChecked(false);
+    Open("E", "T1");
+    card->CBlma->setChecked(false);
+    card->RecalcPercentages();
+    EXPECT_EQ(card->Em[0]->text(), "50,00");
+    EXPECT_EQ(card->Ena[0]->text(), "100,00");
+    EXPECT_EQ(card->Ez[0]->text(), "10,00");
+    Open("N");
+    for (int k = 0; k < 4; ++k)
+        for (QLineEdit* e : {card->En[k], card->Ena[k], card->Em[k], card->Ez[k]})
+            EXPECT_EQ(e->text(), "0,00") << S(e->objectName());
     // A default markup ticks "Licz z narzutu" and fills levels 1-3.
     SetMarkup(25);
     Open("N");
@@ -232,6 +246,47 @@ TEST_P(SimpleCardTest, SaveChecksWritesTheRowAndKeepsTheOtherCounters) {
     EXPECT_EQ(TestUi().notices, QStringList{"Towar z kodem 0001 jest już w kartotece"});
     EXPECT_FALSE(card->Saved);
     EXPECT_EQ(Count("towary"), 1);
+}
+
+TEST_P(SimpleCardTest, ANumberFieldThatIsNoNumberShowsItsHintAndNothingIsWritten) {
+    Open("N");
+    card->Enazw->setPlainText("Wkręt");
+    SetComboText(card->CBsv, "23%");
+    card->CBjm->setCurrentIndex(0);
+    const std::pair<QLineEdit*, QString> bad[] = {
+        {card->En[2], "dwanaście"}, {card->Ec, "9x,5"}, {card->Eb[3], "1.000"},
+        {card->EwagaB, "2 kg"}};
+    for (const auto& [field, text] : bad) {
+        const QString kept = field->text();
+        field->setText(text);
+        TestUi().Reset();
+        card->BzapClick();
+        EXPECT_EQ(TestUi().hints, QStringList{NumberFieldHint}) << S(field->objectName());
+        EXPECT_EQ(TestUi().lastHintWidget, field) << S(field->objectName());
+        EXPECT_FALSE(card->Saved);
+        EXPECT_EQ(Count("towary"), 0);
+        field->setText(kept);
+    }
+    card->En[2]->setText("1 234,50");
+    card->BzapClick();
+    ASSERT_TRUE(card->Saved) << S(TestUi().LastNotice());
+    EXPECT_EQ(Str("SELECT CN3 FROM " + Tab("towary") + " WHERE ID=?", {card->RecordID}).toDouble(),
+              1234.5);
+}
+
+TEST_P(SimpleCardTest, TextsAreStoredAsTypedAndAnApostropheIsNoCodeChange) {
+    AddGoods({.id = "T1", .kod = "O'NEIL-1", .nazw = "Wkręt 5\" \"Mocny\""});
+    Open("E", "T1");
+    EXPECT_EQ(card->Ekod->text(), "O'NEIL-1");
+    card->Ekat->setText("kat. 'A'");
+    TestUi().Reset();
+    card->BzapClick();
+    ASSERT_TRUE(card->Saved) << S(TestUi().LastNotice());
+    EXPECT_TRUE(TestUi().questions.isEmpty());
+    EXPECT_EQ(Str("SELECT Kod FROM " + Tab("towary") + " WHERE ID=?", {"T1"}), "O'NEIL-1");
+    EXPECT_EQ(Str("SELECT Nazw FROM " + Tab("towary") + " WHERE ID=?", {"T1"}),
+              "Wkręt 5\" \"Mocny\"");
+    EXPECT_EQ(Str("SELECT Kat FROM " + Tab("towary") + " WHERE ID=?", {"T1"}), "kat. 'A'");
 }
 
 TEST_P(SimpleCardTest, CodeChangeRenamesEverywhereOrNothing) {

@@ -212,7 +212,7 @@ TEST_P(FirmsTest, SecondFirmGetsItsOwnPrefixTablesAndData) {
     OnModal<TFfirmyAdd>("TFfirmyAdd", [](TFfirmyAdd* e) {
         FillFirm(e, "AB");
         e->Eba->setText("PKO BP");
-        e->Ebanr->setText("12 1020 1234 0000 1234 5678 9012");
+        e->Ebanr->setText("98 1020 1234 0000 1234 5678 9012");
         e->Eswift->setText("bpkopl");
         e->BzapClick();
         EXPECT_TRUE(e->Saved) << S(TestUi().log.join(" | "));
@@ -260,6 +260,45 @@ TEST_P(FirmsTest, SecondFirmGetsItsOwnPrefixTablesAndData) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + prefix + "defs WHERE Nazw2 = ?", {"PKO Bank Polski"}),
               1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("klienci")), 1);
+
+    // A mistyped account is refused at its field; the corrected one, new or already known, becomes
+    // the only default account.
+    const QString first = "98 1020 1234 0000 1234 5678 9012";
+    const QString second = "61 1090 1014 0000 0712 1981 2874";
+    struct Account {
+        QString number;
+        bool saved;
+        QString defaultAccount;
+        int accounts;
+    };
+    const Account accounts[] = {{"12 1020 1234 0000 1234 5678 9012", false, first, 1},
+                                {"PL61 1090 1014 0000 0712 1981 2875", false, first, 1},
+                                {second, true, second, 2},
+                                {first, true, first, 2}};
+    for (const Account& a : accounts) {
+        SCOPED_TRACE(S(a.number));
+        TestUi().Reset();
+        OnModal<TFfirmyAdd>("TFfirmyAdd", [&](TFfirmyAdd* e) {
+            e->Ebanr->setText(a.number);
+            e->BzapClick();
+            EXPECT_EQ(e->Saved, a.saved);
+            if (!a.saved) {
+                EXPECT_EQ(TestUi().hints, QStringList{"Podano nieprawidłowy numer konta"});
+                EXPECT_EQ(TestUi().lastHintWidget, e->Ebanr);
+            }
+        });
+        list->APoperacjeAnchorClick("EDY");
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM " + prefix + "defs WHERE Pole = ?", {"KB"}),
+                  a.accounts);
+        EXPECT_EQ(S(QueryValue("SELECT Nazw FROM " + prefix + "defs WHERE Pole = ? AND Pole2 = ?",
+                               {"KB", "T"})
+                        .toString()),
+                  S(a.defaultAccount));
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM " + prefix + "defs WHERE Pole = ? AND Pole2 = ?",
+                        {"KB", "T"}),
+                  1);
+    }
+    EXPECT_EQ(S(DefaultBankAccount), S(first));
 
     // A short name that is taken, or that makes no table prefix, is refused; nothing changes.
     struct Refusal {
