@@ -81,7 +81,8 @@ TConnectionKeys ReadConnectionKeys(const TIni& ini);
 // Writes every key; the passwords in their stored form. Answers false when a password could not
 // be stored (nothing is then written in the clear).
 bool WriteConnectionKeys(TIni& ini, const TConnectionKeys& keys);
-// A password key that an older file holds in the clear is rewritten in the stored form.
+// A password key that an older file holds in the clear is rewritten in the stored form, and the
+// settings file and the embedded database files are made readable by their owner alone.
 void ProtectPlainPasswords(TIni& ini);
 
 // The embedded database file: "trovela.db" in the data folder, or the file PLIKBAZY names.
