@@ -734,7 +734,9 @@ void TFfaktAddL::BkonClick() {
                           now[i].CB != opened_.doc.lines[i].CB || now[i].Kod != opened_.doc.lines[i].Kod;
         }
         if (changed && AskYesNo("Czy wyjść bez zapisu ?") != mrYes) return;
-        if (!Draft.Discard()) {
+        if (!isNew && !changed) {
+            Draft.Finish();  // a saved document left as it was: nothing to undo
+        } else if (!Draft.Discard()) {
             ShowNotice(LastExecError);
             return;
         }

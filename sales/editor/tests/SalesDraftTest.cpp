@@ -3,6 +3,8 @@
 // delete and discard); drafts of two editors of the same user; the undo of a saved document.
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -342,7 +344,99 @@ TEST_P(SalesDbTest, CancellingTheChangeOfASavedDocumentRestoresItAsAWhole) {
     EXPECT_EQ(S(back.header.NrR), S(original.header.NrR));
 }
 
+// Every step of the draft is one transaction: a statement refused anywhere in it (made to fail by
+// a trigger) leaves the rows and the stock exactly as they were.
+// The failures are made by SQLite triggers.
+class SalesDbFailureTest : public SalesDbTest {};
+
+TEST_P(SalesDbFailureTest, AFailedStatementAnywhereChangesNothing) {
+    const QStringList failing = {
+        "BEFORE INSERT ON firmaspec", "BEFORE UPDATE ON firmaspec", "BEFORE DELETE ON firmaspec",
+        "BEFORE UPDATE ON firmatowary", "BEFORE UPDATE ON firmafaktury",
+        "BEFORE DELETE ON firmafaktury"};
+    const QStringList operations = {"add", "change", "delete", "discard new", "discard saved"};
+    auto snapshot = [&] {
+        QString out;
+        for (const char* sql :
+             {"SELECT ID, Kod, il, Akt, Anul FROM firmaspec ORDER BY ID",
+              "SELECT Kod, STAN, RO FROM firmatowary ORDER BY Kod",
+              "SELECT ID, Akt, Anul, Wart, N2 FROM firmafaktury ORDER BY ID"}) {
+            TDataSet ds;
+            EXPECT_TRUE(OpenQuery(ds, sql)) << S(LastExecError);
+            for (; !ds.Eof(); ds.Next())
+                for (int i = 0; i < ds.FieldCount(); ++i) out += ds.Field(i).toString() + "|";
+            out += "\n";
+        }
+        return out;
+    };
+    QSet<QString> refused;
+    for (const QString& op : operations) {
+        for (const QString& when : failing) {
+            for (const char* t : {"spec", "towary", "faktury"})
+                ASSERT_EQ(ExecSql("DELETE FROM " + Tab(t)), 1);
+            AddCard("A", 10);
+            AddCard("B", 10);
+            // A saved document changed in this editor, and a new draft with one line.
+            AddHeader("faktury", "DOC", "VAT", "FV", 3, "2024", "03");
+            TSalesDraft saved;
+            saved.Begin("DOC", "VAT", true);
+            TSalesLine a = Line("A", 2), b = Line("B", 1);
+            ASSERT_TRUE(saved.AddLine(a));
+            ASSERT_TRUE(saved.AddLine(b));
+            ASSERT_EQ(UpdateRows("spec", {{"Akt", QString("N")}}, "IDf = ?", {"DOC"}), 1);
+            TSalesDocument original;
+            ASSERT_TRUE(LoadSalesDocument("DOC", "VAT", original));
+            saved.Begin("DOC", "VAT", true);
+            saved.KeepOriginal(original);
+            TSalesLine changed = original.lines[0];
+            changed.il = 4;
+            ASSERT_TRUE(saved.ChangeLine(changed));
+            ASSERT_TRUE(saved.DeleteLine(original.lines[1].ID));
+            TSalesLine c = Line("B", 3);
+            ASSERT_TRUE(saved.AddLine(c));
+            TSalesHeader h;
+            h.ID = "NEW";
+            h.Typ = "VAT";
+            ASSERT_TRUE(WriteDraftHeader("faktury", h, true, true));
+            TSalesDraft fresh;
+            fresh.Begin("NEW", "VAT", false);
+            TSalesLine d = Line("A", 1);
+            ASSERT_TRUE(fresh.AddLine(d));
+
+            ASSERT_EQ(ExecSql("CREATE TRIGGER fail_it " + when +
+                              " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                      1)
+                << S(LastExecError);
+            const QString before = snapshot();
+            bool ok = true;
+            if (op == "add") {
+                TSalesLine e = Line("B", 1);
+                ok = fresh.AddLine(e);
+            } else if (op == "change") {
+                d.il = 5;
+                d.Kod = "B";
+                ok = fresh.ChangeLine(d);
+            } else if (op == "delete") {
+                ok = fresh.DeleteLine(d.ID);
+            } else if (op == "discard new") {
+                ok = fresh.Discard();
+            } else {
+                ok = saved.Discard();
+            }
+            if (!ok) {
+                refused << op;
+                EXPECT_EQ(S(snapshot()), S(before)) << S(op) << " / " << S(when);
+            }
+            ASSERT_EQ(ExecSql("DROP TRIGGER fail_it"), 1);
+        }
+    }
+    // Each operation met a refusal at every statement kind it runs.
+    EXPECT_EQ(refused.size(), operations.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SalesDbTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, SalesDbFailureTest, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela
