@@ -398,6 +398,24 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
     EXPECT_EQ(S(TestUi().questions.value(0)), "Czy wyjść bez zapisu ?");
     EXPECT_EQ(Stan("A"), 10);
     EXPECT_EQ(Count("spec", "Akt = ?", {"$"}), 0);
+
+    // The dispatcher's code of a kind opens the editor for a new document of that kind.
+    QString argument;
+    MainWindowHooks hooks;
+    CommandContext ctx{argument, hooks};
+    TestUi().notices.clear();
+    TestUi().modalsShown.clear();
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        EXPECT_EQ(S(ed->DocKind), "PRO");
+        EXPECT_EQ(S(ed->ShownMode), "N");
+        EXPECT_EQ(S(ed->L1->text()), "Faktura Pro-Forma");
+        EXPECT_FALSE(ed->CBprotp->isHidden());
+        ed->Bkon->click();
+        return ed->result();
+    };
+    DispatchCommand(ctx, "PRO");
+    EXPECT_EQ(TestUi().modalsShown, QStringList{"TFfaktAddL"});
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
