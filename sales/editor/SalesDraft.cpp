@@ -8,8 +8,7 @@
 
 namespace trovela {
 
-DocumentNumber ProposeSalesNumber(const QString& kind, const QString& rej,
-                                  const QDate& issueDate) {
+DocumentNumber ProposeSalesNumber(const QString& kind, const QString& rej, const QDate& issueDate) {
     SessionRunner run;
     return ComputeNextNumber(run, SalesHeaderTable(kind), rej, issueDate, "SP");
 }
@@ -54,9 +53,9 @@ bool TSalesDraft::AddLine(TSalesLine& line, bool takeStock) {
         return false;
     }
     // The next position after every line of the document, whoever wrote it.
-    const QVariant top = QueryValue("SELECT MAX(Poz) FROM " + Tab("spec") +
-                                        " WHERE IDf = ? OR IDpar = ? OR IDwz = ?",
-                                    {docId_, docId_, docId_});
+    const QVariant top = QueryValue(
+        "SELECT MAX(Poz) FROM " + Tab("spec") + " WHERE IDf = ? OR IDpar = ? OR IDwz = ?",
+        {docId_, docId_, docId_});
     if (!top.isValid()) return false;  // MAX answers one row: invalid means the query failed
     lastPoz_ = std::max(lastPoz_, int(top.toLongLong())) + 1;
     line.ID = NewRecordId("S");
@@ -135,12 +134,12 @@ bool TSalesDraft::Discard() {
     QList<TSalesLine> drafts;
     {
         TDataSet ds;
-        if (!OpenQuery(ds,
-                       "SELECT * FROM " + Tab("spec") +
-                           " WHERE (IDf = ? OR IDf = ? OR IDf = ? OR IDpar = ?) AND Akt = ? AND "
-                           "UZ = ?",
-                       {docId_, "$" + docId_, "$K" + docId_, docId_, QString("$"),
-                        CurrentUserAlias}))
+        if (!OpenQuery(
+                ds,
+                "SELECT * FROM " + Tab("spec") +
+                    " WHERE (IDf = ? OR IDf = ? OR IDf = ? OR IDpar = ?) AND Akt = ? AND "
+                    "UZ = ?",
+                {docId_, "$" + docId_, "$K" + docId_, docId_, QString("$"), CurrentUserAlias}))
             return false;
         for (; !ds.Eof(); ds.Next()) drafts << SalesLineFromRow(ds);
     }

@@ -11,9 +11,9 @@ namespace trovela {
 TSalesLineModel::TSalesLineModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 const QStringList& TSalesLineModel::HeaderTexts() {
-    static const QStringList texts = {"Poz",          "Kod / Nazwa", "Ilość",   "JM",
-                                      "Cena netto",   "Cena brutto", "Wartość brutto",
-                                      "Rabat%",       "VAT%",        "AKCJA"};
+    static const QStringList texts = {"Poz",        "Kod / Nazwa", "Ilość",          "JM",
+                                      "Cena netto", "Cena brutto", "Wartość brutto", "Rabat%",
+                                      "VAT%",       "AKCJA"};
     return texts;
 }
 
@@ -70,46 +70,79 @@ QString TSalesLineModel::CellText(int row, int column) const {
     const TSalesLine& l = lines_[row];
     const bool livestock = l.dwaz.startsWith('$');
     switch (column) {
-        case ColPoz: return QString::number(row + 1);
+        case ColPoz:
+            return QString::number(row + 1);
         case ColName: {
             QString s;
             if (!l.Kod.isEmpty())
                 s = l.Kod + (l.sn.isEmpty() ? QString() : "        (S/N " + l.sn + " )") + "\n";
             return s + FirstLine(l.Nazw);
         }
-        case ColQuantity: return FormatQuantity(l.il);
-        case ColUnit: return l.JM;
-        case ColNet: return FormatSalePrice(l.CN);
-        case ColGross: return FormatSalePrice(l.CB);
-        case ColValue: return FormatAmount(LineValue(l, basis_));
-        case ColDiscount: return FormatAmount(l.PrRab);
-        case ColVatLabel: return l.NVat;
+        case ColQuantity:
+            return FormatQuantity(l.il);
+        case ColUnit:
+            return l.JM;
+        case ColNet:
+            return FormatSalePrice(l.CN);
+        case ColGross:
+            return FormatSalePrice(l.CB);
+        case ColValue:
+            return FormatAmount(LineValue(l, basis_));
+        case ColDiscount:
+            return FormatAmount(l.PrRab);
+        case ColVatLabel:
+            return l.NVat;
         case ColActions:
-            return mode_ == "NK" && l.il < 0 ? QString("Zmień  Usuń  Rozl") : QString("Zmień  Usuń");
-        case ColVatRate: return FormatGrouped1(l.Vat);
-        case ColVatClass: return QString::number(l.stVAT);
-        case ColPriceLevel: return {};
-        case ColPurchase: return FormatPurchasePrice(l.Cz);
-        case ColListPrice: return FormatSalePrice(l.Cena);
-        case ColPkw: return l.PKW;
-        case ColKat: return l.Kat;
-        case ColKind: return l.TU;
-        case ColLineId: return l.ID;
-        case ColWeight: return FormatQuantity(l.Waga);
-        case ColGrossWeight: return l.Op1;
-        case ColSpare: return l.Wa1;
-        case ColStockMark: return l.Op2;
-        case ColLocation: return l.Wa2;
-        case ColWarehouse: return l.Mag.isEmpty() ? QString("1") : l.Mag;
-        case ColCode: return l.Kod;
-        case ColFullName: return l.Nazw;
-        case ColGroup: return l.Gr;
-        case ColAlias: return l.Alias;
-        case ColSerial: return livestock ? QString() : l.sn;
-        case ColExpiry: return livestock ? QString() : l.dwaz;
-        case ColLivestock: return livestock ? l.sn : QString();
-        case ColHeadCount: return livestock ? l.dwaz : QString();
-        default: return {};
+            return mode_ == "NK" && l.il < 0 ? QString("Zmień  Usuń  Rozl")
+                                             : QString("Zmień  Usuń");
+        case ColVatRate:
+            return FormatGrouped1(l.Vat);
+        case ColVatClass:
+            return QString::number(l.stVAT);
+        case ColPriceLevel:
+            return {};
+        case ColPurchase:
+            return FormatPurchasePrice(l.Cz);
+        case ColListPrice:
+            return FormatSalePrice(l.Cena);
+        case ColPkw:
+            return l.PKW;
+        case ColKat:
+            return l.Kat;
+        case ColKind:
+            return l.TU;
+        case ColLineId:
+            return l.ID;
+        case ColWeight:
+            return FormatQuantity(l.Waga);
+        case ColGrossWeight:
+            return l.Op1;
+        case ColSpare:
+            return l.Wa1;
+        case ColStockMark:
+            return l.Op2;
+        case ColLocation:
+            return l.Wa2;
+        case ColWarehouse:
+            return l.Mag.isEmpty() ? QString("1") : l.Mag;
+        case ColCode:
+            return l.Kod;
+        case ColFullName:
+            return l.Nazw;
+        case ColGroup:
+            return l.Gr;
+        case ColAlias:
+            return l.Alias;
+        case ColSerial:
+            return livestock ? QString() : l.sn;
+        case ColExpiry:
+            return livestock ? QString() : l.dwaz;
+        case ColLivestock:
+            return livestock ? l.sn : QString();
+        case ColHeadCount:
+            return livestock ? l.dwaz : QString();
+        default:
+            return {};
     }
 }
 
@@ -140,8 +173,7 @@ QVariant TSalesLineModel::data(const QModelIndex& index, int role) const {
             }
             if (c == ColActions)
                 return QString(" <CENTER><a href=\"E\">Zmień</a>    <a href=\"U\">Usuń</a>") +
-                       (mode_ == "NK" && l.il < 0 ? "  <a href=\"R\">Rozl</a>" : "") +
-                       "</CENTER>";
+                       (mode_ == "NK" && l.il < 0 ? "  <a href=\"R\">Rozl</a>" : "") + "</CENTER>";
             return CellText(index.row(), c);
         case Qt::TextAlignmentRole:
             if (c == ColQuantity || c == ColNet || c == ColGross || c == ColValue ||

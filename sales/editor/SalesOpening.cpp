@@ -27,7 +27,9 @@ TSalesKindRules SalesKindRules(const QString& kind, const QString& finalVariant,
                                const QString& exsv) {
     TSalesKindRules r;
     r.table = SalesHeaderTable(kind);
-    auto reg = [&](const char* k, const char* symbol) { r.registers << qMakePair(QString(k), QString(symbol)); };
+    auto reg = [&](const char* k, const char* symbol) {
+        r.registers << qMakePair(QString(k), QString(symbol));
+    };
     if (kind == "VAT") {
         r.title = "Faktura VAT";
         reg("VAT", "FV");
@@ -119,8 +121,7 @@ TRegisterChoice SalesRegisters(const QString& kind) {
     for (const DictionaryEntry& e : dane->LV) {
         // The register's kind list names the kind as a whole word: "RKO" is not "RK".
         if (e.Pole != "RF" || kind.isEmpty() ||
-            !e.Nazw2.split(QRegularExpression("[^A-Za-z0-9]+"), Qt::SkipEmptyParts)
-                 .contains(kind))
+            !e.Nazw2.split(QRegularExpression("[^A-Za-z0-9]+"), Qt::SkipEmptyParts).contains(kind))
             continue;
         if (!e.Nazw3.isEmpty() && e.Nazw3 != CurrentUserAlias) continue;
         c.symbols << e.Nazw + DocumentNumberSuffix;
@@ -138,8 +139,7 @@ QDate DueDate(const QString& kind, const QDate& issue, const QDate& sale, int da
     return (kind == "VRR" ? sale : issue).addDays(days);
 }
 
-bool WriteDocumentDraft(TSalesDocument& doc, const QString& openMode,
-                        const QString& finalVariant) {
+bool WriteDocumentDraft(TSalesDocument& doc, const QString& openMode, const QString& finalVariant) {
     TSalesHeader& h = doc.header;
     const TSalesTotals t = ComputeSalesTotals(doc.lines, h.NB, h.Typ, finalVariant, h.Kurs);
     ApplyTotalsToHeader(t, finalVariant, h);
@@ -335,8 +335,7 @@ TOpenedDocument OpenSalesDocument(const TOpenRequest& rq, TSalesDraft& draft) {
     }
     out.kind = kind;
     out.openMode = "N";
-    const QDate issue =
-        mode == "BUF" && rq.shownIssueDate.isValid() ? rq.shownIssueDate : rq.today;
+    const QDate issue = mode == "BUF" && rq.shownIssueDate.isValid() ? rq.shownIssueDate : rq.today;
     TOpenRequest newRq = rq;
     newRq.today = issue;
     PrepareNew(newRq, kind, out.rules, out);
@@ -363,8 +362,8 @@ TOpenedDocument OpenSalesDocument(const TOpenRequest& rq, TSalesDraft& draft) {
                 h.Zap = 0;
                 h.Dni = src.Dni;
             } else {
-                h.Zap = RoundTo(2, src.N0 + src.N1 + src.N2 + src.N3 + src.N4 + src.V1 + src.V2 +
-                                       src.V4);
+                h.Zap = RoundTo(
+                    2, src.N0 + src.N1 + src.N2 + src.N3 + src.N4 + src.V1 + src.V2 + src.V4);
                 h.Dni = 0;
             }
         }

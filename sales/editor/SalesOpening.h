@@ -27,14 +27,14 @@ struct TSalesKindRules {
     bool forcedGross = false;
     bool headerPageHidden = false;
     bool receiptPanel = false;
-    bool transferSwitchShown = true;  // CBprzel
+    bool transferSwitchShown = true;   // CBprzel
     bool proformaSwitchShown = false;  // CBprotp
     bool marginPage = false;
     bool farmerPage = false;
     bool wdt = false;
     bool hideVat = false;
-    QString entryVat;     // the quick-entry VAT preset
-    QString buyerAlias;   // "PARAGON" for a receipt
+    QString entryVat;    // the quick-entry VAT preset
+    QString buyerAlias;  // "PARAGON" for a receipt
     bool fiscalPrinter = false;
 };
 
@@ -74,18 +74,18 @@ struct TOpenRequest {
 };
 
 struct TOpenedDocument {
-    bool ok = false;       // false: the database refused (LastExecError)
-    bool found = true;     // false: the edited or source document does not exist
-    QString shownMode;     // the mode as the editor was opened
-    QString openMode;      // "N" after a conversion; "E" for a saved document
-    QString kind;          // the document's kind (the source's after a clone)
+    bool ok = false;    // false: the database refused (LastExecError)
+    bool found = true;  // false: the edited or source document does not exist
+    QString shownMode;  // the mode as the editor was opened
+    QString openMode;   // "N" after a conversion; "E" for a saved document
+    QString kind;       // the document's kind (the source's after a clone)
     TSalesKindRules rules;
     TRegisterChoice registers;
     bool numberEditable = true;  // false in mode "E"
     TSalesDocument doc;          // header and lines as the window shows them
     TDocFlags flags;
     TDocOptions options;
-    int draftsDiscarded = 0;     // the user's drafts left by an earlier run
+    int draftsDiscarded = 0;  // the user's drafts left by an earlier run
     bool draftWritten = false;
 };
 

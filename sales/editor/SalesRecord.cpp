@@ -279,12 +279,8 @@ bool LoadSalesDocument(const QString& id, const QString& kind, TSalesDocument& d
 // ---- writing -------------------------------------------------------------------------------
 
 Row SalesHeaderRow(const TSalesHeader& h, bool withNumber, bool withPaid) {
-    Row r{{"Typ", h.Typ},
-          {"IDk", h.IDk},
-          {"AlOdb", VariantToStr(h.AlOdb)},
-          {"Odb", h.Odb},
-          {"BankN", h.BankN},
-          {"Bank", h.Bank},
+    Row r{{"Typ", h.Typ},    {"IDk", h.IDk},     {"AlOdb", VariantToStr(h.AlOdb)},
+          {"Odb", h.Odb},    {"BankN", h.BankN}, {"Bank", h.Bank},
           {"BankS", h.BankS}};
     if (withNumber)
         r << Row{{"Rej", VariantToStr(h.Rej)},
@@ -397,8 +393,7 @@ Row SalesLineRow(const TSalesLine& l) {
                {"Wers", l.Wers}};
 }
 
-bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumber,
-                      bool withPaid) {
+bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumber, bool withPaid) {
     const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE ID = ?", {h.ID});
     if (!n.isValid()) return false;
     Row r = SalesHeaderRow(h, withNumber, withPaid);

@@ -45,12 +45,12 @@ TDocFlags ReadWsk(const QString& wsk);
 
 // The further options of a header, written as tags in this order.
 struct TDocOptions {
-    int idKind = 0;      // R: 0 "Regon", 1 "Pesel", 2 "Dow.os." (always written)
-    QString mail;        // EM (always)
+    int idKind = 0;  // R: 0 "Regon", 1 "Pesel", 2 "Dow.os." (always written)
+    QString mail;    // EM (always)
     // VRR only: the farmer's data
     QString farmerBank, farmerAccount, farmerIdCard, farmerIdDate, farmerIdIssuer,
         farmerPurchaseDates;
-    QString hiddenNote;  // NW (always)
+    QString hiddenNote;                // NW (always)
     bool proformaHidePayment = false;  // UKRTP, kind "PRO" only
     bool promotionFund = false;        // FUND, VRR
     bool roundToZloty = false;         // FUND1Z, always for VRR

@@ -104,9 +104,9 @@ TFfaktAddL::TFfaktAddL(QWidget* parent) : QDialog(parent) {
     const QDate today = QDate::currentDate();
     for (QDateEdit* d : {DTwy, DTsp, DTpl}) d->setDate(today);
     DTwyc->setDate(today.addDays(-1));
-    for (QWidget* w : {static_cast<QWidget*>(ENIP), static_cast<QWidget*>(Ealias),
-                       static_cast<QWidget*>(En1), static_cast<QWidget*>(Ekp),
-                       static_cast<QWidget*>(Emi), static_cast<QWidget*>(Eul)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ENIP), static_cast<QWidget*>(Ealias), static_cast<QWidget*>(En1),
+          static_cast<QWidget*>(Ekp), static_cast<QWidget*>(Emi), static_cast<QWidget*>(Eul)})
         MarkInputField(w);
 }
 
@@ -224,8 +224,9 @@ void TFfaktAddL::BuildLayout() {
     Epro = Named(new QLineEdit(zz), "Epro");
     Epro->setReadOnly(true);
     zzf->addRow("Nr zamówienia", Ezam);
-    zzf->addRow(Settings().Text("DEFFA").isEmpty() ? QString("Nr wysyłki") : Settings().Text("DEFFA"),
-                Edef);
+    zzf->addRow(
+        Settings().Text("DEFFA").isEmpty() ? QString("Nr wysyłki") : Settings().Text("DEFFA"),
+        Edef);
     zzf->addRow("Warunki dostawy", CBdo);
     zzf->addRow("Odebrał", Eodeb);
     zzf->addRow("Pro-forma", Epro);
@@ -270,7 +271,8 @@ void TFfaktAddL::BuildLayout() {
     zef->addRow("Konto PLN", CBkbPLN);
     zef->addRow("Cena za", Eszt);
     auto* boxes = new QGridLayout;
-    const QList<QCheckBox*> exportBoxes = {CBwdtf, CBexp, CBwdt, CBvat0, CBwalkraj, CBnoKurs, CBwdtu};
+    const QList<QCheckBox*> exportBoxes = {CBwdtf,    CBexp,    CBwdt, CBvat0,
+                                           CBwalkraj, CBnoKurs, CBwdtu};
     for (int i = 0; i < exportBoxes.size(); ++i) boxes->addWidget(exportBoxes[i], i / 2, i % 2);
     zef->addRow(boxes);
     adv->addTab(ze, "Export,  Waluta,  Język   ");
@@ -288,8 +290,8 @@ void TFfaktAddL::BuildLayout() {
     Bimp = Named(new QPushButton("F7 - Import z ...", TabPoz), "Bimp");
     CBNB = Named(new QComboBox(TabPoz), "CBNB");
     CBrc = Named(new QComboBox(TabPoz), "CBrc");
-    for (QWidget* w : {static_cast<QWidget*>(BpozR), static_cast<QWidget*>(BPozK),
-                       static_cast<QWidget*>(Bimp)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(BpozR), static_cast<QWidget*>(BPozK), static_cast<QWidget*>(Bimp)})
         bar->addWidget(w);
     bar->addStretch(1);
     bar->addWidget(CBNB);
@@ -399,8 +401,10 @@ void TFfaktAddL::FormShow() {
     PriceBasis = Document.header.NB;
     ShowHeader();
     if (IsSourceMode(ShownMode)) NotAvailable(ShownMode);
-    if (opened_.rules.headerPageHidden) PageC->setCurrentWidget(TabPoz);
-    else PageC->setCurrentIndex(0);
+    if (opened_.rules.headerPageHidden)
+        PageC->setCurrentWidget(TabPoz);
+    else
+        PageC->setCurrentIndex(0);
     (Ealias->text().isEmpty() ? Ealias : En1)->setFocus();
 }
 
@@ -438,8 +442,10 @@ void TFfaktAddL::ShowHeader() {
     }
     auto select = [](QComboBox* c, const QString& text) {
         const int i = c->findText(text);
-        if (i >= 0) c->setCurrentIndex(i);
-        else if (!text.isEmpty() && c->isEditable()) c->setEditText(text);
+        if (i >= 0)
+            c->setCurrentIndex(i);
+        else if (!text.isEmpty() && c->isEditable())
+            c->setEditText(text);
     };
     select(CBfp, h.Fp);
     select(CBou, h.osWy);
@@ -519,8 +525,8 @@ void TFfaktAddL::ShowHeader() {
 
 void TFfaktAddL::RefreshTotals() {
     Document.lines = Lines->Lines();
-    const TSalesTotals t = ComputeSalesTotals(Document.lines, PriceBasis, DocKind,
-                                              FinalInvoiceVariant, Ekur->value());
+    const TSalesTotals t =
+        ComputeSalesTotals(Document.lines, PriceBasis, DocKind, FinalInvoiceVariant, Ekur->value());
     STn->setText(FormatAmount(t.NetTotal()));
     STb->setText(FormatAmount(t.GrossTotal()));
     STwab->setText(FormatQuantity(t.weight));
@@ -618,9 +624,8 @@ int TFfaktAddL::ProposeNextNumber() {
     DocMonth = DTwy->date().toString("MM");
     const DocumentNumber n = ProposeSalesNumber(DocKind, CBr->currentText(), DTwy->date());
     if (OpenMode != "E" && n.Nr > 0)
-        STnrr->setText(Fkontrol ? Fkontrol->FormatDocumentNumber(CBr->currentText(),
-                                                                QString::number(n.Nr), DocMonth,
-                                                                DocYear)
+        STnrr->setText(Fkontrol ? Fkontrol->FormatDocumentNumber(
+                                      CBr->currentText(), QString::number(n.Nr), DocMonth, DocYear)
                                 : n.NrR);
     return n.Nr;
 }
@@ -632,17 +637,16 @@ void TFfaktAddL::CBrChange() {
 
 void TFfaktAddL::EnrChange() {
     if (OpenMode == "E") return;
-    STnrr->setText(Fkontrol ? Fkontrol->FormatDocumentNumber(CBr->currentText(),
-                                                            QString::number(Enr->value()),
-                                                            DocMonth, DocYear)
-                            : STnrr->text());
+    STnrr->setText(Fkontrol
+                       ? Fkontrol->FormatDocumentNumber(
+                             CBr->currentText(), QString::number(Enr->value()), DocMonth, DocYear)
+                       : STnrr->text());
 }
 
 void TFfaktAddL::DTwyChange(bool byUser) {
     const QDate d = DTwy->date();
-    DTwy->setStyleSheet(d == QDate::currentDate() || OpenMode == "E"
-                            ? QString()
-                            : QString("background: fuchsia"));
+    DTwy->setStyleSheet(
+        d == QDate::currentDate() || OpenMode == "E" ? QString() : QString("background: fuchsia"));
     if (!byUser) return;
     UpdatePaymentDate();
     if (OpenMode != "N") return;
@@ -728,10 +732,10 @@ void TFfaktAddL::BkonClick() {
             LoadSalesLines(Draft.DocId(), DocKind, now);
             changed = now.size() != opened_.doc.lines.size();
             for (int i = 0; !changed && i < now.size(); ++i)
-                changed = now[i].ID != opened_.doc.lines[i].ID ||
-                          now[i].il != opened_.doc.lines[i].il ||
-                          now[i].CN != opened_.doc.lines[i].CN ||
-                          now[i].CB != opened_.doc.lines[i].CB || now[i].Kod != opened_.doc.lines[i].Kod;
+                changed =
+                    now[i].ID != opened_.doc.lines[i].ID || now[i].il != opened_.doc.lines[i].il ||
+                    now[i].CN != opened_.doc.lines[i].CN || now[i].CB != opened_.doc.lines[i].CB ||
+                    now[i].Kod != opened_.doc.lines[i].Kod;
         }
         if (changed && AskYesNo("Czy wyjść bez zapisu ?") != mrYes) return;
         if (!isNew && !changed) {
@@ -767,10 +771,16 @@ void TFfaktAddL::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_F1:
             if (PageC->isTabVisible(0)) PageC->setCurrentIndex(0);
             return;
-        case Qt::Key_F2: PageC->setCurrentWidget(TabPoz); return;
+        case Qt::Key_F2:
+            PageC->setCurrentWidget(TabPoz);
+            return;
         case Qt::Key_F12:
-        case Qt::Key_F10: NotAvailable("Zapis dokumentu"); return;
-        case Qt::Key_F11: NotAvailable("Podgląd dokumentu"); return;
+        case Qt::Key_F10:
+            NotAvailable("Zapis dokumentu");
+            return;
+        case Qt::Key_F11:
+            NotAvailable("Podgląd dokumentu");
+            return;
         case Qt::Key_F3:
         case Qt::Key_F4:
             if (PageC->currentWidget() == Tab1) NotAvailable("Wybór nabywcy");
@@ -779,12 +789,17 @@ void TFfaktAddL::keyPressEvent(QKeyEvent* event) {
             NotAvailable(PageC->currentWidget() == Tab1 ? "Wybór nabywcy" : "TFpozAdd");
             return;
         case Qt::Key_F6:
-        case Qt::Key_Insert: NotAvailable("TFaktAddP"); return;
+        case Qt::Key_Insert:
+            NotAvailable("TFaktAddP");
+            return;
         case Qt::Key_F7:
             if (PageC->currentWidget() == TabPoz) NotAvailable("TFfaktWzor");
             return;
-        case Qt::Key_Escape: BkonClick(); return;
-        default: QDialog::keyPressEvent(event);
+        case Qt::Key_Escape:
+            BkonClick();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
     }
 }
 

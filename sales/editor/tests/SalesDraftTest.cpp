@@ -8,10 +8,10 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/Values.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
-#include "core/Values.h"
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesTotals.h"
@@ -60,10 +60,8 @@ class SalesDbTest : public test::EngineTest {
     double Stan(const QString& kod) {
         return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ?", {kod}).toDouble();
     }
-    qint64 Count(const QString& table, const QString& where = "1 = 1",
-                 const QVariantList& p = {}) {
-        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p)
-            .toLongLong();
+    qint64 Count(const QString& table, const QString& where = "1 = 1", const QVariantList& p = {}) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
     }
     void AddHeader(const QString& table, const QString& id, const QString& typ, const QString& rej,
                    int nr, const QString& rok, const QString& mc, const QString& akt = "T",
@@ -107,7 +105,8 @@ TEST_P(SalesDbTest, NextNumberPerRegisterYearlyOrMonthly) {
     // Register FV in March 2024: 1..3 live, a pro-forma kept in the same register (5), a draft (9)
     // and a cancelled row (8) that take no number; February's 7; another register; a reservation
     // register of its own table.
-    for (int nr : {1, 2, 3}) AddHeader("faktury", "F" + QString::number(nr), "VAT", "FV", nr, "2024", "03");
+    for (int nr : {1, 2, 3})
+        AddHeader("faktury", "F" + QString::number(nr), "VAT", "FV", nr, "2024", "03");
     AddHeader("faktury", "F5", "PRO", "FV", 5, "2024", "03");
     AddHeader("faktury", "F9", "VAT", "FV", 9, "2024", "03", "$", "T");
     AddHeader("faktury", "F8", "VAT", "FV", 8, "2024", "03", "T", "T");
@@ -124,14 +123,14 @@ TEST_P(SalesDbTest, NextNumberPerRegisterYearlyOrMonthly) {
         int expected;
         const char* nrR;
     } cases[] = {
-        {"M", "VAT", "FV", march, 6, "FV/6/2024/03"},   // two kinds share one sequence
+        {"M", "VAT", "FV", march, 6, "FV/6/2024/03"},  // two kinds share one sequence
         {"M", "PRO", "FV", march, 6, "FV/6/2024/03"},
         {"M", "VAT", "FV", QDate(2024, 4, 1), 1, "FV/1/2024/04"},  // a new month starts at 1
         {"M", "VAT", "FV", QDate(2024, 2, 1), 8, "FV/8/2024/02"},
         {"R", "VAT", "FV", QDate(2024, 4, 1), 8, "FV/8/2024/04"},  // yearly: through the year
         {"R", "VAT", "FV", QDate(2025, 1, 2), 1, "FV/1/2025/01"},
         {"M", "VAT", "FA", march, 41, "FA/41/2024/03"},
-        {"M", "BUF", "FV", march, 5, "FV/5/2024/03"},   // "BUF" and "VRR" number in `dok`
+        {"M", "BUF", "FV", march, 5, "FV/5/2024/03"},  // "BUF" and "VRR" number in `dok`
         {"M", "VRR", "FV", march, 5, "FV/5/2024/03"},
         {"M", "VAT", "XX", march, 1, "XX/1/2024/03"},
     };
@@ -139,8 +138,8 @@ TEST_P(SalesDbTest, NextNumberPerRegisterYearlyOrMonthly) {
         Settings().Clear();
         test::SetSetting("UKREJ", c.ukrej);
         const DocumentNumber n = ProposeSalesNumber(c.kind, c.rej, c.date);
-        EXPECT_EQ(n.Nr, c.expected) << c.ukrej << " " << c.kind << " " << c.rej << " "
-                                    << S(c.date.toString());
+        EXPECT_EQ(n.Nr, c.expected)
+            << c.ukrej << " " << c.kind << " " << c.rej << " " << S(c.date.toString());
         EXPECT_EQ(S(n.NrR), c.nrR) << c.ukrej << " " << c.kind;
     }
     // Without the setting the sales numbering is monthly.
@@ -179,19 +178,32 @@ TEST_P(SalesDbTest, StockEqualsSavedMovementsAfterEverySequence) {
         double stanA, stanB;  // while the draft is open
     } cases[] = {
         {"add", "VAT", {{Step::Add, "A", 3, 0}}, 5, 5},
-        {"add two, change the first's goods and quantity, delete the second", "VAT",
-         {{Step::Add, "A", 3, 0}, {Step::Add, "B", 1, 0}, {Step::Change, "B", 2, 0},
+        {"add two, change the first's goods and quantity, delete the second",
+         "VAT",
+         {{Step::Add, "A", 3, 0},
+          {Step::Add, "B", 1, 0},
+          {Step::Change, "B", 2, 0},
           {Step::Delete, "", 0, 1}},
-         8, 3},
-        {"a service and a fractional quantity", "VAT",
+         8,
+         3},
+        {"a service and a fractional quantity",
+         "VAT",
          {{Step::Add, "S", 1, 0}, {Step::Add, "A", 1.5, 0}, {Step::Change, "A", 0.25, 1}},
-         7.75, 5},
-        {"a receipt kind takes stock in", "VRR",
-         {{Step::Add, "A", 4, 0}, {Step::Change, "A", 1, 0}}, 9, 5},
-        {"a pro-forma moves nothing", "PRO",
-         {{Step::Add, "A", 4, 0}, {Step::Change, "B", 1, 0}, {Step::Add, "B", 2, 0},
+         7.75,
+         5},
+        {"a receipt kind takes stock in",
+         "VRR",
+         {{Step::Add, "A", 4, 0}, {Step::Change, "A", 1, 0}},
+         9,
+         5},
+        {"a pro-forma moves nothing",
+         "PRO",
+         {{Step::Add, "A", 4, 0},
+          {Step::Change, "B", 1, 0},
+          {Step::Add, "B", 2, 0},
           {Step::Delete, "", 0, 1}},
-         8, 5},
+         8,
+         5},
         {"a receipt", "PAR", {{Step::Add, "A", 1, 0}, {Step::Add, "B", 1, 0}}, 7, 4},
     };
     for (const Case& c : cases) {
@@ -299,9 +311,9 @@ TEST_P(SalesDbTest, CancellingTheChangeOfASavedDocumentRestoresItAsAWhole) {
     TSalesLine a = Line("A", 2), b = Line("B", 1);
     ASSERT_TRUE(setup.AddLine(a));
     ASSERT_TRUE(setup.AddLine(b));
-    ASSERT_EQ(UpdateRows("spec", {{"Akt", QString("N")}, {"NrR", QString("FV/3")}}, "IDf = ?",
-                         {"DOC"}),
-              1);
+    ASSERT_EQ(
+        UpdateRows("spec", {{"Akt", QString("N")}, {"NrR", QString("FV/3")}}, "IDf = ?", {"DOC"}),
+        1);
     setup.Finish();
     TSalesDocument original;
     ASSERT_TRUE(LoadSalesDocument("DOC", "VAT", original));
@@ -325,9 +337,9 @@ TEST_P(SalesDbTest, CancellingTheChangeOfASavedDocumentRestoresItAsAWhole) {
     ASSERT_TRUE(WriteDocumentDraft(now, "E"));
     ASSERT_EQ(Stan("A"), 5);
     ASSERT_EQ(Stan("B"), 6);
-    EXPECT_EQ(S(QueryValue("SELECT Akt FROM " + Tab("spec") + " WHERE ID = ?", {changed.ID})
-                    .toString()),
-              "T");  // a changed saved line is carried by the exchange again
+    EXPECT_EQ(
+        S(QueryValue("SELECT Akt FROM " + Tab("spec") + " WHERE ID = ?", {changed.ID}).toString()),
+        "T");  // a changed saved line is carried by the exchange again
 
     ASSERT_TRUE(d.Discard()) << S(LastExecError);
     EXPECT_EQ(Stan("A"), 8);
@@ -350,17 +362,15 @@ TEST_P(SalesDbTest, CancellingTheChangeOfASavedDocumentRestoresItAsAWhole) {
 class SalesDbFailureTest : public SalesDbTest {};
 
 TEST_P(SalesDbFailureTest, AFailedStatementAnywhereChangesNothing) {
-    const QStringList failing = {
-        "BEFORE INSERT ON firmaspec", "BEFORE UPDATE ON firmaspec", "BEFORE DELETE ON firmaspec",
-        "BEFORE UPDATE ON firmatowary", "BEFORE UPDATE ON firmafaktury",
-        "BEFORE DELETE ON firmafaktury"};
+    const QStringList failing = {"BEFORE INSERT ON firmaspec",    "BEFORE UPDATE ON firmaspec",
+                                 "BEFORE DELETE ON firmaspec",    "BEFORE UPDATE ON firmatowary",
+                                 "BEFORE UPDATE ON firmafaktury", "BEFORE DELETE ON firmafaktury"};
     const QStringList operations = {"add", "change", "delete", "discard new", "discard saved"};
     auto snapshot = [&] {
         QString out;
-        for (const char* sql :
-             {"SELECT ID, Kod, il, Akt, Anul FROM firmaspec ORDER BY ID",
-              "SELECT Kod, STAN, RO FROM firmatowary ORDER BY Kod",
-              "SELECT ID, Akt, Anul, Wart, N2 FROM firmafaktury ORDER BY ID"}) {
+        for (const char* sql : {"SELECT ID, Kod, il, Akt, Anul FROM firmaspec ORDER BY ID",
+                                "SELECT Kod, STAN, RO FROM firmatowary ORDER BY Kod",
+                                "SELECT ID, Akt, Anul, Wart, N2 FROM firmafaktury ORDER BY ID"}) {
             TDataSet ds;
             EXPECT_TRUE(OpenQuery(ds, sql)) << S(LastExecError);
             for (; !ds.Eof(); ds.Next())

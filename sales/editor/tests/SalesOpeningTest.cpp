@@ -42,8 +42,8 @@ class SalesOpeningTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "dok", "uzytak",
-                                    "klienci", "uzyt", "opc", "firmy", "ewid"});
+        test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "dok", "uzytak", "klienci",
+                                    "uzyt", "opc", "firmy", "ewid"});
         if (HasFatalFailure()) return;
         ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
         test::ResetKontrolSession();
@@ -69,8 +69,7 @@ class SalesOpeningTest : public test::EngineTest {
         return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ?", {kod}).toDouble();
     }
     qint64 Count(const QString& table, const QString& where, const QVariantList& p = {}) {
-        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p)
-            .toLongLong();
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
     }
     // A saved document of the kind with one line of 2 × A at 100 net, 23 %.
     void AddSaved(const QString& id, const QString& kind, const QString& rej, int nr) {
@@ -97,8 +96,8 @@ class SalesOpeningTest : public test::EngineTest {
         h.RejZS = "ZAM/1";
         h.WSK = "NNNNTNNTNNNNNNN";  // no discount printed, WDT
         ASSERT_TRUE(WriteDraftHeader(SalesHeaderTable(kind), h, true, true)) << S(LastExecError);
-        ASSERT_EQ(UpdateRowById(SalesHeaderTable(kind), {{"Akt", QString("T")}, {"Anul", QString("N")}},
-                                id),
+        ASSERT_EQ(UpdateRowById(SalesHeaderTable(kind),
+                                {{"Akt", QString("T")}, {"Anul", QString("N")}}, id),
                   1);
         TSalesLine l;
         l.ID = "L." + id;
@@ -122,10 +121,17 @@ class SalesOpeningTest : public test::EngineTest {
 };
 
 TEST_P(SalesOpeningTest, EveryKindInEveryMode) {
-    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")}, {"Kod", QString("A")},
-                                   {"Mag", QString("1")}, {"TU", QString("T")},
-                                   {"STAN", 100.0}, {"BO", 100.0}, {"PZ", 0.0}, {"RO", 0.0},
-                                   {"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", 0}}),
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
+                                   {"Kod", QString("A")},
+                                   {"Mag", QString("1")},
+                                   {"TU", QString("T")},
+                                   {"STAN", 100.0},
+                                   {"BO", 100.0},
+                                   {"PZ", 0.0},
+                                   {"RO", 0.0},
+                                   {"Akt", QString("N")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}),
               1);
     const QDate today = QDate::currentDate();
     struct Kind {
@@ -137,21 +143,35 @@ TEST_P(SalesOpeningTest, EveryKindInEveryMode) {
         const char* rej;  // seeded, or made for the kind
         bool gross;       // basis forced to gross
     } kinds[] = {
-        {"VAT", "Faktura VAT", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "FV", false},
-        {"PRO", "Faktura Pro-Forma", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "PRO", false},
-        {"RAC", "Rachunek", " 1. Nagłówek rachunku ", " 2. Pozycje rachunku ", "faktury", "RA", true},
-        {"PAR", "Paragon", " 1. Nagłówek faktury ", " 1. Pozycje paragonu ", "faktury", "PAR", true},
+        {"VAT", "Faktura VAT", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "FV",
+         false},
+        {"PRO", "Faktura Pro-Forma", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury",
+         "PRO", false},
+        {"RAC", "Rachunek", " 1. Nagłówek rachunku ", " 2. Pozycje rachunku ", "faktury", "RA",
+         true},
+        {"PAR", "Paragon", " 1. Nagłówek faktury ", " 1. Pozycje paragonu ", "faktury", "PAR",
+         true},
         {"BUF", "Rezerwacja", " 1. Nagłówek ", " 2. Pozycje ", "dok", "BUF", false},
-        {"VMP", "Faktura VAT MP", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "FV", false},
-        {"VWE", "Faktura VAT Wewnętrzna", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "FV", false},
-        {"RMA", "Faktura VAT Marża", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "FM", false},
-        {"VRR", "Faktura VAT RR", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "dok", "FV", false},
-        {"VZA", "Faktura VAT Zaliczkowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "FZA", false},
-        {"RZA", "Faktura VAT Marża Zaliczkowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "FZA", false},
-        {"VKO", "Faktura VAT Końcowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "FKO", false},
-        {"RKO", "Faktura VAT Marża Końcowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "FKO", false},
-        {"EXP", "Faktura Eksportowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "FE", false},
-        {"EXU", "Faktura Eksportowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "EX", false},
+        {"VMP", "Faktura VAT MP", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "FV",
+         false},
+        {"VWE", "Faktura VAT Wewnętrzna", " 1. Nagłówek faktury ", " 2. Pozycje faktury ",
+         "faktury", "FV", false},
+        {"RMA", "Faktura VAT Marża", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury",
+         "FM", false},
+        {"VRR", "Faktura VAT RR", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "dok", "FV",
+         false},
+        {"VZA", "Faktura VAT Zaliczkowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ",
+         "faktury", "FZA", false},
+        {"RZA", "Faktura VAT Marża Zaliczkowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ",
+         "faktury", "FZA", false},
+        {"VKO", "Faktura VAT Końcowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury",
+         "FKO", false},
+        {"RKO", "Faktura VAT Marża Końcowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ",
+         "faktury", "FKO", false},
+        {"EXP", "Faktura Eksportowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury",
+         "FE", false},
+        {"EXU", "Faktura Eksportowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury",
+         "EX", false},
         {"WZ", "", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "WZ", false},
     };
     int serial = 0;
@@ -162,8 +182,10 @@ TEST_P(SalesOpeningTest, EveryKindInEveryMode) {
             // The documents of the modes: the one to change, the source of a conversion (a
             // pro-forma, or a reservation kept in `dok`), a reservation.
             const QString id = "SRC" + QString::number(++serial);
-            const QString sourceKind = mode == "BUF" ? "BUF" : mode == "E" ? k.kind
-                                     : table == "dok" ? "VRR" : "PRO";
+            const QString sourceKind = mode == "BUF"    ? "BUF"
+                                       : mode == "E"    ? k.kind
+                                       : table == "dok" ? "VRR"
+                                                        : "PRO";
             if (mode == "E" || mode == "K" || mode == "KP" || mode == "P" || mode == "BUF")
                 AddSaved(id, sourceKind, "SRC", 50);
             const double stanBefore = Stan("A");
@@ -355,10 +377,11 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
         TestUi().notices.clear();
         for (QPushButton* b : {ed->Bzap, ed->BzapPl, ed->Bdru, ed->BpozR, ed->BPozK, ed->Bimp})
             b->click();
-        EXPECT_EQ(TestUi().notices,
-                  (QStringList{NotAvailableText("Zapis dokumentu"), NotAvailableText("Zapis dokumentu"),
-                               NotAvailableText("Podgląd dokumentu"), NotAvailableText("TFpozAdd"),
-                               NotAvailableText("TFaktAddP"), NotAvailableText("Import pozycji")}));
+        EXPECT_EQ(
+            TestUi().notices,
+            (QStringList{NotAvailableText("Zapis dokumentu"), NotAvailableText("Zapis dokumentu"),
+                         NotAvailableText("Podgląd dokumentu"), NotAvailableText("TFpozAdd"),
+                         NotAvailableText("TFaktAddP"), NotAvailableText("Import pozycji")}));
         ed->Bkon->click();  // no lines: closes without a question
         return ed->result();
     };
@@ -369,9 +392,13 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
 
     // A clone with a line: closing asks; No keeps the editor open, Yes discards.
     AddSaved("SRC", "VAT", "FV", 3);
-    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")}, {"Kod", QString("A")},
-                                   {"Mag", QString("1")}, {"TU", QString("T")},
-                                   {"STAN", 10.0}, {"Akt", QString("N")}, {"Anul", QString("N")},
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
+                                   {"Kod", QString("A")},
+                                   {"Mag", QString("1")},
+                                   {"TU", QString("T")},
+                                   {"STAN", 10.0},
+                                   {"Akt", QString("N")},
+                                   {"Anul", QString("N")},
                                    {"Wers", 0}}),
               1);
     SetField(form, "OpenMode", "K");
