@@ -316,6 +316,8 @@ TOpenedDocument OpenSalesDocument(const TOpenRequest& rq, TSalesDraft& draft) {
             return out;
         }
         out.doc.header = src;
+        // The stored kind rules the lines (a caller that named no kind gets the document's).
+        if (kind.isEmpty()) out.kind = kind = src.Typ;
         out.flags = ReadWsk(src.WSK);
         out.options = ReadInf(src.Inf);
         if (!LoadSalesLines(src.ID, kind, out.doc.lines)) return out;
