@@ -8,6 +8,7 @@
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
 #include "printing/preview/TFPreview.h"
+#include "sales/editor/Register.h"
 #include "shell/FormFactory.h"
 #include "shell/ShellScreens.h"
 #include "shell/Startup.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
         trovela::RegisterDictionaryScreens();
         trovela::RegisterGoodsScreens();
         trovela::RegisterClientScreens();
+        trovela::RegisterSalesEditorScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

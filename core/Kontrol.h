@@ -347,7 +347,8 @@ class TFkontrol {
     // The current user's drafts: for every row of the table with Akt "$" and UZ the user (with
     // warn, first the notice "Nie zapisano dokumentu " + NrR + two line breaks + " Dokument
     // zostanie usunięty a stany w kartotece przywrócone"), the row is deleted; every `spec` draft
-    // line of the user gives its stock back and is deleted; one transaction, a failure is shown
+    // line of the user gives its stock back (none for a line with KA "0", which moved none) and
+    // is deleted; one transaction, a failure is shown
     // with the database's error. Nothing is discarded while the user has a live session on
     // another computer (a `uzytak` row of the user with another Komp): the document open there
     // is kept.

@@ -57,6 +57,7 @@ DraftDiscard TFkontrol::DiscardUnsavedDocuments(bool warn, const QString& table,
     struct Line {
         QString id, kod, mag, typ, pr;
         double il;
+        bool movedStock;
     };
     QList<Header> headers;
     QList<Line> lines;
@@ -70,7 +71,7 @@ DraftDiscard TFkontrol::DiscardUnsavedDocuments(bool warn, const QString& table,
         }
         for (; !ds.Eof(); ds.Next()) headers << Header{ds.Str("ID"), ds.Str("NrR")};
         if (!OpenQuery(ds,
-                       "SELECT ID, Kod, Mag, Typ, PR, il FROM " + Tab("spec") +
+                       "SELECT ID, Kod, Mag, Typ, PR, il, KA FROM " + Tab("spec") +
                            " WHERE Akt = ? AND UZ = ?",
                        {QString("$"), CurrentUserAlias})) {
             result.ok = false;
@@ -78,8 +79,10 @@ DraftDiscard TFkontrol::DiscardUnsavedDocuments(bool warn, const QString& table,
             return result;
         }
         for (; !ds.Eof(); ds.Next())
+            // KA "0": a line that moved no stock (a copy of a line whose own document did).
             lines << Line{ds.Str("ID"),  ds.Str("Kod"), ds.Str("Mag"),
-                          ds.Str("Typ"), ds.Str("PR"),  VariantRound3(ds.Field("il"))};
+                          ds.Str("Typ"), ds.Str("PR"),  VariantRound3(ds.Field("il")),
+                          ds.Str("KA") != "0"};
     }
     if (warn) {
         for (const Header& h : headers)
@@ -97,7 +100,8 @@ DraftDiscard TFkontrol::DiscardUnsavedDocuments(bool warn, const QString& table,
         // A receipt line took goods in: give back its receipt; any other line its issue.
         const bool receipt = l.pr == "P" && l.typ != "VRR";
         const StockPosting p =
-            receipt ? PostStockMovement(l.mag, l.kod, 0, -l.il, 0, -l.il, 0, l.typ, "N", tag)
+            !l.movedStock ? StockPosting{}
+            : receipt ? PostStockMovement(l.mag, l.kod, 0, -l.il, 0, -l.il, 0, l.typ, "N", tag)
                     : PostStockMovement(l.mag, l.kod, 0, 0, -l.il, l.il, 0, l.typ, "N", tag);
         if (p.outcome == PostingOutcome::Failed) {
             LastExecError = p.Text;

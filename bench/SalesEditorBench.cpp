@@ -1,0 +1,206 @@
+// The sales editor's hot paths on a real firm's data set (TROVELA_BENCH_SCALE shrinks it), each
+// beside the bare SQL it needs: opening a new document for a buyer with 10,000 documents (the
+// leftover-draft clean-up, the buyer, the register's next number and the draft header, then the
+// discard), opening a saved document for change, and the totals of a document of 1,000 lines and
+// more (linear in the lines).
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+#include "bench/FirmData.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "sales/editor/SalesOpening.h"
+#include "sales/editor/SalesTotals.h"
+
+namespace trovela {
+namespace {
+
+// The firm's data set copied to a private file (the benchmarks write drafts), with one buyer who
+// holds 10,000 documents.
+class EditorFirm {
+  public:
+    EditorFirm() : scale_(bench::BenchScale::FromEnv()) {
+        QString error;
+        if (!bench::OpenBenchFirm(scale_, &error)) {
+            std::fprintf(stderr, "cannot open the firm data set: %s\n", qPrintable(error));
+            std::abort();
+        }
+        const QString shared = DM1->Settings().database;
+        bench::CloseBenchFirm();
+        const QString copy = dir_.filePath("firm.db");
+        if (!QFile::copy(shared, copy)) std::abort();
+        ConnectionSettings s;
+        s.database = copy;
+        if (!dm_.Open(s, &error)) std::abort();
+        DM1 = &dm_;
+        SetSessionFirmPrefix("firma");
+        Settings().Clear();
+        CurrentUserAlias = "bench";
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        Transaction tx;
+        for (int i = 0; i < 10000; ++i)
+            InsertRow("faktury", {{"ID", QString("BIG.%1").arg(i)},
+                                  {"Typ", QString("VAT")},
+                                  {"Rej", QString("FA")},
+                                  {"Nr", i + 1},
+                                  {"Rok", QString("2026")},
+                                  {"Mc", QString("01")},
+                                  {"IDk", QString("K.0")},
+                                  {"Alias", QString("KLIENT0")},
+                                  {"Wart", 100.0},
+                                  {"Akt", QString("T")},
+                                  {"Anul", QString("N")},
+                                  {"Wers", 0}});
+        tx.Commit();
+        bench::AtBenchEnd([this] {
+            Fkontrol = nullptr;
+            kontrol_.reset();
+            dm_.Close();
+            if (DM1 == &dm_) DM1 = nullptr;
+        });
+    }
+
+  private:
+    bench::BenchScale scale_;
+    QTemporaryDir dir_;
+    TDM1 dm_;
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+EditorFirm& Firm() {
+    static EditorFirm firm;
+    return firm;
+}
+
+void BM_OpenNewDocumentForBuyer(benchmark::State& st) {
+    Firm();
+    TOpenRequest rq;
+    rq.OpenMode = "N";
+    rq.DocKind = "VAT";
+    rq.ClientID = "K.0";
+    for (auto _ : st) {
+        TSalesDraft draft;
+        const TOpenedDocument o = OpenSalesDocument(rq, draft);
+        if (!o.ok) st.SkipWithError(qPrintable(LastExecError));
+        benchmark::DoNotOptimize(o.doc.header.Nr);
+        draft.Discard();
+    }
+}
+BENCHMARK(BM_OpenNewDocumentForBuyer)->Unit(benchmark::kMillisecond);
+
+// The statements of that opening: the user's drafts of both tables, the buyer, the next number,
+// the draft header written and deleted.
+void BM_BareOpenNewDocument(benchmark::State& st) {
+    Firm();
+    QSqlQuery q(DM1->Db());
+    q.setForwardOnly(true);
+    auto run = [&](const QString& sql, const QVariantList& params) {
+        q.prepare(sql);
+        for (const QVariant& v : params) q.addBindValue(v);
+        q.exec();
+        while (q.next()) benchmark::DoNotOptimize(q.value(0));
+    };
+    for (auto _ : st) {
+        run("SELECT ID, NrR FROM firmafaktury WHERE Akt = ? AND UZ = ?", {"$", "bench"});
+        run("SELECT ID, Kod, Mag, Typ, PR, il, KA FROM firmaspec WHERE Akt = ? AND UZ = ?",
+            {"$", "bench"});
+        run("SELECT * FROM firmaklienci WHERE ID = ?", {"K.0"});
+        run("SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? AND "
+            "Anul <> ? ORDER BY Nr DESC LIMIT 1",
+            {"FV", QDate::currentDate().toString("yyyy"), QDate::currentDate().toString("MM"), "$",
+             "T"});
+        run("INSERT INTO firmafaktury (ID, Typ, Akt, Anul, Wers, UZ) VALUES (?, ?, ?, ?, ?, ?)",
+            {"BARE", "VAT", "$", "T", 0, "bench"});
+        run("DELETE FROM firmafaktury WHERE ID = ?", {"BARE"});
+    }
+}
+BENCHMARK(BM_BareOpenNewDocument)->Unit(benchmark::kMillisecond);
+
+void BM_OpenSavedDocument(benchmark::State& st) {
+    Firm();
+    TOpenRequest rq;
+    rq.OpenMode = "E";
+    rq.DocKind = "VAT";
+    rq.DocID = "F.100";
+    for (auto _ : st) {
+        TSalesDraft draft;
+        const TOpenedDocument o = OpenSalesDocument(rq, draft);
+        if (!o.ok || o.doc.lines.isEmpty()) st.SkipWithError("document not opened");
+        benchmark::DoNotOptimize(o.doc.lines.size());
+    }
+}
+BENCHMARK(BM_OpenSavedDocument)->Unit(benchmark::kMillisecond);
+
+void BM_BareOpenSavedDocument(benchmark::State& st) {
+    Firm();
+    QSqlQuery q(DM1->Db());
+    q.setForwardOnly(true);
+    for (auto _ : st) {
+        for (const char* sql : {"SELECT * FROM firmafaktury WHERE ID = ? LIMIT 1",
+                                "SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> 'T' ORDER BY "
+                                "Poz, ID"}) {
+            q.prepare(sql);
+            q.addBindValue("F.100");
+            q.exec();
+            while (q.next())
+                for (int i = 0; i < q.record().count(); ++i) benchmark::DoNotOptimize(q.value(i));
+        }
+    }
+}
+BENCHMARK(BM_BareOpenSavedDocument)->Unit(benchmark::kMillisecond);
+
+// ---- totals -------------------------------------------------------------------------------------
+
+QList<TSalesLine> ManyLines(int n) {
+    QList<TSalesLine> lines;
+    const double rates[] = {23, 8, 5, 0, 22, 7};
+    const int classes[] = {2, 1, 4, 0, 2, 4};
+    for (int i = 0; i < n; ++i) {
+        TSalesLine l;
+        l.il = 1 + i % 7;
+        l.CN = 1 + (i % 500) / 10.0;
+        l.Vat = rates[i % 6];
+        l.stVAT = classes[i % 6];
+        l.CB = RoundTo(2, l.CN * (1 + l.Vat / 100));
+        l.PrRab = i % 3;
+        l.Cz = l.CN / 2;
+        lines << l;
+    }
+    return lines;
+}
+
+void BM_Totals(benchmark::State& st) {
+    const QList<TSalesLine> lines = ManyLines(int(st.range(0)));
+    for (auto _ : st) {
+        const TSalesTotals t = ComputeSalesTotals(lines, "N", "VAT");
+        benchmark::DoNotOptimize(t.GrossTotal());
+    }
+    st.SetComplexityN(st.range(0));
+}
+BENCHMARK(BM_Totals)->RangeMultiplier(4)->Range(250, 16000)->Complexity(benchmark::oN);
+
+// The arithmetic alone: one pass adding the line values.
+void BM_BareTotals(benchmark::State& st) {
+    const QList<TSalesLine> lines = ManyLines(int(st.range(0)));
+    for (auto _ : st) {
+        double sum = 0;
+        for (const TSalesLine& l : lines) sum += RoundTo(2, l.CN * l.il);
+        benchmark::DoNotOptimize(sum);
+    }
+    st.SetComplexityN(st.range(0));
+}
+BENCHMARK(BM_BareTotals)->RangeMultiplier(4)->Range(250, 16000)->Complexity(benchmark::oN);
+
+}  // namespace
+}  // namespace trovela

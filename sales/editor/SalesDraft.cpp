@@ -1,0 +1,196 @@
+#include "sales/editor/SalesDraft.h"
+
+#include <algorithm>
+
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Values.h"
+
+namespace trovela {
+
+DocumentNumber ProposeSalesNumber(const QString& kind, const QString& rej, const QDate& issueDate) {
+    SessionRunner run;
+    return ComputeNextNumber(run, SalesHeaderTable(kind), rej, issueDate, "SP");
+}
+
+bool PostLineStock(const TSalesLine& line, double factor) {
+    const double q = LineStockQuantity(line) * factor;
+    if (q == 0 || line.Kod.isEmpty()) return true;
+    if (!Fkontrol) {
+        LastExecError = "Brak usług wspólnych";
+        return false;
+    }
+    const StockPosting p =
+        Fkontrol->PostStockMovement(line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N");
+    if (p.outcome == PostingOutcome::Failed) {
+        LastExecError = p.Text;
+        return false;
+    }
+    return true;
+}
+
+void TSalesDraft::Begin(const QString& docId, const QString& kind, bool savedDocument) {
+    docId_ = docId;
+    kind_ = kind;
+    saved_ = savedDocument;
+    original_ = {};
+    sources_.clear();
+    lastPoz_ = 0;
+}
+
+void TSalesDraft::KeepOriginal(const TSalesDocument& original) {
+    original_ = original;
+    for (const TSalesLine& l : original.lines) lastPoz_ = std::max(lastPoz_, l.Poz);
+}
+
+void TSalesDraft::LinkSource(const QString& lineId, const QString& sourceLineId) {
+    sources_.insert(lineId, sourceLineId);
+}
+
+bool TSalesDraft::AddLine(TSalesLine& line, bool takeStock) {
+    if (!Active()) {
+        LastExecError = "Brak dokumentu";
+        return false;
+    }
+    // The next position after every line of the document, whoever wrote it.
+    const QVariant top = QueryValue(
+        "SELECT MAX(Poz) FROM " + Tab("spec") + " WHERE IDf = ? OR IDpar = ? OR IDwz = ?",
+        {docId_, docId_, docId_});
+    if (!top.isValid()) return false;  // MAX answers one row: invalid means the query failed
+    lastPoz_ = std::max(lastPoz_, int(top.toLongLong())) + 1;
+    line.ID = NewRecordId("S");
+    line.IDf = docId_;
+    line.IDwz = kind_ == "WZ" ? docId_ : QString();
+    line.IDpar = kind_ == "PAR" ? docId_ : QString();
+    line.Poz = lastPoz_;
+    line.Typ = kind_;
+    line.UZ = CurrentUserAlias;
+    line.Akt = "$";
+    line.Anul = "N";
+    line.Wers = 0;
+    line.LOK = LocationNumber;
+    if (line.Mag.isEmpty()) line.Mag = "1";
+    line.KA = !takeStock || WarehouseEnabled != "T" ? "0" : line.TU == "T" ? "3" : "1";
+    Transaction tx;
+    if (!tx.Started()) return false;
+    if (InsertRow("spec", SalesLineRow(line)) != 1 || !PostLineStock(line, +1)) return false;
+    return tx.Commit();
+}
+
+bool TSalesDraft::ChangeLine(const TSalesLine& line) {
+    Transaction tx;
+    if (!tx.Started()) return false;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?", {line.ID})) return false;
+    if (ds.Eof()) {
+        LastExecError = "Nie znaleziono pozycji";
+        return false;
+    }
+    const TSalesLine stored = SalesLineFromRow(ds);
+    ds.Close();
+    TSalesLine changed = line;
+    changed.IDf = stored.IDf;
+    changed.IDwz = stored.IDwz;
+    changed.IDpar = stored.IDpar;
+    changed.Typ = stored.Typ;
+    changed.UZ = stored.UZ;
+    changed.Anul = stored.Anul;
+    changed.Wers = stored.Wers;
+    changed.Akt = stored.Akt == "N" ? QString("T") : stored.Akt;
+    // A line keeps whether it moves stock; a goods line that does is "3" again.
+    changed.KA = stored.KA == "0" ? QString("0") : changed.TU == "T" ? "3" : "1";
+    Row values = SalesLineRow(changed);
+    values.removeFirst();  // the ID stays
+    if (!PostLineStock(stored, -1) || UpdateRowById("spec", values, line.ID) != 1 ||
+        !PostLineStock(changed, +1))
+        return false;
+    return tx.Commit();
+}
+
+bool TSalesDraft::DeleteLine(const QString& lineId) {
+    Transaction tx;
+    if (!tx.Started()) return false;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?", {lineId})) return false;
+    if (ds.Eof()) {
+        LastExecError = "Nie znaleziono pozycji";
+        return false;
+    }
+    const TSalesLine stored = SalesLineFromRow(ds);
+    ds.Close();
+    if (!PostLineStock(stored, -1) ||
+        UpdateRowById("spec", {{"Akt", QString("T")}, {"Anul", QString("T")}}, lineId) != 1 ||
+        ExecSql("DELETE FROM " + Tab("spec") + " WHERE ID = ? AND Wers = 0", {lineId}) != 1)
+        return false;
+    sources_.remove(lineId);
+    return tx.Commit();
+}
+
+bool TSalesDraft::Discard() {
+    if (!Active()) return true;
+    Transaction tx;
+    if (!tx.Started()) return false;
+    // The draft lines of this editor: added here, still in the "$" state.
+    QList<TSalesLine> drafts;
+    {
+        TDataSet ds;
+        if (!OpenQuery(
+                ds,
+                "SELECT * FROM " + Tab("spec") +
+                    " WHERE (IDf = ? OR IDf = ? OR IDf = ? OR IDpar = ?) AND Akt = ? AND "
+                    "UZ = ?",
+                {docId_, "$" + docId_, "$K" + docId_, docId_, QString("$"), CurrentUserAlias}))
+            return false;
+        for (; !ds.Eof(); ds.Next()) drafts << SalesLineFromRow(ds);
+    }
+    QHash<QString, const TSalesLine*> originals;
+    for (const TSalesLine& l : original_.lines) originals.insert(l.ID, &l);
+    for (const TSalesLine& l : drafts) {
+        if (originals.contains(l.ID)) continue;  // a saved line: restored below
+        if (!PostLineStock(l, -1) ||
+            ExecSql("DELETE FROM " + Tab("spec") + " WHERE ID = ?", {l.ID}) != 1)
+            return false;
+    }
+    if (!saved_) {
+        if (ExecSql("DELETE FROM " + Tab(Table()) + " WHERE ID = ? AND Akt = ?",
+                    {docId_, QString("$")}) != 1)
+            return false;
+    } else {
+        // Every original line as it was: the current row's stock back, the original's taken.
+        for (const TSalesLine& o : original_.lines) {
+            TDataSet ds;
+            if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?", {o.ID}))
+                return false;
+            if (!ds.Eof()) {
+                const TSalesLine now = SalesLineFromRow(ds);
+                ds.Close();
+                Row values = SalesLineRow(o);
+                values.removeFirst();
+                if (!PostLineStock(now, -1) || UpdateRowById("spec", values, o.ID) != 1)
+                    return false;
+            } else {
+                ds.Close();
+                if (InsertRow("spec", SalesLineRow(o)) != 1) return false;
+            }
+            if (!PostLineStock(o, +1)) return false;
+        }
+        Row header = SalesHeaderRow(original_.header, true, true);
+        for (auto& column : header)
+            if (column.first == "UZ") column.second = original_.header.UZ;
+        if (UpdateRowById(Table(), header, docId_) != 1) return false;
+    }
+    if (!tx.Commit()) return false;
+    Finish();
+    return true;
+}
+
+void TSalesDraft::Finish() {
+    docId_.clear();
+    kind_.clear();
+    saved_ = false;
+    original_ = {};
+    sources_.clear();
+    lastPoz_ = 0;
+}
+
+}  // namespace trovela

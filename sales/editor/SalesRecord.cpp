@@ -1,0 +1,406 @@
+#include "sales/editor/SalesRecord.h"
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Texts.h"
+#include "core/Values.h"
+
+namespace trovela {
+
+// ---- WSK -----------------------------------------------------------------------------------
+
+QString MakeWsk(const TDocFlags& f, const QString& kind, bool atSave) {
+    QString w(atSave ? 16 : 15, QChar('N'));
+    auto set = [&](int pos, bool on) { w[pos - 1] = on ? QChar('T') : QChar('N'); };
+    set(3, f.serviceWithoutQuantities);
+    set(4, f.hideVat);
+    set(5, !f.printDiscount);
+    w[5] = f.sourceMarker.isNull() || f.sourceMarker == ' ' ? QChar('N') : f.sourceMarker;
+    set(7, f.transferForm);
+    set(8, f.wdt);
+    set(9, f.hideRate);
+    set(10, f.showPln);
+    set(11, atSave && kind == "PRO" && f.proformaHidePayment);
+    set(12, f.vatSettlementText);
+    set(13, f.outsideEu);
+    return w;
+}
+
+TDocFlags ReadWsk(const QString& wsk) {
+    auto at = [&](int pos) { return pos <= wsk.size() ? wsk[pos - 1] : QChar('N'); };
+    TDocFlags f;
+    f.serviceWithoutQuantities = at(3) == 'T';
+    f.hideVat = at(4) == 'T';
+    f.printDiscount = at(5) != 'T';
+    f.sourceMarker = at(6) == 'N' ? QChar() : at(6);
+    f.transferForm = at(7) == 'T';
+    f.wdt = at(8) == 'T';
+    f.hideRate = at(9) == 'T';
+    f.showPln = at(10) == 'T';
+    f.proformaHidePayment = at(11) == 'T';
+    f.vatSettlementText = at(12) == 'T';
+    f.outsideEu = at(13) == 'T';
+    return f;
+}
+
+// ---- Inf -----------------------------------------------------------------------------------
+
+QString MakeInf(const TDocOptions& o, const QString& kind, int language) {
+    const bool vrr = kind == "VRR";
+    QString s = MakeTag(QString::number(vrr ? 1 : o.idKind), "R") + MakeTag(o.mail, "EM");
+    if (vrr)
+        s += MakeTag(o.farmerBank, "nazwb") + MakeTag(o.farmerAccount, "nrb") +
+             MakeTag("T", "aRRminus") + MakeTag(o.farmerIdCard, "dow") +
+             MakeTag(o.farmerIdDate, "dn") + MakeTag(o.farmerIdIssuer, "prz") +
+             MakeTag(o.farmerPurchaseDates, "dz");
+    s += MakeTag(o.hiddenNote, "NW");
+    if (o.proformaHidePayment && kind == "PRO") s += MakeTag("T", "UKRTP");
+    if (vrr && o.promotionFund) s += MakeTag("T", "FUND");
+    if (vrr) s += MakeTag(o.roundToZloty ? "T" : "N", "FUND1Z");
+    if (vrr && o.contractOver14) s += MakeTag("T", "RR14");
+    if (o.twoLanguages && language != 0) s += MakeTag("T", "J2");
+    if (o.sumQuantities) s += MakeTag("T", "SI");
+    if (o.daysFromReceipt) s += MakeTag("T", "DOT");
+    if (o.noDueDate) s += MakeTag("T", "NOTER");
+    s += MakeTag(o.plnAccount, "KBPLN");
+    s += MakeTag(o.unitText, "SZT");
+    if ((kind == "VKO" || kind == "RKO") && !o.finalVariant.isEmpty())
+        s += MakeTag(o.finalVariant, "ROZLK");
+    return s;
+}
+
+TDocOptions ReadInf(const QString& inf) {
+    TDocOptions o;
+    auto flag = [&](const char* tag) { return GetTagValue(inf, tag) == "T"; };
+    bool ok = false;
+    const int r = GetTagValue(inf, "R").toInt(&ok);
+    o.idKind = ok && r >= 0 && r <= 2 ? r : 0;
+    o.mail = GetTagValue(inf, "EM");
+    o.farmerBank = GetTagValue(inf, "nazwb");
+    o.farmerAccount = GetTagValue(inf, "nrb");
+    o.farmerIdCard = GetTagValue(inf, "dow");
+    o.farmerIdDate = GetTagValue(inf, "dn");
+    o.farmerIdIssuer = GetTagValue(inf, "prz");
+    o.farmerPurchaseDates = GetTagValue(inf, "dz");
+    o.hiddenNote = GetTagValue(inf, "NW");
+    o.proformaHidePayment = flag("UKRTP");
+    o.promotionFund = flag("FUND");
+    o.roundToZloty = flag("FUND1Z");
+    o.contractOver14 = flag("RR14");
+    o.twoLanguages = flag("J2");
+    o.sumQuantities = flag("SI");
+    o.daysFromReceipt = flag("DOT");
+    o.noDueDate = flag("NOTER");
+    o.plnAccount = GetTagValue(inf, "KBPLN");
+    o.unitText = GetTagValue(inf, "SZT");
+    if (o.unitText.isEmpty()) o.unitText = "1 szt";
+    o.finalVariant = GetTagValue(inf, "ROZLK");
+    return o;
+}
+
+// ---- the records ---------------------------------------------------------------------------
+
+QString SalesHeaderTable(const QString& kind) {
+    return kind == "BUF" || kind == "VRR" ? QStringLiteral("dok") : QStringLiteral("faktury");
+}
+
+double LineStockQuantity(const TSalesLine& line) {
+    if (line.KA == "0" || DocKindDirection(line.Typ) < 0) return 0;
+    return RoundTo(3, line.il);
+}
+
+TSalesHeader SalesHeaderFromRow(const TDataSet& ds) {
+    TSalesHeader h;
+    auto s = [&](const char* c) { return ds.Str(c); };
+    auto f = [&](const char* c) { return ds.Float(c); };
+    auto i = [&](const char* c) { return int(ds.Int(c)); };
+    h.ID = s("ID");
+    h.Typ = s("Typ");
+    h.IDk = s("IDk");
+    h.AlOdb = s("AlOdb");
+    h.Odb = s("Odb");
+    h.BankN = s("BankN");
+    h.Bank = s("Bank");
+    h.BankS = s("BankS");
+    h.Rej = s("Rej");
+    h.Nr = i("Nr");
+    h.Rok = s("Rok");
+    h.Mc = s("Mc");
+    h.NrR = s("NrR");
+    h.Alias = s("Alias");
+    h.Gr = s("Gr");
+    h.NIPx = s("NIPx");
+    h.NIP = s("NIP");
+    h.Reg = s("Reg");
+    h.Nazw = s("Nazw");
+    h.Nazw2 = s("Nazw2");
+    h.KodP = s("KodP");
+    h.Mias = s("Mias");
+    h.Ulic = s("Ulic");
+    h.Mail = s("Mail");
+    h.Kraj = s("Kraj");
+    h.PrRab = f("PrRab");
+    h.Rab = f("Rab");
+    h.Cen = i("Cen");
+    h.WarDo = s("WarDo");
+    h.AdrDo = s("AdrDo");
+    h.Dwy = s("Dwy");
+    h.Dsp = s("Dsp");
+    h.Tpl = s("Tpl");
+    h.Dni = i("Dni");
+    h.Fp = s("Fp");
+    h.WSK = s("WSK");
+    h.N0 = f("N0");
+    h.N1 = f("N1");
+    h.N2 = f("N2");
+    h.N3 = f("N3");
+    h.N4 = f("N4");
+    h.V1 = f("V1");
+    h.V2 = f("V2");
+    h.V4 = f("V4");
+    h.Wart = f("Wart");
+    h.Zap = f("Zap");
+    h.Koszt = f("Koszt");
+    h.Przedp = f("Przedp");
+    h.KoszVM = f("KoszVM");
+    h.Drozl = s("Drozl");
+    h.RejBOK = s("RejBOK");
+    h.RejOF = s("RejOF");
+    h.RejZS = s("RejZS");
+    h.RejPRO = s("RejPRO");
+    h.Notk = s("Notk");
+    h.Zasob = s("Zasob");
+    h.Dnext = s("Dnext");
+    h.RejVKO = s("RejVKO");
+    h.Inf = s("Inf");
+    h.osWy = s("osWy");
+    h.osOd = s("osOd");
+    h.OW = s("OW");
+    h.Przel = f("Przel");
+    h.NB = s("NB") == "B" ? "B" : "N";
+    h.Wal = s("Wal");
+    h.Kurs = f("Kurs");
+    h.Defni = i("Defni");
+    h.Defn = s("Defn");
+    h.RejPar = s("RejPar");
+    h.Dpl = s("Dpl");
+    h.WWart = f("WWart");
+    h.LOK = i("LOK");
+    h.UZ = s("UZ");
+    h.Akt = s("Akt");
+    h.Anul = s("Anul");
+    h.Wers = i("Wers");
+    return h;
+}
+
+TSalesLine SalesLineFromRow(const TDataSet& ds) {
+    TSalesLine l;
+    auto s = [&](const char* c) { return ds.Str(c); };
+    auto f = [&](const char* c) { return ds.Float(c); };
+    auto i = [&](const char* c) { return int(ds.Int(c)); };
+    l.ID = s("ID");
+    l.IDf = s("IDf");
+    l.IDwz = s("IDwz");
+    l.IDpar = s("IDpar");
+    l.NrR = s("NrR");
+    l.Poz = i("Poz");
+    l.Typ = s("Typ");
+    l.PR = s("PR");
+    l.TU = s("TU");
+    l.Alias = s("Alias");
+    l.Data = s("Data");
+    l.Mag = s("Mag");
+    l.Kod = s("Kod");
+    l.Nazw = s("Nazw");
+    l.JM = s("JM");
+    l.il = f("il");
+    l.CN = f("CN");
+    l.CB = f("CB");
+    l.NB = s("NB");
+    l.PrRab = f("PrRab");
+    l.Vat = f("VAT");
+    l.NVat = s("NVat");
+    l.stVAT = i("stVAT");
+    l.Cena = f("Cena");
+    l.Cz = f("Cz");
+    l.PKW = s("PKW");
+    l.Kat = s("Kat");
+    l.Gr = s("Gr");
+    l.Waga = f("Waga");
+    l.Op1 = s("Op1");
+    l.LOK = i("LOK");
+    l.sn = s("sn");
+    l.dwaz = s("dwaz");
+    l.Wal = s("Wal");
+    l.Kurs = f("Kurs");
+    l.przel = f("przel");
+    l.UZ = s("UZ");
+    l.KA = s("KA");
+    l.Wa1 = s("Wa1");
+    l.Op2 = s("Op2");
+    l.Wa2 = s("Wa2");
+    l.Akt = s("Akt");
+    l.Anul = s("Anul");
+    l.Wers = i("Wers");
+    return l;
+}
+
+bool LoadSalesHeader(const QString& table, const QString& id, TSalesHeader& header,
+                     bool* queryFailed) {
+    if (queryFailed) *queryFailed = false;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT TOP 1 * FROM " + Tab(table) + " WHERE ID = ?", {id})) {
+        if (queryFailed) *queryFailed = true;
+        return false;
+    }
+    if (ds.Eof()) return false;
+    header = SalesHeaderFromRow(ds);
+    return true;
+}
+
+bool LoadSalesLines(const QString& docId, const QString& kind, QList<TSalesLine>& lines) {
+    lines.clear();
+    const QString owner = kind == "WZ" ? "IDwz" : kind == "PAR" ? "IDpar" : "IDf";
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT * FROM " + Tab("spec") + " WHERE " + owner +
+                       " = ? AND Anul <> ? ORDER BY Poz, ID",
+                   {docId, QString("T")}))
+        return false;
+    for (; !ds.Eof(); ds.Next()) lines << SalesLineFromRow(ds);
+    return true;
+}
+
+bool LoadSalesDocument(const QString& id, const QString& kind, TSalesDocument& doc) {
+    return LoadSalesHeader(SalesHeaderTable(kind), id, doc.header) &&
+           LoadSalesLines(id, doc.header.Typ.isEmpty() ? kind : doc.header.Typ, doc.lines);
+}
+
+// ---- writing -------------------------------------------------------------------------------
+
+Row SalesHeaderRow(const TSalesHeader& h, bool withNumber, bool withPaid) {
+    Row r{{"Typ", h.Typ},    {"IDk", h.IDk},     {"AlOdb", VariantToStr(h.AlOdb)},
+          {"Odb", h.Odb},    {"BankN", h.BankN}, {"Bank", h.Bank},
+          {"BankS", h.BankS}};
+    if (withNumber)
+        r << Row{{"Rej", VariantToStr(h.Rej)},
+                 {"Nr", h.Nr},
+                 {"Rok", h.Rok},
+                 {"Mc", h.Mc},
+                 {"NrR", h.NrR}};
+    r << Row{{"Alias", h.Alias},
+             {"Gr", h.Gr},
+             {"NIPx", VariantToStr(h.NIPx).toUpper()},
+             {"NIP", VariantToStr(h.NIP)},
+             {"Reg", h.Reg},
+             {"Nazw", VariantToStrApos(h.Nazw)},
+             {"Nazw2", h.Nazw2},
+             {"KodP", VariantToStr(h.KodP)},
+             {"Mias", h.Mias},
+             {"Ulic", h.Ulic},
+             {"Mail", h.Mail},
+             {"Kraj", h.Kraj},
+             {"PrRab", RoundTo(2, h.PrRab)},
+             {"Rab", RoundTo(2, h.Rab)},
+             {"Cen", h.Cen},
+             {"WarDo", VariantToStr(h.WarDo)},
+             {"AdrDo", VariantToStr(h.AdrDo).left(150)},
+             {"Dwy", h.Dwy},
+             {"Dsp", h.Dsp},
+             {"Tpl", h.Tpl},
+             {"Dni", h.Dni},
+             {"Fp", h.Fp},
+             {"WSK", h.WSK},
+             {"N0", h.N0},
+             {"N1", h.N1},
+             {"N2", h.N2},
+             {"N3", h.N3},
+             {"N4", h.N4},
+             {"V1", h.V1},
+             {"V2", h.V2},
+             {"V4", h.V4},
+             {"Wart", RoundTo(2, h.Wart)}};
+    if (withPaid) r << Row{{"Zap", RoundTo(2, h.Zap)}};
+    r << Row{{"Koszt", RoundTo(2, h.Koszt)},
+             {"Przedp", RoundTo(2, h.Przedp)},
+             {"KoszVM", RoundTo(2, h.KoszVM)},
+             {"Drozl", h.Drozl},
+             {"RejBOK", VariantToStr(h.RejBOK)},
+             {"RejOF", VariantToStr(h.RejOF)},
+             {"RejZS", VariantToStr(h.RejZS)},
+             {"RejPRO", VariantToStr(h.RejPRO)},
+             {"Notk", VariantToStr(h.Notk)},
+             {"Zasob", VariantToStr(h.Zasob)},
+             {"Dnext", h.Dnext},
+             {"RejVKO", h.RejVKO},
+             {"Inf", h.Inf},
+             {"osWy", h.osWy},
+             {"osOd", VariantToStr(h.osOd)},
+             {"OW", h.OW},
+             {"Przel", 1},
+             {"NB", h.NB},
+             {"Wal", h.Wal},
+             {"Kurs", RoundTo(4, h.Kurs)},
+             {"Defni", h.Defni},
+             {"UZ", CurrentUserAlias}};
+    return r;
+}
+
+Row SalesLineRow(const TSalesLine& l) {
+    return Row{{"ID", l.ID},
+               {"IDf", l.IDf},
+               {"IDwz", l.IDwz},
+               {"IDpar", l.IDpar},
+               {"NrR", l.NrR},
+               {"Poz", l.Poz},
+               {"Typ", l.Typ},
+               {"PR", l.PR},
+               {"TU", l.TU},
+               {"Alias", l.Alias},
+               {"Data", l.Data},
+               {"Mag", l.Mag.isEmpty() ? QString("1") : l.Mag},
+               {"Kod", l.Kod},
+               {"Nazw", l.Nazw},
+               {"JM", l.JM},
+               {"il", RoundTo(3, l.il)},
+               {"CN", RoundTo(SalePriceDecimals, l.CN)},
+               {"CB", RoundTo(SalePriceDecimals, l.CB)},
+               {"NB", l.NB},
+               {"PrRab", RoundTo(2, l.PrRab)},
+               {"VAT", l.Vat},
+               {"NVat", l.NVat},
+               {"stVAT", l.stVAT},
+               {"Cena", RoundTo(SalePriceDecimals, l.Cena)},
+               {"Cz", RoundTo(PurchasePriceDecimals, l.Cz)},
+               {"PKW", l.PKW},
+               {"Kat", l.Kat},
+               {"Gr", l.Gr},
+               {"Waga", RoundTo(3, l.Waga)},
+               {"Op1", l.Op1},
+               {"LOK", l.LOK},
+               {"sn", l.sn},
+               {"dwaz", l.dwaz},
+               {"Wal", l.Wal},
+               {"Kurs", RoundTo(4, l.Kurs)},
+               {"przel", 1},
+               {"UZ", l.UZ.isEmpty() ? CurrentUserAlias : l.UZ},
+               {"KA", l.KA},
+               {"Wa1", l.Wa1},
+               {"Op2", l.Op2},
+               {"Wa2", l.Wa2},
+               {"Akt", l.Akt},
+               {"Anul", l.Anul},
+               {"Wers", l.Wers}};
+}
+
+bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumber, bool withPaid) {
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE ID = ?", {h.ID});
+    if (!n.isValid()) return false;
+    Row r = SalesHeaderRow(h, withNumber, withPaid);
+    if (n.toLongLong() > 0) return UpdateRowById(table, r, h.ID) == 1;
+    r.prepend({"ID", h.ID});
+    r << Row{{"Akt", QString("$")}, {"Anul", QString("T")}, {"Wers", 0}};
+    return InsertRow(table, r) == 1;
+}
+
+}  // namespace trovela

@@ -1,0 +1,115 @@
+#include "sales/editor/SalesTotals.h"
+
+#include <QHash>
+#include <cmath>
+
+#include "core/Globals.h"
+#include "core/Values.h"
+
+namespace trovela {
+
+namespace {
+double R2(double x) { return RoundTo(2, x); }
+}  // namespace
+
+double TSalesTotals::NetTotal() const { return R2(net[0] + net[1] + net[2] + net[3] + net[4]); }
+double TSalesTotals::VatTotal() const { return R2(vat[1] + vat[2] + vat[4]); }
+double TSalesTotals::GrossTotal() const {
+    return R2(gross[0] + gross[1] + gross[2] + gross[3] + gross[4]);
+}
+
+int VatClassOfLine(int stVAT) { return stVAT >= 0 && stVAT <= 3 ? stVAT : 4; }
+
+double LineValue(const TSalesLine& line, const QString& priceBasis) {
+    const double price = RoundTo(SalePriceDecimals, priceBasis == "B" ? line.CB : line.CN);
+    return R2(price * RoundTo(3, line.il));
+}
+
+TSalesTotals ComputeSalesTotals(const QList<TSalesLine>& lines, const QString& priceBasis,
+                                const QString& kind, const QString& finalVariant,
+                                double exchangeRate) {
+    TSalesTotals t;
+    const bool gross = priceBasis == "B";
+    const bool finalWithAdvances = kind == "VKO" && finalVariant != "R";
+    const bool noCost = kind == "VZA" || kind == "PRO" || kind == "VKO";
+    // The summed side (net or gross) per class and rate; the key is the class and the rate in
+    // hundredths of a percent.
+    QHash<qint64, int> index;
+    QList<double> summed;
+    for (const TSalesLine& l : lines) {
+        const double q = RoundTo(3, l.il);
+        const double cz = RoundTo(PurchasePriceDecimals, l.Cz);
+        const double cn = RoundTo(SalePriceDecimals, l.CN);
+        const double cb = RoundTo(SalePriceDecimals, l.CB);
+        const int cls = VatClassOfLine(l.stVAT);
+        // Classes without VAT are one group whatever rate a line carries.
+        const double rate = cls == 0 || cls == 3 ? 0 : R2(l.Vat);
+        const qint64 key = qint64(cls) * 100000000 + qint64(std::llround(rate * 100));
+        auto it = index.find(key);
+        if (it == index.end()) {
+            it = index.insert(key, int(t.rates.size()));
+            TRateTotal r;
+            r.vatClass = cls;
+            r.rate = rate;
+            t.rates << r;
+            summed << 0.0;
+        }
+        summed[*it] += R2((gross ? cb : cn) * q);
+        t.discountTotal += R2(R2(MarginAmount(cb, R2(l.PrRab))) * q);
+        t.weight += RoundTo(3, l.Waga);
+        if (finalWithAdvances) {
+            if (q >= 0) {
+                t.costTotal += R2(cz * q);
+            } else {
+                t.advanceNet += std::abs(R2(cn * q));
+                t.advanceGross += std::abs(R2(cb * q));
+            }
+        } else if (!noCost) {
+            t.costTotal += R2(cz * q);
+        }
+    }
+    for (int i = 0; i < t.rates.size(); ++i) {
+        TRateTotal& r = t.rates[i];
+        const double sum = R2(summed[i]);
+        const bool carriesVat = r.vatClass == 1 || r.vatClass == 2 || r.vatClass == 4;
+        if (gross) {
+            r.gross = sum;
+            r.vat = carriesVat ? R2(sum * r.rate / (100 + r.rate)) : 0;
+            r.net = R2(sum - r.vat);
+        } else {
+            r.net = sum;
+            r.vat = carriesVat ? R2(r.rate * sum / 100) : 0;
+            r.gross = R2(sum + r.vat);
+        }
+        r.plnNet = R2(r.net * exchangeRate);
+        r.plnVat = R2(r.vat * exchangeRate);
+        t.net[r.vatClass] = R2(t.net[r.vatClass] + r.net);
+        t.vat[r.vatClass] = R2(t.vat[r.vatClass] + r.vat);
+        t.gross[r.vatClass] = R2(t.gross[r.vatClass] + r.gross);
+        t.plnNet = R2(t.plnNet + r.plnNet);
+        t.plnVat = R2(t.plnVat + r.plnVat);
+    }
+    t.plnGross = R2(t.plnNet + t.plnVat);
+    t.costTotal = R2(t.costTotal);
+    t.advanceNet = R2(t.advanceNet);
+    t.advanceGross = R2(t.advanceGross);
+    t.discountTotal = R2(t.discountTotal);
+    t.weight = RoundTo(3, t.weight);
+    return t;
+}
+
+void ApplyTotalsToHeader(const TSalesTotals& t, const QString& finalVariant, TSalesHeader& h) {
+    h.N0 = t.net[0];
+    h.N1 = t.net[1];
+    h.N2 = t.net[2];
+    h.N3 = t.net[3];
+    h.N4 = t.net[4];
+    h.V1 = t.vat[1];
+    h.V2 = t.vat[2];
+    h.V4 = t.vat[4];
+    h.Wart = t.GrossTotal();
+    h.Koszt = t.costTotal;
+    if ((h.Typ == "VKO" || h.Typ == "RKO") && finalVariant != "R") h.Przedp = t.advanceNet;
+}
+
+}  // namespace trovela

@@ -1,0 +1,59 @@
+#pragma once
+// The totals of a sales document from its lines: net, VAT and gross per VAT rate, added up into
+// the five VAT classes of the header (N0..N4, V1, V2, V4), the discount amount, the purchase cost,
+// the advance deductions of a final invoice, the weight and, for a currency document, the values
+// in the domestic currency. Pure functions, linear in the number of lines.
+//
+// VAT is computed once per distinct rate from that rate's total: net pricing VAT = round2(rate ×
+// net / 100), gross = net + VAT; gross pricing VAT = round2(gross × rate / (100 + rate)), net =
+// gross − VAT. Classes 0 (zero rate) and 3 (exempt) carry no VAT; a class that holds several
+// rates (class 4, or an old and a new label of one class) adds up the VAT of each rate.
+#include <QList>
+#include <QString>
+
+#include "sales/editor/SalesRecord.h"
+
+namespace trovela {
+
+// One rate of a document: its class, its rate and the values of its lines.
+struct TRateTotal {
+    int vatClass = 2;
+    double rate = 0;
+    double net = 0, vat = 0, gross = 0;
+    double plnNet = 0, plnVat = 0;  // in the domestic currency at the document's rate
+};
+
+struct TSalesTotals {
+    double net[5] = {0, 0, 0, 0, 0};
+    double vat[5] = {0, 0, 0, 0, 0};  // only classes 1, 2 and 4 carry VAT
+    double gross[5] = {0, 0, 0, 0, 0};
+    QList<TRateTotal> rates;  // in the order the rates first appear
+    double costTotal = 0;
+    double advanceNet = 0, advanceGross = 0;
+    double discountTotal = 0;
+    double weight = 0;
+    double plnNet = 0, plnVat = 0, plnGross = 0;
+    double NetTotal() const;
+    double VatTotal() const;
+    double GrossTotal() const;
+};
+
+// The class a line is summed in: its stVAT for 0 to 3, 4 for anything else.
+int VatClassOfLine(int stVAT);
+
+// The totals of the lines for the document's price basis ("B" gross, else net), kind and, for a
+// final invoice, its variant ("R" a settlement invoice); exchangeRate converts to PLN.
+TSalesTotals ComputeSalesTotals(const QList<TSalesLine>& lines, const QString& priceBasis,
+                                const QString& kind, const QString& finalVariant = {},
+                                double exchangeRate = 1);
+
+// Puts the totals into the header: N0..N4, V1, V2, V4, Wart, Koszt, and Przedp of a final
+// invoice that is not a settlement invoice.
+void ApplyTotalsToHeader(const TSalesTotals& totals, const QString& finalVariant,
+                         TSalesHeader& header);
+
+// The value of one line as the grid shows it: quantity × gross price with gross pricing, else
+// quantity × net price (prices to the sale-price places, quantity to 3 places).
+double LineValue(const TSalesLine& line, const QString& priceBasis);
+
+}  // namespace trovela

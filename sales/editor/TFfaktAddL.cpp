@@ -1,0 +1,806 @@
+#include "sales/editor/TFfaktAddL.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+#include <vector>
+
+#include "core/Dates.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Texts.h"
+#include "core/Ui.h"
+#include "core/Values.h"
+#include "core/forms/EntryDialog.h"
+#include "sales/editor/SalesLineModel.h"
+#include "sales/editor/SalesTotals.h"
+#include "shell/Commands.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+namespace {
+
+// A "." typed into a number field becomes the Polish decimal comma.
+class DecimalCommaFilter : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (ke->text() == ".") {
+                QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, ke->modifiers(), ",");
+                QCoreApplication::sendEvent(watched, &comma);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+QDoubleSpinBox* NumberBox(QWidget* owner, const char* name, int decimals, double min, double max) {
+    auto* s = new QDoubleSpinBox(owner);
+    s->setObjectName(name);
+    s->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    s->setDecimals(decimals);
+    s->setRange(min, max);
+    s->setGroupSeparatorShown(false);
+    s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    static DecimalCommaFilter* filter = nullptr;
+    if (!filter) filter = new DecimalCommaFilter(qApp);
+    s->installEventFilter(filter);
+    return s;
+}
+
+template <class W>
+W* Named(W* w, const char* name) {
+    w->setObjectName(name);
+    return w;
+}
+
+QDateEdit* DateBox(QWidget* owner, const char* name) {
+    auto* d = Named(new QDateEdit(owner), name);
+    d->setDisplayFormat("dd MMM yyyy");
+    d->setCalendarPopup(true);
+    d->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    return d;
+}
+
+QDate FromStored(const QString& s) { return QDate::fromString(s.left(8), "yyyyMMdd"); }
+
+}  // namespace
+
+TFfaktAddL::TFfaktAddL(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Dokument");
+    BuildLayout();
+    // Set-up at creation: the price levels, the defaults of the dates and the kind.
+    if (DocKind.isEmpty()) DocKind = "VAT";
+    CBrc->addItems({PriceLevel1Name, PriceLevel2Name, PriceLevel3Name, PriceLevel4Name});
+    CBrc->setCurrentIndex(0);
+    CBjez->addItems({"Polski", "Angielski", "Niemiecki", "Francuski", "Włoski",
+                     "Niemiecki (usługi)", "Hiszpański", "Czeski", "Słowacki"});
+    CBNB->addItems({"netto", "brutto"});
+    CBrp->addItems({"Regon", "Pesel", "Dow.os."});
+    const QDate today = QDate::currentDate();
+    for (QDateEdit* d : {DTwy, DTsp, DTpl}) d->setDate(today);
+    DTwyc->setDate(today.addDays(-1));
+    for (QWidget* w :
+         {static_cast<QWidget*>(ENIP), static_cast<QWidget*>(Ealias), static_cast<QWidget*>(En1),
+          static_cast<QWidget*>(Ekp), static_cast<QWidget*>(Emi), static_cast<QWidget*>(Eul)})
+        MarkInputField(w);
+}
+
+TFfaktAddL::~TFfaktAddL() = default;
+
+QString TFfaktAddL::HeaderTable() const { return SalesHeaderTable(Opened().kind); }
+
+void TFfaktAddL::BuildLayout() {
+    auto* body = new QVBoxLayout(this);
+    // top bar
+    auto* top = new QHBoxLayout;
+    L1 = Named(new QLabel("Faktura VAT", this), "L1");
+    QFont f = L1->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    L1->setFont(f);
+    CBr = Named(new QComboBox(this), "CBr");
+    Enr = Named(new QSpinBox(this), "Enr");
+    Enr->setRange(1, 99999999);
+    STnrr = Named(new QLabel(this), "STnrr");
+    DTwy = DateBox(this, "DTwy");
+    CBou = Named(new QComboBox(this), "CBou");
+    CBak = Named(new QComboBox(this), "CBak");
+    Bkon = Named(new QPushButton("   Zakończ", this), "Bkon");
+    top->addWidget(L1);
+    top->addWidget(CBr);
+    top->addWidget(Enr);
+    top->addWidget(STnrr, 1);
+    top->addWidget(DTwy);
+    top->addWidget(new QLabel(" Wystawił (a)", this));
+    top->addWidget(CBou);
+    top->addWidget(new QLabel("Akwizytor", this));
+    top->addWidget(CBak);
+    top->addWidget(Bkon);
+    body->addLayout(top);
+
+    PageC = Named(new QTabWidget(this), "PageC");
+    Tab1 = Named(new QWidget, "Tab1");
+    TabPoz = Named(new QWidget, "TabPoz");
+    PageC->addTab(Tab1, " 1. Nagłówek faktury ");
+    PageC->addTab(TabPoz, " 2. Pozycje faktury ");
+    body->addWidget(PageC, 1);
+
+    // header page: buyer | payment | options, in three columns
+    auto* header = new QGridLayout(Tab1);
+    auto* buyer = new QFormLayout;
+    Ealias = Named(new QLineEdit(Tab1), "Ealias");
+    ENIP = Named(new QLineEdit(Tab1), "ENIP");
+    Enipx = Named(new QLineEdit(Tab1), "Enipx");
+    Enipx->setMaxLength(2);
+    En1 = Named(new QLineEdit(Tab1), "En1");
+    Ekp = Named(new QLineEdit(Tab1), "Ekp");
+    Emi = Named(new QLineEdit(Tab1), "Emi");
+    Eul = Named(new QLineEdit(Tab1), "Eul");
+    Ereg = Named(new QLineEdit(Tab1), "Ereg");
+    CBrp = Named(new QComboBox(Tab1), "CBrp");
+    Bszkli = Named(new QPushButton("Szukaj klienta", Tab1), "Bszkli");
+    Bdodkli = Named(new QPushButton("Nowy klient", Tab1), "Bdodkli");
+    Bedykli = Named(new QPushButton("Edytuj klienta", Tab1), "Bedykli");
+    auto* nip = new QHBoxLayout;
+    nip->addWidget(Enipx);
+    nip->addWidget(ENIP, 1);
+    buyer->addRow("Płatnik  ", Ealias);
+    buyer->addRow("NIP", nip);
+    buyer->addRow("Nazwa", En1);
+    buyer->addRow("Kod pocztowy", Ekp);
+    buyer->addRow("Miejscowość", Emi);
+    buyer->addRow("Ulica", Eul);
+    auto* reg = new QHBoxLayout;
+    reg->addWidget(CBrp);
+    reg->addWidget(Ereg, 1);
+    buyer->addRow("", reg);
+    auto* buyerButtons = new QHBoxLayout;
+    buyerButtons->addWidget(Bszkli);
+    buyerButtons->addWidget(Bdodkli);
+    buyerButtons->addWidget(Bedykli);
+    buyer->addRow("", buyerButtons);
+    header->addLayout(buyer, 0, 0);
+
+    auto* pay = new QFormLayout;
+    CBfp = Named(new QComboBox(Tab1), "CBfp");
+    Edni = Named(new QSpinBox(Tab1), "Edni");
+    Edni->setRange(-150, 200);
+    DTpl = DateBox(Tab1, "DTpl");
+    CHLdot = Named(new QCheckBox("Płatność liczona od Daty otrzymania", Tab1), "CHLdot");
+    CBdni = Named(new QCheckBox("Bez terminu", Tab1), "CBdni");
+    DTsp = DateBox(Tab1, "DTsp");
+    CBDS = Named(new QCheckBox("Data sprzedaży", Tab1), "CBDS");
+    CBkb = Named(new QComboBox(Tab1), "CBkb");
+    Lba = Named(new QLabel(Tab1), "Lba");
+    Lswift = Named(new QLabel(Tab1), "Lswift");
+    Erab = NumberBox(Tab1, "Erab", 2, -100, 100);
+    Mn = Named(new QPlainTextEdit(Tab1), "Mn");
+    Mn->setMaximumHeight(70);
+    pay->addRow("Forma płatności", CBfp);
+    pay->addRow("Dni", Edni);
+    pay->addRow("Termin płatności", DTpl);
+    pay->addRow("", CHLdot);
+    pay->addRow("", CBdni);
+    pay->addRow(CBDS, DTsp);
+    pay->addRow("Konto", CBkb);
+    pay->addRow(Lba, Lswift);
+    pay->addRow("Rabat %", Erab);
+    pay->addRow("Notatka na fakturze", Mn);
+    header->addLayout(pay, 0, 1);
+
+    auto* adv = new QTabWidget(Tab1);
+    adv->setObjectName("PageZa");
+    auto* zz = new QWidget;
+    auto* zzf = new QFormLayout(zz);
+    Ezam = Named(new QLineEdit(zz), "Ezam");
+    Edef = Named(new QLineEdit(zz), "Edef");
+    CBdo = Named(new QComboBox(zz), "CBdo");
+    Eodeb = Named(new QLineEdit(zz), "Eodeb");
+    Epro = Named(new QLineEdit(zz), "Epro");
+    Epro->setReadOnly(true);
+    zzf->addRow("Nr zamówienia", Ezam);
+    zzf->addRow(
+        Settings().Text("DEFFA").isEmpty() ? QString("Nr wysyłki") : Settings().Text("DEFFA"),
+        Edef);
+    zzf->addRow("Warunki dostawy", CBdo);
+    zzf->addRow("Odebrał", Eodeb);
+    zzf->addRow("Pro-forma", Epro);
+    adv->addTab(zz, "Zaawansowane  ");
+    auto* zo = new QWidget;
+    auto* zof = new QVBoxLayout(zo);
+    CBprotp = Named(new QCheckBox("Nie drukuj formy płatności na Pro-Formie", zo), "CBprotp");
+    CBprzel = Named(new QCheckBox("Drukuj przelew", zo), "CBprzel");
+    CBukri = Named(new QCheckBox("Faktura usługowa ( bez Ilosci i JM )", zo), "CBukri");
+    CBsumil = Named(new QCheckBox("Drukuj podsumowanie ilości i wagi", zo), "CBsumil");
+    CBrab = Named(new QCheckBox("Drukuj Rabat na fakturze", zo), "CBrab");
+    for (QCheckBox* c : {CBprotp, CBprzel, CBukri, CBsumil, CBrab}) zof->addWidget(c);
+    zof->addStretch(1);
+    adv->addTab(zo, "Opcje wydruku  ");
+    auto* ze = new QWidget;
+    auto* zef = new QFormLayout(ze);
+    CBjez = Named(new QComboBox(ze), "CBjez");
+    CBwal = Named(new QComboBox(ze), "CBwal");
+    Ekur = NumberBox(ze, "Ekur", 4, 0, 1000000);
+    auto* b1x = Named(new QPushButton("1/x", ze), "B1xkurs");
+    DTwyc = DateBox(ze, "DTwyc");
+    ENBP = Named(new QLineEdit(ze), "ENBP");
+    CBkbPLN = Named(new QComboBox(ze), "CBkbPLN");
+    CBwalkraj = Named(new QCheckBox("Pokaż netto i VAT w PLN", ze), "CBwalkraj");
+    CBexp = Named(new QCheckBox("Poza UE", ze), "CBexp");
+    CBwdtf = Named(new QCheckBox("WDT", ze), "CBwdtf");
+    CB2jez = Named(new QCheckBox("Faktura dwujęzyczna", ze), "CB2jez");
+    CBvat0 = Named(new QCheckBox("VAT 0%", ze), "CBvat0");
+    CBwdt = Named(new QCheckBox("Ukryj VAT", ze), "CBwdt");
+    CBnoKurs = Named(new QCheckBox("Ukryj kurs", ze), "CBnoKurs");
+    CBwdtu = Named(new QCheckBox("Tekst o rozliczeniu VAT", ze), "CBwdtu");
+    Eszt = Named(new QLineEdit("1 szt", ze), "Eszt");
+    zef->addRow("Język", CBjez);
+    zef->addRow("", CB2jez);
+    auto* rate = new QHBoxLayout;
+    rate->addWidget(CBwal);
+    rate->addWidget(Ekur, 1);
+    rate->addWidget(b1x);
+    zef->addRow("Waluta / kurs", rate);
+    zef->addRow("Data kursu", DTwyc);
+    zef->addRow("Tabela", ENBP);
+    zef->addRow("Konto PLN", CBkbPLN);
+    zef->addRow("Cena za", Eszt);
+    auto* boxes = new QGridLayout;
+    const QList<QCheckBox*> exportBoxes = {CBwdtf,    CBexp,    CBwdt, CBvat0,
+                                           CBwalkraj, CBnoKurs, CBwdtu};
+    for (int i = 0; i < exportBoxes.size(); ++i) boxes->addWidget(exportBoxes[i], i / 2, i % 2);
+    zef->addRow(boxes);
+    adv->addTab(ze, "Export,  Waluta,  Język   ");
+    header->addWidget(adv, 0, 2);
+    header->setColumnStretch(0, 3);
+    header->setColumnStretch(1, 3);
+    header->setColumnStretch(2, 3);
+    header->setRowStretch(1, 1);
+
+    // lines page
+    auto* lines = new QVBoxLayout(TabPoz);
+    auto* bar = new QHBoxLayout;
+    BpozR = Named(new QPushButton("F5 - Dodaj pozycję z ręki", TabPoz), "BpozR");
+    BPozK = Named(new QPushButton("F6 - Dodaj pozycje z Kartoteki", TabPoz), "BPozK");
+    Bimp = Named(new QPushButton("F7 - Import z ...", TabPoz), "Bimp");
+    CBNB = Named(new QComboBox(TabPoz), "CBNB");
+    CBrc = Named(new QComboBox(TabPoz), "CBrc");
+    for (QWidget* w :
+         {static_cast<QWidget*>(BpozR), static_cast<QWidget*>(BPozK), static_cast<QWidget*>(Bimp)})
+        bar->addWidget(w);
+    bar->addStretch(1);
+    bar->addWidget(CBNB);
+    bar->addWidget(CBrc);
+    lines->addLayout(bar);
+    SG = Named(new QTableView(TabPoz), "SG");
+    Lines = new TSalesLineModel(this);
+    SG->setModel(Lines);
+    SG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SG->setAlternatingRowColors(true);
+    SG->verticalHeader()->hide();
+    for (int c = TSalesLineModel::ShownColumns; c < TSalesLineModel::ColumnCount; ++c)
+        SG->setColumnHidden(c, true);
+    const int widths[] = {28, 360, 70, 42, 83, 82, 86, 54, 43, 95};
+    for (int c = 0; c < TSalesLineModel::ShownColumns; ++c) SG->setColumnWidth(c, widths[c]);
+    SG->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    lines->addWidget(SG, 1);
+
+    // footer
+    auto* foot = new QHBoxLayout;
+    STb = Named(new QLabel("0,00", this), "STb");
+    STn = Named(new QLabel("0,00", this), "STn");
+    STwab = Named(new QLabel("0", this), "STwab");
+    Ezap = NumberBox(this, "Ezap", 2, -99999999, 99999999);
+    CBKP = Named(new QCheckBox("Kasa", this), "CBKP");
+    CBbank = Named(new QCheckBox("Bank", this), "CBbank");
+    CBvisa = Named(new QCheckBox("KARTA", this), "CBvisa");
+    BzapPl = Named(new QPushButton("F10 - Zapisz\n(Płatności)", this), "BzapPl");
+    Bzap = Named(new QPushButton("F-12 Zapisz", this), "Bzap");
+    Bdru = Named(new QPushButton("F-11 Podgląd", this), "Bdru");
+    foot->addWidget(new QLabel("Wartość Netto", this));
+    foot->addWidget(STn);
+    foot->addWidget(new QLabel("Wartość Brutto", this));
+    foot->addWidget(STb);
+    foot->addWidget(new QLabel("Waga", this));
+    foot->addWidget(STwab);
+    foot->addStretch(1);
+    foot->addWidget(Named(new QLabel("Wpłata", this), "Lzap"));
+    foot->addWidget(Ezap);
+    foot->addWidget(CBKP);
+    foot->addWidget(CBbank);
+    foot->addWidget(CBvisa);
+    foot->addWidget(BzapPl);
+    foot->addWidget(Bzap);
+    foot->addWidget(Bdru);
+    body->addLayout(foot);
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+
+    // handlers
+    connect(Bkon, &QPushButton::clicked, this, [this] { BkonClick(); });
+    for (QPushButton* b : {Bzap, BzapPl})
+        connect(b, &QPushButton::clicked, this, [this] { NotAvailable("Zapis dokumentu"); });
+    connect(Bdru, &QPushButton::clicked, this, [this] { NotAvailable("Podgląd dokumentu"); });
+    connect(BpozR, &QPushButton::clicked, this, [this] { NotAvailable("TFpozAdd"); });
+    connect(BPozK, &QPushButton::clicked, this, [this] { NotAvailable("TFaktAddP"); });
+    connect(Bimp, &QPushButton::clicked, this, [this] { NotAvailable("Import pozycji"); });
+    for (QPushButton* b : {Bszkli, Bdodkli, Bedykli})
+        connect(b, &QPushButton::clicked, this, [this] { NotAvailable("Wybór nabywcy"); });
+    connect(b1x, &QPushButton::clicked, this, [this] { B1xkursClick(); });
+    OnUserChange(CBr, [this] { CBrChange(); });
+    connect(Enr, &QSpinBox::valueChanged, this, [this] { EnrChange(); });
+    connect(DTwy, &QDateEdit::dateChanged, this, [this] { DTwyChange(HasUserFocus(DTwy)); });
+    connect(Edni, &QSpinBox::valueChanged, this, [this] { EdniChange(); });
+    connect(DTpl, &QDateEdit::dateChanged, this, [this] {
+        if (HasUserFocus(DTpl)) DTplChange();
+    });
+    connect(DTsp, &QDateEdit::dateChanged, this, [this] {
+        if (HasUserFocus(DTsp)) UpdatePaymentDate();
+    });
+    connect(CBkb, &QComboBox::currentTextChanged, this, [this] { CBkbClick(); });
+    connect(CBNB, &QComboBox::currentIndexChanged, this, [this] { CBNBChange(); });
+    connect(CBwdtf, &QCheckBox::clicked, this, [this] { CBwdtfClick(); });
+    connect(CBwdtu, &QCheckBox::clicked, this, [this] { CBwdtfClick(); });
+    connect(CBexp, &QCheckBox::clicked, this, [this] { CBexpClick(); });
+    connect(CBwdt, &QCheckBox::clicked, this, [this] { CBwdtClick(); });
+}
+
+void TFfaktAddL::NotAvailable(const QString& what) { ShowNotice(NotAvailableText(what)); }
+
+void TFfaktAddL::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    FormShow();
+}
+
+void TFfaktAddL::FormShow() {
+    closing_ = false;
+    if (OpenMode.isEmpty()) OpenMode = "N";
+    ShownMode = OpenMode;
+    TOpenRequest rq;
+    rq.OpenMode = OpenMode;
+    rq.DocKind = DocKind;
+    rq.DocID = DocID;
+    rq.ClientID = ClientID;
+    rq.SourceID = SourceID;
+    rq.CloneNrR = CloneNrR;
+    rq.CloneKind = CloneKind;
+    rq.SourceNrR = SourceNrR;
+    rq.FinalInvoiceVariant = FinalInvoiceVariant;
+    rq.shownIssueDate = DTwy->date();
+    opened_ = OpenSalesDocument(rq, Draft);
+    if (!opened_.ok) ShowNotice(LastExecError);
+    OpenMode = opened_.openMode.isEmpty() ? OpenMode : opened_.openMode;
+    if (!opened_.kind.isEmpty()) DocKind = opened_.kind;
+    if (opened_.ok && opened_.openMode != "E") DocID = opened_.doc.header.ID;
+    Document = opened_.doc;
+    PriceBasis = Document.header.NB;
+    ShowHeader();
+    if (IsSourceMode(ShownMode)) NotAvailable(ShownMode);
+    if (opened_.rules.headerPageHidden)
+        PageC->setCurrentWidget(TabPoz);
+    else
+        PageC->setCurrentIndex(0);
+    (Ealias->text().isEmpty() ? Ealias : En1)->setFocus();
+}
+
+void TFfaktAddL::ShowHeader() {
+    const TSalesHeader& h = Document.header;
+    const TSalesKindRules& r = opened_.rules;
+    std::vector<QSignalBlocker> blocks;
+    for (QWidget* w : findChildren<QWidget*>()) blocks.emplace_back(w);
+    if (!r.title.isEmpty()) L1->setText(r.title);
+    PageC->setTabText(PageC->indexOf(Tab1), r.headerCaption);
+    PageC->setTabText(PageC->indexOf(TabPoz), r.linesCaption);
+    PageC->setTabVisible(PageC->indexOf(Tab1), !r.headerPageHidden);
+    CBprotp->setVisible(r.proformaSwitchShown);
+    CBprzel->setVisible(r.transferSwitchShown);
+    // registers and number
+    CBr->clear();
+    CBr->addItems(opened_.registers.symbols);
+    if (CBr->findText(h.Rej) < 0 && !h.Rej.isEmpty()) CBr->addItem(h.Rej);
+    CBr->setCurrentIndex(CBr->findText(h.Rej));
+    Enr->setValue(std::max(1, h.Nr));
+    STnrr->setText(h.NrR);
+    DocYear = h.Rok;
+    DocMonth = h.Mc;
+    CBr->setEnabled(opened_.numberEditable);
+    Enr->setEnabled(opened_.numberEditable);
+    // dictionaries
+    if (dane) {
+        dane->FillDictionaryCombo(CBfp, "FP", "", true);
+        dane->FillDictionaryCombo(CBou, "OU");
+        dane->FillDictionaryCombo(CBak, "AK", "", true);
+        dane->FillDictionaryCombo(CBdo, "WD", "", true);
+        dane->FillDictionaryCombo(CBkb, "KB");
+        dane->FillDictionaryCombo(CBkbPLN, "KB", "", true);
+        dane->FillDictionaryCombo(CBwal, "SW");
+    }
+    auto select = [](QComboBox* c, const QString& text) {
+        const int i = c->findText(text);
+        if (i >= 0)
+            c->setCurrentIndex(i);
+        else if (!text.isEmpty() && c->isEditable())
+            c->setEditText(text);
+    };
+    select(CBfp, h.Fp);
+    select(CBou, h.osWy);
+    select(CBak, h.OW);
+    select(CBdo, h.WarDo);
+    if (!h.BankN.isEmpty()) select(CBkb, h.BankN);
+    if (CBwal->findText(h.Wal) < 0) CBwal->addItem(h.Wal);
+    select(CBwal, h.Wal);
+    // buyer
+    Ealias->setText(h.Alias);
+    ENIP->setText(h.NIP);
+    Enipx->setText(h.NIPx);
+    En1->setText(h.Nazw);
+    Ekp->setText(h.KodP);
+    Emi->setText(h.Mias);
+    Eul->setText(h.Ulic);
+    Ereg->setText(h.Reg);
+    CBrp->setCurrentIndex(opened_.options.idKind);
+    BuyerMail = h.Mail;
+    BuyerCountry = h.Kraj;
+    // dates and terms
+    const QDate today = QDate::currentDate();
+    const QDate issue = FromStored(h.Dwy).isValid() ? FromStored(h.Dwy) : today;
+    DTwy->setDate(issue);
+    DTwy->setStyleSheet(issue == today || OpenMode == "E" ? QString()
+                                                          : QString("background: fuchsia"));
+    DTsp->setDate(FromStored(h.Dsp).isValid() ? FromStored(h.Dsp) : issue);
+    Edni->setValue(h.Dni);
+    DTpl->setDate(FromStored(h.Tpl).isValid() ? FromStored(h.Tpl) : issue);
+    CBDS->setChecked(Settings().N1("FDSP") != 1);
+    Erab->setValue(h.PrRab);
+    Mn->setPlainText(h.Notk);
+    Ezam->setText(h.RejZS);
+    Edef->setText(h.Defn);
+    Eodeb->setText(h.osOd);
+    Epro->setText(h.RejPRO);
+    // flags and options
+    const TDocFlags& f = opened_.flags;
+    CBukri->setChecked(f.serviceWithoutQuantities);
+    CBwdt->setChecked(f.hideVat);
+    CBrab->setChecked(f.printDiscount);
+    CBprzel->setChecked(f.transferForm);
+    CBwdtf->setChecked(f.wdt);
+    CBnoKurs->setChecked(f.hideRate);
+    CBwalkraj->setChecked(f.showPln);
+    CBwdtu->setChecked(f.vatSettlementText);
+    CBexp->setChecked(f.outsideEu);
+    CBvat0->setChecked(f.wdt || f.outsideEu);
+    const TDocOptions& o = opened_.options;
+    CBprotp->setChecked(o.proformaHidePayment);
+    CB2jez->setChecked(o.twoLanguages);
+    CBsumil->setChecked(o.sumQuantities);
+    CHLdot->setChecked(o.daysFromReceipt);
+    CBdni->setChecked(o.noDueDate);
+    select(CBkbPLN, o.plnAccount);
+    Eszt->setText(o.unitText);
+    CBjez->setCurrentIndex(h.Defni >= 0 && h.Defni < CBjez->count() ? h.Defni : 0);
+    Ekur->setValue(h.Kurs == 0 ? 1 : h.Kurs);
+    if (FromStored(h.Drozl).isValid()) DTwyc->setDate(FromStored(h.Drozl));
+    ENBP->setText(h.RejVKO);
+    CBNB->setCurrentIndex(h.NB == "B" ? 1 : 0);
+    CBrc->setCurrentIndex(std::clamp(h.Cen, 0, 3));
+    PaidAtOpen = OpenMode == "E" ? RoundTo(2, h.Zap) : 0;
+    Ezap->setValue(h.Zap);
+    const bool isNew = OpenMode == "N";
+    for (QWidget* w : {static_cast<QWidget*>(Ezap), static_cast<QWidget*>(CBKP),
+                       static_cast<QWidget*>(CBbank), static_cast<QWidget*>(CBvisa)})
+        w->setVisible(isNew);
+    CBKP->setChecked(isNew && Settings().Text("KPKW") == "T");
+    blocks.clear();
+    Lines->SetOpenMode(ShownMode);
+    Lines->SetPriceBasis(h.NB);
+    Lines->SetLines(Document.lines);
+    CBkbClick();
+    RefreshTotals();
+}
+
+void TFfaktAddL::RefreshTotals() {
+    Document.lines = Lines->Lines();
+    const TSalesTotals t =
+        ComputeSalesTotals(Document.lines, PriceBasis, DocKind, FinalInvoiceVariant, Ekur->value());
+    STn->setText(FormatAmount(t.NetTotal()));
+    STb->setText(FormatAmount(t.GrossTotal()));
+    STwab->setText(FormatQuantity(t.weight));
+    EdniChange();
+}
+
+TSalesHeader TFfaktAddL::GatherHeader() const {
+    TSalesHeader h = Document.header;
+    h.Typ = DocKind;
+    h.IDk = ClientID.isEmpty() ? h.IDk : ClientID;
+    if (OpenMode == "N") {
+        h.Rej = CBr->currentText();
+        h.Nr = Enr->value();
+        h.Rok = DocYear;
+        h.Mc = DocMonth;
+        h.NrR = STnrr->text();
+    }
+    h.Alias = Ealias->text();
+    if (DocKind == "PAR" && h.Alias.isEmpty()) h.Alias = "PARAGON";
+    h.NIPx = Enipx->text();
+    h.NIP = ENIP->text();
+    h.Reg = Ereg->text();
+    h.Nazw = En1->text();
+    h.KodP = Ekp->text();
+    h.Mias = Emi->text();
+    h.Ulic = Eul->text();
+    h.Mail = BuyerMail;
+    h.Kraj = BuyerCountry;
+    h.PrRab = RoundTo(2, Erab->value());
+    h.Rab = h.PrRab;
+    h.Cen = CBrc->currentIndex();
+    h.WarDo = CBdo->currentText();
+    h.Dwy = DateToStoredText(DTwy->date());
+    h.Dsp = DateToStoredText(DTsp->date());
+    h.Tpl = DateToStoredText(DTpl->date());
+    h.Dni = DocKind == "PAR" ? 0 : Edni->value();
+    h.Fp = CBfp->currentText();
+    h.BankN = CBkb->currentText();
+    h.Bank = Lba->text();
+    h.BankS = Lswift->text();
+    TDocFlags f = opened_.flags;
+    f.serviceWithoutQuantities = CBukri->isChecked();
+    f.hideVat = CBwdt->isChecked();
+    f.printDiscount = CBrab->isChecked();
+    f.transferForm = CBprzel->isChecked();
+    f.wdt = CBwdtf->isChecked();
+    f.hideRate = CBnoKurs->isChecked();
+    f.showPln = CBwalkraj->isChecked();
+    f.proformaHidePayment = CBprotp->isChecked();
+    f.vatSettlementText = CBwdtu->isChecked();
+    f.outsideEu = CBexp->isChecked();
+    h.WSK = MakeWsk(f, DocKind, false);
+    TDocOptions o = opened_.options;
+    o.idKind = CBrp->currentIndex();
+    o.mail = BuyerMail;
+    o.proformaHidePayment = CBprotp->isChecked() && DocKind == "PRO";
+    o.twoLanguages = CB2jez->isChecked();
+    o.sumQuantities = CBsumil->isChecked();
+    o.daysFromReceipt = CHLdot->isChecked();
+    o.noDueDate = CBdni->isChecked();
+    o.plnAccount = CBkbPLN->currentText();
+    o.unitText = Eszt->text();
+    o.finalVariant = DocKind == "VKO" || DocKind == "RKO" ? FinalInvoiceVariant : QString();
+    h.Defni = CBjez->currentIndex();
+    h.Inf = MakeInf(o, DocKind, h.Defni);
+    if (DocKind.startsWith("EX") || CBwdtf->isChecked() || CBwalkraj->isChecked()) {
+        h.Drozl = DateToStoredText(DTwyc->date());
+        h.RejVKO = ENBP->text();
+    }
+    h.Notk = Mn->toPlainText();
+    h.RejZS = Ezam->text();
+    h.RejPRO = Epro->text();
+    h.osWy = CBou->currentText();
+    h.osOd = Eodeb->text();
+    h.OW.clear();  // the draft carries no agent; the save writes it
+    h.NB = PriceBasis == "B" ? "B" : "N";
+    h.Wal = CBwal->currentText();
+    h.Kurs = RoundTo(4, Ekur->value());
+    h.Zap = RoundTo(2, Ezap->value());
+    return h;
+}
+
+bool TFfaktAddL::WriteDraftHeaderNow() {
+    Document.header = GatherHeader();
+    Document.lines = Lines->Lines();
+    if (!WriteDocumentDraft(Document, OpenMode, FinalInvoiceVariant)) {
+        ShowNotice(LastExecError);
+        return false;
+    }
+    return true;
+}
+
+int TFfaktAddL::ProposeNextNumber() {
+    DocYear = DTwy->date().toString("yyyy");
+    DocMonth = DTwy->date().toString("MM");
+    const DocumentNumber n = ProposeSalesNumber(DocKind, CBr->currentText(), DTwy->date());
+    if (OpenMode != "E" && n.Nr > 0)
+        STnrr->setText(Fkontrol ? Fkontrol->FormatDocumentNumber(
+                                      CBr->currentText(), QString::number(n.Nr), DocMonth, DocYear)
+                                : n.NrR);
+    return n.Nr;
+}
+
+void TFfaktAddL::CBrChange() {
+    const int nr = ProposeNextNumber();
+    if (nr > 0) Enr->setValue(nr);
+}
+
+void TFfaktAddL::EnrChange() {
+    if (OpenMode == "E") return;
+    STnrr->setText(Fkontrol
+                       ? Fkontrol->FormatDocumentNumber(
+                             CBr->currentText(), QString::number(Enr->value()), DocMonth, DocYear)
+                       : STnrr->text());
+}
+
+void TFfaktAddL::DTwyChange(bool byUser) {
+    const QDate d = DTwy->date();
+    DTwy->setStyleSheet(
+        d == QDate::currentDate() || OpenMode == "E" ? QString() : QString("background: fuchsia"));
+    if (!byUser) return;
+    UpdatePaymentDate();
+    if (OpenMode != "N") return;
+    if (d.toString("yyyy") != DocYear || d.toString("MM") != DocMonth) {
+        const int nr = ProposeNextNumber();
+        if (nr > 0) {
+            const QSignalBlocker b(Enr);
+            Enr->setValue(nr);
+        }
+        EnrChange();
+    }
+    const QSignalBlocker b(DTsp);
+    DTsp->setDate(d);
+}
+
+void TFfaktAddL::UpdatePaymentDate() {
+    const QSignalBlocker b(DTpl);
+    DTpl->setDate(DueDate(DocKind, DTwy->date(), DTsp->date(), Edni->value()));
+}
+
+void TFfaktAddL::EdniChange() {
+    if (DocKind == "PAR" && Edni->value() != 0) {
+        const QSignalBlocker b(Edni);
+        Edni->setValue(0);
+    }
+    if (OpenMode == "N") {
+        const bool paidAtOnce = Edni->value() == 0 && DocKind != "PRO" && DocKind != "BUF";
+        const QSignalBlocker b(Ezap);
+        Ezap->setValue(paidAtOnce ? VariantRound2(STb->text()) : 0);
+    }
+    if (HasUserFocus(Edni)) UpdatePaymentDate();
+}
+
+void TFfaktAddL::DTplChange() {
+    const int days = int(std::abs(DTwy->date().daysTo(DTpl->date())));
+    Edni->setValue(days);
+}
+
+void TFfaktAddL::CBkbClick() {
+    const QString tagged = dane ? dane->GetBankTagged(CBkb->currentText()) : QString();
+    Lba->setText(GetTagValue(tagged, "B"));
+    Lswift->setText(GetTagValue(tagged, "S"));
+}
+
+void TFfaktAddL::CBNBChange() {
+    PriceBasis = CBNB->currentIndex() == 1 ? "B" : "N";
+    Lines->SetPriceBasis(PriceBasis);
+}
+
+void TFfaktAddL::CBwdtfClick() {
+    if (CBexp->isChecked() && CBwdtf->isChecked()) CBexp->setChecked(false);
+    const bool on = CBwdtf->isChecked() || CBexp->isChecked();
+    CBwdt->setChecked(on);
+    CBvat0->setChecked(on);
+}
+
+void TFfaktAddL::CBexpClick() {
+    if (CBexp->isChecked() && CBwdtf->isChecked()) CBwdtf->setChecked(false);
+    CBwdtfClick();
+}
+
+void TFfaktAddL::CBwdtClick() {
+    if (CBwdt->isChecked() && !DocKind.startsWith("EX"))
+        ShowNotice("Opcja ukrywania VAT działa tylko po wybraniu Faktury Exportowej");
+}
+
+void TFfaktAddL::B1xkursClick() {
+    const double rate = RoundTo(4, Ekur->value());
+    if (rate == 0) return;  // no inverse of a zero rate
+    Ekur->setValue(RoundTo(4, 1 / rate));
+}
+
+void TFfaktAddL::BkonClick() {
+    if (closing_) return;
+    HideMH();
+    const bool isNew = OpenMode != "E";
+    if (Draft.Active()) {
+        // Something would be lost: lines of a new document, or a saved document whose rows this
+        // editor changed.
+        bool changed = isNew ? Lines->rowCount() > 0 : false;
+        if (!isNew) {
+            QList<TSalesLine> now;
+            LoadSalesLines(Draft.DocId(), DocKind, now);
+            changed = now.size() != opened_.doc.lines.size();
+            for (int i = 0; !changed && i < now.size(); ++i)
+                changed =
+                    now[i].ID != opened_.doc.lines[i].ID || now[i].il != opened_.doc.lines[i].il ||
+                    now[i].CN != opened_.doc.lines[i].CN || now[i].CB != opened_.doc.lines[i].CB ||
+                    now[i].Kod != opened_.doc.lines[i].Kod;
+        }
+        if (changed && AskYesNo("Czy wyjść bez zapisu ?") != mrYes) return;
+        if (!isNew && !changed) {
+            Draft.Finish();  // a saved document left as it was: nothing to undo
+        } else if (!Draft.Discard()) {
+            ShowNotice(LastExecError);
+            return;
+        }
+    }
+    ClientID.clear();
+    CloneNrR.clear();
+    CloneKind.clear();
+    BuyerMail.clear();
+    FromServiceOrder.clear();
+    ServiceOrderText.clear();
+    closing_ = true;
+    QDialog::reject();
+}
+
+void TFfaktAddL::reject() { BkonClick(); }
+
+void TFfaktAddL::closeEvent(QCloseEvent* event) {
+    if (closing_ || !isVisible()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    BkonClick();
+}
+
+void TFfaktAddL::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_F1:
+            if (PageC->isTabVisible(0)) PageC->setCurrentIndex(0);
+            return;
+        case Qt::Key_F2:
+            PageC->setCurrentWidget(TabPoz);
+            return;
+        case Qt::Key_F12:
+        case Qt::Key_F10:
+            NotAvailable("Zapis dokumentu");
+            return;
+        case Qt::Key_F11:
+            NotAvailable("Podgląd dokumentu");
+            return;
+        case Qt::Key_F3:
+        case Qt::Key_F4:
+            if (PageC->currentWidget() == Tab1) NotAvailable("Wybór nabywcy");
+            return;
+        case Qt::Key_F5:
+            NotAvailable(PageC->currentWidget() == Tab1 ? "Wybór nabywcy" : "TFpozAdd");
+            return;
+        case Qt::Key_F6:
+        case Qt::Key_Insert:
+            NotAvailable("TFaktAddP");
+            return;
+        case Qt::Key_F7:
+            if (PageC->currentWidget() == TabPoz) NotAvailable("TFfaktWzor");
+            return;
+        case Qt::Key_Escape:
+            BkonClick();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+}  // namespace trovela

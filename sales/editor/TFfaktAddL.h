@@ -1,0 +1,159 @@
+#pragma once
+// TFfaktAddL "Dokument": the one editor of every sales document kind. A caller obtains it through
+// the form factory, writes the public fields of its request (OpenMode, DocKind and the fields of
+// the mode), shows it modally and takes the result 1 as "saved"; every other way of closing
+// answers the cancel result. Each show rebuilds the form (OpenSalesDocument); a new document is a
+// draft from then on. Closing without saving asks when there is something to lose and undoes
+// this editor's drafts as a whole.
+#include <QDialog>
+#include <QString>
+
+#include "sales/editor/SalesDraft.h"
+#include "sales/editor/SalesOpening.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableView;
+class QWidget;
+
+namespace trovela {
+
+class TSalesLineModel;
+
+class TFfaktAddL : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TFfaktAddL(QWidget* parent = nullptr);
+    ~TFfaktAddL() override;
+
+    // ---- public fields of the calling interface
+    QString OpenMode, DocKind, DocID, ClientID, SourceID, SourceIDList, CloneNrR, CloneKind,
+        SourceNrR, PriceBasis, ChosenPriceBasis, FinalInvoiceVariant, FromServiceOrder,
+        ServiceOrderNoSpec, ServiceOrderText;
+    double AdvancePercent = 0, AdvanceAmount = 0;
+    bool MergeLines = false;
+    Q_PROPERTY(QString OpenMode MEMBER OpenMode)
+    Q_PROPERTY(QString DocKind MEMBER DocKind)
+    Q_PROPERTY(QString DocID MEMBER DocID)
+    Q_PROPERTY(QString ClientID MEMBER ClientID)
+    Q_PROPERTY(QString SourceID MEMBER SourceID)
+    Q_PROPERTY(QString SourceIDList MEMBER SourceIDList)
+    Q_PROPERTY(QString CloneNrR MEMBER CloneNrR)
+    Q_PROPERTY(QString CloneKind MEMBER CloneKind)
+    Q_PROPERTY(QString SourceNrR MEMBER SourceNrR)
+    Q_PROPERTY(QString PriceBasis MEMBER PriceBasis)
+    Q_PROPERTY(QString ChosenPriceBasis MEMBER ChosenPriceBasis)
+    Q_PROPERTY(QString FinalInvoiceVariant MEMBER FinalInvoiceVariant)
+    Q_PROPERTY(QString FromServiceOrder MEMBER FromServiceOrder)
+    Q_PROPERTY(QString ServiceOrderNoSpec MEMBER ServiceOrderNoSpec)
+    Q_PROPERTY(QString ServiceOrderText MEMBER ServiceOrderText)
+    Q_PROPERTY(double AdvancePercent MEMBER AdvancePercent)
+    Q_PROPERTY(double AdvanceAmount MEMBER AdvanceAmount)
+    Q_PROPERTY(bool MergeLines MEMBER MergeLines)
+
+    // ---- state shared by the editor's routines
+    QString ShownMode;
+    QString HeaderTable() const;
+    QString DocYear, DocMonth;
+    QString BuyerMail, BuyerCountry;
+    double PaidAtOpen = 0;
+    TSalesDraft Draft;
+    TSalesDocument Document;  // the header as last gathered and the lines of the grid
+
+    // ---- components
+    QLabel* L1;
+    QComboBox* CBr;
+    QSpinBox* Enr;
+    QLabel* STnrr;
+    QDateEdit* DTwy;
+    QComboBox* CBou;
+    QComboBox* CBak;
+    QPushButton* Bkon;
+    QTabWidget* PageC;
+    QWidget* Tab1;
+    QWidget* TabPoz;
+    // buyer
+    QLineEdit *Ealias, *ENIP, *Enipx, *En1, *Ekp, *Emi, *Eul, *Ereg;
+    QComboBox* CBrp;
+    QPushButton *Bszkli, *Bdodkli, *Bedykli;
+    // payment
+    QComboBox* CBfp;
+    QSpinBox* Edni;
+    QDateEdit* DTpl;
+    QCheckBox *CHLdot, *CBdni, *CBDS;
+    QDateEdit* DTsp;
+    QComboBox* CBkb;
+    QLabel *Lba, *Lswift;
+    // notes and advanced
+    QPlainTextEdit* Mn;
+    QDoubleSpinBox* Erab;
+    QLineEdit *Ezam, *Edef, *Eodeb, *Epro, *Eszt;
+    QComboBox* CBdo;
+    QCheckBox *CBprotp, *CBprzel, *CBukri, *CBsumil, *CBrab;
+    QComboBox *CBjez, *CBwal, *CBkbPLN;
+    QDoubleSpinBox* Ekur;
+    QDateEdit* DTwyc;
+    QLineEdit* ENBP;
+    QCheckBox *CBwalkraj, *CBexp, *CBwdtf, *CB2jez, *CBvat0, *CBwdt, *CBnoKurs, *CBwdtu;
+    // lines page
+    QTableView* SG;
+    TSalesLineModel* Lines;
+    QComboBox *CBNB, *CBrc;
+    QPushButton *BpozR, *BPozK, *Bimp;
+    // footer
+    QLabel *STb, *STn, *STwab;
+    QDoubleSpinBox* Ezap;
+    QCheckBox *CBKP, *CBbank, *CBvisa;
+    QPushButton *BzapPl, *Bzap, *Bdru;
+
+    // ---- operations
+    void FormShow();
+    void RefreshTotals();
+    // The header from the controls (number, dates, terms, flags, options).
+    TSalesHeader GatherHeader() const;
+    // Recomputes the totals and writes the draft header.
+    bool WriteDraftHeaderNow();
+    int ProposeNextNumber();
+    void UpdatePaymentDate();
+    void BkonClick();
+    // Handlers of the header fields.
+    void CBrChange();
+    void EnrChange();
+    void DTwyChange(bool byUser);
+    void EdniChange();
+    void DTplChange();
+    void CBkbClick();
+    void CBNBChange();
+    void CBwdtfClick();
+    void CBexpClick();
+    void CBwdtClick();
+    void B1xkursClick();
+
+    // The last opening (for the window and its tests).
+    const TOpenedDocument& Opened() const { return opened_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  public:
+    void reject() override;
+
+  private:
+    void BuildLayout();
+    void ShowHeader();
+    void NotAvailable(const QString& what);
+    TOpenedDocument opened_;
+    bool closing_ = false;
+};
+
+}  // namespace trovela

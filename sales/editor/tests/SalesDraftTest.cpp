@@ -1,0 +1,452 @@
+// The sales editor's rows on every engine: the number proposal per register, yearly and monthly;
+// the draft lines and their stock ("stock = saved movements" after any sequence of add, change,
+// delete and discard); drafts of two editors of the same user; the undo of a saved document.
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "sales/editor/SalesDraft.h"
+#include "sales/editor/SalesOpening.h"
+#include "sales/editor/SalesTotals.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class SalesDbTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "dok", "uzytak"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        kontrol_->ComputerName = "KOMP1";
+        TestUi().Reset();
+    }
+    void TearDown() override {
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    void AddCard(const QString& kod, double stan, const QString& tu = "T") {
+        ASSERT_EQ(InsertRow("towary", {{"ID", "T." + kod},
+                                       {"Kod", kod},
+                                       {"Mag", QString("1")},
+                                       {"Nazw", "Towar " + kod},
+                                       {"TU", tu},
+                                       {"BO", stan},
+                                       {"PZ", 0.0},
+                                       {"RO", 0.0},
+                                       {"STAN", stan},
+                                       {"Akt", QString("N")},
+                                       {"Anul", QString("N")},
+                                       {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    double Stan(const QString& kod) {
+        return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ?", {kod}).toDouble();
+    }
+    qint64 Count(const QString& table, const QString& where = "1 = 1", const QVariantList& p = {}) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
+    }
+    void AddHeader(const QString& table, const QString& id, const QString& typ, const QString& rej,
+                   int nr, const QString& rok, const QString& mc, const QString& akt = "T",
+                   const QString& anul = "N") {
+        ASSERT_EQ(InsertRow(table, {{"ID", id},
+                                    {"Typ", typ},
+                                    {"Rej", rej},
+                                    {"Nr", nr},
+                                    {"Rok", rok},
+                                    {"Mc", mc},
+                                    {"NrR", rej + "/" + QString::number(nr)},
+                                    {"NB", QString("N")},
+                                    {"Wal", QString("PLN")},
+                                    {"Kurs", 1.0},
+                                    {"UZ", QString("jan")},
+                                    {"Akt", akt},
+                                    {"Anul", anul},
+                                    {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    TSalesLine Line(const QString& kod, double il, double cn = 10) {
+        TSalesLine l;
+        l.Kod = kod;
+        l.Nazw = "Towar " + kod;
+        l.il = il;
+        l.CN = cn;
+        l.CB = RoundTo(2, cn * 1.23);
+        l.Vat = 23;
+        l.NVat = "23%";
+        l.stVAT = 2;
+        l.TU = kod == "S" ? "U" : "T";
+        return l;
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+// ---- numbering ----------------------------------------------------------------------------------
+
+TEST_P(SalesDbTest, NextNumberPerRegisterYearlyOrMonthly) {
+    // Register FV in March 2024: 1..3 live, a pro-forma kept in the same register (5), a draft (9)
+    // and a cancelled row (8) that take no number; February's 7; another register; a reservation
+    // register of its own table.
+    for (int nr : {1, 2, 3})
+        AddHeader("faktury", "F" + QString::number(nr), "VAT", "FV", nr, "2024", "03");
+    AddHeader("faktury", "F5", "PRO", "FV", 5, "2024", "03");
+    AddHeader("faktury", "F9", "VAT", "FV", 9, "2024", "03", "$", "T");
+    AddHeader("faktury", "F8", "VAT", "FV", 8, "2024", "03", "T", "T");
+    AddHeader("faktury", "F7", "VAT", "FV", 7, "2024", "02");
+    AddHeader("faktury", "G1", "VAT", "FA", 40, "2024", "03");
+    AddHeader("faktury", "F23", "VAT", "FV", 30, "2023", "12");
+    AddHeader("dok", "B4", "BUF", "FV", 4, "2024", "03");
+    const QDate march(2024, 3, 15);
+    struct Case {
+        const char* ukrej;
+        const char* kind;
+        const char* rej;
+        QDate date;
+        int expected;
+        const char* nrR;
+    } cases[] = {
+        {"M", "VAT", "FV", march, 6, "FV/6/2024/03"},  // two kinds share one sequence
+        {"M", "PRO", "FV", march, 6, "FV/6/2024/03"},
+        {"M", "VAT", "FV", QDate(2024, 4, 1), 1, "FV/1/2024/04"},  // a new month starts at 1
+        {"M", "VAT", "FV", QDate(2024, 2, 1), 8, "FV/8/2024/02"},
+        {"R", "VAT", "FV", QDate(2024, 4, 1), 8, "FV/8/2024/04"},  // yearly: through the year
+        {"R", "VAT", "FV", QDate(2025, 1, 2), 1, "FV/1/2025/01"},
+        {"M", "VAT", "FA", march, 41, "FA/41/2024/03"},
+        {"M", "BUF", "FV", march, 5, "FV/5/2024/03"},  // "BUF" and "VRR" number in `dok`
+        {"M", "VRR", "FV", march, 5, "FV/5/2024/03"},
+        {"M", "VAT", "XX", march, 1, "XX/1/2024/03"},
+    };
+    for (const Case& c : cases) {
+        Settings().Clear();
+        test::SetSetting("UKREJ", c.ukrej);
+        const DocumentNumber n = ProposeSalesNumber(c.kind, c.rej, c.date);
+        EXPECT_EQ(n.Nr, c.expected)
+            << c.ukrej << " " << c.kind << " " << c.rej << " " << S(c.date.toString());
+        EXPECT_EQ(S(n.NrR), c.nrR) << c.ukrej << " " << c.kind;
+    }
+    // Without the setting the sales numbering is monthly.
+    Settings().Clear();
+    EXPECT_EQ(ProposeSalesNumber("VAT", "FV", QDate(2024, 4, 1)).Nr, 1);
+}
+
+// ---- drafts and stock ---------------------------------------------------------------------------
+
+TEST_P(SalesDbTest, StockEqualsSavedMovementsAfterEverySequence) {
+    AddCard("A", 10);
+    AddCard("B", 5);
+    AddCard("S", 0, "U");
+    // A saved document took 2 of A.
+    AddHeader("faktury", "SAVED", "VAT", "FV", 1, "2024", "03");
+    {
+        TSalesDraft saved;
+        saved.Begin("SAVED", "VAT", true);
+        TSalesLine l = Line("A", 2);
+        ASSERT_TRUE(saved.AddLine(l)) << S(LastExecError);
+        ASSERT_EQ(UpdateRows("spec", {{"Akt", QString("T")}}, "IDf = ?", {"SAVED"}), 1);
+        saved.Finish();
+    }
+    ASSERT_EQ(Stan("A"), 8);
+
+    struct Step {
+        enum { Add, Change, Delete } op;
+        const char* kod;
+        double il;
+        int target;  // the index of an earlier added line (Change, Delete)
+    };
+    struct Case {
+        const char* name;
+        const char* kind;
+        QList<Step> steps;
+        double stanA, stanB;  // while the draft is open
+    } cases[] = {
+        {"add", "VAT", {{Step::Add, "A", 3, 0}}, 5, 5},
+        {"add two, change the first's goods and quantity, delete the second",
+         "VAT",
+         {{Step::Add, "A", 3, 0},
+          {Step::Add, "B", 1, 0},
+          {Step::Change, "B", 2, 0},
+          {Step::Delete, "", 0, 1}},
+         8,
+         3},
+        {"a service and a fractional quantity",
+         "VAT",
+         {{Step::Add, "S", 1, 0}, {Step::Add, "A", 1.5, 0}, {Step::Change, "A", 0.25, 1}},
+         7.75,
+         5},
+        {"a receipt kind takes stock in",
+         "VRR",
+         {{Step::Add, "A", 4, 0}, {Step::Change, "A", 1, 0}},
+         9,
+         5},
+        {"a pro-forma moves nothing",
+         "PRO",
+         {{Step::Add, "A", 4, 0},
+          {Step::Change, "B", 1, 0},
+          {Step::Add, "B", 2, 0},
+          {Step::Delete, "", 0, 1}},
+         8,
+         5},
+        {"a receipt", "PAR", {{Step::Add, "A", 1, 0}, {Step::Add, "B", 1, 0}}, 7, 4},
+    };
+    for (const Case& c : cases) {
+        TSalesDraft d;
+        const QString table = SalesHeaderTable(c.kind);
+        TSalesHeader h;
+        h.ID = "D." + QString(c.kind);
+        h.Typ = c.kind;
+        ASSERT_TRUE(WriteDraftHeader(table, h, true, true)) << S(LastExecError);
+        d.Begin(h.ID, c.kind, false);
+        QList<TSalesLine> added;
+        for (const Step& s : c.steps) {
+            if (s.op == Step::Add) {
+                TSalesLine l = Line(s.kod, s.il);
+                ASSERT_TRUE(d.AddLine(l)) << c.name << ": " << S(LastExecError);
+                added << l;
+            } else if (s.op == Step::Change) {
+                TSalesLine l = added[s.target];
+                l.Kod = s.kod;
+                l.il = s.il;
+                ASSERT_TRUE(d.ChangeLine(l)) << c.name << ": " << S(LastExecError);
+                added[s.target] = l;
+            } else {
+                ASSERT_TRUE(d.DeleteLine(added[s.target].ID)) << c.name;
+            }
+        }
+        EXPECT_DOUBLE_EQ(Stan("A"), c.stanA) << c.name;
+        EXPECT_DOUBLE_EQ(Stan("B"), c.stanB) << c.name;
+        // Lines keep their order in Poz.
+        QList<TSalesLine> stored;
+        ASSERT_TRUE(LoadSalesLines(h.ID, c.kind, stored));
+        for (int i = 1; i < stored.size(); ++i) EXPECT_LT(stored[i - 1].Poz, stored[i].Poz);
+        ASSERT_TRUE(d.Discard()) << c.name << ": " << S(LastExecError);
+        EXPECT_DOUBLE_EQ(Stan("A"), 8) << c.name;
+        EXPECT_DOUBLE_EQ(Stan("B"), 5) << c.name;
+        EXPECT_EQ(Count(table, "ID = ?", {h.ID}), 0) << c.name;
+        EXPECT_EQ(Count("spec", "Akt = ?", {"$"}), 0) << c.name;
+    }
+    EXPECT_EQ(Count("spec", "IDf = ?", {"SAVED"}), 1);
+    EXPECT_EQ(Count("faktury", "ID = ?", {"SAVED"}), 1);
+}
+
+TEST_P(SalesDbTest, AnotherEditorOfTheSameUserKeepsItsDraft) {
+    AddCard("A", 10);
+    TSalesDraft first, second;  // one user, two workstations
+    for (auto [draft, id] : {std::pair{&first, "D1"}, std::pair{&second, "D2"}}) {
+        TSalesHeader h;
+        h.ID = id;
+        h.Typ = "VAT";
+        ASSERT_TRUE(WriteDraftHeader("faktury", h, true, true)) << S(LastExecError);
+        draft->Begin(id, "VAT", false);
+        TSalesLine l = Line("A", 2);
+        ASSERT_TRUE(draft->AddLine(l)) << S(LastExecError);
+    }
+    ASSERT_EQ(Stan("A"), 6);
+    ASSERT_TRUE(first.Discard()) << S(LastExecError);
+    EXPECT_EQ(Stan("A"), 8);
+    EXPECT_EQ(Count("faktury", "ID = ?", {"D1"}), 0);
+    EXPECT_EQ(Count("faktury", "ID = ?", {"D2"}), 1);
+    EXPECT_EQ(Count("spec", "IDf = ?", {"D2"}), 1);
+    // The clean-up of a new opening keeps them while the user works on another computer ...
+    ASSERT_EQ(InsertRow("uzytak", {{"ID", QString("UA1")},
+                                   {"Alias", QString("jan")},
+                                   {"Komp", QString("KOMP2")},
+                                   {"Akt", QString("T")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}),
+              1);
+    EXPECT_TRUE(Fkontrol->DiscardUnsavedSalesDocuments(true, "faktury").keptForOtherSession);
+    EXPECT_EQ(Count("spec", "IDf = ?", {"D2"}), 1);
+    // ... and removes them, stock given back, once that session is gone (a crashed run).
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("uzytak")), 1);
+    EXPECT_EQ(Fkontrol->DiscardUnsavedSalesDocuments(true, "faktury").documents, 1);
+    EXPECT_EQ(Stan("A"), 10);
+    EXPECT_EQ(Count("spec"), 0);
+}
+
+TEST_P(SalesDbTest, CopiesOfLinesThatMovedNoStockGiveNoneBack) {
+    AddCard("A", 10);
+    TSalesHeader h;
+    h.ID = "D";
+    h.Typ = "VAT";
+    ASSERT_TRUE(WriteDraftHeader("faktury", h, true, true));
+    TSalesDraft d;
+    d.Begin("D", "VAT", false);
+    TSalesLine copy = Line("A", 3);
+    ASSERT_TRUE(d.AddLine(copy, false));
+    d.LinkSource(copy.ID, "RECEIPT.LINE");
+    EXPECT_EQ(S(copy.KA), "0");
+    EXPECT_EQ(Stan("A"), 10);
+    copy.il = 5;
+    ASSERT_TRUE(d.ChangeLine(copy));
+    EXPECT_EQ(Stan("A"), 10);
+    // The clean-up after a crash respects it too.
+    EXPECT_EQ(Fkontrol->DiscardUnsavedSalesDocuments(false, "faktury").lines, 1);
+    EXPECT_EQ(Stan("A"), 10);
+}
+
+TEST_P(SalesDbTest, CancellingTheChangeOfASavedDocumentRestoresItAsAWhole) {
+    AddCard("A", 10);
+    AddCard("B", 10);
+    AddHeader("faktury", "DOC", "VAT", "FV", 3, "2024", "03");
+    TSalesDraft setup;
+    setup.Begin("DOC", "VAT", true);
+    TSalesLine a = Line("A", 2), b = Line("B", 1);
+    ASSERT_TRUE(setup.AddLine(a));
+    ASSERT_TRUE(setup.AddLine(b));
+    ASSERT_EQ(
+        UpdateRows("spec", {{"Akt", QString("N")}, {"NrR", QString("FV/3")}}, "IDf = ?", {"DOC"}),
+        1);
+    setup.Finish();
+    TSalesDocument original;
+    ASSERT_TRUE(LoadSalesDocument("DOC", "VAT", original));
+    ApplyTotalsToHeader(ComputeSalesTotals(original.lines, "N", "VAT"), {}, original.header);
+    ASSERT_TRUE(WriteDraftHeader("faktury", original.header, false, false));
+    ASSERT_TRUE(LoadSalesDocument("DOC", "VAT", original));
+    const double wart = original.header.Wart;
+
+    TSalesDraft d;
+    d.Begin("DOC", "VAT", true);
+    d.KeepOriginal(original);
+    TSalesLine changed = original.lines[0];
+    changed.il = 5;
+    ASSERT_TRUE(d.ChangeLine(changed));
+    ASSERT_TRUE(d.DeleteLine(original.lines[1].ID));
+    TSalesLine added = Line("B", 4);
+    ASSERT_TRUE(d.AddLine(added));
+    // The draft writer rewrote the stored header's totals at once.
+    TSalesDocument now;
+    ASSERT_TRUE(LoadSalesDocument("DOC", "VAT", now));
+    ASSERT_TRUE(WriteDocumentDraft(now, "E"));
+    ASSERT_EQ(Stan("A"), 5);
+    ASSERT_EQ(Stan("B"), 6);
+    EXPECT_EQ(
+        S(QueryValue("SELECT Akt FROM " + Tab("spec") + " WHERE ID = ?", {changed.ID}).toString()),
+        "T");  // a changed saved line is carried by the exchange again
+
+    ASSERT_TRUE(d.Discard()) << S(LastExecError);
+    EXPECT_EQ(Stan("A"), 8);
+    EXPECT_EQ(Stan("B"), 9);
+    TSalesDocument back;
+    ASSERT_TRUE(LoadSalesDocument("DOC", "VAT", back));
+    ASSERT_EQ(back.lines.size(), 2);
+    EXPECT_EQ(S(back.lines[0].ID), S(original.lines[0].ID));
+    EXPECT_DOUBLE_EQ(back.lines[0].il, 2);
+    EXPECT_EQ(S(back.lines[0].Akt), "N");
+    EXPECT_EQ(S(back.lines[1].ID), S(original.lines[1].ID));
+    EXPECT_DOUBLE_EQ(back.header.Wart, wart);
+    EXPECT_EQ(S(back.header.Akt), "T");
+    EXPECT_EQ(S(back.header.NrR), S(original.header.NrR));
+}
+
+// Every step of the draft is one transaction: a statement refused anywhere in it (made to fail by
+// a trigger) leaves the rows and the stock exactly as they were.
+// The failures are made by SQLite triggers.
+class SalesDbFailureTest : public SalesDbTest {};
+
+TEST_P(SalesDbFailureTest, AFailedStatementAnywhereChangesNothing) {
+    const QStringList failing = {"BEFORE INSERT ON firmaspec",    "BEFORE UPDATE ON firmaspec",
+                                 "BEFORE DELETE ON firmaspec",    "BEFORE UPDATE ON firmatowary",
+                                 "BEFORE UPDATE ON firmafaktury", "BEFORE DELETE ON firmafaktury"};
+    const QStringList operations = {"add", "change", "delete", "discard new", "discard saved"};
+    auto snapshot = [&] {
+        QString out;
+        for (const char* sql : {"SELECT ID, Kod, il, Akt, Anul FROM firmaspec ORDER BY ID",
+                                "SELECT Kod, STAN, RO FROM firmatowary ORDER BY Kod",
+                                "SELECT ID, Akt, Anul, Wart, N2 FROM firmafaktury ORDER BY ID"}) {
+            TDataSet ds;
+            EXPECT_TRUE(OpenQuery(ds, sql)) << S(LastExecError);
+            for (; !ds.Eof(); ds.Next())
+                for (int i = 0; i < ds.FieldCount(); ++i) out += ds.Field(i).toString() + "|";
+            out += "\n";
+        }
+        return out;
+    };
+    QSet<QString> refused;
+    for (const QString& op : operations) {
+        for (const QString& when : failing) {
+            for (const char* t : {"spec", "towary", "faktury"})
+                ASSERT_EQ(ExecSql("DELETE FROM " + Tab(t)), 1);
+            AddCard("A", 10);
+            AddCard("B", 10);
+            // A saved document changed in this editor, and a new draft with one line.
+            AddHeader("faktury", "DOC", "VAT", "FV", 3, "2024", "03");
+            TSalesDraft saved;
+            saved.Begin("DOC", "VAT", true);
+            TSalesLine a = Line("A", 2), b = Line("B", 1);
+            ASSERT_TRUE(saved.AddLine(a));
+            ASSERT_TRUE(saved.AddLine(b));
+            ASSERT_EQ(UpdateRows("spec", {{"Akt", QString("N")}}, "IDf = ?", {"DOC"}), 1);
+            TSalesDocument original;
+            ASSERT_TRUE(LoadSalesDocument("DOC", "VAT", original));
+            saved.Begin("DOC", "VAT", true);
+            saved.KeepOriginal(original);
+            TSalesLine changed = original.lines[0];
+            changed.il = 4;
+            ASSERT_TRUE(saved.ChangeLine(changed));
+            ASSERT_TRUE(saved.DeleteLine(original.lines[1].ID));
+            TSalesLine c = Line("B", 3);
+            ASSERT_TRUE(saved.AddLine(c));
+            TSalesHeader h;
+            h.ID = "NEW";
+            h.Typ = "VAT";
+            ASSERT_TRUE(WriteDraftHeader("faktury", h, true, true));
+            TSalesDraft fresh;
+            fresh.Begin("NEW", "VAT", false);
+            TSalesLine d = Line("A", 1);
+            ASSERT_TRUE(fresh.AddLine(d));
+
+            ASSERT_EQ(ExecSql("CREATE TRIGGER fail_it " + when +
+                              " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                      1)
+                << S(LastExecError);
+            const QString before = snapshot();
+            bool ok = true;
+            if (op == "add") {
+                TSalesLine e = Line("B", 1);
+                ok = fresh.AddLine(e);
+            } else if (op == "change") {
+                d.il = 5;
+                d.Kod = "B";
+                ok = fresh.ChangeLine(d);
+            } else if (op == "delete") {
+                ok = fresh.DeleteLine(d.ID);
+            } else if (op == "discard new") {
+                ok = fresh.Discard();
+            } else {
+                ok = saved.Discard();
+            }
+            if (!ok) {
+                refused << op;
+                EXPECT_EQ(S(snapshot()), S(before)) << S(op) << " / " << S(when);
+            }
+            ASSERT_EQ(ExecSql("DROP TRIGGER fail_it"), 1);
+        }
+    }
+    // Each operation met a refusal at every statement kind it runs.
+    EXPECT_EQ(refused.size(), operations.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesDbTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, SalesDbFailureTest, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela

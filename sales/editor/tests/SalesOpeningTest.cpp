@@ -1,0 +1,452 @@
+// Opening the sales editor: every kind in every mode prepared as its rules say (register, number,
+// dates, terms, currency, price basis, captions, stock of copied lines), and the window itself
+// offscreen: the calling fields, the header fields, the buttons of later work and the closing
+// question.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "core/Dates.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "database/FirmSetup.h"
+#include "sales/editor/Register.h"
+#include "sales/editor/SalesLineModel.h"
+#include "sales/editor/SalesOpening.h"
+#include "sales/editor/TFfaktAddL.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class SalesOpeningTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "dok", "uzytak", "klienci",
+                                    "uzyt", "opc", "firmy", "ewid"});
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        kontrol_->ComputerName = "KOMP1";
+        dane = &session_;
+        ASSERT_TRUE(session_.LoadSettings());
+        // A firm setting as stored, so that reloading the settings keeps it.
+        ASSERT_TRUE(session_.SaveSetting("DEFFP", "Przelew", "14"));
+        ASSERT_TRUE(session_.LoadSettings());
+        TestUi().Reset();
+    }
+    void TearDown() override {
+        DestroyForms();
+        dane = nullptr;
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    double Stan(const QString& kod) {
+        return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ?", {kod}).toDouble();
+    }
+    qint64 Count(const QString& table, const QString& where, const QVariantList& p = {}) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
+    }
+    // A saved document of the kind with one line of 2 × A at 100 net, 23 %.
+    void AddSaved(const QString& id, const QString& kind, const QString& rej, int nr) {
+        const QDate d = QDate::currentDate();
+        TSalesHeader h;
+        h.ID = id;
+        h.Typ = kind;
+        h.Rej = rej;
+        h.Nr = nr;
+        h.Rok = d.toString("yyyy");
+        h.Mc = d.toString("MM");
+        h.NrR = rej + "/" + QString::number(nr);
+        h.Alias = "KLIENT";
+        h.Nazw = "Klient sp. z o.o.";
+        h.Dwy = h.Dsp = DateToStoredText(d.addDays(-10));
+        h.Dni = 7;
+        h.Fp = "Przelew";
+        h.Wal = "EUR";
+        h.Kurs = 4.25;
+        h.NB = "N";
+        h.N2 = 200;
+        h.V2 = 46;
+        h.Wart = 246;
+        h.RejZS = "ZAM/1";
+        h.WSK = "NNNNTNNTNNNNNNN";  // no discount printed, WDT
+        ASSERT_TRUE(WriteDraftHeader(SalesHeaderTable(kind), h, true, true)) << S(LastExecError);
+        ASSERT_EQ(UpdateRowById(SalesHeaderTable(kind),
+                                {{"Akt", QString("T")}, {"Anul", QString("N")}}, id),
+                  1);
+        TSalesLine l;
+        l.ID = "L." + id;
+        l.IDf = id;
+        l.IDpar = kind == "PAR" ? id : QString();
+        l.IDwz = kind == "WZ" ? id : QString();
+        l.Typ = kind;
+        l.Kod = "A";
+        l.il = 2;
+        l.CN = 100;
+        l.CB = 123;
+        l.Vat = 23;
+        l.NVat = "23%";
+        l.stVAT = 2;
+        l.Poz = 1;
+        l.Akt = "T";
+        ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+    Tdane session_;
+};
+
+TEST_P(SalesOpeningTest, EveryKindInEveryMode) {
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
+                                   {"Kod", QString("A")},
+                                   {"Mag", QString("1")},
+                                   {"TU", QString("T")},
+                                   {"STAN", 100.0},
+                                   {"BO", 100.0},
+                                   {"PZ", 0.0},
+                                   {"RO", 0.0},
+                                   {"Akt", QString("N")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}),
+              1);
+    const QDate today = QDate::currentDate();
+    struct Kind {
+        const char* kind;
+        const char* title;
+        const char* headerCaption;
+        const char* linesCaption;
+        const char* table;
+        const char* rej;  // seeded, or made for the kind
+        bool gross;       // basis forced to gross
+    } kinds[] = {
+        {"VAT", "Faktura VAT", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "FV",
+         false},
+        {"PRO", "Faktura Pro-Forma", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury",
+         "PRO", false},
+        {"RAC", "Rachunek", " 1. Nagłówek rachunku ", " 2. Pozycje rachunku ", "faktury", "RA",
+         true},
+        {"PAR", "Paragon", " 1. Nagłówek faktury ", " 1. Pozycje paragonu ", "faktury", "PAR",
+         true},
+        {"BUF", "Rezerwacja", " 1. Nagłówek ", " 2. Pozycje ", "dok", "BUF", false},
+        {"VMP", "Faktura VAT MP", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "FV",
+         false},
+        {"VWE", "Faktura VAT Wewnętrzna", " 1. Nagłówek faktury ", " 2. Pozycje faktury ",
+         "faktury", "FV", false},
+        {"RMA", "Faktura VAT Marża", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury",
+         "FM", false},
+        {"VRR", "Faktura VAT RR", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "dok", "FV",
+         false},
+        {"VZA", "Faktura VAT Zaliczkowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ",
+         "faktury", "FZA", false},
+        {"RZA", "Faktura VAT Marża Zaliczkowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ",
+         "faktury", "FZA", false},
+        {"VKO", "Faktura VAT Końcowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury",
+         "FKO", false},
+        {"RKO", "Faktura VAT Marża Końcowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ",
+         "faktury", "FKO", false},
+        {"EXP", "Faktura Eksportowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury",
+         "FE", false},
+        {"EXU", "Faktura Eksportowa", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury",
+         "EX", false},
+        {"WZ", "", " 1. Nagłówek faktury ", " 2. Pozycje faktury ", "faktury", "WZ", false},
+    };
+    int serial = 0;
+    for (const Kind& k : kinds) {
+        for (const QString& mode : SalesOpenModes()) {
+            const std::string at = std::string(k.kind) + " " + S(mode);
+            const QString table = k.table;
+            // The documents of the modes: the one to change, the source of a conversion (a
+            // pro-forma, or a reservation kept in `dok`), a reservation.
+            const QString id = "SRC" + QString::number(++serial);
+            const QString sourceKind = mode == "BUF"    ? "BUF"
+                                       : mode == "E"    ? k.kind
+                                       : table == "dok" ? "VRR"
+                                                        : "PRO";
+            if (mode == "E" || mode == "K" || mode == "KP" || mode == "P" || mode == "BUF")
+                AddSaved(id, sourceKind, "SRC", 50);
+            const double stanBefore = Stan("A");
+            TOpenRequest rq;
+            rq.OpenMode = mode;
+            rq.DocKind = k.kind;
+            rq.DocID = mode == "E" ? id : QString();
+            rq.SourceID = id;
+            rq.CloneNrR = "SRC/50";
+            rq.CloneKind = sourceKind;
+            rq.today = today;
+            rq.shownIssueDate = today.addDays(-3);
+            TSalesDraft draft;
+            const TOpenedDocument o = OpenSalesDocument(rq, draft);
+            ASSERT_TRUE(o.ok) << at << ": " << S(LastExecError);
+            const TSalesHeader& h = o.doc.header;
+            const bool cloned = mode == "K";
+            const QString kind = cloned ? sourceKind : QString(k.kind);
+            EXPECT_EQ(S(o.kind), S(kind)) << at;
+            EXPECT_EQ(S(o.shownMode), S(mode)) << at;
+            if (!cloned) {
+                EXPECT_EQ(S(o.rules.title), k.title) << at;
+                EXPECT_EQ(S(o.rules.headerCaption), k.headerCaption) << at;
+                EXPECT_EQ(S(o.rules.linesCaption), k.linesCaption) << at;
+                EXPECT_EQ(S(o.rules.table), k.table) << at;
+            }
+            if (mode == "E") {
+                EXPECT_EQ(S(o.openMode), "E") << at;
+                EXPECT_FALSE(o.numberEditable) << at;
+                EXPECT_EQ(S(h.ID), S(id)) << at;
+                EXPECT_EQ(h.Nr, 50) << at;
+                EXPECT_EQ(S(h.Wal), "EUR") << at;
+                EXPECT_EQ(o.doc.lines.size(), 1) << at;  // by IDf, IDpar for "PAR", IDwz for "WZ"
+                EXPECT_FALSE(o.flags.printDiscount) << at;
+                EXPECT_EQ(Count(table, "Akt = ?", {"$"}), 0) << at << ": mode E writes nothing";
+                EXPECT_EQ(Stan("A"), stanBefore) << at;
+                continue;
+            }
+            EXPECT_EQ(S(o.openMode), "N") << at;
+            EXPECT_TRUE(o.numberEditable) << at;
+            EXPECT_TRUE(o.draftWritten) << at;
+            // register and number
+            const QString rej = cloned ? QString("SRC") : QString(k.rej);
+            EXPECT_EQ(S(h.Rej), S(rej)) << at;
+            const QDate issue = mode == "BUF" ? today.addDays(-3) : today;
+            const DocumentNumber next = ProposeSalesNumber(kind, rej, issue);
+            EXPECT_EQ(h.Nr, next.Nr) << at << ": drafts take no number";
+            EXPECT_EQ(S(h.NrR), S(next.NrR)) << at;
+            EXPECT_EQ(S(h.Rok), S(issue.toString("yyyy"))) << at;
+            // dates and terms
+            EXPECT_EQ(S(h.Dwy), S(DateToStoredText(issue))) << at;
+            EXPECT_EQ(S(h.Dsp), S(h.Dwy)) << at;
+            const int days = kind == "PAR"                  ? 0
+                             : mode == "KP" || mode == "P"  ? 0
+                             : mode == "K" || mode == "BUF" ? 7
+                                                            : 14;
+            EXPECT_EQ(h.Dni, days) << at;
+            EXPECT_EQ(S(h.Tpl), S(DateToStoredText(issue.addDays(days)))) << at;
+            // currency and price basis
+            const bool converted = mode == "K" || mode == "KP" || mode == "P" || mode == "BUF";
+            EXPECT_EQ(S(h.Wal), converted ? "EUR" : "PLN") << at;
+            EXPECT_DOUBLE_EQ(h.Kurs, converted ? 4.25 : 1) << at;
+            EXPECT_EQ(S(h.NB), k.gross && !cloned ? "B" : "N") << at;
+            // the stored draft
+            TSalesHeader stored;
+            ASSERT_TRUE(LoadSalesHeader(SalesHeaderTable(kind), h.ID, stored)) << at;
+            EXPECT_EQ(S(stored.Akt), "$") << at;
+            EXPECT_EQ(S(stored.Anul), "T") << at;
+            EXPECT_EQ(S(stored.UZ), "jan") << at;
+            EXPECT_EQ(stored.WSK.size(), 15) << at;
+            if (converted) {
+                EXPECT_EQ(o.doc.lines.size(), 1) << at;
+                EXPECT_EQ(S(ConvertedSourceID), S(id)) << at;
+                EXPECT_NE(S(o.doc.lines.value(0).ID), S("L." + id)) << at << ": a copy";
+                EXPECT_FALSE(o.flags.printDiscount) << at;
+                EXPECT_TRUE(o.flags.wdt) << at;
+                // The clone and the invoice from a pro-forma take their own stock; a receipt's
+                // and a reservation's lines already did.
+                const int dir = DocKindDirection(kind);
+                const double moved = (mode == "K" || mode == "KP") && dir >= 0 ? 2 : 0;
+                EXPECT_DOUBLE_EQ(Stan("A"), stanBefore + (dir == 0 ? moved : -moved)) << at;
+                EXPECT_EQ(Count("spec", "ID = ? AND Akt = ?", {"L." + id, "T"}), 1)
+                    << at << ": the source's own line is untouched";
+                if (mode == "KP" || mode == "P") {
+                    EXPECT_DOUBLE_EQ(stored.Zap, kind == "PRO" || kind == "BUF" ? 0 : 246) << at;
+                }
+                if (mode == "BUF") {  // a reservation's marker, number and order
+                    EXPECT_TRUE(h.ID.startsWith("BUF")) << at;
+                    EXPECT_EQ(S(stored.WSK.mid(5, 1)), "B") << at;
+                    EXPECT_EQ(S(stored.RejPRO), "SRC/50") << at;
+                    EXPECT_EQ(S(stored.RejZS), "ZAM/1") << at;
+                } else if (sourceKind == "PRO") {
+                    EXPECT_EQ(S(stored.RejPRO), "SRC/50") << at;
+                }
+            } else {
+                EXPECT_TRUE(o.doc.lines.isEmpty()) << at;
+            }
+            // Closing without a save leaves no draft and the stock as it was.
+            ASSERT_TRUE(draft.Discard()) << at << ": " << S(LastExecError);
+            EXPECT_EQ(Count(SalesHeaderTable(kind), "ID = ?", {h.ID}), 0) << at;
+            EXPECT_EQ(Count("spec", "Akt = ?", {"$"}), 0) << at;
+            EXPECT_DOUBLE_EQ(Stan("A"), stanBefore) << at;
+        }
+    }
+    // The registers made for the kinds that had none (a kind with two rules gets both).
+    EXPECT_EQ(Count("defs", "Pole = ? AND Nazw = ? AND Nazw2 = ?", {"RF", "PRO", "PRO"}), 1);
+    EXPECT_EQ(Count("defs", "Pole = ? AND Nazw = ? AND Nazw2 = ?", {"RF", "BUF", "BUF"}), 1);
+    EXPECT_EQ(Count("defs", "Pole = ? AND Nazw = ? AND Nazw2 = ?", {"RF", "FKO", "RKO"}), 1);
+}
+
+TEST_P(SalesOpeningTest, DraftsOfACrashedRunGoWithANotice) {
+    TSalesHeader h;
+    h.ID = "OLD";
+    h.Typ = "VAT";
+    h.NrR = "FV/9/2024/03";
+    ASSERT_TRUE(WriteDraftHeader("faktury", h, true, true));
+    TOpenRequest rq;
+    rq.DocKind = "VAT";  // an empty mode is "N"
+    TSalesDraft draft;
+    const TOpenedDocument o = OpenSalesDocument(rq, draft);
+    ASSERT_TRUE(o.ok);
+    EXPECT_EQ(o.draftsDiscarded, 1);
+    EXPECT_EQ(S(TestUi().LastNotice()),
+              "Nie zapisano dokumentu FV/9/2024/03\n\n Dokument zostanie usunięty a stany w "
+              "kartotece przywrócone");
+    EXPECT_EQ(S(o.openMode), "N");
+    EXPECT_EQ(Count("faktury", "ID = ?", {"OLD"}), 0);
+    EXPECT_TRUE(draft.Discard());
+}
+
+TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
+    RegisterSalesEditorScreens();
+    QDialog* form = EnsureForm("TFfaktAddL");
+    ASSERT_TRUE(form);
+    auto* ed = qobject_cast<TFfaktAddL*>(form);
+    ASSERT_TRUE(ed);
+    // The fields the callers write.
+    for (const char* f : {"OpenMode", "DocKind", "DocID", "ClientID", "SourceID", "SourceIDList",
+                          "CloneNrR", "CloneKind", "SourceNrR", "PriceBasis", "ChosenPriceBasis",
+                          "FinalInvoiceVariant", "FromServiceOrder", "ServiceOrderNoSpec",
+                          "ServiceOrderText", "AdvancePercent", "AdvanceAmount", "MergeLines"})
+        EXPECT_TRUE(HasField(form, f)) << f;
+    EXPECT_TRUE(CheckCommandTable().filter("TFfaktAddL").isEmpty());
+
+    SetField(form, "OpenMode", "N");
+    SetField(form, "DocKind", "EXP");
+    ClearField(form, "ClientID");
+    QString draftId;
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        EXPECT_EQ(S(ed->L1->text()), "Faktura Eksportowa");
+        EXPECT_EQ(S(ed->CBr->currentText()), "FE");
+        EXPECT_EQ(ed->Enr->value(), 1);
+        EXPECT_EQ(S(ed->STnrr->text()), S("FE/1/" + QDate::currentDate().toString("yyyy/MM")));
+        EXPECT_TRUE(ed->CBwdtf->isChecked());
+        EXPECT_TRUE(ed->CBwdt->isChecked());  // EXSV not set: VAT hidden
+        EXPECT_EQ(ed->Edni->value(), 14);
+        EXPECT_EQ(ed->DTpl->date(), QDate::currentDate().addDays(14));
+        EXPECT_EQ(S(ed->CBwal->currentText()), "PLN");
+        EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(0)));
+        draftId = ed->DocID;
+        EXPECT_EQ(Count("faktury", "ID = ? AND Akt = ?", {draftId, "$"}), 1);
+        // The due date follows the days; a due date before the issue date counts its days.
+        ed->Edni->setValue(30);
+        ed->UpdatePaymentDate();
+        EXPECT_EQ(ed->DTpl->date(), QDate::currentDate().addDays(30));
+        ed->DTpl->setDate(QDate::currentDate().addDays(-10));
+        ed->DTplChange();
+        EXPECT_EQ(ed->Edni->value(), 10);
+        // WDT and outside the EU exclude each other.
+        ed->CBexp->setChecked(true);
+        ed->CBexpClick();
+        EXPECT_FALSE(ed->CBwdtf->isChecked());
+        EXPECT_TRUE(ed->CBvat0->isChecked());
+        // 1/x twice gives the rate back within four places.
+        ed->Ekur->setValue(4.3215);
+        ed->B1xkursClick();
+        ed->B1xkursClick();
+        EXPECT_NEAR(ed->Ekur->value(), 4.3215, 0.0002);
+        // The header gathered from the controls, written as the draft.
+        ed->Erab->setValue(5);
+        EXPECT_TRUE(ed->WriteDraftHeaderNow());
+        TSalesHeader stored;
+        EXPECT_TRUE(LoadSalesHeader("faktury", draftId, stored));
+        EXPECT_DOUBLE_EQ(stored.PrRab, 5);
+        EXPECT_EQ(stored.Dni, 10);
+        EXPECT_EQ(S(stored.WSK.mid(12, 1)), "T");  // outside the EU
+        EXPECT_EQ(S(stored.Drozl), S(DateToStoredText(ed->DTwyc->date())));
+        // The work of later screens says so.
+        TestUi().notices.clear();
+        for (QPushButton* b : {ed->Bzap, ed->BzapPl, ed->Bdru, ed->BpozR, ed->BPozK, ed->Bimp})
+            b->click();
+        EXPECT_EQ(
+            TestUi().notices,
+            (QStringList{NotAvailableText("Zapis dokumentu"), NotAvailableText("Zapis dokumentu"),
+                         NotAvailableText("Podgląd dokumentu"), NotAvailableText("TFpozAdd"),
+                         NotAvailableText("TFaktAddP"), NotAvailableText("Import pozycji")}));
+        ed->Bkon->click();  // no lines: closes without a question
+        return ed->result();
+    };
+    EXPECT_NE(ShowModal(form), QDialog::Accepted);
+    EXPECT_TRUE(TestUi().questions.isEmpty());
+    EXPECT_EQ(Count("faktury", "ID = ?", {draftId}), 0);
+    EXPECT_TRUE(ed->ClientID.isEmpty());
+
+    // A clone with a line: closing asks; No keeps the editor open, Yes discards.
+    AddSaved("SRC", "VAT", "FV", 3);
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
+                                   {"Kod", QString("A")},
+                                   {"Mag", QString("1")},
+                                   {"TU", QString("T")},
+                                   {"STAN", 10.0},
+                                   {"Akt", QString("N")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}),
+              1);
+    SetField(form, "OpenMode", "K");
+    SetField(form, "DocKind", "VAT");
+    SetField(form, "SourceID", "SRC");
+    SetField(form, "CloneNrR", "FV/3");
+    SetField(form, "CloneKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(Stan("A"), 8);
+        EXPECT_EQ(S(ed->STn->text()), S(FormatAmount(200)));
+        EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(246)));
+        EXPECT_EQ(S(ed->OpenMode), "N");
+        EXPECT_EQ(S(ed->ShownMode), "K");
+        TestUi().Answer({mrNo});
+        ed->Bkon->click();
+        EXPECT_TRUE(ed->isVisible());
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    EXPECT_NE(ShowModal(form), QDialog::Accepted);
+    EXPECT_EQ(TestUi().questions.size(), 2);
+    EXPECT_EQ(S(TestUi().questions.value(0)), "Czy wyjść bez zapisu ?");
+    EXPECT_EQ(Stan("A"), 10);
+    EXPECT_EQ(Count("spec", "Akt = ?", {"$"}), 0);
+
+    // The dispatcher's code of a kind opens the editor for a new document of that kind.
+    QString argument;
+    MainWindowHooks hooks;
+    CommandContext ctx{argument, hooks};
+    TestUi().notices.clear();
+    TestUi().modalsShown.clear();
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        EXPECT_EQ(S(ed->DocKind), "PRO");
+        EXPECT_EQ(S(ed->ShownMode), "N");
+        EXPECT_EQ(S(ed->L1->text()), "Faktura Pro-Forma");
+        EXPECT_FALSE(ed->CBprotp->isHidden());
+        ed->Bkon->click();
+        return ed->result();
+    };
+    DispatchCommand(ctx, "PRO");
+    EXPECT_EQ(TestUi().modalsShown, QStringList{"TFfaktAddL"});
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
