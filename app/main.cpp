@@ -8,6 +8,7 @@
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
 #include "printing/preview/TFPreview.h"
+#include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
 #include "shell/ShellScreens.h"
 #include "shell/Startup.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         steps.CreatePrintPreview = [] { trovela::EnsureFPreview(); };
         steps.MainWindowMade = [](trovela::TFOS& fos) { trovela::ConnectUpdateCheck(fos.Hooks); };
         trovela::RegisterShellScreens();
+        trovela::RegisterDesktopScreens();
         trovela::RegisterDictionaryScreens();
         trovela::RegisterGoodsScreens();
         trovela::RegisterClientScreens();
