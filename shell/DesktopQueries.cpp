@@ -14,6 +14,7 @@
 #include "core/Texts.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/SqlRowModel.h"
 
 namespace trovela {
 
@@ -487,6 +488,18 @@ std::array<QString, 7> CalendarWeekTexts(const QDate& monday, const QList<TSqlRo
     return days;
 }
 
+namespace {
+
+// A day's section of the detail list shows at most this many lines.
+constexpr int DaySectionLines = 500;
+
+TSqlJob DayPage(TSqlJob job) {
+    job.sql = PagedSelect(job.sql, DialectOfTag(0), 0, DaySectionLines, job.params);
+    return job;
+}
+
+}  // namespace
+
 QList<TSqlJob> CalendarDayJobs(const QDate& day, const QString& alias, bool showContacts) {
     const QString d = Ymd(day);
     QList<TSqlJob> j;
@@ -496,7 +509,7 @@ QList<TSqlJob> CalendarDayJobs(const QDate& day, const QString& alias, bool show
         sql += OperatorFilter(alias, p, user);
         p << "T";
         sql += " AND Anul <> ? ORDER BY ID";
-        j << TSqlJob{sql, p};
+        j << DayPage({sql, p});
     };
     job("Alias, Mias, Ulic, Os, Tem", "plmc", "Data = ?", {d});
     if (showContacts)
@@ -508,7 +521,7 @@ QList<TSqlJob> CalendarDayJobs(const QDate& day, const QString& alias, bool show
     sql += OperatorFilter(alias, p);
     sql += " AND N1 = 0 AND Data = ? AND Anul <> ? ORDER BY IDe";
     p << d << "T";
-    j << TSqlJob{sql, p};
+    j << DayPage({sql, p});
     job("Alias, Mias, Ulic, NrR, Wart, Wal", "faktury", "DWy = ?", {d});
     job("ID", "fakturycyk", "Dnext = ?", {d});
     job("Alias, Mias, Ulic, NrR, Wart, Zap, Wal", "faktury", "Tpl = ? AND Wart > Zap", {d});

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -812,6 +813,17 @@ void TFOS::SGssClickCell(int row) {
 }
 
 bool TFOS::DesktopHover(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->property("easySort").isValid()) {
+        const int column = watched->property("easySort").toInt();
+        for (QLineEdit* b : {Esz, Eszk, Esznip})
+            b->setStyleSheet(b == watched ? "background:rgb(255,255,170)" : QString());
+        if (CBwg->currentIndex() != column) {
+            CBwg->setCurrentIndex(column);
+            for (QLineEdit* b : {Esz, Eszk, Esznip}) b->clear();
+            LoadEasyList();
+        }
+        return false;
+    }
     if (!SGssView || watched != SGssView->viewport() || event->type() != QEvent::MouseMove)
         return false;
     const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();

@@ -201,6 +201,46 @@ void TFOS::BuildEasyPage() {
             if (r >= 0) SGl->selectRow(r), SGl->scrollTo(SGlModel->index(r, column));
         });
     }
+    // Clicking into a search box sorts the list by its column.
+    for (const auto& [box, column] : boxes) {
+        box->installEventFilter(this);
+        box->setProperty("easySort", column);
+    }
+    connect(SGl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (CurrentEasyDocumentId().isEmpty()) return ShowNotice(ChooseDocumentText);
+        const int row = SGl->currentIndex().row();
+        const QString client = SGlModel->Value(row, "Alias").toString();
+        const QString number = SGlModel->Value(row, "NrR").toString();
+        QMenu pmFakt(this);
+        pmFakt.setObjectName("pmFakt");
+        auto op = [&](const QString& caption, const QString& code) {
+            pmFakt.addAction(caption, this, [this, code] { PanOAnchorClick(code); });
+        };
+        op("Zmień " + number, "EDY");
+        op("Usuń", "USUN");
+        pmFakt.addAction("Podgląd Wydruku", this, [] { RunScreen({.form = "TFPreview"}); });
+        op("Wpłata do KASY (KP)", "ZAPLATA");
+        op("Wystaw Korektę do " + number, "KOR");
+        op("Wyślij pocztą e-Mail", "DRUK");
+        op("Zapisz dokument w formacie PDF", "DRUK");
+        op("Sklonuj", "KLON");
+        QMenu* pmPRO = pmFakt.addMenu("Wystaw z Pro-formy");
+        for (const auto& [caption, code] :
+             {std::pair{"na Fakturę VAT", "ZPROVAT"}, std::pair{"na VAT Marża", "ZPRORMA"},
+              std::pair{"na Fakturę Zaliczkową", "ZPROVZA"},
+              std::pair{"na Fakturę Exportową", "ZPROEXP"}, std::pair{"na Paragon", "ZPROPAR"},
+              std::pair{"na Fakturę VAT MP", "ZPROVMP"}, std::pair{"na Rezerwację", "ZPROBUF"}})
+            pmPRO->addAction(QString::fromUtf8(caption), this,
+                             [this, code = QString(code)] { PanOAnchorClick(code); });
+        const QString idk = SGlModel->Value(row, "IDk").toString();
+        pmFakt.addAction("Pokaż klienta " + client, this, [idk] {
+            RunScreen({.form = "TFKontrahAddN",
+                       .fields = {SetText("OpenMode", "E"), SetText("ClientID", idk)}});
+        });
+        pmFakt.addAction("Drukuj etykietę dla " + client, this,
+                         [this, idk] { OpenAddressLabels(idk); });
+        pmFakt.exec(SGl->viewport()->mapToGlobal(at));
+    });
     connect(CBzap, &QComboBox::activated, this, [this] {
         for (QLineEdit* b : {Esz, Eszk, Esznip}) b->clear();
         LoadEasyList();
