@@ -421,7 +421,7 @@ void TFOS::DeleteEasyDocument() {
         }
         if (ok) ok = tr.Commit();
     }
-    if (!ok) ShowNotice("UWAGA: " + LastExecError);
+    if (!ok) ShowNotice(LastExecError);
     LoadEasyList();
 }
 

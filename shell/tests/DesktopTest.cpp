@@ -18,6 +18,7 @@
 
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
@@ -34,6 +35,7 @@
 #include "shell/TFWSp.h"
 #include "shell/TFdos.h"
 #include "shell/TFulub.h"
+#include "shell/Tdane.h"
 #include "shell/LauncherWindow.h"
 #include "shell/tests/FreshHome.h"
 
@@ -248,6 +250,95 @@ TEST_P(DesktopQueriesTest, CalendarWeekStartsOnMondayAndFiltersTheOperator) {
 
     const QStringList day = CalendarDayLines(Run(CalendarDayJobs(QDate(2026, 3, 10), "", true)));
     EXPECT_EQ(day.filter("Kasa fiskalna").size(), 2) << "the day lists both needs";
+}
+
+// Deleting from the easy list: the journal, the client's points, the stock of every line given back
+// in its direction, the lines and the header; an exchanged document is only marked.
+TEST_P(DesktopQueriesTest, DeletingAnEasyDocumentGivesTheStockAndPointsBack) {
+    test::CreateFirmTestTables({"spec", "klienci", "towary", "dziennik", "defs", "uzyt", "opc"});
+    ASSERT_EQ(InsertRow("defs", {{"ID", "KSK1"}, {"Pole", "KSK"}, {"Pole2", "N"}, {"Nazw", "T"},
+                                 {"N1", 0}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    TFkontrol kontrol;
+    Fkontrol = &kontrol;
+    Tdane session;
+    dane = &session;
+    session.LoadSettings();
+    ASSERT_EQ(S(session.Text("KSK")), "T");
+    for (const auto& [kod, stan] : {std::pair{"A", 10.0}, std::pair{"B", 10.0}})
+        ASSERT_EQ(InsertRow("towary", {{"ID", QString("t") + kod}, {"Kod", kod}, {"Mag", "1"},
+                                       {"TU", "T"}, {"BO", 0.0}, {"PZ", 20.0}, {"RO", 10.0},
+                                       {"STAN", stan}, {"Anul", "N"}, {"Akt", "T"}}),
+                  1);
+    ASSERT_EQ(InsertRow("klienci", {{"ID", "k1"}, {"Alias", "ALFA"}, {"pkt", 200.0},
+                                    {"Anul", "N"}}),
+              1);
+    const QString t = Ymd(QDate::currentDate());
+    Invoice("d1", {"VAT", t, t, t, 50.0, 0.0, 1.0, "", "N"});
+    Invoice("d2", {"PAR", t, t, t, 10.0, 0.0, 1.0, "", "N"});
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET IDk = ?, Wers = ? WHERE ID = ?",
+                      {"k1", 0, "d1"}),
+              1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Wers = ? WHERE ID = ?", {3, "d2"}), 1);
+    // An invoice line, a receipt line pointing to its receipt through IDpar.
+    ASSERT_EQ(InsertRow("spec", {{"ID", "l1"}, {"IDf", "d1"}, {"Kod", "A"}, {"Mag", "1"},
+                                 {"Typ", "VAT"}, {"il", 2.0}, {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("spec", {{"ID", "l2"}, {"IDf", "d2"}, {"IDpar", "d2"}, {"Kod", "B"},
+                                 {"Mag", "1"}, {"Typ", "PAR"}, {"il", 3.0}, {"Anul", "N"},
+                                 {"Wers", 1}}),
+              1);
+
+    FreshHome home;
+    SetSessionFirmPrefix("firma");
+    GrantAllRights();
+    TestUi().Reset();
+    TFOS w;
+    w.CBok->setCurrentIndex(6);
+    w.LoadEasyList();
+    auto remove = [&](const QString& id) {
+        const int row = w.SGlModel->RowOfId(id);
+        ASSERT_GE(row, 0) << S(id);
+        w.SGl->selectRow(row);
+        TestUi().Answer({mrYes});
+        w.PanOAnchorClick("USUN");
+    };
+    // A deletion whose last statement fails leaves everything as it was.
+    if (engine() == test::Engine::SQLite) {
+        ASSERT_EQ(ExecSql("CREATE TRIGGER stopdelete BEFORE DELETE ON firmafaktury BEGIN "
+                          "SELECT RAISE(ABORT, 'nie'); END"),
+                  1);
+        remove("d1");
+        EXPECT_DOUBLE_EQ(QueryValue("SELECT STAN FROM firmatowary WHERE Kod = 'A'").toDouble(), 10);
+        EXPECT_DOUBLE_EQ(QueryValue("SELECT pkt FROM firmaklienci").toDouble(), 200);
+        EXPECT_EQ(QueryValue("SELECT Anul FROM firmaspec WHERE ID = 'l1'").toString(), "N");
+        EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM firmadziennik").toInt(), 0);
+        EXPECT_EQ(TestUi().notices.size(), 1) << "the failure is told";
+        ASSERT_EQ(ExecSql("DROP TRIGGER stopdelete"), 1);
+        TestUi().Reset();
+    }
+    remove("d1");
+    remove("d2");
+    auto value = [](const QString& sql, const QVariantList& p = {}) {
+        return QueryValue(sql, p).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(value("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ?", {"A"}), 12.0);
+    EXPECT_DOUBLE_EQ(value("SELECT RO FROM " + Tab("towary") + " WHERE Kod = ?", {"A"}), 8.0);
+    EXPECT_DOUBLE_EQ(value("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ?", {"B"}), 13.0);
+    EXPECT_DOUBLE_EQ(value("SELECT pkt FROM " + Tab("klienci") + " WHERE ID = ?", {"k1"}), 50.0)
+        << "150 points of the 50.00 invoice taken back";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = ?", {"d1"}), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ?", {"d1"}), 0);
+    EXPECT_EQ(QueryValue("SELECT Anul FROM " + Tab("faktury") + " WHERE ID = ?", {"d2"})
+                  .toString()
+                  .trimmed(),
+              "T")
+        << "an exchanged document stays, cancelled";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + Tab("dziennik")), 2);
+    EXPECT_EQ(w.SGlModel->rowCount(), 0) << "the cancelled document is no longer listed";
+    EXPECT_EQ(TestUi().questions.size(), 2) << S(TestUi().log.join(" | "));
+    dane = nullptr;
+    Fkontrol = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DesktopQueriesTest, test::AllEngines(), test::EngineNamer());
