@@ -9,6 +9,7 @@
 #include "goods/Register.h"
 #include "printing/preview/TFPreview.h"
 #include "sales/editor/Register.h"
+#include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
 #include "shell/ShellScreens.h"
 #include "shell/Startup.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         steps.CreatePrintPreview = [] { trovela::EnsureFPreview(); };
         steps.MainWindowMade = [](trovela::TFOS& fos) { trovela::ConnectUpdateCheck(fos.Hooks); };
         trovela::RegisterShellScreens();
+        trovela::RegisterDesktopScreens();
         trovela::RegisterDictionaryScreens();
         trovela::RegisterGoodsScreens();
         trovela::RegisterClientScreens();

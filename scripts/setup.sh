@@ -4,6 +4,7 @@ set -euo pipefail
 PKGS=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev
+  libqt6opengl6-dev tango-icon-theme
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-ibase libqt6sql6-odbc libsqlite3-dev
   mariadb-server mariadb-client firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   unixodbc unixodbc-dev tdsodbc

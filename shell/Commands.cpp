@@ -250,7 +250,7 @@ std::vector<CommandEntry> BuildTable() {
     b.Add("TOW").Right(RightK1).Opens("TFtowar");
     b.Add("NTOW").Opens("TFtowarAdd", newRecord);
     b.Add("VTOWK").Opens("TFtowarK");
-    b.Add("SP").Opens("TFfaktury", {SetText("OpenMode", "F")});
+    b.Add("SP").Opens("TFfaktury", {SetText("ListMode", "F")});
     b.Add("SLO").Param("JM").Opens("TFslowniki", {SetParam("StartKind")}).IgnoringErrors();
     b.Add("XF").Needs("TFWFakt").Action(RunSalesDocumentChooser);
     b.Add("XWYST").Opens("TFWyst");
@@ -266,12 +266,14 @@ std::vector<CommandEntry> BuildTable() {
     b.Add("VWIZ").Opens("TFWiz");
     b.Add("WIZ").Opens("TFwizAdd", {SetText("OpenMode", "N"), Cleared("ClientID")});
     b.Add("VPLAN").Opens("TFplantyg");
-    b.Add("PLAN").Opens("TFplanAdd", {Cleared("ClientAlias")}).Then(RefreshCalendar);
+    b.Add("PLAN")
+        .Opens("TFplanAdd", {Cleared("ClientAlias"), Cleared("Date")})
+        .Then(RefreshCalendar);
     b.Add("PRZ").Opens("TFprzet");
     b.Add("UZ").Administrator().Opens("TFUzyt");
     b.Add("VPOT").Opens("TFPotrz");
     b.Add("POT")
-        .Opens("TFPotrzAdd", {SetText("OpenMode", "N"), Cleared("ClientAlias")})
+        .Opens("TFPotrzAdd", {SetText("OpenMode", "N"), Cleared("ClientAlias"), Cleared("Date")})
         .Then(RefreshCalendar);
     b.Add("VPRO").Opens("TFfakturyPro");
     b.Add("VEXP").Opens("TFfakturyEx");
@@ -346,7 +348,7 @@ std::vector<CommandEntry> BuildTable() {
     b.Add("VP").Opens("TFPlatnVAdd", {SetText("OpenMode", "N"), SetText("PaymentKind", "VP"),
                                       Cleared("ReportNrR")});
     b.Add("VM").Opens("TFPlatnMAdd", newRecord);
-    b.Add("VZAZ").Right(RightC1).Opens("TFzamz");
+    b.Add("VZAZ").Opens("TFzamz");
     b.Add("ZAZ").Right(RightC1).Opens("TFZamzAdd",
                                       {SetText("OpenMode", "N"), SetText("OrderKind", "ZAZ")});
     b.Add("VZAS").Opens("TFzams").Then(RefreshOrdersDue);
@@ -369,10 +371,10 @@ std::vector<CommandEntry> BuildTable() {
     b.Add("ANFREQ").Opens("TFAnFreq");
     b.Add("INF").Opens("TFInf");
     b.Add("SI").Opens("TFPSSklep");
-    b.Add("TOWARPS").Param("T").Opens("TFtowarPS", {SetParam("StartPage")});
-    b.Add("TOWARPSK").Param("K").Opens("TFtowarPS", {SetParam("StartPage")});
+    b.Add("TOWARPS").Param("T").Opens("TFtowarPS", {SetParam("ListKind")});
+    b.Add("TOWARPSK").Param("K").Opens("TFtowarPS", {SetParam("ListKind")});
     b.Add("GRD").Opens("TFgrd");
-    b.Add("WZOR").Opens("TFfaktWzor", {Cleared("Mode")});
+    b.Add("WZOR").Opens("TFfaktWzor", {Cleared("Mode"), Cleared("Selection")});
     b.Add("ETYKLI").ParamFromArgument().Opens("TFetykiety", {SetParam("PresetClientID")});
     b.Add("ZACEN").Opens("TFcenniktow");
     b.Add("WYMSKLEP");  // reaches no screen
@@ -421,7 +423,7 @@ std::vector<CommandEntry> BuildTable() {
     b.Add("TAXFREE").Opens("TFTaxF").IgnoringErrors();
     b.Add("IMPWP").Opens("TFimpWP").Shown(ShowAs::Modeless);
     b.Add("IMPMIS").Opens("TFimpMIS").Shown(ShowAs::Modeless);
-    b.Add("IMPSB").Opens("TFimpSB");
+    b.Add("IMPSB").Opens("TFimpSB").Shown(ShowAs::Modeless);
     importWindow("IMPKXL", "ImportClientsFromExcel", nullptr, true);
     importWindow("IMPKTX", "ImportClientsFromText", nullptr, false);
     importWindow("IMPTXL", "ImportGoodsFromExcel", nullptr, true);
@@ -432,7 +434,7 @@ std::vector<CommandEntry> BuildTable() {
     importWindow("IMPSFF", "ImportSymfoniaFile", "D", false);
     importWindow("IMPRAFK", "ImportFirmyLst", nullptr, false);
     importWindow("IMPRAFT", "ImportCennikDat", nullptr, false);
-    importWindow("IMPRAFF", "ImportFktFile", nullptr, false);
+    b.Add("IMPRAFF").Opens("TFImport").Shown(ShowAs::NotShown).After("ImportFktFile");
     b.Add("IMPIV").Opens("TFImport").Shown(ShowAs::NotShown).Opens("TFimpkarV").Then(RefreshFirms);
     importWindow("IMPWFF", "ImportFakturkaMdb", nullptr, true);
     b.Add("CZKL").Administrator().Action(ClearClients);

@@ -25,6 +25,7 @@
 #include "core/Ini.h"
 #include "core/Paths.h"
 #include "core/System.h"
+#include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "shell/FiscalQueue.h"
@@ -80,10 +81,8 @@ void TFOS::FormCreate() {
     PanTopBut->setFixedHeight(64);
     LFir = new QLabel(PanTopBut);
     LFir->setObjectName("LFir");
-    LFir->move(8, 8);
     Ledy = new QLabel(PanTopBut);
     Ledy->setObjectName("Ledy");
-    Ledy->move(8, 36);
     B1kon = new QPushButton("Zakończ", PanTopBut);
     B1kon->setObjectName("B1kon");
     B1kon->resize(68, 56);
@@ -106,84 +105,21 @@ void TFOS::FormCreate() {
         PageC->addTab(page, QString::fromUtf8(caption));
     }
     Tab1->setObjectName("Tab1");
+    TabWys->setObjectName("TabS");
     TabLAT->setObjectName("TabLAT");
+    TabInt->setObjectName("TabZ");
+    TabKal->setObjectName("TabK");
+    PageC->setTabVisible(PageC->indexOf(TabInt), false);
     column->addWidget(PageC, 1);
     setCentralWidget(central);
 
-    // The start page: the central panel with the firm buttons above the two lower panels.
-    auto* startColumn = new QVBoxLayout(Tab1);
-    auto* styleRow = new QHBoxLayout;
-    CBuk = new QComboBox(Tab1);
-    CBuk->setObjectName("CBuk");
-    CBuk->addItems({"Prosty", "Standardowy", "Łatwo", "Najprostszy", "Komis"});
-    styleRow->addWidget(CBuk);
-    styleRow->addStretch(1);
-    startColumn->addLayout(styleRow);
-    PanC = new QWidget(Tab1);
-    PanC->setObjectName("PanC");
-    startColumn->addWidget(PanC, 1);
-    Plogo = new QWidget(PanC);
-    Plogo->setObjectName("Plogo");
-    Plogo->setGeometry(0, 0, 400, 120);
-    PanVer = new QLabel(Plogo);
-    PanVer->setObjectName("PanVer");
-    PanVer->setAlignment(Qt::AlignCenter);
-    PanVer->setAutoFillBackground(true);
-    PanVer->hide();
-    B1fir = new QPushButton("Firma", PanC);
-    B1fir->setObjectName("B1fir");
-    BnewVAT = new QPushButton("Zmiana stawek VAT", PanC);
-    BnewVAT->setObjectName("BnewVAT");
-    BnewVAT->hide();
-    CBfir = new QComboBox(PanC);
-    CBfir->setObjectName("CBfir");
-    CBfir->setMinimumWidth(220);
-    CBfAl = new QComboBox(PanC);
-    CBfAl->setObjectName("CBfAl");
-    CBfAl->hide();
-    Bpaneldos = new QPushButton("Dostosuj pulpit", PanC);
-    Bpaneldos->setObjectName("Bpaneldos");
-    auto* lower = new QHBoxLayout;
-    PanLB = new QWidget(Tab1);
-    PanLB->setObjectName("PanLB");
-    PanRB = new QWidget(Tab1);
-    PanRB->setObjectName("PanRB");
-    lower->addWidget(PanLB, 1);
-    lower->addWidget(PanRB, 1);
-    startColumn->addLayout(lower);
-    auto* rightColumn = new QVBoxLayout(PanRB);
-    CBwykr = new QCheckBox("Wykres", PanRB);
-    CBwykr->setObjectName("CBwykr");
-    ChSp = new QWidget(PanRB);
-    ChSp->setObjectName("ChSp");
-    SGss = new QWidget(PanRB);
-    SGss->setObjectName("SGss");
-    rightColumn->addWidget(CBwykr);
-    rightColumn->addWidget(ChSp, 1);
-    rightColumn->addWidget(SGss, 1);
-
-    // The easy page: the period and payment filters of its list, the easy-mode switch.
-    auto* easyColumn = new QVBoxLayout(TabLAT);
-    auto* filters = new QHBoxLayout;
-    CBok = new QComboBox(TabLAT);
-    CBok->setObjectName("CBok");
-    CBok->addItems({"Dzisiaj", "Wczoraj", "1 tydzień", "Ostatnie 30 dni", "W tym miesiącu",
-                    "W tym roku", "Od początku"});
-    CBzap = new QComboBox(TabLAT);
-    CBzap->setObjectName("CBzap");
-    CBzap->addItems({"WSZYSTKIE", "Zapłacone", "Niezapłacone", "Przeterminowane",
-                     "Zapłacone po term.", "Nadpłacone"});
-    filters->addWidget(new QLabel("Pokaż za okres", TabLAT));
-    filters->addWidget(CBok);
-    filters->addWidget(new QLabel("Stan zapłat", TabLAT));
-    filters->addWidget(CBzap);
-    filters->addStretch(1);
-    easyColumn->addLayout(filters);
-    CBlat = new QCheckBox(TabLAT);
-    CBlat->setObjectName("CBlat");
-    CBlat->setText("Użyj uproszczonych dokumentów");
-    easyColumn->addWidget(CBlat);
-    easyColumn->addStretch(1);
+    BuildToolbar();
+    BuildMainMenu();
+    BuildStartPage();
+    BuildIssuePage();
+    BuildEasyPage();
+    BuildCalendarPage();
+    InstallDesktopHooks();
 
     // Picking another firm opens it (filling the combo from code does not).
     connect(CBfir, &QComboBox::activated, this, [this] { CBfirChange(); });
@@ -287,6 +223,7 @@ void TFOS::ApplyStartupKeysToWindow() {
     CBok->setCurrentIndex(EasyListPeriod >= 0 && EasyListPeriod < CBok->count() ? EasyListPeriod
                                                                                 : 3);
     CBzap->setCurrentIndex(0);
+    FavouriteCommand = GetTagValue(FavouritesText, "1");
 }
 
 void TFOS::OpenConnection() {
@@ -353,6 +290,7 @@ void TFOS::FormShow() {
             const QSignalBlocker block(CBuk);
             CBuk->setCurrentIndex(choice->simplest ? 3 : choice->standard ? 1 : 0);
         }
+        if (TerminateRequested) return;
     }
     const BusyCursor busy;
     if (!ConnectionFailed) {
@@ -363,7 +301,7 @@ void TFOS::FormShow() {
 
 void TFOS::FormActivate() {
     // A modal dialog shown from here gives the activation back when it closes.
-    if (activating_) return;
+    if (activating_ || TerminateRequested) return;
     activating_ = true;
     struct Done {
         bool& flag;
@@ -510,16 +448,19 @@ void TFOS::FormResize() {
     PanLB->setFixedHeight(LowerPanelHeight);
     PanRB->setFixedHeight(LowerPanelHeight);
     SGss->hide();
+    ChSp->setVisible(ShowSalesChart == "T");
     B1kon->move(PanTopBut->width() - 72, B1kon->y());
     const int left = (PanC->width() - 105) / 2;
     const int top = (PanC->height() - 113) / 2;
     B1fir->setGeometry(left, top, 105, 113);
     BnewVAT->move(left, BnewVAT->y());
     CBfir->move(left, top + 116);
-    Bpaneldos->move((PanC->width() - Bpaneldos->width()) / 2, Bpaneldos->y());
+    Bpaneldos->move((PanC->width() - Bpaneldos->width()) / 2,
+                    std::max(0, PanC->height() - Bpaneldos->height() - 4));
+    BnewVAT->move(left, std::max(0, top - BnewVAT->height() - 4));
 }
 
-void TFOS::FormKeyDown(int key) {
+bool TFOS::FormKeyDown(int key) {
     static const std::pair<int, const char*> easyKeys[] = {{Qt::Key_F1, "PAR"},
                                                            {Qt::Key_F2, "VAT"},
                                                            {Qt::Key_F3, "PRO"},
@@ -531,18 +472,32 @@ void TFOS::FormKeyDown(int key) {
         {Qt::Key_Z, "VZAK"}, {Qt::Key_G, "PAR"}};
     if (PageC->currentWidget() == TabLAT) {
         for (const auto& [k, code] : easyKeys)
-            if (k == key && Hooks.EasyPanelCommand) Hooks.EasyPanelCommand(code);
-        return;
+            if (k == key) {
+                if (Hooks.EasyPanelCommand) Hooks.EasyPanelCommand(code);
+                return true;
+            }
+        return false;
     }
-    if (key == Qt::Key_F1) PageC->setCurrentWidget(TabLAT);
+    if (key == Qt::Key_F1) {
+        PageC->setCurrentWidget(TabLAT);
+        return true;
+    }
     if (PageC->currentWidget() == Tab1) {
         for (const auto& [k, code] : startKeys)
-            if (k == key) RunCommand(code);
+            if (k == key) {
+                RunCommand(code);
+                return true;
+            }
     }
-    if (key == Qt::Key_Escape) showMinimized();
+    if (key == Qt::Key_Escape) {
+        showMinimized();
+        return true;
+    }
+    return false;
 }
 
 bool TFOS::eventFilter(QObject* watched, QEvent* event) {
+    if (DesktopHover(watched, event)) return true;
     if (event->type() == QEvent::Resize && (watched == PanC || watched == PanTopBut)) {
         FormResize();
         return false;
@@ -555,8 +510,11 @@ bool TFOS::eventFilter(QObject* watched, QEvent* event) {
     QWidget* focus = QApplication::focusWidget();
     const bool first = w == focus || (w == this && (!focus || focus->window() != this));
     if (!first) return false;
-    FormKeyDown(static_cast<QKeyEvent*>(event)->key());
-    return false;
+    // A shortcut is used up here: the focused control never sees its letter, and the key does
+    // not travel on to the window once the screen it opened has closed.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    return FormKeyDown(key->key());
 }
 
 }  // namespace trovela

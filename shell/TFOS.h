@@ -5,16 +5,33 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "shell/DesktopQueries.h"
 #include "shell/Startup.h"
 
+class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTimer;
+class QToolButton;
+
+class QChart;
+class QChartView;
+class QStackedBarSeries;
 
 namespace trovela {
+
+struct TMenuEntry;
+class TLinkLabel;
+class TLinkTable;
+class TSqlRowModel;
 
 class TFOS : public QMainWindow {
     Q_OBJECT
@@ -68,7 +85,8 @@ public:
     // goes, the ini keys are written, timers and queries fall silent.
     bool FormCloseQuery();
     void FormResize();
-    void FormKeyDown(int key);
+    // Answers whether the key was a shortcut (it then goes no further).
+    bool FormKeyDown(int key);
 
     // The main window's own ini control (Param.ini).
     TIni* Ini() const;
@@ -220,6 +238,114 @@ private:
     void RunOpener(const QString& code, const QString& param) { RunOpener(code, &param); }
 public:
     // END DISPATCHER SECTION
+
+    // --- desktop ------------------------------------------------------------------------------
+    // DESKTOP SECTION (TFOSDesktop.cpp: toolbar, menu, start page and styles; TFOSEasy.cpp: the
+    // easy-mode list; TFOSCalendar.cpp: the calendar tab)
+public:
+    // Toolbar (PanTopBut): picture buttons, their drop-down arrows and menus.
+    QToolButton *B1sta = nullptr, *Bmkli = nullptr, *Bklitool = nullptr, *Bmtow = nullptr,
+                *Btowtool = nullptr, *B1fak = nullptr, *B1prz = nullptr, *B1Zak = nullptr,
+                *B1ofe = nullptr, *B1wys = nullptr, *B1dMa = nullptr, *Bkasa = nullptr,
+                *Bkasatool = nullptr, *B1zle = nullptr, *B1nar = nullptr, *B1ana = nullptr,
+                *B1ulu = nullptr, *BdefUlub = nullptr;
+    QMenu *pmStart = nullptr, *pmKli = nullptr, *pmKart = nullptr, *pmOZZ = nullptr,
+          *pmDM = nullptr, *pmKasa = nullptr, *pmZLE = nullptr, *pmNarz = nullptr;
+    QMenuBar* MMenu = nullptr;
+    // Start page: link panels, event grid, detail list, sales chart.
+    TLinkLabel *PanWys = nullptr, *PanPrz = nullptr, *PanSys = nullptr, *PanZaa = nullptr;
+    QLabel* RLzaa = nullptr;
+    TLinkLabel *AdvPanel1 = nullptr, *PanS = nullptr, *PanPo = nullptr;  // "Wystaw" tab
+    TLinkTable* SGi = nullptr;
+    QTableView* SGssView = nullptr;
+    TSqlRowModel* SGssModel = nullptr;
+    int SGssRow = 0;  // the event row whose details are listed
+    QChartView* ChSpView = nullptr;
+    QStackedBarSeries* ChSpSeries = nullptr;
+    QDateEdit* DTm = nullptr;
+    QCheckBox* CBpokzap = nullptr;  // "Zapłaty"
+    QPushButton* Bods = nullptr;    // "Odśwież"
+    QPushButton* Bspcz = nullptr;   // "więcej"
+    TDesktopEventCounts DesktopEventCounts;
+    TSalesMonth SalesMonth{};
+    // Easy page.
+    TLinkLabel* PanO = nullptr;
+    TLinkLabel* HTMLabel1 = nullptr;
+    QLineEdit *Esz = nullptr, *Eszk = nullptr, *Esznip = nullptr;
+    QComboBox* CBwg = nullptr;
+    QTableView* SGl = nullptr;
+    TSqlRowModel* SGlModel = nullptr;
+    QLabel *STwl = nullptr, *STwnl = nullptr, *Stil = nullptr;
+    int EasySortColumn = 0;
+    // Calendar page.
+    TLinkTable* SG = nullptr;
+    TLinkTable* SGs = nullptr;
+    QCalendarWidget* MC = nullptr;
+    QToolButton *SBL = nullptr, *SBP = nullptr;
+    QComboBox* CBp = nullptr;
+    QPushButton* Bflt = nullptr;
+    QLabel* Ltyd = nullptr;
+    TLinkLabel *HLd = nullptr, *HLp2 = nullptr;
+    QDate CalendarDate;
+    std::array<QDate, 7> CalendarWeek{};
+
+    // The favourite command (tag 1 of ULUB) and its button.
+    QString FavouriteCommand;
+    void SetFavouriteCommand(const QString& code) { FavouriteCommand = code; }
+    void B1uluClick();
+    void ShowFavourites();
+
+    // Styles and panels.
+    void CbukChange();
+    void ApplyDesktopStyle(int style);
+    void ApplyDesktopPanels();
+    void SelectDesktopStyle(int index);
+    void PanWysAnchorClick(const QString& code);
+    // The due events, the toolbar counters, the chart.
+    void RefreshDesktop();
+    void CountDesktopEvents();
+    void UpdateToolbarBadges();
+    void SGiClickCell(int row, int column);
+    void SGssClickCell(int row);
+    void FillSalesChart();
+    // Toolbar and start-page buttons of their own.
+    void B1konClick();
+    void B1firClick();
+    void BnewVATClick();
+    void BkasaClick();
+    // Easy page.
+    void LoadEasyList();
+    void PanOAnchorClick(const QString& code);
+    QString CurrentEasyDocumentId() const;
+    void DeleteEasyDocument();
+    void LocateEasyRow(const QString& id);
+    // Calendar page.
+    void ShowCalendarWeek();
+    void FillCalendarWeek();
+    void SGClickCell(int row);
+
+    // The statements of the desktop run off the window's thread; tests wait for them.
+    TBackgroundQueries* Background = nullptr;
+    void WaitForDesktop();
+
+private:
+    void BuildToolbar();
+    void BuildMainMenu();
+    void BuildStartPage();
+    void BuildIssuePage();
+    void BuildEasyPage();
+    void BuildCalendarPage();
+    void InstallDesktopHooks();
+    void ShowEventDetails(bool show);
+    QToolButton* ToolButton(const char* name, const QString& caption, const QString& icon);
+    QToolButton* ArrowButton(const char* name, QMenu* menu);
+    QMenu* BuildMenu(const char* name, const QList<TMenuEntry>& entries, QWidget* parent);
+    void RunMenuEntry(const TMenuEntry& entry);
+    void SetBadge(QToolButton* button, const QString& text);
+    bool DesktopHover(QObject* watched, QEvent* event);
+    bool receiptLinksChecked_ = false;
+public:
+    // END DESKTOP SECTION
 };
 
 // The one main window of the run (created by main, or by a test).

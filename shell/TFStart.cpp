@@ -12,6 +12,7 @@
 #include "core/Ui.h"
 #include "database/FirmSetup.h"
 #include "shell/FormFactory.h"
+#include "shell/TFOS.h"
 
 namespace trovela {
 
@@ -59,7 +60,9 @@ TFStart::TFStart(QWidget* parent) : QDialog(parent) {
     Bkon->setObjectName("Bkon");
     buttons->addWidget(Bkon);
     column->addLayout(buttons);
-    for (QPushButton* b : {Bdane, Bdemo, Bkon}) b->setAutoDefault(false);
+    // Enter presses the focused button; elsewhere it starts without entering the data.
+    for (QPushButton* b : {Bdane, Bdemo, Bkon}) b->setAutoDefault(true);
+    Bdemo->setDefault(true);
 
     connect(Bdane, &QPushButton::clicked, this, [this] { BdaneClick(); });
     connect(Bdemo, &QPushButton::clicked, this, [this] { BdemoClick(); });
@@ -98,7 +101,10 @@ void TFStart::BdaneClick() {
 
 void TFStart::BdemoClick() { accept(); }
 
-void TFStart::BkonClick() { reject(); }
+void TFStart::BkonClick() {
+    EndProgram = true;
+    reject();
+}
 
 TWelcomeChoice TFStart::Choice() const {
     return {.simplest = R0->isChecked(), .standard = R3->isChecked(), .warehouse = Rmt->isChecked()};
@@ -108,7 +114,12 @@ std::optional<TWelcomeChoice> ShowWelcomeWindow(int desktopStyle) {
     auto* w = EnsureForm<TFStart>();
     if (!w) return std::nullopt;
     (desktopStyle == 3 ? w->R0 : w->R1)->setChecked(true);
+    w->EndProgram = false;
     ShowModal(w);
+    if (w->EndProgram) {
+        if (FOS) FOS->RequestTerminate();
+        return std::nullopt;
+    }
     return w->Choice();
 }
 

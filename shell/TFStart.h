@@ -32,14 +32,18 @@ class TFStart : public QDialog {
     // editor for the session's firm), then closes.
     void BdaneClick();
     void BdemoClick();
+    // "Zakończ" ends the program (EndProgram is set; the welcome then asks the main window to
+    // end).
     void BkonClick();
+    bool EndProgram = false;
 
     // The choices as the main window applies them.
     TWelcomeChoice Choice() const;
 };
 
 // The welcome for the main window's first show: "Najprostszy" preselected for the desktop style 3,
-// else "Prosty"; the choices once it closes (nullopt when the welcome is not built in).
+// else "Prosty"; the choices once it closes (nullopt when the welcome is not built in, or when the
+// user ended the program with "Zakończ").
 std::optional<TWelcomeChoice> ShowWelcomeWindow(int desktopStyle);
 
 }  // namespace trovela

@@ -44,19 +44,24 @@ class FakeForm : public QDialog {
     Q_PROPERTY(QString StartKind MEMBER StartKind)
     Q_PROPERTY(QString StartPage MEMBER StartPage)
     Q_PROPERTY(QString ListMode MEMBER ListMode)
+    Q_PROPERTY(QString ListKind MEMBER ListKind)
+    Q_PROPERTY(QString Date MEMBER Date)
+    Q_PROPERTY(QString Mode MEMBER Mode)
+    Q_PROPERTY(QString Selection MEMBER Selection)
   public:
     FakeForm() {
         Bwyb = new QPushButton("Wybierz", this);
         Bwyb->setObjectName("Bwyb");
     }
     QString OpenMode, DocKind, ClientID, ClientAlias, PaymentKind, DocID, PresetClientID,
-        ChosenCode, AddOnOpen, StartKind, StartPage, ListMode;
+        ChosenCode, AddOnOpen, StartKind, StartPage, ListMode, ListKind, Date, Mode, Selection;
     QPushButton* Bwyb;
     QStringList calls;  // operations called, "name" or "name(text)", with the visibility then
 
     Q_INVOKABLE void LoadDictionaries() { calls << "LoadDictionaries"; }
     Q_INVOKABLE void ImportClientsFromExcel() { Called("ImportClientsFromExcel"); }
     Q_INVOKABLE void ImportClientsFromText() { Called("ImportClientsFromText"); }
+    Q_INVOKABLE void ImportFktFile() { Called("ImportFktFile"); }
     Q_INVOKABLE void ImportSymfoniaFile(const QString& kind) {
         Called("ImportSymfoniaFile(" + kind + ")");
     }
@@ -125,7 +130,8 @@ class DispatchTest : public ::testing::Test {
             Shown s{name, {}};
             for (const char* f :
                  {"OpenMode", "DocKind", "ClientID", "ClientAlias", "PaymentKind", "DocID",
-                  "PresetClientID", "AddOnOpen", "StartKind", "StartPage", "ListMode"})
+                  "PresetClientID", "AddOnOpen", "StartKind", "StartPage", "ListMode", "ListKind",
+                  "Date", "Mode", "Selection"})
                 s.fields[f] = Field(d, f).toString();
             s.fields["Bwyb"] = d->findChild<QWidget*>("Bwyb")->isHidden() ? "hidden" : "shown";
             shown_ << s;
@@ -314,7 +320,13 @@ TEST_F(DispatchTest, ScreensGetTheFieldsOfTheirCode) {
         {"VATN", "TFfaktLat", {{"DocKind", "VAT"}}},
         {"KW", "TFPlatnAdd", {{"PaymentKind", "KW"}, {"OpenMode", "N"}, {"DocID", ""}}},
         {"BP", "TFPlatnBAdd", {{"PaymentKind", "BP"}, {"OpenMode", "N"}, {"DocID", ""}}},
-        {"TOWARPSK", "TFtowarPS", {{"StartPage", "K"}}},
+        {"TOWARPSK", "TFtowarPS", {{"ListKind", "K"}}},
+        {"TOWARPS", "TFtowarPS", {{"ListKind", "T"}}},
+        {"SP", "TFfaktury", {{"ListMode", "F"}}},
+        {"PLAN", "TFplanAdd", {{"Date", ""}, {"ClientAlias", ""}}},
+        {"POT", "TFPotrzAdd", {{"Date", ""}, {"OpenMode", "N"}}},
+        {"WZOR", "TFfaktWzor", {{"Mode", ""}, {"Selection", ""}}},
+        {"VZAZ", "TFzamz", {}},
         {"KLI", "TFKontrah", {{"Bwyb", "hidden"}}},
         {"VTOWN", "TFtowarN", {{"ListMode", "k"}, {"Bwyb", "hidden"}}},
         {"WIZ", "TFwizAdd", {{"OpenMode", "N"}, {"ClientID", ""}}},
@@ -324,6 +336,9 @@ TEST_F(DispatchTest, ScreensGetTheFieldsOfTheirCode) {
         // Left-overs of an earlier caller must not survive where the code clears a field.
         SetField(EnsureForm(c.form), "DocID", "old");
         SetField(EnsureForm(c.form), "ClientID", "old");
+        for (const char* f : {"Date", "Mode", "Selection", "ClientAlias"})
+            SetField(EnsureForm(c.form), f, "old");
+        if (QString(c.code) == "VZAZ") RightC1 = "N";  // the list of supplier orders asks no right
         shown_.clear();
         Dispatch(c.code);
         ASSERT_EQ(ShownForms(), QStringList{c.form}) << c.code;
@@ -394,7 +409,8 @@ TEST_F(DispatchTest, ImportsRunOnTheShownImportWindow) {
     for (const Case& c : {Case{"IMPKXL", "ImportClientsFromExcel shown", true},
                           Case{"IMPKTX", "ImportClientsFromText shown", false},
                           Case{"IMPSF", "ImportSymfoniaFile(K) shown", false},
-                          Case{"IMPSFF", "ImportSymfoniaFile(D) shown", false}}) {
+                          Case{"IMPSFF", "ImportSymfoniaFile(D) shown", false},
+                          Case{"IMPRAFF", "ImportFktFile hidden", true}}) {
         Dispatch(c.code);
         FakeForm* f = Made("TFImport");
         ASSERT_TRUE(f);
@@ -403,6 +419,19 @@ TEST_F(DispatchTest, ImportsRunOnTheShownImportWindow) {
         f->hide();
     }
     EXPECT_TRUE(shown_.isEmpty()) << "the import window is not modal";
+}
+
+TEST_F(DispatchTest, ImportWindowsOfOtherProgramsOpenWithoutBlocking) {
+    for (const char* form : {"TFimpWP", "TFimpMIS", "TFimpSB"}) Register(form);
+    for (const auto& [code, form] : {std::pair{"IMPWP", "TFimpWP"}, std::pair{"IMPMIS", "TFimpMIS"},
+                                     std::pair{"IMPSB", "TFimpSB"}}) {
+        Dispatch(code);
+        FakeForm* f = Made(form);
+        ASSERT_TRUE(f) << code;
+        EXPECT_TRUE(f->isVisible()) << code;
+        f->hide();
+    }
+    EXPECT_TRUE(shown_.isEmpty());
 }
 
 TEST_F(DispatchTest, AScreenWithoutTheFieldsOfItsCodeIsReportedAndNotShown) {

@@ -3,6 +3,9 @@
 // deletion and the tables it drops, and the aliases a new firm is refused.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -110,7 +113,7 @@ TEST(Welcome, FirstStartEntersTheFirmAndAppliesStockAndStyle) {
         {"standard, firm data", "R3", false, "Bdane", 1, {"TFStart", "TFfirmyAdd"}, "Sklep Alfa", 1},
         {"simplest, simplified editor", "R0", true, "Bdane", 3, {"TFStart", "TFfirmyAddN"},
          "Sklep Beta", 2},
-        {"simple, closed", "R1", false, "Bkon", 0, {"TFStart"}, "firma", 1},
+        {"simple, without the data", "R1", false, "Bdemo", 0, {"TFStart"}, "firma", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +154,24 @@ TEST(Welcome, FirstStartEntersTheFirmAndAppliesStockAndStyle) {
         }
         UnregisterFirmAndUserScreens();
     }
+}
+
+TEST(Welcome, EndingTheWelcomeEndsTheProgramAndEnterPressesTheFocusedButton) {
+    TestUi().Reset();
+    FreshInstallation home;
+    RegisterFirmAndUserScreens();
+    OnModal<TFStart>("TFStart", [](TFStart* w) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w->Bkon, &enter);
+    });
+    {
+        TStartupObjects objects;
+        ASSERT_TRUE(RunStartup(objects));
+        EXPECT_TRUE(FOS->TerminateRequested) << "Zakończ ends the program";
+        EXPECT_FALSE(TestUi().modalsShown.contains("TFlog")) << "no log-in after the end";
+        FOS->hide();
+    }
+    UnregisterFirmAndUserScreens();
 }
 
 TEST(Welcome, DispatcherFindsEveryFieldItSetsOnTheseScreens) {

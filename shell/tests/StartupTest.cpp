@@ -595,10 +595,10 @@ TEST(MainWindowTimers, KeepAliveClockAndWindowSize) {
     EXPECT_EQ(w.KeepAliveTicks, 1) << "the 31st tick keeps the connection alive";
     ServerDatabase = false;
 
-    MaxWindowWidth = "640";
-    w.resize(900, 500);
+    MaxWindowWidth = "1100";
+    w.resize(1300, 700);
     w.TmBuTimer();
-    EXPECT_EQ(w.width(), 640);
+    EXPECT_EQ(w.width(), 1100);
     MaxWindowWidth.clear();
 
     w.Timer1Timer();

@@ -1,0 +1,573 @@
+#include "shell/DesktopQueries.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThreadPool>
+
+#include "core/Dates.h"
+#include "core/Db.h"
+#include "core/Texts.h"
+#include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "core/forms/SqlRowModel.h"
+
+namespace trovela {
+
+namespace {
+
+QString Ymd(const QDate& d) { return d.toString("yyyyMMdd"); }
+
+// The "idx:N" pictures of the desktop texts, as files of the bundled icon theme.
+QString PictureName(int index) {
+    switch (index) {
+        case 4: return "apps/internet-mail";
+        case 5: return "mimetypes/package-x-generic";
+        case 13: return "categories/preferences-system";
+        case 14: return "actions/contact-new";
+        case 19: return "actions/mail-message-new";
+        case 21: return "mimetypes/x-office-address-book";
+        case 22: return "actions/appointment-new";
+        case 29: return "mimetypes/x-office-document";
+        case 30: return "mimetypes/x-office-calendar";
+        case 49: return "actions/go-home";
+        case 50: return "apps/internet-group-chat";
+        case 61: return "devices/drive-harddisk";
+        case 69: return "emblems/emblem-important";
+        case 70: return "emotes/face-smile";
+        case 80: return "apps/utilities-system-monitor";
+        default: return "mimetypes/x-office-document";
+    }
+}
+
+QString H(const QString& s) { return HtmlText(s); }
+
+}  // namespace
+
+QString DesktopPicture(int index, int size) {
+    return QString(":/icons/tango/%1x%1/%2.png").arg(size).arg(PictureName(index));
+}
+
+QString PictureTag(int index, int size) {
+    return "<IMG src=\"" + DesktopPicture(index, size) + "\">";
+}
+
+// ---- Running statements ------------------------------------------------------------------------
+
+QList<TSqlRows> RunSqlJobs(const QString& connectionName, const QList<TSqlJob>& jobs,
+                           QString* error) {
+    QList<TSqlRows> out;
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    for (const TSqlJob& job : jobs) {
+        TSqlRows rows;
+        if (!job.sql.isEmpty() && db.isOpen()) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            bool ok = q.prepare(job.sql);
+            for (const QVariant& v : job.params) q.addBindValue(v);
+            ok = ok && q.exec();
+            if (!ok) {
+                if (error) *error = q.lastError().text();
+            } else if (!job.write) {
+                const int n = q.record().count();
+                while (q.next()) {
+                    QVector<QVariant> row(n);
+                    for (int i = 0; i < n; ++i) row[i] = q.value(i);
+                    rows << row;
+                }
+            }
+        }
+        out << rows;
+    }
+    return out;
+}
+
+TBackgroundQueries::TBackgroundQueries(QObject* parent)
+    : QObject(parent), pool_(std::make_unique<QThreadPool>()) {
+    pool_->setMaxThreadCount(1);
+}
+
+TBackgroundQueries::~TBackgroundQueries() { pool_->waitForDone(); }
+
+bool TBackgroundQueries::CanRunInBackground() {
+    if (!DM1 || !DM1->IsOpen()) return false;
+    const QSqlDatabase db = DbOfTag(0);
+    if (db.driverName() == "QSQLITE") {
+        const QString file = db.databaseName();
+        if (file.isEmpty() || file == ":memory:" || file.contains("mode=memory")) return false;
+    }
+    return true;
+}
+
+void TBackgroundQueries::Run(int channel, QList<TSqlJob> jobs, Done done) {
+    const quint64 serial = ++serial_;
+    latest_[channel] = serial;
+    const QString main = DbOfTag(0).connectionName();
+    if (!Background || !CanRunInBackground()) {
+        done(RunSqlJobs(main, jobs));
+        return;
+    }
+    ++pending_;
+    pool_->start([this, main, jobs = std::move(jobs), serial, channel, done = std::move(done)] {
+        const QString name = QString("trovela-desktop-%1").arg(serial);
+        QList<TSqlRows> rows;
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(main, name);
+            if (db.open()) {
+                if (db.driverName() == "QMYSQL") QSqlQuery(db).exec("SET NAMES utf8mb4");
+                rows = RunSqlJobs(name, jobs);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QMetaObject::invokeMethod(
+            this,
+            [this, rows, serial, channel, done] {
+                --pending_;
+                if (latest_.value(channel) == serial) done(rows);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TBackgroundQueries::WaitForIdle() {
+    while (pending_ > 0) {
+        pool_->waitForDone();
+        QCoreApplication::sendPostedEvents(this);
+    }
+}
+
+// ---- Due events ----------------------------------------------------------------------------------
+
+QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& v) {
+    const QString week = Ymd(v.today.addDays(7));
+    QList<TSqlJob> jobs;
+    jobs << TSqlJob{"SELECT Tpl, COUNT(ID) AS il FROM " + Tab("faktury") +
+                        " WHERE Wart > (Zap + 0.01) AND Typ NOT IN (?, ?, ?) AND Tpl <= ? AND "
+                        "Anul <> ? GROUP BY Tpl",
+                    {"PRO", "VWE", "VRR", week, "T"}};
+    jobs << TSqlJob{"SELECT Tpl, COUNT(ID) AS il FROM " + Tab("zakupy") +
+                        " WHERE Wart > (Zap + 0.01) AND Tpl <= ? AND Anul <> ? GROUP BY Tpl",
+                    {week, "T"}};
+    jobs << TSqlJob{"SELECT DatO, COUNT(ID) AS il FROM " + Tab("kom") +
+                        " WHERE DatO <= ? AND Anul <> ? AND Ro = ? GROUP BY DatO",
+                    {week + "0000", "T", ""}};
+    QString needs = "SELECT Data, COUNT(IDe) AS il FROM " + Tab("ewid") +
+                    " WHERE Ro = ? AND N1 = 0 AND Data <= ? AND Anul <> ?";
+    QVariantList needParams{"potrzeba", week, "T"};
+    if (v.level <= 2) {
+        needs += " AND (IDo = ? OR IDo = ? OR IDo IS NULL)";
+        needParams << v.alias << "";
+    }
+    jobs << TSqlJob{needs + " GROUP BY Data", needParams};
+    jobs << TSqlJob{"SELECT Dnext, COUNT(ID) AS il FROM " + Tab("fakturycyk") +
+                        " WHERE Dnext <= ? AND Anul <> ? GROUP BY Dnext",
+                    {week, "T"}};
+    jobs << TSqlJob{"SELECT Data, COUNT(ID) AS il FROM " + Tab("zams") +
+                        " WHERE Data <= ? AND Ro = ? AND Stan = 1 AND Anul <> ? GROUP BY Data",
+                    {week, "z", "T"}};
+    return jobs;
+}
+
+TDesktopEventCounts DesktopEventCountsFrom(const QList<TSqlRows>& rows, const QDate& today) {
+    TDesktopEventCounts c;
+    const QString t = Ymd(today);
+    for (int k = 0; k < EvKindCount && k < rows.size(); ++k)
+        for (const QVector<QVariant>& r : rows[k]) {
+            if (r.size() < 2 || r[0].isNull()) continue;
+            const QString date = r[0].toString().left(8);
+            (date <= t ? c.overdue : c.upcoming)[k] += r[1].toInt();
+        }
+    return c;
+}
+
+TSqlJob NormaliseReceiptLinksJob() {
+    return {"UPDATE " + Tab("faktury") + " SET RejPAR = ? WHERE RejPAR IS NULL", {""}, true};
+}
+
+QString EventCountCell(int count) {
+    if (count > 0)
+        return "( <a href=\"P\"><FONT COLOR=\"#FF0000\">" + QString::number(count) +
+               "</FONT></a> )";
+    return "( <FONT COLOR=\"#0000FF\">0</FONT> )";
+}
+
+TEventDetailQuery EventDetailQuery(int row, int column, const TDesktopViewer& v) {
+    const QString t = Ymd(v.today), week = Ymd(v.today.addDays(7));
+    TEventDetailQuery q;
+    q.row = row;
+    // The date condition of the clicked column on the date column (with a suffix for times).
+    auto period = [&](const QString& col, const QString& suffix) {
+        if (column == 1) {
+            q.params << t + suffix;
+            return " AND " + col + " <= ?";
+        }
+        if (column == 2) {
+            q.params << t + suffix << week + suffix;
+            return " AND " + col + " > ? AND " + col + " <= ?";
+        }
+        q.params << week + suffix;
+        return " AND " + col + " <= ?";
+    };
+    switch (row) {
+        case 1:
+            q.params = {"PRO", "VWE", "VRR", "T"};
+            q.sql = "SELECT * FROM " + Tab("faktury") +
+                    " WHERE Wart > (Zap + 0.01) AND Typ NOT IN (?, ?, ?) AND Anul <> ?" +
+                    period("Tpl", "") + " ORDER BY Tpl, ID";
+            break;
+        case 2:
+            q.params = {"T"};
+            q.sql = "SELECT * FROM " + Tab("zakupy") + " WHERE Wart > (Zap + 0.01) AND Anul <> ?" +
+                    period("Tpl", "") + " ORDER BY Tpl, ID";
+            break;
+        case 3:
+            q.params = {"", "T"};
+            q.sql = "SELECT * FROM " + Tab("kom") + " WHERE (Ro = ? OR Ro IS NULL) AND Anul <> ?" +
+                    period("DatO", "2400") + " ORDER BY DatO, ID";
+            break;
+        case 4: {
+            q.params = {"potrzeba", "T"};
+            QString user;
+            if (v.level <= 2) user = " AND (IDo = ? OR IDo = ? OR IDo IS NULL)";
+            q.sql = "SELECT * FROM " + Tab("ewid") + " WHERE Ro = ? AND N1 = 0 AND Anul <> ?";
+            q.sql += period("Data", "");
+            if (!user.isEmpty()) q.params << v.alias << "";
+            q.sql += user + " ORDER BY Data, IDe";
+            break;
+        }
+        case 5:
+            q.params = {"T"};
+            q.sql = "SELECT * FROM " + Tab("fakturycyk") + " WHERE Anul <> ?" +
+                    period("Dnext", "") + " ORDER BY Dnext, ID";
+            break;
+        case 7:
+            q.params = {"z", "T"};
+            q.sql = "SELECT * FROM " + Tab("zams") + " WHERE Ro = ? AND Stan = 1 AND Anul <> ?" +
+                    period("Data", "") + " ORDER BY Data, ID";
+            break;
+        default:
+            break;
+    }
+    return q;
+}
+
+namespace {
+
+QString LongDate(const QString& stored) { return StoredDateToLongText(stored.left(8)); }
+
+QString Rest(const TFieldOf& f) {
+    return FormatAmount(VariantRound2(f("Wart")) - VariantRound2(f("Zap")));
+}
+
+}  // namespace
+
+QString EventDetailLine(int row, const TFieldOf& f,
+                        const QDate& today) {
+    const QString t = Ymd(today);
+    switch (row) {
+        case 1: {
+            const bool late = f("Tpl").toString() <= t;
+            const QString colour = late ? "#FF0000" : "#0000FF";
+            return "<a href=\"VKLI\">" + PictureTag(21) + "</a><b>" + H(f("Alias").toString()) + "</b> " +
+                   "<a href=\"VFAK\">" + PictureTag(29) + "</a> " + H(f("NrR").toString()) +
+                   "  (<FONT COLOR=\"" + colour + "\"><b>" + Rest(f) + "</b></FONT> " +
+                   H(f("Wal").toString()) + (late ? ")" : " )");
+        }
+        case 2: {
+            const QString colour = f("Tpl").toString() <= t ? "#FF0000" : "#0000FF";
+            return PictureTag(21) + " <b>" + H(f("Alias").toString()) + "</b>  " + PictureTag(29) + " " +
+                   H(f("Fak").toString()) + "   ( <FONT COLOR=\"" + colour + "\"><b>" + Rest(f) +
+                   "</b></FONT> " + H(f("Wal").toString()) + " )";
+        }
+        case 3:
+            return PictureTag(22) + " <b>" + H(f("AlN").toString()) + "</b>  " + LongDate(f("DatO").toString()) +
+                   "  <FONT COLOR=\"#0000FF\">" + H(f("Tekst").toString()) + "</FONT>";
+        case 4:
+            return PictureTag(21) + " <b>" + H(f("IDp").toString()) + "</b>  " + LongDate(f("Data").toString()) +
+                   "  <FONT COLOR=\"#0000FF\">" + H(f("Str1").toString()) + "</FONT>";
+        case 5: {
+            const bool late = f("Dnext").toString() <= t;
+            return PictureTag(30) + " <b>" + H(f("Alias").toString()) + "</b>  " + LongDate(f("Dnext").toString()) +
+                   "  " + DaysUntilText(f("Dnext").toString(), today) +
+                   " dni    ( <FONT COLOR=\"#FF0000\"><b>" + FormatAmount(f("Wart")) +
+                   (late ? "</b></FONT> PLN )" : "</b> PLN )");
+        }
+        case 7:
+            return PictureTag(30) + " <b>" + H(f("Alias").toString()) + "</b>  " + LongDate(f("Data").toString()) +
+                   "  ( <b>" + FormatAmount(VariantRound2(f("Wart"))) + "</b> " + H(f("Wal").toString()) +
+                   " )";
+        default:
+            return {};
+    }
+}
+
+QString EventDetailClientCard(const TFieldOf& f) {
+    return PictureTag(21) + "<b><FONT COLOR=\"#000099\">" + H(f("Alias").toString()) +
+           "</FONT></b><BR><BR> " + H(f("Nazw").toString()) + "<BR>" + H(f("Nazw2").toString()) + "<BR><BR>" +
+           H(f("Mias").toString()) + "<BR>" + H(f("Ulic").toString()) + "<BR>" + H(f("Mail").toString());
+}
+
+QString EventDetailDocumentCard(const TFieldOf& f) {
+    return PictureTag(29) + H(DocKindName(f("Rej").toString())) + "<BR>     <b><FONT COLOR=\"#000099\">" +
+           H(f("NrR").toString()) + "</FONT></b><BR><BR>" + "Data wystawienia: <b>" + LongDate(f("DWy").toString()) +
+           "</b><BR>Termin płatności:  <b>" + LongDate(f("Tpl").toString()) + "</b><BR>Płatność: <b>" +
+           H(f("Fp").toString()) + " (" + H(f("Dni").toString()) + ")</b><BR><BR>" + "Rabat: <b>" + H(f("PrRab").toString()) +
+           "%</b><BR><BR>Wartość:  <b>" + FormatAmount(f("Wart")) + "</b> " + H(f("Wal").toString()) +
+           "<BR><BR>Zapłacono:<b>" + FormatAmount(f("Zap")) + "</b>";
+}
+
+QString EventDetailAction(int row) {
+    switch (row) {
+        case 4: return "POT";
+        case 5: return "CYKL";
+        case 7: return "ZAMS";
+        default: return {};
+    }
+}
+
+QString DaysUntilText(const QString& stored, const QDate& today) {
+    if (stored.size() != 8) return {};
+    const QDate d = QDate::fromString(stored, "yyyyMMdd");
+    if (!d.isValid()) return {};
+    return QString::number(today.daysTo(d));
+}
+
+// ---- Sales chart ---------------------------------------------------------------------------------
+
+TSqlJob SalesChartJob(const QDate& month) {
+    const QString ym = month.toString("yyyyMM");
+    return {"SELECT DSp, SUM(Wart * Kurs) AS wa, SUM(Zap * Kurs) AS za FROM " + Tab("faktury") +
+                " WHERE DSp >= ? AND DSp <= ? AND Typ NOT IN (?, ?, ?) AND Anul <> ? AND "
+                "(RejPAR = ? OR RejPAR IS NULL OR Typ = ?) GROUP BY DSp ORDER BY DSp",
+            {ym + "01", ym + "31", "VWE", "VZA", "PRO", "T", "", "PAR"}};
+}
+
+TSalesMonth SalesMonthFrom(const TSqlRows& rows) {
+    TSalesMonth m{};
+    for (const QVector<QVariant>& r : rows) {
+        if (r.size() < 3) continue;
+        const int day = r[0].toString().mid(6, 2).toInt();
+        if (day < 1 || day > 31) continue;
+        TSalesDay& d = m[day - 1];
+        d.value += r[1].toDouble();
+        d.paid += r[2].toDouble();
+        d.unpaid = VariantRound2(d.value - d.paid);
+    }
+    return m;
+}
+
+QString SalesChartTitle(const QDate& month) {
+    const QLocale pl(QLocale::Polish, QLocale::Poland);
+    return "Wykres sprzedaży na mc: " + pl.standaloneMonthName(month.month()) + " " +
+           QString::number(month.year());
+}
+
+// ---- Easy-mode list ------------------------------------------------------------------------------
+
+TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate& today) {
+    QString where;
+    QVariantList periodParams;
+    switch (period) {
+        case 0: where = " AND DWy = ?"; periodParams << Ymd(today); break;
+        case 1: where = " AND DWy = ?"; periodParams << Ymd(today.addDays(-1)); break;
+        case 2: where = " AND DWy >= ?"; periodParams << Ymd(today.addDays(-7)); break;
+        case 3: where = " AND DWy >= ?"; periodParams << Ymd(today.addDays(-30)); break;
+        case 4:
+            where = " AND DWy >= ? AND DWy <= ?";
+            periodParams << Ymd(QDate(today.year(), today.month(), 1))
+                         << Ymd(QDate(today.year(), today.month(), today.daysInMonth()));
+            break;
+        case 5:
+            where = " AND DWy >= ? AND DWy <= ?";
+            periodParams << Ymd(QDate(today.year(), 1, 1)) << Ymd(QDate(today.year(), 12, 31));
+            break;
+        default: break;
+    }
+    QString pay;
+    QVariantList payParams;
+    const QString notAdvance = " AND Typ NOT IN (?, ?, ?)";
+    const QVariantList advance{"PRO", "VZA", "RZA"};
+    switch (payment) {
+        case 1: pay = " AND ((Wart = Zap) OR (Typ = ?))"; payParams << "PRO"; break;
+        case 2: pay = " AND (Wart > Zap)" + notAdvance; payParams = advance; break;
+        case 3:
+            pay = " AND (Wart > Zap) AND (Tpl < ?)" + notAdvance;
+            payParams << Ymd(today) << advance;
+            break;
+        case 4: pay = " AND (Wart = Zap) AND (Tpl < Dpl)" + notAdvance; payParams = advance; break;
+        default: break;
+    }
+    static const char* orders[] = {" ORDER BY DWy DESC, Nr DESC, ID DESC",
+                                   " ORDER BY Rej, Rok DESC, Mc DESC, Nr DESC, ID DESC",
+                                   " ORDER BY Alias, ID DESC", " ORDER BY NIP, ID"};
+    TEasyListQuery q;
+    q.list = "SELECT ID, DWy, NrR, Alias, NIP, Wart, Zap, Tpl, Fp, Dni, IDk, Typ, Rej, Nr FROM " +
+             Tab("faktury") + " WHERE Anul <> ?" + where + pay +
+             orders[sortOrder >= 0 && sortOrder < 4 ? sortOrder : 0];
+    q.listParams << "T" << periodParams << payParams;
+    q.totals = "SELECT SUM(Wart * Kurs) AS wa, SUM(Zap * Kurs) AS za FROM " + Tab("faktury") +
+               " WHERE Typ <> ? AND Typ <> ? AND (RejPAR = ? OR RejPAR IS NULL) AND Anul <> ?" +
+               where;
+    q.totalsParams << "VWE" << "PRO" << "" << "T" << periodParams;
+    return q;
+}
+
+// ---- Calendar ------------------------------------------------------------------------------------
+
+QDate WeekMonday(const QDate& date) { return date.addDays(1 - date.dayOfWeek()); }
+
+namespace {
+
+// " AND <column> = ?" with the alias, or nothing for all users.
+QString OperatorFilter(const QString& alias, QVariantList& params, const char* column = "UZ") {
+    if (alias.isEmpty()) return {};
+    params << alias;
+    return QString(" AND %1 = ?").arg(column);
+}
+
+TSqlJob WeekCount(const QString& select, const QString& table, const QString& extra,
+                  QVariantList extraParams, const QString& dateCol, const QDate& monday,
+                  const QString& alias, bool filtered, const QString& group) {
+    QVariantList p = std::move(extraParams);
+    p << Ymd(monday);
+    QString sql = select + " FROM " + Tab(table) + " WHERE " + extra + dateCol + " >= ?";
+    if (filtered) sql += OperatorFilter(alias, p);
+    sql += " AND " + dateCol + " <= ? AND Anul <> ? GROUP BY " + group;
+    p << Ymd(monday.addDays(6)) << "T";
+    return {sql, p};
+}
+
+}  // namespace
+
+QList<TSqlJob> CalendarWeekJobs(const QDate& monday, const QString& alias, bool showContacts) {
+    QList<TSqlJob> j;
+    j << WeekCount("SELECT Data, COUNT(ID) AS il", "plmc", "", {}, "Data", monday, alias, true,
+                   "Data");
+    if (showContacts)
+        j << WeekCount("SELECT data, COUNT(id) AS il", "bok", "", {}, "data", monday, alias, true,
+                       "data");
+    else
+        j << TSqlJob{};
+    j << WeekCount("SELECT Data, Str1, COUNT(IDe) AS il", "ewid", "Ro = ? AND N1 = 0 AND ",
+                   {"potrzeba"}, "Data", monday, alias, true, "Data, Str1");
+    j << WeekCount("SELECT DWy, COUNT(ID) AS il", "faktury", "", {}, "DWy", monday, alias, true,
+                   "DWy");
+    j << WeekCount("SELECT Dnext, COUNT(ID) AS il", "fakturycyk", "", {}, "Dnext", monday, alias,
+                   false, "Dnext");
+    j << WeekCount("SELECT Data, COUNT(IDe) AS il", "ewid", "Ro = ? AND N4 = 0 AND ", {"Pak"},
+                   "Data", monday, alias, true, "Data");
+    j << WeekCount("SELECT Tpl, COUNT(ID) AS il", "faktury", "Wart > Zap AND ", {}, "Tpl", monday,
+                   alias, false, "Tpl");
+    return j;
+}
+
+std::array<QString, 7> CalendarWeekTexts(const QDate& monday, const QList<TSqlRows>& rows) {
+    std::array<QString, 7> days;
+    for (int job = 0; job < rows.size() && job < 7; ++job)
+        for (const QVector<QVariant>& r : rows[job]) {
+            if (r.isEmpty()) continue;
+            const QDate d = QDate::fromString(r[0].toString().left(8), "yyyyMMdd");
+            const int i = monday.daysTo(d);
+            if (!d.isValid() || i < 0 || i > 6) continue;
+            const QString il = r.value(r.size() - 1).toString();
+            switch (job) {
+                case 0: days[i] += PictureTag(30) + " Zaplanowano wizyt (" + il + ")<BR><BR>"; break;
+                case 1: days[i] += PictureTag(29) + " Liczba kontaktów (" + il + ")<BR><BR>"; break;
+                case 2: days[i] += PictureTag(70) + " " + H(r.value(1).toString()) + "<BR>"; break;
+                case 3: days[i] += PictureTag(29) + " Faktury (" + il + ")<BR>"; break;
+                case 4: days[i] += PictureTag(29) + " Faktury Cykliczne (" + il + ")<BR>"; break;
+                case 5: days[i] += PictureTag(29) + " Zamówienia (" + il + ")<BR>"; break;
+                case 6: days[i] += PictureTag(29) + " Płatności (" + il + ")<BR>"; break;
+            }
+        }
+    return days;
+}
+
+namespace {
+
+// A day's section of the detail list shows at most this many lines.
+constexpr int DaySectionLines = 500;
+
+TSqlJob DayPage(TSqlJob job) {
+    job.sql = PagedSelect(job.sql, DialectOfTag(0), 0, DaySectionLines, job.params);
+    return job;
+}
+
+}  // namespace
+
+QList<TSqlJob> CalendarDayJobs(const QDate& day, const QString& alias, bool showContacts) {
+    const QString d = Ymd(day);
+    QList<TSqlJob> j;
+    auto job = [&](const QString& cols, const QString& table, const QString& cond,
+                   QVariantList p, const char* user = "UZ") {
+        QString sql = "SELECT " + cols + " FROM " + Tab(table) + " WHERE " + cond;
+        sql += OperatorFilter(alias, p, user);
+        p << "T";
+        sql += " AND Anul <> ? ORDER BY ID";
+        j << DayPage({sql, p});
+    };
+    job("Alias, Mias, Ulic, Os, Tem", "plmc", "Data = ?", {d});
+    if (showContacts)
+        job("Ro, alias, data, Tem, opis, id AS ID", "bok", "data = ?", {d}, "uz");
+    else
+        j << TSqlJob{};
+    QVariantList p{"potrzeba"};
+    QString sql = "SELECT Alias, Data, Str1, Opis FROM " + Tab("ewid") + " WHERE Ro = ?";
+    sql += OperatorFilter(alias, p);
+    sql += " AND N1 = 0 AND Data = ? AND Anul <> ? ORDER BY IDe";
+    p << d << "T";
+    j << DayPage({sql, p});
+    job("Alias, Mias, Ulic, NrR, Wart, Wal", "faktury", "DWy = ?", {d});
+    job("ID", "fakturycyk", "Dnext = ?", {d});
+    job("Alias, Mias, Ulic, NrR, Wart, Zap, Wal", "faktury", "Tpl = ? AND Wart > Zap", {d});
+    return j;
+}
+
+QStringList CalendarDayLines(const QList<TSqlRows>& rows) {
+    QStringList lines;
+    auto s = [](const QVector<QVariant>& r, int i) { return H(r.value(i).toString()); };
+    static const QHash<QString, int> contactPictures{{"ww", 49}, {"wt", 50}, {"wm", 4}, {"ws", 19}};
+    for (int job = 0; job < rows.size(); ++job)
+        for (const QVector<QVariant>& r : rows[job]) switch (job) {
+                case 0:
+                    lines << PictureTag(30) + " <b>" + s(r, 0) + "</b>   " + s(r, 1) + " " +
+                                 s(r, 2) + "<BR>" + PictureTag(14) + " " + s(r, 3) +
+                                 "<BR><FONT COLOR=\"#0000FF\">" + s(r, 4) + "</FONT>";
+                    break;
+                case 1:
+                    lines << PictureTag(contactPictures.value(r.value(0).toString(), 29)) +
+                                 " Kontakt  <b>" + s(r, 1) + "</b> " +
+                                 LongDate(r.value(2).toString()) +
+                                 "<BR>   <FONT COLOR=\"#0000FF\">" + s(r, 3) + "<BR>   " +
+                                 s(r, 4) + "</FONT><BR>";
+                    break;
+                case 2:
+                    lines << PictureTag(70) + " Potrzeba " + s(r, 0) + "  " +
+                                 LongDate(r.value(1).toString()) + " <FONT COLOR=\"#0000FF\">" +
+                                 s(r, 2) + "<BR>" + s(r, 3) + "</FONT>";
+                    break;
+                case 3:
+                    lines << PictureTag(21) + " <b>" + s(r, 0) + "</b>   " + s(r, 1) + " " +
+                                 s(r, 2) + "<BR>" + PictureTag(29) + " " + s(r, 3) +
+                                 "   ( wart. <FONT COLOR=\"#0000FF\"><b>" +
+                                 FormatAmount(r.value(4)) + "</b></FONT> " + s(r, 5) + " )";
+                    break;
+                case 4: lines << PictureTag(29) + " Faktura Cykliczna<BR>"; break;
+                case 5:
+                    lines << PictureTag(21) + " <b>" + s(r, 0) + "</b> " + s(r, 1) + " " +
+                                 s(r, 2) + "<BR>" + PictureTag(29) + " " + s(r, 3) +
+                                 "  ( do zapł. <FONT COLOR=\"#FF0000\"><B>" +
+                                 FormatAmount(VariantRound2(r.value(4)) -
+                                              VariantRound2(r.value(5))) +
+                                 "</B></FONT> " + s(r, 6) + " )";
+                    break;
+            }
+    return lines;
+}
+
+}  // namespace trovela

@@ -1,0 +1,175 @@
+#pragma once
+// What the main window's desktop reads: the due events of the start page, the month's sales
+// chart, the easy-mode document list and the calendar week. Each is one or a few grouped,
+// indexed statements built here as text with bound values (table names with the firm prefix of
+// the moment they are built), and plain functions that turn their rows into what the desktop
+// shows, so they are tested and measured without widgets.
+//
+// The statements of a refresh run in the background on a connection of their own
+// (TBackgroundQueries), so the window stays responsive while 200,000 documents are summed; the
+// rows come back to the window's thread. A database that a second connection cannot see (an
+// in-memory SQLite file of a test) runs them at once on the main connection.
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QThreadPool;
+
+namespace trovela {
+
+// ---- Statements and their rows -------------------------------------------------------------------
+
+struct TSqlJob {
+    QString sql;
+    QVariantList params;
+    bool write = false;  // a statement without rows (ExecSql)
+};
+using TSqlRows = QList<QVector<QVariant>>;
+
+// Runs the statements in order on the given connection; rows of each (empty for a write). A
+// failing statement leaves its rows empty and its text in *error (the others still run).
+QList<TSqlRows> RunSqlJobs(const QString& connectionName, const QList<TSqlJob>& jobs,
+                           QString* error = nullptr);
+
+// Runs statement batches off the window's thread. Each channel (the events, the chart, the
+// calendar) keeps only its latest batch: rows of an older batch that come back late are dropped.
+class TBackgroundQueries : public QObject {
+    Q_OBJECT
+  public:
+    explicit TBackgroundQueries(QObject* parent = nullptr);
+    ~TBackgroundQueries() override;  // waits for the running batch
+
+    using Done = std::function<void(const QList<TSqlRows>&)>;
+    // Runs the batch of the channel; done runs in this object's thread with the rows.
+    void Run(int channel, QList<TSqlJob> jobs, Done done);
+    // Waits until every batch has come back and its done has run.
+    void WaitForIdle();
+    // False: every batch runs at once on the main connection (the default for a database that
+    // only the main connection sees).
+    static bool CanRunInBackground();
+    bool Background = true;
+
+  private:
+    std::unique_ptr<QThreadPool> pool_;
+    QHash<int, quint64> latest_;
+    quint64 serial_ = 0;
+    int pending_ = 0;
+};
+
+// ---- Due events of the start page -----------------------------------------------------------------
+
+// The six counted kinds of the event grid, in its row order.
+enum DesktopEventKind {
+    EvCustomerPayments,
+    EvSupplierPayments,
+    EvReminders,
+    EvClientNeeds,
+    EvRecurringInvoices,
+    EvCustomerOrders,
+    EvKindCount
+};
+
+struct TDesktopEventCounts {
+    std::array<int, EvKindCount> overdue{};
+    std::array<int, EvKindCount> upcoming{};
+};
+
+// The user the counts are made for: a level 2 or lower sees only the needs assigned to him or to
+// nobody.
+struct TDesktopViewer {
+    QDate today = QDate::currentDate();
+    int level = 5;
+    QString alias;
+};
+
+// The six grouped counting statements (date text, count), in kind order.
+QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& viewer);
+// The counters from their rows: a date up to today is overdue, a later one upcoming.
+TDesktopEventCounts DesktopEventCountsFrom(const QList<TSqlRows>& rows, const QDate& today);
+// The one set-based statement that gives receipt links left empty as NULL the empty text.
+TSqlJob NormaliseReceiptLinksJob();
+
+// A count cell of the grid: a link for a count above zero, else the blue zero.
+QString EventCountCell(int count);
+
+// The detail list behind a cell of the grid (row 1-based as in the grid; column 0 both lists,
+// 1 the overdue list, 2 the upcoming one): the SELECT in due order (overdue lines first) and its
+// bound values; an empty SELECT for the rows without a list.
+struct TEventDetailQuery {
+    QString sql;
+    QVariantList params;
+    int row = 0;
+};
+TEventDetailQuery EventDetailQuery(int row, int column, const TDesktopViewer& viewer);
+using TFieldOf = std::function<QVariant(const char*)>;
+// The visible line of a detail row (fields by name), and its hidden values: the client and
+// document cards (row 1) or the action code ("POT", "CYKL", "ZAMS").
+QString EventDetailLine(int row, const TFieldOf& field,
+                        const QDate& today);
+QString EventDetailClientCard(const TFieldOf& field);
+QString EventDetailDocumentCard(const TFieldOf& field);
+QString EventDetailAction(int row);
+
+// Whole days from today to a "yyyyMMdd" date (negative when before); "" for another text.
+QString DaysUntilText(const QString& stored, const QDate& today = QDate::currentDate());
+
+// ---- Sales chart ---------------------------------------------------------------------------------
+
+struct TSalesDay {
+    double value = 0;   // documents' value in the home currency
+    double paid = 0;    // paid part
+    double unpaid = 0;  // value minus paid
+};
+using TSalesMonth = std::array<TSalesDay, 31>;
+
+// One grouped statement over the month of the date (sale date DSp): per day the value and the paid
+// amount in the home currency, without pro-forma, internal and advance invoices, cancelled rows,
+// and invoices issued for receipts (counted as their receipts).
+TSqlJob SalesChartJob(const QDate& month);
+TSalesMonth SalesMonthFrom(const TSqlRows& rows);
+// "Wykres sprzedaży na mc: " and the month as "MMMM yyyy" (Polish).
+QString SalesChartTitle(const QDate& month);
+
+// ---- Easy-mode document list ---------------------------------------------------------------------
+
+// The list's SELECT for the sort order (0 date, 1 number, 2 client, 3 tax id), the period (0 today
+// ... 6 from the beginning) and the payment state (0 all ... 5), in an order the paged model can
+// follow; the totals' statement of the same period.
+struct TEasyListQuery {
+    QString list;
+    QVariantList listParams;
+    QString totals;
+    QVariantList totalsParams;
+};
+TEasyListQuery EasyListQuery(int sortOrder, int period, int payment,
+                             const QDate& today = QDate::currentDate());
+
+// ---- Calendar week -------------------------------------------------------------------------------
+
+// The Monday of the ISO week of the date.
+QDate WeekMonday(const QDate& date);
+// The seven grouped statements of the week grid in their order; the operator filter (an alias, or
+// "" for all) restricts those that the week grid filters. With showContacts false the contacts
+// statement is left out (an empty job).
+QList<TSqlJob> CalendarWeekJobs(const QDate& monday, const QString& operatorAlias,
+                                bool showContacts);
+// The activity text of each weekday (Monday first) from the rows of the seven statements.
+std::array<QString, 7> CalendarWeekTexts(const QDate& monday, const QList<TSqlRows>& rows);
+// The statements of one day's detail list in their order (operator filter on each).
+QList<TSqlJob> CalendarDayJobs(const QDate& day, const QString& operatorAlias, bool showContacts);
+// The lines of the day's detail list from the rows of those statements.
+QStringList CalendarDayLines(const QList<TSqlRows>& rows);
+
+// ---- Pictures ------------------------------------------------------------------------------------
+
+// The resource path of a picture of the shared image list (the desktop's "idx:N" pictures), and an
+// <IMG> tag for it.
+QString DesktopPicture(int index, int size = 16);
+QString PictureTag(int index, int size = 16);
+
+}  // namespace trovela

@@ -1,0 +1,593 @@
+// The main window's desktop: the counted events, the sales chart, the easy list and the calendar on
+// the schema's own tables; every menu item, toolbar button and desktop link against the
+// dispatcher's table; the keys; the favourite; and the main window rendered in every style.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/forms/LinkLabel.h"
+#include "core/forms/LinkTable.h"
+#include "core/forms/SqlRowModel.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "shell/Commands.h"
+#include "shell/DesktopMenus.h"
+#include "shell/DesktopQueries.h"
+#include "shell/DesktopScreens.h"
+#include "shell/FormFactory.h"
+#include "shell/Rights.h"
+#include "shell/TFOS.h"
+#include "shell/TFWSp.h"
+#include "shell/TFdos.h"
+#include "shell/TFulub.h"
+#include "shell/Tdane.h"
+#include "shell/LauncherWindow.h"
+#include "shell/tests/FreshHome.h"
+
+namespace trovela {
+namespace {
+
+using test::EngineTest;
+using test::FreshHome;
+using test::TestUi;
+
+std::string S(const QString& s) { return s.toStdString(); }
+QString Ymd(const QDate& d) { return d.toString("yyyyMMdd"); }
+
+// The desktop links that name no dispatcher code but are answered by the desktop itself.
+const QStringList DesktopOwnLinks = {"NOTO", "ANALKOM", "NEXT", "VNB"};
+
+bool KnownCode(const QString& code) { return FindCommand(code) || DesktopOwnLinks.contains(code); }
+
+// ---- Statements on the schema's tables ------------------------------------------------------------
+
+class DesktopQueriesTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"faktury", "zakupy", "kom", "ewid", "fakturycyk", "zams",
+                                    "plmc", "bok"});
+    }
+    QList<TSqlRows> Run(const QList<TSqlJob>& jobs) {
+        QString error;
+        QList<TSqlRows> rows = RunSqlJobs(DbOfTag(0).connectionName(), jobs, &error);
+        EXPECT_TRUE(error.isEmpty()) << S(error);
+        return rows;
+    }
+    void Invoice(const QString& id, const QVariantList& v) {
+        // Typ, DWy, DSp, Tpl, Wart, Zap, Kurs, RejPAR, Anul
+        ASSERT_EQ(InsertRow("faktury", {{"ID", id},
+                                        {"Typ", v[0]},
+                                        {"Rej", v[0]},
+                                        {"NrR", id},
+                                        {"Nr", 1},
+                                        {"DWy", v[1]},
+                                        {"DSp", v[2]},
+                                        {"Tpl", v[3]},
+                                        {"Wart", v[4]},
+                                        {"Zap", v[5]},
+                                        {"Kurs", v[6]},
+                                        {"RejPAR", v[7]},
+                                        {"Alias", "K" + id},
+                                        {"Wal", "PLN"},
+                                        {"UZ", "jan"},
+                                        {"Anul", v[8]},
+                                        {"Akt", "T"},
+                                        {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    const QDate today{2026, 3, 10};
+};
+
+TEST_P(DesktopQueriesTest, EventsCountOverdueAndThisWeekOfEveryKind) {
+    const QString t = Ymd(today);
+    // Customer payments: due today (overdue), in 7 days (upcoming), in 8 days (neither), a rest of
+    // half a grosz (not counted), a pro-forma, a cancelled one.
+    Invoice("f1", {"VAT", t, t, t, 100.0, 99.98, 1.0, "", "N"});
+    Invoice("f2", {"VAT", t, t, Ymd(today.addDays(7)), 100.0, 0.0, 1.0, "", "N"});
+    Invoice("f3", {"VAT", t, t, Ymd(today.addDays(8)), 100.0, 0.0, 1.0, "", "N"});
+    Invoice("f4", {"VAT", t, t, t, 100.0, 99.995, 1.0, "", "N"});
+    Invoice("f5", {"PRO", t, t, t, 100.0, 0.0, 1.0, "", "N"});
+    Invoice("f6", {"VRR", t, t, t, 100.0, 0.0, 1.0, "", "N"});
+    Invoice("f7", {"VAT", t, t, t, 100.0, 0.0, 1.0, "", "T"});
+    Invoice("f8", {"VAT", t, t, "", 100.0, 0.0, 1.0, "", "N"});  // no due date: overdue
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", "z1"}, {"Tpl", Ymd(today.addDays(-3))}, {"Wart", 50.0},
+                                   {"Zap", 0.0}, {"Anul", "N"}}),
+              1);
+    // Reminders: the count stops at today+7 00:00.
+    for (const auto& [id, when] : {std::pair{"k1", t + "0900"},
+                                   std::pair{"k2", Ymd(today.addDays(7)) + "0000"},
+                                   std::pair{"k3", Ymd(today.addDays(7)) + "0830"}})
+        ASSERT_EQ(InsertRow("kom", {{"ID", id}, {"DatO", when}, {"Ro", ""}, {"Anul", "N"}}), 1);
+    // Needs: one assigned to another operator, one to nobody.
+    for (const auto& [id, to] : {std::pair{"e1", "ewa"}, std::pair{"e2", ""}})
+        ASSERT_EQ(InsertRow("ewid", {{"IDe", id}, {"Ro", "potrzeba"}, {"N1", 0}, {"Data", t},
+                                     {"IDo", to}, {"Anul", "N"}}),
+                  1);
+    ASSERT_EQ(InsertRow("fakturycyk", {{"ID", "c1"}, {"Dnext", Ymd(today.addDays(2))},
+                                       {"Anul", "N"}}),
+              1);
+    ASSERT_EQ(InsertRow("zams", {{"ID", "o1"}, {"Data", t}, {"Ro", "z"}, {"Stan", 1},
+                                 {"Anul", "N"}}),
+              1);
+    ASSERT_EQ(InsertRow("zams", {{"ID", "o2"}, {"Data", t}, {"Ro", "z"}, {"Stan", 2},
+                                 {"Anul", "N"}}),
+              1);
+
+    struct Case {
+        int level;
+        std::array<int, EvKindCount> overdue, upcoming;
+    };
+    for (const Case& c : {Case{3, {2, 1, 1, 2, 0, 1}, {1, 0, 1, 0, 1, 0}},
+                          Case{2, {2, 1, 1, 1, 0, 1}, {1, 0, 1, 0, 1, 0}}}) {
+        const TDesktopViewer viewer{today, c.level, "jan"};
+        const TDesktopEventCounts n =
+            DesktopEventCountsFrom(Run(DesktopEventJobs(viewer)), today);
+        EXPECT_EQ(n.overdue, c.overdue) << "level " << c.level;
+        EXPECT_EQ(n.upcoming, c.upcoming) << "level " << c.level;
+    }
+
+    // The detail list of the customer payments: overdue first, then this week.
+    const TDesktopViewer viewer{today, 3, "jan"};
+    const TEventDetailQuery both = EventDetailQuery(1, 0, viewer);
+    TSqlRowModel model;
+    ASSERT_TRUE(model.SetQuery(both.sql, both.params)) << S(LastExecError);
+    QStringList ids;
+    for (int r = 0; r < model.rowCount(); ++r) ids << model.Id(r);
+    EXPECT_EQ(ids, (QStringList{"f8", "f1", "f2"}));
+    const TEventDetailQuery later = EventDetailQuery(1, 2, viewer);
+    ASSERT_TRUE(model.SetQuery(later.sql, later.params));
+    EXPECT_EQ(model.rowCount(), 1);
+    // A reminder later on today+7 is listed though not counted.
+    const TEventDetailQuery reminders = EventDetailQuery(3, 2, viewer);
+    ASSERT_TRUE(model.SetQuery(reminders.sql, reminders.params));
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_TRUE(EventDetailQuery(6, 0, viewer).sql.isEmpty()) << "offers have no list";
+}
+
+TEST_P(DesktopQueriesTest, SalesChartSumsTheMonthInTheHomeCurrency) {
+    Invoice("a", {"VAT", "20260401", "20260401", "", 100.0, 40.0, 1.0, "", "N"});
+    Invoice("b", {"VAT", "20260401", "20260401", "", 10.0, 0.0, 4.5, "", "N"});   // in EUR
+    Invoice("c", {"PAR", "20260430", "20260430", "", 30.0, 30.0, 1.0, "FISK1", "N"});
+    Invoice("d", {"VAT", "20260430", "20260430", "", 30.0, 30.0, 1.0, "PAR1", "N"});  // for a receipt
+    Invoice("e", {"PRO", "20260415", "20260415", "", 500.0, 0.0, 1.0, "", "N"});
+    Invoice("f", {"VAT", "20260415", "20260415", "", 500.0, 0.0, 1.0, "", "T"});
+    Invoice("g", {"VAT", "20260501", "20260501", "", 7.0, 0.0, 1.0, "", "N"});
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET RejPAR = NULL WHERE ID = ?", {"a"}), 1);
+    const TSalesMonth m = SalesMonthFrom(Run({SalesChartJob(QDate(2026, 4, 20))}).value(0));
+    EXPECT_DOUBLE_EQ(m[0].value, 145.0);
+    EXPECT_DOUBLE_EQ(m[0].paid, 40.0);
+    EXPECT_DOUBLE_EQ(m[0].unpaid, 105.0);
+    EXPECT_DOUBLE_EQ(m[29].value, 30.0) << "the receipt, not the invoice issued for it";
+    EXPECT_DOUBLE_EQ(m[14].value, 0.0) << "pro-forma and cancelled";
+    EXPECT_DOUBLE_EQ(m[30].value, 0.0) << "a 30-day month still has its day 31";
+    EXPECT_EQ(S(SalesChartTitle(QDate(2026, 4, 1))), "Wykres sprzedaży na mc: kwiecień 2026");
+
+    Run({NormaliseReceiptLinksJob()});
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE RejPAR IS NULL")
+                  .toInt(),
+              0);
+}
+
+TEST_P(DesktopQueriesTest, EasyListFiltersByPeriodAndPaymentAndTotalsThePeriod) {
+    const QString t = Ymd(today);
+    Invoice("p1", {"VAT", t, t, Ymd(today.addDays(-1)), 100.0, 0.0, 1.0, "", "N"});  // overdue
+    Invoice("p2", {"VAT", t, t, Ymd(today.addDays(5)), 50.0, 50.0, 1.0, "", "N"});   // paid
+    Invoice("p3", {"PRO", t, t, t, 70.0, 0.0, 1.0, "", "N"});
+    Invoice("p4", {"VZA", t, t, t, 20.0, 0.0, 1.0, "", "N"});
+    Invoice("p5", {"VAT", Ymd(today.addDays(-40)), t, t, 10.0, 0.0, 2.0, "", "N"});
+    Invoice("p6", {"PAR", t, t, t, 5.0, 0.0, 1.0, "X", "N"});
+    struct Case {
+        int period, payment;
+        QStringList ids;
+    };
+    for (const Case& c : {Case{0, 0, {"p1", "p2", "p3", "p4", "p6"}}, Case{6, 0, {"p1", "p2", "p3", "p4", "p5", "p6"}},
+                          Case{3, 1, {"p2", "p3"}}, Case{3, 2, {"p1", "p6"}},
+                          Case{3, 3, {"p1"}}, Case{1, 0, {}}}) {
+        const TEasyListQuery q = EasyListQuery(2, c.period, c.payment, today);
+        TSqlRowModel model;
+        ASSERT_TRUE(model.SetQuery(q.list, q.listParams)) << S(LastExecError);
+        QStringList ids;
+        for (int r = 0; r < model.rowCount(); ++r) ids << model.Id(r);
+        ids.sort();
+        EXPECT_EQ(ids, c.ids) << c.period << "/" << c.payment;
+    }
+    const TEasyListQuery all = EasyListQuery(0, 6, 2, today);
+    const TSqlRows totals = Run({{all.totals, all.totalsParams}}).value(0);
+    ASSERT_EQ(totals.size(), 1);
+    EXPECT_DOUBLE_EQ(totals[0][0].toDouble(), 100.0 + 50.0 + 20.0 + 20.0)
+        << "without pro-forma and receipt-linked rows, times the rate, whatever the payment filter";
+}
+
+TEST_P(DesktopQueriesTest, CalendarWeekStartsOnMondayAndFiltersTheOperator) {
+    EXPECT_EQ(WeekMonday(QDate(2026, 3, 15)), QDate(2026, 3, 9)) << "a Sunday";
+    const QDate monday(2026, 3, 9);
+    for (const auto& [id, uz] : {std::pair{"n1", "jan"}, std::pair{"n2", "jan"}})
+        ASSERT_EQ(InsertRow("ewid", {{"IDe", id}, {"Ro", "potrzeba"}, {"N1", 0},
+                                     {"Data", "20260310"}, {"Str1", "Kasa fiskalna"}, {"UZ", uz},
+                                     {"Anul", "N"}}),
+                  1);
+    ASSERT_EQ(InsertRow("plmc", {{"ID", "v1"}, {"Data", "20260311"}, {"UZ", "ewa"},
+                                 {"Alias", "ABC"}, {"Anul", "N"}}),
+              1);
+    Invoice("w1", {"VAT", "20260312", "20260312", "20260313", 10.0, 0.0, 1.0, "", "N"});
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET UZ = ?", {"ewa"}), 1);
+    ASSERT_EQ(InsertRow("bok", {{"id", "b1"}, {"data", "20260309"}, {"uz", "jan"},
+                                {"Ro", "wt"}, {"anul", "N"}}),
+              1);
+
+    auto week = [&](const QString& alias, bool contacts) {
+        return CalendarWeekTexts(monday, Run(CalendarWeekJobs(monday, alias, contacts)));
+    };
+    const auto all = week("", true);
+    EXPECT_EQ(all[1].count("Kasa fiskalna"), 1) << "two needs of one title are one line";
+    EXPECT_TRUE(all[2].contains("Zaplanowano wizyt (1)")) << S(all[2]);
+    EXPECT_TRUE(all[3].contains("Faktury (1)"));
+    EXPECT_TRUE(all[4].contains("Płatności (1)"));
+    EXPECT_TRUE(all[0].contains("Liczba kontaktów (1)"));
+    const auto jan = week("jan", true);
+    EXPECT_FALSE(jan[2].contains("Zaplanowano")) << "another operator's visit";
+    EXPECT_FALSE(jan[3].contains("Faktury (1)"));
+    EXPECT_TRUE(jan[4].contains("Płatności (1)")) << "payments due are counted for every user";
+    EXPECT_FALSE(week("", false)[0].contains("kontaktów")) << "contacts switched off";
+
+    const QStringList day = CalendarDayLines(Run(CalendarDayJobs(QDate(2026, 3, 10), "", true)));
+    EXPECT_EQ(day.filter("Kasa fiskalna").size(), 2) << "the day lists both needs";
+}
+
+// Deleting from the easy list: the journal, the client's points, the stock of every line given back
+// in its direction, the lines and the header; an exchanged document is only marked.
+TEST_P(DesktopQueriesTest, DeletingAnEasyDocumentGivesTheStockAndPointsBack) {
+    test::CreateFirmTestTables({"spec", "klienci", "towary", "dziennik", "defs", "uzyt", "opc"});
+    ASSERT_EQ(InsertRow("defs", {{"ID", "KSK1"}, {"Pole", "KSK"}, {"Pole2", "N"}, {"Nazw", "T"},
+                                 {"N1", 0}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    TFkontrol kontrol;
+    Fkontrol = &kontrol;
+    Tdane session;
+    dane = &session;
+    session.LoadSettings();
+    ASSERT_EQ(S(session.Text("KSK")), "T");
+    for (const auto& [kod, stan] : {std::pair{"A", 10.0}, std::pair{"B", 10.0}})
+        ASSERT_EQ(InsertRow("towary", {{"ID", QString("t") + kod}, {"Kod", kod}, {"Mag", "1"},
+                                       {"TU", "T"}, {"BO", 0.0}, {"PZ", 20.0}, {"RO", 10.0},
+                                       {"STAN", stan}, {"Anul", "N"}, {"Akt", "T"}}),
+                  1);
+    ASSERT_EQ(InsertRow("klienci", {{"ID", "k1"}, {"Alias", "ALFA"}, {"pkt", 200.0},
+                                    {"Anul", "N"}}),
+              1);
+    const QString t = Ymd(QDate::currentDate());
+    Invoice("d1", {"VAT", t, t, t, 50.0, 0.0, 1.0, "", "N"});
+    Invoice("d2", {"PAR", t, t, t, 10.0, 0.0, 1.0, "", "N"});
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET IDk = ?, Wers = ? WHERE ID = ?",
+                      {"k1", 0, "d1"}),
+              1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Wers = ? WHERE ID = ?", {3, "d2"}), 1);
+    // An invoice line, a receipt line pointing to its receipt through IDpar.
+    ASSERT_EQ(InsertRow("spec", {{"ID", "l1"}, {"IDf", "d1"}, {"Kod", "A"}, {"Mag", "1"},
+                                 {"Typ", "VAT"}, {"il", 2.0}, {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("spec", {{"ID", "l2"}, {"IDf", "d2"}, {"IDpar", "d2"}, {"Kod", "B"},
+                                 {"Mag", "1"}, {"Typ", "PAR"}, {"il", 3.0}, {"Anul", "N"},
+                                 {"Wers", 1}}),
+              1);
+
+    FreshHome home;
+    SetSessionFirmPrefix("firma");
+    GrantAllRights();
+    TestUi().Reset();
+    TFOS w;
+    w.CBok->setCurrentIndex(6);
+    w.LoadEasyList();
+    auto remove = [&](const QString& id) {
+        const int row = w.SGlModel->RowOfId(id);
+        ASSERT_GE(row, 0) << S(id);
+        w.SGl->selectRow(row);
+        TestUi().Answer({mrYes});
+        w.PanOAnchorClick("USUN");
+    };
+    // A deletion whose last statement fails leaves everything as it was.
+    if (engine() == test::Engine::SQLite) {
+        ASSERT_EQ(ExecSql("CREATE TRIGGER stopdelete BEFORE DELETE ON firmafaktury BEGIN "
+                          "SELECT RAISE(ABORT, 'nie'); END"),
+                  1);
+        remove("d1");
+        EXPECT_DOUBLE_EQ(QueryValue("SELECT STAN FROM firmatowary WHERE Kod = 'A'").toDouble(), 10);
+        EXPECT_DOUBLE_EQ(QueryValue("SELECT pkt FROM firmaklienci").toDouble(), 200);
+        EXPECT_EQ(QueryValue("SELECT Anul FROM firmaspec WHERE ID = 'l1'").toString(), "N");
+        EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM firmadziennik").toInt(), 0);
+        EXPECT_EQ(TestUi().notices.size(), 1) << "the failure is told";
+        ASSERT_EQ(ExecSql("DROP TRIGGER stopdelete"), 1);
+        TestUi().Reset();
+    }
+    remove("d1");
+    remove("d2");
+    auto value = [](const QString& sql, const QVariantList& p = {}) {
+        return QueryValue(sql, p).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(value("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ?", {"A"}), 12.0);
+    EXPECT_DOUBLE_EQ(value("SELECT RO FROM " + Tab("towary") + " WHERE Kod = ?", {"A"}), 8.0);
+    EXPECT_DOUBLE_EQ(value("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ?", {"B"}), 13.0);
+    EXPECT_DOUBLE_EQ(value("SELECT pkt FROM " + Tab("klienci") + " WHERE ID = ?", {"k1"}), 50.0)
+        << "150 points of the 50.00 invoice taken back";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = ?", {"d1"}), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ?", {"d1"}), 0);
+    EXPECT_EQ(QueryValue("SELECT Anul FROM " + Tab("faktury") + " WHERE ID = ?", {"d2"})
+                  .toString()
+                  .trimmed(),
+              "T")
+        << "an exchanged document stays, cancelled";
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + Tab("dziennik")), 2);
+    EXPECT_EQ(w.SGlModel->rowCount(), 0) << "the cancelled document is no longer listed";
+    EXPECT_EQ(TestUi().questions.size(), 2) << S(TestUi().log.join(" | "));
+    dane = nullptr;
+    Fkontrol = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DesktopQueriesTest, test::AllEngines(), test::EngineNamer());
+
+TEST(DesktopText, DaysUntilAndCountCells) {
+    const QDate today(2026, 3, 10);
+    EXPECT_EQ(S(DaysUntilText("20260310", today)), "0");
+    EXPECT_EQ(S(DaysUntilText("20260309", today)), "-1");
+    EXPECT_EQ(S(DaysUntilText("2026031", today)), "");
+    EXPECT_EQ(S(EventCountCell(0)), "( <FONT COLOR=\"#0000FF\">0</FONT> )");
+    EXPECT_TRUE(EventCountCell(3).contains("href=\"P\""));
+    // Text from the data goes into the HTML escaped.
+    const QString line = EventDetailLine(
+        3, [](const char* f) { return QVariant(QString(f) == "Tekst" ? "<b>x</b>" : ""); }, today);
+    EXPECT_TRUE(line.contains("&lt;b&gt;x")) << S(line);
+}
+
+// ---- The window ------------------------------------------------------------------------------------
+
+class MainWindowDesktop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TestUi().Reset();
+        DestroyForms();
+        RegisterDesktopScreens();
+        CurrentUserLevel = 5;
+        GrantAllRights();
+    }
+    void TearDown() override {
+        DestroyForms();
+        GrantAllRights();
+    }
+};
+
+// Every item of every menu and every desktop link names a code the dispatcher knows.
+TEST_F(MainWindowDesktop, EveryMenuItemAndLinkReachesACodeOfTheTable) {
+    QStringList unknown;
+    auto check = [&](const QString& where, const QString& code) {
+        if (!KnownCode(code)) unknown << where + ": " + code;
+    };
+    QList<TMenuEntry> entries = AllEntries(MainMenuEntries());
+    for (const QString& m : ToolbarMenuNames()) entries << AllEntries(ToolbarMenu(m));
+    for (const TMenuEntry& e : entries)
+        if (e.kind == TMenuEntry::Command) check(e.caption, e.code);
+
+    FreshHome home;
+    TFOS w;
+    for (int style : {0, 1, 4}) {
+        w.ApplyDesktopStyle(style);
+        for (TLinkLabel* p : {w.PanWys, w.PanPrz, w.PanSys, w.PanZaa})
+            for (const QString& c : p->Codes()) check(p->objectName(), c);
+    }
+    for (const QString& tag : {"WYS", "PRZ", "SYS", "ZAA", "ZAP", "KOM"}) {
+        QString all;
+        for (const QString& item : TFdos::PanelItems(tag)) all += "<" + item + ">T</" + item + ">";
+        for (const QString& c : LinkCodes(TFdos::DesktopPanelHtml(tag, all))) check(tag, c);
+        for (const QString& c : LinkCodes(TFdos::DesktopPanelHtml(tag, {}))) check(tag, c);
+    }
+    for (TLinkLabel* p : {w.AdvPanel1, w.PanS, w.PanPo, w.HLd, w.HLp2, w.HTMLabel1})
+        for (const QString& c : p->Codes()) check(p->objectName(), c);
+    for (const char* form : {"TFanal", "TFWyst", "TFnarzBD", "TFnarzIM"})
+        for (const QString& c : qobject_cast<TLauncherWindow*>(EnsureForm(form))->LinkCodes())
+            check(form, c);
+    auto* browse = EnsureForm<TFWSp>();
+    for (const QString& c : browse->LinkCodes()) {
+        EXPECT_FALSE(TFWSp::ListCode(c).isEmpty()) << S(c);
+        check("TFWSp", TFWSp::ListCode(c));
+    }
+    EXPECT_EQ(S(TFWSp::ListCode("VAT")), "SP") << "the browse panel's VAT is the sales list";
+    for (const TFulub::Choice& c : TFulub::Choices()) check("TFulub", c.code);
+    EXPECT_TRUE(unknown.isEmpty()) << S(unknown.join("\n"));
+}
+
+// Pressing anything on the desktop shows a screen or says why not: nothing is silent.
+TEST_F(MainWindowDesktop, NoButtonMenuItemOrLinkIsSilent) {
+    FreshHome home;
+    TFOS w;
+    QStringList silent;
+    auto pressed = [&](const QString& what, const std::function<void()>& press) {
+        const int before = TestUi().log.size() + TestUi().openedUrls.size();
+        TestUi().yesNoAnswers.clear();
+        press();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != &w && top->isVisible() && qobject_cast<QDialog*>(top)) top->hide();
+        if (TestUi().log.size() + TestUi().openedUrls.size() == before) silent << what;
+    };
+    QList<QAction*> actions = w.MMenu->findChildren<QAction*>();
+    for (QMenu* m : {w.pmKli, w.pmKart, w.pmOZZ, w.pmDM, w.pmKasa, w.pmZLE, w.pmNarz})
+        actions << m->findChildren<QAction*>();
+    for (QAction* a : actions) {
+        const QString action = a->property("action").toString();
+        if (a->menu() || a->isSeparator() || action == MenuAction::Close) continue;
+        if (a->property("command").toString().isEmpty() && action.isEmpty()) continue;
+        pressed(a->text(), [a] { a->trigger(); });
+    }
+    for (QToolButton* b : w.PanTopBut->findChildren<QToolButton*>()) {
+        // The buttons that drop a menu down are walked through their menus above.
+        static const QStringList menus = {"B1sta", "Bklitool", "Btowtool", "B1ofe", "B1dMa",
+                                          "Bkasatool", "B1zle", "B1nar"};
+        if (menus.contains(b->objectName())) continue;
+        pressed(b->objectName(), [b] { b->click(); });
+    }
+    for (QPushButton* b : {w.B1fir, w.Bpaneldos, w.Bspcz}) pressed(b->objectName(), [b] { b->click(); });
+    for (int style : {0, 1, 4}) {
+        w.ApplyDesktopStyle(style);
+        for (TLinkLabel* p : {w.PanWys, w.PanPrz, w.PanSys, w.PanZaa, w.AdvPanel1, w.PanS,
+                              w.PanPo, w.HLd, w.HLp2})
+            for (const QString& c : p->Codes()) pressed(p->objectName() + " " + c, [p, c] { p->Click(c); });
+    }
+    for (const QString& c : w.PanO->Codes()) pressed("PanO " + c, [&w, c] { w.PanO->Click(c); });
+    EXPECT_TRUE(silent.isEmpty()) << S(silent.join("\n"));
+}
+
+TEST_F(MainWindowDesktop, ShortcutLettersRunOnceAndNeverReachTheFocusedControl) {
+    FreshHome home;
+    TFOS w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.PageC->setCurrentWidget(w.Tab1);
+    w.CBuk->setFocus();
+    if (QApplication::focusWidget() != w.CBuk) GTEST_SKIP() << "no keyboard focus here";
+    const int style = w.CBuk->currentIndex();
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "k");
+    QApplication::sendEvent(w.CBuk, &k);
+    EXPECT_EQ(TestUi().notices.size(), 1) << S(TestUi().log.join(" | "));
+    EXPECT_EQ(w.CBuk->currentIndex(), style) << "the letter did not reach the style combo";
+    w.hide();
+}
+
+TEST_F(MainWindowDesktop, TheFavouriteIsChosenOnceAndThenRun) {
+    FreshHome home;
+    TFOS w;
+    FOS = &w;
+    TestUi().modalHandlers["TFulub"] = [](QDialog* d) {
+        auto* u = static_cast<TFulub*>(d);
+        u->SG->item(12, 0)->setCheckState(Qt::Checked);  // "Dokument PZ"
+        u->SG->item(3, 0)->setCheckState(Qt::Checked);   // a second tick takes the first away
+        EXPECT_EQ(u->SG->item(12, 0)->checkState(), Qt::Unchecked);
+        u->SG->item(12, 0)->setCheckState(Qt::Checked);
+        u->BzapClick();
+        return QDialog::Accepted;
+    };
+    w.B1uluClick();
+    EXPECT_EQ(TestUi().modalsShown, QStringList{"TFulub"});
+    EXPECT_EQ(S(w.FavouriteCommand), "VPZ");
+    EXPECT_EQ(S(home.Read("ULUB")), "<1>VPZ</1>");
+    TestUi().Reset();
+    w.B1uluClick();
+    ASSERT_EQ(TestUi().notices.size(), 1);
+    EXPECT_TRUE(TestUi().notices[0].contains("VPZ")) << "the PZ list is not built yet";
+    FOS = nullptr;
+}
+
+TEST_F(MainWindowDesktop, StylesWriteTheirIndexAndThePlainStyleRefusesCustomisation) {
+    FreshHome home;
+    TFOS w;
+    w.SelectDesktopStyle(5);
+    EXPECT_EQ(S(home.Read("UKLAD")), "-1");
+    EXPECT_EQ(w.PageC->currentWidget(), w.TabKal);
+    w.SelectDesktopStyle(0);
+    EXPECT_EQ(S(home.Read("UKLAD")), "0");
+    EXPECT_EQ(w.PageC->currentWidget(), w.Tab1);
+    EXPECT_TRUE(w.PanWys->Codes().contains("VATN"));
+    EXPECT_EQ(w.PanZaa->Codes(), LinkCodes(TFdos::DesktopPanelHtml("ZAP", {})));
+    w.CBuk->setCurrentIndex(1);  // from code: no write
+    EXPECT_EQ(S(home.Read("UKLAD")), "0");
+}
+
+// The main window after a real start, with a month of documents, in every style and two sizes.
+TEST_F(MainWindowDesktop, RendersEveryStyleWithFilledPanels) {
+    FreshHome home;
+    TStartupObjects objects;
+    TStartupSteps steps;
+    steps.MainWindowMade = [](TFOS& w) { w.Hooks.ShowWelcome = [](int) { return std::nullopt; }; };
+    ASSERT_TRUE(RunStartup(objects, steps)) << S(TestUi().log.join(" | "));
+    TFOS& w = *FOS;
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < 40; ++i) {
+        const QString d = Ymd(today.addDays(-(i % 20)));
+        ASSERT_EQ(InsertRow("faktury", {{"ID", QString("s%1").arg(i)}, {"Typ", "VAT"},
+                                        {"NrR", QString("%1/FV/2026").arg(i)}, {"Nr", i},
+                                        {"DWy", d}, {"DSp", d}, {"Tpl", Ymd(today.addDays(i % 9 - 4))},
+                                        {"Wart", 100.0 + i}, {"Zap", i % 2 ? 100.0 + i : 0.0},
+                                        {"Kurs", 1.0}, {"RejPAR", ""}, {"Alias", QString("KLIENT %1").arg(i)},
+                                        {"Wal", "PLN"}, {"Anul", "N"}, {"Akt", "T"}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    w.DTm->setDate(today);
+    w.RefreshDesktop();
+    w.FillSalesChart();
+    w.WaitForDesktop();
+    EXPECT_GT(w.DesktopEventCounts.overdue[EvCustomerPayments], 0);
+    double month = 0;
+    for (const TSalesDay& d : w.SalesMonth) month += d.value;
+    EXPECT_GT(month, 0);
+
+    const QString folder = QDir::current().absoluteFilePath("screenshots");
+    QDir().mkpath(folder);
+    struct Shot {
+        int style;
+        const char* name;
+    };
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        // Rendered off the (small) test screen, at the size of a real one.
+        w.hide();
+        w.setWindowState(Qt::WindowNoState);
+        w.setAttribute(Qt::WA_DontShowOnScreen, true);
+        w.show();
+        w.resize(size);
+        QApplication::processEvents();
+        for (const Shot s : {Shot{0, "prosty"}, Shot{1, "standardowy"}, Shot{2, "latwo"},
+                             Shot{4, "komis"}, Shot{5, "kalendarz"}}) {
+            w.SelectDesktopStyle(s.style);
+            if (s.style == 2) w.LoadEasyList();
+            if (s.style == 5) w.ShowCalendarWeek();
+            if (s.style == 4) {
+                w.CBuk->setCurrentIndex(4);
+                w.ApplyDesktopStyle(4);
+                w.ApplyDesktopPanels();
+                w.PageC->setCurrentWidget(w.Tab1);
+            }
+            QApplication::processEvents();
+            w.WaitForDesktop();
+            if (w.PageC->currentWidget() == w.Tab1) {
+                for (TLinkLabel* p : {w.PanWys, w.PanPrz, w.PanSys, w.PanZaa})
+                    EXPECT_FALSE(p->Codes().isEmpty()) << s.name << " " << S(p->objectName());
+                EXPECT_TRUE(w.ChSp->isVisible()) << s.name;
+            } else if (w.PageC->currentWidget() == w.TabLAT) {
+                EXPECT_GT(w.SGlModel->rowCount(), 0) << s.name;
+                EXPECT_NE(S(w.STwl->text()), "0");
+            } else {
+                int filled = 0;
+                for (int r = 0; r < 7; ++r) filled += !w.SG->Cell(r, 1).isEmpty();
+                EXPECT_GT(filled, 0) << s.name;
+            }
+            const QImage shot = w.grab().toImage();
+            EXPECT_EQ(shot.size(), size);
+            const QString file = QString("%1/trovela-%2-%3x%4.png")
+                                     .arg(folder, s.name)
+                                     .arg(size.width())
+                                     .arg(size.height());
+            EXPECT_TRUE(shot.save(file)) << S(file);
+        }
+    }
+    EXPECT_LE(w.minimumSizeHint().width(), 1366);
+    EXPECT_LE(w.minimumSizeHint().height(), 768);
+    w.hide();
+}
+
+}  // namespace
+}  // namespace trovela
