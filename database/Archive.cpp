@@ -202,7 +202,7 @@ bool MySqlDump(const ConnectionSettings& s, const QString& out, const QString& w
     QProcess p;
     const bool ok = RunTool(p, tool,
                             {"--defaults-file=" + options, "--single-transaction", "--quick",
-                             "--routines", "--result-file=" + out, s.database},
+                             "--result-file=" + out, s.database},
                             progress, cancelled, error);
     QFile::remove(options);
     return ok;

@@ -229,7 +229,8 @@ void TFfunCopy::BkopClick() {
                           .arg(r.tables.size())
                           .arg(r.Rows());
     Lstan->setText(t);
-    ShowNotice(t);
+    // The open firm's data have been replaced under the session's cached settings.
+    ShowNotice(IntoCurrent() ? t + "\n\nUruchom program ponownie." : t);
 }
 
 }  // namespace trovela

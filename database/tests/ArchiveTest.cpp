@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,6 +18,8 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "core/Mail.h"
+#include "core/tests/LocalServers.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/Archive.h"
@@ -242,7 +245,36 @@ TEST_P(ArchiveTest, ScreenMakesListsAndRestoresArchives) {
     EXPECT_EQ(form.LVarc->topLevelItemCount(), 2);
 }
 
+// The mail does not depend on the engine.
+class ArchiveMailTest : public ArchiveTest {};
+
+TEST_P(ArchiveMailTest, ScreenMailsTheChosenArchiveThroughTheFirmsAccount) {
+    test::LocalSmtpServer smtp;
+    ASSERT_GT(smtp.Port(), 0);
+    ASSERT_EQ(UpdateRows("firmy", {{"SeE", "127.0.0.1"}, {"PoE", smtp.Port()},
+                                   {"AuE", "N"}, {"SSLE", "N"}, {"AdE", "biuro@firma.pl"}},
+                         "Alias = ?", {"firma"}),
+              1)
+        << S(LastExecError);
+    TFarc form;
+    form.Efolder->setText(dir_.filePath("mail"));
+    form.BarcClick();
+    ASSERT_FALSE(form.LastArchive.isEmpty());
+    auto& ui = test::TestUi();
+    form.BmailClick();
+    EXPECT_EQ(ui.LastHint(), kMailNoAddress);
+    form.Email->setText("szef@firma.pl");
+    form.BmailClick();
+    EXPECT_EQ(ui.LastNotice(), "Archiwum wysłano na adres szef@firma.pl");
+    const auto mails = smtp.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].rcptTo.value(0), "szef@firma.pl");
+    EXPECT_TRUE(mails[0].data.contains(QFileInfo(form.LastArchive).fileName().toUtf8()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ArchiveTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, ArchiveMailTest, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
 
 TEST(ArchiveFile, RefusesWhatIsNotItsOwn) {
     QTemporaryDir dir;
