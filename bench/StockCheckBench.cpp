@@ -38,16 +38,17 @@ void BM_BareStockCheck(benchmark::State& st) {
             "CASE WHEN Typ = ? OR PR = ? THEN 0 ELSE COALESCE(il, 0) END AS ri "
             "FROM firmaspec WHERE Anul <> ? AND Kod IS NOT NULL AND Kod <> ? AND "
             "COALESCE(Typ, ?) NOT IN (?, ?, ?)) x GROUP BY k, m");
-        for (const QVariant& v : QVariantList{"VRR", "P", "VRR", "P", "T", "", "", "VZA", "VWE",
-                                              "PRO"})
+        for (const QVariant& v :
+             QVariantList{"VRR", "P", "VRR", "P", "T", "", "", "VZA", "VWE", "PRO"})
             sum.addBindValue(v);
         if (!sum.exec()) st.SkipWithError("aggregate failed");
         double total = 0;
         while (sum.next()) total += sum.value(2).toDouble() + sum.value(3).toDouble();
         QSqlQuery cards(DM1->Db());
         cards.setForwardOnly(true);
-        cards.prepare("SELECT ID, Kod, Mag, Nazw, TU, BO, PZ, RO, STAN FROM firmatowary "
-                      "WHERE Anul <> ? ORDER BY ID");
+        cards.prepare(
+            "SELECT ID, Kod, Mag, Nazw, TU, BO, PZ, RO, STAN FROM firmatowary "
+            "WHERE Anul <> ? ORDER BY ID");
         cards.addBindValue(QString("T"));
         if (!cards.exec()) st.SkipWithError("cards failed");
         while (cards.next()) total += cards.value(8).toDouble();

@@ -26,9 +26,12 @@ const QString kInfoName = QStringLiteral("archiwum.txt");
 
 QString DataFileName(SqlDialect d) {
     switch (d) {
-        case SqlDialect::MySql: return "baza.sql";
-        case SqlDialect::Firebird: return "baza.fbk";
-        default: return "baza.db";
+        case SqlDialect::MySql:
+            return "baza.sql";
+        case SqlDialect::Firebird:
+            return "baza.fbk";
+        default:
+            return "baza.db";
     }
 }
 
@@ -84,9 +87,10 @@ bool SqliteBackup(const QString& from, const QString& to, bool createTarget, QSt
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
     const bool ok = rc == SQLITE_DONE;
-    if (!ok) *error = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
-                          ? QString("Baza danych jest zablokowana przez inne stanowisko")
-                          : SqliteError(dst, "Błąd kopii bazy");
+    if (!ok)
+        *error = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
+                     ? QString("Baza danych jest zablokowana przez inne stanowisko")
+                     : SqliteError(dst, "Błąd kopii bazy");
     closeBoth();
     return ok;
 }
@@ -94,14 +98,14 @@ bool SqliteBackup(const QString& from, const QString& to, bool createTarget, QSt
 // The copy as one self-contained file, checked.
 bool SqliteFinishCopy(const QString& file, QString* error) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
         *error = SqliteError(db, "Błąd kopii bazy");
         sqlite3_close(db);
         return false;
     }
-    bool ok = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) ==
-              SQLITE_OK;
+    bool ok =
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
     QString check;
     sqlite3_stmt* st = nullptr;
     if (ok && sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
@@ -224,8 +228,8 @@ bool MySqlRestore(const ConnectionSettings& s, const QString& dump, const QStrin
     QProcess p;
     p.setStandardInputFile(dump);
     bool cancelled = false;
-    const bool ok = RunTool(p, tool, {"--defaults-file=" + options, s.database}, {}, &cancelled,
-                            error);
+    const bool ok =
+        RunTool(p, tool, {"--defaults-file=" + options, s.database}, {}, &cancelled, error);
     QFile::remove(options);
     return ok;
 }
@@ -298,8 +302,8 @@ bool FirebirdService(const ConnectionSettings& s, const ServiceBuffer& request,
     while (ok) {
         char items[] = {isc_info_svc_line};
         char result[8192];
-        if (isc_service_query(status, &svc, nullptr, 0, nullptr, sizeof items, items,
-                              sizeof result, result)) {
+        if (isc_service_query(status, &svc, nullptr, 0, nullptr, sizeof items, items, sizeof result,
+                              result)) {
             *error = StatusText(status);
             ok = false;
             break;
@@ -383,10 +387,14 @@ ArchiveInfo ParseInfo(const QString& file) {
         const int eq = line.indexOf('=');
         if (eq < 0) continue;
         const QString k = line.left(eq).trimmed(), v = line.mid(eq + 1).trimmed();
-        if (k == "Silnik") info.engine = v;
-        else if (k == "Plik") info.dataFile = v;
-        else if (k == "Data") info.created = v;
-        else if (k == "WersjaBazy") info.schemaVersion = v.toInt();
+        if (k == "Silnik")
+            info.engine = v;
+        else if (k == "Plik")
+            info.dataFile = v;
+        else if (k == "Data")
+            info.created = v;
+        else if (k == "WersjaBazy")
+            info.schemaVersion = v.toInt();
     }
     const QStringList known{"baza.db", "baza.sql", "baza.fbk"};
     if (info.engine.isEmpty() || !known.contains(info.dataFile)) {
@@ -401,11 +409,16 @@ ArchiveInfo ParseInfo(const QString& file) {
 
 QString ArchiveEngineName(SqlDialect d) {
     switch (d) {
-        case SqlDialect::SQLite: return "SQLite";
-        case SqlDialect::MySql: return "MySQL";
-        case SqlDialect::Firebird: return "Firebird";
-        case SqlDialect::MsSql: return "SQL Server";
-        case SqlDialect::Odbc: return "ODBC";
+        case SqlDialect::SQLite:
+            return "SQLite";
+        case SqlDialect::MySql:
+            return "MySQL";
+        case SqlDialect::Firebird:
+            return "Firebird";
+        case SqlDialect::MsSql:
+            return "SQL Server";
+        case SqlDialect::Odbc:
+            return "ODBC";
     }
     return {};
 }
@@ -461,9 +474,9 @@ ArchiveResult MakeArchive(const ConnectionSettings& source, const QString& cabFi
         r.error = "Przerwano";
         return r;
     }
-    const bool written = WriteCabinet(
-        cabFile, {{kInfoName, info}, {DataFileName(d), data}}, &r.error,
-        [&](int pct) { return !Cancelled(progress, 50 + pct / 2); });
+    const bool written =
+        WriteCabinet(cabFile, {{kInfoName, info}, {DataFileName(d), data}}, &r.error,
+                     [&](int pct) { return !Cancelled(progress, 50 + pct / 2); });
     if (!written) {
         r.cancelled = r.error == "Przerwano";
         return r;
@@ -486,8 +499,8 @@ ArchiveResult RestoreArchive(const QString& cabFile, const ConnectionSettings& t
     r.file = cabFile;
     QTemporaryDir work;
     QStringList got;
-    if (!ExtractCabinet(cabFile, work.path(), {kInfoName, "baza.db", "baza.sql", "baza.fbk"},
-                        &got, &r.error))
+    if (!ExtractCabinet(cabFile, work.path(), {kInfoName, "baza.db", "baza.sql", "baza.fbk"}, &got,
+                        &r.error))
         return r;
     const ArchiveInfo info = ParseInfo(work.filePath(kInfoName));
     if (!info.ok) {
@@ -511,9 +524,14 @@ ArchiveResult RestoreArchive(const QString& cabFile, const ConnectionSettings& t
             // A new file is made; an existing one (even while open) gets the archive's pages.
             ok = SqliteBackup(data, target.database, true, &r.error);
             break;
-        case SqlDialect::MySql: ok = MySqlRestore(target, data, work.path(), &r.error); break;
-        case SqlDialect::Firebird: ok = FirebirdRestore(target, data, &r.error); break;
-        default: break;
+        case SqlDialect::MySql:
+            ok = MySqlRestore(target, data, work.path(), &r.error);
+            break;
+        case SqlDialect::Firebird:
+            ok = FirebirdRestore(target, data, &r.error);
+            break;
+        default:
+            break;
     }
     r.ok = ok;
     return r;
@@ -521,8 +539,7 @@ ArchiveResult RestoreArchive(const QString& cabFile, const ConnectionSettings& t
 
 QString MailArchive(const QString& cabFile, const QString& addresses) {
     if (!QFileInfo(cabFile).isFile()) return "Nie znaleziono pliku " + cabFile;
-    return SendMailWithAttachments(addresses,
-                                   "Archiwum danych " + QFileInfo(cabFile).fileName(),
+    return SendMailWithAttachments(addresses, "Archiwum danych " + QFileInfo(cabFile).fileName(),
                                    "W załączniku archiwum danych programu.", cabFile);
 }
 

@@ -116,8 +116,9 @@ bool WriteCabinet(const QString& cabFile, const QList<std::pair<QString, QString
             st.cancel = g_cancellable_new();
             ok = gcab_cabinet_write(cab, G_OUTPUT_STREAM(os), AcceptAll, OnWriteProgress, &st,
                                     st.cancel, &e);
-            if (!ok) *error = g_cancellable_is_cancelled(st.cancel) ? QString("Przerwano")
-                                                                    : Take(e, "Błąd archiwum");
+            if (!ok)
+                *error = g_cancellable_is_cancelled(st.cancel) ? QString("Przerwano")
+                                                               : Take(e, "Błąd archiwum");
             else if (e)
                 g_clear_error(&e);
             GError* ce = nullptr;

@@ -110,7 +110,8 @@ class Copier {
         *rows = 0;
         QSqlQuery read(src_);
         read.setForwardOnly(true);
-        if (!read.prepare("SELECT " + cols.Select(sd_) + " FROM " + table + where)) return Fail(read);
+        if (!read.prepare("SELECT " + cols.Select(sd_) + " FROM " + table + where))
+            return Fail(read);
         for (const QVariant& p : params) read.addBindValue(p);
         if (!read.exec()) return Fail(read);
         QStringList marks;
@@ -126,8 +127,8 @@ class Copier {
                 continue;
             // NULL asked of the query itself: some drivers give a NULL long text as an empty one.
             for (int i = 0; i < n; ++i)
-                write.bindValue(i, Converted(read.isNull(i) ? QVariant() : read.value(i),
-                                             cols.defs[i].type));
+                write.bindValue(
+                    i, Converted(read.isNull(i) ? QVariant() : read.value(i), cols.defs[i].type));
             if (!write.exec()) {
                 error = label + ": " + ErrorOf(write);
                 return false;

@@ -59,8 +59,11 @@ StockCheckResult CheckStock(int tag, const StockProgress& progress) {
         "SELECT Kod AS k, Mag AS m, "
         "CASE WHEN Typ = ? OR PR = ? THEN COALESCE(il, 0) ELSE 0 END AS rp, "
         "CASE WHEN Typ = ? OR PR = ? THEN 0 ELSE COALESCE(il, 0) END AS ri "
-        "FROM " + Tab("spec") + " WHERE Anul <> ? AND Kod IS NOT NULL AND Kod <> ? AND "
-        "COALESCE(Typ, ?) NOT IN (" + kinds + ")";
+        "FROM " +
+        Tab("spec") +
+        " WHERE Anul <> ? AND Kod IS NOT NULL AND Kod <> ? AND "
+        "COALESCE(Typ, ?) NOT IN (" +
+        kinds + ")";
     // Empty texts, not null ones: a null QString binds as NULL.
     const QString empty("");
     QVariantList params{kVrr, kReceipt, kVrr, kReceipt, QString("T"), empty, empty};
@@ -160,8 +163,11 @@ StockRepairResult RepairStock(const QList<StockDifference>& differences, Stateme
                         "STAN = COALESCE(STAN, 0) + ?, Akt = ? WHERE ID = ? AND Anul <> ?";
     for (const StockDifference& d : differences) {
         int rows = -1;
-        const QVariantList params{RoundTo(3, d.pzDocs - d.pz), RoundTo(3, d.roDocs - d.ro),
-                                  RoundTo(3, d.StanDocs() - d.stan), QString("T"), d.id,
+        const QVariantList params{RoundTo(3, d.pzDocs - d.pz),
+                                  RoundTo(3, d.roDocs - d.ro),
+                                  RoundTo(3, d.StanDocs() - d.stan),
+                                  QString("T"),
+                                  d.id,
                                   QString("T")};
         if (!run.Exec(sql, params, &rows) || rows == 0) {
             result.error = rows == 0 ? "Nie znaleziono w Kartotece pozycji o kodzie " + d.kod +

@@ -46,7 +46,7 @@ struct StockCheckResult {
     bool ok = false;
     bool cancelled = false;
     QString error;
-    int cards = 0;   // cards compared
+    int cards = 0;     // cards compared
     qint64 lines = 0;  // lines counted
     QList<StockDifference> differences;
     QList<StockLineWithoutCard> withoutCard;

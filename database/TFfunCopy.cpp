@@ -26,8 +26,7 @@ bool SameDatabase(const ConnectionSettings& a, const ConnectionSettings& b) {
     if (DialectOf(a.kind) != DialectOf(b.kind)) return false;
     if (a.server.isEmpty() && b.server.isEmpty() && a.socket.isEmpty() == b.socket.isEmpty() &&
         DialectOf(a.kind) != SqlDialect::MySql)
-        return QFileInfo(a.database).absoluteFilePath() ==
-               QFileInfo(b.database).absoluteFilePath();
+        return QFileInfo(a.database).absoluteFilePath() == QFileInfo(b.database).absoluteFilePath();
     return a.database == b.database && a.server == b.server && a.port == b.port &&
            a.socket == b.socket;
 }
@@ -211,12 +210,11 @@ void TFfunCopy::BkopClick() {
     DbCopyResult r;
     {
         TProgressWindow progress(this, "Kopiowanie bazy danych");
-        r = CopyFirmData(firm, source, target,
-                         [&](const QString& table, qint64 rows, int i, int n) {
-                             return progress.Step(
-                                 QString("Tabela %1: %2 wierszy").arg(table).arg(rows),
-                                 n > 0 ? i * 100 / n : 0);
-                         });
+        r = CopyFirmData(
+            firm, source, target, [&](const QString& table, qint64 rows, int i, int n) {
+                return progress.Step(QString("Tabela %1: %2 wierszy").arg(table).arg(rows),
+                                     n > 0 ? i * 100 / n : 0);
+            });
     }
     DM1->CloseSecond();
     if (!r.ok) {

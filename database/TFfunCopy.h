@@ -30,12 +30,12 @@ class TFfunCopy : public QDialog {
     QLineEdit* Eport = nullptr;
     QLineEdit* Euser = nullptr;
     QLineEdit* Ehasl = nullptr;
-    QLineEdit* Esock = nullptr;    // MySQL socket of this computer
-    QComboBox* CBfirma = nullptr;  // the firm to copy
-    QPushButton* Bfirmy = nullptr; // "Pobierz listę firm"
-    QPushButton* Bkop = nullptr;   // "Kopiuj"
-    QPushButton* Bkon = nullptr;   // "Zamknij"
-    QLabel* Lstan = nullptr;       // outcome of the last copy
+    QLineEdit* Esock = nullptr;     // MySQL socket of this computer
+    QComboBox* CBfirma = nullptr;   // the firm to copy
+    QPushButton* Bfirmy = nullptr;  // "Pobierz listę firm"
+    QPushButton* Bkop = nullptr;    // "Kopiuj"
+    QPushButton* Bkon = nullptr;    // "Zamknij"
+    QLabel* Lstan = nullptr;        // outcome of the last copy
 
     // The other database as the fields name it; "" error when they are complete.
     ConnectionSettings OtherDatabase(QString* error) const;

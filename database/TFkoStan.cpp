@@ -16,10 +16,8 @@ namespace trovela {
 
 namespace {
 const QStringList& Titles() {
-    static const QStringList t{"Kod",          "Mag",           "Nazwa",
-                               "Stan BO",      "Przychód",      "Rozchód",
-                               "Stan",         "Przychód dok.", "Rozchód dok.",
-                               "Stan dok."};
+    static const QStringList t{"Kod",     "Mag",  "Nazwa",         "Stan BO",      "Przychód",
+                               "Rozchód", "Stan", "Przychód dok.", "Rozchód dok.", "Stan dok."};
     return t;
 }
 }  // namespace
@@ -45,16 +43,26 @@ QVariant TStockDifferenceModel::data(const QModelIndex& index, int role) const {
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
-        case 0: return d.kod;
-        case 1: return d.mag;
-        case 2: return d.nazw;
-        case 3: return FormatQuantity(d.bo);
-        case 4: return FormatQuantity(d.pz);
-        case 5: return FormatQuantity(d.ro);
-        case 6: return FormatQuantity(d.stan);
-        case 7: return FormatQuantity(d.pzDocs);
-        case 8: return FormatQuantity(d.roDocs);
-        case 9: return FormatQuantity(d.StanDocs());
+        case 0:
+            return d.kod;
+        case 1:
+            return d.mag;
+        case 2:
+            return d.nazw;
+        case 3:
+            return FormatQuantity(d.bo);
+        case 4:
+            return FormatQuantity(d.pz);
+        case 5:
+            return FormatQuantity(d.ro);
+        case 6:
+            return FormatQuantity(d.stan);
+        case 7:
+            return FormatQuantity(d.pzDocs);
+        case 8:
+            return FormatQuantity(d.roDocs);
+        case 9:
+            return FormatQuantity(d.StanDocs());
     }
     return {};
 }
@@ -69,9 +77,10 @@ TFkoStan::TFkoStan(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Kontrola");
     resize(1000, 560);
     auto* body = new QVBoxLayout(this);
-    Linfo = new QLabel("Kontrola stanów magazynowych: stany w kartotece towarów porównane z "
-                       "ruchami zapisanymi w dokumentach.",
-                       this);
+    Linfo = new QLabel(
+        "Kontrola stanów magazynowych: stany w kartotece towarów porównane z "
+        "ruchami zapisanymi w dokumentach.",
+        this);
     Linfo->setWordWrap(true);
     body->addWidget(Linfo);
     SG = new QTableView(this);

@@ -37,11 +37,11 @@ class TFkoStan : public QDialog {
   public:
     explicit TFkoStan(QWidget* parent = nullptr);
 
-    QLabel* Linfo = nullptr;        // the summary of the last check
-    QTableView* SG = nullptr;       // the differences
-    QPushButton* Bspr = nullptr;    // "Sprawdź stany"
-    QPushButton* Bpopr = nullptr;   // "Popraw stany", enabled while differences are listed
-    QPushButton* Bkon = nullptr;    // "Zamknij"
+    QLabel* Linfo = nullptr;       // the summary of the last check
+    QTableView* SG = nullptr;      // the differences
+    QPushButton* Bspr = nullptr;   // "Sprawdź stany"
+    QPushButton* Bpopr = nullptr;  // "Popraw stany", enabled while differences are listed
+    QPushButton* Bkon = nullptr;   // "Zamknij"
 
     // The last check.
     StockCheckResult Last;

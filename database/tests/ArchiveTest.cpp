@@ -3,22 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QLineEdit>
-#include <QTreeWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <atomic>
 #include <thread>
 
 #include "core/Db.h"
 #include "core/Globals.h"
-#include "core/Settings.h"
 #include "core/Mail.h"
+#include "core/Settings.h"
 #include "core/tests/LocalServers.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -88,14 +88,16 @@ class Writer {
                     break;
                 }
                 QSqlQuery q(db);
-                bool ok = q.prepare("INSERT INTO firmaspec (ID, IDf, Typ, PR, Kod, Mag, il, Akt, "
-                                    "Anul) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                bool ok = q.prepare(
+                    "INSERT INTO firmaspec (ID, IDf, Typ, PR, Kod, Mag, il, Akt, "
+                    "Anul) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
                 for (const QVariant& v :
                      QVariantList{QString("W%1").arg(i), "D", "VAT", "R", "A", "1", 1.0, "T", "N"})
                     q.addBindValue(v);
                 ok = ok && q.exec();
                 QSqlQuery u(db);
-                ok = ok && u.exec("UPDATE firmatowary SET RO = RO + 1, STAN = STAN - 1 WHERE ID = 'T1'");
+                ok = ok &&
+                     u.exec("UPDATE firmatowary SET RO = RO + 1, STAN = STAN - 1 WHERE ID = 'T1'");
                 if (!ok || !db.commit()) {
                     db.rollback();
                     continue;  // a busy moment: try again
@@ -126,17 +128,25 @@ class ArchiveTest : public test::EngineTest {
         }
         test::CreateFirmTestTables({"firmy", "towary", "spec", "defs"});
         MultiWarehouse = "T";
-        ASSERT_EQ(InsertRow("towary", {{"ID", "T1"}, {"Kod", "A"}, {"Mag", "1"}, {"TU", "T"},
-                                       {"Nazw", "Żółta łódź"}, {"BO", 0.0}, {"PZ", 0.0},
-                                       {"RO", 0.0}, {"STAN", 0.0}}),
+        ASSERT_EQ(InsertRow("towary", {{"ID", "T1"},
+                                       {"Kod", "A"},
+                                       {"Mag", "1"},
+                                       {"TU", "T"},
+                                       {"Nazw", "Żółta łódź"},
+                                       {"BO", 0.0},
+                                       {"PZ", 0.0},
+                                       {"RO", 0.0},
+                                       {"STAN", 0.0}}),
                   1);
         ASSERT_EQ(InsertRow("firmy", {{"ID", "F1"}, {"Alias", "firma"}, {"NS", "Firma ąę"}}), 1);
         Transaction tx;
         for (int i = 0; i < 300; ++i)
-            ASSERT_EQ(InsertRow("defs", {{"ID", QString("D%1").arg(i)}, {"Pole", "X"},
+            ASSERT_EQ(InsertRow("defs", {{"ID", QString("D%1").arg(i)},
+                                         {"Pole", "X"},
                                          {"Nazw", QString("Wpis %1 źdźbło").arg(i)},
                                          {"Nazw4", QString(500, QChar(0x141))},
-                                         {"N1", i}, {"F1", i / 7.0}}),
+                                         {"N1", i},
+                                         {"F1", i / 7.0}}),
                       1);
         ASSERT_TRUE(tx.Commit()) << S(LastExecError);
     }
@@ -156,8 +166,8 @@ class ArchiveTest : public test::EngineTest {
 
 TEST_P(ArchiveTest, CopyMadeWhileAnotherConnectionWritesIsConsistent) {
     Writer writer(db_->Settings());
-    for (int i = 0; i < 400 && writer.Commits() < 20; ++i) std::this_thread::sleep_for(
-        std::chrono::milliseconds(10));
+    for (int i = 0; i < 400 && writer.Commits() < 20; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(writer.Commits(), 20) << S(writer.Error());
     const int before = writer.Commits();
     const QString cab = dir_.filePath("a.cab");
@@ -192,8 +202,12 @@ TEST_P(ArchiveTest, CopyMadeWhileAnotherConnectionWritesIsConsistent) {
 }
 
 TEST_P(ArchiveTest, RestoringGivesBackTheSameRows) {
-    ASSERT_EQ(InsertRow("spec", {{"ID", "L1"}, {"Kod", "A"}, {"Mag", "1"}, {"il", 2.5},
-                                 {"Typ", "VAT"}, {"Nazw", QString(3000, QChar('x'))}}),
+    ASSERT_EQ(InsertRow("spec", {{"ID", "L1"},
+                                 {"Kod", "A"},
+                                 {"Mag", "1"},
+                                 {"il", 2.5},
+                                 {"Typ", "VAT"},
+                                 {"Nazw", QString(3000, QChar('x'))}}),
               1);
     const QStringList before = Snapshot();
     const QString cab = dir_.filePath("b.cab");
@@ -251,8 +265,12 @@ class ArchiveMailTest : public ArchiveTest {};
 TEST_P(ArchiveMailTest, ScreenMailsTheChosenArchiveThroughTheFirmsAccount) {
     test::LocalSmtpServer smtp;
     ASSERT_GT(smtp.Port(), 0);
-    ASSERT_EQ(UpdateRows("firmy", {{"SeE", "127.0.0.1"}, {"PoE", smtp.Port()},
-                                   {"AuE", "N"}, {"SSLE", "N"}, {"AdE", "biuro@firma.pl"}},
+    ASSERT_EQ(UpdateRows("firmy",
+                         {{"SeE", "127.0.0.1"},
+                          {"PoE", smtp.Port()},
+                          {"AuE", "N"},
+                          {"SSLE", "N"},
+                          {"AdE", "biuro@firma.pl"}},
                          "Alias = ?", {"firma"}),
               1)
         << S(LastExecError);
@@ -302,8 +320,11 @@ TEST(ArchiveFile, RefusesWhatIsNotItsOwn) {
     }
     const QString cab = dir.filePath("other.cab");
     QString err;
-    ASSERT_TRUE(WriteCabinet(cab, {{"archiwum.txt", info}, {"baza.sql", info},
-                                   {"../evil.txt", info}, {"/tmp/evil2.txt", info}},
+    ASSERT_TRUE(WriteCabinet(cab,
+                             {{"archiwum.txt", info},
+                              {"baza.sql", info},
+                              {"../evil.txt", info},
+                              {"/tmp/evil2.txt", info}},
                              &err))
         << S(err);
     QStringList names;

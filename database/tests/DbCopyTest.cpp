@@ -2,6 +2,8 @@
 // every table of the schema; a cancelled or failed copy leaves the target as it was.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QSqlQuery>
 
 #include "core/Db.h"
@@ -13,9 +15,6 @@
 #include "database/FirmSetup.h"
 #include "database/TFfunCopy.h"
 #include "database/tests/TableRows.h"
-
-#include <QComboBox>
-#include <QLineEdit>
 
 namespace trovela {
 namespace {
@@ -41,9 +40,12 @@ void FillEveryTable(const QString& prefix) {
                 const QString t = QString("ŻółĆ %1 %2 %3").arg(table, c.name).arg(row);
                 return c.size > 0 ? t.left(c.size) : t;
             }
-            case ColType::Memo: return QString("Długi tekst ąęśź €\n").repeated(150);
-            case ColType::Int: return 2000000000 - row * 7;
-            case ColType::Float: return -12345.6789 / 3.0 + row * 1e-7;
+            case ColType::Memo:
+                return QString("Długi tekst ąęśź €\n").repeated(150);
+            case ColType::Int:
+                return 2000000000 - row * 7;
+            case ColType::Float:
+                return -12345.6789 / 3.0 + row * 1e-7;
         }
         return {};
     };
@@ -61,7 +63,7 @@ void FillEveryTable(const QString& prefix) {
                     params << (c.type == ColType::Int ? QVariant(900 + row)
                                                       : QVariant(QString("KEY.%1.ż").arg(row)));
                 else if (row == 1)
-                    params << QVariant(c.type == ColType::Float  ? QMetaType::fromType<double>()
+                    params << QVariant(c.type == ColType::Float ? QMetaType::fromType<double>()
                                        : c.type == ColType::Int ? QMetaType::fromType<int>()
                                                                 : QMetaType::fromType<QString>());
                 else
@@ -145,9 +147,8 @@ TEST_P(DbCopyTest, ThereAndBackKeepsEveryRowAndValueAndAFailedCopyChangesNothing
     ASSERT_EQ(ExecSql("UPDATE firmatowary SET STAN = 1"), 1);
     const int n = int(FirmTables().size()) + 2;
     for (int cancelAt : {0, n / 2, n - 1}) {
-        r = CopyFirmData("firma", 0, 2, [&](const QString&, qint64, int i, int) {
-            return i < cancelAt;
-        });
+        r = CopyFirmData("firma", 0, 2,
+                         [&](const QString&, qint64, int i, int) { return i < cancelAt; });
         EXPECT_FALSE(r.ok) << cancelAt;
         EXPECT_TRUE(r.cancelled) << cancelAt;
         EXPECT_EQ(Diff(Snapshot(2), original_), "") << "cancelled at table " << cancelAt;

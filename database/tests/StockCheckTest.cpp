@@ -24,7 +24,12 @@ std::string Describe(const QList<StockDifference>& ds) {
     for (const StockDifference& d : ds)
         t += QString("%1/%2: PZ %3 RO %4 STAN %5, documents PZ %6 RO %7 STAN %8; ")
                  .arg(d.kod, d.mag)
-                 .arg(d.pz).arg(d.ro).arg(d.stan).arg(d.pzDocs).arg(d.roDocs).arg(d.StanDocs());
+                 .arg(d.pz)
+                 .arg(d.ro)
+                 .arg(d.stan)
+                 .arg(d.pzDocs)
+                 .arg(d.roDocs)
+                 .arg(d.StanDocs());
     return t.toStdString();
 }
 
@@ -34,14 +39,14 @@ TEST(StockEffectOfLine, KindsAndDirections) {
         const char* pr;
         LineStockEffect effect;
     } cases[] = {
-        {"VAT", "R", LineStockEffect::Issue},    {"PAR", "", LineStockEffect::Issue},
-        {"WZ", "R", LineStockEffect::Issue},     {"BUF", "R", LineStockEffect::Issue},
-        {"KSP", "R", LineStockEffect::Issue},    {"KSM", "R", LineStockEffect::Issue},
-        {"MMM", "R", LineStockEffect::Issue},    {"MMP", "P", LineStockEffect::Receipt},
-        {"PZ", "P", LineStockEffect::Receipt},   {"PW", "P", LineStockEffect::Receipt},
-        {"KZP", "P", LineStockEffect::Receipt},  {"VRR", "R", LineStockEffect::Receipt},
-        {"VRR", "P", LineStockEffect::Receipt},  {"VZA", "R", LineStockEffect::None},
-        {"VWE", "P", LineStockEffect::None},     {"PRO", "R", LineStockEffect::None},
+        {"VAT", "R", LineStockEffect::Issue},   {"PAR", "", LineStockEffect::Issue},
+        {"WZ", "R", LineStockEffect::Issue},    {"BUF", "R", LineStockEffect::Issue},
+        {"KSP", "R", LineStockEffect::Issue},   {"KSM", "R", LineStockEffect::Issue},
+        {"MMM", "R", LineStockEffect::Issue},   {"MMP", "P", LineStockEffect::Receipt},
+        {"PZ", "P", LineStockEffect::Receipt},  {"PW", "P", LineStockEffect::Receipt},
+        {"KZP", "P", LineStockEffect::Receipt}, {"VRR", "R", LineStockEffect::Receipt},
+        {"VRR", "P", LineStockEffect::Receipt}, {"VZA", "R", LineStockEffect::None},
+        {"VWE", "P", LineStockEffect::None},    {"PRO", "R", LineStockEffect::None},
         {"", "R", LineStockEffect::Issue},
     };
     for (const Case& c : cases)
@@ -104,9 +109,16 @@ class StockCheckTest : public test::EngineTest {
 
     void Card(const QString& id, const QString& kod, const QString& mag, const QString& tu = "T",
               double bo = 0) {
-        ASSERT_EQ(InsertRow("towary", {{"ID", id}, {"Kod", kod}, {"Mag", mag}, {"TU", tu},
-                                       {"Nazw", "Towar " + kod}, {"BO", bo}, {"PZ", 0.0},
-                                       {"RO", 0.0}, {"STAN", bo}, {"Anul", "N"}}),
+        ASSERT_EQ(InsertRow("towary", {{"ID", id},
+                                       {"Kod", kod},
+                                       {"Mag", mag},
+                                       {"TU", tu},
+                                       {"Nazw", "Towar " + kod},
+                                       {"BO", bo},
+                                       {"PZ", 0.0},
+                                       {"RO", 0.0},
+                                       {"STAN", bo},
+                                       {"Anul", "N"}}),
                   1)
             << S(LastExecError);
     }
@@ -115,16 +127,23 @@ class StockCheckTest : public test::EngineTest {
     void Line(const QString& kind, const QString& pr, const QString& kod, const QString& mag,
               double il, const QString& akt = "T", const QString& anul = "N") {
         const QString id = QString("L%1").arg(++lines_);
-        ASSERT_EQ(InsertRow("spec", {{"ID", id}, {"IDf", "D1"}, {"Typ", kind}, {"PR", pr},
-                                     {"Kod", kod}, {"Mag", mag}, {"il", il}, {"Akt", akt},
-                                     {"Anul", anul}, {"UZ", CurrentUserAlias}}),
+        ASSERT_EQ(InsertRow("spec", {{"ID", id},
+                                     {"IDf", "D1"},
+                                     {"Typ", kind},
+                                     {"PR", pr},
+                                     {"Kod", kod},
+                                     {"Mag", mag},
+                                     {"il", il},
+                                     {"Akt", akt},
+                                     {"Anul", anul},
+                                     {"UZ", CurrentUserAlias}}),
                   1)
             << S(LastExecError);
         if (anul == "T") return;
         const bool receipt = pr == "P" && kind != "VRR";
-        const StockPosting p =
-            receipt ? kontrol_->PostStockMovement(mag, kod, 0, il, 0, il, 0, kind)
-                    : kontrol_->PostStockMovement(mag, kod, 0, 0, il, -il, 0, kind);
+        const StockPosting p = receipt
+                                   ? kontrol_->PostStockMovement(mag, kod, 0, il, 0, il, 0, kind)
+                                   : kontrol_->PostStockMovement(mag, kod, 0, 0, il, -il, 0, kind);
         ASSERT_TRUE(p.Ok() || p.outcome == PostingOutcome::NotFound) << S(p.Text);
     }
 
@@ -134,8 +153,8 @@ class StockCheckTest : public test::EngineTest {
     };
     Counters Of(const QString& id) {
         TDataSet ds;
-        EXPECT_TRUE(OpenQuery(ds, "SELECT PZ, RO, STAN FROM " + Tab("towary") + " WHERE ID = ?",
-                              {id}))
+        EXPECT_TRUE(
+            OpenQuery(ds, "SELECT PZ, RO, STAN FROM " + Tab("towary") + " WHERE ID = ?", {id}))
             << S(LastExecError);
         return {ds.Float("PZ"), ds.Float("RO"), ds.Float("STAN")};
     }
@@ -161,12 +180,12 @@ class StockCheckTest : public test::EngineTest {
         Line("WZ", "R", "A", "2", 1.5);
         Line("VRR", "R", "B", "1", 7);
         Line("BUF", "R", "B", "1", 2);
-        Line("VZA", "R", "B", "1", 9);     // no stock effect
-        Line("PRO", "R", "A", "1", 9);     // no stock effect
-        Line("VAT", "R", "A", "1", 5, "$");  // a document being edited holds its stock
+        Line("VZA", "R", "B", "1", 9);            // no stock effect
+        Line("PRO", "R", "A", "1", 9);            // no stock effect
+        Line("VAT", "R", "A", "1", 5, "$");       // a document being edited holds its stock
         Line("VAT", "R", "A", "1", 8, "T", "T");  // cancelled: nothing posted
-        Line("VAT", "R", "U1", "1", 3);    // a service card carries no stock
-        Line("VAT", "R", "NOCARD", "1", 2);  // no card: nothing posted
+        Line("VAT", "R", "U1", "1", 3);           // a service card carries no stock
+        Line("VAT", "R", "NOCARD", "1", 2);       // no card: nothing posted
     }
 
     std::unique_ptr<TFkontrol> kontrol_;

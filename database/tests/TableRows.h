@@ -31,9 +31,15 @@ inline QStringList TableRows(const TableDef& def, const QString& prefix, int tag
                 continue;
             }
             switch (def.columns[i].type) {
-                case ColType::Int: v << QString::number(x.toLongLong()); break;
-                case ColType::Float: v << QString::number(x.toDouble(), 'g', 17); break;
-                default: v << x.toString(); break;
+                case ColType::Int:
+                    v << QString::number(x.toLongLong());
+                    break;
+                case ColType::Float:
+                    v << QString::number(x.toDouble(), 'g', 17);
+                    break;
+                default:
+                    v << x.toString();
+                    break;
             }
         }
         out << v.join(" | ");
