@@ -6,6 +6,7 @@ void RegisterShellScreens() {
     RegisterSettingsScreens();
     RegisterFirmAndUserScreens();
     RegisterUpdateAndPrintoutScreens();
+    RegisterMaintenanceScreens();
 }
 
 }  // namespace trovela

@@ -12,5 +12,6 @@ void RegisterShellScreens();
 void RegisterSettingsScreens();
 void RegisterFirmAndUserScreens();
 void RegisterUpdateAndPrintoutScreens();
+void RegisterMaintenanceScreens();
 
 }  // namespace trovela
