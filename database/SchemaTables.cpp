@@ -63,8 +63,10 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"iNET"}), Ix({"Wers", "ID"}), Ix({"Akt"}),
                // the goods lists: a kind by name or code, a group by name, the count of a kind
                Ix({"TU", "Nazw"}), Ix({"TU", "Kod"}), Ix({"Gr", "Nazw"}), Ix({"TU", "Anul", "NA"}),
-               // searches as the user types: "begins with" on the search forms
-               Ix({"UPPER(Kod)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(Kat)"})}),
+               // searches as the user types: "begins with" on the search forms; the rows of the
+               // list by name before a located one, counted within the index
+               Ix({"UPPER(Kod)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(Kat)"}),
+               Ix({"TU", "Nazw", "Anul", "NA"}), Ix({"Nazw", "TU", "Anul", "NA"})}),
         Table("spec", TableScope::Firm,
               {T("ID", 80),  T("IDf", 80),  T("IDpar", 80), T("Kod", 50),  F("il"),
                T("Typ", 10), T("PR", 1),    T("Mag", 20),   T("Data", 50), T("Alias", 50),
