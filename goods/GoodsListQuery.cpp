@@ -155,7 +155,27 @@ int FetchUpToRow(TSqlRowModel& model, const GoodsListSql& list, const QVariant& 
     const QVariant ties = QueryValue(
         "SELECT COUNT(*) " + list.from + " AND " + order + "=? AND ID<?", same, model.Tag);
     if (!below.isValid() || !ties.isValid()) return -1;
-    const int row = model.ShowPosition(below.toLongLong() + ties.toLongLong());
+    // The page from the row on, and later pages after the last row read, by a seek on the order.
+    QVariantList pageParams = list.params;
+    pageParams << key << key << id;
+    const QString page = "SELECT " + list.columns + " " + list.from + " AND (" + order + ">? OR (" +
+                         order + "=? AND ID>=?)) ORDER BY " + order + ", ID";
+    const int row = model.ShowPosition(below.toLongLong() + ties.toLongLong(), page, pageParams);
+    model.RowsAfter = [list](const TSqlRow& last, QVariantList& params) {
+        const QString order = list.orderField;
+        const QVariant lastKey = last.Value(order);
+        params = list.params;
+        QString after;
+        if (lastKey.isNull()) {
+            after = "(" + order + " IS NOT NULL OR ID>?)";  // nulls come first
+            params << last.Id();
+        } else {
+            after = "(" + order + ">? OR (" + order + "=? AND ID>?))";
+            params << lastKey << lastKey << last.Id();
+        }
+        return "SELECT " + list.columns + " " + list.from + " AND " + after + " ORDER BY " +
+               order + ", ID";
+    };
     if (row >= 0 && model.Id(row) == id) return row;
     return model.RowOfId(id, model.rowCount());
 }

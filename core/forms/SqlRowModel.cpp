@@ -224,6 +224,7 @@ bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
     rows_.clear();
     unread_ = 0;
     ++queryNumber_;
+    RowsAfter = nullptr;
     cursor_.reset();
     shape_->names.clear();
     shape_->index.clear();
@@ -249,6 +250,7 @@ void TSqlRowModel::Clear() {
     rows_.clear();
     unread_ = 0;
     ++queryNumber_;
+    RowsAfter = nullptr;
     cursor_.reset();
     sql_.clear();
     params_.clear();
@@ -278,16 +280,19 @@ void TSqlRowModel::ReadGap(int row) {
         }
 }
 
-int TSqlRowModel::ShowPosition(qint64 position) {
+int TSqlRowModel::ShowPosition(qint64 position, const QString& pageSelect,
+                               const QVariantList& pageParams) {
     if (position < 0) return -1;
     if (position < rows_.size()) {
         Row(int(position));
         return int(position);
     }
     if (!canFetchMore({})) return -1;
-    const qint64 start = std::max<qint64>(rows_.size(), position - PageSize / 2);
+    const bool seek = !pageSelect.isEmpty() && SupportsPageClause(DialectOfTag(Tag));
+    const qint64 start = seek ? position : std::max<qint64>(rows_.size(), position - PageSize / 2);
     QList<QVector<QVariant>> page;
-    if (!ReadPage(start, PageSize, page)) {
+    if (!(seek ? ReadSelect(pageSelect, pageParams, PageSize, page)
+               : ReadPage(start, PageSize, page))) {
         atEnd_ = true;
         return -1;
     }
@@ -493,10 +498,36 @@ bool TSqlRowModel::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && active_ && !atEnd_;
 }
 
+bool TSqlRowModel::ReadSelect(const QString& select, const QVariantList& params, int n,
+                              QList<QVector<QVariant>>& out) {
+    ++fetches_;
+    QVariantList bound = params;
+    TDataSet ds(Tag);
+    if (!OpenQuery(ds, PagedSelect(select, DialectOfTag(Tag), 0, n, bound), bound)) return false;
+    if (shape_->names.isEmpty()) ReadShape(ds);
+    const int fields = int(shape_->names.size());
+    for (int k = 0; k < n && !ds.Eof(); ++k, ds.Next()) {
+        QVector<QVariant> values(fields);
+        for (int i = 0; i < fields; ++i) values[i] = ds.Field(i);
+        out << values;
+    }
+    return true;
+}
+
 void TSqlRowModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
     QList<QVector<QVariant>> page;
-    if (!ReadPage(rows_.size(), PageSize, page)) {
+    // After a far row the next rows are sought after the last one read, not counted off.
+    bool ok;
+    if (RowsAfter && unread_ > 0 && !rows_.isEmpty() && !rows_.last().isEmpty() &&
+        SupportsPageClause(DialectOfTag(Tag))) {
+        QVariantList params;
+        const QString select = RowsAfter(Row(int(rows_.size()) - 1), params);
+        ok = ReadSelect(select, params, PageSize, page);
+    } else {
+        ok = ReadPage(rows_.size(), PageSize, page);
+    }
+    if (!ok) {
         atEnd_ = true;
         return;
     }

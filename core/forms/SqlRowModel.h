@@ -160,7 +160,16 @@ public:
     // The row at the position of the whole result, read with the page around it when the model
     // has not read that far: the rows between stay unread until they are shown. The position is
     // answered, or -1 when the result is shorter.
-    int ShowPosition(qint64 position);
+    //
+    // With a pageSelect (the list's SELECT limited to the rows from the one at the position on,
+    // through its order key), the page is read from it by a seek, not by counting rows off, and
+    // placed at the position.
+    int ShowPosition(qint64 position, const QString& pageSelect = {},
+                     const QVariantList& pageParams = {});
+    // The SELECT of the rows after the given one (ordered as the query, with its values appended
+    // to params), by which fetchMore reads on by a seek after a far row read by ShowPosition.
+    // Unset by SetQuery; without it the rows are counted off.
+    std::function<QString(const TSqlRow& last, QVariantList& params)> RowsAfter;
 
     // The number of rows of the whole result (one COUNT query); -1 when it fails.
     qint64 TotalCount() const;
@@ -199,6 +208,9 @@ private:
     struct Cursor;
     // Reads up to n rows of the current query into out; answers false when the query failed.
     bool ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out);
+    // Reads up to n rows of another SELECT of the same columns (a seek of the current query).
+    bool ReadSelect(const QString& select, const QVariantList& params, int n,
+                    QList<QVector<QVariant>>& out);
     void ReadShape(const TDataSet& ds);
     // Reads the unread rows around the row (rows left unread by ShowPosition are empty).
     void ReadGap(int row);

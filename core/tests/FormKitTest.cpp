@@ -365,6 +365,21 @@ TEST_P(FormKitEngineTest, FarRowIsReadWithItsPageAndTheRowsBetweenWhenShown) {
     EXPECT_TRUE(m.AtEnd());
     EXPECT_EQ(m.Locate("Nazw", RowName(far + 1)), far);
     EXPECT_EQ(m.CountUpTo(1000), 1001);
+
+    // A far row read by a seek, and the rows after it sought after the last one read.
+    TSqlRowModel s;
+    s.PageSize = 100;
+    ASSERT_TRUE(s.SetQuery("SELECT ID, Nazw FROM " + Tab("probe") + " ORDER BY ID"));
+    const QString from = "SELECT ID, Nazw FROM " + Tab("probe") + " WHERE ID >= ? ORDER BY ID";
+    ASSERT_EQ(s.ShowPosition(far, from, {RowId(far + 1)}), far);
+    s.RowsAfter = [](const TSqlRow& last, QVariantList& params) {
+        params << last.Id();
+        return "SELECT ID, Nazw FROM " + Tab("probe") + " WHERE ID > ? ORDER BY ID";
+    };
+    EXPECT_EQ(s.rowCount(), far + 100);
+    while (s.canFetchMore({})) s.fetchMore({});
+    ASSERT_EQ(s.rowCount(), kRows);
+    for (int r = far - 200; r < kRows; ++r) ASSERT_EQ(s.Id(r), RowId(r + 1)) << r;
     EXPECT_EQ(m.CountUpTo(kRows), kRows);
     EXPECT_EQ(TSqlRowModel::CountText(-1), "ponad 1000");
 }
