@@ -1,7 +1,7 @@
 // The client list and the client picker on the real firm's 20,000 clients, each beside the bare
 // statements it needs, measured in the same run: the list's first page (with the row count of its
 // heading), a searching list's first page, and the picker's search for a client far down the
-// list (the first match, the rows before it and the pages up to it).
+// list (the first match, the rows before it and the page around it).
 #include <benchmark/benchmark.h>
 
 #include <QSqlQuery>
@@ -148,8 +148,10 @@ void BM_ClientPickerSearchBare(benchmark::State& st) {
                                     " AND (Nazw IS NULL OR Nazw < ? OR (Nazw = ? AND ID < ?))",
                                 q.params + QVariantList{name, name, id});
         before.next();
+        // The page around the row.
         const qint64 row = before.value(0).toLongLong();
-        QSqlQuery pages = Bare(q.Select() + " LIMIT ?", q.params + QVariantList{row + 1});
+        QSqlQuery pages = Bare(q.Select() + " LIMIT ? OFFSET ?",
+                               q.params + QVariantList{200, std::max<qint64>(0, row - 100)});
         benchmark::DoNotOptimize(ReadAll(pages));
     }
 }

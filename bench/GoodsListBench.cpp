@@ -69,7 +69,8 @@ void BM_GoodsListCount(benchmark::State& st) {
 }
 BENCHMARK(BM_GoodsListCount)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-// Typing the start of a name far down the list: the row found and read up to.
+// Typing the start of a name far down the list ("from the start of the field"): the list's first
+// page, then the row found and the page around it read.
 void BM_GoodsListLocateFar(benchmark::State& st) {
     OpenFirm();
     const GoodsListSql q = BuildGoodsListSql(Scenario(0));
@@ -84,27 +85,53 @@ void BM_GoodsListLocateFar(benchmark::State& st) {
 }
 BENCHMARK(BM_GoodsListLocateFar)->Unit(benchmark::kMillisecond);
 
-// The bare cost of the same: the list's rows read in order up to the match.
+// The bare limit of the same: the list's first page, the first match sought on the name's search
+// form, the indexed count of the rows before it and the page around it, each statement prepared,
+// bound and read to its last value.
 void BM_BareLocateFar(benchmark::State& st) {
     OpenFirm();
     const GoodsListSql q = BuildGoodsListSql(Scenario(0));
     const int goods = bench::BenchScale::FromEnv().goods;
     const QString text = QString("Towar %1 ").arg(goods * 9 / 10 + 1);
-    for (auto _ : st) {
+    const auto run = [](const QString& sql, const QVariantList& params) {
         QSqlQuery query(DM1->Db());
         query.setForwardOnly(true);
-        query.prepare(q.Select());
-        for (const QVariant& v : q.params) query.addBindValue(v);
+        query.prepare(sql);
+        for (const QVariant& v : params) query.addBindValue(v);
         query.exec();
-        // Every row up to the match is read whole, as the list must hold it.
+        return query;
+    };
+    const auto readAll = [](QSqlQuery& query) {
         const int fields = query.record().count();
-        int n = 0;
-        while (query.next()) {
-            ++n;
+        while (query.next())
             for (int i = 0; i < fields; ++i) benchmark::DoNotOptimize(query.value(i));
-            if (query.value(3).toString().startsWith(text, Qt::CaseInsensitive)) break;
+    };
+    for (auto _ : st) {
+        QVariantList page = q.params;
+        QSqlQuery first = run(PagedSelect(q.Select(), DM1->Dialect(), 0, kPage, page), page);
+        readAll(first);
+        QVariantList params = q.params;
+        const QString starts = StartsWithCI("Nazw", text, params);
+        QSqlQuery match = run("SELECT Nazw, ID " + q.from + " AND " + starts +
+                                  " ORDER BY Nazw, ID LIMIT 1",
+                              params);
+        if (!match.next()) {
+            st.SkipWithError("the sought row was not found");
+            return;
         }
-        benchmark::DoNotOptimize(n);
+        QVariantList below = q.params, same = q.params;
+        below << match.value(0);
+        same << match.value(0) << match.value(1);
+        QSqlQuery count = run("SELECT COUNT(*) " + q.from + " AND Nazw<?", below);
+        count.next();
+        QSqlQuery ties = run("SELECT COUNT(*) " + q.from + " AND Nazw=? AND ID<?", same);
+        ties.next();
+        const qint64 position = count.value(0).toLongLong() + ties.value(0).toLongLong();
+        QVariantList around = q.params;
+        const QString sql = PagedSelect(q.Select(), DM1->Dialect(),
+                                        std::max<qint64>(0, position - kPage / 2), kPage, around);
+        QSqlQuery window = run(sql, around);
+        readAll(window);
     }
 }
 BENCHMARK(BM_BareLocateFar)->Unit(benchmark::kMillisecond);

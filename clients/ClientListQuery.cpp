@@ -77,8 +77,13 @@ QString TClientQuery::Select(const QString& columns) const {
 
 TSqlCondition ClientSearchCondition(const QString& column, const QString& text, int mode) {
     if (mode != 2 && mode != 3) return {};
-    const LikeMode like = mode == 2 ? LikeMode::StartsWith : LikeMode::Contains;
-    return {LikeCI(column), {LikePattern(VariantToStr(text), like)}};
+    if (mode == 2 && !VariantToStr(text).isEmpty()) {
+        TSqlCondition c;
+        c.sql = StartsWithCI(column, VariantToStr(text), c.params);
+        return c;
+    }
+    return {LikeCI(column),
+            {LikePattern(VariantToStr(text), mode == 2 ? LikeMode::StartsWith : LikeMode::Contains)}};
 }
 
 QString ClientKindOfTab(int tab) {
@@ -164,6 +169,11 @@ TSqlCondition PickerSearchCondition(int tab, const QString& text) {
                                  {"NIP", LikeMode::StartsWith}, {"Mias", LikeMode::StartsWith},
                                  {"Ulic", LikeMode::Contains},  {"notk", LikeMode::Contains}};
     const Rule& r = rules[std::clamp(tab, 0, 5)];
+    if (r.mode == LikeMode::StartsWith && !VariantToStr(text).isEmpty()) {
+        TSqlCondition c;
+        c.sql = StartsWithCI(r.column, VariantToStr(text), c.params);
+        return c;
+    }
     return {LikeCI(r.column), {LikePattern(VariantToStr(text), r.mode)}};
 }
 
@@ -207,13 +217,7 @@ qint64 FirstMatchingClientRow(const TClientQuery& q, const TSqlCondition& match,
 
 bool FetchModelTo(TSqlRowModel* model, qint64 row) {
     if (!model || row < 0) return false;
-    if (row < model->rowCount()) return true;
-    if (!model->canFetchMore({})) return false;
-    const int pageSize = model->PageSize;
-    model->PageSize = std::max<int>(pageSize, int(row + 1 - model->rowCount()));
-    model->fetchMore({});
-    model->PageSize = pageSize;
-    return row < model->rowCount();
+    return model->ShowPosition(row) == row;
 }
 
 qint64 ClientRowOf(const TClientQuery& q, const QString& id) {

@@ -116,7 +116,8 @@ qint64 ClientRowsBefore(const TClientQuery& q, const QVariant& orderValue, const
 // given, whose order-column text passes `accept`); -1 when there is none or a query failed.
 qint64 FirstMatchingClientRow(const TClientQuery& q, const TSqlCondition& match,
                               const std::function<bool(const QString&)>& accept = {});
-// Reads the model on to the row (the missing rows in one read). True when the model holds it.
+// Reads the page around the row into the model (the rows before it stay unread until shown).
+// True when the model holds it.
 bool FetchModelTo(TSqlRowModel* model, qint64 row);
 // The row number of the client in the list; -1 when the list does not hold it.
 qint64 ClientRowOf(const TClientQuery& q, const QString& id);

@@ -312,9 +312,14 @@ void TFKontrah::LoadList() {
     Model->SetQuery(lastQuery_.Select(), lastQuery_.params);
     Model->SetMarkedColumn(2 + int(f.field));
     if (ClientCount == 0 && Model->rowCount() > 0) UpdateClientCount();
-    const qint64 n = Model->Sql().isEmpty() ? 0 : std::max<qint64>(Model->TotalCount(), 0);
-    Lh->setText(" <IMG src=\"idx:2\"> Klienci  (<FONT color=\"#FF8040\"> " + QString::number(n) +
-                " </FONT>)");
+    // The count follows the painted first page; a typed "contains" search counts up to a cap.
+    const bool searching = f.mode == 3 && !f.text.isEmpty();
+    Model->CountAfterPaint(
+        [this](qint64 n) {
+            Lh->setText(" <IMG src=\"idx:2\"> Klienci  (<FONT color=\"#FF8040\"> " +
+                        TSqlRowModel::CountText(n) + " </FONT>)");
+        },
+        searching ? CaptionCountCap : -1);
     if (Model->rowCount() == 0) RowChanged();
 }
 

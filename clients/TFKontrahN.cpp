@@ -212,8 +212,11 @@ void TFKontrahN::LoadList() {
     lastQuery_ = ShortClientListQuery(f);
     Model->SetQuery(lastQuery_.Select(), lastQuery_.params);
     Model->SetMarkedColumn(GridColumnOfField(f.field));
-    const qint64 n = Model->Sql().isEmpty() ? 0 : std::max<qint64>(Model->TotalCount(), 0);
-    setWindowTitle("Klienci [" + QString::number(n) + "]");
+    // The count follows the painted first page; a typed "contains" search counts up to a cap.
+    const bool searching = !f.fromStart && !f.text.isEmpty();
+    Model->CountAfterPaint(
+        [this](qint64 n) { setWindowTitle("Klienci [" + TSqlRowModel::CountText(n) + "]"); },
+        searching ? CaptionCountCap : -1);
     if (Model->rowCount() == 0) RowChanged();
     if (!SearchText().isEmpty())
         Esz->setFocus();

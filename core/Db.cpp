@@ -4,6 +4,10 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QSqlResult>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -34,6 +38,19 @@ void SqliteCase(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool upper
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const int len = sqlite3_value_bytes(argv[0]);
+    // Plain ASCII (most codes and many names) is changed in place, without a round trip through
+    // UTF-16.
+    int i = 0;
+    while (i < len && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    if (i == len) {
+        QByteArray out(text, len);
+        for (char& c : out) {
+            if (upper && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+            if (!upper && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        }
+        sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+        return;
+    }
     const QString s = QString::fromUtf8(text, len);
     const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
@@ -58,7 +75,138 @@ struct TxState {
 TxState g_tx[2];
 TxState& TxOf(int tag) { return g_tx[tag == 2 ? 1 : 0]; }
 
+// --- Statement cache -----------------------------------------------------------------------------
+// Idle prepared statements per connection (its driver), keyed by their SQL text. A statement is
+// taken out of the cache while it is used, so it is never lent to two users at once: a reader
+// nested in another reader of the same text gets a statement of its own. It goes back when its
+// user is done, finished (its result set ended). Firebird keeps no cache: its driver binds a
+// prepared statement to the transaction it first ran in.
+
+struct PooledStatement {
+    explicit PooledStatement(const QSqlDatabase& db) : query(db) {}
+    QSqlQuery query;
+    quint64 generation = 0;
+};
+
+struct QStringHasher {
+    size_t operator()(const QString& s) const noexcept { return qHash(s); }
+};
+
+struct StatementPool {
+    quint64 generation = 0;
+    int idleCount = 0;
+    std::unordered_map<QString, std::vector<std::unique_ptr<PooledStatement>>, QStringHasher> idle;
+};
+
+std::unordered_map<const QSqlDriver*, StatementPool> g_pools;
+quint64 g_generation = 0;
+constexpr int StatementPoolLimit = 300;  // idle statements per connection
+constexpr size_t SameTextLimit = 4;      // idle statements of one text
+
+void DropStatements(const QSqlDatabase& db) {
+    if (db.driver()) g_pools.erase(db.driver());
+}
+
+bool IsSchemaChange(const QString& sql) {
+    static const QRegularExpression ddl("^\\s*(CREATE|ALTER|DROP|RECREATE)\\b",
+                                        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
+bool Caches(SqlDialect d) { return d != SqlDialect::Firebird; }
+
+// A prepared statement of the text: an idle one of the cache, or a new one. nullptr with the error
+// text in *error when the text cannot be prepared.
+std::unique_ptr<PooledStatement> TakeStatement(const QSqlDatabase& db, SqlDialect d,
+                                               const QString& sql, QString* error) {
+    if (Caches(d)) {
+        StatementPool& pool = g_pools[db.driver()];
+        if (pool.generation == 0) pool.generation = ++g_generation;
+        const auto it = pool.idle.find(sql);
+        if (it != pool.idle.end() && !it->second.empty()) {
+            std::unique_ptr<PooledStatement> st = std::move(it->second.back());
+            it->second.pop_back();
+            --pool.idleCount;
+            return st;
+        }
+    }
+    auto st = std::make_unique<PooledStatement>(db);
+    st->query.setForwardOnly(true);
+    if (!st->query.prepare(sql)) {
+        if (error) *error = ErrorText(st->query.lastError());
+        return nullptr;
+    }
+    if (Caches(d)) st->generation = g_pools[db.driver()].generation;
+    return st;
+}
+
+// Ends the statement's result set and keeps it for the next user of its text, unless it failed,
+// the cache was emptied since it was taken, or enough of its text are kept already.
+void GiveBack(std::unique_ptr<PooledStatement> st) {
+    if (!st) return;
+    const bool failed = st->query.lastError().isValid();
+    st->query.finish();
+    if (failed || st->generation == 0) return;
+    const auto it = g_pools.find(st->query.driver());
+    if (it == g_pools.end() || it->second.generation != st->generation) return;
+    StatementPool& pool = it->second;
+    auto& same = pool.idle[st->query.lastQuery()];
+    if (same.size() >= SameTextLimit || pool.idleCount >= StatementPoolLimit) return;
+    same.push_back(std::move(st));
+    ++pool.idleCount;
+}
+
+// The rows of a lent statement as a data set reads them; the statement goes back to the cache
+// when the data set lets go of it. The field names are read once.
+class LentResult final : public QSqlResult {
+public:
+    explicit LentResult(std::unique_ptr<PooledStatement> st)
+        : QSqlResult(st->query.driver()), st_(std::move(st)), shape_(st_->query.record()) {
+        QSqlResult::setForwardOnly(true);
+        setSelect(st_->query.isSelect());
+        setActive(st_->query.isActive());
+        setAt(QSql::BeforeFirstRow);
+    }
+    ~LentResult() override { GiveBack(std::move(st_)); }
+    const QSqlRecord& Shape() const { return shape_; }
+    QVariant handle() const override { return st_->query.result()->handle(); }
+
+protected:
+    QVariant data(int i) override { return st_->query.value(i); }
+    bool isNull(int i) override { return st_->query.isNull(i); }
+    bool reset(const QString&) override { return false; }
+    bool fetch(int i) override { return i == at() + 1 && fetchNext(); }
+    bool fetchNext() override {
+        if (st_->query.next()) {
+            setAt(at() < 0 ? 0 : at() + 1);
+            return true;
+        }
+        setAt(QSql::AfterLastRow);
+        return false;
+    }
+    bool fetchFirst() override { return at() == QSql::BeforeFirstRow && fetchNext(); }
+    bool fetchLast() override { return false; }
+    bool fetchPrevious() override { return false; }
+    int size() override { return st_->query.size(); }
+    int numRowsAffected() override { return st_->query.numRowsAffected(); }
+    QSqlRecord record() const override { return shape_; }
+    QVariant lastInsertId() const override { return st_->query.lastInsertId(); }
+    void detachFromResultSet() override { st_->query.finish(); }
+
+private:
+    std::unique_ptr<PooledStatement> st_;
+    QSqlRecord shape_;
+};
+
+// The field names of a data set's query without copying its current row.
+QSqlRecord ShapeOf(const QSqlQuery& q) {
+    if (const auto* lent = dynamic_cast<const LentResult*>(q.result())) return lent->Shape();
+    return q.record();
+}
+
 }  // namespace
+
+
 
 QString EngineLetterOf(const QString& kind) {
     const QString k = kind.trimmed().toUpper();
@@ -177,6 +325,7 @@ void TDM1::Close() {
     if (!open_) return;
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
+        DropStatements(db);
         if (db.isOpen()) db.close();
     }
     QSqlDatabase::removeDatabase(name_);
@@ -202,6 +351,7 @@ void TDM1::CloseSecond() {
     if (!open2_) return;
     {
         QSqlDatabase db = QSqlDatabase::database(name2_, false);
+        DropStatements(db);
         if (db.isOpen()) db.close();
     }
     QSqlDatabase::removeDatabase(name2_);
@@ -243,15 +393,15 @@ void TDataSet::Close() {
     eof_ = true;
 }
 
-int TDataSet::FieldCount() const { return active_ ? query_.record().count() : 0; }
+int TDataSet::FieldCount() const { return active_ ? ShapeOf(query_).count() : 0; }
 
-QString TDataSet::FieldName(int i) const { return query_.record().fieldName(i); }
+QString TDataSet::FieldName(int i) const { return ShapeOf(query_).fieldName(i); }
 
-bool TDataSet::HasField(const QString& name) const { return query_.record().indexOf(name) >= 0; }
+bool TDataSet::HasField(const QString& name) const { return ShapeOf(query_).indexOf(name) >= 0; }
 
 QVariant TDataSet::Field(const QString& name) const {
     if (!active_ || eof_) return {};
-    const int i = query_.record().indexOf(name);
+    const int i = ShapeOf(query_).indexOf(name);
     if (i < 0) return {};
     return Field(i);
 }
@@ -287,10 +437,8 @@ qint64 TDataSet::Int(const QString& name) const {
 }
 
 namespace {
-bool PrepareAndBind(QSqlQuery& q, const QString& sql, const QVariantList& params) {
-    if (!q.prepare(sql)) return false;
-    for (const QVariant& p : params) q.addBindValue(p);
-    return true;
+void Bind(QSqlQuery& q, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
 }
 
 QVariant NormaliseParam(const QVariant& v) {
@@ -308,17 +456,20 @@ bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params) {
         LastExecError = "Brak połączenia z bazą danych";
         return false;
     }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
     QVariantList bound;
     bound.reserve(params.size());
     for (const QVariant& p : params) bound << NormaliseParam(p);
-    const QString text = RewriteTopClause(sql, DialectOfTag(ds.Tag));
-    if (!PrepareAndBind(q, text, bound) || !q.exec()) {
+    const SqlDialect d = DialectOfTag(ds.Tag);
+    const QString text = RewriteTopClause(sql, d);
+    std::unique_ptr<PooledStatement> st = TakeStatement(db, d, text, &LastExecError);
+    if (!st) return false;
+    QSqlQuery& q = st->query;
+    Bind(q, bound);
+    if (!q.exec()) {
         LastExecError = ErrorText(q.lastError());
         return false;
     }
-    ds.query_ = std::move(q);
+    ds.query_ = QSqlQuery(new LentResult(std::move(st)));
     ds.active_ = true;
     ds.eof_ = !ds.query_.next();
     LastExecError.clear();
@@ -333,23 +484,37 @@ int ExecSql(const QString& sql, const QVariantList& params, int tag) {
         LastExecError = "Brak połączenia z bazą danych";
         return 0;
     }
-    QSqlQuery q(db);
     QVariantList bound;
     for (const QVariant& p : params) bound << NormaliseParam(p);
+    const SqlDialect d = DialectOfTag(tag);
+    static const QRegularExpression dml("^\\s*(INSERT|UPDATE|DELETE)\\b",
+                                        QRegularExpression::CaseInsensitiveOption);
+    const bool isDml = dml.match(sql).hasMatch();
+    if (IsSchemaChange(sql)) DropStatements(db);
+    QSqlQuery plain(db);
+    std::unique_ptr<PooledStatement> st;
+    QSqlQuery* q = &plain;
     bool ok;
-    if (bound.isEmpty()) {
-        ok = q.exec(RewriteTopClause(sql, DialectOfTag(tag)));
+    if (bound.isEmpty() && !isDml) {
+        // Schema changes and engine commands run as they are, unprepared.
+        ok = plain.exec(RewriteTopClause(sql, d));
     } else {
-        ok = PrepareAndBind(q, sql, bound) && q.exec();
+        st = TakeStatement(db, d, sql, &LastExecError);
+        if (!st) {
+            if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
+            return 0;
+        }
+        q = &st->query;
+        Bind(*q, bound);
+        ok = q->exec();
     }
     if (!ok) {
-        LastExecError = ErrorText(q.lastError());
+        LastExecError = ErrorText(q->lastError());
         if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
         return 0;
     }
-    static const QRegularExpression dml("^\\s*(INSERT|UPDATE|DELETE)\\b",
-                                        QRegularExpression::CaseInsensitiveOption);
-    if (dml.match(sql).hasMatch()) g_lastRowsAffected = q.numRowsAffected();
+    if (isDml) g_lastRowsAffected = q->numRowsAffected();
+    GiveBack(std::move(st));
     LastExecError.clear();
     return 1;
 }

@@ -219,8 +219,9 @@ QString CreateTableSql(const TableDef& t, const QString& prefix, SqlDialect d, b
         cols << ColumnSql(c, d, c.name.compare(t.key, Qt::CaseInsensitive) == 0);
     if (inlineIndexes && d == SqlDialect::MySql) {
         for (const IndexDef& i : t.indexes) {
+            if (IndexServedByAnother(t, i, d)) continue;
             QStringList ic;
-            for (const QString& c : i.columns) ic << DdlName(c, d);
+            for (const QString& c : LiveIndexColumns(i, d)) ic << DdlName(c, d);
             cols << QString("%1INDEX %2 (%3)")
                         .arg(i.unique ? "UNIQUE " : "", IndexName(t, i, prefix), ic.join(", "));
         }
@@ -231,18 +232,51 @@ QString CreateTableSql(const TableDef& t, const QString& prefix, SqlDialect d, b
     return sql;
 }
 
+QStringList LiveIndexColumns(const IndexDef& index, SqlDialect d) {
+    if (d != SqlDialect::MySql) return index.columns;
+    QStringList out;
+    for (const QString& c : index.columns) {
+        const QString searched = SearchFormColumn(c);
+        out << (searched.isEmpty() ? c : searched);
+    }
+    return out;
+}
+
+bool IndexServedByAnother(const TableDef& t, const IndexDef& index, SqlDialect d) {
+    if (d != SqlDialect::MySql || index.columns.size() != 1) return false;
+    const QString searched = SearchFormColumn(index.columns.first());
+    if (searched.isEmpty()) return false;
+    for (const IndexDef& other : t.indexes)
+        if (other.columns.size() == 1 &&
+            other.columns.first().compare(searched, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 QString CreateIndexSql(const TableDef& t, const IndexDef& index, const QString& prefix,
                        SqlDialect d) {
+    const QString head = QString("CREATE %1INDEX %2 ON %3 ")
+                             .arg(index.unique ? "UNIQUE " : "", IndexName(t, index, prefix),
+                                  PhysicalTableName(t, prefix));
     QStringList cols;
-    for (const QString& c : index.columns) cols << DdlName(c, d);
-    return QString("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(index.unique ? "UNIQUE " : "", IndexName(t, index, prefix),
-             PhysicalTableName(t, prefix), cols.join(", "));
+    for (const QString& c : LiveIndexColumns(index, d)) {
+        const QString searched = SearchFormColumn(c);
+        if (searched.isEmpty()) {
+            cols << DdlName(c, d);
+        } else if (d == SqlDialect::Firebird) {
+            // Firebird indexes one expression per index.
+            return head + "COMPUTED BY (UPPER(" + DdlName(searched, d) + "))";
+        } else {
+            cols << "UPPER(" + DdlName(searched, d) + ")";
+        }
+    }
+    return head + "(" + cols.join(", ") + ")";
 }
 
 QStringList CreateTableStatements(const TableDef& t, const QString& prefix, SqlDialect d) {
     QStringList out{CreateTableSql(t, prefix, d)};
-    for (const IndexDef& i : t.indexes) out << CreateIndexSql(t, i, prefix, d);
+    for (const IndexDef& i : t.indexes)
+        if (!IndexServedByAnother(t, i, d)) out << CreateIndexSql(t, i, prefix, d);
     return out;
 }
 

@@ -29,6 +29,12 @@ QString CreateTableSql(const TableDef& table, const QString& prefix, SqlDialect 
 // CREATE [UNIQUE] INDEX.
 QString CreateIndexSql(const TableDef& table, const IndexDef& index, const QString& prefix,
                        SqlDialect d);
+// The columns the engine's catalogue lists for the index: a search-form entry "UPPER(x)" stays as
+// it is, except on MySQL, where the plain index of x serves it and is listed as "x".
+QStringList LiveIndexColumns(const IndexDef& index, SqlDialect d);
+// True when the engine needs no index of its own for the entry: on MySQL, a search-form index
+// whose column has a plain index in the table's list.
+bool IndexServedByAnother(const TableDef& table, const IndexDef& index, SqlDialect d);
 // CREATE TABLE followed by its CREATE INDEX statements.
 QStringList CreateTableStatements(const TableDef& table, const QString& prefix, SqlDialect d);
 // ALTER TABLE ... ADD of one column.

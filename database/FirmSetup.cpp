@@ -91,6 +91,7 @@ bool CompleteStructure(const QList<const TableDef*>& tables, const QString& pref
                 if (!Run(CreateTableSql(*t, prefix, d, true), {}, tag, r)) return false;
                 r.createdTables << phys;
                 for (const IndexDef& i : t->indexes) {
+                    if (IndexServedByAnother(*t, i, d)) continue;
                     if (d != SqlDialect::MySql &&
                         !Run(CreateIndexSql(*t, i, prefix, d), {}, tag, r))
                         return false;
@@ -116,7 +117,7 @@ bool CompleteStructure(const QList<const TableDef*>& tables, const QString& pref
                 }
             }
             for (const IndexDef& i : t->indexes)
-                if (!lt->IndexOn(i.columns))
+                if (!IndexServedByAnother(*t, i, d) && !lt->IndexOn(LiveIndexColumns(i, d)))
                     indexJobs << IndexJob{CreateIndexSql(*t, i, prefix, d),
                                           IndexName(*t, i, prefix)};
         }

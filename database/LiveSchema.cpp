@@ -100,6 +100,19 @@ QStringList LiveSchema::TableNames() const {
     return out;
 }
 
+namespace {
+// An index column as the catalogue writes it, with an "upper(x)" expression written "UPPER(x)"
+// as the schema's list does.
+QString SearchEntryText(const QString& written) {
+    QString c = written.trimmed();
+    c.remove('"');
+    c.remove('`');
+    if (c.startsWith("upper(", Qt::CaseInsensitive) && c.endsWith(')'))
+        return "UPPER(" + c.mid(6, c.size() - 7).trimmed() + ")";
+    return c;
+}
+}  // namespace
+
 bool LiveSchema::Read(int tag, const QStringList& only) {
     tables_.clear();
     QSet<QString> wanted;
@@ -159,7 +172,24 @@ bool LiveSchema::Read(int tag, const QStringList& only) {
                     if (!OpenQuery(ds, "SELECT name FROM pragma_index_info(?) ORDER BY seqno",
                                    {i.name}))
                         return false;
-                    for (; !ds.Eof(); ds.Next()) i.columns << ds.Str("name");
+                    bool expression = false;
+                    for (; !ds.Eof(); ds.Next()) {
+                        i.columns << ds.Str("name");
+                        expression = expression || ds.Field("name").isNull();
+                    }
+                    if (expression) {
+                        // An index over an expression: its columns as its CREATE INDEX writes them.
+                        const QString sql =
+                            QueryValue("SELECT sql FROM sqlite_master WHERE type = 'index' AND "
+                                       "name = ?",
+                                       {i.name})
+                                .toString();
+                        const int open = sql.indexOf('('), close = sql.lastIndexOf(')');
+                        i.columns.clear();
+                        if (open > 0 && close > open)
+                            for (const QString& c : sql.mid(open + 1, close - open - 1).split(','))
+                                i.columns << SearchEntryText(c);
+                    }
                     t.indexes << i;
                 }
             }
@@ -234,6 +264,19 @@ bool LiveSchema::Read(int tag, const QStringList& only) {
             for (; !ds.Eof(); ds.Next())
                 addIndexColumn(ds.Str("T"), ds.Str("I"), ds.Str("C"), ds.Int("U") == 1,
                                ds.Int("P") > 0);
+            // Indexes over an expression have no segments.
+            if (!OpenQuery(ds,
+                           "SELECT TRIM(RDB$RELATION_NAME) AS T, TRIM(RDB$INDEX_NAME) AS I, "
+                           "RDB$UNIQUE_FLAG AS U, RDB$EXPRESSION_SOURCE AS E FROM RDB$INDICES "
+                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$EXPRESSION_SOURCE IS "
+                           "NOT NULL"))
+                return false;
+            for (; !ds.Eof(); ds.Next()) {
+                QString e = ds.Str("E").trimmed();
+                while (e.startsWith('(') && e.endsWith(')')) e = e.mid(1, e.size() - 2).trimmed();
+                addIndexColumn(ds.Str("T"), ds.Str("I"), SearchEntryText(e), ds.Int("U") == 1,
+                               false);
+            }
             break;
         }
         case SqlDialect::MsSql:

@@ -120,6 +120,13 @@ QString PhysicalTableName(const TableDef& table, const QString& prefix) {
     return table.scope == TableScope::Shared ? table.name : prefix.toLower() + table.name;
 }
 
+QString SearchFormColumn(const QString& entry) {
+    static const QRegularExpression re("^UPPER\\(([A-Za-z][A-Za-z0-9_]*)\\)$",
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(entry.trimmed());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
 QString IndexName(const TableDef& table, const IndexDef& index, const QString& prefix) {
     const QString head = table.scope == TableScope::Shared ? QString("s") : prefix.toLower();
     return head + "_" + Code4(table.name) + Code4(index.columns.join(','));

@@ -31,10 +31,16 @@ struct ColumnDef {
     int size = 0;  // characters of a Text column
 };
 
+// An index entry is a column name, or "UPPER(column)": the search form of a text column (its upper
+// case, Polish letters kept), over which "begins with" searches seek. The engine keeps it current
+// on every write: SQLite and Firebird index the expression; on MySQL the column's case-insensitive
+// Polish collation lets the column's plain index serve.
 struct IndexDef {
     QStringList columns;
     bool unique = false;
 };
+// The column of a search-form entry "UPPER(column)", or "" for a plain column entry.
+QString SearchFormColumn(const QString& indexEntry);
 
 struct TableDef {
     QString name;
@@ -49,7 +55,7 @@ struct TableDef {
 
 // The program's schema version: the number stored in firmy.WersBaza once a firm's tables have
 // been brought up to date.
-constexpr int CurrentSchemaVersion = 109;
+constexpr int CurrentSchemaVersion = 110;
 
 // Width of key and link columns.
 constexpr int KeyColumnSize = 80;

@@ -62,7 +62,11 @@ const QList<TableDef>& DeclaredTables() {
               {Uq({"Kod", "Mag"}), Ix({"IDzam"}), Ix({"Nazw"}), Ix({"Kat"}), Ix({"TU"}), Ix({"KK"}),
                Ix({"iNET"}), Ix({"Wers", "ID"}), Ix({"Akt"}),
                // the goods lists: a kind by name or code, a group by name, the count of a kind
-               Ix({"TU", "Nazw"}), Ix({"TU", "Kod"}), Ix({"Gr", "Nazw"}), Ix({"TU", "Anul", "NA"})}),
+               Ix({"TU", "Nazw"}), Ix({"TU", "Kod"}), Ix({"Gr", "Nazw"}), Ix({"TU", "Anul", "NA"}),
+               // searches as the user types: "begins with" on the search forms; the rows of the
+               // list by name before a located one, counted within the index
+               Ix({"UPPER(Kod)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(Kat)"}),
+               Ix({"TU", "Nazw", "Anul", "NA"}), Ix({"Nazw", "TU", "Anul", "NA"})}),
         Table("spec", TableScope::Firm,
               {T("ID", 80),  T("IDf", 80),  T("IDpar", 80), T("Kod", 50),  F("il"),
                T("Typ", 10), T("PR", 1),    T("Mag", 20),   T("Data", 50), T("Alias", 50),
@@ -194,7 +198,10 @@ const QList<TableDef>& DeclaredTables() {
              T("kolo", 10),  I("nID"),        T("Log", 50),   T("Akt", 1),     T("Anul", 1),
              I("Wers"),      T("Atry", 1),    T("keys", 50)},
             {Ix({"Alias"}), Ix({"Mias"}), Ix({"NIP"}), Ix({"Ulic"}), Ix({"ksk"}), Ix({"Gr"}),
-             Ix({"OW"}), Ix({"IDz"}), Ix({"Wers", "ID"}), Ix({"Akt"}), Ix({"nID"}), Ix({"iNET"})}),
+             Ix({"OW"}), Ix({"IDz"}), Ix({"Wers", "ID"}), Ix({"Akt"}), Ix({"nID"}), Ix({"iNET"}),
+             // the lists by name, and searches as the user types on the search forms
+             Ix({"Nazw"}), Ix({"UPPER(Alias)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(NIP)"}),
+             Ix({"UPPER(Mias)"}), Ix({"UPPER(Ulic)"})}),
         Table("uzyt", TableScope::Firm,
               {T("ID", 80), T("Alias", 20),  T("Hasl", 250), T("Lok", 50),   T("T1", 60),
                T("GG", 50), M("Info"),       T("Mail", 80),  T("Nazw", 255), T("Imie", 50),

@@ -140,26 +140,43 @@ GoodsListSql BuildGoodsListSql(const GoodsListFilter& f, const QString& previous
 }
 
 namespace {
-// The row of the ID in the model, reading on up to it in a single fetch: the row's position in the
-// list is the number of rows ordered before its sort key and ID.
+// The row of the ID in the model: its position in the list is the number of rows ordered before
+// its sort key and ID (an indexed count); the model reads the page around that position only.
 int FetchUpToRow(TSqlRowModel& model, const GoodsListSql& list, const QVariant& key,
                  const QString& id) {
-    const int loaded = model.rowCount();
-    QVariantList params = list.params;
-    params << key << key << id;
+    // Two range counts (the rows of a smaller key, those of the same key and a smaller ID), so
+    // that the first stays within the index of the order.
     const QString order = list.orderField;
-    const QVariant before = QueryValue(
-        "SELECT COUNT(*) " + list.from + " AND (" + order + "<? OR (" + order + "=? AND ID<?))",
-        params, model.Tag);
-    if (!before.isValid()) return -1;
-    const qint64 position = before.toLongLong();
-    if (position >= loaded && !model.AtEnd()) {
-        // One read up to the row and a page beyond it.
-        const int keep = model.PageSize;
-        model.PageSize = int(std::min<qint64>(position + 1 - loaded, 10'000'000)) + keep;
-        model.fetchMore({});
-        model.PageSize = keep;
-    }
+    QVariantList smaller = list.params, same = list.params;
+    smaller << key;
+    same << key << id;
+    const QVariant below =
+        QueryValue("SELECT COUNT(*) " + list.from + " AND " + order + "<?", smaller, model.Tag);
+    const QVariant ties = QueryValue(
+        "SELECT COUNT(*) " + list.from + " AND " + order + "=? AND ID<?", same, model.Tag);
+    if (!below.isValid() || !ties.isValid()) return -1;
+    // The page from the row on, and later pages after the last row read, by a seek on the order.
+    QVariantList pageParams = list.params;
+    pageParams << key << key << id;
+    const QString page = "SELECT " + list.columns + " " + list.from + " AND (" + order + ">? OR (" +
+                         order + "=? AND ID>=?)) ORDER BY " + order + ", ID";
+    const int row = model.ShowPosition(below.toLongLong() + ties.toLongLong(), page, pageParams);
+    model.RowsAfter = [list](const TSqlRow& last, QVariantList& params) {
+        const QString order = list.orderField;
+        const QVariant lastKey = last.Value(order);
+        params = list.params;
+        QString after;
+        if (lastKey.isNull()) {
+            after = "(" + order + " IS NOT NULL OR ID>?)";  // nulls come first
+            params << last.Id();
+        } else {
+            after = "(" + order + ">? OR (" + order + "=? AND ID>?))";
+            params << lastKey << lastKey << last.Id();
+        }
+        return "SELECT " + list.columns + " " + list.from + " AND " + after + " ORDER BY " +
+               order + ", ID";
+    };
+    if (row >= 0 && model.Id(row) == id) return row;
     return model.RowOfId(id, model.rowCount());
 }
 }  // namespace
@@ -169,13 +186,13 @@ int LocateInList(TSqlRowModel& model, const GoodsListSql& list, const QString& f
     if (text.isEmpty()) return -1;
     const int r = model.Locate(field, text, model.rowCount());
     if (r >= 0 || model.AtEnd()) return r;
-    // The first match in the list's order.
+    // The first match in the list's order, sought on the field's search form.
     const QString order = list.orderField;
     TDataSet ds(model.Tag);
     QVariantList params = list.params;
-    params << LikePattern(text, LikeMode::StartsWith);
+    const QString starts = StartsWithCI(field, text, params, model.Tag);
     if (!OpenQuery(ds,
-                   "SELECT TOP 1 " + order + ", ID " + list.from + " AND " + LikeCI(field) +
+                   "SELECT TOP 1 " + order + ", ID " + list.from + " AND " + starts +
                        " ORDER BY " + order + ", ID",
                    params))
         return -1;

@@ -1,6 +1,7 @@
 #include "goods/GoodsRegisterQuery.h"
 
 #include "core/Db.h"
+#include "core/forms/SqlRowModel.h"
 
 namespace trovela {
 
@@ -75,20 +76,26 @@ GoodsListSql BuildGoodsRegisterSql(const GoodsRegisterFilter& f) {
         p << -2 << value << "T";
     }
     if (f.searchMode == 2 || f.searchMode == 3) {
-        const LikeMode mode = f.searchMode == 2 ? LikeMode::StartsWith : LikeMode::Contains;
-        const QString pattern = LikePattern(f.searchText, mode);
+        const bool starts = f.searchMode == 2;
+        const QString pattern =
+            LikePattern(f.searchText, starts ? LikeMode::StartsWith : LikeMode::Contains);
+        // "Begins with" on a code or catalogue number seeks the field's search form.
+        const auto onField = [&](const QString& column) {
+            if (starts && !f.searchText.isEmpty()) return StartsWithCI(column, f.searchText, p);
+            p << pattern;
+            return LikeCI(column);
+        };
         switch (f.searchPage) {
             case 1:
                 where += " AND (" + LikeCI("Nazw") + " OR " + LikeCI("Opis") + ")";
                 p << pattern << pattern;
                 break;
             case 2:
-                where += " AND " + LikeCI("Kat");
-                p << pattern;
+                where += " AND " + onField("Kat");
                 break;
             default:
-                where += " AND (" + LikeCI("Kod") + " OR KK=?)";
-                p << pattern << f.searchText;
+                where += " AND (" + onField("Kod") + " OR KK=?)";
+                p << f.searchText;
                 break;
         }
     }

@@ -201,9 +201,11 @@ void TFTowarNW::LoadList() {
     ListSql.orderField = sort;
     Model->SetQuery(ListSql.Select(), ListSql.params);
     Model->SetMarkedColumn(SearchMode + 1);
-    const qint64 n = Model->AtEnd() ? Model->rowCount() : Model->TotalCount();
-    Lf->setText(QString::number(n));
-    largestCount_ = std::max(largestCount_, n);
+    // The count follows the painted first page.
+    Model->CountAfterPaint([this](qint64 n) {
+        Lf->setText(QString::number(n));
+        largestCount_ = std::max(largestCount_, n);
+    });
     ApplyPriceColumns();
     BusyCursorOff();
 }

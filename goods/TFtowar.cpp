@@ -405,12 +405,18 @@ void TFtowar::LoadList() {
     Model->SetMarkedColumn(page == 1 ? cNazw : page == 2 ? cKat : cKod);
     opened_ = true;
     setWindowTitle("Kartoteka Towarów i Usług [Magazyn]");
-    const qint64 n = Model->AtEnd() ? Model->rowCount() : Model->TotalCount();
-    Lh->setText(" Magazyn  (<FONT color=\"#FF8040\"> " + QString::number(n) + " </FONT>)");
-    if (GoodsCount == 0 && n > 0) {
-        GoodsCount = int(n);
-        if (Fkontrol) Fkontrol->SaveRecordCounters();
-    }
+    // The count follows the painted first page; a typed "contains" search counts up to a cap.
+    const bool searching = SearchModeOfPage() == 3 && !Esz->text().isEmpty();
+    Model->CountAfterPaint(
+        [this](qint64 n) {
+            Lh->setText(" Magazyn  (<FONT color=\"#FF8040\"> " + TSqlRowModel::CountText(n) +
+                        " </FONT>)");
+            if (GoodsCount == 0 && n > 0) {
+                GoodsCount = int(n);
+                if (Fkontrol) Fkontrol->SaveRecordCounters();
+            }
+        },
+        searching ? CaptionCountCap : -1);
     BusyCursorOff();
 }
 

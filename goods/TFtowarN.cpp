@@ -505,7 +505,13 @@ void TFtowarN::LoadList() {
     Model->SetQuery(ListSql.Select(), ListSql.params);
     Model->SetMarkedColumn(GoodsListSortColumn(f.searchMode));
     ApplyColumnVisibility();
-    setWindowTitle("Kartoteka Towarów i Usług [" + QString::number(Model->TotalCount()) + "]");
+    // The count follows the painted first page; a typed "contains" search counts up to a cap.
+    const bool searching = !f.fromStart && !f.searchText.isEmpty();
+    Model->CountAfterPaint(
+        [this](qint64 n) {
+            setWindowTitle("Kartoteka Towarów i Usług [" + TSqlRowModel::CountText(n) + "]");
+        },
+        searching ? CaptionCountCap : -1);
     Esz->setFocus();
 }
 

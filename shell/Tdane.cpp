@@ -1,14 +1,23 @@
 #include "shell/Tdane.h"
 
+#include "shell/SessionLists.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QSqlQuery>
 #include <QStringDecoder>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <unordered_map>
 
 #include "core/CodePages.h"
 #include "core/Dates.h"
@@ -308,8 +317,14 @@ QString Tdane::TagDefaultOf(const QString& key, const QString& tag) {
 
 // ---- Construction ------------------------------------------------------------------------------
 
+namespace {
+void StartListLoad(Tdane& session);
+void DropListLoad(const Tdane& session);
+}  // namespace
+
 Tdane::Tdane() : PostalCodeFile(DataPath("Pliki/kody.ini")) {}
 Tdane::~Tdane() {
+    DropListLoad(*this);
     if (dane == this) dane = nullptr;
 }
 
@@ -389,15 +404,183 @@ void Tdane::LoadSession() {
     LoadUsers();
     EnsurePhotoFolder();
     LoadUserAssignments(CurrentUserAlias);
-    LoadClientList();
-    if (Text("RAMTOW") != "N") {
-        LoadGoodsLists();
-    } else {
-        AutoComplete.SLkod.clear();
-        AutoComplete.SLnaz.clear();
-        AutoComplete.SLkat.clear();
-    }
+    StartListLoad(*this);
     loading_ = false;
+}
+
+// ---- The client and goods lists, read in the background ------------------------------------------
+
+namespace {
+
+// What the background read of the session lists gives.
+struct SessionLists {
+    QList<ClientEntry> clients;
+    QStringList aliases, nips, codes, names, catalogue;
+    bool goods = false;     // the goods lists were read (RAMTOW is not "N")
+    QString failed;         // the part that could not be read: "kartoteki klientów" / "towarów"
+};
+
+QAtomicInt g_listConnections;
+
+// Reads the lists on a connection of its own, cloned from the main one (run in a worker thread).
+SessionLists ReadSessionLists(const QString& mainConnection, const QString& clientsTable,
+                              const QString& goodsTable, bool goods) {
+    SessionLists out;
+    out.goods = goods;
+    const QString name = QString("trovela_lists_%1").arg(g_listConnections.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(mainConnection, name);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        const auto run = [&](const QString& sql) {
+            if (!q.prepare(sql)) return false;
+            q.addBindValue(QString("T"));
+            return q.exec();
+        };
+        if (!db.open() || !run("SELECT ID, Alias, NIP, mail FROM " + clientsTable +
+                               " WHERE Anul <> ? OR Anul IS NULL ORDER BY Alias")) {
+            out.failed = "kartoteki klientów";
+        } else {
+            while (q.next()) {
+                const ClientEntry c{q.value(1).toString(), q.value(2).toString(),
+                                    q.value(3).toString(), q.value(0).toString()};
+                out.clients << c;
+                if (!c.Alias.isEmpty()) out.aliases << c.Alias;
+                if (!c.NIP.trimmed().isEmpty()) out.nips << c.NIP;
+            }
+            q.finish();
+            if (goods && !run("SELECT Kod, Nazw, Kat FROM " + goodsTable +
+                              " WHERE Anul <> ? OR Anul IS NULL ORDER BY Kod")) {
+                out.failed = "kartoteki towarów";
+            } else if (goods) {
+                QSet<QString> codes, names, catalogue;
+                while (q.next()) {
+                    const QString kod = q.value(0).toString(), nazw = q.value(1).toString(),
+                                  kat = q.value(2).toString();
+                    if (!kod.isEmpty() && !codes.contains(kod)) {
+                        codes.insert(kod);
+                        out.codes << kod;
+                    }
+                    if (!nazw.isEmpty() && !names.contains(nazw)) {
+                        names.insert(nazw);
+                        out.names << nazw;
+                    }
+                    if (!kat.isEmpty() && !catalogue.contains(kat)) {
+                        catalogue.insert(kat);
+                        out.catalogue << kat;
+                    }
+                }
+            }
+        }
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+struct ListLoad {
+    std::future<SessionLists> result;
+};
+
+// The pending read of each session object (one in the program; tests and benchmarks make more).
+std::unordered_map<const Tdane*, std::shared_ptr<ListLoad>>& PendingLists() {
+    static std::unordered_map<const Tdane*, std::shared_ptr<ListLoad>> pending;
+    return pending;
+}
+
+// Forgets the session's read (once it has ended: its connection is its own).
+void DropListLoad(const Tdane& session) {
+    auto& pending = PendingLists();
+    const auto it = pending.find(&session);
+    if (it == pending.end()) return;
+    it->second->result.wait();
+    pending.erase(it);
+}
+
+// Takes in the finished read of the session's lists.
+void ApplyListLoad(Tdane& session) {
+    auto& pending = PendingLists();
+    const auto it = pending.find(&session);
+    if (it == pending.end()) return;
+    const std::shared_ptr<ListLoad> load = std::move(it->second);
+    pending.erase(it);
+    SessionLists lists = load->result.get();
+    if (!lists.failed.isEmpty()) {
+        // The connection of its own could not be had or read: read in place instead, telling a
+        // failure there as ever.
+        session.LoadClientList();
+        if (lists.goods) session.LoadGoodsLists();
+        return;
+    }
+    session.LVkont = std::move(lists.clients);
+    session.AutoComplete.SLal = std::move(lists.aliases);
+    session.AutoComplete.SLnip = std::move(lists.nips);
+    if (lists.goods) {
+        session.AutoComplete.SLkod = std::move(lists.codes);
+        session.AutoComplete.SLnaz = std::move(lists.names);
+        session.AutoComplete.SLkat = std::move(lists.catalogue);
+    }
+}
+
+// Starts the background read of the session's lists (or reads them in place where the database
+// cannot be opened a second time).
+void StartListLoad(Tdane& session) {
+    WaitForSessionLists(session);  // a read still running is taken in first
+    const bool goods = session.Text("RAMTOW") != "N";
+    if (!goods) {
+        session.AutoComplete.SLkod.clear();
+        session.AutoComplete.SLnaz.clear();
+        session.AutoComplete.SLkat.clear();
+    }
+    const QSqlDatabase main = DM1 ? DM1->Db() : QSqlDatabase();
+    const QString file = main.databaseName();
+    const bool ownConnection =
+        main.isOpen() && !file.isEmpty() && !file.contains(":memory:") &&
+        (DM1->Dialect() == SqlDialect::SQLite || DM1->Dialect() == SqlDialect::MySql ||
+         DM1->Dialect() == SqlDialect::Firebird);
+    if (!ownConnection) {
+        session.LoadClientList();
+        if (goods) session.LoadGoodsLists();
+        return;
+    }
+    auto load = std::make_shared<ListLoad>();
+    load->result = std::async(std::launch::async, ReadSessionLists, main.connectionName(),
+                              Tab("klienci"), Tab("towary"), goods);
+    PendingLists()[&session] = load;
+    // Taken in by the event loop once the main window is up, unless somebody asked before.
+    const std::weak_ptr<ListLoad> weak = load;
+    Tdane* target = &session;
+    QTimer* poll = new QTimer(QCoreApplication::instance());
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [weak, target, poll] {
+        const std::shared_ptr<ListLoad> l = weak.lock();
+        const auto it = PendingLists().find(target);
+        if (!l || it == PendingLists().end() || it->second != l) {
+            poll->deleteLater();
+            return;
+        }
+        if (l->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        poll->deleteLater();
+        ApplyListLoad(*target);
+    });
+    poll->start();
+}
+
+}  // namespace
+
+bool SessionListsPending(const Tdane& session) { return PendingLists().count(&session) > 0; }
+
+void WaitForSessionLists(const Tdane& session) {
+    auto& pending = PendingLists();
+    const auto it = pending.find(&session);
+    if (it == pending.end()) return;
+    if (it->second->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        BusyCursor busy;
+        it->second->result.wait();
+    }
+    // The lists are the session's cache; taking them in is no visible change of the session.
+    ApplyListLoad(const_cast<Tdane&>(session));
 }
 
 bool Tdane::LoadSettings() {
@@ -687,6 +870,7 @@ bool Tdane::LoadDueReminders(const QDate& today) {
 }
 
 bool Tdane::LoadClientList() {
+    WaitForSessionLists(*this);
     TDataSet ds;
     if (!OpenQuery(ds,
                    "SELECT ID, Alias, NIP, mail FROM " + Tab("klienci") +
@@ -709,6 +893,7 @@ bool Tdane::LoadClientList() {
 }
 
 bool Tdane::LoadGoodsLists() {
+    WaitForSessionLists(*this);
     TDataSet ds;
     if (!OpenQuery(ds,
                    "SELECT Kod, Nazw, Kat FROM " + Tab("towary") +
@@ -1111,6 +1296,7 @@ QString Tdane::GetUserId(const QString& alias) const {
 }
 
 QString Tdane::GetClientMail(const QString& alias) const {
+    WaitForSessionLists(*this);
     for (const ClientEntry& c : LVkont)
         if (c.Alias == alias) return c.Mail;
     return {};
@@ -1159,12 +1345,14 @@ QString Tdane::LookupPostalCodeCity(const QString& postalCode) {
 // ---- Auto-complete lists -----------------------------------------------------------------------
 
 void Tdane::AddClientAutoComplete(const QString& alias, const QString& nip) {
+    WaitForSessionLists(*this);
     if (!nip.trimmed().isEmpty() && !AutoComplete.SLnip.contains(nip)) AutoComplete.SLnip << nip;
     if (!alias.isEmpty() && !AutoComplete.SLal.contains(alias)) AutoComplete.SLal << alias;
 }
 
 void Tdane::AddGoodsAutoComplete(const QString& code, const QString& name,
                                  const QString& catalogue) {
+    WaitForSessionLists(*this);
     if (!code.isEmpty() && !AutoComplete.SLkod.contains(code)) AutoComplete.SLkod << code;
     if (!name.isEmpty() && !AutoComplete.SLnaz.contains(name)) AutoComplete.SLnaz << name;
     if (!catalogue.isEmpty() && !AutoComplete.SLkat.contains(catalogue))

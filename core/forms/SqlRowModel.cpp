@@ -1,6 +1,9 @@
 #include "core/forms/SqlRowModel.h"
 
 #include <QRegularExpression>
+#include <QSqlRecord>
+#include <QTimer>
+#include <climits>
 
 #include "core/Globals.h"
 
@@ -76,6 +79,33 @@ QString WithoutTrailingOrderBy(const QString& select) {
     return at < 0 ? s : s.left(at).trimmed();
 }
 
+// --- Searching as the user types ----------------------------------------------------------------
+
+QString StartsWithCI(const QString& column, const QString& text, QVariantList& params, int tag) {
+    if (text.isEmpty()) return {};
+    switch (DialectOfTag(tag)) {
+        case SqlDialect::SQLite: {
+            // Every text beginning with the upper-case prefix sorts from the prefix up to the
+            // prefix followed by the highest character.
+            const QString upper = text.toUpper();
+            const char32_t highest = 0x10FFFF;
+            params << upper << upper + QString::fromUcs4(&highest, 1);
+            return "(UPPER(" + column + ") >= ? AND UPPER(" + column + ") < ?)";
+        }
+        case SqlDialect::Firebird:
+            params << text.toUpper();
+            return "UPPER(" + column + ") STARTING WITH ?";
+        case SqlDialect::MySql:
+            params << LikePattern(text, LikeMode::StartsWith);
+            return column + " LIKE ? ESCAPE '!'";
+        case SqlDialect::MsSql:
+        case SqlDialect::Odbc:
+            break;
+    }
+    params << LikePattern(text, LikeMode::StartsWith);
+    return LikeCI(column);
+}
+
 // --- Rows --------------------------------------------------------------------------------------
 
 QVariant TSqlRow::Value(const QString& field) const {
@@ -146,8 +176,9 @@ int TSqlRowModel::ColumnOfField(const QString& field) const {
 void TSqlRowModel::ReadShape(const TDataSet& ds) {
     shape_->names.clear();
     shape_->index.clear();
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        const QString n = ds.FieldName(i);
+    const QSqlRecord record = ds.Record();
+    for (int i = 0; i < record.count(); ++i) {
+        const QString n = record.fieldName(i);
         shape_->names << n;
         if (!shape_->index.contains(n.toUpper())) shape_->index.insert(n.toUpper(), i);
     }
@@ -177,7 +208,7 @@ bool TSqlRowModel::ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out)
         ds = &cursor_->ds;
     }
     if (shape_->names.isEmpty()) ReadShape(*ds);
-    const int fields = ds->FieldCount();
+    const int fields = int(shape_->names.size());
     for (int k = 0; k < n && !ds->Eof(); ++k) {
         QVector<QVariant> values(fields);
         for (int i = 0; i < fields; ++i) values[i] = ds->Field(i);
@@ -191,6 +222,9 @@ bool TSqlRowModel::ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out)
 bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
     beginResetModel();
     rows_.clear();
+    unread_ = 0;
+    ++queryNumber_;
+    RowsAfter = nullptr;
     cursor_.reset();
     shape_->names.clear();
     shape_->index.clear();
@@ -214,6 +248,9 @@ bool TSqlRowModel::Refresh() {
 void TSqlRowModel::Clear() {
     beginResetModel();
     rows_.clear();
+    unread_ = 0;
+    ++queryNumber_;
+    RowsAfter = nullptr;
     cursor_.reset();
     sql_.clear();
     params_.clear();
@@ -225,7 +262,51 @@ void TSqlRowModel::Clear() {
 
 TSqlRow TSqlRowModel::Row(int row) const {
     if (row < 0 || row >= rows_.size()) return TSqlRow(shape_.get(), nullptr, -1);
+    // A row left unread by ShowPosition is read when it is first asked for; the model itself is
+    // never const where it is shown.
+    if (rows_[row].isEmpty()) const_cast<TSqlRowModel*>(this)->ReadGap(row);
     return TSqlRow(shape_.get(), &rows_[row], row);
+}
+
+void TSqlRowModel::ReadGap(int row) {
+    int start = row;
+    while (start > 0 && rows_[start - 1].isEmpty() && row - start < PageSize / 2) --start;
+    QList<QVector<QVariant>> page;
+    if (!ReadPage(start, PageSize, page)) return;
+    for (int k = 0; k < page.size() && start + k < rows_.size(); ++k)
+        if (rows_[start + k].isEmpty()) {
+            rows_[start + k] = std::move(page[k]);
+            --unread_;
+        }
+}
+
+int TSqlRowModel::ShowPosition(qint64 position, const QString& pageSelect,
+                               const QVariantList& pageParams) {
+    if (position < 0) return -1;
+    if (position < rows_.size()) {
+        Row(int(position));
+        return int(position);
+    }
+    if (!canFetchMore({})) return -1;
+    const bool seek = !pageSelect.isEmpty() && SupportsPageClause(DialectOfTag(Tag));
+    const qint64 start = seek ? position : std::max<qint64>(rows_.size(), position - PageSize / 2);
+    QList<QVector<QVariant>> page;
+    if (!(seek ? ReadSelect(pageSelect, pageParams, PageSize, page)
+               : ReadPage(start, PageSize, page))) {
+        atEnd_ = true;
+        return -1;
+    }
+    if (page.size() < PageSize) {
+        atEnd_ = true;
+        cursor_.reset();
+    }
+    if (page.isEmpty()) return -1;
+    beginInsertRows({}, int(rows_.size()), int(start + page.size()) - 1);
+    unread_ += int(start - rows_.size());
+    rows_.resize(start);
+    rows_.append(std::move(page));
+    endInsertRows();
+    return position < rows_.size() ? int(position) : -1;
 }
 
 QString TSqlRowModel::Id(int row) const { return Row(row).Id(); }
@@ -252,7 +333,7 @@ int TSqlRowModel::RowOfId(const QString& id, int fetchUpTo) {
     for (;;) {
         if (at >= 0) {
             for (int r = from; r < rows_.size(); ++r)
-                if (rows_[r].at(at).toString() == id) return r;
+                if (!rows_[r].isEmpty() && rows_[r].at(at).toString() == id) return r;
         }
         from = int(rows_.size());
         if (!canFetchMore({}) || (fetchUpTo >= 0 && rows_.size() >= fetchUpTo)) return -1;
@@ -267,6 +348,7 @@ int TSqlRowModel::Locate(const QString& field, const QString& prefix, int fetchU
         const int at = shape_->IndexOf(field);
         if (at >= 0) {
             for (int r = from; r < rows_.size(); ++r) {
+                if (rows_[r].isEmpty()) return -1;  // a match may be among the unread rows
                 const QVariant& v = rows_[r].at(at);
                 if (!v.isNull() && v.toString().startsWith(prefix, Qt::CaseInsensitive)) return r;
             }
@@ -284,6 +366,41 @@ qint64 TSqlRowModel::TotalCount() const {
         QueryValue("SELECT COUNT(*) FROM (" + WithoutTrailingOrderBy(sql_) + ") cnt", params_, Tag);
     if (!v.isValid()) return -1;
     return v.toLongLong();
+}
+
+qint64 TSqlRowModel::CountUpTo(qint64 limit) const {
+    if (sql_.isEmpty()) return -1;
+    const SqlDialect d = DialectOfTag(Tag);
+    if (!SupportsPageClause(d)) return TotalCount();
+    QVariantList params = params_;
+    const QString limited = PagedSelect(WithoutTrailingOrderBy(sql_), d, 0,
+                                        int(std::min<qint64>(limit + 1, INT_MAX)), params);
+    const QVariant v = QueryValue("SELECT COUNT(*) FROM (" + limited + ") cnt", params, Tag);
+    if (!v.isValid()) return -1;
+    return v.toLongLong();
+}
+
+void TSqlRowModel::CountAfterPaint(std::function<void(qint64)> show, qint64 cap) {
+    if (!show) return;
+    if (sql_.isEmpty() || AtEnd()) {
+        const qint64 n = sql_.isEmpty() ? 0 : rowCount();
+        show(cap >= 0 && n > cap ? -1 : n);
+        return;
+    }
+    const quint64 query = queryNumber_;
+    QTimer::singleShot(0, this, [this, query, cap, show = std::move(show)] {
+        if (query != queryNumber_) return;
+        if (cap < 0) {
+            show(std::max<qint64>(TotalCount(), 0));
+            return;
+        }
+        const qint64 n = CountUpTo(cap);
+        show(n > cap ? -1 : std::max<qint64>(n, 0));
+    });
+}
+
+QString TSqlRowModel::CountText(qint64 n) {
+    return n < 0 ? QString(CountAboveCapText) : QString::number(n);
 }
 
 bool TSqlRowModel::ForEachRow(const std::function<bool(const TSqlRow&)>& f) const {
@@ -381,10 +498,36 @@ bool TSqlRowModel::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && active_ && !atEnd_;
 }
 
+bool TSqlRowModel::ReadSelect(const QString& select, const QVariantList& params, int n,
+                              QList<QVector<QVariant>>& out) {
+    ++fetches_;
+    QVariantList bound = params;
+    TDataSet ds(Tag);
+    if (!OpenQuery(ds, PagedSelect(select, DialectOfTag(Tag), 0, n, bound), bound)) return false;
+    if (shape_->names.isEmpty()) ReadShape(ds);
+    const int fields = int(shape_->names.size());
+    for (int k = 0; k < n && !ds.Eof(); ++k, ds.Next()) {
+        QVector<QVariant> values(fields);
+        for (int i = 0; i < fields; ++i) values[i] = ds.Field(i);
+        out << values;
+    }
+    return true;
+}
+
 void TSqlRowModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
     QList<QVector<QVariant>> page;
-    if (!ReadPage(rows_.size(), PageSize, page)) {
+    // After a far row the next rows are sought after the last one read, not counted off.
+    bool ok;
+    if (RowsAfter && unread_ > 0 && !rows_.isEmpty() && !rows_.last().isEmpty() &&
+        SupportsPageClause(DialectOfTag(Tag))) {
+        QVariantList params;
+        const QString select = RowsAfter(Row(int(rows_.size()) - 1), params);
+        ok = ReadSelect(select, params, PageSize, page);
+    } else {
+        ok = ReadPage(rows_.size(), PageSize, page);
+    }
+    if (!ok) {
         atEnd_ = true;
         return;
     }

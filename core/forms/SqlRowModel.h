@@ -42,6 +42,21 @@ QString PagedSelect(const QString& select, SqlDialect d, qint64 offset, int coun
 // The SELECT without a trailing ORDER BY of its outer level (for counting), or unchanged.
 QString WithoutTrailingOrderBy(const QString& select);
 
+// --- Searching as the user types --------------------------------------------------------------
+
+// The condition that the text column begins with the typed text, ignoring case with the Polish
+// letters kept apart (as LikeCI with LikePattern(text, LikeMode::StartsWith)), written so that
+// the engine seeks it on the column's search-form index ("UPPER(column)" in the schema's list):
+// SQLite a range of UPPER(column), Firebird UPPER(column) STARTING WITH, MySQL the column's own
+// case-insensitive collation. The values are appended to params. Typed wildcards are literal.
+QString StartsWithCI(const QString& column, const QString& text, QVariantList& params,
+                     int tag = 0);
+
+// The caption count of a list: rows counted up to this many; above it the caption says
+// CountAboveCapText.
+inline constexpr qint64 CaptionCountCap = 1000;
+inline constexpr const char* CountAboveCapText = "ponad 1000";
+
 // --- Rows and columns ------------------------------------------------------------------------
 
 // The field names of one result, found without regard to case (Firebird answers them in upper
@@ -123,8 +138,8 @@ public:
     void Clear();
     QString Sql() const { return sql_; }
     QVariantList Params() const { return params_; }
-    // True once the last row has been fetched.
-    bool AtEnd() const { return atEnd_; }
+    // True once every row has been fetched (none left unread before the last, see ShowPosition).
+    bool AtEnd() const { return atEnd_ && unread_ == 0; }
     // Number of statements run for the current query (first page included).
     int FetchCount() const { return fetches_; }
 
@@ -138,11 +153,36 @@ public:
     // The row with the ID, fetching further pages while it is not found and fewer than fetchUpTo
     // rows are loaded (-1: up to the end). -1 when not found.
     int RowOfId(const QString& id, int fetchUpTo = -1);
-    // The first row whose field begins with the text, ignoring case, fetching as RowOfId does.
+    // The first row whose field begins with the text, ignoring case, fetching as RowOfId does;
+    // -1 also when a row before any match is still unread.
     int Locate(const QString& field, const QString& prefix, int fetchUpTo = -1);
+
+    // The row at the position of the whole result, read with the page around it when the model
+    // has not read that far: the rows between stay unread until they are shown. The position is
+    // answered, or -1 when the result is shorter.
+    //
+    // With a pageSelect (the list's SELECT limited to the rows from the one at the position on,
+    // through its order key), the page is read from it by a seek, not by counting rows off, and
+    // placed at the position.
+    int ShowPosition(qint64 position, const QString& pageSelect = {},
+                     const QVariantList& pageParams = {});
+    // The SELECT of the rows after the given one (ordered as the query, with its values appended
+    // to params), by which fetchMore reads on by a seek after a far row read by ShowPosition.
+    // Unset by SetQuery; without it the rows are counted off.
+    std::function<QString(const TSqlRow& last, QVariantList& params)> RowsAfter;
 
     // The number of rows of the whole result (one COUNT query); -1 when it fails.
     qint64 TotalCount() const;
+    // The same count stopped after limit + 1 rows (cheap for a large result): a number above
+    // limit means "more than limit".
+    qint64 CountUpTo(qint64 limit) const;
+    // The count of a list's caption, computed once the first page has been painted (from the
+    // event loop, after the caller returns; at once when every row is already read), so that it
+    // never holds up typing: show gets the number of rows, or -1 for more than cap rows (cap -1:
+    // the exact count). Nothing is shown when another query has been set meanwhile.
+    void CountAfterPaint(std::function<void(qint64)> show, qint64 cap = -1);
+    // A caption count as text: the number, or CountAboveCapText for -1.
+    static QString CountText(qint64 n);
     // Walks the whole result from the first row (one query, not kept in the model) until the
     // function answers false. Answers false when the query fails.
     bool ForEachRow(const std::function<bool(const TSqlRow&)>& f) const;
@@ -168,7 +208,12 @@ private:
     struct Cursor;
     // Reads up to n rows of the current query into out; answers false when the query failed.
     bool ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out);
+    // Reads up to n rows of another SELECT of the same columns (a seek of the current query).
+    bool ReadSelect(const QString& select, const QVariantList& params, int n,
+                    QList<QVector<QVariant>>& out);
     void ReadShape(const TDataSet& ds);
+    // Reads the unread rows around the row (rows left unread by ShowPosition are empty).
+    void ReadGap(int row);
 
     QList<TColumn> columns_;
     std::shared_ptr<TRowShape> shape_;
@@ -177,6 +222,8 @@ private:
     QVariantList params_;
     bool active_ = false;
     bool atEnd_ = true;
+    int unread_ = 0;  // rows left unread before the last fetched one
+    quint64 queryNumber_ = 0;  // changes with every query set
     int fetches_ = 0;
     int markedColumn_ = -1;
     std::unique_ptr<Cursor> cursor_;

@@ -183,6 +183,69 @@ TEST_P(DbEngineTest, DigitsOnlyAndNumericCast) {
               4);
 }
 
+// The statement cache: a statement is reused once its reader is done, never lent to a second
+// reader while the first still iterates, sees what was written after it was prepared, survives a
+// failed run and a rolled-back transaction, and follows schema changes and a reconnect.
+TEST_P(DbEngineTest, CachedStatementsStayCorrect) {
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(1, InsertRow("probe", {{"ID", QString::number(i)}, {"Nr", i}}));
+    const QString byNr = "SELECT ID FROM " + Tab("probe") + " WHERE Nr >= ? ORDER BY Nr";
+    // Nested readers of the same text, each reading its own rows to the end.
+    TDataSet outer;
+    ASSERT_TRUE(OpenQuery(outer, byNr, {1})) << LastExecError.toStdString();
+    QStringList pairs;
+    for (; !outer.Eof(); outer.Next()) {
+        TDataSet inner;
+        ASSERT_TRUE(OpenQuery(inner, byNr, {outer.Str("ID").toInt()}));
+        QStringList ids;
+        for (; !inner.Eof(); inner.Next()) ids << inner.Str("ID");
+        pairs << outer.Str("ID") + ":" + ids.join(",");
+    }
+    EXPECT_EQ(pairs, QStringList({"1:1,2,3", "2:2,3", "3:3"}));
+    outer.Close();
+
+    // A statement run again sees rows written since, inside and outside transactions.
+    ASSERT_EQ(1, ExecSql("INSERT INTO " + Tab("probe") + " (ID, Nr) VALUES (?, ?)", {"4", 4}));
+    ASSERT_EQ(1, ExecSql("INSERT INTO " + Tab("probe") + " (ID, Nr) VALUES (?, ?)", {"5", 5}));
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE Nr >= ?", {0}).toInt(), 5);
+    {
+        Transaction tx;
+        ASSERT_EQ(1, ExecSql("INSERT INTO " + Tab("probe") + " (ID, Nr) VALUES (?, ?)", {"6", 6}));
+        EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE Nr >= ?", {0}).toInt(),
+                  6);
+        tx.Rollback();
+    }
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE Nr >= ?", {0}).toInt(), 5);
+    {
+        Transaction tx;
+        ASSERT_EQ(1, ExecSql("INSERT INTO " + Tab("probe") + " (ID, Nr) VALUES (?, ?)", {"6", 6}));
+        ASSERT_TRUE(tx.Commit());
+    }
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE Nr >= ?", {0}).toInt(), 6);
+    // A failing run (duplicate key) leaves the statement usable.
+    EXPECT_EQ(0, ExecSql("INSERT INTO " + Tab("probe") + " (ID, Nr) VALUES (?, ?)", {"6", 7}));
+    EXPECT_EQ(1, ExecSql("INSERT INTO " + Tab("probe") + " (ID, Nr) VALUES (?, ?)", {"7", 7}));
+
+    // A schema change: the same "SELECT *" answers the new column.
+    const QString all = "SELECT * FROM " + Tab("probe") + " WHERE ID = ?";
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, all, {"1"}));
+    EXPECT_FALSE(ds.HasField("Extra"));
+    ds.Close();
+    ASSERT_EQ(1, ExecSql("ALTER TABLE " + Tab("probe") + " ADD Extra VARCHAR(10)"))
+        << LastExecError.toStdString();
+    ASSERT_EQ(1, ExecSql("UPDATE " + Tab("probe") + " SET Extra = ? WHERE ID = ?", {"x", "1"}));
+    ASSERT_TRUE(OpenQuery(ds, all, {"1"})) << LastExecError.toStdString();
+    EXPECT_EQ(ds.Str("Extra"), "x");
+    ds.Close();
+
+    // A reconnect starts with an empty cache and the same answers.
+    const ConnectionSettings settings = DM1->Settings();
+    DM1->Close();
+    ASSERT_TRUE(DM1->Open(settings));
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE Nr >= ?", {0}).toInt(), 7);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DbEngineTest, test::AllEngines(), test::EngineNamer());
 
 TEST(RewriteTopClause, PerDialect) {

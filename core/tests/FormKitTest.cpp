@@ -391,6 +391,77 @@ TEST_P(FormKitEngineTest, ModelFetchesOnePageAtATimeAndEveryRowOnce) {
     EXPECT_EQ(m.TotalCount(), kRows);
 }
 
+// A row far down is read with the page around it; the rows between are read when first shown, a
+// locate never answers a row past unread ones, and the caption count can stop at a cap.
+TEST_P(FormKitEngineTest, FarRowIsReadWithItsPageAndTheRowsBetweenWhenShown) {
+    TSqlRowModel m;
+    m.PageSize = 100;
+    ASSERT_TRUE(m.SetQuery("SELECT ID, Nazw FROM " + Tab("probe") + " ORDER BY ID"));
+    const int far = kRows - 300;
+    ASSERT_EQ(m.ShowPosition(far), far);
+    EXPECT_EQ(m.Id(far), RowId(far + 1));
+    EXPECT_EQ(m.FetchCount(), 2);
+    EXPECT_EQ(m.rowCount(), far + 50);
+    EXPECT_FALSE(m.AtEnd());
+    EXPECT_EQ(m.Locate("Nazw", RowName(far + 1)), -1);  // rows before it are not read yet
+    EXPECT_EQ(m.Id(1234), RowId(1235));                 // read on demand
+    EXPECT_EQ(m.ShowPosition(kRows + 10), -1);
+    for (int r = 0; r < m.rowCount(); ++r) ASSERT_EQ(m.Id(r), RowId(r + 1)) << r;
+    while (m.canFetchMore({})) m.fetchMore({});
+    EXPECT_EQ(m.rowCount(), kRows);
+    EXPECT_TRUE(m.AtEnd());
+    EXPECT_EQ(m.Locate("Nazw", RowName(far + 1)), far);
+    EXPECT_EQ(m.CountUpTo(1000), 1001);
+
+    // A far row read by a seek, and the rows after it sought after the last one read.
+    TSqlRowModel s;
+    s.PageSize = 100;
+    ASSERT_TRUE(s.SetQuery("SELECT ID, Nazw FROM " + Tab("probe") + " ORDER BY ID"));
+    const QString from = "SELECT ID, Nazw FROM " + Tab("probe") + " WHERE ID >= ? ORDER BY ID";
+    ASSERT_EQ(s.ShowPosition(far, from, {RowId(far + 1)}), far);
+    s.RowsAfter = [](const TSqlRow& last, QVariantList& params) {
+        params << last.Id();
+        return "SELECT ID, Nazw FROM " + Tab("probe") + " WHERE ID > ? ORDER BY ID";
+    };
+    EXPECT_EQ(s.rowCount(), far + 100);
+    while (s.canFetchMore({})) s.fetchMore({});
+    ASSERT_EQ(s.rowCount(), kRows);
+    for (int r = far - 200; r < kRows; ++r) ASSERT_EQ(s.Id(r), RowId(r + 1)) << r;
+    EXPECT_EQ(m.CountUpTo(kRows), kRows);
+    EXPECT_EQ(TSqlRowModel::CountText(-1), "ponad 1000");
+}
+
+// "Begins with" on the search form finds exactly what the plain case-insensitive LIKE finds.
+TEST_P(FormKitEngineTest, StartsWithFindsWhatLikeFinds) {
+    const QStringList names = {"żółć zielona", "ŻÓŁW", "Zolc", "zółty", "100% bawełna",
+                               "100 sztuk",    "a_b",  "axb",  "a!b",   "Ąbc",
+                               "ąBC d",        "x"};
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_EQ(1, InsertRow("probe", {{"ID", QString("S%1").arg(i)}, {"Nazw", names[i]}}));
+    const auto ids = [](const QString& where, const QVariantList& params) {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds,
+                              "SELECT ID FROM " + Tab("probe") + " WHERE ID LIKE 'S%' AND " +
+                                  where + " ORDER BY ID",
+                              params))
+            << LastExecError.toStdString();
+        QStringList out;
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("ID");
+        return out;
+    };
+    for (const QString typed : {"żół", "ŻÓŁ", "żÓł", "zo", "Z", "100%", "100 ", "a_", "a!", "ąb",
+                                "ĄBC D", "q"}) {
+        QVariantList params;
+        const QString starts = StartsWithCI("Nazw", typed, params);
+        const QStringList want = ids(LikeCI("Nazw"), {LikePattern(typed, LikeMode::StartsWith)});
+        EXPECT_EQ(ids(starts, params), want) << typed.toStdString();
+    }
+    EXPECT_EQ(ids("Nazw IS NOT NULL", {}).size(), names.size());
+    QVariantList none;
+    EXPECT_TRUE(StartsWithCI("Nazw", "", none).isEmpty());
+    EXPECT_TRUE(none.isEmpty());
+}
+
 TEST_P(FormKitEngineTest, PagesOfAFilteredSelectKeepTheirBoundValues) {
     TSqlRowModel m;
     m.PageSize = 64;

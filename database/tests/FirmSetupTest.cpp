@@ -50,7 +50,7 @@ class FirmSetupTest : public EngineTest {
                 }
             }
             for (const IndexDef& i : t.indexes) {
-                const LiveIndex* li = lt->IndexOn(i.columns);
+                const LiveIndex* li = lt->IndexOn(LiveIndexColumns(i, dialect()));
                 ASSERT_TRUE(li) << S(t.name + "(" + i.columns.join(',') + ")");
                 EXPECT_EQ(li->unique, i.unique) << S(t.name + "(" + i.columns.join(',') + ")");
             }

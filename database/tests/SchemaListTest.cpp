@@ -151,7 +151,9 @@ TEST(SchemaList, RepeatedLookUpsHaveIndexes) {
 TEST(SchemaList, IndexesNameExistingTextOrNumberColumns) {
     for (const TableDef& t : SchemaTables())
         for (const IndexDef& i : t.indexes)
-            for (const QString& c : i.columns) {
+            for (const QString& entry : i.columns) {
+                const QString searched = SearchFormColumn(entry);
+                const QString c = searched.isEmpty() ? entry : searched;
                 const ColumnDef* col = t.Column(c);
                 ASSERT_TRUE(col) << S(t.name + "(" + c + ")");
                 EXPECT_NE(col->type, ColType::Memo) << S(t.name + "(" + c + ")");

@@ -24,6 +24,7 @@
 #include "database/Schema.h"
 #include "shell/Rights.h"
 #include "shell/Tdane.h"
+#include "shell/SessionLists.h"
 
 namespace trovela {
 namespace {
@@ -744,6 +745,9 @@ TEST_P(TdaneDbTest, LoadSessionFillsEveryCacheAndNothingWhileClosing) {
 
     d.LoadSession();
     EXPECT_FALSE(d.Loading());
+    // The client and goods lists come after the rest, on a connection of their own.
+    WaitForSessionLists(d);
+    EXPECT_FALSE(SessionListsPending(d));
     EXPECT_FALSE(d.LV.isEmpty());
     ASSERT_EQ(d.LVo.size(), 2);
     EXPECT_EQ(S(d.LVo[1].Caption() + "|" + d.LVo[1].SubItem(0) + "|" + d.LVo[1].SubItem(1)),
