@@ -58,6 +58,20 @@ struct TxState {
 TxState g_tx[2];
 TxState& TxOf(int tag) { return g_tx[tag == 2 ? 1 : 0]; }
 
+// The test hook and the statements counted since it was set.
+std::function<bool(int)> g_statementHook;
+int g_statements = 0;
+bool g_inHook = false;
+bool InjectedFault() {
+    if (!g_statementHook || g_inHook) return false;
+    const int n = ++g_statements;
+    g_inHook = true;
+    const bool fail = g_statementHook(n);
+    g_inHook = false;
+    if (fail) LastExecError = QString("Błąd testowy: instrukcja %1 odrzucona").arg(n);
+    return fail;
+}
+
 }  // namespace
 
 QString EngineLetterOf(const QString& kind) {
@@ -308,6 +322,7 @@ bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params) {
         LastExecError = "Brak połączenia z bazą danych";
         return false;
     }
+    if (InjectedFault()) return false;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     QVariantList bound;
@@ -331,6 +346,10 @@ int ExecSql(const QString& sql, const QVariantList& params, int tag) {
     QSqlDatabase db = DbOfTag(tag);
     if (!db.isOpen()) {
         LastExecError = "Brak połączenia z bazą danych";
+        return 0;
+    }
+    if (InjectedFault()) {
+        if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
         return 0;
     }
     QSqlQuery q(db);
@@ -394,10 +413,18 @@ bool SetSessionFirmPrefix(const QString& alias) {
     return true;
 }
 
+const QStringList& SharedTableNames() {
+    static const QStringList names = {"firmy", "kursy"};
+    return names;
+}
+
+bool IsSharedTable(const QString& table) {
+    return SharedTableNames().contains(table.toLower());
+}
+
 QString Tab(const QString& table) {
     Q_ASSERT(IsSafeIdentifier(table));
-    const QString t = table.toLower();
-    if (t == "firmy" || t == "kursy") return table;
+    if (IsSharedTable(table)) return table;
     return SessionFirmPrefix + table;
 }
 
@@ -479,6 +506,11 @@ QString Concat(const QStringList& exprs, int tag) {
     return "(" + exprs.join(" || ") + ")";
 }
 
+void SetStatementHook(std::function<bool(int)> hook) {
+    g_statementHook = std::move(hook);
+    g_statements = 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 Transaction::Transaction(int tag) : tag_(tag) {
@@ -516,6 +548,10 @@ bool Transaction::Commit() {
         db.rollback();
         st.doomed = false;
         LastExecError = keep.isEmpty() ? QString("Zmiany wycofano") : keep;
+        return false;
+    }
+    if (InjectedFault()) {
+        db.rollback();
         return false;
     }
     if (!db.commit()) {
