@@ -493,14 +493,28 @@ TClientSaveResult SaveClient(const TClientSaveRequest& q) {
     const bool renamed = !created && alias != oldAlias;
 
     // The alias belongs to one live client only: checked for a new client and for a changed one.
-    if ((created || renamed) && AliasTaken(alias, created ? QString() : r.ID)) {
-        ShowNotice(AliasTakenText(alias));
-        return result;
+    // A check that cannot be read stops the save: it never counts as passed.
+    auto checkFailed = [&] {
+        if (LastExecError.isEmpty()) return false;
+        ShowNotice("Nie zapisano klienta:\r" + LastExecError);
+        result.outcome = ClientSaveOutcome::Failed;
+        return true;
+    };
+    if (created || renamed) {
+        LastExecError.clear();
+        const bool taken = AliasTaken(alias, created ? QString() : r.ID);
+        if (checkFailed()) return result;
+        if (taken) {
+            ShowNotice(AliasTakenText(alias));
+            return result;
+        }
     }
     if (created && !RemoveChar(r.NIP, '-').isEmpty()) {
         const QString nip = NeutralisedText(r.NIP);
         bool found = false;
+        LastExecError.clear();
         const QString other = DuplicateNipAlias(nip, &found);
+        if (checkFailed()) return result;
         if (found && AskYesNo(DuplicateNipQuestion(r.NIP, other)) != mrYes) return result;
     }
 

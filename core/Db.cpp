@@ -204,6 +204,20 @@ QSqlRecord ShapeOf(const QSqlQuery& q) {
     return q.record();
 }
 
+// The test hook and the statements counted since it was set.
+std::function<bool(int)> g_statementHook;
+int g_statements = 0;
+bool g_inHook = false;
+bool InjectedFault() {
+    if (!g_statementHook || g_inHook) return false;
+    const int n = ++g_statements;
+    g_inHook = true;
+    const bool fail = g_statementHook(n);
+    g_inHook = false;
+    if (fail) LastExecError = QString("Błąd testowy: instrukcja %1 odrzucona").arg(n);
+    return fail;
+}
+
 }  // namespace
 
 
@@ -456,6 +470,7 @@ bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params) {
         LastExecError = "Brak połączenia z bazą danych";
         return false;
     }
+    if (InjectedFault()) return false;
     QVariantList bound;
     bound.reserve(params.size());
     for (const QVariant& p : params) bound << NormaliseParam(p);
@@ -482,6 +497,10 @@ int ExecSql(const QString& sql, const QVariantList& params, int tag) {
     QSqlDatabase db = DbOfTag(tag);
     if (!db.isOpen()) {
         LastExecError = "Brak połączenia z bazą danych";
+        return 0;
+    }
+    if (InjectedFault()) {
+        if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
         return 0;
     }
     QVariantList bound;
@@ -578,6 +597,15 @@ bool SetSessionFirmPrefix(const QString& alias) {
     return true;
 }
 
+const QStringList& SharedTableNames() {
+    static const QStringList names = {"firmy", "kursy"};
+    return names;
+}
+
+bool IsSharedTable(const QString& table) {
+    return SharedTableNames().contains(table.toLower());
+}
+
 QString Tab(const QString& table) {
     // A name that is no identifier never reaches SQL: the statement fails on the empty name.
     if (!IsSafeIdentifier(table)) {
@@ -585,7 +613,7 @@ QString Tab(const QString& table) {
         return QString();
     }
     const QString t = table.toLower();
-    if (t == "firmy" || t == "kursy") return table;
+    if (IsSharedTable(table)) return table;
     return SessionFirmPrefix + table;
 }
 
@@ -667,6 +695,11 @@ QString Concat(const QStringList& exprs, int tag) {
     return "(" + exprs.join(" || ") + ")";
 }
 
+void SetStatementHook(std::function<bool(int)> hook) {
+    g_statementHook = std::move(hook);
+    g_statements = 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 Transaction::Transaction(int tag) : tag_(tag) {
@@ -704,6 +737,10 @@ bool Transaction::Commit() {
         db.rollback();
         st.doomed = false;
         LastExecError = keep.isEmpty() ? QString("Zmiany wycofano") : keep;
+        return false;
+    }
+    if (InjectedFault()) {
+        db.rollback();
         return false;
     }
     if (!db.commit()) {

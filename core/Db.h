@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <utility>
 
 namespace trovela {
@@ -121,7 +122,10 @@ QVariant QueryValue(const QString& sql, const QVariantList& params = {}, int tag
 QString RewriteTopClause(const QString& sql, SqlDialect d);
 QString RewriteTopClause(const QString& sql);
 
-// Table name with the firm prefix; firmy and kursy carry none. Identifiers come from code.
+// The tables shared by every firm of the database (no firm prefix), in lower case.
+const QStringList& SharedTableNames();
+bool IsSharedTable(const QString& table);
+// Table name with the firm prefix; the shared tables carry none. Identifiers come from code.
 QString Tab(const QString& table);
 // A prefix or identifier that comes from data must pass this before it is used in SQL.
 bool IsSafeIdentifier(const QString& s, int maxLength = 40);
@@ -151,6 +155,12 @@ QString DigitsOnly(const QString& column, int tag = 0);
 QString CastBigInt(const QString& expr, int tag = 0);
 // Text concatenation of the expressions.
 QString Concat(const QStringList& exprs, int tag = 0);
+
+// Test hook, called before every statement (ExecSql, OpenQuery and what builds on them, each
+// commit) with the statement's number since the hook was set; answering true makes the statement
+// fail as if the database had refused it. Statements run by the hook itself are not counted.
+// An empty hook (the default) disarms it.
+void SetStatementHook(std::function<bool(int n)> hook);
 
 // One transaction on a connection, rolled back unless committed. Nested guards join the outer
 // transaction: only the outermost commits; a nested guard left without commit dooms the whole.

@@ -1,6 +1,7 @@
 // Documents: the users' unsaved drafts, the paid amounts of documents, the cash and bank reports
 // and the allocations of payments.
 #include <cmath>
+#include <optional>
 
 #include "core/Dates.h"
 #include "core/Globals.h"
@@ -27,16 +28,26 @@ QString ReportRegister(const QString& channel) {
 
 // ---- drafts ------------------------------------------------------------------------------------
 
-bool TFkontrol::UserHasOtherSession(int tag) const {
+namespace {
+
+// Whether the user has a session row of another computer; nothing when it cannot be read.
+std::optional<bool> OtherSessionOf(const QString& computer, int tag) {
     TDataSet ds(tag);
     if (!OpenQuery(ds, "SELECT Komp FROM " + Tab("uzytak") + " WHERE Alias = ? AND Anul <> ?",
                    {CurrentUserAlias, QString("T")}))
-        return false;
+        return std::nullopt;
     // Computer names are compared as the network compares them, without regard to case.
     for (; !ds.Eof(); ds.Next())
-        if (ds.Str("Komp").trimmed().compare(ComputerName.trimmed(), Qt::CaseInsensitive) != 0)
+        if (ds.Str("Komp").trimmed().compare(computer.trimmed(), Qt::CaseInsensitive) != 0)
             return true;
     return false;
+}
+
+}  // namespace
+
+bool TFkontrol::UserHasOtherSession(int tag) const {
+    // A session list that cannot be read keeps the drafts: they may be open elsewhere.
+    return OtherSessionOf(ComputerName, tag).value_or(true);
 }
 
 DraftDiscard TFkontrol::DiscardUnsavedDocuments(bool warn, const QString& table, int tag) const {
@@ -47,7 +58,13 @@ DraftDiscard TFkontrol::DiscardUnsavedDocuments(bool warn, const QString& table,
         ShowNotice(LastExecError);
         return result;
     }
-    if (UserHasOtherSession(tag)) {
+    const std::optional<bool> otherSession = OtherSessionOf(ComputerName, tag);
+    if (!otherSession) {
+        result.ok = false;
+        ShowNotice(LastExecError);
+        return result;
+    }
+    if (*otherSession) {
         result.keptForOtherSession = true;
         return result;
     }

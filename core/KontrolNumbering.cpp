@@ -158,8 +158,7 @@ ConnectionRunner::ConnectionRunner(QSqlDatabase db, SqlDialect dialect, QString 
     : db_(std::move(db)), dialect_(dialect), prefix_(std::move(prefix)) {}
 
 QString ConnectionRunner::Table(const QString& name) const {
-    const QString t = name.toLower();
-    if (t == "firmy" || t == "kursy") return name;
+    if (IsSharedTable(name)) return name;
     return prefix_ + name;
 }
 

@@ -8,6 +8,8 @@
 #include "core/Globals.h"
 #include "core/Values.h"
 
+#include <functional>
+
 namespace trovela {
 
 bool ReadDefsRow(TDataSet& ds, const QString& id, QString* problem) {
@@ -22,26 +24,51 @@ bool ReadDefsRow(TDataSet& ds, const QString& id, QString* problem) {
     return true;
 }
 
+namespace {
+
+// Runs the statements in one transaction: all of them or none.
+bool AllOrNothing(std::initializer_list<std::function<bool()>> steps) {
+    Transaction tx;
+    if (!tx.Started()) return false;
+    for (const auto& step : steps) {
+        if (!step()) {
+            const QString error = LastExecError;
+            tx.Rollback();
+            LastExecError = error;
+            return false;
+        }
+    }
+    return tx.Commit();
+}
+
+}  // namespace
+
 bool DeleteDictionaryEntry(const QString& id) {
-    const bool cancelled = UpdateRows("defs", {{"Anul", "T"}, {"Akt", "T"}}, "ID = ?", {id}) == 1;
-    const bool removed =
-        ExecSql("DELETE FROM " + Tab("defs") + " WHERE ID = ? AND Wers = ?", {id, 0}) == 1;
-    return cancelled && removed;
+    return AllOrNothing(
+        {[&] { return UpdateRows("defs", {{"Anul", "T"}, {"Akt", "T"}}, "ID = ?", {id}) == 1; },
+         [&] {
+             return ExecSql("DELETE FROM " + Tab("defs") + " WHERE ID = ? AND Wers = ?",
+                            {id, 0}) == 1;
+         }});
 }
 
 bool MarkDefaultEntry(const QString& kind, const QString& id) {
-    const bool cleared = UpdateRows("defs", {{"Pole2", "N"}}, "Pole = ?", {kind}) == 1;
-    const bool marked =
-        UpdateRows("defs", {{"Pole2", "T"}}, "Pole = ? AND ID = ?", {kind, id}) == 1;
-    return cleared && marked;
+    return AllOrNothing(
+        {[&] { return UpdateRows("defs", {{"Pole2", "N"}}, "Pole = ?", {kind}) == 1; },
+         [&] {
+             return UpdateRows("defs", {{"Pole2", "T"}}, "Pole = ? AND ID = ?", {kind, id}) == 1;
+         }});
 }
 
 bool MarkDefaultRegister(const QString& documentKind, const QString& id) {
-    const bool cleared =
-        UpdateRows("defs", {{"Pole2", "N"}}, "Pole = ? AND Nazw2 = ?", {"RF", documentKind}) == 1;
-    const bool marked =
-        UpdateRows("defs", {{"Pole2", "T"}}, "Pole = ? AND ID = ?", {"RF", id}) == 1;
-    return cleared && marked;
+    return AllOrNothing({[&] {
+                             return UpdateRows("defs", {{"Pole2", "N"}}, "Pole = ? AND Nazw2 = ?",
+                                               {"RF", documentKind}) == 1;
+                         },
+                         [&] {
+                             return UpdateRows("defs", {{"Pole2", "T"}}, "Pole = ? AND ID = ?",
+                                               {"RF", id}) == 1;
+                         }});
 }
 
 namespace {

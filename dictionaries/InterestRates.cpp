@@ -44,6 +44,8 @@ bool AddMissingStatutoryRates() {
         double rate;
     };
     static const Seed seeds[] = {{"ODS05", "20051015", 11.5}, {"ODS08", "20081215", 13}};
+    Transaction tx;
+    if (!tx.Started()) return false;
     for (const Seed& s : seeds) {
         bool ok = false;
         const QString existing = LiveRateOn(StatutoryRateKind, s.start, &ok);
@@ -58,7 +60,7 @@ bool AddMissingStatutoryRates() {
                                {"Anul", "N"}}) != 1)
             return false;
     }
-    return true;
+    return tx.Commit();
 }
 
 RateSaveResult SaveInterestRate(const QString& mode, const QString& id, const QString& kind,

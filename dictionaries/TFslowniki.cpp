@@ -389,7 +389,7 @@ void TFslowniki::Delete(Page& page, int row) {
     QString caption = e.Nazw;
     if (page.kind == "KB" || page.kind == "MG") caption = e.Nazw2;
     if (AskYesNoDefaultNo(DeleteQuestion(*k, caption)) != mrYes) return;
-    DeleteDictionaryEntry(e.ID);
+    if (!DeleteDictionaryEntry(e.ID)) ShowNotice(NothingChangedText());
     if (dane) dane->LoadSettings();
     if (IsRegisterPage(page.kind))
         RebuildRegisters(page.kind);
@@ -405,10 +405,9 @@ void TFslowniki::MarkDefault(Page& page, int row) {
         return;
     }
     const DictionaryEntry e = page.rows[row];
-    if (IsRegisterPage(page.kind))
-        MarkDefaultRegister(e.Nazw2, e.ID);
-    else
-        MarkDefaultEntry(page.kind, e.ID);
+    const bool marked = IsRegisterPage(page.kind) ? MarkDefaultRegister(e.Nazw2, e.ID)
+                                                  : MarkDefaultEntry(page.kind, e.ID);
+    if (!marked) ShowNotice(NothingChangedText());
     if (dane) dane->LoadSettings();
     BuildList(page.kind);
 }

@@ -9,7 +9,7 @@ case "$cmd" in
   start)
     mkdir -p "$dir"
     if ! command -v mariadbd >/dev/null && [ ! -x /usr/sbin/mariadbd ]; then
-      echo "echo 'mariadbd not installed' >&2"; exit 0
+      echo "mariadbd not installed" >&2; exit 1
     fi
     MARIADBD=$(command -v mariadbd || echo /usr/sbin/mariadbd)
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
@@ -25,7 +25,7 @@ case "$cmd" in
       sleep 0.5
     done
     mariadb --no-defaults --socket="$dir/sock" -uroot -e 'SELECT 1' >/dev/null 2>&1 || {
-      echo "echo 'MariaDB did not start; see $dir/server.log' >&2"; exit 1; }
+      echo "MariaDB did not start; see $dir/server.log" >&2; exit 1; }
     echo "export TROVELA_TEST_MYSQL_SOCKET='$dir/sock' TROVELA_TEST_MYSQL_PORT='$port' TROVELA_TEST_MYSQL_USER=root"
     ;;
   stop)

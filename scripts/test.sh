@@ -14,8 +14,31 @@ else
   servers=$(mktemp -d /tmp/trovela-servers.XXXXXX)
 fi
 trap 'bash "$here/scripts/test-servers.sh" stop "$servers"; rm -rf "$servers"' EXIT
-eval "$(bash "$here/scripts/test-servers.sh" start "$servers")"
+# A server that does not start stops the run: its tests would otherwise be skipped unseen.
+if ! server_env=$(bash "$here/scripts/test-servers.sh" start "$servers"); then
+  echo "test.sh: the MariaDB test server did not start (see $servers/server.log)" >&2
+  cat "$servers/server.log" >&2 2>/dev/null || true
+  exit 1
+fi
+eval "$server_env"
+if [ -z "${TROVELA_TEST_MYSQL_SOCKET:-}" ]; then
+  echo "test.sh: no MariaDB test server" >&2
+  exit 1
+fi
 mkdir -p "$servers/tmp"
 export TMPDIR="$servers/tmp"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+status=0
+ctest --output-on-failure -j"$(nproc)" "$@" || status=$?
+# Each test program is one ctest entry: list the cases GoogleTest skipped inside them.
+log="$build/Testing/Temporary/LastTest.log"
+if [ -f "$log" ]; then
+  skipped=$(grep -E '^\[  SKIPPED \] [A-Za-z_]' "$log" | sed -E 's/ \([0-9]+ ms\)$//' | sort -u || true)
+  if [ -n "$skipped" ]; then
+    echo "Skipped test cases ($(printf '%s\n' "$skipped" | wc -l)):"
+    printf '%s\n' "$skipped"
+  else
+    echo "Skipped test cases: none"
+  fi
+fi
+exit "$status"

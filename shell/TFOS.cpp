@@ -33,6 +33,7 @@
 #include "shell/Rights.h"
 #include "shell/TFfunSIEC.h"
 #include "shell/Tdane.h"
+#include "shell/UserAdmin.h"
 
 namespace trovela {
 
@@ -419,8 +420,7 @@ void TFOS::Timer1Timer() {
 
 bool TFOS::FormCloseQuery() {
     if (ServerDatabase && DM1 && DM1->IsOpen() && !SessionFirmPrefix.isEmpty())
-        ExecSql("DELETE FROM " + Tab("uzytak") + " WHERE Alias = ? AND Komp = ?",
-                {CurrentUserAlias, ThisComputerName});
+        EndUserSession(CurrentUserAlias, ThisComputerName);
     TIni& ini = *Ini();
     if (CBfir->count() > 0) ini.WriteString(Section, "FIRMA", CBfir->currentText());
     ini.WriteString(Section, "CBOKL", QString::number(CBok->currentIndex()));

@@ -220,6 +220,11 @@ bool RemoveUser(const QString& id, const QString& alias) {
     return tx.Commit();
 }
 
+bool EndUserSession(const QString& alias, const QString& computer) {
+    return ExecSql("DELETE FROM " + Tab("uzytak") + " WHERE Alias = ? AND UPPER(Komp) = ?",
+                   {alias, computer.trimmed().toUpper()}) == 1;
+}
+
 bool LogOutUsers(const QString& alias) {
     if (alias.isEmpty()) return ExecSql("DELETE FROM " + Tab("uzytak")) == 1;
     return ExecSql("DELETE FROM " + Tab("uzytak") + " WHERE Alias = ?", {alias}) == 1;

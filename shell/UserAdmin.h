@@ -66,5 +66,8 @@ bool RemoveUser(const QString& id, const QString& alias);
 
 // Deletes the session rows (`uzytak`) of the login, or of every user for an empty login.
 bool LogOutUsers(const QString& alias = {});
+// Ends the user's session on the computer: its session row goes, whatever the letter case the
+// computer's name was stored in (the network does not tell them apart).
+bool EndUserSession(const QString& alias, const QString& computer);
 
 }  // namespace trovela

@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/Secrets.h"
 #include "core/Texts.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
@@ -362,6 +363,44 @@ TEST_P(ClientRecordSave, RenameIsAllOrNothing) {
     EXPECT_EQ(Str("klienci", "Mias", "ID = ?", {"K.1"}), "");
     EXPECT_EQ(Str("faktury", "Alias", "ID = ?", {"F.1"}), "STARY");
     EXPECT_EQ(Count("dziennik", "Typ = ?", {"KON"}), 0);
+}
+
+// A new client and a rename with its documents, broken at any statement: nothing of either is
+// written and the failure is shown.
+TEST_P(ClientRecordSave, NewClientAndRenameFailWholeAtEveryStatement) {
+    AddClient("K.1", "STARY");
+    for (const char* table : {"faktury", "zakupy", "dok", "zams", "zamz"})
+        AddDocument(table, QString(table) + ".1", "K.1", "STARY");
+    AddDocument("spec", "S.1", "faktury.1", "STARY");
+    ASSERT_EQ(InsertRow("ewid", {{"IDe", "U.1"}, {"Ro", "u"}, {"IDzzs", "K.1"}, {"Alias", "STARY"}}),
+              1);
+    const QStringList tables = {"klienci", "faktury", "zakupy", "dok",     "zams",
+                                "zamz",    "spec",    "ewid",   "dziennik", "defs"};
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TClientSaveRequest q = Request("E", "K.1", "NOWY");
+            q.loadedAlias = "STARY";
+            q.record.Mias = "Gdańsk";
+            const ClientSaveOutcome o = SaveClient(q).outcome;
+            return test::SaveOutcome{o == ClientSaveOutcome::Saved, {}};
+        },
+        tables, false, [&] {  // the session's lists reload after the save
+            return Str("klienci", "Alias", "ID = ?", {"K.1"}) == "NOWY" &&
+                   Str("zamz", "Alias", "ID = ?", {"zamz.1"}) == "NOWY";
+        });
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TClientSaveRequest q = Request("N", "K.NEW", "NOWA");
+            q.record.NIP.clear();
+            q.record.Mias = "Kraków";
+            TestUi().Answer({mrYes});  // "no NIP" question
+            const ClientSaveOutcome o = SaveClient(q).outcome;
+            TestUi().yesNoAnswers.clear();
+            return test::SaveOutcome{o == ClientSaveOutcome::Saved, {}};
+        },
+        tables, false, [&] { return Count("klienci", "ID = ?", {"K.NEW"}) == 1; });
+    EXPECT_EQ(Str("zamz", "Alias", "ID = ?", {"zamz.1"}), "NOWY");
+    EXPECT_EQ(Str("ewid", "Alias", "IDe = ?", {"U.1"}), "NOWY");
 }
 
 TEST_P(ClientRecordSave, VanishedRowIsReportedNotSaved) {

@@ -74,21 +74,47 @@ TEST_P(DbEngineTest, HostileValuesRoundTripThroughInsertUpdateAndSearch) {
     EXPECT_TRUE(ds.Eof());
 }
 
-TEST_P(DbEngineTest, SearchFindsPolishCapitalsFromSmallLetters) {
-    ASSERT_EQ(1, InsertRow("probe", {{"ID", "1"}, {"Nazw", "Zakład ŻÓŁĆ sp. z o.o."}}));
-    ASSERT_EQ(1, InsertRow("probe", {{"ID", "2"}, {"Nazw", "Zolc"}}));
-    for (const QString& typed : {QString("żółć"), QString("ŻÓŁĆ"), QString("Żółć")}) {
-        TDataSet ds;
-        ASSERT_TRUE(OpenQuery(ds, "SELECT ID FROM " + Tab("probe") + " WHERE " + LikeCI("Nazw"),
-                              {LikePattern(typed)}));
-        ASSERT_FALSE(ds.Eof()) << typed.toStdString();
-        EXPECT_EQ(ds.Str("ID"), "1");
+// On the schema's own table (on MariaDB its Polish collation): a search finds Polish capitals
+// from small letters and never the names that differ only by a Polish letter; names sort in the
+// Polish alphabet on the server.
+class PolishTextTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"towary"});
     }
-    TDataSet starts;
-    ASSERT_TRUE(OpenQuery(starts, "SELECT ID FROM " + Tab("probe") + " WHERE " + LikeCI("Nazw"),
-                          {LikePattern("zakł", LikeMode::StartsWith)}));
-    ASSERT_FALSE(starts.Eof());
-    EXPECT_EQ(starts.Str("ID"), "1");
+    QStringList Ids(const QString& sql, const QVariantList& params = {}) {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, sql, params)) << LastExecError.toStdString();
+        QStringList ids;
+        for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+        return ids;
+    }
+};
+
+TEST_P(PolishTextTest, SearchFindsPolishCapitalsFromSmallLettersAndNothingElse) {
+    const QList<std::pair<const char*, const char*>> names = {
+        {"1", "Zakład ŻÓŁĆ sp. z o.o."}, {"2", "Zakład Zółć"}, {"3", "Zakład Żolć"},
+        {"4", "Zaklad ZOLC"}};
+    for (const auto& [id, nazw] : names)
+        ASSERT_EQ(1, InsertRow("towary", {{"ID", id}, {"Kod", id}, {"Nazw", QString(nazw)}}))
+            << LastExecError.toStdString();
+    const QString sql = "SELECT ID FROM " + Tab("towary") + " WHERE " + LikeCI("Nazw") + " ORDER BY ID";
+    for (const QString& typed : {QString("żółć"), QString("ŻÓŁĆ"), QString("Żółć")})
+        EXPECT_EQ(Ids(sql, {LikePattern(typed)}), QStringList{"1"}) << typed.toStdString();
+    EXPECT_EQ(Ids(sql, {LikePattern("zakł", LikeMode::StartsWith)}), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(Ids(sql, {LikePattern("zółć")}), QStringList{"2"});
+}
+
+TEST_P(PolishTextTest, NamesSortInThePolishAlphabetOnTheServer) {
+    if (DM1->Dialect() != SqlDialect::MySql) return;  // the file engines sort by code point
+    const QStringList sorted = {"Ala", "Ąbc", "Bela", "Cela", "Ćma", "Lis", "Łoś", "Mak",
+                                "Osa", "Ósemka", "Zolc", "Źle", "Żaba"};
+    for (int i = sorted.size() - 1; i >= 0; --i)
+        ASSERT_EQ(1, InsertRow("towary", {{"ID", sorted[i]}, {"Kod", sorted[i]}, {"Nazw", sorted[i]}}))
+            << LastExecError.toStdString();
+    EXPECT_EQ(Ids("SELECT ID FROM " + Tab("towary") + " ORDER BY Nazw"), sorted);
 }
 
 TEST_P(DbEngineTest, TopClauseLimitsRowsOnEveryEngine) {
@@ -246,6 +272,7 @@ TEST_P(DbEngineTest, CachedStatementsStayCorrect) {
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE Nr >= ?", {0}).toInt(), 7);
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, PolishTextTest, test::AllEngines(), test::EngineNamer());
 INSTANTIATE_TEST_SUITE_P(Engines, DbEngineTest, test::AllEngines(), test::EngineNamer());
 
 TEST(RewriteTopClause, PerDialect) {

@@ -142,6 +142,56 @@ TEST_P(DraftsTest, AFailureIsShownAndChangesNothing) {
     EXPECT_EQ(S(Ids("spec").join(",")), "L1,L2,L3,L4,L5");
 }
 
+// Every kind of draft line gives its stock back in the direction it took it: a receipt line (PR
+// "P") took goods in, a VRR line took them in as well whatever its PR, any other line took them
+// out, and the kinds without stock took nothing.
+TEST_P(DraftsTest, EveryKindOfDraftLineGivesItsStockBackTheWayItTookIt) {
+    struct Case {
+        const char* typ;
+        const char* pr;
+        double il;
+        double pz, ro, stan;  // what the draft line moved on the card
+    };
+    const Case cases[] = {
+        {"VAT", "R", 3, 0, 3, -3},    {"PAR", "R", 2, 0, 2, -2},    {"WZ", "R", 1.5, 0, 1.5, -1.5},
+        {"RW", "R", 1, 0, 1, -1},     {"MM", "R", 2, 0, 2, -2},     {"KOR", "R", -2, 0, -2, 2},
+        {"PZ", "P", 4, 4, 0, 4},      {"PW", "P", 1, 1, 0, 1},      {"MMP", "P", 2, 2, 0, 2},
+        {"KZP", "P", 2, 2, 0, 2},     {"KZM", "P", -1, -1, 0, -1},  {"KZK", "R", 1, 0, 1, -1},
+        {"VRR", "P", 5, 5, 0, 5},     {"VRR", "R", 2, 2, 0, 2},     {"PRO", "R", 5, 0, 0, 0},
+        {"VZA", "P", 3, 0, 0, 0},     {"VWE", "P", 3, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typ) + "/" + c.pr);
+        ASSERT_EQ(ExecSql("DELETE FROM " + Tab("towary")), 1);
+        ASSERT_EQ(ExecSql("DELETE FROM " + Tab("spec")), 1);
+        // The card as the draft line left it: 20 in, 5 out, 15 on stock before the line.
+        CardSpec a;
+        a.kod = "A";
+        a.pz = 20 + c.pz;
+        a.ro = 5 + c.ro;
+        a.stan = 15 + c.stan;
+        AddCard(a);
+        AddLine("L1", "H1", c.typ, c.pr, c.il, "jan");
+        const DraftDiscard d = K().DiscardUnsavedDocuments(false, "faktury");
+        ASSERT_TRUE(d) << S(test::TestUi().notices.join(" | "));
+        EXPECT_EQ(d.lines, 1);
+        const test::CardState after = Card("A");
+        EXPECT_NEAR(after.pz, 20, 1e-9);
+        EXPECT_NEAR(after.ro, 5, 1e-9);
+        EXPECT_NEAR(after.stan, 15, 1e-9);
+    }
+}
+
+TEST_P(DraftsTest, DiscardFailsWholeAtEveryStatement) {
+    SetUpDrafts();
+    AddLine("L6", "H1", "PZ", "P", 4, "jan");
+    AddLine("L7", "H1", "VRR", "P", 1, "jan");
+    test::ExpectAtomicAtEveryStatement(
+        [&] { return test::SaveOutcome{bool(K().DiscardUnsavedDocuments(false, "faktury")), {}}; },
+        {"faktury", "spec", "towary"});
+    EXPECT_EQ(S(Ids("spec").join(",")), "L4,L5");
+}
+
 // ---- payments ----------------------------------------------------------------------------------
 
 class PaymentsTest : public KontrolDbTest {
@@ -313,6 +363,68 @@ TEST_P(PaymentsTest, ChangingAnAllocationChangesItsPaymentAndReport) {
     EXPECT_FALSE(K().ChangeAllocatedPayment("NOPE", 1, 2));
 }
 
+TEST_P(PaymentsTest, PaymentsAndReportsFailWholeAtEveryStatement) {
+    AddDocument("faktury", "F1", 100, 40);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const QString r = K().AddDocumentPayment("SP", "F1", "20240310", 60);
+            return test::SaveOutcome{r == "OK", r == "OK" ? QString() : r};
+        },
+        {"faktury"});
+    EXPECT_EQ(S(Dpl("faktury", "F1")), "20240310");
+
+    // A first report, then one stretched to the date, of the cash channel with its counter.
+    for (const char* date : {"20240310", "20240301"})
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                const bool ok = K().PostToCashReport("K", "i", date, 10);
+                return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+            },
+            {"rapkb", "defs"});
+    EXPECT_EQ(Reports("K").size(), 1);
+    EXPECT_EQ(CashOnHandCounter, 20);
+
+    ASSERT_EQ(InsertRow("platn", {{"ID", QString("P1")},
+                                  {"Wart", 100.0},
+                                  {"KB", QString("K")},
+                                  {"Ki", QString("i")},
+                                  {"RapK", Reports("K")[0].nrR},
+                                  {"Anul", QString("N")},
+                                  {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("platny", {{"ID", QString("AP1")},
+                                   {"IDp", QString("P1")},
+                                   {"Wart", 100.0},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}),
+              1);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const bool ok = K().ChangeAllocatedPayment("AP1", 100, 80);
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        {"platn", "platny", "rapkb"});
+    EXPECT_NEAR(Reports("K")[0].wp, 0, 1e-9);
+}
+
+class PaymentStationsTest : public PaymentsTest {};
+
+// Two workstations paying the same invoice at once: every payment stays in the paid amount.
+TEST_P(PaymentStationsTest, PaymentsOfTwoWorkstationsAreNeverLost) {
+    AddDocument("faktury", "F1", 1000, 0);
+    OpenOtherWorkstation();
+    int theirs = 0;
+    const int mine = InterleaveAtEveryStatement(
+        [&] { return K().AddDocumentPayment("SP", "F1", "20240310", 10) == "OK"; },
+        [&] {
+            const bool ok = K().AddDocumentPayment("SP", "F1", "20240310", 1, 2) == "OK";
+            theirs += ok;
+            return ok;
+        });
+    EXPECT_GT(mine, 0);
+    EXPECT_NEAR(Paid("faktury", "F1").first, 10.0 * mine + theirs, 1e-9);
+}
+
 TEST(PaymentDays, DaysAfterDueComesFromTheDates) {
     TFkontrol k;
     EXPECT_EQ(S(k.DaysAfterDue("20240301", "20240311")), "10");
@@ -322,6 +434,8 @@ TEST(PaymentDays, DaysAfterDueComesFromTheDates) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, DraftsTest, test::AllEngines(), test::EngineNamer());
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentsTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, PaymentStationsTest, test::TwoStationEngines(),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

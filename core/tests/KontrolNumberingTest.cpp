@@ -1,11 +1,10 @@
 // Document numbering: templates, the next number of a register per year or month, and numbering
 // that stays unique when several workstations save documents of one register at the same time.
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
 #include <atomic>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "core/tests/KontrolTest.h"
@@ -261,39 +260,6 @@ TEST_P(NumberingTest, InsideTheCallersTransactionTheFirstNumberOfAPeriodSavesWit
 
 // ---- two workstations --------------------------------------------------------------------------
 
-// A workstation's own connection, made in the thread that uses it, set up as the data module sets
-// up its connections.
-QSqlDatabase OpenWorkstation(const ConnectionSettings& s, const QString& name) {
-    const SqlDialect d = DialectOf(s.kind);
-    const char* driver = d == SqlDialect::MySql      ? "QMYSQL"
-                         : d == SqlDialect::Firebird ? "QIBASE"
-                                                     : "QSQLITE";
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
-    db.setDatabaseName(s.database);
-    if (d == SqlDialect::MySql) {
-        db.setHostName(s.server.isEmpty() ? QString("localhost") : s.server);
-        if (s.port > 0) db.setPort(s.port);
-        db.setUserName(s.user);
-        db.setPassword(s.password);
-        if (!s.socket.isEmpty()) db.setConnectOptions("UNIX_SOCKET=" + s.socket);
-    } else if (d == SqlDialect::Firebird) {
-        db.setHostName(s.server);
-        db.setUserName(s.user.isEmpty() ? QString("SYSDBA") : s.user);
-        db.setPassword(s.password);
-    } else {
-        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
-    }
-    if (!db.open()) return db;
-    QSqlQuery q(db);
-    if (d == SqlDialect::MySql) {
-        q.exec("SET NAMES utf8mb4");
-        q.exec("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
-    } else if (d == SqlDialect::SQLite) {
-        q.exec("PRAGMA journal_mode=WAL");
-    }
-    return db;
-}
-
 TEST_P(NumberingTest, TwoWorkstationsNumberingOneRegisterAtOnceNeverShareANumber) {
     AddDoc("faktury", "FV", 3, "2024", "05");
     const ConnectionSettings settings = db_->Settings();
@@ -303,43 +269,46 @@ TEST_P(NumberingTest, TwoWorkstationsNumberingOneRegisterAtOnceNeverShareANumber
     QString errors[2];
     int retries[2] = {0, 0};
 
+    // Each workstation is a data module of its own, opened in the thread that uses it. Opening
+    // and closing touch the session's globals, so they take turns.
+    std::mutex openClose;
     auto station = [&](int k) {
-        const QString name = QString("kontrol_station_%1").arg(k);
+        std::unique_ptr<TDM1> dm;
         {
-            QSqlDatabase db = OpenWorkstation(settings, name);
-            if (!db.isOpen()) {
-                errors[k] = "connection: " + db.lastError().text();
-                ++ready;
-            } else {
-                ConnectionRunner run(db, DialectOf(settings.kind), "firma");
-                ++ready;
-                while (ready.load() < 2) QThread::yieldCurrentThread();
-                for (int i = 0; i < kPerStation && errors[k].isEmpty(); ++i) {
-                    const QString id = QString("S%1.%2").arg(k).arg(i);
-                    const NumberedSave r = SaveNumberedDocuments(
-                        run, {{"faktury", "FV", QDate(2024, 5, 10), "SP"}},
-                        [&](const QList<DocumentNumber>& n, StatementRunner& rr) {
-                            return rr.Insert("faktury", {{"ID", id},
-                                                         {"Rej", n[0].Rej},
-                                                         {"Nr", n[0].Nr},
-                                                         {"Rok", n[0].Rok},
-                                                         {"Mc", n[0].Mc},
-                                                         {"NrR", n[0].NrR},
-                                                         {"Akt", QString("T")},
-                                                         {"Anul", QString("N")},
-                                                         {"Wers", 0}});
-                        });
-                    if (!r.ok) {
-                        errors[k] = r.error;
-                        break;
-                    }
-                    got[k] << r.numbers[0].Nr;
-                    retries[k] += r.attempts - 1;
+            std::lock_guard<std::mutex> lock(openClose);
+            dm = std::make_unique<TDM1>();
+            QString error;
+            if (!dm->Open(settings, &error)) errors[k] = "connection: " + error;
+        }
+        ++ready;
+        if (errors[k].isEmpty()) {
+            ConnectionRunner run(dm->Db(), dm->Dialect(), "firma");
+            while (ready.load() < 2) QThread::yieldCurrentThread();
+            for (int i = 0; i < kPerStation && errors[k].isEmpty(); ++i) {
+                const QString id = QString("S%1.%2").arg(k).arg(i);
+                const NumberedSave r = SaveNumberedDocuments(
+                    run, {{"faktury", "FV", QDate(2024, 5, 10), "SP"}},
+                    [&](const QList<DocumentNumber>& n, StatementRunner& rr) {
+                        return rr.Insert("faktury", {{"ID", id},
+                                                     {"Rej", n[0].Rej},
+                                                     {"Nr", n[0].Nr},
+                                                     {"Rok", n[0].Rok},
+                                                     {"Mc", n[0].Mc},
+                                                     {"NrR", n[0].NrR},
+                                                     {"Akt", QString("T")},
+                                                     {"Anul", QString("N")},
+                                                     {"Wers", 0}});
+                    });
+                if (!r.ok) {
+                    errors[k] = r.error;
+                    break;
                 }
-                db.close();
+                got[k] << r.numbers[0].Nr;
+                retries[k] += r.attempts - 1;
             }
         }
-        QSqlDatabase::removeDatabase(name);
+        std::lock_guard<std::mutex> lock(openClose);
+        dm.reset();
     };
     std::thread a(station, 0), b(station, 1);
     a.join();

@@ -209,6 +209,69 @@ TEST_P(StockTest, ReservationsWhileCustomerOrdersReserveStock) {
     EXPECT_EQ(S(p.Text), "Nie znaleziono w Kartotece pozycji o kodzie NOPE magazyn 1");
 }
 
+TEST_P(StockTest, AveragePricePostingAndReservationFailWholeAtEveryStatement) {
+    AddCard(CardA());
+    SetSetting("CSW", "T");
+    SetSetting("REZ", "T");
+    auto outcome = [](const StockPosting& p) {
+        return test::SaveOutcome{p.Posted(),
+                                 p.outcome == PostingOutcome::Failed ? p.Text : QString()};
+    };
+    test::ExpectAtomicAtEveryStatement(
+        [&] { return outcome(K().PostStockMovement("", "A", 0, 4, 0, 4, 8, "PZ", "N")); },
+        {"towary"});
+    test::ExpectAtomicAtEveryStatement([&] { return outcome(K().PostReservation("", "A", 2)); },
+                                       {"towary"});
+    const CardState a = Card("A");
+    EXPECT_NEAR(a.stan, 14, 1e-9);
+    EXPECT_NEAR(a.rez, 2, 1e-9);
+}
+
+class StockStationsTest : public KontrolDbTest {};
+
+// Two workstations posting to one goods card at once: no quantity, reserved amount or average
+// price input of either is lost, whichever statement of one the other comes between.
+TEST_P(StockStationsTest, CountersAndReservationsOfTwoWorkstationsAreNeverLost) {
+    AddCard(CardA());  // 10 on stock, 10 received
+    SetSetting("CSW", "T");
+    SetSetting("REZ", "T");
+    OpenOtherWorkstation();
+    for (const char* kind : {"PZ", "WZ"}) {
+        SCOPED_TRACE(kind);
+        const bool receipt = QString(kind) == "PZ";
+        const CardState before = Card("A");
+        int theirs = 0;
+        const int mine = InterleaveAtEveryStatement(
+            [&] {
+                return receipt ? K().PostStockMovement("", "A", 0, 4, 0, 4, 8, kind, "N").Posted()
+                               : K().PostStockMovement("", "A", 0, 0, 4, -4, 0, kind, "N").Posted();
+            },
+            [&] {
+                const StockPosting p =
+                    receipt ? K().PostStockMovement("", "A", 0, 1, 0, 1, 8, kind, "N", 2)
+                            : K().PostStockMovement("", "A", 0, 0, 1, -1, 0, kind, "N", 2);
+                theirs += p.Posted();
+                return p.Posted();
+            });
+        EXPECT_GT(mine, 0);
+        const CardState after = Card("A");
+        const double moved = 4.0 * mine + theirs;
+        EXPECT_NEAR(after.stan, before.stan + (receipt ? moved : -moved), 1e-9);
+        EXPECT_NEAR(after.pz, before.pz + (receipt ? moved : 0), 1e-9);
+        EXPECT_NEAR(after.ro, before.ro + (receipt ? 0 : moved), 1e-9);
+    }
+    int theirs = 0;
+    const int mine = InterleaveAtEveryStatement(
+        [&] { return K().PostReservation("", "A", 2).Posted(); },
+        [&] {
+            const bool ok = K().PostReservation("", "A", 1, 2).Posted();
+            theirs += ok;
+            return ok;
+        });
+    EXPECT_GT(mine, 0);
+    EXPECT_NEAR(Card("A").rez, 2.0 * mine + theirs, 1e-9);
+}
+
 // ---- assembly ----------------------------------------------------------------------------------
 
 class AssemblyTest : public KontrolDbTest {
@@ -327,6 +390,17 @@ TEST_P(AssemblyTest, ProductOnStockComponentsOffStockThroughRwPwAndKpl) {
     EXPECT_EQ(again.kpl.Nr, 2);
 }
 
+TEST_P(AssemblyTest, AssemblyFailsWholeAtEveryStatement) {
+    SetUpRecipe();
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const AssemblyResult r = K().BuildAssemblyRW(productId_, "", 1, "WG1", "20240315");
+            return test::SaveOutcome{bool(r), r.error};
+        },
+        {"towary", "dok", "spec"});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("dok")), 3);
+}
+
 TEST_P(AssemblyTest, AFailingStatementLeavesStockAndDocumentsAsTheyWere) {
     SetUpRecipe();
     // The linking header, the last row written, can no longer be stored.
@@ -354,6 +428,8 @@ TEST_P(AssemblyTest, AFailingStatementLeavesStockAndDocumentsAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StockTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, StockStationsTest, test::TwoStationEngines(),
+                         test::EngineNamer());
 INSTANTIATE_TEST_SUITE_P(Engines, AssemblyTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
@@ -141,7 +143,53 @@ class KontrolDbTest : public EngineTest {
         return v.toLongLong();
     }
 
+    // Another workstation: the data module's second connection to the same database, its lock
+    // waits cut short so that a change this workstation's transaction holds up fails at once.
+    void OpenOtherWorkstation() {
+        QString error;
+        ASSERT_TRUE(DM1->OpenSecond(db_->Settings(), &error)) << S(error);
+        const QString wait = DM1->Dialect2() == SqlDialect::MySql
+                                 ? "SET SESSION innodb_lock_wait_timeout = 1"
+                                 : "PRAGMA busy_timeout = 100";
+        ASSERT_EQ(ExecSql(wait, {}, 2), 1) << S(LastExecError);
+    }
+
+    // Runs mine() once for every k = 1, 2, … with theirs() (a change of the other workstation)
+    // made before mine's k-th statement, or right after mine when mine's lock keeps it out, until
+    // mine runs fewer than k statements. Answers the successful runs of mine; every theirs must
+    // succeed, in the middle or afterwards.
+    int InterleaveAtEveryStatement(const std::function<bool()>& mine,
+                                   const std::function<bool()>& theirs) {
+        int mineOk = 0;
+        for (int k = 1; k <= 60; ++k) {
+            bool theirsDone = false;
+            int ran = 0;
+            SetStatementHook([&](int i) {
+                ran = i;
+                if (i == k) {
+                    const QString keep = LastExecError;
+                    theirsDone = theirs();
+                    LastExecError = keep;
+                }
+                return false;
+            });
+            const bool ok = mine();
+            SetStatementHook({});
+            if (ok) ++mineOk;
+            if (!theirsDone) {
+                EXPECT_TRUE(theirs()) << "k=" << k << ": " << S(LastExecError);
+            }
+            if (ran < k) return mineOk;
+        }
+        ADD_FAILURE() << "mine did not end within 60 statements";
+        return mineOk;
+    }
+
     std::unique_ptr<TFkontrol> kontrol_;
 };
+
+// The engines on which one thread can play two workstations: a lock wait on the embedded
+// Firebird engine cannot be cut short from here, so the two-connection cases leave it out.
+inline auto TwoStationEngines() { return ::testing::Values(Engine::SQLite, Engine::MySql); }
 
 }  // namespace trovela::test

@@ -274,7 +274,8 @@ TEST(KontrolComponents, FileDialogsRightsAndTheDesktop) {
     k.SaveD.FileName = "raport.xls";
     EXPECT_TRUE(k.SaveD.Execute());
     EXPECT_EQ(S(k.SaveD.FileName), "/tmp/raport.xls");
-    EXPECT_FALSE(k.OpenD.Execute());  // cancelled
+    test::TestUi().fileAnswers.push_back(QString());  // cancelled
+    EXPECT_FALSE(k.OpenD.Execute());
 
     EXPECT_TRUE(k.HasRight("T", "T"));
     EXPECT_FALSE(k.HasRight("N", "T"));

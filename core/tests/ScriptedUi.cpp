@@ -1,5 +1,7 @@
 #include "core/tests/ScriptedUi.h"
 
+#include <gtest/gtest.h>
+
 #include <QMetaObject>
 
 namespace trovela::test {
@@ -17,6 +19,19 @@ void ScriptedUi::Reset() {
     modalsShown.clear();
     openedUrls.clear();
     busyDepth = 0;
+    allowUnscripted = false;
+}
+
+namespace {
+void Unscripted(const ScriptedUi& ui, const QString& what, const QString& text) {
+    if (ui.allowUnscripted) return;
+    ADD_FAILURE() << "unexpected " << what.toStdString() << " (not scripted): "
+                  << text.toStdString();
+}
+}  // namespace
+
+void ScriptedUi::RejectModal(const QString& name) {
+    modalHandlers[name] = [](QDialog*) { return int(QDialog::Rejected); };
 }
 
 void ScriptedUi::Answer(std::initializer_list<int> answers) {
@@ -31,9 +46,13 @@ void ScriptedUi::Notice(const QString& text) {
 int ScriptedUi::YesNo(const QString& text, bool defaultNo) {
     log << "ask: " + text;
     questions << text;
-    if (yesNoAnswers.empty()) return defaultNo ? mrNo : mrYes;
-    const int a = yesNoAnswers.front();
-    yesNoAnswers.pop_front();
+    if (yesNoAnswers.empty()) Unscripted(*this, "question", text);
+    int a = kDefaultAnswer;
+    if (!yesNoAnswers.empty()) {
+        a = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+    }
+    if (a == kDefaultAnswer) return defaultNo ? mrNo : mrYes;
     return a;
 }
 
@@ -47,7 +66,10 @@ void ScriptedUi::Hint(const QString& text, QWidget* at) {
 std::optional<QString> ScriptedUi::Input(const QString& caption, const QString& prompt,
                                          const QString& value) {
     log << "input: " + prompt;
-    if (inputAnswers.empty()) return std::nullopt;
+    if (inputAnswers.empty()) {
+        Unscripted(*this, "input box", caption + ": " + prompt);
+        return std::nullopt;
+    }
     auto a = inputAnswers.front();
     inputAnswers.pop_front();
     return a;
@@ -55,7 +77,10 @@ std::optional<QString> ScriptedUi::Input(const QString& caption, const QString& 
 
 QString ScriptedUi::OpenFileName(const QString& caption, const QString&, const QString&) {
     log << "open file: " + caption;
-    if (fileAnswers.empty()) return {};
+    if (fileAnswers.empty()) {
+        Unscripted(*this, "open file dialog", caption);
+        return {};
+    }
     const QString f = fileAnswers.front();
     fileAnswers.pop_front();
     return f;
@@ -63,7 +88,10 @@ QString ScriptedUi::OpenFileName(const QString& caption, const QString&, const Q
 
 QString ScriptedUi::SaveFileName(const QString& caption, const QString&, const QString&) {
     log << "save file: " + caption;
-    if (fileAnswers.empty()) return {};
+    if (fileAnswers.empty()) {
+        Unscripted(*this, "save file dialog", caption);
+        return {};
+    }
     const QString f = fileAnswers.front();
     fileAnswers.pop_front();
     return f;
@@ -71,7 +99,10 @@ QString ScriptedUi::SaveFileName(const QString& caption, const QString&, const Q
 
 QString ScriptedUi::DirectoryName(const QString& caption, const QString&) {
     log << "directory: " + caption;
-    if (fileAnswers.empty()) return {};
+    if (fileAnswers.empty()) {
+        Unscripted(*this, "folder dialog", caption);
+        return {};
+    }
     const QString f = fileAnswers.front();
     fileAnswers.pop_front();
     return f;
@@ -84,7 +115,10 @@ int ScriptedUi::Modal(QDialog* dialog) {
     modalsShown << shortName;
     auto it = modalHandlers.find(shortName);
     if (it == modalHandlers.end()) it = modalHandlers.find(dialog->objectName());
-    if (it == modalHandlers.end()) return QDialog::Rejected;
+    if (it == modalHandlers.end()) {
+        Unscripted(*this, "dialog", shortName + " \"" + dialog->windowTitle() + "\"");
+        return QDialog::Rejected;
+    }
     dialog->show();
     const int r = (*it)(dialog);
     dialog->hide();

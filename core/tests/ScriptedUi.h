@@ -21,12 +21,17 @@ public:
     QStringList hints;
     QPointer<QWidget> lastHintWidget;
 
-    // Answers given in order; when a queue is empty the box's default answer is taken.
+    // Answers given in order. A question, input box or file dialog that finds its queue empty fails
+    // the test (with its text) and takes the box's default; kDefaultAnswer in yesNoAnswers takes the
+    // default on purpose. Set allowUnscripted to let a test take every default without a script.
+    static constexpr int kDefaultAnswer = -1;
+    bool allowUnscripted = false;
     std::deque<int> yesNoAnswers;
     std::deque<std::optional<QString>> inputAnswers;
     std::deque<QString> fileAnswers;
     // Called for every modal dialog, by class name (then by object name); answers the result code.
-    // With no handler a dialog is answered with Rejected.
+    // A dialog with no handler fails the test (unless allowUnscripted) and is answered Rejected;
+    // RejectModal scripts that answer on purpose.
     QMap<QString, std::function<int(QDialog*)>> modalHandlers;
     QStringList modalsShown;
     QStringList openedUrls;
@@ -37,6 +42,8 @@ public:
     QString LastHint() const { return hints.isEmpty() ? QString() : hints.last(); }
     // Queues the answers of the coming questions.
     void Answer(std::initializer_list<int> answers);
+    // Scripts the dialog (class or object name) to be closed with Rejected when shown.
+    void RejectModal(const QString& name);
 
     void Notice(const QString& text) override;
     int YesNo(const QString& text, bool defaultNo) override;

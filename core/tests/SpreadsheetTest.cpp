@@ -709,7 +709,8 @@ TEST_F(SpreadsheetTest, ExportGridFromAColumnAndRowWithFittedColumnsAndHeaderCap
 TEST_F(SpreadsheetTest, CancelledOrFailedExportWritesNothingAndSaysSo) {
     QTableWidget grid;
     FillScratchGrid(grid);
-    EXPECT_FALSE(ExportGridToExcel(&grid, "Towary.xls", 1, 0, 0));  // no answer: cancelled
+    ui.fileAnswers.push_back(QString());  // the dialog cancelled
+    EXPECT_FALSE(ExportGridToExcel(&grid, "Towary.xls", 1, 0, 0));
     EXPECT_TRUE(ui.notices.isEmpty());
     EXPECT_TRUE(ui.openedUrls.isEmpty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());

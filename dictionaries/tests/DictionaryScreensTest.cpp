@@ -18,6 +18,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
@@ -539,6 +540,55 @@ TEST_P(DictionaryScreensTest, WarehouseReplacementMovesEveryTableOrNone) {
         EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE Mag = ?", {"2"})
                       .toInt(), 1) << S(table);
     EXPECT_EQ(Count("Pole = ? AND Nazw = ?", {"MG", "1"}), 1);
+}
+
+// Every write of the dictionaries that touches several rows, broken at any statement, leaves
+// the entries, the cards and the documents as they were and says why.
+TEST_P(DictionaryScreensTest, MultiRowWritesFailWholeAtEveryStatement) {
+    for (const char* id : {"S.A", "S.B"})
+        ASSERT_EQ(InsertRow("defs", {{"ID", id}, {"Pole", "GT"}, {"Nazw", id}, {"Pole2", "N"},
+                                     {"Akt", "N"}, {"Anul", "N"}, {"Wers", 0}}),
+                  1);
+    ASSERT_EQ(InsertRow("defs", {{"ID", "S.X"}, {"Pole", "GT"}, {"Nazw", "X"}, {"Pole2", "N"},
+                                 {"Akt", "N"}, {"Anul", "N"}, {"Wers", 3}}),
+              1);
+    for (const char* id : {"R.1", "R.2"})
+        ASSERT_EQ(InsertRow("defs", {{"ID", id}, {"Pole", "RF"}, {"Nazw", id}, {"Nazw2", "VAT"},
+                                     {"Pole2", "N"}, {"Akt", "N"}, {"Anul", "N"}, {"Wers", 0}}),
+                  1);
+    for (const QString& table : WarehouseTables()) {
+        Row row{{"ID", table + "1"}, {"Mag", "1"}};
+        if (table == "towary" || table == "spec") row << std::pair<QString, QVariant>{"Gr", "S.A"};
+        ASSERT_EQ(InsertRow(table, row), 1) << S(table) << ": " << S(LastExecError);
+    }
+    const QStringList tables = QStringList{"defs"} + WarehouseTables();
+    struct Write {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Write writes[] = {
+        {"default entry", [] { return MarkDefaultEntry("GT", "S.B"); }},
+        {"default register", [] { return MarkDefaultRegister("VAT", "R.2"); }},
+        {"delete", [] { return DeleteDictionaryEntry("S.A"); }},
+        {"delete an exchanged entry", [] { return DeleteDictionaryEntry("S.X"); }},
+        {"group rename", [] { return RenameGroupInCards("towary", "S.A", "S.C"); }},
+        {"group replacement", [] { return ReplaceGoodsGroup("S.C", "S.D"); }},
+        {"warehouse replacement", [] { return ReplaceWarehouse("1", "2"); }},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.what);
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                const bool ok = w.run();
+                return test::SaveOutcome{ok, ok ? QString() : NothingChangedText()};
+            },
+            tables);
+    }
+    EXPECT_EQ(Str("SELECT Pole2 FROM " + Tab("defs") + " WHERE ID = ?", {"S.B"}), "T");
+    EXPECT_EQ(Str("SELECT Anul FROM " + Tab("defs") + " WHERE ID = ?", {"S.X"}), "T");
+    EXPECT_EQ(Count("ID = ?", {"S.A"}), 0);
+    EXPECT_EQ(Str("SELECT Gr FROM " + Tab("towary")), "S.D");
+    EXPECT_EQ(Str("SELECT Mag FROM " + Tab("zamzy")), "2");
 }
 
 TEST_P(DictionaryScreensTest, StoredTextsKeepOneDefaultPerGroupAndPickReturnsTheText) {

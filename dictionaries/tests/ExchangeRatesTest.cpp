@@ -25,6 +25,7 @@
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
 #include "core/tests/LocalServers.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
@@ -585,6 +586,45 @@ TEST_P(ExchangeRatesTest, RatesByHandUpdateTheDaysRowAndKeepItsBuyRate) {
     EXPECT_EQ(S(TestUi().questions.value(0)), "Usunąć kurs z dnia 03 sty 2024 ?");
     EXPECT_EQ(RowOf("EUR", "20240103").count, 0);
     EXPECT_EQ(wal->LVk->rowCount(), 1);
+}
+
+// Storing a downloaded table, and saving a currency, broken at any statement: the rates and the
+// currencies stay as they were and the failure is shown.
+TEST_P(ExchangeRatesTest, StoringATableAndSavingACurrencyFailWholeAtEveryStatement) {
+    AddRate("K.1", "EUR", "20240102", 1, 2, 3);
+    test::LocalHttpServer oneTable(
+        [](const test::HttpRequest& request) {
+            if (QString::fromUtf8(request.target).endsWith("dir.txt")) {
+                test::HttpReply index;
+                index.body = "a001z240102\r\n";
+                return index;
+            }
+            return BankReply(request);
+        },
+        std::chrono::seconds(60));
+    run.server = oneTable.Url("");
+    run.choice = RateLoadChoice::FromYearStart;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TestUi().Reset();
+            const RateDownloadResult r = DownloadRates(run);
+            return test::SaveOutcome{r.failed.isEmpty() && r.imported.size() == 1, {}};
+        },
+        {"kursy"});
+    EXPECT_DOUBLE_EQ(RowOf("EUR", "20240102").ks, 4.348);
+    EXPECT_EQ(RowOf("USD", "20240102").count, 1);
+
+    for (const bool makeDefault : {false, true})
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                const bool ok = SaveCurrency(makeDefault ? "HUF" : "CZK", "forint", 100, makeDefault);
+                return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+            },
+            {"defs"});
+    EXPECT_EQ(QueryValue("SELECT Pole2 FROM " + Tab("defs") + " WHERE Pole = ? AND Nazw2 = ?",
+                         {"SW", "HUF"})
+                  .toString(),
+              "T");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ExchangeRatesTest, test::AllEngines(), test::EngineNamer());

@@ -19,6 +19,8 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
+#include "core/tests/SaveFaults.h"
+#include "dictionaries/InterestRates.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
@@ -86,6 +88,19 @@ class InterestScreensTest : public test::EngineTest {
 
     Tdane session;
 };
+
+// Seeding the statutory rates and removing a rate, broken at any statement.
+TEST_P(InterestScreensTest, SeedAndRemovalFailWholeAtEveryStatement) {
+    auto outcome = [](bool ok) { return test::SaveOutcome{ok, ok ? QString() : LastExecError}; };
+    test::ExpectAtomicAtEveryStatement([&] { return outcome(AddMissingStatutoryRates()); },
+                                       {"defs"});
+    EXPECT_EQ(Count("Pole = ?", {"ODUS"}), 2);
+    ASSERT_EQ(UpdateRowById("defs", {{"Wers", 2}}, "ODS05"), 1);  // exchanged: kept cancelled
+    for (const char* id : {"ODS05", "ODS08"})
+        test::ExpectAtomicAtEveryStatement([&] { return outcome(RemoveInterestRate(id)); },
+                                           {"defs"});
+    EXPECT_EQ(Count("Pole = ? AND Anul = ?", {"ODUS", "T"}), 1);
+}
 
 TEST_P(InterestScreensTest, TheListSeedsTheStatutoryRatesAndShowsThemByDate) {
     TFods* list = EnsureFods();

@@ -14,6 +14,7 @@
 #include "core/Globals.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
@@ -95,8 +96,12 @@ class VatChangeTest : public test::EngineTest {
                                        {"NVat", QString::number(g.vat) + "%"},
                                        {"CN1", g.cn1},
                                        {"CB1", g.cb1},
-                                       {"CN2", g.cn1},
-                                       {"CB2", g.cb1},
+                                       {"CN2", 2 * g.cn1},
+                                       {"CB2", 2 * g.cb1},
+                                       {"CN3", 3 * g.cn1},
+                                       {"CB3", 3 * g.cb1},
+                                       {"CN4", 4 * g.cn1},
+                                       {"CB4", 4 * g.cb1},
                                        {"Akt", "N"},
                                        {"Anul", g.anul},
                                        {"Wers", 0}}),
@@ -199,12 +204,18 @@ TEST_P(VatChangeTest, MovesEveryClassAndRecalculatesTheGrossPrices) {
         EXPECT_DOUBLE_EQ(Num("towary", "Vat", e.id), e.vat);
         EXPECT_EQ(S(Text("towary", "NVat", e.id)), e.label);
         EXPECT_DOUBLE_EQ(Num("towary", "CB1", e.id), e.cb1);
-        EXPECT_DOUBLE_EQ(Num("towary", "CB2", e.id), e.cb1);
+        // Every price level, each from its own net price.
+        const double cn1 = Num("towary", "CN1", e.id);
+        for (int level = 1; level <= 4; ++level)
+            EXPECT_DOUBLE_EQ(Num("towary", QString("CB%1").arg(level), e.id),
+                             GrossFromNet2(level * cn1, e.vat))
+                << "level " << level;
         EXPECT_EQ(S(Text("towary", "Akt", e.id)), "T");
     }
     // A cancelled card moves its rate too, but its prices are not recalculated.
     EXPECT_DOUBLE_EQ(Num("towary", "Vat", "GX"), 23);
-    EXPECT_DOUBLE_EQ(Num("towary", "CB1", "GX"), 122);
+    for (int level = 1; level <= 4; ++level)
+        EXPECT_DOUBLE_EQ(Num("towary", QString("CB%1").arg(level), "GX"), level * 122.0);
     // The dictionary.
     for (const auto& [id, label, rate] :
          {std::tuple{"SV2", "23%", 23.0}, std::tuple{"SV1", "8%", 8.0},
@@ -226,6 +237,13 @@ TEST_P(VatChangeTest, NetPricesFromGrossAndNoPriceChangeAtAll) {
     ASSERT_TRUE(RunVatChange(Request(VatPriceBasis::Net))) << S(LastExecError);
     EXPECT_DOUBLE_EQ(Num("towary", "CN1", "G22"), 99.19);
     EXPECT_DOUBLE_EQ(Num("towary", "CB1", "G22"), 122);
+    for (const char* id : {"G22", "G7", "G6"})
+        for (int level = 1; level <= 4; ++level) {
+            const QString gross = QString("CB%1").arg(level);
+            EXPECT_DOUBLE_EQ(Num("towary", QString("CN%1").arg(level), id),
+                             NetFromGross2(Num("towary", gross, id), Num("towary", "Vat", id)))
+                << id << " level " << level;
+        }
     EXPECT_DOUBLE_EQ(Num("fakturycyk", "N1", "L1"), 99.19);
     EXPECT_DOUBLE_EQ(Num("fakturycyk", "Wart", "H1"), 0);  // only a gross change rewrites it
 
@@ -273,6 +291,30 @@ TEST_P(VatChangeTest, PricesAreRoundedAsTheProgramRoundsThem) {
         const double vat = Num("towary", "Vat", id);
         const double gross = Num("towary", "CB1", id);
         EXPECT_DOUBLE_EQ(Num("towary", "CN1", id), NetFromGross2(RoundTo(2, gross), vat)) << net;
+    }
+}
+
+// Broken at any statement, the change leaves the dictionary, the goods and the recurring
+// invoices as they were, for each way of recalculating the prices.
+TEST_P(VatChangeTest, FailsWholeAtEveryStatement) {
+    for (VatPriceBasis basis :
+         {VatPriceBasis::Gross, VatPriceBasis::Net, VatPriceBasis::Unchanged}) {
+        ExecSql("DELETE FROM " + Tab("towary"));
+        // The old rates again.
+        for (const auto& [id, rate] : {std::pair{"SV2", 22}, std::pair{"SV1", 7}, std::pair{"SV4", 6}})
+            UpdateRowById("defs", {{"F1", rate}, {"Nazw", QString("%1%").arg(rate)}}, id);
+        for (const auto& [id, rate] : {std::pair{"L1", 22}, std::pair{"L2", 7}, std::pair{"L3", 22}})
+            UpdateRowById("fakturycyk", {{"V1", rate}}, id);
+        AddGoods(goods[0]);
+        AddGoods(goods[1]);
+        const int statements = test::ExpectAtomicAtEveryStatement(
+            [&] {
+                const bool ok = RunVatChange(Request(basis));
+                return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+            },
+            {"defs", "towary", "fakturycyk"});
+        EXPECT_DOUBLE_EQ(Num("fakturycyk", "V1", "L1"), 23) << "the recurring invoices moved";
+        EXPECT_GT(statements, 8);
     }
 }
 

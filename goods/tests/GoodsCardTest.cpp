@@ -22,6 +22,7 @@
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
@@ -206,6 +207,19 @@ TEST_P(GoodsCodesRenameTest, OneFailedStatementUndoesTheWholeMoveWithTheCallersO
         EXPECT_EQ(Rows(w, "NEW"), 0) << w.table;
     }
     EXPECT_EQ(S(Str("SELECT Nazw FROM " + Tab("towary") + " WHERE ID='K1'")), "n OLD");
+}
+
+TEST_P(GoodsCodesRenameTest, FailsWholeAtEveryStatement) {
+    QStringList tables;
+    for (const Where& w : kStores) tables << w.table;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            QString error;
+            const bool ok = RenameGoodsCode("OLD", "NEW", "1", &error);
+            return test::SaveOutcome{ok, error};
+        },
+        tables);
+    EXPECT_EQ(Rows(kStores[0], "NEW"), 2);
 }
 
 // ---- The card ---------------------------------------------------------------------------------
@@ -587,6 +601,32 @@ TEST_P(GoodsCardTest, AChangedCodeMovesEverywhereOrNowhere) {
     EXPECT_EQ(S(Col("T1", "Nazw")), "nowa");
     EXPECT_EQ(Count("spec", "Kod='NEW'"), 1);
     EXPECT_EQ(Count("zamzy", "Kod='NEW'"), 1);
+}
+
+// The card's save with a changed code, broken at any statement: the card, its counters and every
+// line keep the old code and the old values, the card stays open and the failure is shown.
+TEST_P(GoodsCardTest, TheSaveWithACodeChangeFailsWholeAtEveryStatement) {
+    ASSERT_EQ(InsertRow("towary", {{"ID", "T1"}, {"Kod", "OLD"}, {"Mag", "1"}, {"Nazw", "stara"}, {"NVat", "23%"},
+                                   {"JM", "szt"}, {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("spec", {{"ID", "L1"}, {"Kod", "OLD"}}), 1);
+    ASSERT_EQ(InsertRow("zamzy", {{"ID", "Z1"}, {"Kod", "OLD"}}), 1);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TestUi().yesNoAnswers = {mrYes};
+            const int saved = Open("E", "T1", [&](TFtowarAdd* c) {
+                Type(c->Ekod, "NEW");
+                c->Enazw->setPlainText("nowa");
+                test::ArmFaultsHere();
+                c->BzapClick();
+            });
+            TestUi().yesNoAnswers.clear();
+            return test::SaveOutcome{saved == 1, {}};
+        },
+        {"towary", "spec", "zamzy", "zamsy", "inwent", "cenniki", "ewid", "opc"}, true);
+    EXPECT_EQ(S(Col("T1", "Kod")), "NEW");
+    EXPECT_EQ(S(Col("T1", "Nazw")), "nowa");
+    EXPECT_EQ(Count("towary", "1=1"), 1);
 }
 
 TEST_P(GoodsCardTest, PricesFollowOnlyWhatTheUserTypes) {

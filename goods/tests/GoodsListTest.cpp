@@ -269,6 +269,35 @@ TEST_P(GoodsListTest, DeleteJournalsAndKeepsExchangedRowsAsCancelled) {
     EXPECT_EQ(GoodsCount, 1);
 }
 
+TEST_P(GoodsListTest, DeleteFailsWholeAtEveryStatement) {
+    AddGoods({.id = "G1", .kod = "A1", .nazw = "Nowy"});
+    AddGoods({.id = "G2", .kod = "A2", .nazw = "Wymieniony", .wers = 1});
+    AddInfo("<ikli>7</ikli><itow>9</itow><ikasa>120</ikasa>");
+    TFtowarN* list = ShowList();
+    for (const char* id : {"G1", "G2"}) {
+        SCOPED_TRACE(id);
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                list->RefreshList();
+                if (!list->GoToId(id)) return test::SaveOutcome{false, "not in the list"};
+                TestUi().Answer({mrYes});
+                test::ArmFaultsHere();
+                list->DeleteGoods();
+                test::DisarmFaultsHere();  // the check below is no part of the delete
+                TestUi().yesNoAnswers.clear();
+                const bool gone =
+                    Count("towary", "ID=? AND (Anul IS NULL OR Anul<>?)", {id, "T"}) == 0;
+                return test::SaveOutcome{gone, {}};
+            },
+            {"towary", "dziennik", "defs"}, true, [&] {
+                return Count("towary", "ID=? AND (Anul IS NULL OR Anul<>?)", {id, "T"}) == 0 &&
+                       Count("dziennik", "Typ=? AND Oper=? AND Opis=?",
+                             {"TOW", "U", QString(id) == "G1" ? "A1" : "A2"}) == 1;
+            });
+    }
+    EXPECT_EQ(Count("dziennik", "Typ=? AND Oper=?", {"TOW", "U"}), 2);
+}
+
 TEST_P(GoodsListTest, DocumentLinesShowPricesProfitAndAtMostFifty) {
     AddGoods({.id = "G1", .kod = "A1", .nazw = "Alfa"});
     struct Line {

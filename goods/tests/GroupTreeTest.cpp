@@ -263,6 +263,38 @@ TEST_P(GroupTreeTest, MovingANodeRepathsEverythingBelowIt) {
     EXPECT_EQ(gone.notice, "Nie znaleziono");
 }
 
+// Moves, deletes and assignments that write several rows, broken at any statement.
+TEST_P(GroupTreeTest, TreeChangesFailWholeAtEveryStatement) {
+    AddGroup("Grupa");
+    Add({.id = "A", .nr = 1, .id1 = "A", .akt = "N"});
+    Add({.id = "Ab", .nr = 2, .id1 = "A", .id2 = "Ab", .akt = "N"});
+    Add({.id = "Abc", .nr = 3, .id1 = "A", .id2 = "Ab", .id3 = "Abc", .idd = "GT.Grupa", .akt = "N"});
+    Add({.id = "X", .nr = 1, .id1 = "X", .akt = "N"});
+    for (const char* id : {"G1", "G2"})
+        ASSERT_EQ(InsertRow("towary", {{"ID", id}, {"Kod", id}, {"Anul", "N"}, {"Wers", 0}}), 1);
+    auto outcome = [](const GroupTreeResult& r) {
+        return test::SaveOutcome{bool(r), r.notice.isEmpty() ? LastExecError : r.notice};
+    };
+    const QStringList tables = {"grd", "defs", "towary"};
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const QList<GroupTreeNode> nodes = Load();
+            test::ArmFaultsHere();
+            return outcome(MoveGroupNode(nodes, IndexOf(nodes, "Ab"), IndexOf(nodes, "X")));
+        },
+        tables, true);
+    EXPECT_EQ(Path("Abc"), "3 X/Ab/Abc");
+    test::ExpectAtomicAtEveryStatement(
+        [&] { return outcome(AssignGoodsGroup({"G1", "G2"}, "Grupa")); }, tables);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const QList<GroupTreeNode> nodes = Load();
+            test::ArmFaultsHere();
+            return outcome(DeleteGroupNode(nodes[IndexOf(nodes, "X")]));
+        },
+        tables, true);
+}
+
 TEST_P(GroupTreeTest, CollapsedSettingAndAssigningAGroupToManyGoods) {
     AddGroup("Chemia");
     AddGroup("Spożywcze");

@@ -351,6 +351,25 @@ TEST_P(SimpleCardTest, CodeChangeRenamesEverywhereOrNothing) {
     EXPECT_EQ(Count("towary"), 2);
 }
 
+TEST_P(SimpleCardTest, TheSaveWithACodeChangeFailsWholeAtEveryStatement) {
+    AddGoods({.id = "T1", .kod = "A1", .nazw = "Młotek"});
+    ASSERT_EQ(InsertRow("spec", {{"ID", "S1"}, {"Kod", "A1"}, {"Typ", "VAT"}, {"Anul", "N"}}), 1);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            Open("E", "T1");
+            card->Ekod->setText("A9");
+            card->Enazw->setPlainText("Młotek duży");
+            TestUi().Answer({mrYes});
+            test::ArmFaultsHere();
+            card->BzapClick();
+            TestUi().yesNoAnswers.clear();
+            return test::SaveOutcome{card->Saved, {}};
+        },
+        {"towary", "spec", "dziennik"}, true);
+    EXPECT_EQ(Str("SELECT Kod FROM " + Tab("towary") + " WHERE ID=?", {"T1"}), "A9");
+    EXPECT_EQ(Count("spec", "Kod=?", {"A9"}), 1);
+}
+
 TEST_P(SimpleCardTest, CloneGetsANewRowAndTheSourceStays) {
     AddGoods({.id = "T1", .kod = "A1", .nazw = "Młotek", .cz = 10});
     Open("K", "T1");

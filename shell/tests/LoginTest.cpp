@@ -212,6 +212,20 @@ TEST_P(LoginTest, SessionOnAnotherComputerIsTakenOverOnlyWhenConfirmed) {
               "KOMPUTER-1");
 }
 
+// Computer names are the network's: "komputer-1" is this computer, whatever the letter case the
+// session row was stored with. Logging in asks nothing, and closing ends that session.
+TEST_P(LoginTest, SessionOfThisComputerInAnotherLetterCaseIsItsOwn) {
+    User("jan", HashPassword("tajne"), "3");
+    ASSERT_EQ(InsertRow("uzytak", {{"ID", "UA1"}, {"Alias", "jan"}, {"Komp", "komputer-1"}}), 1);
+    EXPECT_TRUE(LogIn("jan", "tajne"));
+    EXPECT_TRUE(TestUi().questions.isEmpty()) << S(TestUi().questions.join(" | "));
+    EXPECT_EQ(S(CurrentUserAlias), "jan");
+    EXPECT_EQ(SessionRows("jan"), 1);
+    w_->FormCloseQuery();
+    AppClosing = "N";
+    EXPECT_EQ(SessionRows("jan"), 0) << "closing ends the session";
+}
+
 TEST_P(LoginTest, EmbeddedDatabaseKeepsNoSessionRow) {
     ServerDatabase = false;
     User("jan", HashPassword("tajne"));

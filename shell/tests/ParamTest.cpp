@@ -24,6 +24,7 @@
 #include "core/Secrets.h"
 #include "core/Texts.h"
 #include "core/forms/LinkLabel.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
@@ -288,6 +289,31 @@ TEST_P(ParamTest, ChangedSettingsAreSavedTogetherAndReachTheSession) {
     EXPECT_EQ(S(Widget<QLineEdit>(&d, "CS1")->text()), "Detal A");
     EXPECT_EQ(S(Widget<QComboBox>(&d, "ini.DF")->currentData().toString()), "3");
     EXPECT_EQ(S(Widget<QComboBox>(&d, "SZ.3")->currentData().toString()), "2");
+}
+
+// Several changed settings, broken at any statement of the save: none of them is stored, the
+// dialog stays open and says why.
+TEST_P(ParamTest, TheSaveFailsWholeAtEveryStatement) {
+    TFParam d;
+    d.StartPage = "Magazyn";
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            Open(d);
+            Widget<QCheckBox>(&d, "MAG2")->setChecked(true);
+            Widget<QLineEdit>(&d, "CS1")->setText("Detal A");
+            Choose(Widget<QComboBox>(&d, "ZAKD.N1"), "4");
+            Widget<QCheckBox>(&d, "AUTON")->setChecked(true);
+            test::ArmFaultsHere();
+            d.Bzap->click();
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{d.Saved, {}};
+        },
+        {"defs", "firmy"}, true, [&] {
+            for (const char* key : {"MAG2", "CS1", "ZAKD", "AUTON"})
+                if (Rows(key) != 1) return false;
+            return true;
+        });
+    for (const char* key : {"MAG2", "CS1", "ZAKD", "AUTON"}) EXPECT_EQ(Rows(key), 1) << key;
 }
 
 TEST_P(ParamTest, TheMailPasswordIsStoredProtectedNeverShownAndKeptWhenLeftEmpty) {

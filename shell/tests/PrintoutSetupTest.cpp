@@ -114,6 +114,7 @@ TEST_P(PrintoutSetupTest, ChosenPicturesAreCopiedIntoTheDataFolderWhereThePrinto
     EXPECT_TRUE(TestUi().LastNotice().startsWith("Wybrany plik nie jest poprawnym obrazem.\n\n"))
         << S(TestUi().LastNotice());
     EXPECT_EQ(f->Certificate.name->text(), "(brak)");
+    TestUi().fileAnswers = {QString()};
     f->Certificate.choose->click();  // the dialog cancelled: nothing changes
     EXPECT_EQ(f->Certificate.name->text(), "(brak)");
     f->SEpiecz->setValue(30);

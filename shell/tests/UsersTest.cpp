@@ -15,6 +15,7 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Secrets.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
@@ -28,6 +29,7 @@
 #include "shell/TFUzyt.h"
 #include "shell/TFUzytAdd.h"
 #include "shell/Tdane.h"
+#include "shell/UserAdmin.h"
 
 namespace trovela {
 namespace {
@@ -217,6 +219,36 @@ TEST_P(UsersTest, UserIsSavedReadBackChangedAndLogsInWithWhatWasSaved) {
     EXPECT_TRUE(w.Loguj());
 }
 
+// A new user, a change of his alias with his per-user rows, and his removal, each broken at any
+// statement: the users, their rows and the journal stay as they were.
+TEST_P(UsersTest, SavesAndRemovalFailWholeAtEveryStatement) {
+    TUserData d;
+    d.Alias = "jan";
+    d.Password = "Tajne-1";
+    d.Warehouses = {"1", "2"};
+    d.PriceLevel = "2";
+    const QStringList tables = {"uzyt", "defs", "dziennik"};
+    auto save = [&](bool isNew) {
+        TUserData copy = d;
+        QString error;
+        const bool ok = SaveUser(copy, isNew, &error);
+        if (ok) d = copy;
+        return test::SaveOutcome{ok, ok ? QString() : (error.isEmpty() ? LastExecError : error)};
+    };
+    test::ExpectAtomicAtEveryStatement([&] { return save(true); }, tables);
+    d.Alias = "janek";
+    d.Warehouses = {"3"};
+    test::ExpectAtomicAtEveryStatement([&] { return save(false); }, tables);
+    EXPECT_EQ(S(Str("SELECT Alias FROM firmauzyt WHERE ID = ?", {d.ID})), "janek");
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const bool ok = RemoveUser(d.ID, d.Alias);
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        tables);
+    EXPECT_EQ(S(Str("SELECT COUNT(*) FROM firmauzyt WHERE ID = ?", {d.ID})), "0");
+}
+
 TEST_P(UsersTest, EditorRefusesWhatCannotBeSaved) {
     User("jan", "2");
     ASSERT_TRUE(session.LoadUsers());
@@ -359,6 +391,7 @@ TEST_P(UsersTest, ListAddsChangesAndRemovesOnlyWithTheRightLevel) {
     // Removing asks (No is the default), writes the journal and keeps only an exchanged row.
     TestUi().Reset();
     list->SelectId("U.op");
+    TestUi().Answer({test::ScriptedUi::kDefaultAnswer});
     list->APoperacjeAnchorClick("DEL");
     EXPECT_EQ(TestUi().questions, QStringList{"Usunąć użytkownika op ?"});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM firmauzyt WHERE ID = ?", {"U.op"}), 1);

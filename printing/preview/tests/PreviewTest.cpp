@@ -199,6 +199,7 @@ TEST_F(PreviewWindow, SavesWriteTheChosenFileAndVariantsChangeTheCaption) {
     EXPECT_TRUE(PdfText(dir.filePath("dup.PDF")).contains("DUPLIKAT wystawiono " + today));
     EXPECT_EQ(Shown("Memo1"), "DUPLIKAT wystawiono " + today);
 
+    TestUi().fileAnswers.push_back(QString());
     p->SaveAsJpg("K");  // cancelled: nothing written, the variant stays shown
     EXPECT_EQ(Shown("Memo1"), "KOPIA");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"dup.PDF"}));
@@ -300,6 +301,7 @@ TEST_F(PreviewWindow, LabelRecordsLiveAsLongAsTheWindowShowsThem) {
     EXPECT_FALSE(p->isModal());
     TestUi().fileAnswers.push_back(dir.filePath("labels.pdf"));
     p->ZapiszdoplikuPDFClick();  // prepares nothing new: exports the pages shown
+    TestUi().RejectModal("QPageSetupDialog");
     p->BustWydrClick();          // the page dialog (cancelled by the script) keeps them
     const QString text = PdfText(dir.filePath("labels.pdf"));
     EXPECT_TRUE(text.contains("Odbiorca 1"));
