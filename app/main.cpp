@@ -1,5 +1,8 @@
 // Trovela start-up: the application, the UI seam, the start-up sequence and the message loop.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -21,6 +24,11 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Trovela");
+    // Qt's own dialogs and menus in Polish; without the translation files they stay as they are.
+    QTranslator qtPolish;
+    if (qtPolish.load(QLocale(QLocale::Polish, QLocale::Poland), "qtbase", "_",
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtPolish);
     trovela::SetUiBackend(trovela::MakeQtUiBackend());
 
     int rc = 1;

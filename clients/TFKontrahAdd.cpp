@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -41,12 +42,19 @@
 #include "dictionaries/Register.h"
 #include "dictionaries/TFSlownikiAdd.h"
 #include "dictionaries/TFslowniki.h"
+#include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
 
 namespace {
+
+// The form when its screen exists in this build; otherwise nullptr after the notice.
+QDialog* Available(QDialog* form, const char* className) {
+    if (!form) ShowNotice(NotAvailableText(className));
+    return form;
+}
 
 template <class W>
 W* Named(W* w, const char* name) {
@@ -157,6 +165,18 @@ TFKontrahAdd::TFKontrahAdd(QWidget* parent) : TEntryDialog(parent) {
     BuildMetersPage();
     PageO = Pages;
     PageO->setObjectName("PageO");
+    // The pages scroll where they are taller than a small screen gives them.
+    for (int i = 0; i < PageO->count(); ++i) {
+        const QString caption = PageO->tabText(i);
+        QWidget* page = PageO->widget(i);
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        PageO->removeTab(i);
+        scroll->setWidget(page);
+        PageO->insertTab(i, scroll, caption);
+    }
+    PageO->setCurrentIndex(0);
     connect(PageO, &QTabWidget::currentChanged, this, [this](int page) { PageOChange(page); });
 
     for (TLinkLabel* l : {Lgk, Lkraj, Lfp, Lak, Lceg, Lsubk, Lopc})
@@ -840,7 +860,7 @@ void TFKontrahAdd::LinkClick(const QString& anchor) {
         s->AddAgent(out);
         refill(CBak, "AK", {});
     } else if (anchor == "SUBK") {
-        QDialog* sub = EnsureFkontrahSub();
+        QDialog* sub = Available(EnsureFkontrahSub(), "TFkontrahSub");
         if (!sub) return;
         try {
             SetField(sub, "PresetSearch", Eal->text());
@@ -855,7 +875,9 @@ void TFKontrahAdd::LinkClick(const QString& anchor) {
         } catch (...) {
         }
     } else if (anchor == "OPC") {
-        if (QDialog* d = EnsureFopcjeDef()) ShowModal(d);
+        QDialog* d = Available(EnsureFopcjeDef(), "TFopcjeDef");
+        if (!d) return;
+        ShowModal(d);
         if (dane) dane->LoadFeatures();
         FillFeatureGrid({});
     }
@@ -917,7 +939,7 @@ void TFKontrahAdd::LoadPersons() {
 }
 
 void TFKontrahAdd::BdodosClick() {
-    QDialog* f = EnsureFkontrahOs();
+    QDialog* f = Available(EnsureFkontrahOs(), "TFkontrahOs");
     if (!f) return;
     SetField(f, "OpenMode", "N");
     SetField(f, "ClientID", ClientID);
@@ -931,7 +953,7 @@ void TFKontrahAdd::BzmosClick() {
         ShowNotice("Wskaż osobę");
         return;
     }
-    QDialog* f = EnsureFkontrahOs();
+    QDialog* f = Available(EnsureFkontrahOs(), "TFkontrahOs");
     if (!f) return;
     SetField(f, "OpenMode", "E");
     SetField(f, "ClientID", ClientID);
@@ -983,7 +1005,7 @@ void TFKontrahAdd::LoadRecords() {
 }
 
 void TFKontrahAdd::BdodpotClick() {
-    QDialog* f = EnsureFPotrzAdd();
+    QDialog* f = Available(EnsureFPotrzAdd(), "TFPotrzAdd");
     if (!f) return;
     SetField(f, "OpenMode", "N");
     SetField(f, "ClientAlias", Eal->text());
@@ -997,7 +1019,7 @@ void TFKontrahAdd::BzmpotClick() {
         ShowNotice("Wybierz potrzebę");
         return;
     }
-    QDialog* f = EnsureFPotrzAdd();
+    QDialog* f = Available(EnsureFPotrzAdd(), "TFPotrzAdd");
     if (!f) return;
     SetField(f, "OpenMode", "E");
     SetField(f, "NeedID", id);
@@ -1086,7 +1108,7 @@ void TFKontrahAdd::BpktClick() {
 }
 
 void TFKontrahAdd::BdrkClick() {
-    QDialog* f = EnsureFetykiety();
+    QDialog* f = Available(EnsureFetykiety(), "TFetykiety");
     if (!f) return;
     SetField(f, "PresetClientID", ClientID);
     ShowModal(f);

@@ -21,6 +21,8 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
+#include "clients/ClientListQuery.h"
+#include "shell/Commands.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
@@ -156,7 +158,10 @@ void TFKontrahAdd::LoadInvoices() {
 
 void TFKontrahAdd::InvoiceDoubleClick(int row) {
     if (row < 0 || row >= Invoices->rowCount()) return;
-    if (PrintSalesDocument) PrintSalesDocument(Invoices->Id(row));
+    if (PrintSalesDocument)
+        PrintSalesDocument(Invoices->Id(row));
+    else
+        ShowNotice(PrintoutNotAvailableText());
 }
 
 void TFKontrahAdd::BdrufClick() {
@@ -164,8 +169,15 @@ void TFKontrahAdd::BdrufClick() {
         ShowNotice("To jest nowy klient");
         return;
     }
+    if (!PrintCustomerStatement) {
+        ShowNotice(PrintoutNotAvailableText());
+        return;
+    }
     QDialog* d = EnsureFDrukFakKontrah();
-    if (!d) return;
+    if (!d) {
+        ShowNotice(NotAvailableText("TFDrukFakKontrah"));
+        return;
+    }
     if (auto* la = d->findChild<QLabel*>("La")) la->setText(" <IMG src=\"idx:2\"> " + loadedAlias_);
     if (ShowModal(d) != mrOk) return;
     auto flag = [d](const char* name) {
@@ -176,10 +188,8 @@ void TFKontrahAdd::BdrufClick() {
         auto* e = d->findChild<QDateEdit*>(name);
         return e ? DateToStoredText(e->date()) : QString();
     };
-    if (PrintCustomerStatement)
-        PrintCustomerStatement({}, loadedAlias_, flag("CBP"), flag("CBN"), flag("CBZ"),
-                               date("DTFod"), date("DTFDo"), "Faktury " + En1->toPlainText(),
-                               Email->text());
+    PrintCustomerStatement({}, loadedAlias_, flag("CBP"), flag("CBN"), flag("CBZ"), date("DTFod"),
+                           date("DTFDo"), "Faktury " + En1->toPlainText(), Email->text());
 }
 
 }  // namespace trovela

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -67,6 +68,12 @@ TFKontrahAddN::TFKontrahAddN(QWidget* parent) : TEntryDialog(parent) {
     setObjectName("TFKontrahAddN");
     SetTitle("Klient");
     BuildLayout();
+    // Opens as large as the card needs, within a small screen.
+    if (auto* scroll = findChild<QScrollArea*>("ScrollCard")) {
+        const QSize card = scroll->widget()->sizeHint();
+        const int around = sizeHint().height() - scroll->sizeHint().height();
+        resize(QSize(card.width() + 40, card.height() + around).boundedTo(QSize(1340, 700)));
+    }
 }
 
 TFKontrahAddN::~TFKontrahAddN() = default;
@@ -85,8 +92,16 @@ void TFKontrahAddN::BuildLayout() {
     Bkon->hide();
     connect(SBkon, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* grid = new QGridLayout;
-    Body->insertLayout(Body->indexOf(MainForm) + 1, grid, 1);
+    // The groups scroll where the screen is lower than the card.
+    auto* holder = new QWidget;
+    auto* grid = new QGridLayout(holder);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("ScrollCard");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(holder);
+    Body->insertWidget(Body->indexOf(MainForm) + 1, scroll, 1);
 
     // " Nazwa klienta "
     auto* names = new QGroupBox(" Nazwa klienta ", this);

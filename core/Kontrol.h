@@ -34,6 +34,7 @@ class QTableView;
 class QTableWidget;
 class QTreeWidget;
 class QWidget;
+class QLineEdit;
 
 namespace trovela {
 
@@ -224,6 +225,15 @@ struct DraftDiscard {
 using StoredTextChooser =
     std::function<std::optional<QString>(const QString& group, const QString& caption)>;
 void SetStoredTextChooser(StoredTextChooser chooser);
+
+// ---- auto-complete edits -----------------------------------------------------------------------
+
+class TFkontrol;
+// Gives the edit the drop-down of one of the shared auto-complete lists (&TFkontrol::SLkod,
+// SLkat, SLal …): from the first character, letter case ignored, 15 entries shown. The lists are
+// loaded for the open firm when an edit first needs them; each time the edit gets the focus its
+// drop-down takes the list as it is then (a code saved since is offered).
+void AttachAutoComplete(QLineEdit* edit, QStringList TFkontrol::*list);
 
 // ---- goods-group tree --------------------------------------------------------------------------
 

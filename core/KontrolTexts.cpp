@@ -1,9 +1,14 @@
 // Stored texts, dictionary entries, the look-ups of names and the goods-group tree.
+#include <QCompleter>
+#include <QEvent>
+#include <QLineEdit>
+#include <QStringListModel>
 #include <QTreeWidget>
 
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Ini.h"
+#include "core/Db.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 
@@ -18,6 +23,64 @@ const QString kStoredTextSaved = QStringLiteral("Zapisano w Zdefiniowanych stał
 }  // namespace
 
 void SetStoredTextChooser(StoredTextChooser chooser) { Chooser() = std::move(chooser); }
+
+// ---- auto-complete edits -----------------------------------------------------------------------
+
+namespace {
+
+// The shared lists are read once per services object, connection and firm (and again while
+// they are empty: a firm without goods and clients costs nothing to read).
+void EnsureAutoCompleteLoaded() {
+    struct Loaded {
+        const TFkontrol* kontrol = nullptr;
+        const TDM1* dm = nullptr;
+        QString prefix;
+    };
+    static Loaded loaded;
+    if (!Fkontrol || !DM1) return;
+    const bool empty = Fkontrol->SLal.isEmpty() && Fkontrol->SLkod.isEmpty();
+    if (!empty && loaded.kontrol == Fkontrol && loaded.dm == DM1 &&
+        loaded.prefix == SessionFirmPrefix)
+        return;
+    if (Fkontrol->LoadAutoCompleteLists()) loaded = {Fkontrol, DM1, SessionFirmPrefix};
+}
+
+class AutoCompleteFeeder : public QObject {
+  public:
+    AutoCompleteFeeder(QLineEdit* edit, QStringList TFkontrol::*list)
+        : QObject(edit), edit_(edit), list_(list), model_(new QStringListModel(this)) {
+        auto* completer = new QCompleter(model_, edit);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setCompletionMode(QCompleter::PopupCompletion);
+        completer->setFilterMode(Qt::MatchStartsWith);
+        completer->setMaxVisibleItems(15);
+        edit->setCompleter(completer);
+        edit->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == edit_ && event->type() == QEvent::FocusIn) Refresh();
+        return false;
+    }
+
+  private:
+    void Refresh() {
+        EnsureAutoCompleteLoaded();
+        if (!Fkontrol) return;
+        const QStringList& items = Fkontrol->*list_;
+        if (model_->stringList() != items) model_->setStringList(items);
+    }
+    QLineEdit* edit_;
+    QStringList TFkontrol::*list_;
+    QStringListModel* model_;
+};
+
+}  // namespace
+
+void AttachAutoComplete(QLineEdit* edit, QStringList TFkontrol::*list) {
+    if (!edit || edit->property("trovelaAutoComplete").toBool()) return;
+    edit->setProperty("trovelaAutoComplete", true);
+    new AutoCompleteFeeder(edit, list);
+}
 
 // ---- stored texts ------------------------------------------------------------------------------
 

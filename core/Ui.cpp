@@ -40,6 +40,11 @@ public:
                         QApplication::activeWindow());
         box.exec();
     }
+    void ErrorBox(const QString& caption, const QString& text) override {
+        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    }
     int YesNo(const QString& text, bool defaultNo) override {
         QMessageBox box(QMessageBox::Question, "UWAGA", text, QMessageBox::NoButton,
                         QApplication::activeWindow());
@@ -105,6 +110,7 @@ UiBackend& Ui() {
 std::unique_ptr<UiBackend> MakeQtUiBackend() { return std::make_unique<QtUi>(); }
 
 void ShowNotice(const QString& text) { Ui().Notice(text); }
+void ShowErrorBox(const QString& caption, const QString& text) { Ui().ErrorBox(caption, text); }
 int AskYesNo(const QString& text) { return Ui().YesNo(text, false); }
 int AskYesNoDefaultNo(const QString& text) { return Ui().YesNo(text, true); }
 void MH(const QString& text, QWidget* control) { Ui().Hint(text, control); }

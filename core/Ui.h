@@ -23,6 +23,8 @@ public:
     virtual ~UiBackend() = default;
     // Modal box captioned "UWAGA" with an information icon and OK.
     virtual void Notice(const QString& text) = 0;
+    // Box with its own caption, an error icon and OK; by default the plain notice.
+    virtual void ErrorBox(const QString& caption, const QString& text) { Notice(text); }
     // Yes/No box captioned "UWAGA"; answers mrYes or mrNo.
     virtual int YesNo(const QString& text, bool defaultNo) = 0;
     // The validation balloon pointing at a control; an empty text hides it.
@@ -49,6 +51,7 @@ UiBackend& Ui();
 std::unique_ptr<UiBackend> MakeQtUiBackend();
 
 void ShowNotice(const QString& text);
+void ShowErrorBox(const QString& caption, const QString& text);
 int AskYesNo(const QString& text);
 int AskYesNoDefaultNo(const QString& text);
 // MH: shows a validation text at the control (after bringing its page forward).

@@ -1,5 +1,6 @@
 #include "dictionaries/Register.h"
 
+#include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "dictionaries/TFSlownikiAdd.h"
 #include "dictionaries/TFTeksty.h"
@@ -78,6 +79,12 @@ void RegisterDictionaryScreens() {
     RegisterForm<TFkalOds>();
     RegisterForm<TFsvzm>();
     TFslowniki::OpenVatChange = [] { ShowModal(EnsureFsvzm()); };
+    // The editors' "read" links pick a stored text through the shared services.
+    SetStoredTextChooser([](const QString& group, const QString&) -> std::optional<QString> {
+        QString text;
+        if (!ChooseStoredText(group, text)) return std::nullopt;
+        return text;
+    });
 }
 
 }  // namespace trovela

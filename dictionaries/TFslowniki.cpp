@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,9 @@
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
+#include "shell/Startup.h"
 #include "dictionaries/DictionaryRules.h"
 #include "dictionaries/DictionaryStore.h"
 #include "dictionaries/Register.h"
@@ -178,7 +182,7 @@ QWidget* TFslowniki::MakePage(const QString& kind) {
     } else if (kind == "SV") {
         Bsvzm = new QPushButton("Zmiana stawek VAT", page.tab);
         auto* special = new QGroupBox("Stawki VAT specjalne", page.tab);
-        auto* p = new QHBoxLayout(special);
+        auto* p = new QGridLayout(special);
         ERRvat = new QLineEdit(special);
         E2s = new QLineEdit(special);
         E2s->setReadOnly(true);
@@ -186,15 +190,17 @@ QWidget* TFslowniki::MakePage(const QString& kind) {
         E1s->setReadOnly(true);
         CBvat2010 = new QCheckBox("Pokazuj stawki z 2010r w zakupach i korektach", special);
         BRRvat = new QPushButton("Zapisz", special);
-        p->addWidget(new QLabel("VAT RR", special));
-        p->addWidget(ERRvat);
-        p->addWidget(new QLabel("%", special));
-        p->addWidget(new QLabel("Stawka podstawowa do 2010r.", special));
-        p->addWidget(E2s);
-        p->addWidget(new QLabel("Stawka preferencyjna do 2010r.", special));
-        p->addWidget(E1s);
-        p->addWidget(CBvat2010);
-        p->addWidget(BRRvat);
+        // In rows, so that the page is no wider than a small screen.
+        p->addWidget(new QLabel("VAT RR", special), 0, 0);
+        p->addWidget(ERRvat, 0, 1);
+        p->addWidget(new QLabel("%", special), 0, 2);
+        p->addWidget(BRRvat, 0, 3);
+        p->addWidget(new QLabel("Stawka podstawowa do 2010r.", special), 1, 0);
+        p->addWidget(E2s, 1, 1);
+        p->addWidget(new QLabel("Stawka preferencyjna do 2010r.", special), 2, 0);
+        p->addWidget(E1s, 2, 1);
+        p->addWidget(CBvat2010, 3, 0, 1, 4);
+        p->setColumnStretch(4, 1);
         extra->addWidget(Bsvzm);
         extra->addWidget(special);
         connect(Bsvzm, &QPushButton::clicked, this, [this] {
@@ -233,7 +239,7 @@ TLinkTable* TFslowniki::List(const QString& kind) {
 void TFslowniki::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    setWindowTitle("Słowniki (" + CurrentFirmName + ")");
+    setWindowTitle("Słowniki (" + CurrentFirmRecord.Nazw + ")");
     if (dane) dane->FillDictionaryCombo(CBpr, "PR", {}, true);
     CBpr->setCurrentIndex(0);
     if (dane) dane->FillDictionaryCombo(CBfp, "FP", {}, true);
@@ -575,9 +581,21 @@ void TFslowniki::PanSysAnchorClick(const QString& code) {
             ShowNotice("Brak uprawnień");
             return;
         }
-        if (OpenSettings) OpenSettings();
+        if (OpenSettings) {
+            OpenSettings();
+        } else if (QDialog* f = EnsureFParam()) {
+            SetField(f, "StartPage", "Tab1");
+            ShowModal(f);
+        } else {
+            ShowNotice(NotAvailableText("TFParam"));
+        }
     } else if (code == "UZ") {
-        if (OpenUsers) OpenUsers();
+        if (OpenUsers)
+            OpenUsers();
+        else if (QDialog* f = EnsureFUzyt())
+            ShowModal(f);
+        else
+            ShowNotice(NotAvailableText("TFUzyt"));
     }
 }
 

@@ -1,11 +1,17 @@
 #include "goods/Register.h"
 
+#include "goods/TFtowarN.h"
+#include "printing/preview/DocumentPrints.h"
+
 namespace trovela {
 
 void RegisterGoodsScreens() {
     RegisterGoodsCardScreens();
     RegisterGoodsListScreens();
     RegisterGoodsRegisterScreens();
+    // The goods list's printouts go to the printing folder.
+    TFtowarN::PrintStockSheet = &trovela::PrintStockSheet;
+    TFtowarN::PrintSalesDocument = &trovela::PrintSalesDocument;
 }
 
 }  // namespace trovela

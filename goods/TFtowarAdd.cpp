@@ -26,6 +26,7 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Ini.h"
+#include "core/Kontrol.h"
 #include "core/Texts.h"
 #include "core/UiHelpers.h"
 #include "core/Values.h"
@@ -200,6 +201,8 @@ QWidget* TFtowarAdd::BuildBasicGroup() {
     Ekat = Named(new QLineEdit, "Ekat");
     Ekat->setMaxLength(50);
     Ekat->installEventFilter(this);
+    AttachAutoComplete(Ekod, &TFkontrol::SLkod);
+    AttachAutoComplete(Ekat, &TFkontrol::SLkat);
     katRow->addWidget(CBkat);
     katRow->addWidget(Ekat, 1);
     form->addRow(katRow);

@@ -36,6 +36,7 @@
 #include "goods/GoodsCodes.h"
 #include "goods/GoodsListQuery.h"
 #include "goods/GoodsPictures.h"
+#include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 
@@ -238,6 +239,8 @@ TFtowarAddN::TFtowarAddN(QWidget* parent) : TEntryDialog(parent) {
     Ekat->setObjectName("Ekat");
     Ekat->setMaxLength(50);
     form->addRow(Lkat, Ekat);
+    AttachAutoComplete(Ekod, &TFkontrol::SLkod);
+    AttachAutoComplete(Ekat, &TFkontrol::SLkat);
     CBro = new QComboBox(page);
     CBro->setObjectName("CBro");
     CBro->addItems({"Towar", "Usługa", "Koszt", "Komis"});
@@ -588,7 +591,12 @@ void TFtowarAddN::BczZdClick() {
 
 void TFtowarAddN::LinkClick(const QString& kind) {
     if (kind == "OPC") {
-        if (QDialog* features = EnsureFopcjeDef()) ShowModal(features);
+        QDialog* features = EnsureFopcjeDef();
+        if (!features) {
+            ShowNotice(NotAvailableText("TFopcjeDef"));
+            return;
+        }
+        ShowModal(features);
         LoadFeatureCombo();
         return;
     }

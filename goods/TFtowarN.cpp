@@ -435,8 +435,11 @@ TFtowarN::TFtowarN(QWidget* parent) : TListWindow(parent) {
     connect(Bdruk, &QPushButton::clicked, this, &TFtowarN::BdrukClick);
     connect(SGdok, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         const QString typ = SGdok->Cell(row, 9);
-        if ((typ.startsWith('V') || typ == "PRO") && PrintSalesDocument)
+        if (!typ.startsWith('V') && typ != "PRO") return;
+        if (PrintSalesDocument)
             PrintSalesDocument(SGdok->Cell(row, 8));
+        else
+            ShowNotice(NotAvailableText("PrintSalesDocument"));
     });
 }
 
@@ -821,6 +824,8 @@ void TFtowarN::BdrukClick() {
         kind = "b";
     if (!kind.isEmpty() && PrintStockSheet)
         PrintStockSheet(ListSql.Select(), ListSql.params, kind, QString::number(PriceLevel()), 1);
+    else if (!kind.isEmpty())
+        ShowNotice(NotAvailableText("PrintStockSheet"));
     PanDr->hide();
 }
 

@@ -13,6 +13,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils python3
   fonts-dejavu-core
+  qt6-translations-l10n
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -339,9 +339,10 @@ struct UserRow {
 bool TFOS::Loguj() {
     BusyCursorOn();
     repaint();
-    auto fail = [&](const QString& notice, int level) {
+    auto fail = [&](const QString& notice, int level, const QString& caption = {}) {
         BusyCursorOff();
-        if (!notice.isEmpty()) ShowNotice(notice);
+        if (!notice.isEmpty() && caption.isEmpty()) ShowNotice(notice);
+        if (!notice.isEmpty() && !caption.isEmpty()) ShowErrorBox(caption, notice);
         SetGuest(level);
         if (Hooks.ApplyDesktopPanels) Hooks.ApplyDesktopPanels();
         UpdateCaption();
@@ -371,7 +372,8 @@ bool TFOS::Loguj() {
             if (!user || (user->Anul == "T" && r.Anul != "T")) user = r;
         }
     }
-    if (!user || !PasswordMatches(TypedPassword, user->Hasl)) return fail(wrong, 0);
+    if (!user || !PasswordMatches(TypedPassword, user->Hasl))
+        return fail(wrong, 0, "Błąd Logowania");
     if (user->Anul == "T")
         return fail("Konto użytkownika " + name + " jest anulowane. Logowanie nie jest możliwe.",
                     0);

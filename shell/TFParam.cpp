@@ -554,6 +554,8 @@ QWidget* TFParam::AddSettingsPage(const QString& name, const QString& caption) {
     auto* inner = new QWidget;
     auto* form = new QFormLayout(inner);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // A long caption goes above its field, so that no page is wider than the window.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     scroll->setWidget(inner);
     outer->addRow(scroll);
     SetForm(form);
@@ -564,11 +566,14 @@ void TFParam::BuildFields() {
     for (const PageDef& p : kPages) {
         AddSettingsPage(p.name, QString::fromUtf8(p.caption));
         const QString page = QString::fromLatin1(p.name);
-        if (page == "Numeracja")
-            AddRow({}, new QLabel("Znaczniki wzoru: <REJ> rejestr, <NR> kolejny numer (<NR2> … "
-                                  "<NR6> uzupełniony zerami), <ROK> rok, <R> rok dwucyfrowy, "
-                                  "<MC> miesiąc"))
-                ->setTextFormat(Qt::PlainText);
+        if (page == "Numeracja") {
+            auto* tokens = new QLabel("Znaczniki wzoru: <REJ> rejestr, <NR> kolejny numer (<NR2> "
+                                      "… <NR6> uzupełniony zerami), <ROK> rok, <R> rok "
+                                      "dwucyfrowy, <MC> miesiąc");
+            tokens->setTextFormat(Qt::PlainText);
+            tokens->setWordWrap(true);
+            AddRow({}, tokens);
+        }
         if (page == "Email") BuildMailPage();
         if (page == "Logo") BuildPrintoutPage();
         for (const ParamField& f : ParamFields()) {

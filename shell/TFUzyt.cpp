@@ -16,6 +16,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Texts.h"
+#include "core/Values.h"
 #include "core/Ui.h"
 #include "core/forms/LinkLabel.h"
 #include "shell/Commands.h"
@@ -152,6 +153,9 @@ void TFUzyt::FormShow() {
         CBprof->setCurrentIndex(0);
     }
     CBlog->setChecked(LoginRequired == "T");
+    // Without a log-in the session runs as the built-in administrator before its row exists; the
+    // list shows the account it runs under.
+    if (FOS) FOS->EnsureAdminUser();
     Refresh();
 }
 
@@ -200,7 +204,10 @@ void TFUzyt::LoadList() {
     sql += where.join(" AND ") + (byName ? " ORDER BY u.Nazw, u.ID" : " ORDER BY u.Alias, u.ID");
     Model->SetQuery(sql, params);
     Model->SetMarkedColumn(byName ? 1 : 0);
-    const qint64 n = Model->TotalCount();
+    // The heading counts the listed users with the list's own conditions, without the session
+    // column's sub-select.
+    const qint64 n = VariantToInt(
+        QueryValue("SELECT COUNT(*) FROM " + u + " u WHERE " + where.join(" AND "), params));
     Lh->setText("<b>Użytkownicy</b> <font color=\"#FF8040\">(" + QString::number(std::max<qint64>(n, 0)) +
                 ")</font>");
 }
@@ -329,14 +336,14 @@ void TFUzyt::DeleteUser() {
 void TFUzyt::LogOutUser() {
     const QString alias = CurrentAlias();
     if (CurrentId().isEmpty()) return;
-    if (AskYesNo("Wylogować użytkownika " + alias + " ?") != mrYes) return;
+    if (AskYesNoDefaultNo("Wylogować użytkownika " + alias + " ?") != mrYes) return;
     if (!LogOutUsers(alias)) ShowNotice(LastExecError);
     Refresh();
 }
 
 void TFUzyt::LogOutAll() {
     if (CurrentRow() < 0) return;
-    if (AskYesNo("Wylogować wszystkich użytkowników ?") != mrYes) return;
+    if (AskYesNoDefaultNo("Wylogować wszystkich użytkowników ?") != mrYes) return;
     if (!LogOutUsers()) ShowNotice(LastExecError);
     Refresh();
 }

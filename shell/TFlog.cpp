@@ -70,7 +70,7 @@ void TFlog::FormActivate() {
     En->setText(IniFile().ReadString("PARAM", "USER"));
     Eh->clear();
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 2) Eh->setText(args.at(1));
+    if (const auto password = CommandLinePassword(args)) Eh->setText(*password);
     LGdol->clear();
     CBl->setChecked(false);
     Eh->setEchoMode(QLineEdit::Password);
@@ -94,6 +94,11 @@ void TFlog::BhcClick() {
     MH("Program ma predefiniowanego użytkownika: admin.\n"
        "Po pierwszym zalogowaniu zmień jego hasło w funkcji Użytkownicy.",
        Bhc);
+}
+
+std::optional<QString> TFlog::CommandLinePassword(const QStringList& arguments) {
+    if (arguments.size() != 3) return std::nullopt;
+    return arguments.at(2);
 }
 
 std::optional<bool> TFlog::CapsLockFromKey(const QString& text, bool shift) {

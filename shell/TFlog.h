@@ -47,6 +47,9 @@ class TFlog : public TEntryDialog {
     // Whether a typed letter shows Caps Lock on: its case disagrees with Shift. Nothing known
     // for keys that are not letters.
     static std::optional<bool> CapsLockFromKey(const QString& text, bool shift);
+    // The password given on the command line (the program's arguments with its own name first):
+    // the second argument when there are exactly two, else nothing.
+    static std::optional<QString> CommandLinePassword(const QStringList& arguments);
 
     void BzapClick() override { BlClick(); }
 

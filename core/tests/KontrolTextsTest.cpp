@@ -1,5 +1,10 @@
 // Stored texts, dictionary entries, name look-ups, the goods-group tree, the record counters, the
 // auto-complete lists and the small components of the shared-services object.
+#include <QApplication>
+#include <QCompleter>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QStringListModel>
 #include <QTreeWidget>
 
 #include "core/Ini.h"
@@ -260,6 +265,29 @@ TEST_P(TextsTest, AutoCompleteListsFollowTheRamSetting) {
     ASSERT_TRUE(K().LoadAutoCompleteLists());
     EXPECT_TRUE(K().SLkod.isEmpty());
     EXPECT_EQ(S(K().SLal.join(",")), "ABC");
+}
+
+TEST_P(TextsTest, AnEditCompletesFromItsSharedListAsItIsWhenFocused) {
+    CardSpec a;
+    a.kod = "ABC-1";
+    AddCard(a);
+    QLineEdit code, catalogue;
+    AttachAutoComplete(&code, &TFkontrol::SLkod);
+    AttachAutoComplete(&code, &TFkontrol::SLkod);  // once is enough
+    AttachAutoComplete(&catalogue, &TFkontrol::SLkat);
+    auto offered = [](QLineEdit& e) {
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(&e, &in);
+        auto* model = qobject_cast<QStringListModel*>(e.completer()->model());
+        return model ? model->stringList() : QStringList{"?"};
+    };
+    EXPECT_EQ(offered(code), QStringList{"ABC-1"});  // loaded for the firm on first need
+    EXPECT_TRUE(offered(catalogue).isEmpty());
+    K().AddGoodsToLists("B2", "Nowy", "KAT-1");
+    EXPECT_EQ(offered(code), (QStringList{"ABC-1", "B2"}));
+    EXPECT_EQ(offered(catalogue), QStringList{"KAT-1"});
+    EXPECT_EQ(code.completer()->caseSensitivity(), Qt::CaseInsensitive);
+    EXPECT_EQ(code.completer()->maxVisibleItems(), 15);
 }
 
 TEST(KontrolComponents, FileDialogsRightsAndTheDesktop) {

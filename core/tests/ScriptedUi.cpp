@@ -11,6 +11,7 @@ void ScriptedUi::Reset() {
     notices.clear();
     questions.clear();
     hints.clear();
+    errorCaptions.clear();
     lastHintWidget = nullptr;
     yesNoAnswers.clear();
     inputAnswers.clear();
@@ -41,6 +42,11 @@ void ScriptedUi::Answer(std::initializer_list<int> answers) {
 void ScriptedUi::Notice(const QString& text) {
     log << "notice: " + text;
     notices << text;
+}
+
+void ScriptedUi::ErrorBox(const QString& caption, const QString& text) {
+    errorCaptions << caption;
+    Notice(text);
 }
 
 int ScriptedUi::YesNo(const QString& text, bool defaultNo) {

@@ -19,6 +19,8 @@ public:
     QStringList notices;
     QStringList questions;
     QStringList hints;
+    // The captions of the error boxes (their texts go to notices as well).
+    QStringList errorCaptions;
     QPointer<QWidget> lastHintWidget;
 
     // Answers given in order. A question, input box or file dialog that finds its queue empty fails
@@ -46,6 +48,7 @@ public:
     void RejectModal(const QString& name);
 
     void Notice(const QString& text) override;
+    void ErrorBox(const QString& caption, const QString& text) override;
     int YesNo(const QString& text, bool defaultNo) override;
     void Hint(const QString& text, QWidget* at) override;
     std::optional<QString> Input(const QString& caption, const QString& prompt,

@@ -15,6 +15,7 @@
 
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/Kontrol.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
@@ -632,9 +633,9 @@ TEST_P(DictionaryScreensTest, StoredTextsKeepOneDefaultPerGroupAndPickReturnsThe
         EXPECT_EQ(S(t->SelectedCaption()), "tekst na nocie");
         t->SG->Click("W", t->SG->RowOf(0, "Nota"));
     });
-    QString chosen;
-    EXPECT_TRUE(ChooseStoredText("TEKST.NKTX", chosen));
-    EXPECT_EQ(S(chosen), "Nota");
+    // The editors' "read" links reach the window through the shared services.
+    TFkontrol services;
+    EXPECT_EQ(S(services.ChooseStoredText("TEKST.NKTX").value_or("?")), "Nota");
     EXPECT_TRUE(w->PickMode.isEmpty());
 
     // Deleting removes this and every other never exchanged cancelled row.

@@ -30,10 +30,25 @@
 #include "printing/preview/TemplateCatalogue.h"
 #include "printing/report/HtmlWriter.h"
 #include "printing/report/Render.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
 
 namespace trovela {
 
 using report::TReport;
+
+namespace {
+// The settings window on its mail page, where the sending account is set up.
+void OpenMailSettingsPage() {
+    QDialog* f = EnsureFParam();
+    if (!f) {
+        ShowNotice(NotAvailableText("TFParam"));
+        return;
+    }
+    SetField(f, "StartPage", "Email");
+    ShowModal(f);
+}
+}  // namespace
 
 QString NoPrintoutNotice(const QString& kind) { return "Brak wzoru wydruku dla dokumentu " + kind; }
 
@@ -383,7 +398,10 @@ void TFPreview::PrintDocument(int originals, int copies, int duplicate, int, boo
     }
     PrintLanguage = ClampPrintLanguage(PrintLanguage);
     if (PrintKind == "PRZELEW") {
-        if (Services.printTransferForm) Services.printTransferForm();
+        if (Services.printTransferForm)
+            Services.printTransferForm();
+        else
+            ShowNotice(NoPrintoutNotice("FrxPrzelew"));
         return;
     }
     QCoreApplication::processEvents();
@@ -538,7 +556,10 @@ void TFPreview::BmailClick() {
     };
     if (!configured()) {
         ShowNotice("Aby wysłać dokument należy skonfigurować skrzynkę nadawczą eMail");
-        if (Services.openMailSettings) Services.openMailSettings();
+        if (Services.openMailSettings)
+            Services.openMailSettings();
+        else
+            OpenMailSettingsPage();
         if (!configured()) return;
     }
     const auto answer = InputBox("Adres eMail adresata", "Wprowadź adres", MailAddress);
@@ -775,7 +796,10 @@ void TFPreview::BkonClick() {
 
 void TFPreview::BdruClick() {
     if (PrintKind == "PRZELEW") {
-        if (Services.printTransferForm) Services.printTransferForm();
+        if (Services.printTransferForm)
+            Services.printTransferForm();
+        else
+            ShowNotice(NoPrintoutNotice("FrxPrzelew"));
         return;
     }
     if (PrintKind == "PRINT" || PrintKind == "OPL" || PrintKind.left(3) == "INW") {

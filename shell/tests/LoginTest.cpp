@@ -32,6 +32,14 @@ std::string S(const QString& s) { return s.toStdString(); }
 
 const char* const WrongLogin = "Podano niewłaściwą nazwę Użytkownika lub Hasło";
 
+TEST(LoginDialog, ThePasswordIsTheSecondOfExactlyTwoArguments) {
+    using Args = QStringList;
+    EXPECT_EQ(TFlog::CommandLinePassword(Args{"trovela", "jan", "tajne"}), QString("tajne"));
+    EXPECT_EQ(TFlog::CommandLinePassword(Args{"trovela"}), std::nullopt);
+    EXPECT_EQ(TFlog::CommandLinePassword(Args{"trovela", "tajne"}), std::nullopt);
+    EXPECT_EQ(TFlog::CommandLinePassword(Args{"trovela", "a", "b", "c"}), std::nullopt);
+}
+
 // Only the tables the log-in reads and writes, so that every engine stays quick.
 class LoginTest : public EngineTest {
   protected:
@@ -95,6 +103,7 @@ TEST_P(LoginTest, RightAndWrongPassword) {
     User("jan", HashPassword("tajne"), "3", "N", "<K1>T</K1><S1>T</S1>", "Kraków", "S");
     EXPECT_FALSE(LogIn("jan", "zle"));
     EXPECT_EQ(S(TestUi().LastNotice()), WrongLogin);
+    EXPECT_EQ(TestUi().errorCaptions, QStringList{"Błąd Logowania"});
     EXPECT_EQ(S(CurrentUserAlias), "gosc");
     EXPECT_EQ(S(CurrentUserRecordId), "gosc");
     EXPECT_EQ(CurrentUserLevel, 0);

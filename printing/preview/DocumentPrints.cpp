@@ -1,0 +1,63 @@
+#include "printing/preview/DocumentPrints.h"
+
+#include "core/Db.h"
+#include "core/Ui.h"
+#include "printing/preview/TFPreview.h"
+#include "printing/preview/TemplateCatalogue.h"
+
+namespace trovela {
+
+TPrintBuilders& PrintBuilders() {
+    static TPrintBuilders builders;
+    return builders;
+}
+
+void PrintSalesDocument(const QString& id) {
+    const QString kind =
+        QueryValue("SELECT Typ FROM " + Tab("faktury") + " WHERE ID = ?", {id}).toString().trimmed();
+    if (kind.isEmpty()) {
+        ShowNotice("Nie znaleziono dokumentu");
+        return;
+    }
+    const QString name = TemplateForPrintKind(kind, false).toLower();
+    const auto& builders = PrintBuilders().salesDocument;
+    const auto it = name.isEmpty() ? builders.end() : builders.find(name);
+    if (it == builders.end() || !it->second) {
+        ShowNotice(NoPrintoutNotice(kind));
+        return;
+    }
+    it->second(id);
+}
+
+void PrintStockSheet(const QString& sql, const QVariantList& params, const QString& priceKind,
+                     const QString& level, int preview) {
+    if (const auto& b = PrintBuilders().stockSheet)
+        b(sql, params, priceKind, level.isEmpty() ? QString("1") : level, preview);
+    else
+        ShowNotice(NoPrintoutNotice("frxKartoteki"));
+}
+
+void PrintCustomerStatement(const QString& id, const QString& alias, const QString& overdue,
+                            const QString& unpaid, const QString& paid, const QString& from,
+                            const QString& to, const QString& title, const QString& mailTo) {
+    if (const auto& b = PrintBuilders().customerStatement)
+        b(id, alias, overdue, unpaid, paid, from, to, title, mailTo);
+    else
+        ShowNotice(NoPrintoutNotice("frxFakKontrah"));
+}
+
+void PrintGoodsReceipt(const QString& id, const QString& source, int option) {
+    if (const auto& b = PrintBuilders().goodsReceipt)
+        b(id, source, option);
+    else
+        ShowNotice(NoPrintoutNotice("frxRdowMag"));
+}
+
+void PrintTransferOrder(const QString& id, const QString& kind) {
+    if (const auto& b = PrintBuilders().transferOrder)
+        b(id, kind);
+    else
+        ShowNotice(NoPrintoutNotice("FrxPrzelew"));
+}
+
+}  // namespace trovela

@@ -1,0 +1,43 @@
+#pragma once
+// The printouts that the screens of other folders ask for, by what they print. The builder of a
+// printout installs itself in PrintBuilders(); a printout that has no builder in this build tells
+// the user so ("Brak wzoru wydruku dla dokumentu …") instead of doing nothing. The screens'
+// print hooks are set to these routines when the program starts.
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <map>
+
+namespace trovela {
+
+struct TPrintBuilders {
+    // A sales document by its faktury ID, per template name (TemplateForPrintKind of its kind).
+    std::map<QString, std::function<void(const QString& id)>> salesDocument;
+    // The stock sheet of a goods list: its SELECT and values, the price kind, level and preview.
+    std::function<void(const QString& sql, const QVariantList& params, const QString& priceKind,
+                       const QString& level, int preview)>
+        stockSheet;
+    // A client's invoice statement: client ID (or ""), alias, overdue, unpaid, paid ("T"/"N"),
+    // dates from and to ("yyyyMMdd"), the preview's title and mail recipient.
+    std::function<void(const QString& id, const QString& alias, const QString& overdue,
+                       const QString& unpaid, const QString& paid, const QString& from,
+                       const QString& to, const QString& title, const QString& mailTo)>
+        customerStatement;
+    // The receipt form of a document (ID, source table "dok", "zakupy" or "", option).
+    std::function<void(const QString& id, const QString& source, int option)> goodsReceipt;
+    // The bank transfer form of a source ("KHT": a client's ID).
+    std::function<void(const QString& id, const QString& kind)> transferOrder;
+};
+TPrintBuilders& PrintBuilders();
+
+// The entry points; each runs its builder or shows the notice of the missing printout.
+void PrintSalesDocument(const QString& id);
+void PrintStockSheet(const QString& sql, const QVariantList& params, const QString& priceKind,
+                     const QString& level, int preview);
+void PrintCustomerStatement(const QString& id, const QString& alias, const QString& overdue,
+                            const QString& unpaid, const QString& paid, const QString& from,
+                            const QString& to, const QString& title, const QString& mailTo);
+void PrintGoodsReceipt(const QString& id, const QString& source, int option);
+void PrintTransferOrder(const QString& id, const QString& kind);
+
+}  // namespace trovela

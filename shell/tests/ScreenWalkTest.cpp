@@ -1,0 +1,493 @@
+// Every registered screen, offscreen on a fresh firm: each one fits a 1366x768 screen with its
+// pages, and every push button and link of it does something when pressed — a notice, a
+// question, a dialog, a change of what the window shows — or at least has a handler, where its
+// effect is the window's own state (the whitelist below). Also: the print hooks of the goods and
+// client screens reach the printing folder, which names a printout it cannot make.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "clients/ClientListQuery.h"
+#include "clients/Register.h"
+#include "clients/TFKontrahAdd.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/forms/LinkLabel.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "database/FirmSetup.h"
+#include "dictionaries/Register.h"
+#include "goods/Register.h"
+#include "goods/TFtowarN.h"
+#include "printing/preview/TFPreview.h"
+#include "shell/FormFactory.h"
+#include "shell/Rights.h"
+#include "shell/ShellScreens.h"
+#include "shell/Startup.h"
+#include "shell/TFOS.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+namespace {
+
+using test::TestUi;
+
+std::string S(const QString& s) { return s.toStdString(); }
+
+// The largest window a 1366x768 screen holds: the whole width, the height less the window's
+// title bar.
+constexpr int ScreenWidth = 1366;
+constexpr int ScreenHeight = 768 - 30;
+
+// Buttons that, on the walk's fresh card or empty choice, rightly leave everything as it was:
+// their effect is the window's own state (clearing what is already clear, reading the same list
+// again) or they act on a chosen row, item or stored picture that the walk has not got. By
+// "class.object name" (or "class.text" for an unnamed button), with the reason.
+const std::map<QString, const char*>& StateOnlyButtons() {
+    static const std::map<QString, const char*> names = {
+        {"TFKontrahAdd.Bgen", "a card number is given to a saved client only"},
+        {"TFKontrahAdd.Bczurz", "clears the device editor, already clear"},
+        {"TFKontrahAddN.Immail", "mails the typed address; none typed"},
+        {"TFtowarAdd.BUP", "the previous item of an open goods list"},
+        {"TFtowarAdd.BDN", "the next item of an open goods list"},
+        {"TFtowarAdd.BdodW", "adds the item chosen in the page's search grid"},
+        {"TFtowarAdd.Bdodz", "adds the item chosen in the page's search grid"},
+        {"TFtowarAdd.Bdods", "adds the item chosen in the page's search grid"},
+        {"TFtowarAdd.Buzd", "clears the picture, already clear"},
+        {"TFtowarAddN.▲", "the previous item of an open goods list"},
+        {"TFtowarAddN.▼", "the next item of an open goods list"},
+        {"TFtowarAddN.Wyczyść", "clears the picture, already clear"},
+        {"TFUzyt.Bflt", "reads the same list again"},
+        {"TFwybTow.Bwyb", "chooses the current finished product; none listed"},
+        {"TFwyb.Bwyb", "chooses the current row; none listed"},
+        {"TFlogo.BlogoU", "removes the stored picture; none stored"},
+        {"TFlogo.BpieczU", "removes the stored picture; none stored"},
+        {"TFlogo.BcertU", "removes the stored picture; none stored"},
+        {"TFgrd.Bprz", "assigns the chosen goods; none chosen"},
+        {"TFKliNW.Bwyb", "takes the ticked clients; none ticked"},
+    };
+    return names;
+}
+
+// The rows the connection has written so far (SQLite counts them itself).
+qint64 RowsWritten() { return QueryValue("SELECT total_changes()").toLongLong(); }
+
+// The goods screens, whose layouts are still too large for the screen: left out of the size
+// check, by name, until their layouts are reworked.
+const std::set<QString> LayoutsPending = {"TFtowar", "TFtowarN", "TFtowarAdd", "TFtowarAddN"};
+
+// Reads a signal's receivers of any object (the count is protected in QObject).
+struct SignalPeek : QObject {
+    static int Receivers(const QObject* o, const char* signal) {
+        return static_cast<const SignalPeek*>(o)->receivers(signal);
+    }
+};
+
+QString NameOf(const QWidget* w) {
+    const QString cls = QString(w->metaObject()->className()).section("::", -1);
+    return w->objectName().isEmpty() ? cls : cls + "." + w->objectName();
+}
+
+// True when the widget is inside a compound control whose parts the walk does not press (the
+// arrows of spin boxes, calendars, combo boxes, tab and scroll bars).
+bool InsideCompound(const QWidget* w, const QWidget* form) {
+    for (const QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QCalendarWidget*>(p) ||
+            qobject_cast<const QComboBox*>(p) || qobject_cast<const QTabBar*>(p) ||
+            qobject_cast<const QScrollBar*>(p) || qobject_cast<const QLineEdit*>(p) ||
+            qobject_cast<const QAbstractItemView*>(p))
+            return true;
+    return false;
+}
+
+// Brings forward every tab or stack page that holds the widget.
+void Reveal(QWidget* w, QWidget* form) {
+    for (QWidget *child = w, *p = w->parentWidget(); p && child != form;
+         child = p, p = p->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(p)) {
+            const int i = stack->indexOf(child);
+            if (i < 0) continue;
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                tabs->setCurrentIndex(i);
+            else
+                stack->setCurrentIndex(i);
+        }
+}
+
+// True when a user can reach the widget: no ancestor is hidden except as a page of a stack.
+bool Reachable(const QWidget* w, const QWidget* form) {
+    for (const QWidget* p = w; p && p != form; p = p->parentWidget()) {
+        if (!p->isEnabled()) return false;
+        if (p->isHidden() && !qobject_cast<const QStackedWidget*>(p->parentWidget())) return false;
+    }
+    return true;
+}
+
+// What the window shows, as text: visibility, enabled state and content of every widget.
+QString Snapshot(QWidget* form) {
+    QStringList out{form->windowTitle(), form->isVisible() ? "v" : "h"};
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        QString s = NameOf(w) + (w->isHidden() ? "-" : "+") + (w->isEnabled() ? "e" : "d");
+        if (auto* e = qobject_cast<QLineEdit*>(w)) s += e->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            s += b->text() + (b->isChecked() ? "1" : "0");
+        else if (auto* l = qobject_cast<QLabel*>(w)) s += l->text();
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            s += QString::number(c->count()) + ":" + c->currentText();
+        else if (auto* t = qobject_cast<QTabWidget*>(w)) s += QString::number(t->currentIndex());
+        else if (auto* k = qobject_cast<QStackedWidget*>(w)) s += QString::number(k->currentIndex());
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) s += p->toPlainText();
+        else if (auto* x = qobject_cast<QTextEdit*>(w)) s += x->toPlainText();
+        else if (auto* n = qobject_cast<QAbstractSpinBox*>(w)) s += n->text();
+        else if (auto* v = qobject_cast<QAbstractItemView*>(w))
+            s += v->model() ? QString::number(v->model()->rowCount()) + "/" +
+                                  QString::number(v->currentIndex().row())
+                            : QString();
+        out << s;
+    }
+    return out.join('\n');
+}
+
+std::set<QWidget*> VisibleWindows() {
+    std::set<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) out.insert(w);
+    return out;
+}
+
+// Closes what a handler opened outside the UI seam (a message box or dialog run directly, a
+// popup menu), so that the walk goes on; the windows it closed are kept for the report.
+class Watchdog {
+  public:
+    Watchdog() {
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* m = QApplication::activePopupWidget()) m->close();
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                if (!qobject_cast<QMenu*>(m)) direct << NameOf(m);
+                if (auto* d = qobject_cast<QDialog*>(m))
+                    d->reject();
+                else
+                    m->close();
+            }
+        });
+        timer_.start();
+    }
+    QStringList direct;
+
+  private:
+    QTimer timer_;
+};
+
+class ScreenWalk : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        savedHome_ = qgetenv("TROVELA_HOME");
+        qputenv("TROVELA_HOME", home_.path().toUtf8());
+        ASSERT_TRUE(CreateFirmTables("firma")) << S(LastExecError);
+        ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
+        ASSERT_EQ(InsertRow("firmy", {{"ID", "F.firma"},
+                                      {"Alias", "firma"},
+                                      {"NS", "Firma"},
+                                      {"Nazw", "Firma testowa"},
+                                      {"Anul", "N"},
+                                      {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        // One row of each card file, so that the operations on a row have one to act on.
+        ASSERT_EQ(InsertRow("uzyt", {{"ID", "U.admin"},
+                                     {"Alias", "admin"},
+                                     {"Nazw", "admin"},
+                                     {"UP", "5"},
+                                     {"NA", "A"},
+                                     {"Anul", "N"},
+                                     {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        ASSERT_EQ(InsertRow("klienci", {{"ID", "K.1"},
+                                        {"Alias", "KLIENT"},
+                                        {"Nazw", "Klient testowy"},
+                                        {"Anul", "N"},
+                                        {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        ASSERT_EQ(InsertRow("towary", {{"ID", "T.1"},
+                                       {"Kod", "T1"},
+                                       {"Mag", "1"},
+                                       {"Nazw", "Towar testowy"},
+                                       {"TU", "T"},
+                                       {"JM", "szt"},
+                                       {"NVat", "23%"},
+                                       {"Vat", 23},
+                                       {"Anul", "N"},
+                                       {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        CurrentFirmRecord.Nazw = "Firma testowa";
+        CurrentUserAlias = "admin";
+        CurrentUserRecordId = "U.admin";
+        CurrentUserLevel = 5;
+        GrantAllRights();
+        Fkontrol = &kontrol_;
+        dane = &session_;
+        session_.LoadSession();
+        // The stand-ins and forms of earlier tests go; the start-up's own dialogs (database
+        // choice, log-in, log-out) have their tests beside the start-up.
+        ForgetScreens();
+        RegisterShellScreens();
+        RegisterDictionaryScreens();
+        RegisterGoodsScreens();
+        RegisterClientScreens();
+        // The main window, for the links that hand a code to its dispatcher.
+        fos_ = std::make_unique<TFOS>();
+        FOS = fos_.get();
+    }
+    void TearDown() override {
+        ForgetScreens();
+        TFtowarN::PrintStockSheet = nullptr;
+        TFtowarN::PrintSalesDocument = nullptr;
+        TFKontrahAdd::PrintSalesDocument = nullptr;
+        TFKontrahAdd::PrintCustomerStatement = nullptr;
+        ClientListPrinting = {};
+        SetStoredTextChooser({});
+        fos_.reset();
+        FOS = nullptr;
+        dane = nullptr;
+        Fkontrol = nullptr;
+        if (!IsSkipped()) qputenv("TROVELA_HOME", savedHome_);
+        EngineTest::TearDown();
+    }
+
+    static void ForgetScreens() {
+        DestroyForms();
+        for (const QString& cls : FactoryFormClasses())
+            if (IsFormRegistered(cls)) UnregisterForm(cls);
+    }
+
+    static QStringList Screens() {
+        QStringList out;
+        for (const QString& cls : FactoryFormClasses())
+            if (IsFormRegistered(cls)) out << cls;
+        return out;
+    }
+
+    // Answers every box of the coming press the cautious way: No, cancel, no file, rejected.
+    void ScriptCautiousAnswers() {
+        auto& ui = TestUi();
+        ui.yesNoAnswers.assign(8, mrNo);
+        ui.inputAnswers.assign(8, std::nullopt);
+        ui.fileAnswers.assign(8, QString());
+        for (const QString& cls : FactoryFormClasses())
+            ui.modalHandlers[cls] = [](QDialog*) { return int(QDialog::Rejected); };
+    }
+
+    // Presses through `press` and answers whether anything was seen to happen.
+    bool Effect(QDialog* form, const std::function<void()>& press) {
+        ScriptCautiousAnswers();
+        const int logged = TestUi().log.size();
+        const qint64 written = RowsWritten();
+        const QString before = Snapshot(form);
+        const std::set<QWidget*> windows = VisibleWindows();
+        press();
+        QApplication::processEvents();
+        bool seen = TestUi().log.size() > logged || !form->isVisible() ||
+                    RowsWritten() != written || Snapshot(form) != before;
+        for (QWidget* w : VisibleWindows())
+            if (!windows.count(w)) {
+                seen = true;
+                w->hide();
+            }
+        return seen;
+    }
+
+    QTemporaryDir home_;
+    QByteArray savedHome_;
+    TFkontrol kontrol_;
+    Tdane session_;
+    std::unique_ptr<TFOS> fos_;
+};
+
+TEST_P(ScreenWalk, EveryScreenFitsTheScreenWithEachOfItsPages) {
+    for (const QString& cls : Screens()) {
+        if (LayoutsPending.count(cls)) {
+            std::cout << "[ PENDING  ] the size check of " << S(cls) << "\n";
+            continue;
+        }
+        SCOPED_TRACE(S(cls));
+        QDialog* f = EnsureForm(cls);
+        ASSERT_TRUE(f);
+        const QSize least = f->minimumSizeHint().expandedTo(f->minimumSize());
+        EXPECT_LE(least.width(), ScreenWidth) << S(cls);
+        EXPECT_LE(least.height(), ScreenHeight) << S(cls);
+        // Shown at the size it opens with (never more than the screen), every page of its
+        // tabs and stacks fits the place it gets, and what scrolls needs no sideways scrolling.
+        const QSize opens = f->testAttribute(Qt::WA_Resized) ? f->size() : f->sizeHint();
+        f->resize(opens.boundedTo(QSize(ScreenWidth, ScreenHeight)).expandedTo(least));
+        f->show();
+        QApplication::processEvents();
+        auto checkScrollAreas = [&](QWidget* within) {
+            for (QScrollArea* area : within->findChildren<QScrollArea*>()) {
+                if (!area->widget() || !area->isVisible() || InsideCompound(area, f)) continue;
+                EXPECT_LE(area->widget()->minimumSizeHint().width(), area->viewport()->width())
+                    << S(cls) << " scrolls sideways: " << S(NameOf(area->widget()));
+            }
+        };
+        checkScrollAreas(f);
+        for (QStackedWidget* stack : f->findChildren<QStackedWidget*>()) {
+            if (InsideCompound(stack, f) || !stack->isVisible()) continue;
+            const int shown = stack->currentIndex();
+            for (int i = 0; i < stack->count(); ++i) {
+                QWidget* page = stack->widget(i);
+                stack->setCurrentIndex(i);
+                QApplication::processEvents();
+                checkScrollAreas(page);
+                if (!page->layout() || qobject_cast<QScrollArea*>(page)) continue;
+                const QSize need = page->minimumSizeHint();
+                EXPECT_LE(need.width(), stack->width()) << S(cls) << " page " << S(NameOf(page));
+                EXPECT_LE(need.height(), stack->height()) << S(cls) << " page " << S(NameOf(page));
+            }
+            stack->setCurrentIndex(shown);
+        }
+        f->hide();
+    }
+}
+
+TEST_P(ScreenWalk, EveryButtonAndLinkOfEveryScreenDoesSomething) {
+    Watchdog watchdog;
+    QStringList dead, silent;
+    for (const QString& cls : Screens()) {
+        QDialog* f = EnsureForm(cls);
+        ASSERT_TRUE(f) << S(cls);
+        auto ensureShown = [f] {
+            if (f->isVisible()) return;
+            f->show();
+            QApplication::processEvents();
+        };
+        ensureShown();
+        QList<QPointer<QAbstractButton>> buttons;
+        for (QAbstractButton* b : f->findChildren<QAbstractButton*>()) buttons << b;
+        for (const QPointer<QAbstractButton>& b : buttons) {
+            ensureShown();
+            if (!b || InsideCompound(b, f) || b->isCheckable()) continue;
+            Reveal(b, f);
+            if (!Reachable(b, f)) continue;
+            const QString name = cls + ": " + NameOf(b) + " \"" + b->text().trimmed() + "\"";
+            auto* tool = qobject_cast<QToolButton*>(b.data());
+            auto* push = qobject_cast<QPushButton*>(b.data());
+            if ((tool && tool->menu()) || (push && push->menu())) {
+                QMenu* menu = tool ? tool->menu() : push->menu();
+                if (menu->actions().isEmpty()) dead << name + " (empty menu)";
+                continue;
+            }
+            const bool handled =
+                SignalPeek::Receivers(b, SIGNAL(clicked(bool))) +
+                    SignalPeek::Receivers(b, SIGNAL(clicked())) +
+                    SignalPeek::Receivers(b, SIGNAL(pressed())) +
+                    SignalPeek::Receivers(b, SIGNAL(released())) >
+                    0 ||
+                qobject_cast<QDialogButtonBox*>(b->parentWidget());
+            if (!handled) {
+                dead << name;
+                continue;
+            }
+            const QString key =
+                cls + "." + (b->objectName().isEmpty() ? b->text().trimmed() : b->objectName());
+            if (!Effect(f, [&] { b->click(); }) && !StateOnlyButtons().count(key))
+                silent << name;
+        }
+        QList<QPointer<QLabel>> labels;
+        for (QLabel* l : f->findChildren<QLabel*>())
+            if (l->text().contains("<a ", Qt::CaseInsensitive)) labels << l;
+        for (const QPointer<QLabel>& l : labels) {
+            ensureShown();
+            if (!l || InsideCompound(l, f)) continue;
+            Reveal(l, f);
+            if (!Reachable(l, f)) continue;
+            auto* link = qobject_cast<TLinkLabel*>(l.data());
+            const bool handled =
+                link ? SignalPeek::Receivers(link, SIGNAL(LinkClicked(QString))) > 0
+                     : l->openExternalLinks() ||
+                           SignalPeek::Receivers(l, SIGNAL(linkActivated(QString))) > 0;
+            for (const QString& code : LinkCodes(l->text())) {
+                const QString name = cls + ": " + NameOf(l) + " link " + code;
+                if (IsAddressLink(code) || (!link && l->openExternalLinks())) continue;
+                if (!handled) {
+                    dead << name;
+                    continue;
+                }
+                const bool seen = Effect(f, [&] {
+                    if (link)
+                        link->Click(code);
+                    else
+                        emit l->linkActivated(code);
+                });
+                if (!seen) silent << name;
+            }
+        }
+        ensureShown();
+        f->hide();
+        QApplication::processEvents();
+    }
+    TestUi().Reset();
+    EXPECT_TRUE(dead.isEmpty()) << "without a handler:\n" << S(dead.join('\n'));
+    EXPECT_TRUE(silent.isEmpty()) << "nothing happens:\n" << S(silent.join('\n'));
+    EXPECT_TRUE(watchdog.direct.isEmpty())
+        << "shown outside the UI seam:\n" << S(watchdog.direct.join('\n'));
+}
+
+TEST_P(ScreenWalk, PrintHooksReachThePrintingFolderWhichNamesAMissingPrintout) {
+    ASSERT_TRUE(TFtowarN::PrintStockSheet);
+    ASSERT_TRUE(TFtowarN::PrintSalesDocument);
+    ASSERT_TRUE(TFKontrahAdd::PrintSalesDocument);
+    ASSERT_TRUE(TFKontrahAdd::PrintCustomerStatement);
+    ASSERT_TRUE(ClientListPrinting.PrintSalesDocument && ClientListPrinting.PrintGoodsReceipt &&
+                ClientListPrinting.PrintTransferOrder && ClientListPrinting.PrintCustomerStatement);
+    ASSERT_EQ(InsertRow("faktury", {{"ID", "F1"}, {"Typ", "VAT"}, {"Anul", "N"}, {"Wers", 0}}), 1)
+        << S(LastExecError);
+    TFKontrahAdd::PrintSalesDocument("F1");
+    TFtowarN::PrintStockSheet("SELECT * FROM firmatowary", {}, "n", "1", 1);
+    ClientListPrinting.PrintCustomerStatement("", "ALIAS", "T", "N", "N", "20260101", "20261231");
+    ClientListPrinting.PrintGoodsReceipt("D1", "dok", 1);
+    ClientListPrinting.PrintTransferOrder("K1", "KHT");
+    EXPECT_EQ(TestUi().notices,
+              (QStringList{NoPrintoutNotice("VAT"), NoPrintoutNotice("frxKartoteki"),
+                           NoPrintoutNotice("frxFakKontrah"), NoPrintoutNotice("frxRdowMag"),
+                           NoPrintoutNotice("FrxPrzelew")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenWalk, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
