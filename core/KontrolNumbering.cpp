@@ -43,7 +43,22 @@ bool IsRetryable(const QString& error) {
     return false;
 }
 
-constexpr int kMaxAttempts = 12;
+// Firebird answers every contended counter with an update conflict once the other workstation
+// commits, so a busy register needs more than a few attempts; the pauses grow and are random so
+// that the workstations fall out of step.
+// A unique key refused the row: another workstation made it first.
+bool IsDuplicateKey(const QString& error) {
+    static const char* const marks[] = {"violation of PRIMARY or UNIQUE KEY", "duplicate",
+                                        "unique constraint", "UNIQUE KEY"};
+    for (const char* m : marks)
+        if (error.contains(QLatin1String(m), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+constexpr int kMaxAttempts = 30;
+void PauseBeforeAttempt(int attempt) {
+    QThread::msleep(QRandomGenerator::global()->bounded(5, 20 + 15 * std::min(attempt, 20)));
+}
 
 }  // namespace
 
@@ -318,7 +333,7 @@ NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberReque
         if (!ok) {
             error = run.Error();
             if (attempt < kMaxAttempts && IsRetryable(error) && MayRunAgain(run)) {
-                QThread::msleep(QRandomGenerator::global()->bounded(5, 20 + 10 * attempt));
+                PauseBeforeAttempt(attempt);
                 continue;
             }
             result.error = error.isEmpty() ? QString("Nie można rozpocząć transakcji") : error;
@@ -334,7 +349,10 @@ NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberReque
             ok = run.Exec(sql, {NumberLockId(key)}, &rows);
             if (ok && rows == 0) {
                 ok = CreateLockRow(run, key);
-                retryable = !ok;  // made meanwhile by another workstation
+                // Only the engines that check before they insert can collide with another
+                // workstation making the same row; any other failure is the answer.
+                retryable = !ok && run.Dialect() != SqlDialect::SQLite &&
+                            run.Dialect() != SqlDialect::MySql && IsDuplicateKey(run.Error());
                 if (ok) ok = run.Exec(sql, {NumberLockId(key)}, &rows);
                 if (ok && rows != 1) {
                     ok = false;
@@ -377,7 +395,7 @@ NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberReque
         }
         if (error.isEmpty()) error = "Nie udało się nadać numeru dokumentu";
         if (attempt < kMaxAttempts && (retryable || IsRetryable(error)) && MayRunAgain(run)) {
-            QThread::msleep(QRandomGenerator::global()->bounded(5, 20 + 10 * attempt));
+            PauseBeforeAttempt(attempt);
             continue;
         }
         result.error = error;

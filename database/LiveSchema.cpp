@@ -182,7 +182,7 @@ bool LiveSchema::Read(int tag, const QStringList& only) {
                         const QString sql =
                             QueryValue("SELECT sql FROM sqlite_master WHERE type = 'index' AND "
                                        "name = ?",
-                                       {i.name})
+                                       {i.name}, tag)
                                 .toString();
                         const int open = sql.indexOf('('), close = sql.lastIndexOf(')');
                         i.columns.clear();

@@ -150,7 +150,7 @@ TEST_P(DbCopyTest, ThereAndBackKeepsEveryRowAndValueAndAFailedCopyChangesNothing
         r = CopyFirmData("firma", 0, 2,
                          [&](const QString&, qint64, int i, int) { return i < cancelAt; });
         EXPECT_FALSE(r.ok) << cancelAt;
-        EXPECT_TRUE(r.cancelled) << cancelAt;
+        EXPECT_TRUE(r.cancelled) << cancelAt << " " << S(r.error);
         EXPECT_EQ(Diff(Snapshot(2), original_), "") << "cancelled at table " << cancelAt;
     }
     // The target's list of firms holds another firm under the key of this one.

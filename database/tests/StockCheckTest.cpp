@@ -237,7 +237,7 @@ TEST_P(StockCheckTest, PostedDocumentsAgreeAndPlantedDifferencesAreFoundAndRepai
     EXPECT_TRUE(r.differences.isEmpty());
 
     // Discarding the draft gives its stock back: the cards still agree with the documents.
-    test::CreateFirmTestTables({"faktury"});
+    test::CreateFirmTestTables({"faktury", "uzytak"});
     const DraftDiscard discarded = kontrol_->DiscardUnsavedDocuments(false, "faktury");
     ASSERT_TRUE(discarded.ok) << S(LastExecError);
     EXPECT_EQ(discarded.lines, 1);

@@ -416,6 +416,8 @@ TEST_F(MainWindowDesktop, EveryMenuItemAndLinkReachesACodeOfTheTable) {
 TEST_F(MainWindowDesktop, NoButtonMenuItemOrLinkIsSilent) {
     FreshHome home;
     TFOS w;
+    // The walk presses everything: each question and window it meets takes its default.
+    TestUi().allowUnscripted = true;
     QStringList silent;
     auto pressed = [&](const QString& what, const std::function<void()>& press) {
         const int before = TestUi().log.size() + TestUi().openedUrls.size();

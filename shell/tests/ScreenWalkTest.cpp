@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -87,6 +88,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFtowarAddN.▼", "the next item of an open goods list"},
         {"TFtowarAddN.Wyczyść", "clears the picture, already clear"},
         {"TFUzyt.Bflt", "reads the same list again"},
+        {"TFfunCopy.Pobierz listę firm", "reads the same list of the current database's firms again"},
         {"TFwybTow.Bwyb", "chooses the current finished product; none listed"},
         {"TFwyb.Bwyb", "chooses the current row; none listed"},
         {"TFlogo.BlogoU", "removes the stored picture; none stored"},
@@ -193,6 +195,8 @@ class Watchdog {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (QWidget* m = QApplication::activePopupWidget()) m->close();
             if (QWidget* m = QApplication::activeModalWidget()) {
+                // A progress window is no question: its work closes it.
+                if (qobject_cast<QProgressDialog*>(m)) return;
                 if (!qobject_cast<QMenu*>(m)) direct << NameOf(m);
                 if (auto* d = qobject_cast<QDialog*>(m))
                     d->reject();
