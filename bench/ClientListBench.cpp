@@ -15,12 +15,6 @@
 namespace trovela {
 namespace {
 
-bool FirmOrSkip(benchmark::State& st) {
-    QString err;
-    if (bench::OpenBenchFirm(bench::BenchScale::FromEnv(), &err)) return true;
-    st.SkipWithError(err.toUtf8().constData());
-    return false;
-}
 
 // A client three quarters down the list ordered by the full name.
 QString SoughtName() {
@@ -51,7 +45,7 @@ QSqlQuery Bare(const QString& sql, const QVariantList& params) {
 // ---- The list's first page ------------------------------------------------------------------
 
 void BM_ClientListFirstPage(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     const TClientQuery q = ClientListQuery({});
     for (auto _ : st) {
         TSqlRowModel model;
@@ -63,7 +57,7 @@ void BM_ClientListFirstPage(benchmark::State& st) {
 BENCHMARK(BM_ClientListFirstPage)->Unit(benchmark::kMillisecond);
 
 void BM_ClientListFirstPageBare(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     const TClientQuery q = ClientListQuery({});
     for (auto _ : st) {
         QSqlQuery page = Bare(q.Select() + " LIMIT 200", q.params);
@@ -86,7 +80,7 @@ TClientListFilter NameSearch() {
 }
 
 void BM_ClientListSearchFirstPage(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     const TClientQuery q = ClientListQuery(NameSearch());
     for (auto _ : st) {
         TSqlRowModel model;
@@ -97,7 +91,7 @@ void BM_ClientListSearchFirstPage(benchmark::State& st) {
 BENCHMARK(BM_ClientListSearchFirstPage)->Unit(benchmark::kMillisecond);
 
 void BM_ClientListSearchFirstPageBare(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     const TClientQuery q = ClientListQuery(NameSearch());
     for (auto _ : st) {
         QSqlQuery page = Bare(q.Select() + " LIMIT 200", q.params);
@@ -112,7 +106,7 @@ BENCHMARK(BM_ClientListSearchFirstPageBare)->Unit(benchmark::kMillisecond);
 // ---- The picker's search --------------------------------------------------------------------
 
 void BM_ClientPickerSearch(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     const TClientQuery q = ClientPickerQuery(0, {});
     const TSqlCondition match = PickerSearchCondition(0, SoughtName());
     for (auto _ : st) {
@@ -131,7 +125,7 @@ void BM_ClientPickerSearch(benchmark::State& st) {
 BENCHMARK(BM_ClientPickerSearch)->Unit(benchmark::kMillisecond);
 
 void BM_ClientPickerSearchBare(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     const TClientQuery q = ClientPickerQuery(0, {});
     const TSqlCondition match = PickerSearchCondition(0, SoughtName());
     for (auto _ : st) {

@@ -14,12 +14,6 @@
 namespace trovela {
 namespace {
 
-bool FirmOrSkip(benchmark::State& st) {
-    QString err;
-    if (bench::OpenBenchFirm(bench::BenchScale::FromEnv(), &err)) return true;
-    st.SkipWithError(err.toUtf8().constData());
-    return false;
-}
 
 // The statements as plain prepared queries, every value of every row read.
 void RunBare(const QList<TSqlJob>& jobs) {
@@ -39,7 +33,7 @@ const QDate Today(2026, 12, 15);
 const QDate Month(2026, 6, 1);
 
 void BM_DesktopEvents(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     const TDesktopViewer viewer{Today, 5, "admin"};
     for (auto _ : st) {
         const auto rows = RunSqlJobs(DM1->Db().connectionName(), DesktopEventJobs(viewer));
@@ -49,14 +43,14 @@ void BM_DesktopEvents(benchmark::State& st) {
 BENCHMARK(BM_DesktopEvents)->Unit(benchmark::kMillisecond);
 
 void BM_DesktopEventsBare(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     const QList<TSqlJob> jobs = DesktopEventJobs({Today, 5, "admin"});
     for (auto _ : st) RunBare(jobs);
 }
 BENCHMARK(BM_DesktopEventsBare)->Unit(benchmark::kMillisecond);
 
 void BM_SalesChart(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     for (auto _ : st) {
         const auto rows = RunSqlJobs(DM1->Db().connectionName(), {SalesChartJob(Month)});
         benchmark::DoNotOptimize(SalesMonthFrom(rows.value(0)));
@@ -65,7 +59,7 @@ void BM_SalesChart(benchmark::State& st) {
 BENCHMARK(BM_SalesChart)->Unit(benchmark::kMillisecond);
 
 void BM_SalesChartBare(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     for (auto _ : st) RunBare({SalesChartJob(Month)});
 }
 BENCHMARK(BM_SalesChartBare)->Unit(benchmark::kMillisecond);
@@ -73,7 +67,7 @@ BENCHMARK(BM_SalesChartBare)->Unit(benchmark::kMillisecond);
 // The easy list of the whole year, as the "Od początku" period shows it: the first page, the row
 // count and the totals.
 void BM_EasyListFirstPage(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     const TEasyListQuery q = EasyListQuery(0, 6, 0, Today);
     for (auto _ : st) {
         TSqlRowModel model;
@@ -87,7 +81,7 @@ void BM_EasyListFirstPage(benchmark::State& st) {
 BENCHMARK(BM_EasyListFirstPage)->Unit(benchmark::kMillisecond);
 
 void BM_EasyListFirstPageBare(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     const TEasyListQuery q = EasyListQuery(0, 6, 0, Today);
     QVariantList page = q.listParams;
     const QString paged = PagedSelect(q.list, DM1->Dialect(), 0, 100, page);
@@ -99,7 +93,7 @@ void BM_EasyListFirstPageBare(benchmark::State& st) {
 BENCHMARK(BM_EasyListFirstPageBare)->Unit(benchmark::kMillisecond);
 
 void BM_CalendarWeek(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     const QDate monday = WeekMonday(QDate(2026, 6, 10));
     for (auto _ : st) {
         const auto rows =
@@ -110,7 +104,7 @@ void BM_CalendarWeek(benchmark::State& st) {
 BENCHMARK(BM_CalendarWeek)->Unit(benchmark::kMillisecond);
 
 void BM_CalendarWeekBare(benchmark::State& st) {
-    if (!FirmOrSkip(st)) return;
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
     const QDate monday = WeekMonday(QDate(2026, 6, 10));
     const QList<TSqlJob> jobs = CalendarWeekJobs(monday, {}, true);
     for (auto _ : st) RunBare(jobs);

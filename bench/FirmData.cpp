@@ -246,6 +246,26 @@ void OpenBenchFirmOrAbort() {
     }
 }
 
+bool OpenBenchFirmOrSkip(benchmark::State& st) {
+    QString err;
+    if (OpenBenchFirm(BenchScale::FromEnv(), &err)) return true;
+    st.SkipWithError(err.toUtf8().constData());
+    return false;
+}
+
+QString CopyBenchFirmTo(const QString& folder) {
+    OpenBenchFirmOrAbort();
+    const QString shared = DM1->Settings().database;
+    CloseBenchFirm();
+    const QString copy = QDir(folder).filePath("firm.db");
+    QFile::remove(copy);
+    if (!QFile::copy(shared, copy)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(shared));
+        std::abort();
+    }
+    return copy;
+}
+
 void RunBareFirstPage(benchmark::State& st, const QString& select, const QVariantList& params,
                       int pageSize, const char* label) {
     QVariantList bound = params;

@@ -28,6 +28,13 @@ void CloseBenchFirm();
 // OpenBenchFirm at the scale of TROVELA_BENCH_SCALE; without the firm no benchmark can go on, so a
 // failure is told on stderr and ends the run.
 void OpenBenchFirmOrAbort();
+// OpenBenchFirm at the scale of TROVELA_BENCH_SCALE for one benchmark, which is skipped with the
+// reason when the firm cannot be had.
+bool OpenBenchFirmOrSkip(benchmark::State& st);
+// The firm's database file (made on first use, at the scale of TROVELA_BENCH_SCALE) copied into
+// the folder, for benchmarks that write and must leave the shared data set as it was; DM1 is left
+// closed. A failure is told on stderr and ends the run.
+QString CopyBenchFirmTo(const QString& folder);
 
 // The bare Qt SQL of a paged list's first page of pageSize rows, as the benchmark's loop: the
 // statement prepared, bound and read to its last value, each pass. The label names the case.

@@ -31,14 +31,7 @@ class EditorFirm {
   public:
     EditorFirm() : scale_(bench::BenchScale::FromEnv()) {
         QString error;
-        if (!bench::OpenBenchFirm(scale_, &error)) {
-            std::fprintf(stderr, "cannot open the firm data set: %s\n", qPrintable(error));
-            std::abort();
-        }
-        const QString shared = DM1->Settings().database;
-        bench::CloseBenchFirm();
-        const QString copy = dir_.filePath("firm.db");
-        if (!QFile::copy(shared, copy)) std::abort();
+        const QString copy = bench::CopyBenchFirmTo(dir_.path());
         ConnectionSettings s;
         s.database = copy;
         if (!dm_.Open(s, &error)) std::abort();
