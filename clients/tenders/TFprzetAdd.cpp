@@ -392,6 +392,7 @@ void TFprzetAdd::LoadProducts() {
 
 void TFprzetAdd::UpdatePackageSums() {
     const TPackageSums s = PackageSums(Number());
+    if (!s.ok) return;
     const bool changed = FormatAmount(s.won) != STww->text() || FormatAmount(s.all) != STwp->text();
     STww->setText(FormatAmount(s.won));
     STwp->setText(FormatAmount(s.all));

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "core/Dates.h"
+#include "database/Ddl.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Paths.h"
@@ -66,6 +67,7 @@ const QStringList& TenderForms() {
 TPackageSums PackageSums(qint64 nr) {
     TPackageSums s;
     TDataSet ds;
+    s.ok = false;
     if (!OpenQuery(ds,
                    "SELECT SUM(CASE WHEN Firm IN (?, ?) THEN Wart ELSE 0 END) AS won, "
                    "SUM(Wart) AS ile FROM " +
@@ -73,6 +75,7 @@ TPackageSums PackageSums(qint64 nr) {
                    {OwnTenderCompanies()[0], OwnTenderCompanies()[1], nr}) ||
         ds.Eof())
         return s;
+    s.ok = true;
     s.won = RoundTo(2, ds.Float("won"));
     s.all = RoundTo(2, ds.Float("ile"));
     return s;
@@ -122,6 +125,10 @@ TTenderOutcome SaveTender(const QString& id, qint64 nr, const Row& columns) {
         }
     }
     const TPackageSums sums = PackageSums(nr);
+    if (!sums.ok) {
+        out.error = LastExecError;
+        return out;
+    }
     Row row = {{"Nr", nr}};
     row += columns;
     row += Row{{"WW", sums.won}, {"WP", sums.all}, {"Akt", QString("T")}, {"Anul", QString("N")},
@@ -227,19 +234,14 @@ QString SavePackage(const TPackage& p) {
 }
 
 bool AppendTenderProducts(qint64 nr, const QList<TTenderProduct>& products) {
+    // "real" is a reserved word on the server engines.
+    const QString real = DdlName("real", DM1 ? DM1->Dialect() : SqlDialect::SQLite);
+    const QString sql = "INSERT INTO " + Tab("przetProd") + " (ID, Nr, Kod, Nazw, il, ce, " + real +
+                        ", Akt, Anul, Wers, UZ) VALUES (?, ?, ?, ?, ?, ?, ?, 'T', 'N', 0, ?)";
     Transaction t;
     for (const TTenderProduct& p : products)
-        if (!InsertRow("przetProd", {{"ID", NewRecordId(CurrentUserAlias)},
-                                     {"Nr", nr},
-                                     {"Kod", p.code},
-                                     {"Nazw", p.name},
-                                     {"il", p.quantity},
-                                     {"ce", p.price},
-                                     {"real", 0.0},
-                                     {"Akt", QString("T")},
-                                     {"Anul", QString("N")},
-                                     {"Wers", 0},
-                                     {"UZ", CurrentUserAlias}}))
+        if (!ExecSql(sql, {NewRecordId(CurrentUserAlias), nr, p.code, p.name, p.quantity, p.price,
+                           0.0, CurrentUserAlias}))
             return false;
     return t.Commit();
 }
@@ -261,8 +263,9 @@ QString TenderDateShown(const QVariant& stored) {
 int TenderStatusIcon(const QString& stat, const QString& dzum, const QDate& today) {
     if (stat.trimmed() == "1") return 0;
     const QDate end = StoredDate(dzum);
-    if (end.isValid() && today > end) return 1;
-    if (end.isValid() && today.addDays(122) > end) return 2;
+    // "Now" is later than the end day's start from that day on.
+    if (end.isValid() && today >= end) return 1;
+    if (end.isValid() && today.addDays(122) >= end) return 2;
     return 3;
 }
 

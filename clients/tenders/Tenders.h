@@ -22,6 +22,7 @@ const QStringList& TenderForms();
 struct TPackageSums {
     double won = 0;  // winning rows of the own companies
     double all = 0;  // every winning row
+    bool ok = true;  // false when the query failed
 };
 // The sums over the live package rows of the tender number (one query).
 TPackageSums PackageSums(qint64 nr);
