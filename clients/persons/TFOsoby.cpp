@@ -255,7 +255,12 @@ void TFOsoby::OperationClick(const QString& code) {
     if (code == "NOWA") NewPerson();
     else if (code == "EDYT") EditPerson();
     else if (code == "USUN") DeleteCurrentPerson();
-    else if (code == "EXP") ExportClick();
+    else if (code == "EXP") {
+        if (ListExporter)
+            ExportClick();
+        else
+            ShowNotice(NotAvailableText("EXP"));
+    }
 }
 
 void TFOsoby::DefaultAction(const QString& id) {

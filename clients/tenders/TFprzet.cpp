@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -140,8 +141,13 @@ TFprzet::TFprzet(QWidget* parent) : TListWindow(parent) {
     DBprz->setObjectName("DBprz");
     DBprz->setReadOnly(true);
     form->addRow("Przedstawiciel", DBprz);
-    panel->setFixedWidth(260);
-    if (middle) middle->addWidget(panel);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("PanFlt");
+    scroll->setWidget(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedWidth(290);
+    if (middle) middle->addWidget(scroll);
 
     // The detail area.
     auto* detail = new QWidget(this);
@@ -220,7 +226,9 @@ TFprzet::TFprzet(QWidget* parent) : TListWindow(parent) {
     connect(SBu, &QPushButton::clicked, this, &TFprzet::SBuClick);
     connect(SBeks, &QPushButton::clicked, this, &TFprzet::SBeksClick);
     connect(SBpa, &QPushButton::clicked, this, &TFprzet::SBpaClick);
-    for (QPushButton* b : {SBrap, SBrep}) connect(b, &QPushButton::clicked, this, [] {});
+    connect(SBrap, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("Zestawienia")); });
+    connect(SBrep, &QPushButton::clicked, this,
+            [] { ShowNotice(NotAvailableText("Zmień Przedstawiciela")); });
     connect(Bflt, &QPushButton::clicked, this, &TFprzet::RefreshList);
     connect(Label10, &TLinkLabel::LinkClicked, this, &TFprzet::Label10Click);
     connect(CBw, &QCheckBox::toggled, CBwa, &QWidget::setEnabled);

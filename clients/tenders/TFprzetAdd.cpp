@@ -230,7 +230,10 @@ TFprzetAdd::TFprzetAdd(QWidget* parent) : TEntryDialog(parent) {
 
     connect(SBzap, &QPushButton::clicked, this, &TFprzetAdd::BzapClick);
     connect(Bwybf, &QPushButton::clicked, this, &TFprzetAdd::BwybfClick);
-    for (QPushButton* b : {Bpr, Bo, Bh}) connect(b, &QPushButton::clicked, this, [] {});
+    // The DZP, representative and DH persons are chosen in the tenders list's filters.
+    for (QPushButton* b : {Bpr, Bo, Bh})
+        connect(b, &QPushButton::clicked, this,
+                [b] { ShowNotice(NotAvailableText("TFprzetAdd." + b->objectName())); });
     connect(CBwyg, &QCheckBox::clicked, this, &TFprzetAdd::LoadPackages);
     connect(CBska, &QCheckBox::clicked, this, &TFprzetAdd::LoadPackages);
     connect(Bdp, &QPushButton::clicked, this, &TFprzetAdd::BdpClick);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 
 #include "core/Globals.h"
@@ -103,8 +104,13 @@ TFprzetP::TFprzetP(QWidget* parent) : TListWindow(parent) {
         b->setAutoDefault(false);
         form->addRow(b);
     }
-    panel->setFixedWidth(260);
-    if (middle) middle->addWidget(panel);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("PanFlt");
+    scroll->setWidget(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedWidth(290);
+    if (middle) middle->addWidget(scroll);
 
     SetColumns({{.field = "Stat",
                  .caption = "W",
