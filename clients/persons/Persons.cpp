@@ -7,7 +7,8 @@
 namespace trovela {
 
 namespace {
-QString Txt(const QString& s) { return s.isNull() ? QString("") : s; }
+// The columns hold 50 characters; dictionary entries and typed texts may be longer.
+QString Txt(const QString& s) { return s.isNull() ? QString("") : s.left(50); }
 }  // namespace
 
 TPersonSaveOutcome SavePerson(const TPerson& p, const QString& personId, const QString& clientId) {

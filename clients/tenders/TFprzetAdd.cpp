@@ -124,6 +124,7 @@ TFprzetAdd::TFprzetAdd(QWidget* parent) : TEntryDialog(parent) {
     Ewa = Named(new QLineEdit, "Ewa");
     MakeNumberField(Ewa);
     Estr = Named(new QLineEdit("0"), "Estr");
+    Estr->setMaxLength(40);
     left->addRow("Wartość umowy", Line({Ewa, new QLabel("Stron oferty"), Estr}));
     Epl = Named(new QSpinBox, "Epl");
     Edo = Named(new QSpinBox, "Edo");
@@ -131,6 +132,7 @@ TFprzetAdd::TFprzetAdd(QWidget* parent) : TEntryDialog(parent) {
     Edo->setRange(0, 1000);
     left->addRow("Płatności (dni)", Line({Epl, new QLabel("Dostawa (dni)"), Edo}));
     Estal = Named(new QLineEdit, "Estal");
+    Estal->setMaxLength(40);
     left->addRow("Stałość cen", Estal);
     Cbces = Named(new QCheckBox("Cesja, nr umowy"), "Cbces");
     Enrum = Named(new QLineEdit, "Enrum");

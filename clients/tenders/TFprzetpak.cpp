@@ -204,10 +204,10 @@ void TFprzetpak::BzapClick() {
     p.personId = PersonID;
     p.area = Area;
     p.filter = CBflt->currentText().left(50);
-    p.winner = STfw->text();
+    p.winner = STfw->text().left(100);
     for (int i = 0; i < LVi->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = LVi->topLevelItem(i);
-        p.bids << TPackageBid{it->text(2), it->text(0), VariantToFloat(it->text(1))};
+        p.bids << TPackageBid{it->text(2), it->text(0).left(100), VariantToFloat(it->text(1))};
     }
     const QString error = SavePackage(p);
     if (!error.isEmpty()) {
