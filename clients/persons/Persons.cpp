@@ -17,7 +17,7 @@ TPersonSaveOutcome SavePerson(const TPerson& p, const QString& personId, const Q
                   {"T2", Txt(p.T2)},     {"Mail", Txt(p.Mail)}, {"Gr", Txt(p.Gr)},
                   {"Sta", Txt(p.Sta)},   {"Odd", Txt(p.Odd)},   {"Spe", Txt(p.Spe)}};
     if (!p.Kat.isEmpty()) values.append({"Kat", p.Kat});
-    values += Row{{"Opis", Txt(p.Opis.left(250))},
+    values += Row{{"Opis", p.Opis.isNull() ? QString("") : p.Opis.left(250)},
                   {"Dom", QString(p.Dom ? "T" : "N")},
                   {"Ceg", Txt(p.Ceg)},
                   {"OW", Txt(p.OW)},

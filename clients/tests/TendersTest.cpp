@@ -3,11 +3,18 @@
 // package rows and sums, and the export written in one pass.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 
 #include "clients/Register.h"
 #include "clients/tenders/TFprzet.h"
+#include "clients/tenders/TFprzetAdd.h"
+#include "clients/tenders/TFprzetpak.h"
 #include "clients/tenders/Tenders.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -268,6 +275,67 @@ TEST_P(TendersOnEngine, PermanentDeleteNeedsTheRight) {
     EXPECT_EQ(S(TestUi().questions.last()), "Czy usunąć przetarg 9 ?");
     EXPECT_EQ(Count("przet"), 0);
     list->hide();
+}
+
+TEST_P(TendersOnEngine, EditorSavesTheTenderAndItsPackageThroughTheDialog) {
+    RegisterContactScreens();
+    auto* editor = EnsureForm<TFprzetAdd>();
+    ASSERT_TRUE(editor);
+    SetField(editor, "OpenMode", "N");
+    TestUi().modalHandlers["TFprzetAdd"] = [](QDialog* d) {
+        auto* e = static_cast<TFprzetAdd*>(d);
+        EXPECT_EQ(S(e->Enr->text()), "1");  // an empty table proposes 1
+        e->Enr->setText("5");
+        e->Estal->setText("stałe");
+        e->BzapClick();
+        QApplication::processEvents();
+        return d->result();
+    };
+    ASSERT_EQ(ShowModal(editor), QDialog::Accepted);
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT * FROM " + Tab("przet")));
+    ASSERT_FALSE(ds.Eof());
+    const QString id = ds.Str("ID");
+    EXPECT_EQ(ds.Int("Nr"), 5);
+    EXPECT_EQ(S(ds.Str("Stat")), "1");
+    EXPECT_EQ(ds.Str("ST02").size(), 25);
+    EXPECT_EQ(S(ds.Str("Forma")), "Przetarg nieograniczony");
+    EXPECT_EQ(S(ds.Str("Dot")), "");
+    ds.Close();
+
+    // Changed: a package with two bidding firms, the own company winning.
+    SetField(editor, "OpenMode", "E");
+    SetField(editor, "TenderID", id);
+    TestUi().modalHandlers["TFprzetpak"] = [](QDialog* d) {
+        auto* p = static_cast<TFprzetpak*>(d);
+        p->Enr->setText("1");
+        p->Cn->setEditText("Cewniki");
+        p->CBf->setEditText("dorvel");
+        p->Ewf->setText("100");
+        p->CBwy->setChecked(true);
+        p->BdodClick();
+        p->CBf->setEditText("ACME");
+        p->Ewf->setText("90,5");
+        p->BdodClick();
+        EXPECT_EQ(S(p->Ew->text()), "100,00");
+        p->BzapClick();
+        QApplication::processEvents();
+        return d->result();
+    };
+    TestUi().modalHandlers["TFprzetAdd"] = [](QDialog* d) {
+        auto* e = static_cast<TFprzetAdd*>(d);
+        EXPECT_EQ(S(e->Estal->text()), "stałe");
+        e->BdpClick();
+        EXPECT_EQ(e->LVp->topLevelItemCount(), 1);  // only the winning row is shown
+        EXPECT_EQ(S(e->STww->text()), "100,00");
+        e->CBwyg->setChecked(false);
+        e->LoadPackages();
+        EXPECT_EQ(e->LVp->topLevelItemCount(), 2);
+        return int(QDialog::Rejected);
+    };
+    EXPECT_EQ(ShowModal(editor), QDialog::Rejected);
+    EXPECT_EQ(Count("przetpak", "Nr = 5 AND Poz = '1' AND FiWy = 'DORVEL' AND Nazw = 'Cewniki'"), 2);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT WW FROM " + Tab("przet")).toDouble(), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tenders, TendersOnEngine, test::AllEngines(), test::EngineNamer());
