@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 
 #include "clients/ClientRecord.h"
 #include "clients/Register.h"
 #include "clients/TFKliNW.h"
 #include "clients/TFKontrahAdd.h"
 #include "clients/persons/Persons.h"
+#include "clients/persons/TFOsoby.h"
+#include "clients/persons/TFkontrahOs.h"
 #include "clients/subaccounts/SubAccounts.h"
 #include "clients/subaccounts/TFkontrahSub.h"
 #include "core/Db.h"
@@ -20,6 +26,7 @@
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "shell/FormFactory.h"
+#include "shell/Tdane.h"
 
 namespace trovela {
 namespace {
@@ -262,6 +269,90 @@ TEST_P(ContactsOnEngine, PointsAndAddingFromThePickerNeedTheirRights) {
     picker->BdodClick();  // the card is not shown
     EXPECT_TRUE(TestUi().modalsShown.isEmpty());
     EXPECT_EQ(S(TestUi().LastNotice()), "Nie posiadasz odpowienich uprawnień.");
+}
+
+TEST_P(ContactsOnEngine, PersonEditorKindPositionPickerAndList) {
+    AddClient("K1", "alfa", "");
+    Tdane session;
+    dane = &session;
+    ASSERT_TRUE(session.LoadSettings());
+    RegisterClientScreens();
+    auto* ed = EnsureForm<TFkontrahOs>();
+    ASSERT_TRUE(ed);
+    ed->OpenMode = "N";
+    TestUi().modalHandlers["TFKliNW"] = [](QDialog*) {
+        ChosenClient = TChosenClient{};
+        ChosenClientID = "K1";
+        ChosenClientAlias = "alfa";
+        ChosenClientCity = "Lublin";
+        return int(QDialog::Accepted);
+    };
+    TestUi().modalHandlers["TFkontrahOs"] = [&](QDialog* d) {
+        auto* e = static_cast<TFkontrahOs*>(d);
+        e->BzapClick();  // no surname
+        EXPECT_EQ(S(TestUi().LastHint()), "Wprowadź Nazwisko");
+        // A position needs a kind; kinds and positions added through the links.
+        e->LjkbAnchorClick("OSST");
+        EXPECT_EQ(S(TestUi().LastNotice()), "Wybierz rodzaj");
+        TestUi().inputAnswers = {QString("Lekarz"), QString("Ordynator"), QString("Pielęgniarka")};
+        e->LjkbAnchorClick("OSRO");
+        EXPECT_EQ(e->SGr->count(), 1);
+        e->SGr->setCurrentRow(0);
+        e->LjkbAnchorClick("OSST");
+        e->LjkbAnchorClick("OSRO");  // a second kind
+        EXPECT_EQ(e->SGr->count(), 2);
+        auto rowOf = [e](const char* kind) {
+            return e->SGr->row(e->SGr->findItems(QString::fromUtf8(kind), Qt::MatchExactly).value(0));
+        };
+        e->SGr->setCurrentRow(rowOf("Lekarz"));
+        EXPECT_EQ(e->SGs->count(), 1);
+        e->SGs->item(0)->setCheckState(Qt::Checked);
+        EXPECT_EQ(S(e->ST->text()), "Lekarz / Ordynator");
+        // Moving to the other kind without ticking keeps the kind and the position.
+        e->SGr->setCurrentRow(rowOf("Pielęgniarka"));
+        e->BwybClick();
+        EXPECT_EQ(S(e->Ekl->text()), "alfa");
+        EXPECT_EQ(S(e->Emi->text()), "Lublin");
+        e->Ena->setText("Kowalska");
+        e->Ca->setChecked(true);
+        e->Cb->click();
+        EXPECT_FALSE(e->Ca->isChecked());
+        e->CBdef->setChecked(true);
+        e->BzapClick();
+        QApplication::processEvents();
+        return d->result();
+    };
+    ASSERT_EQ(ShowModal(ed), QDialog::Accepted);
+    EXPECT_TRUE(ed->ClientID.isEmpty());  // emptied on closing
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT * FROM " + Tab("osoby")));
+    ASSERT_FALSE(ds.Eof());
+    EXPECT_EQ(S(ds.Str("Gr")), "Lekarz");
+    EXPECT_EQ(S(ds.Str("Sta")), "Ordynator");
+    EXPECT_EQ(S(ds.Str("Kat")), "B");
+    EXPECT_EQ(S(ds.Str("IDk")), "K1");
+    EXPECT_EQ(S(ds.Str("Wers")), "0");
+    EXPECT_EQ(S(Col("K1", "osoba")), "Kowalska");
+    const QString id = ds.Str("ID");
+    ds.Close();
+
+    // The list finds the person by surname and deletes it for good (never exchanged).
+    auto* list = EnsureForm<TFOsoby>();
+    ASSERT_TRUE(list);
+    list->show();
+    ASSERT_EQ(list->Model->rowCount(), 1);
+    EXPECT_TRUE(list->InfoHtml().contains("Grupa <b>Lekarz</b>"));
+    list->SelectRow(0);
+    TestUi().Answer({mrYes});
+    list->DeleteCurrentPerson();
+    EXPECT_EQ(S(TestUi().questions.last()), "Usunąć osobę Kowalska  ?");
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("osoby")).toInt(), 0);
+    EXPECT_EQ(list->Model->rowCount(), 0);
+    list->EditPerson();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Wskaż osobę");
+    list->hide();
+    dane = nullptr;
+    Q_UNUSED(id);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contacts, ContactsOnEngine, test::AllEngines(), test::EngineNamer());
