@@ -150,8 +150,12 @@ TSubAccountOutcome CreateSubAccounts(const TSubAccountFilter& f, const QString& 
                          (onlyId.isEmpty() ? QString() : QString(" AND ID = ?"));
     if (!onlyId.isEmpty()) where << onlyId;
     const QString order = SubAccountOrder(f).mid(QString(" ORDER BY ").size());
+    // The highest number is read by the statement itself, so that a workstation giving numbers at
+    // the same time never gives the same ones.
+    const QString highest = "(SELECT COALESCE(MAX(" + CastBigInt("h.ksk") + "), 0) FROM " + k +
+                            " h WHERE " + DigitsOnly("h.ksk") + ")";
     const QString numbered = "SELECT ID AS sid, ROW_NUMBER() OVER (ORDER BY " + order +
-                             ") + " + CastBigInt("?") + " AS n FROM " + k + cond;
+                             ") + " + highest + " AS n FROM " + k + cond;
     const QString number = PadLeft("s.n", 7);
     const QString check =
         PadLeft("98 - " + Mod("s.n * 1000000 + " + QString::number(constant), 97), 2);
@@ -164,19 +168,19 @@ TSubAccountOutcome CreateSubAccounts(const TSubAccountFilter& f, const QString& 
             sql = "UPDATE " + k + " JOIN (" + numbered + ") s ON " + k + ".ID = s.sid SET " + k +
                   ".ksk = " + number + ", " + k + ".BankN = " + account + ", " + k +
                   ".Bank = ?, " + k + ".Akt = 'T' WHERE s.n <= " + limit;
-            params << last << where << bankName;
+            params << where << bankName;
             break;
         case SqlDialect::Firebird:
             sql = "MERGE INTO " + k + " USING (" + numbered + ") s ON " + k +
                   ".ID = s.sid AND s.n <= " + limit + " WHEN MATCHED THEN UPDATE SET ksk = " +
                   number + ", BankN = " + account + ", Bank = ?, Akt = 'T'";
-            params << last << where << bankName;
+            params << where << bankName;
             break;
         default:
             sql = "UPDATE " + k + " SET ksk = " + number + ", BankN = " + account +
                   ", Bank = ?, Akt = 'T' FROM (" + numbered + ") AS s WHERE " + k +
                   ".ID = s.sid AND s.n <= " + limit;
-            params << bankName << last << where;
+            params << bankName << where;
             break;
     }
     // The same rows counted before they change, for those refused past the last number.
@@ -191,15 +195,27 @@ TSubAccountOutcome CreateSubAccounts(const TSubAccountFilter& f, const QString& 
     const qint64 room = kLastClientNumber - last;
     out.created = int(std::min<qint64>(listed.toLongLong(), std::max<qint64>(room, 0)));
     out.refused = int(listed.toLongLong() - out.created);
-    if (!t.Commit()) {
-        out.error = LastExecError;
-        out.created = 0;
-        return out;
-    }
     if (out.created > 0) {
-        const qint64 lastGiven = last + out.created;
-        out.clientNumber = PadZeros(QString::number(lastGiven), 7);
-        out.account = VirtualSubAccount(prefix, out.clientNumber);
+        // What was given: the client's own number and account, or the last number of all.
+        TDataSet ds;
+        const bool read =
+            onlyId.isEmpty()
+                ? OpenQuery(ds, "SELECT MAX(" + CastBigInt("ksk") + ") AS n FROM " + k +
+                                    " WHERE " + DigitsOnly("ksk"))
+                : OpenQuery(ds, "SELECT ksk, BankN FROM " + k + " WHERE ID = ?", {onlyId});
+        if (!read || ds.Eof()) {
+            out = {};
+            out.error = LastExecError;
+            return out;
+        }
+        out.clientNumber = onlyId.isEmpty() ? PadZeros(ds.Field(0).toString(), 7) : ds.Str("ksk");
+        out.account =
+            onlyId.isEmpty() ? VirtualSubAccount(prefix, out.clientNumber) : ds.Str("BankN");
+    }
+    if (!t.Commit()) {
+        out = {};
+        out.error = LastExecError;
+        return out;
     }
     return out;
 }
