@@ -2,6 +2,7 @@
 
 #include "clients/ClientListQuery.h"
 #include "clients/TFKontrahAdd.h"
+#include "printing/builders/AddressLabelPrints.h"
 #include "printing/preview/DocumentPrints.h"
 
 namespace trovela {
@@ -9,6 +10,8 @@ namespace trovela {
 void RegisterClientScreens() {
     RegisterClientCardScreens();
     RegisterClientListScreens();
+    RegisterContactScreens();
+    InstallAddressLabelPrints();
     // The printouts of the client card and lists go to the printing folder.
     TFKontrahAdd::PrintSalesDocument = &trovela::PrintSalesDocument;
     TFKontrahAdd::PrintCustomerStatement = &trovela::PrintCustomerStatement;

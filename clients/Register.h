@@ -10,5 +10,7 @@ void RegisterClientScreens();
 // The parts of it: the full client card, and the short card with the lists and pickers.
 void RegisterClientCardScreens();
 void RegisterClientListScreens();
+// Contact persons, sub-accounts, address labels and tenders.
+void RegisterContactScreens();
 
 }  // namespace trovela

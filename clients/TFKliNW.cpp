@@ -424,6 +424,7 @@ void TFKliNW::EnterPick() {
 }
 
 void TFKliNW::BdodClick() {
+    if (!HasRight(RightKL2, "T")) return;
     const std::optional<QString> added = AddClientOnFullCard();
     if (!added) return;
     const QString id = added->isEmpty() ? ChosenClientID : *added;

@@ -1089,6 +1089,8 @@ void TFKontrahAdd::BgenClick() {
 }
 
 void TFKontrahAdd::BpktClick() {
+    // Points change the client's data: the right to change clients.
+    if (!HasRight(RightKL3, "T")) return;
     const std::optional<QString> answer = InputBox("Dodaj punkty", "Podaj liczbę punktów");
     if (!answer) return;
     const std::optional<qint64> typed = ParseTypedWhole(*answer);

@@ -60,4 +60,13 @@ void PrintTransferOrder(const QString& id, const QString& kind) {
         ShowNotice(NoPrintoutNotice("FrxPrzelew"));
 }
 
+void PrintAddressLabelSheet(const QStringList& entries, int columns, bool cards, bool frame,
+                            const QFont& font, int labelMargin, int leftRight, int topBottom,
+                            int rows) {
+    if (const auto& b = PrintBuilders().addressLabels)
+        b(entries, columns, cards, frame, font, labelMargin, leftRight, topBottom, rows);
+    else
+        ShowNotice(NoPrintoutNotice("frxEtykiety"));
+}
+
 }  // namespace trovela

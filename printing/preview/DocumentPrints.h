@@ -3,7 +3,9 @@
 // printout installs itself in PrintBuilders(); a printout that has no builder in this build tells
 // the user so ("Brak wzoru wydruku dla dokumentu …") instead of doing nothing. The screens'
 // print hooks are set to these routines when the program starts.
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <map>
@@ -27,6 +29,13 @@ struct TPrintBuilders {
     std::function<void(const QString& id, const QString& source, int option)> goodsReceipt;
     // The bank transfer form of a source ("KHT": a client's ID).
     std::function<void(const QString& id, const QString& kind)> transferOrder;
+    // Address labels or loyalty cards of the labels window: the tagged entries (blank ones for
+    // used labels first), columns, loyalty cards, frame, font, the text's margin (1/96 inch),
+    // the left-right and top-bottom page margins (mm) and the rows of a sheet.
+    std::function<void(const QStringList& entries, int columns, bool cards, bool frame,
+                       const QFont& font, int labelMargin, int leftRight, int topBottom,
+                       int rows)>
+        addressLabels;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -39,5 +48,8 @@ void PrintCustomerStatement(const QString& id, const QString& alias, const QStri
                             const QString& to, const QString& title, const QString& mailTo);
 void PrintGoodsReceipt(const QString& id, const QString& source, int option);
 void PrintTransferOrder(const QString& id, const QString& kind);
+void PrintAddressLabelSheet(const QStringList& entries, int columns, bool cards, bool frame,
+                            const QFont& font, int labelMargin, int leftRight, int topBottom,
+                            int rows);
 
 }  // namespace trovela

@@ -88,6 +88,22 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFtowarAddN.▼", "the next item of an open goods list"},
         {"TFtowarAddN.Wyczyść", "clears the picture, already clear"},
         {"TFUzyt.Bflt", "reads the same list again"},
+        {"TFOsoby.Bflt", "reads the same list again"},
+        {"TFprzet.BBCrm", "edits the current tender of the open list"},
+        {"TFprzet.link SZ", "reads the same list again"},
+        {"TFprzetP.Bzapfi", "works on the current row of the open list"},
+        {"TFprzetP.Bzamfi", "works on the current row of the open list"},
+        {"TFprzetP.Bfltzm", "works on the current row of the open list"},
+        {"TFprzetP.link SZ", "reads the same list again"},
+        {"TFprzetAdd.IUp", "the previous tender of the tenders list"},
+        {"TFprzetAdd.Idn", "the next tender of the tenders list"},
+        {"TFprzetAdd.Bhist", "the history of the chosen package, none chosen"},
+        {"TFprzetAdd.Bhisu", "shrinks the history panel"},
+        {"TFprzetProd.Bwyb", "adds the goods chosen in the search list, none chosen"},
+        {"TFprzetProd.Bus", "removes the chosen product, none chosen"},
+        {"TFprzetProd.Busw", "empties the chosen products, already empty"},
+        {"TFprzetProd.link KOD", "searches the typed code, nothing typed"},
+        {"TFprzetProd.link NAZW", "searches the typed name, nothing typed"},
         {"TFfunCopy.Pobierz listę firm", "reads the same list of the current database's firms again"},
         {"TFwybTow.Bwyb", "chooses the current finished product; none listed"},
         {"TFwyb.Bwyb", "chooses the current row; none listed"},
@@ -314,6 +330,7 @@ class ScreenWalk : public test::EngineTest {
         ui.fileAnswers.assign(8, QString());
         for (const QString& cls : FactoryFormClasses())
             ui.modalHandlers[cls] = [](QDialog*) { return int(QDialog::Rejected); };
+        ui.modalHandlers["QFontDialog"] = [](QDialog*) { return int(QDialog::Rejected); };
     }
 
     // Presses through `press` and answers whether anything was seen to happen.
@@ -456,7 +473,7 @@ TEST_P(ScreenWalk, EveryButtonAndLinkOfEveryScreenDoesSomething) {
                     else
                         emit l->linkActivated(code);
                 });
-                if (!seen) silent << name;
+                if (!seen && !StateOnlyButtons().count(cls + ".link " + code)) silent << name;
             }
         }
         ensureShown();
