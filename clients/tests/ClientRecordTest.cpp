@@ -273,8 +273,8 @@ TEST_P(ClientRecordSave, NewClientAliasUniqueTaxIdAskedAndRowAsWritten) {
     TDataSet ds;
     ASSERT_TRUE(OpenQuery(ds, "SELECT * FROM " + Tab("klienci") + " WHERE ID = ?", {"K.NEW"}));
     ASSERT_FALSE(ds.Eof());
-    EXPECT_EQ(ds.Str("Alias"), "O`Beta`");
-    EXPECT_EQ(ds.Str("Nazw"), "Beta \"Nowa\" O`Neil");
+    EXPECT_EQ(ds.Str("Alias"), "O'Beta\"");
+    EXPECT_EQ(ds.Str("Nazw"), "Beta \"Nowa\" O'Neil");
     EXPECT_EQ(ds.Str("Nazw2"), "");
     EXPECT_EQ(ds.Str("AdrD").length(), 199);
     EXPECT_EQ(ds.Str("WWW"), "http://");
@@ -286,11 +286,11 @@ TEST_P(ClientRecordSave, NewClientAliasUniqueTaxIdAskedAndRowAsWritten) {
     EXPECT_EQ(ds.Str("UZ"), "admin");
     EXPECT_EQ(ds.Str("iNET"), "N");
     EXPECT_EQ(ChosenClientID, "K.NEW");
-    EXPECT_EQ(ChosenClientAlias, "O`Beta`");
+    EXPECT_EQ(ChosenClientAlias, "O'Beta\"");
     EXPECT_EQ(ChosenClientCity, "Kraków");
     EXPECT_EQ(ClientCount, 2);
     EXPECT_NE(ClientCount, countBefore);
-    EXPECT_TRUE(session.AutoComplete.SLal.contains("O`Beta`"));
+    EXPECT_TRUE(session.AutoComplete.SLal.contains("O'Beta\""));
 }
 
 TEST_P(ClientRecordSave, RenameCarriesAliasIntoThisClientsDocumentsOnly) {
