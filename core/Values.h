@@ -21,8 +21,7 @@ inline constexpr QChar ThousandsSeparator = QChar(0x00A0);
 
 // The value's text with every apostrophe and double quote replaced by a backquote; Null gives "".
 // Whole numbers come out as plain digits, other numbers with up to 15 significant digits and ","
-// as the decimal separator; dates as "dd.MM.yyyy". Texts written to the database or searched for
-// do not go through it: values are bound, so they are stored and looked up as typed.
+// as the decimal separator; dates as "dd.MM.yyyy".
 QString VariantToStr(const QVariant& value);
 // The same with only apostrophes replaced (double quotes kept).
 QString VariantToStrApos(const QVariant& value);
