@@ -217,14 +217,18 @@ TFtowarN::TFtowarN(QWidget* parent) : TListWindow(parent) {
     FilterBar->addWidget(CBnieakt);
     FilterBar->addWidget(CBkod);
     FilterBar->addStretch(1);
-    FilterBar->addWidget(new QLabel("Poziom cen", this));
-    FilterBar->addWidget(CBrc);
-    FilterBar->addWidget(CBnb);
 
+    // The price level beside the kind tabs, so that the filters fit a small screen.
     TCtu = new QTabBar(this);
     TCtu->setObjectName("TCtu");
     for (const QString& t : GoodsListTabs()) TCtu->addTab(t);
-    Body->insertWidget(2, TCtu);
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(TCtu);
+    kinds->addStretch(1);
+    kinds->addWidget(new QLabel("Poziom cen", this));
+    kinds->addWidget(CBrc);
+    kinds->addWidget(CBnb);
+    Body->insertLayout(2, kinds);
 
     // The tree beside the grid, the operations and the prices on the other side.
     QHBoxLayout* middle = nullptr;
