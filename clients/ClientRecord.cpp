@@ -400,7 +400,7 @@ QString DuplicateNipAlias(const QString& nip, bool* found) {
 }
 
 QString DuplicateNipQuestion(const QString& nip, const QString& alias) {
-    return "Klient z NIP`em " + nip + " już jest zapisany [" + alias + "], czy zapisać mimo to?";
+    return "Klient z NIP'em " + nip + " już jest zapisany [" + alias + "], czy zapisać mimo to?";
 }
 
 // ---- chosen-client values ---------------------------------------------------------------------

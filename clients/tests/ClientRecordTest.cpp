@@ -248,6 +248,7 @@ TEST_P(ClientRecordSave, NewClientAliasUniqueTaxIdAskedAndRowAsWritten) {
     TestUi().Answer({mrNo});
     EXPECT_EQ(SaveClient(q).outcome, ClientSaveOutcome::Stopped);
     EXPECT_EQ(TestUi().questions.last(), DuplicateNipQuestion(ValidNip, "BETA"));
+    EXPECT_TRUE(TestUi().questions.last().startsWith("Klient z NIP'em "));
     EXPECT_EQ(Count("klienci", "ID = ?", {"K.NEW"}), 0);
 
     // A wrong tax id answered No stops it too.
