@@ -229,7 +229,7 @@ class KontrolDbTest : public EngineTest {
             SetStatementHook({});
             if (ok) ++mineOk;
             if (!theirsDone) {
-                EXPECT_TRUE(TheirChange(theirs)) << "k=" << k << ": " << S(LastExecError);
+                EXPECT_TRUE(theirs()) << "k=" << k << ": " << S(LastExecError);
             }
             if (ran < k) return mineOk;
         }
