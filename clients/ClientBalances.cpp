@@ -74,11 +74,12 @@ QString ClientAmountToPay(const QString& typ, const QVariant& wart, const QVaria
     return FormatAmount(VariantToFloat(wart) - VariantToFloat(zap));
 }
 
-double ClientProfitabilityPercent(double koszt, const QList<QVariant>& nets, double kurs) {
+double ClientProfitabilityPercent(double koszt, const QList<QVariant>& nets, double kurs,
+                                  double units) {
     if (koszt == 0) return 0;
     double net = 0;
     for (const QVariant& v : nets) net += VariantRound2(v);
-    net *= RateOrOne(kurs);
+    net *= RatePerUnit(kurs, units);
     if (net == 0) return 0;
     return (net - koszt) * 100 / net;
 }

@@ -60,7 +60,9 @@ QString ClientDelayDays(const QString& tpl, const QString& dpl, const QVariant& 
 QString ClientAmountToPay(const QString& typ, const QVariant& wart, const QVariant& zap);
 
 // The profitability percent of a document: net = the sum of N0..N4 (each rounded to the grosz)
-// times the rate (RateOrOne), (net - cost) * 100 / net; 0 when the cost or the net is 0.
-double ClientProfitabilityPercent(double koszt, const QList<QVariant>& nets, double kurs);
+// in the home currency (the rate, RateOrOne, quoted for `units` units of the document's currency:
+// przel), (net - cost) * 100 / net; 0 when the cost or the net is 0.
+double ClientProfitabilityPercent(double koszt, const QList<QVariant>& nets, double kurs,
+                                  double units = 1);
 
 }  // namespace trovela

@@ -77,13 +77,13 @@ QString TClientQuery::Select(const QString& columns) const {
 
 TSqlCondition ClientSearchCondition(const QString& column, const QString& text, int mode) {
     if (mode != 2 && mode != 3) return {};
-    if (mode == 2 && !VariantToStr(text).isEmpty()) {
+    if (mode == 2 && !text.isEmpty()) {
         TSqlCondition c;
-        c.sql = StartsWithCI(column, VariantToStr(text), c.params);
+        c.sql = StartsWithCI(column, text, c.params);
         return c;
     }
     return {LikeCI(column),
-            {LikePattern(VariantToStr(text), mode == 2 ? LikeMode::StartsWith : LikeMode::Contains)}};
+            {LikePattern(text, mode == 2 ? LikeMode::StartsWith : LikeMode::Contains)}};
 }
 
 QString ClientKindOfTab(int tab) {
@@ -103,7 +103,7 @@ QString ClientKindOfTab(int tab) {
 
 namespace {
 void AddEquals(TClientQuery& q, const QString& column, const QString& value) {
-    if (!value.isEmpty()) q.Add(column + " = ?", {VariantToStr(value)});
+    if (!value.isEmpty()) q.Add(column + " = ?", {value});
 }
 }  // namespace
 
@@ -115,7 +115,7 @@ TClientQuery ClientListQuery(const TClientListFilter& f) {
     AddEquals(q, "OW", f.agent);
     AddEquals(q, "Ceg", f.area);
     if (!f.keywords.trimmed().isEmpty())
-        q.Add(LikeCI("Ks"), {LikePattern(VariantToStr(f.keywords.trimmed()))});
+        q.Add(LikeCI("Ks"), {LikePattern(f.keywords.trimmed())});
     AddEquals(q, "Mias", f.town);
     q.Add(ClientSearchCondition(q.orderColumn, f.text, f.mode));
     return q;
@@ -128,7 +128,7 @@ QString ShortListColumn(int field) {
 }
 
 TSqlCondition ShortListSearchCondition(const QString& text) {
-    const QString pattern = LikePattern(VariantToStr(text));
+    const QString pattern = LikePattern(text);
     QStringList parts;
     QVariantList params;
     for (const char* column : {"Nazw", "Nazw2", "Ulic", "NIP", "Mail"}) {
@@ -169,12 +169,12 @@ TSqlCondition PickerSearchCondition(int tab, const QString& text) {
                                  {"NIP", LikeMode::StartsWith}, {"Mias", LikeMode::StartsWith},
                                  {"Ulic", LikeMode::Contains},  {"notk", LikeMode::Contains}};
     const Rule& r = rules[std::clamp(tab, 0, 5)];
-    if (r.mode == LikeMode::StartsWith && !VariantToStr(text).isEmpty()) {
+    if (r.mode == LikeMode::StartsWith && !text.isEmpty()) {
         TSqlCondition c;
-        c.sql = StartsWithCI(r.column, VariantToStr(text), c.params);
+        c.sql = StartsWithCI(r.column, text, c.params);
         return c;
     }
-    return {LikeCI(r.column), {LikePattern(VariantToStr(text), r.mode)}};
+    return {LikeCI(r.column), {LikePattern(text, r.mode)}};
 }
 
 // ---- Finding a row of a lazy list ---------------------------------------------------------------
@@ -450,12 +450,12 @@ void SetChosenClientFromChooser(const TClientRecord& r, ClientChooser chooser) {
         case ClientChooser::List:
             return;
         case ClientChooser::Picker:
-            ChosenClientName = NeutralisedName(r.Nazw) + NeutralisedName(r.Nazw2);
+            ChosenClientName = r.Nazw + r.Nazw2;
             ChosenClientName2.clear();
             ChosenClientDaysFromReceipt = daysFromReceipt;
             return;
         case ClientChooser::ShortList:
-            ChosenClientName = NeutralisedName(r.Nazw) + " " + NeutralisedName(r.Nazw2);
+            ChosenClientName = r.Nazw + " " + r.Nazw2;
             ChosenClientName2.clear();
             ChosenClientSalesRep = salesRep;
             ChosenClientDaysFromReceipt = daysFromReceipt;

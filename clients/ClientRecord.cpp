@@ -42,36 +42,36 @@ Row WithEmptyTexts(Row row) {
 // The columns a card writes, with the values the record gives (StoreFields).
 Row ClientRowValues(const TClientRecord& r, ClientCard card, const QString& storedPassword) {
     Row row = {
-        {"Alias", NeutralisedText(r.Alias)},
-        {"Nazw", NeutralisedName(r.Nazw)},
+        {"Alias", r.Alias},
+        {"Nazw", r.Nazw},
         {"Nazw2", QString()},
-        {"Gr", NeutralisedText(r.Gr)},
-        {"Ulic", NeutralisedText(r.Ulic)},
-        {"KodP", NeutralisedText(r.KodP)},
-        {"Mias", NeutralisedText(r.Mias)},
+        {"Gr", r.Gr},
+        {"Ulic", r.Ulic},
+        {"KodP", r.KodP},
+        {"Mias", r.Mias},
         {"KAdr", r.KAdr == "T" ? QString("T") : QString("N")},
-        {"KUlic", NeutralisedText(r.KUlic)},
-        {"KKodP", NeutralisedText(r.KKodP)},
-        {"KMias", NeutralisedText(r.KMias)},
-        {"T1", NeutralisedText(r.T1)},
-        {"T2", NeutralisedText(r.T2)},
-        {"Tk", NeutralisedText(r.Tk)},
-        {"Mail", NeutralisedText(r.Mail)},
-        {"GG", NeutralisedText(r.GG)},
-        {"NIP", NeutralisedText(r.NIP)},
-        {"Reg", NeutralisedText(r.Reg)},
-        {"OsU", NeutralisedText(r.OsU)},
-        {"Bank", NeutralisedText(r.Bank)},
-        {"BankN", NeutralisedText(r.BankN)},
-        {"Rodz", NeutralisedText(r.Rodz)},
-        {"REGPES", NeutralisedText(r.REGPES)},
+        {"KUlic", r.KUlic},
+        {"KKodP", r.KKodP},
+        {"KMias", r.KMias},
+        {"T1", r.T1},
+        {"T2", r.T2},
+        {"Tk", r.Tk},
+        {"Mail", r.Mail},
+        {"GG", r.GG},
+        {"NIP", r.NIP},
+        {"Reg", r.Reg},
+        {"OsU", r.OsU},
+        {"Bank", r.Bank},
+        {"BankN", r.BankN},
+        {"Rodz", r.Rodz},
+        {"REGPES", r.REGPES},
         {"RR", r.RR},
         {"Cen", r.Cen},
-        {"Fp", NeutralisedText(r.Fp)},
+        {"Fp", r.Fp},
         {"Dni", r.Dni},
-        {"notk", NeutralisedText(r.notk)},
+        {"notk", r.notk},
         {"Rab", RoundTo(2, r.Rab)},
-        {"AdrD", NeutralisedText(r.AdrD.left(199))},
+        {"AdrD", r.AdrD.left(199)},
         {"Blok", r.Blok == "T" ? QString("T") : QString("N")},
         {"DZ", NowStampText()},
         {"UZ", CurrentUserAlias},
@@ -80,15 +80,15 @@ Row ClientRowValues(const TClientRecord& r, ClientCard card, const QString& stor
     if (card == ClientCard::Full) {
         const bool hasPassword =
             r.ChangeShopPassword ? !r.NewShopPassword.isEmpty() : r.HasShopPassword;
-        row << std::pair<QString, QVariant>{"NIPx", NeutralisedText(r.NIPx.toUpper())}
+        row << std::pair<QString, QVariant>{"NIPx", r.NIPx.toUpper()}
             << std::pair<QString, QVariant>{"Stat", r.Stat}
-            << std::pair<QString, QVariant>{"refer", NeutralisedText(r.refer)}
-            << std::pair<QString, QVariant>{"kraj", NeutralisedText(r.kraj)}
-            << std::pair<QString, QVariant>{"WWW", NeutralisedText(ClientWebAddress(r.WWW))}
-            << std::pair<QString, QVariant>{"osoba", NeutralisedText(r.osoba)}
+            << std::pair<QString, QVariant>{"refer", r.refer}
+            << std::pair<QString, QVariant>{"kraj", r.kraj}
+            << std::pair<QString, QVariant>{"WWW", ClientWebAddress(r.WWW)}
+            << std::pair<QString, QVariant>{"osoba", r.osoba}
             << std::pair<QString, QVariant>{"iNET", hasPassword ? QString("T") : QString("N")}
-            << std::pair<QString, QVariant>{"Ceg", NeutralisedText(r.Ceg)}
-            << std::pair<QString, QVariant>{"OW", NeutralisedText(r.OW)}
+            << std::pair<QString, QVariant>{"Ceg", r.Ceg}
+            << std::pair<QString, QVariant>{"OW", r.OW}
             << std::pair<QString, QVariant>{"Kat", r.Kat}
             << std::pair<QString, QVariant>{"Ks", r.Ks}
             << std::pair<QString, QVariant>{"ksk", r.ksk}
@@ -101,11 +101,7 @@ Row ClientRowValues(const TClientRecord& r, ClientCard card, const QString& stor
 // The record as the row now holds it after the write (what the chosen-client values copy).
 TClientRecord WrittenRecord(const TClientRecord& r) {
     TClientRecord w = r;
-    w.Alias = NeutralisedText(r.Alias);
-    w.Nazw = NeutralisedName(r.Nazw);
     w.Nazw2.clear();
-    for (QString* s : {&w.Gr, &w.Ulic, &w.KodP, &w.Mias, &w.T1, &w.Mail, &w.Fp, &w.OW, &w.NIP})
-        *s = NeutralisedText(*s);
     w.Rab = RoundTo(2, r.Rab);
     return w;
 }
@@ -184,11 +180,6 @@ bool SaveShortCardCounters() {
 }
 
 }  // namespace
-
-// ---- texts ------------------------------------------------------------------------------------
-
-QString NeutralisedText(const QString& text) { return VariantToStr(text); }
-QString NeutralisedName(const QString& text) { return VariantToStrApos(text); }
 
 // ---- loading ----------------------------------------------------------------------------------
 
@@ -341,7 +332,7 @@ TClientHint RequiredFieldHint(const QString& alias, const QString& name) {
 }
 
 TClientHint LengthHint(const TClientRecord& r, ClientCard card) {
-    if (NeutralisedName(r.Nazw).length() > 200)
+    if (r.Nazw.length() > 200)
         return {ClientField::Name, "Nazwa pełna może mieć najwyżej 200 znaków"};
     if (card == ClientCard::Full && ClientWebAddress(r.WWW).length() > 50)
         return {ClientField::Web, "Adres www może mieć najwyżej 50 znaków (razem z http://)"};
@@ -370,7 +361,7 @@ NipQuestion NipCheck(const QString& nip, const QString& reg, const QString& pref
     if (nip.trimmed().isEmpty()) return missingNipApplies ? NipQuestion::MissingNip : NipQuestion::None;
     if (!reg.isEmpty()) return NipQuestion::None;
     if (card == ClientCard::Full && IsForeignNipPrefix(prefix)) return NipQuestion::None;
-    return IsValidNip(NeutralisedText(nip)) ? NipQuestion::None : NipQuestion::InvalidNip;
+    return IsValidNip(nip) ? NipQuestion::None : NipQuestion::InvalidNip;
 }
 
 bool NipLooksWrong(const QString& nip, const QString& prefix) {
@@ -409,7 +400,7 @@ QString DuplicateNipAlias(const QString& nip, bool* found) {
 }
 
 QString DuplicateNipQuestion(const QString& nip, const QString& alias) {
-    return "Klient z NIP`em " + nip + " już jest zapisany [" + alias + "], czy zapisać mimo to?";
+    return "Klient z NIP'em " + nip + " już jest zapisany [" + alias + "], czy zapisać mimo to?";
 }
 
 // ---- chosen-client values ---------------------------------------------------------------------
@@ -433,12 +424,12 @@ void SetChosenClientFromCard(const TClientRecord& w, ClientCard card, bool creat
 
 void SetChosenClientFromRecord(const TClientRecord& r) {
     TChosenClient& c = ChosenClient;
-    c.Alias = NeutralisedText(r.Alias);
+    c.Alias = r.Alias;
     c.ID = r.ID;
     c.NIP = r.NIP;
     c.NIPPrefix = r.NIPx;
-    c.Name = NeutralisedName(r.Nazw);
-    const QString name2 = NeutralisedName(r.Nazw2);
+    c.Name = r.Nazw;
+    const QString name2 = r.Nazw2;
     c.Name2 = name2.isEmpty() ? QString() : " " + name2;
     c.PostalCode = r.KodP;
     c.City = r.Mias;
@@ -488,8 +479,8 @@ TClientSaveResult SaveClient(const TClientSaveRequest& q) {
         return result;
     }
     const bool created = q.mode == "N";
-    const QString alias = NeutralisedText(r.Alias);
-    const QString oldAlias = NeutralisedText(q.loadedAlias);
+    const QString alias = r.Alias;
+    const QString oldAlias = q.loadedAlias;
     const bool renamed = !created && alias != oldAlias;
 
     // The alias belongs to one live client only: checked for a new client and for a changed one.
@@ -510,7 +501,7 @@ TClientSaveResult SaveClient(const TClientSaveRequest& q) {
         }
     }
     if (created && !RemoveChar(r.NIP, '-').isEmpty()) {
-        const QString nip = NeutralisedText(r.NIP);
+        const QString nip = r.NIP;
         bool found = false;
         LastExecError.clear();
         const QString other = DuplicateNipAlias(nip, &found);
@@ -570,7 +561,7 @@ TClientSaveResult SaveClient(const TClientSaveRequest& q) {
     }
 
     if (created) {
-        if (dane) dane->AddClientAutoComplete(alias, NeutralisedText(r.NIP));
+        if (dane) dane->AddClientAutoComplete(alias, r.NIP);
         if (q.card == ClientCard::Full)
             UpdateClientCount();
         else

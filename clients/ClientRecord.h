@@ -109,7 +109,7 @@ inline QString& ChosenClientDaysFromReceipt = ChosenClient.DaysFromReceipt;
 enum class ClientCard { Full, Short };
 
 // The columns of a `klienci` row the client screens use, under their column names. Texts are as
-// stored (or, before a save, as typed: SaveClient neutralises the quotes where the row asks).
+// stored, which is as typed (values are bound).
 struct TClientRecord {
     // Identity and names
     QString ID;
@@ -292,10 +292,5 @@ void SetChosenClientFromCard(const TClientRecord& written, ClientCard card, bool
 // Every chosen-client value from a row as the client list writes them: Name2 with one blank in
 // front when not empty. Choosers that join the names otherwise overwrite Name and Name2 after.
 void SetChosenClientFromRecord(const TClientRecord& r);
-
-// The stored form of the text columns: apostrophes and double quotes to backquotes (VariantToStr)
-// and, for the full name, only apostrophes.
-QString NeutralisedText(const QString& text);
-QString NeutralisedName(const QString& text);
 
 }  // namespace trovela

@@ -279,7 +279,7 @@ void TFKliNW::RunSearch() {
     searchTimer_->stop();
     if (Model->Sql().isEmpty()) Load(true);
     const int tab = PageSz->currentIndex();
-    const QString text = VariantToStr(Esz->text());
+    const QString text = Esz->text();
     int r = -1;
     for (int i = 0; i < Model->rowCount() && r < 0; ++i)
         if (RowHolds(Model->Row(i), tab, text)) r = i;

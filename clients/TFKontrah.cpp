@@ -340,7 +340,7 @@ void TFKontrah::RunSearch() {
 
 void TFKontrah::LocateSearchText() {
     const QString column = lastQuery_.orderColumn;
-    const QString text = VariantToStr(SearchText());
+    const QString text = SearchText();
     int r = Model->Locate(column, text, Model->rowCount());
     if (r < 0 && !Model->AtEnd()) {
         const qint64 at =

@@ -181,7 +181,7 @@ void TFKontrahAdd::BuildMetersPage() {
 
 QString TFKontrahAdd::DeviceAlias() const {
     if (!loadedAlias_.isEmpty()) return loadedAlias_;
-    return OpenMode == "N" ? NeutralisedText(Eal->text()) : QString();
+    return OpenMode == "N" ? Eal->text() : QString();
 }
 
 void TFKontrahAdd::FillFeatureGrid(const QString& tagged) {
@@ -271,7 +271,7 @@ void TFKontrahAdd::BdodurzClick() {
     QString features;
     for (int i = 0; i < SGp->rowCount(); ++i)
         features += MakeTag(CellText(SGp, i, 1), "C" + CellText(SGp, i, 0));
-    Row values = {{"Co", NeutralisedText(Mp->toPlainText())},
+    Row values = {{"Co", Mp->toPlainText()},
                   {"IDzzs", ClientID},
                   {"Alias", alias}};
     for (int i = 0; i < 7; ++i) values << std::pair<QString, QVariant>{DeviceFields[i].column,

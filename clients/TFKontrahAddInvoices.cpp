@@ -80,13 +80,10 @@ void TFKontrahAdd::BuildInvoicesPage() {
          .format = [](const QVariant& v) { return FormatAmount(v) + "%"; }},
         {.field = "Koszt", .caption = "Rentowność", .width = 80, .align = right,
          .text = [](const TSqlRow& r) {
-             // The rate is for przel units of the currency: (net × rate / units − cost) /
-             // (net × rate / units) is the percentage of the cost taken `units` times.
-             const double units = std::max(1.0, r.Float("przel"));
              const double pct = ClientProfitabilityPercent(
-                 r.Float("Koszt") * units,
+                 r.Float("Koszt"),
                  {r.Value("N0"), r.Value("N1"), r.Value("N2"), r.Value("N3"), r.Value("N4")},
-                 r.Float("Kurs"));
+                 r.Float("Kurs"), r.Float("przel"));
              return FormatGrouped0(pct) + "%";
          }},
         {.field = "Typ", .caption = "", .width = 40},

@@ -239,7 +239,7 @@ void TFKontrahN::RunSearch() {
 
 void TFKontrahN::LocateSearchText() {
     const QString column = lastQuery_.orderColumn;
-    const QString text = VariantToStr(SearchText());
+    const QString text = SearchText();
     // Letter case counts here.
     auto begins = [&text](const QString& v) { return v.startsWith(text, Qt::CaseSensitive); };
     int r = -1;

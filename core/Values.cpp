@@ -179,6 +179,8 @@ double HalfEven(double x) {
 
 // ---- texts -------------------------------------------------------------------------------------
 
+// Texts written to the database or searched for do not go through VariantToStr: values are bound,
+// so they are stored and looked up as typed.
 QString VariantToStr(const QVariant& value) {
     QString s = ValueText(value);
     s.replace(u'\'', u'`').replace(u'"', u'`');

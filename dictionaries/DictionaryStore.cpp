@@ -98,7 +98,7 @@ bool RenameGroupInCards(const QString& table, const QString& oldName, const QStr
 }
 
 bool ReplaceGoodsGroup(const QString& oldName, const QString& newName) {
-    return MoveValue({"towary", "spec"}, "Gr", VariantToStr(oldName), VariantToStr(newName),
+    return MoveValue({"towary", "spec"}, "Gr", oldName, newName,
                      false);
 }
 
@@ -108,7 +108,7 @@ const QStringList& WarehouseTables() {
 }
 
 bool ReplaceWarehouse(const QString& oldSymbol, const QString& newSymbol) {
-    return MoveValue(WarehouseTables(), "Mag", VariantToStr(oldSymbol), VariantToStr(newSymbol),
+    return MoveValue(WarehouseTables(), "Mag", oldSymbol, newSymbol,
                      false);
 }
 

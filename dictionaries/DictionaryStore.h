@@ -41,12 +41,12 @@ bool MarkDefaultRegister(const QString& documentKind, const QString& id);
 // new name and Akt "T". One transaction.
 bool RenameGroupInCards(const QString& table, const QString& oldName, const QString& newName);
 // The goods group replacement: Gr old -> new on the goods cards and the document lines (the
-// names neutralised as typed text; Akt not set). One transaction.
+// names as typed; Akt not set). One transaction.
 bool ReplaceGoodsGroup(const QString& oldName, const QString& newName);
 // The tables whose Mag the warehouse replacement moves, in order.
 const QStringList& WarehouseTables();
 // The warehouse replacement: Mag old -> new on the goods cards, document lines, stocktaking
-// lines and the order lines (symbols neutralised as typed text; Akt not set). One transaction.
+// lines and the order lines (symbols as typed; Akt not set). One transaction.
 bool ReplaceWarehouse(const QString& oldSymbol, const QString& newSymbol);
 
 // The text shown when a transaction of the above failed and nothing moved.

@@ -172,8 +172,8 @@ bool SaveRateByHand(const QString& currency, const QString& date, double midRate
                        {"SW", currency},
                        {"Ks", VariantRound4(midRate)},
                        {"Ksp", VariantRound4(saleRate)},
-                       {"Tabl", VariantToStr(tableA)},
-                       {"TablC", VariantToStr(tableC)},
+                       {"Tabl", tableA},
+                       {"TablC", tableC},
                        {"Akt", "T"}});
 }
 
@@ -197,7 +197,7 @@ QString NewestRateDate() {
 // ---- Currencies --------------------------------------------------------------------------------
 
 bool SaveCurrency(const QString& symbol, const QString& name, int perUnits, bool makeDefault) {
-    const QString code = VariantToStr(symbol);
+    const QString& code = symbol;
     Transaction tx;
     if (!tx.Started()) return false;
     TDataSet ds;
@@ -222,7 +222,7 @@ bool SaveCurrency(const QString& symbol, const QString& name, int perUnits, bool
                                   "Pole = ? AND Pole2 = ? AND " + kLive, {"SW", "T", "T"}) != 1)
         return false;
     if (UpdateRowById("defs",
-                      {{"Nazw", VariantToStr(name)},
+                      {{"Nazw", name},
                        {"N1", perUnits},
                        {"Pole2", makeDefault ? "T" : "N"},
                        {"Akt", "T"}},

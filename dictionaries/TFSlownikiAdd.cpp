@@ -57,13 +57,26 @@ void TFSlownikiAdd::FormShow() {
 
 void TFSlownikiAdd::BzapClick() {
     if (!RunChecks({{Enazw, [this] { return NameHint(Enazw->text()); }}})) return;
-    const QString name = VariantToStr(Enazw->text());
+    const QString name = Enazw->text();
     const int f1 = ShopFlag(Kind, Rit->isChecked());
     int ok = 0;
     if (Mode == "E") {
         TDataSet ds;
         if (!ReadDefsEntry(*this, ds)) return;
-        ok = UpdateRowById("defs", {{"Nazw", name}, {"F1", f1}, {"Akt", "T"}}, EntryId);
+        const QString oldName = ds.Str("Nazw");
+        ds.Close();
+        // A group renamed moves the cards of the old name with it, in the same transaction.
+        const QString cards = Kind == "GT" ? "towary" : Kind == "GK" ? "klienci" : QString();
+        Transaction tx;
+        ok = tx.Started() &&
+             UpdateRowById("defs", {{"Nazw", name}, {"F1", f1}, {"Akt", "T"}}, EntryId) == 1 &&
+             (cards.isEmpty() || name == oldName || RenameGroupInCards(cards, oldName, name)) &&
+             tx.Commit();
+        if (!ok) {
+            tx.Rollback();
+            ShowNotice(NothingChangedText());
+            return;
+        }
     } else {
         ok = InsertRow("defs", {{"ID", NewRecordId("S")},
                                 {"Pole", Kind},

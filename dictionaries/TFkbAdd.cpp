@@ -43,9 +43,9 @@ void TFkbAdd::BzapClick() {
     if (!RunChecks({{Enazw, [this] { return NameHint(Enazw->text()); }},
                     {Enr, [this] { return BankAccountHint(Enr->text()); }}}))
         return;
-    const Row values = {{"Nazw", VariantToStr(Enr->text())},
-                        {"Nazw2", VariantToStr(Enazw->text())},
-                        {"Nazw3", VariantToStr(Es->text())},
+    const Row values = {{"Nazw", Enr->text()},
+                        {"Nazw2", Enazw->text()},
+                        {"Nazw3", Es->text()},
                         {"Akt", "T"}};
     if (!WriteDefsEntry(*this, "KB", values)) return;
     if (dane) dane->LoadSettings();

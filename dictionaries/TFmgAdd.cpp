@@ -41,8 +41,8 @@ void TFmgAdd::BzapClick() {
     if (!RunChecks({{Esy, [this] { return WarehouseSymbolHint(Esy->text()); }},
                     {Ena, [this] { return NameHint(Ena->text()); }}}))
         return;
-    const QString symbol = VariantToStr(Esy->text());
-    const QString name = VariantToStr(Ena->text());
+    const QString symbol = Esy->text();
+    const QString name = Ena->text();
     int ok = 0;
     if (Mode == "E") {
         TDataSet ds;

@@ -92,7 +92,7 @@ void TFrfAdd::BzapClick() {
         return;
     }
     const RegisterKind* kind = FindRegisterKind(code);
-    const QString symbol = VariantToStr(Enazw->text());
+    const QString symbol = Enazw->text();
     TDataSet same;
     if (!OpenQuery(same,
                    "SELECT ID FROM " + Tab("defs") +

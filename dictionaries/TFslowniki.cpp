@@ -303,7 +303,7 @@ void TFslowniki::BuildList(const QString& kind) {
         else
             cells << e.Nazw;
         cells << DictionaryActionHtml(kind, k->hasDefault, e.Pole2 == "T");
-        cells << VariantToStr(e.ID);
+        cells << e.ID;
         if (KeepsRawName(kind)) cells << e.Nazw;
         if (IsRegisterPage(kind)) cells << e.Nazw2;
         page->list->AddRow(cells);
@@ -342,10 +342,6 @@ void TFslowniki::Change(Page& page, int row) {
             dlg->Title = k->changeTitle;
             ShowModal(dlg);
             if (!dlg->Saved) return;
-            const QString newName = VariantToStr(dlg->Enazw->text());
-            if (KeepsRawName(page.kind) && newName != e.Nazw &&
-                !RenameGroupInCards(page.kind == "GT" ? "towary" : "klienci", e.Nazw, newName))
-                ShowNotice(NothingChangedText());
             break;
         }
         case EntryDialogKind::VatRate: {

@@ -27,8 +27,8 @@ GroupTreeResult Failed() {
     return {false, LastExecError.isEmpty() ? QString("Zmiany wycofano") : LastExecError, {}};
 }
 
-// The stored text of a name: quotes neutralised, cut to the column.
-QString StoredName(const QString& name) { return VariantToStr(name).left(kNameSize); }
+// The stored text of a name: as typed, cut to the column.
+QString StoredName(const QString& name) { return name.left(kNameSize); }
 
 std::array<QString, 3> PathOf(const GroupTreeNode& n) { return {n.ID1, n.ID2, n.ID3}; }
 

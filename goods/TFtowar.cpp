@@ -161,13 +161,15 @@ TFtowar::TFtowar(QWidget* parent) : TListWindow(parent) {
         PageSz->addTab(t);
     FilterBar->insertWidget(0, PageSz);
 
-    auto combo = [this](const char* name, const QString& label) {
+    // The filters take two rows, so that the window fits a small screen.
+    auto* filters = new QHBoxLayout;
+    auto combo = [this](QHBoxLayout* row, const char* name, const QString& label) {
         auto* c = new QComboBox(this);
         c->setObjectName(name);
         c->setMinimumWidth(110);
         auto* l = new QLabel(label, this);
-        FilterBar->addWidget(l);
-        FilterBar->addWidget(c);
+        row->addWidget(l);
+        row->addWidget(c);
         return std::pair{c, l};
     };
     auto check = [this](const char* name, const QString& text) {
@@ -175,15 +177,17 @@ TFtowar::TFtowar(QWidget* parent) : TListWindow(parent) {
         c->setObjectName(name);
         return c;
     };
-    CBgr = combo("CBgr", "Grupa").first;
+    CBgr = combo(FilterBar, "CBgr", "Grupa").first;
     CBgrd = check("CBgrd", "Grupa (Drzewko)");
     FilterBar->addWidget(CBgrd);
-    CBprod = combo("CBprod", "Producent").first;
-    std::tie(CBm, Lm) = combo("CBm", "Magazyn");
-    CBce = combo("CBce", "Cena").first;
+    CBprod = combo(filters, "CBprod", "Producent").first;
+    std::tie(CBm, Lm) = combo(filters, "CBm", "Magazyn");
+    CBce = combo(filters, "CBce", "Cena").first;
     CBce->addItems({"Netto", "Brutto", "N i B"});
-    CBrc = combo("CBrc", "Poziom cen").first;
+    CBrc = combo(filters, "CBrc", "Poziom cen").first;
     CBrc->addItems(PriceLevelNames().mid(0, 4));
+    filters->addStretch(1);
+    Body->insertLayout(2, filters);
 
     auto* second = new QHBoxLayout;
     CBzer = check("CBzer", "Pokaż ze stanem");
@@ -216,12 +220,12 @@ TFtowar::TFtowar(QWidget* parent) : TListWindow(parent) {
     second->addWidget(CBmax);
     second->addStretch(1);
     second->addWidget(BFont);
-    Body->insertLayout(2, second);
+    Body->insertLayout(3, second);
 
     TabC = new QTabBar(this);
     TabC->setObjectName("TabC");
     for (const QString& t : GoodsRegisterTabs()) TabC->addTab(t);
-    Body->insertWidget(3, TabC);
+    Body->insertWidget(4, TabC);
 
     // The tree and feature panel beside the grid.
     QHBoxLayout* middle = nullptr;

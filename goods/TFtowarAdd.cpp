@@ -156,7 +156,6 @@ QWidget* TFtowarAdd::BuildDataPage() {
     scroll->setObjectName("SBox");
     scroll->setWidgetResizable(true);
     auto* content = new QWidget;
-    content->setMinimumHeight(630);
     auto* grid = new QGridLayout(content);
     grid->addWidget(BuildBasicGroup(), 0, 0, 2, 1);
     grid->addWidget(BuildPriceGroup(), 0, 1);

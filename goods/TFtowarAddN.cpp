@@ -199,8 +199,12 @@ TFtowarAddN::TFtowarAddN(QWidget* parent) : TEntryDialog(parent) {
     head->addWidget(STDZ);
     Body->insertLayout(1, head);
 
-    QFormLayout* form = AddPage("Dane");
-    QWidget* page = form->parentWidget();
+    QFormLayout* pageForm = AddPage("Dane");
+    QWidget* page = pageForm->parentWidget();
+    // The fields with the picture beside them and the prices below, so that the card fits a
+    // small screen.
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
     Enazw = new QPlainTextEdit(page);
     Enazw->setObjectName("Enazw");
@@ -303,7 +307,6 @@ TFtowarAddN::TFtowarAddN(QWidget* parent) : TEntryDialog(parent) {
     CBwal = new QComboBox(prices);
     CBwal->setObjectName("CBwal");
     grid->addWidget(CBwal, 6, 6);
-    form->addRow(prices);
 
     // Picture, flags, option, weight.
     auto* extra = new QHBoxLayout;
@@ -357,7 +360,11 @@ TFtowarAddN::TFtowarAddN(QWidget* parent) : TEntryDialog(parent) {
     right->addWidget(weight);
     right->addStretch(1);
     extra->addLayout(right, 1);
-    form->addRow(extra);
+    auto* top = new QHBoxLayout;
+    top->addLayout(form, 3);
+    top->addLayout(extra, 2);
+    pageForm->addRow(top);
+    pageForm->addRow(prices);
 
     // Handlers.
     connect(Bzap2, &QPushButton::clicked, this, [this] { BzapClick(); });

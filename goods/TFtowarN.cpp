@@ -28,6 +28,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -216,14 +217,18 @@ TFtowarN::TFtowarN(QWidget* parent) : TListWindow(parent) {
     FilterBar->addWidget(CBnieakt);
     FilterBar->addWidget(CBkod);
     FilterBar->addStretch(1);
-    FilterBar->addWidget(new QLabel("Poziom cen", this));
-    FilterBar->addWidget(CBrc);
-    FilterBar->addWidget(CBnb);
 
+    // The price level beside the kind tabs, so that the filters fit a small screen.
     TCtu = new QTabBar(this);
     TCtu->setObjectName("TCtu");
     for (const QString& t : GoodsListTabs()) TCtu->addTab(t);
-    Body->insertWidget(2, TCtu);
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(TCtu);
+    kinds->addStretch(1);
+    kinds->addWidget(new QLabel("Poziom cen", this));
+    kinds->addWidget(CBrc);
+    kinds->addWidget(CBnb);
+    Body->insertLayout(2, kinds);
 
     // The tree beside the grid, the operations and the prices on the other side.
     QHBoxLayout* middle = nullptr;
@@ -279,6 +284,7 @@ TFtowarN::TFtowarN(QWidget* parent) : TListWindow(parent) {
         CBkurs = new QCheckBox("Pokazać przeliczoną Cenę Dewizową wg kursu", PanEx);
         Ekurs = new QLineEdit("1,0000", PanEx);
         Ekurs->setMaximumWidth(90);
+        MakeNumberField(Ekurs);
         Bexp = new QPushButton("Export", PanEx);
         auto* close = new TLinkLabel(HtmlLink("ZAMKNIJ", "zamknij"), PanEx);
         l->addWidget(CBkurs);
@@ -775,11 +781,12 @@ void TFtowarN::TVgrClick(QTreeWidgetItem* item) {
 // ---- Export and printout -----------------------------------------------------------------------
 
 void TFtowarN::BexpClick() {
+    if (CBkurs->isChecked() && !CheckNumberFields({Ekurs})) return;
     TGoodsExportModel grid;
     grid.headings = ExportHeadings();
     grid.purchasePrices = HasRight(RightC1, "N");
     grid.showRate = CBkurs->isChecked();
-    grid.rate = RoundTo(4, VariantToFloat(Ekurs->text()));
+    grid.rate = RoundTo(4, FieldNumber(Ekurs));
     if (!ListSql.columns.isEmpty()) {
         TDataSet ds;
         if (!OpenQuery(ds, ListSql.Select(), ListSql.params)) {

@@ -52,10 +52,14 @@ Row FirmColumns(const TFirmData& d) {
 }
 
 // The aliases (lower case) of every firm kept in `firmy`, cancelled rows too.
-QStringList AllFirmPrefixes() {
+// The prefixes of every firm kept in `firmy`; *ok false (error in LastExecError) when the read
+// failed.
+QStringList AllFirmPrefixes(bool* ok = nullptr) {
     QStringList out;
     TDataSet q;
-    if (!OpenQuery(q, "SELECT Alias FROM firmy")) return out;
+    const bool read = OpenQuery(q, "SELECT Alias FROM firmy");
+    if (ok) *ok = read;
+    if (!read) return out;
     for (; !q.Eof(); q.Next()) {
         const QString p = q.Str("Alias").trimmed().toLower();
         if (!p.isEmpty() && !out.contains(p)) out << p;
@@ -160,17 +164,23 @@ QString NewFirmAliasProblem(const QString& alias) {
     const QString why = FirmPrefixProblem(alias);
     if (!why.isEmpty()) return why;
     const QString prefix = alias.trimmed().toLower();
-    const QStringList prefixes = AllFirmPrefixes();
+    bool read = false;
+    const QStringList prefixes = AllFirmPrefixes(&read);
+    const auto readError = [] {
+        return LastExecError.isEmpty() ? QString("Nie udało się odczytać listy firm") : LastExecError;
+    };
+    if (!read) return readError();
     {
         TDataSet q;
-        if (OpenQuery(q, "SELECT Alias, NS FROM firmy WHERE LOWER(Alias) = ?", {prefix}))
-            for (; !q.Eof(); q.Next()) {
-                const QString other = q.Str("Alias").trimmed();
-                if (other != alias.trimmed())
-                    return "Symbol firmy \"" + alias.trimmed() +
-                           "\" różni się tylko wielkością liter od symbolu firmy " + q.Str("NS") +
-                           " (\"" + other + "\"). Obie firmy miałyby te same tabele.";
-            }
+        if (!OpenQuery(q, "SELECT Alias, NS FROM firmy WHERE LOWER(Alias) = ?", {prefix}))
+            return readError();
+        for (; !q.Eof(); q.Next()) {
+            const QString other = q.Str("Alias").trimmed();
+            if (other != alias.trimmed())
+                return "Symbol firmy \"" + alias.trimmed() +
+                       "\" różni się tylko wielkością liter od symbolu firmy " + q.Str("NS") +
+                       " (\"" + other + "\"). Obie firmy miałyby te same tabele.";
+        }
     }
     // A table of the new prefix must not be a table of another firm ("ab" + "cdefs" would be
     // "abc" + "defs").
@@ -352,8 +362,9 @@ int LiveSalesDocumentCount(const QString& prefix) {
     return n.isValid() ? n.toInt() : -1;
 }
 
-QStringList FirmTablesToDrop(const QString& prefix) {
+QStringList FirmTablesToDrop(const QString& prefix, bool* ok) {
     QStringList out;
+    if (ok) *ok = false;
     if (!FirmPrefixProblem(prefix).isEmpty()) return out;
     const QString p = prefix.trimmed().toLower();
     QStringList names;
@@ -361,7 +372,10 @@ QStringList FirmTablesToDrop(const QString& prefix) {
         if (t->name.compare("logfirmy", Qt::CaseInsensitive) != 0) names << FirmTable(p, t->name);
     LiveSchema live;
     if (!live.Read(0, names)) return out;
-    const QStringList others = AllFirmPrefixes();
+    bool read = false;
+    const QStringList others = AllFirmPrefixes(&read);
+    if (!read) return out;
+    if (ok) *ok = true;
     for (const QString& n : names)
         if (live.HasTable(n) && !IsTableOfAnotherFirm(n, p, others)) out << n;
     return out;
@@ -375,7 +389,21 @@ TFirmDeletion DeleteFirmWithData(const QString& id, const QString& alias) {
     }
     const QString prefix = alias.trimmed().toLower();
     // What goes is decided while the firm is still listed, so that its own name counts as its.
-    const QStringList tables = FirmTablesToDrop(prefix);
+    bool known = false;
+    const QStringList tables = FirmTablesToDrop(prefix, &known);
+    if (!known) {
+        r.failures << LastExecError;
+        return r;
+    }
+    // The tables first: while one of them stays, so does the firm's entry, and deleting it again
+    // takes what is left.
+    for (const QString& t : tables) {
+        if (ExecSql("DROP TABLE " + t) == 1)
+            r.dropped << t;
+        else
+            r.failures << t + ": " + LastExecError;
+    }
+    if (!r.failures.isEmpty()) return r;
     r.rowDeleted = ExecSql("DELETE FROM firmy WHERE ID = ?", {id}) == 1;
     if (!r.rowDeleted) {
         r.failures << LastExecError;
@@ -389,12 +417,6 @@ TFirmDeletion DeleteFirmWithData(const QString& id, const QString& alias) {
                 {"akt", "T"},
                 {"anul", "N"},
                 {"wers", 0}});
-    for (const QString& t : tables) {
-        if (ExecSql("DROP TABLE " + t) == 1)
-            r.dropped << t;
-        else
-            r.failures << t + ": " + LastExecError;
-    }
     return r;
 }
 

@@ -99,16 +99,18 @@ QString FirmDeletionRefusal(const QString& alias, int liveFirmCount);
 int LiveSalesDocumentCount(const QString& prefix);
 
 // The firm's tables that deleting it drops: every per-firm table of the schema present under the
-// prefix, except its `logfirmy`, and except a name that is a table of another firm.
-QStringList FirmTablesToDrop(const QString& prefix);
+// prefix, except its `logfirmy`, and except a name that is a table of another firm. *ok false
+// (error in LastExecError) when the database could not be read: then nothing is to be dropped.
+QStringList FirmTablesToDrop(const QString& prefix, bool* ok = nullptr);
 
 struct TFirmDeletion {
     bool rowDeleted = false;
     QStringList dropped;
     QStringList failures;
 };
-// Deletes the firm's `firmy` row, appends the deletion's log row to its `logfirmy` and drops
-// FirmTablesToDrop. A failing log row or DROP does not stop the others.
+// Drops FirmTablesToDrop, then deletes the firm's `firmy` row and appends the deletion's log row to
+// its `logfirmy`. A failing DROP does not stop the other drops, but keeps the row (rowDeleted
+// false), so that deleting the firm again drops what is left; a failing log row is let pass.
 TFirmDeletion DeleteFirmWithData(const QString& id, const QString& alias);
 
 // Removes only the firm's `firmy` row; its tables stay.

@@ -99,6 +99,10 @@ TEST(ClientCardBalances, DelayAmountToPayAndProfitability) {
 
     EXPECT_DOUBLE_EQ(ClientProfitabilityPercent(80, {60, 40, 0, 0, 0}, 0), 20);
     EXPECT_DOUBLE_EQ(ClientProfitabilityPercent(80, {25, 25, 0, 0, 0}, 2), 20);
+    // A rate quoted per 100 units (HUF): 10 000 at 3,6 per 100 is 360 in the home currency.
+    EXPECT_DOUBLE_EQ(ClientProfitabilityPercent(270, {10000, 0, 0, 0, 0}, 3.6, 100), 25);
+    EXPECT_DOUBLE_EQ(ClientProfitabilityPercent(270, {10000, 0, 0, 0, 0}, 3.6, 0),
+                     (36000.0 - 270) * 100 / 36000);
     EXPECT_DOUBLE_EQ(ClientProfitabilityPercent(0, {100, 0, 0, 0, 0}, 1), 0);
     EXPECT_DOUBLE_EQ(ClientProfitabilityPercent(50, {0, 0, 0, 0, 0}, 1), 0);
 }

@@ -168,7 +168,7 @@ TEST_P(ClientListTest, TheSearchTabsFollowTheSettingSZ) {
     AddClient("K1", "Alfa",
               {{"Nazw", "Hurtownia Alfa"}, {"NIP", "5260001111"}, {"Mias", "Kraków"}});
     AddClient("K2", "Beta", {{"Nazw", "Sklep Beta"}, {"NIP", "7770002222"}, {"Mias", "Łódź"}});
-    AddClient("K3", "Gamma", {{"Nazw", "Hurt Gamma"}, {"NIP", QVariant()}, {"Mias", "Kraków"}});
+    AddClient("K3", "Gamma", {{"Nazw", "Hurt O'Gamma"}, {"NIP", QVariant()}, {"Mias", "Kraków"}});
     auto* list = Show(Form<TFKontrah>("TFKontrah"));
 
     struct Case {
@@ -183,6 +183,7 @@ TEST_P(ClientListTest, TheSearchTabsFollowTheSettingSZ) {
         {"13113222", 0, "be", {"Alfa", "Beta", "Gamma"}, "Beta"},
         // The full name anywhere, letter case and Polish letters alike.
         {"13113222", 1, "HURT", {"Gamma", "Alfa"}, "Gamma"},
+        {"13113222", 1, "o'g", {"Gamma"}, "Gamma"},  // a quote is searched as typed
         // The tax id from the start; a client without one is not listed even for "".
         {"13113222", 2, "526", {"Alfa"}, "Alfa"},
         {"13113222", 2, "", {"Alfa", "Beta"}, "Alfa"},
@@ -332,11 +333,11 @@ TEST_P(ClientListTest, EachChooserJoinsTheNamesItsOwnWay) {
         QString name, name2, salesRep, daysFromReceipt;
     };
     const Case cases[] = {
-        {"TFKontrah", "Alfa", "Firma O`Neil", " Oddział", "Nowak", "T"},
+        {"TFKontrah", "Alfa", "Firma O'Neil", " Oddział", "Nowak", "T"},
         {"TFKontrah", "Beta", "Beta", "", "Kowal", ""},
-        {"TFKliNW", "Alfa", "Firma O`NeilOddział", "", "Nowak", "earlier"},
+        {"TFKliNW", "Alfa", "Firma O'NeilOddział", "", "Nowak", "earlier"},
         {"TFKliNW", "Beta", "Beta", "", "Kowal", "earlier"},
-        {"TFKontrahN", "Alfa", "Firma O`Neil Oddział", "", "earlier", "earlier"},
+        {"TFKontrahN", "Alfa", "Firma O'Neil Oddział", "", "earlier", "earlier"},
         {"TFKontrahN", "Beta", "Beta ", "", "earlier", "earlier"},
     };
     for (const Case& c : cases) {

@@ -248,6 +248,7 @@ TEST_P(ClientRecordSave, NewClientAliasUniqueTaxIdAskedAndRowAsWritten) {
     TestUi().Answer({mrNo});
     EXPECT_EQ(SaveClient(q).outcome, ClientSaveOutcome::Stopped);
     EXPECT_EQ(TestUi().questions.last(), DuplicateNipQuestion(ValidNip, "BETA"));
+    EXPECT_TRUE(TestUi().questions.last().startsWith("Klient z NIP'em "));
     EXPECT_EQ(Count("klienci", "ID = ?", {"K.NEW"}), 0);
 
     // A wrong tax id answered No stops it too.
@@ -273,8 +274,8 @@ TEST_P(ClientRecordSave, NewClientAliasUniqueTaxIdAskedAndRowAsWritten) {
     TDataSet ds;
     ASSERT_TRUE(OpenQuery(ds, "SELECT * FROM " + Tab("klienci") + " WHERE ID = ?", {"K.NEW"}));
     ASSERT_FALSE(ds.Eof());
-    EXPECT_EQ(ds.Str("Alias"), "O`Beta`");
-    EXPECT_EQ(ds.Str("Nazw"), "Beta \"Nowa\" O`Neil");
+    EXPECT_EQ(ds.Str("Alias"), "O'Beta\"");
+    EXPECT_EQ(ds.Str("Nazw"), "Beta \"Nowa\" O'Neil");
     EXPECT_EQ(ds.Str("Nazw2"), "");
     EXPECT_EQ(ds.Str("AdrD").length(), 199);
     EXPECT_EQ(ds.Str("WWW"), "http://");
@@ -286,11 +287,11 @@ TEST_P(ClientRecordSave, NewClientAliasUniqueTaxIdAskedAndRowAsWritten) {
     EXPECT_EQ(ds.Str("UZ"), "admin");
     EXPECT_EQ(ds.Str("iNET"), "N");
     EXPECT_EQ(ChosenClientID, "K.NEW");
-    EXPECT_EQ(ChosenClientAlias, "O`Beta`");
+    EXPECT_EQ(ChosenClientAlias, "O'Beta\"");
     EXPECT_EQ(ChosenClientCity, "Kraków");
     EXPECT_EQ(ClientCount, 2);
     EXPECT_NE(ClientCount, countBefore);
-    EXPECT_TRUE(session.AutoComplete.SLal.contains("O`Beta`"));
+    EXPECT_TRUE(session.AutoComplete.SLal.contains("O'Beta\""));
 }
 
 TEST_P(ClientRecordSave, RenameCarriesAliasIntoThisClientsDocumentsOnly) {

@@ -4,9 +4,17 @@
 // write and read the rows the routines work on.
 #include <gtest/gtest.h>
 
+#include <ibase.h>
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QString>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -20,6 +28,41 @@
 namespace trovela::test {
 
 inline std::string S(const QString& s) { return s.toStdString(); }
+
+// Cuts short a lock wait of a Firebird connection (tag as in core/Db.h), whose waits have no
+// timeout of their own: while it lives, a statement of the connection still running after
+// `after` is cancelled and fails, as a lock wait running out would.
+class FirebirdLockWaitCut {
+public:
+    FirebirdLockWaitCut(int tag, std::chrono::milliseconds after) {
+        const QVariant h = DbOfTag(tag).driver()->handle();
+        if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(isc_db_handle))) return;
+        handle_ = *static_cast<const isc_db_handle*>(h.constData());
+        worker_ = std::thread([this, after] {
+            std::unique_lock lock(m_);
+            if (cv_.wait_for(lock, after, [this] { return done_; })) return;
+            ISC_STATUS_ARRAY status;
+            fb_cancel_operation(status, &handle_, fb_cancel_raise);
+        });
+    }
+    ~FirebirdLockWaitCut() {
+        {
+            std::lock_guard lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        if (worker_.joinable()) worker_.join();
+    }
+    FirebirdLockWaitCut(const FirebirdLockWaitCut&) = delete;
+    FirebirdLockWaitCut& operator=(const FirebirdLockWaitCut&) = delete;
+
+private:
+    isc_db_handle handle_ = 0;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread worker_;
+};
 
 // Session values as a freshly opened firm has them.
 inline void ResetKontrolSession() {
@@ -144,14 +187,23 @@ class KontrolDbTest : public EngineTest {
     }
 
     // Another workstation: the data module's second connection to the same database, its lock
-    // waits cut short so that a change this workstation's transaction holds up fails at once.
+    // waits cut short so that a change this workstation's transaction holds up fails at once
+    // (on Firebird by TheirChange).
     void OpenOtherWorkstation() {
         QString error;
         ASSERT_TRUE(DM1->OpenSecond(db_->Settings(), &error)) << S(error);
+        if (DM1->Dialect2() == SqlDialect::Firebird) return;
         const QString wait = DM1->Dialect2() == SqlDialect::MySql
                                  ? "SET SESSION innodb_lock_wait_timeout = 1"
                                  : "PRAGMA busy_timeout = 100";
         ASSERT_EQ(ExecSql(wait, {}, 2), 1) << S(LastExecError);
+    }
+
+    // Runs a change of the other workstation, a lock wait of it on Firebird cut short.
+    static bool TheirChange(const std::function<bool()>& theirs) {
+        if (DM1->Dialect2() != SqlDialect::Firebird) return theirs();
+        const FirebirdLockWaitCut cut(2, std::chrono::milliseconds(1000));
+        return theirs();
     }
 
     // Runs mine() once for every k = 1, 2, … with theirs() (a change of the other workstation)
@@ -168,7 +220,7 @@ class KontrolDbTest : public EngineTest {
                 ran = i;
                 if (i == k) {
                     const QString keep = LastExecError;
-                    theirsDone = theirs();
+                    theirsDone = TheirChange(theirs);
                     LastExecError = keep;
                 }
                 return false;
@@ -188,8 +240,7 @@ class KontrolDbTest : public EngineTest {
     std::unique_ptr<TFkontrol> kontrol_;
 };
 
-// The engines on which one thread can play two workstations: a lock wait on the embedded
-// Firebird engine cannot be cut short from here, so the two-connection cases leave it out.
-inline auto TwoStationEngines() { return ::testing::Values(Engine::SQLite, Engine::MySql); }
+// The engines on which one thread plays two workstations: all of them.
+inline auto TwoStationEngines() { return AllEngines(); }
 
 }  // namespace trovela::test

@@ -57,8 +57,10 @@ QStringList TableSnapshot(const QStringList& tables) {
 
 int ExpectAtomicAtEveryStatement(const std::function<SaveOutcome()>& save,
                                  const QStringList& tables, bool armedBySave,
-                                 const std::function<bool()>& complete, int limit) {
+                                 const std::function<bool()>& complete, int limit,
+                                 const std::function<bool(int)>& tried) {
     for (int n = 1; n <= limit; ++n) {
+        if (tried && !tried(n)) continue;
         const QStringList before = TableSnapshot(tables);
         TestUi().notices.clear();
         TestUi().hints.clear();

@@ -30,9 +30,12 @@ struct SaveOutcome {
 // A screen that reloads after it saved may meet the refused statement in that reload: when
 // `complete` is given and, after a run that answered success, says the data shows the whole save,
 // that run counts as the successful one.
+// A save of hundreds of slow statements (a firm's tables on a server) may be broken only at the
+// statements `tried` picks; it must pick every number past the last statement.
 int ExpectAtomicAtEveryStatement(const std::function<SaveOutcome()>& save,
                                  const QStringList& tables, bool armedBySave = false,
-                                 const std::function<bool()>& complete = {}, int limit = 300);
+                                 const std::function<bool()>& complete = {}, int limit = 300,
+                                 const std::function<bool(int)>& tried = {});
 void ArmFaultsHere();
 // Stops counting (what follows in the save function is its own check, no part of the save).
 void DisarmFaultsHere();

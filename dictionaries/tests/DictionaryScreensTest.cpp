@@ -386,7 +386,7 @@ TEST_P(DictionaryScreensTest, BankAccountsAndWarehouses) {
     });
     editor->AddBankAccount(account);
     EXPECT_EQ(S(account), "11 2222");
-    int row = RowOf("KB", "Bank `Polski`");
+    int row = RowOf("KB", "Bank 'Polski'");
     ASSERT_GE(row, 0);
     OnModal<TFkbAdd>("TFkbAdd", [&](TFkbAdd* d) {
         EXPECT_EQ(S(d->Enr->text()), "11 2222");
@@ -400,14 +400,14 @@ TEST_P(DictionaryScreensTest, BankAccountsAndWarehouses) {
     });
     editor->AddBankAccount(account);
     EXPECT_TRUE(account.isEmpty());
-    editor->List("KB")->Click("DKB", RowOf("KB", "Bank `Polski`"));
+    editor->List("KB")->Click("DKB", RowOf("KB", "Bank 'Polski'"));
     session.LoadSettings();
     QComboBox accounts;
     session.FillBankAccountCombo(&accounts);
     EXPECT_EQ(S(accounts.currentText()), "11 2222");
     TestUi().Answer({mrYes});
-    editor->List("KB")->Click("UKB", RowOf("KB", "Bank `Polski`"));
-    EXPECT_EQ(S(TestUi().questions.last()), "Czy napewno usunąć Konto bankowe \n\nBank `Polski`");
+    editor->List("KB")->Click("UKB", RowOf("KB", "Bank 'Polski'"));
+    EXPECT_EQ(S(TestUi().questions.last()), "Czy napewno usunąć Konto bankowe \n\nBank 'Polski'");
     EXPECT_EQ(Count("Pole = ?", {"KB"}), 0);
 
     auto addWarehouse = [&](const QString& symbol, const QString& name) {
@@ -566,13 +566,28 @@ TEST_P(DictionaryScreensTest, MultiRowWritesFailWholeAtEveryStatement) {
     struct Write {
         const char* what;
         std::function<bool()> run;
+        std::function<bool()> complete = {};  // a screen's reload after its save may be refused
     };
     const Write writes[] = {
         {"default entry", [] { return MarkDefaultEntry("GT", "S.B"); }},
         {"default register", [] { return MarkDefaultRegister("VAT", "R.2"); }},
+        {"group rename",
+         [] {
+             TFSlownikiAdd* d = EnsureFSlownikiAdd();
+             d->Mode = "E";
+             d->EntryId = "S.A";
+             d->Kind = "GT";
+             d->Enazw->setText("S.C");
+             d->Saved = false;
+             d->BzapClick();
+             return d->Saved;
+         },
+         [this] {
+             return Str("SELECT Nazw FROM " + Tab("defs") + " WHERE ID = ?", {"S.A"}) == "S.C" &&
+                    Str("SELECT Gr FROM " + Tab("towary")) == "S.C";
+         }},
         {"delete", [] { return DeleteDictionaryEntry("S.A"); }},
         {"delete an exchanged entry", [] { return DeleteDictionaryEntry("S.X"); }},
-        {"group rename", [] { return RenameGroupInCards("towary", "S.A", "S.C"); }},
         {"group replacement", [] { return ReplaceGoodsGroup("S.C", "S.D"); }},
         {"warehouse replacement", [] { return ReplaceWarehouse("1", "2"); }},
     };
@@ -583,7 +598,7 @@ TEST_P(DictionaryScreensTest, MultiRowWritesFailWholeAtEveryStatement) {
                 const bool ok = w.run();
                 return test::SaveOutcome{ok, ok ? QString() : NothingChangedText()};
             },
-            tables);
+            tables, false, w.complete);
     }
     EXPECT_EQ(Str("SELECT Pole2 FROM " + Tab("defs") + " WHERE ID = ?", {"S.B"}), "T");
     EXPECT_EQ(Str("SELECT Anul FROM " + Tab("defs") + " WHERE ID = ?", {"S.X"}), "T");

@@ -571,7 +571,7 @@ TEST_P(ExchangeRatesTest, RatesByHandUpdateTheDaysRowAndKeepItsBuyRate) {
     EXPECT_DOUBLE_EQ(r.ks, 4.5124);
     EXPECT_DOUBLE_EQ(r.ksp, 4.6);
     EXPECT_DOUBLE_EQ(r.kza, 4.2991);
-    EXPECT_EQ(S(r.tabl), "ręczny `A`");
+    EXPECT_EQ(S(r.tabl), "ręczny 'A'");
 
     // A new day by hand, then deleted.
     wal->Bkdod->click();

@@ -14,6 +14,7 @@
 #include "core/Spreadsheet.h"
 #include "core/Texts.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "goods/GoodsListQuery.h"
 #include "goods/TFtowarAddN.h"
 #include "goods/TFtowarN.h"
@@ -409,6 +410,12 @@ TEST_P(GoodsListTest, ExportWritesTheFilteredListWithItsValues) {
         EXPECT_EQ(sheet.Cell(1, 24), c.rate);
         EXPECT_EQ(sheet.Cell(1, 25), c.currencyInPln);
     }
+    // A rate that is no number: its hint, and no file is asked for.
+    list->Ekurs->setText("4,1x");
+    TestUi().Reset();
+    list->BexpClick();
+    EXPECT_EQ(TestUi().hints, QStringList{NumberFieldHint});
+    EXPECT_TRUE(TestUi().notices.isEmpty());
     GrantAllRights();
 }
 

@@ -169,11 +169,11 @@ TEST_P(GroupTreeTest, LinksAddRenameAndDeleteNodesAndKeepTheGroupList) {
     TestUi().Reset();
     editor->TVgAnchorClick("G", editor->RootItem());
     EXPECT_EQ(TestUi().notices, QStringList{"Nie ma nieprzypisanych grup"});
-    // Rename: an unchanged answer changes nothing; a new one is stored with its quotes neutralised.
+    // Rename: an unchanged answer changes nothing; a new one is stored as typed.
     TestUi().inputAnswers = {QString("Soki"), QString("Soki \"100%\"")};
     editor->TVgAnchorClick("Z", editor->ItemOfId(soki));
     editor->TVgAnchorClick("Z", editor->ItemOfId(soki));
-    EXPECT_EQ(Str("SELECT Nazw FROM " + Tab("grd") + " WHERE ID=?", {soki}), "Soki `100%`");
+    EXPECT_EQ(Str("SELECT Nazw FROM " + Tab("grd") + " WHERE ID=?", {soki}), "Soki \"100%\"");
     // Deleting the top branch takes the whole subtree; an exchanged row stays marked deleted;
     // the group of a node below keeps its Nazw2; "No" keeps everything.
     ASSERT_EQ(UpdateRowById("grd", {{"Wers", 1}}, soki), 1);

@@ -468,8 +468,8 @@ void TFPreview::SelectPrinter() {
 report::TPdfInfo TFPreview::PdfInfo(const QString& subject) const {
     report::TPdfInfo info;
     info.title = prepared_.title;
-    info.author = VariantToStr(const_cast<TFPreview*>(this)->FirmData().Nazw);
-    info.subject = VariantToStr(subject);
+    info.author = const_cast<TFPreview*>(this)->FirmData().Nazw;
+    info.subject = subject;
     info.creator = PrintSettings().CreatorText;
     return info;
 }
@@ -564,10 +564,10 @@ void TFPreview::BmailClick() {
     }
     const auto answer = InputBox("Adres eMail adresata", "Wprowadź adres", MailAddress);
     if (!answer || answer->trimmed().isEmpty()) return;
-    const QString address = VariantToStr(answer->trimmed());
+    const QString address = answer->trimmed();
     const QString word = MailDocumentWord(DocumentWord, PrintSourceKind);
     PrintSourceKind.clear();
-    const QString subject = VariantToStr(word + " " + DocumentNumber);
+    const QString subject = word + " " + DocumentNumber;
     const QString body = MailBody(FirmData());
     BusyCursor busy;
     const QString file = MailAttachmentPath(DocumentNumber);

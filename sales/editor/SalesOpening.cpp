@@ -218,7 +218,7 @@ void CopyBuyer(const TSalesHeader& src, TSalesHeader& h, TDocOptions& o, bool wi
     h.Alias = src.Alias;
     h.NIP = src.NIP;
     h.NIPx = src.NIPx;
-    h.Nazw = VariantToStrApos(src.Nazw + src.Nazw2);
+    h.Nazw = src.Nazw + src.Nazw2;
     h.KodP = src.KodP;
     h.Mias = src.Mias;
     h.Ulic = src.Ulic;

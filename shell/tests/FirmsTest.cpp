@@ -19,6 +19,7 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Secrets.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "shell/tests/FreshHome.h"
@@ -434,6 +435,61 @@ TEST_P(FirmsTest, DeletionIsRefusedAsksAndDropsExactlyTheFirmsTables) {
     EXPECT_EQ(S(TestUi().LastNotice()),
               "Nie można usunąć firmy. Musi być co najmniej jedna. Proszę dodać nową firmę i "
               "dopiero wtedy usunąć wskazaną");
+}
+
+// A new firm broken at any statement leaves neither its entry nor a table; a deletion broken at
+// any statement keeps the entry while a table stays, and the next deletion takes what is left.
+TEST_P(FirmsTest, AddingAndDeletingAFirmFailWholeAtEveryStatement) {
+    const auto firmCount = [] {
+        return Count("SELECT COUNT(*) FROM firmy WHERE Alias = ?", {"gamma"});
+    };
+    const auto newFirm = [](const QString& alias) {
+        TFirmData d;
+        d.Alias = alias;
+        d.NS = alias;
+        d.Nazw = alias + " S.A.";
+        d.Bank = "PKO BP";
+        d.BankN = "98 1020 1234 0000 1234 5678 9012";
+        return SaveFirm(d, FirmSaveMode::New);
+    };
+    // Firebird makes tables slowly: there the run is broken at its first statements, at some of
+    // the tables and at every statement from the last tables on.
+    std::function<bool(int)> tried;
+    if (engine() == test::Engine::Firebird) {
+        test::FailStatementAt(1 << 30);
+        ASSERT_TRUE(newFirm("probe").saved);
+        const int total = test::StatementsRun();
+        test::FailStatementAt(0);
+        tried = [total](int n) { return n <= 2 || n % 75 == 0 || n >= total - 10; };
+    }
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TFirmSaveResult r = newFirm("gamma");
+            test::DisarmFaultsHere();
+            if (!r.saved) EXPECT_EQ(ExistingTables("gamma"), QStringList{});
+            return test::SaveOutcome{r.saved, r.error};
+        },
+        {"firmy"}, false,
+        [&] {  // refused while the new tables were brought up to date
+            return firmCount() == 1 && ExistingTables("gamma").size() == FirmTables().size();
+        },
+        1000, tried);
+    ASSERT_EQ(firmCount(), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM gammadefs WHERE Pole = ? AND Pole2 = ?", {"KB", "T"}),
+              1);
+
+    const QString id = QueryValue("SELECT ID FROM firmy WHERE Alias = ?", {"gamma"}).toString();
+    const auto onlyLogLeft = [&] {
+        return firmCount() == 0 && ExistingTables("gamma") == QStringList{"gammalogfirmy"};
+    };
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TFirmDeletion r = DeleteFirmWithData(id, "gamma");
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{r.rowDeleted, r.failures.join("\n")};
+        },
+        {"firmy"}, false, onlyLogLeft);  // the log row of the deletion may fail
+    EXPECT_TRUE(onlyLogLeft());
 }
 
 INSTANTIATE_TEST_SUITE_P(Firms, FirmsTest, test::AllEngines(), test::EngineNamer());

@@ -32,7 +32,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <set>
 
@@ -118,10 +117,6 @@ const std::map<QString, const char*>& StateOnlyButtons() {
 
 // The rows the connection has written so far (SQLite counts them itself).
 qint64 RowsWritten() { return QueryValue("SELECT total_changes()").toLongLong(); }
-
-// The goods screens, whose layouts are still too large for the screen: left out of the size
-// check, by name, until their layouts are reworked.
-const std::set<QString> LayoutsPending = {"TFtowar", "TFtowarN", "TFtowarAdd", "TFtowarAddN"};
 
 // Reads a signal's receivers of any object (the count is protected in QObject).
 struct SignalPeek : QObject {
@@ -361,10 +356,6 @@ class ScreenWalk : public test::EngineTest {
 
 TEST_P(ScreenWalk, EveryScreenFitsTheScreenWithEachOfItsPages) {
     for (const QString& cls : Screens()) {
-        if (LayoutsPending.count(cls)) {
-            std::cout << "[ PENDING  ] the size check of " << S(cls) << "\n";
-            continue;
-        }
         SCOPED_TRACE(S(cls));
         QDialog* f = EnsureForm(cls);
         ASSERT_TRUE(f);

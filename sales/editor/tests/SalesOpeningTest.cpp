@@ -83,7 +83,7 @@ class SalesOpeningTest : public test::EngineTest {
         h.Mc = d.toString("MM");
         h.NrR = rej + "/" + QString::number(nr);
         h.Alias = "KLIENT";
-        h.Nazw = "Klient sp. z o.o.";
+        h.Nazw = "Klient O'Neil \"Alfa\" sp. z o.o.";
         h.Dwy = h.Dsp = DateToStoredText(d.addDays(-10));
         h.Dni = 7;
         h.Fp = "Przelew";
@@ -96,6 +96,8 @@ class SalesOpeningTest : public test::EngineTest {
         h.RejZS = "ZAM/1";
         h.WSK = "NNNNTNNTNNNNNNN";  // no discount printed, WDT
         ASSERT_TRUE(WriteDraftHeader(SalesHeaderTable(kind), h, true, true)) << S(LastExecError);
+        EXPECT_EQ(QueryValue("SELECT Nazw FROM " + Tab(SalesHeaderTable(kind)) + " WHERE ID = ?",
+                             {id}).toString(), h.Nazw);  // stored as typed
         ASSERT_EQ(UpdateRowById(SalesHeaderTable(kind),
                                 {{"Akt", QString("T")}, {"Anul", QString("N")}}, id),
                   1);
