@@ -1,0 +1,7 @@
+#include "purchases/Register.h"
+
+namespace trovela {
+
+void RegisterPurchaseScreens() {}
+
+}  // namespace trovela
