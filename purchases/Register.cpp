@@ -1,7 +1,14 @@
 #include "purchases/Register.h"
 
+#include "purchases/TFzakAdd.h"
+#include "purchases/TFzakPoz.h"
+#include "shell/FormFactory.h"
+
 namespace trovela {
 
-void RegisterPurchaseScreens() {}
+void RegisterPurchaseScreens() {
+    RegisterForm<TFzakAdd>();
+    RegisterForm<TFzakPoz>();
+}
 
 }  // namespace trovela

@@ -573,6 +573,85 @@ TEST_P(PurchaseDbTest, SpreadsheetRowsAreCheckedFirstAndWrittenTogether) {
     ExpectStockMatchesLines({"A", "N1"});
 }
 
+
+// ---- a real-sized purchase ---------------------------------------------------------------------
+
+TEST_P(PurchaseDbTest, FiftyLinesWithMixedRatesSaleMarkupsAverageAndPayoutThenEditedAndCancelled) {
+    test::SetSetting("CSW", "T");
+    const double rates[4] = {23, 8, 0, 5};
+    const QString labels[4] = {"23%", "8%", "0%", "5%"};
+    const int classes[4] = {2, 1, 0, 4};
+    for (int k = 0; k < 10; ++k) AddCard("G" + QString::number(k), "T", 10, 10);
+    TPurchaseDraft d;
+    d.Begin("Z.50", false);
+    ASSERT_TRUE(d.WriteDraftHeader(Header("Z.50", 1)));
+    double sum[4] = {0, 0, 0, 0};
+    double received[10] = {}, value[10] = {};
+    for (int i = 0; i < 50; ++i) {
+        const int r = i % 4, k = i % 10;
+        TLineEntry e = Entry("G" + QString::number(k), 1 + i % 3, 10 + i * 0.37);
+        e.vatLabel = labels[r];
+        e.vatPercent = rates[r];
+        e.vatKind = classes[r];
+        if (k < 5) {
+            // Sale prices from the markup: the card's RoCN becomes "TNNN".
+            e.replacePrices = true;
+            e.driver = SaleDriver::Markup;
+            e.levels[0].markup = 30;
+            SaleMarkupTyped(e.levels[0], {rates[r], RoundTo(2, e.price), "N"});
+        }
+        ASSERT_TRUE(SavePurchaseLine(e, d).ok) << S(LastExecError);
+        const double price = RoundTo(2, e.price);
+        sum[r] += RoundTo(2, price * e.quantity);
+        received[k] += e.quantity;
+        value[k] += e.quantity * price;
+    }
+    QList<TPurchaseLine> lines;
+    ASSERT_TRUE(LoadPurchaseLines("Z.50", lines));
+    ASSERT_EQ(lines.size(), 50);
+    const TPurchaseAmounts a = SumPurchaseLines(lines, "N");
+    EXPECT_DOUBLE_EQ(a.N2, RoundTo(2, sum[0]));
+    EXPECT_DOUBLE_EQ(a.V2, RoundTo(2, sum[0] * 23 / 100));
+    EXPECT_DOUBLE_EQ(a.N1, RoundTo(2, sum[1]));
+    EXPECT_DOUBLE_EQ(a.V1, RoundTo(2, sum[1] * 8 / 100));
+    EXPECT_DOUBLE_EQ(a.N0, RoundTo(2, sum[2]));
+    EXPECT_DOUBLE_EQ(a.V4, RoundTo(2, sum[3] * 5 / 100));
+    EXPECT_EQ(QueryValue("SELECT RoCN FROM " + Tab("towary") + " WHERE Kod = ?", {"G0"}).toString(), "TNNN");
+    EXPECT_EQ(QueryValue("SELECT RoCN FROM " + Tab("towary") + " WHERE Kod = ?", {"G7"}).toString(), "NNNN");
+    for (int k = 0; k < 10; ++k) EXPECT_NEAR(Stan("G" + QString::number(k)), 10 + received[k], 1e-9);
+    // The weighted average of the stock on hand and the receipts.
+    EXPECT_NEAR(CardValue("G3", "Cz"), (10 * 10 + value[3]) / (10 + received[3]), 0.02);
+
+    // Saved with a hand-made per-rate amount (a grosz less VAT on the basic rate) and the payout.
+    TPurchaseSave s;
+    s.header = Header("Z.50", 1);
+    ApplyAmountsToHeader(a, s.header);
+    s.header.V2 = RoundTo(2, a.V2 - 0.01);
+    s.header.Wart = RoundTo(2, a.GrossTotal() - 0.01);
+    s.options.fromLines = false;
+    s.channel = PayChannel::Cash;
+    ASSERT_TRUE(SavePurchase(s, d).ok) << S(LastExecError);
+    TPurchaseHeader h;
+    ASSERT_TRUE(LoadPurchaseHeader("Z.50", h));
+    EXPECT_DOUBLE_EQ(h.V2, RoundTo(2, a.V2 - 0.01));
+    EXPECT_FALSE(ReadPurchaseNotk(h.Notk).fromLines);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT SUM(Wart) FROM " + Tab("platn")).toDouble(), h.Wart);
+    EXPECT_EQ(Count("spec", "Akt = ?", {QString("$")}), 0);
+
+    // Opened again, a line changed and one deleted, then cancelled: the saved stock comes back.
+    QList<double> stanSaved;
+    for (int k = 0; k < 10; ++k) stanSaved << Stan("G" + QString::number(k));
+    d.Begin("Z.50", true);
+    d.KeepOriginal(lines);
+    TPurchaseLine changed = lines[3];
+    changed.il = 40;
+    ASSERT_TRUE(d.ChangeLine(changed));
+    ASSERT_TRUE(d.DeleteLine(lines[7].ID));
+    ASSERT_TRUE(d.Discard()) << S(LastExecError);
+    for (int k = 0; k < 10; ++k) EXPECT_NEAR(Stan("G" + QString::number(k)), stanSaved[k], 1e-9);
+    EXPECT_EQ(Count("spec", "IDf = ?", {QString("Z.50")}), 50);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseDbTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace

@@ -50,6 +50,7 @@
 #include "goods/Register.h"
 #include "goods/TFtowarN.h"
 #include "printing/preview/TFPreview.h"
+#include "purchases/Register.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
 #include "shell/ShellScreens.h"
@@ -273,6 +274,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterDictionaryScreens();
         RegisterGoodsScreens();
         RegisterClientScreens();
+        RegisterPurchaseScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

@@ -1,0 +1,134 @@
+// The purchase editor as the user drives it, offscreen: the right to see purchase prices, a new
+// purchase with quick-entry lines saved with its cash payout, and closing without saving.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "purchases/Register.h"
+#include "purchases/TFzakAdd.h"
+#include "shell/FormFactory.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class PurchaseEditorTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "spec", "zakupy", "klienci", "ewid", "platn",
+                                    "platny", "rapkb", "dok", "uzytak"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        kontrol_->ComputerName = "KOMP1";
+        TestUi().Reset();
+        RightC1 = "T";
+        RightZ3 = "T";
+        RegisterPurchaseScreens();
+        ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")}, {"Kod", QString("A")},
+                                       {"Mag", QString("1")}, {"Nazw", QString("Towar A")},
+                                       {"TU", QString("T")}, {"JM", QString("szt")},
+                                       {"NVat", QString("23%")}, {"Vat", 23.0}, {"STAN", 0.0},
+                                       {"Cz", 10.0}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    }
+    void TearDown() override {
+        DestroyForms();
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        RightC1.clear();
+        RightZ3.clear();
+        EngineTest::TearDown();
+    }
+    TFzakAdd* Open() {
+        auto* f = EnsureForm<TFzakAdd>();
+        f->OpenMode = "N";
+        f->show();
+        QApplication::processEvents();
+        return f;
+    }
+    void QuickLine(TFzakAdd* f, const QString& code, const QString& qty) {
+        f->Ekod->setText(code);
+        emit f->Ekod->editingFinished();
+        f->CBJM->setEditText("szt");
+        f->Ei->setText(qty);
+        f->BDods->click();
+    }
+    qint64 Count(const QString& table, const QString& where = "1 = 1", const QVariantList& p = {}) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
+    }
+    double Stan() { return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = 'A'").toDouble(); }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+TEST_P(PurchaseEditorTest, WithoutTheRightToPurchasePricesTheEditorRefuses) {
+    RightC1 = "N";
+    TFzakAdd* f = Open();
+    QApplication::processEvents();
+    EXPECT_EQ(TestUi().LastNotice(), "Brak uprawnień");
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(Count("zakupy"), 0);
+}
+
+TEST_P(PurchaseEditorTest, QuickLinesAndTheSaveWithOneCashPayout) {
+    TFzakAdd* f = Open();
+    QuickLine(f, "A", "2");
+    QuickLine(f, "A", "3");
+    ASSERT_EQ(f->Lines().size(), 2) << S(TestUi().log.join("; "));
+    EXPECT_DOUBLE_EQ(Stan(), 5);
+    EXPECT_EQ(Count("zakupy", "Akt = ?", {QString("$")}), 1);  // the draft header came first
+    // Both channels ticked one after the other: only the last one stays.
+    f->CBkp->setChecked(true);
+    f->CBbank->setChecked(true);
+    EXPECT_FALSE(f->CBkp->isChecked());
+    f->CBkp->setChecked(true);
+    f->BzapClick();
+    EXPECT_EQ(TestUi().LastHint(), "Wprowadź klienta");
+    f->Ealias->setText("HURT");
+    f->En1->setText("Hurtownia");
+    f->EFa->setText("FV 1/2024");
+    TestUi().allowUnscripted = true;
+    f->BzapClick();
+    EXPECT_FALSE(f->isVisible()) << S(TestUi().log.join("; "));
+    EXPECT_EQ(Count("zakupy", "Akt = ? AND Anul = ?", {QString("T"), QString("N")}), 1);
+    EXPECT_EQ(Count("spec", "Akt = ?", {QString("T")}), 2);
+    EXPECT_EQ(Count("platn"), 1);
+    EXPECT_EQ(Count("platn", "KB = ?", {QString("K")}), 1);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("platn")).toDouble(), 61.5);
+    EXPECT_EQ(Count("klienci", "Alias = ?", {QString("HURT")}), 1);
+    EXPECT_DOUBLE_EQ(Stan(), 5);
+}
+
+TEST_P(PurchaseEditorTest, ClosingWithoutSavingAsksAndTakesTheLinesBack) {
+    TFzakAdd* f = Open();
+    QuickLine(f, "A", "4");
+    EXPECT_DOUBLE_EQ(Stan(), 4);
+    TestUi().Answer({6});
+    f->Bkon->click();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(TestUi().questions.size(), 1);
+    EXPECT_EQ(Count("zakupy"), 0);
+    EXPECT_EQ(Count("spec"), 0);
+    EXPECT_DOUBLE_EQ(Stan(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PurchaseEditorTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
