@@ -42,6 +42,7 @@ TPurchaseLine LineOfEntry(const TLineEntry& e) {
     double net = 0, gross = 0;
     LinePurchasePrices(e, net, gross);
     l.ID = e.lineId;
+    l.IDwz = e.receiptId;
     l.NrR = e.nrR;
     l.Typ = e.docKind;
     l.PR = "P";

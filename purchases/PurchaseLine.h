@@ -15,6 +15,7 @@ namespace trovela {
 struct TLineEntry {
     bool newLine = true;
     QString lineId;       // made by the caller for a new line (prefix "PZ")
+    QString receiptId;    // a goods receipt's line: its receipt (IDf and IDwz)
     QString docKind;      // spec.Typ
     QString docDate;      // "yyyyMMdd"
     QString nrR;          // the document's number

@@ -494,6 +494,13 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     });
     connect(CBko, &QComboBox::activated, this, [this] { CBzk->setChecked(!CBko->currentText().trimmed().isEmpty()); });
     connect(CBRR, &QCheckBox::toggled, this, [this] { ApplyFarmer(); });
+    // The farmer invoice options are kept for the next purchase at once.
+    for (QCheckBox* c : {CBfund1z, CBrr14})
+        connect(c, &QCheckBox::clicked, this, [this] {
+            if (dane)
+                dane->SaveSetting("FUNDRR1Z", CBfund1z->isChecked() ? "T" : "N",
+                                  CBrr14->isChecked() ? "1" : "0");
+        });
     connect(CBpozy, &QCheckBox::clicked, this, [this](bool on) {
         CBpozy2->setChecked(on);
         SumLines();
@@ -752,6 +759,8 @@ void TFzakAdd::ResetForNewPurchase() {
     for (QCheckBox* c : {CBzk, CKP11, CKPn, CBRR}) c->setChecked(false);
     CBpozy->setChecked(true);
     CBpozy2->setChecked(true);
+    CBfund1z->setChecked(Settings().Text("FUNDRR1Z", "T") == "T");
+    CBrr14->setChecked(Settings().N1("FUNDRR1Z", 0) == 1);
     CBNB->setCurrentIndex(0);
     loading_ = false;
     Enr->setText(QString::number(ProposeNumber()));

@@ -720,6 +720,7 @@ TLineEntry TFzakPoz::Gather() const {
     TLineEntry e;
     e.newLine = OpenMode != "E";
     e.lineId = LineID;
+    e.receiptId = ReceiptID;
     e.docKind = DocKind;
     e.docDate = DocDate;
     e.nrR = DocNumber;
@@ -764,6 +765,11 @@ TLineEntry TFzakPoz::Gather() const {
 }
 
 void TFzakPoz::FormShow() {
+    // The line shows purchase prices.
+    if (RightC1 != "T") {
+        CloseUnread("Brak uprawnień");
+        return;
+    }
     filling_ = true;
     Bzap->setEnabled(true);
     STnrr->setText(DocNumber);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -126,6 +127,28 @@ TEST_P(PurchaseEditorTest, ClosingWithoutSavingAsksAndTakesTheLinesBack) {
     EXPECT_EQ(Count("zakupy"), 0);
     EXPECT_EQ(Count("spec"), 0);
     EXPECT_DOUBLE_EQ(Stan(), 0);
+}
+
+
+TEST_P(PurchaseEditorTest, QuickEntryInACurrencyGivesTheCardTheConvertedPrice) {
+    TFzakAdd* f = Open();
+    f->Rkiu->setChecked(true);
+    f->CBwal->setEditText("EUR");
+    f->Ekur->setText("4,0000");
+    f->Ekod->setText("A");
+    emit f->Ekod->editingFinished();
+    f->CBJM->setEditText("szt");
+    f->Ec->setText("10,00");
+    f->Ei->setText("1");
+    f->BDods->click();
+    ASSERT_EQ(f->Lines().size(), 1) << S(TestUi().log.join("; "));
+    EXPECT_DOUBLE_EQ(f->Lines()[0].CN, 40);
+    EXPECT_DOUBLE_EQ(f->Lines()[0].Cena, 10);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Cz FROM " + Tab("towary") + " WHERE Kod = 'A'").toDouble(), 40);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Cd FROM " + Tab("towary") + " WHERE Kod = 'A'").toDouble(), 10);
+    TestUi().Answer({6});
+    f->Bkon->click();
+    EXPECT_EQ(Count("spec"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseEditorTest, test::AllEngines(), test::EngineNamer());
