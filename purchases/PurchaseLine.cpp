@@ -160,6 +160,10 @@ TLineSave SavePurchaseLine(const TLineEntry& e, TPurchaseDraft& draft) {
     QString newId;
     auto work = [&](const TPurchaseLine& l) {
         newId.clear();
+        // The records entered under the line while it was open belong to a stored line now.
+        if (ExecSql("UPDATE " + Tab("ewid") + " SET Akt = ? WHERE IDzzs = ? AND Akt = ?",
+                    {QString("T"), l.ID, QString("$")}) != 1)
+            return false;
         if (e.conversionFactor != 0 && !l.Kod.isEmpty() &&
             !StoreUnitConversion(l.Kod, e.conversionUnit, e.conversionFactor))
             return false;
@@ -171,9 +175,6 @@ TLineSave SavePurchaseLine(const TLineEntry& e, TPurchaseDraft& draft) {
         r.error = LastExecError;
         return r;
     }
-    // The records entered under the line while it was open belong to a stored line now.
-    ExecSql("UPDATE " + Tab("ewid") + " SET Akt = ? WHERE IDzzs = ? AND Akt = ?",
-            {QString("T"), line.ID, QString("$")});
     r.newGoodsId = newId;
     return r;
 }

@@ -652,6 +652,70 @@ TEST_P(PurchaseDbTest, FiftyLinesWithMixedRatesSaleMarkupsAverageAndPayoutThenEd
     EXPECT_EQ(Count("spec", "IDf = ?", {QString("Z.50")}), 50);
 }
 
+
+TEST_P(PurchaseDbTest, LineSavesAndImportsAreOneTransactionAtEveryStatement) {
+    AddCard("A", "T", 3, 10);
+    test::SetSetting("CSW", "T");
+    TPurchaseDraft d;
+    d.Begin("Z.1", false);
+    ASSERT_TRUE(d.WriteDraftHeader(Header("Z.1", 1)));
+    // A new line making a new card with a unit conversion and a substitute group.
+    TLineEntry e = Entry("NOWY", 4, 8);
+    e.conversionUnit = "karton";
+    e.conversionFactor = 12;
+    e.substituteCode = "A";
+    e.substituteId = "T.A.1";
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::ArmFaultsHere();
+            const TLineSave r = SavePurchaseLine(e, d);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        kTables, true);
+    EXPECT_DOUBLE_EQ(Stan("NOWY"), 4);
+    EXPECT_FALSE(QueryValue("SELECT IDzam FROM " + Tab("towary") + " WHERE Kod = 'NOWY'").toString().isEmpty());
+    // The same line moved to goods A with another quantity.
+    e.newLine = false;
+    e.code = "A";
+    e.quantity = 2;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::ArmFaultsHere();
+            const TLineSave r = SavePurchaseLine(e, d);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        kTables, true);
+    EXPECT_DOUBLE_EQ(Stan("NOWY"), 0);
+    EXPECT_DOUBLE_EQ(Stan("A"), 5);
+    // Imported rows: an existing card and a new one.
+    QList<TImportRow> rows;
+    for (const QString& code : {QString("A"), QString("IMP")}) {
+        TImportRow r;
+        r.code = code;
+        r.name = "Import " + code;
+        r.quantity = 3;
+        r.net = 5;
+        r.gross = 6.15;
+        r.vatPercent = 23;
+        r.vatLabel = "23%";
+        r.warehouse = "1";
+        r.currency = "PLN";
+        rows << r;
+    }
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::ArmFaultsHere();
+            const TImportResult r = WriteImportedRows(rows, {"ZAK", "ZAK/1", "HURT", "20240310", "N"}, d);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{r.ok, r.errors.join("; ")};
+        },
+        kTables, true);
+    EXPECT_DOUBLE_EQ(Stan("A"), 8);
+    EXPECT_DOUBLE_EQ(Stan("IMP"), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseDbTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
