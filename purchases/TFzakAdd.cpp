@@ -30,6 +30,7 @@
 #include "core/forms/NumberField.h"
 #include "purchases/PurchaseImport.h"
 #include "purchases/PurchaseLine.h"
+#include "purchases/TFimpXL.h"
 #include "purchases/TFzakPoz.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -1402,22 +1403,29 @@ void TFzakAdd::FinishImport(const TImportResult& r) {
 }
 
 void TFzakAdd::ImportSpreadsheet() {
-    if (!Fkontrol) return;
-    Fkontrol->OpenD.Filter = "Pliki EXCEL |*.xls;*.xlsx;*.csv";
-    Fkontrol->OpenD.DefaultExt = "xls";
-    if (!Fkontrol->OpenD.Execute()) return;
+    auto* map = EnsureForm<TFimpXL>();
+    if (!map) return ShowNotice(NotAvailableText("IMP"));
+    QStringList captions, letters;
+    for (int f = 0; f < ImpFieldCount; ++f) {
+        captions << ImportFieldCaption(f);
+        letters << ImportFieldPresetColumn(f);
+    }
+    map->SetFields(captions, letters);
+    map->SkipFirstRow = true;
+    if (ShowModal(map) != QDialog::Accepted) return;
     SpreadsheetReadOptions opt;
     opt.onlySheet = 0;
-    const SpreadsheetData data = ReadSpreadsheet(Fkontrol->OpenD.FileName, opt);
+    const SpreadsheetData data = ReadSpreadsheet(map->FileName, opt);
     if (!data.ok()) return ShowNotice(data.error);
     const SheetTable* sheet = data.Sheet(0);
     if (!sheet) return ShowNotice("Wczytano 0 pozycji");
     TSheetMapping m;
-    for (int f = 0; f < ImpFieldCount; ++f) m.columns[f] = ImportFieldPresetColumn(f);
-    m.firstRow = 1;
-    m.lastRow = sheet->RowCount();
-    m.skipFirstRow = true;
-    m.warehouse = CBm->currentText();
+    const QStringList chosen = map->Letters();
+    for (int f = 0; f < ImpFieldCount; ++f) m.columns[f] = chosen.value(f);
+    m.firstRow = map->FromRow;
+    m.lastRow = map->ToRow;
+    m.skipFirstRow = map->SkipFirstRow;
+    m.warehouse = map->Warehouse;
     QList<TImportRow> rows;
     TImportResult r = ReadSheetRows(*sheet, m, rows);
     if (r.ok) {

@@ -5,7 +5,11 @@
 
 #include "core/Globals.h"
 #include "core/Values.h"
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "purchases/PurchaseImport.h"
+#include "purchases/TFimpXL.h"
 #include "purchases/PurchaseLine.h"
 #include "purchases/PurchaseTotals.h"
 #include "purchases/SalePrices.h"
@@ -256,6 +260,31 @@ TEST(KamsoftFile, BadNumbersAreReportedByTheirLineAndNothingIsTaken) {
     EXPECT_TRUE(f.errors[0].startsWith("Wiersz 4: cena netto"));
     EXPECT_TRUE(f.errors[1].startsWith("Wiersz 5: ilość"));
     EXPECT_TRUE(f.items.isEmpty());
+}
+
+
+TEST(ImportMapping, ChecksOfTheMappingDialogInTheirOrder) {
+    QTemporaryDir dir;
+    const QString xls = dir.filePath("dostawa.xls");
+    QFile f(xls);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    struct Case {
+        QString file;
+        int toRow;
+        QStringList letters;
+        QString hint;
+    } cases[] = {
+        {"", 10, {"A"}, "Wskaż plik"},
+        {xls, 1, {"A"}, "Podaj ile wierszy importować"},
+        {dir.filePath("dostawa.doc"), 10, {"A"}, "To nie jest plik Excela"},
+        {dir.filePath("brak.xls"), 10, {"A"}, "Nie znaleziono podanego pliku " + dir.filePath("brak.xls")},
+        {xls, 10, {"", ""}, "Wskaż kolumny w pliku które odpowiadają polom"},
+        {xls, 10, {"A", "1B"}, "Niepoprawna kolumna 1B"},
+        {xls, 10, {"A", "", "C"}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TFimpXL::CheckHint(c.file, c.toRow, c.letters), c.hint);
 }
 
 }  // namespace
