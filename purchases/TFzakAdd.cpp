@@ -434,6 +434,9 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     bottom->addWidget(CBpozy, 1, 9);
     cv->addLayout(bottom);
     Body->insertWidget(2, central, 1);
+    AttachAutoComplete(ENIP, &TFkontrol::SLnip);
+    AttachAutoComplete(Ealias, &TFkontrol::SLal);
+    AttachAutoComplete(Ekod, &TFkontrol::SLkod);
     Bn = Button(this, "Bn", "Nowy zakup");
     ButtonBar->insertWidget(1, Bn);
     Bkon->setText("Zakończ");
@@ -1499,6 +1502,8 @@ void TFzakAdd::BzapClick() {
 }
 
 void TFzakAdd::done(int result) {
+    if (result != QDialog::Accepted && draft_.Active() && draft_.SavedDocument() && !changed_)
+        draft_.Finish();  // a saved purchase looked at and left as it was
     if (result != QDialog::Accepted && draft_.Active()) {
         const bool nothing = lines_.isEmpty() && En1->text().trimmed().isEmpty();
         if (!nothing && (changed_ || ShownMode == "N") &&

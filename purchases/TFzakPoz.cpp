@@ -311,6 +311,9 @@ TFzakPoz::TFzakPoz(QWidget* parent) : TEntryDialog(parent) {
     row->addWidget(right, 1);
     Body->insertWidget(2, central, 1);
 
+    AttachAutoComplete(Ekod, &TFkontrol::SLkod);
+    AttachAutoComplete(Ekodz, &TFkontrol::SLkod);
+    AttachAutoComplete(Ekat, &TFkontrol::SLkat);
     // Behaviour.
     for (QRadioButton* k : {Rtow, Rusl, Rinn}) connect(k, &QRadioButton::toggled, this, [this] { KindChanged(); });
     connect(Ekod, &QLineEdit::editingFinished, this, [this] {

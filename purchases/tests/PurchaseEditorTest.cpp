@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QRadioButton>
 
 #include "core/Globals.h"
@@ -17,6 +19,7 @@
 #include "core/tests/TestDb.h"
 #include "purchases/Register.h"
 #include "purchases/TFzakAdd.h"
+#include "purchases/TFzakPoz.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
@@ -149,6 +152,58 @@ TEST_P(PurchaseEditorTest, QuickEntryInACurrencyGivesTheCardTheConvertedPrice) {
     TestUi().Answer({6});
     f->Bkon->click();
     EXPECT_EQ(Count("spec"), 0);
+}
+
+
+TEST_P(PurchaseEditorTest, LineEditorFromTheCatalogueWithSerialNumbersAndACancelledNewCode) {
+    TPurchaseDraft d;
+    d.Begin("Z.1", false);
+    TPurchaseHeader h;
+    h.ID = "Z.1";
+    ASSERT_TRUE(d.WriteDraftHeader(h));
+    auto* poz = EnsureForm<TFzakPoz>();
+    auto open = [&](const QString& preset, const QString& autoCode) {
+        poz->OpenMode = "N";
+        poz->DocID = "Z.1";
+        poz->Draft = &d;
+        poz->PresetCode = preset;
+        poz->AutoCode = autoCode;
+        poz->DocKind = "ZAK";
+        poz->DocDate = "20240310";
+        poz->DocNumber = "ZAK/1/2024";
+        poz->ExchangeRate = "1";
+        poz->show();
+        QApplication::processEvents();
+    };
+    open("A", "");
+    EXPECT_EQ(poz->Lnew->text(), "Pozycja istniejąca");
+    EXPECT_EQ(poz->Enazw->text(), "Towar A");
+    EXPECT_EQ(poz->Ec->text(), "10,00");
+    poz->Eil->setText("3");
+    poz->CBsv->setEditText("23%");
+    poz->Esn->setText("SN1");
+    poz->Bdsn->click();
+    EXPECT_EQ(poz->SGsn->rowCount(), 1);
+    poz->Esn->setText("SN1");
+    poz->Bdsn->click();
+    EXPECT_EQ(TestUi().LastNotice(), "Numer seryjny SN1 jest już zapisany");
+    poz->BzapClick();
+    EXPECT_FALSE(poz->isVisible()) << S(TestUi().log.join("; "));
+    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = ?", {QString("Z.1"), QString("$")}), 1);
+    EXPECT_DOUBLE_EQ(Stan(), 3);
+    EXPECT_EQ(Count("ewid", "IDo = ? AND Akt = ?", {QString("SN1"), QString("T")}), 1);
+
+    // A new code proposed by "Autonumer", a serial number typed, then the dialog closed.
+    open("", "T");
+    EXPECT_EQ(poz->Ekod->text(), "0001");
+    EXPECT_EQ(poz->Lnew->text(), "Nowa pozycja");
+    poz->Esn->setText("SN2");
+    poz->Bdsn->click();
+    EXPECT_EQ(Count("ewid", "IDo = ?", {QString("SN2")}), 1);
+    poz->Bkon->click();
+    EXPECT_EQ(Count("ewid", "IDo = ?", {QString("SN2")}), 0);
+    EXPECT_EQ(Count("spec"), 1);
+    poz->Draft = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseEditorTest, test::AllEngines(), test::EngineNamer());
