@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "clients/ClientRecord.h"
@@ -28,6 +30,8 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/SqlRowModel.h"
+#include "goods/GoodsListQuery.h"
 #include "purchases/PurchaseImport.h"
 #include "purchases/PurchaseLine.h"
 #include "purchases/TFimpXL.h"
@@ -329,6 +333,53 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     for (QPushButton* b : {BpozR, Bkart, Bss, Bimp, BzmPoz, BusPoz, BPZdru, BdruEty}) bar->addWidget(b);
     bar->addStretch(1);
     v2->addLayout(bar);
+    PanKa = new QGroupBox("Kartoteka towarów", p2);
+    PanKa->setObjectName("PanKa");
+    auto* gk = new QGridLayout(PanKa);
+    PageSz = Combo(PanKa, "PageSz");
+    PageSz->addItems({"Kod towaru  ", "Nazwa  ", "Nr katalogowy  "});
+    Esz = Edit(PanKa, "Esz");
+    CBro = Combo(PanKa, "CBro");
+    CBro->addItems({"-->Wszystkie", "Towary", "Usługi"});
+    CBgr = Combo(PanKa, "CBgr");
+    CZamKa = Button(PanKa, "CZamKa", "Ukryj");
+    BkaV = Button(PanKa, "BkaV", "...");
+    BkaV->setToolTip("Pokaż pozycję kartoteki");
+    gk->addWidget(PageSz, 0, 0);
+    gk->addWidget(Esz, 0, 1);
+    gk->addWidget(CBro, 0, 2);
+    gk->addWidget(CBgr, 0, 3);
+    gk->addWidget(BkaV, 0, 4);
+    gk->addWidget(CZamKa, 0, 5);
+    gk->setColumnStretch(1, 2);
+    DBG = new QTableView(PanKa);
+    DBG->setObjectName("DBG");
+    DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBG->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBG->verticalHeader()->hide();
+    DBG->setMinimumHeight(120);
+    catalogue_ = new TSqlRowModel(this);
+    catalogue_->SetIdField("ID");
+    QList<TColumn> cols;
+    cols << TColumn{"Kod", "Kod towaru", 110} << TColumn{"Nazw", "Nazwa towaru", 320}
+         << TColumn{"Kat", "Nr Katalogowy", 110};
+    TColumn price{"Cz", "Cena", 90, Qt::AlignRight | Qt::AlignVCenter};
+    price.text = [this](const TSqlRow& r) {
+        double p = PriceBasis == "B" ? r.Float("CzB") : r.Float("Cz");
+        const double rate = RateValue();
+        if (r.Str("Wal") != CBwal->currentText() && !r.Str("Wal").isEmpty() && rate != 0) p /= rate;
+        return Money(p);
+    };
+    TColumn stock{"STAN", "Stan", 70, Qt::AlignRight | Qt::AlignVCenter};
+    stock.format = [](const QVariant& v) { return FormatQuantity(v); };
+    cols << price << stock << TColumn{"Mag", "Mag", 40};
+    catalogue_->SetColumns(cols);
+    DBG->setModel(catalogue_);
+    DBG->horizontalHeader()->setStretchLastSection(true);
+    gk->addWidget(DBG, 1, 0, 1, 6);
+    PanKa->hide();
+    v2->addWidget(PanKa, 1);
     PanSs = new QGroupBox("Dodaj szybko (tylko pozycje zapisane w kartotece)", p2);
     PanSs->setObjectName("PanSs");
     auto* gq = new QGridLayout(PanSs);
@@ -578,14 +629,54 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     });
     connect(BpozR, &QPushButton::clicked, this, [this] { OpenLineEditor(); });
     connect(Bkart, &QPushButton::clicked, this, [this] {
-        QDialog* picker = EnsureFwybTow();
-        if (!picker) return ShowNotice(NotAvailableText("TOW"));
-        if (ShowModal(picker) != QDialog::Accepted) return;
-        OpenLineEditor(Field(picker, "Kod").toString(), Field(picker, "Mag").toString());
+        if (OpenMode == "N" && Rkik->isChecked() && RateValue() != 1)
+            ShowNotice("Faktura jest zaznaczona jako krajowa przy kursie <>1,0000");
+        const bool show = PanKa->isHidden();
+        PanKa->setVisible(show);
+        Bkart->setText(show ? "F7 - Ukryj Kartotekę" : "F7 - Dodaj z Kartoteki");
+        if (show) {
+            PanSs->hide();
+            PageC->setCurrentIndex(1);
+            QueryCatalogue();
+            Esz->setFocus();
+        }
+    });
+    connect(CZamKa, &QPushButton::clicked, this, [this] {
+        PanKa->hide();
+        Bkart->setText("F7 - Dodaj z Kartoteki");
+    });
+    searchTimer_ = new QTimer(this);
+    searchTimer_->setSingleShot(true);
+    searchTimer_->setInterval(250);
+    connect(searchTimer_, &QTimer::timeout, this, [this] { QueryCatalogue(); });
+    connect(Esz, &QLineEdit::textEdited, this, [this] {
+        Esz->setStyleSheet(Esz->text().isEmpty() ? QString() : "background: #CCFFCC");
+        searchTimer_->start();
+    });
+    connect(Esz, &QLineEdit::returnPressed, this, [this] {
+        searchTimer_->stop();
+        QueryCatalogue();
+        if (catalogue_->rowCount() >= 1) ChooseCatalogueRow(0);
+    });
+    for (QComboBox* c : {PageSz, CBro, CBgr})
+        connect(c, &QComboBox::activated, this, [this] { QueryCatalogue(); });
+    connect(DBG, &QTableView::activated, this, [this](const QModelIndex& i) { ChooseCatalogueRow(i.row()); });
+    connect(BkaV, &QPushButton::clicked, this, [this] {
+        const int row = DBG->currentIndex().row();
+        if (row < 0) return MH("Wybierz pozycję kartoteki", DBG);
+        QDialog* card = EnsureFtowarAdd();
+        if (!card) return ShowNotice(NotAvailableText("NTOW"));
+        SetField(card, "OpenMode", "E");
+        SetField(card, "GoodsID", catalogue_->Id(row));
+        if (ShowModal(card) == QDialog::Accepted) QueryCatalogue();
     });
     connect(Bss, &QPushButton::clicked, this, [this] {
-        PanSs->setVisible(!PanSs->isVisible());
-        if (PanSs->isVisible()) Ekod->setFocus();
+        const bool show = PanSs->isHidden();
+        PanSs->setVisible(show);
+        if (show) {
+            PageC->setCurrentIndex(1);
+            Ekod->setFocus();
+        }
     });
     connect(BzamkSS, &QPushButton::clicked, this, [this] { PanSs->hide(); });
     connect(Ekod, &QLineEdit::editingFinished, this, [this] {
@@ -678,6 +769,38 @@ int TFzakAdd::SelectedLine() const {
     return row >= 0 && row < lines_.size() ? row : -1;
 }
 
+void TFzakAdd::QueryCatalogue() {
+    if (PanKa->isHidden()) return;
+    GoodsListFilter f;
+    // Search pages: code, name, catalogue number (the goods list's modes 0, 1 and 2).
+    f.searchMode = PageSz->currentIndex();
+    const QString modes = Settings().Text("SZ");
+    const QChar mode = modes.size() > PageSz->currentIndex() ? modes[PageSz->currentIndex()] : QChar('3');
+    f.fromStart = mode == '1';
+    f.searchText = Esz->text();
+    f.tab = CBro->currentIndex() < 0 ? 0 : CBro->currentIndex();
+    f.group = CBgr->currentIndex() <= 0 ? QString() : CBgr->currentText();
+    const GoodsListSql sql = BuildGoodsListSql(f, "Kod");
+    BusyCursorOn();
+    if (!catalogue_->SetQuery(sql.Select(), sql.params)) ShowNotice(LastExecError);
+    if (f.fromStart && !f.searchText.isEmpty()) {
+        const int row = LocateInList(*catalogue_, sql, GoodsLocateFields(f.searchMode).value(0), f.searchText);
+        if (row >= 0) DBG->selectRow(row);
+    }
+    BusyCursorOff();
+}
+
+void TFzakAdd::ChooseCatalogueRow(int row) {
+    if (row < 0 || row >= catalogue_->rowCount()) return;
+    const TSqlRow r = catalogue_->Row(row);
+    const QString code = r.Str("Kod"), mag = r.Str("Mag");
+    if (code.isEmpty()) return;
+    OpenLineEditor(code, mag);
+    QueryCatalogue();
+    Esz->setFocus();
+    Esz->selectAll();
+}
+
 void TFzakAdd::FormShow() {
     if (!CheckRights()) {
         CloseUnread("Brak uprawnień");
@@ -694,6 +817,11 @@ void TFzakAdd::FormShow() {
     FillDict(CBwb, "KB");
     FillDict(CBgk, "GK", true);
     FillDict(CBko, "KO", true);
+    FillDict(CBgr, "GT");
+    CBgr->insertItem(0, "-->Wszystkie");
+    CBgr->setCurrentIndex(0);
+    CBro->setCurrentIndex(0);
+    PageSz->setCurrentIndex(Settings().N1("KAIDX", 0) == 1 ? 1 : 0);
     CBm->setVisible(MultiWarehouse == "T");
     // The rate lists by class of the VAT dictionary.
     for (QComboBox* c : {Csv0, Csv1, Csv2, Csv4}) c->clear();
@@ -1524,7 +1652,7 @@ void TFzakAdd::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_F2: PageC->setCurrentIndex(1); return;
         case Qt::Key_F3:
             if (PageC->currentIndex() == 1) {
-                if (!PanSs->isVisible()) PanSs->show();
+                if (PanSs->isHidden()) PanSs->show();
                 Ekod->setFocus();
             } else if (ENIP->hasFocus() && !ENIP->text().isEmpty()) {
                 LookupSupplier("N");

@@ -22,7 +22,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
+class QTimer;
 class QWidget;
 
 namespace trovela {
@@ -81,6 +83,13 @@ class TFzakAdd : public TEntryDialog {
     QPushButton *Bszkli, *Bedykli, *Bdodkli, *Bkurs, *Brab, *BpozR, *Bkart, *Bss, *Bimp, *BzmPoz,
         *BusPoz, *BPZdru, *BdruEty, *BwZap, *BwZm, *BwUs, *Bwzazp, *Bn;
     QTableWidget *SG, *SGww;
+    // Goods catalogue panel.
+    QWidget* PanKa;
+    QComboBox *PageSz, *CBro, *CBgr;
+    QLineEdit* Esz;
+    QTableView* DBG;
+    QPushButton *CZamKa, *BkaV;
+    Q_INVOKABLE void QueryCatalogue();
     // Quick entry.
     QWidget* PanSs;
     QLineEdit *Ekod, *Enazw, *Ec, *Ei;
@@ -112,6 +121,9 @@ class TFzakAdd : public TEntryDialog {
     bool CheckRights() const;
     int SelectedLine() const;
 
+    void ChooseCatalogueRow(int row);
+    class TSqlRowModel* catalogue_ = nullptr;
+    QTimer* searchTimer_ = nullptr;
     TPurchaseDraft draft_;
     QList<TPurchaseLine> lines_;
     QList<TPaymentRow> payments_;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QRadioButton>
 
@@ -204,6 +205,32 @@ TEST_P(PurchaseEditorTest, LineEditorFromTheCatalogueWithSerialNumbersAndACancel
     EXPECT_EQ(Count("ewid", "IDo = ?", {QString("SN2")}), 0);
     EXPECT_EQ(Count("spec"), 1);
     poz->Draft = nullptr;
+}
+
+
+TEST_P(PurchaseEditorTest, ACatalogueChoiceOpensTheLineEditorWithTheGoods) {
+    TFzakAdd* f = Open();
+    f->Bkart->click();
+    ASSERT_TRUE(f->PanKa->isVisible());
+    EXPECT_EQ(f->DBG->model()->rowCount(), 1);
+    TestUi().modalHandlers["TFzakPoz"] = [](QDialog* d) {
+        auto* poz = static_cast<TFzakPoz*>(d);
+        EXPECT_EQ(poz->Ekod->text(), "A");
+        EXPECT_EQ(poz->Lnew->text(), "Pozycja istniejąca");
+        poz->Eil->setText("2");
+        poz->CBsv->setEditText("23%");
+        poz->BzapClick();
+        return poz->result();
+    };
+    f->PageSz->setCurrentIndex(1);  // by name
+    f->Esz->setText("towar");
+    emit f->Esz->returnPressed();
+    ASSERT_EQ(f->Lines().size(), 1) << S(TestUi().log.join("; "));
+    EXPECT_DOUBLE_EQ(Stan(), 2);
+    EXPECT_EQ(f->STPZ->text(), "20,00");
+    TestUi().Answer({6});
+    f->Bkon->click();
+    EXPECT_DOUBLE_EQ(Stan(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseEditorTest, test::AllEngines(), test::EngineNamer());
