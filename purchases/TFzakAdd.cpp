@@ -23,6 +23,7 @@
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
+#include "core/Ini.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Spreadsheet.h"
@@ -485,6 +486,15 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     bottom->addWidget(CBpozy, 1, 9);
     cv->addLayout(bottom);
     Body->insertWidget(2, central, 1);
+    // The panel that was open last time opens again.
+    if (Fkontrol) {
+        const QString panel = Fkontrol->LMDIni().ReadString("PARAM", "POZZAK");
+        if (panel == "S") PanSs->show();
+        if (panel == "K") {
+            PanKa->show();
+            Bkart->setText("F7 - Ukryj Kartotekę");
+        }
+    }
     AttachAutoComplete(ENIP, &TFkontrol::SLnip);
     AttachAutoComplete(Ealias, &TFkontrol::SLal);
     AttachAutoComplete(Ekod, &TFkontrol::SLkod);
@@ -1643,6 +1653,8 @@ void TFzakAdd::done(int result) {
         }
     }
     DocID.clear();
+    if (Fkontrol)
+        Fkontrol->LMDIni().WriteString("PARAM", "POZZAK", !PanKa->isHidden() ? "K" : !PanSs->isHidden() ? "S" : "");
     TEntryDialog::done(result);
 }
 

@@ -18,6 +18,9 @@
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
+#include "core/Ini.h"
+#include "core/Texts.h"
+#include "dictionaries/TFslowniki.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Ui.h"
@@ -160,6 +163,14 @@ TFzakPoz::TFzakPoz(QWidget* parent) : TEntryDialog(parent) {
     g->addWidget(CBgr, r, 1);
     g->addWidget(new QLabel("Producent", left), r, 2);
     g->addWidget(CBpr, r++, 3);
+    Bdsv = Button(left, "Bdsv", "+ stawka VAT");
+    Bdjm = Button(left, "Bdjm", "+ jednostka");
+    Bdgr = Button(left, "Bdgr", "+ grupa");
+    Bdpr = Button(left, "Bdpr", "+ producent");
+    g->addWidget(Bdsv, r, 0);
+    g->addWidget(Bdjm, r, 1);
+    g->addWidget(Bdgr, r, 2);
+    g->addWidget(Bdpr, r++, 3);
     Epkw = Edit(left, "Epkw");
     Epkw->setMaxLength(30);
     Elokm = Edit(left, "Elokm");
@@ -308,6 +319,26 @@ TFzakPoz::TFzakPoz(QWidget* parent) : TEntryDialog(parent) {
     ga->addWidget(BusArm, 3, 3, Qt::AlignTop);
     PagesSide->addTab(tabA, "ARiMR");
     rv->addWidget(PagesSide, 1);
+    auto* choice = new QHBoxLayout;
+    HLwybor = Button(right, "HLwybor", "dostosuj");
+    PanWy = new QGroupBox("Dostępne opcje", right);
+    PanWy->setObjectName("PanWy");
+    auto* pw = new QHBoxLayout(PanWy);
+    CZAM = new QCheckBox("Zamiennik", PanWy);
+    CZAM->setObjectName("CZAM");
+    CSN = new QCheckBox("S/N", PanWy);
+    CSN->setObjectName("CSN");
+    CPRZ = new QCheckBox("Przeliczniki", PanWy);
+    CPRZ->setObjectName("CPRZ");
+    CARM = new QCheckBox("ARiMR", PanWy);
+    CARM->setObjectName("CARM");
+    BwyZap = Button(PanWy, "BwyZap", "Zapisz");
+    BwyRez = Button(PanWy, "BwyRez", "X");
+    for (QWidget* w : std::initializer_list<QWidget*>{CZAM, CSN, CPRZ, CARM, BwyZap, BwyRez}) pw->addWidget(w);
+    PanWy->hide();
+    choice->addWidget(HLwybor);
+    choice->addWidget(PanWy, 1);
+    rv->addLayout(choice);
     row->addWidget(right, 1);
     Body->insertWidget(2, central, 1);
 
@@ -388,10 +419,49 @@ TFzakPoz::TFzakPoz(QWidget* parent) : TEntryDialog(parent) {
     connect(Ekodz, &QLineEdit::editingFinished, this, [this] {
         if (!Ekodz->text().isEmpty()) LoadSubstituteOf();
     });
+    connect(HLwybor, &QPushButton::clicked, this, [this] { PanWy->setVisible(PanWy->isHidden()); });
+    connect(BwyRez, &QPushButton::clicked, this, [this] { PanWy->hide(); });
+    connect(BwyZap, &QPushButton::clicked, this, [this] {
+        const QString choice = MakeFlagTag(CZAM->isChecked(), "ZAM") + MakeFlagTag(CSN->isChecked(), "SN") +
+                               MakeFlagTag(CPRZ->isChecked(), "PRZ") + MakeFlagTag(CARM->isChecked(), "ARM");
+        if (Fkontrol) Fkontrol->LMDIni().WriteString("PARAM", "WYBORPOZZA", choice);
+        PanWy->hide();
+        ApplyPanelChoice();
+    });
+    // The small links that add a dictionary entry; the list is filled again afterwards.
+    auto addEntry = [this](void (TFslowniki::*add)(QString&), QComboBox* combo, const QString& kind,
+                           bool emptyFirst) {
+        auto* dict = EnsureFslowniki<TFslowniki>();
+        if (!dict) return ShowNotice(NotAvailableText("SLO"));
+        QString out;
+        (dict->*add)(out);
+        const QString keep = combo->currentText();
+        FillDict(combo, kind, emptyFirst);
+        SetComboText(combo, keep);
+    };
+    connect(Bdsv, &QPushButton::clicked, this, [=, this] { addEntry(&TFslowniki::AddVatRate, CBsv, "SV", false); });
+    connect(Bdjm, &QPushButton::clicked, this, [=, this] { addEntry(&TFslowniki::AddUnit, CBjm, "JM", false); });
+    connect(Bdgr, &QPushButton::clicked, this, [=, this] { addEntry(&TFslowniki::AddGoodsGroup, CBgr, "GT", true); });
+    connect(Bdpr, &QPushButton::clicked, this, [=, this] { addEntry(&TFslowniki::AddProducer, CBpr, "PR", true); });
+    ApplyPanelChoice();
     if (Settings().Text("LICZCEN", "T") == "T") Rcs->setChecked(true);
     else Rnc->setChecked(true);
     Rtow->setChecked(true);
     resize(1200, 620);
+}
+
+void TFzakPoz::ApplyPanelChoice() {
+    const QString choice = Fkontrol ? Fkontrol->LMDIni().ReadString("PARAM", "WYBORPOZZA") : QString();
+    QCheckBox* boxes[4] = {CZAM, CSN, CPRZ, CARM};
+    const char* tags[4] = {"ZAM", "SN", "PRZ", "ARM"};
+    int first = -1;
+    for (int i = 0; i < 4; ++i) {
+        const bool shown = GetTagValue(choice, tags[i]) != "N";
+        PagesSide->setTabVisible(i, shown);
+        boxes[i]->setChecked(shown);
+        if (shown && first < 0 && i < 3) first = i;
+    }
+    PagesSide->setCurrentIndex(first >= 0 ? first : 3);
 }
 
 double TFzakPoz::Rate() const {

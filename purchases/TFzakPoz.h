@@ -68,6 +68,11 @@ class TFzakPoz : public TEntryDialog {
     QDateEdit *DTdw, *DTprz;
     QTableWidget *SGsn, *SGarm, *SGz;
     QTabWidget* PagesSide;
+    // Page choice ("dostosuj") and the dictionary links.
+    QPushButton *HLwybor, *BwyZap, *BwyRez, *Bdsv, *Bdjm, *Bdgr, *Bdpr;
+    QWidget* PanWy;
+    QCheckBox *CZAM, *CSN, *CPRZ, *CARM;
+    void ApplyPanelChoice();
 
     // Operations other screens name.
     void LookUpGoods(const QString& catalogue = {});

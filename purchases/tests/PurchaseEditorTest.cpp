@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QRadioButton>
 
 #include "core/Globals.h"
+#include "core/Ini.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/tests/KontrolTest.h"
@@ -45,6 +47,8 @@ class PurchaseEditorTest : public test::EngineTest {
         RightC1 = "T";
         RightZ3 = "T";
         RegisterPurchaseScreens();
+        kontrol_->LMDIni().WriteString("PARAM", "POZZAK", "");
+        kontrol_->LMDIni().WriteString("PARAM", "WYBORPOZZA", "");
         ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")}, {"Kod", QString("A")},
                                        {"Mag", QString("1")}, {"Nazw", QString("Towar A")},
                                        {"TU", QString("T")}, {"JM", QString("szt")},
@@ -231,6 +235,24 @@ TEST_P(PurchaseEditorTest, ACatalogueChoiceOpensTheLineEditorWithTheGoods) {
     TestUi().Answer({6});
     f->Bkon->click();
     EXPECT_DOUBLE_EQ(Stan(), 0);
+}
+
+
+TEST_P(PurchaseEditorTest, TheLineEditorShowsTheSidePagesChosen) {
+    auto* poz = EnsureForm<TFzakPoz>();
+    kontrol_->LMDIni().WriteString("PARAM", "WYBORPOZZA", "<ZAM>N</ZAM><SN>T</SN><PRZ>N</PRZ>");
+    poz->ApplyPanelChoice();
+    EXPECT_FALSE(poz->PagesSide->isTabVisible(0));
+    EXPECT_TRUE(poz->PagesSide->isTabVisible(1));
+    EXPECT_FALSE(poz->PagesSide->isTabVisible(2));
+    EXPECT_TRUE(poz->PagesSide->isTabVisible(3));  // an absent tag shows its page
+    EXPECT_EQ(poz->PagesSide->currentIndex(), 1);
+    // Stored again from the boxes.
+    poz->CSN->setChecked(false);
+    poz->BwyZap->click();
+    EXPECT_EQ(kontrol_->LMDIni().ReadString("PARAM", "WYBORPOZZA"),
+              "<ZAM>N</ZAM><SN>N</SN><PRZ>N</PRZ><ARM>T</ARM>");
+    EXPECT_EQ(poz->PagesSide->currentIndex(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseEditorTest, test::AllEngines(), test::EngineNamer());
