@@ -255,6 +255,48 @@ TEST_P(PurchaseEditorTest, TheLineEditorShowsTheSidePagesChosen) {
     EXPECT_EQ(poz->PagesSide->currentIndex(), 3);
 }
 
+
+TEST_P(PurchaseEditorTest, AFarmerLineKeepsTheFlatRateAndTheInvoiceUnitIsConverted) {
+    TPurchaseDraft d;
+    d.Begin("Z.RR", false);
+    TPurchaseHeader h;
+    h.ID = "Z.RR";
+    ASSERT_TRUE(d.WriteDraftHeader(h));
+    auto* poz = EnsureForm<TFzakPoz>();
+    poz->OpenMode = "N";
+    poz->DocID = "Z.RR";
+    poz->Draft = &d;
+    poz->PresetCode = "A";
+    poz->FarmerPurchase = true;
+    poz->FarmNumber = "GOSP-1";
+    poz->DocKind = "ZAK";
+    poz->DocDate = "20240310";
+    poz->ExchangeRate = "1";
+    poz->show();
+    QApplication::processEvents();
+    EXPECT_EQ(poz->CBsv->currentText(), "7%");   // the farmer's flat rate, whatever the card says
+    EXPECT_EQ(poz->CBsvs->currentText(), "23%");  // the sale rate follows the card
+    EXPECT_EQ(poz->Eozn->text(), "GOSP-1");
+    // 2 cartons of 12 at 24,00 a carton: 24 pieces at 2,00.
+    poz->Eil2->setText("2");
+    poz->Eprzel->setText("12");
+    poz->Ec2->setText("24");
+    emit poz->Ec2->textEdited("24");
+    EXPECT_EQ(poz->Eil->text(), "24");
+    EXPECT_EQ(poz->Ec->text(), "2,00");
+    poz->CBjm2->setEditText("karton");
+    poz->BzapClick();
+    ASSERT_FALSE(poz->isVisible()) << S(TestUi().log.join("; "));
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT NVat, il, CN FROM " + Tab("spec") + " WHERE IDf = ?", {"Z.RR"}));
+    EXPECT_EQ(ds.Str("NVat"), "7%");
+    EXPECT_DOUBLE_EQ(ds.Float("il"), 24);
+    EXPECT_DOUBLE_EQ(ds.Float("CN"), 2);
+    EXPECT_EQ(Count("ewid", "Ro = ? AND IDo = ? AND IDw = ?", {QString("PRZEL"), QString("A"), QString("karton")}), 1);
+    EXPECT_DOUBLE_EQ(Stan(), 24);
+    poz->Draft = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseEditorTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
