@@ -343,6 +343,8 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     CBro = Combo(PanKa, "CBro");
     CBro->addItems({"-->Wszystkie", "Towary", "Usługi"});
     CBgr = Combo(PanKa, "CBgr");
+    CBpr = Combo(PanKa, "CBpr");
+    CBma = Combo(PanKa, "CBma");
     CZamKa = Button(PanKa, "CZamKa", "Ukryj");
     BkaV = Button(PanKa, "BkaV", "...");
     BkaV->setToolTip("Pokaż pozycję kartoteki");
@@ -350,8 +352,10 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     gk->addWidget(Esz, 0, 1);
     gk->addWidget(CBro, 0, 2);
     gk->addWidget(CBgr, 0, 3);
-    gk->addWidget(BkaV, 0, 4);
-    gk->addWidget(CZamKa, 0, 5);
+    gk->addWidget(CBpr, 0, 4);
+    gk->addWidget(CBma, 0, 5);
+    gk->addWidget(BkaV, 0, 6);
+    gk->addWidget(CZamKa, 0, 7);
     gk->setColumnStretch(1, 2);
     DBG = new QTableView(PanKa);
     DBG->setObjectName("DBG");
@@ -378,7 +382,7 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     catalogue_->SetColumns(cols);
     DBG->setModel(catalogue_);
     DBG->horizontalHeader()->setStretchLastSection(true);
-    gk->addWidget(DBG, 1, 0, 1, 6);
+    gk->addWidget(DBG, 1, 0, 1, 8);
     PanKa->hide();
     v2->addWidget(PanKa, 1);
     PanSs = new QGroupBox("Dodaj szybko (tylko pozycje zapisane w kartotece)", p2);
@@ -668,7 +672,7 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
         QueryCatalogue();
         if (catalogue_->rowCount() >= 1) ChooseCatalogueRow(0);
     });
-    for (QComboBox* c : {PageSz, CBro, CBgr})
+    for (QComboBox* c : {PageSz, CBro, CBgr, CBpr, CBma})
         connect(c, &QComboBox::activated, this, [this] { QueryCatalogue(); });
     connect(DBG, &QTableView::activated, this, [this](const QModelIndex& i) { ChooseCatalogueRow(i.row()); });
     connect(BkaV, &QPushButton::clicked, this, [this] {
@@ -790,7 +794,15 @@ void TFzakAdd::QueryCatalogue() {
     f.searchText = Esz->text();
     f.tab = CBro->currentIndex() < 0 ? 0 : CBro->currentIndex();
     f.group = CBgr->currentIndex() <= 0 ? QString() : CBgr->currentText();
-    const GoodsListSql sql = BuildGoodsListSql(f, "Kod");
+    GoodsListSql sql = BuildGoodsListSql(f, "Kod");
+    if (CBpr->currentIndex() > 0) {
+        sql.from += " AND Pr = ?";
+        sql.params << CBpr->currentText();
+    }
+    if (MultiWarehouse == "T" && CBma->currentIndex() > 0) {
+        sql.from += " AND Mag = ?";
+        sql.params << CBma->currentText();
+    }
     BusyCursorOn();
     if (!catalogue_->SetQuery(sql.Select(), sql.params)) ShowNotice(LastExecError);
     if (f.fromStart && !f.searchText.isEmpty()) {
@@ -827,9 +839,12 @@ void TFzakAdd::FormShow() {
     FillDict(CBwb, "KB");
     FillDict(CBgk, "GK", true);
     FillDict(CBko, "KO", true);
-    FillDict(CBgr, "GT");
-    CBgr->insertItem(0, "-->Wszystkie");
-    CBgr->setCurrentIndex(0);
+    for (auto [combo, kind] : {std::pair{CBgr, "GT"}, std::pair{CBpr, "PR"}, std::pair{CBma, "MG"}}) {
+        FillDict(combo, kind);
+        combo->insertItem(0, "-->Wszystkie");
+        combo->setCurrentIndex(0);
+    }
+    CBma->setVisible(MultiWarehouse == "T");
     CBro->setCurrentIndex(0);
     PageSz->setCurrentIndex(Settings().N1("KAIDX", 0) == 1 ? 1 : 0);
     CBm->setVisible(MultiWarehouse == "T");

@@ -85,7 +85,7 @@ class TFzakAdd : public TEntryDialog {
     QTableWidget *SG, *SGww;
     // Goods catalogue panel.
     QWidget* PanKa;
-    QComboBox *PageSz, *CBro, *CBgr;
+    QComboBox *PageSz, *CBro, *CBgr, *CBpr, *CBma;
     QLineEdit* Esz;
     QTableView* DBG;
     QPushButton *CZamKa, *BkaV;

@@ -297,6 +297,36 @@ TEST_P(PurchaseEditorTest, AFarmerLineKeepsTheFlatRateAndTheInvoiceUnitIsConvert
     poz->Draft = nullptr;
 }
 
+
+TEST_P(PurchaseEditorTest, ASavedPurchaseOpensAgainAndItsCancelledChangesGoBack) {
+    TFzakAdd* f = Open();
+    QuickLine(f, "A", "2");
+    f->Ealias->setText("HURT");
+    f->En1->setText("Hurtownia");
+    f->EFa->setText("FV 9/2024");
+    f->CBkp->setChecked(false);
+    TestUi().allowUnscripted = true;
+    f->BzapClick();
+    ASSERT_FALSE(f->isVisible()) << S(TestUi().log.join("; "));
+    const QString id = QueryValue("SELECT ID FROM " + Tab("zakupy")).toString();
+    EXPECT_EQ(Count("platn"), 0);  // no channel ticked: Zap written, no payment document
+    f->OpenMode = "E";
+    f->DocID = id;
+    f->show();
+    QApplication::processEvents();
+    EXPECT_EQ(f->EFa->text(), "FV 9/2024");
+    EXPECT_EQ(f->Ealias->text(), "HURT");
+    ASSERT_EQ(f->Lines().size(), 1);
+    EXPECT_FALSE(f->Ezap->isVisible());  // payment at entry only for a new purchase
+    QuickLine(f, "A", "5");
+    EXPECT_DOUBLE_EQ(Stan(), 7);
+    TestUi().Answer({6});
+    f->Bkon->click();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_DOUBLE_EQ(Stan(), 2);
+    EXPECT_EQ(Count("spec"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseEditorTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
