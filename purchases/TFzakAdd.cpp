@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "clients/ClientRecord.h"
@@ -382,7 +383,15 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     catalogue_->SetColumns(cols);
     DBG->setModel(catalogue_);
     DBG->horizontalHeader()->setStretchLastSection(true);
-    gk->addWidget(DBG, 1, 0, 1, 8);
+    CBgrd = Check(PanKa, "CBgrd", "Drzewko grup");
+    TVg = new QTreeWidget(PanKa);
+    TVg->setObjectName("TVg");
+    TVg->setHeaderHidden(true);
+    TVg->setMaximumWidth(260);
+    TVg->hide();
+    gk->addWidget(CBgrd, 2, 0);
+    gk->addWidget(TVg, 1, 0);
+    gk->addWidget(DBG, 1, 1, 1, 7);
     PanKa->hide();
     v2->addWidget(PanKa, 1);
     PanSs = new QGroupBox("Dodaj szybko (tylko pozycje zapisane w kartotece)", p2);
@@ -674,6 +683,18 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     });
     for (QComboBox* c : {PageSz, CBro, CBgr, CBpr, CBma})
         connect(c, &QComboBox::activated, this, [this] { QueryCatalogue(); });
+    connect(CBgrd, &QCheckBox::clicked, this, [this](bool on) {
+        if (dane) dane->SaveSetting("GRD", on ? "T" : "N");
+        TVg->setVisible(on);
+        if (on && TVg->topLevelItemCount() == 0 && Fkontrol) Fkontrol->FillGoodsGroupTree(TVg);
+    });
+    connect(TVg, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (!item) return;
+        if (!item->parent()) CBgr->setCurrentIndex(0);
+        else if (item->data(0, kGroupTreeImageRole).toInt() == 1) SetComboText(CBgr, item->text(0));
+        else return;
+        QueryCatalogue();
+    });
     connect(DBG, &QTableView::activated, this, [this](const QModelIndex& i) { ChooseCatalogueRow(i.row()); });
     connect(BkaV, &QPushButton::clicked, this, [this] {
         const int row = DBG->currentIndex().row();
@@ -845,6 +866,10 @@ void TFzakAdd::FormShow() {
         combo->setCurrentIndex(0);
     }
     CBma->setVisible(MultiWarehouse == "T");
+    CBgrd->setChecked(Settings().Text("GRD", "N") == "T");
+    TVg->setVisible(CBgrd->isChecked());
+    TVg->clear();
+    if (CBgrd->isChecked() && Fkontrol) Fkontrol->FillGoodsGroupTree(TVg);
     CBro->setCurrentIndex(0);
     PageSz->setCurrentIndex(Settings().N1("KAIDX", 0) == 1 ? 1 : 0);
     CBm->setVisible(MultiWarehouse == "T");

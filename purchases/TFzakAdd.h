@@ -25,11 +25,13 @@ class QTabWidget;
 class QTableView;
 class QTableWidget;
 class QTimer;
+class QTreeWidget;
 class QWidget;
 
 namespace trovela {
 
 struct TClientRecord;
+class TSqlRowModel;
 
 class TFzakAdd : public TEntryDialog {
     Q_OBJECT
@@ -89,6 +91,8 @@ class TFzakAdd : public TEntryDialog {
     QLineEdit* Esz;
     QTableView* DBG;
     QPushButton *CZamKa, *BkaV;
+    QCheckBox* CBgrd;
+    QTreeWidget* TVg;
     Q_INVOKABLE void QueryCatalogue();
     // Quick entry.
     QWidget* PanSs;
@@ -122,7 +126,7 @@ class TFzakAdd : public TEntryDialog {
     int SelectedLine() const;
 
     void ChooseCatalogueRow(int row);
-    class TSqlRowModel* catalogue_ = nullptr;
+    TSqlRowModel* catalogue_ = nullptr;
     QTimer* searchTimer_ = nullptr;
     TPurchaseDraft draft_;
     QList<TPurchaseLine> lines_;
