@@ -260,7 +260,7 @@ std::vector<CommandEntry> BuildTable() {
         salesDocumentCode(code);
     b.Add("VATN").Param("VAT").Opens("TFfaktLat", {SetParam("DocKind")});
     b.Add("UST").LockBelowLevel3().Opens("TFParam", {SetText("StartPage", "Tab1")});
-    b.Add("NZAK").NotRestricted().Opens("TFzakAdd", newRecord);
+    b.Add("NZAK").NotRestricted().Right(RightC1).Opens("TFzakAdd", newRecord);
     b.Add("IK").Opens("TFimpkar");
     b.Add("OS").Opens("TFOsoby");
     b.Add("VWIZ").Opens("TFWiz");

@@ -49,6 +49,7 @@
 #include "goods/Register.h"
 #include "goods/TFtowarN.h"
 #include "printing/preview/TFPreview.h"
+#include "purchases/Register.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
 #include "shell/ShellScreens.h"
@@ -284,6 +285,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterDictionaryScreens();
         RegisterGoodsScreens();
         RegisterClientScreens();
+        RegisterPurchaseScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

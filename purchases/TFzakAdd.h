@@ -1,0 +1,140 @@
+#pragma once
+// TFzakAdd "Zakup": the editor of a purchase invoice. A caller sets OpenMode ("N" new, "E" edit
+// DocID), shows it modally and takes 1 as "saved". The purchase is a draft while it is entered
+// (TPurchaseDraft): its lines take their stock as they are written, the save turns everything
+// into saved rows in one transaction with the payout, and closing without saving (after the
+// question) undoes this editor's drafts.
+#include <QList>
+#include <QString>
+
+#include "core/forms/EntryDialog.h"
+#include "purchases/PurchaseDraft.h"
+#include "purchases/PurchasePayment.h"
+#include "purchases/PurchaseSave.h"
+#include "purchases/PurchaseTotals.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QTimer;
+class QTreeWidget;
+class QWidget;
+
+namespace trovela {
+
+struct TClientRecord;
+class TSqlRowModel;
+
+class TFzakAdd : public TEntryDialog {
+    Q_OBJECT
+  public:
+    explicit TFzakAdd(QWidget* parent = nullptr);
+
+    QString OpenMode = "N", ShownMode = "N", DocID, DocKind, DocNumber, SupplierID,
+            PriceBasis = "N";
+    double LinesTotal = 0;
+    Q_PROPERTY(QString OpenMode MEMBER OpenMode)
+    Q_PROPERTY(QString ShownMode MEMBER ShownMode)
+    Q_PROPERTY(QString DocID MEMBER DocID)
+    Q_PROPERTY(QString DocKind MEMBER DocKind)
+    Q_PROPERTY(QString DocNumber MEMBER DocNumber)
+    Q_PROPERTY(QString SupplierID MEMBER SupplierID)
+    Q_PROPERTY(QString PriceBasis MEMBER PriceBasis)
+    Q_PROPERTY(double LinesTotal MEMBER LinesTotal)
+
+    Q_INVOKABLE void ResetForNewPurchase();
+    Q_INVOKABLE void LoadPurchase();
+    Q_INVOKABLE int ProposeNumber();
+    Q_INVOKABLE void LoadLines();
+    Q_INVOKABLE void SumLines();
+    Q_INVOKABLE void RefreshHeaderTotals();
+    Q_INVOKABLE bool WriteHeaderQuietly();
+    void LookupSupplier(const QString& how);
+    void OpenLineEditor(const QString& presetCode = {}, const QString& presetWarehouse = {},
+                        const QString& lineId = {});
+    void BzapClick() override;
+    void done(int result) override;
+
+    // The header as the form shows it, and the whole save request.
+    TPurchaseHeader HeaderFromForm() const;
+    TPurchaseSave SaveRequest() const;
+    const QList<TPurchaseLine>& Lines() const { return lines_; }
+    TPurchaseDraft& Draft() { return draft_; }
+
+    // Components (names of the design).
+    QTabWidget* PageC;
+    QComboBox *CBr, *CBfp, *CBNB, *CBwal, *Csv0, *Csv1, *Csv2, *Csv4, *CBko, *CBgk;
+    QLineEdit *Enr, *ENIP, *Enipx, *Ealias, *En1, *Ekp, *Emi, *Eul, *EFa, *Edni, *Ekur, *ENBP,
+        *Eclo, *Erab, *Ezam, *Edef, *Egosp, *Erdow, *Erdn, *Erprz, *Erba, *Ernr, *Erdz;
+    QLineEdit *N0, *B0, *N1, *V1, *B1, *N2, *V2, *B2, *N4, *V4, *B4;
+    QLineEdit *EKwF, *Ewpln, *Ezap, *Ewzap;
+    QLabel *STnrr, *STPZ, *STb, *STwal, *STNB, *Lwdozap, *Lbank, *Lpanel;
+    QDateEdit *DTwy, *DTfa, *DTpl, *DTkur;
+    QRadioButton *Rkik, *Rkiu, *Rkii, *Rwk, *Rwb;
+    QCheckBox *CBpozy, *CBpozy2, *CBkp, *CBbank, *CBRR, *CBfundRR, *CBfund1z, *CBrr14, *CBzk,
+        *CKP11, *CKPn;
+    QPlainTextEdit* M1;
+    QPushButton *Bszkli, *Bedykli, *Bdodkli, *Bkurs, *Brab, *BpozR, *Bkart, *Bss, *Bimp, *BzmPoz,
+        *BusPoz, *BPZdru, *BdruEty, *BwZap, *BwZm, *BwUs, *Bwzazp, *Bn;
+    QTableWidget *SG, *SGww;
+    // Goods catalogue panel.
+    QWidget* PanKa;
+    QComboBox *PageSz, *CBro, *CBgr, *CBpr, *CBma;
+    QLineEdit* Esz;
+    QTableView* DBG;
+    QPushButton *CZamKa, *BkaV;
+    QCheckBox* CBgrd;
+    QTreeWidget* TVg;
+    Q_INVOKABLE void QueryCatalogue();
+    // Quick entry.
+    QWidget* PanSs;
+    QLineEdit *Ekod, *Enazw, *Ec, *Ei;
+    QComboBox *CBsv, *CBJM, *CBm, *CBwb;
+    QPushButton *BDods, *BzamkSS;
+
+  protected:
+    void FormShow() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void FillSupplierFromClient(const TClientRecord& c);
+    void ApplyOrigin();
+    void ApplyPriceBasis();
+    void ApplyFarmer();
+    void RefreshPanel();
+    void RateRowTyped(int row, bool net);
+    double RateOf(const QComboBox* c) const;
+    double RateValue() const;
+    void LoadPaymentPage();
+    void AddQuickLine();
+    void LookupQuickCode();
+    void DeleteSelectedLine();
+    void PushDiscount();
+    void ImportSpreadsheet();
+    void ImportKamsoft();
+    void FinishImport(const struct TImportResult& r);
+    bool Pristine() const;
+    bool CheckRights() const;
+    int SelectedLine() const;
+
+    void ChooseCatalogueRow(int row);
+    TSqlRowModel* catalogue_ = nullptr;
+    QTimer* searchTimer_ = nullptr;
+    TPurchaseDraft draft_;
+    QList<TPurchaseLine> lines_;
+    QList<TPaymentRow> payments_;
+    QString loadedNrR_, loadedDwy_, year_, month_, lastNip_, lastAlias_, lastQuickCode_;
+    QString quickKind_ = "T", quickKat_, quickGr_, quickPkw_, quickPr_;
+    double foreignValue_ = 0;
+    bool loading_ = false, changed_ = false;
+};
+
+}  // namespace trovela

@@ -1,0 +1,333 @@
+// The purchase editor as the user drives it, offscreen: the right to see purchase prices, a new
+// purchase with quick-entry lines saved with its cash payout, and closing without saving.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QRadioButton>
+
+#include "core/Globals.h"
+#include "core/Ini.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "purchases/Register.h"
+#include "purchases/TFzakAdd.h"
+#include "purchases/TFzakPoz.h"
+#include "shell/FormFactory.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class PurchaseEditorTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "spec", "zakupy", "klienci", "ewid", "platn",
+                                    "platny", "rapkb", "dok", "uzytak"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        kontrol_->ComputerName = "KOMP1";
+        TestUi().Reset();
+        RightC1 = "T";
+        RightZ3 = "T";
+        RegisterPurchaseScreens();
+        kontrol_->LMDIni().WriteString("PARAM", "POZZAK", "");
+        kontrol_->LMDIni().WriteString("PARAM", "WYBORPOZZA", "");
+        ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")}, {"Kod", QString("A")},
+                                       {"Mag", QString("1")}, {"Nazw", QString("Towar A")},
+                                       {"TU", QString("T")}, {"JM", QString("szt")},
+                                       {"NVat", QString("23%")}, {"Vat", 23.0}, {"STAN", 0.0},
+                                       {"Cz", 10.0}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    }
+    void TearDown() override {
+        DestroyForms();
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        RightC1.clear();
+        RightZ3.clear();
+        EngineTest::TearDown();
+    }
+    TFzakAdd* Open() {
+        auto* f = EnsureForm<TFzakAdd>();
+        f->OpenMode = "N";
+        f->show();
+        QApplication::processEvents();
+        return f;
+    }
+    void QuickLine(TFzakAdd* f, const QString& code, const QString& qty) {
+        f->Ekod->setText(code);
+        emit f->Ekod->editingFinished();
+        f->CBJM->setEditText("szt");
+        f->Ei->setText(qty);
+        f->BDods->click();
+    }
+    qint64 Count(const QString& table, const QString& where = "1 = 1", const QVariantList& p = {}) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
+    }
+    double Stan() { return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = 'A'").toDouble(); }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+TEST_P(PurchaseEditorTest, WithoutTheRightToPurchasePricesTheEditorRefuses) {
+    RightC1 = "N";
+    TFzakAdd* f = Open();
+    QApplication::processEvents();
+    EXPECT_EQ(TestUi().LastNotice(), "Brak uprawnień");
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(Count("zakupy"), 0);
+}
+
+TEST_P(PurchaseEditorTest, QuickLinesAndTheSaveWithOneCashPayout) {
+    TFzakAdd* f = Open();
+    QuickLine(f, "A", "2");
+    QuickLine(f, "A", "3");
+    ASSERT_EQ(f->Lines().size(), 2) << S(TestUi().log.join("; "));
+    EXPECT_DOUBLE_EQ(Stan(), 5);
+    EXPECT_EQ(Count("zakupy", "Akt = ?", {QString("$")}), 1);  // the draft header came first
+    // Both channels ticked one after the other: only the last one stays.
+    f->CBkp->setChecked(true);
+    f->CBbank->setChecked(true);
+    EXPECT_FALSE(f->CBkp->isChecked());
+    f->CBkp->setChecked(true);
+    f->BzapClick();
+    EXPECT_EQ(TestUi().LastHint(), "Wprowadź klienta");
+    f->Ealias->setText("HURT");
+    f->En1->setText("Hurtownia");
+    f->EFa->setText("FV 1/2024");
+    TestUi().allowUnscripted = true;
+    f->BzapClick();
+    EXPECT_FALSE(f->isVisible()) << S(TestUi().log.join("; "));
+    EXPECT_EQ(Count("zakupy", "Akt = ? AND Anul = ?", {QString("T"), QString("N")}), 1);
+    EXPECT_EQ(Count("spec", "Akt = ?", {QString("T")}), 2);
+    EXPECT_EQ(Count("platn"), 1);
+    EXPECT_EQ(Count("platn", "KB = ?", {QString("K")}), 1);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("platn")).toDouble(), 61.5);
+    EXPECT_EQ(Count("klienci", "Alias = ?", {QString("HURT")}), 1);
+    EXPECT_DOUBLE_EQ(Stan(), 5);
+}
+
+TEST_P(PurchaseEditorTest, ClosingWithoutSavingAsksAndTakesTheLinesBack) {
+    TFzakAdd* f = Open();
+    QuickLine(f, "A", "4");
+    EXPECT_DOUBLE_EQ(Stan(), 4);
+    TestUi().Answer({6});
+    f->Bkon->click();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(TestUi().questions.size(), 1);
+    EXPECT_EQ(Count("zakupy"), 0);
+    EXPECT_EQ(Count("spec"), 0);
+    EXPECT_DOUBLE_EQ(Stan(), 0);
+}
+
+
+TEST_P(PurchaseEditorTest, QuickEntryInACurrencyGivesTheCardTheConvertedPrice) {
+    TFzakAdd* f = Open();
+    f->Rkiu->setChecked(true);
+    f->CBwal->setEditText("EUR");
+    f->Ekur->setText("4,0000");
+    f->Ekod->setText("A");
+    emit f->Ekod->editingFinished();
+    f->CBJM->setEditText("szt");
+    f->Ec->setText("10,00");
+    f->Ei->setText("1");
+    f->BDods->click();
+    ASSERT_EQ(f->Lines().size(), 1) << S(TestUi().log.join("; "));
+    EXPECT_DOUBLE_EQ(f->Lines()[0].CN, 40);
+    EXPECT_DOUBLE_EQ(f->Lines()[0].Cena, 10);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Cz FROM " + Tab("towary") + " WHERE Kod = 'A'").toDouble(), 40);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Cd FROM " + Tab("towary") + " WHERE Kod = 'A'").toDouble(), 10);
+    TestUi().Answer({6});
+    f->Bkon->click();
+    EXPECT_EQ(Count("spec"), 0);
+}
+
+
+TEST_P(PurchaseEditorTest, LineEditorFromTheCatalogueWithSerialNumbersAndACancelledNewCode) {
+    TPurchaseDraft d;
+    d.Begin("Z.1", false);
+    TPurchaseHeader h;
+    h.ID = "Z.1";
+    ASSERT_TRUE(d.WriteDraftHeader(h));
+    auto* poz = EnsureForm<TFzakPoz>();
+    auto open = [&](const QString& preset, const QString& autoCode) {
+        poz->OpenMode = "N";
+        poz->DocID = "Z.1";
+        poz->Draft = &d;
+        poz->PresetCode = preset;
+        poz->AutoCode = autoCode;
+        poz->DocKind = "ZAK";
+        poz->DocDate = "20240310";
+        poz->DocNumber = "ZAK/1/2024";
+        poz->ExchangeRate = "1";
+        poz->show();
+        QApplication::processEvents();
+    };
+    open("A", "");
+    EXPECT_EQ(poz->Lnew->text(), "Pozycja istniejąca");
+    EXPECT_EQ(poz->Enazw->text(), "Towar A");
+    EXPECT_EQ(poz->Ec->text(), "10,00");
+    poz->Eil->setText("3");
+    poz->CBsv->setEditText("23%");
+    poz->Esn->setText("SN1");
+    poz->Bdsn->click();
+    EXPECT_EQ(poz->SGsn->rowCount(), 1);
+    poz->Esn->setText("SN1");
+    poz->Bdsn->click();
+    EXPECT_EQ(TestUi().LastNotice(), "Numer seryjny SN1 jest już zapisany");
+    poz->BzapClick();
+    EXPECT_FALSE(poz->isVisible()) << S(TestUi().log.join("; "));
+    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = ?", {QString("Z.1"), QString("$")}), 1);
+    EXPECT_DOUBLE_EQ(Stan(), 3);
+    EXPECT_EQ(Count("ewid", "IDo = ? AND Akt = ?", {QString("SN1"), QString("T")}), 1);
+
+    // A new code proposed by "Autonumer", a serial number typed, then the dialog closed.
+    open("", "T");
+    EXPECT_EQ(poz->Ekod->text(), "0001");
+    EXPECT_EQ(poz->Lnew->text(), "Nowa pozycja");
+    poz->Esn->setText("SN2");
+    poz->Bdsn->click();
+    EXPECT_EQ(Count("ewid", "IDo = ?", {QString("SN2")}), 1);
+    poz->Bkon->click();
+    EXPECT_EQ(Count("ewid", "IDo = ?", {QString("SN2")}), 0);
+    EXPECT_EQ(Count("spec"), 1);
+    poz->Draft = nullptr;
+}
+
+
+TEST_P(PurchaseEditorTest, ACatalogueChoiceOpensTheLineEditorWithTheGoods) {
+    TFzakAdd* f = Open();
+    f->Bkart->click();
+    ASSERT_TRUE(f->PanKa->isVisible());
+    EXPECT_EQ(f->DBG->model()->rowCount(), 1);
+    TestUi().modalHandlers["TFzakPoz"] = [](QDialog* d) {
+        auto* poz = static_cast<TFzakPoz*>(d);
+        EXPECT_EQ(poz->Ekod->text(), "A");
+        EXPECT_EQ(poz->Lnew->text(), "Pozycja istniejąca");
+        poz->Eil->setText("2");
+        poz->CBsv->setEditText("23%");
+        poz->BzapClick();
+        return poz->result();
+    };
+    f->PageSz->setCurrentIndex(1);  // by name
+    f->Esz->setText("towar");
+    emit f->Esz->returnPressed();
+    ASSERT_EQ(f->Lines().size(), 1) << S(TestUi().log.join("; "));
+    EXPECT_DOUBLE_EQ(Stan(), 2);
+    EXPECT_EQ(f->STPZ->text(), "20,00");
+    TestUi().Answer({6});
+    f->Bkon->click();
+    EXPECT_DOUBLE_EQ(Stan(), 0);
+}
+
+
+TEST_P(PurchaseEditorTest, TheLineEditorShowsTheSidePagesChosen) {
+    auto* poz = EnsureForm<TFzakPoz>();
+    kontrol_->LMDIni().WriteString("PARAM", "WYBORPOZZA", "<ZAM>N</ZAM><SN>T</SN><PRZ>N</PRZ>");
+    poz->ApplyPanelChoice();
+    EXPECT_FALSE(poz->PagesSide->isTabVisible(0));
+    EXPECT_TRUE(poz->PagesSide->isTabVisible(1));
+    EXPECT_FALSE(poz->PagesSide->isTabVisible(2));
+    EXPECT_TRUE(poz->PagesSide->isTabVisible(3));  // an absent tag shows its page
+    EXPECT_EQ(poz->PagesSide->currentIndex(), 1);
+    // Stored again from the boxes.
+    poz->CSN->setChecked(false);
+    poz->BwyZap->click();
+    EXPECT_EQ(kontrol_->LMDIni().ReadString("PARAM", "WYBORPOZZA"),
+              "<ZAM>N</ZAM><SN>N</SN><PRZ>N</PRZ><ARM>T</ARM>");
+    EXPECT_EQ(poz->PagesSide->currentIndex(), 3);
+}
+
+
+TEST_P(PurchaseEditorTest, AFarmerLineKeepsTheFlatRateAndTheInvoiceUnitIsConverted) {
+    TPurchaseDraft d;
+    d.Begin("Z.RR", false);
+    TPurchaseHeader h;
+    h.ID = "Z.RR";
+    ASSERT_TRUE(d.WriteDraftHeader(h));
+    auto* poz = EnsureForm<TFzakPoz>();
+    poz->OpenMode = "N";
+    poz->DocID = "Z.RR";
+    poz->Draft = &d;
+    poz->PresetCode = "A";
+    poz->FarmerPurchase = true;
+    poz->FarmNumber = "GOSP-1";
+    poz->DocKind = "ZAK";
+    poz->DocDate = "20240310";
+    poz->ExchangeRate = "1";
+    poz->show();
+    QApplication::processEvents();
+    EXPECT_EQ(poz->CBsv->currentText(), "7%");   // the farmer's flat rate, whatever the card says
+    EXPECT_EQ(poz->CBsvs->currentText(), "23%");  // the sale rate follows the card
+    EXPECT_EQ(poz->Eozn->text(), "GOSP-1");
+    // 2 cartons of 12 at 24,00 a carton: 24 pieces at 2,00.
+    poz->Eil2->setText("2");
+    poz->Eprzel->setText("12");
+    poz->Ec2->setText("24");
+    emit poz->Ec2->textEdited("24");
+    EXPECT_EQ(poz->Eil->text(), "24");
+    EXPECT_EQ(poz->Ec->text(), "2,00");
+    poz->CBjm2->setEditText("karton");
+    poz->BzapClick();
+    ASSERT_FALSE(poz->isVisible()) << S(TestUi().log.join("; "));
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT NVat, il, CN FROM " + Tab("spec") + " WHERE IDf = ?", {"Z.RR"}));
+    EXPECT_EQ(ds.Str("NVat"), "7%");
+    EXPECT_DOUBLE_EQ(ds.Float("il"), 24);
+    EXPECT_DOUBLE_EQ(ds.Float("CN"), 2);
+    EXPECT_EQ(Count("ewid", "Ro = ? AND IDo = ? AND IDw = ?", {QString("PRZEL"), QString("A"), QString("karton")}), 1);
+    EXPECT_DOUBLE_EQ(Stan(), 24);
+    poz->Draft = nullptr;
+}
+
+
+TEST_P(PurchaseEditorTest, ASavedPurchaseOpensAgainAndItsCancelledChangesGoBack) {
+    TFzakAdd* f = Open();
+    QuickLine(f, "A", "2");
+    f->Ealias->setText("HURT");
+    f->En1->setText("Hurtownia");
+    f->EFa->setText("FV 9/2024");
+    f->CBkp->setChecked(false);
+    TestUi().allowUnscripted = true;
+    f->BzapClick();
+    ASSERT_FALSE(f->isVisible()) << S(TestUi().log.join("; "));
+    const QString id = QueryValue("SELECT ID FROM " + Tab("zakupy")).toString();
+    EXPECT_EQ(Count("platn"), 0);  // no channel ticked: Zap written, no payment document
+    f->OpenMode = "E";
+    f->DocID = id;
+    f->show();
+    QApplication::processEvents();
+    EXPECT_EQ(f->EFa->text(), "FV 9/2024");
+    EXPECT_EQ(f->Ealias->text(), "HURT");
+    ASSERT_EQ(f->Lines().size(), 1);
+    EXPECT_FALSE(f->Ezap->isVisible());  // payment at entry only for a new purchase
+    QuickLine(f, "A", "5");
+    EXPECT_DOUBLE_EQ(Stan(), 7);
+    TestUi().Answer({6});
+    f->Bkon->click();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_DOUBLE_EQ(Stan(), 2);
+    EXPECT_EQ(Count("spec"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PurchaseEditorTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
