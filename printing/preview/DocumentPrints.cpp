@@ -60,4 +60,14 @@ void PrintTransferOrder(const QString& id, const QString& kind) {
         ShowNotice(NoPrintoutNotice("FrxPrzelew"));
 }
 
+void PrintStockDocument(const QString& id, int priceMode) {
+    const QString kind =
+        QueryValue("SELECT Typ FROM " + Tab("dok") + " WHERE ID = ?", {id}).toString().trimmed();
+    if (kind.isEmpty()) return;
+    if (const auto& b = PrintBuilders().stockDocument)
+        b(kind, id, priceMode);
+    else
+        ShowNotice(NoPrintoutNotice(kind == "MM" ? "frxMM" : "frxWZ"));
+}
+
 }  // namespace trovela

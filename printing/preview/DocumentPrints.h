@@ -27,6 +27,9 @@ struct TPrintBuilders {
     std::function<void(const QString& id, const QString& source, int option)> goodsReceipt;
     // The bank transfer form of a source ("KHT": a client's ID).
     std::function<void(const QString& id, const QString& kind)> transferOrder;
+    // A warehouse document of `dok` (WZ, ZWZ, RW, PW, MM) by its kind and ID, with the price
+    // mode of the goods issue sheet (0 none … 4 net and gross).
+    std::function<void(const QString& kind, const QString& id, int priceMode)> stockDocument;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -39,5 +42,7 @@ void PrintCustomerStatement(const QString& id, const QString& alias, const QStri
                             const QString& to, const QString& title, const QString& mailTo);
 void PrintGoodsReceipt(const QString& id, const QString& source, int option);
 void PrintTransferOrder(const QString& id, const QString& kind);
+// A warehouse document by its `dok` ID; nothing for an unknown ID.
+void PrintStockDocument(const QString& id, int priceMode);
 
 }  // namespace trovela
