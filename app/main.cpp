@@ -20,6 +20,8 @@
 #include "shell/TFupdate.h"
 #include "shell/TFw.h"
 #include "shell/Tdane.h"
+#include "printing/builders/WarehousePrints.h"
+#include "warehouse/Register.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
         trovela::RegisterGoodsScreens();
         trovela::RegisterClientScreens();
         trovela::RegisterSalesEditorScreens();
+        trovela::RegisterWarehouseScreens();
+        trovela::InstallWarehousePrints();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

@@ -45,6 +45,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "warehouse/Register.h"
 #include "database/FirmSetup.h"
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
@@ -88,6 +89,10 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFtowarAddN.▼", "the next item of an open goods list"},
         {"TFtowarAddN.Wyczyść", "clears the picture, already clear"},
         {"TFUzyt.Bflt", "reads the same list again"},
+        {"TFdPW.Bflt", "reads the same list again"},
+        {"TFdRW.Bflt", "reads the same list again"},
+        {"TFdMM.Bflt", "reads the same list again"},
+        {"TFdKPL.Bflt", "reads the same list again"},
         {"TFfunCopy.Pobierz listę firm", "reads the same list of the current database's firms again"},
         {"TFwybTow.Bwyb", "chooses the current finished product; none listed"},
         {"TFwyb.Bwyb", "chooses the current row; none listed"},
@@ -273,6 +278,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterDictionaryScreens();
         RegisterGoodsScreens();
         RegisterClientScreens();
+        RegisterWarehouseScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();
