@@ -459,7 +459,7 @@ void TStockEditor::OpenFreeLine() {
 }
 
 void TStockEditor::BzappClick() {
-    if (!Pan->isVisible() || lineMode_.isEmpty()) return;
+    if (!!Pan->isHidden() || lineMode_.isEmpty()) return;
     if (!CheckNumberFields({Ei, Ecz, Ecn})) return;
     const double q = VariantRound3(FieldNumber(Ei));
     if (kind_ == "MM" ? q == 0 : q <= 0) return ShowNotice("Podaj ilość");
@@ -644,13 +644,13 @@ void TStockEditor::keyPressEvent(QKeyEvent* e) {
             OpenFreeLine();
             return;
         case Qt::Key_F12:
-            if (Pan->isVisible())
+            if (!Pan->isHidden())
                 BzappClick();
             else
                 BzapClick(false);
             return;
         case Qt::Key_Escape:
-            if (Pan->isVisible()) {
+            if (!Pan->isHidden()) {
                 ShowPanel(false);
                 return;
             }

@@ -171,6 +171,8 @@ void TFkplAdd::showEvent(QShowEvent* e) {
     }
     if (CBrw->count() == 0) CBrw->addItem("RW");
     if (CBpw->count() == 0) CBpw->addItem("PW");
+    if (Picker->CBm->count() == 0) Picker->CBm->addItem("1");
+    if (CBmk->count() == 0) CBmk->addItem("1");
     Picker->CBm->setVisible(MultiWarehouse == "T");
     CBmk->setVisible(MultiWarehouse == "T");
     const bool purchase = HasRight(RightC1, "N");
@@ -200,7 +202,7 @@ void TFkplAdd::OpenLine() {
 }
 
 void TFkplAdd::BzappClick() {
-    if (!Pan->isVisible()) return;
+    if (!!Pan->isHidden()) return;
     if (!CheckNumberFields({Ei, Ecz})) return;
     const double q = VariantRound3(FieldNumber(Ei));
     if (q <= 0) return ShowNotice("Podaj ilość");
@@ -301,10 +303,10 @@ void TFkplAdd::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F3) return Picker->Esz->setFocus();
     if (e->key() == Qt::Key_F5) return OpenLine();
     if (e->key() == Qt::Key_F12) {
-        if (Pan->isVisible()) BzappClick(); else BzapClick(false);
+        if (!Pan->isHidden()) BzappClick(); else BzapClick(false);
         return;
     }
-    if (e->key() == Qt::Key_Escape && Pan->isVisible()) return Pan->hide();
+    if (e->key() == Qt::Key_Escape && !Pan->isHidden()) return Pan->hide();
     QDialog::keyPressEvent(e);
 }
 
