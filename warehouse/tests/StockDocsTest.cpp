@@ -14,6 +14,7 @@
 #include "core/tests/TestDb.h"
 #include "warehouse/KitAssembly.h"
 #include "warehouse/StockDocs.h"
+#include "warehouse/StockList.h"
 #include "warehouse/StockNumbering.h"
 
 namespace trovela {
@@ -406,6 +407,54 @@ TEST_P(WarehouseDbTest, LineSavesAndDeletionsAreWholeAtEveryStatement) {
         {"towary", "dok", "spec"});
     EXPECT_NEAR(Card("A", "1").stan, 10, 1e-9);
     EXPECT_NEAR(Card("A", "2").stan, 0, 1e-9);
+}
+
+
+TEST_P(WarehouseDbTest, ListsReadEachReceiptsQuantityAndValueFromItsLines) {
+    AddCard("A", "1", 10);
+    TStockDoc d = Doc("PW");
+    TStockLine l = Line("A", 4);  // 4 × 5,00
+    ASSERT_TRUE(SaveStockLine(d, l).ok);
+    // A receipt of the stocktaking, whose Wart holds a value.
+    ASSERT_EQ(InsertRow("dok", {{"ID", "INW.PW"}, {"Typ", QString("PW")}, {"Rej", QString("PW")}, {"Nr", 7},
+                                {"Rok", QString("2024")}, {"Mc", QString("03")}, {"Dwy", QString("20240310")},
+                                {"Wart", 123.45}, {"Alias", QString("1")}, {"Akt", QString("T")},
+                                {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("spec", {{"ID", "INW.L"}, {"IDf", "INW.PW"}, {"Typ", QString("PW")}, {"PR", QString("P")},
+                                 {"Kod", QString("A")}, {"Mag", QString("1")}, {"il", 3.0}, {"Cz", 41.15},
+                                 {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    const TStockListQuery q =
+        StockListQuery("PW", QDate(2024, 3, 1), QDate(2024, 3, 31), false, {}, {}, {});
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, q.sql, q.params)) << S(LastExecError);
+    QMap<QString, std::pair<double, double>> rows;
+    for (; !ds.Eof(); ds.Next()) rows[ds.Str("ID")] = {ds.Float("SumIl"), ds.Float("SumWart")};
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_NEAR(rows[d.ID].first, 4, 1e-9);
+    EXPECT_NEAR(rows[d.ID].second, 20, 1e-9);
+    EXPECT_NEAR(rows["INW.PW"].first, 3, 1e-9);
+    EXPECT_NEAR(rows["INW.PW"].second, 123.45, 1e-6);
+    // Other kinds, other periods and registers are not listed; kits filter by their contents.
+    const TStockListQuery rw = StockListQuery("RW", QDate(2024, 3, 1), QDate(2024, 3, 31), false, {}, {}, {});
+    ASSERT_TRUE(OpenQuery(ds, rw.sql, rw.params));
+    EXPECT_TRUE(ds.Eof());
+    const TStockListQuery other = StockListQuery("PW", QDate(2024, 3, 1), QDate(2024, 3, 31), false, "XX", {}, {});
+    ASSERT_TRUE(OpenQuery(ds, other.sql, other.params));
+    EXPECT_TRUE(ds.Eof());
+}
+
+TEST_P(WarehouseDbTest, AReceiptAtAPriceMovesTheWeightedAverage) {
+    AddCard("A", "1", 20, 4);
+    test::SetSetting("CSW", "T");
+    TStockDoc d = Doc("PW");
+    TStockLine l = Line("A", 5);  // at 5,00
+    ASSERT_TRUE(SaveStockLine(d, l).ok);
+    EXPECT_NEAR(Card("A", "1").cz, 4.2, 1e-9);  // (20 × 4 + 5 × 5) / 25
+    ASSERT_TRUE(RemoveStockLine(d, l.ID).ok);
+    EXPECT_NEAR(Card("A", "1").cz, 4, 1e-9);
+    EXPECT_NEAR(Card("A", "1").stan, 20, 1e-9);
 }
 
 // ---- kits -----------------------------------------------------------------------------------
