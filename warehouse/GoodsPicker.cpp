@@ -41,11 +41,8 @@ TGoodsQuery GoodsPickerQuery(const QString& search, int column, const QString& w
         q.sql += " AND Gr = ?";
         q.params << group;
     }
-    if (!search.isEmpty()) {
-        q.sql += " AND " + LikeCI(col);
-        q.params << LikePattern(search, LikeMode::StartsWith);
-    }
-    q.sql += " ORDER BY " + col + ", ID";
+    if (!search.isEmpty()) q.sql += " AND " + StartsWithCI(col, search, q.params, 0);
+    q.sql += " ORDER BY UPPER(" + col + "), ID";
     return q;
 }
 

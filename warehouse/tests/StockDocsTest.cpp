@@ -14,6 +14,7 @@
 #include "core/tests/TestDb.h"
 #include "warehouse/KitAssembly.h"
 #include "warehouse/StockDocs.h"
+#include "warehouse/GoodsPicker.h"
 #include "warehouse/StockList.h"
 #include "warehouse/StockNumbering.h"
 
@@ -455,6 +456,28 @@ TEST_P(WarehouseDbTest, AReceiptAtAPriceMovesTheWeightedAverage) {
     ASSERT_TRUE(RemoveStockLine(d, l.ID).ok);
     EXPECT_NEAR(Card("A", "1").cz, 4, 1e-9);
     EXPECT_NEAR(Card("A", "1").stan, 20, 1e-9);
+}
+
+
+TEST_P(WarehouseDbTest, ThePickerFindsCodesByTheirBeginningInAnyCase) {
+    AddCard("ab1", "1", 1);
+    AddCard("AB2", "1", 1);
+    AddCard("AB2", "2", 1);
+    AddCard("B'1", "1", 1);
+    AddCard("USL", "1", 0, 0, "U");
+    const auto codes = [&](const QString& text, const QString& mag, bool goodsOnly) {
+        const TGoodsQuery q = GoodsPickerQuery(text, 0, mag, goodsOnly);
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, q.sql, q.params)) << S(LastExecError);
+        QStringList out;
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("Kod") + "/" + ds.Str("Mag");
+        return out;
+    };
+    EXPECT_EQ(codes("Ab", "1", true), (QStringList{"ab1/1", "AB2/1"}));
+    EXPECT_EQ(codes("ab", "2", true), (QStringList{"AB2/2"}));
+    EXPECT_EQ(codes("B'", "1", true), (QStringList{"B'1/1"}));
+    EXPECT_EQ(codes("US", "1", true), QStringList{});
+    EXPECT_EQ(codes("US", "1", false), (QStringList{"USL/1"}));
 }
 
 // ---- kits -----------------------------------------------------------------------------------
