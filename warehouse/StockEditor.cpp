@@ -109,6 +109,27 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
         CBNB->setObjectName("CBNB");
         CBNB->addItems({"netto", "brutto"});
         g->addWidget(CBNB, 2, 3);
+        edit(Ma, "Ma", "Adres dostawy", 3, 0);
+        CBkier = new QComboBox;
+        CBkier->setObjectName("CBkier");
+        CBkier->setEditable(true);
+        g->addWidget(new QLabel("Kierowca"), 3, 2);
+        g->addWidget(CBkier, 3, 3);
+        CBwal = new QComboBox;
+        CBwal->setObjectName("CBwal");
+        g->addWidget(new QLabel("waluta"), 4, 0);
+        g->addWidget(CBwal, 4, 1);
+        edit(Ekur, "Ekur", "Po kursie", 4, 2);
+        MakeNumberField(Ekur);
+        Ekur->setText("1,0000");
+        CBjez = new QComboBox;
+        CBjez->setObjectName("CBjez");
+        CBjez->addItems({"Polskim", "Angielskim", "Niemieckim"});
+        g->addWidget(new QLabel("w języku"), 5, 0);
+        g->addWidget(CBjez, 5, 1);
+        CBrab = new QCheckBox("Drukuj rabat");
+        CBrab->setObjectName("CBrab");
+        g->addWidget(CBrab, 5, 3);
         rv->addLayout(g);
         if (Fkontrol) AttachAutoComplete(Ealias, &TFkontrol::SLal);
     } else {
@@ -159,12 +180,34 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
     MakeNumberField(Ei);
     MakeNumberField(Ecz);
     MakeNumberField(Ecn);
+    if (kind_ == "PW") {
+        auto panelCombo = [&](QComboBox*& c, const char* name, const char* label, int row, int col) {
+            c = new QComboBox;
+            c->setObjectName(name);
+            c->setEditable(true);
+            pf->addWidget(new QLabel(label), row, col);
+            pf->addWidget(c, row, col + 1);
+        };
+        panelCombo(CBjm, "CBjm", "JM", 3, 0);
+        panelCombo(CBsv, "CBsv", "VAT", 3, 2);
+        panelCombo(CBgr, "CBgr", "Grupa", 4, 0);
+        panelEdit(Ekat, "Ekat", "Nr katalogowy", 4, 2);
+        panelEdit(Epkw, "Epkw", "PKWiU", 5, 0);
+        panelEdit(Esn, "Esn", "S/N", 5, 2);
+        CBdw = new QCheckBox("Data ważn.");
+        CBdw->setObjectName("CBdw");
+        DTdw = new QDateEdit(QDate::currentDate());
+        DTdw->setObjectName("DTdw");
+        DTdw->setCalendarPopup(true);
+        pf->addWidget(CBdw, 6, 0);
+        pf->addWidget(DTdw, 6, 1);
+    }
     Bzapp = new QPushButton("Zapisz");
     Bzapp->setObjectName("Bzapp");
     Brez = new QPushButton("Rezygnuję");
     Brez->setObjectName("Brez");
-    pf->addWidget(Bzapp, 2, 2);
-    pf->addWidget(Brez, 2, 3);
+    pf->addWidget(Bzapp, 7, 2);
+    pf->addWidget(Brez, 7, 3);
     rv->addWidget(Pan);
     Pan->hide();
     split->addWidget(right);
@@ -274,6 +317,20 @@ void TStockEditor::FormShow() {
         }
     }
     if (CBr->count() == 0) CBr->addItem(kind_);
+    if (CBwal) {
+        if (dane) dane->FillDictionaryCombo(CBwal, "SW");
+        if (CBwal->count() == 0) CBwal->addItem("PLN");
+        CBkier->clear();
+        TDataSet ds;
+        if (OpenQuery(ds, "SELECT DISTINCT WarDo FROM " + Tab("dok") + " WHERE WarDo <> ''"))
+            for (; !ds.Eof(); ds.Next()) CBkier->addItem(ds.Str("WarDo"));
+        CBkier->setCurrentText(QString());
+    }
+    if (CBjm && dane) {
+        dane->FillDictionaryCombo(CBjm, "JM");
+        dane->FillVatRateCombo(CBsv);
+        dane->FillDictionaryCombo(CBgr, "GT", {}, true);
+    }
     if (Picker->CBm->count() == 0) Picker->CBm->addItem("1");
     if (CBm2->count() == 0) CBm2->addItem(kind_ == "MM" ? "2" : "1");
     Picker->CBm->setVisible(MultiWarehouse == "T" || kind_ == "MM");
@@ -330,6 +387,13 @@ void TStockEditor::FormShow() {
             Ekp->setText(Doc.KodP);
             Em->setText(Doc.Mias);
             CBNB->setCurrentIndex(Doc.NB == "B" ? 1 : 0);
+            Ma->setText(Doc.AdrDo);
+            CBkier->setCurrentText(Doc.WarDo);
+            const int w = CBwal->findText(Doc.Wal, Qt::MatchFixedString);
+            if (w >= 0) CBwal->setCurrentIndex(w);
+            Ekur->setText(QString::number(RateOrOne(Doc.Kurs), 'f', 4).replace('.', ','));
+            CBjez->setCurrentIndex(Doc.Defni >= 0 && Doc.Defni < 3 ? Doc.Defni : 0);
+            CBrab->setChecked(Doc.status == "T");
         }
     }
     ShowLines();
@@ -369,6 +433,12 @@ void TStockEditor::GatherHeader() {
         Doc.KodP = Ekp->text();
         Doc.Mias = Em->text();
         Doc.NB = CBNB->currentIndex() == 1 ? "B" : "N";
+        Doc.AdrDo = Ma->text();
+        Doc.WarDo = CBkier->currentText();
+        Doc.Wal = CBwal->currentText().isEmpty() ? QString("PLN") : CBwal->currentText();
+        Doc.Kurs = RateOrOne(VariantRound4(FieldNumber(Ekur)));
+        Doc.Defni = CBjez->currentIndex();
+        Doc.status = CBrab->isChecked() ? "T" : "N";
     }
 }
 
@@ -435,11 +505,24 @@ void TStockEditor::OpenLineFromGoods() {
     panelLine_.Wa2 = g.Str("lokm");
     panelLine_.TU = g.Str("TU").isEmpty() ? "T" : g.Str("TU");
     panelLine_.CB = g.Float("CB1");
+    ShowPanelExtras(panelLine_);
     lineMode_ = "N";
     ShowPanel(true);
     lineMode_ = "N";
     Ei->setFocus();
     Ei->selectAll();
+}
+
+void TStockEditor::ShowPanelExtras(const TStockLine& l) {
+    if (!CBjm) return;
+    CBjm->setCurrentText(l.JM);
+    CBsv->setCurrentText(l.NVat);
+    CBgr->setCurrentText(l.Gr);
+    Ekat->setText(l.Kat);
+    Epkw->setText(l.Pkw);
+    Esn->setText(l.sn);
+    CBdw->setChecked(l.dwaz.size() == 8);
+    if (l.dwaz.size() == 8) DTdw->setDate(StoredDateToDate(l.dwaz).date());
 }
 
 void TStockEditor::OpenFreeLine() {
@@ -453,6 +536,7 @@ void TStockEditor::OpenFreeLine() {
     panelLine_.JM = "szt";
     panelLine_.NVat = VatLabelBasic;
     panelLine_.Vat = VatRateBasic;
+    ShowPanelExtras(panelLine_);
     ShowPanel(true);
     lineMode_ = "N";
     Ekod->setFocus();
@@ -473,6 +557,19 @@ void TStockEditor::BzappClick() {
     if (lineMode_ == "E" && lineRow_ >= 0 && lineRow_ < Lines.size()) l = Lines[lineRow_];
     l.Kod = Ekod->text().trimmed();
     l.Nazw = Mn->text();
+    if (CBjm) {
+        l.JM = CBjm->currentText();
+        if (l.NVat != CBsv->currentText()) {
+            l.NVat = CBsv->currentText();
+            l.Vat = VatOf(l.NVat, l.Vat);
+            l.stVAT = dane ? dane->GetVatRateKind(l.NVat) : l.stVAT;
+        }
+        l.Gr = CBgr->currentText();
+        l.Kat = Ekat->text();
+        l.Pkw = Epkw->text();
+        l.sn = Esn->text();
+        l.dwaz = CBdw->isChecked() ? DateToStoredText(DTdw->date()) : QString();
+    }
     l.il = q;
     l.Cz = cz;
     const double p = VariantRound2(FieldNumber(Ecn));
@@ -535,6 +632,7 @@ void TStockEditor::LinkClicked(const QString& code, int row) {
         Ei->setText(FormatQuantity(l.il));
         Ecz->setText(FormatAmount(l.Cz));
         Ecn->setText(FormatAmount(l.CN));
+        ShowPanelExtras(l);
         Pan->show();
         Ei->setFocus();
         return;

@@ -51,6 +51,21 @@ class TStockEditor : public QDialog {
     QLineEdit* Ekp = nullptr;
     QLineEdit* Em = nullptr;
     QComboBox* CBNB = nullptr;  // WZ: "netto" / "brutto"
+    QLineEdit* Ma = nullptr;       // WZ: "Adres dostawy"
+    QComboBox* CBkier = nullptr;   // WZ: "Kierowca"
+    QComboBox* CBwal = nullptr;    // WZ: currency
+    QLineEdit* Ekur = nullptr;     // WZ: "Po kursie"
+    QComboBox* CBjez = nullptr;    // WZ: printout language
+    QCheckBox* CBrab = nullptr;    // WZ: "Drukuj rabat"
+    // PW line panel: unit, VAT rate, group, catalogue number, PKWiU, serial number, expiry date.
+    QComboBox* CBjm = nullptr;
+    QComboBox* CBsv = nullptr;
+    QComboBox* CBgr = nullptr;
+    QLineEdit* Ekat = nullptr;
+    QLineEdit* Epkw = nullptr;
+    QLineEdit* Esn = nullptr;
+    QCheckBox* CBdw = nullptr;
+    QDateEdit* DTdw = nullptr;
     QComboBox* CBzc = nullptr;  // printout prices
     TLinkTable* SGt = nullptr;
     QWidget* Pan = nullptr;  // line panel
@@ -94,6 +109,7 @@ class TStockEditor : public QDialog {
     void GatherHeader();
     void ShowLines();
     void ShowPanel(bool show);
+    void ShowPanelExtras(const TStockLine& l);
     bool QuietSave();
     bool NeedsPurchaseRight() const { return kind_ != "WZ"; }
     QString kind_;

@@ -22,6 +22,7 @@
 #include "warehouse/TFdMM.h"
 #include "warehouse/TFdMMAdd.h"
 #include "warehouse/TFdPW.h"
+#include "warehouse/TFdPWAdd.h"
 #include "warehouse/TFdWZAdd.h"
 #include "warehouse/StockDocs.h"
 #include "warehouse/TFkplAdd.h"
@@ -212,6 +213,48 @@ TEST_P(WarehouseScreens, TheListDeletesADocumentWithItsStock) {
     // Nothing is current any more: the operations say so.
     mm.Aoper->Click("DRUK");
     EXPECT_EQ(S(TestUi().LastNotice()), "Nie wybrano dokumentu");
+}
+
+
+TEST_P(WarehouseScreens, TheHeaderAndPanelFieldsReachTheirColumns) {
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    f.Ealias->setText("KLIENT");
+    f.Ma->setText("ul. Magazynowa 3");
+    f.CBkier->setCurrentText("Jan Kierowca");
+    f.Ekur->setText("4,5");
+    f.CBjez->setCurrentIndex(1);
+    f.CBrab->setChecked(true);
+    AddLine(f, "A1", "1");
+    TestUi().Answer({mrNo});  // no printout
+    ASSERT_TRUE(f.BzapClick(true));
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT AdrDo, WarDo, Kurs, Defni, status, Akt FROM " + Tab("dok"), {}));
+    EXPECT_EQ(S(ds.Str("AdrDo")), "ul. Magazynowa 3");
+    EXPECT_EQ(S(ds.Str("WarDo")), "Jan Kierowca");
+    EXPECT_DOUBLE_EQ(ds.Float("Kurs"), 4.5);
+    EXPECT_EQ(ds.Int("Defni"), 1);
+    EXPECT_EQ(S(ds.Str("status")), "T");
+    EXPECT_EQ(S(ds.Str("Akt")), "T");
+    ds.Close();
+
+    TFdPWAdd pw;
+    pw.OpenMode = "N";
+    pw.FormShow();
+    pw.Picker->Esz->setText("A1");
+    pw.Picker->ApplySearch();
+    pw.OpenLineFromGoods();
+    pw.Esn->setText("SN-9");
+    pw.CBdw->setChecked(true);
+    pw.DTdw->setDate(QDate(2027, 1, 31));
+    pw.Ei->setText("2");
+    pw.BzappClick();
+    ASSERT_TRUE(OpenQuery(ds, "SELECT sn, dwaz, il FROM " + Tab("spec") + " WHERE Typ = 'PW'", {}));
+    ASSERT_FALSE(ds.Eof());
+    EXPECT_EQ(S(ds.Str("sn")), "SN-9");
+    EXPECT_EQ(S(ds.Str("dwaz")), "20270131");
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 11);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, ::testing::Values(test::Engine::SQLite),
