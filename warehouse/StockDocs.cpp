@@ -268,9 +268,12 @@ bool WriteHeader(TStockDoc& doc, const DocumentNumber* n, bool saved, QString& e
     if (!saved) return true;
     doc.Saved = true;
     if (!syncLines) return true;
-    const QString date = doc.Typ == "WZ"
-                             ? QueryValue("SELECT Dwy FROM " + Tab("dok") + " WHERE ID = ?", {doc.ID}).toString()
-                             : DateToStoredText(doc.Dwy);
+    QString date = DateToStoredText(doc.Dwy);
+    if (doc.Typ == "WZ") {  // a saved goods issue keeps its issue date
+        const QVariant stored = QueryValue("SELECT Dwy FROM " + Tab("dok") + " WHERE ID = ?", {doc.ID});
+        if (!stored.isValid()) return Fail(error);
+        date = stored.toString();
+    }
     if (doc.Typ == "WZ")
         return UpdateRows("spec",
                           {{"Akt", kT}, {"Alias", VariantToStr(doc.Alias)}, {"NrR", doc.NrR}, {"Data", date}},
@@ -598,6 +601,7 @@ TStockResult WriteUnsavedHeader(TStockDoc& doc) {
             return false;
         }
         const QVariant there = QueryValue("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE ID = ?", {doc.ID});
+        if (!there.isValid()) return Fail(error);
         if (there.toLongLong() == 0) {
             Row insert{{"ID", doc.ID}, {"Anul", kN}, {"Wers", 0}};
             insert << row;

@@ -120,6 +120,8 @@ class WarehouseDbTest : public test::EngineTest {
     int docs_ = 0;
 };
 
+TKitAssembly Kit();
+
 // ---- numbering ------------------------------------------------------------------------------
 
 TEST_P(WarehouseDbTest, NumberingMembersKeepTheirOwnSequences) {
@@ -389,27 +391,70 @@ TEST_P(WarehouseDbTest, ATypedNumberAlreadyTakenIsRefusedInsideTheLock) {
     EXPECT_NEAR(Card("A", "1").stan, 12, 1e-9);
 }
 
-TEST_P(WarehouseDbTest, LineSavesAndDeletionsAreWholeAtEveryStatement) {
+TEST_P(WarehouseDbTest, LineSavesHeaderSavesAndDeletionsAreWholeAtEveryStatement) {
     AddCard("A", "1", 10);
-    test::ExpectAtomicAtEveryStatement(
-        [&] {
-            TStockDoc d = Doc("MM");
-            TStockLine l = Line("A", 2);
-            const TStockResult r = SaveStockLine(d, l);
-            return test::SaveOutcome{r.ok, r.error};
-        },
-        {"towary", "dok", "spec"});
-    const QString id = QueryValue("SELECT ID FROM " + Tab("dok")).toString();
-    test::ExpectAtomicAtEveryStatement(
-        [&] {
-            const TStockResult r = DeleteStockDocument(id);
-            return test::SaveOutcome{r.ok, r.error};
-        },
-        {"towary", "dok", "spec"});
-    EXPECT_NEAR(Card("A", "1").stan, 10, 1e-9);
+    for (const QString kind : {"WZ", "RW", "PW", "MM"}) {
+        SCOPED_TRACE(S(kind));
+        // A first line: the header (numbered, except the WZ's unsaved one), the line or pair, the
+        // receipt's new card or the transfer's target card, the postings.
+        TStockDoc kept;
+        if (kind == "WZ") {  // its unsaved header is written when the editor opens
+            TStockDoc d = Doc(kind, "DOC." + kind);
+            ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+        }
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                TStockDoc d = Doc(kind, "DOC." + kind);
+                d.Exists = kind == "WZ";
+                TStockLine l = Line(kind == "PW" ? "NOWY" + kind : QString("A"), 2);
+                const TStockResult r = SaveStockLine(d, l);
+                if (r.ok) kept = d;
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            {"towary", "dok", "spec"});
+        // The save of the header (the WZ's numbering and its lines turned saved).
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                TStockDoc d = kept;
+                const TStockResult r = SaveStockHeader(d);
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            {"towary", "dok", "spec"});
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                const TStockResult r = DeleteStockDocument("DOC." + kind);
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            {"towary", "dok", "spec"});
+        EXPECT_NEAR(Card("A", "1").stan, 10, 1e-9);
+    }
     EXPECT_NEAR(Card("A", "2").stan, 0, 1e-9);
 }
 
+TEST_P(WarehouseDbTest, KitListFiltersByTheKitAndByAComponent) {
+    AddCard("C1", "1", 20);
+    AddCard("C2", "2", 20);
+    ASSERT_TRUE(SaveKitAssembly(Kit()).ok);
+    TKitAssembly other = Kit();
+    other.Kod = "KIT2";
+    other.components.removeLast();
+    ASSERT_TRUE(SaveKitAssembly(other).ok);
+    const auto count = [&](const QString& kit, const QString& component) {
+        const TStockListQuery q =
+            StockListQuery("KPL", QDate(2024, 3, 1), QDate(2024, 3, 31), false, {}, {}, {}, kit, component);
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, q.sql, q.params)) << S(LastExecError);
+        int n = 0;
+        for (; !ds.Eof(); ds.Next()) ++n;
+        return n;
+    };
+    EXPECT_EQ(count({}, {}), 2);
+    EXPECT_EQ(count("KIT", {}), 1);
+    EXPECT_EQ(count({}, "C2"), 1);
+    EXPECT_EQ(count({}, "C1"), 2);
+    EXPECT_EQ(count("KIT2", "C2"), 0);
+    EXPECT_EQ(count("C1", {}), 0);  // a component's code is no kit
+}
 
 TEST_P(WarehouseDbTest, ListsReadEachReceiptsQuantityAndValueFromItsLines) {
     AddCard("A", "1", 10);
