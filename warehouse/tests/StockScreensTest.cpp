@@ -257,6 +257,38 @@ TEST_P(WarehouseScreens, TheHeaderAndPanelFieldsReachTheirColumns) {
     EXPECT_DOUBLE_EQ(Stan("A1", "1"), 11);
 }
 
+
+TEST_P(WarehouseScreens, AGoodsIssueChecksTheFreeStockAndATypedNumber) {
+    ASSERT_EQ(UpdateRows("towary", {{"Rez", 10.0}}, "Kod = ?", {QString("A1")}), 1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    f.Picker->Esz->setText("A1");
+    f.Picker->ApplySearch();
+    test::SetSetting("UJ", "T");
+    f.OpenLineFromGoods();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Brak towaru na magazynie");
+    EXPECT_TRUE(f.Pan->isHidden());
+    test::SetSetting("UJ", "N");
+    test::SetSetting("AZM", "<PYTUJ>T</PYTUJ>");
+    TestUi().Answer({mrNo});
+    f.OpenLineFromGoods();
+    EXPECT_TRUE(f.Pan->isHidden());
+    EXPECT_TRUE(f.Picker->Esz->text().isEmpty());
+    // A number typed over the next one asks; No leaves the document unsaved.
+    AddLine(f, "C1", "1");
+    f.Enr->setText("5");
+    TestUi().Answer({mrNo});
+    EXPECT_FALSE(f.BzapClick(false));
+    EXPECT_TRUE(TestUi().questions.last().startsWith("Nr dokumentu nie jest numerem kolejnym"));
+    EXPECT_EQ(Count("dok", "Akt = '$'"), 1);
+    f.Enr->setText("1");
+    ASSERT_TRUE(f.BzapClick(false));
+    EXPECT_EQ(Count("dok", "Akt = 'T' AND Nr = 1"), 1);
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 
