@@ -1,5 +1,6 @@
 #include "warehouse/GoodsPicker.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,7 +22,7 @@
 namespace trovela {
 
 TGoodsQuery GoodsPickerQuery(const QString& search, int column, const QString& warehouse,
-                             bool goodsOnly, const QString& group) {
+                             bool goodsOnly, const QString& group, bool inStockOnly) {
     static const char* const columns[] = {"Kod", "Nazw", "Kat"};
     const QString col = columns[column < 0 || column > 2 ? 0 : column];
     TGoodsQuery q;
@@ -37,6 +38,7 @@ TGoodsQuery GoodsPickerQuery(const QString& search, int column, const QString& w
         q.sql += " AND Mag = ?";
         q.params << warehouse;
     }
+    if (inStockOnly && WarehouseEnabled == "T") q.sql += " AND STAN > 0";
     if (!group.isEmpty()) {
         q.sql += " AND Gr = ?";
         q.params << group;
@@ -69,6 +71,13 @@ TGoodsPicker::TGoodsPicker(QWidget* parent) : QWidget(parent) {
     CBm = new QComboBox;
     CBm->setObjectName("CBm");
     bar2->addWidget(CBm);
+    CBgt = new QComboBox;
+    CBgt->setObjectName("CBgt");
+    CBgt->setToolTip("Grupa");
+    bar2->addWidget(CBgt);
+    CBzer = new QCheckBox("Stan > 0");
+    CBzer->setObjectName("CBzer");
+    bar2->addWidget(CBzer);
     v->addLayout(bar2);
     DBG = new QTableView;
     DBG->setObjectName("DBG");
@@ -99,6 +108,8 @@ TGoodsPicker::TGoodsPicker(QWidget* parent) : QWidget(parent) {
     connect(Esz, &QLineEdit::textChanged, this, [this] { timer_->start(); });
     connect(CBm, &QComboBox::currentTextChanged, this, [this] { Refresh(); });
     connect(CBidx, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    connect(CBgt, &QComboBox::activated, this, [this] { Refresh(); });
+    connect(CBzer, &QCheckBox::toggled, this, [this] { Refresh(); });
     connect(DBG, &QTableView::doubleClicked, this, [this] {
         if (HasCurrent()) emit Picked();
     });
@@ -129,7 +140,8 @@ void TGoodsPicker::ApplySearch() {
 void TGoodsPicker::Refresh() {
     timer_->stop();
     const TGoodsQuery q =
-        GoodsPickerQuery(Esz->text(), CBidx->currentIndex(), CBm->currentText(), GoodsOnly);
+        GoodsPickerQuery(Esz->text(), CBidx->currentIndex(), CBm->currentText(), GoodsOnly,
+                         CBgt->currentText(), CBzer->isChecked());
     BusyCursor busy;
     Model->SetQuery(q.sql, q.params);
     if (Model->rowCount() > 0) DBG->selectRow(0);

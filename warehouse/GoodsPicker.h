@@ -6,6 +6,7 @@
 
 #include "core/forms/SqlRowModel.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QTableView;
@@ -21,7 +22,7 @@ struct TGoodsQuery {
     QVariantList params;
 };
 TGoodsQuery GoodsPickerQuery(const QString& search, int column, const QString& warehouse,
-                             bool goodsOnly, const QString& group = {});
+                             bool goodsOnly, const QString& group = {}, bool inStockOnly = false);
 
 class TGoodsPicker : public QWidget {
     Q_OBJECT
@@ -31,6 +32,8 @@ class TGoodsPicker : public QWidget {
     QLineEdit* Esz = nullptr;   // "F3 - Szukaj:"
     QComboBox* CBidx = nullptr; // search column
     QComboBox* CBm = nullptr;   // warehouse
+    QComboBox* CBgt = nullptr;  // group ("" all)
+    QCheckBox* CBzer = nullptr; // "Stan > 0"
     QTableView* DBG = nullptr;
     QPushButton* BkaV = nullptr;  // "Pokaż pozycję kartoteki"
     TSqlRowModel* Model = nullptr;

@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/Dates.h"
 #include "core/Globals.h"
@@ -250,6 +251,9 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
     connect(Bdod, &QPushButton::clicked, this, &TStockEditor::OpenLineFromGoods);
     connect(BdodR, &QPushButton::clicked, this, &TStockEditor::OpenFreeLine);
     connect(Picker, &TGoodsPicker::Picked, this, &TStockEditor::OpenLineFromGoods);
+    connect(Picker->CBzer, &QCheckBox::toggled, this, [this](bool on) {
+        if (!loading_ && kind_ == "WZ" && dane) dane->SaveSetting("ZEROWE", on ? "N" : "T");
+    });
     connect(SGt, &TLinkTable::LinkClicked, this, &TStockEditor::LinkClicked);
     connect(CBr, &QComboBox::activated, this, [this] {
         if (!Doc.Saved) NextNumber();
@@ -309,6 +313,7 @@ void TStockEditor::FormShow() {
     SGt->setColumnHidden(2, kind_ != "WZ" && !purchase);
     if (dane) {
         dane->FillDictionaryCombo(Picker->CBm, "MG");
+        dane->FillDictionaryCombo(Picker->CBgt, "GT", {}, true);
         dane->FillDictionaryCombo(CBm2, "MG");
         dane->FillRegisterCombo(CBr, kind_);
         if (CBr->count() == 0) {
@@ -334,6 +339,11 @@ void TStockEditor::FormShow() {
     if (Picker->CBm->count() == 0) Picker->CBm->addItem("1");
     if (CBm2->count() == 0) CBm2->addItem(kind_ == "MM" ? "2" : "1");
     Picker->CBm->setVisible(MultiWarehouse == "T" || kind_ == "MM");
+    Picker->CBzer->setVisible(kind_ == "WZ" && WarehouseEnabled == "T");
+    if (kind_ == "WZ") {
+        Picker->CBzer->setChecked(Settings().Text("ZEROWE", "T") == "N");
+        CBzc->setCurrentIndex(std::clamp(VariantToInt(Settings().Text("CENWZ", "0")), 0, 4));
+    }
     ShowPanel(false);
     if (kind_ == "WZ" && Fkontrol) Fkontrol->DiscardUnsavedDocuments(true, "dok");
     Lines.clear();
@@ -709,6 +719,8 @@ bool TStockEditor::BzapClick(bool interactive) {
     }
     Saved = true;
     if (kind_ == "WZ") {
+        if (CBzc->currentIndex() != VariantToInt(Settings().Text("CENWZ", "0")) && dane)
+            dane->SaveSetting("CENWZ", QString::number(CBzc->currentIndex()));
         if (AskYesNo("Drukować dokument WZ ?") == mrYes) PrintStockDocument(Doc.ID, CBzc->currentIndex());
     } else if (CBdr->isChecked()) {
         PrintStockDocument(Doc.ID, kind_ == "RW" ? CBzc->currentIndex() : 0);

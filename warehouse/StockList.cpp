@@ -32,7 +32,7 @@ namespace trovela {
 TStockListQuery StockListQuery(const QString& kind, const QDate& from, const QDate& to,
                                bool allDates, const QString& rej, const QString& source,
                                const QString& target, const QString& kitCode,
-                               const QString& componentCode) {
+                               const QString& componentCode, int order) {
     TStockListQuery q;
     QString cols = "d.ID, d.Dwy, d.NrR, d.Rej, d.Alias, d.AlOdb, d.Wart, d.V1, d.UZ, d.Inf, "
                    "d.RejPAR, d.RejPRO, d.Alodb AS KitKod, d.Zap, d.Bank, d.BankN";
@@ -67,7 +67,9 @@ TStockListQuery StockListQuery(const QString& kind, const QDate& from, const QDa
         q.sql += " AND d.BankN IN (SELECT IDf FROM " + Tab("spec") + " WHERE Kod = ? AND Anul <> 'T')";
         q.params << componentCode;
     }
-    q.sql += " ORDER BY d.Dwy DESC, d.ID DESC";
+    q.sql += order == 1   ? " ORDER BY d.Rej, d.Rok DESC, d.Mc DESC, d.Nr DESC, d.ID"
+             : order == 2 ? " ORDER BY d.UZ, d.Dwy DESC, d.ID DESC"
+                          : " ORDER BY d.Dwy DESC, d.ID DESC";
     return q;
 }
 
@@ -124,6 +126,12 @@ TStockList::TStockList(const QString& kind, const QString& caption, const QStrin
         FilterBar->addWidget(CBr);
     }
     if (kind_ == "MM") {
+        CBidx = new QComboBox;
+        CBidx->setObjectName("CBidx");
+        CBidx->addItems({"Daty", "Rejestru", "Operatora"});
+        FilterBar->addWidget(new QLabel("W/g"));
+        FilterBar->addWidget(CBidx);
+        connect(CBidx, &QComboBox::activated, this, [this] { Refresh(); });
         Cball = new QCheckBox("Wszystkie");
         Cball->setObjectName("Cball");
         FilterBar->addWidget(Cball);
@@ -251,7 +259,7 @@ void TStockList::LoadList() {
         StockListQuery(kind_, DTod->date(), DTdo->date(), Cball && Cball->isChecked(),
                        CBr ? CBr->currentText() : QString(), CBm1 ? CBm1->currentText() : QString(),
                        CBm2 ? CBm2->currentText() : QString(), Ekpw ? Ekpw->text().trimmed() : QString(),
-                       Ekrw ? Ekrw->text().trimmed() : QString());
+                       Ekrw ? Ekrw->text().trimmed() : QString(), CBidx ? CBidx->currentIndex() : 0);
     Model->SetQuery(q.sql, q.params);
     Model->CountAfterPaint([this](qint64 n) {
         setWindowTitle(caption_ + " [" + TSqlRowModel::CountText(n) + "]");

@@ -24,7 +24,7 @@ struct TStockListQuery {
 TStockListQuery StockListQuery(const QString& kind, const QDate& from, const QDate& to,
                                bool allDates, const QString& rej, const QString& source,
                                const QString& target, const QString& kitCode = {},
-                               const QString& componentCode = {});
+                               const QString& componentCode = {}, int order = 0);
 
 class TStockList : public TListWindow {
     Q_OBJECT
@@ -37,6 +37,7 @@ class TStockList : public TListWindow {
     QComboBox* CBok = nullptr;
     QComboBox* CBr = nullptr;    // PW: registers
     QCheckBox* Cball = nullptr;  // MM: all dates
+    QComboBox* CBidx = nullptr;  // MM: order by date, register or operator
     QComboBox* CBm1 = nullptr;   // MM: source warehouse
     QComboBox* CBm2 = nullptr;   // MM: target warehouse
     QLineEdit* Ekpw = nullptr;   // KPL: kit code

@@ -164,6 +164,7 @@ void TFkplAdd::showEvent(QShowEvent* e) {
             }
         }
         dane->FillDictionaryCombo(Picker->CBm, "MG");
+        dane->FillDictionaryCombo(Picker->CBgt, "GT", {}, true);
         dane->FillDictionaryCombo(CBmk, "MG");
         dane->FillDictionaryCombo(CBjm, "JM");
         dane->FillVatRateCombo(CBsv);
