@@ -573,6 +573,23 @@ TStockResult ReturnStockLine(TStockDoc& doc, const QString& lineId, double r) {
     return {false, "Nie znaleziono pozycji " + StockLineType(doc.Typ)};
 }
 
+TStockResult ApplyDocumentDiscount(TStockDoc& doc, double d) {
+    const double rab = VariantRound2(d);
+    return RunDocWork(doc, false, [&](const DocumentNumber*, QString& error) {
+        QList<TStockLine> lines;
+        if (!ReadLines(doc.ID, doc.Typ, lines)) return Fail(error);
+        for (const TStockLine& l : lines) {
+            const double p = VariantRound2(DiscountFactor(rab) * VariantRound2(l.Cena));
+            const bool gross = doc.NB == "B";
+            const double cn = gross ? NetFromGross2(p, l.Vat) : p;
+            const double cb = gross ? p : GrossFromNet2(p, l.Vat);
+            if (UpdateRowById("spec", {{"PrRab", rab}, {"CN", cn}, {"CB", cb}}, l.ID) != 1) return Fail(error);
+        }
+        doc.PrRab = rab;
+        return WriteHeader(doc, nullptr, doc.Saved, error);
+    });
+}
+
 TStockResult SaveStockHeader(TStockDoc& doc) {
     bool numberNow = !doc.Exists || (doc.Typ == "WZ" && !doc.Saved);
     // An RW or MM moved into another period takes that period's next number.

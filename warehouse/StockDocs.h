@@ -81,6 +81,10 @@ TStockResult RemoveStockLine(TStockDoc& doc, const QString& lineId);
 // WZ: gives back r of a line's quantity (0 < r <= quantity).
 TStockResult ReturnStockLine(TStockDoc& doc, const QString& lineId, double r);
 
+// WZ: every line priced again from its price before discount with the document discount d
+// (2 decimals), the header's discount d; no stock moves. One transaction.
+TStockResult ApplyDocumentDiscount(TStockDoc& doc, double d);
+
 // Writes the header as saved (Akt "T") with its totals and brings every line to the document's
 // number and date; a document not yet numbered is numbered under the register's lock. WZ lines
 // turn saved and take the client's alias.

@@ -105,11 +105,17 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
         edit(En, "En", "Nazwa", 0, 2);
         edit(Eu, "Eu", "Ulica", 1, 0);
         edit(Ekp, "Ekp", "Kod", 1, 2);
-        edit(Em, "Em", "Miasto", 2, 0);
+        edit(Em, "Em", "Miasto", 1, 4);
         CBNB = new QComboBox;
         CBNB->setObjectName("CBNB");
         CBNB->addItems({"netto", "brutto"});
         g->addWidget(CBNB, 2, 3);
+        edit(Erabk, "Erabk", "Rabat %", 2, 0);
+        MakeNumberField(Erabk);
+        Erabk->setText("0,00");
+        HLrab = new TLinkLabel(HtmlLink("R", "przelicz"));
+        HLrab->setObjectName("HLrab");
+        g->addWidget(HLrab, 2, 2);
         edit(Ma, "Ma", "Adres dostawy", 3, 0);
         CBkier = new QComboBox;
         CBkier->setObjectName("CBkier");
@@ -274,6 +280,7 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
         }
         Doc.Dwy = d;
     });
+    if (HLrab) connect(HLrab, &TLinkLabel::LinkClicked, this, [this] { HLrabAnchorClick(); });
     if (CBNB)
         connect(CBNB, &QComboBox::currentIndexChanged, this, [this] {
             Doc.NB = CBNB->currentIndex() == 1 ? "B" : "N";
@@ -283,7 +290,7 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
         connect(Ealias, &QLineEdit::editingFinished, this, [this] {
             TDataSet k;
             if (Ealias->text().isEmpty() ||
-                !OpenQuery(k, "SELECT Nazw, Nazw2, NIP, Mias, Ulic, KodP FROM " + Tab("klienci") +
+                !OpenQuery(k, "SELECT Nazw, Nazw2, NIP, Mias, Ulic, KodP, Rab FROM " + Tab("klienci") +
                                   " WHERE Alias = ? AND Anul <> ?",
                            {Ealias->text(), QString("T")}) ||
                 k.Eof())
@@ -293,6 +300,7 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
             Eu->setText(k.Str("Ulic"));
             Ekp->setText(k.Str("KodP"));
             Doc.NIP = k.Str("NIP");
+            Erabk->setText(FormatAmount(VariantRound2(k.Field("Rab"))));
         });
 }
 
@@ -356,7 +364,8 @@ void TStockEditor::FormShow() {
         Doc.Dwy = DTwy->date();
         M1->clear();
         if (Ealias) {
-            for (QLineEdit* e : {Ealias, En, Eu, Ekp, Em}) e->clear();
+            for (QLineEdit* e : {Ealias, En, Eu, Ekp, Em, Ma}) e->clear();
+            Erabk->setText("0,00");
             if (!ClientAlias.isEmpty()) {
                 Ealias->setText(ClientAlias);
                 emit Ealias->editingFinished();
@@ -398,6 +407,7 @@ void TStockEditor::FormShow() {
             Em->setText(Doc.Mias);
             CBNB->setCurrentIndex(Doc.NB == "B" ? 1 : 0);
             Ma->setText(Doc.AdrDo);
+            Erabk->setText(FormatAmount(Doc.PrRab));
             CBkier->setCurrentText(Doc.WarDo);
             const int w = CBwal->findText(Doc.Wal, Qt::MatchFixedString);
             if (w >= 0) CBwal->setCurrentIndex(w);
@@ -410,6 +420,17 @@ void TStockEditor::FormShow() {
     Picker->Refresh();
     Picker->Esz->setFocus();
     loading_ = false;
+}
+
+void TStockEditor::HLrabAnchorClick() {
+    if (!CheckNumberFields({Erabk})) return;
+    if (AskYesNoDefaultNo("Przeliczyć wszystkie pozycje z rabatem " + Erabk->text() + "% ?") != mrYes) return;
+    GatherHeader();
+    const TStockResult r = ApplyDocumentDiscount(Doc, FieldNumber(Erabk));
+    if (!r.ok) return ShowNotice(r.error);
+    QuietSave();
+    Lines = LoadStockLines(Doc.ID, kind_);
+    ShowLines();
 }
 
 void TStockEditor::NextNumber() {
@@ -444,6 +465,7 @@ void TStockEditor::GatherHeader() {
         Doc.Mias = Em->text();
         Doc.NB = CBNB->currentIndex() == 1 ? "B" : "N";
         Doc.AdrDo = Ma->text();
+        Doc.PrRab = VariantRound2(FieldNumber(Erabk));
         Doc.WarDo = CBkier->currentText();
         Doc.Wal = CBwal->currentText().isEmpty() ? QString("PLN") : CBwal->currentText();
         Doc.Kurs = RateOrOne(VariantRound4(FieldNumber(Ekur)));
@@ -585,14 +607,18 @@ void TStockEditor::BzappClick() {
     const double p = VariantRound2(FieldNumber(Ecn));
     const double vat = VatOf(l.NVat, l.Vat);
     if (kind_ == "WZ") {
+        // The price typed is before the document discount.
+        const double d = VariantRound2(FieldNumber(Erabk));
+        const double net = VariantRound2(p * DiscountFactor(d));
         if (Doc.NB == "B") {
-            l.CB = p;
-            l.CN = NetFromGross2(p, vat);
+            l.CB = net;
+            l.CN = NetFromGross2(net, vat);
         } else {
-            l.CN = p;
-            l.CB = GrossFromNet2(p, vat);
+            l.CN = net;
+            l.CB = GrossFromNet2(net, vat);
         }
         l.Cena = p;
+        l.PrRab = d;
     } else if (kind_ == "PW") {
         l.CN = p;
         l.CB = GrossFromNet2(p, vat);

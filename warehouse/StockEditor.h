@@ -51,6 +51,8 @@ class TStockEditor : public QDialog {
     QLineEdit* Ekp = nullptr;
     QLineEdit* Em = nullptr;
     QComboBox* CBNB = nullptr;  // WZ: "netto" / "brutto"
+    QLineEdit* Erabk = nullptr;    // WZ: "Rabat %"
+    class TLinkLabel* HLrab = nullptr;  // WZ: "przelicz"
     QLineEdit* Ma = nullptr;       // WZ: "Adres dostawy"
     QComboBox* CBkier = nullptr;   // WZ: "Kierowca"
     QComboBox* CBwal = nullptr;    // WZ: currency
@@ -98,6 +100,7 @@ class TStockEditor : public QDialog {
     bool BzapClick(bool interactive);
     void BkonClick();
     void NextNumber();
+    void HLrabAnchorClick();
     QString Kind() const { return kind_; }
 
   protected:

@@ -289,6 +289,29 @@ TEST_P(WarehouseScreens, AGoodsIssueChecksTheFreeStockAndATypedNumber) {
     f.BkonClick();
 }
 
+
+TEST_P(WarehouseScreens, TheDocumentDiscountPricesTheLinesAgain) {
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    f.Erabk->setText("10");
+    AddLine(f, "A1", "2");  // 10,00 net before the discount
+    ASSERT_EQ(f.Lines.size(), 1);
+    EXPECT_DOUBLE_EQ(f.Lines[0].CN, 9);
+    EXPECT_DOUBLE_EQ(f.Lines[0].Cena, 10);
+    EXPECT_DOUBLE_EQ(f.Lines[0].PrRab, 10);
+    f.Erabk->setText("20");
+    TestUi().Answer({mrYes});
+    f.HLrabAnchorClick();
+    ASSERT_EQ(f.Lines.size(), 1);
+    EXPECT_DOUBLE_EQ(f.Lines[0].CN, 8);
+    EXPECT_DOUBLE_EQ(f.Lines[0].CB, 9.84);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT PrRab FROM " + Tab("dok")).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 8);  // no stock moved by the repricing
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 
