@@ -105,6 +105,10 @@ TFkplAdd::TFkplAdd(QWidget* parent) : QDialog(parent) {
     };
     edit(Ekod, "Ekod", "Kod", 0, 0);
     Ekod->setMaxLength(30);
+    Bszuk = new QPushButton("Wybierz z listy");
+    Bszuk->setObjectName("Bszuk");
+    Bszuk->setToolTip("Zestaw: towar wskazany na liście towarów");
+    g->addWidget(Bszuk, 0, 4);
     combo(CBmk, "CBmk", "Magazyn", 0, 2);
     edit(Enazw, "Enazw", "Nazwa", 1, 0);
     edit(Eil, "Eil", "Ilość", 1, 2, true);
@@ -144,6 +148,7 @@ TFkplAdd::TFkplAdd(QWidget* parent) : QDialog(parent) {
     connect(Bzapp, &QPushButton::clicked, this, &TFkplAdd::BzappClick);
     connect(Brez, &QPushButton::clicked, this, [this] { Pan->hide(); });
     connect(Bwylicz, &QPushButton::clicked, this, &TFkplAdd::BwyliczClick);
+    connect(Bszuk, &QPushButton::clicked, this, &TFkplAdd::TakeKitFromList);
     connect(Picker, &TGoodsPicker::Picked, this, &TFkplAdd::OpenLine);
     connect(SGt, &TLinkTable::LinkClicked, this, &TFkplAdd::LinkClicked);
     connect(CBNB, &QComboBox::currentIndexChanged, this, [this] { ShowComponents(); });
@@ -200,6 +205,17 @@ void TFkplAdd::OpenLine() {
     Ecz->setText(FormatAmount(pending_.Cz));
     Pan->show();
     Ei->setFocus();
+}
+
+void TFkplAdd::TakeKitFromList() {
+    if (!Picker->HasCurrent()) return ShowNotice("Należy wskazać towar na liście towarów");
+    const TSqlRow g = Picker->CurrentRow();
+    Ekod->setText(g.Str("Kod"));
+    Enazw->setText(g.Str("Nazw"));
+    CBmk->setCurrentText(g.Str("Mag"));
+    CBjm->setCurrentText(g.Str("JM"));
+    CBsv->setCurrentText(g.Str("NVat"));
+    Eil->setFocus();
 }
 
 void TFkplAdd::BzappClick() {

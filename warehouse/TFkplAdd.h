@@ -44,6 +44,7 @@ class TFkplAdd : public QDialog {
     QComboBox* CBNB = nullptr;
     // The kit.
     QLineEdit* Ekod = nullptr;
+    QPushButton* Bszuk = nullptr;  // "Kit z listy": the goods under the cursor as the kit
     QComboBox* CBmk = nullptr;
     QLineEdit* Enazw = nullptr;
     QLineEdit* Eil = nullptr;
@@ -62,6 +63,7 @@ class TFkplAdd : public QDialog {
     QList<TKitComponent> Components;
 
     void OpenLine();
+    void TakeKitFromList();
     void BzappClick();
     void LinkClicked(const QString& code, int row);
     void RecalcTotals();
