@@ -187,7 +187,7 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
     MakeNumberField(Ei);
     MakeNumberField(Ecz);
     MakeNumberField(Ecn);
-    if (kind_ == "PW") {
+    if (kind_ == "PW" || kind_ == "WZ") {
         auto panelCombo = [&](QComboBox*& c, const char* name, const char* label, int row, int col) {
             c = new QComboBox;
             c->setObjectName(name);

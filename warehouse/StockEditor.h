@@ -59,7 +59,7 @@ class TStockEditor : public QDialog {
     QLineEdit* Ekur = nullptr;     // WZ: "Po kursie"
     QComboBox* CBjez = nullptr;    // WZ: printout language
     QCheckBox* CBrab = nullptr;    // WZ: "Drukuj rabat"
-    // PW line panel: unit, VAT rate, group, catalogue number, PKWiU, serial number, expiry date.
+    // PW and WZ line panel: unit, VAT rate, group, catalogue number, PKWiU, serial number, expiry date.
     QComboBox* CBjm = nullptr;
     QComboBox* CBsv = nullptr;
     QComboBox* CBgr = nullptr;

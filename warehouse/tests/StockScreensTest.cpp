@@ -226,7 +226,13 @@ TEST_P(WarehouseScreens, TheHeaderAndPanelFieldsReachTheirColumns) {
     f.Ekur->setText("4,5");
     f.CBjez->setCurrentIndex(1);
     f.CBrab->setChecked(true);
-    AddLine(f, "A1", "1");
+    f.Picker->Esz->setText("A1");
+    f.Picker->ApplySearch();
+    f.OpenLineFromGoods();
+    f.Esn->setText("SN-WZ");
+    f.Ei->setText("1");
+    f.BzappClick();
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE sn = 'SN-WZ'").toInt(), 1);
     TestUi().Answer({mrNo});  // no printout
     ASSERT_TRUE(f.BzapClick(true));
     TDataSet ds;
