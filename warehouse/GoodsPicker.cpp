@@ -26,8 +26,8 @@ TGoodsQuery GoodsPickerQuery(const QString& search, int column, const QString& w
     static const char* const columns[] = {"Kod", "Nazw", "Kat"};
     const QString col = columns[column < 0 || column > 2 ? 0 : column];
     TGoodsQuery q;
-    q.sql = "SELECT ID, Kod, Nazw, Kat, STAN, Rez, Cz, CN1, CB1, JM, NVat, Vat, stVAT, Gr, Pkw, "
-            "TU, WG, Mag, lokm FROM " +
+    q.sql = "SELECT ID, Kod, Nazw, Kat, STAN, Rez, Cz, CN1, CB1, CN2, CB2, CN3, CB3, CN4, CB4, Wal, "
+            "JM, NVat, Vat, stVAT, Gr, Pkw, TU, WG, Mag, lokm FROM " +
             Tab("towary") + " WHERE Anul <> ?";
     q.params << QString("T");
     if (goodsOnly) {

@@ -113,6 +113,10 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
         edit(Erabk, "Erabk", "Rabat %", 2, 0);
         MakeNumberField(Erabk);
         Erabk->setText("0,00");
+        CBrc = new QComboBox;
+        CBrc->setObjectName("CBrc");
+        CBrc->addItems({PriceLevel1Name, PriceLevel2Name, PriceLevel3Name, PriceLevel4Name});
+        g->addWidget(CBrc, 2, 5);
         HLrab = new TLinkLabel(HtmlLink("R", "przelicz"));
         HLrab->setObjectName("HLrab");
         g->addWidget(HLrab, 2, 2);
@@ -290,7 +294,7 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
         connect(Ealias, &QLineEdit::editingFinished, this, [this] {
             TDataSet k;
             if (Ealias->text().isEmpty() ||
-                !OpenQuery(k, "SELECT Nazw, Nazw2, NIP, Mias, Ulic, KodP, Rab FROM " + Tab("klienci") +
+                !OpenQuery(k, "SELECT Nazw, Nazw2, NIP, Mias, Ulic, KodP, Rab, Cen FROM " + Tab("klienci") +
                                   " WHERE Alias = ? AND Anul <> ?",
                            {Ealias->text(), QString("T")}) ||
                 k.Eof())
@@ -301,6 +305,8 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
             Ekp->setText(k.Str("KodP"));
             Doc.NIP = k.Str("NIP");
             Erabk->setText(FormatAmount(VariantRound2(k.Field("Rab"))));
+            const int level = int(k.Int("Cen")) - 1;
+            CBrc->setCurrentIndex(level >= 0 && level < 4 ? level : 0);
         });
 }
 
@@ -422,6 +428,13 @@ void TStockEditor::FormShow() {
     loading_ = false;
 }
 
+double TStockEditor::ConvertGoodsPrice(double price, const QString& goodsCurrency) const {
+    const QString docCurrency = Doc.Wal.isEmpty() ? QString("PLN") : Doc.Wal;
+    const QString goods = goodsCurrency.isEmpty() ? QString("PLN") : goodsCurrency;
+    const double rate = goods == docCurrency ? 1 : RateOrOne(VariantRound4(Doc.Kurs));
+    return VariantRound2(VariantRound2(price) / rate);
+}
+
 void TStockEditor::HLrabAnchorClick() {
     if (!CheckNumberFields({Erabk})) return;
     if (AskYesNoDefaultNo("Przeliczyć wszystkie pozycje z rabatem " + Erabk->text() + "% ?") != mrYes) return;
@@ -525,7 +538,14 @@ void TStockEditor::OpenLineFromGoods() {
     Mn->setText(g.Str("Nazw"));
     Ei->setText("1");
     Ecz->setText(FormatAmount(VariantRound2(g.Value("Cz"))));
-    Ecn->setText(FormatAmount(VariantRound2(g.Value(kind_ == "WZ" && Doc.NB == "B" ? "CB1" : "CN1"))));
+    if (kind_ == "WZ") {
+        GatherHeader();
+        const QString level = QString::number(CBrc->currentIndex() + 1);
+        Ecn->setText(FormatAmount(
+            ConvertGoodsPrice(g.Float((Doc.NB == "B" ? "CB" : "CN") + level), g.Str("Wal"))));
+    } else {
+        Ecn->setText(FormatAmount(VariantRound2(g.Value("CN1"))));
+    }
     panelLine_ = TStockLine{};
     panelLine_.JM = g.Str("JM");
     panelLine_.NVat = g.Str("NVat");

@@ -52,6 +52,7 @@ class TStockEditor : public QDialog {
     QLineEdit* Em = nullptr;
     QComboBox* CBNB = nullptr;  // WZ: "netto" / "brutto"
     QLineEdit* Erabk = nullptr;    // WZ: "Rabat %"
+    QComboBox* CBrc = nullptr;     // WZ: price level
     class TLinkLabel* HLrab = nullptr;  // WZ: "przelicz"
     QLineEdit* Ma = nullptr;       // WZ: "Adres dostawy"
     QComboBox* CBkier = nullptr;   // WZ: "Kierowca"
@@ -101,6 +102,9 @@ class TStockEditor : public QDialog {
     void BkonClick();
     void NextNumber();
     void HLrabAnchorClick();
+    // WZ: a goods price in the document's currency: divided by the rate when the goods are
+    // priced in another currency (a rate of 0 taken as 1), 2 decimals.
+    double ConvertGoodsPrice(double price, const QString& goodsCurrency) const;
     QString Kind() const { return kind_; }
 
   protected:

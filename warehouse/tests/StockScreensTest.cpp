@@ -318,6 +318,31 @@ TEST_P(WarehouseScreens, TheDocumentDiscountPricesTheLinesAgain) {
     f.BkonClick();
 }
 
+
+TEST_P(WarehouseScreens, GoodsIssuePricesComeFromTheLevelInTheDocumentsCurrency) {
+    ASSERT_EQ(UpdateRows("towary", {{"CN3", 45.0}, {"Wal", QString("PLN")}}, "Kod = ?", {QString("A1")}), 1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    f.CBrc->setCurrentIndex(2);
+    f.Picker->Esz->setText("A1");
+    f.Picker->ApplySearch();
+    f.OpenLineFromGoods();
+    EXPECT_EQ(S(f.Ecn->text()), "45,00");
+    f.Pan->hide();
+    f.CBwal->addItem("EUR");
+    f.CBwal->setCurrentText("EUR");
+    f.Ekur->setText("4,5");
+    f.OpenLineFromGoods();
+    EXPECT_EQ(S(f.Ecn->text()), "10,00");
+    f.Pan->hide();
+    f.Ekur->setText("0");  // a rate of 0 counts as 1
+    f.OpenLineFromGoods();
+    EXPECT_EQ(S(f.Ecn->text()), "45,00");
+    f.Pan->hide();
+    f.BkonClick();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 
