@@ -27,7 +27,10 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
+#include "clients/ClientRecord.h"
 #include "printing/preview/DocumentPrints.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 #include "warehouse/GoodsPicker.h"
 #include "warehouse/StockNumbering.h"
@@ -133,6 +136,12 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
         edit(Ekur, "Ekur", "Po kursie", 4, 2);
         MakeNumberField(Ekur);
         Ekur->setText("1,0000");
+        B1xkurs = new QPushButton("1/x");
+        B1xkurs->setObjectName("B1xkurs");
+        g->addWidget(B1xkurs, 4, 4);
+        Bszkli = new QPushButton("F4 - Szukaj");
+        Bszkli->setObjectName("Bszkli");
+        g->addWidget(Bszkli, 0, 4);
         CBjez = new QComboBox;
         CBjez->setObjectName("CBjez");
         CBjez->addItems({"Polskim", "Angielskim", "Niemieckim"});
@@ -292,21 +301,14 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
         });
     if (Ealias)
         connect(Ealias, &QLineEdit::editingFinished, this, [this] {
-            TDataSet k;
-            if (Ealias->text().isEmpty() ||
-                !OpenQuery(k, "SELECT Nazw, Nazw2, NIP, Mias, Ulic, KodP, Rab, Cen FROM " + Tab("klienci") +
-                                  " WHERE Alias = ? AND Anul <> ?",
-                           {Ealias->text(), QString("T")}) ||
-                k.Eof())
-                return;
-            En->setText((k.Str("Nazw") + " " + k.Str("Nazw2")).trimmed());
-            Em->setText(k.Str("Mias"));
-            Eu->setText(k.Str("Ulic"));
-            Ekp->setText(k.Str("KodP"));
-            Doc.NIP = k.Str("NIP");
-            Erabk->setText(FormatAmount(VariantRound2(k.Field("Rab"))));
-            const int level = int(k.Int("Cen")) - 1;
-            CBrc->setCurrentIndex(level >= 0 && level < 4 ? level : 0);
+            if (!Ealias->text().isEmpty()) LookupClient(Ealias->text(), false);
+        });
+    if (Bszkli) connect(Bszkli, &QPushButton::clicked, this, &TStockEditor::BszkliClick);
+    if (B1xkurs)
+        connect(B1xkurs, &QPushButton::clicked, this, [this] {
+            const double rate = VariantRound4(FieldNumber(Ekur));
+            if (rate == 0) return ShowNotice("Kurs musi być różny od zera");
+            Ekur->setText(QString::number(VariantRound4(1 / rate), 'f', 4).replace('.', ','));
         });
 }
 
@@ -433,6 +435,36 @@ double TStockEditor::ConvertGoodsPrice(double price, const QString& goodsCurrenc
     const QString goods = goodsCurrency.isEmpty() ? QString("PLN") : goodsCurrency;
     const double rate = goods == docCurrency ? 1 : RateOrOne(VariantRound4(Doc.Kurs));
     return VariantRound2(VariantRound2(price) / rate);
+}
+
+bool TStockEditor::LookupClient(const QString& key, bool byId) {
+    TDataSet k;
+    if (!OpenQuery(k,
+                   "SELECT Alias, Nazw, Nazw2, NIP, Mias, Ulic, KodP, Rab, Cen, AdrD FROM " + Tab("klienci") +
+                       (byId ? " WHERE ID = ?" : " WHERE Alias = ?") + " AND Anul <> ?",
+                   {key, QString("T")}) ||
+        k.Eof())
+        return false;
+    if (byId) Ealias->setText(k.Str("Alias"));
+    En->setText((k.Str("Nazw") + " " + k.Str("Nazw2")).trimmed());
+    Em->setText(k.Str("Mias"));
+    Eu->setText(k.Str("Ulic"));
+    Ekp->setText(k.Str("KodP"));
+    if (!k.Str("AdrD").isEmpty()) Ma->setText(k.Str("AdrD"));
+    Doc.NIP = k.Str("NIP");
+    Erabk->setText(FormatAmount(VariantRound2(k.Field("Rab"))));
+    const int level = int(k.Int("Cen")) - 1;
+    CBrc->setCurrentIndex(level >= 0 && level < 4 ? level : 0);
+    return true;
+}
+
+void TStockEditor::BszkliClick() {
+    QDialog* list = EnsureForm("TFKontrah");
+    if (!list) return ShowNotice(NotAvailableText("KLI"));
+    SetField(list, "OpenMode", "F");
+    PickedClientId.clear();
+    if (ShowModal(list) == QDialog::Accepted && !PickedClientId.isEmpty())
+        LookupClient(PickedClientId, true);
 }
 
 void TStockEditor::HLrabAnchorClick() {
@@ -792,6 +824,9 @@ void TStockEditor::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_F3:
             Picker->Esz->setFocus();
+            return;
+        case Qt::Key_F4:
+            if (Bszkli) BszkliClick();
             return;
         case Qt::Key_F5:
             OpenLineFromGoods();

@@ -58,6 +58,8 @@ class TStockEditor : public QDialog {
     QComboBox* CBkier = nullptr;   // WZ: "Kierowca"
     QComboBox* CBwal = nullptr;    // WZ: currency
     QLineEdit* Ekur = nullptr;     // WZ: "Po kursie"
+    QPushButton* B1xkurs = nullptr;  // WZ: "1/x"
+    QPushButton* Bszkli = nullptr;   // WZ: "F4 - Szukaj" (client list)
     QComboBox* CBjez = nullptr;    // WZ: printout language
     QCheckBox* CBrab = nullptr;    // WZ: "Drukuj rabat"
     // PW and WZ line panel: unit, VAT rate, group, catalogue number, PKWiU, serial number, expiry date.
@@ -102,6 +104,9 @@ class TStockEditor : public QDialog {
     void BkonClick();
     void NextNumber();
     void HLrabAnchorClick();
+    void BszkliClick();
+    // WZ: the client's card into the client fields (by alias, or by ID when byId).
+    bool LookupClient(const QString& key, bool byId);
     // WZ: a goods price in the document's currency: divided by the rate when the goods are
     // priced in another currency (a rate of 0 taken as 1), 2 decimals.
     double ConvertGoodsPrice(double price, const QString& goodsCurrency) const;

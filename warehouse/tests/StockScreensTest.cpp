@@ -343,6 +343,28 @@ TEST_P(WarehouseScreens, GoodsIssuePricesComeFromTheLevelInTheDocumentsCurrency)
     f.BkonClick();
 }
 
+
+TEST_P(WarehouseScreens, AClientFoundByAliasFillsTheIssuesClientDiscountAndLevel) {
+    ASSERT_EQ(InsertRow("klienci", {{"ID", "K.7"}, {"Alias", QString("ZEBY")}, {"Nazw", QString("Zęby")},
+                                    {"Nazw2", QString("Sp. j.")}, {"Mias", QString("Kraków")}, {"Rab", 5.0},
+                                    {"Cen", 3}, {"AdrD", QString("Rampa 2")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    EXPECT_FALSE(f.LookupClient("NIKT", false));
+    EXPECT_TRUE(f.En->text().isEmpty());
+    ASSERT_TRUE(f.LookupClient("ZEBY", false));
+    EXPECT_EQ(S(f.En->text()), "Zęby Sp. j.");
+    EXPECT_EQ(S(f.Em->text()), "Kraków");
+    EXPECT_EQ(S(f.Ma->text()), "Rampa 2");
+    EXPECT_EQ(S(f.Erabk->text()), "5,00");
+    EXPECT_EQ(f.CBrc->currentIndex(), 2);
+    ASSERT_TRUE(f.LookupClient("K.7", true));
+    EXPECT_EQ(S(f.Ealias->text()), "ZEBY");
+    f.BkonClick();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 
