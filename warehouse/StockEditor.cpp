@@ -376,7 +376,7 @@ void TStockEditor::FormShow() {
             Erabk->setText("0,00");
             if (!ClientAlias.isEmpty()) {
                 Ealias->setText(ClientAlias);
-                emit Ealias->editingFinished();
+                LookupClient(ClientAlias, false);
             }
         }
         NextNumber();

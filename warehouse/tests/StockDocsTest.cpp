@@ -218,12 +218,15 @@ TEST_P(WarehouseDbTest, EveryKindKeepsStockEqualToItsSavedMovements) {
         const auto check = [&] {
             for (const QString& k : {a, b}) {
                 EXPECT_NEAR(Card(k, "1").stan, SavedStock(k, "1", 20), 1e-9) << S(k);
-                if (kind == "MM" && Card(k, "2").found)
+                if (kind == "MM" && Card(k, "2").found) {
                     EXPECT_NEAR(Card(k, "2").stan, SavedStock(k, "2", 0), 1e-9) << S(k);
+                }
             }
         };
         TStockDoc d = Doc(kind);
-        if (kind == "WZ") ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+        if (kind == "WZ") {
+            ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+        }
         TStockLine la = Line(a, 5), lb = Line(b, 2);
         ASSERT_TRUE(SaveStockLine(d, la).ok) << S(LastExecError);
         ASSERT_TRUE(SaveStockLine(d, lb).ok);
@@ -291,7 +294,9 @@ TEST_P(WarehouseDbTest, ALineWithoutAGoodsCardIsRefusedWithNothingWritten) {
     for (const QString kind : {"WZ", "RW", "MM"}) {
         SCOPED_TRACE(S(kind));
         TStockDoc d = Doc(kind);
-        if (kind == "WZ") ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+        if (kind == "WZ") {
+            ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+        }
         const qint64 headers = Count("dok");
         TStockLine l = Line("BRAK", 1);
         const TStockResult r = SaveStockLine(d, l);
