@@ -779,7 +779,8 @@ bool TStockEditor::BzapClick(bool interactive) {
             if (!NumberSequenceCheck(m, Doc.Rej, n, Doc.Dwy.toString("yyyy"), Doc.Dwy.toString("MM"),
                                      DateToStoredText(Doc.Dwy), Doc.ID))
                 return false;
-            Doc.TypedNr = n;
+            // A number kept as proposed is the next free one under the lock at the save.
+            Doc.TypedNr = n != proposedNr_ ? n : 0;
         }
     }
     const TStockResult r = SaveStockHeader(Doc);

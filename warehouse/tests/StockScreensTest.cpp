@@ -365,6 +365,7 @@ TEST_P(WarehouseScreens, AClientFoundByAliasFillsTheIssuesClientDiscountAndLevel
     f.BkonClick();
 }
 
+
 INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 
