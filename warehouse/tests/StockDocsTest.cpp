@@ -393,7 +393,13 @@ TEST_P(WarehouseDbTest, ATypedNumberAlreadyTakenIsRefusedInsideTheLock) {
     second.TypedNr = 9;
     ASSERT_TRUE(SaveStockLine(second, l2).ok);
     EXPECT_EQ(second.Nr, 9);
-    EXPECT_NEAR(Card("A", "1").stan, 12, 1e-9);
+    // A number left as proposed is the next free one when the document is first written.
+    TStockDoc third = Doc("PW");
+    third.Nr = 1;
+    TStockLine l3 = Line("A", 1);
+    ASSERT_TRUE(SaveStockLine(third, l3).ok);
+    EXPECT_EQ(third.Nr, 10);
+    EXPECT_NEAR(Card("A", "1").stan, 13, 1e-9);
 }
 
 TEST_P(WarehouseDbTest, LineSavesHeaderSavesAndDeletionsAreWholeAtEveryStatement) {
