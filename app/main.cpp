@@ -10,6 +10,7 @@
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
+#include "printing/builders/WarehousePrints.h"
 #include "printing/preview/TFPreview.h"
 #include "sales/editor/Register.h"
 #include "shell/DesktopScreens.h"
@@ -20,7 +21,6 @@
 #include "shell/TFupdate.h"
 #include "shell/TFw.h"
 #include "shell/Tdane.h"
-#include "printing/builders/WarehousePrints.h"
 #include "warehouse/Register.h"
 
 int main(int argc, char** argv) {

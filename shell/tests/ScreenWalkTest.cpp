@@ -45,7 +45,6 @@
 #include "core/forms/LinkLabel.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
-#include "warehouse/Register.h"
 #include "database/FirmSetup.h"
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
@@ -57,6 +56,7 @@
 #include "shell/Startup.h"
 #include "shell/TFOS.h"
 #include "shell/Tdane.h"
+#include "warehouse/Register.h"
 
 namespace trovela {
 namespace {
