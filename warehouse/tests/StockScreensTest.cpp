@@ -1,4 +1,4 @@
-// The warehouse screens driven as a user does: a transfer entered line by line and saved with its
+// The warehouse screens driven as a user does, on every engine: a transfer entered line by line and saved with its
 // printout, a goods issue left with its lines and discarded, the purchase-price right of the
 // editors, the kit assembly editor, and the deletion from a list.
 #include <gtest/gtest.h>
@@ -366,7 +366,7 @@ TEST_P(WarehouseScreens, AClientFoundByAliasFillsTheIssuesClientDiscountAndLevel
 }
 
 
-INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, ::testing::Values(test::Engine::SQLite),
+INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, test::AllEngines(),
                          test::EngineNamer());
 
 }  // namespace
