@@ -10,6 +10,7 @@
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
+#include "printing/builders/WarehousePrints.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
 #include "sales/editor/Register.h"
@@ -21,6 +22,7 @@
 #include "shell/TFupdate.h"
 #include "shell/TFw.h"
 #include "shell/Tdane.h"
+#include "warehouse/Register.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
         trovela::RegisterClientScreens();
         trovela::RegisterSalesEditorScreens();
         trovela::RegisterPurchaseScreens();
+        trovela::RegisterWarehouseScreens();
+        trovela::InstallWarehousePrints();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

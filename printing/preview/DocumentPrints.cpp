@@ -69,4 +69,14 @@ void PrintAddressLabelSheet(const QStringList& entries, int columns, bool cards,
         ShowNotice(NoPrintoutNotice("frxEtykiety"));
 }
 
+void PrintStockDocument(const QString& id, int priceMode) {
+    const QString kind =
+        QueryValue("SELECT Typ FROM " + Tab("dok") + " WHERE ID = ?", {id}).toString().trimmed();
+    if (kind.isEmpty()) return;
+    if (const auto& b = PrintBuilders().stockDocument)
+        b(kind, id, priceMode);
+    else
+        ShowNotice(NoPrintoutNotice(kind == "MM" ? "frxMM" : "frxWZ"));
+}
+
 }  // namespace trovela

@@ -36,6 +36,9 @@ struct TPrintBuilders {
                        const QFont& font, int labelMargin, int leftRight, int topBottom,
                        int rows)>
         addressLabels;
+    // A warehouse document of `dok` (WZ, ZWZ, RW, PW, MM) by its kind and ID, with the price
+    // mode of the goods issue sheet (0 none … 4 net and gross).
+    std::function<void(const QString& kind, const QString& id, int priceMode)> stockDocument;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -51,5 +54,7 @@ void PrintTransferOrder(const QString& id, const QString& kind);
 void PrintAddressLabelSheet(const QStringList& entries, int columns, bool cards, bool frame,
                             const QFont& font, int labelMargin, int leftRight, int topBottom,
                             int rows);
+// A warehouse document by its `dok` ID; nothing for an unknown ID.
+void PrintStockDocument(const QString& id, int priceMode);
 
 }  // namespace trovela

@@ -56,6 +56,7 @@
 #include "shell/Startup.h"
 #include "shell/TFOS.h"
 #include "shell/Tdane.h"
+#include "warehouse/Register.h"
 
 namespace trovela {
 namespace {
@@ -104,6 +105,11 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFprzetProd.Busw", "empties the chosen products, already empty"},
         {"TFprzetProd.link KOD", "searches the typed code, nothing typed"},
         {"TFprzetProd.link NAZW", "searches the typed name, nothing typed"},
+        {"TFdPW.Bflt", "reads the same list again"},
+        {"TFdRW.Bflt", "reads the same list again"},
+        {"TFdMM.Bflt", "reads the same list again"},
+        {"TFdKPL.Bflt", "reads the same list again"},
+        {"TFdWZAdd.B1xkurs", "the inverse of the rate 1 is 1"},
         {"TFfunCopy.Pobierz listę firm", "reads the same list of the current database's firms again"},
         {"TFwybTow.Bwyb", "chooses the current finished product; none listed"},
         {"TFwyb.Bwyb", "chooses the current row; none listed"},
@@ -286,6 +292,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterGoodsScreens();
         RegisterClientScreens();
         RegisterPurchaseScreens();
+        RegisterWarehouseScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

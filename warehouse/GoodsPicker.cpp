@@ -1,0 +1,183 @@
+#include "warehouse/GoodsPicker.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Values.h"
+#include "core/forms/NumberField.h"
+#include "shell/FormFactory.h"
+#include "core/Ui.h"
+
+namespace trovela {
+
+TGoodsQuery GoodsPickerQuery(const QString& search, int column, const QString& warehouse,
+                             bool goodsOnly, const QString& group, bool inStockOnly) {
+    static const char* const columns[] = {"Kod", "Nazw", "Kat"};
+    const QString col = columns[column < 0 || column > 2 ? 0 : column];
+    TGoodsQuery q;
+    q.sql = "SELECT ID, Kod, Nazw, Kat, STAN, Rez, Cz, CN1, CB1, CN2, CB2, CN3, CB3, CN4, CB4, Wal, "
+            "JM, NVat, Vat, stVAT, Gr, Pkw, TU, WG, Mag, lokm FROM " +
+            Tab("towary") + " WHERE Anul <> ?";
+    q.params << QString("T");
+    if (goodsOnly) {
+        q.sql += " AND TU = ?";
+        q.params << QString("T");
+    }
+    if (!warehouse.isEmpty() && MultiWarehouse == "T") {
+        q.sql += " AND Mag = ?";
+        q.params << warehouse;
+    }
+    if (inStockOnly && WarehouseEnabled == "T") q.sql += " AND STAN > 0";
+    if (!group.isEmpty()) {
+        q.sql += " AND Gr = ?";
+        q.params << group;
+    }
+    if (!search.isEmpty()) q.sql += " AND " + StartsWithCI(col, search, q.params, 0);
+    q.sql += " ORDER BY UPPER(" + col + "), ID";
+    return q;
+}
+
+TGoodsPicker::TGoodsPicker(QWidget* parent) : QWidget(parent) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel("<b>Lista towarów w magazynie</b>");
+    v->addWidget(title);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel("F3 - Szukaj:"));
+    Esz = new QLineEdit;
+    Esz->setObjectName("Esz");
+    bar->addWidget(Esz, 1);
+    BkaV = new QPushButton("...");
+    BkaV->setObjectName("BkaV");
+    BkaV->setToolTip("Pokaż pozycję kartoteki");
+    bar->addWidget(BkaV);
+    v->addLayout(bar);
+    auto* bar2 = new QHBoxLayout;
+    CBidx = new QComboBox;
+    CBidx->setObjectName("CBidx");
+    CBidx->addItems({"wg kodu towaru", "wg nazwy towaru", "wg nr katalog."});
+    bar2->addWidget(CBidx);
+    CBm = new QComboBox;
+    CBm->setObjectName("CBm");
+    bar2->addWidget(CBm);
+    CBgt = new QComboBox;
+    CBgt->setObjectName("CBgt");
+    CBgt->setToolTip("Grupa");
+    bar2->addWidget(CBgt);
+    CBzer = new QCheckBox("Stan > 0");
+    CBzer->setObjectName("CBzer");
+    bar2->addWidget(CBzer);
+    v->addLayout(bar2);
+    DBG = new QTableView;
+    DBG->setObjectName("DBG");
+    Model = new TSqlRowModel(this);
+    Model->SetColumns({{.field = "Kod", .caption = "Kod / Nazwa towaru", .width = 220,
+                        .text = [this](const TSqlRow& r) {
+                            QString t = r.Str("Kod");
+                            if (CBidx->currentIndex() == 2) t += "   " + r.Str("Kat");
+                            return t + "\n" + r.Str("Nazw");
+                        }},
+                       {.field = "STAN", .caption = "Stan", .width = 70,
+                        .align = Qt::AlignRight | Qt::AlignVCenter,
+                        .format = [](const QVariant& v) { return FormatQuantity(v); }}});
+    DBG->setModel(Model);
+    DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBG->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBG->verticalHeader()->setDefaultSectionSize(34);
+    DBG->horizontalHeader()->setStretchLastSection(true);
+    DBG->setColumnWidth(0, 220);
+    v->addWidget(DBG, 1);
+    v->addWidget(new QLabel("( Kliknij dwukrotnie lub F5 aby dodać pozycję do dokumentu)"));
+
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    timer_->setInterval(300);
+    connect(timer_, &QTimer::timeout, this, &TGoodsPicker::Refresh);
+    connect(Esz, &QLineEdit::textChanged, this, [this] { timer_->start(); });
+    connect(CBm, &QComboBox::currentTextChanged, this, [this] { Refresh(); });
+    connect(CBidx, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    connect(CBgt, &QComboBox::activated, this, [this] { Refresh(); });
+    connect(CBzer, &QCheckBox::toggled, this, [this] { Refresh(); });
+    connect(DBG, &QTableView::doubleClicked, this, [this] {
+        if (HasCurrent()) emit Picked();
+    });
+    connect(BkaV, &QPushButton::clicked, this, [this] {
+        if (!HasCurrent()) return;
+        QDialog* card = EnsureForm("TFtowarAdd");
+        if (!card) {
+            ShowNotice("Karta towaru nie jest dostępna w tej wersji programu");
+            return;
+        }
+        const QString id = CurrentId();
+        SetField(card, "OpenMode", "E");
+        SetField(card, "GoodsID", id);
+        if (ShowModal(card) == QDialog::Accepted) {
+            Refresh();
+            SelectId(id);
+        }
+    });
+    Esz->installEventFilter(this);
+    DBG->installEventFilter(this);
+}
+
+void TGoodsPicker::ApplySearch() {
+    timer_->stop();
+    Refresh();
+}
+
+void TGoodsPicker::Refresh() {
+    timer_->stop();
+    const TGoodsQuery q =
+        GoodsPickerQuery(Esz->text(), CBidx->currentIndex(), CBm->currentText(), GoodsOnly,
+                         CBgt->currentText(), CBzer->isChecked());
+    BusyCursor busy;
+    Model->SetQuery(q.sql, q.params);
+    if (Model->rowCount() > 0) DBG->selectRow(0);
+}
+
+QString TGoodsPicker::CurrentId() const { return HasCurrent() ? CurrentRow().Id() : QString(); }
+
+bool TGoodsPicker::HasCurrent() const {
+    const QModelIndex i = DBG->currentIndex();
+    return i.isValid() && i.row() < Model->rowCount() && !Model->Row(i.row()).Id().isEmpty();
+}
+
+TSqlRow TGoodsPicker::CurrentRow() const {
+    const QModelIndex i = DBG->currentIndex();
+    return Model->Row(i.isValid() ? i.row() : 0);
+}
+
+void TGoodsPicker::SelectId(const QString& id) {
+    const int row = Model->RowOfId(id, 2000);
+    if (row >= 0) DBG->selectRow(row);
+}
+
+bool TGoodsPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (watched == Esz) ApplySearch();
+            if (HasCurrent()) emit Picked();
+            return true;
+        }
+        if (watched == Esz && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
+            DBG->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace trovela

@@ -1,0 +1,28 @@
+#include "warehouse/Register.h"
+
+#include "shell/FormFactory.h"
+#include "warehouse/TFdKPL.h"
+#include "warehouse/TFdMM.h"
+#include "warehouse/TFdMMAdd.h"
+#include "warehouse/TFdPW.h"
+#include "warehouse/TFdPWAdd.h"
+#include "warehouse/TFdRW.h"
+#include "warehouse/TFdRWAdd.h"
+#include "warehouse/TFdWZAdd.h"
+#include "warehouse/TFkplAdd.h"
+
+namespace trovela {
+
+void RegisterWarehouseScreens() {
+    RegisterForm<TFdWZAdd>();
+    RegisterForm<TFdRWAdd>();
+    RegisterForm<TFdPWAdd>();
+    RegisterForm<TFdMMAdd>();
+    RegisterForm<TFkplAdd>();
+    RegisterForm<TFdRW>();
+    RegisterForm<TFdPW>();
+    RegisterForm<TFdMM>();
+    RegisterForm<TFdKPL>();
+}
+
+}  // namespace trovela

@@ -1,0 +1,621 @@
+// The warehouse documents on every engine: the numbering members, the neighbour check, the
+// postings of every kind and the stock invariant across add / change / remove / discard / delete,
+// the refusal of a line without a goods card, the MM target card, kit assemblies, and saves broken
+// at every statement.
+#include <gtest/gtest.h>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "warehouse/KitAssembly.h"
+#include "warehouse/StockDocs.h"
+#include "warehouse/GoodsPicker.h"
+#include "warehouse/StockList.h"
+#include "warehouse/StockNumbering.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+struct Counters {
+    double pz = 0, ro = 0, stan = 0, cz = 0;
+    bool found = false;
+};
+
+class WarehouseDbTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "spec", "dok", "uzytak", "ewid"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        MultiWarehouse = "T";
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        kontrol_->ComputerName = "KOMP1";
+        TestUi().Reset();
+    }
+    void TearDown() override {
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        MultiWarehouse = "N";
+        EngineTest::TearDown();
+    }
+    void AddCard(const QString& kod, const QString& mag, double stan, double cz = 4,
+                 const QString& tu = "T") {
+        ASSERT_EQ(InsertRow("towary", {{"ID", "T." + kod + "." + mag}, {"Kod", kod}, {"Mag", mag},
+                                       {"Nazw", "Towar " + kod}, {"TU", tu}, {"JM", QString("szt")},
+                                       {"NVat", QString("23%")}, {"Vat", 23.0}, {"stVAT", 2},
+                                       {"BO", stan}, {"PZ", 0.0}, {"RO", 0.0}, {"STAN", stan},
+                                       {"Cz", cz}, {"CzB", RoundTo(2, cz * 1.23)}, {"CN1", 10.0},
+                                       {"CB1", 12.3}, {"Gr", QString("G1")}, {"Akt", QString("N")},
+                                       {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    Counters Card(const QString& kod, const QString& mag) {
+        Counters c;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT PZ, RO, STAN, Cz FROM " + Tab("towary") + " WHERE Kod = ? AND Mag = ?",
+                              {kod, mag}));
+        if (ds.Eof()) return c;
+        c.found = true;
+        c.pz = ds.Float("PZ");
+        c.ro = ds.Float("RO");
+        c.stan = ds.Float("STAN");
+        c.cz = ds.Float("Cz");
+        return c;
+    }
+    qint64 Count(const QString& table, const QString& where = "1 = 1", const QVariantList& p = {}) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
+    }
+    // The stock the saved documents stand for: the opening stock and every live line's movement.
+    double SavedStock(const QString& kod, const QString& mag, double opening) {
+        const double in = QueryValue("SELECT SUM(il) FROM " + Tab("spec") +
+                                         " WHERE Kod = ? AND Mag = ? AND PR = 'P' AND Anul <> 'T' AND TU <> 'U'",
+                                     {kod, mag})
+                              .toDouble();
+        const double out = QueryValue("SELECT SUM(il) FROM " + Tab("spec") +
+                                          " WHERE Kod = ? AND Mag = ? AND PR = 'R' AND Anul <> 'T' AND TU <> 'U'",
+                                      {kod, mag})
+                               .toDouble();
+        return RoundTo(3, opening + in - out);
+    }
+    TStockDoc Doc(const QString& kind, const QString& id = {}) {
+        TStockDoc d;
+        d.ID = id.isEmpty() ? "M." + kind + QString::number(++docs_) : id;
+        d.Typ = kind;
+        d.Rej = kind;
+        d.Dwy = QDate(2024, 3, 15);
+        d.Alias = kind == "WZ" ? QString("KLIENT") : QString("1");
+        d.BankS = "1";
+        d.AlOdb = "2";
+        return d;
+    }
+    TStockLine Line(const QString& kod, double il, const QString& mag = "1") {
+        TStockLine l;
+        l.Kod = kod;
+        l.Nazw = "Towar " + kod;
+        l.JM = "szt";
+        l.NVat = "23%";
+        l.Vat = 23;
+        l.il = il;
+        l.Cz = 5;
+        l.CN = 10;
+        l.CB = 12.3;
+        l.Mag = mag;
+        l.Mag2 = "2";
+        return l;
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+    int docs_ = 0;
+};
+
+TKitAssembly Kit();
+
+// ---- numbering ------------------------------------------------------------------------------
+
+TEST_P(WarehouseDbTest, NumberingMembersKeepTheirOwnSequences) {
+    auto header = [&](const QString& id, const QString& typ, const QString& rej, int nr, const QString& mc,
+                      const QString& akt = "T", const QString& rok = "2024") {
+        ASSERT_EQ(InsertRow("dok", {{"ID", id}, {"Typ", typ}, {"Rej", rej}, {"Nr", nr}, {"Rok", rok},
+                                    {"Mc", mc}, {"Dwy", rok + mc + "10"}, {"Akt", akt},
+                                    {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    };
+    header("A1", "PW", "MG", 1, "03");
+    header("A2", "RW", "MG", 2, "03");  // another kind in the same register
+    header("A3", "PW", "MG", 4, "03", "$");  // a draft
+    header("A4", "PW", "MG", 7, "02");
+    header("B1", "ZWZ", "ZW", 9, "03", "$");
+    header("B2", "ZWZ", "ZW", 3, "03");
+    header("B3", "PW", "ZW", 6, "03");  // another kind in the settlements' register
+    header("C1", "KOM", "K1", 5, "01");
+    header("C2", "KOM", "K2", 6, "03");
+    header("D1", "ZLT", "T1", 2, "03");
+    ASSERT_EQ(InsertRow("ewid", {{"IDe", "E1"}, {"Ro", QString("dep")}, {"iz", 12}, {"Anul", QString("N")}, {"Wers", 0}}), 1)
+        << S(LastExecError);
+    const QDate march(2024, 3, 15);
+    struct Case {
+        const char* member;
+        const char* rej;
+        const char* ukrej;
+        const char* ukrejz;
+        int nr;
+        const char* nrR;
+    } cases[] = {
+        {"PW", "MG", "M", "R", 5, "MG/5/2024/03"},  // drafts count, every kind of the register
+        {"MM", "MG", "M", "R", 5, "MG/5/2024/03"},
+        {"PW", "MG", "R", "R", 8, "MG/8/2024/03"},  // yearly: February's 7 counts
+        {"WZ", "MG", "M", "R", 3, "MG/3/2024/03"},  // drafts take no number
+        {"ZWZ", "ZW", "M", "R", 4, "ZW/4/2024/03"},  // its own kind only, drafts left out
+        {"KOM", "XX", "M", "R", 7, "XX/7/2024/03"},  // no register, the purchases' period
+        {"KOM", "XX", "M", "M", 7, "XX/7/2024/03"},
+        {"ZLT", "T9", "M", "R", 3, "T9/3/2024/03"},
+        {"INW", "MG", "M", "R", 8, "MG/8/2024"},  // always yearly, no month in the number
+        {"DEP", "", "M", "R", 13, "13"},
+        {"PW", "NEW", "M", "R", 1, "NEW/1/2024/03"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        Settings().Clear();
+        test::SetSetting("UKREJ", c.ukrej);
+        test::SetSetting("UKREJZ", c.ukrejz);
+        const DocumentNumber n = MemberNextNumber(NumberingMember(c.member), c.rej, march);
+        EXPECT_EQ(n.Nr, c.nr);
+        EXPECT_EQ(S(n.NrR), c.nrR);
+    }
+    // KOM monthly: only March counts.
+    Settings().Clear();
+    test::SetSetting("UKREJZ", "M");
+    EXPECT_EQ(MemberNextNumber(NumberingMember("KOM"), "XX", march).Nr, 7);
+    EXPECT_EQ(MemberNextNumber(NumberingMember("KOM"), "XX", QDate(2024, 1, 5)).Nr, 6);
+}
+
+TEST_P(WarehouseDbTest, NeighbourCheckAsksAboutDatesAndRefusesATakenNumber) {
+    for (auto [id, nr, dwy] : {std::tuple{"N4", 4, "20240310"}, std::tuple{"N5", 5, "20240312"},
+                               std::tuple{"N6", 6, "20240314"}})
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString(id)}, {"Typ", QString("WZ")}, {"Rej", QString("WZ")},
+                                    {"Nr", nr}, {"Rok", QString("2024")}, {"Mc", QString("03")},
+                                    {"Dwy", QString(dwy)}, {"NrR", QString("WZ/%1").arg(nr)},
+                                    {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    const TNumberingMember& wz = NumberingMember("WZ");
+    // The same number on another document.
+    EXPECT_FALSE(NumberSequenceCheck(wz, "WZ", 5, "2024", "03", "20240312", "OWN"));
+    EXPECT_EQ(S(TestUi().LastNotice()), "Dokument z nr WZ/5/2024 jest już zapisany");
+    // Its own number passes; the following document dated before asks, No ends the save.
+    TestUi().Reset();
+    EXPECT_TRUE(NumberSequenceCheck(wz, "WZ", 5, "2024", "03", "20240312", "N5"));
+    TestUi().Answer({mrNo});
+    EXPECT_FALSE(NumberSequenceCheck(wz, "WZ", 5, "2024", "03", "20240315", "N5"));
+    EXPECT_TRUE(TestUi().questions.last().startsWith("Data wystawienia jest póżniejsza"));
+    // The previous document dated after: Yes goes on.
+    TestUi().Reset();
+    TestUi().Answer({mrYes});
+    EXPECT_TRUE(NumberSequenceCheck(wz, "WZ", 7, "2024", "03", "20240313", "X"));
+    EXPECT_TRUE(TestUi().questions.last().startsWith("Data wystawienia jest wcześniejsza"));
+}
+
+// ---- postings and the stock invariant --------------------------------------------------------
+
+TEST_P(WarehouseDbTest, EveryKindKeepsStockEqualToItsSavedMovements) {
+    for (const QString kind : {"WZ", "RW", "PW", "MM"}) {
+        SCOPED_TRACE(S(kind));
+        const QString a = "A" + kind, b = "B" + kind;
+        AddCard(a, "1", 20);
+        AddCard(b, "1", 20);
+        const auto check = [&] {
+            for (const QString& k : {a, b}) {
+                EXPECT_NEAR(Card(k, "1").stan, SavedStock(k, "1", 20), 1e-9) << S(k);
+                if (kind == "MM" && Card(k, "2").found) {
+                    EXPECT_NEAR(Card(k, "2").stan, SavedStock(k, "2", 0), 1e-9) << S(k);
+                }
+            }
+        };
+        TStockDoc d = Doc(kind);
+        if (kind == "WZ") {
+            ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+        }
+        TStockLine la = Line(a, 5), lb = Line(b, 2);
+        ASSERT_TRUE(SaveStockLine(d, la).ok) << S(LastExecError);
+        ASSERT_TRUE(SaveStockLine(d, lb).ok);
+        check();
+        la.il = 3;  // a changed quantity
+        ASSERT_TRUE(SaveStockLine(d, la).ok);
+        check();
+        ASSERT_TRUE(RemoveStockLine(d, lb.ID).ok);
+        check();
+        if (kind == "WZ") {
+            ASSERT_TRUE(ReturnStockLine(d, la.ID, 1).ok);
+            EXPECT_FALSE(ReturnStockLine(d, la.ID, 5).ok);  // more than the line holds
+        }
+        ASSERT_TRUE(SaveStockHeader(d).ok) << S(LastExecError);
+        check();
+        EXPECT_EQ(Count("dok", "ID = ? AND Akt = 'T'", {d.ID}), 1);
+        const double moved = kind == "WZ" ? 2 : 3;
+        EXPECT_NEAR(Card(a, "1").stan, kind == "PW" ? 20 + moved : 20 - moved, 1e-9);
+        if (kind == "MM") {
+            EXPECT_NEAR(Card(a, "2").stan, 3, 1e-9);
+            EXPECT_EQ(Count("spec", "IDf = ?", {d.ID}), 2);  // the pair of the one line
+        }
+        // A line added after the save and then discarded goes back; the saved document stays.
+        if (kind == "WZ") {
+            TStockLine lc = Line(b, 4);
+            ASSERT_TRUE(SaveStockLine(d, lc).ok);
+            EXPECT_EQ(Count("dok", "ID = ? AND Akt = 'T'", {d.ID}), 1);
+            ASSERT_TRUE(Fkontrol->DiscardUnsavedDocuments(false, "dok").ok);
+            EXPECT_EQ(Count("dok", "ID = ?", {d.ID}), 1);
+            EXPECT_EQ(Count("spec", "ID = ?", {lc.ID}), 0);
+            check();
+        }
+        // Deleting the document brings every card back, counters included.
+        ASSERT_TRUE(DeleteStockDocument(d.ID).ok);
+        EXPECT_EQ(Count("dok", "ID = ?", {d.ID}), 0);
+        EXPECT_EQ(Count("spec", "IDf = ? OR IDwz = ?", {d.ID, d.ID}), 0);
+        for (const QString& k : {a, b}) {
+            const Counters c = Card(k, "1");
+            EXPECT_NEAR(c.stan, 20, 1e-9);
+            if (kind == "MM") {
+                const Counters t = Card(k, "2");
+                if (t.found) {
+                    EXPECT_NEAR(t.stan, 0, 1e-9);
+                    EXPECT_NEAR(t.pz, 0, 1e-9);  // a whole delete lowers receipts like a line delete
+                    EXPECT_NEAR(t.ro, 0, 1e-9);
+                }
+            }
+        }
+    }
+}
+
+TEST_P(WarehouseDbTest, AnUnsavedGoodsIssueIsDiscardedWithItsStock) {
+    AddCard("A", "1", 10);
+    TStockDoc d = Doc("WZ");
+    ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+    TStockLine l = Line("A", 4);
+    ASSERT_TRUE(SaveStockLine(d, l).ok);
+    EXPECT_NEAR(Card("A", "1").stan, 6, 1e-9);
+    ASSERT_TRUE(Fkontrol->DiscardUnsavedDocuments(false, "dok").ok);
+    EXPECT_NEAR(Card("A", "1").stan, 10, 1e-9);
+    EXPECT_EQ(Count("dok"), 0);
+}
+
+TEST_P(WarehouseDbTest, ALineWithoutAGoodsCardIsRefusedWithNothingWritten) {
+    for (const QString kind : {"WZ", "RW", "MM"}) {
+        SCOPED_TRACE(S(kind));
+        TStockDoc d = Doc(kind);
+        if (kind == "WZ") {
+            ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+        }
+        const qint64 headers = Count("dok");
+        TStockLine l = Line("BRAK", 1);
+        const TStockResult r = SaveStockLine(d, l);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(S(r.error), kind == "MM" ? "Nie znaleziono kartoteki 1BRAK"
+                                           : "Nie znaleziono w Kartotece pozycji o kodzie BRAK w magazynie 1");
+        EXPECT_EQ(Count("spec"), 0);
+        EXPECT_EQ(Count("dok"), headers);
+        EXPECT_TRUE(l.ID.isEmpty());
+    }
+    // A service line moves nothing and is taken.
+    TStockDoc d = Doc("WZ");
+    ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+    TStockLine s = Line("USL", 1);
+    s.TU = "U";
+    EXPECT_TRUE(SaveStockLine(d, s).ok);
+    // A receipt makes the card it needs, in the document's warehouse.
+    TStockDoc pw = Doc("PW");
+    TStockLine n = Line("NOWY", 2, "3");
+    n.Gr = "G7";
+    ASSERT_TRUE(SaveStockLine(pw, n).ok);
+    const Counters c = Card("NOWY", "3");
+    EXPECT_TRUE(c.found);
+    EXPECT_NEAR(c.stan, 2, 1e-9);
+    EXPECT_NEAR(c.cz, 5, 1e-9);
+    EXPECT_EQ(S(QueryValue("SELECT Gr FROM " + Tab("towary") + " WHERE Kod = 'NOWY'").toString()), "G7");
+}
+
+TEST_P(WarehouseDbTest, TransferPairsShareTheirKeyAndCopyTheTargetCard) {
+    AddCard("A", "1", 10, 4.5);
+    TStockDoc d = Doc("MM");
+    TStockLine l = Line("A", 4);
+    ASSERT_TRUE(SaveStockLine(d, l).ok) << S(LastExecError);
+    EXPECT_FALSE(l.PairID.isEmpty());
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT ID, IDwz, Typ, PR, Mag, IDpar FROM " + Tab("spec") + " ORDER BY Typ", {}));
+    ASSERT_FALSE(ds.Eof());
+    EXPECT_EQ(S(ds.Str("Typ")), "MMM");
+    EXPECT_EQ(S(ds.Str("IDwz")), S(l.PairID));
+    EXPECT_EQ(S(ds.Str("Mag")), "1");
+    EXPECT_EQ(S(ds.Str("IDpar")), "2");
+    ds.Next();
+    EXPECT_EQ(S(ds.Str("Typ")), "MMP");
+    EXPECT_EQ(S(ds.Str("ID")), S(l.PairID));
+    EXPECT_EQ(S(ds.Str("IDwz")), S(l.PairID));
+    EXPECT_EQ(S(ds.Str("Mag")), "2");
+    ds.Close();
+    // The target card: a copy of the source's description and prices with its own counters.
+    EXPECT_EQ(S(QueryValue("SELECT Nazw FROM " + Tab("towary") + " WHERE Kod = 'A' AND Mag = '2'").toString()),
+              "Towar A");
+    const Counters t = Card("A", "2");
+    EXPECT_NEAR(t.cz, 4.5, 1e-9);
+    EXPECT_NEAR(t.stan, 4, 1e-9);
+    EXPECT_NEAR(t.pz, 4, 1e-9);
+    // The header: both warehouses, the quantity in Wart; a second line keeps the document's number.
+    EXPECT_EQ(S(QueryValue("SELECT AlOdb FROM " + Tab("dok") + " WHERE ID = ?", {d.ID}).toString()), "2");
+    TStockLine l2 = Line("A", 1);
+    ASSERT_TRUE(SaveStockLine(d, l2).ok);
+    EXPECT_NEAR(QueryValue("SELECT Wart FROM " + Tab("dok") + " WHERE ID = ?", {d.ID}).toDouble(), 5, 1e-9);
+    EXPECT_EQ(Count("dok"), 1);
+    // Same warehouses refused.
+    TStockLine same = Line("A", 1);
+    same.Mag2 = "1";
+    EXPECT_EQ(S(SaveStockLine(d, same).error), "Oba magazyny są takie same");
+}
+
+TEST_P(WarehouseDbTest, LinesTakeTheDocumentsNumberAndDateAtEverySave) {
+    AddCard("A", "1", 10);
+    TStockDoc d = Doc("MM");
+    TStockLine l = Line("A", 1);
+    ASSERT_TRUE(SaveStockLine(d, l).ok);
+    EXPECT_EQ(S(d.NrR), "MM/1/2024/03");
+    d.Dwy = QDate(2024, 3, 20);
+    ASSERT_TRUE(SaveStockHeader(d).ok);
+    EXPECT_EQ(Count("spec", "Data = '20240320' AND NrR = 'MM/1/2024/03'"), 2);
+    // Moved into another month, it takes that month's number, and so do its lines.
+    d.Dwy = QDate(2024, 4, 2);
+    ASSERT_TRUE(SaveStockHeader(d).ok);
+    EXPECT_EQ(S(d.NrR), "MM/1/2024/04");
+    EXPECT_EQ(Count("spec", "Data = '20240402' AND NrR = 'MM/1/2024/04'"), 2);
+}
+
+TEST_P(WarehouseDbTest, ATypedNumberAlreadyTakenIsRefusedInsideTheLock) {
+    AddCard("A", "1", 10);
+    TStockDoc first = Doc("PW");
+    TStockLine l = Line("A", 1);
+    ASSERT_TRUE(SaveStockLine(first, l).ok);
+    TStockDoc second = Doc("PW");
+    second.TypedNr = 1;
+    TStockLine l2 = Line("A", 1);
+    const TStockResult r = SaveStockLine(second, l2);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(S(r.error), "Dokument z nr PW/1/2024 jest już zapisany");
+    second.TypedNr = 9;
+    ASSERT_TRUE(SaveStockLine(second, l2).ok);
+    EXPECT_EQ(second.Nr, 9);
+    // A number left as proposed is the next free one when the document is first written.
+    TStockDoc third = Doc("PW");
+    third.Nr = 1;
+    TStockLine l3 = Line("A", 1);
+    ASSERT_TRUE(SaveStockLine(third, l3).ok);
+    EXPECT_EQ(third.Nr, 10);
+    EXPECT_NEAR(Card("A", "1").stan, 13, 1e-9);
+}
+
+TEST_P(WarehouseDbTest, LineSavesHeaderSavesAndDeletionsAreWholeAtEveryStatement) {
+    AddCard("A", "1", 10);
+    for (const QString kind : {"WZ", "RW", "PW", "MM"}) {
+        SCOPED_TRACE(S(kind));
+        // A first line: the header (numbered, except the WZ's unsaved one), the line or pair, the
+        // receipt's new card or the transfer's target card, the postings.
+        TStockDoc kept;
+        if (kind == "WZ") {  // its unsaved header is written when the editor opens
+            TStockDoc d = Doc(kind, "DOC." + kind);
+            ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+        }
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                TStockDoc d = Doc(kind, "DOC." + kind);
+                d.Exists = kind == "WZ";
+                TStockLine l = Line(kind == "PW" ? "NOWY" + kind : QString("A"), 2);
+                const TStockResult r = SaveStockLine(d, l);
+                if (r.ok) kept = d;
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            {"towary", "dok", "spec"});
+        // The save of the header (the WZ's numbering and its lines turned saved).
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                TStockDoc d = kept;
+                const TStockResult r = SaveStockHeader(d);
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            {"towary", "dok", "spec"});
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                const TStockResult r = DeleteStockDocument("DOC." + kind);
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            {"towary", "dok", "spec"});
+        EXPECT_NEAR(Card("A", "1").stan, 10, 1e-9);
+    }
+    EXPECT_NEAR(Card("A", "2").stan, 0, 1e-9);
+}
+
+TEST_P(WarehouseDbTest, KitListFiltersByTheKitAndByAComponent) {
+    AddCard("C1", "1", 20);
+    AddCard("C2", "2", 20);
+    ASSERT_TRUE(SaveKitAssembly(Kit()).ok);
+    TKitAssembly other = Kit();
+    other.Kod = "KIT2";
+    other.components.removeLast();
+    ASSERT_TRUE(SaveKitAssembly(other).ok);
+    const auto count = [&](const QString& kit, const QString& component) {
+        const TStockListQuery q =
+            StockListQuery("KPL", QDate(2024, 3, 1), QDate(2024, 3, 31), false, {}, {}, {}, kit, component);
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, q.sql, q.params)) << S(LastExecError);
+        int n = 0;
+        for (; !ds.Eof(); ds.Next()) ++n;
+        return n;
+    };
+    EXPECT_EQ(count({}, {}), 2);
+    EXPECT_EQ(count("KIT", {}), 1);
+    EXPECT_EQ(count({}, "C2"), 1);
+    EXPECT_EQ(count({}, "C1"), 2);
+    EXPECT_EQ(count("KIT2", "C2"), 0);
+    EXPECT_EQ(count("C1", {}), 0);  // a component's code is no kit
+}
+
+TEST_P(WarehouseDbTest, ListsReadEachReceiptsQuantityAndValueFromItsLines) {
+    AddCard("A", "1", 10);
+    TStockDoc d = Doc("PW");
+    TStockLine l = Line("A", 4);  // 4 × 5,00
+    ASSERT_TRUE(SaveStockLine(d, l).ok);
+    // A receipt of the stocktaking, whose Wart holds a value.
+    ASSERT_EQ(InsertRow("dok", {{"ID", "INW.PW"}, {"Typ", QString("PW")}, {"Rej", QString("PW")}, {"Nr", 7},
+                                {"Rok", QString("2024")}, {"Mc", QString("03")}, {"Dwy", QString("20240310")},
+                                {"Wart", 123.45}, {"Alias", QString("1")}, {"Akt", QString("T")},
+                                {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("spec", {{"ID", "INW.L"}, {"IDf", "INW.PW"}, {"Typ", QString("PW")}, {"PR", QString("P")},
+                                 {"Kod", QString("A")}, {"Mag", QString("1")}, {"il", 3.0}, {"Cz", 41.15},
+                                 {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    const TStockListQuery q =
+        StockListQuery("PW", QDate(2024, 3, 1), QDate(2024, 3, 31), false, {}, {}, {});
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, q.sql, q.params)) << S(LastExecError);
+    QMap<QString, std::pair<double, double>> rows;
+    for (; !ds.Eof(); ds.Next()) rows[ds.Str("ID")] = {ds.Float("SumIl"), ds.Float("SumWart")};
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_NEAR(rows[d.ID].first, 4, 1e-9);
+    EXPECT_NEAR(rows[d.ID].second, 20, 1e-9);
+    EXPECT_NEAR(rows["INW.PW"].first, 3, 1e-9);
+    EXPECT_NEAR(rows["INW.PW"].second, 123.45, 1e-6);
+    // Other kinds, other periods and registers are not listed; kits filter by their contents.
+    const TStockListQuery rw = StockListQuery("RW", QDate(2024, 3, 1), QDate(2024, 3, 31), false, {}, {}, {});
+    ASSERT_TRUE(OpenQuery(ds, rw.sql, rw.params));
+    EXPECT_TRUE(ds.Eof());
+    const TStockListQuery other = StockListQuery("PW", QDate(2024, 3, 1), QDate(2024, 3, 31), false, "XX", {}, {});
+    ASSERT_TRUE(OpenQuery(ds, other.sql, other.params));
+    EXPECT_TRUE(ds.Eof());
+}
+
+TEST_P(WarehouseDbTest, AReceiptAtAPriceMovesTheWeightedAverage) {
+    AddCard("A", "1", 20, 4);
+    test::SetSetting("CSW", "T");
+    TStockDoc d = Doc("PW");
+    TStockLine l = Line("A", 5);  // at 5,00
+    ASSERT_TRUE(SaveStockLine(d, l).ok);
+    EXPECT_NEAR(Card("A", "1").cz, 4.2, 1e-9);  // (20 × 4 + 5 × 5) / 25
+    ASSERT_TRUE(RemoveStockLine(d, l.ID).ok);
+    EXPECT_NEAR(Card("A", "1").cz, 4, 1e-9);
+    EXPECT_NEAR(Card("A", "1").stan, 20, 1e-9);
+}
+
+
+TEST_P(WarehouseDbTest, ThePickerFindsCodesByTheirBeginningInAnyCase) {
+    AddCard("ab1", "1", 1);
+    AddCard("AB2", "1", 1);
+    AddCard("AB2", "2", 1);
+    AddCard("B'1", "1", 1);
+    AddCard("USL", "1", 0, 0, "U");
+    const auto codes = [&](const QString& text, const QString& mag, bool goodsOnly) {
+        const TGoodsQuery q = GoodsPickerQuery(text, 0, mag, goodsOnly);
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, q.sql, q.params)) << S(LastExecError);
+        QStringList out;
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("Kod") + "/" + ds.Str("Mag");
+        return out;
+    };
+    EXPECT_EQ(codes("Ab", "1", true), (QStringList{"ab1/1", "AB2/1"}));
+    EXPECT_EQ(codes("ab", "2", true), (QStringList{"AB2/2"}));
+    EXPECT_EQ(codes("B'", "1", true), (QStringList{"B'1/1"}));
+    EXPECT_EQ(codes("US", "1", true), QStringList{});
+    EXPECT_EQ(codes("US", "1", false), (QStringList{"USL/1"}));
+}
+
+// ---- kits -----------------------------------------------------------------------------------
+
+TKitAssembly Kit() {
+    TKitAssembly a;
+    a.date = QDate(2024, 3, 15);
+    a.components = {{"C1", "Część 1", "szt", "", "23%", "1", 2, 10, 15, 18.45},
+                    {"C2", "Część 2", "szt", "", "23%", "2", 1, 5, 8, 9.84}};
+    a.Kod = "KIT";
+    a.Nazw = "Zestaw";
+    a.Mag = "1";
+    a.JM = "kpl";
+    a.NVat = "23%";
+    a.il = 5;
+    a.price = 10;
+    a.Cz = 5;
+    return a;
+}
+
+TEST_P(WarehouseDbTest, KitAssemblyIsOneTransactionAndItsDeletionRemovesAllThree) {
+    AddCard("C1", "1", 20);
+    AddCard("C2", "2", 20);
+    AddCard("KIT", "1", 10, 4);
+    test::SetSetting("CSW", "T");
+    EXPECT_EQ(S(CheckKitAssembly(TKitAssembly{})), "Nie zapisano jeszcze pozycji");
+    TKitAssembly zero = Kit();
+    zero.il = 0;
+    EXPECT_EQ(S(CheckKitAssembly(zero)), "Wprowadż ilość");
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TKitSaved r = SaveKitAssembly(Kit());
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"towary", "dok", "spec"});
+    EXPECT_NEAR(Card("C1", "1").stan, 18, 1e-9);
+    EXPECT_NEAR(Card("C2", "2").stan, 19, 1e-9);
+    // The kit card's weighted average: (10 × 4,00 + 5 × 5,00) / 15.
+    const Counters kit = Card("KIT", "1");
+    EXPECT_NEAR(kit.stan, 15, 1e-9);
+    EXPECT_NEAR(kit.cz, 4.33, 1e-9);
+    const QString kpl = QueryValue("SELECT ID FROM " + Tab("dok") + " WHERE Typ = 'KPL'").toString();
+    EXPECT_EQ(S(QueryValue("SELECT Alias FROM " + Tab("dok") + " WHERE Typ = 'RW'").toString()), "2");
+    EXPECT_NEAR(QueryValue("SELECT Wart FROM " + Tab("dok") + " WHERE Typ = 'KPL'").toDouble(), 3, 1e-9);
+    EXPECT_NEAR(QueryValue("SELECT V1 FROM " + Tab("dok") + " WHERE Typ = 'PW'").toDouble(), 25, 1e-9);
+    // A component without a card refuses the whole assembly.
+    TKitAssembly missing = Kit();
+    missing.components[1].Kod = "BRAK";
+    const TKitSaved refused = SaveKitAssembly(missing);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(S(refused.error), "Nie znaleziono w Kartotece pozycji o kodzie BRAK w magazynie 2");
+    EXPECT_EQ(Count("dok"), 3);
+
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            QString error;
+            const bool ok = DeleteKitAssembly(kpl, &error);
+            return test::SaveOutcome{ok, error};
+        },
+        {"towary", "dok", "spec"});
+    EXPECT_EQ(Count("dok"), 0);
+    EXPECT_EQ(Count("spec"), 0);
+    EXPECT_NEAR(Card("C1", "1").stan, 20, 1e-9);
+    EXPECT_NEAR(Card("KIT", "1").stan, 10, 1e-9);
+}
+
+TEST_P(WarehouseDbTest, ANewKitGetsItsCard) {
+    AddCard("C1", "1", 20);
+    AddCard("C2", "2", 20);
+    const TKitSaved r = SaveKitAssembly(Kit());
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_TRUE(r.newKitCard);
+    EXPECT_EQ(S(r.rw.NrR), "RW/1/2024/03");
+    EXPECT_EQ(S(r.pw.NrR), "PW/1/2024/03");
+    EXPECT_EQ(S(r.kpl.NrR), "KPL/1/2024/03");
+    const Counters kit = Card("KIT", "1");
+    EXPECT_NEAR(kit.stan, 5, 1e-9);
+    EXPECT_NEAR(kit.pz, 5, 1e-9);
+    EXPECT_NEAR(kit.cz, 5, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WarehouseDbTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,373 @@
+// The warehouse screens driven as a user does, on every engine: a transfer entered line by line and saved with its
+// printout, a goods issue left with its lines and discarded, the purchase-price right of the
+// editors, the kit assembly editor, and the deletion from a list.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/forms/LinkTable.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "printing/preview/DocumentPrints.h"
+#include "warehouse/GoodsPicker.h"
+#include "core/forms/LinkLabel.h"
+#include "warehouse/TFdMM.h"
+#include "warehouse/TFdMMAdd.h"
+#include "warehouse/TFdPW.h"
+#include "warehouse/TFdPWAdd.h"
+#include "warehouse/TFdWZAdd.h"
+#include "warehouse/StockDocs.h"
+#include "warehouse/TFkplAdd.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class WarehouseScreens : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "spec", "dok", "uzytak", "klienci"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        MultiWarehouse = "T";
+        RightC1 = "T";
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        TestUi().Reset();
+        for (auto [kod, mag] : {std::pair{"A1", "1"}, std::pair{"C1", "1"}})
+            ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.%1.%2").arg(kod, mag)}, {"Kod", QString(kod)},
+                                           {"Mag", QString(mag)}, {"Nazw", QString("Towar %1").arg(kod)},
+                                           {"TU", QString("T")}, {"JM", QString("szt")}, {"NVat", QString("23%")},
+                                           {"Vat", 23.0}, {"STAN", 10.0}, {"BO", 10.0}, {"PZ", 0.0}, {"RO", 0.0},
+                                           {"Cz", 4.0}, {"CN1", 10.0}, {"CB1", 12.3}, {"Akt", QString("N")},
+                                           {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        PrintBuilders().stockDocument = [this](const QString& kind, const QString& id, int) {
+            printed_ << kind + ":" + id;
+        };
+    }
+    void TearDown() override {
+        PrintBuilders().stockDocument = {};
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        MultiWarehouse = "N";
+        RightC1.clear();
+        EngineTest::TearDown();
+    }
+    double Stan(const QString& kod, const QString& mag) {
+        return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ? AND Mag = ?", {kod, mag}).toDouble();
+    }
+    qint64 Count(const QString& table, const QString& where = "1 = 1") {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where).toLongLong();
+    }
+    // Picks the goods of the code in the editor's list and enters the quantity.
+    template <class F>
+    void AddLine(F& f, const QString& kod, const QString& qty) {
+        f.Picker->Esz->setText(kod);
+        f.Picker->ApplySearch();
+        ASSERT_TRUE(f.Picker->HasCurrent());
+        f.OpenLineFromGoods();
+        f.Ei->setText(qty);
+        f.BzappClick();
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+    QStringList printed_;
+};
+
+TEST_P(WarehouseScreens, ATransferIsEnteredLineByLineAndPrintedAtTheSave) {
+    TFdMMAdd f;
+    f.OpenMode = "N";
+    f.FormShow();
+    f.CBm2->setCurrentText("2");
+    // Nothing entered yet: the save refuses and writes nothing.
+    EXPECT_FALSE(f.BzapClick(true));
+    EXPECT_EQ(S(TestUi().LastNotice()), "Nie zapisano jeszcze pozycji");
+    AddLine(f, "A1", "3");
+    EXPECT_EQ(Count("spec"), 2);
+    EXPECT_EQ(f.SGt->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 7);
+    EXPECT_DOUBLE_EQ(Stan("A1", "2"), 3);
+    EXPECT_EQ(S(f.STsu->text()), "3,00");
+    // A quantity that is no number is refused at its field.
+    f.OpenLineFromGoods();
+    f.Ei->setText("trzy");
+    f.BzappClick();
+    EXPECT_EQ(Count("spec"), 2);
+    EXPECT_FALSE(TestUi().hints.isEmpty());
+    f.Pan->hide();
+    // Removing asks first; No keeps the line.
+    TestUi().Answer({mrNo});
+    f.LinkClicked("U", 0);
+    EXPECT_EQ(Count("spec"), 2);
+    ASSERT_TRUE(f.BzapClick(true));
+    EXPECT_EQ(printed_, QStringList{"MM:" + f.DocID});
+    EXPECT_EQ(Count("dok", "Typ = 'MM' AND Akt = 'T'"), 1);
+}
+
+TEST_P(WarehouseScreens, EditorsOfPurchasePricesNeedTheRight) {
+    RightC1 = "N";
+    TFdMMAdd f;
+    f.OpenMode = "N";
+    f.FormShow();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Nie posiadasz odpowienich uprawnień.");
+    EXPECT_EQ(Count("dok"), 0);
+}
+
+TEST_P(WarehouseScreens, AGoodsIssueLeftWithItsLinesIsDiscardedOnlyWhenTheUserSaysSo) {
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    EXPECT_EQ(Count("dok", "Akt = '$'"), 1);  // the user's unsaved document from the start
+    AddLine(f, "A1", "4");
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 6);
+    TestUi().Answer({mrNo});
+    f.BkonClick();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(S(TestUi().questions.last()), "Czy wyjść bez zapisu ?");
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 10);
+    EXPECT_EQ(Count("dok"), 0);
+    EXPECT_EQ(Count("spec"), 0);
+}
+
+TEST_P(WarehouseScreens, AGoodsIssueSavedQuietlyStaysWhenLeftAfterwards) {
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    f.Ealias->setText("KLIENT");
+    AddLine(f, "A1", "2");
+    ASSERT_TRUE(f.BzapClick(false));  // F12: saved, the form stays open in mode E
+    EXPECT_EQ(S(f.OpenMode), "E");
+    EXPECT_EQ(Count("dok", "Akt = 'T' AND Typ = 'WZ'"), 1);
+    AddLine(f, "C1", "1");  // a line after the save stays unsaved
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+    EXPECT_EQ(Count("dok", "Akt = 'T' AND Typ = 'WZ'"), 1);
+    EXPECT_EQ(Count("spec", "Kod = 'A1' AND Akt = 'T'"), 1);
+    EXPECT_EQ(Count("spec", "Kod = 'C1'"), 0);
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 8);
+    EXPECT_DOUBLE_EQ(Stan("C1", "1"), 10);
+}
+
+TEST_P(WarehouseScreens, TheKitEditorChecksItsFieldsAndSavesTheAssembly) {
+    TFkplAdd f;
+    f.show();
+    f.BzapClick(true);
+    EXPECT_EQ(S(TestUi().LastNotice()), "Nie zapisano jeszcze pozycji");
+    f.Picker->Esz->setText("C1");
+    f.Picker->ApplySearch();
+    f.OpenLine();
+    f.Ei->setText("2");
+    f.BzappClick();
+    f.Eil->setText("2");
+    EXPECT_EQ(S(f.Eczk->text()), "4,00");  // 2 × 4,00 over 2 kits
+    f.BzapClick(true);
+    EXPECT_EQ(S(TestUi().LastNotice()), "Wprowadź kod towaru");
+    f.Ekod->setText("ZEST");
+    f.Enazw->setText("Zestaw");
+    ASSERT_TRUE(f.BzapClick(true)) << S(TestUi().LastNotice());
+    EXPECT_TRUE(f.NewKitCardCreated);
+    EXPECT_DOUBLE_EQ(Stan("C1", "1"), 8);
+    EXPECT_DOUBLE_EQ(Stan("ZEST", "1"), 2);
+    EXPECT_EQ(Count("dok"), 3);
+}
+
+TEST_P(WarehouseScreens, TheListDeletesADocumentWithItsStock) {
+    TFdMMAdd e;
+    e.OpenMode = "N";
+    e.FormShow();
+    e.CBm2->setCurrentText("2");
+    AddLine(e, "A1", "5");
+    ASSERT_TRUE(e.BzapClick(false));
+    TFdPW pw;  // another kind's list does not show it
+    pw.DTod->setDate(QDate(2000, 1, 1));
+    pw.show();
+    EXPECT_EQ(pw.Model->rowCount(), 0);
+    TFdMM mm;
+    mm.Cball->setChecked(true);
+    mm.show();
+    ASSERT_EQ(mm.Model->rowCount(), 1);
+    mm.SelectRow(0);
+    EXPECT_EQ(mm.LinesModel->rowCount(), 1);  // the issue half of the pair
+    TestUi().Answer({mrYes});
+    mm.Aoper->Click("USUN");
+    EXPECT_EQ(S(TestUi().questions.last()), "Usunąć dokument ?");
+    EXPECT_EQ(mm.Model->rowCount(), 0);
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 10);
+    EXPECT_DOUBLE_EQ(Stan("A1", "2"), 0);
+    // Nothing is current any more: the operations say so.
+    mm.Aoper->Click("DRUK");
+    EXPECT_EQ(S(TestUi().LastNotice()), "Nie wybrano dokumentu");
+}
+
+
+TEST_P(WarehouseScreens, TheHeaderAndPanelFieldsReachTheirColumns) {
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    f.Ealias->setText("KLIENT");
+    f.Ma->setText("ul. Magazynowa 3");
+    f.CBkier->setCurrentText("Jan Kierowca");
+    f.Ekur->setText("4,5");
+    f.CBjez->setCurrentIndex(1);
+    f.CBrab->setChecked(true);
+    f.Picker->Esz->setText("A1");
+    f.Picker->ApplySearch();
+    f.OpenLineFromGoods();
+    f.Esn->setText("SN-WZ");
+    f.Ei->setText("1");
+    f.BzappClick();
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE sn = 'SN-WZ'").toInt(), 1);
+    TestUi().Answer({mrNo});  // no printout
+    ASSERT_TRUE(f.BzapClick(true));
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT AdrDo, WarDo, Kurs, Defni, status, Akt FROM " + Tab("dok"), {}));
+    EXPECT_EQ(S(ds.Str("AdrDo")), "ul. Magazynowa 3");
+    EXPECT_EQ(S(ds.Str("WarDo")), "Jan Kierowca");
+    EXPECT_DOUBLE_EQ(ds.Float("Kurs"), 4.5);
+    EXPECT_EQ(ds.Int("Defni"), 1);
+    EXPECT_EQ(S(ds.Str("status")), "T");
+    EXPECT_EQ(S(ds.Str("Akt")), "T");
+    ds.Close();
+
+    TFdPWAdd pw;
+    pw.OpenMode = "N";
+    pw.FormShow();
+    pw.Picker->Esz->setText("A1");
+    pw.Picker->ApplySearch();
+    pw.OpenLineFromGoods();
+    pw.Esn->setText("SN-9");
+    pw.CBdw->setChecked(true);
+    pw.DTdw->setDate(QDate(2027, 1, 31));
+    pw.Ei->setText("2");
+    pw.BzappClick();
+    ASSERT_TRUE(OpenQuery(ds, "SELECT sn, dwaz, il FROM " + Tab("spec") + " WHERE Typ = 'PW'", {}));
+    ASSERT_FALSE(ds.Eof());
+    EXPECT_EQ(S(ds.Str("sn")), "SN-9");
+    EXPECT_EQ(S(ds.Str("dwaz")), "20270131");
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 11);
+}
+
+
+TEST_P(WarehouseScreens, AGoodsIssueChecksTheFreeStockAndATypedNumber) {
+    ASSERT_EQ(UpdateRows("towary", {{"Rez", 10.0}}, "Kod = ?", {QString("A1")}), 1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    f.Picker->Esz->setText("A1");
+    f.Picker->ApplySearch();
+    test::SetSetting("UJ", "T");
+    f.OpenLineFromGoods();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Brak towaru na magazynie");
+    EXPECT_TRUE(f.Pan->isHidden());
+    test::SetSetting("UJ", "N");
+    test::SetSetting("AZM", "<PYTUJ>T</PYTUJ>");
+    TestUi().Answer({mrNo});
+    f.OpenLineFromGoods();
+    EXPECT_TRUE(f.Pan->isHidden());
+    EXPECT_TRUE(f.Picker->Esz->text().isEmpty());
+    // A number typed over the next one asks; No leaves the document unsaved.
+    AddLine(f, "C1", "1");
+    f.Enr->setText("5");
+    TestUi().Answer({mrNo});
+    EXPECT_FALSE(f.BzapClick(false));
+    EXPECT_TRUE(TestUi().questions.last().startsWith("Nr dokumentu nie jest numerem kolejnym"));
+    EXPECT_EQ(Count("dok", "Akt = '$'"), 1);
+    f.Enr->setText("1");
+    ASSERT_TRUE(f.BzapClick(false));
+    EXPECT_EQ(Count("dok", "Akt = 'T' AND Nr = 1"), 1);
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+}
+
+
+TEST_P(WarehouseScreens, TheDocumentDiscountPricesTheLinesAgain) {
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    f.Erabk->setText("10");
+    AddLine(f, "A1", "2");  // 10,00 net before the discount
+    ASSERT_EQ(f.Lines.size(), 1);
+    EXPECT_DOUBLE_EQ(f.Lines[0].CN, 9);
+    EXPECT_DOUBLE_EQ(f.Lines[0].Cena, 10);
+    EXPECT_DOUBLE_EQ(f.Lines[0].PrRab, 10);
+    f.Erabk->setText("20");
+    TestUi().Answer({mrYes});
+    f.HLrabAnchorClick();
+    ASSERT_EQ(f.Lines.size(), 1);
+    EXPECT_DOUBLE_EQ(f.Lines[0].CN, 8);
+    EXPECT_DOUBLE_EQ(f.Lines[0].CB, 9.84);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT PrRab FROM " + Tab("dok")).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 8);  // no stock moved by the repricing
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+}
+
+
+TEST_P(WarehouseScreens, GoodsIssuePricesComeFromTheLevelInTheDocumentsCurrency) {
+    ASSERT_EQ(UpdateRows("towary", {{"CN3", 45.0}, {"Wal", QString("PLN")}}, "Kod = ?", {QString("A1")}), 1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    f.CBrc->setCurrentIndex(2);
+    f.Picker->Esz->setText("A1");
+    f.Picker->ApplySearch();
+    f.OpenLineFromGoods();
+    EXPECT_EQ(S(f.Ecn->text()), "45,00");
+    f.Pan->hide();
+    f.CBwal->addItem("EUR");
+    f.CBwal->setCurrentText("EUR");
+    f.Ekur->setText("4,5");
+    f.OpenLineFromGoods();
+    EXPECT_EQ(S(f.Ecn->text()), "10,00");
+    f.Pan->hide();
+    f.Ekur->setText("0");  // a rate of 0 counts as 1
+    f.OpenLineFromGoods();
+    EXPECT_EQ(S(f.Ecn->text()), "45,00");
+    f.Pan->hide();
+    f.BkonClick();
+}
+
+
+TEST_P(WarehouseScreens, AClientFoundByAliasFillsTheIssuesClientDiscountAndLevel) {
+    ASSERT_EQ(InsertRow("klienci", {{"ID", "K.7"}, {"Alias", QString("ZEBY")}, {"Nazw", QString("Zęby")},
+                                    {"Nazw2", QString("Sp. j.")}, {"Mias", QString("Kraków")}, {"Rab", 5.0},
+                                    {"Cen", 3}, {"AdrD", QString("Rampa 2")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    EXPECT_FALSE(f.LookupClient("NIKT", false));
+    EXPECT_TRUE(f.En->text().isEmpty());
+    ASSERT_TRUE(f.LookupClient("ZEBY", false));
+    EXPECT_EQ(S(f.En->text()), "Zęby Sp. j.");
+    EXPECT_EQ(S(f.Em->text()), "Kraków");
+    EXPECT_EQ(S(f.Ma->text()), "Rampa 2");
+    EXPECT_EQ(S(f.Erabk->text()), "5,00");
+    EXPECT_EQ(f.CBrc->currentIndex(), 2);
+    ASSERT_TRUE(f.LookupClient("K.7", true));
+    EXPECT_EQ(S(f.Ealias->text()), "ZEBY");
+    f.BkonClick();
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, test::AllEngines(),
+                         test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
