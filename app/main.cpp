@@ -10,6 +10,7 @@
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
+#include "payments/Register.h"
 #include "printing/preview/TFPreview.h"
 #include "sales/editor/Register.h"
 #include "shell/DesktopScreens.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
         trovela::RegisterGoodsScreens();
         trovela::RegisterClientScreens();
         trovela::RegisterSalesEditorScreens();
+        trovela::RegisterPaymentScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();
