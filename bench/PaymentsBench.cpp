@@ -58,17 +58,19 @@ class PaymentsFirm {
         QSqlDatabase db = DM1->Db();
         db.transaction();
         QSqlQuery reg(db), pay(db), alloc(db), rap(db);
-        reg.prepare("INSERT INTO firmadefs (ID, Pole, Pole2, Nazw, Nazw2, Nazw3, N1, Akt, Anul, "
-                    "Wers) VALUES (?, 'RF', 'N', ?, ?, '', 0, 'T', 'N', 0)");
+        reg.prepare(
+            "INSERT INTO firmadefs (ID, Pole, Pole2, Nazw, Nazw2, Nazw3, N1, Akt, Anul, "
+            "Wers) VALUES (?, 'RF', 'N', ?, ?, '', 0, 'T', 'N', 0)");
         for (const char* k : {"KP", "BP", "VP"}) {
             reg.addBindValue(QString("RF.") + k);
             reg.addBindValue(QString(k));
             reg.addBindValue(QString(k));
             reg.exec();
         }
-        rap.prepare("INSERT INTO firmarapkb (ID, KB, NrR, Rej, Nr, Rok, Mc, Data, DataK, Wsk, Sp, "
-                    "Wp, Wy, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'o', 0, 0, 0, "
-                    "'T', 'N', 0)");
+        rap.prepare(
+            "INSERT INTO firmarapkb (ID, KB, NrR, Rej, Nr, Rok, Mc, Data, DataK, Wsk, Sp, "
+            "Wp, Wy, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'o', 0, 0, 0, "
+            "'T', 'N', 0)");
         for (int m = 1; m <= 12; ++m)
             for (const char* kb : {"K", "B"}) {
                 const QDate first(kYear, m, 1);
@@ -84,11 +86,13 @@ class PaymentsFirm {
                 rap.addBindValue(first.addMonths(1).addDays(-1).toString("yyyyMMdd"));
                 rap.exec();
             }
-        pay.prepare("INSERT INTO firmaplatn (ID, KB, Ki, NrR, Rej, Rok, Mc, Nr, RapK, Data, IDk, "
-                    "Alias, RFp, IDd, RejD, Fak, Wart, Wal, Akt, Anul, Wers) VALUES (?, ?, 'i', ?, "
-                    "?, ?, ?, ?, ?, ?, ?, ?, 'SP', ?, ?, ?, 100, 'PLN', 'T', 'N', 0)");
-        alloc.prepare("INSERT INTO firmaplatny (ID, IDp, Data, NrR, RFp, IDd, Wart, Wal, Akt, "
-                      "Anul, Wers) VALUES (?, ?, ?, ?, 'SP', ?, 100, 'PLN', 'T', 'N', 0)");
+        pay.prepare(
+            "INSERT INTO firmaplatn (ID, KB, Ki, NrR, Rej, Rok, Mc, Nr, RapK, Data, IDk, "
+            "Alias, RFp, IDd, RejD, Fak, Wart, Wal, Akt, Anul, Wers) VALUES (?, ?, 'i', ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, 'SP', ?, ?, ?, 100, 'PLN', 'T', 'N', 0)");
+        alloc.prepare(
+            "INSERT INTO firmaplatny (ID, IDp, Data, NrR, RFp, IDd, Wart, Wal, Akt, "
+            "Anul, Wers) VALUES (?, ?, ?, ?, 'SP', ?, 100, 'PLN', 'T', 'N', 0)");
         const char* kinds[] = {"KP", "BP", "VP"};
         int nr[3] = {0, 0, 0};
         for (int i = 0; i < scale_.documents; ++i) {
@@ -178,21 +182,27 @@ void BareReceipt(benchmark::State& st, const QString& kb, const QString& rej, in
     QSqlDatabase db = DM1->Db();
     QSqlQuery regs(db), top(db), report(db), client(db), header(db), alloc(db), add(db);
     for (QSqlQuery* q : {&regs, &top, &report, &client}) q->setForwardOnly(true);
-    regs.prepare("SELECT Nazw, Nazw2, Nazw3, Pole2 FROM firmadefs WHERE Pole = 'RF' AND "
-                 "(Anul <> 'T' OR Anul IS NULL)");
-    top.prepare("SELECT Nr FROM firmaplatn WHERE Rej = ? AND Rok = ? AND Anul <> 'T' ORDER BY Nr "
-                "DESC LIMIT 1");
-    report.prepare("SELECT ID, NrR FROM firmarapkb WHERE KB = ? AND Data <= ? AND DataK >= ? AND "
-                   "Anul <> 'T' ORDER BY Data DESC LIMIT 1");
-    client.prepare("SELECT ID, Nazw, Nazw2, Ulic, KodP, Mias FROM firmaklienci WHERE Alias = ? AND "
-                   "Anul <> 'T'");
-    header.prepare("INSERT INTO firmaplatn (ID, KB, Ki, NrR, Rej, Rok, Mc, Nr, RapK, Data, IDk, "
-                   "Alias, Nazw, RFp, IDd, RejD, Fak, Wart, Wal, Tytul, UZ, Akt, Anul, Wers) "
-                   "VALUES (?, ?, 'i', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'SP', ?, ?, ?, ?, 'PLN', ?, "
-                   "'bench', 'T', 'N', 0)");
-    alloc.prepare("INSERT INTO firmaplatny (ID, IDp, Data, NrR, RFp, IDd, RejD, Fak, Wart, Wal, "
-                  "UZ, Akt, Anul, Wers) VALUES (?, ?, ?, ?, 'SP', ?, ?, ?, ?, 'PLN', 'bench', "
-                  "'T', 'N', 0)");
+    regs.prepare(
+        "SELECT Nazw, Nazw2, Nazw3, Pole2 FROM firmadefs WHERE Pole = 'RF' AND "
+        "(Anul <> 'T' OR Anul IS NULL)");
+    top.prepare(
+        "SELECT Nr FROM firmaplatn WHERE Rej = ? AND Rok = ? AND Anul <> 'T' ORDER BY Nr "
+        "DESC LIMIT 1");
+    report.prepare(
+        "SELECT ID, NrR FROM firmarapkb WHERE KB = ? AND Data <= ? AND DataK >= ? AND "
+        "Anul <> 'T' ORDER BY Data DESC LIMIT 1");
+    client.prepare(
+        "SELECT ID, Nazw, Nazw2, Ulic, KodP, Mias FROM firmaklienci WHERE Alias = ? AND "
+        "Anul <> 'T'");
+    header.prepare(
+        "INSERT INTO firmaplatn (ID, KB, Ki, NrR, Rej, Rok, Mc, Nr, RapK, Data, IDk, "
+        "Alias, Nazw, RFp, IDd, RejD, Fak, Wart, Wal, Tytul, UZ, Akt, Anul, Wers) "
+        "VALUES (?, ?, 'i', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'SP', ?, ?, ?, ?, 'PLN', ?, "
+        "'bench', 'T', 'N', 0)");
+    alloc.prepare(
+        "INSERT INTO firmaplatny (ID, IDp, Data, NrR, RFp, IDd, RejD, Fak, Wart, Wal, "
+        "UZ, Akt, Anul, Wers) VALUES (?, ?, ?, ?, 'SP', ?, ?, ?, ?, 'PLN', 'bench', "
+        "'T', 'N', 0)");
     add.prepare("UPDATE firmarapkb SET Wp = COALESCE(Wp, 0) + ?, Akt = 'T' WHERE ID = ?");
     for (auto _ : st) {
         const DirectPayment p = Payment(f, rnd);
@@ -218,14 +228,13 @@ void BareReceipt(benchmark::State& st, const QString& kb, const QString& rej, in
         const QString name = client.value(1).toString() + client.value(2).toString();
         client.finish();
         const QString id = NewRecordId("BB"), nrR = QString("%1/%2/%3").arg(rej).arg(nr).arg(kYear);
-        for (const QVariant& v : QVariantList{id, kb, nrR, rej, p.date.left(4), p.date.mid(4, 2),
-                                              nr, rapK, p.date, p.clientId, p.clientAlias, name,
-                                              p.docId, p.docNr, p.docNr, p.amount,
-                                              "wpłata za " + p.docNr})
+        for (const QVariant& v : QVariantList{
+                 id, kb, nrR, rej, p.date.left(4), p.date.mid(4, 2), nr, rapK, p.date, p.clientId,
+                 p.clientAlias, name, p.docId, p.docNr, p.docNr, p.amount, "wpłata za " + p.docNr})
             header.addBindValue(v);
         header.exec();
-        for (const QVariant& v : QVariantList{NewRecordId("BB"), id, p.date, nrR, p.docId,
-                                              p.docNr, p.docNr, p.amount})
+        for (const QVariant& v :
+             QVariantList{NewRecordId("BB"), id, p.date, nrR, p.docId, p.docNr, p.docNr, p.amount})
             alloc.addBindValue(v);
         alloc.exec();
         add.addBindValue(p.amount);

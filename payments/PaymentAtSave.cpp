@@ -59,9 +59,8 @@ RecordedPayment RecordConfirmedPayment(const ConfirmedPayment& c, int tag) {
             return fail(LastExecError);
         if (!ds.Eof() && VariantRound2(ds.Field("Zap")) != total) {
             ds.Close();
-            const Row values{{"Zap", total},
-                             {"Dpl", total == 0 ? QString() : c.date},
-                             {"Akt", QString("T")}};
+            const Row values{
+                {"Zap", total}, {"Dpl", total == 0 ? QString() : c.date}, {"Akt", QString("T")}};
             if (UpdateRowById("faktury", values, c.docId, tag) != 1) return fail(LastExecError);
         }
     }
@@ -89,8 +88,7 @@ RecordedPayment RecordConfirmedPayment(const ConfirmedPayment& c, int tag) {
                 r.posted = PostDirectPayment(kind, p, tag);
                 if (!r.posted) return fail(r.posted.error);
             }
-        } else if (!c.allocationId.isEmpty() &&
-                   RoundTo(2, c.earlier) != RoundTo(2, c.paidBefore)) {
+        } else if (!c.allocationId.isEmpty() && RoundTo(2, c.earlier) != RoundTo(2, c.paidBefore)) {
             if (!Fkontrol) return fail("Brak usług wspólnych programu");
             if (!Fkontrol->ChangeAllocatedPayment(c.allocationId, RoundTo(2, c.paidBefore),
                                                   RoundTo(2, c.earlier), tag))

@@ -11,17 +11,17 @@ namespace trovela {
 // The live amounts of the payment dialog: "Do zapłaty" and, for cash paid over the value, the
 // change to give back ("Reszta").
 struct PaymentAmounts {
-    double toPay = 0;      // value − (now + earlier); 0 while change is shown
+    double toPay = 0;  // value − (now + earlier); 0 while change is shown
     bool showChange = false;
-    double change = 0;     // (now + earlier) − value, cash only
+    double change = 0;  // (now + earlier) − value, cash only
 };
 PaymentAmounts LivePaymentAmounts(double value, double now, double earlier, bool cash);
 
 // What a press of "F12 - Zapisz" does with the amounts.
 enum class PaymentSaveStep {
-    Close,         // the payment is recorded as entered
-    CutToRest,     // cash over the value: the payment becomes value − earlier, the change is given
-    AskOverpayment // bank, card or no posting over the value: "Zapisać z nadpłatą ?"
+    Close,      // the payment is recorded as entered
+    CutToRest,  // cash over the value: the payment becomes value − earlier, the change is given
+    AskOverpayment  // bank, card or no posting over the value: "Zapisać z nadpłatą ?"
 };
 PaymentSaveStep PaymentSaveDecision(double value, double now, double earlier, bool cash);
 
@@ -37,17 +37,17 @@ EarlierAllocation FindEarlierAllocation(const QString& docId, int tag = 0);
 
 // What the user confirmed in the payment dialog, with the document it is for.
 struct ConfirmedPayment {
-    QString docId;         // faktury.ID
-    QString docNr;         // NrR
-    QString docKind;       // Typ: "BUF", "PRO" and "VWE" get no payment document
+    QString docId;    // faktury.ID
+    QString docNr;    // NrR
+    QString docKind;  // Typ: "BUF", "PRO" and "VWE" get no payment document
     QString clientAlias, clientId, currency;
-    QString date;          // "yyyyMMdd"
-    QString channel;       // "k" cash, "b" bank, "v" card, "n" or anything else no posting
+    QString date;     // "yyyyMMdd"
+    QString channel;  // "k" cash, "b" bank, "v" card, "n" or anything else no posting
     QString account, bankName;
-    double now = 0;        // payment now
-    double earlier = 0;    // earlier payments as edited
-    double paidBefore = 0; // the paid amount the document had before the dialog
-    QString allocationId;  // the first earlier allocation, when there is one
+    double now = 0;                  // payment now
+    double earlier = 0;              // earlier payments as edited
+    double paidBefore = 0;           // the paid amount the document had before the dialog
+    QString allocationId;            // the first earlier allocation, when there is one
     bool noPaymentDocument = false;  // the caller's own rules exclude a payment document
 };
 

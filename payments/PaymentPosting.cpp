@@ -25,8 +25,8 @@ QString PaymentDirection(const QString& kind) {
 }
 
 QString PaymentTitle(bool receipt, const QString& number, double amount) {
-    const QString title =
-        QString(receipt ? "wpłata za " : "wypłata za ") + number + "  (" + FormatAmount(amount) + ")";
+    const QString title = QString(receipt ? "wpłata za " : "wypłata za ") + number + "  (" +
+                          FormatAmount(amount) + ")";
     return title.left(100);
 }
 
@@ -140,24 +140,25 @@ bool FindReport(const QString& channel, const QString& date, QString* nrR, int t
         mc.clear();
         *nrR = rej + "/1/" + year;
     }
-    return InsertRow("rapkb", {{"ID", NewRecordId(idPrefix)},
-                               {"Data", date},
-                               {"DataK", date},
-                               {"KB", channel},
-                               {"Wsk", wsk},
-                               {"NrR", *nrR},
-                               {"Rej", rej},
-                               {"Nr", 1},
-                               {"Rok", year},
-                               {"Mc", mc},
-                               {"Sp", 0.0},
-                               {"Wp", 0.0},
-                               {"Wy", 0.0},
-                               {"UZ", CurrentUserAlias},
-                               {"Lok", LocationNumber},
-                               {"Akt", QString("T")},
-                               {"Anul", QString("N")},
-                               {"Wers", 0}},
+    return InsertRow("rapkb",
+                     {{"ID", NewRecordId(idPrefix)},
+                      {"Data", date},
+                      {"DataK", date},
+                      {"KB", channel},
+                      {"Wsk", wsk},
+                      {"NrR", *nrR},
+                      {"Rej", rej},
+                      {"Nr", 1},
+                      {"Rok", year},
+                      {"Mc", mc},
+                      {"Sp", 0.0},
+                      {"Wp", 0.0},
+                      {"Wy", 0.0},
+                      {"UZ", CurrentUserAlias},
+                      {"Lok", LocationNumber},
+                      {"Akt", QString("T")},
+                      {"Anul", QString("N")},
+                      {"Wers", 0}},
                      tag) == 1;
 }
 
@@ -175,60 +176,62 @@ bool WritePayment(const QString& kind, const DirectPayment& p, const DocumentNum
     const QString title = PaymentTitle(receipt, titleNr, p.amount);
     const QString id = NewRecordId(kind);
     const QString mc = channel == "V" ? QString() : p.date.mid(4, 2);
-    if (InsertRow("platn", {{"ID", id},
-                            {"KB", channel},
-                            {"Ki", direction},
-                            {"NrR", n.NrR},
-                            {"Rej", n.Rej},
-                            {"Rok", p.date.left(4)},
-                            {"Mc", mc},
-                            {"Nr", n.Nr},
-                            {"RapK", rapK},
-                            {"LOK", LocationNumber},
-                            {"Anul", QString("N")},
-                            {"Wers", 0},
-                            {"BankN", cash ? QString() : p.account},
-                            {"Bank", cash ? QString() : p.bankName},
-                            {"kBankN", QString()},
-                            {"kBank", QString()},
-                            {"Data", p.date},
-                            {"IDk", p.clientId},
-                            {"Alias", p.clientAlias},
-                            {"Nazw", client.nazw},
-                            {"Nazw2", QString()},
-                            {"Ulic", cash ? client.ulic : QString()},
-                            {"Kodp", cash ? client.kodp : QString()},
-                            {"Mias", cash ? client.mias : QString()},
-                            {"RFp", p.family},
-                            {"IDd", p.docId},
-                            {"RejD", p.docNr},
-                            {"Fak", p.docNr},
-                            {"Wart", p.amount},
-                            {"Wal", p.currency},
-                            {"Tytul", title},
-                            {"Opis", QString()},
-                            {"UZ", CurrentUserAlias},
-                            {"Akt", QString("T")}},
+    if (InsertRow("platn",
+                  {{"ID", id},
+                   {"KB", channel},
+                   {"Ki", direction},
+                   {"NrR", n.NrR},
+                   {"Rej", n.Rej},
+                   {"Rok", p.date.left(4)},
+                   {"Mc", mc},
+                   {"Nr", n.Nr},
+                   {"RapK", rapK},
+                   {"LOK", LocationNumber},
+                   {"Anul", QString("N")},
+                   {"Wers", 0},
+                   {"BankN", cash ? QString() : p.account},
+                   {"Bank", cash ? QString() : p.bankName},
+                   {"kBankN", QString()},
+                   {"kBank", QString()},
+                   {"Data", p.date},
+                   {"IDk", p.clientId},
+                   {"Alias", p.clientAlias},
+                   {"Nazw", client.nazw},
+                   {"Nazw2", QString()},
+                   {"Ulic", cash ? client.ulic : QString()},
+                   {"Kodp", cash ? client.kodp : QString()},
+                   {"Mias", cash ? client.mias : QString()},
+                   {"RFp", p.family},
+                   {"IDd", p.docId},
+                   {"RejD", p.docNr},
+                   {"Fak", p.docNr},
+                   {"Wart", p.amount},
+                   {"Wal", p.currency},
+                   {"Tytul", title},
+                   {"Opis", QString()},
+                   {"UZ", CurrentUserAlias},
+                   {"Akt", QString("T")}},
                   tag) != 1)
         return false;
     QString allocationId;
     if (!p.docId.isEmpty()) {
         allocationId = NewRecordId(kind);
-        if (InsertRow("platny", {{"ID", allocationId},
-                                 {"IDp", id},
-                                 {"Data", p.date},
-                                 {"NrR", n.NrR},
-                                 {"RFp", p.family},
-                                 {"IDd", p.docId},
-                                 {"RejD", p.docNr},
-                                 {"Fak", p.docNr},
-                                 {"Wart", p.amount},
-                                 {"Wal", p.currency},
-                                 {"UZ", CurrentUserAlias},
-                                 {"LOK", LocationNumber},
-                                 {"Akt", QString("T")},
-                                 {"Anul", QString("N")},
-                                 {"Wers", 0}},
+        if (InsertRow("platny",
+                      {{"ID", allocationId},
+                       {"IDp", id},
+                       {"Data", p.date},
+                       {"NrR", n.NrR},
+                       {"RFp", p.family},
+                       {"IDd", p.docId},
+                       {"RejD", p.docNr},
+                       {"Fak", p.docNr},
+                       {"Wart", p.amount},
+                       {"Wal", p.currency},
+                       {"UZ", CurrentUserAlias},
+                       {"LOK", LocationNumber},
+                       {"Akt", QString("T")},
+                       {"Anul", QString("N")},
+                       {"Wers", 0}},
                       tag) != 1)
             return false;
     }
@@ -246,16 +249,17 @@ bool WritePayment(const QString& kind, const DirectPayment& p, const DocumentNum
 
 // A register whose symbol and kind are the payment kind.
 bool AddPaymentRegister(const QString& kind, int tag) {
-    return InsertRow("defs", {{"ID", NewRecordId(kind)},
-                              {"Pole", QString("RF")},
-                              {"Pole2", QString("N")},
-                              {"Nazw", kind},
-                              {"Nazw2", kind},
-                              {"Nazw3", QString()},
-                              {"N1", 0},
-                              {"Akt", QString("T")},
-                              {"Anul", QString("N")},
-                              {"Wers", 0}},
+    return InsertRow("defs",
+                     {{"ID", NewRecordId(kind)},
+                      {"Pole", QString("RF")},
+                      {"Pole2", QString("N")},
+                      {"Nazw", kind},
+                      {"Nazw2", kind},
+                      {"Nazw3", QString()},
+                      {"N1", 0},
+                      {"Akt", QString("T")},
+                      {"Anul", QString("N")},
+                      {"Wers", 0}},
                      tag) == 1;
 }
 
@@ -320,10 +324,20 @@ PostedPayment PostDirectPayment(const QString& kind, const DirectPayment& p, int
     return out;
 }
 
-PostedPayment PostCashReceipt(const DirectPayment& p, int tag) { return PostDirectPayment("KP", p, tag); }
-PostedPayment PostCashPayout(const DirectPayment& p, int tag) { return PostDirectPayment("KW", p, tag); }
-PostedPayment PostBankReceipt(const DirectPayment& p, int tag) { return PostDirectPayment("BP", p, tag); }
-PostedPayment PostBankPayout(const DirectPayment& p, int tag) { return PostDirectPayment("BW", p, tag); }
-PostedPayment PostCardPayment(const DirectPayment& p, int tag) { return PostDirectPayment("VP", p, tag); }
+PostedPayment PostCashReceipt(const DirectPayment& p, int tag) {
+    return PostDirectPayment("KP", p, tag);
+}
+PostedPayment PostCashPayout(const DirectPayment& p, int tag) {
+    return PostDirectPayment("KW", p, tag);
+}
+PostedPayment PostBankReceipt(const DirectPayment& p, int tag) {
+    return PostDirectPayment("BP", p, tag);
+}
+PostedPayment PostBankPayout(const DirectPayment& p, int tag) {
+    return PostDirectPayment("BW", p, tag);
+}
+PostedPayment PostCardPayment(const DirectPayment& p, int tag) {
+    return PostDirectPayment("VP", p, tag);
+}
 
 }  // namespace trovela

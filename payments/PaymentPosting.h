@@ -18,40 +18,40 @@ namespace trovela {
 
 // What the caller knows of the payment.
 struct DirectPayment {
-    QString docNr;       // registered number of the document: RejD, Fak, and the title
-    QString docId;       // IDd
+    QString docNr;  // registered number of the document: RejD, Fak, and the title
+    QString docId;  // IDd
     QString clientAlias;
     QString clientId;
-    QString date;        // "yyyyMMdd"
-    QString currency;    // Wal
-    QString account;     // the firm's account (bank and card payments): BankN
-    QString bankName;    // the bank of that account: Bank
-    QString titleNr;     // payouts: the number the title names (a supplier's own invoice number)
-    QString family;      // "SP" sales, "ZA" purchases: RFp
-    double amount = 0;   // written as given, sign kept
+    QString date;       // "yyyyMMdd"
+    QString currency;   // Wal
+    QString account;    // the firm's account (bank and card payments): BankN
+    QString bankName;   // the bank of that account: Bank
+    QString titleNr;    // payouts: the number the title names (a supplier's own invoice number)
+    QString family;     // "SP" sales, "ZA" purchases: RFp
+    double amount = 0;  // written as given, sign kept
 };
 
 // What a posting wrote.
 struct PostedPayment {
     bool ok = false;
-    QString error;      // the database's error text when it failed
-    QString id;         // platn.ID
+    QString error;  // the database's error text when it failed
+    QString id;     // platn.ID
     QString allocationId;
-    QString kind;       // "KP", "KW", "BP", "BW", "VP"
+    QString kind;  // "KP", "KW", "BP", "BW", "VP"
     QString rej;
     int nr = 0;
     QString nrR;
-    QString rapK;       // the report the payment was bound to
+    QString rapK;  // the report the payment was bound to
     QString title;
     explicit operator bool() const { return ok; }
 };
 
 // The five kinds of direct posting.
-PostedPayment PostCashReceipt(const DirectPayment& p, int tag = 0);   // KP
-PostedPayment PostCashPayout(const DirectPayment& p, int tag = 0);    // KW
-PostedPayment PostBankReceipt(const DirectPayment& p, int tag = 0);   // BP
-PostedPayment PostBankPayout(const DirectPayment& p, int tag = 0);    // BW
-PostedPayment PostCardPayment(const DirectPayment& p, int tag = 0);   // VP
+PostedPayment PostCashReceipt(const DirectPayment& p, int tag = 0);  // KP
+PostedPayment PostCashPayout(const DirectPayment& p, int tag = 0);   // KW
+PostedPayment PostBankReceipt(const DirectPayment& p, int tag = 0);  // BP
+PostedPayment PostBankPayout(const DirectPayment& p, int tag = 0);   // BW
+PostedPayment PostCardPayment(const DirectPayment& p, int tag = 0);  // VP
 // The posting of a kind given as text; an unknown kind fails.
 PostedPayment PostDirectPayment(const QString& kind, const DirectPayment& p, int tag = 0);
 

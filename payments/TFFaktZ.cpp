@@ -243,8 +243,8 @@ void TFFaktZ::FormShow() {
 }
 
 void TFFaktZ::RecomputeAmounts() {
-    const PaymentAmounts a = LivePaymentAmounts(Money(Ewar), Money(Ezap), Money(EpopZap),
-                                                Rk->isChecked());
+    const PaymentAmounts a =
+        LivePaymentAmounts(Money(Ewar), Money(Ezap), Money(EpopZap), Rk->isChecked());
     Ldoz->setText(FormatAmount(a.toPay));
     Lres->setVisible(a.showChange);
     if (a.showChange) Lres->setText("Reszta " + Orange(FormatAmount(a.change)));
@@ -296,9 +296,11 @@ QString TFFaktZ::PaymentDate() const { return DTP->date().toString("yyyyMMdd"); 
 double TFFaktZ::PaymentNow() const { return Money(Ezap); }
 double TFFaktZ::EarlierPayments() const { return Money(EpopZap); }
 QString TFFaktZ::ChosenChannel() const {
-    return Rk->isChecked() ? "k" : Rb->isChecked() ? "b" : Rv->isChecked() ? "v"
-                                                   : Rn->isChecked() ? "n"
-                                                                     : QString();
+    return Rk->isChecked()   ? "k"
+           : Rb->isChecked() ? "b"
+           : Rv->isChecked() ? "v"
+           : Rn->isChecked() ? "n"
+                             : QString();
 }
 QString TFFaktZ::ChosenAccount() const { return CBkb->currentText(); }
 QString TFFaktZ::ChosenBank() const { return Lbank->text(); }

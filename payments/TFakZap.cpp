@@ -110,10 +110,10 @@ bool TFakZap::PrepareSalesDocument(const QString& id) {
     // The correction issued to this document.
     TDataSet k;
     QString correction;
-    if (OpenQuery(k,
-                  "SELECT TOP 1 NrR FROM " + Tab("faktury") +
-                      " WHERE NrK = ? AND Anul <> ? ORDER BY NrR",
-                  {nrR, QString("")}) &&
+    if (OpenQuery(
+            k,
+            "SELECT TOP 1 NrR FROM " + Tab("faktury") + " WHERE NrK = ? AND Anul <> ? ORDER BY NrR",
+            {nrR, QString("")}) &&
         !k.Eof())
         correction = k.Str("NrR");
     Lk->setText(correction);

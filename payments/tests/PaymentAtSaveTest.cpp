@@ -69,15 +69,14 @@ TEST_P(AtSaveTest, EachChannelPaysTheDocumentAndPostsItsPayment) {
         const char* kb;
     };
     const Case cases[] = {
-        {"k", "VAT", 100, "VAT", 1, "K"},    // cash, the whole value
-        {"b", "VAT", 40, "VAT", 1, "B"},     // bank, a partial payment
-        {"v", "VAT", 100, "VAT", 1, "V"},    // card
-        {"b", "VAT", 120, "VAT", 1, "B"},    // an over-payment by bank, as confirmed
-        {"n", "VAT", 100, "VAT", 0, ""},     // not posted: only the paid amount
-        {"", "VAT", 100, "VAT", 0, ""},      // no channel chosen: the same
-        {"k", "PRO", 100, "PRO", 0, ""},     // a pro-forma gets no payment document
-        {"k", "BUF", 100, "BUF", 0, ""},
-        {"k", "VWE", 100, "VWE", 0, ""},
+        {"k", "VAT", 100, "VAT", 1, "K"},  // cash, the whole value
+        {"b", "VAT", 40, "VAT", 1, "B"},   // bank, a partial payment
+        {"v", "VAT", 100, "VAT", 1, "V"},  // card
+        {"b", "VAT", 120, "VAT", 1, "B"},  // an over-payment by bank, as confirmed
+        {"n", "VAT", 100, "VAT", 0, ""},   // not posted: only the paid amount
+        {"", "VAT", 100, "VAT", 0, ""},    // no channel chosen: the same
+        {"k", "PRO", 100, "PRO", 0, ""},   // a pro-forma gets no payment document
+        {"k", "BUF", 100, "BUF", 0, ""},  {"k", "VWE", 100, "VWE", 0, ""},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -97,9 +96,12 @@ TEST_P(AtSaveTest, EachChannelPaysTheDocumentAndPostsItsPayment) {
         if (c.payments) {
             EXPECT_EQ(Txt("platn", "KB", r.posted.id), c.kb);
             EXPECT_DOUBLE_EQ(Num("platn", "Wart", r.posted.id), c.now);
-            EXPECT_EQ(Txt("platn", "Tytul", r.posted.id),
-                      "wpłata za FV/" + QString::number(n) + "  (" +
-                          (c.now == 120 ? "120,00" : c.now == 40 ? "40,00" : "100,00") + ")");
+            EXPECT_EQ(Txt("platn", "Tytul", r.posted.id), "wpłata za FV/" + QString::number(n) +
+                                                              "  (" +
+                                                              (c.now == 120  ? "120,00"
+                                                               : c.now == 40 ? "40,00"
+                                                                             : "100,00") +
+                                                              ")");
         }
     }
     EXPECT_EQ(Report("K", "RK/1/2024"), std::pair(100.0, 0.0));

@@ -28,7 +28,8 @@ class DialogsTest : public test::PaymentDbTest {
         zap_.reset();
         PaymentDbTest::TearDown();
     }
-    TFFaktZ& Prepared(const QString& channel, double value, double paid, const QString& mode = "N") {
+    TFFaktZ& Prepared(const QString& channel, double value, double paid,
+                      const QString& mode = "N") {
         faktz_ = std::make_unique<TFFaktZ>();
         faktz_->OpenMode = mode;
         faktz_->Channel = channel;

@@ -102,8 +102,8 @@ class PaymentDbTest : public EngineTest {
     // Receipts and payouts of the channel's report of that number.
     std::pair<double, double> Report(const QString& kb, const QString& nrR) {
         TDataSet ds;
-        EXPECT_TRUE(OpenQuery(ds, "SELECT Wp, Wy FROM " + Tab("rapkb") + " WHERE KB = ? AND NrR = ?",
-                              {kb, nrR}));
+        EXPECT_TRUE(OpenQuery(
+            ds, "SELECT Wp, Wy FROM " + Tab("rapkb") + " WHERE KB = ? AND NrR = ?", {kb, nrR}));
         if (ds.Eof()) return {-999, -999};
         return {ds.Float("Wp"), ds.Float("Wy")};
     }
