@@ -13,6 +13,7 @@
 #include "payments/TFFaktZ.h"
 #include "payments/TFakZap.h"
 #include "payments/tests/PaymentTestBase.h"
+#include "printing/preview/TFPreview.h"
 
 namespace trovela {
 namespace {
@@ -57,6 +58,10 @@ TEST_P(DialogsTest, PreparedWithoutAndWithEarlierPayments) {
     EXPECT_TRUE(f.AllocationID.isEmpty());
     EXPECT_EQ(f.windowTitle(), "FV/1/2024/05");
     EXPECT_EQ(f.DTP->date(), QDate::currentDate());
+    // The transfer order goes to the printouts, which name the one they cannot make yet.
+    f.Bpp->click();
+    EXPECT_EQ(TestUi().LastNotice(), NoPrintoutNotice("FrxPrzelew"));
+    EXPECT_TRUE(f.isVisible());
 
     AddInvoice("F1", "FV/1/2024/05", 100);
     ConfirmedPayment c = f.Confirmed();
