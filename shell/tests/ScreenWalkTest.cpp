@@ -47,6 +47,7 @@
 #include "database/FirmSetup.h"
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
+#include "payments/Register.h"
 #include "goods/TFtowarN.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
@@ -118,6 +119,11 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFlogo.BcertU", "removes the stored picture; none stored"},
         {"TFgrd.Bprz", "assigns the chosen goods; none chosen"},
         {"TFKliNW.Bwyb", "takes the ticked clients; none ticked"},
+        {"TFFaktZ.Bcn", "copies the client's name to the clipboard"},
+        {"TFFaktZ.Bca", "copies the client's street to the clipboard"},
+        {"TFFaktZ.Bcm", "copies the client's city to the clipboard"},
+        {"TFFaktZ.Bcr", "copies the document number to the clipboard"},
+        {"TFFaktZ.Bcal", "pays the rest, which is nothing on an empty document"},
     };
     return names;
 }
@@ -293,6 +299,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterClientScreens();
         RegisterPurchaseScreens();
         RegisterWarehouseScreens();
+        RegisterPaymentScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();
