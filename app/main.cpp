@@ -11,6 +11,7 @@
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
 #include "printing/preview/TFPreview.h"
+#include "orders/Register.h"
 #include "sales/editor/Register.h"
 #include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
         trovela::RegisterGoodsScreens();
         trovela::RegisterClientScreens();
         trovela::RegisterSalesEditorScreens();
+        trovela::RegisterOrdersScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

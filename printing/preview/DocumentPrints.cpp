@@ -60,4 +60,18 @@ void PrintTransferOrder(const QString& id, const QString& kind) {
         ShowNotice(NoPrintoutNotice("FrxPrzelew"));
 }
 
+void PrintOffer(const QString& id) {
+    if (const auto& b = PrintBuilders().offer)
+        b(id);
+    else
+        ShowNotice(NoPrintoutNotice("frxOferta"));
+}
+
+void PrintCustomerOrder(const QString& id) {
+    if (const auto& b = PrintBuilders().customerOrder)
+        b(id);
+    else
+        ShowNotice(NoPrintoutNotice("frxZamowienie"));
+}
+
 }  // namespace trovela

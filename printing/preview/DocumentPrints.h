@@ -27,6 +27,8 @@ struct TPrintBuilders {
     std::function<void(const QString& id, const QString& source, int option)> goodsReceipt;
     // The bank transfer form of a source ("KHT": a client's ID).
     std::function<void(const QString& id, const QString& kind)> transferOrder;
+    // An offer and a customer order by their zams ID.
+    std::function<void(const QString& id)> offer, customerOrder;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -39,5 +41,7 @@ void PrintCustomerStatement(const QString& id, const QString& alias, const QStri
                             const QString& to, const QString& title, const QString& mailTo);
 void PrintGoodsReceipt(const QString& id, const QString& source, int option);
 void PrintTransferOrder(const QString& id, const QString& kind);
+void PrintOffer(const QString& id);
+void PrintCustomerOrder(const QString& id);
 
 }  // namespace trovela

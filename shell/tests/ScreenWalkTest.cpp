@@ -49,6 +49,7 @@
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
 #include "goods/TFtowarN.h"
+#include "orders/Register.h"
 #include "printing/preview/TFPreview.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
@@ -273,6 +274,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterDictionaryScreens();
         RegisterGoodsScreens();
         RegisterClientScreens();
+        RegisterOrdersScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

@@ -1,0 +1,20 @@
+#include "orders/Register.h"
+
+#include "orders/OrderEditor.h"
+#include "orders/OrderLineDialogs.h"
+#include "orders/TFwybWysFa.h"
+#include "printing/builders/OrderPrints.h"
+#include "shell/FormFactory.h"
+
+namespace trovela {
+
+void RegisterOrdersScreens() {
+    RegisterForm<TFofAdd>();
+    RegisterForm<TFzamsAdd>();
+    RegisterForm<TFofPoz>();
+    RegisterForm<TFZamsPoz>();
+    RegisterForm<TFwybWysFa>();
+    InstallOrderPrints();
+}
+
+}  // namespace trovela

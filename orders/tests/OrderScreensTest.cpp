@@ -1,0 +1,156 @@
+// The order editor and the printouts offscreen: a new order with a line from its dialog, left
+// unsaved (nothing stays, the reservation comes back) or saved; the golden texts of the offer and
+// order printouts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "orders/OrderEditor.h"
+#include "orders/OrderLineDialogs.h"
+#include "orders/Register.h"
+#include "orders/tests/OrdersFixture.h"
+#include "printing/builders/OrderPrints.h"
+#include "printing/preview/tests/PreviewTestKit.h"
+#include "printing/report/Render.h"
+
+namespace trovela::test {
+namespace {
+
+class OrderScreens : public OrdersTest {
+  protected:
+    void SetUp() override {
+        OrdersTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        RegisterOrdersScreens();
+        AddCard("A");
+        // The line dialog: the code typed, its card loaded, 5 pieces, saved.
+        TestUi().modalHandlers["TFZamsPoz"] = [](QDialog* d) {
+            auto* p = qobject_cast<TFZamsPoz*>(d);
+            p->show();
+            p->Ekod->setText("A");
+            p->LoadGoodsCard();
+            p->Ei->setText("5");
+            p->BZapClick();
+            p->hide();
+            return p->result();
+        };
+    }
+    TFzamsAdd* OpenNewOrder() {
+        auto* ed = EnsureForm<TFzamsAdd>();
+        ed->OpenMode = "N";
+        ed->show();
+        QApplication::processEvents();
+        return ed;
+    }
+};
+
+TEST_P(OrderScreens, OrderLeftUnsavedLeavesNothingAndGivesItsReservationBack) {
+    TFzamsAdd* ed = OpenNewOrder();
+    EXPECT_EQ(Count("zams", "Akt = ? AND UZ = ?", {"$", CurrentUserAlias}), 1);
+    ed->BpozRClick();
+    ASSERT_EQ(Count("zamsy", "IDf = ?", {ed->DocID}), 1) << S(TestUi().log.join("\n"));
+    EXPECT_NEAR(Rez("A"), 5, 1e-9);
+    EXPECT_EQ(ed->STbru->text(), "615,00");  // 5 × 123,00
+    TestUi().Answer({mrYes});
+    ed->reject();
+    EXPECT_EQ(TestUi().questions.value(0), "Nie zapisano zamówinia, czy napewno chcesz wyjść ?");
+    EXPECT_EQ(Count("zams", "1 = 1"), 0);
+    EXPECT_EQ(Count("zamsy", "1 = 1"), 0);
+    EXPECT_NEAR(Rez("A"), 0, 1e-9);
+}
+
+TEST_P(OrderScreens, SavedOrderIsNumberedAndKeepsItsReservation) {
+    TFzamsAdd* ed = OpenNewOrder();
+    ed->BzapClick(true);
+    EXPECT_EQ(TestUi().LastHint(),
+              "Wprowadź nazwisko osoby lub nazwę firmy do której kierujemy ofertę");
+    ed->Eos->setText("Jan Kowalski");
+    ed->BpozRClick();
+    TestUi().Answer({mrNo});  // no printout
+    ed->BzapClick(true);
+    EXPECT_EQ(ed->result(), QDialog::Accepted);
+    EXPECT_EQ(Count("zams", "ID = ? AND Akt = ? AND Stan = 1 AND Os = ?",
+                    {ed->DocID, "T", "Jan Kowalski"}),
+              1);
+    EXPECT_EQ(QueryValue("SELECT Wart FROM " + Tab("zams") + " WHERE ID = ?", {ed->DocID})
+                  .toDouble(),
+              615.0);
+    EXPECT_NEAR(Rez("A"), 5, 1e-9);
+}
+
+class OrderPrintouts : public OrdersTest {
+  protected:
+    QString Pdf(TFPreview& p) {
+        const QString file = dir.filePath("out.pdf");
+        EXPECT_TRUE(report::WritePdf(p.Prepared(), file));
+        return PdfText(file);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_P(OrderPrintouts, OfferPrintsItsLinesOptionsAndTotals) {
+    TFPreview p;
+    p.Firm = SampleFirm();
+    p.FirmLoaded = true;
+    TOrderHeader h = Draft(OrderKind::Offer, "O.1");
+    h.isV = "TTTTTTT";
+    h.Wal = "EUR";
+    h.Os = "Anna Nowak";
+    h.Plat = "przelew 14 dni";
+    ASSERT_TRUE(WriteOrderHeader(h, true, PaidChange::Keep));
+    TOrderLine a = Line("O.1", "A", 2, 10);
+    a.Nazw = "Śruba M6";
+    ASSERT_TRUE(WriteOrderLine(OrderKind::Offer, a));
+    TOrderLine opt = Line("O.1", "B", 1, 100);
+    opt.Nazw = "Montaż";
+    opt.Rodz = "C";
+    ASSERT_TRUE(WriteOrderLine(OrderKind::Offer, opt));
+    ASSERT_TRUE(PrepareOfferPrint(p, "O.1"));
+    EXPECT_EQ(p.DocumentNumber, h.NrR);
+    const QString pdf = Pdf(p);
+    for (const QString& text :
+         {QString("OFERTA"), h.NrR, QString("Klient sp. z o.o."), QString("Hurtownia Zębatka"),
+          QString("Śruba M6"), QString("[ opcja"), QString("123,00 x 1szt = 123,00 ]"), QString("Montaż"),
+          QString("Netto"), QString("20,00"), QString("4,60"), QString("24,60"),
+          QString("Razem EUR"), QString("Warunki płatności"), QString("przelew 14 dni"),
+          QString("Anna Nowak")})
+        EXPECT_TRUE(pdf.contains(text)) << S(text) << "\n" << S(pdf);
+    EXPECT_LT(pdf.indexOf("Śruba M6"), pdf.indexOf("Montaż"));
+    EXPECT_FALSE(PrepareOfferPrint(p, "O.none"));
+}
+
+TEST_P(OrderPrintouts, OrderConfirmationPrintsDeliveryAndGrossTotals) {
+    TFPreview p;
+    p.Firm = SampleFirm();
+    p.FirmLoaded = true;
+    TOrderHeader h = Draft(OrderKind::Order, "Z.1");
+    h.isV = "NTTT";  // no VAT, discounts, prices, as a confirmation
+    h.NB = "B";
+    h.AdrDo = "ul. Magazynowa 7, Gdańsk";
+    h.Data = "20301231";
+    ASSERT_TRUE(WriteOrderHeader(h, true, PaidChange::Keep));
+    TOrderLine a = Line("Z.1", "A", 2, 90);
+    SetLinePrice(a, 90, "B");
+    a.Cena = 100;
+    a.PrRab = 10;
+    a.Nazw = "Wiertarka";
+    ASSERT_TRUE(WriteOrderLine(OrderKind::Order, a));
+    ASSERT_TRUE(PrepareCustomerOrderPrint(p, "Z.1"));
+    const QString pdf = Pdf(p);
+    for (const char* text :
+         {"Potwierdzenie zamówienia", "Zamawiający", "Dostawca", "Adres dostawy",
+          "ul. Magazynowa 7, Gdańsk", "Termin realizacji", "Wiertarka", "180,00", "10%",
+          "100,00", "Udzielono łącznie rabatu", "20,00"})
+        EXPECT_TRUE(pdf.contains(QString::fromUtf8(text))) << text << "\n" << S(pdf);
+    EXPECT_FALSE(pdf.contains("VAT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OrderScreens, ::testing::Values(Engine::SQLite), EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, OrderPrintouts, ::testing::Values(Engine::SQLite),
+                         EngineNamer());
+
+}  // namespace
+}  // namespace trovela::test
