@@ -12,6 +12,7 @@
 #include "goods/Register.h"
 #include "printing/preview/TFPreview.h"
 #include "orders/Register.h"
+#include "printing/builders/OrderPrints.h"
 #include "sales/editor/Register.h"
 #include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         trovela::RegisterClientScreens();
         trovela::RegisterSalesEditorScreens();
         trovela::RegisterOrdersScreens();
+        trovela::InstallOrderPrints();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

@@ -479,7 +479,12 @@ TOrderEditor::TOrderEditor(OrderKind kind, QWidget* parent) : QDialog(parent), k
     connect(HL, &TLinkLabel::LinkClicked, this, &TOrderEditor::LinkClicked);
     connect(B1xkurs, &QPushButton::clicked, this, [this] {
         const double k = VariantRound4(Ekur->text());
-        if (k != 0) Ekur->setText(FormatGrouped4(RoundTo(4, 1 / k)));
+        const double inverted = k != 0 ? RoundTo(4, 1 / k) : 0;
+        if (k == 0 || inverted == k) {
+            ShowNotice("Kurs " + FormatGrouped4(k) + " nie zmienia się po odwróceniu");
+            return;
+        }
+        Ekur->setText(FormatGrouped4(inverted));
     });
     connect(Ealias, &QLineEdit::editingFinished, this, [this] {
         if (Ealias->text() != lookedAlias_) LookupClient(true);

@@ -282,7 +282,13 @@ TOrderLineDialog::TOrderLineDialog(OrderKind kind, QWidget* parent)
     pb->addWidget(Bpzd);
     g->addLayout(pb, row, 1, 1, 3);
     connect(Bdzd, &QPushButton::clicked, this, [this] { AddPicture(); });
-    connect(Buzd, &QPushButton::clicked, this, [this] { ShowPhoto({}); });
+    connect(Buzd, &QPushButton::clicked, this, [this] {
+        if (PhotoFile.isEmpty()) {
+            ShowNotice("Pozycja nie ma zdjęcia");
+            return;
+        }
+        ShowPhoto({});  // the file stays in the photo folder
+    });
     connect(Bpzd, &QPushButton::clicked, this, [this] {
         if (PhotoFile.isEmpty()) {
             ShowNotice("Pozycja nie ma zdjęcia");

@@ -3,7 +3,6 @@
 #include "orders/OrderEditor.h"
 #include "orders/OrderLineDialogs.h"
 #include "orders/TFwybWysFa.h"
-#include "printing/builders/OrderPrints.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
@@ -14,7 +13,6 @@ void RegisterOrdersScreens() {
     RegisterForm<TFofPoz>();
     RegisterForm<TFZamsPoz>();
     RegisterForm<TFwybWysFa>();
-    InstallOrderPrints();
 }
 
 }  // namespace trovela

@@ -219,9 +219,12 @@ bool TFwybWysFa::BdostClick() {
             SGa->setItem(r, 1, q);
             SGa->setItem(r, 2, s);
         }
-    if (SGa->rowCount() == 0) SGa->setRowCount(1);
+    const bool none = SGa->rowCount() == 0;
+    if (none) SGa->setRowCount(1);
     SGa->resizeRowsToContents();
-    RL->setText(shortage ? "[!] Dostępność towaru" : " Dostępność towaru");
+    RL->setText(shortage ? "[!] Dostępność towaru"
+                         : none ? " Dostępność towaru - brak pozycji z kartoteki"
+                                : " Dostępność towaru");
     return shortage;
 }
 
