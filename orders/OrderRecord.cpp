@@ -423,6 +423,18 @@ bool ReleaseOrderReservations(const QString& docId) {
     return tx.Started() && ReleaseAllHeld(docId) && tx.Commit();
 }
 
+bool RealiseFromSalesDocument(const QString& sourceMode, const QString& sourceId,
+                              const QString& kind, const QString& number, const QString& date) {
+    const bool realises = kind != "PRO" && kind != "VZA" && kind != "RZA";
+    Transaction tx;
+    if (!tx.Started()) return false;
+    Row r{{"Fak", number}, {"DFak", date}, {"Akt", QString("T")}};
+    if (realises) r << std::pair{QString("Stan"), QVariant(3)};
+    if (UpdateRowById("zams", r, sourceId) != 1) return false;
+    if (sourceMode == "ZAMS" && realises && !ReleaseAllHeld(sourceId)) return false;
+    return tx.Commit();
+}
+
 bool ApplyDocumentDiscount(const QString& docId, double percent) {
     const double d = R2(percent);
     const double f = DiscountFactor(d);

@@ -112,6 +112,12 @@ bool DeleteOrderLine(const QString& lineId);
 // Gives back every reservation the document's lines hold (the invoice that realises the order,
 // the deletion of the order). Lines that hold nothing are left alone.
 bool ReleaseOrderReservations(const QString& docId);
+// What a sales document issued from an offer ("OF") or a customer order ("ZAMS") writes back
+// into its source, inside the caller's transaction: its number and date, state 3 unless the kind
+// is a pro-forma or an advance ("PRO", "VZA", "RZA"), and, for an order realised so, the release
+// of its reservations (none twice: an advance and then a final invoice release once).
+bool RealiseFromSalesDocument(const QString& sourceMode, const QString& sourceId,
+                              const QString& kind, const QString& number, const QString& date);
 // Applies the document discount to every line from its price before discount (Cena).
 bool ApplyDocumentDiscount(const QString& docId, double percent);
 // Copies the offer's live priced lines into the order (new IDs "ZS", positions from 1, no

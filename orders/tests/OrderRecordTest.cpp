@@ -139,6 +139,16 @@ TEST_P(Reservations, EveryLineGivesBackExactlyWhatItReserved) {
              ASSERT_TRUE(ReleaseOrderReservations("Z.1"));  // final invoice
              ASSERT_TRUE(DeleteOrderDocument("Z.1"));       // and the order deleted afterwards
          }},
+        {"an advance invoice keeps them, the final one releases", [](Reservations& t) {
+             t.Add(5);
+             ASSERT_TRUE(RealiseFromSalesDocument("ZAMS", "Z.1", "VZA", "FZ/1", TodayText()));
+             EXPECT_NEAR(t.Rez("A"), 5, 1e-9);
+             ASSERT_TRUE(RealiseFromSalesDocument("ZAMS", "Z.1", "VAT", "FV/1", TodayText()));
+             ASSERT_TRUE(RealiseFromSalesDocument("ZAMS", "Z.1", "VAT", "FV/2", TodayText()));
+             EXPECT_EQ(QueryValue("SELECT Stan FROM " + Tab("zams") + " WHERE ID = ?", {"Z.1"})
+                           .toInt(),
+                       3);
+         }},
         {"a deleted order gives back", [](Reservations& t) {
              t.Add(5);
              ASSERT_TRUE(DeleteOrderDocument("Z.1"));
@@ -165,7 +175,7 @@ TEST_P(Reservations, EveryLineGivesBackExactlyWhatItReserved) {
         {"offer lines never reserve",
          [](Reservations& t) { t.Add(5, "1", OrderKind::Offer); }},
     };
-    const double expected[][1] = {{5}, {3}, {0}, {0}, {0}, {0}, {0}, {5}, {0}, {0}, {0}};
+    const double expected[][1] = {{5}, {3}, {0}, {0}, {0}, {0}, {0}, {0}, {5}, {0}, {0}, {0}};
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].first);
         ASSERT_EQ(ExecSql("DELETE FROM " + Tab("zamsy")), 1);

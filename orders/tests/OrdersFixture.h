@@ -22,7 +22,7 @@
 namespace trovela::test {
 
 class OrdersTest : public EngineTest {
-  protected:
+  public:
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
