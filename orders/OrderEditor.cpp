@@ -509,6 +509,7 @@ TOrderEditor::TOrderEditor(OrderKind kind, QWidget* parent) : QDialog(parent), k
         STnrr->setText(DocumentNumberText());
     });
     connect(Esz, &QLineEdit::textEdited, this, [this] { FilterGoodsCard(); });
+    Esz->installEventFilter(this);
     for (QCheckBox* c : {CBusl, CBzer, CBrez})
         if (c) connect(c, &QCheckBox::clicked, this, [this] { FilterGoodsCard(); });
     for (QComboBox* c : {CBgr, CBmk, CBprod, CBidx, CBrc})
@@ -859,6 +860,8 @@ TOrderHeader TOrderEditor::Gather() {
 }
 
 bool TOrderEditor::WriteHeader() {
+    // The offer keeps its client in the card file on every header write.
+    if (kind_ == OrderKind::Offer && !Ealias->text().trimmed().isEmpty()) SaveClientCard(true);
     const TOrderHeader h = Gather();
     PaidChange paid = PaidChange::Keep;
     if (CBzap && CBzap->isChecked() != paidWritten_)
@@ -914,7 +917,7 @@ void TOrderEditor::LookupClient(bool byAlias) {
     lookedNip_ = ENIP->text();
 }
 
-void TOrderEditor::SaveClientCard() {
+void TOrderEditor::SaveClientCard(bool quiet) {
     const QString alias = Ealias->text().trimmed();
     if (alias.isEmpty()) return;
     TDataSet c;
@@ -926,6 +929,16 @@ void TOrderEditor::SaveClientCard() {
         if (c.Str("Alias") != alias) {
             ShowNotice("Jest już klient z nazwą skróconą ( " + alias + " )");
             return;
+        }
+    }
+    if (!found) {
+        // A card of the same short name is the client's own: it is written, never doubled.
+        const QVariant same = QueryValue("SELECT TOP 1 ID FROM " + Tab("klienci") +
+                                             " WHERE Alias = ? AND Anul <> ?",
+                                         {alias, QString("T")});
+        if (same.isValid() && !same.isNull()) {
+            ClientID = same.toString();
+            found = true;
         }
     }
     Transaction tx;
@@ -958,7 +971,7 @@ void TOrderEditor::SaveClientCard() {
     }
     if (Fkontrol) Fkontrol->AddClientToLists(alias, ENIP->text());
     UpdateClientCount();
-    ShowNotice("Zapisano w Kartotece klientów");
+    if (!quiet) ShowNotice("Zapisano w Kartotece klientów");
 }
 
 void TOrderEditor::ChooseClient() {
@@ -1275,6 +1288,33 @@ void TOrderEditor::closeEvent(QCloseEvent* e) {
     }
     closing_ = true;
     QDialog::closeEvent(e);
+}
+
+bool TOrderEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Esz && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            DBG->setFocus();
+            const int row = std::max(0, DBG->currentIndex().row() + (key == Qt::Key_Down ? 1 : -1));
+            if (row < Card->rowCount()) DBG->selectRow(row);
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The text is the current item's code (or its beginning, searching by code): add it.
+            const int row = std::max(0, DBG->currentIndex().row());
+            const QString code = Card->Value(row, "Kod").toString().toUpper();
+            const QString typed = Esz->text().trimmed().toUpper();
+            if (!typed.isEmpty() && row < Card->rowCount() &&
+                (code == typed || (CBidx->currentIndex() == 0 && code.startsWith(typed)))) {
+                DBG->selectRow(row);
+                AddLineFromCard();
+            } else {
+                DBG->setFocus();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TOrderEditor::keyPressEvent(QKeyEvent* e) {

@@ -53,7 +53,8 @@ class TOrderEditor : public QDialog {
     bool WriteHeader();
     void RecalcTotals();
     void LookupClient(bool byAlias);
-    void SaveClientCard();
+    // Writes the client panel into the client card file (quiet: no notice of success).
+    void SaveClientCard(bool quiet = false);
     // Line operations.
     void BpozRClick();
     void ChangeLine(const QString& lineId);
@@ -110,6 +111,7 @@ class TOrderEditor : public QDialog {
 
   protected:
     TOrderEditor(OrderKind kind, QWidget* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

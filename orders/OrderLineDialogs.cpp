@@ -256,13 +256,21 @@ TOrderLineDialog::TOrderLineDialog(OrderKind kind, QWidget* parent)
         CBhc = new QCheckBox("Pokaż historię cen", this);
         CBhc->setChecked(Settings().Text("HISCEN", "T") == "T");
         g->addWidget(CBhc, row, 0);
+        CBnab = new QCheckBox("Tylko u tego nabywcy", this);
+        CBnab->setObjectName("CBnab");
+        g->addWidget(CBnab, row, 1);
+        connect(CBnab, &QCheckBox::toggled, this, [this] { PriceHistory(); });
         ++row;
         SGh = new QTableWidget(0, 2, this);
         SGh->setObjectName("SGh");
         SGh->horizontalHeader()->hide();
         SGh->setMaximumHeight(110);
         g->addWidget(SGh, row, 0, 1, 4);
-        connect(CBhc, &QCheckBox::toggled, this, [this] { PriceHistory(); });
+        connect(CBhc, &QCheckBox::toggled, this, [this](bool on) {
+            if (Settings().Text("HISCEN", "T") != (on ? "T" : "N") && dane)
+                dane->SaveSetting("HISCEN", on ? "T" : "N", "0");
+            PriceHistory();
+        });
     }
     ++row;
     LPhoto = new QLabel(this);
@@ -541,13 +549,16 @@ void TOrderLineDialog::PriceHistory() {
     SGh->setRowCount(0);
     const QString code = Ekod->text().trimmed();
     if (code.isEmpty() || !CBhc->isChecked()) return;
+    QString sql = "SELECT TOP 15 NrR, Alias, Data, CN, CB FROM " + Tab("spec") +
+                  " WHERE Kod = ? AND Anul <> ? AND (Typ LIKE 'V%' OR Typ LIKE 'R%' OR Typ LIKE "
+                  "'B%')";
+    QVariantList p{code, QString("T")};
+    if (CBnab->isChecked()) {
+        sql += " AND Alias = ?";
+        p << ClientAlias;
+    }
     TDataSet ds;
-    if (!OpenQuery(ds,
-                   "SELECT TOP 15 NrR, Alias, Data, CN, CB FROM " + Tab("spec") +
-                       " WHERE Kod = ? AND Anul <> ? AND (Typ LIKE 'V%' OR Typ LIKE 'R%' OR Typ "
-                       "LIKE 'B%') ORDER BY Data DESC",
-                   {code, QString("T")}))
-        return;
+    if (!OpenQuery(ds, sql + " ORDER BY Data DESC", p)) return;
     for (; !ds.Eof(); ds.Next()) {
         const int r = SGh->rowCount();
         SGh->setRowCount(r + 2);

@@ -73,6 +73,7 @@ class TOrderLineDialog : public QDialog {
     QLineEdit *Ecz = nullptr, *Ewaga = nullptr, *Epkw = nullptr, *Ekat = nullptr;
     QPushButton* BautoN = nullptr;
     QCheckBox* CBhc = nullptr;  // order: price history
+    QCheckBox* CBnab = nullptr;  // order: only this buyer's prices
     QTableWidget* SGh = nullptr;
     QRadioButton *R1 = nullptr, *R3 = nullptr;  // offer
     QCheckBox* CBukr = nullptr;                 // offer

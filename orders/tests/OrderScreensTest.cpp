@@ -11,6 +11,11 @@
 #include "orders/OrderEditor.h"
 #include "orders/OrderLineDialogs.h"
 #include "orders/Register.h"
+#include "orders/TFwybWysFa.h"
+#include "sales/editor/Register.h"
+#include "core/Ini.h"
+#include <QCheckBox>
+#include <QTableWidget>
 #include "orders/tests/OrdersFixture.h"
 #include "printing/builders/OrderPrints.h"
 #include "printing/preview/tests/PreviewTestKit.h"
@@ -79,6 +84,53 @@ TEST_P(OrderScreens, SavedOrderIsNumberedAndKeepsItsReservation) {
                   .toDouble(),
               615.0);
     EXPECT_NEAR(Rez("A"), 5, 1e-9);
+}
+
+TEST_P(OrderScreens, InvoiceOptionsCheckTheTransportLineAndTheStockThenOpenTheSalesEditor) {
+    AddCard("B", "1", "T", 4.999);
+    Draft(OrderKind::Order, "Z.1");
+    TOrderLine a = Line("Z.1", "A", 5, 10), b = Line("Z.1", "B", 5, 10);
+    ASSERT_TRUE(WriteOrderLine(OrderKind::Order, a));
+    ASSERT_TRUE(WriteOrderLine(OrderKind::Order, b));
+    auto* d = EnsureForm<TFwybWysFa>();
+    d->SourceID = "Z.1";
+    d->show();
+    EXPECT_TRUE(d->BdostClick());  // 5 against 4.999 is short
+    ASSERT_EQ(d->SGa->rowCount(), 2);
+    EXPECT_EQ(d->SGa->item(0, 2)->background().color(), QColor(Qt::black));
+    EXPECT_EQ(d->SGa->item(1, 2)->background().color(), QColor(Qt::red));
+    d->CBtr->setChecked(true);
+    d->Ekod->clear();
+    d->HLAnchorClick("VAT");
+    EXPECT_EQ(TestUi().LastNotice(),
+              "Zaznaczono dodanie kosztów transportu ale nie podano kodu usługi albo wartości");
+    d->Ekod->setText("NOPE");
+    d->Ewtr->setText("10,00");
+    d->HLAnchorClick("VAT");
+    EXPECT_EQ(TestUi().LastNotice(), "Zaznaczono dodanie pozycji z transportem ale nie znaleziono "
+                                     "takiej pozycji w kartotece");
+    EXPECT_TRUE(d->ChosenKind.isEmpty());
+    d->Ekod->setText("A");
+    d->HLAnchorClick("PRO");
+    EXPECT_EQ(d->ChosenKind, "PRO");
+    EXPECT_EQ(Fkontrol->LMDIni().ReadString("PARAM", "KODTRANS"), "A");
+    EXPECT_EQ(Fkontrol->LMDIni().ReadString("PARAM", "CENTRANS"), "10,00");
+
+    // The whole road: the options chosen, the sales editor opened with the source.
+    QString opened;
+    RegisterSalesEditorScreens();
+    TestUi().modalHandlers["TFwybWysFa"] = [](QDialog* w) {
+        qobject_cast<TFwybWysFa*>(w)->CBtr->setChecked(false);
+        qobject_cast<TFwybWysFa*>(w)->HLAnchorClick("VAT");
+        return w->result();
+    };
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog* f) {
+        opened = Field(f, "OpenMode").toString() + " " + Field(f, "DocKind").toString() + " " +
+                 Field(f, "SourceID").toString() + " " + Field(f, "SourceNrR").toString();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(IssueSalesDocumentFromSource("ZAMS", "Z.1"));
+    EXPECT_EQ(opened, "ZAMS VAT Z.1 ZAS/1/" + QDate::currentDate().toString("yyyy"));
 }
 
 class OrderPrintouts : public OrdersTest {
