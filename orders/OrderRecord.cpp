@@ -311,9 +311,14 @@ bool ReleaseHeld(const TOrderLine& stored) {
 }
 
 // Reserves the quantity of a customer order line that holds nothing; records what was reserved.
+// Only an active order reserves (a realised or rejected one has given its stock back).
 bool ReserveLine(const TOrderLine& line) {
     const double q = R3(line.il);
     if (!ReservationsOn() || !Fkontrol || q == 0 || line.Kod.isEmpty()) return true;
+    const QVariant stan =
+        QueryValue("SELECT Stan FROM " + Tab("zams") + " WHERE ID = ?", {line.IDf});
+    if (!stan.isValid() && !LastExecError.isEmpty()) return false;
+    if (stan.isValid() && !stan.isNull() && stan.toInt() != 1) return true;
     const StockPosting p = Fkontrol->PostReservation(line.Mag, line.Kod, q);
     if (p.outcome == PostingOutcome::Failed) return Fail(p.Text);
     if (!p.Posted()) return true;

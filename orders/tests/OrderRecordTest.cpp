@@ -114,31 +114,36 @@ class Reservations : public OrdersTest {
 };
 
 TEST_P(Reservations, EveryLineGivesBackExactlyWhatItReserved) {
-    const std::vector<std::pair<const char*, std::function<void(Reservations&)>>> cases = {
-        {"a new line reserves", [](Reservations& t) { t.Add(5); }},
+    struct Case {
+        const char* name;
+        std::function<void(Reservations&)> steps;
+        double rez;  // what the card holds reserved afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a new line reserves", [](Reservations& t) { t.Add(5); }, 5},
         {"a change reserves the new quantity", [](Reservations& t) {
              t.Add(5);
              t.Change(3);
-         }},
+         }, 3},
         {"a deleted line gives back", [](Reservations& t) {
              t.Add(5);
              ASSERT_TRUE(DeleteOrderLine(t.line.ID));
-         }},
+         }, 0},
         {"a dropped draft gives back", [](Reservations& t) {
              t.Add(5);
              ASSERT_TRUE(DropDraft("Z.1"));
-         }},
+         }, 0},
         {"the user's leftover drafts give back", [](Reservations& t) {
              t.Add(5);
              ASSERT_TRUE(DeleteUserDrafts(OrderKind::Order));
-         }},
+         }, 0},
         {"the invoice releases once", [](Reservations& t) {
              t.Add(5);
              t.Add(2);
              ASSERT_TRUE(ReleaseOrderReservations("Z.1"));  // advance invoice
              ASSERT_TRUE(ReleaseOrderReservations("Z.1"));  // final invoice
              ASSERT_TRUE(DeleteOrderDocument("Z.1"));       // and the order deleted afterwards
-         }},
+         }, 0},
         {"an advance invoice keeps them, the final one releases", [](Reservations& t) {
              t.Add(5);
              ASSERT_TRUE(RealiseFromSalesDocument("ZAMS", "Z.1", "VZA", "FZ/1", TodayText()));
@@ -148,11 +153,16 @@ TEST_P(Reservations, EveryLineGivesBackExactlyWhatItReserved) {
              EXPECT_EQ(QueryValue("SELECT Stan FROM " + Tab("zams") + " WHERE ID = ?", {"Z.1"})
                            .toInt(),
                        3);
-         }},
+         }, 0},
+        {"a line changed on a realised order reserves nothing again", [](Reservations& t) {
+             t.Add(5);
+             ASSERT_TRUE(RealiseFromSalesDocument("ZAMS", "Z.1", "VAT", "FV/1", TodayText()));
+             t.Change(7);
+         }, 0},
         {"a deleted order gives back", [](Reservations& t) {
              t.Add(5);
              ASSERT_TRUE(DeleteOrderDocument("Z.1"));
-         }},
+         }, 0},
         {"a clone that reserved nothing gives nothing back", [](Reservations& t) {
              t.Add(5);
              ASSERT_EQ(InsertRow("zams", {{"ID", "Z.2"}, {"Ro", "z"}, {"Stan", 1},
@@ -163,30 +173,29 @@ TEST_P(Reservations, EveryLineGivesBackExactlyWhatItReserved) {
                                            {"Anul", "N"}, {"Wers", 0}}),
                        1);
              ASSERT_TRUE(DeleteOrderDocument("Z.2"));
-         }},
+         }, 5},
         {"reservations switched off in between", [](Reservations& t) {
              SetSetting("REZ", "N");
              t.Add(5);
              SetSetting("REZ", "T");
              ASSERT_TRUE(DeleteOrderLine(t.line.ID));
-         }},
+         }, 0},
         {"a service reserves nothing",
-         [](Reservations& t) { t.Add(5, "1", OrderKind::Order, "U"); }},
+         [](Reservations& t) { t.Add(5, "1", OrderKind::Order, "U"); }, 0},
         {"offer lines never reserve",
-         [](Reservations& t) { t.Add(5, "1", OrderKind::Offer); }},
+         [](Reservations& t) { t.Add(5, "1", OrderKind::Offer); }, 0},
     };
-    const double expected[][1] = {{5}, {3}, {0}, {0}, {0}, {0}, {0}, {0}, {5}, {0}, {0}, {0}};
     for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].first);
+        SCOPED_TRACE(cases[i].name);
         ASSERT_EQ(ExecSql("DELETE FROM " + Tab("zamsy")), 1);
         ASSERT_EQ(ExecSql("DELETE FROM " + Tab("zams")), 1);
         ASSERT_EQ(ExecSql("DELETE FROM " + Tab("towary")), 1);
         AddCard("A");
         AddCard("U", "1", "U");
         Draft(OrderKind::Order, "Z.1");
-        cases[i].second(*this);
+        cases[i].steps(*this);
         if (HasFatalFailure()) return;
-        EXPECT_NEAR(Rez("A"), expected[i][0], 1e-9);
+        EXPECT_NEAR(Rez("A"), cases[i].rez, 1e-9);
         EXPECT_NEAR(Rez("U"), 0, 1e-9);
     }
 }
