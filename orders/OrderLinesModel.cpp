@@ -19,6 +19,7 @@ bool TOrderLinesModel::Load(const QString& docId) {
 void TOrderLinesModel::SetLines(QList<TOrderLine> lines) {
     beginResetModel();
     lines_ = std::move(lines);
+    Renumber();
     endResetModel();
 }
 
@@ -44,6 +45,7 @@ void TOrderLinesModel::Upsert(const TOrderLine& line) {
     const int row = RowOf(line.ID);
     if (row >= 0) {
         lines_[row] = line;
+        Renumber();
         // The numbers of later rows follow an optional line that became priced or back.
         emit dataChanged(index(row, 0), index(int(lines_.size()) - 1, ColumnCount - 1));
         return;
@@ -51,6 +53,7 @@ void TOrderLinesModel::Upsert(const TOrderLine& line) {
     const int at = int(lines_.size());
     beginInsertRows({}, at, at);
     lines_ << line;
+    Renumber();
     endInsertRows();
 }
 
@@ -59,24 +62,24 @@ void TOrderLinesModel::Remove(const QString& lineId) {
     if (row < 0) return;
     beginRemoveRows({}, row, row);
     lines_.removeAt(row);
+    Renumber();
     endRemoveRows();
     if (row < lines_.size())
         emit dataChanged(index(row, 0), index(int(lines_.size()) - 1, 0));
 }
 
-int TOrderLinesModel::LineNumber(int row) const {
-    if (row < 0 || row >= lines_.size() || !lines_[row].Counted(kind_)) return 0;
+void TOrderLinesModel::Renumber() {
+    numbers_.resize(lines_.size());
     int n = 0;
-    for (int i = 0; i <= row; ++i)
-        if (lines_[i].Counted(kind_)) ++n;
-    return n;
+    for (int i = 0; i < lines_.size(); ++i) numbers_[i] = lines_[i].Counted(kind_) ? ++n : 0;
 }
 
+int TOrderLinesModel::LineNumber(int row) const { return numbers_.value(row, 0); }
+
 int TOrderLinesModel::LastLineNumber() const {
-    int n = 0;
-    for (const TOrderLine& l : lines_)
-        if (l.Counted(kind_)) ++n;
-    return n;
+    for (int i = int(numbers_.size()) - 1; i >= 0; --i)
+        if (numbers_[i] > 0) return numbers_[i];
+    return 0;
 }
 
 int TOrderLinesModel::rowCount(const QModelIndex& parent) const {

@@ -40,8 +40,10 @@ class TOrderLinesModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
   private:
+    void Renumber();
     OrderKind kind_;
     QList<TOrderLine> lines_;
+    QList<int> numbers_;  // the shown number of each row, 0 for an optional line
 };
 
 }  // namespace trovela

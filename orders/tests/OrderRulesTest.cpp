@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Globals.h"
+#include "core/Values.h"
 #include "orders/OrderRules.h"
 
 namespace trovela {
@@ -50,6 +51,31 @@ TEST(OrderTotals, VatIsWorkedOutOncePerRateFromTheRatesTotals) {
         EXPECT_NEAR(t.vat, c.vat, 1e-9);
         EXPECT_NEAR(t.gross, c.gross, 1e-9);
     }
+}
+
+TEST(OrderTotals, FiftyLineOfferWithMixedRatesAndDiscountsSumsPerRate) {
+    // 50 lines in EUR at 23, 8, 5 and 0 %, every third 12.5 % off a list price of 40,00 (35,00),
+    // the others at 20,00; every tenth line optional. Per rate: the priced lines' values.
+    const char* rates[] = {"23%", "8%", "5%", "0%"};
+    QList<TOrderLine> lines;
+    double net[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 50; ++i) {
+        const bool discounted = i % 3 == 0;
+        TOrderLine l = L(1 + i % 2, discounted ? DiscountedPrice(40, 12.5) : 20, rates[i % 4], "N",
+                         discounted ? 12.5 : 0, i % 10 == 9 ? "C" : "A");
+        l.Cena = discounted ? 40 : 20;
+        l.Wal = "EUR";
+        if (l.Rodz == "A") net[i % 4] += RoundTo(2, l.CN * l.il);
+        lines << l;
+    }
+    EXPECT_NEAR(lines[0].CN, 35, 1e-9);
+    const TOrderTotals t = ComputeOrderTotals(lines, "N", OrderKind::Offer);
+    const double vat = RoundTo(2, net[0] * 23 / 100) + RoundTo(2, net[1] * 8 / 100) +
+                       RoundTo(2, net[2] * 5 / 100);
+    EXPECT_NEAR(t.net, net[0] + net[1] + net[2] + net[3], 1e-9);
+    EXPECT_NEAR(t.vat, vat, 1e-9);
+    EXPECT_NEAR(t.gross, t.net + vat, 1e-9);
+    EXPECT_EQ(t.detail.rates.size(), 4);
 }
 
 TEST(OrderTotals, DiscountTotalIsWhatTheLineDiscountsTookOff) {
