@@ -17,6 +17,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "clients/ClientRecord.h"
@@ -325,12 +327,22 @@ TOrderEditor::TOrderEditor(OrderKind kind, QWidget* parent) : QDialog(parent), k
         CBrez->setChecked(true);
         k3->addWidget(CBrez);
     }
+    CBgrd = new QCheckBox("Grupa", PanK);
+    CBgrd->setObjectName("CBgrd");
+    k3->addWidget(CBgrd);
     BkaV = new QPushButton("Pokaż", PanK);
     BkaV->setObjectName("BkaV");
     BkaV->setToolTip("Pokaż pozycję kartoteki");
     k3->addWidget(BkaV);
     k3->addStretch();
     vk->addLayout(k3);
+    auto* cardSplit = new QHBoxLayout;
+    TVg = new QTreeWidget(PanK);
+    TVg->setObjectName("TVg");
+    TVg->setHeaderLabel(" Drzewko grup");
+    TVg->setMaximumWidth(165);
+    TVg->hide();
+    cardSplit->addWidget(TVg);
     DBG = new QTableView(PanK);
     DBG->setObjectName("DBG");
     DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -338,7 +350,8 @@ TOrderEditor::TOrderEditor(OrderKind kind, QWidget* parent) : QDialog(parent), k
     Card = new TSqlRowModel(this);
     Card->SetIdField("ID");
     DBG->setModel(Card);
-    vk->addWidget(DBG, 1);
+    cardSplit->addWidget(DBG, 1);
+    vk->addLayout(cardSplit, 1);
     PanK->hide();
     SG = new QTableView(split);
     SG->setObjectName("SG");
@@ -508,13 +521,30 @@ TOrderEditor::TOrderEditor(OrderKind kind, QWidget* parent) : QDialog(parent), k
         numberByHand_ = true;
         STnrr->setText(DocumentNumberText());
     });
-    connect(Esz, &QLineEdit::textEdited, this, [this] { FilterGoodsCard(); });
+    // The search waits for a pause in the typing.
+    auto* searchTimer = new QTimer(this);
+    searchTimer->setSingleShot(true);
+    searchTimer->setInterval(250);
+    connect(searchTimer, &QTimer::timeout, this, [this] { SearchTyped(); });
+    connect(Esz, &QLineEdit::textEdited, searchTimer, qOverload<>(&QTimer::start));
     Esz->installEventFilter(this);
     for (QCheckBox* c : {CBusl, CBzer, CBrez})
         if (c) connect(c, &QCheckBox::clicked, this, [this] { FilterGoodsCard(); });
     for (QComboBox* c : {CBgr, CBmk, CBprod, CBidx, CBrc})
         connect(c, qOverload<int>(&QComboBox::activated), this, [this] { FilterGoodsCard(); });
     connect(DBG, &QTableView::doubleClicked, this, [this] { AddLineFromCard(); });
+    connect(CBgrd, &QCheckBox::clicked, this, [this](bool on) {
+        ShowGroupTree(on);
+        if (dane) dane->SaveSetting("GRD", on ? "T" : "N", "0");
+    });
+    connect(TVg, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (!item->parent()) CBgr->setCurrentIndex(0);
+        else if (item->data(0, kGroupTreeImageRole).toInt() == 1)
+            CBgr->setCurrentIndex(std::max(0, CBgr->findText(item->text(0))));
+        else
+            return;
+        FilterGoodsCard();
+    });
     connect(BkaV, &QPushButton::clicked, this, [this] {
         const QString id = Card->Id(DBG->currentIndex().row());
         if (id.isEmpty()) {
@@ -1152,9 +1182,28 @@ void TOrderEditor::ToggleCard() {
     PanK->setVisible(!PanK->isVisible());
     Bkart->setText(PanK->isVisible() ? "F6 - Ukryj Kartotekę" : "F6 - Dodaj pozycję z kartoteki");
     if (PanK->isVisible()) {
+        ShowGroupTree(Settings().Text("GRD", "N") == "T");
         FilterGoodsCard();
         Esz->setFocus();
     }
+}
+
+namespace {
+
+// The search mode of a field from the setting SZ: 1 positions on the first row beginning with
+// the text, 2 filters rows beginning with it, 3 filters rows holding it anywhere.
+int SearchMode(int field) {
+    const QString sz = Settings().Text("SZ", "13113222");
+    const QChar c = field < sz.size() ? sz.at(field) : QChar('1');
+    return c == '2' || c == '3' ? c.digitValue() : 1;
+}
+
+}  // namespace
+
+void TOrderEditor::ShowGroupTree(bool on) {
+    CBgrd->setChecked(on);
+    TVg->setVisible(on);
+    if (on && Fkontrol) Fkontrol->FillGoodsGroupTree(TVg);
 }
 
 void TOrderEditor::FilterGoodsCard() {
@@ -1163,21 +1212,18 @@ void TOrderEditor::FilterGoodsCard() {
     QString where = " WHERE Anul <> ?";
     QVariantList p{QString("T")};
     const QString text = Esz->text().trimmed();
-    QString order = "Kod";
-    if (CBidx->currentIndex() == 1) {
-        order = "Nazw";
-        if (!text.isEmpty()) {
-            where += kind_ == OrderKind::Order
-                         ? " AND (" + LikeCI("Nazw") + " OR " + LikeCI("Opis") + ")"
-                         : " AND " + LikeCI("Nazw");
-            p << LikePattern(text);
-            if (kind_ == OrderKind::Order) p << LikePattern(text);
+    const int by = CBidx->currentIndex();  // 0 code, 1 name, 2 catalogue number
+    const QString field = by == 1 ? "Nazw" : by == 2 ? "Kat" : "Kod";
+    const int mode = SearchMode(by);
+    if (!text.isEmpty() && mode != 1) {
+        const LikeMode like = mode == 3 ? LikeMode::Contains : LikeMode::StartsWith;
+        if (by == 1 && kind_ == OrderKind::Order) {
+            where += " AND (" + LikeCI("Nazw") + " OR " + LikeCI("Opis") + ")";
+            p << LikePattern(text, like) << LikePattern(text, like);
+        } else {
+            where += " AND " + LikeCI(field);
+            p << LikePattern(text, like);
         }
-    } else if (!text.isEmpty()) {
-        const QString field = CBidx->currentIndex() == 2 ? "Kat" : "Kod";
-        order = field;
-        where += " AND " + LikeCI(field);
-        p << LikePattern(text, LikeMode::StartsWith);
     }
     if (MultiWarehouse == "T" && !CBmk->currentText().isEmpty()) {
         where += " AND Mag = ?";
@@ -1193,7 +1239,24 @@ void TOrderEditor::FilterGoodsCard() {
         where += " AND PR = ?";
         p << CBprod->currentText();
     }
-    Card->SetQuery("SELECT * FROM " + Tab("towary") + where + " ORDER BY " + order, p);
+    const QString sql = "SELECT * FROM " + Tab("towary") + where + " ORDER BY " + field;
+    Card->SetQuery(sql, p);
+    if (!text.isEmpty() && mode == 1) LocateInCard();
+    else if (Card->rowCount() > 0) DBG->selectRow(0);
+}
+
+void TOrderEditor::LocateInCard() {
+    const QString text = Esz->text().trimmed();
+    const int by = CBidx->currentIndex();
+    if (text.isEmpty()) return;
+    int row = Card->Locate(by == 1 ? "Nazw" : by == 2 ? "Kat" : "Kod", text, 5000);
+    if (row < 0 && by == 0 && kind_ == OrderKind::Offer) row = Card->Locate("Kat", text, 5000);
+    if (row >= 0) DBG->selectRow(row);
+}
+
+void TOrderEditor::SearchTyped() {
+    if (SearchMode(CBidx->currentIndex()) == 1 && Card->rowCount() > 0) LocateInCard();
+    else FilterGoodsCard();
 }
 
 void TOrderEditor::AddLineFromCard() {
@@ -1249,6 +1312,7 @@ void TOrderEditor::BzapClick(bool fromButton) {
                           "\nCzy chcesz wydrukować ?") == mrYes)
         BdruClick();
     closing_ = true;
+    ClientAlias.clear();
     accept();
 }
 
@@ -1278,6 +1342,7 @@ bool TOrderEditor::ConfirmClose() {
 void TOrderEditor::reject() {
     if (!ConfirmClose()) return;
     closing_ = true;
+    ClientAlias.clear();
     QDialog::reject();
 }
 

@@ -21,6 +21,7 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTableView;
+class QTreeWidget;
 class QWidget;
 
 namespace trovela {
@@ -96,7 +97,8 @@ class TOrderEditor : public QDialog {
     QWidget* PanK;
     QLineEdit* Esz;
     QComboBox *CBidx, *CBgr, *CBmk, *CBprod, *CBrc;
-    QCheckBox *CBusl, *CBzer, *CBrez = nullptr;
+    QCheckBox *CBusl, *CBzer, *CBrez = nullptr, *CBgrd;
+    QTreeWidget* TVg;
     QPushButton* BkaV;
     QTableView* DBG;
     TSqlRowModel* Card;
@@ -129,6 +131,9 @@ class TOrderEditor : public QDialog {
     bool WriteDialogLine(TOrderLineDialog* d, const QString& lineId);
     void LineWritten(const QString& lineId);
     void ToggleCard();
+    void ShowGroupTree(bool on);
+    void LocateInCard();
+    void SearchTyped();
     void ChooseClient();
     void ChooseRate();
     QString DocumentNumberText() const;

@@ -11,6 +11,11 @@
 #include "orders/OrderEditor.h"
 #include "orders/OrderLineDialogs.h"
 #include "orders/Register.h"
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTabWidget>
+#include "core/forms/SqlRowModel.h"
 #include "orders/TFwybWysFa.h"
 #include "sales/editor/Register.h"
 #include "core/Ini.h"
@@ -84,6 +89,41 @@ TEST_P(OrderScreens, SavedOrderIsNumberedAndKeepsItsReservation) {
                   .toDouble(),
               615.0);
     EXPECT_NEAR(Rez("A"), 5, 1e-9);
+}
+
+TEST_P(OrderScreens, GoodsCardFiltersSearchesAndShowsFreeStock) {
+    AddCard("U", "1", "U", 0);
+    AddCard("B", "1", "T", 0);
+    TFzamsAdd* ed = OpenNewOrder();
+    ed->PageC->setCurrentIndex(1);
+    ed->Bkart->click();
+    ASSERT_TRUE(ed->PanK->isVisible());
+    EXPECT_EQ(ed->Card->rowCount(), 3);
+    ed->CBusl->setChecked(false);
+    ed->FilterGoodsCard();
+    EXPECT_EQ(ed->Card->rowCount(), 2);
+    ed->CBzer->setChecked(false);
+    ed->FilterGoodsCard();
+    ASSERT_EQ(ed->Card->rowCount(), 1);  // only A has stock
+    ed->DBG->selectRow(0);
+    ed->AddLineFromCard();               // the dialog takes 5 pieces
+    EXPECT_NEAR(Rez("A"), 5, 1e-9);
+    EXPECT_EQ(ed->Card->Text(0, 2), "( 95 )");
+    // Names searched anywhere (mode 3), apostrophes and all.
+    SetSetting("SZ", "13113222");
+    ed->CBusl->setChecked(true);
+    ed->CBzer->setChecked(true);
+    ed->CBidx->setCurrentIndex(1);
+    ed->Esz->setText("owar U");
+    ed->FilterGoodsCard();
+    ASSERT_EQ(ed->Card->rowCount(), 1);
+    EXPECT_EQ(ed->Card->Value(0, "Kod").toString(), "U");
+    ed->Esz->setText("O'Neil");
+    ed->FilterGoodsCard();
+    EXPECT_EQ(ed->Card->rowCount(), 0);
+    TestUi().Answer({mrYes});
+    ed->reject();
+    EXPECT_NEAR(Rez("A"), 0, 1e-9);
 }
 
 TEST_P(OrderScreens, InvoiceOptionsCheckTheTransportLineAndTheStockThenOpenTheSalesEditor) {
