@@ -91,6 +91,45 @@ TEST_P(OrderScreens, SavedOrderIsNumberedAndKeepsItsReservation) {
     EXPECT_NEAR(Rez("A"), 5, 1e-9);
 }
 
+TEST_P(OrderScreens, LineDialogWorksDiscountsAndWritesANewGoodsCard) {
+    auto* d = EnsureForm<TFZamsPoz>();
+    d->FillCombos();
+    d->ClearLine();
+    d->OpenMode = "N";
+    d->PriceBasis = "B";
+    d->DefaultDiscount = 12.5;
+    d->show();
+    // From the card: level 1 gross 123,00 less 12.5 % is 107,63.
+    d->Ekod->setText("A");
+    ASSERT_TRUE(d->LoadGoodsCard());
+    EXPECT_EQ(d->Ec0->text(), "123,00");
+    EXPECT_EQ(d->Ec->text(), "107,63");
+    // Typed: 200,00 less 12.5 % is 175,00, and the price typed gives back its percent.
+    d->Ec0->setText("200,00");
+    d->Erab->setText("12,5");
+    emit d->Erab->textEdited("12,5");
+    EXPECT_EQ(d->Ec->text(), "175,00");
+    d->Ec->setText("150,00");
+    emit d->Ec->textEdited("150,00");
+    EXPECT_EQ(d->Erab->text(), "25,00");
+    // A new card from the line: refused without a code, written once with one.
+    d->Ekod->clear();
+    d->CBz->setChecked(true);
+    d->BZapClick();
+    EXPECT_EQ(TestUi().LastHint(),
+              "Jeżeli towar, usługa ma zostać zapisany do kartoteki należy nadać mu Kod");
+    d->Ekod->setText("NOWY");
+    d->Ec->setText("123,00");
+    d->BZapClick();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(Count("towary", "Kod = ? AND CB1 = 123 AND CN1 = 100", {"NOWY"}), 1);
+    d->show();
+    d->BZapClick();
+    EXPECT_EQ(TestUi().LastNotice(), "Jest juz zapisana pozycja w kartotece z kodem NOWY");
+    EXPECT_EQ(Count("towary", "Kod = ?", {"NOWY"}), 1);
+    d->hide();
+}
+
 TEST_P(OrderScreens, GoodsCardFiltersSearchesAndShowsFreeStock) {
     AddCard("U", "1", "U", 0);
     AddCard("B", "1", "T", 0);
