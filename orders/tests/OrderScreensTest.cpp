@@ -10,6 +10,7 @@
 
 #include "orders/OrderEditor.h"
 #include "orders/OrderLineDialogs.h"
+#include "orders/OrderLinesModel.h"
 #include "orders/Register.h"
 #include <QComboBox>
 #include <QPushButton>
@@ -89,6 +90,40 @@ TEST_P(OrderScreens, SavedOrderIsNumberedAndKeepsItsReservation) {
                   .toDouble(),
               615.0);
     EXPECT_NEAR(Rez("A"), 5, 1e-9);
+}
+
+TEST_P(OrderScreens, OfferSavedByF12TwiceStaysOneOfferAndAnOrderMadeFromItRealisesIt) {
+    auto* of = EnsureForm<TFofAdd>();
+    of->OpenMode = "N";
+    of->show();
+    QApplication::processEvents();
+    of->En1->setText("Firma Testowa");
+    TOrderLine l = Line(of->DocID, "A", 2, 50);
+    ASSERT_TRUE(WriteOrderLine(OrderKind::Offer, l));
+    of->BzapClick(false);
+    of->BzapClick(false);
+    EXPECT_TRUE(of->isVisible());
+    const QString offerId = of->DocID;
+    EXPECT_EQ(Count("zams", "Ro = ? AND Akt = ?", {"o", "T"}), 1);
+    EXPECT_EQ(QueryValue("SELECT NrR FROM " + Tab("zams") + " WHERE ID = ?", {offerId}).toString(),
+              "OF/1/" + QDate::currentDate().toString("yyyy"));
+    of->reject();
+    EXPECT_EQ(Count("zams", "ID = ?", {offerId}), 1);  // a saved offer stays
+
+    auto* ed = EnsureForm<TFzamsAdd>();
+    ed->OpenMode = "OF";
+    ed->SourceID = offerId;
+    ed->show();
+    QApplication::processEvents();
+    EXPECT_EQ(ed->En1->text(), "Firma Testowa");
+    ASSERT_EQ(ed->Lines->Lines().size(), 1);
+    EXPECT_NEAR(Rez("A"), 2, 1e-9);
+    TestUi().Answer({mrNo});
+    ed->BzapClick(true);
+    TOrderHeader offer;
+    ASSERT_TRUE(LoadOrderHeader(offerId, offer));
+    EXPECT_EQ(offer.Stan, 3);
+    EXPECT_EQ(offer.Zam, "ZAS/1/" + QDate::currentDate().toString("yyyy"));
 }
 
 TEST_P(OrderScreens, LineDialogWorksDiscountsAndWritesANewGoodsCard) {
