@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "orders/OrderEditor.h"
@@ -293,7 +294,11 @@ TEST_P(OrderPrintouts, OrderConfirmationPrintsDeliveryAndGrossTotals) {
     p.Firm = SampleFirm();
     p.FirmLoaded = true;
     TOrderHeader h = Draft(OrderKind::Order, "Z.1");
-    h.isV = "NTTT";  // no VAT, discounts, prices, as a confirmation
+    h.isV = "NTTT<WY>2,5</WY>";  // no VAT, discounts, prices, as a confirmation; 2.5 cm pictures
+    PhotoFolder = dir.path() + "/";
+    QImage photo(20, 20, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    ASSERT_TRUE(photo.save(dir.filePath("wiertarka.png")));
     h.NB = "B";
     h.AdrDo = "ul. Magazynowa 7, Gdańsk";
     h.Data = "20301231";
@@ -303,8 +308,13 @@ TEST_P(OrderPrintouts, OrderConfirmationPrintsDeliveryAndGrossTotals) {
     a.Cena = 100;
     a.PrRab = 10;
     a.Nazw = "Wiertarka";
+    a.zd = "wiertarka.png";
     ASSERT_TRUE(WriteOrderLine(OrderKind::Order, a));
     ASSERT_TRUE(PrepareCustomerOrderPrint(p, "Z.1"));
+    const auto* pz = p.Prepared().pages.at(0).Find("Pz");
+    ASSERT_NE(pz, nullptr);
+    EXPECT_NEAR(pz->rect.height(), 25, 0.01);
+    PhotoFolder.clear();
     const QString pdf = Pdf(p);
     for (const char* text :
          {"Potwierdzenie zamówienia", "Zamawiający", "Dostawca", "Adres dostawy",

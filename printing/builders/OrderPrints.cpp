@@ -1,5 +1,9 @@
 #include "printing/builders/OrderPrints.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -80,6 +84,26 @@ std::optional<QString> LineValue(const QString& name, const report::TDataCursors
     return std::nullopt;
 }
 
+// The goods picture of a line: its file from the photo folder, as high as the document's size in
+// centimetres (a size outside its range prints 3 cm; an offer's 0 hides it).
+void LinePicture(const report::TBand& band, std::vector<report::TReportObject>& objects,
+                 const report::TDataCursors& c, OrderKind kind) {
+    if (band.dataset != "ArrayDS") return;
+    for (report::TReportObject& o : objects) {
+        if (o.name != "Pz") continue;
+        o.visible = false;
+        const QString file = c.Field("ArrayDS", "zd");
+        double size = RoundTo(1, VariantToFloat(c.Field("ArrayDS", "rozzd")));
+        if (size < (kind == OrderKind::Offer ? 0 : 1) || size > 8) size = 3;
+        if (file.isEmpty() || size == 0) return;
+        const QImage image(QDir(PhotoFolder).filePath(QFileInfo(file).fileName()));
+        if (image.isNull()) return;
+        o.picture = image;
+        o.height = size * 10;
+        o.visible = true;
+    }
+}
+
 }  // namespace
 
 bool PrepareOfferPrint(TFPreview& p, const QString& id) {
@@ -148,7 +172,11 @@ bool PrepareOfferPrint(TFPreview& p, const QString& id) {
     show({"Lvat", "Wvat"}, flag[6] && flag[0] && (flag[5] || flag[2]));
     show({"Msuma", "Lsuma"}, flag[6] && flag[2]);
     show({"Mvat", "Dvat"}, flag[0]);
-    (void)pictures;
+    show({"Mzdj"}, pictures && fl.height != 0);
+    p.SetBeforePrint("frxOferta", [](const report::TBand& b, std::vector<report::TReportObject>& o,
+                                     const report::TDataCursors& c) {
+        LinePicture(b, o, c, OrderKind::Offer);
+    });
     p.SetValueCallback("frxOferta", [](const QString& n, const report::TDataCursors& c) {
         return LineValue(n, c, OrderKind::Offer);
     });
@@ -164,13 +192,16 @@ bool PrepareCustomerOrderPrint(TFPreview& p, const QString& id) {
     QList<TOrderLine> lines;
     LoadOrderLines(h.ID, lines);
     QStringList records;
-    for (const TOrderLine& l : lines)
+    bool pictures = false;
+    for (const TOrderLine& l : lines) {
+        if (!l.zd.isEmpty()) pictures = true;
         records << Tag("nazw", l.Nazw) + Tag("jm", l.JM) + Tag("kod", l.Kod) +
                        Tag("il", FormatQuantity(l.il)) + Tag("cn", FormatAmount(l.CN)) +
                        Tag("cb", FormatAmount(l.CB)) + Tag("c0", FormatAmount(l.Cena)) +
                        Tag("wb", FormatAmount(R2(R2(l.CB) * R3(l.il)))) + Tag("nvat", l.NVat) +
                        Tag("zd", l.zd) + PicturesTags(fl) +
                        Tag("rab", VariantToSqlNumber(l.PrRab));
+    }
     const TOrderTotals t = ComputeOrderTotals(lines, h.NB, OrderKind::Order);
     report::TReport* r = p.Template("frxZamowienie");
     if (!r) return false;
@@ -219,6 +250,10 @@ bool PrepareCustomerOrderPrint(TFPreview& p, const QString& id) {
     show({"Mcb", "Dcb", "Mw", "Mwb", "Msuma", "Lsuma"}, flag[2]);
     show({"Mvat", "Dvat", "Wvat", "Lvat", "Wnet", "Lnet"}, flag[0]);
     show({"Lrab", "Mrab", "Mrabn", "Drab"}, flag[1] && t.discount > 0);
+    show({"Mzdj"}, pictures);
+    p.SetBeforePrint("frxZamowienie",
+                     [](const report::TBand& b, std::vector<report::TReportObject>& o,
+                        const report::TDataCursors& c) { LinePicture(b, o, c, OrderKind::Order); });
     p.SetValueCallback("frxZamowienie", [](const QString& n, const report::TDataCursors& c) {
         return LineValue(n, c, OrderKind::Order);
     });
