@@ -104,6 +104,27 @@ void LinePicture(const report::TBand& band, std::vector<report::TReportObject>& 
     }
 }
 
+// White headings when the firm asks for them (NAGLBIALE), the grey ones otherwise.
+void HeadingFill(TFPreview& p, report::TReport& r, std::initializer_list<const char*> names) {
+    const bool white = p.PrintSettings().NAGLBIALE == "T" || Settings().N1("NAGLBIALE") == 1;
+    for (const char* n : names)
+        if (report::TReportObject* o = r.FindObject(n))
+            o->fill = white ? QColor(Qt::white) : QColor(0xF3, 0xF3, 0xF3);
+}
+
+// The page margins of the MARGIN setting (tags L, T, R, B in millimetres; 10 where missing).
+void OrderMargins(report::TReport& r) {
+    const QString tags = Settings().Memo("MARGIN", Settings().Text("MARGIN"));
+    auto margin = [&](const char* tag) {
+        const double v = VariantToFloat(GetTagValue(tags, tag));
+        return v > 0 ? v : 10.0;
+    };
+    r.page.marginLeft = margin("L");
+    r.page.marginTop = margin("T");
+    r.page.marginRight = margin("R");
+    r.page.marginBottom = margin("B");
+}
+
 }  // namespace
 
 bool PrepareOfferPrint(TFPreview& p, const QString& id) {
@@ -173,6 +194,8 @@ bool PrepareOfferPrint(TFPreview& p, const QString& id) {
     show({"Msuma", "Lsuma"}, flag[6] && flag[2]);
     show({"Mvat", "Dvat"}, flag[0]);
     show({"Mzdj"}, pictures && fl.height != 0);
+    HeadingFill(p, *r, {"Mlp", "Mnaz", "Mrabn", "Mil", "Mcena", "Mvat", "Mcb", "Mw",
+                        "Msuma", "Mzdj"});
     p.SetBeforePrint("frxOferta", [](const report::TBand& b, std::vector<report::TReportObject>& o,
                                      const report::TDataCursors& c) {
         LinePicture(b, o, c, OrderKind::Offer);
@@ -251,6 +274,9 @@ bool PrepareCustomerOrderPrint(TFPreview& p, const QString& id) {
     show({"Mvat", "Dvat", "Wvat", "Lvat", "Wnet", "Lnet"}, flag[0]);
     show({"Lrab", "Mrab", "Mrabn", "Drab"}, flag[1] && t.discount > 0);
     show({"Mzdj"}, pictures);
+    HeadingFill(p, *r, {"Mlp", "Mzdj", "Mnaz", "Mrabn", "Mil", "Mcn", "Mvat", "Mcb", "Mw",
+                        "Msuma"});
+    OrderMargins(*r);
     p.SetBeforePrint("frxZamowienie",
                      [](const report::TBand& b, std::vector<report::TReportObject>& o,
                         const report::TDataCursors& c) { LinePicture(b, o, c, OrderKind::Order); });
