@@ -1,7 +1,8 @@
 // The customer order editor's hot paths on a real firm's data set (TROVELA_BENCH_SCALE shrinks
 // it), each beside the bare SQL it needs: opening the lines grid of a 500-line order, one line
 // changed (its row written with its reservation, the grid row and the totals refreshed, the
-// header rewritten) against the whole grid read again, and the save of the 500-line order.
+// header rewritten) against the whole grid read again, the save of the 500-line order, and the
+// goods card searched as the user types.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -19,6 +20,7 @@
 #include "orders/OrderLinesModel.h"
 #include "orders/OrderRecord.h"
 #include "orders/OrderRules.h"
+#include "core/forms/SqlRowModel.h"
 
 namespace trovela {
 namespace {
@@ -236,6 +238,34 @@ void BM_BareOrderSave500(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_BareOrderSave500)->Unit(benchmark::kMillisecond);
+
+// The editor's goods card: the live cards whose name or description holds the typed text,
+// sorted by name, first page (the lazy model), beside the bare first page of the same SELECT.
+QString CardSelect(QVariantList& params) {
+    params = {QString("T"), LikePattern("ow"), LikePattern("ow")};
+    return "SELECT * FROM " + Tab("towary") + " WHERE Anul <> ? AND (" + LikeCI("Nazw") + " OR " +
+           LikeCI("Opis") + ") ORDER BY Nazw";
+}
+
+void BM_OrderGoodsCardSearch(benchmark::State& st) {
+    Firm();
+    QVariantList params;
+    const QString sql = CardSelect(params);
+    for (auto _ : st) {
+        TSqlRowModel model;
+        model.SetQuery(sql, params);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_OrderGoodsCardSearch)->Unit(benchmark::kMillisecond);
+
+void BM_BareOrderGoodsCardSearch(benchmark::State& st) {
+    Firm();
+    QVariantList params;
+    const QString sql = CardSelect(params);
+    bench::RunBareFirstPage(st, sql, params, 100, "name or description holds the text");
+}
+BENCHMARK(BM_BareOrderGoodsCardSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trovela
