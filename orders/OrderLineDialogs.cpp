@@ -28,7 +28,10 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/EntryDialog.h"
+#include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
+#include "dictionaries/Register.h"
+#include "dictionaries/TFslowniki.h"
 #include "orders/OrderRules.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -112,8 +115,40 @@ TOrderLineDialog::TOrderLineDialog(OrderKind kind, QWidget* parent)
     Mn = new QPlainTextEdit(this);
     Mn->setObjectName("Mn");
     Mn->setMaximumHeight(60);
+    Mn->installEventFilter(this);
     g->addWidget(Mn, row, 1, 1, 3);
     ++row;
+    if (order) {
+        CB1W = new QCheckBox("1 linijka", this);
+        CB1W->setObjectName("CB1W");
+        CB1W->setChecked(Settings().Text("1W", "N") == "T");
+        g->addWidget(CB1W, row, 1);
+        connect(CB1W, &QCheckBox::clicked, this, [](bool on) {
+            if (dane) dane->SaveSetting("1W", on ? "T" : "N", "0");
+        });
+        // New units and VAT rates straight from the line.
+        auto* dict = new TLinkLabel(HtmlLink("JM", "+ JM") + "  " + HtmlLink("SV", "+ VAT"), this);
+        dict->setObjectName("Ldi");
+        g->addWidget(dict, row, 3);
+        connect(dict, &TLinkLabel::LinkClicked, this, [this](const QString& code) {
+            TFslowniki* s = IsFormRegistered("TFslowniki") ? EnsureFslowniki() : nullptr;
+            if (!s) {
+                ShowNotice(NotAvailableText("TFslowniki"));
+                return;
+            }
+            QString added;
+            if (code == "JM") {
+                s->AddUnit(added);
+                Fill(CBjm, "JM");
+                if (!added.isEmpty()) Select(CBjm, added);
+            } else {
+                s->AddVatRate(added);
+                if (dane) dane->FillVatRateCombo(CBsv);
+                if (!added.isEmpty()) Select(CBsv, added);
+            }
+        });
+        ++row;
+    }
     if (!order) {
         label("Opis szczegółowy  (tylko na ofercie - podczas zamiany na zamówienie lub fakturę nie "
               "będzie kopiowany)",
@@ -716,6 +751,19 @@ void TOrderLineDialog::SearchGoods() {
     Select(CBm, Field(f, "Mag").toString());
     LoadGoodsCard();
     Ei->setFocus();
+}
+
+bool TOrderLineDialog::eventFilter(QObject* watched, QEvent* event) {
+    // With "1 linijka" Enter in the name goes on to the quantity.
+    if (watched == Mn && event->type() == QEvent::KeyPress && CB1W && CB1W->isChecked()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Ei->setFocus();
+            Ei->selectAll();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TOrderLineDialog::keyPressEvent(QKeyEvent* e) {

@@ -74,6 +74,7 @@ class TOrderLineDialog : public QDialog {
     QPushButton* BautoN = nullptr;
     QCheckBox* CBhc = nullptr;  // order: price history
     QCheckBox* CBnab = nullptr;  // order: only this buyer's prices
+    QCheckBox* CB1W = nullptr;   // order: "1 linijka"
     QTableWidget* SGh = nullptr;
     QRadioButton *R1 = nullptr, *R3 = nullptr;  // offer
     QCheckBox* CBukr = nullptr;                 // offer
@@ -87,6 +88,7 @@ class TOrderLineDialog : public QDialog {
 
   protected:
     TOrderLineDialog(OrderKind kind, QWidget* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;
