@@ -337,7 +337,15 @@ TOrderLineDialog::TOrderLineDialog(OrderKind kind, QWidget* parent)
             ShowNotice("Pozycja nie ma zdjęcia");
             return;
         }
-        LStart(QDir(PhotoFolder).filePath(PhotoFile));
+        QDialog* viewer = IsFormRegistered("TFpodgl") ? EnsureForm("TFpodgl") : nullptr;
+        if (!viewer) {
+            LStart(QDir(PhotoFolder).filePath(PhotoFile));
+            return;
+        }
+        CallMethod(viewer, "LoadPicture", PhotoFile);
+        SetField(viewer, "PictureTitle", PhotoFile);
+        viewer->setWindowTitle(Ekod->text() + " " + Mn->toPlainText().section('\n', 0, 0));
+        viewer->show();
     });
 
     auto* bar = new QHBoxLayout;
