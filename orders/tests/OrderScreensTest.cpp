@@ -283,7 +283,7 @@ TEST_P(OrderPrintouts, OfferPrintsItsLinesOptionsAndTotals) {
           QString("Śruba M6"), QString("[ opcja"), QString("123,00 x 1szt = 123,00 ]"), QString("Montaż"),
           QString("Netto"), QString("20,00"), QString("4,60"), QString("24,60"),
           QString("Razem EUR"), QString("Warunki płatności"), QString("przelew 14 dni"),
-          QString("Anna Nowak")})
+          QString("Anna Nowak"), QString("Strona 1 z 1")})
         EXPECT_TRUE(pdf.contains(text)) << S(text) << "\n" << S(pdf);
     EXPECT_LT(pdf.indexOf("Śruba M6"), pdf.indexOf("Montaż"));
     EXPECT_FALSE(PrepareOfferPrint(p, "O.none"));

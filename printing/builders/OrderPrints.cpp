@@ -194,6 +194,7 @@ bool PrepareOfferPrint(TFPreview& p, const QString& id) {
     show({"Msuma", "Lsuma"}, flag[6] && flag[2]);
     show({"Mvat", "Dvat"}, flag[0]);
     show({"Mzdj"}, pictures && fl.height != 0);
+    r->SetMemoText("Lpage", InvoicePrintText(PrintLanguage, 17));
     HeadingFill(p, *r, {"Mlp", "Mnaz", "Mrabn", "Mil", "Mcena", "Mvat", "Mcb", "Mw",
                         "Msuma", "Mzdj"});
     p.SetBeforePrint("frxOferta", [](const report::TBand& b, std::vector<report::TReportObject>& o,
@@ -274,6 +275,7 @@ bool PrepareCustomerOrderPrint(TFPreview& p, const QString& id) {
     show({"Mvat", "Dvat", "Wvat", "Lvat", "Wnet", "Lnet"}, flag[0]);
     show({"Lrab", "Mrab", "Mrabn", "Drab"}, flag[1] && t.discount > 0);
     show({"Mzdj"}, pictures);
+    r->SetMemoText("Lpage", InvoicePrintText(PrintLanguage, 17));
     HeadingFill(p, *r, {"Mlp", "Mzdj", "Mnaz", "Mrabn", "Mil", "Mcn", "Mvat", "Mcb", "Mw",
                         "Msuma"});
     OrderMargins(*r);
