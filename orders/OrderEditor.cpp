@@ -603,7 +603,10 @@ void TOrderEditor::LoadDictionaries() {
     CBrc->clear();
     const int levels = kind_ == OrderKind::Order ? 4 : 3;
     const QString names[] = {PriceLevel1Name, PriceLevel2Name, PriceLevel3Name, PriceLevel4Name};
-    for (int i = 0; i < levels; ++i) CBrc->addItem(names[i]);
+    for (int i = 0; i < levels; ++i) {
+        CBrc->addItem(names[i]);
+        CBrc->setItemData(i, RowColourChoices[i], Qt::BackgroundRole);
+    }
     if (!dane) return;
     dane->FillDictionaryCombo(CBwal, "SW");
     dane->FillDictionaryCombo(CBak, "AK", {}, true);

@@ -275,10 +275,13 @@ TOrderLineDialog::TOrderLineDialog(OrderKind kind, QWidget* parent)
         Epkw->setMaxLength(100);
         g->addWidget(Epkw, row, 3);
         ++row;
-        g->addWidget(new QLabel(Settings().Text("NRKAT", "Nr katalogowy"), this), row, 0);
+        CBkat = new QCheckBox(Settings().Text("NRKAT", "Nr katalogowy"), this);
+        CBkat->setObjectName("CBkat");
+        g->addWidget(CBkat, row, 0);
         Ekat = new QLineEdit(this);
         Ekat->setMaxLength(30);
         g->addWidget(Ekat, row, 1);
+        connect(CBkat, &QCheckBox::toggled, Ekat, &QWidget::setVisible);
         auto cardFields = [this](bool on) {
             for (QWidget* w : {static_cast<QWidget*>(CBtyp), static_cast<QWidget*>(CBgr),
                                static_cast<QWidget*>(CBpr), static_cast<QWidget*>(Ecz),
@@ -428,6 +431,9 @@ void TOrderLineDialog::FormShow() {
         Ec0->setVisible(on);
         Lc0->setVisible(on);
         STwal->setText(CurrencyCode);
+        CBkat->setText(Settings().Text("NRKAT", "Nr katalogowy"));
+        CBkat->setChecked(Settings().Text("NRKATVIS", "N") == "T");
+        Ekat->setVisible(CBkat->isChecked());
     } else if (OpenMode != "E") {
         R1->setChecked(LineKind == "A");
         R3->setChecked(LineKind != "A");
@@ -517,6 +523,7 @@ void TOrderLineDialog::FillFromCard(const QString& goodsId, double documentDisco
             R2(CardPriceInDocument(R2(c.Float(field)), cardCurrency, cardRate, docCurrency, docRate));
         CBceny << FormatAmount(p);
         CBrc->addItem(PriceLevelName(i) + " " + FormatAmount(p));
+        CBrc->setItemData(i, RowColourChoices[i], Qt::BackgroundRole);
     }
     const double cz = R2(c.Float("Cz"));
     if (HasRight(RightC1, "N")) {

@@ -75,6 +75,7 @@ class TOrderLineDialog : public QDialog {
     QCheckBox* CBhc = nullptr;  // order: price history
     QCheckBox* CBnab = nullptr;  // order: only this buyer's prices
     QCheckBox* CB1W = nullptr;   // order: "1 linijka"
+    QCheckBox* CBkat = nullptr;  // order: the catalogue number shown
     QTableWidget* SGh = nullptr;
     QRadioButton *R1 = nullptr, *R3 = nullptr;  // offer
     QCheckBox* CBukr = nullptr;                 // offer
