@@ -324,9 +324,8 @@ TEST_P(OrderPrintouts, OrderConfirmationPrintsDeliveryAndGrossTotals) {
     EXPECT_FALSE(pdf.contains("VAT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, OrderScreens, ::testing::Values(Engine::SQLite), EngineNamer());
-INSTANTIATE_TEST_SUITE_P(Engines, OrderPrintouts, ::testing::Values(Engine::SQLite),
-                         EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, OrderScreens, AllEngines(), EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, OrderPrintouts, AllEngines(), EngineNamer());
 
 }  // namespace
 }  // namespace trovela::test
