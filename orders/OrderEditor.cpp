@@ -1131,7 +1131,15 @@ void TOrderEditor::LineWritten(const QString& lineId) {
     }
 }
 
+bool TOrderEditor::MayChange() {
+    // A saved document is changed only with the right to change sales documents.
+    if (isNew_ || RightS3 == "T") return true;
+    ShowNotice(NoRightsText);
+    return false;
+}
+
 void TOrderEditor::BpozRClick() {
+    if (!MayChange()) return;
     TOrderLineDialog* d = LineDialog();
     PrepareDialog(d, "N");
     if (ShowModal(d) != QDialog::Accepted) return;
@@ -1139,6 +1147,7 @@ void TOrderEditor::BpozRClick() {
 }
 
 void TOrderEditor::ChangeLine(const QString& lineId) {
+    if (!MayChange()) return;
     TOrderLineDialog* d = LineDialog();
     PrepareDialog(d, "E");
     d->LineID = lineId;
@@ -1148,7 +1157,7 @@ void TOrderEditor::ChangeLine(const QString& lineId) {
 
 void TOrderEditor::DeleteLine(const QString& lineId) {
     const int row = Lines->RowOf(lineId);
-    if (row < 0) return;
+    if (row < 0 || !MayChange()) return;
     if (AskYesNoDefaultNo("Usunąć pozycję " + Lines->Lines()[row].Kod + " ?") != mrYes) return;
     if (!DeleteOrderLine(lineId)) {
         ShowNotice(LastExecError);
@@ -1171,6 +1180,7 @@ void TOrderEditor::LliczRAnchorClick() {
         ShowNotice("Nie wprowadzono jeszcze pozycji");
         return;
     }
+    if (!MayChange()) return;
     if (AskYesNoDefaultNo(kind_ == OrderKind::Order ? "Przeliczyć rabat dla całego zamówienia ?"
                                                     : "Przeliczyć rabat dla całej oferty ?") !=
         mrYes)
@@ -1264,7 +1274,7 @@ void TOrderEditor::SearchTyped() {
 
 void TOrderEditor::AddLineFromCard() {
     const QString goodsId = Card->Id(DBG->currentIndex().row());
-    if (goodsId.isEmpty()) return;
+    if (goodsId.isEmpty() || !MayChange()) return;
     TOrderLineDialog* d = LineDialog();
     PrepareDialog(d, "N");
     d->NewLineReset = false;
@@ -1278,7 +1288,7 @@ void TOrderEditor::AddLineFromCard() {
 // ---- save, print, close ----------------------------------------------------------------------
 
 void TOrderEditor::BzapClick(bool fromButton) {
-    if (!CheckNumberFieldsOf(this)) return;
+    if (!CheckNumberFieldsOf(this) || !MayChange()) return;
     TOrderSaveRequest req;
     req.kind = kind_;
     req.header = Gather();

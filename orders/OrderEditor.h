@@ -68,6 +68,8 @@ class TOrderEditor : public QDialog {
     void BdruClick();
     bool ConfirmClose();
     void reject() override;
+    // False, after "Brak uprawnień", when a saved document may not be changed by this user.
+    bool MayChange();
 
     // Components.
     QComboBox* CBr;

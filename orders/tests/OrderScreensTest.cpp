@@ -91,6 +91,19 @@ TEST_P(OrderScreens, SavedOrderIsNumberedAndKeepsItsReservation) {
                   .toDouble(),
               615.0);
     EXPECT_NEAR(Rez("A"), 5, 1e-9);
+
+    // Without the right to change sales documents the saved order stays as it is.
+    const QString id = ed->DocID;
+    RightS3 = "N";
+    ed->OpenMode = "E";
+    ed->DocID = id;
+    ed->show();
+    QApplication::processEvents();
+    ed->BpozRClick();
+    EXPECT_EQ(TestUi().LastNotice(), "Brak uprawnień");
+    EXPECT_EQ(Count("zamsy", "IDf = ?", {id}), 1);
+    RightS3 = "T";
+    ed->reject();
 }
 
 TEST_P(OrderScreens, OfferSavedByF12TwiceStaysOneOfferAndAnOrderMadeFromItRealisesIt) {

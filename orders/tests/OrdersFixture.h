@@ -37,6 +37,8 @@ class OrdersTest : public EngineTest {
         dane = &session_;
         ASSERT_TRUE(session_.LoadSettings());
         SetSetting("REZ", "T");
+        RightS3 = "T";
+        RightC1 = "T";
         TestUi().Reset();
     }
     void TearDown() override {
