@@ -627,7 +627,8 @@ void TOrderEditor::LoadDictionaries() {
 
 void TOrderEditor::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    FormShow();
+    // A window brought back from the task bar keeps its document.
+    if (!e->spontaneous()) FormShow();
 }
 
 void TOrderEditor::FormShow() {

@@ -417,7 +417,7 @@ void TOrderLineDialog::ClearLine() {
 
 void TOrderLineDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    FormShow();
+    if (!e->spontaneous()) FormShow();
 }
 
 void TOrderLineDialog::FormShow() {

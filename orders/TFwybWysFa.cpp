@@ -154,6 +154,7 @@ QString TFwybWysFa::Warehouse() const {
 
 void TFwybWysFa::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    if (e->spontaneous()) return;
     ChosenKind.clear();
     LNB->setText(PriceBasis == "B" ? "brutto" : "netto");
     La->setText("  " + ClientAlias + "          " + SourceNrR);
