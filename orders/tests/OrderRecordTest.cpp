@@ -70,28 +70,34 @@ TEST_P(OrderRecord, DuplicateNumbersAreRefusedWithinTheKindOnly) {
     EXPECT_EQ(s.message, "Jest już oferta z numerem ZAS/1/" + Year());
 }
 
-TEST_P(OrderRecord, FiftyLineOrderSavesWholeOrNotAtAll) {
+TEST_P(OrderRecord, FiftyLineOfferAndOrderSaveWholeOrNotAtAll) {
     AddCard("A");
     const char* rates[] = {"23%", "8%", "5%", "0%", "ZW"};
-    TOrderHeader h = Draft(OrderKind::Order, "Z.1");
-    for (int i = 0; i < 50; ++i) {
-        TOrderLine l = Line("Z.1", i % 7 == 0 ? "A" : "", 1 + i % 3, 10 + i, rates[i % 5]);
-        l.PrRab = i % 4 == 0 ? 12.5 : 0;
-        l.Wal = "EUR";
-        l.Kurs = 4.3;
-        ASSERT_TRUE(WriteOrderLine(OrderKind::Order, l)) << S(LastExecError);
+    for (const OrderKind kind : {OrderKind::Offer, OrderKind::Order}) {
+        const QString id = kind == OrderKind::Offer ? "O.1" : "Z.1";
+        SCOPED_TRACE(S(id));
+        TOrderHeader h = Draft(kind, id);
+        for (int i = 0; i < 50; ++i) {
+            TOrderLine l = Line(id, i % 7 == 0 ? "A" : "", 1 + i % 3, 10 + i, rates[i % 5]);
+            l.PrRab = i % 4 == 0 ? 12.5 : 0;
+            l.Rodz = i % 10 == 9 ? "C" : "A";
+            l.Wal = "EUR";
+            l.Kurs = 4.3;
+            ASSERT_TRUE(WriteOrderLine(kind, l)) << S(LastExecError);
+        }
+        h.Wal = "EUR";
+        h.Kurs = 4.3;
+        ExpectAtomicAtEveryStatement(
+            [&] {
+                const TOrderSaveResult r = Save(kind, h);
+                return SaveOutcome{r.ok, r.message};
+            },
+            {"zams", "zamsy", "towary"});
+        EXPECT_EQ(Count("zams", "ID = ? AND Akt = ? AND Stan = 1", {id, "T"}), 1);
+        EXPECT_EQ(Count("zamsy", "IDf = ? AND NrR = ?",
+                        {id, OrderRegisterKind(kind) + "/1/" + Year()}),
+                  50);
     }
-    h.Wal = "EUR";
-    h.Kurs = 4.3;
-    const QStringList tables = {"zams", "zamsy", "towary"};
-    ExpectAtomicAtEveryStatement(
-        [&] {
-            const TOrderSaveResult r = Save(OrderKind::Order, h);
-            return SaveOutcome{r.ok, r.message};
-        },
-        tables);
-    EXPECT_EQ(Count("zams", "ID = ? AND Akt = ? AND Stan = 1", {"Z.1", "T"}), 1);
-    EXPECT_EQ(Count("zamsy", "IDf = ? AND NrR = ?", {"Z.1", "ZAS/1/" + Year()}), 50);
 }
 
 // ---- reservations ------------------------------------------------------------------------------
