@@ -38,6 +38,7 @@
 #include "dictionaries/TFslowniki.h"
 #include "orders/OrderLineDialogs.h"
 #include "orders/OrderLinesModel.h"
+#include "orders/TFwybWysFa.h"
 #include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -466,6 +467,9 @@ TOrderEditor::TOrderEditor(OrderKind kind, QWidget* parent) : QDialog(parent), k
         bottom->addWidget(Mnk);
     }
     bottom->addStretch();
+    Bfak = new QPushButton("Wystaw fakturę", this);
+    Bfak->setObjectName("Bfak");
+    bottom->addWidget(Bfak);
     Bdru = new QPushButton("F11 - Podgląd", this);
     Bdru->setObjectName("Bdru");
     Bzap = new QPushButton("F12 - Zapisz", this);
@@ -478,6 +482,7 @@ TOrderEditor::TOrderEditor(OrderKind kind, QWidget* parent) : QDialog(parent), k
     connect(Bkon, &QPushButton::clicked, this, [this] { reject(); });
     connect(Bzap, &QPushButton::clicked, this, [this] { BzapClick(true); });
     connect(Bdru, &QPushButton::clicked, this, [this] { BdruClick(); });
+    connect(Bfak, &QPushButton::clicked, this, [this] { IssueInvoice(); });
     connect(BklikPoz, &QPushButton::clicked, this, [this] { PageC->setCurrentIndex(1); });
     connect(BpozR, &QPushButton::clicked, this, [this] { BpozRClick(); });
     connect(Bkart, &QPushButton::clicked, this, [this] { ToggleCard(); });
@@ -1334,6 +1339,19 @@ void TOrderEditor::BdruClick() {
     if (!WriteHeader()) return;
     if (kind_ == OrderKind::Offer) PrintOffer(DocID);
     else PrintCustomerOrder(DocID);
+}
+
+void TOrderEditor::IssueInvoice() {
+    if (isNew_ || !Saved) {
+        ShowNotice(kind_ == OrderKind::Order ? "Przed wystawieniem faktury zapisz zamówienie"
+                                             : "Przed wystawieniem faktury zapisz ofertę");
+        return;
+    }
+    // The document is closed first: the sales document writes its number back into it.
+    const QString id = DocID;
+    closing_ = true;
+    accept();
+    IssueSalesDocumentFromSource(kind_ == OrderKind::Order ? "ZAMS" : "OF", id);
 }
 
 bool TOrderEditor::ConfirmClose() {

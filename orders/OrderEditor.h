@@ -66,6 +66,8 @@ class TOrderEditor : public QDialog {
     // Save: from the button (or the order's F12) checks, saves, asks to print, closes.
     void BzapClick(bool fromButton = true);
     void BdruClick();
+    // "Wystaw fakturę": a sales document from the saved document (the invoice options first).
+    void IssueInvoice();
     bool ConfirmClose();
     void reject() override;
     // False, after "Brak uprawnień", when a saved document may not be changed by this user.
@@ -109,7 +111,7 @@ class TOrderEditor : public QDialog {
     QLineEdit* EprRab;
     QComboBox *CBNB, *CBjez, *CBwal;
     QLineEdit *Ekur, *Ecm;
-    QPushButton *B1xkurs, *Bdru, *Bzap, *Bopcje = nullptr;
+    QPushButton *B1xkurs, *Bfak, *Bdru, *Bzap, *Bopcje = nullptr;
     QGroupBox* GBopcje;  // print switches
     QCheckBox* Flag[7] = {};
 

@@ -66,6 +66,8 @@ TEST_P(OrderScreens, OrderLeftUnsavedLeavesNothingAndGivesItsReservationBack) {
     ASSERT_EQ(Count("zamsy", "IDf = ?", {ed->DocID}), 1) << S(TestUi().log.join("\n"));
     EXPECT_NEAR(Rez("A"), 5, 1e-9);
     EXPECT_EQ(ed->STbru->text(), "615,00");  // 5 × 123,00
+    ed->IssueInvoice();
+    EXPECT_EQ(TestUi().LastNotice(), "Przed wystawieniem faktury zapisz zamówienie");
     TestUi().Answer({mrYes});
     ed->reject();
     EXPECT_EQ(TestUi().questions.value(0), "Nie zapisano zamówinia, czy napewno chcesz wyjść ?");
