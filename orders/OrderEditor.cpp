@@ -353,6 +353,7 @@ TOrderEditor::TOrderEditor(OrderKind kind, QWidget* parent) : QDialog(parent), k
     DBG->setModel(Card);
     cardSplit->addWidget(DBG, 1);
     vk->addLayout(cardSplit, 1);
+    PanK->setFixedWidth(420);
     PanK->hide();
     SG = new QTableView(split);
     SG->setObjectName("SG");
@@ -628,6 +629,7 @@ void TOrderEditor::LoadDictionaries() {
     dane->FillDictionaryCombo(CBgr, "GT", {}, true);
     dane->FillDictionaryCombo(CBprod, "PR", {}, true);
     if (CBkraj) dane->FillDictionaryCombo(CBkraj, "KR", {}, true);
+    if (CBwal->currentText().isEmpty()) CBwal->setEditText(DomesticCurrency);
     CBidx->setCurrentIndex(Settings().N1("KAIDX") == 1 ? 1 : 0);
 }
 
@@ -1225,6 +1227,7 @@ int SearchMode(int field) {
 void TOrderEditor::ShowGroupTree(bool on) {
     CBgrd->setChecked(on);
     TVg->setVisible(on);
+    PanK->setFixedWidth(on ? 585 : 420);
     if (on && Fkontrol) Fkontrol->FillGoodsGroupTree(TVg);
 }
 

@@ -172,7 +172,8 @@ TOrderLineDialog::TOrderLineDialog(OrderKind kind, QWidget* parent)
     CBsv = new QComboBox(this);
     CBsv->setObjectName("CBsv");
     g->addWidget(CBsv, row, 1);
-    label("Magazyn", row, 2);
+    LCBm = new QLabel("Magazyn", this);
+    g->addWidget(LCBm, row, 2);
     CBm = new QComboBox(this);
     CBm->setObjectName("CBm");
     g->addWidget(CBm, row, 3);
@@ -386,6 +387,7 @@ void TOrderLineDialog::FillCombos() {
     Fill(CBm, "MG");
     const bool several = MultiWarehouse == "T";
     CBm->setVisible(several);
+    LCBm->setVisible(several);
     if (kind_ == OrderKind::Order) {
         Fill(CBgr, "GT", true);
         Fill(CBwal, "SW");

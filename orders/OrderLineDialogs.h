@@ -61,7 +61,7 @@ class TOrderLineDialog : public QDialog {
     QPlainTextEdit* Mo = nullptr;  // offer
     QLineEdit *Ei, *Ec, *Ec0, *Erab;
     QComboBox *CBjm, *CBsv, *CBm, *CBrc;
-    QLabel *LNB, *Lc0;
+    QLabel *LNB, *Lc0, *LCBm;
     QLabel* STstan = nullptr;  // order
     QLabel* STwal = nullptr;
     QLineEdit* Ez = nullptr;     // order: cost on the basis
