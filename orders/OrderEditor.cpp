@@ -368,7 +368,7 @@ TOrderEditor::TOrderEditor(OrderKind kind, QWidget* parent) : QDialog(parent), k
     connect(links, &TLinkDelegate::LinkClicked, this,
             [this](const QString& code, const QModelIndex&) { GridLink(code); });
     SG->horizontalHeader()->setSectionResizeMode(TOrderLinesModel::Name, QHeaderView::Stretch);
-    const int widths[] = {30, 0, 60, 80, 75, order ? 70 : 60, 55, 40};
+    const int widths[] = {30, 0, 60, 85, 80, order ? 70 : 60, 55, 40};
     for (int c = 0; c < TOrderLinesModel::ColumnCount; ++c)
         if (widths[c] > 0) SG->setColumnWidth(c, widths[c]);
     SG->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -124,8 +124,8 @@ QVariant TOrderLinesModel::data(const QModelIndex& index, int role) const {
 
 QVariant TOrderLinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* titles[] = {"Lp.",           "Nazwa", "Ilość", "Cena netto / brutto",
-                                   "Wartość brutto", "Rabat", "AKCJA", "VAT"};
+    static const char* titles[] = {"Lp.",   "Nazwa", "Ilość", "Cena netto\nCena brutto",
+                                   "Wartość\nbrutto", "Rabat", "AKCJA", "VAT"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }
 
