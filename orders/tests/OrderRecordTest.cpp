@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "core/Dates.h"
 #include "core/tests/SaveFaults.h"
@@ -297,6 +298,21 @@ TEST_P(OrderRecord, NextFreeCodeCountsOnlyCodesOfTheLengthInDigits) {
     EXPECT_EQ(NextFreeGoodsCode(4), "0001");
     for (const char* kod : {"0041", "0007", "12A4", "00415", "9999"}) AddCard(kod);
     EXPECT_EQ(NextFreeGoodsCode(4), "0042");
+}
+
+TEST_P(OrderRecord, CardCurrencyTakesItsLatestRate) {
+    DomesticCurrency = "PLN";
+    for (const auto& [id, date, rate] : {std::tuple{"K.1", "20260101", 4.2},
+                                         std::tuple{"K.2", "20260301", 4.3}})
+        ASSERT_EQ(InsertRow("kursy", {{"ID", id}, {"SW", "EUR"}, {"Data", date}, {"Ks", rate},
+                                      {"Anul", "N"}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    EXPECT_DOUBLE_EQ(LatestCurrencyRate("EUR"), 4.3);
+    EXPECT_DOUBLE_EQ(LatestCurrencyRate("PLN"), 1);
+    EXPECT_DOUBLE_EQ(LatestCurrencyRate("USD"), 1);
+    // 10 EUR on the card in a PLN document.
+    EXPECT_NEAR(CardPriceInDocument(10, "EUR", LatestCurrencyRate("EUR"), "PLN", 1), 43, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderRecord, AllEngines(), EngineNamer());
