@@ -14,6 +14,8 @@
 #include "payments/Register.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
+#include "orders/Register.h"
+#include "printing/builders/OrderPrints.h"
 #include "sales/editor/Register.h"
 #include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
         trovela::RegisterWarehouseScreens();
         trovela::InstallWarehousePrints();
         trovela::RegisterPaymentScreens();
+        trovela::RegisterOrdersScreens();
+        trovela::InstallOrderPrints();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

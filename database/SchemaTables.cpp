@@ -414,7 +414,7 @@ const QList<TableDef>& DeclaredTables() {
              F("Cena"),      I("Poz"),     T("IDf", 80),  T("Anul", 1), T("NrR", 50), T("Rodz", 1),
              M("Opis"),      T("zd", 50),  T("Ro", 1),    T("NB", 1),   I("LOK"),     T("UZ", 50),
              T("DataL", 50), T("zID", 80), F("Kurs"),     T("Wal", 10), T("kat", 50), T("Akt", 1),
-             I("Wers")},
+             I("Wers"),      F("Rez")},
             {Ix({"IDf"}), Ix({"NrR"}), Ix({"Kod"}), Ix({"Wers", "ID"}), Ix({"Akt"})}),
         Table("dziennik",
               {T("ID", 80), T("Data", 15), T("Typ", 10), T("Oper", 1), T("UZ", 50), M("Opis"),

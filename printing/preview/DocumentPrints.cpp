@@ -79,4 +79,18 @@ void PrintStockDocument(const QString& id, int priceMode) {
         ShowNotice(NoPrintoutNotice(kind == "MM" ? "frxMM" : "frxWZ"));
 }
 
+void PrintOffer(const QString& id) {
+    if (const auto& b = PrintBuilders().offer)
+        b(id);
+    else
+        ShowNotice(NoPrintoutNotice("frxOferta"));
+}
+
+void PrintCustomerOrder(const QString& id) {
+    if (const auto& b = PrintBuilders().customerOrder)
+        b(id);
+    else
+        ShowNotice(NoPrintoutNotice("frxZamowienie"));
+}
+
 }  // namespace trovela

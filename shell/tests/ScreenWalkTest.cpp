@@ -49,6 +49,7 @@
 #include "goods/Register.h"
 #include "payments/Register.h"
 #include "goods/TFtowarN.h"
+#include "orders/Register.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
 #include "shell/FormFactory.h"
@@ -300,6 +301,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterPurchaseScreens();
         RegisterWarehouseScreens();
         RegisterPaymentScreens();
+        RegisterOrdersScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();
