@@ -9,6 +9,7 @@ void RegisterGoodsScreens() {
     RegisterGoodsCardScreens();
     RegisterGoodsListScreens();
     RegisterGoodsRegisterScreens();
+    RegisterGoodsStockScreens();
     // The goods list's printouts go to the printing folder.
     TFtowarN::PrintStockSheet = &trovela::PrintStockSheet;
     TFtowarN::PrintSalesDocument = &trovela::PrintSalesDocument;

@@ -1,0 +1,18 @@
+#include "goods/Register.h"
+
+#include "goods/TFStanDz.h"
+#include "goods/TFcenniktow.h"
+#include "goods/TFobrot.h"
+#include "goods/TFobrotCW.h"
+#include "shell/FormFactory.h"
+
+namespace trovela {
+
+void RegisterGoodsStockScreens() {
+    RegisterForm<TFobrotCW>();
+    RegisterForm<TFobrot>();
+    RegisterForm<TFStanDz>();
+    RegisterForm<TFcenniktow>();
+}
+
+}  // namespace trovela
