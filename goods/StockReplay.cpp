@@ -390,42 +390,36 @@ QString ListLinesSelect(const StockListFilter& f, const QString& extraColumns,
 
 }  // namespace
 
-bool ReplayWeightedAverageList(const StockListFilter& f, bool correct,
-                               const std::function<void(const StockCard&, const AverageReplay&)>& each,
+bool ReplayWeightedAverageList(const StockListFilter& f, bool correct, const AverageEach& each,
                                const std::function<bool(double)>& progress) {
     CardIndex index(f);
     if (!index.ok) return false;
     if (index.cards.isEmpty()) return true;
-    QVector<AverageReplay> results(index.cards.size());
     QVector<bool> done(index.cards.size(), false);
     QVariantList p;
     const QString sql = ListLinesSelect(f, "", "s.Data, s.PR, s.NrR", &p);
     int codes = 0;
     bool stopped = false;
     const bool ok = ReadRuns(sql, p, LineOf, [&](const QString& code, const QList<StockLine>& lines) {
+        if (stopped) return;
         for (int i : index.byCode.value(code)) {
-            results[i] = ReplayWeightedAverage(index.cards[i], lines, correct);
+            each(i, index.cards[i], ReplayWeightedAverage(index.cards[i], lines, correct));
             done[i] = true;
         }
-        if (progress && !stopped && (++codes % 256) == 0)
-            stopped = !progress(double(codes) / index.byCode.size());
+        if (progress && (++codes % 256) == 0) stopped = !progress(double(codes) / index.byCode.size());
     });
     if (!ok || stopped) return ok;
-    for (int i = 0; i < index.cards.size(); ++i) {
-        if (!done[i]) results[i] = ReplayWeightedAverage(index.cards[i], {}, correct);
-        each(index.cards[i], results[i]);
-    }
+    for (int i = 0; i < index.cards.size(); ++i)
+        if (!done[i]) each(i, index.cards[i], ReplayWeightedAverage(index.cards[i], {}, correct));
     if (progress) progress(1.0);
     return true;
 }
 
-bool ReplayFifoList(const StockListFilter& f, bool correct,
-                    const std::function<void(const StockCard&, const FifoReplay&)>& each,
+bool ReplayFifoList(const StockListFilter& f, bool correct, const FifoEach& each,
                     const std::function<bool(double)>& progress) {
     CardIndex index(f);
     if (!index.ok) return false;
     if (index.cards.isEmpty()) return true;
-    QVector<FifoReplay> results(index.cards.size());
     QVector<bool> done(index.cards.size(), false);
     QVariantList p;
     const QString sql = ListLinesSelect(f, ", " + FifoSide() + " AS side", "side, s.Data, s.ID", &p);
@@ -439,23 +433,21 @@ bool ReplayFifoList(const StockListFilter& f, bool correct,
     int codes = 0;
     bool stopped = false;
     const bool ok = ReadRuns(sql, p, makeLine, [&](const QString& code, const QList<StockLine>& lines) {
+        if (stopped) return;
         QList<StockLine> receipts, issues;
         for (const StockLine& l : lines) {
             if (l.pr == "P") receipts << l;
             else if (l.pr == "R") issues << l;
         }
         for (int i : index.byCode.value(code)) {
-            results[i] = ReplayFifo(index.cards[i], receipts, issues, correct);
+            each(i, index.cards[i], ReplayFifo(index.cards[i], receipts, issues, correct));
             done[i] = true;
         }
-        if (progress && !stopped && (++codes % 256) == 0)
-            stopped = !progress(double(codes) / index.byCode.size());
+        if (progress && (++codes % 256) == 0) stopped = !progress(double(codes) / index.byCode.size());
     });
     if (!ok || stopped) return ok;
-    for (int i = 0; i < index.cards.size(); ++i) {
-        if (!done[i]) results[i] = ReplayFifo(index.cards[i], {}, {}, correct);
-        each(index.cards[i], results[i]);
-    }
+    for (int i = 0; i < index.cards.size(); ++i)
+        if (!done[i]) each(i, index.cards[i], ReplayFifo(index.cards[i], {}, {}, correct));
     if (progress) progress(1.0);
     return true;
 }

@@ -125,14 +125,16 @@ QList<StockLine> LoadAverageLines(const StockCard& card, const StockListFilter& 
 void LoadFifoLines(const StockCard& card, const StockListFilter& f, QList<StockLine>* receipts,
                    QList<StockLine>* issues);
 
-// Replays every card of the list with one ordered pass over the lines; `each` gets the cards in
-// the list's order with their replays. Answers false (LastExecError) when a read failed.
-// `progress` (when given) is told the share done, 0..1, and may answer false to stop.
-bool ReplayWeightedAverageList(const StockListFilter& f, bool correct,
-                               const std::function<void(const StockCard&, const AverageReplay&)>& each,
+// Replays every card of the list with one ordered pass over the lines. `each` gets every card
+// once with its position in the list's order and its replay, as the pass reaches its code (the
+// cards without lines last); nothing is kept between cards, so a list of any size replays in
+// little memory. Answers false (LastExecError) when a read failed. `progress` (when given) is
+// told the share done, 0..1, and may answer false to stop.
+using AverageEach = std::function<void(int position, const StockCard&, const AverageReplay&)>;
+using FifoEach = std::function<void(int position, const StockCard&, const FifoReplay&)>;
+bool ReplayWeightedAverageList(const StockListFilter& f, bool correct, const AverageEach& each,
                                const std::function<bool(double)>& progress = {});
-bool ReplayFifoList(const StockListFilter& f, bool correct,
-                    const std::function<void(const StockCard&, const FifoReplay&)>& each,
+bool ReplayFifoList(const StockListFilter& f, bool correct, const FifoEach& each,
                     const std::function<bool(double)>& progress = {});
 
 // ---- cost corrections (the user's "Koryguj ..." ticked) -------------------------------------------

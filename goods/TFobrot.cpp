@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <map>
 
 #include "core/Globals.h"
 #include "core/GridExport.h"
@@ -139,7 +140,13 @@ void TFobrot::AnalyseAllItems() {
     double total = 0, sumStock = 0, sumValue = 0;
     QList<CostWrite> writes;
     const bool correct = CBkorWZ->isChecked();
-    const bool ok = ReplayFifoList(f, correct, [&](const StockCard& card, const FifoReplay& r) {
+    std::map<int, std::pair<StockCard, FifoReplay>> replays;
+    const bool ok = ReplayFifoList(f, correct, [&](int at, const StockCard& card, const FifoReplay& r) {
+        replays[at] = {card, r};
+    });
+    for (const auto& [at, item] : replays) {
+        const StockCard& card = item.first;
+        const FifoReplay& r = item.second;
         SetGridRow(SGw, row, {"", "", "<b>" + card.kod + "</b>    " + card.nazw + " ( " + card.gr + " )"});
         SGw->setSpan(row, 2, 1, 16);
         ColourGridRow(SGw, row++, kTitleColour);
@@ -159,7 +166,7 @@ void TFobrot::AnalyseAllItems() {
         sumStock += r.stock;
         sumValue = RoundTo(2, sumValue + r.value);
         writes << r.writes;
-    });
+    }
     if (!ok) ShowNotice(LastExecError);
     if (correct && !writes.isEmpty()) {
         QString error;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <map>
 
 #include <QHeaderView>
 
@@ -162,7 +163,15 @@ void TFobrotCW::ShowAllTurnover() {
     int row = 1, sumRow = 0;
     const bool correct = CBkorWZ->isChecked();
     QString error;
-    const bool ok = ReplayWeightedAverageList(Filter(), correct, [&](const StockCard& card, const AverageReplay& r) {
+    std::map<int, std::pair<StockCard, AverageReplay>> replays;
+    const bool ok = ReplayWeightedAverageList(Filter(), correct, [&](int at, const StockCard& card, const AverageReplay& r) {
+        replays[at] = {card, r};
+        // the card correction of the list view: items with lines only
+        if (correct && !r.rows.isEmpty() && error.isEmpty()) WriteAverageCorrection(card, r, &error);
+    });
+    for (const auto& [at, item] : replays) {
+        const StockCard& card = item.first;
+        const AverageReplay& r = item.second;
         SetGridRow(SGw, row, {ItemTitle(card)});
         SGw->setSpan(row, 0, 1, 10);
         ColourGridRow(SGw, row, kItemColour);
@@ -171,9 +180,7 @@ void TFobrotCW::ShowAllTurnover() {
         SetGridRow(SGws, sumRow++,
                    {card.kod, card.nazw, any ? FormatQuantity(r.stock) : "0",
                     any ? FormatAmount(r.average) : "0", any ? FormatAmount(r.Value()) : "0"});
-        // the card correction of the list view: items with lines only
-        if (correct && !r.rows.isEmpty() && error.isEmpty()) WriteAverageCorrection(card, r, &error);
-    });
+    }
     if (!ok) ShowNotice(LastExecError);
     if (!error.isEmpty()) ShowNotice(error);
     SGw->setRowCount(row);

@@ -237,10 +237,17 @@ TEST_P(StockSqlTest, ListReplaysMatchTheOneItemReplays) {
     f.closingDate = "20260305";
     QStringList codes;
     QList<AverageReplay> averages;
-    ASSERT_TRUE(ReplayWeightedAverageList(f, false, [&](const StockCard& c, const AverageReplay& r) {
-        codes << c.kod;
-        averages << r;
+    codes = QStringList(3, QString());
+    averages = QList<AverageReplay>(3);
+    int calls = 0;
+    ASSERT_TRUE(ReplayWeightedAverageList(f, false, [&](int at, const StockCard& c, const AverageReplay& r) {
+        ASSERT_LT(at, 3);
+        codes[at] = c.kod;
+        averages[at] = r;
+        ++calls;
     })) << S(LastExecError);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(codes, (QStringList{"A1", "A2", "B1"}));
     ASSERT_EQ(codes.size(), 3) << S(codes.join(","));
     for (int i = 0; i < codes.size(); ++i) {
         const StockCard card = LoadStockCard(codes[i] == "A1" ? "C1" : codes[i] == "A2" ? "C2" : "C3");
@@ -257,7 +264,7 @@ TEST_P(StockSqlTest, ListReplaysMatchTheOneItemReplays) {
     EXPECT_DOUBLE_EQ(averages[a].average, 10);
 
     QHash<QString, FifoReplay> fifo;
-    ASSERT_TRUE(ReplayFifoList(f, false, [&](const StockCard& c, const FifoReplay& r) { fifo[c.kod] = r; }));
+    ASSERT_TRUE(ReplayFifoList(f, false, [&](int, const StockCard& c, const FifoReplay& r) { fifo[c.kod] = r; }));
     EXPECT_DOUBLE_EQ(fifo["A1"].stock, 5);
     EXPECT_DOUBLE_EQ(fifo["A1"].value, 60);
     EXPECT_DOUBLE_EQ(fifo["A2"].stock, 2);
@@ -278,7 +285,7 @@ TEST_P(StockSqlTest, WarehouseFilterWithSeveralWarehouses) {
     f.closingDate = "20261231";
     f.warehouse = "2";
     QList<double> stock;
-    ASSERT_TRUE(ReplayFifoList(f, false, [&](const StockCard&, const FifoReplay& r) { stock << r.stock; }));
+    ASSERT_TRUE(ReplayFifoList(f, false, [&](int, const StockCard&, const FifoReplay& r) { stock << r.stock; }));
     ASSERT_EQ(stock.size(), 1);
     EXPECT_DOUBLE_EQ(stock[0], 4);
 }
@@ -293,7 +300,7 @@ TEST_P(StockSqlTest, CostCorrectionsWriteOnceAndHold) {
     StockListFilter f;
     f.closingDate = "20261231";
     QList<CostWrite> writes;
-    ASSERT_TRUE(ReplayFifoList(f, true, [&](const StockCard&, const FifoReplay& r) { writes << r.writes; }));
+    ASSERT_TRUE(ReplayFifoList(f, true, [&](int, const StockCard&, const FifoReplay& r) { writes << r.writes; }));
     ASSERT_EQ(writes.size(), 3);
     QString error;
     ASSERT_TRUE(WriteFifoCorrection(writes, &error)) << S(error);
@@ -303,7 +310,7 @@ TEST_P(StockSqlTest, CostCorrectionsWriteOnceAndHold) {
     EXPECT_DOUBLE_EQ(Num("SELECT Cn FROM " + Tab("spec") + " WHERE ID='S3'"), 12);  // MM in a list run
     EXPECT_EQ(Count("spec", "Akt = 'T'"), 3);
     writes.clear();
-    ASSERT_TRUE(ReplayFifoList(f, true, [&](const StockCard&, const FifoReplay& r) { writes << r.writes; }));
+    ASSERT_TRUE(ReplayFifoList(f, true, [&](int, const StockCard&, const FifoReplay& r) { writes << r.writes; }));
     EXPECT_TRUE(writes.isEmpty());
 
     // weighted average: the issue lines and the card take the average; a rerun changes nothing
