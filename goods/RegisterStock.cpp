@@ -1,6 +1,8 @@
 #include "goods/Register.h"
 
+#include "goods/TFCen.h"
 #include "goods/TFStanDz.h"
+#include "goods/TFcennik.h"
 #include "goods/TFcenniktow.h"
 #include "goods/TFobrot.h"
 #include "goods/TFobrotCW.h"
@@ -13,6 +15,9 @@ void RegisterGoodsStockScreens() {
     RegisterForm<TFobrot>();
     RegisterForm<TFStanDz>();
     RegisterForm<TFcenniktow>();
+    RegisterForm<TFCen>();
+    RegisterForm<TFCenAdd>();
+    RegisterForm<TFcennik>();
 }
 
 }  // namespace trovela

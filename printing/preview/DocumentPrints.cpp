@@ -60,4 +60,11 @@ void PrintTransferOrder(const QString& id, const QString& kind) {
         ShowNotice(NoPrintoutNotice("FrxPrzelew"));
 }
 
+void PrintPriceList(const QString& id, const QString& options) {
+    if (const auto& b = PrintBuilders().priceList)
+        b(id, options);
+    else
+        ShowNotice(NoPrintoutNotice("frxCennik"));
+}
+
 }  // namespace trovela

@@ -27,6 +27,8 @@ struct TPrintBuilders {
     std::function<void(const QString& id, const QString& source, int option)> goodsReceipt;
     // The bank transfer form of a source ("KHT": a client's ID).
     std::function<void(const QString& id, const QString& kind)> transferOrder;
+    // A client price list by its header ID, with its option text (tags C1-C3, P, OPI, MAG).
+    std::function<void(const QString& id, const QString& options)> priceList;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -39,5 +41,6 @@ void PrintCustomerStatement(const QString& id, const QString& alias, const QStri
                             const QString& to, const QString& title, const QString& mailTo);
 void PrintGoodsReceipt(const QString& id, const QString& source, int option);
 void PrintTransferOrder(const QString& id, const QString& kind);
+void PrintPriceList(const QString& id, const QString& options);
 
 }  // namespace trovela

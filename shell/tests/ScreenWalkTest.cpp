@@ -88,6 +88,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFtowarAddN.▼", "the next item of an open goods list"},
         {"TFtowarAddN.Wyczyść", "clears the picture, already clear"},
         {"TFUzyt.Bflt", "reads the same list again"},
+        {"TFCen.Bflt", "reads the same list again"},
         {"TFfunCopy.Pobierz listę firm", "reads the same list of the current database's firms again"},
         {"TFwybTow.Bwyb", "chooses the current finished product; none listed"},
         {"TFwyb.Bwyb", "chooses the current row; none listed"},
