@@ -4,6 +4,7 @@
 #include "goods/TFStanDz.h"
 #include "goods/TFcennik.h"
 #include "goods/TFcenniktow.h"
+#include "goods/TFetykietyT.h"
 #include "goods/TFobrot.h"
 #include "goods/TFobrotCW.h"
 #include "shell/FormFactory.h"
@@ -18,6 +19,7 @@ void RegisterGoodsStockScreens() {
     RegisterForm<TFCen>();
     RegisterForm<TFCenAdd>();
     RegisterForm<TFcennik>();
+    RegisterForm<TFetykietyT>();
 }
 
 }  // namespace trovela

@@ -89,6 +89,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFtowarAddN.Wyczyść", "clears the picture, already clear"},
         {"TFUzyt.Bflt", "reads the same list again"},
         {"TFCen.Bflt", "reads the same list again"},
+        {"TFetykietyT.Bczy", "clears the chosen list, already clear"},
         {"TFfunCopy.Pobierz listę firm", "reads the same list of the current database's firms again"},
         {"TFwybTow.Bwyb", "chooses the current finished product; none listed"},
         {"TFwyb.Bwyb", "chooses the current row; none listed"},
