@@ -482,13 +482,15 @@ TEST_P(ScreenWalk, PrintHooksReachThePrintingFolderWhichNamesAMissingPrintout) {
     ASSERT_EQ(InsertRow("faktury", {{"ID", "F1"}, {"Typ", "VAT"}, {"Anul", "N"}, {"Wers", 0}}), 1)
         << S(LastExecError);
     TFKontrahAdd::PrintSalesDocument("F1");
+    // the stock sheet has its builder: it shows the preview
+    TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
     TFtowarN::PrintStockSheet("SELECT * FROM firmatowary", {}, "n", "1", 1);
+    EXPECT_TRUE(TestUi().modalsShown.contains("TFPreview"));
     ClientListPrinting.PrintCustomerStatement("", "ALIAS", "T", "N", "N", "20260101", "20261231");
     ClientListPrinting.PrintGoodsReceipt("D1", "dok", 1);
     ClientListPrinting.PrintTransferOrder("K1", "KHT");
     EXPECT_EQ(TestUi().notices,
-              (QStringList{NoPrintoutNotice("VAT"), NoPrintoutNotice("frxKartoteki"),
-                           NoPrintoutNotice("frxFakKontrah"), NoPrintoutNotice("frxRdowMag"),
+              (QStringList{NoPrintoutNotice("VAT"), NoPrintoutNotice("frxFakKontrah"), NoPrintoutNotice("frxRdowMag"),
                            NoPrintoutNotice("FrxPrzelew")}));
 }
 
