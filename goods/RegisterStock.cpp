@@ -5,6 +5,7 @@
 #include "goods/TFcennik.h"
 #include "goods/TFcenniktow.h"
 #include "goods/TFetykietyT.h"
+#include "goods/TFopcjeDef.h"
 #include "goods/TFobrot.h"
 #include "goods/TFobrotCW.h"
 #include "shell/FormFactory.h"
@@ -20,6 +21,7 @@ void RegisterGoodsStockScreens() {
     RegisterForm<TFCenAdd>();
     RegisterForm<TFcennik>();
     RegisterForm<TFetykietyT>();
+    RegisterForm<TFopcjeDef>();
 }
 
 }  // namespace trovela
