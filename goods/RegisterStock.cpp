@@ -6,6 +6,7 @@
 #include "goods/TFcenniktow.h"
 #include "goods/TFetykietyT.h"
 #include "goods/TFopcjeDef.h"
+#include "goods/TFzuz.h"
 #include "goods/TFobrot.h"
 #include "goods/TFobrotCW.h"
 #include "shell/FormFactory.h"
@@ -22,6 +23,7 @@ void RegisterGoodsStockScreens() {
     RegisterForm<TFcennik>();
     RegisterForm<TFetykietyT>();
     RegisterForm<TFopcjeDef>();
+    RegisterForm<TFzuz>();
 }
 
 }  // namespace trovela

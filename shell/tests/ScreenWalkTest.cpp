@@ -90,6 +90,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFUzyt.Bflt", "reads the same list again"},
         {"TFCen.Bflt", "reads the same list again"},
         {"TFetykietyT.Bczy", "clears the chosen list, already clear"},
+        {"TFzuz.Bwyl", "computes the same consumption again"},
         {"TFfunCopy.Pobierz listę firm", "reads the same list of the current database's firms again"},
         {"TFwybTow.Bwyb", "chooses the current finished product; none listed"},
         {"TFwyb.Bwyb", "chooses the current row; none listed"},
