@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QMap>
 
+#include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Texts.h"
@@ -139,6 +140,48 @@ void PrintStockSheetBuilder(const QString& sql, const QVariantList& params, cons
         p.PrintDocument(1, 0, 0, 0, false);
 }
 
+ConsignmentSheetData BuildConsignmentStockSheet(const QString& sql, const QVariantList& params) {
+    ConsignmentSheetData out;
+    TDataSet ds;
+    if (!OpenQuery(ds, sql, params)) return out;
+    for (; !ds.Eof(); ds.Next()) {
+        const double st = R3(ds.Float("STAN"));
+        const double acq = R2(st * R2(ds.Float("CzB"))), sale = R2(st * R2(ds.Float("CB1")));
+        out.quantity = R3(out.quantity + st);
+        out.acquisition = R2(out.acquisition + acq);
+        out.sale = R2(out.sale + sale);
+        QString r;
+        r = AppendTag(r, "nazw", ds.Str("Nazw"));
+        r = AppendTag(r, "kod", ds.Str("Kod"));
+        r = AppendTag(r, "uk", ds.Str("Kat"));
+        r = AppendTag(r, "dp", StoredDateToLongText(ds.Str("Dw")));
+        r = AppendTag(r, "ku", StoredDateToLongText(ds.Str("RoCN")));
+        r = AppendTag(r, "stan", FormatQuantity(st));
+        r = AppendTag(r, "jm", ds.Str("JM"));
+        r = AppendTag(r, "cn", FormatAmount(R2(ds.Float("CzB"))));
+        r = AppendTag(r, "wn", FormatAmount(acq));
+        r = AppendTag(r, "cs", FormatAmount(R2(ds.Float("CB1"))));
+        r = AppendTag(r, "ws", FormatAmount(sale));
+        out.records << r;
+    }
+    return out;
+}
+
+void PrintConsignmentStockSheetBuilder(const QString& sql, const QVariantList& params) {
+    PrintKind = "PRINT";
+    const ConsignmentSheetData d = BuildConsignmentStockSheet(sql, params);
+    TFPreview& p = EnsureFPreview();
+    report::TReport* t = BuilderTemplate(p, "frxKartKom");
+    if (!t) return;
+    t->SetMemoValue("Msprzedawca", p.FirmData().Nazw + "\r" + p.FirmData().Nazw2);
+    t->SetMemoValue("Mdata", QLocale(QLocale::Polish).toString(QDate::currentDate(), "dd MMM yyyy"));
+    t->SetMemoValue("Msi", FormatQuantity(d.quantity));
+    t->SetMemoValue("Msuma", FormatAmount(d.acquisition) + "\r" + FormatAmount(d.sale));
+    p.LineRecords = d.records;
+    if (!p.PrepareReport("frxKartKom")) return;
+    p.ShowWithoutWaiting();
+}
+
 QStringList BuildPriceListRecords(const QString& id, const QString& options) {
     bool c1 = GetTagValue(options, "C1") == "T", c2 = GetTagValue(options, "C2") == "T",
          c3 = GetTagValue(options, "C3") == "T";
@@ -208,6 +251,7 @@ void PrintPriceListBuilder(const QString& id, const QString& options) {
 void InstallStockBuilders() {
     PrintBuilders().stockSheet = &PrintStockSheetBuilder;
     PrintBuilders().priceList = &PrintPriceListBuilder;
+    PrintBuilders().consignmentStockSheet = &PrintConsignmentStockSheetBuilder;
 }
 
 }  // namespace trovela

@@ -21,6 +21,15 @@ StockSheetData BuildStockSheet(const QString& sql, const QVariantList& params, c
 void PrintStockSheetBuilder(const QString& sql, const QVariantList& params, const QString& kind,
                             const QString& level, int preview);
 
+// The consigned goods' records of the query, and their totals (quantity, acquisition and sale
+// value).
+struct ConsignmentSheetData {
+    QStringList records;
+    double quantity = 0, acquisition = 0, sale = 0;
+};
+ConsignmentSheetData BuildConsignmentStockSheet(const QString& sql, const QVariantList& params);
+void PrintConsignmentStockSheetBuilder(const QString& sql, const QVariantList& params);
+
 // The price list's records for its header ID and options.
 QStringList BuildPriceListRecords(const QString& id, const QString& options);
 void PrintPriceListBuilder(const QString& id, const QString& options);

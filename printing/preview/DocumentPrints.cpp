@@ -67,4 +67,11 @@ void PrintPriceList(const QString& id, const QString& options) {
         ShowNotice(NoPrintoutNotice("frxCennik"));
 }
 
+void PrintConsignmentStockSheet(const QString& sql, const QVariantList& params) {
+    if (const auto& b = PrintBuilders().consignmentStockSheet)
+        b(sql, params);
+    else
+        ShowNotice(NoPrintoutNotice("frxKartKom"));
+}
+
 }  // namespace trovela

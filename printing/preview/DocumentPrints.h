@@ -29,6 +29,8 @@ struct TPrintBuilders {
     std::function<void(const QString& id, const QString& kind)> transferOrder;
     // A client price list by its header ID, with its option text (tags C1-C3, P, OPI, MAG).
     std::function<void(const QString& id, const QString& options)> priceList;
+    // The consigned goods' stock sheet: the SELECT of the rows and its values.
+    std::function<void(const QString& sql, const QVariantList& params)> consignmentStockSheet;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -42,5 +44,6 @@ void PrintCustomerStatement(const QString& id, const QString& alias, const QStri
 void PrintGoodsReceipt(const QString& id, const QString& source, int option);
 void PrintTransferOrder(const QString& id, const QString& kind);
 void PrintPriceList(const QString& id, const QString& options);
+void PrintConsignmentStockSheet(const QString& sql, const QVariantList& params);
 
 }  // namespace trovela

@@ -111,6 +111,21 @@ TEST_P(StockBuildersTest, PrintedStockSheetAndPriceList) {
     EXPECT_TRUE(list.contains("ceny netto"));
     EXPECT_TRUE(list.contains("dla stałych klientów"));
     EXPECT_LT(list.indexOf("Alfa"), list.indexOf("Omega"));
+
+    // the consigned goods: contract, dates and both values
+    ASSERT_EQ(UpdateRowById("towary", {{"Kat", "UK/5"}, {"Dw", "20260301"}, {"RoCN", "20260601"}}, "G1"), 1);
+    const ConsignmentSheetData k = BuildConsignmentStockSheet(all, {});
+    ASSERT_EQ(k.records.size(), 3);
+    EXPECT_EQ(GetTagValue(k.records[0], "uk"), "UK/5");
+    EXPECT_EQ(GetTagValue(k.records[0], "wn"), "0,00");
+    EXPECT_EQ(GetTagValue(k.records[0], "ws"), "123,00");
+    EXPECT_DOUBLE_EQ(k.quantity, 8);
+    PrintConsignmentStockSheet(all, {});
+    ui.fileAnswers.push_back(dir.filePath("komis.pdf"));
+    p.ZapiszdoplikuPDFClick();
+    const QString kom = PdfText(dir.filePath("komis.pdf"));
+    EXPECT_TRUE(kom.contains("Kartoteka towarów w komisie")) << S(kom);
+    EXPECT_TRUE(kom.contains("UK/5"));
     p.hide();
 }
 
