@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTime>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "core/GridExport.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "goods/TextRowsModel.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -85,9 +87,10 @@ TStockViewForm::TStockViewForm(const QString& caption, const QString& header, QW
     search->addWidget(Eszp, 1);
     search->addWidget(CBidx);
     pv->addLayout(search);
-    DBG2 = new QTableWidget(0, 1, pick);
+    DBG2 = new QTableView(pick);
     DBG2->setObjectName("DBG2");
-    DBG2->setHorizontalHeaderLabels({"Kod / Nazwa"});
+    DBG2->setModel(new TTextRowsModel({"Kod / Nazwa"}, DBG2));
+    DBG2->verticalHeader()->setDefaultSectionSize(2 * fontMetrics().height() + 6);
     DBG2->horizontalHeader()->setStretchLastSection(true);
     DBG2->verticalHeader()->setVisible(false);
     DBG2->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -113,11 +116,12 @@ TStockViewForm::TStockViewForm(const QString& caption, const QString& header, QW
         if (DbEngine == "A") LoadGoodsList();
     });
     connect(Eszp, &QLineEdit::returnPressed, this, [this] { LoadGoodsList(); });
-    connect(DBG2, &QTableWidget::cellClicked, this, [this] { ShowCurrentItem(); });
-    connect(DBG2, &QTableWidget::cellDoubleClicked, this, [this] { ShowCurrentItem(); });
-    connect(DBG2, &QTableWidget::currentCellChanged, this, [this](int row, int, int prev, int) {
-        if (row >= 0 && row != prev) ShowCurrentItem();
-    });
+    connect(DBG2, &QTableView::clicked, this, [this] { ShowCurrentItem(); });
+    connect(DBG2, &QTableView::doubleClicked, this, [this] { ShowCurrentItem(); });
+    connect(DBG2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                if (!quiet_ && now.isValid() && now.row() != before.row()) ShowCurrentItem();
+            });
     if (dane) {
         const QSignalBlocker b(CBm), b2(CBidx);
         dane->FillDictionaryCombo(CBm, "MG");
@@ -137,20 +141,28 @@ StockListFilter TStockViewForm::Filter() const {
 void TStockViewForm::LoadGoodsList() {
     BusyCursor busy;
     cards_ = LoadStockCards(Filter());
-    const QSignalBlocker b(DBG2);
-    DBG2->clearContents();
-    DBG2->setRowCount(cards_.size());
-    for (int i = 0; i < cards_.size(); ++i) {
-        auto* item = new QTableWidgetItem(cards_[i].kod + "\n" + VariantToStrFlat(cards_[i].nazw));
-        DBG2->setItem(i, 0, item);
-    }
-    DBG2->resizeRowsToContents();
+    quiet_ = true;
+    static_cast<TTextRowsModel*>(DBG2->model())->Reset(cards_.size(), [this](int r, int) {
+        return cards_[r].kod + "\n" + VariantToStrFlat(cards_[r].nazw);
+    });
+    quiet_ = false;
 }
 
 StockCard TStockViewForm::CurrentCard() const {
-    const int row = DBG2->currentRow();
+    const int row = CurrentRow();
     if (row < 0 || row >= cards_.size()) return {};
     return cards_[row];
+}
+
+int TStockViewForm::CurrentRow() const {
+    const QModelIndex i = DBG2->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void TStockViewForm::SelectRow(int row, bool quietly) {
+    quiet_ = quietly;
+    DBG2->setCurrentIndex(DBG2->model()->index(row, 0));
+    quiet_ = false;
 }
 
 QTableWidget* TStockViewForm::AddGridPage(const QString& caption, QWidget** bar) {

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class QVBoxLayout;
 
@@ -40,7 +41,10 @@ public:
     QPushButton* Bkon = nullptr;
     QLineEdit* Eszp = nullptr;
     QComboBox* CBidx = nullptr;
-    QTableWidget* DBG2 = nullptr;
+    QTableView* DBG2 = nullptr;
+    // The goods list's row as the user selects it (-1 for none).
+    int CurrentRow() const;
+    void SelectRow(int row, bool quietly = false);
     QTabWidget* PageC = nullptr;
     // When the figures shown were computed, and of how many listed items.
     QLabel* Lobl = nullptr;
@@ -60,6 +64,7 @@ protected:
 
 private:
     QList<StockCard> cards_;
+    bool quiet_ = false;
 };
 
 // The notices of the stock windows when there is nothing to work on.

@@ -1,6 +1,7 @@
 #include "goods/TFcenniktow.h"
 
 #include "goods/StockViewForm.h"
+#include "goods/TextRowsModel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "core/Db.h"
@@ -148,11 +149,13 @@ TFcenniktow::TFcenniktow(QWidget* parent) : QDialog(parent) {
     bar->addWidget(CBNB);
     bar->addWidget(new QLabel("<b>Ceny w Kartotece</b>", this));
     right->addLayout(bar);
-    DBG = new QTableWidget(0, 8, this);
+    DBG = new QTableView(this);
     DBG->setObjectName("DBG");
     QStringList titles = {"", "Kod towaru\nNazwa", "Grupa\nProducent", "Cena\nzakupu"};
     for (int k = 0; k < 4; ++k) titles << "Cena\n" + LevelName(k);
-    DBG->setHorizontalHeaderLabels(titles);
+    DBGModel = new TTextRowsModel(titles, this);
+    DBG->setModel(DBGModel);
+    DBG->verticalHeader()->setDefaultSectionSize(2 * fontMetrics().height() + 6);
     DBG->setColumnWidth(0, 4);
     DBG->setColumnWidth(1, 260);
     DBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -230,7 +233,7 @@ TFcenniktow::TFcenniktow(QWidget* parent) : QDialog(parent) {
     for (int k = 0; k < 4; ++k)
         connect(CB[k], &QCheckBox::clicked, this, [this, k] { DBG->setColumnHidden(4 + k, !CB[k]->isChecked()); });
     connect(BprzelW, &QPushButton::clicked, this, &TFcenniktow::BprzelWClick);
-    connect(DBG, &QTableWidget::cellDoubleClicked, this, [this] { BcenaClick(); });
+    connect(DBG, &QTableView::doubleClicked, this, [this] { BcenaClick(); });
     connect(Esz, &QLineEdit::textEdited, this, &TFcenniktow::EszChange);
     connect(Bzpan, &QPushButton::clicked, this, &TFcenniktow::BzpanClick);
     CBNB->setCurrentIndex(dane && dane->Text("NB") == "B" ? 1 : 0);
@@ -279,36 +282,38 @@ void TFcenniktow::LoadGoodsList() {
             cards_ << c;
         }
     }
-    DBG->setRowCount(cards_.size());
-    for (int r = 0; r < cards_.size(); ++r) FillRow(r);
+    DBGModel->Reset(
+        cards_.size(), [this](int r, int c) { return CellText(r, c); }, 3,
+        [this](int r, int c) { return CellColour(r, c); });
     for (int k = 0; k < 4; ++k) DBG->setColumnHidden(4 + k, !CB[k]->isChecked());
 }
 
-void TFcenniktow::FillRow(int r) {
+QString TFcenniktow::CellText(int r, int col) const {
     const Card& c = cards_[r];
     const bool gross = Gross();
-    auto set = [&](int col, const QString& text, bool right = false) {
-        auto* it = new QTableWidgetItem(text);
-        if (right) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        DBG->setItem(r, col, it);
-        return it;
-    };
-    bool priced = false;
-    for (double x : c.cn) priced = priced || x != 0;
-    set(0, "")->setBackground(priced ? QColor(102, 153, 204) : palette().base().color());
-    set(1, c.kod + "\n" + c.nazw);
-    set(2, c.gr);
-    set(3, FormatAmount(gross ? GrossFromNet2(VariantRound2(c.cz), c.vat) : c.cz), true);
-    for (int k = 0; k < 4; ++k) {
-        QString text = FormatAmount(gross ? c.cb[k] : c.cn[k]);
-        if (CBpok->isChecked()) {
-            const double net = RoundTo(2, c.cn[k]), cost = RoundTo(2, c.cz);
-            const double pct = CBNM->currentIndex() == 1 ? MarginPercent(net, cost) : MarkupPercent(net, cost);
-            text += "\n" + (k == 1 ? FormatAmount(pct) : FormatGrouped1(pct)) + "%";
-        }
-        set(4 + k, text, true)->setBackground(RowColourChoices[k]);
+    switch (col) {
+        case 0: return {};
+        case 1: return c.kod + "\n" + c.nazw;
+        case 2: return c.gr;
+        case 3: return FormatAmount(gross ? GrossFromNet2(VariantRound2(c.cz), c.vat) : c.cz);
+        default: break;
     }
-    DBG->resizeRowToContents(r);
+    const int k = col - 4;
+    QString text = FormatAmount(gross ? c.cb[k] : c.cn[k]);
+    if (CBpok->isChecked()) {
+        const double net = RoundTo(2, c.cn[k]), cost = RoundTo(2, c.cz);
+        const double pct = CBNM->currentIndex() == 1 ? MarginPercent(net, cost) : MarkupPercent(net, cost);
+        text += "\n" + (k == 1 ? FormatAmount(pct) : FormatGrouped1(pct)) + "%";
+    }
+    return text;
+}
+
+QColor TFcenniktow::CellColour(int r, int col) const {
+    if (col >= 4) return RowColourChoices[col - 4];
+    if (col != 0) return {};
+    bool priced = false;
+    for (double x : cards_[r].cn) priced = priced || x != 0;
+    return priced ? QColor(102, 153, 204) : QColor();
 }
 
 void TFcenniktow::EszChange() {
@@ -317,7 +322,7 @@ void TFcenniktow::EszChange() {
     const bool byName = CBidx->currentIndex() == 1;
     for (int r = 0; r < cards_.size(); ++r) {
         if ((byName ? cards_[r].nazw : cards_[r].kod).startsWith(text, Qt::CaseInsensitive)) {
-            DBG->setCurrentCell(r, 1);
+            DBG->setCurrentIndex(DBGModel->index(r, 1));
             return;
         }
     }
@@ -370,7 +375,7 @@ void TFcenniktow::BprzelWClick() {
 }
 
 void TFcenniktow::BcenaClick() {
-    const int row = DBG->currentRow();
+    const int row = DBG->currentIndex().row();
     if (row < 0 || row >= cards_.size() || cards_[row].id.isEmpty()) {
         ShowNotice(PointAtGoodsText);
         return;
@@ -436,7 +441,7 @@ void TFcenniktow::SaveLevel(int k) {
         c.cb[k] = GrossFromNet2(price, c.vat);
     }
     Lce[k]->setText(FormatAmount(price));
-    FillRow(panelRow_);
+    DBGModel->RowChanged(panelRow_);
     if (k == 0) ColourRule();
 }
 

@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 
 namespace trovela {
 
@@ -65,7 +65,8 @@ public:
     QLineEdit* Esz = nullptr;
     QComboBox* CBidx = nullptr;
     QComboBox* CBNB = nullptr;
-    QTableWidget* DBG = nullptr;
+    QTableView* DBG = nullptr;
+    class TTextRowsModel* DBGModel = nullptr;
 
     QFrame* PanC = nullptr;
     QLabel* STkod = nullptr;
@@ -85,7 +86,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void FillRow(int row);
+    QString CellText(int row, int column) const;
+    QColor CellColour(int row, int column) const;
     void ColourRule();
     QList<Card> cards_;
     int panelRow_ = -1;

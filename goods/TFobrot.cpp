@@ -125,7 +125,7 @@ void TFobrot::AnalyseAllItems() {
     }
     BusyCursor busy;
     const StockListFilter f = Filter();
-    const int current = DBG2->currentRow();
+    const int current = CurrentRow();
     SGw->setUpdatesEnabled(false);
     SGw->clear();
     SGw->clearSpans();
@@ -180,10 +180,7 @@ void TFobrot::AnalyseAllItems() {
     SGw->setColumnWidth(0, 0);
     SGw->setColumnWidth(1, 0);
     SGw->setUpdatesEnabled(true);
-    if (current >= 0 && current < DBG2->rowCount()) {
-        const QSignalBlocker b(DBG2);
-        DBG2->setCurrentCell(current, 0);
-    }
+    if (current >= 0 && current < ListedCards().size()) SelectRow(current, true);
     PageC->setCurrentIndex(1);
     SGws->setRowCount(sumRow + 2);
     SetGridRow(SGws, sumRow + 1, {"", "", "RAZEM", FormatQuantity(sumStock), FormatAmount(sumValue)});

@@ -79,8 +79,8 @@ class StockScreensTest : public test::GoodsFirmTest {
 TEST_P(StockScreensTest, WeightedAverageViews) {
     auto* f = Open<TFobrotCW>();
     f->DTdo->setDate(QDate(2026, 12, 31));
-    ASSERT_EQ(f->DBG2->rowCount(), 2);  // goods only, by code
-    f->DBG2->setCurrentCell(0, 0);
+    ASSERT_EQ(f->DBG2->model()->rowCount(), 2);  // goods only, by code
+    f->SelectRow(0);
     // title, captions, three lines; the last issue at the average (50 + 60) / 10 = 11
     ASSERT_EQ(f->SGd->rowCount(), 5);
     EXPECT_EQ(Cell(f->SGd, 1, 3), "Stan początkowy");
@@ -113,7 +113,7 @@ TEST_P(StockScreensTest, WeightedAverageViews) {
 TEST_P(StockScreensTest, FifoViews) {
     auto* f = Open<TFobrot>();
     f->DTdo->setDate(QDate(2026, 12, 31));
-    f->DBG2->setCurrentCell(0, 0);
+    f->SelectRow(0);
     ASSERT_EQ(f->SGd->rowCount(), 6);
     EXPECT_EQ(Cell(f->SGd, 1, 16), "Stan il.");
     EXPECT_EQ(Cell(f->SGd, 5, 16), "3");
@@ -123,7 +123,7 @@ TEST_P(StockScreensTest, FifoViews) {
     const int sum = FindRow(f->SGws, 2, "RAZEM");
     ASSERT_GE(sum, 0);
     EXPECT_EQ(Cell(f->SGws, sum, 4), "36,00");
-    EXPECT_EQ(f->DBG2->currentRow(), 0);
+    EXPECT_EQ(f->CurrentRow(), 0);
     EXPECT_EQ(Count("spec", "Akt = 'T'"), 0);
     f->CBkorWZ->setChecked(true);
     f->AnalyseAllItems();
@@ -151,7 +151,7 @@ TEST_P(StockScreensTest, StockAtADate) {
 
 TEST_P(StockScreensTest, BulkPriceChangeAndItemPanel) {
     auto* f = Open<TFcenniktow>();
-    ASSERT_EQ(f->DBG->rowCount(), 2);
+    ASSERT_EQ(f->DBG->model()->rowCount(), 2);
     f->Enap->setText("25");
     ui_->Answer({mrNo});
     f->BprzelWClick();
@@ -170,7 +170,7 @@ TEST_P(StockScreensTest, BulkPriceChangeAndItemPanel) {
     EXPECT_EQ(ui_->LastHint(), NumberFieldHint);
 
     // the panel: markup 25 over 8.00, margin 20; a margin of 100 gives no price
-    f->DBG->setCurrentCell(0, 1);
+    f->DBG->setCurrentIndex(f->DBG->model()->index(0, 1));
     f->BcenaClick();
     ASSERT_TRUE(f->PanC->isVisible());
     EXPECT_EQ(f->En[0]->text(), "25,00");
