@@ -12,7 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -23,6 +23,7 @@
 #include "core/Values.h"
 #include "goods/StockAtDate.h"
 #include "goods/StockViewForm.h"
+#include "goods/TextRowsModel.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -117,10 +118,12 @@ TFStanDz::TFStanDz(QWidget* parent) : QDialog(parent) {
     CBpocz->setChecked(true);
     sb->addWidget(CBpocz);
     right->addLayout(sb);
-    DBG = new QTableWidget(0, 6, this);
+    DBG = new QTableView(this);
     DBG->setObjectName("DBG");
-    DBG->setHorizontalHeaderLabels({"Kod towaru", "Nazwa towaru", "Mag", "Stan w dniu",
-                                    "Wart. c. zakupu", "Wart c. sp. netto"});
+    DBGModel = new TTextRowsModel({"Kod towaru", "Nazwa towaru", "Mag", "Stan w dniu", "Wart. c. zakupu",
+                                   "Wart c. sp. netto"},
+                                  this);
+    DBG->setModel(DBGModel);
     DBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBG->setColumnHidden(4, true);
@@ -176,7 +179,8 @@ void TFStanDz::ComputeStockAtDate() {
 }
 
 void TFStanDz::ShowSnapshot() {
-    DBG->setRowCount(0);
+    Rows.clear();
+    DBGModel->Reset(0, {});
     const int i = CBda->currentIndex();
     if (i < 0 || i >= days.size()) return;
     QString sql = "SELECT Kod, Nazw, Mag, ST, cz, cn FROM " + Tab("towarydz") + " WHERE Data = ?";
@@ -189,22 +193,16 @@ void TFStanDz::ShowSnapshot() {
     TDataSet ds;
     if (!OpenQuery(ds, sql, p)) return;
     BusyCursor busy;
-    QList<QStringList> rows;
+    QList<QStringList>& rows = Rows;
     for (; !ds.Eof(); ds.Next()) {
         const double st = VariantRound3(ds.Field("ST"));
         rows << QStringList{ds.Str("Kod"), ds.Str("Nazw"), ds.Str("Mag"), FormatQuantity(st),
                             FormatAmount(st * VariantRound2(ds.Field("cz"))),
                             FormatAmount(st * VariantRound2(ds.Field("cn")))};
     }
-    DBG->setRowCount(rows.size());
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < 6; ++c) {
-            auto* it = new QTableWidgetItem(rows[r][c]);
-            if (c >= 3) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (c == 3) it->setBackground(QColor(0xFF, 0xFF, 0xCC));
-            DBG->setItem(r, c, it);
-        }
-    }
+    DBGModel->Reset(
+        rows.size(), [this](int r, int c) { return Rows[r][c]; }, 3,
+        [](int, int c) { return c == 3 ? QColor(0xFF, 0xFF, 0xCC) : QColor(); });
     DBG->setColumnHidden(2, MultiWarehouse != "T");
 }
 
@@ -212,7 +210,7 @@ void TFStanDz::OperationsAnchorClick(const QString& anchor) {
     if (anchor == "WYL") {
         ComputeStockAtDate();
     } else if (anchor == "XL") {
-        if (DBG->rowCount() > 0 && CBda->currentIndex() >= 0)
+        if (!Rows.isEmpty() && CBda->currentIndex() >= 0)
             ExportDbGridToExcel(DBG, "StanNa_" + CBda->currentText() + ".xls");
         else
             ShowNotice(NothingToExportText);
@@ -220,16 +218,16 @@ void TFStanDz::OperationsAnchorClick(const QString& anchor) {
 }
 
 void TFStanDz::BkaVClick() {
-    const int row = DBG->currentRow();
-    if (row < 0 || !DBG->item(row, 0)) {
+    const int row = DBG->currentIndex().row();
+    if (row < 0 || row >= Rows.size()) {
         ShowNotice(PointAtGoodsText);
         return;
     }
     QString sql = "SELECT ID FROM " + Tab("towary") + " WHERE Kod = ? AND COALESCE(Anul, '') <> 'T'";
-    QVariantList p{DBG->item(row, 0)->text()};
+    QVariantList p{Rows[row][0]};
     if (MultiWarehouse == "T") {
         sql += " AND Mag = ?";
-        p << (DBG->item(row, 2) ? DBG->item(row, 2)->text() : QString());
+        p << Rows[row][2];
     }
     const QVariant id = QueryValue(sql, p);
     if (!id.isValid()) {
@@ -251,9 +249,9 @@ void TFStanDz::EszChange() {
     Esz->setStyleSheet(text.isEmpty() ? QString() : "background: " + SearchActiveColour.name());
     if (text.trimmed().isEmpty()) return;
     const int col = CBidx->currentIndex() == 1 ? 1 : 0;
-    for (int r = 0; r < DBG->rowCount(); ++r) {
-        if (DBG->item(r, col) && DBG->item(r, col)->text().startsWith(text, Qt::CaseInsensitive)) {
-            DBG->setCurrentCell(r, col);
+    for (int r = 0; r < Rows.size(); ++r) {
+        if (Rows[r][col].startsWith(text, Qt::CaseInsensitive)) {
+            DBG->setCurrentIndex(DBGModel->index(r, col));
             return;
         }
     }

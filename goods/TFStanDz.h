@@ -3,6 +3,7 @@
 // ("Wylicz") into a dated snapshot of `towarydz`, shown, filtered by quantity, searched and
 // exported.
 #include <QDialog>
+#include <QList>
 #include <QStringList>
 
 class QCheckBox;
@@ -13,7 +14,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QTableWidget;
+class QTableView;
 
 namespace trovela {
 
@@ -45,7 +46,10 @@ public:
     QLineEdit* Esz = nullptr;
     QComboBox* CBidx = nullptr;
     QCheckBox* CBpocz = nullptr;
-    QTableWidget* DBG = nullptr;
+    QTableView* DBG = nullptr;
+    class TTextRowsModel* DBGModel = nullptr;
+    // The shown snapshot's rows: code, name, warehouse and the three display texts.
+    QList<QStringList> Rows;
     QProgressBar* PBar = nullptr;
     QPushButton* Bkon = nullptr;
 

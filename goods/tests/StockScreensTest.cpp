@@ -136,14 +136,14 @@ TEST_P(StockScreensTest, StockAtADate) {
     f->DT->setDate(QDate(2026, 3, 1));
     f->OperationsAnchorClick("WYL");
     ASSERT_EQ(f->days, QStringList{"20260301"});
-    ASSERT_EQ(f->DBG->rowCount(), 2);
+    ASSERT_EQ(f->Rows.size(), 2);
     // A1: 5 now, a receipt of 5 and an issue of 7 later: 7 at the end of 1 March
-    EXPECT_EQ(Cell(f->DBG, 0, 3), "7");
+    EXPECT_EQ(f->DBG->model()->index(0, 3).data().toString(), "7");
     f->CBwm->setCurrentText(">");
     f->Ewm->setValue(5);
     f->Bflt->click();
-    EXPECT_EQ(f->DBG->rowCount(), 1);
-    f->DBG->setCurrentCell(0, 0);
+    EXPECT_EQ(f->DBG->model()->rowCount(), 1);
+    f->DBG->setCurrentIndex(f->DBG->model()->index(0, 0));
     ui_->modalHandlers["TFtowarAdd"] = [](QDialog*) { return 0; };
     f->BkaVClick();
     EXPECT_EQ(ui_->modalsShown.size(), 1);
