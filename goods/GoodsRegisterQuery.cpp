@@ -1,5 +1,7 @@
 #include "goods/GoodsRegisterQuery.h"
 
+#include <algorithm>
+
 #include "core/Db.h"
 #include "core/forms/SqlRowModel.h"
 
@@ -70,10 +72,14 @@ GoodsListSql BuildGoodsRegisterSql(const GoodsRegisterFilter& f) {
         where += " AND NA<>?";
         p << "T";
     }
-    for (const QString& value : f.features.mid(0, 3)) {
+    for (int i = 0; i < std::min<int>(3, f.features.size()); ++i) {
+        const QString& value = f.features[i];
         if (value.isEmpty() || value.startsWith("-->")) continue;
-        where += " AND Kod IN (SELECT Kod FROM " + Tab("opc") + " WHERE Nr=? AND Nwar=? AND Anul<>?)";
+        const QString name = f.featureNames.value(i);
+        where += " AND Kod IN (SELECT Kod FROM " + Tab("opc") + " WHERE Nr=? AND Nwar=? AND Anul<>?" +
+                 (name.isEmpty() ? QString() : QString(" AND Nopc=?")) + ")";
         p << -2 << value << "T";
+        if (!name.isEmpty()) p << name;
     }
     if (f.searchMode == 2 || f.searchMode == 3) {
         const bool starts = f.searchMode == 2;

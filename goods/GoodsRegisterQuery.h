@@ -29,6 +29,7 @@ struct GoodsRegisterFilter {
     bool aboveMaximum = false;  // "max."
     bool activeOnly = true;     // "Tylko Aktywne"
     QStringList features;       // the chosen feature values, grid rows 1 to 3 in order
+    QStringList featureNames;   // the features of those rows: a value counts for its own feature
 };
 
 // The order column of a search page: Kod, Nazw or Kat.

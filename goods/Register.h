@@ -11,5 +11,7 @@ void RegisterGoodsScreens();
 void RegisterGoodsCardScreens();
 void RegisterGoodsListScreens();
 void RegisterGoodsRegisterScreens();
+// Stock and turnover, stock at a date, bulk price changes.
+void RegisterGoodsStockScreens();
 
 }  // namespace trovela

@@ -396,6 +396,8 @@ GoodsRegisterFilter TFtowar::CurrentFilter() const {
     for (int r = 0; r < SGp->rowCount() && r < 3; ++r) {
         const QTableWidgetItem* v = SGp->item(r, 2);
         f.features << (v ? v->text() : QString());
+        const QTableWidgetItem* name = SGp->item(r, 1);
+        f.featureNames << (name ? name->text() : QString());
     }
     return f;
 }

@@ -127,6 +127,8 @@ TEST_P(GoodsRegisterTest, TabsAndFiltersSelectTheirRows) {
         {"above maximum", {.aboveMaximum = true}, {"W1/1"}},
         {"one feature", {.features = {"Czerwony"}}, {"A1/1", "A1/2", "W1/1"}},
         {"two features", {.features = {"Czerwony", "Duży"}}, {"W1/1"}},
+        {"value of its feature", {.features = {"Czerwony"}, .featureNames = {"Kolor"}}, {"A1/1", "A1/2", "W1/1"}},
+        {"value of another feature", {.features = {"Czerwony"}, .featureNames = {"Rozmiar"}}, {}},
         {"unchosen feature", {.features = {"-->Wybierz", ""}}, {"A1/1", "A1/2", "A2/1", "B5/1", "K1/1", "M1/1", "U1/1", "W1/1"}},
         {"only three rows filter", {.features = {"", "", "", "Duży"}}, {"A1/1", "A1/2", "A2/1", "B5/1", "K1/1", "M1/1", "U1/1", "W1/1"}},
     };

@@ -93,4 +93,18 @@ void PrintCustomerOrder(const QString& id) {
         ShowNotice(NoPrintoutNotice("frxZamowienie"));
 }
 
+void PrintPriceList(const QString& id, const QString& options) {
+    if (const auto& b = PrintBuilders().priceList)
+        b(id, options);
+    else
+        ShowNotice(NoPrintoutNotice("frxCennik"));
+}
+
+void PrintConsignmentStockSheet(const QString& sql, const QVariantList& params) {
+    if (const auto& b = PrintBuilders().consignmentStockSheet)
+        b(sql, params);
+    else
+        ShowNotice(NoPrintoutNotice("frxKartKom"));
+}
+
 }  // namespace trovela

@@ -41,6 +41,10 @@ struct TPrintBuilders {
     std::function<void(const QString& kind, const QString& id, int priceMode)> stockDocument;
     // An offer and a customer order by their zams ID.
     std::function<void(const QString& id)> offer, customerOrder;
+    // A client price list by its header ID, with its option text (tags C1-C3, P, OPI, MAG).
+    std::function<void(const QString& id, const QString& options)> priceList;
+    // The consigned goods' stock sheet: the SELECT of the rows and its values.
+    std::function<void(const QString& sql, const QVariantList& params)> consignmentStockSheet;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -60,5 +64,7 @@ void PrintAddressLabelSheet(const QStringList& entries, int columns, bool cards,
 void PrintStockDocument(const QString& id, int priceMode);
 void PrintOffer(const QString& id);
 void PrintCustomerOrder(const QString& id);
+void PrintPriceList(const QString& id, const QString& options);
+void PrintConsignmentStockSheet(const QString& sql, const QVariantList& params);
 
 }  // namespace trovela

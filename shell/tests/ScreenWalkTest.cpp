@@ -112,6 +112,9 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFdMM.Bflt", "reads the same list again"},
         {"TFdKPL.Bflt", "reads the same list again"},
         {"TFdWZAdd.B1xkurs", "the inverse of the rate 1 is 1"},
+        {"TFCen.Bflt", "reads the same list again"},
+        {"TFetykietyT.Bczy", "clears the chosen list, already clear"},
+        {"TFzuz.Bwyl", "computes the same consumption again"},
         {"TFfunCopy.Pobierz listę firm", "reads the same list of the current database's firms again"},
         {"TFwybTow.Bwyb", "chooses the current finished product; none listed"},
         {"TFwyb.Bwyb", "chooses the current row; none listed"},
@@ -506,13 +509,15 @@ TEST_P(ScreenWalk, PrintHooksReachThePrintingFolderWhichNamesAMissingPrintout) {
     ASSERT_EQ(InsertRow("faktury", {{"ID", "F1"}, {"Typ", "VAT"}, {"Anul", "N"}, {"Wers", 0}}), 1)
         << S(LastExecError);
     TFKontrahAdd::PrintSalesDocument("F1");
+    // the stock sheet has its builder: it shows the preview
+    TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
     TFtowarN::PrintStockSheet("SELECT * FROM firmatowary", {}, "n", "1", 1);
+    EXPECT_TRUE(TestUi().modalsShown.contains("TFPreview"));
     ClientListPrinting.PrintCustomerStatement("", "ALIAS", "T", "N", "N", "20260101", "20261231");
     ClientListPrinting.PrintGoodsReceipt("D1", "dok", 1);
     ClientListPrinting.PrintTransferOrder("K1", "KHT");
     EXPECT_EQ(TestUi().notices,
-              (QStringList{NoPrintoutNotice("VAT"), NoPrintoutNotice("frxKartoteki"),
-                           NoPrintoutNotice("frxFakKontrah"), NoPrintoutNotice("frxRdowMag"),
+              (QStringList{NoPrintoutNotice("VAT"), NoPrintoutNotice("frxFakKontrah"), NoPrintoutNotice("frxRdowMag"),
                            NoPrintoutNotice("FrxPrzelew")}));
 }
 
