@@ -1,5 +1,8 @@
 #include "sales/editor/SalesDraft.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <algorithm>
 
 #include "core/Globals.h"
@@ -29,6 +32,85 @@ bool PostLineStock(const TSalesLine& line, double factor) {
     return true;
 }
 
+namespace {
+
+QString RowText(const Row& row) {
+    QJsonObject o;
+    for (const auto& [column, value] : row) o.insert(column, QJsonValue::fromVariant(value));
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QVariantMap RowValues(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).object().toVariantMap();
+}
+
+QString ThisComputer() { return Fkontrol ? Fkontrol->ComputerName : ThisComputerName; }
+
+bool WriteJournalRow(const QString& docId, const QString& table, const QString& rowId, int poz,
+                     const Row& values) {
+    return InsertRow("dokedyc", {{"ID", NewRecordId("E")},
+                                 {"IDd", docId},
+                                 {"Tab", table},
+                                 {"IDr", rowId},
+                                 {"Poz", poz},
+                                 {"Dane", RowText(values)},
+                                 {"Komp", ThisComputer()},
+                                 {"UZ", CurrentUserAlias},
+                                 {"Akt", QString("N")},
+                                 {"Anul", QString("N")},
+                                 {"Wers", 0}}) == 1;
+}
+
+}  // namespace
+
+bool DropEditJournal(const QString& docId) {
+    return ExecSql("DELETE FROM " + Tab("dokedyc") + " WHERE IDd = ?", {docId}) == 1;
+}
+
+int RecoverUnfinishedEdits() {
+    if (Fkontrol && Fkontrol->UserHasOtherSession()) return 0;
+    struct Kept {
+        QString table;
+        TSalesDocument doc;
+        bool header = false;
+    };
+    QMap<QString, Kept> kept;
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds,
+                       "SELECT IDd, Tab, IDr, Poz, Dane FROM " + Tab("dokedyc") +
+                           " WHERE UZ = ? ORDER BY IDd, Poz",
+                       {CurrentUserAlias}))
+            return -1;
+        for (; !ds.Eof(); ds.Next()) {
+            Kept& k = kept[ds.Str("IDd")];
+            const QVariantMap values = RowValues(ds.Str("Dane"));
+            if (ds.Str("Tab") == "spec") {
+                k.doc.lines << SalesLineFromValues(values);
+            } else {
+                k.table = ds.Str("Tab");
+                k.doc.header = SalesHeaderFromValues(values);
+                k.header = true;
+            }
+        }
+    }
+    int restored = 0;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (!it->header) {  // an incomplete journal cannot be undone: it only goes
+            if (!DropEditJournal(it.key())) return -1;
+            continue;
+        }
+        TSalesDraft d;
+        d.docId_ = it.key();
+        d.kind_ = it->doc.header.Typ;
+        d.saved_ = true;
+        d.original_ = it->doc;
+        if (!d.Discard()) return -1;
+        ++restored;
+    }
+    return restored;
+}
+
 void TSalesDraft::Begin(const QString& docId, const QString& kind, bool savedDocument) {
     docId_ = docId;
     kind_ = kind;
@@ -38,9 +120,20 @@ void TSalesDraft::Begin(const QString& docId, const QString& kind, bool savedDoc
     lastPoz_ = 0;
 }
 
-void TSalesDraft::KeepOriginal(const TSalesDocument& original) {
+bool TSalesDraft::KeepOriginal(const TSalesDocument& original) {
     original_ = original;
     for (const TSalesLine& l : original.lines) lastPoz_ = std::max(lastPoz_, l.Poz);
+    Transaction tx;
+    if (!tx.Started() || !DropEditJournal(docId_)) return false;
+    Row header = SalesHeaderRow(original.header, true, true);
+    header.prepend({"ID", original.header.ID});
+    for (auto& column : header)
+        if (column.first == "UZ") column.second = original.header.UZ;
+    if (!WriteJournalRow(docId_, Table(), docId_, 0, header)) return false;
+    int poz = 0;
+    for (const TSalesLine& l : original.lines)
+        if (!WriteJournalRow(docId_, "spec", l.ID, ++poz, SalesLineRow(l))) return false;
+    return tx.Commit();
 }
 
 void TSalesDraft::LinkSource(const QString& lineId, const QString& sourceLineId) {
@@ -177,14 +270,21 @@ bool TSalesDraft::Discard() {
         Row header = SalesHeaderRow(original_.header, true, true);
         for (auto& column : header)
             if (column.first == "UZ") column.second = original_.header.UZ;
-        if (UpdateRowById(Table(), header, docId_) != 1) return false;
+        if (UpdateRowById(Table(), header, docId_) != 1 || !DropEditJournal(docId_)) return false;
     }
     if (!tx.Commit()) return false;
-    Finish();
+    Reset();
     return true;
 }
 
 void TSalesDraft::Finish() {
+    // A failure leaves the journal behind: the next opening puts back rows that are the saved
+    // ones anyway.
+    if (saved_ && !docId_.isEmpty()) DropEditJournal(docId_);
+    Reset();
+}
+
+void TSalesDraft::Reset() {
     docId_.clear();
     kind_.clear();
     saved_ = false;

@@ -21,13 +21,17 @@ namespace trovela {
 // and cancelled rows take no number. Nr 0 when the query failed.
 DocumentNumber ProposeSalesNumber(const QString& kind, const QString& rej, const QDate& issueDate);
 
+int RecoverUnfinishedEdits();
+
 class TSalesDraft {
   public:
     // The document the editor works on: its identifier and kind; savedDocument for a document
     // opened for change (mode "E"), whose original rows are kept for the undo.
     void Begin(const QString& docId, const QString& kind, bool savedDocument);
-    // Remembers the rows of a saved document as they were when it was opened.
-    void KeepOriginal(const TSalesDocument& original);
+    // Remembers the rows of a saved document as they were when it was opened, also in the
+    // edit journal, so that a session that ends without saving or closing (a crash) is undone
+    // at the user's next opening (RecoverUnfinishedEdits). False with LastExecError.
+    bool KeepOriginal(const TSalesDocument& original);
 
     const QString& DocId() const { return docId_; }
     const QString& Kind() const { return kind_; }
@@ -50,7 +54,8 @@ class TSalesDraft {
     // stock; a saved document gets its original rows back. False with LastExecError; nothing is
     // changed then.
     bool Discard();
-    // After a successful save: the rows are no longer drafts, nothing is to be undone.
+    // After a successful save (or a saved document left unchanged): the rows are no longer
+    // drafts, nothing is to be undone; the edit journal of a saved document is removed.
     void Finish();
 
     // The identifier of the source line a copied line was made from (modes "P" and "BUF").
@@ -58,12 +63,24 @@ class TSalesDraft {
     QString SourceLine(const QString& lineId) const { return sources_.value(lineId); }
 
   private:
+    friend int RecoverUnfinishedEdits();
+    void Reset();
     QString docId_, kind_;
     bool saved_ = false;
     TSalesDocument original_;
     QHash<QString, QString> sources_;
     int lastPoz_ = 0;
 };
+
+// The edit journal of a saved document goes (inside the save's own transaction). False with
+// LastExecError.
+bool DropEditJournal(const QString& docId);
+
+// The saved documents the current user left changed by an editor that never closed (a crash, a
+// forced end): each is put back as it was opened, its added lines removed with their stock, in
+// one transaction. Nothing is done while the user works on another computer. The number of
+// documents restored, -1 on failure (LastExecError).
+int RecoverUnfinishedEdits();
 
 // Posts the stock of a line: factor +1 takes it (an issue, or a receipt for a receipt kind),
 // -1 gives it back. Kinds without stock effect, lines with KA "0" and a firm without stock move

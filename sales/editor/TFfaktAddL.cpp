@@ -392,6 +392,21 @@ void TFfaktAddL::FormShow() {
     rq.SourceNrR = SourceNrR;
     rq.FinalInvoiceVariant = FinalInvoiceVariant;
     rq.shownIssueDate = DTwy->date();
+    rq.SourceIDList = SourceIDList;
+    rq.ChosenPriceBasis = ChosenPriceBasis;
+    rq.FromServiceOrder = FromServiceOrder;
+    rq.ServiceOrderNoSpec = ServiceOrderNoSpec;
+    rq.ServiceOrderText = ServiceOrderText;
+    rq.MergeLines = MergeLines;
+    rq.AdvancePercent = AdvancePercent;
+    rq.AdvanceAmount = AdvanceAmount;
+    if (IsSourceMode(rq.OpenMode)) {
+        rq.chooser = ReadSourceChooser();
+        if (rq.OpenMode == "REFA") {
+            rq.rebill = ReadRebill();
+            if (rq.rebill.clientId.isEmpty()) rq.rebill.clientId = ClientID;
+        }
+    }
     opened_ = OpenSalesDocument(rq, Draft);
     if (!opened_.ok) ShowNotice(LastExecError);
     OpenMode = opened_.openMode.isEmpty() ? OpenMode : opened_.openMode;
@@ -400,7 +415,6 @@ void TFfaktAddL::FormShow() {
     Document = opened_.doc;
     PriceBasis = Document.header.NB;
     ShowHeader();
-    if (IsSourceMode(ShownMode)) NotAvailable(ShownMode);
     if (opened_.rules.headerPageHidden)
         PageC->setCurrentWidget(TabPoz);
     else

@@ -43,7 +43,7 @@ class SalesOpeningTest : public test::EngineTest {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "dok", "uzytak", "klienci",
-                                    "uzyt", "opc", "firmy", "ewid"});
+                                    "uzyt", "opc", "firmy", "ewid", "dokedyc", "zams", "zamsy"});
         if (HasFatalFailure()) return;
         ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
         test::ResetKontrolSession();
@@ -238,7 +238,7 @@ TEST_P(SalesOpeningTest, EveryKindInEveryMode) {
             // dates and terms
             EXPECT_EQ(S(h.Dwy), S(DateToStoredText(issue))) << at;
             EXPECT_EQ(S(h.Dsp), S(h.Dwy)) << at;
-            const int days = kind == "PAR"                  ? 0
+            const int days = kind == "PAR" || mode == "REFA" ? 0
                              : mode == "KP" || mode == "P"  ? 0
                              : mode == "K" || mode == "BUF" ? 7
                                                             : 14;
