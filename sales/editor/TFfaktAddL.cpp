@@ -32,6 +32,11 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/EntryDialog.h"
+#include "core/forms/LinkLabel.h"
+#include "dictionaries/Register.h"
+#include "dictionaries/TFslowniki.h"
+#include "dictionaries/TFwal.h"
+#include "shell/FormFactory.h"
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/SalesTotals.h"
 #include "shell/Commands.h"
@@ -184,7 +189,57 @@ void TFfaktAddL::BuildLayout() {
     buyerButtons->addWidget(Bdodkli);
     buyerButtons->addWidget(Bedykli);
     buyer->addRow("", buyerButtons);
-    header->addLayout(buyer, 0, 0);
+    PageCno = Named(new QTabWidget(Tab1), "PageCno");
+    TabPL = Named(new QWidget, "TabPL");
+    TabPL->setLayout(buyer);
+    PageCno->addTab(TabPL, "Płatnik  ");
+    TabOD = Named(new QWidget, "TabOD");
+    auto* odb = new QFormLayout(TabOD);
+    ChOdb = Named(new QCheckBox("Odbiorca inny niż płatnik", TabOD), "ChOdb");
+    Ealo = Named(new QLineEdit(TabOD), "Ealo");
+    Enipo = Named(new QLineEdit(TabOD), "Enipo");
+    En1o = Named(new QLineEdit(TabOD), "En1o");
+    Ekpo = Named(new QLineEdit(TabOD), "Ekpo");
+    Emio = Named(new QLineEdit(TabOD), "Emio");
+    Eulo = Named(new QLineEdit(TabOD), "Eulo");
+    odb->addRow("", ChOdb);
+    odb->addRow("Odbiorca", Ealo);
+    odb->addRow("NIP", Enipo);
+    odb->addRow("Nazwa", En1o);
+    odb->addRow("Kod pocztowy", Ekpo);
+    odb->addRow("Miejscowość", Emio);
+    odb->addRow("Ulica", Eulo);
+    PageCno->addTab(TabOD, "Odbiorca  ");
+    TabAD = Named(new QWidget, "TabAD");
+    auto* adr = new QVBoxLayout(TabAD);
+    Mad = Named(new QPlainTextEdit(TabAD), "Mad");
+    adr->addWidget(new QLabel("Adres dostawy", TabAD));
+    adr->addWidget(Mad);
+    PageCno->addTab(TabAD, "Adres dostawy  ");
+    TabRR = Named(new QWidget, "TabRR");
+    auto* rr = new QFormLayout(TabRR);
+    Erdow = Named(new QLineEdit(TabRR), "Erdow");
+    Erdn = Named(new QLineEdit(TabRR), "Erdn");
+    Erprz = Named(new QLineEdit(TabRR), "Erprz");
+    Erba = Named(new QLineEdit(TabRR), "Erba");
+    Ernr = Named(new QLineEdit(TabRR), "Ernr");
+    Erdz = Named(new QLineEdit(TabRR), "Erdz");
+    CBfundRR = Named(new QCheckBox("Fundusz promocji", TabRR), "CBfundRR");
+    CBfund1z = Named(new QCheckBox("Zaokrąglać do 1zł", TabRR), "CBfund1z");
+    CBrr14 = Named(new QCheckBox("Umowa > 14dni", TabRR), "CBrr14");
+    rr->addRow("Nr dowodu osobistego", Erdow);
+    rr->addRow("Data wydania", Erdn);
+    rr->addRow("Wydany przez", Erprz);
+    rr->addRow("Bank", Erba);
+    rr->addRow("Nr rachunku", Ernr);
+    rr->addRow("Daty nabycia", Erdz);
+    rr->addRow("", CBfundRR);
+    rr->addRow("", CBfund1z);
+    rr->addRow("", CBrr14);
+    PageCno->addTab(TabRR, "Rolnik Ryczałtowy  ");
+    Broln = Named(new QPushButton("Dane rolnika", TabPL), "Broln");
+    buyer->addRow("", Broln);
+    header->addWidget(PageCno, 0, 0);
 
     auto* pay = new QFormLayout;
     CBfp = Named(new QComboBox(Tab1), "CBfp");
@@ -211,6 +266,18 @@ void TFfaktAddL::BuildLayout() {
     pay->addRow(Lba, Lswift);
     pay->addRow("Rabat %", Erab);
     pay->addRow("Notatka na fakturze", Mn);
+    HLnot = Named(new TLinkLabel("<a href=\"R\">wczytaj</a>  <a href=\"W\">zapisz na stałe</a>",
+                                 Tab1),
+                  "HLnot");
+    pay->addRow("", HLnot);
+    Lslow = Named(new TLinkLabel("<a href=\"FP\">formy płatności</a>  <a href=\"KB\">konta</a>  "
+                                 "<a href=\"OU\">wystawiający</a>  <a href=\"WD\">warunki "
+                                 "dostawy</a>  <a href=\"AK\">akwizytorzy</a><br><a "
+                                 "href=\"SW\">waluty</a>  <a href=\"KU\">kursy</a>  <a "
+                                 "href=\"LICZRAB\">przelicz rabat</a>",
+                                 Tab1),
+                  "Lslow");
+    pay->addRow("Słowniki", Lslow);
     header->addLayout(pay, 0, 1);
 
     auto* adv = new QTabWidget(Tab1);
@@ -294,6 +361,11 @@ void TFfaktAddL::BuildLayout() {
          {static_cast<QWidget*>(BpozR), static_cast<QWidget*>(BPozK), static_cast<QWidget*>(Bimp)})
         bar->addWidget(w);
     bar->addStretch(1);
+    Erabp = NumberBox(TabPoz, "Erabp", 2, -100, 100);
+    CBrab2 = Named(new QCheckBox("Drukuj rabat", TabPoz), "CBrab2");
+    bar->addWidget(new QLabel("Rabat %", TabPoz));
+    bar->addWidget(Erabp);
+    bar->addWidget(CBrab2);
     bar->addWidget(CBNB);
     bar->addWidget(CBrc);
     lines->addLayout(bar);
@@ -309,6 +381,80 @@ void TFfaktAddL::BuildLayout() {
     for (int c = 0; c < TSalesLineModel::ShownColumns; ++c) SG->setColumnWidth(c, widths[c]);
     SG->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     lines->addWidget(SG, 1);
+    PanPAR = Named(new QWidget(TabPoz), "PanPAR");
+    auto* par = new QGridLayout(PanPAR);
+    par->setContentsMargins(0, 0, 0, 0);
+    DTwypa = DateBox(PanPAR, "DTwypa");
+    DTsppa = DateBox(PanPAR, "DTsppa");
+    DTwycp = DateBox(PanPAR, "DTwycp");
+    CBfppa = Named(new QComboBox(PanPAR), "CBfppa");
+    CBwalp = Named(new QComboBox(PanPAR), "CBwalp");
+    CBjezp = Named(new QComboBox(PanPAR), "CBjezp");
+    Ekurp = NumberBox(PanPAR, "Ekurp", 4, 0, 1000000);
+    ENBPp = Named(new QLineEdit(PanPAR), "ENBPp");
+    Edefp = Named(new QLineEdit(PanPAR), "Edefp");
+    CBzap = Named(new QCheckBox("Zapłacono", PanPAR), "CBzap");
+    Mpaim = Named(new QPlainTextEdit(PanPAR), "Mpaim");
+    Mpaim->setMaximumHeight(64);
+    LslowP = Named(new TLinkLabel("<a href=\"SW\">waluty</a>  <a href=\"KUP\">kursy</a>", PanPAR),
+                   "LslowP");
+    par->addWidget(new QLabel("Data wystawienia", PanPAR), 0, 0);
+    par->addWidget(DTwypa, 0, 1);
+    par->addWidget(new QLabel("Data sprzedaży", PanPAR), 1, 0);
+    par->addWidget(DTsppa, 1, 1);
+    par->addWidget(new QLabel("Forma płatności", PanPAR), 2, 0);
+    par->addWidget(CBfppa, 2, 1);
+    par->addWidget(CBzap, 3, 1);
+    par->addWidget(new QLabel("Waluta / kurs", PanPAR), 0, 2);
+    auto* parRate = new QHBoxLayout;
+    parRate->addWidget(CBwalp);
+    parRate->addWidget(Ekurp, 1);
+    par->addLayout(parRate, 0, 3);
+    par->addWidget(new QLabel("Data kursu / tabela", PanPAR), 1, 2);
+    auto* parTable = new QHBoxLayout;
+    parTable->addWidget(DTwycp);
+    parTable->addWidget(ENBPp, 1);
+    par->addLayout(parTable, 1, 3);
+    par->addWidget(new QLabel("Język", PanPAR), 2, 2);
+    par->addWidget(CBjezp, 2, 3);
+    par->addWidget(LslowP, 3, 3);
+    par->addWidget(new QLabel("Nr wysyłki", PanPAR), 0, 4);
+    par->addWidget(Edefp, 0, 5);
+    par->addWidget(new QLabel("Paragon imienny", PanPAR), 1, 4);
+    par->addWidget(Mpaim, 1, 5, 3, 1);
+    lines->addWidget(PanPAR);
+
+    // margin page
+    TabM = Named(new QWidget, "TabM");
+    auto* margin = new QVBoxLayout(TabM);
+    auto* marginBar = new QHBoxLayout;
+    CBkoVM = Named(new QCheckBox("Fiskalizuj marżę", TabM), "CBkoVM");
+    CBsvm = Named(new QComboBox(TabM), "CBsvm");
+    BkosztM = Named(new QPushButton("Dodaj koszt", TabM), "BkosztM");
+    marginBar->addWidget(CBkoVM);
+    marginBar->addWidget(new QLabel("VAT marży", TabM));
+    marginBar->addWidget(CBsvm);
+    marginBar->addStretch(1);
+    marginBar->addWidget(BkosztM);
+    margin->addLayout(marginBar);
+    SGm = Named(new QTableView(TabM), "SGm");
+    margin->addWidget(SGm, 1);
+    PageC->addTab(TabM, "VAT Marża");
+
+    // payments and history page
+    TabW = Named(new QWidget, "TabW");
+    auto* pays = new QVBoxLayout(TabW);
+    PanWp = Named(new QWidget(TabW), "PanWp");
+    auto* wp = new QVBoxLayout(PanWp);
+    wp->setContentsMargins(0, 0, 0, 0);
+    wp->addWidget(new QLabel("Wpłaty", PanWp));
+    SGww = Named(new QTableView(PanWp), "SGww");
+    wp->addWidget(SGww);
+    pays->addWidget(PanWp, 1);
+    pays->addWidget(new QLabel("Historia", TabW));
+    SGh = Named(new QTableView(TabW), "SGh");
+    pays->addWidget(SGh, 1);
+    PageC->addTab(TabW, " Wpłaty i Historia");
 
     // footer
     auto* foot = new QHBoxLayout;
@@ -367,6 +513,23 @@ void TFfaktAddL::BuildLayout() {
     connect(CBwdtu, &QCheckBox::clicked, this, [this] { CBwdtfClick(); });
     connect(CBexp, &QCheckBox::clicked, this, [this] { CBexpClick(); });
     connect(CBwdt, &QCheckBox::clicked, this, [this] { CBwdtClick(); });
+    connect(DTwypa, &QDateEdit::dateChanged, this, [this] {
+        if (HasUserFocus(DTwypa)) DTwypaChange();
+    });
+    OnUserChange(CBwalp, [this] { CBwalpClick(); });
+    connect(ChOdb, &QCheckBox::clicked, this, [this] { ChOdbClick(); });
+    connect(Broln, &QPushButton::clicked, this, [this] { BrolnClick(); });
+    connect(BkosztM, &QPushButton::clicked, this,
+            [this] { NotAvailable("Specyfikacja kosztów marży"); });
+    connect(Erab, &QDoubleSpinBox::valueChanged, this, [this] { ErabChange(); });
+    connect(Erabp, &QDoubleSpinBox::valueChanged, this, [this] { ErabpChange(); });
+    connect(CBrab2, &QCheckBox::clicked, this, [this] { CBrab2Click(); });
+    connect(Edef, &QLineEdit::textEdited, this, [this](const QString& t) { Edefp->setText(t); });
+    connect(Edefp, &QLineEdit::textEdited, this, [this](const QString& t) { Edef->setText(t); });
+    connect(Lslow, &TLinkLabel::LinkClicked, this, [this](const QString& c) { LslowAnchorClick(c); });
+    connect(LslowP, &TLinkLabel::LinkClicked, this,
+            [this](const QString& c) { LslowAnchorClick(c); });
+    connect(HLnot, &TLinkLabel::LinkClicked, this, [this](const QString& c) { HLnotAnchorClick(c); });
 }
 
 void TFfaktAddL::NotAvailable(const QString& what) { ShowNotice(NotAvailableText(what)); }
@@ -492,6 +655,7 @@ void TFfaktAddL::ShowHeader() {
     CBDS->setChecked(Settings().N1("FDSP") != 1);
     Erab->setValue(h.PrRab);
     Mn->setPlainText(h.Notk);
+    if (ShownMode == "N") LoadDefaultInvoiceNote();
     Ezam->setText(h.RejZS);
     Edef->setText(h.Defn);
     Eodeb->setText(h.osOd);
@@ -529,7 +693,52 @@ void TFfaktAddL::ShowHeader() {
                        static_cast<QWidget*>(CBbank), static_cast<QWidget*>(CBvisa)})
         w->setVisible(isNew);
     CBKP->setChecked(isNew && Settings().Text("KPKW") == "T");
+    // receiver and delivery address
+    ChOdb->setChecked(!h.AlOdb.isEmpty());
+    Ealo->setText(h.AlOdb);
+    En1o->setText(GetTagValue(h.Odb, "N1"));
+    Ekpo->setText(GetTagValue(h.Odb, "KP"));
+    Emio->setText(GetTagValue(h.Odb, "MI"));
+    Eulo->setText(GetTagValue(h.Odb, "UL"));
+    Enipo->setText(GetTagValue(h.Odb, "NIP"));
+    Mad->setPlainText(DocKind == "PAR" ? QString() : h.AdrDo);
+    // the farmer's data
+    Erdow->setText(o.farmerIdCard);
+    Erdn->setText(o.farmerIdDate);
+    Erprz->setText(o.farmerIdIssuer);
+    Erba->setText(o.farmerBank);
+    Ernr->setText(o.farmerAccount);
+    Erdz->setText(o.farmerPurchaseDates);
+    CBfundRR->setChecked(o.promotionFund);
+    CBfund1z->setChecked(o.roundToZloty);
+    CBrr14->setChecked(o.contractOver14);
+    // the receipt panel
+    if (dane) {
+        dane->FillDictionaryCombo(CBfppa, "FP");
+        dane->FillDictionaryCombo(CBwalp, "SW");
+        if (dane) dane->FillVatRateCombo(CBsvm);
+    }
+    if (CBjezp->count() == 0)
+        for (int i = 0; i < CBjez->count(); ++i) CBjezp->addItem(CBjez->itemText(i));
+    DTwypa->setDate(DTwy->date());
+    DTsppa->setDate(DTsp->date());
+    select(CBfppa, h.Fp);
+    if (CBwalp->findText(h.Wal) < 0) CBwalp->addItem(h.Wal);
+    select(CBwalp, h.Wal);
+    Ekurp->setValue(Ekur->value());
+    DTwycp->setDate(DTwyc->date());
+    ENBPp->setText(h.RejVKO);
+    CBjezp->setCurrentIndex(CBjez->currentIndex());
+    Edefp->setText(h.Defn);
+    Mpaim->setPlainText(DocKind == "PAR" ? h.AdrDo : QString());
+    CBzap->setChecked(opened_.paidInFull);
+    // the discount twins and the margin switch
+    Erabp->setValue(h.PrRab);
+    CBrab2->setChecked(f.printDiscount);
+    CBkoVM->setChecked(DocKind == "RMA");
     blocks.clear();
+    ChOdbClick();
+    UpdateSidePanels();
     Lines->SetOpenMode(ShownMode);
     Lines->SetPriceBasis(h.NB);
     Lines->SetLines(Document.lines);
@@ -604,6 +813,15 @@ TSalesHeader TFfaktAddL::GatherHeader() const {
     o.plnAccount = CBkbPLN->currentText();
     o.unitText = Eszt->text();
     o.finalVariant = DocKind == "VKO" || DocKind == "RKO" ? FinalInvoiceVariant : QString();
+    o.farmerIdCard = Erdow->text();
+    o.farmerIdDate = Erdn->text();
+    o.farmerIdIssuer = Erprz->text();
+    o.farmerBank = Erba->text();
+    o.farmerAccount = Ernr->text();
+    o.farmerPurchaseDates = Erdz->text();
+    o.promotionFund = CBfundRR->isChecked();
+    o.roundToZloty = CBfund1z->isChecked();
+    o.contractOver14 = CBrr14->isChecked();
     h.Defni = CBjez->currentIndex();
     h.Inf = MakeInf(o, DocKind, h.Defni);
     if (DocKind.startsWith("EX") || CBwdtf->isChecked() || CBwalkraj->isChecked()) {
@@ -611,14 +829,36 @@ TSalesHeader TFfaktAddL::GatherHeader() const {
         h.RejVKO = ENBP->text();
     }
     h.Notk = Mn->toPlainText();
+    h.Defn = Edef->text();
+    h.AdrDo = DocKind == "PAR" ? Mpaim->toPlainText() : Mad->toPlainText();
+    if (ChOdb->isChecked()) {
+        h.AlOdb = Ealo->text();
+        h.Odb = MakeTag("N1", En1o->text()) + MakeTag("KP", Ekpo->text()) +
+                MakeTag("MI", Emio->text()) + MakeTag("UL", Eulo->text()) +
+                MakeTag("NIP", Enipo->text());
+    } else {
+        h.AlOdb.clear();
+        h.Odb.clear();
+    }
+    if (DocKind == "PAR") {
+        h.Fp = CBfppa->currentText();
+        h.Wal = CBwalp->currentText();
+        h.Kurs = RoundTo(4, Ekurp->value());
+        h.Drozl = DateToStoredText(DTwycp->date());
+        h.RejVKO = ENBPp->text();
+        h.Defni = CBjezp->currentIndex();
+        h.Dsp = DateToStoredText(DTsppa->date());
+    }
     h.RejZS = Ezam->text();
     h.RejPRO = Epro->text();
     h.osWy = CBou->currentText();
     h.osOd = Eodeb->text();
     h.OW.clear();  // the draft carries no agent; the save writes it
     h.NB = PriceBasis == "B" ? "B" : "N";
-    h.Wal = CBwal->currentText();
-    h.Kurs = RoundTo(4, Ekur->value());
+    if (DocKind != "PAR") {
+        h.Wal = CBwal->currentText();
+        h.Kurs = RoundTo(4, Ekur->value());
+    }
     h.Zap = RoundTo(2, Ezap->value());
     return h;
 }
@@ -729,8 +969,163 @@ void TFfaktAddL::CBwdtClick() {
 
 void TFfaktAddL::B1xkursClick() {
     const double rate = RoundTo(4, Ekur->value());
-    if (rate == 0) return;  // no inverse of a zero rate
-    Ekur->setValue(RoundTo(4, 1 / rate));
+    // No inverse of a zero rate; the inverse of 1 is the rate itself: the hint says so.
+    if (rate == 0) return MH("Kurs 0 nie ma odwrotności", Ekur);
+    const double inverse = RoundTo(4, 1 / rate);
+    if (inverse == rate) return MH("Kurs odwrotny jest równy kursowi", Ekur);
+    Ekur->setValue(inverse);
+}
+
+void TFfaktAddL::UpdateSidePanels() {
+    const TSalesKindRules& r = opened_.rules;
+    PanPAR->setVisible(DocKind == "PAR");
+    PageC->setTabVisible(PageC->indexOf(TabM), r.marginPage);
+    CBkoVM->setVisible(r.marginPage);
+    PageCno->setTabVisible(PageCno->indexOf(TabRR), r.farmerPage);
+    Broln->setVisible(r.farmerPage);
+    PanWp->setVisible(OpenMode != "N");
+    const QString caption = DocKind == "PAR" ? " 1. Pozycje paragonu " : r.linesCaption;
+    PageC->setTabText(PageC->indexOf(TabPoz),
+                      CBwal->currentText() == DomesticCurrency || CBwal->currentText().isEmpty()
+                          ? caption
+                          : caption + "(" + CBwal->currentText() + ") ");
+}
+
+void TFfaktAddL::DTwypaChange() {
+    {
+        const QSignalBlocker a(DTwy), b(DTsppa);
+        DTwy->setDate(DTwypa->date());
+        DTsppa->setDate(DTwypa->date());
+    }
+    DTwyChange(true);
+}
+
+void TFfaktAddL::CBwalpClick() {
+    const int i = CBwal->findText(CBwalp->currentText());
+    if (i >= 0) CBwal->setCurrentIndex(i);
+    UpdateSidePanels();
+}
+
+void TFfaktAddL::ChOdbClick() {
+    for (QLineEdit* e : {Ealo, Enipo, En1o, Ekpo, Emio, Eulo}) e->setEnabled(ChOdb->isChecked());
+}
+
+void TFfaktAddL::BrolnClick() {
+    PageC->setCurrentWidget(Tab1);
+    PageCno->setCurrentWidget(TabRR);
+}
+
+void TFfaktAddL::ErabChange() {
+    if (HasUserFocus(Erabp)) return;
+    const QSignalBlocker b(Erabp);
+    Erabp->setValue(Erab->value());
+}
+
+void TFfaktAddL::ErabpChange() {
+    if (!HasUserFocus(Erabp)) return;
+    const QSignalBlocker b(Erab);
+    Erab->setValue(Erabp->value());
+}
+
+void TFfaktAddL::CBrab2Click() { CBrab->setChecked(CBrab2->isChecked()); }
+
+void TFfaktAddL::LslowAnchorClick(const QString& code) {
+    using Adder = void (TFslowniki::*)(QString&);
+    struct Link {
+        const char* code;
+        Adder add;
+        QComboBox* combo;
+        const char* kind;
+        bool emptyFirst;
+    };
+    const Link links[] = {
+        {"FP", &TFslowniki::AddPaymentForm, CBfp, "FP", true},
+        {"OU", &TFslowniki::AddSignatory, CBou, "OU", false},
+        {"KB", &TFslowniki::AddBankAccount, CBkb, "KB", false},
+        {"WD", &TFslowniki::AddDeliveryTerm, CBdo, "WD", true},
+        {"AK", &TFslowniki::AddAgent, CBak, "AK", true},
+    };
+    for (const Link& l : links) {
+        if (code != l.code) continue;
+        TFslowniki* sl = EnsureFslowniki();
+        if (!sl) return NotAvailable("TFslowniki");
+        QString added;
+        (sl->*l.add)(added);
+        if (added.isEmpty() || !dane) return;
+        dane->FillDictionaryCombo(l.combo, l.kind, "", l.emptyFirst);
+        l.combo->setCurrentIndex(l.combo->findText(added));
+        if (code == "KB") {
+            dane->FillDictionaryCombo(CBkbPLN, "KB", "", true);
+            CBkbPLN->setCurrentIndex(-1);
+            CBkbClick();
+        }
+        return;
+    }
+    if (code == "LICZRAB") return RecalcDocumentDiscount();
+    if (code != "SW" && code != "KU" && code != "KUP") return;
+    TFwal* wal = EnsureFwal();
+    if (!wal) return NotAvailable("TFwal");
+    const bool receipt = code == "KUP";
+    if (code == "SW") {
+        ShowModal(wal);
+        if (!dane) return;
+        const QString was = CBwal->currentText(), wasP = CBwalp->currentText();
+        dane->FillDictionaryCombo(CBwal, "SW");
+        dane->FillDictionaryCombo(CBwalp, "SW");
+        CBwal->setCurrentIndex(std::max(0, CBwal->findText(was)));
+        CBwalp->setCurrentIndex(std::max(0, CBwalp->findText(wasP)));
+        return;
+    }
+    wal->RequestedCurrency = (receipt ? CBwalp : CBwal)->currentText();
+    wal->RequestedDate = DateToStoredText(DTwy->date());
+    if (ShowModal(wal) != mrOk) return;
+    const double rate = RoundTo(4, QString(wal->ChosenRate).replace(',', '.').toDouble());
+    (receipt ? Ekurp : Ekur)->setValue(rate);
+    const QDate d = FromStored(wal->ChosenRateDate);
+    if (d.isValid()) (receipt ? DTwycp : DTwyc)->setDate(d);
+    (receipt ? ENBPp : ENBP)->setText(wal->ChosenTableNumber);
+    QComboBox* c = receipt ? CBwalp : CBwal;
+    if (c->findText(wal->ChosenCurrency) < 0) c->addItem(wal->ChosenCurrency);
+    c->setCurrentIndex(c->findText(wal->ChosenCurrency));
+}
+
+void TFfaktAddL::HLnotAnchorClick(const QString& code) {
+    if (!Fkontrol) return;
+    if (code == "R") {
+        if (const auto text = Fkontrol->ChooseStoredText("TEKST.FANO", "faktura notatki"))
+            Mn->setPlainText(*text);
+    } else if (code == "W") {
+        Fkontrol->SaveStoredText("TEKST.FANO", Mn->toPlainText(), QString());
+    }
+}
+
+void TFfaktAddL::LoadDefaultInvoiceNote() {
+    const QVariant note = QueryValue("SELECT TOP 1 Nazw4 FROM " + Tab("defs") +
+                                         " WHERE Pole = ? AND Nazw = ? AND Anul <> ?",
+                                     {QString("TEKST.FANO"), QString("T"), QString("T")});
+    if (note.isValid() && !note.toString().isEmpty()) Mn->setPlainText(note.toString());
+}
+
+void TFfaktAddL::RecalcDocumentDiscount() {
+    if (Lines->rowCount() == 0) return ShowNotice("Nie wprowadzono jeszcze pozycji");
+    // A saved document's lines change here: that takes the right to change documents.
+    if (OpenMode == "E" && !HasRight(RightS3)) return;
+    if (AskYesNoDefaultNo("Przeliczyć rabat dla całej faktury ?") != mrYes) return;
+    const double percent = RoundTo(2, Erab->value());
+    for (TSalesLine l : Lines->Lines()) {
+        if (l.PrRab != 0 &&
+            AskYesNoDefaultNo("Jest już ustalony Rabat = " + FormatAmount(l.PrRab) +
+                              "%  przy pozycji " + l.Kod + ",  Czy przeliczyć pozycję ?") != mrYes)
+            continue;
+        ApplyLineDiscount(l, percent);
+        if (!Draft.ChangeLine(l)) {
+            ShowNotice(LastExecError);
+            break;
+        }
+        Lines->ReplaceLine(l);
+    }
+    RefreshTotals();
+    if (OpenMode == "N") WriteDraftHeaderNow();
 }
 
 void TFfaktAddL::BkonClick() {
@@ -750,6 +1145,12 @@ void TFfaktAddL::BkonClick() {
                     now[i].ID != opened_.doc.lines[i].ID || now[i].il != opened_.doc.lines[i].il ||
                     now[i].CN != opened_.doc.lines[i].CN || now[i].CB != opened_.doc.lines[i].CB ||
                     now[i].Kod != opened_.doc.lines[i].Kod;
+        }
+        if (!isNew && !changed) {
+            TSalesHeader now;
+            changed = LoadSalesHeader(HeaderTable(), Draft.DocId(), now) &&
+                      SalesHeaderRow(now, true, true) !=
+                          SalesHeaderRow(opened_.doc.header, true, true);
         }
         if (changed && AskYesNo("Czy wyjść bez zapisu ?") != mrYes) return;
         if (!isNew && !changed) {

@@ -26,6 +26,7 @@ class QWidget;
 
 namespace trovela {
 
+class TLinkLabel;
 class TSalesLineModel;
 
 class TFfaktAddL : public QDialog {
@@ -84,6 +85,15 @@ class TFfaktAddL : public QDialog {
     QLineEdit *Ealias, *ENIP, *Enipx, *En1, *Ekp, *Emi, *Eul, *Ereg;
     QComboBox* CBrp;
     QPushButton *Bszkli, *Bdodkli, *Bedykli;
+    // buyer pages: payer, receiver, delivery address, flat-rate farmer
+    QTabWidget* PageCno;
+    QWidget *TabPL, *TabOD, *TabAD, *TabRR;
+    QCheckBox* ChOdb;
+    QLineEdit *Ealo, *Enipo, *En1o, *Ekpo, *Emio, *Eulo;
+    QPlainTextEdit* Mad;
+    QLineEdit *Erdow, *Erdn, *Erprz, *Erba, *Ernr, *Erdz;
+    QCheckBox *CBfundRR, *CBfund1z, *CBrr14;
+    QPushButton* Broln;
     // payment
     QComboBox* CBfp;
     QSpinBox* Edni;
@@ -94,7 +104,9 @@ class TFfaktAddL : public QDialog {
     QLabel *Lba, *Lswift;
     // notes and advanced
     QPlainTextEdit* Mn;
-    QDoubleSpinBox* Erab;
+    TLinkLabel *Lslow, *HLnot;
+    QDoubleSpinBox *Erab, *Erabp;
+    QCheckBox* CBrab2;
     QLineEdit *Ezam, *Edef, *Eodeb, *Epro, *Eszt;
     QComboBox* CBdo;
     QCheckBox *CBprotp, *CBprzel, *CBukri, *CBsumil, *CBrab;
@@ -108,6 +120,25 @@ class TFfaktAddL : public QDialog {
     TSalesLineModel* Lines;
     QComboBox *CBNB, *CBrc;
     QPushButton *BpozR, *BPozK, *Bimp;
+    // receipt panel (kind "PAR")
+    QWidget* PanPAR;
+    QDateEdit *DTwypa, *DTsppa, *DTwycp;
+    QComboBox *CBfppa, *CBwalp, *CBjezp;
+    QDoubleSpinBox* Ekurp;
+    QLineEdit *ENBPp, *Edefp;
+    QCheckBox* CBzap;
+    QPlainTextEdit* Mpaim;
+    TLinkLabel* LslowP;
+    // margin page (kind "RMA")
+    QWidget* TabM;
+    QTableView* SGm;
+    QCheckBox* CBkoVM;
+    QComboBox* CBsvm;
+    QPushButton* BkosztM;
+    // payments and history page
+    QWidget* TabW;
+    QWidget* PanWp;
+    QTableView *SGww, *SGh;
     // footer
     QLabel *STb, *STn, *STwab;
     QDoubleSpinBox* Ezap;
@@ -136,6 +167,23 @@ class TFfaktAddL : public QDialog {
     void CBexpClick();
     void CBwdtClick();
     void B1xkursClick();
+    void DTwypaChange();
+    void CBwalpClick();
+    void ChOdbClick();
+    void BrolnClick();
+    void ErabChange();
+    void ErabpChange();
+    void CBrab2Click();
+    // The links beside the dictionary combos, the rates and the discount ("FP", "OU", "KB",
+    // "WD", "AK", "SW", "KU", "KUP", "LICZRAB") and of the invoice note ("R", "W").
+    void LslowAnchorClick(const QString& code);
+    void HLnotAnchorClick(const QString& code);
+    void LoadDefaultInvoiceNote();
+    // The header discount applied to every line (asking first, line by line where a line has a
+    // discount of its own); the lines are rewritten as drafts with their stock.
+    void RecalcDocumentDiscount();
+    // Shows the panels of the kind and the mode.
+    void UpdateSidePanels();
 
     // The last opening (for the window and its tests).
     const TOpenedDocument& Opened() const { return opened_; }

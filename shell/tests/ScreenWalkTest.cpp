@@ -48,6 +48,7 @@
 #include "database/FirmSetup.h"
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
+#include "sales/editor/Register.h"
 #include "goods/TFtowarN.h"
 #include "printing/preview/TFPreview.h"
 #include "shell/FormFactory.h"
@@ -273,6 +274,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterDictionaryScreens();
         RegisterGoodsScreens();
         RegisterClientScreens();
+        RegisterSalesEditorScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

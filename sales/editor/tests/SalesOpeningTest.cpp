@@ -10,6 +10,8 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -443,6 +445,89 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
     DispatchCommand(ctx, "PRO");
     EXPECT_EQ(TestUi().modalsShown, QStringList{"TFfaktAddL"});
     EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
+}
+
+TEST_P(SalesOpeningTest, PanelsOfTheKindsAndTheDocumentDiscount) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
+                                   {"Kod", QString("A")},
+                                   {"Mag", QString("1")},
+                                   {"TU", QString("T")},
+                                   {"STAN", 10.0},
+                                   {"Akt", QString("N")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}),
+              1);
+    struct Case {
+        const char* kind;
+        bool receipt, margin, farmer;
+    } cases[] = {{"PAR", true, false, false},
+                 {"RMA", false, true, false},
+                 {"VRR", false, false, true},
+                 {"VAT", false, false, false}};
+    for (const Case& c : cases) {
+        SetField(ed, "OpenMode", "N");
+        SetField(ed, "DocKind", c.kind);
+        TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+            EXPECT_EQ(!ed->PanPAR->isHidden(), c.receipt) << c.kind;
+            EXPECT_EQ(ed->PageC->isTabVisible(ed->PageC->indexOf(ed->TabM)), c.margin) << c.kind;
+            EXPECT_EQ(!ed->CBkoVM->isHidden(), c.margin) << c.kind;
+            EXPECT_EQ(ed->PageCno->isTabVisible(ed->PageCno->indexOf(ed->TabRR)), c.farmer)
+                << c.kind;
+            EXPECT_EQ(!ed->Broln->isHidden(), c.farmer) << c.kind;
+            EXPECT_TRUE(ed->PanWp->isHidden()) << c.kind << ": payments only of a saved one";
+            if (c.receipt) {  // the receipt's issue date moves the header's and the sale date
+                ed->DTwypa->setDate(QDate::currentDate().addDays(-2));
+                ed->DTwypaChange();
+                EXPECT_EQ(ed->DTwy->date(), QDate::currentDate().addDays(-2));
+                EXPECT_EQ(ed->DTsppa->date(), QDate::currentDate().addDays(-2));
+                ed->Mpaim->setPlainText("Jan Nowak");
+                EXPECT_EQ(S(ed->GatherHeader().AdrDo), "Jan Nowak");
+            }
+            if (c.farmer) {  // the farmer's data go into the options and back
+                ed->Erdow->setText("ABC123");
+                ed->Ernr->setText("12 3456");
+                ed->CBrr14->setChecked(true);
+                const TDocOptions o = ReadInf(ed->GatherHeader().Inf);
+                EXPECT_EQ(S(o.farmerIdCard), "ABC123");
+                EXPECT_EQ(S(o.farmerAccount), "12 3456");
+                EXPECT_TRUE(o.contractOver14);
+            }
+            if (std::string(c.kind) == "VAT") {
+                // The header discount over every line: 10 % of a gross line priced 100,00.
+                TSalesLine l;
+                l.Kod = "A";
+                l.il = 1;
+                l.NB = "B";
+                l.Cena = 100;
+                l.CB = 100;
+                l.CN = 81.30;
+                l.Vat = 23;
+                EXPECT_TRUE(ed->Draft.AddLine(l));
+                ed->Lines->AppendLine(l);
+                ed->Erab->setValue(10);
+                EXPECT_DOUBLE_EQ(ed->Erabp->value(), 10);
+                TestUi().Answer({mrNo});
+                ed->LslowAnchorClick("LICZRAB");
+                EXPECT_DOUBLE_EQ(ed->Lines->Lines()[0].CB, 100) << "No changes nothing";
+                TestUi().Answer({mrYes});
+                ed->LslowAnchorClick("LICZRAB");
+                EXPECT_DOUBLE_EQ(ed->Lines->Lines()[0].CB, 90);
+                EXPECT_DOUBLE_EQ(ed->Lines->Lines()[0].CN, 73.17);
+                EXPECT_DOUBLE_EQ(
+                    QueryValue("SELECT CB FROM " + Tab("spec") + " WHERE ID = ?", {l.ID}).toDouble(),
+                    90);
+                TestUi().Answer({mrYes});
+            }
+            ed->Bkon->click();
+            return ed->result();
+        };
+        ShowModal(ed);
+    }
+    EXPECT_EQ(Count("spec", "Akt = ?", {"$"}), 0);
+    EXPECT_EQ(Stan("A"), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
