@@ -1,10 +1,14 @@
 #include "sales/editor/Register.h"
 
 #include "sales/editor/TFfaktAddL.h"
+#include "sales/editor/TFpozAdd.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
 
-void RegisterSalesEditorScreens() { RegisterForm<TFfaktAddL>(); }
+void RegisterSalesEditorScreens() {
+    RegisterForm<TFfaktAddL>();
+    RegisterForm<TFpozAdd>();
+}
 
 }  // namespace trovela

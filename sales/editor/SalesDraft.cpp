@@ -16,7 +16,8 @@ DocumentNumber ProposeSalesNumber(const QString& kind, const QString& rej, const
     return ComputeNextNumber(run, SalesHeaderTable(kind), rej, issueDate, "SP");
 }
 
-bool PostLineStock(const TSalesLine& line, double factor) {
+bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome) {
+    if (outcome) *outcome = PostingOutcome::Skipped;
     const double q = LineStockQuantity(line) * factor;
     if (q == 0 || line.Kod.isEmpty()) return true;
     if (!Fkontrol) {
@@ -25,7 +26,10 @@ bool PostLineStock(const TSalesLine& line, double factor) {
     }
     const StockPosting p =
         Fkontrol->PostStockMovement(line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N");
-    if (p.outcome == PostingOutcome::Failed) {
+    if (outcome) *outcome = p.outcome;
+    // A goods line whose card is gone cannot take its stock: it is refused, not kept unposted.
+    if (p.outcome == PostingOutcome::Failed ||
+        (p.outcome == PostingOutcome::NotFound && factor > 0 && line.TU == "T")) {
         LastExecError = p.Text;
         return false;
     }
@@ -166,7 +170,8 @@ bool TSalesDraft::AddLine(TSalesLine& line, bool takeStock) {
     line.KA = !takeStock || WarehouseEnabled != "T" ? "0" : line.TU == "T" ? "3" : "1";
     Transaction tx;
     if (!tx.Started()) return false;
-    if (InsertRow("spec", SalesLineRow(line)) != 1 || !PostLineStock(line, +1)) return false;
+    if (InsertRow("spec", SalesLineRow(line)) != 1 || !PostLineStock(line, +1, &lastPosting_))
+        return false;
     return tx.Commit();
 }
 
@@ -195,7 +200,7 @@ bool TSalesDraft::ChangeLine(const TSalesLine& line) {
     Row values = SalesLineRow(changed);
     values.removeFirst();  // the ID stays
     if (!PostLineStock(stored, -1) || UpdateRowById("spec", values, line.ID) != 1 ||
-        !PostLineStock(changed, +1))
+        !PostLineStock(changed, +1, &lastPosting_))
         return false;
     return tx.Commit();
 }

@@ -58,6 +58,9 @@ class TSalesDraft {
     // drafts, nothing is to be undone; the edit journal of a saved document is removed.
     void Finish();
 
+    // What the stock posting of the last added or changed line did (Posted: the card changed).
+    PostingOutcome LastPosting() const { return lastPosting_; }
+
     // The identifier of the source line a copied line was made from (modes "P" and "BUF").
     void LinkSource(const QString& lineId, const QString& sourceLineId);
     QString SourceLine(const QString& lineId) const { return sources_.value(lineId); }
@@ -70,6 +73,7 @@ class TSalesDraft {
     TSalesDocument original_;
     QHash<QString, QString> sources_;
     int lastPoz_ = 0;
+    PostingOutcome lastPosting_ = PostingOutcome::Skipped;
 };
 
 // The edit journal of a saved document goes (inside the save's own transaction). False with
@@ -85,6 +89,8 @@ int RecoverUnfinishedEdits();
 // Posts the stock of a line: factor +1 takes it (an issue, or a receipt for a receipt kind),
 // -1 gives it back. Kinds without stock effect, lines with KA "0" and a firm without stock move
 // nothing. False with LastExecError when the database refused.
-bool PostLineStock(const TSalesLine& line, double factor);
+// A goods line (TU "T") taking stock from a card that does not exist is refused with the
+// not-found text. `outcome` tells what the posting did.
+bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome = nullptr);
 
 }  // namespace trovela

@@ -39,6 +39,7 @@
 #include "shell/FormFactory.h"
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/SalesTotals.h"
+#include "sales/editor/TFpozAdd.h"
 #include "shell/Commands.h"
 #include "shell/Tdane.h"
 
@@ -373,6 +374,14 @@ void TFfaktAddL::BuildLayout() {
     Lines = new TSalesLineModel(this);
     SG->setModel(Lines);
     SG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Lines->SetHtmlCells(true);
+    for (int c : {int(TSalesLineModel::ColName), int(TSalesLineModel::ColActions)}) {
+        auto* links = new TLinkDelegate(SG);
+        SG->setItemDelegateForColumn(c, links);
+        connect(links, &TLinkDelegate::LinkClicked, this,
+                [this](const QString& code, const QModelIndex& i) { SGAnchorClick(i.row(), code); });
+    }
+    connect(SG, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { ChangeLine(i.row()); });
     SG->setAlternatingRowColors(true);
     SG->verticalHeader()->hide();
     for (int c = TSalesLineModel::ShownColumns; c < TSalesLineModel::ColumnCount; ++c)
@@ -491,7 +500,7 @@ void TFfaktAddL::BuildLayout() {
     for (QPushButton* b : {Bzap, BzapPl})
         connect(b, &QPushButton::clicked, this, [this] { NotAvailable("Zapis dokumentu"); });
     connect(Bdru, &QPushButton::clicked, this, [this] { NotAvailable("Podgląd dokumentu"); });
-    connect(BpozR, &QPushButton::clicked, this, [this] { NotAvailable("TFpozAdd"); });
+    connect(BpozR, &QPushButton::clicked, this, [this] { BpozRClick(); });
     connect(BPozK, &QPushButton::clicked, this, [this] { NotAvailable("TFaktAddP"); });
     connect(Bimp, &QPushButton::clicked, this, [this] { NotAvailable("Import pozycji"); });
     for (QPushButton* b : {Bszkli, Bdodkli, Bedykli})
@@ -1128,6 +1137,90 @@ void TFfaktAddL::RecalcDocumentDiscount() {
     if (OpenMode == "N") WriteDraftHeaderNow();
 }
 
+void TFfaktAddL::BpozRClick() {
+    // Lines added to a saved document change it.
+    if (ShownMode == "E" && !HasRight(RightS3)) return;
+    TFpozAdd* ed = EnsureForm<TFpozAdd>();
+    if (!ed || !Draft.Active()) return NotAvailable("TFpozAdd");
+    ed->ClearLine();
+    ed->OpenMode = "N";
+    ed->ItemRef.clear();
+    ed->PriceBasis = PriceBasis;
+    ed->ItemKind = "U";
+    ed->DocKind = DocKind;
+    ed->ItemID.clear();
+    ed->ClientAlias = Ealias->text();
+    ed->DocDiscount = RoundTo(2, Erab->value());
+    ed->OpeningPrice = 0;
+    ed->Ecd->setText(FormatAmount(0));
+    ed->ServiceInvoice = CBukri->isChecked();
+    ed->STwal->setText(DocKind == "PAR" ? CBwalp->currentText() : CBwal->currentText());
+    if (CBvat0->isChecked()) ed->CBsv->setCurrentIndex(ed->CBsv->findText("0%"));
+    if (ShowModal(ed) != mrOk) return;
+    TSalesLine l = ed->LineAsEntered();
+    l.ID.clear();
+    l.TU = ed->ItemKind;  // as the save wrote it back from the kind list
+    l.Alias = Ealias->text();
+    l.Data = DateToStoredText(DTwy->date());
+    l.NrR = STnrr->text();
+    l.Wal = DocKind == "PAR" ? CBwalp->currentText() : CBwal->currentText();
+    l.Kurs = RoundTo(4, DocKind == "PAR" ? Ekurp->value() : Ekur->value());
+    if (!WriteDraftHeaderNow()) return;
+    if (!Draft.AddLine(l)) return ShowNotice(LastExecError);
+    Lines->AppendLine(l);
+    RefreshTotals();
+    WriteDraftHeaderNow();
+}
+
+void TFfaktAddL::ChangeLine(int row) {
+    if (row < 0 || row >= Lines->rowCount()) return;
+    if (ShownMode == "E" && !HasRight(RightS3)) return;
+    TFpozAdd* ed = EnsureForm<TFpozAdd>();
+    if (!ed) return NotAvailable("TFpozAdd");
+    const TSalesLine was = Lines->Lines()[row];
+    ed->OpenMode = "E";
+    ed->ItemRef.clear();
+    ed->PriceBasis = PriceBasis;
+    ed->ItemKind = "U";
+    ed->DocKind = DocKind;
+    ed->ClientAlias = Ealias->text();
+    ed->CBrc->clear();
+    ed->LoadLine(was);
+    ed->ServiceInvoice = CBukri->isChecked();
+    if (CBukri->isChecked() && was.TU != "U")
+        ShowNotice("Zaznaczono fakturę jako usługową a w pozycji jest TOWAR");
+    if (ShowModal(ed) != mrOk) return;
+    TSalesLine l = ed->LineAsEntered();
+    l.ID = was.ID;
+    l.Poz = was.Poz;
+    l.Alias = was.Alias;
+    l.Data = was.Data;
+    l.NrR = was.NrR;
+    l.Wal = was.Wal;
+    l.Kurs = was.Kurs;
+    l.IDzr = was.IDzr;
+    if (!Draft.ChangeLine(l)) return ShowNotice(LastExecError);
+    Lines->ReplaceLine(l);
+    RefreshTotals();
+    WriteDraftHeaderNow();
+}
+
+void TFfaktAddL::DeleteLine(int row) {
+    if (row < 0 || row >= Lines->rowCount()) return;
+    if (ShownMode == "E" && !HasRight(RightS3)) return;
+    const TSalesLine l = Lines->Lines()[row];
+    if (AskYesNoDefaultNo("Czy usunąć pozycje ?\n\n" + l.Kod + "\n" + l.Nazw) != mrYes) return;
+    if (!Draft.DeleteLine(l.ID)) return ShowNotice(LastExecError);
+    Lines->RemoveLine(l.ID);
+    RefreshTotals();
+}
+
+void TFfaktAddL::SGAnchorClick(int row, const QString& code) {
+    if (code == "U") return DeleteLine(row);
+    if (code == "E") return ChangeLine(row);
+    RefreshTotals();
+}
+
 void TFfaktAddL::BkonClick() {
     if (closing_) return;
     HideMH();
@@ -1201,7 +1294,10 @@ void TFfaktAddL::keyPressEvent(QKeyEvent* event) {
             if (PageC->currentWidget() == Tab1) NotAvailable("Wybór nabywcy");
             return;
         case Qt::Key_F5:
-            NotAvailable(PageC->currentWidget() == Tab1 ? "Wybór nabywcy" : "TFpozAdd");
+            if (PageC->currentWidget() == Tab1)
+                NotAvailable("Wybór nabywcy");
+            else
+                BpozRClick();
             return;
         case Qt::Key_F6:
         case Qt::Key_Insert:

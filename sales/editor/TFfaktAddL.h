@@ -184,6 +184,12 @@ class TFfaktAddL : public QDialog {
     void RecalcDocumentDiscount();
     // Shows the panels of the kind and the mode.
     void UpdateSidePanels();
+    // The lines: one typed in the line editor, a grid row changed through it, a row deleted,
+    // the links of the actions column.
+    void BpozRClick();
+    void ChangeLine(int row);
+    void DeleteLine(int row);
+    void SGAnchorClick(int row, const QString& code);
 
     // The last opening (for the window and its tests).
     const TOpenedDocument& Opened() const { return opened_; }

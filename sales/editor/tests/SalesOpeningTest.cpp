@@ -29,6 +29,7 @@
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/TFfaktAddL.h"
+#include "sales/editor/TFpozAdd.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -377,13 +378,12 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
         EXPECT_EQ(S(stored.Drozl), S(DateToStoredText(ed->DTwyc->date())));
         // The work of later screens says so.
         TestUi().notices.clear();
-        for (QPushButton* b : {ed->Bzap, ed->BzapPl, ed->Bdru, ed->BpozR, ed->BPozK, ed->Bimp})
-            b->click();
+        for (QPushButton* b : {ed->Bzap, ed->BzapPl, ed->Bdru, ed->BPozK, ed->Bimp}) b->click();
         EXPECT_EQ(
             TestUi().notices,
             (QStringList{NotAvailableText("Zapis dokumentu"), NotAvailableText("Zapis dokumentu"),
-                         NotAvailableText("Podgląd dokumentu"), NotAvailableText("TFpozAdd"),
-                         NotAvailableText("TFaktAddP"), NotAvailableText("Import pozycji")}));
+                         NotAvailableText("Podgląd dokumentu"), NotAvailableText("TFaktAddP"),
+                         NotAvailableText("Import pozycji")}));
         ed->Bkon->click();  // no lines: closes without a question
         return ed->result();
     };
@@ -528,6 +528,93 @@ TEST_P(SalesOpeningTest, PanelsOfTheKindsAndTheDocumentDiscount) {
     }
     EXPECT_EQ(Count("spec", "Akt = ?", {"$"}), 0);
     EXPECT_EQ(Stan("A"), 10);
+}
+
+TEST_P(SalesOpeningTest, LinesThroughTheLineEditor) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
+                                   {"Kod", QString("A")},
+                                   {"Mag", QString("1")},
+                                   {"TU", QString("T")},
+                                   {"STAN", 10.0},
+                                   {"Akt", QString("N")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}),
+              1);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    // The line editor as a caller of it fills it: code, name, quantity, price, VAT, unit.
+    auto typeLine = [&](const QString& code, const QString& qty, const QString& price) {
+        TestUi().modalHandlers["TFpozAdd"] = [=](QDialog* d) {
+            auto* p = qobject_cast<TFpozAdd*>(d);
+            EXPECT_EQ(S(p->OpenMode), p->PreviousQuantity == 0 ? "N" : "E");
+            p->Ekod->setText(code);
+            if (p->Mn->toPlainText().isEmpty()) p->Mn->setPlainText("Towar " + code);
+            p->CBro->setCurrentIndex(0);  // goods
+            p->Ei->setText(qty);
+            p->Ec->setText(price);
+            if (p->CBjm->findText("szt") < 0) p->CBjm->addItem("szt");
+            p->CBjm->setCurrentIndex(p->CBjm->findText("szt"));
+            p->CBsv->setCurrentIndex(p->CBsv->findText("23%"));
+            p->BZapClick();
+            return p->result();
+        };
+    };
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        typeLine("A", "2", "100");
+        ed->BpozR->click();
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(Stan("A"), 8);
+        EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(246)));
+        EXPECT_EQ(Count("spec", "IDf = ? AND Akt = ? AND Kod = ?", {ed->DocID, "$", "A"}), 1);
+        // A change: the old quantity back, the new one taken.
+        typeLine("A", "5", "100");
+        ed->ChangeLine(0);
+        EXPECT_EQ(Stan("A"), 5);
+        EXPECT_DOUBLE_EQ(ed->Lines->Lines()[0].il, 5);
+        // Goods without a card: the editor closes with 1, the document refuses the line.
+        TestUi().notices.clear();
+        typeLine("NIEMA", "1", "10");
+        ed->BpozR->click();
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(TestUi().notices.size(), 1);
+        EXPECT_TRUE(TestUi().notices.value(0).startsWith("Nie znaleziono w Kartotece"));
+        // A delete asks first; No keeps the line.
+        TestUi().Answer({mrNo});
+        ed->SGAnchorClick(0, "U");
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(S(TestUi().questions.last()), "Czy usunąć pozycje ?\n\nA\nTowar A");
+        TestUi().Answer({mrYes});
+        ed->SGAnchorClick(0, "U");
+        EXPECT_EQ(ed->Lines->rowCount(), 0);
+        EXPECT_EQ(Stan("A"), 10);
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+    EXPECT_EQ(Count("spec", "Akt = ?", {"$"}), 0);
+
+    // A saved document: its lines change only with the right to change documents.
+    AddSaved("SAVED", "VAT", "FV", 4);
+    RightS3 = "N";
+    SetField(ed, "OpenMode", "E");
+    SetField(ed, "DocID", "SAVED");
+    TestUi().notices.clear();
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->SGAnchorClick(0, "U");
+        ed->ChangeLine(0);
+        ed->BpozR->click();
+        EXPECT_EQ(TestUi().notices.size(), 3);
+        EXPECT_TRUE(TestUi().questions.size() == 2);  // nothing asked beyond the earlier two
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+    EXPECT_EQ(Count("spec", "IDf = ?", {"SAVED"}), 1);
+    RightS3 = "T";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),

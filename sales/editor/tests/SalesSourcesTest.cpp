@@ -567,6 +567,42 @@ TEST_P(SalesSourcesDbTest, AnEditThatNeverClosedIsUndoneAtTheNextOpening) {
     EXPECT_EQ(Count("dokedyc", "IDd = ?", {"DOC"}), 0);
 }
 
+TEST_P(SalesSourcesDbTest, ALinePostsItsStockOrIsNotWritten) {
+    Card("A", 10);
+    TSalesHeader h;
+    h.ID = "NEW";
+    h.Typ = "VAT";
+    ASSERT_TRUE(WriteDraftHeader("faktury", h, true, true));
+    TSalesDraft d;
+    d.Begin("NEW", "VAT", false);
+    TSalesLine a;
+    a.Kod = "A";
+    a.il = 3;
+    ASSERT_TRUE(d.AddLine(a));
+    EXPECT_EQ(d.LastPosting(), PostingOutcome::Posted);
+    EXPECT_EQ(Stan("A"), 7);
+    // Goods whose card is gone: refused with the card's text, no line.
+    TSalesLine gone;
+    gone.Kod = "NIEMA";
+    gone.il = 1;
+    EXPECT_FALSE(d.AddLine(gone));
+    EXPECT_TRUE(LastExecError.startsWith("Nie znaleziono w Kartotece pozycji o kodzie NIEMA"))
+        << S(LastExecError);
+    EXPECT_EQ(Count("spec", "Kod = ?", {"NIEMA"}), 0);
+    // A service of that code moves nothing and is written.
+    gone.TU = "U";
+    EXPECT_TRUE(d.AddLine(gone));
+    EXPECT_NE(d.LastPosting(), PostingOutcome::Posted);
+    // A change to a code without a card is refused as well and leaves the line as it was.
+    TSalesLine changed = a;
+    changed.Kod = "NIEMA";
+    EXPECT_FALSE(d.ChangeLine(changed));
+    EXPECT_EQ(Count("spec", "ID = ? AND Kod = ?", {a.ID, "A"}), 1);
+    EXPECT_EQ(Stan("A"), 7);
+    ASSERT_TRUE(d.Discard());
+    EXPECT_EQ(Stan("A"), 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SalesSourcesDbTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
