@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
+#include <QStringListModel>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -33,11 +35,13 @@
 #include "core/Values.h"
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NumberField.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "dictionaries/TFwal.h"
 #include "shell/FormFactory.h"
 #include "sales/editor/SalesLineModel.h"
+#include "sales/editor/QuickEntry.h"
 #include "sales/editor/SalesTotals.h"
 #include "sales/editor/TFpozAdd.h"
 #include "shell/Commands.h"
@@ -370,6 +374,53 @@ void TFfaktAddL::BuildLayout() {
     bar->addWidget(CBNB);
     bar->addWidget(CBrc);
     lines->addLayout(bar);
+    PanSz = Named(new QWidget(TabPoz), "PanSz");
+    auto* sz = new QGridLayout(PanSz);
+    sz->setContentsMargins(0, 0, 0, 0);
+    Ekod = Named(new QLineEdit(PanSz), "Ekod");
+    Ekod->setPlaceholderText("Kod towaru, usługi");
+    nCB = Named(new QComboBox(PanSz), "nCB");
+    nCB->setMaxVisibleItems(20);
+    nCB->setFixedWidth(20);
+    Enazw = Named(new QPlainTextEdit(PanSz), "Enazw");
+    Enazw->setMaximumHeight(40);
+    Ec = Named(new QLineEdit(PanSz), "Ec");
+    MakeNumberField(Ec);
+    CBsv = Named(new QComboBox(PanSz), "CBsv");
+    CBJM = Named(new QComboBox(PanSz), "CBJM");
+    Ei = Named(new QLineEdit("1", PanSz), "Ei");
+    MakeNumberField(Ei);
+    BDods = Named(new QPushButton("Dopisz do ..", PanSz), "BDods");
+    CBm = Named(new QComboBox(PanSz), "CBm");
+    CBstopN = Named(new QCheckBox("zmień nazwę", PanSz), "CBstopN");
+    CBstopC = Named(new QCheckBox("zmień", PanSz), "CBstopC");
+    CBstopI = Named(new QCheckBox("zmień", PanSz), "CBstopI");
+    ImHlp = Named(new QPushButton("?", PanSz), "ImHlp");
+    Lcens = Named(new QLabel("Cena", PanSz), "Lcens");
+    STTU = Named(new QLabel("T", PanSz), "STTU");
+    STTU->hide();
+    sz->addWidget(new QLabel("<FONT color=\"#FF8040\">Dodaj szybko</FONT> pozycję", PanSz), 0, 0);
+    sz->addWidget(new QLabel("Kod towaru", PanSz), 0, 1);
+    sz->addWidget(CBstopN, 0, 2);
+    sz->addWidget(CBstopC, 0, 4);
+    sz->addWidget(new QLabel("VAT", PanSz), 0, 5);
+    sz->addWidget(new QLabel("JM", PanSz), 0, 6);
+    sz->addWidget(CBstopI, 0, 7);
+    sz->addWidget(ImHlp, 1, 0);
+    sz->addWidget(Ekod, 1, 1);
+    auto* nameBox = new QHBoxLayout;
+    nameBox->addWidget(Enazw, 1);
+    nameBox->addWidget(nCB);
+    sz->addLayout(nameBox, 1, 2, 1, 2);
+    sz->addWidget(Ec, 1, 4);
+    sz->addWidget(CBsv, 1, 5);
+    sz->addWidget(CBJM, 1, 6);
+    sz->addWidget(Ei, 1, 7);
+    sz->addWidget(CBm, 1, 8);
+    sz->addWidget(BDods, 1, 9);
+    sz->addWidget(Lcens, 0, 3);
+    sz->setColumnStretch(2, 1);
+    lines->addWidget(PanSz);
     SG = Named(new QTableView(TabPoz), "SG");
     Lines = new TSalesLineModel(this);
     SG->setModel(Lines);
@@ -539,6 +590,233 @@ void TFfaktAddL::BuildLayout() {
     connect(LslowP, &TLinkLabel::LinkClicked, this,
             [this](const QString& c) { LslowAnchorClick(c); });
     connect(HLnot, &TLinkLabel::LinkClicked, this, [this](const QString& c) { HLnotAnchorClick(c); });
+    connect(BDods, &QPushButton::clicked, this, [this] { DDodsClick(); });
+    connect(ImHlp, &QPushButton::clicked, this, [this] {
+        MH("Funkcja \"Szybkie dodanie pozycji\" służy do dopisania pozycji w jak najszybszy "
+           "sposób \nFunkcja podpowiada kod towaru po wpisaniu początkowych liter, nadaje "
+           "domyślną cenę (bez rabatu) i po zaakceptowaniu ilości dopisuje do dokumentu\n\n"
+           "Jeżeli chcemy korzystać z rabatu należy użyć przycisków Dodania z ręki lub Dodania z "
+           "Kartoteki",
+           ImHlp);
+    });
+    OnUserChange(nCB, [this] { nCBSelect(nCB->currentText()); });
+    AttachAutoComplete(Ekod, &TFkontrol::SLkod);
+    if (auto* c = Ekod->completer())
+        connect(c, qOverload<const QString&>(&QCompleter::activated), this,
+                [this](const QString& code) { EkodLookupSelect(code); });
+    for (QWidget* w : {static_cast<QWidget*>(Ekod), static_cast<QWidget*>(Ec),
+                       static_cast<QWidget*>(Ei)})
+        w->installEventFilter(this);
+}
+
+bool TFfaktAddL::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && watched == Ekod && Ekod->text() != LastLookedUpCode &&
+        !Ekod->text().isEmpty()) {
+        LastLookedUpCode = Ekod->text();
+        LookUpEntryGoods("k");
+    }
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    auto* ke = static_cast<QKeyEvent*>(event);
+    const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    if (watched == Ec) {
+        HideMH();
+        if (ke->text() == ".") {
+            Ec->insert(",");
+            return true;
+        }
+        if (enter) {
+            if (CBstopI->isChecked() || VariantToFloat(Ei->text()) == 0)
+                Ei->setFocus();
+            else
+                DDodsClick();
+            return true;
+        }
+    }
+    if (watched == Ei) {
+        HideMH();
+        if (ke->key() == Qt::Key_Escape) {
+            Ekod->clear();
+            Enazw->clear();
+            Ei->setText("1");
+            Ec->setText(FormatAmount(0));
+            return true;
+        }
+        if (enter) {
+            DDodsClick();
+            return true;
+        }
+    }
+    if (watched == Ekod && enter && !Ekod->text().isEmpty()) {
+        EkodLookupSelect(Ekod->text());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFfaktAddL::LookUpEntryGoods(const QString& by) {
+    EntryStock = -1;
+    EntryIsGoods = false;
+    TEntryGoods g;
+    bool failed = false;
+    const QString warehouse = MultiWarehouse == "T" ? CBm->currentText() : QString();
+    if (!FindEntryGoods(by, by == "n" ? Enazw->toPlainText() : Ekod->text(), warehouse, g,
+                        &failed)) {
+        if (failed) ShowNotice(LastExecError);
+        return false;
+    }
+    Ekod->setText(g.Kod);
+    LastLookedUpCode = g.Kod;
+    Enazw->setPlainText(ExpandDateMacros(g.Nazw, DTwy->date(), DTsp->date()));
+    Ei->setText(FormatQuantity(1));
+    if (CBstopC->isChecked()) Ec->setFocus();
+    const int level = CBrc->currentIndex();
+    double price = EntryLevelPrice(g, level, PriceBasis);
+    EntryPriceBeforeDiscount = price;
+    const double discount = RoundTo(2, Erabp->value());
+    if (discount != 0) price = ApplyDiscount2(price, discount);
+    EntryProposedPrice = RoundTo(2, price);
+    auto select = [](QComboBox* c, const QString& text) {
+        if (c->findText(text) < 0 && !text.isEmpty()) c->addItem(text);
+        c->setCurrentIndex(c->findText(text));
+    };
+    select(CBJM, g.JM);
+    select(CBsv, DocKind.startsWith("EX") ? QString("0%") : g.NVat);
+    if (DocKind == "VRR") select(CBsv, "7%");
+    if (CBvat0->isChecked()) select(CBsv, "0%");
+    EntryCostNet = g.Cz;
+    EntryCostGross = g.CzB;
+    EntryPkwiu = g.Pkw;
+    EntryCatalogueNo = g.Kat;
+    EntryGroup = g.Gr;
+    EntryStorageLocation = g.Lokm;
+    EntryVatRate = g.Vat;
+    EntryStock = g.STAN;
+    EntryIsGoods = g.TU == "T";
+    STTU->setText(g.TU == "T" ? "T" : g.TU.isEmpty() ? QString("T") : g.TU);
+    EntryWeightNet = g.Waga;
+    EntryWeightGross = g.WagaB;
+    QList<TPriceListRow> rows;
+    LoadPriceListRows(g.Kod, rows);
+    const TListPrice lp =
+        ClientListPrice(rows, Ealias->text(), level, PriceBasis, g.Vat, EntryProposedPrice);
+    Ec->setText(FormatSalePrice(lp.price));
+    const QString hint = ListPriceHint(lp, Ealias->text());
+    if (!hint.isEmpty() && lp.price != 0) MH(hint, Lcens);
+    return true;
+}
+
+void TFfaktAddL::EkodLookupSelect(const QString& code) {
+    Ekod->setText(code);
+    LastLookedUpCode = code;
+    if (!LookUpEntryGoods("k")) return Ekod->setFocus();
+    if (CBstopN->isChecked()) {
+        Enazw->setFocus();
+        Enazw->moveCursor(QTextCursor::End);
+    } else if (CBstopC->isChecked() || VariantToFloat(Ec->text()) == 0) {
+        Ec->setFocus();
+    } else if (CBstopI->isChecked()) {
+        Ei->setFocus();
+    } else if (VariantToFloat(Ei->text()) != 0) {
+        DDodsClick();
+        Ekod->clear();
+        LastLookedUpCode.clear();
+    } else {
+        Ei->setFocus();
+    }
+}
+
+void TFfaktAddL::nCBSelect(const QString& name) {
+    Enazw->setPlainText(name);
+    LookUpEntryGoods("n");
+    Ec->setFocus();
+}
+
+void TFfaktAddL::DDodsClick() {
+    if (!Draft.Active()) return;
+    if (ShownMode == "E" && !HasRight(RightS3)) return;
+    if (!CheckNumberFields({Ec, Ei})) return;
+    TEntryRow row;
+    row.name = Enazw->toPlainText();
+    row.unit = CBJM->currentText();
+    row.vatLabel = CBsv->currentText();
+    row.basis = PriceBasis;
+    row.price = VariantToFloat(Ec->text());
+    row.quantity = VariantToFloat(Ei->text());
+    row.costNet = EntryCostNet;
+    row.costGross = EntryCostGross;
+    row.stock = EntryStock;
+    row.isGoods = EntryIsGoods;
+    const TEntryCheck c = CheckEntryRow(row, Settings().F1("MINMA"), Settings().Text("UJ") == "T",
+                                        WarehouseEnabled == "T");
+    if (CBsv->currentText().isEmpty() && !row.vatLabel.isEmpty()) {
+        if (CBsv->findText(row.vatLabel) < 0) CBsv->addItem(row.vatLabel);
+        CBsv->setCurrentIndex(CBsv->findText(row.vatLabel));
+    }
+    if (c.stop) {
+        if (!c.notice.isEmpty()) ShowNotice(c.notice);
+        // Nothing typed yet: no notice, only the hint where to begin.
+        else MH("Wpisz kod towaru albo nazwę pozycji", Ekod);
+        QWidget* at = c.focus == EntryFocus::Quantity ? static_cast<QWidget*>(Ei)
+                      : c.focus == EntryFocus::Unit   ? static_cast<QWidget*>(CBJM)
+                      : c.focus == EntryFocus::Price  ? static_cast<QWidget*>(Ec)
+                                                      : static_cast<QWidget*>(Ekod);
+        at->setFocus();
+        return;
+    }
+    BusyCursor busy;
+    if (!WriteDraftHeaderNow()) return;
+    LastEntryQuantity = RoundTo(3, row.quantity);
+    const double rate =
+        dane ? dane->GetVatRatePercent(row.vatLabel) : QString(row.vatLabel).remove('%').toDouble();
+    TSalesLine l;
+    l.NrR = STnrr->text();
+    l.TU = STTU->text().isEmpty() ? QString("T") : STTU->text();
+    l.Alias = Ealias->text();
+    l.Data = DateToStoredText(DTwy->date());
+    l.Mag = MultiWarehouse == "T" && !CBm->currentText().isEmpty() ? CBm->currentText()
+                                                                    : QString("1");
+    l.Kod = VariantToStr(Ekod->text());
+    l.Nazw = VariantToStr(row.name);
+    l.JM = row.unit;
+    l.il = RoundTo(3, row.quantity);
+    const double p = RoundTo(SalePriceDecimals, row.price);
+    l.CN = PriceBasis == "B" ? NetFromGross2(p, rate) : p;
+    l.CB = PriceBasis == "B" ? p : GrossFromNet2(p, rate);
+    l.NB = PriceBasis;
+    l.PrRab = RoundTo(2, Erabp->value());
+    l.Vat = rate;
+    l.NVat = row.vatLabel;
+    l.stVAT = dane ? dane->GetVatRateKind(row.vatLabel) : 2;
+    l.Cena = trovela::EntryPriceBeforeDiscount(p, EntryProposedPrice, EntryPriceBeforeDiscount,
+                                               Erabp->value());
+    l.Cz = EntryCostNet;
+    l.PKW = EntryPkwiu;
+    l.Kat = EntryCatalogueNo;
+    l.Gr = EntryGroup;
+    l.Waga = EntryWeightNet;
+    l.Op1 = FormatQuantity(EntryWeightGross);
+    l.Wa2 = EntryStorageLocation;
+    l.Wal = CBwal->currentText();
+    l.Kurs = RoundTo(4, Ekur->value());
+    if (c.shortOfStock) l.Op2 = "-1";
+    if (!Draft.AddLine(l)) return ShowNotice(LastExecError);
+    EntryCostNet = 0;
+    EntryPkwiu.clear();
+    EntryCatalogueNo.clear();
+    EntryGroup.clear();
+    EntryStorageLocation.clear();
+    EntryWeightNet = EntryWeightGross = 0;
+    Lines->AppendLine(l);
+    WriteDraftHeaderNow();
+    RefreshTotals();
+    Ekod->clear();
+    Enazw->clear();
+    Ec->setText(FormatAmount(0));
+    Ei->setText("1");
+    Ekod->setFocus();
+    EntryProposedPrice = 0;
+    EntryPriceBeforeDiscount = 0;
+    EntryStock = -1;
 }
 
 void TFfaktAddL::NotAvailable(const QString& what) { ShowNotice(NotAvailableText(what)); }
@@ -745,6 +1023,27 @@ void TFfaktAddL::ShowHeader() {
     Erabp->setValue(h.PrRab);
     CBrab2->setChecked(f.printDiscount);
     CBkoVM->setChecked(DocKind == "RMA");
+    // the quick-entry row
+    if (dane) {
+        dane->FillVatRateCombo(CBsv);
+        dane->FillDictionaryCombo(CBJM, "JM");
+        dane->FillDictionaryCombo(CBm, "MG");
+    }
+    if (!r.entryVat.isEmpty()) select(CBsv, r.entryVat);
+    CBm->setVisible(MultiWarehouse == "T");
+    Ec->setText(FormatSalePrice(0));
+    Ei->setText("1");
+    Ekod->clear();
+    Enazw->clear();
+    LastLookedUpCode.clear();
+    EntryStock = -1;
+    if (Fkontrol && Settings().Text("RAMTOW", "T") != "N") {
+        if (Fkontrol->SLnaz.isEmpty()) Fkontrol->LoadAutoCompleteLists();
+        QStringList names = Fkontrol->SLnaz;
+        names.sort(Qt::CaseInsensitive);
+        nCB->setModel(new QStringListModel(names, nCB));
+        nCB->setCurrentIndex(-1);
+    }
     blocks.clear();
     ChOdbClick();
     UpdateSidePanels();
@@ -1290,6 +1589,12 @@ void TFfaktAddL::keyPressEvent(QKeyEvent* event) {
             NotAvailable("Podgląd dokumentu");
             return;
         case Qt::Key_F3:
+            if (PageC->currentWidget() != Tab1) {
+                if (!Ekod->isHidden()) Ekod->setFocus();
+                return;
+            }
+            NotAvailable("Wybór nabywcy");
+            return;
         case Qt::Key_F4:
             if (PageC->currentWidget() == Tab1) NotAvailable("Wybór nabywcy");
             return;

@@ -120,6 +120,23 @@ class TFfaktAddL : public QDialog {
     TSalesLineModel* Lines;
     QComboBox *CBNB, *CBrc;
     QPushButton *BpozR, *BPozK, *Bimp;
+    // quick line entry
+    QWidget* PanSz;
+    QLineEdit* Ekod;
+    QComboBox* nCB;
+    QPlainTextEdit* Enazw;
+    QLineEdit *Ec, *Ei;
+    QComboBox *CBsv, *CBJM, *CBm;
+    QPushButton *BDods, *ImHlp;
+    QCheckBox *CBstopN, *CBstopC, *CBstopI;
+    QLabel *Lcens, *STTU;
+    // the fields the goods look-up fills for the add
+    double EntryCostNet = 0, EntryCostGross = 0, EntryPriceBeforeDiscount = 0,
+           EntryProposedPrice = 0, EntryStock = -1, EntryWeightNet = 0, EntryWeightGross = 0,
+           EntryVatRate = 0;
+    bool EntryIsGoods = false;
+    QString EntryPkwiu, EntryCatalogueNo, EntryGroup, EntryStorageLocation, LastLookedUpCode;
+    double LastEntryQuantity = 0;
     // receipt panel (kind "PAR")
     QWidget* PanPAR;
     QDateEdit *DTwypa, *DTsppa, *DTwycp;
@@ -190,11 +207,18 @@ class TFfaktAddL : public QDialog {
     void ChangeLine(int row);
     void DeleteLine(int row);
     void SGAnchorClick(int row, const QString& code);
+    // Quick line entry: the goods of the code ("k") or the name ("n") into the entry row (false
+    // when none), and the add of the entry row as a line.
+    bool LookUpEntryGoods(const QString& by);
+    void DDodsClick();
+    void EkodLookupSelect(const QString& code);
+    void nCBSelect(const QString& name);
 
     // The last opening (for the window and its tests).
     const TOpenedDocument& Opened() const { return opened_; }
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

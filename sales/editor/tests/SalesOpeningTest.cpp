@@ -617,6 +617,58 @@ TEST_P(SalesOpeningTest, LinesThroughTheLineEditor) {
     RightS3 = "T";
 }
 
+TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
+                                   {"Kod", QString("A")},
+                                   {"Nazw", QString("Towar A")},
+                                   {"Mag", QString("1")},
+                                   {"TU", QString("T")},
+                                   {"JM", QString("szt")},
+                                   {"NVat", QString("23%")},
+                                   {"Vat", 23.0},
+                                   {"CN1", 100.0},
+                                   {"CB1", 123.0},
+                                   {"STAN", 3.0},
+                                   {"Akt", QString("N")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}),
+              1);
+    ASSERT_TRUE(session_.SaveSetting("UJ", "T"));
+    ASSERT_TRUE(session_.LoadSettings());
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        ed->Erabp->setValue(10);
+        ed->Ekod->setText("A");
+        EXPECT_TRUE(ed->LookUpEntryGoods("k"));
+        EXPECT_EQ(S(ed->Enazw->toPlainText()), "Towar A");
+        EXPECT_EQ(S(ed->Ec->text()), S(FormatSalePrice(90)));  // the level price less 10 %
+        EXPECT_EQ(S(ed->CBJM->currentText()), "szt");
+        ed->Ei->setText("5");
+        TestUi().notices.clear();
+        ed->DDodsClick();  // 5 of the 3 in stock
+        EXPECT_EQ(TestUi().notices.size(), 1);
+        EXPECT_EQ(ed->Lines->rowCount(), 0);
+        ed->Ei->setText("2");
+        ed->DDodsClick();
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(Stan("A"), 1);
+        EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(0).Cena, 100);
+        EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(0).PrRab, 10);
+        EXPECT_TRUE(ed->Ekod->text().isEmpty());
+        EXPECT_EQ(ed->EntryStock, -1);
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+    EXPECT_EQ(Stan("A"), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 

@@ -4,6 +4,8 @@
 // saved document left half changed by an editor that never closed, put back at the next opening.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -13,6 +15,7 @@
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
+#include "sales/editor/QuickEntry.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesSources.h"
 #include "shell/Tdane.h"
@@ -104,6 +107,100 @@ TEST(SalesSources, DeductionsOfAnAdvanceInvoice) {
             EXPECT_DOUBLE_EQ(got[i].CB, c.expected[i].CB) << c.what;
         }
     }
+}
+
+TEST(SalesQuickEntry, PriceListsChecksAndThePriceBeforeDiscount) {
+    SalePriceDecimals = 2;
+    VatLabelBasic = "23%";
+    using R = TPriceListRow;
+    struct Case {
+        const char* what;
+        QList<R> rows;
+        int level;
+        const char* basis;
+        double proposed, price;
+        ListPriceSource source;
+    } cases[] = {
+        {"no rows: the proposed price", {}, 0, "N", 90, 90, ListPriceSource::None},
+        {"the buyer's row", {{"KLIENT", "N", 80, 70, 60}}, 0, "N", 90, 80, ListPriceSource::Buyer},
+        {"the buyer's row of level 3", {{"KLIENT", "N", 80, 70, 60}}, 2, "N", 90, 60,
+         ListPriceSource::Buyer},
+        {"level 4 takes the first column", {{"KLIENT", "N", 80, 70, 60}}, 3, "N", 90, 80,
+         ListPriceSource::Buyer},
+        {"a later buyer's row wins", {{"KLIENT", "N", 80, 0, 0}, {"KLIENT", "N", 75, 0, 0}}, 0,
+         "N", 90, 75, ListPriceSource::Buyer},
+        {"a gross row on a net document", {{"KLIENT", "B", 123, 0, 0}}, 0, "N", 90, 100,
+         ListPriceSource::Buyer},
+        {"a net row on a gross document", {{"KLIENT", "N", 100, 0, 0}}, 0, "B", 90, 123,
+         ListPriceSource::Buyer},
+        {"a general row keeps the proposed price", {{"", "N", 50, 0, 0}}, 0, "N", 90, 90,
+         ListPriceSource::General},
+        {"a general row when nothing is proposed", {{"", "N", 50, 0, 0}}, 0, "N", 0, 50,
+         ListPriceSource::None},
+        {"another buyer's row is not taken", {{"INNY", "N", 10, 0, 0}}, 0, "N", 90, 90,
+         ListPriceSource::None},
+    };
+    for (const Case& c : cases) {
+        const TListPrice p = ClientListPrice(c.rows, "KLIENT", c.level, c.basis, 23, c.proposed);
+        EXPECT_DOUBLE_EQ(p.price, c.price) << c.what;
+        EXPECT_EQ(int(p.source), int(c.source)) << c.what;
+    }
+    EXPECT_EQ(S(ListPriceHint({80, ListPriceSource::Buyer}, "KLIENT")),
+              "\nCennik indywidualny\n\ndla KLIENT\n");
+    EXPECT_EQ(S(ListPriceHint({80, ListPriceSource::General}, "KLIENT")), "\nCena z cennika \n");
+
+    // The checks of the add, one per click in their order.
+    TEntryRow ok;
+    ok.name = "Towar";
+    ok.unit = "szt";
+    ok.vatLabel = "23%";
+    ok.price = 110;
+    ok.quantity = 5;
+    ok.costNet = 100;
+    ok.stock = 3;
+    ok.isGoods = true;
+    struct Check {
+        const char* what;
+        std::function<void(TEntryRow&)> change;
+        bool uj;
+        const char* notice;
+        bool stop, shortOfStock;
+    } checks[] = {
+        {"minimum margin", [](TEntryRow& r) { r.price = 109.99; }, false,
+         "Nie można sprzedać poniżej marży minimalnej", true, false},
+        {"no name: no notice", [](TEntryRow& r) { r.name.clear(); }, false, "", true, false},
+        {"no quantity", [](TEntryRow& r) { r.quantity = 0; }, false, "Należy wprowadzić ilość",
+         true, false},
+        {"no unit", [](TEntryRow& r) { r.unit.clear(); }, false,
+         "Należy wprowadzić Jednostki Miary", true, false},
+        {"no price",
+         [](TEntryRow& r) {
+             r.price = 0;
+             r.costNet = 0;
+         },
+         false, "Należy wprowadzić cenę", true, false},
+        {"more than the stock with UJ", [](TEntryRow&) {}, true,
+         "Brak takiej ilości towaru na magazynie\n\nDostępne jest tylko 3", true, false},
+        {"more than the stock without UJ: marked", [](TEntryRow&) {}, false, "", false, true},
+        {"typed by hand: no stock check", [](TEntryRow& r) { r.stock = -1; }, true, "", false,
+         false},
+    };
+    for (const Check& c : checks) {
+        TEntryRow r = ok;
+        c.change(r);
+        const TEntryCheck got = CheckEntryRow(r, 10, c.uj, true);
+        EXPECT_EQ(S(got.notice), c.notice) << c.what;
+        EXPECT_EQ(got.stop, c.stop) << c.what;
+        EXPECT_EQ(got.shortOfStock, c.shortOfStock) << c.what;
+    }
+    TEntryRow noVat = ok;
+    noVat.vatLabel.clear();
+    noVat.stock = -1;
+    EXPECT_FALSE(CheckEntryRow(noVat, 0, true, true).stop);
+    EXPECT_EQ(S(noVat.vatLabel), "23%");
+    // 100,00 at 10 %: 90,00 kept stores 100,00; 81,00 typed stores 90,00.
+    EXPECT_DOUBLE_EQ(EntryPriceBeforeDiscount(90, 90, 100, 10), 100);
+    EXPECT_DOUBLE_EQ(EntryPriceBeforeDiscount(81, 90, 100, 10), 90);
 }
 
 class SalesSourcesDbTest : public test::EngineTest {
@@ -601,6 +698,47 @@ TEST_P(SalesSourcesDbTest, ALinePostsItsStockOrIsNotWritten) {
     EXPECT_EQ(Stan("A"), 7);
     ASSERT_TRUE(d.Discard());
     EXPECT_EQ(Stan("A"), 10);
+}
+
+TEST_P(SalesSourcesDbTest, QuickEntryFindsByCodeBarCodeAndName) {
+    Card("A100", 10);
+    Card("A1", 10);
+    ASSERT_EQ(UpdateRowById("towary", {{"KK", QString("5901234123457")}, {"Nazw", QString("Żółw zielony")}},
+                            "T.A100"),
+              1);
+    ASSERT_EQ(UpdateRowById("towary", {{"KK", QString("590%")}, {"Nazw", QString("Młotek 50%")}},
+                            "T.A1"),
+              1);
+    struct Case {
+        const char* by;
+        const char* text;
+        const char* code;  // "" nothing found
+    } cases[] = {
+        {"k", "A1", "A1"},                 // the exact code before a longer one
+        {"k", "5901234123457", "A100"},    // the exact bar code
+        {"k", "59012341", "A100"},         // a bar code beginning with the text
+        {"k", "590%", "A1"},               // typed wildcards are literal
+        {"k", "1234", ""},                 // never a bar code containing the text
+        {"n", "żółw", "A100"},             // a name beginning with it, any letter case
+        {"n", "zielony", "A100"},          // a name containing it when none begins with it
+        {"n", "50%", "A1"},
+        {"n", "nic", ""},
+        {"k", "", ""},
+    };
+    for (const Case& c : cases) {
+        TEntryGoods g;
+        bool failed = true;
+        const bool found = FindEntryGoods(c.by, c.text, QString(), g, &failed);
+        EXPECT_FALSE(failed) << c.text << S(LastExecError);
+        EXPECT_EQ(found, *c.code != 0) << c.by << " " << c.text;
+        if (found) EXPECT_EQ(S(g.Kod), c.code) << c.text;
+    }
+    // The warehouse filter.
+    TEntryGoods g;
+    EXPECT_FALSE(FindEntryGoods("k", "A1", "2", g));
+    EXPECT_TRUE(FindEntryGoods("k", "A1", "1", g));
+    EXPECT_DOUBLE_EQ(g.STAN, 10);
+    EXPECT_DOUBLE_EQ(g.Cz, 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesSourcesDbTest, test::AllEngines(), test::EngineNamer());
