@@ -1,6 +1,8 @@
 #include "sales/editor/Register.h"
 
 #include "sales/editor/TFfaktAddL.h"
+#include "sales/editor/TFWFa.h"
+#include "sales/editor/TFWFakt.h"
 #include "sales/editor/TFpozAdd.h"
 #include "shell/FormFactory.h"
 
@@ -9,6 +11,8 @@ namespace trovela {
 void RegisterSalesEditorScreens() {
     RegisterForm<TFfaktAddL>();
     RegisterForm<TFpozAdd>();
+    RegisterForm<TFWFakt>();
+    RegisterForm<TFWFa>();
 }
 
 }  // namespace trovela

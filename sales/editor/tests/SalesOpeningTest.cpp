@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +30,8 @@
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/TFfaktAddL.h"
+#include "sales/editor/TFWFa.h"
+#include "sales/editor/TFWFakt.h"
 #include "sales/editor/TFpozAdd.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -667,6 +670,45 @@ TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
     };
     ShowModal(ed);
     EXPECT_EQ(Stan("A"), 3);
+}
+
+TEST_P(SalesOpeningTest, KindChoosersOpenTheEditorForTheirClient) {
+    RegisterSalesEditorScreens();
+    auto* wf = qobject_cast<TFWFakt*>(EnsureForm("TFWFakt"));
+    auto* wa = qobject_cast<TFWFa*>(EnsureForm("TFWFa"));
+    ASSERT_TRUE(wf && wa);
+    QStringList opened;
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog* d) {
+        auto* ed = qobject_cast<TFfaktAddL*>(d);
+        opened << ed->DocKind + "/" + ed->ClientID;
+        ed->Bkon->click();
+        return ed->result();
+    };
+    TestUi().modalHandlers["TFWFakt"] = [&](QDialog*) {
+        wf->PanWystAnchorClick("VAT");
+        QKeyEvent g(QEvent::KeyPress, Qt::Key_G, Qt::NoModifier, "g");
+        QApplication::sendEvent(wf, &g);
+        wf->PanWystAnchorClick("RZA");  // any other code: the editor of that kind
+        EXPECT_TRUE(wf->isVisible()) << "the chooser stays open";
+        wf->Bkon->click();
+        return wf->result();
+    };
+    wf->ClientID = "K1";
+    EXPECT_NE(ShowModal(wf), QDialog::Accepted);
+    EXPECT_EQ(opened, (QStringList{"VAT/K1", "PAR/K1", "RZA/K1"}));
+    EXPECT_TRUE(wf->ClientID.isEmpty()) << "closing forgets the client";
+    opened.clear();
+    TestUi().modalHandlers["TFWFa"] = [&](QDialog*) {
+        EXPECT_TRUE(wa->La->text().endsWith("KOWAL"));
+        wa->HLkliAnchorClick("PRO");
+        wa->Bkon->click();
+        return wa->result();
+    };
+    wa->ClientID = "K2";
+    wa->ClientAlias = "KOWAL";
+    ShowModal(wa);
+    EXPECT_EQ(opened, QStringList{"PRO/K2"});
+    EXPECT_TRUE(wa->ClientAlias.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
