@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -28,6 +29,7 @@
 
 #include "core/Dates.h"
 #include "core/Globals.h"
+#include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
@@ -36,6 +38,7 @@
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
+#include "clients/ClientRecord.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "dictionaries/TFwal.h"
@@ -173,9 +176,14 @@ void TFfaktAddL::BuildLayout() {
     Eul = Named(new QLineEdit(Tab1), "Eul");
     Ereg = Named(new QLineEdit(Tab1), "Ereg");
     CBrp = Named(new QComboBox(Tab1), "CBrp");
-    Bszkli = Named(new QPushButton("Szukaj klienta", Tab1), "Bszkli");
-    Bdodkli = Named(new QPushButton("Nowy klient", Tab1), "Bdodkli");
-    Bedykli = Named(new QPushButton("Edytuj klienta", Tab1), "Bedykli");
+    Bszkli = Named(new QPushButton("F3 - Szukaj", Tab1), "Bszkli");
+    Bdodkli = Named(new QPushButton("F5 - Nowy", Tab1), "Bdodkli");
+    Bedykli = Named(new QPushButton("F4 - Edytuj", Tab1), "Bedykli");
+    CBof = Named(new QCheckBox("Osoba fizyczna", Tab1), "CBof");
+    imBlok = Named(new QLabel("<b><font color=\"red\">BLOKADA</font></b>", Tab1), "imBlok");
+    imBlok->hide();
+    Lceni = Named(new QLabel("Cennik indywidualny", Tab1), "Lceni");
+    Lceni->hide();
     auto* nip = new QHBoxLayout;
     nip->addWidget(Enipx);
     nip->addWidget(ENIP, 1);
@@ -188,11 +196,13 @@ void TFfaktAddL::BuildLayout() {
     auto* reg = new QHBoxLayout;
     reg->addWidget(CBrp);
     reg->addWidget(Ereg, 1);
-    buyer->addRow("", reg);
+    buyer->addRow(CBof, reg);
     auto* buyerButtons = new QHBoxLayout;
     buyerButtons->addWidget(Bszkli);
     buyerButtons->addWidget(Bdodkli);
     buyerButtons->addWidget(Bedykli);
+    buyerButtons->addWidget(imBlok);
+    buyerButtons->addWidget(Lceni);
     buyer->addRow("", buyerButtons);
     PageCno = Named(new QTabWidget(Tab1), "PageCno");
     TabPL = Named(new QWidget, "TabPL");
@@ -214,6 +224,8 @@ void TFfaktAddL::BuildLayout() {
     odb->addRow("Kod pocztowy", Ekpo);
     odb->addRow("Miejscowość", Emio);
     odb->addRow("Ulica", Eulo);
+    BszOdb = Named(new QPushButton("F3 - Szukaj", TabOD), "BszOdb");
+    odb->addRow("", BszOdb);
     PageCno->addTab(TabOD, "Odbiorca  ");
     TabAD = Named(new QWidget, "TabAD");
     auto* adr = new QVBoxLayout(TabAD);
@@ -270,6 +282,18 @@ void TFfaktAddL::BuildLayout() {
     pay->addRow("Konto", CBkb);
     pay->addRow(Lba, Lswift);
     pay->addRow("Rabat %", Erab);
+    Mk = Named(new QPlainTextEdit(Tab1), "Mk");
+    Mk->setMaximumHeight(44);
+    pay->addRow("Notatka o kliencie", Mk);
+    CBzasob = Named(new QComboBox(Tab1), "CBzasob");
+    HLzasob = Named(new TLinkLabel("<a href=\"ZASOB\">dodaj zasób</a>", Tab1), "HLzasob");
+    Lceni2 = Named(new QLabel("Cennik indywidualny", Tab1), "Lceni2");
+    Lceni2->hide();
+    auto* zasob = new QHBoxLayout;
+    zasob->addWidget(CBzasob, 1);
+    zasob->addWidget(HLzasob);
+    zasob->addWidget(Lceni2);
+    pay->addRow("Zasoby klienta", zasob);
     pay->addRow("Notatka na fakturze", Mn);
     HLnot = Named(new TLinkLabel("<a href=\"R\">wczytaj</a>  <a href=\"W\">zapisz na stałe</a>",
                                  Tab1),
@@ -511,9 +535,44 @@ void TFfaktAddL::BuildLayout() {
     SGww = Named(new QTableView(PanWp), "SGww");
     wp->addWidget(SGww);
     pays->addWidget(PanWp, 1);
-    pays->addWidget(new QLabel("Historia", TabW));
+    auto* histBar = new QHBoxLayout;
+    histBar->addWidget(new QLabel("Historia", TabW));
+    CBnf = Named(new QCheckBox("Pokaż tylko niezapłacone", TabW), "CBnf");
+    Bhist = Named(new QPushButton("Następne dokumenty", TabW), "Bhist");
+    STwaf = Named(new QLabel("0,00", TabW), "STwaf");
+    STnza = Named(new QLabel("0,00", TabW), "STnza");
+    STzal = Named(new QLabel("0,00", TabW), "STzal");
+    Lzalicz = Named(new QLabel(" Nierozliczone Fakt. Zaliczkowe", TabW), "Lzalicz");
+    CBzal = Named(new QCheckBox(TabW), "CBzal");
+    histBar->addWidget(CBnf);
+    histBar->addWidget(new QLabel("Wartość", TabW));
+    histBar->addWidget(STwaf);
+    histBar->addWidget(new QLabel("Do zapłaty", TabW));
+    histBar->addWidget(STnza);
+    histBar->addWidget(new QLabel("Zaległe", TabW));
+    histBar->addWidget(STzal);
+    histBar->addWidget(Lzalicz);
+    histBar->addWidget(CBzal);
+    histBar->addStretch(1);
+    histBar->addWidget(Bhist);
+    pays->addLayout(histBar);
+    auto* hist = new QHBoxLayout;
     SGh = Named(new QTableView(TabW), "SGh");
-    pays->addWidget(SGh, 1);
+    History = new QStandardItemModel(0, 7, this);
+    History->setHorizontalHeaderLabels(
+        {"Numer", "Data", "Wartość", "Do zapłaty", "Zaległe", "", "Termin"});
+    SGh->setModel(History);
+    SGh->setColumnHidden(5, true);
+    SGh->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGh->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SGhp = Named(new QTableView(TabW), "SGhp");
+    HistoryLines = new QStandardItemModel(0, 3, this);
+    HistoryLines->setHorizontalHeaderLabels({"Kod / Nazwa", "Ilość", "Cena netto / brutto"});
+    SGhp->setModel(HistoryLines);
+    SGhp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    hist->addWidget(SGh, 3);
+    hist->addWidget(SGhp, 2);
+    pays->addLayout(hist, 1);
     PageC->addTab(TabW, " Wpłaty i Historia");
 
     // footer
@@ -554,8 +613,18 @@ void TFfaktAddL::BuildLayout() {
     connect(BpozR, &QPushButton::clicked, this, [this] { BpozRClick(); });
     connect(BPozK, &QPushButton::clicked, this, [this] { NotAvailable("TFaktAddP"); });
     connect(Bimp, &QPushButton::clicked, this, [this] { NotAvailable("Import pozycji"); });
-    for (QPushButton* b : {Bszkli, Bdodkli, Bedykli})
-        connect(b, &QPushButton::clicked, this, [this] { NotAvailable("Wybór nabywcy"); });
+    connect(Bszkli, &QPushButton::clicked, this, [this] { BszkliClick(); });
+    connect(Bdodkli, &QPushButton::clicked, this, [this] { BdodkliClick(); });
+    connect(Bedykli, &QPushButton::clicked, this, [this] { BedykliClick(); });
+    connect(BszOdb, &QPushButton::clicked, this, [this] { BszOdbClick(); });
+    connect(CBof, &QCheckBox::clicked, this, [this] { CBofClick(); });
+    connect(CBrp, &QComboBox::currentIndexChanged, this, [this] { CBrpChange(); });
+    connect(Ekp, &QLineEdit::textEdited, this, [this] { EkpChange(); });
+    connect(HLzasob, &TLinkLabel::LinkClicked, this, [this] { HLzasobAnchorClick(); });
+    connect(CBnf, &QCheckBox::clicked, this, [this] { LoadBuyerHistory(ClientID); });
+    connect(Bhist, &QPushButton::clicked, this, [this] { LoadBuyerHistory(ClientID, true); });
+    connect(SGh, &QTableView::clicked, this, [this](const QModelIndex& i) { SGhClickCell(i.row()); });
+    for (QLineEdit* e : {Ealias, ENIP}) e->installEventFilter(this);
     connect(b1x, &QPushButton::clicked, this, [this] { B1xkursClick(); });
     OnUserChange(CBr, [this] { CBrChange(); });
     connect(Enr, &QSpinBox::valueChanged, this, [this] { EnrChange(); });
@@ -610,6 +679,10 @@ void TFfaktAddL::BuildLayout() {
 }
 
 bool TFfaktAddL::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && watched == Ealias && Ealias->text() != ShownAlias)
+        LookUpBuyer("A");
+    if (event->type() == QEvent::FocusOut && watched == ENIP && ENIP->text() != ShownNip)
+        LookUpBuyer("N");
     if (event->type() == QEvent::FocusOut && watched == Ekod && Ekod->text() != LastLookedUpCode &&
         !Ekod->text().isEmpty()) {
         LastLookedUpCode = Ekod->text();
@@ -1520,6 +1593,286 @@ void TFfaktAddL::SGAnchorClick(int row, const QString& code) {
     RefreshTotals();
 }
 
+// ---- the buyer --------------------------------------------------------------------------------
+
+void TFfaktAddL::LookUpBuyer(const QString& kind) {
+    const QString text = kind == "N" ? ENIP->text() : Ealias->text();
+    if (kind == "N" ? text == LookupNip : text == LookupAlias) return;
+    TClientRecord c;
+    if (FindBuyer(kind, text, c)) {
+        LookupNip = c.NIP;
+        LookupAlias = c.Alias;
+        ApplyBuyer(BuyerFromCard(c, OpenMode, DocKind));
+    } else {
+        // A buyer outside the card file: the typed data stay.
+        const bool list = Fkontrol && Fkontrol->ClientHasPriceList(Ealias->text());
+        Lceni->setVisible(list);
+        Lceni2->setVisible(list);
+    }
+    if (OpenMode == "N" && Draft.Active()) WriteDraftHeaderNow();
+}
+
+void TFfaktAddL::LoadBuyer(const QString& id, const QString& alias, const QString& mode,
+                           const QString& id2, const QString& nip) {
+    if (id.isEmpty() && alias.isEmpty() && id2.isEmpty() && nip.isEmpty()) return;
+    TClientRecord c;
+    bool found = false;
+    if (!nip.isEmpty())
+        found = FindBuyer("N", nip, c);
+    else if (!alias.isEmpty())
+        found = FindBuyer("A", alias, c);
+    else
+        found = LoadClientRecord(mode == "P" ? id : id2, c);
+    if (found)
+        ApplyBuyer(BuyerFromCard(c, OpenMode, DocKind));
+    else
+        ClearBuyer();
+}
+
+void TFfaktAddL::ClearBuyer() {
+    ClientID.clear();
+    ShownAlias.clear();
+    ShownNip.clear();
+    for (QLineEdit* e : {En1, Eul, Emi, Ekp, Eodeb, Ereg}) e->clear();
+    Mk->clear();
+    ShownBuyerNote.clear();
+    CBrp->setCurrentIndex(0);
+    CBrc->setCurrentIndex(0);
+    {
+        const QSignalBlocker b(Edni);
+        Edni->setValue(Settings().N1("DEFFP"));
+    }
+    UpdatePaymentDate();
+    BuyerMail.clear();
+    BuyerCountry.clear();
+    for (QLineEdit* e : {Erdow, Erdn, Erprz, Erba, Ernr, Erdz}) e->clear();
+    CHLdot->setChecked(false);
+    CBzasob->clear();
+    LoadBuyerHistory(QString());
+}
+
+void TFfaktAddL::ApplyBuyer(const TBuyerFields& b) {
+    if (b.blocked) {
+        ShowNotice("Klient ma włączoną blokadę sprzedaży");
+        imBlok->show();
+    }
+    ClientID = b.ClientID;
+    Ealias->setText(b.Alias);
+    ShownAlias = b.Alias;
+    ENIP->setText(b.NIP);
+    Enipx->setText(b.NIPx);
+    ShownNip = b.NIP;
+    En1->setText(b.Name);
+    Ekp->setText(b.KodP);
+    Emi->setText(b.Mias);
+    Eul->setText(b.Ulic);
+    Eodeb->setText(b.Receiver);
+    Ereg->setText(b.Reg);
+    CBrp->setCurrentIndex(b.idKind);
+    Mk->setPlainText(b.Note);
+    ShownBuyerNote = b.Note;
+    BuyerMail = b.Mail;
+    BuyerCountry = b.Country;
+    if (!b.Agent.isEmpty() && CBak->findText(b.Agent) >= 0)
+        CBak->setCurrentIndex(CBak->findText(b.Agent));
+    if (!b.Account.isEmpty() && CBkb->findText(b.Account) >= 0) {
+        CBkb->setCurrentIndex(CBkb->findText(b.Account));
+        CBkbClick();
+    }
+    if (!b.farmerIdCard.isEmpty() || DocKind == "VRR") {
+        Erdow->setText(b.farmerIdCard);
+        Erdn->setText(b.farmerIdDate);
+        Erprz->setText(b.farmerIdIssuer);
+        Erba->setText(b.farmerBank);
+        Ernr->setText(b.farmerAccount);
+    }
+    if (b.termsSet) {
+        Erab->setValue(b.discount);
+        CBrc->setCurrentIndex(std::clamp(b.priceLevel, 0, CBrc->count() - 1));
+        if (!b.paymentForm.isEmpty() && CBfp->findText(b.paymentForm) >= 0)
+            CBfp->setCurrentIndex(CBfp->findText(b.paymentForm));
+        if (b.paymentDaysSet) {
+            const QSignalBlocker block(Edni);
+            Edni->setValue(b.paymentDays);
+        }
+        UpdatePaymentDate();
+        CHLdot->setChecked(b.daysFromReceipt);
+    }
+    if (b.deliveryAddressSet) Mad->setPlainText(b.deliveryAddress);
+    const bool list = Fkontrol && Fkontrol->ClientHasPriceList(Ealias->text());
+    Lceni->setVisible(list);
+    Lceni2->setVisible(list);
+    LoadBuyerResources(ClientID);
+    LoadBuyerHistory(ClientID);
+    UpdateSidePanels();
+}
+
+void TFfaktAddL::BszkliClick() {
+    QDialog* k = EnsureForm("TFKontrah");
+    if (!k) return NotAvailable("TFKontrah");
+    if (auto* b = k->findChild<QWidget*>("Bwyb")) b->setVisible(true);
+    SetField(k, "PickMode", "F");
+    if (ShowModal(k) != mrOk) return;
+    ApplyBuyer(BuyerFromChosen(ChosenClient, DocKind));
+    Mpaim->appendPlainText(ChosenClient.Name);
+    Mpaim->appendPlainText(ChosenClient.City + " " + ChosenClient.Street);
+    if (OpenMode == "N" && Draft.Active()) WriteDraftHeaderNow();
+}
+
+void TFfaktAddL::BszOdbClick() {
+    QDialog* k = EnsureForm("TFKontrah");
+    if (!k) return NotAvailable("TFKontrah");
+    if (auto* b = k->findChild<QWidget*>("Bwyb")) b->setVisible(true);
+    SetField(k, "PickMode", "F");
+    if (ShowModal(k) != mrOk) return;
+    Ealo->setText(ChosenClient.Alias);
+    Enipo->setText(ChosenClient.NIP);
+    En1o->setText(ChosenClient.Name);
+    Ekpo->setText(ChosenClient.PostalCode);
+    Emio->setText(ChosenClient.City);
+    Eulo->setText(ChosenClient.Street);
+}
+
+void TFfaktAddL::BdodkliClick() {
+    QDialog* card = EnsureForm("TFKontrahAdd");
+    if (!card) return NotAvailable("TFKontrahAdd");
+    SetField(card, "OpenMode", "N");
+    SetField(card, "ClientID", QString());
+    if (ShowModal(card) != mrOk) return;
+    LoadBuyer(Field(card, "ClientID").toString(), QString(), "P", QString(), QString());
+}
+
+void TFfaktAddL::BedykliClick() {
+    if (ClientID.isEmpty()) return MH("Należy wybrać klienta z kartoteki", Ealias);
+    QDialog* card = EnsureForm("TFKontrahAdd");
+    if (!card) return NotAvailable("TFKontrahAdd");
+    SetField(card, "OpenMode", "E");
+    SetField(card, "ClientID", ClientID);
+    if (ShowModal(card) != mrOk) return;
+    LoadBuyer(Field(card, "ClientID").toString(), QString(), "P", QString(), QString());
+}
+
+void TFfaktAddL::CBofClick() { CBrp->setCurrentIndex(CBof->isChecked() ? 1 : 0); }
+
+void TFfaktAddL::CBrpChange() {
+    const QSignalBlocker b(CBof);
+    CBof->setChecked(CBrp->currentIndex() != 0);
+}
+
+void TFfaktAddL::EkpChange() {
+    if (!HasUserFocus(Ekp) || Ekp->text().size() <= 4 || !dane) return;
+    if (!Enipx->text().isEmpty() && Enipx->text().toUpper() != "PL") return;
+    BusyCursor busy;
+    const QString city = dane->LookupPostalCodeCity(Ekp->text());
+    if (city.isEmpty()) return;
+    Emi->setText(city);
+    if (PageCno->currentWidget() == TabPL && !Eul->isHidden()) Eul->setFocus();
+}
+
+void TFfaktAddL::HLzasobAnchorClick() {
+    if (ClientID.isEmpty())
+        return ShowNotice("Należy wybrać klienta który jest już zapisany w Kartotece\n\nAby "
+                          "zapisać zasób u klienta musi być on wcześniej zapisany");
+    const auto text = InputBox("Zasób u klienta " + Ealias->text(), "Wprowadź", QString());
+    if (!text || text->isEmpty()) return;
+    CBzasob->addItem(*text);
+    CBzasob->setCurrentIndex(CBzasob->count() - 1);
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("ewid") +
+                                      " WHERE Ro = ? AND IDu = ? AND Co = ? AND Anul <> ?",
+                                  {QString("zasob"), ClientID, *text, QString("T")});
+    if (!n.isValid()) return ShowNotice(LastExecError);
+    if (n.toLongLong() > 0) return;
+    if (InsertRow("ewid", {{"IDe", NewRecordId("A")},
+                           {"IDu", ClientID},
+                           {"Ro", QString("zasob")},
+                           {"Co", *text},
+                           {"Alias", Ealias->text()},
+                           {"Akt", QString("T")},
+                           {"Anul", QString("N")},
+                           {"Wers", 0}}) != 1)
+        ShowNotice(LastExecError);
+}
+
+void TFfaktAddL::LoadBuyerResources(const QString& id) {
+    CBzasob->clear();
+    if (id.isEmpty()) return;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT Co FROM " + Tab("ewid") + " WHERE IDu = ? AND Anul <> ?",
+                   {id, QString("T")}))
+        return;
+    for (; !ds.Eof(); ds.Next()) CBzasob->addItem(ds.Str("Co"));
+    if (CBzasob->count() > 0) CBzasob->setCurrentIndex(0);
+}
+
+void TFfaktAddL::LoadBuyerNote(const QString& id, const QString& alias) {
+    TClientRecord c;
+    const bool found = !id.isEmpty()      ? LoadClientRecord(id, c)
+                       : !alias.isEmpty() ? LoadClientRecordByAlias(alias, c)
+                                          : false;
+    if (id.isEmpty() && alias.isEmpty()) return;
+    Mk->setPlainText(found ? c.notk : QString());
+    ShownBuyerNote = Mk->toPlainText();
+}
+
+void TFfaktAddL::LoadBuyerHistory(const QString& id, bool nextPage) {
+    constexpr int pageSize = 100;
+    if (!nextPage) {
+        History->setRowCount(0);
+        HistoryLines->setRowCount(0);
+        history_.clear();
+        CBzal->hide();
+        Lzalicz->hide();
+        for (QLabel* l : {STwaf, STnza, STzal}) l->setText(FormatAmount(0));
+        THistoryTotals t;
+        if (!id.isEmpty() && LoadBuyerHistoryTotals(HeaderTable(), id, CBnf->isChecked(),
+                                                    QDate::currentDate(), t)) {
+            STwaf->setText(FormatAmount(t.value));
+            STnza->setText(FormatAmount(t.due));
+            STzal->setText(FormatAmount(t.overdue));
+            Lzalicz->setVisible(DocKind == "VAT" && t.unsettledAdvance);
+            CBzal->setVisible(t.overdue > 0);
+            CBzal->setText("Drukuj Zaległości ( " + FormatAmount(t.overdue) + " )");
+        }
+    }
+    historyMore_ = false;
+    Bhist->setEnabled(false);
+    if (id.isEmpty()) return;
+    THistoryPage page;
+    const THistoryRow* after = nextPage && !history_.isEmpty() ? &history_.last() : nullptr;
+    if (!LoadBuyerHistoryPage(HeaderTable(), id, CBnf->isChecked(), pageSize, after, page))
+        return ShowNotice(LastExecError);
+    const QDate today = QDate::currentDate();
+    for (const THistoryRow& r : page.rows) {
+        History->appendRow({new QStandardItem(r.NrR),
+                            new QStandardItem(StoredDateToLongText(r.Dwy)),
+                            new QStandardItem(FormatAmount(r.Wart)),
+                            new QStandardItem(FormatAmount(r.Due())),
+                            new QStandardItem(FormatAmount(r.Overdue(today))),
+                            new QStandardItem(r.ID),
+                            new QStandardItem(StoredDateToLongText(r.Tpl))});
+        history_ << r;
+    }
+    historyMore_ = page.more;
+    Bhist->setEnabled(page.more);
+}
+
+void TFfaktAddL::SGhClickCell(int row) {
+    HistoryLines->setRowCount(0);
+    if (row < 0 || row >= history_.size()) return;
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT Kod, Nazw, il, CN, CB FROM " + Tab("spec") +
+                       " WHERE IDf = ? AND Anul <> ? ORDER BY Poz, ID",
+                   {history_[row].ID, QString("T")}))
+        return;
+    for (; !ds.Eof(); ds.Next())
+        HistoryLines->appendRow(
+            {new QStandardItem(ds.Str("Kod") + "\n" + ds.Str("Nazw")),
+             new QStandardItem(FormatQuantity(ds.Float("il"))),
+             new QStandardItem(FormatAmount(RoundTo(2, ds.Float("CN"))) + " / " +
+                               FormatAmount(RoundTo(2, ds.Float("CB"))))});
+}
+
 void TFfaktAddL::BkonClick() {
     if (closing_) return;
     HideMH();
@@ -1593,14 +1946,19 @@ void TFfaktAddL::keyPressEvent(QKeyEvent* event) {
                 if (!Ekod->isHidden()) Ekod->setFocus();
                 return;
             }
-            NotAvailable("Wybór nabywcy");
+            if (ENIP->hasFocus() && !ENIP->text().isEmpty())
+                LookUpBuyer("N");
+            else if (Ealias->hasFocus() && !Ealias->text().isEmpty())
+                LookUpBuyer("A");
+            else
+                BszkliClick();
             return;
         case Qt::Key_F4:
-            if (PageC->currentWidget() == Tab1) NotAvailable("Wybór nabywcy");
+            if (PageC->currentWidget() == Tab1) BedykliClick();
             return;
         case Qt::Key_F5:
             if (PageC->currentWidget() == Tab1)
-                NotAvailable("Wybór nabywcy");
+                BdodkliClick();
             else
                 BpozRClick();
             return;

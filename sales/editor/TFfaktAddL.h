@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "sales/editor/SalesBuyer.h"
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesOpening.h"
 
@@ -20,6 +21,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 class QWidget;
@@ -65,6 +67,7 @@ class TFfaktAddL : public QDialog {
     QString HeaderTable() const;
     QString DocYear, DocMonth;
     QString BuyerMail, BuyerCountry;
+    QString ShownAlias, ShownNip, LookupAlias, LookupNip, ShownBuyerNote;
     double PaidAtOpen = 0;
     TSalesDraft Draft;
     TSalesDocument Document;  // the header as last gathered and the lines of the grid
@@ -89,6 +92,12 @@ class TFfaktAddL : public QDialog {
     QTabWidget* PageCno;
     QWidget *TabPL, *TabOD, *TabAD, *TabRR;
     QCheckBox* ChOdb;
+    QPushButton* BszOdb;
+    QCheckBox* CBof;
+    QLabel *imBlok, *Lceni, *Lceni2;
+    QPlainTextEdit* Mk;
+    QComboBox* CBzasob;
+    TLinkLabel* HLzasob;
     QLineEdit *Ealo, *Enipo, *En1o, *Ekpo, *Emio, *Eulo;
     QPlainTextEdit* Mad;
     QLineEdit *Erdow, *Erdn, *Erprz, *Erba, *Ernr, *Erdz;
@@ -155,7 +164,11 @@ class TFfaktAddL : public QDialog {
     // payments and history page
     QWidget* TabW;
     QWidget* PanWp;
-    QTableView *SGww, *SGh;
+    QTableView *SGww, *SGh, *SGhp;
+    QStandardItemModel *History, *HistoryLines;
+    QCheckBox *CBnf, *CBzal;
+    QLabel *STwaf, *STnza, *STzal, *Lzalicz;
+    QPushButton* Bhist;  // the next page of the history
     // footer
     QLabel *STb, *STn, *STwab;
     QDoubleSpinBox* Ezap;
@@ -207,6 +220,26 @@ class TFfaktAddL : public QDialog {
     void ChangeLine(int row);
     void DeleteLine(int row);
     void SGAnchorClick(int row, const QString& code);
+    // The buyer: looked up by tax number ("N") or alias ("A"), a card loaded (by tax number, by
+    // alias, or by identifier), put into the controls; searched, added and changed in the card
+    // file; the receiver searched; the buyer's resources, note and history.
+    void LookUpBuyer(const QString& kind);
+    void LoadBuyer(const QString& id, const QString& alias, const QString& mode,
+                   const QString& id2, const QString& nip);
+    void ApplyBuyer(const TBuyerFields& b);
+    void ClearBuyer();
+    void BszkliClick();
+    void BszOdbClick();
+    void BdodkliClick();
+    void BedykliClick();
+    void CBofClick();
+    void CBrpChange();
+    void EkpChange();
+    void HLzasobAnchorClick();
+    void LoadBuyerResources(const QString& id);
+    void LoadBuyerNote(const QString& id, const QString& alias);
+    void LoadBuyerHistory(const QString& id, bool nextPage = false);
+    void SGhClickCell(int row);
     // Quick line entry: the goods of the code ("k") or the name ("n") into the entry row (false
     // when none), and the add of the entry row as a line.
     bool LookUpEntryGoods(const QString& by);
@@ -231,6 +264,8 @@ class TFfaktAddL : public QDialog {
     void ShowHeader();
     void NotAvailable(const QString& what);
     TOpenedDocument opened_;
+    QList<THistoryRow> history_;
+    bool historyMore_ = false;
     bool closing_ = false;
 };
 

@@ -880,7 +880,7 @@ void TFpozAdd::PageCenChange() {
         if (OpenQuery(ds,
                       "SELECT IDo FROM " + Tab("ewid") +
                           " WHERE Ro = ? AND Anul <> ? AND (IDu IS NULL OR IDu = ?)",
-                      {QString("ARM"), QString("T"), QString()}))
+                      {QString("ARM"), QString("T"), QString("")}))
             for (; !ds.Eof(); ds.Next()) numbers << ds.Str("IDo");
         Eidarm->setToolTip(numbers.join(", "));
     }
@@ -914,7 +914,7 @@ void TFpozAdd::BpokarmClick() {
     if (!OpenQuery(ds,
                    "SELECT IDe, IDo, Co, il, ik, Str2, Str3 FROM " + Tab("ewid") +
                        " WHERE Ro = ? AND Anul <> ? AND (IDu IS NULL OR IDu = ?)",
-                   {QString("ARM"), QString("T"), QString()}))
+                   {QString("ARM"), QString("T"), QString("")}))
         return;
     const QLocale pl(QLocale::Polish, QLocale::Poland);
     for (; !ds.Eof(); ds.Next()) {

@@ -711,6 +711,79 @@ TEST_P(SalesOpeningTest, KindChoosersOpenTheEditorForTheirClient) {
     EXPECT_TRUE(wa->ClientAlias.isEmpty());
 }
 
+TEST_P(SalesOpeningTest, TheBuyerTypedLookedUpOrChosen) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")},
+                                    {"Alias", QString("KOWAL")},
+                                    {"NIP", QString("5260001122")},
+                                    {"Nazw", QString("Kowal")},
+                                    {"Nazw2", QString("sp. z o.o.")},
+                                    {"Mias", QString("Radom")},
+                                    {"Fp", QString("Przelew")},
+                                    {"Dni", 21},
+                                    {"notk", QString("dobry klient")},
+                                    {"blok", QString("T")},
+                                    {"akt", QString("T")},
+                                    {"anul", QString("N")},
+                                    {"wers", 0}}),
+              1);
+    // A stand-in client list that answers a chosen client.
+    RegisterForm("TFKontrah", [] { return new QDialog; });
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        TestUi().notices.clear();
+        ed->Ealias->setText("KOWAL");
+        ed->LookUpBuyer("A");
+        EXPECT_EQ(S(ed->ClientID), "K1");
+        EXPECT_EQ(S(ed->En1->text()), "Kowal  sp. z o.o.");
+        EXPECT_EQ(S(ed->Mk->toPlainText()), "dobry klient");
+        EXPECT_EQ(ed->Edni->value(), 21);
+        EXPECT_EQ(TestUi().notices, QStringList{"Klient ma włączoną blokadę sprzedaży"});
+        TSalesHeader stored;
+        EXPECT_TRUE(LoadSalesHeader("faktury", ed->DocID, stored));
+        EXPECT_EQ(S(stored.IDk), "K1");  // the draft header follows
+        // Typing the same alias again looks nothing up; an unknown one keeps the typed data.
+        TestUi().notices.clear();
+        ed->LookUpBuyer("A");
+        EXPECT_TRUE(TestUi().notices.isEmpty());
+        ed->Ealias->setText("NOWY");
+        ed->En1->setText("Nowy Klient");
+        ed->LookUpBuyer("A");
+        EXPECT_EQ(S(ed->En1->text()), "Nowy Klient");
+        // Chosen in the client list.
+        TestUi().modalHandlers["TFKontrah"] = [](QDialog*) {
+            ChosenClient = {};
+            ChosenClient.ID = "K9";
+            ChosenClient.Alias = "WYBRANY";
+            ChosenClient.Name = "Wybrany";
+            ChosenClient.PaymentForm = "Gotówka";
+            ChosenClient.PaymentDays = 3;
+            return int(mrOk);
+        };
+        ed->BszkliClick();
+        EXPECT_EQ(S(ed->ClientID), "K9");
+        EXPECT_EQ(S(ed->Ealias->text()), "WYBRANY");
+        EXPECT_EQ(ed->Edni->value(), 3);
+        // The receiver from the list, without the buyer changing.
+        TestUi().modalHandlers["TFKontrah"] = [](QDialog*) {
+            ChosenClient.Alias = "ODBIORCA";
+            return int(mrOk);
+        };
+        ed->ChOdb->setChecked(true);
+        ed->BszOdbClick();
+        EXPECT_EQ(S(ed->Ealo->text()), "ODBIORCA");
+        EXPECT_EQ(S(ed->GatherHeader().AlOdb), "ODBIORCA");
+        EXPECT_EQ(S(ed->ClientID), "K9");
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+    UnregisterForm("TFKontrah");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 

@@ -16,6 +16,7 @@
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
 #include "sales/editor/QuickEntry.h"
+#include "sales/editor/SalesBuyer.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesSources.h"
 #include "shell/Tdane.h"
@@ -201,6 +202,69 @@ TEST(SalesQuickEntry, PriceListsChecksAndThePriceBeforeDiscount) {
     // 100,00 at 10 %: 90,00 kept stores 100,00; 81,00 typed stores 90,00.
     EXPECT_DOUBLE_EQ(EntryPriceBeforeDiscount(90, 90, 100, 10), 100);
     EXPECT_DOUBLE_EQ(EntryPriceBeforeDiscount(81, 90, 100, 10), 90);
+}
+
+TEST(SalesBuyer, WhatACardPutsIntoTheHeader) {
+    TClientRecord c;
+    c.ID = "K1";
+    c.Alias = "KOWAL";
+    c.Nazw = "Kowal";
+    c.Nazw2 = "sp. z o.o.";
+    c.Rab = 5.555;
+    c.Cen = 3;
+    c.Fp = "Przelew";
+    c.Dni = 21;
+    c.RR = "<DOW>ABC</DOW><D>T</D>";
+    c.KAdr = "T";
+    c.KUlic = "Polna 2";
+    c.KKodP = "00-002";
+    c.KMias = "Radom";
+    struct Case {
+        const char* what;
+        std::function<void(TClientRecord&)> change;
+        const char* mode;
+        const char* kind;
+        const char* name;
+        bool terms;
+        int days;
+        const char* address;
+    } cases[] = {
+        {"two name parts: two blanks", [](TClientRecord&) {}, "N", "VAT", "Kowal  sp. z o.o.",
+         true, 21, "Polna 2\n00-002 Radom"},
+        {"one part: a trailing blank", [](TClientRecord& r) { r.Nazw2.clear(); }, "N", "VAT",
+         "Kowal ", true, 21, "Polna 2\n00-002 Radom"},
+        {"a pro-forma gets 7 days", [](TClientRecord&) {}, "N", "PRO", "Kowal  sp. z o.o.", true,
+         7, "Polna 2\n00-002 Radom"},
+        {"a saved document keeps its terms", [](TClientRecord&) {}, "E", "VAT",
+         "Kowal  sp. z o.o.", false, 0, "Polna 2\n00-002 Radom"},
+        {"the delivery address wins", [](TClientRecord& r) { r.AdrD = "Magazyn 1"; }, "N", "VAT",
+         "Kowal  sp. z o.o.", true, 21, "Magazyn 1"},
+    };
+    for (const Case& k : cases) {
+        TClientRecord r = c;
+        k.change(r);
+        const TBuyerFields b = BuyerFromCard(r, k.mode, k.kind);
+        EXPECT_EQ(S(b.Name), k.name) << k.what;
+        EXPECT_EQ(b.termsSet, k.terms) << k.what;
+        if (k.terms) {
+            EXPECT_EQ(b.paymentDays, k.days) << k.what;
+            EXPECT_DOUBLE_EQ(b.discount, 5.56) << k.what;
+            EXPECT_EQ(b.priceLevel, 2) << k.what;
+            EXPECT_TRUE(b.daysFromReceipt) << k.what;
+        }
+        EXPECT_EQ(S(b.deliveryAddress), k.address) << k.what;
+        EXPECT_EQ(S(b.farmerIdCard), "ABC") << k.what;
+    }
+    // Chosen in the list: the card's days also for a pro-forma.
+    TChosenClient ch;
+    ch.ID = "K1";
+    ch.Name = "Kowal";
+    ch.Name2 = " sp. z o.o.";
+    ch.PaymentForm = "Przelew";
+    ch.PaymentDays = 21;
+    const TBuyerFields b = BuyerFromChosen(ch, "PRO");
+    EXPECT_EQ(S(b.Name), "Kowal  sp. z o.o.");
+    EXPECT_EQ(b.paymentDays, 21);
 }
 
 class SalesSourcesDbTest : public test::EngineTest {
@@ -739,6 +803,66 @@ TEST_P(SalesSourcesDbTest, QuickEntryFindsByCodeBarCodeAndName) {
     EXPECT_TRUE(FindEntryGoods("k", "A1", "1", g));
     EXPECT_DOUBLE_EQ(g.STAN, 10);
     EXPECT_DOUBLE_EQ(g.Cz, 50);
+}
+
+TEST_P(SalesSourcesDbTest, TheBuyersHistoryIsReadAPageAtATime) {
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")},
+                                    {"Alias", QString("KOWAL")},
+                                    {"NIP", QString("5260001122")},
+                                    {"Nazw", QString("Kowal")},
+                                    {"akt", QString("T")},
+                                    {"anul", QString("N")},
+                                    {"wers", 0}}),
+              1);
+    TClientRecord c;
+    EXPECT_TRUE(FindBuyer("N", "5260001122", c));
+    EXPECT_EQ(S(c.ID), "K1");
+    EXPECT_TRUE(FindBuyer("A", "KOWAL", c));
+    EXPECT_FALSE(FindBuyer("A", "NOWAK", c));
+    const QDate today = QDate::currentDate();
+    auto doc = [&](int i, const char* typ, double wart, double zap, int dueInDays) {
+        ASSERT_EQ(InsertRow("faktury",
+                            {{"ID", QString("H%1").arg(i, 3, 10, QChar('0'))},
+                             {"Typ", QString(typ)},
+                             {"IDk", QString("K1")},
+                             {"NrR", QString("FV/%1").arg(i)},
+                             {"Dwy", DateToStoredText(today.addDays(-i))},
+                             {"Tpl", DateToStoredText(today.addDays(-i + dueInDays))},
+                             {"Wart", wart},
+                             {"Zap", zap},
+                             {"Akt", QString("T")},
+                             {"Anul", QString("N")},
+                             {"Wers", 0}}),
+                  1);
+    };
+    for (int i = 1; i <= 25; ++i) doc(i, "VAT", 100, i % 2 ? 100 : 40, 30);
+    doc(40, "VAT", 100, 0, 0);    // due 40 days ago: overdue
+    doc(41, "PRO", 999, 0, 0);    // not history
+    doc(42, "VZA", 10, 10, 100);  // an advance invoice without its final one
+    THistoryPage page;
+    ASSERT_TRUE(LoadBuyerHistoryPage("faktury", "K1", false, 10, nullptr, page));
+    ASSERT_EQ(page.rows.size(), 10);
+    EXPECT_TRUE(page.more);
+    EXPECT_EQ(S(page.rows[0].NrR), "FV/1");  // newest first
+    QStringList all;
+    for (const THistoryRow& r : page.rows) all << r.NrR;
+    while (page.more) {
+        const THistoryRow last = page.rows.last();
+        ASSERT_TRUE(LoadBuyerHistoryPage("faktury", "K1", false, 10, &last, page));
+        for (const THistoryRow& r : page.rows) all << r.NrR;
+    }
+    EXPECT_EQ(all.size(), 27);
+    EXPECT_FALSE(all.contains("FV/41"));
+    EXPECT_EQ(all.last(), "FV/42");
+    ASSERT_TRUE(LoadBuyerHistoryPage("faktury", "K1", true, 100, nullptr, page));
+    EXPECT_EQ(page.rows.size(), 13);  // 12 half-paid and the overdue one
+    THistoryTotals t;
+    ASSERT_TRUE(LoadBuyerHistoryTotals("faktury", "K1", false, today, t));
+    EXPECT_DOUBLE_EQ(t.value, 2610);
+    EXPECT_DOUBLE_EQ(t.due, 12 * 60 + 100);
+    EXPECT_DOUBLE_EQ(t.overdue, 100);
+    EXPECT_TRUE(t.unsettledAdvance);
+    EXPECT_DOUBLE_EQ(page.rows.last().Overdue(today), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesSourcesDbTest, test::AllEngines(), test::EngineNamer());
