@@ -48,6 +48,7 @@ class LinesFirm {
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();
         ExecSql("UPDATE " + Tab("towary") + " SET KK = " + Concat({"'590'", "Kod", "Mag"}));
+        ExecSql("ANALYZE");  // the bar codes were all empty when the data set was made
         TSalesHeader h;
         h.ID = "BENCHDOC";
         h.Typ = "VAT";
@@ -127,8 +128,7 @@ void BM_BareAdd500thLine(benchmark::State& st) {
     int n = 0;
     for (auto _ : st) {
         const QString id = QString("BARE.%1").arg(++n);
-        run("SELECT MAX(Poz) FROM firmaspec WHERE IDf = ? OR IDpar = ? OR IDwz = ?",
-            {"BENCHDOC", "BENCHDOC", "BENCHDOC"});
+        run("SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?", {"BENCHDOC"});
         run("INSERT INTO firmaspec (ID, IDf, Poz, Kod, Mag, il, CN, CB, Typ, Akt, Anul, Wers, UZ) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {id, "BENCHDOC", 500, "000002", "1", 1.0, 10.0, 12.3, "VAT", "$", "N", 0, "bench"});

@@ -149,12 +149,19 @@ bool TSalesDraft::AddLine(TSalesLine& line, bool takeStock) {
         LastExecError = "Brak dokumentu";
         return false;
     }
-    // The next position after every line of the document, whoever wrote it.
-    const QVariant top = QueryValue(
-        "SELECT MAX(Poz) FROM " + Tab("spec") + " WHERE IDf = ? OR IDpar = ? OR IDwz = ?",
-        {docId_, docId_, docId_});
-    if (!top.isValid()) return false;  // MAX answers one row: invalid means the query failed
-    lastPoz_ = std::max(lastPoz_, int(top.toLongLong())) + 1;
+    // The next position after every line of the document, whoever wrote it: one indexed look-up
+    // per owner column (an OR of them would read every line of the firm).
+    QStringList owners{"IDf"};
+    if (kind_ == "PAR") owners << "IDpar";
+    if (kind_ == "WZ") owners << "IDwz";
+    int top = 0;
+    for (const QString& owner : owners) {
+        const QVariant v =
+            QueryValue("SELECT MAX(Poz) FROM " + Tab("spec") + " WHERE " + owner + " = ?", {docId_});
+        if (!v.isValid()) return false;  // MAX answers one row: invalid means the query failed
+        top = std::max(top, int(v.toLongLong()));
+    }
+    lastPoz_ = std::max(lastPoz_, top) + 1;
     line.ID = NewRecordId("S");
     line.IDf = docId_;
     line.IDwz = kind_ == "WZ" ? docId_ : QString();
