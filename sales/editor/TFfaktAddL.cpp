@@ -153,6 +153,8 @@ void TFfaktAddL::BuildLayout() {
     top->addWidget(CBou);
     top->addWidget(new QLabel("Akwizytor", this));
     top->addWidget(CBak);
+    Bexpo = Named(new QPushButton("Export", this), "Bexpo");
+    top->addWidget(Bexpo);
     top->addWidget(Bkon);
     body->addLayout(top);
 
@@ -335,6 +337,10 @@ void TFfaktAddL::BuildLayout() {
     CBsumil = Named(new QCheckBox("Drukuj podsumowanie ilości i wagi", zo), "CBsumil");
     CBrab = Named(new QCheckBox("Drukuj Rabat na fakturze", zo), "CBrab");
     for (QCheckBox* c : {CBprotp, CBprzel, CBukri, CBsumil, CBrab}) zof->addWidget(c);
+    BPar = Named(new QPushButton("Więcej parametrów wydruku", zo), "BPar");
+    Bparlo = Named(new QPushButton("Logo i stopka", zo), "Bparlo");
+    zof->addWidget(BPar);
+    zof->addWidget(Bparlo);
     zof->addStretch(1);
     adv->addTab(zo, "Opcje wydruku  ");
     auto* ze = new QWidget;
@@ -419,6 +425,7 @@ void TFfaktAddL::BuildLayout() {
     CBstopN = Named(new QCheckBox("zmień nazwę", PanSz), "CBstopN");
     CBstopC = Named(new QCheckBox("zmień", PanSz), "CBstopC");
     CBstopI = Named(new QCheckBox("zmień", PanSz), "CBstopI");
+    CB1W = Named(new QCheckBox("w 1ej linijce", PanSz), "CB1W");
     ImHlp = Named(new QPushButton("?", PanSz), "ImHlp");
     Lcens = Named(new QLabel("Cena", PanSz), "Lcens");
     STTU = Named(new QLabel("T", PanSz), "STTU");
@@ -430,6 +437,7 @@ void TFfaktAddL::BuildLayout() {
     sz->addWidget(new QLabel("VAT", PanSz), 0, 5);
     sz->addWidget(new QLabel("JM", PanSz), 0, 6);
     sz->addWidget(CBstopI, 0, 7);
+    sz->addWidget(CB1W, 0, 8);
     sz->addWidget(ImHlp, 1, 0);
     sz->addWidget(Ekod, 1, 1);
     auto* nameBox = new QHBoxLayout;
@@ -660,6 +668,29 @@ void TFfaktAddL::BuildLayout() {
             [this](const QString& c) { LslowAnchorClick(c); });
     connect(HLnot, &TLinkLabel::LinkClicked, this, [this](const QString& c) { HLnotAnchorClick(c); });
     connect(BDods, &QPushButton::clicked, this, [this] { DDodsClick(); });
+    connect(CBprzel, &QCheckBox::clicked, this, [this] { CBprzelClick(); });
+    connect(CBrab, &QCheckBox::clicked, this, [this] { CBrabClick(); });
+    connect(CBsumil, &QCheckBox::clicked, this, [this] { CBsumilClick(); });
+    connect(CBDS, &QCheckBox::clicked, this, [this] { CBDSClick(); });
+    connect(CBdni, &QCheckBox::clicked, this, [this] { CBDSClick(); });
+    connect(CBfund1z, &QCheckBox::clicked, this, [this] { CBfund1zClick(); });
+    connect(CBrr14, &QCheckBox::clicked, this, [this] { CBfund1zClick(); });
+    connect(CBstopC, &QCheckBox::clicked, this, [this] { CBstopCClick(); });
+    connect(CBstopI, &QCheckBox::clicked, this, [this] { CBstopIClick(); });
+    connect(CBstopN, &QCheckBox::clicked, this, [this] { CBstopNClick(); });
+    connect(CB1W, &QCheckBox::clicked, this, [this] { CB1WClick(); });
+    connect(BPar, &QPushButton::clicked, this, [this] { BParClick(); });
+    connect(Bparlo, &QPushButton::clicked, this, [this] { BparloClick(); });
+    connect(Bexpo, &QPushButton::clicked, this, [this] { BexpoClick(); });
+    connect(Mk, &QPlainTextEdit::textChanged, this, [this] { MkChange(); });
+    connect(Mn, &QPlainTextEdit::textChanged, this, [this] { MnChange(); });
+    Enazw->installEventFilter(this);
+    // The quick-entry switches as the firm left them.
+    CBstopC->setChecked(Settings().Text("STOPC", "T") == "T");
+    CBstopI->setChecked(Settings().Text("STOPI", "N") == "T");
+    CBstopN->setChecked(Settings().Text("STOPN", "N") == "T");
+    CB1W->setChecked(Settings().Text("1W", "N") == "T");
+    CBsumil->setChecked(Settings().Text("SUMIL", "N") == "T");
     connect(ImHlp, &QPushButton::clicked, this, [this] {
         MH("Funkcja \"Szybkie dodanie pozycji\" służy do dopisania pozycji w jak najszybszy "
            "sposób \nFunkcja podpowiada kod towaru po wpisaniu początkowych liter, nadaje "
@@ -718,6 +749,10 @@ bool TFfaktAddL::eventFilter(QObject* watched, QEvent* event) {
             DDodsClick();
             return true;
         }
+    }
+    if (watched == Enazw && enter && CB1W->isChecked()) {
+        (!CBstopC->isChecked() && VariantToFloat(Ec->text()) != 0 ? Ei : Ec)->setFocus();
+        return true;
     }
     if (watched == Ekod && enter && !Ekod->text().isEmpty()) {
         EkodLookupSelect(Ekod->text());
@@ -1408,7 +1443,10 @@ void TFfaktAddL::ErabpChange() {
     Erab->setValue(Erabp->value());
 }
 
-void TFfaktAddL::CBrab2Click() { CBrab->setChecked(CBrab2->isChecked()); }
+void TFfaktAddL::CBrab2Click() {
+    CBrab->setChecked(CBrab2->isChecked());
+    CBrabClick();
+}
 
 void TFfaktAddL::LslowAnchorClick(const QString& code) {
     using Adder = void (TFslowniki::*)(QString&);
@@ -1591,6 +1629,68 @@ void TFfaktAddL::SGAnchorClick(int row, const QString& code) {
     if (code == "U") return DeleteLine(row);
     if (code == "E") return ChangeLine(row);
     RefreshTotals();
+}
+
+// ---- remembered switches and page links ---------------------------------------------------------
+
+namespace {
+void Remember(const QString& key, const QString& text, const QString& n1 = "0",
+              const QString& f1 = "0") {
+    if (dane && !dane->SaveSetting(key, text, n1, f1, false)) ShowNotice(LastExecError);
+}
+QString TN(const QCheckBox* c) { return c->isChecked() ? "T" : "N"; }
+}  // namespace
+
+void TFfaktAddL::CBprzelClick() { Remember("PRZEL", TN(CBprzel), QString(), QString()); }
+
+void TFfaktAddL::CBrabClick() {
+    Remember("NORAB", CBrab->isChecked() ? "N" : "T");
+    CBrab->setStyleSheet(CBrab->isChecked() ? "color: black" : "color: red");
+    const QSignalBlocker b(CBrab2);
+    CBrab2->setChecked(CBrab->isChecked());
+}
+
+void TFfaktAddL::CBsumilClick() { Remember("SUMIL", TN(CBsumil)); }
+
+void TFfaktAddL::CBDSClick() {
+    Remember("FDSP", Settings().Text("FDSP", "0").isEmpty() ? QString("0") : Settings().Text("FDSP", "0"),
+             CBDS->isChecked() ? "0" : "1", "0");
+}
+
+void TFfaktAddL::CBfund1zClick() {
+    Remember("FUNDRR1Z", TN(CBfund1z), CBrr14->isChecked() ? "1" : "0", QString());
+}
+
+void TFfaktAddL::CBstopCClick() { Remember("STOPC", TN(CBstopC)); }
+void TFfaktAddL::CBstopIClick() { Remember("STOPI", TN(CBstopI)); }
+void TFfaktAddL::CBstopNClick() { Remember("STOPN", TN(CBstopN)); }
+void TFfaktAddL::CB1WClick() { Remember("1W", TN(CB1W)); }
+
+void TFfaktAddL::BParClick() {
+    QDialog* p = EnsureForm("TFParam");
+    if (!p) return NotAvailable("TFParam");
+    SetField(p, "PageRequest", "Faktury");
+    ShowModal(p);
+}
+
+void TFfaktAddL::BparloClick() {
+    QDialog* p = EnsureForm("TFParam");
+    if (!p) return NotAvailable("TFParam");
+    SetField(p, "PageRequest", "Logo");
+    ShowModal(p);
+}
+
+void TFfaktAddL::BexpoClick() {
+    if (PageC->currentWidget() != Tab1) PageC->setCurrentWidget(Tab1);
+    if (auto* za = findChild<QTabWidget*>("PageZa")) za->setCurrentIndex(2);
+}
+
+void TFfaktAddL::MkChange() {
+    Mk->setStyleSheet(Mk->toPlainText().isEmpty() ? QString() : "background: #DDFFDD");
+}
+
+void TFfaktAddL::MnChange() {
+    Mn->setStyleSheet(Mn->toPlainText().isEmpty() ? QString() : "background: #DDFFDD");
 }
 
 // ---- the buyer --------------------------------------------------------------------------------

@@ -139,6 +139,9 @@ class TFfaktAddL : public QDialog {
     QPushButton *BDods, *ImHlp;
     QCheckBox *CBstopN, *CBstopC, *CBstopI;
     QLabel *Lcens, *STTU;
+    QCheckBox* CB1W;
+    // page links
+    QPushButton *BPar, *Bparlo, *Bexpo;
     // the fields the goods look-up fills for the add
     double EntryCostNet = 0, EntryCostGross = 0, EntryPriceBeforeDiscount = 0,
            EntryProposedPrice = 0, EntryStock = -1, EntryWeightNet = 0, EntryWeightGross = 0,
@@ -240,6 +243,21 @@ class TFfaktAddL : public QDialog {
     void LoadBuyerNote(const QString& id, const QString& alias);
     void LoadBuyerHistory(const QString& id, bool nextPage = false);
     void SGhClickCell(int row);
+    // The remembered switches (each click stores its firm setting) and the page links.
+    void CBprzelClick();
+    void CBrabClick();
+    void CBsumilClick();
+    void CBDSClick();
+    void CBfund1zClick();
+    void CBstopCClick();
+    void CBstopIClick();
+    void CBstopNClick();
+    void CB1WClick();
+    void BParClick();
+    void BparloClick();
+    void BexpoClick();
+    void MkChange();
+    void MnChange();
     // Quick line entry: the goods of the code ("k") or the name ("n") into the entry row (false
     // when none), and the add of the entry row as a line.
     bool LookUpEntryGoods(const QString& by);

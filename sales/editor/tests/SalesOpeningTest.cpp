@@ -784,6 +784,53 @@ TEST_P(SalesOpeningTest, TheBuyerTypedLookedUpOrChosen) {
     UnregisterForm("TFKontrah");
 }
 
+TEST_P(SalesOpeningTest, RememberedSwitchesStoreTheirSettings) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VRR");
+    struct Case {
+        QCheckBox* box;
+        bool checked;
+        const char* key;
+        const char* text;
+        int n1;
+    };
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        const Case cases[] = {
+            {ed->CBprzel, true, "PRZEL", "T", 0},  {ed->CBrab, false, "NORAB", "T", 0},
+            {ed->CBrab, true, "NORAB", "N", 0},    {ed->CBsumil, true, "SUMIL", "T", 0},
+            {ed->CBDS, false, "FDSP", "0", 1},     {ed->CBdni, true, "FDSP", "0", 1},
+            {ed->CBrr14, true, "FUNDRR1Z", "N", 1}, {ed->CBfund1z, true, "FUNDRR1Z", "T", 1},
+            {ed->CBstopC, false, "STOPC", "N", 0}, {ed->CBstopI, true, "STOPI", "T", 0},
+            {ed->CBstopN, true, "STOPN", "T", 0},  {ed->CB1W, true, "1W", "T", 0},
+        };
+        ed->CBfund1z->setChecked(false);
+        for (const Case& c : cases) {
+            if (c.box->isChecked() == c.checked) c.box->setChecked(!c.checked);
+            c.box->click();
+            EXPECT_TRUE(session_.LoadSettings());
+            EXPECT_EQ(S(Settings().Text(c.key)), c.text) << c.key;
+            EXPECT_EQ(Settings().N1(c.key), c.n1) << c.key;
+        }
+        EXPECT_TRUE(ed->CBrab2->isChecked());  // follows the discount print switch
+        ed->CBrab->click();
+        EXPECT_FALSE(ed->CBrab2->isChecked());
+        // The notes colour themselves while they hold text.
+        ed->Mk->setPlainText("uwaga");
+        EXPECT_FALSE(ed->Mk->styleSheet().isEmpty());
+        ed->Mk->clear();
+        EXPECT_TRUE(ed->Mk->styleSheet().isEmpty());
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        ed->BexpoClick();
+        EXPECT_EQ(ed->PageC->currentWidget(), ed->Tab1);
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 
