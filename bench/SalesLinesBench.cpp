@@ -161,16 +161,24 @@ void BM_QuickEntryByBarCode(benchmark::State& st) {
 }
 BENCHMARK(BM_QuickEntryByBarCode)->Unit(benchmark::kMicrosecond);
 
+// A name picked from the list of names (whole), and the beginning of one typed (range 1).
 void BM_QuickEntryByName(benchmark::State& st) {
     Firm();
-    const QString name = "towar " + QString::number(bench::BenchScale::FromEnv().goods / 2);
+    const int g = bench::BenchScale::FromEnv().goods / 2;
+    const QString name =
+        st.range(0) == 0
+            ? QueryValue("SELECT Nazw FROM " + Tab("towary") + " WHERE Kod = ?",
+                         {QString("%1").arg(g + 1, 6, 10, QChar('0'))})
+                  .toString()
+            : "towar " + QString::number(g);
+    st.SetLabel(st.range(0) == 0 ? "whole name" : "beginning");
     for (auto _ : st) {
         TEntryGoods g;
         if (!FindEntryGoods("n", name, QString(), g)) st.SkipWithError("name not found");
         benchmark::DoNotOptimize(g.STAN);
     }
 }
-BENCHMARK(BM_QuickEntryByName)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuickEntryByName)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The bare statements: the exact code (missed), then the exact bar code; a name beginning with
 // the text, case-insensitive through the index on the upper-cased name.
@@ -188,9 +196,14 @@ void BM_BareLookUps(benchmark::State& st) {
         q.exec();
         while (q.next()) benchmark::DoNotOptimize(q.value(0));
     };
-    const bool byName = st.range(0) == 1;
+    const bool byName = st.range(0) >= 1;
+    const QString whole = QueryValue("SELECT Nazw FROM " + Tab("towary") + " WHERE Kod = ?",
+                                     {QString("%1").arg(s.goods / 2 + 1, 6, 10, QChar('0'))})
+                              .toString();
     for (auto _ : st) {
-        if (byName) {
+        if (st.range(0) == 2) {
+            run("SELECT * FROM firmatowary WHERE Nazw = ? AND Anul <> ? LIMIT 1", whole);
+        } else if (byName) {
             run("SELECT * FROM firmatowary WHERE UPPER(Nazw) LIKE ? ESCAPE '!' AND Anul <> ? "
                 "ORDER BY Nazw LIMIT 1",
                 name);
@@ -199,9 +212,9 @@ void BM_BareLookUps(benchmark::State& st) {
             run("SELECT * FROM firmatowary WHERE KK = ? AND Anul <> ? LIMIT 1", code);
         }
     }
-    st.SetLabel(byName ? "by name" : "by bar code");
+    st.SetLabel(st.range(0) == 2 ? "whole name" : byName ? "name beginning" : "by bar code");
 }
-BENCHMARK(BM_BareLookUps)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareLookUps)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace trovela

@@ -63,7 +63,9 @@ bool FindEntryGoods(const QString& by, const QString& text, const QString& wareh
     if (by == "k") {
         steps = {{"Kod = ?", t}, {"KK = ?", t}, {"KK LIKE ? ESCAPE '!'", EscapeLike(t) + "%"}};
     } else {
-        steps = {{LikeCI("Nazw"), LikePattern(t, LikeMode::StartsWith)},
+        // A name picked from the list of names is whole: the name's own index finds it.
+        steps = {{"Nazw = ?", t},
+                 {LikeCI("Nazw"), LikePattern(t, LikeMode::StartsWith)},
                  {LikeCI("Nazw"), LikePattern(t, LikeMode::Contains)}};
     }
     for (const auto& [where, value] : steps) {

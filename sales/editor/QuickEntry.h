@@ -1,8 +1,8 @@
 #pragma once
 // The quick line entry of the sales editor without its widgets: the goods found for a typed code,
 // bar code or name (the exact code first, then the exact bar code, then a bar code or a name
-// beginning with the text — each through an index; a name containing the text only when nothing
-// begins with it), the price of the chosen level with the document discount, the client price
+// beginning with the text — each through an index; a whole name through the index of names, then
+// a name beginning with the text, one containing it only when nothing begins with it), the price of the chosen level with the document discount, the client price
 // list (the buyer's row before the general one, a later row winning, converted to the document's
 // basis), the checks of the add in their order and the line the add writes.
 #include <QList>
