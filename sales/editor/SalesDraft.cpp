@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <tuple>
 #include <algorithm>
 
 #include "core/Globals.h"
@@ -66,6 +67,58 @@ bool WriteJournalRow(const QString& docId, const QString& table, const QString& 
 }
 
 }  // namespace
+
+void TLineSideRows::Add(const TLineSideRows& more) {
+    if (!more.cardId.isEmpty()) cardId = more.cardId;
+    if (meterId.isEmpty() && !more.meterId.isEmpty()) {
+        meterId = more.meterId;
+        meterCreated = more.meterCreated;
+        meterData = more.meterData;
+        meterWater = more.meterWater;
+        meterEnergy = more.meterEnergy;
+    }
+    kitDocs << more.kitDocs;
+}
+
+bool UndoLineSideRows(const TLineSideRows& rows) {
+    if (rows.Empty()) return true;
+    Transaction tx;
+    if (!tx.Started()) return false;
+    for (const QString& doc : rows.kitDocs) {
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT Typ, Kod, Mag, il FROM " + Tab("spec") + " WHERE IDf = ?",
+                       {doc}))
+            return false;
+        QList<std::tuple<QString, QString, QString, double>> lines;
+        for (; !ds.Eof(); ds.Next())
+            lines << std::tuple{ds.Str("Typ"), ds.Str("Kod"), ds.Str("Mag"), ds.Float("il")};
+        ds.Close();
+        for (const auto& [typ, kod, mag, il] : lines) {
+            if (kod.isEmpty() || il == 0) continue;
+            const QString set = typ == "PW" ? "PZ = COALESCE(PZ, 0) - ?, STAN = COALESCE(STAN, 0) - ?"
+                                            : "RO = COALESCE(RO, 0) - ?, STAN = COALESCE(STAN, 0) + ?";
+            if (ExecSql("UPDATE " + Tab("towary") + " SET " + set +
+                            " WHERE Kod = ? AND Mag = ? AND Anul <> ?",
+                        {il, il, kod, mag, QString("T")}) != 1)
+                return false;
+        }
+        if (ExecSql("DELETE FROM " + Tab("spec") + " WHERE IDf = ?", {doc}) != 1 ||
+            ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ?", {doc}) != 1)
+            return false;
+    }
+    if (!rows.cardId.isEmpty() &&
+        ExecSql("DELETE FROM " + Tab("towary") + " WHERE ID = ?", {rows.cardId}) != 1)
+        return false;
+    if (!rows.meterId.isEmpty()) {
+        const int done =
+            rows.meterCreated
+                ? ExecSql("DELETE FROM " + Tab("ewid") + " WHERE IDe = ?", {rows.meterId})
+                : ExecSql("UPDATE " + Tab("ewid") + " SET Data = ?, Str1 = ?, Str2 = ? WHERE IDe = ?",
+                          {rows.meterData, rows.meterWater, rows.meterEnergy, rows.meterId});
+        if (done != 1) return false;
+    }
+    return tx.Commit();
+}
 
 bool DropEditJournal(const QString& docId) {
     return ExecSql("DELETE FROM " + Tab("dokedyc") + " WHERE IDd = ?", {docId}) == 1;

@@ -76,6 +76,22 @@ class TSalesDraft {
     PostingOutcome lastPosting_ = PostingOutcome::Skipped;
 };
 
+// What the line editor wrote for one line besides the line itself: a goods card added to the
+// catalogue, the buyer's meter reading (with what it replaced), the documents of a finished
+// product put on stock. They go with the line when the line is discarded.
+struct TLineSideRows {
+    QString cardId;
+    QString meterId;
+    bool meterCreated = false;
+    QString meterData, meterWater, meterEnergy;  // the reading before, when it was changed
+    QStringList kitDocs;                         // RW, PW and KPL identifiers
+    bool Empty() const { return cardId.isEmpty() && meterId.isEmpty() && kitDocs.isEmpty(); }
+    void Add(const TLineSideRows& more);
+};
+// Undoes them in one transaction: the kit's stock given back and its documents removed, the card
+// removed, the meter reading put back. False with LastExecError; nothing changed then.
+bool UndoLineSideRows(const TLineSideRows& rows);
+
 // The edit journal of a saved document goes (inside the save's own transaction). False with
 // LastExecError.
 bool DropEditJournal(const QString& docId);

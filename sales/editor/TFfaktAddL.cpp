@@ -965,6 +965,7 @@ void TFfaktAddL::FormShow() {
             if (rq.rebill.clientId.isEmpty()) rq.rebill.clientId = ClientID;
         }
     }
+    sideRows_.clear();
     opened_ = OpenSalesDocument(rq, Draft);
     if (!opened_.ok) ShowNotice(LastExecError);
     OpenMode = opened_.openMode.isEmpty() ? OpenMode : opened_.openMode;
@@ -1575,11 +1576,25 @@ void TFfaktAddL::BpozRClick() {
     l.NrR = STnrr->text();
     l.Wal = DocKind == "PAR" ? CBwalp->currentText() : CBwal->currentText();
     l.Kurs = RoundTo(4, DocKind == "PAR" ? Ekurp->value() : Ekur->value());
-    if (!WriteDraftHeaderNow()) return;
-    if (!Draft.AddLine(l)) return ShowNotice(LastExecError);
+    const TLineSideRows side = ed->SideRows;
+    ed->SideRows = {};
+    if (!WriteDraftHeaderNow() || !Draft.AddLine(l)) {
+        const QString error = LastExecError;
+        // No line: nothing written for it stays.
+        if (!UndoLineSideRows(side)) ShowNotice(LastExecError);
+        return ShowNotice(error);
+    }
+    if (!side.Empty()) sideRows_[l.ID].Add(side);
     Lines->AppendLine(l);
     RefreshTotals();
     WriteDraftHeaderNow();
+}
+
+void TFfaktAddL::UndoSideRows(const QString& lineId) {
+    const auto it = sideRows_.constFind(lineId);
+    if (it == sideRows_.constEnd()) return;
+    if (!UndoLineSideRows(*it)) return ShowNotice(LastExecError);
+    sideRows_.remove(lineId);
 }
 
 void TFfaktAddL::ChangeLine(int row) {
@@ -1595,6 +1610,7 @@ void TFfaktAddL::ChangeLine(int row) {
     ed->DocKind = DocKind;
     ed->ClientAlias = Ealias->text();
     ed->CBrc->clear();
+    ed->SideRows = {};
     ed->LoadLine(was);
     ed->ServiceInvoice = CBukri->isChecked();
     if (CBukri->isChecked() && was.TU != "U")
@@ -1609,6 +1625,9 @@ void TFfaktAddL::ChangeLine(int row) {
     l.Wal = was.Wal;
     l.Kurs = was.Kurs;
     l.IDzr = was.IDzr;
+    const TLineSideRows side = ed->SideRows;
+    ed->SideRows = {};
+    if (!side.Empty()) sideRows_[l.ID].Add(side);
     if (!Draft.ChangeLine(l)) return ShowNotice(LastExecError);
     Lines->ReplaceLine(l);
     RefreshTotals();
@@ -1621,6 +1640,7 @@ void TFfaktAddL::DeleteLine(int row) {
     const TSalesLine l = Lines->Lines()[row];
     if (AskYesNoDefaultNo("Czy usunąć pozycje ?\n\n" + l.Kod + "\n" + l.Nazw) != mrYes) return;
     if (!Draft.DeleteLine(l.ID)) return ShowNotice(LastExecError);
+    UndoSideRows(l.ID);
     Lines->RemoveLine(l.ID);
     RefreshTotals();
 }
@@ -2003,6 +2023,8 @@ void TFfaktAddL::BkonClick() {
         } else if (!Draft.Discard()) {
             ShowNotice(LastExecError);
             return;
+        } else {
+            for (const QString& id : sideRows_.keys()) UndoSideRows(id);
         }
     }
     ClientID.clear();

@@ -6,6 +6,7 @@
 // draft from then on. Closing without saving asks when there is something to lose and undoes
 // this editor's drafts as a whole.
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
 #include "sales/editor/SalesBuyer.h"
@@ -283,6 +284,8 @@ class TFfaktAddL : public QDialog {
     void NotAvailable(const QString& what);
     TOpenedDocument opened_;
     QList<THistoryRow> history_;
+    QHash<QString, TLineSideRows> sideRows_;  // per line of this session
+    void UndoSideRows(const QString& lineId);
     bool historyMore_ = false;
     bool closing_ = false;
 };

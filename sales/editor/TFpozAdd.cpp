@@ -511,6 +511,7 @@ TSalesLine TFpozAdd::LineAsEntered() const {
 
 void TFpozAdd::ClearLine() {
     adjusting_ = true;
+    SideRows = {};
     Ekod->clear();
     Mn->clear();
     Epkw->clear();
@@ -835,6 +836,7 @@ void TFpozAdd::BWGClick() {
         ItemID, CBm->currentText().isEmpty() ? QString("1") : CBm->currentText(), q, Ekod->text(),
         QDate::currentDate().toString("yyyyMMdd"));
     if (!r) return ShowNotice(r.error);
+    SideRows.kitDocs << r.rwId << r.pwId << r.kplId;
     const double stock = RoundTo(3, VariantToFloat(STstan->text())) + q;
     STstan->setText(FormatQuantity(stock));
     StockLevel = stock;
@@ -939,16 +941,33 @@ void TFpozAdd::SaveMeterReading(const QString& meter) {
     const QString column = meter == "w" ? "Str1" : "Str2";
     const QString reading = FormatQuantity(RoundTo(3, V(meter == "w" ? EnowW : EnowE)));
     const QString today = QDate::currentDate().toString("yyyyMMdd");
-    const QVariant id = QueryValue("SELECT TOP 1 IDe FROM " + Tab("ewid") +
-                                       " WHERE Alias = ? AND Ro = ? AND Anul <> ?",
-                                   {ClientAlias, QString("licz"), QString("T")});
+    TDataSet was;
+    if (!OpenQuery(was,
+                   "SELECT TOP 1 IDe, Data, Str1, Str2 FROM " + Tab("ewid") +
+                       " WHERE Alias = ? AND Ro = ? AND Anul <> ?",
+                   {ClientAlias, QString("licz"), QString("T")}))
+        return ShowNotice(LastExecError);
+    const QVariant id = was.Eof() ? QVariant() : was.Field("IDe");
     int written = 0;
-    if (id.isValid())
+    if (id.isValid()) {
+        // The reading it replaces, once per line, for the undo of a discarded line.
+        if (SideRows.meterId.isEmpty()) {
+            SideRows.meterId = id.toString();
+            SideRows.meterCreated = false;
+            SideRows.meterData = was.Str("Data");
+            SideRows.meterWater = was.Str("Str1");
+            SideRows.meterEnergy = was.Str("Str2");
+        }
+        was.Close();
         written = ExecSql("UPDATE " + Tab("ewid") + " SET Data = ?, " + column +
                               " = ?, Akt = ? WHERE IDe = ?",
                           {today, reading, QString("T"), id});
-    else
-        written = InsertRow("ewid", {{"IDe", NewRecordId("L")},
+    } else {
+        was.Close();
+        const QString newId = NewRecordId("L");
+        SideRows.meterId = newId;
+        SideRows.meterCreated = true;
+        written = InsertRow("ewid", {{"IDe", newId},
                                      {"Ro", QString("licz")},
                                      {"Alias", ClientAlias},
                                      {"Data", today},
@@ -956,6 +975,7 @@ void TFpozAdd::SaveMeterReading(const QString& meter) {
                                      {"Akt", QString("T")},
                                      {"Anul", QString("N")},
                                      {"Wers", 0}});
+    }
     if (written != 1) ShowNotice(LastExecError);
 }
 
@@ -1091,6 +1111,7 @@ void TFpozAdd::BZapClick() {
                            {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}};
             if (InsertRow("towary", card) != 1) return ShowNotice(LastExecError);
             ItemID = id;
+            SideRows.cardId = id;
         }
     }
     done(mrOk);
@@ -1099,6 +1120,13 @@ void TFpozAdd::BZapClick() {
 void TFpozAdd::BkonClick() { done(QDialog::Rejected); }
 
 void TFpozAdd::done(int result) {
+    // Left without a line: what was written for it goes as well.
+    if (result != mrOk && !SideRows.Empty()) {
+        if (UndoLineSideRows(SideRows))
+            SideRows = {};
+        else
+            ShowNotice(LastExecError);
+    }
     CBceny->clear();
     StockLevel = -1;
     DocKind.clear();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "sales/editor/LineRules.h"
+#include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesRecord.h"
 
 class QCheckBox;
@@ -53,6 +54,10 @@ class TFpozAdd : public QDialog {
     double DocDiscount = 0, StockLevel = -1, PreviousQuantity = 0;
     bool ServiceInvoice = false;
     double OpeningPrice = 0;
+    // What the editor wrote for the line besides it (a card, a meter reading, kit documents):
+    // undone when the editor closes without result 1; a caller keeps them with its line and
+    // undoes them when it discards the line (UndoLineSideRows). ClearLine starts it empty.
+    TLineSideRows SideRows;
 
     // ---- the line's controls
     QLineEdit* Ekod;

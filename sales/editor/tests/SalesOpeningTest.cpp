@@ -831,6 +831,74 @@ TEST_P(SalesOpeningTest, RememberedSwitchesStoreTheirSettings) {
     ShowModal(ed);
 }
 
+TEST_P(SalesOpeningTest, WhatTheLineEditorWroteGoesWithADiscardedLine) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    RightK2 = "T";
+    ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("L1")},
+                                 {"Ro", QString("licz")},
+                                 {"Alias", QString("KOWAL")},
+                                 {"Data", QString("20240101")},
+                                 {"Str1", QString("100")},
+                                 {"Str2", QString("7")},
+                                 {"Akt", QString("T")},
+                                 {"Anul", QString("N")},
+                                 {"Wers", 0}}),
+              1);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->Ealias->setText("KOWAL");
+        // A new card and a meter reading for the line, then the line is saved and deleted.
+        TestUi().modalHandlers["TFpozAdd"] = [](QDialog* d) {
+            auto* p = qobject_cast<TFpozAdd*>(d);
+            p->PageCen->setCurrentWidget(p->TabNier);
+            p->EnowW->setText("130");
+            p->BwstW->click();  // the difference into the quantity, the reading stored
+            EXPECT_EQ(S(p->Ei->text()), S(FormatQuantity(30)));
+            p->Ekod->setText("NOWY");
+            p->Mn->setPlainText("Nowa usługa");
+            p->CBro->setCurrentIndex(1);
+            p->CBz->setChecked(true);
+            p->Ec->setText("10");
+            if (p->CBjm->findText("szt") < 0) p->CBjm->addItem("szt");
+            p->CBjm->setCurrentIndex(p->CBjm->findText("szt"));
+            p->CBsv->setCurrentIndex(p->CBsv->findText("23%"));
+            p->BZapClick();
+            return p->result();
+        };
+        ed->BpozRClick();
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(Count("towary", "Kod = ?", {"NOWY"}), 1);
+        EXPECT_EQ(S(QueryValue("SELECT Str1 FROM " + Tab("ewid") + " WHERE IDe = ?", {"L1"})
+                        .toString()),
+                  S(FormatQuantity(130)));
+        TestUi().Answer({mrYes});
+        ed->SGAnchorClick(0, "U");
+        EXPECT_EQ(Count("towary", "Kod = ?", {"NOWY"}), 0);
+        EXPECT_EQ(S(QueryValue("SELECT Str1 FROM " + Tab("ewid") + " WHERE IDe = ?", {"L1"})
+                        .toString()),
+                  "100");
+        // A reading taken in an editor left without a line is put back at once.
+        TestUi().modalHandlers["TFpozAdd"] = [](QDialog* d) {
+            auto* p = qobject_cast<TFpozAdd*>(d);
+            p->PageCen->setCurrentWidget(p->TabNier);
+            p->EnowE->setText("9");
+            p->BwstE->click();
+            p->Bkon->click();
+            return p->result();
+        };
+        ed->BpozRClick();
+        EXPECT_EQ(S(QueryValue("SELECT Str2 FROM " + Tab("ewid") + " WHERE IDe = ?", {"L1"})
+                        .toString()),
+                  "7");
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 
