@@ -512,7 +512,11 @@ void TFfaktAddL::BuildLayout() {
     par->addWidget(LslowP, 3, 3);
     par->addWidget(new QLabel("Nr wysyłki", PanPAR), 0, 4);
     par->addWidget(Edefp, 0, 5);
-    par->addWidget(new QLabel("Paragon imienny", PanPAR), 1, 4);
+    BszkliP = Named(new QPushButton("...", PanPAR), "BszkliP");
+    auto* named = new QHBoxLayout;
+    named->addWidget(new QLabel("Paragon imienny", PanPAR));
+    named->addWidget(BszkliP);
+    par->addLayout(named, 1, 4);
     par->addWidget(Mpaim, 1, 5, 3, 1);
     lines->addWidget(PanPAR);
 
@@ -625,6 +629,7 @@ void TFfaktAddL::BuildLayout() {
     connect(Bdodkli, &QPushButton::clicked, this, [this] { BdodkliClick(); });
     connect(Bedykli, &QPushButton::clicked, this, [this] { BedykliClick(); });
     connect(BszOdb, &QPushButton::clicked, this, [this] { BszOdbClick(); });
+    connect(BszkliP, &QPushButton::clicked, this, [this] { BszkliPClick(); });
     connect(CBof, &QCheckBox::clicked, this, [this] { CBofClick(); });
     connect(CBrp, &QComboBox::currentIndexChanged, this, [this] { CBrpChange(); });
     connect(Ekp, &QLineEdit::textEdited, this, [this] { EkpChange(); });
@@ -722,6 +727,19 @@ bool TFfaktAddL::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     auto* ke = static_cast<QKeyEvent*>(event);
     const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    // The alias takes ASCII letters and digits; a Polish tax number digits and "-".
+    const QString typed = ke->text();
+    const bool control = typed.isEmpty() || ke->key() == Qt::Key_Backspace ||
+                         (ke->modifiers() & Qt::ControlModifier);
+    if (watched == Ealias && !control && !enter) {
+        const QChar ch = typed.at(0);
+        if (!(ch.unicode() < 128 && ch.isLetterOrNumber())) return true;
+    }
+    if (watched == ENIP && !control && !enter &&
+        (Enipx->text().isEmpty() || Enipx->text().toUpper() == "PL")) {
+        const QChar ch = typed.at(0);
+        if (!(ch.isDigit() || ch == '-')) return true;
+    }
     if (watched == Ec) {
         HideMH();
         if (ke->text() == ".") {
@@ -1851,6 +1869,35 @@ void TFfaktAddL::BszOdbClick() {
     Ekpo->setText(ChosenClient.PostalCode);
     Emio->setText(ChosenClient.City);
     Eulo->setText(ChosenClient.Street);
+}
+
+void TFfaktAddL::BszkliPClick() {
+    QDialog* k = EnsureForm("TFKliNW");
+    if (!k) return NotAvailable("TFKliNW");
+    if (ShowModal(k) != mrOk) return;
+    const TChosenClient& c = ChosenClient;
+    ClientID = c.ID;
+    ENIP->setText(c.NIP);
+    ShownNip = c.NIP;
+    Enipx->setText(c.NIPPrefix);
+    Ealias->setText(c.Alias);
+    ShownAlias = c.Alias;
+    En1->setText(c.Name + " " + c.Name2);
+    Ekp->setText(c.PostalCode);
+    Emi->setText(c.City);
+    Eul->setText(c.Street);
+    Eodeb->setText(c.InvoiceReceiver);
+    BuyerMail = c.Mail;
+    BuyerCountry = c.Country;
+    Ereg->setText(c.IdNumber);
+    if (!c.Account.isEmpty() && CBkb->findText(c.Account) >= 0) {
+        CBkb->setCurrentIndex(CBkb->findText(c.Account));
+        CBkbClick();
+    }
+    Mpaim->appendPlainText(c.Name);
+    Mpaim->appendPlainText(c.PostalCode + " " + c.City);
+    Mpaim->appendPlainText(c.Street);
+    if (OpenMode == "N" && Draft.Active()) WriteDraftHeaderNow();
 }
 
 void TFfaktAddL::BdodkliClick() {

@@ -159,6 +159,7 @@ class TFfaktAddL : public QDialog {
     QCheckBox* CBzap;
     QPlainTextEdit* Mpaim;
     TLinkLabel* LslowP;
+    QPushButton* BszkliP;  // "..." the buyer of a receipt
     // margin page (kind "RMA")
     QWidget* TabM;
     QTableView* SGm;
@@ -234,6 +235,7 @@ class TFfaktAddL : public QDialog {
     void ClearBuyer();
     void BszkliClick();
     void BszOdbClick();
+    void BszkliPClick();
     void BdodkliClick();
     void BedykliClick();
     void CBofClick();

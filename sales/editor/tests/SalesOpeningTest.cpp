@@ -899,6 +899,34 @@ TEST_P(SalesOpeningTest, WhatTheLineEditorWroteGoesWithADiscardedLine) {
     ShowModal(ed);
 }
 
+TEST_P(SalesOpeningTest, TheBuyerFieldsKeepToTheirCharacters) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    auto type = [](QWidget* w, const QString& text) {
+        for (QChar ch : text) {
+            QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w, &k);
+        }
+    };
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->Ealias->clear();
+        type(ed->Ealias, "Ab1ż-");
+        EXPECT_EQ(S(ed->Ealias->text()), "Ab1");
+        ed->ENIP->clear();
+        type(ed->ENIP, "52-6x");
+        EXPECT_EQ(S(ed->ENIP->text()), "52-6");
+        ed->Enipx->setText("DE");
+        type(ed->ENIP, "x");
+        EXPECT_EQ(S(ed->ENIP->text()), "52-6x");
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 
