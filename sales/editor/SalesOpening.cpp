@@ -253,6 +253,12 @@ void CopyTerms(const TSalesHeader& src, TSalesHeader& h, TDocFlags& f) {
     h.OW = src.OW;
 }
 
+// A copied line whose goods card is gone is still copied, moving no stock (it has none to move).
+bool AddCopiedLine(TSalesDraft& draft, TSalesLine& l, bool takeStock) {
+    if (draft.AddLine(l, takeStock)) return true;
+    return takeStock && draft.LastPosting() == PostingOutcome::NotFound && draft.AddLine(l, false);
+}
+
 // The source's lines as new draft lines of the document.
 bool CopyLines(const QString& sourceId, bool takeStock, TSalesDraft& draft, TSalesDocument& doc) {
     QList<TSalesLine> source;
@@ -263,7 +269,7 @@ bool CopyLines(const QString& sourceId, bool takeStock, TSalesDraft& draft, TSal
         l.Data = doc.header.Dwy;
         l.NrR = "$";
         l.NB = doc.header.NB;
-        if (!draft.AddLine(l, takeStock)) return false;
+        if (!AddCopiedLine(draft, l, takeStock)) return false;
         if (!takeStock) draft.LinkSource(l.ID, from);
         doc.lines << l;
     }
@@ -431,7 +437,7 @@ TOpenedDocument OpenSalesDocument(const TOpenRequest& rq, TSalesDraft& draft) {
     if (!built.lines.isEmpty()) {
         for (TSourceLine& s : built.lines) {
             if (kind == "PAR") s.line.IDpar = h.ID;
-            if (!draft.AddLine(s.line, s.takeStock)) {
+            if (!AddCopiedLine(draft, s.line, s.takeStock)) {
                 draft.Discard();
                 return out;
             }

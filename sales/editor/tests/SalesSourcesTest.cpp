@@ -427,6 +427,7 @@ TEST_P(SalesSourcesDbTest, OffersAndOrdersCopyTheirLinesWithTheirChecks) {
     ZamsLine("Z1", "OF1", 3, "A", 1, 100);
     ZamsLine("Z2", "OF1", 1, "B", 2, 100, "7%");
     ZamsLine("Z3", "OF1", 2, "C", 1, 100);
+    ZamsLine("Z4", "OF1", 4, "GONE", 1, 5);  // its card is gone: copied, no stock
     const QString before = Snapshot("zamsy", "IDf = ?", {"OF1"});
     TOpenRequest rq;
     rq.OpenMode = "OF";
@@ -440,7 +441,10 @@ TEST_P(SalesSourcesDbTest, OffersAndOrdersCopyTheirLinesWithTheirChecks) {
     TOpenedDocument o = Open(rq, draft);
     EXPECT_EQ(TestUi().notices,
               QStringList{"UWAGA wykryto stawkę 22% lub 7% w pozycji oferty \n\nPozycja B"});
-    ASSERT_EQ(o.doc.lines.size(), 4);
+    ASSERT_EQ(o.doc.lines.size(), 5);
+    EXPECT_EQ(S(o.doc.lines[3].Kod), "GONE");
+    EXPECT_EQ(S(o.doc.lines[3].KA), "0");
+    o.doc.lines.removeAt(3);
     EXPECT_EQ(S(o.doc.lines[0].Kod), "B");
     EXPECT_EQ(S(o.doc.lines[1].Kod), "C");
     EXPECT_EQ(S(o.doc.lines[2].Kod), "A");
@@ -455,7 +459,7 @@ TEST_P(SalesSourcesDbTest, OffersAndOrdersCopyTheirLinesWithTheirChecks) {
     EXPECT_EQ(S(o.doc.header.Nazw), "Klient sp. z o.o.");
     EXPECT_EQ(Stan("A"), 9);
     EXPECT_EQ(Stan("B"), 1);
-    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = ?", {o.doc.header.ID, "$"}), 4);
+    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = ?", {o.doc.header.ID, "$"}), 5);
     EXPECT_EQ(S(Snapshot("zamsy", "IDf = ?", {"OF1"})), S(before));
     ASSERT_TRUE(draft.Discard());
     EXPECT_EQ(Stan("A"), 10);
