@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "core/Dates.h"
 #include "core/Globals.h"
@@ -12,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/Values.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
@@ -867,6 +869,83 @@ TEST_P(SalesSourcesDbTest, TheBuyersHistoryIsReadAPageAtATime) {
     EXPECT_DOUBLE_EQ(t.overdue, 100);
     EXPECT_TRUE(t.unsettledAdvance);
     EXPECT_DOUBLE_EQ(page.rows.last().Overdue(today), 100);
+}
+
+TEST_P(SalesSourcesDbTest, TheJournalAndTheUndoOfALinesRowsAreWholeAtEveryStatement) {
+    Card("A", 10);
+    Card("P", 0);
+    // A kit put on stock by hand: 2 of A into 1 of P, with its RW and PW lines.
+    for (const auto& [doc, typ, kod, il] :
+         {std::tuple{"RW1", "RW", "A", 2.0}, std::tuple{"PW1", "PW", "P", 1.0}}) {
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString(doc)},
+                                    {"Typ", QString(typ)},
+                                    {"Akt", QString("T")},
+                                    {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+                  1);
+        TSalesLine l;
+        l.ID = QString(doc) + ".1";
+        l.IDf = doc;
+        l.Typ = typ;
+        l.Kod = kod;
+        l.il = il;
+        l.Akt = "T";
+        ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
+    }
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET STAN = 8, RO = 2 WHERE Kod = 'A'"), 1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET STAN = 1, PZ = 1 WHERE Kod = 'P'"), 1);
+    Card("NOWY", 0);
+    ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("L1")},
+                                 {"Ro", QString("licz")},
+                                 {"Alias", QString("K")},
+                                 {"Str1", QString("130")},
+                                 {"Akt", QString("T")},
+                                 {"Anul", QString("N")},
+                                 {"Wers", 0}}),
+              1);
+    TLineSideRows rows;
+    rows.kitDocs = {"RW1", "PW1"};
+    rows.cardId = "T.NOWY";
+    rows.meterId = "L1";
+    rows.meterWater = "100";
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::ArmFaultsHere();
+            const bool ok = UndoLineSideRows(rows);
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        {"towary", "spec", "dok", "ewid"}, true);
+    EXPECT_EQ(Stan("A"), 10);
+    EXPECT_EQ(Stan("P"), 0);
+    EXPECT_EQ(Count("dok", "ID IN (?, ?)", {"RW1", "PW1"}), 0);
+    EXPECT_EQ(Count("towary", "ID = ?", {"T.NOWY"}), 0);
+    EXPECT_EQ(S(QueryValue("SELECT Str1 FROM " + Tab("ewid") + " WHERE IDe = ?", {"L1"})
+                    .toString()),
+              "100");
+
+    // The journal of a saved document opened for change: all of it or none.
+    TSalesDocument doc;
+    doc.header.ID = "DOC";
+    doc.header.Typ = "VAT";
+    for (int i = 0; i < 3; ++i) {
+        TSalesLine l;
+        l.ID = QString("DOC.%1").arg(i);
+        l.IDf = "DOC";
+        l.Kod = "A";
+        l.il = 1;
+        doc.lines << l;
+    }
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TSalesDraft d;
+            d.Begin("DOC", "VAT", true);
+            test::ArmFaultsHere();
+            const bool ok = d.KeepOriginal(doc);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        {"dokedyc"}, true);
+    EXPECT_EQ(Count("dokedyc", "IDd = ?", {"DOC"}), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesSourcesDbTest, test::AllEngines(), test::EngineNamer());
