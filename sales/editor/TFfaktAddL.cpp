@@ -633,6 +633,16 @@ void TFfaktAddL::BuildLayout() {
     connect(CBof, &QCheckBox::clicked, this, [this] { CBofClick(); });
     connect(CBrp, &QComboBox::currentIndexChanged, this, [this] { CBrpChange(); });
     connect(Ekp, &QLineEdit::textEdited, this, [this] { EkpChange(); });
+    connect(Ekpo, &QLineEdit::textEdited, this, [this] { EkpoChange(); });
+    // Enter moves on in a fixed order through the header fields.
+    for (QWidget* w : {static_cast<QWidget*>(Emi), static_cast<QWidget*>(Emio),
+                       static_cast<QWidget*>(Eul), static_cast<QWidget*>(Eulo),
+                       static_cast<QWidget*>(Enipo), static_cast<QWidget*>(Ereg),
+                       static_cast<QWidget*>(Enipx), static_cast<QWidget*>(DTsp),
+                       static_cast<QWidget*>(CBfp), static_cast<QWidget*>(Edni),
+                       static_cast<QWidget*>(DTpl), static_cast<QWidget*>(CBkb),
+                       static_cast<QWidget*>(CBkbPLN)})
+        w->installEventFilter(this);
     connect(HLzasob, &TLinkLabel::LinkClicked, this, [this] { HLzasobAnchorClick(); });
     connect(CBnf, &QCheckBox::clicked, this, [this] { LoadBuyerHistory(ClientID); });
     connect(Bhist, &QPushButton::clicked, this, [this] { LoadBuyerHistory(ClientID, true); });
@@ -765,6 +775,16 @@ bool TFfaktAddL::eventFilter(QObject* watched, QEvent* event) {
         }
         if (enter) {
             DDodsClick();
+            return true;
+        }
+    }
+    if (enter) {
+        const QHash<QObject*, QWidget*> next = {
+            {Emi, Eul},   {Emio, Eul},  {Eul, CBfp},  {Eulo, CBfp},  {Enipo, CBfp},
+            {Ereg, En1},  {Enipx, ENIP}, {DTsp, CBfp}, {CBfp, Edni}, {Edni, DTpl},
+            {DTpl, CBkb}, {CBkb, Mn},   {CBkbPLN, Mn}};
+        if (QWidget* to = next.value(watched)) {
+            if (!to->isHidden()) to->setFocus();
             return true;
         }
     }
@@ -1934,6 +1954,15 @@ void TFfaktAddL::EkpChange() {
     if (city.isEmpty()) return;
     Emi->setText(city);
     if (PageCno->currentWidget() == TabPL && !Eul->isHidden()) Eul->setFocus();
+}
+
+void TFfaktAddL::EkpoChange() {
+    if (Ekpo->text().size() <= 4 || !dane) return;
+    BusyCursor busy;
+    const QString city = dane->LookupPostalCodeCity(Ekpo->text());
+    if (city.isEmpty()) return;
+    Emio->setText(city);
+    if (PageCno->currentWidget() == TabOD) Eulo->setFocus();
 }
 
 void TFfaktAddL::HLzasobAnchorClick() {

@@ -241,6 +241,7 @@ class TFfaktAddL : public QDialog {
     void CBofClick();
     void CBrpChange();
     void EkpChange();
+    void EkpoChange();
     void HLzasobAnchorClick();
     void LoadBuyerResources(const QString& id);
     void LoadBuyerNote(const QString& id, const QString& alias);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -884,7 +885,12 @@ void TFpozAdd::PageCenChange() {
                           " WHERE Ro = ? AND Anul <> ? AND (IDu IS NULL OR IDu = ?)",
                       {QString("ARM"), QString("T"), QString("")}))
             for (; !ds.Eof(); ds.Next()) numbers << ds.Str("IDo");
-        Eidarm->setToolTip(numbers.join(", "));
+        auto* c = new QCompleter(numbers, Eidarm);
+        c->setCaseSensitivity(Qt::CaseInsensitive);
+        c->setMaxVisibleItems(15);
+        QCompleter* was = Eidarm->completer();
+        Eidarm->setCompleter(c);
+        delete was;
     }
 }
 
