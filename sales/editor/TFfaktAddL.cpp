@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QCompleter>
 #include <QStandardItemModel>
@@ -113,6 +114,15 @@ TFfaktAddL::TFfaktAddL(QWidget* parent) : QDialog(parent) {
     CBjez->addItems({"Polski", "Angielski", "Niemiecki", "Francuski", "Włoski",
                      "Niemiecki (usługi)", "Hiszpański", "Czeski", "Słowacki"});
     CBNB->addItems({"netto", "brutto"});
+    // The price levels and the bases on their colours, in black.
+    CBNB->setItemData(0, QColor(0xCC, 0xFF, 0xCC), Qt::BackgroundRole);
+    CBNB->setItemData(1, QColor(0xCC, 0xCC, 0xFF), Qt::BackgroundRole);
+    const QColor levels[] = {QColor(0xFF, 0xFF, 0xCC), QColor(0xDD, 0xDD, 0x99),
+                             QColor(0xBB, 0xBB, 0x66), QColor(0xCC, 0x99, 0x66)};
+    for (int i = 0; i < 4 && i < CBrc->count(); ++i) {
+        CBrc->setItemData(i, levels[i], Qt::BackgroundRole);
+        CBrc->setItemData(i, QColor(Qt::black), Qt::ForegroundRole);
+    }
     CBrp->addItems({"Regon", "Pesel", "Dow.os."});
     const QDate today = QDate::currentDate();
     for (QDateEdit* d : {DTwy, DTsp, DTpl}) d->setDate(today);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
@@ -86,6 +87,12 @@ TFpozAdd::TFpozAdd(QWidget* parent) : QDialog(parent) {
     CBwalc->setCurrentIndex(CBwalc->findText("EUR"));
     CBrc->addItems({PriceLevel1Name, PriceLevel2Name, PriceLevel3Name, PriceLevel4Name});
     CBrc->setCurrentIndex(0);
+    const QColor levels[] = {QColor(0xFF, 0xFF, 0xCC), QColor(0xDD, 0xDD, 0x99),
+                             QColor(0xBB, 0xBB, 0x66), QColor(0xCC, 0x99, 0x66)};
+    for (int i = 0; i < 4; ++i) {
+        CBrc->setItemData(i, levels[i], Qt::BackgroundRole);
+        CBrc->setItemData(i, QColor(Qt::black), Qt::ForegroundRole);
+    }
     CBhc->setChecked(Settings().Text("HISCEN", "T") == "T");
     CBckli->setChecked(Settings().Text("HISCENKLI", "N") == "T");
     DiscountSwitch() = LMDIni().ReadString("PARAM", "ISRAB", "N");
