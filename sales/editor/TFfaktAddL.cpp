@@ -1020,6 +1020,7 @@ void TFfaktAddL::FormShow() {
     if (!opened_.kind.isEmpty()) DocKind = opened_.kind;
     if (opened_.ok && opened_.openMode != "E") DocID = opened_.doc.header.ID;
     Document = opened_.doc;
+    if (!Document.header.IDk.isEmpty()) ClientID = Document.header.IDk;
     PriceBasis = Document.header.NB;
     ShowHeader();
     if (opened_.rules.headerPageHidden)
@@ -1085,6 +1086,12 @@ void TFfaktAddL::ShowHeader() {
     Eul->setText(h.Ulic);
     Ereg->setText(h.Reg);
     CBrp->setCurrentIndex(opened_.options.idKind);
+    // The buyer as loaded: leaving the fields unchanged looks nothing up.
+    ShownAlias = h.Alias;
+    ShownNip = h.NIP;
+    LookupAlias.clear();
+    LookupNip.clear();
+    imBlok->hide();
     BuyerMail = h.Mail;
     BuyerCountry = h.Kraj;
     // dates and terms
@@ -1203,6 +1210,12 @@ void TFfaktAddL::ShowHeader() {
     }
     blocks.clear();
     ChOdbClick();
+    // The buyer's note, resources and history.
+    Mk->clear();
+    ShownBuyerNote.clear();
+    LoadBuyerNote(h.IDk, h.IDk.isEmpty() ? QString() : h.Alias);
+    LoadBuyerResources(h.IDk);
+    LoadBuyerHistory(h.IDk);
     UpdateSidePanels();
     Lines->SetOpenMode(ShownMode);
     Lines->SetPriceBasis(h.NB);

@@ -782,6 +782,26 @@ TEST_P(SalesOpeningTest, TheBuyerTypedLookedUpOrChosen) {
     };
     ShowModal(ed);
     UnregisterForm("TFKontrah");
+
+    // A saved document's buyer left as it was looks nothing up when its field is left.
+    AddSaved("SAVED", "VAT", "FV", 4);
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K2")},
+                                    {"Alias", QString("KLIENT")},
+                                    {"Nazw", QString("Inna nazwa z kartoteki")},
+                                    {"akt", QString("T")},
+                                    {"anul", QString("N")},
+                                    {"wers", 0}}),
+              1);
+    SetField(ed, "OpenMode", "E");
+    SetField(ed, "DocID", "SAVED");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(ed->Ealias, &out);
+        EXPECT_EQ(S(ed->En1->text()), "Klient sp. z o.o.");
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
 }
 
 TEST_P(SalesOpeningTest, RememberedSwitchesStoreTheirSettings) {
