@@ -19,6 +19,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Values.h"
+#include "database/FirmSetup.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesTotals.h"
 
@@ -37,6 +38,8 @@ class EditorFirm {
         if (!dm_.Open(s, &error)) std::abort();
         DM1 = &dm_;
         SetSessionFirmPrefix("firma");
+        // A data set kept from another build may lack this build's tables: complete it.
+        if (!CreateFirmTables("firma")) std::abort();
         Settings().Clear();
         CurrentUserAlias = "bench";
         kontrol_ = std::make_unique<TFkontrol>();
@@ -129,8 +132,12 @@ void BM_OpenSavedDocument(benchmark::State& st) {
     for (auto _ : st) {
         TSalesDraft draft;
         const TOpenedDocument o = OpenSalesDocument(rq, draft);
-        if (!o.ok || o.doc.lines.isEmpty()) st.SkipWithError("document not opened");
+        if (!o.ok || o.doc.lines.isEmpty()) {
+            st.SkipWithError("document not opened");
+            break;
+        }
         benchmark::DoNotOptimize(o.doc.lines.size());
+        draft.Finish();  // closed unchanged: the edit journal goes
     }
 }
 BENCHMARK(BM_OpenSavedDocument)->Unit(benchmark::kMillisecond);
@@ -140,15 +147,40 @@ void BM_BareOpenSavedDocument(benchmark::State& st) {
     QSqlQuery q(DM1->Db());
     q.setForwardOnly(true);
     for (auto _ : st) {
+        q.prepare("SELECT IDd, Tab, IDr, Poz, Dane FROM firmadokedyc WHERE UZ = ? ORDER BY IDd, Poz");
+        q.addBindValue("bench");
+        q.exec();
+        while (q.next()) benchmark::DoNotOptimize(q.value(0));
+        int rows = 0;
         for (const char* sql : {"SELECT * FROM firmafaktury WHERE ID = ? LIMIT 1",
                                 "SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> 'T' ORDER BY "
                                 "Poz, ID"}) {
             q.prepare(sql);
             q.addBindValue("F.100");
             q.exec();
-            while (q.next())
+            while (q.next()) {
+                ++rows;
                 for (int i = 0; i < q.record().count(); ++i) benchmark::DoNotOptimize(q.value(i));
+            }
         }
+        // The rows as opened kept in the edit journal, and dropped when closed unchanged.
+        q.exec("BEGIN");
+        q.prepare("DELETE FROM firmadokedyc WHERE IDd = ?");
+        q.addBindValue("F.100");
+        q.exec();
+        for (int i = 0; i < rows; ++i) {
+            q.prepare("INSERT INTO firmadokedyc (ID, IDd, Tab, IDr, Poz, Dane, UZ) VALUES (?, ?, ?, "
+                      "?, ?, ?, ?)");
+            for (const QVariant& v : QVariantList{QString("E%1").arg(i), "F.100", "spec",
+                                                  QString::number(i), i, QString(600, 'x'),
+                                                  "bench"})
+                q.addBindValue(v);
+            q.exec();
+        }
+        q.exec("COMMIT");
+        q.prepare("DELETE FROM firmadokedyc WHERE IDd = ?");
+        q.addBindValue("F.100");
+        q.exec();
     }
 }
 BENCHMARK(BM_BareOpenSavedDocument)->Unit(benchmark::kMillisecond);

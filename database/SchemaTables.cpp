@@ -81,8 +81,8 @@ const QList<TableDef>& DeclaredTables() {
                F("Waga"),    T("Op1", 50),  I("LOK"),       T("dwaz", 8),  T("Wal", 3),
                F("przel"),   T("UZ", 50),   T("KA", 1),     T("Wa1", 50),  T("Op2", 50),
                T("Wa2", 50), T("IDpz", 80), T("rejpz", 80), F("Ro"),       T("IDt", 80),
-               T("Akt", 1),  T("Anul", 1),  I("Wers")},
-              {Ix({"IDf"}), Ix({"IDwz"}), Ix({"IDpar"}), Ix({"UZ", "Akt"}), Ix({"Kod", "PR"}),
+               T("Akt", 1),  T("Anul", 1),  I("Wers"),  T("IDzr", 80)},
+              {Ix({"IDf"}), Ix({"IDwz"}), Ix({"IDpar"}), Ix({"IDzr"}), Ix({"UZ", "Akt"}), Ix({"Kod", "PR"}),
                Ix({"Kod", "Mag", "PR", "Data"}), Ix({"NrR"}), Ix({"IDf", "ID"}),
                Ix({"IDf", "IDwz", "Typ"}), Ix({"IDpz"}), Ix({"IDf", "Poz"}), Ix({"IDwz", "IDpz"}),
                Ix({"Typ", "Anul"}), Ix({"Data"}), Ix({"sn"}), Ix({"Kod", "NrR"}),
@@ -416,6 +416,13 @@ const QList<TableDef>& DeclaredTables() {
              T("DataL", 50), T("zID", 80), F("Kurs"),     T("Wal", 10), T("kat", 50), T("Akt", 1),
              I("Wers"),      F("Rez")},
             {Ix({"IDf"}), Ix({"NrR"}), Ix({"Kod"}), Ix({"Wers", "ID"}), Ix({"Akt"})}),
+        // The rows of a saved document as they were when an editor opened it for change: the
+        // editor puts them back when it is left without saving, or at the user's next opening
+        // after a crash; a save removes them.
+        Table("dokedyc",
+              {T("ID", 80), T("IDd", 80), T("Tab", 20), T("IDr", 80), I("Poz"), M("Dane"),
+               T("Komp", 100), T("UZ", 50), T("Akt", 1), T("Anul", 1), I("Wers")},
+              {Ix({"UZ"}), Ix({"IDd"})}),
         Table("dziennik",
               {T("ID", 80), T("Data", 15), T("Typ", 10), T("Oper", 1), T("UZ", 50), M("Opis"),
                I("Wers"), T("Anul", 1), T("Akt", 1), T("IDdok", 80), T("Uzyt", 100)}),

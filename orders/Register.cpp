@@ -3,6 +3,7 @@
 #include "orders/OrderEditor.h"
 #include "orders/OrderLineDialogs.h"
 #include "orders/TFwybWysFa.h"
+#include "sales/editor/SalesSources.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
@@ -13,6 +14,13 @@ void RegisterOrdersScreens() {
     RegisterForm<TFofPoz>();
     RegisterForm<TFZamsPoz>();
     RegisterForm<TFwybWysFa>();
+    // The sales editor opened from an offer or an order reads what its options dialog holds.
+    SetSourceChooserReader([] {
+        auto* d = qobject_cast<TFwybWysFa*>(ExistingForm("TFwybWysFa"));
+        return d ? TSourceChooser{d->PaidInFull(), d->Warehouse(), d->TransportLine(),
+                                  d->TransportCode(), d->TransportPrice()}
+                 : TSourceChooser{};
+    });
 }
 
 }  // namespace trovela

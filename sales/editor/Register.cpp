@@ -1,10 +1,18 @@
 #include "sales/editor/Register.h"
 
 #include "sales/editor/TFfaktAddL.h"
+#include "sales/editor/TFWFa.h"
+#include "sales/editor/TFWFakt.h"
+#include "sales/editor/TFpozAdd.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
 
-void RegisterSalesEditorScreens() { RegisterForm<TFfaktAddL>(); }
+void RegisterSalesEditorScreens() {
+    RegisterForm<TFfaktAddL>();
+    RegisterForm<TFpozAdd>();
+    RegisterForm<TFWFakt>();
+    RegisterForm<TFWFa>();
+}
 
 }  // namespace trovela

@@ -1,5 +1,9 @@
 #include "sales/editor/SalesDraft.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <tuple>
 #include <algorithm>
 
 #include "core/Globals.h"
@@ -13,7 +17,8 @@ DocumentNumber ProposeSalesNumber(const QString& kind, const QString& rej, const
     return ComputeNextNumber(run, SalesHeaderTable(kind), rej, issueDate, "SP");
 }
 
-bool PostLineStock(const TSalesLine& line, double factor) {
+bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome) {
+    if (outcome) *outcome = PostingOutcome::Skipped;
     const double q = LineStockQuantity(line) * factor;
     if (q == 0 || line.Kod.isEmpty()) return true;
     if (!Fkontrol) {
@@ -22,11 +27,145 @@ bool PostLineStock(const TSalesLine& line, double factor) {
     }
     const StockPosting p =
         Fkontrol->PostStockMovement(line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N");
-    if (p.outcome == PostingOutcome::Failed) {
+    if (outcome) *outcome = p.outcome;
+    // A goods line whose card is gone cannot take its stock: it is refused, not kept unposted.
+    if (p.outcome == PostingOutcome::Failed ||
+        (p.outcome == PostingOutcome::NotFound && factor > 0 && line.TU == "T")) {
         LastExecError = p.Text;
         return false;
     }
     return true;
+}
+
+namespace {
+
+QString RowText(const Row& row) {
+    QJsonObject o;
+    for (const auto& [column, value] : row) o.insert(column, QJsonValue::fromVariant(value));
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QVariantMap RowValues(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).object().toVariantMap();
+}
+
+QString ThisComputer() { return Fkontrol ? Fkontrol->ComputerName : ThisComputerName; }
+
+bool WriteJournalRow(const QString& docId, const QString& table, const QString& rowId, int poz,
+                     const Row& values) {
+    return InsertRow("dokedyc", {{"ID", NewRecordId("E")},
+                                 {"IDd", docId},
+                                 {"Tab", table},
+                                 {"IDr", rowId},
+                                 {"Poz", poz},
+                                 {"Dane", RowText(values)},
+                                 {"Komp", ThisComputer()},
+                                 {"UZ", CurrentUserAlias},
+                                 {"Akt", QString("N")},
+                                 {"Anul", QString("N")},
+                                 {"Wers", 0}}) == 1;
+}
+
+}  // namespace
+
+void TLineSideRows::Add(const TLineSideRows& more) {
+    if (!more.cardId.isEmpty()) cardId = more.cardId;
+    if (meterId.isEmpty() && !more.meterId.isEmpty()) {
+        meterId = more.meterId;
+        meterCreated = more.meterCreated;
+        meterData = more.meterData;
+        meterWater = more.meterWater;
+        meterEnergy = more.meterEnergy;
+    }
+    kitDocs << more.kitDocs;
+}
+
+bool UndoLineSideRows(const TLineSideRows& rows) {
+    if (rows.Empty()) return true;
+    Transaction tx;
+    if (!tx.Started()) return false;
+    for (const QString& doc : rows.kitDocs) {
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT Typ, Kod, Mag, il FROM " + Tab("spec") + " WHERE IDf = ?",
+                       {doc}))
+            return false;
+        QList<std::tuple<QString, QString, QString, double>> lines;
+        for (; !ds.Eof(); ds.Next())
+            lines << std::tuple{ds.Str("Typ"), ds.Str("Kod"), ds.Str("Mag"), ds.Float("il")};
+        ds.Close();
+        for (const auto& [typ, kod, mag, il] : lines) {
+            if (kod.isEmpty() || il == 0) continue;
+            const QString set = typ == "PW" ? "PZ = COALESCE(PZ, 0) - ?, STAN = COALESCE(STAN, 0) - ?"
+                                            : "RO = COALESCE(RO, 0) - ?, STAN = COALESCE(STAN, 0) + ?";
+            if (ExecSql("UPDATE " + Tab("towary") + " SET " + set +
+                            " WHERE Kod = ? AND Mag = ? AND Anul <> ?",
+                        {il, il, kod, mag, QString("T")}) != 1)
+                return false;
+        }
+        if (ExecSql("DELETE FROM " + Tab("spec") + " WHERE IDf = ?", {doc}) != 1 ||
+            ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ?", {doc}) != 1)
+            return false;
+    }
+    if (!rows.cardId.isEmpty() &&
+        ExecSql("DELETE FROM " + Tab("towary") + " WHERE ID = ?", {rows.cardId}) != 1)
+        return false;
+    if (!rows.meterId.isEmpty()) {
+        const int done =
+            rows.meterCreated
+                ? ExecSql("DELETE FROM " + Tab("ewid") + " WHERE IDe = ?", {rows.meterId})
+                : ExecSql("UPDATE " + Tab("ewid") + " SET Data = ?, Str1 = ?, Str2 = ? WHERE IDe = ?",
+                          {rows.meterData, rows.meterWater, rows.meterEnergy, rows.meterId});
+        if (done != 1) return false;
+    }
+    return tx.Commit();
+}
+
+bool DropEditJournal(const QString& docId) {
+    return ExecSql("DELETE FROM " + Tab("dokedyc") + " WHERE IDd = ?", {docId}) == 1;
+}
+
+int RecoverUnfinishedEdits() {
+    if (Fkontrol && Fkontrol->UserHasOtherSession()) return 0;
+    struct Kept {
+        QString table;
+        TSalesDocument doc;
+        bool header = false;
+    };
+    QMap<QString, Kept> kept;
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds,
+                       "SELECT IDd, Tab, IDr, Poz, Dane FROM " + Tab("dokedyc") +
+                           " WHERE UZ = ? ORDER BY IDd, Poz",
+                       {CurrentUserAlias}))
+            return -1;
+        for (; !ds.Eof(); ds.Next()) {
+            Kept& k = kept[ds.Str("IDd")];
+            const QVariantMap values = RowValues(ds.Str("Dane"));
+            if (ds.Str("Tab") == "spec") {
+                k.doc.lines << SalesLineFromValues(values);
+            } else {
+                k.table = ds.Str("Tab");
+                k.doc.header = SalesHeaderFromValues(values);
+                k.header = true;
+            }
+        }
+    }
+    int restored = 0;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (!it->header) {  // an incomplete journal cannot be undone: it only goes
+            if (!DropEditJournal(it.key())) return -1;
+            continue;
+        }
+        TSalesDraft d;
+        d.docId_ = it.key();
+        d.kind_ = it->doc.header.Typ;
+        d.saved_ = true;
+        d.original_ = it->doc;
+        if (!d.Discard()) return -1;
+        ++restored;
+    }
+    return restored;
 }
 
 void TSalesDraft::Begin(const QString& docId, const QString& kind, bool savedDocument) {
@@ -38,9 +177,20 @@ void TSalesDraft::Begin(const QString& docId, const QString& kind, bool savedDoc
     lastPoz_ = 0;
 }
 
-void TSalesDraft::KeepOriginal(const TSalesDocument& original) {
+bool TSalesDraft::KeepOriginal(const TSalesDocument& original) {
     original_ = original;
     for (const TSalesLine& l : original.lines) lastPoz_ = std::max(lastPoz_, l.Poz);
+    Transaction tx;
+    if (!tx.Started() || !DropEditJournal(docId_)) return false;
+    Row header = SalesHeaderRow(original.header, true, true);
+    header.prepend({"ID", original.header.ID});
+    for (auto& column : header)
+        if (column.first == "UZ") column.second = original.header.UZ;
+    if (!WriteJournalRow(docId_, Table(), docId_, 0, header)) return false;
+    int poz = 0;
+    for (const TSalesLine& l : original.lines)
+        if (!WriteJournalRow(docId_, "spec", l.ID, ++poz, SalesLineRow(l))) return false;
+    return tx.Commit();
 }
 
 void TSalesDraft::LinkSource(const QString& lineId, const QString& sourceLineId) {
@@ -52,12 +202,19 @@ bool TSalesDraft::AddLine(TSalesLine& line, bool takeStock) {
         LastExecError = "Brak dokumentu";
         return false;
     }
-    // The next position after every line of the document, whoever wrote it.
-    const QVariant top = QueryValue(
-        "SELECT MAX(Poz) FROM " + Tab("spec") + " WHERE IDf = ? OR IDpar = ? OR IDwz = ?",
-        {docId_, docId_, docId_});
-    if (!top.isValid()) return false;  // MAX answers one row: invalid means the query failed
-    lastPoz_ = std::max(lastPoz_, int(top.toLongLong())) + 1;
+    // The next position after every line of the document, whoever wrote it: one indexed look-up
+    // per owner column (an OR of them would read every line of the firm).
+    QStringList owners{"IDf"};
+    if (kind_ == "PAR") owners << "IDpar";
+    if (kind_ == "WZ") owners << "IDwz";
+    int top = 0;
+    for (const QString& owner : owners) {
+        const QVariant v =
+            QueryValue("SELECT MAX(Poz) FROM " + Tab("spec") + " WHERE " + owner + " = ?", {docId_});
+        if (!v.isValid()) return false;  // MAX answers one row: invalid means the query failed
+        top = std::max(top, int(v.toLongLong()));
+    }
+    lastPoz_ = std::max(lastPoz_, top) + 1;
     line.ID = NewRecordId("S");
     line.IDf = docId_;
     line.IDwz = kind_ == "WZ" ? docId_ : QString();
@@ -73,7 +230,8 @@ bool TSalesDraft::AddLine(TSalesLine& line, bool takeStock) {
     line.KA = !takeStock || WarehouseEnabled != "T" ? "0" : line.TU == "T" ? "3" : "1";
     Transaction tx;
     if (!tx.Started()) return false;
-    if (InsertRow("spec", SalesLineRow(line)) != 1 || !PostLineStock(line, +1)) return false;
+    if (InsertRow("spec", SalesLineRow(line)) != 1 || !PostLineStock(line, +1, &lastPosting_))
+        return false;
     return tx.Commit();
 }
 
@@ -102,7 +260,7 @@ bool TSalesDraft::ChangeLine(const TSalesLine& line) {
     Row values = SalesLineRow(changed);
     values.removeFirst();  // the ID stays
     if (!PostLineStock(stored, -1) || UpdateRowById("spec", values, line.ID) != 1 ||
-        !PostLineStock(changed, +1))
+        !PostLineStock(changed, +1, &lastPosting_))
         return false;
     return tx.Commit();
 }
@@ -177,14 +335,21 @@ bool TSalesDraft::Discard() {
         Row header = SalesHeaderRow(original_.header, true, true);
         for (auto& column : header)
             if (column.first == "UZ") column.second = original_.header.UZ;
-        if (UpdateRowById(Table(), header, docId_) != 1) return false;
+        if (UpdateRowById(Table(), header, docId_) != 1 || !DropEditJournal(docId_)) return false;
     }
     if (!tx.Commit()) return false;
-    Finish();
+    Reset();
     return true;
 }
 
 void TSalesDraft::Finish() {
+    // A failure leaves the journal behind: the next opening puts back rows that are the saved
+    // ones anyway.
+    if (saved_ && !docId_.isEmpty()) DropEditJournal(docId_);
+    Reset();
+}
+
+void TSalesDraft::Reset() {
     docId_.clear();
     kind_.clear();
     saved_ = false;

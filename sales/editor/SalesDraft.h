@@ -21,13 +21,17 @@ namespace trovela {
 // and cancelled rows take no number. Nr 0 when the query failed.
 DocumentNumber ProposeSalesNumber(const QString& kind, const QString& rej, const QDate& issueDate);
 
+int RecoverUnfinishedEdits();
+
 class TSalesDraft {
   public:
     // The document the editor works on: its identifier and kind; savedDocument for a document
     // opened for change (mode "E"), whose original rows are kept for the undo.
     void Begin(const QString& docId, const QString& kind, bool savedDocument);
-    // Remembers the rows of a saved document as they were when it was opened.
-    void KeepOriginal(const TSalesDocument& original);
+    // Remembers the rows of a saved document as they were when it was opened, also in the
+    // edit journal, so that a session that ends without saving or closing (a crash) is undone
+    // at the user's next opening (RecoverUnfinishedEdits). False with LastExecError.
+    bool KeepOriginal(const TSalesDocument& original);
 
     const QString& DocId() const { return docId_; }
     const QString& Kind() const { return kind_; }
@@ -50,24 +54,59 @@ class TSalesDraft {
     // stock; a saved document gets its original rows back. False with LastExecError; nothing is
     // changed then.
     bool Discard();
-    // After a successful save: the rows are no longer drafts, nothing is to be undone.
+    // After a successful save (or a saved document left unchanged): the rows are no longer
+    // drafts, nothing is to be undone; the edit journal of a saved document is removed.
     void Finish();
+
+    // What the stock posting of the last added or changed line did (Posted: the card changed).
+    PostingOutcome LastPosting() const { return lastPosting_; }
 
     // The identifier of the source line a copied line was made from (modes "P" and "BUF").
     void LinkSource(const QString& lineId, const QString& sourceLineId);
     QString SourceLine(const QString& lineId) const { return sources_.value(lineId); }
 
   private:
+    friend int RecoverUnfinishedEdits();
+    void Reset();
     QString docId_, kind_;
     bool saved_ = false;
     TSalesDocument original_;
     QHash<QString, QString> sources_;
     int lastPoz_ = 0;
+    PostingOutcome lastPosting_ = PostingOutcome::Skipped;
 };
+
+// What the line editor wrote for one line besides the line itself: a goods card added to the
+// catalogue, the buyer's meter reading (with what it replaced), the documents of a finished
+// product put on stock. They go with the line when the line is discarded.
+struct TLineSideRows {
+    QString cardId;
+    QString meterId;
+    bool meterCreated = false;
+    QString meterData, meterWater, meterEnergy;  // the reading before, when it was changed
+    QStringList kitDocs;                         // RW, PW and KPL identifiers
+    bool Empty() const { return cardId.isEmpty() && meterId.isEmpty() && kitDocs.isEmpty(); }
+    void Add(const TLineSideRows& more);
+};
+// Undoes them in one transaction: the kit's stock given back and its documents removed, the card
+// removed, the meter reading put back. False with LastExecError; nothing changed then.
+bool UndoLineSideRows(const TLineSideRows& rows);
+
+// The edit journal of a saved document goes (inside the save's own transaction). False with
+// LastExecError.
+bool DropEditJournal(const QString& docId);
+
+// The saved documents the current user left changed by an editor that never closed (a crash, a
+// forced end): each is put back as it was opened, its added lines removed with their stock, in
+// one transaction. Nothing is done while the user works on another computer. The number of
+// documents restored, -1 on failure (LastExecError).
+int RecoverUnfinishedEdits();
 
 // Posts the stock of a line: factor +1 takes it (an issue, or a receipt for a receipt kind),
 // -1 gives it back. Kinds without stock effect, lines with KA "0" and a firm without stock move
 // nothing. False with LastExecError when the database refused.
-bool PostLineStock(const TSalesLine& line, double factor);
+// A goods line (TU "T") taking stock from a card that does not exist is refused with the
+// not-found text. `outcome` tells what the posting did.
+bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome = nullptr);
 
 }  // namespace trovela

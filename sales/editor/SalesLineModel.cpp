@@ -160,7 +160,8 @@ QVariant TSalesLineModel::data(const QModelIndex& index, int role) const {
     const TSalesLine& l = lines_[index.row()];
     switch (role) {
         case Qt::DisplayRole:
-            return CellText(index.row(), c);
+            if (!html_ || (c != ColName && c != ColActions)) return CellText(index.row(), c);
+            [[fallthrough]];
         case HtmlRole:
             if (c == ColName) {
                 QString s;

@@ -67,6 +67,8 @@ class TSalesLineModel : public QAbstractTableModel {
     // "Rozl" on a deducted advance).
     void SetPriceBasis(const QString& basis);
     void SetOpenMode(const QString& mode);
+    // The name and actions cells answer their HTML as their text (for a view that draws links).
+    void SetHtmlCells(bool on) { html_ = on; }
 
     // The text of a cell as the grid holds it.
     QString CellText(int row, int column) const;
@@ -82,6 +84,7 @@ class TSalesLineModel : public QAbstractTableModel {
   private:
     QList<TSalesLine> lines_;
     QString basis_ = "N", mode_ = "N";
+    bool html_ = false;
 };
 
 }  // namespace trovela

@@ -253,6 +253,12 @@ void CopyTerms(const TSalesHeader& src, TSalesHeader& h, TDocFlags& f) {
     h.OW = src.OW;
 }
 
+// A copied line whose goods card is gone is still copied, moving no stock (it has none to move).
+bool AddCopiedLine(TSalesDraft& draft, TSalesLine& l, bool takeStock) {
+    if (draft.AddLine(l, takeStock)) return true;
+    return takeStock && draft.LastPosting() == PostingOutcome::NotFound && draft.AddLine(l, false);
+}
+
 // The source's lines as new draft lines of the document.
 bool CopyLines(const QString& sourceId, bool takeStock, TSalesDraft& draft, TSalesDocument& doc) {
     QList<TSalesLine> source;
@@ -263,7 +269,7 @@ bool CopyLines(const QString& sourceId, bool takeStock, TSalesDraft& draft, TSal
         l.Data = doc.header.Dwy;
         l.NrR = "$";
         l.NB = doc.header.NB;
-        if (!draft.AddLine(l, takeStock)) return false;
+        if (!AddCopiedLine(draft, l, takeStock)) return false;
         if (!takeStock) draft.LinkSource(l.ID, from);
         doc.lines << l;
     }
@@ -278,9 +284,13 @@ TOpenedDocument OpenSalesDocument(const TOpenRequest& rq, TSalesDraft& draft) {
     QString kind = rq.DocKind;
     out.shownMode = mode;
     out.rules = SalesKindRules(kind, rq.FinalInvoiceVariant, Settings().Text("EXSV"));
-    draft.Finish();
+    // An earlier showing of this editor that never closed is undone first.
+    if (draft.Active() && !draft.Discard()) return out;
 
-    // Drafts the same user left behind in an earlier run.
+    // Saved documents the same user left half changed, then the drafts left behind in an
+    // earlier run.
+    out.editsRestored = RecoverUnfinishedEdits();
+    if (out.editsRestored < 0) return out;
     if (Fkontrol) {
         const DraftDiscard d = Fkontrol->DiscardUnsavedSalesDocuments(true, out.rules.table);
         if (!d.ok) return out;
@@ -322,7 +332,10 @@ TOpenedDocument OpenSalesDocument(const TOpenRequest& rq, TSalesDraft& draft) {
         out.options = ReadInf(src.Inf);
         if (!LoadSalesLines(src.ID, kind, out.doc.lines)) return out;
         draft.Begin(src.ID, kind, true);
-        draft.KeepOriginal(out.doc);
+        if (!draft.KeepOriginal(out.doc)) {
+            draft.Finish();
+            return out;
+        }
         out.ok = true;
         return out;
     }
@@ -344,7 +357,38 @@ TOpenedDocument OpenSalesDocument(const TOpenRequest& rq, TSalesDraft& draft) {
     TSalesHeader& h = out.doc.header;
     h.ID = NewRecordId(mode == "BUF" ? "BUF" : "F");
     h.Rej = out.registers.Selected();
-    if (mode == "N" || IsSourceMode(mode)) LoadBuyer(rq.ClientID, h, out.options);
+    if (mode == "N" || mode == "ZLT") LoadBuyer(rq.ClientID, h, out.options);
+
+    TSourceBuild built;
+    if (IsSourceMode(mode)) {
+        TSourceRequest srq;
+        srq.mode = mode;
+        srq.kind = kind;
+        srq.sourceId = rq.SourceID;
+        srq.sourceIdList = rq.SourceIDList;
+        srq.sourceNrR = rq.SourceNrR;
+        srq.chosenPriceBasis = rq.ChosenPriceBasis;
+        srq.fromServiceOrder = rq.FromServiceOrder;
+        srq.serviceOrderNoSpec = rq.ServiceOrderNoSpec;
+        srq.serviceOrderText = rq.ServiceOrderText;
+        srq.mergeLines = rq.MergeLines;
+        srq.advancePercent = rq.AdvancePercent;
+        srq.advanceAmount = rq.AdvanceAmount;
+        srq.chooser = rq.chooser;
+        srq.rebill = rq.rebill;
+        built = BuildFromSource(srq, h, out.flags);
+        if (!built.ok) return out;
+        out.found = built.found;
+        h.ID = NewRecordId(built.idPrefix);
+        if (out.rules.forcedGross) h.NB = "B";
+        out.paidInFull = built.paidInFull;
+        out.shownSourceIDList = rq.SourceIDList;
+        out.mergedSourceLines = built.mergedSourceLines;
+        if (mode == "OF" || mode == "ZAMS" || mode == "REFA") {
+            h.Dni = kind == "PAR" ? 0 : h.Dni;
+            h.Tpl = Stored(DueDate(kind, issue, issue, h.Dni));
+        }
+    }
 
     if (convert) {
         ConvertedSourceID = rq.SourceID;
@@ -387,6 +431,17 @@ TOpenedDocument OpenSalesDocument(const TOpenRequest& rq, TSalesDraft& draft) {
         if (!CopyLines(rq.SourceID, takeStock, draft, out.doc)) {
             draft.Discard();
             return out;
+        }
+        if (!WriteDocumentDraft(out.doc, "N", rq.FinalInvoiceVariant)) return out;
+    }
+    if (!built.lines.isEmpty()) {
+        for (TSourceLine& s : built.lines) {
+            if (kind == "PAR") s.line.IDpar = h.ID;
+            if (!AddCopiedLine(draft, s.line, s.takeStock)) {
+                draft.Discard();
+                return out;
+            }
+            out.doc.lines << s.line;
         }
         if (!WriteDocumentDraft(out.doc, "N", rq.FinalInvoiceVariant)) return out;
     }

@@ -13,6 +13,7 @@
 
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesRecord.h"
+#include "sales/editor/SalesSources.h"
 
 namespace trovela {
 
@@ -45,10 +46,10 @@ const QStringList& SalesDocKinds();
 TSalesKindRules SalesKindRules(const QString& kind, const QString& finalVariant = {},
                                const QString& exsv = {});
 
-// The opening modes: "N", "E", "K", "KP", "P", "BUF" (built here) and the source modes "OF",
-// "ZAMS", "WZ", "ZLT", "NK", "REFA", whose copying from their sources comes with their screens.
+// The opening modes: "N", "E", "K", "KP", "P", "BUF" and the source modes "OF", "ZAMS", "WZ",
+// "ZLT", "NK", "REFA" (SalesSources.h).
 const QStringList& SalesOpenModes();
-bool IsSourceMode(const QString& mode);  // a mode opened from a source not built here yet
+bool IsSourceMode(const QString& mode);
 
 // ---- registers -----------------------------------------------------------------------------
 
@@ -68,6 +69,14 @@ TRegisterChoice SalesRegisters(const QString& kind);
 struct TOpenRequest {
     QString OpenMode, DocKind, DocID, ClientID, SourceID, CloneNrR, CloneKind, SourceNrR;
     QString FinalInvoiceVariant;
+    // The source modes: the list of source documents, the chosen price basis, merging of
+    // goods-issue lines, the service or transport order, the advance of an advance invoice, and
+    // what the options chooser or the re-invoicing screen hold.
+    QString SourceIDList, ChosenPriceBasis, FromServiceOrder, ServiceOrderNoSpec, ServiceOrderText;
+    bool MergeLines = false;
+    double AdvancePercent = 0, AdvanceAmount = 0;
+    TSourceChooser chooser;
+    TRebillRequest rebill;
     QDate today = QDate::currentDate();
     // The issue date the form showed last (mode "BUF" keeps it).
     QDate shownIssueDate;
@@ -86,6 +95,10 @@ struct TOpenedDocument {
     TDocFlags flags;
     TDocOptions options;
     int draftsDiscarded = 0;  // the user's drafts left by an earlier run
+    int editsRestored = 0;    // saved documents put back after an editor that never closed
+    bool paidInFull = false;  // the options chooser's "Zapłacono całość" (offers, orders)
+    QString shownSourceIDList;
+    QStringList mergedSourceLines;
     bool draftWritten = false;
 };
 

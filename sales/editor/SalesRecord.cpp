@@ -109,11 +109,13 @@ double LineStockQuantity(const TSalesLine& line) {
     return RoundTo(3, line.il);
 }
 
-TSalesHeader SalesHeaderFromRow(const TDataSet& ds) {
+namespace {
+
+// The header and the line read through one getter of column values: a data set's row, or the
+// values kept in the edit journal.
+template <class S, class F, class I>
+TSalesHeader HeaderFrom(S s, F f, I i) {
     TSalesHeader h;
-    auto s = [&](const char* c) { return ds.Str(c); };
-    auto f = [&](const char* c) { return ds.Float(c); };
-    auto i = [&](const char* c) { return int(ds.Int(c)); };
     h.ID = s("ID");
     h.Typ = s("Typ");
     h.IDk = s("IDk");
@@ -193,11 +195,9 @@ TSalesHeader SalesHeaderFromRow(const TDataSet& ds) {
     return h;
 }
 
-TSalesLine SalesLineFromRow(const TDataSet& ds) {
+template <class S, class F, class I>
+TSalesLine LineFrom(S s, F f, I i) {
     TSalesLine l;
-    auto s = [&](const char* c) { return ds.Str(c); };
-    auto f = [&](const char* c) { return ds.Float(c); };
-    auto i = [&](const char* c) { return int(ds.Int(c)); };
     l.ID = s("ID");
     l.IDf = s("IDf");
     l.IDwz = s("IDwz");
@@ -242,7 +242,31 @@ TSalesLine SalesLineFromRow(const TDataSet& ds) {
     l.Akt = s("Akt");
     l.Anul = s("Anul");
     l.Wers = i("Wers");
+    l.IDzr = s("IDzr");
     return l;
+}
+
+}  // namespace
+
+TSalesHeader SalesHeaderFromRow(const TDataSet& ds) {
+    return HeaderFrom([&](const char* c) { return ds.Str(c); },
+                      [&](const char* c) { return ds.Float(c); },
+                      [&](const char* c) { return int(ds.Int(c)); });
+}
+TSalesLine SalesLineFromRow(const TDataSet& ds) {
+    return LineFrom([&](const char* c) { return ds.Str(c); },
+                    [&](const char* c) { return ds.Float(c); },
+                    [&](const char* c) { return int(ds.Int(c)); });
+}
+TSalesHeader SalesHeaderFromValues(const QVariantMap& v) {
+    return HeaderFrom([&](const char* c) { return v.value(c).toString(); },
+                      [&](const char* c) { return v.value(c).toDouble(); },
+                      [&](const char* c) { return int(v.value(c).toLongLong()); });
+}
+TSalesLine SalesLineFromValues(const QVariantMap& v) {
+    return LineFrom([&](const char* c) { return v.value(c).toString(); },
+                    [&](const char* c) { return v.value(c).toDouble(); },
+                    [&](const char* c) { return int(v.value(c).toLongLong()); });
 }
 
 bool LoadSalesHeader(const QString& table, const QString& id, TSalesHeader& header,
@@ -390,7 +414,8 @@ Row SalesLineRow(const TSalesLine& l) {
                {"Wa2", l.Wa2},
                {"Akt", l.Akt},
                {"Anul", l.Anul},
-               {"Wers", l.Wers}};
+               {"Wers", l.Wers},
+               {"IDzr", l.IDzr}};
 }
 
 bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumber, bool withPaid) {

@@ -119,6 +119,9 @@ struct TSalesLine {
     QString Wa1, Op2, Wa2;
     QString UZ, Akt = "$", Anul = "N";
     int Wers = 0;
+    // A copy of another document's line (a goods issue's): the line it was made from. The save
+    // writes the sale back into that line; until then the source stays as it was.
+    QString IDzr;
 };
 
 struct TSalesDocument {
@@ -137,6 +140,9 @@ double LineStockQuantity(const TSalesLine& line);
 
 TSalesHeader SalesHeaderFromRow(const TDataSet& ds);
 TSalesLine SalesLineFromRow(const TDataSet& ds);
+// The same from column values kept elsewhere (a column that is missing reads as empty or 0).
+TSalesHeader SalesHeaderFromValues(const QVariantMap& values);
+TSalesLine SalesLineFromValues(const QVariantMap& values);
 // The header with the identifier in the table (whatever its state). False when there is none or
 // the read failed (then *queryFailed, with LastExecError).
 bool LoadSalesHeader(const QString& table, const QString& id, TSalesHeader& header,

@@ -112,4 +112,17 @@ void ApplyTotalsToHeader(const TSalesTotals& t, const QString& finalVariant, TSa
     if ((h.Typ == "VKO" || h.Typ == "RKO") && finalVariant != "R") h.Przedp = t.advanceNet;
 }
 
+void ApplyLineDiscount(TSalesLine& line, double percent) {
+    const double base = RoundTo(2, line.Cena);
+    const double factor = 1 - RoundTo(2, percent) / 100;
+    if (line.NB == "B") {
+        line.CB = RoundTo(2, factor * base);
+        line.CN = NetFromGross2(line.CB, line.Vat);
+    } else {
+        line.CN = RoundTo(2, factor * base);
+        line.CB = GrossFromNet2(line.CN, line.Vat);
+    }
+    line.PrRab = RoundTo(2, percent);
+}
+
 }  // namespace trovela

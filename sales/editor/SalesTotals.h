@@ -52,6 +52,11 @@ TSalesTotals ComputeSalesTotals(const QList<TSalesLine>& lines, const QString& p
 void ApplyTotalsToHeader(const TSalesTotals& totals, const QString& finalVariant,
                          TSalesHeader& header);
 
+// The document discount applied to a line: its price before discount (Cena) less the percent
+// gives the price of the line's basis (CB for a gross line, else CN) and the other from it at
+// the line's rate; the line's discount becomes the percent. Amounts to 2 places.
+void ApplyLineDiscount(TSalesLine& line, double percent);
+
 // The value of one line as the grid shows it: quantity × gross price with gross pricing, else
 // quantity × net price (prices to the sale-price places, quantity to 3 places).
 double LineValue(const TSalesLine& line, const QString& priceBasis);

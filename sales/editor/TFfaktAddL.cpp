@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
+#include <QCompleter>
+#include <QStandardItemModel>
+#include <QStringListModel>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -26,14 +30,24 @@
 
 #include "core/Dates.h"
 #include "core/Globals.h"
+#include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/EntryDialog.h"
+#include "core/forms/LinkLabel.h"
+#include "core/forms/NumberField.h"
+#include "clients/ClientRecord.h"
+#include "dictionaries/Register.h"
+#include "dictionaries/TFslowniki.h"
+#include "dictionaries/TFwal.h"
+#include "shell/FormFactory.h"
 #include "sales/editor/SalesLineModel.h"
+#include "sales/editor/QuickEntry.h"
 #include "sales/editor/SalesTotals.h"
+#include "sales/editor/TFpozAdd.h"
 #include "shell/Commands.h"
 #include "shell/Tdane.h"
 
@@ -100,6 +114,15 @@ TFfaktAddL::TFfaktAddL(QWidget* parent) : QDialog(parent) {
     CBjez->addItems({"Polski", "Angielski", "Niemiecki", "Francuski", "Włoski",
                      "Niemiecki (usługi)", "Hiszpański", "Czeski", "Słowacki"});
     CBNB->addItems({"netto", "brutto"});
+    // The price levels and the bases on their colours, in black.
+    CBNB->setItemData(0, QColor(0xCC, 0xFF, 0xCC), Qt::BackgroundRole);
+    CBNB->setItemData(1, QColor(0xCC, 0xCC, 0xFF), Qt::BackgroundRole);
+    const QColor levels[] = {QColor(0xFF, 0xFF, 0xCC), QColor(0xDD, 0xDD, 0x99),
+                             QColor(0xBB, 0xBB, 0x66), QColor(0xCC, 0x99, 0x66)};
+    for (int i = 0; i < 4 && i < CBrc->count(); ++i) {
+        CBrc->setItemData(i, levels[i], Qt::BackgroundRole);
+        CBrc->setItemData(i, QColor(Qt::black), Qt::ForegroundRole);
+    }
     CBrp->addItems({"Regon", "Pesel", "Dow.os."});
     const QDate today = QDate::currentDate();
     for (QDateEdit* d : {DTwy, DTsp, DTpl}) d->setDate(today);
@@ -140,6 +163,8 @@ void TFfaktAddL::BuildLayout() {
     top->addWidget(CBou);
     top->addWidget(new QLabel("Akwizytor", this));
     top->addWidget(CBak);
+    Bexpo = Named(new QPushButton("Export", this), "Bexpo");
+    top->addWidget(Bexpo);
     top->addWidget(Bkon);
     body->addLayout(top);
 
@@ -163,9 +188,14 @@ void TFfaktAddL::BuildLayout() {
     Eul = Named(new QLineEdit(Tab1), "Eul");
     Ereg = Named(new QLineEdit(Tab1), "Ereg");
     CBrp = Named(new QComboBox(Tab1), "CBrp");
-    Bszkli = Named(new QPushButton("Szukaj klienta", Tab1), "Bszkli");
-    Bdodkli = Named(new QPushButton("Nowy klient", Tab1), "Bdodkli");
-    Bedykli = Named(new QPushButton("Edytuj klienta", Tab1), "Bedykli");
+    Bszkli = Named(new QPushButton("F3 - Szukaj", Tab1), "Bszkli");
+    Bdodkli = Named(new QPushButton("F5 - Nowy", Tab1), "Bdodkli");
+    Bedykli = Named(new QPushButton("F4 - Edytuj", Tab1), "Bedykli");
+    CBof = Named(new QCheckBox("Osoba fizyczna", Tab1), "CBof");
+    imBlok = Named(new QLabel("<b><font color=\"red\">BLOKADA</font></b>", Tab1), "imBlok");
+    imBlok->hide();
+    Lceni = Named(new QLabel("Cennik indywidualny", Tab1), "Lceni");
+    Lceni->hide();
     auto* nip = new QHBoxLayout;
     nip->addWidget(Enipx);
     nip->addWidget(ENIP, 1);
@@ -178,13 +208,67 @@ void TFfaktAddL::BuildLayout() {
     auto* reg = new QHBoxLayout;
     reg->addWidget(CBrp);
     reg->addWidget(Ereg, 1);
-    buyer->addRow("", reg);
+    buyer->addRow(CBof, reg);
     auto* buyerButtons = new QHBoxLayout;
     buyerButtons->addWidget(Bszkli);
     buyerButtons->addWidget(Bdodkli);
     buyerButtons->addWidget(Bedykli);
+    buyerButtons->addWidget(imBlok);
+    buyerButtons->addWidget(Lceni);
     buyer->addRow("", buyerButtons);
-    header->addLayout(buyer, 0, 0);
+    PageCno = Named(new QTabWidget(Tab1), "PageCno");
+    TabPL = Named(new QWidget, "TabPL");
+    TabPL->setLayout(buyer);
+    PageCno->addTab(TabPL, "Płatnik  ");
+    TabOD = Named(new QWidget, "TabOD");
+    auto* odb = new QFormLayout(TabOD);
+    ChOdb = Named(new QCheckBox("Odbiorca inny niż płatnik", TabOD), "ChOdb");
+    Ealo = Named(new QLineEdit(TabOD), "Ealo");
+    Enipo = Named(new QLineEdit(TabOD), "Enipo");
+    En1o = Named(new QLineEdit(TabOD), "En1o");
+    Ekpo = Named(new QLineEdit(TabOD), "Ekpo");
+    Emio = Named(new QLineEdit(TabOD), "Emio");
+    Eulo = Named(new QLineEdit(TabOD), "Eulo");
+    odb->addRow("", ChOdb);
+    odb->addRow("Odbiorca", Ealo);
+    odb->addRow("NIP", Enipo);
+    odb->addRow("Nazwa", En1o);
+    odb->addRow("Kod pocztowy", Ekpo);
+    odb->addRow("Miejscowość", Emio);
+    odb->addRow("Ulica", Eulo);
+    BszOdb = Named(new QPushButton("F3 - Szukaj", TabOD), "BszOdb");
+    odb->addRow("", BszOdb);
+    PageCno->addTab(TabOD, "Odbiorca  ");
+    TabAD = Named(new QWidget, "TabAD");
+    auto* adr = new QVBoxLayout(TabAD);
+    Mad = Named(new QPlainTextEdit(TabAD), "Mad");
+    adr->addWidget(new QLabel("Adres dostawy", TabAD));
+    adr->addWidget(Mad);
+    PageCno->addTab(TabAD, "Adres dostawy  ");
+    TabRR = Named(new QWidget, "TabRR");
+    auto* rr = new QFormLayout(TabRR);
+    Erdow = Named(new QLineEdit(TabRR), "Erdow");
+    Erdn = Named(new QLineEdit(TabRR), "Erdn");
+    Erprz = Named(new QLineEdit(TabRR), "Erprz");
+    Erba = Named(new QLineEdit(TabRR), "Erba");
+    Ernr = Named(new QLineEdit(TabRR), "Ernr");
+    Erdz = Named(new QLineEdit(TabRR), "Erdz");
+    CBfundRR = Named(new QCheckBox("Fundusz promocji", TabRR), "CBfundRR");
+    CBfund1z = Named(new QCheckBox("Zaokrąglać do 1zł", TabRR), "CBfund1z");
+    CBrr14 = Named(new QCheckBox("Umowa > 14dni", TabRR), "CBrr14");
+    rr->addRow("Nr dowodu osobistego", Erdow);
+    rr->addRow("Data wydania", Erdn);
+    rr->addRow("Wydany przez", Erprz);
+    rr->addRow("Bank", Erba);
+    rr->addRow("Nr rachunku", Ernr);
+    rr->addRow("Daty nabycia", Erdz);
+    rr->addRow("", CBfundRR);
+    rr->addRow("", CBfund1z);
+    rr->addRow("", CBrr14);
+    PageCno->addTab(TabRR, "Rolnik Ryczałtowy  ");
+    Broln = Named(new QPushButton("Dane rolnika", TabPL), "Broln");
+    buyer->addRow("", Broln);
+    header->addWidget(PageCno, 0, 0);
 
     auto* pay = new QFormLayout;
     CBfp = Named(new QComboBox(Tab1), "CBfp");
@@ -210,7 +294,31 @@ void TFfaktAddL::BuildLayout() {
     pay->addRow("Konto", CBkb);
     pay->addRow(Lba, Lswift);
     pay->addRow("Rabat %", Erab);
+    Mk = Named(new QPlainTextEdit(Tab1), "Mk");
+    Mk->setMaximumHeight(44);
+    pay->addRow("Notatka o kliencie", Mk);
+    CBzasob = Named(new QComboBox(Tab1), "CBzasob");
+    HLzasob = Named(new TLinkLabel("<a href=\"ZASOB\">dodaj zasób</a>", Tab1), "HLzasob");
+    Lceni2 = Named(new QLabel("Cennik indywidualny", Tab1), "Lceni2");
+    Lceni2->hide();
+    auto* zasob = new QHBoxLayout;
+    zasob->addWidget(CBzasob, 1);
+    zasob->addWidget(HLzasob);
+    zasob->addWidget(Lceni2);
+    pay->addRow("Zasoby klienta", zasob);
     pay->addRow("Notatka na fakturze", Mn);
+    HLnot = Named(new TLinkLabel("<a href=\"R\">wczytaj</a>  <a href=\"W\">zapisz na stałe</a>",
+                                 Tab1),
+                  "HLnot");
+    pay->addRow("", HLnot);
+    Lslow = Named(new TLinkLabel("<a href=\"FP\">formy płatności</a>  <a href=\"KB\">konta</a>  "
+                                 "<a href=\"OU\">wystawiający</a>  <a href=\"WD\">warunki "
+                                 "dostawy</a>  <a href=\"AK\">akwizytorzy</a><br><a "
+                                 "href=\"SW\">waluty</a>  <a href=\"KU\">kursy</a>  <a "
+                                 "href=\"LICZRAB\">przelicz rabat</a>",
+                                 Tab1),
+                  "Lslow");
+    pay->addRow("Słowniki", Lslow);
     header->addLayout(pay, 0, 1);
 
     auto* adv = new QTabWidget(Tab1);
@@ -239,6 +347,10 @@ void TFfaktAddL::BuildLayout() {
     CBsumil = Named(new QCheckBox("Drukuj podsumowanie ilości i wagi", zo), "CBsumil");
     CBrab = Named(new QCheckBox("Drukuj Rabat na fakturze", zo), "CBrab");
     for (QCheckBox* c : {CBprotp, CBprzel, CBukri, CBsumil, CBrab}) zof->addWidget(c);
+    BPar = Named(new QPushButton("Więcej parametrów wydruku", zo), "BPar");
+    Bparlo = Named(new QPushButton("Logo i stopka", zo), "Bparlo");
+    zof->addWidget(BPar);
+    zof->addWidget(Bparlo);
     zof->addStretch(1);
     adv->addTab(zo, "Opcje wydruku  ");
     auto* ze = new QWidget;
@@ -294,13 +406,75 @@ void TFfaktAddL::BuildLayout() {
          {static_cast<QWidget*>(BpozR), static_cast<QWidget*>(BPozK), static_cast<QWidget*>(Bimp)})
         bar->addWidget(w);
     bar->addStretch(1);
+    Erabp = NumberBox(TabPoz, "Erabp", 2, -100, 100);
+    CBrab2 = Named(new QCheckBox("Drukuj rabat", TabPoz), "CBrab2");
+    bar->addWidget(new QLabel("Rabat %", TabPoz));
+    bar->addWidget(Erabp);
+    bar->addWidget(CBrab2);
     bar->addWidget(CBNB);
     bar->addWidget(CBrc);
     lines->addLayout(bar);
+    PanSz = Named(new QWidget(TabPoz), "PanSz");
+    auto* sz = new QGridLayout(PanSz);
+    sz->setContentsMargins(0, 0, 0, 0);
+    Ekod = Named(new QLineEdit(PanSz), "Ekod");
+    Ekod->setPlaceholderText("Kod towaru, usługi");
+    nCB = Named(new QComboBox(PanSz), "nCB");
+    nCB->setMaxVisibleItems(20);
+    nCB->setFixedWidth(20);
+    Enazw = Named(new QPlainTextEdit(PanSz), "Enazw");
+    Enazw->setMaximumHeight(40);
+    Ec = Named(new QLineEdit(PanSz), "Ec");
+    MakeNumberField(Ec);
+    CBsv = Named(new QComboBox(PanSz), "CBsv");
+    CBJM = Named(new QComboBox(PanSz), "CBJM");
+    Ei = Named(new QLineEdit("1", PanSz), "Ei");
+    MakeNumberField(Ei);
+    BDods = Named(new QPushButton("Dopisz do ..", PanSz), "BDods");
+    CBm = Named(new QComboBox(PanSz), "CBm");
+    CBstopN = Named(new QCheckBox("zmień nazwę", PanSz), "CBstopN");
+    CBstopC = Named(new QCheckBox("zmień", PanSz), "CBstopC");
+    CBstopI = Named(new QCheckBox("zmień", PanSz), "CBstopI");
+    CB1W = Named(new QCheckBox("w 1ej linijce", PanSz), "CB1W");
+    ImHlp = Named(new QPushButton("?", PanSz), "ImHlp");
+    Lcens = Named(new QLabel("Cena", PanSz), "Lcens");
+    STTU = Named(new QLabel("T", PanSz), "STTU");
+    STTU->hide();
+    sz->addWidget(new QLabel("<FONT color=\"#FF8040\">Dodaj szybko</FONT> pozycję", PanSz), 0, 0);
+    sz->addWidget(new QLabel("Kod towaru", PanSz), 0, 1);
+    sz->addWidget(CBstopN, 0, 2);
+    sz->addWidget(CBstopC, 0, 4);
+    sz->addWidget(new QLabel("VAT", PanSz), 0, 5);
+    sz->addWidget(new QLabel("JM", PanSz), 0, 6);
+    sz->addWidget(CBstopI, 0, 7);
+    sz->addWidget(CB1W, 0, 8);
+    sz->addWidget(ImHlp, 1, 0);
+    sz->addWidget(Ekod, 1, 1);
+    auto* nameBox = new QHBoxLayout;
+    nameBox->addWidget(Enazw, 1);
+    nameBox->addWidget(nCB);
+    sz->addLayout(nameBox, 1, 2, 1, 2);
+    sz->addWidget(Ec, 1, 4);
+    sz->addWidget(CBsv, 1, 5);
+    sz->addWidget(CBJM, 1, 6);
+    sz->addWidget(Ei, 1, 7);
+    sz->addWidget(CBm, 1, 8);
+    sz->addWidget(BDods, 1, 9);
+    sz->addWidget(Lcens, 0, 3);
+    sz->setColumnStretch(2, 1);
+    lines->addWidget(PanSz);
     SG = Named(new QTableView(TabPoz), "SG");
     Lines = new TSalesLineModel(this);
     SG->setModel(Lines);
     SG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Lines->SetHtmlCells(true);
+    for (int c : {int(TSalesLineModel::ColName), int(TSalesLineModel::ColActions)}) {
+        auto* links = new TLinkDelegate(SG);
+        SG->setItemDelegateForColumn(c, links);
+        connect(links, &TLinkDelegate::LinkClicked, this,
+                [this](const QString& code, const QModelIndex& i) { SGAnchorClick(i.row(), code); });
+    }
+    connect(SG, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { ChangeLine(i.row()); });
     SG->setAlternatingRowColors(true);
     SG->verticalHeader()->hide();
     for (int c = TSalesLineModel::ShownColumns; c < TSalesLineModel::ColumnCount; ++c)
@@ -309,6 +483,119 @@ void TFfaktAddL::BuildLayout() {
     for (int c = 0; c < TSalesLineModel::ShownColumns; ++c) SG->setColumnWidth(c, widths[c]);
     SG->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     lines->addWidget(SG, 1);
+    PanPAR = Named(new QWidget(TabPoz), "PanPAR");
+    auto* par = new QGridLayout(PanPAR);
+    par->setContentsMargins(0, 0, 0, 0);
+    DTwypa = DateBox(PanPAR, "DTwypa");
+    DTsppa = DateBox(PanPAR, "DTsppa");
+    DTwycp = DateBox(PanPAR, "DTwycp");
+    CBfppa = Named(new QComboBox(PanPAR), "CBfppa");
+    CBwalp = Named(new QComboBox(PanPAR), "CBwalp");
+    CBjezp = Named(new QComboBox(PanPAR), "CBjezp");
+    Ekurp = NumberBox(PanPAR, "Ekurp", 4, 0, 1000000);
+    ENBPp = Named(new QLineEdit(PanPAR), "ENBPp");
+    Edefp = Named(new QLineEdit(PanPAR), "Edefp");
+    CBzap = Named(new QCheckBox("Zapłacono", PanPAR), "CBzap");
+    Mpaim = Named(new QPlainTextEdit(PanPAR), "Mpaim");
+    Mpaim->setMaximumHeight(64);
+    LslowP = Named(new TLinkLabel("<a href=\"SW\">waluty</a>  <a href=\"KUP\">kursy</a>", PanPAR),
+                   "LslowP");
+    par->addWidget(new QLabel("Data wystawienia", PanPAR), 0, 0);
+    par->addWidget(DTwypa, 0, 1);
+    par->addWidget(new QLabel("Data sprzedaży", PanPAR), 1, 0);
+    par->addWidget(DTsppa, 1, 1);
+    par->addWidget(new QLabel("Forma płatności", PanPAR), 2, 0);
+    par->addWidget(CBfppa, 2, 1);
+    par->addWidget(CBzap, 3, 1);
+    par->addWidget(new QLabel("Waluta / kurs", PanPAR), 0, 2);
+    auto* parRate = new QHBoxLayout;
+    parRate->addWidget(CBwalp);
+    parRate->addWidget(Ekurp, 1);
+    par->addLayout(parRate, 0, 3);
+    par->addWidget(new QLabel("Data kursu / tabela", PanPAR), 1, 2);
+    auto* parTable = new QHBoxLayout;
+    parTable->addWidget(DTwycp);
+    parTable->addWidget(ENBPp, 1);
+    par->addLayout(parTable, 1, 3);
+    par->addWidget(new QLabel("Język", PanPAR), 2, 2);
+    par->addWidget(CBjezp, 2, 3);
+    par->addWidget(LslowP, 3, 3);
+    par->addWidget(new QLabel("Nr wysyłki", PanPAR), 0, 4);
+    par->addWidget(Edefp, 0, 5);
+    BszkliP = Named(new QPushButton("...", PanPAR), "BszkliP");
+    auto* named = new QHBoxLayout;
+    named->addWidget(new QLabel("Paragon imienny", PanPAR));
+    named->addWidget(BszkliP);
+    par->addLayout(named, 1, 4);
+    par->addWidget(Mpaim, 1, 5, 3, 1);
+    lines->addWidget(PanPAR);
+
+    // margin page
+    TabM = Named(new QWidget, "TabM");
+    auto* margin = new QVBoxLayout(TabM);
+    auto* marginBar = new QHBoxLayout;
+    CBkoVM = Named(new QCheckBox("Fiskalizuj marżę", TabM), "CBkoVM");
+    CBsvm = Named(new QComboBox(TabM), "CBsvm");
+    BkosztM = Named(new QPushButton("Dodaj koszt", TabM), "BkosztM");
+    marginBar->addWidget(CBkoVM);
+    marginBar->addWidget(new QLabel("VAT marży", TabM));
+    marginBar->addWidget(CBsvm);
+    marginBar->addStretch(1);
+    marginBar->addWidget(BkosztM);
+    margin->addLayout(marginBar);
+    SGm = Named(new QTableView(TabM), "SGm");
+    margin->addWidget(SGm, 1);
+    PageC->addTab(TabM, "VAT Marża");
+
+    // payments and history page
+    TabW = Named(new QWidget, "TabW");
+    auto* pays = new QVBoxLayout(TabW);
+    PanWp = Named(new QWidget(TabW), "PanWp");
+    auto* wp = new QVBoxLayout(PanWp);
+    wp->setContentsMargins(0, 0, 0, 0);
+    wp->addWidget(new QLabel("Wpłaty", PanWp));
+    SGww = Named(new QTableView(PanWp), "SGww");
+    wp->addWidget(SGww);
+    pays->addWidget(PanWp, 1);
+    auto* histBar = new QHBoxLayout;
+    histBar->addWidget(new QLabel("Historia", TabW));
+    CBnf = Named(new QCheckBox("Pokaż tylko niezapłacone", TabW), "CBnf");
+    Bhist = Named(new QPushButton("Następne dokumenty", TabW), "Bhist");
+    STwaf = Named(new QLabel("0,00", TabW), "STwaf");
+    STnza = Named(new QLabel("0,00", TabW), "STnza");
+    STzal = Named(new QLabel("0,00", TabW), "STzal");
+    Lzalicz = Named(new QLabel(" Nierozliczone Fakt. Zaliczkowe", TabW), "Lzalicz");
+    CBzal = Named(new QCheckBox(TabW), "CBzal");
+    histBar->addWidget(CBnf);
+    histBar->addWidget(new QLabel("Wartość", TabW));
+    histBar->addWidget(STwaf);
+    histBar->addWidget(new QLabel("Do zapłaty", TabW));
+    histBar->addWidget(STnza);
+    histBar->addWidget(new QLabel("Zaległe", TabW));
+    histBar->addWidget(STzal);
+    histBar->addWidget(Lzalicz);
+    histBar->addWidget(CBzal);
+    histBar->addStretch(1);
+    histBar->addWidget(Bhist);
+    pays->addLayout(histBar);
+    auto* hist = new QHBoxLayout;
+    SGh = Named(new QTableView(TabW), "SGh");
+    History = new QStandardItemModel(0, 7, this);
+    History->setHorizontalHeaderLabels(
+        {"Numer", "Data", "Wartość", "Do zapłaty", "Zaległe", "", "Termin"});
+    SGh->setModel(History);
+    SGh->setColumnHidden(5, true);
+    SGh->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGh->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SGhp = Named(new QTableView(TabW), "SGhp");
+    HistoryLines = new QStandardItemModel(0, 3, this);
+    HistoryLines->setHorizontalHeaderLabels({"Kod / Nazwa", "Ilość", "Cena netto / brutto"});
+    SGhp->setModel(HistoryLines);
+    SGhp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    hist->addWidget(SGh, 3);
+    hist->addWidget(SGhp, 2);
+    pays->addLayout(hist, 1);
+    PageC->addTab(TabW, " Wpłaty i Historia");
 
     // footer
     auto* foot = new QHBoxLayout;
@@ -345,11 +632,32 @@ void TFfaktAddL::BuildLayout() {
     for (QPushButton* b : {Bzap, BzapPl})
         connect(b, &QPushButton::clicked, this, [this] { NotAvailable("Zapis dokumentu"); });
     connect(Bdru, &QPushButton::clicked, this, [this] { NotAvailable("Podgląd dokumentu"); });
-    connect(BpozR, &QPushButton::clicked, this, [this] { NotAvailable("TFpozAdd"); });
+    connect(BpozR, &QPushButton::clicked, this, [this] { BpozRClick(); });
     connect(BPozK, &QPushButton::clicked, this, [this] { NotAvailable("TFaktAddP"); });
     connect(Bimp, &QPushButton::clicked, this, [this] { NotAvailable("Import pozycji"); });
-    for (QPushButton* b : {Bszkli, Bdodkli, Bedykli})
-        connect(b, &QPushButton::clicked, this, [this] { NotAvailable("Wybór nabywcy"); });
+    connect(Bszkli, &QPushButton::clicked, this, [this] { BszkliClick(); });
+    connect(Bdodkli, &QPushButton::clicked, this, [this] { BdodkliClick(); });
+    connect(Bedykli, &QPushButton::clicked, this, [this] { BedykliClick(); });
+    connect(BszOdb, &QPushButton::clicked, this, [this] { BszOdbClick(); });
+    connect(BszkliP, &QPushButton::clicked, this, [this] { BszkliPClick(); });
+    connect(CBof, &QCheckBox::clicked, this, [this] { CBofClick(); });
+    connect(CBrp, &QComboBox::currentIndexChanged, this, [this] { CBrpChange(); });
+    connect(Ekp, &QLineEdit::textEdited, this, [this] { EkpChange(); });
+    connect(Ekpo, &QLineEdit::textEdited, this, [this] { EkpoChange(); });
+    // Enter moves on in a fixed order through the header fields.
+    for (QWidget* w : {static_cast<QWidget*>(Emi), static_cast<QWidget*>(Emio),
+                       static_cast<QWidget*>(Eul), static_cast<QWidget*>(Eulo),
+                       static_cast<QWidget*>(Enipo), static_cast<QWidget*>(Ereg),
+                       static_cast<QWidget*>(Enipx), static_cast<QWidget*>(DTsp),
+                       static_cast<QWidget*>(CBfp), static_cast<QWidget*>(Edni),
+                       static_cast<QWidget*>(DTpl), static_cast<QWidget*>(CBkb),
+                       static_cast<QWidget*>(CBkbPLN)})
+        w->installEventFilter(this);
+    connect(HLzasob, &TLinkLabel::LinkClicked, this, [this] { HLzasobAnchorClick(); });
+    connect(CBnf, &QCheckBox::clicked, this, [this] { LoadBuyerHistory(ClientID); });
+    connect(Bhist, &QPushButton::clicked, this, [this] { LoadBuyerHistory(ClientID, true); });
+    connect(SGh, &QTableView::clicked, this, [this](const QModelIndex& i) { SGhClickCell(i.row()); });
+    for (QLineEdit* e : {Ealias, ENIP}) e->installEventFilter(this);
     connect(b1x, &QPushButton::clicked, this, [this] { B1xkursClick(); });
     OnUserChange(CBr, [this] { CBrChange(); });
     connect(Enr, &QSpinBox::valueChanged, this, [this] { EnrChange(); });
@@ -367,6 +675,304 @@ void TFfaktAddL::BuildLayout() {
     connect(CBwdtu, &QCheckBox::clicked, this, [this] { CBwdtfClick(); });
     connect(CBexp, &QCheckBox::clicked, this, [this] { CBexpClick(); });
     connect(CBwdt, &QCheckBox::clicked, this, [this] { CBwdtClick(); });
+    connect(DTwypa, &QDateEdit::dateChanged, this, [this] {
+        if (HasUserFocus(DTwypa)) DTwypaChange();
+    });
+    OnUserChange(CBwalp, [this] { CBwalpClick(); });
+    connect(ChOdb, &QCheckBox::clicked, this, [this] { ChOdbClick(); });
+    connect(Broln, &QPushButton::clicked, this, [this] { BrolnClick(); });
+    connect(BkosztM, &QPushButton::clicked, this,
+            [this] { NotAvailable("Specyfikacja kosztów marży"); });
+    connect(Erab, &QDoubleSpinBox::valueChanged, this, [this] { ErabChange(); });
+    connect(Erabp, &QDoubleSpinBox::valueChanged, this, [this] { ErabpChange(); });
+    connect(CBrab2, &QCheckBox::clicked, this, [this] { CBrab2Click(); });
+    connect(Edef, &QLineEdit::textEdited, this, [this](const QString& t) { Edefp->setText(t); });
+    connect(Edefp, &QLineEdit::textEdited, this, [this](const QString& t) { Edef->setText(t); });
+    connect(Lslow, &TLinkLabel::LinkClicked, this, [this](const QString& c) { LslowAnchorClick(c); });
+    connect(LslowP, &TLinkLabel::LinkClicked, this,
+            [this](const QString& c) { LslowAnchorClick(c); });
+    connect(HLnot, &TLinkLabel::LinkClicked, this, [this](const QString& c) { HLnotAnchorClick(c); });
+    connect(BDods, &QPushButton::clicked, this, [this] { DDodsClick(); });
+    connect(CBprzel, &QCheckBox::clicked, this, [this] { CBprzelClick(); });
+    connect(CBrab, &QCheckBox::clicked, this, [this] { CBrabClick(); });
+    connect(CBsumil, &QCheckBox::clicked, this, [this] { CBsumilClick(); });
+    connect(CBDS, &QCheckBox::clicked, this, [this] { CBDSClick(); });
+    connect(CBdni, &QCheckBox::clicked, this, [this] { CBDSClick(); });
+    connect(CBfund1z, &QCheckBox::clicked, this, [this] { CBfund1zClick(); });
+    connect(CBrr14, &QCheckBox::clicked, this, [this] { CBfund1zClick(); });
+    connect(CBstopC, &QCheckBox::clicked, this, [this] { CBstopCClick(); });
+    connect(CBstopI, &QCheckBox::clicked, this, [this] { CBstopIClick(); });
+    connect(CBstopN, &QCheckBox::clicked, this, [this] { CBstopNClick(); });
+    connect(CB1W, &QCheckBox::clicked, this, [this] { CB1WClick(); });
+    connect(BPar, &QPushButton::clicked, this, [this] { BParClick(); });
+    connect(Bparlo, &QPushButton::clicked, this, [this] { BparloClick(); });
+    connect(Bexpo, &QPushButton::clicked, this, [this] { BexpoClick(); });
+    connect(Mk, &QPlainTextEdit::textChanged, this, [this] { MkChange(); });
+    connect(Mn, &QPlainTextEdit::textChanged, this, [this] { MnChange(); });
+    Enazw->installEventFilter(this);
+    // The quick-entry switches as the firm left them.
+    CBstopC->setChecked(Settings().Text("STOPC", "T") == "T");
+    CBstopI->setChecked(Settings().Text("STOPI", "N") == "T");
+    CBstopN->setChecked(Settings().Text("STOPN", "N") == "T");
+    CB1W->setChecked(Settings().Text("1W", "N") == "T");
+    CBsumil->setChecked(Settings().Text("SUMIL", "N") == "T");
+    connect(ImHlp, &QPushButton::clicked, this, [this] {
+        MH("Funkcja \"Szybkie dodanie pozycji\" służy do dopisania pozycji w jak najszybszy "
+           "sposób \nFunkcja podpowiada kod towaru po wpisaniu początkowych liter, nadaje "
+           "domyślną cenę (bez rabatu) i po zaakceptowaniu ilości dopisuje do dokumentu\n\n"
+           "Jeżeli chcemy korzystać z rabatu należy użyć przycisków Dodania z ręki lub Dodania z "
+           "Kartoteki",
+           ImHlp);
+    });
+    OnUserChange(nCB, [this] { nCBSelect(nCB->currentText()); });
+    AttachAutoComplete(Ekod, &TFkontrol::SLkod);
+    if (auto* c = Ekod->completer())
+        connect(c, qOverload<const QString&>(&QCompleter::activated), this,
+                [this](const QString& code) { EkodLookupSelect(code); });
+    for (QWidget* w : {static_cast<QWidget*>(Ekod), static_cast<QWidget*>(Ec),
+                       static_cast<QWidget*>(Ei)})
+        w->installEventFilter(this);
+}
+
+bool TFfaktAddL::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && watched == Ealias && Ealias->text() != ShownAlias)
+        LookUpBuyer("A");
+    if (event->type() == QEvent::FocusOut && watched == ENIP && ENIP->text() != ShownNip)
+        LookUpBuyer("N");
+    if (event->type() == QEvent::FocusOut && watched == Ekod && Ekod->text() != LastLookedUpCode &&
+        !Ekod->text().isEmpty()) {
+        LastLookedUpCode = Ekod->text();
+        LookUpEntryGoods("k");
+    }
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    auto* ke = static_cast<QKeyEvent*>(event);
+    const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+    // The alias takes ASCII letters and digits; a Polish tax number digits and "-".
+    const QString typed = ke->text();
+    const bool control = typed.isEmpty() || ke->key() == Qt::Key_Backspace ||
+                         (ke->modifiers() & Qt::ControlModifier);
+    if (watched == Ealias && !control && !enter) {
+        const QChar ch = typed.at(0);
+        if (!(ch.unicode() < 128 && ch.isLetterOrNumber())) return true;
+    }
+    if (watched == ENIP && !control && !enter &&
+        (Enipx->text().isEmpty() || Enipx->text().toUpper() == "PL")) {
+        const QChar ch = typed.at(0);
+        if (!(ch.isDigit() || ch == '-')) return true;
+    }
+    if (watched == Ec) {
+        HideMH();
+        if (ke->text() == ".") {
+            Ec->insert(",");
+            return true;
+        }
+        if (enter) {
+            if (CBstopI->isChecked() || VariantToFloat(Ei->text()) == 0)
+                Ei->setFocus();
+            else
+                DDodsClick();
+            return true;
+        }
+    }
+    if (watched == Ei) {
+        HideMH();
+        if (ke->key() == Qt::Key_Escape) {
+            Ekod->clear();
+            Enazw->clear();
+            Ei->setText("1");
+            Ec->setText(FormatAmount(0));
+            return true;
+        }
+        if (enter) {
+            DDodsClick();
+            return true;
+        }
+    }
+    if (enter) {
+        const QHash<QObject*, QWidget*> next = {
+            {Emi, Eul},   {Emio, Eul},  {Eul, CBfp},  {Eulo, CBfp},  {Enipo, CBfp},
+            {Ereg, En1},  {Enipx, ENIP}, {DTsp, CBfp}, {CBfp, Edni}, {Edni, DTpl},
+            {DTpl, CBkb}, {CBkb, Mn},   {CBkbPLN, Mn}};
+        if (QWidget* to = next.value(watched)) {
+            if (!to->isHidden()) to->setFocus();
+            return true;
+        }
+    }
+    if (watched == Enazw && enter && CB1W->isChecked()) {
+        (!CBstopC->isChecked() && VariantToFloat(Ec->text()) != 0 ? Ei : Ec)->setFocus();
+        return true;
+    }
+    if (watched == Ekod && enter && !Ekod->text().isEmpty()) {
+        EkodLookupSelect(Ekod->text());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFfaktAddL::LookUpEntryGoods(const QString& by) {
+    EntryStock = -1;
+    EntryIsGoods = false;
+    TEntryGoods g;
+    bool failed = false;
+    const QString warehouse = MultiWarehouse == "T" ? CBm->currentText() : QString();
+    if (!FindEntryGoods(by, by == "n" ? Enazw->toPlainText() : Ekod->text(), warehouse, g,
+                        &failed)) {
+        if (failed) ShowNotice(LastExecError);
+        return false;
+    }
+    Ekod->setText(g.Kod);
+    LastLookedUpCode = g.Kod;
+    Enazw->setPlainText(ExpandDateMacros(g.Nazw, DTwy->date(), DTsp->date()));
+    Ei->setText(FormatQuantity(1));
+    if (CBstopC->isChecked()) Ec->setFocus();
+    const int level = CBrc->currentIndex();
+    double price = EntryLevelPrice(g, level, PriceBasis);
+    EntryPriceBeforeDiscount = price;
+    const double discount = RoundTo(2, Erabp->value());
+    if (discount != 0) price = ApplyDiscount2(price, discount);
+    EntryProposedPrice = RoundTo(2, price);
+    auto select = [](QComboBox* c, const QString& text) {
+        if (c->findText(text) < 0 && !text.isEmpty()) c->addItem(text);
+        c->setCurrentIndex(c->findText(text));
+    };
+    select(CBJM, g.JM);
+    select(CBsv, DocKind.startsWith("EX") ? QString("0%") : g.NVat);
+    if (DocKind == "VRR") select(CBsv, "7%");
+    if (CBvat0->isChecked()) select(CBsv, "0%");
+    EntryCostNet = g.Cz;
+    EntryCostGross = g.CzB;
+    EntryPkwiu = g.Pkw;
+    EntryCatalogueNo = g.Kat;
+    EntryGroup = g.Gr;
+    EntryStorageLocation = g.Lokm;
+    EntryVatRate = g.Vat;
+    EntryStock = g.STAN;
+    EntryIsGoods = g.TU == "T";
+    STTU->setText(g.TU == "T" ? "T" : g.TU.isEmpty() ? QString("T") : g.TU);
+    EntryWeightNet = g.Waga;
+    EntryWeightGross = g.WagaB;
+    QList<TPriceListRow> rows;
+    LoadPriceListRows(g.Kod, rows);
+    const TListPrice lp =
+        ClientListPrice(rows, Ealias->text(), level, PriceBasis, g.Vat, EntryProposedPrice);
+    Ec->setText(FormatSalePrice(lp.price));
+    const QString hint = ListPriceHint(lp, Ealias->text());
+    if (!hint.isEmpty() && lp.price != 0) MH(hint, Lcens);
+    return true;
+}
+
+void TFfaktAddL::EkodLookupSelect(const QString& code) {
+    Ekod->setText(code);
+    LastLookedUpCode = code;
+    if (!LookUpEntryGoods("k")) return Ekod->setFocus();
+    if (CBstopN->isChecked()) {
+        Enazw->setFocus();
+        Enazw->moveCursor(QTextCursor::End);
+    } else if (CBstopC->isChecked() || VariantToFloat(Ec->text()) == 0) {
+        Ec->setFocus();
+    } else if (CBstopI->isChecked()) {
+        Ei->setFocus();
+    } else if (VariantToFloat(Ei->text()) != 0) {
+        DDodsClick();
+        Ekod->clear();
+        LastLookedUpCode.clear();
+    } else {
+        Ei->setFocus();
+    }
+}
+
+void TFfaktAddL::nCBSelect(const QString& name) {
+    Enazw->setPlainText(name);
+    LookUpEntryGoods("n");
+    Ec->setFocus();
+}
+
+void TFfaktAddL::DDodsClick() {
+    if (!Draft.Active()) return;
+    if (ShownMode == "E" && !HasRight(RightS3)) return;
+    if (!CheckNumberFields({Ec, Ei})) return;
+    TEntryRow row;
+    row.name = Enazw->toPlainText();
+    row.unit = CBJM->currentText();
+    row.vatLabel = CBsv->currentText();
+    row.basis = PriceBasis;
+    row.price = VariantToFloat(Ec->text());
+    row.quantity = VariantToFloat(Ei->text());
+    row.costNet = EntryCostNet;
+    row.costGross = EntryCostGross;
+    row.stock = EntryStock;
+    row.isGoods = EntryIsGoods;
+    const TEntryCheck c = CheckEntryRow(row, Settings().F1("MINMA"), Settings().Text("UJ") == "T",
+                                        WarehouseEnabled == "T");
+    if (CBsv->currentText().isEmpty() && !row.vatLabel.isEmpty()) {
+        if (CBsv->findText(row.vatLabel) < 0) CBsv->addItem(row.vatLabel);
+        CBsv->setCurrentIndex(CBsv->findText(row.vatLabel));
+    }
+    if (c.stop) {
+        if (!c.notice.isEmpty()) ShowNotice(c.notice);
+        // Nothing typed yet: no notice, only the hint where to begin.
+        else MH("Wpisz kod towaru albo nazwę pozycji", Ekod);
+        QWidget* at = c.focus == EntryFocus::Quantity ? static_cast<QWidget*>(Ei)
+                      : c.focus == EntryFocus::Unit   ? static_cast<QWidget*>(CBJM)
+                      : c.focus == EntryFocus::Price  ? static_cast<QWidget*>(Ec)
+                                                      : static_cast<QWidget*>(Ekod);
+        at->setFocus();
+        return;
+    }
+    BusyCursor busy;
+    if (!WriteDraftHeaderNow()) return;
+    LastEntryQuantity = RoundTo(3, row.quantity);
+    const double rate =
+        dane ? dane->GetVatRatePercent(row.vatLabel) : QString(row.vatLabel).remove('%').toDouble();
+    TSalesLine l;
+    l.NrR = STnrr->text();
+    l.TU = STTU->text().isEmpty() ? QString("T") : STTU->text();
+    l.Alias = Ealias->text();
+    l.Data = DateToStoredText(DTwy->date());
+    l.Mag = MultiWarehouse == "T" && !CBm->currentText().isEmpty() ? CBm->currentText()
+                                                                    : QString("1");
+    l.Kod = VariantToStr(Ekod->text());
+    l.Nazw = VariantToStr(row.name);
+    l.JM = row.unit;
+    l.il = RoundTo(3, row.quantity);
+    const double p = RoundTo(SalePriceDecimals, row.price);
+    l.CN = PriceBasis == "B" ? NetFromGross2(p, rate) : p;
+    l.CB = PriceBasis == "B" ? p : GrossFromNet2(p, rate);
+    l.NB = PriceBasis;
+    l.PrRab = RoundTo(2, Erabp->value());
+    l.Vat = rate;
+    l.NVat = row.vatLabel;
+    l.stVAT = dane ? dane->GetVatRateKind(row.vatLabel) : 2;
+    l.Cena = trovela::EntryPriceBeforeDiscount(p, EntryProposedPrice, EntryPriceBeforeDiscount,
+                                               Erabp->value());
+    l.Cz = EntryCostNet;
+    l.PKW = EntryPkwiu;
+    l.Kat = EntryCatalogueNo;
+    l.Gr = EntryGroup;
+    l.Waga = EntryWeightNet;
+    l.Op1 = FormatQuantity(EntryWeightGross);
+    l.Wa2 = EntryStorageLocation;
+    l.Wal = CBwal->currentText();
+    l.Kurs = RoundTo(4, Ekur->value());
+    if (c.shortOfStock) l.Op2 = "-1";
+    if (!Draft.AddLine(l)) return ShowNotice(LastExecError);
+    EntryCostNet = 0;
+    EntryPkwiu.clear();
+    EntryCatalogueNo.clear();
+    EntryGroup.clear();
+    EntryStorageLocation.clear();
+    EntryWeightNet = EntryWeightGross = 0;
+    Lines->AppendLine(l);
+    WriteDraftHeaderNow();
+    RefreshTotals();
+    Ekod->clear();
+    Enazw->clear();
+    Ec->setText(FormatAmount(0));
+    Ei->setText("1");
+    Ekod->setFocus();
+    EntryProposedPrice = 0;
+    EntryPriceBeforeDiscount = 0;
+    EntryStock = -1;
 }
 
 void TFfaktAddL::NotAvailable(const QString& what) { ShowNotice(NotAvailableText(what)); }
@@ -392,15 +998,31 @@ void TFfaktAddL::FormShow() {
     rq.SourceNrR = SourceNrR;
     rq.FinalInvoiceVariant = FinalInvoiceVariant;
     rq.shownIssueDate = DTwy->date();
+    rq.SourceIDList = SourceIDList;
+    rq.ChosenPriceBasis = ChosenPriceBasis;
+    rq.FromServiceOrder = FromServiceOrder;
+    rq.ServiceOrderNoSpec = ServiceOrderNoSpec;
+    rq.ServiceOrderText = ServiceOrderText;
+    rq.MergeLines = MergeLines;
+    rq.AdvancePercent = AdvancePercent;
+    rq.AdvanceAmount = AdvanceAmount;
+    if (IsSourceMode(rq.OpenMode)) {
+        rq.chooser = ReadSourceChooser();
+        if (rq.OpenMode == "REFA") {
+            rq.rebill = ReadRebill();
+            if (rq.rebill.clientId.isEmpty()) rq.rebill.clientId = ClientID;
+        }
+    }
+    sideRows_.clear();
     opened_ = OpenSalesDocument(rq, Draft);
     if (!opened_.ok) ShowNotice(LastExecError);
     OpenMode = opened_.openMode.isEmpty() ? OpenMode : opened_.openMode;
     if (!opened_.kind.isEmpty()) DocKind = opened_.kind;
     if (opened_.ok && opened_.openMode != "E") DocID = opened_.doc.header.ID;
     Document = opened_.doc;
+    if (!Document.header.IDk.isEmpty()) ClientID = Document.header.IDk;
     PriceBasis = Document.header.NB;
     ShowHeader();
-    if (IsSourceMode(ShownMode)) NotAvailable(ShownMode);
     if (opened_.rules.headerPageHidden)
         PageC->setCurrentWidget(TabPoz);
     else
@@ -464,6 +1086,12 @@ void TFfaktAddL::ShowHeader() {
     Eul->setText(h.Ulic);
     Ereg->setText(h.Reg);
     CBrp->setCurrentIndex(opened_.options.idKind);
+    // The buyer as loaded: leaving the fields unchanged looks nothing up.
+    ShownAlias = h.Alias;
+    ShownNip = h.NIP;
+    LookupAlias.clear();
+    LookupNip.clear();
+    imBlok->hide();
     BuyerMail = h.Mail;
     BuyerCountry = h.Kraj;
     // dates and terms
@@ -478,6 +1106,7 @@ void TFfaktAddL::ShowHeader() {
     CBDS->setChecked(Settings().N1("FDSP") != 1);
     Erab->setValue(h.PrRab);
     Mn->setPlainText(h.Notk);
+    if (ShownMode == "N") LoadDefaultInvoiceNote();
     Ezam->setText(h.RejZS);
     Edef->setText(h.Defn);
     Eodeb->setText(h.osOd);
@@ -515,7 +1144,79 @@ void TFfaktAddL::ShowHeader() {
                        static_cast<QWidget*>(CBbank), static_cast<QWidget*>(CBvisa)})
         w->setVisible(isNew);
     CBKP->setChecked(isNew && Settings().Text("KPKW") == "T");
+    // receiver and delivery address
+    ChOdb->setChecked(!h.AlOdb.isEmpty());
+    Ealo->setText(h.AlOdb);
+    En1o->setText(GetTagValue(h.Odb, "N1"));
+    Ekpo->setText(GetTagValue(h.Odb, "KP"));
+    Emio->setText(GetTagValue(h.Odb, "MI"));
+    Eulo->setText(GetTagValue(h.Odb, "UL"));
+    Enipo->setText(GetTagValue(h.Odb, "NIP"));
+    Mad->setPlainText(DocKind == "PAR" ? QString() : h.AdrDo);
+    // the farmer's data
+    Erdow->setText(o.farmerIdCard);
+    Erdn->setText(o.farmerIdDate);
+    Erprz->setText(o.farmerIdIssuer);
+    Erba->setText(o.farmerBank);
+    Ernr->setText(o.farmerAccount);
+    Erdz->setText(o.farmerPurchaseDates);
+    CBfundRR->setChecked(o.promotionFund);
+    CBfund1z->setChecked(o.roundToZloty);
+    CBrr14->setChecked(o.contractOver14);
+    // the receipt panel
+    if (dane) {
+        dane->FillDictionaryCombo(CBfppa, "FP");
+        dane->FillDictionaryCombo(CBwalp, "SW");
+        if (dane) dane->FillVatRateCombo(CBsvm);
+    }
+    if (CBjezp->count() == 0)
+        for (int i = 0; i < CBjez->count(); ++i) CBjezp->addItem(CBjez->itemText(i));
+    DTwypa->setDate(DTwy->date());
+    DTsppa->setDate(DTsp->date());
+    select(CBfppa, h.Fp);
+    if (CBwalp->findText(h.Wal) < 0) CBwalp->addItem(h.Wal);
+    select(CBwalp, h.Wal);
+    Ekurp->setValue(Ekur->value());
+    DTwycp->setDate(DTwyc->date());
+    ENBPp->setText(h.RejVKO);
+    CBjezp->setCurrentIndex(CBjez->currentIndex());
+    Edefp->setText(h.Defn);
+    Mpaim->setPlainText(DocKind == "PAR" ? h.AdrDo : QString());
+    CBzap->setChecked(opened_.paidInFull);
+    // the discount twins and the margin switch
+    Erabp->setValue(h.PrRab);
+    CBrab2->setChecked(f.printDiscount);
+    CBkoVM->setChecked(DocKind == "RMA");
+    // the quick-entry row
+    if (dane) {
+        dane->FillVatRateCombo(CBsv);
+        dane->FillDictionaryCombo(CBJM, "JM");
+        dane->FillDictionaryCombo(CBm, "MG");
+    }
+    if (!r.entryVat.isEmpty()) select(CBsv, r.entryVat);
+    CBm->setVisible(MultiWarehouse == "T");
+    Ec->setText(FormatSalePrice(0));
+    Ei->setText("1");
+    Ekod->clear();
+    Enazw->clear();
+    LastLookedUpCode.clear();
+    EntryStock = -1;
+    if (Fkontrol && Settings().Text("RAMTOW", "T") != "N") {
+        if (Fkontrol->SLnaz.isEmpty()) Fkontrol->LoadAutoCompleteLists();
+        QStringList names = Fkontrol->SLnaz;
+        names.sort(Qt::CaseInsensitive);
+        nCB->setModel(new QStringListModel(names, nCB));
+        nCB->setCurrentIndex(-1);
+    }
     blocks.clear();
+    ChOdbClick();
+    // The buyer's note, resources and history.
+    Mk->clear();
+    ShownBuyerNote.clear();
+    LoadBuyerNote(h.IDk, h.IDk.isEmpty() ? QString() : h.Alias);
+    LoadBuyerResources(h.IDk);
+    LoadBuyerHistory(h.IDk);
+    UpdateSidePanels();
     Lines->SetOpenMode(ShownMode);
     Lines->SetPriceBasis(h.NB);
     Lines->SetLines(Document.lines);
@@ -590,6 +1291,15 @@ TSalesHeader TFfaktAddL::GatherHeader() const {
     o.plnAccount = CBkbPLN->currentText();
     o.unitText = Eszt->text();
     o.finalVariant = DocKind == "VKO" || DocKind == "RKO" ? FinalInvoiceVariant : QString();
+    o.farmerIdCard = Erdow->text();
+    o.farmerIdDate = Erdn->text();
+    o.farmerIdIssuer = Erprz->text();
+    o.farmerBank = Erba->text();
+    o.farmerAccount = Ernr->text();
+    o.farmerPurchaseDates = Erdz->text();
+    o.promotionFund = CBfundRR->isChecked();
+    o.roundToZloty = CBfund1z->isChecked();
+    o.contractOver14 = CBrr14->isChecked();
     h.Defni = CBjez->currentIndex();
     h.Inf = MakeInf(o, DocKind, h.Defni);
     if (DocKind.startsWith("EX") || CBwdtf->isChecked() || CBwalkraj->isChecked()) {
@@ -597,14 +1307,36 @@ TSalesHeader TFfaktAddL::GatherHeader() const {
         h.RejVKO = ENBP->text();
     }
     h.Notk = Mn->toPlainText();
+    h.Defn = Edef->text();
+    h.AdrDo = DocKind == "PAR" ? Mpaim->toPlainText() : Mad->toPlainText();
+    if (ChOdb->isChecked()) {
+        h.AlOdb = Ealo->text();
+        h.Odb = MakeTag("N1", En1o->text()) + MakeTag("KP", Ekpo->text()) +
+                MakeTag("MI", Emio->text()) + MakeTag("UL", Eulo->text()) +
+                MakeTag("NIP", Enipo->text());
+    } else {
+        h.AlOdb.clear();
+        h.Odb.clear();
+    }
+    if (DocKind == "PAR") {
+        h.Fp = CBfppa->currentText();
+        h.Wal = CBwalp->currentText();
+        h.Kurs = RoundTo(4, Ekurp->value());
+        h.Drozl = DateToStoredText(DTwycp->date());
+        h.RejVKO = ENBPp->text();
+        h.Defni = CBjezp->currentIndex();
+        h.Dsp = DateToStoredText(DTsppa->date());
+    }
     h.RejZS = Ezam->text();
     h.RejPRO = Epro->text();
     h.osWy = CBou->currentText();
     h.osOd = Eodeb->text();
     h.OW.clear();  // the draft carries no agent; the save writes it
     h.NB = PriceBasis == "B" ? "B" : "N";
-    h.Wal = CBwal->currentText();
-    h.Kurs = RoundTo(4, Ekur->value());
+    if (DocKind != "PAR") {
+        h.Wal = CBwal->currentText();
+        h.Kurs = RoundTo(4, Ekur->value());
+    }
     h.Zap = RoundTo(2, Ezap->value());
     return h;
 }
@@ -715,8 +1447,649 @@ void TFfaktAddL::CBwdtClick() {
 
 void TFfaktAddL::B1xkursClick() {
     const double rate = RoundTo(4, Ekur->value());
-    if (rate == 0) return;  // no inverse of a zero rate
-    Ekur->setValue(RoundTo(4, 1 / rate));
+    // No inverse of a zero rate; the inverse of 1 is the rate itself: the hint says so.
+    if (rate == 0) return MH("Kurs 0 nie ma odwrotności", Ekur);
+    const double inverse = RoundTo(4, 1 / rate);
+    if (inverse == rate) return MH("Kurs odwrotny jest równy kursowi", Ekur);
+    Ekur->setValue(inverse);
+}
+
+void TFfaktAddL::UpdateSidePanels() {
+    const TSalesKindRules& r = opened_.rules;
+    PanPAR->setVisible(DocKind == "PAR");
+    PageC->setTabVisible(PageC->indexOf(TabM), r.marginPage);
+    CBkoVM->setVisible(r.marginPage);
+    PageCno->setTabVisible(PageCno->indexOf(TabRR), r.farmerPage);
+    Broln->setVisible(r.farmerPage);
+    PanWp->setVisible(OpenMode != "N");
+    const QString caption = DocKind == "PAR" ? " 1. Pozycje paragonu " : r.linesCaption;
+    PageC->setTabText(PageC->indexOf(TabPoz),
+                      CBwal->currentText() == DomesticCurrency || CBwal->currentText().isEmpty()
+                          ? caption
+                          : caption + "(" + CBwal->currentText() + ") ");
+}
+
+void TFfaktAddL::DTwypaChange() {
+    {
+        const QSignalBlocker a(DTwy), b(DTsppa);
+        DTwy->setDate(DTwypa->date());
+        DTsppa->setDate(DTwypa->date());
+    }
+    DTwyChange(true);
+}
+
+void TFfaktAddL::CBwalpClick() {
+    const int i = CBwal->findText(CBwalp->currentText());
+    if (i >= 0) CBwal->setCurrentIndex(i);
+    UpdateSidePanels();
+}
+
+void TFfaktAddL::ChOdbClick() {
+    for (QLineEdit* e : {Ealo, Enipo, En1o, Ekpo, Emio, Eulo}) e->setEnabled(ChOdb->isChecked());
+}
+
+void TFfaktAddL::BrolnClick() {
+    PageC->setCurrentWidget(Tab1);
+    PageCno->setCurrentWidget(TabRR);
+}
+
+void TFfaktAddL::ErabChange() {
+    if (HasUserFocus(Erabp)) return;
+    const QSignalBlocker b(Erabp);
+    Erabp->setValue(Erab->value());
+}
+
+void TFfaktAddL::ErabpChange() {
+    if (!HasUserFocus(Erabp)) return;
+    const QSignalBlocker b(Erab);
+    Erab->setValue(Erabp->value());
+}
+
+void TFfaktAddL::CBrab2Click() {
+    CBrab->setChecked(CBrab2->isChecked());
+    CBrabClick();
+}
+
+void TFfaktAddL::LslowAnchorClick(const QString& code) {
+    using Adder = void (TFslowniki::*)(QString&);
+    struct Link {
+        const char* code;
+        Adder add;
+        QComboBox* combo;
+        const char* kind;
+        bool emptyFirst;
+    };
+    const Link links[] = {
+        {"FP", &TFslowniki::AddPaymentForm, CBfp, "FP", true},
+        {"OU", &TFslowniki::AddSignatory, CBou, "OU", false},
+        {"KB", &TFslowniki::AddBankAccount, CBkb, "KB", false},
+        {"WD", &TFslowniki::AddDeliveryTerm, CBdo, "WD", true},
+        {"AK", &TFslowniki::AddAgent, CBak, "AK", true},
+    };
+    for (const Link& l : links) {
+        if (code != l.code) continue;
+        TFslowniki* sl = EnsureFslowniki();
+        if (!sl) return NotAvailable("TFslowniki");
+        QString added;
+        (sl->*l.add)(added);
+        if (added.isEmpty() || !dane) return;
+        dane->FillDictionaryCombo(l.combo, l.kind, "", l.emptyFirst);
+        l.combo->setCurrentIndex(l.combo->findText(added));
+        if (code == "KB") {
+            dane->FillDictionaryCombo(CBkbPLN, "KB", "", true);
+            CBkbPLN->setCurrentIndex(-1);
+            CBkbClick();
+        }
+        return;
+    }
+    if (code == "LICZRAB") return RecalcDocumentDiscount();
+    if (code != "SW" && code != "KU" && code != "KUP") return;
+    TFwal* wal = EnsureFwal();
+    if (!wal) return NotAvailable("TFwal");
+    const bool receipt = code == "KUP";
+    if (code == "SW") {
+        ShowModal(wal);
+        if (!dane) return;
+        const QString was = CBwal->currentText(), wasP = CBwalp->currentText();
+        dane->FillDictionaryCombo(CBwal, "SW");
+        dane->FillDictionaryCombo(CBwalp, "SW");
+        CBwal->setCurrentIndex(std::max(0, CBwal->findText(was)));
+        CBwalp->setCurrentIndex(std::max(0, CBwalp->findText(wasP)));
+        return;
+    }
+    wal->RequestedCurrency = (receipt ? CBwalp : CBwal)->currentText();
+    wal->RequestedDate = DateToStoredText(DTwy->date());
+    if (ShowModal(wal) != mrOk) return;
+    const double rate = RoundTo(4, QString(wal->ChosenRate).replace(',', '.').toDouble());
+    (receipt ? Ekurp : Ekur)->setValue(rate);
+    const QDate d = FromStored(wal->ChosenRateDate);
+    if (d.isValid()) (receipt ? DTwycp : DTwyc)->setDate(d);
+    (receipt ? ENBPp : ENBP)->setText(wal->ChosenTableNumber);
+    QComboBox* c = receipt ? CBwalp : CBwal;
+    if (c->findText(wal->ChosenCurrency) < 0) c->addItem(wal->ChosenCurrency);
+    c->setCurrentIndex(c->findText(wal->ChosenCurrency));
+}
+
+void TFfaktAddL::HLnotAnchorClick(const QString& code) {
+    if (!Fkontrol) return;
+    if (code == "R") {
+        if (const auto text = Fkontrol->ChooseStoredText("TEKST.FANO", "faktura notatki"))
+            Mn->setPlainText(*text);
+    } else if (code == "W") {
+        Fkontrol->SaveStoredText("TEKST.FANO", Mn->toPlainText(), QString());
+    }
+}
+
+void TFfaktAddL::LoadDefaultInvoiceNote() {
+    const QVariant note = QueryValue("SELECT TOP 1 Nazw4 FROM " + Tab("defs") +
+                                         " WHERE Pole = ? AND Nazw = ? AND Anul <> ?",
+                                     {QString("TEKST.FANO"), QString("T"), QString("T")});
+    if (note.isValid() && !note.toString().isEmpty()) Mn->setPlainText(note.toString());
+}
+
+void TFfaktAddL::RecalcDocumentDiscount() {
+    if (Lines->rowCount() == 0) return ShowNotice("Nie wprowadzono jeszcze pozycji");
+    // A saved document's lines change here: that takes the right to change documents.
+    if (OpenMode == "E" && !HasRight(RightS3)) return;
+    if (AskYesNoDefaultNo("Przeliczyć rabat dla całej faktury ?") != mrYes) return;
+    const double percent = RoundTo(2, Erab->value());
+    for (TSalesLine l : Lines->Lines()) {
+        if (l.PrRab != 0 &&
+            AskYesNoDefaultNo("Jest już ustalony Rabat = " + FormatAmount(l.PrRab) +
+                              "%  przy pozycji " + l.Kod + ",  Czy przeliczyć pozycję ?") != mrYes)
+            continue;
+        ApplyLineDiscount(l, percent);
+        if (!Draft.ChangeLine(l)) {
+            ShowNotice(LastExecError);
+            break;
+        }
+        Lines->ReplaceLine(l);
+    }
+    RefreshTotals();
+    if (OpenMode == "N") WriteDraftHeaderNow();
+}
+
+void TFfaktAddL::BpozRClick() {
+    // Lines added to a saved document change it.
+    if (ShownMode == "E" && !HasRight(RightS3)) return;
+    TFpozAdd* ed = EnsureForm<TFpozAdd>();
+    if (!ed || !Draft.Active()) return NotAvailable("TFpozAdd");
+    ed->ClearLine();
+    ed->OpenMode = "N";
+    ed->ItemRef.clear();
+    ed->PriceBasis = PriceBasis;
+    ed->ItemKind = "U";
+    ed->DocKind = DocKind;
+    ed->ItemID.clear();
+    ed->ClientAlias = Ealias->text();
+    ed->DocDiscount = RoundTo(2, Erab->value());
+    ed->OpeningPrice = 0;
+    ed->Ecd->setText(FormatAmount(0));
+    ed->ServiceInvoice = CBukri->isChecked();
+    ed->STwal->setText(DocKind == "PAR" ? CBwalp->currentText() : CBwal->currentText());
+    if (CBvat0->isChecked()) ed->CBsv->setCurrentIndex(ed->CBsv->findText("0%"));
+    if (ShowModal(ed) != mrOk) return;
+    TSalesLine l = ed->LineAsEntered();
+    l.ID.clear();
+    l.TU = ed->ItemKind;  // as the save wrote it back from the kind list
+    l.Alias = Ealias->text();
+    l.Data = DateToStoredText(DTwy->date());
+    l.NrR = STnrr->text();
+    l.Wal = DocKind == "PAR" ? CBwalp->currentText() : CBwal->currentText();
+    l.Kurs = RoundTo(4, DocKind == "PAR" ? Ekurp->value() : Ekur->value());
+    const TLineSideRows side = ed->SideRows;
+    ed->SideRows = {};
+    if (!WriteDraftHeaderNow() || !Draft.AddLine(l)) {
+        const QString error = LastExecError;
+        // No line: nothing written for it stays.
+        if (!UndoLineSideRows(side)) ShowNotice(LastExecError);
+        return ShowNotice(error);
+    }
+    if (!side.Empty()) sideRows_[l.ID].Add(side);
+    Lines->AppendLine(l);
+    RefreshTotals();
+    WriteDraftHeaderNow();
+}
+
+void TFfaktAddL::UndoSideRows(const QString& lineId) {
+    const auto it = sideRows_.constFind(lineId);
+    if (it == sideRows_.constEnd()) return;
+    if (!UndoLineSideRows(*it)) return ShowNotice(LastExecError);
+    sideRows_.remove(lineId);
+}
+
+void TFfaktAddL::ChangeLine(int row) {
+    if (row < 0 || row >= Lines->rowCount()) return;
+    if (ShownMode == "E" && !HasRight(RightS3)) return;
+    TFpozAdd* ed = EnsureForm<TFpozAdd>();
+    if (!ed) return NotAvailable("TFpozAdd");
+    const TSalesLine was = Lines->Lines()[row];
+    ed->OpenMode = "E";
+    ed->ItemRef.clear();
+    ed->PriceBasis = PriceBasis;
+    ed->ItemKind = "U";
+    ed->DocKind = DocKind;
+    ed->ClientAlias = Ealias->text();
+    ed->CBrc->clear();
+    ed->SideRows = {};
+    ed->LoadLine(was);
+    ed->ServiceInvoice = CBukri->isChecked();
+    if (CBukri->isChecked() && was.TU != "U")
+        ShowNotice("Zaznaczono fakturę jako usługową a w pozycji jest TOWAR");
+    if (ShowModal(ed) != mrOk) return;
+    TSalesLine l = ed->LineAsEntered();
+    l.ID = was.ID;
+    l.Poz = was.Poz;
+    l.Alias = was.Alias;
+    l.Data = was.Data;
+    l.NrR = was.NrR;
+    l.Wal = was.Wal;
+    l.Kurs = was.Kurs;
+    l.IDzr = was.IDzr;
+    const TLineSideRows side = ed->SideRows;
+    ed->SideRows = {};
+    if (!side.Empty()) sideRows_[l.ID].Add(side);
+    if (!Draft.ChangeLine(l)) return ShowNotice(LastExecError);
+    Lines->ReplaceLine(l);
+    RefreshTotals();
+    WriteDraftHeaderNow();
+}
+
+void TFfaktAddL::DeleteLine(int row) {
+    if (row < 0 || row >= Lines->rowCount()) return;
+    if (ShownMode == "E" && !HasRight(RightS3)) return;
+    const TSalesLine l = Lines->Lines()[row];
+    if (AskYesNoDefaultNo("Czy usunąć pozycje ?\n\n" + l.Kod + "\n" + l.Nazw) != mrYes) return;
+    if (!Draft.DeleteLine(l.ID)) return ShowNotice(LastExecError);
+    UndoSideRows(l.ID);
+    Lines->RemoveLine(l.ID);
+    RefreshTotals();
+}
+
+void TFfaktAddL::SGAnchorClick(int row, const QString& code) {
+    if (code == "U") return DeleteLine(row);
+    if (code == "E") return ChangeLine(row);
+    RefreshTotals();
+}
+
+// ---- remembered switches and page links ---------------------------------------------------------
+
+namespace {
+void Remember(const QString& key, const QString& text, const QString& n1 = "0",
+              const QString& f1 = "0") {
+    if (dane && !dane->SaveSetting(key, text, n1, f1, false)) ShowNotice(LastExecError);
+}
+QString TN(const QCheckBox* c) { return c->isChecked() ? "T" : "N"; }
+}  // namespace
+
+void TFfaktAddL::CBprzelClick() { Remember("PRZEL", TN(CBprzel), QString(), QString()); }
+
+void TFfaktAddL::CBrabClick() {
+    Remember("NORAB", CBrab->isChecked() ? "N" : "T");
+    CBrab->setStyleSheet(CBrab->isChecked() ? "color: black" : "color: red");
+    const QSignalBlocker b(CBrab2);
+    CBrab2->setChecked(CBrab->isChecked());
+}
+
+void TFfaktAddL::CBsumilClick() { Remember("SUMIL", TN(CBsumil)); }
+
+void TFfaktAddL::CBDSClick() {
+    Remember("FDSP", Settings().Text("FDSP", "0").isEmpty() ? QString("0") : Settings().Text("FDSP", "0"),
+             CBDS->isChecked() ? "0" : "1", "0");
+}
+
+void TFfaktAddL::CBfund1zClick() {
+    Remember("FUNDRR1Z", TN(CBfund1z), CBrr14->isChecked() ? "1" : "0", QString());
+}
+
+void TFfaktAddL::CBstopCClick() { Remember("STOPC", TN(CBstopC)); }
+void TFfaktAddL::CBstopIClick() { Remember("STOPI", TN(CBstopI)); }
+void TFfaktAddL::CBstopNClick() { Remember("STOPN", TN(CBstopN)); }
+void TFfaktAddL::CB1WClick() { Remember("1W", TN(CB1W)); }
+
+void TFfaktAddL::BParClick() {
+    QDialog* p = EnsureForm("TFParam");
+    if (!p) return NotAvailable("TFParam");
+    SetField(p, "PageRequest", "Faktury");
+    ShowModal(p);
+}
+
+void TFfaktAddL::BparloClick() {
+    QDialog* p = EnsureForm("TFParam");
+    if (!p) return NotAvailable("TFParam");
+    SetField(p, "PageRequest", "Logo");
+    ShowModal(p);
+}
+
+void TFfaktAddL::BexpoClick() {
+    if (PageC->currentWidget() != Tab1) PageC->setCurrentWidget(Tab1);
+    if (auto* za = findChild<QTabWidget*>("PageZa")) za->setCurrentIndex(2);
+}
+
+void TFfaktAddL::MkChange() {
+    Mk->setStyleSheet(Mk->toPlainText().isEmpty() ? QString() : "background: #DDFFDD");
+}
+
+void TFfaktAddL::MnChange() {
+    Mn->setStyleSheet(Mn->toPlainText().isEmpty() ? QString() : "background: #DDFFDD");
+}
+
+// ---- the buyer --------------------------------------------------------------------------------
+
+void TFfaktAddL::LookUpBuyer(const QString& kind) {
+    const QString text = kind == "N" ? ENIP->text() : Ealias->text();
+    if (kind == "N" ? text == LookupNip : text == LookupAlias) return;
+    TClientRecord c;
+    if (FindBuyer(kind, text, c)) {
+        LookupNip = c.NIP;
+        LookupAlias = c.Alias;
+        ApplyBuyer(BuyerFromCard(c, OpenMode, DocKind));
+    } else {
+        // A buyer outside the card file: the typed data stay.
+        const bool list = Fkontrol && Fkontrol->ClientHasPriceList(Ealias->text());
+        Lceni->setVisible(list);
+        Lceni2->setVisible(list);
+    }
+    if (OpenMode == "N" && Draft.Active()) WriteDraftHeaderNow();
+}
+
+void TFfaktAddL::LoadBuyer(const QString& id, const QString& alias, const QString& mode,
+                           const QString& id2, const QString& nip) {
+    if (id.isEmpty() && alias.isEmpty() && id2.isEmpty() && nip.isEmpty()) return;
+    TClientRecord c;
+    bool found = false;
+    if (!nip.isEmpty())
+        found = FindBuyer("N", nip, c);
+    else if (!alias.isEmpty())
+        found = FindBuyer("A", alias, c);
+    else
+        found = LoadClientRecord(mode == "P" ? id : id2, c);
+    if (found)
+        ApplyBuyer(BuyerFromCard(c, OpenMode, DocKind));
+    else
+        ClearBuyer();
+}
+
+void TFfaktAddL::ClearBuyer() {
+    ClientID.clear();
+    ShownAlias.clear();
+    ShownNip.clear();
+    for (QLineEdit* e : {En1, Eul, Emi, Ekp, Eodeb, Ereg}) e->clear();
+    Mk->clear();
+    ShownBuyerNote.clear();
+    CBrp->setCurrentIndex(0);
+    CBrc->setCurrentIndex(0);
+    {
+        const QSignalBlocker b(Edni);
+        Edni->setValue(Settings().N1("DEFFP"));
+    }
+    UpdatePaymentDate();
+    BuyerMail.clear();
+    BuyerCountry.clear();
+    for (QLineEdit* e : {Erdow, Erdn, Erprz, Erba, Ernr, Erdz}) e->clear();
+    CHLdot->setChecked(false);
+    CBzasob->clear();
+    LoadBuyerHistory(QString());
+}
+
+void TFfaktAddL::ApplyBuyer(const TBuyerFields& b) {
+    if (b.blocked) {
+        ShowNotice("Klient ma włączoną blokadę sprzedaży");
+        imBlok->show();
+    }
+    ClientID = b.ClientID;
+    Ealias->setText(b.Alias);
+    ShownAlias = b.Alias;
+    ENIP->setText(b.NIP);
+    Enipx->setText(b.NIPx);
+    ShownNip = b.NIP;
+    En1->setText(b.Name);
+    Ekp->setText(b.KodP);
+    Emi->setText(b.Mias);
+    Eul->setText(b.Ulic);
+    Eodeb->setText(b.Receiver);
+    Ereg->setText(b.Reg);
+    CBrp->setCurrentIndex(b.idKind);
+    Mk->setPlainText(b.Note);
+    ShownBuyerNote = b.Note;
+    BuyerMail = b.Mail;
+    BuyerCountry = b.Country;
+    if (!b.Agent.isEmpty() && CBak->findText(b.Agent) >= 0)
+        CBak->setCurrentIndex(CBak->findText(b.Agent));
+    if (!b.Account.isEmpty() && CBkb->findText(b.Account) >= 0) {
+        CBkb->setCurrentIndex(CBkb->findText(b.Account));
+        CBkbClick();
+    }
+    if (!b.farmerIdCard.isEmpty() || DocKind == "VRR") {
+        Erdow->setText(b.farmerIdCard);
+        Erdn->setText(b.farmerIdDate);
+        Erprz->setText(b.farmerIdIssuer);
+        Erba->setText(b.farmerBank);
+        Ernr->setText(b.farmerAccount);
+    }
+    if (b.termsSet) {
+        Erab->setValue(b.discount);
+        CBrc->setCurrentIndex(std::clamp(b.priceLevel, 0, CBrc->count() - 1));
+        if (!b.paymentForm.isEmpty() && CBfp->findText(b.paymentForm) >= 0)
+            CBfp->setCurrentIndex(CBfp->findText(b.paymentForm));
+        if (b.paymentDaysSet) {
+            const QSignalBlocker block(Edni);
+            Edni->setValue(b.paymentDays);
+        }
+        UpdatePaymentDate();
+        CHLdot->setChecked(b.daysFromReceipt);
+    }
+    if (b.deliveryAddressSet) Mad->setPlainText(b.deliveryAddress);
+    const bool list = Fkontrol && Fkontrol->ClientHasPriceList(Ealias->text());
+    Lceni->setVisible(list);
+    Lceni2->setVisible(list);
+    LoadBuyerResources(ClientID);
+    LoadBuyerHistory(ClientID);
+    UpdateSidePanels();
+}
+
+void TFfaktAddL::BszkliClick() {
+    QDialog* k = EnsureForm("TFKontrah");
+    if (!k) return NotAvailable("TFKontrah");
+    if (auto* b = k->findChild<QWidget*>("Bwyb")) b->setVisible(true);
+    SetField(k, "PickMode", "F");
+    if (ShowModal(k) != mrOk) return;
+    ApplyBuyer(BuyerFromChosen(ChosenClient, DocKind));
+    Mpaim->appendPlainText(ChosenClient.Name);
+    Mpaim->appendPlainText(ChosenClient.City + " " + ChosenClient.Street);
+    if (OpenMode == "N" && Draft.Active()) WriteDraftHeaderNow();
+}
+
+void TFfaktAddL::BszOdbClick() {
+    QDialog* k = EnsureForm("TFKontrah");
+    if (!k) return NotAvailable("TFKontrah");
+    if (auto* b = k->findChild<QWidget*>("Bwyb")) b->setVisible(true);
+    SetField(k, "PickMode", "F");
+    if (ShowModal(k) != mrOk) return;
+    Ealo->setText(ChosenClient.Alias);
+    Enipo->setText(ChosenClient.NIP);
+    En1o->setText(ChosenClient.Name);
+    Ekpo->setText(ChosenClient.PostalCode);
+    Emio->setText(ChosenClient.City);
+    Eulo->setText(ChosenClient.Street);
+}
+
+void TFfaktAddL::BszkliPClick() {
+    QDialog* k = EnsureForm("TFKliNW");
+    if (!k) return NotAvailable("TFKliNW");
+    if (ShowModal(k) != mrOk) return;
+    const TChosenClient& c = ChosenClient;
+    ClientID = c.ID;
+    ENIP->setText(c.NIP);
+    ShownNip = c.NIP;
+    Enipx->setText(c.NIPPrefix);
+    Ealias->setText(c.Alias);
+    ShownAlias = c.Alias;
+    En1->setText(c.Name + " " + c.Name2);
+    Ekp->setText(c.PostalCode);
+    Emi->setText(c.City);
+    Eul->setText(c.Street);
+    Eodeb->setText(c.InvoiceReceiver);
+    BuyerMail = c.Mail;
+    BuyerCountry = c.Country;
+    Ereg->setText(c.IdNumber);
+    if (!c.Account.isEmpty() && CBkb->findText(c.Account) >= 0) {
+        CBkb->setCurrentIndex(CBkb->findText(c.Account));
+        CBkbClick();
+    }
+    Mpaim->appendPlainText(c.Name);
+    Mpaim->appendPlainText(c.PostalCode + " " + c.City);
+    Mpaim->appendPlainText(c.Street);
+    if (OpenMode == "N" && Draft.Active()) WriteDraftHeaderNow();
+}
+
+void TFfaktAddL::BdodkliClick() {
+    QDialog* card = EnsureForm("TFKontrahAdd");
+    if (!card) return NotAvailable("TFKontrahAdd");
+    SetField(card, "OpenMode", "N");
+    SetField(card, "ClientID", QString());
+    if (ShowModal(card) != mrOk) return;
+    LoadBuyer(Field(card, "ClientID").toString(), QString(), "P", QString(), QString());
+}
+
+void TFfaktAddL::BedykliClick() {
+    if (ClientID.isEmpty()) return MH("Należy wybrać klienta z kartoteki", Ealias);
+    QDialog* card = EnsureForm("TFKontrahAdd");
+    if (!card) return NotAvailable("TFKontrahAdd");
+    SetField(card, "OpenMode", "E");
+    SetField(card, "ClientID", ClientID);
+    if (ShowModal(card) != mrOk) return;
+    LoadBuyer(Field(card, "ClientID").toString(), QString(), "P", QString(), QString());
+}
+
+void TFfaktAddL::CBofClick() { CBrp->setCurrentIndex(CBof->isChecked() ? 1 : 0); }
+
+void TFfaktAddL::CBrpChange() {
+    const QSignalBlocker b(CBof);
+    CBof->setChecked(CBrp->currentIndex() != 0);
+}
+
+void TFfaktAddL::EkpChange() {
+    if (!HasUserFocus(Ekp) || Ekp->text().size() <= 4 || !dane) return;
+    if (!Enipx->text().isEmpty() && Enipx->text().toUpper() != "PL") return;
+    BusyCursor busy;
+    const QString city = dane->LookupPostalCodeCity(Ekp->text());
+    if (city.isEmpty()) return;
+    Emi->setText(city);
+    if (PageCno->currentWidget() == TabPL && !Eul->isHidden()) Eul->setFocus();
+}
+
+void TFfaktAddL::EkpoChange() {
+    if (Ekpo->text().size() <= 4 || !dane) return;
+    BusyCursor busy;
+    const QString city = dane->LookupPostalCodeCity(Ekpo->text());
+    if (city.isEmpty()) return;
+    Emio->setText(city);
+    if (PageCno->currentWidget() == TabOD) Eulo->setFocus();
+}
+
+void TFfaktAddL::HLzasobAnchorClick() {
+    if (ClientID.isEmpty())
+        return ShowNotice("Należy wybrać klienta który jest już zapisany w Kartotece\n\nAby "
+                          "zapisać zasób u klienta musi być on wcześniej zapisany");
+    const auto text = InputBox("Zasób u klienta " + Ealias->text(), "Wprowadź", QString());
+    if (!text || text->isEmpty()) return;
+    CBzasob->addItem(*text);
+    CBzasob->setCurrentIndex(CBzasob->count() - 1);
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("ewid") +
+                                      " WHERE Ro = ? AND IDu = ? AND Co = ? AND Anul <> ?",
+                                  {QString("zasob"), ClientID, *text, QString("T")});
+    if (!n.isValid()) return ShowNotice(LastExecError);
+    if (n.toLongLong() > 0) return;
+    if (InsertRow("ewid", {{"IDe", NewRecordId("A")},
+                           {"IDu", ClientID},
+                           {"Ro", QString("zasob")},
+                           {"Co", *text},
+                           {"Alias", Ealias->text()},
+                           {"Akt", QString("T")},
+                           {"Anul", QString("N")},
+                           {"Wers", 0}}) != 1)
+        ShowNotice(LastExecError);
+}
+
+void TFfaktAddL::LoadBuyerResources(const QString& id) {
+    CBzasob->clear();
+    if (id.isEmpty()) return;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT Co FROM " + Tab("ewid") + " WHERE IDu = ? AND Anul <> ?",
+                   {id, QString("T")}))
+        return;
+    for (; !ds.Eof(); ds.Next()) CBzasob->addItem(ds.Str("Co"));
+    if (CBzasob->count() > 0) CBzasob->setCurrentIndex(0);
+}
+
+void TFfaktAddL::LoadBuyerNote(const QString& id, const QString& alias) {
+    TClientRecord c;
+    const bool found = !id.isEmpty()      ? LoadClientRecord(id, c)
+                       : !alias.isEmpty() ? LoadClientRecordByAlias(alias, c)
+                                          : false;
+    if (id.isEmpty() && alias.isEmpty()) return;
+    Mk->setPlainText(found ? c.notk : QString());
+    ShownBuyerNote = Mk->toPlainText();
+}
+
+void TFfaktAddL::LoadBuyerHistory(const QString& id, bool nextPage) {
+    constexpr int pageSize = 100;
+    if (!nextPage) {
+        History->setRowCount(0);
+        HistoryLines->setRowCount(0);
+        history_.clear();
+        CBzal->hide();
+        Lzalicz->hide();
+        for (QLabel* l : {STwaf, STnza, STzal}) l->setText(FormatAmount(0));
+        THistoryTotals t;
+        if (!id.isEmpty() && LoadBuyerHistoryTotals(HeaderTable(), id, CBnf->isChecked(),
+                                                    QDate::currentDate(), t)) {
+            STwaf->setText(FormatAmount(t.value));
+            STnza->setText(FormatAmount(t.due));
+            STzal->setText(FormatAmount(t.overdue));
+            Lzalicz->setVisible(DocKind == "VAT" && t.unsettledAdvance);
+            CBzal->setVisible(t.overdue > 0);
+            CBzal->setText("Drukuj Zaległości ( " + FormatAmount(t.overdue) + " )");
+        }
+    }
+    historyMore_ = false;
+    Bhist->setEnabled(false);
+    if (id.isEmpty()) return;
+    THistoryPage page;
+    const THistoryRow* after = nextPage && !history_.isEmpty() ? &history_.last() : nullptr;
+    if (!LoadBuyerHistoryPage(HeaderTable(), id, CBnf->isChecked(), pageSize, after, page))
+        return ShowNotice(LastExecError);
+    const QDate today = QDate::currentDate();
+    for (const THistoryRow& r : page.rows) {
+        History->appendRow({new QStandardItem(r.NrR),
+                            new QStandardItem(StoredDateToLongText(r.Dwy)),
+                            new QStandardItem(FormatAmount(r.Wart)),
+                            new QStandardItem(FormatAmount(r.Due())),
+                            new QStandardItem(FormatAmount(r.Overdue(today))),
+                            new QStandardItem(r.ID),
+                            new QStandardItem(StoredDateToLongText(r.Tpl))});
+        history_ << r;
+    }
+    historyMore_ = page.more;
+    Bhist->setEnabled(page.more);
+}
+
+void TFfaktAddL::SGhClickCell(int row) {
+    HistoryLines->setRowCount(0);
+    if (row < 0 || row >= history_.size()) return;
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT Kod, Nazw, il, CN, CB FROM " + Tab("spec") +
+                       " WHERE IDf = ? AND Anul <> ? ORDER BY Poz, ID",
+                   {history_[row].ID, QString("T")}))
+        return;
+    for (; !ds.Eof(); ds.Next())
+        HistoryLines->appendRow(
+            {new QStandardItem(ds.Str("Kod") + "\n" + ds.Str("Nazw")),
+             new QStandardItem(FormatQuantity(ds.Float("il"))),
+             new QStandardItem(FormatAmount(RoundTo(2, ds.Float("CN"))) + " / " +
+                               FormatAmount(RoundTo(2, ds.Float("CB"))))});
 }
 
 void TFfaktAddL::BkonClick() {
@@ -737,12 +2110,20 @@ void TFfaktAddL::BkonClick() {
                     now[i].CN != opened_.doc.lines[i].CN || now[i].CB != opened_.doc.lines[i].CB ||
                     now[i].Kod != opened_.doc.lines[i].Kod;
         }
+        if (!isNew && !changed) {
+            TSalesHeader now;
+            changed = LoadSalesHeader(HeaderTable(), Draft.DocId(), now) &&
+                      SalesHeaderRow(now, true, true) !=
+                          SalesHeaderRow(opened_.doc.header, true, true);
+        }
         if (changed && AskYesNo("Czy wyjść bez zapisu ?") != mrYes) return;
         if (!isNew && !changed) {
             Draft.Finish();  // a saved document left as it was: nothing to undo
         } else if (!Draft.Discard()) {
             ShowNotice(LastExecError);
             return;
+        } else {
+            for (const QString& id : sideRows_.keys()) UndoSideRows(id);
         }
     }
     ClientID.clear();
@@ -782,11 +2163,25 @@ void TFfaktAddL::keyPressEvent(QKeyEvent* event) {
             NotAvailable("Podgląd dokumentu");
             return;
         case Qt::Key_F3:
+            if (PageC->currentWidget() != Tab1) {
+                if (!Ekod->isHidden()) Ekod->setFocus();
+                return;
+            }
+            if (ENIP->hasFocus() && !ENIP->text().isEmpty())
+                LookUpBuyer("N");
+            else if (Ealias->hasFocus() && !Ealias->text().isEmpty())
+                LookUpBuyer("A");
+            else
+                BszkliClick();
+            return;
         case Qt::Key_F4:
-            if (PageC->currentWidget() == Tab1) NotAvailable("Wybór nabywcy");
+            if (PageC->currentWidget() == Tab1) BedykliClick();
             return;
         case Qt::Key_F5:
-            NotAvailable(PageC->currentWidget() == Tab1 ? "Wybór nabywcy" : "TFpozAdd");
+            if (PageC->currentWidget() == Tab1)
+                BdodkliClick();
+            else
+                BpozRClick();
             return;
         case Qt::Key_F6:
         case Qt::Key_Insert:

@@ -6,8 +6,10 @@
 // draft from then on. Closing without saving asks when there is something to lose and undoes
 // this editor's drafts as a whole.
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
+#include "sales/editor/SalesBuyer.h"
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesOpening.h"
 
@@ -20,12 +22,14 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 class QWidget;
 
 namespace trovela {
 
+class TLinkLabel;
 class TSalesLineModel;
 
 class TFfaktAddL : public QDialog {
@@ -64,6 +68,7 @@ class TFfaktAddL : public QDialog {
     QString HeaderTable() const;
     QString DocYear, DocMonth;
     QString BuyerMail, BuyerCountry;
+    QString ShownAlias, ShownNip, LookupAlias, LookupNip, ShownBuyerNote;
     double PaidAtOpen = 0;
     TSalesDraft Draft;
     TSalesDocument Document;  // the header as last gathered and the lines of the grid
@@ -84,6 +89,21 @@ class TFfaktAddL : public QDialog {
     QLineEdit *Ealias, *ENIP, *Enipx, *En1, *Ekp, *Emi, *Eul, *Ereg;
     QComboBox* CBrp;
     QPushButton *Bszkli, *Bdodkli, *Bedykli;
+    // buyer pages: payer, receiver, delivery address, flat-rate farmer
+    QTabWidget* PageCno;
+    QWidget *TabPL, *TabOD, *TabAD, *TabRR;
+    QCheckBox* ChOdb;
+    QPushButton* BszOdb;
+    QCheckBox* CBof;
+    QLabel *imBlok, *Lceni, *Lceni2;
+    QPlainTextEdit* Mk;
+    QComboBox* CBzasob;
+    TLinkLabel* HLzasob;
+    QLineEdit *Ealo, *Enipo, *En1o, *Ekpo, *Emio, *Eulo;
+    QPlainTextEdit* Mad;
+    QLineEdit *Erdow, *Erdn, *Erprz, *Erba, *Ernr, *Erdz;
+    QCheckBox *CBfundRR, *CBfund1z, *CBrr14;
+    QPushButton* Broln;
     // payment
     QComboBox* CBfp;
     QSpinBox* Edni;
@@ -94,7 +114,9 @@ class TFfaktAddL : public QDialog {
     QLabel *Lba, *Lswift;
     // notes and advanced
     QPlainTextEdit* Mn;
-    QDoubleSpinBox* Erab;
+    TLinkLabel *Lslow, *HLnot;
+    QDoubleSpinBox *Erab, *Erabp;
+    QCheckBox* CBrab2;
     QLineEdit *Ezam, *Edef, *Eodeb, *Epro, *Eszt;
     QComboBox* CBdo;
     QCheckBox *CBprotp, *CBprzel, *CBukri, *CBsumil, *CBrab;
@@ -108,6 +130,50 @@ class TFfaktAddL : public QDialog {
     TSalesLineModel* Lines;
     QComboBox *CBNB, *CBrc;
     QPushButton *BpozR, *BPozK, *Bimp;
+    // quick line entry
+    QWidget* PanSz;
+    QLineEdit* Ekod;
+    QComboBox* nCB;
+    QPlainTextEdit* Enazw;
+    QLineEdit *Ec, *Ei;
+    QComboBox *CBsv, *CBJM, *CBm;
+    QPushButton *BDods, *ImHlp;
+    QCheckBox *CBstopN, *CBstopC, *CBstopI;
+    QLabel *Lcens, *STTU;
+    QCheckBox* CB1W;
+    // page links
+    QPushButton *BPar, *Bparlo, *Bexpo;
+    // the fields the goods look-up fills for the add
+    double EntryCostNet = 0, EntryCostGross = 0, EntryPriceBeforeDiscount = 0,
+           EntryProposedPrice = 0, EntryStock = -1, EntryWeightNet = 0, EntryWeightGross = 0,
+           EntryVatRate = 0;
+    bool EntryIsGoods = false;
+    QString EntryPkwiu, EntryCatalogueNo, EntryGroup, EntryStorageLocation, LastLookedUpCode;
+    double LastEntryQuantity = 0;
+    // receipt panel (kind "PAR")
+    QWidget* PanPAR;
+    QDateEdit *DTwypa, *DTsppa, *DTwycp;
+    QComboBox *CBfppa, *CBwalp, *CBjezp;
+    QDoubleSpinBox* Ekurp;
+    QLineEdit *ENBPp, *Edefp;
+    QCheckBox* CBzap;
+    QPlainTextEdit* Mpaim;
+    TLinkLabel* LslowP;
+    QPushButton* BszkliP;  // "..." the buyer of a receipt
+    // margin page (kind "RMA")
+    QWidget* TabM;
+    QTableView* SGm;
+    QCheckBox* CBkoVM;
+    QComboBox* CBsvm;
+    QPushButton* BkosztM;
+    // payments and history page
+    QWidget* TabW;
+    QWidget* PanWp;
+    QTableView *SGww, *SGh, *SGhp;
+    QStandardItemModel *History, *HistoryLines;
+    QCheckBox *CBnf, *CBzal;
+    QLabel *STwaf, *STnza, *STzal, *Lzalicz;
+    QPushButton* Bhist;  // the next page of the history
     // footer
     QLabel *STb, *STn, *STwab;
     QDoubleSpinBox* Ezap;
@@ -136,11 +202,78 @@ class TFfaktAddL : public QDialog {
     void CBexpClick();
     void CBwdtClick();
     void B1xkursClick();
+    void DTwypaChange();
+    void CBwalpClick();
+    void ChOdbClick();
+    void BrolnClick();
+    void ErabChange();
+    void ErabpChange();
+    void CBrab2Click();
+    // The links beside the dictionary combos, the rates and the discount ("FP", "OU", "KB",
+    // "WD", "AK", "SW", "KU", "KUP", "LICZRAB") and of the invoice note ("R", "W").
+    void LslowAnchorClick(const QString& code);
+    void HLnotAnchorClick(const QString& code);
+    void LoadDefaultInvoiceNote();
+    // The header discount applied to every line (asking first, line by line where a line has a
+    // discount of its own); the lines are rewritten as drafts with their stock.
+    void RecalcDocumentDiscount();
+    // Shows the panels of the kind and the mode.
+    void UpdateSidePanels();
+    // The lines: one typed in the line editor, a grid row changed through it, a row deleted,
+    // the links of the actions column.
+    void BpozRClick();
+    void ChangeLine(int row);
+    void DeleteLine(int row);
+    void SGAnchorClick(int row, const QString& code);
+    // The buyer: looked up by tax number ("N") or alias ("A"), a card loaded (by tax number, by
+    // alias, or by identifier), put into the controls; searched, added and changed in the card
+    // file; the receiver searched; the buyer's resources, note and history.
+    void LookUpBuyer(const QString& kind);
+    void LoadBuyer(const QString& id, const QString& alias, const QString& mode,
+                   const QString& id2, const QString& nip);
+    void ApplyBuyer(const TBuyerFields& b);
+    void ClearBuyer();
+    void BszkliClick();
+    void BszOdbClick();
+    void BszkliPClick();
+    void BdodkliClick();
+    void BedykliClick();
+    void CBofClick();
+    void CBrpChange();
+    void EkpChange();
+    void EkpoChange();
+    void HLzasobAnchorClick();
+    void LoadBuyerResources(const QString& id);
+    void LoadBuyerNote(const QString& id, const QString& alias);
+    void LoadBuyerHistory(const QString& id, bool nextPage = false);
+    void SGhClickCell(int row);
+    // The remembered switches (each click stores its firm setting) and the page links.
+    void CBprzelClick();
+    void CBrabClick();
+    void CBsumilClick();
+    void CBDSClick();
+    void CBfund1zClick();
+    void CBstopCClick();
+    void CBstopIClick();
+    void CBstopNClick();
+    void CB1WClick();
+    void BParClick();
+    void BparloClick();
+    void BexpoClick();
+    void MkChange();
+    void MnChange();
+    // Quick line entry: the goods of the code ("k") or the name ("n") into the entry row (false
+    // when none), and the add of the entry row as a line.
+    bool LookUpEntryGoods(const QString& by);
+    void DDodsClick();
+    void EkodLookupSelect(const QString& code);
+    void nCBSelect(const QString& name);
 
     // The last opening (for the window and its tests).
     const TOpenedDocument& Opened() const { return opened_; }
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -153,6 +286,10 @@ class TFfaktAddL : public QDialog {
     void ShowHeader();
     void NotAvailable(const QString& what);
     TOpenedDocument opened_;
+    QList<THistoryRow> history_;
+    QHash<QString, TLineSideRows> sideRows_;  // per line of this session
+    void UndoSideRows(const QString& lineId);
+    bool historyMore_ = false;
     bool closing_ = false;
 };
 

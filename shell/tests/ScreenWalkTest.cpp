@@ -48,6 +48,7 @@
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
 #include "payments/Register.h"
+#include "sales/editor/Register.h"
 #include "goods/TFtowarN.h"
 #include "orders/Register.h"
 #include "printing/preview/TFPreview.h"
@@ -305,6 +306,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterWarehouseScreens();
         RegisterPaymentScreens();
         RegisterOrdersScreens();
+        RegisterSalesEditorScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

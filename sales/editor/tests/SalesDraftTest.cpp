@@ -27,7 +27,7 @@ class SalesDbTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "dok", "uzytak"});
+        test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "dok", "uzytak", "dokedyc"});
         if (HasFatalFailure()) return;
         test::ResetKontrolSession();
         kontrol_ = std::make_unique<TFkontrol>();

@@ -9,7 +9,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -27,6 +30,9 @@
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/TFfaktAddL.h"
+#include "sales/editor/TFWFa.h"
+#include "sales/editor/TFWFakt.h"
+#include "sales/editor/TFpozAdd.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -43,7 +49,7 @@ class SalesOpeningTest : public test::EngineTest {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "dok", "uzytak", "klienci",
-                                    "uzyt", "opc", "firmy", "ewid"});
+                                    "uzyt", "opc", "firmy", "ewid", "dokedyc", "zams", "zamsy"});
         if (HasFatalFailure()) return;
         ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
         test::ResetKontrolSession();
@@ -240,7 +246,7 @@ TEST_P(SalesOpeningTest, EveryKindInEveryMode) {
             // dates and terms
             EXPECT_EQ(S(h.Dwy), S(DateToStoredText(issue))) << at;
             EXPECT_EQ(S(h.Dsp), S(h.Dwy)) << at;
-            const int days = kind == "PAR"                  ? 0
+            const int days = kind == "PAR" || mode == "REFA" ? 0
                              : mode == "KP" || mode == "P"  ? 0
                              : mode == "K" || mode == "BUF" ? 7
                                                             : 14;
@@ -377,13 +383,12 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
         EXPECT_EQ(S(stored.Drozl), S(DateToStoredText(ed->DTwyc->date())));
         // The work of later screens says so.
         TestUi().notices.clear();
-        for (QPushButton* b : {ed->Bzap, ed->BzapPl, ed->Bdru, ed->BpozR, ed->BPozK, ed->Bimp})
-            b->click();
+        for (QPushButton* b : {ed->Bzap, ed->BzapPl, ed->Bdru, ed->BPozK, ed->Bimp}) b->click();
         EXPECT_EQ(
             TestUi().notices,
             (QStringList{NotAvailableText("Zapis dokumentu"), NotAvailableText("Zapis dokumentu"),
-                         NotAvailableText("Podgląd dokumentu"), NotAvailableText("TFpozAdd"),
-                         NotAvailableText("TFaktAddP"), NotAvailableText("Import pozycji")}));
+                         NotAvailableText("Podgląd dokumentu"), NotAvailableText("TFaktAddP"),
+                         NotAvailableText("Import pozycji")}));
         ed->Bkon->click();  // no lines: closes without a question
         return ed->result();
     };
@@ -445,6 +450,503 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
     DispatchCommand(ctx, "PRO");
     EXPECT_EQ(TestUi().modalsShown, QStringList{"TFfaktAddL"});
     EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
+}
+
+TEST_P(SalesOpeningTest, PanelsOfTheKindsAndTheDocumentDiscount) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
+                                   {"Kod", QString("A")},
+                                   {"Mag", QString("1")},
+                                   {"TU", QString("T")},
+                                   {"STAN", 10.0},
+                                   {"Akt", QString("N")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}),
+              1);
+    struct Case {
+        const char* kind;
+        bool receipt, margin, farmer;
+    } cases[] = {{"PAR", true, false, false},
+                 {"RMA", false, true, false},
+                 {"VRR", false, false, true},
+                 {"VAT", false, false, false}};
+    for (const Case& c : cases) {
+        SetField(ed, "OpenMode", "N");
+        SetField(ed, "DocKind", c.kind);
+        TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+            EXPECT_EQ(!ed->PanPAR->isHidden(), c.receipt) << c.kind;
+            EXPECT_EQ(ed->PageC->isTabVisible(ed->PageC->indexOf(ed->TabM)), c.margin) << c.kind;
+            EXPECT_EQ(!ed->CBkoVM->isHidden(), c.margin) << c.kind;
+            EXPECT_EQ(ed->PageCno->isTabVisible(ed->PageCno->indexOf(ed->TabRR)), c.farmer)
+                << c.kind;
+            EXPECT_EQ(!ed->Broln->isHidden(), c.farmer) << c.kind;
+            EXPECT_TRUE(ed->PanWp->isHidden()) << c.kind << ": payments only of a saved one";
+            if (c.receipt) {  // the receipt's issue date moves the header's and the sale date
+                ed->DTwypa->setDate(QDate::currentDate().addDays(-2));
+                ed->DTwypaChange();
+                EXPECT_EQ(ed->DTwy->date(), QDate::currentDate().addDays(-2));
+                EXPECT_EQ(ed->DTsppa->date(), QDate::currentDate().addDays(-2));
+                ed->Mpaim->setPlainText("Jan Nowak");
+                EXPECT_EQ(S(ed->GatherHeader().AdrDo), "Jan Nowak");
+            }
+            if (c.farmer) {  // the farmer's data go into the options and back
+                ed->Erdow->setText("ABC123");
+                ed->Ernr->setText("12 3456");
+                ed->CBrr14->setChecked(true);
+                const TDocOptions o = ReadInf(ed->GatherHeader().Inf);
+                EXPECT_EQ(S(o.farmerIdCard), "ABC123");
+                EXPECT_EQ(S(o.farmerAccount), "12 3456");
+                EXPECT_TRUE(o.contractOver14);
+            }
+            if (std::string(c.kind) == "VAT") {
+                // The header discount over every line: 10 % of a gross line priced 100,00.
+                TSalesLine l;
+                l.Kod = "A";
+                l.il = 1;
+                l.NB = "B";
+                l.Cena = 100;
+                l.CB = 100;
+                l.CN = 81.30;
+                l.Vat = 23;
+                EXPECT_TRUE(ed->Draft.AddLine(l));
+                ed->Lines->AppendLine(l);
+                ed->Erab->setValue(10);
+                EXPECT_DOUBLE_EQ(ed->Erabp->value(), 10);
+                TestUi().Answer({mrNo});
+                ed->LslowAnchorClick("LICZRAB");
+                EXPECT_DOUBLE_EQ(ed->Lines->Lines()[0].CB, 100) << "No changes nothing";
+                TestUi().Answer({mrYes});
+                ed->LslowAnchorClick("LICZRAB");
+                EXPECT_DOUBLE_EQ(ed->Lines->Lines()[0].CB, 90);
+                EXPECT_DOUBLE_EQ(ed->Lines->Lines()[0].CN, 73.17);
+                EXPECT_DOUBLE_EQ(
+                    QueryValue("SELECT CB FROM " + Tab("spec") + " WHERE ID = ?", {l.ID}).toDouble(),
+                    90);
+                TestUi().Answer({mrYes});
+            }
+            ed->Bkon->click();
+            return ed->result();
+        };
+        ShowModal(ed);
+    }
+    EXPECT_EQ(Count("spec", "Akt = ?", {"$"}), 0);
+    EXPECT_EQ(Stan("A"), 10);
+}
+
+TEST_P(SalesOpeningTest, LinesThroughTheLineEditor) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
+                                   {"Kod", QString("A")},
+                                   {"Mag", QString("1")},
+                                   {"TU", QString("T")},
+                                   {"STAN", 10.0},
+                                   {"Akt", QString("N")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}),
+              1);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    // The line editor as a caller of it fills it: code, name, quantity, price, VAT, unit.
+    auto typeLine = [&](const QString& code, const QString& qty, const QString& price) {
+        TestUi().modalHandlers["TFpozAdd"] = [=](QDialog* d) {
+            auto* p = qobject_cast<TFpozAdd*>(d);
+            EXPECT_EQ(S(p->OpenMode), p->PreviousQuantity == 0 ? "N" : "E");
+            p->Ekod->setText(code);
+            if (p->Mn->toPlainText().isEmpty()) p->Mn->setPlainText("Towar " + code);
+            p->CBro->setCurrentIndex(0);  // goods
+            p->Ei->setText(qty);
+            p->Ec->setText(price);
+            if (p->CBjm->findText("szt") < 0) p->CBjm->addItem("szt");
+            p->CBjm->setCurrentIndex(p->CBjm->findText("szt"));
+            p->CBsv->setCurrentIndex(p->CBsv->findText("23%"));
+            p->BZapClick();
+            return p->result();
+        };
+    };
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        typeLine("A", "2", "100");
+        ed->BpozR->click();
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(Stan("A"), 8);
+        EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(246)));
+        EXPECT_EQ(Count("spec", "IDf = ? AND Akt = ? AND Kod = ?", {ed->DocID, "$", "A"}), 1);
+        // A change: the old quantity back, the new one taken.
+        typeLine("A", "5", "100");
+        ed->ChangeLine(0);
+        EXPECT_EQ(Stan("A"), 5);
+        EXPECT_DOUBLE_EQ(ed->Lines->Lines()[0].il, 5);
+        // Goods without a card: the editor closes with 1, the document refuses the line.
+        TestUi().notices.clear();
+        typeLine("NIEMA", "1", "10");
+        ed->BpozR->click();
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(TestUi().notices.size(), 1);
+        EXPECT_TRUE(TestUi().notices.value(0).startsWith("Nie znaleziono w Kartotece"));
+        // A delete asks first; No keeps the line.
+        TestUi().Answer({mrNo});
+        ed->SGAnchorClick(0, "U");
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(S(TestUi().questions.last()), "Czy usunąć pozycje ?\n\nA\nTowar A");
+        TestUi().Answer({mrYes});
+        ed->SGAnchorClick(0, "U");
+        EXPECT_EQ(ed->Lines->rowCount(), 0);
+        EXPECT_EQ(Stan("A"), 10);
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+    EXPECT_EQ(Count("spec", "Akt = ?", {"$"}), 0);
+
+    // A saved document: its lines change only with the right to change documents.
+    AddSaved("SAVED", "VAT", "FV", 4);
+    RightS3 = "N";
+    SetField(ed, "OpenMode", "E");
+    SetField(ed, "DocID", "SAVED");
+    TestUi().notices.clear();
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->SGAnchorClick(0, "U");
+        ed->ChangeLine(0);
+        ed->BpozR->click();
+        EXPECT_EQ(TestUi().notices.size(), 3);
+        EXPECT_TRUE(TestUi().questions.size() == 2);  // nothing asked beyond the earlier two
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+    EXPECT_EQ(Count("spec", "IDf = ?", {"SAVED"}), 1);
+    RightS3 = "T";
+}
+
+TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
+                                   {"Kod", QString("A")},
+                                   {"Nazw", QString("Towar A")},
+                                   {"Mag", QString("1")},
+                                   {"TU", QString("T")},
+                                   {"JM", QString("szt")},
+                                   {"NVat", QString("23%")},
+                                   {"Vat", 23.0},
+                                   {"CN1", 100.0},
+                                   {"CB1", 123.0},
+                                   {"STAN", 3.0},
+                                   {"Akt", QString("N")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}),
+              1);
+    ASSERT_TRUE(session_.SaveSetting("UJ", "T"));
+    ASSERT_TRUE(session_.LoadSettings());
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        ed->Erabp->setValue(10);
+        ed->Ekod->setText("A");
+        EXPECT_TRUE(ed->LookUpEntryGoods("k"));
+        EXPECT_EQ(S(ed->Enazw->toPlainText()), "Towar A");
+        EXPECT_EQ(S(ed->Ec->text()), S(FormatSalePrice(90)));  // the level price less 10 %
+        EXPECT_EQ(S(ed->CBJM->currentText()), "szt");
+        ed->Ei->setText("5");
+        TestUi().notices.clear();
+        ed->DDodsClick();  // 5 of the 3 in stock
+        EXPECT_EQ(TestUi().notices.size(), 1);
+        EXPECT_EQ(ed->Lines->rowCount(), 0);
+        ed->Ei->setText("2");
+        ed->DDodsClick();
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(Stan("A"), 1);
+        EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(0).Cena, 100);
+        EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(0).PrRab, 10);
+        EXPECT_TRUE(ed->Ekod->text().isEmpty());
+        EXPECT_EQ(ed->EntryStock, -1);
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+    EXPECT_EQ(Stan("A"), 3);
+}
+
+TEST_P(SalesOpeningTest, KindChoosersOpenTheEditorForTheirClient) {
+    RegisterSalesEditorScreens();
+    auto* wf = qobject_cast<TFWFakt*>(EnsureForm("TFWFakt"));
+    auto* wa = qobject_cast<TFWFa*>(EnsureForm("TFWFa"));
+    ASSERT_TRUE(wf && wa);
+    QStringList opened;
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog* d) {
+        auto* ed = qobject_cast<TFfaktAddL*>(d);
+        opened << ed->DocKind + "/" + ed->ClientID;
+        ed->Bkon->click();
+        return ed->result();
+    };
+    TestUi().modalHandlers["TFWFakt"] = [&](QDialog*) {
+        wf->PanWystAnchorClick("VAT");
+        QKeyEvent g(QEvent::KeyPress, Qt::Key_G, Qt::NoModifier, "g");
+        QApplication::sendEvent(wf, &g);
+        wf->PanWystAnchorClick("RZA");  // any other code: the editor of that kind
+        EXPECT_TRUE(wf->isVisible()) << "the chooser stays open";
+        wf->Bkon->click();
+        return wf->result();
+    };
+    wf->ClientID = "K1";
+    EXPECT_NE(ShowModal(wf), QDialog::Accepted);
+    EXPECT_EQ(opened, (QStringList{"VAT/K1", "PAR/K1", "RZA/K1"}));
+    EXPECT_TRUE(wf->ClientID.isEmpty()) << "closing forgets the client";
+    opened.clear();
+    TestUi().modalHandlers["TFWFa"] = [&](QDialog*) {
+        EXPECT_TRUE(wa->La->text().endsWith("KOWAL"));
+        wa->HLkliAnchorClick("PRO");
+        wa->Bkon->click();
+        return wa->result();
+    };
+    wa->ClientID = "K2";
+    wa->ClientAlias = "KOWAL";
+    ShowModal(wa);
+    EXPECT_EQ(opened, QStringList{"PRO/K2"});
+    EXPECT_TRUE(wa->ClientAlias.isEmpty());
+}
+
+TEST_P(SalesOpeningTest, TheBuyerTypedLookedUpOrChosen) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")},
+                                    {"Alias", QString("KOWAL")},
+                                    {"NIP", QString("5260001122")},
+                                    {"Nazw", QString("Kowal")},
+                                    {"Nazw2", QString("sp. z o.o.")},
+                                    {"Mias", QString("Radom")},
+                                    {"Fp", QString("Przelew")},
+                                    {"Dni", 21},
+                                    {"notk", QString("dobry klient")},
+                                    {"blok", QString("T")},
+                                    {"akt", QString("T")},
+                                    {"anul", QString("N")},
+                                    {"wers", 0}}),
+              1);
+    // A stand-in client list that answers a chosen client.
+    RegisterForm("TFKontrah", [] { return new QDialog; });
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        TestUi().notices.clear();
+        ed->Ealias->setText("KOWAL");
+        ed->LookUpBuyer("A");
+        EXPECT_EQ(S(ed->ClientID), "K1");
+        EXPECT_EQ(S(ed->En1->text()), "Kowal  sp. z o.o.");
+        EXPECT_EQ(S(ed->Mk->toPlainText()), "dobry klient");
+        EXPECT_EQ(ed->Edni->value(), 21);
+        EXPECT_EQ(TestUi().notices, QStringList{"Klient ma włączoną blokadę sprzedaży"});
+        TSalesHeader stored;
+        EXPECT_TRUE(LoadSalesHeader("faktury", ed->DocID, stored));
+        EXPECT_EQ(S(stored.IDk), "K1");  // the draft header follows
+        // Typing the same alias again looks nothing up; an unknown one keeps the typed data.
+        TestUi().notices.clear();
+        ed->LookUpBuyer("A");
+        EXPECT_TRUE(TestUi().notices.isEmpty());
+        ed->Ealias->setText("NOWY");
+        ed->En1->setText("Nowy Klient");
+        ed->LookUpBuyer("A");
+        EXPECT_EQ(S(ed->En1->text()), "Nowy Klient");
+        // Chosen in the client list.
+        TestUi().modalHandlers["TFKontrah"] = [](QDialog*) {
+            ChosenClient = {};
+            ChosenClient.ID = "K9";
+            ChosenClient.Alias = "WYBRANY";
+            ChosenClient.Name = "Wybrany";
+            ChosenClient.PaymentForm = "Gotówka";
+            ChosenClient.PaymentDays = 3;
+            return int(mrOk);
+        };
+        ed->BszkliClick();
+        EXPECT_EQ(S(ed->ClientID), "K9");
+        EXPECT_EQ(S(ed->Ealias->text()), "WYBRANY");
+        EXPECT_EQ(ed->Edni->value(), 3);
+        // The receiver from the list, without the buyer changing.
+        TestUi().modalHandlers["TFKontrah"] = [](QDialog*) {
+            ChosenClient.Alias = "ODBIORCA";
+            return int(mrOk);
+        };
+        ed->ChOdb->setChecked(true);
+        ed->BszOdbClick();
+        EXPECT_EQ(S(ed->Ealo->text()), "ODBIORCA");
+        EXPECT_EQ(S(ed->GatherHeader().AlOdb), "ODBIORCA");
+        EXPECT_EQ(S(ed->ClientID), "K9");
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+    UnregisterForm("TFKontrah");
+
+    // A saved document's buyer left as it was looks nothing up when its field is left.
+    AddSaved("SAVED", "VAT", "FV", 4);
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K2")},
+                                    {"Alias", QString("KLIENT")},
+                                    {"Nazw", QString("Inna nazwa z kartoteki")},
+                                    {"akt", QString("T")},
+                                    {"anul", QString("N")},
+                                    {"wers", 0}}),
+              1);
+    SetField(ed, "OpenMode", "E");
+    SetField(ed, "DocID", "SAVED");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(ed->Ealias, &out);
+        EXPECT_EQ(S(ed->En1->text()), "Klient sp. z o.o.");
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+}
+
+TEST_P(SalesOpeningTest, RememberedSwitchesStoreTheirSettings) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VRR");
+    struct Case {
+        QCheckBox* box;
+        bool checked;
+        const char* key;
+        const char* text;
+        int n1;
+    };
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        const Case cases[] = {
+            {ed->CBprzel, true, "PRZEL", "T", 0},  {ed->CBrab, false, "NORAB", "T", 0},
+            {ed->CBrab, true, "NORAB", "N", 0},    {ed->CBsumil, true, "SUMIL", "T", 0},
+            {ed->CBDS, false, "FDSP", "0", 1},     {ed->CBdni, true, "FDSP", "0", 1},
+            {ed->CBrr14, true, "FUNDRR1Z", "N", 1}, {ed->CBfund1z, true, "FUNDRR1Z", "T", 1},
+            {ed->CBstopC, false, "STOPC", "N", 0}, {ed->CBstopI, true, "STOPI", "T", 0},
+            {ed->CBstopN, true, "STOPN", "T", 0},  {ed->CB1W, true, "1W", "T", 0},
+        };
+        ed->CBfund1z->setChecked(false);
+        for (const Case& c : cases) {
+            if (c.box->isChecked() == c.checked) c.box->setChecked(!c.checked);
+            c.box->click();
+            EXPECT_TRUE(session_.LoadSettings());
+            EXPECT_EQ(S(Settings().Text(c.key)), c.text) << c.key;
+            EXPECT_EQ(Settings().N1(c.key), c.n1) << c.key;
+        }
+        EXPECT_TRUE(ed->CBrab2->isChecked());  // follows the discount print switch
+        ed->CBrab->click();
+        EXPECT_FALSE(ed->CBrab2->isChecked());
+        // The notes colour themselves while they hold text.
+        ed->Mk->setPlainText("uwaga");
+        EXPECT_FALSE(ed->Mk->styleSheet().isEmpty());
+        ed->Mk->clear();
+        EXPECT_TRUE(ed->Mk->styleSheet().isEmpty());
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        ed->BexpoClick();
+        EXPECT_EQ(ed->PageC->currentWidget(), ed->Tab1);
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+}
+
+TEST_P(SalesOpeningTest, WhatTheLineEditorWroteGoesWithADiscardedLine) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    RightK2 = "T";
+    ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("L1")},
+                                 {"Ro", QString("licz")},
+                                 {"Alias", QString("KOWAL")},
+                                 {"Data", QString("20240101")},
+                                 {"Str1", QString("100")},
+                                 {"Str2", QString("7")},
+                                 {"Akt", QString("T")},
+                                 {"Anul", QString("N")},
+                                 {"Wers", 0}}),
+              1);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->Ealias->setText("KOWAL");
+        // A new card and a meter reading for the line, then the line is saved and deleted.
+        TestUi().modalHandlers["TFpozAdd"] = [](QDialog* d) {
+            auto* p = qobject_cast<TFpozAdd*>(d);
+            p->PageCen->setCurrentWidget(p->TabNier);
+            p->EnowW->setText("130");
+            p->BwstW->click();  // the difference into the quantity, the reading stored
+            EXPECT_EQ(S(p->Ei->text()), S(FormatQuantity(30)));
+            p->Ekod->setText("NOWY");
+            p->Mn->setPlainText("Nowa usługa");
+            p->CBro->setCurrentIndex(1);
+            p->CBz->setChecked(true);
+            p->Ec->setText("10");
+            if (p->CBjm->findText("szt") < 0) p->CBjm->addItem("szt");
+            p->CBjm->setCurrentIndex(p->CBjm->findText("szt"));
+            p->CBsv->setCurrentIndex(p->CBsv->findText("23%"));
+            p->BZapClick();
+            return p->result();
+        };
+        ed->BpozRClick();
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(Count("towary", "Kod = ?", {"NOWY"}), 1);
+        EXPECT_EQ(S(QueryValue("SELECT Str1 FROM " + Tab("ewid") + " WHERE IDe = ?", {"L1"})
+                        .toString()),
+                  S(FormatQuantity(130)));
+        TestUi().Answer({mrYes});
+        ed->SGAnchorClick(0, "U");
+        EXPECT_EQ(Count("towary", "Kod = ?", {"NOWY"}), 0);
+        EXPECT_EQ(S(QueryValue("SELECT Str1 FROM " + Tab("ewid") + " WHERE IDe = ?", {"L1"})
+                        .toString()),
+                  "100");
+        // A reading taken in an editor left without a line is put back at once.
+        TestUi().modalHandlers["TFpozAdd"] = [](QDialog* d) {
+            auto* p = qobject_cast<TFpozAdd*>(d);
+            p->PageCen->setCurrentWidget(p->TabNier);
+            p->EnowE->setText("9");
+            p->BwstE->click();
+            p->Bkon->click();
+            return p->result();
+        };
+        ed->BpozRClick();
+        EXPECT_EQ(S(QueryValue("SELECT Str2 FROM " + Tab("ewid") + " WHERE IDe = ?", {"L1"})
+                        .toString()),
+                  "7");
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+}
+
+TEST_P(SalesOpeningTest, TheBuyerFieldsKeepToTheirCharacters) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    auto type = [](QWidget* w, const QString& text) {
+        for (QChar ch : text) {
+            QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w, &k);
+        }
+    };
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->Ealias->clear();
+        type(ed->Ealias, "Ab1ż-");
+        EXPECT_EQ(S(ed->Ealias->text()), "Ab1");
+        ed->ENIP->clear();
+        type(ed->ENIP, "52-6x");
+        EXPECT_EQ(S(ed->ENIP->text()), "52-6");
+        ed->Enipx->setText("DE");
+        type(ed->ENIP, "x");
+        EXPECT_EQ(S(ed->ENIP->text()), "52-6x");
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
