@@ -799,7 +799,7 @@ TEST_P(SalesOpeningTest, TheBuyerTypedLookedUpOrChosen) {
     TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(ed->Ealias, &out);
-        EXPECT_EQ(S(ed->En1->text()), "Klient sp. z o.o.");
+        EXPECT_EQ(S(ed->En1->text()), "Klient O'Neil \"Alfa\" sp. z o.o.");
         ed->Bkon->click();
         return ed->result();
     };
