@@ -1,0 +1,30 @@
+#pragma once
+// TFbok, the service-desk list ("Biuro Obsługi Klientów"): the live cases with their state, the
+// text of the current one, new, change, delete and the export.
+#include "core/forms/ListWindow.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace trovela {
+
+class TFbok : public TListWindow {
+    Q_OBJECT
+public:
+    explicit TFbok(QWidget* parent = nullptr);
+
+    QPlainTextEdit* Mo = nullptr;
+
+    void NewCase();
+    void ChangeCase();
+    void DeleteCase();
+
+protected:
+    void LoadList() override;
+    void OperationClick(const QString& code) override;
+    void DefaultAction(const QString& id) override;
+    void AddClick() override { NewCase(); }
+};
+
+}  // namespace trovela
