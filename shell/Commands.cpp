@@ -279,7 +279,6 @@ std::vector<CommandEntry> BuildTable() {
     b.Add("VEXP").Opens("TFfakturyEx");
     b.Add("BU").Opens("TFbuAdd", newRecord);
     b.Add("VBU").Opens("TFbu");
-    b.Add("REJPRAC").Opens("TFRejPrac");
     b.Add("AKT").Opens("TFupdate");
     b.Add("RS").Opens("TFRejSp");
     b.Add("RRR").Opens("TFRejSpRR");

@@ -146,7 +146,7 @@ QList<TMenuEntry> BuildMainMenu() {
             {C("Zaplanuj kontakt z klientem", "PLAN"), C("Raportuj kontakt z planu", "VPLAN"),
              C("Raportuj kontakt spoza planu", "WIZ"), C("Przeglądaj plany kontaktów", "VPLAN"),
              C("Przeglądaj kontakty z klientami", "VWIZ"),
-             C("Rejestracja i Rozliczenie Pracy", "REJPRAC")}),
+             S("Rejestracja i Rozliczenie Pracy", WorkLog)}),
         Sub("Pomoc",
             {C("O Programie", "INF"), Hidden(S("Zadaj pytanie, zgłoś problem  ", QuestionForm)),
              S("Strona WWW programów serii Trovela", WebSite),

@@ -112,6 +112,19 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFlogo.BcertU", "removes the stored picture; none stored"},
         {"TFgrd.Bprz", "assigns the chosen goods; none chosen"},
         {"TFKliNW.Bwyb", "takes the ticked clients; none ticked"},
+        {"TFRejPrac.Blicz", "sums the listed positions; none listed"},
+        {"TFRejPrac.link USU", "deletes the current position; none listed"},
+        {"TFRejPrac.link FLT", "reads the same list again"},
+        {"TFWiz.BBpok", "opens the current contact; none listed"},
+        {"TFWiz.Bflt", "reads the same list again"},
+        {"TFWiz.link AN", "cancels the current contact; none listed"},
+        {"TFwizAdd.link ALL", "ticks every person of the client; none listed"},
+        {"TFplanAdd.link ALL", "ticks every person of the client; none listed"},
+        {"TFPotrz.Bflt", "reads the same list again"},
+        {"TFPotrz.link EDYT", "changes the current need; none listed"},
+        {"TFPotrz.link USUN", "deletes the current need; none listed"},
+        {"TFbok.link EDYT", "changes the current case; none listed"},
+        {"TFbok.link USUN", "deletes the current case; none listed"},
     };
     return names;
 }
