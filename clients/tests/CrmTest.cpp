@@ -4,19 +4,27 @@
 // needs and the work log.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "clients/Register.h"
+#include "clients/crm/CrmForms.h"
 #include "clients/crm/CrmRecords.h"
 #include "clients/crm/TFbok.h"
 #include "clients/crm/TFbokAdd.h"
 #include "clients/crm/TFbu.h"
+#include "clients/crm/TFbuAdd.h"
+#include "clients/crm/TFplanAdd.h"
+#include "clients/crm/TFplantyg.h"
+#include "core/forms/LinkTable.h"
 #include "clients/crm/TFwizAdd.h"
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -283,6 +291,7 @@ TEST_P(CrmOnEngine, RemindersReachTheirAddresseeAndDeletesRespectTheExchange) {
     ASSERT_TRUE(SaveReminder(everybody, {}, "P").ok);
     TReminder other = everybody;
     other.AlO = "ewa";
+    other.DatO = "202401010800";
     other.Tekst = "Dla Ewy";
     ASSERT_TRUE(SaveReminder(other, {}, "P").ok);
     auto due = [&] {
@@ -426,6 +435,111 @@ TEST_P(CrmOnEngine, WorkLogTotalsPeriodAndSettlement) {
     ASSERT_TRUE(WorkTotals(select, params, value, units));
     EXPECT_DOUBLE_EQ(value, 0);
     QFile::remove(path);
+}
+
+
+TEST_P(CrmOnEngine, DailyPlanTicksTheOnlyPersonRefusesTheSameClientTwiceAndRemoves) {
+    auto person = [&](const char* id, const char* nazw) {
+        ASSERT_TRUE(InsertRow("osoby", {{"ID", QString(id)}, {"IDk", QString("K1")},
+                                        {"Alias", QString("ALFA")}, {"Nazw", QString(nazw)},
+                                        {"Imie", QString("Jan")}, {"Anul", QString("N")},
+                                        {"Wers", 0}}));
+    };
+    person("O1", "Nowak");
+    RegisterClientScreens();
+    auto* f = EnsureForm<TFplanAdd>();
+    f->OpenMode = "N";
+    f->ClientAlias = "ALFA";
+    f->Date = "20990105";
+    f->show();
+    ASSERT_EQ(f->CLBos->count(), 1);
+    EXPECT_EQ(f->CLBos->item(0)->checkState(), Qt::Checked);
+    f->BzapClick();
+    EXPECT_EQ(S(Value("plmc", "oss", "IDk = 'K1'")), "Nowak Jan;");
+    EXPECT_EQ(S(Value("klienci", "Datnw", "ID = 'K1'")), "20990105");
+    EXPECT_TRUE(f->isVisible());  // ready for the next client
+    ASSERT_EQ(f->SG->rowCount(), 1);
+    f->Ealias->setText("ALFA");
+    f->LoadClient("ALFA");
+    f->BzapClick();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Klient jest już zapisany w planie na ten dzień");
+    person("O2", "Kowal");
+    f->LoadPersons();
+    EXPECT_TRUE(TickedItems(f->CLBos).isEmpty());
+    f->BzapClick();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Nie wybrano Osoby");
+    EXPECT_EQ(Count("plmc"), 1);
+    f->SG->Click("US", 0);
+    EXPECT_EQ(Count("plmc"), 0);
+    EXPECT_EQ(S(Value("klienci", "Datnw", "ID = 'K1'")), "");
+    f->reject();
+}
+
+TEST_P(CrmOnEngine, WeeklyPlanReportsAPlannedContactAndLinksTheEntry) {
+    const QDate day = QDate::currentDate();
+    ASSERT_TRUE(InsertRow("plmc", {{"ID", QString("PL1")}, {"IDk", QString("K1")},
+                                   {"Alias", QString("ALFA")}, {"UZ", QString("jan")},
+                                   {"Data", DateToStoredText(day)}, {"Typ", QString("w")},
+                                   {"Notk", QString("Oferta")}, {"IDw", QString("")},
+                                   {"Anul", QString("N")}, {"Wers", 0}}));
+    RegisterClientScreens();
+    auto* week = EnsureForm<TFplantyg>();
+    week->WeekDate = day;
+    week->show();
+    const int row = day.dayOfWeek() - 1;
+    EXPECT_TRUE(week->SG->Cell(row, 1).contains("WPL1")) << S(week->SG->Cell(row, 1));
+    TestUi().RejectModal("TFwizAdd");
+    week->GridLink("WPL1");
+    EXPECT_EQ(S(Value("plmc", "IDw", "ID = 'PL1'")), "");
+    TestUi().modalHandlers["TFwizAdd"] = [](QDialog* d) {
+        auto* w = static_cast<TFwizAdd*>(d);
+        EXPECT_EQ(S(w->Ealias->text()), "ALFA");
+        EXPECT_EQ(S(w->Mcel->toPlainText()), "Oferta");
+        w->Mo->setPlainText("Wizyta z planu");
+        w->BzapClick();
+        return d->result();
+    };
+    week->GridLink("WPL1");
+    const QString contact = Value("bok", "ID", "IDpl = 'PL1'");
+    ASSERT_FALSE(contact.isEmpty());
+    EXPECT_EQ(S(Value("plmc", "IDw", "ID = 'PL1'")), S(contact));
+    EXPECT_FALSE(week->SG->Cell(row, 1).contains("WPL1"));
+    EXPECT_TRUE(week->SG->Cell(row, 1).contains("ZPL1"));
+    week->Rw->setChecked(true);
+    EXPECT_TRUE(week->SG->Cell(row, 1).contains("KK1"));
+    week->reject();
+}
+
+TEST_P(CrmOnEngine, ReminderEditorSavesTheImportantTextAndCachesItForThePopUp) {
+    Tdane session;
+    dane = &session;
+    RegisterClientScreens();
+    auto* f = EnsureForm<TFbuAdd>();
+    f->OpenMode = "N";
+    f->show();
+    EXPECT_EQ(f->MC->selectedDate(), QDate::currentDate().addDays(1));
+    f->M1->setPlainText("Oddzwonić\nw sprawie oferty");
+    f->CBwa->setChecked(true);
+    f->Ealias->setText("ALFA");
+    f->BzapClick();
+    ASSERT_EQ(Count("kom"), 1);
+    const QString id = Value("kom", "ID", "1 = 1");
+    EXPECT_TRUE(id.startsWith("P"));
+    EXPECT_EQ(S(Value("kom", "Tekst", "ID = ?", {id})),
+              "<b></b><font color=`clRed`><b>Oddzwonić</b>\nw sprawie oferty</font>");
+    EXPECT_EQ(S(Value("kom", "AlO", "ID = ?", {id})), "");
+    ASSERT_EQ(session.LVb.size(), 1);
+    EXPECT_EQ(S(session.LVb.first().ID), S(id));
+    f->OpenMode = "E";
+    f->ReminderID = id;
+    f->show();
+    EXPECT_EQ(S(f->M1->toPlainText()), "Oddzwonić\nw sprawie oferty");
+    f->reject();
+    auto* list = EnsureForm<TFbu>();
+    ASSERT_TRUE(QMetaObject::invokeMethod(list, "AddReminder", Q_ARG(QString, "202601010600"),
+                                          Q_ARG(QString, "Wystawić faktury cylkiczne"),
+                                          Q_ARG(QString, "Faktury Cykliczne")));
+    EXPECT_EQ(S(Value("kom", "AlO", "Alias = 'Faktury Cykliczne'")), "jan");
 }
 
 INSTANTIATE_TEST_SUITE_P(Crm, CrmOnEngine, test::AllEngines(), test::EngineNamer());
