@@ -183,7 +183,10 @@ TFwizAdd::TFwizAdd(QWidget* parent) : TEntryDialog(parent) {
     });
     connect(Ealias, &QLineEdit::editingFinished, this, [this] {
         if (Ealias->text() != lastAlias_) {
+            // Another alias typed: the client is the one of that alias, so that the report's
+            // client and its alias never differ.
             lastAlias_ = Ealias->text();
+            ClientID.clear();
             LoadClient();
         }
     });
@@ -271,6 +274,7 @@ void TFwizAdd::LoadContact() {
 void TFwizAdd::LoadClient() {
     const TCrmClient c = LoadCrmClient(ClientID, ClientID.isEmpty() ? Ealias->text() : QString());
     if (!c.found) return;
+    ClientID = c.ID;
     Ealias->setText(c.Alias);
     lastAlias_ = c.Alias;
     En->setText(c.Nazw);

@@ -195,6 +195,9 @@ TEST_P(CrmOnEngine, ContactEditorReadsTheNextDayBackAndIsViewOnlyForOthers) {
     f->BzapClick();
     EXPECT_EQ(S(TestUi().LastHint()), "Wprowadź klienta");
     f->Ealias->setText("ALFA");
+    emit f->Ealias->editingFinished();
+    EXPECT_EQ(S(f->ClientID), "K1");
+    EXPECT_EQ(S(f->En->text()), "Firma ALFA");
     f->BzapClick();
     EXPECT_EQ(S(TestUi().LastHint()), "Wprowadź Opis kontaktu");
     f->Mo->setPlainText("Wizyta");
