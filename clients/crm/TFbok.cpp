@@ -1,6 +1,9 @@
 #include "clients/crm/TFbok.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include "shell/Commands.h"
 #include "shell/DesktopQueries.h"
 #include "shell/FormFactory.h"
+#include "shell/Tdane.h"
 
 namespace trovela {
 
@@ -30,7 +34,29 @@ TFbok::TFbok(QWidget* parent) : TListWindow(parent) {
     setWindowTitle("BOK");
     setWindowState(Qt::WindowMaximized);
     FilterBar->insertWidget(0, new QLabel("F3 - Szukaj :", this));
+    FilterBar->addWidget(new QLabel("Dla klienta", this));
+    Ealias = new QLineEdit(this);
+    Ealias->setObjectName("Ealias");
+    FilterBar->addWidget(Ealias);
+    FilterBar->addWidget(new QLabel("Dla operatora", this));
+    CBou = new QComboBox(this);
+    CBou->setObjectName("CBou");
+    FilterBar->addWidget(CBou);
+    FilterBar->addWidget(new QLabel("Stan", this));
+    CBstan = new QComboBox(this);
+    CBstan->setObjectName("CBstan");
+    CBstan->addItems({"Czynne", "Porażka", "Sukces", "WSZYSTKIE"});
+    CBstan->setCurrentIndex(3);
+    FilterBar->addWidget(CBstan);
+    CBwa = new QCheckBox("Ważne", this);
+    CBwa->setObjectName("CBwa");
+    FilterBar->addWidget(CBwa);
+    auto* bflt = new QPushButton("Filtruj", this);
+    bflt->setObjectName("Bflt");
+    bflt->setAutoDefault(false);
+    FilterBar->addWidget(bflt);
     FilterBar->addStretch(1);
+    connect(bflt, &QPushButton::clicked, this, [this] { Refresh(); });
     Aoper->setText("<b>Operacje</b><br>" + HtmlLink("NOWA", "F5 - Nowa sprawa") + "<br>" +
                    HtmlLink("EDYT", "Zmień") + "<br>" + HtmlLink("USUN", "Usuń") + "<br>" +
                    HtmlLink("EXP", "Exportuj do Excela"));
@@ -76,11 +102,42 @@ TFbok::TFbok(QWidget* parent) : TListWindow(parent) {
     connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { Refresh(); });
 }
 
+void TFbok::FormShow() {
+    const QString current = CBou->currentText();
+    CBou->clear();
+    CBou->addItem("");
+    if (dane)
+        for (const UserEntry& u : dane->LVu) CBou->addItem(u.Alias);
+    CBou->setCurrentIndex(qMax(0, CBou->findText(current)));
+    Refresh();
+}
+
 void TFbok::LoadList() {
     BusyCursor busy;
+    QString where = " WHERE Ro = 'b' AND anul <> 'T'";
+    QVariantList params;
+    if (!Ealias->text().isEmpty()) {
+        where += " AND " + LikeCI("alias");
+        params << LikePattern(Ealias->text(), LikeMode::StartsWith);
+    }
+    if (!CBou->currentText().isEmpty()) {
+        where += " AND dla = ?";
+        params << CBou->currentText();
+    }
+    static const char* const states[] = {"0", "2", "1"};
+    if (CBstan->currentIndex() >= 0 && CBstan->currentIndex() <= 2) {
+        where += " AND wyk = ?";
+        params << QString(states[CBstan->currentIndex()]);
+    }
+    if (CBwa->isChecked()) where += " AND wazn = 'W'";
+    if (!SearchText().isEmpty()) {
+        where += " AND (" + LikeCI("Tem") + " OR " + LikeCI("opis") + ")";
+        params << LikePattern(SearchText()) << LikePattern(SearchText());
+    }
     Model->SetQuery("SELECT id, wyk, Tem, opis, data, alias, stat, dla, dataz, uz, akt, anul, wers "
                     "FROM " +
-                    Tab("bok") + " WHERE Ro = 'b' AND anul <> 'T' ORDER BY data DESC, id");
+                        Tab("bok") + where + " ORDER BY data DESC, id",
+                    params);
     Lh->setText(" " + PictureTag(7) + " Biuro Obsługi Klientów ( <FONT color=\"#FF8040\">" +
                 Model->CountText(Model->TotalCount()) + "</FONT> )");
 }

@@ -3,6 +3,7 @@
 // text of the current one, new, change, delete and the export.
 #include "core/forms/ListWindow.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -15,6 +16,10 @@ public:
     explicit TFbok(QWidget* parent = nullptr);
 
     QPlainTextEdit* Mo = nullptr;
+    QLineEdit* Ealias = nullptr;
+    QComboBox* CBou = nullptr;
+    QComboBox* CBstan = nullptr;
+    QCheckBox* CBwa = nullptr;
 
     void NewCase();
     void ChangeCase();
@@ -22,6 +27,7 @@ public:
 
 protected:
     void LoadList() override;
+    void FormShow() override;
     void OperationClick(const QString& code) override;
     void DefaultAction(const QString& id) override;
     void AddClick() override { NewCase(); }

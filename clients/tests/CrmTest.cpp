@@ -6,6 +6,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QRadioButton>
 #include <QDir>
 #include <QFile>
@@ -370,6 +371,13 @@ TEST_P(CrmOnEngine, DeskCaseAndItsMessageAreOneSaveAndTheListReadsTheCase) {
     EXPECT_EQ(Count("bok"), 1);
     EXPECT_EQ(S(Value("bok", "Tem", "ID = ?", {id})), "Reklamacja 2");
     EXPECT_EQ(S(Value("kom", "DatO", "ID = ?", {id})), "202403201430");
+    list->CBstan->setCurrentIndex(0);  // in progress
+    list->Esz->setText("klamacja 2");
+    list->ApplySearch();
+    EXPECT_EQ(list->Model->rowCount(), 1);
+    list->CBstan->setCurrentIndex(2);  // closed with success
+    list->Refresh();
+    EXPECT_EQ(list->Model->rowCount(), 0);
     list->hide();
     ASSERT_TRUE(DeleteDeskCase(id));
     EXPECT_EQ(Count("bok") + Count("kom"), 0);

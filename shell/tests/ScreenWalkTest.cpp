@@ -123,6 +123,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFPotrz.Bflt", "reads the same list again"},
         {"TFPotrz.link EDYT", "changes the current need; none listed"},
         {"TFPotrz.link USUN", "deletes the current need; none listed"},
+        {"TFbok.Bflt", "reads the same list again"},
         {"TFbok.link EDYT", "changes the current case; none listed"},
         {"TFbok.link USUN", "deletes the current case; none listed"},
     };
