@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -551,6 +552,43 @@ TEST_P(CrmOnEngine, ReminderEditorSavesTheImportantTextAndCachesItForThePopUp) {
                                           Q_ARG(QString, "Wystawić faktury cylkiczne"),
                                           Q_ARG(QString, "Faktury Cykliczne")));
     EXPECT_EQ(S(Value("kom", "AlO", "Alias = 'Faktury Cykliczne'")), "jan");
+}
+
+TEST_P(CrmOnEngine, EveryRemovalIsOneTransaction) {
+    auto row = [&](const char* table, const char* key, const char* id, int wers,
+                   Row extra = {}) {
+        Row r = {{key, QString(id)}, {"Anul", QString("N")}, {"Wers", wers}};
+        r += extra;
+        ASSERT_TRUE(InsertRow(table, r)) << table << " " << S(LastExecError);
+    };
+    row("bok", "ID", "W1", 0, {{"Ro", QString("ww")}});
+    row("ewid", "IDe", "E1", 3, {{"IDw", QString("W1")}, {"Ro", QString("inne")}});
+    row("bok", "ID", "B1", 2, {{"Ro", QString("b")}});
+    row("kom", "ID", "B1", 0);
+    row("kom", "ID", "R1", 0);
+    row("kom", "ID", "R2", 5);
+    row("ewid", "IDe", "A1", 4, {{"Ro", QString("potrzeba")}});
+    row("PracSpec", "ID", "S1", 6);
+    const struct {
+        const char* name;
+        std::function<bool()> remove;
+        QStringList tables;
+    } cases[] = {
+        {"contact", [] { return CancelContact("W1"); }, {"bok", "ewid"}},
+        {"desk case", [] { return DeleteDeskCase("B1"); }, {"bok", "kom"}},
+        {"all reminders", [] { return DeleteAllReminderRecords(); }, {"kom"}},
+        {"need", [] { return DeleteNeed("A1"); }, {"ewid"}},
+        {"work position", [] { return DeleteWorkPosition("S1"); }, {"PracSpec"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ExpectAtomicAtEveryStatement(
+            [&] { return test::SaveOutcome{c.remove(), LastExecError}; }, c.tables);
+    }
+    EXPECT_EQ(S(Value("ewid", "Anul", "IDe = 'E1'")), "T");
+    EXPECT_EQ(S(Value("bok", "Anul", "ID = 'B1'")), "T");
+    EXPECT_EQ(Count("kom", "ID = 'R1'"), 0);
+    EXPECT_EQ(S(Value("kom", "Anul", "ID = 'R2'")), "T");
 }
 
 INSTANTIATE_TEST_SUITE_P(Crm, CrmOnEngine, test::AllEngines(), test::EngineNamer());
