@@ -36,17 +36,19 @@ class ContactFirm {
         contacts_ = std::max(100, scale_.documents / 2);  // 100,000 at full scale
         Transaction t;
         ExecSql("DELETE FROM " + Tab("bok"));
-        ExecSql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "INSERT INTO " + Tab("bok") +
-                    " (ID, IDk, UZ, Ro, Data, Alias, Nazw, Mias, Ulic, Oss, s1s, s2s, s3s, Opis, "
-                    "Akt, Anul, Wers) SELECT 'W' || i, 'K' || (i % 5000), 'rep' || (i % 20), "
-                    "CASE i % 4 WHEN 0 THEN 'ww' WHEN 1 THEN 'wt' WHEN 2 THEN 'wm' ELSE 'ws' END, "
-                    "strftime('%Y%m%d', '2025-01-01', '+' || (i % 365) || ' days'), "
-                    "'KLIENT' || (i % 5000), 'Firma ' || (i % 5000), 'Miasto ' || (i % 300), "
-                    "'Ulica ' || (i % 700), 'Nowak' || (i % 900) || ' Jan;', 'Prezentacja;', "
-                    "'Producent ' || (i % 16) || ';', 'Produkt ' || (i % 200) || ';', "
-                    "'Rozmowa o dostawach', 'T', 'N', 0 FROM n",
-                {contacts_});
+        ExecSql(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO " +
+                Tab("bok") +
+                " (ID, IDk, UZ, Ro, Data, Alias, Nazw, Mias, Ulic, Oss, s1s, s2s, s3s, Opis, "
+                "Akt, Anul, Wers) SELECT 'W' || i, 'K' || (i % 5000), 'rep' || (i % 20), "
+                "CASE i % 4 WHEN 0 THEN 'ww' WHEN 1 THEN 'wt' WHEN 2 THEN 'wm' ELSE 'ws' END, "
+                "strftime('%Y%m%d', '2025-01-01', '+' || (i % 365) || ' days'), "
+                "'KLIENT' || (i % 5000), 'Firma ' || (i % 5000), 'Miasto ' || (i % 300), "
+                "'Ulica ' || (i % 700), 'Nowak' || (i % 900) || ' Jan;', 'Prezentacja;', "
+                "'Producent ' || (i % 16) || ';', 'Produkt ' || (i % 200) || ';', "
+                "'Rozmowa o dostawach', 'T', 'N', 0 FROM n",
+            {contacts_});
         if (!t.Commit()) {
             std::fprintf(stderr, "cannot fill the contacts: %s\n", qPrintable(LastExecError));
             std::abort();

@@ -16,8 +16,9 @@ TCrmClient LoadCrmClient(const QString& id, const QString& alias) {
     if (id.isEmpty() && alias.isEmpty()) return c;
     TDataSet ds;
     const QString where = id.isEmpty() ? "Alias = ? AND (Anul <> 'T' OR Anul IS NULL)" : "ID = ?";
-    if (!OpenQuery(ds, "SELECT ID, Alias, Nazw, Nazw2, Mias, Ulic, KodP, T1, Mail, Datnw, Ceg FROM " +
-                           Tab("klienci") + " WHERE " + where,
+    if (!OpenQuery(ds,
+                   "SELECT ID, Alias, Nazw, Nazw2, Mias, Ulic, KodP, T1, Mail, Datnw, Ceg FROM " +
+                       Tab("klienci") + " WHERE " + where,
                    {id.isEmpty() ? alias : id}) ||
         ds.Eof())
         return c;
@@ -50,8 +51,9 @@ QStringList CrmClientPersons(const QString& clientId, const QString& alias) {
     if (clientId.isEmpty() && alias.isEmpty()) return out;
     TDataSet ds;
     const QString column = clientId.isEmpty() ? "Alias" : "IDk";
-    if (!OpenQuery(ds, "SELECT Nazw, Imie FROM " + Tab("osoby") + " WHERE " + column +
-                           " = ? AND (Anul <> 'T' OR Anul IS NULL) ORDER BY Nazw, ID",
+    if (!OpenQuery(ds,
+                   "SELECT Nazw, Imie FROM " + Tab("osoby") + " WHERE " + column +
+                       " = ? AND (Anul <> 'T' OR Anul IS NULL) ORDER BY Nazw, ID",
                    {clientId.isEmpty() ? alias : clientId}))
         return out;
     for (; !ds.Eof(); ds.Next()) out << ds.Str("Nazw") + " " + ds.Str("Imie");

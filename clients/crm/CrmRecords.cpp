@@ -28,8 +28,8 @@ QString NowStamp() { return QDateTime::currentDateTime().toString("yyyyMMddHHmm"
 
 bool RowExists(const QString& table, const QString& keyColumn, const QString& id, bool& exists) {
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT " + keyColumn + " FROM " + Tab(table) + " WHERE " + keyColumn +
-                           " = ?",
+    if (!OpenQuery(ds,
+                   "SELECT " + keyColumn + " FROM " + Tab(table) + " WHERE " + keyColumn + " = ?",
                    {id}))
         return false;
     exists = !ds.Eof();
@@ -82,8 +82,9 @@ TCrmOutcome SaveContact(const TContact& c, const QString& contactId, bool isNew)
     QString clientId = c.ClientID;
     if (clientId.isEmpty() && !c.Alias.isEmpty()) {
         TDataSet ds;
-        if (!OpenQuery(ds, "SELECT ID FROM " + Tab("klienci") +
-                               " WHERE Alias = ? AND (Anul <> 'T' OR Anul IS NULL)",
+        if (!OpenQuery(ds,
+                       "SELECT ID FROM " + Tab("klienci") +
+                           " WHERE Alias = ? AND (Anul <> 'T' OR Anul IS NULL)",
                        {c.Alias}))
             return Failed();
         if (!ds.Eof()) clientId = ds.Str("ID");
@@ -128,25 +129,25 @@ TCrmOutcome SaveContact(const TContact& c, const QString& contactId, bool isNew)
     }
     if (!clientId.isEmpty() && c.NextContact && !c.NextDate.isEmpty()) {
         TDataSet ds;
-        if (!OpenQuery(ds, "SELECT ID FROM " + Tab("plmc") +
-                               " WHERE Data = ? AND IDk = ? AND (Anul <> 'T' OR Anul IS NULL)",
+        if (!OpenQuery(ds,
+                       "SELECT ID FROM " + Tab("plmc") +
+                           " WHERE Data = ? AND IDk = ? AND (Anul <> 'T' OR Anul IS NULL)",
                        {c.NextDate, clientId}))
             return Failed();
-        if (ds.Eof() &&
-            !InsertRow("plmc", {{"ID", NewRecordId(CurrentUserAlias)},
-                                {"UZ", Cut(CurrentUserAlias, 50)},
-                                {"IDk", clientId},
-                                {"IDp", QString("")},
-                                {"IDw", QString("")},
-                                {"Mias", Cut(c.Mias, 50)},
-                                {"Ulic", Cut(c.Ulic, 50)},
-                                {"Data", c.NextDate.left(8)},
-                                {"Alias", Cut(c.Alias, 50)},
-                                {"Notk", Cut(c.Rea, 249)},
-                                {"Profi", QString("")},
-                                {"Akt", QString("T")},
-                                {"Anul", QString("N")},
-                                {"Wers", 0}}))
+        if (ds.Eof() && !InsertRow("plmc", {{"ID", NewRecordId(CurrentUserAlias)},
+                                            {"UZ", Cut(CurrentUserAlias, 50)},
+                                            {"IDk", clientId},
+                                            {"IDp", QString("")},
+                                            {"IDw", QString("")},
+                                            {"Mias", Cut(c.Mias, 50)},
+                                            {"Ulic", Cut(c.Ulic, 50)},
+                                            {"Data", c.NextDate.left(8)},
+                                            {"Alias", Cut(c.Alias, 50)},
+                                            {"Notk", Cut(c.Rea, 249)},
+                                            {"Profi", QString("")},
+                                            {"Akt", QString("T")},
+                                            {"Anul", QString("N")},
+                                            {"Wers", 0}}))
             return Failed();
     }
     if (isNew && !c.PlanID.isEmpty() &&
@@ -174,10 +175,8 @@ void StampContactCheck(const QString& contactId, const QDate& today) {
 
 bool CancelContact(const QString& contactId) {
     Transaction t;
-    if (!ExecSql("UPDATE " + Tab("bok") + " SET Anul = 'T', Akt = 'T' WHERE ID = ?",
-                 {contactId}) ||
-        !ExecSql("UPDATE " + Tab("ewid") + " SET Anul = 'T', Akt = 'T' WHERE IDw = ?",
-                 {contactId}))
+    if (!ExecSql("UPDATE " + Tab("bok") + " SET Anul = 'T', Akt = 'T' WHERE ID = ?", {contactId}) ||
+        !ExecSql("UPDATE " + Tab("ewid") + " SET Anul = 'T', Akt = 'T' WHERE IDw = ?", {contactId}))
         return false;
     return t.Commit();
 }
@@ -230,23 +229,15 @@ TCrmOutcome SavePlan(const TPlanEntry& p, const QString& planId) {
     Transaction t;
     bool exists = false;
     if (!RowExists("plmc", "ID", planId, exists)) return Failed();
-    Row values = {{"IDk", p.ClientID},
-                  {"IDp", QString("")},
-                  {"Typ", Cut(p.Typ, 1)},
-                  {"Data", Cut(p.Date, 8)},
-                  {"Odgo", Cut(p.Hour, 10)},
-                  {"Alias", Cut(p.Alias, 50)},
-                  {"Nazw", Cut(p.Nazw, 150)},
-                  {"KodP", Cut(p.KodP, 10)},
-                  {"Mias", Cut(p.Mias, 50)},
-                  {"Ulic", Cut(p.Ulic, 50)},
-                  {"oss", JoinParts(p.Persons)},
-                  {"Notk", Cut(p.Goal, 249)},
-                  {"Akt", QString("T")},
-                  {"Anul", QString("N")}};
+    Row values = {
+        {"IDk", p.ClientID},        {"IDp", QString("")},          {"Typ", Cut(p.Typ, 1)},
+        {"Data", Cut(p.Date, 8)},   {"Odgo", Cut(p.Hour, 10)},     {"Alias", Cut(p.Alias, 50)},
+        {"Nazw", Cut(p.Nazw, 150)}, {"KodP", Cut(p.KodP, 10)},     {"Mias", Cut(p.Mias, 50)},
+        {"Ulic", Cut(p.Ulic, 50)},  {"oss", JoinParts(p.Persons)}, {"Notk", Cut(p.Goal, 249)},
+        {"Akt", QString("T")},      {"Anul", QString("N")}};
     if (!exists) {
-        Row row = {{"ID", planId}, {"UZ", Cut(CurrentUserAlias, 50)}, {"IDw", QString("")},
-                   {"Wers", 0}};
+        Row row = {
+            {"ID", planId}, {"UZ", Cut(CurrentUserAlias, 50)}, {"IDw", QString("")}, {"Wers", 0}};
         row += values;
         if (!InsertRow("plmc", row)) return Failed();
     } else if (!UpdateRowById("plmc", values, planId)) {
@@ -353,10 +344,9 @@ void CacheReminder(const QString& id, const TReminder& r) {
     e.ID = id;
     e.AlN = CurrentUserAlias;
     auto& list = dane->LVb;
-    auto at = std::upper_bound(list.begin(), list.end(), e,
-                               [](const ReminderEntry& a, const ReminderEntry& b) {
-                                   return a.DatO < b.DatO;
-                               });
+    auto at = std::upper_bound(
+        list.begin(), list.end(), e,
+        [](const ReminderEntry& a, const ReminderEntry& b) { return a.DatO < b.DatO; });
     list.insert(at, e);
 }
 
@@ -384,8 +374,8 @@ TCrmOutcome SaveNeed(const TNeed& n, const QString& needId, bool isNew) {
                   {"UZ", Cut(CurrentUserAlias, 50)},
                   {"Akt", QString("T")}};
     if (isNew) {
-        Row row = {{"IDe", needId}, {"Ro", QString("potrzeba")}, {"Anul", QString("N")},
-                   {"Wers", 0}};
+        Row row = {
+            {"IDe", needId}, {"Ro", QString("potrzeba")}, {"Anul", QString("N")}, {"Wers", 0}};
         row += values;
         if (!InsertRow("ewid", row)) return Failed();
     } else {
@@ -484,16 +474,21 @@ TCrmOutcome SaveDeskCase(const TDeskCase& c, const QString& id) {
                       {"wazn", QString(c.Important ? "W" : "N")},
                       {"akt", QString("T")}};
     if (!caseExists) {
-        Row row = {{"id", key},        {"data", TodayText()}, {"uz", Cut(CurrentUserAlias, 50)},
+        Row row = {{"id", key},           {"data", TodayText()},  {"uz", Cut(CurrentUserAlias, 50)},
                    {"wyk", QString("0")}, {"anul", QString("N")}, {"wers", 0}};
         row += caseValues;
         if (!InsertRow("bok", row)) return Failed();
     } else if (!UpdateRowById("bok", caseValues, key)) {
         return Failed();
     }
-    Row message = {{"DatN", NowStamp()}, {"DatO", due},     {"Wazn", QString(c.Important ? "W" : "N")},
-                   {"Tekst", text},     {"Alias", Cut(Neutral(c.Alias), 50)},
-                   {"AlO", addressee},  {"AlN", Cut(CurrentUserAlias, 50)}, {"Akt", QString("T")}};
+    Row message = {{"DatN", NowStamp()},
+                   {"DatO", due},
+                   {"Wazn", QString(c.Important ? "W" : "N")},
+                   {"Tekst", text},
+                   {"Alias", Cut(Neutral(c.Alias), 50)},
+                   {"AlO", addressee},
+                   {"AlN", Cut(CurrentUserAlias, 50)},
+                   {"Akt", QString("T")}};
     if (!messageExists) {
         Row row = {{"ID", key}, {"Ro", QString("")}, {"Anul", QString("N")}, {"Wers", 0}};
         row += message;

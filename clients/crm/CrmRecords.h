@@ -21,8 +21,8 @@ struct TCrmOutcome {
 struct TContact {
     QString ClientID;  // empty: the client is looked up by Alias
     QString Alias, Nazw, Mias, Ulic, KodP;
-    QString Data;      // day of the contact, yyyyMMdd
-    int Kind = 0;      // 0 visit, 1 telephone, 2 e-mail, 3 service
+    QString Data;  // day of the contact, yyyyMMdd
+    int Kind = 0;  // 0 visit, 1 telephone, 2 e-mail, 3 service
     QString Opis, Rea;
     bool NextContact = false;
     QString NextDate;  // yyyyMMdd
@@ -135,7 +135,7 @@ QString DeskHourDigits(const QString& typed);
 
 struct TDeskCase {
     QString Alias, Tem, Text, Todo;
-    QString Due;  // yyyyMMdd
+    QString Due;   // yyyyMMdd
     QString Hour;  // as typed
     bool Important = false;
     QString Addressee;  // "-->" entries: everybody

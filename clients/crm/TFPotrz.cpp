@@ -95,27 +95,29 @@ TFPotrz::TFPotrz(QWidget* parent) : TListWindow(parent) {
     Aoper->show();
     ExportFileName = "Potrzeby.xls";
     Model->SetIdField("IDe");
-    SetColumns({{.field = "Str6",
-                 .caption = " !",
-                 .width = 28,
-                 .text = [](const TSqlRow& r) {
-                     const qint64 s = r.Int("N1");
-                     return QString::fromUtf8(StateMarks[s >= 0 && s <= 2 ? s : 0]);
-                 }},
-                {.field = "Data",
-                 .caption = "Na dzień",
-                 .width = 130,
-                 .text = [](const TSqlRow& r) { return StoredDateToLongText(r.Str("Data")); }},
-                {.field = "il",
-                 .caption = "Dni",
-                 .width = 45,
-                 .text = [](const TSqlRow& r) { return NeedDays(r.Str("Data"), QDate::currentDate()); }},
-                {.field = "IDp", .caption = "Klient", .width = 130},
-                {.field = "Str4", .caption = "Miejscowość", .width = 110},
-                {.field = "Str1", .caption = "Potrzeba", .width = 180},
-                {.field = "Ceg", .caption = "Obszar", .width = 90},
-                {.field = "Co", .caption = "w/g", .width = 35},
-                {.field = "IDzzs", .caption = "Operator", .width = 90}});
+    SetColumns(
+        {{.field = "Str6",
+          .caption = " !",
+          .width = 28,
+          .text =
+              [](const TSqlRow& r) {
+                  const qint64 s = r.Int("N1");
+                  return QString::fromUtf8(StateMarks[s >= 0 && s <= 2 ? s : 0]);
+              }},
+         {.field = "Data",
+          .caption = "Na dzień",
+          .width = 130,
+          .text = [](const TSqlRow& r) { return StoredDateToLongText(r.Str("Data")); }},
+         {.field = "il",
+          .caption = "Dni",
+          .width = 45,
+          .text = [](const TSqlRow& r) { return NeedDays(r.Str("Data"), QDate::currentDate()); }},
+         {.field = "IDp", .caption = "Klient", .width = 130},
+         {.field = "Str4", .caption = "Miejscowość", .width = 110},
+         {.field = "Str1", .caption = "Potrzeba", .width = 180},
+         {.field = "Ceg", .caption = "Obszar", .width = 90},
+         {.field = "Co", .caption = "w/g", .width = 35},
+         {.field = "IDzzs", .caption = "Operator", .width = 90}});
     Model->RowBackground = [](const TSqlRow& r) {
         const QString today = DateToStoredText(QDate::currentDate());
         const QString d = r.Str("Data");
@@ -205,16 +207,20 @@ void TFPotrz::DeleteCurrentNeed() {
     const int row = CurrentRow();
     const QString id = CurrentId();
     if (id.isEmpty()) return;
-    if (AskYesNoDefaultNo("Usunąć zapisaną potrzebę u " + Model->Row(row).Str("IDp") + " ?") != mrYes)
+    if (AskYesNoDefaultNo("Usunąć zapisaną potrzebę u " + Model->Row(row).Str("IDp") + " ?") !=
+        mrYes)
         return;
     if (!DeleteNeed(id)) ShowNotice(LastExecError);
     Refresh();
 }
 
 void TFPotrz::OperationClick(const QString& code) {
-    if (code == "NOWA") NewNeed();
-    else if (code == "EDYT") ChangeNeed();
-    else if (code == "USUN") DeleteCurrentNeed();
+    if (code == "NOWA")
+        NewNeed();
+    else if (code == "EDYT")
+        ChangeNeed();
+    else if (code == "USUN")
+        DeleteCurrentNeed();
     else if (code == "EXP") {
         ExportDbGridToExcel(DBG, ExportFileName);
     }

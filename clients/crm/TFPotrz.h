@@ -13,7 +13,7 @@ struct TNeedFilter;
 
 class TFPotrz : public TListWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFPotrz(QWidget* parent = nullptr);
 
     QCheckBox* CBtr = nullptr;
@@ -31,14 +31,14 @@ public:
     void ChangeNeed();
     void DeleteCurrentNeed();
 
-protected:
+  protected:
     void LoadList() override;
     void FormShow() override;
     void OperationClick(const QString& code) override;
     void DefaultAction(const QString& id) override;
     void AddClick() override { NewNeed(); }
 
-private:
+  private:
     bool clientsFilled_ = false;
 };
 

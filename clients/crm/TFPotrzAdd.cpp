@@ -220,13 +220,18 @@ void TFPotrzAdd::BwybClick() {
 }
 
 void TFPotrzAdd::BzapClick() {
-    if (!RunChecks({{Ealias, [this] { return Ealias->text().isEmpty() ? QString("Wybierz klienta") : QString(); }},
-                    {Cpot, [this] { return Cpot->currentText().isEmpty() ? QString("Wprowadź potrzebę") : QString(); }},
-                    {CBop, [this] {
-                         return Ropr->isChecked() && CBop->currentText().isEmpty()
-                                    ? QString("Zaznaczono operatora, należy go wskazać")
-                                    : QString();
-                     }}}))
+    if (!RunChecks(
+            {{Ealias,
+              [this] { return Ealias->text().isEmpty() ? QString("Wybierz klienta") : QString(); }},
+             {Cpot,
+              [this] {
+                  return Cpot->currentText().isEmpty() ? QString("Wprowadź potrzebę") : QString();
+              }},
+             {CBop, [this] {
+                  return Ropr->isChecked() && CBop->currentText().isEmpty()
+                             ? QString("Zaznaczono operatora, należy go wskazać")
+                             : QString();
+              }}}))
         return;
     TNeed n;
     n.ClientID = ClientID;

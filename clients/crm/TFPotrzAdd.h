@@ -20,7 +20,7 @@ class TFPotrzAdd : public TEntryDialog {
     Q_PROPERTY(QString ClientAlias MEMBER ClientAlias)
     Q_PROPERTY(QString ClientID MEMBER ClientID)
     Q_PROPERTY(QString Date MEMBER Date)
-public:
+  public:
     explicit TFPotrzAdd(QWidget* parent = nullptr);
 
     QString OpenMode = "N";
@@ -54,11 +54,11 @@ public:
     void BwybClick();
     void BzapClick() override;
 
-protected:
+  protected:
     void FormShow() override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void FillOperators();
     QString lastAlias_;
 };

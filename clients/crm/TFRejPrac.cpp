@@ -87,28 +87,30 @@ TFRejPrac::TFRejPrac(QWidget* parent) : TListWindow(parent) {
                    HtmlLink("USU", "Usuń pozycję") + "<br>" +
                    HtmlLink("EX", QString("Export do Excel") + QChar('`') + "a"));
     Aoper->show();
-    SetColumns({{.field = "Data",
-                 .caption = "Data",
-                 .width = 120,
-                 .text = [](const TSqlRow& r) { return StoredDateToLongText(r.Str("Data")); }},
-                {.field = "Kto", .caption = "Pracownik", .width = 160},
-                {.field = "Praca", .caption = "Czynność", .width = 200},
-                {.field = "Cena",
-                 .caption = "Wycena",
-                 .width = 80,
-                 .align = Qt::AlignRight | Qt::AlignVCenter,
-                 .format = [](const QVariant& v) { return FormatAmount(RoundTo(2, v.toDouble())); }},
-                {.field = "ile",
-                 .caption = "Liczba",
-                 .width = 70,
-                 .align = Qt::AlignRight | Qt::AlignVCenter,
-                 .format = [](const QVariant& v) { return FormatAmount(RoundTo(2, v.toDouble())); }},
-                {.caption = "Wartość",
-                 .width = 90,
-                 .align = Qt::AlignRight | Qt::AlignVCenter,
-                 .text = [](const TSqlRow& r) {
-                     return FormatAmount(RoundTo(2, RoundTo(2, r.Float("Cena")) * RoundTo(2, r.Float("ile"))));
-                 }}});
+    SetColumns(
+        {{.field = "Data",
+          .caption = "Data",
+          .width = 120,
+          .text = [](const TSqlRow& r) { return StoredDateToLongText(r.Str("Data")); }},
+         {.field = "Kto", .caption = "Pracownik", .width = 160},
+         {.field = "Praca", .caption = "Czynność", .width = 200},
+         {.field = "Cena",
+          .caption = "Wycena",
+          .width = 80,
+          .align = Qt::AlignRight | Qt::AlignVCenter,
+          .format = [](const QVariant& v) { return FormatAmount(RoundTo(2, v.toDouble())); }},
+         {.field = "ile",
+          .caption = "Liczba",
+          .width = 70,
+          .align = Qt::AlignRight | Qt::AlignVCenter,
+          .format = [](const QVariant& v) { return FormatAmount(RoundTo(2, v.toDouble())); }},
+         {.caption = "Wartość",
+          .width = 90,
+          .align = Qt::AlignRight | Qt::AlignVCenter,
+          .text = [](const TSqlRow& r) {
+              return FormatAmount(
+                  RoundTo(2, RoundTo(2, r.Float("Cena")) * RoundTo(2, r.Float("ile"))));
+          }}});
     auto* status = new QHBoxLayout;
     status->addWidget(new QLabel("Wartość prac", this));
     STwf = new QLabel(FormatAmount(0), this);
@@ -179,7 +181,8 @@ void TFRejPrac::DeletePosition() {
     const QString id = CurrentId();
     if (id.isEmpty()) return;
     const TSqlRow r = Model->Row(row);
-    if (AskYesNoDefaultNo("Usunąć pozycję " + r.Str("Praca") + " u " + r.Str("Kto") + " ?") != mrYes)
+    if (AskYesNoDefaultNo("Usunąć pozycję " + r.Str("Praca") + " u " + r.Str("Kto") + " ?") !=
+        mrYes)
         return;
     if (!DeleteWorkPosition(id)) ShowNotice(LastExecError);
     Refresh();
@@ -199,9 +202,12 @@ void TFRejPrac::ExportSettlement() {
 }
 
 void TFRejPrac::OperationClick(const QString& code) {
-    if (code == "DOD") AddPosition();
-    else if (code == "USU") DeletePosition();
-    else if (code == "EX") ExportSettlement();
+    if (code == "DOD")
+        AddPosition();
+    else if (code == "USU")
+        DeletePosition();
+    else if (code == "EX")
+        ExportSettlement();
 }
 
 }  // namespace trovela

@@ -12,7 +12,7 @@ namespace trovela {
 
 class TFRejPrac : public TListWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFRejPrac(QWidget* parent = nullptr);
 
     QComboBox* CBkto = nullptr;
@@ -30,7 +30,7 @@ public:
     void DeletePosition();
     void ExportSettlement();
 
-protected:
+  protected:
     void LoadList() override;
     void FormShow() override;
     void OperationClick(const QString& code) override;

@@ -15,7 +15,7 @@ class TLinkLabel;
 class TFRejPracAdd : public TEntryDialog {
     Q_OBJECT
     Q_PROPERTY(QString OpenMode MEMBER OpenMode)
-public:
+  public:
     explicit TFRejPracAdd(QWidget* parent = nullptr);
 
     QString OpenMode = "N";
@@ -37,7 +37,7 @@ public:
     void ComputeValues();
     void BzapClick() override;
 
-protected:
+  protected:
     void FormShow() override;
 };
 

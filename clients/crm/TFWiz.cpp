@@ -136,9 +136,11 @@ TFWiz::TFWiz(QWidget* parent) : TListWindow(parent) {
                 {.field = "Data",
                  .caption = "Data",
                  .width = 80,
-                 .text = [](const TSqlRow& r) {
-                     return r.Value("Data").isNull() ? QString() : ContactListDate(r.Str("Data"));
-                 }},
+                 .text =
+                     [](const TSqlRow& r) {
+                         return r.Value("Data").isNull() ? QString()
+                                                         : ContactListDate(r.Str("Data"));
+                     }},
                 {.field = "Oss", .caption = "Nazwisko i Imię", .width = 160},
                 {.field = "Alias", .caption = "Klient", .width = 130},
                 {.field = "Mias", .caption = "Miejscowość", .width = 110},
@@ -154,7 +156,7 @@ TFWiz::TFWiz(QWidget* parent) : TListWindow(parent) {
         return QColor();
     };
     connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        static const QMap<QString, int> byField = {{"DATA", 0}, {"MIAS", 1}, {"ULIC", 2},
+        static const QMap<QString, int> byField = {{"DATA", 0},  {"MIAS", 1}, {"ULIC", 2},
                                                    {"ALIAS", 3}, {"OSS", 4},  {"UZ", 5}};
         const QString field = Model->Columns().value(column).field.toUpper();
         if (byField.contains(field)) CBidx->setCurrentIndex(byField.value(field));
@@ -241,9 +243,10 @@ void TFWiz::LoadHistory() {
                    HtmlText(r.Str("Ulic")) + "</FONT>  ( <FONT COLOR=\"#000099\">" +
                    HtmlText(r.Str("Os")) + "</FONT> ) " + HtmlText(r.Str("UZ")));
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT IDk, Nazw, Data, Opis FROM " + Tab("bok") +
-                           " WHERE Alias = ? AND Data > '20080101' AND Anul <> 'T' "
-                           "ORDER BY Data DESC, ID",
+    if (!OpenQuery(ds,
+                   "SELECT IDk, Nazw, Data, Opis FROM " + Tab("bok") +
+                       " WHERE Alias = ? AND Data > '20080101' AND Anul <> 'T' "
+                       "ORDER BY Data DESC, ID",
                    {r.Str("Alias")}))
         return;
     QStringList clients;
@@ -262,8 +265,9 @@ void TFWiz::LoadHistory() {
         }
         const int n = ++counts[col];
         if (SG->rowCount() < n + 1) SG->setRowCount(n + 1);
-        SG->setItem(n, col, new QTableWidgetItem(StoredDateToLongText(ds.Str("Data")) +
-                                                 (CBda->isChecked() ? QString() : "\n" + ds.Str("Opis"))));
+        SG->setItem(n, col,
+                    new QTableWidgetItem(StoredDateToLongText(ds.Str("Data")) +
+                                         (CBda->isChecked() ? QString() : "\n" + ds.Str("Opis"))));
     }
     SG->setRowHeight(0, 32);
     if (!CBda->isChecked()) SG->resizeRowsToContents();
@@ -321,8 +325,9 @@ void TFWiz::ExportToExcel() {
     w.MergeRange(0, 0, 0, 9,
                  "KONTAKTY   od dn.: " + pl.toString(DTP1->date(), "dd MMMM yyyy") +
                      "   do dn.: " + pl.toString(DTP2->date(), "dd MMMM yyyy"));
-    const QStringList heads = {"Data kontaktu",  "Miejscowość", "Adres", "Nazwa", "Przedstawiciel",
-                               "Nazw.skr.",      "Temat",       "Kat",   "Cegiełka", "Typ"};
+    const QStringList heads = {"Data kontaktu",  "Miejscowość", "Adres", "Nazwa",
+                               "Przedstawiciel", "Nazw.skr.",   "Temat", "Kat",
+                               "Cegiełka",       "Typ"};
     CellStyle head;
     head.border = true;
     head.fill = ColorFromBgr(15780518);
@@ -333,9 +338,16 @@ void TFWiz::ExportToExcel() {
         return;
     }
     for (int row = 2; !ds.Eof(); ds.Next(), ++row) {
-        const QStringList cells = {StoredDateToText(ds.Str("Data"), "/"), ds.Str("Mias"),
-                                   ds.Str("Ulic"), ds.Str("Nazw"), ds.Str("UZ"), ds.Str("Alias"),
-                                   ds.Str("Tem"), ds.Str("Kat"), ds.Str("Ceg"), ds.Str("Ro")};
+        const QStringList cells = {StoredDateToText(ds.Str("Data"), "/"),
+                                   ds.Str("Mias"),
+                                   ds.Str("Ulic"),
+                                   ds.Str("Nazw"),
+                                   ds.Str("UZ"),
+                                   ds.Str("Alias"),
+                                   ds.Str("Tem"),
+                                   ds.Str("Kat"),
+                                   ds.Str("Ceg"),
+                                   ds.Str("Ro")};
         for (int c = 0; c < cells.size(); ++c) w.WriteText(row, c, cells[c]);
     }
     if (!w.Close()) {
@@ -346,9 +358,12 @@ void TFWiz::ExportToExcel() {
 }
 
 void TFWiz::OperationClick(const QString& code) {
-    if (code == "NW") NewContact(0);
-    else if (code == "AN") CancelCurrentContact();
-    else if (code == "XL") ExportToExcel();
+    if (code == "NW")
+        NewContact(0);
+    else if (code == "AN")
+        CancelCurrentContact();
+    else if (code == "XL")
+        ExportToExcel();
 }
 
 void TFWiz::DefaultAction(const QString& id) {

@@ -15,7 +15,7 @@ struct TContactFilter;
 
 class TFWiz : public TListWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFWiz(QWidget* parent = nullptr);
 
     QDateEdit* DTP1 = nullptr;
@@ -38,14 +38,14 @@ public:
     void ExportToExcel();
     void LoadHistory();
 
-protected:
+  protected:
     void LoadList() override;
     void FormShow() override;
     void OperationClick(const QString& code) override;
     void DefaultAction(const QString& id) override;
     void AddClick() override { NewContact(0); }
 
-private:
+  private:
     bool shown_ = false;
     bool townsFilled_ = false;
 };

@@ -3,11 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -71,10 +71,11 @@ TFbok::TFbok(QWidget* parent) : TListWindow(parent) {
     SetColumns({{.field = "wyk",
                  .caption = "",
                  .width = 28,
-                 .text = [](const TSqlRow& r) {
-                     const int s = r.Str("wyk").toInt();
-                     return QString::fromUtf8(StateMarks[s >= 0 && s <= 2 ? s : 0]);
-                 }},
+                 .text =
+                     [](const TSqlRow& r) {
+                         const int s = r.Str("wyk").toInt();
+                         return QString::fromUtf8(StateMarks[s >= 0 && s <= 2 ? s : 0]);
+                     }},
                 {.field = "Tem", .caption = "Sprawa", .width = 160},
                 {.field = "opis", .caption = "Treść", .width = 260},
                 {.field = "data",
@@ -134,10 +135,11 @@ void TFbok::LoadList() {
         where += " AND (" + LikeCI("Tem") + " OR " + LikeCI("opis") + ")";
         params << LikePattern(SearchText()) << LikePattern(SearchText());
     }
-    Model->SetQuery("SELECT id, wyk, Tem, opis, data, alias, stat, dla, dataz, uz, akt, anul, wers "
-                    "FROM " +
-                        Tab("bok") + where + " ORDER BY data DESC, id",
-                    params);
+    Model->SetQuery(
+        "SELECT id, wyk, Tem, opis, data, alias, stat, dla, dataz, uz, akt, anul, wers "
+        "FROM " +
+            Tab("bok") + where + " ORDER BY data DESC, id",
+        params);
     Lh->setText(" " + PictureTag(7) + " Biuro Obsługi Klientów ( <FONT color=\"#FF8040\">" +
                 Model->CountText(Model->TotalCount()) + "</FONT> )");
 }
@@ -179,10 +181,14 @@ void TFbok::DeleteCase() {
 }
 
 void TFbok::OperationClick(const QString& code) {
-    if (code == "NOWA") NewCase();
-    else if (code == "EDYT") ChangeCase();
-    else if (code == "USUN") DeleteCase();
-    else if (code == "EXP") ExportDbGridToExcel(DBG, ExportFileName);
+    if (code == "NOWA")
+        NewCase();
+    else if (code == "EDYT")
+        ChangeCase();
+    else if (code == "USUN")
+        DeleteCase();
+    else if (code == "EXP")
+        ExportDbGridToExcel(DBG, ExportFileName);
 }
 
 void TFbok::DefaultAction(const QString& id) {

@@ -12,7 +12,7 @@ namespace trovela {
 
 class TFbok : public TListWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFbok(QWidget* parent = nullptr);
 
     QPlainTextEdit* Mo = nullptr;
@@ -25,7 +25,7 @@ public:
     void ChangeCase();
     void DeleteCase();
 
-protected:
+  protected:
     void LoadList() override;
     void FormShow() override;
     void OperationClick(const QString& code) override;

@@ -152,7 +152,8 @@ void TFbokAdd::LoadClient(const QString& id, const QString& alias) {
     Ealias->setText(c.Alias);
     Et->setText(c.T1);
     Ee->setText(c.Mail);
-    La->setText(" " + PictureTag(2) + " " + HtmlText(c.Nazw + c.Nazw2 + " " + c.Mias + " " + c.Ulic));
+    La->setText(" " + PictureTag(2) + " " +
+                HtmlText(c.Nazw + c.Nazw2 + " " + c.Mias + " " + c.Ulic));
     lastAlias_ = c.Alias;
 }
 

@@ -18,7 +18,7 @@ class TFbokAdd : public TEntryDialog {
     Q_OBJECT
     Q_PROPERTY(QString OpenMode MEMBER OpenMode)
     Q_PROPERTY(QString MessageID MEMBER MessageID)
-public:
+  public:
     explicit TFbokAdd(QWidget* parent = nullptr);
 
     QString OpenMode = "N";
@@ -41,11 +41,11 @@ public:
     void BWybClick();
     void BzapClick() override;
 
-protected:
+  protected:
     void FormShow() override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QString lastAlias_;
 };
 

@@ -43,26 +43,29 @@ TFbu::TFbu(QWidget* parent) : TListWindow(parent) {
     connect(Bdod, &QPushButton::clicked, this, [this] { NewReminder(); });
     connect(SBuw, &QPushButton::clicked, this, [this] { DeleteAll(); });
     connect(DTPod, &QDateEdit::dateChanged, this, [this] { Refresh(); });
-    SetColumns({{.field = "Tekst", .caption = "", .width = 450, .html = true},
-                {.field = "DatO",
-                 .caption = "",
-                 .width = 150,
-                 .text = [](const TSqlRow& r) {
-                     return PictureTag(22) + " " + HtmlText(StoredStampToLongText(r.Str("DatO")));
-                 },
-                 .html = true},
-                {.field = "Alias",
-                 .caption = "",
-                 .width = 150,
-                 .text = [](const TSqlRow& r) { return PictureTag(21) + " " + HtmlText(r.Str("Alias")); },
-                 .html = true},
-                {.caption = "",
-                 .width = 120,
-                 .text = [](const TSqlRow& r) {
-                     return "<font color=\"green\">" + HtmlLink("E" + r.Id(), "Zmień") +
-                            "</font>   " + HtmlLink("U" + r.Id(), "Usuń");
-                 },
-                 .html = true}});
+    SetColumns(
+        {{.field = "Tekst", .caption = "", .width = 450, .html = true},
+         {.field = "DatO",
+          .caption = "",
+          .width = 150,
+          .text =
+              [](const TSqlRow& r) {
+                  return PictureTag(22) + " " + HtmlText(StoredStampToLongText(r.Str("DatO")));
+              },
+          .html = true},
+         {.field = "Alias",
+          .caption = "",
+          .width = 150,
+          .text = [](const TSqlRow& r) { return PictureTag(21) + " " + HtmlText(r.Str("Alias")); },
+          .html = true},
+         {.caption = "",
+          .width = 120,
+          .text =
+              [](const TSqlRow& r) {
+                  return "<font color=\"green\">" + HtmlLink("E" + r.Id(), "Zmień") + "</font>   " +
+                         HtmlLink("U" + r.Id(), "Usuń");
+              },
+          .html = true}});
     Model->RowBackground = [](const TSqlRow& r) {
         return r.Index() % 2 == 0 ? QColor(0xFF, 0xFB, 0xF0) : QColor(0xFF, 0xFF, 0xE1);
     };
@@ -86,8 +89,10 @@ bool TFbu::AddReminder(const QString& due, const QString& text, const QString& a
 
 void TFbu::ActionClick(const QString& code, const QString& id) {
     const QString key = code.mid(1);
-    if (code.startsWith("E")) EditReminder(key.isEmpty() ? id : key);
-    else if (code.startsWith("U")) DeleteReminder(key.isEmpty() ? id : key);
+    if (code.startsWith("E"))
+        EditReminder(key.isEmpty() ? id : key);
+    else if (code.startsWith("U"))
+        DeleteReminder(key.isEmpty() ? id : key);
 }
 
 void TFbu::EditReminder(const QString& id) {

@@ -11,7 +11,7 @@ namespace trovela {
 
 class TFbu : public TListWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFbu(QWidget* parent = nullptr);
 
     QDateEdit* DTPod = nullptr;
@@ -26,7 +26,7 @@ public:
     void NewReminder();
     void DeleteAll();
 
-protected:
+  protected:
     void LoadList() override;
     void ActionClick(const QString& code, const QString& id) override;
     void DefaultAction(const QString& id) override { EditReminder(id); }

@@ -17,7 +17,7 @@ class TFbuAdd : public TEntryDialog {
     Q_OBJECT
     Q_PROPERTY(QString OpenMode MEMBER OpenMode)
     Q_PROPERTY(QString ReminderID MEMBER ReminderID)
-public:
+  public:
     explicit TFbuAdd(QWidget* parent = nullptr);
 
     QString OpenMode = "N";
@@ -36,11 +36,11 @@ public:
     void BwybClick();
     void BzapClick() override;
 
-protected:
+  protected:
     void FormShow() override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QString lastAlias_;
 };
 

@@ -10,7 +10,7 @@ namespace trovela {
 class TFdpAdd : public TEntryDialog {
     Q_OBJECT
     Q_PROPERTY(QString OpenMode MEMBER OpenMode)
-public:
+  public:
     explicit TFdpAdd(QWidget* parent = nullptr);
 
     QString OpenMode = "N";
@@ -20,7 +20,7 @@ public:
 
     void BzapClick() override;
 
-protected:
+  protected:
     void FormShow() override;
 };
 

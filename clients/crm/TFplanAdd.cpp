@@ -139,8 +139,14 @@ TFplanAdd::TFplanAdd(QWidget* parent) : TEntryDialog(parent) {
     grid->addWidget(persons, 1, 2);
 
     SG = Named(new TLinkTable, "SG");
-    SG->SetColumns({{"", 450, true}, {"", 300, true}, {"", 50}, {"", 100, true}, {"ID", 0},
-                    {"IDk", 0}, {"Wers", 0}, {"Alias", 0}});
+    SG->SetColumns({{"", 450, true},
+                    {"", 300, true},
+                    {"", 50},
+                    {"", 100, true},
+                    {"ID", 0},
+                    {"IDk", 0},
+                    {"Wers", 0},
+                    {"Alias", 0}});
     SG->setMinimumHeight(180);
     grid->addWidget(SG, 2, 0, 1, 3);
     resize(1000, 640);
@@ -259,8 +265,8 @@ void TFplanAdd::FillDay() {
         for (; !ds.Eof(); ds.Next()) {
             const bool mine = CurrentUserLevel > 2 || ds.Str("UZ") == CurrentUserAlias;
             const QString odgo = ds.Str("Odgo");
-            SG->AddRow({PictureTag(TypePicture(ds.Str("Typ"))) + " <b>" + HtmlText(ds.Str("Alias")) +
-                            "</b>  " + HtmlText(ds.Str("Os")) + "  ",
+            SG->AddRow({PictureTag(TypePicture(ds.Str("Typ"))) + " <b>" +
+                            HtmlText(ds.Str("Alias")) + "</b>  " + HtmlText(ds.Str("Os")) + "  ",
                         "<font color=\"#0000AA\">" + HtmlText(ds.Str("Mias")) + "  " +
                             HtmlText(ds.Str("Ulic")) + "</font>",
                         odgo.isEmpty() ? QString() : odgo.left(2) + ":" + odgo.mid(2, 2),

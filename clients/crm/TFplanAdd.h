@@ -26,7 +26,7 @@ class TFplanAdd : public TEntryDialog {
     Q_PROPERTY(QString ClientID MEMBER ClientID)
     Q_PROPERTY(QString ClientAlias MEMBER ClientAlias)
     Q_PROPERTY(QString Date MEMBER Date)
-public:
+  public:
     explicit TFplanAdd(QWidget* parent = nullptr);
 
     QString OpenMode = "N";
@@ -64,11 +64,11 @@ public:
     void GridLink(const QString& code, int row);
     void done(int result) override;
 
-protected:
+  protected:
     void FormShow() override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QString lastAlias_;
 };
 

@@ -1,7 +1,6 @@
 #include "clients/crm/TFplantyg.h"
 
 #include <QCalendarWidget>
-#include <QTextCharFormat>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 #include "clients/crm/CrmRecords.h"
@@ -62,8 +62,8 @@ TFplantyg::TFplantyg(QWidget* parent) : QDialog(parent) {
     Bkon->setObjectName("Bkon");
     top->addWidget(L1);
     top->addStretch(1);
-    for (QWidget* w : {static_cast<QWidget*>(Bprev), static_cast<QWidget*>(Ltyd),
-                       static_cast<QWidget*>(Bnext)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Bprev), static_cast<QWidget*>(Ltyd), static_cast<QWidget*>(Bnext)})
         top->addWidget(w);
     top->addStretch(1);
     top->addWidget(Bplan);
@@ -95,8 +95,8 @@ TFplantyg::TFplantyg(QWidget* parent) : QDialog(parent) {
     row->addLayout(left);
     SG = new TLinkTable(this);
     SG->setObjectName("SG");
-    SG->SetColumns({{"Dzień", 80, true}, {"Klient i opis", 600, true},
-                    {"Plany wizyt pozostałych osób", 0}});
+    SG->SetColumns(
+        {{"Dzień", 80, true}, {"Klient i opis", 600, true}, {"Plany wizyt pozostałych osób", 0}});
     for (int i = 0; i < 7; ++i) SG->AddRow({});
     row->addWidget(SG, 1);
     v->addLayout(row, 1);
@@ -131,7 +131,8 @@ TFplantyg::TFplantyg(QWidget* parent) : QDialog(parent) {
         Operator = LB->currentRow() <= 0 ? QString() : LB->currentItem()->text();
         FillWeek();
     });
-    connect(SG, &TLinkTable::LinkClicked, this, [this](const QString& code, int) { GridLink(code); });
+    connect(SG, &TLinkTable::LinkClicked, this,
+            [this](const QString& code, int) { GridLink(code); });
 }
 
 void TFplantyg::showEvent(QShowEvent* event) {
@@ -148,12 +149,13 @@ void TFplantyg::ShowWeek() {
     const int d = WeekDate.dayOfWeek();
     for (int i = 1; i <= 7; ++i) Days[i - 1] = WeekDate.addDays(i - d);
     Ltyd->setText("Tydzień " + QString::number(WeekDate.weekNumber()));
-    static const char* names[] = {"Poniedziałek", "Wtorek", "Środa",  "Czwartek",
+    static const char* names[] = {"Poniedziałek", "Wtorek", "Środa",    "Czwartek",
                                   "Piątek",       "Sobota", "Niedziela"};
     const QLocale pl(QLocale::Polish, QLocale::Poland);
     for (int i = 0; i < 7; ++i) {
-        SG->SetCell(i, 0, "<b>" + QString::fromUtf8(names[i]) + "</b><BR> " +
-                              pl.toString(Days[i], "dd MMM"));
+        SG->SetCell(
+            i, 0,
+            "<b>" + QString::fromUtf8(names[i]) + "</b><BR> " + pl.toString(Days[i], "dd MMM"));
         SG->setRowHeight(i, i < 5 ? 50 : 40);
         if (i >= 5)
             for (int c = 0; c < 3; ++c)
@@ -185,11 +187,11 @@ void TFplantyg::FillWeek() {
         }
         params << DateToStoredText(Days[0]) << DateToStoredText(Days[6]);
         const bool plans = Rp->isChecked();
-        const QString sql =
-            plans ? "SELECT * FROM " + Tab("plmc") + " WHERE " + cond +
-                        " Data >= ? AND Data <= ? AND Anul <> 'T' ORDER BY ID"
-                  : "SELECT * FROM " + Tab("bok") + " WHERE Ro LIKE 'w%' AND " + cond +
-                        " Data >= ? AND Data <= ? AND Anul <> 'T' ORDER BY ID";
+        const QString sql = plans
+                                ? "SELECT * FROM " + Tab("plmc") + " WHERE " + cond +
+                                      " Data >= ? AND Data <= ? AND Anul <> 'T' ORDER BY ID"
+                                : "SELECT * FROM " + Tab("bok") + " WHERE Ro LIKE 'w%' AND " +
+                                      cond + " Data >= ? AND Data <= ? AND Anul <> 'T' ORDER BY ID";
         TDataSet ds;
         if (OpenQuery(ds, sql, params))
             for (; !ds.Eof(); ds.Next()) {

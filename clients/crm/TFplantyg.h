@@ -17,7 +17,7 @@ class TLinkTable;
 
 class TFplantyg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFplantyg(QWidget* parent = nullptr);
 
     QDate WeekDate = QDate::currentDate();
@@ -43,7 +43,7 @@ public:
     // The first three persons of an entry, each behind a person picture.
     static QString PersonsText(const QString& oss);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 };

@@ -23,11 +23,11 @@
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "core/forms/LinkLabel.h"
+#include "dictionaries/Register.h"
+#include "dictionaries/TFslowniki.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
-#include "dictionaries/Register.h"
-#include "dictionaries/TFslowniki.h"
 
 namespace trovela {
 
@@ -192,8 +192,10 @@ TFwizAdd::TFwizAdd(QWidget* parent) : TEntryDialog(parent) {
     });
     connect(CLB2, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { ListProducts(item->text()); });
-    connect(CLB2, &QListWidget::itemChanged, this, [this](QListWidgetItem* i) { ProducerTicked(i); });
-    connect(CLB3, &QListWidget::itemChanged, this, [this](QListWidgetItem* i) { ProductTicked(i); });
+    connect(CLB2, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* i) { ProducerTicked(i); });
+    connect(CLB3, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* i) { ProductTicked(i); });
     connect(CLB3w, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!syncing_ && item->checkState() != Qt::Checked) {
             syncing_ = true;
@@ -232,7 +234,8 @@ void TFwizAdd::FormShow() {
         LoadClient();
         if (!PlannedDate.isEmpty()) DTPdw->setDate(StoredDateToDate(PlannedDate).date());
         Mcel->setPlainText(PlannedGoal);
-        CBco->setCurrentIndex(ContactKindIndex >= 0 && ContactKindIndex <= 3 ? ContactKindIndex : 0);
+        CBco->setCurrentIndex(ContactKindIndex >= 0 && ContactKindIndex <= 3 ? ContactKindIndex
+                                                                             : 0);
     } else {
         LoadContact();
     }
@@ -314,7 +317,7 @@ void TFwizAdd::SyncProducerTicks() {
             if (e.Pole.trimmed() == "PROD" && chosen_.contains(e.Nazw)) producers << e.Nazw3;
     for (int i = 0; i < CLB2->count(); ++i)
         CLB2->item(i)->setCheckState(producers.contains(CLB2->item(i)->text()) ? Qt::Checked
-                                                                                : Qt::Unchecked);
+                                                                               : Qt::Unchecked);
     syncing_ = false;
 }
 
@@ -335,11 +338,13 @@ void TFwizAdd::ProducerTicked(QListWidgetItem*) {
 }
 
 bool TFwizAdd::CheckRequired() {
-    return RunChecks({{Ealias, [this] { return Ealias->text().isEmpty() ? QString("Wprowadź klienta") : QString(); }},
-                      {Mo, [this] {
-                           return Mo->toPlainText().trimmed().isEmpty() ? QString("Wprowadź Opis kontaktu")
-                                                                        : QString();
-                       }}});
+    return RunChecks(
+        {{Ealias,
+          [this] { return Ealias->text().isEmpty() ? QString("Wprowadź klienta") : QString(); }},
+         {Mo, [this] {
+              return Mo->toPlainText().trimmed().isEmpty() ? QString("Wprowadź Opis kontaktu")
+                                                           : QString();
+          }}});
 }
 
 void TFwizAdd::BzapClick() {

@@ -25,7 +25,7 @@ class TFwizAdd : public TEntryDialog {
     Q_PROPERTY(QString PlannedGoal MEMBER PlannedGoal)
     Q_PROPERTY(QString PlannedDate MEMBER PlannedDate)
     Q_PROPERTY(int ContactKindIndex MEMBER ContactKindIndex)
-public:
+  public:
     explicit TFwizAdd(QWidget* parent = nullptr);
 
     QString OpenMode = "E";
@@ -69,11 +69,11 @@ public:
     void BosDodClick();
     void done(int result) override;
 
-protected:
+  protected:
     void FormShow() override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void ProductTicked(QListWidgetItem* item);
     void ProducerTicked(QListWidgetItem* item);
     QStringList chosen_;

@@ -7,15 +7,15 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QRadioButton>
-#include <QDir>
-#include <functional>
-#include <QFile>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <functional>
 
 #include "clients/Register.h"
 #include "clients/crm/CrmForms.h"
@@ -26,12 +26,12 @@
 #include "clients/crm/TFbuAdd.h"
 #include "clients/crm/TFplanAdd.h"
 #include "clients/crm/TFplantyg.h"
-#include "core/forms/LinkTable.h"
 #include "clients/crm/TFwizAdd.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Spreadsheet.h"
+#include "core/forms/LinkTable.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -49,8 +49,8 @@ TEST(CrmTexts, DeskHourDigitsReadHoursAndMinutes) {
     const struct {
         const char* typed;
         const char* digits;
-    } cases[] = {{"7:5", "0705"},  {"14:30", "1430"}, {"", "0000"},   {"9", "0900"},
-                 {"0730", "0730"}, {"7:", "0700"},   {"ab", "0600"}, {"25:00", "0600"},
+    } cases[] = {{"7:5", "0705"},   {"14:30", "1430"}, {"", "0000"},   {"9", "0900"},
+                 {"0730", "0730"},  {"7:", "0700"},    {"ab", "0600"}, {"25:00", "0600"},
                  {"12:60", "0600"}, {"1:2:3", "0600"}};
     for (const auto& c : cases) EXPECT_EQ(S(DeskHourDigits(c.typed)), c.digits) << c.typed;
 }
@@ -133,9 +133,12 @@ class CrmOnEngine : public test::EngineTest {
 };
 
 TEST_P(CrmOnEngine, ContactIsWrittenWithItsPlanEntryAndClientDaysAtomically) {
-    ASSERT_TRUE(InsertRow("plmc", {{"ID", QString("PL1")}, {"IDk", QString("K1")},
-                                   {"Data", QString("20240301")}, {"IDw", QString("")},
-                                   {"Anul", QString("N")}, {"Wers", 0}}));
+    ASSERT_TRUE(InsertRow("plmc", {{"ID", QString("PL1")},
+                                   {"IDk", QString("K1")},
+                                   {"Data", QString("20240301")},
+                                   {"IDw", QString("")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}));
     TContact c = Contact("20240301");
     c.NextContact = true;
     c.NextDate = "20240320";
@@ -211,10 +214,14 @@ TEST_P(CrmOnEngine, ContactEditorReadsTheNextDayBackAndIsViewOnlyForOthers) {
 TEST_P(CrmOnEngine, ContactListShowsOwnContactsBelowLevel3AndSearchesByColumn) {
     auto add = [&](const char* id, const char* uz, const char* ro, const char* data,
                    const char* oss, const char* mias) {
-        ASSERT_TRUE(InsertRow("bok", {{"ID", QString(id)}, {"UZ", QString(uz)},
-                                      {"Ro", QString(ro)}, {"Data", QString(data)},
-                                      {"Oss", QString(oss)}, {"Mias", QString(mias)},
-                                      {"Alias", QString("ALFA")}, {"Anul", QString("N")},
+        ASSERT_TRUE(InsertRow("bok", {{"ID", QString(id)},
+                                      {"UZ", QString(uz)},
+                                      {"Ro", QString(ro)},
+                                      {"Data", QString(data)},
+                                      {"Oss", QString(oss)},
+                                      {"Mias", QString(mias)},
+                                      {"Alias", QString("ALFA")},
+                                      {"Anul", QString("N")},
                                       {"Wers", 0}}));
     };
     add("W1", "jan", "ww", "20240301", "Nowak Jan;", "Kraków");
@@ -277,7 +284,9 @@ TEST_P(CrmOnEngine, PlanKeepsItsExchangeStateAndRemovalMovesTheClientsNextDay) {
     EXPECT_EQ(S(Value("klienci", "Datnw", "ID = 'K1'")), "20990110");
 
     test::ExpectAtomicAtEveryStatement(
-        [&] { return test::SaveOutcome{RemovePlan("P1", QDate(2024, 1, 1)), LastExecError}; },
+        [&] {
+            return test::SaveOutcome{RemovePlan("P1", QDate(2024, 1, 1)), LastExecError};
+        },
         {"plmc", "klienci"});
     EXPECT_EQ(Count("plmc", "ID = 'P1'"), 0);
     EXPECT_EQ(S(Value("klienci", "Datnw", "ID = 'K1'")), "20990110");
@@ -289,7 +298,8 @@ TEST_P(CrmOnEngine, PlanKeepsItsExchangeStateAndRemovalMovesTheClientsNextDay) {
 TEST_P(CrmOnEngine, RemindersReachTheirAddresseeAndDeletesRespectTheExchange) {
     Tdane session;
     dane = &session;
-    ASSERT_TRUE(AddReminderRecord("202401010600", "Wystawić faktury cylkiczne", "Faktury Cykliczne").ok);
+    ASSERT_TRUE(
+        AddReminderRecord("202401010600", "Wystawić faktury cylkiczne", "Faktury Cykliczne").ok);
     TReminder everybody;
     everybody.DatO = "202401010700";
     everybody.Tekst = "Dla wszystkich";
@@ -449,12 +459,14 @@ TEST_P(CrmOnEngine, WorkLogTotalsPeriodAndSettlement) {
     QFile::remove(path);
 }
 
-
 TEST_P(CrmOnEngine, DailyPlanTicksTheOnlyPersonRefusesTheSameClientTwiceAndRemoves) {
     auto person = [&](const char* id, const char* nazw) {
-        ASSERT_TRUE(InsertRow("osoby", {{"ID", QString(id)}, {"IDk", QString("K1")},
-                                        {"Alias", QString("ALFA")}, {"Nazw", QString(nazw)},
-                                        {"Imie", QString("Jan")}, {"Anul", QString("N")},
+        ASSERT_TRUE(InsertRow("osoby", {{"ID", QString(id)},
+                                        {"IDk", QString("K1")},
+                                        {"Alias", QString("ALFA")},
+                                        {"Nazw", QString(nazw)},
+                                        {"Imie", QString("Jan")},
+                                        {"Anul", QString("N")},
                                         {"Wers", 0}}));
     };
     person("O1", "Nowak");
@@ -489,11 +501,16 @@ TEST_P(CrmOnEngine, DailyPlanTicksTheOnlyPersonRefusesTheSameClientTwiceAndRemov
 
 TEST_P(CrmOnEngine, WeeklyPlanReportsAPlannedContactAndLinksTheEntry) {
     const QDate day = QDate::currentDate();
-    ASSERT_TRUE(InsertRow("plmc", {{"ID", QString("PL1")}, {"IDk", QString("K1")},
-                                   {"Alias", QString("ALFA")}, {"UZ", QString("jan")},
-                                   {"Data", DateToStoredText(day)}, {"Typ", QString("w")},
-                                   {"Notk", QString("Oferta")}, {"IDw", QString("")},
-                                   {"Anul", QString("N")}, {"Wers", 0}}));
+    ASSERT_TRUE(InsertRow("plmc", {{"ID", QString("PL1")},
+                                   {"IDk", QString("K1")},
+                                   {"Alias", QString("ALFA")},
+                                   {"UZ", QString("jan")},
+                                   {"Data", DateToStoredText(day)},
+                                   {"Typ", QString("w")},
+                                   {"Notk", QString("Oferta")},
+                                   {"IDw", QString("")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}));
     RegisterClientScreens();
     auto* week = EnsureForm<TFplantyg>();
     week->WeekDate = day;
@@ -555,8 +572,7 @@ TEST_P(CrmOnEngine, ReminderEditorSavesTheImportantTextAndCachesItForThePopUp) {
 }
 
 TEST_P(CrmOnEngine, EveryRemovalIsOneTransaction) {
-    auto row = [&](const char* table, const char* key, const char* id, int wers,
-                   Row extra = {}) {
+    auto row = [&](const char* table, const char* key, const char* id, int wers, Row extra = {}) {
         Row r = {{key, QString(id)}, {"Anul", QString("N")}, {"Wers", wers}};
         r += extra;
         ASSERT_TRUE(InsertRow(table, r)) << table << " " << S(LastExecError);
@@ -583,7 +599,10 @@ TEST_P(CrmOnEngine, EveryRemovalIsOneTransaction) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::ExpectAtomicAtEveryStatement(
-            [&] { return test::SaveOutcome{c.remove(), LastExecError}; }, c.tables);
+            [&] {
+                return test::SaveOutcome{c.remove(), LastExecError};
+            },
+            c.tables);
     }
     EXPECT_EQ(S(Value("ewid", "Anul", "IDe = 'E1'")), "T");
     EXPECT_EQ(S(Value("bok", "Anul", "ID = 'B1'")), "T");
