@@ -26,7 +26,9 @@ TFdpAdd::TFdpAdd(QWidget* parent) : TEntryDialog(parent) {
     Ej = AddLineEdit("Liczba jedn.");
     Ej->setObjectName("Ej");
     MakeNumberField(Ej);
-    SetEnterOrder({En, Epr, Ej});
+    // Enter in the name moves to the price; Enter in the price or the units saves.
+    SetEnterOrder({En, Epr});
+    connect(Ej, &QLineEdit::returnPressed, this, [this] { BzapClick(); });
 }
 
 void TFdpAdd::FormShow() {
