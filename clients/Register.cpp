@@ -11,6 +11,7 @@ void RegisterClientScreens() {
     RegisterClientCardScreens();
     RegisterClientListScreens();
     RegisterContactScreens();
+    RegisterCrmScreens();
     InstallAddressLabelPrints();
     // The printouts of the client card and lists go to the printing folder.
     TFKontrahAdd::PrintSalesDocument = &trovela::PrintSalesDocument;

@@ -12,5 +12,7 @@ void RegisterClientCardScreens();
 void RegisterClientListScreens();
 // Contact persons, sub-accounts, address labels and tenders.
 void RegisterContactScreens();
+// Contact reports, plans, reminders, client needs, the service desk and the work log.
+void RegisterCrmScreens();
 
 }  // namespace trovela

@@ -29,6 +29,7 @@ inline const QString NewFirm = "NewFirm";            // the same with a new firm
 inline const QString TurnoverAnalysis = "PDokMag";   // TFDowM without the analysis right
 inline const QString VatChange = "VatChange";        // TFsvzm, then the settings reloaded
 inline const QString QuestionForm = "QuestionForm";  // TFInfopyt
+inline const QString WorkLog = "RejPrac";            // TFRejPrac
 inline const QString WebSite = "WebSite";
 inline const QString SupportMail = "SupportMail";
 inline const QString SendLink = "SendLink";

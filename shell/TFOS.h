@@ -204,6 +204,7 @@ public:
     void OpenDatabaseCopy();                          // [COPYDB]
     void OpenAccountingOfficeExport();                // [EXFASYMF]
     void OpenQuestionForm();                          // TFInfopyt, no code
+    void RejPracClick();                              // TFRejPrac, no code
     void OpenClientGoodsSales();                      // [ANSPKL]
     void OpenSupplierGoodsPurchases();                // [ANZAKL]
     void OpenMobileSync();                            // [SYNC]

@@ -286,6 +286,8 @@ void TFOS::RunMenuEntry(const TMenuEntry& e) {
         BnewVATClick();
     } else if (a == QuestionForm) {
         OpenQuestionForm();
+    } else if (a == WorkLog) {
+        RejPracClick();
     } else if (a == WebSite) {
         LStart(ProductWebAddress());
     } else if (a == SupportMail) {

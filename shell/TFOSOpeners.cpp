@@ -85,6 +85,7 @@ void TFOS::OpenBulkPriceChange() { RunOpener("ZACEN"); }
 void TFOS::OpenDatabaseCopy() { RunOpener("COPYDB"); }
 void TFOS::OpenAccountingOfficeExport() { RunOpener("EXFASYMF"); }
 void TFOS::OpenQuestionForm() { RunScreen({.form = "TFInfopyt"}); }
+void TFOS::RejPracClick() { RunScreen({.form = "TFRejPrac"}); }
 void TFOS::OpenClientGoodsSales() { RunOpener("ANSPKL"); }
 void TFOS::OpenSupplierGoodsPurchases() { RunOpener("ANZAKL"); }
 void TFOS::OpenMobileSync() { RunOpener("SYNC"); }

@@ -846,8 +846,8 @@ bool Tdane::LoadDueReminders(const QDate& today) {
     if (!OpenQuery(ds,
                    "SELECT ID, DatO, Tekst, Alias, AlO, AlN FROM " + Tab("kom") +
                        " WHERE DatO <= ? AND (Ro IS NULL OR Ro = ?) AND (Anul <> ? OR Anul IS "
-                       "NULL) ORDER BY DatO",
-                   {DateToStoredText(today) + "2359", "", "T"})) {
+                       "NULL) AND (AlO IS NULL OR AlO = ? OR UPPER(AlO) = ?) ORDER BY DatO",
+                   {DateToStoredText(today) + "2359", "", "T", "", CurrentUserAlias.toUpper()})) {
         ShowNotice(LoadFailureText("przypomnień"));
         return false;
     }
@@ -1085,7 +1085,14 @@ bool Tdane::ShowNextReminder(const QDateTime& now) {
 }
 
 bool Tdane::DeleteReminder(const QString& id) {
-    if (ExecSql("DELETE FROM " + Tab("kom") + " WHERE ID = ?", {id}) != 1) {
+    // A reminder already passed on by an exchange stays, cancelled, so the exchange removes it
+    // elsewhere too.
+    Transaction t;
+    if (ExecSql("UPDATE " + Tab("kom") +
+                    " SET Akt = 'T', Anul = 'T' WHERE ID = ? AND COALESCE(Wers, 0) <> 0",
+                {id}) != 1 ||
+        ExecSql("DELETE FROM " + Tab("kom") + " WHERE ID = ? AND COALESCE(Wers, 0) = 0", {id}) != 1 ||
+        !t.Commit()) {
         ShowNotice("Nie usunięto przypomnienia\n\n" + LastExecError);
         return false;
     }

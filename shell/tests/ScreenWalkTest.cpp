@@ -129,6 +129,20 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFFaktZ.Bcm", "copies the client's city to the clipboard"},
         {"TFFaktZ.Bcr", "copies the document number to the clipboard"},
         {"TFFaktZ.Bcal", "pays the rest, which is nothing on an empty document"},
+        {"TFRejPrac.Blicz", "sums the listed positions; none listed"},
+        {"TFRejPrac.link USU", "deletes the current position; none listed"},
+        {"TFRejPrac.link FLT", "reads the same list again"},
+        {"TFWiz.BBpok", "opens the current contact; none listed"},
+        {"TFWiz.Bflt", "reads the same list again"},
+        {"TFWiz.link AN", "cancels the current contact; none listed"},
+        {"TFwizAdd.link ALL", "ticks every person of the client; none listed"},
+        {"TFplanAdd.link ALL", "ticks every person of the client; none listed"},
+        {"TFPotrz.Bflt", "reads the same list again"},
+        {"TFPotrz.link EDYT", "changes the current need; none listed"},
+        {"TFPotrz.link USUN", "deletes the current need; none listed"},
+        {"TFbok.Bflt", "reads the same list again"},
+        {"TFbok.link EDYT", "changes the current case; none listed"},
+        {"TFbok.link USUN", "deletes the current case; none listed"},
     };
     return names;
 }
