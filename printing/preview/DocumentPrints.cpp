@@ -79,4 +79,11 @@ void PrintStockDocument(const QString& id, int priceMode) {
         ShowNotice(NoPrintoutNotice(kind == "MM" ? "frxMM" : "frxWZ"));
 }
 
+void PrintConsignmentAgreement(const QString& id) {
+    if (const auto& b = PrintBuilders().consignmentAgreement)
+        b(id);
+    else
+        ShowNotice(NoPrintoutNotice("frxUmKom"));
+}
+
 }  // namespace trovela

@@ -39,6 +39,8 @@ struct TPrintBuilders {
     // A warehouse document of `dok` (WZ, ZWZ, RW, PW, MM) by its kind and ID, with the price
     // mode of the goods issue sheet (0 none … 4 net and gross).
     std::function<void(const QString& kind, const QString& id, int priceMode)> stockDocument;
+    // A consignment agreement by its `dok` ID.
+    std::function<void(const QString& id)> consignmentAgreement;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -56,5 +58,7 @@ void PrintAddressLabelSheet(const QStringList& entries, int columns, bool cards,
                             int rows);
 // A warehouse document by its `dok` ID; nothing for an unknown ID.
 void PrintStockDocument(const QString& id, int priceMode);
+// A consignment agreement by its `dok` ID.
+void PrintConsignmentAgreement(const QString& id);
 
 }  // namespace trovela
