@@ -11,6 +11,7 @@
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
+#include "printing/builders/ConsignmentPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
 #include "sales/editor/Register.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         trovela::RegisterPurchaseScreens();
         trovela::RegisterWarehouseScreens();
         trovela::InstallWarehousePrints();
+        trovela::InstallConsignmentPrints();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

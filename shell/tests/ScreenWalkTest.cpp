@@ -109,6 +109,8 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFdRW.Bflt", "reads the same list again"},
         {"TFdMM.Bflt", "reads the same list again"},
         {"TFdKPL.Bflt", "reads the same list again"},
+        {"TFtowarK.Bflt", "reads the same list again"},
+        {"TFumkom.Bflt", "reads the same list again"},
         {"TFdWZAdd.B1xkurs", "the inverse of the rate 1 is 1"},
         {"TFfunCopy.Pobierz listę firm", "reads the same list of the current database's firms again"},
         {"TFwybTow.Bwyb", "chooses the current finished product; none listed"},
