@@ -113,6 +113,25 @@ TEST_P(ConsignmentTest, DefaultsAreStoredInOneLiveRowOfTheFirmAndTakenAtOnce) {
         {"defs"});
 }
 
+TEST_P(ConsignmentTest, EachFirmOpensWithItsOwnDefaults) {
+    test::CreateFirmTestTables({"defs", "uzyt", "kom", "dziennik", "opc"}, "firmb");
+    test::CreateFirmTestTables({"uzyt", "kom", "dziennik", "opc"});
+    if (HasFatalFailure()) return;
+    TConsignmentTerms a;
+    a.prow = 30;
+    a.pmax = 0;
+    ASSERT_TRUE(SaveConsignmentDefaults(a));
+    Tdane d;
+    ASSERT_TRUE(SetSessionFirmPrefix("firmb"));
+    ASSERT_TRUE(d.LoadSettings());
+    EXPECT_EQ(CurrentConsignmentDefaults(), (TConsignmentTerms{25, 5, 90, 30, 2, 10}));
+    EXPECT_EQ(Count("defs", "Pole = 'KOMIS'"), 0);
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    ASSERT_TRUE(d.LoadSettings());
+    // A stored 0 is not taken when the firm opens: the built-in maximum comes back.
+    EXPECT_EQ(CurrentConsignmentDefaults(), (TConsignmentTerms{30, 5, 90, 30, 2, 10}));
+}
+
 TEST(ConsignmentTags, AValueCannotBreakTheTags) {
     const QString text = SafeTag("1</PROW><PROW>99", "PROW") + SafeTag("a&lt;b", "NOTE");
     EXPECT_EQ(S(SafeTagValue(text, "PROW")), "1</PROW><PROW>99");
