@@ -176,6 +176,12 @@ TFUmKomAdd::TFUmKomAdd(QWidget* parent) : QDialog(parent) {
         }
     });
 
+    // Enter moves on through the consignor's address; from the telephone it opens the goods panel.
+    const QList<QLineEdit*> order{Ekp, Emi, Eul, Eem, Et1};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        connect(order[i], &QLineEdit::returnPressed, order[i + 1], [next = order[i + 1]] { next->setFocus(); });
+    connect(Et1, &QLineEdit::returnPressed, this, [this] { OpenItemPanel(); });
+
     auto* war = new QGroupBox("Warunki");
     auto* wg = new QGridLayout(war);
     auto* Lzmien = new TLinkLabel;
@@ -287,6 +293,9 @@ TFUmKomAdd::TFUmKomAdd(QWidget* parent) : QDialog(parent) {
     connect(Eck, &QLineEdit::textEdited, this, [this] {
         Ec->setText(FormatAmount(SalePriceOf(FieldNumber(Eck), int(FieldNumber(Eprow)))));
     });
+    connect(Ec, &QLineEdit::returnPressed, Ei, [this] { Ei->setFocus(); });
+    connect(Ei, &QLineEdit::returnPressed, CBgr, [this] { CBgr->setFocus(); });
+    connect(Elok, &QLineEdit::returnPressed, this, [this] { Bzmi->isHidden() ? BDodClick() : BzmiClick(); });
     connect(Ekod, &QLineEdit::editingFinished, this, [this] {
         const QString code = Ekod->text().trimmed();
         if (code.isEmpty() || !Ekod->isEnabled() || !Bzmi->isHidden()) return;
@@ -443,6 +452,8 @@ void TFUmKomAdd::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_F11: return BdruClick();
         case Qt::Key_F12: BzapClick(false); return;
         case Qt::Key_Escape: return;  // the editor closes by its own button only
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return;  // Enter moves on in the fields, it presses no button
         default: QDialog::keyPressEvent(e);
     }
 }

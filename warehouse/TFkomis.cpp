@@ -29,6 +29,7 @@ namespace {
 QPushButton* Button(const QString& name, const QString& text) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
+    b->setAutoDefault(false);
     return b;
 }
 

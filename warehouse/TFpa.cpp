@@ -51,6 +51,8 @@ TFpa::TFpa(QWidget* parent) : QDialog(parent) {
     body->addLayout(g);
     auto* Bzap = new QPushButton("Przeceń");
     Bzap->setObjectName("Bzap");
+    Bzap->setDefault(true);
+    Bkon->setAutoDefault(false);
     body->addWidget(Bzap);
     La = new QLabel;
     La->setObjectName("La");
