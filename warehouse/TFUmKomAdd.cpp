@@ -1,5 +1,6 @@
 #include "warehouse/TFUmKomAdd.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -231,7 +232,7 @@ TFUmKomAdd::TFUmKomAdd(QWidget* parent) : QDialog(parent) {
     SG->setObjectName("SG");
     SG->SetColumns({{"Kod / Nazwa towaru", 360, true}, {"Ilość", 70}, {"Cena", 110}, {"Prowizja", 80},
                     {"AKCJA", 120, true}, {"ID", 0}});
-    SG->setMinimumHeight(120);
+    SG->setMinimumHeight(90);
     body->addWidget(SG, 1);
     connect(SG, &TLinkTable::LinkClicked, this, [this](const QString& c, int row) { ItemLink(c, row); });
 
@@ -270,6 +271,18 @@ TFUmKomAdd::TFUmKomAdd(QWidget* parent) : QDialog(parent) {
     pg->addWidget(new QLabel("VAT"), 3, 2);
     pg->addWidget(CBsv, 3, 3);
     pg->addWidget(CBm, 3, 4);
+    CB1W = new QCheckBox("1 linijka");
+    CB1W->setObjectName("CB1W");
+    pg->addWidget(CB1W, 3, 5);
+    connect(CB1W, &QCheckBox::clicked, this, [](bool on) {
+        if (dane) dane->SaveSetting("1W", on ? "T" : "N", "0", "0");
+    });
+    Enazw->installEventFilter(this);
+    auto* HLgr = new TLinkLabel;
+    HLgr->setObjectName("HLgr");
+    HLgr->setText(HtmlLink("GT", "dodaj"));
+    pg->addWidget(HLgr, 4, 3);
+    connect(HLgr, &TLinkLabel::LinkClicked, this, [this] { AddDictionaryEntry("GT", CBgr); });
     auto* Bauto = Button("Bauto", "AutoNumer");
     Bauto->hide();  // F7
     Brez = Button("Brez", "Rezygnuje");
@@ -281,8 +294,9 @@ TFUmKomAdd::TFUmKomAdd(QWidget* parent) : QDialog(parent) {
     pb->addWidget(Brez);
     pb->addWidget(BDod);
     pb->addWidget(Bzmi);
-    pg->addLayout(pb, 4, 0, 1, 6);
+    pg->addLayout(pb, 5, 0, 1, 6);
     body->addWidget(PanP);
+    PanP->hide();
     connect(Bauto, &QPushButton::clicked, this, [this] { BautoClick(); });
     connect(Brez, &QPushButton::clicked, this, [this] { BrezClick(); });
     connect(BDod, &QPushButton::clicked, this, [this] { BDodClick(); });
@@ -313,6 +327,11 @@ TFUmKomAdd::TFUmKomAdd(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(new QLabel("Wystawił (a)"));
     CBou = Combo("CBou", true);
     bottom->addWidget(CBou);
+    auto* HLslo = new TLinkLabel;
+    HLslo->setObjectName("HLslo");
+    HLslo->setText(HtmlLink("OU", "dodaj"));
+    bottom->addWidget(HLslo);
+    connect(HLslo, &TLinkLabel::LinkClicked, this, [this] { AddDictionaryEntry("OU", CBou); });
     bottom->addWidget(new QLabel("Wartość"));
     STw = new QLabel(FormatAmount(0));
     STw->setObjectName("STw");
@@ -330,6 +349,31 @@ TFUmKomAdd::TFUmKomAdd(QWidget* parent) : QDialog(parent) {
     connect(Bzap, &QPushButton::clicked, this, [this] { BzapClick(true); });
     connect(Bdru, &QPushButton::clicked, this, [this] { BdruClick(); });
     resize(1100, 700);
+}
+
+void TFUmKomAdd::AddDictionaryEntry(const QString& kind, QComboBox* combo) {
+    QDialog* f = EnsureForm("TFslowniki");
+    if (!f) return ShowNotice(NotAvailableText("SLO"));
+    SetField(f, "StartKind", kind);
+    const QString before = combo->currentText();
+    QStringList old;
+    for (int i = 0; i < combo->count(); ++i) old << combo->itemText(i);
+    ShowModal(f);
+    if (dane) dane->FillDictionaryCombo(combo, kind);
+    for (int i = 0; i < combo->count(); ++i)
+        if (!old.contains(combo->itemText(i))) return combo->setCurrentIndex(i);
+    SetComboText(combo, before);
+}
+
+bool TFUmKomAdd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Enazw && event->type() == QEvent::KeyPress && CB1W->isChecked()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Ec->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFUmKomAdd::SetPerson(bool firm) {
@@ -367,6 +411,7 @@ TConsignmentTerms TFUmKomAdd::Terms() const {
 
 void TFUmKomAdd::showEvent(QShowEvent* e) {
     PanP->hide();
+    CB1W->setChecked(Settings().Text("1W") == "T");
     if (dane) {
         dane->FillRegisterCombo(CBr, "UMK");
         dane->FillDictionaryCombo(CBou, "OU");

@@ -56,6 +56,7 @@ class TFUmKomAdd : public QDialog {
     QLineEdit *Ekod = nullptr, *Ec = nullptr, *Eck = nullptr, *Ei = nullptr, *Elok = nullptr;
     QComboBox *CBgr = nullptr, *CBJM = nullptr, *CBsv = nullptr, *CBm = nullptr;
     QPushButton *BdodP = nullptr, *BDod = nullptr, *Bzmi = nullptr, *Brez = nullptr;
+    QCheckBox* CB1W = nullptr;
     // Bottom bar.
     QComboBox* CBou = nullptr;
     QLabel* STw = nullptr;
@@ -82,9 +83,13 @@ class TFUmKomAdd : public QDialog {
   protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void SetPerson(bool firm);
+    // The "dodaj" link of a dictionary combo: the dictionary opened on the kind, the combo
+    // refilled with the new entry chosen.
+    void AddDictionaryEntry(const QString& kind, QComboBox* combo);
     void Renumber();
     TContractContext Context() const;
     bool ItemChecks();

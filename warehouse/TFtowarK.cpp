@@ -12,6 +12,7 @@
 
 #include "core/Dates.h"
 #include "core/Db.h"
+#include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
@@ -211,6 +212,10 @@ void TFtowarK::LoadList() {
     Model->SetQuery(ListQuery.sql, ListQuery.params);
     Model->CountAfterPaint([this](qint64 n) {
         Lh->setText("<b>Kartoteka Komisu</b> <font color=\"#FF8040\">(" + TSqlRowModel::CountText(n) + ")</font>");
+        if (n > ConsignmentGoodsCounter) {
+            ConsignmentGoodsCounter = int(n);
+            SaveRecordCounters();
+        }
     });
 }
 

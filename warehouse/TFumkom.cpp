@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 
 #include "core/Dates.h"
 #include "core/Db.h"
+#include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "core/Values.h"
@@ -143,6 +146,12 @@ TFumkom::TFumkom(QWidget* parent) : TListWindow(parent) {
     lower->addLayout(items, 3);
     Body->addLayout(lower);
     connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowCurrent(); });
+    // A click on the number or date title orders by number, on the consignor's by consignor.
+    connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column != 1 && column != 2 && column != 3) return;
+        SortKind = column == 3 ? 2 : 1;
+        Refresh();
+    });
     connect(SG, &TLinkTable::LinkClicked, this, [this](const QString&, int row) {
         const QString id = SG->Cell(row, 5);
         if (id.isEmpty()) return;
@@ -180,6 +189,10 @@ void TFumkom::LoadList() {
     Model->SetQuery(q.sql, q.params);
     Model->CountAfterPaint([this](qint64 n) {
         Lh->setText("<b>Umowy Komisowe</b> <font color=\"#FF8040\">(" + TSqlRowModel::CountText(n) + ")</font>");
+        if (n > ConsignmentContractCounter) {
+            ConsignmentContractCounter = int(n);
+            SaveRecordCounters();
+        }
     });
 }
 
