@@ -7,6 +7,7 @@
 #include "core/Values.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
+#include "printing/preview/ReportBlocks.h"
 #include "printing/preview/TFPreview.h"
 #include "printing/report/Markup.h"
 #include "printing/report/TemplateFile.h"
@@ -22,6 +23,7 @@ const char kAgreementTemplate[] = R"json({
   "variables": { "wyst": "", "Suma": "", "SU": "", "SV": "" },
   "bands": [
     { "kind": "title", "name": "ReportTitle1", "height": 64, "stretch": true, "objects": [
+      { "type": "picture", "name": "Plogo", "at": [0, 0, 50, 16], "visible": false },
       { "type": "text", "name": "Mnazw", "at": [0, 0, 95, 32], "markup": true, "stretch": true, "font": { "size": 9 } },
       { "type": "text", "name": "Mdata", "at": [100, 0, 90, 5], "align": "right" },
       { "type": "text", "name": "Mtyt", "at": [100, 8, 90, 8], "text": "Umowa komisowa", "align": "center",
@@ -152,6 +154,13 @@ void PrintConsignmentAgreementDoc(const QString& id) {
                          MakeTag(FormatAmount(RoundTo(2, cb * il)), "wart") +
                          MakeTag(FormatAmount(wk), "wk") + MakeTag(FormatAmount(prow), "prow");
         }
+    }
+    // The logo, when the firm has one, above the seller's block.
+    LoadReportPicture(r, "Plogo", p.PrintSettings());
+    for (auto& band : r.bands) {
+        auto* logo = band.Find("Plogo");
+        auto* seller = band.Find("Mnazw");
+        if (logo && seller) seller->top = logo->visible ? 17 : 0;
     }
     r.SetVariable("Suma", FormatAmount(consignor));
     r.SetVariable("SU", FormatAmount(consignor));
