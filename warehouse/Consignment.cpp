@@ -253,7 +253,9 @@ TContractSaveResult SaveConsignmentContract(const TContractHeader& h, bool isNew
                         {"Dwy", Stored(h.date)}, {"status", QString("1")}, {"Zap", 0.0},
                         {"V2", 0.0},           {"LOK", LocationNumber}};
                 row << HeaderEveryRow(h, clientId, {}, value);
-                if (!InsertRow("dok", row)) {
+                // Goods entered before the first save carry the number the contract got.
+                if (!InsertRow("dok", row) ||
+                    !UpdateRows("towary", {{"Kat", n.NrR}}, "IDzam = ? AND TU = 'M'", {h.id})) {
                     error = LastExecError;
                     return false;
                 }

@@ -231,6 +231,7 @@ TEST_P(ConsignmentTest, AContractOfTwentyGoodsKeepsItsPricesValueAndLinks) {
     EXPECT_EQ(S(Value("dok", "Dnext", "Z.1").toString()), "20240209");
     EXPECT_EQ(S(Value("dok", "status", "Z.1").toString()), "1");
     EXPECT_EQ(S(Value("dok", "osWy", "Z.1").toString()), "Jan Kowalski");
+    EXPECT_EQ(Count("towary", "IDzam = 'Z.1' AND Kat = ?", {Value("dok", "NrR", "Z.1")}), 20);
 
     // A change keeps the sold quantity out of the stock and the net price at the item's rate.
     ASSERT_TRUE(UpdateRowById("towary", {{"RO", 1.0}}, ids[1]));
