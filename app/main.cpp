@@ -12,6 +12,7 @@
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
 #include "payments/Register.h"
+#include "printing/builders/ConsignmentPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
 #include "orders/Register.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         trovela::RegisterPaymentScreens();
         trovela::RegisterOrdersScreens();
         trovela::InstallOrderPrints();
+        trovela::InstallConsignmentPrints();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

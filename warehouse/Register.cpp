@@ -10,6 +10,11 @@
 #include "warehouse/TFdRWAdd.h"
 #include "warehouse/TFdWZAdd.h"
 #include "warehouse/TFkplAdd.h"
+#include "warehouse/TFkomis.h"
+#include "warehouse/TFpa.h"
+#include "warehouse/TFtowarK.h"
+#include "warehouse/TFUmKomAdd.h"
+#include "warehouse/TFumkom.h"
 
 namespace trovela {
 
@@ -23,6 +28,11 @@ void RegisterWarehouseScreens() {
     RegisterForm<TFdPW>();
     RegisterForm<TFdMM>();
     RegisterForm<TFdKPL>();
+    RegisterForm<TFkomis>();
+    RegisterForm<TFUmKomAdd>();
+    RegisterForm<TFumkom>();
+    RegisterForm<TFtowarK>();
+    RegisterForm<TFpa>();
 }
 
 }  // namespace trovela

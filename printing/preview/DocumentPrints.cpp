@@ -107,4 +107,11 @@ void PrintConsignmentStockSheet(const QString& sql, const QVariantList& params) 
         ShowNotice(NoPrintoutNotice("frxKartKom"));
 }
 
+void PrintConsignmentAgreement(const QString& id) {
+    if (const auto& b = PrintBuilders().consignmentAgreement)
+        b(id);
+    else
+        ShowNotice(NoPrintoutNotice("frxUmKom"));
+}
+
 }  // namespace trovela

@@ -45,6 +45,8 @@ struct TPrintBuilders {
     std::function<void(const QString& id, const QString& options)> priceList;
     // The consigned goods' stock sheet: the SELECT of the rows and its values.
     std::function<void(const QString& sql, const QVariantList& params)> consignmentStockSheet;
+    // A consignment agreement by its `dok` ID.
+    std::function<void(const QString& id)> consignmentAgreement;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -66,5 +68,7 @@ void PrintOffer(const QString& id);
 void PrintCustomerOrder(const QString& id);
 void PrintPriceList(const QString& id, const QString& options);
 void PrintConsignmentStockSheet(const QString& sql, const QVariantList& params);
+// A consignment agreement by its `dok` ID.
+void PrintConsignmentAgreement(const QString& id);
 
 }  // namespace trovela

@@ -112,6 +112,8 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFdRW.Bflt", "reads the same list again"},
         {"TFdMM.Bflt", "reads the same list again"},
         {"TFdKPL.Bflt", "reads the same list again"},
+        {"TFtowarK.Bflt", "reads the same list again"},
+        {"TFumkom.Bflt", "reads the same list again"},
         {"TFdWZAdd.B1xkurs", "the inverse of the rate 1 is 1"},
         {"TFCen.Bflt", "reads the same list again"},
         {"TFetykietyT.Bczy", "clears the chosen list, already clear"},

@@ -1,0 +1,127 @@
+// Golden printout of a consignment agreement: the contract and its goods read from their rows,
+// prepared in the preview window and written to PDF, whose text must hold the expected texts in
+// order; the terms with the contract's values, and values that hold markup printed as stored.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "printing/builders/ConsignmentPrints.h"
+#include "printing/preview/DocumentPrints.h"
+#include "printing/preview/TFPreview.h"
+#include "printing/preview/tests/PreviewTestKit.h"
+#include "printing/report/Render.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class ConsignmentPrints : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "dok", "towary", "uzyt"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        TestUi().Reset();
+        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+        TFPreview& p = EnsureFPreview();
+        p.Firm = test::SampleFirm();
+        p.FirmLoaded = true;
+        InstallConsignmentPrints();
+        savedTerms_ = ConsignmentTermsText;
+    }
+    void TearDown() override {
+        ConsignmentTermsText = savedTerms_;
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    void Contract() {
+        Row r{{"ID", QString("Z1")},          {"Typ", QString("KOM")},      {"NrR", QString("UMK/4/2024")},
+              {"Dwy", QString("20240110")},   {"Nazw", QString("Anna <b>Nowak</b>")},
+              {"Ulic", QString("ul. Długa 5")}, {"KodP", QString("30-001")}, {"Mias", QString("Kraków")},
+              {"osWy", QString("Jan Kowalski")}, {"N1", 5.0}, {"N2", 90.0}, {"N3", 30.0}, {"N4", 2.0},
+              {"V1", 10.0},                   {"status", QString("1")},    {"Anul", QString("N")}, {"Wers", 0}};
+        ASSERT_EQ(InsertRow("dok", r), 1) << S(LastExecError);
+    }
+    void Item(const QString& id, const QString& kod, const QString& nazw, double pz, double cb1, double czb) {
+        ASSERT_EQ(InsertRow("towary", {{"ID", id}, {"IDzam", QString("Z1")}, {"Kod", kod}, {"Mag", QString("1")},
+                                       {"Nazw", nazw}, {"JM", QString("szt")}, {"TU", QString("M")}, {"PZ", pz},
+                                       {"STAN", pz}, {"CB1", cb1}, {"CzB", czb}, {"na1", 25.0}, {"Vat", 23.0},
+                                       {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    QString Pdf() {
+        const QString file = dir_.filePath("out.pdf");
+        EXPECT_TRUE(report::WritePdf(EnsureFPreview().Prepared(), file));
+        return test::PdfText(file);
+    }
+    void ExpectInOrder(const QString& pdf, const QStringList& texts) {
+        int at = 0;
+        for (const QString& t : texts) {
+            const int found = pdf.indexOf(t, at);
+            EXPECT_GE(found, 0) << S(t) << " after " << at << " in\n" << S(pdf);
+            if (found >= 0) at = found + int(t.size());
+        }
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+    QTemporaryDir dir_;
+    QString savedTerms_;
+};
+
+TEST_P(ConsignmentPrints, AgreementPrintsConsignorGoodsSumsAndTerms) {
+    Contract();
+    Item("T1", "0001", "Kurtka </nazw><nazw>zimowa", 2, 100, 75);
+    Item("T2", "0002", "Buty", 1, 50, 60);
+    PrintConsignmentAgreement("Z1");
+    EXPECT_EQ(S(TestUi().modalsShown.value(0)), "TFPreview");
+    const QString pdf = Pdf();
+    ExpectInOrder(pdf, {"Hurtownia Zębatka", "10.01.2024", "Umowa komisowa", "UMK/4/2024", "Komitent",
+                        "Anna <b>Nowak</b>", "ul. Długa 5", "30-001, Kraków", "Nazwa towaru",
+                        "Kurtka </nazw><nazw>zimowa", "0001", "2", "szt", "100,00", "200,00", "150,00",
+                        "50,00 (25%)", "Buty", "0002", "50,00", "60,00", "-10,00", "Razem dla komitenta",
+                        "210,00", "W tym VAT od prowizji: 9,20", "Do wypłaty komitentowi po sprzedaży: 210,00",
+                        "okres 90 dni", "ciągu 30 dni ulega przecenie o 10%", "najwyżej 2 razy",
+                        "płaci 5% wartości", "UWAGI :", "Jan Kowalski", "Komisant"});
+    EXPECT_FALSE(pdf.contains("<CZAS>"));
+}
+
+TEST_P(ConsignmentPrints, TheContractsOwnTextOrTheFirmsStoredTextIsPrinted) {
+    ASSERT_EQ(InsertRow("defs", {{"ID", "UK1"}, {"Pole", QString("TEKST.UKTX")}, {"Nazw", QString("T")},
+                                 {"Nazw4", QString("Firmowe: <czas> dni, <Czas> razy dwa, koszt <KWYC>%.")},
+                                 {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    Contract();
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("dok") + " SET N1 = NULL WHERE ID = 'Z1'"));
+    PrintConsignmentAgreement("Z1");
+    ExpectInOrder(Pdf(), {"Firmowe: 90 dni, 90 razy dwa, koszt %."});
+    ASSERT_TRUE(UpdateRowById("dok", {{"Notk", QString("Własne warunki: <PMAX> przeceny")}}, "Z1"));
+    PrintConsignmentAgreement("Z1");
+    const QString own = Pdf();
+    ExpectInOrder(own, {"Własne warunki: 2 przeceny"});
+    EXPECT_FALSE(own.contains("Firmowe"));
+    TestUi().Reset();
+    TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+    PrintConsignmentAgreement("NIE-MA");
+    EXPECT_TRUE(TestUi().modalsShown.isEmpty());
+    EXPECT_TRUE(TestUi().notices.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConsignmentPrints, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela

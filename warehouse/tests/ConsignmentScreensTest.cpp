@@ -1,0 +1,190 @@
+// The consignment screens driven as a user does, on every engine: the hub's defaults, a contract
+// entered with its goods and printed only when its save went through, a state change from the
+// contract list, and a price reduction from the consigned goods list.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/forms/LinkTable.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "printing/preview/DocumentPrints.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
+#include "warehouse/TFUmKomAdd.h"
+#include "warehouse/TFkomis.h"
+#include "warehouse/TFpa.h"
+#include "warehouse/TFtowarK.h"
+#include "warehouse/TFumkom.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class ConsignmentScreens : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "dok", "uzytak", "ewid", "klienci"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        TestUi().Reset();
+        ConsignmentCommissionPercent = 25;
+        saved_ = PrintBuilders().consignmentAgreement;
+        PrintBuilders().consignmentAgreement = [this](const QString& id) { printed_ << id; };
+        RegisterForm<TFpa>();
+    }
+    void TearDown() override {
+        PrintBuilders().consignmentAgreement = saved_;
+        DestroyForms();
+        UnregisterForm("TFpa");
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        ConsignmentCommissionPercent = 25;
+        EngineTest::TearDown();
+    }
+    qint64 Count(const QString& table, const QString& where = "1 = 1", const QVariantList& p = {}) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
+    }
+    void AddItem(TFUmKomAdd& f, const QString& code, const QString& price) {
+        f.OpenItemPanel();
+        f.Ekod->setText(code);
+        f.Enazw->setPlainText("Towar " + code);
+        f.Ec->setText(price);
+        emit f.Ec->textEdited(price);
+        f.BDodClick();
+    }
+    std::function<void(const QString&)> saved_;
+    QStringList printed_;
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+TEST_P(ConsignmentScreens, TheHubStoresTheDefaultsAndRefusesAText) {
+    TFkomis f;
+    f.show();
+    EXPECT_EQ(S(f.Eprow->text()), "25");
+    f.Eprow->setText("30");
+    f.BzapPClick();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Zapisano");
+    EXPECT_EQ(ConsignmentCommissionPercent, 30);
+    f.Epmax->setText("dwa");
+    f.BzapPClick();
+    EXPECT_FALSE(TestUi().hints.isEmpty());
+    EXPECT_EQ(Count("defs", "Pole = 'KOMIS'"), 1);
+    f.hide();
+}
+
+TEST_P(ConsignmentScreens, AContractIsPrintedOnlyWhenItsSaveWentThrough) {
+    TFUmKomAdd f;
+    f.OpenMode = "N";
+    f.show();
+    EXPECT_EQ(S(f.Eprow->text()), "25");
+    // The button refuses a contract without a consignor.
+    EXPECT_FALSE(f.BzapClick(true));
+    EXPECT_EQ(S(TestUi().LastHint()), "Wprowadź komitenta");
+    f.Mn->setPlainText("Anna Nowak");
+    AddItem(f, "0001", "100");
+    EXPECT_EQ(S(f.Eck->text()), "0,00");  // the panel was cleared after the add
+    AddItem(f, "0002", "50");
+    ASSERT_EQ(Count("towary", "IDzam = ? AND TU = 'M'", {f.DocID}), 2);
+    EXPECT_NEAR(QueryValue("SELECT CzB FROM " + Tab("towary") + " WHERE Kod = '0001'").toDouble(), 75, 1e-9);
+    EXPECT_EQ(S(f.STw->text()), "150,00");
+    // A number another contract holds: F11 refuses and prints nothing.
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("Z.OTHER")}, {"Typ", QString("KOM")}, {"Rej", f.CBr->currentText()},
+                                {"Nr", 7}, {"Rok", QString::number(QDate::currentDate().year())},
+                                {"Mc", QDate::currentDate().toString("MM")}, {"Dwy", QDate::currentDate().toString("yyyyMMdd")},
+                                {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    f.Enr->setValue(7);
+    f.BdruClick();
+    EXPECT_TRUE(printed_.isEmpty());
+    EXPECT_EQ(Count("dok", "ID = ?", {f.DocID}), 0);
+    f.Enr->setValue(f.NextNumber());
+    f.BdruClick();
+    EXPECT_EQ(printed_, QStringList{f.DocID});
+    EXPECT_NEAR(QueryValue("SELECT Wart FROM " + Tab("dok") + " WHERE ID = ?", {f.DocID}).toDouble(), 150, 1e-9);
+    EXPECT_EQ(S(f.OpenMode), "E");
+    EXPECT_EQ(Count("klienci", "Rodz = 'k'"), 1);
+    f.hide();
+}
+
+TEST_P(ConsignmentScreens, TheListChangesAStateOnlyWhenConfirmed) {
+    TFUmKomAdd e;
+    e.OpenMode = "N";
+    e.show();
+    e.Mn->setPlainText("Jan Komitent");
+    AddItem(e, "0001", "10");
+    ASSERT_TRUE(e.BzapClick(false));
+    const QString id = e.DocID;
+    e.hide();
+    TFumkom f;
+    f.show();
+    ASSERT_TRUE(f.SelectId(id));
+    TestUi().Answer({mrNo});
+    f.ChangeStatus("4");
+    EXPECT_EQ(Count("ewid"), 0);
+    TestUi().Answer({mrYes});
+    f.ChangeStatus("4");
+    EXPECT_EQ(Count("ewid", "Ro = 'ZMSTAT' AND IDp = ?", {id}), 1);
+    EXPECT_EQ(Count("towary", "IDzam = ? AND CzBO = 4", {id}), 1);
+    // The withdrawn contract opens read-only.
+    e.OpenMode = "E";
+    e.DocID = id;
+    e.show();
+    EXPECT_FALSE(e.Bzap->isEnabled());
+    EXPECT_EQ(S(e.STstan->text()), "wycofana");
+    e.OpenItemPanel();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Umowa nie jest czynna");
+    e.hide();
+    f.hide();
+}
+
+TEST_P(ConsignmentScreens, AReductionTypedAsAPriceIsStoredWithItsPercent) {
+    TFUmKomAdd e;
+    e.OpenMode = "N";
+    e.show();
+    e.Mn->setPlainText("Jan Komitent");
+    AddItem(e, "0001", "200");
+    ASSERT_TRUE(e.BzapClick(false));
+    e.hide();
+    TFtowarK f;
+    f.show();
+    ASSERT_EQ(f.Model->rowCount(), 1);
+    f.SelectRow(0);
+    TestUi().modalHandlers["TFpa"] = [](QDialog* d) {
+        auto* pa = qobject_cast<TFpa*>(d);
+        EXPECT_EQ(S(pa->Ecp->text()), "180,00");
+        EXPECT_EQ(S(pa->Eczp->text()), "135,00");
+        pa->Ecp->setText("150,00");
+        pa->EcpChange();
+        EXPECT_EQ(S(pa->Epr->text()), "25");
+        return int(QDialog::Accepted);
+    };
+    f.ReduceItemPrice();
+    EXPECT_NEAR(QueryValue("SELECT CB1 FROM " + Tab("towary")).toDouble(), 150, 1e-9);
+    EXPECT_NEAR(QueryValue("SELECT CzB FROM " + Tab("towary")).toDouble(), 135, 1e-9);
+    EXPECT_EQ(S(QueryValue("SELECT Str2 FROM " + Tab("ewid")).toString()), "25");
+    EXPECT_EQ(f.SGo->rowCount(), 1);
+    f.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConsignmentScreens, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
