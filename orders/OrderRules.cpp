@@ -24,13 +24,6 @@ int VatKindOfLabel(const QString& label) {
     return 2;
 }
 
-double VatPercentOfLabel(const QString& label) {
-    if (dane) return dane->GetVatRatePercent(label);
-    QString t = label;
-    t.remove('%');
-    return VariantToFloat(t);
-}
-
 double TOrderTotals::GrossBeforeDiscount() const { return R2(gross + discount); }
 
 TOrderTotals ComputeOrderTotals(const QList<TOrderLine>& lines, const QString& basis,

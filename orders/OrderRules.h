@@ -9,12 +9,12 @@
 #include "orders/OrderRecord.h"
 #include "sales/editor/SalesTotals.h"
 
+#include "shell/Tdane.h"
+
 namespace trovela {
 
 // The VAT class of a rate label (the VAT dictionary's kind; the session's, else the defaults).
 int VatKindOfLabel(const QString& label);
-// The rate percent of a label.
-double VatPercentOfLabel(const QString& label);
 
 // The totals of the document's counted lines (offers: priced lines only) on the price basis,
 // VAT once per distinct rate.

@@ -1366,4 +1366,11 @@ void Tdane::AddGoodsAutoComplete(const QString& code, const QString& name,
         AutoComplete.SLkat << catalogue;
 }
 
+double VatPercentOfLabel(const QString& label) {
+    if (dane) return dane->GetVatRatePercent(label);
+    QString digits = label;
+    digits.remove('%');
+    return VariantToFloat(digits.trimmed());
+}
+
 }  // namespace trovela

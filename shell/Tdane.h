@@ -376,4 +376,8 @@ class Tdane {
 // The session object of the run (created at start-up, or by a test).
 inline Tdane* dane = nullptr;
 
+// The VAT percentage of a rate label ("23%"): the session's rates when a session is open, else
+// the label's own digits.
+double VatPercentOfLabel(const QString& label);
+
 }  // namespace trovela

@@ -93,13 +93,6 @@ double SalePriceOf(double consignorPrice, int commission) {
     return RoundTo(2, RoundTo(2, consignorPrice) / ((100 - commission) / 100.0));
 }
 
-double VatPercentOfLabel(const QString& label) {
-    if (dane) return dane->GetVatRatePercent(label);
-    QString digits = label;
-    digits.remove('%');
-    return VariantToFloat(digits.trimmed());
-}
-
 QString ConsignmentDaysLeft(const QString& dw, const QString& terms, const QDate& today) {
     const QDate in = FromStored(dw);
     if (dw.trimmed().isEmpty() || !in.isValid()) return {};

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include "shell/Tdane.h"
+
 namespace trovela {
 
 // ---- Conditions
@@ -44,8 +46,6 @@ bool SaveConsignmentDefaults(const TConsignmentTerms& t, QString* error = nullpt
 // The price due to the consignor from the sale price and the commission, and back (0 at 100 %).
 double ConsignorPriceOf(double salePrice, int commission);
 double SalePriceOf(double consignorPrice, int commission);
-// The VAT percentage of a rate label ("23%"), by the firm's rates when they are loaded.
-double VatPercentOfLabel(const QString& label);
 
 // "Dni Kon" of an item: CZAS of its terms less the whole days since it came in; "" without DW.
 QString ConsignmentDaysLeft(const QString& dw, const QString& terms, const QDate& today);

@@ -365,6 +365,8 @@ class ScreenWalk : public test::EngineTest {
         for (const QString& cls : FactoryFormClasses())
             ui.modalHandlers[cls] = [](QDialog*) { return int(QDialog::Rejected); };
         ui.modalHandlers["QFontDialog"] = [](QDialog*) { return int(QDialog::Rejected); };
+        // A printout whose builder is installed opens its preview: seen, closed.
+        ui.modalHandlers["TFPreview"] = [](QDialog*) { return int(QDialog::Rejected); };
     }
 
     // Presses through `press` and answers whether anything was seen to happen.
