@@ -17,6 +17,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/SearchIndex.h"
 #include "shell/FormFactory.h"
 #include "shell/TFOS.h"
 #include "shell/Tdane.h"
@@ -82,8 +83,12 @@ TSqlCondition ClientSearchCondition(const QString& column, const QString& text, 
         c.sql = StartsWithCI(column, VariantToStr(text), c.params);
         return c;
     }
-    return {LikeCI(column),
-            {LikePattern(VariantToStr(text), mode == 2 ? LikeMode::StartsWith : LikeMode::Contains)}};
+    TSqlCondition c;
+    if (mode == 3) {
+        c.sql = ContainsCI("klienci", column, VariantToStr(text), c.params);
+        return c;
+    }
+    return {LikeCI(column), {LikePattern(VariantToStr(text), LikeMode::StartsWith)}};
 }
 
 QString ClientKindOfTab(int tab) {
@@ -114,8 +119,11 @@ TClientQuery ClientListQuery(const TClientListFilter& f) {
     AddEquals(q, "Gr", f.group);
     AddEquals(q, "OW", f.agent);
     AddEquals(q, "Ceg", f.area);
-    if (!f.keywords.trimmed().isEmpty())
-        q.Add(LikeCI("Ks"), {LikePattern(VariantToStr(f.keywords.trimmed()))});
+    if (!f.keywords.trimmed().isEmpty()) {
+        TSqlCondition keywords;
+        keywords.sql = ContainsCI("klienci", "Ks", VariantToStr(f.keywords.trimmed()), keywords.params);
+        q.Add(keywords);
+    }
     AddEquals(q, "Mias", f.town);
     q.Add(ClientSearchCondition(q.orderColumn, f.text, f.mode));
     return q;
@@ -128,14 +136,10 @@ QString ShortListColumn(int field) {
 }
 
 TSqlCondition ShortListSearchCondition(const QString& text) {
-    const QString pattern = LikePattern(VariantToStr(text));
-    QStringList parts;
-    QVariantList params;
-    for (const char* column : {"Nazw", "Nazw2", "Ulic", "NIP", "Mail"}) {
-        parts << LikeCI(column);
-        params << pattern;
-    }
-    return {parts.join(" OR "), params};
+    TSqlCondition c;
+    c.sql = ContainsCI("klienci", {"Nazw", "Nazw2", "Ulic", "NIP", "Mail"}, VariantToStr(text),
+                       c.params);
+    return c;
 }
 
 TClientQuery ShortClientListQuery(const TShortClientListFilter& f) {
@@ -172,6 +176,11 @@ TSqlCondition PickerSearchCondition(int tab, const QString& text) {
     if (r.mode == LikeMode::StartsWith && !VariantToStr(text).isEmpty()) {
         TSqlCondition c;
         c.sql = StartsWithCI(r.column, VariantToStr(text), c.params);
+        return c;
+    }
+    if (r.mode == LikeMode::Contains) {
+        TSqlCondition c;
+        c.sql = ContainsCI("klienci", r.column, VariantToStr(text), c.params);
         return c;
     }
     return {LikeCI(r.column), {LikePattern(VariantToStr(text), r.mode)}};
@@ -231,6 +240,54 @@ qint64 ClientRowOf(const TClientQuery& q, const QString& id) {
         ds.Eof())
         return -1;
     return ClientRowsBefore(q, ds.Field(0), id);
+}
+
+TOrderedList ClientOrderedList(const TClientQuery& q) {
+    TOrderedList list;
+    list.columns = ClientListColumns();
+    list.from = "FROM " + Tab("klienci") + q.where;
+    list.params = q.params;
+    list.orderField = q.orderColumn;
+    return list;
+}
+
+int ShowFirstMatchingClient(TSqlRowModel* model, const TClientQuery& q, const TSqlCondition& match,
+                            const std::function<bool(const QString&)>& accept) {
+    if (!model) return -1;
+    TClientQuery m = q;
+    m.Add(match);
+    TDataSet ds(model->Tag);
+    const QString top = accept ? QString() : QStringLiteral("TOP 1 ");
+    if (!OpenQuery(
+            ds,
+            "SELECT " + top + m.orderColumn + ", ID FROM " + Tab("klienci") + m.where + m.OrderBy(),
+            m.params))
+        return -1;
+    for (; !ds.Eof(); ds.Next()) {
+        const QVariant v = ds.Field(0);
+        if (accept && !accept(v.isNull() ? QString() : v.toString())) continue;
+        const QString id = ds.Str("ID");
+        ds.Close();
+        return ShowOrderedRow(*model, ClientOrderedList(q), v, id);
+    }
+    return -1;
+}
+
+int ShowClientRow(TSqlRowModel* model, const TClientQuery& q, const QString& id) {
+    if (!model || id.isEmpty()) return -1;
+    const int loaded = model->RowOfId(id, model->rowCount());
+    if (loaded >= 0 || model->AtEnd()) return loaded;
+    TDataSet ds(model->Tag);
+    QVariantList params = q.params;
+    params << id;
+    if (!OpenQuery(ds,
+                   "SELECT " + q.orderColumn + " FROM " + Tab("klienci") + q.where + " AND ID = ?",
+                   params) ||
+        ds.Eof())
+        return -1;
+    const QVariant key = ds.Field(0);
+    ds.Close();
+    return ShowOrderedRow(*model, ClientOrderedList(q), key, id);
 }
 
 QString ClientVanishedText() { return "Wybranego klienta nie ma już w kartotece."; }

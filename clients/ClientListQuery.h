@@ -121,6 +121,15 @@ qint64 FirstMatchingClientRow(const TClientQuery& q, const TSqlCondition& match,
 bool FetchModelTo(TSqlRowModel* model, qint64 row);
 // The row number of the client in the list; -1 when the list does not hold it.
 qint64 ClientRowOf(const TClientQuery& q, const QString& id);
+// The list as an ordered SELECT of its columns (ClientListColumns()) in parts.
+TOrderedList ClientOrderedList(const TClientQuery& q);
+// The model holding the list's SELECT shows the first row that also satisfies the match (and
+// passes `accept`), read with the page from it on by a seek on the list's order (the rows before
+// it stay unread until shown). The row, or -1 when there is none.
+int ShowFirstMatchingClient(TSqlRowModel* model, const TClientQuery& q, const TSqlCondition& match,
+                            const std::function<bool(const QString&)>& accept = {});
+// The same for the client of the ID; -1 when the list does not hold it.
+int ShowClientRow(TSqlRowModel* model, const TClientQuery& q, const QString& id);
 // The notice of a chosen row whose client has gone from the table meanwhile.
 QString ClientVanishedText();
 
