@@ -145,8 +145,10 @@ QString RowsFrom(const TOrderedList& list, const QVariant& key, const QString& i
         params << id;
         return "(" + order + " IS NOT NULL OR " + list.idField + idOp + ")";
     }
+    // The range on the order column comes first, so that the engine seeks it in the order's
+    // index even with the values bound; the ties are sorted out by their IDs.
     params << key << key << id;
-    return "(" + order + ">? OR (" + order + "=? AND " + list.idField + idOp + "))";
+    return "(" + order + ">=? AND (" + order + ">? OR " + list.idField + idOp + "))";
 }
 }  // namespace
 
