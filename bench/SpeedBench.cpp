@@ -117,8 +117,8 @@ const char* ClientScenarioName(int i) { return i == 0 ? "name contains" : "name 
 
 void BM_ClientListKeystroke(benchmark::State& st) {
     OpenFirm();
-    const TClientQuery q = ClientListQuery(ClientScenario(int(st.range(0))));
     for (auto _ : st) {
+        const TClientQuery q = ClientListQuery(ClientScenario(int(st.range(0))));
         TSqlRowModel model;
         model.SetQuery(q.Select(), q.params);
         benchmark::DoNotOptimize(model.rowCount());
@@ -169,6 +169,15 @@ BENCHMARK(BM_BareClientListCaptionCount)->DenseRange(0, 1)->Unit(benchmark::kMil
 
 // ---- Memory -----------------------------------------------------------------------------------
 
+// Resident memory of the process now, in megabytes (VmRSS).
+double RssMb() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
 // Peak resident memory of the process so far, in megabytes (VmHWM).
 double PeakRssMb() {
     QFile f("/proc/self/status");
@@ -184,9 +193,11 @@ double PeakRssMb() {
 // process (the limit: 100).
 void BM_PeakMemoryGoodsRegisterOpen(benchmark::State& st) {
     OpenFirm();
+    st.counters["rss_firm_open_mb"] = RssMb();
     Tdane session;
     session.LoadSession();
     WaitForSessionLists(session);
+    st.counters["rss_lists_read_mb"] = RssMb();
     Tdane* keepSession = dane;
     dane = &session;
     CurrentUserAlias = "admin";

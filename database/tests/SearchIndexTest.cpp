@@ -77,6 +77,8 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
         {"G09", "kabel \"XLR\" 3m", nullptr}, {"G10", "kabel XLR 3m", "*NEAR(a b)* OR :{x}"},
         {"G11", "Ab", nullptr},               {"G12", "", "ołówek ŻÓŁĆ"},
         {"G13", "aaaa żółć", nullptr},        {"G14", "Śruba M8 ąę", nullptr},
+        // every trigram of "abcdef" but not the text, and the text
+        {"G15", "abc def bcd cde", nullptr},  {"G16", "xabcdefx", nullptr},
     };
     for (const auto& r : rows)
         AddGoods(r.id, QString::fromUtf8(r.name),
@@ -99,12 +101,13 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
         {{"Nazw"}, "XLR\" 3", {"G09"}},
         {{"Opis"}, "NEAR(a b)", {"G10"}},    // the index's operators
         {{"Opis"}, "* OR :{", {"G10"}},
-        {{"Nazw"}, "ab", {"G11", "G09", "G10"}},  // shorter than a trigram
+        {{"Nazw"}, "ab", {"G11", "G15", "G09", "G10", "G16"}},  // shorter than a trigram
         {{"Nazw"}, "ół", {"G13", "G02", "G01", "G03"}},
         {{"Nazw"}, "ą", {"G14"}},
         {{"Nazw"}, "aaa", {"G13"}},
         {{"Nazw", "Opis"}, "żółć", {"G12", "G13", "G02", "G01", "G03"}},
         {{"Nazw"}, "brak takiego", {}},
+        {{"Nazw"}, "abcdef", {"G16"}},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -113,7 +116,7 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
     }
     // The empty text keeps every row with a text in the column, null ones out.
     EXPECT_EQ(Contains({"Opis"}, ""), (QStringList{"G12", "G10", "G02"}));
-    EXPECT_EQ(Contains({"Nazw"}, "").size(), 14);
+    EXPECT_EQ(Contains({"Nazw"}, "").size(), 16);
 
     // Texts of three characters and more are sought through the index on SQLite.
     QVariantList p;
@@ -121,6 +124,18 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
     EXPECT_EQ(indexed, engine() == test::Engine::SQLite);
     p.clear();
     EXPECT_FALSE(ContainsCI("towary", "Nazw", "ół", p).contains("MATCH"));
+
+    if (engine() != test::Engine::SQLite) return;
+    // Without the index's vocabulary the whole text is sought; the set-up makes it again.
+    ASSERT_EQ(ExecSql("DROP TABLE " + SearchIndexTable("towary", "firma") + "_v"), 1);
+    EXPECT_EQ(Contains({"Nazw"}, "ŻÓŁĆ 12"), QStringList{"G02"});
+    EXPECT_EQ(Contains({"Nazw"}, "abcdef"), QStringList{"G16"});
+    SchemaReport again;
+    EXPECT_TRUE(CompleteSearchIndexes("firma", 0, again)) << S(again.failures.join("\n"));
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
+                         {SearchIndexTable("towary", "firma") + "_v"})
+                  .toInt(),
+              1);
 }
 
 TEST_P(SearchIndexTest, WritesKeepTheIndexCurrent) {
