@@ -66,13 +66,6 @@ QStringList TriggerStatements(const SearchIndexDef& def, const QString& prefix) 
     };
 }
 
-// The index's vocabulary: how many rows hold each trigram.
-QString VocabularyStatement(const SearchIndexDef& def, const QString& prefix) {
-    const QString index = SearchIndexTable(def.table, prefix);
-    return "CREATE VIRTUAL TABLE IF NOT EXISTS " + index + "_v USING fts5vocab(" + index +
-           ", 'row')";
-}
-
 bool SqliteObjectExists(const QString& type, const QString& name, int tag) {
     const QVariant n = QueryValue(
         "SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND LOWER(name) = ?",
@@ -94,7 +87,6 @@ QStringList SearchIndexStatements(const SearchIndexDef& def, const QString& pref
                def.columns.join(", ") + ", tokenize = 'trigram case_sensitive 1')";
     out << FillStatement(def, prefix);
     out << TriggerStatements(def, prefix);
-    out << VocabularyStatement(def, prefix);
     return out;
 }
 
@@ -109,14 +101,7 @@ bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& r) {
         bool triggers = true;
         for (const char* s : {"i", "d", "u"})
             triggers = triggers && SqliteObjectExists("trigger", TriggerName(def, p, s), tag);
-        if (hasIndex && triggers) {
-            if (!SqliteObjectExists("table", index + "_v", tag) &&
-                !ExecSql(VocabularyStatement(def, p), {}, tag)) {
-                r.failures << VocabularyStatement(def, p) + ": " + LastExecError;
-                ok = false;
-            }
-            continue;
-        }
+        if (hasIndex && triggers) continue;
         // Made, or filled again, in one transaction with its triggers.
         Transaction tx(tag);
         QStringList statements = SearchIndexStatements(def, p, SqlDialect::SQLite);
@@ -156,56 +141,26 @@ QString SearchIndexQuery(const QStringList& columns, const QString& upperText) {
     return "{" + columns.join(" ") + "} : " + Quoted(upperText);
 }
 
-QString SearchIndexQuery(const QStringList& columns, const QStringList& trigrams) {
-    QStringList terms;
-    for (const QString& t : trigrams) terms << "{" + columns.join(" ") + "} : " + Quoted(t);
-    return terms.join(" AND ");
-}
-
-QStringList Trigrams(const QString& upperText) {
-    const QList<uint> points = upperText.toUcs4();
-    QStringList out;
-    for (int i = 0; i + 3 <= points.size(); ++i) {
-        const QString t = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.data() + i), 3);
-        if (!out.contains(t)) out << t;
-    }
-    return out;
-}
-
 namespace {
 
-// The trigrams the index is queried with at most.
-constexpr int RarestTrigrams = 2;
+// Above this many rows found by the index the text is common: the rows are read in the list's
+// order and tested one by one, which fills a page and reaches the capped count sooner than
+// sorting every row the index finds.
+constexpr qint64 CommonTextRows = 3000;
 
 // The characters of the text as the trigram index counts them.
 int CodePoints(const QString& s) { return int(s.toUcs4().size()); }
 
-// The index's query for the text: the rarest of its trigrams, which every row holding the text
-// holds too (the LIKE beside it keeps only the rows that hold the whole text). A text of common
-// trigrams ("ŻÓŁĆ" in every name) is found by its rare ones without reading the long lists of
-// the common ones. The whole phrase when the vocabulary cannot be read.
+// The index's query for the text (its phrase), or "" for a common text: the rows the index finds
+// are counted up to the limit first, which stops early on a common text.
 QString IndexQuery(const QString& index, const QStringList& columns, const QString& upper,
                    int tag) {
-    const QStringList trigrams = Trigrams(upper);
-    if (trigrams.size() <= RarestTrigrams) return SearchIndexQuery(columns, trigrams);
-    QStringList marks;
-    QVariantList terms;
-    for (const QString& t : trigrams) {
-        marks << "?";
-        terms << t;
-    }
-    TDataSet ds(tag);
-    if (!OpenQuery(ds,
-                   "SELECT term FROM " + index + "_v WHERE term IN (" + marks.join(", ") +
-                       ") ORDER BY doc, term",
-                   terms))
-        return SearchIndexQuery(columns, upper);
-    QStringList held;  // the trigrams some row holds, the rarest first
-    for (; !ds.Eof(); ds.Next()) held << ds.Str("term");
-    // A trigram that no row holds: no row holds the text, as that trigram alone answers.
-    for (const QString& t : trigrams)
-        if (!held.contains(t)) return SearchIndexQuery(columns, QStringList{t});
-    return SearchIndexQuery(columns, held.mid(0, RarestTrigrams));
+    const QString query = SearchIndexQuery(columns, upper);
+    const QVariant found = QueryValue("SELECT COUNT(*) FROM (SELECT rowid FROM " + index +
+                                          " WHERE " + index + " MATCH ? LIMIT ?) c",
+                                      {query, CommonTextRows + 1}, tag);
+    if (found.isValid() && found.toLongLong() > CommonTextRows) return {};
+    return query;
 }
 
 bool HasSearchIndex(const QString& table, int tag) {
@@ -233,10 +188,13 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
         const QString upper = text.toUpper();
         if (indexed && CodePoints(upper) >= 3 && HasSearchIndex(table, tag)) {
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
-            params << IndexQuery(index, columns, upper, tag);
-            params << likeParams;
-            return "(rowid IN (SELECT rowid FROM " + index + " WHERE " + index +
-                   " MATCH ?) AND " + like + ")";
+            const QString query = IndexQuery(index, columns, upper, tag);
+            if (!query.isEmpty()) {
+                params << query;
+                params << likeParams;
+                return "(rowid IN (SELECT rowid FROM " + index + " WHERE " + index +
+                       " MATCH ?) AND " + like + ")";
+            }
         }
     }
     params << likeParams;

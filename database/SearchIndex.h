@@ -5,11 +5,11 @@
 // SQLite: each searched table has a trigram index (FTS5, tokenizer "trigram case_sensitive 1")
 // over the search forms (UPPER) of its searched columns, named after the table with "_sz", its
 // rows keyed by the table's rowid and kept current by triggers on every insert, delete and update
-// of a searched column, with its vocabulary (the rows holding each trigram). A text of at least
-// three characters (of its upper case) is sought there first, by its rarest trigrams; the rows
-// found are then checked with the LIKE, which keeps exactly the rows holding the whole text (and
-// never shows a row the index holds wrongly). Shorter texts and tables without the index use the
-// LIKE alone.
+// of a searched column. A text of at least three characters (of its upper case) is sought there
+// first; the rows found are then checked with the LIKE, which keeps exactly the rows holding the
+// whole text (and never shows a row the index holds wrongly). Shorter texts, common texts (more
+// than a few thousand rows found: reading in the list's order fills the page sooner) and tables
+// without the index use the LIKE alone.
 // MySQL: the column's case-insensitive Polish collation compares as UPPER() does, so the LIKE
 // goes to the bare column, which its index can serve.
 // Firebird and the other engines: UPPER(column) LIKE.
@@ -59,11 +59,7 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
     return ContainsCI(table, QStringList{column}, text, params, tag);
 }
 
-// The text as the trigram index's query of the columns: one phrase with its quotes doubled; and
-// the query of rows holding every one of the trigrams.
+// The text as the trigram index's query of the columns: one phrase with its quotes doubled.
 QString SearchIndexQuery(const QStringList& columns, const QString& upperText);
-QString SearchIndexQuery(const QStringList& columns, const QStringList& trigrams);
-// The distinct trigrams of the text (sequences of three characters), in their order.
-QStringList Trigrams(const QString& upperText);
 
 }  // namespace trovela

@@ -126,16 +126,20 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
     EXPECT_FALSE(ContainsCI("towary", "Nazw", "ół", p).contains("MATCH"));
 
     if (engine() != test::Engine::SQLite) return;
-    // Without the index's vocabulary the whole text is sought; the set-up makes it again.
-    ASSERT_EQ(ExecSql("DROP TABLE " + SearchIndexTable("towary", "firma") + "_v"), 1);
-    EXPECT_EQ(Contains({"Nazw"}, "ŻÓŁĆ 12"), QStringList{"G02"});
-    EXPECT_EQ(Contains({"Nazw"}, "abcdef"), QStringList{"G16"});
-    SchemaReport again;
-    EXPECT_TRUE(CompleteSearchIndexes("firma", 0, again)) << S(again.failures.join("\n"));
-    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
-                         {SearchIndexTable("towary", "firma") + "_v"})
-                  .toInt(),
-              1);
+    // A text that thousands of rows hold is read in the list's order, with the same rows.
+    {
+        Transaction tx;
+        for (int i = 0; i < 3100; ++i)
+            AddGoods(QString("W%1").arg(i, 4, 10, QChar('0')), QString("Wspólna nazwa %1").arg(i));
+        ASSERT_TRUE(tx.Commit());
+    }
+    p.clear();
+    EXPECT_FALSE(ContainsCI("towary", "Nazw", "wspólna", p).contains("MATCH"));
+    p.clear();
+    EXPECT_TRUE(ContainsCI("towary", "Nazw", "wspólna nazwa 30", p).contains("MATCH"));
+    EXPECT_EQ(Contains({"Nazw"}, "wspólna").size(), 3100);
+    EXPECT_EQ(Contains({"Nazw"}, "wspólna nazwa 30"), Like({"Nazw"}, "wspólna nazwa 30"));
+    EXPECT_EQ(Contains({"Nazw"}, "wspólna nazwa 30").size(), 111);
 }
 
 TEST_P(SearchIndexTest, WritesKeepTheIndexCurrent) {
@@ -182,7 +186,9 @@ TEST_P(SearchIndexTest, FirmSetUpMakesTheIndexes) {
                 << S(d.table);
     }
     AddGoods("G1", "Klucz płaski");
-    if (sqlite) ASSERT_EQ(ExecSql("DROP TABLE " + SearchIndexTable("towary", "firma")), 1);
+    if (sqlite) {
+        ASSERT_EQ(ExecSql("DROP TABLE " + SearchIndexTable("towary", "firma")), 1);
+    }
     SchemaReport r;
     ASSERT_TRUE(CreateFirmTables("firma", 0, &r)) << S(r.failures.join("\n"));
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("\n"));
