@@ -188,60 +188,6 @@ TSqlCondition PickerSearchCondition(int tab, const QString& text) {
 
 // ---- Finding a row of a lazy list ---------------------------------------------------------------
 
-qint64 ClientRowsBefore(const TClientQuery& q, const QVariant& orderValue, const QString& id) {
-    // Every engine sorts nulls first in an ascending order, and compares as it sorts.
-    const QString col = q.orderColumn;
-    QString before;
-    QVariantList params = q.params;
-    if (orderValue.isNull() || !orderValue.isValid()) {
-        before = "(" + col + " IS NULL AND ID < ?)";
-        params << id;
-    } else {
-        before = "(" + col + " IS NULL OR " + col + " < ? OR (" + col + " = ? AND ID < ?))";
-        params << orderValue << orderValue << id;
-    }
-    const QVariant n =
-        QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + q.where + " AND " + before, params);
-    return n.isValid() ? n.toLongLong() : -1;
-}
-
-qint64 FirstMatchingClientRow(const TClientQuery& q, const TSqlCondition& match,
-                              const std::function<bool(const QString&)>& accept) {
-    TClientQuery m = q;
-    m.Add(match);
-    TDataSet ds;
-    const QString top = accept ? QString() : QStringLiteral("TOP 1 ");
-    if (!OpenQuery(
-            ds,
-            "SELECT " + top + m.orderColumn + ", ID FROM " + Tab("klienci") + m.where + m.OrderBy(),
-            m.params))
-        return -1;
-    for (; !ds.Eof(); ds.Next()) {
-        const QVariant v = ds.Field(0);
-        if (accept && !accept(v.isNull() ? QString() : v.toString())) continue;
-        return ClientRowsBefore(q, v, ds.Str("ID"));
-    }
-    return -1;
-}
-
-bool FetchModelTo(TSqlRowModel* model, qint64 row) {
-    if (!model || row < 0) return false;
-    return model->ShowPosition(row) == row;
-}
-
-qint64 ClientRowOf(const TClientQuery& q, const QString& id) {
-    if (id.isEmpty()) return -1;
-    TDataSet ds;
-    QVariantList params = q.params;
-    params << id;
-    if (!OpenQuery(ds,
-                   "SELECT " + q.orderColumn + " FROM " + Tab("klienci") + q.where + " AND ID = ?",
-                   params) ||
-        ds.Eof())
-        return -1;
-    return ClientRowsBefore(q, ds.Field(0), id);
-}
-
 TOrderedList ClientOrderedList(const TClientQuery& q) {
     TOrderedList list;
     list.columns = ClientListColumns();
