@@ -11,6 +11,8 @@
 //   side).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -71,6 +73,13 @@ void RunSessionLoad(benchmark::State& st) {
         st.PauseTiming();
         WaitForSessionLists(*session);
         session.reset();  // its lists are freed outside the timing
+        malloc_trim(0);   // and the heap they leave is not the next start-up's to tidy
+        // Every start-up begins with cold processor caches, as the program's own does: the full
+        // firm's lists read in the background would otherwise leave the next one colder than
+        // the empty firm's.
+        static std::vector<char> flush(64 << 20);
+        std::fill(flush.begin(), flush.end(), char(st.iterations()));
+        benchmark::DoNotOptimize(flush.data());
         st.ResumeTiming();
     }
 }
