@@ -1,7 +1,8 @@
 // The client list and the client picker on the real firm's 20,000 clients, each beside the bare
 // statements it needs, measured in the same run: the list's first page (with the row count of its
 // heading), a searching list's first page, and the picker's search for a client far down the
-// list (the first match, the rows before it and the page around it).
+// list (the first match, the count of the rows before it and the page from it on by a seek on the
+// list's order; the bare side runs the same statements, its count as one statement).
 #include <benchmark/benchmark.h>
 
 #include <QSqlQuery>
@@ -114,12 +115,12 @@ void BM_ClientPickerSearch(benchmark::State& st) {
         TSqlRowModel model;
         model.SetQuery(q.Select(), q.params);  // the picker as shown: its first page
         st.ResumeTiming();
-        const qint64 row = FirstMatchingClientRow(q, match);
-        if (row < 0 || !FetchModelTo(&model, row)) {
+        const int row = ShowFirstMatchingClient(&model, q, match);
+        if (row < 0) {
             st.SkipWithError("the sought client was not found");
             return;
         }
-        benchmark::DoNotOptimize(model.Row(int(row)).Id());
+        benchmark::DoNotOptimize(model.Row(row).Id());
     }
 }
 BENCHMARK(BM_ClientPickerSearch)->Unit(benchmark::kMillisecond);
@@ -142,10 +143,12 @@ void BM_ClientPickerSearchBare(benchmark::State& st) {
                                     " AND (Nazw IS NULL OR Nazw < ? OR (Nazw = ? AND ID < ?))",
                                 q.params + QVariantList{name, name, id});
         before.next();
-        // The page around the row.
-        const qint64 row = before.value(0).toLongLong();
-        QSqlQuery pages = Bare(q.Select() + " LIMIT ? OFFSET ?",
-                               q.params + QVariantList{200, std::max<qint64>(0, row - 100)});
+        benchmark::DoNotOptimize(before.value(0).toLongLong());
+        // The page from the row on, by a seek on the order.
+        QSqlQuery pages = Bare("SELECT " + ClientListColumns() + " FROM firmaklienci" + q.where +
+                                   " AND (Nazw > ? OR (Nazw = ? AND ID >= ?))" + q.OrderBy() +
+                                   " LIMIT ?",
+                               q.params + QVariantList{name, name, id, 200});
         benchmark::DoNotOptimize(ReadAll(pages));
     }
 }

@@ -185,7 +185,7 @@ bool OpenBenchFirm(const BenchScale& scale, QString* error) {
     QDir().mkpath(folder);
     // The file name carries the schema version and the generator's own version, so a changed
     // schema or generator makes a new data set.
-    const int generatorVersion = 2;
+    const int generatorVersion = 3;
     const QString file = QDir(folder).filePath(QString("firm-%1-v%2-d%3.db")
                                                    .arg(scale.Tag())
                                                    .arg(CurrentSchemaVersion)

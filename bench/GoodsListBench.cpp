@@ -40,10 +40,12 @@ const char* ScenarioName(int index) {
 
 constexpr int kPage = 200;
 
+// A keystroke: the list's SELECT built for the typed filter (a "contains" search asks the search
+// index which trigrams to seek), then its first page.
 void BM_GoodsListFirstPage(benchmark::State& st) {
     OpenFirm();
-    const GoodsListSql q = BuildGoodsListSql(Scenario(int(st.range(0))));
     for (auto _ : st) {
+        const GoodsListSql q = BuildGoodsListSql(Scenario(int(st.range(0))));
         TSqlRowModel model;
         model.PageSize = kPage;
         model.SetQuery(q.Select(), q.params);
@@ -86,8 +88,9 @@ void BM_GoodsListLocateFar(benchmark::State& st) {
 BENCHMARK(BM_GoodsListLocateFar)->Unit(benchmark::kMillisecond);
 
 // The bare limit of the same: the list's first page, the first match sought on the name's search
-// form, the indexed count of the rows before it and the page around it, each statement prepared,
-// bound and read to its last value.
+// form, the indexed counts of the rows before it (null names, smaller names, the same name with a
+// smaller ID) and the page from it on by a seek on the order, each statement prepared, bound and
+// read to its last value.
 void BM_BareLocateFar(benchmark::State& st) {
     OpenFirm();
     const GoodsListSql q = BuildGoodsListSql(Scenario(0));
@@ -119,18 +122,21 @@ void BM_BareLocateFar(benchmark::State& st) {
             st.SkipWithError("the sought row was not found");
             return;
         }
-        QVariantList below = q.params, same = q.params;
-        below << match.value(0);
-        same << match.value(0) << match.value(1);
-        QSqlQuery count = run("SELECT COUNT(*) " + q.from + " AND Nazw<?", below);
+        const QVariant key = match.value(0), id = match.value(1);
+        QSqlQuery nulls = run("SELECT COUNT(*) " + q.from + " AND Nazw IS NULL", q.params);
+        nulls.next();
+        QSqlQuery count = run("SELECT COUNT(*) " + q.from + " AND Nazw<?", q.params + QVariantList{key});
         count.next();
-        QSqlQuery ties = run("SELECT COUNT(*) " + q.from + " AND Nazw=? AND ID<?", same);
+        QSqlQuery ties =
+            run("SELECT COUNT(*) " + q.from + " AND Nazw=? AND ID<?", q.params + QVariantList{key, id});
         ties.next();
-        const qint64 position = count.value(0).toLongLong() + ties.value(0).toLongLong();
-        QVariantList around = q.params;
-        const QString sql = PagedSelect(q.Select(), DM1->Dialect(),
-                                        std::max<qint64>(0, position - kPage / 2), kPage, around);
-        QSqlQuery window = run(sql, around);
+        benchmark::DoNotOptimize(nulls.value(0).toLongLong() + count.value(0).toLongLong() +
+                                 ties.value(0).toLongLong());
+        QVariantList from = q.params + QVariantList{key, key, id};
+        const QString sql = PagedSelect("SELECT " + q.columns + " " + q.from +
+                                            " AND (Nazw>=? AND (Nazw>? OR ID>=?)) ORDER BY Nazw, ID",
+                                        DM1->Dialect(), 0, kPage, from);
+        QSqlQuery window = run(sql, from);
         readAll(window);
     }
 }

@@ -56,11 +56,13 @@ const char* ScenarioName(int index) {
 
 constexpr int kPage = 200;
 
+// A keystroke: the register's SELECT built for the typed filter (a "contains" search asks the
+// search index which trigrams to seek), then its first page.
 void BM_GoodsRegisterFirstPage(benchmark::State& st) {
     OpenFirm();
-    const GoodsListSql q = BuildGoodsRegisterSql(Scenario(int(st.range(0))));
     int rows = 0;
     for (auto _ : st) {
+        const GoodsListSql q = BuildGoodsRegisterSql(Scenario(int(st.range(0))));
         TSqlRowModel model;
         model.PageSize = kPage;
         model.SetQuery(q.Select(), q.params);

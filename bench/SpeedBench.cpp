@@ -6,12 +6,17 @@
 // - a keystroke of a searching client list (its first page; the caption's count follows the
 //   painted page) beside the bare SQL of the same page, and that count (capped) beside the bare
 //   capped COUNT;
-// - the peak memory of the process with the firm open, the goods register's model shown and
-//   scrolled, and the session's lists read (the limit: 100 MB; no bare side).
+// - the peak memory of the process with the firm open, the session's lists read and the goods
+//   register window open, scrolled, located far down and searched (the limit: 100 MB; no bare
+//   side).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -20,10 +25,15 @@
 #include "clients/ClientListQuery.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/Kontrol.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
 #include "goods/GoodsListQuery.h"
 #include "goods/GoodsRegisterQuery.h"
+#include "goods/Register.h"
+#include "goods/TFtowar.h"
+#include "shell/FormFactory.h"
+#include "shell/Rights.h"
 #include "shell/SessionLists.h"
 #include "shell/Tdane.h"
 
@@ -63,6 +73,13 @@ void RunSessionLoad(benchmark::State& st) {
         st.PauseTiming();
         WaitForSessionLists(*session);
         session.reset();  // its lists are freed outside the timing
+        malloc_trim(0);   // and the heap they leave is not the next start-up's to tidy
+        // Every start-up begins with cold processor caches, as the program's own does: the full
+        // firm's lists read in the background would otherwise leave the next one colder than
+        // the empty firm's.
+        static std::vector<char> flush(64 << 20);
+        std::fill(flush.begin(), flush.end(), char(st.iterations()));
+        benchmark::DoNotOptimize(flush.data());
         st.ResumeTiming();
     }
 }
@@ -109,8 +126,8 @@ const char* ClientScenarioName(int i) { return i == 0 ? "name contains" : "name 
 
 void BM_ClientListKeystroke(benchmark::State& st) {
     OpenFirm();
-    const TClientQuery q = ClientListQuery(ClientScenario(int(st.range(0))));
     for (auto _ : st) {
+        const TClientQuery q = ClientListQuery(ClientScenario(int(st.range(0))));
         TSqlRowModel model;
         model.SetQuery(q.Select(), q.params);
         benchmark::DoNotOptimize(model.rowCount());
@@ -161,6 +178,15 @@ BENCHMARK(BM_BareClientListCaptionCount)->DenseRange(0, 1)->Unit(benchmark::kMil
 
 // ---- Memory -----------------------------------------------------------------------------------
 
+// Resident memory of the process now, in megabytes (VmRSS).
+double RssMb() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
 // Peak resident memory of the process so far, in megabytes (VmHWM).
 double PeakRssMb() {
     QFile f("/proc/self/status");
@@ -170,22 +196,46 @@ double PeakRssMb() {
     return -1;
 }
 
-// The goods register's model on the whole catalogue, scrolled ten pages and located far down,
-// with the session's lists read. Reports peak_rss_mb (the limit: 100).
+// The goods register window open on the whole catalogue as the user has it: the session's lists
+// read, the window shown with its first page and caption count, scrolled ten pages, a code far
+// down the list typed and then a "contains" search. Reports peak_rss_mb, the peak of the whole
+// process (the limit: 100).
 void BM_PeakMemoryGoodsRegisterOpen(benchmark::State& st) {
     OpenFirm();
+    st.counters["rss_firm_open_mb"] = RssMb();
     Tdane session;
     session.LoadSession();
     WaitForSessionLists(session);
-    const GoodsListSql q = BuildGoodsRegisterSql({.activeOnly = false});
+    st.counters["rss_lists_read_mb"] = RssMb();
+    Tdane* keepSession = dane;
+    dane = &session;
+    CurrentUserAlias = "admin";
+    CurrentUserLevel = 5;
+    CurrentUserRestricted = false;
+    GrantAllRights();
+    TFkontrol kontrol;
+    Fkontrol = &kontrol;
+    RegisterGoodsRegisterScreens();
     const int goods = bench::BenchScale::FromEnv().goods;
+    const QString far = QString("%1").arg(goods * 9 / 10, 6, 10, QChar('0'));
     for (auto _ : st) {
-        TSqlRowModel model;
-        model.SetQuery(q.Select(), q.params);
-        for (int i = 0; i < 10 && model.canFetchMore({}); ++i) model.fetchMore({});
-        benchmark::DoNotOptimize(
-            LocateInList(model, q, "Kod", QString("%1").arg(goods * 9 / 10, 6, 10, QChar('0'))));
+        auto* w = EnsureForm<TFtowar>();
+        w->show();
+        QCoreApplication::processEvents();  // the painted page, then the caption's count
+        for (int i = 0; i < 10 && w->Model->canFetchMore({}); ++i) w->Model->fetchMore({});
+        benchmark::DoNotOptimize(LocateInList(*w->Model, w->ListSql, "Kod", far));
+        w->SetSearchPage(1);
+        w->Esz->setText("żółć 12");
+        w->ApplyTypedSearch();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(w->Model->rowCount());
+        w->Esz->clear();
+        w->SetSearchPage(0);
+        w->hide();
     }
+    UnregisterForm("TFtowar");
+    Fkontrol = nullptr;
+    dane = keepSession;
     st.counters["peak_rss_mb"] = PeakRssMb();
     st.SetLabel("limit 100 MB");
 }

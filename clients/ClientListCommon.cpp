@@ -171,9 +171,9 @@ QComboBox* TClientListWindow::AddFilterCombo(const char* name, const QString& la
 bool TClientListWindow::SelectClient(const QString& id) {
     if (id.isEmpty()) return false;
     if (SelectId(id, Model->rowCount())) return true;
-    const qint64 at = ClientRowOf(lastQuery_, id);
-    if (at < 0 || !FetchModelTo(Model, at)) return false;
-    return SelectId(id, int(at) + 1);
+    const int at = ShowClientRow(Model, lastQuery_, id);
+    if (at < 0) return false;
+    return SelectId(id, at + 1);
 }
 
 void TClientListWindow::showEvent(QShowEvent* event) {

@@ -17,6 +17,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/SearchIndex.h"
 #include "shell/FormFactory.h"
 #include "shell/TFOS.h"
 #include "shell/Tdane.h"
@@ -82,8 +83,12 @@ TSqlCondition ClientSearchCondition(const QString& column, const QString& text, 
         c.sql = StartsWithCI(column, text, c.params);
         return c;
     }
-    return {LikeCI(column),
-            {LikePattern(text, mode == 2 ? LikeMode::StartsWith : LikeMode::Contains)}};
+    TSqlCondition c;
+    if (mode == 3) {
+        c.sql = ContainsCI("klienci", column, text, c.params);
+        return c;
+    }
+    return {LikeCI(column), {LikePattern(text, LikeMode::StartsWith)}};
 }
 
 QString ClientKindOfTab(int tab) {
@@ -114,8 +119,11 @@ TClientQuery ClientListQuery(const TClientListFilter& f) {
     AddEquals(q, "Gr", f.group);
     AddEquals(q, "OW", f.agent);
     AddEquals(q, "Ceg", f.area);
-    if (!f.keywords.trimmed().isEmpty())
-        q.Add(LikeCI("Ks"), {LikePattern(f.keywords.trimmed())});
+    if (!f.keywords.trimmed().isEmpty()) {
+        TSqlCondition keywords;
+        keywords.sql = ContainsCI("klienci", "Ks", f.keywords.trimmed(), keywords.params);
+        q.Add(keywords);
+    }
     AddEquals(q, "Mias", f.town);
     q.Add(ClientSearchCondition(q.orderColumn, f.text, f.mode));
     return q;
@@ -128,14 +136,10 @@ QString ShortListColumn(int field) {
 }
 
 TSqlCondition ShortListSearchCondition(const QString& text) {
-    const QString pattern = LikePattern(text);
-    QStringList parts;
-    QVariantList params;
-    for (const char* column : {"Nazw", "Nazw2", "Ulic", "NIP", "Mail"}) {
-        parts << LikeCI(column);
-        params << pattern;
-    }
-    return {parts.join(" OR "), params};
+    TSqlCondition c;
+    c.sql = ContainsCI("klienci", {"Nazw", "Nazw2", "Ulic", "NIP", "Mail"}, text,
+                       c.params);
+    return c;
 }
 
 TClientQuery ShortClientListQuery(const TShortClientListFilter& f) {
@@ -174,33 +178,31 @@ TSqlCondition PickerSearchCondition(int tab, const QString& text) {
         c.sql = StartsWithCI(r.column, text, c.params);
         return c;
     }
+    if (r.mode == LikeMode::Contains) {
+        TSqlCondition c;
+        c.sql = ContainsCI("klienci", r.column, text, c.params);
+        return c;
+    }
     return {LikeCI(r.column), {LikePattern(text, r.mode)}};
 }
 
 // ---- Finding a row of a lazy list ---------------------------------------------------------------
 
-qint64 ClientRowsBefore(const TClientQuery& q, const QVariant& orderValue, const QString& id) {
-    // Every engine sorts nulls first in an ascending order, and compares as it sorts.
-    const QString col = q.orderColumn;
-    QString before;
-    QVariantList params = q.params;
-    if (orderValue.isNull() || !orderValue.isValid()) {
-        before = "(" + col + " IS NULL AND ID < ?)";
-        params << id;
-    } else {
-        before = "(" + col + " IS NULL OR " + col + " < ? OR (" + col + " = ? AND ID < ?))";
-        params << orderValue << orderValue << id;
-    }
-    const QVariant n =
-        QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + q.where + " AND " + before, params);
-    return n.isValid() ? n.toLongLong() : -1;
+TOrderedList ClientOrderedList(const TClientQuery& q) {
+    TOrderedList list;
+    list.columns = ClientListColumns();
+    list.from = "FROM " + Tab("klienci") + q.where;
+    list.params = q.params;
+    list.orderField = q.orderColumn;
+    return list;
 }
 
-qint64 FirstMatchingClientRow(const TClientQuery& q, const TSqlCondition& match,
-                              const std::function<bool(const QString&)>& accept) {
+int ShowFirstMatchingClient(TSqlRowModel* model, const TClientQuery& q, const TSqlCondition& match,
+                            const std::function<bool(const QString&)>& accept) {
+    if (!model) return -1;
     TClientQuery m = q;
     m.Add(match);
-    TDataSet ds;
+    TDataSet ds(model->Tag);
     const QString top = accept ? QString() : QStringLiteral("TOP 1 ");
     if (!OpenQuery(
             ds,
@@ -210,19 +212,18 @@ qint64 FirstMatchingClientRow(const TClientQuery& q, const TSqlCondition& match,
     for (; !ds.Eof(); ds.Next()) {
         const QVariant v = ds.Field(0);
         if (accept && !accept(v.isNull() ? QString() : v.toString())) continue;
-        return ClientRowsBefore(q, v, ds.Str("ID"));
+        const QString id = ds.Str("ID");
+        ds.Close();
+        return ShowOrderedRow(*model, ClientOrderedList(q), v, id);
     }
     return -1;
 }
 
-bool FetchModelTo(TSqlRowModel* model, qint64 row) {
-    if (!model || row < 0) return false;
-    return model->ShowPosition(row) == row;
-}
-
-qint64 ClientRowOf(const TClientQuery& q, const QString& id) {
-    if (id.isEmpty()) return -1;
-    TDataSet ds;
+int ShowClientRow(TSqlRowModel* model, const TClientQuery& q, const QString& id) {
+    if (!model || id.isEmpty()) return -1;
+    const int loaded = model->RowOfId(id, model->rowCount());
+    if (loaded >= 0 || model->AtEnd()) return loaded;
+    TDataSet ds(model->Tag);
     QVariantList params = q.params;
     params << id;
     if (!OpenQuery(ds,
@@ -230,7 +231,9 @@ qint64 ClientRowOf(const TClientQuery& q, const QString& id) {
                    params) ||
         ds.Eof())
         return -1;
-    return ClientRowsBefore(q, ds.Field(0), id);
+    const QVariant key = ds.Field(0);
+    ds.Close();
+    return ShowOrderedRow(*model, ClientOrderedList(q), key, id);
 }
 
 QString ClientVanishedText() { return "Wybranego klienta nie ma już w kartotece."; }

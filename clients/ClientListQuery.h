@@ -5,9 +5,9 @@
 // rules of the grids and the summary panels, and the chooser values each list leaves.
 //
 // The lists never read the whole table: each is one ordered SELECT that a TSqlRowModel reads a
-// page at a time. A search that moves the cursor instead of filtering finds its row with two
-// small queries (the first match in the list's order, then the number of rows before it) and
-// reads the pages up to it in one go.
+// page at a time. A search that moves the cursor instead of filtering finds its row with small
+// queries (the first match in the list's order, then the indexed count of the rows before it) and
+// reads the page from it on by a seek on the list's order.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -110,17 +110,15 @@ TSqlCondition PickerSearchCondition(int tab, const QString& text);
 
 // ---- Finding a row of a lazy list ---------------------------------------------------------------
 
-// The number of rows of the list before the row with the order value and ID.
-qint64 ClientRowsBefore(const TClientQuery& q, const QVariant& orderValue, const QString& id);
-// The row number, in the list's order, of the first row that also satisfies the match (and, when
-// given, whose order-column text passes `accept`); -1 when there is none or a query failed.
-qint64 FirstMatchingClientRow(const TClientQuery& q, const TSqlCondition& match,
-                              const std::function<bool(const QString&)>& accept = {});
-// Reads the page around the row into the model (the rows before it stay unread until shown).
-// True when the model holds it.
-bool FetchModelTo(TSqlRowModel* model, qint64 row);
-// The row number of the client in the list; -1 when the list does not hold it.
-qint64 ClientRowOf(const TClientQuery& q, const QString& id);
+// The list as an ordered SELECT of its columns (ClientListColumns()) in parts.
+TOrderedList ClientOrderedList(const TClientQuery& q);
+// The model holding the list's SELECT shows the first row that also satisfies the match (and
+// passes `accept`), read with the page from it on by a seek on the list's order (the rows before
+// it stay unread until shown). The row, or -1 when there is none.
+int ShowFirstMatchingClient(TSqlRowModel* model, const TClientQuery& q, const TSqlCondition& match,
+                            const std::function<bool(const QString&)>& accept = {});
+// The same for the client of the ID; -1 when the list does not hold it.
+int ShowClientRow(TSqlRowModel* model, const TClientQuery& q, const QString& id);
 // The notice of a chosen row whose client has gone from the table meanwhile.
 QString ClientVanishedText();
 

@@ -252,8 +252,7 @@ void TFKliNW::Load(bool keepTicks) {
 void TFKliNW::ShowRow(const QString& id) {
     int r = Model->RowOfId(id, Model->rowCount());
     if (r < 0) {
-        const qint64 at = ClientRowOf(query_, id);
-        if (at >= 0 && FetchModelTo(Model, at)) r = Model->RowOfId(id, int(at) + 1);
+        r = ShowClientRow(Model, query_, id);
     }
     if (r >= 0) SelectRow(r);
 }
@@ -284,8 +283,7 @@ void TFKliNW::RunSearch() {
     for (int i = 0; i < Model->rowCount() && r < 0; ++i)
         if (RowHolds(Model->Row(i), tab, text)) r = i;
     if (r < 0 && !Model->AtEnd()) {
-        const qint64 at = FirstMatchingClientRow(query_, PickerSearchCondition(tab, text));
-        if (at >= 0 && FetchModelTo(Model, at)) r = int(at);
+        r = ShowFirstMatchingClient(Model, query_, PickerSearchCondition(tab, text));
     }
     if (r >= 0) SelectRow(r);
 }

@@ -343,9 +343,7 @@ void TFKontrah::LocateSearchText() {
     const QString text = SearchText();
     int r = Model->Locate(column, text, Model->rowCount());
     if (r < 0 && !Model->AtEnd()) {
-        const qint64 at =
-            FirstMatchingClientRow(lastQuery_, ClientSearchCondition(column, text, 2));
-        if (at >= 0 && FetchModelTo(Model, at)) r = int(at);
+        r = ShowFirstMatchingClient(Model, lastQuery_, ClientSearchCondition(column, text, 2));
     }
     if (r >= 0) SelectRow(r);
 }

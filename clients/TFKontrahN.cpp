@@ -246,9 +246,8 @@ void TFKontrahN::LocateSearchText() {
     for (int i = 0; i < Model->rowCount() && r < 0; ++i)
         if (begins(Model->Row(i).Str(column))) r = i;
     if (r < 0 && !Model->AtEnd()) {
-        const qint64 at =
-            FirstMatchingClientRow(lastQuery_, ClientSearchCondition(column, text, 2), begins);
-        if (at >= 0 && FetchModelTo(Model, at)) r = int(at);
+        r = ShowFirstMatchingClient(Model, lastQuery_, ClientSearchCondition(column, text, 2),
+                                    begins);
     }
     if (r >= 0) SelectRow(r);
 }

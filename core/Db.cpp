@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlResult>
 #include <memory>
 #include <unordered_map>
@@ -86,6 +87,17 @@ struct PooledStatement {
     explicit PooledStatement(const QSqlDatabase& db) : query(db) {}
     QSqlQuery query;
     quint64 generation = 0;
+    // The field names of its result, read at its first run (the cache is emptied on every
+    // schema change, so they stay true while it is kept).
+    QSqlRecord shape;
+    bool shapeRead = false;
+    const QSqlRecord& Shape() {
+        if (!shapeRead) {
+            shape = query.record();
+            shapeRead = true;
+        }
+        return shape;
+    }
 };
 
 struct QStringHasher {
@@ -107,11 +119,20 @@ void DropStatements(const QSqlDatabase& db) {
     if (db.driver()) g_pools.erase(db.driver());
 }
 
-bool IsSchemaChange(const QString& sql) {
-    static const QRegularExpression ddl("^\\s*(CREATE|ALTER|DROP|RECREATE)\\b",
-                                        QRegularExpression::CaseInsensitiveOption);
-    return ddl.match(sql).hasMatch();
+// The statement's first word (letters only), compared without regard to case.
+QStringView FirstWord(const QString& sql) {
+    int i = 0;
+    while (i < sql.size() && sql.at(i).isSpace()) ++i;
+    int j = i;
+    while (j < sql.size() && j - i < 16 && sql.at(j).isLetter()) ++j;
+    return QStringView(sql).mid(i, j - i);
 }
+bool FirstWordIs(QStringView word, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 
 bool Caches(SqlDialect d) { return d != SqlDialect::Firebird; }
 
@@ -161,7 +182,7 @@ void GiveBack(std::unique_ptr<PooledStatement> st) {
 class LentResult final : public QSqlResult {
 public:
     explicit LentResult(std::unique_ptr<PooledStatement> st)
-        : QSqlResult(st->query.driver()), st_(std::move(st)), shape_(st_->query.record()) {
+        : QSqlResult(st->query.driver()), st_(std::move(st)), shape_(st_->Shape()) {
         QSqlResult::setForwardOnly(true);
         setSelect(st_->query.isSelect());
         setActive(st_->query.isActive());
@@ -506,10 +527,9 @@ int ExecSql(const QString& sql, const QVariantList& params, int tag) {
     QVariantList bound;
     for (const QVariant& p : params) bound << NormaliseParam(p);
     const SqlDialect d = DialectOfTag(tag);
-    static const QRegularExpression dml("^\\s*(INSERT|UPDATE|DELETE)\\b",
-                                        QRegularExpression::CaseInsensitiveOption);
-    const bool isDml = dml.match(sql).hasMatch();
-    if (IsSchemaChange(sql)) DropStatements(db);
+    const QStringView first = FirstWord(sql);
+    const bool isDml = FirstWordIs(first, {"INSERT", "UPDATE", "DELETE"});
+    if (!isDml && FirstWordIs(first, {"CREATE", "ALTER", "DROP", "RECREATE"})) DropStatements(db);
     QSqlQuery plain(db);
     std::unique_ptr<PooledStatement> st;
     QSqlQuery* q = &plain;
@@ -546,10 +566,28 @@ QVariant QueryValue(const QString& sql, const QVariantList& params, int tag) {
     return ds.Field(0);
 }
 
+namespace {
+QString RewriteTop(const QString& sql, SqlDialect d);
+}  // namespace
+
 QString RewriteTopClause(const QString& sql, SqlDialect d) {
     if (d == SqlDialect::MsSql || d == SqlDialect::Odbc) return sql;
     const int at = sql.indexOf(" TOP ", 0, Qt::CaseInsensitive);
     if (at < 0 || at > 15) return sql;
+    // The same texts come again and again (the statement cache keeps their statements): their
+    // rewritten forms are kept per thread, the background connections having threads of their own.
+    thread_local QHash<QString, QString> rewritten[2];
+    auto& cache = rewritten[d == SqlDialect::Firebird ? 1 : 0];
+    const auto it = cache.constFind(sql);
+    if (it != cache.cend()) return *it;
+    if (cache.size() >= 1000) cache.clear();
+    const QString out = RewriteTop(sql, d);
+    cache.insert(sql, out);
+    return out;
+}
+
+namespace {
+QString RewriteTop(const QString& sql, SqlDialect d) {
     static const QRegularExpression topRe(
         "^(\\s*SELECT\\s+(?:DISTINCT\\s+)?)TOP\\s+(\\d+)\\s+",
         QRegularExpression::CaseInsensitiveOption);
@@ -563,14 +601,20 @@ QString RewriteTopClause(const QString& sql, SqlDialect d) {
     while (body.endsWith(' ') || body.endsWith(';')) body.chop(1);
     return head + body + " LIMIT " + n;
 }
+}  // namespace
 
 QString RewriteTopClause(const QString& sql) { return RewriteTopClause(sql, DialectOfTag(0)); }
 
 bool IsSafeIdentifier(const QString& s, int maxLength) {
-    // Anchored on the whole text: "$" alone would let a trailing line break through.
-    static const QRegularExpression re(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9_]*")));
-    return !s.isEmpty() && s.size() <= maxLength && re.match(s).hasMatch();
+    // A letter, then letters, digits and "_", all of them ASCII; nothing else anywhere.
+    if (s.isEmpty() || s.size() > maxLength) return false;
+    const auto letter = [](char16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (!letter(s.at(0).unicode())) return false;
+    for (const QChar ch : s) {
+        const char16_t c = ch.unicode();
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
+    }
+    return true;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "core/Ids.h"
 #include "database/Ddl.h"
 #include "database/LiveSchema.h"
+#include "database/SearchIndex.h"
 
 namespace trovela {
 
@@ -135,6 +136,10 @@ bool CompleteStructure(const QList<const TableDef*>& tables, const QString& pref
             return false;
         }
     }
+    // The trigram indexes of the searched tables; without one the searches read the table.
+    bool searched = false;
+    for (const TableDef* t : tables) searched = searched || FindSearchIndex(t->name);
+    if (searched) CompleteSearchIndexes(prefix, tag, r);
     LastExecError.clear();
     return true;
 }

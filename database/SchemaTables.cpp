@@ -145,7 +145,9 @@ const QList<TableDef>& DeclaredTables() {
              T("Mail", 50),   T("kraj", 50)},
             {Ix({"RejVWE"}), Ix({"IDk"}), Ix({"NrR"}), Ix({"Fak"}), Ix({"KI", "Dwy"}),
              Ix({"Rej", "Nr"}), Ix({"RejZZ"}), Ix({"Dwy"}), Ix({"Rej", "Rok", "Nr"}),
-             Ix({"Akt", "UZ"}), Ix({"Alias"}), Ix({"Wers", "ID"}), Ix({"Rej", "Rok", "Mc", "Nr"})}),
+             Ix({"Akt", "UZ"}), Ix({"Alias"}), Ix({"Wers", "ID"}), Ix({"Rej", "Rok", "Mc", "Nr"}),
+             // the desktop's payments due by date
+             Ix({"Tpl"})}),
         Table("fakturycyk",
               {T("ID", 80),    T("IDk", 80),    I("Nr"),         F("N0"),         F("N1"),
                F("N2"),        F("V1"),         T("BankN", 100), T("Dnext", 20),  T("Alias", 50),

@@ -10,12 +10,9 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/SearchIndex.h"
 
 namespace trovela {
-
-QString GoodsListSql::Select() const {
-    return "SELECT " + columns + " " + from + " ORDER BY " + orderField + ", ID";
-}
 
 const QStringList& GoodsListTabs() {
     static const QStringList tabs = {"Wszystkie", "Towary", "Usługi", "Koszty", "Komis"};
@@ -132,54 +129,11 @@ GoodsListSql BuildGoodsListSql(const GoodsListFilter& f, const QString& previous
         q.params << QString("T");
     }
     if (!f.fromStart && !f.searchText.isEmpty()) {
-        where += " AND " + LikeCI(ContainsField(f.searchMode));
-        q.params << LikePattern(f.searchText);
+        where += " AND " + ContainsCI("towary", ContainsField(f.searchMode), f.searchText, q.params);
     }
     q.from = "FROM " + Tab("towary") + " WHERE " + where;
     return q;
 }
-
-namespace {
-// The row of the ID in the model: its position in the list is the number of rows ordered before
-// its sort key and ID (an indexed count); the model reads the page around that position only.
-int FetchUpToRow(TSqlRowModel& model, const GoodsListSql& list, const QVariant& key,
-                 const QString& id) {
-    // Two range counts (the rows of a smaller key, those of the same key and a smaller ID), so
-    // that the first stays within the index of the order.
-    const QString order = list.orderField;
-    QVariantList smaller = list.params, same = list.params;
-    smaller << key;
-    same << key << id;
-    const QVariant below =
-        QueryValue("SELECT COUNT(*) " + list.from + " AND " + order + "<?", smaller, model.Tag);
-    const QVariant ties = QueryValue(
-        "SELECT COUNT(*) " + list.from + " AND " + order + "=? AND ID<?", same, model.Tag);
-    if (!below.isValid() || !ties.isValid()) return -1;
-    // The page from the row on, and later pages after the last row read, by a seek on the order.
-    QVariantList pageParams = list.params;
-    pageParams << key << key << id;
-    const QString page = "SELECT " + list.columns + " " + list.from + " AND (" + order + ">? OR (" +
-                         order + "=? AND ID>=?)) ORDER BY " + order + ", ID";
-    const int row = model.ShowPosition(below.toLongLong() + ties.toLongLong(), page, pageParams);
-    model.RowsAfter = [list](const TSqlRow& last, QVariantList& params) {
-        const QString order = list.orderField;
-        const QVariant lastKey = last.Value(order);
-        params = list.params;
-        QString after;
-        if (lastKey.isNull()) {
-            after = "(" + order + " IS NOT NULL OR ID>?)";  // nulls come first
-            params << last.Id();
-        } else {
-            after = "(" + order + ">? OR (" + order + "=? AND ID>?))";
-            params << lastKey << lastKey << last.Id();
-        }
-        return "SELECT " + list.columns + " " + list.from + " AND " + after + " ORDER BY " +
-               order + ", ID";
-    };
-    if (row >= 0 && model.Id(row) == id) return row;
-    return model.RowOfId(id, model.rowCount());
-}
-}  // namespace
 
 int LocateInList(TSqlRowModel& model, const GoodsListSql& list, const QString& field,
                  const QString& text) {
@@ -200,8 +154,7 @@ int LocateInList(TSqlRowModel& model, const GoodsListSql& list, const QString& f
     const QVariant key = ds.Field(0);
     const QString id = ds.Field(1).toString();
     ds.Close();
-    if (key.isNull()) return model.Locate(field, text);
-    return FetchUpToRow(model, list, key, id);
+    return ShowOrderedRow(model, list, key, id);
 }
 
 int LocateIdInList(TSqlRowModel& model, const GoodsListSql& list, const QString& id) {
@@ -216,8 +169,7 @@ int LocateIdInList(TSqlRowModel& model, const GoodsListSql& list, const QString&
     if (ds.Eof()) return -1;
     const QVariant key = ds.Field(0);
     ds.Close();
-    if (key.isNull()) return model.RowOfId(id);
-    return FetchUpToRow(model, list, key, id);
+    return ShowOrderedRow(model, list, key, id);
 }
 
 bool StoreGoodsCount(int tag) {

@@ -6,18 +6,12 @@
 #include <QString>
 #include <QVariantList>
 
+#include "core/forms/SqlRowModel.h"
+
 namespace trovela {
 
-class TSqlRowModel;
-
 // One ordered SELECT in parts, so that the locate and count queries reuse its condition.
-struct GoodsListSql {
-    QString columns;      // the select list
-    QString from;         // "FROM <table> WHERE <condition>", without the order
-    QVariantList params;  // the values of the condition, in order
-    QString orderField;   // the rows are ordered by this column, then by ID
-    QString Select() const;
-};
+using GoodsListSql = TOrderedList;
 
 // The kind tabs of the list, in their order: "Wszystkie", "Towary", "Usługi", "Koszty", "Komis".
 const QStringList& GoodsListTabs();

@@ -4,6 +4,7 @@
 
 #include "core/Db.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/SearchIndex.h"
 
 namespace trovela {
 
@@ -85,16 +86,22 @@ GoodsListSql BuildGoodsRegisterSql(const GoodsRegisterFilter& f) {
         const bool starts = f.searchMode == 2;
         const QString pattern =
             LikePattern(f.searchText, starts ? LikeMode::StartsWith : LikeMode::Contains);
-        // "Begins with" on a code or catalogue number seeks the field's search form.
+        // "Begins with" on a code or catalogue number seeks the field's search form, "contains"
+        // the trigram index.
         const auto onField = [&](const QString& column) {
             if (starts && !f.searchText.isEmpty()) return StartsWithCI(column, f.searchText, p);
+            if (!starts) return ContainsCI("towary", column, f.searchText, p);
             p << pattern;
             return LikeCI(column);
         };
         switch (f.searchPage) {
             case 1:
-                where += " AND (" + LikeCI("Nazw") + " OR " + LikeCI("Opis") + ")";
-                p << pattern << pattern;
+                if (starts) {
+                    where += " AND (" + LikeCI("Nazw") + " OR " + LikeCI("Opis") + ")";
+                    p << pattern << pattern;
+                } else {
+                    where += " AND " + ContainsCI("towary", {"Nazw", "Opis"}, f.searchText, p);
+                }
                 break;
             case 2:
                 where += " AND " + onField("Kat");

@@ -18,6 +18,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "database/SearchIndex.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -263,8 +264,8 @@ void TFTowarNW::SearchTyped(int mode, const QString& text) {
         // The first name, in the list's order, that contains the text.
         TDataSet ds(Model->Tag);
         QVariantList p = ListSql.params;
-        p << LikePattern(text, LikeMode::Contains);
-        if (!OpenQuery(ds, "SELECT TOP 1 ID " + ListSql.from + " AND " + LikeCI("Nazw") +
+        const QString contains = ContainsCI("towary", "Nazw", text, p, Model->Tag);
+        if (!OpenQuery(ds, "SELECT TOP 1 ID " + ListSql.from + " AND " + contains +
                                " ORDER BY Nazw, ID", p) || ds.Eof())
             return;
         const int r = LocateIdInList(*Model, ListSql, ds.Str("ID"));

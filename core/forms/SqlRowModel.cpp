@@ -106,6 +106,71 @@ QString StartsWithCI(const QString& column, const QString& text, QVariantList& p
     return LikeCI(column);
 }
 
+// --- Far rows of an ordered list ---------------------------------------------------------------
+
+QString TOrderedList::Select() const {
+    return "SELECT " + columns + " " + from + " ORDER BY " + orderField + ", " + idField;
+}
+
+qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QString& id,
+                         int tag) {
+    // Separate range counts, so that each stays within the index of the order.
+    const QString& order = list.orderField;
+    const QString count = "SELECT COUNT(*) " + list.from + " AND ";
+    qint64 n = 0;
+    const auto add = [&](const QString& condition, const QVariantList& values) {
+        QVariantList params = list.params;
+        params << values;
+        const QVariant v = QueryValue(count + condition, params, tag);
+        if (!v.isValid()) return false;
+        n += v.toLongLong();
+        return true;
+    };
+    if (key.isNull() || !key.isValid())
+        return add(order + " IS NULL AND " + list.idField + "<?", {id}) ? n : -1;
+    if (!add(order + " IS NULL", {}) || !add(order + "<?", {key}) ||
+        !add(order + "=? AND " + list.idField + "<?", {key, id}))
+        return -1;
+    return n;
+}
+
+namespace {
+// The condition of the rows after (or, with orEqual, from) the row of the order value and ID.
+QString RowsFrom(const TOrderedList& list, const QVariant& key, const QString& id, bool orEqual,
+                 QVariantList& params) {
+    const QString& order = list.orderField;
+    const QString idOp = orEqual ? ">=?" : ">?";
+    params << list.params;
+    if (key.isNull() || !key.isValid()) {
+        params << id;
+        return "(" + order + " IS NOT NULL OR " + list.idField + idOp + ")";
+    }
+    // The range on the order column comes first, so that the engine seeks it in the order's
+    // index even with the values bound; the ties are sorted out by their IDs.
+    params << key << key << id;
+    return "(" + order + ">=? AND (" + order + ">? OR " + list.idField + idOp + "))";
+}
+}  // namespace
+
+int ShowOrderedRow(TSqlRowModel& model, const TOrderedList& list, const QVariant& key,
+                   const QString& id) {
+    const qint64 position = OrderedRowsBefore(list, key, id, model.Tag);
+    if (position < 0) return -1;
+    QVariantList pageParams;
+    const QString from = RowsFrom(list, key, id, true, pageParams);
+    const QString tail = " ORDER BY " + list.orderField + ", " + list.idField;
+    const int row = model.ShowPosition(position, "SELECT " + list.columns + " " + list.from +
+                                                     " AND " + from + tail,
+                                       pageParams);
+    model.RowsAfter = [list, tail](const TSqlRow& last, QVariantList& params) {
+        const QString after =
+            RowsFrom(list, last.Value(list.orderField), last.Str(list.idField), false, params);
+        return "SELECT " + list.columns + " " + list.from + " AND " + after + tail;
+    };
+    if (row >= 0 && model.Id(row) == id) return row;
+    return model.RowOfId(id, model.rowCount());
+}
+
 // --- Rows --------------------------------------------------------------------------------------
 
 QVariant TSqlRow::Value(const QString& field) const {

@@ -229,4 +229,31 @@ private:
     std::unique_ptr<Cursor> cursor_;
 };
 
+// --- Far rows of an ordered list ------------------------------------------------------------
+
+// A list ordered by one column and then by its ID field, in parts, so that the locate of a far row
+// can count the rows before it and read the rows from it on by seeks on the order. Every engine
+// sorts nulls first in an ascending order.
+struct TOrderedList {
+    QString columns;      // the select list
+    QString from;         // "FROM <table> WHERE <condition>", without the order
+    QVariantList params;  // the values of the condition, in order
+    QString orderField;   // the rows are ordered by this column, then by idField
+    QString idField = "ID";
+    QString Select() const;
+};
+
+// The number of rows of the list before the row with the order value and ID: indexed counts
+// (the rows of a null order value, of a smaller one, of the same one and a smaller ID); -1 when
+// a query failed.
+qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QString& id,
+                         int tag = 0);
+
+// Shows the row with the order value and ID in the model, which holds the list's SELECT: its
+// position is counted (OrderedRowsBefore), the page from it on read by a seek and placed there,
+// and the pages after it read by seeks after the last row read. The rows between stay unread
+// until shown. Answers the row, or -1 when the list does not hold it.
+int ShowOrderedRow(TSqlRowModel& model, const TOrderedList& list, const QVariant& key,
+                   const QString& id);
+
 }  // namespace trovela

@@ -6,7 +6,9 @@
 
 #include "core/DbCreate.h"
 #include "database/Ddl.h"
+#include "database/FirmSetup.h"
 #include "database/Schema.h"
+#include "database/SearchIndex.h"
 #include "core/Globals.h"
 
 namespace trovela::test {
@@ -107,6 +109,9 @@ void CreateFirmTestTables(std::initializer_list<const char*> names, const QStrin
         for (const QString& sql : CreateTableStatements(*t, prefix, DM1->Dialect()))
             ASSERT_EQ(ExecSql(sql), 1) << sql.toStdString() << ": " << LastExecError.toStdString();
     }
+    // The searched tables get their search indexes, as the firm set-up makes them.
+    SchemaReport report;
+    ASSERT_TRUE(CompleteSearchIndexes(prefix, 0, report)) << report.failures.join("\n").toStdString();
 }
 
 }  // namespace trovela::test

@@ -19,6 +19,7 @@
 #include "database/Ddl.h"
 #include "database/FirmSetup.h"
 #include "database/Schema.h"
+#include "database/SearchIndex.h"
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
 #include "shell/Rights.h"
@@ -58,6 +59,8 @@ class GoodsFirmTest : public EngineTest {
             for (const QString& sql : CreateTableStatements(*t, "firma", DM1->Dialect()))
                 ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
         }
+        SchemaReport searchIndexes;
+        ASSERT_TRUE(CompleteSearchIndexes("firma", 0, searchIndexes));
         VatLabelBasic = "23%";
         VatLabelPreferential = "8%";
         ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);

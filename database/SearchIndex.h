@@ -1,0 +1,65 @@
+#pragma once
+// "Contains" searches as the user types. The lists filter on "the text anywhere in the field,
+// ignoring case, Polish letters kept apart"; a plain UPPER(column) LIKE '%text%' reads every row.
+//
+// SQLite: each searched table has a trigram index (FTS5, tokenizer "trigram case_sensitive 1")
+// over the search forms (UPPER) of its searched columns, named after the table with "_sz", its
+// rows keyed by the table's rowid and kept current by triggers on every insert, delete and update
+// of a searched column. A text of at least three characters (of its upper case) is sought there
+// first; the rows found are then checked with the LIKE, which keeps exactly the rows holding the
+// whole text (and never shows a row the index holds wrongly). Shorter texts, common texts (more
+// than a few thousand rows found: reading in the list's order fills the page sooner) and tables
+// without the index use the LIKE alone.
+// MySQL: the column's case-insensitive Polish collation compares as UPPER() does, so the LIKE
+// goes to the bare column, which its index can serve.
+// Firebird and the other engines: UPPER(column) LIKE.
+//
+// The results and their order are those of the LIKE in every case; typed "%", "_", quotes and the
+// index's own syntax characters are literal.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include "core/Db.h"
+
+namespace trovela {
+
+struct SchemaReport;
+
+struct SearchIndexDef {
+    QString table;        // the schema's name of the searched table
+    QStringList columns;  // its searched text columns
+};
+
+// The searched tables and columns.
+const QList<SearchIndexDef>& SearchIndexes();
+// The entry of the table (case-insensitive), or nullptr.
+const SearchIndexDef* FindSearchIndex(const QString& table);
+// The physical name of the table's trigram index for the firm prefix.
+QString SearchIndexTable(const QString& table, const QString& prefix);
+
+// The statements that make the index of the table on the dialect (SQLite: the index table, its
+// filling from the rows there are and its three triggers; none elsewhere).
+QStringList SearchIndexStatements(const SearchIndexDef& def, const QString& prefix, SqlDialect d);
+
+// Makes the missing trigram indexes of the firm's searched tables (those of the list that exist),
+// filling them from the rows; an index whose triggers are missing is filled again. Failures go
+// to the report and do not stop the caller (the searches fall back to the LIKE). Answers false
+// when a statement failed.
+bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& report);
+
+// The condition that one of the columns of Tab(table) holds the text anywhere, ignoring case, as
+// above; its values are appended to params. An empty text gives the condition too (rows whose
+// columns are all null stay out).
+QString ContainsCI(const QString& table, const QStringList& columns, const QString& text,
+                   QVariantList& params, int tag = 0);
+inline QString ContainsCI(const QString& table, const QString& column, const QString& text,
+                          QVariantList& params, int tag = 0) {
+    return ContainsCI(table, QStringList{column}, text, params, tag);
+}
+
+// The text as the trigram index's query of the columns: one phrase with its quotes doubled.
+QString SearchIndexQuery(const QStringList& columns, const QString& upperText);
+
+}  // namespace trovela

@@ -1,0 +1,202 @@
+// "Contains" searches through the trigram index on SQLite and the search columns on the servers:
+// the same rows in the same order as the plain UPPER(column) LIKE, on every engine, for Polish
+// letters, typed wildcards and the index's own syntax characters, texts too short for trigrams
+// and the empty text; the index kept current by inserts, updates and deletes, and made again when
+// its triggers are gone.
+#include <QSet>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/tests/TestDb.h"
+#include "database/FirmSetup.h"
+#include "database/SearchIndex.h"
+
+namespace trovela {
+namespace {
+
+using test::EngineTest;
+
+std::string S(const QString& s) { return s.toStdString(); }
+
+class SearchIndexTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"towary", "klienci"});
+    }
+    void AddGoods(const QString& id, const QString& name, const QVariant& opis = {}) {
+        ASSERT_EQ(InsertRow("towary", {{"ID", id},
+                                       {"Kod", id},
+                                       {"Nazw", name},
+                                       {"Opis", opis},
+                                       {"TU", "T"},
+                                       {"Anul", "N"}}),
+                  1)
+            << S(LastExecError);
+    }
+    // The IDs of the goods matching the condition, in the order of name and ID.
+    QStringList Found(const QString& condition, const QVariantList& params) {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds,
+                              "SELECT ID FROM " + Tab("towary") + " WHERE " + condition +
+                                  " ORDER BY Nazw, ID",
+                              params))
+            << S(condition) << ": " << S(LastExecError);
+        QStringList out;
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("ID");
+        return out;
+    }
+    QStringList Contains(const QStringList& columns, const QString& text) {
+        QVariantList p;
+        const QString c = ContainsCI("towary", columns, text, p);
+        return Found(c, p);
+    }
+    // The plain search the index stands in for.
+    QStringList Like(const QStringList& columns, const QString& text) {
+        QStringList parts;
+        QVariantList p;
+        for (const QString& c : columns) {
+            parts << LikeCI(c);
+            p << LikePattern(text);
+        }
+        return Found("(" + parts.join(" OR ") + ")", p);
+    }
+};
+
+TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
+    const struct {
+        const char* id;
+        const char* name;
+        const char* opis;
+    } rows[] = {
+        {"G01", "Żółć zielona", nullptr},     {"G02", "ŻÓŁĆ 12 kg", "opis"},
+        {"G03", "żółćmix", nullptr},          {"G04", "Zolc bez ogonków", nullptr},
+        {"G05", "100% bawełna", nullptr},     {"G06", "100 bawełna", nullptr},
+        {"G07", "klej_a4", nullptr},          {"G08", "klejXa4", nullptr},
+        {"G09", "kabel \"XLR\" 3m", nullptr}, {"G10", "kabel XLR 3m", "*NEAR(a b)* OR :{x}"},
+        {"G11", "Ab", nullptr},               {"G12", "", "ołówek ŻÓŁĆ"},
+        {"G13", "aaaa żółć", nullptr},        {"G14", "Śruba M8 ąę", nullptr},
+        // every trigram of "abcdef" but not the text, and the text
+        {"G15", "abc def bcd cde", nullptr},  {"G16", "xabcdefx", nullptr},
+    };
+    for (const auto& r : rows)
+        AddGoods(r.id, QString::fromUtf8(r.name),
+                 r.opis ? QVariant(QString::fromUtf8(r.opis)) : QVariant());
+    if (HasFatalFailure()) return;
+    SchemaReport report;
+    ASSERT_TRUE(CompleteSearchIndexes("firma", 0, report)) << S(report.failures.join("\n"));
+
+    const struct {
+        QStringList columns;
+        const char* text;
+        QStringList expected;
+    } cases[] = {
+        {{"Nazw"}, "żółć", {"G13", "G02", "G01", "G03"}},
+        {{"Nazw"}, "ŻÓŁĆ 12", {"G02"}},
+        {{"Nazw"}, "zolc", {"G04"}},
+        {{"Nazw"}, "0% b", {"G05"}},         // "%" is literal
+        {{"Nazw"}, "j_a", {"G07"}},          // so is "_"
+        {{"Nazw"}, "\"XLR\"", {"G09"}},      // quotes of the index's phrases
+        {{"Nazw"}, "XLR\" 3", {"G09"}},
+        {{"Opis"}, "NEAR(a b)", {"G10"}},    // the index's operators
+        {{"Opis"}, "* OR :{", {"G10"}},
+        {{"Nazw"}, "ab", {"G11", "G15", "G09", "G10", "G16"}},  // shorter than a trigram
+        {{"Nazw"}, "ół", {"G13", "G02", "G01", "G03"}},
+        {{"Nazw"}, "ą", {"G14"}},
+        {{"Nazw"}, "aaa", {"G13"}},
+        {{"Nazw", "Opis"}, "żółć", {"G12", "G13", "G02", "G01", "G03"}},
+        {{"Nazw"}, "brak takiego", {}},
+        {{"Nazw"}, "abcdef", {"G16"}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(Contains(c.columns, text), c.expected) << c.text;
+        EXPECT_EQ(Contains(c.columns, text), Like(c.columns, text)) << c.text;
+    }
+    // The empty text keeps every row with a text in the column, null ones out.
+    EXPECT_EQ(Contains({"Opis"}, ""), (QStringList{"G12", "G10", "G02"}));
+    EXPECT_EQ(Contains({"Nazw"}, "").size(), 16);
+
+    // Texts of three characters and more are sought through the index on SQLite.
+    QVariantList p;
+    const bool indexed = ContainsCI("towary", "Nazw", "żółć", p).contains("MATCH");
+    EXPECT_EQ(indexed, engine() == test::Engine::SQLite);
+    p.clear();
+    EXPECT_FALSE(ContainsCI("towary", "Nazw", "ół", p).contains("MATCH"));
+
+    if (engine() != test::Engine::SQLite) return;
+    // A text that thousands of rows hold is read in the list's order, with the same rows.
+    {
+        Transaction tx;
+        for (int i = 0; i < 3100; ++i)
+            AddGoods(QString("W%1").arg(i, 4, 10, QChar('0')), QString("Wspólna nazwa %1").arg(i));
+        ASSERT_TRUE(tx.Commit());
+    }
+    p.clear();
+    EXPECT_FALSE(ContainsCI("towary", "Nazw", "wspólna", p).contains("MATCH"));
+    p.clear();
+    EXPECT_TRUE(ContainsCI("towary", "Nazw", "wspólna nazwa 30", p).contains("MATCH"));
+    EXPECT_EQ(Contains({"Nazw"}, "wspólna").size(), 3100);
+    EXPECT_EQ(Contains({"Nazw"}, "wspólna nazwa 30"), Like({"Nazw"}, "wspólna nazwa 30"));
+    EXPECT_EQ(Contains({"Nazw"}, "wspólna nazwa 30").size(), 111);
+}
+
+TEST_P(SearchIndexTest, WritesKeepTheIndexCurrent) {
+    SchemaReport report;
+    ASSERT_TRUE(CompleteSearchIndexes("firma", 0, report)) << S(report.failures.join("\n"));
+    AddGoods("G1", "Młotek stolarski");
+    AddGoods("G2", "Piła płatnica");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Contains({"Nazw"}, "stolar"), QStringList{"G1"});
+    ASSERT_EQ(UpdateRowById("towary", {{"Nazw", "Młotek murarski"}}, "G1"), 1);
+    EXPECT_EQ(Contains({"Nazw"}, "stolar"), QStringList{});
+    EXPECT_EQ(Contains({"Nazw"}, "MURAR"), QStringList{"G1"});
+    // A write of other columns leaves the search as it was.
+    ASSERT_EQ(UpdateRowById("towary", {{"STAN", 5.0}}, "G1"), 1);
+    EXPECT_EQ(Contains({"Nazw"}, "murar"), QStringList{"G1"});
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("towary") + " WHERE ID = ?", {"G2"}), 1);
+    EXPECT_EQ(Contains({"Nazw"}, "płat"), QStringList{});
+    AddGoods("G3", "Piła płatnica");
+    EXPECT_EQ(Contains({"Nazw"}, "płat"), QStringList{"G3"});
+
+    if (engine() != test::Engine::SQLite) return;
+    // Rows written while the triggers were gone are found once the index is made again.
+    ASSERT_EQ(ExecSql("DROP TRIGGER " + SearchIndexTable("towary", "firma") + "_i"), 1);
+    AddGoods("G4", "Wiertarka udarowa");
+    SchemaReport again;
+    ASSERT_TRUE(CompleteSearchIndexes("firma", 0, again)) << S(again.failures.join("\n"));
+    EXPECT_EQ(again.createdIndexes, QStringList{SearchIndexTable("towary", "firma")});
+    EXPECT_EQ(Contains({"Nazw"}, "udar"), QStringList{"G4"});
+    AddGoods("G5", "Wkrętarka udarowa");
+    EXPECT_EQ(Contains({"Nazw"}, "udar"), (QStringList{"G4", "G5"}));
+}
+
+// The firm's tables made by the set-up carry the indexes; completing a firm whose index is gone
+// makes it again from the rows.
+TEST_P(SearchIndexTest, FirmSetUpMakesTheIndexes) {
+    const bool sqlite = engine() == test::Engine::SQLite;
+    if (sqlite) {
+        ASSERT_TRUE(CreateFirmTables("nowa")) << S(LastExecError);
+        for (const SearchIndexDef& d : SearchIndexes())
+            EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
+                                 {SearchIndexTable(d.table, "nowa")})
+                          .toInt(),
+                      1)
+                << S(d.table);
+    }
+    AddGoods("G1", "Klucz płaski");
+    if (sqlite) {
+        ASSERT_EQ(ExecSql("DROP TABLE " + SearchIndexTable("towary", "firma")), 1);
+    }
+    SchemaReport r;
+    ASSERT_TRUE(CreateFirmTables("firma", 0, &r)) << S(r.failures.join("\n"));
+    EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("\n"));
+    EXPECT_EQ(r.createdIndexes.contains(SearchIndexTable("towary", "firma")), sqlite);
+    EXPECT_EQ(Contains({"Nazw"}, "płask"), QStringList{"G1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SearchIndexTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
