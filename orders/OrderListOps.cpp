@@ -13,6 +13,27 @@
 
 namespace trovela {
 
+QString JoinIdList(const QStringList& ids) {
+    QString t;
+    for (const auto& id : ids) t += "<ID>" + id + "</ID>";
+    return t;
+}
+
+QStringList SplitIdList(const QString& text) {
+    QStringList ids;
+    int at = 0;
+    while (true) {
+        const int a = text.indexOf("<ID>", at);
+        if (a < 0) break;
+        const int b = text.indexOf("</ID>", a + 4);
+        if (b < 0) break;
+        const QString id = text.mid(a + 4, b - a - 4);
+        if (!id.isEmpty()) ids << id;
+        at = b + 5;
+    }
+    return ids;
+}
+
 bool SetOrderDocumentState(const QString& id, int state) {
     return UpdateRowById("zams", {{"Stan", state}, {"Akt", QString("T")}}, id) == 1;
 }

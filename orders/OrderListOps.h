@@ -11,6 +11,10 @@
 
 namespace trovela {
 
+// The document ID list passed between forms: "<ID>" + ID + "</ID>" runs.
+QString JoinIdList(const QStringList& ids);
+QStringList SplitIdList(const QString& text);
+
 // Stan := state, Akt "T" so that the exchange carries it.
 bool SetOrderDocumentState(const QString& id, int state);
 
