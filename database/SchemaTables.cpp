@@ -185,7 +185,8 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"DWy"}), Ix({"Stan"}), Ix({"IDk"}), Ix({"zID"}), Ix({"Rej", "Rok", "Nr"}),
                Ix({"Wers", "ID"}), Ix({"Rej", "Rok", "Mc", "Nr"}), Ix({"Akt", "UZ"}),
                Ix({"Ro", "Stan", "DWy"}), Ix({"Ro", "Os"}), Ix({"Ro", "OW"}), Ix({"Ro", "UZ"}),
-               Ix({"Ro", "Mias"}), Ix({"Ro", "Data"})}),
+               Ix({"Ro", "Mias"}), Ix({"Ro", "Data"}), Ix({"UPPER(NrR)"}), Ix({"UPPER(Alias)"}),
+               Ix({"UPPER(Os)"})}),
         Table(
             "klienci",
             {T("ID", 80),    T("Alias", 50),  T("mail", 80),  F("pkt"),        T("Gr", 50),

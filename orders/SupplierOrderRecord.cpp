@@ -354,9 +354,7 @@ bool RunReorderAnalysis(int days, const QDate& today) {
                          (perWarehouse ? " AND sp.Mag = " + t + ".Mag" : QString()) +
                          " AND sp.PR = 'R' AND sp.Data >= ? AND sp.Anul <> 'T'"
                          " AND COALESCE(sp.Typ, '') NOT IN ('MMM', 'PRO', 'VZA', 'VWE'))";
-    return ExecSql("UPDATE " + t + " SET Obr = CASE WHEN COALESCE(" + sold + ", 0) = 0 THEN -1 "
-                   "ELSE " + sold + " END",
-                   {from, from}) == 1;
+    return ExecSql("UPDATE " + t + " SET Obr = COALESCE(NULLIF(" + sold + ", 0), -1)", {from}) == 1;
 }
 
 QString GoodsSoldText(double obr, double stan, int days) {
