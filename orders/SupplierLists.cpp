@@ -28,6 +28,7 @@
 #include "orders/OrderLists.h"
 #include "orders/SupplierOrderRecord.h"
 #include "orders/TFwybOZ.h"
+#include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -279,7 +280,7 @@ void TFzamz::OperationClick(const QString& code) {
     else if (code == "EDYT") EditOrder();
     else if (code == "USUN") DeleteOrder();
     else if (code == "DRUK") {
-        if (!CurrentId().isEmpty()) ShowNotice(NotAvailableText("PrintSupplierOrder"));
+        if (!CurrentId().isEmpty()) PrintSupplierOrder(CurrentId());
     } else if (code == "EXPXL") ExportDbGridToExcel(DBG, ExportFileName);
     else if (code.startsWith("TYP")) SetStatus(code.mid(3));
 }
@@ -296,6 +297,7 @@ void TFzamz::NewOrder(const QString& kind) {
     SetField(ed, "OrderKind", kind);
     if (ShowModal(ed) != QDialog::Accepted) return;
     CurrentId_ = Field(ed, "OrderId").toString();
+    if (AskYesNoDefaultNo("Wydrukować zamówienie ?") == mrYes) PrintSupplierOrder(CurrentId_);
     Refresh();
     SelectId(CurrentId_, 2000);
 }

@@ -27,6 +27,7 @@
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "orders/OrderListOps.h"
+#include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
 #include "shell/Tdane.h"
 
@@ -218,7 +219,7 @@ TFZamzAdd::TFZamzAdd(QWidget* parent) : QDialog(parent) {
     connect(DBGt, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { PickGoods(i.row()); });
     connect(BzapZ, &QPushButton::clicked, this, [this] { Save(true); });
     connect(Bdru, &QPushButton::clicked, this, [this] {
-        if (Save(false)) ShowNotice(NotAvailableText("PrintSupplierOrder"));
+        if (Save(false)) PrintSupplierOrder(OrderId);
     });
     connect(Bkon, &QPushButton::clicked, this, &TFZamzAdd::reject);
     connect(CBrej, &QComboBox::activated, this, [this] { if (!Saved && OpenMode != "E") ProposeNumber(); });

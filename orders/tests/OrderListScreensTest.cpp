@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include "orders/OrderListOps.h"
 #include "orders/OrderLists.h"
@@ -15,6 +16,9 @@
 #include "orders/TFZamzAdd.h"
 #include "orders/TFwybOZ.h"
 #include "orders/tests/OrdersFixture.h"
+#include "printing/builders/SupplierOrderPrints.h"
+#include "printing/preview/tests/PreviewTestKit.h"
+#include "printing/report/Render.h"
 
 namespace trovela::test {
 namespace {
@@ -165,6 +169,50 @@ TEST_P(OrderListScreens, SeveralOrdersGoToOneInvoice) {
               "Aby wystawić Fakturę zaliczkową należy skorzystać z funkcji Faktura zaliczkowa "
               "znajdującej się poniżej");
     UnregisterForm("TFfaktAddL");
+}
+
+TEST_P(OrderListScreens, SupplierOrderPrintsItsLinesAndLeavesPricesOutWhenAsked) {
+    TSupplierOrderSave s;
+    s.header.ID = "Z.P";
+    s.header.Rej = "ZZ";
+    s.header.Alias = "DOST";
+    s.header.Dwy = "20261201";
+    s.header.DkursD = "ZAS/7/2026";
+    s.requireSupplier = false;
+    TSupplierOrderLine l;
+    l.Kod = "A";
+    l.Nazw = "Śruba M6";
+    l.JM = "szt";
+    l.il = 3;
+    l.CN = 10;
+    l.CB = 12.3;
+    l.NVat = "23%";
+    s.lines = {l};
+    const TSupplierOrderResult r = SaveSupplierOrder(s);
+    ASSERT_TRUE(r) << S(r.message);
+    QTemporaryDir dir;
+    auto pdf = [&](TFPreview& p) {
+        const QString file = dir.filePath("z.pdf");
+        EXPECT_TRUE(report::WritePdf(p.Prepared(), file));
+        return PdfText(file);
+    };
+    TFPreview p;
+    p.Firm = SampleFirm();
+    p.FirmLoaded = true;
+    ASSERT_TRUE(PrepareSupplierOrderPrint(p, "Z.P"));
+    QString text = pdf(p);
+    for (const QString& t : {QString("Zamówienie do dostawcy"), r.header.NrR, QString("Śruba M6"),
+                             QString("36,90"), QString("Do zamówienia ZAS/7/2026")})
+        EXPECT_TRUE(text.contains(t)) << S(t) << "\n" << S(text);
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("zamz") + " SET Defn = 'N', Ro = 'ZO'"));
+    TFPreview q;
+    q.Firm = SampleFirm();
+    q.FirmLoaded = true;
+    ASSERT_TRUE(PrepareSupplierOrderPrint(q, "Z.P"));
+    text = pdf(q);
+    EXPECT_TRUE(text.contains("Zapytanie ofertowe"));
+    EXPECT_FALSE(text.contains("36,90"));
+    EXPECT_FALSE(PrepareSupplierOrderPrint(q, "Z.none"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderListScreens, ::testing::Values(Engine::SQLite), EngineNamer());

@@ -93,4 +93,11 @@ void PrintCustomerOrder(const QString& id) {
         ShowNotice(NoPrintoutNotice("frxZamowienie"));
 }
 
+void PrintSupplierOrder(const QString& id) {
+    if (const auto& b = PrintBuilders().supplierOrder)
+        b(id);
+    else
+        ShowNotice(NoPrintoutNotice("frxZamDost"));
+}
+
 }  // namespace trovela

@@ -41,6 +41,8 @@ struct TPrintBuilders {
     std::function<void(const QString& kind, const QString& id, int priceMode)> stockDocument;
     // An offer and a customer order by their zams ID.
     std::function<void(const QString& id)> offer, customerOrder;
+    // An order to a supplier or a request for quotation by its zamz ID.
+    std::function<void(const QString& id)> supplierOrder;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -60,5 +62,6 @@ void PrintAddressLabelSheet(const QStringList& entries, int columns, bool cards,
 void PrintStockDocument(const QString& id, int priceMode);
 void PrintOffer(const QString& id);
 void PrintCustomerOrder(const QString& id);
+void PrintSupplierOrder(const QString& id);
 
 }  // namespace trovela
