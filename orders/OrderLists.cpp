@@ -116,27 +116,48 @@ TOrderListBase::TOrderListBase(OrderKind kind, QWidget* parent) : TListWindow(pa
         d->setDisplayFormat("dd.MM.yyyy");
         FilterBar->addWidget(d);
     }
-    FilterBar->addWidget(new QLabel("Firma", this));
+    auto* second = new QHBoxLayout;
+    Body->insertLayout(2, second);
+    second->addWidget(new QLabel("Firma", this));
     CBkl = new QComboBox(this);
     CBkl->setObjectName("CBkl");
     CBkl->setEditable(true);
     CBkl->setMinimumWidth(120);
-    FilterBar->addWidget(CBkl);
-    FilterBar->addWidget(new QLabel(offer ? "Wystawił" : "Wystawił", this));
+    second->addWidget(CBkl);
+    second->addWidget(new QLabel("Wystawił", this));
     CBuz = new QComboBox(this);
     CBuz->setObjectName("CBuz");
-    FilterBar->addWidget(CBuz);
+    second->addWidget(CBuz);
+    if (!offer) {
+        second->addWidget(new QLabel("Z towarem", this));
+        Etow = new QLineEdit(this);
+        Etow->setObjectName("Etow");
+        Etow->setMaximumWidth(90);
+        second->addWidget(Etow);
+        for (auto [combo, name, label] : {std::tuple{&CBak, "CBak", "Akwizytor"},
+                                          std::tuple{&CBceg, "CBceg", "Obszar"},
+                                          std::tuple{&CBm, "CBm", "Miasto"}}) {
+            second->addWidget(new QLabel(label, this));
+            *combo = new QComboBox(this);
+            (*combo)->setObjectName(name);
+            (*combo)->setMaximumWidth(110);
+            second->addWidget(*combo);
+            connect(*combo, &QComboBox::activated, this, [this] { Refresh(); });
+        }
+        connect(Etow, &QLineEdit::editingFinished, this, [this] { Refresh(); });
+    }
     Bflt = new QPushButton("Filtruj", this);
     Bflt->setObjectName("Bflt");
     Bflt->setAutoDefault(false);
-    FilterBar->addWidget(Bflt);
+    second->addWidget(Bflt);
+    second->addStretch(1);
     FilterBar->addStretch(1);
 
     TabC = new QTabBar(this);
     TabC->setObjectName("TabC");
     for (const char* t : {"W realizacji", "Zrealizowane", "Odrzucone", "WSZYSTKIE"})
         TabC->addTab(QString::fromUtf8(t));
-    Body->insertWidget(2, TabC);
+    Body->insertWidget(3, TabC);
 
     // Details of the current row.
     PageC = new QTabWidget(this);
@@ -163,7 +184,7 @@ TOrderListBase::TOrderListBase(OrderKind kind, QWidget* parent) : TListWindow(pa
     auto* dw = new QWidget(this);
     dw->setLayout(details);
     dw->setFixedHeight(170);
-    Body->insertWidget(4, dw);
+    Body->insertWidget(5, dw);
 
     // The advance invoice boxes and the print / panel buttons.
     auto* adv = new QLabel(offer ? "Faktura Zaliczkowa" : "Faktura  zaliczkowa", this);
@@ -325,6 +346,25 @@ void TOrderListBase::FormShow() {
                   {Ro(), DTod->date().toString("yyyyMMdd")}))
         for (int n = 0; !ds.Eof() && n < 2000; ds.Next(), ++n)
             if (!ds.Str("Alias").isEmpty()) CBkl->addItem(ds.Str("Alias"));
+    if (kind_ == OrderKind::Order) {
+        if (dane) {
+            dane->FillDictionaryCombo(CBak, "AK", "--> Wszyscy", true);
+            dane->FillDictionaryCombo(CBceg, "OB", "--> Wszystkie", true);
+        }
+        for (auto* c : {CBak, CBceg})
+            if (c->count() == 0) c->addItem(c == CBak ? "--> Wszyscy" : "--> Wszystkie");
+        CBak->setCurrentIndex(0);
+        CBceg->setCurrentIndex(0);
+        CBm->clear();
+        CBm->addItem("--> Wszystkie");
+        TDataSet m;
+        if (OpenQuery(m, "SELECT DISTINCT Mias FROM " + Tab("zams") +
+                             " WHERE Ro = 'z' AND Anul <> 'T' AND DWy >= ? ORDER BY Mias",
+                      {DTod->date().toString("yyyyMMdd")}))
+            for (int n = 0; !m.Eof() && n < 2000; m.Next(), ++n)
+                if (!m.Str("Mias").isEmpty()) CBm->addItem(m.Str("Mias"));
+        Etow->clear();
+    }
     const QString user = CBuz->currentText();
     if (dane) dane->FillUserCombo(CBuz, {}, true);
     if (CBuz->count() == 0) CBuz->addItem(QString());
@@ -360,6 +400,30 @@ QString TOrderListBase::ListQuery(QVariantList& p) const {
         sql += offer ? " AND (UZ = ? OR OW = ?)" : " AND UZ = ?";
         p << user;
         if (offer) p << user;
+    }
+    if (!offer) {
+        const QString tow = Etow->text().trimmed();
+        if (!tow.isEmpty()) {
+            sql += " AND ID IN (SELECT IDf FROM " + Tab("zamsy") + " WHERE Anul <> 'T' AND (" +
+                   (tow.contains('%') ? QString("Kod LIKE ?") : QString("Kod = ?")) + " OR Nazw LIKE ?))";
+            p << (tow.contains('%') ? tow : tow) << LikePattern(tow);
+        }
+        auto chosen = [](QComboBox* c) {
+            const QString t = c->currentText().trimmed();
+            return t.startsWith("-->") ? QString() : t;
+        };
+        if (!chosen(CBak).isEmpty()) {
+            sql += " AND OW = ?";
+            p << chosen(CBak);
+        }
+        if (!chosen(CBceg).isEmpty()) {
+            sql += " AND Alias IN (SELECT Alias FROM " + Tab("klienci") + " WHERE Ceg = ? AND Anul <> 'T')";
+            p << chosen(CBceg);
+        }
+        if (!chosen(CBm).isEmpty()) {
+            sql += " AND Mias = ?";
+            p << chosen(CBm);
+        }
     }
     const QString text = SearchText().trimmed();
     const int idx = CBidx->currentIndex();

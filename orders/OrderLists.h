@@ -40,6 +40,11 @@ public:
     QDateEdit* DTdo = nullptr;
     QComboBox* CBkl = nullptr;   // firm
     QComboBox* CBuz = nullptr;   // issuer
+    // Orders only: goods, sales agent, area, city.
+    QLineEdit* Etow = nullptr;
+    QComboBox* CBak = nullptr;
+    QComboBox* CBceg = nullptr;
+    QComboBox* CBm = nullptr;
     QPushButton* Bflt = nullptr;
     QPushButton* Bdru = nullptr;
     QPushButton* Bope = nullptr;
