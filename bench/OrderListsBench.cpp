@@ -17,6 +17,8 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "database/Ddl.h"
+#include "database/Schema.h"
 #include "orders/OrderLists.h"
 #include "orders/SupplierOrderRecord.h"
 
@@ -39,6 +41,12 @@ class ListFirm {
         CurrentUserAlias = "bench";
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();
+        // The copy carries the indexes of the current schema (a data set cached under the same
+        // version number may predate some); an index already there is simply refused.
+        for (const char* table : {"zams", "spec", "towary"})
+            if (const TableDef* t = FindTable(table))
+                for (const IndexDef& ix : t->indexes)
+                    ExecSql(CreateIndexSql(*t, ix, SessionFirmPrefix, dm_.Dialect()));
         const QString f = Tab("faktury"), z = Tab("zams"), sp = Tab("spec");
         const int year = QDate::currentDate().year();
         // Orders of this year, spread over its months as the documents are.
