@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/Dates.h"
@@ -144,7 +145,12 @@ TFwybOZ::TFwybOZ(QWidget* parent) : QDialog(parent) {
     connect(Bflt, &QPushButton::clicked, this, [this] { LoadList(); });
     connect(Rzn, &QRadioButton::toggled, this, [this](bool on) { if (on) LoadList(); });
     connect(Rzr, &QRadioButton::toggled, this, [this](bool on) { if (on) LoadList(); });
-    connect(Esz, &QLineEdit::textChanged, this, [this] { LoadList(); });
+    // The search runs a moment after the last key, not on every key.
+    searchTimer_ = new QTimer(this);
+    searchTimer_->setSingleShot(true);
+    searchTimer_->setInterval(300);
+    connect(searchTimer_, &QTimer::timeout, this, [this] { LoadList(); });
+    connect(Esz, &QLineEdit::textChanged, this, [this] { searchTimer_->start(); });
     connect(CBidx, &QComboBox::activated, this, [this] { LoadList(); });
     connect(HLzaz, &TLinkLabel::LinkClicked, this, [this](const QString& c) { TickAll(c == "Z"); });
     connect(Bwyb, &QPushButton::clicked, this, [this] { Choose(true); });

@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QTimer;
 class QWidget;
 
 namespace trovela {
@@ -74,6 +75,7 @@ private:
     void ShowLines(int row);
     void TickChanged(int row);
     bool filling_ = false;
+    QTimer* searchTimer_ = nullptr;
 };
 
 // Writes the courier sheet of a shipment's orders into the export folder under its safe name;
