@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
@@ -13,6 +14,7 @@
 #include "orders/OrderListOps.h"
 #include "orders/OrderLists.h"
 #include "orders/Register.h"
+#include "orders/SupplierLists.h"
 #include "orders/TFZamzAdd.h"
 #include "orders/TFwybOZ.h"
 #include "orders/tests/OrdersFixture.h"
@@ -169,6 +171,31 @@ TEST_P(OrderListScreens, SeveralOrdersGoToOneInvoice) {
               "Aby wystawić Fakturę zaliczkową należy skorzystać z funkcji Faktura zaliczkowa "
               "znajdującej się poniżej");
     UnregisterForm("TFfaktAddL");
+}
+
+TEST_P(OrderListScreens, OrdersByItemAddUpTheTickedOrdersAgainstStock) {
+    AddCard("A");
+    const TOrderHeader a = Saved("ZS.1", "ALFA", "A");
+    Saved("ZS.2", "BETA", "A");
+    auto* t = EnsureForm<TFzamsT>();
+    t->show();
+    QApplication::processEvents();
+    ASSERT_EQ(t->SG->rowCount(), 2);
+    t->SG->item(0, 0)->setCheckState(Qt::Checked);
+    t->SG->item(1, 0)->setCheckState(Qt::Checked);
+    ASSERT_EQ(t->SGf->rowCount(), 1);
+    EXPECT_EQ(t->SGf->item(0, 1)->text(), "A");
+    EXPECT_EQ(t->SGf->item(0, 3)->text(), FormatAmount(4));
+    EXPECT_EQ(t->SGf->item(0, 4)->text(), a.NrR);
+    EXPECT_EQ(t->SGf->item(0, 5)->text().count('\n'), 1);
+    t->CBsm->setChecked(true);
+    t->SumLines();
+    EXPECT_EQ(t->SGf->item(0, 6)->text(), "100");  // the card's stock
+    EXPECT_EQ(t->SGf->item(0, 7)->text(), FormatQuantity(-96));
+    t->CBsum->setChecked(false);
+    t->SumLines();
+    EXPECT_EQ(t->SGf->rowCount(), 2);
+    t->hide();
 }
 
 TEST_P(OrderListScreens, SupplierOrderPrintsItsLinesAndLeavesPricesOutWhenAsked) {
