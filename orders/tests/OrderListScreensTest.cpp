@@ -90,6 +90,30 @@ TEST_P(OrderListScreens, ListShowsThePeriodAndStateAndAsksBeforeConverting) {
     Q_UNUSED(a);
 }
 
+TEST_P(OrderListScreens, OfferBecomesAnOrderThroughTheOrderEditor) {
+    TOrderHeader o = Draft(OrderKind::Offer, "OF.1");
+    ASSERT_TRUE(Save(OrderKind::Offer, o));
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("zams") + " SET Zam = 'ZAS/1' WHERE ID = 'OF.1'"));
+    QString mode, source;
+    TestUi().modalHandlers["TFzamsAdd"] = [&](QDialog* d) {
+        mode = Field(d, "OpenMode").toString();
+        source = Field(d, "SourceID").toString();
+        return int(QDialog::Accepted);
+    };
+    auto* list = EnsureForm<TFOferty>();
+    list->show();
+    QApplication::processEvents();
+    ASSERT_EQ(list->CurrentId(), "OF.1");
+    TestUi().Answer({mrYes, mrYes});
+    list->MakeOrder();
+    EXPECT_EQ(TestUi().questions,
+              QStringList({"Z oferty wystawiono już zamówienie, wystawić ponownie ?",
+                           "Wystawić zamówienie z oferty " + o.NrR + " ?"}));
+    EXPECT_EQ(mode + " " + source, "OF OF.1");
+    EXPECT_EQ(TestUi().LastNotice(), "Ofercie zmieniono status na ZREALIZOWANA");
+    list->hide();
+}
+
 TEST_P(OrderListScreens, ChooserAnswersTheTickedRowsAndFeedsOneSupplierOrder) {
     const TOrderHeader a = Saved("ZS.1", "ALFA", "A");
     const TOrderHeader b = Saved("ZS.2", "ALFA", "A");
