@@ -2,6 +2,10 @@
 
 #include "orders/OrderEditor.h"
 #include "orders/OrderLineDialogs.h"
+#include "orders/OrderLists.h"
+#include "orders/SupplierLists.h"
+#include "orders/TFZamzAdd.h"
+#include "orders/TFwybOZ.h"
 #include "orders/TFwybWysFa.h"
 #include "sales/editor/SalesSources.h"
 #include "shell/FormFactory.h"
@@ -21,6 +25,13 @@ void RegisterOrdersScreens() {
                                   d->TransportCode(), d->TransportPrice()}
                  : TSourceChooser{};
     });
+    RegisterForm<TFOferty>();
+    RegisterForm<TFzams>();
+    RegisterForm<TFwybOZ>();
+    RegisterForm<TFZamzAdd>();
+    RegisterForm<TFzamz>();
+    RegisterForm<TFWys>();
+    RegisterForm<TFzamsT>();
 }
 
 }  // namespace trovela

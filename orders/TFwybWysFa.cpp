@@ -288,6 +288,11 @@ bool IssueSalesDocumentFromSource(const QString& sourceKind, const QString& sour
     options->ClientAlias = h.Alias;
     options->PriceBasis = h.NB;
     if (ShowModal(options) != QDialog::Accepted || options->ChosenKind.isEmpty()) return false;
+    if (options->ChosenKind == "VZA") {
+        ShowNotice("Aby wystawić Fakturę zaliczkową należy skorzystać z funkcji Faktura zaliczkowa "
+                   "znajdującej się poniżej");
+        return false;
+    }
     QDialog* editor = IsFormRegistered("TFfaktAddL") ? EnsureForm("TFfaktAddL") : nullptr;
     if (!editor) {
         ShowNotice(NotAvailableText("TFfaktAddL"));

@@ -114,4 +114,11 @@ void PrintConsignmentAgreement(const QString& id) {
         ShowNotice(NoPrintoutNotice("frxUmKom"));
 }
 
+void PrintSupplierOrder(const QString& id) {
+    if (const auto& b = PrintBuilders().supplierOrder)
+        b(id);
+    else
+        ShowNotice(NoPrintoutNotice("frxZamDost"));
+}
+
 }  // namespace trovela

@@ -47,6 +47,8 @@ struct TPrintBuilders {
     std::function<void(const QString& sql, const QVariantList& params)> consignmentStockSheet;
     // A consignment agreement by its `dok` ID.
     std::function<void(const QString& id)> consignmentAgreement;
+    // An order to a supplier or a request for quotation by its zamz ID.
+    std::function<void(const QString& id)> supplierOrder;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -70,5 +72,6 @@ void PrintPriceList(const QString& id, const QString& options);
 void PrintConsignmentStockSheet(const QString& sql, const QVariantList& params);
 // A consignment agreement by its `dok` ID.
 void PrintConsignmentAgreement(const QString& id);
+void PrintSupplierOrder(const QString& id);
 
 }  // namespace trovela

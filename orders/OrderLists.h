@@ -1,0 +1,114 @@
+#pragma once
+// The offers list TFOferty ("Oferty") and the customer orders list TFzams ("Zamowienia od
+// odbiorców"): one pattern on the list window, with a period, the state tabs, filters, a search
+// by the chosen column as the user types, the details of the current row, and the operations
+// and conversions of the current row in the link panel.
+#include <QDate>
+#include <QStringList>
+
+#include "core/forms/ListWindow.h"
+#include "orders/OrderRecord.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabBar;
+class QTabWidget;
+class QTableWidget;
+
+namespace trovela {
+
+class TLinkLabel;
+
+// The period of the item of "Za okres :" (0 "Dzisiaj" … 6 "Od początku") for today.
+void PeriodOfChoice(int index, const QDate& today, QDate* from, QDate* to);
+
+class TOrderListBase : public TListWindow {
+    Q_OBJECT
+public:
+    TOrderListBase(OrderKind kind, QWidget* parent);
+
+    QString CurrentID;  // the row to position on after a refresh
+
+    QTabBar* TabC = nullptr;   // "W realizacji", "Zrealizowane", "Odrzucone", "WSZYSTKIE"
+    QComboBox* CBidx = nullptr;  // search and order column
+    QComboBox* CBok = nullptr;   // "Za okres :"
+    QDateEdit* DTod = nullptr;
+    QDateEdit* DTdo = nullptr;
+    QComboBox* CBkl = nullptr;   // firm
+    QComboBox* CBuz = nullptr;   // issuer
+    // Orders only: goods, sales agent, area, city.
+    QLineEdit* Etow = nullptr;
+    QComboBox* CBak = nullptr;
+    QComboBox* CBceg = nullptr;
+    QComboBox* CBm = nullptr;
+    QPushButton* Bflt = nullptr;
+    QPushButton* Bdru = nullptr;
+    QPushButton* Bope = nullptr;
+    QLineEdit* Epr = nullptr;    // advance percent
+    QLineEdit* Ewa = nullptr;    // advance amount
+    QPushButton* Bzalpr = nullptr;
+    QPushButton* Bzalkw = nullptr;
+    QTabWidget* PageC = nullptr;
+    QTableWidget* DBGs = nullptr;  // lines of the current row
+    QTableWidget* LVf = nullptr;   // orders: the sales documents issued from it
+    QLabel* HLB = nullptr;         // client information / note
+
+    OrderKind Kind() const { return kind_; }
+    // The SELECT of the list as LoadList composes it (with its values), for the benchmark.
+    QString ListQuery(QVariantList& params) const;
+    void LoadLines();
+    void LocateCurrent();
+
+    // Operations of the current row.
+    void NewDocument();
+    void EditDocument();
+    void SetState(int state);
+    void DeleteDocument();
+    void CloneDocument();
+    void PrintCurrent();
+    void ExportList();
+    void TogglePayment();
+    void MakeOrder();
+    void IssueSalesDocument();
+    void IssueAdvanceInvoice(const QString& by);
+    void MakeSupplierOrder();
+    void IssueFromSeveral();
+
+protected:
+    void LoadList() override;
+    void FormShow() override;
+    void OperationClick(const QString& code) override;
+    void DefaultAction(const QString& id) override;
+    void AddClick() override { NewDocument(); }
+    void done(int r) override;
+    QString Ro() const { return OrderRo(kind_); }
+    QString IniKey() const { return kind_ == OrderKind::Offer ? "CBOKOF" : "CBOKZS"; }
+    QString EditorClass() const { return kind_ == OrderKind::Offer ? "TFofAdd" : "TFzamsAdd"; }
+    bool CurrentHeader(TOrderHeader& h);
+
+private:
+    OrderKind kind_;
+    bool applyingPeriod_ = false;
+};
+
+class TFOferty : public TOrderListBase {
+    Q_OBJECT
+public:
+    explicit TFOferty(QWidget* parent = nullptr);
+};
+
+class TFzams : public TOrderListBase {
+    Q_OBJECT
+public:
+    explicit TFzams(QWidget* parent = nullptr);
+};
+
+// Opens the options dialog for the first of the chosen documents and then the sales editor for
+// all of them (SourceIDList), so that several orders make one invoice.
+bool IssueSalesDocumentFromSources(const QString& sourceKind, const QStringList& ids);
+
+}  // namespace trovela

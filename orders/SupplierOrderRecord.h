@@ -1,0 +1,72 @@
+#pragma once
+// Orders to suppliers and requests for quotation: one header row in `zamz` (Ro "ZAZ" an order,
+// "ZO" a request) and its lines in `zamzy`. The editor keeps the lines in memory; the save writes
+// the header and every line together in one transaction, numbered under the register lock and
+// checked for a duplicate number. Also: the lines assembled from offers and customer orders,
+// the list's state change, deletion and clone, and the reorder analysis of the goods cards.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace trovela {
+
+struct TSupplierOrderHeader {
+    QString ID, Ro = "ZAZ", Typ = "1";
+    QString IDk, Alias, Rej, Rok, Mc, NrR;
+    int Nr = 0;
+    QString Dwy, Tpl;  // "yyyyMMdd"
+    QString NB = "N", Wal = "PLN", DkursD, Defn, Notk, AdrDo, Mail, Fp, OsWy;
+    QString Nazw, Kodp, Mias, Ulic, kraj;
+    int Dni = 0, Defni = 0;
+    double Wart = 0, Kurs = 1;
+};
+
+struct TSupplierOrderLine {
+    QString ID, Kod, Nazw, Kat, JM, Mag = "1", NB = "N", NVat, Wal;
+    double il = 0, CN = 0, CB = 0, Cz = 0, VAT = 0;
+};
+
+bool LoadSupplierOrder(const QString& id, TSupplierOrderHeader& h, QList<TSupplierOrderLine>& lines);
+// Gross total of the lines: quantity (3 places) × gross price (2 places), 2 places.
+double SupplierOrderTotal(const QList<TSupplierOrderLine>& lines);
+// Adds a line, or adds its quantity to the line of the same code.
+void MergeSupplierLine(QList<TSupplierOrderLine>& lines, const TSupplierOrderLine& line);
+
+// The lines of the chosen offers or customer orders (IDs in the chooser's order): live source
+// lines only, merged by goods code, priced at the card's purchase price. numbers gets the
+// sources' numbers in order, basis the price basis of the last source ("N" or "B").
+QList<TSupplierOrderLine> LinesFromSources(const QStringList& sourceIds, QStringList* numbers,
+                                           QString* basis);
+
+struct TSupplierOrderSave {
+    TSupplierOrderHeader header;
+    QList<TSupplierOrderLine> lines;
+    bool isNew = true;
+    bool numberByHand = false;  // keep the typed number (still checked for duplicates)
+    bool requireSupplier = true;  // the final save: a live supplier card is needed
+    QStringList sourceIds;       // offers / customer orders marked ordered (Stan 3, Zam, DZam)
+};
+struct TSupplierOrderResult {
+    bool ok = false;
+    QString message;
+    TSupplierOrderHeader header;
+    explicit operator bool() const { return ok; }
+};
+QString SupplierDuplicateText(const TSupplierOrderHeader& h);
+TSupplierOrderResult SaveSupplierOrder(const TSupplierOrderSave& request);
+
+// The list's operations (the rights are checked by the callers).
+bool SetSupplierOrderState(const QString& id, const QString& typ);
+bool DeleteSupplierOrder(const QString& id);
+// A copy numbered for today in the source's register through the same numbering as the editor.
+TSupplierOrderResult CloneSupplierOrder(const QString& id);
+
+// The reorder analysis: `Obr` of every live goods card := the quantity issued since today − days
+// (sales lines `PR` "R", not transfers, pro-formas, advance or internal invoices, not cancelled),
+// -1 for cards that issued nothing. One statement; `spec` is not changed.
+bool RunReorderAnalysis(int days, const QDate& today);
+// The sold cell of the goods list: the quantity and the days the stock lasts; empty below 0.
+QString GoodsSoldText(double obr, double stan, int days);
+
+}  // namespace trovela

@@ -1,0 +1,272 @@
+// The lists and the chooser offscreen: the period and state of the list, the questions and
+// notices of the conversions, several orders sent to one invoice, the chooser's answer, and the
+// supplier order assembled from chosen orders and saved with its sources marked.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include "orders/OrderListOps.h"
+#include "orders/OrderLists.h"
+#include "orders/Register.h"
+#include "orders/SupplierLists.h"
+#include "orders/TFZamzAdd.h"
+#include "orders/TFwybOZ.h"
+#include "orders/tests/OrdersFixture.h"
+#include "printing/builders/SupplierOrderPrints.h"
+#include "printing/preview/tests/PreviewTestKit.h"
+#include "printing/report/Render.h"
+
+namespace trovela::test {
+namespace {
+
+class OrderListScreens : public OrdersTest {
+  protected:
+    void SetUp() override {
+        OrdersTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        CreateFirmTestTables({"zamz", "zamzy", "dok", "dziennik"});
+        RegisterOrdersScreens();
+        CurrentUserAlias = "ADM";
+    }
+    TOrderHeader Saved(const QString& id, const QString& alias, const QString& kod = "A") {
+        TOrderHeader h = Draft(OrderKind::Order, id);
+        h.Alias = alias;
+        EXPECT_TRUE(WriteOrderHeader(h, true, PaidChange::Keep));
+        TOrderLine l = Line(id, kod, 2, 10);
+        EXPECT_TRUE(WriteOrderLine(OrderKind::Order, l)) << S(LastExecError);
+        const TOrderSaveResult r = Save(OrderKind::Order, h);
+        EXPECT_TRUE(r) << S(r.message);
+        return r.header;
+    }
+};
+
+TEST_P(OrderListScreens, ListShowsThePeriodAndStateAndAsksBeforeConverting) {
+    const TOrderHeader a = Saved("ZS.1", "ALFA");
+    Saved("ZS.2", "BETA");
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("zams") + " SET DWy = '20000101' WHERE ID = 'ZS.2'"));
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("zams") + " SET Wart = 100 WHERE ID = 'ZS.1'"));
+    auto* list = EnsureForm<TFzams>();
+    list->CBok->setCurrentIndex(5);  // this year: the old order is not listed
+    list->show();
+    QApplication::processEvents();
+    ASSERT_EQ(list->Model->rowCount(), 1);
+    EXPECT_EQ(list->CurrentId(), "ZS.1");
+    list->TabC->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(list->Model->rowCount(), 0);
+    list->TabC->setCurrentIndex(0);
+    list->SelectId("ZS.1");
+
+    // Advance invoices: no percent, too large an amount (the question, answered No).
+    list->Epr->setText("0");
+    list->IssueAdvanceInvoice("P");
+    EXPECT_EQ(TestUi().LastNotice(), "Nie podano procentu zaliczki");
+    list->Ewa->setText("100,01");
+    TestUi().Answer({mrNo});
+    list->IssueAdvanceInvoice("K");
+    EXPECT_EQ(TestUi().questions.last(), "Podano za dużą wartość zaliczki, czy napewno wystawić ?");
+
+    // A closed order asks before the options dialog; No stops there.
+    ASSERT_TRUE(SetOrderDocumentState("ZS.1", 3));
+    list->TabC->setCurrentIndex(3);
+    QApplication::processEvents();
+    list->SelectId("ZS.1");
+    TestUi().Answer({mrNo});
+    list->IssueSalesDocument();
+    EXPECT_EQ(TestUi().questions.last(), "To zamówienie jest już zamknięte. Czy wystawić fakturę ?");
+    EXPECT_FALSE(TestUi().modalsShown.contains("TFwybWysFa"));
+
+    // Without the right the state does not change.
+    RightS3 = "N";
+    list->SetState(1);
+    EXPECT_EQ(QueryValue("SELECT Stan FROM " + Tab("zams") + " WHERE ID = 'ZS.1'").toInt(), 3);
+    list->hide();
+    Q_UNUSED(a);
+}
+
+TEST_P(OrderListScreens, OfferBecomesAnOrderThroughTheOrderEditor) {
+    TOrderHeader o = Draft(OrderKind::Offer, "OF.1");
+    ASSERT_TRUE(Save(OrderKind::Offer, o));
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("zams") + " SET Zam = 'ZAS/1' WHERE ID = 'OF.1'"));
+    QString mode, source;
+    TestUi().modalHandlers["TFzamsAdd"] = [&](QDialog* d) {
+        mode = Field(d, "OpenMode").toString();
+        source = Field(d, "SourceID").toString();
+        return int(QDialog::Accepted);
+    };
+    auto* list = EnsureForm<TFOferty>();
+    list->show();
+    QApplication::processEvents();
+    ASSERT_EQ(list->CurrentId(), "OF.1");
+    TestUi().Answer({mrYes, mrYes});
+    list->MakeOrder();
+    EXPECT_EQ(TestUi().questions,
+              QStringList({"Z oferty wystawiono już zamówienie, wystawić ponownie ?",
+                           "Wystawić zamówienie z oferty " + o.NrR + " ?"}));
+    EXPECT_EQ(mode + " " + source, "OF OF.1");
+    EXPECT_EQ(TestUi().LastNotice(), "Ofercie zmieniono status na ZREALIZOWANA");
+    list->hide();
+}
+
+TEST_P(OrderListScreens, ChooserAnswersTheTickedRowsAndFeedsOneSupplierOrder) {
+    const TOrderHeader a = Saved("ZS.1", "ALFA", "A");
+    const TOrderHeader b = Saved("ZS.2", "ALFA", "A");
+    Saved("ZS.3", "BETA", "B");
+    ASSERT_EQ(InsertRow("klienci", {{"ID", "K.D"}, {"Alias", "DOST"}, {"Nazw", "Dostawca"},
+                                    {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    auto* ch = EnsureForm<TFwybOZ>();
+    ch->DocKind = "z";
+    ch->ClientAlias = "AL";
+    ch->show();
+    QApplication::processEvents();
+    ASSERT_EQ(ch->SG->rowCount(), 2);  // the client filter by the alias's beginning
+    ch->SetTicked(0, true);
+    ch->SetTicked(1, true);
+    ch->Choose(true);
+    EXPECT_EQ(ch->result(), QDialog::Accepted);
+    EXPECT_EQ(SplitIdList(ch->SelectedIDs), QStringList({"ZS.2", "ZS.1"}));  // the last ticked first
+    EXPECT_EQ(ch->SelectedAlias, "ALFA");
+    ch->hide();
+
+    // Nothing ticked: the button refuses, F12 closes with an empty answer.
+    ch->show();
+    QApplication::processEvents();
+    ch->Choose(true);
+    EXPECT_EQ(TestUi().LastNotice(), "Nie wybrano dokumentów");
+    ch->hide();
+
+    auto* ed = EnsureForm<TFZamzAdd>();
+    ed->OpenMode = "ZAMS";
+    ed->OrderKind = "ZAZ";
+    ed->SourceIDList = JoinIdList({"ZS.2", "ZS.1"});
+    ed->show();
+    QApplication::processEvents();
+    ASSERT_EQ(ed->Lines.size(), 1);
+    EXPECT_DOUBLE_EQ(ed->Lines[0].il, 4);
+    EXPECT_EQ(ed->EdoZam->text(), a.NrR);
+    // The final save needs the supplier, then marks both sources and closes.
+    EXPECT_FALSE(ed->Save(true));
+    EXPECT_EQ(TestUi().LastHint(), "Nie wybrano dostawcy");
+    EXPECT_EQ(Count("zamz", "1 = 1"), 0);
+    ed->Ealias->setText("DOST");
+    ASSERT_TRUE(ed->Save(true)) << S(TestUi().LastNotice());
+    EXPECT_EQ(Count("zamzy", "IDf = ?", {ed->OrderId}), 1);
+    EXPECT_EQ(Count("zams", "Stan = 3 AND ID IN ('ZS.1', 'ZS.2')"), 2);
+    EXPECT_EQ(Count("zams", "Stan = 1 AND ID = 'ZS.3'"), 1);
+    Q_UNUSED(b);
+}
+
+TEST_P(OrderListScreens, SeveralOrdersGoToOneInvoice) {
+    Saved("ZS.1", "ALFA");
+    Saved("ZS.2", "ALFA");
+    RegisterForm("TFfaktAddL", [] {
+        auto* d = new QDialog;
+        d->setObjectName("TFfaktAddL");
+        return d;
+    });
+    TestUi().modalHandlers["TFwybWysFa"] = [](QDialog* w) {
+        SetField(w, "ChosenKind", "VAT");
+        return int(QDialog::Accepted);
+    };
+    // The stand-in editor has no fields: what reaches it is checked through the factory call.
+    bool opened = false;
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        opened = true;
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(IssueSalesDocumentFromSources("ZAMS", {"ZS.1", "ZS.2"}));
+    EXPECT_TRUE(opened);
+    // An advance chosen in the options dialog is refused there.
+    opened = false;
+    TestUi().modalHandlers["TFwybWysFa"] = [](QDialog* w) {
+        SetField(w, "ChosenKind", "VZA");
+        return int(QDialog::Accepted);
+    };
+    EXPECT_FALSE(IssueSalesDocumentFromSources("ZAMS", {"ZS.1", "ZS.2"}));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(TestUi().LastNotice(),
+              "Aby wystawić Fakturę zaliczkową należy skorzystać z funkcji Faktura zaliczkowa "
+              "znajdującej się poniżej");
+    UnregisterForm("TFfaktAddL");
+}
+
+TEST_P(OrderListScreens, OrdersByItemAddUpTheTickedOrdersAgainstStock) {
+    AddCard("A");
+    const TOrderHeader a = Saved("ZS.1", "ALFA", "A");
+    Saved("ZS.2", "BETA", "A");
+    auto* t = EnsureForm<TFzamsT>();
+    t->show();
+    QApplication::processEvents();
+    ASSERT_EQ(t->SG->rowCount(), 2);
+    t->SG->item(0, 0)->setCheckState(Qt::Checked);
+    t->SG->item(1, 0)->setCheckState(Qt::Checked);
+    ASSERT_EQ(t->SGf->rowCount(), 1);
+    EXPECT_EQ(t->SGf->item(0, 1)->text(), "A");
+    EXPECT_EQ(t->SGf->item(0, 3)->text(), FormatAmount(4));
+    EXPECT_EQ(t->SGf->item(0, 4)->text(), a.NrR);
+    EXPECT_EQ(t->SGf->item(0, 5)->text().count('\n'), 1);
+    t->CBsm->setChecked(true);
+    t->SumLines();
+    EXPECT_EQ(t->SGf->item(0, 6)->text(), "100");  // the card's stock
+    EXPECT_EQ(t->SGf->item(0, 7)->text(), FormatQuantity(-96));
+    t->CBsum->setChecked(false);
+    t->SumLines();
+    EXPECT_EQ(t->SGf->rowCount(), 2);
+    t->hide();
+}
+
+TEST_P(OrderListScreens, SupplierOrderPrintsItsLinesAndLeavesPricesOutWhenAsked) {
+    TSupplierOrderSave s;
+    s.header.ID = "Z.P";
+    s.header.Rej = "ZZ";
+    s.header.Alias = "DOST";
+    s.header.Dwy = "20261201";
+    s.header.DkursD = "ZAS/7/2026";
+    s.requireSupplier = false;
+    TSupplierOrderLine l;
+    l.Kod = "A";
+    l.Nazw = "Śruba M6";
+    l.JM = "szt";
+    l.il = 3;
+    l.CN = 10;
+    l.CB = 12.3;
+    l.NVat = "23%";
+    s.lines = {l};
+    const TSupplierOrderResult r = SaveSupplierOrder(s);
+    ASSERT_TRUE(r) << S(r.message);
+    QTemporaryDir dir;
+    auto pdf = [&](TFPreview& p) {
+        const QString file = dir.filePath("z.pdf");
+        EXPECT_TRUE(report::WritePdf(p.Prepared(), file));
+        return PdfText(file);
+    };
+    TFPreview p;
+    p.Firm = SampleFirm();
+    p.FirmLoaded = true;
+    ASSERT_TRUE(PrepareSupplierOrderPrint(p, "Z.P"));
+    QString text = pdf(p);
+    for (const QString& t : {QString("Zamówienie do dostawcy"), r.header.NrR, QString("Śruba M6"),
+                             QString("36,90"), QString("Do zamówienia ZAS/7/2026")})
+        EXPECT_TRUE(text.contains(t)) << S(t) << "\n" << S(text);
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("zamz") + " SET Defn = 'N', Ro = 'ZO'"));
+    TFPreview q;
+    q.Firm = SampleFirm();
+    q.FirmLoaded = true;
+    ASSERT_TRUE(PrepareSupplierOrderPrint(q, "Z.P"));
+    text = pdf(q);
+    EXPECT_TRUE(text.contains("Zapytanie ofertowe"));
+    EXPECT_FALSE(text.contains("36,90"));
+    EXPECT_FALSE(PrepareSupplierOrderPrint(q, "Z.none"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OrderListScreens, ::testing::Values(Engine::SQLite), EngineNamer());
+
+}  // namespace
+}  // namespace trovela::test
