@@ -1,6 +1,11 @@
 #include "purchases/Register.h"
 
+#include "purchases/TFdPZ.h"
+#include "purchases/TFdPZAdd.h"
+#include "purchases/TFdokPZW.h"
+#include "purchases/TFfaktAddKZ.h"
 #include "purchases/TFimpXL.h"
+#include "purchases/TFzak.h"
 #include "purchases/TFzakAdd.h"
 #include "purchases/TFzakPoz.h"
 #include "shell/FormFactory.h"
@@ -10,6 +15,11 @@ namespace trovela {
 void RegisterPurchaseScreens() {
     RegisterForm<TFzakAdd>();
     RegisterForm<TFzakPoz>();
+    RegisterForm<TFzak>();
+    RegisterForm<TFdPZ>();
+    RegisterForm<TFdPZAdd>();
+    RegisterForm<TFdokPZW>();
+    RegisterForm<TFfaktAddKZ>();
     // The column mapping of spreadsheet imports, until the import folder brings its own.
     if (!IsFormRegistered("TFimpXL")) RegisterForm<TFimpXL>();
 }
