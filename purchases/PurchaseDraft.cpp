@@ -250,6 +250,12 @@ bool TPurchaseDraft::Discard() {
     return true;
 }
 
+void TPurchaseDraft::ForgetLines(const QStringList& ids) {
+    original_.erase(std::remove_if(original_.begin(), original_.end(),
+                                   [&](const TPurchaseLine& l) { return ids.contains(l.ID); }),
+                    original_.end());
+}
+
 void TPurchaseDraft::Finish() {
     docId_.clear();
     saved_ = false;
