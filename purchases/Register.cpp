@@ -1,5 +1,6 @@
 #include "purchases/Register.h"
 
+#include "printing/builders/PurchasePrints.h"
 #include "purchases/TFdPZ.h"
 #include "purchases/TFdPZAdd.h"
 #include "purchases/TFdokPZW.h"
@@ -16,6 +17,7 @@ void RegisterPurchaseScreens() {
     RegisterForm<TFzakAdd>();
     RegisterForm<TFzakPoz>();
     RegisterForm<TFzak>();
+    InstallPurchasePrints();
     RegisterForm<TFdPZ>();
     RegisterForm<TFdPZAdd>();
     RegisterForm<TFdokPZW>();

@@ -517,7 +517,7 @@ TEST_P(ScreenWalk, PrintHooksReachThePrintingFolderWhichNamesAMissingPrintout) {
     ClientListPrinting.PrintTransferOrder("K1", "KHT");
     EXPECT_EQ(TestUi().notices,
               (QStringList{NoPrintoutNotice("VAT"), NoPrintoutNotice("frxKartoteki"),
-                           NoPrintoutNotice("frxFakKontrah"), NoPrintoutNotice("frxRdowMag"),
+                           NoPrintoutNotice("frxFakKontrah"), QString("Nie znaleziono dokumentu"),
                            NoPrintoutNotice("FrxPrzelew")}));
 }
 
