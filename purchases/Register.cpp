@@ -6,6 +6,7 @@
 #include "purchases/TFdokPZW.h"
 #include "purchases/TFfaktAddKZ.h"
 #include "purchases/TFimpXL.h"
+#include "purchases/TFwystVWE.h"
 #include "purchases/TFzak.h"
 #include "purchases/TFzakAdd.h"
 #include "purchases/TFzakPoz.h"
@@ -22,6 +23,7 @@ void RegisterPurchaseScreens() {
     RegisterForm<TFdPZAdd>();
     RegisterForm<TFdokPZW>();
     RegisterForm<TFfaktAddKZ>();
+    RegisterForm<TFwystVWE>();
     // The column mapping of spreadsheet imports, until the import folder brings its own.
     if (!IsFormRegistered("TFimpXL")) RegisterForm<TFimpXL>();
 }

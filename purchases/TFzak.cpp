@@ -1,5 +1,6 @@
 #include "purchases/TFzak.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -25,7 +26,9 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "printing/preview/DocumentPrints.h"
+#include "purchases/PurchaseInvoices.h"
 #include "purchases/TFdPZAdd.h"
+#include "purchases/TFwystVWE.h"
 #include "purchases/TFfaktAddKZ.h"
 #include "purchases/TFzakAdd.h"
 #include "shell/Commands.h"
@@ -121,7 +124,8 @@ TFzak::TFzak(QWidget* parent) : TListWindow(parent) {
                    HtmlLink("EXPPZ", "Specyfikacje <b>PZ</b>") + "<br>" +
                    HtmlLink("DRPP", "Drukuj Polecenie Przelewu") + "<br>" +
                    HtmlLink("DRREJ", "Drukuj rejestr") + "<br>" + HtmlLink("VWE", "FV Wewn. WNT") +
-                   "<br>" + HtmlLink("VRR", "FV RR") + "<br>" + HtmlLink("REFA", "Refakturuj zakup"));
+                   " " + HtmlLink("DRVWE", "drukuj") + "<br>" + HtmlLink("VRR", "FV RR") + " " +
+                   HtmlLink("DRVRR", "drukuj") + "<br>" + HtmlLink("REFA", "Refakturuj zakup"));
     Aoper->show();
 
     SetColumns({{.field = "NrR", .caption = "Rejestr", .width = 100},
@@ -364,6 +368,9 @@ void TFzak::OperationClick(const QString& code) {
         return;
     }
     if (code == "DRREJ") return PrintRegister();
+    if (code == "VRR" || code == "VWE") return Issue(code == "VRR");
+    if (code == "DRVWE") return PrintIssued(false);
+    if (code == "DRVRR") return PrintIssued(true);
     ShowNotice(NotAvailableText(code));
 }
 
@@ -506,6 +513,54 @@ void TFzak::PrintReceipt() {
         PrintPurchaseCorrection(id);
     else
         PrintGoodsReceipt(id, "zakupy", 0);
+}
+
+void TFzak::Issue(bool farmer) {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    const TSqlRow r = Model->Row(CurrentRow());
+    if (farmer && !r.Str("Fak").isEmpty() &&
+        AskYesNoDefaultNo("Faktura RR była już wystawiona, czy wystawić ponownie ?") != mrYes)
+        return;
+    if (!farmer && !r.Str("RejVWE").isEmpty() &&
+        AskYesNoDefaultNo("Faktura Wewnętrzna była już wystawiona, czy wystawić ponownie ?") != mrYes)
+        return;
+    auto* w = EnsureForm<TFwystVWE>();
+    if (!w) return ShowNotice(NotAvailableText(farmer ? "VRR" : "VWE"));
+    w->IssueKind = farmer ? "RR" : "WEWN";
+    w->PurchaseNote = r.Str("Notk");
+    if (ShowModal(w) != QDialog::Accepted) return;
+    TFarmerOptions o;
+    o.promotionFund = w->CBfundRR->isChecked();
+    o.roundToZloty = w->CBfund1z->isChecked();
+    o.contractOver14 = w->CBrr14->isChecked();
+    const TIssued issued = farmer ? IssueFarmerInvoice(id, w->CBrvwe->currentText(), w->DT->date(), o)
+                                  : IssueInternalInvoice(id, w->CBrvwe->currentText(), w->DT->date());
+    if (!issued.ok) return ShowErrorBox("Błąd", issued.error);
+    Refresh();
+    SelectId(id);
+    if (!farmer) return ShowNotice("Wystawiono Fakturę Wewnętrzną " + issued.NrR);
+    if (AskYesNoDefaultNo("Wystawiono Fakturę VAT RR " + issued.NrR + "  Czy wydrukować ?") == mrYes)
+        ShowNotice(NotAvailableText("DRVRR"));
+}
+
+void TFzak::PrintIssued(bool farmer) {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    const TSqlRow r = Model->Row(CurrentRow());
+    if (farmer) {
+        if (r.Str("Fak").isEmpty()) return ShowNotice("Faktura RR nie była jeszcze wystawiona");
+        const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE ID = ? AND Typ = ?",
+                                      {id, QString("VRR")});
+        if (n.toLongLong() == 0) return ShowNotice("Nie znaleziono faktury");
+        return ShowNotice(NotAvailableText("DRVRR"));
+    }
+    if (r.Str("RejVWE").isEmpty()) return ShowNotice("Faktura Wewnętrzna nie była jeszcze wystawiona");
+    const QString vwe = QueryValue("SELECT ID FROM " + Tab("faktury") + " WHERE NrR = ? AND Typ = ? AND Anul <> ?",
+                                   {r.Str("RejVWE"), QString("VWE"), QString("T")})
+                            .toString();
+    if (vwe.isEmpty()) return ShowNotice("Nie znaleziono faktury");
+    PrintSalesDocument(vwe);
 }
 
 void TFzak::PrintRegister() {

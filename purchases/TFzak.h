@@ -52,6 +52,9 @@ public:
     void Sum();
     void PrintReceipt();
     void PrintRegister();
+    // "FV RR" / "FV Wewn. WNT" and their "drukuj" links.
+    void Issue(bool farmer);
+    void PrintIssued(bool farmer);
 
 protected:
     void LoadList() override;

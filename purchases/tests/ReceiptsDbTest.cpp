@@ -17,6 +17,7 @@
 #include "purchases/GoodsReceipt.h"
 #include "purchases/PurchaseCorrection.h"
 #include "purchases/PurchaseDraft.h"
+#include "purchases/PurchaseInvoices.h"
 #include "purchases/PurchaseRegister.h"
 #include "purchases/PurchaseSave.h"
 
@@ -34,7 +35,7 @@ class ReceiptsDbTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"defs", "towary", "spec", "zakupy", "klienci", "dok", "uzytak"});
+        test::CreateFirmTestTables({"defs", "towary", "spec", "zakupy", "klienci", "dok", "faktury", "uzytak"});
         if (HasFatalFailure()) return;
         test::ResetKontrolSession();
         kontrol_ = std::make_unique<TFkontrol>();
@@ -559,6 +560,73 @@ TEST_P(ReceiptsDbTest, PaymentsNotedOnTheInvoiceKeepThePaidDateInStep) {
     EXPECT_EQ(col("Dpl").toString(), "");
     ASSERT_TRUE(SetAmountStillDue("Z1", 0));
     EXPECT_DOUBLE_EQ(col("Zap").toDouble(), 100);
+}
+
+
+// ---- farmer and internal invoices -------------------------------------------------------------
+
+TEST_P(ReceiptsDbTest, FarmerAndInternalInvoicesFromAPurchase) {
+    AddCard("A");
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NrR", QString("ZAK/1/2024")},
+                                   {"Alias", QString("ROLNIK")}, {"Nazw", QString("Jan")}, {"Nazw2", QString("Kowalski")},
+                                   {"Dwy", QString("20240310")}, {"Tpl", QString("20240320")},
+                                   {"Dfa", QString("20240309")},
+                                   {"N0", 1.0}, {"N1", 100.0}, {"N2", 50.0}, {"N3", 10.0}, {"V1", 8.0},
+                                   {"V2", 11.5}, {"V3", 0.5}, {"Wart", 181.0}, {"Zap", 0.0}, {"Kurs", 1.0},
+                                   {"NB", QString("N")}, {"Wal", QString("PLN")},
+                                   {"Notk", QString("<DOW>AB123</DOW><NRB>1234</NRB><NBP>T1</NBP>")},
+                                   {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TPurchaseLine l = Line("A", 2, 50);
+    l.ID = "L1";
+    l.IDf = "P1";
+    l.Akt = kT;
+    ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
+    const QDate date(2024, 3, 15);
+    TFarmerOptions o;
+    o.roundToZloty = true;
+    for (int round = 1; round <= 2; ++round) {
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                test::ArmFaultsHere();
+                const TIssued r = IssueFarmerInvoice("P1", "RR", date, o);
+                test::DisarmFaultsHere();
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            {"zakupy", "dok", "defs"}, true);
+        // Issued again, the farmer invoice takes the place of the first one under the same key.
+        EXPECT_EQ(Count("dok", "ID = 'P1'"), 1);
+        EXPECT_EQ(QueryValue("SELECT Nr FROM " + Tab("dok") + " WHERE ID = 'P1'").toInt(), round);
+    }
+    TDataSet d;
+    ASSERT_TRUE(OpenQuery(d, "SELECT * FROM " + Tab("dok") + " WHERE ID = 'P1'"));
+    EXPECT_EQ(d.Str("Typ"), "VRR");
+    EXPECT_DOUBLE_EQ(d.Float("N4"), 111);  // N0 + N1 + N3: the basic rate is left out
+    EXPECT_DOUBLE_EQ(d.Float("V4"), 8.5);
+    EXPECT_EQ(d.Str("Dni").toInt(), 10);
+    EXPECT_EQ(d.Str("Inf"), "<R>1</R><NG>Kowalski</NG><dow>AB123</dow><dn></dn><prz></prz><nazwb></nazwb>"
+                            "<nrb>1234</nrb><dz></dz><FUND1Z>T</FUND1Z><RR14>N</RR14>");
+    EXPECT_EQ(QueryValue("SELECT Fak FROM " + Tab("zakupy") + " WHERE ID = 'P1'").toString(), d.Str("NrR"));
+
+    const TIssued first = IssueInternalInvoice("P1", "WEW", date);
+    ASSERT_TRUE(first.ok) << S(first.error);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::ArmFaultsHere();
+            const TIssued r = IssueInternalInvoice("P1", "WEW", date);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"zakupy", "faktury", "spec", "defs", "towary"}, true);
+    EXPECT_EQ(Count("faktury", "Typ = 'VWE'"), 2);
+    TDataSet f;
+    ASSERT_TRUE(OpenQuery(f, "SELECT * FROM " + Tab("faktury") + " WHERE Nr = 2"));
+    ASSERT_FALSE(f.Eof());
+    EXPECT_DOUBLE_EQ(f.Float("Wart"), 181);
+    EXPECT_EQ(f.Str("Defn"), "T1");
+    EXPECT_EQ(QueryValue("SELECT RejVWE FROM " + Tab("zakupy") + " WHERE ID = 'P1'").toString(), f.Str("NrR"));
+    EXPECT_EQ(Count("spec", "IDf = ? AND Typ = 'VWE' AND PR = 'I'", {f.Str("ID")}), 1);
+    EXPECT_DOUBLE_EQ(Stan("A"), 0);  // no stock moves
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptsDbTest, test::AllEngines(), test::EngineNamer());
