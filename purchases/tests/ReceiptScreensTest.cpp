@@ -20,7 +20,10 @@
 #include "core/tests/TestDb.h"
 #include "purchases/GoodsReceipt.h"
 #include "purchases/Register.h"
+#include "purchases/TFdPZ.h"
 #include "purchases/TFdokPZW.h"
+#include "purchases/TFzak.h"
+#include "core/tests/SaveFaults.h"
 #include "purchases/TFfaktAddKZ.h"
 #include "purchases/TFzakAdd.h"
 #include "shell/FormFactory.h"
@@ -163,6 +166,47 @@ TEST_P(ReceiptScreensTest, ACorrectionKeepsItsPairsOnlyWhenSaved) {
         EXPECT_EQ(Count("zakupy", "Typ = 'KZK'"), save ? 1 : 0);
     }
     EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("zakupy") + " WHERE Typ = 'KZK'").toDouble(), -61.5);
+}
+
+
+TEST_P(ReceiptScreensTest, WithoutTheChangeRightNothingIsChangedOrDeleted) {
+    MakeReceipt();
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NrR", QString("ZAK/1")},
+                                   {"Dwy", today}, {"Wart", 100.0}, {"Zap", 0.0}, {"Dpl", today},
+                                   {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    RightZ3 = "N";
+    const QStringList before = test::TableSnapshot({"zakupy", "dok", "spec", "towary"});
+    auto* z = EnsureForm<TFzak>();
+    z->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(z->SelectId("P1"));
+    z->EditDocument();
+    z->DeleteDocument();
+    z->RecordPaymentOnInvoice();
+    z->ChangeAmountDue();
+    z->ClearPaymentDate();
+    auto* l = EnsureForm<TFdPZ>();
+    l->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(l->SelectId("R1"));
+    l->DeleteReceipt();
+    EXPECT_EQ(TestUi().notices, QStringList(6, "Nie posiadasz odpowienich uprawnień."));
+    EXPECT_TRUE(TestUi().modalsShown.isEmpty());
+    EXPECT_EQ(test::TableSnapshot({"zakupy", "dok", "spec", "towary"}), before);
+    // With the right, a receipt that a saved purchase took over is still not deleted.
+    RightZ3 = "T";
+    ASSERT_TRUE(AttachGoodsReceipt("P1", "R1").ok);
+    TestUi().Answer({mrYes});
+    l->Refresh();
+    ASSERT_TRUE(l->SelectId("R1"));
+    l->DeleteReceipt();
+    EXPECT_TRUE(TestUi().LastNotice().contains("Najpierw odłącz")) << S(TestUi().LastNotice());
+    EXPECT_EQ(Count("dok", "ID = 'R1'"), 1);
+    EXPECT_DOUBLE_EQ(Stan(), 5);
+    z->hide();
+    l->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptScreensTest, test::AllEngines(), test::EngineNamer());
