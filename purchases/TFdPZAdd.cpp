@@ -25,7 +25,9 @@
 #include "core/Values.h"
 #include "core/forms/NumberField.h"
 #include "printing/preview/DocumentPrints.h"
+#include "clients/ClientRecord.h"
 #include "shell/Commands.h"
+#include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -185,8 +187,20 @@ TFdPZAdd::TFdPZAdd(QWidget* parent) : QDialog(parent) {
     connect(BzmPoz, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("ZMPOZ")); });
     connect(BpozR, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("NPOZ")); });
     connect(Bkart, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("KART")); });
-    connect(Bszkli, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("KLI")); });
-    connect(Bdodkli, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("NKLI")); });
+    connect(Bszkli, &QPushButton::clicked, this, [this] {
+        QDialog* list = EnsureFKontrah();
+        if (!list) return ShowNotice(NotAvailableText("KLI"));
+        SetField(list, "OpenMode", "F");
+        if (ShowModal(list) != QDialog::Accepted) return;
+        ShowSupplier(PickedClientId);
+    });
+    connect(Bdodkli, &QPushButton::clicked, this, [this] {
+        QDialog* card = EnsureFKontrahAdd();
+        if (!card) return ShowNotice(NotAvailableText("NKLI"));
+        SetField(card, "OpenMode", "N");
+        if (ShowModal(card) != QDialog::Accepted) return;
+        ShowSupplier(Field(card, "ClientID").toString());
+    });
     connect(BPZdru, &QPushButton::clicked, this, [this] {
         if (Save(false)) PrintGoodsReceipt(DocID, "PZ", 0);
     });
@@ -325,6 +339,18 @@ TReceiptHeader TFdPZAdd::FromScreen() const {
     h.status = Rkiu->isChecked() ? "1" : Rkii->isChecked() ? "2" : "0";
     h.Notk = M1->toPlainText();
     return h;
+}
+
+void TFdPZAdd::ShowSupplier(const QString& id) {
+    if (id.isEmpty()) return;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT ID, Alias, NIP, Nazw, Nazw2 FROM " + Tab("klienci") + " WHERE ID = ?", {id}) ||
+        ds.Eof())
+        return;
+    SupplierID = ds.Str("ID");
+    Ealias->setText(ds.Str("Alias"));
+    ENIP->setText(ds.Str("NIP"));
+    Mnazw->setPlainText((ds.Str("Nazw") + " " + ds.Str("Nazw2")).trimmed());
 }
 
 void TFdPZAdd::LookupSupplier() {

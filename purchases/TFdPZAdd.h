@@ -72,6 +72,7 @@ protected:
 private:
     TReceiptHeader FromScreen() const;
     void LookupSupplier();
+    void ShowSupplier(const QString& id);
     bool shown_ = false;
 };
 
