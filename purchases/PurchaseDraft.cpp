@@ -7,6 +7,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Values.h"
+#include "purchases/GoodsReceipt.h"
 
 namespace trovela {
 
@@ -218,6 +219,9 @@ bool TPurchaseDraft::Discard() {
             ExecSql("DELETE FROM " + Tab("ewid") + " WHERE IDzzs = ? AND Wers = 0", {l.ID}) != 1)
             return false;
     }
+    // Receipts attached in this session go back to stand alone; a purchase never saved lets every
+    // receipt go.
+    if (!(saved_ ? ReturnUnconfirmedReceipts(docId_) : ReturnAllReceipts(docId_))) return false;
     if (!saved_) {
         if (ExecSql("DELETE FROM " + Tab("zakupy") + " WHERE ID = ? AND Akt = ?",
                     {docId_, QString("$")}) != 1)
@@ -244,6 +248,12 @@ bool TPurchaseDraft::Discard() {
     if (!tx.Commit()) return false;
     Finish();
     return true;
+}
+
+void TPurchaseDraft::ForgetLines(const QStringList& ids) {
+    original_.erase(std::remove_if(original_.begin(), original_.end(),
+                                   [&](const TPurchaseLine& l) { return ids.contains(l.ID); }),
+                    original_.end());
 }
 
 void TPurchaseDraft::Finish() {

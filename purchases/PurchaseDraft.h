@@ -14,6 +14,7 @@
 // kind or code moves exactly its own quantity back.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "purchases/PurchaseRecord.h"
@@ -55,6 +56,8 @@ class TPurchaseDraft {
     bool DeleteLine(const QString& lineId);
     // Undoes everything this editor did (see above). False with LastExecError; nothing changed.
     bool Discard();
+    // Lines that left the purchase for good (a receipt detached) are no longer restored.
+    void ForgetLines(const QStringList& ids);
     // After a successful save.
     void Finish();
 

@@ -1,6 +1,13 @@
 #include "purchases/Register.h"
 
+#include "printing/builders/PurchasePrints.h"
+#include "purchases/TFdPZ.h"
+#include "purchases/TFdPZAdd.h"
+#include "purchases/TFdokPZW.h"
+#include "purchases/TFfaktAddKZ.h"
 #include "purchases/TFimpXL.h"
+#include "purchases/TFwystVWE.h"
+#include "purchases/TFzak.h"
 #include "purchases/TFzakAdd.h"
 #include "purchases/TFzakPoz.h"
 #include "shell/FormFactory.h"
@@ -10,6 +17,13 @@ namespace trovela {
 void RegisterPurchaseScreens() {
     RegisterForm<TFzakAdd>();
     RegisterForm<TFzakPoz>();
+    RegisterForm<TFzak>();
+    InstallPurchasePrints();
+    RegisterForm<TFdPZ>();
+    RegisterForm<TFdPZAdd>();
+    RegisterForm<TFdokPZW>();
+    RegisterForm<TFfaktAddKZ>();
+    RegisterForm<TFwystVWE>();
     // The column mapping of spreadsheet imports, until the import folder brings its own.
     if (!IsFormRegistered("TFimpXL")) RegisterForm<TFimpXL>();
 }

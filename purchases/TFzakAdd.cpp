@@ -34,8 +34,11 @@
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "goods/GoodsListQuery.h"
+#include "printing/preview/DocumentPrints.h"
+#include "purchases/GoodsReceipt.h"
 #include "purchases/PurchaseImport.h"
 #include "purchases/PurchaseLine.h"
+#include "purchases/TFdokPZW.h"
 #include "purchases/TFimpXL.h"
 #include "purchases/TFzakPoz.h"
 #include "shell/Commands.h"
@@ -330,9 +333,10 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     Bimp->setMenu(menu);
     BzmPoz = Button(p2, "BzmPoz", "Zmień");
     BusPoz = Button(p2, "BusPoz", "Usuń");
+    BPZ = Button(p2, "BPZ", "Import z PZ");
     BPZdru = Button(p2, "BPZdru", "Drukuj PZ");
     BdruEty = Button(p2, "BdruEty", "Etykiety");
-    for (QPushButton* b : {BpozR, Bkart, Bss, Bimp, BzmPoz, BusPoz, BPZdru, BdruEty}) bar->addWidget(b);
+    for (QPushButton* b : {BpozR, Bkart, Bss, Bimp, BPZ, BzmPoz, BusPoz, BPZdru, BdruEty}) bar->addWidget(b);
     bar->addStretch(1);
     v2->addLayout(bar);
     PanKa = new QGroupBox("Kartoteka towarów", p2);
@@ -730,8 +734,10 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     });
     connect(BPZdru, &QPushButton::clicked, this, [this] {
         if (lines_.isEmpty()) return ShowNotice("Nie ma pozycji PZ");
-        ShowNotice(NotAvailableText("PZ"));
+        if (!WriteHeaderQuietly()) return;
+        PrintGoodsReceipt(DocID, "zakupy", 0);
     });
+    connect(BPZ, &QPushButton::clicked, this, [this] { ImportReceipts(); });
     connect(BdruEty, &QPushButton::clicked, this, [this] { ShowNotice(NotAvailableText("ETYK")); });
     connect(Brab, &QPushButton::clicked, this, [this] { PushDiscount(); });
     connect(CBwb, &QComboBox::currentTextChanged, this, [this](const QString& t) {
@@ -1371,12 +1377,53 @@ void TFzakAdd::DeleteSelectedLine() {
     const int row = SelectedLine();
     if (row < 0) return MH("Wybierz pozycję", SG);
     if (ShownMode == "E" && !HasRight(RightZ3)) return;
+    if (!lines_[row].IDwz.isEmpty() && lines_[row].IDwz != DocID) return DetachReceiptOfLine(row);
     if (AskYesNoDefaultNo("Usunąć pozycję " + lines_[row].Kod + " ?") != 6) return;
     if (!draft_.DeleteLine(lines_[row].ID)) return ShowNotice(LastExecError);
     changed_ = true;
     LoadLines();
     SumLines();
     WriteHeaderQuietly();
+}
+
+void TFzakAdd::ImportReceipts() {
+    auto* chooser = EnsureForm<TFdokPZW>();
+    if (!chooser) return ShowNotice(NotAvailableText("PZ"));
+    if (ShownMode == "E" && !HasRight(RightZ3)) return;
+    chooser->SupplierAlias = Ealias->text();
+    if (ShowModal(chooser) == QDialog::Accepted) {
+        if (!WriteHeaderQuietly()) return;
+        QStringList refused;
+        for (const QString& id : chooser->ChosenIds) {
+            const TReceiptResult r = AttachGoodsReceipt(DocID, id);
+            if (!r.ok && !r.text.isEmpty()) refused << r.text;
+        }
+        if (!refused.isEmpty()) ShowNotice(refused.join("\n"));
+        changed_ = true;
+    }
+    LoadLines();
+    SumLines();
+}
+
+void TFzakAdd::DetachReceiptOfLine(int row) {
+    if (AskYesNoDefaultNo("Usunąć PZ z Faktury ?") != 6) return;
+    const QString receipt = lines_[row].IDwz;
+    QStringList ids;
+    for (const TPurchaseLine& l : lines_)
+        if (l.IDwz == receipt) ids << l.ID;
+    const TReceiptResult r = DetachGoodsReceipt(receipt, false);
+    if (!r.ok) return ShowNotice(r.text);
+    draft_.ForgetLines(ids);
+    changed_ = true;
+    LoadLines();
+    SumLines();
+    // The header follows its lines at once, as a quiet save does.
+    if (draft_.SavedDocument()) {
+        if (UpdateRowById("zakupy", PurchaseHeaderRow(HeaderFromForm(), false, false), DocID) != 1)
+            ShowNotice(LastExecError);
+    } else {
+        WriteHeaderQuietly();
+    }
 }
 
 void TFzakAdd::PushDiscount() {

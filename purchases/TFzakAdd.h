@@ -83,7 +83,7 @@ class TFzakAdd : public TEntryDialog {
         *CKP11, *CKPn;
     QPlainTextEdit* M1;
     QPushButton *Bszkli, *Bedykli, *Bdodkli, *Bkurs, *Brab, *BpozR, *Bkart, *Bss, *Bimp, *BzmPoz,
-        *BusPoz, *BPZdru, *BdruEty, *BwZap, *BwZm, *BwUs, *Bwzazp, *Bn;
+        *BusPoz, *BPZ = nullptr, *BPZdru, *BdruEty, *BwZap, *BwZm, *BwUs, *Bwzazp, *Bn;
     QTableWidget *SG, *SGww;
     // Goods catalogue panel.
     QWidget* PanKa;
@@ -117,6 +117,10 @@ class TFzakAdd : public TEntryDialog {
     void AddQuickLine();
     void LookupQuickCode();
     void DeleteSelectedLine();
+    // "Import z PZ": receipts chosen in TFdokPZW are attached to the purchase.
+    void ImportReceipts();
+    // "Usuń PZ z Fa": the receipt of the line and all its lines go back to stand alone.
+    void DetachReceiptOfLine(int row);
     void PushDiscount();
     void ImportSpreadsheet();
     void ImportKamsoft();

@@ -53,6 +53,20 @@ void PrintGoodsReceipt(const QString& id, const QString& source, int option) {
         ShowNotice(NoPrintoutNotice("frxRdowMag"));
 }
 
+void PrintPurchaseCorrection(const QString& id) {
+    if (const auto& b = PrintBuilders().purchaseCorrection)
+        b(id);
+    else
+        ShowNotice(NoPrintoutNotice("frxKorZak"));
+}
+
+void PrintPurchaseRegister(const QString& sql, const QVariantList& params, const QString& title) {
+    if (const auto& b = PrintBuilders().purchaseRegister)
+        b(sql, params, title);
+    else
+        ShowNotice(NoPrintoutNotice("frxRejZak"));
+}
+
 void PrintTransferOrder(const QString& id, const QString& kind) {
     if (const auto& b = PrintBuilders().transferOrder)
         b(id, kind);

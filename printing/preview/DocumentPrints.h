@@ -27,6 +27,11 @@ struct TPrintBuilders {
         customerStatement;
     // The receipt form of a document (ID, source table "dok", "zakupy" or "", option).
     std::function<void(const QString& id, const QString& source, int option)> goodsReceipt;
+    // A purchase correction by its zakupy ID.
+    std::function<void(const QString& id)> purchaseCorrection;
+    // The purchase register of a list: its SELECT and values and the period's title.
+    std::function<void(const QString& sql, const QVariantList& params, const QString& title)>
+        purchaseRegister;
     // The bank transfer form of a source ("KHT": a client's ID).
     std::function<void(const QString& id, const QString& kind)> transferOrder;
     // Address labels or loyalty cards of the labels window: the tagged entries (blank ones for
@@ -61,6 +66,8 @@ void PrintCustomerStatement(const QString& id, const QString& alias, const QStri
                             const QString& to, const QString& title, const QString& mailTo);
 void PrintGoodsReceipt(const QString& id, const QString& source, int option);
 void PrintTransferOrder(const QString& id, const QString& kind);
+void PrintPurchaseCorrection(const QString& id);
+void PrintPurchaseRegister(const QString& sql, const QVariantList& params, const QString& title);
 void PrintAddressLabelSheet(const QStringList& entries, int columns, bool cards, bool frame,
                             const QFont& font, int labelMargin, int leftRight, int topBottom,
                             int rows);

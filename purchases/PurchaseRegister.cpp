@@ -1,0 +1,342 @@
+#include "purchases/PurchaseRegister.h"
+
+#include <QDate>
+
+#include "core/Dates.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "purchases/PurchaseDraft.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+namespace {
+
+const QString kT = QStringLiteral("T");
+
+QString Today(const TRegisterFilter& f) {
+    return f.today.isEmpty() ? DateToStoredText(QDate::currentDate()) : f.today;
+}
+
+QString Num(double v) { return VariantToCommaNumber(v); }
+
+}  // namespace
+
+QString RegisterOrderBy(int sort, const QString& alias) {
+    const QString a = alias.isEmpty() ? QString() : alias + ".";
+    switch (sort) {
+        case 0: return "ORDER BY " + a + "Rej, " + a + "Rok DESC, " + a + "Nr DESC, " + a + "ID";
+        case 2: return "ORDER BY " + a + "Fak, " + a + "ID";
+        case 3: return "ORDER BY " + a + "Dfa DESC, " + a + "ID DESC";
+        case 4: return "ORDER BY " + a + "Alias, " + a + "Dfa DESC, " + a + "ID";
+        case 5: return "ORDER BY " + a + "Wart DESC, " + a + "ID";
+        case 6: return "ORDER BY " + a + "Tpl DESC, " + a + "ID";
+        case 7: return "ORDER BY " + a + "RejBOK, " + a + "ID";
+        case 8: return "ORDER BY " + a + "RejZZ, " + a + "ID";
+        default: return "ORDER BY " + a + "Dwy DESC, " + a + "Nr DESC, " + a + "ID DESC";
+    }
+}
+
+TSqlText RegisterWhere(const TRegisterFilter& f, const QString& alias) {
+    const QString a = alias.isEmpty() ? QString() : alias + ".";
+    TSqlText t;
+    const QString dateColumn = a + (f.sort == 3 ? "Dfa" : "Dwy");
+    QStringList c{dateColumn + " >= ?", dateColumn + " <= ?"};
+    t.params = {f.from, f.to};
+    switch (f.pay) {
+        case PayState::Paid:
+            // Amounts are compared to the grosz, never as floating values.
+            c << "ABS(" + a + "Wart - " + a + "Zap) < 0.005";
+            break;
+        case PayState::Unpaid: c << a + "Wart > " + a + "Zap + 0.001"; break;
+        case PayState::Overdue:
+            c << a + "Wart > " + a + "Zap + 0.001" << a + "Tpl < ?";
+            t.params << Today(f);
+            break;
+        case PayState::Any: break;
+    }
+    if (!f.rej.isEmpty()) {
+        c << a + "Rej = ?";
+        t.params << f.rej;
+    }
+    if (!f.alias.isEmpty()) {
+        c << a + "Alias = ?";
+        t.params << f.alias;
+    }
+    if (!f.clientGroup.isEmpty()) {
+        c << a + "IDk IN (SELECT ID FROM " + Tab("klienci") + " WHERE Gr = ? AND Anul <> ?)";
+        t.params << f.clientGroup << kT;
+    }
+    if (f.costKind.startsWith('-')) {
+        c << a + "Kosz IS NOT NULL" << a + "Kosz <> ?";
+        t.params << QString("");
+    } else if (!f.costKind.isEmpty()) {
+        c << a + "Kosz = ?";
+        t.params << f.costKind;
+    }
+    if (!f.goods.isEmpty()) {
+        const bool pattern = f.goods.contains('%');
+        const QString match = pattern ? " LIKE ?" : " = ?";
+        const QString value = pattern ? f.goods + "%" : f.goods;
+        c << a + "ID IN (SELECT IDf FROM " + Tab("spec") + " WHERE Anul <> ? AND (Kod" + match +
+                 " OR Kat" + match + " OR " + LikeCI("Nazw") + "))";
+        t.params << kT << value << value << LikePattern(QString(f.goods).remove('%'));
+    }
+    if (f.sort == 5 && !f.valueSearch.trimmed().isEmpty()) {
+        if (const auto parsed = ParseTypedNumber(f.valueSearch.trimmed())) {
+            const double v = *parsed;
+            c << a + "Wart >= ?" << a + "Wart < ?";
+            t.params << v << v + 1;
+        }
+    }
+    c << a + "Anul <> ?";
+    t.params << kT;
+    t.sql = c.join(" AND ");
+    return t;
+}
+
+TSqlText BuildPurchaseRegisterSql(const TRegisterFilter& f) {
+    TSqlText w = RegisterWhere(f);
+    w.sql = "SELECT * FROM " + Tab("zakupy") + " WHERE " + w.sql + " " + RegisterOrderBy(f.sort);
+    return w;
+}
+
+bool RegisterRowUnpaid(double wart, double zap) { return wart > zap + 0.001; }
+
+bool RegisterRowOverdue(double wart, double zap, const QString& tpl, const QString& today) {
+    return RegisterRowUnpaid(wart, zap) && tpl < today;
+}
+
+QString PurchaseOriginText(const QString& KI) {
+    if (KI == "1") return "UE";
+    if (KI == "2") return "Import";
+    if (KI == "3") return "Walutowa";
+    return "Kraj";
+}
+
+QString PlainNoteText(const QString& notk) { return ReadPurchaseNotk(notk).note; }
+
+bool PurchaseRegisterSums(const TRegisterFilter& f, QList<TRegisterSum>& sums) {
+    sums.clear();
+    sums << TRegisterSum{DomesticCurrency};
+    TSqlText w = RegisterWhere(f);
+    const QString due = "(ROUND(Wart, 2) - ROUND(Zap, 2))";
+    TDataSet ds;
+    QVariantList params{Today(f)};
+    params << w.params;
+    if (!OpenQuery(ds,
+                   "SELECT Wal, COUNT(*) AS N, SUM(ROUND(Wart, 2)) AS W, SUM(" + due +
+                       ") AS D, SUM(CASE WHEN " + due + " > 0.001 AND Tpl < ? THEN " + due +
+                       " ELSE 0 END) AS P FROM " + Tab("zakupy") + " WHERE " + w.sql +
+                       " GROUP BY Wal ORDER BY Wal",
+                   params))
+        return false;
+    for (; !ds.Eof(); ds.Next()) {
+        const QString wal = ds.Str("Wal");
+        TRegisterSum* row = nullptr;
+        for (TRegisterSum& s : sums)
+            if (s.Wal == wal) row = &s;
+        if (!row) {
+            sums << TRegisterSum{wal};
+            row = &sums.last();
+        }
+        row->count += int(ds.Int("N"));
+        row->value = RoundTo(2, row->value + ds.Float("W"));
+        row->due = RoundTo(2, row->due + ds.Float("D"));
+        row->overdue = RoundTo(2, row->overdue + ds.Float("P"));
+    }
+    return true;
+}
+
+bool ExportPurchaseList(const TRegisterFilter& f, TExportTable& table) {
+    table = {};
+    table.captions = {"Data rejestr.", "Rejestr", "Nr faktury", "Z dnia", "Klient", "Wartość",
+                      "Do zapłaty", "Wal", "Kurs", "Wartość x Kurs", "Termin zapł.",
+                      "Data płatności", "Forma płat.", "Nazwa pełna klienta", "Adres",
+                      "Kod pocz. Miejscowość", "Nr konta", "Bank", "Operator", "Notatka",
+                      "Wartość PZ", "Koszt", "Zamówienie", "BOK Sprawa", "FV Wewnętrzna"};
+    TSqlText w = RegisterWhere(f, "z");
+    QVariantList params{kT};
+    params << w.params;
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT z.*, k.BankN AS KBankN, k.Bank AS KBank, (SELECT SUM(ROUND(s.Cz, 2) * "
+                   "ROUND(s.il, 3)) FROM " + Tab("spec") +
+                       " s WHERE s.IDf = z.ID AND s.Anul <> ?) AS WPZ FROM " + Tab("zakupy") +
+                       " z LEFT JOIN " + Tab("klienci") + " k ON k.ID = z.IDk WHERE " + w.sql +
+                       " " + RegisterOrderBy(f.sort, "z"),
+                   params))
+        return false;
+    for (; !ds.Eof(); ds.Next()) {
+        const double wart = RoundTo(2, ds.Float("Wart"));
+        const double zap = RoundTo(2, ds.Float("Zap"));
+        double kurs = RoundTo(4, ds.Float("Kurs"));
+        if (kurs == 0) kurs = 1;
+        table.rows << QStringList{StoredDateToLongText(ds.Str("Dwy")),
+                                  ds.Str("NrR"),
+                                  "'" + ds.Str("Fak"),
+                                  StoredDateToLongText(ds.Str("Dfa")),
+                                  ds.Str("Alias"),
+                                  Num(wart),
+                                  Num(RoundTo(2, wart - zap)),
+                                  ds.Str("Wal"),
+                                  Num(kurs),
+                                  Num(RoundTo(2, wart * kurs)),
+                                  StoredDateToLongText(ds.Str("Tpl")),
+                                  StoredDateToLongText(ds.Str("Dpl")),
+                                  ds.Str("DKursD"),
+                                  ds.Str("Nazw"),
+                                  ds.Str("Ulic"),
+                                  ds.Str("KodP") + " " + ds.Str("Mias"),
+                                  ds.Str("KBankN"),
+                                  ds.Str("KBank"),
+                                  ds.Str("UZ"),
+                                  ds.Str("Notk"),
+                                  Num(RoundTo(2, ds.Float("WPZ"))),
+                                  ds.Str("Kosz"),
+                                  ds.Str("RejZZ"),
+                                  ds.Str("RejBOK"),
+                                  ds.Str("RejVWE")};
+    }
+    if (table.rows.isEmpty()) table.rows << QStringList();
+    return true;
+}
+
+bool ExportLineSpecification(const TRegisterFilter& f, const QString& catalogueCaption,
+                             TExportTable& table) {
+    table = {};
+    table.captions = {"Data wyst.", "Nr Faktury", "Data rejestracji", "Nr Rejestru", "Kod towaru",
+                      "Nazwa towaru",
+                      catalogueCaption.isEmpty() ? QString("Nr katalogowy") : catalogueCaption,
+                      "Ilość", "JM", "Cena zakupu netto", "Cena zakupu brutto",
+                      "Wartość zakupu netto", "Wartość zakupu brutto"};
+    TSqlText w = RegisterWhere(f, "z");
+    QVariantList params{kT};
+    params << w.params;
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT z.ID AS ZID, z.Dfa AS ZDfa, z.Fak AS ZFak, z.Dwy AS ZDwy, z.NrR AS ZNrR, "
+                   "s.ID AS SID, s.Kod, s.Nazw, s.Kat, s.il, s.JM, s.CN, s.CB FROM " +
+                       Tab("zakupy") + " z LEFT JOIN " + Tab("spec") +
+                       " s ON s.IDf = z.ID AND s.Anul <> ? WHERE " + w.sql + " " +
+                       RegisterOrderBy(f.sort, "z") + ", s.ID",
+                   params))
+        return false;
+    QString current;
+    double net = 0, gross = 0;
+    auto closeDocument = [&] {
+        if (current.isEmpty()) return;
+        QStringList r(13);
+        r[0] = "Razem";
+        r[11] = Num(RoundTo(2, net));
+        r[12] = Num(RoundTo(2, gross));
+        table.rows << r << QStringList(13);
+    };
+    for (; !ds.Eof(); ds.Next()) {
+        const QString id = ds.Str("ZID");
+        if (id != current) {
+            closeDocument();
+            current = id;
+            net = gross = 0;
+        }
+        if (ds.Str("SID").isEmpty()) continue;
+        const double q = RoundTo(3, ds.Float("il"));
+        const double vn = RoundTo(2, RoundTo(2, ds.Float("CN")) * q);
+        const double vb = RoundTo(2, RoundTo(2, ds.Float("CB")) * q);
+        net += vn;
+        gross += vb;
+        table.rows << QStringList{StoredDateToLongText(ds.Str("ZDfa")),
+                                  " " + ds.Str("ZFak"),
+                                  StoredDateToLongText(ds.Str("ZDwy")),
+                                  " " + ds.Str("ZNrR"),
+                                  " " + ds.Str("Kod"),
+                                  ds.Str("Nazw"),
+                                  " " + ds.Str("Kat"),
+                                  Num(q),
+                                  ds.Str("JM"),
+                                  Num(RoundTo(2, ds.Float("CN"))),
+                                  Num(RoundTo(2, ds.Float("CB"))),
+                                  Num(vn),
+                                  Num(vb)};
+    }
+    closeDocument();
+    if (table.rows.isEmpty()) table.rows << QStringList();
+    return true;
+}
+
+TExportTable SumsTable(const QList<TRegisterSum>& sums) {
+    TExportTable t;
+    t.captions = {"Liczba", "Wartość", "Niezapłacone", "Po terminie", "Waluta"};
+    for (const TRegisterSum& s : sums)
+        t.rows << QStringList{QString::number(s.count), FormatAmount(s.value), FormatAmount(s.due),
+                              FormatAmount(s.overdue), s.Wal};
+    return t;
+}
+
+TReceiptResult DeletePurchaseDocument(const QString& id) {
+    if (id.isEmpty()) return {false, {}};
+    TPurchaseHeader h;
+    if (!LoadPurchaseHeader(id, h)) return {false, LastExecError};
+    Transaction tx;
+    if (!tx.Started()) return {false, LastExecError};
+    if (h.Typ != "KZK" && dane && !dane->WriteJournal(id, "ZAK", "U", h.NrR))
+        return {false, LastExecError};
+    // Receipts go back first: their lines keep the stock they took.
+    if (!ReturnAllReceipts(id)) return {false, LastExecError};
+    QList<TPurchaseLine> lines;
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE IDf = ? AND Anul <> ?", {id, kT}))
+            return {false, LastExecError};
+        for (; !ds.Eof(); ds.Next()) lines << SalesLineFromRow(ds);
+    }
+    for (TPurchaseLine l : lines) {
+        if (h.Typ == "KZK") {
+            // A pair gives back its own posting: the quantity as stored, negated.
+            if (l.KA == "3" && !l.Kod.isEmpty() && Fkontrol) {
+                const double q = -RoundTo(3, l.il);
+                if (q != 0 &&
+                    Fkontrol->PostStockMovement(l.Mag, l.Kod, 0, q, 0, q, 0, "KZK", "N").outcome ==
+                        PostingOutcome::Failed)
+                    return {false, LastExecError};
+            }
+        } else {
+            l.NB = h.NB == "B" ? "B" : "N";
+            if (!PostPurchaseLineStock(l, -1, false)) return {false, LastExecError};
+        }
+    }
+    const QString spec = Tab("spec");
+    if (ExecSql("UPDATE " + spec + " SET Anul = ?, Akt = ? WHERE IDf = ? AND Anul <> ?",
+                {kT, kT, id, kT}) != 1 ||
+        ExecSql("DELETE FROM " + spec + " WHERE IDf = ? AND Wers = 0", {id}) != 1 ||
+        UpdateRowById("zakupy", {{"Anul", kT}, {"Akt", kT}}, id) != 1 ||
+        ExecSql("DELETE FROM " + Tab("zakupy") + " WHERE ID = ? AND Wers = 0", {id}) != 1)
+        return {false, LastExecError};
+    if (!tx.Commit()) return {false, LastExecError};
+    return {true, {}};
+}
+
+bool RecordPaymentOnInvoice(const QString& id, double amount, const QString& date) {
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = ?", {id})) return false;
+    if (ds.Eof()) {
+        LastExecError = "Nie znaleziono dokumentu";
+        return false;
+    }
+    const double zap = RoundTo(2, RoundTo(2, ds.Float("Zap")) + RoundTo(2, amount));
+    return UpdateRowById("zakupy",
+                         {{"Zap", zap}, {"Dpl", zap != 0 ? date : QString("")}, {"Akt", kT}}, id) == 1;
+}
+
+bool SetAmountStillDue(const QString& id, double due) {
+    return ExecSql("UPDATE " + Tab("zakupy") + " SET Zap = ROUND(Wart, 2) - ?, Akt = ? WHERE ID = ?",
+                   {RoundTo(2, due), kT, id}) == 1;
+}
+
+bool ClearPaymentDate(const QString& id) {
+    return UpdateRowById("zakupy", {{"Dpl", QString("")}, {"Akt", kT}}, id) == 1;
+}
+
+}  // namespace trovela

@@ -1,0 +1,229 @@
+#include "purchases/TFdPZ.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/Dates.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ui.h"
+#include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "printing/preview/DocumentPrints.h"
+#include "purchases/GoodsReceipt.h"
+#include "purchases/TFdPZAdd.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
+
+namespace trovela {
+
+namespace {
+QString LongDate(const QVariant& v) { return StoredDateToLongText(v.toString()); }
+QString Amount(const QVariant& v) { return FormatAmount(v); }
+}  // namespace
+
+TFdPZ::TFdPZ(QWidget* parent) : TListWindow(parent) {
+    setObjectName("TFdPZ");
+    setWindowTitle("Dokumenty PZ");
+    setWindowState(Qt::WindowMaximized);
+    ExportFileName = "DokumentyPZ.xls";
+    const QDate today = QDate::currentDate();
+    auto label = [&](const QString& t) { FilterBar->addWidget(new QLabel(t, this)); };
+    label("Od");
+    DTod = new QDateEdit(QDate(today.year(), today.month(), 1), this);
+    DTod->setObjectName("DTod");
+    DTod->setDisplayFormat("dd MMM yyyy");
+    FilterBar->addWidget(DTod);
+    label("Do");
+    DTdo = new QDateEdit(QDate(today.year(), today.month(), today.daysInMonth()), this);
+    DTdo->setObjectName("DTdo");
+    DTdo->setDisplayFormat("dd MMM yyyy");
+    FilterBar->addWidget(DTdo);
+    label("Stan");
+    CBs = new QComboBox(this);
+    CBs->setObjectName("CBs");
+    CBs->addItems({"-->Wszystkie", "Niezafakturowane"});
+    FilterBar->addWidget(CBs);
+    label("Klient");
+    CBkl = new QComboBox(this);
+    CBkl->setObjectName("CBkl");
+    CBkl->addItem("-->Wszyscy");
+    FilterBar->addWidget(CBkl);
+    label("Nazwa klienta");
+    Eszk = new QLineEdit(this);
+    Eszk->setObjectName("Eszk");
+    FilterBar->addWidget(Eszk);
+    FilterBar->addStretch(1);
+    Esz->setPlaceholderText("Nr PZ");
+
+    Aoper->setText("<b> Operacje</b><br>" + HtmlLink("NOWA", "F5 - Nowy PZ") + "<br>" +
+                   HtmlLink("EDYT", "Zmień dokument") + "<br>" + HtmlLink("USUN", "Usuń") + "<br>" +
+                   HtmlLink("NOZAK", "Odłącz od Faktury") + "<br>" + HtmlLink("DRUK", "Drukuj PZ") +
+                   "<br>" + HtmlLink("EXP", "Exportuj do Excela"));
+    Aoper->show();
+
+    SetColumns({{.field = "Dwy", .caption = "Data", .width = 85, .format = LongDate},
+                {.field = "NrR", .caption = "NrR", .width = 109},
+                {.field = "Nazw", .caption = "Klient", .width = 220},
+                {.field = "Wart", .caption = "Razem wartość", .width = 85,
+                 .align = Qt::AlignRight | Qt::AlignVCenter, .format = Amount},
+                {.field = "RejWZ", .caption = "Nr WZ", .width = 95},
+                {.field = "NrK", .caption = "Faktura", .width = 98},
+                {.field = "RejZS", .caption = "Zamówienie", .width = 95},
+                {.field = "UZ", .caption = "Operator", .width = 100}});
+
+    auto* bottom = new QWidget(this);
+    auto* bl = new QHBoxLayout(bottom);
+    bl->setContentsMargins(0, 0, 0, 0);
+    auto* lp = new QVBoxLayout;
+    lp->addWidget(new QLabel("Pozycje dokumentu", bottom));
+    DBGs = new QTableView(bottom);
+    DBGs->setObjectName("DBGs");
+    DBGs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Lines = new TSqlRowModel(this);
+    Lines->SetColumns({{.field = "Kod", .caption = "Kod towaru", .width = 120},
+                       {.field = "Nazw", .caption = "Nazwa towaru", .width = 340},
+                       {.field = "il", .caption = "Ilość", .width = 50,
+                        .align = Qt::AlignRight | Qt::AlignVCenter,
+                        .format = [](const QVariant& v) { return FormatQuantity(v); }},
+                       {.field = "Cz", .caption = "Cena netto", .width = 75, .format = Amount},
+                       {.field = "CB", .caption = "Cena Brutto", .width = 75, .format = Amount},
+                       {.field = "Cena", .caption = "Cena Dewiz.", .width = 75, .format = Amount}});
+    DBGs->setModel(Lines);
+    lp->addWidget(DBGs);
+    bl->addLayout(lp, 1);
+    auto* np = new QVBoxLayout;
+    np->addWidget(new QLabel(" Notatka", bottom));
+    Mnot = new QPlainTextEdit(bottom);
+    Mnot->setObjectName("Mnot");
+    Mnot->setReadOnly(true);
+    Mnot->setFixedWidth(220);
+    np->addWidget(Mnot);
+    bl->addLayout(np);
+    bottom->setMaximumHeight(220);
+    Body->insertWidget(Body->count() - 1, bottom);
+
+    connect(DTod, &QDateEdit::dateChanged, this, [this] { Refresh(); });
+    connect(DTdo, &QDateEdit::dateChanged, this, [this] { Refresh(); });
+    connect(CBs, &QComboBox::activated, this, [this] { Refresh(); });
+    connect(CBkl, &QComboBox::activated, this, [this] { Refresh(); });
+    connect(Eszk, &QLineEdit::textEdited, this, [this] {
+        ListOrder = 3;
+        Refresh();
+    });
+    connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+        ListOrder = c == 1 ? 2 : c == 2 ? 3 : c == 4 ? 4 : 1;
+        Refresh();
+    });
+    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowCurrent(); });
+}
+
+void TFdPZ::LoadList() {
+    if (!clientsFilled_) {
+        clientsFilled_ = true;
+        TDataSet ds;
+        if (OpenQuery(ds, "SELECT DISTINCT Alias FROM " + Tab("dok") +
+                              " WHERE Typ = ? AND Anul <> ? ORDER BY Alias",
+                      {QString("PZ"), QString("T")}))
+            for (; !ds.Eof(); ds.Next())
+                if (!ds.Str("Alias").isEmpty()) CBkl->addItem(ds.Str("Alias"));
+    }
+    TReceiptFilter f;
+    f.from = DateToStoredText(DTod->date());
+    f.to = DateToStoredText(DTdo->date());
+    f.notInvoicedOnly = CBs->currentIndex() == 1;
+    if (!CBkl->currentText().startsWith("-->")) f.alias = CBkl->currentText();
+    f.nameText = Eszk->text();
+    f.order = ListOrder;
+    TSqlText t = BuildReceiptListSql(f);
+    if (!SearchText().isEmpty()) {
+        // The number search narrows the list to the numbers that begin with the text.
+        const int order = t.sql.lastIndexOf(" ORDER BY ");
+        t.sql.insert(order, " AND " + LikeCI("NrR"));
+        t.params << LikePattern(SearchText(), LikeMode::StartsWith);
+    }
+    Model->SetQuery(t.sql, t.params);
+    Lh->setText(" Dokumenty PZ ( <FONT color=\"#FF8040\">" + QString::number(Model->TotalCount()) +
+                "</FONT> )");
+    ShowCurrent();
+}
+
+void TFdPZ::ShowCurrent() {
+    const QString id = CurrentId();
+    const int row = CurrentRow();
+    Mnot->setPlainText(row >= 0 ? Model->Row(row).Str("Notk") : QString());
+    Lines->SetQuery("SELECT * FROM " + Tab("spec") +
+                        " WHERE (IDf = ? OR IDwz = ?) AND Anul <> ? ORDER BY ID",
+                    {id, id, QString("T")});
+}
+
+void TFdPZ::OperationClick(const QString& code) {
+    if (code == "NOWA") return NewReceipt();
+    if (code == "EDYT") return EditReceipt();
+    if (code == "USUN") return DeleteReceipt();
+    if (code == "NOZAK") return DetachFromInvoice();
+    if (code == "DRUK") return PrintReceipt();
+    if (code == "EXP") {
+        if (!ListExporter) return ShowNotice(NotAvailableText("EXP"));
+        return ExportClick();
+    }
+}
+
+void TFdPZ::NewReceipt() {
+    auto* e = EnsureForm<TFdPZAdd>();
+    if (!e) return ShowNotice(NotAvailableText("PZ"));
+    e->OpenMode = "N";
+    ShowModal(e);
+    Refresh();
+}
+
+void TFdPZ::EditReceipt() {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    auto* e = EnsureForm<TFdPZAdd>();
+    if (!e) return ShowNotice(NotAvailableText("PZ"));
+    e->OpenMode = "E";
+    e->DocID = id;
+    ShowModal(e);
+    Refresh();
+    SelectId(id);
+}
+
+void TFdPZ::DeleteReceipt() {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    if (!HasRight(RightZ3)) return;
+    if (AskYesNoDefaultNo("Usunąć dokument ?") != mrYes) return;
+    const TReceiptResult r = trovela::DeleteReceipt(id);
+    if (!r.ok && !r.text.isEmpty()) ShowNotice(r.text);
+    Refresh();
+}
+
+void TFdPZ::DetachFromInvoice() {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    const QString nrk = Model->Row(CurrentRow()).Str("NrK");
+    if (AskYesNoDefaultNo("Odłączyć PZ of faktury " + nrk + " ?") != mrYes) return;
+    const TReceiptResult r = DetachGoodsReceipt(id, true);
+    if (!r.ok && !r.text.isEmpty()) ShowNotice(r.text);
+    Refresh();
+    SelectId(id);
+}
+
+void TFdPZ::PrintReceipt() {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    PrintGoodsReceipt(id, "PZ", 0);
+}
+
+}  // namespace trovela

@@ -1,0 +1,467 @@
+#include "purchases/TFdPZAdd.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/Dates.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Kontrol.h"
+#include "core/Ui.h"
+#include "core/Values.h"
+#include "core/forms/NumberField.h"
+#include "printing/preview/DocumentPrints.h"
+#include "clients/ClientRecord.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+namespace {
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+TFdPZAdd::TFdPZAdd(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFdPZAdd");
+    setWindowTitle("PZ");
+    resize(1280, 700);
+    auto* v = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel("<b>Dokument PZ</b>", this));
+    CBr = new QComboBox(this);
+    CBr->setObjectName("CBr");
+    Enr = new QSpinBox(this);
+    Enr->setObjectName("Enr");
+    Enr->setRange(1, 99999999);
+    DTwy = new QDateEdit(QDate::currentDate(), this);
+    DTwy->setObjectName("DTwy");
+    DTwy->setDisplayFormat("dd MMM yyyy");
+    STnrr = new QLabel(this);
+    STnrr->setObjectName("STnrr");
+    auto* SBkon = Button(this, "SBkon", "   Zakończ");
+    for (QWidget* w : {static_cast<QWidget*>(CBr), static_cast<QWidget*>(Enr),
+                       static_cast<QWidget*>(DTwy), static_cast<QWidget*>(STnrr)})
+        top->addWidget(w);
+    top->addStretch(1);
+    top->addWidget(SBkon);
+    v->addLayout(top);
+
+    auto* g = new QGridLayout;
+    auto edit = [&](const char* name, const QString& label, int row, int col) {
+        g->addWidget(new QLabel(label, this), row, col);
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        g->addWidget(e, row, col + 1);
+        return e;
+    };
+    ENIP = edit("ENIP", "Nr NIP", 0, 0);
+    Ealias = edit("Ealias", "Nazwa skr.", 1, 0);
+    g->addWidget(new QLabel("Nazwa", this), 2, 0);
+    Mnazw = new QPlainTextEdit(this);
+    Mnazw->setObjectName("Mnazw");
+    Mnazw->setMaximumHeight(48);
+    g->addWidget(Mnazw, 2, 1);
+    auto* Bszkli = Button(this, "Bszkli", "F3 - Szukaj");
+    auto* Bdodkli = Button(this, "Bdodkli", "F5 - Nowy");
+    g->addWidget(Bszkli, 0, 2);
+    g->addWidget(Bdodkli, 1, 2);
+    Efa = edit("Efa", "Nr WZ", 0, 3);
+    Eza = edit("Eza", "Nr Zamów.", 1, 3);
+    g->addWidget(new QLabel("Ceny", this), 2, 3);
+    CBNB = new QComboBox(this);
+    CBNB->setObjectName("CBNB");
+    CBNB->addItems({"netto", "brutto"});
+    g->addWidget(CBNB, 2, 4);
+    g->addWidget(new QLabel("Waluta", this), 0, 5);
+    CBwal = new QComboBox(this);
+    CBwal->setObjectName("CBwal");
+    CBwal->setEditable(true);
+    g->addWidget(CBwal, 0, 6);
+    Ekur = edit("Ekur", "Kurs", 1, 5);
+    MakeNumberField(Ekur);
+    auto* origin = new QHBoxLayout;
+    Rkik = new QRadioButton("Kraj", this);
+    Rkik->setObjectName("Rkik");
+    Rkiu = new QRadioButton("UE", this);
+    Rkiu->setObjectName("Rkiu");
+    Rkii = new QRadioButton("Import", this);
+    Rkii->setObjectName("Rkii");
+    for (QRadioButton* r : {Rkik, Rkiu, Rkii}) origin->addWidget(r);
+    g->addLayout(origin, 2, 5, 1, 2);
+    g->addWidget(new QLabel("Notatka", this), 0, 7);
+    M1 = new QPlainTextEdit(this);
+    M1->setObjectName("M1");
+    M1->setMaximumHeight(70);
+    g->addWidget(M1, 1, 7, 2, 1);
+    v->addLayout(g);
+
+    PanSS = new QWidget(this);
+    PanSS->setObjectName("PanSS");
+    auto* q = new QHBoxLayout(PanSS);
+    auto qedit = [&](const char* name, const QString& label, int width) {
+        q->addWidget(new QLabel(label, PanSS));
+        auto* e = new QLineEdit(PanSS);
+        e->setObjectName(name);
+        if (width) e->setFixedWidth(width);
+        q->addWidget(e);
+        return e;
+    };
+    Ekod = qedit("Ekod", "Kod", 110);
+    Enaz = qedit("Enaz", "Nazwa", 0);
+    Eil = qedit("Eil", "Ilość", 70);
+    MakeNumberField(Eil);
+    CBJM = new QComboBox(PanSS);
+    CBJM->setObjectName("CBJM");
+    CBJM->setEditable(true);
+    q->addWidget(CBJM);
+    Ec = qedit("Ec", "Cena", 80);
+    MakeNumberField(Ec);
+    CBsv = new QComboBox(PanSS);
+    CBsv->setObjectName("CBsv");
+    q->addWidget(CBsv);
+    auto* BDods = Button(PanSS, "BDods", "Dopisz do PZ");
+    q->addWidget(BDods);
+    v->addWidget(PanSS);
+
+    SG = new QTableWidget(0, 11, this);
+    SG->setObjectName("SG");
+    SG->setHorizontalHeaderLabels({"Poz", "Kod towaru", "Nazwa towaru", "Ilość", "JM", "Cena netto",
+                                   "Cena brutto", "Wart. Netto", "Wart. Brutto", "VAT", "ID"});
+    SG->setColumnHidden(10, true);
+    SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SG->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    v->addWidget(SG, 1);
+
+    auto* bottom = new QHBoxLayout;
+    auto* BpozR = Button(this, "BpozR", "F6 - Dodaj pozycję z ręki");
+    auto* Bkart = Button(this, "Bkart", "F7 - Dodaj z Kartoteki");
+    auto* Bss = Button(this, "Bss", "F8 - Dodaj Szybko");
+    auto* BzmPoz = Button(this, "BzmPoz", "Zmień");
+    auto* BusPoz = Button(this, "BusPoz", "Usuń");
+    auto* BPZdru = Button(this, "BPZdru", "Drukuj PZ");
+    for (QPushButton* b : {BpozR, Bkart, Bss, BzmPoz, BusPoz, BPZdru}) bottom->addWidget(b);
+    bottom->addStretch(1);
+    bottom->addWidget(new QLabel("Wartość Netto", this));
+    STPZ = new QLabel("0,00", this);
+    STPZ->setObjectName("STPZ");
+    bottom->addWidget(STPZ);
+    bottom->addWidget(new QLabel("Wartość Brutto", this));
+    STb = new QLabel("0,00", this);
+    STb->setObjectName("STb");
+    bottom->addWidget(STb);
+    Bzap = Button(this, "Bzap", "F12 - Zapisz");
+    bottom->addWidget(Bzap);
+    v->addLayout(bottom);
+
+    connect(SBkon, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Bzap, &QPushButton::clicked, this, [this] {
+        if (Save(true)) accept();
+    });
+    connect(BDods, &QPushButton::clicked, this, [this] { QuickAdd(); });
+    connect(Bss, &QPushButton::clicked, this, [this] { PanSS->setVisible(!PanSS->isVisible()); });
+    connect(BusPoz, &QPushButton::clicked, this, [this] { RemoveSelectedLine(); });
+    connect(BzmPoz, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("ZMPOZ")); });
+    connect(BpozR, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("NPOZ")); });
+    connect(Bkart, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("KART")); });
+    connect(Bszkli, &QPushButton::clicked, this, [this] {
+        QDialog* list = EnsureFKontrah();
+        if (!list) return ShowNotice(NotAvailableText("KLI"));
+        SetField(list, "OpenMode", "F");
+        if (ShowModal(list) != QDialog::Accepted) return;
+        ShowSupplier(PickedClientId);
+    });
+    connect(Bdodkli, &QPushButton::clicked, this, [this] {
+        QDialog* card = EnsureFKontrahAdd();
+        if (!card) return ShowNotice(NotAvailableText("NKLI"));
+        SetField(card, "OpenMode", "N");
+        if (ShowModal(card) != QDialog::Accepted) return;
+        ShowSupplier(Field(card, "ClientID").toString());
+    });
+    connect(BPZdru, &QPushButton::clicked, this, [this] {
+        if (Save(false)) PrintGoodsReceipt(DocID, "PZ", 0);
+    });
+    connect(Ealias, &QLineEdit::editingFinished, this, [this] { LookupSupplier(); });
+    connect(DTwy, &QDateEdit::userDateChanged, this, [this](const QDate& d) {
+        if (d.toString("yyyy") != DocYear || d.toString("MM") != DocMonth) ProposeNumber();
+    });
+    connect(CBr, &QComboBox::activated, this, [this] { ProposeNumber(); });
+    connect(Enr, &QSpinBox::valueChanged, this, [this] {
+        if (Fkontrol)
+            STnrr->setText(Fkontrol->FormatPurchaseNumber(CBr->currentText(), QString::number(Enr->value()),
+                                                          DocMonth, DocYear));
+    });
+}
+
+void TFdPZAdd::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (dane) {
+        CBwal->clear();
+        dane->FillDictionaryCombo(CBwal, "SW");
+        CBsv->clear();
+        dane->FillVatRateCombo(CBsv);
+        CBJM->clear();
+        dane->FillDictionaryCombo(CBJM, "JM");
+        CBr->clear();
+        dane->FillRegisterCombo(CBr, "PZ");
+        if (CBr->count() == 0 && dane->EnsureDocumentRegister("PZ", "PZ")) CBr->addItem("PZ");
+    }
+    if (CBr->count() == 0) CBr->addItem("PZ");
+    if (CBsv->count() == 0) CBsv->addItems({"23%", "8%", "5%", "0%", "zw"});
+    if (CBJM->count() == 0) CBJM->addItem("szt");
+    if (CBwal->findText(DomesticCurrency) < 0) CBwal->addItem(DomesticCurrency);
+    PanSS->setVisible(true);
+    LoadedNumber.clear();
+    LoadedDate.clear();
+    if (OpenMode == "N")
+        NewDocument();
+    else
+        LoadDocument();
+    ENIP->setFocus();
+}
+
+void TFdPZAdd::NewDocument() {
+    DocID = NewRecordId("Z");
+    SupplierID.clear();
+    DTwy->setDate(QDate::currentDate());
+    for (QLineEdit* e : {Ealias, ENIP, Efa, Eza}) e->clear();
+    Mnazw->clear();
+    M1->clear();
+    Rkik->setChecked(true);
+    CBNB->setCurrentIndex(0);
+    CBwal->setCurrentText(DomesticCurrency);
+    Ekur->setText("1,0000");
+    Eil->setText("1");
+    Ec->setText("0");
+    ProposeNumber();
+    LoadLines();
+}
+
+void TFdPZAdd::ProposeNumber() {
+    const QDate d = DTwy->date();
+    DocYear = d.toString("yyyy");
+    DocMonth = d.toString("MM");
+    if (!Fkontrol) return;
+    const DocumentNumber n = Fkontrol->NextDocumentNumber("dok", CBr->currentText(), d, "ZA");
+    Enr->setValue(std::max(1, n.Nr));
+    STnrr->setText(Fkontrol->FormatPurchaseNumber(CBr->currentText(), QString::number(Enr->value()),
+                                                  DocMonth, DocYear));
+}
+
+void TFdPZAdd::LoadDocument() {
+    TReceiptHeader h;
+    if (!LoadReceiptHeader(DocID, h)) return;
+    LoadedNumber = h.NrR;
+    LoadedDate = h.Dwy;
+    DocYear = h.Rok;
+    DocMonth = h.Mc;
+    if (CBr->findText(h.Rej) < 0) CBr->addItem(h.Rej);
+    CBr->setCurrentText(h.Rej);
+    {
+        const QSignalBlocker block(Enr);
+        Enr->setValue(h.Nr);
+    }
+    STnrr->setText(h.NrR);
+    if (const QDateTime d = StoredDateToDate(h.Dwy); d.isValid()) DTwy->setDate(d.date());
+    Efa->setText(h.RejWZ);
+    Eza->setText(h.RejZS);
+    CBNB->setCurrentIndex(h.NB == "B" ? 1 : 0);
+    CBwal->setCurrentText(h.Wal);
+    Ekur->setText(FormatAmount(h.Kurs));
+    M1->setPlainText(h.Notk);
+    (h.status == "1" ? Rkiu : h.status == "2" ? Rkii : Rkik)->setChecked(true);
+    SupplierID = h.IDk;
+    Ealias->setText(h.Alias);
+    ENIP->setText(h.NIP);
+    Mnazw->setPlainText(h.Nazw);
+    LoadLines();
+}
+
+void TFdPZAdd::LoadLines() {
+    QList<TPurchaseLine> lines;
+    LoadReceiptLines(DocID, lines);
+    SG->setRowCount(0);
+    int row = 0;
+    for (const TPurchaseLine& l : lines) {
+        SG->insertRow(row);
+        const QStringList cells{QString::number(row + 1), l.Kod, l.Nazw, FormatQuantity(l.il), l.JM,
+                                FormatAmount(l.CN), FormatAmount(l.CB),
+                                FormatAmount(RoundTo(2, RoundTo(3, l.il) * l.CN)),
+                                FormatAmount(RoundTo(2, RoundTo(3, l.il) * l.CB)), l.NVat, l.ID};
+        for (int c = 0; c < cells.size(); ++c) SG->setItem(row, c, new QTableWidgetItem(cells[c]));
+        ++row;
+    }
+    STPZ->setText(FormatAmount(ReceiptLinesValue(lines, false)));
+    STb->setText(FormatAmount(ReceiptLinesValue(lines, true)));
+}
+
+TReceiptHeader TFdPZAdd::FromScreen() const {
+    TReceiptHeader h;
+    h.ID = DocID;
+    h.Rej = CBr->currentText();
+    h.Nr = Enr->value();
+    h.Rok = DocYear;
+    h.Mc = DocMonth;
+    h.NrR = STnrr->text();
+    h.Dwy = DateToStoredText(DTwy->date());
+    h.IDk = SupplierID;
+    h.Alias = Ealias->text().trimmed();
+    h.NIP = ENIP->text().trimmed();
+    h.Nazw = Mnazw->toPlainText();
+    h.RejWZ = Efa->text();
+    h.RejZS = Eza->text();
+    h.NB = CBNB->currentIndex() == 1 ? "B" : "N";
+    h.Wal = CBwal->currentText();
+    h.Kurs = ParseTypedNumber(Ekur->text()).value_or(1);
+    h.status = Rkiu->isChecked() ? "1" : Rkii->isChecked() ? "2" : "0";
+    h.Notk = M1->toPlainText();
+    return h;
+}
+
+void TFdPZAdd::ShowSupplier(const QString& id) {
+    if (id.isEmpty()) return;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT ID, Alias, NIP, Nazw, Nazw2 FROM " + Tab("klienci") + " WHERE ID = ?", {id}) ||
+        ds.Eof())
+        return;
+    SupplierID = ds.Str("ID");
+    Ealias->setText(ds.Str("Alias"));
+    ENIP->setText(ds.Str("NIP"));
+    Mnazw->setPlainText((ds.Str("Nazw") + " " + ds.Str("Nazw2")).trimmed());
+}
+
+void TFdPZAdd::LookupSupplier() {
+    const QString alias = Ealias->text().trimmed();
+    if (alias.isEmpty()) return;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT TOP 1 ID, Alias, NIP, Nazw, Nazw2 FROM " + Tab("klienci") +
+                           " WHERE Alias = ? AND Anul <> ?",
+                   {alias, QString("T")}) ||
+        ds.Eof())
+        return;
+    SupplierID = ds.Str("ID");
+    ENIP->setText(ds.Str("NIP"));
+    Mnazw->setPlainText((ds.Str("Nazw") + " " + ds.Str("Nazw2")).trimmed());
+}
+
+bool TFdPZAdd::Save(bool closing) {
+    if (closing && Ealias->text().trimmed().isEmpty()) {
+        MH("Wprowadź klienta", Ealias);
+        return false;
+    }
+    if (!CheckNumberFields({Ekur})) return false;
+    TReceiptHeader h = FromScreen();
+    const bool check = OpenMode == "N" || h.NrR != LoadedNumber || h.Dwy != LoadedDate;
+    const QString error = SaveReceiptHeader(h, check);
+    if (!error.isEmpty()) {
+        ShowNotice(error);
+        return false;
+    }
+    OpenMode = "E";
+    LoadedNumber = h.NrR;
+    LoadedDate = h.Dwy;
+    LoadLines();
+    return true;
+}
+
+void TFdPZAdd::QuickAdd() {
+    const QString code = Ekod->text().trimmed();
+    const QString name = Enaz->text().trimmed();
+    if (name.isEmpty() && code.isEmpty()) return Ekod->setFocus();
+    if (!CheckNumberFields({Eil, Ec, Ekur})) return;
+    const double q = FieldNumber(Eil);
+    const double price = FieldNumber(Ec);
+    if (q == 0) return ShowNotice("Podaj ilość");
+    if (CBJM->currentText().isEmpty()) return ShowNotice("Podaj jednostkę miary");
+    if (price == 0) return ShowNotice("Podaj cenę");
+    if (CBsv->currentText().isEmpty()) return ShowNotice("Podaj stawkę VAT");
+    TPurchaseLine l;
+    l.Kod = code;
+    l.Nazw = name;
+    l.TU = "T";
+    {
+        TDataSet ds;
+        if (!code.isEmpty() &&
+            OpenQuery(ds, "SELECT TOP 1 Nazw, TU, Mag, Kat, Pkw, Gr FROM " + Tab("towary") +
+                              " WHERE Kod = ? AND Anul <> ?",
+                      {code, QString("T")}) &&
+            !ds.Eof()) {
+            if (l.Nazw.isEmpty()) l.Nazw = ds.Str("Nazw");
+            l.TU = ds.Str("TU").isEmpty() ? QString("T") : ds.Str("TU");
+            l.Mag = ds.Str("Mag");
+            l.Kat = ds.Str("Kat");
+            l.PKW = ds.Str("Pkw");
+            l.Gr = ds.Str("Gr");
+        }
+    }
+    l.il = RoundTo(3, q);
+    l.JM = CBJM->currentText();
+    l.NVat = CBsv->currentText();
+    const double rate = dane ? dane->GetVatRatePercent(l.NVat) : l.NVat.left(l.NVat.size() - 1).toDouble();
+    l.Vat = rate;
+    const double k = RoundTo(4, ParseTypedNumber(Ekur->text()).value_or(1));
+    const bool gross = CBNB->currentIndex() == 1;
+    const double net = gross ? NetFromGrossPurchase(RoundTo(PurchasePriceDecimals, price), rate)
+                             : RoundTo(PurchasePriceDecimals, price);
+    const double grs = gross ? RoundTo(PurchasePriceDecimals, price)
+                             : GrossFromNetPurchase(net, rate);
+    l.Cena = RoundTo(PurchasePriceDecimals, price);
+    l.CN = RoundTo(PurchasePriceDecimals, k * net);
+    l.CB = RoundTo(PurchasePriceDecimals, k * grs);
+    l.Cz = l.CN;
+    l.Wal = CBwal->currentText();
+    l.Kurs = k;
+    TReceiptHeader h = FromScreen();
+    BusyCursor busy;
+    if (!AddReceiptLine(h, l)) return ShowErrorBox("Błąd", LastExecError);
+    OpenMode = "E";
+    LoadLines();
+    Ekod->clear();
+    Enaz->clear();
+    Eil->setText("1");
+    Ec->setText("0");
+    Ekod->setFocus();
+}
+
+void TFdPZAdd::RemoveSelectedLine() {
+    const int row = SG->currentRow();
+    if (row < 0 || !SG->item(row, 10)) return;
+    const QString id = SG->item(row, 10)->text();
+    if (AskYesNoDefaultNo("Usunąć pozycję " + SG->item(row, 1)->text() + " ?") != mrYes) return;
+    TReceiptHeader h = FromScreen();
+    if (!RemoveReceiptLine(h, id)) ShowErrorBox("Błąd", LastExecError);
+    LoadLines();
+}
+
+void TFdPZAdd::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_F12: Bzap->click(); return;
+        case Qt::Key_F8: PanSS->setVisible(!PanSS->isVisible()); return;
+        default: QDialog::keyPressEvent(e);
+    }
+}
+
+}  // namespace trovela

@@ -1,0 +1,79 @@
+#pragma once
+// TFdPZAdd "PZ": the editor of one goods receipt. Lines are written at once with their stock (the
+// quick-add panel "Dopisz do PZ", removal); the header is written with the first line and by the
+// save; leaving the editor keeps what was written.
+#include <QDialog>
+
+#include "purchases/GoodsReceipt.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace trovela {
+
+class TFdPZAdd : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFdPZAdd(QWidget* parent = nullptr);
+
+    QString OpenMode = "N", DocID;
+    Q_PROPERTY(QString OpenMode MEMBER OpenMode)
+    Q_PROPERTY(QString DocID MEMBER DocID)
+    QString SupplierID, LoadedNumber, LoadedDate, DocYear, DocMonth;
+
+    QComboBox* CBr = nullptr;
+    QSpinBox* Enr = nullptr;
+    QDateEdit* DTwy = nullptr;
+    QLabel* STnrr = nullptr;
+    QLineEdit* Ealias = nullptr;
+    QLineEdit* ENIP = nullptr;
+    QPlainTextEdit* Mnazw = nullptr;
+    QLineEdit* Efa = nullptr;
+    QLineEdit* Eza = nullptr;
+    QComboBox* CBNB = nullptr;
+    QComboBox* CBwal = nullptr;
+    QLineEdit* Ekur = nullptr;
+    QRadioButton* Rkik = nullptr;
+    QRadioButton* Rkiu = nullptr;
+    QRadioButton* Rkii = nullptr;
+    QPlainTextEdit* M1 = nullptr;
+    QWidget* PanSS = nullptr;
+    QLineEdit* Ekod = nullptr;
+    QLineEdit* Enaz = nullptr;
+    QLineEdit* Eil = nullptr;
+    QComboBox* CBJM = nullptr;
+    QLineEdit* Ec = nullptr;
+    QComboBox* CBsv = nullptr;
+    QTableWidget* SG = nullptr;
+    QLabel* STPZ = nullptr;
+    QLabel* STb = nullptr;
+    QPushButton* Bzap = nullptr;
+
+    void NewDocument();
+    void LoadDocument();
+    void ProposeNumber();
+    void LoadLines();
+    // The save (F12): false when refused or failed (the editor stays open).
+    bool Save(bool closing);
+    void QuickAdd();
+    void RemoveSelectedLine();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    TReceiptHeader FromScreen() const;
+    void LookupSupplier();
+    void ShowSupplier(const QString& id);
+    bool shown_ = false;
+};
+
+}  // namespace trovela

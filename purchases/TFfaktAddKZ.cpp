@@ -1,0 +1,403 @@
+#include "purchases/TFfaktAddKZ.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/Dates.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Kontrol.h"
+#include "core/Ui.h"
+#include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "core/forms/NumberField.h"
+#include "core/forms/SqlRowModel.h"
+#include "printing/preview/DocumentPrints.h"
+#include "shell/Commands.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+namespace {
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QDate DateOf(const QString& stored) {
+    const QDateTime d = StoredDateToDate(stored);
+    return d.isValid() ? d.date() : QDate::currentDate();
+}
+
+}  // namespace
+
+TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFfaktAddKZ");
+    setWindowTitle("Korekta");
+    resize(1280, 720);
+    auto* v = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel("<b>Korekta Zakupu</b>", this));
+    CBr = new QComboBox(this);
+    CBr->setObjectName("CBr");
+    Enr = new QSpinBox(this);
+    Enr->setObjectName("Enr");
+    Enr->setRange(1, 99999999);
+    DTwy = new QDateEdit(QDate::currentDate(), this);
+    DTwy->setObjectName("DTwy");
+    DTwy->setDisplayFormat("dd MMM yyyy");
+    STnrr = new QLabel(this);
+    STnrr->setObjectName("STnrr");
+    auto* SBkon = Button(this, "SBkon", "   Zakończ");
+    top->addWidget(CBr);
+    top->addWidget(Enr);
+    top->addWidget(DTwy);
+    top->addWidget(STnrr);
+    top->addStretch(1);
+    top->addWidget(SBkon);
+    v->addLayout(top);
+
+    auto* g = new QGridLayout;
+    auto edit = [&](const char* name, const QString& label, int row, int col) {
+        g->addWidget(new QLabel(label, this), row, col);
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        g->addWidget(e, row, col + 1);
+        return e;
+    };
+    ENIP = edit("ENIP", "NIP", 0, 0);
+    Ealias = edit("Ealias", "Nazwa krótka", 1, 0);
+    g->addWidget(new QLabel("Nazwa pełna", this), 2, 0);
+    En1 = new QPlainTextEdit(this);
+    En1->setObjectName("En1");
+    En1->setMaximumHeight(46);
+    g->addWidget(En1, 2, 1);
+    Efv = edit("Efv", "Korekta Nr", 0, 2);
+    g->addWidget(new QLabel("z dnia", this), 0, 4);
+    DTPfv = new QDateEdit(QDate::currentDate(), this);
+    DTPfv->setObjectName("DTPfv");
+    g->addWidget(DTPfv, 0, 5);
+    Erej = edit("Erej", "Do faktury Nr", 1, 2);
+    Ezt = edit("Ezt", "W rejestrze", 1, 4);
+    Ezt->setReadOnly(true);
+    Etyt = edit("Etyt", "Tytułem", 2, 2);
+    Etyt->setMaxLength(50);
+    g->addWidget(new QLabel("Dni", this), 2, 4);
+    Edni = new QSpinBox(this);
+    Edni->setObjectName("Edni");
+    Edni->setRange(0, 999);
+    g->addWidget(Edni, 2, 5);
+    v->addLayout(g);
+
+    v->addWidget(new QLabel("Pozycje korekty", this));
+    SG = new QTableWidget(0, 9, this);
+    SG->setObjectName("SG");
+    SG->setHorizontalHeaderLabels({"Poz", "Kod / Nazwa", "Ilość", "JM", "Cena netto", "Cena brutto",
+                                   "Wartość brutto", "VAT%", "para"});
+    SG->setColumnHidden(8, true);
+    SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SG->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    v->addWidget(SG, 1);
+
+    auto* lower = new QHBoxLayout;
+    auto* lv = new QVBoxLayout;
+    lv->addWidget(new QLabel("Pozycje korygowanego dokumentu", this));
+    DBG = new QTableView(this);
+    DBG->setObjectName("DBG");
+    DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Corrected = new TSqlRowModel(this);
+    Corrected->SetColumns(
+        {{.field = "Kod", .caption = "Kod", .width = 100},
+         {.field = "Nazw", .caption = "Nazwa towaru / usługi", .width = 300},
+         {.field = "il", .caption = "ilość", .width = 60,
+          .format = [](const QVariant& x) { return FormatQuantity(x); }},
+         {.field = "JM", .caption = "JM", .width = 40},
+         {.field = "CN", .caption = "Cena netto", .width = 80,
+          .format = [](const QVariant& x) { return FormatAmount(x); }},
+         {.field = "NVat", .caption = "VAT", .width = 40},
+         {.field = "CB", .caption = "Cena brutto", .width = 80,
+          .format = [](const QVariant& x) { return FormatAmount(x); }}});
+    DBG->setModel(Corrected);
+    lv->addWidget(DBG);
+    lower->addLayout(lv, 1);
+    APoperacje = new TLinkLabel(this);
+    APoperacje->setObjectName("APoperacje");
+    APoperacje->setText("<b> Operacje</b><br>" + HtmlLink("WYB", "Wybierz z listy") + "<br>" +
+                        HtmlLink("ZWR1", "Zwrot  pozycji") + "<br>" +
+                        HtmlLink("ZWRX", "Zwrot wszystkich") + "<br>" +
+                        HtmlLink("DOD", "Spoza listy") + "<br><br>" +
+                        HtmlLink("USP", "Usuń zaznaczoną parę"));
+    lower->addWidget(APoperacje);
+    v->addLayout(lower);
+
+    auto* bottom = new QHBoxLayout;
+    Lvat = new QLabel(this);
+    Lvat->setObjectName("Lvat");
+    bottom->addWidget(Lvat, 1);
+    bottom->addWidget(new QLabel("Netto", this));
+    STn = new QLabel("0,00", this);
+    STn->setObjectName("STn");
+    bottom->addWidget(STn);
+    bottom->addWidget(new QLabel("Brutto", this));
+    STb = new QLabel("0,00", this);
+    STb->setObjectName("STb");
+    bottom->addWidget(STb);
+    auto* Bdru = Button(this, "Bdru", "F11- Podgląd");
+    Bzap = Button(this, "Bzap", "F12 - Zapisz");
+    bottom->addWidget(Bdru);
+    bottom->addWidget(Bzap);
+    v->addLayout(bottom);
+
+    connect(SBkon, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Bzap, &QPushButton::clicked, this, [this] {
+        if (Save()) accept();
+    });
+    // The preview shows what is stored; it writes nothing.
+    connect(Bdru, &QPushButton::clicked, this, [this] { PrintPurchaseCorrection(DocID); });
+    connect(APoperacje, &TLinkLabel::LinkClicked, this, [this](const QString& code) {
+        if (code == "WYB") AddPair({});
+        else if (code == "ZWR1") AddPair("zw");
+        else if (code == "ZWRX") ReturnAll();
+        else if (code == "USP") DeleteSelectedPair();
+        else ShowNotice(NotAvailableText(code));
+    });
+    connect(DBG, &QTableView::doubleClicked, this, [this] { AddPair({}); });
+    connect(DTwy, &QDateEdit::userDateChanged, this, [this](const QDate& d) {
+        if (OpenMode == "N" && (d.toString("yyyy") != DocYear || d.toString("MM") != DocMonth))
+            ProposeNumber();
+    });
+    connect(CBr, &QComboBox::activated, this, [this] {
+        if (OpenMode == "N") ProposeNumber();
+    });
+    connect(Enr, &QSpinBox::valueChanged, this, [this] {
+        if (OpenMode == "N" && Fkontrol)
+            STnrr->setText(Fkontrol->FormatPurchaseNumber(CBr->currentText(),
+                                                          QString::number(Enr->value()), DocMonth, DocYear));
+    });
+}
+
+void TFfaktAddKZ::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    saved_ = false;
+    CBr->clear();
+    if (dane) {
+        dane->FillRegisterCombo(CBr, "KZK");
+        if (CBr->count() == 0 && dane->EnsureDocumentRegister("KZK", "KZK")) CBr->addItem("KZK");
+    }
+    if (CBr->count() == 0) CBr->addItem("KZK");
+    if (Fkontrol) Fkontrol->DiscardUnsavedDocuments(true, "zakupy");
+    if (OpenMode.isEmpty()) OpenMode = "N";
+    header_ = {};
+    if (OpenMode == "N") {
+        DocID = NewRecordId("K");
+        header_.ID = DocID;
+        CBr->setEnabled(true);
+        Enr->setEnabled(true);
+        DTwy->setDate(QDate::currentDate());
+        ProposeNumber();
+        if (!NewCorrectionOf(CorrectedID, header_)) {
+            ShowNotice("Nie znaleziono dokumentu");
+        } else {
+            header_.ID = DocID;
+            if (!SupplierID.isEmpty()) header_.IDk = SupplierID;
+        }
+        ShowHeader(header_);
+    } else {
+        bool saved = false;
+        if (!LoadCorrectionHeader(DocID, header_, &saved)) return ShowNotice(LastExecError);
+        CBr->setCurrentText(header_.Rej);
+        CBr->setEnabled(false);
+        Enr->setEnabled(false);
+        {
+            const QSignalBlocker block(Enr);
+            Enr->setValue(std::max(1, header_.Nr));
+        }
+        STnrr->setText(header_.NrR);
+        DTwy->setDate(DateOf(header_.Dwy));
+        ShowHeader(header_);
+        // The corrected purchase, by its register number.
+        CorrectedID = QueryValue("SELECT ID FROM " + Tab("zakupy") + " WHERE NrR = ? AND Typ <> ? AND Anul <> ?",
+                                 {header_.RejZZ, QString("KZK"), QString("T")})
+                          .toString();
+    }
+    Corrected->SetQuery("SELECT * FROM " + Tab("spec") + " WHERE IDf = ? AND Anul <> ? ORDER BY Poz, ID",
+                        {CorrectedID, QString("T")});
+    RefreshLines();
+    Ealias->setFocus();
+}
+
+void TFfaktAddKZ::ProposeNumber() {
+    const QDate d = DTwy->date();
+    DocYear = d.toString("yyyy");
+    DocMonth = d.toString("MM");
+    if (!Fkontrol) return;
+    const DocumentNumber n = Fkontrol->NextDocumentNumber("zakupy", CBr->currentText(), d, "ZA");
+    Enr->setValue(std::max(1, n.Nr));
+    STnrr->setText(Fkontrol->FormatPurchaseNumber(CBr->currentText(), QString::number(Enr->value()),
+                                                  DocMonth, DocYear));
+}
+
+void TFfaktAddKZ::ShowHeader(const TCorrectionHeader& h) {
+    Ealias->setText(h.Alias);
+    ENIP->setText(h.NIP);
+    En1->setPlainText(h.Nazw);
+    Efv->setText(h.Fak);
+    DTPfv->setDate(DateOf(h.DFa));
+    Erej->setText(h.NrK);
+    Ezt->setText(h.RejZZ);
+    Etyt->setText(h.Defn);
+    Edni->setValue(h.KursD);
+}
+
+TCorrectionHeader TFfaktAddKZ::FromScreen() const {
+    TCorrectionHeader h = header_;
+    h.ID = DocID;
+    if (OpenMode == "N") {
+        h.Rej = CBr->currentText();
+        h.Nr = Enr->value();
+        h.Rok = DocYear;
+        h.Mc = DocMonth;
+        h.NrR = STnrr->text();
+    }
+    h.Dwy = DateToStoredText(DTwy->date());
+    h.Alias = Ealias->text().trimmed();
+    h.NIP = ENIP->text().trimmed();
+    h.Nazw = En1->toPlainText();
+    h.Fak = Efv->text();
+    h.DFa = DateToStoredText(DTPfv->date());
+    h.NrK = Erej->text();
+    h.Defn = Etyt->text();
+    h.KursD = Edni->value();
+    h.Tpl = DateToStoredText(DTPfv->date().addDays(Edni->value()));
+    return h;
+}
+
+void TFfaktAddKZ::AddPair(const QString& entry) {
+    const int row = DBG->currentIndex().isValid() ? DBG->currentIndex().row() : -1;
+    if (row < 0 || row >= Corrected->rowCount({})) return;
+    TPurchaseLine line;
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?", {Corrected->Row(row).Id()}) ||
+            ds.Eof())
+            return;
+        line = SalesLineFromRow(ds);
+    }
+    TCorrectionHeader h = FromScreen();
+    TPairSide was, should;
+    PairFromPurchaseLine(line, h.NB, entry == "zw", was, should);
+    if (entry != "zw") {
+        // "Winno być": the quantity and the unit price as they should be.
+        const auto q = InputBox("Pozycja korekty", "Winno być - ilość", FormatQuantity(should.il));
+        if (!q) return;
+        const auto qv = ParseTypedNumber(*q);
+        if (!qv) return ShowNotice(NumberFieldHint);
+        const auto p = InputBox("Pozycja korekty", "Winno być - cena", FormatAmount(should.price));
+        if (!p) return;
+        const auto pv = ParseTypedNumber(*p);
+        if (!pv) return ShowNotice(NumberFieldHint);
+        should.il = *qv;
+        should.price = *pv;
+    }
+    if (!AddCorrectionPair(h, was, should)) return ShowErrorBox("Błąd", LastExecError);
+    RefreshLines();
+}
+
+void TFfaktAddKZ::ReturnAll() {
+    const int n = Corrected->rowCount({});
+    for (int i = 0; i < n; ++i) {
+        DBG->selectRow(i);
+        AddPair("zw");
+    }
+}
+
+void TFfaktAddKZ::DeleteSelectedPair() {
+    const int row = SG->currentRow();
+    if (row < 0 || !SG->item(row, 8)) return;
+    if (AskYesNoDefaultNo("Czy usunąć pozycje?") != mrYes) return;
+    if (!DeleteCorrectionPair(DocID, SG->item(row, 8)->text())) ShowNotice(LastExecError);
+    RefreshLines();
+}
+
+void TFfaktAddKZ::RefreshLines() {
+    QList<TPurchaseLine> lines;
+    LoadCorrectionLines(DocID, lines);
+    SG->setRowCount(0);
+    for (int i = 0; i < lines.size(); ++i) {
+        const TPurchaseLine& l = lines[i];
+        SG->insertRow(i);
+        const QStringList cells{QString::number((i + 2) / 2),
+                                (l.Kod.isEmpty() ? QString() : l.Kod + "  ") + l.Nazw.section('\n', 0, 0),
+                                FormatQuantity(l.il), l.JM, FormatAmount(l.CN), FormatAmount(l.CB),
+                                FormatAmount(RoundTo(2, RoundTo(2, l.CB) * RoundTo(3, l.il))), l.NVat,
+                                l.IDwz};
+        const QColor colour = l.Typ == "KZP" ? QColor(204, 255, 204) : QColor(255, 204, 204);
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setBackground(colour);
+            SG->setItem(i, c, item);
+        }
+    }
+    const TCorrectionTotals t = ComputeCorrectionTotals(lines, header_.NB);
+    STn->setText(FormatAmount(t.net));
+    STb->setText(FormatAmount(t.gross));
+    QStringList rates;
+    for (const TCorrectionRateRow& r : t.rates)
+        rates << r.NVat + ": netto " + FormatAmount(r.net) + ", VAT " + FormatAmount(r.vat);
+    Lvat->setText(rates.join("   "));
+}
+
+bool TFfaktAddKZ::Save() {
+    TCorrectionHeader h = FromScreen();
+    if (h.Alias.isEmpty()) {
+        MH("Wprowadź klienta", Ealias);
+        return false;
+    }
+    // A correction without pairs has no header row yet.
+    if (OpenMode == "N" && !WriteCorrectionDraftHeader(h)) {
+        ShowErrorBox("Błąd", LastExecError);
+        return false;
+    }
+    const QString error = SaveCorrection(h, OpenMode == "N");
+    if (!error.isEmpty()) {
+        ShowNotice(error);
+        return false;
+    }
+    header_ = h;
+    saved_ = true;
+    return true;
+}
+
+void TFfaktAddKZ::done(int result) {
+    if (!saved_ && !DocID.isEmpty() && !DiscardCorrectionDrafts(DocID))
+        ShowErrorBox("Błąd", LastExecError);
+    saved_ = false;
+    QDialog::done(result);
+}
+
+void TFfaktAddKZ::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F12) return Bzap->click();
+    if (e->key() == Qt::Key_F11) return PrintPurchaseCorrection(DocID);
+    QDialog::keyPressEvent(e);
+}
+
+}  // namespace trovela

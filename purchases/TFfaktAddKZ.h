@@ -1,0 +1,77 @@
+#pragma once
+// TFfaktAddKZ "Korekta": the editor of a purchase correction. Pairs are written with their stock
+// as they are added or deleted; the save (F12) turns the correction into a saved one; closing
+// without a save lets the pairs of this showing go, with their stock, and a draft header with them.
+#include <QDialog>
+
+#include "purchases/PurchaseCorrection.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class QTableWidget;
+
+namespace trovela {
+
+class TLinkLabel;
+class TSqlRowModel;
+
+class TFfaktAddKZ : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFfaktAddKZ(QWidget* parent = nullptr);
+
+    QString OpenMode = "N", DocID, CorrectedID, SupplierID;
+    Q_PROPERTY(QString OpenMode MEMBER OpenMode)
+    Q_PROPERTY(QString DocID MEMBER DocID)
+    QString DocYear, DocMonth;
+
+    QComboBox* CBr = nullptr;
+    QSpinBox* Enr = nullptr;
+    QDateEdit* DTwy = nullptr;
+    QLabel* STnrr = nullptr;
+    QLineEdit* Ealias = nullptr;
+    QLineEdit* ENIP = nullptr;
+    QPlainTextEdit* En1 = nullptr;
+    QLineEdit* Efv = nullptr;
+    QDateEdit* DTPfv = nullptr;
+    QLineEdit* Erej = nullptr;
+    QLineEdit* Ezt = nullptr;
+    QLineEdit* Etyt = nullptr;
+    QSpinBox* Edni = nullptr;
+    QTableView* DBG = nullptr;
+    TSqlRowModel* Corrected = nullptr;
+    TLinkLabel* APoperacje = nullptr;
+    QTableWidget* SG = nullptr;
+    QLabel* STn = nullptr;
+    QLabel* STb = nullptr;
+    QLabel* Lvat = nullptr;
+    QPushButton* Bzap = nullptr;
+
+    // "zw" a full return, "" the dialog with the corrected line's values.
+    void AddPair(const QString& entry);
+    void ReturnAll();
+    void DeleteSelectedPair();
+    void RefreshLines();
+    bool Save();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    TCorrectionHeader FromScreen() const;
+    void ShowHeader(const TCorrectionHeader& h);
+    void ProposeNumber();
+    TCorrectionHeader header_;
+    bool saved_ = false;  // a save succeeded in this showing
+};
+
+}  // namespace trovela

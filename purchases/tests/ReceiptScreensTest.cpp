@@ -1,0 +1,215 @@
+// The screens of receipts and corrections driven offscreen on every engine: receipts taken into a
+// purchase through the chooser and given back by "Usuń PZ z Fa" or by cancelling the purchase, and
+// a correction's pairs kept by its save and let go by closing it unsaved.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+
+#include "core/Globals.h"
+#include "core/Ini.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "purchases/GoodsReceipt.h"
+#include "purchases/Register.h"
+#include "purchases/TFdPZ.h"
+#include "purchases/TFdokPZW.h"
+#include "purchases/TFzak.h"
+#include "core/tests/SaveFaults.h"
+#include "purchases/TFfaktAddKZ.h"
+#include "purchases/TFzakAdd.h"
+#include "shell/FormFactory.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class ReceiptScreensTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "spec", "zakupy", "klienci", "ewid", "platn",
+                                    "platny", "rapkb", "dok", "uzytak"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        kontrol_->ComputerName = "KOMP1";
+        TestUi().Reset();
+        RightC1 = "T";
+        RightZ3 = "T";
+        RegisterPurchaseScreens();
+        kontrol_->LMDIni().WriteString("PARAM", "POZZAK", "");
+        ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")}, {"Kod", QString("A")},
+                                       {"Mag", QString("1")}, {"Nazw", QString("Towar A")},
+                                       {"TU", QString("T")}, {"NVat", QString("23%")}, {"Vat", 23.0},
+                                       {"STAN", 0.0}, {"PZ", 0.0}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    }
+    void TearDown() override {
+        DestroyForms();
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        RightC1.clear();
+        RightZ3.clear();
+        EngineTest::TearDown();
+    }
+    void MakeReceipt() {
+        TReceiptHeader h;
+        h.ID = "R1";
+        h.Rej = "PZ";
+        h.Nr = 1;
+        h.Rok = QDate::currentDate().toString("yyyy");
+        h.NrR = "PZ/1";
+        h.Dwy = QDate::currentDate().toString("yyyyMMdd");
+        h.Alias = "HURT";
+        ASSERT_EQ(SaveReceiptHeader(h, true), QString());
+        TPurchaseLine l;
+        l.Kod = "A";
+        l.Nazw = "Towar A";
+        l.il = 5;
+        l.CN = 10;
+        l.CB = 12.3;
+        l.NVat = "23%";
+        ASSERT_TRUE(AddReceiptLine(h, l)) << S(LastExecError);
+    }
+    double Stan() { return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = 'A'").toDouble(); }
+    qint64 Count(const QString& table, const QString& where = "1 = 1", const QVariantList& p = {}) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+TEST_P(ReceiptScreensTest, TheChooserAttachesAndTheEditorGivesTheReceiptBack) {
+    MakeReceipt();
+    TestUi().modalHandlers["TFdokPZW"] = [](QDialog* d) {
+        auto* w = static_cast<TFdokPZW*>(d);
+        w->show();
+        QApplication::processEvents();
+        w->Aoper->Click("Z");
+        w->Bwyb->click();
+        return w->result();
+    };
+    auto* f = EnsureForm<TFzakAdd>();
+    f->OpenMode = "N";
+    f->show();
+    QApplication::processEvents();
+    f->Ealias->setText("HURT");
+    f->findChild<QPushButton*>("BPZ")->click();
+    ASSERT_EQ(f->Lines().size(), 1) << S(TestUi().log.join("; "));
+    EXPECT_EQ(ReadReceiptLink("R1").state(), ReceiptState::Attached);
+    EXPECT_DOUBLE_EQ(Stan(), 5);
+    // "Usuń" on a receipt's line detaches the receipt.
+    f->SG->setCurrentCell(0, 1);
+    TestUi().Answer({mrYes});
+    f->findChild<QPushButton*>("BusPoz")->click();
+    EXPECT_EQ(TestUi().questions.last(), "Usunąć PZ z Faktury ?");
+    EXPECT_TRUE(f->Lines().isEmpty());
+    EXPECT_EQ(ReadReceiptLink("R1").state(), ReceiptState::Standalone);
+    // Attached again, then the purchase is given up: the receipt stands alone again.
+    f->findChild<QPushButton*>("BPZ")->click();
+    ASSERT_EQ(f->Lines().size(), 1);
+    ASSERT_TRUE(f->Draft().Discard()) << S(LastExecError);
+    EXPECT_EQ(ReadReceiptLink("R1").state(), ReceiptState::Standalone);
+    EXPECT_EQ(ReadReceiptLink("R1").lineOwners, QStringList{"R1"});
+    EXPECT_DOUBLE_EQ(Stan(), 5);
+    f->hide();
+}
+
+TEST_P(ReceiptScreensTest, ACorrectionKeepsItsPairsOnlyWhenSaved) {
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NrR", QString("ZAK/1")},
+                                   {"Alias", QString("HURT")}, {"NB", QString("N")}, {"Kurs", 1.0},
+                                   {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TPurchaseLine l;
+    l.ID = "L1";
+    l.IDf = "P1";
+    l.Kod = "A";
+    l.Nazw = "Towar A";
+    l.il = 5;
+    l.CN = 10;
+    l.CB = 12.3;
+    l.Cz = 10;
+    l.NVat = "23%";
+    l.Akt = "T";
+    ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
+    auto* k = EnsureForm<TFfaktAddKZ>();
+    for (bool save : {false, true}) {
+        k->OpenMode = "N";
+        k->CorrectedID = "P1";
+        k->show();
+        QApplication::processEvents();
+        k->DBG->selectRow(0);
+        k->APoperacje->Click("ZWR1");
+        EXPECT_DOUBLE_EQ(Stan(), -5);
+        EXPECT_EQ(k->STb->text(), FormatAmount(-61.5));
+        if (save) {
+            k->Bzap->click();
+        } else {
+            k->reject();
+        }
+        EXPECT_FALSE(k->isVisible());
+        EXPECT_DOUBLE_EQ(Stan(), save ? -5 : 0);
+        EXPECT_EQ(Count("spec", "Typ IN ('KZM', 'KZP')"), save ? 2 : 0);
+        EXPECT_EQ(Count("zakupy", "Typ = 'KZK'"), save ? 1 : 0);
+    }
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("zakupy") + " WHERE Typ = 'KZK'").toDouble(), -61.5);
+}
+
+
+TEST_P(ReceiptScreensTest, WithoutTheChangeRightNothingIsChangedOrDeleted) {
+    MakeReceipt();
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NrR", QString("ZAK/1")},
+                                   {"Dwy", today}, {"Wart", 100.0}, {"Zap", 0.0}, {"Dpl", today},
+                                   {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    RightZ3 = "N";
+    const QStringList before = test::TableSnapshot({"zakupy", "dok", "spec", "towary"});
+    auto* z = EnsureForm<TFzak>();
+    z->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(z->SelectId("P1"));
+    z->EditDocument();
+    z->DeleteDocument();
+    z->RecordPaymentOnInvoice();
+    z->ChangeAmountDue();
+    z->ClearPaymentDate();
+    auto* l = EnsureForm<TFdPZ>();
+    l->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(l->SelectId("R1"));
+    l->DeleteReceipt();
+    EXPECT_EQ(TestUi().notices, QStringList(6, "Nie posiadasz odpowienich uprawnień."));
+    EXPECT_TRUE(TestUi().modalsShown.isEmpty());
+    EXPECT_EQ(test::TableSnapshot({"zakupy", "dok", "spec", "towary"}), before);
+    // With the right, a receipt that a saved purchase took over is still not deleted.
+    RightZ3 = "T";
+    ASSERT_TRUE(AttachGoodsReceipt("P1", "R1").ok);
+    TestUi().Answer({mrYes});
+    l->Refresh();
+    ASSERT_TRUE(l->SelectId("R1"));
+    l->DeleteReceipt();
+    EXPECT_TRUE(TestUi().LastNotice().contains("Najpierw odłącz")) << S(TestUi().LastNotice());
+    EXPECT_EQ(Count("dok", "ID = 'R1'"), 1);
+    EXPECT_DOUBLE_EQ(Stan(), 5);
+    z->hide();
+    l->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReceiptScreensTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,635 @@
+// Goods receipts, purchase corrections and the purchase register on every engine, on the schema's
+// own tables: the receipt's states towards the purchases with their stock, the pairs of a
+// correction with their stock and VAT, the register's filters, sums and exports, and the deletes.
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <functional>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "purchases/GoodsReceipt.h"
+#include "purchases/PurchaseCorrection.h"
+#include "purchases/PurchaseDraft.h"
+#include "purchases/PurchaseInvoices.h"
+#include "purchases/PurchaseRegister.h"
+#include "purchases/PurchaseSave.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+const QStringList kTables = {"zakupy", "spec", "towary", "dok", "klienci"};
+const QString kT = "T";
+
+class ReceiptsDbTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "spec", "zakupy", "klienci", "dok", "faktury", "uzytak"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        kontrol_->ComputerName = "KOMP1";
+        TestUi().Reset();
+    }
+    void TearDown() override {
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    void AddCard(const QString& kod, const QString& tu = "T") {
+        ASSERT_EQ(InsertRow("towary", {{"ID", "T." + kod}, {"Kod", kod}, {"Mag", QString("1")},
+                                       {"Nazw", "Towar " + kod}, {"TU", tu}, {"Vat", 23.0},
+                                       {"NVat", QString("23%")}, {"BO", 0.0}, {"PZ", 0.0},
+                                       {"RO", 0.0}, {"STAN", 0.0}, {"Cz", 0.0}, {"CzB", 0.0},
+                                       {"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    double Stan(const QString& kod) {
+        return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ?", {kod}).toDouble();
+    }
+    double PZ(const QString& kod) {
+        return QueryValue("SELECT PZ FROM " + Tab("towary") + " WHERE Kod = ?", {kod}).toDouble();
+    }
+    qint64 Count(const QString& table, const QString& where = "1 = 1", const QVariantList& p = {}) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
+    }
+    static TPurchaseLine Line(const QString& kod, double il, double cn, const QString& vat = "23%") {
+        TPurchaseLine l;
+        l.Kod = kod;
+        l.Nazw = "Towar " + kod;
+        l.JM = "szt";
+        l.il = il;
+        l.CN = cn;
+        l.NVat = vat;
+        l.Vat = vat == "8%" ? 8 : 23;
+        l.CB = RoundTo(2, cn * (1 + l.Vat / 100));
+        l.Cz = cn;
+        return l;
+    }
+    TReceiptHeader Receipt(const QString& id, int nr, const QString& nb = "N") {
+        TReceiptHeader h;
+        h.ID = id;
+        h.Rej = "PZ";
+        h.Nr = nr;
+        h.Rok = "2024";
+        h.Mc = "03";
+        h.NrR = "PZ/" + QString::number(nr) + "/2024";
+        h.Dwy = "20240310";
+        h.Alias = "HURT";
+        h.Nazw = "Hurtownia";
+        h.NB = nb;
+        return h;
+    }
+    void MakeReceipt(const QString& id, int nr, const QList<TPurchaseLine>& lines,
+                     const QString& nb = "N") {
+        TReceiptHeader h = Receipt(id, nr, nb);
+        ASSERT_EQ(SaveReceiptHeader(h, true), QString());
+        for (TPurchaseLine l : lines) ASSERT_TRUE(AddReceiptLine(h, l)) << S(LastExecError);
+    }
+    TPurchaseSave PurchaseInput(const QString& id, int nr) {
+        TPurchaseSave s;
+        s.header.ID = id;
+        s.header.Typ = "ZAK";
+        s.header.Rej = "ZAK";
+        s.header.Nr = nr;
+        s.header.Rok = "2024";
+        s.header.Mc = "03";
+        s.header.NrR = "ZAK/" + QString::number(nr) + "/2024";
+        s.header.Dwy = "20240312";
+        s.header.Dfa = "20240311";
+        s.header.Tpl = "20240312";
+        s.header.Fak = "FV " + QString::number(nr);
+        s.header.Alias = "HURT";
+        s.header.Nazw = "Hurtownia";
+        s.openedNew = false;
+        return s;
+    }
+    bool SaveP(const QString& id, int nr, bool neverSaved) {
+        TPurchaseDraft d;
+        d.Begin(id, !neverSaved);
+        TPurchaseSave s = PurchaseInput(id, nr);
+        s.neverSaved = neverSaved;
+        const TPurchaseSaved r = SavePurchase(s, d);
+        if (!r.ok) ADD_FAILURE() << S(r.error);
+        return r.ok;
+    }
+    bool ListedNotInvoiced(const QString& id) {
+        TReceiptFilter f{"20240101", "20241231", true};
+        const TSqlText t = BuildReceiptListSql(f);
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, t.sql, t.params)) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next())
+            if (ds.Str("ID") == id) return true;
+        return false;
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+// ---- receipts and purchases -------------------------------------------------------------------
+
+TEST_P(ReceiptsDbTest, AReceiptGoesThroughItsStatesWithItsStockUntouched) {
+    AddCard("A");
+    AddCard("B");
+    MakeReceipt("R1", 1, {Line("A", 5, 10), Line("B", 2, 4)});
+    EXPECT_DOUBLE_EQ(Stan("A"), 5);
+    EXPECT_DOUBLE_EQ(Stan("B"), 2);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("dok") + " WHERE ID = 'R1'").toDouble(),
+                     71.34);
+
+    enum Step { AttachP1, SaveP1New, AttachP1Again, DetachInEditor, AttachP2, SaveP2Edit,
+                DetachFromList, DeleteRefused, DetachInEditor2, Delete };
+    struct Case {
+        Step step;
+        bool ok;
+        ReceiptState state;
+        QString owner, mark, rejVko;  // owner/mark of the lines; "-" for a deleted receipt
+        bool notInvoiced;
+    };
+    const QList<Case> cases{
+        {AttachP1, true, ReceiptState::Attached, "P1", "$", "P1", true},
+        // A purchase saved the first time marks the receipt at once and confirms its lines.
+        {SaveP1New, true, ReceiptState::Invoiced, "P1", "", "P1", false},
+        {AttachP1Again, true, ReceiptState::Invoiced, "P1", "$", "P1", false},
+        {DetachInEditor, true, ReceiptState::Standalone, "R1", "", "", true},
+        {AttachP2, true, ReceiptState::Attached, "P2", "$", "P2", true},
+        {SaveP2Edit, true, ReceiptState::Invoiced, "P2", "", "P2", false},
+        // The list may not take the receipt from a saved purchase, nor delete it.
+        {DetachFromList, false, ReceiptState::Invoiced, "P2", "", "P2", false},
+        {DeleteRefused, false, ReceiptState::Invoiced, "P2", "", "P2", false},
+        {DetachInEditor2, true, ReceiptState::Standalone, "R1", "", "", true},
+        {Delete, true, ReceiptState::Standalone, "-", "", "", false},
+    };
+    ASSERT_TRUE(SaveP("P2", 2, true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.step));
+        bool ok = true;
+        switch (c.step) {
+            case AttachP1:
+            case AttachP1Again: ok = AttachGoodsReceipt("P1", "R1").ok; break;
+            case AttachP2: ok = AttachGoodsReceipt("P2", "R1").ok; break;
+            case SaveP1New: ok = SaveP("P1", 1, true); break;
+            case SaveP2Edit: ok = SaveP("P2", 2, false); break;
+            case DetachInEditor:
+            case DetachInEditor2: ok = DetachGoodsReceipt("R1", false).ok; break;
+            case DetachFromList: {
+                const TReceiptResult r = DetachGoodsReceipt("R1", true);
+                ok = r.ok;
+                EXPECT_TRUE(r.text.contains("Usuń PZ z Fa")) << S(r.text);
+                break;
+            }
+            case DeleteRefused: ok = DeleteReceipt("R1").ok; break;
+            case Delete: ok = DeleteReceipt("R1").ok; break;
+        }
+        EXPECT_EQ(ok, c.ok);
+        const TReceiptLink link = ReadReceiptLink("R1");
+        if (c.owner == "-") {
+            EXPECT_FALSE(link.found);
+            EXPECT_EQ(Count("spec", "IDwz = 'R1'"), 0);
+            EXPECT_DOUBLE_EQ(Stan("A"), 0);
+            EXPECT_DOUBLE_EQ(Stan("B"), 0);
+            continue;
+        }
+        ASSERT_TRUE(link.found);
+        EXPECT_EQ(link.state(), c.state);
+        EXPECT_EQ(link.RejVKO, c.rejVko);
+        EXPECT_EQ(link.lineOwners, QStringList({c.owner, c.owner}));
+        EXPECT_EQ(link.lineMarks, QStringList({c.mark, c.mark}));
+        EXPECT_EQ(ListedNotInvoiced("R1"), c.notInvoiced);
+        if (c.state == ReceiptState::Invoiced)
+            EXPECT_EQ(link.NrK, c.owner == "P1" ? "ZAK/1/2024" : "ZAK/2/2024");
+        // The goods are on stock once, through the receipt, whatever the state.
+        EXPECT_DOUBLE_EQ(Stan("A"), 5);
+        EXPECT_DOUBLE_EQ(Stan("B"), 2);
+    }
+}
+
+TEST_P(ReceiptsDbTest, AReceiptInvoicedElsewhereIsNeverMoved) {
+    AddCard("A");
+    MakeReceipt("R1", 1, {Line("A", 5, 10)});
+    MakeReceipt("R2", 2, {Line("A", 1, 10)});
+    ASSERT_TRUE(AttachGoodsReceipt("P1", "R1").ok);
+    ASSERT_TRUE(SaveP("P1", 1, true));
+    // "-->Wszystkie" lists both; ticking both for purchase P2 takes only the free one.
+    TReceiptFilter all{"20240101", "20241231", false};
+    const TSqlText t = BuildReceiptListSql(all);
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, t.sql, t.params));
+    QStringList ids;
+    for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+    EXPECT_EQ(ids.size(), 2);
+    const QStringList before = test::TableSnapshot({"spec", "dok", "towary"});
+    const TReceiptResult r = AttachGoodsReceipt("P2", "R1");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.text.contains("ZAK/1/2024")) << S(r.text);
+    EXPECT_EQ(test::TableSnapshot({"spec", "dok", "towary"}), before);
+    EXPECT_TRUE(AttachGoodsReceipt("P2", "R2").ok);
+    EXPECT_EQ(ReadReceiptLink("R1").lineOwners, QStringList{"P1"});
+    EXPECT_EQ(ReadReceiptLink("R2").lineOwners, QStringList{"P2"});
+    EXPECT_DOUBLE_EQ(Stan("A"), 6);
+}
+
+TEST_P(ReceiptsDbTest, DeletingAPurchaseReturnsItsReceiptsAndOnlyItsOwnStock) {
+    AddCard("A");
+    AddCard("B");
+    MakeReceipt("R1", 1, {Line("A", 5, 10)});
+    ASSERT_TRUE(AttachGoodsReceipt("P1", "R1").ok);
+    // The purchase's own line, on stock through the purchase.
+    TPurchaseDraft d;
+    d.Begin("P1", false);
+    TPurchaseLine own = Line("B", 3, 2);
+    ASSERT_TRUE(d.AddLine(own)) << S(LastExecError);
+    ASSERT_TRUE(SaveP("P1", 1, true));
+    EXPECT_DOUBLE_EQ(Stan("B"), 3);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::ArmFaultsHere();
+            const TReceiptResult r = DeletePurchaseDocument("P1");
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{r.ok, r.text};
+        },
+        kTables, true);
+    EXPECT_EQ(Count("zakupy"), 0);
+    EXPECT_DOUBLE_EQ(Stan("B"), 0);
+    EXPECT_DOUBLE_EQ(Stan("A"), 5);
+    const TReceiptLink link = ReadReceiptLink("R1");
+    EXPECT_EQ(link.state(), ReceiptState::Standalone);
+    EXPECT_EQ(link.lineOwners, QStringList{"R1"});
+}
+
+TEST_P(ReceiptsDbTest, DiscardingAPurchaseEditorLetsItsNewReceiptsGo) {
+    AddCard("A");
+    MakeReceipt("R1", 1, {Line("A", 5, 10)});
+    TPurchaseDraft d;
+    d.Begin("P1", false);
+    ASSERT_TRUE(d.WriteDraftHeader(PurchaseInput("P1", 1).header));
+    ASSERT_TRUE(AttachGoodsReceipt("P1", "R1").ok);
+    ASSERT_TRUE(d.Discard()) << S(LastExecError);
+    EXPECT_EQ(ReadReceiptLink("R1").state(), ReceiptState::Standalone);
+    EXPECT_EQ(ReadReceiptLink("R1").lineOwners, QStringList{"R1"});
+    EXPECT_DOUBLE_EQ(Stan("A"), 5);
+}
+
+TEST_P(ReceiptsDbTest, ReceiptLinesAndDeletesAreWholeAndReverseAtTheirOwnPrice) {
+    AddCard("A");
+    AddCard("S", "U");
+    TReceiptHeader h = Receipt("R1", 1, "B");
+    ASSERT_EQ(SaveReceiptHeader(h, true), QString());
+    TPurchaseLine a = Line("A", 4, 10);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TPurchaseLine l = a;
+            test::ArmFaultsHere();
+            const bool ok = AddReceiptLine(h, l);
+            test::DisarmFaultsHere();
+            if (ok) a = l;
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        kTables, true);
+    TPurchaseLine s = Line("S", 1, 100);
+    s.TU = "U";
+    ASSERT_TRUE(AddReceiptLine(h, s));
+    EXPECT_DOUBLE_EQ(Stan("A"), 4);
+    EXPECT_DOUBLE_EQ(Stan("S"), 0);
+    // The number is taken by another receipt of the register.
+    TReceiptHeader other = Receipt("R2", 1);
+    EXPECT_EQ(SaveReceiptHeader(other, true), "Dokument z nr PZ/1/2024 jest już zapisany");
+    // Removing the last goods line leaves the header with the service's value.
+    ASSERT_TRUE(RemoveReceiptLine(h, a.ID));
+    EXPECT_DOUBLE_EQ(Stan("A"), 0);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("dok") + " WHERE ID = 'R1'").toDouble(), 123);
+    TPurchaseLine again = Line("A", 2, 10);
+    ASSERT_TRUE(AddReceiptLine(h, again));
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::ArmFaultsHere();
+            const TReceiptResult r = DeleteReceipt("R1");
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{r.ok, r.text};
+        },
+        kTables, true);
+    EXPECT_EQ(Count("dok"), 0);
+    EXPECT_EQ(Count("spec"), 0);
+    EXPECT_DOUBLE_EQ(Stan("A"), 0);
+    EXPECT_DOUBLE_EQ(PZ("A"), 0);
+}
+
+// ---- corrections ------------------------------------------------------------------------------
+
+TEST_P(ReceiptsDbTest, CorrectionPairsMoveStockAndSumTheVatDifferencePerRate) {
+    AddCard("A");
+    AddCard("B");
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")},
+                                   {"NrR", QString("ZAK/1/2024")}, {"Fak", QString("FV 1")},
+                                   {"Alias", QString("HURT")}, {"NB", QString("N")},
+                                   {"Wal", QString("PLN")}, {"Kurs", 1.0}, {"Akt", kT},
+                                   {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TCorrectionHeader h;
+    ASSERT_TRUE(NewCorrectionOf("P1", h)) << S(LastExecError);
+    EXPECT_EQ(h.RejZZ, "ZAK/1/2024");
+    EXPECT_EQ(h.NrK, "FV 1");
+    h.Rej = "KZK";
+    h.Nr = 1;
+    h.Rok = "2024";
+    h.Mc = "03";
+    h.NrR = "KZK/1/2024";
+    h.Dwy = "20240315";
+    ASSERT_TRUE(WriteCorrectionDraftHeader(h));
+    // A full return of 5 A at 10.00 net, 23 %.
+    TPairSide was, should;
+    TPurchaseLine a = Line("A", 5, 10);
+    a.Mag = "1";
+    PairFromPurchaseLine(a, "N", true, was, should);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::ArmFaultsHere();
+            const bool ok = AddCorrectionPair(h, was, should);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        kTables, true);
+    EXPECT_DOUBLE_EQ(Stan("A"), -5);
+    EXPECT_DOUBLE_EQ(PZ("A"), -5);
+    QList<TPurchaseLine> lines;
+    ASSERT_TRUE(LoadCorrectionLines(h.ID, lines));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].Typ, "KZM");
+    EXPECT_DOUBLE_EQ(lines[0].il, -5);
+    TCorrectionTotals t = ComputeCorrectionTotals(lines, "N");
+    EXPECT_DOUBLE_EQ(t.net, -50);
+    EXPECT_DOUBLE_EQ(t.V2, -11.5);
+    EXPECT_DOUBLE_EQ(t.gross, -61.5);
+    // B at 8 %: 3 instead of 5 at 20.00 → −2 on stock, −40 net and −3.20 VAT in its own rate.
+    PairFromPurchaseLine(Line("B", 5, 20, "8%"), "N", false, was, should);
+    should.il = 3;
+    ASSERT_TRUE(AddCorrectionPair(h, was, should));
+    EXPECT_DOUBLE_EQ(Stan("B"), -2);
+    ASSERT_TRUE(LoadCorrectionLines(h.ID, lines));
+    t = ComputeCorrectionTotals(lines, "N");
+    ASSERT_EQ(t.rates.size(), 2);
+    EXPECT_DOUBLE_EQ(t.rates[1].net, -40);
+    EXPECT_DOUBLE_EQ(t.rates[1].vat, -3.2);
+    EXPECT_DOUBLE_EQ(t.N1, -40);
+    EXPECT_DOUBLE_EQ(t.V1, -3.2);
+    EXPECT_DOUBLE_EQ(t.gross, -104.7);
+    // Gross basis takes the VAT out of the gross sum.
+    const TCorrectionTotals g = ComputeCorrectionTotals(lines, "B");
+    EXPECT_DOUBLE_EQ(g.rates[0].gross, -61.5);
+    EXPECT_DOUBLE_EQ(g.rates[0].vat, -11.5);
+    // The save writes the totals; the pairs are saved lines.
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TCorrectionHeader c = h;
+            test::ArmFaultsHere();
+            const QString e = SaveCorrection(c, true);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{e.isEmpty(), e};
+        },
+        kTables, true);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("zakupy") + " WHERE ID = ?", {h.ID}).toDouble(),
+                     -104.7);
+    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = ?", {h.ID, QString("$")}), 0);
+    // Deleting the first pair gives both postings back.
+    ASSERT_TRUE(DeleteCorrectionPair(h.ID, lines[0].IDwz)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(Stan("A"), 0);
+    EXPECT_DOUBLE_EQ(Stan("B"), -2);
+}
+
+TEST_P(ReceiptsDbTest, ClosingANewCorrectionLeavesNoOrphanPairs) {
+    AddCard("A");
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
+                                   {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TCorrectionHeader h;
+    ASSERT_TRUE(NewCorrectionOf("P1", h));
+    h.Rej = "KZK";
+    h.Nr = 1;
+    h.Rok = "2024";
+    TPairSide was, should;
+    PairFromPurchaseLine(Line("A", 2, 10), "N", true, was, should);
+    ASSERT_TRUE(AddCorrectionPair(h, was, should));  // writes the draft header itself
+    EXPECT_DOUBLE_EQ(Stan("A"), -2);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::ArmFaultsHere();
+            const bool ok = DiscardCorrectionDrafts(h.ID);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        kTables, true);
+    EXPECT_EQ(Count("spec"), 0);
+    EXPECT_EQ(Count("zakupy", "ID = ?", {h.ID}), 0);
+    EXPECT_DOUBLE_EQ(Stan("A"), 0);
+    EXPECT_DOUBLE_EQ(PZ("A"), 0);
+}
+
+// ---- register ---------------------------------------------------------------------------------
+
+TEST_P(ReceiptsDbTest, TheRegisterFiltersSumsAndExportsTheListedDocuments) {
+    struct Doc {
+        QString id, wal;
+        double wart, zap;
+        QString tpl, kosz;
+    };
+    const QList<Doc> docs{
+        {"Z1", "PLN", 0.1 + 0.2, 0.3, "20240301", ""},     // paid, compared to the grosz
+        {"Z2", "PLN", 100, 40, "20240301", "Biuro"},       // overdue 60
+        {"Z3", "PLN", 50, 0, "20240901", ""},              // unpaid, not yet due
+        {"Z4", "EUR", 10, 12, "20240301", "Auto"},         // overpaid
+        {"Z5", "", 7, 0, "20240301", ""},                  // no currency
+    };
+    for (const Doc& d : docs)
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", d.id}, {"Typ", QString("ZAK")}, {"Rej", QString("ZAK")},
+                                       {"NrR", "ZAK/" + d.id}, {"Fak", "0" + d.id},
+                                       {"Dwy", QString("20240310")}, {"Dfa", QString("20240309")},
+                                       {"Alias", QString("HURT")}, {"Wart", d.wart}, {"Zap", d.zap},
+                                       {"Wal", d.wal}, {"Kurs", 0.0}, {"Tpl", d.tpl}, {"Kosz", d.kosz},
+                                       {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    TPurchaseLine l = Line("A", 2, 5);
+    l.ID = "L1";
+    l.IDf = "Z2";
+    l.Kat = "KAT-9";
+    ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
+
+    TRegisterFilter f;
+    f.from = "20240101";
+    f.to = "20241231";
+    f.today = "20240601";
+    auto ids = [&](const TRegisterFilter& g) {
+        const TSqlText t = BuildPurchaseRegisterSql(g);
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, t.sql, t.params)) << S(LastExecError);
+        QStringList out;
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("ID");
+        out.sort();
+        return out;
+    };
+    struct FilterCase {
+        std::function<void(TRegisterFilter&)> set;
+        QStringList expected;
+    };
+    const QList<FilterCase> filters{
+        {[](TRegisterFilter&) {}, {"Z1", "Z2", "Z3", "Z4", "Z5"}},
+        {[](TRegisterFilter& g) { g.pay = PayState::Paid; }, {"Z1"}},
+        {[](TRegisterFilter& g) { g.pay = PayState::Unpaid; }, {"Z2", "Z3", "Z5"}},
+        {[](TRegisterFilter& g) { g.pay = PayState::Overdue; }, {"Z2", "Z5"}},
+        {[](TRegisterFilter& g) { g.costKind = "-Dowolna kosztowa"; }, {"Z2", "Z4"}},
+        {[](TRegisterFilter& g) { g.costKind = "Auto"; }, {"Z4"}},
+        {[](TRegisterFilter& g) { g.goods = "A"; }, {"Z2"}},
+        {[](TRegisterFilter& g) { g.goods = "KAT%"; }, {"Z2"}},
+        {[](TRegisterFilter& g) { g.goods = "towar"; }, {"Z2"}},
+        {[](TRegisterFilter& g) { g.sort = 5; g.valueSearch = "50"; }, {"Z3"}},
+        {[](TRegisterFilter& g) { g.to = "20240309"; }, QStringList{}},
+        {[](TRegisterFilter& g) { g.sort = 3; g.to = "20240309"; }, {"Z1", "Z2", "Z3", "Z4", "Z5"}},
+    };
+    for (int i = 0; i < filters.size(); ++i) {
+        TRegisterFilter g = f;
+        filters[i].set(g);
+        EXPECT_EQ(ids(g), filters[i].expected) << i;
+    }
+
+    QList<TRegisterSum> sums;
+    ASSERT_TRUE(PurchaseRegisterSums(f, sums)) << S(LastExecError);
+    ASSERT_EQ(sums.size(), 3);
+    EXPECT_EQ(sums[0].Wal, "PLN");
+    EXPECT_EQ(sums[0].count, 3);
+    EXPECT_DOUBLE_EQ(sums[0].value, 150.3);
+    EXPECT_DOUBLE_EQ(sums[0].due, 110);
+    EXPECT_DOUBLE_EQ(sums[0].overdue, 60);
+    QHash<QString, TRegisterSum> by;
+    for (const TRegisterSum& s : sums) by.insert(s.Wal, s);
+    EXPECT_DOUBLE_EQ(by["EUR"].due, -2);     // an overpayment lowers the unpaid sum
+    EXPECT_DOUBLE_EQ(by["EUR"].overdue, 0);
+    EXPECT_EQ(by[""].count, 1);
+
+    TExportTable list;
+    ASSERT_TRUE(ExportPurchaseList(f, list)) << S(LastExecError);
+    ASSERT_EQ(list.rows.size(), 5);
+    for (const QStringList& r : list.rows) {
+        EXPECT_EQ(r[8], "1");          // a rate of 0 exports as 1
+        EXPECT_EQ(r[9], r[5]);
+        EXPECT_TRUE(r[2].startsWith("'0"));
+        if (r[1] == "ZAK/Z2") EXPECT_EQ(r[20], "10");
+    }
+    TExportTable spec;
+    TRegisterFilter two = f;
+    two.costKind = "-";
+    ASSERT_TRUE(ExportLineSpecification(two, {}, spec)) << S(LastExecError);
+    // Z2 with its line and "Razem", Z4 without lines with its "Razem" at zero.
+    QStringList firsts;
+    for (const QStringList& r : spec.rows) firsts << (r.isEmpty() ? QString() : r[0]);
+    EXPECT_EQ(firsts.count("Razem"), 2);
+    bool found = false;
+    for (const QStringList& r : spec.rows)
+        if (!r.isEmpty() && r[4] == " A") {
+            found = true;
+            EXPECT_EQ(r[6], " KAT-9");
+            EXPECT_EQ(r[11], "10");
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_P(ReceiptsDbTest, PaymentsNotedOnTheInvoiceKeepThePaidDateInStep) {
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("Z1")}, {"Typ", QString("ZAK")}, {"Wart", 100.0},
+                                   {"Zap", 0.0}, {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    auto col = [&](const QString& c) {
+        return QueryValue("SELECT " + c + " FROM " + Tab("zakupy") + " WHERE ID = 'Z1'");
+    };
+    ASSERT_TRUE(RecordPaymentOnInvoice("Z1", 100, "20240305"));
+    EXPECT_DOUBLE_EQ(col("Zap").toDouble(), 100);
+    EXPECT_EQ(col("Dpl").toString(), "20240305");
+    ASSERT_TRUE(RecordPaymentOnInvoice("Z1", -100, "20240306"));
+    EXPECT_DOUBLE_EQ(col("Zap").toDouble(), 0);
+    EXPECT_EQ(col("Dpl").toString(), "");
+    ASSERT_TRUE(SetAmountStillDue("Z1", 0));
+    EXPECT_DOUBLE_EQ(col("Zap").toDouble(), 100);
+}
+
+
+// ---- farmer and internal invoices -------------------------------------------------------------
+
+TEST_P(ReceiptsDbTest, FarmerAndInternalInvoicesFromAPurchase) {
+    AddCard("A");
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NrR", QString("ZAK/1/2024")},
+                                   {"Alias", QString("ROLNIK")}, {"Nazw", QString("Jan")}, {"Nazw2", QString("Kowalski")},
+                                   {"Dwy", QString("20240310")}, {"Tpl", QString("20240320")},
+                                   {"Dfa", QString("20240309")},
+                                   {"N0", 1.0}, {"N1", 100.0}, {"N2", 50.0}, {"N3", 10.0}, {"V1", 8.0},
+                                   {"V2", 11.5}, {"V3", 0.5}, {"Wart", 181.0}, {"Zap", 0.0}, {"Kurs", 1.0},
+                                   {"NB", QString("N")}, {"Wal", QString("PLN")},
+                                   {"Notk", QString("<DOW>AB123</DOW><NRB>1234</NRB><NBP>T1</NBP>")},
+                                   {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TPurchaseLine l = Line("A", 2, 50);
+    l.ID = "L1";
+    l.IDf = "P1";
+    l.Akt = kT;
+    ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
+    const QDate date(2024, 3, 15);
+    TFarmerOptions o;
+    o.roundToZloty = true;
+    for (int round = 1; round <= 2; ++round) {
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                test::ArmFaultsHere();
+                const TIssued r = IssueFarmerInvoice("P1", "RR", date, o);
+                test::DisarmFaultsHere();
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            {"zakupy", "dok", "defs"}, true);
+        // Issued again, the farmer invoice takes the place of the first one under the same key.
+        EXPECT_EQ(Count("dok", "ID = 'P1'"), 1);
+        EXPECT_EQ(QueryValue("SELECT Nr FROM " + Tab("dok") + " WHERE ID = 'P1'").toInt(), round);
+    }
+    TDataSet d;
+    ASSERT_TRUE(OpenQuery(d, "SELECT * FROM " + Tab("dok") + " WHERE ID = 'P1'"));
+    EXPECT_EQ(d.Str("Typ"), "VRR");
+    EXPECT_DOUBLE_EQ(d.Float("N4"), 111);  // N0 + N1 + N3: the basic rate is left out
+    EXPECT_DOUBLE_EQ(d.Float("V4"), 8.5);
+    EXPECT_EQ(d.Str("Dni").toInt(), 10);
+    EXPECT_EQ(d.Str("Inf"), "<R>1</R><NG>Kowalski</NG><dow>AB123</dow><dn></dn><prz></prz><nazwb></nazwb>"
+                            "<nrb>1234</nrb><dz></dz><FUND1Z>T</FUND1Z><RR14>N</RR14>");
+    EXPECT_EQ(QueryValue("SELECT Fak FROM " + Tab("zakupy") + " WHERE ID = 'P1'").toString(), d.Str("NrR"));
+
+    const TIssued first = IssueInternalInvoice("P1", "WEW", date);
+    ASSERT_TRUE(first.ok) << S(first.error);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::ArmFaultsHere();
+            const TIssued r = IssueInternalInvoice("P1", "WEW", date);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"zakupy", "faktury", "spec", "defs", "towary"}, true);
+    EXPECT_EQ(Count("faktury", "Typ = 'VWE'"), 2);
+    TDataSet f;
+    ASSERT_TRUE(OpenQuery(f, "SELECT * FROM " + Tab("faktury") + " WHERE Nr = 2"));
+    ASSERT_FALSE(f.Eof());
+    EXPECT_DOUBLE_EQ(f.Float("Wart"), 181);
+    EXPECT_EQ(f.Str("Defn"), "T1");
+    EXPECT_EQ(QueryValue("SELECT RejVWE FROM " + Tab("zakupy") + " WHERE ID = 'P1'").toString(), f.Str("NrR"));
+    EXPECT_EQ(Count("spec", "IDf = ? AND Typ = 'VWE' AND PR = 'I'", {f.Str("ID")}), 1);
+    EXPECT_DOUBLE_EQ(Stan("A"), 0);  // no stock moves
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReceiptsDbTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
