@@ -3,6 +3,8 @@
 #include "orders/OrderEditor.h"
 #include "orders/OrderLineDialogs.h"
 #include "orders/TFwybWysFa.h"
+#include "orders/OrderRecord.h"
+#include "sales/editor/SalesSave.h"
 #include "sales/editor/SalesSources.h"
 #include "shell/FormFactory.h"
 
@@ -21,6 +23,8 @@ void RegisterOrdersScreens() {
                                   d->TransportCode(), d->TransportPrice()}
                  : TSourceChooser{};
     });
+    // Its save writes the sale back into the offer or order, inside the save's transaction.
+    SetOrderRealiser(RealiseFromSalesDocument);
 }
 
 }  // namespace trovela

@@ -1,3 +1,8 @@
+#include <QScopeGuard>
+
+#include "payments/TFFaktZ.h"
+#include "printing/preview/DocumentPrints.h"
+#include "sales/editor/SalesSave.h"
 #include "sales/editor/TFfaktAddL.h"
 
 #include <QApplication>
@@ -496,6 +501,8 @@ void TFfaktAddL::BuildLayout() {
     ENBPp = Named(new QLineEdit(PanPAR), "ENBPp");
     Edefp = Named(new QLineEdit(PanPAR), "Edefp");
     CBzap = Named(new QCheckBox("Zapłacono", PanPAR), "CBzap");
+    CBfi = Named(new QCheckBox("Fiskalizować", PanPAR), "CBfi");
+    CBfi->setChecked(true);
     Mpaim = Named(new QPlainTextEdit(PanPAR), "Mpaim");
     Mpaim->setMaximumHeight(64);
     LslowP = Named(new TLinkLabel("<a href=\"SW\">waluty</a>  <a href=\"KUP\">kursy</a>", PanPAR),
@@ -507,6 +514,7 @@ void TFfaktAddL::BuildLayout() {
     par->addWidget(new QLabel("Forma płatności", PanPAR), 2, 0);
     par->addWidget(CBfppa, 2, 1);
     par->addWidget(CBzap, 3, 1);
+    par->addWidget(CBfi, 3, 0);
     par->addWidget(new QLabel("Waluta / kurs", PanPAR), 0, 2);
     auto* parRate = new QHBoxLayout;
     parRate->addWidget(CBwalp);
@@ -629,9 +637,9 @@ void TFfaktAddL::BuildLayout() {
 
     // handlers
     connect(Bkon, &QPushButton::clicked, this, [this] { BkonClick(); });
-    for (QPushButton* b : {Bzap, BzapPl})
-        connect(b, &QPushButton::clicked, this, [this] { NotAvailable("Zapis dokumentu"); });
-    connect(Bdru, &QPushButton::clicked, this, [this] { NotAvailable("Podgląd dokumentu"); });
+    connect(Bzap, &QPushButton::clicked, this, [this] { BzapClick(true); });
+    connect(BzapPl, &QPushButton::clicked, this, [this] { BzapPlClick(); });
+    connect(Bdru, &QPushButton::clicked, this, [this] { BdruClick(); });
     connect(BpozR, &QPushButton::clicked, this, [this] { BpozRClick(); });
     connect(BPozK, &QPushButton::clicked, this, [this] { NotAvailable("TFaktAddP"); });
     connect(Bimp, &QPushButton::clicked, this, [this] { NotAvailable("Import pozycji"); });
@@ -2157,10 +2165,10 @@ void TFfaktAddL::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_F12:
         case Qt::Key_F10:
-            NotAvailable("Zapis dokumentu");
+            BzapClick(false);
             return;
         case Qt::Key_F11:
-            NotAvailable("Podgląd dokumentu");
+            BdruClick();
             return;
         case Qt::Key_F3:
             if (PageC->currentWidget() != Tab1) {
@@ -2196,6 +2204,160 @@ void TFfaktAddL::keyPressEvent(QKeyEvent* event) {
         default:
             QDialog::keyPressEvent(event);
     }
+}
+
+// ---- the save -------------------------------------------------------------------------------
+
+void TFfaktAddL::BzapPlClick() { BzapClick(false); }
+
+void TFfaktAddL::BzapClick(bool withSender) {
+    if (saving_ || !Draft.Active()) return;
+    HideMH();
+    saving_ = true;
+    Bzap->setEnabled(false);
+    const auto end = qScopeGuard([this] {
+        saving_ = false;
+        Bzap->setEnabled(true);
+    });
+    RefreshTotals();
+    const QString docId = Draft.DocId();
+    TSaveChecks c;
+    c.kind = DocKind;
+    c.openMode = OpenMode;
+    c.docId = docId;
+    c.lineCount = Lines->rowCount();
+    c.gross = VariantRound2(STb->text());
+    c.days = Edni->value();
+    c.farmerAccount = Ernr->text();
+    c.nip = ENIP->text();
+    c.nipPrefix = Enipx->text().trimmed().toUpper();
+    c.idKind = CBrp->currentIndex();
+    c.buyerName = En1->text();
+    c.paymentForm = CBfp->currentText();
+    c.saleDate = DTsp->date();
+    c.issueDate = DTwy->date();
+    c.rej = CBr->currentText();
+    c.typedNr = Enr->value();
+    if (OpenMode == "N") c.nextNr = ProposeSalesNumber(DocKind, c.rej, c.issueDate).Nr;
+    c.serverDatabase = ServerDatabaseMode;
+    c.pytnrfa = Settings().Text("PYTNRFA");
+    const TSaveCheckResult checked = CheckSalesSave(c);
+    if (!checked.ok) {
+        if (!checked.hintAt.isEmpty()) {
+            PageC->setCurrentIndex(0);
+            MH(checked.hintText, checked.hintAt == "En1" ? static_cast<QWidget*>(En1)
+                                                         : static_cast<QWidget*>(CBfp));
+        }
+        return;
+    }
+    if (OpenMode == "N" && checked.number != Enr->value()) {
+        const QSignalBlocker b(Enr);
+        Enr->setValue(checked.number);
+        EnrChange();
+    }
+    if (DocKind == "PAR" && Ealias->text().isEmpty()) Ealias->setText(ENIP->text());
+
+    TSalesSaveRequest rq;
+    rq.header = GatherHeader();
+    rq.header.ID = docId;
+    rq.lines = Lines->Lines();
+    rq.openMode = OpenMode;
+    rq.shownMode = ShownMode;
+    rq.finalVariant = FinalInvoiceVariant;
+    rq.proformaHidePayment = CBprotp->isChecked() && DocKind == "PRO";
+    rq.followRegister = checked.followRegister;
+    rq.typedNr = checked.number;
+    rq.sourceId = SourceID;
+    rq.sourceNrR = SourceNrR;
+    rq.cloneKind = CloneKind;
+    rq.sourceIdList = opened_.shownSourceIDList.isEmpty() ? SourceIDList : opened_.shownSourceIDList;
+    rq.fromServiceOrder = FromServiceOrder;
+    rq.receiptUnpaid = DocKind == "PAR" && !CBzap->isChecked();
+    rq.signer = CBou->currentText().trimmed();
+    rq.clientResource = CBzasob->currentText().trimmed();
+    rq.receiver = Eodeb->text();
+    rq.buyerNote = Mk->toPlainText();
+    rq.agent = CBak->currentText();
+    rq.farmerBank = Erba->text();
+    rq.farmerAccount = Ernr->text();
+    rq.farmerIdCard = Erdow->text();
+    rq.farmerIdDate = Erdn->text();
+    rq.farmerIdIssuer = Erprz->text();
+
+    // The payment dialog comes before the write: the payment is part of the one transaction.
+    const double paid = RoundTo(2, rq.header.Zap);
+    if (!(withSender && paid == 0)) {
+        PaymentDialogInput in;
+        in.openMode = OpenMode;
+        in.docKind = DocKind;
+        in.docId = docId;
+        in.docNr = STnrr->text();
+        in.currency = DocKind == "PAR" ? CBwalp->currentText() : CBwal->currentText();
+        in.clientAlias = Ealias->text();
+        in.clientId = ClientID;
+        in.clientName = En1->text();
+        in.clientStreet = Eul->text();
+        in.clientCity = Ekp->text() + " " + Emi->text();
+        in.value = VariantRound2(STb->text());
+        in.paid = OpenMode == "E" ? std::min(paid, in.value) : paid;
+        in.channel = Edni->value() != 0 ? "b" : "k";
+        rq.payment = AskPaymentAtSave(in);
+        if (rq.payment) rq.payment->paidBefore = PaidAtOpen;
+    }
+
+    const TSalesSaveResult saved = SaveSalesDocument(rq);
+    if (!saved) {
+        ShowNotice(saved.error);
+        return;
+    }
+    // Committed: what follows cannot undo the document.
+    if (!rq.signer.isEmpty() && (ServerDatabaseMode || Settings().Text("CZYLOG") == "T"))
+        CurrentUserSigner = rq.signer;
+    Document.header = saved.header;
+    STnrr->setText(saved.header.NrR);
+    CashReceiptID = saved.cashReceiptId;
+    Draft.Finish();
+    sideRows_.clear();
+    if (Fkontrol) Fkontrol->DataChanged = true;
+    if (SalesFiscalService().Applies(DocKind, OpenMode, CBfi->isChecked())) {
+        QString error;
+        if (!SalesFiscalService().PrintReceipt(docId, &error) && !error.isEmpty())
+            ShowNotice(error);
+    }
+    if (DocKind == "BUF") {
+        if (AskYesNo("Rezerwacja została zapisana \rCzy wydrukować ?") == mrYes)
+            PrintStockDocument(docId, 0);
+    } else if (AskYesNo("Dokument został zapisany \rCzy chcesz go teraz wydrukować ?") == mrYes) {
+        PrintSalesDocument(docId);
+    }
+    Lines->SetLines({});
+    if (OpenMode == "E") DTwy->setDate(QDate::currentDate());
+    ClientID.clear();
+    CloneNrR.clear();
+    CloneKind.clear();
+    BuyerMail.clear();
+    FromServiceOrder.clear();
+    ServiceOrderText.clear();
+    closing_ = true;
+    done(1);
+}
+
+void TFfaktAddL::BdruClick() {
+    if (!Draft.Active()) return;
+    if (!WriteDraftHeaderNow()) return;
+    if (DocKind == "BUF" || DocKind == "VRR") {
+        Bdru->setEnabled(false);
+        PrintStockDocument(Draft.DocId(), 0);
+        Bdru->setEnabled(true);
+        return;
+    }
+    if ((DocKind == "VKO" || DocKind == "RKO") && VariantRound2(STb->text()) < 0 &&
+        AskYesNoDefaultNo("Wartość faktury końcowej jest < 0. Dodaj do faktury całość transakcji"
+                          "\r\rCzy zapisać fakturę końcową z kwotą do zwrotu ?") != mrYes)
+        return;
+    Bdru->setEnabled(false);
+    PrintSalesDocument(Draft.DocId());
+    Bdru->setEnabled(true);
 }
 
 }  // namespace trovela

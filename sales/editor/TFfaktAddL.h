@@ -157,6 +157,7 @@ class TFfaktAddL : public QDialog {
     QDoubleSpinBox* Ekurp;
     QLineEdit *ENBPp, *Edefp;
     QCheckBox* CBzap;
+    QCheckBox* CBfi;  // "Fiskalizować"
     QPlainTextEdit* Mpaim;
     TLinkLabel* LslowP;
     QPushButton* BszkliP;  // "..." the buyer of a receipt
@@ -190,6 +191,15 @@ class TFfaktAddL : public QDialog {
     int ProposeNextNumber();
     void UpdatePaymentDate();
     void BkonClick();
+    // The save: the checks, the payment dialog, the write in one transaction, then the fiscal
+    // receipt, the print question and closing with 1. withSender: started by the button (the
+    // payment dialog then opens only when something is paid on the document).
+    void BzapClick(bool withSender = false);
+    void BzapPlClick();
+    // The preview of the document as it stands (the header written as a draft first).
+    void BdruClick();
+    // The cash receipt posted by the last save (for its voucher print).
+    QString CashReceiptID;
     // Handlers of the header fields.
     void CBrChange();
     void EnrChange();
@@ -291,6 +301,7 @@ class TFfaktAddL : public QDialog {
     void UndoSideRows(const QString& lineId);
     bool historyMore_ = false;
     bool closing_ = false;
+    bool saving_ = false;
 };
 
 }  // namespace trovela
