@@ -451,6 +451,102 @@ TSalesSaveResult SaveSalesDocument(const TSalesSaveRequest& rq0) {
     return out;
 }
 
+// ---- payments of a saved document ---------------------------------------------------------
+
+bool LoadDocumentPayments(const QString& docId, QList<TDocPayment>& out) {
+    out.clear();
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT ID, IDp, NrR, Data, Wart, Wal FROM " + Tab("platny") +
+                       " WHERE IDd = ? AND Anul <> 'T' ORDER BY Data, ID",
+                   {docId}))
+        return false;
+    for (; !ds.Eof(); ds.Next())
+        out << TDocPayment{ds.Str("NrR"), ds.Str("Data"), ds.Str("ID"), ds.Str("Wal"),
+                           ds.Str("IDp"), VariantRound2(ds.Field("Wart"))};
+    return true;
+}
+
+namespace {
+
+// The document's paid amount changed by diff; Dpl the date, or empty when nothing is paid.
+bool AddToPaid(const QString& kind, const QString& docId, double diff, const QString& date) {
+    const QString table = SalesHeaderTable(kind);
+    // The update takes the row's lock before the paid amount is read.
+    if (UpdateRowById(table, {{"Akt", QString("T")}}, docId) != 1) return false;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT Zap FROM " + Tab(table) + " WHERE ID = ?", {docId})) return false;
+    if (ds.Eof()) return true;  // the document is gone: nothing to raise
+    const QVariant zap = ds.Field("Zap");
+    ds.Close();
+    const double now = RoundTo(2, VariantRound2(zap) + RoundTo(2, diff));
+    return UpdateRowById(table, {{"Zap", now}, {"Dpl", now == 0 ? QString() : date}}, docId) == 1;
+}
+
+QString Done(Transaction& tx, bool ok) {
+    if (!ok) {
+        const QString e = LastExecError.isEmpty() ? QString("Zmiany wycofano") : LastExecError;
+        tx.Rollback();
+        return e;
+    }
+    return tx.Commit() ? QString("OK") : LastExecError;
+}
+
+}  // namespace
+
+QString RecordDocumentReceipt(const QString& kind, const QString& docId, const QString& nrR,
+                              const QString& alias, const QString& clientId,
+                              const QString& currency, bool cash, const QString& account,
+                              const QString& bankName, double amount, const QString& date) {
+    if (RoundTo(2, amount) <= 0) return "OK";
+    Transaction tx;
+    if (!tx.Started()) return LastExecError;
+    DirectPayment p;
+    p.docNr = nrR;
+    p.docId = docId;
+    p.clientAlias = alias;
+    p.clientId = clientId;
+    p.date = date;
+    p.currency = currency;
+    p.account = cash ? QString() : account;
+    p.bankName = cash ? QString() : bankName;
+    p.titleNr = nrR;
+    p.family = "SP";
+    p.amount = RoundTo(2, amount);
+    const PostedPayment posted = cash ? PostCashReceipt(p) : PostBankReceipt(p);
+    if (!posted) {
+        LastExecError = posted.error;
+        return Done(tx, false);
+    }
+    return Done(tx, AddToPaid(kind, docId, amount, date));
+}
+
+QString ChangeDocumentPayment(const QString& kind, const QString& docId, const TDocPayment& p,
+                              double newAmount, const QString& date) {
+    const double diff = RoundTo(2, RoundTo(2, newAmount) - RoundTo(2, p.amount));
+    if (diff == 0) return "OK";
+    if (!Fkontrol) return "Brak usług wspólnych programu";
+    Transaction tx;
+    if (!tx.Started()) return LastExecError;
+    return Done(tx, Fkontrol->ChangeAllocatedPayment(p.id, RoundTo(2, p.amount),
+                                                     RoundTo(2, newAmount)) &&
+                        AddToPaid(kind, docId, diff, date));
+}
+
+QString DeleteDocumentPayment(const QString& kind, const QString& docId, const TDocPayment& p) {
+    if (!Fkontrol) return "Brak usług wspólnych programu";
+    Transaction tx;
+    if (!tx.Started()) return LastExecError;
+    const bool ok =
+        Fkontrol->ChangeAllocatedPayment(p.id, RoundTo(2, p.amount), 0) &&
+        UpdateRowById("platny", {{"Anul", QString("T")}, {"Akt", QString("T")}}, p.id) == 1 &&
+        ExecSql("DELETE FROM " + Tab("platny") + " WHERE ID = ? AND Wers = 0", {p.id}) == 1 &&
+        ExecSql("DELETE FROM " + Tab("platn") + " WHERE ID = ? AND Wers = 0 AND Wart = 0",
+                {p.paymentId}) == 1 &&
+        AddToPaid(kind, docId, -p.amount, QDate::currentDate().toString("yyyyMMdd"));
+    return Done(tx, ok);
+}
+
 // ---- after the commit ----------------------------------------------------------------------
 
 bool TSalesFiscalService::Applies(const QString& kind, const QString& openMode,

@@ -101,6 +101,30 @@ TSalesSaveResult SaveSalesDocument(const TSalesSaveRequest& rq);
 // in full), the agent.
 TSalesHeader SaveHeader(const TSalesSaveRequest& rq);
 
+// ---- payments of a saved document ---------------------------------------------------------
+
+// One allocation of a payment to the document (`platny`).
+struct TDocPayment {
+    QString nrR, date, id, currency, paymentId;
+    double amount = 0;
+};
+// The live allocations of the document, in their order of date. False with LastExecError.
+bool LoadDocumentPayments(const QString& docId, QList<TDocPayment>& out);
+// A cash (KP) or bank (BP) receipt for the document and its paid amount (Zap raised, Dpl the
+// date), in one transaction. "OK" or the reason.
+QString RecordDocumentReceipt(const QString& kind, const QString& docId, const QString& nrR,
+                              const QString& alias, const QString& clientId,
+                              const QString& currency, bool cash, const QString& account,
+                              const QString& bankName, double amount, const QString& date);
+// The allocation, its payment, its report and the document's paid amount changed to the new
+// amount (Dpl the date), in one transaction.
+QString ChangeDocumentPayment(const QString& kind, const QString& docId, const TDocPayment& p,
+                              double newAmount, const QString& date);
+// The allocation removed: its amount taken off the payment, the report and the document (Dpl
+// cleared when nothing is left paid); rows never carried by an exchange are deleted, a payment
+// only when nothing is left of it.
+QString DeleteDocumentPayment(const QString& kind, const QString& docId, const TDocPayment& p);
+
 // ---- after the commit ----------------------------------------------------------------------
 
 // The fiscal receipt of a new receipt. The default service prints on this computer's printer

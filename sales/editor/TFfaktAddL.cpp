@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QCompleter>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QDateEdit>
@@ -562,7 +563,30 @@ void TFfaktAddL::BuildLayout() {
     auto* wp = new QVBoxLayout(PanWp);
     wp->setContentsMargins(0, 0, 0, 0);
     wp->addWidget(new QLabel("Wpłaty", PanWp));
+    auto* wform = new QHBoxLayout;
+    Lwdozap = Named(new QLabel(PanWp), "Lwdozap");
+    Ewzap = NumberBox(PanWp, "Ewzap", 2, 0, 1e12);
+    Rwk = Named(new QRadioButton("Kasa", PanWp), "Rwk");
+    Rwb = Named(new QRadioButton("Bank", PanWp), "Rwb");
+    Rwk->setChecked(true);
+    CBwb = Named(new QComboBox(PanWp), "CBwb");
+    LbankW = Named(new QLabel(PanWp), "Lbank");
+    BwZap = Named(new QPushButton("Zapisz", PanWp), "BwZap");
+    wform->addWidget(new QLabel("Pozostało do zapłaty", PanWp));
+    wform->addWidget(Lwdozap);
+    wform->addWidget(new QLabel("Kwota wpłaty", PanWp));
+    wform->addWidget(Ewzap);
+    wform->addWidget(Rwk);
+    wform->addWidget(Rwb);
+    wform->addWidget(CBwb, 1);
+    wform->addWidget(LbankW);
+    wform->addWidget(BwZap);
+    wp->addLayout(wform);
     SGww = Named(new QTableView(PanWp), "SGww");
+    Payments = new QStandardItemModel(0, 5, this);
+    Payments->setHorizontalHeaderLabels({"Nr dokumentu", "z dnia", "Wartość", "AKCJA", ""});
+    SGww->setModel(Payments);
+    SGww->setEditTriggers(QAbstractItemView::NoEditTriggers);
     wp->addWidget(SGww);
     pays->addWidget(PanWp, 1);
     auto* histBar = new QHBoxLayout;
@@ -638,6 +662,18 @@ void TFfaktAddL::BuildLayout() {
     // handlers
     connect(Bkon, &QPushButton::clicked, this, [this] { BkonClick(); });
     connect(Bzap, &QPushButton::clicked, this, [this] { BzapClick(true); });
+    connect(CBKP, &QCheckBox::clicked, this, [this] { CBKPClick(); });
+    connect(CBbank, &QCheckBox::clicked, this, [this] { CBbankClick(); });
+    connect(CBvisa, &QCheckBox::clicked, this, [this] { CBvisaClick(); });
+    connect(Ezap, &QDoubleSpinBox::valueChanged, this, [this] { EzapChange(); });
+    connect(CBzap, &QCheckBox::clicked, this, [this] { CBzapClick(); });
+    connect(BwZap, &QPushButton::clicked, this, [this] { BwZapClick(); });
+    connect(CBwb, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { LbankW->setText(dane ? dane->GetBankName(t) : QString()); });
+    connect(SGww, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (i.column() == 3) SGwwAnchorClick(i.row(), "U");
+        if (i.column() == 4) SGwwAnchorClick(i.row(), "Z");
+    });
     connect(BzapPl, &QPushButton::clicked, this, [this] { BzapPlClick(); });
     connect(Bdru, &QPushButton::clicked, this, [this] { BdruClick(); });
     connect(BpozR, &QPushButton::clicked, this, [this] { BpozRClick(); });
@@ -1067,6 +1103,7 @@ void TFfaktAddL::ShowHeader() {
         dane->FillDictionaryCombo(CBak, "AK", "", true);
         dane->FillDictionaryCombo(CBdo, "WD", "", true);
         dane->FillDictionaryCombo(CBkb, "KB");
+        dane->FillDictionaryCombo(CBwb, "KB");
         dane->FillDictionaryCombo(CBkbPLN, "KB", "", true);
         dane->FillDictionaryCombo(CBwal, "SW");
     }
@@ -1470,6 +1507,7 @@ void TFfaktAddL::UpdateSidePanels() {
     PageCno->setTabVisible(PageCno->indexOf(TabRR), r.farmerPage);
     Broln->setVisible(r.farmerPage);
     PanWp->setVisible(OpenMode != "N");
+    FillPaymentsList(OpenMode == "E" ? Draft.DocId() : QString());
     const QString caption = DocKind == "PAR" ? " 1. Pozycje paragonu " : r.linesCaption;
     PageC->setTabText(PageC->indexOf(TabPoz),
                       CBwal->currentText() == DomesticCurrency || CBwal->currentText().isEmpty()
@@ -2358,6 +2396,114 @@ void TFfaktAddL::BdruClick() {
     Bdru->setEnabled(false);
     PrintSalesDocument(Draft.DocId());
     Bdru->setEnabled(true);
+}
+
+// ---- payments on the document ----------------------------------------------------------------
+
+void TFfaktAddL::CBKPClick() {
+    if (!CBKP->isChecked()) return;
+    CBbank->setChecked(false);
+    CBvisa->setChecked(false);
+}
+
+void TFfaktAddL::CBbankClick() {
+    if (!CBbank->isChecked()) return;
+    CBKP->setChecked(false);
+    CBvisa->setChecked(false);
+}
+
+void TFfaktAddL::CBvisaClick() {
+    if (!CBvisa->isChecked()) return;
+    CBKP->setChecked(false);
+    CBbank->setChecked(false);
+}
+
+void TFfaktAddL::EzapChange() {
+    Ezap->setStyleSheet(Ezap->value() != 0 ? QString("background: lime") : QString());
+}
+
+void TFfaktAddL::CBzapClick() {
+    if (DocKind != "PAR") return;
+    const bool paid = CBzap->isChecked();
+    {
+        const QSignalBlocker b(Edni);
+        Edni->setValue(paid ? 0 : 7);
+    }
+    {
+        const QSignalBlocker b(DTpl);
+        DTpl->setDate(DTwy->date().addDays(Edni->value()));
+    }
+    Ezap->setValue(paid ? VariantRound2(STb->text()) : 0);
+}
+
+void TFfaktAddL::FillPaymentsList(const QString& docId) {
+    Payments->setRowCount(0);
+    payments_.clear();
+    if (docId.isEmpty()) return;
+    if (!LoadDocumentPayments(docId, payments_)) {
+        ShowNotice(LastExecError);
+        return;
+    }
+    double sum = 0;
+    for (const TDocPayment& p : payments_) {
+        auto* amount = new QStandardItem(FormatAmount(p.amount));
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Payments->appendRow({new QStandardItem(p.nrR),
+                             new QStandardItem(StoredDateToLongText(p.date)), amount,
+                             new QStandardItem("usuń"), new QStandardItem("zmień")});
+        sum += p.amount;
+    }
+    const double rest = RoundTo(2, VariantRound2(STb->text()) - RoundTo(2, sum));
+    Lwdozap->setText(FormatAmount(rest));
+    Ewzap->setValue(std::max(0.0, rest));
+}
+
+// A payment recorded on the page is a document of its own: cancelling the edit keeps it, so the
+// paid amount it wrote becomes part of what the edit started from.
+static void KeepPaidAmount(TSalesDraft& draft, TSalesDocument& original, double& paidAtOpen,
+                           const QString& table) {
+    TSalesHeader now;
+    if (!LoadSalesHeader(table, draft.DocId(), now)) return;
+    original.header.Zap = now.Zap;
+    original.header.Dpl = now.Dpl;
+    paidAtOpen = RoundTo(2, now.Zap);
+    if (!draft.KeepOriginal(original)) ShowNotice(LastExecError);
+}
+
+void TFfaktAddL::BwZapClick() {
+    if (!HasRight(RightS3)) return;
+    if (OpenMode != "E" || !Draft.Active()) return;
+    const double amount = RoundTo(2, Ewzap->value());
+    if (amount <= 0) return;
+    const QString r = RecordDocumentReceipt(
+        DocKind, Draft.DocId(), STnrr->text(), Ealias->text(), ClientID, CBwal->currentText(),
+        Rwk->isChecked(), CBwb->currentText(), LbankW->text(), amount,
+        QDate::currentDate().toString("yyyyMMdd"));
+    if (r != "OK") ShowNotice(r);
+    else KeepPaidAmount(Draft, opened_.doc, PaidAtOpen, HeaderTable());
+    FillPaymentsList(Draft.DocId());
+}
+
+void TFfaktAddL::SGwwAnchorClick(int row, const QString& code) {
+    if (row < 0 || row >= payments_.size() || !Draft.Active()) return;
+    if (!HasRight(RightS3)) return;
+    const TDocPayment p = payments_[row];
+    QString r = "OK";
+    if (code == "Z") {
+        const auto answer = InputBox("Zmiana płatności " + p.nrR, "Wartość wpłaty",
+                                     FormatAmount(p.amount));
+        if (!answer) return;
+        r = ChangeDocumentPayment(DocKind, Draft.DocId(), p, VariantRound2(*answer),
+                                  QDate::currentDate().toString("yyyyMMdd"));
+    } else if (code == "U") {
+        if (AskYesNoDefaultNo("Usunąć płatność " + p.nrR + "  na " + FormatAmount(p.amount) +
+                              " " + p.currency + " ?") != mrYes)
+            return;
+        r = DeleteDocumentPayment(DocKind, Draft.DocId(), p);
+    }
+    if (r != "OK") ShowNotice(r);
+    else KeepPaidAmount(Draft, opened_.doc, PaidAtOpen, HeaderTable());
+    FillPaymentsList(Draft.DocId());
 }
 
 }  // namespace trovela

@@ -12,6 +12,7 @@
 #include "sales/editor/SalesBuyer.h"
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesOpening.h"
+#include "sales/editor/SalesSave.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 class QStandardItemModel;
 class QTabWidget;
@@ -175,6 +177,13 @@ class TFfaktAddL : public QDialog {
     QCheckBox *CBnf, *CBzal;
     QLabel *STwaf, *STnza, *STzal, *Lzalicz;
     QPushButton* Bhist;  // the next page of the history
+    // the payments of a saved document: the rest to pay, a receipt to record, the list
+    QLabel *Lwdozap, *LbankW;
+    QDoubleSpinBox* Ewzap;
+    QRadioButton *Rwk, *Rwb;
+    QComboBox* CBwb;
+    QPushButton* BwZap;
+    QStandardItemModel* Payments;
     // footer
     QLabel *STb, *STn, *STwab;
     QDoubleSpinBox* Ezap;
@@ -198,6 +207,17 @@ class TFfaktAddL : public QDialog {
     void BzapPlClick();
     // The preview of the document as it stands (the header written as a draft first).
     void BdruClick();
+    // The footer's channel boxes (at most one ticked), the paid amount's colour, "Zapłacono".
+    void CBKPClick();
+    void CBbankClick();
+    void CBvisaClick();
+    void EzapChange();
+    void CBzapClick();
+    // The payments page of a saved document: the list, a receipt recorded at once, an
+    // allocation changed ("Z") or removed ("U").
+    void FillPaymentsList(const QString& docId);
+    void BwZapClick();
+    void SGwwAnchorClick(int row, const QString& code);
     // The cash receipt posted by the last save (for its voucher print).
     QString CashReceiptID;
     // Handlers of the header fields.
@@ -302,6 +322,7 @@ class TFfaktAddL : public QDialog {
     bool historyMore_ = false;
     bool closing_ = false;
     bool saving_ = false;
+    QList<TDocPayment> payments_;
 };
 
 }  // namespace trovela

@@ -587,6 +587,53 @@ TEST_P(SalesSaveTest, FiscalReceiptOnlyAfterTheCommit) {
     EXPECT_EQ(seen, QStringList{"X:"});
 }
 
+TEST_P(SalesSaveTest, PaymentsOfASavedDocumentRecordedChangedAndRemoved) {
+    TSalesDraft draft;
+    ASSERT_TRUE(MakeDraft(draft, DraftHeader("F1"), 2)) << S(LastExecError);
+    TSalesSaveRequest rq;
+    rq.header = DraftHeader("F1");
+    const TSalesSaveResult saved = SaveSalesDocument(rq);
+    ASSERT_TRUE(saved.ok) << S(saved.error);
+    const QString nrR = saved.header.NrR;
+    // A cash receipt of 10, then a bank one of 5, each broken at every statement.
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const QString r = RecordDocumentReceipt("VAT", "F1", nrR, "ABC", "K1", "PLN", true, {},
+                                                    {}, 10, "20240511");
+            return test::SaveOutcome{r == "OK", r == "OK" ? QString() : r};
+        },
+        Tables());
+    ASSERT_EQ(RecordDocumentReceipt("VAT", "F1", nrR, "ABC", "K1", "PLN", false, "PL 10",
+                                    "Bank Polski", 5, "20240512"),
+              "OK");
+    EXPECT_DOUBLE_EQ(Col("faktury", "Zap", "ID = ?", {"F1"}).toDouble(), 15);
+    EXPECT_EQ(Col("faktury", "Dpl", "ID = ?", {"F1"}).toString(), "20240512");
+    QList<TDocPayment> list;
+    ASSERT_TRUE(LoadDocumentPayments("F1", list)) << S(LastExecError);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_DOUBLE_EQ(list[0].amount, 10);
+    // The cash one raised to 12: allocation, payment, report and document.
+    ASSERT_EQ(ChangeDocumentPayment("VAT", "F1", list[0], 12, "20240513"), "OK");
+    EXPECT_DOUBLE_EQ(Col("platn", "Wart", "ID = ?", {list[0].paymentId}).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(Col("rapkb", "Wp", "KB = 'K'", {}).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(Col("faktury", "Zap", "ID = ?", {"F1"}).toDouble(), 17);
+    ASSERT_TRUE(LoadDocumentPayments("F1", list));
+    // Both removed: the rows go, the report and the document come back to nothing paid.
+    for (const TDocPayment& p : list) {
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                const QString r = DeleteDocumentPayment("VAT", "F1", p);
+                return test::SaveOutcome{r == "OK", r == "OK" ? QString() : r};
+            },
+            Tables());
+    }
+    EXPECT_EQ(Count("platny"), 0);
+    EXPECT_EQ(Count("platn"), 0);
+    EXPECT_DOUBLE_EQ(Col("rapkb", "Wp", "KB = 'K'", {}).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(Col("faktury", "Zap", "ID = ?", {"F1"}).toDouble(), 0);
+    EXPECT_EQ(Col("faktury", "Dpl", "ID = ?", {"F1"}).toString(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SalesSaveTest, test::AllEngines(), test::EngineNamer());
 
 // ---- two workstations ----------------------------------------------------------------------
