@@ -190,13 +190,14 @@ bool UpdateEach(const QString& table, const QString& set, const QVariantList& se
                    p) == 1;
 }
 
-bool WriteSignerAndBuyer(const TSalesSaveRequest& rq, TSalesHeader& h) {
+bool WriteSignerAndBuyer(const TSalesSaveRequest& rq, TSalesHeader& h, bool* signerAdded) {
     if (!rq.signer.isEmpty()) {
         const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("defs") +
                                           " WHERE Pole = 'OU' AND Nazw = ? AND Anul <> 'T'",
                                       {rq.signer});
         if (!n.isValid()) return false;
-        if (n.toLongLong() == 0 &&
+        *signerAdded = n.toLongLong() == 0;
+        if (*signerAdded &&
             InsertRow("defs", {{"ID", NewRecordId("DE")},
                                {"Pole", QString("OU")},
                                {"Pole2", QString("T")},
@@ -335,9 +336,10 @@ bool WriteDocument(const TSalesSaveRequest& rq, TSalesHeader h, TSalesSaveResult
     out.header = {};
     out.cashReceiptId.clear();
     out.payment = {};
+    out.signerAdded = false;
     const bool isNew = rq.openMode == "N";
     const QString table = SalesHeaderTable(h.Typ);
-    if (!WriteSignerAndBuyer(rq, h)) return false;
+    if (!WriteSignerAndBuyer(rq, h, &out.signerAdded)) return false;
     // The signer is remembered for the user on a shared database or with log-in.
     if (!rq.signer.isEmpty() && rq.signer != CurrentUserSigner &&
         (ServerDatabaseMode || Settings().Text("CZYLOG") == "T") && !CurrentUserAlias.isEmpty() &&
@@ -447,6 +449,7 @@ TSalesSaveResult SaveSalesDocument(const TSalesSaveRequest& rq0) {
         out.header = {};
         out.cashReceiptId.clear();
         out.payment = {};
+        out.signerAdded = false;
     }
     return out;
 }

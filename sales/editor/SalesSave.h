@@ -90,6 +90,7 @@ struct TSalesSaveResult {
     TSalesHeader header;      // as written (number, client)
     QString cashReceiptId;    // the cash receipt posted by this save
     RecordedPayment payment;  // what the payment wrote
+    bool signerAdded = false;  // the signer dictionary got an entry (the settings reload it)
     explicit operator bool() const { return ok; }
 };
 

@@ -1652,7 +1652,10 @@ void TFfaktAddL::RecalcDocumentDiscount() {
         Lines->ReplaceLine(l);
     }
     RefreshTotals();
-    if (OpenMode == "N") WriteDraftHeaderNow();
+    if (OpenMode == "N")
+        WriteDraftHeaderNow();
+    else
+        BzapClick(false);  // a saved document is saved again with its new prices
 }
 
 void TFfaktAddL::BpozRClick() {
@@ -2354,6 +2357,7 @@ void TFfaktAddL::BzapClick(bool withSender) {
     Document.header = saved.header;
     STnrr->setText(saved.header.NrR);
     CashReceiptID = saved.cashReceiptId;
+    if (saved.signerAdded && dane) dane->LoadSettings();
     Draft.Finish();
     sideRows_.clear();
     if (Fkontrol) Fkontrol->DataChanged = true;

@@ -327,6 +327,7 @@ TEST_P(SalesSaveTest, NewInvoicePaidInCashIsWrittenWhole) {
     EXPECT_EQ(Col("faktury", "WSK", "ID = ?", {"F1"}).toString().size(), 16);
     EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T' AND NrR = ?", {"F1", nrR}), 2);
     EXPECT_EQ(Count("defs", "Pole = 'OU' AND Nazw = ?", {"Jan Nowak"}), 1);
+    EXPECT_TRUE(r.signerAdded);
     EXPECT_EQ(Col("klienci", "notk", "ID = ?", {"K1"}).toString(), "stały klient");
     EXPECT_EQ(Count("platn", "ID LIKE 'KP%' AND Wart = ?", {24.6}), 1);
     EXPECT_EQ(Count("platny", "IDd = ? AND RejD = ?", {"F1", nrR}), 1);
