@@ -2372,6 +2372,20 @@ void TFfaktAddL::BzapClick(bool withSender) {
     } else if (AskYesNo("Dokument został zapisany \rCzy chcesz go teraz wydrukować ?") == mrYes) {
         PrintSalesDocument(docId);
     }
+    // The margin receipt of a margin-scheme invoice: the margin and its VAT.
+    if (DocKind == "RMA" && CBkoVM->isChecked()) {
+        if (QDialog* m = EnsureForm("TFfiskMar")) {
+            const double margin =
+                RoundTo(2, VariantRound2(STb->text()) - RoundTo(2, saved.header.KoszVM));
+            m->setProperty("InvoiceID", docId);
+            m->setProperty("MarginAmount", margin);
+            m->setProperty("MarginVat", VatFromGross(margin, VatRateBasic));
+            m->setProperty("ReceiptText", "Rozliczenie marży faktury " + saved.header.NrR);
+            ShowModal(m);
+        } else {
+            NotAvailable("Paragon marży (TFfiskMar)");
+        }
+    }
     Lines->SetLines({});
     if (OpenMode == "E") DTwy->setDate(QDate::currentDate());
     ClientID.clear();
