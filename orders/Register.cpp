@@ -7,6 +7,8 @@
 #include "orders/TFZamzAdd.h"
 #include "orders/TFwybOZ.h"
 #include "orders/TFwybWysFa.h"
+#include "orders/OrderRecord.h"
+#include "sales/editor/SalesSave.h"
 #include "sales/editor/SalesSources.h"
 #include "shell/FormFactory.h"
 
@@ -32,6 +34,8 @@ void RegisterOrdersScreens() {
     RegisterForm<TFzamz>();
     RegisterForm<TFWys>();
     RegisterForm<TFzamsT>();
+    // Its save writes the sale back into the offer or order, inside the save's transaction.
+    SetOrderRealiser(RealiseFromSalesDocument);
 }
 
 }  // namespace trovela

@@ -1,3 +1,8 @@
+#include <QScopeGuard>
+
+#include "payments/TFFaktZ.h"
+#include "printing/preview/DocumentPrints.h"
+#include "sales/editor/SalesSave.h"
 #include "sales/editor/TFfaktAddL.h"
 
 #include <QApplication>
@@ -6,6 +11,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QCompleter>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QDateEdit>
@@ -496,6 +502,8 @@ void TFfaktAddL::BuildLayout() {
     ENBPp = Named(new QLineEdit(PanPAR), "ENBPp");
     Edefp = Named(new QLineEdit(PanPAR), "Edefp");
     CBzap = Named(new QCheckBox("Zapłacono", PanPAR), "CBzap");
+    CBfi = Named(new QCheckBox("Fiskalizować", PanPAR), "CBfi");
+    CBfi->setChecked(true);
     Mpaim = Named(new QPlainTextEdit(PanPAR), "Mpaim");
     Mpaim->setMaximumHeight(64);
     LslowP = Named(new TLinkLabel("<a href=\"SW\">waluty</a>  <a href=\"KUP\">kursy</a>", PanPAR),
@@ -507,6 +515,7 @@ void TFfaktAddL::BuildLayout() {
     par->addWidget(new QLabel("Forma płatności", PanPAR), 2, 0);
     par->addWidget(CBfppa, 2, 1);
     par->addWidget(CBzap, 3, 1);
+    par->addWidget(CBfi, 3, 0);
     par->addWidget(new QLabel("Waluta / kurs", PanPAR), 0, 2);
     auto* parRate = new QHBoxLayout;
     parRate->addWidget(CBwalp);
@@ -554,7 +563,30 @@ void TFfaktAddL::BuildLayout() {
     auto* wp = new QVBoxLayout(PanWp);
     wp->setContentsMargins(0, 0, 0, 0);
     wp->addWidget(new QLabel("Wpłaty", PanWp));
+    auto* wform = new QHBoxLayout;
+    Lwdozap = Named(new QLabel(PanWp), "Lwdozap");
+    Ewzap = NumberBox(PanWp, "Ewzap", 2, 0, 1e12);
+    Rwk = Named(new QRadioButton("Kasa", PanWp), "Rwk");
+    Rwb = Named(new QRadioButton("Bank", PanWp), "Rwb");
+    Rwk->setChecked(true);
+    CBwb = Named(new QComboBox(PanWp), "CBwb");
+    LbankW = Named(new QLabel(PanWp), "Lbank");
+    BwZap = Named(new QPushButton("Zapisz", PanWp), "BwZap");
+    wform->addWidget(new QLabel("Pozostało do zapłaty", PanWp));
+    wform->addWidget(Lwdozap);
+    wform->addWidget(new QLabel("Kwota wpłaty", PanWp));
+    wform->addWidget(Ewzap);
+    wform->addWidget(Rwk);
+    wform->addWidget(Rwb);
+    wform->addWidget(CBwb, 1);
+    wform->addWidget(LbankW);
+    wform->addWidget(BwZap);
+    wp->addLayout(wform);
     SGww = Named(new QTableView(PanWp), "SGww");
+    Payments = new QStandardItemModel(0, 5, this);
+    Payments->setHorizontalHeaderLabels({"Nr dokumentu", "z dnia", "Wartość", "AKCJA", ""});
+    SGww->setModel(Payments);
+    SGww->setEditTriggers(QAbstractItemView::NoEditTriggers);
     wp->addWidget(SGww);
     pays->addWidget(PanWp, 1);
     auto* histBar = new QHBoxLayout;
@@ -629,9 +661,21 @@ void TFfaktAddL::BuildLayout() {
 
     // handlers
     connect(Bkon, &QPushButton::clicked, this, [this] { BkonClick(); });
-    for (QPushButton* b : {Bzap, BzapPl})
-        connect(b, &QPushButton::clicked, this, [this] { NotAvailable("Zapis dokumentu"); });
-    connect(Bdru, &QPushButton::clicked, this, [this] { NotAvailable("Podgląd dokumentu"); });
+    connect(Bzap, &QPushButton::clicked, this, [this] { BzapClick(true); });
+    connect(CBKP, &QCheckBox::clicked, this, [this] { CBKPClick(); });
+    connect(CBbank, &QCheckBox::clicked, this, [this] { CBbankClick(); });
+    connect(CBvisa, &QCheckBox::clicked, this, [this] { CBvisaClick(); });
+    connect(Ezap, &QDoubleSpinBox::valueChanged, this, [this] { EzapChange(); });
+    connect(CBzap, &QCheckBox::clicked, this, [this] { CBzapClick(); });
+    connect(BwZap, &QPushButton::clicked, this, [this] { BwZapClick(); });
+    connect(CBwb, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { LbankW->setText(dane ? dane->GetBankName(t) : QString()); });
+    connect(SGww, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (i.column() == 3) SGwwAnchorClick(i.row(), "U");
+        if (i.column() == 4) SGwwAnchorClick(i.row(), "Z");
+    });
+    connect(BzapPl, &QPushButton::clicked, this, [this] { BzapPlClick(); });
+    connect(Bdru, &QPushButton::clicked, this, [this] { BdruClick(); });
     connect(BpozR, &QPushButton::clicked, this, [this] { BpozRClick(); });
     connect(BPozK, &QPushButton::clicked, this, [this] { NotAvailable("TFaktAddP"); });
     connect(Bimp, &QPushButton::clicked, this, [this] { NotAvailable("Import pozycji"); });
@@ -1059,6 +1103,7 @@ void TFfaktAddL::ShowHeader() {
         dane->FillDictionaryCombo(CBak, "AK", "", true);
         dane->FillDictionaryCombo(CBdo, "WD", "", true);
         dane->FillDictionaryCombo(CBkb, "KB");
+        dane->FillDictionaryCombo(CBwb, "KB");
         dane->FillDictionaryCombo(CBkbPLN, "KB", "", true);
         dane->FillDictionaryCombo(CBwal, "SW");
     }
@@ -1462,6 +1507,7 @@ void TFfaktAddL::UpdateSidePanels() {
     PageCno->setTabVisible(PageCno->indexOf(TabRR), r.farmerPage);
     Broln->setVisible(r.farmerPage);
     PanWp->setVisible(OpenMode != "N");
+    FillPaymentsList(OpenMode == "E" ? Draft.DocId() : QString());
     const QString caption = DocKind == "PAR" ? " 1. Pozycje paragonu " : r.linesCaption;
     PageC->setTabText(PageC->indexOf(TabPoz),
                       CBwal->currentText() == DomesticCurrency || CBwal->currentText().isEmpty()
@@ -1606,7 +1652,10 @@ void TFfaktAddL::RecalcDocumentDiscount() {
         Lines->ReplaceLine(l);
     }
     RefreshTotals();
-    if (OpenMode == "N") WriteDraftHeaderNow();
+    if (OpenMode == "N")
+        WriteDraftHeaderNow();
+    else
+        BzapClick(false);  // a saved document is saved again with its new prices
 }
 
 void TFfaktAddL::BpozRClick() {
@@ -2157,10 +2206,10 @@ void TFfaktAddL::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_F12:
         case Qt::Key_F10:
-            NotAvailable("Zapis dokumentu");
+            BzapClick(false);
             return;
         case Qt::Key_F11:
-            NotAvailable("Podgląd dokumentu");
+            BdruClick();
             return;
         case Qt::Key_F3:
             if (PageC->currentWidget() != Tab1) {
@@ -2196,6 +2245,283 @@ void TFfaktAddL::keyPressEvent(QKeyEvent* event) {
         default:
             QDialog::keyPressEvent(event);
     }
+}
+
+// ---- the save -------------------------------------------------------------------------------
+
+void TFfaktAddL::BzapPlClick() { BzapClick(false); }
+
+void TFfaktAddL::BzapClick(bool withSender) {
+    if (saving_ || !Draft.Active()) return;
+    HideMH();
+    saving_ = true;
+    Bzap->setEnabled(false);
+    const auto end = qScopeGuard([this] {
+        saving_ = false;
+        Bzap->setEnabled(true);
+    });
+    RefreshTotals();
+    const QString docId = Draft.DocId();
+    TSaveChecks c;
+    c.kind = DocKind;
+    c.openMode = OpenMode;
+    c.docId = docId;
+    c.lineCount = Lines->rowCount();
+    c.gross = VariantRound2(STb->text());
+    c.days = Edni->value();
+    c.farmerAccount = Ernr->text();
+    c.nip = ENIP->text();
+    c.nipPrefix = Enipx->text().trimmed().toUpper();
+    c.idKind = CBrp->currentIndex();
+    c.buyerName = En1->text();
+    c.paymentForm = CBfp->currentText();
+    c.saleDate = DTsp->date();
+    c.issueDate = DTwy->date();
+    c.rej = CBr->currentText();
+    c.typedNr = Enr->value();
+    if (OpenMode == "N") c.nextNr = ProposeSalesNumber(DocKind, c.rej, c.issueDate).Nr;
+    c.serverDatabase = ServerDatabaseMode;
+    c.pytnrfa = Settings().Text("PYTNRFA");
+    const TSaveCheckResult checked = CheckSalesSave(c);
+    if (!checked.ok) {
+        if (!checked.hintAt.isEmpty()) {
+            PageC->setCurrentIndex(0);
+            MH(checked.hintText, checked.hintAt == "En1" ? static_cast<QWidget*>(En1)
+                                                         : static_cast<QWidget*>(CBfp));
+        }
+        return;
+    }
+    if (OpenMode == "N" && checked.number != Enr->value()) {
+        const QSignalBlocker b(Enr);
+        Enr->setValue(checked.number);
+        EnrChange();
+    }
+    if (DocKind == "PAR" && Ealias->text().isEmpty()) Ealias->setText(ENIP->text());
+
+    TSalesSaveRequest rq;
+    rq.header = GatherHeader();
+    rq.header.ID = docId;
+    rq.lines = Lines->Lines();
+    rq.openMode = OpenMode;
+    rq.shownMode = ShownMode;
+    rq.finalVariant = FinalInvoiceVariant;
+    rq.proformaHidePayment = CBprotp->isChecked() && DocKind == "PRO";
+    rq.followRegister = checked.followRegister;
+    rq.typedNr = checked.number;
+    rq.sourceId = SourceID;
+    rq.sourceNrR = SourceNrR;
+    rq.cloneKind = CloneKind;
+    rq.sourceIdList = opened_.shownSourceIDList.isEmpty() ? SourceIDList : opened_.shownSourceIDList;
+    rq.fromServiceOrder = FromServiceOrder;
+    rq.receiptUnpaid = DocKind == "PAR" && !CBzap->isChecked();
+    rq.signer = CBou->currentText().trimmed();
+    rq.clientResource = CBzasob->currentText().trimmed();
+    rq.receiver = Eodeb->text();
+    rq.buyerNote = Mk->toPlainText();
+    rq.agent = CBak->currentText();
+    rq.farmerBank = Erba->text();
+    rq.farmerAccount = Ernr->text();
+    rq.farmerIdCard = Erdow->text();
+    rq.farmerIdDate = Erdn->text();
+    rq.farmerIdIssuer = Erprz->text();
+
+    // The payment dialog comes before the write: the payment is part of the one transaction.
+    const double paid = RoundTo(2, rq.header.Zap);
+    if (!(withSender && paid == 0)) {
+        PaymentDialogInput in;
+        in.openMode = OpenMode;
+        in.docKind = DocKind;
+        in.docId = docId;
+        in.docNr = STnrr->text();
+        in.currency = DocKind == "PAR" ? CBwalp->currentText() : CBwal->currentText();
+        in.clientAlias = Ealias->text();
+        in.clientId = ClientID;
+        in.clientName = En1->text();
+        in.clientStreet = Eul->text();
+        in.clientCity = Ekp->text() + " " + Emi->text();
+        in.value = VariantRound2(STb->text());
+        in.paid = OpenMode == "E" ? std::min(paid, in.value) : paid;
+        in.channel = Edni->value() != 0 ? "b" : "k";
+        rq.payment = AskPaymentAtSave(in);
+        if (rq.payment) rq.payment->paidBefore = PaidAtOpen;
+    }
+
+    const TSalesSaveResult saved = SaveSalesDocument(rq);
+    if (!saved) {
+        ShowNotice(saved.error);
+        return;
+    }
+    // Committed: what follows cannot undo the document.
+    if (!rq.signer.isEmpty() && (ServerDatabaseMode || Settings().Text("CZYLOG") == "T"))
+        CurrentUserSigner = rq.signer;
+    Document.header = saved.header;
+    STnrr->setText(saved.header.NrR);
+    CashReceiptID = saved.cashReceiptId;
+    if (saved.signerAdded && dane) dane->LoadSettings();
+    Draft.Finish();
+    sideRows_.clear();
+    if (Fkontrol) Fkontrol->DataChanged = true;
+    if (SalesFiscalService().Applies(DocKind, OpenMode, CBfi->isChecked())) {
+        QString error;
+        if (!SalesFiscalService().PrintReceipt(docId, &error) && !error.isEmpty())
+            ShowNotice(error);
+    }
+    if (DocKind == "BUF") {
+        if (AskYesNo("Rezerwacja została zapisana \rCzy wydrukować ?") == mrYes)
+            PrintStockDocument(docId, 0);
+    } else if (AskYesNo("Dokument został zapisany \rCzy chcesz go teraz wydrukować ?") == mrYes) {
+        PrintSalesDocument(docId);
+    }
+    // The margin receipt of a margin-scheme invoice: the margin and its VAT.
+    if (DocKind == "RMA" && CBkoVM->isChecked()) {
+        if (QDialog* m = EnsureForm("TFfiskMar")) {
+            const double margin =
+                RoundTo(2, VariantRound2(STb->text()) - RoundTo(2, saved.header.KoszVM));
+            m->setProperty("InvoiceID", docId);
+            m->setProperty("MarginAmount", margin);
+            m->setProperty("MarginVat", VatFromGross(margin, VatRateBasic));
+            m->setProperty("ReceiptText", "Rozliczenie marży faktury " + saved.header.NrR);
+            ShowModal(m);
+        } else {
+            NotAvailable("Paragon marży (TFfiskMar)");
+        }
+    }
+    Lines->SetLines({});
+    if (OpenMode == "E") DTwy->setDate(QDate::currentDate());
+    ClientID.clear();
+    CloneNrR.clear();
+    CloneKind.clear();
+    BuyerMail.clear();
+    FromServiceOrder.clear();
+    ServiceOrderText.clear();
+    closing_ = true;
+    done(1);
+}
+
+void TFfaktAddL::BdruClick() {
+    if (!Draft.Active()) return;
+    if (!WriteDraftHeaderNow()) return;
+    if (DocKind == "BUF" || DocKind == "VRR") {
+        Bdru->setEnabled(false);
+        PrintStockDocument(Draft.DocId(), 0);
+        Bdru->setEnabled(true);
+        return;
+    }
+    if ((DocKind == "VKO" || DocKind == "RKO") && VariantRound2(STb->text()) < 0 &&
+        AskYesNoDefaultNo("Wartość faktury końcowej jest < 0. Dodaj do faktury całość transakcji"
+                          "\r\rCzy zapisać fakturę końcową z kwotą do zwrotu ?") != mrYes)
+        return;
+    Bdru->setEnabled(false);
+    PrintSalesDocument(Draft.DocId());
+    Bdru->setEnabled(true);
+}
+
+// ---- payments on the document ----------------------------------------------------------------
+
+void TFfaktAddL::CBKPClick() {
+    if (!CBKP->isChecked()) return;
+    CBbank->setChecked(false);
+    CBvisa->setChecked(false);
+}
+
+void TFfaktAddL::CBbankClick() {
+    if (!CBbank->isChecked()) return;
+    CBKP->setChecked(false);
+    CBvisa->setChecked(false);
+}
+
+void TFfaktAddL::CBvisaClick() {
+    if (!CBvisa->isChecked()) return;
+    CBKP->setChecked(false);
+    CBbank->setChecked(false);
+}
+
+void TFfaktAddL::EzapChange() {
+    Ezap->setStyleSheet(Ezap->value() != 0 ? QString("background: lime") : QString());
+}
+
+void TFfaktAddL::CBzapClick() {
+    if (DocKind != "PAR") return;
+    const bool paid = CBzap->isChecked();
+    {
+        const QSignalBlocker b(Edni);
+        Edni->setValue(paid ? 0 : 7);
+    }
+    {
+        const QSignalBlocker b(DTpl);
+        DTpl->setDate(DTwy->date().addDays(Edni->value()));
+    }
+    Ezap->setValue(paid ? VariantRound2(STb->text()) : 0);
+}
+
+void TFfaktAddL::FillPaymentsList(const QString& docId) {
+    Payments->setRowCount(0);
+    payments_.clear();
+    if (docId.isEmpty()) return;
+    if (!LoadDocumentPayments(docId, payments_)) {
+        ShowNotice(LastExecError);
+        return;
+    }
+    double sum = 0;
+    for (const TDocPayment& p : payments_) {
+        auto* amount = new QStandardItem(FormatAmount(p.amount));
+        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Payments->appendRow({new QStandardItem(p.nrR),
+                             new QStandardItem(StoredDateToLongText(p.date)), amount,
+                             new QStandardItem("usuń"), new QStandardItem("zmień")});
+        sum += p.amount;
+    }
+    const double rest = RoundTo(2, VariantRound2(STb->text()) - RoundTo(2, sum));
+    Lwdozap->setText(FormatAmount(rest));
+    Ewzap->setValue(std::max(0.0, rest));
+}
+
+// A payment recorded on the page is a document of its own: cancelling the edit keeps it, so the
+// paid amount it wrote becomes part of what the edit started from.
+static void KeepPaidAmount(TSalesDraft& draft, TSalesDocument& original, double& paidAtOpen,
+                           const QString& table) {
+    TSalesHeader now;
+    if (!LoadSalesHeader(table, draft.DocId(), now)) return;
+    original.header.Zap = now.Zap;
+    original.header.Dpl = now.Dpl;
+    paidAtOpen = RoundTo(2, now.Zap);
+    if (!draft.KeepOriginal(original)) ShowNotice(LastExecError);
+}
+
+void TFfaktAddL::BwZapClick() {
+    if (!HasRight(RightS3)) return;
+    if (OpenMode != "E" || !Draft.Active()) return;
+    const double amount = RoundTo(2, Ewzap->value());
+    if (amount <= 0) return;
+    const QString r = RecordDocumentReceipt(
+        DocKind, Draft.DocId(), STnrr->text(), Ealias->text(), ClientID, CBwal->currentText(),
+        Rwk->isChecked(), CBwb->currentText(), LbankW->text(), amount,
+        QDate::currentDate().toString("yyyyMMdd"));
+    if (r != "OK") ShowNotice(r);
+    else KeepPaidAmount(Draft, opened_.doc, PaidAtOpen, HeaderTable());
+    FillPaymentsList(Draft.DocId());
+}
+
+void TFfaktAddL::SGwwAnchorClick(int row, const QString& code) {
+    if (row < 0 || row >= payments_.size() || !Draft.Active()) return;
+    if (!HasRight(RightS3)) return;
+    const TDocPayment p = payments_[row];
+    QString r = "OK";
+    if (code == "Z") {
+        const auto answer = InputBox("Zmiana płatności " + p.nrR, "Wartość wpłaty",
+                                     FormatAmount(p.amount));
+        if (!answer) return;
+        r = ChangeDocumentPayment(DocKind, Draft.DocId(), p, VariantRound2(*answer),
+                                  QDate::currentDate().toString("yyyyMMdd"));
+    } else if (code == "U") {
+        if (AskYesNoDefaultNo("Usunąć płatność " + p.nrR + "  na " + FormatAmount(p.amount) +
+                              " " + p.currency + " ?") != mrYes)
+            return;
+        r = DeleteDocumentPayment(DocKind, Draft.DocId(), p);
+    }
+    if (r != "OK") ShowNotice(r);
+    else KeepPaidAmount(Draft, opened_.doc, PaidAtOpen, HeaderTable());
+    FillPaymentsList(Draft.DocId());
 }
 
 }  // namespace trovela

@@ -12,6 +12,7 @@
 #include "sales/editor/SalesBuyer.h"
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesOpening.h"
+#include "sales/editor/SalesSave.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 class QStandardItemModel;
 class QTabWidget;
@@ -157,6 +159,7 @@ class TFfaktAddL : public QDialog {
     QDoubleSpinBox* Ekurp;
     QLineEdit *ENBPp, *Edefp;
     QCheckBox* CBzap;
+    QCheckBox* CBfi;  // "Fiskalizować"
     QPlainTextEdit* Mpaim;
     TLinkLabel* LslowP;
     QPushButton* BszkliP;  // "..." the buyer of a receipt
@@ -174,6 +177,13 @@ class TFfaktAddL : public QDialog {
     QCheckBox *CBnf, *CBzal;
     QLabel *STwaf, *STnza, *STzal, *Lzalicz;
     QPushButton* Bhist;  // the next page of the history
+    // the payments of a saved document: the rest to pay, a receipt to record, the list
+    QLabel *Lwdozap, *LbankW;
+    QDoubleSpinBox* Ewzap;
+    QRadioButton *Rwk, *Rwb;
+    QComboBox* CBwb;
+    QPushButton* BwZap;
+    QStandardItemModel* Payments;
     // footer
     QLabel *STb, *STn, *STwab;
     QDoubleSpinBox* Ezap;
@@ -190,6 +200,26 @@ class TFfaktAddL : public QDialog {
     int ProposeNextNumber();
     void UpdatePaymentDate();
     void BkonClick();
+    // The save: the checks, the payment dialog, the write in one transaction, then the fiscal
+    // receipt, the print question and closing with 1. withSender: started by the button (the
+    // payment dialog then opens only when something is paid on the document).
+    void BzapClick(bool withSender = false);
+    void BzapPlClick();
+    // The preview of the document as it stands (the header written as a draft first).
+    void BdruClick();
+    // The footer's channel boxes (at most one ticked), the paid amount's colour, "Zapłacono".
+    void CBKPClick();
+    void CBbankClick();
+    void CBvisaClick();
+    void EzapChange();
+    void CBzapClick();
+    // The payments page of a saved document: the list, a receipt recorded at once, an
+    // allocation changed ("Z") or removed ("U").
+    void FillPaymentsList(const QString& docId);
+    void BwZapClick();
+    void SGwwAnchorClick(int row, const QString& code);
+    // The cash receipt posted by the last save (for its voucher print).
+    QString CashReceiptID;
     // Handlers of the header fields.
     void CBrChange();
     void EnrChange();
@@ -291,6 +321,8 @@ class TFfaktAddL : public QDialog {
     void UndoSideRows(const QString& lineId);
     bool historyMore_ = false;
     bool closing_ = false;
+    bool saving_ = false;
+    QList<TDocPayment> payments_;
 };
 
 }  // namespace trovela

@@ -29,6 +29,8 @@
 #include "sales/editor/Register.h"
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/SalesOpening.h"
+#include "payments/Register.h"
+#include "sales/editor/SalesSave.h"
 #include "sales/editor/TFfaktAddL.h"
 #include "sales/editor/TFWFa.h"
 #include "sales/editor/TFWFakt.h"
@@ -49,7 +51,8 @@ class SalesOpeningTest : public test::EngineTest {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "dok", "uzytak", "klienci",
-                                    "uzyt", "opc", "firmy", "ewid", "dokedyc", "zams", "zamsy"});
+                                    "uzyt", "opc", "firmy", "ewid", "dokedyc", "zams", "zamsy",
+                                    "platn", "platny", "rapkb", "zrob"});
         if (HasFatalFailure()) return;
         ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
         test::ResetKontrolSession();
@@ -381,14 +384,17 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
         EXPECT_EQ(stored.Dni, 10);
         EXPECT_EQ(S(stored.WSK.mid(12, 1)), "T");  // outside the EU
         EXPECT_EQ(S(stored.Drozl), S(DateToStoredText(ed->DTwyc->date())));
-        // The work of later screens says so.
+        // Saving a document without lines stops at once; the preview reaches the printouts;
+        // the work of later screens says so.
         TestUi().notices.clear();
         for (QPushButton* b : {ed->Bzap, ed->BzapPl, ed->Bdru, ed->BPozK, ed->Bimp}) b->click();
-        EXPECT_EQ(
-            TestUi().notices,
-            (QStringList{NotAvailableText("Zapis dokumentu"), NotAvailableText("Zapis dokumentu"),
-                         NotAvailableText("Podgląd dokumentu"), NotAvailableText("TFaktAddP"),
-                         NotAvailableText("Import pozycji")}));
+        const QString noLines = "Nie wprowadzono jeszcze pozycji do dokumentu";
+        EXPECT_EQ(TestUi().notices.size(), 5);
+        EXPECT_EQ(TestUi().notices.mid(0, 2), (QStringList{noLines, noLines}));
+        EXPECT_FALSE(TestUi().notices.value(2).isEmpty());
+        EXPECT_NE(TestUi().notices.value(2), NotAvailableText("Podgląd dokumentu"));
+        EXPECT_EQ(TestUi().notices.mid(3),
+                  (QStringList{NotAvailableText("TFaktAddP"), NotAvailableText("Import pozycji")}));
         ed->Bkon->click();  // no lines: closes without a question
         return ed->result();
     };
@@ -947,6 +953,70 @@ TEST_P(SalesOpeningTest, TheBuyerFieldsKeepToTheirCharacters) {
         return ed->result();
     };
     ShowModal(ed);
+}
+
+// The save from the window: the payment dialog before the write, the receipt paid in cash, and the
+// fiscal receipt printed only once the document is committed; the print question; result 1.
+TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
+    RegisterSalesEditorScreens();
+    RegisterPaymentScreens();
+    struct Recorder : TSalesFiscalService {
+        QStringList* seen;
+        explicit Recorder(QStringList* s) : seen(s) {}
+        bool Applies(const QString& kind, const QString& mode, bool) const override {
+            return kind == "PAR" && mode == "N";
+        }
+        bool PrintReceipt(const QString& docId, QString*) override {
+            *seen << QueryValue("SELECT Akt FROM " + Tab("faktury") + " WHERE ID = ?", {docId})
+                             .toString() +
+                         QueryValue("SELECT COUNT(*) FROM " + Tab("platn")).toString();
+            return true;
+        }
+    };
+    QStringList seen;
+    SetSalesFiscalService(std::make_unique<Recorder>(&seen));
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "PAR");
+    ClearField(ed, "ClientID");
+    int paymentDialogs = 0;
+    TestUi().modalHandlers["TFFaktZ"] = [&](QDialog*) {
+        ++paymentDialogs;
+        EXPECT_TRUE(seen.isEmpty());
+        return int(QDialog::Accepted);
+    };
+    QString docId;
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        docId = ed->Draft.DocId();
+        TSalesLine l;
+        l.Kod = "USL";
+        l.Nazw = "Usługa";
+        l.TU = "U";
+        l.il = 2;
+        l.CN = 10;
+        l.CB = 12.3;
+        l.Vat = 23;
+        l.NVat = "23";
+        l.Typ = "PAR";
+        EXPECT_TRUE(ed->Draft.AddLine(l)) << S(LastExecError);
+        ed->Lines->SetLines({l});
+        ed->RefreshTotals();
+        ed->CBzap->setChecked(true);
+        TestUi().Answer({mrNo});  // no printout now
+        ed->Bzap->click();
+        return ed->result();
+    };
+    EXPECT_EQ(ShowModal(ed), 1);
+    SetSalesFiscalService(nullptr);
+    EXPECT_EQ(paymentDialogs, 1);
+    EXPECT_EQ(seen, QStringList{"T1"});
+    EXPECT_EQ(TestUi().questions,
+              QStringList{"Dokument został zapisany \rCzy chcesz go teraz wydrukować ?"});
+    EXPECT_EQ(Count("faktury", "ID = ? AND Akt = 'T' AND Nr = 1", {docId}), 1);
+    EXPECT_EQ(Count("platn", "ID LIKE 'KP%' AND Wart = 24.6"), 1);
+    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T'", {docId}), 1);
+    EXPECT_FALSE(ed->CashReceiptID.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),

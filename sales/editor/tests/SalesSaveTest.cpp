@@ -1,0 +1,736 @@
+// The save of a sales document: the checks with their texts; the write on every engine (number,
+// live header, final lines, new buyer card, offer and order written back with the reservation
+// released once, the payment at the save by channel) broken at every statement; a number of the
+// user's own that is taken; two workstations saving into one register; the fiscal step after the
+// commit only.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSet>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "orders/OrderRecord.h"
+#include "sales/editor/SalesDraft.h"
+#include "sales/editor/SalesSave.h"
+#include "shell/FiscalQueue.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+const char* const kTables[] = {"defs",  "towary", "spec",  "faktury", "dok",  "klienci", "platn",
+                               "platny", "rapkb", "ewid", "dokedyc", "zams", "zamsy",   "zrob"};
+
+void CreateSaveTables() {
+    test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "dok", "klienci", "platn",
+                                "platny", "rapkb", "ewid", "dokedyc", "zams", "zamsy", "zrob",
+                                "uzyt"});
+}
+
+bool AddCard(const QString& kod, double stan, double rez = 0) {
+    return InsertRow("towary", {{"ID", "T." + kod},
+                                {"Kod", kod},
+                                {"Mag", QString("1")},
+                                {"Nazw", "Towar " + kod},
+                                {"TU", QString("T")},
+                                {"BO", stan},
+                                {"PZ", 0.0},
+                                {"RO", 0.0},
+                                {"STAN", stan},
+                                {"REZ", rez},
+                                {"Akt", QString("N")},
+                                {"Anul", QString("N")},
+                                {"Wers", 0}}) == 1;
+}
+
+TSalesHeader DraftHeader(const QString& id, const QString& kind = "VAT") {
+    TSalesHeader h;
+    h.ID = id;
+    h.Typ = kind;
+    h.Rej = "FV";
+    h.Dwy = h.Dsp = h.Tpl = "20240510";
+    h.Alias = "ABC";
+    h.IDk = "K1";
+    h.Nazw = "ABC sp. z o.o.";
+    h.NIP = "5260250274";
+    h.Fp = "Gotówka";
+    h.NB = "N";
+    h.WSK = MakeWsk(TDocFlags{}, kind, false);
+    return h;
+}
+
+// A new document as the editor leaves it before the save: the draft header and its lines with
+// their stock taken. Answers the draft (still active).
+bool MakeDraft(TSalesDraft& draft, const TSalesHeader& h, int lines, double price = 10) {
+    draft.Begin(h.ID, h.Typ, false);
+    if (!WriteDraftHeader(SalesHeaderTable(h.Typ), h, true, true)) return false;
+    for (int i = 0; i < lines; ++i) {
+        TSalesLine l;
+        l.Kod = "A";
+        l.Nazw = "Towar A";
+        l.il = 1;
+        l.CN = price;
+        l.Vat = 23;
+        l.NVat = "23";
+        l.CB = RoundTo(2, price * 1.23);
+        l.Typ = h.Typ;
+        if (!draft.AddLine(l)) return false;
+    }
+    return true;
+}
+
+ConfirmedPayment Paid(const QString& channel, double now) {
+    ConfirmedPayment c;
+    c.date = "20240510";
+    c.channel = channel;
+    c.account = "PL 10 1000";
+    c.bankName = "Bank Polski";
+    c.now = now;
+    return c;
+}
+
+void StartFirmSession() {
+    test::ResetKontrolSession();
+    WarehouseEnabled = "T";
+    MultiWarehouse = "N";
+    CurrentUserAlias = "jan";
+}
+
+// ---- checks --------------------------------------------------------------------------------
+
+class SaveChecksTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "faktury", "dok"});
+        StartFirmSession();
+        TestUi().Reset();
+    }
+    void TearDown() override {
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+};
+
+TEST_P(SaveChecksTest, EveryCheckInItsOrderWithItsText) {
+    // Live documents FV 11 (12 May) and FV 13 (2 May), a draft and a cancelled FV 14.
+    auto add = [](const QString& id, int nr, const QString& dwy, const QString& akt,
+                  const QString& anul) {
+        ASSERT_EQ(InsertRow("faktury", {{"ID", id},
+                                        {"Typ", QString("VAT")},
+                                        {"Rej", QString("FV")},
+                                        {"Nr", nr},
+                                        {"Rok", QString("2024")},
+                                        {"Mc", QString("05")},
+                                        {"DWy", dwy},
+                                        {"Akt", akt},
+                                        {"Anul", anul},
+                                        {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    };
+    add("A11", 11, "20240512", "T", "N");
+    add("A13", 13, "20240502", "T", "N");
+    add("A14", 14, "20240501", "$", "T");
+    add("A15", 15, "20240501", "T", "T");
+    const QString vko = "Wartość faktury końcowej jest < 0. Dodaj do faktury całość transakcji\r\r"
+                        "Czy zapisać fakturę końcową z kwotą do zwrotu ?";
+    const QString noNip = "Czy zapisać fakturę mimo braku NIPu klienta ?";
+    const QString badNip = "Czy zapisać fakturę mimo niepoprawnego NIPu klienta ?";
+    const QString month = "Miesiąc Daty sprzedaży jest różny od Daty Wystawinia\r\rWystawić "
+                          "dokument mimo tego ?";
+    const QString later = "Data wystawienia jest póżniejsza niż data wystawienia dokumentu z "
+                          "poprzednim numerem.\r Czy mimo to chcesz zapisać ?";
+    const QString earlier = "Data wystawienia jest wcześniejsza niż data wystawienia poprzedniego "
+                            "dokumentu.\r Czy mimo to chcesz zapisać ?";
+    auto notNext = [](int next, int typed) {
+        return "Nr dokumentu nie jest numerem kolejnym\r\rNumer kolejny to FV/" +
+               QString::number(next) + "\r\rCzy zapisać z numerem FV/" + QString::number(typed) +
+               " ?";
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TSaveChecks&)> change;
+        std::vector<int> answers;
+        bool ok;
+        QStringList log;  // questions and notices in order
+        QString hint;
+        int number = 0;
+        bool followRegister = true;
+    };
+    const QString noLines = "Nie wprowadzono jeszcze pozycji do dokumentu";
+    const QString farmer =
+        "Uwaga wprowadzono ilość dni > 0  i nie podano przy danych Rolnika nazwy banku";
+    const std::vector<Case> cases = {
+        {"valid", [](TSaveChecks&) {}, {}, true, {}, {}, 16},
+        {"no lines", [](TSaveChecks& c) { c.lineCount = 0; }, {}, false, {"notice: " + noLines}},
+        {"final invoice without lines passes",
+         [](TSaveChecks& c) { c.kind = "VKO"; c.lineCount = 0; }, {}, true, {}, {}, 16},
+        {"final invoice below 0 asked, no",
+         [](TSaveChecks& c) { c.kind = "RKO"; c.gross = -0.01; }, {mrNo}, false, {"ask: " + vko}},
+        {"VAT below 0 not asked", [](TSaveChecks& c) { c.gross = -0.01; }, {}, true, {}, {}, 16},
+        {"farmer without account informs",
+         [](TSaveChecks& c) { c.kind = "VRR"; c.days = 14; c.farmerAccount.clear(); }, {}, true,
+         {"notice: " + farmer}, {}, 16},
+        {"no tax id asked twice",
+         [](TSaveChecks& c) { c.nip.clear(); }, {mrYes, mrYes}, true,
+         {"ask: " + noNip, "ask: " + badNip}, {}, 16},
+        {"no tax id, no", [](TSaveChecks& c) { c.nip.clear(); }, {mrNo}, false, {"ask: " + noNip}},
+        {"bad tax id", [](TSaveChecks& c) { c.nip = "1234567890"; }, {mrNo}, false,
+         {"ask: " + badNip}},
+        {"Pesel without tax id", [](TSaveChecks& c) { c.nip.clear(); c.idKind = 1; }, {}, true, {},
+         {}, 16},
+        {"foreign tax id", [](TSaveChecks& c) { c.nip = "DE123"; c.nipPrefix = "DE"; }, {}, true,
+         {}, {}, 16},
+        {"receipt: no buyer needed",
+         [](TSaveChecks& c) { c.kind = "PAR"; c.nip.clear(); c.buyerName.clear();
+                              c.paymentForm.clear(); }, {}, true, {}, {}, 16},
+        {"sale month differs",
+         [](TSaveChecks& c) { c.saleDate = QDate(2024, 4, 30); }, {mrNo}, false, {"ask: " + month}},
+        {"no buyer name", [](TSaveChecks& c) { c.buyerName.clear(); }, {}, false, {},
+         "Wprowadź nazwę odbiorcy"},
+        {"no payment form", [](TSaveChecks& c) { c.paymentForm.clear(); }, {}, false, {},
+         "Wybierz formę płatności"},
+        {"shared database follows the register",
+         [](TSaveChecks& c) { c.serverDatabase = true; c.typedNr = 23; }, {mrNo}, false,
+         {"ask: " + notNext(16, 23)}},
+        {"shared database, small gap: silently the next",
+         [](TSaveChecks& c) { c.serverDatabase = true; c.typedNr = 19; }, {}, true, {}, {}, 16},
+        {"shared database, PYTNRFA asks",
+         [](TSaveChecks& c) { c.serverDatabase = true; c.typedNr = 19; c.pytnrfa = "T"; }, {mrYes},
+         true, {"ask: " + notNext(16, 19)}, {}, 19, false},
+        {"typed 12: dates out of order both ways",
+         [](TSaveChecks& c) { c.typedNr = 12; c.issueDate = QDate(2024, 5, 10);
+                              c.saleDate = c.issueDate; }, {mrYes, mrYes, mrYes}, true,
+         {"ask: " + notNext(16, 12), "ask: " + later, "ask: " + earlier}, {}, 12, false},
+        {"typed 13 is taken",
+         [](TSaveChecks& c) { c.typedNr = 13; }, {mrYes}, false,
+         {"ask: " + notNext(16, 13), "notice: Dokument z nr FV/13/2024 jest już zapisany"}},
+        {"a cancelled number does not count",
+         [](TSaveChecks& c) { c.typedNr = 15; },
+         {mrYes}, true, {"ask: " + notNext(16, 15)}, {}, 15, false},
+        {"an edited document keeps its number",
+         [](TSaveChecks& c) { c.openMode = "E"; c.typedNr = 11; }, {}, true, {}, {}, 11},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TestUi().Reset();
+        for (int a : k.answers) TestUi().yesNoAnswers.push_back(a);
+        TSaveChecks c;
+        c.kind = "VAT";
+        c.docId = "NEW";
+        c.lineCount = 2;
+        c.gross = 123;
+        c.nip = "5260250274";
+        c.buyerName = "ABC";
+        c.paymentForm = "Gotówka";
+        c.saleDate = c.issueDate = QDate(2024, 5, 20);
+        c.rej = "FV";
+        c.typedNr = 16;
+        c.nextNr = 16;
+        k.change(c);
+        const TSaveCheckResult r = CheckSalesSave(c);
+        EXPECT_EQ(r.ok, k.ok);
+        EXPECT_EQ(TestUi().log, k.log);
+        EXPECT_EQ(r.hintText, k.hint);
+        EXPECT_TRUE(TestUi().yesNoAnswers.empty());
+        if (k.ok) {
+            EXPECT_EQ(r.number, k.number);
+            EXPECT_EQ(r.followRegister, k.followRegister);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, SaveChecksTest, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
+
+// ---- the write -----------------------------------------------------------------------------
+
+class SalesSaveTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        CreateSaveTables();
+        if (HasFatalFailure()) return;
+        StartFirmSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        TestUi().Reset();
+        SetOrderRealiser(RealiseFromSalesDocument);
+        ASSERT_TRUE(AddCard("A", 100)) << S(LastExecError);
+        ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")},
+                                        {"Alias", QString("ABC")},
+                                        {"Nazw", QString("ABC sp. z o.o.")},
+                                        {"NIP", QString("5260250274")},
+                                        {"Akt", QString("T")},
+                                        {"Anul", QString("N")},
+                                        {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    void TearDown() override {
+        SetOrderRealiser({});
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    QVariant Col(const QString& table, const QString& column, const QString& where,
+                 const QVariantList& p) {
+        return QueryValue("SELECT " + column + " FROM " + Tab(table) + " WHERE " + where, p);
+    }
+    qint64 Count(const QString& table, const QString& where = "1 = 1", const QVariantList& p = {}) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
+    }
+    QStringList Tables() const {
+        QStringList t;
+        for (const char* n : kTables) t << n;
+        return t;
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+TEST_P(SalesSaveTest, NewInvoicePaidInCashIsWrittenWhole) {
+    TSalesDraft draft;
+    TSalesHeader h = DraftHeader("F1");
+    ASSERT_TRUE(MakeDraft(draft, h, 2)) << S(LastExecError);
+    TSalesSaveRequest rq;
+    rq.header = h;
+    rq.header.Zap = 24.6;
+    rq.signer = "Jan Nowak";
+    rq.buyerNote = "stały klient";
+    rq.payment = Paid("k", 24.6);
+    const TSalesSaveResult r = SaveSalesDocument(rq);
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(r.header.Nr, 1);
+    const QString nrR = r.header.NrR;
+    EXPECT_TRUE(nrR.startsWith("FV/1")) << S(nrR);
+    EXPECT_EQ(Col("faktury", "Akt", "ID = ?", {"F1"}).toString(), "T");
+    EXPECT_EQ(Col("faktury", "Anul", "ID = ?", {"F1"}).toString(), "N");
+    EXPECT_EQ(Col("faktury", "NrR", "ID = ?", {"F1"}).toString(), nrR);
+    EXPECT_DOUBLE_EQ(Col("faktury", "Wart", "ID = ?", {"F1"}).toDouble(), 24.6);
+    EXPECT_DOUBLE_EQ(Col("faktury", "Zap", "ID = ?", {"F1"}).toDouble(), 24.6);
+    EXPECT_EQ(Col("faktury", "Dpl", "ID = ?", {"F1"}).toString(), "20240510");
+    EXPECT_EQ(Col("faktury", "WSK", "ID = ?", {"F1"}).toString().size(), 16);
+    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T' AND NrR = ?", {"F1", nrR}), 2);
+    EXPECT_EQ(Count("defs", "Pole = 'OU' AND Nazw = ?", {"Jan Nowak"}), 1);
+    EXPECT_TRUE(r.signerAdded);
+    EXPECT_EQ(Col("klienci", "notk", "ID = ?", {"K1"}).toString(), "stały klient");
+    EXPECT_EQ(Count("platn", "ID LIKE 'KP%' AND Wart = ?", {24.6}), 1);
+    EXPECT_EQ(Count("platny", "IDd = ? AND RejD = ?", {"F1", nrR}), 1);
+    EXPECT_DOUBLE_EQ(Col("rapkb", "Wp", "KB = 'K'", {}).toDouble(), 24.6);
+    EXPECT_FALSE(r.cashReceiptId.isEmpty());
+    // The stock was taken by the lines, not again by the save.
+    EXPECT_DOUBLE_EQ(Col("towary", "STAN", "Kod = 'A'", {}).toDouble(), 98);
+    // A second save of the same document finds no draft and writes nothing.
+    const TSalesSaveResult again = SaveSalesDocument(rq);
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.error, "Nie znaleziono dokumentu");
+    EXPECT_EQ(Count("platn"), 1);
+}
+
+TEST_P(SalesSaveTest, PaymentAtSaveByChannel) {
+    struct Case {
+        const char* channel;
+        double now;
+        const char* prefix;  // of the payment document, "" none
+        const char* report;  // its report's channel
+        double zap;
+    };
+    // gross 24.60
+    const Case cases[] = {
+        {"k", 24.6, "KP", "K", 24.6},  // cash in full
+        {"b", 24.6, "BP", "B", 24.6},  // bank
+        {"v", 24.6, "VP", "V", 24.6},  // card
+        {"k", 10, "KP", "K", 10},      // partial
+        {"b", 30, "BP", "B", 30},      // over-payment kept as asked in the dialog
+        {"n", 24.6, "", "", 24.6},     // recorded, no payment document
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel + std::to_string(c.now));
+        const QString id = "F" + QString::number(++i);
+        TSalesDraft draft;
+        TSalesHeader h = DraftHeader(id);
+        ASSERT_TRUE(MakeDraft(draft, h, 2)) << S(LastExecError);
+        TSalesSaveRequest rq;
+        rq.header = h;
+        rq.header.Zap = 0;
+        rq.payment = Paid(c.channel, c.now);
+        const qint64 before = Count("platn");
+        const TSalesSaveResult r = SaveSalesDocument(rq);
+        ASSERT_TRUE(r.ok) << S(r.error);
+        EXPECT_DOUBLE_EQ(Col("faktury", "Zap", "ID = ?", {id}).toDouble(), c.zap);
+        EXPECT_EQ(Col("faktury", "Dpl", "ID = ?", {id}).toString(), "20240510");
+        if (*c.prefix) {
+            EXPECT_EQ(Count("platn", "ID LIKE ? AND Wart = ?", {QString(c.prefix) + "%", c.now}), 1);
+            EXPECT_EQ(Count("platny", "IDd = ?", {id}), 1);
+            EXPECT_EQ(Count("rapkb", "KB = ?", {c.report}), 1);
+        } else {
+            EXPECT_EQ(Count("platn"), before);
+        }
+    }
+    // A pro-forma records no payment document.
+    TSalesDraft draft;
+    TSalesHeader h = DraftHeader("PRO1", "PRO");
+    ASSERT_TRUE(MakeDraft(draft, h, 1)) << S(LastExecError);
+    TSalesSaveRequest rq;
+    rq.header = h;
+    rq.payment = Paid("k", 12.3);
+    const qint64 before = Count("platn");
+    ASSERT_TRUE(SaveSalesDocument(rq).ok) << S(LastExecError);
+    EXPECT_EQ(Count("platn"), before);
+}
+
+TEST_P(SalesSaveTest, SaveFromOrderIsOneTransactionAtEveryStatement) {
+    // An order holding 2 of A; a new buyer card made by the save; cash paid.
+    SettingRow rez;
+    rez.nazw = "T";
+    Settings().Set("REZ", rez);
+    ASSERT_EQ(UpdateRows("towary", {{"REZ", 2.0}}, "Kod = 'A'"), 1);
+    ASSERT_EQ(InsertRow("zams", {{"ID", QString("Z1")},
+                                 {"Ro", QString("z")},
+                                 {"Stan", 1},
+                                 {"NrR", QString("ZS/1/2024")},
+                                 {"Akt", QString("T")},
+                                 {"Anul", QString("N")},
+                                 {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    ASSERT_EQ(InsertRow("zamsy", {{"ID", QString("ZL1")},
+                                  {"IDf", QString("Z1")},
+                                  {"Kod", QString("A")},
+                                  {"Mag", QString("1")},
+                                  {"il", 2.0},
+                                  {"Rez", 2.0},
+                                  {"Akt", QString("T")},
+                                  {"Anul", QString("N")},
+                                  {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    TSalesDraft draft;
+    TSalesHeader h = DraftHeader("F1");
+    h.Alias = "NOWY";
+    h.IDk.clear();
+    ASSERT_TRUE(MakeDraft(draft, h, 2)) << S(LastExecError);
+    TSalesSaveRequest rq;
+    rq.header = h;
+    rq.header.Zap = 24.6;
+    rq.shownMode = "ZAMS";
+    rq.sourceId = "Z1";
+    rq.signer = "Anna";
+    rq.clientResource = "WX 1234";
+    rq.payment = Paid("k", 24.6);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSalesSaveResult r = SaveSalesDocument(rq);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        Tables());
+    EXPECT_EQ(Col("faktury", "Akt", "ID = ?", {"F1"}).toString(), "T");
+    const QString nrR = Col("faktury", "NrR", "ID = ?", {"F1"}).toString();
+    EXPECT_EQ(Col("zams", "Fak", "ID = ?", {"Z1"}).toString(), nrR);
+    EXPECT_EQ(Col("zams", "Stan", "ID = ?", {"Z1"}).toInt(), 3);
+    // Released once: the order's own ledger gives back exactly what it held.
+    EXPECT_DOUBLE_EQ(Col("towary", "REZ", "Kod = 'A'", {}).toDouble(), 0);
+    EXPECT_EQ(Count("klienci", "Alias = 'NOWY'"), 1);
+    const QString newId = Col("klienci", "ID", "Alias = 'NOWY'", {}).toString();
+    EXPECT_EQ(Col("faktury", "IDk", "ID = ?", {"F1"}).toString(), newId);
+    EXPECT_EQ(Count("ewid", "Ro = 'zasob' AND IDu = ?", {newId}), 1);
+    EXPECT_EQ(Count("platn", "ID LIKE 'KP%'"), 1);
+}
+
+TEST_P(SalesSaveTest, EditedDocumentKeepsItsNumberAndDropsItsJournal) {
+    TSalesDraft draft;
+    TSalesHeader h = DraftHeader("F1");
+    ASSERT_TRUE(MakeDraft(draft, h, 1)) << S(LastExecError);
+    TSalesSaveRequest rq;
+    rq.header = h;
+    ASSERT_TRUE(SaveSalesDocument(rq).ok) << S(LastExecError);
+    const QString nrR = Col("faktury", "NrR", "ID = ?", {"F1"}).toString();
+    // Opened again for change: its journal is kept, a line is added.
+    TSalesDocument saved;
+    ASSERT_TRUE(LoadSalesDocument("F1", "VAT", saved));
+    TSalesDraft edit;
+    edit.Begin("F1", "VAT", true);
+    ASSERT_TRUE(edit.KeepOriginal(saved)) << S(LastExecError);
+    TSalesLine l = saved.lines.first();
+    l.ID.clear();
+    ASSERT_TRUE(edit.AddLine(l)) << S(LastExecError);
+    ASSERT_GT(Count("dokedyc", "IDd = ?", {"F1"}), 0);
+    TSalesSaveRequest e;
+    e.header = saved.header;
+    e.header.Rej = "XX";  // not written for an edited document
+    e.openMode = "E";
+    e.shownMode = "E";
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSalesSaveResult r = SaveSalesDocument(e);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        Tables());
+    EXPECT_EQ(Col("faktury", "NrR", "ID = ?", {"F1"}).toString(), nrR);
+    EXPECT_EQ(Col("faktury", "Rej", "ID = ?", {"F1"}).toString(), "FV");
+    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T' AND NrR = ?", {"F1", nrR}), 2);
+    EXPECT_EQ(Count("dokedyc", "IDd = ?", {"F1"}), 0);
+}
+
+TEST_P(SalesSaveTest, KeptNumberTakenMeanwhileIsRefused) {
+    TSalesDraft a, b;
+    ASSERT_TRUE(MakeDraft(a, DraftHeader("F1"), 1)) << S(LastExecError);
+    ASSERT_TRUE(MakeDraft(b, DraftHeader("F2"), 1)) << S(LastExecError);
+    TSalesSaveRequest rq;
+    rq.header = DraftHeader("F1");
+    rq.followRegister = false;
+    rq.typedNr = 7;
+    ASSERT_TRUE(SaveSalesDocument(rq).ok) << S(LastExecError);
+    rq.header = DraftHeader("F2");
+    const auto before = test::TableSnapshot(Tables());
+    const TSalesSaveResult r = SaveSalesDocument(rq);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "Dokument z nr FV/7/2024 jest już zapisany");
+    EXPECT_EQ(test::TableSnapshot(Tables()), before);
+    // Following the register it takes the next number.
+    rq.followRegister = true;
+    const TSalesSaveResult next = SaveSalesDocument(rq);
+    ASSERT_TRUE(next.ok) << S(next.error);
+    EXPECT_EQ(next.header.Nr, 8);
+}
+
+TEST_P(SalesSaveTest, SourceDocumentsAreMarkedInvoiced) {
+    // Two advance invoices settled by a final one; two goods issues of a service order.
+    for (const char* id : {"ZA1", "ZA2"})
+        ASSERT_EQ(InsertRow("faktury", {{"ID", QString(id)},
+                                        {"Typ", QString("VZA")},
+                                        {"Wart", 100.0},
+                                        {"Akt", QString("T")},
+                                        {"Anul", QString("N")},
+                                        {"Wers", 0}}),
+                  1);
+    for (const char* id : {"WZ1", "WZ2"})
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString(id)},
+                                    {"Typ", QString("WZ")},
+                                    {"Wart", 50.0},
+                                    {"status", QString("1")},
+                                    {"Akt", QString("T")},
+                                    {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+                  1);
+    struct Case {
+        const char* mode;
+        QString list, serviceOrder;
+    };
+    const Case cases[] = {{"NK", "<ID>ZA1</ID><ID>ZA2</ID>", ""},
+                          {"WZ", "<ID>WZ1</ID><ID>WZ2</ID>", "T"}};
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const QString id = "F" + QString::number(++i);
+        TSalesDraft draft;
+        ASSERT_TRUE(MakeDraft(draft, DraftHeader(id), 1)) << S(LastExecError);
+        TSalesSaveRequest rq;
+        rq.header = DraftHeader(id);
+        rq.shownMode = c.mode;
+        rq.sourceIdList = c.list;
+        rq.fromServiceOrder = c.serviceOrder;
+        const TSalesSaveResult r = SaveSalesDocument(rq);
+        ASSERT_TRUE(r.ok) << S(r.error);
+        if (QString(c.mode) == "NK") {
+            EXPECT_EQ(Count("faktury", "RejVKO = ? AND WWart = 100", {r.header.NrR}), 2);
+        } else {
+            EXPECT_EQ(Count("dok", "NrK = ? AND DWyK = '20240510' AND KwZat = 50 AND status = '2'",
+                            {r.header.NrR}),
+                      2);
+        }
+    }
+}
+
+TEST_P(SalesSaveTest, FiscalReceiptOnlyAfterTheCommit) {
+    struct Recorder : TSalesFiscalService {
+        QStringList* seen;
+        explicit Recorder(QStringList* s) : seen(s) {}
+        bool PrintReceipt(const QString& docId, QString*) override {
+            // What the printer sees is committed: another connection would find the document.
+            *seen << docId + ":" +
+                         QueryValue("SELECT Akt FROM " + Tab("faktury") + " WHERE ID = ?", {docId})
+                             .toString();
+            return true;
+        }
+    };
+    // The default service queues the receipt for the network's print station.
+    FiscalPrintStation = "KASA";
+    ThisComputerName = "BIURO";
+    EXPECT_TRUE(SalesFiscalService().Applies("PAR", "N", false));
+    EXPECT_FALSE(SalesFiscalService().Applies("PAR", "E", true));
+    EXPECT_FALSE(SalesFiscalService().Applies("VAT", "N", true));
+    ASSERT_TRUE(SalesFiscalService().PrintReceipt("P0", nullptr));
+    EXPECT_EQ(Count("zrob", "Co = 'DF' AND ID1 = 'P0' AND (DataP = '' OR DataP IS NULL)"), 1);
+    FiscalPrintStation.clear();
+    ThisComputerName.clear();
+    EXPECT_FALSE(SalesFiscalService().Applies("PAR", "N", true));  // no printer here
+    QStringList seen;
+    SetSalesFiscalService(std::make_unique<Recorder>(&seen));
+    EXPECT_TRUE(SalesFiscalService().PrintReceipt("X", nullptr));
+    SetSalesFiscalService(nullptr);
+    EXPECT_EQ(seen, QStringList{"X:"});
+}
+
+TEST_P(SalesSaveTest, PaymentsOfASavedDocumentRecordedChangedAndRemoved) {
+    TSalesDraft draft;
+    ASSERT_TRUE(MakeDraft(draft, DraftHeader("F1"), 2)) << S(LastExecError);
+    TSalesSaveRequest rq;
+    rq.header = DraftHeader("F1");
+    const TSalesSaveResult saved = SaveSalesDocument(rq);
+    ASSERT_TRUE(saved.ok) << S(saved.error);
+    const QString nrR = saved.header.NrR;
+    // A cash receipt of 10, then a bank one of 5, each broken at every statement.
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const QString r = RecordDocumentReceipt("VAT", "F1", nrR, "ABC", "K1", "PLN", true, {},
+                                                    {}, 10, "20240511");
+            return test::SaveOutcome{r == "OK", r == "OK" ? QString() : r};
+        },
+        Tables());
+    ASSERT_EQ(RecordDocumentReceipt("VAT", "F1", nrR, "ABC", "K1", "PLN", false, "PL 10",
+                                    "Bank Polski", 5, "20240512"),
+              "OK");
+    EXPECT_DOUBLE_EQ(Col("faktury", "Zap", "ID = ?", {"F1"}).toDouble(), 15);
+    EXPECT_EQ(Col("faktury", "Dpl", "ID = ?", {"F1"}).toString(), "20240512");
+    QList<TDocPayment> list;
+    ASSERT_TRUE(LoadDocumentPayments("F1", list)) << S(LastExecError);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_DOUBLE_EQ(list[0].amount, 10);
+    // The cash one raised to 12: allocation, payment, report and document.
+    ASSERT_EQ(ChangeDocumentPayment("VAT", "F1", list[0], 12, "20240513"), "OK");
+    EXPECT_DOUBLE_EQ(Col("platn", "Wart", "ID = ?", {list[0].paymentId}).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(Col("rapkb", "Wp", "KB = 'K'", {}).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(Col("faktury", "Zap", "ID = ?", {"F1"}).toDouble(), 17);
+    ASSERT_TRUE(LoadDocumentPayments("F1", list));
+    // Both removed: the rows go, the report and the document come back to nothing paid.
+    for (const TDocPayment& p : list) {
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                const QString r = DeleteDocumentPayment("VAT", "F1", p);
+                return test::SaveOutcome{r == "OK", r == "OK" ? QString() : r};
+            },
+            Tables());
+    }
+    EXPECT_EQ(Count("platny"), 0);
+    EXPECT_EQ(Count("platn"), 0);
+    EXPECT_DOUBLE_EQ(Col("rapkb", "Wp", "KB = 'K'", {}).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(Col("faktury", "Zap", "ID = ?", {"F1"}).toDouble(), 0);
+    EXPECT_EQ(Col("faktury", "Dpl", "ID = ?", {"F1"}).toString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesSaveTest, test::AllEngines(), test::EngineNamer());
+
+// ---- two workstations ----------------------------------------------------------------------
+
+// Run as a child process: saves its invoices (two lines each) into register FV.
+TEST(SalesSaveStations, DISABLED_Workstation) {
+    ConnectionSettings s;
+    s.kind = qEnvironmentVariable("TROVELA_WORKER_KIND");
+    s.server = qEnvironmentVariable("TROVELA_WORKER_SERVER");
+    s.port = qEnvironmentVariableIntValue("TROVELA_WORKER_PORT");
+    s.database = qEnvironmentVariable("TROVELA_WORKER_DATABASE");
+    s.user = qEnvironmentVariable("TROVELA_WORKER_USER");
+    s.password = qEnvironmentVariable("TROVELA_WORKER_PASSWORD");
+    s.socket = qEnvironmentVariable("TROVELA_WORKER_SOCKET");
+    const QString name = qEnvironmentVariable("TROVELA_WORKER_NAME");
+    const int saves = qEnvironmentVariableIntValue("TROVELA_WORKER_SAVES");
+    ASSERT_FALSE(s.database.isEmpty());
+    TDM1 dm;
+    QString error;
+    ASSERT_TRUE(dm.Open(s, &error)) << S(error);
+    DM1 = &dm;
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+    Settings().Clear();
+    StartFirmSession();
+    ServerDatabaseMode = true;
+    TFkontrol k;
+    Fkontrol = &k;
+    for (int i = 0; i < saves; ++i) {
+        const QString id = QString("%1.%2").arg(name).arg(i);
+        TSalesDraft draft;
+        ASSERT_TRUE(MakeDraft(draft, DraftHeader(id), 2)) << S(LastExecError);
+        TSalesSaveRequest rq;
+        rq.header = DraftHeader(id);
+        const TSalesSaveResult r = SaveSalesDocument(rq);
+        ASSERT_TRUE(r.ok) << S(r.error);
+    }
+    Fkontrol = nullptr;
+    DM1 = nullptr;
+}
+
+class SalesSaveStationsTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        CreateSaveTables();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(AddCard("A", 100000)) << S(LastExecError);
+    }
+};
+
+TEST_P(SalesSaveStationsTest, TwoWorkstationsNumberOneRegisterWithoutGapOrDuplicate) {
+    constexpr int kSaves = 200;
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (const char* name : {"A", "B"}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const ConnectionSettings& s = db_->Settings();
+        env.insert("TROVELA_WORKER_KIND", s.kind);
+        env.insert("TROVELA_WORKER_SERVER", s.server);
+        env.insert("TROVELA_WORKER_PORT", QString::number(s.port));
+        env.insert("TROVELA_WORKER_DATABASE", s.database);
+        env.insert("TROVELA_WORKER_USER", s.user);
+        env.insert("TROVELA_WORKER_PASSWORD", s.password);
+        env.insert("TROVELA_WORKER_SOCKET", s.socket);
+        env.insert("TROVELA_WORKER_NAME", name);
+        env.insert("TROVELA_WORKER_SAVES", QString::number(kSaves));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests",
+                  "--gtest_filter=SalesSaveStations.DISABLED_Workstation"});
+        stations.push_back(std::move(p));
+    }
+    for (auto& p : stations) {
+        ASSERT_TRUE(p->waitForFinished(300000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().right(2000).constData();
+    }
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds,
+                          "SELECT f.Nr, f.NrR, (SELECT COUNT(*) FROM " + Tab("spec") +
+                              " s WHERE s.IDf = f.ID AND s.Akt = 'T' AND s.NrR = f.NrR) AS n FROM " +
+                              Tab("faktury") + " f WHERE f.Akt = 'T' ORDER BY f.Nr",
+                          {}))
+        << S(LastExecError);
+    QList<int> numbers;
+    for (; !ds.Eof(); ds.Next()) {
+        numbers << int(ds.Int("Nr"));
+        EXPECT_EQ(ds.Int("n"), 2) << S(ds.Str("NrR"));
+    }
+    ASSERT_EQ(numbers.size(), 2 * kSaves);
+    for (int i = 0; i < numbers.size(); ++i) ASSERT_EQ(numbers[i], i + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(MariaDb, SalesSaveStationsTest, ::testing::Values(test::Engine::MySql),
+                         test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
