@@ -41,6 +41,12 @@ struct TPrintBuilders {
     std::function<void(const QString& kind, const QString& id, int priceMode)> stockDocument;
     // An offer and a customer order by their zams ID.
     std::function<void(const QString& id)> offer, customerOrder;
+    // A cash voucher (KP or KW) by its platn ID, with or without the preview.
+    std::function<void(const QString& id, bool preview)> cashVoucher;
+    // A cash or card report: its number, period ("yyyyMMdd") and opening balance.
+    std::function<void(const QString& nrR, const QString& from, const QString& to, double sp,
+                       bool preview)>
+        cashReport;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -60,5 +66,8 @@ void PrintAddressLabelSheet(const QStringList& entries, int columns, bool cards,
 void PrintStockDocument(const QString& id, int priceMode);
 void PrintOffer(const QString& id);
 void PrintCustomerOrder(const QString& id);
+void PrintCashVoucher(const QString& id, bool preview);
+void PrintCashReport(const QString& nrR, const QString& from, const QString& to, double sp,
+                     bool preview);
 
 }  // namespace trovela

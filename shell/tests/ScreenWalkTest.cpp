@@ -125,6 +125,18 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFFaktZ.Bcm", "copies the client's city to the clipboard"},
         {"TFFaktZ.Bcr", "copies the document number to the clipboard"},
         {"TFFaktZ.Bcal", "pays the rest, which is nothing on an empty document"},
+        {"TFplatn.Bflt", "reads the same list again"},
+        {"TFRapKAdd.Blicz", "recounts the report, whose totals are right already"},
+        {"TFplatn.link UPLA", "deletes the current payment; none listed"},
+        {"TFplatn.link ZPLA", "changes the current payment; none listed"},
+        {"TFplatn.link DPLA", "prints the current payment; none listed"},
+        {"TFplatn.link EXP", "exports through the installed exporter; none installed"},
+        {"TFRapK.link DRPOZ", "prints the chosen payment of the report; none chosen"},
+        {"TFRapB.link ZMIEN", "changes the current report; none listed"},
+        {"TFRapB.link URK", "deletes the current report; none listed"},
+        {"TFRapV.link ZMIEN", "changes the current report; none listed"},
+        {"TFRapV.link URK", "deletes the current report; none listed"},
+        {"TFRapV.link DRUK", "prints the current report; none listed"},
     };
     return names;
 }
