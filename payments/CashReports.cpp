@@ -58,7 +58,10 @@ ReportNumber NextReportNumber(const QString& channel, const QString& rej, const 
     sql += " AND Anul <> ?";
     p << QString("T");
     ReportNumber n;
-    n.nr = int(QueryValue(sql, p, tag).toLongLong()) + 1;
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, sql.replace("SELECT MAX(Nr)", "SELECT MAX(Nr) AS N"), p)) return n;
+    n.ok = true;
+    n.nr = int(ds.Eof() ? 0 : ds.Float("N")) + 1;
     n.nrR = FormatReportNumber(channel, rej, n.nr, date);
     return n;
 }
@@ -97,6 +100,7 @@ ReportResult WriteNewReport(const ReportEntry& e, bool outOfSequence, bool close
     bool refused = false;
     auto work = [&](const DocumentNumber&) -> bool {
         const ReportNumber next = NextReportNumber(e.channel, e.rej, e.dateFrom, tag);
+        if (!next.ok) return false;
         out.nextNr = next.nr;
         int nr = e.nr > 0 ? e.nr : next.nr;
         if (nr != next.nr && !outOfSequence) {

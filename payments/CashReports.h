@@ -36,6 +36,7 @@ struct ReportResult {
 // The next number of the register's reports in the year (and month, with monthly payment
 // numbering) of the date, and its full form by the payment numbers' template.
 struct ReportNumber {
+    bool ok = false;  // false: the number could not be read (LastExecError)
     int nr = 0;
     QString nrR;
 };
