@@ -454,7 +454,12 @@ void TFRapK::PrintReport() {
     const int row = CurrentRow();
     if (row < 0 || Model->Row(row).Str("NrR").isEmpty()) return;
     const TSqlRow r = Model->Row(row);
-    PrintCashReport(r.Str("NrR"), r.Str("Data"), r.Str("DataK"), VariantRound2(r.Value("Sp")), true);
+    if (Channel == "V")
+        PrintCardPaymentReport(r.Str("NrR"), r.Str("Data"), r.Str("DataK"),
+                               VariantRound2(r.Value("Sp")), true);
+    else
+        PrintCashReport(r.Str("NrR"), r.Str("Data"), r.Str("DataK"), VariantRound2(r.Value("Sp")),
+                        true);
 }
 
 void TFRapK::NewCashPayment(const QString& kind) {

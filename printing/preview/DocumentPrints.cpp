@@ -75,6 +75,14 @@ void PrintCashReport(const QString& nrR, const QString& from, const QString& to,
         ShowNotice(NoPrintoutNotice("frxRapK"));
 }
 
+void PrintCardPaymentReport(const QString& nrR, const QString& from, const QString& to, double sp,
+                            bool preview) {
+    if (const auto& b = PrintBuilders().cardReport)
+        b(nrR, from, to, sp, preview);
+    else
+        ShowNotice(NoPrintoutNotice("frxRapVISA"));
+}
+
 void PrintAddressLabelSheet(const QStringList& entries, int columns, bool cards, bool frame,
                             const QFont& font, int labelMargin, int leftRight, int topBottom,
                             int rows) {

@@ -43,10 +43,10 @@ struct TPrintBuilders {
     std::function<void(const QString& id)> offer, customerOrder;
     // A cash voucher (KP or KW) by its platn ID, with or without the preview.
     std::function<void(const QString& id, bool preview)> cashVoucher;
-    // A cash or card report: its number, period ("yyyyMMdd") and opening balance.
+    // A cash report and a card report: its number, period ("yyyyMMdd") and opening balance.
     std::function<void(const QString& nrR, const QString& from, const QString& to, double sp,
                        bool preview)>
-        cashReport;
+        cashReport, cardReport;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -69,5 +69,7 @@ void PrintCustomerOrder(const QString& id);
 void PrintCashVoucher(const QString& id, bool preview);
 void PrintCashReport(const QString& nrR, const QString& from, const QString& to, double sp,
                      bool preview);
+void PrintCardPaymentReport(const QString& nrR, const QString& from, const QString& to, double sp,
+                            bool preview);
 
 }  // namespace trovela
