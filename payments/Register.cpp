@@ -5,6 +5,7 @@
 #include "payments/TFRapK.h"
 #include "payments/TFakZap.h"
 #include "payments/TFplatn.h"
+#include "payments/TFprzel.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
@@ -14,7 +15,9 @@ void RegisterPaymentScreens() {
     RegisterForm<TFakZap>();
     RegisterForm<TFPlatnAdd>();
     RegisterForm<TFPlatnBAdd>();
+    RegisterForm<TFPlatnVAdd>();
     RegisterForm<TFplatn>();
+    RegisterForm<TFprzel>();
     RegisterForm<TFRapK>();
     RegisterForm<TFRapB>();
     RegisterForm<TFRapV>();

@@ -194,8 +194,8 @@ TFPlatnAdd::TFPlatnAdd(QWidget* parent) : TEntryDialog(parent) {
     MarkInputField(Ealias);
     MarkInputField(Ew);
 
-    connect(Ri, &QRadioButton::clicked, this, [this] { SetupKind(IsBank() ? "BP" : "KP"); });
-    connect(Ro, &QRadioButton::clicked, this, [this] { SetupKind(IsBank() ? "BW" : "KW"); });
+    connect(Ri, &QRadioButton::clicked, this, [this] { SetupKind(KindOf(true)); });
+    connect(Ro, &QRadioButton::clicked, this, [this] { SetupKind(KindOf(false)); });
     connect(CBr, &QComboBox::activated, this, [this] { ProposeNumber(); });
     connect(Enr, &QSpinBox::valueChanged, this, [this] {
         if (!filling_) UpdateNumberText();
@@ -250,6 +250,20 @@ TFPlatnBAdd::TFPlatnBAdd(QWidget* parent) : TFPlatnAdd(parent) {
     Ro->setText("Wypłata z konta ( BW )");
     CBDrukKP->hide();
     PaymentKind = "BP";
+}
+
+TFPlatnVAdd::TFPlatnVAdd(QWidget* parent) : TFPlatnAdd(parent) {
+    setWindowTitle("Platnosc KARTA");
+    Ri->setText("Wpłata kartą ( VP )");
+    Ro->hide();
+    CBDrukKP->hide();
+    PaymentKind = "VP";
+}
+
+QString TFPlatnAdd::KindOf(bool receipt) const {
+    if (IsCard()) return "VP";
+    if (IsBank()) return receipt ? "BP" : "BW";
+    return receipt ? "KP" : "KW";
 }
 
 QString TFPlatnAdd::Cell(int row, int col) const {
@@ -325,7 +339,8 @@ void TFPlatnAdd::FormShow() {
 }
 
 void TFPlatnAdd::ApplyPaymentKind() {
-    if (PaymentKind.isEmpty()) PaymentKind = IsBank() ? "BP" : "KP";
+    if (PaymentKind.isEmpty() || PaymentChannel(PaymentKind) != PaymentChannel(KindOf(true)))
+        PaymentKind = KindOf(PaymentKind.isEmpty() || PaymentDirection(PaymentKind) == "i");
     SetupKind(PaymentKind);
 }
 
@@ -337,7 +352,8 @@ void TFPlatnAdd::SetupKind(const QString& kind) {
     Rsp->setChecked(receipt);
     Rza->setChecked(!receipt);
     const QString kindText = kind;
-    Ltk->setText(QString(receipt ? (IsBank() ? "Wpłata na konto" : "Wpłata do Kasy")
+    Ltk->setText(QString(IsCard() ? "Wpłata kartą"
+                         : receipt ? (IsBank() ? "Wpłata na konto" : "Wpłata do Kasy")
                                  : (IsBank() ? "Wypłata z konta" : "Wypłata z Kasy")) +
                  " ( <FONT color=\"#FF8040\">" + kindText + "</FONT> )");
     Lwp->setText(receipt ? "<font color=\"#00AA00\">Wpłata</font>"
@@ -387,6 +403,10 @@ void TFPlatnAdd::ProposeNumber() {
 }
 
 void TFPlatnAdd::UpdateNumberText() {
+    if (IsCard()) {
+        STnrr->setText(CBr->currentText() + "/" + QString::number(Enr->value()) + "/" + PaymentYear);
+        return;
+    }
     if (!Fkontrol) return;
     STnrr->setText(Fkontrol->FormatPaymentNumber(CBr->currentText(), QString::number(Enr->value()),
                                                  PaymentMonth, PaymentYear));

@@ -102,8 +102,10 @@ class TFPlatnAdd : public TEntryDialog {
   protected:
     void FormShow() override;
     void keyPressEvent(QKeyEvent* event) override;
-    // Bank payments show the accounts and take the bank registers.
+    // Bank payments show the accounts and take the bank registers; card payments are receipts.
     virtual bool IsBank() const { return false; }
+    virtual bool IsCard() const { return false; }
+    QString KindOf(bool receipt) const;
 
   private:
     void ClearControls();
@@ -128,6 +130,16 @@ class TFPlatnBAdd : public TFPlatnAdd {
 
   protected:
     bool IsBank() const override { return true; }
+};
+
+// The card payment editor: card receipts (VP), numbered by year.
+class TFPlatnVAdd : public TFPlatnAdd {
+    Q_OBJECT
+  public:
+    explicit TFPlatnVAdd(QWidget* parent = nullptr);
+
+  protected:
+    bool IsCard() const override { return true; }
 };
 
 }  // namespace trovela

@@ -298,8 +298,10 @@ void TFplatn::ShowAllocations() {
 
 void TFplatn::NewPayment(const QString& kind) {
     if (!HasRight(RightKA2)) return;
-    if (kind == "KP" || kind == "KW" || kind == "BP" || kind == "BW") {
-        auto* f = kind.startsWith('K') ? EnsureForm<TFPlatnAdd>() : EnsureForm<TFPlatnBAdd>();
+    if (kind == "KP" || kind == "KW" || kind == "BP" || kind == "BW" || kind == "VP") {
+        TFPlatnAdd* f = kind.startsWith('K')   ? EnsureForm<TFPlatnAdd>()
+                        : kind.startsWith('B') ? static_cast<TFPlatnAdd*>(EnsureForm<TFPlatnBAdd>())
+                                               : EnsureForm<TFPlatnVAdd>();
         if (!f) return;
         f->OpenMode = "N";
         f->PaymentKind = kind;
@@ -307,14 +309,12 @@ void TFplatn::NewPayment(const QString& kind) {
         f->ReportNrR.clear();
         ShowModal(f);
     } else {
-        const QString cls = kind == "VP" ? "TFPlatnVAdd" : "TFPlatnMAdd";
-        QDialog* f = EnsureForm(cls);
+        QDialog* f = EnsureForm("TFPlatnMAdd");
         if (!f) {
-            ShowNotice(NotAvailableText(cls));
+            ShowNotice(NotAvailableText("TFPlatnMAdd"));
             return;
         }
         f->setProperty("OpenMode", "N");
-        if (kind == "VP") f->setProperty("PaymentKind", "VP");
         ShowModal(f);
     }
     Refresh();

@@ -126,6 +126,8 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFFaktZ.Bcr", "copies the document number to the clipboard"},
         {"TFFaktZ.Bcal", "pays the rest, which is nothing on an empty document"},
         {"TFplatn.Bflt", "reads the same list again"},
+        {"TFprzel.link UPLA", "deletes the current order; none listed"},
+        {"TFprzel.link DPLA", "prints the current order again; none listed"},
         {"TFRapKAdd.Blicz", "recounts the report, whose totals are right already"},
         {"TFplatn.link UPLA", "deletes the current payment; none listed"},
         {"TFplatn.link ZPLA", "changes the current payment; none listed"},
