@@ -17,6 +17,7 @@
 #include "orders/Register.h"
 #include "printing/builders/OrderPrints.h"
 #include "printing/builders/PaymentPrints.h"
+#include "printing/builders/TransferPrints.h"
 #include "sales/editor/Register.h"
 #include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         trovela::RegisterOrdersScreens();
         trovela::InstallOrderPrints();
         trovela::InstallPaymentPrints();
+        trovela::InstallTransferPrints();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();
