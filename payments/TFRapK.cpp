@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -413,7 +414,13 @@ void TFRapK::ShowCurrentReport() {
         return;
     }
     STrej->setText(last.nrR);
-    STkasa->setText(FormatAmount(ReportClosingBalance(last.sp, last.wp, last.wy)));
+    const double balance = ReportClosingBalance(last.sp, last.wp, last.wy);
+    STkasa->setText(FormatAmount(balance));
+    // The desk's cash on hand, whole, for the main window's counters.
+    if (Channel == "K" && Fkontrol) {
+        CashOnHandCounter = std::round(balance);
+        Fkontrol->SaveRecordCounters();
+    }
 }
 
 void TFRapK::NewReport() {

@@ -11,10 +11,13 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QLabel>
 
+#include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "payments/CashPayments.h"
 #include "payments/TFPlatnAdd.h"
+#include "payments/TFRapK.h"
 #include "payments/TFplatn.h"
 #include "payments/tests/PaymentTestBase.h"
 
@@ -153,6 +156,24 @@ TEST_P(PaymentEditorTest, TheListDeletesAPaymentWithItsEffects) {
     EXPECT_EQ(Count("platn"), 0);
     EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "F1"), 0);
     EXPECT_EQ(list.Model->rowCount(), 0);
+}
+
+TEST_P(PaymentEditorTest, TheReportsListShowsTheCashOnHandAndMakesAFirstReport) {
+    ASSERT_EQ(UpdateRowById("rapkb", {{"Sp", 100.0}, {"Wp", 250.0}, {"Wy", 80.0}, {"Rej", QString("RK")}},
+                            "R5"),
+              1);
+    TFRapK list;
+    list.show();
+    EXPECT_EQ(list.STrej->text(), "RK/5/2024");
+    EXPECT_EQ(list.STkasa->text(), FormatAmount(270));
+    EXPECT_DOUBLE_EQ(CashOnHandCounter, 270);
+    ASSERT_EQ(list.Model->rowCount(), 1);
+    EXPECT_EQ(list.Model->Text(0, 7), FormatAmount(270));
+    // A register without any report gets its first one.
+    list.CBrej->addItem("RK2");
+    list.CBrej->setCurrentText("RK2");
+    list.ShowCurrentReport();
+    EXPECT_EQ(Count("rapkb", "Rej = ? AND KB = ?", {"RK2", "K"}), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentEditorTest, testing::Values(test::Engine::SQLite),
