@@ -34,6 +34,11 @@ PaymentResult Hint(const QString& hint, const QString& field) {
     return r;
 }
 
+// The day whose report takes the payment.
+QString ReportDate(const PaymentEntry& e) {
+    return e.receiptDate.size() == 8 ? e.receiptDate : e.date;
+}
+
 QString FamilyOf(const PaymentEntry& e) {
     if (!e.family.isEmpty()) return e.family;
     return PaymentDirection(e.kind) == "i" ? "SP" : "ZA";
@@ -145,7 +150,7 @@ bool RemoveRows(const QString& table, const QString& where, const QVariantList& 
 
 struct StoredPayment {
     bool found = false;
-    QString id, kb, ki, nrR, rej, date, rapK, family, docId, bankN, bank;
+    QString id, kb, ki, nrR, rej, date, reportDate, rapK, family, docId, bankN, bank;
     int nr = 0;
     double wart = 0;
 };
@@ -153,7 +158,7 @@ struct StoredPayment {
 bool LoadStoredPayment(const QString& id, StoredPayment* p, int tag) {
     TDataSet ds(tag);
     if (!OpenQuery(ds,
-                   "SELECT ID, KB, Ki, NrR, Rej, Nr, Data, RapK, RFp, IDd, Wart, BankN, Bank FROM " +
+                   "SELECT ID, KB, Ki, NrR, Rej, Nr, Data, RapK, RFp, IDd, Wart, BankN, Bank, Inf FROM " +
                        Tab("platn") + " WHERE ID = ? AND Anul <> ?",
                    {id, QString("T")}))
         return false;
@@ -166,6 +171,7 @@ bool LoadStoredPayment(const QString& id, StoredPayment* p, int tag) {
     p->rej = ds.Str("Rej");
     p->nr = int(ds.Float("Nr"));
     p->date = ds.Str("Data");
+    p->reportDate = ds.Str("Inf").size() == 8 ? ds.Str("Inf") : p->date;
     p->rapK = ds.Str("RapK");
     p->family = ds.Str("RFp");
     p->docId = ds.Str("IDd");
@@ -284,7 +290,7 @@ PaymentResult SaveNewPayment(const PaymentEntry& in, int tag) {
         QString clientId;
         if (!ResolveClientId(e, &clientId, tag)) return false;
         QString rapK;
-        if (!ReportFor(kb, e.date, e.reportNrR, &rapK, tag)) return false;
+        if (!ReportFor(kb, ReportDate(e), e.reportNrR, &rapK, tag)) return false;
         const bool single = e.allocations.isEmpty();
         if (InsertRow("platn",
                       {{"ID", id},
@@ -319,6 +325,7 @@ PaymentResult SaveNewPayment(const PaymentEntry& in, int tag) {
                        {"Wal", e.currency},
                        {"Tytul", e.title.left(99)},
                        {"Opis", e.opis.left(249)},
+                       {"Inf", e.receiptDate},
                        {"WP", QString(e.advance ? "Z" : "")},
                        {"UZ", CurrentUserAlias},
                        {"Akt", QString("T")}},
@@ -385,15 +392,16 @@ PaymentResult SaveChangedPayment(const QString& paymentId, const PaymentEntry& i
     QString clientId;
     if (!ResolveClientId(e, &clientId, tag)) return Fail({});
     const QString family = e.family.isEmpty() ? old.family : e.family;
-    const bool moved = !SameAmount(e.amount, old.wart) || e.date != old.date || kb != old.kb ||
-                       ki != old.ki;
+    const QString reportDate = ReportDate(e);
+    const bool moved = !SameAmount(e.amount, old.wart) || reportDate != old.reportDate ||
+                       kb != old.kb || ki != old.ki;
     QString rapK = old.rapK;
     if (moved) {
         if (!AddToReportTotals(old.kb, old.rapK, old.ki, -old.wart, tag)) return Fail({});
         // The same day keeps its report; another date or channel takes the report of the new
         // date, and the payment follows its amount there.
-        if (e.date != old.date || kb != old.kb || rapK.isEmpty())
-            if (!BindPaymentReport(kb, e.date, &rapK, tag)) return Fail({});
+        if (reportDate != old.reportDate || kb != old.kb || rapK.isEmpty())
+            if (!BindPaymentReport(kb, reportDate, &rapK, tag)) return Fail({});
         if (!AddToReportTotals(kb, rapK, ki, e.amount, tag)) return Fail({});
     }
     if (UpdateRowById("platn",
@@ -422,6 +430,7 @@ PaymentResult SaveChangedPayment(const QString& paymentId, const PaymentEntry& i
                        {"Wal", e.currency},
                        {"Tytul", e.title.left(99)},
                        {"Opis", e.opis.left(249)},
+                       {"Inf", e.receiptDate},
                        {"WP", QString(e.advance ? "Z" : "")},
                        {"UZ", CurrentUserAlias},
                        {"Akt", QString("T")}},

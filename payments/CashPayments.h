@@ -26,6 +26,8 @@ struct PaymentEntry {
     QString rej;          // register
     int nr = 0;           // number shown (0: the next one)
     QString date;         // "yyyyMMdd"
+    QString receiptDate;  // bank: the day the money reached the account ("Data wpływu", Inf);
+                          // the report is the one of this day; empty: the payment date
     QString clientId, alias, nazw, ulic, kodp, mias, kBankN, kBank;
     QString bankN, bank;  // the firm's account (bank and card payments)
     QString family;       // "SP", "ZA", "ZS", "OF"; empty: "SP" for receipts, "ZA" for payouts

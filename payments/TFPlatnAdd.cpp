@@ -246,6 +246,16 @@ TFPlatnAdd::TFPlatnAdd(QWidget* parent) : TEntryDialog(parent) {
 
 TFPlatnBAdd::TFPlatnBAdd(QWidget* parent) : TFPlatnAdd(parent) {
     setWindowTitle("Platnosc BANK");
+    DTw = new QDateEdit(this);
+    DTw->setObjectName("DTw");
+    DTw->setCalendarPopup(true);
+    DTw->setDisplayFormat("dd MMM yyyy");
+    if (QFormLayout* right = [this]() -> QFormLayout* {
+            for (QLayout* l : findChildren<QLayout*>())
+                if (auto* f = qobject_cast<QFormLayout*>(l); f && f->indexOf(CBkon) >= 0) return f;
+            return nullptr;
+        }())
+        right->addRow("Data wpływu", DTw);
     Ri->setText("Wpłata na konto ( BP )");
     Ro->setText("Wypłata z konta ( BW )");
     CBDrukKP->hide();
@@ -299,6 +309,7 @@ void TFPlatnAdd::ClearControls() {
     for (QLabel* l : {Sf, Sz, Su}) l->setText(FormatAmount(0));
     Panfa->clear();
     DTwy->setDate(QDate::currentDate());
+    if (DTw) DTw->setDate(QDate::currentDate());
     CBzal->setChecked(false);
     ClientID.clear();
     loadedAmount_ = 0;
@@ -756,6 +767,9 @@ void TFPlatnAdd::LoadPayment() {
         CBwal->setCurrentIndex(CBwal->findText(ds.Str("Wal")));
     }
     CBzal->setChecked(ds.Str("WP") == "Z");
+    if (DTw)
+        DTw->setDate(QDate::fromString(ds.Str("Inf").size() == 8 ? ds.Str("Inf") : ds.Str("Data"),
+                                       "yyyyMMdd"));
     filling_ = false;
 }
 
@@ -765,6 +779,7 @@ PaymentEntry TFPlatnAdd::Entry() const {
     e.rej = CBr->currentText();
     e.nr = Enr->value();
     e.date = DTwy->date().toString("yyyyMMdd");
+    if (DTw) e.receiptDate = DTw->date().toString("yyyyMMdd");
     e.clientId = ClientID;
     e.alias = Ealias->currentText().trimmed();
     e.nazw = En1->toPlainText();

@@ -77,6 +77,7 @@ class TFPlatnAdd : public TEntryDialog {
     TLinkLabel* HLnot;
     QComboBox* CBkon;
     QCheckBox* CBDrukKP;
+    QDateEdit* DTw = nullptr;  // bank: "Data wpływu"
 
     // Routines.
     void ApplyPaymentKind();

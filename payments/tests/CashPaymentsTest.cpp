@@ -270,6 +270,22 @@ TEST_P(CashPaymentsTest, ChecksRightsNumbersAndClients) {
     ASSERT_TRUE(SaveChangedPayment(r.id, b));
     EXPECT_EQ(Txt("platn", "BankN", r.id), "99 8888");
 
+    // A bank payment goes to the report of the day the money came in, and follows it.
+    AddReport("B6", "B", "RB/6/2024", "20240601", "20240630");
+    PaymentEntry in = Entry("BP", 12);
+    in.advance = true;
+    in.receiptDate = "20240603";
+    PaymentResult late = SaveNewPayment(in);
+    ASSERT_TRUE(late) << S(late.error);
+    EXPECT_EQ(late.rapK, "RB/6/2024");
+    in.receiptDate = "20240520";
+    late = SaveChangedPayment(late.id, in);
+    ASSERT_TRUE(late) << S(late.error);
+    EXPECT_EQ(late.rapK, "RB/5/2024");
+    EXPECT_EQ(Report("B", "RB/6/2024"), std::pair(0.0, 0.0));
+    EXPECT_EQ(Report("B", "RB/5/2024"), std::pair(32.0, 0.0));
+    ASSERT_TRUE(DeletePayment(late.id));
+
     // Without the right to change, nothing is changed or deleted.
     RightKA3 = "N";
     test::TestUi().Reset();
