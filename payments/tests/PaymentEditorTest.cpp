@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -156,6 +157,14 @@ TEST_P(PaymentEditorTest, TheListDeletesAPaymentWithItsEffects) {
     EXPECT_EQ(Count("platn"), 0);
     EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "F1"), 0);
     EXPECT_EQ(list.Model->rowCount(), 0);
+}
+
+TEST_P(PaymentEditorTest, TheBankEditorHasItsReceiptDateInTheForm) {
+    TFPlatnBAdd b;
+    bool laidOut = false;
+    for (QFormLayout* f : b.findChildren<QFormLayout*>()) laidOut = laidOut || f->indexOf(b.DTw) >= 0;
+    EXPECT_TRUE(laidOut);
+    EXPECT_EQ(b.PaymentKind, "BP");
 }
 
 TEST_P(PaymentEditorTest, TheReportsListShowsTheCashOnHandAndMakesAFirstReport) {
