@@ -4,6 +4,11 @@
 #include <QComboBox>
 #include <QButtonGroup>
 #include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,7 +33,7 @@ namespace trovela {
 
 namespace {
 
-double R2(double v) { return std::round(v * 100.0) / 100.0; }
+double Cents(double v) { return std::round(v * 100.0) / 100.0; }
 
 // One form of the two on the page; top in mm.
 QString TransferCopy(int n, int top) {
@@ -140,6 +145,56 @@ TFprzelew::TFprzelew(QWidget* parent) : TEntryDialog(parent) {
     CBzap->setObjectName("CBzap");
     CBzap->setChecked(true);
     Bzap->setText("Drukuj");
+    Bfak = new QPushButton("Faktury", this);
+    Bfak->setObjectName("Bfak");
+    Bfak->setAutoDefault(false);
+    ButtonBar->insertWidget(0, Bfak);
+    PanF = new QGroupBox("Faktury", this);
+    PanF->setObjectName("PanF");
+    auto* pl = new QVBoxLayout(PanF);
+    auto* top = new QHBoxLayout;
+    Rsp = new QRadioButton("Sprzedaż", PanF);
+    Rsp->setObjectName("Rsp");
+    Rza = new QRadioButton("Zakup", PanF);
+    Rza->setObjectName("Rza");
+    CBnz = new QCheckBox("Tylko Niezapłacone", PanF);
+    CBnz->setObjectName("CBnz");
+    CBnz->setChecked(true);
+    Bsz = new QPushButton("Pokaż", PanF);
+    Bsz->setObjectName("Bsz");
+    Bsz->setAutoDefault(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{Rsp, Rza, CBnz, Bsz}) top->addWidget(w);
+    pl->addLayout(top);
+    SG = new QTableWidget(0, 4, PanF);
+    SG->setObjectName("SG");
+    SG->setHorizontalHeaderLabels({"", "Faktura", "Do Zapłaty", "ZAPŁATA"});
+    SG->setMinimumHeight(120);
+    pl->addWidget(SG);
+    auto* bottom = new QHBoxLayout;
+    Su = new QLabel(FormatAmount(0), PanF);
+    Su->setObjectName("Su");
+    Bfakw = new QPushButton("OK", PanF);
+    Bfakw->setObjectName("Bfakw");
+    Bfakw->setAutoDefault(false);
+    bottom->addWidget(Su, 1);
+    bottom->addWidget(Bfakw);
+    pl->addLayout(bottom);
+    Body->insertWidget(Body->indexOf(ButtonBar), PanF);
+    PanF->hide();
+    connect(Bfak, &QPushButton::clicked, this, [this] { BfakClick(); });
+    connect(Bsz, &QPushButton::clicked, this, [this] { ListDocuments(); });
+    connect(Bfakw, &QPushButton::clicked, this, [this] { BfakwClick(); });
+    connect(SG, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
+        if (it->column() != 0 || !SG->item(it->row(), 3)) return;
+        const QSignalBlocker b(SG);
+        SG->item(it->row(), 3)->setText(it->checkState() == Qt::Checked ? SG->item(it->row(), 2)->text()
+                                                                       : QString());
+        double sum = 0;
+        for (int r = 0; r < SG->rowCount(); ++r)
+            if (SG->item(r, 3) && !SG->item(r, 3)->text().isEmpty())
+                sum = Cents(sum + Cents(ParseTypedNumber(SG->item(r, 3)->text()).value_or(0)));
+        Su->setText(FormatAmount(sum));
+    });
     connect(CBtlo, &QCheckBox::clicked, this, [this] {
         LMDIni().WriteString("PARAM", "TLOPRZ", CBtlo->isChecked() ? "T" : "N");
     });
@@ -190,6 +245,49 @@ void TFprzelew::BzapClick() {
     CloseSaved();
 }
 
+void TFprzelew::BfakClick() {
+    (Direction == "i" ? Rsp : Rza)->setChecked(true);
+    PanF->show();
+    ListDocuments();
+}
+
+void TFprzelew::ListDocuments() {
+    const QSignalBlocker b(SG);
+    SG->setRowCount(0);
+    Su->setText(FormatAmount(0));
+    const bool sales = Rsp->isChecked();
+    QString sql = "SELECT ID, " + QString(sales ? "NrR" : "Fak") + " AS Nr, Wart, Zap FROM " +
+                  Tab(sales ? "faktury" : "zakupy") + " WHERE IDk = ?";
+    if (CBnz->isChecked()) sql += " AND Wart > Zap";
+    sql += " AND Anul <> ? ORDER BY Dwy, ID";
+    TDataSet ds;
+    if (!OpenQuery(ds, sql, {ClientID, QString("T")})) return;
+    for (; !ds.Eof(); ds.Next()) {
+        const int r = SG->rowCount();
+        SG->insertRow(r);
+        auto* tick = new QTableWidgetItem;
+        tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        tick->setCheckState(Qt::Unchecked);
+        SG->setItem(r, 0, tick);
+        SG->setItem(r, 1, new QTableWidgetItem(ds.Str("Nr")));
+        SG->setItem(r, 2, new QTableWidgetItem(FormatAmount(Cents(Cents(ds.Float("Wart")) - Cents(ds.Float("Zap"))))));
+        SG->setItem(r, 3, new QTableWidgetItem);
+        for (int c = 1; c < 4; ++c) SG->item(r, c)->setFlags(Qt::ItemIsEnabled);
+    }
+}
+
+void TFprzelew::BfakwClick() {
+    // The first five numbers make the first title line, the rest the second.
+    QStringList first, rest;
+    for (int r = 0; r < SG->rowCount(); ++r)
+        if (SG->item(r, 3) && !SG->item(r, 3)->text().isEmpty())
+            (first.size() < 5 ? first : rest) << SG->item(r, 1)->text() + " ";
+    Etyt->setText(first.join(QString()));
+    Etyt2->setText(rest.join(QString()));
+    Ew->setText(FormatAmount(Cents(ParseTypedNumber(Su->text()).value_or(0))));
+    PanF->hide();
+}
+
 bool PrintTransferOrderNow(const QString& id, const QString& kind, bool preview) {
     PrintKind = "PRZELEW";
     TFPreview& p = EnsureFPreview();
@@ -208,7 +306,7 @@ bool PrintTransferOrderNow(const QString& id, const QString& kind, bool preview)
         f.Ez1->setText(z1);
         f.Ez2->setText(z2);
         Fill(f.Czkb, kz);
-        f.Ew->setText(FormatAmount(R2(amount)));
+        f.Ew->setText(FormatAmount(Cents(amount)));
         f.Etyt->setText(t1);
         f.Etyt2->setText(t2);
     };
@@ -260,7 +358,7 @@ bool PrintTransferOrderNow(const QString& id, const QString& kind, bool preview)
     }
     ds.Close();
     if (ShowModal(&f) != QDialog::Accepted) return false;
-    const double amount = R2(FieldNumber(f.Ew));
+    const double amount = Cents(FieldNumber(f.Ew));
     const bool bank = f.R1->isChecked();
     if (f.CBzap->isChecked()) {
         const QString rowId = kind == "PRZ" ? id : NewRecordId("P");

@@ -13,6 +13,10 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
 
 namespace trovela {
 
@@ -27,9 +31,20 @@ class TFprzelew : public TEntryDialog {
     QComboBox *CBwal, *Czkb, *Ckb;
     QRadioButton *Ri, *Ro, *R1, *R2;
     QCheckBox *CBtlo, *CBzap;
+    // The "Faktury" panel: the client's documents to take the amount and title from.
+    QPushButton* Bfak;
+    QGroupBox* PanF;
+    QRadioButton *Rsp, *Rza;
+    QCheckBox* CBnz;  // "Tylko Niezapłacone"
+    QPushButton *Bsz, *Bfakw;
+    QTableWidget* SG;
+    QLabel* Su;
 
     // "Drukuj": the checks, then closes with OK.
     void BzapClick() override;
+    void BfakClick();
+    void ListDocuments();
+    void BfakwClick();
 
   protected:
     void FormShow() override;

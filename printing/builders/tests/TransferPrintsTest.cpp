@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "core/Globals.h"
@@ -108,6 +109,27 @@ TEST_P(TransferPrints, AnInvoiceRestIsDepositedAndAKeptOrderPrintsAgain) {
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("przelewy")).toInt(), 1);
     PrintTransferOrder("NOPE", "PRZ");
     EXPECT_EQ(S(TestUi().LastNotice()), "Nie znaleziono przelewu");
+}
+
+TEST_P(TransferPrints, TheInvoicePanelMakesTheAmountAndTheTitleLines) {
+    for (int i = 2; i <= 7; ++i)
+        ASSERT_EQ(InsertRow("faktury", {{"ID", QString("F%1").arg(i)}, {"NrR", QString("FV/%1").arg(i)},
+                                        {"Dwy", QString("2024030%1").arg(i)}, {"Wart", 10.0 * i},
+                                        {"Zap", 0.0}, {"IDk", QString("K1")}, {"Anul", QString("N")},
+                                        {"Wers", 0}}),
+                  1);
+    TestUi().modalHandlers["TFprzelew"] = [](QDialog* d) {
+        auto* f = static_cast<TFprzelew*>(d);
+        f->BfakClick();
+        EXPECT_EQ(f->SG->rowCount(), 7);
+        for (int r = 0; r < f->SG->rowCount(); ++r) f->SG->item(r, 0)->setCheckState(Qt::Checked);
+        f->BfakwClick();
+        EXPECT_EQ(S(f->Etyt->text()), "FV/1/2024 FV/2 FV/3 FV/4 FV/5 ");
+        EXPECT_EQ(S(f->Etyt2->text()), "FV/6 FV/7 ");
+        EXPECT_EQ(S(f->Ew->text()), S(FormatAmount(1270)));
+        return int(QDialog::Rejected);
+    };
+    PrintTransferOrder("F1", "FAK");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TransferPrints, testing::Values(test::Engine::SQLite),
