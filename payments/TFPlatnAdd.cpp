@@ -844,6 +844,15 @@ void TFPlatnAdd::Save(bool byKey) {
     else Saved = true;
 }
 
+void TFPlatnAdd::done(int result) {
+    DocNrR.clear();
+    DocFamily.clear();
+    ReportNrR.clear();
+    ClientID.clear();
+    LoadedAlias.clear();
+    TEntryDialog::done(result);
+}
+
 void TFPlatnAdd::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() == Qt::NoModifier) {
         switch (event->key()) {

@@ -99,6 +99,8 @@ class TFPlatnAdd : public TEntryDialog {
     // The save: by the button (print, close) or by F12 (stays open, mode "Z").
     void Save(bool byKey);
     void BzapClick() override { Save(false); }
+    // Closing forgets what only this opening was for (document, report, client).
+    void done(int result) override;
 
   protected:
     void FormShow() override;

@@ -91,6 +91,7 @@ TEST_P(PaymentEditorTest, TheGridSettlesSeveralDocumentsInWholeOrInPart) {
     f.CBDrukKP->setChecked(false);
     f.BzapClick();
     ASSERT_TRUE(f.Saved) << S(TestUi().log.join("|"));
+    EXPECT_TRUE(f.ReportNrR.isEmpty() && f.DocFamily.isEmpty());  // the next opening starts clean
     EXPECT_EQ(Count("platny", "IDp = ?", {f.PaymentID}), 2);
     EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "F1"), 100);
     EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "F3"), 50);
