@@ -18,6 +18,8 @@
 #include "orders/Register.h"
 #include "printing/builders/OrderPrints.h"
 #include "printing/builders/SupplierOrderPrints.h"
+#include "printing/builders/PaymentPrints.h"
+#include "printing/builders/TransferPrints.h"
 #include "sales/editor/Register.h"
 #include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
         trovela::InstallOrderPrints();
         trovela::InstallConsignmentPrints();
         trovela::InstallSupplierOrderPrints();
+        trovela::InstallPaymentPrints();
+        trovela::InstallTransferPrints();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

@@ -92,12 +92,7 @@ PaymentClient LoadPaymentClient(const QString& alias, const QString& id, int tag
     return c;
 }
 
-namespace {
-
-// The report of the channel the payment is bound to: the live one covering the date, else the
-// latest one (by end date) stretched to take the date, else the channel's first report. Answers
-// its number, or nothing (LastExecError) when a statement failed.
-bool FindReport(const QString& channel, const QString& date, QString* nrR, int tag) {
+bool BindPaymentReport(const QString& channel, const QString& date, QString* nrR, int tag) {
     TDataSet ds(tag);
     if (!OpenQuery(
             ds,
@@ -162,13 +157,15 @@ bool FindReport(const QString& channel, const QString& date, QString* nrR, int t
                      tag) == 1;
 }
 
+namespace {
+
 // Writes the payment under its number: report, header, allocation, report totals.
 bool WritePayment(const QString& kind, const DirectPayment& p, const DocumentNumber& n,
                   PostedPayment* out, int tag) {
     const QString channel = PaymentChannel(kind), direction = PaymentDirection(kind);
     const bool cash = channel == "K";
     QString rapK;
-    if (!FindReport(channel, p.date, &rapK, tag)) return false;
+    if (!BindPaymentReport(channel, p.date, &rapK, tag)) return false;
     const PaymentClient client = LoadPaymentClient(p.clientAlias, p.clientId, tag);
     if (!client.ok) return false;
     const bool receipt = direction == "i";

@@ -70,6 +70,12 @@ QString PaymentTitle(bool receipt, const QString& number, double amount);
 // false (LastExecError) when the registers cannot be read.
 bool PaymentRegisterOf(const QString& kind, QString* rej, int tag = 0);
 
+// The report of the channel ("K", "B", "V") a payment dated date ("yyyyMMdd") is bound to, by the
+// one rule every payment follows: the live report covering the date, else the channel's latest
+// report (by end date) stretched to take the date, else the channel's first report, made here.
+// Answers its number in nrR; false (LastExecError) when a statement failed.
+bool BindPaymentReport(const QString& channel, const QString& date, QString* nrR, int tag = 0);
+
 // The client of a payment: the one live card of the alias, else the card of the ID.
 struct PaymentClient {
     bool ok = true;  // false: a look-up failed (LastExecError)

@@ -74,6 +74,29 @@ void PrintTransferOrder(const QString& id, const QString& kind) {
         ShowNotice(NoPrintoutNotice("FrxPrzelew"));
 }
 
+void PrintCashVoucher(const QString& id, bool preview) {
+    if (const auto& b = PrintBuilders().cashVoucher)
+        b(id, preview);
+    else
+        ShowNotice(NoPrintoutNotice("frxKP"));
+}
+
+void PrintCashReport(const QString& nrR, const QString& from, const QString& to, double sp,
+                     bool preview) {
+    if (const auto& b = PrintBuilders().cashReport)
+        b(nrR, from, to, sp, preview);
+    else
+        ShowNotice(NoPrintoutNotice("frxRapK"));
+}
+
+void PrintCardPaymentReport(const QString& nrR, const QString& from, const QString& to, double sp,
+                            bool preview) {
+    if (const auto& b = PrintBuilders().cardReport)
+        b(nrR, from, to, sp, preview);
+    else
+        ShowNotice(NoPrintoutNotice("frxRapVISA"));
+}
+
 void PrintAddressLabelSheet(const QStringList& entries, int columns, bool cards, bool frame,
                             const QFont& font, int labelMargin, int leftRight, int topBottom,
                             int rows) {

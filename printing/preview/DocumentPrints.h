@@ -54,6 +54,12 @@ struct TPrintBuilders {
     std::function<void(const QString& id)> consignmentAgreement;
     // An order to a supplier or a request for quotation by its zamz ID.
     std::function<void(const QString& id)> supplierOrder;
+    // A cash voucher (KP or KW) by its platn ID, with or without the preview.
+    std::function<void(const QString& id, bool preview)> cashVoucher;
+    // A cash report and a card report: its number, period ("yyyyMMdd") and opening balance.
+    std::function<void(const QString& nrR, const QString& from, const QString& to, double sp,
+                       bool preview)>
+        cashReport, cardReport;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -80,5 +86,10 @@ void PrintConsignmentStockSheet(const QString& sql, const QVariantList& params);
 // A consignment agreement by its `dok` ID.
 void PrintConsignmentAgreement(const QString& id);
 void PrintSupplierOrder(const QString& id);
+void PrintCashVoucher(const QString& id, bool preview);
+void PrintCashReport(const QString& nrR, const QString& from, const QString& to, double sp,
+                     bool preview);
+void PrintCardPaymentReport(const QString& nrR, const QString& from, const QString& to, double sp,
+                            bool preview);
 
 }  // namespace trovela

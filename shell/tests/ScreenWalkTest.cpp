@@ -191,6 +191,20 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFbok.Bflt", "reads the same list again"},
         {"TFbok.link EDYT", "changes the current case; none listed"},
         {"TFbok.link USUN", "deletes the current case; none listed"},
+        {"TFplatn.Bflt", "reads the same list again"},
+        {"TFprzel.link UPLA", "deletes the current order; none listed"},
+        {"TFprzel.link DPLA", "prints the current order again; none listed"},
+        {"TFRapKAdd.Blicz", "recounts the report, whose totals are right already"},
+        {"TFplatn.link UPLA", "deletes the current payment; none listed"},
+        {"TFplatn.link ZPLA", "changes the current payment; none listed"},
+        {"TFplatn.link DPLA", "prints the current payment; none listed"},
+        {"TFplatn.link EXP", "exports through the installed exporter; none installed"},
+        {"TFRapK.link DRPOZ", "prints the chosen payment of the report; none chosen"},
+        {"TFRapB.link ZMIEN", "changes the current report; none listed"},
+        {"TFRapB.link URK", "deletes the current report; none listed"},
+        {"TFRapV.link ZMIEN", "changes the current report; none listed"},
+        {"TFRapV.link URK", "deletes the current report; none listed"},
+        {"TFRapV.link DRUK", "prints the current report; none listed"},
     };
     return names;
 }

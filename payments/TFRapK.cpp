@@ -1,0 +1,517 @@
+#include "payments/TFRapK.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/Dates.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Ui.h"
+#include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "core/forms/NumberField.h"
+#include "payments/CashReports.h"
+#include "payments/TFPlatnAdd.h"
+#include "printing/preview/DocumentPrints.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+namespace {
+
+QString Caption(const QString& channel) {
+    return channel == "B" ? "Raport bankowy" : channel == "V" ? "Raport Kart Płatniczych"
+                                                              : "Raport kasowy";
+}
+
+// The symbols of the channel's report registers.
+QStringList ReportRegisters(const QString& channel) {
+    QStringList out;
+    const QString kind = ReportRegisterKind(channel);
+    TDataSet ds;
+    if (OpenQuery(ds,
+                  "SELECT Nazw, Nazw2, Nazw3 FROM " + Tab("defs") +
+                      " WHERE Pole = ? AND Anul <> ? ORDER BY N1 DESC, Nazw",
+                  {QString("RF"), QString("T")}))
+        for (; !ds.Eof(); ds.Next()) {
+            if (ds.Str("Nazw2").isEmpty() || !kind.contains(ds.Str("Nazw2"))) continue;
+            if (!ds.Str("Nazw3").isEmpty() && ds.Str("Nazw3") != CurrentUserAlias) continue;
+            out << ds.Str("Nazw");
+        }
+    if (out.isEmpty() && dane && dane->EnsureDocumentRegister(kind, kind)) out << kind;
+    if (out.isEmpty()) out << kind;
+    return out;
+}
+
+double Shown(const QString& text) { return ParseTypedNumber(text).value_or(0); }
+
+}  // namespace
+
+// ---- editor ----------------------------------------------------------------------------------
+
+TFRapKAdd::TFRapKAdd(QWidget* parent, const QString& channel)
+    : TEntryDialog(parent), Channel(channel) {
+    SetTitle(Caption(channel));
+    CBr = AddCombo("wystawiono w Rej.");
+    CBr->setObjectName("CBr");
+    ENr = AddSpinBox("z Nr.", 1, 1000000);
+    ENr->setObjectName("ENr");
+    STrok = AddRow("Rok", new QLabel);
+    STrok->setObjectName("STrok");
+    STnrr = AddRow("Numer", new QLabel);
+    STnrr->setObjectName("STnrr");
+    DTP = AddDateEdit(channel == "K" ? " Obejmuje płatności za okres" : " Obejmuje płatności");
+    DTP->setObjectName("DTP");
+    DTP->setDisplayFormat("dd MMM yyyy");
+    DTPz = AddDateEdit("do");
+    DTPz->setObjectName("DTPz");
+    DTPz->setDisplayFormat("dd MMM yyyy");
+    Blicz = AddRow({}, new QPushButton("Sumuj pozycje"));
+    Blicz->setObjectName("Blicz");
+    Blicz->setAutoDefault(false);
+    Blicz->setEnabled(false);
+    Ebo = AddLineEdit("Stan początkowy");
+    Ebo->setObjectName("Ebo");
+    MakeNumberField(Ebo);
+    STpz = AddRow("Razem wpłaty", new QLabel);
+    STpz->setObjectName("STpz");
+    STro = AddRow(channel == "V" ? QString() : QString("Razem wypłaty"), new QLabel);
+    STro->setObjectName("STro");
+    STro->setVisible(channel != "V");
+    STsk = AddRow("Stan końcowy", new QLabel);
+    STsk->setObjectName("STsk");
+    Ewsk = AddLineEdit("ID/ Nr wyciągu", 5);
+    Ewsk->setObjectName("Ewsk");
+    CBkb = AddCombo("Konto");
+    CBkb->setObjectName("CBkb");
+    Ewsk->setVisible(channel == "B");
+    CBkb->setVisible(channel == "B");
+    if (channel == "K") Bzap->setText("Zapisz");
+    MarkInputField(Ebo);
+
+    connect(DTP, &QDateEdit::userDateChanged, this, [this] {
+        if (!filling_) DateChanged();
+    });
+    connect(ENr, &QSpinBox::valueChanged, this, [this] {
+        if (!filling_)
+            STnrr->setText(FormatReportNumber(Channel, CBr->currentText(), ENr->value(),
+                                              noteYear_ + noteMonth_ + "01"));
+    });
+    connect(CBr, &QComboBox::activated, this, [this] { NextReportNumber(); });
+    connect(Ebo, &QLineEdit::textEdited, this, [this] { UpdateClosing(); });
+    connect(Blicz, &QPushButton::clicked, this, [this] { BliczClick(); });
+}
+
+void TFRapKAdd::FillRegisters() {
+    const QString current = CBr->currentText();
+    FillCombo(CBr, ReportRegisters(Channel), current.isEmpty() ? RegisterSymbol : current);
+}
+
+void TFRapKAdd::UpdateClosing() {
+    STsk->setText(FormatAmount(ReportClosingBalance(Shown(Ebo->text()), Shown(STpz->text()),
+                                                    Shown(STro->text()))));
+}
+
+int TFRapKAdd::NextReportNumber() {
+    const QDate d = DTP->date();
+    noteYear_ = d.toString("yyyy");
+    noteMonth_ = d.toString("MM");
+    STrok->setText(noteYear_);
+    if (Channel == "V" && OpenMode == "E") return 0;
+    const ReportNumber n = trovela::NextReportNumber(Channel, CBr->currentText(), d.toString("yyyyMMdd"));
+    filling_ = true;
+    ENr->setValue(n.nr);
+    filling_ = false;
+    STnrr->setText(n.nrR);
+    return n.nr;
+}
+
+void TFRapKAdd::DateChanged() {
+    const QDate d = DTP->date();
+    if (Channel == "V") {
+        if (OpenMode != "E" && d.toString("yyyy") != STrok->text()) NextReportNumber();
+        return;
+    }
+    if (d.toString("yyyy") != noteYear_ || d.toString("MM") != noteMonth_) NextReportNumber();
+}
+
+void TFRapKAdd::FormShow() {
+    filling_ = true;
+    FillRegisters();
+    if (Channel == "B" && dane && CBkb->count() == 0) dane->FillDictionaryCombo(CBkb, "KB");
+    Blicz->setEnabled(OpenMode == "E");
+    noteYear_.clear();
+    noteMonth_.clear();
+    if (OpenMode == "E") {
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT * FROM " + Tab("rapkb") + " WHERE ID = ?", {ReportID}) ||
+            ds.Eof()) {
+            filling_ = false;
+            CloseUnread("Nie znaleziono Raportu");
+            return;
+        }
+        DTP->setDate(QDate::fromString(ds.Str("Data"), "yyyyMMdd"));
+        DTPz->setDate(ds.Str("DataK").isEmpty() ? QDate::currentDate()
+                                                : QDate::fromString(ds.Str("DataK"), "yyyyMMdd"));
+        SetComboText(CBr, ds.Str("Rej"));
+        ReportNrR = ds.Str("NrR");
+        ENr->setValue(int(ds.Float("Nr")));
+        STrok->setText(ds.Str("Rok"));
+        noteYear_ = ds.Str("Rok");
+        noteMonth_ = ds.Str("Mc");
+        STnrr->setText(ReportNrR);
+        Ewsk->setText(ds.Str("Wsk"));
+        if (Channel == "B") SetComboText(CBkb, ds.Str("Str1"));
+        Ebo->setText(FormatAmount(VariantRound2(ds.Float("Sp"))));
+        STpz->setText(FormatAmount(VariantRound2(ds.Float("Wp"))));
+        STro->setText(FormatAmount(VariantRound2(ds.Float("Wy"))));
+        filling_ = false;
+        UpdateClosing();
+        return;
+    }
+    SetComboText(CBr, RegisterSymbol.isEmpty() ? CBr->currentText() : RegisterSymbol);
+    Ewsk->clear();
+    const LastReport last = LatestReport(Channel, CBr->currentText());
+    const QDate today = QDate::currentDate();
+    STpz->setText(FormatAmount(0));
+    STro->setText(FormatAmount(0));
+    if (!last.found) {
+        DTP->setDate(today);
+        DTPz->setDate(today);
+        Ebo->setText(FormatAmount(0));
+    } else {
+        // The new period starts the day after the last one and carries its closing balance.
+        const QDate next = QDate::fromString(last.dataK, "yyyyMMdd").addDays(1);
+        DTP->setDate(next.isValid() ? next : today);
+        DTPz->setDate(next.isValid() ? next : today);
+        Ebo->setText(FormatAmount(ReportClosingBalance(last.sp, last.wp, last.wy)));
+    }
+    filling_ = false;
+    NextReportNumber();
+    UpdateClosing();
+}
+
+void TFRapKAdd::BliczClick() {
+    // Only a saved report is counted.
+    if (OpenMode != "E" || ReportID.isEmpty()) {
+        ShowNotice("Nie znaleziono Raportu");
+        return;
+    }
+    const ReportResult r = CountReportPayments(ReportID);
+    if (!r.ok) {
+        ShowNotice(r.notice.isEmpty() ? r.error : r.notice);
+        return;
+    }
+    if (!r.notice.isEmpty()) ShowNotice(r.notice);
+    TDataSet ds;
+    if (OpenQuery(ds, "SELECT Wp, Wy FROM " + Tab("rapkb") + " WHERE ID = ?", {ReportID}) &&
+        !ds.Eof()) {
+        STpz->setText(FormatAmount(VariantRound2(ds.Float("Wp"))));
+        STro->setText(FormatAmount(VariantRound2(ds.Float("Wy"))));
+    }
+    UpdateClosing();
+}
+
+void TFRapKAdd::BzapClick() {
+    if (!CheckNumberFields({Ebo})) return;
+    ReportEntry e;
+    e.id = ReportID;
+    e.channel = Channel;
+    e.rej = CBr->currentText();
+    e.nr = ENr->value();
+    e.dateFrom = DTP->date().toString("yyyyMMdd");
+    e.dateTo = DTPz->date().toString("yyyyMMdd");
+    e.sp = Shown(Ebo->text());
+    e.wsk = Ewsk->text();
+    e.account = CBkb->currentText();
+    ReportResult r;
+    if (OpenMode == "E") {
+        r = SaveChangedReport(e);
+    } else {
+        r = SaveNewReport(e, false);
+        if (!r.ok && !r.question.isEmpty()) {
+            if (AskYesNoDefaultNo(r.question) != mrYes) return;
+            r = SaveNewReport(e, true);
+        }
+    }
+    if (!r.ok) {
+        if (!(r.notice + r.error).isEmpty()) ShowNotice(r.notice.isEmpty() ? r.error : r.notice);
+        return;
+    }
+    if (OpenMode != "E") {
+        ReportID = r.id;
+        ReportNrR = r.nrR;
+    }
+    CloseSaved();
+}
+
+// ---- list ------------------------------------------------------------------------------------
+
+TFRapK::TFRapK(QWidget* parent, const QString& channel) : TListWindow(parent), Channel(channel) {
+    setWindowTitle(channel == "K" ? "Raporty Kasowe" : channel == "B" ? "Raporty Bankowe"
+                                                                      : "Raporty Kart Płatniczych");
+    setWindowState(Qt::WindowMaximized);
+    Lh->setText(" " + Caption(channel));
+    Esz->hide();
+    auto date = [](const QVariant& v) { return StoredDateToText(v.toString(), "."); };
+    auto amount = [](const QVariant& v) { return FormatAmount(VariantRound2(v)); };
+    SetColumns({
+        {.field = "Wsk",
+         .caption = " T",
+         .width = 30,
+         .text = [ch = channel](const TSqlRow& r) {
+             if (ch != "K") return r.Str("Wsk");
+             return r.Str("Wsk") == "o" ? QString("○") : QString("●");
+         }},
+        {.field = "NrR", .caption = "Raport", .width = 130},
+        {.field = "Data", .caption = "Od dnia", .width = 85, .format = date},
+        {.field = "DataK", .caption = "Do dnia", .width = 85, .format = date},
+        {.field = "Sp", .caption = "Stan początkowy", .width = 110,
+         .align = Qt::AlignRight | Qt::AlignVCenter, .format = amount},
+        {.field = "Wp", .caption = "Wpłaty", .width = 100,
+         .align = Qt::AlignRight | Qt::AlignVCenter, .format = amount},
+        {.field = "Wy", .caption = "Wypłaty", .width = 100,
+         .align = Qt::AlignRight | Qt::AlignVCenter, .format = amount},
+        {.field = "Akt", .caption = "Stan końcowy", .width = 110,
+         .align = Qt::AlignRight | Qt::AlignVCenter,
+         .text = [](const TSqlRow& r) {
+             return FormatAmount(ReportClosingBalance(r.Float("Sp"), r.Float("Wp"), r.Float("Wy")));
+         }},
+    });
+    Aoper->setText("<b>" + HtmlLink("NOWY", "F5 - nowy raport") + "</b><br>" +
+                   HtmlLink("ZMIEN", "Zmień raport") + "<br>" + HtmlLink("URK", "Usuń raport") +
+                   "<br>" + HtmlLink("DRUK", QString("Drukuj ") + Caption(channel).toLower()));
+    Aoper->show();
+
+    Items = new TSqlRowModel(this);
+    Items->SetColumns({
+        {.field = "Ki", .caption = " K", .width = 30,
+         .text = [](const TSqlRow& r) { return r.Str("Ki") == "i" ? QString("→") : QString("←"); }},
+        {.field = "NrR", .caption = channel == "K" ? "KP / KW" : "Płatność", .width = 120},
+        {.field = "Data", .caption = "Data", .width = 85, .format = date},
+        {.field = "Alias", .caption = "Klient", .width = 120},
+        {.field = "Fak", .caption = "Faktura", .width = 120},
+        {.field = "Wart", .caption = "Wartość", .width = 90,
+         .align = Qt::AlignRight | Qt::AlignVCenter,
+         .format = [](const QVariant& v) { return FormatAmount(v); }},
+        {.field = "Tytul", .caption = "Tytułem", .width = 250},
+    });
+    Items->RowBackground = [](const TSqlRow& r) {
+        return r.Str("Ki") == "i" ? QColor(204, 255, 204) : QColor(255, 204, 204);
+    };
+    DBGp = new QTableView(this);
+    DBGp->setObjectName("DBGp");
+    DBGp->setModel(Items);
+    DBGp->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < Items->Columns().size(); ++c)
+        DBGp->setColumnWidth(c, Items->Columns()[c].width);
+    auto* items = new QGroupBox(" Pozycje raportu", this);
+    auto* il = new QVBoxLayout(items);
+    il->addWidget(DBGp);
+    APnotatka = new TLinkLabel(this);
+    APnotatka->setObjectName("APnotatka");
+    if (channel == "K")
+        APnotatka->setText("<b>F6</b>" + HtmlLink("KP", " - Wpłata do kasy (KP)") + "<br><b>F7</b>" +
+                           HtmlLink("KW", " - Wypłata z kasy (KW)") + "<br>" +
+                           HtmlLink("DRPOZ", "Drukuj Płatność") + "<br>" +
+                           HtmlLink("VPLAT", "Przeglądaj Płatności"));
+    else
+        APnotatka->setText(HtmlLink("VPLAT", "Przeglądaj Płatności"));
+    il->addWidget(APnotatka);
+    Body->insertWidget(Body->indexOf(ButtonBar), items, 1);
+
+    auto* state = new QGroupBox(" Stan bieżący", this);
+    auto* sl = new QHBoxLayout(state);
+    CBrej = new QComboBox(state);
+    CBrej->setObjectName("CBrej");
+    STrej = new QLabel(state);
+    STrej->setObjectName("STrej");
+    STkasa = new QLabel(FormatAmount(0), state);
+    STkasa->setObjectName("STkasa");
+    sl->addWidget(new QLabel(channel == "K" ? "Rejestr dla Kasy" : "Rejestr", state));
+    sl->addWidget(CBrej);
+    sl->addWidget(new QLabel("Bieżący raport", state));
+    sl->addWidget(STrej);
+    sl->addWidget(new QLabel(channel == "K" ? "Stan kasy" : "Stan", state));
+    sl->addWidget(STkasa);
+    sl->addStretch(1);
+    Body->insertWidget(Body->indexOf(ButtonBar), state);
+
+    connect(APnotatka, &TLinkLabel::LinkClicked, this, [this](const QString& code) {
+        if (code == "KP" || code == "KW") NewCashPayment(code);
+        else if (code == "DRPOZ") PrintItem();
+        else if (code == "VPLAT") {
+            QDialog* f = EnsureForm("TFplatn");
+            if (f) ShowModal(f);
+        }
+    });
+    connect(DBGp, &QTableView::doubleClicked, this, [this] { PrintItem(); });
+    connect(Model, &QAbstractItemModel::modelReset, this, [this] { ShowItems(); });
+    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowItems(); });
+}
+
+QString TFRapK::EditorClass() const {
+    return Channel == "B" ? "TFRapBAdd" : Channel == "V" ? "TFRapVAdd" : "TFRapKAdd";
+}
+
+void TFRapK::FillRegisters() {
+    if (CBrej->count() == 0) FillCombo(CBrej, ReportRegisters(Channel));
+}
+
+void TFRapK::FormShow() {
+    FillRegisters();
+    Refresh();
+    ShowCurrentReport();
+}
+
+void TFRapK::LoadList() {
+    Model->SetQuery("SELECT ID, KB, Wsk, Rej, Nr, NrR, Data, DataK, Sp, Wp, Wy, Akt FROM " +
+                        Tab("rapkb") +
+                        " WHERE KB = ? AND Anul <> ? ORDER BY Data DESC, Rej, Nr DESC, ID",
+                    {Channel, QString("T")});
+    Model->CountAfterPaint([this](qint64 n) {
+        setWindowTitle(Caption(Channel) + " [" + TSqlRowModel::CountText(n) + "]");
+    }, CaptionCountCap);
+}
+
+void TFRapK::ShowItems() {
+    const int row = CurrentRow();
+    if (row < 0 || Model->Row(row).Str("NrR").isEmpty()) {
+        Items->Clear();
+        return;
+    }
+    const TSqlRow r = Model->Row(row);
+    Items->SetQuery("SELECT ID, KB, Ki, NrR, Nr, Data, Alias, Fak, RejD, Wart, Tytul FROM " +
+                        Tab("platn") +
+                        " WHERE KB = ? AND Data >= ? AND Data <= ? AND Anul <> ? "
+                        "ORDER BY Data DESC, Nr DESC, ID",
+                    {Channel, r.Str("Data"), r.Str("DataK"), QString("T")});
+}
+
+void TFRapK::ShowCurrentReport() {
+    FillRegisters();
+    const LastReport last = LatestReport(Channel, CBrej->currentText());
+    if (!last.found) {
+        if (Channel == "K") StartNewCashReport(CBrej->currentText());
+        return;
+    }
+    STrej->setText(last.nrR);
+    const double balance = ReportClosingBalance(last.sp, last.wp, last.wy);
+    STkasa->setText(FormatAmount(balance));
+    // The desk's cash on hand, whole, for the main window's counters.
+    if (Channel == "K" && Fkontrol) {
+        CashOnHandCounter = std::round(balance);
+        Fkontrol->SaveRecordCounters();
+    }
+}
+
+void TFRapK::NewReport() {
+    if (!HasRight(RightKA2)) return;
+    auto* f = qobject_cast<TFRapKAdd*>(EnsureForm(EditorClass()));
+    if (!f) return;
+    f->OpenMode = "N";
+    f->ReportID.clear();
+    if (!CBrej->currentText().isEmpty()) f->RegisterSymbol = CBrej->currentText();
+    if (!STrej->text().isEmpty()) f->ReportNrR = STrej->text();
+    if (ShowModal(f) == QDialog::Accepted) Refresh();
+    ShowCurrentReport();
+}
+
+void TFRapK::EditReport() {
+    if (CurrentId().isEmpty()) return;
+    if (!HasRight(RightKA3)) return;
+    auto* f = qobject_cast<TFRapKAdd*>(EnsureForm(EditorClass()));
+    if (!f) return;
+    f->OpenMode = "E";
+    f->ReportID = CurrentId();
+    if (ShowModal(f) == QDialog::Accepted) Refresh();
+    ShowCurrentReport();
+}
+
+void TFRapK::DeleteReport() {
+    const int row = CurrentRow();
+    if (row < 0 || CurrentId().isEmpty()) return;
+    if (!HasRight(RightKA3)) return;
+    if (AskYesNoDefaultNo("Usunąć Raport " + Model->Row(row).Str("NrR") + " ?") != mrYes) return;
+    const ReportResult r = trovela::DeleteReport(CurrentId());
+    if (!r.ok && !r.error.isEmpty()) ShowNotice(r.error);
+    Refresh();
+    ShowCurrentReport();
+}
+
+void TFRapK::PrintReport() {
+    const int row = CurrentRow();
+    if (row < 0 || Model->Row(row).Str("NrR").isEmpty()) return;
+    const TSqlRow r = Model->Row(row);
+    if (Channel == "V")
+        PrintCardPaymentReport(r.Str("NrR"), r.Str("Data"), r.Str("DataK"),
+                               VariantRound2(r.Value("Sp")), true);
+    else
+        PrintCashReport(r.Str("NrR"), r.Str("Data"), r.Str("DataK"), VariantRound2(r.Value("Sp")),
+                        true);
+}
+
+void TFRapK::NewCashPayment(const QString& kind) {
+    if (!HasRight(RightKA2)) return;
+    auto* f = EnsureForm<TFPlatnAdd>();
+    if (!f) return;
+    f->PaymentKind = kind;
+    f->OpenMode = "N";
+    const int row = CurrentRow();
+    f->ReportNrR = row >= 0 ? Model->Row(row).Str("NrR") : QString();
+    f->DocID.clear();
+    ShowModal(f);
+    Refresh();
+    ShowCurrentReport();
+}
+
+void TFRapK::PrintItem() {
+    const QModelIndex i = DBGp->currentIndex();
+    if (!i.isValid()) return;
+    const QString id = Items->Id(i.row());
+    if (!id.isEmpty()) PrintCashVoucher(id, true);
+}
+
+void TFRapK::APoperacjeAnchorClick(const QString& code) {
+    if (code == "NOWY") NewReport();
+    else if (code == "ZMIEN") EditReport();
+    else if (code == "URK") DeleteReport();
+    else if (code == "DRUK") {
+        if (Channel == "B") ShowNotice(NotAvailableText("frxRapB"));
+        else PrintReport();
+    }
+}
+
+void TFRapK::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier && Channel == "K") {
+        if (event->key() == Qt::Key_F6) {
+            NewCashPayment("KP");
+            return;
+        }
+        if (event->key() == Qt::Key_F7) {
+            NewCashPayment("KW");
+            return;
+        }
+    }
+    TListWindow::keyPressEvent(event);
+}
+
+}  // namespace trovela

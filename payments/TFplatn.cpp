@@ -1,0 +1,391 @@
+#include "payments/TFplatn.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "clients/ClientRecord.h"
+#include "core/Dates.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ini.h"
+#include "core/Ui.h"
+#include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "payments/CashPayments.h"
+#include "payments/TFPlatnAdd.h"
+#include "printing/preview/DocumentPrints.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
+#include "shell/TFOS.h"
+
+namespace trovela {
+
+namespace {
+
+const QStringList Kinds{"-->Wszystkie", "Wpłata KASA",  "Wpłata BANK", "Wpłata KARTA",
+                        "Wypłata KASA", "Wypłata BANK", "Wypłata KARTA"};
+const QStringList Presets{"Dzisiaj",        "Wczoraj",     "1 tydzień", "Ostatnie 30 dni",
+                          "W tym miesiącu", "W tym roku",  "Od początku"};
+
+}  // namespace
+
+QString PaymentsListSql(const PaymentsFilter& f, QVariantList* params) {
+    QString sql = "SELECT ID, KB, Ki, WP, Data, NrR, Fak, Alias, Wart, Wal, Tytul, RapK, IDk, "
+                  "Opis FROM " +
+                  Tab("platn") + " WHERE Data >= ? AND Data <= ? AND Anul <> ?";
+    *params = {f.from, f.to, QString("T")};
+    if (!f.alias.isEmpty()) {
+        sql += " AND Alias = ?";
+        *params << f.alias;
+    }
+    if (f.kind > 0 && f.kind <= 6) {
+        static const char* channels = "KBVKBV";
+        sql += " AND KB = ? AND Ki = ?";
+        *params << QString(QChar(channels[f.kind - 1])) << QString(f.kind <= 3 ? "i" : "o");
+    }
+    if (f.advances) {
+        sql += " AND WP = ?";
+        *params << QString("Z");
+    }
+    static const char* fields[] = {"Data", "NrR", "Fak", "Alias"};
+    const int order = qBound(0, f.order, 3);
+    if (!f.search.isEmpty()) {
+        if (order == 0) {
+            sql += " AND Data LIKE ?";
+            *params << LikePattern(f.search, LikeMode::StartsWith);
+            sql += " ESCAPE '!'";
+        } else {
+            sql += " AND " + LikeCI(fields[order]);
+            *params << LikePattern(f.search, LikeMode::StartsWith);
+        }
+    }
+    static const char* orders[] = {" ORDER BY Data DESC, NrR DESC, ID DESC",
+                                   " ORDER BY NrR, ID", " ORDER BY Fak, ID", " ORDER BY Alias, ID"};
+    return sql + orders[order];
+}
+
+std::pair<QDate, QDate> PeriodPreset(int index, const QDate& today) {
+    switch (index) {
+        case 0: return {today, today};
+        case 1: return {today.addDays(-1), today.addDays(-1)};
+        case 2: return {today.addDays(-7), today};
+        case 4: return {QDate(today.year(), today.month(), 1),
+                        QDate(today.year(), today.month(), today.daysInMonth())};
+        case 5: return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
+        case 6: return {QDate(2000, 1, 1), QDate(today.year(), 12, 31)};
+        default: return {today.addDays(-30), today};
+    }
+}
+
+TFplatn::TFplatn(QWidget* parent) : TListWindow(parent) {
+    setWindowTitle("Płatności");
+    setWindowState(Qt::WindowMaximized);
+    ExportFileName = "platnosci.xls";
+
+    PageSz = new QTabBar(this);
+    PageSz->setObjectName("PageSz");
+    for (const char* p : {"Data (rrrrmmdd)  ", "Płatność  ", "Faktura  ", "Klient  "})
+        PageSz->addTab(p);
+    Body->insertWidget(Body->indexOf(FilterBar), PageSz);
+    FilterBar->insertWidget(0, new QLabel("F3 - Szukaj :", this));
+    FilterBar->addWidget(new QLabel("Klient", this));
+    EAlias = new QLineEdit(this);
+    EAlias->setObjectName("EAlias");
+    FilterBar->addWidget(EAlias);
+    BszK = new QPushButton("...", this);
+    BszK->setObjectName("BszK");
+    BszK->setAutoDefault(false);
+    FilterBar->addWidget(BszK);
+    CBco = new QComboBox(this);
+    CBco->setObjectName("CBco");
+    CBco->addItems(Kinds);
+    CBco->setItemData(0, QColor(Qt::white), Qt::BackgroundRole);
+    for (int i = 1; i <= 3; ++i) CBco->setItemData(i, QColor(170, 255, 170), Qt::BackgroundRole);
+    for (int i = 4; i <= 6; ++i) CBco->setItemData(i, QColor(255, 170, 170), Qt::BackgroundRole);
+    FilterBar->addWidget(CBco);
+    CBok = new QComboBox(this);
+    CBok->setObjectName("CBok");
+    CBok->addItems(Presets);
+    FilterBar->addWidget(CBok);
+    DTod = new QDateEdit(this);
+    DTod->setObjectName("DTod");
+    DTod->setCalendarPopup(true);
+    DTdo = new QDateEdit(this);
+    DTdo->setObjectName("DTdo");
+    DTdo->setCalendarPopup(true);
+    FilterBar->addWidget(DTod);
+    FilterBar->addWidget(DTdo);
+    CBzal = new QCheckBox("Pokaż Nierozliczone ( Zaliczki )", this);
+    CBzal->setObjectName("CBzal");
+    FilterBar->addWidget(CBzal);
+    Bflt = new QPushButton("Filtruj", this);
+    Bflt->setObjectName("Bflt");
+    Bflt->setAutoDefault(false);
+    FilterBar->addWidget(Bflt);
+
+    auto date = [](const QVariant& v) { return StoredDateToText(v.toString(), "."); };
+    SetColumns({
+        {.field = "Ki",
+         .caption = "<>",
+         .width = 30,
+         .text = [](const TSqlRow& r) { return r.Str("Ki") == "i" ? QString("→") : QString("←"); }},
+        {.field = "KB", .caption = "KB", .width = 30},
+        {.field = "WP", .caption = "Z", .width = 25},
+        {.field = "Data", .caption = "Data", .width = 80, .format = date},
+        {.field = "NrR", .caption = "Płatność", .width = 120},
+        {.field = "Fak", .caption = "Faktura", .width = 120},
+        {.field = "Alias", .caption = "Klient", .width = 120},
+        {.field = "Wart",
+         .caption = "Wartość",
+         .width = 90,
+         .align = Qt::AlignRight | Qt::AlignVCenter,
+         .format = [](const QVariant& v) { return FormatAmount(v); }},
+        {.field = "Wal", .caption = "Wal", .width = 40},
+        {.field = "Tytul", .caption = "Tytułem", .width = 250},
+        {.field = "RapK", .caption = "Raport Kasowy/ Bankowy", .width = 130},
+    });
+
+    Aoper->setText(HtmlLink("UPLA", "Usuń platność") + "<br>" + "<b>" + HtmlLink("ZPLA", "Zmień") +
+                   "</b><br>" + HtmlLink("DPLA", "Drukuj KP,   KW") + "<br>" +
+                   HtmlLink("PRZEL", "Drukuj Polecenie   Przelewu") + "<br>" +
+                   HtmlLink("EXP", "Export do EXCEL`a") + "<br><br>" +
+                   HtmlLink("RK", "Raport Kasowy") + "<br>" + HtmlLink("RB", "Raport Bankowy") +
+                   "<br>" + HtmlLink("RV", "Raport Kart   Płatniczych") + "<br>" +
+                   HtmlLink("RM", "Raport   Kompensat"));
+    Aoper->show();
+    PanN = new TLinkLabel(this);
+    PanN->setObjectName("PanN");
+    PanN->setText(HtmlLink("KP", "KASA  ( KP KW )") + "  " + HtmlLink("BP", "BANK  ( BP BW )") +
+                  "  " + HtmlLink("VP", "KARTA ( KV )") + "  " + HtmlLink("VM", "KOMPENSATA ( M )"));
+    HLB = new TLinkLabel(this);
+    HLB->setObjectName("HLB");
+    M1 = new QPlainTextEdit(this);
+    M1->setObjectName("M1");
+    M1->setReadOnly(true);
+    M1->setMaximumHeight(70);
+    LV = new TLinkLabel(this);
+    LV->setObjectName("LV");
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(HLB, 1);
+    lower->addWidget(M1, 1);
+    auto* alloc = new QGroupBox("Faktury ujęte na płatności", this);
+    (new QVBoxLayout(alloc))->addWidget(LV);
+    lower->addWidget(alloc, 1);
+    Body->insertWidget(Body->indexOf(ButtonBar), PanN);
+    Body->insertLayout(Body->indexOf(ButtonBar), lower);
+
+    // The preset remembered by the lists, "Ostatnie 30 dni" without one.
+    {
+        CBok->setCurrentIndex(qBound(0, LMDIni().ReadString("PARAM", "CBOK", "3").toInt(), 6));
+        const auto [from, to] = PeriodPreset(CBok->currentIndex(), QDate::currentDate());
+        DTod->setDate(from);
+        DTdo->setDate(to);
+    }
+
+    connect(Bflt, &QPushButton::clicked, this, [this] { Refresh(); });
+    connect(CBzal, &QCheckBox::clicked, this, [this] { Refresh(); });
+    connect(PageSz, &QTabBar::currentChanged, this, [this] {
+        if (isVisible()) Refresh();
+    });
+    connect(CBok, &QComboBox::activated, this, [this] { CBokClick(); });
+    connect(CBco, &QComboBox::activated, this, [this] { CBokClick(); });
+    connect(BszK, &QPushButton::clicked, this, [this] {
+        QDialog* picker = EnsureForm("TFKliNW");
+        if (!picker) {
+            ShowNotice(NotAvailableText("TFKliNW"));
+            return;
+        }
+        if (ShowModal(picker) != QDialog::Accepted) return;
+        EAlias->setText(ChosenClient.Alias);
+        Refresh();
+    });
+    connect(PanN, &TLinkLabel::LinkClicked, this, [this](const QString& c) { NewPayment(c); });
+    connect(LV, &TLinkLabel::LinkClicked, this, [this](const QString& c) {
+        if (c.startsWith("U:")) RemoveAllocation(c.mid(2));
+    });
+    connect(HLB, &TLinkLabel::LinkClicked, this, [](const QString&) {});
+    connect(Model, &QAbstractItemModel::modelReset, this, [this] { RowChanged(); });
+    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { RowChanged(); });
+}
+
+void TFplatn::FormShow() { Refresh(); }
+
+void TFplatn::CBokClick() {
+    const auto [from, to] = PeriodPreset(CBok->currentIndex(), QDate::currentDate());
+    DTod->setDate(from);
+    DTdo->setDate(to);
+    Refresh();
+}
+
+void TFplatn::LoadList() {
+    PaymentsFilter f;
+    f.from = DTod->date().toString("yyyyMMdd");
+    f.to = DTdo->date().toString("yyyyMMdd");
+    f.alias = EAlias->text().trimmed();
+    f.kind = CBco->currentIndex();
+    f.advances = CBzal->isChecked();
+    f.order = PageSz->currentIndex();
+    f.search = SearchText();
+    QVariantList p;
+    Model->SetQuery(PaymentsListSql(f, &p), p);
+    Model->CountAfterPaint([this](qint64 n) {
+        Lh->setText(" Płatności  (<FONT color=\"#FF8040\"> " + TSqlRowModel::CountText(n) +
+                    " </FONT>)");
+    }, CaptionCountCap);
+}
+
+void TFplatn::RowChanged() {
+    HLB->clear();
+    const int row = CurrentRow();
+    if (row < 0 || CurrentId().isEmpty()) {
+        M1->clear();
+        LV->clear();
+        return;
+    }
+    const TSqlRow r = Model->Row(row);
+    const QString idk = r.Str("IDk");
+    QString html = "<b><font color=\"#0000FF\">" + r.Str("Alias").toHtmlEscaped() + "</font></b>";
+    if (!idk.isEmpty()) {
+        TDataSet ds;
+        if (OpenQuery(ds, "SELECT * FROM " + Tab("klienci") + " WHERE ID = ?", {idk}) && !ds.Eof()) {
+            html += "<br>" + ds.Str("Nazw").toHtmlEscaped();
+            if (!ds.Str("Mail").isEmpty())
+                html += "<br><a href=\"mailto:" + ds.Str("Mail").toHtmlEscaped() + "\">" +
+                        ds.Str("Mail").toHtmlEscaped() + "</a>";
+            for (const char* t : {"T1", "T2", "Tk"})
+                if (!ds.Str(t).isEmpty()) html += "<br><b>" + ds.Str(t).toHtmlEscaped() + "</b>";
+            if (!ds.Str("Osoba").isEmpty()) html += "<br>" + ds.Str("Osoba").toHtmlEscaped();
+            html += "<br>Płatność <b>" + ds.Str("Fp") + "(" + ds.Str("Dni") + " dni)</b> ";
+            html += "<br>Rabat <b>" + FormatAmount(ds.Float("Rab")) + "</b> %";
+            if (!ds.Str("NIP").isEmpty()) html += "<br>NIP " + ds.Str("NIP").toHtmlEscaped();
+        }
+    }
+    HLB->setText(html);
+    ShowAllocations();
+}
+
+void TFplatn::ShowAllocations() {
+    const int row = CurrentRow();
+    LV->clear();
+    if (row < 0) return;
+    M1->setPlainText(Model->Row(row).Str("Opis"));
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT ID, RFp, RejD, Wart FROM " + Tab("platny") +
+                       " WHERE IDp = ? AND Anul <> ? ORDER BY ID",
+                   {CurrentId(), QString("T")}))
+        return;
+    QString html = "<table><tr><td>Rodzaj</td><td>Faktura</td><td align=right>Wartość</td>"
+                   "<td>AKCJA</td></tr>";
+    for (; !ds.Eof(); ds.Next())
+        html += "<tr><td>" + ds.Str("RFp") + "</td><td>" + ds.Str("RejD").toHtmlEscaped() +
+                "</td><td align=right>" + FormatAmount(ds.Float("Wart")) + "</td><td>  " +
+                HtmlLink("U:" + ds.Str("ID"), "Usuń") + "</td></tr>";
+    LV->setText(html + "</table>");
+}
+
+void TFplatn::NewPayment(const QString& kind) {
+    if (!HasRight(RightKA2)) return;
+    if (kind == "KP" || kind == "KW" || kind == "BP" || kind == "BW" || kind == "VP") {
+        TFPlatnAdd* f = kind.startsWith('K')   ? EnsureForm<TFPlatnAdd>()
+                        : kind.startsWith('B') ? static_cast<TFPlatnAdd*>(EnsureForm<TFPlatnBAdd>())
+                                               : EnsureForm<TFPlatnVAdd>();
+        if (!f) return;
+        f->OpenMode = "N";
+        f->PaymentKind = kind;
+        f->DocID.clear();
+        f->ReportNrR.clear();
+        ShowModal(f);
+    } else {
+        QDialog* f = EnsureForm("TFPlatnMAdd");
+        if (!f) {
+            ShowNotice(NotAvailableText("TFPlatnMAdd"));
+            return;
+        }
+        f->setProperty("OpenMode", "N");
+        ShowModal(f);
+    }
+    Refresh();
+}
+
+void TFplatn::EditPayment() {
+    const int row = CurrentRow();
+    if (row < 0 || CurrentId().isEmpty()) return;
+    const QString kb = Model->Row(row).Str("KB");
+    if (kb != "K" && kb != "B") return;
+    if (!HasRight(RightKA3)) return;
+    TFPlatnAdd* f = kb == "K" ? EnsureForm<TFPlatnAdd>() : EnsureForm<TFPlatnBAdd>();
+    if (!f) return;
+    const QString id = CurrentId();
+    f->OpenMode = "E";
+    f->PaymentID = id;
+    if (ShowModal(f) == QDialog::Accepted) {
+        Refresh();
+        SelectId(id);
+    }
+}
+
+void TFplatn::PrintVoucher() {
+    const int row = CurrentRow();
+    if (row < 0 || CurrentId().isEmpty()) return;
+    if (Model->Row(row).Str("KB") != "K") {
+        ShowNotice("To nie jest płatność kasowa");
+        return;
+    }
+    PrintCashVoucher(CurrentId(), true);
+}
+
+void TFplatn::DeletePayment() {
+    const int row = CurrentRow();
+    if (row < 0 || CurrentId().isEmpty()) return;
+    if (!HasRight(RightKA3)) return;
+    if (AskYesNoDefaultNo("Usunąć płatność " + Model->Row(row).Str("NrR") + " ?") != mrYes) return;
+    const PaymentResult r = trovela::DeletePayment(CurrentId());
+    if (!r.ok && !(r.notice + r.error).isEmpty()) ShowNotice(r.notice.isEmpty() ? r.error : r.notice);
+    Refresh();
+}
+
+void TFplatn::RemoveAllocation(const QString& allocationId) {
+    if (!HasRight(RightKA3)) return;
+    const QString nr =
+        QueryValue("SELECT RejD FROM " + Tab("platny") + " WHERE ID = ?", {allocationId}).toString();
+    if (AskYesNoDefaultNo("Usunąć płatność związaną z fakturą " + nr + " ?") != mrYes) return;
+    const PaymentResult r = RemovePaymentAllocation(allocationId);
+    if (!r.ok && !(r.notice + r.error).isEmpty()) ShowNotice(r.notice.isEmpty() ? r.error : r.notice);
+    ShowAllocations();
+}
+
+void TFplatn::APoperacjeAnchorClick(const QString& code) {
+    if (code == "UPLA") DeletePayment();
+    else if (code == "ZPLA") EditPayment();
+    else if (code == "DPLA") PrintVoucher();
+    else if (code == "PRZEL") {
+        if (FOS) FOS->RunCommand("PRZEL");
+    }
+    else if (code == "EXP") ExportClick();
+    else if (code == "RK" || code == "RB" || code == "RV" || code == "RM") {
+        if (!HasRight(RightKA2)) return;
+        const QString cls = code == "RK" ? "TFRapK" : code == "RB" ? "TFRapB"
+                            : code == "RV" ? "TFRapV" : "TFRapM";
+        QDialog* f = EnsureForm(cls);
+        if (!f) {
+            ShowNotice(NotAvailableText(cls));
+            return;
+        }
+        ShowModal(f);
+    }
+}
+
+}  // namespace trovela

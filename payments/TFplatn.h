@@ -1,0 +1,71 @@
+#pragma once
+// "Płatności": the payments of every channel (cash, bank, card, compensation) over a period,
+// with the selected payment's client, description and settled documents; new payments of each
+// channel, change, deletion, removal of one document, the cash voucher, the report lists.
+#include "core/forms/ListWindow.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabBar;
+
+namespace trovela {
+
+class TLinkLabel;
+
+// The SELECT of the payments list and its values for the filters (shared with the benchmark).
+struct PaymentsFilter {
+    QString from, to;  // "yyyyMMdd"
+    QString alias;
+    int kind = 0;      // index of the kind list: 0 all, 1..3 receipts K/B/V, 4..6 payouts K/B/V
+    bool advances = false;
+    int order = 0;     // 0 date, 1 number, 2 document, 3 client
+    QString search;    // prefix of the order's field
+};
+QString PaymentsListSql(const PaymentsFilter& f, QVariantList* params);
+// The dates of a period preset of the list ("Dzisiaj" … "Od początku") around today.
+std::pair<QDate, QDate> PeriodPreset(int index, const QDate& today);
+
+class TFplatn : public TListWindow {
+    Q_OBJECT
+  public:
+    explicit TFplatn(QWidget* parent = nullptr);
+
+    QTabBar* PageSz = nullptr;
+    QLineEdit* EAlias = nullptr;
+    QPushButton* BszK = nullptr;
+    QComboBox* CBco = nullptr;
+    QComboBox* CBok = nullptr;
+    QDateEdit *DTod = nullptr, *DTdo = nullptr;
+    QCheckBox* CBzal = nullptr;
+    QPushButton* Bflt = nullptr;
+    TLinkLabel* HLB = nullptr;
+    QPlainTextEdit* M1 = nullptr;
+    TLinkLabel* LV = nullptr;
+    TLinkLabel* PanN = nullptr;
+
+    void RefreshList() { Refresh(); }
+    void ShowAllocations();
+    void NewPayment(const QString& kind);
+    void EditPayment();
+    void PrintVoucher();
+    void DeletePayment();
+    void RemoveAllocation(const QString& allocationId);
+    void CBokClick();
+    void APoperacjeAnchorClick(const QString& code);
+
+  protected:
+    void LoadList() override;
+    void FormShow() override;
+    void OperationClick(const QString& code) override { APoperacjeAnchorClick(code); }
+    void DefaultAction(const QString&) override { EditPayment(); }
+    void AddClick() override { NewPayment("KP"); }
+
+  private:
+    void RowChanged();
+};
+
+}  // namespace trovela

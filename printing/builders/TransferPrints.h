@@ -1,0 +1,63 @@
+#pragma once
+// Bank transfer orders and cash deposit forms: the form "Przelew" (TFprzelew) filled from the
+// source, checked by the user, kept in `przelewy` when asked, and printed on the two-part form
+// FrxPrzelew.
+//
+// Sources: "FAK"/"ZAPFAK" an invoice (faktury ID), "ZAK"/"ZAPZAK" a purchase (zakupy ID), "KHT" a
+// client card, "NPRZ" + "i"/"o" a new order (the ID is the kind "P" or "G"), "PRZ" a kept order.
+#include <QString>
+
+#include "core/forms/EntryDialog.h"
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace trovela {
+
+class TFprzelew : public TEntryDialog {
+    Q_OBJECT
+  public:
+    explicit TFprzelew(QWidget* parent = nullptr);
+
+    QString FormKind = "P", Direction = "i", ClientID;
+
+    QLineEdit *Ew, *Etyt, *Etyt2, *Ez1, *Ez2, *Eo1, *Eo2;
+    QComboBox *CBwal, *Czkb, *Ckb;
+    QRadioButton *Ri, *Ro, *R1, *R2;
+    QCheckBox *CBtlo, *CBzap;
+    // The "Faktury" panel: the client's documents to take the amount and title from.
+    QPushButton* Bfak;
+    QGroupBox* PanF;
+    QRadioButton *Rsp, *Rza;
+    QCheckBox* CBnz;  // "Tylko Niezapłacone"
+    QPushButton *Bsz, *Bfakw;
+    QTableWidget* SG;
+    QLabel* Su;
+
+    // "Drukuj": the checks, then closes with OK.
+    void BzapClick() override;
+    void BfakClick();
+    void ListDocuments();
+    void BfakwClick();
+
+  protected:
+    void FormShow() override;
+};
+
+// The account spread into the boxes of the printed form: a blank, then each character of the
+// number with its blanks removed and a blank after it.
+QString SpreadAccount(const QString& account);
+
+// Fills the form from the source and prints (or previews) the order; true when it was printed.
+bool PrintTransferOrderNow(const QString& id, const QString& kind, bool preview = true);
+
+// Installs the builder in PrintBuilders() (start-up; safe to run again).
+void InstallTransferPrints();
+
+}  // namespace trovela
