@@ -674,7 +674,7 @@ void TFtowar::ActionClick(const QString& code, const QString& id) {
     const QString form = FormOfOperation(code);
     if (form.isEmpty()) return;
     if (QDialog* f = FormOrNotice(form)) {
-        if (code == "KPL") SetField(f, "Mode", "N");
+        if (code == "KPL") SetField(f, "OpenMode", "N");
         ShowModal(f);
         RefreshList();
     }
@@ -1234,7 +1234,6 @@ void TFtowar::DefineFromPage(bool components) {
     SetField(card, "RecordID", id);
     SetField(card, components ? "ShowComponentsPage" : "ShowReplacementsPage", "T");
     const bool saved = ShowModal(card) == QDialog::Accepted;
-    SetField(card, components ? "ShowComponentsPage" : "ShowReplacementsPage", "N");
     if (!saved && components) return;
     RefillDictionaryCombos();
     RefreshList();
