@@ -36,6 +36,7 @@
 #include "core/forms/NumberField.h"
 #include "goods/GoodsRegisterDetails.h"
 #include "goods/GoodsRegisterOps.h"
+#include "goods/TFpodgl.h"
 #include "goods/TFtowarN.h"
 #include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
@@ -1063,19 +1064,73 @@ void TFtowar::BuildPanels() {
             }
     });
 
+    // " Informacje" beside the pages.
+    auto* info = new QWidget(this);
+    info->setObjectName("PanInf");
+    info->setMaximumHeight(170);
+    auto* infoBox = new QHBoxLayout(info);
+    infoBox->setContentsMargins(2, 0, 2, 0);
+    auto* infoLabels = new QLabel("<b> Informacje</b><br>Bilans otw.<br>Przychody<br>Rozchody<br>"
+                                  "STAN<br><br>Lokalizacja w mag.<br>Zdjęcie", info);
+    infoLabels->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    Ainf2 = new TLinkLabel(QString(), info);
+    Ainf2->setObjectName("Ainf2");
+    Ainf2->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    Ainf2->setMinimumWidth(110);
+    infoBox->addWidget(infoLabels);
+    infoBox->addWidget(Ainf2);
+    connect(Ainf2, &TLinkLabel::LinkClicked, this, [this](const QString& code) {
+        if (code == "ZD") ShowRowPicture(true);
+    });
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(PageO, 1);
+    lower->addWidget(info);
+
     // Under the list, before the buttons.
     int at = Body->count();
     for (int i = 0; i < Body->count(); ++i)
         if (Body->itemAt(i)->layout() == ButtonBar) at = i;
     Body->insertLayout(at, panels);
-    Body->insertWidget(at + 1, PageO);
+    Body->insertLayout(at + 1, lower);
 
     connect(PageO, &QTabWidget::currentChanged, this, [this] { LoadPageInFront(); });
     connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         const int r = CurrentRow();
         Egw->setText(WarrantyMonths(r >= 0 ? Model->Value(r, "sn").toString() : QString()));
+        ShowInformation();
+        if (DetailsEnabled && PreviewFollowsRow == "T") ShowRowPicture(false);
         LoadPageInFront();
     });
+}
+
+void TFtowar::ShowInformation() {
+    const int r = CurrentRow();
+    if (r < 0) {
+        Ainf2->setText(QString());
+        return;
+    }
+    const TSqlRow row = Model->Row(r);
+    auto b = [](const QString& v) { return " <b>" + v + "</b><br>"; };
+    Ainf2->setText("<br>" + b(FormatQuantity(row.Value("BO"))) + b(FormatQuantity(row.Value("PZ"))) +
+                   b(FormatQuantity(row.Value("RO"))) + " <b><FONT color=\"#663300\">" +
+                   FormatQuantity(row.Value("STAN")) + "</FONT></b><br><br>" +
+                   b(row.Str("lokm").toHtmlEscaped()) + " " +
+                   (row.Str("zd").isEmpty() ? QString() : HtmlLink("ZD", "pokaż")) + "<br> ");
+}
+
+void TFtowar::ShowRowPicture(bool show) {
+    const int r = CurrentRow();
+    const QString picture = r >= 0 ? Model->Value(r, "zd").toString() : QString();
+    if (show && picture.isEmpty()) return;
+    auto* preview = qobject_cast<TFpodgl*>(show ? FormOrNotice("TFpodgl") : ExistingForm("TFpodgl"));
+    if (!preview || (!show && !preview->isVisible())) return;
+    if (show) PreviewFollowsRow = "T";
+    preview->ShowPicture(picture);
+    preview->PictureTitle = picture;
+    preview->setWindowTitle(picture.isEmpty() ? "Podgląd"
+                                              : Model->Value(r, "Kod").toString() + "  " +
+                                                    FirstLine(Model->Value(r, "Nazw").toString()));
+    if (show && !preview->isVisible()) preview->show();
 }
 
 void TFtowar::LoadPageInFront() {

@@ -29,6 +29,8 @@ class QWidget;
 
 namespace trovela {
 
+class TLinkLabel;
+
 // The colour of the kind marker (column "TU") of a goods row; an invalid colour for none. The
 // finished-product and invoice-template marks win over the kind.
 QColor GoodsKindColour(const QString& tu, const QString& wg);
@@ -127,6 +129,8 @@ public:
     QTableWidget* SGsn = nullptr; // serial numbers
     QLineEdit* Egw = nullptr;     // months of warranty
     QPushButton* BzapGW = nullptr;
+    TLinkLabel* Ainf2 = nullptr;  // " Informacje": the current row's stock figures and picture
+    QString PreviewFollowsRow = "N";
 
     // The price level shown, 1..4; the price kind 0 net, 1 gross, 2 both.
     int PriceLevel() const;
@@ -167,6 +171,9 @@ public:
     // "Definiuj" of the components (or replacements) page: the card of the current row.
     void DefineFromPage(bool components);
     void DeliveryInfo(int line);
+    void ShowInformation();
+    // The picture of the current row in the preview (show: open it, else only refresh it).
+    void ShowRowPicture(bool show);
 
 protected:
     void LoadList() override;

@@ -27,6 +27,7 @@
 #include "goods/TFtowar.h"
 #include "goods/TFtowarAdd.h"
 #include "goods/TFtowarN.h"
+#include "core/forms/LinkLabel.h"
 #include "goods/TFwyb.h"
 #include "goods/TFwybTow.h"
 #include "goods/tests/GoodsListFixture.h"
@@ -631,6 +632,7 @@ TEST_P(GoodsRegisterTest, DetailPagesFollowTheCurrentRow) {
     TFtowar* w = ShowRegister(false);
     w->SelectRow(w->Model->RowOfId("G2"));
     ASSERT_EQ(w->DBGf->rowCount(), 3);  // newest first
+    EXPECT_TRUE(w->Ainf2->text().contains("#663300\">" + FormatQuantity(0.0) + "<")) << S(w->Ainf2->text());
     EXPECT_EQ(w->DBGf->item(0, 3)->text(), "(" + FormatQuantity(2.0) + ")");
     EXPECT_EQ(w->DBGf->item(0, 7)->text(), "0%");
     EXPECT_EQ(w->DBGf->item(1, 7)->text(), "25%");
