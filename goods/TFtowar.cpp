@@ -1,6 +1,7 @@
 #include "goods/TFtowar.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -11,7 +12,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -21,12 +26,19 @@
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/GridExport.h"
 #include "core/Ini.h"
 #include "core/Kontrol.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NumberField.h"
+#include "goods/GoodsRegisterDetails.h"
+#include "goods/GoodsRegisterOps.h"
+#include "goods/TFpodgl.h"
+#include "goods/TFtowarN.h"
+#include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -94,12 +106,19 @@ private:
 };
 
 QString OperationsHtml() {
-    return "<b> Operacje</b><br>" + HtmlLink("TNOWY", "F5 - Nowa pozycja") + "<br>" +
-           HtmlLink("TEDYT", "Zmień pozycję") + "<br>" + HtmlLink("TKLONUJ", "Klonuj pozycję") +
-           "<br><br><b> Operacje zaawansowane</b><br>" + HtmlLink("ZACEN", "Zmiana cen") + "<br>" +
-           HtmlLink("OBROT", "Stany i Obroty") + "<br>" + HtmlLink("STADZ", "Stan na Dzień") +
-           "<br>" + HtmlLink("ETYTOW", "Etykiety towarów") + "<br>" +
-           HtmlLink("GRUPY", "Drzewko grup") + "<br>" + HtmlLink("CECHY", "Definiowanie cech");
+    const QString br = "<br>";
+    return "<b> Operacje</b><br>" + HtmlLink("TNOWY", "F5-Dodaj nowy") + br +
+           HtmlLink("TKLONUJ", "Sklonuj") + br + HtmlLink("TEDYT", "Zmień") + br +
+           HtmlLink("TUSUN", "Usuń") + br + "<b>Drukuj :</b> " +
+           HtmlLink("DRUK", "Kartotekę Magazynową") + br + HtmlLink("DRUKETY", "Etykiety towarów") +
+           br + "<b>Export  :</b> " + HtmlLink("EX", "Do Excela,   OpenOffice") + br +
+           HtmlLink("EXIM", "<FONT color=\"#FF8040\">Export -  Import</FONT> do pliku ") + br +
+           "<b>Ceny :</b> " + HtmlLink("CEN", "Utwórz Cennik") + br +
+           HtmlLink("ZACEN", "Masowa zmiana   cen") + br +
+           "<b>Zaawansowane :</b> " + HtmlLink("GRUPY", "Definiuj drzewko grup") + br +
+           HtmlLink("KPL", "Kompletuj towar") + br + HtmlLink("DST", "Pokaż dostępność") +
+           "<br><b> Operacje zaawansowane</b><br>" + HtmlLink("OBROT", "Stany i Obroty") + br +
+           HtmlLink("STADZ", "Stan na Dzień") + br + HtmlLink("CECHY", "Definiowanie cech");
 }
 
 // The screens the operations open, by their link codes.
@@ -107,7 +126,14 @@ QString FormOfOperation(const QString& code) {
     if (code == "ZACEN") return "TFcenniktow";
     if (code == "OBROT") return "TFobrot";
     if (code == "STADZ") return "TFStanDz";
-    if (code == "ETYTOW") return "TFetykietyT";
+    if (code == "ETYTOW" || code == "DRUKETY") return "TFetykietyT";
+    if (code == "OBROTCW") return "TFobrotCW";
+    if (code == "CEN") return "TFCen";
+    if (code == "KPL") return "TFkplAdd";
+    if (code == "EXIM") return "TFwymdapl";
+    if (code == "INW") return "TFinw";
+    if (code == "IMPCEN") return "TFimpcen";
+    if (code == "DOWM") return "TFDowM";
     if (code == "GRUPY") return "TFgrd";
     if (code == "CECHY") return "TFopcjeDef";
     return {};
@@ -302,6 +328,8 @@ TFtowar::TFtowar(QWidget* parent) : TListWindow(parent) {
     });
     DBG->setItemDelegateForColumn(cTU, new TKindDelegate(Model, this));
     DBG->setItemDelegateForColumn(cStan, new TStockDelegate(Model, this));
+
+    BuildPanels();
 
     // The starting state of the filters.
     startPage_ = std::clamp(VariantToInt(Setting("KAIDX", "0")), 0, 2);
@@ -611,30 +639,50 @@ void TFtowar::ActionClick(const QString& code, const QString& id) {
         AddClick();
         return;
     }
-    if ((code == "TEDYT" || code == "TKLONUJ" || code == "Z" + ActionKind) && !id.isEmpty()) {
+    if (code == "TEDYT" || code == "TKLONUJ" || code == "Z" + ActionKind) {
+        if (!HasRight(code == "TKLONUJ" ? RightK2 : RightK3) || id.isEmpty()) return;
         QDialog* card = FormOrNotice("TFtowarAdd");
         if (!card) return;
         SetField(card, "OpenMode", code == "TKLONUJ" ? "K" : "E");
         SetField(card, "RecordID", id);
         if (ShowModal(card) == QDialog::Accepted) {
             RefreshList();
-            LocateIdInList(*Model, ListSql, Field(card, "RecordID").toString());
+            const int r = LocateIdInList(*Model, ListSql, Field(card, "RecordID").toString());
+            if (r >= 0) SelectRow(r);
+            if (code == "TKLONUJ") UpdateGoodsCount();
         }
         return;
     }
-    if (code == "U" + ActionKind) {
-        FormOrNotice("TFtowarDelete");  // deletion belongs to the register operations
+    if (code == "U" + ActionKind || code == "TUSUN") {
+        DeleteGoods();
+        return;
+    }
+    if (code == "DRUK") {
+        PanE->hide();
+        PanDru->show();
+        return;
+    }
+    if (code == "EX") {
+        PanDru->hide();
+        PanE->show();
+        return;
+    }
+    if (code == "DST") {
+        CBdost->setChecked(!CBdost->isChecked());
+        RefreshList();
         return;
     }
     const QString form = FormOfOperation(code);
     if (form.isEmpty()) return;
     if (QDialog* f = FormOrNotice(form)) {
+        if (code == "KPL") SetField(f, "OpenMode", "N");
         ShowModal(f);
         RefreshList();
     }
 }
 
 void TFtowar::AddClick() {
+    if (!HasRight(RightK2)) return;
     QDialog* card = FormOrNotice("TFtowarAdd");
     if (!card) return;
     SetField(card, "OpenMode", "N");
@@ -643,6 +691,8 @@ void TFtowar::AddClick() {
     RefreshList();
     const int r = LocateIdInList(*Model, ListSql, Field(card, "RecordID").toString());
     if (r >= 0) SelectRow(r);
+    RefillDictionaryCombos();
+    UpdateGoodsCount();
 }
 
 bool TFtowar::eventFilter(QObject* watched, QEvent* event) {
@@ -725,6 +775,610 @@ void TFtowar::LoadLayout() {
     }
     SetFont(TakeTagValue(text, "RCZ").toInt());
     LayoutChanged = "N";
+}
+
+// ---- the register's operations and detail pages
+
+namespace {
+
+QTableWidget* MakeGrid(QWidget* parent, const char* name, const QStringList& titles,
+                       const QList<int>& widths) {
+    auto* g = new QTableWidget(0, int(titles.size()), parent);
+    g->setObjectName(name);
+    g->setHorizontalHeaderLabels(titles);
+    for (int c = 0; c < widths.size(); ++c) g->setColumnWidth(c, widths[c]);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(18);
+    g->setMinimumHeight(40);
+    return g;
+}
+
+void SetCell(QTableWidget* g, int r, int c, const QString& text, bool right = false) {
+    auto* item = new QTableWidgetItem(text);
+    if (right) item->setTextAlignment(kRight);
+    g->setItem(r, c, item);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+}  // namespace
+
+void TFtowar::BuildPanels() {
+    // The sales of the last days and the functions menu, in the second filter row.
+    QHBoxLayout* second = nullptr;
+    for (int i = 0; i < Body->count() && !second; ++i) {
+        auto* l = qobject_cast<QHBoxLayout*>(Body->itemAt(i)->layout());
+        if (l && l->indexOf(BFont) >= 0) second = l;
+    }
+    CBobr = new QCheckBox("Sprzedaż za", this);
+    CBobr->setObjectName("CBobr");
+    Edni = new QSpinBox(this);
+    Edni->setObjectName("Edni");
+    Edni->setRange(1, 36500);
+    Edni->setValue(SalesDays);
+    Bsum = MakeButton(this, "Bsum", "Funkcje");
+    pmF = new QMenu(Bsum);
+    Bsum->setMenu(pmF);
+    if (second) {
+        const int at = second->indexOf(BFont);
+        second->insertWidget(at - 1, CBobr);
+        second->insertWidget(at, Edni);
+        second->insertWidget(at + 1, new QLabel("dni", this));
+        second->insertWidget(second->indexOf(BFont), Bsum);
+    }
+    connect(CBobr, &QCheckBox::clicked, this, &TFtowar::SalesToggled);
+    auto item = [this](const QString& text, std::function<void()> action) {
+        connect(pmF->addAction(text), &QAction::triggered, this, std::move(action));
+    };
+    auto run = [this](const QString& code) { return [this, code] { ActionClick(code, CurrentId()); }; };
+    item("Dodaj nowy towar / usługę", run("TNOWY"));
+    item("Sumuj Kartotekę", [this] {
+        PageO->setCurrentIndex(1);
+        SumList();
+    });
+    item("Drukuj Kartotekę", run("DRUK"));
+    item("Pokaż Stan na dzień", run("STADZ"));
+    item("Stany i Obroty wg Cen Średnioważonych", run("OBROTCW"));
+    item("Analizuj Dowody Magazynowe", run("DOWM"));
+    item("Pokaż Sprzedaż i Zapasy", [this] {
+        CBobr->setChecked(!CBobr->isChecked());
+        SalesToggled();
+    });
+    item("Inwentaryzacja", run("INW"));
+    item("Tworzenie Cenników", run("CEN"));
+    item("Masowa zmiana Cen", run("ZACEN"));
+    item("Import cen z pliku", run("IMPCEN"));
+    item("Drukuj Etykiety", run("ETYTOW"));
+
+    // The print and export panels, above the detail pages.
+    auto* panels = new QHBoxLayout;
+    auto closeLink = [this](QWidget* panel, QHBoxLayout* row) {
+        auto* l = new TLinkLabel(HtmlLink("X", "zamknij"), panel);
+        row->addWidget(l);
+        connect(l, &TLinkLabel::LinkClicked, panel, &QWidget::hide);
+    };
+    PanDru = new QWidget(this);
+    PanDru->setObjectName("PanDru");
+    auto* dru = new QHBoxLayout(PanDru);
+    dru->setContentsMargins(2, 0, 2, 0);
+    dru->addWidget(new QLabel("<b>Drukuj kartotekę</b>", PanDru));
+    auto radio = [&](const char* name, const QString& text) {
+        auto* r = new QRadioButton(text, PanDru);
+        r->setObjectName(name);
+        dru->addWidget(r);
+        return r;
+    };
+    Rz = radio("Rz", "w cenie zakupu NETTO");
+    Rn = radio("Rn", "w cenie sprzedaży NETTO");
+    Rb = radio("Rb", "w cenie sprzedaży BRUTTO");
+    Rc = radio("Rc", "w cenie zakupu BRUTTO");
+    Ro = radio("Ro", "Bilans Otwarcia");
+    Rz->setChecked(true);
+    BWydruk = MakeButton(PanDru, "BWydruk", "Wydruk");
+    dru->addWidget(BWydruk);
+    closeLink(PanDru, dru);
+    PanDru->hide();
+    connect(BWydruk, &QPushButton::clicked, this, &TFtowar::PrintSheet);
+
+    PanE = new QWidget(this);
+    PanE->setObjectName("PanE");
+    auto* ex = new QHBoxLayout(PanE);
+    ex->setContentsMargins(2, 0, 2, 0);
+    ex->addWidget(new QLabel("<b>Export kartoteki</b>", PanE));
+    CBku = new QCheckBox("Pokazać przeliczoną Cenę Dewizową wg kursu", PanE);
+    CBku->setObjectName("CBku");
+    Eku = new QLineEdit("1", PanE);
+    Eku->setObjectName("Eku");
+    Eku->setMaximumWidth(70);
+    MakeNumberField(Eku);
+    BExport = MakeButton(PanE, "BExport", "Export");
+    ex->addWidget(CBku);
+    ex->addWidget(Eku);
+    ex->addWidget(BExport);
+    closeLink(PanE, ex);
+    PanE->hide();
+    connect(BExport, &QPushButton::clicked, this, &TFtowar::ExportList);
+    panels->addWidget(PanDru);
+    panels->addWidget(PanE);
+    panels->addStretch(1);
+
+    // The detail pages.
+    PageO = new QTabWidget(this);
+    PageO->setObjectName("PageO");
+    PageO->setMaximumHeight(170);
+
+    auto* docs = new QWidget(PageO);
+    auto* docsBox = new QVBoxLayout(docs);
+    docsBox->setContentsMargins(2, 2, 2, 2);
+    auto* docsBar = new QHBoxLayout;
+    CBtyp = new QComboBox(docs);
+    CBtyp->setObjectName("CBtyp");
+    CBtyp->addItems({"* Wszystkie *", "Rozchodowe", "Przychodowe"});
+    CBtyp->setItemData(1, QColor(0xCC, 0xCC, 0xFF), Qt::BackgroundRole);
+    CBtyp->setItemData(2, QColor(0xCC, 0xFF, 0xCC), Qt::BackgroundRole);
+    CBild = new QComboBox(docs);
+    CBild->setObjectName("CBild");
+    CBild->addItems({"ostatnie 50", "wszystkie", "nie pokazuj"});
+    Bana = MakeButton(docs, "Bana", "Analizuj");
+    DBGf = MakeGrid(docs, "DBGf",
+                    {"Data", "Klient", "Faktura", "Ilość", "Cena Netto", "Cena Brutto", "Rab%",
+                     "Rent.%", "Inf. o dostawie", "S/N"},
+                    {75, 127, 140, 67, 72, 72, 35, 50, 82, 95});
+    docsBox->addWidget(DBGf, 1);
+    docsBar->addWidget(CBtyp);
+    docsBar->addWidget(CBild);
+    docsBar->addWidget(Bana);
+    docsBar->addStretch(1);
+    docsBox->insertLayout(0, docsBar);
+    PageO->addTab(docs, "   Dokumenty       ");
+    connect(CBtyp, &QComboBox::activated, this, [this] { LoadDocumentLines(); });
+    connect(Bana, &QPushButton::clicked, this, [this] { ActionClick("DOWM", CurrentId()); });
+    connect(DBGf, &QTableWidget::cellClicked, this, [this](int r, int c) {
+        if (c == 8) DeliveryInfo(r);
+    });
+    connect(DBGf, &QTableWidget::cellDoubleClicked, this, [this](int r, int) {
+        if (r < 0 || r >= lines_.size()) return;
+        const QVariantMap& line = lines_[r];
+        const QString typ = line.value("Typ").toString(), idf = line.value("IDf").toString();
+        if (line.value("ID").toString().isEmpty()) return;
+        if (typ == "PW" || typ == "RW")
+            PrintStockDocument(idf, 0);
+        else if (typ == "PZ" || typ.startsWith("ZA"))
+            PrintGoodsReceipt(idf, QString(), 1);
+        else if (TFtowarN::PrintSalesDocument)
+            TFtowarN::PrintSalesDocument(idf);
+        else
+            ShowNotice(NotAvailableText("PrintSalesDocument"));
+    });
+
+    auto* sums = new QWidget(PageO);
+    auto* sumsBox = new QHBoxLayout(sums);
+    auto* sumsLabels = new QLabel("Suma                 ilości<br>w cenie zakupu<br>"
+                                  "w cenie sp. netto<br>w cenie sp. brutto", sums);
+    auto* values = new QVBoxLayout;
+    auto value = [&](const char* name) {
+        auto* l = new QLabel("0", sums);
+        l->setObjectName(name);
+        l->setAlignment(kRight);
+        values->addWidget(l);
+        return l;
+    };
+    Si = value("Si");
+    Sz = value("Sz");
+    Sn = value("Sn");
+    Sb = value("Sb");
+    BSumuj = MakeButton(sums, "BSumuj", "Sumuj");
+    sumsBox->addWidget(sumsLabels);
+    sumsBox->addLayout(values);
+    sumsBox->addWidget(BSumuj, 0, Qt::AlignTop);
+    sumsBox->addStretch(1);
+    PageO->addTab(sums, "Sumuj  ");
+    connect(BSumuj, &QPushButton::clicked, this, &TFtowar::SumList);
+
+    auto* parts = new QWidget(PageO);
+    auto* partsBox = new QHBoxLayout(parts);
+    partsBox->setContentsMargins(2, 2, 2, 2);
+    LVs = MakeGrid(parts, "LVs", {"Kod", "Nazwa", "Ilość/jedn."}, {110, 480, 80});
+    partsBox->addWidget(LVs, 1);
+    auto* partsButtons = new QVBoxLayout;
+    BdefWG = MakeButton(parts, "BdefWG", "Definiuj");
+    BzuzWG = MakeButton(parts, "BzuzWG", "Wprowadź na stan");
+    partsButtons->addWidget(BdefWG);
+    partsButtons->addWidget(BzuzWG);
+    partsButtons->addStretch(1);
+    partsBox->addLayout(partsButtons);
+    PageO->addTab(parts, "Składniki Wyrobu Gotowego    ");
+    connect(BdefWG, &QPushButton::clicked, this, [this] { DefineFromPage(true); });
+    connect(BzuzWG, &QPushButton::clicked, this, [this] {
+        const int r = CurrentRow();
+        const QString id = CurrentId();
+        if (r < 0 || id.isEmpty()) {
+            ShowNotice("Wskaż pozycję w kartotece towarów");
+            return;
+        }
+        QDialog* f = FormOrNotice("TFzuz");
+        if (!f) return;
+        const TSqlRow row = Model->Row(r);
+        SetField(f, "GoodsId", id);
+        SetField(f, "GoodsCode", row.Str("Kod"));
+        SetField(f, "GoodsName", row.Str("Nazw"));
+        SetField(f, "Warehouse", row.Str("Mag"));
+        SetField(f, "Unit", row.Str("JM"));
+        SetField(f, "VatLabel", row.Str("NVat"));
+        ShowModal(f);
+    });
+
+    auto* subs = new QWidget(PageO);
+    auto* subsBox = new QHBoxLayout(subs);
+    subsBox->setContentsMargins(2, 2, 2, 2);
+    LVz = MakeGrid(subs, "LVz", {"Kod", "Nazwa", "Nr katalogowy", "Producent", "Stan"},
+                   {110, 320, 110, 100, 70});
+    subsBox->addWidget(LVz, 1);
+    BdefZam = MakeButton(subs, "BdefZam", "Definiuj");
+    subsBox->addWidget(BdefZam, 0, Qt::AlignTop);
+    PageO->addTab(subs, "Zamienniki   ");
+    connect(BdefZam, &QPushButton::clicked, this, [this] { DefineFromPage(false); });
+
+    auto* serials = new QWidget(PageO);
+    auto* serialsBox = new QHBoxLayout(serials);
+    serialsBox->setContentsMargins(2, 2, 2, 2);
+    auto* serialsLeft = new QVBoxLayout;
+    Esn = new QLineEdit(serials);
+    Esn->setObjectName("Esn");
+    SGsn = MakeGrid(serials, "SGsn",
+                    {"", "Numer seryjny", "Dostawca", "Faktura Zak.", "z dnia", "Faktura Sprz.",
+                     "Nabywca", "AKCJA"},
+                    {17, 100, 104, 96, 73, 98, 81, 60});
+    serialsLeft->addWidget(Esn);
+    serialsLeft->addWidget(SGsn, 1);
+    serialsBox->addLayout(serialsLeft, 1);
+    auto* warranty = new QVBoxLayout;
+    Egw = new QLineEdit("12", serials);
+    Egw->setObjectName("Egw");
+    Egw->setMaximumWidth(50);
+    MakeNumberField(Egw, true);
+    BzapGW = MakeButton(serials, "BzapGW", "Zapisz");
+    BzapGW->setToolTip("Przypisanie liczby m-cy gwarancji do asortymentu");
+    warranty->addWidget(new QLabel("m-cy gwarancji", serials));
+    warranty->addWidget(Egw);
+    warranty->addWidget(BzapGW);
+    warranty->addStretch(1);
+    serialsBox->addLayout(warranty);
+    PageO->addTab(serials, "Numery Seryjne  ");
+    connect(BzapGW, &QPushButton::clicked, this, &TFtowar::SaveWarranty);
+    connect(Esn, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.isEmpty()) return;
+        for (int r = 0; r < SGsn->rowCount(); ++r)
+            for (int c = 0; c < SGsn->columnCount(); ++c) {
+                const QTableWidgetItem* i = SGsn->item(r, c);
+                if (i && i->text().startsWith(text, Qt::CaseInsensitive)) {
+                    SGsn->setCurrentCell(r, c);
+                    return;
+                }
+            }
+    });
+
+    // " Informacje" beside the pages.
+    auto* info = new QWidget(this);
+    info->setObjectName("PanInf");
+    info->setMaximumHeight(170);
+    auto* infoBox = new QHBoxLayout(info);
+    infoBox->setContentsMargins(2, 0, 2, 0);
+    auto* infoLabels = new QLabel("<b> Informacje</b><br>Bilans otw.<br>Przychody<br>Rozchody<br>"
+                                  "STAN<br><br>Lokalizacja w mag.<br>Zdjęcie", info);
+    infoLabels->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    Ainf2 = new TLinkLabel(QString(), info);
+    Ainf2->setObjectName("Ainf2");
+    Ainf2->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    Ainf2->setMinimumWidth(110);
+    infoBox->addWidget(infoLabels);
+    infoBox->addWidget(Ainf2);
+    connect(Ainf2, &TLinkLabel::LinkClicked, this, [this](const QString& code) {
+        if (code == "ZD") ShowRowPicture(true);
+    });
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(PageO, 1);
+    lower->addWidget(info);
+
+    // Under the list, before the buttons.
+    int at = Body->count();
+    for (int i = 0; i < Body->count(); ++i)
+        if (Body->itemAt(i)->layout() == ButtonBar) at = i;
+    Body->insertLayout(at, panels);
+    Body->insertLayout(at + 1, lower);
+
+    connect(PageO, &QTabWidget::currentChanged, this, [this] { LoadPageInFront(); });
+    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        const int r = CurrentRow();
+        Egw->setText(WarrantyMonths(r >= 0 ? Model->Value(r, "sn").toString() : QString()));
+        ShowInformation();
+        if (DetailsEnabled && PreviewFollowsRow == "T") ShowRowPicture(false);
+        LoadPageInFront();
+    });
+}
+
+void TFtowar::ShowInformation() {
+    const int r = CurrentRow();
+    if (r < 0) {
+        Ainf2->setText(QString());
+        return;
+    }
+    const TSqlRow row = Model->Row(r);
+    auto b = [](const QString& v) { return " <b>" + v + "</b><br>"; };
+    Ainf2->setText("<br>" + b(FormatQuantity(row.Value("BO"))) + b(FormatQuantity(row.Value("PZ"))) +
+                   b(FormatQuantity(row.Value("RO"))) + " <b><FONT color=\"#663300\">" +
+                   FormatQuantity(row.Value("STAN")) + "</FONT></b><br><br>" +
+                   b(row.Str("lokm").toHtmlEscaped()) + " " +
+                   (row.Str("zd").isEmpty() ? QString() : HtmlLink("ZD", "pokaż")) + "<br> ");
+}
+
+void TFtowar::ShowRowPicture(bool show) {
+    const int r = CurrentRow();
+    const QString picture = r >= 0 ? Model->Value(r, "zd").toString() : QString();
+    if (show && picture.isEmpty()) return;
+    auto* preview = qobject_cast<TFpodgl*>(show ? FormOrNotice("TFpodgl") : ExistingForm("TFpodgl"));
+    if (!preview || (!show && !preview->isVisible())) return;
+    if (show) PreviewFollowsRow = "T";
+    preview->ShowPicture(picture);
+    preview->PictureTitle = picture;
+    preview->setWindowTitle(picture.isEmpty() ? "Podgląd"
+                                              : Model->Value(r, "Kod").toString() + "  " +
+                                                    FirstLine(Model->Value(r, "Nazw").toString()));
+    if (show && !preview->isVisible()) preview->show();
+}
+
+void TFtowar::LoadPageInFront() {
+    if (!DetailsEnabled) return;
+    switch (PageO->currentIndex()) {
+        case 0: LoadDocumentLines(); break;
+        case 2: LoadComponents(); break;
+        case 3: LoadReplacements(); break;
+        case 4: LoadSerialNumbers(); break;
+        default: break;
+    }
+}
+
+void TFtowar::LoadDocumentLines() {
+    if (!DetailsEnabled) return;
+    DBGf->setRowCount(0);
+    lines_.clear();
+    const int r = CurrentRow();
+    if (CBild->currentIndex() == 2 || r < 0 || CurrentId().isEmpty()) return;
+    const bool purchase = HasRight(RightC1, "N");
+    DBGf->setColumnHidden(7, !purchase);
+    QVariantList params;
+    const QString sql = DocumentLinesSelect(Model->Value(r, "Kod").toString(),
+                                            Model->Value(r, "Mag").toString(), CBtyp->currentIndex(),
+                                            CBild->currentIndex() == 1 ? 1 : 0, &params);
+    TDataSet ds;
+    if (!OpenQuery(ds, sql, params)) return;
+    for (; !ds.Eof(); ds.Next()) {
+        const int n = DBGf->rowCount();
+        DBGf->insertRow(n);
+        const QString pr = ds.Str("PR");
+        lines_.push_back({{"ID", ds.Str("ID")}, {"PR", pr}, {"Typ", ds.Str("Typ")}, {"IDf", ds.Str("IDf")}});
+        auto price = [&](const char* field) {
+            if (pr == "P") return purchase ? FormatPurchasePrice(ds.Field(field)) : QString();
+            return FormatAmount(ds.Field(field));
+        };
+        const QString qty = FormatQuantity(ds.Field("il"));
+        SetCell(DBGf, n, 0, StoredDateToText(ds.Str("Data"), "."));
+        SetCell(DBGf, n, 1, ds.Str("Alias"));
+        SetCell(DBGf, n, 2, ds.Str("NrR"));
+        SetCell(DBGf, n, 3, ds.Str("Typ") == "PRO" ? "(" + qty + ")" : qty, true);
+        DBGf->item(n, 3)->setBackground(pr == "R" ? QColor(0xCC, 0xCC, 0xFF) : QColor(0xCC, 0xFF, 0xCC));
+        SetCell(DBGf, n, 4, price("CN"), true);
+        SetCell(DBGf, n, 5, price("CB"), true);
+        SetCell(DBGf, n, 6, FormatGrouped1(ds.Field("PrRab")) + "%", true);
+        SetCell(DBGf, n, 7, LineProfitabilityText(pr, ds.Float("Cz"), ds.Float("CN"), ds.Float("Kurs")), true);
+        SetCell(DBGf, n, 8, pr != "R" ? "Pokaż" : QString());
+        if (pr != "R") {
+            QFont f = DBGf->font();
+            f.setUnderline(true);
+            DBGf->item(n, 8)->setFont(f);
+            DBGf->item(n, 8)->setForeground(Qt::blue);
+            DBGf->item(n, 8)->setTextAlignment(Qt::AlignCenter);
+        }
+        SetCell(DBGf, n, 9, ds.Str("sn"));
+    }
+}
+
+void TFtowar::DeliveryInfo(int line) {
+    if (line < 0 || line >= lines_.size()) return;
+    const QVariantMap& l = lines_[line];
+    if (l.value("PR").toString() == "R" || l.value("ID").toString().isEmpty()) return;
+    ShowNotice(DeliveryInfoHtml(l.value("ID").toString()));
+}
+
+void TFtowar::LoadComponents() {
+    LVs->setRowCount(0);
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT IDp, Okaz, ce FROM " + Tab("ewid") +
+                           " WHERE Ro = 'sklad' AND IDzzs = ? AND COALESCE(Anul, '') <> 'T' ORDER BY ID",
+                   {id}))
+        return;
+    for (; !ds.Eof(); ds.Next()) {
+        const int n = LVs->rowCount();
+        LVs->insertRow(n);
+        SetCell(LVs, n, 0, ds.Str("IDp"));
+        SetCell(LVs, n, 1, ds.Str("Okaz"));
+        SetCell(LVs, n, 2, FormatQuantity(ds.Field("ce")), true);
+    }
+}
+
+void TFtowar::LoadReplacements() {
+    LVz->setRowCount(0);
+    const int r = CurrentRow();
+    if (r < 0) return;
+    const QString group = Model->Value(r, "IDzam").toString();
+    if (group.isEmpty()) return;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT Kod, Nazw, Kat, Pr, STAN FROM " + Tab("towary") +
+                           " WHERE IDzam = ? AND COALESCE(Anul, '') <> 'T' ORDER BY Kod, ID",
+                   {group}))
+        return;
+    QString last;
+    bool first = true;
+    for (; !ds.Eof(); ds.Next()) {
+        if (!first && ds.Str("Kod") == last) continue;
+        first = false;
+        last = ds.Str("Kod");
+        const int n = LVz->rowCount();
+        LVz->insertRow(n);
+        SetCell(LVz, n, 0, last);
+        SetCell(LVz, n, 1, LineBreaksToSpaces(ds.Str("Nazw")));
+        SetCell(LVz, n, 2, ds.Str("Kat"));
+        SetCell(LVz, n, 3, ds.Str("Pr"));
+        SetCell(LVz, n, 4, FormatQuantity(ds.Field("STAN")), true);
+    }
+}
+
+void TFtowar::LoadSerialNumbers() {
+    SGsn->setRowCount(0);
+    const int r = CurrentRow();
+    if (r < 0 || PageO->currentIndex() != 4) return;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT IDo, Str1, Str2, Str3 FROM " + Tab("ewid") +
+                           " WHERE IDp = ? AND Ro = 'SN' ORDER BY IDo",
+                   {Model->Value(r, "Kod")}))
+        return;
+    for (; !ds.Eof(); ds.Next()) {
+        const int n = SGsn->rowCount();
+        SGsn->insertRow(n);
+        SetCell(SGsn, n, 1, ds.Str("IDo"));
+        SetCell(SGsn, n, 2, ds.Str("Str1"));
+        SetCell(SGsn, n, 3, ds.Str("Str3"));
+        SetCell(SGsn, n, 4, StoredDateToLongText(ds.Str("Str2")));
+        SetCell(SGsn, n, 7, "sprzedaże");
+    }
+}
+
+void TFtowar::SaveWarranty() {
+    const QString id = CurrentId();
+    if (id.isEmpty()) {
+        ShowNotice("Wskaż pozycję w kartotece towarów");
+        return;
+    }
+    if (!CheckNumberFields({Egw})) return;
+    if (!SaveWarrantyMonths(id, Egw->text().trimmed())) {
+        ShowNotice(LastExecError);
+        return;
+    }
+    RefreshList();
+}
+
+void TFtowar::DefineFromPage(bool components) {
+    const QString id = CurrentId();
+    if (id.isEmpty()) {
+        ShowNotice("Wskaż pozycję w kartotece towarów");
+        return;
+    }
+    // The card changes the goods, so it asks the change right as the register's editing does.
+    if (!HasRight(RightK3)) return;
+    QDialog* card = FormOrNotice("TFtowarAdd");
+    if (!card) return;
+    SetField(card, "OpenMode", "E");
+    SetField(card, "RecordID", id);
+    SetField(card, components ? "ShowComponentsPage" : "ShowReplacementsPage", "T");
+    const bool saved = ShowModal(card) == QDialog::Accepted;
+    if (!saved && components) return;
+    RefillDictionaryCombos();
+    RefreshList();
+    const int r = LocateIdInList(*Model, ListSql, Field(card, "RecordID").toString());
+    if (r >= 0) SelectRow(r);
+}
+
+void TFtowar::SumList() {
+    if (CurrentUserRestricted) {
+        ShowNotice(NoRightsText);
+        return;
+    }
+    if (!opened_) Refresh();
+    DetailsEnabled = false;
+    Si->setText("0");
+    for (QLabel* l : {Sz, Sn, Sb}) l->setText(FormatAmount(0.0));
+    const GoodsSums s = SumGoods(ListSql.Select(), ListSql.params, PriceLevel());
+    DetailsEnabled = true;
+    if (!s.ok) {
+        ShowNotice(s.error);
+        return;
+    }
+    Si->setText(FormatQuantity(s.quantity));
+    Sz->setText(FormatAmount(s.purchase));
+    Sn->setText(FormatAmount(s.net));
+    Sb->setText(FormatAmount(s.gross));
+}
+
+void TFtowar::SalesToggled() {
+    SalesDays = Edni->value();
+    ShowSales = CBobr->isChecked();
+    if (!ShowSales) {
+        ApplyColumnVisibility();
+        return;
+    }
+    if (!opened_) Refresh();
+    BusyCursor busy;
+    DetailsEnabled = false;
+    const QString from = QDate::currentDate().addDays(-SalesDays).toString("yyyyMMdd");
+    const QString error = RecountSales(ListSql.Select(), ListSql.params, from);
+    DetailsEnabled = true;
+    if (!error.isEmpty()) ShowNotice(error);
+    RefreshList();
+}
+
+void TFtowar::PrintSheet() {
+    QString chosen = "z";
+    if (Rn->isChecked()) chosen = "n";
+    if (Rb->isChecked()) chosen = "b";
+    if (Rc->isChecked()) chosen = "c";
+    if (Ro->isChecked()) chosen = "o";
+    const QString kind = StockSheetPriceKind(chosen, HasRight(RightC1, "N"));
+    if (kind == "n") Rn->setChecked(true);
+    if (!opened_) Refresh();
+    if (TFtowarN::PrintStockSheet)
+        TFtowarN::PrintStockSheet(ListSql.Select(), ListSql.params, kind,
+                                  QString::number(PriceLevel()), 1);
+    else
+        ShowNotice(NotAvailableText("PrintStockSheet"));
+    PanDru->hide();
+}
+
+QList<QStringList> TFtowar::ExportRows() const {
+    const double rate = CBku->isChecked() ? FieldNumber(Eku) : 0;
+    return GoodsExportRows(ListSql.Select(), ListSql.params, Edni->value(), CBku->isChecked(), rate);
+}
+
+void TFtowar::ExportList() {
+    if (CBku->isChecked() && !CheckNumberFields({Eku})) return;
+    if (!opened_) Refresh();
+    const QList<QStringList> rows = ExportRows();
+    QStandardItemModel grid(int(rows.size()), 32);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size() && c < 32; ++c)
+            grid.setItem(r, c, new QStandardItem(rows[r][c]));
+    ExportGridToExcel(&grid, ExportFileName, 1, 0, 0);
+    PanE->hide();
+}
+
+void TFtowar::DeleteGoods() {
+    if (!HasRight(RightK3)) return;
+    const int r = CurrentRow();
+    const QString id = CurrentId();
+    if (r < 0 || id.isEmpty()) return;
+    if (AskYesNoDefaultNo("Czy napewno usunąć pozycję \n\n" + Model->Value(r, "Nazw").toString()) !=
+        mrYes)
+        return;
+    const QString error = DeleteGoodsRow(id);
+    if (!error.isEmpty()) ShowNotice(error);
+    RefreshList();
 }
 
 }  // namespace trovela

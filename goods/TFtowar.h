@@ -18,13 +18,18 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QMenu;
+class QRadioButton;
+class QSpinBox;
 class QTabBar;
+class QTabWidget;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
 namespace trovela {
+
+class TLinkLabel;
 
 // The colour of the kind marker (column "TU") of a goods row; an invalid colour for none. The
 // finished-product and invoice-template marks win over the kind.
@@ -94,6 +99,39 @@ public:
     QPushButton* BFont = nullptr;
     QMenu* pmCZ = nullptr;
 
+    // The register's operations: the sales of the last days, the "Funkcje" menu, the print and
+    // export panels (hidden until called).
+    QCheckBox* CBobr = nullptr;   // "Sprzedaż za  dni"
+    QSpinBox* Edni = nullptr;
+    QPushButton* Bsum = nullptr;  // "Funkcje"
+    QMenu* pmF = nullptr;
+    QWidget* PanDru = nullptr;    // "Drukuj kartotekę"
+    QRadioButton *Rz = nullptr, *Rn = nullptr, *Rb = nullptr, *Rc = nullptr, *Ro = nullptr;
+    QPushButton* BWydruk = nullptr;
+    QWidget* PanE = nullptr;      // "Export kartoteki"
+    QCheckBox* CBku = nullptr;
+    QLineEdit* Eku = nullptr;
+    QPushButton* BExport = nullptr;
+    // The detail pages below the list.
+    QTabWidget* PageO = nullptr;
+    QComboBox* CBtyp = nullptr;   // line kind
+    QComboBox* CBild = nullptr;   // range
+    QPushButton* Bana = nullptr;  // "Analizuj"
+    QTableWidget* DBGf = nullptr; // document lines
+    QLabel *Si = nullptr, *Sz = nullptr, *Sn = nullptr, *Sb = nullptr;
+    QPushButton* BSumuj = nullptr;
+    QTableWidget* LVs = nullptr;  // components
+    QPushButton* BdefWG = nullptr;
+    QPushButton* BzuzWG = nullptr;
+    QTableWidget* LVz = nullptr;  // replacements
+    QPushButton* BdefZam = nullptr;
+    QLineEdit* Esn = nullptr;
+    QTableWidget* SGsn = nullptr; // serial numbers
+    QLineEdit* Egw = nullptr;     // months of warranty
+    QPushButton* BzapGW = nullptr;
+    TLinkLabel* Ainf2 = nullptr;  // " Informacje": the current row's stock figures and picture
+    QString PreviewFollowsRow = "N";
+
     // The price level shown, 1..4; the price kind 0 net, 1 gross, 2 both.
     int PriceLevel() const;
     int PriceKind() const;
@@ -115,6 +153,28 @@ public:
     void CBgrdClick();
     void SetFont(int size);
 
+    // The operations on the listed rows.
+    Q_INVOKABLE void SumList();
+    Q_INVOKABLE void SalesToggled();
+    Q_INVOKABLE void PrintSheet();
+    Q_INVOKABLE void ExportList();
+    Q_INVOKABLE void DeleteGoods();
+    // The table the export writes (title row first), as ExportList builds it.
+    QList<QStringList> ExportRows() const;
+    // The detail page in front, for the current row.
+    Q_INVOKABLE void LoadPageInFront();
+    void LoadDocumentLines();
+    void LoadComponents();
+    void LoadReplacements();
+    void LoadSerialNumbers();
+    void SaveWarranty();
+    // "Definiuj" of the components (or replacements) page: the card of the current row.
+    void DefineFromPage(bool components);
+    void DeliveryInfo(int line);
+    void ShowInformation();
+    // The picture of the current row in the preview (show: open it, else only refresh it).
+    void ShowRowPicture(bool show);
+
 protected:
     void LoadList() override;
     void FormShow() override;
@@ -131,6 +191,8 @@ private:
     void ApplyTree();
     void ColourStockBox();
     void ClearChosen();
+    void BuildPanels();
+    QList<QVariantMap> lines_;  // the shown document lines
     int SearchModeOfPage() const;
     QTimer typedSearch_;
     bool opened_ = false;

@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QDate>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QRadioButton>
@@ -13,10 +17,17 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include "core/Texts.h"
 #include "core/Values.h"
+#include "shell/Commands.h"
+#include "goods/GoodsRegisterDetails.h"
+#include "goods/GoodsRegisterOps.h"
 #include "goods/GoodsRegisterQuery.h"
 #include "goods/TFTowarNW.h"
 #include "goods/TFtowar.h"
+#include "goods/TFtowarAdd.h"
+#include "goods/TFtowarN.h"
+#include "core/forms/LinkLabel.h"
 #include "goods/TFwyb.h"
 #include "goods/TFwybTow.h"
 #include "goods/tests/GoodsListFixture.h"
@@ -445,6 +456,217 @@ TEST_P(GoodsRegisterTest, MultiPickerOffersNoStockBoxWithoutStock) {
     auto* w = EnsureForm<TFTowarNW>();
     w->show();
     EXPECT_FALSE(w->CBzer->isVisible());
+    w->reject();
+}
+
+TEST_P(GoodsRegisterTest, RegisterOperationsAskTheirRights) {
+    AddSample();
+    TestUi().Reset();
+    RegisterGoodsCardScreens();
+    TFtowar* w = ShowRegister(false);
+    int cards = 0;
+    QString pageFlag, cardId;
+    TestUi().modalHandlers["TFtowarAdd"] = [&](QDialog* card) {
+        ++cards;
+        auto* c = static_cast<TFtowarAdd*>(card);
+        pageFlag = c->Pages->currentWidget() == c->Tab2 ? "T" : "N";
+        cardId = Field(card, "RecordID").toString();
+        return int(QDialog::Rejected);
+    };
+    w->SelectRow(w->Model->RowOfId("G2"));
+    // Refused: delete, the components page's card, adding, cloning; a restricted user's sums.
+    RightK2 = RightK3 = "N";
+    w->LinkClicked("TUSUN", w->CurrentRow());
+    w->BdefWG->click();
+    w->LinkClicked("TNOWY", w->CurrentRow());
+    w->LinkClicked("TKLONUJ", w->CurrentRow());
+    EXPECT_EQ(cards, 0);
+    EXPECT_EQ(TestUi().notices.size(), 4);
+    EXPECT_TRUE(TestUi().questions.isEmpty());
+    EXPECT_EQ(Count("towary", "ID = 'G2'"), 1);
+    CurrentUserRestricted = true;
+    TestUi().notices.clear();
+    w->BSumuj->click();
+    CurrentUserRestricted = false;
+    EXPECT_EQ(TestUi().notices, QStringList{QString(NoRightsText)});
+    EXPECT_EQ(w->Si->text(), "0");
+    // Granted: the card opens on the components page; the delete asks and removes the row.
+    RightK2 = RightK3 = "T";
+    TestUi().notices.clear();
+    w->BdefWG->click();
+    EXPECT_EQ(cards, 1);
+    EXPECT_EQ(pageFlag, "T");
+    EXPECT_EQ(cardId, "G2");
+    TestUi().Answer({mrNo});
+    w->LinkClicked("TUSUN", w->CurrentRow());
+    EXPECT_EQ(Count("towary", "ID = 'G2'"), 1);
+    TestUi().Answer({mrYes});
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(w->DBG, &del);
+    EXPECT_EQ(TestUi().questions.size(), 2);
+    EXPECT_EQ(Count("towary", "ID = 'G2'"), 0);
+    EXPECT_FALSE(Shown(w).contains("A2"));
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("|"));
+    TestUi().modalHandlers.clear();
+    UnregisterForm("TFtowarAdd");
+    // The functions menu opens its windows, or tells that this build has none.
+    for (QAction* a : w->pmF->actions()) {
+        if (a->text().startsWith("Sumuj") || a->text().startsWith("Pokaż Sprzedaż")) continue;
+        TestUi().notices.clear();
+        TestUi().modalsShown.clear();
+        a->trigger();
+        EXPECT_EQ(TestUi().notices.size() + TestUi().modalsShown.size() +
+                      (w->PanDru->isVisibleTo(w) ? 1 : 0),
+                  1)
+            << S(a->text());
+        w->PanDru->hide();
+    }
+    w->reject();
+}
+
+TEST_P(GoodsRegisterTest, SumsSalesPrintAndExportWorkOnTheListedRows) {
+    AddSample();
+    AddGroup("Farby");
+    const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyyMMdd");
+    int n = 0;
+    for (const auto& [kod, typ, il, data] : std::vector<std::tuple<QString, QString, double, QString>>{
+             {"A1", "VAT", 3, yesterday}, {"A1", "PAR", 2, yesterday}, {"A1", "VAT", 50, "20000101"},
+             {"A2", "VAT", 4, yesterday}})
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("L%1").arg(++n)}, {"Kod", kod}, {"Typ", typ},
+                                     {"PR", "R"}, {"il", il}, {"Data", data}, {"Anul", "N"},
+                                     {"Akt", "N"}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    TestUi().Reset();
+    TFtowar* w = ShowRegister(false);
+    w->TabC->setCurrentIndex(1);
+    w->CBgr->setCurrentIndex(w->CBgr->findText("Farby"));
+    ASSERT_GT(w->CBgr->currentIndex(), 0);
+    w->RefreshList();
+    ASSERT_EQ(Shown(w), (QStringList{"A1", "A1"}));
+
+    // Sums of the two listed rows at level 1.
+    w->BSumuj->click();
+    EXPECT_EQ(w->Si->text(), FormatQuantity(12.0));
+    EXPECT_EQ(w->Sz->text(), FormatAmount(28.0));
+    EXPECT_EQ(w->Sn->text(), FormatAmount(127.0));
+    EXPECT_EQ(w->Sb->text(), FormatAmount(156.21));
+
+    // Sales of the last 30 days go to the first listed row of the code only.
+    w->Edni->setValue(30);
+    EXPECT_TRUE(w->DBG->isColumnHidden(5));
+    w->CBobr->click();
+    EXPECT_FALSE(w->DBG->isColumnHidden(5));
+    auto obr = [&](const QString& id) {
+        return VariantToFloat(QueryValue("SELECT Obr FROM " + Tab("towary") + " WHERE ID = ?", {id}));
+    };
+    EXPECT_DOUBLE_EQ(obr("G1"), 5);
+    EXPECT_DOUBLE_EQ(obr("G8"), 0);
+    EXPECT_DOUBLE_EQ(obr("G2"), 0);  // not listed
+    w->CBobr->click();
+    EXPECT_TRUE(w->DBG->isColumnHidden(5));
+    EXPECT_DOUBLE_EQ(obr("G1"), 5);
+
+    // The export: the listed rows, the days box and the rate.
+    w->LinkClicked("EX", 0);
+    EXPECT_TRUE(w->PanE->isVisibleTo(w));
+    QList<QStringList> rows = w->ExportRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][26], "Obroty za 30 dni");
+    EXPECT_EQ(rows[1][1], "A1");
+    EXPECT_EQ(rows[1][24], "");
+    w->CBku->setChecked(true);
+    w->Eku->setText("x");
+    w->BExport->click();
+    EXPECT_EQ(TestUi().hints.size(), 1);  // a rate that is no number
+    EXPECT_TRUE(w->PanE->isVisibleTo(w));
+    w->Eku->setText("4,5");
+    rows = w->ExportRows();
+    EXPECT_EQ(rows[1][24], GoodsExportRows(w->ListSql.Select(), w->ListSql.params, 30, true, 4.5)[1][24]);
+    EXPECT_FALSE(rows[1][24].isEmpty());
+    TestUi().fileAnswers.push_back(QString());  // the file dialog cancelled
+    w->BExport->click();
+    EXPECT_FALSE(w->PanE->isVisibleTo(w));
+
+    // The stock sheet of the list: purchase prices only with the purchase-price right.
+    QString kind, level, sql;
+    const auto hook = TFtowarN::PrintStockSheet;
+    TFtowarN::PrintStockSheet = [&](const QString& q, const QVariantList&, const QString& k,
+                                    const QString& l, int) { sql = q, kind = k, level = l; };
+    for (auto [right, expected] : {std::pair{"T", "c"}, {"N", "n"}}) {
+        RightC1 = right;
+        w->LinkClicked("DRUK", 0);
+        EXPECT_TRUE(w->PanDru->isVisibleTo(w));
+        w->Rc->setChecked(true);
+        w->BWydruk->click();
+        EXPECT_EQ(kind, expected);
+        EXPECT_EQ(level, "1");
+        EXPECT_EQ(sql, w->ListSql.Select());
+        EXPECT_FALSE(w->PanDru->isVisibleTo(w));
+    }
+    RightC1 = "T";
+    TFtowarN::PrintStockSheet = hook;
+    w->reject();
+}
+
+TEST_P(GoodsRegisterTest, DetailPagesFollowTheCurrentRow) {
+    AddSample();
+    int n = 0;
+    for (const auto& [pr, typ, il, cn, cz, data] :
+         std::vector<std::tuple<QString, QString, double, double, double, QString>>{
+             {"P", "PZ", 5, 7, 7, "20260101"}, {"R", "VAT", 1, 10, 8, "20260102"},
+             {"R", "PRO", 2, 10, 12, "20260103"}})
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("L%1").arg(++n)}, {"Kod", "A2"}, {"Typ", typ},
+                                     {"PR", pr}, {"il", il}, {"CN", cn}, {"Cz", cz}, {"Kurs", 0.0},
+                                     {"Data", data}, {"Anul", "N"}, {"Akt", "N"}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    for (const auto& [ide, ro, izzs, idp, ido] : std::vector<std::tuple<QString, QString, QString, QString, QString>>{
+             {"E1", "sklad", "G6", "A2", ""}, {"E2", "SN", "", "A2", "SN-1"}, {"E3", "SN", "", "A2", "SN-2"}})
+        ASSERT_EQ(InsertRow("ewid", {{"IDe", ide}, {"ID", ide}, {"Ro", ro}, {"IDzzs", izzs}, {"IDp", idp},
+                                     {"IDo", ido}, {"Okaz", "Beta"}, {"Ce", 2.0}, {"Anul", "N"}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    Set("G2", {{"sn", MakeTag("5", "N")}});
+    TestUi().Reset();
+    TFtowar* w = ShowRegister(false);
+    w->SelectRow(w->Model->RowOfId("G2"));
+    ASSERT_EQ(w->DBGf->rowCount(), 3);  // newest first
+    EXPECT_TRUE(w->Ainf2->text().contains("#663300\">" + FormatQuantity(0.0) + "<")) << S(w->Ainf2->text());
+    EXPECT_EQ(w->DBGf->item(0, 3)->text(), "(" + FormatQuantity(2.0) + ")");
+    EXPECT_EQ(w->DBGf->item(0, 7)->text(), "0%");
+    EXPECT_EQ(w->DBGf->item(1, 7)->text(), "25%");
+    EXPECT_EQ(w->DBGf->item(2, 7)->text(), "");
+    EXPECT_EQ(w->DBGf->item(2, 8)->text(), "Pokaż");
+    w->DBGf->cellClicked(2, 8);
+    ASSERT_EQ(TestUi().notices.size(), 1);
+    EXPECT_TRUE(TestUi().notices[0].contains("Informacja o dostawie"));
+    w->DBGf->cellClicked(1, 8);  // an issue line has none
+    EXPECT_EQ(TestUi().notices.size(), 1);
+    w->CBtyp->setCurrentIndex(2);
+    w->CBtyp->activated(2);
+    EXPECT_EQ(w->DBGf->rowCount(), 1);
+    w->CBild->setCurrentIndex(2);  // "nie pokazuj" from the next row on
+    w->SelectRow(w->Model->RowOfId("G1"));
+    w->SelectRow(w->Model->RowOfId("G2"));
+    EXPECT_EQ(w->DBGf->rowCount(), 0);
+
+    // Serial numbers, warranty months kept with the other tags.
+    EXPECT_EQ(w->Egw->text(), "12");
+    w->PageO->setCurrentIndex(4);
+    EXPECT_EQ(w->SGsn->rowCount(), 2);
+    w->Egw->setText("24");
+    w->BzapGW->click();
+    const QString sn = QueryValue("SELECT sn FROM " + Tab("towary") + " WHERE ID = 'G2'").toString();
+    EXPECT_EQ(WarrantyMonths(sn), "24");
+    EXPECT_EQ(GetTagValue(sn, "N"), "5");
+
+    // Components of the finished product.
+    w->PageO->setCurrentIndex(2);
+    w->SelectRow(w->Model->RowOfId("G6"));
+    ASSERT_EQ(w->LVs->rowCount(), 1);
+    EXPECT_EQ(w->LVs->item(0, 0)->text(), "A2");
+    EXPECT_EQ(w->LVs->item(0, 2)->text(), FormatQuantity(2.0));
     w->reject();
 }
 
