@@ -2,6 +2,7 @@
 
 #include "core/Db.h"
 #include "core/Ui.h"
+#include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
 #include "printing/preview/TemplateCatalogue.h"
 
@@ -23,6 +24,8 @@ void PrintSalesDocument(const QString& id) {
     const auto& builders = PrintBuilders().salesDocument;
     const auto it = name.isEmpty() ? builders.end() : builders.find(name);
     if (it == builders.end() || !it->second) {
+        // The window's own print, save and mail then refuse the pages of an earlier printout.
+        PrintKind = kind;
         ShowNotice(NoPrintoutNotice(kind));
         return;
     }
