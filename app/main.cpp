@@ -16,6 +16,7 @@
 #include "purchases/Register.h"
 #include "orders/Register.h"
 #include "printing/builders/OrderPrints.h"
+#include "printing/builders/TFfaktPDru.h"
 #include "sales/editor/Register.h"
 #include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         trovela::RegisterPaymentScreens();
         trovela::RegisterOrdersScreens();
         trovela::InstallOrderPrints();
+        trovela::RegisterSalesPrintScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

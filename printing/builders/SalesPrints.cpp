@@ -9,6 +9,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Texts.h"
+#include "core/Ui.h"
 #include "core/Values.h"
 #include "core/Words.h"
 #include "printing/preview/DocumentPrints.h"
@@ -468,6 +469,28 @@ void PrintFinalInvoice(const QString& id, const TPrintRequest& request) {
 void PrintCorrectionInvoice(const QString& id, const TPrintRequest& request) {
     TFPreview& p = EnsureFPreview();
     if (PrepareCorrectionInvoicePrint(p, id)) FinishPrint(p, request);
+}
+
+int PrintByKind(const QString& kind, const QString& id, const TPrintRequest& request) {
+    TFPreview& p = EnsureFPreview();
+    TPrintRequest r = request;
+    bool (*prepare)(TFPreview&, const QString&) = nullptr;
+    if (kind == "VKO" || kind == "RKO") {
+        prepare = PrepareFinalInvoicePrint;
+    } else if (kind == "KOR" || kind == "KMA" || kind == "KPA" || kind == "KRR" || kind == "KEX") {
+        prepare = PrepareCorrectionInvoicePrint;
+    } else if ((kind.startsWith('V') || kind == "PRO") && kind != "VRR" && kind != "VWE") {
+        prepare = PrepareInvoicePrint;
+        if (kind == "VZA") r.dotMatrix = false;
+    }
+    if (!prepare) {
+        PrintKind = kind;
+        ShowNotice(NoPrintoutNotice(kind));
+        return -1;
+    }
+    if (!prepare(p, id)) return 0;
+    FinishPrint(p, r);
+    return 1;
 }
 
 void InstallSalesPrints() {

@@ -37,6 +37,13 @@ void PrintInvoice(const QString& id, const TPrintRequest& request);
 void PrintFinalInvoice(const QString& id, const TPrintRequest& request);
 void PrintCorrectionInvoice(const QString& id, const TPrintRequest& request);
 
+// The builder the print dialog uses for a document kind: VAT invoices, pro-formas and the other
+// kinds beginning with "V" (the advance invoice never on a dot-matrix printer), final invoices
+// (VKO, RKO) and corrections (KOR, KMA, KPA, KRR, KEX). 1 when the printout was prepared (and
+// shown or printed as asked), 0 when there is no such document, -1 after the notice that no
+// printout of the kind is built.
+int PrintByKind(const QString& kind, const QString& id, const TPrintRequest& request);
+
 // Installs the builders in PrintBuilders().salesDocument under their template names.
 void InstallSalesPrints();
 

@@ -3,6 +3,12 @@
 // tables, prepared in the preview window and checked as PDF text against figures worked by hand.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "core/Globals.h"
@@ -11,7 +17,11 @@
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "core/Mail.h"
+#include "core/Paths.h"
+#include "core/tests/LocalServers.h"
 #include "printing/builders/SalesPrints.h"
+#include "printing/builders/TFfaktPDru.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
@@ -281,6 +291,142 @@ TEST_P(SalesPrints, ADraftShowsAllItsLinesAndRefusesToPrint) {
     EXPECT_TRUE(passes_.empty());
     EXPECT_EQ(S(TestUi().notices.last()), S(kUnsavedPrintNotice));
 }
+
+// The print dialog: its buttons print through the builder of the kind, its exports and mail take
+// the printout the builder has just prepared.
+class PrintDialog : public SalesPrints {
+  protected:
+    void SetUp() override {
+        SalesPrints::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        savedHome_ = qgetenv("TROVELA_HOME");
+        qputenv("TROVELA_HOME", home_.path().toUtf8());
+        Header("F1", "VAT", "FV/7/2024");
+        Line("L1", "F1", "Śruba M6", 2, 10, 23, 2, "23%");
+        d_ = std::make_unique<TFfaktPDru>();
+        TestUi().modalHandlers["TFfaktPDru"] = [](QDialog*) { return 0; };
+        d_->ShowForDocument("VAT", "F1", "FV/7/2024", "klient@example.com", "KLIENT", "");
+    }
+    void TearDown() override {
+        TFPreview& p = EnsureFPreview();
+        p.Services.mailConfigured = nullptr;
+        p.Services.sendMail = nullptr;
+        p.Services.openMailSettings = nullptr;
+        d_.reset();
+        qputenv("TROVELA_HOME", savedHome_);
+        SalesPrints::TearDown();
+    }
+    static QString PdfCreator(const QString& file) {
+        QProcess p;
+        p.start("pdfinfo", {file});
+        p.waitForFinished(30000);
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+            if (line.startsWith("Creator:")) return line.mid(8).trimmed();
+        return {};
+    }
+    QTemporaryDir home_;
+    QByteArray savedHome_;
+    std::unique_ptr<TFfaktPDru> d_;
+};
+
+TEST_P(PrintDialog, PrintButtonsSendThePassesOfTheirRow) {
+    EXPECT_EQ(S(d_->Ete->text()), "Faktura FV/7/2024");
+    const struct {
+        QPushButton* button;
+        std::vector<int> copies;  // copies of each pass sent
+    } rows[] = {{d_->BDruORGKOP, {1, 1}}, {d_->BdruORG2KOP, {1, 2}}, {d_->BDruORG, {1}},
+                {d_->BDruKOP, {1}},       {d_->BDruDUPL, {1}},       {d_->Biglowa, {1}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(S(row.button->text()));
+        passes_.clear();
+        row.button->click();
+        ASSERT_EQ(passes_.size(), row.copies.size());
+        for (size_t i = 0; i < passes_.size(); ++i) EXPECT_EQ(passes_[i].copies, row.copies[i]);
+    }
+    ExpectInOrder(Pdf(&passes_[0].pages), {"Śruba M6", "24,60"});
+    // A duplicate with the receipt box ticked and no voucher: the duplicate, then the notice.
+    passes_.clear();
+    d_->CBKP->setChecked(true);
+    d_->BDruDUPL->click();
+    EXPECT_EQ(passes_.size(), 1u);
+    EXPECT_TRUE(TestUi().LastNotice().startsWith("KP było już wystawione"));
+    // A kind that has no printout here: the notice, nothing sent.
+    passes_.clear();
+    Header("Z1", "RZA", "RZ/1/2024");
+    d_->ShowForDocument("RZA", "Z1", "RZ/1/2024", "", "KLIENT", "");
+    d_->CBKP->setChecked(false);
+    d_->BDruORG->click();
+    EXPECT_TRUE(passes_.empty());
+    EXPECT_EQ(S(TestUi().LastNotice()), S(NoPrintoutNotice("RZA")));
+    d_->BexPDF->click();
+    EXPECT_TRUE(TestUi().log.filter("save file").isEmpty());
+}
+
+TEST_P(PrintDialog, PdfExportIsCreatedByThisProgram) {
+    const QString file = dir_.filePath("faktura.pdf");
+    TestUi().fileAnswers.push_back(file);
+    d_->ExportToPdf();
+    ExpectInOrder(test::PdfText(file), {"FV/7/2024", "Śruba M6", "24,60"});
+    EXPECT_EQ(S(PdfCreator(file)), "Trovela");
+}
+
+TEST_P(PrintDialog, MailSendsThePdfFromTheExportFolderWithAnEscapedComment) {
+    test::LocalSmtpServer server;
+    ASSERT_GT(server.Port(), 0);
+    TFPreview& p = EnsureFPreview();
+    p.Services.mailConfigured = [] { return true; };
+    p.Services.sendMail = [&](const QString& to, const QString& subject, const QString& html,
+                              const QString& files) {
+        MailAccount a;
+        a.server = "127.0.0.1";
+        a.port = server.Port();
+        a.authenticate = false;
+        a.senderAddress = "biuro@zebatka.pl";
+        a.connectTimeoutMs = 5000;
+        a.timeoutMs = 10000;
+        return SendMailWithAttachments(a, to, subject, html, files);
+    };
+    d_->DocNumber = "FV/7/../2024";
+    d_->Mk->setPlainText("<b>Pilne</b> & dziś");
+    d_->Bsend->click();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Wysłano e-mail");
+    const auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].rcptTo, QList<QByteArray>({"klient@example.com"}));
+    EXPECT_TRUE(mails[0].data.contains("Faktura FV/7/2024"));
+    const QString attachment = QDir(DataPath("Exp")).filePath("dokument_FV_7_.._2024.pdf");
+    EXPECT_TRUE(mails[0].data.contains("dokument_FV_7_.._2024.pdf"));
+    ExpectInOrder(test::PdfText(attachment), {"Śruba M6", "24,60"});
+    EXPECT_EQ(S(PdfCreator(attachment)), "Trovela");
+    const QString body = DocumentMailBody("<b>Pilne</b> & dziś");
+    EXPECT_TRUE(body.contains("color=blue>&lt;b&gt;Pilne&lt;/b&gt; &amp; dziś</FONT>"));
+    EXPECT_FALSE(body.contains("<b>Pilne"));
+    // An address of one character: no sending.
+    d_->Edo->setText("a");
+    d_->EdoKeyUp();
+    EXPECT_FALSE(d_->Bsend->isEnabled());
+}
+
+TEST_P(PrintDialog, AnUnconfiguredMailboxIsNamedOnceAndNothingIsSent) {
+    TFPreview& p = EnsureFPreview();
+    int opened = 0, sent = 0;
+    p.Services.mailConfigured = [] { return false; };
+    p.Services.openMailSettings = [&] { ++opened; };
+    p.Services.sendMail = [&](const QString&, const QString&, const QString&, const QString&) {
+        ++sent;
+        return kMailOk;
+    };
+    d_->BsendClick();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Aby wysłać fakturę należy skonfigurować skrzynkę nadawczą eMail");
+    const int notices = int(TestUi().notices.size());
+    d_->BsendClick();
+    EXPECT_EQ(int(TestUi().notices.size()), notices);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(sent, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PrintDialog, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesPrints, test::AllEngines(), test::EngineNamer());
 
