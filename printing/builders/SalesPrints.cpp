@@ -77,7 +77,9 @@ void SetPrintState(TFPreview& p, const TSalesHeader& h) {
     p.UnsavedDraft = h.Akt == "$" ? "T" : QString();
     p.DocumentWord = "Faktura ";
     p.DocumentNumber = h.NrR;
-    p.CurrencyText = CurrencyWord(h.Wal);
+    // A Polish printout writes "zł" for the domestic currency, the others its code.
+    p.CurrencyText = PrintLanguage == 0 ? CurrencyWord(h.Wal)
+                                        : (h.Wal.isEmpty() ? QString("PLN") : h.Wal);
     p.MailAddress = GetTagValue(h.Inf, "EM");
     if (p.MailAddress.isEmpty()) p.MailAddress = h.Mail;
     if (!h.IDk.isEmpty()) {
@@ -179,11 +181,95 @@ report::TReport* SalesTemplate(TFPreview& p, const QString& name) {
 }
 
 QString KindTitle(const QString& typ) {
-    if (typ == "VAT") return "VAT";
-    if (typ == "VZA") return "VAT zaliczkowa";
-    if (typ == "PRO") return "PRO FORMA";
+    if (typ == "PRO") return "Pro-Forma";
+    if (typ == "VWE") return "VAT Wewnętrzna";
     if (typ == "VMP") return "VAT MP";
-    return typ;
+    if (typ == "VZA") return "VAT zaliczkowa";
+    if (typ == "VKO") return "VAT Końcowa";
+    return "VAT";
+}
+
+QString Entry(int n) { return InvoicePrintText(ClampPrintLanguage(PrintLanguage), n); }
+
+// The captions of the invoice templates in the print language; a bilingual printout (Inf tag
+// J2) adds the Polish hints to the foreign captions.
+void InvoiceCaptions(report::TReport& r, const TSalesHeader& h) {
+    const int lang = ClampPrintLanguage(PrintLanguage);
+    const bool hints = lang > 0 && GetTagValue(h.Inf, "J2") == "T";
+    auto hint = [&](const char* text) { return hints ? QString::fromUtf8(text) : QString(); };
+    const QString br = "\r";
+    if (lang > 0) {
+        r.SetMemoText("MRejFak", h.Typ == "PRO" ? Entry(35) + hint(" (Faktura VAT)") + " PROFORMA"
+                                                : Entry(0) + hint(" (Faktura VAT)"));
+        r.SetMemoText("Memo2", Entry(1));
+        r.SetMemoText("Memo3", hint("(Data sprzedaży) ") + Entry(2));
+        r.SetMemoText("Memo4", hint("(Termin płatności) ") + Entry(3));
+        r.SetMemoText("Memo1", Entry(4));
+        r.SetMemoText("Memo10", Entry(5) + hint(" (Sprzedawca)"));
+        r.SetMemoText("Memo9", Entry(6) + hint(" (Nabywca)"));
+        r.SetMemoText("Mlp", Entry(7));
+        r.SetMemoText("Memo16", Entry(8) + hint(" (Nazwa towaru/usługi)"));
+        r.SetMemoText("Memo17", Entry(9) + (hints ? br + "(ilość)" : QString()));
+        r.SetMemoText("Memo18", Entry(10) + (hints ? br + "(JM)" : QString()));
+        r.SetMemoText("Mcena", Entry(11) + (hints ? br + "(Cena)" : QString()));
+        r.SetMemoText("Memo12", Entry(12) + (hints ? br + "(Wart. Brutto)" : QString()));
+        r.SetMemoText("Memo20", Entry(24) + (hints ? br + "(Wart. Netto)" : QString()));
+        r.SetMemoText("Memo37", hint("(Razem) ") + Entry(13));
+        r.SetMemoText("Memo41", hint("(Do zapłaty) ") + Entry(14));
+        r.SetMemoText("MnrKonta", hint("(Konto) ") + Entry(15));
+        r.SetMemoText("Memo39", hint("(Strona) ") + Entry(17));
+        r.SetMemoText("Memo42", QString());
+        r.SetMemoText("Memo43", hint("(Zapłata) ") + Entry(29));
+        r.SetMemoText("Memo46", Entry(16) + hint(" (Sprzedawca <podpis>)") + br + "<b>[owyst]</b>");
+        r.SetMemoText("Memo45", Entry(21) + hint(" (Nabywca <podpis>)") + br + "<b>[oodbi]</b>");
+        r.SetMemoText("Mrab", Entry(40) + ": ");
+    } else {
+        r.SetMemoText("MRejFak", "Faktura [rodzaj]");
+        for (const auto& [memo, n] : std::initializer_list<std::pair<const char*, int>>{
+                 {"Memo2", 1}, {"Memo3", 2}, {"Memo4", 3}, {"Memo1", 4}, {"Memo10", 5},
+                 {"Memo9", 6}, {"Mlp", 7}, {"Memo16", 8}, {"Memo17", 9}, {"Memo18", 10},
+                 {"Memo12", 26}, {"Memo20", 24}, {"Memo37", 13}, {"Memo41", 14},
+                 {"MnrKonta", 15}, {"Memo39", 17}, {"Memo21", 22}, {"Memo11", 23},
+                 {"Memo43", 29}})
+            r.SetMemoText(memo, Entry(n));
+        r.SetMemoText("Memo46", "Osoba upoważniona do wystawiania faktur" + br + "<b>[owyst]</b>");
+        r.SetMemoText("Memo45", "Osoba uprawniona do otrzymywania faktur" + br + "<b>[oodbi]</b>");
+        r.SetMemoText("Memo42", "Słownie :");
+        r.SetMemoText("Mrab", Entry(40) + " :");
+        // The price column of the basis.
+        const bool gross = h.NB == "B";
+        r.SetMemoText("Mcena", gross ? "Cena brutto" : "Cena netto");
+        r.SetMemoText("Dcena", gross ? "[cb]" : "[cn]");
+        if (h.Typ == "VZA" && !h.Tpl.isEmpty() && h.Dwy >= h.Tpl)
+            r.SetMemoText("Memo4", "data otrzymania zapłaty :");
+    }
+    if (lang > 0) {
+        r.SetMemoText("Memo21", Entry(22));
+        r.SetMemoText("Memo11", Entry(23));
+        r.SetMemoText("Dcena", "[cn]");
+    }
+    // Bilingual captions of the totals rows take a smaller font.
+    for (const char* n : {"Memo41", "Memo43", "MnrKonta"})
+        if (report::TReportObject* o = r.FindObject(n)) o->font.size = hints ? 7 : 9;
+    // The amount to pay moves right to leave the bilingual caption one line.
+    if (report::TReportObject* caption = r.FindObject("Memo41"))
+        if (report::TReportObject* amount = r.FindObject("Memo49")) {
+            const double right = amount->left + amount->width;
+            caption->width = hints ? 42 : 30;
+            amount->left = caption->left + caption->width;
+            amount->width = right - amount->left;
+        }
+    r.SetMemoText("Mzap", Entry(44));
+    r.SetMemoText("Lil", Entry(9) + " :" + hint(" (ilość)"));
+    r.SetMemoText("Lsrab", Entry(40) + " :");
+    r.SetVisible("Memo3", h.Typ != "VZA");
+    r.SetVisible("Memo6", h.Typ != "VZA");
+    // The reverse-charge note of a foreign printout for a buyer with a tax number.
+    const QString note = lang > 0 && !h.NIP.isEmpty() && WskSet(h.WSK, 12)
+                             ? Entry(42) +
+                                   (hints ? " (" + InvoicePrintText(0, 42) + ")" : QString()) + br
+                             : QString();
+    r.SetMemoValue("Mopis", note);
 }
 
 // The conversion note of a currency document: 4-decimal rate, its date and table, the PLN total.
@@ -197,7 +283,7 @@ QString RateNote(const TSalesHeader& h) {
 QString InWords(const QString& wal, double amount) {
     const int lang = ClampPrintLanguage(PrintLanguage);
     return lang == 0 ? AmountInWords(wal.isEmpty() ? QString("PLN") : wal, amount)
-                     : AmountInDigitWords(lang, amount);
+                     : AmountInDigitWords(lang, amount) + " " + (wal.isEmpty() ? QString("PLN") : wal);
 }
 
 // The parts every invoice template shares: parties, dates, payment, words, footer.
@@ -287,6 +373,7 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     const double gross = t.GrossTotal();
     const double paid = R2(h.Zap);
     const double toPay = R2(gross - paid);
+    InvoiceCaptions(*r, h);
     r->SetVariable("rodzaj", KindTitle(h.Typ));
     r->SetVariable("nrrej2", h.NrR);
     r->SetVariable("zaplacono", FormatAmount(paid));
@@ -342,7 +429,10 @@ bool PrepareFinalInvoicePrint(TFPreview& p, const QString& id) {
     const TSalesTotals tr = ComputeSalesTotals(all, nb, "VAT");
     const double toPay = R2(tr.GrossTotal() - R2(h.Zap));
     FillCommon(p, *r, h, toPay);
-    r->SetVariable("rodzaj", h.Typ == "RKO" ? "VAT rozliczeniowa" : "VAT końcowa");
+    InvoiceCaptions(*r, h);
+    r->SetMemoText("Memo60", Entry(13));
+    r->SetMemoText("Memo37", "Pozostało do zapłaty");
+    r->SetVariable("rodzaj", KindTitle("VKO"));
     r->SetMemoValue("MWN", FormatAmount(tg.NetTotal()));
     r->SetMemoValue("MWV", FormatAmount(tg.VatTotal()));
     r->SetMemoValue("MWB", FormatAmount(tg.GrossTotal()));

@@ -150,12 +150,40 @@ TEST_P(SalesPrints, VatInvoiceWithMixedRatesAndDiscountPrintsItsSummaryAndWords)
                         "Książka", "40,00", "120,00", "8%", "9,60", "129,60",
                         "Szkolenie", "50,00", "zw", "Nakrętka", "0,10", "0,30", "0,07", "0,37",
                         "125,30 23% 28,82 154,12", "120,00 8% 9,60 129,60", "50,00 zw 0,00 50,00",
-                        "Udzielono rabatu : 17,10", "Razem 295,30 38,42 333,72",
+                        "Rabat : 17,10", "Razem 295,30 38,42 333,72",
                         "Do zapłaty : 333,72 zł", "trzysta trzydzieści trzy zł i 72/100",
                         "przelew", "Uwagi [nrrej] 2+2"});
     EXPECT_FALSE(pdf.contains("Skreślona"));
     EXPECT_FALSE(pdf.contains("Przeliczono"));
     EXPECT_EQ(EnsureFPreview().Prepared().pages.size(), 1u);
+}
+
+TEST_P(SalesPrints, ForeignLanguagesPrintTheirCaptionsAndBilingualHints) {
+    const struct {
+        int language;
+        const char* inf;
+        QStringList texts;
+    } cases[] = {
+        {1, "<J2>T</J2>",
+         {"Invoice (Faktura VAT)", "ORIGINAL", "Seller (Sprzedawca)", "(Data sprzedaży) Sales date :",
+          "Purchaser (Nabywca)", "Items (Nazwa towaru/usługi)", "(Razem) TOTAL",
+          "(Do zapłaty) Payment :", "one*two*three 00/100 PLN",
+          "VAT to be settled by the Buyer (Do rozliczenia podatku zobowiązany jest nabywca usługi.)"}},
+        {2, "", {"Rechnung", "Verkäufer", "Verkaufsdatum :", "Käufer", "Artikelbezeichnung", "ENDBETRAG",
+                 "Zur Zahlung :", "eins*zwei*drei 00/100 PLN", "MwSt vom Käufer beglichen werden"}},
+        {9, "", {"Faktura VAT", "ORYGINAŁ", "Nabywca", "Słownie :", "sto dwadzieścia trzy zł i 00/100"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString id = QString("FL%1").arg(c.language);
+        Header(id, "VAT", "FV/" + id, {{"Defni", c.language}, {"Inf", QString(c.inf)},
+                                       {"WSK", QString("NNNNNNNNNNNTNNNN")}});
+        Line("L" + id, id, "Śruba", 1, 100, 23, 2, "23%");
+        PrintSalesDocument(id);
+        const QString pdf = Pdf();
+        ExpectInOrder(pdf, c.texts);
+        if (c.language == 2) EXPECT_FALSE(pdf.contains("(Sprzedawca)"));
+    }
 }
 
 TEST_P(SalesPrints, CurrencyInvoicePrintsThePlnVatAndTheRateToFourPlaces) {
@@ -197,7 +225,7 @@ TEST_P(SalesPrints, FinalInvoiceDeductsTwoAdvances) {
     ASSERT_EQ(EnsureFPreview().LineRecords.size(), 1);
     ASSERT_EQ(EnsureFPreview().AdvanceLineRecords.size(), 2);
     // Goods 1000 net; advances 200 + 300 net; the remainder 500 net, 115 VAT, 615 gross.
-    ExpectInOrder(Pdf(), {"Faktura VAT końcowa", "FK/1/2024", "Maszyna", "4", "250,00", "1 000,00",
+    ExpectInOrder(Pdf(), {"Faktura VAT Końcowa", "FK/1/2024", "Maszyna", "4", "250,00", "1 000,00",
                           "1 000,00 23% 230,00 1 230,00", "Razem 1 000,00 230,00 1 230,00",
                           "Zaliczki rozliczone w tej fakturze", "Zaliczka FZ/1/2024", "200,00 23% 46,00 246,00",
                           "Zaliczka FZ/2/2024", "300,00 23% 69,00 369,00", "Razem zaliczki 500,00 115,00 615,00",
