@@ -8,6 +8,7 @@
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
@@ -286,6 +287,12 @@ QString InWords(const QString& wal, double amount) {
                      : AmountInDigitWords(lang, amount) + " " + (wal.isEmpty() ? QString("PLN") : wal);
 }
 
+double QuantitySum(const QList<TSalesLine>& lines) {
+    double q = 0;
+    for (const TSalesLine& l : lines) q += R3(l.il);
+    return q;
+}
+
 // The parts every invoice template shares: parties, dates, payment, words, footer.
 void FillCommon(TFPreview& p, report::TReport& r, const TSalesHeader& h, double toPay) {
     const int lang = ClampPrintLanguage(PrintLanguage);
@@ -372,14 +379,47 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     p.AdvanceSummaryRecords.clear();
     const double gross = t.GrossTotal();
     const double paid = R2(h.Zap);
-    const double toPay = R2(gross - paid);
+    const TDocOptions o = ReadInf(h.Inf);
     InvoiceCaptions(*r, h);
     r->SetVariable("rodzaj", KindTitle(h.Typ));
     r->SetVariable("nrrej2", h.NrR);
-    r->SetVariable("zaplacono", FormatAmount(paid));
-    r->SetVariable("dozaplaty", FormatAmount(toPay));
-    r->SetVisible("Mzap", paid != 0);
-    FillCommon(p, *r, h, toPay);
+    FillCommon(p, *r, h, gross);
+    // The paid and remaining line, while something is left to pay (never on a pro-forma).
+    const double rest = R2(gross - paid);
+    const bool restShown = (rest > 0 || Settings().Text("POZOFA") == "T") && h.Typ != "PRO" &&
+                           Settings().Text("NPOZOFA") != "T";
+    r->SetVisible("Mzap", restShown);
+    r->SetVariable("zaplacono", restShown ? FormatAmount(paid) : QString("0"));
+    r->SetVariable("dozaplaty", restShown ? FormatAmount(rest) : QString("0"));
+    if (!o.plnAccount.isEmpty()) r->SetMemoText("Mzap", QString());
+    // The payment term: days, due date and "paid"; none without a due date.
+    const int lang = ClampPrintLanguage(PrintLanguage);
+    const QString days = TFPreview::PaymentTermText(h.Dni, lang);
+    QString term;
+    if (!(h.Dwy > h.Tpl && !h.Tpl.isEmpty()) && !o.noDueDate) {
+        term = days + "  " + (h.Dni != 0 ? Entry(34) + StoredDateToText(h.Tpl, ".") : QString()) +
+               "  " +
+               (R2(gross) == paid && h.Dni == 0
+                    ? "(" + QString(GetTagValue(h.Inf, "J2") == "T" && lang > 0 ? "zapłacono/" : "") +
+                          Entry(43) + ")"
+                    : QString());
+    }
+    if (o.daysFromReceipt) term = days + " od daty otrzymania faktury";
+    r->SetVariable("dni", term);
+    r->SetVisible("Memo4", !o.noDueDate && !o.daysFromReceipt);
+    r->SetVisible("Memo7", !o.noDueDate && !o.daysFromReceipt);
+    r->SetVisible("Memo43", !o.proformaHidePayment);
+    r->SetVisible("Memo36", !o.proformaHidePayment);
+    // Bank lines: for a payment term, a pro-forma or when the firm always prints them.
+    const bool bank = h.Dni != 0 || Settings().N1("CENNET") == 1 || h.Typ == "PRO";
+    r->SetMemoValue("MkontoBa", h.Bank + (h.BankS.isEmpty() ? QString() : "  Swift: <b>" + h.BankS + "</b>"));
+    for (const char* n : {"Mkonto", "MkontoBa", "MnrKonta"}) r->SetVisible(n, bank);
+    // A service invoice prints without quantity and unit.
+    for (const char* n : {"Memo17", "Memo18", "Memo24", "Memo25"}) r->SetVisible(n, !WskSet(h.WSK, 3));
+    // The quantity total when the document asks for it.
+    r->SetMemoValue("Sil", FormatQuantity(R3(QuantitySum(d.lines))));
+    r->SetVisible("Lil", o.sumQuantities);
+    r->SetVisible("Sil", o.sumQuantities);
     r->SetMemoValue("MWN", FormatAmount(t.NetTotal()));
     r->SetMemoValue("MWV", FormatAmount(t.VatTotal()));
     r->SetMemoValue("MWB", FormatAmount(gross));

@@ -186,6 +186,28 @@ TEST_P(SalesPrints, ForeignLanguagesPrintTheirCaptionsAndBilingualHints) {
     }
 }
 
+TEST_P(SalesPrints, PaymentTermPaidLineBankAndServiceColumns) {
+    Header("P1", "VAT", "FV/11/2024", {{"Zap", 50.0}, {"BankN", QString("12 1020 3040")},
+                                       {"Bank", QString("PKO BP")}, {"BankS", QString("BPKOPLPW")},
+                                       {"WSK", QString("NNTNNNNNNNNNNNNN")}});
+    Line("L1", "P1", "Montaż", 1, 100, 23, 2, "23%", {{"JM", QString("kpl")}});
+    PrintSalesDocument("P1");
+    QString pdf = Pdf();
+    ExpectInOrder(pdf, {"Do zapłaty : 123,00 zł", "Zapłacono: 50,00 zł Pozostało do zapłaty: 73,00 zł",
+                        "przelew (14 dni) na dzień 29.03.2024", "12 1020 3040", "PKO BP Swift: BPKOPLPW"});
+    EXPECT_FALSE(pdf.contains("kpl"));
+    // No due date, no term: no term text, no bank lines; fully paid: no remaining line.
+    Header("P2", "VAT", "FV/12/2024", {{"Zap", 123.0}, {"Dni", 0}, {"BankN", QString("12 1020 3040")},
+                                       {"Inf", QString("<NOTER>T</NOTER>")}});
+    Line("L2", "P2", "Montaż", 1, 100, 23, 2, "23%", {{"JM", QString("kpl")}});
+    PrintSalesDocument("P2");
+    pdf = Pdf();
+    ExpectInOrder(pdf, {"kpl", "Do zapłaty : 123,00 zł", "przelew"});
+    EXPECT_FALSE(pdf.contains("Pozostało"));
+    EXPECT_FALSE(pdf.contains("termin zapłaty"));
+    EXPECT_FALSE(pdf.contains("12 1020 3040"));
+}
+
 TEST_P(SalesPrints, CurrencyInvoicePrintsThePlnVatAndTheRateToFourPlaces) {
     Header("F2", "VAT", "FV/8/2024", {{"Wal", QString("EUR")}, {"Kurs", 4.2345}, {"Wart", 246.0},
                                       {"Drozl", QString("20240314")}, {"RejVKO", QString("052/A/NBP/2024")},
