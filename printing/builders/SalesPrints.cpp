@@ -18,6 +18,7 @@
 #include "printing/preview/TFPreview.h"
 #include "sales/editor/SalesRecord.h"
 #include "sales/editor/SalesTotals.h"
+#include "shell/Tdane.h"
 
 static void InitSalesTemplates() { Q_INIT_RESOURCE(sales_templates); }
 
@@ -357,13 +358,56 @@ QStringList BuildVatSummary(const QList<TSalesLine>& lines, const QString& price
     return out;
 }
 
+// The class of an order line's VAT label: the dictionary's kind when the session has it.
+static int VatClassOfLabel(const QString& label) {
+    if (dane) return VatClassOfLine(dane->GetVatRateKind(label));
+    if (label == VatLabelZero) return 0;
+    if (label.startsWith("zw", Qt::CaseInsensitive)) return 3;
+    if (label == VatLabelPreferential) return 1;
+    return 2;
+}
+
+// The lines of the customer order an advance invoice pays for, by the order's number.
+static QList<TSalesLine> OrderLinesOf(const TSalesHeader& h) {
+    QList<TSalesLine> out;
+    if (h.Typ != "VZA" || h.RejZS.trimmed().isEmpty()) return out;
+    TDataSet ds;
+    QVariantList params{h.RejZS};
+    QString sql = "SELECT Kod, Nazw, JM, il, CN, CB, NVat, VAT, PrRab, Cena FROM " + Tab("zamsy") +
+                  " WHERE NrR = ?";
+    if (h.Akt != "$") {
+        sql += " AND Anul <> ?";
+        params << QString("T");
+    }
+    if (!OpenQuery(ds, sql + " ORDER BY ID", params)) return out;
+    for (; !ds.Eof(); ds.Next()) {
+        TSalesLine l;
+        l.Kod = ds.Str("Kod");
+        l.Nazw = ds.Str("Nazw");
+        l.JM = ds.Str("JM");
+        l.il = ds.Float("il");
+        l.CN = ds.Float("CN");
+        l.CB = ds.Float("CB");
+        l.NVat = ds.Str("NVat");
+        l.Vat = ds.Float("VAT");
+        l.PrRab = ds.Float("PrRab");
+        l.Cena = ds.Float("Cena");
+        l.stVAT = VatClassOfLabel(l.NVat);
+        out << l;
+    }
+    return out;
+}
+
 bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     TPrintedDocument d;
     if (!LoadPrintedDocument(id, d, "Poz, ID")) return false;
     const TSalesHeader& h = d.h;
-    report::TReport* r = SalesTemplate(p, "frxFakVat");
+    const QList<TSalesLine> order = OrderLinesOf(h);
+    const QString templateName = order.isEmpty() ? "frxFakVat" : "frxFaktZaliczkowa";
+    report::TReport* r = SalesTemplate(p, templateName);
     if (!r) return false;
     SetPrintState(p, h);
+    AdvanceInvoiceWithOrderLines = order.isEmpty() ? "N" : "T";
     const QString nb = h.NB == "B" ? "B" : "N";
     QStringList records;
     bool discount = false;
@@ -376,7 +420,16 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     p.LineRecords = records;
     p.SummaryRecords = BuildVatSummary(d.lines, nb, nullptr);
     p.AdvanceLineRecords.clear();
-    p.AdvanceSummaryRecords.clear();
+    for (const TSalesLine& l : order) p.AdvanceLineRecords << LineRecord(l, nb);
+    p.AdvanceSummaryRecords = order.isEmpty() ? QStringList() : BuildVatSummary(order, nb, nullptr);
+    if (!order.isEmpty()) {
+        const TSalesTotals to = ComputeSalesTotals(order, nb, "VAT");
+        r->SetVariable("SumWN2", FormatAmount(to.NetTotal()));
+        r->SetVariable("SumWV2", FormatAmount(to.VatTotal()));
+        r->SetVariable("SumWB2", FormatAmount(to.GrossTotal()));
+        r->SetVariable("slownie2", InWords(h.Wal, to.GrossTotal()));
+        r->SetMemoText("Dcenap", nb == "B" ? "[cb]" : "[cn]");
+    }
     const double gross = t.GrossTotal();
     const double paid = R2(h.Zap);
     const TDocOptions o = ReadInf(h.Inf);
@@ -435,8 +488,8 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     const QString note = RateNote(h);
     r->SetMemoValue("Mkurs", note);
     r->SetVisible("Mkurs", !note.isEmpty());
-    p.SetValueCallback("frxFakVat", SummaryCallback());
-    return p.PrepareReport("frxFakVat");
+    p.SetValueCallback(templateName, SummaryCallback());
+    return p.PrepareReport(templateName);
 }
 
 bool PrepareFinalInvoicePrint(TFPreview& p, const QString& id) {

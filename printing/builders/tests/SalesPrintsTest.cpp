@@ -39,7 +39,7 @@ class SalesPrints : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"faktury", "spec", "klienci"});
+        test::CreateFirmTestTables({"faktury", "spec", "klienci", "zamsy"});
         if (HasFatalFailure()) return;
         TestUi().Reset();
         TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
@@ -236,6 +236,40 @@ TEST_P(SalesPrints, PlnInvoiceShowsNoRateAndWritesNothingBack) {
     EXPECT_FALSE(pdf.contains("Razem PLN"));
     EXPECT_FALSE(pdf.contains("Przeliczono"));
     EXPECT_EQ(S(RowDump("faktury", "F3") + RowDump("spec", "L1")), S(before));
+}
+
+TEST_P(SalesPrints, AdvanceInvoicePrintsTheWholeOrderBeforeItsOwnLines) {
+    Header("Z1", "VZA", "FZ/2/2024", {{"RejZS", QString("ZS/1/2024")}});
+    Line("L1", "Z1", "Zaliczka na zamówienie ZS/1/2024", 1, 100, 23, 2, "23%");
+    int n = 0;
+    for (const auto& [name, il, cn, vat, label] :
+         std::initializer_list<std::tuple<const char*, double, double, double, const char*>>{
+             {"Stół", 2, 100, 23, "23%"}, {"Krzesło", 1, 50, 23, "23%"}, {"Lampa", 4, 25, 23, "23%"},
+             {"Album", 10, 10, 8, "8%"}}) {
+        ASSERT_EQ(InsertRow("zamsy", {{"ID", QString("ZL%1").arg(++n)}, {"IDf", QString("ZS1")},
+                                      {"NrR", QString("ZS/1/2024")}, {"Nazw", QString::fromUtf8(name)},
+                                      {"il", il}, {"CN", cn}, {"CB", RoundTo(2, cn * (100 + vat) / 100)},
+                                      {"VAT", vat}, {"NVat", QString(label)}, {"JM", QString("szt")},
+                                      {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    PrintSalesDocument("Z1");
+    EXPECT_EQ(S(AdvanceInvoiceWithOrderLines), "T");
+    EXPECT_EQ(S(EnsureFPreview().PreparedTemplate()), "frxFaktZaliczkowa");
+    // The order: 23% 200 + 50 + 100 = 350 net, VAT 80.50; 8% 100 net, VAT 8.
+    ExpectInOrder(Pdf(), {"Faktura VAT zaliczkowa", "FZ/2/2024", "Transakcja", "Stół", "200,00", "Krzesło",
+                          "Lampa", "Album", "108,00", "350,00 23% 80,50 430,50", "100,00 8% 8,00 108,00",
+                          "Razem 450,00 88,50 538,50", "Razem transakcja : 538,50 zł",
+                          "pięćset trzydzieści osiem zł i 50/100", "Pozycje faktury",
+                          "Zaliczka na zamówienie ZS/1/2024", "100,00 23% 23,00 123,00",
+                          "Do zapłaty : 123,00 zł", "sto dwadzieścia trzy zł i 00/100"});
+    // Without order rows the advance prints on the plain invoice.
+    Header("Z2", "VZA", "FZ/3/2024", {{"RejZS", QString("ZS/9/2024")}});
+    Line("L2", "Z2", "Zaliczka", 1, 100, 23, 2, "23%");
+    PrintSalesDocument("Z2");
+    EXPECT_EQ(S(AdvanceInvoiceWithOrderLines), "N");
+    EXPECT_EQ(S(EnsureFPreview().PreparedTemplate()), "frxFakVat");
 }
 
 TEST_P(SalesPrints, FinalInvoiceDeductsTwoAdvances) {
