@@ -355,6 +355,15 @@ TEST_P(SalesPrints, AKindWithoutABuilderShowsTheNoticeAndNeverSendsTheEarlierRep
     EXPECT_EQ(int(TestUi().modalsShown.size()), shown);
     ASSERT_FALSE(TestUi().notices.isEmpty());
     EXPECT_EQ(S(TestUi().notices.last()), S(NoPrintoutNotice("RAC")));
+    // An intra-community supply prints as an export invoice, which has no builder here; an
+    // unknown kind is named.
+    Header("X1", "VAT", "FV/13/2024", {{"WSK", QString("NNNNNNNTNNNNNNNN")}});
+    Header("B1", "BUF", "B/1/2024");
+    PrintSalesDocument("X1");
+    EXPECT_EQ(S(TestUi().notices.last()), S(NoPrintoutNotice("EXU")));
+    PrintSalesDocument("B1");
+    EXPECT_EQ(S(TestUi().notices.last()), "Nieznany typ dokumentu");
+    EXPECT_EQ(int(TestUi().modalsShown.size()), shown);
     // The window's own print now refuses: the pages it holds are the VAT invoice's.
     EnsureFPreview().PrintDocument(1, 0, 0, 0, false);
     EXPECT_TRUE(passes_.empty());
