@@ -536,7 +536,15 @@ bool PrepareFinalInvoicePrint(TFPreview& p, const QString& id) {
     r->SetMemoValue("MRV", FormatAmount(tr.VatTotal()));
     r->SetMemoValue("MRB", FormatAmount(tr.GrossTotal()));
     r->SetMemoValue("Mzam", h.RejZS.isEmpty() ? QString() : "Zamówienie : " + h.RejZS);
-    const QString note = WskSet(h.WSK, 10) ? RateNote(h) : QString();
+    // In PLN on request: the conversion note and the VAT of the invoice converted.
+    QString note;
+    if (WskSet(h.WSK, 10)) {
+        const double rate = h.Kurs > 0 ? R4(h.Kurs) : 1.0;
+        const double plnVat = R2((R2(h.V1) + R2(h.V2) + R2(h.V4)) * rate);
+        note = RateNote(h);
+        if (!note.isEmpty())
+            note += "\rWartość podatku VAT = <b> " + FormatAmount(plnVat) + "</b> PLN";
+    }
     r->SetMemoValue("Mkurs", note);
     r->SetVisible("Mkurs", !note.isEmpty());
     for (const char* band : {"Zaliczki", "ZalData", "FooterZal"}) r->SetVisible(band, !advances.isEmpty());
@@ -629,6 +637,9 @@ bool PrepareCorrectionInvoicePrint(TFPreview& p, const QString& id) {
         if (v != 0 && (h.Typ == "KOR" || h.Typ.isEmpty()))
             sentence += " w tym zmiana podatku VAT <b>" + FormatAmount(std::abs(v)) + " " + wa + "</b>";
     }
+    // A currency correction names its rate, to four places.
+    if (!h.Wal.isEmpty() && h.Wal != "PLN" && h.Kurs > 0 && h.Kurs != 1)
+        sentence += "   Kurs : <b>1 " + h.Wal + " = " + FormatGrouped4(R4(h.Kurs)) + " PLN</b>";
     r->SetMemoValue("Muzna2", sentence);
     r->SetVisible("Muzna2", !(g == 0 && v == 0));
     r->SetVariable("tytulem", h.AdrDo);

@@ -289,6 +289,18 @@ TEST_P(SalesPrints, FinalInvoiceDeductsTwoAdvances) {
                           "Do zapłaty : 615,00 zł", "sześćset piętnaście zł i 00/100"});
 }
 
+TEST_P(SalesPrints, FinalInvoiceInACurrencyShowsItsVatInPln) {
+    Header("K2", "VKO", "FK/4/2024", {{"Wal", QString("EUR")}, {"Kurs", 4.30}, {"Wart", 615.0}, {"V2", 115.0},
+                                      {"Drozl", QString("20240314")}, {"RejVKO", QString("052/A/NBP/2024")},
+                                      {"WSK", QString("NNNNNNNNNTNNNNNN")}});
+    Line("Z1", "K2", "Zaliczka", -1, 500, 23, 2, "23%");
+    Line("G1", "K2", "Maszyna", 4, 250, 23, 2, "23%");
+    // 615.00 EUR x 4.30 = 2 644.50 PLN; VAT 115.00 x 4.30 = 494.50 PLN.
+    ExpectInOrder((PrintSalesDocument("K2"), Pdf()),
+                  {"Do zapłaty : 615,00 EUR", "Przeliczono po kursie 1 EUR = 4,3000", "( Razem 2 644,50 PLN )",
+                   "Wartość podatku VAT = 494,50 PLN"});
+}
+
 TEST_P(SalesPrints, CorrectionPrintsBeforeAfterAndNegativeDifferences) {
     Header("C1", "KOR", "FK/2/2024", {{"NrK", QString("FV/7/2024")}, {"DWyK", QString("20240301")},
                                       {"AdrDo", QString("zwrot towaru")}});
@@ -312,7 +324,7 @@ TEST_P(SalesPrints, CorrectionPrintsBeforeAfterAndNegativeDifferences) {
 }
 
 TEST_P(SalesPrints, CorrectionPairWithAMissingRowPrintsThatSideEmpty) {
-    Header("C2", "KOR", "FK/3/2024");
+    Header("C2", "KOR", "FK/3/2024", {{"Wal", QString("EUR")}, {"Kurs", 4.2345}});
     Line("A1", "C2", "Klej", 5, 77, 23, 2, "23%", {{"Typ", QString("KSM")}, {"IDwz", QString("P1")}});
     Line("B1", "C2", "Klej", 4, 77, 23, 2, "23%", {{"Typ", QString("KSP")}, {"IDwz", QString("P1")}});
     Line("B2", "C2", "Taśma", 1, 10, 23, 2, "23%", {{"Typ", QString("KSP")}, {"IDwz", QString("P2")}});
@@ -323,7 +335,8 @@ TEST_P(SalesPrints, CorrectionPairWithAMissingRowPrintsThatSideEmpty) {
     EXPECT_EQ(S(GetTagValue(rec[1], "wnb")), "");
     EXPECT_EQ(S(GetTagValue(rec[1], "wnr")), "10,00");
     // -77 + 10 net at 23%: -67.00, VAT -15.41.
-    ExpectInOrder(Pdf(), {"Taśma", "-67,00 23% -15,41 -82,41", "Razem -67,00 -15,41 -82,41"});
+    ExpectInOrder(Pdf(), {"Taśma", "-67,00 23% -15,41 -82,41", "Razem -67,00 -15,41 -82,41",
+                          "Uznajemy Państwa na kwotę 82,41 EUR", "Kurs : 1 EUR = 4,2345 PLN"});
 }
 
 TEST_P(SalesPrints, PrintPassesCarryOriginalCopyAndDuplicateCaptions) {
