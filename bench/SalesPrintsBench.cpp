@@ -55,18 +55,20 @@ class InvoiceFirm {
                   " '20260315', '20260329', 14, 'przelew', 'Klient', 'ul. Polna 1', '00-950',"
                   " 'Warszawa', '525-000-11-22', 'N', 'PLN', 1, 'NNNNNNNNNNNNNNNN', 'T', 'N', 0)");
         run(h, {kInvoice});
-        l.prepare("INSERT INTO " + Tab("spec") +
-                  " (ID, IDf, Typ, Poz, Kod, Nazw, JM, il, CN, CB, Vat, stVAT, NVat, PrRab, Akt,"
-                  " Anul, Wers) VALUES (?, ?, 'VAT', ?, ?, ?, 'szt', ?, ?, ?, ?, ?, ?, 0, 'T', 'N', 0)");
+        l.prepare(
+            "INSERT INTO " + Tab("spec") +
+            " (ID, IDf, Typ, Poz, Kod, Nazw, JM, il, CN, CB, Vat, stVAT, NVat, PrRab, Akt,"
+            " Anul, Wers) VALUES (?, ?, 'VAT', ?, ?, ?, 'szt', ?, ?, ?, ?, ?, ?, 0, 'T', 'N', 0)");
         static const double rates[3] = {23, 8, 0};
         static const int classes[3] = {2, 1, 3};
         static const char* labels[3] = {"23%", "8%", "zw"};
         for (int i = 0; i < kLines; ++i) {
             const int r = i % 3;
             const double cn = 1 + (i % 97) * 0.37;
-            run(l, {QString("FS.%1").arg(i), kInvoice, i + 1, QString("K%1").arg(i, 5, 10, QChar('0')),
-                    QString("Towar numer %1 o dość długiej nazwie").arg(i), 1 + i % 7, cn,
-                    RoundTo(2, cn * (100 + rates[r]) / 100), rates[r], classes[r], labels[r]});
+            run(l,
+                {QString("FS.%1").arg(i), kInvoice, i + 1, QString("K%1").arg(i, 5, 10, QChar('0')),
+                 QString("Towar numer %1 o dość długiej nazwie").arg(i), 1 + i % 7, cn,
+                 RoundTo(2, cn * (100 + rates[r]) / 100), rates[r], classes[r], labels[r]});
         }
         tx.Commit();
         TFPreview& p = EnsureFPreview();
@@ -130,11 +132,18 @@ void BM_SalesInvoice500BareSqlAndQPdfWriter(benchmark::State& st) {
         int n = 0;
         while (q.next()) {
             const double il = q.value(1).toDouble(), cn = q.value(3).toDouble();
-            const double wn = RoundTo(2, il * cn), wv = RoundTo(2, wn * q.value(4).toDouble() / 100);
-            const QString cells[10] = {QString::number(++n), q.value(0).toString(),
-                                       FormatQuantity(il), q.value(2).toString(), QString(),
-                                       FormatAmount(cn), FormatAmount(wn), q.value(5).toString(),
-                                       FormatAmount(wv), FormatAmount(wn + wv)};
+            const double wn = RoundTo(2, il * cn),
+                         wv = RoundTo(2, wn * q.value(4).toDouble() / 100);
+            const QString cells[10] = {QString::number(++n),
+                                       q.value(0).toString(),
+                                       FormatQuantity(il),
+                                       q.value(2).toString(),
+                                       QString(),
+                                       FormatAmount(cn),
+                                       FormatAmount(wn),
+                                       q.value(5).toString(),
+                                       FormatAmount(wv),
+                                       FormatAmount(wn + wv)};
             if (y + rowMm > bottomMm) {
                 w.newPage();
                 y = topMm + 18;

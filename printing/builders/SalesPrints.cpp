@@ -80,8 +80,8 @@ void SetPrintState(TFPreview& p, const TSalesHeader& h) {
     p.DocumentWord = "Faktura ";
     p.DocumentNumber = h.NrR;
     // A Polish printout writes "zł" for the domestic currency, the others its code.
-    p.CurrencyText = PrintLanguage == 0 ? CurrencyWord(h.Wal)
-                                        : (h.Wal.isEmpty() ? QString("PLN") : h.Wal);
+    p.CurrencyText =
+        PrintLanguage == 0 ? CurrencyWord(h.Wal) : (h.Wal.isEmpty() ? QString("PLN") : h.Wal);
     p.MailAddress = GetTagValue(h.Inf, "EM");
     if (p.MailAddress.isEmpty()) p.MailAddress = h.Mail;
     if (!h.IDk.isEmpty()) {
@@ -98,7 +98,9 @@ QString BuyerRecord(const TSalesHeader& h) {
     return Tag("N1", h.Nazw) + Tag("N2", n2) + Tag("KRAJ", h.Kraj) + Tag("UL", h.Ulic) +
            Tag("KP", h.KodP) + Tag("MI", h.Mias) + Tag("NIP", h.NIP) + Tag("NIPX", h.NIPx) +
            Tag("REG", h.Reg) +
-           Tag("REGPES", r == "1" ? "PESEL" : r == "2" ? "DOW. OS." : "REGON") +
+           Tag("REGPES", r == "1"   ? "PESEL"
+                         : r == "2" ? "DOW. OS."
+                                    : "REGON") +
            Tag("ON1", GetTagValue(h.Odb, "N1")) + Tag("OUL", GetTagValue(h.Odb, "UL")) +
            Tag("OKP", GetTagValue(h.Odb, "KP")) + Tag("OMI", GetTagValue(h.Odb, "MI")) +
            Tag("ONIP", GetTagValue(h.Odb, "NIP")) + Tag("ADRDO", h.AdrDo);
@@ -130,8 +132,8 @@ TLineValues ValuesOf(const TSalesLine& l, const QString& nb) {
 QString LineRecord(const TSalesLine& l, const QString& nb) {
     const TLineValues v = ValuesOf(l, nb);
     return Tag("nrkat", l.Kat.isEmpty() ? QString() : l.Kat + " ") + Tag("nazw", l.Nazw) +
-           Tag("pkwiu", l.PKW.isEmpty() ? QString() : "\rPKWiU " + l.PKW) +
-           Tag("kod", l.Kod) + Tag("il", FormatQuantity(R3(l.il))) + Tag("jm", l.JM) +
+           Tag("pkwiu", l.PKW.isEmpty() ? QString() : "\rPKWiU " + l.PKW) + Tag("kod", l.Kod) +
+           Tag("il", FormatQuantity(R3(l.il))) + Tag("jm", l.JM) +
            Tag("prrab", l.PrRab == 0 ? QString() : FormatAmount(R2(l.PrRab)) + "%") +
            Tag("cena", FormatAmount(R2(l.Cena))) +
            Tag("cn", FormatAmount(RoundTo(SalePriceDecimals, l.CN))) +
@@ -227,12 +229,26 @@ void InvoiceCaptions(report::TReport& r, const TSalesHeader& h) {
         r.SetMemoText("Mrab", Entry(40) + ": ");
     } else {
         r.SetMemoText("MRejFak", "Faktura [rodzaj]");
-        for (const auto& [memo, n] : std::initializer_list<std::pair<const char*, int>>{
-                 {"Memo2", 1}, {"Memo3", 2}, {"Memo4", 3}, {"Memo1", 4}, {"Memo10", 5},
-                 {"Memo9", 6}, {"Mlp", 7}, {"Memo16", 8}, {"Memo17", 9}, {"Memo18", 10},
-                 {"Memo12", 26}, {"Memo20", 24}, {"Memo37", 13}, {"Memo41", 14},
-                 {"MnrKonta", 15}, {"Memo39", 17}, {"Memo21", 22}, {"Memo11", 23},
-                 {"Memo43", 29}})
+        for (const auto& [memo, n] :
+             std::initializer_list<std::pair<const char*, int>>{{"Memo2", 1},
+                                                                {"Memo3", 2},
+                                                                {"Memo4", 3},
+                                                                {"Memo1", 4},
+                                                                {"Memo10", 5},
+                                                                {"Memo9", 6},
+                                                                {"Mlp", 7},
+                                                                {"Memo16", 8},
+                                                                {"Memo17", 9},
+                                                                {"Memo18", 10},
+                                                                {"Memo12", 26},
+                                                                {"Memo20", 24},
+                                                                {"Memo37", 13},
+                                                                {"Memo41", 14},
+                                                                {"MnrKonta", 15},
+                                                                {"Memo39", 17},
+                                                                {"Memo21", 22},
+                                                                {"Memo11", 23},
+                                                                {"Memo43", 29}})
             r.SetMemoText(memo, Entry(n));
         r.SetMemoText("Memo46", "Osoba upoważniona do wystawiania faktur" + br + "<b>[owyst]</b>");
         r.SetMemoText("Memo45", "Osoba uprawniona do otrzymywania faktur" + br + "<b>[oodbi]</b>");
@@ -267,10 +283,10 @@ void InvoiceCaptions(report::TReport& r, const TSalesHeader& h) {
     r.SetVisible("Memo3", h.Typ != "VZA");
     r.SetVisible("Memo6", h.Typ != "VZA");
     // The reverse-charge note of a foreign printout for a buyer with a tax number.
-    const QString note = lang > 0 && !h.NIP.isEmpty() && WskSet(h.WSK, 12)
-                             ? Entry(42) +
-                                   (hints ? " (" + InvoicePrintText(0, 42) + ")" : QString()) + br
-                             : QString();
+    const QString note =
+        lang > 0 && !h.NIP.isEmpty() && WskSet(h.WSK, 12)
+            ? Entry(42) + (hints ? " (" + InvoicePrintText(0, 42) + ")" : QString()) + br
+            : QString();
     r.SetMemoValue("Mopis", note);
 }
 
@@ -284,8 +300,9 @@ QString RateNote(const TSalesHeader& h) {
 
 QString InWords(const QString& wal, double amount) {
     const int lang = ClampPrintLanguage(PrintLanguage);
-    return lang == 0 ? AmountInWords(wal.isEmpty() ? QString("PLN") : wal, amount)
-                     : AmountInDigitWords(lang, amount) + " " + (wal.isEmpty() ? QString("PLN") : wal);
+    return lang == 0
+               ? AmountInWords(wal.isEmpty() ? QString("PLN") : wal, amount)
+               : AmountInDigitWords(lang, amount) + " " + (wal.isEmpty() ? QString("PLN") : wal);
 }
 
 double QuantitySum(const QList<TSalesLine>& lines) {
@@ -343,8 +360,8 @@ QStringList BuildVatSummary(const QList<TSalesLine>& lines, const QString& price
         vat += r.vat;
         gross += r.gross;
         if (R2(r.net) == 0) continue;
-        const QString label = r.vatClass == 0 ? VatLabelZero
-                                              : labels.value({r.vatClass, std::llround(r.rate * 100)});
+        const QString label =
+            r.vatClass == 0 ? VatLabelZero : labels.value({r.vatClass, std::llround(r.rate * 100)});
         out << SummaryRecord(label, R2(r.net), R2(r.vat), R2(r.gross));
     }
     if (out.isEmpty()) {
@@ -450,12 +467,13 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     const QString days = TFPreview::PaymentTermText(h.Dni, lang);
     QString term;
     if (!(h.Dwy > h.Tpl && !h.Tpl.isEmpty()) && !o.noDueDate) {
-        term = days + "  " + (h.Dni != 0 ? Entry(34) + StoredDateToText(h.Tpl, ".") : QString()) +
-               "  " +
-               (R2(gross) == paid && h.Dni == 0
-                    ? "(" + QString(GetTagValue(h.Inf, "J2") == "T" && lang > 0 ? "zapłacono/" : "") +
-                          Entry(43) + ")"
-                    : QString());
+        term =
+            days + "  " + (h.Dni != 0 ? Entry(34) + StoredDateToText(h.Tpl, ".") : QString()) +
+            "  " +
+            (R2(gross) == paid && h.Dni == 0
+                 ? "(" + QString(GetTagValue(h.Inf, "J2") == "T" && lang > 0 ? "zapłacono/" : "") +
+                       Entry(43) + ")"
+                 : QString());
     }
     if (o.daysFromReceipt) term = days + " od daty otrzymania faktury";
     r->SetVariable("dni", term);
@@ -465,10 +483,12 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     r->SetVisible("Memo36", !o.proformaHidePayment);
     // Bank lines: for a payment term, a pro-forma or when the firm always prints them.
     const bool bank = h.Dni != 0 || Settings().N1("CENNET") == 1 || h.Typ == "PRO";
-    r->SetMemoValue("MkontoBa", h.Bank + (h.BankS.isEmpty() ? QString() : "  Swift: <b>" + h.BankS + "</b>"));
+    r->SetMemoValue("MkontoBa",
+                    h.Bank + (h.BankS.isEmpty() ? QString() : "  Swift: <b>" + h.BankS + "</b>"));
     for (const char* n : {"Mkonto", "MkontoBa", "MnrKonta"}) r->SetVisible(n, bank);
     // A service invoice prints without quantity and unit.
-    for (const char* n : {"Memo17", "Memo18", "Memo24", "Memo25"}) r->SetVisible(n, !WskSet(h.WSK, 3));
+    for (const char* n : {"Memo17", "Memo18", "Memo24", "Memo25"})
+        r->SetVisible(n, !WskSet(h.WSK, 3));
     // The quantity total when the document asks for it.
     r->SetMemoValue("Sil", FormatQuantity(R3(QuantitySum(d.lines))));
     r->SetVisible("Lil", o.sumQuantities);
@@ -547,7 +567,8 @@ bool PrepareFinalInvoicePrint(TFPreview& p, const QString& id) {
     }
     r->SetMemoValue("Mkurs", note);
     r->SetVisible("Mkurs", !note.isEmpty());
-    for (const char* band : {"Zaliczki", "ZalData", "FooterZal"}) r->SetVisible(band, !advances.isEmpty());
+    for (const char* band : {"Zaliczki", "ZalData", "FooterZal"})
+        r->SetVisible(band, !advances.isEmpty());
     const bool discount = discountSum > 0 && !WskSet(h.WSK, 5);
     r->SetMemoValue("Msrab", discount ? FormatAmount(R2(tg.discountTotal)) : QString());
     for (const char* n : {"Lsrab", "Msrab"}) r->SetVisible(n, discount);
@@ -595,11 +616,13 @@ bool PrepareCorrectionInvoicePrint(TFPreview& p, const QString& id) {
                        Tag("nvat" + x, "") + Tag("wn" + x, "") + Tag("wv" + x, "") +
                        Tag("wb" + x, "");
             return Tag("il" + x, FormatQuantity(R3(l.il))) + Tag("jm" + x, l.JM) +
-                   Tag("cn" + x, FormatAmount(RoundTo(SalePriceDecimals, nb == "B" ? l.CB : l.CN))) +
+                   Tag("cn" + x,
+                       FormatAmount(RoundTo(SalePriceDecimals, nb == "B" ? l.CB : l.CN))) +
                    Tag("nvat" + x, l.NVat) + Tag("wn" + x, FormatAmount(v.net)) +
                    Tag("wv" + x, FormatAmount(v.vat)) + Tag("wb" + x, FormatAmount(v.gross));
         };
-        records << Tag("nazw", named.Nazw) + Tag("kod", named.Kod) + side("b", b, vb, pr.before.has_value()) +
+        records << Tag("nazw", named.Nazw) + Tag("kod", named.Kod) +
+                       side("b", b, vb, pr.before.has_value()) +
                        side("", a, va, pr.after.has_value()) +
                        Tag("ilr", FormatQuantity(R3(R3(a.il) - R3(b.il)))) +
                        Tag("wnr", FormatAmount(R2(va.net - vb.net))) +
@@ -625,8 +648,8 @@ bool PrepareCorrectionInvoicePrint(TFPreview& p, const QString& id) {
     if (h.Typ == "KMA") title = "Faktura Korygująca VAT Marża", ref = "Do Faktury VAT Marża Nr : ";
     if (h.Typ == "KPA") title = "Zwrot Detaliczny", ref = "Do Paragonu : ";
     r->SetMemoValue("MRejFak", title);
-    r->SetMemoValue("MrejFV", ref + "<b>" + d.nrK + "</b> z dnia <b>" +
-                                  StoredDateToText(d.dwyK, ".") + "</b>");
+    r->SetMemoValue(
+        "MrejFV", ref + "<b>" + d.nrK + "</b> z dnia <b>" + StoredDateToText(d.dwyK, ".") + "</b>");
     const QString sg = FormatAmount(std::abs(g));
     QString sentence;
     if (WskSet(h.WSK, 1))
@@ -635,7 +658,8 @@ bool PrepareCorrectionInvoicePrint(TFPreview& p, const QString& id) {
         sentence = (g < 0 ? "Uznajemy Państwa na kwotę <b>" : "Obciążamy Państwa na kwotę <b>") +
                    sg + " " + wa + "</b>";
         if (v != 0 && (h.Typ == "KOR" || h.Typ.isEmpty()))
-            sentence += " w tym zmiana podatku VAT <b>" + FormatAmount(std::abs(v)) + " " + wa + "</b>";
+            sentence +=
+                " w tym zmiana podatku VAT <b>" + FormatAmount(std::abs(v)) + " " + wa + "</b>";
     }
     // A currency correction names its rate, to four places.
     if (!h.Wal.isEmpty() && h.Wal != "PLN" && h.Kurs > 0 && h.Kurs != 1)

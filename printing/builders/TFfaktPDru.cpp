@@ -85,22 +85,21 @@ TFfaktPDru::TFfaktPDru(QWidget* parent) : QDialog(parent) {
     auto* print = new QGroupBox("Wydruk faktury");
     auto* pl = new QVBoxLayout(print);
     pl->addWidget(new QLabel("Drukuj"));
-    for (QPushButton* b : {BDruORGKOP = Button("BDruORGKOP", "1 Oryginał + 1 Kopia"),
-                           BdruORG2KOP = Button("BdruORG2KOP", "1 Oryginał + 2 Kopie"),
-                           BDruORG = Button("BDruORG", "1 Oryginał"),
-                           BDruKOP = Button("BDruKOP", "1 Kopia"),
-                           BDruDUPL = Button("BDruDUPL", "Duplikat"),
-                           Biglowa = Button("Biglowa", "Drukarka igłowa (bez oryginału i kopii)"),
-                           BspecEX = Button("BspecEX", "Specyfikacja exportowa")})
+    for (QPushButton* b :
+         {BDruORGKOP = Button("BDruORGKOP", "1 Oryginał + 1 Kopia"),
+         BdruORG2KOP = Button("BdruORG2KOP", "1 Oryginał + 2 Kopie"),
+         BDruORG = Button("BDruORG", "1 Oryginał"), BDruKOP = Button("BDruKOP", "1 Kopia"),
+         BDruDUPL = Button("BDruDUPL", "Duplikat"),
+         Biglowa = Button("Biglowa", "Drukarka igłowa (bez oryginału i kopii)"),
+         BspecEX = Button("BspecEX", "Specyfikacja exportowa")})
         pl->addWidget(b);
     grid->addWidget(print, 0, 0, 2, 1);
 
     auto* exp = new QGroupBox("Eksportuj");
     auto* el = new QVBoxLayout(exp);
-    for (QPushButton* b : {BexPDF = Button("BexPDF", "Do pliku PDF"),
-                           BexJPG = Button("BexJPG", "Do pliku JPG"),
-                           Bzxml = Button("Bzxml", "Do pliku XML"),
-                           Bzkc = Button("Bzkc", "Specyfikacja Morvask")})
+    for (QPushButton* b :
+         {BexPDF = Button("BexPDF", "Do pliku PDF"), BexJPG = Button("BexJPG", "Do pliku JPG"),
+         Bzxml = Button("Bzxml", "Do pliku XML"), Bzkc = Button("Bzkc", "Specyfikacja Morvask")})
         el->addWidget(b);
     grid->addWidget(exp, 0, 1);
 
@@ -136,8 +135,8 @@ TFfaktPDru::TFfaktPDru(QWidget* parent) : QDialog(parent) {
     al->addWidget(new QLabel("WZ"), 1, 0);
     al->addWidget(Cwz = new QComboBox, 2, 0);
     Cwz->setObjectName("Cwz");
-    Cwz->addItems({"bez ceny", "w cenie zakupu", "w cenie netto", "w cenie brutto",
-                   "cena netto i brutto"});
+    Cwz->addItems(
+        {"bez ceny", "w cenie zakupu", "w cenie netto", "w cenie brutto", "cena netto i brutto"});
     al->addWidget(Bwz = Button("Bwz", "Drukuj WZ"), 2, 1);
     al->addWidget(new QLabel("Polecenie Przelewu"), 3, 0);
     al->addWidget(Bpolecp = Button("Bpolecp", "Drukuj"), 3, 1);
@@ -181,9 +180,9 @@ TFfaktPDru::TFfaktPDru(QWidget* parent) : QDialog(parent) {
         PrintTransferOrder(DocID, "FAK");
     });
     // Printouts whose builders are not part of this program yet.
-    const std::pair<QPushButton*, const char*> missing[] = {
-        {BspecEX, "EXSPEC"}, {Bwyc, "EXWYC"},    {Bzxml, "XML"},
-        {Bzkc, "MORVASK"},  {Bwz, "frxSPECMAG"}, {Bfisk, "PAR"}};
+    const std::pair<QPushButton*, const char*> missing[] = {{BspecEX, "EXSPEC"}, {Bwyc, "EXWYC"},
+                                                            {Bzxml, "XML"},      {Bzkc, "MORVASK"},
+                                                            {Bwz, "frxSPECMAG"}, {Bfisk, "PAR"}};
     for (const auto& [b, code] : missing)
         connect(b, &QPushButton::clicked, this,
                 [c = QString(code)] { ShowNotice(NotAvailableText(c)); });
@@ -235,8 +234,9 @@ void TFfaktPDru::PrintButton(int originals, int copies, int duplicate, bool dotM
 
 void TFfaktPDru::DrukujKP() {
     if (CashVoucherID.isEmpty()) {
-        ShowNotice("KP było już wystawione ponowne oddrukowanie proszę zrobić z funkcji "
-                   "Przeglądaj Płatności");
+        ShowNotice(
+            "KP było już wystawione ponowne oddrukowanie proszę zrobić z funkcji "
+            "Przeglądaj Płatności");
         return;
     }
     ShowNotice(NotAvailableText("frxKPKW"));

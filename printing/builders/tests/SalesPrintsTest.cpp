@@ -12,14 +12,14 @@
 #include <QTemporaryDir>
 
 #include "core/Globals.h"
+#include "core/Mail.h"
+#include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/LocalServers.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
-#include "core/Mail.h"
-#include "core/Paths.h"
-#include "core/tests/LocalServers.h"
 #include "printing/builders/SalesPrints.h"
 #include "printing/builders/TFfaktPDru.h"
 #include "printing/preview/DocumentPrints.h"
@@ -86,12 +86,22 @@ class SalesPrints : public test::EngineTest {
     // A line at a rate: class 2 basic, 1 preferential, 3 exempt.
     void Line(const QString& id, const QString& doc, const QString& nazw, double il, double cn,
               double vat, int stVat, const QString& nvat, const Row& extra = {}) {
-        Row r{{"ID", id},        {"IDf", doc},          {"Typ", QString("VAT")},
-              {"Kod", "K" + id}, {"Nazw", nazw},        {"il", il},
-              {"CN", cn},        {"CB", RoundTo(2, cn * (100 + vat) / 100)},
-              {"Vat", vat},      {"stVAT", stVat},      {"NVat", nvat},
-              {"JM", QString("szt")}, {"Poz", ++poz_},  {"Akt", QString("T")},
-              {"Anul", QString("N")}, {"Wers", 0}};
+        Row r{{"ID", id},
+              {"IDf", doc},
+              {"Typ", QString("VAT")},
+              {"Kod", "K" + id},
+              {"Nazw", nazw},
+              {"il", il},
+              {"CN", cn},
+              {"CB", RoundTo(2, cn * (100 + vat) / 100)},
+              {"Vat", vat},
+              {"stVAT", stVat},
+              {"NVat", nvat},
+              {"JM", QString("szt")},
+              {"Poz", ++poz_},
+              {"Akt", QString("T")},
+              {"Anul", QString("N")},
+              {"Wers", 0}};
         Merge(r, extra);
         ASSERT_EQ(InsertRow("spec", r), 1) << S(LastExecError);
     }
@@ -132,9 +142,10 @@ class SalesPrints : public test::EngineTest {
 };
 
 TEST_P(SalesPrints, VatInvoiceWithMixedRatesAndDiscountPrintsItsSummaryAndWords) {
-    Header("F1", "VAT", "FV/7/2024", {{"Notk", QString("Uwagi [nrrej] 2+2")},
-                                      {"Nazw", QString("Firma [DoZap] 1+1")}});
-    Line("L1", "F1", "Śruba M6", 10, 12.5, 23, 2, "23%", {{"PrRab", 10.0}, {"Cena", 13.89}, {"CB", 15.38}});
+    Header("F1", "VAT", "FV/7/2024",
+           {{"Notk", QString("Uwagi [nrrej] 2+2")}, {"Nazw", QString("Firma [DoZap] 1+1")}});
+    Line("L1", "F1", "Śruba M6", 10, 12.5, 23, 2, "23%",
+         {{"PrRab", 10.0}, {"Cena", 13.89}, {"CB", 15.38}});
     Line("L2", "F1", "Książka", 3, 40, 8, 1, "8%");
     Line("L3", "F1", "Szkolenie", 1, 50, 0, 3, "zw");
     Line("L4", "F1", "Nakrętka", 3, 0.10, 23, 2, "23%");
@@ -145,14 +156,42 @@ TEST_P(SalesPrints, VatInvoiceWithMixedRatesAndDiscountPrintsItsSummaryAndWords)
     const QString pdf = Pdf();
     // The 23% rate: 125.00 + 0.30 net, VAT once from the sum: round(0.23 x 125.30) = 28.82. The
     // discount given: 10 x round(15.38 x 10 / 90) = 17.10.
-    ExpectInOrder(pdf, {"Faktura VAT", "FV/7/2024", "ORYGINAŁ", "Hurtownia Zębatka", "Firma [DoZap] 1+1",
-                        "Śruba M6", "10", "10,00%", "12,50", "125,00", "23%", "28,75", "153,75",
-                        "Książka", "40,00", "120,00", "8%", "9,60", "129,60",
-                        "Szkolenie", "50,00", "zw", "Nakrętka", "0,10", "0,30", "0,07", "0,37",
-                        "125,30 23% 28,82 154,12", "120,00 8% 9,60 129,60", "50,00 zw 0,00 50,00",
-                        "Rabat : 17,10", "Razem 295,30 38,42 333,72",
-                        "Do zapłaty : 333,72 zł", "trzysta trzydzieści trzy zł i 72/100",
-                        "przelew", "Uwagi [nrrej] 2+2"});
+    ExpectInOrder(pdf, {"Faktura VAT",
+                        "FV/7/2024",
+                        "ORYGINAŁ",
+                        "Hurtownia Zębatka",
+                        "Firma [DoZap] 1+1",
+                        "Śruba M6",
+                        "10",
+                        "10,00%",
+                        "12,50",
+                        "125,00",
+                        "23%",
+                        "28,75",
+                        "153,75",
+                        "Książka",
+                        "40,00",
+                        "120,00",
+                        "8%",
+                        "9,60",
+                        "129,60",
+                        "Szkolenie",
+                        "50,00",
+                        "zw",
+                        "Nakrętka",
+                        "0,10",
+                        "0,30",
+                        "0,07",
+                        "0,37",
+                        "125,30 23% 28,82 154,12",
+                        "120,00 8% 9,60 129,60",
+                        "50,00 zw 0,00 50,00",
+                        "Rabat : 17,10",
+                        "Razem 295,30 38,42 333,72",
+                        "Do zapłaty : 333,72 zł",
+                        "trzysta trzydzieści trzy zł i 72/100",
+                        "przelew",
+                        "Uwagi [nrrej] 2+2"});
     EXPECT_FALSE(pdf.contains("Skreślona"));
     EXPECT_FALSE(pdf.contains("Przeliczono"));
     EXPECT_EQ(EnsureFPreview().Prepared().pages.size(), 1u);
@@ -164,20 +203,27 @@ TEST_P(SalesPrints, ForeignLanguagesPrintTheirCaptionsAndBilingualHints) {
         const char* inf;
         QStringList texts;
     } cases[] = {
-        {1, "<J2>T</J2>",
-         {"Invoice (Faktura VAT)", "ORIGINAL", "Seller (Sprzedawca)", "(Data sprzedaży) Sales date :",
-          "Purchaser (Nabywca)", "Items (Nazwa towaru/usługi)", "(Razem) TOTAL",
-          "(Do zapłaty) Payment :", "one*two*three 00/100 PLN",
-          "VAT to be settled by the Buyer (Do rozliczenia podatku zobowiązany jest nabywca usługi.)"}},
-        {2, "", {"Rechnung", "Verkäufer", "Verkaufsdatum :", "Käufer", "Artikelbezeichnung", "ENDBETRAG",
-                 "Zur Zahlung :", "eins*zwei*drei 00/100 PLN", "MwSt vom Käufer beglichen werden"}},
-        {9, "", {"Faktura VAT", "ORYGINAŁ", "Nabywca", "Słownie :", "sto dwadzieścia trzy zł i 00/100"}},
+        {1,
+         "<J2>T</J2>",
+         {"Invoice (Faktura VAT)", "ORIGINAL", "Seller (Sprzedawca)",
+          "(Data sprzedaży) Sales date :", "Purchaser (Nabywca)", "Items (Nazwa towaru/usługi)",
+          "(Razem) TOTAL", "(Do zapłaty) Payment :", "one*two*three 00/100 PLN",
+          "VAT to be settled by the Buyer (Do rozliczenia podatku zobowiązany jest nabywca "
+          "usługi.)"}},
+        {2,
+         "",
+         {"Rechnung", "Verkäufer", "Verkaufsdatum :", "Käufer", "Artikelbezeichnung", "ENDBETRAG",
+          "Zur Zahlung :", "eins*zwei*drei 00/100 PLN", "MwSt vom Käufer beglichen werden"}},
+        {9,
+         "",
+         {"Faktura VAT", "ORYGINAŁ", "Nabywca", "Słownie :", "sto dwadzieścia trzy zł i 00/100"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         const QString id = QString("FL%1").arg(c.language);
-        Header(id, "VAT", "FV/" + id, {{"Defni", c.language}, {"Inf", QString(c.inf)},
-                                       {"WSK", QString("NNNNNNNNNNNTNNNN")}});
+        Header(
+            id, "VAT", "FV/" + id,
+            {{"Defni", c.language}, {"Inf", QString(c.inf)}, {"WSK", QString("NNNNNNNNNNNTNNNN")}});
         Line("L" + id, id, "Śruba", 1, 100, 23, 2, "23%");
         PrintSalesDocument(id);
         const QString pdf = Pdf();
@@ -187,18 +233,25 @@ TEST_P(SalesPrints, ForeignLanguagesPrintTheirCaptionsAndBilingualHints) {
 }
 
 TEST_P(SalesPrints, PaymentTermPaidLineBankAndServiceColumns) {
-    Header("P1", "VAT", "FV/11/2024", {{"Zap", 50.0}, {"BankN", QString("12 1020 3040")},
-                                       {"Bank", QString("PKO BP")}, {"BankS", QString("BPKOPLPW")},
-                                       {"WSK", QString("NNTNNNNNNNNNNNNN")}});
+    Header("P1", "VAT", "FV/11/2024",
+           {{"Zap", 50.0},
+            {"BankN", QString("12 1020 3040")},
+            {"Bank", QString("PKO BP")},
+            {"BankS", QString("BPKOPLPW")},
+            {"WSK", QString("NNTNNNNNNNNNNNNN")}});
     Line("L1", "P1", "Montaż", 1, 100, 23, 2, "23%", {{"JM", QString("kpl")}});
     PrintSalesDocument("P1");
     QString pdf = Pdf();
-    ExpectInOrder(pdf, {"Do zapłaty : 123,00 zł", "Zapłacono: 50,00 zł Pozostało do zapłaty: 73,00 zł",
-                        "przelew (14 dni) na dzień 29.03.2024", "12 1020 3040", "PKO BP Swift: BPKOPLPW"});
+    ExpectInOrder(
+        pdf, {"Do zapłaty : 123,00 zł", "Zapłacono: 50,00 zł Pozostało do zapłaty: 73,00 zł",
+              "przelew (14 dni) na dzień 29.03.2024", "12 1020 3040", "PKO BP Swift: BPKOPLPW"});
     EXPECT_FALSE(pdf.contains("kpl"));
     // No due date, no term: no term text, no bank lines; fully paid: no remaining line.
-    Header("P2", "VAT", "FV/12/2024", {{"Zap", 123.0}, {"Dni", 0}, {"BankN", QString("12 1020 3040")},
-                                       {"Inf", QString("<NOTER>T</NOTER>")}});
+    Header("P2", "VAT", "FV/12/2024",
+           {{"Zap", 123.0},
+            {"Dni", 0},
+            {"BankN", QString("12 1020 3040")},
+            {"Inf", QString("<NOTER>T</NOTER>")}});
     Line("L2", "P2", "Montaż", 1, 100, 23, 2, "23%", {{"JM", QString("kpl")}});
     PrintSalesDocument("P2");
     pdf = Pdf();
@@ -209,9 +262,13 @@ TEST_P(SalesPrints, PaymentTermPaidLineBankAndServiceColumns) {
 }
 
 TEST_P(SalesPrints, CurrencyInvoicePrintsThePlnVatAndTheRateToFourPlaces) {
-    Header("F2", "VAT", "FV/8/2024", {{"Wal", QString("EUR")}, {"Kurs", 4.2345}, {"Wart", 246.0},
-                                      {"Drozl", QString("20240314")}, {"RejVKO", QString("052/A/NBP/2024")},
-                                      {"WSK", QString("NNNNNNNNNTNNNNNN")}});
+    Header("F2", "VAT", "FV/8/2024",
+           {{"Wal", QString("EUR")},
+            {"Kurs", 4.2345},
+            {"Wart", 246.0},
+            {"Drozl", QString("20240314")},
+            {"RejVKO", QString("052/A/NBP/2024")},
+            {"WSK", QString("NNNNNNNNNTNNNNNN")}});
     Line("L1", "F2", "Licencja", 2, 100, 23, 2, "23%");
     const QString before = RowDump("faktury", "F2") + RowDump("spec", "L1");
     PrintSalesDocument("F2");
@@ -244,13 +301,22 @@ TEST_P(SalesPrints, AdvanceInvoicePrintsTheWholeOrderBeforeItsOwnLines) {
     int n = 0;
     for (const auto& [name, il, cn, vat, label] :
          std::initializer_list<std::tuple<const char*, double, double, double, const char*>>{
-             {"Stół", 2, 100, 23, "23%"}, {"Krzesło", 1, 50, 23, "23%"}, {"Lampa", 4, 25, 23, "23%"},
+             {"Stół", 2, 100, 23, "23%"},
+             {"Krzesło", 1, 50, 23, "23%"},
+             {"Lampa", 4, 25, 23, "23%"},
              {"Album", 10, 10, 8, "8%"}}) {
-        ASSERT_EQ(InsertRow("zamsy", {{"ID", QString("ZL%1").arg(++n)}, {"IDf", QString("ZS1")},
-                                      {"NrR", QString("ZS/1/2024")}, {"Nazw", QString::fromUtf8(name)},
-                                      {"il", il}, {"CN", cn}, {"CB", RoundTo(2, cn * (100 + vat) / 100)},
-                                      {"VAT", vat}, {"NVat", QString(label)}, {"JM", QString("szt")},
-                                      {"Anul", QString("N")}, {"Wers", 0}}),
+        ASSERT_EQ(InsertRow("zamsy", {{"ID", QString("ZL%1").arg(++n)},
+                                      {"IDf", QString("ZS1")},
+                                      {"NrR", QString("ZS/1/2024")},
+                                      {"Nazw", QString::fromUtf8(name)},
+                                      {"il", il},
+                                      {"CN", cn},
+                                      {"CB", RoundTo(2, cn * (100 + vat) / 100)},
+                                      {"VAT", vat},
+                                      {"NVat", QString(label)},
+                                      {"JM", QString("szt")},
+                                      {"Anul", QString("N")},
+                                      {"Wers", 0}}),
                   1)
             << S(LastExecError);
     }
@@ -258,12 +324,13 @@ TEST_P(SalesPrints, AdvanceInvoicePrintsTheWholeOrderBeforeItsOwnLines) {
     EXPECT_EQ(S(AdvanceInvoiceWithOrderLines), "T");
     EXPECT_EQ(S(EnsureFPreview().PreparedTemplate()), "frxFaktZaliczkowa");
     // The order: 23% 200 + 50 + 100 = 350 net, VAT 80.50; 8% 100 net, VAT 8.
-    ExpectInOrder(Pdf(), {"Faktura VAT zaliczkowa", "FZ/2/2024", "Transakcja", "Stół", "200,00", "Krzesło",
-                          "Lampa", "Album", "108,00", "350,00 23% 80,50 430,50", "100,00 8% 8,00 108,00",
-                          "Razem 450,00 88,50 538,50", "Razem transakcja : 538,50 zł",
-                          "pięćset trzydzieści osiem zł i 50/100", "Pozycje faktury",
-                          "Zaliczka na zamówienie ZS/1/2024", "100,00 23% 23,00 123,00",
-                          "Do zapłaty : 123,00 zł", "sto dwadzieścia trzy zł i 00/100"});
+    ExpectInOrder(Pdf(),
+                  {"Faktura VAT zaliczkowa", "FZ/2/2024", "Transakcja", "Stół", "200,00", "Krzesło",
+                   "Lampa", "Album", "108,00", "350,00 23% 80,50 430,50", "100,00 8% 8,00 108,00",
+                   "Razem 450,00 88,50 538,50", "Razem transakcja : 538,50 zł",
+                   "pięćset trzydzieści osiem zł i 50/100", "Pozycje faktury",
+                   "Zaliczka na zamówienie ZS/1/2024", "100,00 23% 23,00 123,00",
+                   "Do zapłaty : 123,00 zł", "sto dwadzieścia trzy zł i 00/100"});
     // Without order rows the advance prints on the plain invoice.
     Header("Z2", "VZA", "FZ/3/2024", {{"RejZS", QString("ZS/9/2024")}});
     Line("L2", "Z2", "Zaliczka", 1, 100, 23, 2, "23%");
@@ -283,51 +350,98 @@ TEST_P(SalesPrints, FinalInvoiceDeductsTwoAdvances) {
     // Goods 1000 net; advances 200 + 300 net; the remainder 500 net, 115 VAT, 615 gross.
     ExpectInOrder(Pdf(), {"Faktura VAT Końcowa", "FK/1/2024", "Maszyna", "4", "250,00", "1 000,00",
                           "1 000,00 23% 230,00 1 230,00", "Razem 1 000,00 230,00 1 230,00",
-                          "Zaliczki rozliczone w tej fakturze", "Zaliczka FZ/1/2024", "200,00 23% 46,00 246,00",
-                          "Zaliczka FZ/2/2024", "300,00 23% 69,00 369,00", "Razem zaliczki 500,00 115,00 615,00",
+                          "Zaliczki rozliczone w tej fakturze", "Zaliczka FZ/1/2024",
+                          "200,00 23% 46,00 246,00", "Zaliczka FZ/2/2024",
+                          "300,00 23% 69,00 369,00", "Razem zaliczki 500,00 115,00 615,00",
                           "500,00 23% 115,00 615,00", "Pozostało do zapłaty 500,00 115,00 615,00",
                           "Do zapłaty : 615,00 zł", "sześćset piętnaście zł i 00/100"});
 }
 
 TEST_P(SalesPrints, FinalInvoiceInACurrencyShowsItsVatInPln) {
-    Header("K2", "VKO", "FK/4/2024", {{"Wal", QString("EUR")}, {"Kurs", 4.30}, {"Wart", 615.0}, {"V2", 115.0},
-                                      {"Drozl", QString("20240314")}, {"RejVKO", QString("052/A/NBP/2024")},
-                                      {"WSK", QString("NNNNNNNNNTNNNNNN")}});
+    Header("K2", "VKO", "FK/4/2024",
+           {{"Wal", QString("EUR")},
+            {"Kurs", 4.30},
+            {"Wart", 615.0},
+            {"V2", 115.0},
+            {"Drozl", QString("20240314")},
+            {"RejVKO", QString("052/A/NBP/2024")},
+            {"WSK", QString("NNNNNNNNNTNNNNNN")}});
     Line("Z1", "K2", "Zaliczka", -1, 500, 23, 2, "23%");
     Line("G1", "K2", "Maszyna", 4, 250, 23, 2, "23%");
     // 615.00 EUR x 4.30 = 2 644.50 PLN; VAT 115.00 x 4.30 = 494.50 PLN.
     ExpectInOrder((PrintSalesDocument("K2"), Pdf()),
-                  {"Do zapłaty : 615,00 EUR", "Przeliczono po kursie 1 EUR = 4,3000", "( Razem 2 644,50 PLN )",
-                   "Wartość podatku VAT = 494,50 PLN"});
+                  {"Do zapłaty : 615,00 EUR", "Przeliczono po kursie 1 EUR = 4,3000",
+                   "( Razem 2 644,50 PLN )", "Wartość podatku VAT = 494,50 PLN"});
 }
 
 TEST_P(SalesPrints, CorrectionPrintsBeforeAfterAndNegativeDifferences) {
-    Header("C1", "KOR", "FK/2/2024", {{"NrK", QString("FV/7/2024")}, {"DWyK", QString("20240301")},
-                                      {"AdrDo", QString("zwrot towaru")}});
+    Header("C1", "KOR", "FK/2/2024",
+           {{"NrK", QString("FV/7/2024")},
+            {"DWyK", QString("20240301")},
+            {"AdrDo", QString("zwrot towaru")}});
     // Pair P1: 10 down to 6; pair P2: the rate changed from 23% to 8%.
-    Line("A1", "C1", "Śruba M6", 10, 12, 23, 2, "23%", {{"Typ", QString("KSM")}, {"IDwz", QString("P1")}});
-    Line("B1", "C1", "Śruba M6", 6, 12, 23, 2, "23%", {{"Typ", QString("KSP")}, {"IDwz", QString("P1")}});
-    Line("A2", "C1", "Książka", 2, 50, 23, 2, "23%", {{"Typ", QString("KSM")}, {"IDwz", QString("P2")}});
-    Line("B2", "C1", "Książka", 2, 50, 8, 1, "8%", {{"Typ", QString("KSP")}, {"IDwz", QString("P2")}});
+    Line("A1", "C1", "Śruba M6", 10, 12, 23, 2, "23%",
+         {{"Typ", QString("KSM")}, {"IDwz", QString("P1")}});
+    Line("B1", "C1", "Śruba M6", 6, 12, 23, 2, "23%",
+         {{"Typ", QString("KSP")}, {"IDwz", QString("P1")}});
+    Line("A2", "C1", "Książka", 2, 50, 23, 2, "23%",
+         {{"Typ", QString("KSM")}, {"IDwz", QString("P2")}});
+    Line("B2", "C1", "Książka", 2, 50, 8, 1, "8%",
+         {{"Typ", QString("KSP")}, {"IDwz", QString("P2")}});
     PrintSalesDocument("C1");
     EXPECT_EQ(S(PrintKind), "KOR");
     // Basic rate: 72 - 120 - 100 = -148 net, VAT round(-148 x 0.23) = -34.04; 8%: +100, +8.
-    ExpectInOrder(Pdf(), {"Faktura Korygująca VAT", "FK/2/2024", "Do Faktury VAT Nr : FV/7/2024 z dnia 01.03.2024",
-                          "Śruba M6", "Było", "10", "12,00", "120,00", "27,60", "147,60",
-                          "Winno być", "6", "72,00", "16,56", "88,56", "Różnica", "-4", "-48,00", "-11,04", "-59,04",
-                          "Książka", "Było", "100,00", "23%", "23,00", "123,00", "Winno być", "8%", "8,00", "108,00",
-                          "Różnica", "0", "0,00", "-15,00", "-15,00",
-                          "-148,00 23% -34,04 -182,04", "100,00 8% 8,00 108,00",
+    ExpectInOrder(Pdf(), {"Faktura Korygująca VAT",
+                          "FK/2/2024",
+                          "Do Faktury VAT Nr : FV/7/2024 z dnia 01.03.2024",
+                          "Śruba M6",
+                          "Było",
+                          "10",
+                          "12,00",
+                          "120,00",
+                          "27,60",
+                          "147,60",
+                          "Winno być",
+                          "6",
+                          "72,00",
+                          "16,56",
+                          "88,56",
+                          "Różnica",
+                          "-4",
+                          "-48,00",
+                          "-11,04",
+                          "-59,04",
+                          "Książka",
+                          "Było",
+                          "100,00",
+                          "23%",
+                          "23,00",
+                          "123,00",
+                          "Winno być",
+                          "8%",
+                          "8,00",
+                          "108,00",
+                          "Różnica",
+                          "0",
+                          "0,00",
+                          "-15,00",
+                          "-15,00",
+                          "-148,00 23% -34,04 -182,04",
+                          "100,00 8% 8,00 108,00",
                           "Razem -48,00 -26,04 -74,04",
                           "Uznajemy Państwa na kwotę 74,04 zł w tym zmiana podatku VAT 26,04 zł",
-                          "siedemdziesiąt cztery zł i 04/100", "Korekta tytułem : zwrot towaru"});
+                          "siedemdziesiąt cztery zł i 04/100",
+                          "Korekta tytułem : zwrot towaru"});
 }
 
 TEST_P(SalesPrints, CorrectionPairWithAMissingRowPrintsThatSideEmpty) {
     Header("C2", "KOR", "FK/3/2024", {{"Wal", QString("EUR")}, {"Kurs", 4.2345}});
-    Line("A1", "C2", "Klej", 5, 77, 23, 2, "23%", {{"Typ", QString("KSM")}, {"IDwz", QString("P1")}});
-    Line("B1", "C2", "Klej", 4, 77, 23, 2, "23%", {{"Typ", QString("KSP")}, {"IDwz", QString("P1")}});
-    Line("B2", "C2", "Taśma", 1, 10, 23, 2, "23%", {{"Typ", QString("KSP")}, {"IDwz", QString("P2")}});
+    Line("A1", "C2", "Klej", 5, 77, 23, 2, "23%",
+         {{"Typ", QString("KSM")}, {"IDwz", QString("P1")}});
+    Line("B1", "C2", "Klej", 4, 77, 23, 2, "23%",
+         {{"Typ", QString("KSP")}, {"IDwz", QString("P1")}});
+    Line("B2", "C2", "Taśma", 1, 10, 23, 2, "23%",
+         {{"Typ", QString("KSP")}, {"IDwz", QString("P2")}});
     PrintSalesDocument("C2");
     const QStringList& rec = EnsureFPreview().LineRecords;
     ASSERT_EQ(rec.size(), 2);
@@ -523,7 +637,8 @@ TEST_P(PrintDialog, AnUnconfiguredMailboxIsNamedOnceAndNothingIsSent) {
         return kMailOk;
     };
     d_->BsendClick();
-    EXPECT_EQ(S(TestUi().LastNotice()), "Aby wysłać fakturę należy skonfigurować skrzynkę nadawczą eMail");
+    EXPECT_EQ(S(TestUi().LastNotice()),
+              "Aby wysłać fakturę należy skonfigurować skrzynkę nadawczą eMail");
     const int notices = int(TestUi().notices.size());
     d_->BsendClick();
     EXPECT_EQ(int(TestUi().notices.size()), notices);
