@@ -20,6 +20,7 @@
 #include "printing/builders/SupplierOrderPrints.h"
 #include "printing/builders/PaymentPrints.h"
 #include "printing/builders/TransferPrints.h"
+#include "printing/builders/TFfaktPDru.h"
 #include "sales/editor/Register.h"
 #include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
         trovela::InstallSupplierOrderPrints();
         trovela::InstallPaymentPrints();
         trovela::InstallTransferPrints();
+        trovela::RegisterSalesPrintScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

@@ -2,6 +2,7 @@
 
 #include "core/Db.h"
 #include "core/Ui.h"
+#include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
 #include "printing/preview/TemplateCatalogue.h"
 
@@ -13,16 +14,29 @@ TPrintBuilders& PrintBuilders() {
 }
 
 void PrintSalesDocument(const QString& id) {
-    const QString kind =
-        QueryValue("SELECT Typ FROM " + Tab("faktury") + " WHERE ID = ?", {id}).toString().trimmed();
-    if (kind.isEmpty()) {
+    TDataSet ds;
+    if (id.trimmed().isEmpty() ||
+        !OpenQuery(ds, "SELECT Typ, Defni, WSK FROM " + Tab("faktury") + " WHERE ID = ?", {id}) ||
+        ds.Eof() || ds.Str("Typ").trimmed().isEmpty()) {
         ShowNotice("Nie znaleziono dokumentu");
         return;
     }
+    PrintLanguage = ClampPrintLanguage(int(ds.Int("Defni")));
+    // An intra-community supply or a sale outside the EU prints as an export invoice.
+    const QString wsk = ds.Str("WSK");
+    const bool exported = (wsk.size() >= 8 && wsk.at(7) == QLatin1Char('T')) ||
+                          (wsk.size() >= 13 && wsk.at(12) == QLatin1Char('T'));
+    const QString kind = exported ? QString("EXU") : ds.Str("Typ").trimmed();
     const QString name = TemplateForPrintKind(kind, false).toLower();
+    if (name.isEmpty()) {
+        ShowNotice("Nieznany typ dokumentu");
+        return;
+    }
     const auto& builders = PrintBuilders().salesDocument;
     const auto it = name.isEmpty() ? builders.end() : builders.find(name);
     if (it == builders.end() || !it->second) {
+        // The window's own print, save and mail then refuse the pages of an earlier printout.
+        PrintKind = kind;
         ShowNotice(NoPrintoutNotice(kind));
         return;
     }

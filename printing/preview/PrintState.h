@@ -21,9 +21,11 @@ inline int ClampPrintLanguage(int language) {
     return language < 0 || language > PrintLanguageMax ? 0 : language;
 }
 
-// The printout texts of the print languages that the preview and the shared blocks use:
-// entry 17 the page counter, 19 the original caption, 20 the copy caption, 30 the word for days,
-// 31 the delivery-address caption, 36 the recipient caption, 46 the client-number caption.
+// The printout texts of the print languages that the preview, the invoices and the shared blocks
+// use: entries 0-16 and 21-29 the invoice's title and captions, 17 the page counter, 19 the
+// original caption, 20 the copy caption, 30 the word for days, 31 the delivery-address caption,
+// 34 "na dzień ", 35 the pro-forma title, 36 the recipient caption, 40 the discount, 42 the
+// reverse-charge note, 43 "zapłacono", 44 the paid line, 46 the client-number caption.
 // An entry without a text of its own in a language gives the Polish one.
 QString InvoicePrintText(int language, int entry);
 inline QString OriginalCaption(int language) { return InvoicePrintText(language, 19); }

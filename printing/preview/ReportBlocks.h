@@ -39,7 +39,7 @@ struct TPrintSettings {
     bool NonVatPayer = false;   // SPRVER N1 = 1
     QString KBNAB;              // "T": the buyer's bank account is printed
     int OPISFA = 0;             // OPISFA N1: 1 fits the buyer block to a DL envelope window
-    QString CreatorText = "Quilmoro www.trovela.pl";  // PDF creator
+    QString CreatorText = "Trovela";  // PDF creator: this program
 
     static TPrintSettings FromFirmSettings();
 };

@@ -51,6 +51,7 @@
 #include "sales/editor/Register.h"
 #include "goods/TFtowarN.h"
 #include "orders/Register.h"
+#include "printing/builders/TFfaktPDru.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
 #include "shell/FormFactory.h"
@@ -383,6 +384,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterPaymentScreens();
         RegisterOrdersScreens();
         RegisterSalesEditorScreens();
+        RegisterSalesPrintScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();
@@ -427,6 +429,7 @@ class ScreenWalk : public test::EngineTest {
         ui.modalHandlers["QFontDialog"] = [](QDialog*) { return int(QDialog::Rejected); };
         // A printout whose builder is installed opens its preview: seen, closed.
         ui.modalHandlers["TFPreview"] = [](QDialog*) { return int(QDialog::Rejected); };
+        ui.modalHandlers["QPrintDialog"] = [](QDialog*) { return int(QDialog::Rejected); };
     }
 
     // Presses through `press` and answers whether anything was seen to happen.
@@ -586,7 +589,8 @@ TEST_P(ScreenWalk, PrintHooksReachThePrintingFolderWhichNamesAMissingPrintout) {
     ASSERT_TRUE(TFKontrahAdd::PrintCustomerStatement);
     ASSERT_TRUE(ClientListPrinting.PrintSalesDocument && ClientListPrinting.PrintGoodsReceipt &&
                 ClientListPrinting.PrintTransferOrder && ClientListPrinting.PrintCustomerStatement);
-    ASSERT_EQ(InsertRow("faktury", {{"ID", "F1"}, {"Typ", "VAT"}, {"Anul", "N"}, {"Wers", 0}}), 1)
+    // A bill: its printout has no builder yet (the VAT invoice has one).
+    ASSERT_EQ(InsertRow("faktury", {{"ID", "F1"}, {"Typ", "RAC"}, {"Anul", "N"}, {"Wers", 0}}), 1)
         << S(LastExecError);
     TFKontrahAdd::PrintSalesDocument("F1");
     // the stock sheet has its builder: it shows the preview
@@ -597,7 +601,7 @@ TEST_P(ScreenWalk, PrintHooksReachThePrintingFolderWhichNamesAMissingPrintout) {
     ClientListPrinting.PrintGoodsReceipt("D1", "dok", 1);
     ClientListPrinting.PrintTransferOrder("K1", "KHT");
     EXPECT_EQ(TestUi().notices,
-              (QStringList{NoPrintoutNotice("VAT"), NoPrintoutNotice("frxFakKontrah"),
+              (QStringList{NoPrintoutNotice("RAC"), NoPrintoutNotice("frxFakKontrah"),
                            QString("Nie znaleziono dokumentu"),
                            NoPrintoutNotice("FrxPrzelew")}));
 }

@@ -1,0 +1,655 @@
+// Golden printouts of the sales invoices: VAT invoices (mixed rates, discount, currency), the
+// advance, the final invoice over two advances and the correction, written to the schema's own
+// tables, prepared in the preview window and checked as PDF text against figures worked by hand.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "core/Globals.h"
+#include "core/Mail.h"
+#include "core/Paths.h"
+#include "core/Settings.h"
+#include "core/Texts.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/LocalServers.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "printing/builders/SalesPrints.h"
+#include "printing/builders/TFfaktPDru.h"
+#include "printing/preview/DocumentPrints.h"
+#include "printing/preview/PrintState.h"
+#include "printing/preview/TFPreview.h"
+#include "printing/preview/tests/PreviewTestKit.h"
+#include "printing/report/Render.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class SalesPrints : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"faktury", "spec", "klienci", "zamsy"});
+        if (HasFatalFailure()) return;
+        TestUi().Reset();
+        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+        TFPreview& p = EnsureFPreview();
+        p.Firm = test::SampleFirm();
+        p.FirmLoaded = true;
+        passes_.clear();
+        p.Services.print = [this](const report::TPreparedReport& pages, int copies) {
+            passes_.push_back({pages, copies});
+            return true;
+        };
+        PrintBuilders().salesDocument.clear();
+        InstallSalesPrints();
+    }
+    void TearDown() override {
+        EnsureFPreview().Services.print = nullptr;
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    void Header(const QString& id, const QString& typ, const QString& nrR, const Row& extra = {}) {
+        Row r{{"ID", id},
+              {"Typ", typ},
+              {"NrR", nrR},
+              {"DWy", QString("20240315")},
+              {"DSp", QString("20240314")},
+              {"Tpl", QString("20240329")},
+              {"Dni", 14},
+              {"Fp", QString("przelew")},
+              {"Nazw", QString("Klient Zębaty")},
+              {"Ulic", QString("ul. Polna 1")},
+              {"Kodp", QString("00-950")},
+              {"Mias", QString("Warszawa")},
+              {"NIP", QString("525-000-11-22")},
+              {"NB", QString("N")},
+              {"Wal", QString("PLN")},
+              {"Kurs", 1.0},
+              {"WSK", QString("NNNNNNNNNNNNNNNN")},
+              {"Akt", QString("T")},
+              {"Anul", QString("N")},
+              {"Wers", 0}};
+        Merge(r, extra);
+        ASSERT_EQ(InsertRow("faktury", r), 1) << S(LastExecError);
+    }
+    // A line at a rate: class 2 basic, 1 preferential, 3 exempt.
+    void Line(const QString& id, const QString& doc, const QString& nazw, double il, double cn,
+              double vat, int stVat, const QString& nvat, const Row& extra = {}) {
+        Row r{{"ID", id},
+              {"IDf", doc},
+              {"Typ", QString("VAT")},
+              {"Kod", "K" + id},
+              {"Nazw", nazw},
+              {"il", il},
+              {"CN", cn},
+              {"CB", RoundTo(2, cn * (100 + vat) / 100)},
+              {"Vat", vat},
+              {"stVAT", stVat},
+              {"NVat", nvat},
+              {"JM", QString("szt")},
+              {"Poz", ++poz_},
+              {"Akt", QString("T")},
+              {"Anul", QString("N")},
+              {"Wers", 0}};
+        Merge(r, extra);
+        ASSERT_EQ(InsertRow("spec", r), 1) << S(LastExecError);
+    }
+    static void Merge(Row& r, const Row& extra) {
+        for (const auto& [c, v] : extra) {
+            bool replaced = false;
+            for (auto& [c0, v0] : r)
+                if (c0 == c) v0 = v, replaced = true;
+            if (!replaced) r << std::pair{c, v};
+        }
+    }
+    QString Pdf(const report::TPreparedReport* pages = nullptr) {
+        const QString file = dir_.filePath("out.pdf");
+        EXPECT_TRUE(report::WritePdf(pages ? *pages : EnsureFPreview().Prepared(), file));
+        return test::PdfText(file);
+    }
+    static QString Squeeze(QString s) { return s.simplified(); }
+    void ExpectInOrder(const QString& pdf, const QStringList& texts) {
+        const QString flat = Squeeze(pdf);
+        int at = 0;
+        for (const QString& t : texts) {
+            const int found = flat.indexOf(t, at);
+            EXPECT_GE(found, 0) << S(t) << " after " << at << " in\n" << S(flat);
+            if (found >= 0) at = found + int(t.size());
+        }
+    }
+    QString RowDump(const QString& table, const QString& id) {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT * FROM " + Tab(table) + " WHERE ID = ?", {id}));
+        QStringList out;
+        for (int i = 0; !ds.Eof() && i < ds.FieldCount(); ++i)
+            out << ds.FieldName(i) + "=" + ds.Field(i).toString();
+        return out.join('|');
+    }
+    int poz_ = 0;
+    std::vector<test::PrintedPass> passes_;
+    QTemporaryDir dir_;
+};
+
+TEST_P(SalesPrints, VatInvoiceWithMixedRatesAndDiscountPrintsItsSummaryAndWords) {
+    Header("F1", "VAT", "FV/7/2024",
+           {{"Notk", QString("Uwagi [nrrej] 2+2")}, {"Nazw", QString("Firma [DoZap] 1+1")}});
+    Line("L1", "F1", "Śruba M6", 10, 12.5, 23, 2, "23%",
+         {{"PrRab", 10.0}, {"Cena", 13.89}, {"CB", 15.38}});
+    Line("L2", "F1", "Książka", 3, 40, 8, 1, "8%");
+    Line("L3", "F1", "Szkolenie", 1, 50, 0, 3, "zw");
+    Line("L4", "F1", "Nakrętka", 3, 0.10, 23, 2, "23%");
+    Line("L5", "F1", "Skreślona", 1, 99, 23, 2, "23%", {{"Anul", QString("T")}});
+    PrintSalesDocument("F1");
+    EXPECT_EQ(S(TestUi().modalsShown.value(0)), "TFPreview");
+    EXPECT_EQ(S(PrintKind), "VAT");
+    const QString pdf = Pdf();
+    // The 23% rate: 125.00 + 0.30 net, VAT once from the sum: round(0.23 x 125.30) = 28.82. The
+    // discount given: 10 x round(15.38 x 10 / 90) = 17.10.
+    ExpectInOrder(pdf, {"Faktura VAT",
+                        "FV/7/2024",
+                        "ORYGINAŁ",
+                        "Hurtownia Zębatka",
+                        "Firma [DoZap] 1+1",
+                        "Śruba M6",
+                        "10",
+                        "10,00%",
+                        "12,50",
+                        "125,00",
+                        "23%",
+                        "28,75",
+                        "153,75",
+                        "Książka",
+                        "40,00",
+                        "120,00",
+                        "8%",
+                        "9,60",
+                        "129,60",
+                        "Szkolenie",
+                        "50,00",
+                        "zw",
+                        "Nakrętka",
+                        "0,10",
+                        "0,30",
+                        "0,07",
+                        "0,37",
+                        "125,30 23% 28,82 154,12",
+                        "120,00 8% 9,60 129,60",
+                        "50,00 zw 0,00 50,00",
+                        "Rabat : 17,10",
+                        "Razem 295,30 38,42 333,72",
+                        "Do zapłaty : 333,72 zł",
+                        "trzysta trzydzieści trzy zł i 72/100",
+                        "przelew",
+                        "Uwagi [nrrej] 2+2"});
+    EXPECT_FALSE(pdf.contains("Skreślona"));
+    EXPECT_FALSE(pdf.contains("Przeliczono"));
+    EXPECT_EQ(EnsureFPreview().Prepared().pages.size(), 1u);
+}
+
+TEST_P(SalesPrints, ForeignLanguagesPrintTheirCaptionsAndBilingualHints) {
+    const struct {
+        int language;
+        const char* inf;
+        QStringList texts;
+    } cases[] = {
+        {1,
+         "<J2>T</J2>",
+         {"Invoice (Faktura VAT)", "ORIGINAL", "Seller (Sprzedawca)",
+          "(Data sprzedaży) Sales date :", "Purchaser (Nabywca)", "Items (Nazwa towaru/usługi)",
+          "(Razem) TOTAL", "(Do zapłaty) Payment :", "one*two*three 00/100 PLN",
+          "VAT to be settled by the Buyer (Do rozliczenia podatku zobowiązany jest nabywca "
+          "usługi.)"}},
+        {2,
+         "",
+         {"Rechnung", "Verkäufer", "Verkaufsdatum :", "Käufer", "Artikelbezeichnung", "ENDBETRAG",
+          "Zur Zahlung :", "eins*zwei*drei 00/100 PLN", "MwSt vom Käufer beglichen werden"}},
+        {9,
+         "",
+         {"Faktura VAT", "ORYGINAŁ", "Nabywca", "Słownie :", "sto dwadzieścia trzy zł i 00/100"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString id = QString("FL%1").arg(c.language);
+        Header(
+            id, "VAT", "FV/" + id,
+            {{"Defni", c.language}, {"Inf", QString(c.inf)}, {"WSK", QString("NNNNNNNNNNNTNNNN")}});
+        Line("L" + id, id, "Śruba", 1, 100, 23, 2, "23%");
+        PrintSalesDocument(id);
+        const QString pdf = Pdf();
+        ExpectInOrder(pdf, c.texts);
+        if (c.language == 2) EXPECT_FALSE(pdf.contains("(Sprzedawca)"));
+    }
+}
+
+TEST_P(SalesPrints, PaymentTermPaidLineBankAndServiceColumns) {
+    Header("P1", "VAT", "FV/11/2024",
+           {{"Zap", 50.0},
+            {"BankN", QString("12 1020 3040")},
+            {"Bank", QString("PKO BP")},
+            {"BankS", QString("BPKOPLPW")},
+            {"WSK", QString("NNTNNNNNNNNNNNNN")}});
+    Line("L1", "P1", "Montaż", 1, 100, 23, 2, "23%", {{"JM", QString("kpl")}});
+    PrintSalesDocument("P1");
+    QString pdf = Pdf();
+    ExpectInOrder(
+        pdf, {"Do zapłaty : 123,00 zł", "Zapłacono: 50,00 zł Pozostało do zapłaty: 73,00 zł",
+              "przelew (14 dni) na dzień 29.03.2024", "12 1020 3040", "PKO BP Swift: BPKOPLPW"});
+    EXPECT_FALSE(pdf.contains("kpl"));
+    // No due date, no term: no term text, no bank lines; fully paid: no remaining line.
+    Header("P2", "VAT", "FV/12/2024",
+           {{"Zap", 123.0},
+            {"Dni", 0},
+            {"BankN", QString("12 1020 3040")},
+            {"Inf", QString("<NOTER>T</NOTER>")}});
+    Line("L2", "P2", "Montaż", 1, 100, 23, 2, "23%", {{"JM", QString("kpl")}});
+    PrintSalesDocument("P2");
+    pdf = Pdf();
+    ExpectInOrder(pdf, {"kpl", "Do zapłaty : 123,00 zł", "przelew"});
+    EXPECT_FALSE(pdf.contains("Pozostało"));
+    EXPECT_FALSE(pdf.contains("termin zapłaty"));
+    EXPECT_FALSE(pdf.contains("12 1020 3040"));
+}
+
+TEST_P(SalesPrints, CurrencyInvoicePrintsThePlnVatAndTheRateToFourPlaces) {
+    Header("F2", "VAT", "FV/8/2024",
+           {{"Wal", QString("EUR")},
+            {"Kurs", 4.2345},
+            {"Wart", 246.0},
+            {"Drozl", QString("20240314")},
+            {"RejVKO", QString("052/A/NBP/2024")},
+            {"WSK", QString("NNNNNNNNNTNNNNNN")}});
+    Line("L1", "F2", "Licencja", 2, 100, 23, 2, "23%");
+    const QString before = RowDump("faktury", "F2") + RowDump("spec", "L1");
+    PrintSalesDocument("F2");
+    const QString pdf = Pdf();
+    // PLN: net round(200 x 4.2345) = 846.90, VAT round(46 x 4.2345) = 194.79.
+    ExpectInOrder(pdf, {"Razem 200,00 46,00 246,00", "Razem PLN 846,90 PLN 194,79 1 041,69",
+                        "Do zapłaty : 246,00 EUR", "dwieście czterdzieści sześć EUR i 00/100",
+                        "Przeliczono po kursie 1 EUR = 4,2345", "tabela 052/A/NBP/2024",
+                        "( Razem 1 041,69 PLN )"});
+    EXPECT_EQ(S(RowDump("faktury", "F2") + RowDump("spec", "L1")), S(before));
+}
+
+TEST_P(SalesPrints, PlnInvoiceShowsNoRateAndWritesNothingBack) {
+    Header("F3", "VZA", "FZ/1/2024", {{"Kurs", 0.0}});
+    Line("L1", "F3", "Zaliczka na maszynę", 1, 1000, 23, 2, "23%");
+    const QString before = RowDump("faktury", "F3") + RowDump("spec", "L1");
+    PrintSalesDocument("F3");
+    const QString pdf = Pdf();
+    ExpectInOrder(pdf, {"Faktura VAT zaliczkowa", "FZ/1/2024", "Zaliczka na maszynę", "1 000,00",
+                        "1 000,00 23% 230,00 1 230,00", "Do zapłaty : 1 230,00 zł",
+                        "jeden tysiąc dwieście trzydzieści zł i 00/100"});
+    EXPECT_FALSE(pdf.contains("Razem PLN"));
+    EXPECT_FALSE(pdf.contains("Przeliczono"));
+    EXPECT_EQ(S(RowDump("faktury", "F3") + RowDump("spec", "L1")), S(before));
+}
+
+TEST_P(SalesPrints, AdvanceInvoicePrintsTheWholeOrderBeforeItsOwnLines) {
+    Header("Z1", "VZA", "FZ/2/2024", {{"RejZS", QString("ZS/1/2024")}});
+    Line("L1", "Z1", "Zaliczka na zamówienie ZS/1/2024", 1, 100, 23, 2, "23%");
+    int n = 0;
+    for (const auto& [name, il, cn, vat, label] :
+         std::initializer_list<std::tuple<const char*, double, double, double, const char*>>{
+             {"Stół", 2, 100, 23, "23%"},
+             {"Krzesło", 1, 50, 23, "23%"},
+             {"Lampa", 4, 25, 23, "23%"},
+             {"Album", 10, 10, 8, "8%"}}) {
+        ASSERT_EQ(InsertRow("zamsy", {{"ID", QString("ZL%1").arg(++n)},
+                                      {"IDf", QString("ZS1")},
+                                      {"NrR", QString("ZS/1/2024")},
+                                      {"Nazw", QString::fromUtf8(name)},
+                                      {"il", il},
+                                      {"CN", cn},
+                                      {"CB", RoundTo(2, cn * (100 + vat) / 100)},
+                                      {"VAT", vat},
+                                      {"NVat", QString(label)},
+                                      {"JM", QString("szt")},
+                                      {"Anul", QString("N")},
+                                      {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    PrintSalesDocument("Z1");
+    EXPECT_EQ(S(AdvanceInvoiceWithOrderLines), "T");
+    EXPECT_EQ(S(EnsureFPreview().PreparedTemplate()), "frxFaktZaliczkowa");
+    // The order: 23% 200 + 50 + 100 = 350 net, VAT 80.50; 8% 100 net, VAT 8.
+    ExpectInOrder(Pdf(),
+                  {"Faktura VAT zaliczkowa", "FZ/2/2024", "Transakcja", "Stół", "200,00", "Krzesło",
+                   "Lampa", "Album", "108,00", "350,00 23% 80,50 430,50", "100,00 8% 8,00 108,00",
+                   "Razem 450,00 88,50 538,50", "Razem transakcja : 538,50 zł",
+                   "pięćset trzydzieści osiem zł i 50/100", "Pozycje faktury",
+                   "Zaliczka na zamówienie ZS/1/2024", "100,00 23% 23,00 123,00",
+                   "Do zapłaty : 123,00 zł", "sto dwadzieścia trzy zł i 00/100"});
+    // Without order rows the advance prints on the plain invoice.
+    Header("Z2", "VZA", "FZ/3/2024", {{"RejZS", QString("ZS/9/2024")}});
+    Line("L2", "Z2", "Zaliczka", 1, 100, 23, 2, "23%");
+    PrintSalesDocument("Z2");
+    EXPECT_EQ(S(AdvanceInvoiceWithOrderLines), "N");
+    EXPECT_EQ(S(EnsureFPreview().PreparedTemplate()), "frxFakVat");
+}
+
+TEST_P(SalesPrints, FinalInvoiceDeductsTwoAdvances) {
+    Header("K1", "VKO", "FK/1/2024");
+    Line("Z1", "K1", "Zaliczka FZ/1/2024", -1, 200, 23, 2, "23%");
+    Line("Z2", "K1", "Zaliczka FZ/2/2024", -1, 300, 23, 2, "23%");
+    Line("G1", "K1", "Maszyna", 4, 250, 23, 2, "23%");
+    PrintSalesDocument("K1");
+    ASSERT_EQ(EnsureFPreview().LineRecords.size(), 1);
+    ASSERT_EQ(EnsureFPreview().AdvanceLineRecords.size(), 2);
+    // Goods 1000 net; advances 200 + 300 net; the remainder 500 net, 115 VAT, 615 gross.
+    ExpectInOrder(Pdf(), {"Faktura VAT Końcowa", "FK/1/2024", "Maszyna", "4", "250,00", "1 000,00",
+                          "1 000,00 23% 230,00 1 230,00", "Razem 1 000,00 230,00 1 230,00",
+                          "Zaliczki rozliczone w tej fakturze", "Zaliczka FZ/1/2024",
+                          "200,00 23% 46,00 246,00", "Zaliczka FZ/2/2024",
+                          "300,00 23% 69,00 369,00", "Razem zaliczki 500,00 115,00 615,00",
+                          "500,00 23% 115,00 615,00", "Pozostało do zapłaty 500,00 115,00 615,00",
+                          "Do zapłaty : 615,00 zł", "sześćset piętnaście zł i 00/100"});
+}
+
+TEST_P(SalesPrints, FinalInvoiceInACurrencyShowsItsVatInPln) {
+    Header("K2", "VKO", "FK/4/2024",
+           {{"Wal", QString("EUR")},
+            {"Kurs", 4.30},
+            {"Wart", 615.0},
+            {"V2", 115.0},
+            {"Drozl", QString("20240314")},
+            {"RejVKO", QString("052/A/NBP/2024")},
+            {"WSK", QString("NNNNNNNNNTNNNNNN")}});
+    Line("Z1", "K2", "Zaliczka", -1, 500, 23, 2, "23%");
+    Line("G1", "K2", "Maszyna", 4, 250, 23, 2, "23%");
+    // 615.00 EUR x 4.30 = 2 644.50 PLN; VAT 115.00 x 4.30 = 494.50 PLN.
+    ExpectInOrder((PrintSalesDocument("K2"), Pdf()),
+                  {"Do zapłaty : 615,00 EUR", "Przeliczono po kursie 1 EUR = 4,3000",
+                   "( Razem 2 644,50 PLN )", "Wartość podatku VAT = 494,50 PLN"});
+}
+
+TEST_P(SalesPrints, CorrectionPrintsBeforeAfterAndNegativeDifferences) {
+    Header("C1", "KOR", "FK/2/2024",
+           {{"NrK", QString("FV/7/2024")},
+            {"DWyK", QString("20240301")},
+            {"AdrDo", QString("zwrot towaru")}});
+    // Pair P1: 10 down to 6; pair P2: the rate changed from 23% to 8%.
+    Line("A1", "C1", "Śruba M6", 10, 12, 23, 2, "23%",
+         {{"Typ", QString("KSM")}, {"IDwz", QString("P1")}});
+    Line("B1", "C1", "Śruba M6", 6, 12, 23, 2, "23%",
+         {{"Typ", QString("KSP")}, {"IDwz", QString("P1")}});
+    Line("A2", "C1", "Książka", 2, 50, 23, 2, "23%",
+         {{"Typ", QString("KSM")}, {"IDwz", QString("P2")}});
+    Line("B2", "C1", "Książka", 2, 50, 8, 1, "8%",
+         {{"Typ", QString("KSP")}, {"IDwz", QString("P2")}});
+    PrintSalesDocument("C1");
+    EXPECT_EQ(S(PrintKind), "KOR");
+    // Basic rate: 72 - 120 - 100 = -148 net, VAT round(-148 x 0.23) = -34.04; 8%: +100, +8.
+    ExpectInOrder(Pdf(), {"Faktura Korygująca VAT",
+                          "FK/2/2024",
+                          "Do Faktury VAT Nr : FV/7/2024 z dnia 01.03.2024",
+                          "Śruba M6",
+                          "Było",
+                          "10",
+                          "12,00",
+                          "120,00",
+                          "27,60",
+                          "147,60",
+                          "Winno być",
+                          "6",
+                          "72,00",
+                          "16,56",
+                          "88,56",
+                          "Różnica",
+                          "-4",
+                          "-48,00",
+                          "-11,04",
+                          "-59,04",
+                          "Książka",
+                          "Było",
+                          "100,00",
+                          "23%",
+                          "23,00",
+                          "123,00",
+                          "Winno być",
+                          "8%",
+                          "8,00",
+                          "108,00",
+                          "Różnica",
+                          "0",
+                          "0,00",
+                          "-15,00",
+                          "-15,00",
+                          "-148,00 23% -34,04 -182,04",
+                          "100,00 8% 8,00 108,00",
+                          "Razem -48,00 -26,04 -74,04",
+                          "Uznajemy Państwa na kwotę 74,04 zł w tym zmiana podatku VAT 26,04 zł",
+                          "siedemdziesiąt cztery zł i 04/100",
+                          "Korekta tytułem : zwrot towaru"});
+}
+
+TEST_P(SalesPrints, CorrectionPairWithAMissingRowPrintsThatSideEmpty) {
+    Header("C2", "KOR", "FK/3/2024", {{"Wal", QString("EUR")}, {"Kurs", 4.2345}});
+    Line("A1", "C2", "Klej", 5, 77, 23, 2, "23%",
+         {{"Typ", QString("KSM")}, {"IDwz", QString("P1")}});
+    Line("B1", "C2", "Klej", 4, 77, 23, 2, "23%",
+         {{"Typ", QString("KSP")}, {"IDwz", QString("P1")}});
+    Line("B2", "C2", "Taśma", 1, 10, 23, 2, "23%",
+         {{"Typ", QString("KSP")}, {"IDwz", QString("P2")}});
+    PrintSalesDocument("C2");
+    const QStringList& rec = EnsureFPreview().LineRecords;
+    ASSERT_EQ(rec.size(), 2);
+    EXPECT_EQ(S(GetTagValue(rec[1], "ilb")), "");
+    EXPECT_EQ(S(GetTagValue(rec[1], "wnb")), "");
+    EXPECT_EQ(S(GetTagValue(rec[1], "wnr")), "10,00");
+    // -77 + 10 net at 23%: -67.00, VAT -15.41.
+    ExpectInOrder(Pdf(), {"Taśma", "-67,00 23% -15,41 -82,41", "Razem -67,00 -15,41 -82,41",
+                          "Uznajemy Państwa na kwotę 82,41 EUR", "Kurs : 1 EUR = 4,2345 PLN"});
+}
+
+TEST_P(SalesPrints, PrintPassesCarryOriginalCopyAndDuplicateCaptions) {
+    Header("F4", "VAT", "FV/9/2024");
+    Line("L1", "F4", "Śruba", 1, 10, 23, 2, "23%");
+    PrintInvoice("F4", {1, 2, 1, 0});
+    ASSERT_EQ(passes_.size(), 3u);
+    EXPECT_EQ(passes_[0].copies, 1);
+    EXPECT_EQ(passes_[1].copies, 2);
+    ExpectInOrder(Pdf(&passes_[0].pages), {"ORYGINAŁ", "12,30"});
+    ExpectInOrder(Pdf(&passes_[1].pages), {"KOPIA", "12,30"});
+    ExpectInOrder(Pdf(&passes_[2].pages), {"DUPLIKAT wyst.", "ORYGINAŁ"});
+    EXPECT_TRUE(TestUi().modalsShown.isEmpty());
+    // Nothing asked: nothing printed, nothing shown.
+    passes_.clear();
+    PrintInvoice("F4", {0, 0, 0, 0});
+    PrintInvoice("F4", {1, -1, 0, 0});
+    EXPECT_TRUE(passes_.empty());
+    EXPECT_TRUE(TestUi().modalsShown.isEmpty());
+}
+
+TEST_P(SalesPrints, AKindWithoutABuilderShowsTheNoticeAndNeverSendsTheEarlierReport) {
+    Header("F5", "VAT", "FV/10/2024");
+    Line("L1", "F5", "Śruba", 1, 10, 23, 2, "23%");
+    Header("R1", "RAC", "R/1/2024");
+    PrintSalesDocument("F5");
+    const int shown = int(TestUi().modalsShown.size());
+    PrintSalesDocument("R1");
+    EXPECT_EQ(int(TestUi().modalsShown.size()), shown);
+    ASSERT_FALSE(TestUi().notices.isEmpty());
+    EXPECT_EQ(S(TestUi().notices.last()), S(NoPrintoutNotice("RAC")));
+    // An intra-community supply prints as an export invoice, which has no builder here; an
+    // unknown kind is named.
+    Header("X1", "VAT", "FV/13/2024", {{"WSK", QString("NNNNNNNTNNNNNNNN")}});
+    Header("B1", "BUF", "B/1/2024");
+    PrintSalesDocument("X1");
+    EXPECT_EQ(S(TestUi().notices.last()), S(NoPrintoutNotice("EXU")));
+    PrintSalesDocument("B1");
+    EXPECT_EQ(S(TestUi().notices.last()), "Nieznany typ dokumentu");
+    EXPECT_EQ(int(TestUi().modalsShown.size()), shown);
+    // The window's own print now refuses: the pages it holds are the VAT invoice's.
+    EnsureFPreview().PrintDocument(1, 0, 0, 0, false);
+    EXPECT_TRUE(passes_.empty());
+    // An unknown or unsafe identifier prints nothing.
+    TestUi().Reset();
+    PrintInvoice("F5' OR '1'='1", {});
+    EXPECT_TRUE(TestUi().modalsShown.isEmpty());
+}
+
+TEST_P(SalesPrints, ADraftShowsAllItsLinesAndRefusesToPrint) {
+    Header("F6", "VAT", "", {{"Akt", QString("$")}});
+    Line("L1", "F6", "Żywa", 1, 10, 23, 2, "23%");
+    Line("L2", "F6", "Wykreślona w edycji", 1, 5, 23, 2, "23%", {{"Anul", QString("T")}});
+    PrintSalesDocument("F6");
+    ExpectInOrder(Pdf(), {"Żywa", "Wykreślona w edycji"});
+    EXPECT_EQ(S(EnsureFPreview().UnsavedDraft), "T");
+    PrintInvoice("F6", {1, 0, 0, 0});
+    EXPECT_TRUE(passes_.empty());
+    EXPECT_EQ(S(TestUi().notices.last()), S(kUnsavedPrintNotice));
+}
+
+// The print dialog: its buttons print through the builder of the kind, its exports and mail take
+// the printout the builder has just prepared.
+class PrintDialog : public SalesPrints {
+  protected:
+    void SetUp() override {
+        SalesPrints::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        savedHome_ = qgetenv("TROVELA_HOME");
+        qputenv("TROVELA_HOME", home_.path().toUtf8());
+        Header("F1", "VAT", "FV/7/2024");
+        Line("L1", "F1", "Śruba M6", 2, 10, 23, 2, "23%");
+        d_ = std::make_unique<TFfaktPDru>();
+        TestUi().modalHandlers["TFfaktPDru"] = [](QDialog*) { return 0; };
+        d_->ShowForDocument("VAT", "F1", "FV/7/2024", "klient@example.com", "KLIENT", "");
+    }
+    void TearDown() override {
+        TFPreview& p = EnsureFPreview();
+        p.Services.mailConfigured = nullptr;
+        p.Services.sendMail = nullptr;
+        p.Services.openMailSettings = nullptr;
+        d_.reset();
+        qputenv("TROVELA_HOME", savedHome_);
+        SalesPrints::TearDown();
+    }
+    static QString PdfCreator(const QString& file) {
+        QProcess p;
+        p.start("pdfinfo", {file});
+        p.waitForFinished(30000);
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+            if (line.startsWith("Creator:")) return line.mid(8).trimmed();
+        return {};
+    }
+    QTemporaryDir home_;
+    QByteArray savedHome_;
+    std::unique_ptr<TFfaktPDru> d_;
+};
+
+TEST_P(PrintDialog, PrintButtonsSendThePassesOfTheirRow) {
+    EXPECT_EQ(S(d_->Ete->text()), "Faktura FV/7/2024");
+    const struct {
+        QPushButton* button;
+        std::vector<int> copies;  // copies of each pass sent
+    } rows[] = {{d_->BDruORGKOP, {1, 1}}, {d_->BdruORG2KOP, {1, 2}}, {d_->BDruORG, {1}},
+                {d_->BDruKOP, {1}},       {d_->BDruDUPL, {1}},       {d_->Biglowa, {1}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(S(row.button->text()));
+        passes_.clear();
+        row.button->click();
+        ASSERT_EQ(passes_.size(), row.copies.size());
+        for (size_t i = 0; i < passes_.size(); ++i) EXPECT_EQ(passes_[i].copies, row.copies[i]);
+    }
+    ExpectInOrder(Pdf(&passes_[0].pages), {"Śruba M6", "24,60"});
+    // A duplicate with the receipt box ticked and no voucher: the duplicate, then the notice.
+    passes_.clear();
+    d_->CBKP->setChecked(true);
+    d_->BDruDUPL->click();
+    EXPECT_EQ(passes_.size(), 1u);
+    EXPECT_TRUE(TestUi().LastNotice().startsWith("KP było już wystawione"));
+    // A kind that has no printout here: the notice, nothing sent.
+    passes_.clear();
+    Header("Z1", "RZA", "RZ/1/2024");
+    d_->ShowForDocument("RZA", "Z1", "RZ/1/2024", "", "KLIENT", "");
+    d_->CBKP->setChecked(false);
+    d_->BDruORG->click();
+    EXPECT_TRUE(passes_.empty());
+    EXPECT_EQ(S(TestUi().LastNotice()), S(NoPrintoutNotice("RZA")));
+    d_->BexPDF->click();
+    EXPECT_TRUE(TestUi().log.filter("save file").isEmpty());
+}
+
+TEST_P(PrintDialog, PdfExportIsCreatedByThisProgram) {
+    const QString file = dir_.filePath("faktura.pdf");
+    TestUi().fileAnswers.push_back(file);
+    d_->ExportToPdf();
+    ExpectInOrder(test::PdfText(file), {"FV/7/2024", "Śruba M6", "24,60"});
+    EXPECT_EQ(S(PdfCreator(file)), "Trovela");
+}
+
+TEST_P(PrintDialog, MailSendsThePdfFromTheExportFolderWithAnEscapedComment) {
+    test::LocalSmtpServer server;
+    ASSERT_GT(server.Port(), 0);
+    TFPreview& p = EnsureFPreview();
+    p.Services.mailConfigured = [] { return true; };
+    p.Services.sendMail = [&](const QString& to, const QString& subject, const QString& html,
+                              const QString& files) {
+        MailAccount a;
+        a.server = "127.0.0.1";
+        a.port = server.Port();
+        a.authenticate = false;
+        a.senderAddress = "biuro@zebatka.pl";
+        a.connectTimeoutMs = 5000;
+        a.timeoutMs = 10000;
+        return SendMailWithAttachments(a, to, subject, html, files);
+    };
+    d_->DocNumber = "FV/7/../2024";
+    d_->Mk->setPlainText("<b>Pilne</b> & dziś");
+    d_->Bsend->click();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Wysłano e-mail");
+    const auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].rcptTo, QList<QByteArray>({"klient@example.com"}));
+    EXPECT_TRUE(mails[0].data.contains("Faktura FV/7/2024"));
+    const QString attachment = QDir(DataPath("Exp")).filePath("dokument_FV_7_.._2024.pdf");
+    EXPECT_TRUE(mails[0].data.contains("dokument_FV_7_.._2024.pdf"));
+    ExpectInOrder(test::PdfText(attachment), {"Śruba M6", "24,60"});
+    EXPECT_EQ(S(PdfCreator(attachment)), "Trovela");
+    const QString body = DocumentMailBody("<b>Pilne</b> & dziś");
+    EXPECT_TRUE(body.contains("color=blue>&lt;b&gt;Pilne&lt;/b&gt; &amp; dziś</FONT>"));
+    EXPECT_FALSE(body.contains("<b>Pilne"));
+    // An address of one character: no sending.
+    d_->Edo->setText("a");
+    d_->EdoKeyUp();
+    EXPECT_FALSE(d_->Bsend->isEnabled());
+}
+
+TEST_P(PrintDialog, AnUnconfiguredMailboxIsNamedOnceAndNothingIsSent) {
+    TFPreview& p = EnsureFPreview();
+    int opened = 0, sent = 0;
+    p.Services.mailConfigured = [] { return false; };
+    p.Services.openMailSettings = [&] { ++opened; };
+    p.Services.sendMail = [&](const QString&, const QString&, const QString&, const QString&) {
+        ++sent;
+        return kMailOk;
+    };
+    d_->BsendClick();
+    EXPECT_EQ(S(TestUi().LastNotice()),
+              "Aby wysłać fakturę należy skonfigurować skrzynkę nadawczą eMail");
+    const int notices = int(TestUi().notices.size());
+    d_->BsendClick();
+    EXPECT_EQ(int(TestUi().notices.size()), notices);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(sent, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PrintDialog, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesPrints, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
