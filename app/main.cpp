@@ -13,6 +13,7 @@
 #include "printing/builders/WarehousePrints.h"
 #include "payments/Register.h"
 #include "printing/builders/ConsignmentPrints.h"
+#include "printing/builders/MarginPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
 #include "orders/Register.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         trovela::RegisterOrdersScreens();
         trovela::InstallOrderPrints();
         trovela::InstallConsignmentPrints();
+        trovela::InstallMarginPrints();
         trovela::InstallSupplierOrderPrints();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);

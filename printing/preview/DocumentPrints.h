@@ -54,6 +54,8 @@ struct TPrintBuilders {
     std::function<void(const QString& id)> consignmentAgreement;
     // An order to a supplier or a request for quotation by its zamz ID.
     std::function<void(const QString& id)> supplierOrder;
+    // The settlement annex of a margin invoice by its faktury ID; preview 1 shows the preview.
+    std::function<void(const QString& id, int preview)> marginSettlement;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -80,5 +82,7 @@ void PrintConsignmentStockSheet(const QString& sql, const QVariantList& params);
 // A consignment agreement by its `dok` ID.
 void PrintConsignmentAgreement(const QString& id);
 void PrintSupplierOrder(const QString& id);
+// The settlement annex of a margin invoice by its faktury ID (preview 1: the preview window).
+void PrintMarginSettlement(const QString& id, int preview);
 
 }  // namespace trovela
