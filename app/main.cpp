@@ -13,6 +13,7 @@
 #include "printing/builders/WarehousePrints.h"
 #include "payments/Register.h"
 #include "printing/builders/ConsignmentPrints.h"
+#include "printing/builders/MarginPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
 #include "orders/Register.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         trovela::RegisterOrdersScreens();
         trovela::InstallOrderPrints();
         trovela::InstallConsignmentPrints();
+        trovela::InstallMarginPrints();
         trovela::InstallSupplierOrderPrints();
         trovela::InstallPaymentPrints();
         trovela::InstallTransferPrints();

@@ -172,4 +172,11 @@ void PrintSupplierOrder(const QString& id) {
         ShowNotice(NoPrintoutNotice("frxZamDost"));
 }
 
+void PrintMarginSettlement(const QString& id, int preview) {
+    if (const auto& b = PrintBuilders().marginSettlement)
+        b(id, preview);
+    else
+        ShowNotice(NoPrintoutNotice("frxRozlVM"));
+}
+
 }  // namespace trovela

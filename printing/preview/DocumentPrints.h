@@ -60,6 +60,8 @@ struct TPrintBuilders {
     std::function<void(const QString& nrR, const QString& from, const QString& to, double sp,
                        bool preview)>
         cashReport, cardReport;
+    // The settlement annex of a margin invoice by its faktury ID; preview 1 shows the preview.
+    std::function<void(const QString& id, int preview)> marginSettlement;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -91,5 +93,7 @@ void PrintCashReport(const QString& nrR, const QString& from, const QString& to,
                      bool preview);
 void PrintCardPaymentReport(const QString& nrR, const QString& from, const QString& to, double sp,
                             bool preview);
+// The settlement annex of a margin invoice by its faktury ID (preview 1: the preview window).
+void PrintMarginSettlement(const QString& id, int preview);
 
 }  // namespace trovela
