@@ -311,7 +311,14 @@ bool LinkSources(const TSalesSaveRequest& rq, const TSalesHeader& h) {
         return UpdateEach(table, "RejPRO = ?, Akt = 'T'", {nr}, {rq.sourceId});
     if (mode == "OF" || mode == "ZAMS") {
         if (!Realiser()) return Fail("Brak obsługi ofert i zamówień");
-        return Realiser()(mode, rq.sourceId, h.Typ, nr, h.Dwy);
+        // Every order of a document made from several is realised by it.
+        QStringList sources{rq.sourceId};
+        if (mode == "ZAMS" && h.Typ != "VZA")
+            for (const QString& id : IdList(rq.sourceIdList))
+                if (!sources.contains(id)) sources << id;
+        for (const QString& id : sources)
+            if (!Realiser()(mode, id, h.Typ, nr, h.Dwy)) return false;
+        return true;
     }
     if (mode == "BUF" || mode == "KP")
         return UpdateEach(mode == "BUF" ? "dok" : "faktury", "RejPRO = ?, WSK = ?, Akt = 'T'",

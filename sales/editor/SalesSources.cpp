@@ -156,13 +156,24 @@ void FromOfferOrOrder(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& o
         double il, CN, CB, Vat, PrRab, Cz, Cena;
         int Poz;
     };
+    // Several orders chosen together make one document: the lines of each in the chosen order,
+    // the header from the first (SourceID).
+    QStringList sources{rq.sourceId};
+    if (order && rq.kind != "VZA") {
+        QString list = rq.sourceIdList;
+        while (!list.trimmed().isEmpty()) {
+            const QString id = CutTextBetween(list, "<ID>", "</ID>");
+            if (id.isEmpty()) break;
+            if (!sources.contains(id)) sources << id;
+        }
+    }
     QList<SrcLine> lines;
-    {
+    for (const QString& sourceId : sources) {
         TDataSet ds;
         if (!OpenQuery(ds,
                        "SELECT * FROM " + Tab("zamsy") + " WHERE IDf = ? AND Anul <> ? ORDER BY " +
                            (order ? "ID" : "Poz, ID"),
-                       {rq.sourceId, QString("T")})) {
+                       {sourceId, QString("T")})) {
             out.ok = false;
             return;
         }

@@ -396,31 +396,35 @@ TEST_P(SalesSaveTest, PaymentAtSaveByChannel) {
 }
 
 TEST_P(SalesSaveTest, SaveFromOrderIsOneTransactionAtEveryStatement) {
-    // An order holding 2 of A; a new buyer card made by the save; cash paid.
+    // Two orders invoiced together, each holding 1 of A; a new buyer card made by the save;
+    // cash paid.
     SettingRow rez;
     rez.nazw = "T";
     Settings().Set("REZ", rez);
     ASSERT_EQ(UpdateRows("towary", {{"REZ", 2.0}}, "Kod = 'A'"), 1);
-    ASSERT_EQ(InsertRow("zams", {{"ID", QString("Z1")},
-                                 {"Ro", QString("z")},
-                                 {"Stan", 1},
-                                 {"NrR", QString("ZS/1/2024")},
-                                 {"Akt", QString("T")},
-                                 {"Anul", QString("N")},
-                                 {"Wers", 0}}),
-              1)
-        << S(LastExecError);
-    ASSERT_EQ(InsertRow("zamsy", {{"ID", QString("ZL1")},
-                                  {"IDf", QString("Z1")},
-                                  {"Kod", QString("A")},
-                                  {"Mag", QString("1")},
-                                  {"il", 2.0},
-                                  {"Rez", 2.0},
-                                  {"Akt", QString("T")},
-                                  {"Anul", QString("N")},
-                                  {"Wers", 0}}),
-              1)
-        << S(LastExecError);
+    for (const char* order : {"Z1", "Z2"}) {
+        const QString id = order;
+        ASSERT_EQ(InsertRow("zams", {{"ID", id},
+                                     {"Ro", QString("z")},
+                                     {"Stan", 1},
+                                     {"NrR", "ZS/" + id.mid(1) + "/2024"},
+                                     {"Akt", QString("T")},
+                                     {"Anul", QString("N")},
+                                     {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        ASSERT_EQ(InsertRow("zamsy", {{"ID", "L" + id},
+                                      {"IDf", id},
+                                      {"Kod", QString("A")},
+                                      {"Mag", QString("1")},
+                                      {"il", 1.0},
+                                      {"Rez", 1.0},
+                                      {"Akt", QString("T")},
+                                      {"Anul", QString("N")},
+                                      {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
     TSalesDraft draft;
     TSalesHeader h = DraftHeader("F1");
     h.Alias = "NOWY";
@@ -431,6 +435,7 @@ TEST_P(SalesSaveTest, SaveFromOrderIsOneTransactionAtEveryStatement) {
     rq.header.Zap = 24.6;
     rq.shownMode = "ZAMS";
     rq.sourceId = "Z1";
+    rq.sourceIdList = "<ID>Z1</ID><ID>Z2</ID>";
     rq.signer = "Anna";
     rq.clientResource = "WX 1234";
     rq.payment = Paid("k", 24.6);
@@ -442,9 +447,11 @@ TEST_P(SalesSaveTest, SaveFromOrderIsOneTransactionAtEveryStatement) {
         Tables());
     EXPECT_EQ(Col("faktury", "Akt", "ID = ?", {"F1"}).toString(), "T");
     const QString nrR = Col("faktury", "NrR", "ID = ?", {"F1"}).toString();
-    EXPECT_EQ(Col("zams", "Fak", "ID = ?", {"Z1"}).toString(), nrR);
-    EXPECT_EQ(Col("zams", "Stan", "ID = ?", {"Z1"}).toInt(), 3);
-    // Released once: the order's own ledger gives back exactly what it held.
+    for (const char* order : {"Z1", "Z2"}) {
+        EXPECT_EQ(Col("zams", "Fak", "ID = ?", {QString(order)}).toString(), nrR);
+        EXPECT_EQ(Col("zams", "Stan", "ID = ?", {QString(order)}).toInt(), 3);
+    }
+    // Released once: each order's own ledger gives back exactly what it held.
     EXPECT_DOUBLE_EQ(Col("towary", "REZ", "Kod = 'A'", {}).toDouble(), 0);
     EXPECT_EQ(Count("klienci", "Alias = 'NOWY'"), 1);
     const QString newId = Col("klienci", "ID", "Alias = 'NOWY'", {}).toString();

@@ -502,6 +502,28 @@ TEST_P(SalesSourcesDbTest, OffersAndOrdersCopyTheirLinesWithTheirChecks) {
     ASSERT_TRUE(draft.Discard());
     EXPECT_EQ(Stan("B"), 3);
 
+    // Several orders chosen together: the lines of each in the chosen order, the header and
+    // its order number from the first.
+    Zams("ZS2", "Z", 200);
+    ZamsLine("Y5", "ZS2", 1, "A", 2, 100);
+    ZamsLine("Y6", "ZS2", 2, "A", 1, 100);
+    ZamsLine("Y7", "ZS2", 3, "A", 1, 100);
+    ASSERT_EQ(UpdateRows("zamsy", {{"Anul", QString("T")}}, "ID = 'Y7'"), 1);  // cancelled
+    TestUi().notices.clear();
+    rq.SourceIDList = "<ID>ZS1</ID><ID>ZS2</ID>";
+    o = Open(rq, draft);
+    ASSERT_EQ(o.doc.lines.size(), 4);
+    EXPECT_EQ(S(o.doc.lines[2].Kod), "A");
+    EXPECT_DOUBLE_EQ(o.doc.lines[2].il, 2);
+    EXPECT_EQ(o.doc.lines[2].Poz, 3);
+    EXPECT_EQ(S(o.doc.lines[3].Kod), "A");
+    EXPECT_DOUBLE_EQ(o.doc.lines[3].il, 1);
+    EXPECT_EQ(S(o.doc.header.RejZS), "Z/ZS1");
+    EXPECT_EQ(Stan("A"), 6);
+    ASSERT_TRUE(draft.Discard());
+    EXPECT_EQ(Stan("A"), 10);
+    rq.SourceIDList.clear();
+
     // An advance invoice over the order: one line, gross, cash, no stock.
     rq.DocKind = "VZA";
     rq.AdvancePercent = 30;
