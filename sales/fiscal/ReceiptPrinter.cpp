@@ -1,0 +1,205 @@
+#include "sales/fiscal/ReceiptPrinter.h"
+
+#include <QDate>
+#include <QVector>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Texts.h"
+#include "core/Values.h"
+#include "sales/fiscal/TFDF.h"
+#include "shell/Startup.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+namespace {
+
+class SerialDriver : public TFiscalDriver {
+  public:
+    SerialDriver(TFDF& fdf, QString portName) : fdf_(fdf), portName_(std::move(portName)) {}
+    bool Connect(QString* error) override {
+        const int port = FiscalPrinterPort.toInt();
+        if (portName_.isEmpty() && (port < 1 || port > 20)) {
+            if (error) *error = "Drukarka fiskalna nie jest podłączona";
+            return false;
+        }
+        auto rate = [](const char* tag) { return GetTagValue(FiscalLetterRates, tag); };
+        if (!fdf_.OpenPrinter(portName_.isEmpty() ? SerialPortName(port) : portName_, rate("A"), rate("B"), rate("C"), rate("D"),
+                              rate("G"))) {
+            if (error) *error = fdf_.LastError;
+            return false;
+        }
+        return true;
+    }
+    QString UniqueNumber() const override { return fdf_.UniqueNumber; }
+    bool CheckRate(const QString& rateName, QString* error) override {
+        if (!fdf_.VatLetter(rateName).isEmpty()) return true;
+        if (error) *error = "Nie znaleziono stawki VAT " + rateName;
+        return false;
+    }
+    bool Begin(const QString& number, QString* error) override {
+        if (!fdf_.IsOpen() && !Connect(error)) return false;
+        if (fdf_.BeginReceipt(number)) return true;
+        if (error) *error = "Błąd rozpoczęcia transakcji: " + fdf_.LastError;
+        return false;
+    }
+    bool AddLine(const TFiscalLine& l, QString* error) override {
+        if (fdf_.AddReceiptLine(fdf_.LineNumber, l.rateName, l.name, l.quantity, l.price)) {
+            ++fdf_.LineNumber;
+            return true;
+        }
+        if (error) *error = fdf_.LastError;
+        return false;
+    }
+    bool End(bool paid, QString* error) override {
+        if (fdf_.EndReceipt(paid ? QString() : QString("0"), {})) return true;
+        if (error) *error = "Blad wydruku paragonu: " + fdf_.LastError;
+        return false;
+    }
+    int NameLength() const override { return 28; }
+
+  private:
+    TFDF& fdf_;
+    QString portName_;
+};
+
+bool NetworkMode() { return !FiscalPrintStation.isEmpty() && IsFiscalPrintStation != "T"; }
+
+struct Guard {
+    bool& flag;
+    explicit Guard(bool& f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+};
+
+}  // namespace
+
+std::unique_ptr<TFiscalDriver> MakeSerialFiscalDriver(TFDF& fdf, const QString& portName) {
+    return std::make_unique<SerialDriver>(fdf, portName);
+}
+
+void TReceiptPrinter::SetDriver(std::unique_ptr<TFiscalDriver> driver) {
+    driver_ = std::move(driver);
+}
+
+TFiscalDriver* TReceiptPrinter::Driver() {
+    if (!driver_ && FiscalPrinterType == "2") driver_ = MakeSerialFiscalDriver(EnsureFDF());
+    return driver_.get();
+}
+
+bool TReceiptPrinter::ConnectFiscalPrinter(QString* error) {
+    if (NetworkMode()) return true;
+    TFiscalDriver* d = Driver();
+    if (!d) {
+        if (error) *error = "Drukarka fiskalna tego rodzaju nie jest dostępna";
+        return false;
+    }
+    return d->Connect(error);
+}
+
+bool QueueReceiptJob(const QString& documentId) {
+    return InsertRow("zrob", {{"ID", NewRecordId("DF")},
+                              {"Co", "DF"},
+                              {"Data", QDate::currentDate().toString("yyyyMMdd")},
+                              {"DataP", QString("")},
+                              {"Nazw", "Paragon"},
+                              {"ID1", documentId},
+                              {"UZ", CurrentUserAlias}}) == 1;
+}
+
+bool ReceiptAlreadyPrinted(const QString& documentId) {
+    const QString status =
+        QueryValue("SELECT status FROM " + Tab("faktury") + " WHERE ID = ?", {documentId})
+            .toString();
+    return GetTagValue(status, "F") == "T";
+}
+
+TReceiptResult TReceiptPrinter::PrintFiscalReceipt(const QString& documentId, bool unpaid) {
+    if (NetworkMode()) {
+        if (ReceiptAlreadyPrinted(documentId))
+            return {ReceiptOutcome::Failed, "Paragon tego dokumentu został już wydrukowany"};
+        if (!QueueReceiptJob(documentId)) return {ReceiptOutcome::Failed, LastExecError};
+        return {ReceiptOutcome::Queued, {}};
+    }
+    return PrintHere(documentId, unpaid);
+}
+
+TReceiptResult TReceiptPrinter::PrintHere(const QString& documentId, bool unpaid) {
+    if (printing_) return {ReceiptOutcome::Failed, "Trwa wydruk poprzedniego paragonu"};
+    const Guard guard(printing_);
+    TFiscalDriver* d = Driver();
+    if (!d) return {ReceiptOutcome::Failed, "Brak połączenia z drukarką fiskalną"};
+
+    TDataSet head;
+    if (!OpenQuery(head, "SELECT NrR, status FROM " + Tab("faktury") + " WHERE ID = ?",
+                   {documentId}))
+        return {ReceiptOutcome::Failed, LastExecError};
+    if (head.Eof()) return {ReceiptOutcome::Failed, "Nie znaleziono dokumentu paragonu"};
+    const QString number = head.Str("NrR");
+    const QString status = head.Str("status");
+    if (GetTagValue(status, "F") == "T")
+        return {ReceiptOutcome::Failed, "Paragon tego dokumentu został już wydrukowany"};
+
+    TDataSet q;
+    if (!OpenQuery(q,
+                   "SELECT Nazw, Kod, il, CB, NVat, VAT, JM FROM " + Tab("spec") +
+                       " WHERE (IDpar = ? OR IDf = ?) AND (Anul IS NULL OR Anul <> ?) ORDER BY "
+                       "Poz, ID",
+                   {documentId, documentId, "T"}))
+        return {ReceiptOutcome::Failed, LastExecError};
+    QVector<TFiscalLine> lines;
+    const int nameLength = ReceiptNameSource == 1 ? d->NameLength()
+                                                  : std::min(d->NameLength(), ReceiptNameLength);
+    for (; !q.Eof(); q.Next()) {
+        TFiscalLine l;
+        const QString source = ReceiptNameSource == 1 ? q.Str("Kod") : q.Str("Nazw");
+        l.name = ReceiptNamePrefix + StripDiacritics(source.left(nameLength));
+        l.rateName = q.Str("NVat");
+        l.rate = q.Float("VAT");
+        l.quantity = VariantRound3(q.Float("il"));
+        l.price = VariantRound2(q.Float("CB"));
+        l.unit = q.Str("JM");
+        lines << l;
+    }
+    if (lines.isEmpty()) return {ReceiptOutcome::Failed, "Nie znaleziono pozycji paragonu"};
+    QString error;
+    // Every rate is checked before the receipt begins: nothing reaches the printer at a wrong letter.
+    for (const TFiscalLine& l : lines)
+        if (!d->CheckRate(l.rateName, &error)) return {ReceiptOutcome::Failed, error};
+
+    if (!d->Begin(number, &error)) return {ReceiptOutcome::Failed, error};
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!d->AddLine(lines[i], &error)) return {ReceiptOutcome::Failed, error};
+        if (Progress) Progress(i + 1, int(lines.size()));
+        PauseInEventLoop(LinePauseMs);
+    }
+    PauseInEventLoop(LinePauseMs);
+    if (!d->End(!unpaid, &error)) return {ReceiptOutcome::Failed, error};
+
+    if (UpdateRows("faktury", {{"status", AppendTag(status, "F", "T")}, {"Akt", "T"}}, "ID = ?",
+                   {documentId}) != 1)
+        return {ReceiptOutcome::Failed,
+                "Paragon wydrukowany, ale dokument nie został oznaczony: " + LastExecError};
+    return {ReceiptOutcome::Printed, {}};
+}
+
+TReceiptPrinter& ReceiptPrinter() {
+    static TReceiptPrinter printer;
+    return printer;
+}
+
+namespace {
+class QueuePrinter : public TQueuedReceiptPrinter {
+  public:
+    void ConnectFiscalPrinter() override {}
+    TReceiptPrintResult PrintFiscalReceipt(const QString& documentId) override {
+        const TReceiptResult r = ReceiptPrinter().PrintHere(documentId);
+        return {r.outcome == ReceiptOutcome::Printed, r.error};
+    }
+};
+}  // namespace
+
+void RegisterFiscalPrinting() { SetQueuedReceiptPrinter(std::make_unique<QueuePrinter>()); }
+
+}  // namespace trovela

@@ -1,0 +1,167 @@
+// The receipt printer on every engine: documents of the schema's own tables printed on the
+// simulated serial printer, queued for the print station and worked off by the queue.
+#include <gtest/gtest.h>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Texts.h"
+#include "core/tests/TestDb.h"
+#include "sales/fiscal/ReceiptPrinter.h"
+#include "sales/fiscal/TFDF.h"
+#include "sales/fiscal/tests/PrinterSimulator.h"
+#include "shell/FiscalQueue.h"
+#include "shell/Startup.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+namespace {
+
+using Fault = test::TPrinterSimulator::Fault;
+
+class ReceiptPrinterTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"faktury", "spec", "zrob"});
+        ASSERT_TRUE(sim.Ok());
+        fdf = std::make_unique<TFDF>();
+        fdf->ReplyTimeoutMs = 800;
+        printer.SetDriver(MakeSerialFiscalDriver(*fdf, sim.PortName()));
+        printer.LinePauseMs = 1;
+        FiscalLetterRates.clear();
+        FiscalPrintStation.clear();
+        IsFiscalPrintStation = "N";
+        ReceiptNamePrefix.clear();
+        ReceiptNameSource = 0;
+    }
+    void TearDown() override {
+        SetQueuedReceiptPrinter(nullptr);
+        FiscalPrintStation.clear();
+        IsFiscalPrintStation = "N";
+        EngineTest::TearDown();
+    }
+    struct Line { const char* name; const char* rate; double qty; double price; };
+    void Document(const QString& id, const QList<Line>& lines, const QString& status = {}) {
+        ASSERT_EQ(InsertRow("faktury", {{"ID", id}, {"Typ", "PAR"}, {"NrR", "PAR/7/2024"},
+                                        {"status", status}, {"Akt", "N"}}),
+                  1)
+            << LastExecError.toStdString();
+        int poz = 0;
+        for (const Line& l : lines)
+            ASSERT_EQ(InsertRow("spec", {{"ID", id + "-" + QString::number(++poz)},
+                                         {"IDpar", id},
+                                         {"Poz", poz},
+                                         {"Nazw", QString::fromUtf8(l.name)},
+                                         {"Kod", "K" + QString::number(poz)},
+                                         {"NVat", l.rate},
+                                         {"il", l.qty},
+                                         {"CB", l.price},
+                                         {"Anul", "N"}}),
+                      1);
+    }
+    QString Status(const QString& id) {
+        return QueryValue("SELECT status FROM firmafaktury WHERE ID = ?", {id}).toString();
+    }
+    test::TPrinterSimulator sim;
+    std::unique_ptr<TFDF> fdf;
+    TReceiptPrinter printer;
+};
+
+TEST_P(ReceiptPrinterTest, MixedRatesPrintedMarkedAndNeverTwice) {
+    Document("d1", {{"Chleb żytni", "23%", 2, 3.5}, {"Sok\x1B/P", "8%", 1, 4}, {"Usługa", "zw", 1, 10}},
+             "<X>1</X>");
+    QList<int> progress;
+    printer.Progress = [&](int done, int all) { progress << done << all; };
+    const TReceiptResult r = printer.PrintFiscalReceipt("d1");
+    ASSERT_EQ(r.outcome, ReceiptOutcome::Printed) << r.error.toStdString();
+    EXPECT_EQ(progress, (QList<int>{1, 3, 2, 3, 3, 3}));
+    QList<QByteArray> bodies = sim.Bodies();
+    ASSERT_GE(bodies.size(), 5);
+    bodies = bodies.mid(bodies.size() - 5);
+    EXPECT_EQ(bodies, (QList<QByteArray>{"0;1$h#PAR/7/2024\r",
+                                         "1$lChleb zytni\r2\rA/3.50/7.00/",
+                                         "2$lSok/P\r1\rB/4.00/4.00/", "3$lUsluga\r1\rZ/10.00/10.00/",
+                                         "1;0$e01A\r21.00/21.00/"}));
+    EXPECT_EQ(GetTagValue(Status("d1"), "F").toStdString(), "T");
+    EXPECT_EQ(GetTagValue(Status("d1"), "X").toStdString(), "1");
+
+    sim.ClearBodies();
+    const TReceiptResult again = printer.PrintFiscalReceipt("d1");
+    EXPECT_EQ(again.outcome, ReceiptOutcome::Failed);
+    EXPECT_EQ(again.error.toStdString(), "Paragon tego dokumentu został już wydrukowany");
+    EXPECT_TRUE(sim.Bodies().isEmpty());
+}
+
+TEST_P(ReceiptPrinterTest, NotMarkedUnlessTheEndIsConfirmed) {
+    Document("d2", {{"Chleb", "23%", 1, 3}});
+    for (Fault f : {Fault::PaperOut, Fault::NoAnswer}) {
+        sim.FailOn(f, "1;0$e");
+        const TReceiptResult r = printer.PrintFiscalReceipt("d2");
+        EXPECT_EQ(r.outcome, ReceiptOutcome::Failed);
+        EXPECT_TRUE(r.error.startsWith("Blad wydruku paragonu")) << r.error.toStdString();
+        EXPECT_EQ(GetTagValue(Status("d2"), "F").toStdString(), "");
+    }
+    // A line the printer refuses stops the receipt before its end.
+    sim.ClearBodies();
+    sim.FailOn(Fault::WrongVatTable, "1$l");
+    EXPECT_EQ(printer.PrintFiscalReceipt("d2").outcome, ReceiptOutcome::Failed);
+    for (const QByteArray& b : sim.Bodies()) EXPECT_FALSE(b.startsWith("1;0$e"));
+    EXPECT_EQ(GetTagValue(Status("d2"), "F").toStdString(), "");
+}
+
+TEST_P(ReceiptPrinterTest, UnknownRateAndNoLinesSendNothing) {
+    Document("d3", {{"Chleb", "23%", 1, 3}, {"Jaja", "5%", 1, 1}});
+    Document("empty", {});
+    sim.ClearBodies();
+    TReceiptResult r = printer.PrintFiscalReceipt("d3");
+    EXPECT_EQ(r.outcome, ReceiptOutcome::Failed);
+    EXPECT_EQ(r.error.toStdString(), "Nie znaleziono stawki VAT 5%");
+    r = printer.PrintFiscalReceipt("empty");
+    EXPECT_EQ(r.error.toStdString(), "Nie znaleziono pozycji paragonu");
+    for (const QByteArray& b : sim.Bodies()) EXPECT_FALSE(b.contains("$h")) << b.constData();
+}
+
+TEST_P(ReceiptPrinterTest, QueuedOnAWorkstationPrintedByThePrintStation) {
+    Document("d4", {{"Chleb", "23%", 1, 3}});
+    Document("d5", {{"Mleko", "23%", 1, 2}});
+    FiscalPrintStation = "KASA";
+    IsFiscalPrintStation = "N";
+    CurrentUserAlias = "jan";
+    sim.ClearBodies();
+    ASSERT_EQ(printer.PrintFiscalReceipt("d4").outcome, ReceiptOutcome::Queued);
+    ASSERT_EQ(printer.PrintFiscalReceipt("d5").outcome, ReceiptOutcome::Queued);
+    EXPECT_TRUE(sim.Bodies().isEmpty());
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM firmazrob WHERE Co = 'DF' AND DataP = '' AND "
+                         "Nazw = 'Paragon' AND UZ = 'jan'")
+                  .toInt(),
+              2);
+    EXPECT_EQ(GetTagValue(Status("d4"), "F").toStdString(), "");
+
+    // The print station.
+    IsFiscalPrintStation = "T";
+    ReceiptPrinter().SetDriver(MakeSerialFiscalDriver(*fdf, sim.PortName()));
+    ReceiptPrinter().LinePauseMs = 1;
+    RegisterFiscalPrinting();
+    bool busy = false;
+    const QDate today = QDate::currentDate();
+    sim.FailOn(Fault::PaperOut, "1;0$e");
+    EXPECT_EQ(RunReceiptQueueTick(busy, today), ReceiptQueueOutcome::Failed);
+    EXPECT_EQ(RunReceiptQueueTick(busy, today), ReceiptQueueOutcome::Printed);
+    EXPECT_EQ(RunReceiptQueueTick(busy, today), ReceiptQueueOutcome::NoJob)
+        << "a failed job waits for the user, it is not printed again by the timer";
+    const QString failed = QueryValue("SELECT ID FROM firmazrob WHERE Te <> ''").toString();
+    ASSERT_FALSE(failed.isEmpty());
+    EXPECT_EQ(QueryValue("SELECT Te FROM firmazrob WHERE ID = ?", {failed}).toString().toStdString(),
+              "Blad wydruku paragonu: Błąd drukarki fiskalnej 3");
+    ASSERT_TRUE(RetryReceiptJob(failed));
+    EXPECT_EQ(RunReceiptQueueTick(busy, today), ReceiptQueueOutcome::Printed);
+    EXPECT_EQ(GetTagValue(Status("d4"), "F").toStdString(), "T");
+    EXPECT_EQ(GetTagValue(Status("d5"), "F").toStdString(), "T");
+    ReceiptPrinter().SetDriver(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReceiptPrinterTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
