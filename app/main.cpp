@@ -19,6 +19,7 @@
 #include "printing/builders/OrderPrints.h"
 #include "printing/builders/SupplierOrderPrints.h"
 #include "sales/editor/Register.h"
+#include "sales/fiscal/Register.h"
 #include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
 #include "shell/ShellScreens.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
         trovela::RegisterGoodsScreens();
         trovela::RegisterClientScreens();
         trovela::RegisterSalesEditorScreens();
+        trovela::RegisterFiscalScreens();
         trovela::RegisterPurchaseScreens();
         trovela::RegisterWarehouseScreens();
         trovela::InstallWarehousePrints();

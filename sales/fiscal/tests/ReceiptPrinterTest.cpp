@@ -2,10 +2,15 @@
 // simulated serial printer, queued for the print station and worked off by the queue.
 #include <gtest/gtest.h>
 
+#include <QTabBar>
+
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Texts.h"
+#include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "core/Ui.h"
+#include "sales/fiscal/TFdfs.h"
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/fiscal/TFDF.h"
 #include "sales/fiscal/tests/PrinterSimulator.h"
@@ -159,6 +164,35 @@ TEST_P(ReceiptPrinterTest, QueuedOnAWorkstationPrintedByThePrintStation) {
     EXPECT_EQ(GetTagValue(Status("d4"), "F").toStdString(), "T");
     EXPECT_EQ(GetTagValue(Status("d5"), "F").toStdString(), "T");
     ReceiptPrinter().SetDriver(nullptr);
+}
+
+TEST_P(ReceiptPrinterTest, QueueWindowShowsTheErrorAndPrintsAgainOrDrops) {
+    for (const char* id : {"j1", "j2"})
+        ASSERT_EQ(InsertRow("zrob", {{"ID", id}, {"Co", "DF"}, {"Data", "20240501"},
+                                     {"DataP", QString("")}, {"ID1", "none"},
+                                     {"Te", "Brak papieru"}}),
+                  1);
+    ASSERT_EQ(InsertRow("zrob", {{"ID", "other"}, {"Co", "XX"}, {"Data", "20240501"}}), 1);
+    TFdfs w;
+    w.show();
+    ASSERT_EQ(w.Model->rowCount(), 2);
+    EXPECT_EQ(w.Model->Row(0).Str("Te").toStdString(), "Brak papieru");
+    EXPECT_EQ(w.Model->Row(0).Str("NrR").toStdString(), "") << "the receipt no longer exists";
+    w.SelectId("j1");
+    test::TestUi().yesNoAnswers = {mrYes};
+    w.PanOAnchorClick("ZMO");
+    EXPECT_EQ(QueryValue("SELECT Te FROM firmazrob WHERE ID = 'j1'").toString().toStdString(), "");
+    w.SelectId("j2");
+    test::TestUi().yesNoAnswers = {mrNo};
+    w.PanOAnchorClick("USU");
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM firmazrob").toInt(), 3);
+    test::TestUi().yesNoAnswers = {mrYes};
+    w.PanOAnchorClick("USU");
+    test::TestUi().yesNoAnswers = {mrYes};
+    w.PanOAnchorClick("CZYSC");
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM firmazrob").toInt(), 1) << "other jobs stay";
+    w.TabC->setCurrentIndex(1);
+    EXPECT_EQ(w.Model->rowCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptPrinterTest, test::AllEngines(), test::EngineNamer());
