@@ -8,6 +8,7 @@
 #include "core/Ids.h"
 #include "core/Texts.h"
 #include "core/Values.h"
+#include "sales/fiscal/Elzab.h"
 #include "sales/fiscal/TFDF.h"
 #include "shell/Startup.h"
 #include "shell/Tdane.h"
@@ -81,10 +82,18 @@ std::unique_ptr<TFiscalDriver> MakeSerialFiscalDriver(TFDF& fdf, const QString& 
 
 void TReceiptPrinter::SetDriver(std::unique_ptr<TFiscalDriver> driver) {
     driver_ = std::move(driver);
+    driverKind_ = driver_ ? QString("given") : QString();
 }
 
 TFiscalDriver* TReceiptPrinter::Driver() {
-    if (!driver_ && FiscalPrinterType == "2") driver_ = MakeSerialFiscalDriver(EnsureFDF());
+    if (driverKind_ == "given" || driverKind_ == FiscalPrinterType) return driver_.get();
+    driverKind_ = FiscalPrinterType;
+    if (FiscalPrinterType == "2")
+        driver_ = MakeSerialFiscalDriver(EnsureFDF());
+    else if (FiscalPrinterType == "1")
+        driver_ = std::make_unique<TElzabDriver>();
+    else
+        driver_.reset();
     return driver_.get();
 }
 

@@ -68,6 +68,7 @@ class TReceiptPrinter {
 
   private:
     std::unique_ptr<TFiscalDriver> driver_;
+    QString driverKind_;  // the printer kind driver_ was made for; "given" when set from outside
     bool printing_ = false;
 };
 
