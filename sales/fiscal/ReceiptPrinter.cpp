@@ -9,6 +9,7 @@
 #include "core/Texts.h"
 #include "core/Values.h"
 #include "sales/fiscal/Elzab.h"
+#include "sales/fiscal/Posnet.h"
 #include "sales/fiscal/TFDF.h"
 #include "shell/Startup.h"
 #include "shell/Tdane.h"
@@ -93,7 +94,7 @@ TFiscalDriver* TReceiptPrinter::Driver() {
     else if (FiscalPrinterType == "1")
         driver_ = std::make_unique<TElzabDriver>();
     else
-        driver_.reset();
+        driver_ = std::make_unique<TPosnetDriver>();
     return driver_.get();
 }
 
@@ -158,8 +159,7 @@ TReceiptResult TReceiptPrinter::PrintHere(const QString& documentId, bool unpaid
                    {documentId, documentId, "T"}))
         return {ReceiptOutcome::Failed, LastExecError};
     QVector<TFiscalLine> lines;
-    const int nameLength = ReceiptNameSource == 1 ? d->NameLength()
-                                                  : std::min(d->NameLength(), ReceiptNameLength);
+    const int nameLength = d->NameLength();
     for (; !q.Eof(); q.Next()) {
         TFiscalLine l;
         const QString source = ReceiptNameSource == 1 ? q.Str("Kod") : q.Str("Nazw");
