@@ -55,8 +55,10 @@ class SerialDriver : public TFiscalDriver {
         if (error) *error = fdf_.LastError;
         return false;
     }
+    void SetExtraText(const QString& text) override { extra_ = text; }
     bool End(bool paid, QString* error) override {
-        if (fdf_.EndReceipt(paid ? QString() : QString("0"), {})) return true;
+        const QString extra = std::exchange(extra_, QString());
+        if (fdf_.EndReceipt(paid ? QString() : QString("0"), extra)) return true;
         if (error) *error = "Blad wydruku paragonu: " + fdf_.LastError;
         return false;
     }
@@ -65,6 +67,7 @@ class SerialDriver : public TFiscalDriver {
   private:
     TFDF& fdf_;
     QString portName_;
+    QString extra_;
 };
 
 bool NetworkMode() { return !FiscalPrintStation.isEmpty() && IsFiscalPrintStation != "T"; }
@@ -125,17 +128,19 @@ bool ReceiptAlreadyPrinted(const QString& documentId) {
     return GetTagValue(status, "F") == "T";
 }
 
-TReceiptResult TReceiptPrinter::PrintFiscalReceipt(const QString& documentId, bool unpaid) {
+TReceiptResult TReceiptPrinter::PrintFiscalReceipt(const QString& documentId, bool unpaid,
+                                                   const QString& extraText) {
     if (NetworkMode()) {
         if (ReceiptAlreadyPrinted(documentId))
             return {ReceiptOutcome::Failed, "Paragon tego dokumentu został już wydrukowany"};
         if (!QueueReceiptJob(documentId)) return {ReceiptOutcome::Failed, LastExecError};
         return {ReceiptOutcome::Queued, {}};
     }
-    return PrintHere(documentId, unpaid);
+    return PrintHere(documentId, unpaid, extraText);
 }
 
-TReceiptResult TReceiptPrinter::PrintHere(const QString& documentId, bool unpaid) {
+TReceiptResult TReceiptPrinter::PrintHere(const QString& documentId, bool unpaid,
+                                          const QString& extraText) {
     if (printing_) return {ReceiptOutcome::Failed, "Trwa wydruk poprzedniego paragonu"};
     const Guard guard(printing_);
     TFiscalDriver* d = Driver();
@@ -184,6 +189,7 @@ TReceiptResult TReceiptPrinter::PrintHere(const QString& documentId, bool unpaid
         PauseInEventLoop(LinePauseMs);
     }
     PauseInEventLoop(LinePauseMs);
+    d->SetExtraText(extraText);
     if (!d->End(!unpaid, &error)) return {ReceiptOutcome::Failed, error};
 
     if (UpdateRows("faktury", {{"status", AppendTag(status, "F", "T")}, {"Akt", "T"}}, "ID = ?",

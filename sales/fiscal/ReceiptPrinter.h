@@ -34,6 +34,8 @@ class TFiscalDriver {
     virtual bool AddLine(const TFiscalLine& line, QString* error) = 0;
     // True only when the printer confirmed the end of the receipt.
     virtual bool End(bool paid, QString* error) = 0;
+    // A text the printer prints in the end of the next receipt (the serial printer only).
+    virtual void SetExtraText(const QString&) {}
     // Longest line name the printer takes.
     virtual int NameLength() const = 0;
 };
@@ -58,9 +60,12 @@ class TReceiptPrinter {
     // the print station). False with the reason when the printer does not answer.
     bool ConnectFiscalPrinter(QString* error = nullptr);
     // Queues or prints the receipt of the `faktury` row. unpaid: the payment term is not zero.
-    TReceiptResult PrintFiscalReceipt(const QString& documentId, bool unpaid = false);
+    // extraText: printed in the receipt's end where the printer can.
+    TReceiptResult PrintFiscalReceipt(const QString& documentId, bool unpaid = false,
+                                      const QString& extraText = {});
     // Prints on this computer's printer whatever the network settings say (the print station).
-    TReceiptResult PrintHere(const QString& documentId, bool unpaid = false);
+    TReceiptResult PrintHere(const QString& documentId, bool unpaid = false,
+                             const QString& extraText = {});
 
     // Called after each line sent: lines done, lines in all.
     std::function<void(int, int)> Progress;

@@ -11,6 +11,8 @@
 #include "core/tests/TestDb.h"
 #include "core/Ui.h"
 #include "sales/fiscal/TFdfs.h"
+#include "core/Kontrol.h"
+#include "sales/fiscal/MarginReceipt.h"
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/fiscal/TFDF.h"
 #include "sales/fiscal/tests/PrinterSimulator.h"
@@ -28,7 +30,7 @@ class ReceiptPrinterTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"faktury", "spec", "zrob"});
+        test::CreateFirmTestTables({"faktury", "spec", "zrob", "defs"});
         ASSERT_TRUE(sim.Ok());
         fdf = std::make_unique<TFDF>();
         fdf->ReplyTimeoutMs = 800;
@@ -42,6 +44,7 @@ class ReceiptPrinterTest : public test::EngineTest {
     }
     void TearDown() override {
         SetQueuedReceiptPrinter(nullptr);
+        ReceiptPrinter().SetDriver(nullptr);
         FiscalPrintStation.clear();
         IsFiscalPrintStation = "N";
         EngineTest::TearDown();
@@ -193,6 +196,46 @@ TEST_P(ReceiptPrinterTest, QueueWindowShowsTheErrorAndPrintsAgainOrDrops) {
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM firmazrob").toInt(), 1) << "other jobs stay";
     w.TabC->setCurrentIndex(1);
     EXPECT_EQ(w.Model->rowCount(), 0);
+}
+
+TEST_P(ReceiptPrinterTest, MarginReceiptAtTheDocumentsRate) {
+    TFkontrol kontrol;
+    Fkontrol = &kontrol;
+    ReceiptPrinter().SetDriver(MakeSerialFiscalDriver(*fdf, sim.PortName()));
+    ReceiptPrinter().LinePauseMs = 1;
+    ASSERT_EQ(InsertRow("faktury", {{"ID", "inv"}, {"Typ", "RMA"}, {"NrR", "RMA/3/2024"},
+                                    {"Wart", 1000.0}, {"Alias", "KLIENT"}}),
+              1);
+    ASSERT_EQ(InsertRow("spec", {{"ID", "inv-1"}, {"IDf", "inv"}, {"Poz", 1}, {"NVat", "8%"}}), 1);
+    EXPECT_EQ(MarginInvoiceRate("inv").toStdString(), "8%");
+    EXPECT_EQ(IssueMarginReceipt({.invoiceId = "inv", .issueDate = QDate(2024, 5, 20),
+                                  .marginGross = 200, .text = "Marza"})
+                  .error.toStdString(),
+              "Należy wybrać rejestr Paragonu");
+
+    struct Case { const char* rate; double n0, n1, n2, v1, v2; };
+    for (const Case& c : {Case{"23%", 800, 0, 162.60, 0, 37.40}, Case{"8%", 800, 185.19, 0, 14.81, 0},
+                          Case{"0%", 1000, 0, 0, 0, 0}}) {
+        UpdateRowById("faktury", {{"RejPAR", ""}}, "inv");
+        const TMarginReceiptResult r = IssueMarginReceipt(
+            {.invoiceId = "inv", .receiptRegister = "PAR", .issueDate = QDate(2024, 5, 20),
+             .marginGross = 200, .rateLabel = c.rate, .text = "Marza", .fiscalize = true});
+        ASSERT_TRUE(r.written) << r.error.toStdString();
+        EXPECT_EQ(r.print.outcome, ReceiptOutcome::Printed) << r.print.error.toStdString();
+        TDataSet h;
+        ASSERT_TRUE(OpenQuery(h, "SELECT * FROM firmafaktury WHERE ID = ?", {r.receiptId}));
+        EXPECT_NEAR(h.Float("N0"), c.n0, 0.005) << c.rate;
+        EXPECT_NEAR(h.Float("N1"), c.n1, 0.005) << c.rate;
+        EXPECT_NEAR(h.Float("N2"), c.n2, 0.005) << c.rate;
+        EXPECT_NEAR(h.Float("V1"), c.v1, 0.005) << c.rate;
+        EXPECT_NEAR(h.Float("V2"), c.v2, 0.005) << c.rate;
+        EXPECT_EQ(QueryValue("SELECT RejPAR FROM firmafaktury WHERE ID = 'inv'").toString(),
+                  r.receiptNumber);
+        const QByteArray end = sim.Bodies().last();
+        EXPECT_EQ(end, "1;0;1;0$e01A\r" + r.receiptNumber.toLatin1() + " do RMA/3/2024\r1000.00/1000.00/");
+    }
+    EXPECT_TRUE(sim.Bodies().contains("2$lFV Marza RMA/3/2024\r1\rC/800.00/800.00/"));
+    Fkontrol = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptPrinterTest, test::AllEngines(), test::EngineNamer());
