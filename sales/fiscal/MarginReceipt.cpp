@@ -102,4 +102,54 @@ TMarginReceiptResult IssueMarginReceipt(const TMarginReceipt& r) {
     return out;
 }
 
+QString InvoiceReceiptNumber(const QString& invoiceId) {
+    return QueryValue("SELECT RejPAR FROM " + Tab("faktury") + " WHERE ID = ?", {invoiceId})
+        .toString();
+}
+
+TMarginReceiptResult IssueInvoiceReceipt(const QString& invoiceId, const QString& receiptRegister,
+                                         const QDate& issueDate, bool print) {
+    TDataSet inv;
+    if (!OpenQuery(inv, "SELECT * FROM " + Tab("faktury") + " WHERE ID = ?", {invoiceId}) ||
+        inv.Eof())
+        return {.error = "Nie znaleziono faktury"};
+    if (receiptRegister.isEmpty()) return {.error = "Należy wybrać rejestr Paragonu"};
+    const QString receiptId = NewRecordId("FP");
+    const QString invoiceNumber = inv.Str("NrR");
+    QString wsk = inv.Str("WSK").leftJustified(10, 'N');
+    wsk[5] = 'T';
+    const NumberedSave saved = Fkontrol->SaveNumberedDocument(
+        "faktury", receiptRegister, issueDate, "SP", [&](const DocumentNumber& n) {
+            Row head{{"ID", receiptId},  {"Anul", "N"},       {"Akt", "T"},
+                     {"Wers", 0},        {"Rej", n.Rej},      {"Nr", n.Nr},
+                     {"Rok", n.Rok},     {"Mc", n.Mc},        {"DWy", issueDate.toString("yyyyMMdd")},
+                     {"NrR", n.NrR},     {"Typ", "PAR"},      {"LOK", LocationNumber},
+                     {"Drozl", ""},      {"Defn", ""},        {"BankN", ""},
+                     {"Bank", ""},       {"Dnext", ""},       {"Dni", 0},
+                     {"PrRab", inv.Float("PrRab")},
+                     {"Zap", VariantRound2(inv.Float("Wart"))},
+                     {"Kurs", VariantRound4(inv.Float("Kurs"))},
+                     {"WSK", wsk},       {"RejPAR", invoiceNumber},
+                     {"UZ", CurrentUserAlias}};
+            for (const char* c : {"IDk", "Alias", "NIP", "Nazw", "Nazw2", "Kodp", "Mias", "Ulic",
+                                  "Cen", "zasob", "DSp", "Fp", "RejBOK", "Notk", "OsWy", "OsOd",
+                                  "NB", "Wal", "OW"})
+                head << std::pair<QString, QVariant>{c, inv.Field(c)};
+            for (const char* c : {"Rab", "N0", "N1", "N2", "N3", "N4", "V1", "V2", "V4", "Wart",
+                                  "Koszt"})
+                head << std::pair<QString, QVariant>{c, VariantRound2(inv.Float(c))};
+            if (InsertRow("faktury", head) != 1) return false;
+            if (UpdateRows("spec", {{"IDpar", receiptId}, {"Akt", "T"}}, "IDf = ?", {invoiceId}) != 1)
+                return false;
+            return UpdateRowById("faktury", {{"RejPAR", n.NrR}, {"Akt", "T"}}, invoiceId) == 1;
+        });
+    if (!saved) return {.error = saved.error.isEmpty() ? LastExecError : saved.error};
+    TMarginReceiptResult out{.written = true, .receiptId = receiptId,
+                             .receiptNumber = saved.numbers.value(0).NrR};
+    if (print)
+        out.print = ReceiptPrinter().PrintFiscalReceipt(receiptId, false,
+                                                        out.receiptNumber + " do " + invoiceNumber);
+    return out;
+}
+
 }  // namespace trovela

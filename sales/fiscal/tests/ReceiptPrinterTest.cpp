@@ -238,6 +238,33 @@ TEST_P(ReceiptPrinterTest, MarginReceiptAtTheDocumentsRate) {
     Fkontrol = nullptr;
 }
 
+TEST_P(ReceiptPrinterTest, InvoiceReceiptCopiesLinksAndPrints) {
+    TFkontrol kontrol;
+    Fkontrol = &kontrol;
+    ReceiptPrinter().SetDriver(MakeSerialFiscalDriver(*fdf, sim.PortName()));
+    ReceiptPrinter().LinePauseMs = 1;
+    ASSERT_EQ(InsertRow("faktury", {{"ID", "fv"}, {"Typ", "VAT"}, {"NrR", "FV/9/2024"},
+                                    {"Wart", 7.0}, {"N2", 5.69}, {"V2", 1.31}, {"Nazw", "Klient"},
+                                    {"WSK", "NNNNNNNNNN"}}),
+              1);
+    ASSERT_EQ(InsertRow("spec", {{"ID", "fv-1"}, {"IDf", "fv"}, {"Poz", 1}, {"Nazw", "Chleb"},
+                                 {"NVat", "23%"}, {"il", 2}, {"CB", 3.5}, {"Anul", "N"}}),
+              1);
+    const TMarginReceiptResult r = IssueInvoiceReceipt("fv", "PAR", QDate(2024, 5, 20));
+    ASSERT_TRUE(r.written) << r.error.toStdString();
+    EXPECT_EQ(r.print.outcome, ReceiptOutcome::Printed) << r.print.error.toStdString();
+    EXPECT_EQ(InvoiceReceiptNumber("fv"), r.receiptNumber);
+    TDataSet h;
+    ASSERT_TRUE(OpenQuery(h, "SELECT * FROM firmafaktury WHERE ID = ?", {r.receiptId}));
+    EXPECT_EQ(h.Str("Nazw").toStdString(), "Klient");
+    EXPECT_EQ(h.Str("RejPAR").toStdString(), "FV/9/2024");
+    EXPECT_EQ(h.Str("WSK").toStdString(), "NNNNNTNNNN");
+    EXPECT_NEAR(h.Float("Zap"), 7, 0.001);
+    EXPECT_EQ(sim.Bodies().last(),
+              "1;0;1;0$e01A\r" + r.receiptNumber.toLatin1() + " do FV/9/2024\r7.00/7.00/");
+    Fkontrol = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptPrinterTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
