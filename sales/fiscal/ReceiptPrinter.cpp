@@ -1,12 +1,14 @@
 #include "sales/fiscal/ReceiptPrinter.h"
 
 #include <QDate>
+#include <QProgressDialog>
 #include <QVector>
 
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Texts.h"
+#include "core/Ui.h"
 #include "core/Values.h"
 #include "sales/fiscal/Elzab.h"
 #include "sales/fiscal/Posnet.h"
@@ -202,6 +204,28 @@ TReceiptResult TReceiptPrinter::PrintHere(const QString& documentId, bool unpaid
 TReceiptPrinter& ReceiptPrinter() {
     static TReceiptPrinter printer;
     return printer;
+}
+
+TReceiptResult PrintFiscalReceiptShowingProgress(const QString& documentId, bool unpaid,
+                                                 const QString& extraText, QWidget* parent) {
+    TReceiptPrinter& printer = ReceiptPrinter();
+    QProgressDialog progress("Drukowanie paragonu", QString(), 0, 0, parent);
+    progress.setObjectName("PrintProgress");
+    progress.setWindowTitle("Drukarka fiskalna");
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    const auto saved = printer.Progress;
+    printer.Progress = [&](int done, int all) {
+        progress.setMaximum(all);
+        progress.setValue(done);
+        progress.setLabelText(QString("Drukowanie paragonu: pozycja %1 z %2").arg(done).arg(all));
+        if (saved) saved(done, all);
+    };
+    const TReceiptResult r = printer.PrintFiscalReceipt(documentId, unpaid, extraText);
+    printer.Progress = saved;
+    progress.close();
+    if (r.outcome == ReceiptOutcome::Failed) ShowNotice(r.error);
+    return r;
 }
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include "shell/FiscalQueue.h"
 
+class QWidget;
+
 namespace trovela {
 
 // One line of a receipt as the drivers take it.
@@ -79,6 +81,12 @@ class TReceiptPrinter {
 
 // The receipt printer of the run.
 TReceiptPrinter& ReceiptPrinter();
+
+// The screens' print: ReceiptPrinter().PrintFiscalReceipt with a progress window over the
+// lines (the window keeps working between them) and the reason of a failure shown as a notice.
+TReceiptResult PrintFiscalReceiptShowingProgress(const QString& documentId, bool unpaid = false,
+                                                 const QString& extraText = {},
+                                                 QWidget* parent = nullptr);
 
 // The queue job of a receipt to be printed by the print station.
 bool QueueReceiptJob(const QString& documentId);

@@ -95,7 +95,10 @@ TEST_P(ReceiptPrinterTest, MixedRatesPrintedMarkedAndNeverTwice) {
     EXPECT_EQ(GetTagValue(Status("d1"), "X").toStdString(), "1");
 
     sim.ClearBodies();
-    const TReceiptResult again = printer.PrintFiscalReceipt("d1");
+    ReceiptPrinter().SetDriver(MakeSerialFiscalDriver(*fdf, sim.PortName()));
+    const TReceiptResult again = PrintFiscalReceiptShowingProgress("d1");
+    EXPECT_EQ(test::TestUi().LastNotice().toStdString(),
+              "Paragon tego dokumentu został już wydrukowany");
     EXPECT_EQ(again.outcome, ReceiptOutcome::Failed);
     EXPECT_EQ(again.error.toStdString(), "Paragon tego dokumentu został już wydrukowany");
     EXPECT_TRUE(sim.Bodies().isEmpty());
@@ -163,7 +166,15 @@ TEST_P(ReceiptPrinterTest, QueuedOnAWorkstationPrintedByThePrintStation) {
     EXPECT_EQ(QueryValue("SELECT Te FROM firmazrob WHERE ID = ?", {failed}).toString().toStdString(),
               "Blad wydruku paragonu: Błąd drukarki fiskalnej 3");
     ASSERT_TRUE(RetryReceiptJob(failed));
+    // The timer ticks while the lines are sent: it neither re-enters the queue nor the printer.
+    QList<int> reentry;
+    ReceiptPrinter().Progress = [&](int, int) {
+        reentry << int(RunReceiptQueueTick(busy, today));
+        reentry << int(ReceiptPrinter().PrintHere("d4").outcome);
+    };
     EXPECT_EQ(RunReceiptQueueTick(busy, today), ReceiptQueueOutcome::Printed);
+    ReceiptPrinter().Progress = nullptr;
+    EXPECT_EQ(reentry, (QList<int>{int(ReceiptQueueOutcome::Busy), int(ReceiptOutcome::Failed)}));
     EXPECT_EQ(GetTagValue(Status("d4"), "F").toStdString(), "T");
     EXPECT_EQ(GetTagValue(Status("d5"), "F").toStdString(), "T");
     ReceiptPrinter().SetDriver(nullptr);
