@@ -96,8 +96,7 @@ TElzabItem ElzabItem(double quantity, double price, double vatRate) {
     return item;
 }
 
-TElzabDriver::TElzabDriver(std::unique_ptr<TElzabLibrary> library)
-    : library_(std::move(library)) {}
+TElzabDriver::TElzabDriver(std::unique_ptr<TElzabLibrary> library) : library_(std::move(library)) {}
 
 bool TElzabDriver::Connect(QString* error) {
     auto rate = [](const char* tag) { return GetTagValue(FiscalLetterRates, tag); };
@@ -160,9 +159,9 @@ bool TElzabDriver::AddLine(const TFiscalLine& line, QString* error) {
         if (item.slot == 0) return CheckRate(line.rateName, error);
     }
     int output = 0;
-    const int r = library_->ReceiptItem(1, ToWindows1250(line.name), item.slot, 0, item.quantity,
-                                        item.precision, ToWindows1250(line.unit),
-                                        item.priceGrosze, &output);
+    const int r =
+        library_->ReceiptItem(1, ToWindows1250(line.name), item.slot, 0, item.quantity,
+                              item.precision, ToWindows1250(line.unit), item.priceGrosze, &output);
     if (r == 0) return true;
     if (error) *error = "Błąd pozycji paragonu (" + QString::number(r) + ")";
     return false;

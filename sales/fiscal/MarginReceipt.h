@@ -22,8 +22,8 @@ struct TMarginReceipt {
 struct TMarginReceiptResult {
     bool written = false;
     QString receiptId, receiptNumber;
-    QString error;        // why nothing was written
-    TReceiptResult print; // when fiscalize
+    QString error;         // why nothing was written
+    TReceiptResult print;  // when fiscalize
 };
 
 // The VAT rate label of the invoice's lines (the first live line's), VatLabelBasic when none.

@@ -14,8 +14,8 @@ namespace trovela {
 
 std::unique_ptr<TPosnetLibrary> LoadPosnetLibrary(bool usb, QString* error) {
     const QString suffix = usb ? " POSNET" : "";
-    const QString path = QDir(QCoreApplication::applicationDirPath())
-                             .absoluteFilePath("ThermalServiceLibrary.dll");
+    const QString path =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("ThermalServiceLibrary.dll");
     if (!QFileInfo(path).isFile()) {
         if (error) *error = "Brak biblioteki dla drukarki fiskalnej" + suffix;
         return nullptr;

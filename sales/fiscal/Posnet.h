@@ -13,7 +13,7 @@ namespace trovela {
 
 struct TPosnetInfo {
     bool transactionOpen = false;
-    std::array<QString, 7> rates;   // A-G; a text with "*" marks an inactive letter
+    std::array<QString, 7> rates;  // A-G; a text with "*" marks an inactive letter
     std::array<QString, 7> totals;
     QString uniqueNumber;
 };

@@ -30,8 +30,8 @@ class SerialDriver : public TFiscalDriver {
             return false;
         }
         auto rate = [](const char* tag) { return GetTagValue(FiscalLetterRates, tag); };
-        if (!fdf_.OpenPrinter(portName_.isEmpty() ? SerialPortName(port) : portName_, rate("A"), rate("B"), rate("C"), rate("D"),
-                              rate("G"))) {
+        if (!fdf_.OpenPrinter(portName_.isEmpty() ? SerialPortName(port) : portName_, rate("A"),
+                              rate("B"), rate("C"), rate("D"), rate("G"))) {
             if (error) *error = fdf_.LastError;
             return false;
         }
@@ -152,9 +152,10 @@ TReceiptResult TReceiptPrinter::PrintHere(const QString& documentId, bool unpaid
     if (!OpenQuery(head, "SELECT NrR, status FROM " + Tab("faktury") + " WHERE ID = ?",
                    {documentId}))
         return {ReceiptOutcome::Failed, LastExecError};
-    if (head.Eof()) return {ReceiptOutcome::Failed, "Nie znaleziono dokumentu paragonu"};
-    const QString number = head.Str("NrR");
-    const QString status = head.Str("status");
+    // Lines without a header row are printed all the same; there is then nothing to mark.
+    const bool hasHeader = !head.Eof();
+    const QString number = hasHeader ? head.Str("NrR") : QString();
+    const QString status = hasHeader ? head.Str("status") : QString();
     if (GetTagValue(status, "F") == "T")
         return {ReceiptOutcome::Failed, "Paragon tego dokumentu został już wydrukowany"};
 
@@ -180,7 +181,8 @@ TReceiptResult TReceiptPrinter::PrintHere(const QString& documentId, bool unpaid
     }
     if (lines.isEmpty()) return {ReceiptOutcome::Failed, "Nie znaleziono pozycji paragonu"};
     QString error;
-    // Every rate is checked before the receipt begins: nothing reaches the printer at a wrong letter.
+    // Every rate is checked before the receipt begins: nothing reaches the printer at a wrong
+    // letter.
     for (const TFiscalLine& l : lines)
         if (!d->CheckRate(l.rateName, &error)) return {ReceiptOutcome::Failed, error};
 
@@ -194,8 +196,8 @@ TReceiptResult TReceiptPrinter::PrintHere(const QString& documentId, bool unpaid
     d->SetExtraText(extraText);
     if (!d->End(!unpaid, &error)) return {ReceiptOutcome::Failed, error};
 
-    if (UpdateRows("faktury", {{"status", AppendTag(status, "F", "T")}, {"Akt", "T"}}, "ID = ?",
-                   {documentId}) != 1)
+    if (hasHeader && UpdateRows("faktury", {{"status", AppendTag(status, "F", "T")}, {"Akt", "T"}},
+                                "ID = ?", {documentId}) != 1)
         return {ReceiptOutcome::Failed,
                 "Paragon wydrukowany, ale dokument nie został oznaczony: " + LastExecError};
     return {ReceiptOutcome::Printed, {}};

@@ -168,8 +168,8 @@ QString TFDF::VatLetter(const QString& rateName) const {
     return {};
 }
 
-bool TFDF::AddReceiptLine(int line, const QString& rateName, const QString& name,
-                          double quantity, double price) {
+bool TFDF::AddReceiptLine(int line, const QString& rateName, const QString& name, double quantity,
+                          double price) {
     const QString letter = VatLetter(rateName);
     if (letter.isEmpty()) {
         LastError = "Nie znaleziono stawki VAT " + rateName;
@@ -185,10 +185,10 @@ bool TFDF::AddReceiptLine(int line, const QString& rateName, const QString& name
 }
 
 bool TFDF::EndReceipt(const QString& paidSwitch, const QString& extraText) {
-    QByteArray body = extraText.isEmpty()
-                          ? QByteArray("1;0$e01A\r")
-                          : "1;0;1;0$e01A\r" + PrinterText(extraText) + '\r';
-    body += AmountText(paidSwitch == "0" ? 0.0 : ReceiptTotal) + '/' + AmountText(ReceiptTotal) + '/';
+    QByteArray body = extraText.isEmpty() ? QByteArray("1;0$e01A\r")
+                                          : "1;0;1;0$e01A\r" + PrinterText(extraText) + '\r';
+    body +=
+        AmountText(paidSwitch == "0" ? 0.0 : ReceiptTotal) + '/' + AmountText(ReceiptTotal) + '/';
     return SendAndWait(body);
 }
 

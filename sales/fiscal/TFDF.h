@@ -37,7 +37,7 @@ class TFDF {
     QString UniqueNumber;
     int LineNumber = 1;
     double ReceiptTotal = 0;
-    QString LastError;    // why the last command failed
+    QString LastError;  // why the last command failed
     int ReplyTimeoutMs = 120000;
 
     bool OpenPrinter(const QString& port, const QString& a, const QString& b, const QString& c,

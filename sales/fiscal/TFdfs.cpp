@@ -41,11 +41,13 @@ TFdfs::TFdfs(QWidget* parent) : TListWindow(parent) {
 }
 
 void TFdfs::LoadList() {
-    const QString where = TabC->currentIndex() == 0 ? " ((z.DataP IS NULL) OR (z.DataP = ?))"
-                                                    : " z.DataP <> ?";
+    const QString where =
+        TabC->currentIndex() == 0 ? " ((z.DataP IS NULL) OR (z.DataP = ?))" : " z.DataP <> ?";
     Model->SetQuery("SELECT z.ID, z.Data, z.DataP, z.UZ, z.Te, f.NrR FROM " + Tab("zrob") +
-                        " z LEFT OUTER JOIN " + Tab("faktury") + " f ON z.ID1 = f.ID WHERE z.Co = ? "
-                        "AND" + where + " ORDER BY z.Data DESC, z.ID",
+                        " z LEFT OUTER JOIN " + Tab("faktury") +
+                        " f ON z.ID1 = f.ID WHERE z.Co = ? "
+                        "AND" +
+                        where + " ORDER BY z.Data DESC, z.ID",
                     {"DF", ""});
 }
 

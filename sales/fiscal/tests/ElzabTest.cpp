@@ -45,7 +45,10 @@ class FakeElzab : public TElzabLibrary {
 };
 
 TEST(Elzab, ItemRecords) {
-    struct Case { double qty, price, vat; int slot, quantity, precision, grosze; };
+    struct Case {
+        double qty, price, vat;
+        int slot, quantity, precision, grosze;
+    };
     for (const Case& c : {Case{1.5, 12.34, 23, 1, 1500, 3, 1234}, Case{2, 0.1, 8, 2, 2, 0, 10},
                           Case{0.333, 1.005, 0, 2, 333, 3, 101}}) {
         const TElzabItem i = ElzabItem(c.qty, c.price, c.vat);
@@ -68,12 +71,16 @@ TEST(Elzab, MixedRatesReceiptThroughTheLibrary) {
     EXPECT_FALSE(d.CheckRate("7%", &error));
     EXPECT_EQ(error.toStdString(), "Nie znaleziono stawki VAT 7%");
     ASSERT_TRUE(d.Begin("", &error));
-    ASSERT_TRUE(d.AddLine({.name = "Chleb", .rateName = "23%", .rate = 23, .quantity = 1.5,
-                           .price = 12.34, .unit = "kg"},
+    ASSERT_TRUE(d.AddLine({.name = "Chleb",
+                           .rateName = "23%",
+                           .rate = 23,
+                           .quantity = 1.5,
+                           .price = 12.34,
+                           .unit = "kg"},
                           &error));
-    ASSERT_TRUE(d.AddLine({.name = "Usluga", .rateName = "zw", .rate = 0, .quantity = 1,
-                           .price = 10, .unit = "szt"},
-                          &error));
+    ASSERT_TRUE(d.AddLine(
+        {.name = "Usluga", .rateName = "zw", .rate = 0, .quantity = 1, .price = 10, .unit = "szt"},
+        &error));
     ASSERT_TRUE(d.End(true, &error));
     EXPECT_EQ(calls, (QStringList{"init 3 9600 5", "erasePayments", "eraseLines", "begin",
                                   "item 1 Chleb 1 0 1500 3 kg 1234",

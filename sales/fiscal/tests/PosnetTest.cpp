@@ -60,20 +60,26 @@ TEST(Posnet, MixedRatesReceiptAndIndexes) {
     QString error;
     ASSERT_TRUE(d.Open("COM1", false, &error)) << error.toStdString();
     d.ReadInfo();
-    struct Case { const char* rate; int index; };
+    struct Case {
+        const char* rate;
+        int index;
+    };
     for (const Case& c : {Case{"23%", 1}, Case{"23", 1}, Case{"zw", 6}, Case{"ZW%", 6},
                           Case{"5%", 4}, Case{"0%", 7}, Case{"7%", 0}})
         EXPECT_EQ(d.VatIndex(c.rate), c.index) << c.rate;
     EXPECT_FALSE(d.CheckRate("7%", &error));
 
     ASSERT_TRUE(d.Begin("", &error));
-    ASSERT_TRUE(d.AddLine({.name = "Chleb", .rateName = "23%", .quantity = 2, .price = 3.5}, &error));
-    ASSERT_TRUE(d.AddLine({.name = "Jaja", .rateName = "5%", .quantity = 0.5, .price = 1.99}, &error));
-    ASSERT_TRUE(d.AddLine({.name = "Usluga", .rateName = "zw", .quantity = 1, .price = 10}, &error));
+    ASSERT_TRUE(
+        d.AddLine({.name = "Chleb", .rateName = "23%", .quantity = 2, .price = 3.5}, &error));
+    ASSERT_TRUE(
+        d.AddLine({.name = "Jaja", .rateName = "5%", .quantity = 0.5, .price = 1.99}, &error));
+    ASSERT_TRUE(
+        d.AddLine({.name = "Usluga", .rateName = "zw", .quantity = 1, .price = 10}, &error));
     ASSERT_TRUE(d.End(true, &error));
-    EXPECT_EQ(calls, (QStringList{"open COM1", "mode 3", "header", "line 1 Chleb 2 A 3.5 7",
-                                  "line 2 Jaja 0.5 D 1.99 1", "line 3 Usluga 1 F 10 10",
-                                  "end 18"}));
+    EXPECT_EQ(calls,
+              (QStringList{"open COM1", "mode 3", "header", "line 1 Chleb 2 A 3.5 7",
+                           "line 2 Jaja 0.5 D 1.99 1", "line 3 Usluga 1 F 10 10", "end 18"}));
     fake->endAnswer = 3;
     EXPECT_FALSE(d.End(true, &error));
 

@@ -106,9 +106,14 @@ void TPrinterSimulator::Handle(QByteArray& buffer) {
             }
         }
         switch (fault) {
-            case Fault::NoAnswer: break;
-            case Fault::PaperOut: Answer(QByteArray(1, Esc) + "P1#E3" + end); break;
-            case Fault::WrongVatTable: Answer(QByteArray(1, Esc) + "P1#E17" + end); break;
+            case Fault::NoAnswer:
+                break;
+            case Fault::PaperOut:
+                Answer(QByteArray(1, Esc) + "P1#E3" + end);
+                break;
+            case Fault::WrongVatTable:
+                Answer(QByteArray(1, Esc) + "P1#E17" + end);
+                break;
             case Fault::None:
                 Answer(QByteArray(1, Esc) + "P" + (body == "22#s" ? InfoReply : "0#Z") + end);
                 break;

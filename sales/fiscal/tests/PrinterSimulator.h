@@ -24,8 +24,9 @@ class TPrinterSimulator {
     void ClearBodies();
     int BadChecksums() const { return badChecksums_; }
     // The answer to the information request, between ESC "P" and ESC "\".
-    QByteArray InfoReply = "1#X/23.00/8.00/0.00/5.00/100.00/100.00/100.00/0/1.00/2.00/3.00/4.00/"
-                           "5.00/6.00/7.00/0/ABC12345678";
+    QByteArray InfoReply =
+        "1#X/23.00/8.00/0.00/5.00/100.00/100.00/100.00/0/1.00/2.00/3.00/4.00/"
+        "5.00/6.00/7.00/0/ABC12345678";
 
   private:
     void Run();

@@ -6,15 +6,15 @@
 
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/Kontrol.h"
 #include "core/Texts.h"
+#include "core/Ui.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
-#include "core/Ui.h"
-#include "sales/fiscal/TFdfs.h"
-#include "core/Kontrol.h"
 #include "sales/fiscal/MarginReceipt.h"
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/fiscal/TFDF.h"
+#include "sales/fiscal/TFdfs.h"
 #include "sales/fiscal/tests/PrinterSimulator.h"
 #include "shell/FiscalQueue.h"
 #include "shell/Startup.h"
@@ -49,10 +49,18 @@ class ReceiptPrinterTest : public test::EngineTest {
         IsFiscalPrintStation = "N";
         EngineTest::TearDown();
     }
-    struct Line { const char* name; const char* rate; double qty; double price; };
+    struct Line {
+        const char* name;
+        const char* rate;
+        double qty;
+        double price;
+    };
     void Document(const QString& id, const QList<Line>& lines, const QString& status = {}) {
-        ASSERT_EQ(InsertRow("faktury", {{"ID", id}, {"Typ", "PAR"}, {"NrR", "PAR/7/2024"},
-                                        {"status", status}, {"Akt", "N"}}),
+        ASSERT_EQ(InsertRow("faktury", {{"ID", id},
+                                        {"Typ", "PAR"},
+                                        {"NrR", "PAR/7/2024"},
+                                        {"status", status},
+                                        {"Akt", "N"}}),
                   1)
             << LastExecError.toStdString();
         int poz = 0;
@@ -77,7 +85,8 @@ class ReceiptPrinterTest : public test::EngineTest {
 };
 
 TEST_P(ReceiptPrinterTest, MixedRatesPrintedMarkedAndNeverTwice) {
-    Document("d1", {{"Chleb żytni", "23%", 2, 3.5}, {"Sok\x1B/P", "8%", 1, 4}, {"Usługa", "zw", 1, 10}},
+    Document("d1",
+             {{"Chleb żytni", "23%", 2, 3.5}, {"Sok\x1B/P", "8%", 1, 4}, {"Usługa", "zw", 1, 10}},
              "<X>1</X>");
     QList<int> progress;
     printer.Progress = [&](int done, int all) { progress << done << all; };
@@ -87,10 +96,10 @@ TEST_P(ReceiptPrinterTest, MixedRatesPrintedMarkedAndNeverTwice) {
     QList<QByteArray> bodies = sim.Bodies();
     ASSERT_GE(bodies.size(), 5);
     bodies = bodies.mid(bodies.size() - 5);
-    EXPECT_EQ(bodies, (QList<QByteArray>{"0;1$h#PAR/7/2024\r",
-                                         "1$lChleb zytni\r2\rA/3.50/7.00/",
-                                         "2$lSok/P\r1\rB/4.00/4.00/", "3$lUsluga\r1\rZ/10.00/10.00/",
-                                         "1;0$e01A\r21.00/21.00/"}));
+    EXPECT_EQ(bodies,
+              (QList<QByteArray>{"0;1$h#PAR/7/2024\r", "1$lChleb zytni\r2\rA/3.50/7.00/",
+                                 "2$lSok/P\r1\rB/4.00/4.00/", "3$lUsluga\r1\rZ/10.00/10.00/",
+                                 "1;0$e01A\r21.00/21.00/"}));
     EXPECT_EQ(GetTagValue(Status("d1"), "F").toStdString(), "T");
     EXPECT_EQ(GetTagValue(Status("d1"), "X").toStdString(), "1");
 
@@ -163,8 +172,9 @@ TEST_P(ReceiptPrinterTest, QueuedOnAWorkstationPrintedByThePrintStation) {
         << "a failed job waits for the user, it is not printed again by the timer";
     const QString failed = QueryValue("SELECT ID FROM firmazrob WHERE Te <> ''").toString();
     ASSERT_FALSE(failed.isEmpty());
-    EXPECT_EQ(QueryValue("SELECT Te FROM firmazrob WHERE ID = ?", {failed}).toString().toStdString(),
-              "Blad wydruku paragonu: Błąd drukarki fiskalnej 3");
+    EXPECT_EQ(
+        QueryValue("SELECT Te FROM firmazrob WHERE ID = ?", {failed}).toString().toStdString(),
+        "Blad wydruku paragonu: Błąd drukarki fiskalnej 3");
     ASSERT_TRUE(RetryReceiptJob(failed));
     // The timer ticks while the lines are sent: it neither re-enters the queue nor the printer.
     QList<int> reentry;
@@ -182,8 +192,11 @@ TEST_P(ReceiptPrinterTest, QueuedOnAWorkstationPrintedByThePrintStation) {
 
 TEST_P(ReceiptPrinterTest, QueueWindowShowsTheErrorAndPrintsAgainOrDrops) {
     for (const char* id : {"j1", "j2"})
-        ASSERT_EQ(InsertRow("zrob", {{"ID", id}, {"Co", "DF"}, {"Data", "20240501"},
-                                     {"DataP", QString("")}, {"ID1", "none"},
+        ASSERT_EQ(InsertRow("zrob", {{"ID", id},
+                                     {"Co", "DF"},
+                                     {"Data", "20240501"},
+                                     {"DataP", QString("")},
+                                     {"ID1", "none"},
                                      {"Te", "Brak papieru"}}),
                   1);
     ASSERT_EQ(InsertRow("zrob", {{"ID", "other"}, {"Co", "XX"}, {"Data", "20240501"}}), 1);
@@ -214,23 +227,35 @@ TEST_P(ReceiptPrinterTest, MarginReceiptAtTheDocumentsRate) {
     Fkontrol = &kontrol;
     ReceiptPrinter().SetDriver(MakeSerialFiscalDriver(*fdf, sim.PortName()));
     ReceiptPrinter().LinePauseMs = 1;
-    ASSERT_EQ(InsertRow("faktury", {{"ID", "inv"}, {"Typ", "RMA"}, {"NrR", "RMA/3/2024"},
-                                    {"Wart", 1000.0}, {"Alias", "KLIENT"}}),
+    ASSERT_EQ(InsertRow("faktury", {{"ID", "inv"},
+                                    {"Typ", "RMA"},
+                                    {"NrR", "RMA/3/2024"},
+                                    {"Wart", 1000.0},
+                                    {"Alias", "KLIENT"}}),
               1);
     ASSERT_EQ(InsertRow("spec", {{"ID", "inv-1"}, {"IDf", "inv"}, {"Poz", 1}, {"NVat", "8%"}}), 1);
     EXPECT_EQ(MarginInvoiceRate("inv").toStdString(), "8%");
-    EXPECT_EQ(IssueMarginReceipt({.invoiceId = "inv", .issueDate = QDate(2024, 5, 20),
-                                  .marginGross = 200, .text = "Marza"})
+    EXPECT_EQ(IssueMarginReceipt({.invoiceId = "inv",
+                                  .issueDate = QDate(2024, 5, 20),
+                                  .marginGross = 200,
+                                  .text = "Marza"})
                   .error.toStdString(),
               "Należy wybrać rejestr Paragonu");
 
-    struct Case { const char* rate; double n0, n1, n2, v1, v2; };
-    for (const Case& c : {Case{"23%", 800, 0, 162.60, 0, 37.40}, Case{"8%", 800, 185.19, 0, 14.81, 0},
-                          Case{"0%", 1000, 0, 0, 0, 0}}) {
+    struct Case {
+        const char* rate;
+        double n0, n1, n2, v1, v2;
+    };
+    for (const Case& c : {Case{"23%", 800, 0, 162.60, 0, 37.40},
+                          Case{"8%", 800, 185.19, 0, 14.81, 0}, Case{"0%", 1000, 0, 0, 0, 0}}) {
         UpdateRowById("faktury", {{"RejPAR", ""}}, "inv");
-        const TMarginReceiptResult r = IssueMarginReceipt(
-            {.invoiceId = "inv", .receiptRegister = "PAR", .issueDate = QDate(2024, 5, 20),
-             .marginGross = 200, .rateLabel = c.rate, .text = "Marza", .fiscalize = true});
+        const TMarginReceiptResult r = IssueMarginReceipt({.invoiceId = "inv",
+                                                           .receiptRegister = "PAR",
+                                                           .issueDate = QDate(2024, 5, 20),
+                                                           .marginGross = 200,
+                                                           .rateLabel = c.rate,
+                                                           .text = "Marza",
+                                                           .fiscalize = true});
         ASSERT_TRUE(r.written) << r.error.toStdString();
         EXPECT_EQ(r.print.outcome, ReceiptOutcome::Printed) << r.print.error.toStdString();
         TDataSet h;
@@ -243,7 +268,8 @@ TEST_P(ReceiptPrinterTest, MarginReceiptAtTheDocumentsRate) {
         EXPECT_EQ(QueryValue("SELECT RejPAR FROM firmafaktury WHERE ID = 'inv'").toString(),
                   r.receiptNumber);
         const QByteArray end = sim.Bodies().last();
-        EXPECT_EQ(end, "1;0;1;0$e01A\r" + r.receiptNumber.toLatin1() + " do RMA/3/2024\r1000.00/1000.00/");
+        EXPECT_EQ(end, "1;0;1;0$e01A\r" + r.receiptNumber.toLatin1() +
+                           " do RMA/3/2024\r1000.00/1000.00/");
     }
     EXPECT_TRUE(sim.Bodies().contains("2$lFV Marza RMA/3/2024\r1\rC/800.00/800.00/"));
     Fkontrol = nullptr;
@@ -254,12 +280,23 @@ TEST_P(ReceiptPrinterTest, InvoiceReceiptCopiesLinksAndPrints) {
     Fkontrol = &kontrol;
     ReceiptPrinter().SetDriver(MakeSerialFiscalDriver(*fdf, sim.PortName()));
     ReceiptPrinter().LinePauseMs = 1;
-    ASSERT_EQ(InsertRow("faktury", {{"ID", "fv"}, {"Typ", "VAT"}, {"NrR", "FV/9/2024"},
-                                    {"Wart", 7.0}, {"N2", 5.69}, {"V2", 1.31}, {"Nazw", "Klient"},
+    ASSERT_EQ(InsertRow("faktury", {{"ID", "fv"},
+                                    {"Typ", "VAT"},
+                                    {"NrR", "FV/9/2024"},
+                                    {"Wart", 7.0},
+                                    {"N2", 5.69},
+                                    {"V2", 1.31},
+                                    {"Nazw", "Klient"},
                                     {"WSK", "NNNNNNNNNN"}}),
               1);
-    ASSERT_EQ(InsertRow("spec", {{"ID", "fv-1"}, {"IDf", "fv"}, {"Poz", 1}, {"Nazw", "Chleb"},
-                                 {"NVat", "23%"}, {"il", 2}, {"CB", 3.5}, {"Anul", "N"}}),
+    ASSERT_EQ(InsertRow("spec", {{"ID", "fv-1"},
+                                 {"IDf", "fv"},
+                                 {"Poz", 1},
+                                 {"Nazw", "Chleb"},
+                                 {"NVat", "23%"},
+                                 {"il", 2},
+                                 {"CB", 3.5},
+                                 {"Anul", "N"}}),
               1);
     const TMarginReceiptResult r = IssueInvoiceReceipt("fv", "PAR", QDate(2024, 5, 20));
     ASSERT_TRUE(r.written) << r.error.toStdString();

@@ -21,7 +21,8 @@ TEST(SerialFrames, WorkedFramesAndNumbers) {
     EXPECT_EQ(QuantityText(2.5), "2.500");
     EXPECT_EQ(QuantityText(0.0004), "0");
     EXPECT_EQ(AmountText(3.5), "3.50");
-    EXPECT_EQ(PrinterText("Mleko\x1BP1/2\r\nl\x1B\\"), "MlekoP1/2l\\") << "no frame or escape characters";
+    EXPECT_EQ(PrinterText("Mleko\x1BP1/2\r\nl\x1B\\"), "MlekoP1/2l\\")
+        << "no frame or escape characters";
 }
 
 TEST(SerialFrames, InformationReplyWithMissingFields) {
@@ -40,10 +41,13 @@ TEST(SerialFrames, InformationReplyWithMissingFields) {
 
 TEST(SerialFrames, VatLetters) {
     TFDF fdf;
-    struct Case { const char* rate; const char* letter; };
+    struct Case {
+        const char* rate;
+        const char* letter;
+    };
     // Without letter rates of the settings.
-    for (const Case& c : {Case{"23%", "A"}, Case{"8%", "B"}, Case{"0%", "C"}, Case{"zw", "Z"},
-                          Case{"5%", ""}})
+    for (const Case& c :
+         {Case{"23%", "A"}, Case{"8%", "B"}, Case{"0%", "C"}, Case{"zw", "Z"}, Case{"5%", ""}})
         EXPECT_EQ(fdf.VatLetter(c.rate).toStdString(), c.letter) << c.rate;
 }
 
@@ -76,10 +80,10 @@ TEST_F(SerialPrinterTest, MixedRatesReceiptEndToEnd) {
     EXPECT_EQ(fdf.LastError.toStdString(), "Nie znaleziono stawki VAT 7%");
     EXPECT_TRUE(fdf.EndReceipt("", ""));
     EXPECT_DOUBLE_EQ(fdf.ReceiptTotal, 21.98);
-    EXPECT_EQ(sim.Bodies(), (QList<QByteArray>{"0;1$h#12\r", "1$lChleb\r2\rA/3.50/7.00/",
-                                               "2$lMleko\r2.500\rD/1.99/4.98/",
-                                               "3$lUsluga\r1\rZ/10.00/10.00/",
-                                               "1;0$e01A\r21.98/21.98/"}));
+    EXPECT_EQ(sim.Bodies(),
+              (QList<QByteArray>{"0;1$h#12\r", "1$lChleb\r2\rA/3.50/7.00/",
+                                 "2$lMleko\r2.500\rD/1.99/4.98/", "3$lUsluga\r1\rZ/10.00/10.00/",
+                                 "1;0$e01A\r21.98/21.98/"}));
     EXPECT_EQ(sim.BadChecksums(), 0);
 
     // Unpaid (payment term) and with an extra text; a header without a number.
@@ -96,11 +100,10 @@ TEST_F(SerialPrinterTest, PrinterFaultsAreFailures) {
         test::TPrinterSimulator::Fault fault;
         const char* error;
     };
-    for (const Case& c : {Case{test::TPrinterSimulator::Fault::PaperOut, "Błąd drukarki fiskalnej 3"},
-                          Case{test::TPrinterSimulator::Fault::WrongVatTable,
-                               "Błąd drukarki fiskalnej 17"},
-                          Case{test::TPrinterSimulator::Fault::NoAnswer,
-                               "Drukarka fiskalna nie odpowiada"}}) {
+    for (const Case& c :
+         {Case{test::TPrinterSimulator::Fault::PaperOut, "Błąd drukarki fiskalnej 3"},
+          Case{test::TPrinterSimulator::Fault::WrongVatTable, "Błąd drukarki fiskalnej 17"},
+          Case{test::TPrinterSimulator::Fault::NoAnswer, "Drukarka fiskalna nie odpowiada"}}) {
         ASSERT_TRUE(fdf.BeginReceipt(""));
         ASSERT_TRUE(fdf.AddReceiptLine(1, "23%", "Chleb", 1, 3));
         sim.FailOn(c.fault, "1;0$e");
