@@ -3,6 +3,7 @@
 #include "core/Ui.h"
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/fiscal/TFdfs.h"
+#include "sales/fiscal/TFfiskMar.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 
@@ -10,6 +11,7 @@ namespace trovela {
 
 void RegisterFiscalScreens() {
     RegisterForm<TFdfs>();
+    RegisterForm<TFfiskMar>();
     RegisterCommandOpener("KOLDF", [](const QVariant&) {
         if (QDialog* f = EnsureForm("TFdfs")) ShowModal(f);
     });

@@ -2,6 +2,8 @@
 // simulated serial printer, queued for the print station and worked off by the queue.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
 #include <QTabBar>
 
 #include "core/Db.h"
@@ -15,6 +17,7 @@
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/fiscal/TFDF.h"
 #include "sales/fiscal/TFdfs.h"
+#include "sales/fiscal/TFfiskMar.h"
 #include "sales/fiscal/tests/PrinterSimulator.h"
 #include "shell/FiscalQueue.h"
 #include "shell/Startup.h"
@@ -235,6 +238,12 @@ TEST_P(ReceiptPrinterTest, MarginReceiptAtTheDocumentsRate) {
               1);
     ASSERT_EQ(InsertRow("spec", {{"ID", "inv-1"}, {"IDf", "inv"}, {"Poz", 1}, {"NVat", "8%"}}), 1);
     EXPECT_EQ(MarginInvoiceRate("inv").toStdString(), "8%");
+    {
+        TFfiskMar dialog;
+        dialog.Prepare("inv", "RMA/3/2024", 200);
+        EXPECT_EQ(dialog.CBsv->currentText().toStdString(), "8%") << "the invoice's own rate";
+        EXPECT_EQ(dialog.V2->text().toStdString(), "14.81");
+    }
     EXPECT_EQ(IssueMarginReceipt({.invoiceId = "inv",
                                   .issueDate = QDate(2024, 5, 20),
                                   .marginGross = 200,
