@@ -38,7 +38,7 @@ bool TPosnetDriver::Connect(QString* error) {
     }
     if (!Open("COM" + QString::number(port), FiscalPrinterUsb == "T", error)) return false;
     ReadInfo();
-    if (TransactionOpen) Cancel();
+    if (TransactionOpenFlag) Cancel();
     return true;
 }
 
@@ -81,7 +81,7 @@ void TPosnetDriver::ReadInfo() {
         PtuRates[i] = info.rates[i].contains('*') ? 0 : VariantToFloat(info.rates[i]);
         Totals[i] = VariantToFloat(info.totals[i]);
     }
-    TransactionOpen = info.transactionOpen;
+    TransactionOpenFlag = info.transactionOpen;
     UniqueNumberText = info.uniqueNumber;
 }
 

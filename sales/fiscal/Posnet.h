@@ -59,12 +59,14 @@ class TPosnetDriver : public TFiscalDriver {
     bool AddLine(const TFiscalLine& line, QString* error) override;
     bool End(bool paid, QString* error) override;
     bool Cancel();
+    bool TransactionOpen() const override { return TransactionOpenFlag; }
+    void CancelReceipt() override { Cancel(); }
     int NameLength() const override;
     // PTU index 1-7 of the rate name; 0 when the printer has no letter for it.
     int VatIndex(const QString& rateName) const;
 
     bool Connected = false;
-    bool TransactionOpen = false;
+    bool TransactionOpenFlag = false;
     std::array<double, 7> PtuRates{};
     std::array<double, 7> Totals{};
     QString UniqueNumberText;

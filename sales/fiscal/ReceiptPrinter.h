@@ -36,6 +36,9 @@ class TFiscalDriver {
     virtual bool AddLine(const TFiscalLine& line, QString* error) = 0;
     // True only when the printer confirmed the end of the receipt.
     virtual bool End(bool paid, QString* error) = 0;
+    // A receipt left open in the printer (POSNET), and its cancelling.
+    virtual bool TransactionOpen() const { return false; }
+    virtual void CancelReceipt() {}
     // A text the printer prints in the end of the next receipt (the serial printer only).
     virtual void SetExtraText(const QString&) {}
     // Longest line name the printer takes.

@@ -2,6 +2,7 @@
 // simulated serial printer, queued for the print station and worked off by the queue.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
@@ -13,6 +14,7 @@
 #include "core/Ui.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "sales/fiscal/FiscalPanel.h"
 #include "sales/fiscal/MarginReceipt.h"
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/fiscal/TFDF.h"
@@ -320,6 +322,26 @@ TEST_P(ReceiptPrinterTest, InvoiceReceiptCopiesLinksAndPrints) {
     EXPECT_EQ(sim.Bodies().last(),
               "1;0;1;0$e01A\r" + r.receiptNumber.toLatin1() + " do FV/9/2024\r7.00/7.00/");
     Fkontrol = nullptr;
+}
+
+TEST_P(ReceiptPrinterTest, FiscalPanelShowsTheConnection) {
+    const QString savedPort = FiscalPrinterPort;
+    FiscalPrinterPort = "1";
+    ReceiptPrinter().SetDriver(MakeSerialFiscalDriver(*fdf, sim.PortName()));
+    TFiscalPanel panel;
+    panel.ConnectFiscalPrinter();
+    EXPECT_EQ(panel.STfi->text().toStdString(), "SN: ABC12345678");
+    EXPECT_TRUE(panel.CBfi->isChecked());
+    FiscalPrintStation = "KASA";
+    panel.ConnectFiscalPrinter();
+    EXPECT_EQ(panel.STfi->text().toStdString(), " Druk sieciowy");
+    FiscalPrinterPort = "0";
+    FiscalPrintStation.clear();
+    panel.ConnectFiscalPrinter();
+    EXPECT_FALSE(panel.CBfi->isChecked());
+    panel.BsprDFClick();
+    EXPECT_EQ(test::TestUi().LastNotice().toStdString(), "Drukarka fiskalna nie jest podłączona");
+    FiscalPrinterPort = savedPort;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptPrinterTest, test::AllEngines(), test::EngineNamer());
