@@ -33,8 +33,8 @@ std::optional<TReceiptJob> NextWaitingReceiptJob() {
     TDataSet q;
     if (!OpenQuery(q,
                    "SELECT TOP 1 ID, ID1 FROM " + Tab("zrob") +
-                       " WHERE Co = ? AND (DataP IS NULL OR DataP = ?) ORDER BY CASE WHEN Te IS "
-                       "NULL OR Te = ? THEN 0 ELSE 1 END, Data, ID",
+                       " WHERE Co = ? AND (DataP IS NULL OR DataP = ?) AND (Te IS NULL OR Te = ?) "
+                       "ORDER BY Data, ID",
                    {"DF", "", ""}))
         return std::nullopt;
     if (q.Eof()) return std::nullopt;
@@ -50,6 +50,14 @@ bool MarkReceiptJobFailed(const QString& jobId, const QString& error) {
     QString text = error.simplified();
     if (text.isEmpty()) text = "Błąd drukarki fiskalnej";
     return UpdateRows("zrob", {{"Te", text.left(ErrorColumnSize)}}, "ID = ?", {jobId}) == 1;
+}
+
+bool RetryReceiptJob(const QString& jobId) {
+    return UpdateRows("zrob", {{"Te", QString("")}, {"DataP", QString("")}}, "ID = ?", {jobId}) == 1;
+}
+
+bool DropReceiptJob(const QString& jobId) {
+    return ExecSql("DELETE FROM " + Tab("zrob") + " WHERE ID = ?", {jobId}) == 1;
 }
 
 bool RemoveOldReceiptJobs(const QDate& today) {

@@ -7,7 +7,9 @@
 // The printing itself belongs to the fiscal printing of the sales documents, which installs its
 // receipt printer here. Until one is installed a job is left waiting: it is never marked printed
 // without having been printed. A print that fails leaves the job waiting with the error text in
-// `Te`; jobs without an error go first, so one failing receipt does not hold up the others.
+// `Te`, and the timer leaves it alone from then on: a receipt that broke off in its middle may
+// already be partly on paper, so only the user decides, in the queue window, to print it again
+// (RetryReceiptJob) or to drop it (DropReceiptJob).
 #include <QDate>
 #include <QString>
 #include <memory>
@@ -40,13 +42,17 @@ struct TReceiptJob {
     QString documentId;  // zrob.ID1
 };
 
-// The job to print next: a waiting "DF" job (DataP empty or NULL), those without an error first,
-// each in the order of Data.
+// The job to print next: a waiting "DF" job (DataP empty or NULL) without an error, in the order
+// of Data.
 std::optional<TReceiptJob> NextWaitingReceiptJob();
 // DataP := the day ("yyyyMMdd") and the error cleared.
 bool MarkReceiptJobPrinted(const QString& jobId, const QDate& day);
 // The job stays waiting with the error (as much as the column holds).
 bool MarkReceiptJobFailed(const QString& jobId, const QString& error);
+// The failed job back in the queue: the error cleared, DataP empty.
+bool RetryReceiptJob(const QString& jobId);
+// Removes the job from the queue.
+bool DropReceiptJob(const QString& jobId);
 // Deletes the printed jobs whose print day is more than 31 days before today; waiting jobs stay.
 bool RemoveOldReceiptJobs(const QDate& today);
 

@@ -49,6 +49,8 @@
 #include "goods/Register.h"
 #include "payments/Register.h"
 #include "sales/editor/Register.h"
+#include "sales/fiscal/Register.h"
+#include "shell/FiscalQueue.h"
 #include "goods/TFtowarN.h"
 #include "orders/Register.h"
 #include "printing/builders/TFfaktPDru.h"
@@ -385,12 +387,14 @@ class ScreenWalk : public test::EngineTest {
         RegisterOrdersScreens();
         RegisterSalesEditorScreens();
         RegisterSalesPrintScreens();
+        RegisterFiscalScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();
     }
     void TearDown() override {
         ForgetScreens();
+        SetQueuedReceiptPrinter(nullptr);
         TFtowarN::PrintStockSheet = nullptr;
         TFtowarN::PrintSalesDocument = nullptr;
         TFKontrahAdd::PrintSalesDocument = nullptr;

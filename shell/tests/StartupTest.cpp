@@ -550,12 +550,13 @@ TEST_P(ReceiptQueueTest, OldestWaitingJobIsPrintedOnePerTick) {
     EXPECT_EQ(S(DataP("j3")), "");
 }
 
-TEST_P(ReceiptQueueTest, FailedPrintStaysWaitingWithItsErrorBehindTheOthers) {
+TEST_P(ReceiptQueueTest, FailedJobKeepsItsErrorAndWaitsForTheUser) {
     auto printer = std::make_unique<FakeReceiptPrinter>();
     FakeReceiptPrinter* p = printer.get();
     SetQueuedReceiptPrinter(std::move(printer));
     Job("a", "20240501");
     Job("b", "20240502");
+    Job("c", "20240503");
     p->failWith = "Brak papieru w drukarce";
     EXPECT_EQ(RunReceiptQueueTick(busy, today), ReceiptQueueOutcome::Failed);
     EXPECT_EQ(S(DataP("a")), "");
@@ -563,10 +564,20 @@ TEST_P(ReceiptQueueTest, FailedPrintStaysWaitingWithItsErrorBehindTheOthers) {
               "Brak papieru w drukarce");
     p->failWith.clear();
     EXPECT_EQ(RunReceiptQueueTick(busy, today), ReceiptQueueOutcome::Printed);
-    EXPECT_EQ(p->printed, QStringList{"doc-b"}) << "the failed job waits behind the others";
+    EXPECT_EQ(RunReceiptQueueTick(busy, today), ReceiptQueueOutcome::Printed);
+    EXPECT_EQ(RunReceiptQueueTick(busy, today), ReceiptQueueOutcome::NoJob)
+        << "the timer never prints a failed job again";
+    EXPECT_EQ(p->printed, (QStringList{"doc-b", "doc-c"}));
+
+    // The user prints it again, or drops it.
+    ASSERT_TRUE(RetryReceiptJob("a"));
     EXPECT_EQ(RunReceiptQueueTick(busy, today), ReceiptQueueOutcome::Printed);
     EXPECT_EQ(S(DataP("a")), "20240520");
     EXPECT_EQ(S(QueryValue("SELECT Te FROM firmazrob WHERE ID = ?", {"a"}).toString()), "");
+    Job("d", "20240504");
+    ASSERT_TRUE(DropReceiptJob("d"));
+    EXPECT_EQ(RunReceiptQueueTick(busy, today), ReceiptQueueOutcome::NoJob);
+    EXPECT_EQ(p->printed, (QStringList{"doc-b", "doc-c", "doc-a"}));
 }
 
 TEST_P(ReceiptQueueTest, PrintedJobsGoThirtyOneDaysAfterPrinting) {

@@ -1,0 +1,75 @@
+#include "sales/fiscal/FiscalTransport.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSerialPort>
+#include <QTimer>
+
+namespace trovela {
+
+TSerialTransport::TSerialTransport() : port_(std::make_unique<QSerialPort>()) {}
+TSerialTransport::~TSerialTransport() { Close(); }
+
+bool TSerialTransport::Open(const QString& portName, QString* error) {
+    Close();
+    port_->setPortName(portName);
+    port_->setBaudRate(QSerialPort::Baud9600);
+    port_->setDataBits(QSerialPort::Data8);
+    port_->setParity(QSerialPort::NoParity);
+    port_->setStopBits(QSerialPort::OneStop);
+    port_->setFlowControl(QSerialPort::NoFlowControl);
+    if (!port_->open(QIODevice::ReadWrite)) {
+        if (error) *error = port_->errorString();
+        return false;
+    }
+    port_->setDataTerminalReady(false);
+    port_->setRequestToSend(false);
+    port_->clear();
+    return true;
+}
+
+void TSerialTransport::Close() {
+    if (port_ && port_->isOpen()) port_->close();
+}
+
+bool TSerialTransport::IsOpen() const { return port_ && port_->isOpen(); }
+
+QByteArray TSerialTransport::Exchange(const QByteArray& bytes,
+                                      const std::function<bool(const QByteArray&)>& complete,
+                                      int timeoutMs) {
+    QByteArray collected;
+    if (!IsOpen()) return collected;
+    port_->readAll();  // what came unasked belongs to no command
+    port_->write(bytes);
+    QElapsedTimer started;
+    started.start();
+    while (started.elapsed() < timeoutMs) {
+        QEventLoop loop;
+        QTimer step;
+        step.setSingleShot(true);
+        QObject::connect(&step, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(port_.get(), &QSerialPort::readyRead, &loop, &QEventLoop::quit);
+        step.start(100);
+        loop.exec();
+        collected += port_->readAll();
+        if (complete(collected)) break;
+    }
+    return collected;
+}
+
+void PauseInEventLoop(int ms) {
+    if (ms <= 0) return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString SerialPortName(int portNumber) {
+#ifdef Q_OS_WIN
+    return "COM" + QString::number(portNumber);
+#else
+    return "/dev/ttyS" + QString::number(portNumber - 1);
+#endif
+}
+
+}  // namespace trovela

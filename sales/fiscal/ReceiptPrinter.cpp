@@ -1,0 +1,246 @@
+#include "sales/fiscal/ReceiptPrinter.h"
+
+#include <QDate>
+#include <QProgressDialog>
+#include <QVector>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Texts.h"
+#include "core/Ui.h"
+#include "core/Values.h"
+#include "sales/fiscal/Elzab.h"
+#include "sales/fiscal/Posnet.h"
+#include "sales/fiscal/TFDF.h"
+#include "shell/Startup.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+namespace {
+
+class SerialDriver : public TFiscalDriver {
+  public:
+    SerialDriver(TFDF& fdf, QString portName) : fdf_(fdf), portName_(std::move(portName)) {}
+    bool Connect(QString* error) override {
+        const int port = FiscalPrinterPort.toInt();
+        if (portName_.isEmpty() && (port < 1 || port > 20)) {
+            if (error) *error = "Drukarka fiskalna nie jest podłączona";
+            return false;
+        }
+        auto rate = [](const char* tag) { return GetTagValue(FiscalLetterRates, tag); };
+        if (!fdf_.OpenPrinter(portName_.isEmpty() ? SerialPortName(port) : portName_, rate("A"),
+                              rate("B"), rate("C"), rate("D"), rate("G"))) {
+            if (error) *error = fdf_.LastError;
+            return false;
+        }
+        return true;
+    }
+    QString UniqueNumber() const override { return fdf_.UniqueNumber; }
+    bool CheckRate(const QString& rateName, QString* error) override {
+        if (!fdf_.VatLetter(rateName).isEmpty()) return true;
+        if (error) *error = "Nie znaleziono stawki VAT " + rateName;
+        return false;
+    }
+    bool Begin(const QString& number, QString* error) override {
+        if (!fdf_.IsOpen() && !Connect(error)) return false;
+        if (fdf_.BeginReceipt(number)) return true;
+        if (error) *error = "Błąd rozpoczęcia transakcji: " + fdf_.LastError;
+        return false;
+    }
+    bool AddLine(const TFiscalLine& l, QString* error) override {
+        if (fdf_.AddReceiptLine(fdf_.LineNumber, l.rateName, l.name, l.quantity, l.price)) {
+            ++fdf_.LineNumber;
+            return true;
+        }
+        if (error) *error = fdf_.LastError;
+        return false;
+    }
+    void SetExtraText(const QString& text) override { extra_ = text; }
+    bool End(bool paid, QString* error) override {
+        const QString extra = std::exchange(extra_, QString());
+        if (fdf_.EndReceipt(paid ? QString() : QString("0"), extra)) return true;
+        if (error) *error = "Blad wydruku paragonu: " + fdf_.LastError;
+        return false;
+    }
+    int NameLength() const override { return 28; }
+
+  private:
+    TFDF& fdf_;
+    QString portName_;
+    QString extra_;
+};
+
+bool NetworkMode() { return !FiscalPrintStation.isEmpty() && IsFiscalPrintStation != "T"; }
+
+struct Guard {
+    bool& flag;
+    explicit Guard(bool& f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+};
+
+}  // namespace
+
+std::unique_ptr<TFiscalDriver> MakeSerialFiscalDriver(TFDF& fdf, const QString& portName) {
+    return std::make_unique<SerialDriver>(fdf, portName);
+}
+
+void TReceiptPrinter::SetDriver(std::unique_ptr<TFiscalDriver> driver) {
+    driver_ = std::move(driver);
+    driverKind_ = driver_ ? QString("given") : QString();
+}
+
+TFiscalDriver* TReceiptPrinter::Driver() {
+    if (driverKind_ == "given" || driverKind_ == FiscalPrinterType) return driver_.get();
+    driverKind_ = FiscalPrinterType;
+    if (FiscalPrinterType == "2")
+        driver_ = MakeSerialFiscalDriver(EnsureFDF());
+    else if (FiscalPrinterType == "1")
+        driver_ = std::make_unique<TElzabDriver>();
+    else
+        driver_ = std::make_unique<TPosnetDriver>();
+    return driver_.get();
+}
+
+bool TReceiptPrinter::ConnectFiscalPrinter(QString* error) {
+    if (NetworkMode()) return true;
+    TFiscalDriver* d = Driver();
+    if (!d) {
+        if (error) *error = "Drukarka fiskalna tego rodzaju nie jest dostępna";
+        return false;
+    }
+    return d->Connect(error);
+}
+
+bool QueueReceiptJob(const QString& documentId) {
+    return InsertRow("zrob", {{"ID", NewRecordId("DF")},
+                              {"Co", "DF"},
+                              {"Data", QDate::currentDate().toString("yyyyMMdd")},
+                              {"DataP", QString("")},
+                              {"Nazw", "Paragon"},
+                              {"ID1", documentId},
+                              {"UZ", CurrentUserAlias}}) == 1;
+}
+
+bool ReceiptAlreadyPrinted(const QString& documentId) {
+    const QString status =
+        QueryValue("SELECT status FROM " + Tab("faktury") + " WHERE ID = ?", {documentId})
+            .toString();
+    return GetTagValue(status, "F") == "T";
+}
+
+TReceiptResult TReceiptPrinter::PrintFiscalReceipt(const QString& documentId, bool unpaid,
+                                                   const QString& extraText) {
+    if (NetworkMode()) {
+        if (ReceiptAlreadyPrinted(documentId))
+            return {ReceiptOutcome::Failed, "Paragon tego dokumentu został już wydrukowany"};
+        if (!QueueReceiptJob(documentId)) return {ReceiptOutcome::Failed, LastExecError};
+        return {ReceiptOutcome::Queued, {}};
+    }
+    return PrintHere(documentId, unpaid, extraText);
+}
+
+TReceiptResult TReceiptPrinter::PrintHere(const QString& documentId, bool unpaid,
+                                          const QString& extraText) {
+    if (printing_) return {ReceiptOutcome::Failed, "Trwa wydruk poprzedniego paragonu"};
+    const Guard guard(printing_);
+    TFiscalDriver* d = Driver();
+    if (!d) return {ReceiptOutcome::Failed, "Brak połączenia z drukarką fiskalną"};
+
+    TDataSet head;
+    if (!OpenQuery(head, "SELECT NrR, status FROM " + Tab("faktury") + " WHERE ID = ?",
+                   {documentId}))
+        return {ReceiptOutcome::Failed, LastExecError};
+    // Lines without a header row are printed all the same; there is then nothing to mark.
+    const bool hasHeader = !head.Eof();
+    const QString number = hasHeader ? head.Str("NrR") : QString();
+    const QString status = hasHeader ? head.Str("status") : QString();
+    if (GetTagValue(status, "F") == "T")
+        return {ReceiptOutcome::Failed, "Paragon tego dokumentu został już wydrukowany"};
+
+    TDataSet q;
+    if (!OpenQuery(q,
+                   "SELECT Nazw, Kod, il, CB, NVat, VAT, JM FROM " + Tab("spec") +
+                       " WHERE (IDpar = ? OR IDf = ?) AND (Anul IS NULL OR Anul <> ?) ORDER BY "
+                       "Poz, ID",
+                   {documentId, documentId, "T"}))
+        return {ReceiptOutcome::Failed, LastExecError};
+    QVector<TFiscalLine> lines;
+    const int nameLength = d->NameLength();
+    for (; !q.Eof(); q.Next()) {
+        TFiscalLine l;
+        const QString source = ReceiptNameSource == 1 ? q.Str("Kod") : q.Str("Nazw");
+        l.name = ReceiptNamePrefix + StripDiacritics(source.left(nameLength));
+        l.rateName = q.Str("NVat");
+        l.rate = q.Float("VAT");
+        l.quantity = VariantRound3(q.Float("il"));
+        l.price = VariantRound2(q.Float("CB"));
+        l.unit = q.Str("JM");
+        lines << l;
+    }
+    if (lines.isEmpty()) return {ReceiptOutcome::Failed, "Nie znaleziono pozycji paragonu"};
+    QString error;
+    // Every rate is checked before the receipt begins: nothing reaches the printer at a wrong
+    // letter.
+    for (const TFiscalLine& l : lines)
+        if (!d->CheckRate(l.rateName, &error)) return {ReceiptOutcome::Failed, error};
+
+    if (!d->Begin(number, &error)) return {ReceiptOutcome::Failed, error};
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!d->AddLine(lines[i], &error)) return {ReceiptOutcome::Failed, error};
+        if (Progress) Progress(i + 1, int(lines.size()));
+        PauseInEventLoop(LinePauseMs);
+    }
+    PauseInEventLoop(LinePauseMs);
+    d->SetExtraText(extraText);
+    if (!d->End(!unpaid, &error)) return {ReceiptOutcome::Failed, error};
+
+    if (hasHeader && UpdateRows("faktury", {{"status", AppendTag(status, "F", "T")}, {"Akt", "T"}},
+                                "ID = ?", {documentId}) != 1)
+        return {ReceiptOutcome::Failed,
+                "Paragon wydrukowany, ale dokument nie został oznaczony: " + LastExecError};
+    return {ReceiptOutcome::Printed, {}};
+}
+
+TReceiptPrinter& ReceiptPrinter() {
+    static TReceiptPrinter printer;
+    return printer;
+}
+
+TReceiptResult PrintFiscalReceiptShowingProgress(const QString& documentId, bool unpaid,
+                                                 const QString& extraText, QWidget* parent) {
+    TReceiptPrinter& printer = ReceiptPrinter();
+    QProgressDialog progress("Drukowanie paragonu", QString(), 0, 0, parent);
+    progress.setObjectName("PrintProgress");
+    progress.setWindowTitle("Drukarka fiskalna");
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    const auto saved = printer.Progress;
+    printer.Progress = [&](int done, int all) {
+        progress.setMaximum(all);
+        progress.setValue(done);
+        progress.setLabelText(QString("Drukowanie paragonu: pozycja %1 z %2").arg(done).arg(all));
+        if (saved) saved(done, all);
+    };
+    const TReceiptResult r = printer.PrintFiscalReceipt(documentId, unpaid, extraText);
+    printer.Progress = saved;
+    progress.close();
+    if (r.outcome == ReceiptOutcome::Failed) ShowNotice(r.error);
+    return r;
+}
+
+namespace {
+class QueuePrinter : public TQueuedReceiptPrinter {
+  public:
+    void ConnectFiscalPrinter() override {}
+    TReceiptPrintResult PrintFiscalReceipt(const QString& documentId) override {
+        const TReceiptResult r = ReceiptPrinter().PrintHere(documentId);
+        return {r.outcome == ReceiptOutcome::Printed, r.error};
+    }
+};
+}  // namespace
+
+void RegisterFiscalPrinting() { SetQueuedReceiptPrinter(std::make_unique<QueuePrinter>()); }
+
+}  // namespace trovela
