@@ -576,6 +576,16 @@ void TFParam::BuildFields() {
         }
         if (page == "Email") BuildMailPage();
         if (page == "Logo") BuildPrintoutPage();
+        if (page == "DF") {
+            // The queue of the network's fiscal receipts, printed by the print station.
+            auto* queue = AddRow({}, new QPushButton("Kolejka wydruków"));
+            queue->setObjectName("BkolejkaDF");
+            connect(queue, &QPushButton::clicked, this, [] {
+                ScreenStep step;
+                step.form = "TFdfs";
+                RunScreen(step);
+            });
+        }
         for (const ParamField& f : ParamFields()) {
             if (page != QLatin1String(f.page)) continue;
             const QString label = QString::fromUtf8(f.label);

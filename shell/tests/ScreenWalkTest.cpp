@@ -444,8 +444,10 @@ class ScreenWalk : public test::EngineTest {
         const QString before = Snapshot(form);
         const std::set<QWidget*> windows = VisibleWindows();
         press();
+        // A popup menu counts as soon as it shows: the watchdog may close it while events run.
+        const bool popup = QApplication::activePopupWidget() != nullptr;
         QApplication::processEvents();
-        bool seen = TestUi().log.size() > logged || !form->isVisible() ||
+        bool seen = popup || TestUi().log.size() > logged || !form->isVisible() ||
                     RowsWritten() != written || Snapshot(form) != before;
         for (QWidget* w : VisibleWindows())
             if (!windows.count(w)) {
