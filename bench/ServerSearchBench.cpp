@@ -73,7 +73,8 @@ bool Fill(SqlDialect d, int goods, QString* error) {
     QString sql;
     const QString insert = "INSERT INTO " + Tab("towary") + " (ID, Kod, Nazw, TU, Anul, NA) ";
     if (d == SqlDialect::MySql) {
-        sql = insert + "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        sql = "SET STATEMENT max_recursive_iterations = " + QString::number(goods) + " FOR " +
+              insert + "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
               QString::number(goods) + ") " + select + "n";
     } else {
         // the recursion of a Firebird CTE stops at 1024 levels: thousands times units
@@ -83,7 +84,10 @@ bool Fill(SqlDialect d, int goods, QString* error) {
               QString::number((goods - 1) / 1000) + "), n (i) AS (SELECT b.i * 1000 + a.i + 1 "
               "FROM a CROSS JOIN b) " + select + "n WHERE n.i <= " + QString::number(goods);
     }
-    if (ExecSql(sql) < 0) return *error = sql + ": " + LastExecError, false;
+    QSqlQuery direct(DbOfTag(0));
+    direct.exec(sql);
+    if (QueryValue("SELECT COUNT(*) FROM " + Tab("towary")).toInt() != goods)
+        return *error = sql + ": " + LastExecError, false;
     SchemaReport r;
     if (!CompleteSearchIndexes("firma", 0, r)) return *error = r.failures.join("\n"), false;
     return true;

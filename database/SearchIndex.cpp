@@ -183,7 +183,8 @@ QStringList ServerFillStatements(const SearchIndexDef& def, const QString& prefi
             const int longest =
                 QueryValue("SELECT MAX(CHAR_LENGTH(" + c + ")) FROM " + table, {}, tag).toInt();
             if (longest < 3) continue;
-            out << "INSERT IGNORE INTO " + index + " (TG, RID) WITH RECURSIVE n (i) AS (SELECT 1 "
+            out << "SET STATEMENT max_recursive_iterations = " + QString::number(longest) +
+                       " FOR INSERT IGNORE INTO " + index + " (TG, RID) WITH RECURSIVE n (i) AS (SELECT 1 "
                    "UNION ALL SELECT i + 1 FROM n WHERE i < " + QString::number(longest - 2) +
                    ") SELECT SUBSTRING(t." + c + ", n.i, 3), t.ID FROM " + table +
                    " t JOIN n ON n.i <= CHAR_LENGTH(t." + c + ") - 2";

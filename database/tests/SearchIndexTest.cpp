@@ -184,6 +184,7 @@ TEST_P(SearchIndexTest, FirmSetUpMakesTheIndexes) {
     QVariantList p;
     EXPECT_NE(ContainsCI("towary", "Nazw", "xyz", p), LikeCI("Nazw"));  // the firm in use
     AddGoods("G1", "Klucz płaski");
+    AddGoods("G2", "Wkręt", QString("opis ").repeated(300) + "znacznik");  // a long memo
     {
         QSqlQuery q(DbOfTag(0));
         const QString index = SearchIndexTable("towary", "firma");
@@ -196,6 +197,7 @@ TEST_P(SearchIndexTest, FirmSetUpMakesTheIndexes) {
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("\n"));
     EXPECT_TRUE(r.createdIndexes.contains(SearchIndexTable("towary", "firma")));
     EXPECT_EQ(Contains({"Nazw"}, "płask"), QStringList{"G1"});
+    EXPECT_EQ(Contains({"Opis"}, "znacznik"), QStringList{"G2"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SearchIndexTest, test::AllEngines(), test::EngineNamer());
