@@ -82,147 +82,83 @@ QString SearchIndexTable(const QString& table, const QString& prefix) {
     return prefix.toLower() + table.toLower() + "_sz";
 }
 
-// ---- servers: a trigram table kept by triggers ----
+// ---- MySQL: a trigram table kept by triggers ----
 
 namespace {
 
-bool IsServer(SqlDialect d) { return d == SqlDialect::MySql || d == SqlDialect::Firebird; }
-
-bool IsMemo(const SearchIndexDef& def, const QString& column) {
-    const TableDef* t = FindTable(def.table);
-    if (!t) return false;
-    for (const ColumnDef& c : t->columns)
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c.type == ColType::Memo;
-    return false;
-}
+// The engines whose "contains" searches narrow through a trigram table. Firebird evaluates a
+// column IN (subquery) once per row of the outer table, so the table would only slow it down.
+bool IsServer(SqlDialect d) { return d == SqlDialect::MySql; }
 
 // The statements that put the trigrams of one column's value into the table (value and rid are
-// expressions of the trigger's or the block's row). MySQL compares the trigrams in the table's
-// case-insensitive Polish collation, as its LIKE does; Firebird keeps those of UPPER(value).
-QString ServerTrigramLoop(const QString& index, const QString& value, const QString& rid,
-                          bool memo, SqlDialect d) {
-    if (d == SqlDialect::MySql)
-        return "SET s = " + value + "; SET i = 1; SET n = CHAR_LENGTH(s) - 2; WHILE i <= n DO "
-               "INSERT IGNORE INTO " + index + " (TG, RID) VALUES (SUBSTRING(s, i, 3), " + rid +
-               "); SET i = i + 1; END WHILE; ";
-    const QString var = memo ? "b" : "s";
-    // the block's variables are written with a colon inside its statements
-    const QString part = memo ? "CAST(SUBSTRING(:b FROM :i FOR 3) AS VARCHAR(3))"
-                              : "SUBSTRING(:s FROM :i FOR 3)";
-    return var + " = UPPER(" + value + "); i = 1; n = CHAR_LENGTH(" + var + ") - 2; "
-           "WHILE (i <= n) DO BEGIN UPDATE OR INSERT INTO " + index + " (TG, RID) VALUES (" +
-           part + ", " + rid + ") MATCHING (TG, RID); i = i + 1; END ";
+// expressions of the trigger's row). The trigrams are compared in the table's case-insensitive
+// Polish collation, as the LIKE on the bare column is.
+QString ServerTrigramLoop(const QString& index, const QString& value, const QString& rid) {
+    return "SET s = " + value + "; SET i = 1; SET n = CHAR_LENGTH(s) - 2; WHILE i <= n DO "
+           "INSERT IGNORE INTO " + index + " (TG, RID) VALUES (SUBSTRING(s, i, 3), " + rid +
+           "); SET i = i + 1; END WHILE; ";
 }
 
-QString ServerDeclarations(SqlDialect d) {
-    if (d == SqlDialect::MySql) return "DECLARE s LONGTEXT CHARACTER SET utf8mb4; DECLARE i INT; DECLARE n INT; ";
-    return "DECLARE VARIABLE s VARCHAR(8191); DECLARE VARIABLE b BLOB SUB_TYPE TEXT; "
-           "DECLARE VARIABLE i INTEGER; DECLARE VARIABLE n INTEGER; ";
+const char* ServerDeclarations() {
+    return "DECLARE s LONGTEXT CHARACTER SET utf8mb4; DECLARE i INT; DECLARE n INT; ";
 }
 
-QString ServerLoops(const SearchIndexDef& def, const QString& index, const QString& row,
-                    SqlDialect d) {
+QString ServerLoops(const SearchIndexDef& def, const QString& index) {
     QString out;
-    for (const QString& c : def.columns)
-        out += ServerTrigramLoop(index, row + "." + c, row + ".ID", IsMemo(def, c), d);
+    for (const QString& c : def.columns) out += ServerTrigramLoop(index, "NEW." + c, "NEW.ID");
     return out;
 }
 
-QStringList ServerTriggerStatements(const SearchIndexDef& def, const QString& prefix,
-                                    SqlDialect d) {
+QStringList ServerTriggerStatements(const SearchIndexDef& def, const QString& prefix) {
     const QString table = TableOf(def, prefix);
     const QString index = SearchIndexTable(def.table, prefix);
-    const QString del = "DELETE FROM " + index + " WHERE RID = OLD.ID; ";
-    QStringList changed;
-    for (const QString& c : QStringList{"ID"} + def.columns)
-        changed << (d == SqlDialect::MySql ? "NEW." + c + " <=> OLD." + c
-                                           : "NEW." + c + " IS DISTINCT FROM OLD." + c);
-    if (d == SqlDialect::MySql)
-        return {
-            "CREATE TRIGGER " + TriggerName(def, prefix, "i") + " AFTER INSERT ON " + table +
-                " FOR EACH ROW BEGIN " + ServerDeclarations(d) + ServerLoops(def, index, "NEW", d) +
-                "END",
-            "CREATE TRIGGER " + TriggerName(def, prefix, "d") + " AFTER DELETE ON " + table +
-                " FOR EACH ROW " + del.chopped(2),
-            "CREATE TRIGGER " + TriggerName(def, prefix, "u") + " AFTER UPDATE ON " + table +
-                " FOR EACH ROW BEGIN " + ServerDeclarations(d) + "IF NOT (" +
-                changed.join(" AND ") + ") THEN " + del + ServerLoops(def, index, "NEW", d) +
-                "END IF; END",
-        };
+    const QString del = "DELETE FROM " + index + " WHERE RID = OLD.ID";
+    QStringList same;
+    for (const QString& c : QStringList{"ID"} + def.columns) same << "NEW." + c + " <=> OLD." + c;
     return {
-        "CREATE TRIGGER " + TriggerName(def, prefix, "i") + " FOR " + table +
-            " ACTIVE AFTER INSERT POSITION 0 AS " + ServerDeclarations(d) + "BEGIN " +
-            ServerLoops(def, index, "NEW", d) + "END",
-        "CREATE TRIGGER " + TriggerName(def, prefix, "d") + " FOR " + table +
-            " ACTIVE AFTER DELETE POSITION 0 AS BEGIN " + del + "END",
-        "CREATE TRIGGER " + TriggerName(def, prefix, "u") + " FOR " + table +
-            " ACTIVE AFTER UPDATE POSITION 0 AS " + ServerDeclarations(d) + "BEGIN IF (" +
-            changed.join(" OR ") + ") THEN BEGIN " + del + ServerLoops(def, index, "NEW", d) +
-            "END END",
+        "CREATE TRIGGER " + TriggerName(def, prefix, "i") + " AFTER INSERT ON " + table +
+            " FOR EACH ROW BEGIN " + ServerDeclarations() + ServerLoops(def, index) + "END",
+        "CREATE TRIGGER " + TriggerName(def, prefix, "d") + " AFTER DELETE ON " + table +
+            " FOR EACH ROW " + del,
+        // a write of other columns (stock, prices) leaves the trigrams alone
+        "CREATE TRIGGER " + TriggerName(def, prefix, "u") + " AFTER UPDATE ON " + table +
+            " FOR EACH ROW BEGIN " + ServerDeclarations() + "IF NOT (" + same.join(" AND ") +
+            ") THEN " + del + "; " + ServerLoops(def, index) + "END IF; END",
     };
 }
 
-QString ServerIndexTableStatement(const QString& index, SqlDialect d) {
-    if (d == SqlDialect::MySql)
-        return "CREATE TABLE " + index + " (TG VARCHAR(3) NOT NULL, RID VARCHAR(80) NOT NULL, "
-               "PRIMARY KEY (TG, RID), KEY " + index + "_r (RID)) ENGINE=InnoDB DEFAULT "
-               "CHARSET=utf8mb4 COLLATE=utf8mb4_polish_ci";
+QString ServerIndexTableStatement(const QString& index) {
     return "CREATE TABLE " + index + " (TG VARCHAR(3) NOT NULL, RID VARCHAR(80) NOT NULL, "
-           "CONSTRAINT " + index + "_k PRIMARY KEY (TG, RID))";
+           "PRIMARY KEY (TG, RID), KEY " + index + "_r (RID)) ENGINE=InnoDB DEFAULT "
+           "CHARSET=utf8mb4 COLLATE=utf8mb4_polish_ci";
 }
 
-// The trigrams of the rows there are.
-QStringList ServerFillStatements(const SearchIndexDef& def, const QString& prefix, SqlDialect d,
-                                 int tag) {
+// The trigrams of the rows there are, set-based: each column's values against the positions up
+// to its longest value.
+QStringList ServerFillStatements(const SearchIndexDef& def, const QString& prefix, int tag) {
     const QString table = TableOf(def, prefix);
     const QString index = SearchIndexTable(def.table, prefix);
     QStringList out;
-    if (d == SqlDialect::MySql) {
-        // set-based: each column's value against the positions up to its longest value
-        for (const QString& c : def.columns) {
-            const int longest =
-                QueryValue("SELECT MAX(CHAR_LENGTH(" + c + ")) FROM " + table, {}, tag).toInt();
-            if (longest < 3) continue;
-            out << "SET STATEMENT max_recursive_iterations = " + QString::number(longest) +
-                       " FOR INSERT IGNORE INTO " + index + " (TG, RID) WITH RECURSIVE n (i) AS (SELECT 1 "
-                   "UNION ALL SELECT i + 1 FROM n WHERE i < " + QString::number(longest - 2) +
-                   ") SELECT SUBSTRING(t." + c + ", n.i, 3), t.ID FROM " + table +
-                   " t JOIN n ON n.i <= CHAR_LENGTH(t." + c + ") - 2";
-        }
-        return out;
+    for (const QString& c : def.columns) {
+        const int longest =
+            QueryValue("SELECT MAX(CHAR_LENGTH(" + c + ")) FROM " + table, {}, tag).toInt();
+        if (longest < 3) continue;
+        out << "SET STATEMENT max_recursive_iterations = " + QString::number(longest) +
+                   " FOR INSERT IGNORE INTO " + index + " (TG, RID) WITH RECURSIVE n (i) AS "
+                   "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                   QString::number(longest - 2) + ") SELECT SUBSTRING(t." + c +
+                   ", n.i, 3), t.ID FROM " + table + " t JOIN n ON n.i <= CHAR_LENGTH(t." + c +
+                   ") - 2";
     }
-    QStringList vars, cols;
-    QString declare;
-    for (int k = 0; k < def.columns.size(); ++k) {
-        const QString c = def.columns[k];
-        declare += "DECLARE VARIABLE v" + QString::number(k) +
-                   (IsMemo(def, c) ? " BLOB SUB_TYPE TEXT; " : " VARCHAR(8191); ");
-        vars << ":v" + QString::number(k);
-        cols << c;
-    }
-    QString loops;
-    for (int k = 0; k < def.columns.size(); ++k)
-        loops += ServerTrigramLoop(index, "v" + QString::number(k), ":rid",
-                                   IsMemo(def, def.columns[k]), d);
-    out << "EXECUTE BLOCK AS DECLARE VARIABLE rid VARCHAR(80); " + ServerDeclarations(d) +
-               declare + "BEGIN FOR SELECT ID, " + cols.join(", ") + " FROM " + table +
-               " INTO :rid, " + vars.join(", ") + " DO BEGIN " + loops + "END END";
     return out;
 }
 
 bool ServerObjectExists(const QString& type, const QString& name, int tag) {
-    const SqlDialect d = DialectOfTag(tag);
-    QString sql;
-    if (d == SqlDialect::MySql)
-        sql = type == "trigger"
-                  ? "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
-                    "TRIGGER_SCHEMA = DATABASE() AND LOWER(TRIGGER_NAME) = ?"
-                  : "SELECT COUNT(*) FROM information_schema.TABLES WHERE "
-                    "TABLE_SCHEMA = DATABASE() AND LOWER(TABLE_NAME) = ?";
-    else
-        sql = type == "trigger"
-                  ? "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE LOWER(TRIM(RDB$TRIGGER_NAME)) = ?"
-                  : "SELECT COUNT(*) FROM RDB$RELATIONS WHERE LOWER(TRIM(RDB$RELATION_NAME)) = ?";
+    const QString sql = type == "trigger"
+                            ? "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
+                              "TRIGGER_SCHEMA = DATABASE() AND LOWER(TRIGGER_NAME) = ?"
+                            : "SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                              "TABLE_SCHEMA = DATABASE() AND LOWER(TABLE_NAME) = ?";
     const QVariant n = QueryValue(sql, {name.toLower()}, tag);
     return n.isValid() && n.toInt() > 0;
 }
@@ -232,7 +168,7 @@ bool ObjectExists(const QString& type, const QString& name, int tag) {
                                        : SqliteObjectExists(type, name, tag);
 }
 
-// Runs the statement as it stands (a trigger or a block cannot be prepared on MySQL).
+// Runs the statement as it stands (a trigger cannot be prepared on MySQL).
 bool RunDirect(const QString& sql, int tag, SchemaReport& r) {
     QSqlQuery q(DbOfTag(tag));
     if (q.exec(sql)) return true;
@@ -241,7 +177,6 @@ bool RunDirect(const QString& sql, int tag, SchemaReport& r) {
 }
 
 bool CompleteServerIndex(const SearchIndexDef& def, const QString& p, int tag, SchemaReport& r) {
-    const SqlDialect d = DialectOfTag(tag);
     const QString index = SearchIndexTable(def.table, p);
     const bool hasIndex = ServerObjectExists("table", index, tag);
     bool triggers = true;
@@ -252,20 +187,17 @@ bool CompleteServerIndex(const SearchIndexDef& def, const QString& p, int tag, S
         if (ServerObjectExists("trigger", TriggerName(def, p, s), tag) &&
             !RunDirect("DROP TRIGGER " + TriggerName(def, p, s), tag, r))
             return false;
-    if (!RunDirect(hasIndex ? "DELETE FROM " + index : ServerIndexTableStatement(index, d), tag,
-                   r))
-        return false;
-    if (!hasIndex && d == SqlDialect::Firebird &&
-        !RunDirect("CREATE INDEX " + index + "_r ON " + index + " (RID)", tag, r))
+    if (!RunDirect(hasIndex ? "DELETE FROM " + index : ServerIndexTableStatement(index), tag, r))
         return false;
     // the triggers first: a row written meanwhile is then in the table twice at most (kept once)
-    for (const QString& sql : ServerTriggerStatements(def, p, d))
+    for (const QString& sql : ServerTriggerStatements(def, p))
         if (!RunDirect(sql, tag, r)) return false;
-    for (const QString& sql : ServerFillStatements(def, p, d, tag))
+    for (const QString& sql : ServerFillStatements(def, p, tag))
         if (!RunDirect(sql, tag, r)) return false;
     r.createdIndexes << index;
     return true;
 }
+
 
 // The distinct trigrams of the text, at most four spread over it: each one narrows alone.
 QStringList ServerTrigrams(const QString& upper) {

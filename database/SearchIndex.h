@@ -10,14 +10,15 @@
 // whole text (and never shows a row the index holds wrongly). Shorter texts, common texts (more
 // than a few thousand rows found: reading in the list's order fills the page sooner) and tables
 // without the index use the LIKE alone.
-// MySQL and Firebird: a trigram table of the same name (TG, RID: three characters of a searched
-// column and the row's ID, keyed by both and by RID), kept by triggers on every insert, delete
-// and update of a searched column or the ID. A text of three characters and more keeps the rows
-// holding up to four of its trigrams (each one alone is a superset of the LIKE's rows) and checks
-// them with the LIKE. MySQL keeps the trigrams of the values and compares them in the columns'
-// case-insensitive Polish collation, as its LIKE on the bare column does; Firebird keeps those
-// of UPPER(value) and checks UPPER(column) LIKE.
-// The other engines: UPPER(column) LIKE.
+// MySQL: a trigram table of the same name (TG, RID: three characters of a searched column and
+// the row's ID, keyed by both and by RID), kept by triggers on every insert, delete and update of
+// a searched column or the ID. A text of three characters and more keeps the rows holding up to
+// four of its trigrams (each one alone is a superset of the LIKE's rows) and checks them with the
+// LIKE on the bare column: the trigrams are compared in the columns' case-insensitive Polish
+// collation, as that LIKE compares.
+// Firebird: UPPER(column) LIKE, which reads every row: no index serves a text inside a value, and
+// Firebird evaluates a column IN (subquery) once per row, so a trigram table would be slower.
+// The other engines: UPPER(column) LIKE too.
 //
 // The results and their order are those of the LIKE in every case; typed "%", "_", quotes and the
 // index's own syntax characters are literal.

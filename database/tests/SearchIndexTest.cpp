@@ -123,7 +123,8 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
     // Texts of three characters and more are sought through the index on SQLite.
     QVariantList p;
     const char* narrowing = engine() == test::Engine::SQLite ? "MATCH" : "RID";
-    EXPECT_TRUE(ContainsCI("towary", "Nazw", "żółć", p).contains(narrowing));
+    EXPECT_EQ(ContainsCI("towary", "Nazw", "żółć", p).contains(narrowing),
+              engine() != test::Engine::Firebird);
     p.clear();
     EXPECT_FALSE(ContainsCI("towary", "Nazw", "ół", p).contains(narrowing));
 
@@ -162,6 +163,7 @@ TEST_P(SearchIndexTest, WritesKeepTheIndexCurrent) {
     AddGoods("G3", "Piła płatnica");
     EXPECT_EQ(Contains({"Nazw"}, "płat"), QStringList{"G3"});
 
+    if (engine() == test::Engine::Firebird) return;
     // Rows written while the triggers were gone are found once the index is made again.
     {
         QSqlQuery q(DbOfTag(0));
@@ -180,12 +182,13 @@ TEST_P(SearchIndexTest, WritesKeepTheIndexCurrent) {
 // The firm's tables made by the set-up carry the indexes; completing a firm whose index is gone
 // makes it again from the rows.
 TEST_P(SearchIndexTest, FirmSetUpMakesTheIndexes) {
+    const bool indexed = engine() != test::Engine::Firebird;
     ASSERT_TRUE(CreateFirmTables("nowa")) << S(LastExecError);
     QVariantList p;
-    EXPECT_NE(ContainsCI("towary", "Nazw", "xyz", p), LikeCI("Nazw"));  // the firm in use
+    EXPECT_EQ(ContainsCI("towary", "Nazw", "xyz", p) != LikeCI("Nazw"), indexed);
     AddGoods("G1", "Klucz płaski");
     AddGoods("G2", "Wkręt", QString("opis ").repeated(300) + "znacznik");  // a long memo
-    {
+    if (indexed) {
         QSqlQuery q(DbOfTag(0));
         const QString index = SearchIndexTable("towary", "firma");
         for (const char* t : {"_i", "_d", "_u"})
@@ -195,7 +198,7 @@ TEST_P(SearchIndexTest, FirmSetUpMakesTheIndexes) {
     SchemaReport r;
     ASSERT_TRUE(CreateFirmTables("firma", 0, &r)) << S(r.failures.join("\n"));
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("\n"));
-    EXPECT_TRUE(r.createdIndexes.contains(SearchIndexTable("towary", "firma")));
+    EXPECT_EQ(r.createdIndexes.contains(SearchIndexTable("towary", "firma")), indexed);
     EXPECT_EQ(Contains({"Nazw"}, "płask"), QStringList{"G1"});
     EXPECT_EQ(Contains({"Opis"}, "znacznik"), QStringList{"G2"});
 }
