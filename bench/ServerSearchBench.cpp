@@ -168,7 +168,8 @@ void Run(benchmark::State& st, SqlDialect d, bool program) {
             ++rows;
         }
     }
-    st.SetLabel(std::string(count ? "count" : "first page") + (program ? ", the list's search" : ", bare LIKE"));
+    st.SetLabel(std::string(count ? "count" : "first page") +
+                (program ? ", the list's search" : ", bare LIKE"));
     st.counters["rows"] = double(rows);
 }
 
