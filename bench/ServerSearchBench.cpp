@@ -3,8 +3,8 @@
 // the end) and its row count for a typed "żółć 12", through the trigram table beside the bare
 // side, the same page and count by the plain LIKE the lists ran before (every row read and
 // tested). On Firebird both sides run that LIKE (no index serves a text inside a value there; the
-// benchmark shows what a keystroke costs). Each engine's database is made and filled at the first benchmark of the engine and
-// dropped at the end. Without the server (TROVELA_TEST_MYSQL_SOCKET/HOST unset) or the Firebird
+// benchmark shows what a keystroke costs). Each engine's database is made and filled at the
+// first benchmark of the engine and dropped at the end. Without the server (TROVELA_TEST_MYSQL_SOCKET/HOST unset) or the Firebird
 // driver the benchmarks are skipped.
 #include <benchmark/benchmark.h>
 
@@ -75,7 +75,8 @@ bool Fill(SqlDialect d, int goods, QString* error) {
     const QString insert = "INSERT INTO " + Tab("towary") + " (ID, Kod, Nazw, TU, Anul, NA) ";
     if (d == SqlDialect::MySql) {
         sql = "SET STATEMENT max_recursive_iterations = " + QString::number(goods) + " FOR " +
-              insert + "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+              insert +
+              "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
               QString::number(goods) + ") " + select + "n";
     } else {
         // the recursion of a Firebird CTE stops at 1024 levels: thousands times units
