@@ -4,8 +4,8 @@
 // side, the same page and count by the plain LIKE the lists ran before (every row read and
 // tested). On Firebird both sides run that LIKE (no index serves a text inside a value there; the
 // benchmark shows what a keystroke costs). Each engine's database is made and filled at the
-// first benchmark of the engine and dropped at the end. Without the server (TROVELA_TEST_MYSQL_SOCKET/HOST unset) or the Firebird
-// driver the benchmarks are skipped.
+// first benchmark of the engine and dropped at the end. Without the server
+// (TROVELA_TEST_MYSQL_SOCKET/HOST unset) or the Firebird driver the benchmarks are skipped.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
