@@ -1,5 +1,8 @@
 #include "database/SearchIndex.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include "core/Globals.h"
 #include "database/FirmSetup.h"
 #include "database/Schema.h"
@@ -79,6 +82,140 @@ QString SearchIndexTable(const QString& table, const QString& prefix) {
     return prefix.toLower() + table.toLower() + "_sz";
 }
 
+// ---- MySQL: a trigram table kept by triggers ----
+
+namespace {
+
+// The engines whose "contains" searches narrow through a trigram table. Firebird evaluates a
+// column IN (subquery) once per row of the outer table, so the table would only slow it down.
+bool IsServer(SqlDialect d) { return d == SqlDialect::MySql; }
+
+// The statements that put the trigrams of one column's value into the table (value and rid are
+// expressions of the trigger's row). The trigrams are compared in the table's case-insensitive
+// Polish collation, as the LIKE on the bare column is.
+QString ServerTrigramLoop(const QString& index, const QString& value, const QString& rid) {
+    return "SET s = " + value + "; SET i = 1; SET n = CHAR_LENGTH(s) - 2; WHILE i <= n DO "
+           "INSERT IGNORE INTO " + index + " (TG, RID) VALUES (SUBSTRING(s, i, 3), " + rid +
+           "); SET i = i + 1; END WHILE; ";
+}
+
+const char* ServerDeclarations() {
+    return "DECLARE s LONGTEXT CHARACTER SET utf8mb4; DECLARE i INT; DECLARE n INT; ";
+}
+
+QString ServerLoops(const SearchIndexDef& def, const QString& index) {
+    QString out;
+    for (const QString& c : def.columns) out += ServerTrigramLoop(index, "NEW." + c, "NEW.ID");
+    return out;
+}
+
+QStringList ServerTriggerStatements(const SearchIndexDef& def, const QString& prefix) {
+    const QString table = TableOf(def, prefix);
+    const QString index = SearchIndexTable(def.table, prefix);
+    const QString del = "DELETE FROM " + index + " WHERE RID = OLD.ID";
+    QStringList same;
+    for (const QString& c : QStringList{"ID"} + def.columns) same << "NEW." + c + " <=> OLD." + c;
+    return {
+        "CREATE TRIGGER " + TriggerName(def, prefix, "i") + " AFTER INSERT ON " + table +
+            " FOR EACH ROW BEGIN " + ServerDeclarations() + ServerLoops(def, index) + "END",
+        "CREATE TRIGGER " + TriggerName(def, prefix, "d") + " AFTER DELETE ON " + table +
+            " FOR EACH ROW " + del,
+        // a write of other columns (stock, prices) leaves the trigrams alone
+        "CREATE TRIGGER " + TriggerName(def, prefix, "u") + " AFTER UPDATE ON " + table +
+            " FOR EACH ROW BEGIN " + ServerDeclarations() + "IF NOT (" + same.join(" AND ") +
+            ") THEN " + del + "; " + ServerLoops(def, index) + "END IF; END",
+    };
+}
+
+QString ServerIndexTableStatement(const QString& index) {
+    return "CREATE TABLE " + index + " (TG VARCHAR(3) NOT NULL, RID VARCHAR(80) NOT NULL, "
+           "PRIMARY KEY (TG, RID), KEY " + index + "_r (RID)) ENGINE=InnoDB DEFAULT "
+           "CHARSET=utf8mb4 COLLATE=utf8mb4_polish_ci";
+}
+
+// The trigrams of the rows there are, set-based: each column's values against the positions up
+// to its longest value.
+QStringList ServerFillStatements(const SearchIndexDef& def, const QString& prefix, int tag) {
+    const QString table = TableOf(def, prefix);
+    const QString index = SearchIndexTable(def.table, prefix);
+    QStringList out;
+    for (const QString& c : def.columns) {
+        const int longest =
+            QueryValue("SELECT MAX(CHAR_LENGTH(" + c + ")) FROM " + table, {}, tag).toInt();
+        if (longest < 3) continue;
+        out << "SET STATEMENT max_recursive_iterations = " + QString::number(longest) +
+                   " FOR INSERT IGNORE INTO " + index + " (TG, RID) WITH RECURSIVE n (i) AS "
+                   "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                   QString::number(longest - 2) + ") SELECT SUBSTRING(t." + c +
+                   ", n.i, 3), t.ID FROM " + table + " t JOIN n ON n.i <= CHAR_LENGTH(t." + c +
+                   ") - 2";
+    }
+    return out;
+}
+
+bool ServerObjectExists(const QString& type, const QString& name, int tag) {
+    const QString sql = type == "trigger"
+                            ? "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
+                              "TRIGGER_SCHEMA = DATABASE() AND LOWER(TRIGGER_NAME) = ?"
+                            : "SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                              "TABLE_SCHEMA = DATABASE() AND LOWER(TABLE_NAME) = ?";
+    const QVariant n = QueryValue(sql, {name.toLower()}, tag);
+    return n.isValid() && n.toInt() > 0;
+}
+
+bool ObjectExists(const QString& type, const QString& name, int tag) {
+    return IsServer(DialectOfTag(tag)) ? ServerObjectExists(type, name, tag)
+                                       : SqliteObjectExists(type, name, tag);
+}
+
+// Runs the statement as it stands (a trigger cannot be prepared on MySQL).
+bool RunDirect(const QString& sql, int tag, SchemaReport& r) {
+    QSqlQuery q(DbOfTag(tag));
+    if (q.exec(sql)) return true;
+    r.failures << sql + ": " + q.lastError().text();
+    return false;
+}
+
+bool CompleteServerIndex(const SearchIndexDef& def, const QString& p, int tag, SchemaReport& r) {
+    const QString index = SearchIndexTable(def.table, p);
+    const bool hasIndex = ServerObjectExists("table", index, tag);
+    bool triggers = true;
+    for (const char* s : {"i", "d", "u"})
+        triggers = triggers && ServerObjectExists("trigger", TriggerName(def, p, s), tag);
+    if (hasIndex && triggers) return true;
+    for (const char* s : {"i", "d", "u"})
+        if (ServerObjectExists("trigger", TriggerName(def, p, s), tag) &&
+            !RunDirect("DROP TRIGGER " + TriggerName(def, p, s), tag, r))
+            return false;
+    if (!RunDirect(hasIndex ? "DELETE FROM " + index : ServerIndexTableStatement(index), tag, r))
+        return false;
+    // the triggers first: a row written meanwhile is then in the table twice at most (kept once)
+    for (const QString& sql : ServerTriggerStatements(def, p))
+        if (!RunDirect(sql, tag, r)) return false;
+    for (const QString& sql : ServerFillStatements(def, p, tag))
+        if (!RunDirect(sql, tag, r)) return false;
+    r.createdIndexes << index;
+    return true;
+}
+
+
+// The distinct trigrams of the text, at most four spread over it: each one narrows alone.
+QStringList ServerTrigrams(const QString& upper) {
+    const QList<uint> cps = upper.toUcs4();
+    QStringList all;
+    for (int i = 0; i + 3 <= cps.size(); ++i) {
+        const QString tg = QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.data() + i), 3);
+        if (!all.contains(tg)) all << tg;
+    }
+    if (all.size() <= 4) return all;
+    QStringList out;
+    for (int k = 0; k < 4; ++k) out << all[k * (all.size() - 1) / 3];
+    return out;
+}
+
+}  // namespace
+
+
 QStringList SearchIndexStatements(const SearchIndexDef& def, const QString& prefix,
                                   SqlDialect d) {
     if (d != SqlDialect::SQLite) return {};
@@ -91,9 +228,15 @@ QStringList SearchIndexStatements(const SearchIndexDef& def, const QString& pref
 }
 
 bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& r) {
-    if (DialectOfTag(tag) != SqlDialect::SQLite) return true;
     const QString p = prefix.trimmed().toLower();
     bool ok = true;
+    if (IsServer(DialectOfTag(tag))) {
+        for (const SearchIndexDef& def : SearchIndexes())
+            if (ServerObjectExists("table", TableOf(def, p), tag))
+                ok = CompleteServerIndex(def, p, tag, r) && ok;
+        return ok;
+    }
+    if (DialectOfTag(tag) != SqlDialect::SQLite) return true;
     for (const SearchIndexDef& def : SearchIndexes()) {
         if (!SqliteObjectExists("table", TableOf(def, p), tag)) continue;
         const QString index = SearchIndexTable(def.table, p);
@@ -164,7 +307,7 @@ QString IndexQuery(const QString& index, const QStringList& columns, const QStri
 }
 
 bool HasSearchIndex(const QString& table, int tag) {
-    return SqliteObjectExists("table", SearchIndexTable(table, SessionFirmPrefix), tag);
+    return ObjectExists("table", SearchIndexTable(table, SessionFirmPrefix), tag);
 }
 
 }  // namespace
@@ -180,6 +323,24 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
         likeParams << pattern;
     }
     const QString like = likes.size() == 1 ? likes.first() : "(" + likes.join(" OR ") + ")";
+    if (IsServer(d)) {
+        const SearchIndexDef* def = FindSearchIndex(table);
+        bool indexed = def != nullptr;
+        for (const QString& c : columns)
+            indexed = indexed && def->columns.contains(c, Qt::CaseInsensitive);
+        const QStringList trigrams = ServerTrigrams(text.toUpper());
+        if (indexed && !trigrams.isEmpty() && HasSearchIndex(table, tag)) {
+            // the trigram table narrows, the LIKE keeps the rows exact
+            const QString index = SearchIndexTable(table, SessionFirmPrefix);
+            QStringList parts;
+            for (const QString& tg : trigrams) {
+                parts << "ID IN (SELECT RID FROM " + index + " WHERE TG = ?)";
+                params << tg;
+            }
+            params << likeParams;
+            return "(" + parts.join(" AND ") + " AND " + like + ")";
+        }
+    }
     if (d == SqlDialect::SQLite) {
         const SearchIndexDef* def = FindSearchIndex(table);
         bool indexed = def != nullptr;

@@ -10,9 +10,15 @@
 // whole text (and never shows a row the index holds wrongly). Shorter texts, common texts (more
 // than a few thousand rows found: reading in the list's order fills the page sooner) and tables
 // without the index use the LIKE alone.
-// MySQL: the column's case-insensitive Polish collation compares as UPPER() does, so the LIKE
-// goes to the bare column, which its index can serve.
-// Firebird and the other engines: UPPER(column) LIKE.
+// MySQL: a trigram table of the same name (TG, RID: three characters of a searched column and
+// the row's ID, keyed by both and by RID), kept by triggers on every insert, delete and update of
+// a searched column or the ID. A text of three characters and more keeps the rows holding up to
+// four of its trigrams (each one alone is a superset of the LIKE's rows) and checks them with the
+// LIKE on the bare column: the trigrams are compared in the columns' case-insensitive Polish
+// collation, as that LIKE compares.
+// Firebird: UPPER(column) LIKE, which reads every row: no index serves a text inside a value, and
+// Firebird evaluates a column IN (subquery) once per row, so a trigram table would be slower.
+// The other engines: UPPER(column) LIKE too.
 //
 // The results and their order are those of the LIKE in every case; typed "%", "_", quotes and the
 // index's own syntax characters are literal.
@@ -39,8 +45,9 @@ const SearchIndexDef* FindSearchIndex(const QString& table);
 // The physical name of the table's trigram index for the firm prefix.
 QString SearchIndexTable(const QString& table, const QString& prefix);
 
-// The statements that make the index of the table on the dialect (SQLite: the index table, its
-// filling from the rows there are and its three triggers; none elsewhere).
+// The statements that make the SQLite index of the table (the index table, its filling from the
+// rows there are and its three triggers); none elsewhere (the servers' are made by
+// CompleteSearchIndexes).
 QStringList SearchIndexStatements(const SearchIndexDef& def, const QString& prefix, SqlDialect d);
 
 // Makes the missing trigram indexes of the firm's searched tables (those of the list that exist),

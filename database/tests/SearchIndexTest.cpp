@@ -4,6 +4,8 @@
 // and the empty text; the index kept current by inserts, updates and deletes, and made again when
 // its triggers are gone.
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -120,10 +122,11 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
 
     // Texts of three characters and more are sought through the index on SQLite.
     QVariantList p;
-    const bool indexed = ContainsCI("towary", "Nazw", "żółć", p).contains("MATCH");
-    EXPECT_EQ(indexed, engine() == test::Engine::SQLite);
+    const char* narrowing = engine() == test::Engine::SQLite ? "MATCH" : "RID";
+    EXPECT_EQ(ContainsCI("towary", "Nazw", "żółć", p).contains(narrowing),
+              engine() != test::Engine::Firebird);
     p.clear();
-    EXPECT_FALSE(ContainsCI("towary", "Nazw", "ół", p).contains("MATCH"));
+    EXPECT_FALSE(ContainsCI("towary", "Nazw", "ół", p).contains(narrowing));
 
     if (engine() != test::Engine::SQLite) return;
     // A text that thousands of rows hold is read in the list's order, with the same rows.
@@ -160,9 +163,13 @@ TEST_P(SearchIndexTest, WritesKeepTheIndexCurrent) {
     AddGoods("G3", "Piła płatnica");
     EXPECT_EQ(Contains({"Nazw"}, "płat"), QStringList{"G3"});
 
-    if (engine() != test::Engine::SQLite) return;
+    if (engine() == test::Engine::Firebird) return;
     // Rows written while the triggers were gone are found once the index is made again.
-    ASSERT_EQ(ExecSql("DROP TRIGGER " + SearchIndexTable("towary", "firma") + "_i"), 1);
+    {
+        QSqlQuery q(DbOfTag(0));
+        ASSERT_TRUE(q.exec("DROP TRIGGER " + SearchIndexTable("towary", "firma") + "_i"))
+            << S(q.lastError().text());
+    }
     AddGoods("G4", "Wiertarka udarowa");
     SchemaReport again;
     ASSERT_TRUE(CompleteSearchIndexes("firma", 0, again)) << S(again.failures.join("\n"));
@@ -175,25 +182,25 @@ TEST_P(SearchIndexTest, WritesKeepTheIndexCurrent) {
 // The firm's tables made by the set-up carry the indexes; completing a firm whose index is gone
 // makes it again from the rows.
 TEST_P(SearchIndexTest, FirmSetUpMakesTheIndexes) {
-    const bool sqlite = engine() == test::Engine::SQLite;
-    if (sqlite) {
-        ASSERT_TRUE(CreateFirmTables("nowa")) << S(LastExecError);
-        for (const SearchIndexDef& d : SearchIndexes())
-            EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
-                                 {SearchIndexTable(d.table, "nowa")})
-                          .toInt(),
-                      1)
-                << S(d.table);
-    }
+    const bool indexed = engine() != test::Engine::Firebird;
+    ASSERT_TRUE(CreateFirmTables("nowa")) << S(LastExecError);
+    QVariantList p;
+    EXPECT_EQ(ContainsCI("towary", "Nazw", "xyz", p) != LikeCI("Nazw"), indexed);
     AddGoods("G1", "Klucz płaski");
-    if (sqlite) {
-        ASSERT_EQ(ExecSql("DROP TABLE " + SearchIndexTable("towary", "firma")), 1);
+    AddGoods("G2", "Wkręt", QString("opis ").repeated(300) + "znacznik");  // a long memo
+    if (indexed) {
+        QSqlQuery q(DbOfTag(0));
+        const QString index = SearchIndexTable("towary", "firma");
+        for (const char* t : {"_i", "_d", "_u"})
+            ASSERT_TRUE(q.exec("DROP TRIGGER " + index + t)) << S(q.lastError().text());
+        ASSERT_TRUE(q.exec("DROP TABLE " + index)) << S(q.lastError().text());
     }
     SchemaReport r;
     ASSERT_TRUE(CreateFirmTables("firma", 0, &r)) << S(r.failures.join("\n"));
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("\n"));
-    EXPECT_EQ(r.createdIndexes.contains(SearchIndexTable("towary", "firma")), sqlite);
+    EXPECT_EQ(r.createdIndexes.contains(SearchIndexTable("towary", "firma")), indexed);
     EXPECT_EQ(Contains({"Nazw"}, "płask"), QStringList{"G1"});
+    EXPECT_EQ(Contains({"Opis"}, "znacznik"), QStringList{"G2"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SearchIndexTest, test::AllEngines(), test::EngineNamer());
