@@ -32,6 +32,26 @@ StockPosting PostRowStock(const TSalesLine& l, const QString& kind, int sign, in
     return Fkontrol->PostStockMovement(l.Mag, l.Kod, 0, 0, q, -q, 0, kind, "N", tag);
 }
 
+// Rewrites the header's sums from the correction's live rows (inside the caller's transaction),
+// so that the stored header always matches its pairs, in a new correction as in a saved one.
+bool RewriteHeaderSums(const QString& correctionId, int tag) {
+    TDataSet hd(tag);
+    if (!OpenQuery(hd, "SELECT NB FROM " + Tab("faktury") + " WHERE ID = ?", {correctionId}))
+        return false;
+    if (hd.Eof()) return true;
+    const QString basis = hd.Str("NB");
+    hd.Close();
+    QList<TSalesLine> lines;
+    if (!LoadCorrectionLines(correctionId, lines, tag)) return false;
+    TSalesHeader h;
+    ApplyCorrectionTotals(ComputeCorrectionTotals(lines, basis), h);
+    return UpdateRowById("faktury",
+                         {{"N0", h.N0}, {"N1", h.N1}, {"N2", h.N2}, {"N3", h.N3}, {"N4", h.N4},
+                          {"V1", h.V1}, {"V2", h.V2}, {"V4", h.V4}, {"Wart", h.Wart},
+                          {"Koszt", h.Koszt}},
+                         correctionId, tag) == 1;
+}
+
 }  // namespace
 
 // ---- kinds -------------------------------------------------------------------------------------
@@ -165,7 +185,7 @@ TPairResult AddCorrectionPair(const TSalesHeader& h, const TCorrectionPairInput&
             return r;
         }
     }
-    if (!tx.Commit()) {
+    if (!RewriteHeaderSums(h.ID, tag) || !tx.Commit()) {
         r.message = LastExecError;
         return r;
     }
@@ -224,7 +244,7 @@ TPairResult DeleteCorrectionPair(const QString& correctionId, const QString& pai
         r.message = LastExecError;
         return r;
     }
-    if (!tx.Commit()) {
+    if (!RewriteHeaderSums(correctionId, tag) || !tx.Commit()) {
         r.message = LastExecError;
         return r;
     }

@@ -78,7 +78,9 @@ struct TPairResult {
 };
 
 // Writes both rows of a new pair (provisional: Akt "$") and moves their stock, in one
-// transaction; the position is the number of the correction's live pairs so far.
+// transaction; the position is the number of the correction's live pairs so far. Adding and
+// deleting a pair also rewrite the sums of the stored header (N0..N4, V1, V2, V4, Wart, Koszt)
+// from its pairs, in the same transaction.
 TPairResult AddCorrectionPair(const TSalesHeader& header, const TCorrectionPairInput& input,
                               const QString& priceMode, int tag = 0);
 

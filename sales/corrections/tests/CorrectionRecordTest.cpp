@@ -109,6 +109,12 @@ TEST(CorrectionTotals, DifferencesPerRateOnNetAndGrossBasis) {
         {"percentage return 10%: 10 at 5.00 -> 10 at 0.50 net 23%", "N",
          {{Corrected("A", 10, 5, "23%", 23, 2), "cz", -1, -1, 10}},
          0, -45, -10.35, 0, 0, 0, 0, -45, -55.35, 0},
+        {"retail return of 3 at 12.30 gross 23%", "B",
+         {{Corrected("A", 3, 12.30, "23%", 23, 2, "B"), "zw"}},
+         0, -30, -6.90, 0, 0, 0, 0, -30, -36.90, 0},
+        {"export line at 0%: price 200.00 -> 150.00 of 3", "N",
+         {{Corrected("E", 3, 200, "0%", 0, 0), "", -1, 150}},
+         -150, 0, 0, 0, 0, 0, 0, -150, -150, 0},
         {"a correction that raises and one that lowers cancel out", "N",
          {{Corrected("A", 1, 10, "23%", 23, 2), "", 2},
           {Corrected("B", 2, 10, "23%", 23, 2), "", 1}},
@@ -222,6 +228,10 @@ class CorrectionDbTest : public test::EngineTest {
     double Stan(const QString& kod) {
         return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ?", {kod}).toDouble();
     }
+    double Wart() {
+        return QueryValue("SELECT Wart FROM " + Tab("faktury") + " WHERE ID = ?", {header_.ID})
+            .toDouble();
+    }
     double Issued(const QString& kod) {
         return QueryValue("SELECT RO FROM " + Tab("towary") + " WHERE Kod = ?", {kod}).toDouble();
     }
@@ -263,7 +273,10 @@ TEST_P(CorrectionDbTest, StockFollowsPairsThroughAddDeleteAndDiscard) {
     EXPECT_EQ(positions, (QList<int>{0, 1, 2, 3}));
 
     // deleting gives the pair's stock back at once and closes the gap in the positions
+    // A -61.50, B -24.60, the service -12.30
+    EXPECT_NEAR(Wart(), -98.40, 1e-9);
     ASSERT_TRUE(DeleteCorrectionPair(header_.ID, ret).ok);
+    EXPECT_NEAR(Wart(), -36.90, 1e-9);
     EXPECT_DOUBLE_EQ(Stan("A"), 10);
     EXPECT_DOUBLE_EQ(Issued("A"), 0);
     ASSERT_TRUE(LoadCorrectionLines(header_.ID, lines));
@@ -300,8 +313,9 @@ TEST_P(CorrectionDbTest, AddAndDeleteAreAtomicAtEveryStatement) {
             const TPairResult r = AddCorrectionPair(header_, in, "N");
             return test::SaveOutcome{r.ok, r.message};
         },
-        {"spec", "towary"});
+        {"spec", "towary", "faktury"});
     EXPECT_DOUBLE_EQ(Stan("A"), 14);
+    EXPECT_NEAR(Wart(), -49.20, 1e-9);
     QList<TSalesLine> lines;
     ASSERT_TRUE(LoadCorrectionLines(header_.ID, lines));
     ASSERT_EQ(lines.size(), 2);
@@ -311,8 +325,9 @@ TEST_P(CorrectionDbTest, AddAndDeleteAreAtomicAtEveryStatement) {
             const TPairResult r = DeleteCorrectionPair(header_.ID, pair);
             return test::SaveOutcome{r.ok, r.message};
         },
-        {"spec", "towary"});
+        {"spec", "towary", "faktury"});
     EXPECT_DOUBLE_EQ(Stan("A"), 10);
+    EXPECT_DOUBLE_EQ(Wart(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectionDbTest, test::AllEngines(), test::EngineNamer());
