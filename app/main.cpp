@@ -22,6 +22,7 @@
 #include "printing/builders/PaymentPrints.h"
 #include "printing/builders/TransferPrints.h"
 #include "printing/builders/TFfaktPDru.h"
+#include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
 #include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         trovela::RegisterGoodsScreens();
         trovela::RegisterClientScreens();
         trovela::RegisterSalesEditorScreens();
+        trovela::RegisterCorrectionScreens();
         trovela::RegisterPurchaseScreens();
         trovela::RegisterWarehouseScreens();
         trovela::InstallWarehousePrints();

@@ -42,9 +42,9 @@ bool RewriteHeaderSums(const QString& correctionId, int tag) {
     const QString basis = hd.Str("NB");
     hd.Close();
     QList<TSalesLine> lines;
-    if (!LoadCorrectionLines(correctionId, lines, tag)) return false;
+    if (!LoadSalesCorrectionLines(correctionId, lines, tag)) return false;
     TSalesHeader h;
-    ApplyCorrectionTotals(ComputeCorrectionTotals(lines, basis), h);
+    ApplySalesCorrectionTotals(ComputeSalesCorrectionTotals(lines, basis), h);
     return UpdateRowById("faktury",
                          {{"N0", h.N0}, {"N1", h.N1}, {"N2", h.N2}, {"N3", h.N3}, {"N4", h.N4},
                           {"V1", h.V1}, {"V2", h.V2}, {"V4", h.V4}, {"Wart", h.Wart},
@@ -154,7 +154,7 @@ QList<TSalesLine> MakePairLines(const TSalesHeader& h, const TCorrectionPairInpu
     return rows;
 }
 
-TPairResult AddCorrectionPair(const TSalesHeader& h, const TCorrectionPairInput& in,
+TPairResult AddSalesCorrectionPair(const TSalesHeader& h, const TCorrectionPairInput& in,
                               const QString& priceMode, int tag) {
     TPairResult r;
     Transaction tx(tag);
@@ -194,7 +194,7 @@ TPairResult AddCorrectionPair(const TSalesHeader& h, const TCorrectionPairInput&
     return r;
 }
 
-TPairResult DeleteCorrectionPair(const QString& correctionId, const QString& pairId, int tag) {
+TPairResult DeleteSalesCorrectionPair(const QString& correctionId, const QString& pairId, int tag) {
     TPairResult r;
     r.pairId = pairId;
     Transaction tx(tag);
@@ -252,7 +252,7 @@ TPairResult DeleteCorrectionPair(const QString& correctionId, const QString& pai
     return r;
 }
 
-bool LoadCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, int tag) {
+bool LoadSalesCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, int tag) {
     lines.clear();
     TDataSet ds(tag);
     if (!OpenQuery(ds,
@@ -266,7 +266,7 @@ bool LoadCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, 
 
 // ---- totals ------------------------------------------------------------------------------------
 
-TSalesTotals ComputeCorrectionTotals(const QList<TSalesLine>& lines, const QString& priceMode) {
+TSalesTotals ComputeSalesCorrectionTotals(const QList<TSalesLine>& lines, const QString& priceMode) {
     QList<TSalesLine> counted = lines;
     for (TSalesLine& l : counted) {
         int cls = l.stVAT;
@@ -277,7 +277,7 @@ TSalesTotals ComputeCorrectionTotals(const QList<TSalesLine>& lines, const QStri
                               QStringLiteral("KOR"));
 }
 
-void ApplyCorrectionTotals(const TSalesTotals& totals, TSalesHeader& header) {
+void ApplySalesCorrectionTotals(const TSalesTotals& totals, TSalesHeader& header) {
     ApplyTotalsToHeader(totals, {}, header);
 }
 

@@ -81,7 +81,7 @@ struct TPairResult {
 // transaction; the position is the number of the correction's live pairs so far. Adding and
 // deleting a pair also rewrite the sums of the stored header (N0..N4, V1, V2, V4, Wart, Koszt)
 // from its pairs, in the same transaction.
-TPairResult AddCorrectionPair(const TSalesHeader& header, const TCorrectionPairInput& input,
+TPairResult AddSalesCorrectionPair(const TSalesHeader& header, const TCorrectionPairInput& input,
                               const QString& priceMode, int tag = 0);
 
 inline const QString PartnerNotFoundText = QStringLiteral("Nie znaleziono pozycji KSM");
@@ -89,17 +89,17 @@ inline const QString PartnerNotFoundText = QStringLiteral("Nie znaleziono pozycj
 // answer is PartnerNotFoundText): reverses the stock of both rows, marks them Akt "T", Anul "T"
 // and deletes those with Wers 0; then renumbers the remaining pairs (Poz) of the correction. One
 // transaction.
-TPairResult DeleteCorrectionPair(const QString& correctionId, const QString& pairId, int tag = 0);
+TPairResult DeleteSalesCorrectionPair(const QString& correctionId, const QString& pairId, int tag = 0);
 
 // The live rows of the correction, ordered by IDwz, then Typ descending.
-bool LoadCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, int tag = 0);
+bool LoadSalesCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, int tag = 0);
 
 // ---- totals ----------------------------------------------------------------------------------
 
 // The differences of the correction per rate and class (the old-rate rule applied to each
 // row's label), and the purchase cost difference.
-TSalesTotals ComputeCorrectionTotals(const QList<TSalesLine>& lines, const QString& priceMode);
+TSalesTotals ComputeSalesCorrectionTotals(const QList<TSalesLine>& lines, const QString& priceMode);
 // The totals into the header (N0..N4, V1, V2, V4, Wart, Koszt).
-void ApplyCorrectionTotals(const TSalesTotals& totals, TSalesHeader& header);
+void ApplySalesCorrectionTotals(const TSalesTotals& totals, TSalesHeader& header);
 
 }  // namespace trovela

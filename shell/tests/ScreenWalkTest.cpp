@@ -48,6 +48,7 @@
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
 #include "payments/Register.h"
+#include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
 #include "goods/TFtowarN.h"
 #include "orders/Register.h"
@@ -384,6 +385,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterPaymentScreens();
         RegisterOrdersScreens();
         RegisterSalesEditorScreens();
+        RegisterCorrectionScreens();
         RegisterSalesPrintScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();

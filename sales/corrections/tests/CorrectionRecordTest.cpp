@@ -133,7 +133,7 @@ TEST(CorrectionTotals, DifferencesPerRateOnNetAndGrossBasis) {
             lines << MakePairLines(h, in, c.basis, "PARA." + QString::number(pos), pos);
             ++pos;
         }
-        const TSalesTotals t = ComputeCorrectionTotals(lines, c.basis);
+        const TSalesTotals t = ComputeSalesCorrectionTotals(lines, c.basis);
         SCOPED_TRACE(c.name);
         EXPECT_DOUBLE_EQ(t.net[0], c.n0);
         EXPECT_DOUBLE_EQ(t.net[1], c.n1);
@@ -240,7 +240,7 @@ class CorrectionDbTest : public test::EngineTest {
         l.TU = tu;
         TCorrectionPairInput in = PairInputFromLine(l, "N");
         in.shouldBe.il = shouldBe;
-        const TPairResult r = AddCorrectionPair(header_, in, "N");
+        const TPairResult r = AddSalesCorrectionPair(header_, in, "N");
         EXPECT_TRUE(r.ok) << S(r.message);
         return r.pairId;
     }
@@ -259,7 +259,7 @@ TEST_P(CorrectionDbTest, StockFollowsPairsThroughAddDeleteAndDiscard) {
     EXPECT_DOUBLE_EQ(Stan("S"), 0);
 
     QList<TSalesLine> lines;
-    ASSERT_TRUE(LoadCorrectionLines(header_.ID, lines)) << S(LastExecError);
+    ASSERT_TRUE(LoadSalesCorrectionLines(header_.ID, lines)) << S(LastExecError);
     ASSERT_EQ(lines.size(), 8);
     QList<int> positions;
     for (int i = 0; i < lines.size(); i += 2) {
@@ -275,11 +275,11 @@ TEST_P(CorrectionDbTest, StockFollowsPairsThroughAddDeleteAndDiscard) {
     // deleting gives the pair's stock back at once and closes the gap in the positions
     // A -61.50, B -24.60, the service -12.30
     EXPECT_NEAR(Wart(), -98.40, 1e-9);
-    ASSERT_TRUE(DeleteCorrectionPair(header_.ID, ret).ok);
+    ASSERT_TRUE(DeleteSalesCorrectionPair(header_.ID, ret).ok);
     EXPECT_NEAR(Wart(), -36.90, 1e-9);
     EXPECT_DOUBLE_EQ(Stan("A"), 10);
     EXPECT_DOUBLE_EQ(Issued("A"), 0);
-    ASSERT_TRUE(LoadCorrectionLines(header_.ID, lines));
+    ASSERT_TRUE(LoadSalesCorrectionLines(header_.ID, lines));
     ASSERT_EQ(lines.size(), 6);
     positions.clear();
     for (const TSalesLine& l : lines) positions << l.Poz;
@@ -288,12 +288,12 @@ TEST_P(CorrectionDbTest, StockFollowsPairsThroughAddDeleteAndDiscard) {
 
     // a pair without its "should be" row is refused before anything changes
     ASSERT_EQ(ExecSql("DELETE FROM " + Tab("spec") + " WHERE IDwz = ? AND Typ = 'KSM'", {price}), 1);
-    const TPairResult half = DeleteCorrectionPair(header_.ID, price);
+    const TPairResult half = DeleteSalesCorrectionPair(header_.ID, price);
     EXPECT_FALSE(half.ok);
     EXPECT_EQ(S(half.message), S(PartnerNotFoundText));
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDwz = ?", {price}).toInt(), 1);
     EXPECT_DOUBLE_EQ(Stan("B"), 7);
-    ASSERT_TRUE(DeleteCorrectionPair(header_.ID, down).ok);
+    ASSERT_TRUE(DeleteSalesCorrectionPair(header_.ID, down).ok);
     EXPECT_DOUBLE_EQ(Stan("B"), 5);
 
     // discarding the draft reverses the remaining rows by the correction rule
@@ -310,19 +310,19 @@ TEST_P(CorrectionDbTest, AddAndDeleteAreAtomicAtEveryStatement) {
     TCorrectionPairInput in = PairInputFromLine(Corrected("A", 4, 10, "23%", 23, 2), "N", "zw");
     test::ExpectAtomicAtEveryStatement(
         [&] {
-            const TPairResult r = AddCorrectionPair(header_, in, "N");
+            const TPairResult r = AddSalesCorrectionPair(header_, in, "N");
             return test::SaveOutcome{r.ok, r.message};
         },
         {"spec", "towary", "faktury"});
     EXPECT_DOUBLE_EQ(Stan("A"), 14);
     EXPECT_NEAR(Wart(), -49.20, 1e-9);
     QList<TSalesLine> lines;
-    ASSERT_TRUE(LoadCorrectionLines(header_.ID, lines));
+    ASSERT_TRUE(LoadSalesCorrectionLines(header_.ID, lines));
     ASSERT_EQ(lines.size(), 2);
     const QString pair = lines[0].IDwz;
     test::ExpectAtomicAtEveryStatement(
         [&] {
-            const TPairResult r = DeleteCorrectionPair(header_.ID, pair);
+            const TPairResult r = DeleteSalesCorrectionPair(header_.ID, pair);
             return test::SaveOutcome{r.ok, r.message};
         },
         {"spec", "towary", "faktury"});
