@@ -22,6 +22,7 @@
 #include "printing/builders/PaymentPrints.h"
 #include "printing/builders/TransferPrints.h"
 #include "printing/builders/TFfaktPDru.h"
+#include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
 #include "shell/DesktopScreens.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         trovela::RegisterClientScreens();
         trovela::RegisterSalesEditorScreens();
         trovela::RegisterFiscalScreens();
+        trovela::RegisterCorrectionScreens();
         trovela::RegisterPurchaseScreens();
         trovela::RegisterWarehouseScreens();
         trovela::InstallWarehousePrints();

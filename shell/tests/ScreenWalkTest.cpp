@@ -48,6 +48,7 @@
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
 #include "payments/Register.h"
+#include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
 #include "shell/FiscalQueue.h"
@@ -386,6 +387,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterPaymentScreens();
         RegisterOrdersScreens();
         RegisterSalesEditorScreens();
+        RegisterCorrectionScreens();
         RegisterSalesPrintScreens();
         RegisterFiscalScreens();
         // The main window, for the links that hand a code to its dispatcher.

@@ -1,0 +1,284 @@
+#include "sales/corrections/CorrectionRecord.h"
+
+#include <cmath>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Kontrol.h"
+#include "core/Values.h"
+
+namespace trovela {
+
+namespace {
+
+double R2(double x) { return RoundTo(2, x); }
+
+struct KindRow {
+    const char* corrected;
+    const char* correction;
+    const char* title;
+};
+constexpr KindRow kKinds[] = {
+    {"VAT", "KOR", "Faktura Korygująca VAT"},
+    {"RAC", "KRR", "Rachunek Korygujący"},
+    {"RMA", "KMA", "Faktura Korygująca VAT Marża"},
+    {"PAR", "KPA", "Zwrot detaliczny"},
+};
+
+// The stock a correction row moves, as an issue of its (signed) quantity; sign -1 reverses it.
+StockPosting PostRowStock(const TSalesLine& l, const QString& kind, int sign, int tag) {
+    const double q = RoundTo(3, l.il) * sign;
+    return Fkontrol->PostStockMovement(l.Mag, l.Kod, 0, 0, q, -q, 0, kind, "N", tag);
+}
+
+// Rewrites the header's sums from the correction's live rows (inside the caller's transaction),
+// so that the stored header always matches its pairs, in a new correction as in a saved one.
+bool RewriteHeaderSums(const QString& correctionId, int tag) {
+    TDataSet hd(tag);
+    if (!OpenQuery(hd, "SELECT NB FROM " + Tab("faktury") + " WHERE ID = ?", {correctionId}))
+        return false;
+    if (hd.Eof()) return true;
+    const QString basis = hd.Str("NB");
+    hd.Close();
+    QList<TSalesLine> lines;
+    if (!LoadSalesCorrectionLines(correctionId, lines, tag)) return false;
+    TSalesHeader h;
+    ApplySalesCorrectionTotals(ComputeSalesCorrectionTotals(lines, basis), h);
+    return UpdateRowById("faktury",
+                         {{"N0", h.N0}, {"N1", h.N1}, {"N2", h.N2}, {"N3", h.N3}, {"N4", h.N4},
+                          {"V1", h.V1}, {"V2", h.V2}, {"V4", h.V4}, {"Wart", h.Wart},
+                          {"Koszt", h.Koszt}},
+                         correctionId, tag) == 1;
+}
+
+}  // namespace
+
+// ---- kinds -------------------------------------------------------------------------------------
+
+TCorrectionKind CorrectionKindFor(const QString& correctedKind, const QString& requestedKind) {
+    const QString requested = requestedKind.isEmpty() ? QStringLiteral("KOR") : requestedKind;
+    for (const KindRow& k : kKinds) {
+        if (correctedKind == QLatin1String(k.corrected) ||
+            (correctedKind.isEmpty() && requested == QLatin1String(k.correction)))
+            return {QString::fromLatin1(k.correction), QString::fromUtf8(k.title)};
+    }
+    return {requested, {}};
+}
+
+bool CanBeCorrected(const QString& kind) { return !kind.startsWith('K'); }
+
+// ---- pairs -------------------------------------------------------------------------------------
+
+void ApplyOldRateRule(const QString& label, double& rate, int& vatClass) {
+    if (label == "22%" && VatLabelBasic != "22%") {
+        rate = 22;
+        vatClass = 4;
+    } else if (label == "7%" && VatLabelPreferential != "7%") {
+        rate = 7;
+        vatClass = 4;
+    }
+}
+
+TCorrectionPairInput PairInputFromLine(const TSalesLine& corrected, const QString& priceMode,
+                                       const QString& mode, double percent) {
+    TCorrectionSide side;
+    side.Kod = corrected.Kod;
+    side.Nazw = corrected.Nazw;
+    side.JM = corrected.JM;
+    side.PKW = corrected.PKW;
+    side.il = RoundTo(3, corrected.il);
+    side.price = priceMode == "B" ? corrected.CB : corrected.CN;
+    side.NVat = corrected.NVat;
+    side.Vat = corrected.Vat;
+    side.stVAT = corrected.stVAT;
+    side.Cz = R2(corrected.Cz);
+    TCorrectionPairInput in;
+    in.was = side;
+    in.shouldBe = side;
+    if (mode == "zw") in.shouldBe.il = 0;
+    // a percentage return keeps the quantity and gives back all but the percent of the price
+    else if (mode == "cz" && percent != 100) in.shouldBe.price = R2(side.price * percent / 100);
+    in.TU = corrected.TU;
+    in.Mag = corrected.Mag;
+    in.Kat = corrected.Kat;
+    return in;
+}
+
+QList<TSalesLine> MakePairLines(const TSalesHeader& h, const TCorrectionPairInput& in,
+                                const QString& priceMode, const QString& pairId, int position) {
+    QList<TSalesLine> rows;
+    for (int i = 0; i < 2; ++i) {
+        const TCorrectionSide& s = i == 0 ? in.was : in.shouldBe;
+        TSalesLine l;
+        l.Typ = i == 0 ? QStringLiteral("KSP") : QStringLiteral("KSM");
+        l.ID = NewRecordId(l.Typ);
+        l.TU = in.TU.isEmpty() ? QStringLiteral("T") : in.TU;
+        l.PR = "R";
+        l.NrR = h.NrR;
+        l.Poz = position;
+        l.IDf = h.ID;
+        l.IDwz = pairId;
+        l.Alias = h.Alias;
+        l.Data = h.Dwy;
+        l.Mag = in.Mag.isEmpty() ? QStringLiteral("1") : in.Mag;
+        l.Kod = s.Kod;
+        l.Nazw = s.Nazw;
+        l.JM = s.JM;
+        l.PKW = s.PKW;
+        l.Kat = in.Kat;
+        const double q = RoundTo(3, s.il);
+        l.il = i == 0 ? -q : q;
+        if (priceMode == "B") {
+            l.CB = R2(s.price);
+            l.CN = NetFromGross2(l.CB, s.Vat);
+        } else {
+            l.CN = s.price;
+            l.CB = GrossFromNet2(l.CN, s.Vat);
+        }
+        l.NB = priceMode == "B" ? QStringLiteral("B") : QStringLiteral("N");
+        l.NVat = s.NVat;
+        l.Vat = s.Vat;
+        l.stVAT = s.stVAT;
+        l.Cz = R2(s.Cz);
+        l.Wal = h.Wal;
+        l.Kurs = RoundTo(4, h.Kurs);
+        l.przel = 1;
+        l.LOK = LocationNumber;
+        l.Anul = "N";
+        l.Akt = "$";
+        l.Wers = 0;
+        l.UZ = CurrentUserAlias;
+        rows << l;
+    }
+    return rows;
+}
+
+TPairResult AddSalesCorrectionPair(const TSalesHeader& h, const TCorrectionPairInput& in,
+                              const QString& priceMode, int tag) {
+    TPairResult r;
+    Transaction tx(tag);
+    if (!tx.Started()) {
+        r.message = LastExecError;
+        return r;
+    }
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT COUNT(*) AS N FROM " + Tab("spec") +
+                       " WHERE IDf = ? AND Typ = 'KSP' AND Anul <> 'T'",
+                   {h.ID})) {
+        r.message = LastExecError;
+        return r;
+    }
+    const int position = int(ds.Int("N"));
+    ds.Close();
+    const QString pairId = NewRecordId("PARA");
+    for (const TSalesLine& l : MakePairLines(h, in, priceMode, pairId, position)) {
+        if (InsertRow("spec", SalesLineRow(l), tag) != 1) {
+            r.message = LastExecError;
+            return r;
+        }
+        // A code that is not on the card leaves the stock as it is.
+        const StockPosting p = PostRowStock(l, h.Typ, 1, tag);
+        if (p.outcome == PostingOutcome::Failed) {
+            r.message = p.Text;
+            return r;
+        }
+    }
+    if (!RewriteHeaderSums(h.ID, tag) || !tx.Commit()) {
+        r.message = LastExecError;
+        return r;
+    }
+    r.ok = true;
+    r.pairId = pairId;
+    return r;
+}
+
+TPairResult DeleteSalesCorrectionPair(const QString& correctionId, const QString& pairId, int tag) {
+    TPairResult r;
+    r.pairId = pairId;
+    Transaction tx(tag);
+    if (!tx.Started()) {
+        r.message = LastExecError;
+        return r;
+    }
+    TDataSet hd(tag);
+    if (!OpenQuery(hd, "SELECT Typ FROM " + Tab("faktury") + " WHERE ID = ?", {correctionId})) {
+        r.message = LastExecError;
+        return r;
+    }
+    const QString kind = hd.Eof() ? QString() : hd.Str("Typ");
+    hd.Close();
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT * FROM " + Tab("spec") +
+                       " WHERE IDf = ? AND IDwz = ? AND Anul <> 'T' ORDER BY Typ DESC",
+                   {correctionId, pairId})) {
+        r.message = LastExecError;
+        return r;
+    }
+    QList<TSalesLine> rows;
+    for (; !ds.Eof(); ds.Next()) rows << SalesLineFromRow(ds);
+    ds.Close();
+    const bool hasWas = !rows.isEmpty() && rows.first().Typ == "KSP";
+    const bool hasShouldBe = !rows.isEmpty() && rows.last().Typ == "KSM";
+    if (!hasWas || !hasShouldBe) {
+        r.message = PartnerNotFoundText;
+        return r;
+    }
+    for (const TSalesLine& l : rows) {
+        const StockPosting p = PostRowStock(l, kind.isEmpty() ? QStringLiteral("KOR") : kind, -1, tag);
+        if (p.outcome == PostingOutcome::Failed) {
+            r.message = p.Text;
+            return r;
+        }
+        if (UpdateRowById("spec", {{"Akt", QString("T")}, {"Anul", QString("T")}}, l.ID, tag) != 1 ||
+            ExecSql("DELETE FROM " + Tab("spec") + " WHERE ID = ? AND Wers = 0", {l.ID}, tag) != 1) {
+            r.message = LastExecError;
+            return r;
+        }
+    }
+    if (ExecSql("UPDATE " + Tab("spec") +
+                    " SET Poz = Poz - 1 WHERE IDf = ? AND Poz > ? AND Anul <> 'T'",
+                {correctionId, rows.first().Poz}, tag) != 1) {
+        r.message = LastExecError;
+        return r;
+    }
+    if (!RewriteHeaderSums(correctionId, tag) || !tx.Commit()) {
+        r.message = LastExecError;
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+bool LoadSalesCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, int tag) {
+    lines.clear();
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT * FROM " + Tab("spec") +
+                       " WHERE IDf = ? AND Anul <> 'T' ORDER BY IDwz, Typ DESC",
+                   {correctionId}))
+        return false;
+    for (; !ds.Eof(); ds.Next()) lines << SalesLineFromRow(ds);
+    return true;
+}
+
+// ---- totals ------------------------------------------------------------------------------------
+
+TSalesTotals ComputeSalesCorrectionTotals(const QList<TSalesLine>& lines, const QString& priceMode) {
+    QList<TSalesLine> counted = lines;
+    for (TSalesLine& l : counted) {
+        int cls = l.stVAT;
+        ApplyOldRateRule(l.NVat, l.Vat, cls);
+        l.stVAT = cls;
+    }
+    return ComputeSalesTotals(counted, priceMode == "B" ? QStringLiteral("B") : QStringLiteral("N"),
+                              QStringLiteral("KOR"));
+}
+
+void ApplySalesCorrectionTotals(const TSalesTotals& totals, TSalesHeader& header) {
+    ApplyTotalsToHeader(totals, {}, header);
+}
+
+}  // namespace trovela

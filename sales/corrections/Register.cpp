@@ -1,0 +1,10 @@
+#include "sales/corrections/Register.h"
+
+#include "sales/corrections/TFfaktAddK.h"
+#include "shell/FormFactory.h"
+
+namespace trovela {
+
+void RegisterCorrectionScreens() { RegisterForm<TFfaktAddK>(); }
+
+}  // namespace trovela
