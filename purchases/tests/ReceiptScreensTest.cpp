@@ -263,6 +263,32 @@ TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheBu
     EXPECT_EQ(Count("platn"), 1);
 }
 
+TEST_P(ReceiptScreensTest, TheRegisterPaysOutByCashOrBankAndRefusesToReinvoiceACorrection) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    for (const char* id : {"P1", "K1"})
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", QString(id)}, {"Typ", QString(id[0] == 'K' ? "KZK" : "ZAK")},
+                                       {"NrR", QString(id)}, {"Fak", QString("FV 7")}, {"Alias", QString("HURT")},
+                                       {"Dwy", today}, {"Wart", 100.0}, {"Zap", 0.0}, {"Wal", QString("PLN")},
+                                       {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    auto* z = EnsureForm<TFzak>();
+    z->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(z->SelectId("P1"));
+    TestUi().inputAnswers = {QString("40"), QString("60")};
+    z->PayByCash();
+    ASSERT_TRUE(z->SelectId("P1"));
+    z->PayByBank();
+    EXPECT_EQ(Count("platn", "ID LIKE 'KW%'"), 1);
+    EXPECT_EQ(Count("platn", "ID LIKE 'BW%'"), 1);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = 'P1'").toDouble(), 100);
+    ASSERT_TRUE(z->SelectId("K1"));
+    z->Reinvoice();
+    EXPECT_EQ(TestUi().LastNotice(), "Nie można refakturować korekty");
+    z->hide();
+}
+
 TEST_P(ReceiptScreensTest, WithoutTheChangeRightNothingIsChangedOrDeleted) {
     MakeReceipt();
     const QString today = QDate::currentDate().toString("yyyyMMdd");

@@ -118,6 +118,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFzak.link VWE", "works on the current row of the open list"},
         {"TFzak.link DRVRR", "works on the current row of the open list"},
         {"TFzak.link DRVWE", "works on the current row of the open list"},
+        {"TFzak.link REFA", "works on the current row of the open list"},
         {"TFdPZAdd.BDods", "moves to the code, none typed"},
         {"TFdPZAdd.BusPoz", "removes the chosen line, none listed"},
         {"TFzak.Bflt", "reads the same list again"},
