@@ -1,5 +1,7 @@
 #include "purchases/TFdPZAdd.h"
 
+#include "purchases/TFzakPoz.h"
+
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -184,8 +186,8 @@ TFdPZAdd::TFdPZAdd(QWidget* parent) : QDialog(parent) {
     connect(BDods, &QPushButton::clicked, this, [this] { QuickAdd(); });
     connect(Bss, &QPushButton::clicked, this, [this] { PanSS->setVisible(!PanSS->isVisible()); });
     connect(BusPoz, &QPushButton::clicked, this, [this] { RemoveSelectedLine(); });
-    connect(BzmPoz, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("ZMPOZ")); });
-    connect(BpozR, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("NPOZ")); });
+    connect(BzmPoz, &QPushButton::clicked, this, [this] { OpenLineEditor(true); });
+    connect(BpozR, &QPushButton::clicked, this, [this] { OpenLineEditor(false); });
     connect(Bkart, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("KART")); });
     connect(Bszkli, &QPushButton::clicked, this, [this] {
         QDialog* list = EnsureFKontrah();
@@ -446,6 +448,42 @@ void TFdPZAdd::QuickAdd() {
     Ekod->setFocus();
 }
 
+void TFdPZAdd::OpenLineEditor(bool change) {
+    QString lineId;
+    int position = SG->rowCount() + 1;
+    if (change) {
+        const int row = SG->currentRow();
+        if (row < 0 || !SG->item(row, 10)) return;
+        lineId = SG->item(row, 10)->text();
+        position = row + 1;
+    } else {
+        if (!Rkik->isChecked() && CBNB->currentIndex() == 1)
+            return ShowNotice("Cenę brutto możemy wybrać tylko przy zakupie Krajowym");
+        // A new receipt writes its header first.
+        if (OpenMode == "N" && !Save(false)) return;
+    }
+    auto* poz = EnsureForm<TFzakPoz>();
+    if (!poz) return ShowNotice(NotAvailableText("NPOZ"));
+    poz->OpenMode = change ? "E" : "N";
+    poz->LineID = lineId;
+    poz->DocID = DocID;
+    poz->ReceiptID = change ? QString() : DocID;
+    poz->Draft = nullptr;
+    poz->DocNumber = STnrr->text();
+    poz->SupplierAlias = Ealias->text();
+    poz->Origin = Rkik->isChecked() ? 0 : Rkiu->isChecked() ? 1 : 2;
+    poz->Currency = CBwal->currentText();
+    poz->ExchangeRate = Ekur->text();
+    poz->DocDate = DateToStoredText(DTwy->date());
+    poz->DocKind = "PZ";
+    poz->PriceBasis = CBNB->currentIndex() == 1 ? "B" : "N";
+    poz->Position = position;
+    ShowModal(poz);
+    LoadLines();
+    Save(false);
+    if (!change && SG->rowCount() > 0) SG->selectRow(SG->rowCount() - 1);
+}
+
 void TFdPZAdd::RemoveSelectedLine() {
     const int row = SG->currentRow();
     if (row < 0 || !SG->item(row, 10)) return;
@@ -459,6 +497,7 @@ void TFdPZAdd::RemoveSelectedLine() {
 void TFdPZAdd::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_F12: Bzap->click(); return;
+        case Qt::Key_F6: OpenLineEditor(false); return;
         case Qt::Key_F8: PanSS->setVisible(!PanSS->isVisible()); return;
         default: QDialog::keyPressEvent(e);
     }

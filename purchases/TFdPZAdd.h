@@ -64,6 +64,9 @@ public:
     bool Save(bool closing);
     void QuickAdd();
     void RemoveSelectedLine();
+    // The line editor: a new line by hand (F6) or the selected line changed ("Zmień"); the
+    // receipt is saved afterwards, without closing.
+    void OpenLineEditor(bool change);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -28,6 +28,8 @@
 #include "purchases/GoodsReceipt.h"
 #include "purchases/Register.h"
 #include "purchases/TFdPZ.h"
+#include "purchases/TFdPZAdd.h"
+#include "purchases/TFzakPoz.h"
 #include "purchases/TFdokPZW.h"
 #include "purchases/TFzak.h"
 #include "core/tests/SaveFaults.h"
@@ -287,6 +289,44 @@ TEST_P(ReceiptScreensTest, TheRegisterPaysOutByCashOrBankAndRefusesToReinvoiceAC
     z->Reinvoice();
     EXPECT_EQ(TestUi().LastNotice(), "Nie można refakturować korekty");
     z->hide();
+}
+
+TEST_P(ReceiptScreensTest, TheReceiptEditorAddsAndChangesLinesInTheLineEditor) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    auto* e = EnsureForm<TFdPZAdd>();
+    e->OpenMode = "N";
+    e->show();
+    QApplication::processEvents();
+    e->Ealias->setText("HURT");
+    TestUi().modalHandlers["TFzakPoz"] = [](QDialog* d) {
+        auto* poz = static_cast<TFzakPoz*>(d);
+        EXPECT_EQ(poz->OpenMode, "N");
+        EXPECT_EQ(poz->ReceiptID, poz->DocID);
+        poz->Ekod->setText("A");
+        poz->Enazw->setText("Towar A");
+        poz->Eil->setText("4");
+        poz->Ec->setText("10");
+        poz->CBsv->setEditText("23%");
+        poz->CBjm->setEditText("szt");
+        poz->BzapClick();
+        return poz->result();
+    };
+    QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+    QApplication::sendEvent(e, &f6);
+    ASSERT_EQ(e->SG->rowCount(), 1) << S(TestUi().log.join("; "));
+    EXPECT_DOUBLE_EQ(Stan(), 4);
+    EXPECT_EQ(e->OpenMode, "E");
+    TestUi().modalHandlers["TFzakPoz"] = [](QDialog* d) {
+        auto* poz = static_cast<TFzakPoz*>(d);
+        EXPECT_EQ(poz->OpenMode, "E");
+        poz->Eil->setText("6");
+        poz->BzapClick();
+        return poz->result();
+    };
+    e->SG->selectRow(0);
+    e->OpenLineEditor(true);
+    EXPECT_DOUBLE_EQ(Stan(), 6) << S(TestUi().log.join("; "));
+    e->reject();
 }
 
 TEST_P(ReceiptScreensTest, WithoutTheChangeRightNothingIsChangedOrDeleted) {

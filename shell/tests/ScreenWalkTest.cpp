@@ -121,6 +121,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFzak.link REFA", "works on the current row of the open list"},
         {"TFdPZAdd.BDods", "moves to the code, none typed"},
         {"TFdPZAdd.BusPoz", "removes the chosen line, none listed"},
+        {"TFdPZAdd.BzmPoz", "changes the chosen line, none listed"},
         {"TFzak.Bflt", "reads the same list again"},
         {"TFzak.Bsum2", "sums the list into its own page"},
         {"TFzak.BPZ", "works on the current row of the open list"},
