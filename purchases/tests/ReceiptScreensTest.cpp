@@ -326,6 +326,33 @@ TEST_P(ReceiptScreensTest, TheReceiptEditorAddsAndChangesLinesInTheLineEditor) {
     e->SG->selectRow(0);
     e->OpenLineEditor(true);
     EXPECT_DOUBLE_EQ(Stan(), 6) << S(TestUi().log.join("; "));
+    // From the catalogue (F7): the goods found by the start of its code, chosen with Enter.
+    QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+    QApplication::sendEvent(e, &f7);
+    ASSERT_TRUE(e->PanKa->isVisible());
+    e->Esz->setText("a");
+    emit e->Esz->textEdited("a");
+    ASSERT_EQ(e->Goods->rowCount({}), 1);
+    e->Esz->setText("B");
+    emit e->Esz->textEdited("B");
+    EXPECT_EQ(e->Goods->rowCount({}), 0);
+    e->Esz->setText("A");
+    emit e->Esz->textEdited("A");
+    TestUi().modalHandlers["TFzakPoz"] = [](QDialog* d) {
+        auto* poz = static_cast<TFzakPoz*>(d);
+        EXPECT_EQ(poz->PresetCode, "A");
+        EXPECT_EQ(poz->Ekod->text(), "A");
+        poz->CBjm->setEditText("szt");
+        poz->Eil->setText("1");
+        poz->Ec->setText("10");
+        poz->CBsv->setEditText("23%");
+        poz->BzapClick();
+        return poz->result();
+    };
+    ASSERT_TRUE(e->DBGk->currentIndex().isValid());
+    emit e->Esz->returnPressed();
+    EXPECT_EQ(e->SG->rowCount(), 2) << S(TestUi().modalsShown.join("; ") + " | " + TestUi().log.join("; "));
+    EXPECT_DOUBLE_EQ(Stan(), 7) << S(TestUi().log.join("; "));
     e->reject();
 }
 
