@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "clients/ClientRecord.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -106,6 +107,18 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
     Edni->setObjectName("Edni");
     Edni->setRange(0, 999);
     g->addWidget(Edni, 2, 5);
+    {
+        auto* sb = new QHBoxLayout;
+        auto* Bszkli = Button(this, "Bszkli", "F3 - Szukaj");
+        auto* Bedykli = Button(this, "Bedykli", "F4 - Edytuj");
+        auto* Bdodkli = Button(this, "Bdodkli", "F5 - Nowy");
+        for (QPushButton* b : {Bszkli, Bedykli, Bdodkli}) sb->addWidget(b);
+        sb->addStretch(1);
+        g->addLayout(sb, 3, 0, 1, 2);
+        connect(Bszkli, &QPushButton::clicked, this, [this] { PickSupplier(); });
+        connect(Bedykli, &QPushButton::clicked, this, [this] { EditSupplier(false); });
+        connect(Bdodkli, &QPushButton::clicked, this, [this] { EditSupplier(true); });
+    }
     v->addLayout(g);
 
     v->addWidget(new QLabel("Pozycje korekty", this));
@@ -205,6 +218,14 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
         else ShowNotice(NotAvailableText(code));
     });
     connect(DBG, &QTableView::doubleClicked, this, [this] { AddPair({}); });
+    connect(Ealias, &QLineEdit::editingFinished, this, [this] {
+        const QString a = Ealias->text().trimmed();
+        if (!a.isEmpty() && a != LastAlias) LoadSupplier("A", a);
+    });
+    connect(ENIP, &QLineEdit::returnPressed, this, [this] {
+        const QString n = ENIP->text().trimmed();
+        if (!n.isEmpty() && n != LastNip) LoadSupplier("N", n);
+    });
     connect(DTwy, &QDateEdit::userDateChanged, this, [this](const QDate& d) {
         if (OpenMode == "N" && (d.toString("yyyy") != DocYear || d.toString("MM") != DocMonth))
             ProposeNumber();
@@ -231,6 +252,8 @@ void TFfaktAddKZ::showEvent(QShowEvent* e) {
     if (Fkontrol) Fkontrol->DiscardUnsavedDocuments(true, "zakupy");
     if (OpenMode.isEmpty()) OpenMode = "N";
     header_ = {};
+    LastAlias.clear();
+    LastNip.clear();
     if (OpenMode == "N") {
         DocID = NewRecordId("K");
         header_.ID = DocID;
@@ -277,6 +300,58 @@ void TFfaktAddKZ::ProposePayment() {
     if (OpenMode != "N") return;
     // A correction paid at once proposes its whole gross difference.
     Ezap->setText(Edni->value() != 0 ? FormatAmount(0.0) : STb->text());
+}
+
+bool TFfaktAddKZ::LoadSupplier(const QString& by, const QString& value) {
+    const QString where = by == "A" ? "Alias = ? AND Anul <> ?" : by == "N" ? "NIP = ? AND Anul <> ?" : "ID = ?";
+    QVariantList params{value};
+    if (by == "A" || by == "N") params << QString("T");
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("klienci") + " WHERE " + where, params)) {
+        ShowErrorBox("Błąd", LastExecError);
+        return false;
+    }
+    if (ds.Eof()) {
+        // A look-up by a typed value that finds nothing changes nothing.
+        if (by != "I") return false;
+        SupplierID.clear();
+        header_.IDk.clear();
+        header_.KodP.clear();
+        header_.Mias.clear();
+        header_.Ulic.clear();
+        En1->clear();
+        return false;
+    }
+    SupplierID = ds.Str("ID");
+    header_.IDk = SupplierID;
+    header_.NIPx = ds.Str("NIPx");
+    header_.KodP = ds.Str("KodP");
+    header_.Mias = ds.Str("Mias");
+    header_.Ulic = ds.Str("Ulic");
+    LastAlias = ds.Str("Alias");
+    LastNip = ds.Str("NIP");
+    Ealias->setText(LastAlias);
+    ENIP->setText(LastNip);
+    En1->setPlainText((ds.Str("Nazw") + " " + ds.Str("Nazw2")).trimmed());
+    return true;
+}
+
+void TFfaktAddKZ::PickSupplier() {
+    QDialog* list = EnsureFKontrah();
+    if (!list) return ShowNotice(NotAvailableText("KLI"));
+    SetField(list, "OpenMode", "F");
+    if (ShowModal(list) != QDialog::Accepted) return;
+    if (!PickedClientId.isEmpty()) LoadSupplier("I", PickedClientId);
+}
+
+void TFfaktAddKZ::EditSupplier(bool newCard) {
+    if (!newCard && SupplierID.isEmpty()) return;
+    QDialog* card = EnsureFKontrahAdd();
+    if (!card) return ShowNotice(NotAvailableText(newCard ? "NKLI" : "KLI"));
+    SetField(card, "OpenMode", newCard ? "N" : "E");
+    SetField(card, "ClientID", newCard ? QString() : SupplierID);
+    if (ShowModal(card) != QDialog::Accepted) return;
+    LoadSupplier("I", Field(card, "ClientID").toString());
 }
 
 void TFfaktAddKZ::ProposeNumber() {
@@ -510,6 +585,9 @@ void TFfaktAddKZ::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (e->key() == Qt::Key_F11) return PrintPurchaseCorrection(DocID);
+    if (e->key() == Qt::Key_F3) return PickSupplier();
+    if (e->key() == Qt::Key_F4) return EditSupplier(false);
+    if (e->key() == Qt::Key_F5) return EditSupplier(true);
     QDialog::keyPressEvent(e);
 }
 

@@ -65,6 +65,12 @@ public:
     void ReturnAll();
     void DeleteSelectedPair();
     void RefreshLines();
+    // The supplier card by "I" its ID, "A" its alias or "N" its NIP (live cards for the last two):
+    // shown and kept for the save. A card not found by its ID clears the supplier.
+    bool LoadSupplier(const QString& by, const QString& value);
+    void PickSupplier();
+    void EditSupplier(bool newCard);
+    QString LastAlias, LastNip;
     // withPayment: the save of the button, which records the payment; F12 saves without it.
     bool Save(bool withPayment = false);
 

@@ -204,6 +204,18 @@ TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheBu
     k->show();
     QApplication::processEvents();
     ASSERT_TRUE(k->CBKP->isVisible());
+    // The supplier by its alias: a live card is taken, an unknown alias changes nothing.
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("DE.1")}, {"Alias", QString("DOST")}, {"NIP", QString("5260001246")},
+                                    {"Nazw", QString("Dostawca")}, {"Nazw2", QString("Sp. z o.o.")},
+                                    {"Mias", QString("Łódź")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    for (const char* alias : {"DOST", "NIKT"}) {
+        k->Ealias->setText(alias);
+        emit k->Ealias->editingFinished();
+    }
+    EXPECT_EQ(k->SupplierID, "DE.1");
+    EXPECT_EQ(k->En1->toPlainText(), "Dostawca Sp. z o.o.");
+    k->Ealias->setText("DOST");
     auto text = [](QDialog* d, const char* name) { return d->findChild<QLineEdit*>(name); };
     // From the list: 3 instead of 5, the difference shown before it is written.
     TestUi().modalHandlers["TFKorPoz"] = [&](QDialog* d) {
@@ -251,6 +263,7 @@ TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheBu
     EXPECT_EQ(Count("platn", "ID LIKE 'BW%'"), 1);
     EXPECT_EQ(Count("platn"), 1);
     EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE Typ = 'KZK'").toDouble(), 98.4);
+    EXPECT_EQ(QueryValue("SELECT IDk FROM " + Tab("zakupy") + " WHERE Typ = 'KZK'").toString(), "DE.1");
     // Saved by F12, a new correction records no payment.
     k->OpenMode = "N";
     k->CorrectedID = "P1";

@@ -122,6 +122,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFdPZAdd.BDods", "moves to the code, none typed"},
         {"TFdPZAdd.BusPoz", "removes the chosen line, none listed"},
         {"TFdPZAdd.BzmPoz", "changes the chosen line, none listed"},
+        {"TFfaktAddKZ.Bedykli", "edits the chosen supplier, none chosen"},
         {"TFzak.Bflt", "reads the same list again"},
         {"TFzak.Bsum2", "sums the list into its own page"},
         {"TFzak.BPZ", "works on the current row of the open list"},
