@@ -1,5 +1,9 @@
 #include "purchases/PurchaseCorrection.h"
 
+#include <cmath>
+
+#include "payments/PaymentPosting.h"
+
 #include <QHash>
 
 #include "core/Globals.h"
@@ -358,7 +362,10 @@ TCorrectionTotals ComputeCorrectionTotals(const QList<TPurchaseLine>& lines, con
     return t;
 }
 
-QString SaveCorrection(TCorrectionHeader& h, bool checkNumber) {
+QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrectionPayment& pay) {
+    const double paid = RoundTo(2, pay.amount);
+    const bool paying = checkNumber && (pay.cash || pay.bank) && std::abs(paid) >= 0.005;
+    if (checkNumber) h.Zap = paying ? paid : 0;
     QList<TPurchaseLine> lines;
     if (!LoadCorrectionLines(h.ID, lines)) return LastExecError;
     ApplyTotals(h, ComputeCorrectionTotals(lines, h.NB));
@@ -382,11 +389,35 @@ QString SaveCorrection(TCorrectionHeader& h, bool checkNumber) {
                    " jest już zapisany";
     }
     Row values = CorrectionRow(h, checkNumber);
+    if (checkNumber) values << Row{{"Zap", h.Zap}};
     values << Row{{"Defni", 0}, {"Lok", LocationNumber}, {"Akt", kT}, {"Anul", QString("N")}};
     if (UpdateRowById("zakupy", values, h.ID) != 1) return LastExecError;
     if (ExecSql("UPDATE " + Tab("spec") + " SET Akt = ?, NrR = ?, Data = ?, Alias = ? WHERE IDf = ?",
                 {kT, h.NrR, h.Dwy, h.Alias, h.ID}) != 1)
         return LastExecError;
+    if (paying) {
+        DirectPayment p;
+        p.docNr = h.NrR;
+        p.docId = h.ID;
+        p.clientAlias = h.Alias;
+        p.clientId = h.IDk;
+        p.date = h.Dwy;
+        p.currency = h.Wal;
+        p.titleNr = h.Fak;
+        p.family = "ZA";
+        p.amount = std::abs(paid);
+        const bool receipt = paid < 0;
+        if (pay.cash) {
+            const PostedPayment r = receipt ? PostCashReceipt(p) : PostCashPayout(p);
+            if (!r) return r.error.isEmpty() ? LastExecError : r.error;
+        }
+        if (pay.bank) {
+            p.account = pay.account;
+            p.bankName = pay.bankName;
+            const PostedPayment r = receipt ? PostBankReceipt(p) : PostBankPayout(p);
+            if (!r) return r.error.isEmpty() ? LastExecError : r.error;
+        }
+    }
     if (!tx.Commit()) return LastExecError;
     return {};
 }

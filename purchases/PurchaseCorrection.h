@@ -79,10 +79,20 @@ struct TCorrectionTotals {
 // basis "B": gross summed, VAT taken out of it.
 TCorrectionTotals ComputeCorrectionTotals(const QList<TPurchaseLine>& lines, const QString& basis);
 
+// The payment of the difference recorded by the save of a new correction: "Kasa" and/or "Bank".
+// A negative amount (the supplier gives money back) is a receipt of its absolute value, a
+// positive one a payout; with both boxes ticked each channel records the whole amount.
+struct TCorrectionPayment {
+    bool cash = false, bank = false;
+    double amount = 0;
+    QString account, bankName;  // the firm's account of a bank payment
+};
+
 // The save: the number check (new corrections), then in one transaction the header with its
-// totals as a saved row and every line of the correction saved with its number and date.
-// Empty on success, else the refusal or the database's error.
-QString SaveCorrection(TCorrectionHeader& h, bool checkNumber);
+// totals as a saved row, every line of the correction saved with its number and date and, for a
+// new correction, the payment (Zap := its amount). Empty on success, else the refusal or the
+// database's error.
+QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrectionPayment& pay = {});
 
 // Closing the editor without a save: the draft pairs of the correction give their stock back and
 // go, and a draft header goes with them. One transaction.

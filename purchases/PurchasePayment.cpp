@@ -1,5 +1,7 @@
 #include "purchases/PurchasePayment.h"
 
+#include "payments/PaymentPosting.h"
+
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -14,76 +16,24 @@ double R2(double x) { return RoundTo(2, x); }
 }  // namespace
 
 QString PostPurchasePayout(const TPayout& p) {
-    if (!Fkontrol) {
-        LastExecError = "Brak usług wspólnych";
+    DirectPayment d;
+    d.docNr = p.docNrR;
+    d.docId = p.docId;
+    d.clientAlias = p.clientAlias;
+    d.clientId = p.clientId;
+    d.date = p.date;
+    d.currency = p.currency;
+    d.account = p.account;
+    d.bankName = p.bankName;
+    d.titleNr = p.title;
+    d.family = "ZA";
+    d.amount = R2(p.amount);
+    const PostedPayment r = p.channel == PayChannel::Bank ? PostBankPayout(d) : PostCashPayout(d);
+    if (!r) {
+        if (!r.error.isEmpty()) LastExecError = r.error;
         return {};
     }
-    const bool bank = p.channel == PayChannel::Bank;
-    const QString kb = bank ? "B" : "K";
-    const QString rej = bank ? "BW" : "KW";
-    const double amount = R2(p.amount);
-    const QDate day = QDate::fromString(p.date, "yyyyMMdd");
-    Transaction tx;
-    if (!tx.Started()) return {};
-    SessionRunner run;
-    const DocumentNumber nr = ComputeNextNumber(run, "platn", rej, day, "KP");
-    if (nr.Nr == 0) return {};
-    const QString nrR = Fkontrol->FormatPaymentNumber(rej, QString::number(nr.Nr), nr.Mc, nr.Rok);
-    if (!Fkontrol->PostToCashReport(kb, "o", p.date, amount)) return {};
-    const QVariant report = QueryValue(
-        "SELECT TOP 1 NrR FROM " + Tab("rapkb") +
-            " WHERE KB = ? AND Data <= ? AND DataK >= ? AND Anul <> ? ORDER BY Data DESC",
-        {kb, p.date, p.date, QString("T")});
-    if (!report.isValid()) {
-        if (LastExecError.isEmpty()) LastExecError = "Nie znaleziono raportu";
-        return {};
-    }
-    const QString id = NewRecordId(rej);
-    if (InsertRow("platn", {{"ID", id},
-                            {"KB", kb},
-                            {"Ki", QString("o")},
-                            {"Rej", rej},
-                            {"Rok", nr.Rok},
-                            {"Mc", nr.Mc},
-                            {"Nr", nr.Nr},
-                            {"NrR", nrR},
-                            {"RapK", report.toString()},
-                            {"Data", p.date},
-                            {"Wart", amount},
-                            {"Wal", p.currency},
-                            {"RFp", QString("ZA")},
-                            {"IDd", p.docId},
-                            {"RejD", p.docNrR},
-                            {"Fak", p.title},
-                            {"Tytul", p.title.left(100)},
-                            {"IDk", p.clientId},
-                            {"Alias", p.clientAlias},
-                            {"kBankN", bank ? p.account.left(50) : QString()},
-                            {"kBank", bank ? p.bankName.left(50) : QString()},
-                            {"UZ", CurrentUserAlias},
-                            {"LOK", LocationNumber},
-                            {"Akt", QString("T")},
-                            {"Anul", QString("N")},
-                            {"Wers", 0}}) != 1)
-        return {};
-    if (InsertRow("platny", {{"ID", NewRecordId("PY")},
-                             {"IDp", id},
-                             {"IDd", p.docId},
-                             {"NrR", nrR},
-                             {"RFp", QString("ZA")},
-                             {"RejD", p.docNrR},
-                             {"Fak", p.title},
-                             {"Data", p.date},
-                             {"Wart", amount},
-                             {"Wal", p.currency},
-                             {"UZ", CurrentUserAlias},
-                             {"LOK", LocationNumber},
-                             {"Akt", QString("T")},
-                             {"Anul", QString("N")},
-                             {"Wers", 0}}) != 1)
-        return {};
-    if (!tx.Commit()) return {};
-    return id;
+    return r.id;
 }
 
 bool LoadPaymentHistory(const QString& docId, QList<TPaymentRow>& rows) {

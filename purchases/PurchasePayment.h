@@ -3,9 +3,8 @@
 // payments of the page "Wpłaty i Historia" (add, change, delete), kept in step with the
 // purchase's paid amount `Zap` and paid date `Dpl` (set only while the purchase is paid in full).
 //
-// PostPurchasePayout is the small stand-in for the cash and bank posting routines: it writes the
-// payout into the schema's own cash and bank tables (`platn`, `platny`, `rapkb`) and joins the
-// caller's transaction. A full payments module replaces it behind the same call.
+// PostPurchasePayout records the payout through the direct cash and bank postings of payments/
+// (register, locked number, report, title), joining the caller's transaction.
 #include <QList>
 #include <QString>
 

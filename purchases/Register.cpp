@@ -1,6 +1,7 @@
 #include "purchases/Register.h"
 
 #include "printing/builders/PurchasePrints.h"
+#include "purchases/TFKorPoz.h"
 #include "purchases/TFdPZ.h"
 #include "purchases/TFdPZAdd.h"
 #include "purchases/TFdokPZW.h"
@@ -23,6 +24,8 @@ void RegisterPurchaseScreens() {
     RegisterForm<TFdPZAdd>();
     RegisterForm<TFdokPZW>();
     RegisterForm<TFfaktAddKZ>();
+    // The correction line dialog, until the sales corrections bring theirs.
+    if (!IsFormRegistered("TFKorPoz")) RegisterForm<purchasing::TFKorPoz>();
     RegisterForm<TFwystVWE>();
     // The column mapping of spreadsheet imports, until the import folder brings its own.
     if (!IsFormRegistered("TFimpXL")) RegisterForm<TFimpXL>();

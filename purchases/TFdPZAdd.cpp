@@ -1,5 +1,8 @@
 #include "purchases/TFdPZAdd.h"
 
+#include "purchases/TFzakPoz.h"
+
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -13,10 +16,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "core/Dates.h"
+#include "core/forms/SqlRowModel.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -154,6 +159,60 @@ TFdPZAdd::TFdPZAdd(QWidget* parent) : QDialog(parent) {
     SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SG->setSelectionBehavior(QAbstractItemView::SelectRows);
     SG->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    PanKa = new QWidget(this);
+    PanKa->setObjectName("PanKa");
+    {
+        auto* kv = new QVBoxLayout(PanKa);
+        kv->setContentsMargins(0, 0, 0, 0);
+        auto* kh = new QHBoxLayout;
+        auto search = [&](const char* name, const QString& label) {
+            kh->addWidget(new QLabel(label, PanKa));
+            auto* e = new QLineEdit(PanKa);
+            e->setObjectName(name);
+            kh->addWidget(e);
+            return e;
+        };
+        Esz = search("Esz", "Kod");
+        Eszn = search("Eszn", "Nazwa");
+        Eszu = search("Eszu", "Nr katalogowy");
+        CB0 = new QCheckBox("Ze stanem > 0", PanKa);
+        CB0->setObjectName("CB0");
+        CB0->setChecked(true);
+        kh->addWidget(CB0);
+        auto* CZamKa = Button(PanKa, "CZamKa", "Ukryj");
+        kh->addWidget(CZamKa);
+        kv->addLayout(kh);
+        DBGk = new QTableView(PanKa);
+        DBGk->setObjectName("DBGk");
+        DBGk->setSelectionBehavior(QAbstractItemView::SelectRows);
+        DBGk->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        Goods = new TSqlRowModel(this);
+        Goods->SetColumns({{.field = "Kod", .caption = "Kod towaru", .width = 110},
+                           {.field = "Nazw", .caption = "Nazwa towaru", .width = 320},
+                           {.field = "Kat", .caption = "Nr Katalogowy", .width = 110},
+                           {.field = "Cz", .caption = "Cena", .width = 80,
+                            .format = [](const QVariant& x) { return FormatAmount(RoundTo(2, x.toDouble())); }},
+                           {.field = "STAN", .caption = "Stan", .width = 70,
+                            .format = [](const QVariant& x) { return FormatQuantity(x); }}});
+        DBGk->setModel(Goods);
+        kv->addWidget(DBGk);
+        connect(CZamKa, &QPushButton::clicked, this, [this] { ToggleCatalogue(); });
+        connect(CB0, &QCheckBox::toggled, this, [this] { RefreshGoodsList(); });
+        const QList<QLineEdit*> edits{Esz, Eszn, Eszu};
+        for (int i = 0; i < edits.size(); ++i) {
+            QLineEdit* e = edits[i];
+            connect(e, &QLineEdit::textEdited, this, [this, i, edits] {
+                GoodsListOrder = i + 1;
+                for (QLineEdit* other : edits)
+                    if (other != edits[i]) other->clear();
+                RefreshGoodsList();
+            });
+            connect(e, &QLineEdit::returnPressed, this, [this] { AddLineFromCatalogue(); });
+        }
+        connect(DBGk, &QTableView::doubleClicked, this, [this] { AddLineFromCatalogue(); });
+    }
+    PanKa->hide();
+    v->addWidget(PanKa, 1);
     v->addWidget(SG, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -184,9 +243,9 @@ TFdPZAdd::TFdPZAdd(QWidget* parent) : QDialog(parent) {
     connect(BDods, &QPushButton::clicked, this, [this] { QuickAdd(); });
     connect(Bss, &QPushButton::clicked, this, [this] { PanSS->setVisible(!PanSS->isVisible()); });
     connect(BusPoz, &QPushButton::clicked, this, [this] { RemoveSelectedLine(); });
-    connect(BzmPoz, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("ZMPOZ")); });
-    connect(BpozR, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("NPOZ")); });
-    connect(Bkart, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("KART")); });
+    connect(BzmPoz, &QPushButton::clicked, this, [this] { OpenLineEditor(true); });
+    connect(BpozR, &QPushButton::clicked, this, [this] { OpenLineEditor(false); });
+    connect(Bkart, &QPushButton::clicked, this, [this] { ToggleCatalogue(); });
     connect(Bszkli, &QPushButton::clicked, this, [this] {
         QDialog* list = EnsureFKontrah();
         if (!list) return ShowNotice(NotAvailableText("KLI"));
@@ -446,6 +505,87 @@ void TFdPZAdd::QuickAdd() {
     Ekod->setFocus();
 }
 
+void TFdPZAdd::ToggleCatalogue() {
+    PanKa->setVisible(!PanKa->isVisible());
+    if (auto* b = findChild<QPushButton*>("Bkart"))
+        b->setStyleSheet(PanKa->isVisible() ? "background-color: #87CEEB" : "background-color: #FF0060");
+    if (!PanKa->isVisible()) return;
+    RefreshGoodsList();
+    Esz->setFocus();
+}
+
+void TFdPZAdd::RefreshGoodsList() {
+    if (!PanKa->isVisible()) return;
+    BusyCursor busy;
+    QString sql = "SELECT ID, Kod, Nazw, Kat, Cz, STAN, Mag FROM " + Tab("towary") + " WHERE Anul <> ?";
+    QVariantList params{QString("T")};
+    if (CB0->isChecked()) sql += " AND STAN > 0";
+    // The typed start of the code or catalogue number, or a part of the name.
+    const QString code = Esz->text().trimmed(), name = Eszn->text().trimmed(), kat = Eszu->text().trimmed();
+    if (!code.isEmpty()) {
+        sql += " AND Kod LIKE ?";
+        params << code + "%";
+    }
+    if (!name.isEmpty()) {
+        sql += " AND Nazw LIKE ?";
+        params << "%" + name + "%";
+    }
+    if (!kat.isEmpty()) {
+        sql += " AND Kat LIKE ?";
+        params << kat + "%";
+    }
+    sql += GoodsListOrder == 2 ? " ORDER BY Nazw" : GoodsListOrder == 3 ? " ORDER BY Kat" : " ORDER BY Kod";
+    if (!Goods->SetQuery(sql, params)) ShowErrorBox("Błąd", LastExecError);
+    if (Goods->rowCount({}) > 0) DBGk->selectRow(0);
+}
+
+void TFdPZAdd::AddLineFromCatalogue() {
+    const QModelIndex at = DBGk->currentIndex();
+    if (!at.isValid() || at.row() >= Goods->rowCount({})) return;
+    const TSqlRow r = Goods->Row(at.row());
+    if (r.Id().isEmpty()) return;
+    OpenLineEditor(false, r.Str("Kod"), r.Str("Mag"));
+    RefreshGoodsList();
+}
+
+void TFdPZAdd::OpenLineEditor(bool change, const QString& presetCode, const QString& presetWarehouse) {
+    QString lineId;
+    int position = SG->rowCount() + 1;
+    if (change) {
+        const int row = SG->currentRow();
+        if (row < 0 || !SG->item(row, 10)) return;
+        lineId = SG->item(row, 10)->text();
+        position = row + 1;
+    } else {
+        if (!Rkik->isChecked() && CBNB->currentIndex() == 1)
+            return ShowNotice("Cenę brutto możemy wybrać tylko przy zakupie Krajowym");
+        // A new receipt writes its header first.
+        if (OpenMode == "N" && !Save(false)) return;
+    }
+    auto* poz = EnsureForm<TFzakPoz>();
+    if (!poz) return ShowNotice(NotAvailableText("NPOZ"));
+    poz->OpenMode = change ? "E" : "N";
+    poz->LineID = lineId;
+    poz->DocID = DocID;
+    poz->ReceiptID = change ? QString() : DocID;
+    poz->Draft = nullptr;
+    poz->DocNumber = STnrr->text();
+    poz->SupplierAlias = Ealias->text();
+    poz->Origin = Rkik->isChecked() ? 0 : Rkiu->isChecked() ? 1 : 2;
+    poz->Currency = CBwal->currentText();
+    poz->ExchangeRate = Ekur->text();
+    poz->DocDate = DateToStoredText(DTwy->date());
+    poz->DocKind = "PZ";
+    poz->PriceBasis = CBNB->currentIndex() == 1 ? "B" : "N";
+    poz->Position = position;
+    poz->PresetCode = presetCode;
+    poz->PresetWarehouse = presetWarehouse;
+    ShowModal(poz);
+    LoadLines();
+    Save(false);
+    if (!change && SG->rowCount() > 0) SG->selectRow(SG->rowCount() - 1);
+}
+
 void TFdPZAdd::RemoveSelectedLine() {
     const int row = SG->currentRow();
     if (row < 0 || !SG->item(row, 10)) return;
@@ -459,6 +599,8 @@ void TFdPZAdd::RemoveSelectedLine() {
 void TFdPZAdd::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_F12: Bzap->click(); return;
+        case Qt::Key_F6: OpenLineEditor(false); return;
+        case Qt::Key_F7: ToggleCatalogue(); return;
         case Qt::Key_F8: PanSS->setVisible(!PanSS->isVisible()); return;
         default: QDialog::keyPressEvent(e);
     }

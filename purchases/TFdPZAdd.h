@@ -6,7 +6,9 @@
 
 #include "purchases/GoodsReceipt.h"
 
+class QCheckBox;
 class QComboBox;
+class QTableView;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -17,6 +19,8 @@ class QSpinBox;
 class QTableWidget;
 
 namespace trovela {
+
+class TSqlRowModel;
 
 class TFdPZAdd : public QDialog {
     Q_OBJECT
@@ -45,6 +49,17 @@ public:
     QRadioButton* Rkii = nullptr;
     QPlainTextEdit* M1 = nullptr;
     QWidget* PanSS = nullptr;
+    // The goods catalogue panel (F7): search by code, name or catalogue number, double click or
+    // Enter adds the goods through the line editor.
+    QWidget* PanKa = nullptr;
+    QLineEdit *Esz = nullptr, *Eszn = nullptr, *Eszu = nullptr;
+    QCheckBox* CB0 = nullptr;
+    QTableView* DBGk = nullptr;
+    TSqlRowModel* Goods = nullptr;
+    int GoodsListOrder = 1;  // 1 code, 2 name, 3 catalogue number
+    void ToggleCatalogue();
+    void RefreshGoodsList();
+    void AddLineFromCatalogue();
     QLineEdit* Ekod = nullptr;
     QLineEdit* Enaz = nullptr;
     QLineEdit* Eil = nullptr;
@@ -64,6 +79,9 @@ public:
     bool Save(bool closing);
     void QuickAdd();
     void RemoveSelectedLine();
+    // The line editor: a new line by hand (F6) or the selected line changed ("Zmień"); the
+    // receipt is saved afterwards, without closing.
+    void OpenLineEditor(bool change, const QString& presetCode = {}, const QString& presetWarehouse = {});
 
 protected:
     void showEvent(QShowEvent* e) override;

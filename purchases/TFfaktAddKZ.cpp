@@ -1,5 +1,6 @@
 #include "purchases/TFfaktAddKZ.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -16,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "clients/ClientRecord.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -28,6 +30,7 @@
 #include "core/forms/SqlRowModel.h"
 #include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
+#include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -104,6 +107,18 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
     Edni->setObjectName("Edni");
     Edni->setRange(0, 999);
     g->addWidget(Edni, 2, 5);
+    {
+        auto* sb = new QHBoxLayout;
+        auto* Bszkli = Button(this, "Bszkli", "F3 - Szukaj");
+        auto* Bedykli = Button(this, "Bedykli", "F4 - Edytuj");
+        auto* Bdodkli = Button(this, "Bdodkli", "F5 - Nowy");
+        for (QPushButton* b : {Bszkli, Bedykli, Bdodkli}) sb->addWidget(b);
+        sb->addStretch(1);
+        g->addLayout(sb, 3, 0, 1, 2);
+        connect(Bszkli, &QPushButton::clicked, this, [this] { PickSupplier(); });
+        connect(Bedykli, &QPushButton::clicked, this, [this] { EditSupplier(false); });
+        connect(Bdodkli, &QPushButton::clicked, this, [this] { EditSupplier(true); });
+    }
     v->addLayout(g);
 
     v->addWidget(new QLabel("Pozycje korekty", this));
@@ -161,6 +176,26 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
     STb = new QLabel("0,00", this);
     STb->setObjectName("STb");
     bottom->addWidget(STb);
+    Lzap = new QLabel("Zapłata", this);
+    Lzap->setObjectName("Lzap");
+    bottom->addWidget(Lzap);
+    Ezap = new QLineEdit("0,00", this);
+    Ezap->setObjectName("Ezap");
+    Ezap->setMaximumWidth(100);
+    MakeNumberField(Ezap);
+    bottom->addWidget(Ezap);
+    CBKP = new QCheckBox("Kasa", this);
+    CBKP->setObjectName("CBKP");
+    CBKP->setChecked(true);
+    bottom->addWidget(CBKP);
+    CBbank = new QCheckBox("Bank", this);
+    CBbank->setObjectName("CBbank");
+    bottom->addWidget(CBbank);
+    CBkb = new QComboBox(this);
+    CBkb->setObjectName("CBkb");
+    CBkb->setToolTip("Konto bankowe");
+    CBkb->setMinimumWidth(160);
+    bottom->addWidget(CBkb);
     auto* Bdru = Button(this, "Bdru", "F11- Podgląd");
     Bzap = Button(this, "Bzap", "F12 - Zapisz");
     bottom->addWidget(Bdru);
@@ -169,18 +204,28 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
 
     connect(SBkon, &QPushButton::clicked, this, [this] { reject(); });
     connect(Bzap, &QPushButton::clicked, this, [this] {
-        if (Save()) accept();
+        if (Save(true)) accept();
     });
+    connect(Edni, &QSpinBox::valueChanged, this, [this] { ProposePayment(); });
     // The preview shows what is stored; it writes nothing.
     connect(Bdru, &QPushButton::clicked, this, [this] { PrintPurchaseCorrection(DocID); });
     connect(APoperacje, &TLinkLabel::LinkClicked, this, [this](const QString& code) {
         if (code == "WYB") AddPair({});
         else if (code == "ZWR1") AddPair("zw");
         else if (code == "ZWRX") ReturnAll();
+        else if (code == "DOD") AddPair("dod");
         else if (code == "USP") DeleteSelectedPair();
         else ShowNotice(NotAvailableText(code));
     });
     connect(DBG, &QTableView::doubleClicked, this, [this] { AddPair({}); });
+    connect(Ealias, &QLineEdit::editingFinished, this, [this] {
+        const QString a = Ealias->text().trimmed();
+        if (!a.isEmpty() && a != LastAlias) LoadSupplier("A", a);
+    });
+    connect(ENIP, &QLineEdit::returnPressed, this, [this] {
+        const QString n = ENIP->text().trimmed();
+        if (!n.isEmpty() && n != LastNip) LoadSupplier("N", n);
+    });
     connect(DTwy, &QDateEdit::userDateChanged, this, [this](const QDate& d) {
         if (OpenMode == "N" && (d.toString("yyyy") != DocYear || d.toString("MM") != DocMonth))
             ProposeNumber();
@@ -207,6 +252,8 @@ void TFfaktAddKZ::showEvent(QShowEvent* e) {
     if (Fkontrol) Fkontrol->DiscardUnsavedDocuments(true, "zakupy");
     if (OpenMode.isEmpty()) OpenMode = "N";
     header_ = {};
+    LastAlias.clear();
+    LastNip.clear();
     if (OpenMode == "N") {
         DocID = NewRecordId("K");
         header_.ID = DocID;
@@ -241,8 +288,70 @@ void TFfaktAddKZ::showEvent(QShowEvent* e) {
     }
     Corrected->SetQuery("SELECT * FROM " + Tab("spec") + " WHERE IDf = ? AND Anul <> ? ORDER BY Poz, ID",
                         {CorrectedID, QString("T")});
+    for (QWidget* w : std::initializer_list<QWidget*>{Lzap, Ezap, CBKP, CBbank, CBkb})
+        w->setVisible(OpenMode == "N");
+    if (dane && CBkb->count() == 0) dane->FillDictionaryCombo(CBkb, "KB");
+    if (OpenMode == "E") Ezap->setText(FormatAmount(header_.Zap));
     RefreshLines();
     Ealias->setFocus();
+}
+
+void TFfaktAddKZ::ProposePayment() {
+    if (OpenMode != "N") return;
+    // A correction paid at once proposes its whole gross difference.
+    Ezap->setText(Edni->value() != 0 ? FormatAmount(0.0) : STb->text());
+}
+
+bool TFfaktAddKZ::LoadSupplier(const QString& by, const QString& value) {
+    const QString where = by == "A" ? "Alias = ? AND Anul <> ?" : by == "N" ? "NIP = ? AND Anul <> ?" : "ID = ?";
+    QVariantList params{value};
+    if (by == "A" || by == "N") params << QString("T");
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("klienci") + " WHERE " + where, params)) {
+        ShowErrorBox("Błąd", LastExecError);
+        return false;
+    }
+    if (ds.Eof()) {
+        // A look-up by a typed value that finds nothing changes nothing.
+        if (by != "I") return false;
+        SupplierID.clear();
+        header_.IDk.clear();
+        header_.KodP.clear();
+        header_.Mias.clear();
+        header_.Ulic.clear();
+        En1->clear();
+        return false;
+    }
+    SupplierID = ds.Str("ID");
+    header_.IDk = SupplierID;
+    header_.NIPx = ds.Str("NIPx");
+    header_.KodP = ds.Str("KodP");
+    header_.Mias = ds.Str("Mias");
+    header_.Ulic = ds.Str("Ulic");
+    LastAlias = ds.Str("Alias");
+    LastNip = ds.Str("NIP");
+    Ealias->setText(LastAlias);
+    ENIP->setText(LastNip);
+    En1->setPlainText((ds.Str("Nazw") + " " + ds.Str("Nazw2")).trimmed());
+    return true;
+}
+
+void TFfaktAddKZ::PickSupplier() {
+    QDialog* list = EnsureFKontrah();
+    if (!list) return ShowNotice(NotAvailableText("KLI"));
+    SetField(list, "OpenMode", "F");
+    if (ShowModal(list) != QDialog::Accepted) return;
+    if (!PickedClientId.isEmpty()) LoadSupplier("I", PickedClientId);
+}
+
+void TFfaktAddKZ::EditSupplier(bool newCard) {
+    if (!newCard && SupplierID.isEmpty()) return;
+    QDialog* card = EnsureFKontrahAdd();
+    if (!card) return ShowNotice(NotAvailableText(newCard ? "NKLI" : "KLI"));
+    SetField(card, "OpenMode", newCard ? "N" : "E");
+    SetField(card, "ClientID", newCard ? QString() : SupplierID);
+    if (ShowModal(card) != QDialog::Accepted) return;
+    LoadSupplier("I", Field(card, "ClientID").toString());
 }
 
 void TFfaktAddKZ::ProposeNumber() {
@@ -291,11 +400,66 @@ TCorrectionHeader TFfaktAddKZ::FromScreen() const {
     return h;
 }
 
+namespace {
+
+template <class W>
+W* Child(QDialog* d, const char* name) {
+    return d->findChild<W*>(name);
+}
+void SetText(QDialog* d, const char* name, const QString& text) {
+    if (auto* e = Child<QLineEdit>(d, name)) e->setText(text);
+    else if (auto* m = Child<QPlainTextEdit>(d, name)) m->setPlainText(text);
+    else if (auto* c = Child<QComboBox>(d, name)) {
+        const int i = c->findText(text, Qt::MatchFixedString);
+        if (i >= 0) {
+            c->setCurrentIndex(i);
+        } else if (!text.isEmpty()) {
+            // A label the dictionary no longer offers stays as the corrected line has it.
+            c->addItem(text);
+            c->setCurrentIndex(c->count() - 1);
+        }
+    }
+}
+QString TextOf(QDialog* d, const char* name) {
+    if (auto* e = Child<QLineEdit>(d, name)) return e->text().trimmed();
+    if (auto* m = Child<QPlainTextEdit>(d, name)) return m->toPlainText().trimmed();
+    if (auto* c = Child<QComboBox>(d, name)) return c->currentText().trimmed();
+    return {};
+}
+
+// One side of the pair into the line dialog's edits (suffix "" the "Było" side, "2" the other).
+void FillSide(QDialog* d, const TPairSide& s, const QString& basis, const QString& suffix) {
+    auto n = [&](const char* base) { return (QString(base) + suffix).toLatin1(); };
+    SetText(d, n("Ekod").constData(), s.Kod);
+    SetText(d, n("Mnazw").constData(), s.Nazw);
+    SetText(d, n("Epkw").constData(), s.PKW);
+    SetText(d, n("Eil").constData(), FormatQuantity(RoundTo(3, s.il)));
+    SetText(d, n("CBjm").constData(), s.JM);
+    SetText(d, n("Ece").constData(), FormatAmount(RoundTo(2, s.price)));
+    SetText(d, n("CBvat").constData(), s.NVat);
+    SetText(d, n("Ekat").constData(), s.Kat);
+    Q_UNUSED(basis);
+}
+void ReadSide(QDialog* d, TPairSide& s, const QString& suffix) {
+    auto n = [&](const char* base) { return (QString(base) + suffix).toLatin1(); };
+    s.Kod = TextOf(d, n("Ekod").constData());
+    s.Nazw = TextOf(d, n("Mnazw").constData());
+    s.PKW = TextOf(d, n("Epkw").constData());
+    s.il = RoundTo(3, VariantToFloat(TextOf(d, n("Eil").constData())));
+    s.JM = TextOf(d, n("CBjm").constData());
+    s.price = RoundTo(2, VariantToFloat(TextOf(d, n("Ece").constData())));
+    s.NVat = TextOf(d, n("CBvat").constData());
+    s.Kat = TextOf(d, n("Ekat").constData());
+}
+
+}  // namespace
+
 void TFfaktAddKZ::AddPair(const QString& entry) {
-    const int row = DBG->currentIndex().isValid() ? DBG->currentIndex().row() : -1;
-    if (row < 0 || row >= Corrected->rowCount({})) return;
+    const bool outside = entry == "dod";
     TPurchaseLine line;
-    {
+    if (!outside) {
+        const int row = DBG->currentIndex().isValid() ? DBG->currentIndex().row() : -1;
+        if (row < 0 || row >= Corrected->rowCount({})) return;
         TDataSet ds;
         if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?", {Corrected->Row(row).Id()}) ||
             ds.Eof())
@@ -304,19 +468,30 @@ void TFfaktAddKZ::AddPair(const QString& entry) {
     }
     TCorrectionHeader h = FromScreen();
     TPairSide was, should;
-    PairFromPurchaseLine(line, h.NB, entry == "zw", was, should);
+    if (!outside) PairFromPurchaseLine(line, h.NB, entry == "zw", was, should);
     if (entry != "zw") {
-        // "Winno być": the quantity and the unit price as they should be.
-        const auto q = InputBox("Pozycja korekty", "Winno być - ilość", FormatQuantity(should.il));
-        if (!q) return;
-        const auto qv = ParseTypedNumber(*q);
-        if (!qv) return ShowNotice(NumberFieldHint);
-        const auto p = InputBox("Pozycja korekty", "Winno być - cena", FormatAmount(should.price));
-        if (!p) return;
-        const auto pv = ParseTypedNumber(*p);
-        if (!pv) return ShowNotice(NumberFieldHint);
-        should.il = *qv;
-        should.price = *pv;
+        QDialog* d = EnsureFKorPoz();
+        if (!d) return ShowNotice(NotAvailableText("KORPOZ"));
+        SetField(d, "PriceMode", h.NB);
+        if (!outside) {
+            FillSide(d, was, h.NB, "");
+            FillSide(d, should, h.NB, "2");
+            SetText(d, "CBm", was.Mag);
+            SetField(d, "PurchasePriceBefore", RoundTo(2, was.Cz));
+            SetField(d, "PurchasePriceAfter", RoundTo(2, was.Cz));
+        }
+        if (auto* e = Child<QLineEdit>(d, "Ekod")) e->setReadOnly(true);
+        if (ShowModal(d) != QDialog::Accepted) return;
+        const TPairSide corrected = was;
+        ReadSide(d, was, "");
+        ReadSide(d, should, "2");
+        const QString mag = TextOf(d, "CBm");
+        was.Mag = should.Mag = outside ? (mag.isEmpty() ? QString("1") : mag) : corrected.Mag;
+        // The "Było" side leaves stock at the corrected line's price; a line from outside the
+        // list has none.
+        was.Cz = outside ? 0 : corrected.Cz;
+        was.TU = should.TU = outside ? QString() : corrected.TU;
+        should.Cz = Field(d, "PurchasePriceAfter").toDouble();
     }
     if (!AddCorrectionPair(h, was, should)) return ShowErrorBox("Błąd", LastExecError);
     RefreshLines();
@@ -360,13 +535,15 @@ void TFfaktAddKZ::RefreshLines() {
     const TCorrectionTotals t = ComputeCorrectionTotals(lines, header_.NB);
     STn->setText(FormatAmount(t.net));
     STb->setText(FormatAmount(t.gross));
+    ProposePayment();
     QStringList rates;
     for (const TCorrectionRateRow& r : t.rates)
         rates << r.NVat + ": netto " + FormatAmount(r.net) + ", VAT " + FormatAmount(r.vat);
     Lvat->setText(rates.join("   "));
 }
 
-bool TFfaktAddKZ::Save() {
+bool TFfaktAddKZ::Save(bool withPayment) {
+    if (!CheckNumberFields({Ezap})) return false;
     TCorrectionHeader h = FromScreen();
     if (h.Alias.isEmpty()) {
         MH("Wprowadź klienta", Ealias);
@@ -377,7 +554,15 @@ bool TFfaktAddKZ::Save() {
         ShowErrorBox("Błąd", LastExecError);
         return false;
     }
-    const QString error = SaveCorrection(h, OpenMode == "N");
+    TCorrectionPayment pay;
+    if (withPayment && OpenMode == "N") {
+        pay.cash = CBKP->isChecked();
+        pay.bank = CBbank->isChecked();
+        pay.amount = FieldNumber(Ezap);
+        pay.account = CBkb->currentText();
+        if (dane) pay.bankName = dane->GetBankName(pay.account);
+    }
+    const QString error = SaveCorrection(h, OpenMode == "N", pay);
     if (!error.isEmpty()) {
         ShowNotice(error);
         return false;
@@ -395,8 +580,14 @@ void TFfaktAddKZ::done(int result) {
 }
 
 void TFfaktAddKZ::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F12) return Bzap->click();
+    if (e->key() == Qt::Key_F12) {
+        if (Save(false)) accept();
+        return;
+    }
     if (e->key() == Qt::Key_F11) return PrintPurchaseCorrection(DocID);
+    if (e->key() == Qt::Key_F3) return PickSupplier();
+    if (e->key() == Qt::Key_F4) return EditSupplier(false);
+    if (e->key() == Qt::Key_F5) return EditSupplier(true);
     QDialog::keyPressEvent(e);
 }
 

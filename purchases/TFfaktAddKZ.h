@@ -6,6 +6,7 @@
 
 #include "purchases/PurchaseCorrection.h"
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -52,13 +53,26 @@ public:
     QLabel* STb = nullptr;
     QLabel* Lvat = nullptr;
     QPushButton* Bzap = nullptr;
+    // The payment at entry (new corrections only).
+    QLabel* Lzap = nullptr;
+    QLineEdit* Ezap = nullptr;
+    QCheckBox* CBKP = nullptr;
+    QCheckBox* CBbank = nullptr;
+    QComboBox* CBkb = nullptr;
 
     // "zw" a full return, "" the dialog with the corrected line's values.
     void AddPair(const QString& entry);
     void ReturnAll();
     void DeleteSelectedPair();
     void RefreshLines();
-    bool Save();
+    // The supplier card by "I" its ID, "A" its alias or "N" its NIP (live cards for the last two):
+    // shown and kept for the save. A card not found by its ID clears the supplier.
+    bool LoadSupplier(const QString& by, const QString& value);
+    void PickSupplier();
+    void EditSupplier(bool newCard);
+    QString LastAlias, LastNip;
+    // withPayment: the save of the button, which records the payment; F12 saves without it.
+    bool Save(bool withPayment = false);
 
     void done(int result) override;
 
@@ -70,6 +84,7 @@ private:
     TCorrectionHeader FromScreen() const;
     void ShowHeader(const TCorrectionHeader& h);
     void ProposeNumber();
+    void ProposePayment();
     TCorrectionHeader header_;
     bool saved_ = false;  // a save succeeded in this showing
 };

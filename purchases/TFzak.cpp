@@ -2,12 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDate>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -25,7 +27,9 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "clients/ClientListQuery.h"
 #include "printing/preview/DocumentPrints.h"
+#include "purchases/PurchasePayment.h"
 #include "purchases/PurchaseInvoices.h"
 #include "purchases/TFdPZAdd.h"
 #include "purchases/TFwystVWE.h"
@@ -109,6 +113,16 @@ TFzak::TFzak(QWidget* parent) : TListWindow(parent) {
     Bflt->setObjectName("Bflt");
     Bflt->setAutoDefault(false);
     second->addWidget(Bflt);
+    auto* Bopc = new QPushButton("Opcje", this);
+    Bopc->setObjectName("Bopc");
+    Bopc->setAutoDefault(false);
+    pmOpc = new QMenu(this);
+    pmOpc->setObjectName("pmOpc");
+    pmOpc->addAction("Pokaż kartę klienta", this, [this] { ShowSupplierCard(); });
+    pmOpc->addSeparator();
+    pmOpc->addAction("Rozrachunki z dostawcami", this, [] { RunMainCommand("ROZD"); });
+    Bopc->setMenu(pmOpc);
+    second->addWidget(Bopc);
     auto* Bsum = new QPushButton("Sumuj (analizuj) sprzedaż", this);
     Bsum->setObjectName("Bsum");
     Bsum->setAutoDefault(false);
@@ -119,13 +133,14 @@ TFzak::TFzak(QWidget* parent) : TListWindow(parent) {
     Aoper->setText("<b> Operacje</b><br>" + HtmlLink("NOW", "F5 - Nowy zakup") + "<br>" +
                    HtmlLink("NPZ", "Nowy PZ <font color=\"#FF8040\">bez faktury</font>") + "<br>" +
                    HtmlLink("EDY", "Zmień") + "<br>" + HtmlLink("USU", "Usuń") + "<br>" +
-                   HtmlLink("KZ", "Korekta zakupu") + "<br>" + HtmlLink("ZAP", "Zmień kwotę DO ZAPŁATY") +
+                   HtmlLink("KZ", "Korekta zakupu") + "<br>" + HtmlLink("ZAP", "Wprowadź Zapłatę") +
                    "<br>" + HtmlLink("EXP", "Excel, OpenOffice") + "<br>" +
                    HtmlLink("EXPPZ", "Specyfikacje <b>PZ</b>") + "<br>" +
                    HtmlLink("DRPP", "Drukuj Polecenie Przelewu") + "<br>" +
                    HtmlLink("DRREJ", "Drukuj rejestr") + "<br>" + HtmlLink("VWE", "FV Wewn. WNT") +
                    " " + HtmlLink("DRVWE", "drukuj") + "<br>" + HtmlLink("VRR", "FV RR") + " " +
-                   HtmlLink("DRVRR", "drukuj") + "<br>" + HtmlLink("REFA", "Refakturuj zakup"));
+                   HtmlLink("DRVRR", "drukuj") + "<br>" + HtmlLink("REFA", "Refakturuj zakup") + "<br>" +
+                   HtmlLink("EXIM", "<font color=\"#FF8040\">Export - Import</font> do pliku"));
     Aoper->show();
 
     SetColumns({{.field = "NrR", .caption = "Rejestr", .width = 100},
@@ -257,6 +272,31 @@ TFzak::TFzak(QWidget* parent) : TListWindow(parent) {
         if (!PurchaseRegisterSums(Filter(), sums)) return ShowErrorBox("Błąd", LastExecError);
         Export(SumsTable(sums), "Sumazakupow.xls");
     });
+    pmZap = new QMenu(this);
+    pmZap->setObjectName("pmZap");
+    pmZap->addAction("Wypłata z KASY (KW)", this, [this] { PayByCash(); });
+    pmZap->addAction("Płatność Bankowa (BW)", this, [this] { PayByBank(); });
+    pmZap->addSeparator();
+    pmZap->addAction("Zmień kwotę DO ZAPŁATY", this, [this] { RecordPaymentOnInvoice(); });
+    pm = new QMenu(this);
+    pm->setObjectName("pm");
+    pm->addAction("Zmień Zakup", this, [this] { EditDocument(); });
+    pm->addSeparator();
+    pm->addAction("Korekta Zakupu", this, [this] { NewCorrection(); });
+    pm->addAction("Refakturuj Zakup", this, [this] { Reinvoice(); });
+    pm->addSeparator();
+    pm->addAction("Płatność z KASY (KW)", this, [this] { PayByCash(); });
+    pm->addAction("Płatność Bankowa (BW)", this, [this] { PayByBank(); });
+    pm->addAction("Kompensata", this, [this] { Compensate(); });
+    pm->addAction("Zmień kwotę DO ZAPŁATY", this, [this] { RecordPaymentOnInvoice(); });
+    pm->addAction("Harmonogram Zapłat", this, [] { RunMainCommand("ZAP"); });
+    pm->addAction("Drukuj Polecenie Przelewu", this, [this] { OperationClick("DRPP"); });
+    pm->addSeparator();
+    pm->addAction("Wystaw Fakturę Wewnętrzną", this, [this] { Issue(false); });
+    pm->addAction("Wystaw Fakturę RR", this, [this] { Issue(true); });
+    DBG->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBG, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pm->popup(DBG->viewport()->mapToGlobal(at)); });
     connect(BPZ, &QPushButton::clicked, this, [this] { PrintReceipt(); });
     connect(Bdozap, &QPushButton::clicked, this, [this] { ChangeAmountDue(); });
     connect(BdatZ, &QPushButton::clicked, this, [this] { ClearPaymentDate(); });
@@ -355,7 +395,12 @@ void TFzak::OperationClick(const QString& code) {
     if (code == "EDY") return EditDocument();
     if (code == "USU") return DeleteDocument();
     if (code == "KZ") return NewCorrection();
-    if (code == "ZAP") return RecordPaymentOnInvoice();
+    if (code == "ZAP") {
+        pmZap->popup(QCursor::pos());
+        return;
+    }
+    if (code == "REFA") return Reinvoice();
+    if (code == "EXIM") return RunMainCommand("WYMDAPL");
     if (code == "EXP") return ExportClick();
     if (code == "EXPPZ") {
         TExportTable t;
@@ -468,6 +513,95 @@ void TFzak::RecordPaymentOnInvoice() {
         ShowErrorBox("Błąd", LastExecError);
     Refresh();
     SelectId(id);
+}
+
+void TFzak::PayByCash() { Pay(false); }
+void TFzak::PayByBank() { Pay(true); }
+
+void TFzak::Pay(bool bank) {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    const TSqlRow r = Model->Row(CurrentRow());
+    const QString editor = bank ? "TFPlatnBAdd" : "TFPlatnAdd";
+    if (IsFormRegistered(editor)) {
+        QDialog* e = EnsureForm(editor);
+        SetField(e, "OpenMode", "N");
+        SetField(e, "DocFamily", "ZA");
+        SetField(e, "PaymentKind", bank ? "BW" : "KW");
+        SetField(e, "DocID", id);
+        SetField(e, "DocNrR", bank ? r.Str("Fak") : r.Str("NrR"));
+        if (auto* note = e->findChild<QLabel*>("Lk")) {
+            const QString correction =
+                QueryValue("SELECT TOP 1 NrR FROM " + Tab("zakupy") + " WHERE RejZZ = ? AND Anul <> ?",
+                           {r.Str("NrR"), QString("T")})
+                    .toString();
+            note->setText(correction);
+            note->setVisible(!correction.isEmpty());
+        }
+        if (ShowModal(e) == QDialog::Accepted) {
+            Refresh();
+            SelectId(id);
+        }
+        return;
+    }
+    // Without the payment editors: the payout of the typed amount, posted at once.
+    if (!HasRight(RightZ3)) return;
+    const double due = RoundTo(2, RoundTo(2, r.Float("Wart")) - RoundTo(2, r.Float("Zap")));
+    const auto typed = InputBox(bank ? "Płatność Bankowa (BW)" : "Wypłata z KASY (KW)",
+                                "Faktura " + r.Str("Fak") + " - kwota", FormatAmount(due));
+    if (!typed) return;
+    const auto amount = ParseTypedNumber(*typed);
+    if (!amount) return ShowNotice(QString(NumberFieldHint));
+    if (RoundTo(2, *amount) == 0) return;
+    TPayout p;
+    p.channel = bank ? PayChannel::Bank : PayChannel::Cash;
+    p.docNrR = r.Str("NrR");
+    p.docId = id;
+    p.amount = *amount;
+    p.title = r.Str("Fak");
+    p.currency = r.Str("Wal").isEmpty() ? QString("PLN") : r.Str("Wal");
+    p.date = DateToStoredText(QDate::currentDate());
+    p.clientId = r.Str("IDk");
+    p.clientAlias = r.Str("Alias");
+    if (!AddPurchasePayment(p)) return ShowErrorBox("Błąd", LastExecError);
+    Refresh();
+    SelectId(id);
+}
+
+void TFzak::Compensate() {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    if (!IsFormRegistered("TFPlatnMAdd")) return ShowNotice(NotAvailableText("VM"));
+    QDialog* e = EnsureForm("TFPlatnMAdd");
+    SetField(e, "OpenMode", "N");
+    SetField(e, "DocID", id);
+    SetField(e, "ClientAlias", Model->Row(CurrentRow()).Str("Alias"));
+    if (ShowModal(e) == QDialog::Accepted) {
+        Refresh();
+        SelectId(id);
+    }
+}
+
+void TFzak::Reinvoice() {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    const TSqlRow r = Model->Row(CurrentRow());
+    if (r.Str("Typ").startsWith('K')) return ShowNotice("Nie można refakturować korekty");
+    if (!IsFormRegistered("TFrefa")) return ShowNotice(NotAvailableText("REFA"));
+    QDialog* e = EnsureForm("TFrefa");
+    SetField(e, "PurchaseID", id);
+    if (auto* l = e->findChild<QLabel*>("STfza")) l->setText(r.Str("Fak"));
+    ShowModal(e);
+}
+
+void TFzak::ShowSupplierCard() {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    if (!IsFormRegistered("TFKontrahAdd")) return ShowNotice(NotAvailableText("KLI"));
+    QDialog* e = EnsureForm("TFKontrahAdd");
+    SetField(e, "OpenMode", "E");
+    SetField(e, "ClientID", Model->Row(CurrentRow()).Str("IDk"));
+    ShowModal(e);
 }
 
 void TFzak::ChangeAmountDue() {

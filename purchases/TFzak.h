@@ -10,6 +10,7 @@ class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
+class QMenu;
 class QTableView;
 class QTableWidget;
 
@@ -47,6 +48,16 @@ public:
     void DeleteDocument();
     void NewCorrection();
     void RecordPaymentOnInvoice();
+    // A payout of the purchase: the cash (KW) or bank (BW) payment editor when this build has
+    // it, else a direct payout of the typed amount.
+    void PayByCash();
+    void PayByBank();
+    void Compensate();
+    void Reinvoice();
+    void ShowSupplierCard();
+    QMenu* pm = nullptr;     // the grid's popup menu
+    QMenu* pmZap = nullptr;  // "Wprowadź Zapłatę"
+    QMenu* pmOpc = nullptr;  // the "Opcje" button
     void ChangeAmountDue();
     void ClearPaymentDate();
     void Sum();
@@ -65,6 +76,7 @@ protected:
     void ExportClick() override;
 
 private:
+    void Pay(bool bank);
     void ShowDetail();
     void Export(const TExportTable& table, const QString& file);
     bool registersFilled_ = false;

@@ -328,6 +328,48 @@ void BuildPurchaseRegister(const QString& sql, const QVariantList& params, const
     Show("frxRejZak", TableTemplate("frxRejZak", true, head, 28, cols, {}, sum, 13), v, lines);
 }
 
+void BuildImportPurchaseRegister(const QString& sql, const QVariantList& params, const QString& title) {
+    if (sql.isEmpty()) return;
+    TDataSet ds;
+    if (!OpenQuery(ds, sql, params)) return ShowErrorBox("Błąd", LastExecError);
+    QStringList lines;
+    double sw = 0, sww = 0;
+    const auto dotted = [](const QString& d) {
+        return d.size() >= 8 ? d.mid(6, 2) + "." + d.mid(4, 2) + "." + d.left(4) : d;
+    };
+    for (; !ds.Eof(); ds.Next()) {
+        const double w = RoundTo(2, ds.Float("Wart"));
+        const double home = RoundTo(2, w * RoundTo(4, ds.Float("Kurs")));
+        sw += w;
+        sww += home;
+        lines << MakeTag(ds.Str("NrR"), "rej") + MakeTag(ds.Str("Fak"), "rejfak") +
+                     MakeTag(ds.Str("NIPx") + ds.Str("NIP"), "nip") +
+                     MakeTag((ds.Str("Nazw") + " " + ds.Str("Nazw2")).trimmed(), "nazw") +
+                     MakeTag(ds.Str("KodP") + ", " + ds.Str("Mias") + " " + ds.Str("Ulic"), "adres") +
+                     MakeTag(dotted(ds.Str("Dwy")), "dwy") + MakeTag(dotted(ds.Str("Dfa")), "dfa") +
+                     MakeTag(Amount(ds.Float("Wart")), "wart") + MakeTag(ds.Str("Wal"), "wal") +
+                     MakeTag(FormatGrouped4(RoundTo(4, ds.Float("Kurs"))), "kurs") +
+                     MakeTag(Amount(home), "wwart");
+    }
+    QHash<QString, QString> v;
+    v["mnazw"] = EnsureFPreview().BuildSellerNipBlock();
+    v["dataza"] = title;
+    v["sw"] = Amount(sw);
+    v["sww"] = Amount(sww);
+    const QStringList head{Cell("Mtyt", 0, 0, 277, 8, "Rejestr Zakupu", "center", true, false, 14),
+                           Cell("Mokr", 0, 9, 277, 5, "[dataza]", "center"),
+                           Cell("Mnazw", 0, 15, 140, 12, "[mnazw]")};
+    const QList<TColumnSpec> cols{
+        {"Lp.", "Line#", 8, "center"}, {"Nr rej.", "rej", 26},        {"Nr faktury", "rejfak", 26},
+        {"NIP", "nip", 24},            {"Dostawca", "nazw", 44},       {"Adres", "adres", 34},
+        {"Data rej.", "dwy", 17},      {"Data fakt.", "dfa", 17},      {"Wartość", "wart", 22, "right"},
+        {"Waluta", "wal", 12, "center"}, {"Kurs", "kurs", 17, "right"}, {"Wartość PLN", "wwart", 30, "right"}};
+    const QStringList sum{Cell("Lraz", 150, 1, 46, 5, "Razem", "right", true),
+                          Cell("Sw", 196, 1, 22, 5, "[sw]", "right", true, true),
+                          Cell("Sww", 247, 1, 30, 5, "[sww]", "right", true, true)};
+    Show("frxRejZakImp", TableTemplate("frxRejZakImp", true, head, 28, cols, {}, sum, 13), v, lines);
+}
+
 void InstallPurchasePrints() {
     PrintBuilders().goodsReceipt = &BuildGoodsReceipt;
     PrintBuilders().purchaseCorrection = &BuildPurchaseCorrection;

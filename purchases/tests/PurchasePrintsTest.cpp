@@ -156,6 +156,29 @@ TEST_P(PurchasePrintsTest, RegisterShowsTheThirdRate) {
         EXPECT_TRUE(t.contains(golden)) << S(golden) << "\n" << S(t);
 }
 
+TEST_P(PurchasePrintsTest, ImportRegisterConvertsEachRowBeforeItIsSummed) {
+    struct Doc {
+        QString id, wal;
+        double wart, kurs;
+    };
+    for (const Doc& d : {Doc{"I1", "EUR", 100.005, 4.31234}, Doc{"I2", "USD", 10, 0}})
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", d.id}, {"Typ", QString("ZAK")}, {"NrR", "ZAK/" + d.id},
+                                       {"Fak", "F" + d.id}, {"Dwy", QString("20240310")}, {"Dfa", QString()},
+                                       {"Nazw", QString("Lieferant")}, {"Wal", d.wal}, {"Kurs", d.kurs},
+                                       {"Wart", d.wart}, {"KI", QString("I")}, {"Akt", QString("T")},
+                                       {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    BuildImportPurchaseRegister("SELECT * FROM " + Tab("zakupy") + " WHERE Anul <> ? ORDER BY Nr, ID",
+                                {QString("T")}, "marzec 2024");
+    const QString t = Printed();
+    for (const QString& golden :
+         {QString("Rejestr Zakupu"), QString("marzec 2024"),
+          // 100.01 x 4.3123 = 431.27; a rate of 0 gives 0
+          QString("1 ZAK/I1 FI1"), QString("10.03.2024 100,01 EUR 4,3123 431,27"),
+          QString("2 ZAK/I2 FI2"), QString("10,00 USD 0,0000 0,00"), QString("Razem 110,01 431,27")})
+        EXPECT_TRUE(t.contains(golden)) << S(golden) << "\n" << S(t);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PurchasePrintsTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace

@@ -3,6 +3,13 @@
 // a correction's pairs kept by its save and let go by closing it unsaved.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,9 +28,12 @@
 #include "purchases/GoodsReceipt.h"
 #include "purchases/Register.h"
 #include "purchases/TFdPZ.h"
+#include "purchases/TFdPZAdd.h"
+#include "purchases/TFzakPoz.h"
 #include "purchases/TFdokPZW.h"
 #include "purchases/TFzak.h"
 #include "core/tests/SaveFaults.h"
+#include "purchases/TFKorPoz.h"
 #include "purchases/TFfaktAddKZ.h"
 #include "purchases/TFzakAdd.h"
 #include "shell/FormFactory.h"
@@ -168,6 +178,196 @@ TEST_P(ReceiptScreensTest, ACorrectionKeepsItsPairsOnlyWhenSaved) {
     EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("zakupy") + " WHERE Typ = 'KZK'").toDouble(), -61.5);
 }
 
+
+TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheButtonSavePays) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NrR", QString("ZAK/1")},
+                                   {"Alias", QString("HURT")}, {"NB", QString("N")}, {"Kurs", 1.0},
+                                   {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TPurchaseLine l;
+    l.ID = "L1";
+    l.IDf = "P1";
+    l.Kod = "A";
+    l.Nazw = "Towar A";
+    l.il = 5;
+    l.JM = "szt";
+    l.CN = 10;
+    l.CB = 12.3;
+    l.Cz = 10;
+    l.NVat = "23%";
+    l.Akt = "T";
+    ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
+    auto* k = EnsureForm<TFfaktAddKZ>();
+    k->OpenMode = "N";
+    k->CorrectedID = "P1";
+    k->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(k->CBKP->isVisible());
+    // The supplier by its alias: a live card is taken, an unknown alias changes nothing.
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("DE.1")}, {"Alias", QString("DOST")}, {"NIP", QString("5260001246")},
+                                    {"Nazw", QString("Dostawca")}, {"Nazw2", QString("Sp. z o.o.")},
+                                    {"Mias", QString("Łódź")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    for (const char* alias : {"DOST", "NIKT"}) {
+        k->Ealias->setText(alias);
+        emit k->Ealias->editingFinished();
+    }
+    EXPECT_EQ(k->SupplierID, "DE.1");
+    EXPECT_EQ(k->En1->toPlainText(), "Dostawca Sp. z o.o.");
+    k->Ealias->setText("DOST");
+    auto text = [](QDialog* d, const char* name) { return d->findChild<QLineEdit*>(name); };
+    // From the list: 3 instead of 5, the difference shown before it is written.
+    TestUi().modalHandlers["TFKorPoz"] = [&](QDialog* d) {
+        EXPECT_EQ(text(d, "Ekod")->text(), "A");
+        EXPECT_TRUE(text(d, "Ekod")->isReadOnly());
+        EXPECT_DOUBLE_EQ(VariantToFloat(text(d, "Eil2")->text()), 5);
+        text(d, "Eil2")->setText("3");
+        EXPECT_EQ(d->findChild<QLabel*>("STrn")->text(), FormatAmount(-20.0));
+        EXPECT_EQ(d->findChild<QLabel*>("STrv")->text(), FormatAmount(-4.6));
+        EXPECT_EQ(d->findChild<QLabel*>("STrb")->text(), FormatAmount(-24.6));
+        return int(QDialog::Accepted);
+    };
+    k->DBG->selectRow(0);
+    k->APoperacje->Click("WYB");
+    EXPECT_DOUBLE_EQ(Stan(), -2);
+    // From outside the list: a service of 100.00 net; its name is required.
+    TestUi().modalHandlers["TFKorPoz"] = [&](QDialog* d) {
+        auto* dialog = qobject_cast<purchasing::TFKorPoz*>(d);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return int(QDialog::Rejected);
+        for (const char* name : {"Ekod", "Ekod2", "Eil"}) text(d, name)->setText(name[1] == 'i' ? "0" : "");
+        dialog->Mnazw->setPlainText({});
+        dialog->Mnazw2->setPlainText({});
+        EXPECT_FALSE(dialog->Accept());
+        EXPECT_EQ(TestUi().LastHint(), "Należy wprowadzić Nazwę");
+        dialog->Mnazw2->setPlainText("Transport");
+        dialog->Eil2->setText("1");
+        dialog->Ece2->setText("100");
+        dialog->CBjm2->setCurrentText("usł");
+        dialog->CBvat2->setCurrentText("23%");
+        if (dialog->CBvat2->currentText().isEmpty()) dialog->CBvat2->addItem("23%");
+        EXPECT_TRUE(dialog->Accept());
+        return int(QDialog::Accepted);
+    };
+    k->APoperacje->Click("DOD");
+    EXPECT_EQ(Count("spec", "Typ IN ('KZM', 'KZP')"), 4);
+    EXPECT_DOUBLE_EQ(Stan(), -2);
+    EXPECT_EQ(k->STb->text(), FormatAmount(98.4));
+    // Days to pay 0: the whole difference is proposed; the button's save pays it by bank.
+    EXPECT_EQ(k->Ezap->text(), FormatAmount(98.4));
+    k->CBKP->setChecked(false);
+    k->CBbank->setChecked(true);
+    k->Bzap->click();
+    EXPECT_FALSE(k->isVisible());
+    EXPECT_EQ(Count("platn", "ID LIKE 'BW%'"), 1);
+    EXPECT_EQ(Count("platn"), 1);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE Typ = 'KZK'").toDouble(), 98.4);
+    EXPECT_EQ(QueryValue("SELECT IDk FROM " + Tab("zakupy") + " WHERE Typ = 'KZK'").toString(), "DE.1");
+    // Saved by F12, a new correction records no payment.
+    k->OpenMode = "N";
+    k->CorrectedID = "P1";
+    k->show();
+    QApplication::processEvents();
+    k->DBG->selectRow(0);
+    k->APoperacje->Click("ZWR1");
+    QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+    QApplication::sendEvent(k, &f12);
+    EXPECT_FALSE(k->isVisible());
+    EXPECT_EQ(Count("zakupy", "Typ = 'KZK'"), 2);
+    EXPECT_EQ(Count("platn"), 1);
+}
+
+TEST_P(ReceiptScreensTest, TheRegisterPaysOutByCashOrBankAndRefusesToReinvoiceACorrection) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    for (const char* id : {"P1", "K1"})
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", QString(id)}, {"Typ", QString(id[0] == 'K' ? "KZK" : "ZAK")},
+                                       {"NrR", QString(id)}, {"Fak", QString("FV 7")}, {"Alias", QString("HURT")},
+                                       {"Dwy", today}, {"Wart", 100.0}, {"Zap", 0.0}, {"Wal", QString("PLN")},
+                                       {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    auto* z = EnsureForm<TFzak>();
+    z->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(z->SelectId("P1"));
+    TestUi().inputAnswers = {QString("40"), QString("60")};
+    z->PayByCash();
+    ASSERT_TRUE(z->SelectId("P1"));
+    z->PayByBank();
+    EXPECT_EQ(Count("platn", "ID LIKE 'KW%'"), 1);
+    EXPECT_EQ(Count("platn", "ID LIKE 'BW%'"), 1);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = 'P1'").toDouble(), 100);
+    ASSERT_TRUE(z->SelectId("K1"));
+    z->Reinvoice();
+    EXPECT_EQ(TestUi().LastNotice(), "Nie można refakturować korekty");
+    z->hide();
+}
+
+TEST_P(ReceiptScreensTest, TheReceiptEditorAddsAndChangesLinesInTheLineEditor) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    auto* e = EnsureForm<TFdPZAdd>();
+    e->OpenMode = "N";
+    e->show();
+    QApplication::processEvents();
+    e->Ealias->setText("HURT");
+    TestUi().modalHandlers["TFzakPoz"] = [](QDialog* d) {
+        auto* poz = static_cast<TFzakPoz*>(d);
+        EXPECT_EQ(poz->OpenMode, "N");
+        EXPECT_EQ(poz->ReceiptID, poz->DocID);
+        poz->Ekod->setText("A");
+        poz->Enazw->setText("Towar A");
+        poz->Eil->setText("4");
+        poz->Ec->setText("10");
+        poz->CBsv->setEditText("23%");
+        poz->CBjm->setEditText("szt");
+        poz->BzapClick();
+        return poz->result();
+    };
+    QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+    QApplication::sendEvent(e, &f6);
+    ASSERT_EQ(e->SG->rowCount(), 1) << S(TestUi().log.join("; "));
+    EXPECT_DOUBLE_EQ(Stan(), 4);
+    EXPECT_EQ(e->OpenMode, "E");
+    TestUi().modalHandlers["TFzakPoz"] = [](QDialog* d) {
+        auto* poz = static_cast<TFzakPoz*>(d);
+        EXPECT_EQ(poz->OpenMode, "E");
+        poz->Eil->setText("6");
+        poz->BzapClick();
+        return poz->result();
+    };
+    e->SG->selectRow(0);
+    e->OpenLineEditor(true);
+    EXPECT_DOUBLE_EQ(Stan(), 6) << S(TestUi().log.join("; "));
+    // From the catalogue (F7): the goods found by the start of its code, chosen with Enter.
+    QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+    QApplication::sendEvent(e, &f7);
+    ASSERT_TRUE(e->PanKa->isVisible());
+    e->Esz->setText("a");
+    emit e->Esz->textEdited("a");
+    ASSERT_EQ(e->Goods->rowCount({}), 1);
+    e->Esz->setText("B");
+    emit e->Esz->textEdited("B");
+    EXPECT_EQ(e->Goods->rowCount({}), 0);
+    e->Esz->setText("A");
+    emit e->Esz->textEdited("A");
+    TestUi().modalHandlers["TFzakPoz"] = [](QDialog* d) {
+        auto* poz = static_cast<TFzakPoz*>(d);
+        EXPECT_EQ(poz->PresetCode, "A");
+        EXPECT_EQ(poz->Ekod->text(), "A");
+        poz->CBjm->setEditText("szt");
+        poz->Eil->setText("1");
+        poz->Ec->setText("10");
+        poz->CBsv->setEditText("23%");
+        poz->BzapClick();
+        return poz->result();
+    };
+    ASSERT_TRUE(e->DBGk->currentIndex().isValid());
+    emit e->Esz->returnPressed();
+    EXPECT_EQ(e->SG->rowCount(), 2) << S(TestUi().modalsShown.join("; ") + " | " + TestUi().log.join("; "));
+    EXPECT_DOUBLE_EQ(Stan(), 7) << S(TestUi().log.join("; "));
+    e->reject();
+}
 
 TEST_P(ReceiptScreensTest, WithoutTheChangeRightNothingIsChangedOrDeleted) {
     MakeReceipt();

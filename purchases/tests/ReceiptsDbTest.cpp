@@ -35,7 +35,8 @@ class ReceiptsDbTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"defs", "towary", "spec", "zakupy", "klienci", "dok", "faktury", "uzytak"});
+        test::CreateFirmTestTables({"defs", "towary", "spec", "zakupy", "klienci", "dok", "faktury", "uzytak",
+                                     "platn", "platny", "rapkb"});
         if (HasFatalFailure()) return;
         test::ResetKontrolSession();
         kontrol_ = std::make_unique<TFkontrol>();
@@ -407,6 +408,80 @@ TEST_P(ReceiptsDbTest, CorrectionPairsMoveStockAndSumTheVatDifferencePerRate) {
     ASSERT_TRUE(DeleteCorrectionPair(h.ID, lines[0].IDwz)) << S(LastExecError);
     EXPECT_DOUBLE_EQ(Stan("A"), 0);
     EXPECT_DOUBLE_EQ(Stan("B"), -2);
+}
+
+TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
+    AddCard("A");
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
+                                   {"NrR", QString("ZAK/1/2024")}, {"Alias", QString("HURT")},
+                                   {"Wal", QString("PLN")}, {"Kurs", 1.0}, {"Akt", kT},
+                                   {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    const QStringList tables = kTables + QStringList{"platn", "platny", "rapkb", "defs"};
+    struct Case {
+        QString id;
+        double il;      // "Winno Być" quantity of a line of 5 A at 10.00 + 23 %
+        bool cash, bank;
+        double proposed;
+        QStringList kinds;  // prefixes of the payments written
+        double zap;
+    } cases[] = {
+        {"K1", 0, true, false, -61.5, {"KP"}, -61.5},           // full return: cash back
+        {"K2", 7, false, true, 24.6, {"BW"}, 24.6},             // more goods: bank payout
+        {"K3", 0, true, true, -61.5, {"BP", "KP"}, -61.5},      // both channels, each the whole
+        {"K4", 0, true, false, 0, {}, 0},                       // nothing to pay
+        {"K5", 0, false, false, -61.5, {}, 0},                  // no channel ticked
+    };
+    int nr = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        TCorrectionHeader h;
+        ASSERT_TRUE(NewCorrectionOf("P1", h));
+        h.ID = c.id;
+        h.Rej = "KZK";
+        h.Nr = ++nr;
+        h.Rok = "2024";
+        h.Mc = "03";
+        h.NrR = "KZK/" + QString::number(nr) + "/2024";
+        h.Dwy = "20240315";
+        h.Fak = "KOR " + c.id;
+        ASSERT_TRUE(WriteCorrectionDraftHeader(h));
+        TPairSide was, should;
+        TPurchaseLine a = Line("A", 5, 10);
+        a.Mag = "1";
+        PairFromPurchaseLine(a, "N", c.il == 0, was, should);
+        should.il = c.il;
+        ASSERT_TRUE(AddCorrectionPair(h, was, should)) << S(LastExecError);
+        TCorrectionPayment pay{.cash = c.cash, .bank = c.bank, .amount = c.proposed,
+                               .account = "11 2222", .bankName = "Bank"};
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                TCorrectionHeader k = h;
+                test::ArmFaultsHere();
+                const QString e = SaveCorrection(k, true, pay);
+                test::DisarmFaultsHere();
+                return test::SaveOutcome{e.isEmpty(), e};
+            },
+            tables, true);
+        EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = ?", {h.ID}).toDouble(),
+                         c.zap);
+        QStringList kinds;
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT p.ID, p.Wart, y.IDd FROM " + Tab("platn") + " p JOIN " +
+                                      Tab("platny") + " y ON y.IDp = p.ID WHERE y.IDd = ? ORDER BY p.ID",
+                              {h.ID}));
+        for (; !ds.Eof(); ds.Next()) {
+            kinds << ds.Field("ID").toString().left(2);
+            EXPECT_DOUBLE_EQ(ds.Field("Wart").toDouble(), std::abs(c.proposed));
+        }
+        EXPECT_EQ(kinds, c.kinds);
+    }
+    // An edited correction keeps its payment and records none.
+    TCorrectionHeader k;
+    ASSERT_TRUE(LoadCorrectionHeader("K1", k));
+    ASSERT_EQ(SaveCorrection(k, false, {.cash = true, .amount = 5}), QString());
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = 'K1'").toDouble(), -61.5);
+    EXPECT_EQ(Count("platn"), 4);
 }
 
 TEST_P(ReceiptsDbTest, ClosingANewCorrectionLeavesNoOrphanPairs) {
