@@ -2370,7 +2370,7 @@ void TFfaktAddL::BzapClick(bool withSender) {
         if (AskYesNo("Rezerwacja została zapisana \rCzy wydrukować ?") == mrYes)
             PrintStockDocument(docId, 0);
     } else if (AskYesNo("Dokument został zapisany \rCzy chcesz go teraz wydrukować ?") == mrYes) {
-        PrintSalesDocument(docId);
+        ShowPrintDialog(docId, saved.header.NrR, saved.header.RejPar);
     }
     // The margin receipt of a margin-scheme invoice: the margin and its VAT.
     if (DocKind == "RMA" && CBkoVM->isChecked()) {
@@ -2396,6 +2396,28 @@ void TFfaktAddL::BzapClick(bool withSender) {
     ServiceOrderText.clear();
     closing_ = true;
     done(1);
+}
+
+// The print and send dialog of the saved document; a cash receipt posted by this save can print
+// its voucher from there.
+void TFfaktAddL::ShowPrintDialog(const QString& docId, const QString& number,
+                                 const QString& fiscalText) {
+    QDialog* d = EnsureForm("TFfaktPDru");
+    if (!d) {
+        PrintSalesDocument(docId);
+        return;
+    }
+    d->setProperty("CashVoucherID", CashReceiptID);
+    const QString kind = DocKind == "VRR" ? QString("RR") : DocKind;
+    QMetaObject::invokeMethod(d, "ShowForDocument", Q_ARG(QString, kind), Q_ARG(QString, docId),
+                              Q_ARG(QString, number), Q_ARG(QString, BuyerMail),
+                              Q_ARG(QString, Ealias->text()), Q_ARG(QString, fiscalText));
+}
+
+// The settlement annex of the edited margin-scheme invoice.
+void TFfaktAddL::PrintMarginAnnex() {
+    if (Draft.DocId().isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
+    PrintMarginSettlement(Draft.DocId(), 1);
 }
 
 void TFfaktAddL::BdruClick() {

@@ -207,6 +207,8 @@ class TFfaktAddL : public QDialog {
     void BzapPlClick();
     // The preview of the document as it stands (the header written as a draft first).
     void BdruClick();
+    // Preview of the settlement annex of the edited margin-scheme invoice.
+    void PrintMarginAnnex();
     // The footer's channel boxes (at most one ticked), the paid amount's colour, "Zapłacono".
     void CBKPClick();
     void CBbankClick();
@@ -312,6 +314,7 @@ class TFfaktAddL : public QDialog {
     void reject() override;
 
   private:
+    void ShowPrintDialog(const QString& docId, const QString& number, const QString& fiscalText);
     void BuildLayout();
     void ShowHeader();
     void NotAvailable(const QString& what);

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -955,6 +957,21 @@ TEST_P(SalesOpeningTest, TheBuyerFieldsKeepToTheirCharacters) {
     ShowModal(ed);
 }
 
+// Stands in for the print and send dialog: records what the save hands it.
+class TPrintDialogProbe : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(QString CashVoucherID MEMBER CashVoucherID)
+  public:
+    QString CashVoucherID, voucherAtShow;
+    QStringList shown;
+    Q_INVOKABLE void ShowForDocument(const QString& kind, const QString& id, const QString& number,
+                                     const QString& mail, const QString& alias,
+                                     const QString& fiscalText) {
+        voucherAtShow = CashVoucherID;
+        shown = {kind, id, number, mail, alias, fiscalText};
+    }
+};
+
 // The save from the window: the payment dialog before the write, the receipt paid in cash, and the
 // fiscal receipt printed only once the document is committed; the print question; result 1.
 TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
@@ -975,6 +992,10 @@ TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
     };
     QStringList seen;
     SetSalesFiscalService(std::make_unique<Recorder>(&seen));
+    // The print dialog as the save meets it: the voucher's receipt, then the document.
+    QPointer<TPrintDialogProbe> printDialog;
+    RegisterForm("TFfaktPDru", [&]() -> QDialog* { return printDialog = new TPrintDialogProbe; });
+    auto unregister = qScopeGuard([] { UnregisterForm("TFfaktPDru"); });
     auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
     ASSERT_TRUE(ed);
     SetField(ed, "OpenMode", "N");
@@ -1003,7 +1024,7 @@ TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
         ed->Lines->SetLines({l});
         ed->RefreshTotals();
         ed->CBzap->setChecked(true);
-        TestUi().Answer({mrNo});  // no printout now
+        TestUi().Answer({mrYes});
         ed->Bzap->click();
         return ed->result();
     };
@@ -1017,6 +1038,14 @@ TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
     EXPECT_EQ(Count("platn", "ID LIKE 'KP%' AND Wart = 24.6"), 1);
     EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T'", {docId}), 1);
     EXPECT_FALSE(ed->CashReceiptID.isEmpty());
+    ASSERT_TRUE(printDialog);
+    EXPECT_EQ(printDialog->voucherAtShow, ed->CashReceiptID);
+    EXPECT_EQ(
+        printDialog->shown,
+        QStringList(
+            {"PAR", docId,
+             QueryValue("SELECT NrR FROM " + Tab("faktury") + " WHERE ID = ?", {docId}).toString(),
+             "", "PARAGON", ""}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
@@ -1024,3 +1053,5 @@ INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engi
 
 }  // namespace
 }  // namespace trovela
+
+#include "SalesOpeningTest.moc"
