@@ -2373,19 +2373,9 @@ void TFfaktAddL::BzapClick(bool withSender) {
         ShowPrintDialog(docId, saved.header.NrR, saved.header.RejPar);
     }
     // The margin receipt of a margin-scheme invoice: the margin and its VAT.
-    if (DocKind == "RMA" && CBkoVM->isChecked()) {
-        if (QDialog* m = EnsureForm("TFfiskMar")) {
-            const double margin =
-                RoundTo(2, VariantRound2(STb->text()) - RoundTo(2, saved.header.KoszVM));
-            m->setProperty("InvoiceID", docId);
-            m->setProperty("MarginAmount", margin);
-            m->setProperty("MarginVat", VatFromGross(margin, VatRateBasic));
-            m->setProperty("ReceiptText", "Rozliczenie marży faktury " + saved.header.NrR);
-            ShowModal(m);
-        } else {
-            NotAvailable("Paragon marży (TFfiskMar)");
-        }
-    }
+    if (DocKind == "RMA" && CBkoVM->isChecked())
+        ShowMarginReceipt(docId, saved.header.NrR,
+                          RoundTo(2, VariantRound2(STb->text()) - RoundTo(2, saved.header.KoszVM)));
     Lines->SetLines({});
     if (OpenMode == "E") DTwy->setDate(QDate::currentDate());
     ClientID.clear();
@@ -2412,6 +2402,25 @@ void TFfaktAddL::ShowPrintDialog(const QString& docId, const QString& number,
     QMetaObject::invokeMethod(d, "ShowForDocument", Q_ARG(QString, kind), Q_ARG(QString, docId),
                               Q_ARG(QString, number), Q_ARG(QString, BuyerMail),
                               Q_ARG(QString, Ealias->text()), Q_ARG(QString, fiscalText));
+}
+
+// The receipt dialog of a saved margin-scheme invoice, given the invoice, its number and the
+// margin. The dialog fills itself when it can (Prepare); otherwise its controls are filled here.
+void TFfaktAddL::ShowMarginReceipt(const QString& docId, const QString& number, double margin) {
+    QDialog* m = EnsureForm("TFfiskMar");
+    if (!m) return NotAvailable("Paragon marży (TFfiskMar)");
+    m->setProperty("InvoiceId", docId);
+    if (!QMetaObject::invokeMethod(m, "Prepare", Q_ARG(QString, docId), Q_ARG(QString, number),
+                                   Q_ARG(double, margin))) {
+        if (auto* la = m->findChild<QLabel*>("La")) la->setText(" <IMG src=\"idx:0\"> " + number);
+        if (auto* dt = m->findChild<QDateEdit*>("DTpar")) dt->setDate(QDate::currentDate());
+        if (auto* n2 = m->findChild<QLineEdit*>("N2")) n2->setText(QString::number(margin, 'f', 2));
+        if (auto* v2 = m->findChild<QLabel*>("V2"))
+            v2->setText(QString::number(VatFromGross(margin, VatRateBasic), 'f', 2));
+        if (auto* mt = m->findChild<QPlainTextEdit*>("Mt"))
+            mt->setPlainText("Rozliczenie marży faktury " + number);
+    }
+    ShowModal(m);
 }
 
 // The settlement annex of the edited margin-scheme invoice.

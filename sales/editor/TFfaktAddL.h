@@ -207,6 +207,8 @@ class TFfaktAddL : public QDialog {
     void BzapPlClick();
     // The preview of the document as it stands (the header written as a draft first).
     void BdruClick();
+    // The receipt dialog of a saved margin-scheme invoice (after the save).
+    void ShowMarginReceipt(const QString& docId, const QString& number, double margin);
     // Preview of the settlement annex of the edited margin-scheme invoice.
     void PrintMarginAnnex();
     // The footer's channel boxes (at most one ticked), the paid amount's colour, "Zapłacono".

@@ -1048,6 +1048,54 @@ TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
              "", "PARAGON", ""}));
 }
 
+// Stands in for the margin receipt dialog that fills itself.
+class TMarginReceiptProbe : public QDialog {
+    Q_OBJECT
+  public:
+    QStringList prepared;
+    Q_INVOKABLE void Prepare(const QString& id, const QString& number, double margin) {
+        prepared = {id, number, QString::number(margin, 'f', 2)};
+    }
+};
+
+// The margin receipt after a margin invoice's save: the dialog fills itself when it can, or
+// gets its controls filled; it is shown modally either way.
+TEST_P(SalesOpeningTest, TheMarginReceiptDialogGetsTheInvoiceAndItsMargin) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    auto unregister = qScopeGuard([] { UnregisterForm("TFfiskMar"); });
+    QPointer<TMarginReceiptProbe> probe;
+    RegisterForm("TFfiskMar", [&]() -> QDialog* { return probe = new TMarginReceiptProbe; });
+    int shown = 0;
+    TestUi().modalHandlers["TFfiskMar"] = [&](QDialog*) { return ++shown, 0; };
+    ed->ShowMarginReceipt("F.1", "RMA/1/2026", 123);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->prepared, QStringList({"F.1", "RMA/1/2026", "123.00"}));
+    EXPECT_EQ(probe->property("InvoiceId").toString(), "F.1");
+    // A dialog without Prepare: its named controls.
+    UnregisterForm("TFfiskMar");
+    QPointer<QDialog> plain;
+    RegisterForm("TFfiskMar", [&]() -> QDialog* {
+        plain = new QDialog;
+        plain->setObjectName("TFfiskMar");
+        (new QLabel(plain))->setObjectName("La");
+        (new QLineEdit(plain))->setObjectName("N2");
+        (new QLabel(plain))->setObjectName("V2");
+        (new QPlainTextEdit(plain))->setObjectName("Mt");
+        return plain;
+    });
+    ed->ShowMarginReceipt("F.2", "RMA/2/2026", 123);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->findChild<QLabel*>("La")->text(), " <IMG src=\"idx:0\"> RMA/2/2026");
+    EXPECT_EQ(plain->findChild<QLineEdit*>("N2")->text(), "123.00");
+    EXPECT_EQ(plain->findChild<QLabel*>("V2")->text(),
+              QString::number(VatFromGross(123, VatRateBasic), 'f', 2));
+    EXPECT_EQ(plain->findChild<QPlainTextEdit*>("Mt")->toPlainText(),
+              "Rozliczenie marży faktury RMA/2/2026");
+    EXPECT_EQ(shown, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 
