@@ -550,6 +550,8 @@ void TFfaktAddL::BuildLayout() {
     marginBar->addWidget(new QLabel("VAT marży", TabM));
     marginBar->addWidget(CBsvm);
     marginBar->addStretch(1);
+    PanMarOp = Named(new TLinkLabel("<a href=\"DRROZM\">Drukuj rozliczenie</a>", TabM), "PanMarOp");
+    marginBar->addWidget(PanMarOp);
     marginBar->addWidget(BkosztM);
     margin->addLayout(marginBar);
     SGm = Named(new QTableView(TabM), "SGm");
@@ -725,6 +727,8 @@ void TFfaktAddL::BuildLayout() {
     OnUserChange(CBwalp, [this] { CBwalpClick(); });
     connect(ChOdb, &QCheckBox::clicked, this, [this] { ChOdbClick(); });
     connect(Broln, &QPushButton::clicked, this, [this] { BrolnClick(); });
+    connect(PanMarOp, &TLinkLabel::LinkClicked, this,
+            [this](const QString& c) { PanMarOpAnchorClick(c); });
     connect(BkosztM, &QPushButton::clicked, this,
             [this] { NotAvailable("Specyfikacja kosztów marży"); });
     connect(Erab, &QDoubleSpinBox::valueChanged, this, [this] { ErabChange(); });
@@ -2421,6 +2425,10 @@ void TFfaktAddL::ShowMarginReceipt(const QString& docId, const QString& number, 
             mt->setPlainText("Rozliczenie marży faktury " + number);
     }
     ShowModal(m);
+}
+
+void TFfaktAddL::PanMarOpAnchorClick(const QString& code) {
+    if (code == "DRROZM") PrintMarginAnnex();
 }
 
 // The settlement annex of the edited margin-scheme invoice.

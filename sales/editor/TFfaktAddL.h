@@ -169,6 +169,7 @@ class TFfaktAddL : public QDialog {
     QCheckBox* CBkoVM;
     QComboBox* CBsvm;
     QPushButton* BkosztM;
+    TLinkLabel* PanMarOp;
     // payments and history page
     QWidget* TabW;
     QWidget* PanWp;
@@ -211,6 +212,7 @@ class TFfaktAddL : public QDialog {
     void ShowMarginReceipt(const QString& docId, const QString& number, double margin);
     // Preview of the settlement annex of the edited margin-scheme invoice.
     void PrintMarginAnnex();
+    void PanMarOpAnchorClick(const QString& code);
     // The footer's channel boxes (at most one ticked), the paid amount's colour, "Zapłacono".
     void CBKPClick();
     void CBbankClick();

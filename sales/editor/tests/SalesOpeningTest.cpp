@@ -24,6 +24,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Values.h"
+#include "core/forms/LinkLabel.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -32,6 +33,7 @@
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/SalesOpening.h"
 #include "payments/Register.h"
+#include "printing/preview/DocumentPrints.h"
 #include "sales/editor/SalesSave.h"
 #include "sales/editor/TFfaktAddL.h"
 #include "sales/editor/TFWFa.h"
@@ -1094,6 +1096,25 @@ TEST_P(SalesOpeningTest, TheMarginReceiptDialogGetsTheInvoiceAndItsMargin) {
     EXPECT_EQ(plain->findChild<QPlainTextEdit*>("Mt")->toPlainText(),
               "Rozliczenie marży faktury RMA/2/2026");
     EXPECT_EQ(shown, 2);
+}
+
+// "Drukuj rozliczenie" on the margin page prints the annex of the document being edited.
+TEST_P(SalesOpeningTest, TheMarginPagePrintsTheSettlementAnnex) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    QStringList printed;
+    TPrintBuilders saved = PrintBuilders();
+    auto restore = qScopeGuard([&] { PrintBuilders() = saved; });
+    PrintBuilders().marginSettlement = [&](const QString& id, int preview) {
+        printed << id + ":" + QString::number(preview);
+    };
+    emit ed->PanMarOp->LinkClicked("DRROZM");
+    EXPECT_EQ(TestUi().notices, QStringList{"Nie znaleziono dokumentu"});
+    ed->Draft.Begin("F.9", "RMA", false);
+    emit ed->PanMarOp->LinkClicked("DRROZM");
+    EXPECT_EQ(printed, QStringList{"F.9:1"});
+    ed->Draft.Finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
