@@ -339,6 +339,19 @@ bool LinkSources(const TSalesSaveRequest& rq, const TSalesHeader& h) {
 }
 
 // Everything after the number, inside the save's transaction.
+// The livestock numbers sold on the lines ("$" + head count in dwaz) are taken by the line.
+bool MarkLivestockSold(const QList<TSalesLine>& lines, const TSalesHeader& h) {
+    for (const TSalesLine& l : lines) {
+        if (l.sn.isEmpty() || !l.dwaz.startsWith('$')) continue;
+        if (ExecSql("UPDATE " + Tab("ewid") +
+                        " SET IDu = ?, ik = ?, Alias = ?, Str6 = ?, Str7 = ?, Akt = 'T'"
+                        " WHERE IDo = ? AND Ro = 'ARM'",
+                    {l.ID, VariantToInt(l.dwaz.mid(1, 7)), h.Alias, h.NrR, h.Dwy, l.sn}) != 1)
+            return false;
+    }
+    return true;
+}
+
 bool WriteDocument(const TSalesSaveRequest& rq, TSalesHeader h, TSalesSaveResult& out) {
     out.header = {};
     out.cashReceiptId.clear();
@@ -393,6 +406,7 @@ bool WriteDocument(const TSalesSaveRequest& rq, TSalesHeader h, TSalesSaveResult
         if (!out.payment) return Fail(out.payment.error);
         if (out.payment.posted.kind == "KP") out.cashReceiptId = out.payment.posted.id;
     }
+    if (!MarkLivestockSold(rq.lines, h)) return false;
     if (!isNew && !DropEditJournal(h.ID)) return false;
     out.header = h;
     return true;

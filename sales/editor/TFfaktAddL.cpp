@@ -550,6 +550,8 @@ void TFfaktAddL::BuildLayout() {
     marginBar->addWidget(new QLabel("VAT marży", TabM));
     marginBar->addWidget(CBsvm);
     marginBar->addStretch(1);
+    PanMarOp = Named(new TLinkLabel("<a href=\"DRROZM\">Drukuj rozliczenie</a>", TabM), "PanMarOp");
+    marginBar->addWidget(PanMarOp);
     marginBar->addWidget(BkosztM);
     margin->addLayout(marginBar);
     SGm = Named(new QTableView(TabM), "SGm");
@@ -725,6 +727,8 @@ void TFfaktAddL::BuildLayout() {
     OnUserChange(CBwalp, [this] { CBwalpClick(); });
     connect(ChOdb, &QCheckBox::clicked, this, [this] { ChOdbClick(); });
     connect(Broln, &QPushButton::clicked, this, [this] { BrolnClick(); });
+    connect(PanMarOp, &TLinkLabel::LinkClicked, this,
+            [this](const QString& c) { PanMarOpAnchorClick(c); });
     connect(BkosztM, &QPushButton::clicked, this,
             [this] { NotAvailable("Specyfikacja kosztów marży"); });
     connect(Erab, &QDoubleSpinBox::valueChanged, this, [this] { ErabChange(); });
@@ -2370,22 +2374,12 @@ void TFfaktAddL::BzapClick(bool withSender) {
         if (AskYesNo("Rezerwacja została zapisana \rCzy wydrukować ?") == mrYes)
             PrintStockDocument(docId, 0);
     } else if (AskYesNo("Dokument został zapisany \rCzy chcesz go teraz wydrukować ?") == mrYes) {
-        PrintSalesDocument(docId);
+        ShowPrintDialog(docId, saved.header.NrR, saved.header.RejPar);
     }
     // The margin receipt of a margin-scheme invoice: the margin and its VAT.
-    if (DocKind == "RMA" && CBkoVM->isChecked()) {
-        if (QDialog* m = EnsureForm("TFfiskMar")) {
-            const double margin =
-                RoundTo(2, VariantRound2(STb->text()) - RoundTo(2, saved.header.KoszVM));
-            m->setProperty("InvoiceID", docId);
-            m->setProperty("MarginAmount", margin);
-            m->setProperty("MarginVat", VatFromGross(margin, VatRateBasic));
-            m->setProperty("ReceiptText", "Rozliczenie marży faktury " + saved.header.NrR);
-            ShowModal(m);
-        } else {
-            NotAvailable("Paragon marży (TFfiskMar)");
-        }
-    }
+    if (DocKind == "RMA" && CBkoVM->isChecked())
+        ShowMarginReceipt(docId, saved.header.NrR,
+                          RoundTo(2, VariantRound2(STb->text()) - RoundTo(2, saved.header.KoszVM)));
     Lines->SetLines({});
     if (OpenMode == "E") DTwy->setDate(QDate::currentDate());
     ClientID.clear();
@@ -2396,6 +2390,51 @@ void TFfaktAddL::BzapClick(bool withSender) {
     ServiceOrderText.clear();
     closing_ = true;
     done(1);
+}
+
+// The print and send dialog of the saved document; a cash receipt posted by this save can print
+// its voucher from there.
+void TFfaktAddL::ShowPrintDialog(const QString& docId, const QString& number,
+                                 const QString& fiscalText) {
+    QDialog* d = EnsureForm("TFfaktPDru");
+    if (!d) {
+        PrintSalesDocument(docId);
+        return;
+    }
+    d->setProperty("CashVoucherID", CashReceiptID);
+    const QString kind = DocKind == "VRR" ? QString("RR") : DocKind;
+    QMetaObject::invokeMethod(d, "ShowForDocument", Q_ARG(QString, kind), Q_ARG(QString, docId),
+                              Q_ARG(QString, number), Q_ARG(QString, BuyerMail),
+                              Q_ARG(QString, Ealias->text()), Q_ARG(QString, fiscalText));
+}
+
+// The receipt dialog of a saved margin-scheme invoice, given the invoice, its number and the
+// margin. The dialog fills itself when it can (Prepare); otherwise its controls are filled here.
+void TFfaktAddL::ShowMarginReceipt(const QString& docId, const QString& number, double margin) {
+    QDialog* m = EnsureForm("TFfiskMar");
+    if (!m) return NotAvailable("Paragon marży (TFfiskMar)");
+    m->setProperty("InvoiceId", docId);
+    if (!QMetaObject::invokeMethod(m, "Prepare", Q_ARG(QString, docId), Q_ARG(QString, number),
+                                   Q_ARG(double, margin))) {
+        if (auto* la = m->findChild<QLabel*>("La")) la->setText(" <IMG src=\"idx:0\"> " + number);
+        if (auto* dt = m->findChild<QDateEdit*>("DTpar")) dt->setDate(QDate::currentDate());
+        if (auto* n2 = m->findChild<QLineEdit*>("N2")) n2->setText(QString::number(margin, 'f', 2));
+        if (auto* v2 = m->findChild<QLabel*>("V2"))
+            v2->setText(QString::number(VatFromGross(margin, VatRateBasic), 'f', 2));
+        if (auto* mt = m->findChild<QPlainTextEdit*>("Mt"))
+            mt->setPlainText("Rozliczenie marży faktury " + number);
+    }
+    ShowModal(m);
+}
+
+void TFfaktAddL::PanMarOpAnchorClick(const QString& code) {
+    if (code == "DRROZM") PrintMarginAnnex();
+}
+
+// The settlement annex of the edited margin-scheme invoice.
+void TFfaktAddL::PrintMarginAnnex() {
+    if (Draft.DocId().isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
+    PrintMarginSettlement(Draft.DocId(), 1);
 }
 
 void TFfaktAddL::BdruClick() {

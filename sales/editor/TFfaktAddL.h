@@ -169,6 +169,7 @@ class TFfaktAddL : public QDialog {
     QCheckBox* CBkoVM;
     QComboBox* CBsvm;
     QPushButton* BkosztM;
+    TLinkLabel* PanMarOp;
     // payments and history page
     QWidget* TabW;
     QWidget* PanWp;
@@ -207,6 +208,11 @@ class TFfaktAddL : public QDialog {
     void BzapPlClick();
     // The preview of the document as it stands (the header written as a draft first).
     void BdruClick();
+    // The receipt dialog of a saved margin-scheme invoice (after the save).
+    void ShowMarginReceipt(const QString& docId, const QString& number, double margin);
+    // Preview of the settlement annex of the edited margin-scheme invoice.
+    void PrintMarginAnnex();
+    void PanMarOpAnchorClick(const QString& code);
     // The footer's channel boxes (at most one ticked), the paid amount's colour, "Zapłacono".
     void CBKPClick();
     void CBbankClick();
@@ -312,6 +318,7 @@ class TFfaktAddL : public QDialog {
     void reject() override;
 
   private:
+    void ShowPrintDialog(const QString& docId, const QString& number, const QString& fiscalText);
     void BuildLayout();
     void ShowHeader();
     void NotAvailable(const QString& what);

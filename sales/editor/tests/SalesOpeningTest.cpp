@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -22,6 +24,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Values.h"
+#include "core/forms/LinkLabel.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -30,6 +33,7 @@
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/SalesOpening.h"
 #include "payments/Register.h"
+#include "printing/preview/DocumentPrints.h"
 #include "sales/editor/SalesSave.h"
 #include "sales/editor/TFfaktAddL.h"
 #include "sales/editor/TFWFa.h"
@@ -955,6 +959,21 @@ TEST_P(SalesOpeningTest, TheBuyerFieldsKeepToTheirCharacters) {
     ShowModal(ed);
 }
 
+// Stands in for the print and send dialog: records what the save hands it.
+class TPrintDialogProbe : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(QString CashVoucherID MEMBER CashVoucherID)
+  public:
+    QString CashVoucherID, voucherAtShow;
+    QStringList shown;
+    Q_INVOKABLE void ShowForDocument(const QString& kind, const QString& id, const QString& number,
+                                     const QString& mail, const QString& alias,
+                                     const QString& fiscalText) {
+        voucherAtShow = CashVoucherID;
+        shown = {kind, id, number, mail, alias, fiscalText};
+    }
+};
+
 // The save from the window: the payment dialog before the write, the receipt paid in cash, and the
 // fiscal receipt printed only once the document is committed; the print question; result 1.
 TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
@@ -975,6 +994,10 @@ TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
     };
     QStringList seen;
     SetSalesFiscalService(std::make_unique<Recorder>(&seen));
+    // The print dialog as the save meets it: the voucher's receipt, then the document.
+    QPointer<TPrintDialogProbe> printDialog;
+    RegisterForm("TFfaktPDru", [&]() -> QDialog* { return printDialog = new TPrintDialogProbe; });
+    auto unregister = qScopeGuard([] { UnregisterForm("TFfaktPDru"); });
     auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
     ASSERT_TRUE(ed);
     SetField(ed, "OpenMode", "N");
@@ -1003,7 +1026,7 @@ TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
         ed->Lines->SetLines({l});
         ed->RefreshTotals();
         ed->CBzap->setChecked(true);
-        TestUi().Answer({mrNo});  // no printout now
+        TestUi().Answer({mrYes});
         ed->Bzap->click();
         return ed->result();
     };
@@ -1017,6 +1040,81 @@ TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
     EXPECT_EQ(Count("platn", "ID LIKE 'KP%' AND Wart = 24.6"), 1);
     EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T'", {docId}), 1);
     EXPECT_FALSE(ed->CashReceiptID.isEmpty());
+    ASSERT_TRUE(printDialog);
+    EXPECT_EQ(printDialog->voucherAtShow, ed->CashReceiptID);
+    EXPECT_EQ(
+        printDialog->shown,
+        QStringList(
+            {"PAR", docId,
+             QueryValue("SELECT NrR FROM " + Tab("faktury") + " WHERE ID = ?", {docId}).toString(),
+             "", "PARAGON", ""}));
+}
+
+// Stands in for the margin receipt dialog that fills itself.
+class TMarginReceiptProbe : public QDialog {
+    Q_OBJECT
+  public:
+    QStringList prepared;
+    Q_INVOKABLE void Prepare(const QString& id, const QString& number, double margin) {
+        prepared = {id, number, QString::number(margin, 'f', 2)};
+    }
+};
+
+// The margin receipt after a margin invoice's save: the dialog fills itself when it can, or
+// gets its controls filled; it is shown modally either way.
+TEST_P(SalesOpeningTest, TheMarginReceiptDialogGetsTheInvoiceAndItsMargin) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    auto unregister = qScopeGuard([] { UnregisterForm("TFfiskMar"); });
+    QPointer<TMarginReceiptProbe> probe;
+    RegisterForm("TFfiskMar", [&]() -> QDialog* { return probe = new TMarginReceiptProbe; });
+    int shown = 0;
+    TestUi().modalHandlers["TFfiskMar"] = [&](QDialog*) { return ++shown, 0; };
+    ed->ShowMarginReceipt("F.1", "RMA/1/2026", 123);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->prepared, QStringList({"F.1", "RMA/1/2026", "123.00"}));
+    EXPECT_EQ(probe->property("InvoiceId").toString(), "F.1");
+    // A dialog without Prepare: its named controls.
+    UnregisterForm("TFfiskMar");
+    QPointer<QDialog> plain;
+    RegisterForm("TFfiskMar", [&]() -> QDialog* {
+        plain = new QDialog;
+        plain->setObjectName("TFfiskMar");
+        (new QLabel(plain))->setObjectName("La");
+        (new QLineEdit(plain))->setObjectName("N2");
+        (new QLabel(plain))->setObjectName("V2");
+        (new QPlainTextEdit(plain))->setObjectName("Mt");
+        return plain;
+    });
+    ed->ShowMarginReceipt("F.2", "RMA/2/2026", 123);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->findChild<QLabel*>("La")->text(), " <IMG src=\"idx:0\"> RMA/2/2026");
+    EXPECT_EQ(plain->findChild<QLineEdit*>("N2")->text(), "123.00");
+    EXPECT_EQ(plain->findChild<QLabel*>("V2")->text(),
+              QString::number(VatFromGross(123, VatRateBasic), 'f', 2));
+    EXPECT_EQ(plain->findChild<QPlainTextEdit*>("Mt")->toPlainText(),
+              "Rozliczenie marży faktury RMA/2/2026");
+    EXPECT_EQ(shown, 2);
+}
+
+// "Drukuj rozliczenie" on the margin page prints the annex of the document being edited.
+TEST_P(SalesOpeningTest, TheMarginPagePrintsTheSettlementAnnex) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    QStringList printed;
+    TPrintBuilders saved = PrintBuilders();
+    auto restore = qScopeGuard([&] { PrintBuilders() = saved; });
+    PrintBuilders().marginSettlement = [&](const QString& id, int preview) {
+        printed << id + ":" + QString::number(preview);
+    };
+    emit ed->PanMarOp->LinkClicked("DRROZM");
+    EXPECT_EQ(TestUi().notices, QStringList{"Nie znaleziono dokumentu"});
+    ed->Draft.Begin("F.9", "RMA", false);
+    emit ed->PanMarOp->LinkClicked("DRROZM");
+    EXPECT_EQ(printed, QStringList{"F.9:1"});
+    ed->Draft.Finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engine::SQLite),
@@ -1024,3 +1122,5 @@ INSTANTIATE_TEST_SUITE_P(Engines, SalesOpeningTest, ::testing::Values(test::Engi
 
 }  // namespace
 }  // namespace trovela
+
+#include "SalesOpeningTest.moc"

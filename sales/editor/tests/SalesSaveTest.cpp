@@ -495,6 +495,54 @@ TEST_P(SalesSaveTest, EditedDocumentKeepsItsNumberAndDropsItsJournal) {
     EXPECT_EQ(Count("dokedyc", "IDd = ?", {"F1"}), 0);
 }
 
+// Livestock numbers sold on the lines are taken by the line that sold them, in the same
+// transaction; other numbers and lines without one are left alone.
+TEST_P(SalesSaveTest, SoldLivestockNumbersAreTakenByTheirLines) {
+    for (const auto& [ide, ido] : {std::pair{"E1", "PL001"}, std::pair{"E2", "PL002"}})
+        ASSERT_EQ(InsertRow("ewid", {{"IDe", QString(ide)},
+                                     {"Ro", QString("ARM")},
+                                     {"IDo", QString(ido)},
+                                     {"Co", QString("T")},
+                                     {"il", 10.0},
+                                     {"ik", 0},
+                                     {"Akt", QString("N")},
+                                     {"Anul", QString("N")}}),
+                  1);
+    TSalesDraft draft;
+    TSalesHeader h = DraftHeader("F1");
+    ASSERT_TRUE(MakeDraft(draft, h, 1)) << S(LastExecError);
+    TSalesLine l;
+    l.Kod = "A";
+    l.Nazw = "Tuczniki";
+    l.il = 4;
+    l.CN = 10;
+    l.Vat = 23;
+    l.NVat = "23";
+    l.CB = 12.3;
+    l.Typ = "VAT";
+    l.sn = "PL001";
+    l.dwaz = "$4";
+    ASSERT_TRUE(draft.AddLine(l)) << S(LastExecError);
+    TSalesSaveRequest rq;
+    rq.header = h;
+    ASSERT_TRUE(LoadSalesLines("F1", QString(), rq.lines));
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSalesSaveResult r = SaveSalesDocument(rq);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        Tables());
+    const QString lineId = Col("spec", "ID", "IDf = ? AND sn = 'PL001'", {"F1"}).toString();
+    ASSERT_FALSE(lineId.isEmpty());
+    const QString nrR = Col("faktury", "NrR", "ID = ?", {"F1"}).toString();
+    EXPECT_EQ(Count("ewid",
+                    "IDo = 'PL001' AND IDu = ? AND ik = 4 AND Alias = 'ABC' AND "
+                    "Str6 = ? AND Str7 = '20240510' AND Akt = 'T'",
+                    {lineId, nrR}),
+              1);
+    EXPECT_EQ(Count("ewid", "IDo = 'PL002' AND (IDu IS NULL OR IDu = '') AND Akt = 'N'"), 1);
+}
+
 TEST_P(SalesSaveTest, KeptNumberTakenMeanwhileIsRefused) {
     TSalesDraft a, b;
     ASSERT_TRUE(MakeDraft(a, DraftHeader("F1"), 1)) << S(LastExecError);
