@@ -23,6 +23,7 @@
 #include "printing/builders/TransferPrints.h"
 #include "printing/builders/TFfaktPDru.h"
 #include "sales/editor/Register.h"
+#include "sales/lists/Register.h"
 #include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
 #include "shell/ShellScreens.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         trovela::RegisterGoodsScreens();
         trovela::RegisterClientScreens();
         trovela::RegisterSalesEditorScreens();
+        trovela::RegisterSalesListScreens();
         trovela::RegisterPurchaseScreens();
         trovela::RegisterWarehouseScreens();
         trovela::InstallWarehousePrints();

@@ -49,6 +49,7 @@
 #include "goods/Register.h"
 #include "payments/Register.h"
 #include "sales/editor/Register.h"
+#include "sales/lists/Register.h"
 #include "goods/TFtowarN.h"
 #include "orders/Register.h"
 #include "printing/builders/TFfaktPDru.h"
@@ -122,6 +123,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFdPZAdd.BDods", "moves to the code, none typed"},
         {"TFdPZAdd.BusPoz", "removes the chosen line, none listed"},
         {"TFzak.Bflt", "reads the same list again"},
+        {"TFfaktury.Bflt", "reads the same list again"},
         {"TFzak.Bsum2", "sums the list into its own page"},
         {"TFzak.BPZ", "works on the current row of the open list"},
         {"TFzak.Bdozap", "works on the current row of the open list"},
@@ -384,6 +386,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterPaymentScreens();
         RegisterOrdersScreens();
         RegisterSalesEditorScreens();
+        RegisterSalesListScreens();
         RegisterSalesPrintScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();

@@ -1,0 +1,63 @@
+#pragma once
+// TFfaktury "Sprzedaż": the sales register. Lists the issued sales documents by period, register,
+// client, agent, client group, goods, kind and payment state, searches and sorts them, and starts
+// the operations on a document.
+#include "core/forms/ListWindow.h"
+#include "sales/lists/SalesRegisterQuery.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace trovela {
+
+class TFfaktury : public TListWindow {
+    Q_OBJECT
+public:
+    explicit TFfaktury(QWidget* parent = nullptr);
+
+    // "F" the ordinary register, "W" looking an invoice up (a double click answers OK).
+    QString OpenMode = "F";
+    Q_PROPERTY(QString OpenMode MEMBER OpenMode)
+    Q_PROPERTY(QString ListMode MEMBER OpenMode)
+
+    QComboBox* CBidx = nullptr;
+    QCheckBox* CBpo = nullptr;
+    QComboBox* CBok = nullptr;
+    QDateEdit* DTod = nullptr;
+    QDateEdit* DTdo = nullptr;
+    QComboBox* CBrej = nullptr;
+    QComboBox* CBzap = nullptr;
+    QComboBox* CBtyp = nullptr;
+    QLineEdit* EAlias = nullptr;
+    QComboBox* CBak = nullptr;
+    QComboBox* CBgk = nullptr;
+    QLineEdit* Etow = nullptr;
+    QPushButton* Bflt = nullptr;
+    QPushButton* Bsum = nullptr;
+    QPushButton* Bdru = nullptr;
+    QPlainTextEdit* M1 = nullptr;
+
+    TSalesFilter Filter() const;
+    void ApplyPeriod(int index);
+    // Rebuilds the list from the filters.
+    Q_INVOKABLE void BuildFilter() { Refresh(); }
+    // Positions the list on the document.
+    Q_INVOKABLE bool LocateDocument(const QString& id) { return SelectId(id); }
+
+protected:
+    void LoadList() override;
+    void FormShow() override;
+    void OperationClick(const QString& code) override;
+    void DefaultAction(const QString& id) override;
+
+private:
+    void SearchChanged();
+    void FillRegisters();
+    void ShowRow();
+};
+
+}  // namespace trovela

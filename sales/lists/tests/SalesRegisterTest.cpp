@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "core/forms/SqlRowModel.h"
+#include "core/tests/TestDb.h"
+#include "sales/lists/SalesRegisterQuery.h"
+
+namespace trovela {
+namespace {
+
+struct TDoc {
+    QString id, typ, rej, nrr, dwy;
+    double wart, zap;
+    QString tpl, dpl, alias, nazw, wal = "PLN", ow, anul = "N";
+    int nr = 1;
+};
+
+class SalesRegisterTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"faktury", "spec", "klienci"});
+        if (HasFatalFailure()) return;
+        // clang-format off
+        const QList<TDoc> docs = {
+            {"F1", "VAT", "FV", "FV/1/2026", "20260105", 100, 100, "20260110", "20260109", "ALFA", "Alfa Sp. z o.o."},
+            {"F2", "VAT", "FV", "FV/2/2026", "20260210", 250, 0, "20260220", "", "BETA", "Żółty Łabędź"},
+            {"F3", "PRO", "PRO", "PRO/1/2026", "20260301", 80, 0, "20260310", "", "ALFA", "Alfa Sp. z o.o."},
+            {"F4", "VZA", "FZ", "FZ/1/2026", "20260302", 90, 0, "20260101", "", "BETA", "Żółty Łabędź"},
+            {"F5", "VAT", "FV", "FV/3/2026", "20260303", 100.5, 100.5, "20260305", "20260310", "GAMMA", "Gamma"},
+            {"F6", "PAR", "PA", "PA/1/2026", "20260304", 40, 50, "20260304", "20260304", "GAMMA", "Gamma"},
+            {"F7", "VAT", "FV", "FV/4/2026", "20260305", 100, 99.9995, "20260101", "", "ALFA", "Alfa Sp. z o.o."},
+            {"F8", "VAT", "FV", "FV/5/2026", "20250305", 70, 0, "20250310", "", "ALFA", "Alfa"},
+            {"F9", "VAT", "FV", "FV/6/2026", "20260306", 70, 0, "20260310", "", "ALFA", "Alfa", "PLN", "", "T"},
+        };
+        // clang-format on
+        int nr = 0;
+        for (const TDoc& d : docs)
+            ASSERT_EQ(InsertRow("faktury", {{"ID", d.id},     {"Typ", d.typ},   {"Rej", d.rej},
+                                            {"NrR", d.nrr},   {"Nr", ++nr},     {"Rok", d.dwy.left(4)},
+                                            {"Mc", d.dwy.mid(4, 2)},            {"DWy", d.dwy},
+                                            {"Wart", d.wart}, {"Zap", d.zap},   {"Tpl", d.tpl},
+                                            {"Dpl", d.dpl},   {"Alias", d.alias}, {"Nazw", d.nazw},
+                                            {"Wal", d.wal},   {"OW", d.ow},     {"Anul", d.anul},
+                                            {"Wers", 0}}),
+                      1)
+                << LastExecError.toStdString();
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("S1")}, {"IDf", QString("F2")},
+                                     {"Kod", QString("ABC1")}, {"Kat", QString("K-1")},
+                                     {"Nazw", QString("Śruba stalowa")}, {"Anul", QString("N")}}),
+                  1);
+    }
+
+    QStringList Ids(const TSalesFilter& f) {
+        const TSalesQuery q = BuildSalesRegisterSql(f);
+        TSqlRowModel m;
+        EXPECT_TRUE(m.SetQuery(q.sql, q.params)) << LastExecError.toStdString();
+        QStringList ids;
+        for (int r = 0; r < m.rowCount(); ++r) ids << m.Id(r);
+        return ids;
+    }
+    static TSalesFilter Year() {
+        TSalesFilter f;
+        f.from = "20260101";
+        f.to = "20261231";
+        f.today = "20260315";
+        return f;
+    }
+};
+
+TEST_P(SalesRegisterTest, PeriodListsLiveDocumentsNewestFirst) {
+    EXPECT_EQ(Ids(Year()), QStringList({"F7", "F6", "F5", "F4", "F3", "F2", "F1"}));
+    TSalesFilter f = Year();
+    f.from = "20250101";
+    f.to = "20250331";
+    EXPECT_EQ(Ids(f), QStringList({"F8"}));
+}
+
+TEST_P(SalesRegisterTest, PaymentStates) {
+    const struct {
+        int pay;
+        QStringList ids;
+    } cases[] = {
+        {1, {"F5", "F3", "F1"}},  // paid and every pro-forma; a near-miss is not paid
+        {2, {"F2"}},                     // 99.9995 of 100 is within the margin
+        {3, {"F7", "F2"}},  // due before today, not paid to the last grosz
+        {4, {"F5"}},
+        {5, {"F6"}},
+    };
+    for (const auto& c : cases) {
+        TSalesFilter f = Year();
+        f.pay = c.pay;
+        EXPECT_EQ(Ids(f), c.ids) << "pay state " << c.pay;
+    }
+}
+
+TEST_P(SalesRegisterTest, RegisterKindClientGoodsAndAgent) {
+    TSalesFilter f = Year();
+    f.rej = "FV";
+    EXPECT_EQ(Ids(f), QStringList({"F7", "F5", "F2", "F1"}));
+    f = Year();
+    f.kind = 5;  // advance invoices
+    EXPECT_EQ(Ids(f), QStringList({"F4"}));
+    f.kind = 2;
+    EXPECT_EQ(Ids(f), QStringList({"F3"}));
+    f = Year();
+    f.alias = "GAMMA";
+    EXPECT_EQ(Ids(f), QStringList({"F6", "F5"}));
+    for (const QString goods : {"ABC1", "K-1", "AB%", "śruba"}) {
+        f = Year();
+        f.goods = goods;
+        EXPECT_EQ(Ids(f), QStringList({"F2"})) << goods.toStdString();
+    }
+    EXPECT_EQ(SalesRegisters(), QStringList({"FV", "FZ", "PA", "PRO"}));
+}
+
+TEST_P(SalesRegisterTest, SearchAndOrder) {
+    TSalesFilter f = Year();
+    f.fromStart = false;
+    f.search = "żółty";  // Polish letters in another case
+    EXPECT_EQ(Ids(f), QStringList({"F4", "F2"}));
+    f.search = "FV/3";
+    EXPECT_EQ(Ids(f), QStringList({"F5"}));
+    f = Year();
+    f.key = 4;
+    f.search = "100";  // 100 <= value < 101, highest first
+    EXPECT_EQ(Ids(f), QStringList({"F5", "F1", "F7"}));
+    f = Year();
+    f.key = 2;
+    EXPECT_EQ(Ids(f), QStringList({"F7", "F3", "F1", "F4", "F2", "F6", "F5"}));
+    f.key = 1;
+    EXPECT_EQ(Ids(f).first(), "F7");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesRegisterTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
