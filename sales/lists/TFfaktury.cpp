@@ -20,6 +20,8 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "shell/Commands.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
 
 namespace trovela {
 
@@ -274,6 +276,37 @@ void TFfaktury::DefaultAction(const QString& id) {
     ShowNotice(NotAvailableText("DRUK"));
 }
 
-void TFfaktury::OperationClick(const QString& code) { ShowNotice(NotAvailableText(code)); }
+void TFfaktury::NewDocument() {
+    if (!HasRight(RightS2)) return;
+    QDialog* chooser = EnsureForm("TFWFa");
+    if (!chooser) return ShowNotice(NotAvailableText("NOWA"));
+    ShowModal(chooser);
+    BuildFilter();
+}
+
+void TFfaktury::EditDocument() {
+    const int row = CurrentRow();
+    const QString id = CurrentId();
+    if (row < 0 || id.isEmpty()) return;
+    if (!HasRight(RightS3)) return;
+    const QString typ = Model->Value(row, "Typ").toString();
+    // Corrections have their own editor.
+    const QString editor = typ.startsWith('K') ? "TFfaktAddK" : "TFfaktAddL";
+    QDialog* form = EnsureForm(editor);
+    if (!form) return ShowNotice(NotAvailableText("KOR"));
+    if (dane) dane->WriteJournal(id, "FAK", "Z", Model->Value(row, "NrR").toString());
+    SetField(form, "OpenMode", "E");
+    SetField(form, "DocKind", typ);
+    SetField(form, "DocID", id);
+    ShowModal(form);
+    Refresh();
+    LocateDocument(id);
+}
+
+void TFfaktury::OperationClick(const QString& code) {
+    if (code == "NOWA") return NewDocument();
+    if (code == "EDY") return EditDocument();
+    ShowNotice(NotAvailableText(code));
+}
 
 }  // namespace trovela

@@ -48,7 +48,13 @@ public:
     // Positions the list on the document.
     Q_INVOKABLE bool LocateDocument(const QString& id) { return SelectId(id); }
 
+    // "F5 - Nowa faktura": the kind chooser, then the list again.
+    void NewDocument();
+    // "Zmień": the document in its editor, then the list again on the same row.
+    void EditDocument();
+
 protected:
+    void AddClick() override { NewDocument(); }
     void LoadList() override;
     void FormShow() override;
     void OperationClick(const QString& code) override;

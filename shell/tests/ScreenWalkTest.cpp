@@ -124,6 +124,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFdPZAdd.BusPoz", "removes the chosen line, none listed"},
         {"TFzak.Bflt", "reads the same list again"},
         {"TFfaktury.Bflt", "reads the same list again"},
+        {"TFfaktury.link EDY", "works on the current row of the open list"},
         {"TFzak.Bsum2", "sums the list into its own page"},
         {"TFzak.BPZ", "works on the current row of the open list"},
         {"TFzak.Bdozap", "works on the current row of the open list"},

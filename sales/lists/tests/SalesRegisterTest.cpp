@@ -1,11 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
+#include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "sales/lists/SalesRegisterQuery.h"
+#include "sales/lists/TFfaktury.h"
+#include "shell/FormFactory.h"
+
+namespace trovela::test {
+// The sales editor as the register sees it: the fields it sets before showing it.
+class SalesEditorStandIn : public QDialog {
+    Q_OBJECT
+public:
+    QString OpenMode, DocKind, DocID;
+    Q_PROPERTY(QString OpenMode MEMBER OpenMode)
+    Q_PROPERTY(QString DocKind MEMBER DocKind)
+    Q_PROPERTY(QString DocID MEMBER DocID)
+};
+}  // namespace trovela::test
 
 namespace trovela {
 namespace {
@@ -135,7 +152,36 @@ TEST_P(SalesRegisterTest, SearchAndOrder) {
     EXPECT_EQ(Ids(f).first(), "F7");
 }
 
+TEST_P(SalesRegisterTest, EditOpensTheDocumentInItsEditorOnlyWithTheRight) {
+    test::TestUi().Reset();
+    RegisterForm("TFfaktAddL", [] { return new test::SalesEditorStandIn; },
+                 &test::SalesEditorStandIn::staticMetaObject);
+    auto list = std::make_unique<TFfaktury>();
+    list->CBok->setCurrentIndex(6);
+    list->ApplyPeriod(6);
+    list->BuildFilter();
+    ASSERT_TRUE(list->LocateDocument("F2"));
+    QString shown;
+    test::TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog* d) {
+        auto* e = static_cast<test::SalesEditorStandIn*>(d);
+        shown = e->OpenMode + "|" + e->DocKind + "|" + e->DocID;
+        return int(QDialog::Accepted);
+    };
+    RightS3 = "N";
+    list->EditDocument();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(test::TestUi().LastNotice(), "Nie posiadasz odpowienich uprawnień.");
+    RightS3 = "T";
+    list->EditDocument();
+    EXPECT_EQ(shown, "E|VAT|F2");
+    EXPECT_EQ(list->CurrentId(), "F2") << "the list stays on the edited document";
+    list.reset();
+    UnregisterForm("TFfaktAddL");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SalesRegisterTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela
+
+#include "SalesRegisterTest.moc"
