@@ -3,7 +3,11 @@
 // filters, the text search over the seven columns and the value search.
 #include <benchmark/benchmark.h>
 
+#include <QSqlQuery>
+
 #include "bench/FirmData.h"
+#include "core/Db.h"
+#include "core/Globals.h"
 #include "core/forms/SqlRowModel.h"
 #include "sales/lists/SalesRegisterQuery.h"
 
@@ -74,6 +78,30 @@ void BM_SalesRegisterValueSearch(benchmark::State& st) { ModelFirstPage(st, Valu
 BENCHMARK(BM_SalesRegisterValueSearch)->Unit(benchmark::kMillisecond);
 void BM_BareSalesRegisterValueSearch(benchmark::State& st) { BareFirstPage(st, ValueSearch()); }
 BENCHMARK(BM_BareSalesRegisterValueSearch)->Unit(benchmark::kMillisecond);
+
+void BM_SalesRegisterSums(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    for (auto _ : st) {
+        QList<TSalesSum> sums;
+        if (!SalesRegisterSums(Year(), sums)) st.SkipWithError(qPrintable(LastExecError));
+        benchmark::DoNotOptimize(sums.size());
+    }
+}
+BENCHMARK(BM_SalesRegisterSums)->Unit(benchmark::kMillisecond);
+
+void BM_BareSalesRegisterSums(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    for (auto _ : st) {
+        QSqlQuery q(DM1->Db());
+        q.exec("SELECT Wal, COUNT(*), SUM(N0 + N1 + N2 + N3 + N4), SUM(Wart), SUM(Wart - Zap) FROM " +
+               Tab("faktury") + " WHERE DWy >= '20260101' AND DWy <= '20261231' AND Anul <> 'T' "
+               "GROUP BY Wal");
+        int n = 0;
+        while (q.next()) ++n;
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_BareSalesRegisterSums)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trovela

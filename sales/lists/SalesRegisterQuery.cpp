@@ -1,6 +1,7 @@
 #include "sales/lists/SalesRegisterQuery.h"
 
 #include "core/Dates.h"
+#include "core/Globals.h"
 #include "core/Db.h"
 #include "core/Values.h"
 
@@ -189,6 +190,42 @@ TSalesQuery BuildSalesRegisterSql(const TSalesFilter& f) {
     TSalesQuery q = SalesWhere(f);
     q.sql = "SELECT * FROM " + Tab("faktury") + " WHERE " + q.sql + " " + SalesOrderBy(f);
     return q;
+}
+
+bool SalesRegisterSums(const TSalesFilter& f, QList<TSalesSum>& sums) {
+    sums = {TSalesSum{DomesticCurrency}};
+    const TSalesQuery w = SalesWhere(f);
+    const QString today = f.today.isEmpty() ? DateToStoredText(QDate::currentDate()) : f.today;
+    const QString unpaid = "(ROUND(Wart, 2) - ROUND(Zap, 2))";
+    QVariantList params{today};
+    params << w.params << QString("PRO") << QString("VAT") << QString("");
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT Wal, COUNT(*) AS N, SUM(ROUND(COALESCE(N0, 0) + COALESCE(N1, 0) + COALESCE(N2, 0) + "
+                   "COALESCE(N3, 0) + COALESCE(N4, 0), 2)) AS SN, "
+                   "SUM(ROUND(Wart, 2)) AS W, SUM(" + unpaid + ") AS D, SUM(CASE WHEN " + unpaid +
+                       " > 0 AND Tpl < ? THEN " + unpaid + " ELSE 0 END) AS P FROM " +
+                       Tab("faktury") + " WHERE " + w.sql +
+                       " AND Typ <> ? AND NOT (Typ = ? AND COALESCE(RejPAR, '') <> ?)"
+                       " GROUP BY Wal ORDER BY Wal",
+                   params))
+        return false;
+    for (; !ds.Eof(); ds.Next()) {
+        const QString wal = ds.Str("Wal");
+        TSalesSum* row = nullptr;
+        for (TSalesSum& s : sums)
+            if (s.Wal == wal) row = &s;
+        if (!row) {
+            sums << TSalesSum{wal};
+            row = &sums.last();
+        }
+        row->count += int(ds.Float("N"));
+        row->net += ds.Float("SN");
+        row->value += ds.Float("W");
+        row->unpaid += ds.Float("D");
+        row->overdue += ds.Float("P");
+    }
+    return true;
 }
 
 QStringList SalesRegisters() {

@@ -3,6 +3,7 @@
 // one statement with its values bound, ordered by the chosen key with the ID breaking ties so
 // that the list pages on.
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -51,6 +52,16 @@ QString SalesOrderBy(const TSalesFilter& f);
 // The condition (without WHERE) and its values.
 TSalesQuery SalesWhere(const TSalesFilter& f);
 TSalesQuery BuildSalesRegisterSql(const TSalesFilter& f);
+
+struct TSalesSum {
+    QString Wal;
+    int count = 0;
+    double net = 0, value = 0, unpaid = 0, overdue = 0;
+};
+// The sums of the listed documents per currency in one statement, without pro-formas and without
+// invoices made from a receipt (the receipt is counted); the domestic currency always has the
+// first row. False with LastExecError.
+bool SalesRegisterSums(const TSalesFilter& f, QList<TSalesSum>& sums);
 
 // The registers used by the live documents, sorted, without empty ones.
 QStringList SalesRegisters();

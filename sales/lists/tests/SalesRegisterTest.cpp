@@ -152,6 +152,44 @@ TEST_P(SalesRegisterTest, SearchAndOrder) {
     EXPECT_EQ(Ids(f).first(), "F7");
 }
 
+TEST_P(SalesRegisterTest, SumsPerCurrencyLeaveOutProFormasAndInvoicesOfReceipts) {
+    const struct {
+        const char *id, *typ, *wal, *dwy, *tpl, *rejpar;
+        double wart, zap, n0;
+    } docs[] = {
+        {"S1", "VAT", "PLN", "20270110", "20270120", "PA/9", 50, 0, 40.65},
+        {"S2", "VAT", "EUR", "20270201", "20270210", "", 200, 50, 162.6},
+        {"S3", "PAR", "PLN", "20270105", "20270105", "", 30, 30, 24.39},
+        {"S4", "PRO", "PLN", "20270106", "20270110", "", 99, 0, 80.49},
+        {"S5", "VAT", "PLN", "20270107", "20270401", "", 60, 0, 48.78},
+    };
+    for (const auto& d : docs)
+        ASSERT_EQ(InsertRow("faktury", {{"ID", QString(d.id)}, {"Typ", QString(d.typ)},
+                                        {"Wal", QString(d.wal)}, {"DWy", QString(d.dwy)},
+                                        {"Tpl", QString(d.tpl)}, {"RejPAR", QString(d.rejpar)},
+                                        {"Wart", d.wart}, {"Zap", d.zap}, {"N0", d.n0},
+                                        {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    TSalesFilter f;
+    f.from = "20270101";
+    f.to = "20271231";
+    f.today = "20270315";
+    QList<TSalesSum> sums;
+    ASSERT_TRUE(SalesRegisterSums(f, sums)) << LastExecError.toStdString();
+    ASSERT_EQ(sums.size(), 2);
+    EXPECT_EQ(sums[0].Wal, "PLN");
+    EXPECT_EQ(sums[0].count, 2);
+    EXPECT_NEAR(sums[0].net, 73.17, 0.001);
+    EXPECT_NEAR(sums[0].value, 90, 0.001);
+    EXPECT_NEAR(sums[0].unpaid, 60, 0.001);
+    EXPECT_NEAR(sums[0].overdue, 0, 0.001);
+    EXPECT_EQ(sums[1].Wal, "EUR");
+    EXPECT_EQ(sums[1].count, 1);
+    EXPECT_NEAR(sums[1].net, 162.6, 0.001);
+    EXPECT_NEAR(sums[1].unpaid, 150, 0.001);
+    EXPECT_NEAR(sums[1].overdue, 150, 0.001);
+}
+
 TEST_P(SalesRegisterTest, EditOpensTheDocumentInItsEditorOnlyWithTheRight) {
     test::TestUi().Reset();
     RegisterForm("TFfaktAddL", [] { return new test::SalesEditorStandIn; },
