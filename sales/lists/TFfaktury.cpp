@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "core/Dates.h"
@@ -135,7 +136,16 @@ TFfaktury::TFfaktury(QWidget* parent) : TListWindow(parent) {
     M1->setObjectName("M1");
     M1->setReadOnly(true);
     M1->setMaximumHeight(80);
-    Body->addWidget(M1);
+    SGs = new QTableWidget(0, 6, this);
+    SGs->setObjectName("SGs");
+    SGs->setHorizontalHeaderLabels(
+        {"Liczba", "Netto", "Wartość", "Niezapłacone", "Po terminie", "Waluta"});
+    SGs->setMaximumHeight(80);
+    SGs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(M1, 1);
+    lower->addWidget(SGs, 2);
+    Body->addLayout(lower);
 
     SetColumns(
         {{.field = "DWy", .caption = "Data wyst.", .width = 65, .format = Dotted},
@@ -182,9 +192,8 @@ TFfaktury::TFfaktury(QWidget* parent) : TListWindow(parent) {
         BuildFilter();
     });
     connect(Esz, &QLineEdit::textChanged, this, [this] { SearchChanged(); });
-    for (QPushButton* b : {Bsum, Bdru})
-        connect(b, &QPushButton::clicked, this,
-                [this, b] { ShowNotice(NotAvailableText(b->objectName())); });
+    connect(Bsum, &QPushButton::clicked, this, [this] { SumSales(); });
+    connect(Bdru, &QPushButton::clicked, this, [this] { ShowNotice(NotAvailableText("DRUK")); });
     connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         const int key = SalesKeyOfColumn(column);
         if (key < 0) return;
@@ -274,6 +283,23 @@ void TFfaktury::DefaultAction(const QString& id) {
         return accept();
     }
     ShowNotice(NotAvailableText("DRUK"));
+}
+
+void TFfaktury::SumSales() {
+    QList<TSalesSum> sums;
+    if (!SalesRegisterSums(Filter(), sums)) return ShowErrorBox("Błąd", LastExecError);
+    SGs->setRowCount(int(sums.size()));
+    for (int r = 0; r < sums.size(); ++r) {
+        const TSalesSum& s = sums[r];
+        const QStringList cells{QString::number(s.count), FormatAmount(s.net),
+                                FormatAmount(s.value), FormatAmount(s.unpaid),
+                                FormatAmount(s.overdue), s.Wal};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c < 5) item->setTextAlignment(int(kRight));
+            SGs->setItem(r, c, item);
+        }
+    }
 }
 
 void TFfaktury::NewDocument() {

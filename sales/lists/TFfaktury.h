@@ -11,6 +11,7 @@ class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTableWidget;
 
 namespace trovela {
 
@@ -40,6 +41,7 @@ public:
     QPushButton* Bsum = nullptr;
     QPushButton* Bdru = nullptr;
     QPlainTextEdit* M1 = nullptr;
+    QTableWidget* SGs = nullptr;  // the sums per currency
 
     TSalesFilter Filter() const;
     void ApplyPeriod(int index);
@@ -52,6 +54,8 @@ public:
     void NewDocument();
     // "Zmień": the document in its editor, then the list again on the same row.
     void EditDocument();
+    // "Sumuj": the sums of the listed documents per currency into SGs.
+    Q_INVOKABLE void SumSales();
 
 protected:
     void AddClick() override { NewDocument(); }

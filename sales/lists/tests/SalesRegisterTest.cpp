@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QTableWidget>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -199,6 +200,10 @@ TEST_P(SalesRegisterTest, EditOpensTheDocumentInItsEditorOnlyWithTheRight) {
     list->ApplyPeriod(6);
     list->BuildFilter();
     ASSERT_TRUE(list->LocateDocument("F2"));
+    list->SumSales();  // every live document but the pro-forma, all in PLN
+    ASSERT_EQ(list->SGs->rowCount(), 1);
+    EXPECT_EQ(list->SGs->item(0, 0)->text(), "7");
+    EXPECT_EQ(list->SGs->item(0, 5)->text(), "PLN");
     QString shown;
     test::TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog* d) {
         auto* e = static_cast<test::SalesEditorStandIn*>(d);
