@@ -25,6 +25,7 @@
 #include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
+#include "sales/lists/Register.h"
 #include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
 #include "shell/ShellScreens.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         trovela::RegisterSalesEditorScreens();
         trovela::RegisterFiscalScreens();
         trovela::RegisterCorrectionScreens();
+        trovela::RegisterSalesListScreens();
         trovela::RegisterPurchaseScreens();
         trovela::RegisterWarehouseScreens();
         trovela::InstallWarehousePrints();

@@ -20,7 +20,8 @@ class TFfiskMar : public QDialog {
     explicit TFfiskMar(QWidget* parent = nullptr);
     QString InvoiceId;
     // Fills the controls for the invoice: number, today, the margin and the invoice's rate.
-    void Prepare(const QString& invoiceId, const QString& invoiceNumber, double marginGross);
+    Q_INVOKABLE void Prepare(const QString& invoiceId, const QString& invoiceNumber,
+                             double marginGross);
 
     QLabel* La = nullptr;
     QComboBox* CBrpar = nullptr;

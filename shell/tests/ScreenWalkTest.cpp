@@ -52,6 +52,7 @@
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
 #include "shell/FiscalQueue.h"
+#include "sales/lists/Register.h"
 #include "goods/TFtowarN.h"
 #include "orders/Register.h"
 #include "printing/builders/TFfaktPDru.h"
@@ -128,6 +129,8 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFdPZAdd.BzmPoz", "changes the chosen line, none listed"},
         {"TFfaktAddKZ.Bedykli", "edits the chosen supplier, none chosen"},
         {"TFzak.Bflt", "reads the same list again"},
+        {"TFfaktury.Bflt", "reads the same list again"},
+        {"TFfaktury.link EDY", "works on the current row of the open list"},
         {"TFzak.Bsum2", "sums the list into its own page"},
         {"TFzak.BPZ", "works on the current row of the open list"},
         {"TFzak.Bdozap", "works on the current row of the open list"},
@@ -391,6 +394,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterOrdersScreens();
         RegisterSalesEditorScreens();
         RegisterCorrectionScreens();
+        RegisterSalesListScreens();
         RegisterSalesPrintScreens();
         RegisterFiscalScreens();
         // The main window, for the links that hand a code to its dispatcher.

@@ -1,0 +1,242 @@
+#include "sales/lists/SalesRegisterQuery.h"
+
+#include "core/Dates.h"
+#include "core/Globals.h"
+#include "core/Db.h"
+#include "core/Values.h"
+
+namespace trovela {
+
+namespace {
+
+const QString kT = QStringLiteral("T");
+
+// The kinds that never count as owed.
+QString NotOwedKinds(QVariantList& params) {
+    params << QString("PRO") << QString("VZA") << QString("RZA");
+    return "Typ <> ? AND Typ <> ? AND Typ <> ?";
+}
+
+}  // namespace
+
+QStringList SalesPeriodItems() {
+    return {"Dzisiaj", "Wczoraj", "1 tydzień", "Ostatnie 30 dni", "W tym miesiącu", "W tym roku",
+            "Od początku"};
+}
+
+QStringList SalesPayItems() {
+    return {"WSZYSTKIE", "Zapłacone", "Niezapłacone", "Przeterminowane", "Zapłacone po term.",
+            "Nadpłacone"};
+}
+
+QStringList SalesKindItems() {
+    return {"",
+            "Faktura VAT",
+            "Pro-Forma",
+            "Faktura Export.",
+            "Faktura Marża",
+            "Faktura Zalicz.",
+            "Faktura Końcowa",
+            "Rachunek",
+            "Paragon",
+            "Faktura Korekta ",
+            "Faktura Wewnętrzna"};
+}
+
+QStringList SalesSearchKeys(const QString& definedFieldCaption) {
+    return {"Data wystaw.", "Rejestr", "Klient", "NIP", "Wartość", "Termin zap.", "Data zap.",
+            definedFieldCaption};
+}
+
+void SalesPeriodRange(int index, const QDate& today, QDate& from, QDate& to) {
+    from = to = today;
+    switch (index) {
+        case 1: from = to = today.addDays(-1); break;
+        case 2: from = today.addDays(-7); break;
+        case 3: from = today.addDays(-30); break;
+        case 4:
+            from = QDate(today.year(), today.month(), 1);
+            to = QDate(today.year(), today.month(), today.daysInMonth());
+            break;
+        case 5:
+            from = QDate(today.year(), 1, 1);
+            to = QDate(today.year(), 12, 31);
+            break;
+        case 6:
+            from = QDate(2000, 1, 1);
+            to = QDate(today.year(), 12, 31);
+            break;
+        default: break;
+    }
+}
+
+QString SalesLocateField(int key) {
+    switch (key) {
+        case 0: return "DWy";
+        case 1: return "NrR";
+        case 2: return "Alias";
+        case 3: return "NIP";
+        case 7: return "Defn";
+        default: return {};
+    }
+}
+
+int SalesSortColumn(int key) {
+    static const int columns[] = {0, 1, 2, 3, 4, 7, 8, 9};
+    return key >= 0 && key < 8 ? columns[key] : 0;
+}
+
+int SalesKeyOfColumn(int column) {
+    for (int key = 0; key < 8; ++key)
+        if (SalesSortColumn(key) == column) return key;
+    return -1;
+}
+
+QString SalesOrderBy(const TSalesFilter& f) {
+    switch (f.key) {
+        case 1: return "ORDER BY Rej, Rok DESC, Mc DESC, Nr DESC, ID";
+        case 2: {
+            static const char* client[] = {"Alias", "Nazw", "Mias", "Kodp"};
+            return QString("ORDER BY ") + client[f.klv >= 0 && f.klv < 4 ? f.klv : 0] +
+                   ", DWy DESC, ID";
+        }
+        case 3: return "ORDER BY NIP, ID";
+        case 4: return "ORDER BY Wart DESC, ID";
+        case 5: return "ORDER BY Tpl DESC, ID";
+        case 6: return "ORDER BY Dpl DESC, ID";
+        case 7: return "ORDER BY Defn, ID";
+        default: return "ORDER BY DWy DESC, Rej, Nr DESC, ID";
+    }
+}
+
+TSalesQuery SalesWhere(const TSalesFilter& f) {
+    TSalesQuery q;
+    QStringList c{"Anul <> ?"};
+    q.params << kT;
+    const QString text = f.search.trimmed();
+    if (f.key == 4 && !text.isEmpty()) {
+        const double v = ParseTypedNumber(text).value_or(0);
+        c << "Wart >= ?" << "Wart < ?";
+        q.params << v << v + 1;
+    }
+    c << "DWy >= ?" << "DWy <= ?";
+    q.params << f.from << f.to;
+    if (!f.fromStart && !text.isEmpty() && f.key != 4) {
+        QStringList any;
+        for (const char* col : {"Nazw", "Nazw2", "Mias", "Ulic", "NIP", "Mail", "NrR"}) {
+            any << LikeCI(col);
+            q.params << LikePattern(text);
+        }
+        c << "(" + any.join(" OR ") + ")";
+    }
+    if (!f.rej.isEmpty()) {
+        c << "Rej = ?";
+        q.params << f.rej;
+    }
+    if (!f.alias.isEmpty()) {
+        c << "Alias = ?";
+        q.params << f.alias;
+    }
+    if (!f.clientGroup.isEmpty()) {
+        c << "Alias IN (SELECT Alias FROM " + Tab("klienci") + " WHERE Gr = ? AND Anul <> ?)";
+        q.params << f.clientGroup << kT;
+    }
+    const QString today = f.today.isEmpty() ? DateToStoredText(QDate::currentDate()) : f.today;
+    switch (f.pay) {
+        case 1:
+            c << "(Wart = Zap OR Typ = ?)";
+            q.params << QString("PRO");
+            break;
+        case 2: c << "Wart > Zap + 0.001" << NotOwedKinds(q.params); break;
+        case 3:
+            c << "Wart > Zap" << "Tpl < ?";
+            q.params << today;
+            c << NotOwedKinds(q.params);
+            break;
+        case 4: c << "Wart = Zap" << "Tpl < Dpl" << NotOwedKinds(q.params); break;
+        case 5: c << "Wart < Zap" << NotOwedKinds(q.params); break;
+        default: break;
+    }
+    if (!f.agent.isEmpty()) {
+        c << "OW = ?";
+        q.params << f.agent;
+    }
+    switch (f.kind) {
+        case 1: c << "Typ = ?"; q.params << QString("VAT"); break;
+        case 2: c << "Typ = ?"; q.params << QString("PRO"); break;
+        case 3: c << "Typ LIKE ?"; q.params << QString("EX%"); break;
+        case 4: c << "Typ = ?"; q.params << QString("RMA"); break;
+        case 5: c << "Typ LIKE ?"; q.params << QString("%ZA"); break;
+        case 6: c << "Typ LIKE ?"; q.params << QString("%KO"); break;
+        case 7: c << "Typ = ?"; q.params << QString("RAC"); break;
+        case 8: c << "Typ = ?"; q.params << QString("PAR"); break;
+        case 9: c << "Typ = ?"; q.params << QString("KOR"); break;
+        case 10: c << "Typ = ?"; q.params << QString("VWE"); break;
+        default: break;
+    }
+    if (!f.goods.isEmpty()) {
+        const bool pattern = f.goods.contains('%');
+        const QString match = pattern ? " LIKE ?" : " = ?";
+        const QString value = pattern ? f.goods + "%" : f.goods;
+        c << "ID IN (SELECT IDf FROM " + Tab("spec") + " WHERE (Kod" + match + " OR Kat" + match +
+                 " OR " + LikeCI("Nazw") + ") AND Anul <> ?)";
+        q.params << value << value << LikePattern(QString(f.goods).remove('%')) << kT;
+    }
+    q.sql = c.join(" AND ");
+    return q;
+}
+
+TSalesQuery BuildSalesRegisterSql(const TSalesFilter& f) {
+    TSalesQuery q = SalesWhere(f);
+    q.sql = "SELECT * FROM " + Tab("faktury") + " WHERE " + q.sql + " " + SalesOrderBy(f);
+    return q;
+}
+
+bool SalesRegisterSums(const TSalesFilter& f, QList<TSalesSum>& sums) {
+    sums = {TSalesSum{DomesticCurrency}};
+    const TSalesQuery w = SalesWhere(f);
+    const QString today = f.today.isEmpty() ? DateToStoredText(QDate::currentDate()) : f.today;
+    const QString unpaid = "(ROUND(Wart, 2) - ROUND(Zap, 2))";
+    QVariantList params{today};
+    params << w.params << QString("PRO") << QString("VAT") << QString("");
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT Wal, COUNT(*) AS N, SUM(ROUND(COALESCE(N0, 0) + COALESCE(N1, 0) + COALESCE(N2, 0) + "
+                   "COALESCE(N3, 0) + COALESCE(N4, 0), 2)) AS SN, "
+                   "SUM(ROUND(Wart, 2)) AS W, SUM(" + unpaid + ") AS D, SUM(CASE WHEN " + unpaid +
+                       " > 0 AND Tpl < ? THEN " + unpaid + " ELSE 0 END) AS P FROM " +
+                       Tab("faktury") + " WHERE " + w.sql +
+                       " AND Typ <> ? AND NOT (Typ = ? AND COALESCE(RejPAR, '') <> ?)"
+                       " GROUP BY Wal ORDER BY Wal",
+                   params))
+        return false;
+    for (; !ds.Eof(); ds.Next()) {
+        const QString wal = ds.Str("Wal");
+        TSalesSum* row = nullptr;
+        for (TSalesSum& s : sums)
+            if (s.Wal == wal) row = &s;
+        if (!row) {
+            sums << TSalesSum{wal};
+            row = &sums.last();
+        }
+        row->count += int(ds.Float("N"));
+        row->net += ds.Float("SN");
+        row->value += ds.Float("W");
+        row->unpaid += ds.Float("D");
+        row->overdue += ds.Float("P");
+    }
+    return true;
+}
+
+QStringList SalesRegisters() {
+    QStringList out;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT DISTINCT Rej FROM " + Tab("faktury") + " WHERE Anul <> ? ORDER BY Rej",
+                   {kT}))
+        return out;
+    for (; !ds.Eof(); ds.Next())
+        if (const QString r = ds.Str("Rej"); !r.isEmpty()) out << r;
+    return out;
+}
+
+}  // namespace trovela

@@ -1,0 +1,73 @@
+#pragma once
+// TFfaktury "Sprzedaż": the sales register. Lists the issued sales documents by period, register,
+// client, agent, client group, goods, kind and payment state, searches and sorts them, and starts
+// the operations on a document.
+#include "core/forms/ListWindow.h"
+#include "sales/lists/SalesRegisterQuery.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace trovela {
+
+class TFfaktury : public TListWindow {
+    Q_OBJECT
+public:
+    explicit TFfaktury(QWidget* parent = nullptr);
+
+    // "F" the ordinary register, "W" looking an invoice up (a double click answers OK).
+    QString OpenMode = "F";
+    Q_PROPERTY(QString OpenMode MEMBER OpenMode)
+    Q_PROPERTY(QString ListMode MEMBER OpenMode)
+
+    QComboBox* CBidx = nullptr;
+    QCheckBox* CBpo = nullptr;
+    QComboBox* CBok = nullptr;
+    QDateEdit* DTod = nullptr;
+    QDateEdit* DTdo = nullptr;
+    QComboBox* CBrej = nullptr;
+    QComboBox* CBzap = nullptr;
+    QComboBox* CBtyp = nullptr;
+    QLineEdit* EAlias = nullptr;
+    QComboBox* CBak = nullptr;
+    QComboBox* CBgk = nullptr;
+    QLineEdit* Etow = nullptr;
+    QPushButton* Bflt = nullptr;
+    QPushButton* Bsum = nullptr;
+    QPushButton* Bdru = nullptr;
+    QPlainTextEdit* M1 = nullptr;
+    QTableWidget* SGs = nullptr;  // the sums per currency
+
+    TSalesFilter Filter() const;
+    void ApplyPeriod(int index);
+    // Rebuilds the list from the filters.
+    Q_INVOKABLE void BuildFilter() { Refresh(); }
+    // Positions the list on the document.
+    Q_INVOKABLE bool LocateDocument(const QString& id) { return SelectId(id); }
+
+    // "F5 - Nowa faktura": the kind chooser, then the list again.
+    void NewDocument();
+    // "Zmień": the document in its editor, then the list again on the same row.
+    void EditDocument();
+    // "Sumuj": the sums of the listed documents per currency into SGs.
+    Q_INVOKABLE void SumSales();
+
+protected:
+    void AddClick() override { NewDocument(); }
+    void LoadList() override;
+    void FormShow() override;
+    void OperationClick(const QString& code) override;
+    void DefaultAction(const QString& id) override;
+
+private:
+    void SearchChanged();
+    void FillRegisters();
+    void ShowRow();
+};
+
+}  // namespace trovela

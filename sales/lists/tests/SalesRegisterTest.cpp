@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QTableWidget>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "core/forms/SqlRowModel.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "sales/lists/SalesRegisterQuery.h"
+#include "sales/lists/TFfaktury.h"
+#include "shell/FormFactory.h"
+
+namespace trovela::test {
+// The sales editor as the register sees it: the fields it sets before showing it.
+class SalesEditorStandIn : public QDialog {
+    Q_OBJECT
+public:
+    QString OpenMode, DocKind, DocID;
+    Q_PROPERTY(QString OpenMode MEMBER OpenMode)
+    Q_PROPERTY(QString DocKind MEMBER DocKind)
+    Q_PROPERTY(QString DocID MEMBER DocID)
+};
+}  // namespace trovela::test
+
+namespace trovela {
+namespace {
+
+struct TDoc {
+    QString id, typ, rej, nrr, dwy;
+    double wart, zap;
+    QString tpl, dpl, alias, nazw, wal = "PLN", ow, anul = "N";
+    int nr = 1;
+};
+
+class SalesRegisterTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"faktury", "spec", "klienci"});
+        if (HasFatalFailure()) return;
+        // clang-format off
+        const QList<TDoc> docs = {
+            {"F1", "VAT", "FV", "FV/1/2026", "20260105", 100, 100, "20260110", "20260109", "ALFA", "Alfa Sp. z o.o."},
+            {"F2", "VAT", "FV", "FV/2/2026", "20260210", 250, 0, "20260220", "", "BETA", "Żółty Łabędź"},
+            {"F3", "PRO", "PRO", "PRO/1/2026", "20260301", 80, 0, "20260310", "", "ALFA", "Alfa Sp. z o.o."},
+            {"F4", "VZA", "FZ", "FZ/1/2026", "20260302", 90, 0, "20260101", "", "BETA", "Żółty Łabędź"},
+            {"F5", "VAT", "FV", "FV/3/2026", "20260303", 100.5, 100.5, "20260305", "20260310", "GAMMA", "Gamma"},
+            {"F6", "PAR", "PA", "PA/1/2026", "20260304", 40, 50, "20260304", "20260304", "GAMMA", "Gamma"},
+            {"F7", "VAT", "FV", "FV/4/2026", "20260305", 100, 99.9995, "20260101", "", "ALFA", "Alfa Sp. z o.o."},
+            {"F8", "VAT", "FV", "FV/5/2026", "20250305", 70, 0, "20250310", "", "ALFA", "Alfa"},
+            {"F9", "VAT", "FV", "FV/6/2026", "20260306", 70, 0, "20260310", "", "ALFA", "Alfa", "PLN", "", "T"},
+        };
+        // clang-format on
+        int nr = 0;
+        for (const TDoc& d : docs)
+            ASSERT_EQ(InsertRow("faktury", {{"ID", d.id},     {"Typ", d.typ},   {"Rej", d.rej},
+                                            {"NrR", d.nrr},   {"Nr", ++nr},     {"Rok", d.dwy.left(4)},
+                                            {"Mc", d.dwy.mid(4, 2)},            {"DWy", d.dwy},
+                                            {"Wart", d.wart}, {"Zap", d.zap},   {"Tpl", d.tpl},
+                                            {"Dpl", d.dpl},   {"Alias", d.alias}, {"Nazw", d.nazw},
+                                            {"Wal", d.wal},   {"OW", d.ow},     {"Anul", d.anul},
+                                            {"Wers", 0}}),
+                      1)
+                << LastExecError.toStdString();
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("S1")}, {"IDf", QString("F2")},
+                                     {"Kod", QString("ABC1")}, {"Kat", QString("K-1")},
+                                     {"Nazw", QString("Śruba stalowa")}, {"Anul", QString("N")}}),
+                  1);
+    }
+
+    QStringList Ids(const TSalesFilter& f) {
+        const TSalesQuery q = BuildSalesRegisterSql(f);
+        TSqlRowModel m;
+        EXPECT_TRUE(m.SetQuery(q.sql, q.params)) << LastExecError.toStdString();
+        QStringList ids;
+        for (int r = 0; r < m.rowCount(); ++r) ids << m.Id(r);
+        return ids;
+    }
+    static TSalesFilter Year() {
+        TSalesFilter f;
+        f.from = "20260101";
+        f.to = "20261231";
+        f.today = "20260315";
+        return f;
+    }
+};
+
+TEST_P(SalesRegisterTest, PeriodListsLiveDocumentsNewestFirst) {
+    EXPECT_EQ(Ids(Year()), QStringList({"F7", "F6", "F5", "F4", "F3", "F2", "F1"}));
+    TSalesFilter f = Year();
+    f.from = "20250101";
+    f.to = "20250331";
+    EXPECT_EQ(Ids(f), QStringList({"F8"}));
+}
+
+TEST_P(SalesRegisterTest, PaymentStates) {
+    const struct {
+        int pay;
+        QStringList ids;
+    } cases[] = {
+        {1, {"F5", "F3", "F1"}},  // paid and every pro-forma; a near-miss is not paid
+        {2, {"F2"}},                     // 99.9995 of 100 is within the margin
+        {3, {"F7", "F2"}},  // due before today, not paid to the last grosz
+        {4, {"F5"}},
+        {5, {"F6"}},
+    };
+    for (const auto& c : cases) {
+        TSalesFilter f = Year();
+        f.pay = c.pay;
+        EXPECT_EQ(Ids(f), c.ids) << "pay state " << c.pay;
+    }
+}
+
+TEST_P(SalesRegisterTest, RegisterKindClientGoodsAndAgent) {
+    TSalesFilter f = Year();
+    f.rej = "FV";
+    EXPECT_EQ(Ids(f), QStringList({"F7", "F5", "F2", "F1"}));
+    f = Year();
+    f.kind = 5;  // advance invoices
+    EXPECT_EQ(Ids(f), QStringList({"F4"}));
+    f.kind = 2;
+    EXPECT_EQ(Ids(f), QStringList({"F3"}));
+    f = Year();
+    f.alias = "GAMMA";
+    EXPECT_EQ(Ids(f), QStringList({"F6", "F5"}));
+    for (const QString goods : {"ABC1", "K-1", "AB%", "śruba"}) {
+        f = Year();
+        f.goods = goods;
+        EXPECT_EQ(Ids(f), QStringList({"F2"})) << goods.toStdString();
+    }
+    EXPECT_EQ(SalesRegisters(), QStringList({"FV", "FZ", "PA", "PRO"}));
+}
+
+TEST_P(SalesRegisterTest, SearchAndOrder) {
+    TSalesFilter f = Year();
+    f.fromStart = false;
+    f.search = "żółty";  // Polish letters in another case
+    EXPECT_EQ(Ids(f), QStringList({"F4", "F2"}));
+    f.search = "FV/3";
+    EXPECT_EQ(Ids(f), QStringList({"F5"}));
+    f = Year();
+    f.key = 4;
+    f.search = "100";  // 100 <= value < 101, highest first
+    EXPECT_EQ(Ids(f), QStringList({"F5", "F1", "F7"}));
+    f = Year();
+    f.key = 2;
+    EXPECT_EQ(Ids(f), QStringList({"F7", "F3", "F1", "F4", "F2", "F6", "F5"}));
+    f.key = 1;
+    EXPECT_EQ(Ids(f).first(), "F7");
+}
+
+TEST_P(SalesRegisterTest, SumsPerCurrencyLeaveOutProFormasAndInvoicesOfReceipts) {
+    const struct {
+        const char *id, *typ, *wal, *dwy, *tpl, *rejpar;
+        double wart, zap, n0;
+    } docs[] = {
+        {"S1", "VAT", "PLN", "20270110", "20270120", "PA/9", 50, 0, 40.65},
+        {"S2", "VAT", "EUR", "20270201", "20270210", "", 200, 50, 162.6},
+        {"S3", "PAR", "PLN", "20270105", "20270105", "", 30, 30, 24.39},
+        {"S4", "PRO", "PLN", "20270106", "20270110", "", 99, 0, 80.49},
+        {"S5", "VAT", "PLN", "20270107", "20270401", "", 60, 0, 48.78},
+    };
+    for (const auto& d : docs)
+        ASSERT_EQ(InsertRow("faktury", {{"ID", QString(d.id)}, {"Typ", QString(d.typ)},
+                                        {"Wal", QString(d.wal)}, {"DWy", QString(d.dwy)},
+                                        {"Tpl", QString(d.tpl)}, {"RejPAR", QString(d.rejpar)},
+                                        {"Wart", d.wart}, {"Zap", d.zap}, {"N0", d.n0},
+                                        {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    TSalesFilter f;
+    f.from = "20270101";
+    f.to = "20271231";
+    f.today = "20270315";
+    QList<TSalesSum> sums;
+    ASSERT_TRUE(SalesRegisterSums(f, sums)) << LastExecError.toStdString();
+    ASSERT_EQ(sums.size(), 2);
+    EXPECT_EQ(sums[0].Wal, "PLN");
+    EXPECT_EQ(sums[0].count, 2);
+    EXPECT_NEAR(sums[0].net, 73.17, 0.001);
+    EXPECT_NEAR(sums[0].value, 90, 0.001);
+    EXPECT_NEAR(sums[0].unpaid, 60, 0.001);
+    EXPECT_NEAR(sums[0].overdue, 0, 0.001);
+    EXPECT_EQ(sums[1].Wal, "EUR");
+    EXPECT_EQ(sums[1].count, 1);
+    EXPECT_NEAR(sums[1].net, 162.6, 0.001);
+    EXPECT_NEAR(sums[1].unpaid, 150, 0.001);
+    EXPECT_NEAR(sums[1].overdue, 150, 0.001);
+}
+
+TEST_P(SalesRegisterTest, EditOpensTheDocumentInItsEditorOnlyWithTheRight) {
+    test::TestUi().Reset();
+    RegisterForm("TFfaktAddL", [] { return new test::SalesEditorStandIn; },
+                 &test::SalesEditorStandIn::staticMetaObject);
+    auto list = std::make_unique<TFfaktury>();
+    list->CBok->setCurrentIndex(6);
+    list->ApplyPeriod(6);
+    list->BuildFilter();
+    ASSERT_TRUE(list->LocateDocument("F2"));
+    list->SumSales();  // every live document but the pro-forma, all in PLN
+    ASSERT_EQ(list->SGs->rowCount(), 1);
+    EXPECT_EQ(list->SGs->item(0, 0)->text(), "7");
+    EXPECT_EQ(list->SGs->item(0, 5)->text(), "PLN");
+    QString shown;
+    test::TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog* d) {
+        auto* e = static_cast<test::SalesEditorStandIn*>(d);
+        shown = e->OpenMode + "|" + e->DocKind + "|" + e->DocID;
+        return int(QDialog::Accepted);
+    };
+    RightS3 = "N";
+    list->EditDocument();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(test::TestUi().LastNotice(), "Nie posiadasz odpowienich uprawnień.");
+    RightS3 = "T";
+    list->EditDocument();
+    EXPECT_EQ(shown, "E|VAT|F2");
+    EXPECT_EQ(list->CurrentId(), "F2") << "the list stays on the edited document";
+    list.reset();
+    UnregisterForm("TFfaktAddL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesRegisterTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
+
+#include "SalesRegisterTest.moc"
