@@ -279,6 +279,8 @@ void TFprzelew::ShowSides() {
     show(Ealias->parentWidget(), !ours);
     show(Czkb, !ours);
     show(Lznb, !ours);
+    // The payee's account stays; its caption names it only for our own account.
+    if (QWidget* label = MainForm->labelForField(Ckb)) label->setVisible(ours);
 }
 
 void TFprzelew::ShowBankName(QComboBox* account, QLabel* label) {
