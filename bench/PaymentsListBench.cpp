@@ -179,6 +179,19 @@ void BM_PaymentsListScroll(benchmark::State& st) {
 }
 BENCHMARK(BM_PaymentsListScroll)->Unit(benchmark::kMillisecond);
 
+// The same scroll on the list's own model, which reads each further page by a seek.
+void BM_PaymentsListScrollSeek(benchmark::State& st) {
+    Firm();
+    const int rows = qMin(10000, Firm().payments());
+    for (auto _ : st) {
+        TPaymentsRowModel model;
+        model.SetFilter(WholePeriod());
+        while (model.rowCount() < rows && model.canFetchMore({})) model.fetchMore({});
+        benchmark::DoNotOptimize(model.Text(rows - 1, 4));
+    }
+}
+BENCHMARK(BM_PaymentsListScrollSeek)->Unit(benchmark::kMillisecond);
+
 void BM_PaymentsListScrollBare(benchmark::State& st) {
     Firm();
     QVariantList p;

@@ -256,6 +256,21 @@ TFPlatnBAdd::TFPlatnBAdd(QWidget* parent) : TFPlatnAdd(parent) {
             return nullptr;
         }())
         right->addRow("Data wpływu", DTw);
+    // The client's e-mail under the client's account; it is shown for reference only and
+    // goes into no column of the payment (the second name line stays the client's own).
+    Ee = new QLineEdit(this);
+    Ee->setObjectName("Ee");
+    Ee->setMaxLength(50);
+    for (QFormLayout* f : findChildren<QFormLayout*>()) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        f->getWidgetPosition(Eko, &row, &role);
+        if (row >= 0) {
+            f->insertRow(row + 1, "Email", Ee);
+            break;
+        }
+    }
+    CBzal->setText("Zaliczka bez faktury ( do póżniejszego rozliczenia fakturami )");
     Ri->setText("Wpłata na konto ( BP )");
     Ro->setText("Wypłata z konta ( BW )");
     CBDrukKP->hide();
@@ -298,6 +313,7 @@ void TFPlatnAdd::ClearControls() {
     Ekp->clear();
     Emi->clear();
     Eko->clear();
+    if (Ee) Ee->clear();
     Ew->setText(FormatAmount(0));
     Etyt->clear();
     M1->clear();
@@ -451,12 +467,13 @@ void TFPlatnAdd::LoadClient(const QString& alias, const QString& id) {
         Ekp->setText(ds.Str("KodP"));
         Emi->setText(ds.Str("Mias"));
         Eko->setText(ds.Str("BankN"));
+        if (Ee) Ee->setText(ds.Str("Mail"));
         LoadedAlias = ds.Str("Alias");
         filling_ = true;
         Ealias->setEditText(LoadedAlias);
         filling_ = false;
     };
-    const QString cols = "SELECT ID, Alias, Nazw, Nazw2, Ulic, KodP, Mias, BankN FROM " + Tab("klienci");
+    const QString cols = "SELECT ID, Alias, Nazw, Nazw2, Ulic, KodP, Mias, BankN, Mail FROM " + Tab("klienci");
     bool found = false;
     if (!alias.isEmpty() &&
         OpenQuery(ds, cols + " WHERE Alias = ? AND Anul <> ?", {alias, QString("T")}) && !ds.Eof()) {
@@ -481,6 +498,7 @@ void TFPlatnAdd::LoadClient(const QString& alias, const QString& id) {
         Ekp->clear();
         Emi->clear();
         Eko->clear();
+        if (Ee) Ee->clear();
         return;
     }
     if (OpenMode != "E") ListClientDocuments(ClientID, DocID, LoadedAlias);

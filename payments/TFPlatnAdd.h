@@ -78,6 +78,7 @@ class TFPlatnAdd : public TEntryDialog {
     QComboBox* CBkon;
     QCheckBox* CBDrukKP;
     QDateEdit* DTw = nullptr;  // bank: "Data wpływu"
+    QLineEdit* Ee = nullptr;   // bank: the client's e-mail, shown only, never saved
 
     // Routines.
     void ApplyPaymentKind();

@@ -75,6 +75,47 @@ QString PaymentsListSql(const PaymentsFilter& f, QVariantList* params) {
     return sql + orders[order];
 }
 
+QString PaymentsRowsAfter(const PaymentsFilter& f, const TSqlRow& last, QVariantList* params) {
+    const QString sql = PaymentsListSql(f, params);
+    const int at = sql.lastIndexOf(" ORDER BY ");
+    const QString id = last.Str("ID");
+    QString after;
+    if (qBound(0, f.order, 3) == 0) {
+        // Newest first: nulls come last in a descending order on every engine.
+        const QVariant data = last.Value("Data"), nr = last.Value("NrR");
+        if (data.isNull() || nr.isNull() || id.isEmpty()) return {};
+        after = " AND (Data < ? OR Data IS NULL OR (Data = ? AND (NrR < ? OR NrR IS NULL OR "
+                "(NrR = ? AND ID < ?))))";
+        *params << data << data << nr << nr << id;
+    } else {
+        static const char* fields[] = {"Data", "NrR", "Fak", "Alias"};
+        const QString field = fields[qBound(0, f.order, 3)];
+        const QVariant key = last.Value(field);
+        if (key.isNull() || id.isEmpty()) return {};
+        after = " AND (" + field + " > ? OR (" + field + " = ? AND ID > ?))";
+        *params << key << key << id;
+    }
+    return sql.left(at) + after + sql.mid(at);
+}
+
+bool TPaymentsRowModel::SetFilter(const PaymentsFilter& f) {
+    filter_ = f;
+    QVariantList p;
+    return SetQuery(PaymentsListSql(f, &p), p);
+}
+
+void TPaymentsRowModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    const int n = rowCount();
+    QVariantList p;
+    const QString after = n > 0 ? PaymentsRowsAfter(filter_, Row(n - 1), &p) : QString();
+    if (after.isEmpty() || !SupportsPageClause(DialectOfTag(Tag))) {
+        TSqlRowModel::fetchMore(parent);
+        return;
+    }
+    ShowPosition(n, after, p);
+}
+
 std::pair<QDate, QDate> PeriodPreset(int index, const QDate& today) {
     switch (index) {
         case 0: return {today, today};
@@ -92,6 +133,13 @@ TFplatn::TFplatn(QWidget* parent) : TListWindow(parent) {
     setWindowTitle("Płatności");
     setWindowState(Qt::WindowMaximized);
     ExportFileName = "platnosci.xls";
+
+    // The list's own model, which reads on by seeks.
+    delete Model;
+    Model = new TPaymentsRowModel(this);
+    QItemSelectionModel* oldSelection = DBG->selectionModel();
+    DBG->setModel(Model);
+    delete oldSelection;
 
     PageSz = new QTabBar(this);
     PageSz->setObjectName("PageSz");
@@ -238,8 +286,7 @@ void TFplatn::LoadList() {
     f.advances = CBzal->isChecked();
     f.order = PageSz->currentIndex();
     f.search = SearchText();
-    QVariantList p;
-    Model->SetQuery(PaymentsListSql(f, &p), p);
+    static_cast<TPaymentsRowModel*>(Model)->SetFilter(f);
     Model->CountAfterPaint([this](qint64 n) {
         Lh->setText(" Płatności  (<FONT color=\"#FF8040\"> " + TSqlRowModel::CountText(n) +
                     " </FONT>)");

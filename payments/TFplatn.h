@@ -12,6 +12,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
 
+#include "core/forms/SqlRowModel.h"
+
 namespace trovela {
 
 class TLinkLabel;
@@ -26,6 +28,22 @@ struct PaymentsFilter {
     QString search;    // prefix of the order's field
 };
 QString PaymentsListSql(const PaymentsFilter& f, QVariantList* params);
+// The same SELECT limited to the rows after the given one in the list's order (a seek on the
+// order's index); empty when the row's order value is null, so that the rows are counted off.
+QString PaymentsRowsAfter(const PaymentsFilter& f, const TSqlRow& last, QVariantList* params);
+
+// The payments list model: every further page is read by a seek after the last row read, not by
+// counting the rows before it off again.
+class TPaymentsRowModel : public TSqlRowModel {
+  public:
+    using TSqlRowModel::TSqlRowModel;
+    // Sets the list's SELECT for the filter.
+    bool SetFilter(const PaymentsFilter& f);
+    void fetchMore(const QModelIndex& parent) override;
+
+  private:
+    PaymentsFilter filter_;
+};
 // The dates of a period preset of the list ("Dzisiaj" … "Od początku") around today.
 std::pair<QDate, QDate> PeriodPreset(int index, const QDate& today);
 

@@ -20,6 +20,7 @@
 #include "payments/TFPlatnAdd.h"
 #include "payments/TFRapK.h"
 #include "payments/TFplatn.h"
+#include "core/tests/SaveFaults.h"
 #include "payments/tests/PaymentTestBase.h"
 
 namespace trovela {
@@ -166,6 +167,45 @@ TEST_P(PaymentEditorTest, TheBankEditorHasItsReceiptDateInTheForm) {
     for (QFormLayout* f : b.findChildren<QFormLayout*>()) laidOut = laidOut || f->indexOf(b.DTw) >= 0;
     EXPECT_TRUE(laidOut);
     EXPECT_EQ(b.PaymentKind, "BP");
+}
+
+TEST_P(PaymentEditorTest, TheBankAdvanceShowsTheEmailAndSavesNoneOfIt) {
+    ASSERT_EQ(UpdateRowById("klienci", {{"Mail", QString("biuro@abc.pl")}}, "K1"), 1);
+    ASSERT_EQ(InsertRow("defs", {{"ID", QString("RFBP")}, {"Pole", QString("RF")},
+                                 {"Nazw", QString("BP")}, {"Nazw2", QString("BP")}, {"N1", 0},
+                                 {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TFPlatnBAdd b;
+    b.OpenMode = "N";
+    b.PaymentKind = "BP";
+    b.show();
+    EXPECT_EQ(b.CBzal->text(), "Zaliczka bez faktury ( do póżniejszego rozliczenia fakturami )");
+    b.DTwy->setDate(QDate(2024, 5, 10));
+    b.DTw->setDate(QDate(2024, 5, 12));
+    b.LoadClient("ABC", {});
+    EXPECT_EQ(b.Ee->text(), "biuro@abc.pl");
+    b.CBzal->setChecked(true);
+    b.Ew->setText("70,00");
+    b.BtytClick();
+    EXPECT_EQ(b.Etyt->text(), "zaliczka   (70,00)");
+    const PaymentEntry e = b.Entry();
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const PaymentResult r = SaveNewPayment(e);
+            return test::SaveOutcome{r.ok, r.error + r.notice + r.hint};
+        },
+        {"platn", "platny", "rapkb", "faktury"});
+    const QString id = QueryValue("SELECT ID FROM " + Tab("platn")).toString();
+    EXPECT_EQ(Txt("platn", "WP", id), "Z");
+    EXPECT_EQ(Txt("platn", "Nazw2", id), "");
+    EXPECT_FALSE(Txt("platn", "Nazw", id).contains("@"));
+    EXPECT_EQ(Txt("platn", "Inf", id), "20240512");
+    EXPECT_EQ(Count("platny"), 0);
+    EXPECT_EQ(Count("platn", "Opis LIKE ? OR Tytul LIKE ?", {"%@%", "%@%"}), 0);
+    // Another alias with no card takes the e-mail away with the rest of the client.
+    b.Ealias->setEditText("NIKT");
+    b.EaliasChosen();
+    EXPECT_TRUE(b.Ee->text().isEmpty());
 }
 
 TEST_P(PaymentEditorTest, TheReportsListShowsTheCashOnHandAndMakesAFirstReport) {

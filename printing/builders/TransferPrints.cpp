@@ -5,7 +5,9 @@
 #include <QButtonGroup>
 #include <QDate>
 #include <QGroupBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -23,7 +25,11 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/Words.h"
+#include "clients/ClientRecord.h"
 #include "core/forms/NumberField.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
@@ -78,6 +84,7 @@ QString TransferTemplate() {
 
 // Made once and kept for the run with the preview window that prints it.
 TFprzelew& Form() {
+    if (auto* registered = qobject_cast<TFprzelew*>(EnsureForm("TFprzelew"))) return *registered;
     static QPointer<TFprzelew> form;
     if (!form) form = new TFprzelew(&EnsureFPreview());
     return *form;
@@ -127,18 +134,41 @@ TFprzelew::TFprzelew(QWidget* parent) : TEntryDialog(parent) {
     auto* kind = new QButtonGroup(this);
     kind->addButton(R1);
     kind->addButton(R2);
+    auto search = [this](const char* name, const char* button) {
+        auto* box = new QWidget;
+        auto* l = new QHBoxLayout(box);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* alias = new QComboBox(box);
+        alias->setEditable(true);
+        alias->setObjectName(name);
+        alias->setMaxVisibleItems(15);
+        auto* b = new QPushButton(button, box);
+        b->setAutoDefault(false);
+        l->addWidget(alias, 1);
+        l->addWidget(b);
+        AddRow(" Szukaj ", box);
+        return std::pair{alias, b};
+    };
+    std::tie(Ezalias, Bwz) = search("Ezalias", "F3 - Klienci");
+    Bwz->setObjectName("Bwz");
     Ez1 = AddLineEdit("Nazwa i adres zleceniodawcy");
     Ez1->setObjectName("Ez1");
     Ez2 = AddLineEdit({});
     Ez2->setObjectName("Ez2");
     Czkb = AddCombo("Z rachunku [ nr konta ]", true);
     Czkb->setObjectName("Czkb");
+    Lznb = AddRow({}, new QLabel);
+    Lznb->setObjectName("Lznb");
+    std::tie(Ealias, Bwo) = search("Ealias", "F4 - Klienci");
+    Bwo->setObjectName("Bwo");
     Eo1 = AddLineEdit("Nazwa i adres odbiorcy");
     Eo1->setObjectName("Eo1");
     Eo2 = AddLineEdit({});
     Eo2->setObjectName("Eo2");
     Ckb = AddCombo("Na rachunek [ nr konta ]", true);
     Ckb->setObjectName("Ckb");
+    Lnb = AddRow({}, new QLabel);
+    Lnb->setObjectName("Lnb");
     CBtlo = AddCheckBox("Używam z gotowych formularzy ( tło nie będzie drukowane )");
     CBtlo->setObjectName("CBtlo");
     CBzap = AddCheckBox("Zapisz przelew w historii wykonanych przelewów");
@@ -208,16 +238,130 @@ TFprzelew::TFprzelew(QWidget* parent) : TEntryDialog(parent) {
         Eo2->setText(z2);
         Fill(Ckb, zk);
     };
-    connect(Ri, &QRadioButton::clicked, this, swap);
-    connect(Ro, &QRadioButton::clicked, this, swap);
+    connect(Bwz, &QPushButton::clicked, this, [this] { PickClient(true); });
+    connect(Bwo, &QPushButton::clicked, this, [this] { PickClient(false); });
+    for (const bool payer : {true, false}) {
+        QComboBox* alias = payer ? Ezalias : Ealias;
+        connect(alias, &QComboBox::activated, this, [this, alias, payer] {
+            (payer ? PayerLastAlias : PayeeLastAlias) = alias->currentText();
+            FillPartyFromAlias(payer, alias->currentText());
+        });
+        connect(alias->lineEdit(), &QLineEdit::editingFinished, this, [this, alias, payer] {
+            QString& last = payer ? PayerLastAlias : PayeeLastAlias;
+            if (alias->currentText() == last) return;
+            last = alias->currentText();
+            FillPartyFromAlias(payer, last);
+        });
+    }
+    connect(Czkb, &QComboBox::currentTextChanged, this, [this] { ShowBankName(Czkb, Lznb); });
+    connect(Ckb, &QComboBox::currentTextChanged, this, [this] { ShowBankName(Ckb, Lnb); });
+    connect(Ri, &QRadioButton::clicked, this, [this, swap] {
+        swap();
+        ShowSides();
+    });
+    connect(Ro, &QRadioButton::clicked, this, [this, swap] {
+        swap();
+        ShowSides();
+    });
+    connect(R1, &QRadioButton::clicked, this, [this] { ShowSides(); });
+    connect(R2, &QRadioButton::clicked, this, [this] { ShowSides(); });
+}
+
+void TFprzelew::ShowSides() {
+    // Into our account: the payer is looked up; into the client's: the payee. The firm's own
+    // account line is shown only where the money goes in.
+    const bool ours = Ri->isChecked();
+    auto show = [this](QWidget* field, bool visible) {
+        field->setVisible(visible);
+        if (QWidget* label = MainForm->labelForField(field)) label->setVisible(visible);
+    };
+    show(Ezalias->parentWidget(), ours);
+    show(Ealias->parentWidget(), !ours);
+    show(Czkb, !ours);
+    show(Lznb, !ours);
+    // The payee's account stays; its caption names it only for our own account.
+    if (QWidget* label = MainForm->labelForField(Ckb)) label->setVisible(ours);
+}
+
+void TFprzelew::ShowBankName(QComboBox* account, QLabel* label) {
+    label->setText(dane ? dane->GetBankName(account->currentText().trimmed()) : QString());
+    ColourAccounts();
+}
+
+void TFprzelew::ColourAccounts() {
+    for (QComboBox* c : {Czkb, Ckb}) {
+        const QString nr = c->currentText().trimmed();
+        const bool valid = !nr.isEmpty() && IsValidIban(nr);
+        c->setStyleSheet(valid ? "QComboBox { color: maroon; }" : "QComboBox { color: black; }");
+        c->setProperty("validIban", valid);
+    }
+}
+
+void TFprzelew::FillPartyFromAlias(bool payer, const QString& alias) {
+    if (alias.trimmed().isEmpty()) return;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT Nazw, Nazw2, Ulic, KodP, Mias, BankN, Bank FROM " + Tab("klienci") +
+                           " WHERE Alias = ? AND Anul <> ?",
+                   {alias, QString("T")}) ||
+        ds.Eof())
+        return;
+    (payer ? Ez1 : Eo1)->setText(ds.Str("Nazw") + ds.Str("Nazw2"));
+    (payer ? Ez2 : Eo2)->setText(ds.Str("Ulic") + " " + ds.Str("KodP") + " " + ds.Str("Mias"));
+    Fill(payer ? Czkb : Ckb, ds.Str("BankN"));
+    (payer ? Lznb : Lnb)->setText(ds.Str("Bank"));
+    ColourAccounts();
+}
+
+void TFprzelew::PickClient(bool payer) {
+    QDialog* picker = EnsureForm("TFKliNW");
+    if (!picker) {
+        ShowNotice(NotAvailableText("TFKliNW"));
+        return;
+    }
+    if (ShowModal(picker) != QDialog::Accepted) return;
+    const TChosenClient& c = ChosenClient;
+    ClientID = c.ID;
+    QComboBox* alias = payer ? Ezalias : Ealias;
+    alias->setEditText(c.Alias);
+    (payer ? PayerLastAlias : PayeeLastAlias) = c.Alias;
+    (payer ? Ez1 : Eo1)->setText(c.Name + " " + c.Name2);
+    (payer ? Ez2 : Eo2)->setText(c.City + " " + c.PostalCode + " " + c.Street);
+    Fill(payer ? Czkb : Ckb, c.Account);
+    (payer ? Lznb : Lnb)->setText(c.Bank);
+    ColourAccounts();
+}
+
+void TFprzelew::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F3 || event->key() == Qt::Key_F4) {
+        PickClient(event->key() == Qt::Key_F3);
+        return;
+    }
+    TEntryDialog::keyPressEvent(event);
 }
 
 void TFprzelew::FormShow() {
+    // Both alias boxes offer the aliases of the live client cards.
+    {
+        QStringList aliases;
+        TDataSet ds;
+        if (OpenQuery(ds, "SELECT Alias FROM " + Tab("klienci") + " WHERE Anul <> ? ORDER BY Alias",
+                      {QString("T")}))
+            for (; !ds.Eof(); ds.Next()) aliases << ds.Str("Alias");
+        for (QComboBox* c : {Ezalias, Ealias}) {
+            const QSignalBlocker b(c);
+            const QString typed = c->currentText();
+            c->clear();
+            c->addItems(aliases);
+            c->setEditText(typed);
+        }
+    }
     CBtlo->setChecked(LMDIni().ReadString("PARAM", "TLOPRZ") == "T");
     R1->setChecked(FormKind == "P");
     R2->setChecked(FormKind != "P");
     Ri->setChecked(Direction == "i");
     Ro->setChecked(Direction != "i");
+    ShowSides();
+    ColourAccounts();
     Ew->setFocus();
 }
 
@@ -416,7 +560,10 @@ bool PrintTransferOrderNow(const QString& id, const QString& kind, bool preview)
     return true;
 }
 
+void RegisterTransferScreens() { RegisterForm<TFprzelew>(); }
+
 void InstallTransferPrints() {
+    RegisterTransferScreens();
     PrintBuilders().transferOrder = [](const QString& id, const QString& kind) {
         PrintTransferOrderNow(id, kind, true);
     };

@@ -26,9 +26,15 @@ class TFprzelew : public TEntryDialog {
     explicit TFprzelew(QWidget* parent = nullptr);
 
     QString FormKind = "P", Direction = "i", ClientID;
+    QString PayerLastAlias, PayeeLastAlias;
 
     QLineEdit *Ew, *Etyt, *Etyt2, *Ez1, *Ez2, *Eo1, *Eo2;
     QComboBox *CBwal, *Czkb, *Ckb;
+    // " Szukaj ": the payer's and the payee's alias boxes with their client pickers (F3, F4),
+    // and the bank named under each account.
+    QComboBox *Ezalias, *Ealias;
+    QPushButton *Bwz, *Bwo;
+    QLabel *Lznb, *Lnb;
     QRadioButton *Ri, *Ro, *R1, *R2;
     QCheckBox *CBtlo, *CBzap;
     // The "Faktury" panel: the client's documents to take the amount and title from.
@@ -45,10 +51,24 @@ class TFprzelew : public TEntryDialog {
     void BfakClick();
     void ListDocuments();
     void BfakwClick();
+    // Fills one side from the live client card of the alias; an unknown alias changes nothing.
+    void FillPartyFromAlias(bool payer, const QString& alias);
+    // The client picker for one side.
+    void PickClient(bool payer);
+    // A valid IBAN shows in maroon, any other number in black.
+    void ColourAccounts();
 
   protected:
     void FormShow() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void ShowSides();
+    void ShowBankName(QComboBox* account, QLabel* label);
 };
+
+// Registers the form with the form factory (start-up; safe to run again).
+void RegisterTransferScreens();
 
 // The account spread into the boxes of the printed form: a blank, then each character of the
 // number with its blanks removed and a blank after it.

@@ -56,6 +56,7 @@
 #include "goods/TFtowarN.h"
 #include "orders/Register.h"
 #include "printing/builders/TFfaktPDru.h"
+#include "printing/builders/TransferPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
 #include "shell/FormFactory.h"
@@ -203,6 +204,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFbok.link USUN", "deletes the current case; none listed"},
         {"TFplatn.Bflt", "reads the same list again"},
         {"TFprzel.link UPLA", "deletes the current order; none listed"},
+        {"TFprzelew.Bsz", "lists the client's documents; no client chosen"},
         {"TFprzel.link DPLA", "prints the current order again; none listed"},
         {"TFRapKAdd.Blicz", "recounts the report, whose totals are right already"},
         {"TFplatn.link UPLA", "deletes the current payment; none listed"},
@@ -397,6 +399,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterSalesListScreens();
         RegisterSalesPrintScreens();
         RegisterFiscalScreens();
+        RegisterTransferScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

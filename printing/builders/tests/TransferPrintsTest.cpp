@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -13,6 +17,8 @@
 #include "core/Settings.h"
 #include "core/Values.h"
 #include "core/Words.h"
+#include "clients/ClientRecord.h"
+#include "shell/FormFactory.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -130,6 +136,63 @@ TEST_P(TransferPrints, TheInvoicePanelMakesTheAmountAndTheTitleLines) {
         return int(QDialog::Rejected);
     };
     PrintTransferOrder("F1", "FAK");
+}
+
+TEST_P(TransferPrints, TheSearchBoxesAndPickersFillASideAndTheAccountsAreColoured) {
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K2")}, {"Alias", QString("DOST")},
+                                    {"Nazw", QString("Dostawca ")}, {"Nazw2", QString("Sp")},
+                                    {"Ulic", QString("Leśna 2")}, {"KodP", QString("30-002")},
+                                    {"Mias", QString("Kraków")},
+                                    {"BankN", QString("61 1090 1014 0000 0712 1981 2874")},
+                                    {"Bank", QString("Bank Zachodni")}, {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    RegisterForm("TFKliNW", [] { return new QDialog; });
+    TestUi().modalHandlers["TFKliNW"] = [](QDialog*) {
+        ChosenClient = {};
+        ChosenClient.ID = "K9";
+        ChosenClient.Alias = "WYBR";
+        ChosenClient.Name = "Wybrany";
+        ChosenClient.Name2 = "Klient";
+        ChosenClient.City = "Gdańsk";
+        ChosenClient.PostalCode = "80-001";
+        ChosenClient.Street = "Długa 3";
+        ChosenClient.Account = "12 3456";
+        ChosenClient.Bank = "Inny Bank";
+        return int(QDialog::Accepted);
+    };
+    bool shown = false;
+    TestUi().modalHandlers["TFprzelew"] = [&shown](QDialog* d) {
+        shown = true;
+        auto* f = static_cast<TFprzelew*>(d);
+        EXPECT_GE(f->Ezalias->findText("DOST"), 0);
+        // The payer typed into its box; an unknown alias leaves the side as it was.
+        f->Ezalias->setEditText("DOST");
+        emit f->Ezalias->lineEdit()->editingFinished();
+        EXPECT_EQ(S(f->Ez1->text()), "Dostawca Sp");
+        EXPECT_EQ(S(f->Ez2->text()), "Leśna 2 30-002 Kraków");
+        EXPECT_EQ(S(f->Czkb->currentText()), "61 1090 1014 0000 0712 1981 2874");
+        EXPECT_EQ(S(f->Lznb->text()), "Bank Zachodni");
+        EXPECT_TRUE(f->Czkb->property("validIban").toBool());
+        f->Ezalias->setEditText("NIKT");
+        emit f->Ezalias->lineEdit()->editingFinished();
+        EXPECT_EQ(S(f->Ez1->text()), "Dostawca Sp");
+        // F4: the payee from the picker, its short number shown in black.
+        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QCoreApplication::sendEvent(f, &f4);
+        EXPECT_EQ(S(f->ClientID), "K9");
+        EXPECT_EQ(S(f->Ealias->currentText()), "WYBR");
+        EXPECT_EQ(S(f->Eo1->text()), "Wybrany Klient");
+        EXPECT_EQ(S(f->Eo2->text()), "Gdańsk 80-001 Długa 3");
+        EXPECT_EQ(S(f->Ckb->currentText()), "12 3456");
+        EXPECT_EQ(S(f->Lnb->text()), "Inny Bank");
+        EXPECT_FALSE(f->Ckb->property("validIban").toBool());
+        return int(QDialog::Rejected);
+    };
+    PrintTransferOrder("F1", "FAK");
+    EXPECT_TRUE(shown);
+    UnregisterForm("TFKliNW");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TransferPrints, testing::Values(test::Engine::SQLite),
