@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,13 +21,16 @@
 #include "core/tests/LocalServers.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "printing/builders/PaymentPrints.h"
 #include "printing/builders/SalesPrints.h"
+#include "printing/builders/WarehousePrints.h"
 #include "printing/builders/TFfaktPDru.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
 #include "printing/preview/tests/PreviewTestKit.h"
 #include "printing/report/Render.h"
+#include "shell/Commands.h"
 
 namespace trovela {
 namespace {
@@ -580,6 +584,52 @@ TEST_P(PrintDialog, PrintButtonsSendThePassesOfTheirRow) {
     EXPECT_EQ(S(TestUi().LastNotice()), S(NoPrintoutNotice("RZA")));
     d_->BexPDF->click();
     EXPECT_TRUE(TestUi().log.filter("save file").isEmpty());
+}
+
+TEST_P(PrintDialog, AfterInvoiceButtonsPrintTheCashVoucherAndTheGoodsIssue) {
+    test::CreateFirmTestTables({"platn", "dok", "defs", "uzyt"});
+    ASSERT_FALSE(HasFatalFailure());
+    InstallPaymentPrints();
+    InstallWarehousePrints();
+    ASSERT_EQ(InsertRow("platn", {{"ID", "P1"}, {"KB", QString("K")}, {"Ki", QString("i")},
+                                  {"NrR", QString("KP/3/2024")}, {"Nr", 3}, {"Data", QString("20240315")},
+                                  {"Nazw", QString("Klient Zębaty")}, {"Fak", QString("FV/7/2024")},
+                                  {"Wart", 24.6}, {"Wal", QString("PLN")},
+                                  {"Tytul", QString("zapłata za FV/7/2024")}, {"Akt", QString("T")},
+                                  {"Anul", QString("N")}, {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    d_->CashVoucherID = "P1";
+    d_->CBKP->setChecked(true);
+    d_->BDruORG->click();
+    EXPECT_EQ(passes_.size(), 1u);  // the invoice; the voucher opens in its preview
+    ExpectInOrder(Pdf(), {"Dowód wpłaty: KP/3/2024", "z dnia 15.03.2024", "Tytułem: zapłata za FV/7/2024",
+                          "Kwota: 24,60"});
+    // The invoice was taken from one goods issue: "Drukuj WZ" prints it at the chosen prices and
+    // keeps the choice.
+    ASSERT_EQ(InsertRow("dok", {{"ID", "W1"}, {"Typ", QString("WZ")}, {"NrR", QString("WZ/4/2024")},
+                                {"Dwy", QString("20240314")}, {"Nazw", QString("Klient Zębaty")},
+                                {"NB", QString("N")}, {"Akt", QString("T")}, {"Anul", QString("N")},
+                                {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET IDwz = 'W1' WHERE ID = 'L1'"), 1);
+    Line("L9", "", "Śruba M6", 2, 10, 23, 2, "23%",
+         {{"Typ", QString("WZ")}, {"IDwz", QString("W1")}, {"Mag", QString("1")}});
+    const int shown = TestUi().modalsShown.size();
+    d_->Cwz->setCurrentIndex(2);
+    d_->Bwz->click();
+    EXPECT_EQ(TestUi().modalsShown.size(), shown + 1);
+    ExpectInOrder(Pdf(), {"WZ/4/2024", "Odbiorca", "Klient Zębaty", "Cena Netto", "Śruba M6", "10,00",
+                          "20,00", "Razem", "20,00"});
+    EXPECT_EQ(S(Settings().Text("CENWZ")), "2");
+    // Without prices: no value. An invoice with no goods issue: the notice of the specification.
+    d_->Cwz->setCurrentIndex(0);
+    d_->Bwz->click();
+    EXPECT_FALSE(Pdf().contains("20,00"));
+    d_->ShowForDocument("VAT", "F2", "FV/8/2024", "", "KLIENT", "");
+    d_->Bwz->click();
+    EXPECT_EQ(S(TestUi().LastNotice()), S(NotAvailableText("frxSPECMAG")));
 }
 
 TEST_P(PrintDialog, PdfExportIsCreatedByThisProgram) {
