@@ -201,6 +201,61 @@ TEST_P(SalesPrints, VatInvoiceWithMixedRatesAndDiscountPrintsItsSummaryAndWords)
     EXPECT_EQ(EnsureFPreview().Prepared().pages.size(), 1u);
 }
 
+TEST_P(SalesPrints, FirmPrintSettingsShapeTheVatInvoice) {
+    const auto set = [](const QString& key, const QString& text, int n1 = 0, const QString& memo = {}) {
+        SettingRow row;
+        row.id = key;
+        row.nazw = text;
+        row.nazw4 = memo;
+        row.n1 = n1;
+        Settings().Set(key, row);
+    };
+    set("NAGKOL", "#FFFF00");
+    set("DRUKBW", "T");
+    set("DRUKKOD", "", 2);
+    set("WYSTFA", "P", 1);
+    set("FDSP", "2");
+    set("CENNET", "T");
+    set("NORABSU", "T");
+    set("STOPKA", "", 0, MakeTag("Zgodność z normą ISO 9001", "OPIS") + MakeTag("T", "ISO"));
+    Header("F1", "VAT", "FV/9/2024", {{"NB", QString("B")}});
+    // Gross basis: 2 x 12.30 = 24.60 gross, net 24.60 x 100 / 123 = 20.00, VAT 4.60.
+    Line("L1", "F1", "Śruba M6", 2, 10, 23, 2, "23%", {{"PrRab", 10.0}, {"Cena", 13.67}});
+    PrintSalesDocument("F1");
+    const QString pdf = Pdf();
+    // The buyer's block on the left, the seller's on the right; the issuer signs on the right.
+    ExpectInOrder(pdf, {"Nabywca", "Klient Zębaty", "14 mar 2024", "Sprzedawca", "Hurtownia Zębatka",
+                        "Cena brutto", "Cena netto", "Śruba M6", "12,30", "10,00", "24,60",
+                        "Razem 20,00 4,60 24,60", "Osoba uprawniona do otrzymywania faktur",
+                        "Osoba upoważniona do wystawiania faktur", "Zgodność z normą ISO 9001"});
+    report::TReport* r = EnsureFPreview().Template("frxFakVat");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->FindObject("Mlp")->fill, QColor(Qt::yellow));
+    EXPECT_EQ(r->FindObject("Mnr")->fill, QColor(Qt::yellow));
+    EXPECT_EQ(r->FindObject("MWN")->fill, QColor(0xF3, 0xF3, 0xF3));
+    EXPECT_EQ(r->FindObject("Memo8")->frame.colour, QColor(Qt::black));
+    EXPECT_EQ(r->FindObject("Memo1")->font.size, 14);
+    EXPECT_FALSE(r->FindObject("Msrab")->visible);
+    EXPECT_FALSE(r->FindObject("Lsrab")->visible);
+    // Without the settings the next printout is as designed again: white headings on request,
+    // no second price, the sale date hidden when the firm does not print it.
+    Settings().Clear();
+    set("NAGLBIALE", "T");
+    set("FDSP", "", 1);
+    PrintSalesDocument("F1");
+    const QString plain = Pdf();
+    EXPECT_FALSE(plain.contains("Cena netto"));
+    EXPECT_FALSE(plain.contains("data sprzedaży"));
+    EXPECT_FALSE(plain.contains("ISO 9001"));
+    ExpectInOrder(plain, {"Sprzedawca", "Hurtownia Zębatka", "Nabywca", "Klient Zębaty", "12,30",
+                          "Rabat : 2,74", "Osoba upoważniona do wystawiania faktur",
+                          "Osoba uprawniona do otrzymywania faktur"});
+    EXPECT_EQ(r->FindObject("Mlp")->fill, QColor(Qt::white));
+    EXPECT_EQ(r->FindObject("Mnr")->fill, QColor(Qt::white));
+    EXPECT_NE(r->FindObject("Memo8")->frame.colour, QColor(Qt::black));
+    EXPECT_EQ(r->FindObject("Memo1")->font.size, 10);
+}
+
 TEST_P(SalesPrints, ForeignLanguagesPrintTheirCaptionsAndBilingualHints) {
     const struct {
         int language;
