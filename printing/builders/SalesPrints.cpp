@@ -707,6 +707,63 @@ bool PrepareFinalInvoicePrint(TFPreview& p, const QString& id) {
     return p.PrepareReport("frxFaktKoncowa");
 }
 
+namespace {
+
+// The correction's captions in the print language, its VAT columns (none on a bill, a margin
+// invoice, a retail return or a correction without tax; on an export correction as the firm
+// chooses) and the black print of the pass caption.
+void CorrectionCaptionsAndColumns(report::TReport& r, const TSalesHeader& h, double g) {
+    const int lang = ClampPrintLanguage(PrintLanguage);
+    const QString br = "\r";
+    for (const auto& [memo, n] : std::initializer_list<std::pair<const char*, int>>{
+             {"Memo2", 1},   {"Memo3", 2},     {"Memo4", 3},    {"Memo10", 5},   {"Memo9", 6},    {"Mstb", 50},
+             {"Mstw", 51},   {"Mstr", 52},     {"Mlp", 7},      {"Memo16", 8},   {"Memo17", 9},
+             {"Memo18", 10}, {"Memo20", 24},   {"Memo12", 26},  {"Memo37", 13},  {"MnrKonta", 15},
+             {"Memo39", 17}, {"Memo11", 23},   {"Memo21", 22},  {"Memo43", 29}})
+        r.SetMemoText(memo, Entry(n));
+    r.SetMemoText("Memo46", Entry(16) + br + "<b>[owyst]</b>");
+    r.SetMemoText("Memo45", Entry(21) + br + "<b>[oodbi]</b>");
+    const bool nb = h.Typ == "KRR" || h.Typ == "KMA" || h.Typ == "KPA" || h.NB == "B";
+    r.SetMemoText("Mcena", lang > 0 ? Entry(11) : nb ? QString("Cena brutto") : QString("Cena netto"));
+    r.SetVariable("SumWB", FormatAmount(g));
+    if (lang > 0) {
+        if (h.Typ != "KRR" && h.Typ != "KMA" && h.Typ != "KPA")
+            r.SetMemoText("MRejFak", Entry(48));
+        r.SetMemoText("Memo42", Entry(14));
+        r.SetMemoText("Memo35", " <b>[SumWB] [wa]</b>");
+        r.SetMemoText("Ltyt", QString());
+        // The sentence to the buyer is Polish only, but on a bill or a margin invoice.
+        if (h.Typ != "KRR" && h.Typ != "KMA") r.SetMemoValue("Muzna2", QString());
+    } else {
+        r.SetMemoText("Memo42", "Słownie :");
+        r.SetMemoText("Memo35", " [slownie]");
+        r.SetMemoText("Ltyt", "Korekta tytułem :");
+    }
+    r.SetVisible("Memo41", lang == 0);
+    r.SetVisible("Memo49", lang == 0);
+    if (auto* o = r.FindObject("Memo35")) o->markup = true;
+    // VAT columns.
+    bool vat = !(h.Typ == "KRR" || h.Typ == "KMA" || h.Typ == "KPA") && !WskSet(h.WSK, 4);
+    if (h.Typ == "KEX") {
+        vat = vat && Settings().Text("EXSV") == "T";
+        r.SetMemoText("Memo12", vat ? QString("Wartość brutto") : QString("Wartość"));
+        if (lang == 0) r.SetMemoText("Mcena", vat ? QString("Cena netto") : QString("Cena"));
+    }
+    r.SetVisible("stawkiVat", vat);
+    for (const char* n : {"Memo20", "Memo21", "Memo11", "Mwnb", "Mnvb", "Mwvb", "Mwnw", "Mnvw",
+                          "Mwvw", "Mwnr", "Mnvr", "Mwvr", "MWN", "Memo13", "MWV"})
+        r.SetVisible(n, vat);
+    // Black print of the pass caption.
+    if (auto* o = r.FindObject("Memo1")) {
+        const report::TReport* design = PristineTemplate("frxFakKOR");
+        if (const report::TReportObject* d = design ? design->FindObject("Memo1") : nullptr)
+            o->font = d->font;
+        if (Settings().Text("DRUKBW") == "T") o->font.colour = Qt::black;
+    }
+}
+
+}  // namespace
+
 bool PrepareCorrectionInvoicePrint(TFPreview& p, const QString& id) {
     TPrintedDocument d;
     if (!LoadPrintedDocument(id, d, "IDwz, Typ DESC, ID")) return false;
@@ -801,6 +858,7 @@ bool PrepareCorrectionInvoicePrint(TFPreview& p, const QString& id) {
     r->SetMemoValue("MWN", FormatAmount(n));
     r->SetMemoValue("MWV", FormatAmount(v));
     r->SetMemoValue("MWB", FormatAmount(g));
+    CorrectionCaptionsAndColumns(*r, h, g);
     p.SetValueCallback("frxFakKOR", SummaryCallback());
     return p.PrepareReport("frxFakKOR");
 }

@@ -493,6 +493,69 @@ TEST_P(SalesPrints, CorrectionPrintsBeforeAfterAndNegativeDifferences) {
                           "Korekta tytułem : zwrot towaru"});
 }
 
+TEST_P(SalesPrints, CorrectionCaptionsFollowTheLanguageAndTheKindSwitchesTheVatColumns) {
+    // One pair, 10 down to 6 at 12.00 net, 23%: -48.00 net, -11.04 VAT, -59.04 gross; on a gross
+    // basis 14.76 a piece, the same -59.04.
+    const auto correction = [&](const QString& id, const QString& typ, const Row& extra = {}) {
+        Row r{{"NrK", QString("FV/7/2024")}, {"DWyK", QString("20240301")},
+              {"AdrDo", QString("zwrot towaru")}};
+        for (const auto& e : extra) r << e;
+        Header(id, typ, "K/" + id, r);
+        Line(id + "a", id, "Śruba M6", 10, 12, 23, 2, "23%", {{"Typ", QString("KSM")}, {"IDwz", id}});
+        Line(id + "b", id, "Śruba M6", 6, 12, 23, 2, "23%", {{"Typ", QString("KSP")}, {"IDwz", id}});
+    };
+    correction("E1", "KOR", {{"Defni", 1}});
+    PrintSalesDocument("E1");
+    QString pdf = Pdf();
+    ExpectInOrder(pdf, {"Faktura Korygująca VAT", "Seller", "Sales date : 14.03.2024",
+                        "Date of payment : 29.03.2024", "Purchaser", "Page 1 / 1", "No.", "Items",
+                        "Unit", "Amount Net", "% VAT", "VAT", "Śruba M6", "Było", "120,00",
+                        "Winno być", "72,00", "Różnica", "-48,00", "-11,04", "-59,04",
+                        "TOTAL -48,00 -11,04 -59,04", "Payment : -59,04 PLN", "zwrot towaru"});
+    EXPECT_FALSE(pdf.contains("Uznajemy"));
+    EXPECT_FALSE(pdf.contains("Korekta tytułem"));
+    EXPECT_FALSE(pdf.contains("Słownie"));
+    report::TReport* r = EnsureFPreview().Template("frxFakKOR");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(S(r->FindObject("Mcena")->text), "Price per unit");
+    EXPECT_EQ(S(r->FindObject("Memo17")->text), "Quantity");
+    // A bill: gross prices, no VAT columns, the sentence without the VAT change.
+    correction("R1", "KRR");
+    PrintSalesDocument("R1");
+    pdf = Pdf();
+    ExpectInOrder(pdf, {"Rachunek Korygujący", "Do Rachunku Nr : FV/7/2024", "Lp.", "Śruba M6", "Było", "14,76", "147,60", "Winno być", "88,56", "Różnica",
+                        "-59,04", "Razem -59,04", "Uznajemy Państwa na kwotę 59,04 zł",
+                        "pięćdziesiąt dziewięć zł i 04/100", "Korekta tytułem : zwrot towaru"});
+    EXPECT_FALSE(pdf.contains("23%"));
+    EXPECT_FALSE(pdf.contains("-11,04"));
+    EXPECT_FALSE(pdf.contains("w tym zmiana"));
+    EXPECT_EQ(S(r->FindObject("Mcena")->text), "Cena brutto");
+    // Without tax (WSK 4) the VAT columns go; the next correction shows them again.
+    correction("W1", "KOR", {{"WSK", QString("NNNTNNNNNNNNNNNN")}});
+    PrintSalesDocument("W1");
+    pdf = Pdf();
+    EXPECT_FALSE(pdf.contains("23%"));
+    ExpectInOrder(pdf, {"Śruba M6", "Było", "12,00", "147,60", "Razem -59,04"});
+    PrintSalesDocument("E1");
+    ExpectInOrder(Pdf(), {"Śruba M6", "Było", "120,00", "23%", "27,60", "147,60"});
+    // An export correction shows its VAT only when the firm prints VAT on export invoices.
+    correction("X1", "KEX");
+    PrintSalesDocument("X1");
+    pdf = Pdf();
+    EXPECT_FALSE(pdf.contains("23%"));
+    ExpectInOrder(pdf, {"Śruba M6", "Było", "12,00", "147,60", "Razem -59,04"});
+    EXPECT_EQ(S(r->FindObject("Mcena")->text), "Cena");
+    EXPECT_EQ(S(r->FindObject("Memo12")->text), "Wartość");
+    SettingRow exsv;
+    exsv.id = "EXSV";
+    exsv.nazw = "T";
+    Settings().Set("EXSV", exsv);
+    PrintSalesDocument("X1");
+    ExpectInOrder(Pdf(), {"Śruba M6", "Było", "120,00", "23%", "27,60", "147,60"});
+    EXPECT_EQ(S(r->FindObject("Mcena")->text), "Cena netto");
+    EXPECT_EQ(S(r->FindObject("Memo12")->text), "Wartość brutto");
+}
+
 TEST_P(SalesPrints, CorrectionPairWithAMissingRowPrintsThatSideEmpty) {
     Header("C2", "KOR", "FK/3/2024", {{"Wal", QString("EUR")}, {"Kurs", 4.2345}});
     Line("A1", "C2", "Klej", 5, 77, 23, 2, "23%",
