@@ -417,6 +417,27 @@ static QList<TSalesLine> OrderLinesOf(const TSalesHeader& h) {
 }
 
 namespace {
+// The bank transfer form under the invoice: the firm receives the amount left to pay from the
+// buyer, the account number one character to a box.
+void FillTransferSlip(TFPreview& p, report::TReport& r, const TSalesHeader& h, double amount) {
+    r.SetVisible("Child2", true);
+    QString boxes;
+    for (const QChar c : h.BankN) boxes += c == ' ' ? QString(" ") : QString(c) + ' ';
+    r.SetVariable("nr_konta1", h.BankN);
+    r.SetVariable("nr_konta", boxes.trimmed());
+    r.SetVariable("wartosc", FormatAmount(amount));
+    r.SetVariable("nazwa_odb1", (p.Firm.Nazw + " " + p.Firm.Nazw2).trimmed());
+    r.SetVariable("nazwa_odb2", (p.Firm.Mias + " " + p.Firm.Ulic).trimmed());
+    const QString buyerPlace = (h.Mias + " " + h.Ulic).trimmed();
+    r.SetVariable("zlecn", h.Nazw);
+    r.SetVariable("zleca", buyerPlace);
+    r.SetVariable("nazwa_zlec1", (h.Nazw + " " + h.Nazw2).trimmed());
+    r.SetVariable("nazwa_zlec2", buyerPlace);
+    r.SetVariable("tytulem1", "Faktura nr " + h.NrR);
+    r.SetVariable("tytulem2", "Termin płatności " + StoredDateToLongText(h.Tpl));
+    r.SetVariable("przelew_wplata", AmountInWords("PLN", amount));
+}
+
 // The template as it was designed: the settings below start from it, since the preview keeps
 // its templates between printouts.
 const report::TReport* PristineTemplate(const QString& name) {
@@ -550,10 +571,15 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     if (!LoadPrintedDocument(id, d, "Poz, ID")) return false;
     const TSalesHeader& h = d.h;
     const QList<TSalesLine> order = OrderLinesOf(h);
-    const QString templateName = order.isEmpty() ? "frxFakVat" : "frxFaktZaliczkowa";
+    // A VAT invoice or a pro-forma may carry the bank transfer form under it.
+    const bool slip = order.isEmpty() && WskSet(h.WSK, 7) && (h.Typ == "VAT" || h.Typ == "PRO");
+    const QString templateName =
+        !order.isEmpty() ? "frxFaktZaliczkowa" : slip ? "frxFakVatP" : "frxFakVat";
     report::TReport* r = SalesTemplate(p, templateName);
     if (!r) return false;
     SetPrintState(p, h);
+    p.WithTransferSlip = slip;
+    if (slip) PrintKind = "VATP";
     AdvanceInvoiceWithOrderLines = order.isEmpty() ? "N" : "T";
     const QString nb = h.NB == "B" ? "B" : "N";
     QStringList records;
@@ -639,6 +665,7 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     r->SetMemoValue("Mkurs", note);
     r->SetVisible("Mkurs", !note.isEmpty());
     ApplyInvoiceSettings(*r, templateName, h, d.lines, t.NetTotal(), !order.isEmpty());
+    if (slip) FillTransferSlip(p, *r, h, R2(gross - paid));
     p.SetValueCallback(templateName, SummaryCallback());
     return p.PrepareReport(templateName);
 }

@@ -256,6 +256,34 @@ TEST_P(SalesPrints, FirmPrintSettingsShapeTheVatInvoice) {
     EXPECT_EQ(r->FindObject("Memo1")->font.size, 10);
 }
 
+TEST_P(SalesPrints, TransferSlipUnderTheInvoiceOnTheOriginalOnly) {
+    // 2 x 10.00 net at 23%: 24.60 gross, 4.60 paid, 20.00 left for the transfer.
+    Header("F1", "VAT", "FV/5/2024",
+           {{"WSK", QString("NNNNNNTNNNNNNNNN")}, {"BankN", QString("12 1020 3040")},
+            {"Bank", QString("Bank Polski")}, {"Zap", 4.6}});
+    Line("L1", "F1", "Śruba M6", 2, 10, 23, 2, "23%");
+    ASSERT_EQ(PrintByKind("VAT", "F1", {1, 1, 0, 0, false}), 1);
+    EXPECT_EQ(S(PrintKind), "VATP");
+    ASSERT_EQ(passes_.size(), 2u);
+    ExpectInOrder(Pdf(&passes_[0].pages),
+                  {"Strona 1 z 1", "Śruba M6", "Razem 20,00 4,60 24,60", "linia cięcia",
+                   "odcinek dla zleceniodawcy", "Polecenie przelewu / wpłata gotówkowa",
+                   "nazwa odbiorcy", "Hurtownia Zębatka Spółka z o.o.", "Kraków ul. Długa 5",
+                   "nr rachunku odbiorcy", "12 1020 3040", "12 1020 3040", "PLN 20,00",
+                   "dwadzieścia zł i 00/100", "Klient Zębaty", "Warszawa ul. Polna 1", "tytułem",
+                   "Faktura nr FV/5/2024", "Termin płatności 29 mar 2024"});
+    EXPECT_EQ(S(EnsureFPreview().Template("frxFakVatP")->Variable("nr_konta")), "1 2  1 0 2 0  3 0 4 0");
+    EXPECT_FALSE(Pdf(&passes_[1].pages).contains("Polecenie przelewu"));
+    // The same request on a margin invoice prints the plain invoice.
+    passes_.clear();
+    Header("M1", "VMP", "FM/1/2024", {{"WSK", QString("NNNNNNTNNNNNNNNN")}});
+    Line("L2", "M1", "Śruba M6", 2, 10, 23, 2, "23%");
+    ASSERT_EQ(PrintByKind("VMP", "M1", {1, 0, 0, 0, false}), 1);
+    EXPECT_EQ(S(PrintKind), "VMP");
+    ASSERT_EQ(passes_.size(), 1u);
+    EXPECT_FALSE(Pdf(&passes_[0].pages).contains("Polecenie przelewu"));
+}
+
 TEST_P(SalesPrints, ForeignLanguagesPrintTheirCaptionsAndBilingualHints) {
     const struct {
         int language;
