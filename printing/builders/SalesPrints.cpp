@@ -15,6 +15,7 @@
 #include "core/Words.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
+#include "printing/preview/TemplateCatalogue.h"
 #include "printing/preview/TFPreview.h"
 #include "sales/editor/SalesRecord.h"
 #include "sales/editor/SalesTotals.h"
@@ -415,15 +416,170 @@ static QList<TSalesLine> OrderLinesOf(const TSalesHeader& h) {
     return out;
 }
 
+namespace {
+// The bank transfer form under the invoice: the firm receives the amount left to pay from the
+// buyer, the account number one character to a box.
+void FillTransferSlip(TFPreview& p, report::TReport& r, const TSalesHeader& h, double amount) {
+    r.SetVisible("Child2", true);
+    QString boxes;
+    for (const QChar c : h.BankN) boxes += c == ' ' ? QString(" ") : QString(c) + ' ';
+    r.SetVariable("nr_konta1", h.BankN);
+    r.SetVariable("nr_konta", boxes.trimmed());
+    r.SetVariable("wartosc", FormatAmount(amount));
+    r.SetVariable("nazwa_odb1", (p.Firm.Nazw + " " + p.Firm.Nazw2).trimmed());
+    r.SetVariable("nazwa_odb2", (p.Firm.Mias + " " + p.Firm.Ulic).trimmed());
+    const QString buyerPlace = (h.Mias + " " + h.Ulic).trimmed();
+    r.SetVariable("zlecn", h.Nazw);
+    r.SetVariable("zleca", buyerPlace);
+    r.SetVariable("nazwa_zlec1", (h.Nazw + " " + h.Nazw2).trimmed());
+    r.SetVariable("nazwa_zlec2", buyerPlace);
+    r.SetVariable("tytulem1", "Faktura nr " + h.NrR);
+    r.SetVariable("tytulem2", "Termin płatności " + StoredDateToLongText(h.Tpl));
+    r.SetVariable("przelew_wplata", AmountInWords("PLN", amount));
+}
+
+// The template as it was designed: the settings below start from it, since the preview keeps
+// its templates between printouts.
+const report::TReport* PristineTemplate(const QString& name) {
+    static QMap<QString, std::optional<report::TReport>> cache;
+    const QString key = name.toLower();
+    if (!cache.contains(key)) cache.insert(key, LoadPreviewTemplate(name));
+    const auto& t = cache[key];
+    return t ? &*t : nullptr;
+}
+
+QColor SettingColourOr(const QString& text, const QColor& fallback) {
+    if (text.trimmed().isEmpty()) return fallback;
+    bool ok = false;
+    const QColor c = TextToColour(text.trimmed(), &ok);
+    return ok ? c : fallback;
+}
+
+// The firm's print settings on the VAT invoice: heading colours, black print, the sides of the
+// parties and signatures, the sale date, the double price caption, the discount sum, the fixed
+// note and the smaller figures of large totals.
+void ApplyInvoiceSettings(report::TReport& r, const QString& templateName, const TSalesHeader& h,
+                          const QList<TSalesLine>& lines, double net, bool withOrderLines) {
+    const FirmSettings& st = Settings();
+    const report::TReport* design = PristineTemplate(templateName);
+    const auto restore = [&](const char* name) -> report::TReportObject* {
+        report::TReportObject* o = r.FindObject(name);
+        if (!o || !design) return o;
+        if (const report::TReportObject* d = design->FindObject(name)) {
+            o->fill = d->fill;
+            o->font = d->font;
+            o->frame = d->frame;
+            o->stretch = d->stretch;
+            o->fitBand = d->fitBand;
+        }
+        return o;
+    };
+    static const char* const headings[] = {"Mlp",   "Memo16", "Memo17", "Memo18", "Mrab",
+                                           "Mcena", "Memo20", "Memo21", "Memo11", "Memo12"};
+    // Heading colours: white on request, else the light greys; then the firm's own colour.
+    const bool white = st.Text("NAGLBIALE") == "T";
+    const QColor light = white ? QColor(Qt::white) : QColor(0xF3, 0xF3, 0xF3);
+    for (const char* n : headings)
+        if (auto* o = restore(n)) o->fill = light;
+    for (const char* n : {"MWN", "MWV", "MWB"})
+        if (auto* o = restore(n)) o->fill = light;
+    if (auto* o = restore("Mnr")) o->fill = white ? QColor(Qt::white) : QColor(0xE8, 0xE8, 0xE8);
+    const QColor own = SettingColourOr(st.Text("NAGKOL"), QColor());
+    if (own.isValid()) {
+        for (const char* n : headings)
+            if (auto* o = r.FindObject(n)) o->fill = own;
+        if (auto* o = r.FindObject("Mnr")) o->fill = own;
+    }
+    // The copy caption's size, then black print.
+    if (auto* o = restore("Memo1")) {
+        const int size = st.N1("DRUKKOD");
+        if (size >= 0 && size <= 2) o->font.size = 10 + 2 * size;
+    }
+    for (const char* n : {"MRejFak", "Memo9", "Memo10", "Memo8"}) restore(n);
+    if (st.Text("DRUKBW") == "T") {
+        if (auto* o = r.FindObject("Memo1")) o->font.colour = Qt::black;
+        for (const char* n : {"MRejFak", "Memo9", "Memo10", "Memo8"})
+            if (auto* o = r.FindObject(n)) o->frame.colour = Qt::black;
+    }
+    // The seller on the right and the buyer on the left.
+    if (st.N1("WYSTFA") == 1) {
+        const auto swap = [&](const char* a, const char* b) {
+            report::TReportObject* x = r.FindObject(a);
+            report::TReportObject* y = r.FindObject(b);
+            if (!x || !y) return;
+            std::swap(x->text, y->text);
+            std::swap(x->literal, y->literal);
+        };
+        swap("Memo9", "Memo10");
+        swap("Msprzedawca", "Modbiorca");
+    }
+    // The issuer signs on the right, in Polish whatever the language.
+    if (st.Text("WYSTFA") == "P") {
+        r.SetVisible("Memo45", true);
+        r.SetMemoText("Memo46", "Osoba uprawniona do otrzymywania faktur\r<b>[oodbi]</b>");
+        r.SetMemoText("Memo45", "Osoba upoważniona do wystawiania faktur\r<b>[owyst]</b>");
+    }
+    // The sale date in the firm's form, or none.
+    r.SetVariable("datasprz", FormatStoredDate(h.Dsp, VariantToInt(st.Text("FDSP")), "."));
+    if (h.Typ != "VZA" && st.N1("FDSP") == 1) {
+        r.SetVisible("Memo3", false);
+        r.SetVisible("Memo6", false);
+    }
+    if (st.Text("NORABSU") == "T") {
+        r.SetVisible("Lsrab", false);
+        r.SetVisible("Msrab", false);
+    }
+    // The firm's fixed note (ISO) after the reverse-charge note; with ISOV only when a line is
+    // not at the basic rate.
+    const QString stopka = st.Memo("STOPKA").isEmpty() ? st.Text("STOPKA") : st.Memo("STOPKA");
+    QString fixed = GetTagValue(stopka, "ISO") == "T" ? GetTagValue(stopka, "OPIS") : QString();
+    const bool notBasic =
+        std::any_of(lines.begin(), lines.end(), [](const TSalesLine& l) { return l.stVAT != 2; });
+    if (GetTagValue(stopka, "ISOV") == "T" && !notBasic) fixed.clear();
+    if (auto* o = restore("Mopis"); o && !fixed.isEmpty()) {
+        o->text += fixed;
+        const double size = VariantToFloat(GetTagValue(stopka, "STR"));
+        o->font.size = size > 0 ? size : 9;
+        o->font.colour = SettingColourOr(GetTagValue(stopka, "STK"), Qt::black);
+    }
+    // Large totals take smaller figures.
+    if (!withOrderLines) {
+        for (const char* n : {"Dvat", "Memo26", "Dcena", "MWV", "MWVPLN"}) restore(n);
+        const bool large = net >= 45000;
+        for (const char* n : {"Dvat", "Dcena"})
+            if (auto* o = r.FindObject(n)) o->font.size = large ? 7 : 8;
+        if (large) {
+            if (auto* o = r.FindObject("Memo26")) o->font.size = 7;
+            for (const char* n : {"MWV", "MWVPLN"})
+                if (auto* o = r.FindObject(n)) o->font.size = 6;
+        }
+    }
+    // A gross invoice in Polish may print the net price under the gross one.
+    if (ClampPrintLanguage(PrintLanguage) == 0 && h.NB == "B" && st.Text("CENNET") == "T") {
+        r.SetMemoText("Mcena", "Cena brutto\rCena netto");
+        r.SetMemoText("Dcena", "[cb]\r[cn]");
+        if (auto* o = r.FindObject("Mcena")) o->font.size = 6;
+        // The cell grows to both prices and the row with it.
+        if (auto* o = r.FindObject("Dcena")) o->stretch = true, o->fitBand = false;
+    }
+}
+
+}  // namespace
+
 bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     TPrintedDocument d;
     if (!LoadPrintedDocument(id, d, "Poz, ID")) return false;
     const TSalesHeader& h = d.h;
     const QList<TSalesLine> order = OrderLinesOf(h);
-    const QString templateName = order.isEmpty() ? "frxFakVat" : "frxFaktZaliczkowa";
+    // A VAT invoice or a pro-forma may carry the bank transfer form under it.
+    const bool slip = order.isEmpty() && WskSet(h.WSK, 7) && (h.Typ == "VAT" || h.Typ == "PRO");
+    const QString templateName =
+        !order.isEmpty() ? "frxFaktZaliczkowa" : slip ? "frxFakVatP" : "frxFakVat";
     report::TReport* r = SalesTemplate(p, templateName);
     if (!r) return false;
     SetPrintState(p, h);
+    p.WithTransferSlip = slip;
+    if (slip) PrintKind = "VATP";
     AdvanceInvoiceWithOrderLines = order.isEmpty() ? "N" : "T";
     const QString nb = h.NB == "B" ? "B" : "N";
     QStringList records;
@@ -508,6 +664,8 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     const QString note = RateNote(h);
     r->SetMemoValue("Mkurs", note);
     r->SetVisible("Mkurs", !note.isEmpty());
+    ApplyInvoiceSettings(*r, templateName, h, d.lines, t.NetTotal(), !order.isEmpty());
+    if (slip) FillTransferSlip(p, *r, h, R2(gross - paid));
     p.SetValueCallback(templateName, SummaryCallback());
     return p.PrepareReport(templateName);
 }
@@ -575,6 +733,63 @@ bool PrepareFinalInvoicePrint(TFPreview& p, const QString& id) {
     p.SetValueCallback("frxFaktKoncowa", SummaryCallback());
     return p.PrepareReport("frxFaktKoncowa");
 }
+
+namespace {
+
+// The correction's captions in the print language, its VAT columns (none on a bill, a margin
+// invoice, a retail return or a correction without tax; on an export correction as the firm
+// chooses) and the black print of the pass caption.
+void CorrectionCaptionsAndColumns(report::TReport& r, const TSalesHeader& h, double g) {
+    const int lang = ClampPrintLanguage(PrintLanguage);
+    const QString br = "\r";
+    for (const auto& [memo, n] : std::initializer_list<std::pair<const char*, int>>{
+             {"Memo2", 1},   {"Memo3", 2},     {"Memo4", 3},    {"Memo10", 5},   {"Memo9", 6},    {"Mstb", 50},
+             {"Mstw", 51},   {"Mstr", 52},     {"Mlp", 7},      {"Memo16", 8},   {"Memo17", 9},
+             {"Memo18", 10}, {"Memo20", 24},   {"Memo12", 26},  {"Memo37", 13},  {"MnrKonta", 15},
+             {"Memo39", 17}, {"Memo11", 23},   {"Memo21", 22},  {"Memo43", 29}})
+        r.SetMemoText(memo, Entry(n));
+    r.SetMemoText("Memo46", Entry(16) + br + "<b>[owyst]</b>");
+    r.SetMemoText("Memo45", Entry(21) + br + "<b>[oodbi]</b>");
+    const bool nb = h.Typ == "KRR" || h.Typ == "KMA" || h.Typ == "KPA" || h.NB == "B";
+    r.SetMemoText("Mcena", lang > 0 ? Entry(11) : nb ? QString("Cena brutto") : QString("Cena netto"));
+    r.SetVariable("SumWB", FormatAmount(g));
+    if (lang > 0) {
+        if (h.Typ != "KRR" && h.Typ != "KMA" && h.Typ != "KPA")
+            r.SetMemoText("MRejFak", Entry(48));
+        r.SetMemoText("Memo42", Entry(14));
+        r.SetMemoText("Memo35", " <b>[SumWB] [wa]</b>");
+        r.SetMemoText("Ltyt", QString());
+        // The sentence to the buyer is Polish only, but on a bill or a margin invoice.
+        if (h.Typ != "KRR" && h.Typ != "KMA") r.SetMemoValue("Muzna2", QString());
+    } else {
+        r.SetMemoText("Memo42", "Słownie :");
+        r.SetMemoText("Memo35", " [slownie]");
+        r.SetMemoText("Ltyt", "Korekta tytułem :");
+    }
+    r.SetVisible("Memo41", lang == 0);
+    r.SetVisible("Memo49", lang == 0);
+    if (auto* o = r.FindObject("Memo35")) o->markup = true;
+    // VAT columns.
+    bool vat = !(h.Typ == "KRR" || h.Typ == "KMA" || h.Typ == "KPA") && !WskSet(h.WSK, 4);
+    if (h.Typ == "KEX") {
+        vat = vat && Settings().Text("EXSV") == "T";
+        r.SetMemoText("Memo12", vat ? QString("Wartość brutto") : QString("Wartość"));
+        if (lang == 0) r.SetMemoText("Mcena", vat ? QString("Cena netto") : QString("Cena"));
+    }
+    r.SetVisible("stawkiVat", vat);
+    for (const char* n : {"Memo20", "Memo21", "Memo11", "Mwnb", "Mnvb", "Mwvb", "Mwnw", "Mnvw",
+                          "Mwvw", "Mwnr", "Mnvr", "Mwvr", "MWN", "Memo13", "MWV"})
+        r.SetVisible(n, vat);
+    // Black print of the pass caption.
+    if (auto* o = r.FindObject("Memo1")) {
+        const report::TReport* design = PristineTemplate("frxFakKOR");
+        if (const report::TReportObject* d = design ? design->FindObject("Memo1") : nullptr)
+            o->font = d->font;
+        if (Settings().Text("DRUKBW") == "T") o->font.colour = Qt::black;
+    }
+}
+
+}  // namespace
 
 bool PrepareCorrectionInvoicePrint(TFPreview& p, const QString& id) {
     TPrintedDocument d;
@@ -670,6 +885,7 @@ bool PrepareCorrectionInvoicePrint(TFPreview& p, const QString& id) {
     r->SetMemoValue("MWN", FormatAmount(n));
     r->SetMemoValue("MWV", FormatAmount(v));
     r->SetMemoValue("MWB", FormatAmount(g));
+    CorrectionCaptionsAndColumns(*r, h, g);
     p.SetValueCallback("frxFakKOR", SummaryCallback());
     return p.PrepareReport("frxFakKOR");
 }

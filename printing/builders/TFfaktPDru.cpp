@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ini.h"
 #include "core/Mail.h"
@@ -28,6 +29,7 @@
 #include "printing/preview/TFPreview.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
+#include "shell/Tdane.h"
 
 namespace trovela {
 
@@ -175,6 +177,7 @@ TFfaktPDru::TFfaktPDru(QWidget* parent) : QDialog(parent) {
     connect(Bsend, &QPushButton::clicked, this, [this] { BsendClick(); });
     connect(Edo, &QLineEdit::textEdited, this, [this] { EdoKeyUp(); });
     connect(BdruKP, &QPushButton::clicked, this, [this] { DrukujKP(); });
+    connect(Bwz, &QPushButton::clicked, this, [this] { BwzClick(); });
     connect(Bpolecp, &QPushButton::clicked, this, [this] {
         if (DocID.isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
         PrintTransferOrder(DocID, "FAK");
@@ -182,7 +185,7 @@ TFfaktPDru::TFfaktPDru(QWidget* parent) : QDialog(parent) {
     // Printouts whose builders are not part of this program yet.
     const std::pair<QPushButton*, const char*> missing[] = {{BspecEX, "EXSPEC"}, {Bwyc, "EXWYC"},
                                                             {Bzxml, "XML"},      {Bzkc, "MORVASK"},
-                                                            {Bwz, "frxSPECMAG"}, {Bfisk, "PAR"}};
+                                                            {Bfisk, "PAR"}};
     for (const auto& [b, code] : missing)
         connect(b, &QPushButton::clicked, this,
                 [c = QString(code)] { ShowNotice(NotAvailableText(c)); });
@@ -239,7 +242,35 @@ void TFfaktPDru::DrukujKP() {
             "Przeglądaj Płatności");
         return;
     }
-    ShowNotice(NotAvailableText("frxKPKW"));
+    PrintCashVoucher(CashVoucherID, true);
+}
+
+void TFfaktPDru::BwzClick() {
+    const int mode = Cwz->currentIndex();
+    if (QString::number(mode) != Settings().Text("CENWZ")) {
+        if (dane)
+            dane->SaveSetting("CENWZ", QString::number(mode), QString::number(mode));
+        else
+        {
+            SettingRow row;
+            row.id = "CENWZ";
+            row.nazw = QString::number(mode);
+            row.n1 = mode;
+            Settings().Set("CENWZ", row);
+        }
+    }
+    if (DocID.isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
+    // The goods issues the invoice's lines were taken from, each printed at the chosen prices.
+    TDataSet ds;
+    QStringList issues;
+    if (OpenQuery(ds,
+                  "SELECT DISTINCT s.IDwz FROM " + Tab("spec") + " s JOIN " + Tab("dok") +
+                      " d ON d.ID = s.IDwz WHERE s.IDf = ? AND s.Anul <> 'T' AND d.Typ = 'WZ' "
+                      "ORDER BY s.IDwz",
+                  {DocID}))
+        for (; !ds.Eof(); ds.Next()) issues << ds.Field(0).toString();
+    if (issues.isEmpty()) return ShowNotice(NotAvailableText("frxSPECMAG"));
+    for (const QString& id : issues) PrintStockDocument(id, mode);
 }
 
 void TFfaktPDru::ExportToPdf() {

@@ -46,6 +46,8 @@ class TFfaktPDru : public QDialog {
 
     void BexJPGClick();
     void BsendClick();
+    // Prints the goods issues of the document at the price mode chosen in Cwz, kept as CENWZ.
+    void BwzClick();
     void BustClick();
     void EdoKeyUp();
 

@@ -120,6 +120,11 @@ const Entry kEntries[] = {
       "     Zaplaceno: <B>[zaplacono] [wa]</B>  Částka k úhradě: <B>[dozaplaty] [wa]</B>",
       "     Vyplatené: <B>[zaplacono] [wa]</B>  Ľavá platiť: <B>[dozaplaty] [wa]</B>"}},
     {46, {"Nr klienta"}},
+    {48, {"Faktura Korygująca VAT"}},
+    {49, {"Do Faktury VAT Nr : <b>[nrrej2]</b> z dnia <b>[zdnia]</b>"}},
+    {50, {"Było"}},
+    {51, {"Winno być"}},
+    {52, {"Różnica"}},
 };
 
 }  // namespace

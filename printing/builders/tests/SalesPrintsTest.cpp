@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,13 +21,16 @@
 #include "core/tests/LocalServers.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "printing/builders/PaymentPrints.h"
 #include "printing/builders/SalesPrints.h"
+#include "printing/builders/WarehousePrints.h"
 #include "printing/builders/TFfaktPDru.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
 #include "printing/preview/tests/PreviewTestKit.h"
 #include "printing/report/Render.h"
+#include "shell/Commands.h"
 
 namespace trovela {
 namespace {
@@ -195,6 +199,89 @@ TEST_P(SalesPrints, VatInvoiceWithMixedRatesAndDiscountPrintsItsSummaryAndWords)
     EXPECT_FALSE(pdf.contains("Skreślona"));
     EXPECT_FALSE(pdf.contains("Przeliczono"));
     EXPECT_EQ(EnsureFPreview().Prepared().pages.size(), 1u);
+}
+
+TEST_P(SalesPrints, FirmPrintSettingsShapeTheVatInvoice) {
+    const auto set = [](const QString& key, const QString& text, int n1 = 0, const QString& memo = {}) {
+        SettingRow row;
+        row.id = key;
+        row.nazw = text;
+        row.nazw4 = memo;
+        row.n1 = n1;
+        Settings().Set(key, row);
+    };
+    set("NAGKOL", "#FFFF00");
+    set("DRUKBW", "T");
+    set("DRUKKOD", "", 2);
+    set("WYSTFA", "P", 1);
+    set("FDSP", "2");
+    set("CENNET", "T");
+    set("NORABSU", "T");
+    set("STOPKA", "", 0, MakeTag("Zgodność z normą ISO 9001", "OPIS") + MakeTag("T", "ISO"));
+    Header("F1", "VAT", "FV/9/2024", {{"NB", QString("B")}});
+    // Gross basis: 2 x 12.30 = 24.60 gross, net 24.60 x 100 / 123 = 20.00, VAT 4.60.
+    Line("L1", "F1", "Śruba M6", 2, 10, 23, 2, "23%", {{"PrRab", 10.0}, {"Cena", 13.67}});
+    PrintSalesDocument("F1");
+    const QString pdf = Pdf();
+    // The buyer's block on the left, the seller's on the right; the issuer signs on the right.
+    ExpectInOrder(pdf, {"Nabywca", "Klient Zębaty", "14 mar 2024", "Sprzedawca", "Hurtownia Zębatka",
+                        "Cena brutto", "Cena netto", "Śruba M6", "12,30", "10,00", "24,60",
+                        "Razem 20,00 4,60 24,60", "Osoba uprawniona do otrzymywania faktur",
+                        "Osoba upoważniona do wystawiania faktur", "Zgodność z normą ISO 9001"});
+    report::TReport* r = EnsureFPreview().Template("frxFakVat");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->FindObject("Mlp")->fill, QColor(Qt::yellow));
+    EXPECT_EQ(r->FindObject("Mnr")->fill, QColor(Qt::yellow));
+    EXPECT_EQ(r->FindObject("MWN")->fill, QColor(0xF3, 0xF3, 0xF3));
+    EXPECT_EQ(r->FindObject("Memo8")->frame.colour, QColor(Qt::black));
+    EXPECT_EQ(r->FindObject("Memo1")->font.size, 14);
+    EXPECT_FALSE(r->FindObject("Msrab")->visible);
+    EXPECT_FALSE(r->FindObject("Lsrab")->visible);
+    // Without the settings the next printout is as designed again: white headings on request,
+    // no second price, the sale date hidden when the firm does not print it.
+    Settings().Clear();
+    set("NAGLBIALE", "T");
+    set("FDSP", "", 1);
+    PrintSalesDocument("F1");
+    const QString plain = Pdf();
+    EXPECT_FALSE(plain.contains("Cena netto"));
+    EXPECT_FALSE(plain.contains("data sprzedaży"));
+    EXPECT_FALSE(plain.contains("ISO 9001"));
+    ExpectInOrder(plain, {"Sprzedawca", "Hurtownia Zębatka", "Nabywca", "Klient Zębaty", "12,30",
+                          "Rabat : 2,74", "Osoba upoważniona do wystawiania faktur",
+                          "Osoba uprawniona do otrzymywania faktur"});
+    EXPECT_EQ(r->FindObject("Mlp")->fill, QColor(Qt::white));
+    EXPECT_EQ(r->FindObject("Mnr")->fill, QColor(Qt::white));
+    EXPECT_NE(r->FindObject("Memo8")->frame.colour, QColor(Qt::black));
+    EXPECT_EQ(r->FindObject("Memo1")->font.size, 10);
+}
+
+TEST_P(SalesPrints, TransferSlipUnderTheInvoiceOnTheOriginalOnly) {
+    // 2 x 10.00 net at 23%: 24.60 gross, 4.60 paid, 20.00 left for the transfer.
+    Header("F1", "VAT", "FV/5/2024",
+           {{"WSK", QString("NNNNNNTNNNNNNNNN")}, {"BankN", QString("12 1020 3040")},
+            {"Bank", QString("Bank Polski")}, {"Zap", 4.6}});
+    Line("L1", "F1", "Śruba M6", 2, 10, 23, 2, "23%");
+    ASSERT_EQ(PrintByKind("VAT", "F1", {1, 1, 0, 0, false}), 1);
+    EXPECT_EQ(S(PrintKind), "VATP");
+    ASSERT_EQ(passes_.size(), 2u);
+    ExpectInOrder(Pdf(&passes_[0].pages),
+                  {"Strona 1 z 1", "Śruba M6", "Razem 20,00 4,60 24,60", "linia cięcia",
+                   "odcinek dla zleceniodawcy", "Polecenie przelewu / wpłata gotówkowa",
+                   "nazwa odbiorcy", "Hurtownia Zębatka Spółka z o.o.", "Kraków ul. Długa 5",
+                   "nr rachunku odbiorcy", "12 1020 3040", "12 1020 3040", "PLN 20,00",
+                   "dwadzieścia zł i 00/100", "Klient Zębaty", "Warszawa ul. Polna 1", "tytułem",
+                   "Faktura nr FV/5/2024", "Termin płatności 29 mar 2024"});
+    EXPECT_EQ(S(EnsureFPreview().Template("frxFakVatP")->Variable("nr_konta")), "1 2  1 0 2 0  3 0 4 0");
+    EXPECT_FALSE(Pdf(&passes_[1].pages).contains("Polecenie przelewu"));
+    // The same request on a margin invoice prints the plain invoice.
+    passes_.clear();
+    Header("M1", "VMP", "FM/1/2024", {{"WSK", QString("NNNNNNTNNNNNNNNN")}});
+    Line("L2", "M1", "Śruba M6", 2, 10, 23, 2, "23%");
+    ASSERT_EQ(PrintByKind("VMP", "M1", {1, 0, 0, 0, false}), 1);
+    EXPECT_EQ(S(PrintKind), "VMP");
+    ASSERT_EQ(passes_.size(), 1u);
+    EXPECT_FALSE(Pdf(&passes_[0].pages).contains("Polecenie przelewu"));
 }
 
 TEST_P(SalesPrints, ForeignLanguagesPrintTheirCaptionsAndBilingualHints) {
@@ -434,6 +521,69 @@ TEST_P(SalesPrints, CorrectionPrintsBeforeAfterAndNegativeDifferences) {
                           "Korekta tytułem : zwrot towaru"});
 }
 
+TEST_P(SalesPrints, CorrectionCaptionsFollowTheLanguageAndTheKindSwitchesTheVatColumns) {
+    // One pair, 10 down to 6 at 12.00 net, 23%: -48.00 net, -11.04 VAT, -59.04 gross; on a gross
+    // basis 14.76 a piece, the same -59.04.
+    const auto correction = [&](const QString& id, const QString& typ, const Row& extra = {}) {
+        Row r{{"NrK", QString("FV/7/2024")}, {"DWyK", QString("20240301")},
+              {"AdrDo", QString("zwrot towaru")}};
+        for (const auto& e : extra) r << e;
+        Header(id, typ, "K/" + id, r);
+        Line(id + "a", id, "Śruba M6", 10, 12, 23, 2, "23%", {{"Typ", QString("KSM")}, {"IDwz", id}});
+        Line(id + "b", id, "Śruba M6", 6, 12, 23, 2, "23%", {{"Typ", QString("KSP")}, {"IDwz", id}});
+    };
+    correction("E1", "KOR", {{"Defni", 1}});
+    PrintSalesDocument("E1");
+    QString pdf = Pdf();
+    ExpectInOrder(pdf, {"Faktura Korygująca VAT", "Seller", "Sales date : 14.03.2024",
+                        "Date of payment : 29.03.2024", "Purchaser", "Page 1 / 1", "No.", "Items",
+                        "Unit", "Amount Net", "% VAT", "VAT", "Śruba M6", "Było", "120,00",
+                        "Winno być", "72,00", "Różnica", "-48,00", "-11,04", "-59,04",
+                        "TOTAL -48,00 -11,04 -59,04", "Payment : -59,04 PLN", "zwrot towaru"});
+    EXPECT_FALSE(pdf.contains("Uznajemy"));
+    EXPECT_FALSE(pdf.contains("Korekta tytułem"));
+    EXPECT_FALSE(pdf.contains("Słownie"));
+    report::TReport* r = EnsureFPreview().Template("frxFakKOR");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(S(r->FindObject("Mcena")->text), "Price per unit");
+    EXPECT_EQ(S(r->FindObject("Memo17")->text), "Quantity");
+    // A bill: gross prices, no VAT columns, the sentence without the VAT change.
+    correction("R1", "KRR");
+    PrintSalesDocument("R1");
+    pdf = Pdf();
+    ExpectInOrder(pdf, {"Rachunek Korygujący", "Do Rachunku Nr : FV/7/2024", "Lp.", "Śruba M6", "Było", "14,76", "147,60", "Winno być", "88,56", "Różnica",
+                        "-59,04", "Razem -59,04", "Uznajemy Państwa na kwotę 59,04 zł",
+                        "pięćdziesiąt dziewięć zł i 04/100", "Korekta tytułem : zwrot towaru"});
+    EXPECT_FALSE(pdf.contains("23%"));
+    EXPECT_FALSE(pdf.contains("-11,04"));
+    EXPECT_FALSE(pdf.contains("w tym zmiana"));
+    EXPECT_EQ(S(r->FindObject("Mcena")->text), "Cena brutto");
+    // Without tax (WSK 4) the VAT columns go; the next correction shows them again.
+    correction("W1", "KOR", {{"WSK", QString("NNNTNNNNNNNNNNNN")}});
+    PrintSalesDocument("W1");
+    pdf = Pdf();
+    EXPECT_FALSE(pdf.contains("23%"));
+    ExpectInOrder(pdf, {"Śruba M6", "Było", "12,00", "147,60", "Razem -59,04"});
+    PrintSalesDocument("E1");
+    ExpectInOrder(Pdf(), {"Śruba M6", "Było", "120,00", "23%", "27,60", "147,60"});
+    // An export correction shows its VAT only when the firm prints VAT on export invoices.
+    correction("X1", "KEX");
+    PrintSalesDocument("X1");
+    pdf = Pdf();
+    EXPECT_FALSE(pdf.contains("23%"));
+    ExpectInOrder(pdf, {"Śruba M6", "Było", "12,00", "147,60", "Razem -59,04"});
+    EXPECT_EQ(S(r->FindObject("Mcena")->text), "Cena");
+    EXPECT_EQ(S(r->FindObject("Memo12")->text), "Wartość");
+    SettingRow exsv;
+    exsv.id = "EXSV";
+    exsv.nazw = "T";
+    Settings().Set("EXSV", exsv);
+    PrintSalesDocument("X1");
+    ExpectInOrder(Pdf(), {"Śruba M6", "Było", "120,00", "23%", "27,60", "147,60"});
+    EXPECT_EQ(S(r->FindObject("Mcena")->text), "Cena netto");
+    EXPECT_EQ(S(r->FindObject("Memo12")->text), "Wartość brutto");
+}
+
 TEST_P(SalesPrints, CorrectionPairWithAMissingRowPrintsThatSideEmpty) {
     Header("C2", "KOR", "FK/3/2024", {{"Wal", QString("EUR")}, {"Kurs", 4.2345}});
     Line("A1", "C2", "Klej", 5, 77, 23, 2, "23%",
@@ -580,6 +730,52 @@ TEST_P(PrintDialog, PrintButtonsSendThePassesOfTheirRow) {
     EXPECT_EQ(S(TestUi().LastNotice()), S(NoPrintoutNotice("RZA")));
     d_->BexPDF->click();
     EXPECT_TRUE(TestUi().log.filter("save file").isEmpty());
+}
+
+TEST_P(PrintDialog, AfterInvoiceButtonsPrintTheCashVoucherAndTheGoodsIssue) {
+    test::CreateFirmTestTables({"platn", "dok", "defs", "uzyt"});
+    ASSERT_FALSE(HasFatalFailure());
+    InstallPaymentPrints();
+    InstallWarehousePrints();
+    ASSERT_EQ(InsertRow("platn", {{"ID", "P1"}, {"KB", QString("K")}, {"Ki", QString("i")},
+                                  {"NrR", QString("KP/3/2024")}, {"Nr", 3}, {"Data", QString("20240315")},
+                                  {"Nazw", QString("Klient Zębaty")}, {"Fak", QString("FV/7/2024")},
+                                  {"Wart", 24.6}, {"Wal", QString("PLN")},
+                                  {"Tytul", QString("zapłata za FV/7/2024")}, {"Akt", QString("T")},
+                                  {"Anul", QString("N")}, {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    d_->CashVoucherID = "P1";
+    d_->CBKP->setChecked(true);
+    d_->BDruORG->click();
+    EXPECT_EQ(passes_.size(), 1u);  // the invoice; the voucher opens in its preview
+    ExpectInOrder(Pdf(), {"Dowód wpłaty: KP/3/2024", "z dnia 15.03.2024", "Tytułem: zapłata za FV/7/2024",
+                          "Kwota: 24,60"});
+    // The invoice was taken from one goods issue: "Drukuj WZ" prints it at the chosen prices and
+    // keeps the choice.
+    ASSERT_EQ(InsertRow("dok", {{"ID", "W1"}, {"Typ", QString("WZ")}, {"NrR", QString("WZ/4/2024")},
+                                {"Dwy", QString("20240314")}, {"Nazw", QString("Klient Zębaty")},
+                                {"NB", QString("N")}, {"Akt", QString("T")}, {"Anul", QString("N")},
+                                {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET IDwz = 'W1' WHERE ID = 'L1'"), 1);
+    Line("L9", "", "Śruba M6", 2, 10, 23, 2, "23%",
+         {{"Typ", QString("WZ")}, {"IDwz", QString("W1")}, {"Mag", QString("1")}});
+    const int shown = TestUi().modalsShown.size();
+    d_->Cwz->setCurrentIndex(2);
+    d_->Bwz->click();
+    EXPECT_EQ(TestUi().modalsShown.size(), shown + 1);
+    ExpectInOrder(Pdf(), {"WZ/4/2024", "Odbiorca", "Klient Zębaty", "Cena Netto", "Śruba M6", "10,00",
+                          "20,00", "Razem", "20,00"});
+    EXPECT_EQ(S(Settings().Text("CENWZ")), "2");
+    // Without prices: no value. An invoice with no goods issue: the notice of the specification.
+    d_->Cwz->setCurrentIndex(0);
+    d_->Bwz->click();
+    EXPECT_FALSE(Pdf().contains("20,00"));
+    d_->ShowForDocument("VAT", "F2", "FV/8/2024", "", "KLIENT", "");
+    d_->Bwz->click();
+    EXPECT_EQ(S(TestUi().LastNotice()), S(NotAvailableText("frxSPECMAG")));
 }
 
 TEST_P(PrintDialog, PdfExportIsCreatedByThisProgram) {
