@@ -80,18 +80,9 @@ class PaymentPrints : public test::EngineTest {
                   1)
             << S(LastExecError);
     }
-    QString Pdf() {
-        const QString file = dir_.filePath("out.pdf");
-        EXPECT_TRUE(report::WritePdf(EnsureFPreview().Prepared(), file));
-        return test::PdfText(file);
-    }
+    QString Pdf() { return test::PreviewPdfText(dir_); }
     void ExpectInOrder(const QString& pdf, const QStringList& texts) {
-        int at = 0;
-        for (const QString& t : texts) {
-            const int found = pdf.indexOf(t, at);
-            EXPECT_GE(found, 0) << S(t) << " after " << at << " in\n" << S(pdf);
-            if (found >= 0) at = found + int(t.size());
-        }
+        test::ExpectTextsInOrder(pdf, texts);
     }
     std::unique_ptr<TFkontrol> kontrol_;
     QTemporaryDir dir_;

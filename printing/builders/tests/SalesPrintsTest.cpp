@@ -124,13 +124,7 @@ class SalesPrints : public test::EngineTest {
     }
     static QString Squeeze(QString s) { return s.simplified(); }
     void ExpectInOrder(const QString& pdf, const QStringList& texts) {
-        const QString flat = Squeeze(pdf);
-        int at = 0;
-        for (const QString& t : texts) {
-            const int found = flat.indexOf(t, at);
-            EXPECT_GE(found, 0) << S(t) << " after " << at << " in\n" << S(flat);
-            if (found >= 0) at = found + int(t.size());
-        }
+        test::ExpectTextsInOrder(Squeeze(pdf), texts);
     }
     QString RowDump(const QString& table, const QString& id) {
         TDataSet ds;

@@ -66,11 +66,7 @@ class TransferPrints : public test::EngineTest {
         Settings().Clear();
         EngineTest::TearDown();
     }
-    QString Pdf() {
-        const QString file = dir_.filePath("out.pdf");
-        EXPECT_TRUE(report::WritePdf(EnsureFPreview().Prepared(), file));
-        return test::PdfText(file);
-    }
+    QString Pdf() { return test::PreviewPdfText(dir_); }
     std::unique_ptr<TFkontrol> kontrol_;
     QTemporaryDir dir_;
 };

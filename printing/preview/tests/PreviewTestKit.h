@@ -1,7 +1,10 @@
 #pragma once
 // Shared pieces of the preview tests: records, a filled VAT invoice, PDF text extraction and
 // captured print passes.
+#include <gtest/gtest.h>
+
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -11,6 +14,7 @@
 #include "core/Values.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
+#include "printing/report/Render.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -99,6 +103,23 @@ inline QString PdfText(const QString& pdf) {
     p.start("pdftotext", {"-layout", pdf, "-"});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of what the preview window holds now, written to a PDF in `dir`.
+inline QString PreviewPdfText(const QTemporaryDir& dir) {
+    const QString file = dir.filePath("out.pdf");
+    EXPECT_TRUE(report::WritePdf(EnsureFPreview().Prepared(), file));
+    return PdfText(file);
+}
+
+// Each of `texts` found in `text` after the one before it.
+inline void ExpectTextsInOrder(const QString& text, const QStringList& texts) {
+    int at = 0;
+    for (const QString& t : texts) {
+        const int found = text.indexOf(t, at);
+        EXPECT_GE(found, 0) << t.toStdString() << " after " << at << " in\n" << text.toStdString();
+        if (found >= 0) at = found + int(t.size());
+    }
 }
 
 // One print pass as the printer got it.
