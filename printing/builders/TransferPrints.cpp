@@ -255,14 +255,29 @@ TFprzelew::TFprzelew(QWidget* parent) : TEntryDialog(parent) {
     }
     connect(Czkb, &QComboBox::currentTextChanged, this, [this] { ShowBankName(Czkb, Lznb); });
     connect(Ckb, &QComboBox::currentTextChanged, this, [this] { ShowBankName(Ckb, Lnb); });
-    connect(Ri, &QRadioButton::clicked, this, [this, swap] {
+    // A direction chosen by the user: the firm moves to the side the money reaches or leaves, with
+    // the firm's accounts offered there; a payment to us whose payee already is the firm stays.
+    auto turn = [this, swap](bool toUs) {
+        const TFirmPrintData firm = EnsureFPreview().FirmData();
+        if (toUs && Eo1->text() == FirmLine1(firm)) return;
         swap();
+        QComboBox* firmSide = toUs ? Ckb : Czkb;
+        QComboBox* otherSide = toUs ? Czkb : Ckb;
+        const QString chosen =
+            firm.DefaultBankAccount.isEmpty() ? firmSide->currentText() : firm.DefaultBankAccount;
+        firmSide->clear();
+        if (dane)
+            for (const DictionaryEntry& e : dane->LV)
+                if (e.Pole == "KB" && !e.Nazw.trimmed().isEmpty()) firmSide->addItem(e.Nazw);
+        firmSide->setEditText(chosen);
+        // The other side's list empties; the number it shows stays.
+        const QString shown = otherSide->currentText();
+        otherSide->clear();
+        otherSide->setEditText(shown);
         ShowSides();
-    });
-    connect(Ro, &QRadioButton::clicked, this, [this, swap] {
-        swap();
-        ShowSides();
-    });
+    };
+    connect(Ri, &QRadioButton::clicked, this, [turn] { turn(true); });
+    connect(Ro, &QRadioButton::clicked, this, [turn] { turn(false); });
     connect(R1, &QRadioButton::clicked, this, [this] { ShowSides(); });
     connect(R2, &QRadioButton::clicked, this, [this] { ShowSides(); });
 }

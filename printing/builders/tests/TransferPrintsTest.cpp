@@ -113,6 +113,33 @@ TEST_P(TransferPrints, AnInvoiceRestIsDepositedAndAKeptOrderPrintsAgain) {
     EXPECT_EQ(S(TestUi().LastNotice()), "Nie znaleziono przelewu");
 }
 
+TEST_P(TransferPrints, TheDirectionMovesTheFirmAndItsAccountsToTheOtherSide) {
+    TestUi().modalHandlers["TFprzelew"] = [](QDialog* d) -> int {
+        auto* f = static_cast<TFprzelew*>(d);
+        const QString firm = f->Eo1->text(), client = f->Ez1->text();
+        const QString firmAccount = f->Ckb->currentText(), clientAccount = f->Czkb->currentText();
+        EXPECT_TRUE(f->Ri->isChecked());
+        // Paid to us and the payee already is the firm: nothing moves.
+        f->Ri->click();
+        EXPECT_EQ(S(f->Eo1->text()), S(firm));
+        EXPECT_EQ(S(f->Ez1->text()), S(client));
+        // Paid to the client: the firm pays from its account, the client's number stays shown.
+        f->Ro->click();
+        EXPECT_EQ(S(f->Ez1->text()), S(firm));
+        EXPECT_EQ(S(f->Eo1->text()), S(client));
+        EXPECT_EQ(S(f->Czkb->currentText()), S(firmAccount));
+        EXPECT_EQ(S(f->Ckb->currentText()), S(clientAccount));
+        EXPECT_EQ(f->Ckb->count(), 0);
+        // And back.
+        f->Ri->click();
+        EXPECT_EQ(S(f->Eo1->text()), S(firm));
+        EXPECT_EQ(S(f->Ckb->currentText()), S(firmAccount));
+        return int(QDialog::Rejected);
+    };
+    PrintTransferOrder("F1", "FAK");
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("przelewy")).toInt(), 0);
+}
+
 TEST_P(TransferPrints, TheInvoicePanelMakesTheAmountAndTheTitleLines) {
     for (int i = 2; i <= 7; ++i)
         ASSERT_EQ(InsertRow("faktury", {{"ID", QString("F%1").arg(i)}, {"NrR", QString("FV/%1").arg(i)},
