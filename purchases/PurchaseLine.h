@@ -1,5 +1,5 @@
 #pragma once
-// One purchase line as the line editor gathers it, its checks, and its save: the spec row (a
+// One purchase line as the line editor gathers it, its checks, and its save: the `spec` row (a
 // draft of the editor's purchase), the goods card (identity, purchase and sale prices,
 // substitutes), the receipt on stock and the code's unit conversion, all in one transaction.
 // Also the records kept under a line (serial numbers, farm-animal records) and the automatic

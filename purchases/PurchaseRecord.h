@@ -3,7 +3,7 @@
 // (IDf = the purchase's ID), as plain records without widgets; the options and small extra data
 // of the header as tags of `Notk`; reading both back and the header's columns for a write.
 //
-// Lines are the spec rows every document shares (TSalesLine), with PR "P" (a receipt). A purchase
+// Lines are the `spec` rows every document shares (TSalesLine), with PR "P" (a receipt). A purchase
 // being entered has a draft header (Akt "$", Anul "T", so that lists and numbering pass it by) and
 // draft lines (Akt "$", the user in UZ); the save turns both into saved rows in one transaction.
 #include <QList>

@@ -763,7 +763,7 @@ TEST_P(PrintDialog, AfterInvoiceButtonsPrintTheCashVoucherAndTheGoodsIssue) {
     ExpectInOrder(Pdf(), {"WZ/4/2024", "Odbiorca", "Klient Zębaty", "Cena Netto", "Śruba M6", "10,00",
                           "20,00", "Razem", "20,00"});
     EXPECT_EQ(S(Settings().Text("CENWZ")), "2");
-    // Without prices: no value. An invoice with no goods issue: the notice of the specification.
+    // Without prices: no value. An invoice with no goods issue: the notice of the missing warehouse sheet.
     d_->Cwz->setCurrentIndex(0);
     d_->Bwz->click();
     EXPECT_FALSE(Pdf().contains("20,00"));
