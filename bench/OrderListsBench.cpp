@@ -58,8 +58,9 @@ class ListFirm {
                 "Wart, Zap, 'bench', 'AK' || (Nr % 7), 'Warszawa', '', 'T', 'N', 0 FROM " + f +
                 " WHERE (CAST(substr(ID, 3) AS INTEGER) % 2) = 0");
         orders = QueryValue("SELECT COUNT(*) FROM " + z).toLongLong();
-        ExecSql("UPDATE " + sp + " SET PR = 'R', Data = '" + QString::number(year) +
-                "' || substr((SELECT DWy FROM " + f + " WHERE " + f + ".ID = " + sp + ".IDf), 5, 4)");
+        ExecSql("UPDATE " + sp + " SET PR = 'R', Data = ? || substr((SELECT DWy FROM " + f +
+                    " WHERE " + f + ".ID = " + sp + ".IDf), 5, 4)",
+                {QString::number(year)});
         ExecSql("ANALYZE");
     }
     ~ListFirm() {

@@ -24,6 +24,7 @@
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
+#include "warehouse/ConsignmentFilters.h"
 #include "warehouse/TFpa.h"
 
 namespace trovela {
@@ -132,19 +133,7 @@ TFtowarK::TFtowarK(QWidget* parent) : TListWindow(parent) {
     Aoper->show();
 
     auto* lower = new QHBoxLayout;
-    auto* side = new QVBoxLayout;
-    side->addWidget(new QLabel("<b>Pokaż pozycje przekraczające</b>"));
-    CBu = new QCheckBox("Okres umowy");
-    CBu->setObjectName("CBu");
-    CBp = new QCheckBox("Okres przeceny");
-    CBp->setObjectName("CBp");
-    side->addWidget(CBu);
-    side->addWidget(CBp);
-    for (QCheckBox* c : {CBu, CBp}) connect(c, &QCheckBox::clicked, this, [this] { Refresh(); });
-    auto* Bflt = new QPushButton("Filtruj");
-    Bflt->setObjectName("Bflt");
-    side->addWidget(Bflt);
-    connect(Bflt, &QPushButton::clicked, this, [this] { Refresh(); });
+    QVBoxLayout* side = ConsignmentPeriodFilters(this, "<b>Pokaż pozycje przekraczające</b>", CBu, CBp, [this] { Refresh(); });
     HLB = new QLabel;
     HLB->setObjectName("HLB");
     HLB->setTextFormat(Qt::RichText);

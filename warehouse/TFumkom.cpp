@@ -24,6 +24,7 @@
 #include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
+#include "warehouse/ConsignmentFilters.h"
 
 namespace trovela {
 
@@ -116,19 +117,7 @@ TFumkom::TFumkom(QWidget* parent) : TListWindow(parent) {
     Aoper->show();
 
     auto* lower = new QHBoxLayout;
-    auto* side = new QVBoxLayout;
-    side->addWidget(new QLabel("<b>Filtrowanie</b> Pokaż umowy przekraczające"));
-    CBu = new QCheckBox("Okres umowy");
-    CBu->setObjectName("CBu");
-    CBp = new QCheckBox("Okres przeceny");
-    CBp->setObjectName("CBp");
-    side->addWidget(CBu);
-    side->addWidget(CBp);
-    for (QCheckBox* c : {CBu, CBp}) connect(c, &QCheckBox::clicked, this, [this] { Refresh(); });
-    auto* Bflt = new QPushButton("Filtruj");
-    Bflt->setObjectName("Bflt");
-    side->addWidget(Bflt);
-    connect(Bflt, &QPushButton::clicked, this, [this] { Refresh(); });
+    QVBoxLayout* side = ConsignmentPeriodFilters(this, "<b>Filtrowanie</b> Pokaż umowy przekraczające", CBu, CBp, [this] { Refresh(); });
     side->addWidget(new QLabel("<b>Komitent</b>"));
     HLB = new QLabel;
     HLB->setObjectName("HLB");

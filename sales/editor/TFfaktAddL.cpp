@@ -2457,23 +2457,18 @@ void TFfaktAddL::BdruClick() {
 
 // ---- payments on the document ----------------------------------------------------------------
 
-void TFfaktAddL::CBKPClick() {
-    if (!CBKP->isChecked()) return;
-    CBbank->setChecked(false);
-    CBvisa->setChecked(false);
+// Cash, bank and card exclude each other: a ticked one clears the other two.
+void TFfaktAddL::KeepOnePaymentChannel(QCheckBox* ticked) {
+    if (!ticked->isChecked()) return;
+    for (QCheckBox* c : {CBKP, CBbank, CBvisa})
+        if (c != ticked) c->setChecked(false);
 }
 
-void TFfaktAddL::CBbankClick() {
-    if (!CBbank->isChecked()) return;
-    CBKP->setChecked(false);
-    CBvisa->setChecked(false);
-}
+void TFfaktAddL::CBKPClick() { KeepOnePaymentChannel(CBKP); }
 
-void TFfaktAddL::CBvisaClick() {
-    if (!CBvisa->isChecked()) return;
-    CBKP->setChecked(false);
-    CBbank->setChecked(false);
-}
+void TFfaktAddL::CBbankClick() { KeepOnePaymentChannel(CBbank); }
+
+void TFfaktAddL::CBvisaClick() { KeepOnePaymentChannel(CBvisa); }
 
 void TFfaktAddL::EzapChange() {
     Ezap->setStyleSheet(Ezap->value() != 0 ? QString("background: lime") : QString());

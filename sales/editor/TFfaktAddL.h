@@ -214,6 +214,7 @@ class TFfaktAddL : public QDialog {
     void PrintMarginAnnex();
     void PanMarOpAnchorClick(const QString& code);
     // The footer's channel boxes (at most one ticked), the paid amount's colour, "Zapłacono".
+    void KeepOnePaymentChannel(QCheckBox* ticked);
     void CBKPClick();
     void CBbankClick();
     void CBvisaClick();
