@@ -45,6 +45,7 @@ class PaymentsListFirm {
         });
     }
     int payments() const { return payments_; }
+    int clients() const { return clients_; }
     QString Alias(int i) const { return QString("KLIENT%1").arg(i % clients_); }
 
   private:
@@ -203,6 +204,56 @@ void BM_PaymentsListScrollBare(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_PaymentsListScrollBare)->Unit(benchmark::kMillisecond);
+
+// The search on the client page moving to a client far down the list: the first match, the
+// count of the rows before it and the page from it on by a seek.
+PaymentsFilter ByClient() {
+    PaymentsFilter f = WholePeriod();
+    f.order = 3;
+    return f;
+}
+QString FarClient() { return Firm().Alias(Firm().clients() * 9 / 10); }
+
+void BM_PaymentsListSearchFar(benchmark::State& st) {
+    Firm();
+    const QString typed = FarClient();
+    for (auto _ : st) {
+        TPaymentsRowModel model;
+        model.SetFilter(ByClient());
+        benchmark::DoNotOptimize(model.LocatePrefix(typed));
+    }
+}
+BENCHMARK(BM_PaymentsListSearchFar)->Unit(benchmark::kMillisecond);
+
+void BM_PaymentsListSearchFarBare(benchmark::State& st) {
+    Firm();
+    QVariantList p;
+    const QString sql = PaymentsListSql(ByClient(), &p);
+    const QString head = sql.section(" ORDER BY ", 0, 0);
+    const QString where = head.section(" FROM ", 1);
+    const QString typed = FarClient();
+    for (auto _ : st) {
+        QSqlQuery page = Bare(sql + " LIMIT 200", p);
+        benchmark::DoNotOptimize(ReadAll(page));
+        QVariantList fp = p;
+        fp << typed + "%";
+        QSqlQuery first = Bare(head + " AND Alias LIKE ? ORDER BY Alias, ID LIMIT 1", fp);
+        first.next();
+        const QVariant alias = first.value("Alias"), id = first.value("ID");
+        QVariantList cp = p;
+        cp << alias << alias << id;
+        QSqlQuery count = Bare(
+            "SELECT COUNT(*) FROM " + where + " AND (Alias < ? OR (Alias = ? AND ID < ?))", cp);
+        count.next();
+        benchmark::DoNotOptimize(count.value(0));
+        QSqlQuery from = Bare(head +
+                                  " AND (Alias > ? OR (Alias = ? AND ID >= ?)) ORDER BY Alias, "
+                                  "ID LIMIT 200",
+                              cp);
+        benchmark::DoNotOptimize(ReadAll(from));
+    }
+}
+BENCHMARK(BM_PaymentsListSearchFarBare)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trovela

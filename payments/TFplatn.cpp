@@ -58,18 +58,7 @@ QString PaymentsListSql(const PaymentsFilter& f, QVariantList* params) {
         sql += " AND WP = ?";
         *params << QString("Z");
     }
-    static const char* fields[] = {"Data", "NrR", "Fak", "Alias"};
     const int order = qBound(0, f.order, 3);
-    if (!f.search.isEmpty()) {
-        if (order == 0) {
-            sql += " AND Data LIKE ?";
-            *params << LikePattern(f.search, LikeMode::StartsWith);
-            sql += " ESCAPE '!'";
-        } else {
-            sql += " AND " + LikeCI(fields[order]);
-            *params << LikePattern(f.search, LikeMode::StartsWith);
-        }
-    }
     static const char* orders[] = {" ORDER BY Data DESC, NrR DESC, ID DESC",
                                    " ORDER BY NrR, ID", " ORDER BY Fak, ID", " ORDER BY Alias, ID"};
     return sql + orders[order];
@@ -96,6 +85,90 @@ QString PaymentsRowsAfter(const PaymentsFilter& f, const TSqlRow& last, QVariant
         *params << key << key << id;
     }
     return sql.left(at) + after + sql.mid(at);
+}
+
+namespace {
+
+// The rows before the given one in the list's order, or (before false) the rows from it on.
+// Empty when its order value is null (the searched rows always have one).
+QString SeekCondition(int order, const TSqlRow& row, bool before, QVariantList* params) {
+    const QString id = row.Str("ID");
+    if (order == 0) {
+        // Newest first: nulls come last in a descending order on every engine.
+        const QVariant data = row.Value("Data"), nr = row.Value("NrR");
+        if (data.isNull() || id.isEmpty()) return {};
+        if (nr.isNull()) {
+            *params << data << data << id;
+            return before ? " AND (Data > ? OR (Data = ? AND (NrR IS NOT NULL OR ID > ?)))"
+                          : " AND (Data < ? OR Data IS NULL OR (Data = ? AND NrR IS NULL AND "
+                            "ID <= ?))";
+        }
+        *params << data << data << nr << nr << id;
+        return before ? " AND (Data > ? OR (Data = ? AND (NrR > ? OR (NrR = ? AND ID > ?))))"
+                      : " AND (Data < ? OR Data IS NULL OR (Data = ? AND (NrR < ? OR NrR IS NULL "
+                        "OR (NrR = ? AND ID <= ?))))";
+    }
+    static const char* fields[] = {"Data", "NrR", "Fak", "Alias"};
+    const QString field = fields[order];
+    const QVariant key = row.Value(field);
+    if (key.isNull() || id.isEmpty()) return {};
+    *params << key << key << id;
+    // Nulls come first in an ascending order on every engine.
+    return before ? " AND (" + field + " IS NULL OR " + field + " < ? OR (" + field +
+                        " = ? AND ID < ?))"
+                  : " AND (" + field + " > ? OR (" + field + " = ? AND ID >= ?))";
+}
+
+}  // namespace
+
+int TPaymentsRowModel::LocatePrefix(const QString& text) {
+    if (text.isEmpty()) return -1;
+    const int order = qBound(0, filter_.order, 3);
+    static const char* fields[] = {"Data", "NrR", "Fak", "Alias"};
+    QVariantList p;
+    const QString sql = PaymentsListSql(filter_, &p);
+    const int at = sql.lastIndexOf(" ORDER BY ");
+    // The date is stored in its eight characters: a full date is sought as it is (a pattern one
+    // character longer than the column is refused by some engines), a longer text never matches.
+    QString match;
+    QVariantList firstParams = p;
+    if (order == 0 && text.size() >= 8) {
+        if (text.size() > 8) return -1;
+        match = " AND Data = ?";
+        firstParams << text;
+    } else {
+        match = order == 0 ? QString(" AND Data LIKE ? ESCAPE '!'")
+                           : " AND " + LikeCI(fields[order]);
+        firstParams << LikePattern(text, LikeMode::StartsWith);
+    }
+    QString first = sql.left(at) + match + sql.mid(at);
+    const SqlDialect dialect = DialectOfTag(Tag);
+    if (SupportsPageClause(dialect)) first = PagedSelect(first, dialect, 0, 1, firstParams);
+    TDataSet ds;
+    if (!OpenQuery(ds, first, firstParams) || ds.Eof()) return -1;
+    TRowShape shape;
+    QVector<QVariant> values;
+    for (const char* f : {"ID", "Data", "NrR", "Fak", "Alias"}) {
+        shape.names << f;
+        shape.index.insert(QString(f).toUpper(), int(values.size()));
+        values << ds.Field(f);
+    }
+    const TSqlRow target(&shape, &values);
+    const QString id = target.Str("ID");
+    QVariantList countParams = p;
+    const QString before = SeekCondition(order, target, true, &countParams);
+    if (before.isEmpty()) return RowOfId(id);
+    const QString where = sql.left(at);
+    TDataSet count;
+    if (!OpenQuery(count, "SELECT COUNT(*) AS N" + where.mid(where.indexOf(" FROM ")) + before,
+                   countParams) ||
+        count.Eof())
+        return -1;
+    const qint64 position = count.Int("N");
+    QVariantList pageParams = p;
+    const QString from = SeekCondition(order, target, false, &pageParams);
+    const int row = ShowPosition(position, where + from + sql.mid(at), pageParams);
+    return row >= 0 && Row(row).Str("ID") == id ? row : RowOfId(id);
 }
 
 bool TPaymentsRowModel::SetFilter(const PaymentsFilter& f) {
@@ -244,8 +317,13 @@ TFplatn::TFplatn(QWidget* parent) : TListWindow(parent) {
     connect(Bflt, &QPushButton::clicked, this, [this] { Refresh(); });
     connect(CBzal, &QCheckBox::clicked, this, [this] { Refresh(); });
     connect(PageSz, &QTabBar::currentChanged, this, [this] {
-        if (isVisible()) Refresh();
+        if (!isVisible()) return;
+        Refresh();
+        if (!SearchText().isEmpty()) SearchChanged();
     });
+    // The search moves the selection and never narrows the list.
+    SearchOnEnter = true;
+    connect(Esz, &QLineEdit::textChanged, this, [this] { SearchChanged(); });
     connect(CBok, &QComboBox::activated, this, [this] { CBokClick(); });
     connect(CBco, &QComboBox::activated, this, [this] { CBokClick(); });
     connect(BszK, &QPushButton::clicked, this, [this] {
@@ -285,12 +363,21 @@ void TFplatn::LoadList() {
     f.kind = CBco->currentIndex();
     f.advances = CBzal->isChecked();
     f.order = PageSz->currentIndex();
-    f.search = SearchText();
     static_cast<TPaymentsRowModel*>(Model)->SetFilter(f);
     Model->CountAfterPaint([this](qint64 n) {
         Lh->setText(" Płatności  (<FONT color=\"#FF8040\"> " + TSqlRowModel::CountText(n) +
                     " </FONT>)");
     }, CaptionCountCap);
+}
+
+void TFplatn::SearchChanged() {
+    const QString text = SearchText();
+    if (text.isEmpty()) {
+        if (Model->rowCount() > 0) SelectRow(0);
+        return;
+    }
+    const int row = static_cast<TPaymentsRowModel*>(Model)->LocatePrefix(text);
+    if (row >= 0) SelectRow(row);
 }
 
 void TFplatn::RowChanged() {

@@ -22,10 +22,9 @@ class TLinkLabel;
 struct PaymentsFilter {
     QString from, to;  // "yyyyMMdd"
     QString alias;
-    int kind = 0;      // index of the kind list: 0 all, 1..3 receipts K/B/V, 4..6 payouts K/B/V
+    int kind = 0;  // index of the kind list: 0 all, 1..3 receipts K/B/V, 4..6 payouts K/B/V
     bool advances = false;
-    int order = 0;     // 0 date, 1 number, 2 document, 3 client
-    QString search;    // prefix of the order's field
+    int order = 0;  // 0 date, 1 number, 2 document, 3 client
 };
 QString PaymentsListSql(const PaymentsFilter& f, QVariantList* params);
 // The same SELECT limited to the rows after the given one in the list's order (a seek on the
@@ -40,6 +39,12 @@ class TPaymentsRowModel : public TSqlRowModel {
     // Sets the list's SELECT for the filter.
     bool SetFilter(const PaymentsFilter& f);
     void fetchMore(const QModelIndex& parent) override;
+    // The search of the list: the first row, in the list's order, whose field of the order
+    // begins with the text (the date as stored "yyyyMMdd" with its case, the number, document
+    // and client ignoring case). Its position is counted and the page from it on read by a seek,
+    // the rows before it left unread; the rows stay as they are (the search never narrows the
+    // list). Answers the row, or -1 when none matches.
+    int LocatePrefix(const QString& text);
 
   private:
     PaymentsFilter filter_;
@@ -84,6 +89,8 @@ class TFplatn : public TListWindow {
 
   private:
     void RowChanged();
+    // Moves to the first row whose field of the chosen page begins with the typed text.
+    void SearchChanged();
 };
 
 }  // namespace trovela

@@ -1,5 +1,6 @@
 // The payments list read on by seeks: for every order, with equal dates and numbers, empty
-// numbers and a filter, the pages hold exactly the rows of the whole query in its order.
+// numbers and a filter, the pages hold exactly the rows of the whole query in its order; the
+// search moves to the first matching row, counted and read by a seek, and never narrows the list.
 #include <QDate>
 
 #include "payments/TFplatn.h"
@@ -10,25 +11,30 @@ namespace {
 
 using test::S;
 
-class PaymentsListTest : public test::PaymentDbTest {};
+class PaymentsListTest : public test::PaymentDbTest {
+  protected:
+    void AddPayments() {
+        Transaction t;
+        for (int i = 0; i < 70; ++i) {
+            const QString nr = i % 9 == 4 ? QString() : QString("KP/%1").arg(i % 7);
+            Row row{{"ID", QString("P%1").arg(i, 3, 10, QChar('0'))},
+                    {"KB", QString(i % 3 == 0 ? "B" : "K")},
+                    {"Ki", QString("i")},
+                    {"Data", QString("202405%1").arg(1 + i % 4, 2, 10, QChar('0'))},
+                    {"Fak", QString("FV/%1").arg(i % 5)},
+                    {"Alias", QString(i % 2 ? "ABC" : "XYZ")},
+                    {"Wart", double(i)},
+                    {"Anul", QString(i == 13 ? "T" : "N")},
+                    {"Wers", 0}};
+            if (!nr.isEmpty()) row.append({"NrR", nr});
+            ASSERT_EQ(InsertRow("platn", row), 1);
+        }
+        ASSERT_TRUE(t.Commit());
+    }
+};
 
 TEST_P(PaymentsListTest, PagesReadBySeeksMatchTheWholeQueryInEveryOrder) {
-    Transaction t;
-    for (int i = 0; i < 70; ++i) {
-        const QString nr = i % 9 == 4 ? QString() : QString("KP/%1").arg(i % 7);
-        Row row{{"ID", QString("P%1").arg(i, 3, 10, QChar('0'))},
-                        {"KB", QString(i % 3 == 0 ? "B" : "K")},
-                        {"Ki", QString("i")},
-                        {"Data", QString("202405%1").arg(1 + i % 4, 2, 10, QChar('0'))},
-                        {"Fak", QString("FV/%1").arg(i % 5)},
-                        {"Alias", QString(i % 2 ? "ABC" : "XYZ")},
-                        {"Wart", double(i)},
-                        {"Anul", QString(i == 13 ? "T" : "N")},
-                        {"Wers", 0}};
-        if (!nr.isEmpty()) row.append({"NrR", nr});
-        ASSERT_EQ(InsertRow("platn", row), 1) << S(LastExecError);
-    }
-    ASSERT_TRUE(t.Commit());
+    AddPayments();
     for (int order = 0; order < 4; ++order)
         for (const QString alias : {QString(), QString("ABC")}) {
             PaymentsFilter f;
@@ -47,8 +53,51 @@ TEST_P(PaymentsListTest, PagesReadBySeeksMatchTheWholeQueryInEveryOrder) {
             while (model.canFetchMore({})) model.fetchMore({});
             QStringList paged;
             for (int r = 0; r < model.rowCount(); ++r) paged << model.Id(r);
-            EXPECT_EQ(S(paged.join(" ")), S(whole.join(" "))) << "order " << order << " " << S(alias);
+            EXPECT_EQ(S(paged.join(" ")), S(whole.join(" ")))
+                << "order " << order << " " << S(alias);
         }
+}
+
+TEST_P(PaymentsListTest, SearchMovesToTheFirstMatchingRowInEveryOrderWithoutNarrowing) {
+    AddPayments();
+    struct Case {
+        int order;
+        QString text;
+        QString field;
+    };
+    const Case cases[] = {
+        {0, "20240503", "Data"},  {0, "202405", "Data"}, {0, "2023", "Data"},
+        {0, "202405031", "Data"}, {1, "kp/5", "NrR"},    {1, "KP/0", "NrR"},
+        {2, "fv/3", "Fak"},       {2, "FV/0", "Fak"},    {3, "xy", "Alias"},
+        {3, "Q", "Alias"},
+    };
+    for (const Case& c : cases) {
+        PaymentsFilter f;
+        f.from = "20240101";
+        f.to = "20241231";
+        f.order = c.order;
+        QVariantList p;
+        QStringList whole;
+        int expected = -1;
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, PaymentsListSql(f, &p), p));
+        for (; !ds.Eof(); ds.Next()) {
+            if (expected < 0 && ds.Str(c.field).startsWith(c.text, Qt::CaseInsensitive))
+                expected = int(whole.size());
+            whole << ds.Str("ID");
+        }
+        TPaymentsRowModel model;
+        model.PageSize = 8;
+        ASSERT_TRUE(model.SetFilter(f));
+        const int row = model.LocatePrefix(c.text);
+        EXPECT_EQ(row, expected) << c.order << " " << S(c.text);
+        if (row >= 0) EXPECT_EQ(S(model.Id(row)), S(whole[row]));
+        // The rows left unread before it and the pages after it make the whole list.
+        while (model.canFetchMore({})) model.fetchMore({});
+        QStringList shown;
+        for (int r = 0; r < model.rowCount(); ++r) shown << model.Id(r);
+        EXPECT_EQ(S(shown.join(" ")), S(whole.join(" "))) << c.order << " " << S(c.text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentsListTest, test::AllEngines(), test::EngineNamer());
