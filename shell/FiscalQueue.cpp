@@ -1,6 +1,7 @@
 #include "shell/FiscalQueue.h"
 
 #include "core/Db.h"
+#include "shell/Commands.h"
 
 namespace trovela {
 
@@ -22,6 +23,16 @@ struct BusyGuard {
 };
 
 }  // namespace
+
+bool TQueuedReceiptPrinter::PrintDailyReport(QString* error) {
+    if (error) *error = NotAvailableText("Raport Dobowy");
+    return false;
+}
+
+bool TQueuedReceiptPrinter::SetClock(int, int, QString* error) {
+    if (error) *error = NotAvailableText("Ustaw");
+    return false;
+}
 
 void SetQueuedReceiptPrinter(std::unique_ptr<TQueuedReceiptPrinter> printer) {
     PrinterSlot() = std::move(printer);

@@ -31,6 +31,11 @@ class TQueuedReceiptPrinter {
     virtual void ConnectFiscalPrinter() = 0;
     // Prints the receipt of the sales document (its `faktury` ID) on this computer's printer.
     virtual TReceiptPrintResult PrintFiscalReceipt(const QString& documentId) = 0;
+    // The operations of the settings' fiscal page on this computer's printer; false with the
+    // reason (by default the "not available yet" notice).
+    virtual bool PrintDailyReport(QString* error);
+    virtual bool SetClock(int hour, int minute, QString* error);
+    virtual void Disconnect() {}
 };
 
 // The receipt printer of the run; none until the fiscal printing installs one.

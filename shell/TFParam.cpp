@@ -14,8 +14,11 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTime>
+#include <QTimeEdit>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -26,6 +29,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "shell/Commands.h"
+#include "shell/FiscalQueue.h"
 #include "shell/Startup.h"
 #include "shell/Tdane.h"
 
@@ -584,6 +588,48 @@ void TFParam::BuildFields() {
                 ScreenStep step;
                 step.form = "TFdfs";
                 RunScreen(step);
+            });
+            // The printer's own operations on this computer's printer.
+            auto run = [](const QString& what, const std::function<bool(TQueuedReceiptPrinter&,
+                                                                        QString*)>& op) {
+                TQueuedReceiptPrinter* printer = QueuedReceiptPrinter();
+                QString error;
+                if (!printer)
+                    ShowNotice(NotAvailableText(what));
+                else if (!op(*printer, &error))
+                    ShowNotice(error);
+            };
+            auto* daily = AddRow({}, new QPushButton("Raport Dobowy"));
+            daily->setObjectName("BraportDF");
+            connect(daily, &QPushButton::clicked, this, [run] {
+                run("Raport Dobowy",
+                    [](TQueuedReceiptPrinter& p, QString* e) { return p.PrintDailyReport(e); });
+            });
+            auto* clockBox = new QWidget;
+            auto* clockRow = new QHBoxLayout(clockBox);
+            clockRow->setContentsMargins(0, 0, 0, 0);
+            auto* clock = new QTimeEdit(QTime::currentTime());
+            clock->setObjectName("TEzegarDF");
+            clock->setDisplayFormat("HH:mm");
+            auto* setClock = new QPushButton("Ustaw");
+            setClock->setObjectName("BzegarDF");
+            clockRow->addWidget(clock);
+            clockRow->addWidget(setClock);
+            clockRow->addStretch();
+            AddRow("Zegar drukarki", clockBox);
+            connect(setClock, &QPushButton::clicked, this, [run, clock] {
+                const QTime t = clock->time();
+                run("Ustaw", [t](TQueuedReceiptPrinter& p, QString* e) {
+                    return p.SetClock(t.hour(), t.minute(), e);
+                });
+            });
+            auto* off = AddRow({}, new QPushButton("Odłącz"));
+            off->setObjectName("BodlaczDF");
+            connect(off, &QPushButton::clicked, this, [run] {
+                run("Odłącz", [](TQueuedReceiptPrinter& p, QString*) {
+                    p.Disconnect();
+                    return true;
+                });
             });
         }
         for (const ParamField& f : ParamFields()) {

@@ -45,6 +45,7 @@ class TElzabDriver : public TFiscalDriver {
     bool Connect(QString* error) override;
     bool Open(int port, const QStringList& letterRates, QString* error);
     void Close();
+    void Disconnect() override { Close(); }
     QString UniqueNumber() const override { return {}; }
     bool CheckRate(const QString& rateName, QString* error) override;
     bool Begin(const QString& documentNumber, QString* error) override;

@@ -1,6 +1,7 @@
 #include "sales/fiscal/Posnet.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
@@ -152,6 +153,33 @@ bool TPosnetDriver::End(bool, QString* error) {
 bool TPosnetDriver::Cancel() {
     if (library_) library_->Cancel(QByteArray(""), QByteArray(""));
     return true;
+}
+
+bool TPosnetDriver::SetClock(int hour, int minute, QString* error) {
+    if (!library_) {
+        library_ = LoadPosnetLibrary(FiscalPrinterUsb == "T", error);
+        if (!library_) return false;
+    }
+    const QDate today = QDate::currentDate();
+    TPosnetClock clock;
+    clock.year = quint8(today.year() - 2000);
+    clock.month = quint8(today.month());
+    clock.day = quint8(today.day());
+    clock.hour = quint8(hour);
+    clock.minute = quint8(minute);
+    clock.second = 0;
+    if (const int n = library_->SetClock(clock); n != 0) {
+        if (error)
+            *error = "Wystąpił błąd ustawienia zegara nr " + QString::number(n) +
+                     "\rZegar można ustawić tylko 1 raz po raporcie dobowym";
+        return false;
+    }
+    return true;
+}
+
+void TPosnetDriver::Disconnect() {
+    if (library_) library_->PortClose();
+    Connected = false;
 }
 
 int TPosnetDriver::NameLength() const { return ReceiptNameLength > 0 ? ReceiptNameLength : 40; }

@@ -25,6 +25,11 @@ struct TPosnetLine {
     char letter = 'A';
 };
 
+// The printer's clock as the library takes it: year minus 2000, month, day, hour, minute, second.
+struct TPosnetClock {
+    quint8 year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
 class TPosnetLibrary {
   public:
     virtual ~TPosnetLibrary() = default;
@@ -38,6 +43,8 @@ class TPosnetLibrary {
     virtual int Line(const TPosnetLine& line) = 0;
     virtual int End(const QByteArray& total) = 0;
     virtual void Cancel(const QByteArray& a, const QByteArray& b) = 0;
+    // Sets the clock; 0 or the library's error number.
+    virtual int SetClock(const TPosnetClock& clock) = 0;
 };
 
 // The library in the program's folder (on this system no such library exists: nullptr with the
@@ -59,6 +66,10 @@ class TPosnetDriver : public TFiscalDriver {
     bool AddLine(const TFiscalLine& line, QString* error) override;
     bool End(bool paid, QString* error) override;
     bool Cancel();
+    // Sets the printer's clock to today and the hour and minute (second 0).
+    bool SetClock(int hour, int minute, QString* error) override;
+    // Closes the port of the library where one is loaded.
+    void Disconnect() override;
     bool TransactionOpen() const override { return TransactionOpenFlag; }
     void CancelReceipt() override { Cancel(); }
     int NameLength() const override;

@@ -13,6 +13,7 @@
 #include "sales/fiscal/Elzab.h"
 #include "sales/fiscal/Posnet.h"
 #include "sales/fiscal/TFDF.h"
+#include "shell/Commands.h"
 #include "shell/Startup.h"
 #include "shell/Tdane.h"
 
@@ -65,6 +66,19 @@ class SerialDriver : public TFiscalDriver {
         return false;
     }
     int NameLength() const override { return 28; }
+    bool DailyReport(QString* error) override {
+        if (!fdf_.IsOpen() && !Connect(error)) return false;
+        if (fdf_.PrintDailyReport()) return true;
+        if (error) *error = fdf_.LastError;
+        return false;
+    }
+    bool SetClock(int hour, int minute, QString* error) override {
+        if (!fdf_.IsOpen() && !Connect(error)) return false;
+        if (fdf_.SetClock(hour, minute)) return true;
+        if (error) *error = fdf_.LastError;
+        return false;
+    }
+    void Disconnect() override { fdf_.ClosePort(); }
 
   private:
     TFDF& fdf_;
@@ -81,6 +95,16 @@ struct Guard {
 };
 
 }  // namespace
+
+bool TFiscalDriver::DailyReport(QString* error) {
+    if (error) *error = NotAvailableText("Raport Dobowy");
+    return false;
+}
+
+bool TFiscalDriver::SetClock(int, int, QString* error) {
+    if (error) *error = NotAvailableText("Ustaw");
+    return false;
+}
 
 std::unique_ptr<TFiscalDriver> MakeSerialFiscalDriver(TFDF& fdf, const QString& portName) {
     return std::make_unique<SerialDriver>(fdf, portName);
@@ -111,6 +135,28 @@ bool TReceiptPrinter::ConnectFiscalPrinter(QString* error) {
         return false;
     }
     return d->Connect(error);
+}
+
+bool TReceiptPrinter::PrintDailyReport(QString* error) {
+    TFiscalDriver* d = Driver();
+    if (!d) {
+        if (error) *error = "Drukarka fiskalna tego rodzaju nie jest dostępna";
+        return false;
+    }
+    return d->DailyReport(error);
+}
+
+bool TReceiptPrinter::SetPrinterClock(int hour, int minute, QString* error) {
+    TFiscalDriver* d = Driver();
+    if (!d) {
+        if (error) *error = "Drukarka fiskalna tego rodzaju nie jest dostępna";
+        return false;
+    }
+    return d->SetClock(hour, minute, error);
+}
+
+void TReceiptPrinter::DisconnectPrinter() {
+    if (TFiscalDriver* d = Driver()) d->Disconnect();
 }
 
 bool QueueReceiptJob(const QString& documentId) {
@@ -238,6 +284,13 @@ class QueuePrinter : public TQueuedReceiptPrinter {
         const TReceiptResult r = ReceiptPrinter().PrintHere(documentId);
         return {r.outcome == ReceiptOutcome::Printed, r.error};
     }
+    bool PrintDailyReport(QString* error) override {
+        return ReceiptPrinter().PrintDailyReport(error);
+    }
+    bool SetClock(int hour, int minute, QString* error) override {
+        return ReceiptPrinter().SetPrinterClock(hour, minute, error);
+    }
+    void Disconnect() override { ReceiptPrinter().DisconnectPrinter(); }
 };
 }  // namespace
 

@@ -43,6 +43,12 @@ class TFiscalDriver {
     virtual void SetExtraText(const QString&) {}
     // Longest line name the printer takes.
     virtual int NameLength() const = 0;
+    // The printer's own operations of the settings page; a kind without one answers false with
+    // the reason.
+    virtual bool DailyReport(QString* error);
+    virtual bool SetClock(int hour, int minute, QString* error);
+    // Ends the communication with the printer (the next print connects again).
+    virtual void Disconnect() {}
 };
 
 // The serial printer ("2") driver; an empty port name takes the port of the settings.
@@ -71,6 +77,11 @@ class TReceiptPrinter {
     // Prints on this computer's printer whatever the network settings say (the print station).
     TReceiptResult PrintHere(const QString& documentId, bool unpaid = false,
                              const QString& extraText = {});
+
+    // The settings page's "Raport Dobowy", clock "Ustaw" and "Odłącz" on this computer's printer.
+    bool PrintDailyReport(QString* error = nullptr);
+    bool SetPrinterClock(int hour, int minute, QString* error = nullptr);
+    void DisconnectPrinter();
 
     // Called after each line sent: lines done, lines in all.
     std::function<void(int, int)> Progress;

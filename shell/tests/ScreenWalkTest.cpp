@@ -85,6 +85,7 @@ constexpr int ScreenHeight = 768 - 30;
 // "class.object name" (or "class.text" for an unnamed button), with the reason.
 const std::map<QString, const char*>& StateOnlyButtons() {
     static const std::map<QString, const char*> names = {
+        {"TFParam.BodlaczDF", "ends the communication with the fiscal printer"},
         {"TFKontrahAdd.Bgen", "a card number is given to a saved client only"},
         {"TFOferty.Bflt", "reads the same list again"},
         {"TFOferty.Bzalpr", "works on the current row of the open list"},

@@ -1,6 +1,8 @@
 // The POSNET driver's steps against a stand-in of the maker's library.
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include "sales/fiscal/Posnet.h"
 
 namespace trovela {
@@ -50,6 +52,17 @@ class FakePosnet : public TPosnetLibrary {
         return endAnswer;
     }
     void Cancel(const QByteArray&, const QByteArray&) override { calls << "cancel"; }
+    int clockAnswer = 0;
+    int SetClock(const TPosnetClock& k) override {
+        calls << QString("clock %1-%2-%3 %4:%5:%6")
+                     .arg(k.year)
+                     .arg(k.month)
+                     .arg(k.day)
+                     .arg(k.hour)
+                     .arg(k.minute)
+                     .arg(k.second);
+        return clockAnswer;
+    }
 };
 
 TEST(Posnet, MixedRatesReceiptAndIndexes) {
@@ -90,6 +103,27 @@ TEST(Posnet, MixedRatesReceiptAndIndexes) {
     EXPECT_FALSE(d.Open("COM1", true, &error));
     EXPECT_TRUE(d.Connected);
     EXPECT_EQ(calls, (QStringList{"close", "open COM1 usb", "mode 3"}));
+}
+
+TEST(Posnet, ClockSetToTodayAndDisconnect) {
+    QStringList calls;
+    auto lib = std::make_unique<FakePosnet>(calls);
+    FakePosnet* fake = lib.get();
+    TPosnetDriver d(std::move(lib));
+    QString error;
+    const QDate t = QDate::currentDate();
+    EXPECT_TRUE(d.SetClock(14, 30, &error));
+    fake->clockAnswer = 7;
+    EXPECT_FALSE(d.SetClock(14, 31, &error));
+    EXPECT_EQ(error.toStdString(),
+              "Wystąpił błąd ustawienia zegara nr 7\rZegar można ustawić tylko 1 raz po raporcie "
+              "dobowym");
+    d.Connected = true;
+    d.Disconnect();
+    EXPECT_FALSE(d.Connected);
+    const QString day = QString("%1-%2-%3").arg(t.year() - 2000).arg(t.month()).arg(t.day());
+    EXPECT_EQ(calls.join("|").toStdString(),
+              ("clock " + day + " 14:30:0|clock " + day + " 14:31:0|close").toStdString());
 }
 
 TEST(Posnet, LibraryOnlyFromTheProgramFolder) {

@@ -1,6 +1,9 @@
 // The serial printer's frames and its exchange with the simulated printer.
 #include <gtest/gtest.h>
 
+#include <QDate>
+
+#include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/fiscal/TFDF.h"
 #include "sales/fiscal/tests/PrinterSimulator.h"
 
@@ -110,6 +113,25 @@ TEST_F(SerialPrinterTest, PrinterFaultsAreFailures) {
         EXPECT_FALSE(fdf.EndReceipt("", ""));
         EXPECT_EQ(fdf.LastError.toStdString(), c.error);
     }
+}
+
+TEST_F(SerialPrinterTest, DailyReportClockAndDisconnectOfTheSettingsPage) {
+    std::unique_ptr<TFiscalDriver> d = MakeSerialFiscalDriver(fdf, sim.PortName());
+    sim.ClearBodies();
+    QString error;
+    EXPECT_TRUE(d->DailyReport(&error)) << error.toStdString();
+    EXPECT_TRUE(d->SetClock(7, 5, &error)) << error.toStdString();
+    const QDate t = QDate::currentDate();
+    EXPECT_EQ(sim.Bodies(), (QList<QByteArray>{"0#r", QString("%1;%2;%3;7;5;0$c")
+                                                          .arg(t.year() % 100)
+                                                          .arg(t.month())
+                                                          .arg(t.day())
+                                                          .toLatin1()}));
+    sim.FailOn(test::TPrinterSimulator::Fault::PaperOut, "0#r");
+    EXPECT_FALSE(d->DailyReport(&error));
+    EXPECT_EQ(error.toStdString(), "Błąd drukarki fiskalnej 3");
+    d->Disconnect();
+    EXPECT_FALSE(fdf.IsOpen());
 }
 
 TEST(SerialPrinter, PortThatDoesNotOpenIsReported) {
