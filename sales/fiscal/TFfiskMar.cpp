@@ -90,7 +90,12 @@ void TFfiskMar::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     const QString chosen = CBrpar->currentText();
     CBrpar->clear();
-    if (dane) dane->FillRegisterCombo(CBrpar, "PAR");
+    // The receipt registers by their plain symbols, in list order: the symbol is what the
+    // receipt is numbered and stored under.
+    if (dane)
+        for (const DictionaryEntry& e : dane->LV)
+            if (e.Pole == "RF" && e.Nazw2.contains("PAR")) CBrpar->addItem(e.Nazw);
+    if (CBrpar->count() > 0) CBrpar->setCurrentIndex(0);
     if (!chosen.isEmpty() && CBrpar->findText(chosen) >= 0)
         CBrpar->setCurrentIndex(CBrpar->findText(chosen));
     N2Change();

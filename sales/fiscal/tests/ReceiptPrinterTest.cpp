@@ -246,6 +246,25 @@ TEST_P(ReceiptPrinterTest, MarginReceiptAtTheDocumentsRate) {
         EXPECT_EQ(dialog.CBsv->currentText().toStdString(), "8%") << "the invoice's own rate";
         EXPECT_EQ(dialog.V2->text().toStdString(), "14.81");
     }
+    {
+        // The receipt registers by their plain symbols, whoever's they are, in list order.
+        Tdane session;
+        session.LV = {
+            {.Nazw = "FV", .Nazw2 = "VAT", .Pole = "RF"},
+            {.Nazw = "PAR", .Nazw2 = "PAR", .Pole = "RF"},
+            {.Nazw = "PA2", .Nazw2 = "PAR,RAC", .Pole2 = "T", .Pole = "RF", .Nazw3 = "INNY"}};
+        Tdane* const saved = std::exchange(dane, &session);
+        const QString suffix = std::exchange(DocumentNumberSuffix, QString("/S"));
+        TFfiskMar dialog;
+        dialog.show();
+        QStringList items;
+        for (int i = 0; i < dialog.CBrpar->count(); ++i) items << dialog.CBrpar->itemText(i);
+        EXPECT_EQ(items.join(" ").toStdString(), "PAR PA2");
+        EXPECT_EQ(dialog.CBrpar->currentText().toStdString(), "PAR");
+        dialog.hide();
+        DocumentNumberSuffix = suffix;
+        dane = saved;
+    }
     EXPECT_EQ(IssueMarginReceipt({.invoiceId = "inv",
                                   .issueDate = QDate(2024, 5, 20),
                                   .marginGross = 200,
