@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
@@ -362,7 +363,8 @@ TCorrectionTotals ComputeCorrectionTotals(const QList<TPurchaseLine>& lines, con
     return t;
 }
 
-QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrectionPayment& pay) {
+QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrectionPayment& pay,
+                       const QString& supplierNote) {
     const double paid = RoundTo(2, pay.amount);
     const bool paying = checkNumber && (pay.cash || pay.bank) && std::abs(paid) >= 0.005;
     if (checkNumber) h.Zap = paying ? paid : 0;
@@ -374,6 +376,44 @@ QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrection
     const QVariant exists = QueryValue("SELECT COUNT(*) FROM " + Tab("zakupy") + " WHERE ID = ?", {h.ID});
     if (!exists.isValid()) return LastExecError;
     if (exists.toLongLong() == 0) return "Nie znaleziono dokumentu";
+    QString supplierId = h.IDk;
+    if (!h.Alias.trimmed().isEmpty()) {
+        const QVariant cards =
+            QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE Alias = ?", {h.Alias});
+        if (!cards.isValid()) return LastExecError;
+        if (cards.toLongLong() == 0) {
+            supplierId = NewRecordId("DE");
+            if (InsertRow("klienci", {{"ID", supplierId},
+                                      {"Rodz", QString("o")},
+                                      {"Alias", h.Alias},
+                                      {"NIP", h.NIP},
+                                      {"NIPx", h.NIPx},
+                                      {"Nazw", QString(h.Nazw).replace('\'', '`')},
+                                      {"Ulic", h.Ulic},
+                                      {"KodP", h.KodP},
+                                      {"Mias", h.Mias},
+                                      {"mail", QString()},
+                                      {"T1", QString()},
+                                      {"T2", QString()},
+                                      {"Tk", QString()},
+                                      {"WWW", QString()},
+                                      {"Reg", QString()},
+                                      {"Bank", QString()},
+                                      {"BankN", QString()},
+                                      {"notk", supplierNote},
+                                      {"Stat", 0},
+                                      {"Gr", QString()},
+                                      {"Cen", 0},
+                                      {"RR", QString()},
+                                      {"UZ", CurrentUserAlias},
+                                      {"DZ", NowStampText()},
+                                      {"Akt", QString("T")},
+                                      {"Anul", QString("N")},
+                                      {"Wers", 0}}) != 1)
+                return LastExecError;
+        }
+    }
+    h.IDk = supplierId;
     if (checkNumber) {
         QString sql = "SELECT COUNT(*) FROM " + Tab("zakupy") +
                       " WHERE Anul <> ? AND Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";

@@ -88,11 +88,13 @@ struct TCorrectionPayment {
     QString account, bankName;  // the firm's account of a bank payment
 };
 
-// The save: the number check (new corrections), then in one transaction the header with its
-// totals as a saved row, every line of the correction saved with its number and date and, for a
-// new correction, the payment (Zap := its amount). Empty on success, else the refusal or the
+// The save: the number check (new corrections), then in one transaction the supplier card of an
+// alias no card has (h.IDk becomes its ID; supplierNote is its note), the header with its totals
+// as a saved row, every line of the correction saved with its number and date and, for a new
+// correction, the payment (Zap := its amount). Empty on success, else the refusal or the
 // database's error.
-QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrectionPayment& pay = {});
+QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrectionPayment& pay = {},
+                       const QString& supplierNote = {});
 
 // Closing the editor without a save: the draft pairs of the correction give their stock back and
 // go, and a draft header goes with them. One transaction.

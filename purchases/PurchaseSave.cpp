@@ -38,7 +38,8 @@ static QString DuplicateText(const TPurchaseHeader& h) {
            " jest już zapisany";
 }
 
-bool CheckPurchaseNumber(const TPurchaseSave& s, QList<TNumberFinding>& findings) {
+bool CheckPurchaseNumber(const TPurchaseSave& s, QList<TNumberFinding>& findings,
+                         bool detailedLaterText) {
     findings.clear();
     const TPurchaseHeader& h = s.header;
     QString sql = "SELECT TOP 3 ID, Nr, NrR, Dwy FROM " + Tab("zakupy") +
@@ -54,7 +55,12 @@ bool CheckPurchaseNumber(const TPurchaseSave& s, QList<TNumberFinding>& findings
     for (; !ds.Eof(); ds.Next()) {
         const int nr = int(ds.Int("Nr"));
         const QString dwy = ds.Str("Dwy");
-        if (nr > h.Nr && dwy < date) {
+        if (nr > h.Nr && dwy < date && !detailedLaterText) {
+            findings << TNumberFinding{
+                false,
+                "Data wystawienia jest póżniejsza niż data wystawienia dokumentu z poprzednim "
+                "numerem.\r Czy mimo to chcesz zapisać ?"};
+        } else if (nr > h.Nr && dwy < date) {
             findings << TNumberFinding{
                 false,
                 "Data wystawienia jest póżniejsza niż data wystawienia dokumentu z poprzednim "

@@ -52,7 +52,10 @@ struct TNumberFinding {
     bool refusal = false;
     QString text;
 };
-bool CheckPurchaseNumber(const TPurchaseSave& s, QList<TNumberFinding>& findings);
+// detailedLaterText: the question about a later number dated earlier names that document (the
+// purchase editor's form); without it the short question of the other purchase documents.
+bool CheckPurchaseNumber(const TPurchaseSave& s, QList<TNumberFinding>& findings,
+                         bool detailedLaterText = true);
 
 struct TPurchaseSaved {
     bool ok = false;

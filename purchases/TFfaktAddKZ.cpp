@@ -28,7 +28,12 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/FirmSetup.h"
+#include "dictionaries/Register.h"
+#include "dictionaries/TFslowniki.h"
+#include "dictionaries/TFwal.h"
 #include "printing/preview/DocumentPrints.h"
+#include "purchases/PurchaseSave.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -107,6 +112,32 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
     Edni->setObjectName("Edni");
     Edni->setRange(0, 999);
     g->addWidget(Edni, 2, 5);
+    g->addWidget(new QLabel("z dnia", this), 1, 6);
+    DTrej = new QDateEdit(QDate::currentDate(), this);
+    DTrej->setObjectName("DTrej");
+    DTrej->setDisplayFormat("dd MMM yyyy");
+    g->addWidget(DTrej, 1, 7);
+    {
+        g->addWidget(new QLabel("Kod  Miejsc.", this), 3, 0);
+        auto* place = new QHBoxLayout;
+        Ekp = new QLineEdit(this);
+        Ekp->setObjectName("Ekp");
+        Ekp->setMaximumWidth(70);
+        Emi = new QLineEdit(this);
+        Emi->setObjectName("Emi");
+        place->addWidget(Ekp);
+        place->addWidget(Emi, 1);
+        g->addLayout(place, 3, 1);
+        Eul = edit("Eul", "Ulica i nr", 3, 2);
+        Enipx = edit("Enipx", "Prefiks", 3, 4);
+        Enipx->setMaxLength(2);
+        Enipx->setToolTip("Prefiks kraju wymagany przy fakturze Eksportowej");
+        g->addWidget(new QLabel("Notatka o kliencie", this), 5, 0);
+        Mk = new QPlainTextEdit(this);
+        Mk->setObjectName("Mk");
+        Mk->setMaximumHeight(40);
+        g->addWidget(Mk, 5, 1, 1, 5);
+    }
     {
         auto* sb = new QHBoxLayout;
         auto* Bszkli = Button(this, "Bszkli", "F3 - Szukaj");
@@ -114,12 +145,56 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
         auto* Bdodkli = Button(this, "Bdodkli", "F5 - Nowy");
         for (QPushButton* b : {Bszkli, Bedykli, Bdodkli}) sb->addWidget(b);
         sb->addStretch(1);
-        g->addLayout(sb, 3, 0, 1, 2);
+        g->addLayout(sb, 4, 0, 1, 2);
         connect(Bszkli, &QPushButton::clicked, this, [this] { PickSupplier(); });
         connect(Bedykli, &QPushButton::clicked, this, [this] { EditSupplier(false); });
         connect(Bdodkli, &QPushButton::clicked, this, [this] { EditSupplier(true); });
     }
     v->addLayout(g);
+    {
+        auto* pay = new QHBoxLayout;
+        auto label = [&](const QString& t) { pay->addWidget(new QLabel(t, this)); };
+        label("Forma płatności");
+        CBfp = new QComboBox(this);
+        CBfp->setObjectName("CBfp");
+        CBfp->setMinimumWidth(110);
+        pay->addWidget(CBfp);
+        label("Płatność na dzień");
+        DTpl = new QDateEdit(QDate::currentDate(), this);
+        DTpl->setObjectName("DTpl");
+        DTpl->setDisplayFormat("dd MMM yyyy");
+        pay->addWidget(DTpl);
+        label("W cenie");
+        CBNB = new QComboBox(this);
+        CBNB->setObjectName("CBNB");
+        CBNB->addItems({"netto", "brutto"});
+        pay->addWidget(CBNB);
+        label("W walucie");
+        CBwal = new QComboBox(this);
+        CBwal->setObjectName("CBwal");
+        pay->addWidget(CBwal);
+        LdodWAL = new TLinkLabel(this);
+        LdodWAL->setObjectName("LdodWAL");
+        LdodWAL->setText(HtmlLink("SW", "dodaj"));
+        pay->addWidget(LdodWAL);
+        label("Po kursie");
+        Ekur = new QLineEdit(this);
+        Ekur->setObjectName("Ekur");
+        Ekur->setMaximumWidth(80);
+        MakeNumberField(Ekur);
+        pay->addWidget(Ekur);
+        HLkur = new TLinkLabel(this);
+        HLkur->setObjectName("HLkur");
+        HLkur->setText(HtmlLink("KU", "kursy"));
+        pay->addWidget(HLkur);
+        label("Z dnia");
+        DTwyc = new QDateEdit(QDate::currentDate(), this);
+        DTwyc->setObjectName("DTwyc");
+        DTwyc->setDisplayFormat("dd MMM yyyy");
+        pay->addWidget(DTwyc);
+        pay->addStretch(1);
+        v->addLayout(pay);
+    }
 
     v->addWidget(new QLabel("Pozycje korekty", this));
     SG = new QTableWidget(0, 9, this);
@@ -143,14 +218,19 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
     Corrected->SetColumns(
         {{.field = "Kod", .caption = "Kod", .width = 100},
          {.field = "Nazw", .caption = "Nazwa towaru / usługi", .width = 300},
-         {.field = "il", .caption = "ilość", .width = 60,
+         {.field = "il",
+          .caption = "ilość",
+          .width = 60,
           .format = [](const QVariant& x) { return FormatQuantity(x); }},
          {.field = "JM", .caption = "JM", .width = 40},
-         {.field = "CN", .caption = "Cena netto", .width = 80,
+         {.field = "CN",
+          .caption = "Cena netto",
+          .width = 80,
           .format = [](const QVariant& x) { return FormatAmount(x); }},
          {.field = "NVat", .caption = "VAT", .width = 40},
-         {.field = "CB", .caption = "Cena brutto", .width = 80,
-          .format = [](const QVariant& x) { return FormatAmount(x); }}});
+         {.field = "CB", .caption = "Cena brutto", .width = 80, .format = [](const QVariant& x) {
+              return FormatAmount(x);
+          }}});
     DBG->setModel(Corrected);
     lv->addWidget(DBG);
     lower->addLayout(lv, 1);
@@ -196,6 +276,13 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
     CBkb->setToolTip("Konto bankowe");
     CBkb->setMinimumWidth(160);
     bottom->addWidget(CBkb);
+    Ljkb = new TLinkLabel(this);
+    Ljkb->setObjectName("Ljkb");
+    Ljkb->setText(HtmlLink("KB", "+"));
+    bottom->addWidget(Ljkb);
+    Lba = new QLabel(this);
+    Lba->setObjectName("Lba");
+    bottom->addWidget(Lba);
     auto* Bdru = Button(this, "Bdru", "F11- Podgląd");
     Bzap = Button(this, "Bzap", "F12 - Zapisz");
     bottom->addWidget(Bdru);
@@ -206,16 +293,54 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
     connect(Bzap, &QPushButton::clicked, this, [this] {
         if (Save(true)) accept();
     });
-    connect(Edni, &QSpinBox::valueChanged, this, [this] { ProposePayment(); });
+    connect(Edni, &QSpinBox::valueChanged, this, [this] {
+        ProposePayment();
+        if (Edni->hasFocus()) {
+            const QSignalBlocker block(DTpl);
+            DTpl->setDate(DTPfv->date().addDays(Edni->value()));
+        }
+    });
+    // The payment term runs from the date of the supplier's correction document.
+    connect(DTpl, &QDateEdit::userDateChanged, this, [this](const QDate& d) {
+        Edni->setValue(std::max<qint64>(0, DTPfv->date().daysTo(d)));
+    });
+    connect(CBkb, &QComboBox::activated, this, [this] {
+        if (dane) Lba->setText(dane->GetBankName(CBkb->currentText()));
+    });
+    connect(CBNB, &QComboBox::activated, this, [this] { PriceBasisChanged(); });
+    connect(CBwal, &QComboBox::activated, this, [this] { PriceBasisChanged(); });
+    for (TLinkLabel* l : {LdodWAL, HLkur, Ljkb})
+        connect(l, &TLinkLabel::LinkClicked, this,
+                [this](const QString& code) { CurrencyLink(code); });
+    connect(Ekp, &QLineEdit::textEdited, this, [this] {
+        if (Ekp->text().size() > 4 && dane) {
+            BusyCursorOn();
+            const QString town = dane->LookupPostalCodeCity(Ekp->text());
+            BusyCursorOff();
+            if (!town.isEmpty()) Emi->setText(town);
+            Eul->setFocus();
+        }
+    });
+    connect(Enipx, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) Enipx->setText(t.toUpper());
+    });
+    for (QLineEdit* e : {Emi, Etyt})
+        connect(e, &QLineEdit::returnPressed, this, [this] { Eul->setFocus(); });
     // The preview shows what is stored; it writes nothing.
     connect(Bdru, &QPushButton::clicked, this, [this] { PrintPurchaseCorrection(DocID); });
     connect(APoperacje, &TLinkLabel::LinkClicked, this, [this](const QString& code) {
-        if (code == "WYB") AddPair({});
-        else if (code == "ZWR1") AddPair("zw");
-        else if (code == "ZWRX") ReturnAll();
-        else if (code == "DOD") AddPair("dod");
-        else if (code == "USP") DeleteSelectedPair();
-        else ShowNotice(NotAvailableText(code));
+        if (code == "WYB")
+            AddPair({});
+        else if (code == "ZWR1")
+            AddPair("zw");
+        else if (code == "ZWRX")
+            ReturnAll();
+        else if (code == "DOD")
+            AddPair("dod");
+        else if (code == "USP")
+            DeleteSelectedPair();
+        else
+            ShowNotice(NotAvailableText(code));
     });
     connect(DBG, &QTableView::doubleClicked, this, [this] { AddPair({}); });
     connect(Ealias, &QLineEdit::editingFinished, this, [this] {
@@ -235,8 +360,8 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
     });
     connect(Enr, &QSpinBox::valueChanged, this, [this] {
         if (OpenMode == "N" && Fkontrol)
-            STnrr->setText(Fkontrol->FormatPurchaseNumber(CBr->currentText(),
-                                                          QString::number(Enr->value()), DocMonth, DocYear));
+            STnrr->setText(Fkontrol->FormatPurchaseNumber(
+                CBr->currentText(), QString::number(Enr->value()), DocMonth, DocYear));
     });
 }
 
@@ -249,6 +374,20 @@ void TFfaktAddKZ::showEvent(QShowEvent* e) {
         if (CBr->count() == 0 && dane->EnsureDocumentRegister("KZK", "KZK")) CBr->addItem("KZK");
     }
     if (CBr->count() == 0) CBr->addItem("KZK");
+    if (dane) {
+        dane->FillDictionaryCombo(CBfp, "FP", "", false);
+        dane->FillDictionaryCombo(CBwal, "SW");
+        if (CBwal->count() == 0 && EnsureDefaultCurrencies() && dane->LoadSettings())
+            dane->FillDictionaryCombo(CBwal, "SW");
+    }
+    if (CBwal->findText(DomesticCurrency) < 0) CBwal->addItem(DomesticCurrency);
+    CBwal->setCurrentIndex(CBwal->findText(DomesticCurrency));
+    for (QLineEdit* e : {Enipx, Ekp, Emi, Eul}) e->clear();
+    Mk->clear();
+    Lba->clear();
+    DTrej->setDate(QDate::currentDate());
+    DTpl->setDate(QDate::currentDate());
+    DTwyc->setDate(QDate::currentDate());
     if (Fkontrol) Fkontrol->DiscardUnsavedDocuments(true, "zakupy");
     if (OpenMode.isEmpty()) OpenMode = "N";
     header_ = {};
@@ -282,12 +421,14 @@ void TFfaktAddKZ::showEvent(QShowEvent* e) {
         DTwy->setDate(DateOf(header_.Dwy));
         ShowHeader(header_);
         // The corrected purchase, by its register number.
-        CorrectedID = QueryValue("SELECT ID FROM " + Tab("zakupy") + " WHERE NrR = ? AND Typ <> ? AND Anul <> ?",
+        CorrectedID = QueryValue("SELECT ID FROM " + Tab("zakupy") +
+                                     " WHERE NrR = ? AND Typ <> ? AND Anul <> ?",
                                  {header_.RejZZ, QString("KZK"), QString("T")})
                           .toString();
     }
-    Corrected->SetQuery("SELECT * FROM " + Tab("spec") + " WHERE IDf = ? AND Anul <> ? ORDER BY Poz, ID",
-                        {CorrectedID, QString("T")});
+    Corrected->SetQuery(
+        "SELECT * FROM " + Tab("spec") + " WHERE IDf = ? AND Anul <> ? ORDER BY Poz, ID",
+        {CorrectedID, QString("T")});
     for (QWidget* w : std::initializer_list<QWidget*>{Lzap, Ezap, CBKP, CBbank, CBkb})
         w->setVisible(OpenMode == "N");
     if (dane && CBkb->count() == 0) dane->FillDictionaryCombo(CBkb, "KB");
@@ -303,7 +444,9 @@ void TFfaktAddKZ::ProposePayment() {
 }
 
 bool TFfaktAddKZ::LoadSupplier(const QString& by, const QString& value) {
-    const QString where = by == "A" ? "Alias = ? AND Anul <> ?" : by == "N" ? "NIP = ? AND Anul <> ?" : "ID = ?";
+    const QString where = by == "A"   ? "Alias = ? AND Anul <> ?"
+                          : by == "N" ? "NIP = ? AND Anul <> ?"
+                                      : "ID = ?";
     QVariantList params{value};
     if (by == "A" || by == "N") params << QString("T");
     TDataSet ds;
@@ -320,6 +463,8 @@ bool TFfaktAddKZ::LoadSupplier(const QString& by, const QString& value) {
         header_.Mias.clear();
         header_.Ulic.clear();
         En1->clear();
+        for (QLineEdit* e : {Ekp, Emi, Eul}) e->clear();
+        Mk->clear();
         return false;
     }
     SupplierID = ds.Str("ID");
@@ -328,6 +473,11 @@ bool TFfaktAddKZ::LoadSupplier(const QString& by, const QString& value) {
     header_.KodP = ds.Str("KodP");
     header_.Mias = ds.Str("Mias");
     header_.Ulic = ds.Str("Ulic");
+    Enipx->setText(header_.NIPx);
+    Ekp->setText(header_.KodP);
+    Emi->setText(header_.Mias);
+    Eul->setText(header_.Ulic);
+    Mk->setPlainText(ds.Str("Notk"));
     LastAlias = ds.Str("Alias");
     LastNip = ds.Str("NIP");
     Ealias->setText(LastAlias);
@@ -368,13 +518,79 @@ void TFfaktAddKZ::ProposeNumber() {
 void TFfaktAddKZ::ShowHeader(const TCorrectionHeader& h) {
     Ealias->setText(h.Alias);
     ENIP->setText(h.NIP);
+    Enipx->setText(h.NIPx);
     En1->setPlainText(h.Nazw);
+    Ekp->setText(h.KodP);
+    Emi->setText(h.Mias);
+    Eul->setText(h.Ulic);
     Efv->setText(h.Fak);
     DTPfv->setDate(DateOf(h.DFa));
     Erej->setText(h.NrK);
+    DTrej->setDate(DateOf(h.DwyK));
     Ezt->setText(h.RejZZ);
     Etyt->setText(h.Defn);
-    Edni->setValue(h.KursD);
+    {
+        const QSignalBlocker block(Edni);
+        Edni->setValue(h.KursD);
+    }
+    if (!h.DKursD.isEmpty()) {
+        if (CBfp->findText(h.DKursD) < 0) CBfp->addItem(h.DKursD);
+        CBfp->setCurrentText(h.DKursD);
+    }
+    {
+        const QSignalBlocker block(DTpl);
+        DTpl->setDate(h.Tpl.isEmpty() ? DTPfv->date().addDays(h.KursD) : DateOf(h.Tpl));
+    }
+    PriceMode = h.NB == "B" ? "B" : "N";
+    CBNB->setCurrentIndex(PriceMode == "B" ? 1 : 0);
+    const QString currency = h.Wal.isEmpty() ? DomesticCurrency : h.Wal;
+    CBwal->setCurrentIndex(CBwal->findText(currency) >= 0 ? CBwal->findText(currency)
+                                                          : CBwal->findText(DomesticCurrency));
+    Ekur->setText(FormatGrouped4(h.Kurs == 0 ? 1 : h.Kurs));
+}
+
+void TFfaktAddKZ::PriceBasisChanged() {
+    // The basis of the pairs already written stays the basis of the correction.
+    if (SG->rowCount() > 0 && CBNB->hasFocus()) {
+        ShowNotice("Jeżeli są już wystawione pozycje nie można zmienić rodzaju ceny");
+        CBNB->setCurrentIndex(PriceMode == "B" ? 1 : 0);
+        return;
+    }
+    if (SG->rowCount() > 0) {
+        CBNB->setCurrentIndex(PriceMode == "B" ? 1 : 0);
+        return;
+    }
+    PriceMode = CBNB->currentIndex() == 1 ? "B" : "N";
+    header_.NB = PriceMode;
+}
+
+void TFfaktAddKZ::CurrencyLink(const QString& code) {
+    if (code == "KB") {
+        TFslowniki* sl = EnsureFslowniki();
+        if (!sl) return ShowNotice(NotAvailableText("TFslowniki"));
+        QString added;
+        sl->AddBankAccount(added);
+        if (added.isEmpty() || !dane) return;
+        dane->FillDictionaryCombo(CBkb, "KB");
+        CBkb->setCurrentIndex(CBkb->findText(added));
+        Lba->setText(dane->GetBankName(CBkb->currentText()));
+        return;
+    }
+    TFwal* wal = EnsureFwal();
+    if (!wal) return ShowNotice(NotAvailableText("TFwal"));
+    if (code == "SW") {
+        ShowModal(wal);
+        if (!dane) return;
+        const QString was = CBwal->currentText();
+        dane->FillDictionaryCombo(CBwal, "SW");
+        CBwal->setCurrentIndex(std::max(0, CBwal->findText(was)));
+        return;
+    }
+    wal->RequestedCurrency = CBwal->currentText();
+    wal->RequestedDate = DateToStoredText(DTwyc->date());
+    if (ShowModal(wal) != QDialog::Accepted) return;
+    Ekur->setText(FormatGrouped4(VariantRound4(VariantToFloat(wal->ChosenRate))));
+    DTwyc->setDate(DateOf(wal->ChosenRateDate));
 }
 
 TCorrectionHeader TFfaktAddKZ::FromScreen() const {
@@ -395,8 +611,17 @@ TCorrectionHeader TFfaktAddKZ::FromScreen() const {
     h.DFa = DateToStoredText(DTPfv->date());
     h.NrK = Erej->text();
     h.Defn = Etyt->text();
+    h.NIPx = Enipx->text().trimmed().toUpper();
+    h.KodP = Ekp->text().trimmed();
+    h.Mias = Emi->text().trimmed();
+    h.Ulic = Eul->text().trimmed();
+    h.DwyK = DateToStoredText(DTrej->date());
     h.KursD = Edni->value();
-    h.Tpl = DateToStoredText(DTPfv->date().addDays(Edni->value()));
+    h.DKursD = CBfp->currentText();
+    h.Tpl = DateToStoredText(DTpl->date());
+    h.NB = PriceMode;
+    h.Wal = CBwal->currentText();
+    h.Kurs = RoundTo(4, FieldNumber(Ekur));
     return h;
 }
 
@@ -407,8 +632,10 @@ W* Child(QDialog* d, const char* name) {
     return d->findChild<W*>(name);
 }
 void SetText(QDialog* d, const char* name, const QString& text) {
-    if (auto* e = Child<QLineEdit>(d, name)) e->setText(text);
-    else if (auto* m = Child<QPlainTextEdit>(d, name)) m->setPlainText(text);
+    if (auto* e = Child<QLineEdit>(d, name))
+        e->setText(text);
+    else if (auto* m = Child<QPlainTextEdit>(d, name))
+        m->setPlainText(text);
     else if (auto* c = Child<QComboBox>(d, name)) {
         const int i = c->findText(text, Qt::MatchFixedString);
         if (i >= 0) {
@@ -461,7 +688,8 @@ void TFfaktAddKZ::AddPair(const QString& entry) {
         const int row = DBG->currentIndex().isValid() ? DBG->currentIndex().row() : -1;
         if (row < 0 || row >= Corrected->rowCount({})) return;
         TDataSet ds;
-        if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?", {Corrected->Row(row).Id()}) ||
+        if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?",
+                       {Corrected->Row(row).Id()}) ||
             ds.Eof())
             return;
         line = SalesLineFromRow(ds);
@@ -520,11 +748,16 @@ void TFfaktAddKZ::RefreshLines() {
     for (int i = 0; i < lines.size(); ++i) {
         const TPurchaseLine& l = lines[i];
         SG->insertRow(i);
-        const QStringList cells{QString::number((i + 2) / 2),
-                                (l.Kod.isEmpty() ? QString() : l.Kod + "  ") + l.Nazw.section('\n', 0, 0),
-                                FormatQuantity(l.il), l.JM, FormatAmount(l.CN), FormatAmount(l.CB),
-                                FormatAmount(RoundTo(2, RoundTo(2, l.CB) * RoundTo(3, l.il))), l.NVat,
-                                l.IDwz};
+        const QStringList cells{
+            QString::number((i + 2) / 2),
+            (l.Kod.isEmpty() ? QString() : l.Kod + "  ") + l.Nazw.section('\n', 0, 0),
+            FormatQuantity(l.il),
+            l.JM,
+            FormatAmount(l.CN),
+            FormatAmount(l.CB),
+            FormatAmount(RoundTo(2, RoundTo(2, l.CB) * RoundTo(3, l.il))),
+            l.NVat,
+            l.IDwz};
         const QColor colour = l.Typ == "KZP" ? QColor(204, 255, 204) : QColor(255, 204, 204);
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
@@ -542,13 +775,70 @@ void TFfaktAddKZ::RefreshLines() {
     Lvat->setText(rates.join("   "));
 }
 
-bool TFfaktAddKZ::Save(bool withPayment) {
-    if (!CheckNumberFields({Ezap})) return false;
-    TCorrectionHeader h = FromScreen();
-    if (h.Alias.isEmpty()) {
-        MH("Wprowadź klienta", Ealias);
+bool TFfaktAddKZ::CheckBeforeSave(TCorrectionHeader& h) {
+    auto yes = [](const QString& q) { return AskYesNoDefaultNo(q) == mrYes; };
+    if (SG->rowCount() == 0) {
+        ShowNotice("Nie wprowadzono jeszcze pozycji do dokumentu");
         return false;
     }
+    if (h.NIP.isEmpty() && !yes("Czy zapisać fakturę mimo braku NIPu klienta ?")) return false;
+    // Only a Polish tax id is checked; an empty one accepted above is asked about again.
+    if ((h.NIPx == "PL" || h.NIPx.isEmpty()) && !IsValidNip(VariantToStr(h.NIP)) &&
+        !yes("Czy zapisać fakturę mimo niepoprawnego NIPu klienta ?"))
+        return false;
+    const struct {
+        QString value;
+        QWidget* at;
+        const char* hint;
+    } address[] = {{h.Nazw.trimmed(), En1, "Wprowadź nazwę dostawcy"},
+                   {h.KodP, Ekp, "Wprowadź kod pocztowy dostawcy"},
+                   {h.Mias, Emi, "Wprowadź miejscowość dostawcy"},
+                   {h.Ulic, Eul, "Wprowadź adres dostawcy"}};
+    for (const auto& a : address)
+        if (a.value.isEmpty()) {
+            MH(a.hint, a.at);
+            return false;
+        }
+    if (h.Alias.isEmpty()) {
+        h.Alias = h.NIP;
+        Ealias->setText(h.Alias);
+    }
+    if (OpenMode != "N") return true;
+    if (Fkontrol) {
+        const DocumentNumber next =
+            Fkontrol->NextDocumentNumber("zakupy", h.Rej, DTwy->date(), "ZA");
+        if (next.Nr > 0 && next.Nr != h.Nr &&
+            !yes("Nr dokumentu nie jest numerem kolejnym czy zapisać z tym numerem ?\r\rNumer "
+                 "kolejny to " +
+                 h.Rej + "/" + QString::number(next.Nr)))
+            return false;
+    }
+    TPurchaseSave neighbours;
+    neighbours.header.ID = h.ID;
+    neighbours.header.Rej = h.Rej;
+    neighbours.header.Nr = h.Nr;
+    neighbours.header.Rok = h.Rok;
+    neighbours.header.Mc = h.Mc;
+    neighbours.header.Dwy = h.Dwy;
+    QList<TNumberFinding> findings;
+    if (!CheckPurchaseNumber(neighbours, findings, false)) {
+        ShowNotice(LastExecError);
+        return false;
+    }
+    for (const TNumberFinding& f : findings) {
+        if (f.refusal) {
+            ShowNotice(f.text);
+            return false;
+        }
+        if (!yes(f.text)) return false;
+    }
+    return true;
+}
+
+bool TFfaktAddKZ::Save(bool withPayment) {
+    if (!CheckNumberFields({Ezap, Ekur})) return false;
+    TCorrectionHeader h = FromScreen();
+    if (!CheckBeforeSave(h)) return false;
     // A correction without pairs has no header row yet.
     if (OpenMode == "N" && !WriteCorrectionDraftHeader(h)) {
         ShowErrorBox("Błąd", LastExecError);
@@ -562,13 +852,15 @@ bool TFfaktAddKZ::Save(bool withPayment) {
         pay.account = CBkb->currentText();
         if (dane) pay.bankName = dane->GetBankName(pay.account);
     }
-    const QString error = SaveCorrection(h, OpenMode == "N", pay);
+    const QString error = SaveCorrection(h, OpenMode == "N", pay, Mk->toPlainText());
     if (!error.isEmpty()) {
         ShowNotice(error);
         return false;
     }
     header_ = h;
+    SupplierID = h.IDk;
     saved_ = true;
+    ShowNotice("Dokument został zapisany");
     return true;
 }
 

@@ -38,13 +38,31 @@ public:
     QLabel* STnrr = nullptr;
     QLineEdit* Ealias = nullptr;
     QLineEdit* ENIP = nullptr;
+    QLineEdit* Enipx = nullptr;  // country prefix of the NIP
     QPlainTextEdit* En1 = nullptr;
+    QLineEdit* Ekp = nullptr;
+    QLineEdit* Emi = nullptr;
+    QLineEdit* Eul = nullptr;
+    QPlainTextEdit* Mk = nullptr;  // the note of the supplier's card
     QLineEdit* Efv = nullptr;
     QDateEdit* DTPfv = nullptr;
     QLineEdit* Erej = nullptr;
+    QDateEdit* DTrej = nullptr;
     QLineEdit* Ezt = nullptr;
     QLineEdit* Etyt = nullptr;
     QSpinBox* Edni = nullptr;
+    // Payment terms, price basis and currency.
+    QComboBox* CBfp = nullptr;
+    QDateEdit* DTpl = nullptr;
+    QComboBox* CBNB = nullptr;
+    QComboBox* CBwal = nullptr;
+    QLineEdit* Ekur = nullptr;
+    QDateEdit* DTwyc = nullptr;
+    QLabel* Lba = nullptr;
+    TLinkLabel* LdodWAL = nullptr;
+    TLinkLabel* HLkur = nullptr;
+    TLinkLabel* Ljkb = nullptr;
+    QString PriceMode = "N";
     QTableView* DBG = nullptr;
     TSqlRowModel* Corrected = nullptr;
     TLinkLabel* APoperacje = nullptr;
@@ -85,6 +103,10 @@ private:
     void ShowHeader(const TCorrectionHeader& h);
     void ProposeNumber();
     void ProposePayment();
+    void PriceBasisChanged();
+    void CurrencyLink(const QString& code);
+    // The user's checks of the save and its questions; false stops the save.
+    bool CheckBeforeSave(TCorrectionHeader& h);
     TCorrectionHeader header_;
     bool saved_ = false;  // a save succeeded in this showing
 };

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -95,6 +96,17 @@ class ReceiptScreensTest : public test::EngineTest {
         l.NVat = "23%";
         ASSERT_TRUE(AddReceiptLine(h, l)) << S(LastExecError);
     }
+    // A purchase with a full supplier block, to be corrected.
+    void MakeCorrectedPurchase() {
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")},
+                                       {"NrR", QString("ZAK/1")}, {"Alias", QString("HURT")},
+                                       {"NIP", QString("5260001246")}, {"Nazw", QString("Hurtownia")},
+                                       {"KodP", QString("00-001")}, {"Mias", QString("Warszawa")},
+                                       {"Ulic", QString("Prosta 1")}, {"NB", QString("N")},
+                                       {"Kurs", 1.0}, {"Akt", QString("T")}, {"Anul", QString("N")},
+                                       {"Wers", 0}}),
+                  1);
+    }
     double Stan() { return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = 'A'").toDouble(); }
     qint64 Count(const QString& table, const QString& where = "1 = 1", const QVariantList& p = {}) {
         return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
@@ -139,10 +151,7 @@ TEST_P(ReceiptScreensTest, TheChooserAttachesAndTheEditorGivesTheReceiptBack) {
 }
 
 TEST_P(ReceiptScreensTest, ACorrectionKeepsItsPairsOnlyWhenSaved) {
-    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NrR", QString("ZAK/1")},
-                                   {"Alias", QString("HURT")}, {"NB", QString("N")}, {"Kurs", 1.0},
-                                   {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
-              1);
+    MakeCorrectedPurchase();
     TPurchaseLine l;
     l.ID = "L1";
     l.IDf = "P1";
@@ -179,12 +188,119 @@ TEST_P(ReceiptScreensTest, ACorrectionKeepsItsPairsOnlyWhenSaved) {
 }
 
 
-TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheButtonSavePays) {
+TEST_P(ReceiptScreensTest, TheCorrectionSaveChecksTheSupplierAndTheNumberAndMakesTheCard) {
     if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
-    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NrR", QString("ZAK/1")},
-                                   {"Alias", QString("HURT")}, {"NB", QString("N")}, {"Kurs", 1.0},
+    MakeCorrectedPurchase();
+    TPurchaseLine l;
+    l.ID = "L1";
+    l.IDf = "P1";
+    l.Kod = "A";
+    l.Nazw = "Towar A";
+    l.il = 5;
+    l.CN = 10;
+    l.CB = 12.3;
+    l.NVat = "23%";
+    l.Akt = "T";
+    ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
+    const QString year = QDate::currentDate().toString("yyyy");
+    auto* k = EnsureForm<TFfaktAddKZ>();
+    k->OpenMode = "N";
+    k->CorrectedID = "P1";
+    k->show();
+    QApplication::processEvents();
+    EXPECT_EQ(k->Ekp->text(), "00-001");
+    EXPECT_EQ(k->Eul->text(), "Prosta 1");
+    auto saved = [&] { return Count("zakupy", "Typ = 'KZK' AND Anul = 'N'"); };
+    // Without lines nothing is asked.
+    k->Bzap->click();
+    EXPECT_EQ(TestUi().LastNotice(), "Nie wprowadzono jeszcze pozycji do dokumentu");
+    k->DBG->selectRow(0);
+    k->APoperacje->Click("ZWR1");
+
+    const QString noNip = "Czy zapisać fakturę mimo braku NIPu klienta ?";
+    const QString badNip = "Czy zapisać fakturę mimo niepoprawnego NIPu klienta ?";
+    struct Case {
+        const char* nip;
+        const char* prefix;
+        QStringList asked;  // each answered No
+    };
+    for (const Case& c : {Case{"", "", {noNip}}, Case{"123", "", {badNip}},
+                          Case{"123", "PL", {badNip}}}) {
+        TestUi().questions.clear();
+        k->ENIP->setText(c.nip);
+        k->Enipx->setText(c.prefix);
+        TestUi().Answer({mrNo});
+        k->Bzap->click();
+        EXPECT_EQ(S(TestUi().questions.join("|")), S(c.asked.join("|"))) << c.nip << c.prefix;
+        EXPECT_TRUE(k->isVisible());
+        EXPECT_EQ(saved(), 0);
+    }
+    // An empty NIP accepted is asked about again as an invalid one.
+    TestUi().questions.clear();
+    k->ENIP->clear();
+    k->Enipx->clear();
+    TestUi().Answer({mrYes, mrNo});
+    k->Bzap->click();
+    EXPECT_EQ(S(TestUi().questions.join("|")), S(noNip + "|" + badNip));
+    // A foreign prefix is not checked; the address is required field by field.
+    k->ENIP->setText("DE123");
+    k->Enipx->setText("de");
+    emit k->Enipx->textEdited("de");
+    EXPECT_EQ(k->Enipx->text(), "DE");
+    k->Emi->clear();
+    TestUi().questions.clear();
+    k->Bzap->click();
+    EXPECT_TRUE(TestUi().questions.isEmpty());
+    EXPECT_EQ(TestUi().LastHint(), "Wprowadź miejscowość dostawcy");
+    k->Emi->setText("Berlin");
+
+    // A number other than the next one is asked about; a stored number refuses.
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("KX")}, {"Typ", QString("KZK")},
+                                   {"Rej", k->CBr->currentText()}, {"Nr", 5}, {"Rok", year},
+                                   {"Mc", QDate::currentDate().toString("MM")},
+                                   {"Dwy", QDate::currentDate().toString("yyyyMMdd")},
                                    {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
               1);
+    k->Enr->setValue(5);
+    TestUi().questions.clear();
+    TestUi().Answer({mrYes});
+    k->Bzap->click();
+    ASSERT_EQ(TestUi().questions.size(), 1);
+    EXPECT_EQ(S(TestUi().questions[0]),
+              S("Nr dokumentu nie jest numerem kolejnym czy zapisać z tym numerem ?\r\rNumer "
+                "kolejny to " +
+                k->CBr->currentText() + "/6"));
+    EXPECT_EQ(S(TestUi().LastNotice()),
+              S("Dokument z nr " + k->CBr->currentText() + "/5/" + year + " jest już zapisany"));
+    EXPECT_EQ(saved(), 1) << "only the other one";
+
+    // The next number, the alias left empty: the NIP names a new card, which becomes the supplier.
+    k->Enr->setValue(6);
+    k->Ealias->clear();
+    k->Mk->setPlainText("nowy dostawca");
+    k->CBKP->setChecked(false);
+    k->Bzap->click();
+    EXPECT_FALSE(k->isVisible());
+    EXPECT_EQ(TestUi().LastNotice(), "Dokument został zapisany");
+    TDataSet card;
+    ASSERT_TRUE(OpenQuery(card, "SELECT * FROM " + Tab("klienci") + " WHERE Alias = 'DE123'"));
+    ASSERT_FALSE(card.Eof());
+    EXPECT_TRUE(card.Str("ID").startsWith("DE"));
+    EXPECT_EQ(card.Str("Rodz"), "o");
+    EXPECT_EQ(card.Str("notk"), "nowy dostawca");
+    EXPECT_EQ(card.Str("Mias"), "Berlin");
+    TDataSet h;
+    ASSERT_TRUE(OpenQuery(h, "SELECT * FROM " + Tab("zakupy") + " WHERE Typ = 'KZK' AND Nr = 6"));
+    ASSERT_FALSE(h.Eof());
+    EXPECT_EQ(h.Str("IDk"), card.Str("ID"));
+    EXPECT_EQ(h.Str("NIPx"), "DE");
+    EXPECT_EQ(h.Str("Wal"), DomesticCurrency);
+    EXPECT_EQ(h.Str("Alias"), "DE123");
+}
+
+TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheButtonSavePays) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    MakeCorrectedPurchase();
     TPurchaseLine l;
     l.ID = "L1";
     l.IDf = "P1";
@@ -207,7 +323,8 @@ TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheBu
     // The supplier by its alias: a live card is taken, an unknown alias changes nothing.
     ASSERT_EQ(InsertRow("klienci", {{"ID", QString("DE.1")}, {"Alias", QString("DOST")}, {"NIP", QString("5260001246")},
                                     {"Nazw", QString("Dostawca")}, {"Nazw2", QString("Sp. z o.o.")},
-                                    {"Mias", QString("Łódź")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                                    {"Mias", QString("Łódź")}, {"KodP", QString("90-001")},
+                                    {"Ulic", QString("Długa 2")}, {"Anul", QString("N")}, {"Wers", 0}}),
               1);
     for (const char* alias : {"DOST", "NIKT"}) {
         k->Ealias->setText(alias);
