@@ -18,7 +18,10 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <array>
+#include <tuple>
 
 #include "core/Dates.h"
 #include "core/forms/SqlRowModel.h"
@@ -29,6 +32,8 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/NumberField.h"
+#include "core/Settings.h"
+#include "goods/GoodsListQuery.h"
 #include "printing/preview/DocumentPrints.h"
 #include "clients/ClientRecord.h"
 #include "shell/Commands.h"
@@ -179,9 +184,32 @@ TFdPZAdd::TFdPZAdd(QWidget* parent) : QDialog(parent) {
         CB0->setObjectName("CB0");
         CB0->setChecked(true);
         kh->addWidget(CB0);
+        auto combo = [&](const char* name) {
+            auto* b = new QComboBox(PanKa);
+            b->setObjectName(name);
+            kh->addWidget(b);
+            return b;
+        };
+        CBro = combo("CBro");
+        CBro->addItems({"-->Wszystkie", "Towary", "Usługi", "Komis"});
+        CBgr = combo("CBgr");
+        CBpr = combo("CBpr");
+        CBm = combo("CBm");
+        CBgrd = new QCheckBox("Drzewko grup", PanKa);
+        CBgrd->setObjectName("CBgrd");
+        kh->addWidget(CBgrd);
+        auto* BkaV = Button(PanKa, "BkaV", "Pokaż");
+        kh->addWidget(BkaV);
         auto* CZamKa = Button(PanKa, "CZamKa", "Ukryj");
         kh->addWidget(CZamKa);
         kv->addLayout(kh);
+        auto* body = new QHBoxLayout;
+        TVg = new QTreeWidget(PanKa);
+        TVg->setObjectName("TVg");
+        TVg->setHeaderHidden(true);
+        TVg->setMaximumWidth(240);
+        TVg->hide();
+        body->addWidget(TVg);
         DBGk = new QTableView(PanKa);
         DBGk->setObjectName("DBGk");
         DBGk->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -191,21 +219,47 @@ TFdPZAdd::TFdPZAdd(QWidget* parent) : QDialog(parent) {
                            {.field = "Nazw", .caption = "Nazwa towaru", .width = 320},
                            {.field = "Kat", .caption = "Nr Katalogowy", .width = 110},
                            {.field = "Cz", .caption = "Cena", .width = 80,
-                            .format = [](const QVariant& x) { return FormatAmount(RoundTo(2, x.toDouble())); }},
+                            .text = [this](const TSqlRow& r) { return GoodsPriceText(r); }},
                            {.field = "STAN", .caption = "Stan", .width = 70,
                             .format = [](const QVariant& x) { return FormatQuantity(x); }}});
         DBGk->setModel(Goods);
-        kv->addWidget(DBGk);
+        body->addWidget(DBGk, 1);
+        kv->addLayout(body);
+        for (QComboBox* f : {CBro, CBgr, CBpr, CBm})
+            connect(f, &QComboBox::activated, this, [this] { RefreshGoodsList(); });
+        connect(CBgrd, &QCheckBox::clicked, this, [this](bool on) {
+            if (dane) dane->SaveSetting("GRD", on ? "T" : "N");
+            TVg->setVisible(on);
+            if (on && TVg->topLevelItemCount() == 0 && Fkontrol) Fkontrol->FillGoodsGroupTree(TVg);
+        });
+        connect(TVg, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+            if (!item) return;
+            if (!item->parent()) {
+                CBgr->setCurrentIndex(0);
+            } else if (item->data(0, kGroupTreeImageRole).toInt() == 1) {
+                const int i = CBgr->findText(item->text(0));
+                if (i < 0) return;
+                CBgr->setCurrentIndex(i);
+            } else {
+                return;
+            }
+            RefreshGoodsList();
+        });
+        connect(BkaV, &QPushButton::clicked, this, [this] { ShowCatalogueCard(); });
         connect(CZamKa, &QPushButton::clicked, this, [this] { ToggleCatalogue(); });
         connect(CB0, &QCheckBox::toggled, this, [this] { RefreshGoodsList(); });
         const QList<QLineEdit*> edits{Esz, Eszn, Eszu};
         for (int i = 0; i < edits.size(); ++i) {
             QLineEdit* e = edits[i];
             connect(e, &QLineEdit::textEdited, this, [this, i, edits] {
-                GoodsListOrder = i + 1;
                 for (QLineEdit* other : edits)
                     if (other != edits[i]) other->clear();
-                RefreshGoodsList();
+                const bool reorder = GoodsListOrder != i + 1;
+                GoodsListOrder = i + 1;
+                // The name filters the catalogue; the code and the catalogue number move to
+                // the first row that begins with them.
+                if (i == 1 || reorder) RefreshGoodsList();
+                if (i != 1) LocateGoods();
             });
             connect(e, &QLineEdit::returnPressed, this, [this] { AddLineFromCatalogue(); });
         }
@@ -284,6 +338,13 @@ void TFdPZAdd::showEvent(QShowEvent* e) {
         dane->FillVatRateCombo(CBsv);
         CBJM->clear();
         dane->FillDictionaryCombo(CBJM, "JM");
+        for (auto [combo, kind, all] : {std::tuple{CBgr, "GT", "--> Wszystkie"},
+                                        std::tuple{CBpr, "PR", "--> Wszyscy"}}) {
+            dane->FillDictionaryCombo(combo, kind);
+            combo->insertItem(0, all);
+            combo->setCurrentIndex(0);
+        }
+        dane->FillDictionaryCombo(CBm, "MG");
         CBr->clear();
         dane->FillRegisterCombo(CBr, "PZ");
         if (CBr->count() == 0 && dane->EnsureDocumentRegister("PZ", "PZ")) CBr->addItem("PZ");
@@ -292,6 +353,12 @@ void TFdPZAdd::showEvent(QShowEvent* e) {
     if (CBsv->count() == 0) CBsv->addItems({"23%", "8%", "5%", "0%", "zw"});
     if (CBJM->count() == 0) CBJM->addItem("szt");
     if (CBwal->findText(DomesticCurrency) < 0) CBwal->addItem(DomesticCurrency);
+    CBm->setVisible(MultiWarehouse == "T");
+    CBro->setCurrentIndex(0);
+    CBgrd->setChecked(Settings().Text("GRD", "N") == "T");
+    TVg->setVisible(CBgrd->isChecked());
+    TVg->clear();
+    if (CBgrd->isChecked() && Fkontrol) Fkontrol->FillGoodsGroupTree(TVg);
     PanSS->setVisible(true);
     LoadedNumber.clear();
     LoadedDate.clear();
@@ -514,29 +581,91 @@ void TFdPZAdd::ToggleCatalogue() {
     Esz->setFocus();
 }
 
+namespace {
+// The search edit of the catalogue's order is highlighted, the others are white.
+void SetSearchColour(QLineEdit* e, bool active) {
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, active ? SearchActiveColour : QColor(Qt::white));
+    e->setPalette(p);
+}
+}  // namespace
+
+TOrderedList TFdPZAdd::GoodsList() const {
+    TOrderedList list;
+    list.columns = "ID, Kod, Nazw, Kat, Cz, VAT, Wal, STAN, Mag";
+    list.from = "FROM " + Tab("towary") + " WHERE Anul <> ?";
+    list.params = {QString("T")};
+    const QString name = Eszn->text().trimmed();
+    if (GoodsListOrder == 2 && !name.isEmpty()) {
+        list.from += " AND " + LikeCI("Nazw");
+        list.params << LikePattern(name);
+    }
+    if (CB0->isChecked()) list.from += " AND STAN > 0";
+    // Consigned goods are kept as kind "M".
+    static const char* kinds[] = {"", "T", "U", "M"};
+    if (CBro->currentIndex() > 0) {
+        list.from += " AND TU = ?";
+        list.params << QString(kinds[qBound(0, CBro->currentIndex(), 3)]);
+    }
+    if (CBgr->currentIndex() > 0) {
+        list.from += " AND GR = ?";
+        list.params << CBgr->currentText();
+    }
+    if (CBpr->currentIndex() > 0) {
+        list.from += " AND PR = ?";
+        list.params << CBpr->currentText();
+    }
+    if (MultiWarehouse == "T" && !CBm->currentText().isEmpty()) {
+        list.from += " AND Mag = ?";
+        list.params << CBm->currentText();
+    }
+    list.orderField = GoodsListOrder == 2 ? "Nazw" : GoodsListOrder == 3 ? "Kat" : "Kod";
+    return list;
+}
+
 void TFdPZAdd::RefreshGoodsList() {
     if (!PanKa->isVisible()) return;
     BusyCursor busy;
-    QString sql = "SELECT ID, Kod, Nazw, Kat, Cz, STAN, Mag FROM " + Tab("towary") + " WHERE Anul <> ?";
-    QVariantList params{QString("T")};
-    if (CB0->isChecked()) sql += " AND STAN > 0";
-    // The typed start of the code or catalogue number, or a part of the name.
-    const QString code = Esz->text().trimmed(), name = Eszn->text().trimmed(), kat = Eszu->text().trimmed();
-    if (!code.isEmpty()) {
-        sql += " AND Kod LIKE ?";
-        params << code + "%";
-    }
-    if (!name.isEmpty()) {
-        sql += " AND Nazw LIKE ?";
-        params << "%" + name + "%";
-    }
-    if (!kat.isEmpty()) {
-        sql += " AND Kat LIKE ?";
-        params << kat + "%";
-    }
-    sql += GoodsListOrder == 2 ? " ORDER BY Nazw" : GoodsListOrder == 3 ? " ORDER BY Kat" : " ORDER BY Kod";
-    if (!Goods->SetQuery(sql, params)) ShowErrorBox("Błąd", LastExecError);
+    for (int i = 0; i < 3; ++i)
+        SetSearchColour(std::array<QLineEdit*, 3>{Esz, Eszn, Eszu}[i], GoodsListOrder == i + 1);
+    const TOrderedList list = GoodsList();
+    if (!Goods->SetQuery(list.Select(), list.params)) ShowErrorBox("Błąd", LastExecError);
+    Goods->SetMarkedColumn(GoodsListOrder == 2 ? 1 : GoodsListOrder == 3 ? 2 : 0);
     if (Goods->rowCount({}) > 0) DBGk->selectRow(0);
+}
+
+void TFdPZAdd::LocateGoods() {
+    QLineEdit* e = GoodsListOrder == 3 ? Eszu : Esz;
+    const QString text = e->text().trimmed();
+    if (text.isEmpty()) {
+        if (Goods->rowCount({}) > 0) DBGk->selectRow(0);
+        return;
+    }
+    const int row = LocateInList(*Goods, GoodsList(), GoodsListOrder == 3 ? "Kat" : "Kod", text);
+    if (row >= 0) DBGk->selectRow(row);
+}
+
+QString TFdPZAdd::GoodsPriceText(const TSqlRow& r) const {
+    double price = RoundTo(2, r.Float("Cz"));
+    if (CBNB->currentIndex() == 1) price = GrossFromNet2(price, RoundTo(1, r.Float("VAT")));
+    const double rate = RoundTo(4, FieldNumber(Ekur));
+    if (r.Str("Wal") != CBwal->currentText() && !r.Str("Wal").isEmpty() && rate != 0)
+        price /= rate;
+    return FormatAmount(price);
+}
+
+void TFdPZAdd::ShowCatalogueCard() {
+    const int row = DBGk->currentIndex().row();
+    if (row < 0 || row >= Goods->rowCount({})) return MH("Wybierz pozycję kartoteki", DBGk);
+    QDialog* card = EnsureFtowarAdd();
+    if (!card) return ShowNotice(NotAvailableText("NTOW"));
+    const QString id = Goods->Id(row);
+    SetField(card, "OpenMode", "E");
+    SetField(card, "GoodsID", id);
+    if (ShowModal(card) != QDialog::Accepted) return;
+    RefreshGoodsList();
+    const int back = LocateIdInList(*Goods, GoodsList(), id);
+    if (back >= 0) DBGk->selectRow(back);
 }
 
 void TFdPZAdd::AddLineFromCatalogue() {

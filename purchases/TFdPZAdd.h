@@ -4,10 +4,12 @@
 // save; leaving the editor keeps what was written.
 #include <QDialog>
 
+#include "core/forms/SqlRowModel.h"
 #include "purchases/GoodsReceipt.h"
 
 class QCheckBox;
 class QComboBox;
+class QTreeWidget;
 class QTableView;
 class QDateEdit;
 class QLabel;
@@ -54,12 +56,28 @@ public:
     QWidget* PanKa = nullptr;
     QLineEdit *Esz = nullptr, *Eszn = nullptr, *Eszu = nullptr;
     QCheckBox* CB0 = nullptr;
+    // The catalogue's filters: kind, group (also by the group tree), producer, warehouse.
+    QComboBox* CBro = nullptr;
+    QComboBox* CBgr = nullptr;
+    QComboBox* CBpr = nullptr;
+    QComboBox* CBm = nullptr;
+    QCheckBox* CBgrd = nullptr;
+    QTreeWidget* TVg = nullptr;
     QTableView* DBGk = nullptr;
     TSqlRowModel* Goods = nullptr;
     int GoodsListOrder = 1;  // 1 code, 2 name, 3 catalogue number
     void ToggleCatalogue();
     void RefreshGoodsList();
+    // The catalogue's SELECT in parts (its order by GoodsListOrder), for the list and its locate.
+    TOrderedList GoodsList() const;
+    // Moves to the first row whose code (or, in the catalogue-number order, number) begins with
+    // the typed text.
+    void LocateGoods();
     void AddLineFromCatalogue();
+    // The catalogue's price of a goods row: its purchase price on the receipt's basis, in the
+    // receipt's currency.
+    QString GoodsPriceText(const TSqlRow& row) const;
+    void ShowCatalogueCard();
     QLineEdit* Ekod = nullptr;
     QLineEdit* Enaz = nullptr;
     QLineEdit* Eil = nullptr;

@@ -3,6 +3,8 @@
 // a correction's pairs kept by its save and let go by closing it unsaved.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QLabel>
 
 #include <QCheckBox>
@@ -456,17 +458,46 @@ TEST_P(ReceiptScreensTest, TheReceiptEditorAddsAndChangesLinesInTheLineEditor) {
     e->SG->selectRow(0);
     e->OpenLineEditor(true);
     EXPECT_DOUBLE_EQ(Stan(), 6) << S(TestUi().log.join("; "));
-    // From the catalogue (F7): the goods found by the start of its code, chosen with Enter.
+    // From the catalogue (F7): the code typed moves to the goods, the name and the filters
+    // narrow the list, and the goods is chosen with Enter.
+    for (const auto& [id, code, name, kind, producer, currency] :
+         {std::tuple{"T.B", "B1", "Usługa montażu", "U", "", ""},
+          std::tuple{"T.K", "KM1", "Towar komisowy", "M", "PROD", "EUR"}}) {
+        ASSERT_EQ(InsertRow("towary", {{"ID", QString(id)}, {"Kod", QString(code)},
+                                       {"Mag", QString("1")}, {"Nazw", QString(name)},
+                                       {"TU", QString(kind)}, {"PR", QString(producer)},
+                                       {"Wal", QString(currency)}, {"Cz", 20.0}, {"VAT", 23.0},
+                                       {"STAN", 1.0}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    }
     QKeyEvent f7(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
     QApplication::sendEvent(e, &f7);
     ASSERT_TRUE(e->PanKa->isVisible());
-    e->Esz->setText("a");
-    emit e->Esz->textEdited("a");
-    ASSERT_EQ(e->Goods->rowCount({}), 1);
-    e->Esz->setText("B");
-    emit e->Esz->textEdited("B");
-    EXPECT_EQ(e->Goods->rowCount({}), 0);
-    e->Esz->setText("A");
+    auto type = [](QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    };
+    type(e->Esz, "b");
+    ASSERT_EQ(e->Goods->rowCount({}), 3);
+    EXPECT_EQ(S(e->Goods->Id(e->DBGk->currentIndex().row())), "T.B");
+    type(e->Esz, "Q");
+    EXPECT_EQ(e->Goods->rowCount({}), 3) << "the search never narrows the list";
+    type(e->Eszn, "TOWAR");
+    EXPECT_EQ(e->Goods->rowCount({}), 2) << "the name narrows it, ignoring case";
+    EXPECT_TRUE(e->Esz->text().isEmpty());
+    e->CBro->setCurrentIndex(3);
+    emit e->CBro->activated(3);
+    ASSERT_EQ(e->Goods->rowCount({}), 1) << "consigned goods";
+    EXPECT_EQ(S(e->Goods->Id(0)), "T.K");
+    // In another currency the price is divided by the receipt's rate; gross on a gross basis.
+    e->CBNB->setCurrentIndex(1);
+    e->Ekur->setText("4");
+    EXPECT_EQ(S(e->Goods->Text(0, 3)), S(FormatAmount(6.15)));
+    e->CBNB->setCurrentIndex(0);
+    e->Ekur->setText("1");
+    e->CBro->setCurrentIndex(0);
+    type(e->Eszn, "");
+    type(e->Esz, "A");
     emit e->Esz->textEdited("A");
     TestUi().modalHandlers["TFzakPoz"] = [](QDialog* d) {
         auto* poz = static_cast<TFzakPoz*>(d);
