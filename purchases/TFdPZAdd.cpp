@@ -709,10 +709,19 @@ void TFdPZAdd::OpenLineEditor(bool change, const QString& presetCode, const QStr
     poz->Position = position;
     poz->PresetCode = presetCode;
     poz->PresetWarehouse = presetWarehouse;
+    // New goods cards get the next automatic code when the setting asks for it.
+    poz->AutoCode = !change && Settings().Text("AUTON", "N") == "T" ? "T" : "";
+    poz->NewGoodsID.clear();
     ShowModal(poz);
     LoadLines();
     Save(false);
     if (!change && SG->rowCount() > 0) SG->selectRow(SG->rowCount() - 1);
+    // A goods card made by the line editor is shown in the catalogue.
+    if (!change && !poz->NewGoodsID.isEmpty() && PanKa->isVisible()) {
+        RefreshGoodsList();
+        const int row = LocateIdInList(*Goods, GoodsList(), poz->NewGoodsID);
+        if (row >= 0) DBGk->selectRow(row);
+    }
 }
 
 void TFdPZAdd::RemoveSelectedLine() {
