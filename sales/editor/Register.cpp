@@ -4,6 +4,7 @@
 #include "sales/editor/TFWFa.h"
 #include "sales/editor/TFWFakt.h"
 #include "sales/editor/TFpozAdd.h"
+#include "sales/editor/TFwybZal.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
@@ -13,6 +14,7 @@ void RegisterSalesEditorScreens() {
     RegisterForm<TFpozAdd>();
     RegisterForm<TFWFakt>();
     RegisterForm<TFWFa>();
+    RegisterForm<TFwybZal>();
 }
 
 }  // namespace trovela
