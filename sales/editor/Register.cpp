@@ -4,6 +4,7 @@
 #include "sales/editor/TFWFa.h"
 #include "sales/editor/TFWFakt.h"
 #include "sales/editor/TFpozAdd.h"
+#include "sales/editor/TFrefa.h"
 #include "sales/editor/TFwybZal.h"
 #include "shell/FormFactory.h"
 
@@ -15,6 +16,12 @@ void RegisterSalesEditorScreens() {
     RegisterForm<TFWFakt>();
     RegisterForm<TFWFa>();
     RegisterForm<TFwybZal>();
+    RegisterForm<TFrefa>();
+    // The editor opened for re-invoicing copies what the re-invoicing screen holds.
+    SetRebillReader([] {
+        auto* f = qobject_cast<TFrefa*>(ExistingForm("TFrefa"));
+        return f ? f->Request() : TRebillRequest{};
+    });
 }
 
 }  // namespace trovela

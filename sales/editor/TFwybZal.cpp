@@ -19,6 +19,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NumberField.h"
 #include "sales/editor/TFfaktAddL.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -204,7 +205,7 @@ void TFwybZal::ChangeSettlement(int row) {
         InputBox("Kwoty do rozliczenia", "Podaj kwotę", FormatAmount(d.ToSettle()));
     if (!answer) return;
     const std::optional<double> value = ParseTypedNumber(*answer);
-    if (!value) return ShowNotice("Niewłaściwa kwota");
+    if (!value) return ShowNotice(NumberFieldHint);
     const double a = RoundTo(2, *value);
     if (SameAmount(a, d.ToSettle())) return;
     const QString refused = SetAmountToSettle(d, a);

@@ -5,6 +5,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -21,7 +25,9 @@
 #include "sales/editor/Register.h"
 #include "sales/editor/SalesRecord.h"
 #include "sales/editor/TFfaktAddL.h"
+#include "sales/editor/TFrefa.h"
 #include "sales/editor/TFwybZal.h"
+#include "core/forms/NumberField.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 
@@ -198,6 +204,139 @@ TEST_P(FromDocumentsTest, TheAdvanceChooserHandsTheTickedAdvancesToTheEditor) {
     EXPECT_DOUBLE_EQ(Col("faktury", "WWart", "ID = 'Z1'").toDouble(), 1230);
     w->Refresh();
     EXPECT_EQ(w->Rows().size(), 2);  // no longer unsettled
+}
+
+TEST(SalesRebilling, PricesMarkupsAndTotals) {
+    EXPECT_DOUBLE_EQ(PriceFromMarkup(10, 15), 11.5);
+    EXPECT_DOUBLE_EQ(*MarkupFromPrice(10, 12), 20);
+    EXPECT_FALSE(MarkupFromPrice(0, 12).has_value());
+    QList<TRebillRow> rows(2);
+    rows[0].il = 2;
+    rows[0].Cz = 100;
+    rows[0].price = 120;
+    rows[1].il = 1;
+    rows[1].Cz = 0;
+    rows[1].price = 0;
+    TRebillTotals t = RebillTotals(rows);
+    EXPECT_DOUBLE_EQ(t.purchase, 200);
+    EXPECT_DOUBLE_EQ(t.sale, 240);
+    EXPECT_DOUBLE_EQ(t.profit, 40);
+    EXPECT_DOUBLE_EQ(t.averageMarkup, 20);
+    rows[0].ticked = false;
+    t = RebillTotals(rows);
+    EXPECT_DOUBLE_EQ(t.purchase, 0);
+    EXPECT_DOUBLE_EQ(t.averageMarkup, 0);  // nothing bought: no markup
+}
+
+TEST_P(FromDocumentsTest, APurchaseIsPassedOnThroughTheReinvoicingScreen) {
+    Card("A", 10);
+    Card("B", 10);
+    auto line = [&](const char* id, const char* kod, double il, double cz, int poz) {
+        TSalesLine p;
+        p.ID = id;
+        p.IDf = "ZAK1";
+        p.Typ = "VWE";
+        p.Kod = kod;
+        p.Nazw = QString("Towar ") + kod;
+        p.il = il;
+        p.Cz = cz;
+        p.CN = cz;
+        p.Vat = 23;
+        p.NVat = "23%";
+        p.PrRab = 5;
+        p.Poz = poz;
+        p.Akt = "T";
+        ASSERT_EQ(InsertRow("spec", SalesLineRow(p)), 1) << S(LastExecError);
+    };
+    line("P.1", "A", 2, 100, 1);
+    line("P.2", "B", 1, 10, 2);
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("C1")},
+                                    {"Alias", QString("ODBIORCA")},
+                                    {"NIP", QString("1234563218")},
+                                    {"Nazw", QString("Odbiorca sp. z o.o.")},
+                                    {"Mias", QString("Kraków")},
+                                    {"Ulic", QString("Długa 1")},
+                                    {"Akt", QString("T")},
+                                    {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+
+    RegisterSalesEditorScreens();
+    auto* w = EnsureForm<TFrefa>();
+    ASSERT_TRUE(w);
+    w->PurchaseID = "ZAK1";
+    w->Reload();
+    ASSERT_EQ(w->Rows().size(), 2);
+    EXPECT_EQ(S(w->STz->text()), S(FormatPurchasePrice(210)));
+    EXPECT_EQ(S(w->STn->text()), S(FormatAmount(0)));
+    // A markup on the first line, a price on the second, a cancelled box changes nothing.
+    TestUi().inputAnswers = {QString("20"), QString("12,00"), std::nullopt, QString("abc")};
+    w->SGAnchorClick(0, "N");
+    EXPECT_DOUBLE_EQ(w->Rows()[0].price, 120);
+    w->SGAnchorClick(1, "C");
+    EXPECT_DOUBLE_EQ(w->Rows()[1].markup, 20);
+    w->SGAnchorClick(1, "C");
+    EXPECT_DOUBLE_EQ(w->Rows()[1].price, 12);
+    w->SGAnchorClick(1, "N");
+    EXPECT_EQ(S(TestUi().LastNotice()), S(QString(NumberFieldHint)));
+    EXPECT_EQ(S(w->STs->text()), S(FormatSalePrice(252)));
+    EXPECT_EQ(S(w->STzy->text()), S(FormatAmount(42)));
+    // F4 rewrites every line, ticked or not.
+    w->SetTicked(1, false);
+    EXPECT_EQ(S(w->STz->text()), S(FormatPurchasePrice(200)));
+    w->Erab->setText("15");
+    w->BliczClick();
+    EXPECT_DOUBLE_EQ(w->Rows()[1].price, 11.5);
+    EXPECT_DOUBLE_EQ(w->Rows()[0].price, 115);
+    // The buyer by tax number; an unknown number leaves the buyer as it was.
+    w->Enip->setText("1234563218");
+    w->LookUpClient("N");
+    EXPECT_EQ(S(w->ClientID), "C1");
+    EXPECT_EQ(w->HLB->count(), 2);
+    w->Enip->setText("0000000000");
+    w->LookUpClient("N");
+    EXPECT_EQ(S(w->ClientID), "C1");
+    EXPECT_EQ(w->HLB->count(), 0);
+    w->Enip->setText("1234563218");
+    w->Ealias->setText("ODBIORCA");
+
+    // Issued: the editor copies the ticked line at its sale price and takes its stock.
+    int opened = 0;
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog* d) {
+        auto* ed = qobject_cast<TFfaktAddL*>(d);
+        const TSalesDocument& doc = ed->Opened().doc;
+        EXPECT_EQ(S(ed->ShownMode), "REFA");
+        EXPECT_EQ(S(doc.header.IDk), "C1");
+        EXPECT_EQ(S(doc.header.Typ), "VAT");
+        ++opened;
+        if (doc.lines.size() != 1) {
+            ADD_FAILURE() << doc.lines.size();
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(S(doc.lines[0].Kod), "A");
+        EXPECT_DOUBLE_EQ(doc.lines[0].il, 2);
+        EXPECT_DOUBLE_EQ(doc.lines[0].CN, 115);
+        EXPECT_DOUBLE_EQ(doc.lines[0].CB, 141.45);
+        EXPECT_DOUBLE_EQ(doc.lines[0].Cz, 100);
+        EXPECT_EQ(Stan("A"), 8);
+        TestUi().allowUnscripted = true;
+        ed->Bkon->click();
+        TestUi().allowUnscripted = false;
+        return ed->result();
+    };
+    w->BzapClick();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Stan("A"), 10);  // the draft went with its stock
+    EXPECT_EQ(Count("spec", "ID = 'P.1' AND IDf = 'ZAK1' AND il = 2 AND Cz = 100 AND CN = 100"), 1);
+    EXPECT_EQ(Count("spec", "IDf = 'ZAK1' AND Akt = 'T'"), 2);  // the purchase as it was
+
+    // A purchase without lines opens nothing.
+    w->PurchaseID = "NONE";
+    w->Reload();
+    w->BzapClick();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Brak pozycji do refakturowania");
+    EXPECT_EQ(opened, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FromDocumentsTest, test::AllEngines(), test::EngineNamer());
