@@ -20,9 +20,26 @@
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "core/tests/XlsFixture.h"
+#include "core/Spreadsheet.h"
+#include "sales/editor/MarginCosts.h"
+#include "sales/editor/SalesImport.h"
+#include "sales/editor/SalesTotals.h"
+#include "sales/editor/SalesLineModel.h"
+#include "sales/editor/SalesDraft.h"
+#include "sales/editor/TFTaxFAdd.h"
+#include "sales/editor/TFfaktWzor.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QPlainTextEdit>
 #include "database/FirmSetup.h"
 #include "sales/editor/FinalInvoices.h"
 #include "sales/editor/Register.h"
+#include "orders/Register.h"
 #include "sales/editor/SalesRecord.h"
 #include "sales/editor/TFfaktAddL.h"
 #include "sales/editor/TFrefa.h"
@@ -337,6 +354,523 @@ TEST_P(FromDocumentsTest, APurchaseIsPassedOnThroughTheReinvoicingScreen) {
     w->BzapClick();
     EXPECT_EQ(S(TestUi().LastNotice()), "Brak pozycji do refakturowania");
     EXPECT_EQ(opened, 1);
+}
+
+TEST_P(FromDocumentsTest, TemplatesAreKeptAndAppliedAtThePriceLevel) {
+    Card("A", 10);
+    Card("B", 10);
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("OLD")}, {"Kod", QString("STARY")},
+                                   {"Anul", QString("T")}, {"Wers", 0}}),
+              1);
+    QString id;
+    EXPECT_EQ(S(CreateTemplate("KOMPLET", &id)), "");
+    EXPECT_EQ(S(CreateTemplate("KOMPLET")),
+              "Wzorzec zapisywany jest w Kartotece Towarów, jest już pozycja z kodem KOMPLET");
+    EXPECT_FALSE(CreateTemplate("STARY").isEmpty());  // a cancelled card keeps its code
+    EXPECT_EQ(Count("towary", "ID = ? AND WG = 'S' AND TU = 'I' AND NVat = ?", {id, VatLabelBasic}),
+              1);
+    // Lines as the goods card editor writes them.
+    auto line = [&](const QString& tid, const char* ide, const char* kod, double q,
+                    const char* mag) {
+        ASSERT_EQ(InsertRow("ewid", {{"IDe", QString(ide)}, {"IDzzs", tid}, {"Ro", QString("wzor")},
+                                     {"IDp", QString(kod)}, {"Okaz", QString("Towar ") + kod},
+                                     {"Ce", q}, {"Str1", QString(mag)}, {"Akt", QString("T")},
+                                     {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    };
+    line(id, "W1", "A", 2, "1");
+    line(id, "W2", "B", 1, "");
+    QList<TTemplateLine> lines;
+    ASSERT_TRUE(LoadTemplateLines(id, lines));
+    ASSERT_EQ(lines.size(), 2);
+
+    struct Case {
+        const char* what;
+        QString basis;
+        int level;
+        double multiplier, change;
+        double il0, cn0, cb0;
+    } cases[] = {
+        {"net, level 2, ×3, +10 %", "N", 1, 3, 10, 6, 99.00, 121.77},
+        {"gross, level 2, ×3, +10 %", "B", 1, 3, 10, 6, 99.00, 121.77},
+        {"level 1", "N", 0, 1, 0, 2, 100, 123},
+        {"level 3 gross", "B", 2, 1, 0, 2, 80, 98.4},
+        {"-100 % gives nothing to pay", "N", 0, 1, -100, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TLineContext ctx;
+        ctx.kind = "VAT";
+        ctx.priceBasis = c.basis;
+        ctx.priceLevel = c.level;
+        const TLinesBuild b = BuildTemplateLines(lines, c.multiplier, c.change, ctx);
+        ASSERT_TRUE(b.ok) << c.what;
+        ASSERT_EQ(b.lines.size(), 2) << c.what;
+        EXPECT_DOUBLE_EQ(b.lines[0].il, c.il0) << c.what;
+        EXPECT_DOUBLE_EQ(b.lines[0].CN, c.cn0) << c.what;
+        EXPECT_DOUBLE_EQ(b.lines[0].CB, c.cb0) << c.what;
+        EXPECT_EQ(S(b.lines[1].Mag), "1") << c.what;  // a line without a warehouse: "1"
+        EXPECT_TRUE(b.notices.isEmpty()) << c.what;
+    }
+    // A line without a card stops the list there.
+    lines.insert(1, TTemplateLine{"W9", "AB", "brak", "1", 1});
+    TLinesBuild b = BuildTemplateLines(lines, 1, 0, {});
+    ASSERT_EQ(b.lines.size(), 1);
+    EXPECT_EQ(b.notices, QStringList{"Nie znaleziono pozycji z definicji wzorca AB w Kartotece"});
+    // Several warehouses: a line of warehouse 2 matches only the card of warehouse 2.
+    MultiWarehouse = "T";
+    Card("A", 5, "2");
+    b = BuildTemplateLines({TTemplateLine{"W", "A", "", "2", 1}, TTemplateLine{"W", "B", "", "2", 1}},
+                           1, 0, {});
+    EXPECT_EQ(b.lines.size(), 1);
+    EXPECT_EQ(S(b.lines.value(0).Mag), "2");
+    MultiWarehouse = "N";
+
+    // The document's goods lines kept as a template; a service is left out.
+    QList<TSalesLine> doc(3);
+    doc[0].Kod = "A";
+    doc[0].il = 4;
+    doc[1].Kod = "USL";
+    doc[1].TU = "U";
+    doc[1].il = 1;
+    doc[2].Kod = "B";
+    doc[2].il = 1.5;
+    QString id2;
+    EXPECT_EQ(S(SaveLinesAsTemplate("Z FAKTURY", doc, &id2)), "");
+    ASSERT_TRUE(LoadTemplateLines(id2, lines));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_DOUBLE_EQ(lines[1].quantity, 1.5);
+    EXPECT_FALSE(SaveLinesAsTemplate("Z FAKTURY", doc).isEmpty());
+    EXPECT_EQ(Count("ewid", "IDzzs = ?", {id2}), 2);  // the refused copy wrote nothing
+
+    // The editor: the template window collects the multiplier, the lines come with their stock.
+    RegisterSalesEditorScreens();
+    auto* w = EnsureForm<TFfaktWzor>();
+    w->Mode = "F";
+    w->Refresh();
+    ASSERT_EQ(w->Templates().size(), 2);
+    EXPECT_EQ(S(w->ST->text()), "KOMPLET");  // the first by code is chosen
+    EXPECT_EQ(w->LVp->topLevelItemCount(), 2);
+    w->Ei->setText("0");
+    w->BzapClick();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Należy podać ilość");
+    // Renamed: the code changes, the name stays.
+    TestUi().inputAnswers = {QString("ZESTAW")};
+    w->SGAnchorClick(0, "Z");
+    EXPECT_EQ(Count("towary", "ID = ? AND Kod = 'ZESTAW' AND Nazw = 'KOMPLET'", {id}), 1);
+    auto* ed = EnsureForm<TFfaktAddL>();
+    ed->OpenMode = "N";
+    ed->DocKind = "VAT";
+    int shown = 0;
+    TestUi().modalHandlers["TFfaktWzor"] = [&](QDialog* d) {
+        auto* t = qobject_cast<TFfaktWzor*>(d);
+        EXPECT_TRUE(t->PanB->isVisibleTo(t));
+        for (int r = 0; r < t->Templates().size(); ++r)
+            if (t->Templates()[r].ID == id) t->Choose(r);
+        t->Ei->setText("3");
+        t->BzapClick();
+        ++shown;
+        return t->result();
+    };
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PriceBasis = "N";
+        ed->BwzorClick();
+        EXPECT_EQ(ed->Lines->rowCount(), 2);
+        EXPECT_EQ(Stan("A"), 4);  // 6 taken
+        EXPECT_EQ(Stan("B"), 7);
+        EXPECT_EQ(Count("spec", "IDf = ? AND Akt = '$'", {ed->DocID}), 2);
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Stan("A"), 10);
+    EXPECT_EQ(Count("spec", "Akt = '$'"), 0);
+
+    // Deleted: a template never exchanged goes, one carried by an exchange stays cancelled.
+    ASSERT_EQ(UpdateRowById("towary", {{"Wers", 1}}, id2), 1);
+    ASSERT_TRUE(DeleteTemplate(id));
+    ASSERT_TRUE(DeleteTemplate(id2));
+    EXPECT_EQ(Count("towary", "ID = ?", {id}), 0);
+    EXPECT_EQ(Count("ewid", "IDzzs = ?", {id}), 0);
+    EXPECT_EQ(Count("towary", "ID = ? AND Anul = 'T' AND Akt = 'T'", {id2}), 1);
+    EXPECT_EQ(Count("ewid", "IDzzs = ? AND Anul = 'T'", {id2}), 0);  // its lines were Wers 0
+    w->Refresh();
+    EXPECT_TRUE(w->Templates().isEmpty());
+    w->BzapClick();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Należy wybrać wzorzec");
+}
+
+TEST_P(FromDocumentsTest, LinesImportedFromOffersOrdersAndGoodsIssuesLeaveTheSourcesAsTheyWere) {
+    Card("A", 10);
+    Card("B", 10);
+    Card("C", 10);
+    auto zams = [&](const char* id, const char* ro, const char* alias) {
+        ASSERT_EQ(InsertRow("zams", {{"ID", QString(id)}, {"Ro", QString(ro)}, {"Stan", 1},
+                                     {"NrR", QString(id) + "/2024"}, {"Alias", QString(alias)},
+                                     {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    };
+    auto zamsy = [&](const char* id, const char* idf, const char* kod, int poz, double il,
+                     double cn) {
+        ASSERT_EQ(InsertRow("zamsy", {{"ID", QString(id)}, {"IDf", QString(idf)},
+                                      {"Kod", QString(kod)}, {"Nazw", QString("Z ") + kod},
+                                      {"Mag", QString("1")}, {"Poz", poz}, {"il", il}, {"CN", cn},
+                                      {"CB", GrossFromNet2(cn, 23)}, {"VAT", 23.0},
+                                      {"NVat", QString("23%")}, {"PrRab", 5.0}, {"Cz", 1.0},
+                                      {"Cena", cn}, {"Akt", QString("T")}, {"Anul", QString("N")},
+                                      {"Wers", 0}}),
+                  1);
+    };
+    zams("O1", "o", "KLIENT");
+    zamsy("O1.2", "O1", "B", 2, 1, 20);
+    zamsy("O1.1", "O1", "A", 1, 2, 10);  // positions decide the order, not the IDs
+    zams("Z1", "z", "KLIENT");
+    zamsy("Z1.1", "Z1", "C", 1, 3, 30);
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("WZ1")}, {"Typ", QString("WZ")},
+                                {"NrR", QString("WZ/1/2024")}, {"Alias", QString("KLIENT")},
+                                {"OW", QString("")}, {"osOd", QString("Jan")},
+                                {"RejPRO", QString("PRO/1")}, {"Akt", QString("T")},
+                                {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TSalesLine w;
+    w.ID = "WZ1.1";
+    w.IDwz = "WZ1";
+    w.IDf = "WZ1";
+    w.Typ = "WZ";
+    w.Kod = "A";
+    w.Nazw = "Towar A";
+    w.il = 4;
+    w.CN = 10;
+    w.CB = 12.3;
+    w.Vat = 23;
+    w.NVat = "23%";
+    w.Akt = "T";
+    w.Poz = 1;
+    w.Data = "20240301";
+    ASSERT_EQ(InsertRow("spec", SalesLineRow(w)), 1);
+    const QStringList sources = test::TableSnapshot({"zams", "zamsy", "dok"});
+    const QString wzLine = test::TableSnapshot({"spec"}).join("|");
+
+    RegisterSalesEditorScreens();
+    RegisterOrdersScreens();
+    auto* ed = EnsureForm<TFfaktAddL>();
+    ed->OpenMode = "N";
+    ed->DocKind = "VAT";
+    QString kindAsked;
+    QString pick;
+    TestUi().modalHandlers["TFwybOZ"] = [&](QDialog* d) {
+        kindAsked = Field(d, "DocKind").toString();
+        SetField(d, "SelectedIDs", pick);
+        SetField(d, "SelectedAlias", QString("KLIENT"));
+        return int(mrOk);
+    };
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        pick = "<ID>O1</ID>";
+        ed->Importujzoferty1Click();
+        EXPECT_EQ(S(kindAsked), "o");
+        EXPECT_EQ(S(ed->Ealias->text()), "KLIENT");  // the empty buyer takes the offer's
+        auto lines = ed->Lines->Lines();
+        EXPECT_EQ(lines.size(), 2);
+        if (lines.size() == 2) {
+            EXPECT_EQ(S(lines[0].Kod), "A");
+            EXPECT_DOUBLE_EQ(lines[0].il, 2);
+            EXPECT_DOUBLE_EQ(lines[0].CN, 10);
+            EXPECT_DOUBLE_EQ(lines[0].PrRab, 5);
+            EXPECT_DOUBLE_EQ(lines[0].Cz, 50);  // the card's purchase price
+            EXPECT_EQ(S(lines[0].Kat), "K-A");
+        }
+        pick = "<ID>Z1</ID>";
+        ed->Importujzzamwie1Click();
+        lines = ed->Lines->Lines();
+        EXPECT_EQ(lines.size(), 3);
+        if (lines.size() == 3) EXPECT_EQ(lines[2].Poz, 3);  // after the lines already there
+        EXPECT_EQ(Stan("A"), 8);
+        EXPECT_EQ(Stan("C"), 7);
+        pick = "<ID>WZ1</ID><ID>NONE</ID>";
+        ed->ImportujzWZ1Click();
+        lines = ed->Lines->Lines();
+        EXPECT_EQ(lines.size(), 4);
+        if (lines.size() == 4) {
+            EXPECT_EQ(S(lines[3].IDzr), "WZ1.1");
+            EXPECT_EQ(S(lines[3].KA), "0");  // the issue already took the goods
+            EXPECT_EQ(S(lines[3].Data), "20240301");
+        }
+        EXPECT_EQ(Stan("A"), 8);
+        EXPECT_EQ(S(ed->ShownMode), "WZ");
+        EXPECT_EQ(S(ed->Mn->toPlainText()), "WZ/1/2024 ");
+        EXPECT_EQ(S(ed->Eodeb->text()), "Jan");
+        EXPECT_EQ(S(ed->PriceBasis), "B");
+        EXPECT_EQ(ed->ImportedOffers, QStringList{"O1"});
+        EXPECT_EQ(ed->ImportedOrders, QStringList{"Z1"});
+        // Nothing of the sources changes before the save.
+        EXPECT_EQ(test::TableSnapshot({"zams", "zamsy", "dok"}), sources);
+        EXPECT_EQ(Count("spec", "ID = 'WZ1.1' AND IDf = 'WZ1' AND Akt = 'T'"), 1);
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+    EXPECT_EQ(Stan("A"), 10);
+    EXPECT_EQ(Stan("C"), 10);
+    EXPECT_EQ(test::TableSnapshot({"zams", "zamsy", "dok"}), sources);
+    EXPECT_EQ(test::TableSnapshot({"spec"}).join("|"), wzLine);
+}
+
+TEST_P(FromDocumentsTest, SpreadsheetRowsBecomeLinesOrTheFileIsRefusedWhole) {
+    Card("A", 4);
+    Card("B", 100);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir.filePath(name);
+    };
+    // Code, quantity, price, catalogue number, name.
+    const QString csv = write("poz.csv",
+                              "A;10;0;;\n"       // 10 of A with 4 in stock
+                              "B;2;12,50;;\n"    // a price of its own
+                              ";;;;\n"           // blank
+                              "X;1;5;KX;Nowy\n"  // no card
+                              ";3;0;K-B;\n"      // by catalogue number
+                              "B;;;;\n");        // empty quantity and price
+    TLineContext ctx;
+    ctx.kind = "VAT";
+    ctx.priceBasis = "B";
+    ctx.priceLevel = 2;
+    TSheetImport in;
+    in.path = csv;
+    in.colCatalogue = "D";
+    in.colName = "E";
+    in.firstRow = 1;
+    in.lastRow = 6;
+    TLinesBuild b = BuildSheetLines(in, ctx);
+    ASSERT_TRUE(b.ok) << S(b.error);
+    ASSERT_EQ(b.lines.size(), 3);
+    EXPECT_EQ(b.shortages, QStringList{"Brak na stanie A "});
+    EXPECT_EQ(b.notices, QStringList{"Nie znaleziono w kartotece kodu X  nr katalogowego KX"});
+    EXPECT_DOUBLE_EQ(b.lines[0].CB, 12.5);  // gross basis: the price is the gross
+    EXPECT_DOUBLE_EQ(b.lines[0].CN, 10.16);
+    EXPECT_EQ(S(b.lines[1].Kod), "B");      // found by catalogue number
+    EXPECT_DOUBLE_EQ(b.lines[1].CB, 98.4);  // price 0: the card's level 3
+    EXPECT_DOUBLE_EQ(b.lines[2].il, 0);
+    EXPECT_DOUBLE_EQ(b.lines[2].CB, 0);
+    // Unchecked stock and unknown goods allowed: the short row is marked, the new one kept.
+    in.onlyInStock = false;
+    in.allowUnknown = true;
+    ctx.priceBasis = "N";
+    b = BuildSheetLines(in, ctx);
+    ASSERT_EQ(b.lines.size(), 5);
+    EXPECT_EQ(S(b.lines[0].Op2), "-1");
+    EXPECT_DOUBLE_EQ(b.lines[0].CN, 80);  // net basis, level 3
+    EXPECT_EQ(S(b.lines[2].JM), "szt");
+    EXPECT_EQ(S(b.lines[2].Nazw), "Nowy");
+    EXPECT_EQ(S(b.lines[2].NVat), S(VatLabelBasic));
+    // The last row below the first reads nothing.
+    in.lastRow = 0;
+    EXPECT_TRUE(BuildSheetLines(in, ctx).lines.isEmpty());
+
+    // Malformed: a quantity that is no number refuses the whole file, naming row and column.
+    in.lastRow = 6;
+    in.path = write("zle.csv", "A;1;1\nB;dwa;1\n");
+    b = BuildSheetLines(in, ctx);
+    EXPECT_FALSE(b.ok);
+    EXPECT_TRUE(b.lines.isEmpty());
+    EXPECT_EQ(S(b.error), "Wiersz 2, kolumna B (Ilość): \"dwa\" nie jest liczbą");
+    in.path = write("uszkodzony.xlsx", "PK\x03\x04 not a workbook");
+    b = BuildSheetLines(in, ctx);
+    EXPECT_FALSE(b.ok);
+    EXPECT_TRUE(b.error.startsWith("Nie można importować z pliku"));
+    in.colQuantity = "1B";
+    in.path = csv;
+    EXPECT_EQ(S(BuildSheetLines(in, ctx).error), "Niewłaściwa kolumna 1B (Ilość)");
+    in.colQuantity = "B";
+
+    // .xlsx and .xls read the same cells, numbers typed as numbers.
+    {
+        SpreadsheetWriter x(dir.filePath("poz.xlsx"));
+        x.WriteText(0, 0, "B");
+        x.WriteNumber(0, 1, 2);
+        x.WriteNumber(0, 2, 12.5);
+        ASSERT_TRUE(x.Close()) << S(x.Error());
+    }
+    const QString xls = write("poz.xls", test::CompoundFile(test::BiffWorkbook(
+                                             "A", {{0, 0, QString("B")}, {0, 1, 2.0}, {0, 2, 12.5}})));
+    for (const QString& path : {dir.filePath("poz.xlsx"), xls}) {
+        in.path = path;
+        in.lastRow = 1;
+        b = BuildSheetLines(in, ctx);
+        ASSERT_TRUE(b.ok) << S(path) << S(b.error);
+        ASSERT_EQ(b.lines.size(), 1) << S(path);
+        EXPECT_DOUBLE_EQ(b.lines[0].il, 2) << S(path);
+        EXPECT_DOUBLE_EQ(b.lines[0].CN, 12.5) << S(path);
+    }
+
+    // Through the editor: a refused file adds no line; a good one adds every line at once.
+    RegisterSalesEditorScreens();
+    auto* ed = EnsureForm<TFfaktAddL>();
+    ed->OpenMode = "N";
+    ed->DocKind = "VAT";
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->mimpEXClick();
+        EXPECT_TRUE(ed->Panimp->isVisibleTo(ed->TabPoz));
+        ed->BimpClick();
+        EXPECT_EQ(S(TestUi().LastHint()), "Wprowadż nazwę pliku");
+        ed->Epl->setText(dir.filePath("zle.csv"));
+        ed->Eiw2->setText("2");
+        ed->BimpClick();
+        EXPECT_EQ(S(TestUi().LastNotice()), "Wiersz 2, kolumna B (Ilość): \"dwa\" nie jest liczbą");
+        EXPECT_EQ(Count("spec", "IDf = ?", {ed->DocID}), 0);
+        ed->Epl->setText(csv);
+        ed->Eiw2->setText("6");
+        ed->Eimp4->setText("D");
+        ed->BimpClick();
+        EXPECT_EQ(ed->Lines->rowCount(), 3);
+        EXPECT_EQ(Count("spec", "IDf = ? AND Akt = '$'", {ed->DocID}), 3);
+        EXPECT_EQ(Stan("B"), 95);
+        EXPECT_FALSE(ed->Panimp->isVisibleTo(ed->TabPoz));
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    TestUi().allowUnscripted = false;
+    ShowModal(ed);
+    EXPECT_EQ(Stan("B"), 100);
+}
+
+TEST(SalesMargin, TheMarginAndItsTax) {
+    VatRateBasic = 23;
+    VatRatePreferential = 8;
+    struct Case {
+        double sale;
+        QList<double> costs;
+        const char* rate;
+        double margin, vat;
+    } cases[] = {
+        {246, {}, "23%", 246, 46},
+        {246, {100, 23}, "23%", 123, 23},
+        {216, {108}, "8%", 108, 8},
+        {216, {108}, "0%", 108, 0},
+        {216, {108}, "ZW", 108, 0},
+        {100, {150}, "23%", -50, 0},  // a loss carries no tax
+        {100, {100}, "23%", 0, 0},
+    };
+    for (const Case& c : cases) {
+        QList<TMarginCost> costs;
+        for (double v : c.costs) costs << TMarginCost{{}, {}, {}, {}, v};
+        const TMarginSummary s = MarginSummary(c.sale, costs, c.rate);
+        EXPECT_DOUBLE_EQ(s.margin, c.margin) << c.sale << c.rate;
+        EXPECT_DOUBLE_EQ(s.vat, c.vat) << c.sale << c.rate;
+    }
+}
+
+TEST_P(FromDocumentsTest, MarginCostsKeepTheDraftADraftAndAreWholeAtEveryStatement) {
+    TSalesHeader h;
+    h.ID = "RMA1";
+    h.Typ = "RMA";
+    h.Wart = 246;
+    ASSERT_TRUE(WriteDraftHeader("faktury", h, true, true)) << S(LastExecError);
+    TMarginChange c{"RMA1", "FM/1", "23%", 246};
+    TMarginCost cost{{}, "Zakup 'auta'", "FZ/9", "20240301", 100};
+    const QStringList tables{"ewid", "faktury"};
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const QString e = AddMarginCost(c, cost);
+            return test::SaveOutcome{e.isEmpty(), e};
+        },
+        tables);
+    cost.Ce = 23;
+    TMarginSummary s;
+    ASSERT_EQ(S(AddMarginCost(c, cost, &s)), "");
+    EXPECT_DOUBLE_EQ(s.costs, 123);
+    EXPECT_DOUBLE_EQ(s.vat, 23);
+    EXPECT_EQ(Count("faktury", "ID = 'RMA1' AND KoszVM = 123 AND Drozl = '23%' AND Przedp = 23"), 1);
+    EXPECT_EQ(S(Col("faktury", "Akt", "ID = 'RMA1'").toString()), "$");  // still a draft
+    QList<TMarginCost> rows;
+    ASSERT_TRUE(LoadMarginCosts("RMA1", rows));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(S(rows[0].Opis), "Zakup `auta`");  // quotes neutralised as every stored text
+    EXPECT_EQ(Count("ewid", "IDzzs = 'RMA1' AND Str1 = 'FM/1' AND Akt = 'T'"), 2);
+    const QString first = rows[0].Ce == 100 ? rows[0].IDe : rows[1].IDe;
+    const QString second = rows[0].Ce == 100 ? rows[1].IDe : rows[0].IDe;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const QString e = DeleteMarginCost(c, first);
+            return test::SaveOutcome{e.isEmpty(), e};
+        },
+        tables);
+    EXPECT_EQ(Count("ewid", "IDzzs = 'RMA1'"), 1);
+    EXPECT_EQ(Count("faktury", "ID = 'RMA1' AND KoszVM = 23 AND Akt = '$'"), 1);
+    // Costs above the sale value: no tax on the loss.
+    cost.Ce = 500;
+    ASSERT_EQ(S(AddMarginCost(c, cost, &s)), "");
+    EXPECT_DOUBLE_EQ(s.margin, -277);
+    EXPECT_EQ(Count("faktury", "ID = 'RMA1' AND Przedp = 0"), 1);
+    // A saved document is marked changed.
+    ASSERT_EQ(UpdateRowById("faktury", {{"Akt", QString("N")}}, "RMA1"), 1);
+    ASSERT_EQ(S(DeleteMarginCost(c, second)), "");
+    EXPECT_EQ(S(Col("faktury", "Akt", "ID = 'RMA1'").toString()), "T");
+}
+
+TEST_P(FromDocumentsTest, TheMarginPageOfTheEditor) {
+    RegisterSalesEditorScreens();
+    auto* ed = EnsureForm<TFfaktAddL>();
+    ed->OpenMode = "N";
+    ed->DocKind = "RMA";
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabM);
+        EXPECT_EQ(S(ed->SmKo->text()), S(FormatAmount(0)));
+        ed->AddMarginCost();
+        EXPECT_EQ(S(TestUi().LastHint()), "Wprowadź wartość");
+        ed->Ewm->setText("100");
+        TestUi().Answer({mrNo});
+        ed->AddMarginCost();  // no description: asked, No writes nothing
+        EXPECT_EQ(Count("ewid", "IDzzs = ?", {ed->DocID}), 0);
+        ed->Ek->setText("Zakup");
+        ed->AddMarginCost();
+        EXPECT_EQ(ed->MarginGrid->rowCount(), 1);
+        EXPECT_EQ(S(ed->SmKo->text()), S(FormatAmount(100)));
+        EXPECT_EQ(S(ed->SmMa->text()), S(FormatAmount(-100)));  // nothing sold yet
+        EXPECT_EQ(S(ed->SmVAT->text()), S(FormatAmount(0)));
+        EXPECT_EQ(Count("faktury", "ID = ? AND Akt = '$' AND KoszVM = 100", {ed->DocID}), 1);
+        TestUi().Answer({mrYes});
+        ed->SGmAnchorClick(0, "U");
+        EXPECT_EQ(ed->MarginGrid->rowCount(), 0);
+        ed->Bkon->click();
+        return ed->result();
+    };
+    TestUi().allowUnscripted = true;
+    ShowModal(ed);
+}
+
+TEST_P(FromDocumentsTest, TheTaxFreeDialogAsksForTheSurnameOnly) {
+    RegisterSalesEditorScreens();
+    auto* d = EnsureForm<TFTaxFAdd>();
+    ASSERT_TRUE(d);
+    d->Etfn->setText("Stary");
+    d->Etfp->setText("P1");
+    d->Mode = "N";
+    TestUi().modalHandlers["TFTaxFAdd"] = [&](QDialog*) {
+        EXPECT_TRUE(d->Etfn->text().isEmpty());  // a new record starts empty
+        EXPECT_TRUE(d->Etfp->text().isEmpty());
+        d->BzapClick();
+        EXPECT_EQ(S(TestUi().LastNotice()), "Należy wprowadzić nazwisko");
+        d->Etfn->setText("Smith");
+        d->BzapClick();
+        return d->result();
+    };
+    EXPECT_EQ(ShowModal(d), int(mrOk));
+    d->Mode = "E";
+    d->Etfi->setText("John");
+    TestUi().modalHandlers["TFTaxFAdd"] = [&](QDialog*) {
+        EXPECT_EQ(S(d->Etfn->text()), "Smith");  // a change keeps what the caller filled
+        EXPECT_EQ(S(d->Etfi->text()), "John");
+        d->reject();
+        return d->result();
+    };
+    EXPECT_NE(ShowModal(d), int(mrOk));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FromDocumentsTest, test::AllEngines(), test::EngineNamer());
