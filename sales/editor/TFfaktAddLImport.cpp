@@ -229,6 +229,14 @@ void TFfaktAddL::ImportFromDocuments(const QString& chooserKind) {
     QList<TSalesLine> lines = imp.build.lines;
     for (TSalesLine& l : lines) l.TU = l.TU.isEmpty() ? QString("T") : l.TU;
     if (!AddLinesNow(lines, false)) return;
+    // An offer or order the document was opened from is still realised by the save.
+    if (ShownMode == "OF" || ShownMode == "ZAMS") {
+        QStringList& list = ShownMode == "OF" ? ImportedOffers : ImportedOrders;
+        QStringList opened{SourceID};
+        if (ShownMode == "ZAMS" && DocKind != "VZA") opened << IdsOf(SourceIDList);
+        for (const QString& id : opened)
+            if (!id.isEmpty() && !list.contains(id)) list << id;
+    }
     SourceID = imp.found.last();
     // The save marks the goods issues (or the service order) as invoiced by this document.
     ShownMode = "WZ";
