@@ -27,6 +27,7 @@
 #include "sales/editor/SalesTotals.h"
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/SalesDraft.h"
+#include "sales/editor/SalesOpening.h"
 #include "sales/editor/TFTaxFAdd.h"
 #include "sales/editor/TFfaktWzor.h"
 #include <QDir>
@@ -871,6 +872,62 @@ TEST_P(FromDocumentsTest, TheTaxFreeDialogAsksForTheSurnameOnly) {
         return d->result();
     };
     EXPECT_NE(ShowModal(d), int(mrOk));
+}
+
+TEST_P(FromDocumentsTest, AFinalInvoiceDeductsEachRateOfItsAdvancesOnce) {
+    VatRateBasic = 23;
+    VatRatePreferential = 8;
+    // FZ/1: 1000 net at 23 % and 100 net at 8 %, 669.00 of 1338.00 settled earlier; FZ/2 settled
+    // in full.
+    Advance("Z1", "VZA", "C1", "FZ/1", "20240101", 1338, 669.0);
+    Advance("Z2", "VZA", "C1", "FZ/2", "20240102", 123, 123.0);
+    auto line = [&](const char* id, const char* idf, const char* label, double rate, int cls,
+                    double net) {
+        TSalesLine l;
+        l.ID = id;
+        l.IDf = idf;
+        l.Typ = "VZA";
+        l.Kod = "zaliczka";
+        l.NVat = label;
+        l.Vat = rate;
+        l.stVAT = cls;
+        l.il = 1;
+        l.CN = net;
+        l.CB = GrossFromNet2(net, rate);
+        l.Akt = "T";
+        ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
+    };
+    line("Z1.1", "Z1", "23%", 23, 2, 1000);
+    line("Z1.2", "Z1", "8%", 8, 1, 100);
+    line("Z2.1", "Z2", "23%", 23, 2, 100);
+    ASSERT_EQ(UpdateRows("faktury", {{"NB", QString("N")}}, "Typ = 'VZA'"), 1);
+    TOpenRequest rq;
+    rq.OpenMode = "NK";
+    rq.DocKind = "VKO";
+    rq.SourceIDList = "<ID>Z2</ID><ID>Z1</ID>";
+    rq.ChosenPriceBasis = "B";
+    rq.FinalInvoiceVariant = "K";
+    TSalesDraft draft;
+    const TOpenedDocument o = OpenSalesDocument(rq, draft);
+    ASSERT_TRUE(o.ok) << S(LastExecError);
+    ASSERT_EQ(o.doc.lines.size(), 2);
+    EXPECT_EQ(S(o.doc.lines[0].NVat), "23%");
+    EXPECT_DOUBLE_EQ(o.doc.lines[0].CB, 615);
+    EXPECT_DOUBLE_EQ(o.doc.lines[0].CN, 500);
+    EXPECT_EQ(S(o.doc.lines[1].NVat), "8%");
+    EXPECT_DOUBLE_EQ(o.doc.lines[1].CB, 54);
+    EXPECT_DOUBLE_EQ(o.doc.lines[1].CN, 50);
+    for (const TSalesLine& l : o.doc.lines) {
+        EXPECT_DOUBLE_EQ(l.il, -1);
+        EXPECT_EQ(S(l.Kod), "FZ/1");
+        EXPECT_DOUBLE_EQ(l.Cena, l.CB);  // gross pricing chosen
+    }
+    // The settled advance adds neither a line nor its number to the note.
+    EXPECT_EQ(S(o.doc.header.Notk), "FZ/1\nFZ/1");
+    // The document is worth minus what was left to settle.
+    const TSalesTotals t = ComputeSalesTotals(o.doc.lines, "B", "VKO", "K");
+    EXPECT_NEAR(t.GrossTotal(), -669, 0.001);
+    ASSERT_TRUE(draft.Discard());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FromDocumentsTest, test::AllEngines(), test::EngineNamer());
