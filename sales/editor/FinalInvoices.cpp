@@ -17,7 +17,7 @@ QString Conditions(const TAdvanceFilter& f, QVariantList& p) {
     if (!f.aliasPrefix.trimmed().isEmpty())
         where += " AND " + StartsWithCI("Alias", f.aliasPrefix.trimmed(), p);
     if (!f.numberPrefix.trimmed().isEmpty()) {
-        where += " AND NrR LIKE ?";
+        where += " AND " + LikeCI("NrR");
         p << LikePattern(f.numberPrefix.trimmed(), LikeMode::StartsWith);
     }
     return where;

@@ -155,6 +155,8 @@ TEST_P(FromDocumentsTest, TheAdvanceChooserHandsTheTickedAdvancesToTheEditor) {
     EXPECT_EQ(S(rows[0].ID), "F1");  // newest first
     ASSERT_TRUE(LoadAdvanceRows({AdvanceListKind::Advances, {}, "fz/4"}, rows));
     ASSERT_EQ(rows.size(), 1);  // the number from its beginning, any letter case
+    ASSERT_TRUE(LoadAdvanceRows({AdvanceListKind::Advances, {}, "FZ_"}, rows));
+    EXPECT_TRUE(rows.isEmpty());  // a typed wildcard is a plain character
     ASSERT_TRUE(LoadAdvanceRows({AdvanceListKind::Advances, "KC2", {}}, rows));
     EXPECT_EQ(rows.size(), 1);
     EXPECT_EQ(AdvanceClientAliases(), (QStringList{"", "KC1", "KC2"}));
@@ -928,6 +930,53 @@ TEST_P(FromDocumentsTest, AFinalInvoiceDeductsEachRateOfItsAdvancesOnce) {
     const TSalesTotals t = ComputeSalesTotals(o.doc.lines, "B", "VKO", "K");
     EXPECT_NEAR(t.GrossTotal(), -669, 0.001);
     ASSERT_TRUE(draft.Discard());
+}
+
+TEST_P(FromDocumentsTest, LinesTemplatesAndTheirDeletionAreWholeAtEveryStatement) {
+    Card("A", 10);
+    Card("B", 10);
+    TSalesHeader h;
+    h.ID = "DOC1";
+    h.Typ = "VAT";
+    ASSERT_TRUE(WriteDraftHeader("faktury", h, true, true)) << S(LastExecError);
+    TSalesDraft draft;
+    draft.Begin("DOC1", "VAT", false);
+    QList<TSalesLine> lines(3);
+    for (int i = 0; i < 3; ++i) {
+        lines[i].Kod = i == 1 ? "B" : "A";
+        lines[i].il = 2;
+        lines[i].CN = 10;
+        lines[i].NVat = "23%";
+        lines[i].Vat = 23;
+    }
+    // Every line with its stock, or none.
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            QList<TSalesLine> copy = lines;
+            const bool ok = draft.AddLines(copy, true);
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        {"spec", "towary"});
+    EXPECT_EQ(Count("spec", "IDf = 'DOC1' AND Akt = '$'"), 3);
+    EXPECT_EQ(Stan("A"), 6);
+    EXPECT_EQ(Count("spec", "IDf = 'DOC1' AND Poz = 3"), 1);
+    QString id;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const QString e = SaveLinesAsTemplate("Z DOKUMENTU", lines, &id);
+            return test::SaveOutcome{e.isEmpty(), e};
+        },
+        {"towary", "ewid"});
+    EXPECT_EQ(Count("ewid", "IDzzs = ? AND Ro = 'wzor'", {id}), 3);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const bool ok = DeleteTemplate(id);
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        {"towary", "ewid"});
+    EXPECT_EQ(Count("ewid", "IDzzs = ?", {id}), 0);
+    ASSERT_TRUE(draft.Discard());
+    EXPECT_EQ(Stan("A"), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FromDocumentsTest, test::AllEngines(), test::EngineNamer());
