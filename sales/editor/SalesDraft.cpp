@@ -198,21 +198,45 @@ void TSalesDraft::LinkSource(const QString& lineId, const QString& sourceLineId)
 }
 
 bool TSalesDraft::AddLine(TSalesLine& line, bool takeStock) {
+    return AddLineAt(line, takeStock, true);
+}
+
+bool TSalesDraft::AddLines(QList<TSalesLine>& lines, bool takeStock) {
+    if (!Active()) {
+        LastExecError = "Brak dokumentu";
+        return false;
+    }
+    const int poz = lastPoz_;
+    const PostingOutcome posting = lastPosting_;
+    Transaction tx;
+    bool ok = tx.Started();
+    for (int i = 0; ok && i < lines.size(); ++i) ok = AddLineAt(lines[i], takeStock, i == 0);
+    if (ok && tx.Commit()) return true;
+    // Nothing was written: the positions and the posting are as before.
+    tx.Rollback();
+    lastPoz_ = poz;
+    lastPosting_ = posting;
+    return false;
+}
+
+bool TSalesDraft::AddLineAt(TSalesLine& line, bool takeStock, bool readTop) {
     if (!Active()) {
         LastExecError = "Brak dokumentu";
         return false;
     }
     // The next position after every line of the document, whoever wrote it: one indexed look-up
     // per owner column (an OR of them would read every line of the firm).
-    QStringList owners{"IDf"};
-    if (kind_ == "PAR") owners << "IDpar";
-    if (kind_ == "WZ") owners << "IDwz";
     int top = 0;
-    for (const QString& owner : owners) {
-        const QVariant v =
-            QueryValue("SELECT MAX(Poz) FROM " + Tab("spec") + " WHERE " + owner + " = ?", {docId_});
-        if (!v.isValid()) return false;  // MAX answers one row: invalid means the query failed
-        top = std::max(top, int(v.toLongLong()));
+    if (readTop) {
+        QStringList owners{"IDf"};
+        if (kind_ == "PAR") owners << "IDpar";
+        if (kind_ == "WZ") owners << "IDwz";
+        for (const QString& owner : owners) {
+            const QVariant v = QueryValue(
+                "SELECT MAX(Poz) FROM " + Tab("spec") + " WHERE " + owner + " = ?", {docId_});
+            if (!v.isValid()) return false;  // MAX answers one row: invalid means the query failed
+            top = std::max(top, int(v.toLongLong()));
+        }
     }
     lastPoz_ = std::max(lastPoz_, top) + 1;
     line.ID = NewRecordId("S");

@@ -43,6 +43,9 @@ class TSalesDraft {
     // (a copy of a line whose own document already moved the stock; KA "0"). The line as written
     // is left in `line`. False (nothing written) with LastExecError on failure.
     bool AddLine(TSalesLine& line, bool takeStock = true);
+    // Several new lines (as AddLine, positions following each other) in one transaction: every
+    // line is written with its stock, or none is. The lines as written are left in `lines`.
+    bool AddLines(QList<TSalesLine>& lines, bool takeStock = true);
     // The stored line with the same ID gets the values of `line`: the old quantity is given back
     // (code and warehouse as stored) and the new one taken; a saved line's Akt "N" becomes "T".
     // False with LastExecError ("Nie znaleziono pozycji" for a vanished row).
@@ -68,6 +71,7 @@ class TSalesDraft {
   private:
     friend int RecoverUnfinishedEdits();
     void Reset();
+    bool AddLineAt(TSalesLine& line, bool takeStock, bool readTop);
     QString docId_, kind_;
     bool saved_ = false;
     TSalesDocument original_;

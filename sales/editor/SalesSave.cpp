@@ -338,6 +338,26 @@ bool LinkSources(const TSalesSaveRequest& rq, const TSalesHeader& h) {
     return true;
 }
 
+// The offers and orders whose lines were imported (one that the document was also opened from
+// is realised once).
+bool LinkImportedSources(const TSalesSaveRequest& rq, const TSalesHeader& h) {
+    if (rq.importedOffers.isEmpty() && rq.importedOrders.isEmpty()) return true;
+    if (!Realiser()) return Fail("Brak obsługi ofert i zamówień");
+    QStringList done;
+    if (rq.shownMode == "OF" || rq.shownMode == "ZAMS") {
+        done << rq.sourceId;
+        if (rq.shownMode == "ZAMS") done << IdList(rq.sourceIdList);
+    }
+    for (const auto& [mode, ids] : {std::pair{QString("OF"), rq.importedOffers},
+                                    std::pair{QString("ZAMS"), rq.importedOrders}})
+        for (const QString& id : ids) {
+            if (done.contains(id)) continue;
+            done << id;
+            if (!Realiser()(mode, id, h.Typ, h.NrR, h.Dwy)) return false;
+        }
+    return true;
+}
+
 // Everything after the number, inside the save's transaction.
 // The livestock numbers sold on the lines ("$" + head count in dwaz) are taken by the line.
 bool MarkLivestockSold(const QList<TSalesLine>& lines, const TSalesHeader& h) {
@@ -393,6 +413,7 @@ bool WriteDocument(const TSalesSaveRequest& rq, TSalesHeader h, TSalesSaveResult
         return false;
     if (!UpdateBuyerCard(rq, h)) return false;
     if (isNew && !LinkSources(rq, h)) return false;
+    if (isNew && !LinkImportedSources(rq, h)) return false;
     if (rq.payment) {
         ConfirmedPayment c = *rq.payment;
         c.docId = h.ID;

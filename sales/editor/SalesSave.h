@@ -74,6 +74,9 @@ struct TSalesSaveRequest {
     int typedNr = 0;
     // Sources
     QString sourceId, sourceNrR, cloneKind, sourceIdList, fromServiceOrder;
+    // Offers and customer orders whose lines were imported into the open document: each is
+    // realised by it as the document it was opened from (an order's reservations released).
+    QStringList importedOffers, importedOrders;
     // A receipt without "Zapłacono": nothing is paid.
     bool receiptUnpaid = false;
     // Early writes: the signer for the dictionary, the resource typed for the buyer, the

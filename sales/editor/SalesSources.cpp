@@ -9,6 +9,7 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "sales/editor/SalesTotals.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -460,38 +461,13 @@ void FromAdvances(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& out) 
         inv.V4 = a.V4;
         inv.Wart = a.Wart;
         inv.WWart = a.WWart;
-        QString exemptWal;
-        double exemptKurs = 0;
         {
-            TDataSet ds;
-            if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE IDf = ? ORDER BY Poz, ID",
-                           {id})) {
+            QList<TSalesLine> lines;
+            if (!LoadSalesLines(id, a.Typ, lines)) {
                 out.ok = false;
                 return;
             }
-            bool first = true;
-            for (; !ds.Eof(); ds.Next()) {
-                const TSalesLine l = SalesLineFromRow(ds);
-                if (!inv.hasExemptLine) {
-                    inv.hasExemptLine = true;
-                    inv.exemptLabel = l.NVat;
-                    inv.exemptClass = int(l.Vat);
-                    exemptWal = l.Wal;
-                    exemptKurs = l.Kurs;
-                }
-                if (l.Anul == "T") continue;
-                if (first) {
-                    inv.firstLabel = l.NVat;
-                    inv.firstRate = l.Vat;
-                    first = false;
-                }
-                const int r = int(l.Vat);
-                if (r != int(VatRateBasic) && r != int(VatRatePreferential) &&
-                    r != int(VatRateZero)) {
-                    inv.otherLabel = l.NVat;
-                    inv.otherRate = RoundTo(1, l.Vat);
-                }
-            }
+            inv.rates = AdvanceRates(lines, a.NB);
         }
         const QList<TAdvanceDeduction> deductions = AdvanceDeductions(inv);
         if (deductions.isEmpty()) continue;
@@ -512,11 +488,6 @@ void FromAdvances(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& out) 
             l.TU = "U";
             l.Kurs = h.Kurs;
             l.Wal = h.Wal;
-            if (d.stVAT == inv.exemptClass && inv.N3 > 0 && inv.hasExemptLine && d.Vat == 0 &&
-                d.NVat == inv.exemptLabel) {
-                l.Wal = exemptWal.isEmpty() ? h.Wal : exemptWal;
-                l.Kurs = exemptKurs == 0 ? h.Kurs : RoundTo(4, exemptKurs);
-            }
             l.Mag = "1";
             l.JM = "szt";
             l.il = -1;
@@ -630,72 +601,93 @@ TAdvancePrices AdvanceLinePrices(bool fromOrder, const QString& priceBasis, doub
     }
     TAdvancePrices p;
     if (!any) return p;
-    if (fromOrder || priceBasis == "N") {
-        p.CB = value;
-        p.CN = NetFromGross2(value, VatRateBasic);
-    } else {
-        p.CN = value;
-        p.CB = GrossFromNet2(value, VatRateBasic);
-    }
+    Q_UNUSED(fromOrder);
+    Q_UNUSED(priceBasis);
+    p.CB = value;
+    p.CN = NetFromGross2(value, VatRateBasic);
     return p;
 }
 
-QList<TAdvanceDeduction> AdvanceDeductions(const TAdvanceInvoice& a) {
-    QList<TAdvanceDeduction> out;
-    double r = RoundTo(2, a.Wart) != RoundTo(2, a.WWart) ? RoundTo(2, a.WWart) : 0;
-    auto taxedClass = [&](double net, double vat, double rate, const QString& label, int cls,
-                          bool basic) {
-        TAdvanceDeduction d;
-        if (SameAmount(VatFromNet(net, rate), vat)) {
-            d.NVat = label;
-            d.Vat = rate;
-            d.stVAT = cls;
-        } else {
-            d.NVat = a.firstLabel;
-            d.Vat = a.firstRate;
-            d.stVAT = 4;
+QList<TAdvanceRate> AdvanceRates(const QList<TSalesLine>& lines, const QString& priceBasis) {
+    // One group of lines per label and rate, in the order they first appear; each group's
+    // totals come from the one VAT summary of the documents.
+    QList<TAdvanceRate> out;
+    QList<QList<TSalesLine>> groups;
+    for (const TSalesLine& l : lines) {
+        if (l.Anul == "T") continue;
+        int at = -1;
+        for (int i = 0; i < out.size(); ++i)
+            if (out[i].NVat == l.NVat && SameAmount(out[i].Vat, l.Vat)) at = i;
+        if (at < 0) {
+            TAdvanceRate r;
+            r.NVat = l.NVat;
+            r.Vat = l.Vat;
+            r.stVAT = VatClassOfLine(l.stVAT);
+            // A class taxed at a rate no longer in force is settled as another rate.
+            if ((r.stVAT == 2 && !SameAmount(r.Vat, VatRateBasic)) ||
+                (r.stVAT == 1 && !SameAmount(r.Vat, VatRatePreferential)))
+                r.stVAT = 4;
+            out << r;
+            groups << QList<TSalesLine>{};
+            at = int(out.size()) - 1;
         }
-        const double rNet = r == 0 ? 0
-                            : basic ? NetFromGross2(r, d.Vat)
-                                    : NetFromGrossIntRate(int(d.Vat), r);
-        d.CN = RoundTo(2, net - rNet);
-        d.CB = RoundTo(2, vat + net - r);
-        r = 0;
-        out << d;
-    };
-    if (a.N2 > 0) taxedClass(a.N2, a.V2, VatRateBasic, VatLabelBasic, 2, true);
-    if (a.N1 > 0)
-        taxedClass(a.N1, a.V1, VatRatePreferential, VatLabelPreferential, 1, false);
-    if (a.N0 > 0 || a.N3 > 0) {
-        TAdvanceDeduction d;
-        if (a.N0 > 0) {
-            d.NVat = "0%";
-            d.Vat = 0;
-            d.stVAT = 0;
-        }
-        if (a.N3 > 0) {
-            if (a.hasExemptLine) {
-                d.NVat = a.exemptLabel;
-                d.stVAT = a.exemptClass;
-            } else {
-                d.NVat = "NP";
-                d.stVAT = 3;
-            }
-            d.Vat = 0;
-        }
-        d.CN = d.CB = RoundTo(2, RoundTo(2, a.N0) + RoundTo(2, a.N3) - r);
-        r = 0;
-        out << d;
+        groups[at] << l;
     }
-    if (a.N4 > 0) {
+    for (int i = 0; i < out.size(); ++i) {
+        const TSalesTotals t = ComputeSalesTotals(groups[i], priceBasis, "VZA");
+        out[i].net = RoundTo(2, t.NetTotal());
+        out[i].vat = RoundTo(2, t.VatTotal());
+        out[i].gross = RoundTo(2, t.GrossTotal());
+    }
+    // Rates whose lines add up to nothing deduct nothing.
+    for (int i = int(out.size()) - 1; i >= 0; --i)
+        if (SameAmount(out[i].gross, 0) && SameAmount(out[i].net, 0)) out.removeAt(i);
+    return out;
+}
+
+QList<TAdvanceDeduction> AdvanceDeductions(const TAdvanceInvoice& a) {
+    QList<TAdvanceRate> rates = a.rates;
+    if (rates.isEmpty()) {
+        auto add = [&rates](const QString& label, double rate, int cls, double net, double vat) {
+            if (net <= 0) return;
+            rates << TAdvanceRate{label, rate, cls, RoundTo(2, net), RoundTo(2, vat),
+                                  RoundTo(2, net + vat)};
+        };
+        add(VatLabelBasic, VatRateBasic, 2, a.N2, a.V2);
+        add(VatLabelPreferential, VatRatePreferential, 1, a.N1, a.V1);
+        add("0%", 0, 0, a.N0, 0);
+        add("zw", 0, 3, a.N3, 0);
+        add(a.otherLabel, a.otherRate, 4, a.N4, a.V4);
+    }
+    QList<TAdvanceDeduction> out;
+    double total = 0;
+    for (const TAdvanceRate& r : rates) total = RoundTo(2, total + r.gross);
+    const double wart = RoundTo(2, a.Wart);
+    const double settled = RoundTo(2, a.WWart);
+    // Nothing is left to settle: a settled advance is never deducted again.
+    if (settled > 0 && settled + 0.0049 >= wart) return out;
+    const bool whole = SameAmount(settled, 0);
+    const double rest = RoundTo(2, wart - settled);
+    double given = 0;
+    for (int i = 0; i < rates.size(); ++i) {
+        const TAdvanceRate& r = rates[i];
         TAdvanceDeduction d;
-        d.NVat = a.otherLabel;
-        d.Vat = a.otherRate;
-        d.stVAT = 4;
-        const double rNet = r == 0 ? 0 : NetFromGross2(r, d.Vat);
-        d.CN = RoundTo(2, a.N4 - rNet);
-        d.CB = RoundTo(2, a.V4 + a.N4 - r);
-        r = 0;
+        d.NVat = r.NVat;
+        d.Vat = r.Vat;
+        d.stVAT = r.stVAT;
+        if (whole) {
+            d.CN = r.net;
+            d.CB = r.gross;
+        } else {
+            const bool last = i == rates.size() - 1;
+            d.CB = last ? RoundTo(2, rest - given)
+                        : (total == 0 ? 0 : RoundTo(2, rest * r.gross / total));
+            given = RoundTo(2, given + d.CB);
+            d.CN = SameAmount(d.CB, r.gross) ? r.net
+                   : r.Vat == 0             ? d.CB
+                                            : NetFromGross2(d.CB, r.Vat);
+        }
+        if (SameAmount(d.CB, 0) && SameAmount(d.CN, 0)) continue;
         out << d;
     }
     return out;

@@ -74,31 +74,40 @@ QString SourceDocumentPrefix(const QString& mode);
 // stock, the minimum margin, missing purchase lines) are shown as they are met.
 TSourceBuild BuildFromSource(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags);
 
-// The deduction line amounts of one VAT class of an advance invoice (il -1): the class net
-// and gross less the settled part R taken off in that class's basis.
+// The deduction lines of one advance invoice: one per VAT rate it used (il -1), each the rate's
+// share of what is still to settle (Wart less WWart). An advance never settled deducts every
+// rate's own net and gross; one settled in part deducts the rest, shared out over the rates by
+// their gross (the last rate takes the rounding); one settled in full deducts nothing.
 struct TAdvanceDeduction {
     QString NVat;
     double Vat = 0;
     int stVAT = 2;
     double CN = 0, CB = 0;
 };
-// The deduction lines of one advance invoice in the order of the classes 2, 1, 0+3, 4;
-// firstLine is the label and rate of its first live line (for a class taxed at a rate no
-// longer in force), otherLabel/otherRate those of its line with another rate, exemptLabel
-// and exemptClass those of the line of an exempt amount.
+// One rate of an advance invoice as its lines give it (or its header classes, when it has no
+// line): the label, the rate, the class and its net, VAT and gross.
+struct TAdvanceRate {
+    QString NVat;
+    double Vat = 0;
+    int stVAT = 2;
+    double net = 0, vat = 0, gross = 0;
+};
 struct TAdvanceInvoice {
     double N0 = 0, N1 = 0, N2 = 0, N3 = 0, N4 = 0, V1 = 0, V2 = 0, V4 = 0, Wart = 0, WWart = 0;
-    QString firstLabel;
-    double firstRate = 0;
+    // The rates of its live lines in the order they first appear; empty: the header classes
+    // stand for them (class 2 at the basic rate, 1 at the preferential, 0, 3 exempt, 4 at
+    // otherLabel/otherRate).
+    QList<TAdvanceRate> rates;
     QString otherLabel;
     double otherRate = 0;
-    QString exemptLabel;
-    int exemptClass = 3;
-    bool hasExemptLine = false;
 };
+// The rates of the live lines of an advance invoice priced on the basis ("B" gross, else net).
+QList<TAdvanceRate> AdvanceRates(const QList<TSalesLine>& lines, const QString& priceBasis);
 QList<TAdvanceDeduction> AdvanceDeductions(const TAdvanceInvoice& a);
 
-// The advance line's gross and net prices (kind "VZA" from an offer or an order).
+// The advance line's gross and net prices (kind "VZA" from an offer or an order): the advance
+// is a part of the source's gross value (or the amount paid), so it is the gross price whatever
+// the source's price basis, and the net is worked out of it at the basic rate.
 struct TAdvancePrices {
     double CN = 0, CB = 0;
 };

@@ -405,11 +405,11 @@ void TFfaktAddL::BuildLayout() {
     auto* bar = new QHBoxLayout;
     BpozR = Named(new QPushButton("F5 - Dodaj pozycję z ręki", TabPoz), "BpozR");
     BPozK = Named(new QPushButton("F6 - Dodaj pozycje z Kartoteki", TabPoz), "BPozK");
-    Bimp = Named(new QPushButton("F7 - Import z ...", TabPoz), "Bimp");
+    BpozImp = Named(new QPushButton("F7 - Import z ...", TabPoz), "BpozImp");
     CBNB = Named(new QComboBox(TabPoz), "CBNB");
     CBrc = Named(new QComboBox(TabPoz), "CBrc");
     for (QWidget* w :
-         {static_cast<QWidget*>(BpozR), static_cast<QWidget*>(BPozK), static_cast<QWidget*>(Bimp)})
+         {static_cast<QWidget*>(BpozR), static_cast<QWidget*>(BPozK), static_cast<QWidget*>(BpozImp)})
         bar->addWidget(w);
     bar->addStretch(1);
     Erabp = NumberBox(TabPoz, "Erabp", 2, -100, 100);
@@ -538,6 +538,7 @@ void TFfaktAddL::BuildLayout() {
     par->addLayout(named, 1, 4);
     par->addWidget(Mpaim, 1, 5, 3, 1);
     lines->addWidget(PanPAR);
+    BuildImportWidgets(TabPoz, lines);
 
     // margin page
     TabM = Named(new QWidget, "TabM");
@@ -557,6 +558,7 @@ void TFfaktAddL::BuildLayout() {
     SGm = Named(new QTableView(TabM), "SGm");
     margin->addWidget(SGm, 1);
     PageC->addTab(TabM, "VAT Marża");
+    BuildMarginWidgets();
 
     // payments and history page
     TabW = Named(new QWidget, "TabW");
@@ -680,7 +682,6 @@ void TFfaktAddL::BuildLayout() {
     connect(Bdru, &QPushButton::clicked, this, [this] { BdruClick(); });
     connect(BpozR, &QPushButton::clicked, this, [this] { BpozRClick(); });
     connect(BPozK, &QPushButton::clicked, this, [this] { NotAvailable("TFaktAddP"); });
-    connect(Bimp, &QPushButton::clicked, this, [this] { NotAvailable("Import pozycji"); });
     connect(Bszkli, &QPushButton::clicked, this, [this] { BszkliClick(); });
     connect(Bdodkli, &QPushButton::clicked, this, [this] { BdodkliClick(); });
     connect(Bedykli, &QPushButton::clicked, this, [this] { BedykliClick(); });
@@ -729,8 +730,7 @@ void TFfaktAddL::BuildLayout() {
     connect(Broln, &QPushButton::clicked, this, [this] { BrolnClick(); });
     connect(PanMarOp, &TLinkLabel::LinkClicked, this,
             [this](const QString& c) { PanMarOpAnchorClick(c); });
-    connect(BkosztM, &QPushButton::clicked, this,
-            [this] { NotAvailable("Specyfikacja kosztów marży"); });
+    connect(BkosztM, &QPushButton::clicked, this, [this] { AddMarginCost(); });
     connect(Erab, &QDoubleSpinBox::valueChanged, this, [this] { ErabChange(); });
     connect(Erabp, &QDoubleSpinBox::valueChanged, this, [this] { ErabpChange(); });
     connect(CBrab2, &QCheckBox::clicked, this, [this] { CBrab2Click(); });
@@ -1035,6 +1035,8 @@ void TFfaktAddL::FormShow() {
     closing_ = false;
     if (OpenMode.isEmpty()) OpenMode = "N";
     ShownMode = OpenMode;
+    ImportedOffers.clear();
+    ImportedOrders.clear();
     TOpenRequest rq;
     rq.OpenMode = OpenMode;
     rq.DocKind = DocKind;
@@ -2241,7 +2243,7 @@ void TFfaktAddL::keyPressEvent(QKeyEvent* event) {
             NotAvailable("TFaktAddP");
             return;
         case Qt::Key_F7:
-            if (PageC->currentWidget() == TabPoz) NotAvailable("TFfaktWzor");
+            if (PageC->currentWidget() == TabPoz) BwzorClick();
             return;
         case Qt::Key_Escape:
             BkonClick();
@@ -2317,6 +2319,8 @@ void TFfaktAddL::BzapClick(bool withSender) {
     rq.cloneKind = CloneKind;
     rq.sourceIdList = opened_.shownSourceIDList.isEmpty() ? SourceIDList : opened_.shownSourceIDList;
     rq.fromServiceOrder = FromServiceOrder;
+    rq.importedOffers = ImportedOffers;
+    rq.importedOrders = ImportedOrders;
     rq.receiptUnpaid = DocKind == "PAR" && !CBzap->isChecked();
     rq.signer = CBou->currentText().trimmed();
     rq.clientResource = CBzasob->currentText().trimmed();

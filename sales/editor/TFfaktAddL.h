@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QString>
 
+#include "sales/editor/MarginCosts.h"
 #include "sales/editor/SalesBuyer.h"
+#include "sales/editor/SalesImport.h"
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesSave.h"
@@ -20,6 +22,9 @@ class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
+class QProgressBar;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -131,7 +136,21 @@ class TFfaktAddL : public QDialog {
     QTableView* SG;
     TSalesLineModel* Lines;
     QComboBox *CBNB, *CBrc;
-    QPushButton *BpozR, *BPozK, *Bimp;
+    QPushButton *BpozR, *BPozK, *BpozImp;
+    // the import menu of "F7 - Import z ..." and the template button the form keeps hidden
+    QMenu* pmImp;
+    QAction *Importujzoferty1, *Importujzzamwie1, *ImportujzWZ1, *ImportujzeZleceserwisowych1,
+        *mWzor, *mimpEX, *mZapWzor;
+    QPushButton* Bwzor;
+    // the spreadsheet import panel
+    QWidget* Panimp;
+    QLineEdit *Epl, *Eimp1, *Eimp2, *Eimp3, *Eimp4, *Eimp5, *Eiw1, *Eiw2;
+    QPushButton *Bpl, *Bimp;
+    QCheckBox *CBstan, *CBreka;
+    QProgressBar* PBar;
+    TLinkLabel* HTMLabel5;
+    // the offers and orders whose lines were imported (the save realises them)
+    QStringList ImportedOffers, ImportedOrders;
     // quick line entry
     QWidget* PanSz;
     QLineEdit* Ekod;
@@ -168,8 +187,13 @@ class TFfaktAddL : public QDialog {
     QTableView* SGm;
     QCheckBox* CBkoVM;
     QComboBox* CBsvm;
-    QPushButton* BkosztM;
+    QPushButton* BkosztM;  // "Dodaj koszt"
     TLinkLabel* PanMarOp;
+    QLineEdit *Ek, *Ef, *Ewm;
+    QDateEdit* DTm;
+    QLabel *SmWa, *SmKo, *SmMa, *SmVAT;
+    QStandardItemModel* MarginGrid;
+    QList<TMarginCost> MarginCostRows;
     // payments and history page
     QWidget* TabW;
     QWidget* PanWp;
@@ -306,6 +330,34 @@ class TFfaktAddL : public QDialog {
     void EkodLookupSelect(const QString& code);
     void nCBSelect(const QString& name);
 
+    // Lines from elsewhere: the import menu, offers / orders / goods issues / service orders
+    // picked in the documents chooser ("o", "z", "wz", "zlec"), a template, a spreadsheet, and
+    // the document's lines kept as a new template.
+    void BpozImpClick();
+    void ImportFromDocuments(const QString& chooserKind);
+    void Importujzoferty1Click() { ImportFromDocuments("o"); }
+    void Importujzzamwie1Click() { ImportFromDocuments("z"); }
+    void ImportujzWZ1Click() { ImportFromDocuments("wz"); }
+    void ImportujzeZleceserwisowych1Click() { ImportFromDocuments("zlec"); }
+    void BwzorClick();
+    void mWzorClick() { BwzorClick(); }
+    void mZapWzorClick();
+    void mimpEXClick();
+    void HTMLabel5Click();
+    void BplClick();
+    void BimpClick();
+    // What a line taken from elsewhere gets from the document.
+    TLineContext LineContext() const;
+    // The lines added to the draft in one transaction and to the grid; the totals and the
+    // draft header follow. False (nothing added) with the database's text shown.
+    bool AddLinesNow(QList<TSalesLine>& lines, bool takeStock);
+    // The margin-scheme page: the costs and the summary reloaded, a cost added, a cost row's
+    // links ("U" deletes it), the VAT of the margin for the chosen rate.
+    void LoadMarginCosts();
+    void AddMarginCost();
+    void SGmAnchorClick(int row, const QString& code);
+    void CBsvmClick();
+
     // The last opening (for the window and its tests).
     const TOpenedDocument& Opened() const { return opened_; }
 
@@ -319,6 +371,10 @@ class TFfaktAddL : public QDialog {
     void reject() override;
 
   private:
+    void BuildImportWidgets(QWidget* linesPage, class QVBoxLayout* lines);
+    void BuildMarginWidgets();
+    void ShowMarginSummary(const TMarginSummary& s);
+    TMarginChange MarginChange() const;
     void ShowPrintDialog(const QString& docId, const QString& number, const QString& fiscalText);
     void BuildLayout();
     void ShowHeader();

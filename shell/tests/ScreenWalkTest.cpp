@@ -107,6 +107,8 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFWys.link USU", "works on the current row of the open list"},
         {"TFWys.link EX7", "works on the current row of the open list"},
         {"TFwybOZ.Bflt", "reads the same list again"},
+        {"TFwybZal.Bflt", "reads the same list again"},
+        {"TFrefa.Blicz", "applies the markup to the lines of a purchase; none shown"},
         {"TFzamsT.Bods", "reads the same list again"},
         {"TFKontrahAdd.Bczurz", "clears the device editor, already clear"},
         {"TFKontrahAddN.Immail", "mails the typed address; none typed"},

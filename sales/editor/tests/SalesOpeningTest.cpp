@@ -391,14 +391,14 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
         // Saving a document without lines stops at once; the preview reaches the printouts;
         // the work of later screens says so.
         TestUi().notices.clear();
-        for (QPushButton* b : {ed->Bzap, ed->BzapPl, ed->Bdru, ed->BPozK, ed->Bimp}) b->click();
+        for (QPushButton* b : {ed->Bzap, ed->BzapPl, ed->Bdru, ed->BPozK}) b->click();
         const QString noLines = "Nie wprowadzono jeszcze pozycji do dokumentu";
-        EXPECT_EQ(TestUi().notices.size(), 5);
+        EXPECT_EQ(TestUi().notices.size(), 4);
         EXPECT_EQ(TestUi().notices.mid(0, 2), (QStringList{noLines, noLines}));
         EXPECT_FALSE(TestUi().notices.value(2).isEmpty());
         EXPECT_NE(TestUi().notices.value(2), NotAvailableText("Podgląd dokumentu"));
         EXPECT_EQ(TestUi().notices.mid(3),
-                  (QStringList{NotAvailableText("TFaktAddP"), NotAvailableText("Import pozycji")}));
+                  (QStringList{NotAvailableText("TFaktAddP")}));
         ed->Bkon->click();  // no lines: closes without a question
         return ed->result();
     };

@@ -460,6 +460,58 @@ TEST_P(SalesSaveTest, SaveFromOrderIsOneTransactionAtEveryStatement) {
     EXPECT_EQ(Count("platn", "ID LIKE 'KP%'"), 1);
 }
 
+TEST_P(SalesSaveTest, ImportedOffersAndOrdersAreRealisedInTheSameTransaction) {
+    // A new document whose lines were imported from an offer and two orders holding 1 of A.
+    SettingRow rez;
+    rez.nazw = "T";
+    Settings().Set("REZ", rez);
+    ASSERT_EQ(UpdateRows("towary", {{"REZ", 2.0}}, "Kod = 'A'"), 1);
+    for (const char* src : {"O1", "Z1", "Z2"}) {
+        const QString id = src;
+        const bool order = id.startsWith('Z');
+        ASSERT_EQ(InsertRow("zams", {{"ID", id},
+                                     {"Ro", QString(order ? "z" : "o")},
+                                     {"Stan", 1},
+                                     {"NrR", id + "/2024"},
+                                     {"Akt", QString("T")},
+                                     {"Anul", QString("N")},
+                                     {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        ASSERT_EQ(InsertRow("zamsy", {{"ID", "L" + id},
+                                      {"IDf", id},
+                                      {"Kod", QString("A")},
+                                      {"Mag", QString("1")},
+                                      {"il", 1.0},
+                                      {"Rez", order ? 1.0 : 0.0},
+                                      {"Akt", QString("T")},
+                                      {"Anul", QString("N")},
+                                      {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    TSalesDraft draft;
+    TSalesHeader h = DraftHeader("F1");
+    ASSERT_TRUE(MakeDraft(draft, h, 2)) << S(LastExecError);
+    TSalesSaveRequest rq;
+    rq.header = h;
+    rq.importedOffers = {"O1"};
+    rq.importedOrders = {"Z1", "Z2"};
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSalesSaveResult r = SaveSalesDocument(rq);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        Tables());
+    const QString nrR = Col("faktury", "NrR", "ID = ?", {"F1"}).toString();
+    ASSERT_FALSE(nrR.isEmpty());
+    for (const char* src : {"O1", "Z1", "Z2"}) {
+        EXPECT_EQ(Col("zams", "Fak", "ID = ?", {QString(src)}).toString(), nrR) << src;
+        EXPECT_EQ(Col("zams", "Stan", "ID = ?", {QString(src)}).toInt(), 3) << src;
+    }
+    EXPECT_DOUBLE_EQ(Col("towary", "REZ", "Kod = 'A'", {}).toDouble(), 0);
+}
+
 TEST_P(SalesSaveTest, EditedDocumentKeepsItsNumberAndDropsItsJournal) {
     TSalesDraft draft;
     TSalesHeader h = DraftHeader("F1");

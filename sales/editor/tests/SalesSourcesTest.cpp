@@ -37,7 +37,8 @@ TEST(SalesSources, AdvanceLinePrices) {
         double wart, percent, amount, cn, cb;
     } cases[] = {
         {false, "N", 1230, 30, 0, 300.00, 369.00},  // a net offer: the value is the gross
-        {false, "B", 1230, 30, 0, 369.00, 453.87},  // a gross offer: the value is the net
+        {false, "B", 1230, 30, 0, 300.00, 369.00},  // a gross offer: 30 % of 1230 is still 369
+        {false, "B", 1230, 0, 369, 300.00, 369.00},  // an amount is the gross paid
         {true, "B", 1230, 30, 0, 300.00, 369.00},   // an order is always gross
         {true, "B", 1230, 30, 123, 100.00, 123.00},  // the amount wins over the percentage
         {true, "B", 1230, 0, 0, 0, 0},
@@ -49,66 +50,84 @@ TEST(SalesSources, AdvanceLinePrices) {
     }
 }
 
-TEST(SalesSources, DeductionsOfAnAdvanceInvoice) {
+TSalesLine AdvLine(const char* label, double rate, int cls, double net) {
+    TSalesLine l;
+    l.NVat = label;
+    l.Vat = rate;
+    l.stVAT = cls;
+    l.il = 1;
+    l.CN = net;
+    l.CB = GrossFromNet2(net, rate);
+    return l;
+}
+
+TEST(SalesSources, DeductionsOfAnAdvanceInvoicePerRate) {
     VatRateBasic = 23;
     VatRatePreferential = 8;
     VatLabelBasic = "23%";
     VatLabelPreferential = "8%";
     struct Case {
         const char* what;
-        TAdvanceInvoice a;
+        QList<TSalesLine> lines;  // empty: the header classes below
+        double N2, V2, N0, Wart, WWart;
         QList<TAdvanceDeduction> expected;
     };
-    TAdvanceInvoice basic;
-    basic.N2 = 1000;
-    basic.V2 = 230;
-    basic.Wart = 1230;
-    TAdvanceInvoice half = basic;
-    half.WWart = 615;
-    TAdvanceInvoice settled = basic;
-    settled.WWart = 1230;
-    TAdvanceInvoice two = half;
-    two.N1 = 100;
-    two.V1 = 8;
-    two.Wart = 1338;
-    TAdvanceInvoice old = basic;  // taxed at a rate no longer in force
-    old.V2 = 220;
-    old.firstLabel = "22%";
-    old.firstRate = 22;
-    TAdvanceInvoice exempt;
-    exempt.N0 = 100;
-    exempt.N3 = 50;
-    exempt.Wart = 150;
-    exempt.hasExemptLine = true;
-    exempt.exemptLabel = "zw";
-    exempt.exemptClass = 3;
-    TAdvanceInvoice other;
-    other.N4 = 100;
-    other.V4 = 5;
-    other.Wart = 105;
-    other.otherLabel = "5%";
-    other.otherRate = 5;
+    const TSalesLine l23 = AdvLine("23%", 23, 2, 1000);  // 1230.00 gross
+    const TSalesLine l8 = AdvLine("8%", 8, 1, 100);      // 108.00 gross
+    const TSalesLine l5 = AdvLine("5%", 5, 4, 100);      // 105.00 gross
+    const TSalesLine l0 = AdvLine("0%", 0, 0, 50);
+    const TSalesLine lzw = AdvLine("zw", 0, 3, 40);
+    const TSalesLine l22 = AdvLine("22%", 22, 2, 1000);  // a rate no longer in force
+    TSalesLine cancelled = l8;
+    cancelled.Anul = "T";
     const Case cases[] = {
-        {"never settled", basic, {{"23%", 23, 2, 1000, 1230}}},
-        {"half settled", half, {{"23%", 23, 2, 500, 615}}},
-        {"settled in full counts whole", settled, {{"23%", 23, 2, 1000, 1230}}},
-        {"two classes, R off the first",
-         two,
-         {{"23%", 23, 2, 500, 615}, {"8%", 8, 1, 100, 108}}},
-        {"an old rate", old, {{"22%", 22, 4, 1000, 1220}}},
-        {"zero and exempt in one line", exempt, {{"zw", 0, 3, 150, 150}}},
-        {"another rate", other, {{"5%", 5, 4, 100, 105}}},
+        {"never settled", {l23}, 0, 0, 0, 1230, 0, {{"23%", 23, 2, 1000, 1230}}},
+        {"half settled", {l23}, 0, 0, 0, 1230, 615, {{"23%", 23, 2, 500, 615}}},
+        {"settled in full: never deducted twice", {l23}, 0, 0, 0, 1230, 1230, {}},
+        {"settled above its value", {l23}, 0, 0, 0, 1230, 1300, {}},
+        {"two rates never settled",
+         {l23, l8}, 0, 0, 0, 1338, 0,
+         {{"23%", 23, 2, 1000, 1230}, {"8%", 8, 1, 100, 108}}},
+        // 669 left: 669 × 1230 / 1338 = 615.00 at 23 %, the rest 54.00 at 8 %
+        {"two rates half settled share the rest by gross",
+         {l23, l8}, 0, 0, 0, 1338, 669,
+         {{"23%", 23, 2, 500, 615}, {"8%", 8, 1, 50, 54}}},
+        // 100 left of 213: 100 × 108 / 213 = 50.70 at 8 % (net 46.94), the rest 49.30 at 5 %
+        // (net 46.95)
+        {"the last rate takes the rounding",
+         {l8, l5}, 0, 0, 0, 213, 113,
+         {{"8%", 8, 1, 46.94, 50.70}, {"5%", 5, 4, 46.95, 49.30}}},
+        {"zero rate and exempt are two rates",
+         {l0, lzw}, 0, 0, 0, 90, 0,
+         {{"0%", 0, 0, 50, 50}, {"zw", 0, 3, 40, 40}}},
+        {"an old rate is another rate", {l22}, 0, 0, 0, 1220, 0, {{"22%", 22, 4, 1000, 1220}}},
+        {"a cancelled line is left out", {l23, cancelled}, 0, 0, 0, 1230, 0,
+         {{"23%", 23, 2, 1000, 1230}}},
+        {"no lines: the header classes", {}, 1000, 230, 100, 1330, 0,
+         {{"23%", 23, 2, 1000, 1230}, {"0%", 0, 0, 100, 100}}},
     };
     for (const Case& c : cases) {
-        const QList<TAdvanceDeduction> got = AdvanceDeductions(c.a);
+        TAdvanceInvoice a;
+        a.rates = AdvanceRates(c.lines, "N");
+        a.N2 = c.N2;
+        a.V2 = c.V2;
+        a.N0 = c.N0;
+        a.Wart = c.Wart;
+        a.WWart = c.WWart;
+        const QList<TAdvanceDeduction> got = AdvanceDeductions(a);
         ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+        double gross = 0;
         for (int i = 0; i < got.size(); ++i) {
             EXPECT_EQ(S(got[i].NVat), S(c.expected[i].NVat)) << c.what;
             EXPECT_DOUBLE_EQ(got[i].Vat, c.expected[i].Vat) << c.what;
             EXPECT_EQ(got[i].stVAT, c.expected[i].stVAT) << c.what;
             EXPECT_DOUBLE_EQ(got[i].CN, c.expected[i].CN) << c.what;
             EXPECT_DOUBLE_EQ(got[i].CB, c.expected[i].CB) << c.what;
+            gross += got[i].CB;
         }
+        // What is deducted is exactly what was left to settle.
+        if (!got.isEmpty() && c.WWart > 0)
+            EXPECT_NEAR(gross, c.Wart - c.WWart, 0.001) << c.what;
     }
 }
 
