@@ -15,6 +15,8 @@
 #include "warehouse/TFtowarK.h"
 #include "warehouse/TFUmKomAdd.h"
 #include "warehouse/TFumkom.h"
+#include "warehouse/StocktakingScreens.h"
+#include "warehouse/WzScreens.h"
 
 namespace trovela {
 
@@ -33,6 +35,14 @@ void RegisterWarehouseScreens() {
     RegisterForm<TFumkom>();
     RegisterForm<TFtowarK>();
     RegisterForm<TFpa>();
+    RegisterForm<TFwybzWZ>();
+    RegisterForm<TFwybRWZ>();
+    RegisterForm<TFwybWZ>();
+    RegisterForm<TFdWZ>();
+    RegisterForm<TFdRWZ>();
+    RegisterForm<TFInw>();
+    RegisterForm<TFpan>();
+    RegisterForm<TFInwAdd>();
 }
 
 }  // namespace trovela
