@@ -1,5 +1,6 @@
 #include "warehouse/Register.h"
 
+#include "printing/builders/StocktakingPrints.h"
 #include "shell/FormFactory.h"
 #include "warehouse/TFdKPL.h"
 #include "warehouse/TFdMM.h"
@@ -43,6 +44,7 @@ void RegisterWarehouseScreens() {
     RegisterForm<TFInw>();
     RegisterForm<TFpan>();
     RegisterForm<TFInwAdd>();
+    InstallStocktakingPrints();
 }
 
 }  // namespace trovela
