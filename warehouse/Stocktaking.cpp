@@ -235,7 +235,7 @@ QString DiffCondition(bool pw) {
 }
 
 bool WriteCloseDoc(TCloseDoc& d, const QString& id, const QString& date, const QString& name,
-                   QString& error) {
+                   const QString& mag, QString& error) {
     const QString kind = d.pw ? "PW" : "RW";
     const QString lines = " FROM " + Tab("inwent") + " i WHERE i.DoID = ? AND i.ID <> i.DoID AND i.Anul <> 'T' AND " +
                           DiffCondition(d.pw);
@@ -274,18 +274,22 @@ bool WriteCloseDoc(TCloseDoc& d, const QString& id, const QString& date, const Q
         BoundText() + ", 'T', 'N', 0" + lines;
     if (ExecSql(insert, {d.id, d.id, d.nrR, date, CurrentUserAlias, id}) != 1) return false;
     d.lines = LastRowsAffected();
-    // The goods cards move by the lines' quantities (no price: the purchase prices stay).
+    // The goods cards move by the lines' quantities (no price: the purchase prices stay). The
+    // cards are those of the lines' codes in the stocktaking's warehouse; each sums its own lines
+    // through the code-led index of the lines.
     const QString s = Tab("spec"), t = Tab("towary");
-    const QString match = "s.IDf = ? AND s.Kod = " + t + ".Kod" + (Multi() ? " AND s.Mag = " + t + ".Mag" : QString());
-    const QString sum = "(SELECT SUM(s.il) FROM " + s + " s WHERE " + match + ")";
+    const QString sum = "(SELECT SUM(s.il) FROM " + s + " s WHERE s.Kod = " + t + ".Kod" +
+                        (Multi() ? " AND s.Mag = " + t + ".Mag" : QString()) + " AND s.PR = ? AND s.IDf = ?)";
+    const QString pr = d.pw ? "P" : "R";
     QString update = "UPDATE " + t + " SET " +
                      (d.pw ? "PZ = COALESCE(PZ, 0) + " + sum + ", STAN = COALESCE(STAN, 0) + " + sum
                            : "RO = COALESCE(RO, 0) + " + sum + ", STAN = COALESCE(STAN, 0) - " + sum +
                                  ", OstR = CASE WHEN OstR IS NULL OR OstR < ? THEN " + BoundText() + " ELSE OstR END") +
-                     ", Akt = 'T' WHERE Anul <> 'T' AND TU IN ('T', 'M') AND EXISTS (SELECT 1 FROM " + s +
-                     " s WHERE " + match + ")";
-    QVariantList up{d.id, d.id};
-    if (!d.pw) up = {d.id, d.id, TodayText(), TodayText()};
+                     ", Akt = 'T' WHERE Anul <> 'T' AND TU IN ('T', 'M')" + (Multi() ? QString(" AND Mag = ?") : QString()) +
+                     " AND Kod IN (SELECT s.Kod FROM " + s + " s WHERE s.IDf = ?)";
+    QVariantList up{pr, d.id, pr, d.id};
+    if (!d.pw) up << TodayText() << TodayText();
+    if (Multi()) up << mag;
     up << d.id;
     if (ExecSql(update, up) != 1) return false;
     // Totals: the sum of round2(round2(price) × quantity).
@@ -311,7 +315,7 @@ TStocktakingCloseResult CloseStocktaking(const QString& id, const TStocktakingCl
     TStocktakingCloseResult r;
     Step(progress, 0);
     TDataSet h;
-    if (!OpenQuery(h, "SELECT Kod, Data, Nazw FROM " + Tab("inwent") + " WHERE ID = ? AND DoID = ? AND Anul <> 'T'",
+    if (!OpenQuery(h, "SELECT Kod, Data, Nazw, Mag FROM " + Tab("inwent") + " WHERE ID = ? AND DoID = ? AND Anul <> 'T'",
                    {id, id})) {
         r.error = LastExecError;
         return r;
@@ -324,7 +328,7 @@ TStocktakingCloseResult CloseStocktaking(const QString& id, const TStocktakingCl
         r.error = kStocktakingClosedText;
         return r;
     }
-    const QString date = h.Str("Data"), name = h.Str("Nazw");
+    const QString date = h.Str("Data"), name = h.Str("Nazw"), mag = h.Str("Mag");
     h.Close();
     QString error;
     TCloseDoc pw{true, c.regPW}, rw{false, c.regRW};
@@ -342,9 +346,9 @@ TStocktakingCloseResult CloseStocktaking(const QString& id, const TStocktakingCl
             return false;
         }
         if (c.documents) {
-            if (!WriteCloseDoc(pw, id, date, name, error)) return false;
+            if (!WriteCloseDoc(pw, id, date, name, mag, error)) return false;
             Step(progress, 50);
-            if (!WriteCloseDoc(rw, id, date, name, error)) return false;
+            if (!WriteCloseDoc(rw, id, date, name, mag, error)) return false;
             Step(progress, 90);
         }
         return UpdateRowById("inwent", {{"IDd", pw.nrR}, {"Rej", rw.nrR}}, id) == 1;
