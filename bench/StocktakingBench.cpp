@@ -154,7 +154,7 @@ void BM_StocktakingClose(benchmark::State& st) {
 BENCHMARK(BM_StocktakingClose)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The bare SQL of a close: per document the header, the lines' INSERT … SELECT, one UPDATE of
-// the goods cards and one of the stocktaking lines, and the header closed; one transaction.
+// the goods cards (joined with the lines grouped by code) and one of the stocktaking lines, and the header closed; one transaction.
 void BM_BareStocktakingClose(benchmark::State& st) {
     Firm();
     int run = 50;
@@ -175,12 +175,11 @@ void BM_BareStocktakingClose(benchmark::State& st) {
                      Tab("inwent") + " i WHERE i.DoID = ? AND i.ID <> i.DoID AND i.Anul <> 'T' AND " + cond,
                  {doc, doc, pw ? "P" : "R", pw ? "PW" : "RW", id});
             const QString t = Tab("towary");
-            const QString match = "s.IDf = ? AND s.Kod = " + t + ".Kod AND s.Mag = " + t + ".Mag";
-            const QString sum = "(SELECT SUM(s.il) FROM " + Tab("spec") + " s WHERE " + match + ")";
-            Exec("UPDATE " + t + " SET " + (pw ? "PZ = COALESCE(PZ, 0) + " + sum + ", STAN = COALESCE(STAN, 0) + " + sum
-                                               : "RO = COALESCE(RO, 0) + " + sum + ", STAN = COALESCE(STAN, 0) - " + sum) +
-                     " WHERE Anul <> 'T' AND EXISTS (SELECT 1 FROM " + Tab("spec") + " s WHERE " + match + ")",
-                 {doc, doc, doc});
+            const QString g = "(SELECT Kod, SUM(il) AS q FROM " + Tab("spec") + " WHERE IDf = ? GROUP BY Kod) g";
+            Exec("UPDATE " + t + " SET " + (pw ? QString("PZ = COALESCE(PZ, 0) + g.q, STAN = COALESCE(STAN, 0) + g.q")
+                                               : QString("RO = COALESCE(RO, 0) + g.q, STAN = COALESCE(STAN, 0) - g.q")) +
+                     " FROM " + g + " WHERE " + t + ".Kod = g.Kod AND " + t + ".Anul <> 'T' AND " + t + ".Mag = '1'",
+                 {doc});
             Exec("UPDATE " + Tab("inwent") + " SET Rej = ?, IDd = ? || '.' || ID WHERE DoID = ? AND ID <> DoID AND " +
                      QString(cond).replace("i.", ""),
                  {doc, doc, id});
@@ -190,6 +189,56 @@ void BM_BareStocktakingClose(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_BareStocktakingClose)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The count import of a 10,000-row sheet (codes repeated a few times, a few not in the
+// stocktaking), added to the counts in one transaction.
+QList<TCountRow> ImportRows() {
+    QList<TCountRow> rows;
+    for (int r = 0; r < 10000; ++r)
+        rows << TCountRow{r + 1, r % 500 == 0 ? QString("BRAK%1").arg(r) : QString("%1").arg(1 + (r * 7) % 45000, 6, 10, QChar('0')),
+                          QString("%1,5").arg(r % 9), "1"};
+    return rows;
+}
+
+void BM_CountImport(benchmark::State& st) {
+    Firm();
+    const QList<TCountRow> rows = ImportRows();
+    int run = 200;
+    for (auto _ : st) {
+        st.PauseTiming();
+        RemoveStocktakings();
+        const TStocktakingResult s = StartStocktaking(StartOf(run++), {});
+        st.ResumeTiming();
+        const TCountImportResult r = ImportCounts(s.id, rows, [](int) {});
+        if (!r.ok) st.SkipWithError(qPrintable(r.error));
+        st.counters["added"] = r.added;
+    }
+}
+BENCHMARK(BM_CountImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The bare SQL: one prepared relative UPDATE per row by the line's ID, in one transaction.
+void BM_BareCountImport(benchmark::State& st) {
+    Firm();
+    const QList<TCountRow> rows = ImportRows();
+    int run = 300;
+    for (auto _ : st) {
+        st.PauseTiming();
+        RemoveStocktakings();
+        const TStocktakingResult s = StartStocktaking(StartOf(run++), {});
+        st.ResumeTiming();
+        Transaction tx;
+        QSqlQuery q(DM1->Db());
+        q.prepare("UPDATE " + Tab("inwent") + " SET Sp = ROUND(COALESCE(Sp, 0), 3) + ?, Akt = 'T' WHERE DoID = ? AND Kod = ?");
+        for (const TCountRow& r : rows) {
+            q.bindValue(0, 1.5);
+            q.bindValue(1, s.id);
+            q.bindValue(2, r.kod);
+            q.exec();
+        }
+        tx.Commit();
+    }
+}
+BENCHMARK(BM_BareCountImport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace trovela

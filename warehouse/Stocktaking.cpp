@@ -234,6 +234,48 @@ QString DiffCondition(bool pw) {
     return pw ? "ROUND(i.Sp, 3) > ROUND(i.Ka, 3)" : "ROUND(i.Sp, 3) < ROUND(i.Ka, 3)";
 }
 
+// One statement moving the goods cards by the document's lines grouped by code.
+bool PostCloseDoc(const TCloseDoc& d, const QString& mag) {
+    const QString t = Tab("towary");
+    const QString g = "(SELECT Kod, SUM(il) AS q FROM " + Tab("spec") + " WHERE IDf = ? GROUP BY Kod)";
+    const QString today = TodayText();
+    QString cardCond = "Anul <> 'T' AND TU IN ('T', 'M')";
+    if (Multi()) cardCond += " AND Mag = ?";
+    const auto sets = [&](const QString& c, const QString& q) {
+        return d.pw ? c + "PZ = COALESCE(" + c + "PZ, 0) + " + q + ", " + c + "STAN = COALESCE(" + c + "STAN, 0) + " + q
+                    : c + "RO = COALESCE(" + c + "RO, 0) + " + q + ", " + c + "STAN = COALESCE(" + c + "STAN, 0) - " + q +
+                          ", " + c + "OstR = CASE WHEN " + c + "OstR IS NULL OR " + c + "OstR < " + BoundText() + " THEN " +
+                          BoundText() + " ELSE " + c + "OstR END";
+    };
+    QString sql;
+    QVariantList params;
+    switch (D()) {
+        case SqlDialect::MySql:
+            sql = "UPDATE " + t + " t JOIN " + g + " g ON t.Kod = g.Kod SET " + sets("t.", "g.q") + ", t.Akt = 'T' WHERE " +
+                  QString(cardCond).replace("Anul", "t.Anul").replace("TU", "t.TU").replace("Mag", "t.Mag");
+            params << d.id;
+            if (!d.pw) params << today << today;
+            break;
+        case SqlDialect::Firebird:
+            sql = "MERGE INTO " + t + " t USING " + g + " g ON t.Kod = g.Kod AND t." +
+                  QString(cardCond).replace(" AND ", " AND t.") + " WHEN MATCHED THEN UPDATE SET " + sets("", "g.q") +
+                  ", Akt = 'T'";
+            params << d.id;
+            if (Multi()) params << mag;
+            if (!d.pw) params << today << today;
+            break;
+        default:
+            sql = "UPDATE " + t + " SET " + sets("", "g.q") + ", Akt = 'T' FROM " + g + " g WHERE " + t + ".Kod = g.Kod AND " +
+                  QString(cardCond).replace("Anul", t + ".Anul").replace("TU", t + ".TU").replace("Mag", t + ".Mag");
+            if (!d.pw) params << today << today;
+            params << d.id;
+            break;
+    }
+    // The warehouse closes the card condition (Firebird binds it in the ON clause above).
+    if (D() != SqlDialect::Firebird && Multi()) params << mag;
+    return ExecSql(sql, params) == 1;
+}
+
 bool WriteCloseDoc(TCloseDoc& d, const QString& id, const QString& date, const QString& name,
                    const QString& mag, QString& error) {
     const QString kind = d.pw ? "PW" : "RW";
@@ -274,24 +316,11 @@ bool WriteCloseDoc(TCloseDoc& d, const QString& id, const QString& date, const Q
         BoundText() + ", 'T', 'N', 0" + lines;
     if (ExecSql(insert, {d.id, d.id, d.nrR, date, CurrentUserAlias, id}) != 1) return false;
     d.lines = LastRowsAffected();
-    // The goods cards move by the lines' quantities (no price: the purchase prices stay). The
-    // cards are those of the lines' codes in the stocktaking's warehouse; each sums its own lines
-    // through the code-led index of the lines.
-    const QString s = Tab("spec"), t = Tab("towary");
-    const QString sum = "(SELECT SUM(s.il) FROM " + s + " s WHERE s.Kod = " + t + ".Kod" +
-                        (Multi() ? " AND s.Mag = " + t + ".Mag" : QString()) + " AND s.PR = ? AND s.IDf = ?)";
-    const QString pr = d.pw ? "P" : "R";
-    QString update = "UPDATE " + t + " SET " +
-                     (d.pw ? "PZ = COALESCE(PZ, 0) + " + sum + ", STAN = COALESCE(STAN, 0) + " + sum
-                           : "RO = COALESCE(RO, 0) + " + sum + ", STAN = COALESCE(STAN, 0) - " + sum +
-                                 ", OstR = CASE WHEN OstR IS NULL OR OstR < ? THEN " + BoundText() + " ELSE OstR END") +
-                     ", Akt = 'T' WHERE Anul <> 'T' AND TU IN ('T', 'M')" + (Multi() ? QString(" AND Mag = ?") : QString()) +
-                     " AND Kod IN (SELECT s.Kod FROM " + s + " s WHERE s.IDf = ?)";
-    QVariantList up{pr, d.id, pr, d.id};
-    if (!d.pw) up << TodayText() << TodayText();
-    if (Multi()) up << mag;
-    up << d.id;
-    if (ExecSql(update, up) != 1) return false;
+    // The goods cards move by the lines' quantities (no price: the purchase prices stay): one
+    // update joined with the lines grouped by code, the cards those of the stocktaking's
+    // warehouse.
+    if (!PostCloseDoc(d, mag)) return false;
+    const QString s = Tab("spec");
     // Totals: the sum of round2(round2(price) × quantity).
     const QVariant total = QueryValue(
         "SELECT SUM(ROUND(ROUND(Cz, 2) * il, 2)) FROM " + s + " WHERE IDf = ?", {d.id});
@@ -304,7 +333,6 @@ bool WriteCloseDoc(TCloseDoc& d, const QString& id, const QString& date, const Q
                     QString(DiffCondition(d.pw)).replace("i.", ""),
                 {d.nrR, d.id, id}) != 1)
         return false;
-    Q_UNUSED(error);
     return true;
 }
 

@@ -314,11 +314,14 @@ TEST_P(WzStockTest, StartCopiesTheGoodsOnSheetsOfThirty) {
 }
 
 TEST_P(WzStockTest, CloseTurnsDifferencesIntoPwAndRwOnce) {
+    MultiWarehouse = "T";
     AddCard("A", 10);
     AddCard("B", 4);
     AddCard("C", 5);
     AddCard("D", 2);
+    AddCard("C", 7, "2");  // another warehouse's card of the code stays as it is
     TStocktakingStart s;
+    s.mag = "1";
     s.date = QDate(2024, 12, 31);
     s.name = "Roczna";
     const TStocktakingResult st = StartStocktaking(s);
@@ -361,6 +364,8 @@ TEST_P(WzStockTest, CloseTurnsDifferencesIntoPwAndRwOnce) {
     EXPECT_NEAR(CardOf("C").stan, 0, 1e-9);
     EXPECT_NEAR(CardOf("C").ro, 5, 1e-9);
     EXPECT_NEAR(CardOf("D").stan, 2, 1e-9);
+    EXPECT_NEAR(CardOf("C", "2").stan, 7, 1e-9);
+    EXPECT_NEAR(CardOf("C", "2").ro, 0, 1e-9);
     EXPECT_EQ(S(QueryValue("SELECT Rej FROM " + Tab("inwent") + " WHERE ID = ?", {line("C")}).toString()), S(r.rwNrR));
     EXPECT_EQ(S(QueryValue("SELECT IDd FROM " + Tab("inwent") + " WHERE ID = ?", {line("A")}).toString()),
               S(r.pwId + "." + line("A")));
