@@ -408,7 +408,7 @@ TFInw::TFInw(QWidget* parent) : TListWindow(parent) {
     pa->addWidget(new QLabel("Ilość"));
     pa->addWidget(Es);
     auto* pa2 = new QHBoxLayout;
-    QPushButton* Bszu = Button("Bszu", "F3 -Szukaj", PanA);
+    Bszu = Button("Bszu", "F3 -Szukaj", PanA);
     QPushButton* Bdodtow = Button("Bdodtow", "Dodaj nowy", PanA);
     QPushButton* Bdoda = Button("Bdoda", "Dodaj", PanA);
     pa2->addWidget(Bszu);
@@ -799,6 +799,19 @@ void TFInw::PrintSheets(const QString& code) {
                                                  {"DRNI", "Tylko niedobory"},        {"DRSS", "Stany spisane"}};
     PrintStocktakingReport(id, mag, StoredDateToLongText(Model->Row(row).Str("Data")), code, captions.value(code),
                            CBdrwa->isChecked(), true);
+}
+
+void TFInw::keyPressEvent(QKeyEvent* e) {
+    // F3 picks goods while a line is being added, else searches the lines; Enter in the lines
+    // enters the counted quantity.
+    if (e->key() == Qt::Key_F3) {
+        if (PanA->isVisible()) Bszu->click();
+        else EszL->setFocus();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && DBGp->hasFocus())
+        return LineEdit(TCountEdit::SetCounted);
+    TListWindow::keyPressEvent(e);
 }
 
 void TFInw::OperationClick(const QString& code) {

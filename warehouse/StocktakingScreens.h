@@ -84,6 +84,7 @@ class TFInw : public TListWindow {
     QLineEdit* Ekod = nullptr;
     QLineEdit* Es = nullptr;
     QLabel *Lnaz = nullptr, *STa = nullptr, *STp = nullptr;
+    QPushButton* Bszu = nullptr;
     // Close panel.
     QGroupBox* PanZ = nullptr;
     QCheckBox* CBpwrw = nullptr;
@@ -118,6 +119,7 @@ class TFInw : public TListWindow {
     void FormShow() override;
     void OperationClick(const QString& code) override;
     void DefaultAction(const QString&) override { OpenSheets(); }
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     bool Closed() const;

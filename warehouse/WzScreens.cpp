@@ -214,8 +214,13 @@ void TWzTickList::ShowLines() {
                             {.caption = "Wartość", .width = 90, .align = kRight, .text = [net](const TSqlRow& r) {
                                  return FormatAmount(RoundTo(2, VariantRound3(r.Value("il")) * VariantRound2(r.Value(net ? "CN" : "CB"))));
                              }}});
-    LinesModel->SetQuery("SELECT ID, Kod, Nazw, il, CN, CB FROM " + Tab("spec") + " WHERE IDwz = ? ORDER BY ID",
-                         {Model->Row(row).Id()});
+    const QString id = Model->Row(row).Id();
+    if (LiveLinesOnly)
+        LinesModel->SetQuery("SELECT ID, Kod, Nazw, il, CN, CB FROM " + Tab("spec") +
+                                 " WHERE (IDwz = ? AND Anul <> 'T') OR (IDwz = ? AND Typ = 'WZK') ORDER BY ID",
+                             {id, id});
+    else
+        LinesModel->SetQuery("SELECT ID, Kod, Nazw, il, CN, CB FROM " + Tab("spec") + " WHERE IDwz = ? ORDER BY ID", {id});
 }
 
 // ---- TFwybzWZ -------------------------------------------------------------------------------------
@@ -300,6 +305,7 @@ TFwybWZ::TFwybWZ(QWidget* parent) : TWzTickList(parent) {
     setWindowTitle("Dokumenty WZ");
     Lh->setText("Wystawianie <FONT color=\"#FF8040\">Faktury</FONT> z dokumentów <FONT color=\"#FF8040\">WZ</FONT>");
     Esz->setPlaceholderText("F3- Szukaj:");
+    LiveLinesOnly = true;
     CBidx->addItems({"Data", "Nr WZ", "Klient"});
     Rzn = Radio("Rzn", "Nierozliczone", true, this);
     Rzr = Radio("Rzr", "Rozliczone", false, this);

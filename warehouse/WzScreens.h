@@ -50,6 +50,8 @@ class TWzTickList : public TListWindow {
     TSqlRowModel* LinesModel = nullptr;
     QComboBox* CBidx = nullptr;
     QLineEdit* Ealias = nullptr;
+    // The invoicing choice shows only the live lines and those an invoice took over ("WZK").
+    bool LiveLinesOnly = false;
 
     void Tick(const QString& id, bool on);
     void TickAll(bool on);
