@@ -224,6 +224,14 @@ TEST_P(WzStockTest, SettlementSaveAndDeleteAreAtomicAtEveryStatement) {
         {"towary", "dok", "spec"});
     EXPECT_NEAR(Ro(l[0]), 0, 1e-9);
     EXPECT_NEAR(CardOf("B").stan, 10, 1e-9);
+    // With nothing settled the WZ goes, its issues given back.
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TWzResult r = DeleteIssueDocument("WZ1");
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"towary", "dok", "spec"});
+    EXPECT_NEAR(CardOf("B").stan, 13, 1e-9);
 }
 
 TEST_P(WzStockTest, InvoicingChoiceListsOnlyWzDocuments) {
@@ -300,7 +308,13 @@ TEST_P(WzStockTest, StartCopiesTheGoodsOnSheetsOfThirty) {
     s.datedDate = "20241130";
     s.byName = true;
     s.salePrice = true;
-    const TStocktakingResult dated = StartStocktaking(s);
+    TStocktakingResult dated;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            dated = StartStocktaking(s);
+            return test::SaveOutcome{dated.ok, dated.error};
+        },
+        {"inwent"});
     ASSERT_TRUE(dated.ok) << S(dated.error);
     TDataSet first;
     ASSERT_TRUE(OpenQuery(first, "SELECT Kod, Ka, Ce FROM " + Tab("inwent") +
@@ -421,7 +435,13 @@ TEST_P(WzStockTest, CountImportAddsToTheCountsOfTheChosenStocktaking) {
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(S(rows[1].mag), "1");  // an empty warehouse cell is "1"
     for (int pass = 1; pass <= 2; ++pass) {
-        const TCountImportResult r = ImportCounts(st.id, rows);
+        TCountImportResult r;
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                r = ImportCounts(st.id, rows);
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            {"inwent"});
         ASSERT_TRUE(r.ok) << S(r.error);
         EXPECT_EQ(r.added, 3);
         EXPECT_EQ(r.unreadable, 1);
