@@ -435,7 +435,15 @@ TFInw::TFInw(QWidget* parent) : TListWindow(parent) {
         QDialog* f = EnsureForm("TFtowarAdd");
         if (!f) return ShowNotice(NotAvailableText("TFtowarAdd"));
         SetField(f, "OpenMode", "N");
-        ShowModal(f);
+        if (ShowModal(f) == QDialog::Accepted) {
+            // The new card's code and name, read back by its ID.
+            TDataSet g;
+            if (OpenQuery(g, "SELECT Kod, Nazw FROM " + Tab("towary") + " WHERE ID = ?", {Field(f, "RecordID").toString()}) &&
+                !g.Eof()) {
+                Ekod->setText(g.Str("Kod"));
+                Lnaz->setText(g.Str("Nazw"));
+            }
+        }
         Es->setFocus();
     });
     // Close panel.
