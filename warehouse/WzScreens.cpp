@@ -860,6 +860,12 @@ TIssueList::TIssueList(const QString& kind, QWidget* parent) : TListWindow(paren
     lower->addLayout(side, 1);
     Body->addLayout(lower);
     connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowCurrent(); });
+    // The titles of the date, number and client columns choose their tab.
+    connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column < 1 || column > 3) return;
+        Esz->clear();
+        PageSz->setCurrentIndex(column - 1);
+    });
 }
 
 bool TIssueList::PurchasePrices() const { return HasRight(RightC1, "N"); }
