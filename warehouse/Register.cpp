@@ -1,5 +1,6 @@
 #include "warehouse/Register.h"
 
+#include "printing/builders/StocktakingPrints.h"
 #include "shell/FormFactory.h"
 #include "warehouse/TFdKPL.h"
 #include "warehouse/TFdMM.h"
@@ -15,6 +16,8 @@
 #include "warehouse/TFtowarK.h"
 #include "warehouse/TFUmKomAdd.h"
 #include "warehouse/TFumkom.h"
+#include "warehouse/StocktakingScreens.h"
+#include "warehouse/WzScreens.h"
 
 namespace trovela {
 
@@ -33,6 +36,15 @@ void RegisterWarehouseScreens() {
     RegisterForm<TFumkom>();
     RegisterForm<TFtowarK>();
     RegisterForm<TFpa>();
+    RegisterForm<TFwybzWZ>();
+    RegisterForm<TFwybRWZ>();
+    RegisterForm<TFwybWZ>();
+    RegisterForm<TFdWZ>();
+    RegisterForm<TFdRWZ>();
+    RegisterForm<TFInw>();
+    RegisterForm<TFpan>();
+    RegisterForm<TFInwAdd>();
+    InstallStocktakingPrints();
 }
 
 }  // namespace trovela

@@ -4,7 +4,8 @@
 namespace trovela {
 
 // Registers the warehouse editors and lists with the form factory (the dispatcher's codes WZ,
-// RW, PW, MM, KPL, VRW, VPW, VMM and VKPL open them from then on). The printouts of the warehouse
+// RW, PW, MM, KPL, VRW, VPW, VMM, VKPL, VWZ and INW and the menu's WZ settlement open them from
+// then on). The printouts of the warehouse
 // documents are installed apart (InstallWarehousePrints). Run once at start-up; safe to run again.
 void RegisterWarehouseScreens();
 

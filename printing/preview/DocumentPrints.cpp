@@ -179,4 +179,21 @@ void PrintMarginSettlement(const QString& id, int preview) {
         ShowNotice(NoPrintoutNotice("frxRozlVM"));
 }
 
+void PrintStocktakingSheet(const QString& id, const QString& sheet, const QString& mag,
+                           bool preview) {
+    if (const auto& b = PrintBuilders().stocktakingSheet)
+        b(id, sheet, mag, preview);
+    else
+        ShowNotice(NoPrintoutNotice("frxInwArk"));
+}
+
+void PrintStocktakingReport(const QString& id, const QString& mag, const QString& dateText,
+                            const QString& code, const QString& caption, bool values,
+                            bool preview) {
+    if (const auto& b = PrintBuilders().stocktakingReport)
+        b(id, mag, dateText, code, caption, values, preview);
+    else
+        ShowNotice(NoPrintoutNotice("frxInw"));
+}
+
 }  // namespace trovela

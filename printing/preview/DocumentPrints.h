@@ -62,6 +62,14 @@ struct TPrintBuilders {
         cashReport, cardReport;
     // The settlement annex of a margin invoice by its faktury ID; preview 1 shows the preview.
     std::function<void(const QString& id, int preview)> marginSettlement;
+    // A stocktaking count sheet (stocktaking ID, sheet number, warehouse; "" ID a blank sheet)
+    // and a stocktaking report (ID, warehouse, date text, kind code, caption, values at the
+    // positions).
+    std::function<void(const QString& id, const QString& sheet, const QString& mag, bool preview)>
+        stocktakingSheet;
+    std::function<void(const QString& id, const QString& mag, const QString& dateText,
+                       const QString& code, const QString& caption, bool values, bool preview)>
+        stocktakingReport;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -95,5 +103,10 @@ void PrintCardPaymentReport(const QString& nrR, const QString& from, const QStri
                             bool preview);
 // The settlement annex of a margin invoice by its faktury ID (preview 1: the preview window).
 void PrintMarginSettlement(const QString& id, int preview);
+void PrintStocktakingSheet(const QString& id, const QString& sheet, const QString& mag,
+                           bool preview);
+void PrintStocktakingReport(const QString& id, const QString& mag, const QString& dateText,
+                            const QString& code, const QString& caption, bool values,
+                            bool preview);
 
 }  // namespace trovela

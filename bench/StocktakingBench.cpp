@@ -1,0 +1,244 @@
+// Stocktaking on a real firm: the start (the snapshot of one warehouse's 50,000 goods cards on
+// sheets of 30) and the close (the differences of 50,000 lines posted as one PW and one RW with
+// their stock), each one transaction, beside the bare SQL of the same statements.
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+#include "bench/FirmData.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "warehouse/Stocktaking.h"
+
+namespace trovela {
+namespace {
+
+// A private copy of the firm (the benchmarks write).
+class StocktakingFirm {
+  public:
+    StocktakingFirm() {
+        QString error;
+        const QString copy = bench::CopyBenchFirmTo(dir_.path());
+        ConnectionSettings s;
+        s.database = copy;
+        if (!dm_.Open(s, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::abort();
+        }
+        DM1 = &dm_;
+        SetSessionFirmPrefix("firma");
+        Settings().Clear();
+        MultiWarehouse = "T";
+        CurrentUserAlias = "bench";
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        bench::AtBenchEnd([this] {
+            Fkontrol = nullptr;
+            kontrol_.reset();
+            dm_.Close();
+            if (DM1 == &dm_) DM1 = nullptr;
+        });
+    }
+
+  private:
+    QTemporaryDir dir_;
+    TDM1 dm_;
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+StocktakingFirm& Firm() {
+    static StocktakingFirm firm;
+    return firm;
+}
+
+void Exec(const QString& sql, const QVariantList& params = {}) {
+    if (ExecSql(sql, params) != 1) {
+        std::fprintf(stderr, "%s\n", qPrintable(LastExecError));
+        std::abort();
+    }
+}
+
+void RemoveStocktakings() {
+    Exec("DELETE FROM " + Tab("inwent"));
+}
+
+TStocktakingStart StartOf(int run) {
+    TStocktakingStart s;
+    s.date = QDate(2026, 1, 1).addDays(run);
+    s.mag = "1";
+    s.name = "Bench";
+    return s;
+}
+
+void BM_StocktakingStart(benchmark::State& st) {
+    Firm();
+    int run = 0, lines = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        RemoveStocktakings();
+        st.ResumeTiming();
+        const TStocktakingResult r = StartStocktaking(StartOf(run++), [](int) {});
+        if (!r.ok) st.SkipWithError(qPrintable(r.error));
+        lines = r.lines;
+    }
+    st.counters["lines"] = lines;
+}
+BENCHMARK(BM_StocktakingStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The bare SQL: the header and the one INSERT … SELECT of the goods, numbered by a window
+// function, in one transaction.
+void BM_BareStocktakingStart(benchmark::State& st) {
+    Firm();
+    int run = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        RemoveStocktakings();
+        st.ResumeTiming();
+        const QString id = QString("BARE.%1").arg(run++);
+        Transaction tx;
+        Exec("INSERT INTO " + Tab("inwent") +
+                 " (ID, DoID, Ark, Poz, Data, Mag, Kod, Nazw, Ka, Sp, Ce, Akt, Anul, Wers) VALUES (?, ?, 0, 0, "
+                 "'20260101', '1', 'RO', 'Bench', 0, 0, 0, 'T', 'N', 0)",
+             {id, id});
+        Exec("INSERT INTO " + Tab("inwent") +
+                 " (ID, DoID, Wsk, Ark, Poz, Data, Mag, Kod, Nazw, Gr, JM, Ka, Sp, Ce, IDd, Rej, Akt, Anul, Wers, UZ)"
+                 " SELECT 'I.' || ? || '.' || g.rn, ?, '', (g.rn - 1) / 30 + 1, (g.rn - 1) % 30 + 1, '20260101', '1',"
+                 " g.Kod, SUBSTR(g.Nazw, 1, 250), g.Gr, g.JM, ROUND(g.q, 3), 0, ROUND(g.c, 2), '', '', 'T', 'N', 0, 'bench'"
+                 " FROM (SELECT t.Kod, t.Nazw, t.Gr, t.JM, COALESCE(t.STAN, 0) AS q, COALESCE(t.Cz, 0) AS c,"
+                 " ROW_NUMBER() OVER (ORDER BY t.Kod, t.ID) AS rn FROM " +
+                 Tab("towary") + " t WHERE t.Anul <> 'T' AND t.TU = 'T' AND t.Mag = '1') g",
+             {id, id});
+        tx.Commit();
+    }
+}
+BENCHMARK(BM_BareStocktakingStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A started stocktaking counted: a third of the lines one above the book, a fifth one below.
+QString CountedStocktaking(int run) {
+    RemoveStocktakings();
+    const TStocktakingResult r = StartStocktaking(StartOf(run), {});
+    if (!r.ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(r.error));
+        std::abort();
+    }
+    Exec("UPDATE " + Tab("inwent") + " SET Sp = Ka + 1, Wsk = 'T' WHERE DoID = ? AND ID <> DoID AND Poz % 3 = 0", {r.id});
+    Exec("UPDATE " + Tab("inwent") + " SET Sp = Ka - 1, Wsk = 'T' WHERE DoID = ? AND ID <> DoID AND Poz % 5 = 0", {r.id});
+    Exec("UPDATE " + Tab("inwent") + " SET Sp = Ka, Wsk = 'T' WHERE DoID = ? AND ID <> DoID AND Poz % 3 <> 0 AND Poz % 5 <> 0",
+         {r.id});
+    return r.id;
+}
+
+void BM_StocktakingClose(benchmark::State& st) {
+    Firm();
+    int run = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        const QString id = CountedStocktaking(run++);
+        st.ResumeTiming();
+        TStocktakingClose c;
+        c.regPW = "PWI";
+        c.regRW = "RWI";
+        const TStocktakingCloseResult r = CloseStocktaking(id, c, [](int) {});
+        if (!r.ok) st.SkipWithError(qPrintable(r.error));
+        st.counters["pw"] = r.pwLines;
+        st.counters["rw"] = r.rwLines;
+    }
+}
+BENCHMARK(BM_StocktakingClose)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The bare SQL of a close: per document the header, the lines' INSERT … SELECT, one UPDATE of
+// the goods cards (joined with the lines grouped by code) and one of the stocktaking lines, and the header closed; one transaction.
+void BM_BareStocktakingClose(benchmark::State& st) {
+    Firm();
+    int run = 50;
+    for (auto _ : st) {
+        st.PauseTiming();
+        const QString id = CountedStocktaking(run++);
+        st.ResumeTiming();
+        Transaction tx;
+        for (const bool pw : {true, false}) {
+            const QString doc = QString("%1.%2").arg(pw ? "PWB" : "RWB").arg(run);
+            const QString cond = pw ? "ROUND(i.Sp, 3) > ROUND(i.Ka, 3)" : "ROUND(i.Sp, 3) < ROUND(i.Ka, 3)";
+            Exec("INSERT INTO " + Tab("dok") + " (ID, Typ, Rej, Nr, Rok, Dwy, Akt, Anul, Wers) VALUES (?, ?, ?, ?, '2026', '20260101', 'T', 'N', 0)",
+                 {doc, pw ? "PW" : "RW", pw ? "PWB" : "RWB", run});
+            Exec("INSERT INTO " + Tab("spec") +
+                     " (ID, IDf, Poz, TU, PR, Typ, Alias, Kod, Mag, Nazw, il, Cz, Akt, Anul, Wers) SELECT ? || '.' || i.ID, ?,"
+                     " ROW_NUMBER() OVER (ORDER BY i.Ark, i.Poz, i.ID), 'T', ?, ?, i.ID, i.Kod, i.Mag, i.Nazw,"
+                     " ABS(ROUND(i.Sp, 3) - ROUND(i.Ka, 3)), ROUND(i.Ce, 2), 'T', 'N', 0 FROM " +
+                     Tab("inwent") + " i WHERE i.DoID = ? AND i.ID <> i.DoID AND i.Anul <> 'T' AND " + cond,
+                 {doc, doc, pw ? "P" : "R", pw ? "PW" : "RW", id});
+            const QString t = Tab("towary");
+            const QString g = "(SELECT Kod, SUM(il) AS q FROM " + Tab("spec") + " WHERE IDf = ? GROUP BY Kod) g";
+            Exec("UPDATE " + t + " SET " + (pw ? QString("PZ = COALESCE(PZ, 0) + g.q, STAN = COALESCE(STAN, 0) + g.q")
+                                               : QString("RO = COALESCE(RO, 0) + g.q, STAN = COALESCE(STAN, 0) - g.q")) +
+                     " FROM " + g + " WHERE " + t + ".Kod = g.Kod AND " + t + ".Anul <> 'T' AND " + t + ".Mag = '1'",
+                 {doc});
+            Exec("UPDATE " + Tab("inwent") + " SET Rej = ?, IDd = ? || '.' || ID WHERE DoID = ? AND ID <> DoID AND " +
+                     QString(cond).replace("i.", ""),
+                 {doc, doc, id});
+        }
+        Exec("UPDATE " + Tab("inwent") + " SET Kod = 'ZA' WHERE ID = ?", {id});
+        tx.Commit();
+    }
+}
+BENCHMARK(BM_BareStocktakingClose)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The count import of a 10,000-row sheet (codes repeated a few times, a few not in the
+// stocktaking), added to the counts in one transaction.
+QList<TCountRow> ImportRows() {
+    QList<TCountRow> rows;
+    for (int r = 0; r < 10000; ++r)
+        rows << TCountRow{r + 1, r % 500 == 0 ? QString("BRAK%1").arg(r) : QString("%1").arg(1 + (r * 7) % 45000, 6, 10, QChar('0')),
+                          QString("%1,5").arg(r % 9), "1"};
+    return rows;
+}
+
+void BM_CountImport(benchmark::State& st) {
+    Firm();
+    const QList<TCountRow> rows = ImportRows();
+    int run = 200;
+    for (auto _ : st) {
+        st.PauseTiming();
+        RemoveStocktakings();
+        const TStocktakingResult s = StartStocktaking(StartOf(run++), {});
+        st.ResumeTiming();
+        const TCountImportResult r = ImportCounts(s.id, rows, [](int) {});
+        if (!r.ok) st.SkipWithError(qPrintable(r.error));
+        st.counters["added"] = r.added;
+    }
+}
+BENCHMARK(BM_CountImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The bare SQL: one prepared relative UPDATE per row by the line's ID, in one transaction.
+void BM_BareCountImport(benchmark::State& st) {
+    Firm();
+    const QList<TCountRow> rows = ImportRows();
+    int run = 300;
+    for (auto _ : st) {
+        st.PauseTiming();
+        RemoveStocktakings();
+        const TStocktakingResult s = StartStocktaking(StartOf(run++), {});
+        st.ResumeTiming();
+        Transaction tx;
+        QSqlQuery q(DM1->Db());
+        q.prepare("UPDATE " + Tab("inwent") + " SET Sp = ROUND(COALESCE(Sp, 0), 3) + ?, Akt = 'T' WHERE DoID = ? AND Kod = ?");
+        for (const TCountRow& r : rows) {
+            q.bindValue(0, 1.5);
+            q.bindValue(1, s.id);
+            q.bindValue(2, r.kod);
+            q.exec();
+        }
+        tx.Commit();
+    }
+}
+BENCHMARK(BM_BareCountImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace trovela

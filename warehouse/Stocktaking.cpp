@@ -1,0 +1,546 @@
+#include "warehouse/Stocktaking.h"
+
+#include <QHash>
+#include <cmath>
+
+#include "core/Dates.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Kontrol.h"
+#include "core/Spreadsheet.h"
+#include "core/Values.h"
+
+namespace trovela {
+
+namespace {
+
+const QString kT = QStringLiteral("T");
+
+SqlDialect D() { return DialectOfTag(0); }
+
+// A bound text in a select list or a concatenation (Firebird must be told its type).
+QString BoundText() { return D() == SqlDialect::Firebird ? QString("CAST(? AS VARCHAR(80))") : QString("?"); }
+QString IntText(const QString& expr) {
+    return D() == SqlDialect::Firebird ? "CAST(" + expr + " AS VARCHAR(20))" : expr;
+}
+QString IntDiv(const QString& a, int b) {
+    return D() == SqlDialect::MySql ? "(" + a + ") DIV " + QString::number(b)
+                                    : "(" + a + ") / " + QString::number(b);
+}
+QString IntMod(const QString& a, int b) {
+    return D() == SqlDialect::Firebird ? "MOD(" + a + ", " + QString::number(b) + ")"
+                                       : "(" + a + ") % " + QString::number(b);
+}
+QString Left(const QString& expr, int n) {
+    switch (D()) {
+        case SqlDialect::Firebird: return "SUBSTRING(" + expr + " FROM 1 FOR " + QString::number(n) + ")";
+        case SqlDialect::SQLite: return "SUBSTR(" + expr + ", 1, " + QString::number(n) + ")";
+        default: return "SUBSTRING(" + expr + ", 1, " + QString::number(n) + ")";
+    }
+}
+
+void Step(const TProgressFn& p, int percent) {
+    if (p) p(percent);
+}
+
+bool Multi() { return MultiWarehouse == "T"; }
+
+}  // namespace
+
+// ---- start --------------------------------------------------------------------------------------
+
+TStocktakingResult StartStocktaking(const TStocktakingStart& s, const TProgressFn& progress) {
+    TStocktakingResult r;
+    const QString mag = s.mag.isEmpty() ? QString("1") : s.mag;
+    const QString date = DateToStoredText(s.date);
+    Step(progress, 0);
+    Transaction tx;
+    if (!tx.Started()) {
+        r.error = LastExecError;
+        return r;
+    }
+    auto fail = [&](const QString& e = {}) {
+        tx.Rollback();
+        r.error = e.isEmpty() ? LastExecError : e;
+        return r;
+    };
+    QString started = "SELECT COUNT(*) FROM " + Tab("inwent") +
+                      " WHERE ID = DoID AND Anul <> ? AND Data = ?";
+    QVariantList sp{kT, date};
+    if (Multi()) {
+        started += " AND Mag = ?";
+        sp << mag;
+    }
+    const QVariant n = QueryValue(started, sp);
+    if (!n.isValid()) return fail();
+    if (n.toLongLong() > 0) return fail(kStocktakingStartedText);
+
+    const QString id = NewRecordId(CurrentUserAlias.left(8));
+    if (InsertRow("inwent", {{"ID", id}, {"DoID", id}, {"Data", date}, {"Mag", mag}, {"Ark", 0},
+                             {"Poz", 0}, {"Kod", QString("RO")}, {"Nazw", s.name.left(250)},
+                             {"JM", QString()}, {"Ka", 0.0}, {"Sp", 0.0}, {"Ce", 0.0},
+                             {"IDd", QString()}, {"Rej", QString()}, {"Akt", kT},
+                             {"Anul", QString("N")}, {"Wers", 0}, {"UZ", CurrentUserAlias}}) != 1)
+        return fail();
+    Step(progress, 10);
+
+    // The goods in the sheets' order, numbered 1, 2, … by one window function.
+    QVariantList params;
+    const QString order = s.byName ? "t.Nazw, t.Kod, t.ID" : "t.Kod, t.ID";
+    QString qty;
+    if (s.fromDated) {
+        qty = "COALESCE((SELECT MAX(dz.ST) FROM " + Tab("towarydz") +
+              " dz WHERE dz.Kod = t.Kod AND dz.Data = ?" + (Multi() ? " AND dz.Mag = t.Mag" : "") +
+              "), 0)";
+        params << s.datedDate;
+    } else {
+        qty = "COALESCE(t.STAN, 0)";
+    }
+    const QString price = s.salePrice ? "COALESCE(t.CN1, 0)" : "COALESCE(t.Cz, 0)";
+    QString goods = "SELECT t.Kod, t.Nazw, t.Gr, t.JM, " + qty + " AS q, " + price +
+                    " AS c, ROW_NUMBER() OVER (ORDER BY " + order + ") AS rn FROM " +
+                    Tab("towary") + " t WHERE t.Anul <> ? AND t.TU = ?";
+    params << kT << kT;
+    if (Multi()) {
+        goods += " AND t.Mag = ?";
+        params << mag;
+    }
+    QVariantList all{id, id, date, mag, CurrentUserAlias};
+    all << params;
+    const QString insert =
+        "INSERT INTO " + Tab("inwent") +
+        " (ID, DoID, Wsk, Ark, Poz, Data, Mag, Kod, Nazw, Gr, JM, Ka, Sp, Ce, IDd, Rej, Akt, Anul, "
+        "Wers, UZ) SELECT " +
+        Concat({"'I.'", BoundText(), "'.'", IntText("g.rn")}) + ", " + BoundText() + ", '', " +
+        IntDiv("g.rn - 1", StocktakingSheetSize) + " + 1, " + IntMod("g.rn - 1", StocktakingSheetSize) +
+        " + 1, " + BoundText() + ", " + BoundText() + ", g.Kod, " + Left("g.Nazw", 250) +
+        ", g.Gr, g.JM, ROUND(g.q, 3), 0, ROUND(g.c, 2), '', '', 'T', 'N', 0, " + BoundText() +
+        " FROM (" + goods + ") g";
+    if (ExecSql(insert, all) != 1) return fail();
+    r.lines = LastRowsAffected();
+    Step(progress, 90);
+    if (!tx.Commit()) return fail();
+    Step(progress, 100);
+    r.ok = true;
+    r.id = id;
+    return r;
+}
+
+// ---- counting -----------------------------------------------------------------------------------
+
+bool EditStocktakingLine(const QString& lineId, TCountEdit edit, double value) {
+    QString set;
+    QVariantList p;
+    switch (edit) {
+        case TCountEdit::SetCounted: set = "Sp = ?"; p << VariantRound3(value); break;
+        case TCountEdit::SetBook: set = "Ka = ?"; p << VariantRound3(value); break;
+        case TCountEdit::AddCounted: set = "Sp = ROUND(COALESCE(Sp, 0), 3) + ?"; p << VariantRound3(value); break;
+        case TCountEdit::SetPrice: set = "Ce = ?"; p << VariantRound2(value); break;
+    }
+    p << lineId;
+    if (ExecSql("UPDATE " + Tab("inwent") + " SET " + set + ", Wsk = 'T', Akt = 'T' WHERE ID = ? AND ID <> DoID", p) != 1)
+        return false;
+    return LastRowsAffected() != 0;
+}
+
+bool AutoFillCounts(const QString& id) {
+    return ExecSql("UPDATE " + Tab("inwent") +
+                       " SET Sp = Ka, Wsk = 'T', Akt = 'T' WHERE DoID = ? AND ID <> DoID AND Ka > 0",
+                   {id}) == 1;
+}
+
+bool ClearCounts(const QString& id) {
+    return ExecSql("UPDATE " + Tab("inwent") +
+                       " SET Sp = 0, Wsk = '', Akt = 'T' WHERE DoID = ? AND ID <> DoID",
+                   {id}) == 1;
+}
+
+bool DeleteStocktaking(const QString& id) {
+    Transaction tx;
+    if (!tx.Started() ||
+        ExecSql("UPDATE " + Tab("inwent") + " SET Anul = 'T', Akt = 'T' WHERE DoID = ?", {id}) != 1 ||
+        ExecSql("DELETE FROM " + Tab("inwent") + " WHERE DoID = ? AND Wers = 0", {id}) != 1 ||
+        !tx.Commit()) {
+        tx.Rollback();
+        return false;
+    }
+    return true;
+}
+
+bool ChangeStocktakingDate(const QString& id, const QDate& date) {
+    return ExecSql("UPDATE " + Tab("inwent") + " SET Data = ?, Akt = 'T' WHERE ID = ? AND DoID = ?",
+                   {DateToStoredText(date), id, id}) == 1;
+}
+
+std::pair<int, int> NextSheetPlace(const QString& id) {
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT TOP 1 Ark, Poz FROM " + Tab("inwent") +
+                       " WHERE DoID = ? AND Anul <> 'T' ORDER BY Ark DESC, Poz DESC",
+                   {id}) ||
+        ds.Eof())
+        return {0, 1};
+    const int ark = int(ds.Int("Ark")), poz = int(ds.Int("Poz"));
+    if (poz >= StocktakingSheetSize) return {ark + 1, 1};
+    return {ark, poz + 1};
+}
+
+TStocktakingResult AddStocktakingLine(const QString& id, const QString& kod, double counted) {
+    TStocktakingResult r;
+    TDataSet g;
+    if (!OpenQuery(g, "SELECT TOP 1 Nazw, JM, Cz FROM " + Tab("towary") + " WHERE Kod = ? AND Anul <> 'T'",
+                   {kod})) {
+        r.error = LastExecError;
+        return r;
+    }
+    if (g.Eof()) {
+        r.error = "Nie znaleziono pozycji w kartotece towarów";
+        return r;
+    }
+    const auto [ark, poz] = NextSheetPlace(id);
+    TDataSet h;
+    if (!OpenQuery(h, "SELECT Data, Mag FROM " + Tab("inwent") + " WHERE ID = ? AND DoID = ?", {id, id}) ||
+        h.Eof()) {
+        r.error = "Nie wybrano inwentaryzacji";
+        return r;
+    }
+    r.id = NewRecordId("I");
+    if (InsertRow("inwent", {{"ID", r.id}, {"DoID", id}, {"Wsk", QString()}, {"Data", h.Str("Data")},
+                             {"Mag", h.Str("Mag")}, {"Ark", ark == 0 ? 1 : ark}, {"Poz", poz},
+                             {"Kod", kod}, {"Nazw", g.Str("Nazw").left(250)}, {"JM", g.Str("JM")},
+                             {"Ka", 0.0}, {"Sp", VariantRound3(counted)},
+                             {"Ce", VariantRound2(g.Float("Cz"))}, {"IDd", QString()},
+                             {"Rej", QString()}, {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0},
+                             {"UZ", CurrentUserAlias}}) != 1) {
+        r.error = LastExecError;
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+// ---- close --------------------------------------------------------------------------------------
+
+namespace {
+
+// One closing document: PW (surpluses, receipts) or RW (shortages, issues).
+struct TCloseDoc {
+    bool pw;
+    QString rej, id, nrR;
+    int lines = 0;
+};
+
+QString DiffCondition(bool pw) {
+    return pw ? "ROUND(i.Sp, 3) > ROUND(i.Ka, 3)" : "ROUND(i.Sp, 3) < ROUND(i.Ka, 3)";
+}
+
+// One statement moving the goods cards by the document's lines grouped by code.
+bool PostCloseDoc(const TCloseDoc& d, const QString& mag) {
+    const QString t = Tab("towary");
+    const QString g = "(SELECT Kod, SUM(il) AS q FROM " + Tab("spec") + " WHERE IDf = ? GROUP BY Kod)";
+    const QString today = TodayText();
+    QString cardCond = "Anul <> 'T' AND TU IN ('T', 'M')";
+    if (Multi()) cardCond += " AND Mag = ?";
+    const auto sets = [&](const QString& c, const QString& q) {
+        return d.pw ? c + "PZ = COALESCE(" + c + "PZ, 0) + " + q + ", " + c + "STAN = COALESCE(" + c + "STAN, 0) + " + q
+                    : c + "RO = COALESCE(" + c + "RO, 0) + " + q + ", " + c + "STAN = COALESCE(" + c + "STAN, 0) - " + q +
+                          ", " + c + "OstR = CASE WHEN " + c + "OstR IS NULL OR " + c + "OstR < " + BoundText() + " THEN " +
+                          BoundText() + " ELSE " + c + "OstR END";
+    };
+    QString sql;
+    QVariantList params;
+    switch (D()) {
+        case SqlDialect::MySql:
+            sql = "UPDATE " + t + " t JOIN " + g + " g ON t.Kod = g.Kod SET " + sets("t.", "g.q") + ", t.Akt = 'T' WHERE " +
+                  QString(cardCond).replace("Anul", "t.Anul").replace("TU", "t.TU").replace("Mag", "t.Mag");
+            params << d.id;
+            if (!d.pw) params << today << today;
+            break;
+        case SqlDialect::Firebird:
+            sql = "MERGE INTO " + t + " t USING " + g + " g ON t.Kod = g.Kod AND t." +
+                  QString(cardCond).replace(" AND ", " AND t.") + " WHEN MATCHED THEN UPDATE SET " + sets("", "g.q") +
+                  ", Akt = 'T'";
+            params << d.id;
+            if (Multi()) params << mag;
+            if (!d.pw) params << today << today;
+            break;
+        default:
+            sql = "UPDATE " + t + " SET " + sets("", "g.q") + ", Akt = 'T' FROM " + g + " g WHERE " + t + ".Kod = g.Kod AND " +
+                  QString(cardCond).replace("Anul", t + ".Anul").replace("TU", t + ".TU").replace("Mag", t + ".Mag");
+            if (!d.pw) params << today << today;
+            params << d.id;
+            break;
+    }
+    // The warehouse closes the card condition (Firebird binds it in the ON clause above).
+    if (D() != SqlDialect::Firebird && Multi()) params << mag;
+    return ExecSql(sql, params) == 1;
+}
+
+bool WriteCloseDoc(TCloseDoc& d, const QString& id, const QString& date, const QString& name,
+                   const QString& mag, QString& error) {
+    const QString kind = d.pw ? "PW" : "RW";
+    const QString lines = " FROM " + Tab("inwent") + " i WHERE i.DoID = ? AND i.ID <> i.DoID AND i.Anul <> 'T' AND " +
+                          DiffCondition(d.pw);
+    const QVariant count = QueryValue("SELECT COUNT(*)" + lines, {id});
+    if (!count.isValid()) return false;
+    if (count.toLongLong() == 0) return true;
+    // The number: the next of the register in the stocktaking's year, whatever the kind or month.
+    const QString year = date.left(4), month = date.mid(4, 2);
+    const QVariant top = QueryValue("SELECT MAX(Nr) FROM " + Tab("dok") + " WHERE Rej = ? AND Rok = ? AND Anul <> 'T'",
+                                    {d.rej, year});
+    if (!top.isValid() && !LastExecError.isEmpty()) return false;
+    const int nr = top.isNull() ? 1 : int(top.toLongLong()) + 1;
+    d.nrR = Fkontrol ? Fkontrol->FormatDocumentNumber(d.rej, QString::number(nr), QString(), year)
+                     : FillNumberTemplate(FamilyNumbering("SP").pattern, d.rej, QString::number(nr), QString(), year);
+    d.id = NewRecordId(kind);
+    Row header{{"ID", d.id},          {"Typ", kind},       {"Rej", d.rej},         {"Nr", nr},
+               {"Rok", year},         {"Mc", month},       {"NrR", d.nrR},         {"Dwy", date},
+               {"Wart", 0.0},         {"Koszt", 0.0},      {"Notk", QString()},    {"NIP", QString()},
+               {"IDk", id},           {"Alias", QString("Inwentaryzacja")},        {"Nazw", name},
+               {"UZ", CurrentUserAlias}, {"Akt", kT},      {"Anul", QString("N")}, {"Wers", 0}};
+    if (!d.pw) header << std::pair<QString, QVariant>{"NB", QString("N")}
+                      << std::pair<QString, QVariant>{"Wal", QString("PLN")}
+                      << std::pair<QString, QVariant>{"Kurs", 1.0};
+    if (InsertRow("dok", header) != 1) return false;
+    // The lines: one INSERT … SELECT, numbered in sheet order; each line's ID is the document's
+    // ID and the stocktaking line's, so the stocktaking lines find theirs again.
+    const QString insert =
+        "INSERT INTO " + Tab("spec") +
+        " (ID, IDf, NrR, Poz, TU, PR, Typ, Alias, Data, Kod, Mag, Nazw, JM, il, CN, CB, VAT, NVat, "
+        "Cena, Cz, Wal, UZ, Akt, Anul, Wers) SELECT " +
+        Concat({BoundText(), "'.'", "i.ID"}) + ", " + BoundText() + ", " + BoundText() +
+        ", ROW_NUMBER() OVER (ORDER BY i.Ark, i.Poz, i.ID), 'T', '" + (d.pw ? "P" : "R") + "', '" +
+        kind + "', i.ID, " + BoundText() +
+        ", i.Kod, i.Mag, i.Nazw, i.JM, ABS(ROUND(i.Sp, 3) - ROUND(i.Ka, 3)), 0, 0, 0, '', "
+        "ROUND(i.Ce, 2), ROUND(i.Ce, 2), 'PLN', " +
+        BoundText() + ", 'T', 'N', 0" + lines;
+    if (ExecSql(insert, {d.id, d.id, d.nrR, date, CurrentUserAlias, id}) != 1) return false;
+    d.lines = LastRowsAffected();
+    // The goods cards move by the lines' quantities (no price: the purchase prices stay): one
+    // update joined with the lines grouped by code, the cards those of the stocktaking's
+    // warehouse.
+    if (!PostCloseDoc(d, mag)) return false;
+    const QString s = Tab("spec");
+    // Totals: the sum of round2(round2(price) × quantity).
+    const QVariant total = QueryValue(
+        "SELECT SUM(ROUND(ROUND(Cz, 2) * il, 2)) FROM " + s + " WHERE IDf = ?", {d.id});
+    if (!total.isValid() && !LastExecError.isEmpty()) return false;
+    const double w = RoundTo(2, total.toDouble());
+    if (UpdateRowById("dok", {{"Wart", w}, {"Koszt", w}}, d.id) != 1) return false;
+    // The stocktaking lines keep the document's number and their line's ID.
+    if (ExecSql("UPDATE " + Tab("inwent") + " SET Rej = ?, IDd = " + Concat({BoundText(), "'.'", "ID"}) +
+                    ", Akt = 'T' WHERE DoID = ? AND ID <> DoID AND Anul <> 'T' AND " +
+                    QString(DiffCondition(d.pw)).replace("i.", ""),
+                {d.nrR, d.id, id}) != 1)
+        return false;
+    return true;
+}
+
+}  // namespace
+
+TStocktakingCloseResult CloseStocktaking(const QString& id, const TStocktakingClose& c,
+                                         const TProgressFn& progress) {
+    TStocktakingCloseResult r;
+    Step(progress, 0);
+    TDataSet h;
+    if (!OpenQuery(h, "SELECT Kod, Data, Nazw, Mag FROM " + Tab("inwent") + " WHERE ID = ? AND DoID = ? AND Anul <> 'T'",
+                   {id, id})) {
+        r.error = LastExecError;
+        return r;
+    }
+    if (h.Eof()) {
+        r.error = "Nie wybrano inwentaryzacji";
+        return r;
+    }
+    if (h.Str("Kod") == "ZA") {
+        r.error = kStocktakingClosedText;
+        return r;
+    }
+    const QString date = h.Str("Data"), name = h.Str("Nazw"), mag = h.Str("Mag");
+    h.Close();
+    QString error;
+    TCloseDoc pw{true, c.regPW}, rw{false, c.regRW};
+    auto work = [&]() -> bool {
+        pw = TCloseDoc{true, c.regPW};
+        rw = TCloseDoc{false, c.regRW};
+        error.clear();
+        // Closed once only: the header turns from open to closed first, so a second close (here
+        // or on another workstation) finds nothing to turn and stops.
+        if (ExecSql("UPDATE " + Tab("inwent") + " SET Kod = 'ZA', Akt = 'T' WHERE ID = ? AND DoID = ? AND Kod <> 'ZA'",
+                    {id, id}) != 1)
+            return false;
+        if (LastRowsAffected() != 1) {
+            error = kStocktakingClosedText;
+            return false;
+        }
+        if (c.documents) {
+            if (!WriteCloseDoc(pw, id, date, name, mag, error)) return false;
+            Step(progress, 50);
+            if (!WriteCloseDoc(rw, id, date, name, mag, error)) return false;
+            Step(progress, 90);
+        }
+        return UpdateRowById("inwent", {{"IDd", pw.nrR}, {"Rej", rw.nrR}}, id) == 1;
+    };
+    if (!c.documents) {
+        Transaction tx;
+        if (!tx.Started() || !work() || !tx.Commit()) {
+            tx.Rollback();
+            r.error = error.isEmpty() ? LastExecError : error;
+            return r;
+        }
+    } else {
+        // The two registers' counters are locked for the whole close.
+        const QDate d = StoredDateToDate(date).date();
+        QList<NumberRequest> req{{"dok", c.regPW, d, "SP"}};
+        if (c.regRW != c.regPW) req << NumberRequest{"dok", c.regRW, d, "SP"};
+        SessionRunner run;
+        const NumberedSave s = SaveNumberedDocuments(run, req, [&](const QList<DocumentNumber>&, StatementRunner&) {
+            return work();
+        });
+        if (!s.ok) {
+            r.error = !error.isEmpty() ? error : s.error.isEmpty() ? LastExecError : s.error;
+            return r;
+        }
+    }
+    Step(progress, 100);
+    r.ok = true;
+    r.pwId = pw.id;
+    r.rwId = rw.id;
+    r.pwNrR = pw.nrR;
+    r.rwNrR = rw.nrR;
+    r.pwLines = pw.lines;
+    r.rwLines = rw.lines;
+    return r;
+}
+
+// ---- spreadsheet --------------------------------------------------------------------------------
+
+QStringList StocktakingExportCaptions() {
+    return {"Lp", "Arkusz", "Pozycja", "Kod towaru", "Nazwa", "Cena zakupu", "Stan księgowy",
+            "Stan spisany", "Nadwyżka ", "Niedobór", "Wartość księgowa", "Wartość spisana",
+            "Wartość nadwyżek", "Wartość niedoborów"};
+}
+
+QList<QStringList> StocktakingExportRows(const QString& id) {
+    QList<QStringList> rows;
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT Ark, Poz, Kod, Nazw, Ce, Ka, Sp FROM " + Tab("inwent") +
+                       " WHERE DoID = ? AND ID <> DoID AND Anul <> 'T' ORDER BY Ark, Poz, ID",
+                   {id}))
+        return rows;
+    const auto num = [](double x) { return VariantToCommaNumber(x); };
+    for (int lp = 0; !ds.Eof(); ds.Next(), ++lp) {
+        const double ce = VariantRound2(ds.Float("Ce"));
+        const double ka3 = VariantRound3(ds.Float("Ka")), sp3 = VariantRound3(ds.Float("Sp"));
+        // Surpluses and shortages in the quantities' own 3 decimals.
+        const double s = sp3 > ka3 ? RoundTo(3, sp3 - ka3) : 0;
+        const double n = sp3 < ka3 ? RoundTo(3, ka3 - sp3) : 0;
+        rows << QStringList{QString::number(lp), ds.Str("Ark"), ds.Str("Poz"), ds.Str("Kod"),
+                            ds.Str("Nazw"), num(ce), num(ka3), num(sp3), num(s), num(n),
+                            num(RoundTo(2, ce * ka3)), num(RoundTo(2, ce * sp3)),
+                            num(RoundTo(2, s * ce)), num(RoundTo(2, n * ce))};
+    }
+    return rows;
+}
+
+QList<TCountRow> ReadCountRows(const QString& path, int first, int last, const QString& codeColumn,
+                               const QString& qtyColumn, const QString& magColumn, QString* error) {
+    QList<TCountRow> rows;
+    SpreadsheetReadOptions o;
+    o.onlySheet = 0;
+    o.decimalSeparator = QLatin1Char('.');
+    const SpreadsheetData data = ReadSpreadsheet(path, o);
+    if (!data.ok()) {
+        if (error) *error = data.error;
+        return rows;
+    }
+    const SheetTable* sheet = data.Sheet(0);
+    if (!sheet) return rows;
+    const QString cc = codeColumn.trimmed().toUpper(), qc = qtyColumn.trimmed().toUpper(),
+                  mc = magColumn.trimmed().toUpper();
+    for (int r = first; r <= last; ++r) {
+        TCountRow c;
+        c.row = r;
+        c.kod = cc.isEmpty() ? QString() : sheet->Cell(r - 1, cc).trimmed();
+        c.qty = qc.isEmpty() ? QString("0") : sheet->Cell(r - 1, qc).trimmed();
+        c.mag = "1";
+        if (Multi() && !mc.isEmpty()) {
+            const QString m = sheet->Cell(r - 1, mc).trimmed();
+            if (!m.isEmpty()) c.mag = m;
+        }
+        rows << c;
+    }
+    return rows;
+}
+
+TCountImportResult ImportCounts(const QString& id, const QList<TCountRow>& rows,
+                                const TProgressFn& progress) {
+    TCountImportResult r;
+    Step(progress, 0);
+    // The first line of each code (and warehouse), read once.
+    QHash<QString, QString> lineOf;
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds,
+                       "SELECT ID, Kod, Mag FROM " + Tab("inwent") +
+                           " WHERE DoID = ? AND Ark <> 0 AND Anul <> 'T' ORDER BY Ark, Poz, ID",
+                       {id})) {
+            r.error = LastExecError;
+            return r;
+        }
+        for (; !ds.Eof(); ds.Next()) {
+            const QString key = ds.Str("Kod") + (Multi() ? "\x1f" + ds.Str("Mag") : QString());
+            if (!lineOf.contains(key)) lineOf.insert(key, ds.Str("ID"));
+        }
+    }
+    // The quantities per line, each rounded to 3 decimals as it is added.
+    QHash<QString, double> add;
+    QStringList order;
+    for (const TCountRow& c : rows) {
+        const QString key = c.kod + (Multi() ? "\x1f" + c.mag : QString());
+        const QString line = c.kod.isEmpty() ? QString() : lineOf.value(key);
+        if (line.isEmpty()) {
+            r.notFound << "Nie znaleziono " + c.kod + "  na pozycji " + QString::number(c.row);
+            continue;
+        }
+        double q = 0;
+        if (!c.qty.isEmpty()) {
+            const std::optional<double> v = ParseTypedNumber(c.qty);
+            if (!v) {
+                ++r.unreadable;
+                continue;
+            }
+            q = *v;
+        }
+        if (!add.contains(line)) order << line;
+        add[line] += VariantRound3(q);
+        ++r.added;
+    }
+    Transaction tx;
+    if (!tx.Started()) {
+        r.error = LastExecError;
+        return r;
+    }
+    int done = 0;
+    for (const QString& line : order) {
+        if (ExecSql("UPDATE " + Tab("inwent") + " SET Sp = ROUND(COALESCE(Sp, 0), 3) + ?, Akt = 'T' WHERE ID = ?",
+                    {RoundTo(3, add.value(line)), line}) != 1) {
+            tx.Rollback();
+            r.error = LastExecError;
+            r.added = 0;
+            return r;
+        }
+        if (++done % 500 == 0) Step(progress, int(done * 100 / order.size()));
+    }
+    if (!tx.Commit()) {
+        r.error = LastExecError;
+        r.added = 0;
+        return r;
+    }
+    Step(progress, 100);
+    r.ok = true;
+    return r;
+}
+
+}  // namespace trovela

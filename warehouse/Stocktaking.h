@@ -1,0 +1,126 @@
+#pragma once
+// Stocktaking: the snapshot of book stock on numbered count sheets, the counting, the close that
+// posts the differences as a PW (surpluses) and an RW (shortages), and the spreadsheet exchange.
+//
+// Rows of `inwent`: one header per stocktaking (ID = DoID, Kod "RO" open or "ZA" closed) and one
+// line per goods item (DoID the header, Ark/Poz the place on the sheets of 30, Ka the book
+// quantity, Sp the counted quantity, Ce the valuation price, Wsk "T" once counted). Quantities
+// are kept to 3 decimals, prices to 2.
+//
+// The start and the close are each one transaction of a few set-based statements, whatever the
+// number of goods: the snapshot is one INSERT … SELECT over the goods cards, the close one
+// INSERT … SELECT per document, one UPDATE of the goods cards per document and one UPDATE of the
+// stocktaking lines. The progress callback is told the share done between the statements.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace trovela {
+
+inline constexpr int StocktakingSheetSize = 30;
+
+using TProgressFn = std::function<void(int percent)>;
+
+struct TStocktakingResult {
+    bool ok = false;
+    QString error;
+    QString id;
+    int lines = 0;
+    explicit operator bool() const { return ok; }
+};
+
+// ---- start --------------------------------------------------------------------------------------
+
+struct TStocktakingStart {
+    QDate date = QDate::currentDate();
+    QString mag;            // the warehouse (with several warehouses); "" is "1"
+    bool fromDated = false; // book quantities from the dated stock of datedDate ("yyyyMMdd")
+    QString datedDate;
+    QString name;
+    bool byName = false;     // sheets ordered by name, else by code
+    bool salePrice = false;  // valued at the first net sale price, else the purchase price
+};
+
+inline const QString kStocktakingStartedText =
+    QStringLiteral("Inwentaryzacja w tym dniu jest już rozpoczęta");
+
+// Writes the header and one line per live goods card (TU "T") of the warehouse, in the chosen
+// order on sheets of 30. Refused (nothing written) when a live stocktaking of that date (and
+// warehouse, with several warehouses) exists.
+TStocktakingResult StartStocktaking(const TStocktakingStart& s, const TProgressFn& progress = {});
+
+// ---- counting -----------------------------------------------------------------------------------
+
+// The line edits of the screen and the sheet editor; each marks the line counted.
+enum class TCountEdit { SetCounted, SetBook, AddCounted, SetPrice };
+bool EditStocktakingLine(const QString& lineId, TCountEdit edit, double value);
+// Every line with a book quantity above 0 counted as its book quantity.
+bool AutoFillCounts(const QString& id);
+// Every count back to 0, not counted.
+bool ClearCounts(const QString& id);
+// Cancels the header and its lines (rows never exchanged are removed). One transaction.
+bool DeleteStocktaking(const QString& id);
+bool ChangeStocktakingDate(const QString& id, const QDate& date);
+// The place proposed for a line added to the sheets: after the last line, the next sheet after
+// a full one.
+std::pair<int, int> NextSheetPlace(const QString& id);
+// Adds a line of a goods card found on the shelves (its book quantity 0).
+TStocktakingResult AddStocktakingLine(const QString& id, const QString& kod, double counted);
+
+// ---- close --------------------------------------------------------------------------------------
+
+struct TStocktakingClose {
+    bool documents = true;  // post the differences as PW and RW
+    QString regPW = "PW", regRW = "RW";
+};
+struct TStocktakingCloseResult {
+    bool ok = false;
+    QString error;
+    QString pwId, rwId, pwNrR, rwNrR;
+    int pwLines = 0, rwLines = 0;
+    explicit operator bool() const { return ok; }
+};
+inline const QString kStocktakingClosedText =
+    QStringLiteral("Uwaga! inwentaryzacja była już zakonczona");
+
+// Closes the stocktaking: with documents, the surpluses become the lines of one PW and the
+// shortages the lines of one RW (numbered per register and year of the stocktaking's date), each
+// line moving its goods card by the difference, and each stocktaking line keeps the number of the
+// document that took it; the header turns "ZA" with the documents' numbers. One transaction; a
+// stocktaking closed already is refused with nothing written.
+TStocktakingCloseResult CloseStocktaking(const QString& id, const TStocktakingClose& c,
+                                         const TProgressFn& progress = {});
+
+// ---- spreadsheet --------------------------------------------------------------------------------
+
+QStringList StocktakingExportCaptions();
+// The export rows of the stocktaking's lines in sheet order (values with a decimal comma).
+QList<QStringList> StocktakingExportRows(const QString& id);
+
+// One row of the count workbook.
+struct TCountRow {
+    int row = 0;  // its number in the sheet
+    QString kod, qty, mag;
+};
+// Reads the rows first..last of the workbook's first sheet: the code, quantity and (with several
+// warehouses) warehouse columns by their letters. Answers the error of an unreadable file.
+QList<TCountRow> ReadCountRows(const QString& path, int first, int last, const QString& codeColumn,
+                               const QString& qtyColumn, const QString& magColumn,
+                               QString* error = nullptr);
+
+struct TCountImportResult {
+    bool ok = false;
+    QString error;
+    int added = 0;           // rows added to a line
+    QStringList notFound;    // "Nie znaleziono <kod>  na pozycji <row>" per row not matched
+    int unreadable = 0;      // rows whose quantity is not a number (skipped)
+    explicit operator bool() const { return ok; }
+};
+// Adds each row's quantity to the counted quantity of the stocktaking's first line of that code
+// (and warehouse with several warehouses), in one transaction. The counted flag is not set.
+TCountImportResult ImportCounts(const QString& id, const QList<TCountRow>& rows,
+                                const TProgressFn& progress = {});
+
+}  // namespace trovela

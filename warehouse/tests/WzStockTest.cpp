@@ -1,0 +1,468 @@
+// Settlement of goods issues and stocktaking on every engine, on the schema's own tables: the
+// settled total of a WZ line across ZWZ saves and deletions, the WZ deletion guarded by its
+// settlements, the invoicing choice limited to WZ documents; the stocktaking snapshot on sheets of
+// 30, the close posting the differences as PW and RW once only, the count import adding to the
+// counts, and every save broken at each of its statements.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "warehouse/Stocktaking.h"
+#include "warehouse/WzSettlement.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class WzStockTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "spec", "dok", "klienci", "inwent", "towarydz"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        CurrentUserAlias = "ADMIN";
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        TestUi().Reset();
+    }
+    void TearDown() override {
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        MultiWarehouse = "N";
+        EngineTest::TearDown();
+    }
+    void AddCard(const QString& kod, double stan, const QString& mag = "1", const QString& tu = "T",
+                 const QString& nazw = {}) {
+        ASSERT_EQ(InsertRow("towary", {{"ID", "T." + kod + "." + mag}, {"Kod", kod}, {"Mag", mag},
+                                       {"Nazw", nazw.isEmpty() ? "Towar " + kod : nazw}, {"TU", tu},
+                                       {"JM", QString("szt")}, {"Gr", QString("G1")}, {"BO", stan},
+                                       {"PZ", 0.0}, {"RO", 0.0}, {"STAN", stan}, {"Cz", 4.0},
+                                       {"CN1", 10.0}, {"Akt", QString("N")}, {"Anul", QString("N")},
+                                       {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    struct Card {
+        double pz = 0, ro = 0, stan = 0;
+    };
+    Card CardOf(const QString& kod, const QString& mag = "1") {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT PZ, RO, STAN FROM " + Tab("towary") + " WHERE Kod = ? AND Mag = ?",
+                              {kod, mag}));
+        if (ds.Eof()) return {};
+        return {ds.Float("PZ"), ds.Float("RO"), ds.Float("STAN")};
+    }
+    // A saved WZ of the client with one line per (code, quantity); answers the line IDs.
+    QStringList AddWz(const QString& id, const QString& alias, QList<std::pair<QString, double>> lines,
+                      const QString& nrK = {}, const QString& typ = "WZ") {
+        EXPECT_EQ(InsertRow("dok", {{"ID", id}, {"Typ", typ}, {"NrR", "WZ/" + id}, {"Nr", 1},
+                                    {"Dwy", QString("20240315")}, {"Alias", alias}, {"NrK", nrK},
+                                    {"Wart", 10.0}, {"NB", QString("N")}, {"Akt", QString("T")},
+                                    {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        QStringList ids;
+        int n = 0;
+        for (const auto& [kod, il] : lines) {
+            const QString lid = id + ".L" + QString::number(++n);
+            EXPECT_EQ(InsertRow("spec", {{"ID", lid}, {"IDwz", id}, {"IDf", id}, {"Typ", typ}, {"PR", QString("R")},
+                                         {"TU", QString("T")}, {"Mag", QString("1")}, {"Kod", kod},
+                                         {"Nazw", "Towar " + kod}, {"il", il}, {"Cz", 4.0}, {"CN", 10.0},
+                                         {"CB", 12.3}, {"NrR", "WZ/" + id}, {"Alias", alias},
+                                         {"Data", QString("20240315")}, {"Akt", QString("T")},
+                                         {"Anul", QString("N")}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+            ids << lid;
+        }
+        return ids;
+    }
+    double Ro(const QString& lineId) {
+        return QueryValue("SELECT Ro FROM " + Tab("spec") + " WHERE ID = ?", {lineId}).toDouble();
+    }
+    TSettlementEntry Entry(const QString& lineId, double q) {
+        TSettlementEntry e;
+        e.lineId = lineId;
+        e.nrWz = "WZ/X";
+        e.kod = "A";
+        e.q = q;
+        e.cn = 10;
+        e.cb = 12.3;
+        e.cz = 4;
+        return e;
+    }
+    qint64 Count(const QString& table, const QString& where, const QVariantList& p = {}) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+// ---- settlement ---------------------------------------------------------------------------------
+
+TEST_P(WzStockTest, SettledTotalStaysWithinTheIssuedQuantityAcrossSavesAndDeletes) {
+    AddCard("A", 10);
+    const QStringList l = AddWz("WZ1", "KLI", {{"A", 5}});
+    TSettlementHeader h;
+    h.date = QDate(2024, 3, 20);
+    h.alias = "KLI";
+    h.note = "zwrot 'część'";
+    const TSettlementResult first = SaveSettlement(h, {Entry(l[0], 2)});
+    ASSERT_TRUE(first.ok) << S(first.error);
+    EXPECT_NEAR(Ro(l[0]), 2, 1e-9);
+    const TSettlementResult second = SaveSettlement(h, {Entry(l[0], 3)});
+    ASSERT_TRUE(second.ok) << S(second.error);
+    EXPECT_NEAR(Ro(l[0]), 5, 1e-9);
+    EXPECT_NEAR(CardOf("A").stan, 15, 1e-9);
+    EXPECT_NEAR(CardOf("A").pz, 5, 1e-9);
+    EXPECT_EQ(S(QueryValue("SELECT Inf FROM " + Tab("dok") + " WHERE ID = ?", {first.id}).toString()),
+              "zwrot 'część'");
+    EXPECT_EQ(first.number.Nr + 1, second.number.Nr);
+
+    // Nothing is left to settle: a further quantity is refused whole.
+    const TSettlementResult over = SaveSettlement(h, {Entry(l[0], 0.001)});
+    EXPECT_FALSE(over.ok);
+    EXPECT_TRUE(over.error.startsWith(kWrongQuantityText)) << S(over.error);
+    EXPECT_EQ(Count("dok", "Typ = 'ZWZ'"), 2);
+    EXPECT_NEAR(CardOf("A").stan, 15, 1e-9);
+
+    // The WZ cannot go while it has settlements.
+    TWzResult del = DeleteIssueDocument("WZ1");
+    EXPECT_FALSE(del.ok);
+    EXPECT_EQ(S(del.error), S(kWzSettledText));
+    EXPECT_EQ(Count("spec", "ID = ?", {l[0]}), 1);
+
+    // Deleting the settlement of 3 leaves 2 settled and takes 3 off the card.
+    ASSERT_TRUE(DeleteSettlement(second.id).ok);
+    EXPECT_NEAR(Ro(l[0]), 2, 1e-9);
+    EXPECT_NEAR(CardOf("A").stan, 12, 1e-9);
+    EXPECT_NEAR(CardOf("A").pz, 2, 1e-9);
+    EXPECT_EQ(Count("spec", "IDwz = ?", {second.id}), 0);
+    // The unsettled rest is listed again.
+    const TWzQuery open = SettlementLinesQuery({}, {}, true, false, "KLI", {}, 0);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM (" + open.sql + ") x", open.params).toInt(), 1) << S(LastExecError);
+
+    ASSERT_TRUE(DeleteSettlement(first.id).ok);
+    EXPECT_NEAR(Ro(l[0]), 0, 1e-9);
+    ASSERT_TRUE(DeleteIssueDocument("WZ1").ok);
+    EXPECT_NEAR(CardOf("A").stan, 15, 1e-9);  // the issue of 5 given back
+}
+
+TEST_P(WzStockTest, OneLineIsListedOnceAndQuantitiesOutsideTheRestAreRefused) {
+    AddCard("A", 10);
+    const QStringList l = AddWz("WZ1", "KLI", {{"A", 5}, {"A", 1}});
+    TSettlementList list;
+    list.Put(Entry(l[0], 2));
+    list.Put(Entry(l[0], 4));  // chosen again: replaces
+    list.Put(Entry(l[1], 0));
+    ASSERT_EQ(list.Size(), 2);
+    EXPECT_NEAR(list.Entries()[0].q, 4, 1e-9);
+    const TSettlementTotals t = SettlementTotals({Entry(l[0], 2)});
+    EXPECT_NEAR(t.net, 20, 1e-9);
+    EXPECT_NEAR(t.gross, 24.6, 1e-9);
+    EXPECT_NEAR(t.quantity, 2, 1e-9);
+
+    TSettlementHeader h;
+    h.date = QDate(2024, 3, 20);
+    for (const QList<TSettlementEntry>& bad :
+         {QList<TSettlementEntry>{Entry(l[0], 2), Entry(l[0], 1)}, QList<TSettlementEntry>{Entry(l[0], 6)},
+          QList<TSettlementEntry>{Entry(l[0], -1)}, QList<TSettlementEntry>{Entry("NOLINE", 1)}}) {
+        const TSettlementResult r = SaveSettlement(h, bad);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.isEmpty());
+    }
+    EXPECT_EQ(Count("dok", "Typ = 'ZWZ'"), 0);
+    EXPECT_EQ(Count("spec", "Typ = 'ZWZ'"), 0);
+    // A zero quantity gives a line of 0 and leaves the settled total alone.
+    const TSettlementResult ok = SaveSettlement(h, list.Entries());
+    ASSERT_TRUE(ok.ok) << S(ok.error);
+    EXPECT_NEAR(Ro(l[0]), 4, 1e-9);
+    EXPECT_NEAR(Ro(l[1]), 0, 1e-9);
+    EXPECT_EQ(Count("spec", "Typ = 'ZWZ' AND IDwz = ?", {ok.id}), 2);
+    EXPECT_NEAR(QueryValue("SELECT WWart FROM " + Tab("dok") + " WHERE ID = ?", {ok.id}).toDouble(), 4, 1e-9);
+}
+
+TEST_P(WzStockTest, SettlementSaveAndDeleteAreAtomicAtEveryStatement) {
+    AddCard("A", 10);
+    AddCard("B", 10);
+    const QStringList l = AddWz("WZ1", "KLI", {{"A", 5}, {"B", 3}});
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")}, {"Alias", QString("KLI")}, {"Nazw", QString("Klient")},
+                                    {"Anul", QString("N")}}),
+              1);
+    TSettlementHeader h;
+    h.date = QDate(2024, 3, 20);
+    h.alias = "KLI";
+    QString id;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSettlementResult r = SaveSettlement(h, {Entry(l[0], 2), Entry(l[1], 3)});
+            if (r.ok) id = r.id;
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"towary", "dok", "spec"});
+    EXPECT_NEAR(Ro(l[0]), 2, 1e-9);
+    EXPECT_NEAR(Ro(l[1]), 3, 1e-9);
+    EXPECT_NEAR(CardOf("B").stan, 13, 1e-9);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TWzResult r = DeleteSettlement(id);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"towary", "dok", "spec"});
+    EXPECT_NEAR(Ro(l[0]), 0, 1e-9);
+    EXPECT_NEAR(CardOf("B").stan, 10, 1e-9);
+    // With nothing settled the WZ goes, its issues given back.
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TWzResult r = DeleteIssueDocument("WZ1");
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"towary", "dok", "spec"});
+    EXPECT_NEAR(CardOf("B").stan, 13, 1e-9);
+}
+
+TEST_P(WzStockTest, InvoicingChoiceListsOnlyWzDocuments) {
+    AddWz("WZ1", "KLI", {{"A", 1}});
+    AddWz("WZ2", "KLI", {{"A", 1}}, "FV/1");
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("dok") + " SET NrK = NULL WHERE ID = 'WZ1'"), 1);
+    AddWz("WZ3", "KLI", {{"A", 1}}, "");
+    AddWz("ZWZ1", "KLI", {{"A", 1}}, {}, "ZWZ");
+    const auto ids = [&](const TWzQuery& q) {
+        QStringList out;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, q.sql, q.params)) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("ID");
+        out.sort();
+        return out.join(",");
+    };
+    EXPECT_EQ(S(ids(WzInvoiceQuery(0, "KLI", {}, 0))), "WZ1,WZ3");
+    EXPECT_EQ(S(ids(WzInvoiceQuery(1, "KLI", {}, 0))), "WZ2");
+    EXPECT_EQ(S(ids(WzInvoiceQuery(2, {}, {}, 0))), "WZ1,WZ2,WZ3");
+    EXPECT_EQ(S(ids(WzInvoiceQuery(2, {}, "2024", 0))), "WZ1,WZ2,WZ3");
+    EXPECT_EQ(S(ids(WzInvoiceQuery(2, {}, "2023", 0))), "");
+    // The chooser: every live WZ of the period, or those taken into a document; alias a prefix.
+    EXPECT_EQ(S(ids(WzChooserQuery(QDate(2024, 3, 1), QDate(2024, 3, 31), false, false, "kl", {}, 0))),
+              "WZ1,WZ2,WZ3");
+    EXPECT_EQ(S(ids(WzChooserQuery({}, {}, true, true, {}, {}, 0))), "WZ2");
+    EXPECT_EQ(S(ids(WzChooserQuery(QDate(2024, 4, 1), QDate(2024, 4, 30), false, false, {}, {}, 0))), "");
+    EXPECT_EQ(S(ids(WzChooserQuery({}, {}, true, false, "O'Brien", "x'", 2))), "");
+    // The lists: invoiced ones hidden unless asked for.
+    EXPECT_EQ(S(ids(IssueListQuery("WZ", QDate(2024, 3, 1), QDate(2024, 3, 31), false, {}, {}, {}, 0))), "WZ1,WZ3");
+    EXPECT_EQ(S(ids(IssueListQuery("ZWZ", QDate(2024, 3, 1), QDate(2024, 3, 31), true, {}, {}, "Towar", 0))),
+              "ZWZ1");
+}
+
+// ---- stocktaking ------------------------------------------------------------------------------
+
+TEST_P(WzStockTest, StartCopiesTheGoodsOnSheetsOfThirty) {
+    for (int i = 1; i <= 61; ++i)
+        AddCard(QString("K%1").arg(i, 3, 10, QChar('0')), i == 5 ? -2.1234 : 1.5, "1", "T",
+                QString("Nazwa %1").arg(62 - i, 3, 10, QChar('0')));
+    AddCard("USL", 0, "1", "U");
+    TStocktakingStart s;
+    s.date = QDate(2024, 12, 31);
+    s.name = "Koniec roku";
+    QList<int> steps;
+    const TStocktakingResult r = StartStocktaking(s, [&](int p) { steps << p; });
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(r.lines, 61);
+    EXPECT_EQ(steps.last(), 100);
+    const auto place = [&](const QString& kod) {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT Ark, Poz, Ka, Mag, Data FROM " + Tab("inwent") + " WHERE DoID = ? AND Kod = ?",
+                              {r.id, kod}));
+        return ds.Eof() ? QString("-")
+                        : QString("%1/%2/%3/%4").arg(ds.Int("Ark")).arg(ds.Int("Poz")).arg(ds.Float("Ka")).arg(ds.Str("Mag"));
+    };
+    EXPECT_EQ(S(place("K001")), "1/1/1.5/1");
+    EXPECT_EQ(S(place("K005")), "1/5/-2.123/1");
+    EXPECT_EQ(S(place("K030")), "1/30/1.5/1");
+    EXPECT_EQ(S(place("K031")), "2/1/1.5/1");
+    EXPECT_EQ(S(place("K060")), "2/30/1.5/1");
+    EXPECT_EQ(S(place("K061")), "3/1/1.5/1");
+    EXPECT_EQ(S(place("USL")), "-");
+    EXPECT_EQ(S(QueryValue("SELECT Kod FROM " + Tab("inwent") + " WHERE ID = ? AND DoID = ?", {r.id, r.id}).toString()), "RO");
+
+    // The same date again is refused; another date with the dated stock in name order is not.
+    const TStocktakingResult again = StartStocktaking(s);
+    EXPECT_EQ(S(again.error), S(kStocktakingStartedText));
+    EXPECT_EQ(Count("inwent", "ID = DoID"), 1);
+    ASSERT_EQ(InsertRow("towarydz", {{"ID", QString("D1")}, {"Data", QString("20241130")}, {"Mag", QString("1")},
+                                     {"Kod", QString("K061")}, {"ST", 7.1235}, {"Anul", QString("N")}}),
+              1);
+    s.date = QDate(2024, 11, 30);
+    s.fromDated = true;
+    s.datedDate = "20241130";
+    s.byName = true;
+    s.salePrice = true;
+    TStocktakingResult dated;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            dated = StartStocktaking(s);
+            return test::SaveOutcome{dated.ok, dated.error};
+        },
+        {"inwent"});
+    ASSERT_TRUE(dated.ok) << S(dated.error);
+    TDataSet first;
+    ASSERT_TRUE(OpenQuery(first, "SELECT Kod, Ka, Ce FROM " + Tab("inwent") +
+                                     " WHERE DoID = ? AND Ark = 1 AND Poz = 1", {dated.id}));
+    ASSERT_FALSE(first.Eof());
+    EXPECT_EQ(S(first.Str("Kod")), "K061");  // "Nazwa 001" comes first by name
+    EXPECT_NEAR(first.Float("Ka"), 7.124, 1e-9);  // dated stock with 3 decimals
+    EXPECT_NEAR(first.Float("Ce"), 10, 1e-9);
+    EXPECT_NEAR(QueryValue("SELECT Ka FROM " + Tab("inwent") + " WHERE DoID = ? AND Kod = 'K001'", {dated.id}).toDouble(),
+                0, 1e-9);
+}
+
+TEST_P(WzStockTest, CloseTurnsDifferencesIntoPwAndRwOnce) {
+    MultiWarehouse = "T";
+    AddCard("A", 10);
+    AddCard("B", 4);
+    AddCard("C", 5);
+    AddCard("D", 2);
+    AddCard("C", 7, "2");  // another warehouse's card of the code stays as it is
+    TStocktakingStart s;
+    s.mag = "1";
+    s.date = QDate(2024, 12, 31);
+    s.name = "Roczna";
+    const TStocktakingResult st = StartStocktaking(s);
+    ASSERT_TRUE(st.ok) << S(st.error);
+    const auto line = [&](const QString& kod) {
+        return QueryValue("SELECT ID FROM " + Tab("inwent") + " WHERE DoID = ? AND Kod = ?", {st.id, kod}).toString();
+    };
+    // A: 11.5 counted (surplus 1.5 at 10), B: 6 (surplus 2 at 3.50), C never counted (shortage 5),
+    // D: as on the books.
+    ASSERT_TRUE(EditStocktakingLine(line("A"), TCountEdit::SetCounted, 10));
+    ASSERT_TRUE(EditStocktakingLine(line("A"), TCountEdit::AddCounted, 1.5));
+    ASSERT_TRUE(EditStocktakingLine(line("A"), TCountEdit::SetPrice, 10));
+    ASSERT_TRUE(EditStocktakingLine(line("B"), TCountEdit::SetCounted, 6));
+    ASSERT_TRUE(EditStocktakingLine(line("B"), TCountEdit::SetPrice, 3.5));
+    ASSERT_TRUE(EditStocktakingLine(line("D"), TCountEdit::SetCounted, 2));
+    // A movement after the start stays on top of the difference.
+    ASSERT_TRUE(Fkontrol->PostStockMovement("1", "A", 0, 0, 1, -1, 0, "WZ").Ok());
+
+    TStocktakingClose c;
+    TStocktakingCloseResult r;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            r = CloseStocktaking(st.id, c);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"towary", "dok", "spec", "inwent"});
+    EXPECT_EQ(r.pwLines, 2);
+    EXPECT_EQ(r.rwLines, 1);
+    TDataSet pw;
+    ASSERT_TRUE(OpenQuery(pw, "SELECT Wart, Koszt, NrR, Nr, Typ FROM " + Tab("dok") + " WHERE ID = ?", {r.pwId}));
+    ASSERT_FALSE(pw.Eof());
+    EXPECT_NEAR(pw.Float("Wart"), 22, 1e-9);
+    EXPECT_NEAR(pw.Float("Koszt"), 22, 1e-9);
+    EXPECT_EQ(pw.Int("Nr"), 1);
+    EXPECT_EQ(S(pw.Str("NrR")), S(r.pwNrR));
+    EXPECT_EQ(S(QueryValue("SELECT Poz FROM " + Tab("spec") + " WHERE IDf = ? AND Kod = 'B'", {r.pwId}).toString()), "2");
+    EXPECT_NEAR(CardOf("A").stan, 10.5, 1e-9);
+    EXPECT_NEAR(CardOf("A").pz, 1.5, 1e-9);
+    EXPECT_NEAR(CardOf("B").stan, 6, 1e-9);
+    EXPECT_NEAR(CardOf("C").stan, 0, 1e-9);
+    EXPECT_NEAR(CardOf("C").ro, 5, 1e-9);
+    EXPECT_NEAR(CardOf("D").stan, 2, 1e-9);
+    EXPECT_NEAR(CardOf("C", "2").stan, 7, 1e-9);
+    EXPECT_NEAR(CardOf("C", "2").ro, 0, 1e-9);
+    EXPECT_EQ(S(QueryValue("SELECT Rej FROM " + Tab("inwent") + " WHERE ID = ?", {line("C")}).toString()), S(r.rwNrR));
+    EXPECT_EQ(S(QueryValue("SELECT IDd FROM " + Tab("inwent") + " WHERE ID = ?", {line("A")}).toString()),
+              S(r.pwId + "." + line("A")));
+    TDataSet h;
+    ASSERT_TRUE(OpenQuery(h, "SELECT Kod, IDd, Rej FROM " + Tab("inwent") + " WHERE ID = ?", {st.id}));
+    EXPECT_EQ(S(h.Str("Kod") + "|" + h.Str("IDd") + "|" + h.Str("Rej")), S("ZA|" + r.pwNrR + "|" + r.rwNrR));
+
+    // A second close is refused and writes nothing.
+    const QStringList before = test::TableSnapshot({"towary", "dok", "spec", "inwent"});
+    const TStocktakingCloseResult twice = CloseStocktaking(st.id, c);
+    EXPECT_FALSE(twice.ok);
+    EXPECT_EQ(S(twice.error), S(kStocktakingClosedText));
+    EXPECT_EQ(test::TableSnapshot({"towary", "dok", "spec", "inwent"}), before);
+}
+
+TEST_P(WzStockTest, CloseWithoutDocumentsOnlyMarksItClosed) {
+    AddCard("A", 10);
+    TStocktakingStart s;
+    s.date = QDate(2024, 12, 31);
+    const TStocktakingResult st = StartStocktaking(s);
+    ASSERT_TRUE(st.ok);
+    TStocktakingClose c;
+    c.documents = false;
+    ASSERT_TRUE(CloseStocktaking(st.id, c).ok);
+    EXPECT_EQ(Count("dok", "1 = 1"), 0);
+    EXPECT_NEAR(CardOf("A").stan, 10, 1e-9);
+    EXPECT_EQ(S(QueryValue("SELECT Kod FROM " + Tab("inwent") + " WHERE ID = ?", {st.id}).toString()), "ZA");
+}
+
+TEST_P(WzStockTest, CountImportAddsToTheCountsOfTheChosenStocktaking) {
+    MultiWarehouse = "T";
+    AddCard("A", 10);
+    AddCard("A", 3, "2");
+    AddCard("O'B", 1);
+    TStocktakingStart s;
+    s.date = QDate(2024, 12, 31);
+    s.mag = "1";
+    const TStocktakingResult st = StartStocktaking(s);
+    ASSERT_TRUE(st.ok) << S(st.error);
+    s.date = QDate(2024, 12, 30);
+    ASSERT_TRUE(StartStocktaking(s).ok);  // another date: its lines are not matched
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("spis.csv");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Kod;Ilosc;Mag\nA;2,5;1\nA;1.25;\nO'B;;1\nBRAK;1;1\nA;abc;1\nA;4;2\n");
+    }
+    QString error;
+    const QList<TCountRow> rows = ReadCountRows(path, 2, 7, "A", "B", "C", &error);
+    ASSERT_TRUE(error.isEmpty()) << S(error);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(S(rows[1].mag), "1");  // an empty warehouse cell is "1"
+    for (int pass = 1; pass <= 2; ++pass) {
+        TCountImportResult r;
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                r = ImportCounts(st.id, rows);
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            {"inwent"});
+        ASSERT_TRUE(r.ok) << S(r.error);
+        EXPECT_EQ(r.added, 3);
+        EXPECT_EQ(r.unreadable, 1);
+        EXPECT_EQ(r.notFound, QStringList({"Nie znaleziono BRAK  na pozycji 5", "Nie znaleziono A  na pozycji 7"}));
+        EXPECT_NEAR(QueryValue("SELECT Sp FROM " + Tab("inwent") + " WHERE DoID = ? AND Kod = 'A'", {st.id}).toDouble(),
+                    3.75 * pass, 1e-9);
+    }
+    EXPECT_EQ(Count("inwent", "Wsk = 'T'"), 0);
+    EXPECT_EQ(S(QueryValue("SELECT Akt FROM " + Tab("inwent") + " WHERE DoID = ? AND Kod = ?", {st.id, QString("O'B")})
+                    .toString()),
+              "T");
+
+    // The export: Lp from 0 in sheet order, surpluses in 3 decimals.
+    const QList<QStringList> ex = StocktakingExportRows(st.id);
+    ASSERT_EQ(ex.size(), 2);
+    EXPECT_EQ(S(ex[0].mid(0, 4).join("|")), "0|1|1|A");
+    EXPECT_EQ(S(ex[0][7] + "|" + ex[0][9]), "7,5|2,5");
+    EXPECT_EQ(S(ex[1][0]), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WzStockTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
