@@ -179,4 +179,25 @@ void PrintMarginSettlement(const QString& id, int preview) {
         ShowNotice(NoPrintoutNotice("frxRozlVM"));
 }
 
+void PrintCompensation(const QString& id, const QString& part, bool flag) {
+    if (const auto& b = PrintBuilders().compensation)
+        b(id, part, flag);
+    else
+        ShowNotice(NoPrintoutNotice("frxKompensata"));
+}
+
+void PrintPaymentDemand(const QStringList& lines, const QString& header, bool preview) {
+    if (const auto& b = PrintBuilders().paymentDemand)
+        b(lines, header, preview);
+    else
+        ShowNotice(NoPrintoutNotice("frxWezw"));
+}
+
+void PrintInterestNote(const QStringList& lines, const QString& header, bool preview) {
+    if (const auto& b = PrintBuilders().interestNote)
+        b(lines, header, preview);
+    else
+        ShowNotice(NoPrintoutNotice("frxNoOds"));
+}
+
 }  // namespace trovela

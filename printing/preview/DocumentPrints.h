@@ -62,6 +62,11 @@ struct TPrintBuilders {
         cashReport, cardReport;
     // The settlement annex of a margin invoice by its faktury ID; preview 1 shows the preview.
     std::function<void(const QString& id, int preview)> marginSettlement;
+    // A compensation notice by its platn ID: part "A" the information, any other part B.
+    std::function<void(const QString& id, const QString& part, bool flag)> compensation;
+    // A payment demand and an interest note letter: line records, header record, preview.
+    std::function<void(const QStringList& lines, const QString& header, bool preview)>
+        paymentDemand, interestNote;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -95,5 +100,10 @@ void PrintCardPaymentReport(const QString& nrR, const QString& from, const QStri
                             bool preview);
 // The settlement annex of a margin invoice by its faktury ID (preview 1: the preview window).
 void PrintMarginSettlement(const QString& id, int preview);
+// A compensation notice by its platn ID ("A" information, any other part the confirmation).
+void PrintCompensation(const QString& id, const QString& part, bool flag);
+// The payment demand and interest note letters from the records their screens build.
+void PrintPaymentDemand(const QStringList& lines, const QString& header, bool preview);
+void PrintInterestNote(const QStringList& lines, const QString& header, bool preview);
 
 }  // namespace trovela

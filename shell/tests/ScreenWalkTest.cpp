@@ -59,6 +59,7 @@
 #include "printing/builders/TransferPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
+#include "receivables/Register.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
 #include "shell/ShellScreens.h"
@@ -400,6 +401,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterSalesPrintScreens();
         RegisterFiscalScreens();
         RegisterTransferScreens();
+        RegisterReceivableScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();
