@@ -333,7 +333,7 @@ void TSettlementScreen::RefreshBalances() {
 }
 
 void TSettlementScreen::CalcInterestDue() {
-    if (running_ || CurrentId().isEmpty()) return;
+    if (running_ || Model->rowCount() == 0) return;
     running_ = true;
     setEnabled(false);
     Progress->show();
