@@ -1,6 +1,7 @@
 #include "printing/builders/ReceivablePrints.h"
 
 #include <QDate>
+#include <QLocale>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -126,6 +127,91 @@ QString LetterTemplate(bool note) {
     t.replace("@SUMMARY", note ? noteSummary : demandSummary);
     return t;
 }
+
+const char* kLedgerTemplate = R"json({
+  "name": "frxKPIR", "title": "Podatkowa księga przychodów i rozchodów",
+  "page": { "size": "A4", "orientation": "landscape", "margins": [8, 8, 8, 8] },
+  "font": { "family": "Arial", "size": 6 },
+  "bands": [
+    { "kind": "title", "name": "ReportTitle1", "height": 22, "objects": [
+      { "type": "text", "name": "Msprz", "at": [0, 0, 90, 16] },
+      { "type": "text", "name": "Ltyt", "at": [90, 0, 191, 8], "text": "Podatkowa księga przychodów i rozchodów", "align": "center", "font": { "size": 11, "bold": true } }
+    ] },
+    { "kind": "pageHeader", "name": "PageHeader1", "height": 10, "font": { "bold": true }, "objects": [
+      @HEAD
+    ] },
+    { "kind": "data", "name": "MasterData1", "dataset": "ArrayDS", "height": 6, "stretch": true, "objects": [
+      @DATA
+    ] },
+    { "kind": "summary", "name": "ReportSummary1", "height": 7, "font": { "bold": true }, "objects": [
+      { "type": "text", "name": "Lraz", "at": [0, 0, 137, 6], "text": "Razem", "align": "right", "frame": "all" },
+      @SUM
+    ] }
+  ]
+})json";
+
+QString LedgerTemplate() {
+    // Column widths of the sixteen ledger columns, mm.
+    static const int w[16] = {8, 20, 20, 30, 30, 29, 15, 15, 15, 15, 15, 15, 15, 15, 12, 12};
+    static const char* head[16] = {"Lp.", "Data", "Nr dowodu", "Kontrahent", "Adres", "Opis zdarzenia",
+                                   "Sprzedaż", "Pozostałe", "Razem przychód", "Zakup towarów",
+                                   "Koszty uboczne", "Wynagrodzenia", "Pozostałe wydatki",
+                                   "Razem wydatki", "15", "Uwagi"};
+    QStringList h, d, sums;
+    int x = 0;
+    for (int i = 0; i < 16; ++i) {
+        const QString at = QString("[%1, 0, %2, %3]").arg(x).arg(w[i]);
+        const bool amount = i >= 6 && i <= 14;
+        const QString align = amount ? R"(, "align": "right")" : "";
+        h << QString(R"({ "type": "text", "name": "H%1", "at": %2, "text": "%3", "frame": "all", "fitBand": true })")
+                 .arg(i + 1).arg(at.arg(10)).arg(head[i]);
+        d << QString(R"({ "type": "text", "name": "D%1", "at": %2, "text": "[s%1]"%3, "frame": "all", "fitBand": true })")
+                 .arg(i + 1).arg(at.arg(6)).arg(align);
+        if (amount)
+            sums << QString(R"({ "type": "text", "name": "M%1", "at": %2, "align": "right", "frame": "all" })")
+                        .arg(i + 1).arg(at.arg(6));
+        x += w[i];
+    }
+    QString t = kLedgerTemplate;
+    t.replace("@HEAD", h.join(",\n      "));
+    t.replace("@DATA", d.join(",\n      "));
+    t.replace("@SUM", sums.join(",\n      "));
+    return t;
+}
+
+const char* kNoteTemplate = R"json({
+  "name": "frxNK", "title": "Nota Księgowa",
+  "page": { "size": "A4", "orientation": "portrait", "margins": [12, 10, 12, 10] },
+  "font": { "family": "Arial", "size": 9 },
+  "bands": [
+    { "kind": "title", "name": "ReportTitle1", "height": 150, "objects": [
+      { "type": "text", "name": "Mdataz", "at": [110, 0, 40, 5], "align": "right" },
+      { "type": "text", "name": "Mdata", "at": [150, 0, 36, 5] },
+      { "type": "text", "name": "Lnag", "at": [0, 8, 186, 8], "text": "Nota Księgowa", "align": "center", "font": { "size": 14, "bold": true } },
+      { "type": "text", "name": "Mnr", "at": [0, 17, 186, 6], "align": "center", "font": { "bold": true } },
+      { "type": "text", "name": "Mory", "at": [0, 24, 186, 5], "align": "center" },
+      { "type": "text", "name": "Lwys", "at": [0, 32, 90, 5], "text": "Wystawca", "font": { "bold": true } },
+      { "type": "text", "name": "Mnad", "at": [0, 37, 90, 28], "markup": true, "frame": "all" },
+      { "type": "text", "name": "Ladr", "at": [96, 32, 90, 5], "text": "Adresat", "font": { "bold": true } },
+      { "type": "text", "name": "Modb", "at": [96, 37, 90, 28], "markup": true, "frame": "all" },
+      { "type": "text", "name": "Ltre", "at": [0, 70, 186, 5], "text": "Treść", "font": { "bold": true } },
+      { "type": "text", "name": "Mtre", "at": [0, 75, 186, 30], "frame": "all" },
+      { "type": "text", "name": "Mo", "at": [0, 108, 60, 6], "frame": "all" },
+      { "type": "text", "name": "Mobc", "at": [60, 108, 40, 6], "align": "right", "frame": "all" },
+      { "type": "text", "name": "Mu", "at": [100, 108, 46, 6], "frame": "all" },
+      { "type": "text", "name": "Muzn", "at": [146, 108, 40, 6], "align": "right", "frame": "all" },
+      { "type": "text", "name": "Lslo", "at": [0, 116, 20, 6], "text": "Słownie:" },
+      { "type": "text", "name": "Mslo", "at": [20, 116, 166, 6] },
+      { "type": "text", "name": "Ltp", "at": [0, 124, 40, 6], "text": "Termin płatności:" },
+      { "type": "text", "name": "Mtp", "at": [40, 124, 146, 6] },
+      { "type": "text", "name": "Lkb", "at": [0, 131, 40, 6], "text": "Konto:" },
+      { "type": "text", "name": "Mkb", "at": [40, 131, 146, 6] }
+    ] },
+    { "kind": "pageFooter", "name": "PageFooter1", "height": 14, "objects": [
+      { "type": "text", "name": "Lstopka", "at": [0, 0, 186, 10], "text": "[stopka1] [stopka2] [stopka3] [stopka4] [stopka5]" }
+    ] }
+  ]
+})json";
 
 report::TReport* EnsureTemplate(TFPreview& p, const QString& name, const QString& json) {
     if (report::TReport* t = p.Template(name)) return t;
@@ -291,12 +377,96 @@ void PrintInterestNoteLetter(const QStringList& lines, const QString& header, in
     PrintLetter(true, lines, header, originals, copies, duplicate, preview);
 }
 
+void PrintTaxLedgerNow(const QString& month) {
+    TFPreview& p = EnsureFPreview();
+    PrintKind = "PRINT";
+    report::TReport* t = EnsureTemplate(p, "frxKPIR", LedgerTemplate());
+    if (!t) return;
+    auto& r = *t;
+    const TFirmPrintData& f = p.FirmData();
+    r.SetMemoValue("Msprz", f.Nazw + f.Nazw2 + "\r" + f.Ulic + "\r" + f.KodP + " " + f.Mias);
+    TDataSet ds;
+    QStringList lines;
+    double sums[16] = {};
+    if (OpenQuery(ds, "SELECT * FROM " + Tab("ewid") +
+                          " WHERE Ro = ? AND Data LIKE ? AND Anul <> ? ORDER BY Data, ik, ID",
+                  {QString("KPIR"), month.left(6) + "%", QString("T")})) {
+        int ordinal = 1;
+        for (; !ds.Eof(); ds.Next()) {
+            double v[8];
+            for (int i = 1; i <= 7; ++i)
+                v[i] = VariantRound2(VariantToFloat(ds.Str("Str" + QString::number(i))));
+            const double col[16] = {0, 0, 0, 0, 0, 0, v[1], v[2], v[1] + v[2], v[3], v[4],
+                                    v[5], v[6], v[5] + v[6], v[7], 0};
+            const QDateTime when = StoredDateToDate(StoredDateOrToday(ds.Str("Data")));
+            QString rec = MakeTag(QString::number(ordinal++), "s1") +
+                          MakeTag(QLocale(QLocale::Polish).toString(when.date(), "dd MMMM yyyy"), "s2") +
+                          MakeTag(ds.Str("Fakt"), "s3") +
+                          MakeTag(GetTagValue(ds.Str("Opis"), "N"), "s4") +
+                          MakeTag(GetTagValue(ds.Str("Opis"), "A"), "s5") + MakeTag(ds.Str("Co"), "s6");
+            for (int i = 6; i <= 14; ++i) {
+                rec += MakeTag(FormatAmount(col[i]), "s" + QString::number(i + 1));
+                sums[i] += col[i];
+            }
+            rec += MakeTag(ds.Str("Okaz"), "s16");
+            lines << rec;
+        }
+    }
+    for (int i = 6; i <= 14; ++i)
+        r.SetMemoValue("M" + QString::number(i + 1), FormatAmount(VariantRound2(sums[i])));
+    p.LineRecords = lines;
+    p.SummaryRecords.clear();
+    Finish(p, "frxKPIR", 0, 0, 0, true);
+    p.LineRecords.clear();
+}
+
+void PrintAccountingNoteNow(const QString& id, const QString& variant, bool) {
+    TFPreview& p = EnsureFPreview();
+    PrintKind = "PRINT";
+    report::TReport* t = EnsureTemplate(p, "frxNK", kNoteTemplate);
+    if (!t) return;
+    auto& r = *t;
+    r.SetMemoValue("Mnad", p.BuildSellerHeader("", ""));
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("dok") + " WHERE ID = ?", {id}) || ds.Eof()) return;
+    p.DocumentNumber = ds.Str("NrR");
+    QString addressee = "<B>" + ds.Str("Nazw");
+    if (!ds.Str("Nazw2").isEmpty()) addressee += "\r" + ds.Str("Nazw2");
+    addressee += "</B>\r";
+    if (!ds.Str("Ulic").isEmpty()) addressee += ds.Str("Ulic") + "\r";
+    addressee += ds.Str("KodP") + ", " + ds.Str("Mias") + "\rNIP " + ds.Str("NIPx") + " " + ds.Str("NIP");
+    r.SetMemoValue("Modb", addressee);
+    r.SetMemoValue("Mory", variant == "o" ? "ORYGINAŁ" : "KOPIA");
+    r.SetMemoValue("Mdataz", p.FirmData().Mias + " z dnia:");
+    r.SetMemoValue("Mdata", StoredDateToText(ds.Str("Dwy"), "."));
+    r.SetMemoValue("Mnr", ds.Str("NrR"));
+    const QString wal = ds.Str("Wal");
+    r.SetMemoValue("Mo", "Obciążyliśmy (" + wal + ")");
+    r.SetMemoValue("Mu", "Uznaliśmy (" + wal + ")");
+    r.SetMemoValue("Mtre", ds.Str("Inf"));
+    r.SetMemoValue("Muzn", FormatAmount(ds.Float("Wart")));
+    r.SetMemoValue("Mobc", FormatAmount(ds.Float("Zap")));
+    r.SetMemoValue("Mtp", ds.Str("Fp") + " (" + StoredDateToText(ds.Str("Tpl"), ".") + ")");
+    r.SetMemoValue("Mkb", ds.Str("BankN").isEmpty()
+                              ? DefaultBankAccount + " " + DefaultBankName + " " + DefaultBankSwift
+                              : ds.Str("BankN") + " " + ds.Str("Bank") + " " + ds.Str("BankS"));
+    r.SetMemoValue("Mslo", AmountInWords(wal, VariantRound2(ds.Float("Wart")) +
+                                                  VariantRound2(ds.Float("Zap"))));
+    ds.Close();
+    p.FillFooterTexts(r, true);
+    p.LineRecords.clear();
+    p.SummaryRecords.clear();
+    Finish(p, "frxNK", 0, 0, 0, true);
+}
+
 void InstallReceivablePrints() {
     PrintBuilders().compensation = PrintCompensationNow;
     PrintBuilders().paymentDemand = [](const QStringList& lines, const QString& header,
                                        bool preview) {
         PrintPaymentDemandLetter(lines, header, 0, 0, 0, preview);
     };
+    PrintBuilders().taxLedger = PrintTaxLedgerNow;
+    PrintBuilders().accountingNote = PrintAccountingNoteNow;
     PrintBuilders().interestNote = [](const QStringList& lines, const QString& header,
                                       bool preview) {
         PrintInterestNoteLetter(lines, header, 0, 0, 0, preview);

@@ -19,7 +19,15 @@ void PrintPaymentDemandLetter(const QStringList& lines, const QString& header, i
 void PrintInterestNoteLetter(const QStringList& lines, const QString& header, int originals,
                              int copies, int duplicate, bool preview);
 
-// Installs the three in PrintBuilders() (start-up; safe to run again).
+// One month of the revenue and expense ledger (frxKPIR): the live `ewid` rows of kind KPIR whose
+// date begins with the first six characters ("yyyyMM") of the text, with the totals of its
+// amount columns.
+void PrintTaxLedgerNow(const QString& month);
+// An accounting note (frxNK), a `dok` row: variant "o" prints "ORYGINAŁ", any other "KOPIA"; the
+// flag is not read. An unknown ID prints nothing.
+void PrintAccountingNoteNow(const QString& id, const QString& variant, bool flag);
+
+// Installs the five in PrintBuilders() (start-up; safe to run again).
 void InstallReceivablePrints();
 
 }  // namespace trovela

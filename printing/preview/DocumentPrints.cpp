@@ -200,4 +200,18 @@ void PrintInterestNote(const QStringList& lines, const QString& header, bool pre
         ShowNotice(NoPrintoutNotice("frxNoOds"));
 }
 
+void PrintTaxLedger(const QString& month) {
+    if (const auto& b = PrintBuilders().taxLedger)
+        b(month);
+    else
+        ShowNotice(NoPrintoutNotice("frxKPIR"));
+}
+
+void PrintAccountingNote(const QString& id, const QString& variant, bool flag) {
+    if (const auto& b = PrintBuilders().accountingNote)
+        b(id, variant, flag);
+    else
+        ShowNotice(NoPrintoutNotice("frxNK"));
+}
+
 }  // namespace trovela

@@ -67,6 +67,10 @@ struct TPrintBuilders {
     // A payment demand and an interest note letter: line records, header record, preview.
     std::function<void(const QStringList& lines, const QString& header, bool preview)>
         paymentDemand, interestNote;
+    // One month of the revenue and expense ledger ("yyyyMM…"), and an accounting note by its
+    // `dok` ID with its variant ("o" the original, any other the copy).
+    std::function<void(const QString& month)> taxLedger;
+    std::function<void(const QString& id, const QString& variant, bool flag)> accountingNote;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -105,5 +109,7 @@ void PrintCompensation(const QString& id, const QString& part, bool flag);
 // The payment demand and interest note letters from the records their screens build.
 void PrintPaymentDemand(const QStringList& lines, const QString& header, bool preview);
 void PrintInterestNote(const QStringList& lines, const QString& header, bool preview);
+void PrintTaxLedger(const QString& month);
+void PrintAccountingNote(const QString& id, const QString& variant, bool flag);
 
 }  // namespace trovela

@@ -146,6 +146,51 @@ TEST_P(ReceivablePrints, StoredDemandPrintsInItsOwnCurrency) {
     EXPECT_FALSE(text.contains("PLN"));
 }
 
+TEST_P(ReceivablePrints, TaxLedgerMonthAndAccountingNote) {
+    test::CreateFirmTestTables({"ewid", "dok"});
+    if (HasFatalFailure()) return;
+    auto entry = [&](const QString& id, const QString& data, int ik, const QString& s1,
+                     const QString& s5, const QString& anul = "N") {
+        ASSERT_EQ(InsertRow("ewid", {{"ID", id}, {"IDe", id}, {"Ro", "KPIR"}, {"Data", data}, {"ik", ik},
+                                     {"Fakt", "FV/" + id}, {"Opis", "<N>Kontrahent " + id +
+                                                                       "</N><A>Polna " + id + "</A>"},
+                                     {"Co", "sprzedaż " + id}, {"Str1", s1}, {"Str2", "0"},
+                                     {"Str5", s5}, {"Str6", "10.004"}, {"Okaz", "uw"},
+                                     {"Anul", anul}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    };
+    entry("B", "20240312", 2, "200", "0");
+    entry("A", "20240305", 1, "1000.50", "300");
+    entry("C", "20240320", 3, "5", "0", "T");   // cancelled
+    entry("D", "20240401", 1, "7", "0");        // the next month
+    PrintTaxLedger("20240301");
+    test::ExpectTextsInOrder(Pdf(), {"Hurtownia", "Podatkowa księga", "1", "05 marca 2024", "FV/A",
+                                     "Kontrahent A", "Polna A", "1 000,50", "1 000,50", "300,00",
+                                     "310,00", "2", "12 marca 2024", "FV/B", "200,00",
+                                     "Razem", "1 200,50", "1 200,50", "300,00", "20,00", "320,00"});
+    ASSERT_EQ(InsertRow("dok", {{"ID", "NK1"}, {"Typ", "NK"}, {"NrR", "NK/1/2024"},
+                                {"Dwy", "20240310"}, {"Tpl", "20240324"}, {"Fp", "przelew"},
+                                {"Wal", "PLN"}, {"Wart", 100.0}, {"Zap", 23.5},
+                                {"Inf", "Obciążamy za transport"}, {"Nazw", "Firma ABC"},
+                                {"Nazw2", ""}, {"Ulic", ""}, {"KodP", "00-001"}, {"Mias", "Łódź"},
+                                {"NIPx", "PL"}, {"NIP", "111-22-33-444"}, {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    DefaultBankAccount = "11 2222";
+    DefaultBankName = "Bank Polski";
+    PrintAccountingNote("NK1", "O", true);  // only "o" is the original
+    const QString note = Pdf();
+    test::ExpectTextsInOrder(note, {"Kraków z dnia:", "10.03.2024", "Nota Księgowa", "NK/1/2024",
+                                    "KOPIA", "Wystawca", "Adresat", "Hurtownia", "Firma ABC",
+                                    "00-001, Łódź", "NIP PL 111-22-33-444", "Obciążamy za transport",
+                                    "Obciążyliśmy (PLN)", "23,50", "Uznaliśmy (PLN)", "100,00",
+                                    "sto dwadzieścia trzy", "przelew (24.03.2024)",
+                                    "11 2222 Bank Polski"});
+    EXPECT_FALSE(note.contains("ORYGINAŁ"));
+    DefaultBankAccount.clear();
+    DefaultBankName.clear();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ReceivablePrints, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 
