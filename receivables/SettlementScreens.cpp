@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -162,6 +163,29 @@ TSettlementScreen::TSettlementScreen(bool suppliers, QWidget* parent)
         Bex = new QPushButton("Export do EXCELLa", this);
         Bex->setObjectName("Bex");
         ButtonBar->insertWidget(1, Bex);
+        AdvGlowButton1 = new QPushButton("Opcje", this);
+        AdvGlowButton1->setObjectName("AdvGlowButton1");
+        auto* mKl = new QMenu(AdvGlowButton1);
+        mKl->addAction("Pokaż kartę klienta", this, [this] {
+            if (CurrentId().isEmpty()) return;
+            QDialog* card = EnsureForm("TFKontrahAdd");
+            if (!card) return ShowNotice(NotAvailableText("KLI"));
+            SetField(card, "ClientID", CurrentId());
+            SetField(card, "OpenMode", "E");
+            ShowModal(card);
+        });
+        mKl->addAction("Drukuj faktury klienta", this, [this] {
+            if (CurrentId().isEmpty()) return;
+            QDialog* print = EnsureForm("TFDrukFakKontrah");
+            if (!print) return ShowNotice(NotAvailableText("TFDrukFakKontrah"));
+            SetField(print, "ClientID", CurrentId());
+            CallMethod(print, "ShowAndPrint");
+        });
+        mKl->addSeparator();
+        mKl->addAction("Utwórz wezwanie do zapłaty", this, [this] { Link("WEZ"); });
+        mKl->addAction("Utwórz notę odsetkową", this, [this] { Link("NOTA"); });
+        AdvGlowButton1->setMenu(mKl);
+        panel->insertWidget(0, AdvGlowButton1);
         connect(Bods, &QPushButton::clicked, this, [this] { RefreshBalances(); });
         connect(Bex, &QPushButton::clicked, this, [this] { ExportCollectionSheet(); });
     }

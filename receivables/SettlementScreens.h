@@ -38,6 +38,7 @@ class TSettlementScreen : public TListWindow {
     QProgressBar* Progress = nullptr;
     QPushButton* Bods = nullptr;  // "Odśwież" (receivables only)
     QPushButton* Bex = nullptr;
+    QPushButton* AdvGlowButton1 = nullptr;  // "Opcje" (receivables only)
     QLabel* HLB = nullptr;        // the client box
     TLinkTable* DBGs = nullptr;   // the client's documents
 
