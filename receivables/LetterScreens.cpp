@@ -8,7 +8,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -28,6 +30,7 @@
 #include "printing/preview/TFPreview.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
+#include "shell/TFOS.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -370,8 +373,66 @@ TLetterList::TLetterList(bool note, QWidget* parent) : TListWindow(parent), note
                    HtmlLink("DRUK", "Drukuj wezwanie") + "<br>" +
                    HtmlLink("DEF", "Definiuj teksty na wezwaniu"));
     Aoper->show();
-    FilterBar->addWidget(new QLabel("Dla klienta", this));
-    FilterBar->addWidget(CBkl);
+    auto* genBar = new QHBoxLayout;
+    genBar->addWidget(new QLabel(note ? "Tworzenie noty dla klienta" : "Wezwanie dla klienta", this));
+    Body->addLayout(genBar);
+    if (note) {
+        Rw = new QRadioButton("z rozrachunków", this);
+        Rw->setObjectName("Rw");
+        Rk = new QRadioButton("klienta", this);
+        Rk->setObjectName("Rk");
+        Rk->setChecked(true);
+        genBar->addWidget(Rw);
+        genBar->addWidget(Rk);
+        PanD = new QWidget(this);
+        PanD->setObjectName("PanD");
+        auto* d = new QVBoxLayout(PanD);
+        d->addWidget(new QLabel("<b>Definiuj teksty na nocie</b>  Nota odsetkowa", PanD));
+        d->addWidget(new QLabel("Postać tekstu na nocie", PanD));
+        M1p = new QPlainTextEdit(
+            "Prosimy o przekazanie kwoty zaległości w przeciągu 7 dni od daty doręczenia "
+            "przelewem na podany numer konta",
+            PanD);
+        M1p->setObjectName("M1p");
+        M1p->setMaximumHeight(50);
+        d->addWidget(M1p);
+        d->addWidget(new QLabel("Konto bankowe", PanD));
+        M2p = new QPlainTextEdit(
+            "Informujemy, że w przypadku niedokonania wpłaty w powyższym terminie od należnej "
+            "kwoty będziemy naliczać odsetki \nustawowe. Skierujemy również sprawę na drogę "
+            "postępowania sądowego, wnosząc o wydanie nakazu zapłaty, co narazi \nPaństwa na "
+            "ponoszenie dodatkowych kosztów postępowania, jak również wysokich kosztów "
+            "zastępstwa adwokackiego.",
+            PanD);
+        M2p->setObjectName("M2p");
+        M2p->setMaximumHeight(60);
+        d->addWidget(M2p);
+        auto* b = new QHBoxLayout;
+        BzD = new QPushButton("Zapisz", PanD);
+        BzD->setObjectName("BzD");
+        ZakD = new QPushButton("Zakończ", PanD);
+        ZakD->setObjectName("ZakD");
+        b->addStretch(1);
+        b->addWidget(BzD);
+        b->addWidget(ZakD);
+        d->addLayout(b);
+        PanD->hide();
+        Body->addWidget(PanD);
+        connect(BzD, &QPushButton::clicked, this, [this] { SaveNoteTexts(); });
+        connect(ZakD, &QPushButton::clicked, this, [this] { PanD->hide(); });
+    } else {
+        Broz = new QPushButton("Rozrachunki", this);
+        Broz->setObjectName("Broz");
+        ButtonBar->insertWidget(0, Broz);
+        connect(Broz, &QPushButton::clicked, this, [] {
+            if (FOS)
+                FOS->RunCommand("ROZO");
+            else
+                ShowNotice(NotAvailableText("ROZO"));
+        });
+    }
+    genBar->addWidget(CBkl);
+    genBar->addStretch(1);
     const QString stored = Fkontrol ? Fkontrol->LMDIni().ReadString("PARAM", "CBOK", "") : QString();
     const int item = stored.isEmpty() ? (note ? 4 : 3) : stored.toInt();
     CBok->setCurrentIndex(item >= 0 && item < CBok->count() ? item : (note ? 4 : 3));
@@ -466,7 +527,39 @@ void TLetterList::ShowLines() {
                       ds.Str("Dni"), ds.Str("Ods")});
 }
 
+void TLetterList::LoadNoteTexts() {
+    const QString m1 = StoredDefaultText("TEKST.NOOW");
+    const QString m2 = StoredDefaultText("TEKST.NOOI");
+    if (!m1.isEmpty()) M1p->setPlainText(m1);
+    if (!m2.isEmpty()) M2p->setPlainText(m2);
+    PanD->show();
+}
+
+void TLetterList::SaveNoteTexts() {
+    if (!Fkontrol) return ShowNotice(NotAvailableText("DEF"));
+    // Both texts or neither.
+    Transaction tx;
+    if (!tx.Started() ||
+        !Fkontrol->SaveDefaultText("TEKST.NOOW", false, M1p->toPlainText(),
+                                   "nota odsetokowa wezwanie") ||
+        !Fkontrol->SaveDefaultText("TEKST.NOOI", false, M2p->toPlainText(),
+                                   "nota odsetokowa informacja") ||
+        !tx.Commit()) {
+        ShowNotice(LastExecError);
+        return;
+    }
+    PanD->hide();
+}
+
 void TLetterList::OpenEditor() {
+    if (note_ && Rw->isChecked()) {
+        if (FOS)
+            FOS->RunCommand("ROZO");
+        else
+            ShowNotice(NotAvailableText("ROZO"));
+        Refresh();
+        return;
+    }
     const QString alias = CBkl->currentText();
     if (alias.isEmpty()) {
         if (note_)
@@ -520,8 +613,10 @@ void TLetterList::OperationClick(const QString& code) {
         DeleteLetter();
     else if (code == "DRUK")
         PrintLetter();
+    else if (code == "DEF" && note_)
+        LoadNoteTexts();
     else if (code == "DEF")
-        OpenStoredTexts(note_ ? "TEKST.NOOW" : "TEKST.WEW1");
+        OpenStoredTexts("TEKST.WEW1");
 }
 
 }  // namespace trovela

@@ -11,7 +11,9 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 class QTableWidget;
 
@@ -92,7 +94,15 @@ class TLetterList : public TListWindow {
     QDateEdit *DTod = nullptr, *DTdo = nullptr;
     QPushButton* Bflt = nullptr;
     TLinkTable* DBGf = nullptr;
+    QPushButton* Broz = nullptr;  // "Rozrachunki" (demands)
+    QRadioButton *Rw = nullptr, *Rk = nullptr;  // notes: "z rozrachunków", "klienta"
+    // Notes: the panel of the note's texts.
+    QWidget* PanD = nullptr;
+    QPlainTextEdit *M1p = nullptr, *M2p = nullptr;
+    QPushButton *BzD = nullptr, *ZakD = nullptr;
 
+    void LoadNoteTexts();
+    void SaveNoteTexts();
     void OpenEditor();
     void DeleteLetter();
     void PrintLetter();

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 
 #include "core/Texts.h"
@@ -118,6 +119,22 @@ TEST_P(ReceivableScreens, ScheduleTakesItsWeekAtEveryOpening) {
     f.show();
     EXPECT_EQ(f.Periods.day[1], QDate(2024, 1, 22));
     EXPECT_EQ(f.SG->item(9, 1)->text(), FormatAmount(10));  // row 10: the previous week
+}
+
+TEST_P(ReceivableScreens, NoteListKeepsTheNoteTextsThatItsPrintoutsUse) {
+    TFno f;
+    f.show();
+    f.LoadNoteTexts();
+    EXPECT_TRUE(f.PanD->isVisible());
+    f.M1p->setPlainText("Prosimy o zapłatę odsetek.");
+    f.M2p->setPlainText("Konto 11 2222.");
+    f.SaveNoteTexts();
+    EXPECT_FALSE(f.PanD->isVisible());
+    EXPECT_EQ(StoredDefaultText("TEKST.NOOW"), "Prosimy o zapłatę odsetek.");
+    EXPECT_EQ(StoredDefaultText("TEKST.NOOI"), "Konto 11 2222.");
+    // Generating without a client says so and opens nothing.
+    f.OpenEditor();
+    EXPECT_TRUE(TestUi().notices.contains("Wybierz klienta któremu należy generować notę odsetkową"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReceivableScreens, ::testing::Values(test::Engine::SQLite),
