@@ -291,8 +291,21 @@ void PrintLetter(bool note, const QStringList& lines, const QString& header, int
                                                  : "<b>Adres korespondencyjny</b>\r" + adrdo);
         p.SummaryRecords.clear();
     }
-    if (!tag("M1").isEmpty()) r.SetMemoValue("M1", tag("M1"));
-    if (!tag("M2").isEmpty()) r.SetMemoValue("M2", tag("M2"));
+    // Empty texts keep the template's own.
+    const QString m1 = "Prosimy o przekazanie kwoty zaległości w przeciągu 7 dni od daty "
+                       "doręczenia przelewem na podany numer konta";
+    const QString m2 =
+        note ? "Informujemy, że w przypadku niedokonania wpłaty w powyższym terminie od należnej "
+               "kwoty skierujemy sprawę na drogę postępowania sądowego, wnosząc o wydanie nakazu "
+               "zapłaty, co narazi Państwa na ponoszenie dodatkowych kosztów postępowania, jak "
+               "również wysokich kosztów zastępstwa adwokackiego."
+             : "Informujemy, że w przypadku niedokonania wpłaty w powyższym terminie od należnej "
+               "kwoty będziemy naliczać odsetki ustawowe. Skierujemy również sprawę na drogę "
+               "postępowania sądowego, wnosząc o wydanie nakazu zapłaty, co narazi Państwa na "
+               "ponoszenie dodatkowych kosztów postępowania, jak również wysokich kosztów "
+               "zastępstwa adwokackiego.";
+    r.SetMemoValue("M1", tag("M1").isEmpty() ? m1 : tag("M1"));
+    r.SetMemoValue("M2", tag("M2").isEmpty() ? m2 : tag("M2"));
     r.SetMemoValue("Msprzedawca", p.BuildSellerHeader(p.FirmData().NIPx, ""));
     r.SetMemoValue("Mkogo", tag("nazw") + "\r" + tag("ul") + "\r" + tag("mias") + "\r");
     r.SetVariable("NRR", tag("nrr"));

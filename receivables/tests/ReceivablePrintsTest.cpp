@@ -114,9 +114,11 @@ TEST_P(ReceivablePrints, DemandAndInterestNoteLetters) {
     ASSERT_TRUE(saved.ok);
     rec = LetterPrintRecords(n);
     PrintInterestNote(rec.lines, rec.header, true);
+    // No stored texts: the note's own.
     test::ExpectTextsInOrder(Pdf(), {"Nota odsetkowa", "Nr 2/2024", "FV/8/2023", "30", "365,00",
                                      "0,00", "10,95", "na łączną kwotę:", "0,00",
-                                     "wyliczone odsetki:", "10,95"});
+                                     "wyliczone odsetki:", "10,95", "Prosimy o przekazanie",
+                                     "skierujemy sprawę"});
     // Printed again from the list: the stored rows, the note's own texts.
     QString notice;
     ASSERT_TRUE(StoredLetterRecords(saved.id, true, &rec, nullptr, &notice));
