@@ -7,7 +7,7 @@
 
 namespace trovela {
 
-// Part "A" prints part A, any other text part B; the flag is not read. An unknown ID prints
+// The part "A" prints the information notice, any other text the confirmation (part B); the flag is not read. An unknown ID prints
 // nothing.
 void PrintCompensationNow(const QString& id, const QString& part, bool flag);
 
