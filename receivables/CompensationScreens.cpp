@@ -329,6 +329,13 @@ TFPlatnMAdd::TFPlatnMAdd(QWidget* parent) : QDialog(parent) {
         lastAlias_ = Ealias->currentText();
         LoadClient(lastAlias_, {});
     });
+    // Leaving the field with another alias than the one last chosen loads that client.
+    connect(Ealias->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        const QString typed = Ealias->currentText().trimmed();
+        if (typed == lastAlias_) return;
+        lastAlias_ = typed;
+        LoadClient(typed, {});
+    });
     connect(SG, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
         CellChanged(SG, Grids.receivables, it->row(), it->column());
     });
@@ -344,6 +351,7 @@ void TFPlatnMAdd::showEvent(QShowEvent* e) {
     if (Fkontrol) Ealias->addItems(Fkontrol->SLal);
     Ealias->setEditText(ClientAlias);
     Ealias->blockSignals(false);
+    lastAlias_ = ClientAlias;
     En1->clear();
     Ekp->clear();
     Emi->clear();
