@@ -16,11 +16,13 @@
 #include "printing/builders/MarginPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
+#include "receivables/Register.h"
 #include "orders/Register.h"
 #include "printing/builders/OrderPrints.h"
 #include "printing/builders/SupplierOrderPrints.h"
 #include "printing/builders/PaymentPrints.h"
 #include "printing/builders/TransferPrints.h"
+#include "printing/builders/ReceivablePrints.h"
 #include "printing/builders/TFfaktPDru.h"
 #include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
@@ -75,6 +77,8 @@ int main(int argc, char** argv) {
         trovela::InstallSupplierOrderPrints();
         trovela::InstallPaymentPrints();
         trovela::InstallTransferPrints();
+        trovela::RegisterReceivableScreens();
+        trovela::InstallReceivablePrints();
         trovela::RegisterSalesPrintScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);

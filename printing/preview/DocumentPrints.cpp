@@ -196,4 +196,39 @@ void PrintStocktakingReport(const QString& id, const QString& mag, const QString
         ShowNotice(NoPrintoutNotice("frxInw"));
 }
 
+void PrintCompensation(const QString& id, const QString& part, bool flag) {
+    if (const auto& b = PrintBuilders().compensation)
+        b(id, part, flag);
+    else
+        ShowNotice(NoPrintoutNotice("frxKompensata"));
+}
+
+void PrintPaymentDemand(const QStringList& lines, const QString& header, bool preview) {
+    if (const auto& b = PrintBuilders().paymentDemand)
+        b(lines, header, preview);
+    else
+        ShowNotice(NoPrintoutNotice("frxWezw"));
+}
+
+void PrintInterestNote(const QStringList& lines, const QString& header, bool preview) {
+    if (const auto& b = PrintBuilders().interestNote)
+        b(lines, header, preview);
+    else
+        ShowNotice(NoPrintoutNotice("frxNoOds"));
+}
+
+void PrintTaxLedger(const QString& month) {
+    if (const auto& b = PrintBuilders().taxLedger)
+        b(month);
+    else
+        ShowNotice(NoPrintoutNotice("frxKPIR"));
+}
+
+void PrintAccountingNote(const QString& id, const QString& variant, bool flag) {
+    if (const auto& b = PrintBuilders().accountingNote)
+        b(id, variant, flag);
+    else
+        ShowNotice(NoPrintoutNotice("frxNK"));
+}
+
 }  // namespace trovela

@@ -70,6 +70,15 @@ struct TPrintBuilders {
     std::function<void(const QString& id, const QString& mag, const QString& dateText,
                        const QString& code, const QString& caption, bool values, bool preview)>
         stocktakingReport;
+    // A compensation notice by its platn ID: part "A" the information, any other part B.
+    std::function<void(const QString& id, const QString& part, bool flag)> compensation;
+    // A payment demand and an interest note letter: line records, header record, preview.
+    std::function<void(const QStringList& lines, const QString& header, bool preview)>
+        paymentDemand, interestNote;
+    // One month of the revenue and expense ledger ("yyyyMM…"), and an accounting note by its
+    // `dok` ID with its variant ("o" the original, any other the copy).
+    std::function<void(const QString& month)> taxLedger;
+    std::function<void(const QString& id, const QString& variant, bool flag)> accountingNote;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -108,5 +117,12 @@ void PrintStocktakingSheet(const QString& id, const QString& sheet, const QStrin
 void PrintStocktakingReport(const QString& id, const QString& mag, const QString& dateText,
                             const QString& code, const QString& caption, bool values,
                             bool preview);
+// A compensation notice by its platn ID ("A" information, any other part the confirmation).
+void PrintCompensation(const QString& id, const QString& part, bool flag);
+// The payment demand and interest note letters from the records their screens build.
+void PrintPaymentDemand(const QStringList& lines, const QString& header, bool preview);
+void PrintInterestNote(const QStringList& lines, const QString& header, bool preview);
+void PrintTaxLedger(const QString& month);
+void PrintAccountingNote(const QString& id, const QString& variant, bool flag);
 
 }  // namespace trovela

@@ -59,6 +59,7 @@
 #include "printing/builders/TransferPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
+#include "receivables/Register.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
 #include "shell/ShellScreens.h"
@@ -99,6 +100,21 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFzamz.link EDYT", "works on the current row of the open list"},
         {"TFzamz.link USUN", "works on the current row of the open list"},
         {"TFzamz.link DRUK", "works on the current row of the open list"},
+        {"TFPlatnMAdd.Bpok", "reads the same documents again (no client chosen)"},
+        {"TFRapM.Bflt", "reads the same list again"},
+        {"TFRapM.link USU", "works on the current row of the open list"},
+        {"TFRapM.link DRUK", "prints the current row of the open list"},
+        {"TFRapM.link DRUKB", "prints the current row of the open list"},
+        {"TFRoz.LMDButton1", "reads the same list again"},
+        {"TFRozD.Bflt", "reads the same list again"},
+        {"TFwezw.Bflt", "reads the same list again"},
+        {"TFwezw.link USUN", "works on the current row of the open list"},
+        {"TFwezw.link DRUK", "prints the current row of the open list"},
+        {"TFno.Bflt", "reads the same list again"},
+        {"TFno.link USUN", "works on the current row of the open list"},
+        {"TFno.link DRUK", "prints the current row of the open list"},
+        {"TFZapl.Bflt", "lists the same period again"},
+        {"TFZapl.Bods", "builds the same schedule again"},
         {"TFzamz.link TYP1", "works on the current row of the open list"},
         {"TFzamz.link TYP2", "works on the current row of the open list"},
         {"TFzamz.link TYP3", "works on the current row of the open list"},
@@ -410,6 +426,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterSalesPrintScreens();
         RegisterFiscalScreens();
         RegisterTransferScreens();
+        RegisterReceivableScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

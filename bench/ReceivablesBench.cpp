@@ -1,0 +1,190 @@
+// Settlement balances and interest due on a real firm's data set (200,000 sales documents of a
+// year, 20,000 clients; TROVELA_BENCH_SCALE shrinks it), copied to a private file because the
+// passes write the client cards: the refresh of the balances and the interest pass over every
+// client, each beside the bare statements it cannot do without, and the interest note of a client
+// with 5,000 documents paid late, beside its bare select.
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "bench/FirmData.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "receivables/Demands.h"
+#include "receivables/Settlements.h"
+
+namespace trovela {
+namespace {
+
+constexpr int kNoteDocuments = 5000;
+
+class ReceivablesFirm {
+  public:
+    ReceivablesFirm() {
+        QString error;
+        const QString copy = bench::CopyBenchFirmTo(dir_.path());
+        ConnectionSettings s;
+        s.database = copy;
+        if (!dm_.Open(s, &error)) {
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(copy), qPrintable(error));
+            std::abort();
+        }
+        DM1 = &dm_;
+        SetSessionFirmPrefix("firma");
+        Settings().Clear();
+        CurrentUserAlias = "bench";
+        Seed();
+        bench::AtBenchEnd([this] {
+            dm_.Close();
+            if (DM1 == &dm_) DM1 = nullptr;
+        });
+    }
+
+  private:
+    void Seed() {
+        QSqlDatabase db = DM1->Db();
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare("INSERT INTO firmadefs (ID, Pole, Nazw, F1, N1, Akt, Anul, Wers) VALUES "
+                  "(?, 'ODUS', ?, ?, 0, 'T', 'N', 0)");
+        const QList<std::pair<const char*, double>> rates = {
+            {"20051015", 11.5}, {"20081215", 13}, {"20160101", 7}, {"20200409", 5.6},
+            {"20221019", 12.25}, {"20231005", 11.25}, {"20260301", 10.5}, {"20260801", 9.75}};
+        for (const auto& [start, rate] : rates) {
+            q.addBindValue(QString("OD.") + start);
+            q.addBindValue(QString(start));
+            q.addBindValue(rate);
+            q.exec();
+        }
+        // One client with 5,000 documents paid after their due date.
+        q.prepare("INSERT INTO firmafaktury (ID, Typ, NrR, DWy, Tpl, Dpl, Wart, Zap, Alias, IDk, "
+                  "Akt, Anul, Wers) VALUES (?, 'VAT', ?, ?, ?, ?, ?, ?, 'KLIENT0', 'K.0', 'N', "
+                  "'N', 0)");
+        for (int i = 0; i < kNoteDocuments; ++i) {
+            const QDate issued = QDate(2026, 1, 1).addDays(i % 300);
+            const double value = 100 + i % 900;
+            q.addBindValue(QString("NOTE.%1").arg(i));
+            q.addBindValue(QString("FV/N/%1").arg(i));
+            q.addBindValue(issued.toString("yyyyMMdd"));
+            q.addBindValue(issued.addDays(14).toString("yyyyMMdd"));
+            q.addBindValue(issued.addDays(14 + 1 + i % 120).toString("yyyyMMdd"));
+            q.addBindValue(value);
+            q.addBindValue(value);
+            q.exec();
+        }
+        db.commit();
+    }
+    QTemporaryDir dir_;
+    TDM1 dm_;
+};
+
+ReceivablesFirm& Firm() {
+    static ReceivablesFirm firm;
+    return firm;
+}
+
+SettlementOptions Options() {
+    SettlementOptions o;
+    o.today = QDate(2026, 12, 31);
+    return o;
+}
+
+void BM_RefreshSettlementBalances(benchmark::State& st) {
+    Firm();
+    int steps = 0;
+    for (auto _ : st) {
+        SettlementTotals t;
+        if (!RefreshSettlementBalances(Options(), &t, [&](int, int) { return ++steps > 0; }))
+            st.SkipWithError(qPrintable(LastExecError));
+        benchmark::DoNotOptimize(t.value);
+    }
+    st.counters["progress_steps"] = double(steps) / double(st.iterations());
+}
+BENCHMARK(BM_RefreshSettlementBalances)->Unit(benchmark::kMillisecond);
+
+// The reset and the documents summed per client, read to the end: what any refresh must run.
+void BM_BareRefreshStatements(benchmark::State& st) {
+    Firm();
+    const char* rate = "(CASE WHEN Kurs IS NULL OR ROUND(Kurs, 4) = 0 THEN 1 ELSE ROUND(Kurs, 4) END)";
+    const QString sum =
+        QString("SELECT UPPER(Alias), SUM(ROUND(Wart, 2) * %1), SUM((ROUND(Wart, 2) - "
+                "ROUND(COALESCE(Zap, 0), 2)) * %1) FROM firmafaktury WHERE Anul <> 'T' AND Typ <> "
+                "'PRO' AND Typ <> 'VZA' AND Typ <> 'VWE' GROUP BY UPPER(Alias)")
+            .arg(rate);
+    for (auto _ : st) {
+        QSqlDatabase db = DM1->Db();
+        db.transaction();
+        QSqlQuery q(db);
+        q.exec("UPDATE firmaklienci SET WaSp = 0, ZaSp = 0, Zal = 0, ObSp = 0");
+        q.exec(sum);
+        int rows = 0;
+        while (q.next()) ++rows;
+        db.rollback();
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_BareRefreshStatements)->Unit(benchmark::kMillisecond);
+
+void BM_InterestDueAllClients(benchmark::State& st) {
+    Firm();
+    for (auto _ : st) {
+        double total = 0;
+        if (!CalcSettlementInterest(Options(), "1 = 1", {}, &total))
+            st.SkipWithError(qPrintable(LastExecError));
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_InterestDueAllClients)->Unit(benchmark::kMillisecond);
+
+// The unpaid documents of every client read to the end, without any interest.
+void BM_BareInterestDocuments(benchmark::State& st) {
+    Firm();
+    for (auto _ : st) {
+        QSqlQuery q(DM1->Db());
+        q.setForwardOnly(true);
+        q.exec("SELECT UPPER(Alias), Wart, Zap, Kurs, Tpl, Dpl FROM firmafaktury WHERE "
+               "Anul <> 'T' AND COALESCE(IDno, '') = '' AND ROUND(Wart, 2) <> "
+               "ROUND(COALESCE(Zap, 0), 2) AND Typ <> 'PRO' AND Typ <> 'VRR' AND Typ <> 'VWE'");
+        double sum = 0;
+        while (q.next()) sum += q.value(1).toDouble();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_BareInterestDocuments)->Unit(benchmark::kMillisecond);
+
+void BM_InterestNoteOf5000Documents(benchmark::State& st) {
+    Firm();
+    const QList<DictionaryEntry> rates = LoadInterestRateCache();
+    for (auto _ : st) {
+        QList<DueDocument> docs;
+        if (!LoadInterestNoteDocuments("K.0", "ODUS", true, rates, QDate(2026, 12, 31), &docs))
+            st.SkipWithError(qPrintable(LastExecError));
+        benchmark::DoNotOptimize(docs.size());
+        st.counters["documents"] = double(docs.size());
+    }
+}
+BENCHMARK(BM_InterestNoteOf5000Documents)->Unit(benchmark::kMillisecond);
+
+void BM_BareInterestNoteSelect(benchmark::State& st) {
+    Firm();
+    for (auto _ : st) {
+        QSqlQuery q(DM1->Db());
+        q.setForwardOnly(true);
+        q.exec("SELECT ID, NrR, Alias, Dwy, Tpl, Dpl, Wal, Wart, Zap FROM firmafaktury f WHERE "
+               "Anul <> 'T' AND IDk = 'K.0' AND Wart > 0 AND (COALESCE(Tpl, '') < "
+               "COALESCE(Dpl, '') OR COALESCE(Tpl, '') < '20261231') AND ROUND(Wart, 2) = "
+               "ROUND(COALESCE(Zap, 0), 2) AND NOT EXISTS (SELECT 1 FROM firmawind w WHERE "
+               "w.IDf = f.ID AND w.Ro = 'n' AND w.DoID <> 'x' AND w.Anul <> 'T') ORDER BY ID DESC");
+        int rows = 0;
+        while (q.next()) ++rows;
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_BareInterestNoteSelect)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,84 @@
+#pragma once
+// The settlements screens: TFRoz ("Rozrachunki z odbiorcami", sales documents) and its twin for
+// payables TFRozD ("Rozrachunki z dostawcami", purchases): one row per client with its stored
+// balances, the client's documents below, the refresh of the balances and of the interest due
+// with its progress, and the way to demands, interest notes and the interest calculator.
+#include "core/forms/ListWindow.h"
+#include "receivables/Settlements.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace trovela {
+
+class TLinkLabel;
+class TLinkTable;
+
+class TSettlementScreen : public TListWindow {
+    Q_OBJECT
+  public:
+    TSettlementScreen(bool suppliers, QWidget* parent);
+
+    QComboBox* CBidx = nullptr;
+    QCheckBox* CBkli = nullptr;   // " Pokaż DOSTAWCÓW" / " Pokaż ODBIORCÓW"
+    QComboBox* CBgk = nullptr;    // client group
+    QComboBox* Cbzap = nullptr;   // "", "Do zapłaty", "Przeterminowane"
+    QCheckBox* CBpus = nullptr;   // with zero sales / turnover
+    QPushButton* LMDButton1 = nullptr;  // "Filtruj"
+    QDateEdit* DT = nullptr;
+    QLabel *STwa = nullptr, *STza = nullptr, *STzal = nullptr, *Stod = nullptr;
+    QCheckBox* CBod = nullptr;  // "Od:"
+    QDateEdit* DTod = nullptr;
+    TLinkLabel* PanO = nullptr;
+    TLinkLabel* APwind = nullptr;
+    QProgressBar* Progress = nullptr;
+    QPushButton* Bods = nullptr;  // "Odśwież" (receivables only)
+    QPushButton* Bex = nullptr;
+    QPushButton* AdvGlowButton1 = nullptr;  // "Opcje" (receivables only)
+    QLabel* HLB = nullptr;        // the client box
+    TLinkTable* DBGs = nullptr;   // the client's documents
+
+    QDate Today;  // invalid: the current date
+    // Ask, recompute, save the state, reload; nothing while one runs already.
+    void RefreshBalances();
+    void CalcInterestDue();
+    void ExportCollectionSheet();
+    bool Running() const { return running_; }
+
+  protected:
+    void LoadList() override;
+    void OperationClick(const QString& code) override { Link(code); }
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    void Link(const QString& code);
+    void ListCondition(QString* sql, QVariantList* params) const;
+    SettlementOptions Options() const;
+    void RestoreState();
+    void SaveState(const QString& stateDate);
+    void ShowTotals(const SettlementTotals& t);
+    void ShowClient();
+    void OpenScreen(const QString& cls, const QString& code, bool withAlias);
+    bool Step(int done, int total);
+    bool suppliers_;
+    bool running_ = false;
+    SettlementTotals totals_;
+};
+
+class TFRoz : public TSettlementScreen {
+    Q_OBJECT
+  public:
+    explicit TFRoz(QWidget* parent = nullptr) : TSettlementScreen(false, parent) {}
+};
+
+class TFRozD : public TSettlementScreen {
+    Q_OBJECT
+  public:
+    explicit TFRozD(QWidget* parent = nullptr) : TSettlementScreen(true, parent) {}
+};
+
+}  // namespace trovela

@@ -1,0 +1,218 @@
+// Compensations on every engine: the documents of both sides, a compensation of several sales
+// and purchase documents (allocations, Zap, Dpl only when paid in full, the report's total),
+// its deletion restoring every document, the checks, and saves broken at every statement.
+#include <gtest/gtest.h>
+
+#include "receivables/Compensation.h"
+#include "receivables/tests/ReceivablesTestBase.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+
+class CompensationTest : public test::ReceivablesDbTest {
+  protected:
+    void SetUp() override {
+        ReceivablesDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        AddClient("K1", "ABC");
+        AddClient("K2", "XYZ");
+        AddSale({.id = "S1", .nrR = "FV/1", .wart = 1000, .dwy = "20240105"});
+        AddSale({.id = "S2", .nrR = "FV/2", .wart = 500, .zap = 100, .dwy = "20240103"});
+        AddSale({.id = "SK", .nrR = "FK/1", .typ = "KOR", .wart = -200, .dwy = "20240110"});
+        AddSale({.id = "S3", .nrR = "FV/3", .wart = 70, .zap = 70, .dwy = "20240101"});
+        AddSale({.id = "S9", .nrR = "FV/9", .wart = 90, .alias = "XYZ", .idk = "K2"});
+        AddPurchase({.id = "Z1", .nrR = "ZA/1", .wart = 800, .dwy = "20240102"});
+        AddPurchase({.id = "Z2", .nrR = "ZA/2", .wart = 300, .dwy = "20240108"});
+        AddPurchase({.id = "ZK", .nrR = "ZK/1", .typ = "KOR", .wart = -50, .dwy = "20240109"});
+    }
+    static QStringList Ids(const QList<CompensationDoc>& docs) {
+        QStringList out;
+        for (const auto& d : docs) out << d.id;
+        return out;
+    }
+    static void Offset(QList<CompensationDoc>& docs, const QString& id, double amount) {
+        for (auto& d : docs)
+            if (d.id == id) d.amount = FormatAmount(amount);
+    }
+    CompensationEntry Entry() {
+        CompensationEntry e;
+        e.rej = "MP";
+        e.nr = 1;
+        e.date = "20240315";
+        e.clientId = "K1";
+        e.alias = "ABC";
+        e.name = "Firma ABC";
+        e.email = "abc@example.pl";
+        EXPECT_TRUE(LoadCompensationDocuments("ABC", true, true, {}, &e.grids));
+        Offset(e.grids.receivables, "S1", 1000);
+        Offset(e.grids.receivables, "S2", 200);
+        Offset(e.grids.payables, "Z1", 800);
+        Offset(e.grids.payables, "SK", 200);
+        Offset(e.grids.payables, "Z2", 200);
+        e.description = RecalculateCompensation(e.grids).description;
+        return e;
+    }
+    const QStringList tables_{"platn", "platny", "faktury", "zakupy", "rapkb"};
+};
+
+TEST_P(CompensationTest, DocumentsGoToTheirSidesWithCorrectionsOnTheOtherSide) {
+    CompensationGrids g;
+    ASSERT_TRUE(LoadCompensationDocuments("ABC", true, true, "Z1", &g));
+    EXPECT_EQ(Ids(g.receivables), (QStringList{"S2", "S1", "ZK"}));
+    EXPECT_EQ(Ids(g.payables), (QStringList{"SK", "Z1", "Z2"}));
+    const CompensationDoc& sk = g.payables[0];
+    EXPECT_EQ(sk.sign, -1);
+    EXPECT_DOUBLE_EQ(sk.value, 200);
+    EXPECT_DOUBLE_EQ(sk.due, 200);
+    EXPECT_EQ(sk.Family(), "SP");
+    EXPECT_EQ(g.receivables[2].Family(), "ZA");
+    EXPECT_EQ(g.receivables[2].number, "F-ZK/1");
+    EXPECT_EQ(g.receivables[2].purchaseNrR, "ZK/1");
+    EXPECT_DOUBLE_EQ(g.receivables[0].due, 400);
+    // The pre-selected purchase comes ticked with its whole remaining amount.
+    EXPECT_TRUE(g.payables[1].ticked);
+    EXPECT_EQ(g.payables[1].amount, FormatAmount(800));
+    // Without the filters every live document of every client; no alias lists nothing.
+    ASSERT_TRUE(LoadCompensationDocuments("ABC", false, false, {}, &g));
+    EXPECT_EQ(g.receivables.size() + g.payables.size(), 8);
+    ASSERT_TRUE(LoadCompensationDocuments("", false, false, {}, &g));
+    EXPECT_TRUE(g.receivables.isEmpty() && g.payables.isEmpty());
+}
+
+TEST_P(CompensationTest, SaveOffsetsEveryDocumentAndPaysInFullOnlyWhatIsPaidInFull) {
+    const CompensationEntry e = Entry();
+    CompensationResult r;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            r = SaveCompensation(e);
+            return test::SaveOutcome{r.ok, r.error + r.notice + r.hint};
+        },
+        tables_);
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(Txt("platn", "NrR", r.id), "MP/1/2024");
+    EXPECT_EQ(Txt("platn", "KB", r.id), "M");
+    EXPECT_EQ(Txt("platn", "Ki", r.id), "x");
+    EXPECT_DOUBLE_EQ(Num("platn", "Wart", r.id), 1200);
+    EXPECT_EQ(Txt("platn", "RapK", r.id), "KOMP/1/2024");
+    EXPECT_EQ(Txt("platn", "Tytul", r.id), ("Kompensata " + e.description).left(50));
+    EXPECT_EQ(Count("platny", "IDp = ?", {r.id}), 5);
+    EXPECT_DOUBLE_EQ(
+        QueryValue("SELECT Wart FROM " + Tab("platny") + " WHERE IDd = ?", {"SK"}).toDouble(), -200);
+    EXPECT_EQ(QueryValue("SELECT RFp FROM " + Tab("platny") + " WHERE IDd = ?", {"Z1"}).toString(),
+              "ZA");
+    // The report takes the compensation's whole total, once.
+    EXPECT_DOUBLE_EQ(
+        QueryValue("SELECT Wy FROM " + Tab("rapkb") + " WHERE KB = 'M'").toDouble(), 1200);
+    struct Expected {
+        const char* table;
+        const char* id;
+        double zap;
+        const char* dpl;
+    };
+    for (const Expected& x : {Expected{"faktury", "S1", 1000, "20240315"},
+                              Expected{"faktury", "S2", 300, ""},
+                              Expected{"faktury", "SK", -200, "20240315"},
+                              Expected{"zakupy", "Z1", 800, "20240315"},
+                              Expected{"zakupy", "Z2", 200, ""}}) {
+        SCOPED_TRACE(x.id);
+        EXPECT_DOUBLE_EQ(Num(x.table, "Zap", x.id), x.zap);
+        EXPECT_EQ(Txt(x.table, "Dpl", x.id), x.dpl);
+    }
+}
+
+TEST_P(CompensationTest, DeletionRestoresEveryDocumentAndTheReport) {
+    const QStringList before = test::TableSnapshot({"faktury", "zakupy"});
+    const CompensationResult saved = SaveCompensation(Entry());
+    ASSERT_TRUE(saved.ok) << S(saved.error);
+    // Without the right nothing is deleted.
+    RightKA3 = "N";
+    EXPECT_FALSE(DeleteCompensation(saved.id).ok);
+    EXPECT_EQ(Count("platny", "IDp = ?", {saved.id}), 5);
+    RightKA3 = "T";
+    CompensationResult r;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            r = DeleteCompensation(saved.id);
+            return test::SaveOutcome{r.ok, r.error + r.notice};
+        },
+        tables_);
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(Count("platn"), 0);
+    EXPECT_EQ(Count("platny"), 0);
+    EXPECT_DOUBLE_EQ(
+        QueryValue("SELECT Wy FROM " + Tab("rapkb") + " WHERE KB = 'M'").toDouble(), 0);
+    // Zap and Dpl as before; only the change marks differ.
+    QStringList after = test::TableSnapshot({"faktury", "zakupy"});
+    ASSERT_EQ(after.size(), before.size());
+    for (const QString& id : {"S1", "S2", "SK"}) {
+        SCOPED_TRACE(S(id));
+        EXPECT_EQ(Txt("faktury", "Dpl", id), "");
+    }
+    EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "S1"), 0);
+    EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "S2"), 100);
+    EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "SK"), 0);
+    EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", "Z1"), 0);
+    EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", "Z2"), 0);
+}
+
+TEST_P(CompensationTest, ChecksRefuseBeforeAnythingIsWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(CompensationEntry&)> change;
+        const char* expected;  // hint or notice
+    };
+    const std::vector<Case> cases = {
+        {"no register", [](CompensationEntry& e) { e.rej.clear(); }, "Wybierz rejestr dokumentu"},
+        {"no client", [](CompensationEntry& e) { e.alias.clear(); }, "Wybierz klienta"},
+        {"zero side", [](CompensationEntry& e) { for (auto& d : e.grids.payables) d.amount.clear(); },
+         "Wartość zerowa"},
+        {"100.00 against 99.99",
+         [](CompensationEntry& e) { Offset(e.grids.payables, "Z2", 199.99); },
+         "Wartość kompensaty musi być taka sama dla Należności i Zobowiązań"},
+        {"mixed currencies", [](CompensationEntry& e) { e.grids.payables[1].currency = "EUR"; },
+         MixedCurrenciesNotice},
+    };
+    const QStringList before = test::TableSnapshot(tables_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompensationEntry e = Entry();
+        c.change(e);
+        const CompensationResult r = SaveCompensation(e);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.hint + r.notice, QString(c.expected));
+        EXPECT_EQ(test::TableSnapshot(tables_), before);
+    }
+    // A number any payment already has is refused.
+    ASSERT_EQ(InsertRow("platn", {{"ID", "KP1"}, {"KB", "K"}, {"NrR", "MP/1/2024"}, {"Rej", "MP"},
+                                  {"Rok", "2024"}, {"Nr", 1}, {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    const CompensationResult r = SaveCompensation(Entry());
+    EXPECT_EQ(r.notice, "Jest już płatność z nr MP/1/2024");
+    EXPECT_EQ(ProposeCompensationNumber("MP", "2024"), 2);
+}
+
+TEST_P(CompensationTest, TheReportIsFoundStretchedForwardOrMadeNeverMovedBack) {
+    ASSERT_EQ(InsertRow("rapkb", {{"ID", "R1"}, {"KB", "M"}, {"NrR", "KOMP/1/2024"}, {"Rej", "KOMP"},
+                                  {"Nr", 1}, {"Rok", "2024"}, {"Data", "20240301"},
+                                  {"DataK", "20240310"}, {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    QString id, nrR;
+    ASSERT_TRUE(EnsureCompensationReport("20240305", &id, &nrR));
+    EXPECT_EQ(id, "R1");
+    ASSERT_TRUE(EnsureCompensationReport("20240320", &id, &nrR));
+    EXPECT_EQ(id, "R1");
+    EXPECT_EQ(Txt("rapkb", "DataK", "R1"), "20240320");
+    // Before the report's start: a report of its own, the existing one left as it was.
+    ASSERT_TRUE(EnsureCompensationReport("20240201", &id, &nrR));
+    EXPECT_NE(id, "R1");
+    EXPECT_EQ(nrR, "KOMP/2/2024");
+    EXPECT_EQ(Txt("rapkb", "Data", "R1"), "20240301");
+    EXPECT_EQ(Txt("rapkb", "DataK", "R1"), "20240320");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CompensationTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela

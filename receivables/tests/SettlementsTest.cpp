@@ -1,0 +1,130 @@
+// Settlement balances and interest due on every engine: the sums of each client's documents in
+// PLN (rate at 4 decimals), overdue by the due date, the kinds each pass leaves out, the case of
+// the alias, the "Od:" date, the suppliers' side, the interest of the listed clients only, the
+// refresh broken at every statement and stopped from its progress, and the saved state.
+#include <gtest/gtest.h>
+
+#include "receivables/Settlements.h"
+#include "receivables/tests/ReceivablesTestBase.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+
+class SettlementsTest : public test::ReceivablesDbTest {
+  protected:
+    void SetUp() override {
+        ReceivablesDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        AddClient("K1", "ABC");
+        AddClient("K3", "XYZ");
+        AddClient("K4", "DOST", "d");
+        // 36.5 % a year: 0.1 % of the amount a day.
+        AddRate("ODUS", "20230101", 36.5);
+        const QString due = "20240101", today = "20240131";
+        AddSale({.id = "S1", .nrR = "1", .wart = 1000, .tpl = due});
+        AddSale({.id = "S2", .nrR = "2", .wart = 100, .tpl = "", .wal = "EUR", .kurs = 4.3215});
+        AddSale({.id = "S3", .nrR = "3", .wart = 500, .zap = 500, .tpl = due, .dpl = "20231220"});
+        AddSale({.id = "S4", .nrR = "4", .wart = 200, .tpl = today});
+        AddSale({.id = "S5", .nrR = "5", .typ = "PRO", .wart = 999, .tpl = due});
+        AddSale({.id = "S6", .nrR = "6", .typ = "VZA", .wart = 300, .tpl = "20240121"});
+        AddSale({.id = "S7", .nrR = "7", .wart = 50, .tpl = due, .alias = "abc"});
+        AddSale({.id = "S8", .nrR = "8", .typ = "VRR", .wart = 100, .tpl = due});
+        AddSale({.id = "S9", .nrR = "9", .wart = 1000, .tpl = due, .idno = "N1"});
+        AddSale({.id = "SX", .nrR = "X", .wart = 5000, .tpl = due, .alias = "NIKT"});
+        AddSale({.id = "SC", .nrR = "C", .wart = 5000, .tpl = due, .anul = "T"});
+        AddSale({.id = "Y1", .nrR = "Y", .wart = 730, .tpl = "20240121", .alias = "XYZ", .idk = "K3"});
+        AddPurchase({.id = "Z1", .nrR = "Z", .wart = 800, .zap = 300, .tpl = due, .alias = "DOST", .idk = "K4"});
+        options_.today = QDate(2024, 1, 31);
+    }
+    SettlementOptions options_;
+};
+
+TEST_P(SettlementsTest, RefreshSumsEveryClientsDocumentsInOneTransaction) {
+    SettlementTotals t;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const bool ok = RefreshSettlementBalances(options_, &t);
+            return test::SaveOutcome{ok, ok ? QString() : QString("refused: ") + LastExecError};
+        },
+        {"klienci"});
+    // ABC: 1000 + 100 x 4.3215 + 500 + 200 + 50 ("abc") + 100 (VRR) + 1000 (IDno); no PRO, VZA.
+    EXPECT_NEAR(Num("klienci", "WaSp", "K1"), 3282.15, 0.001);
+    EXPECT_NEAR(Num("klienci", "ZaSp", "K1"), 2782.15, 0.001);
+    // Overdue: all but the paid one and the one due today.
+    EXPECT_NEAR(Num("klienci", "Zal", "K1"), 2582.15, 0.001);
+    EXPECT_NEAR(Num("klienci", "WaSp", "K3"), 730, 0.001);
+    EXPECT_EQ(Txt("klienci", "Akt", "K1"), "T");
+    EXPECT_NEAR(t.value, 4012.15, 0.001);
+    EXPECT_NEAR(t.due, 3512.15, 0.001);
+    EXPECT_NEAR(t.overdue, 3312.15, 0.001);
+    // Only documents issued on or after the date.
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Dwy = '20240120' WHERE ID = 'S1'"), 1);
+    options_.fromDateOn = true;
+    options_.fromDate = "20240115";
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    EXPECT_NEAR(Num("klienci", "WaSp", "K1"), 1000, 0.001);
+    EXPECT_NEAR(t.value, 1000, 0.001);
+}
+
+TEST_P(SettlementsTest, InterestCoversTheListedClientsAndItsTotalIsKept) {
+    SettlementTotals t;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    double total = -1;
+    ASSERT_TRUE(CalcSettlementInterest(options_, "Alias = ?", {"ABC"}, &total));
+    // 1000 for 30 days, the advance 300 for 10, "abc" 50 for 30; not the VRR, the IDno one, the
+    // one without a due date or the one due today.
+    EXPECT_DOUBLE_EQ(Num("klienci", "ObSp", "K1"), 34.50);
+    EXPECT_DOUBLE_EQ(total, 34.50);
+    EXPECT_DOUBLE_EQ(Num("klienci", "ObSp", "K3"), 0);
+    ASSERT_TRUE(CalcSettlementInterest(options_, "1 = 1", {}, &total));
+    EXPECT_DOUBLE_EQ(Num("klienci", "ObSp", "K3"), 7.30);
+    EXPECT_DOUBLE_EQ(total, 41.80);
+    // A stop asked for from the progress leaves the clients as they were.
+    const QStringList before = test::TableSnapshot({"klienci"});
+    EXPECT_FALSE(CalcSettlementInterest(options_, "1 = 1", {}, &total,
+                                        [](int, int) { return false; }));
+    EXPECT_FALSE(RefreshSettlementBalances(options_, &t, [](int, int) { return false; }));
+    EXPECT_EQ(test::TableSnapshot({"klienci"}), before);
+}
+
+TEST_P(SettlementsTest, SuppliersSideUsesPurchasesByClientAndKeepsTheCustomersInterest) {
+    SettlementTotals t;
+    double total = 0;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    ASSERT_TRUE(CalcSettlementInterest(options_, "1 = 1", {}, &total));
+    options_.suppliers = true;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    EXPECT_DOUBLE_EQ(Num("klienci", "WaZa", "K4"), 800);
+    EXPECT_DOUBLE_EQ(Num("klienci", "ZaZa", "K4"), 500);
+    EXPECT_DOUBLE_EQ(Num("klienci", "Zal", "K4"), 500);
+    EXPECT_DOUBLE_EQ(Num("klienci", "Zal", "K1"), 0);       // reset by the suppliers' refresh
+    EXPECT_DOUBLE_EQ(Num("klienci", "ObSp", "K1"), 34.50);  // kept
+    ASSERT_TRUE(CalcSettlementInterest(options_, "Rodz = ?", {"d"}, &total));
+    EXPECT_DOUBLE_EQ(Num("klienci", "ObSp", "K4"), 15.00);
+    EXPECT_DOUBLE_EQ(total, 15.00);
+}
+
+TEST(SettlementState, TextRoundTripsTheOptionsAndTotals) {
+    SettlementOptions o;
+    o.fromDateOn = true;
+    o.fromDate = "20240101";
+    const SettlementTotals t{1234.5, 100.25, 50, 7.3};
+    const QString text = SettlementStateText(o, "20240131", t);
+    EXPECT_TRUE(text.contains("<ODS>7.3")) << S(text);
+    SettlementOptions back;
+    SettlementTotals bt;
+    QString date;
+    ASSERT_TRUE(ReadSettlementState(text, &back, &date, &bt));
+    EXPECT_EQ(date, "20240131");
+    EXPECT_TRUE(back.fromDateOn);
+    EXPECT_EQ(back.fromDate, "20240101");
+    EXPECT_DOUBLE_EQ(bt.value, 1234.5);
+    EXPECT_DOUBLE_EQ(bt.interest, 7.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SettlementsTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
