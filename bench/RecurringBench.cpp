@@ -1,3 +1,7 @@
+// Also the pro-forma, reservation and export lists on the same data set, with a tenth of its
+// documents made pro-formas, a twentieth export invoices and 20,000 reservations: the first page
+// of each order and the caption's count on the lazy model, beside the bare first page.
+//
 // The issue of recurring invoices for a client group of 2,000 clients (fewer at a smaller
 // TROVELA_BENCH_SCALE) with 5 lines each, on a real firm's data set: the group read in one
 // statement, the clients in a few, then one transaction per invoice with its number under the
@@ -21,6 +25,8 @@
 #include "core/Settings.h"
 #include "core/Values.h"
 #include "database/FirmSetup.h"
+#include "core/forms/SqlRowModel.h"
+#include "sales/recurring/DocumentLists.h"
 #include "sales/recurring/RecurringIssue.h"
 #include "shell/Tdane.h"
 
@@ -76,6 +82,18 @@ class RecurringFirm {
             l.unit = "szt";
             if (SaveDefinitionLine(l, header.ID).isEmpty()) std::abort();
         }
+        // The documents of the lists, set-based.
+        if (!ExecSql("UPDATE " + Tab("faktury") + " SET Typ = 'PRO', Rej = 'PRO' WHERE Nr % 10 = 0") ||
+            !ExecSql("UPDATE " + Tab("faktury") +
+                     " SET Typ = 'EXP', Rej = 'EX', Kurs = 4.3215, Wal = 'EUR' WHERE Nr % 20 = 5") ||
+            !ExecSql("UPDATE " + Tab("faktury") +
+                     " SET RejPRO = NrR WHERE Typ = 'PRO' AND Nr % 30 = 0") ||
+            !ExecSql("INSERT INTO " + Tab("dok") +
+                     " (ID, Typ, Rej, Nr, Rok, Mc, NrR, Dwy, Alias, IDk, Wart, WSK, Akt, Anul, "
+                     "Wers) SELECT " + Concat({"'B.'", "ID"}) + ", 'BUF', 'BUF', Nr, Rok, Mc, NrR, "
+                     "DWy, Alias, IDk, Wart, CASE WHEN Nr % 3 = 0 THEN 'TNNNNNNN' ELSE "
+                     "'NNNNNNNN' END, 'T', 'N', 0 FROM " + Tab("faktury") + " WHERE Nr % 10 = 1"))
+            std::abort();
         bench::AtBenchEnd([this] {
             dane = nullptr;
             session_.reset();
@@ -226,6 +244,41 @@ void BM_BareIssueRecurringGroup(benchmark::State& st) {
     st.counters["invoices"] = f.group;
 }
 BENCHMARK(BM_BareIssueRecurringGroup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The lists: (list, order) as the benchmark's arguments; 0 pro-formas with the realised ones,
+// 1 pro-formas not realised, 2 reservations in progress, 3 all reservations, 4 export invoices.
+TDocListQuery ListQuery(int list, int order) {
+    switch (list) {
+        case 0: return ProformaListSql("", true, order);
+        case 1: return ProformaListSql("", false, order);
+        case 2: return ReservationListSql("", true, false, order);
+        case 3: return ReservationListSql("", true, true, order);
+        default: return ExportListSql("", order % 3);
+    }
+}
+
+void BM_DocumentListFirstPage(benchmark::State& st) {
+    Firm();
+    const TDocListQuery q = ListQuery(int(st.range(0)), int(st.range(1)));
+    for (auto _ : st) {
+        TSqlRowModel model;
+        model.SetQuery(q.sql, q.params);
+        benchmark::DoNotOptimize(model.rowCount({}));
+        benchmark::DoNotOptimize(model.CountUpTo(CaptionCountCap));
+    }
+}
+BENCHMARK(BM_DocumentListFirstPage)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BareDocumentListFirstPage(benchmark::State& st) {
+    Firm();
+    const TDocListQuery q = ListQuery(int(st.range(0)), int(st.range(1)));
+    bench::RunBareFirstPage(st, q.sql, q.params, 200, "bare");
+}
+BENCHMARK(BM_BareDocumentListFirstPage)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trovela
