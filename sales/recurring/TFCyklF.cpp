@@ -541,7 +541,7 @@ TIssueResult TFCyklF::RunIssue(const TIssueBatch& batch, bool reminder, const QD
         const TCrmOutcome added = AddReminderRecord(DateToStoredText(reminderDate) + "0600",
                                                     "Wystawić faktury cylkiczne",
                                                     "Faktury Cykliczne");
-        Q_UNUSED(added);
+        if (!added.ok) ShowErrorBox("Błąd", added.error);
     }
     if (batch.issueDate > QDate::currentDate() &&
         AskYesNoDefaultNo("Data Wystawienia " + batch.issueDate.toString("dd MMM yyyy") +

@@ -196,6 +196,18 @@ TEST_P(RecurringScreensTest, IssueDialogDatesSymbolAndRegisterCheck) {
     EXPECT_EQ(S(b.symbol), "marzec");
     EXPECT_EQ(b.dueDate, QDate(2025, 3, 16));
     EXPECT_EQ(b.recipients.size(), 1);
+
+    // The run from the list: the invoice, its message, the list read again.
+    auto* list = EnsureForm<TFCyklF>();
+    ASSERT_TRUE(list);
+    TestUi().Reset();
+    const TIssueResult r = list->RunIssue(b, true, QDate(2025, 3, 29), false);
+    EXPECT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(r.issued, 1);
+    EXPECT_EQ(S(TestUi().LastNotice()), "Wystawiono 1 faktur(y)");
+    EXPECT_EQ(S(Val("spec", "Nazw", "1 = 1").toString()), "Abonament marzec");
+    EXPECT_EQ(Count("kom"), 1);  // the reminder
+    EXPECT_EQ(S(Val("fakturycyk", "Dnext", "ID = 'FC1'").toString()), "20250401");
 }
 
 TEST_P(RecurringScreensTest, LinesPageShowsTheRecipientsOwnValuesAndChangesThem) {
