@@ -132,7 +132,6 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "Alias"}),
                Ix({"Typ", "RejPRO", "ID"}),
                Ix({"Typ", "DWy", "ID"}),
-               Ix({"Typ", "Rej", "Rok", "Mc", "Nr"}),
                Ix({"RejOF", "Dnext"}),
                Ix({"Wers", "ID"})}),
         Table(
@@ -313,9 +312,8 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "Rej", "Rok", "Nr"}), Ix({"Typ", "Dwy"}), Ix({"Typ", "Alias"}),
                Ix({"Bank"}), Ix({"BankN"}), Ix({"Rej", "Rok", "Nr"}), Ix({"Akt", "UZ"}),
                Ix({"NrK"}), Ix({"RejVKO"}), Ix({"Typ", "status"}), Ix({"Dwy"}), Ix({"Alias"}),
-               // the reservation list by value, by register and by date
-               Ix({"Typ", "Wart"}), Ix({"Typ", "Rej", "Rok", "Mc", "Nr"}),
-               Ix({"Typ", "Dwy", "NrR"}),
+               // the reservation list by value and by date
+               Ix({"Typ", "Wart"}), Ix({"Typ", "Dwy", "NrR"}),
                Ix({"NrR"}), Ix({"Wers", "ID"})}),
         Table("grd",
               {T("ID", 80), T("IDd", 80), T("Typ", 50), I("Nr"), T("Nazw", 50), T("ID1", 80),
