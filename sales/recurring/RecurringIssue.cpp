@@ -159,6 +159,10 @@ QString IssuedCountText(int count) {
 
 TIssueResult IssueRecurringInvoices(const TIssueBatch& b, const IssueProgress& progress) {
     TIssueResult r;
+    if (b.lines.isEmpty()) {
+        r.error = "Brak pozycji do zdefiniowanej faktury";
+        return r;
+    }
     bool failed = false;
     const QString refusal = RegisterCheckText(b.Rej, b.issueDate, false, &failed);
     if (!refusal.isEmpty()) {
@@ -265,10 +269,20 @@ TIssueResult IssueRecurringInvoices(const TIssueBatch& b, const IssueProgress& p
             const TSalesTotals tt = ComputeSalesTotals(lines, b.NB, b.Typ);
             const bool keepName2 = !c.Nazw.contains(c.Nazw2) || c.Nazw2.isEmpty();
             QString invoiceId;
+            bool issuedMeanwhile = false;
             const NumberedSave saved = SaveNumberedDocuments(
                 run, {{"faktury", b.Rej, b.issueDate, "SP"}},
                 [&](const QList<DocumentNumber>& numbers, StatementRunner& st) {
                     const DocumentNumber& nr = numbers.first();
+                    // Under the register lock: another workstation may have invoiced this
+                    // recipient for the period since the batch began.
+                    QVariant already;
+                    if (!st.Value("SELECT COUNT(*) FROM " + st.Table("faktury") +
+                                      " WHERE RejOF = ? AND Dnext = ? AND IDk = ? AND Anul <> 'T'",
+                                  {b.definitionId, b.period, c.ID}, &already))
+                        return false;
+                    issuedMeanwhile = already.toInt() > 0;
+                    if (issuedMeanwhile) return true;
                     invoiceId = NewRecordId("WFC");
                     for (TSalesLine l : lines) {
                         l.ID = NewRecordId("PFC");
@@ -340,6 +354,14 @@ TIssueResult IssueRecurringInvoices(const TIssueBatch& b, const IssueProgress& p
             if (!saved) {
                 r.error = saved.error.isEmpty() ? LastExecError : saved.error;
                 return r;
+            }
+            if (issuedMeanwhile) {
+                ++r.alreadyIssued;
+                if (progress && !progress(i + 1, total)) {
+                    r.cancelled = true;
+                    return r;
+                }
+                continue;
             }
             const QString nrText = QString::number(saved.numbers.first().Nr);
             if (r.firstNr.isEmpty()) r.firstNr = nrText;

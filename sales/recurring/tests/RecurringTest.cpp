@@ -241,6 +241,7 @@ TEST_P(RecurringDbTest, DefinitionRowsOfTheEditorAndTheLineDialog) {
     QList<TRecurringLine> lines;
     ASSERT_TRUE(LoadDefinitionLines("FC2", lines));
     ASSERT_EQ(lines.size(), 2);
+    if (lines[0].Inf == "B") std::swap(lines[0], lines[1]);  // keys do not keep the order
     EXPECT_DOUBLE_EQ(lines[1].net, 4.63);  // 5 gross at 8 %
 
     // A line removed: never exchanged, it goes; the value follows.
