@@ -461,6 +461,17 @@ TEST_P(RecurringDbTest, InterruptedRunLeavesCompleteInvoicesAndARerunFinishesIt)
     EXPECT_EQ(Count("spec"), kClients * kLines);
     EXPECT_EQ(S(Val("fakturycyk", "Dnext", "ID = 'FC1'").toString()), "20240229");
 
+    // "Przerwij" stops after the invoice being written; the definition waits for the rest.
+    const TRecurringHeader h3 = Define("FC3", {"<G>"}, {{1, 10, "23%", "A"}});
+    r = IssueRecurringInvoices(Batch(h3), [](int done, int) { return done < 2; });
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.issued, 2);
+    EXPECT_EQ(S(Val("fakturycyk", "Dnext", "ID = 'FC3'").toString()), "20240131");
+    r = IssueRecurringInvoices(Batch(h3));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.issued, kClients - 2);
+    EXPECT_EQ(Count("faktury", "RejOF = 'FC3'"), kClients);
+
     // A failed final update is reported; a rerun moves the definition on without new invoices.
     const TRecurringHeader h2 = Define("FC2", {"C1"}, {{1, 10, "23%", "A"}});
     r = IssueRecurringInvoices(Batch(h2), [&](int done, int total) {
