@@ -23,6 +23,22 @@
 #include "shell/Rights.h"
 #include "shell/Tdane.h"
 
+namespace trovela::test {
+// The sales editor as the lists see it: the fields they set before showing it.
+class ListEditorStandIn : public QDialog {
+    Q_OBJECT
+public:
+    QString OpenMode, DocKind, DocID, ClientID, SourceID, CloneNrR, CloneKind;
+    Q_PROPERTY(QString OpenMode MEMBER OpenMode)
+    Q_PROPERTY(QString DocKind MEMBER DocKind)
+    Q_PROPERTY(QString DocID MEMBER DocID)
+    Q_PROPERTY(QString ClientID MEMBER ClientID)
+    Q_PROPERTY(QString SourceID MEMBER SourceID)
+    Q_PROPERTY(QString CloneNrR MEMBER CloneNrR)
+    Q_PROPERTY(QString CloneKind MEMBER CloneKind)
+};
+}  // namespace trovela::test
+
 namespace trovela {
 namespace {
 
@@ -267,7 +283,59 @@ TEST_P(DocumentListsTest, ListOperationsAskForTheirRights) {
     DestroyForms();
 }
 
+TEST_P(DocumentListsTest, ProformaConversionHandsThePieceToTheEditorAndAsksBeforeARepeat) {
+    RegisterRecurringScreens();
+    RegisterForm("TFfaktAddL", [] { return new test::ListEditorStandIn; },
+                 &test::ListEditorStandIn::staticMetaObject);
+    AddDoc("faktury", "P1", "PRO", "ALFA");
+    AddDoc("faktury", "P2", "PRO", "BETA", "FV/7/2025");
+    test::ListEditorStandIn seen;
+    int shown = 0;
+    TestUi().modalHandlers["ListEditorStandIn"] = [&](QDialog* d) {
+        auto* e = static_cast<test::ListEditorStandIn*>(d);
+        seen.OpenMode = e->OpenMode;
+        seen.DocKind = e->DocKind;
+        seen.SourceID = e->SourceID;
+        seen.CloneNrR = e->CloneNrR;
+        seen.CloneKind = e->CloneKind;
+        ++shown;
+        return 0;
+    };
+    auto* pro = EnsureForm<TFfakturyPro>();
+    ASSERT_TRUE(pro);
+    pro->show();
+    ASSERT_TRUE(pro->SelectId("P1"));
+    pro->Aoper->Click("RMA");
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(S(seen.OpenMode), "KP");
+    EXPECT_EQ(S(seen.DocKind), "RMA");
+    EXPECT_EQ(S(seen.SourceID), "P1");
+    EXPECT_EQ(S(seen.CloneNrR), "PRO/P1");
+    EXPECT_EQ(S(seen.CloneKind), "PRO");
+    EXPECT_TRUE(TestUi().questions.isEmpty());
+    // Already made into a document: asked first, No stops.
+    ASSERT_TRUE(pro->SelectId("P2"));
+    TestUi().Answer({mrNo});
+    pro->Aoper->Click("VAT");
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(S(TestUi().questions.value(0)),
+              "Do faktury Pro-Forma wystawiono już fakturę VAT, czy wystawić ponownie ?");
+    // The reservation asks the same before a repeat, and tells its number when made.
+    TestUi().Answer({mrNo});
+    pro->Aoper->Click("BUF");
+    EXPECT_EQ(Count("dok"), 0);
+    TestUi().Answer({mrYes});
+    pro->Aoper->Click("BUF");
+    EXPECT_EQ(Count("dok", "Typ = 'BUF'"), 1);
+    EXPECT_TRUE(TestUi().LastNotice().startsWith("Dodano do Rezerwacji pod nr. "));
+    pro->hide();
+    DestroyForms();
+    UnregisterForm("TFfaktAddL");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DocumentListsTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela
+
+#include "DocumentListsTest.moc"
