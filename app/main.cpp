@@ -28,6 +28,7 @@
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
 #include "sales/lists/Register.h"
+#include "sales/recurring/Register.h"
 #include "shell/DesktopScreens.h"
 #include "shell/FormFactory.h"
 #include "shell/ShellScreens.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
         trovela::RegisterReceivableScreens();
         trovela::InstallReceivablePrints();
         trovela::RegisterSalesPrintScreens();
+        trovela::RegisterRecurringScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

@@ -127,6 +127,12 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "DWy"}),
                Ix({"RejVKO"}),
                Ix({"Typ", "Rej", "Rok", "Nr"}),
+               // the pro-forma and export lists by client and by the document made from them;
+               // the invoices a recurring definition issued for a period
+               Ix({"Typ", "Alias"}),
+               Ix({"Typ", "RejPRO", "ID"}),
+               Ix({"Typ", "DWy", "ID"}),
+               Ix({"RejOF", "Dnext"}),
                Ix({"Wers", "ID"})}),
         Table(
             "zakupy",
@@ -166,6 +172,8 @@ const QList<TableDef>& DeclaredTables() {
                T("WarDo", 50), T("AdrDo", 200), T("Defn", 50),   T("zasob", 50),  F("kwzat"),
                T("OsOd", 50),  T("OW", 50),     I("LOK")},
               {Ix({"Nr", "Dnext"}), Ix({"IDk", "Nr"}), Ix({"Dwy"}), Ix({"Alias"}), Ix({"NrR"}),
+               // the definitions list by last issue, register and client
+               Ix({"Nr", "Dpl"}), Ix({"Nr", "Rej"}), Ix({"Nr", "Alias"}),
                Ix({"Wers", "ID"}), Ix({"Akt"})}),
         Table("zams",
               {T("ID", 80),     T("Data", 20),  T("Ro", 1),      I("Stan"),      T("Alias", 50),
@@ -304,6 +312,8 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "Rej", "Rok", "Nr"}), Ix({"Typ", "Dwy"}), Ix({"Typ", "Alias"}),
                Ix({"Bank"}), Ix({"BankN"}), Ix({"Rej", "Rok", "Nr"}), Ix({"Akt", "UZ"}),
                Ix({"NrK"}), Ix({"RejVKO"}), Ix({"Typ", "status"}), Ix({"Dwy"}), Ix({"Alias"}),
+               // the reservation list by value and by date
+               Ix({"Typ", "Wart"}), Ix({"Typ", "Dwy", "NrR"}),
                Ix({"NrR"}), Ix({"Wers", "ID"})}),
         Table("grd",
               {T("ID", 80), T("IDd", 80), T("Typ", 50), I("Nr"), T("Nazw", 50), T("ID1", 80),

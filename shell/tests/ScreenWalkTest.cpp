@@ -53,6 +53,7 @@
 #include "sales/fiscal/Register.h"
 #include "shell/FiscalQueue.h"
 #include "sales/lists/Register.h"
+#include "sales/recurring/Register.h"
 #include "goods/TFtowarN.h"
 #include "orders/Register.h"
 #include "printing/builders/TFfaktPDru.h"
@@ -89,6 +90,12 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFParam.BodlaczDF", "ends the communication with the fiscal printer"},
         {"TFKontrahAdd.Bgen", "a card number is given to a saved client only"},
         {"TFOferty.Bflt", "reads the same list again"},
+        {"TFCyklF.Bflt", "reads the same list again"},
+        {"TFCyklF.link EDY", "works on the current row of the open list"},
+        {"TFCyklF.link USU", "works on the current row of the open list"},
+        {"TFfakturyPro.Bflt", "reads the same list again"},
+        {"TFfakturyBu.Bflt", "reads the same list again"},
+        {"TFfakturyEx.Bflt", "reads the same list again"},
         {"TFOferty.Bzalpr", "works on the current row of the open list"},
         {"TFOferty.Bzalkw", "works on the current row of the open list"},
         {"TFOferty.Bdru", "prints the current row of the open list"},
@@ -427,6 +434,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterFiscalScreens();
         RegisterTransferScreens();
         RegisterReceivableScreens();
+        RegisterRecurringScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

@@ -1,0 +1,253 @@
+#include "sales/recurring/DocumentLists.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include "core/Dates.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Kontrol.h"
+#include "core/Values.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+namespace {
+void AddAlias(const QString& alias, QString& sql, QVariantList& params) {
+    if (alias.isEmpty()) return;
+    sql += " AND Alias = ?";
+    params << alias;
+}
+}  // namespace
+
+TDocListQuery ProformaListSql(const QString& alias, bool withRealised, int order) {
+    TDocListQuery q;
+    q.sql = "SELECT * FROM " + Tab("faktury") + " WHERE Typ = 'PRO'";
+    if (!withRealised) q.sql += " AND (RejPRO = '' OR RejPRO IS NULL)";
+    q.sql += " AND Anul <> 'T'";
+    AddAlias(alias, q.sql, q.params);
+    switch (order) {
+        case 1: q.sql += " ORDER BY Rej, Rok DESC, Mc DESC, Nr DESC, ID DESC"; break;
+        case 2: q.sql += " ORDER BY Alias, ID DESC"; break;
+        case 3: q.sql += " ORDER BY RejPRO, ID"; break;
+        default: q.sql += " ORDER BY DWy DESC, ID DESC"; break;
+    }
+    return q;
+}
+
+TDocListQuery ReservationListSql(const QString& alias, bool inProgress, bool realised, int order) {
+    TDocListQuery q;
+    q.sql = "SELECT * FROM " + Tab("dok") + " WHERE Typ = 'BUF'";
+    if (inProgress && !realised) q.sql += " AND WSK LIKE 'N%'";
+    else if (!inProgress && realised) q.sql += " AND WSK LIKE 'T%'";
+    else if (!inProgress && !realised) q.sql += " AND WSK LIKE 'X%'";
+    q.sql += " AND Anul <> 'T'";
+    AddAlias(alias, q.sql, q.params);
+    switch (order) {
+        case 1: q.sql += " ORDER BY Rej, Rok DESC, Mc DESC, Nr DESC, ID DESC"; break;
+        case 2: q.sql += " ORDER BY Alias, Rej, Rok DESC, Mc DESC, Nr DESC, ID DESC"; break;
+        case 3: q.sql += " ORDER BY Wart DESC, ID DESC"; break;
+        default: q.sql += " ORDER BY Dwy DESC, NrR DESC, ID DESC"; break;
+    }
+    return q;
+}
+
+TDocListQuery ExportListSql(const QString& alias, int order) {
+    TDocListQuery q;
+    q.sql = "SELECT * FROM " + Tab("faktury") + " WHERE Typ IN ('EXP', 'EXU') AND Anul <> 'T'";
+    AddAlias(alias, q.sql, q.params);
+    switch (order) {
+        case 1: q.sql += " ORDER BY Rej, Rok DESC, Mc DESC, Nr DESC, ID DESC"; break;
+        case 2: q.sql += " ORDER BY Alias, ID DESC"; break;
+        default: q.sql += " ORDER BY DWy DESC, NrR DESC, ID DESC"; break;
+    }
+    return q;
+}
+
+int ProformaOrderColumn(int order) {
+    switch (order) {
+        case 1: return 2;
+        case 2: return 3;
+        case 3: return 6;
+        default: return 1;
+    }
+}
+
+int ReservationOrderColumn(int order) { return std::clamp(order, 0, 3) + 1; }
+
+TDocListQuery DocumentLinesSql(const QString& docId, bool onlyIdf) {
+    if (onlyIdf)
+        return {"SELECT * FROM " + Tab("spec") + " WHERE IDf = ? AND Anul <> 'T' ORDER BY ID",
+                {docId}};
+    return {"SELECT * FROM " + Tab("spec") +
+                " WHERE (IDf = ? OR IDwz = ?) AND Anul <> 'T' ORDER BY ID",
+            {docId, docId}};
+}
+
+QString ProfitabilityText(double cz, double cn, double kurs) {
+    const double c = RoundTo(2, cz), n = RoundTo(2, cn), k = RoundTo(2, kurs);
+    const double p = c != 0 ? (n * RateOrOne(k) - c) * 100 / c : 0;
+    return FormatGrouped0(p) + "%";
+}
+
+double ExportPlnValue(double wart, double kurs) {
+    return RoundTo(2, RoundTo(2, wart) * RoundTo(4, kurs));
+}
+
+TReservationResult ConvertProformaToReservation(const QString& proformaId, const QDate& today) {
+    TReservationResult res;
+    TDataSet src;
+    if (!OpenQuery(src, "SELECT * FROM " + Tab("faktury") + " WHERE ID = ?", {proformaId})) {
+        res.error = LastExecError;
+        return res;
+    }
+    if (src.Eof()) {
+        res.error = "Nie znaleziono dokumentu";
+        return res;
+    }
+    // The live lines, read before the transaction.
+    QList<Row> lines;
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds,
+                       "SELECT * FROM " + Tab("spec") +
+                           " WHERE IDf = ? AND Anul <> 'T' ORDER BY Poz, ID",
+                       {proformaId})) {
+            res.error = LastExecError;
+            return res;
+        }
+        for (; !ds.Eof(); ds.Next()) {
+            Row r;
+            const QSqlRecord rec = ds.Record();
+            for (int i = 0; i < rec.count(); ++i) r << std::pair{rec.fieldName(i), rec.value(i)};
+            lines << r;
+        }
+    }
+    auto text = [&](const char* c) { return QVariant(src.Str(c)); };
+    auto num = [&](const char* c, int places = 2) { return QVariant(RoundTo(places, src.Float(c))); };
+    const bool keepStock = WarehouseEnabled == "T";
+
+    SessionRunner run;
+    const NumberedSave saved = SaveNumberedDocuments(
+        run, {{"dok", "BUF", today, "SP"}},
+        [&](const QList<DocumentNumber>& numbers, StatementRunner& st) {
+            const DocumentNumber& nr = numbers.first();
+            res.id = NewRecordId("B");
+            res.nrR = nr.NrR;
+            Row h = {{"ID", res.id},         {"Rej", QString("BUF")}, {"Nr", nr.Nr},
+                     {"Rok", nr.Rok},        {"Mc", nr.Mc},           {"NrR", nr.NrR},
+                     {"Typ", QString("BUF")}};
+            for (const char* c : {"Defn", "Alias", "IDk", "NIP", "NIPx", "Nazw", "Nazw2", "Kodp",
+                                  "Mias", "Ulic", "Mail", "Kraj", "Notk", "AlOdb", "ODB", "BankN",
+                                  "Bank", "BankS", "WarDo", "AdrDo", "Dwy", "Dsp", "Tpl",
+                                  "Fp", "Dpl", "WSK", "Inf", "osOd", "osWy", "OW", "NB", "Wal"})
+                h << std::pair<QString, QVariant>{c, text(c)};
+            h << std::pair<QString, QVariant>{"Cen", int(src.Int("Cen"))};
+            h << std::pair<QString, QVariant>{"RejPRO", text("NrR")}
+              << std::pair<QString, QVariant>{"PrRab", num("PrRab")}
+              << std::pair<QString, QVariant>{"Rab", num("Rab")}
+              << std::pair<QString, QVariant>{"Dni", int(src.Int("Dni"))};
+            for (const char* c : {"N0", "N1", "N2", "N3", "N4", "V1", "V2", "V4", "Wart", "Zap",
+                                  "Koszt"})
+                h << std::pair<QString, QVariant>{c, num(c)};
+            h << std::pair<QString, QVariant>{"LOK", int(src.Int("LOK"))}
+              << std::pair<QString, QVariant>{"Kurs", num("Kurs", 4)}
+              << std::pair<QString, QVariant>{"Przel", 1}
+              << std::pair<QString, QVariant>{"Defni", int(src.Int("Defni"))}
+              << std::pair<QString, QVariant>{"Akt", QString("T")}
+              << std::pair<QString, QVariant>{"Anul", QString("N")}
+              << std::pair<QString, QVariant>{"Wers", 0}
+              << std::pair<QString, QVariant>{"UZ", CurrentUserAlias};
+            if (!st.Insert("dok", h)) return false;
+            for (Row line : lines) {
+                QString mag, kod;
+                double il = 0;
+                for (auto& [col, value] : line) {
+                    const QString c = col.toUpper();
+                    if (c == "ID") value = NewRecordId("B");
+                    else if (c == "NRR") value = nr.NrR;
+                    else if (c == "IDF") value = res.id;
+                    else if (c == "TYP") value = QString("BUF");
+                    else if (c == "AKT") value = QString("T");
+                    else if (c == "ANUL") value = QString("N");
+                    else if (c == "WERS") value = 0;
+                    else if (c == "KA") value = keepStock ? QString("3") : QString("0");
+                    if (c == "MAG") mag = value.toString();
+                    if (c == "KOD") kod = value.toString();
+                    if (c == "IL") il = RoundTo(3, value.toDouble());
+                }
+                if (!st.Insert("spec", line)) return false;
+                if (keepStock && Fkontrol) {
+                    const StockPosting p =
+                        Fkontrol->PostStockMovement(mag, kod, 0, 0, il, -il, 0, "BUF", "N");
+                    if (p.outcome == PostingOutcome::Failed) return false;
+                }
+            }
+            return st.Exec("UPDATE " + st.Table("faktury") +
+                               " SET RejPRO = ?, Akt = 'T' WHERE ID = ?",
+                           {nr.NrR, proformaId});
+        });
+    if (!saved) {
+        res.error = saved.error.isEmpty() ? LastExecError : saved.error;
+        return res;
+    }
+    res.ok = true;
+    return res;
+}
+
+bool DeleteReservation(const QString& id, const QString& nrR) {
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT Mag, Kod, il, Typ, KA FROM " + Tab("spec") +
+                       " WHERE IDf = ? AND Anul <> 'T'",
+                   {id}))
+        return false;
+    struct L {
+        QString mag, kod, typ;
+        double il;
+    };
+    QList<L> back;
+    if (WarehouseEnabled == "T")
+        for (; !ds.Eof(); ds.Next())
+            if (ds.Str("KA") != "0")
+                back << L{ds.Str("Mag"), ds.Str("Kod"), ds.Str("Typ"), RoundTo(3, ds.Float("il"))};
+    Transaction tx;
+    if (!tx.Started()) return false;
+    if (dane && !dane->WriteJournal(id, "BUF", "U", nrR)) return false;
+    for (const L& l : back) {
+        if (!Fkontrol) break;
+        const StockPosting p =
+            Fkontrol->PostStockMovement(l.mag, l.kod, 0, 0, -l.il, l.il, 0, l.typ, "N");
+        if (p.outcome == PostingOutcome::Failed) {
+            LastExecError = p.Text;
+            return false;
+        }
+    }
+    const QString spec = Tab("spec"), dok = Tab("dok");
+    if (!ExecSql("UPDATE " + spec + " SET Anul = 'T', Akt = 'T' WHERE IDf = ?", {id}) ||
+        !ExecSql("DELETE FROM " + spec + " WHERE IDf = ? AND Wers = 0", {id}) ||
+        !ExecSql("UPDATE " + dok + " SET Anul = 'T', Akt = 'T' WHERE ID = ?", {id}) ||
+        !ExecSql("DELETE FROM " + dok + " WHERE ID = ? AND Wers = 0", {id}))
+        return false;
+    return tx.Commit();
+}
+
+bool DeleteSalesDocument(const QString& id) {
+    Transaction tx;
+    if (!tx.Started()) return false;
+    const QString spec = Tab("spec"), fak = Tab("faktury");
+    if (!ExecSql("UPDATE " + spec + " SET Anul = 'T', Akt = 'T' WHERE IDf = ?", {id}) ||
+        !ExecSql("DELETE FROM " + spec + " WHERE IDf = ? AND Wers = 0", {id}) ||
+        !ExecSql("UPDATE " + fak + " SET Anul = 'T', Akt = 'T' WHERE ID = ?", {id}) ||
+        !ExecSql("DELETE FROM " + fak + " WHERE ID = ? AND Wers = 0", {id}))
+        return false;
+    return tx.Commit();
+}
+
+bool SetReservationReminder(const QString& id, const QDate& date) {
+    return UpdateRowById("dok", {{"Dnext", DateToStoredText(date)}, {"Akt", QString("T")}}, id) ==
+           1;
+}
+
+}  // namespace trovela

@@ -1,0 +1,341 @@
+// The pro-forma, reservation and export lists: their queries on every engine, the pro-forma made
+// into a reservation and a reservation deleted (each whole or not at all, with the stock only
+// where the firm keeps it), the cell values, and the rights of the list operations.
+#include <gtest/gtest.h>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "core/forms/SqlRowModel.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "sales/recurring/DocumentLists.h"
+#include "sales/recurring/Register.h"
+#include "sales/recurring/TFCyklF.h"
+#include "sales/recurring/TFfakturyBu.h"
+#include "sales/recurring/TFfakturyPro.h"
+#include "shell/FormFactory.h"
+#include "shell/Rights.h"
+#include "shell/Tdane.h"
+
+namespace trovela::test {
+// The sales editor as the lists see it: the fields they set before showing it.
+class ListEditorStandIn : public QDialog {
+    Q_OBJECT
+public:
+    QString OpenMode, DocKind, DocID, ClientID, SourceID, CloneNrR, CloneKind;
+    Q_PROPERTY(QString OpenMode MEMBER OpenMode)
+    Q_PROPERTY(QString DocKind MEMBER DocKind)
+    Q_PROPERTY(QString DocID MEMBER DocID)
+    Q_PROPERTY(QString ClientID MEMBER ClientID)
+    Q_PROPERTY(QString SourceID MEMBER SourceID)
+    Q_PROPERTY(QString CloneNrR MEMBER CloneNrR)
+    Q_PROPERTY(QString CloneKind MEMBER CloneKind)
+};
+}  // namespace trovela::test
+
+namespace trovela {
+namespace {
+
+using test::TestUi;
+std::string S(const QString& s) { return s.toStdString(); }
+
+TEST(DocumentListValues, ProfitabilityAndThePlnValue) {
+    EXPECT_EQ(ProfitabilityText(0, 10, 1), "0%");
+    EXPECT_EQ(ProfitabilityText(8, 10, 0), "25%");  // a rate of 0 counts as 1
+    EXPECT_EQ(ProfitabilityText(10, 5, 3), "50%");
+    EXPECT_DOUBLE_EQ(ExportPlnValue(100, 0), 0);
+    EXPECT_DOUBLE_EQ(ExportPlnValue(1000, 4.3215), 4321.5);  // the invoice's own rate
+    EXPECT_DOUBLE_EQ(ExportPlnValue(100.004, 4.3215), 432.15);
+}
+
+class DocumentListsTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables(
+            {"defs", "faktury", "spec", "dok", "towary", "klienci", "dziennik", "fakturycyk"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        GrantAllRights();
+        RestrictedUser = false;
+        Fkontrol = &kontrol_;
+        dane = &session_;
+        TestUi().Reset();
+        ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")}, {"Kod", QString("A")},
+                                       {"Mag", QString("1")}, {"TU", QString("T")},
+                                       {"STAN", 10}, {"RO", 0}, {"PZ", 10}, {"BO", 0},
+                                       {"Anul", QString("N")}, {"Akt", QString("T")},
+                                       {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    void TearDown() override {
+        test::FailStatementAt(0);
+        RestrictedUser = false;
+        Fkontrol = nullptr;
+        dane = nullptr;
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    void AddDoc(const QString& table, const QString& id, const QString& typ, const QString& alias,
+                const QString& rejPro = {}, const QString& wsk = "NNNNNNNN", double wart = 100,
+                double kurs = 1) {
+        ASSERT_EQ(InsertRow(table, {{"ID", id},
+                                    {"Typ", typ},
+                                    {"Rej", typ},
+                                    {"Nr", 1},
+                                    {"Rok", QString("2025")},
+                                    {"Mc", QString("03")},
+                                    {"NrR", typ + "/" + id},
+                                    {"DWy", QString("20250310")},
+                                    {"Alias", alias},
+                                    {"IDk", "K" + alias},
+                                    {"Wart", wart},
+                                    {"Kurs", kurs},
+                                    {"RejPRO", rejPro},
+                                    {"WSK", wsk},
+                                    {"Notk", QString("uwagi")},
+                                    {"Akt", QString("T")},
+                                    {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    void AddLine(const QString& id, const QString& doc, const QString& kod, double il,
+                 const QString& anul = "N", const QString& typ = "PRO", int wers = 0) {
+        ASSERT_EQ(InsertRow("spec", {{"ID", id},     {"IDf", doc},   {"Kod", kod},
+                                     {"Mag", QString("1")}, {"il", il}, {"CN", 10.0},
+                                     {"CB", 12.3},   {"Typ", typ},   {"KA", QString("3")},
+                                     {"Anul", anul}, {"Akt", QString("T")}, {"Wers", wers}}),
+                  1)
+            << S(LastExecError);
+    }
+    QStringList Ids(const TDocListQuery& q) {
+        TSqlRowModel m;
+        EXPECT_TRUE(m.SetQuery(q.sql, q.params)) << S(LastExecError);
+        while (m.canFetchMore({})) m.fetchMore({});
+        QStringList ids;
+        for (int r = 0; r < m.rowCount(); ++r) ids << m.Id(r);
+        return ids;
+    }
+    double Stock() {
+        return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE ID = 'T.A'").toDouble();
+    }
+    qint64 Count(const QString& table, const QString& where = "1 = 1",
+                 const QVariantList& p = {}) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p)
+            .toLongLong();
+    }
+
+    TFkontrol kontrol_;
+    Tdane session_;
+};
+
+TEST_P(DocumentListsTest, ListsSelectTheirKindsStatesAndClients) {
+    AddDoc("faktury", "P1", "PRO", "ALFA");
+    AddDoc("faktury", "P2", "PRO", "BETA", "FV/1/2025");
+    AddDoc("faktury", "V1", "VAT", "ALFA");
+    AddDoc("faktury", "E1", "EXP", "ALFA");
+    AddDoc("faktury", "E2", "EXU", "BETA");
+    AddDoc("dok", "B1", "BUF", "ALFA", {}, "NNNNNNNN", 50);
+    AddDoc("dok", "B2", "BUF", "BETA", "FV/2/2025", "TNNNNNNN", 70);
+    for (int order = 0; order < 4; ++order) {
+        EXPECT_EQ(Ids(ProformaListSql("", true, order)).size(), 2) << order;
+        EXPECT_EQ(Ids(ReservationListSql("", true, true, order)).size(), 2) << order;
+        EXPECT_EQ(Ids(ExportListSql("", order % 3)).size(), 2) << order;
+    }
+    EXPECT_EQ(Ids(ProformaListSql("", false, 0)), QStringList{"P1"});
+    EXPECT_EQ(Ids(ProformaListSql("BETA", true, 0)), QStringList{"P2"});
+    EXPECT_EQ(Ids(ReservationListSql("", true, false, 0)), QStringList{"B1"});
+    EXPECT_EQ(Ids(ReservationListSql("", false, true, 0)), QStringList{"B2"});
+    EXPECT_TRUE(Ids(ReservationListSql("", false, false, 0)).isEmpty());
+    EXPECT_EQ(Ids(ReservationListSql("", true, true, 3)), (QStringList{"B2", "B1"}));
+    EXPECT_EQ(Ids(ExportListSql("", 2)), (QStringList{"E1", "E2"}));
+    AddLine("S1", "P1", "A", 1);
+    AddLine("S2", "P1", "A", 1, "T");
+    EXPECT_EQ(Ids(DocumentLinesSql("P1", false)), QStringList{"S1"});
+}
+
+TEST_P(DocumentListsTest, ProformaBecomesAReservationWithStockOnlyWhereItIsKept) {
+    AddDoc("faktury", "P1", "PRO", "ALFA");
+    AddLine("S1", "P1", "A", 2);
+    AddLine("S2", "P1", "A", 5, "T");  // cancelled: not copied
+    const QDate day(2025, 3, 12);
+    TReservationResult r = ConvertProformaToReservation("P1", day);
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(QueryValue("SELECT Nr FROM " + Tab("dok") + " WHERE ID = ?", {r.id}).toInt(), 1);
+    EXPECT_EQ(S(QueryValue("SELECT RejPRO FROM " + Tab("dok") + " WHERE ID = ?", {r.id})
+                    .toString()),
+              "PRO/P1");
+    EXPECT_EQ(Count("spec", "IDf = ? AND Typ = 'BUF' AND NrR = ?", {r.id, r.nrR}), 1);
+    EXPECT_DOUBLE_EQ(Stock(), 8);
+    EXPECT_EQ(S(QueryValue("SELECT RejPRO FROM " + Tab("faktury") + " WHERE ID = 'P1'")
+                    .toString()),
+              S(r.nrR));
+
+    // The next one numbers on; a firm without stock keeping moves no stock.
+    WarehouseEnabled = "N";
+    const TReservationResult r2 = ConvertProformaToReservation("P1", day);
+    ASSERT_TRUE(r2.ok) << S(r2.error);
+    EXPECT_EQ(QueryValue("SELECT Nr FROM " + Tab("dok") + " WHERE ID = ?", {r2.id}).toInt(), 2);
+    EXPECT_DOUBLE_EQ(Stock(), 8);
+    EXPECT_EQ(S(QueryValue("SELECT KA FROM " + Tab("spec") + " WHERE IDf = ?", {r2.id})
+                    .toString()),
+              "0");
+
+    // Broken at every statement, it leaves nothing behind.
+    WarehouseEnabled = "T";
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TReservationResult x = ConvertProformaToReservation("P1", day);
+            return test::SaveOutcome{x.ok, x.error};
+        },
+        {"faktury", "spec", "dok", "towary"});
+}
+
+TEST_P(DocumentListsTest, DeletingAReservationGivesBackOnlyTheStockItTook) {
+    AddDoc("dok", "B1", "BUF", "ALFA");
+    AddLine("L1", "B1", "A", 2, "N", "BUF");
+    AddLine("L2", "B1", "A", 5, "T", "BUF");  // cancelled line: took nothing now
+    ASSERT_EQ(InsertRow("spec", {{"ID", QString("L3")}, {"IDf", QString("B1")},
+                                 {"Kod", QString("A")}, {"Mag", QString("1")}, {"il", 4.0},
+                                 {"Typ", QString("BUF")}, {"KA", QString("0")},
+                                 {"Anul", QString("N")}, {"Akt", QString("T")}, {"Wers", 1}}),
+              1);
+    test::ExpectAtomicAtEveryStatement(
+        [&] { return test::SaveOutcome{DeleteReservation("B1", "BUF/B1"), LastExecError}; },
+        {"spec", "dok", "towary", "dziennik"});
+    EXPECT_DOUBLE_EQ(Stock(), 12);
+    EXPECT_EQ(Count("dok", "ID = 'B1'"), 0);
+    EXPECT_EQ(Count("spec", "ID IN ('L1', 'L2')"), 0);
+    EXPECT_EQ(Count("spec", "ID = 'L3' AND Anul = 'T'"), 1);  // exchanged: stays cancelled
+    EXPECT_EQ(Count("dziennik", "Typ = 'BUF' AND Oper = 'U'"), 1);
+
+    WarehouseEnabled = "N";
+    AddDoc("dok", "B2", "BUF", "ALFA");
+    AddLine("L4", "B2", "A", 3, "N", "BUF");
+    ASSERT_TRUE(DeleteReservation("B2", "BUF/B2"));
+    EXPECT_DOUBLE_EQ(Stock(), 12);
+}
+
+TEST_P(DocumentListsTest, ListOperationsAskForTheirRights) {
+    RegisterRecurringScreens();
+    AddDoc("faktury", "P1", "PRO", "ALFA");
+    AddDoc("dok", "B1", "BUF", "ALFA");
+    auto* pro = EnsureForm<TFfakturyPro>();
+    ASSERT_TRUE(pro);
+    pro->show();
+    ASSERT_TRUE(pro->SelectId("P1"));
+    RestrictedUser = true;
+    for (const char* code : {"EDY", "USUN"}) {
+        TestUi().Reset();
+        pro->Aoper->Click(code);
+        EXPECT_EQ(S(TestUi().LastNotice()), S(kNoRightsText)) << code;
+    }
+    RestrictedUser = false;
+    RightS2 = "N";
+    for (const char* code : {"VAT", "BUF"}) {
+        TestUi().Reset();
+        pro->Aoper->Click(code);
+        EXPECT_EQ(S(TestUi().LastNotice()), "Nie posiadasz odpowienich uprawnień.") << code;
+    }
+    EXPECT_EQ(Count("dok", "Typ = 'BUF'"), 1);
+    pro->hide();
+
+    auto* bu = EnsureForm<TFfakturyBu>();
+    ASSERT_TRUE(bu);
+    bu->show();
+    ASSERT_TRUE(bu->SelectId("B1"));
+    RestrictedUser = true;
+    TestUi().Reset();
+    bu->Aoper->Click("USUN");
+    EXPECT_EQ(S(TestUi().LastNotice()), S(kNoRightsText));
+    EXPECT_EQ(Count("dok", "ID = 'B1'"), 1);
+    RestrictedUser = false;
+    GrantAllRights();
+    TestUi().Answer({mrYes});
+    bu->Aoper->Click("USUN");
+    EXPECT_EQ(Count("dok", "ID = 'B1'"), 0);
+    bu->hide();
+
+    ASSERT_EQ(InsertRow("fakturycyk", {{"ID", QString("FC1")}, {"Nr", 0},
+                                       {"Dnext", QString("20250301")}, {"Alias", QString("A")},
+                                       {"Inf", QString("A")}, {"Anul", QString("N")},
+                                       {"Wers", 0}}),
+              1);
+    auto* list = EnsureForm<TFCyklF>();
+    ASSERT_TRUE(list);
+    list->show();
+    ASSERT_TRUE(list->SelectId("FC1"));
+    RestrictedUser = true;
+    TestUi().Reset();
+    list->Aoper->Click("USU");
+    EXPECT_EQ(S(TestUi().LastNotice()), S(kNoRightsText));
+    EXPECT_EQ(Count("fakturycyk", "ID = 'FC1'"), 1);
+    list->hide();
+    DestroyForms();
+}
+
+TEST_P(DocumentListsTest, ProformaConversionHandsThePieceToTheEditorAndAsksBeforeARepeat) {
+    RegisterRecurringScreens();
+    RegisterForm("TFfaktAddL", [] { return new test::ListEditorStandIn; },
+                 &test::ListEditorStandIn::staticMetaObject);
+    AddDoc("faktury", "P1", "PRO", "ALFA");
+    AddDoc("faktury", "P2", "PRO", "BETA", "FV/7/2025");
+    test::ListEditorStandIn seen;
+    int shown = 0;
+    TestUi().modalHandlers["ListEditorStandIn"] = [&](QDialog* d) {
+        auto* e = static_cast<test::ListEditorStandIn*>(d);
+        seen.OpenMode = e->OpenMode;
+        seen.DocKind = e->DocKind;
+        seen.SourceID = e->SourceID;
+        seen.CloneNrR = e->CloneNrR;
+        seen.CloneKind = e->CloneKind;
+        ++shown;
+        return 0;
+    };
+    auto* pro = EnsureForm<TFfakturyPro>();
+    ASSERT_TRUE(pro);
+    pro->show();
+    ASSERT_TRUE(pro->SelectId("P1"));
+    pro->Aoper->Click("RMA");
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(S(seen.OpenMode), "KP");
+    EXPECT_EQ(S(seen.DocKind), "RMA");
+    EXPECT_EQ(S(seen.SourceID), "P1");
+    EXPECT_EQ(S(seen.CloneNrR), "PRO/P1");
+    EXPECT_EQ(S(seen.CloneKind), "PRO");
+    EXPECT_TRUE(TestUi().questions.isEmpty());
+    // Already made into a document: asked first, No stops.
+    ASSERT_TRUE(pro->SelectId("P2"));
+    TestUi().Answer({mrNo});
+    pro->Aoper->Click("VAT");
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(S(TestUi().questions.value(0)),
+              "Do faktury Pro-Forma wystawiono już fakturę VAT, czy wystawić ponownie ?");
+    // The reservation asks the same before a repeat, and tells its number when made.
+    TestUi().Answer({mrNo});
+    pro->Aoper->Click("BUF");
+    EXPECT_EQ(Count("dok"), 0);
+    TestUi().Answer({mrYes});
+    pro->Aoper->Click("BUF");
+    EXPECT_EQ(Count("dok", "Typ = 'BUF'"), 1);
+    EXPECT_TRUE(TestUi().LastNotice().startsWith("Dodano do Rezerwacji pod nr. "));
+    pro->hide();
+    DestroyForms();
+    UnregisterForm("TFfaktAddL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DocumentListsTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
+
+#include "DocumentListsTest.moc"

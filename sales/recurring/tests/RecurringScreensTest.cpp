@@ -1,0 +1,330 @@
+// The recurring-invoice screens offscreen: the definition editor's save, recipients and account,
+// the issue dialog's dates and its checks at accept, the list's lines page with each recipient's
+// own values and their change through the input box; and a batch of 2,000 invoices broken at the
+// 700th.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include "core/Dates.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/forms/LinkTable.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "sales/recurring/Register.h"
+#include "sales/recurring/TFCyklF.h"
+#include "sales/recurring/TFCyklFAdd.h"
+#include "sales/recurring/TFCyklWyst.h"
+#include "shell/FormFactory.h"
+#include "shell/Rights.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+namespace {
+
+using test::TestUi;
+std::string S(const QString& s) { return s.toStdString(); }
+
+class RecurringScreensTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables(
+            {"defs", "fakturycyk", "faktury", "spec", "klienci", "dziennik", "towary", "kom"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        GrantAllRights();
+        Fkontrol = &kontrol_;
+        dane = &session_;
+        TestUi().Reset();
+        // A register of invoices, a payment form, the firm's account.
+        for (const auto& [id, pole, nazw, nazw2] :
+             {std::tuple{"RF1", "RF", "FV", "VAT"}, std::tuple{"FP1", "FP", "przelew", ""},
+              std::tuple{"KB1", "KB", "11 2222", "Bank A"}})
+            ASSERT_EQ(InsertRow("defs", {{"ID", QString(id)}, {"Pole", QString(pole)},
+                                         {"Pole2", QString("T")}, {"Nazw", QString(nazw)},
+                                         {"Nazw2", QString(nazw2)}, {"Akt", QString("T")},
+                                         {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        ASSERT_TRUE(session_.LoadSettings());
+        RegisterRecurringScreens();
+    }
+    void TearDown() override {
+        test::FailStatementAt(0);
+        DestroyForms();
+        Fkontrol = nullptr;
+        dane = nullptr;
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    QVariant Val(const QString& table, const QString& column, const QString& where,
+                 const QVariantList& p = {}) {
+        return QueryValue("SELECT " + column + " FROM " + Tab(table) + " WHERE " + where, p);
+    }
+    qint64 Count(const QString& table, const QString& where = "1 = 1") {
+        return Val(table, "COUNT(*)", where).toLongLong();
+    }
+    void AddClient(const QString& id, const QString& alias, const QString& gr = {}) {
+        ASSERT_EQ(InsertRow("klienci", {{"ID", id}, {"Alias", alias}, {"Nazw", "Firma " + alias},
+                                        {"Gr", gr}, {"Akt", QString("T")},
+                                        {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    }
+    TFkontrol kontrol_;
+    Tdane session_;
+};
+
+TEST_P(RecurringScreensTest, EditorSavesRecipientsKeepsItsAccountAndClosesAsItShould) {
+    auto* ed = EnsureForm<TFCyklFAdd>();
+    ASSERT_TRUE(ed);
+    ed->OpenMode = "N";
+    ed->show();
+    QApplication::processEvents();
+    ASSERT_EQ(ed->CBrej->count(), 1);
+    // A line cannot be added before the definition can be saved.
+    ed->CBrej->setCurrentIndex(0);
+    ed->BdodpozClick();
+    EXPECT_EQ(S(TestUi().LastHint()), "Wybierz co najmniej jednego klienta");
+    EXPECT_TRUE(TestUi().modalsShown.isEmpty());
+
+    ed->AddRecipient("DEF", true);
+    ed->AddRecipient("ABC", true);
+    ed->CBpoz->setCurrentIndex(1);
+    TestUi().Reset();
+    ed->BgruClick();  // no groups with individual lines
+    EXPECT_EQ(S(TestUi().LastNotice()),
+              "Do faktur z pozycjami indywidualnymi nie można dodawać grup klientów");
+    ASSERT_TRUE(ed->BzapClick(false));
+    EXPECT_FALSE(ed->CBpoz->isEnabled());
+    const QString id = ed->DefinitionID;
+    ASSERT_TRUE(ed->BzapClick(false));  // the second save edits the same row
+    EXPECT_EQ(Count("fakturycyk", "Nr = 0"), 1);
+    EXPECT_EQ(S(Val("fakturycyk", "Inf", "ID = ?", {id}).toString()), "ABC;DEF");
+    EXPECT_EQ(S(Val("fakturycyk", "Alias", "ID = ?", {id}).toString()), S(kRecipientList));
+    EXPECT_EQ(Val("fakturycyk", "N0", "ID = ?", {id}).toInt(), 1);
+    EXPECT_EQ(S(Val("fakturycyk", "BankN", "ID = ?", {id}).toString()), "11 2222");
+    EXPECT_EQ(S(Val("fakturycyk", "Bank", "ID = ?", {id}).toString()), "Bank A");
+    ed->Bkon->click();  // saved since shown: OK
+    EXPECT_EQ(ed->result(), QDialog::Accepted);
+
+    // An account that left the dictionary stays the definition's own when it is saved again.
+    ASSERT_EQ(UpdateRowById("fakturycyk", {{"BankN", QString("99 OLD")}, {"Bank", QString("Stary")}},
+                            id),
+              1);
+    ed->OpenMode = "E";
+    ed->DefinitionID = id;
+    ed->show();
+    QApplication::processEvents();
+    EXPECT_EQ(S(ed->STba->text()), "Stary");
+    ASSERT_TRUE(ed->BzapClick(false));
+    EXPECT_EQ(S(Val("fakturycyk", "BankN", "ID = ?", {id}).toString()), "99 OLD");
+    EXPECT_EQ(S(Val("fakturycyk", "Bank", "ID = ?", {id}).toString()), "Stary");
+    ed->hide();
+    ed->show();  // shown again without a save: "Zakończ" gives no OK
+    QApplication::processEvents();
+    ed->Bkon->click();
+    EXPECT_EQ(ed->result(), QDialog::Rejected);
+}
+
+TEST_P(RecurringScreensTest, IssueDialogDatesSymbolAndRegisterCheck) {
+    AddClient("K1", "ABC");
+    TRecurringHeader h;
+    h.ID = "FC1";
+    h.Rej = "FV";
+    h.recipients = {"ABC"};
+    h.Dnext = "20250301";
+    h.Defni = 2;
+    h.Fp = "przelew";
+    h.Dni = 14;
+    ASSERT_TRUE(SaveDefinitionHeader(h, true));
+    TRecurringLine l;
+    l.Inf = "Abonament $SYMB$";
+    l.qty = 1;
+    l.net = 10;
+    l.gross = 12.3;
+    l.vatLabel = "23%";
+    ASSERT_FALSE(SaveDefinitionLine(l, "FC1").isEmpty());
+    auto* dlg = EnsureForm<TFCyklWyst>();
+    ASSERT_TRUE(dlg);
+    dlg->Prepare(h, {{"ABC", "", ""}});
+    EXPECT_EQ(dlg->DTpl->date(), QDate(2025, 3, 15));
+    EXPECT_EQ(dlg->DTPnW->date(), QDate(2025, 4, 1));
+    dlg->DTPnW->setDate(QDate(2025, 4, 1).addDays(1));
+    dlg->DTPnW->setDate(QDate(2025, 4, 1));
+    EXPECT_EQ(dlg->DTPp->date(), QDate(2025, 3, 29));
+    dlg->show();
+    QApplication::processEvents();
+
+    // An empty symbol with "$SYMB$" in a line: told, asked, kept open on No.
+    TestUi().Answer({mrNo});
+    dlg->BwysClick();
+    EXPECT_EQ(S(TestUi().notices.value(0)),
+              "Znaleziono w pozycjach symbol $SYMB$ który powinien być zastąpiony trescią");
+    EXPECT_TRUE(dlg->isVisible());
+    // A register with a later invoice refuses and keeps the dialog open.
+    ASSERT_EQ(InsertRow("faktury", {{"ID", QString("X1")}, {"Rej", QString("FV")}, {"Nr", 5},
+                                    {"Rok", QString("2025")}, {"Mc", QString("03")},
+                                    {"NrR", QString("FV/5/2025")}, {"DWy", QString("20250302")},
+                                    {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    dlg->Esymb->setText("marzec");
+    TestUi().Reset();
+    dlg->BwysClick();
+    EXPECT_TRUE(TestUi().LastNotice().startsWith("W rejestrze FV jest już Faktura"));
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->DTPs->setDate(QDate(2025, 3, 2));  // the issue date follows the sale date
+    EXPECT_EQ(dlg->DTPw->date(), QDate(2025, 3, 2));
+    dlg->BwysClick();
+    EXPECT_FALSE(dlg->isVisible());
+    const TIssueBatch b = dlg->Batch();
+    EXPECT_EQ(S(b.symbol), "marzec");
+    EXPECT_EQ(b.dueDate, QDate(2025, 3, 16));
+    EXPECT_EQ(b.recipients.size(), 1);
+
+    // The run from the list: the invoice, its message, the list read again.
+    auto* list = EnsureForm<TFCyklF>();
+    ASSERT_TRUE(list);
+    TestUi().Reset();
+    const TIssueResult r = list->RunIssue(b, true, QDate(2025, 3, 29), false);
+    EXPECT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(r.issued, 1);
+    EXPECT_EQ(S(TestUi().LastNotice()), "Wystawiono 1 faktur(y)");
+    EXPECT_EQ(S(Val("spec", "Nazw", "1 = 1").toString()), "Abonament marzec");
+    EXPECT_EQ(Count("kom"), 1);  // the reminder
+    EXPECT_EQ(S(Val("fakturycyk", "Dnext", "ID = 'FC1'").toString()), "20250401");
+}
+
+TEST_P(RecurringScreensTest, LinesPageShowsTheRecipientsOwnValuesAndChangesThem) {
+    TRecurringHeader h;
+    h.ID = "FC1";
+    h.Rej = "FV";
+    h.recipients = {"ABC", "DEF"};
+    h.lineMode = 1;
+    h.Dnext = "20250301";
+    h.Fp = "przelew";
+    ASSERT_TRUE(SaveDefinitionHeader(h, true));
+    TRecurringLine l;
+    l.Nazw = "ABON";
+    l.Inf = "Abonament";
+    l.qty = 2;
+    l.net = 10;
+    l.gross = 12.3;
+    l.rate = 23;
+    l.vatLabel = "23%";
+    ASSERT_FALSE(SaveDefinitionLine(l, "FC1").isEmpty());
+    auto* list = EnsureForm<TFCyklF>();
+    ASSERT_TRUE(list);
+    list->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(list->SelectId("FC1"));
+    list->ShowDefinition();
+    EXPECT_EQ(S(list->Lodb->text()), "Odbiorcy (2)");
+    EXPECT_TRUE(list->Bzmiil->isVisible());
+    EXPECT_EQ(list->LVk->currentItem()->text(), "ABC");
+    ASSERT_GE(list->SG->rowCount(), 1);
+    list->SG->setCurrentCell(0, 1);
+    EXPECT_EQ(S(list->SG->item(0, 8)->text()), "1");
+    TestUi().inputAnswers.push_back(QString("5"));
+    list->BzmiilClick();
+    EXPECT_EQ(S(list->SG->item(0, 8)->text()), "2");
+    EXPECT_EQ(Count("fakturycyk", "Nr = 2 AND Alias = 'ABC' AND N0 = 5"), 1);
+    TestUi().inputAnswers.push_back(QString("20,00"));
+    list->BzmiceClick();
+    EXPECT_EQ(Count("fakturycyk", "Nr = 2"), 1);  // the same row holds both changes
+    EXPECT_DOUBLE_EQ(Val("fakturycyk", "N1", "Nr = 2").toDouble(), 20);
+    EXPECT_DOUBLE_EQ(Val("fakturycyk", "N2", "Nr = 2").toDouble(), 24.6);
+
+    // The other recipient sees the definition's values.
+    list->LVk->setCurrentRow(1);
+    EXPECT_EQ(S(list->Lpoz->text()), "Pozycje na fakturze [ DEF ]");
+    EXPECT_EQ(S(list->SG->item(0, 1)->text()), S(FormatQuantity(2)));
+    EXPECT_EQ(S(list->SG->item(0, 5)->text()), "");
+    list->LVk->setCurrentRow(0);
+    EXPECT_EQ(S(list->SG->item(0, 1)->text()), S(FormatQuantity(5)));
+    list->hide();
+}
+
+// 2,000 clients of a group with five lines each: a statement refused inside the 700th invoice
+// leaves 699 whole invoices; a second run issues the other 1,301, nobody twice.
+TEST_P(RecurringScreensTest, BatchOfTwoThousandBrokenAtTheSevenHundredth) {
+    constexpr int kClients = 2000, kLines = 5;
+    {
+        Transaction tx;
+        for (int i = 1; i <= kClients; ++i)
+            AddClient(QString("K%1").arg(i, 5, 10, QChar('0')), QString("C%1").arg(i, 5, 10, QChar('0')),
+                      "G");
+        ASSERT_TRUE(tx.Commit());
+    }
+    TRecurringHeader h;
+    h.ID = "FC1";
+    h.Rej = "FV";
+    h.NB = "N";
+    h.recipients = {"<G>"};
+    h.Dnext = "20240131";
+    h.Defni = 2;
+    h.Fp = "przelew";
+    ASSERT_TRUE(SaveDefinitionHeader(h, true));
+    for (int i = 0; i < kLines; ++i) {
+        TRecurringLine l;
+        l.Inf = "Usługa $MC$ " + QString::number(i);
+        l.qty = 1;
+        l.net = 10 + i;
+        l.gross = GrossFromNetSale(l.net, 23);
+        l.vatLabel = "23%";
+        ASSERT_FALSE(SaveDefinitionLine(l, "FC1").isEmpty());
+    }
+    ASSERT_TRUE(LoadDefinitionHeader("FC1", h));
+    TIssueBatch b;
+    b.definitionId = h.ID;
+    b.period = h.Dnext;
+    b.Typ = "VAT";
+    b.Rej = "FV";
+    b.NB = "N";
+    b.saleDate = b.issueDate = QDate(2024, 1, 31);
+    b.dueDate = b.issueDate;
+    b.nextDate = NextIssueDate(b.issueDate, 2);
+    ASSERT_TRUE(PlanRecipients(h, false, b.recipients));
+    ASSERT_EQ(b.recipients.size(), kClients);
+    ASSERT_TRUE(LoadTemplateLines("FC1", b.saleDate, b.issueDate, b.lines));
+    TIssueResult r = IssueRecurringInvoices(b, [](int done, int) {
+        if (done == 699) test::FailStatementAt(6);  // inside the 700th: its fourth line
+        return true;
+    });
+    test::FailStatementAt(0);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.issued, 699);
+    EXPECT_EQ(Count("faktury"), 699);
+    EXPECT_EQ(Count("spec"), 699 * kLines);
+    EXPECT_EQ(S(Val("fakturycyk", "Dnext", "ID = 'FC1'").toString()), "20240131");
+    r = IssueRecurringInvoices(b);
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(r.issued, kClients - 699);
+    EXPECT_EQ(r.alreadyIssued, 699);
+    EXPECT_EQ(Count("faktury"), kClients);
+    EXPECT_EQ(QueryValue("SELECT COUNT(DISTINCT IDk) FROM " + Tab("faktury")).toInt(), kClients);
+    EXPECT_EQ(QueryValue("SELECT MAX(Nr) FROM " + Tab("faktury")).toInt(), kClients);
+    EXPECT_EQ(Count("spec"), kClients * kLines);
+    EXPECT_EQ(S(Val("fakturycyk", "Dnext", "ID = 'FC1'").toString()), "20240229");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, RecurringScreensTest, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
