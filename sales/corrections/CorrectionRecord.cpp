@@ -32,9 +32,11 @@ StockPosting PostRowStock(const TSalesLine& l, const QString& kind, int sign, in
     return Fkontrol->PostStockMovement(l.Mag, l.Kod, 0, 0, q, -q, 0, kind, "N", tag);
 }
 
+}  // namespace
+
 // Rewrites the header's sums from the correction's live rows (inside the caller's transaction),
 // so that the stored header always matches its pairs, in a new correction as in a saved one.
-bool RewriteHeaderSums(const QString& correctionId, int tag) {
+bool RewriteSalesCorrectionSums(const QString& correctionId, int tag) {
     TDataSet hd(tag);
     if (!OpenQuery(hd, "SELECT NB FROM " + Tab("faktury") + " WHERE ID = ?", {correctionId}))
         return false;
@@ -51,8 +53,6 @@ bool RewriteHeaderSums(const QString& correctionId, int tag) {
                           {"Koszt", h.Koszt}},
                          correctionId, tag) == 1;
 }
-
-}  // namespace
 
 // ---- kinds -------------------------------------------------------------------------------------
 
@@ -185,7 +185,7 @@ TPairResult AddSalesCorrectionPair(const TSalesHeader& h, const TCorrectionPairI
             return r;
         }
     }
-    if (!RewriteHeaderSums(h.ID, tag) || !tx.Commit()) {
+    if (!RewriteSalesCorrectionSums(h.ID, tag) || !tx.Commit()) {
         r.message = LastExecError;
         return r;
     }
@@ -244,7 +244,7 @@ TPairResult DeleteSalesCorrectionPair(const QString& correctionId, const QString
         r.message = LastExecError;
         return r;
     }
-    if (!RewriteHeaderSums(correctionId, tag) || !tx.Commit()) {
+    if (!RewriteSalesCorrectionSums(correctionId, tag) || !tx.Commit()) {
         r.message = LastExecError;
         return r;
     }

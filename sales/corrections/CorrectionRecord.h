@@ -91,6 +91,10 @@ inline const QString PartnerNotFoundText = QStringLiteral("Nie znaleziono pozycj
 // transaction.
 TPairResult DeleteSalesCorrectionPair(const QString& correctionId, const QString& pairId, int tag = 0);
 
+// Rewrites the stored header's sums from the correction's live rows (joins the caller's
+// transaction). False with LastExecError.
+bool RewriteSalesCorrectionSums(const QString& correctionId, int tag = 0);
+
 // The live rows of the correction, ordered by IDwz, then Typ descending.
 bool LoadSalesCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, int tag = 0);
 

@@ -1,10 +1,15 @@
 #include "sales/corrections/Register.h"
 
+#include "sales/corrections/CorrectionDialogs.h"
 #include "sales/corrections/TFfaktAddK.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
 
-void RegisterCorrectionScreens() { RegisterForm<TFfaktAddK>(); }
+void RegisterCorrectionScreens() {
+    RegisterForm<TFfaktAddK>();
+    RegisterForm<TFwybKor>();
+    RegisterForm<TFaktNr>();
+}
 
 }  // namespace trovela
