@@ -102,6 +102,9 @@ void SelectText(QComboBox* c, const QString& text) {
     }
 }
 
+const QString NoLineText = QStringLiteral("Wskaż pozycję korygowanego dokumentu");
+const QString NoPairText = QStringLiteral("Wskaż pozycję korekty");
+
 double Rate(const QString& label) { return dane ? dane->GetVatRatePercent(label) : 23; }
 int RateKind(const QString& label) { return dane ? dane->GetVatRateKind(label) : 2; }
 
@@ -499,6 +502,11 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
     });
     connect(APoperacje, &TLinkLabel::LinkClicked, this, [this](const QString& code) {
         const int row = SGp->currentRow();
+        // every operation but "DOD" works on a line of the corrected document, "U" on a pair
+        if (code != "DOD" && code != "U" && (row < 0 || row >= corrected_.size()))
+            return MH(NoLineText, SGp);
+        if (code == "U" && (SG->currentRow() < 0 || SG->currentRow() >= pairs_.size()))
+            return MH(NoPairText, SG);
         if (code == "W") CreateCorrectionPair({}, row, 100);
         else if (code == "Z") CreateCorrectionPair("zw", row, 100);
         else if (code == "ZWRX") ReturnAll();
@@ -910,7 +918,7 @@ void TFfaktAddK::PickClient(bool receiver) {
 }
 
 void TFfaktAddK::EditClient(bool newCard) {
-    if (!newCard && ClientID.isEmpty()) return;
+    if (!newCard && ClientID.isEmpty()) return MH("Wskaż klienta", Ealias);
     QDialog* card = EnsureFKontrahAdd();
     if (!card) return NotYet(newCard ? "NKLI" : "KLI");
     SetField(card, "OpenMode", newCard ? "N" : "E");
