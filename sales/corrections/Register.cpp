@@ -1,6 +1,7 @@
 #include "sales/corrections/Register.h"
 
 #include "sales/corrections/CorrectionDialogs.h"
+#include "sales/corrections/CorrectionNoteForms.h"
 #include "sales/corrections/TFfaktAddK.h"
 #include "shell/FormFactory.h"
 
@@ -10,6 +11,8 @@ void RegisterCorrectionScreens() {
     RegisterForm<TFfaktAddK>();
     RegisterForm<TFwybKor>();
     RegisterForm<TFaktNr>();
+    RegisterForm<TFNotaKor>();
+    RegisterForm<TFNotaKorAdd>();
 }
 
 }  // namespace trovela

@@ -87,6 +87,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
     static const std::map<QString, const char*> names = {
         {"TFKontrahAdd.Bgen", "a card number is given to a saved client only"},
         {"TFOferty.Bflt", "reads the same list again"},
+        {"TFNotaKor.Bfiltr", "reads the same list again"},
         {"TFOferty.Bzalpr", "works on the current row of the open list"},
         {"TFOferty.Bzalkw", "works on the current row of the open list"},
         {"TFOferty.Bdru", "prints the current row of the open list"},
