@@ -24,8 +24,8 @@ bool Fail(const QString& text) {
 
 bool Ask(const QString& text) { return AskYesNoDefaultNo(text) == mrYes; }
 
-// The right to record payments of sales documents.
-bool MayRecordPayments() { return HasRight(RightS3); }
+// The right to record payments of sales documents (the caller shows the refusal).
+bool MayRecordPayments() { return HasRight(RightS3, "N"); }
 
 // The correction's paid amount changed by diff (signed); Dpl the date, or empty at 0.
 bool AddToPaid(const QString& docId, double diff, const QString& date, int tag = 0) {

@@ -105,8 +105,15 @@ void SelectText(QComboBox* c, const QString& text) {
 const QString NoLineText = QStringLiteral("Wskaż pozycję korygowanego dokumentu");
 const QString NoPairText = QStringLiteral("Wskaż pozycję korekty");
 
-double Rate(const QString& label) { return dane ? dane->GetVatRatePercent(label) : 23; }
-int RateKind(const QString& label) { return dane ? dane->GetVatRateKind(label) : 2; }
+// Without the session's dictionaries a label carries its rate ("23%").
+double Rate(const QString& label) {
+    if (dane) return dane->GetVatRatePercent(label);
+    return label.endsWith('%') ? VariantToFloat(label.chopped(1)) : 0.0;
+}
+int RateKind(const QString& label) {
+    if (dane) return dane->GetVatRateKind(label);
+    return label == "0%" ? 0 : label.endsWith('%') ? 2 : 3;
+}
 
 }  // namespace
 
@@ -1038,6 +1045,7 @@ void TFfaktAddK::CreateCorrectionPair(const QString& mode, int row, double perce
         d->CBpr->setChecked(mode == "cz" && percent != 100);
         d->Epr->setText(QString::number(mode == "cz" ? percent : 100.0));
         d->Ekod->setReadOnly(false);
+        d->Bsz->setEnabled(true);
         if (ShowModal(d) != QDialog::Accepted) return;
         auto read = [&](TCorrectionSide& s, QLineEdit* kod, QPlainTextEdit* nazw, QLineEdit* il,
                         QComboBox* jm, QLineEdit* ce, QComboBox* vat, QLineEdit* pkw) {

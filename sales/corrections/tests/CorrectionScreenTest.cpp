@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -204,6 +205,33 @@ TEST_P(CorrectionScreenTest, NewCorrectionPairsAndTheSaveWithAPayout) {
     EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T'", {id}), 4);
     EXPECT_DOUBLE_EQ(Stan("A"), 105);
     EXPECT_DOUBLE_EQ(Stan("B"), 102);
+
+    // opened again to edit: number fixed, pairs and payout shown; closing keeps the saved rows
+    const QString nrR =
+        QueryValue("SELECT NrR FROM " + Tab("faktury") + " WHERE ID = ?", {id}).toString();
+    ed->OpenMode = "E";
+    ed->DocKind = "KOR";
+    ed->DocID = id;
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        EXPECT_FALSE(ed->CBr->isEnabled());
+        EXPECT_FALSE(ed->Enr->isEnabled());
+        EXPECT_EQ(S(ed->STnrr->text()), S(nrR));
+        EXPECT_EQ(S(ed->Efv->text()), "FV/1/2024/05");
+        EXPECT_EQ(ed->SG->rowCount(), 4);
+        EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(-307.50)));
+        EXPECT_FALSE(ed->GBzap->isHidden());
+        EXPECT_TRUE(ed->Ezap->isHidden());
+        EXPECT_EQ(ed->SGww->rowCount(), 1);
+        EXPECT_EQ(S(ed->SGww->item(0, 2)->text()), S(FormatAmount(-307.50)));
+        EXPECT_EQ(S(ed->Ewzap->text()), S(FormatAmount(0.0)));
+        // the buyer's history lists the invoice and the correction
+        EXPECT_EQ(ed->SGh->rowCount(), 2);
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T'", {id}), 4);
+    EXPECT_DOUBLE_EQ(Stan("A"), 105);
 }
 
 TEST_P(CorrectionScreenTest, ClosingWithoutASaveGivesEverythingBack) {
