@@ -180,11 +180,10 @@ void BM_LoadCorrectedLines(benchmark::State& st) {
 }
 BENCHMARK(BM_LoadCorrectedLines)->Unit(benchmark::kMillisecond);
 
+// The invoice's kind by its key, then its lines by the index on IDf.
 void BM_BareLoadCorrectedLines(benchmark::State& st) {
     Firm();
-    RunBare(st,
-            "SELECT * FROM firmaspec WHERE (IDf = ? OR IDpar = ?) AND Anul <> 'T' ORDER BY ID",
-            {"BENCHV", "BENCHV"});
+    RunBare(st, "SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> 'T' ORDER BY ID", {"BENCHV"});
 }
 BENCHMARK(BM_BareLoadCorrectedLines)->Unit(benchmark::kMillisecond);
 

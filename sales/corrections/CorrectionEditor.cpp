@@ -1,6 +1,8 @@
 #include "sales/corrections/CorrectionEditor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -138,15 +140,29 @@ bool LoadCorrectedRef(const QString& correctionId, TCorrectedRef& ref, int tag) 
 bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLine>& lines,
                         int tag) {
     lines.clear();
-    TDataSet ds(tag);
-    const bool byId = !docId.isEmpty();
-    if (!byId && nrR.isEmpty()) return true;
-    const QString sql =
-        byId ? "SELECT * FROM " + Tab("spec") +
-                   " WHERE (IDf = ? OR IDpar = ?) AND Anul <> 'T' ORDER BY ID"
-             : "SELECT * FROM " + Tab("spec") + " WHERE NrR = ? AND Anul <> 'T' ORDER BY ID";
-    if (!OpenQuery(ds, sql, byId ? QVariantList{docId, docId} : QVariantList{nrR})) return false;
-    for (; !ds.Eof(); ds.Next()) lines << SalesLineFromRow(ds);
+    auto read = [&](const QString& where, const QVariantList& p, QList<TSalesLine>& out) {
+        TDataSet ds(tag);
+        if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE " + where +
+                               " AND Anul <> 'T' ORDER BY ID",
+                       p))
+            return false;
+        for (; !ds.Eof(); ds.Next()) out << SalesLineFromRow(ds);
+        return true;
+    };
+    if (docId.isEmpty()) return nrR.isEmpty() || read("NrR = ?", {nrR}, lines);
+    // A receipt keeps its lines by IDpar, every other document by IDf. Each is read by its own
+    // index (one condition with OR reads the whole table on some engines), then merged in the
+    // order of ID.
+    const QVariant kind =
+        QueryValue("SELECT Typ FROM " + Tab("faktury") + " WHERE ID = ?", {docId}, tag);
+    QList<TSalesLine> own, receipt;
+    if (!read("IDf = ?", {docId}, own)) return false;
+    if (kind.toString() == "PAR" &&
+        !read("IDpar = ? AND (IDf IS NULL OR IDf <> ?)", {docId, docId}, receipt))
+        return false;
+    lines.reserve(own.size() + receipt.size());
+    std::merge(own.begin(), own.end(), receipt.begin(), receipt.end(), std::back_inserter(lines),
+               [](const TSalesLine& a, const TSalesLine& b) { return a.ID < b.ID; });
     return true;
 }
 

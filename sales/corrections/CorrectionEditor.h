@@ -37,7 +37,7 @@ bool WriteCorrectionHeader(const TSalesHeader& h, const TCorrectedRef& ref, bool
 bool LoadCorrectedRef(const QString& correctionId, TCorrectedRef& ref, int tag = 0);
 
 // The corrected document's live lines in their order of ID: by its identifier (lines whose IDf
-// or IDpar is it), or without one by its number text.
+// is it, and for a receipt also those whose IDpar is it), or without one by its number text.
 bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLine>& lines,
                         int tag = 0);
 

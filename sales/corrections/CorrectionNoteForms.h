@@ -53,8 +53,11 @@ class TFNotaKorAdd : public QDialog {
 
 class TFNotaKor : public QDialog {
     Q_OBJECT
+    // Set by the document-kind chooser ("N"); the list opens the same way whatever it holds.
+    Q_PROPERTY(QString OpenMode MEMBER OpenMode)
   public:
     explicit TFNotaKor(QWidget* parent = nullptr);
+    QString OpenMode;
     QComboBox *CBkl = nullptr, *CBsort = nullptr;
     QDateEdit *DTod = nullptr, *DTdo = nullptr;
     QLineEdit* Eszuk = nullptr;
