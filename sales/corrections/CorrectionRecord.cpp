@@ -252,6 +252,36 @@ TPairResult DeleteSalesCorrectionPair(const QString& correctionId, const QString
     return r;
 }
 
+bool DeleteSalesCorrection(const QString& correctionId, int tag) {
+    Transaction tx(tag);
+    if (!tx.Started()) return false;
+    TDataSet hd(tag);
+    if (!OpenQuery(hd, "SELECT Typ FROM " + Tab("faktury") + " WHERE ID = ?", {correctionId}))
+        return false;
+    if (hd.Eof()) {
+        LastExecError = "Nie znaleziono dokumentu";
+        return false;
+    }
+    const QString kind = hd.Str("Typ").isEmpty() ? QStringLiteral("KOR") : hd.Str("Typ");
+    hd.Close();
+    QList<TSalesLine> rows;
+    if (!LoadSalesCorrectionLines(correctionId, rows, tag)) return false;
+    for (const TSalesLine& l : rows) {
+        const StockPosting p = PostRowStock(l, kind, -1, tag);
+        if (p.outcome == PostingOutcome::Failed) {
+            LastExecError = p.Text;
+            return false;
+        }
+    }
+    const QString mark = " SET Akt = 'T', Anul = 'T' WHERE ";
+    if (ExecSql("UPDATE " + Tab("spec") + mark + "IDf = ? AND Anul <> 'T'", {correctionId}, tag) != 1 ||
+        ExecSql("DELETE FROM " + Tab("spec") + " WHERE IDf = ? AND Wers = 0", {correctionId}, tag) != 1 ||
+        ExecSql("UPDATE " + Tab("faktury") + mark + "ID = ?", {correctionId}, tag) != 1 ||
+        ExecSql("DELETE FROM " + Tab("faktury") + " WHERE ID = ? AND Wers = 0", {correctionId}, tag) != 1)
+        return false;
+    return tx.Commit();
+}
+
 bool LoadSalesCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, int tag) {
     lines.clear();
     TDataSet ds(tag);

@@ -91,6 +91,12 @@ inline const QString PartnerNotFoundText = QStringLiteral("Nie znaleziono pozycj
 // transaction.
 TPairResult DeleteSalesCorrectionPair(const QString& correctionId, const QString& pairId, int tag = 0);
 
+// Deletes the whole correction (a hook for the sales register): every live row gives its stock
+// back by the correction rule; rows and header are marked Akt "T", Anul "T" and removed when no
+// exchange carried them (Wers 0). Payments are left to the caller. One transaction; false with
+// LastExecError ("Nie znaleziono dokumentu" for a missing header).
+bool DeleteSalesCorrection(const QString& correctionId, int tag = 0);
+
 // Rewrites the stored header's sums from the correction's live rows (joins the caller's
 // transaction). False with LastExecError.
 bool RewriteSalesCorrectionSums(const QString& correctionId, int tag = 0);

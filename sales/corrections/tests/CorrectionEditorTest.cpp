@@ -297,6 +297,32 @@ TEST_P(CorrectionEditorTest, StockAfterSaveDeletionAndADiscardedDraft) {
     EXPECT_DOUBLE_EQ(Col("faktury", "Wart", "K2").toDouble(), 0);
 }
 
+// A saved correction deleted as a whole: its stock comes back by the correction rule (a correction
+// of a correction included), broken at every statement.
+TEST_P(CorrectionEditorTest, DeletingASavedCorrectionGivesItsStockBack) {
+    AddDocument("V1", "VAT", "N", {{"A", 5, 10, "23%", 23, 2}, {"B", 3, 10, "23%", 23, 2}});
+    ASSERT_TRUE(SaveSalesCorrection(Request(Prepare("V1", "K1", {{"zw"}, {"", 1}}))).ok);
+    ASSERT_TRUE(SaveSalesCorrection(Request(Prepare("K1", "K2", {{"zw"}, {"zw"}, {"zw"}, {"zw"}}))).ok);
+    // the second undid the first
+    EXPECT_DOUBLE_EQ(Stan("A"), 100);
+    EXPECT_DOUBLE_EQ(Stan("B"), 100);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const bool ok = DeleteSalesCorrection("K1");
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        {"faktury", "spec", "towary"});
+    // without the first, the second's return of it stands alone
+    EXPECT_DOUBLE_EQ(Stan("A"), 95);
+    EXPECT_DOUBLE_EQ(Stan("B"), 98);
+    EXPECT_EQ(Count("spec", "IDf = 'K1'"), 0);
+    EXPECT_EQ(Count("faktury", "ID = 'K1'"), 0);
+    ASSERT_TRUE(DeleteSalesCorrection("K2"));
+    EXPECT_DOUBLE_EQ(Stan("A"), 100);
+    EXPECT_DOUBLE_EQ(Stan("B"), 100);
+    EXPECT_FALSE(DeleteSalesCorrection("K2"));
+}
+
 // The save with a refund paid out at once, in cash and by bank: one transaction, broken at
 // every statement; the payout's document, allocation and the correction's paid amount.
 TEST_P(CorrectionEditorTest, SaveWithPayoutIsAtomicAtEveryStatement) {
