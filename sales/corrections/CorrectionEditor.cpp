@@ -248,7 +248,7 @@ TCorrectionCheckResult CheckCorrectionSave(const TCorrectionChecks& c) {
 namespace {
 
 bool WriteDictionaries(const TCorrectionSaveRequest& rq, TCorrectionSaveResult& out) {
-    if (rq.checkBankDefault && DefaultBankName.isEmpty() && DefaultBankAccount.isEmpty() &&
+    if (rq.checkBankDefault && DefaultBankName.isEmpty() &&
         !rq.bankAccount.isEmpty()) {
         const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("defs") +
                                           " WHERE Pole = 'KB' AND Nazw = ? AND Anul <> 'T'",

@@ -31,6 +31,9 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
+#include "dictionaries/Register.h"
+#include "dictionaries/TFslowniki.h"
+#include "dictionaries/TFwal.h"
 #include "printing/preview/DocumentPrints.h"
 #include "purchases/TFKorPoz.h"
 #include "sales/corrections/CorrectionRecord.h"
@@ -677,9 +680,19 @@ void TFfaktAddK::FormShow() {
     }
     if (CBr->count() == 0) CBr->addItem("FK");
     if (CBr->currentIndex() < 0) CBr->setCurrentIndex(0);
-    // payment days
+    // payment days; the default bank account with its bank and SWIFT
     Edni->setValue(int(VariantToInt(Settings().Text("DEFFP"))));
     DTpl->setDate(DTwy->date().addDays(Edni->value()));
+    if (CBkb->currentText().isEmpty() && !DefaultBankAccount.isEmpty())
+        SelectText(CBkb, DefaultBankAccount);
+    if (CBkb->currentText() == DefaultBankAccount && !DefaultBankAccount.isEmpty()) {
+        Eba->setText(DefaultBankName);
+        STsw->setText(DefaultBankSwift);
+    } else if (dane) {
+        const QString t = dane->GetBankTagged(CBkb->currentText());
+        Eba->setText(GetTagValue(t, "B"));
+        STsw->setText(GetTagValue(t, "S"));
+    }
     CBos->setChecked(false);
     // provisional documents the user left behind
     if (Fkontrol) {
@@ -935,19 +948,49 @@ void TFfaktAddK::EditClient(bool newCard) {
 }
 
 void TFfaktAddK::DictionaryLink(const QString& code) {
-    QDialog* d = EnsureForm("TFslowniki");
-    if (!d) return NotYet("Słowniki (" + code + ")");
-    const char* method = code == "OU"   ? "AddSignatory"
-                         : code == "AK" ? "AddAgent"
-                         : code == "FP" ? "AddPaymentForm"
-                         : code == "KB" ? "AddBankAccount"
-                                        : nullptr;
-    if (!method || !QMetaObject::invokeMethod(d, method)) return NotYet("Słowniki (" + code + ")");
-    if (!dane) return;
-    if (code == "OU") dane->FillDictionaryCombo(CBou, "OU");
-    else if (code == "AK") dane->FillDictionaryCombo(CBak, "AK", {}, true);
-    else if (code == "FP") dane->FillDictionaryCombo(CBfp, "FP");
-    else if (code == "KB") dane->FillBankAccountCombo(CBkb);
+    using Adder = void (TFslowniki::*)(QString&);
+    struct Link {
+        const char* code;
+        Adder add;
+        QComboBox* combo;
+        const char* kind;
+        bool emptyFirst;
+    };
+    const Link links[] = {
+        {"OU", &TFslowniki::AddSignatory, CBou, "OU", false},
+        {"AK", &TFslowniki::AddAgent, CBak, "AK", true},
+        {"FP", &TFslowniki::AddPaymentForm, CBfp, "FP", false},
+        {"KB", &TFslowniki::AddBankAccount, CBkb, "KB", false},
+    };
+    for (const Link& l : links) {
+        if (code != l.code) continue;
+        TFslowniki* sl = EnsureFslowniki();
+        if (!sl) return NotYet("TFslowniki");
+        QString added;
+        (sl->*l.add)(added);
+        if (added.isEmpty() || !dane) return;
+        if (code == "KB") dane->FillBankAccountCombo(CBkb);
+        else dane->FillDictionaryCombo(l.combo, l.kind, {}, l.emptyFirst);
+        l.combo->setCurrentIndex(l.combo->findText(added));
+        return;
+    }
+    if (code != "SW" && code != "KU") return NotYet(code);
+    TFwal* wal = EnsureFwal();
+    if (!wal) return NotYet("TFwal");
+    if (code == "SW") {
+        ShowModal(wal);
+        if (!dane) return;
+        const QString was = CBwal->currentText();
+        dane->FillDictionaryCombo(CBwal, "SW", {}, true);
+        CBwal->setCurrentIndex(std::max(0, CBwal->findText(was)));
+        return;
+    }
+    wal->RequestedCurrency = CBwal->currentText();
+    wal->RequestedDate = DateToStoredText(DTwyc->date());
+    if (ShowModal(wal) != mrOk) return;
+    Ekur->setText(FormatGrouped4(RoundTo(4, QString(wal->ChosenRate).replace(',', '.').toDouble())));
+    const QDateTime d = StoredDateToDate(wal->ChosenRateDate);
+    if (d.isValid()) DTwyc->setDate(d.date());
 }
 
 void TFfaktAddK::NoteLink(const QString& code) {
