@@ -504,6 +504,21 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
     root->addLayout(bottom);
 
     // ---- handlers
+    auto links = [this](QTableWidget* g, int col, auto onClick) {
+        auto* d = new TLinkDelegate(g);
+        g->setItemDelegateForColumn(col, d);
+        connect(d, &TLinkDelegate::LinkClicked, this,
+                [onClick](const QString& code, const QModelIndex& i) { onClick(i.row(), code); });
+    };
+    links(SGp, 6, [this](int row, const QString& code) {
+        SGp->setCurrentCell(row, 1);
+        CreateCorrectionPair(code == "Z" ? QString("zw") : QString(), row, 100);
+    });
+    links(SG, 8, [this](int row, const QString& code) {
+        if (code == "U") DeletePair(row);
+        else RefreshTotals();
+    });
+    links(SGww, 3, [this](int row, const QString& code) { PaymentAnchor(row, code); });
     connect(Bzap, &QPushButton::clicked, this, [this] {
         if (BzapClick()) accept();
     });
@@ -1025,7 +1040,8 @@ void TFfaktAddK::LoadCorrectedLinesGrid() {
         SetCell(SGp, i, 3, FormatAmount(l.CN) + " / " + FormatAmount(l.CB), true);
         SetCell(SGp, i, 4, FormatAmount(l.CN) + " / " + FormatAmount(l.CB), true);
         SetCell(SGp, i, 5, l.NVat);
-        SetCell(SGp, i, 6, "Koryguj / Zwrot");
+        SetCell(SGp, i, 6,
+                "<a href=\"W\">Koryguj</a> &nbsp; <a href=\"Z\">Zwrot</a>");
         SetCell(SGp, i, 7, l.ID);
     }
     SGp->setColumnHidden(3, PriceMode == "B");
@@ -1149,7 +1165,7 @@ void TFfaktAddK::RefreshTotals() {
             FormatAmount(l.CB),
             FormatAmount(RoundTo(2, RoundTo(2, l.CB) * l.il)),
             l.NVat,
-            l.Typ == "KSP" ? QString("Usuń") : QString(),
+            l.Typ == "KSP" ? QString("<a href=\"U\">Usuń</a>") : QString(),
             l.Mag.isEmpty() ? QString("1") : l.Mag,
             l.IDwz,
             l.ID,
@@ -1280,7 +1296,7 @@ void TFfaktAddK::LoadPayments() {
         SetCell(SGww, i, 0, p.nrR);
         SetCell(SGww, i, 1, StoredDateToLongText(p.date));
         SetCell(SGww, i, 2, FormatAmount(p.amount), true);
-        SetCell(SGww, i, 3, "usuń / zmień");
+        SetCell(SGww, i, 3, "<a href=\"U\">usuń</a> &nbsp; <a href=\"Z\">zmień</a>");
         SetCell(SGww, i, 4, p.id);
         SetCell(SGww, i, 5, p.currency);
         SetCell(SGww, i, 6, p.paymentId);
