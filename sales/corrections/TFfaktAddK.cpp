@@ -870,6 +870,13 @@ TCorrectedRef TFfaktAddK::RefFromScreen() const {
 
 bool TFfaktAddK::WriteHeaderRow() {
     if (DocID.isEmpty()) return false;
+    // a saved correction that is gone is not made again
+    if (OpenMode == "E" &&
+        QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = ?", {DocID})
+                .toLongLong() == 0) {
+        ShowNotice("Nie znaleziono dokumentu");
+        return false;
+    }
     if (!WriteCorrectionHeader(FromScreen(), RefFromScreen(), OpenMode == "N")) {
         ShowErrorBox("Błąd", LastExecError);
         return false;

@@ -232,6 +232,20 @@ TEST_P(CorrectionScreenTest, NewCorrectionPairsAndTheSaveWithAPayout) {
     ShowModal(ed);
     EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T'", {id}), 4);
     EXPECT_DOUBLE_EQ(Stan("A"), 105);
+
+    // a saved correction that is gone leaves the editor empty; nothing is made again
+    ed->DocID = "GONE";
+    ui.Reset();
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        EXPECT_EQ(ed->SG->rowCount(), 0);
+        EXPECT_FALSE(ed->WriteHeaderRow());
+        EXPECT_EQ(S(ui.LastNotice()), "Nie znaleziono dokumentu");
+        EXPECT_FALSE(ed->BzapClick());
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+    EXPECT_EQ(Count("faktury", "ID = 'GONE'"), 0);
 }
 
 TEST_P(CorrectionScreenTest, ClosingWithoutASaveGivesEverythingBack) {
