@@ -585,19 +585,38 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
     connect(BszOdb, &QPushButton::clicked, this, [this] { PickClient(true); });
     connect(Bedykli, &QPushButton::clicked, this, [this] { EditClient(false); });
     connect(Bdodkli, &QPushButton::clicked, this, [this] { EditClient(true); });
+    // Enter in the NIP or short name looks the client up (a key found last is not looked up
+    // again) and moves to the name
     connect(ENIP, &QLineEdit::returnPressed, this, [this] {
+        En1->setFocus();
         const QString n = ENIP->text().trimmed();
         if (!n.isEmpty() && n != lastNip_) SelectClientBy("N", n);
     });
     connect(Ealias, &QLineEdit::returnPressed, this, [this] {
+        En1->setFocus();
         const QString a = Ealias->text().trimmed();
         if (!a.isEmpty() && a != lastAlias_) SelectClientBy("A", a);
     });
-    connect(Ekp, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t.size() > 4 && dane) {
-            const QString town = dane->LookupPostalCodeCity(t);
-            if (!town.isEmpty()) Emi->setText(town);
-        }
+    for (QLineEdit* e : {Emi, Etyt, Emio})
+        connect(e, &QLineEdit::returnPressed, this, [this] { Eul->setFocus(); });
+    for (QLineEdit* e : {Eul, Eulo, Enipo})
+        connect(e, &QLineEdit::returnPressed, this, [this] { Ereg->setFocus(); });
+    // the town from the postal code, for the buyer and the receiver
+    auto town = [this](QLineEdit* code, QLineEdit* townField, QLineEdit* street, int page) {
+        connect(code, &QLineEdit::textEdited, this, [=, this](const QString& t) {
+            if (t.size() <= 4 || !dane) return;
+            const QString found = dane->LookupPostalCodeCity(t);
+            if (found.isEmpty()) return;
+            townField->setText(found);
+            if (PageK->currentIndex() == page) street->setFocus();
+        });
+    };
+    town(Ekp, Emi, Eul, 0);
+    town(Ekpo, Emio, Eulo, 1);
+    connect(PageC, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 0 && isVisible() && !showing_ && ENIP->text().isEmpty() &&
+            DocKind != "KPA" && DocKind != "KMA" && DocKind != "KRR")
+            ENIP->setFocus();
     });
     connect(Lslow, &TLinkLabel::LinkClicked, this, [this](const QString& c) { DictionaryLink(c); });
     connect(HLnot, &TLinkLabel::LinkClicked, this, [this](const QString& c) { NoteLink(c); });

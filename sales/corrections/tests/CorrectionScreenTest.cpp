@@ -89,6 +89,11 @@ class CorrectionScreenTest : public test::EngineTest {
         ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")},
                                         {"Alias", QString("ABC")},
                                         {"NIP", QString("5260250274")},
+                                        {"Nazw", QString("ABC sp. z o.o.")},
+                                        {"KodP", QString("00-001")},
+                                        {"Mias", QString("Łódź")},
+                                        {"Ulic", QString("Polna 1")},
+                                        {"Dni", 0},
                                         {"Akt", QString("T")},
                                         {"Anul", QString("N")},
                                         {"Wers", 0}}),
@@ -165,6 +170,13 @@ TEST_P(CorrectionScreenTest, NewCorrectionPairsAndTheSaveWithAPayout) {
         EXPECT_EQ(S(ed->Ealias->text()), "ABC");
         EXPECT_EQ(ed->SGp->rowCount(), 2);
         EXPECT_EQ(Count("faktury", "ID = ? AND Akt = '$' AND NrK = 'FV/1/2024/05'", {id}), 1);
+        // a NIP looked up once is not looked up again
+        emit ed->ENIP->returnPressed();
+        EXPECT_EQ(S(ed->ClientID), "K1");
+        ed->ClientID = "X";
+        emit ed->ENIP->returnPressed();
+        EXPECT_EQ(S(ed->ClientID), "X");
+        ed->ClientID = "K1";
         // the deduction must be a positive percentage
         ed->Epr->setText("0");
         ed->APoperacje->Click("ZWRCZ");
