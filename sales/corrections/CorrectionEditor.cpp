@@ -354,7 +354,8 @@ bool WriteCorrection(const TCorrectionSaveRequest& rq, TSalesHeader h, TCorrecti
     h.UZ = CurrentUserAlias;
     if (isNew) {
         h.Zap = RoundTo(2, rq.payNow);
-        if (RoundTo(2, h.Zap) == RoundTo(2, h.Wart) && h.Dpl.isEmpty()) h.Dpl = h.Dwy;
+        if (RoundTo(2, h.Zap) == RoundTo(2, h.Wart) && h.Dpl.isEmpty())
+            h.Dpl = DateToStoredText(QDate::currentDate());
     }
     Row row = SalesHeaderRow(h, isNew, isNew);
     row << Row{{"Dpl", h.Dpl}, {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}};

@@ -74,8 +74,9 @@ struct TCorrectionSaveRequest {
     QString clientNote;          // the note of a new client card
     QString bankAccount;         // CBkb: becomes the default account when there is none
     bool checkBankDefault = false;  // kinds "KOR" and "KRR"
-    // The amount settled at once (mode "N"): above 0 a receipt, below 0 a payout of its absolute
-    // value, through the cash desk (cash) or the bank (bank, with account and bankName).
+    // The amount settled at once (mode "N"), the correction's paid amount: posted when cash or
+    // bank is set, above 0 as a receipt, below 0 as a payout of its absolute value, through the
+    // cash desk (cash) or the bank (bank, with account and bankName).
     double payNow = 0;
     bool cash = true, bank = false;
     QString account, bankName;

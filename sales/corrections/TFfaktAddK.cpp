@@ -1272,12 +1272,10 @@ bool TFfaktAddK::BzapClick() {
     rq.clientNote = Mk->toPlainText();
     rq.bankAccount = CBkb->currentText();
     rq.checkBankDefault = DocKind == "KOR" || DocKind == "KRR";
-    if (OpenMode == "N" && CBKP->isChecked()) {
-        rq.payNow = FieldNumber(Ezap);
-        rq.cash = true;
-    } else {
-        rq.payNow = 0;
-    }
+    // the amount settled at once is the paid amount; "Kasa" posts it through the cash desk
+    rq.payNow = OpenMode == "N" ? FieldNumber(Ezap) : 0;
+    rq.cash = CBKP->isChecked();
+    rq.bank = false;
     const TCorrectionSaveResult s = SaveSalesCorrection(rq);
     if (!s) {
         ShowNotice(s.error);

@@ -1,9 +1,11 @@
 // The correction editor window: opening a new correction of an invoice (kind, title, corrected
 // lines, the provisional header), pairs through the line dialog and the operations panel with its
-// refusals, the save with the refund paid out in cash, and closing without a save.
+// refusals, the save with the refund paid out in cash, editing it, and closing without a save;
+// the picker, the number change dialog and the note editor.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +23,7 @@
 #include "core/tests/TestDb.h"
 #include "purchases/TFKorPoz.h"
 #include "sales/corrections/CorrectionDialogs.h"
+#include "sales/corrections/CorrectionNoteForms.h"
 #include "sales/corrections/Register.h"
 #include "sales/corrections/TFfaktAddK.h"
 #include "shell/FormFactory.h"
@@ -37,7 +40,7 @@ class CorrectionScreenTest : public test::EngineTest {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "uzytak", "klienci",
-                                    "platn", "platny", "rapkb"});
+                                    "platn", "platny", "rapkb", "dok", "dziennik"});
         if (HasFatalFailure()) return;
         test::ResetKontrolSession();
         RightS3 = "T";
@@ -298,6 +301,36 @@ TEST_P(CorrectionScreenTest, PickerFindsTheInvoiceByItsWholeNumber) {
     p->Ef->setText("FV/1/2024/05");
     p->BnrClick();
     EXPECT_EQ(S(corrected), "V1");
+}
+
+TEST_P(CorrectionScreenTest, NumberChangeDialogAndNoteEditor) {
+    auto* nr = qobject_cast<TFaktNr*>(EnsureForm("TFaktNr"));
+    ASSERT_TRUE(nr);
+    ASSERT_TRUE(nr->LoadDocument("V1"));
+    EXPECT_EQ(S(nr->Enrr->text()), "FV/1/2024/05");
+    EXPECT_EQ(S(nr->Erej->text()), "FV");
+    EXPECT_EQ(nr->DT->date(), QDate(2024, 5, 1));
+    nr->Enrr->clear();
+    EXPECT_FALSE(nr->BzapClick());
+    EXPECT_EQ(S(test::TestUi().LastNotice()), "Należy podać nr faktury");
+    nr->Enrr->setText("FV/1a/2024");
+    EXPECT_TRUE(nr->BzapClick());
+    EXPECT_EQ(Count("faktury", "ID = 'V1' AND NrR = 'FV/1a/2024'"), 1);
+    EXPECT_EQ(Count("spec", "IDf = 'V1' AND NrR = 'FV/1a/2024'"), 2);
+
+    auto* note = qobject_cast<TFNotaKorAdd*>(EnsureForm("TFNotaKorAdd"));
+    ASSERT_TRUE(note);
+    note->En1->setText("ABC sp. z o.o.");
+    note->Eul->setText("Polna 1");
+    note->Ekp->setText("00-001");
+    note->Emi->setText("Łódź");
+    note->Enip->setText("5260250274");
+    note->En2->setText("druga linia");
+    // four lines, never the second name line
+    EXPECT_EQ(S(note->ClientText()), "ABC sp. z o.o.\r\nPolna 1\r\n00-001 Łódź\r\nNIP:5260250274");
+    note->ClientID.clear();
+    EXPECT_FALSE(note->BzapClick());
+    EXPECT_EQ(S(test::TestUi().LastHint()), "Wskaż klienta");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectionScreenTest, test::AllEngines(), test::EngineNamer());
