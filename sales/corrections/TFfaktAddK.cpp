@@ -1297,7 +1297,15 @@ bool TFfaktAddK::BzapClick() {
 
 void TFfaktAddK::done(int result) {
     // closing without a save gives back what the provisional correction took
-    if (!saved_ && Fkontrol) Fkontrol->DiscardUnsavedDocuments(false, "faktury");
+    if (!saved_ && Fkontrol) {
+        Fkontrol->DiscardUnsavedDocuments(false, "faktury");
+        // a saved correction's sums follow the pairs that stay
+        if (OpenMode == "E" && !DocID.isEmpty()) {
+            Transaction tx;
+            if (!tx.Started() || !RewriteSalesCorrectionSums(DocID) || !tx.Commit())
+                ShowErrorBox("Błąd", LastExecError);
+        }
+    }
     saved_ = false;
     ClientID.clear();
     CorrectedKind.clear();

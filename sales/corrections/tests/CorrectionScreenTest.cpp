@@ -110,6 +110,7 @@ class CorrectionScreenTest : public test::EngineTest {
             TSalesLine l;
             l.ID = "V1.L" + QString::number(++n);
             l.IDf = "V1";
+            l.NrR = "FV/1/2024/05";
             l.Typ = "VAT";
             l.Kod = x.kod;
             l.Nazw = QString("Towar ") + x.kod;
@@ -241,12 +242,20 @@ TEST_P(CorrectionScreenTest, NewCorrectionPairsAndTheSaveWithAPayout) {
         EXPECT_EQ(S(ed->Ewzap->text()), S(FormatAmount(0.0)));
         // the buyer's history lists the invoice and the correction
         EXPECT_EQ(ed->SGh->rowCount(), 2);
+        // the corrected lines by the corrected number; a pair added and not saved goes on
+        // closing, and the sums with it
+        EXPECT_EQ(ed->SGp->rowCount(), 2);
+        ed->SGp->setCurrentCell(0, 1);
+        ed->APoperacje->Click("Z");
+        EXPECT_DOUBLE_EQ(Stan("A"), 110);
         ed->reject();
         return int(QDialog::Rejected);
     };
     ShowModal(ed);
-    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T'", {id}), 4);
+    EXPECT_EQ(Count("spec", "IDf = ?", {id}), 4);
     EXPECT_DOUBLE_EQ(Stan("A"), 105);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("faktury") + " WHERE ID = ?", {id}).toDouble(),
+                     -307.50);
 
     // a saved correction that is gone leaves the editor empty; nothing is made again
     ed->DocID = "GONE";
