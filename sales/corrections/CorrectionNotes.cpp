@@ -144,8 +144,9 @@ QString DeleteCorrectionNote(const QString& id, const QString& nrR) {
 QString CorrectionNotesSql(const QString& alias, int sortItem, QVariantList* params,
                            const QDate& from, const QDate& to) {
     QString sql = "SELECT ID, NrR, Dwy, Alias, Nazw, NrK, DWyK, Rok, Mc, Nr FROM " + Tab("dok") +
-                  " WHERE Typ = 'NOK' AND Dwy >= ? AND Dwy <= ? AND Anul <> 'T'";
-    *params = {DateToStoredText(from), DateToStoredText(to) + "~"};
+                  " WHERE Typ = 'NOK' AND Dwy >= ? AND Dwy < ? AND Anul <> 'T'";
+    // the last day whole, whatever follows the date in the text
+    *params = {DateToStoredText(from), DateToStoredText(to.addDays(1))};
     if (!alias.isEmpty()) {
         sql += " AND Alias = ?";
         *params << alias;
