@@ -1,8 +1,8 @@
 // The correction editor's line work on a real firm's data set (TROVELA_BENCH_SCALE shrinks it),
 // each beside the bare SQL it needs: reading a correction's 200 pairs back in pair order with
 // their totals (what the editor does after every change), rewriting the stored header's sums,
-// adding the 201st pair (two rows, their stock, the sums), and reading the corrected document's
-// lines by its identifier.
+// adding the 201st pair (two rows, their stock, the sums), returning all 200 lines at once, and
+// reading the corrected document's lines by its identifier.
 #include <benchmark/benchmark.h>
 
 #include <QSqlQuery>
@@ -166,6 +166,32 @@ void BM_Add201stPair(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_Add201stPair)->Unit(benchmark::kMillisecond);
+
+// "Zwrot wszystkich" of the 200-line invoice into a second correction: 400 rows, their stock and
+// one rewrite of the sums.
+void BM_ReturnAll200Lines(benchmark::State& st) {
+    CorrectionFirm& f = Firm();
+    TSalesHeader h = f.header;
+    h.ID = "BENCHK2";
+    if (!WriteCorrectionHeader(h, {"FV/1/2024", "20240501"}, true)) {
+        st.SkipWithError(qPrintable(LastExecError));
+        return;
+    }
+    QList<TCorrectionPairInput> inputs;
+    for (const TSalesLine& l : f.corrected) inputs << PairInputFromLine(l, "N", "zw");
+    for (auto _ : st) {
+        const TPairResult r = AddSalesCorrectionPairs(h, inputs, "N");
+        if (!r.ok) {
+            st.SkipWithError(qPrintable(r.message));
+            break;
+        }
+        st.PauseTiming();
+        DeleteSalesCorrection(h.ID);
+        WriteCorrectionHeader(h, {"FV/1/2024", "20240501"}, true);
+        st.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReturnAll200Lines)->Unit(benchmark::kMillisecond);
 
 void BM_LoadCorrectedLines(benchmark::State& st) {
     Firm();

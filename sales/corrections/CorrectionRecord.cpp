@@ -156,6 +156,11 @@ QList<TSalesLine> MakePairLines(const TSalesHeader& h, const TCorrectionPairInpu
 
 TPairResult AddSalesCorrectionPair(const TSalesHeader& h, const TCorrectionPairInput& in,
                               const QString& priceMode, int tag) {
+    return AddSalesCorrectionPairs(h, {in}, priceMode, tag);
+}
+
+TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrectionPairInput>& inputs,
+                                    const QString& priceMode, int tag) {
     TPairResult r;
     Transaction tx(tag);
     if (!tx.Started()) {
@@ -170,20 +175,24 @@ TPairResult AddSalesCorrectionPair(const TSalesHeader& h, const TCorrectionPairI
         r.message = LastExecError;
         return r;
     }
-    const int position = int(ds.Int("N"));
+    int position = int(ds.Int("N"));
     ds.Close();
-    const QString pairId = NewRecordId("PARA");
-    for (const TSalesLine& l : MakePairLines(h, in, priceMode, pairId, position)) {
-        if (InsertRow("spec", SalesLineRow(l), tag) != 1) {
-            r.message = LastExecError;
-            return r;
+    QString pairId;
+    for (const TCorrectionPairInput& in : inputs) {
+        pairId = NewRecordId("PARA");
+        for (const TSalesLine& l : MakePairLines(h, in, priceMode, pairId, position)) {
+            if (InsertRow("spec", SalesLineRow(l), tag) != 1) {
+                r.message = LastExecError;
+                return r;
+            }
+            // A code that is not on the card leaves the stock as it is.
+            const StockPosting p = PostRowStock(l, h.Typ, 1, tag);
+            if (p.outcome == PostingOutcome::Failed) {
+                r.message = p.Text;
+                return r;
+            }
         }
-        // A code that is not on the card leaves the stock as it is.
-        const StockPosting p = PostRowStock(l, h.Typ, 1, tag);
-        if (p.outcome == PostingOutcome::Failed) {
-            r.message = p.Text;
-            return r;
-        }
+        ++position;
     }
     if (!RewriteSalesCorrectionSums(h.ID, tag) || !tx.Commit()) {
         r.message = LastExecError;

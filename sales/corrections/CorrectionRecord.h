@@ -83,6 +83,11 @@ struct TPairResult {
 // from its pairs, in the same transaction.
 TPairResult AddSalesCorrectionPair(const TSalesHeader& header, const TCorrectionPairInput& input,
                               const QString& priceMode, int tag = 0);
+// Several pairs at once (a return of every line), in their order, in one transaction with one
+// rewrite of the sums; pairId is the last pair's.
+TPairResult AddSalesCorrectionPairs(const TSalesHeader& header,
+                                    const QList<TCorrectionPairInput>& inputs,
+                                    const QString& priceMode, int tag = 0);
 
 inline const QString PartnerNotFoundText = QStringLiteral("Nie znaleziono pozycji KSM");
 // Deletes the pair (both rows found first: without its "should be" row nothing changes and the

@@ -1160,8 +1160,15 @@ void TFfaktAddK::CreateCorrectionPair(const QString& mode, int row, double perce
 
 void TFfaktAddK::ReturnAll() {
     if (SGp->currentRow() < 0 || SGp->currentRow() >= corrected_.size()) return;
-    for (int i = 0; i < corrected_.size(); ++i)
-        if (!corrected_[i].ID.isEmpty()) CreateCorrectionPair("zw", i, 100);
+    if (!CheckNumberFields({Ezap, Ekur})) return;
+    // every line returned, top to bottom, as one step
+    if (OpenMode == "N" && !WriteHeaderRow()) return;
+    QList<TCorrectionPairInput> inputs;
+    for (const TSalesLine& l : corrected_)
+        if (!l.ID.isEmpty()) inputs << PairInputFromLine(l, PriceMode, "zw");
+    const TPairResult r = AddSalesCorrectionPairs(FromScreen(), inputs, PriceMode);
+    if (!r.ok) ShowErrorBox("Błąd", r.message);
+    RefreshTotals();
 }
 
 void TFfaktAddK::DeletePair(int row) {

@@ -5,6 +5,8 @@
 // every statement with a payout in cash and by bank; the checks; the number change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -155,7 +157,7 @@ class CorrectionEditorTest : public test::EngineTest {
         EXPECT_TRUE(WriteCorrectionHeader(h, {c.NrR, c.Dwy}, true)) << S(LastExecError);
         QList<TSalesLine> lines;
         EXPECT_TRUE(LoadCorrectedLines(correctedId, {}, lines));
-        EXPECT_EQ(lines.size(), fixes.size());
+        if (!fixes.isEmpty()) EXPECT_EQ(lines.size(), fixes.size());
         for (int i = 0; i < lines.size() && i < fixes.size(); ++i) {
             TCorrectionPairInput in = PairInputFromLine(lines[i], h.NB, fixes[i].mode);
             if (fixes[i].qty >= 0) in.shouldBe.il = fixes[i].qty;
@@ -321,6 +323,33 @@ TEST_P(CorrectionEditorTest, DeletingASavedCorrectionGivesItsStockBack) {
     EXPECT_DOUBLE_EQ(Stan("A"), 100);
     EXPECT_DOUBLE_EQ(Stan("B"), 100);
     EXPECT_FALSE(DeleteSalesCorrection("K2"));
+}
+
+// "Zwrot wszystkich": every line returned in one step, broken at every statement.
+TEST_P(CorrectionEditorTest, ReturnOfAllLinesIsOneStep) {
+    AddDocument("V1", "VAT", "N", {{"A", 5, 10, "23%", 23, 2}, {"B", 3, 10, "8%", 8, 1}});
+    const TSalesHeader h = Prepare("V1", "K1", {});
+    QList<TSalesLine> lines;
+    ASSERT_TRUE(LoadCorrectedLines("V1", {}, lines));
+    QList<TCorrectionPairInput> inputs;
+    for (const TSalesLine& l : lines) inputs << PairInputFromLine(l, "N", "zw");
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TPairResult r = AddSalesCorrectionPairs(h, inputs, "N");
+            return test::SaveOutcome{r.ok, r.message};
+        },
+        {"spec", "towary", "faktury"});
+    EXPECT_DOUBLE_EQ(Stan("A"), 105);
+    EXPECT_DOUBLE_EQ(Stan("B"), 103);
+    // -61.50 at 23 % and -32.40 at 8 %
+    EXPECT_NEAR(Col("faktury", "Wart", "K1").toDouble(), -93.90, 1e-9);
+    QList<TSalesLine> pairs;
+    ASSERT_TRUE(LoadSalesCorrectionLines("K1", pairs));
+    ASSERT_EQ(pairs.size(), 4);
+    QList<int> positions;
+    for (const TSalesLine& l : pairs) positions << l.Poz;
+    std::sort(positions.begin(), positions.end());
+    EXPECT_EQ(positions, (QList<int>{0, 0, 1, 1}));
 }
 
 // The save with a refund paid out at once, in cash and by bank: one transaction, broken at
