@@ -32,9 +32,11 @@ StockPosting PostRowStock(const TSalesLine& l, const QString& kind, int sign, in
     return Fkontrol->PostStockMovement(l.Mag, l.Kod, 0, 0, q, -q, 0, kind, "N", tag);
 }
 
+}  // namespace
+
 // Rewrites the header's sums from the correction's live rows (inside the caller's transaction),
 // so that the stored header always matches its pairs, in a new correction as in a saved one.
-bool RewriteHeaderSums(const QString& correctionId, int tag) {
+bool RewriteSalesCorrectionSums(const QString& correctionId, int tag) {
     TDataSet hd(tag);
     if (!OpenQuery(hd, "SELECT NB FROM " + Tab("faktury") + " WHERE ID = ?", {correctionId}))
         return false;
@@ -51,8 +53,6 @@ bool RewriteHeaderSums(const QString& correctionId, int tag) {
                           {"Koszt", h.Koszt}},
                          correctionId, tag) == 1;
 }
-
-}  // namespace
 
 // ---- kinds -------------------------------------------------------------------------------------
 
@@ -156,6 +156,11 @@ QList<TSalesLine> MakePairLines(const TSalesHeader& h, const TCorrectionPairInpu
 
 TPairResult AddSalesCorrectionPair(const TSalesHeader& h, const TCorrectionPairInput& in,
                               const QString& priceMode, int tag) {
+    return AddSalesCorrectionPairs(h, {in}, priceMode, tag);
+}
+
+TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrectionPairInput>& inputs,
+                                    const QString& priceMode, int tag) {
     TPairResult r;
     Transaction tx(tag);
     if (!tx.Started()) {
@@ -170,22 +175,26 @@ TPairResult AddSalesCorrectionPair(const TSalesHeader& h, const TCorrectionPairI
         r.message = LastExecError;
         return r;
     }
-    const int position = int(ds.Int("N"));
+    int position = int(ds.Int("N"));
     ds.Close();
-    const QString pairId = NewRecordId("PARA");
-    for (const TSalesLine& l : MakePairLines(h, in, priceMode, pairId, position)) {
-        if (InsertRow("spec", SalesLineRow(l), tag) != 1) {
-            r.message = LastExecError;
-            return r;
+    QString pairId;
+    for (const TCorrectionPairInput& in : inputs) {
+        pairId = NewRecordId("PARA");
+        for (const TSalesLine& l : MakePairLines(h, in, priceMode, pairId, position)) {
+            if (InsertRow("spec", SalesLineRow(l), tag) != 1) {
+                r.message = LastExecError;
+                return r;
+            }
+            // A code that is not on the card leaves the stock as it is.
+            const StockPosting p = PostRowStock(l, h.Typ, 1, tag);
+            if (p.outcome == PostingOutcome::Failed) {
+                r.message = p.Text;
+                return r;
+            }
         }
-        // A code that is not on the card leaves the stock as it is.
-        const StockPosting p = PostRowStock(l, h.Typ, 1, tag);
-        if (p.outcome == PostingOutcome::Failed) {
-            r.message = p.Text;
-            return r;
-        }
+        ++position;
     }
-    if (!RewriteHeaderSums(h.ID, tag) || !tx.Commit()) {
+    if (!RewriteSalesCorrectionSums(h.ID, tag) || !tx.Commit()) {
         r.message = LastExecError;
         return r;
     }
@@ -244,12 +253,42 @@ TPairResult DeleteSalesCorrectionPair(const QString& correctionId, const QString
         r.message = LastExecError;
         return r;
     }
-    if (!RewriteHeaderSums(correctionId, tag) || !tx.Commit()) {
+    if (!RewriteSalesCorrectionSums(correctionId, tag) || !tx.Commit()) {
         r.message = LastExecError;
         return r;
     }
     r.ok = true;
     return r;
+}
+
+bool DeleteSalesCorrection(const QString& correctionId, int tag) {
+    Transaction tx(tag);
+    if (!tx.Started()) return false;
+    TDataSet hd(tag);
+    if (!OpenQuery(hd, "SELECT Typ FROM " + Tab("faktury") + " WHERE ID = ?", {correctionId}))
+        return false;
+    if (hd.Eof()) {
+        LastExecError = "Nie znaleziono dokumentu";
+        return false;
+    }
+    const QString kind = hd.Str("Typ").isEmpty() ? QStringLiteral("KOR") : hd.Str("Typ");
+    hd.Close();
+    QList<TSalesLine> rows;
+    if (!LoadSalesCorrectionLines(correctionId, rows, tag)) return false;
+    for (const TSalesLine& l : rows) {
+        const StockPosting p = PostRowStock(l, kind, -1, tag);
+        if (p.outcome == PostingOutcome::Failed) {
+            LastExecError = p.Text;
+            return false;
+        }
+    }
+    const QString mark = " SET Akt = 'T', Anul = 'T' WHERE ";
+    if (ExecSql("UPDATE " + Tab("spec") + mark + "IDf = ? AND Anul <> 'T'", {correctionId}, tag) != 1 ||
+        ExecSql("DELETE FROM " + Tab("spec") + " WHERE IDf = ? AND Wers = 0", {correctionId}, tag) != 1 ||
+        ExecSql("UPDATE " + Tab("faktury") + mark + "ID = ?", {correctionId}, tag) != 1 ||
+        ExecSql("DELETE FROM " + Tab("faktury") + " WHERE ID = ? AND Wers = 0", {correctionId}, tag) != 1)
+        return false;
+    return tx.Commit();
 }
 
 bool LoadSalesCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, int tag) {

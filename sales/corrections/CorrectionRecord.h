@@ -83,6 +83,11 @@ struct TPairResult {
 // from its pairs, in the same transaction.
 TPairResult AddSalesCorrectionPair(const TSalesHeader& header, const TCorrectionPairInput& input,
                               const QString& priceMode, int tag = 0);
+// Several pairs at once (a return of every line), in their order, in one transaction with one
+// rewrite of the sums; pairId is the last pair's.
+TPairResult AddSalesCorrectionPairs(const TSalesHeader& header,
+                                    const QList<TCorrectionPairInput>& inputs,
+                                    const QString& priceMode, int tag = 0);
 
 inline const QString PartnerNotFoundText = QStringLiteral("Nie znaleziono pozycji KSM");
 // Deletes the pair (both rows found first: without its "should be" row nothing changes and the
@@ -90,6 +95,16 @@ inline const QString PartnerNotFoundText = QStringLiteral("Nie znaleziono pozycj
 // and deletes those with Wers 0; then renumbers the remaining pairs (Poz) of the correction. One
 // transaction.
 TPairResult DeleteSalesCorrectionPair(const QString& correctionId, const QString& pairId, int tag = 0);
+
+// Deletes the whole correction (a hook for the sales register): every live row gives its stock
+// back by the correction rule; rows and header are marked Akt "T", Anul "T" and removed when no
+// exchange carried them (Wers 0). Payments are left to the caller. One transaction; false with
+// LastExecError ("Nie znaleziono dokumentu" for a missing header).
+bool DeleteSalesCorrection(const QString& correctionId, int tag = 0);
+
+// Rewrites the stored header's sums from the correction's live rows (joins the caller's
+// transaction). False with LastExecError.
+bool RewriteSalesCorrectionSums(const QString& correctionId, int tag = 0);
 
 // The live rows of the correction, ordered by IDwz, then Typ descending.
 bool LoadSalesCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, int tag = 0);

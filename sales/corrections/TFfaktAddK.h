@@ -3,14 +3,33 @@
 // return against a receipt. Opened for a new correction of one sales document (OpenMode "N",
 // CorrectedID and CorrectedKind) or to edit a saved one (OpenMode "E", DocKind, DocID).
 // Pages: the header of the correction, its line pairs, its payments and history.
+//
+// A new correction is provisional in the database from the moment it is prepared; every pair is
+// written with its stock at once. Closing without a save discards the user's provisional rows
+// and gives their stock back.
 #include <QDialog>
+#include <QList>
 #include <QString>
 
+#include "sales/corrections/CorrectionEditor.h"
+#include "sales/editor/SalesRecord.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
+class QSpinBox;
 class QTabWidget;
+class QTableWidget;
+class QGroupBox;
 
 namespace trovela {
+
+class TLinkLabel;
 
 class TFfaktAddK : public QDialog {
     Q_OBJECT
@@ -24,22 +43,113 @@ class TFfaktAddK : public QDialog {
 
     QString OpenMode, DocKind, DocID, CorrectedID, CorrectedKind;
     QString PriceMode = "N";
+    QString ClientID, ClientMail, RecordYear, RecordMonth;
 
-    QTabWidget* PageC = nullptr;
+    // top bar
     QLabel* L1 = nullptr;
-    QLabel* STn = nullptr;
-    QLabel* STb = nullptr;
-    QPushButton* Bzap = nullptr;
-    QPushButton* Bdru = nullptr;
+    QComboBox* CBr = nullptr;
+    QSpinBox* Enr = nullptr;
+    QDateEdit* DTwy = nullptr;
+    QLabel* STnrr = nullptr;
+    QComboBox* CBou = nullptr;
+    QComboBox* CBak = nullptr;
     QPushButton* SBkon = nullptr;
+    QTabWidget* PageC = nullptr;
+    // page 1: the corrected document, payments, note, advanced
+    QLineEdit *Efv = nullptr, *Etyt = nullptr, *Ewfv = nullptr, *Ezapfv = nullptr;
+    QDateEdit *DTPfv = nullptr, *DTpl = nullptr, *DTsp = nullptr, *DTwyc = nullptr;
+    QComboBox *CBfp = nullptr, *CBkb = nullptr, *CBjez = nullptr, *CBwal = nullptr;
+    QSpinBox* Edni = nullptr;
+    QLineEdit *Eba = nullptr, *Ekur = nullptr;
+    QLabel* STsw = nullptr;
+    QPlainTextEdit* Mn = nullptr;
+    QCheckBox *CBwdt = nullptr, *CBuzna = nullptr;
+    TLinkLabel *HLnot = nullptr, *Lslow = nullptr;
+    // page 1: the buyer and the receiver
+    QTabWidget* PageK = nullptr;
+    QLineEdit *Ealias = nullptr, *Enipx = nullptr, *ENIP = nullptr, *Ekp = nullptr,
+              *Emi = nullptr, *Eul = nullptr, *Ereg = nullptr;
+    QPlainTextEdit *En1 = nullptr, *Mk = nullptr;
+    QLabel* Lreg = nullptr;
+    QCheckBox* CBos = nullptr;
+    QPushButton *Bszkli = nullptr, *Bedykli = nullptr, *Bdodkli = nullptr;
+    QCheckBox* ChOdb = nullptr;
+    QLineEdit *Ealo = nullptr, *En1o = nullptr, *Ekpo = nullptr, *Emio = nullptr,
+              *Eulo = nullptr, *Enipo = nullptr;
+    QPushButton* BszOdb = nullptr;
+    QWidget* ReceiverBox = nullptr;
+    // page 2: the corrected lines and the pairs
+    QTableWidget* SGp = nullptr;
+    QTableWidget* SG = nullptr;
+    QComboBox* CBNB = nullptr;
+    TLinkLabel* APoperacje = nullptr;
+    QLineEdit* Epr = nullptr;
+    // page 3: payments and history
+    QTableWidget* SGww = nullptr;
+    QGroupBox* GBzap = nullptr;
+    QRadioButton *Rwk = nullptr, *Rwb = nullptr, *RwM = nullptr;
+    QComboBox* CBwb = nullptr;
+    QLabel *Lbank = nullptr, *Lwdozap = nullptr;
+    QLineEdit* Ewzap = nullptr;
+    QPushButton* BwZap = nullptr;
+    QCheckBox* CBnf = nullptr;
+    QTableWidget *SGh = nullptr, *SGhp = nullptr;
+    QLabel *STwaf = nullptr, *STnza = nullptr, *STzal = nullptr;
+    // bottom bar
+    QLabel *STn = nullptr, *STb = nullptr, *Lzap = nullptr;
+    QLineEdit* Ezap = nullptr;
+    QCheckBox *CBKP = nullptr, *CBbank = nullptr;
+    QPushButton *Bzap = nullptr, *Bdru = nullptr;
+
+    // Operations of the editor (public for the tests and the screen walk).
+    void FormShow();
+    int ProposeNextNumber();
+    bool WriteHeaderRow();
+    void LoadBuyerFromDocument(const TSalesHeader& h);
+    bool SelectClientBy(const QString& key, const QString& value);
+    void LoadCorrectedLinesGrid();
+    // mode: "" plain, "zw" return, "cz" return with a deduction, "dod" a line from outside
+    void CreateCorrectionPair(const QString& mode, int row, double percent);
+    void DeletePair(int row);
+    void RefreshTotals();
+    void ReturnAll();
+    bool BzapClick();
+    void LoadPayments();
+    void BwZapClick();
+    void PaymentAnchor(int row, const QString& code);
+    void LoadClientHistory();
+    void HistoryLines(int row);
+
+    const QList<TSalesLine>& CorrectedLines() const { return corrected_; }
+    const QList<TSalesLine>& PairLines() const { return pairs_; }
+    bool Saved() const { return saved_; }
+
+    void done(int result) override;
 
   protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
-    void FormShow();
+    TSalesHeader FromScreen() const;
+    TCorrectedRef RefFromScreen() const;
+    void PaymentDaysRule();
+    void PriceBasisChanged(int index);
+    void DictionaryLink(const QString& code);
+    void NoteLink(const QString& code);
+    void PickClient(bool receiver);
+    void EditClient(bool newCard);
+    void ShowReceiver();
     void NotYet(const QString& what);
+
+    QList<TSalesLine> corrected_, pairs_;
+    QList<TDocPayment> payments_;
+    THistory history_;
+    double paid_ = 0;
+    bool saved_ = false;
+    bool headerWritten_ = false;
+    bool showing_ = false;
+    QString lastNip_, lastAlias_;
 };
 
 }  // namespace trovela

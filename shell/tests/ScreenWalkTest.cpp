@@ -96,6 +96,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFfakturyPro.Bflt", "reads the same list again"},
         {"TFfakturyBu.Bflt", "reads the same list again"},
         {"TFfakturyEx.Bflt", "reads the same list again"},
+        {"TFNotaKor.Bfiltr", "reads the same list again"},
         {"TFOferty.Bzalpr", "works on the current row of the open list"},
         {"TFOferty.Bzalkw", "works on the current row of the open list"},
         {"TFOferty.Bdru", "prints the current row of the open list"},

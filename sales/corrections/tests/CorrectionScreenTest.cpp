@@ -1,0 +1,348 @@
+// The correction editor window: opening a new correction of an invoice (kind, title, corrected
+// lines, the provisional header), pairs through the line dialog and the operations panel with its
+// refusals, the save with the refund paid out in cash, editing it, and closing without a save;
+// the picker, the number change dialog and the note editor.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "purchases/TFKorPoz.h"
+#include "sales/corrections/CorrectionDialogs.h"
+#include "sales/corrections/CorrectionNoteForms.h"
+#include "sales/corrections/Register.h"
+#include "sales/corrections/TFfaktAddK.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+
+class CorrectionScreenTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "uzytak", "klienci",
+                                    "platn", "platny", "rapkb", "dok", "dziennik"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        RightS3 = "T";
+        DefaultBankAccount = "11 2222";
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        kontrol_->ComputerName = "KOMP1";
+        test::TestUi().Reset();
+        RegisterCorrectionScreens();
+        if (!IsFormRegistered("TFKorPoz")) RegisterForm<purchasing::TFKorPoz>();
+        for (const char* k : {"A", "B"}) {
+            ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.") + k},
+                                           {"Kod", QString(k)},
+                                           {"Mag", QString("1")},
+                                           {"Nazw", QString("Towar ") + k},
+                                           {"TU", QString("T")},
+                                           {"STAN", 100.0},
+                                           {"RO", 0.0},
+                                           {"Akt", QString("N")},
+                                           {"Anul", QString("N")},
+                                           {"Wers", 0}}),
+                      1);
+        }
+        ASSERT_EQ(InsertRow("faktury", {{"ID", QString("V1")},
+                                        {"Typ", QString("VAT")},
+                                        {"Rej", QString("FV")},
+                                        {"Nr", 1},
+                                        {"Rok", QString("2024")},
+                                        {"Mc", QString("05")},
+                                        {"NrR", QString("FV/1/2024/05")},
+                                        {"Dwy", QString("20240510")},
+                                        {"Alias", QString("ABC")},
+                                        {"IDk", QString("K1")},
+                                        {"NIP", QString("5260250274")},
+                                        {"Nazw", QString("ABC sp. z o.o.")},
+                                        {"KodP", QString("00-001")},
+                                        {"Mias", QString("Łódź")},
+                                        {"Ulic", QString("Polna 1")},
+                                        {"Fp", QString("gotówka")},
+                                        {"NB", QString("N")},
+                                        {"Wal", QString("PLN")},
+                                        {"Kurs", 1.0},
+                                        {"Wart", 307.5},
+                                        {"Zap", 0.0},
+                                        {"Akt", QString("T")},
+                                        {"Anul", QString("N")},
+                                        {"Wers", 0}}),
+                  1);
+        ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")},
+                                        {"Alias", QString("ABC")},
+                                        {"NIP", QString("5260250274")},
+                                        {"Nazw", QString("ABC sp. z o.o.")},
+                                        {"KodP", QString("00-001")},
+                                        {"Mias", QString("Łódź")},
+                                        {"Ulic", QString("Polna 1")},
+                                        {"Dni", 0},
+                                        {"Akt", QString("T")},
+                                        {"Anul", QString("N")},
+                                        {"Wers", 0}}),
+                  1);
+        const struct {
+            const char* kod;
+            double il, cn;
+        } lines[] = {{"A", 5, 10}, {"B", 2, 100}};
+        int n = 0;
+        for (const auto& x : lines) {
+            TSalesLine l;
+            l.ID = "V1.L" + QString::number(++n);
+            l.IDf = "V1";
+            l.NrR = "FV/1/2024/05";
+            l.Typ = "VAT";
+            l.Kod = x.kod;
+            l.Nazw = QString("Towar ") + x.kod;
+            l.JM = "szt";
+            l.il = x.il;
+            l.CN = x.cn;
+            l.CB = GrossFromNet2(x.cn, 23);
+            l.NVat = "23%";
+            l.Vat = 23;
+            l.stVAT = 2;
+            l.Akt = "T";
+            ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
+        }
+    }
+    void TearDown() override {
+        UnregisterForm("TFfaktAddK");
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        RightS3.clear();
+        DefaultBankAccount.clear();
+        EngineTest::TearDown();
+    }
+    double Stan(const QString& kod) {
+        return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ?", {kod}).toDouble();
+    }
+    qint64 Count(const QString& table, const QString& where, const QVariantList& p = {}) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p)
+            .toLongLong();
+    }
+    TFfaktAddK* Editor() {
+        auto* ed = qobject_cast<TFfaktAddK*>(EnsureForm("TFfaktAddK"));
+        EXPECT_TRUE(ed);
+        if (!ed) return nullptr;
+        ed->OpenMode = "N";
+        ed->CorrectedID = "V1";
+        ed->CorrectedKind = "VAT";
+        ed->DocKind = "KPA";  // left over from an earlier use
+        return ed;
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+TEST_P(CorrectionScreenTest, NewCorrectionPairsAndTheSaveWithAPayout) {
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    auto& ui = test::TestUi();
+    ui.modalHandlers["TFKorPoz"] = [](QDialog* d) {
+        auto* k = qobject_cast<purchasing::TFKorPoz*>(d);
+        EXPECT_EQ(S(k->Eil->text()), "5");
+        k->Eil2->setText("3");
+        return int(QDialog::Accepted);
+    };
+    QString id;
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        id = ed->DocID;
+        EXPECT_EQ(S(ed->DocKind), "KOR");
+        EXPECT_EQ(S(ed->L1->text()), "Faktura Korygująca VAT");
+        EXPECT_EQ(S(ed->PageC->tabText(1)), " 2. Pozycje korekty ");
+        EXPECT_EQ(S(ed->Efv->text()), "FV/1/2024/05");
+        EXPECT_EQ(S(ed->Ealias->text()), "ABC");
+        EXPECT_EQ(ed->SGp->rowCount(), 2);
+        EXPECT_EQ(Count("faktury", "ID = ? AND Akt = '$' AND NrK = 'FV/1/2024/05'", {id}), 1);
+        // a NIP looked up once is not looked up again
+        emit ed->ENIP->returnPressed();
+        EXPECT_EQ(S(ed->ClientID), "K1");
+        ed->ClientID = "X";
+        emit ed->ENIP->returnPressed();
+        EXPECT_EQ(S(ed->ClientID), "X");
+        ed->ClientID = "K1";
+        // the deduction must be a positive percentage
+        ed->Epr->setText("0");
+        ed->APoperacje->Click("ZWRCZ");
+        EXPECT_EQ(S(ui.LastHint()), "Procent zwrotu musi być > 0");
+        // quantity down through the dialog: stock +2 at once
+        ed->SGp->setCurrentCell(0, 1);
+        ed->APoperacje->Click("W");
+        EXPECT_EQ(ed->SG->rowCount(), 2);
+        EXPECT_DOUBLE_EQ(Stan("A"), 102);
+        // the price basis stays once there are pairs
+        emit ed->CBNB->activated(1);
+        EXPECT_EQ(S(ui.LastNotice()),
+                  "Jeżeli są już wystawione pozycje nie można zmienić rodzaju ceny");
+        EXPECT_EQ(ed->CBNB->currentIndex(), 0);
+        // everything back, then the first pair deleted
+        ed->APoperacje->Click("ZWRX");
+        EXPECT_EQ(ed->SG->rowCount(), 6);
+        EXPECT_DOUBLE_EQ(Stan("A"), 107);
+        EXPECT_DOUBLE_EQ(Stan("B"), 102);
+        ui.Answer({mrYes});
+        ed->DeletePair(0);
+        EXPECT_EQ(ed->SG->rowCount(), 4);
+        EXPECT_DOUBLE_EQ(Stan("A"), 105);
+        EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(-307.50)));
+        EXPECT_EQ(S(ed->Ezap->text()), S(FormatAmount(-307.50)));  // 0 days: paid at once
+        // the save, with the print question answered No
+        ed->Enipx->setText("PL");
+        ui.Answer({mrNo});
+        EXPECT_TRUE(ed->BzapClick()) << S(ui.LastNotice());
+        ed->accept();
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(ShowModal(ed), QDialog::Accepted);
+    EXPECT_EQ(Count("faktury", "ID = ? AND Akt = 'T' AND Anul = 'N' AND Typ = 'KOR'", {id}), 1);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("faktury") + " WHERE ID = ?", {id}).toDouble(),
+                     -307.50);
+    EXPECT_EQ(Count("platn", "IDd = ? AND KB = 'K' AND Ki = 'o'", {id}), 1);
+    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T'", {id}), 4);
+    EXPECT_DOUBLE_EQ(Stan("A"), 105);
+    EXPECT_DOUBLE_EQ(Stan("B"), 102);
+
+    // opened again to edit: number fixed, pairs and payout shown; closing keeps the saved rows
+    const QString nrR =
+        QueryValue("SELECT NrR FROM " + Tab("faktury") + " WHERE ID = ?", {id}).toString();
+    ed->OpenMode = "E";
+    ed->DocKind = "KOR";
+    ed->DocID = id;
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        EXPECT_FALSE(ed->CBr->isEnabled());
+        EXPECT_FALSE(ed->Enr->isEnabled());
+        EXPECT_EQ(S(ed->STnrr->text()), S(nrR));
+        EXPECT_EQ(S(ed->Efv->text()), "FV/1/2024/05");
+        EXPECT_EQ(ed->SG->rowCount(), 4);
+        EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(-307.50)));
+        EXPECT_FALSE(ed->GBzap->isHidden());
+        EXPECT_TRUE(ed->Ezap->isHidden());
+        EXPECT_EQ(ed->SGww->rowCount(), 1);
+        EXPECT_EQ(S(ed->SGww->item(0, 2)->text()), S(FormatAmount(-307.50)));
+        EXPECT_EQ(S(ed->Ewzap->text()), S(FormatAmount(0.0)));
+        // the buyer's history lists the invoice and the correction
+        EXPECT_EQ(ed->SGh->rowCount(), 2);
+        // the corrected lines by the corrected number; a pair added and not saved goes on
+        // closing, and the sums with it
+        EXPECT_EQ(ed->SGp->rowCount(), 2);
+        ed->SGp->setCurrentCell(0, 1);
+        ed->APoperacje->Click("Z");
+        EXPECT_DOUBLE_EQ(Stan("A"), 110);
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+    EXPECT_EQ(Count("spec", "IDf = ?", {id}), 4);
+    EXPECT_DOUBLE_EQ(Stan("A"), 105);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("faktury") + " WHERE ID = ?", {id}).toDouble(),
+                     -307.50);
+
+    // a saved correction that is gone leaves the editor empty; nothing is made again
+    ed->DocID = "GONE";
+    ui.Reset();
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        EXPECT_EQ(ed->SG->rowCount(), 0);
+        EXPECT_FALSE(ed->WriteHeaderRow());
+        EXPECT_EQ(S(ui.LastNotice()), "Nie znaleziono dokumentu");
+        EXPECT_FALSE(ed->BzapClick());
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+    EXPECT_EQ(Count("faktury", "ID = 'GONE'"), 0);
+}
+
+TEST_P(CorrectionScreenTest, ClosingWithoutASaveGivesEverythingBack) {
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        ed->SGp->setCurrentCell(0, 1);
+        ed->APoperacje->Click("ZWRX");
+        EXPECT_DOUBLE_EQ(Stan("A"), 105);
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+    EXPECT_DOUBLE_EQ(Stan("A"), 100);
+    EXPECT_DOUBLE_EQ(Stan("B"), 100);
+    EXPECT_EQ(Count("faktury", "Akt = '$'"), 0);
+    EXPECT_EQ(Count("spec", "Akt = '$'"), 0);
+    // the kind left from this use does not survive into the next one
+    EXPECT_TRUE(ed->CorrectedKind.isEmpty());
+}
+
+TEST_P(CorrectionScreenTest, PickerFindsTheInvoiceByItsWholeNumber) {
+    auto* p = qobject_cast<TFwybKor*>(EnsureForm("TFwybKor"));
+    ASSERT_TRUE(p);
+    auto& ui = test::TestUi();
+    p->Ef->clear();
+    p->BnrClick();
+    EXPECT_EQ(S(ui.LastNotice()), "Wprowadź numer Faktury");
+    p->Ef->setText("FV/1/2024");
+    p->BnrClick();
+    EXPECT_EQ(S(ui.LastNotice()), "Nie znaleziono dokumentu FV/1/2024");
+    QString corrected;
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog* d) {
+        corrected = Field(d, "CorrectedID").toString();
+        d->reject();
+        return int(QDialog::Rejected);
+    };
+    p->Ef->setText("FV/1/2024/05");
+    p->BnrClick();
+    EXPECT_EQ(S(corrected), "V1");
+}
+
+TEST_P(CorrectionScreenTest, NumberChangeDialogAndNoteEditor) {
+    auto* nr = qobject_cast<TFaktNr*>(EnsureForm("TFaktNr"));
+    ASSERT_TRUE(nr);
+    ASSERT_TRUE(nr->LoadDocument("V1"));
+    EXPECT_EQ(S(nr->Enrr->text()), "FV/1/2024/05");
+    EXPECT_EQ(S(nr->Erej->text()), "FV");
+    EXPECT_EQ(nr->DT->date(), QDate(2024, 5, 1));
+    nr->Enrr->clear();
+    EXPECT_FALSE(nr->BzapClick());
+    EXPECT_EQ(S(test::TestUi().LastNotice()), "Należy podać nr faktury");
+    nr->Enrr->setText("FV/1a/2024");
+    EXPECT_TRUE(nr->BzapClick());
+    EXPECT_EQ(Count("faktury", "ID = 'V1' AND NrR = 'FV/1a/2024'"), 1);
+    EXPECT_EQ(Count("spec", "IDf = 'V1' AND NrR = 'FV/1a/2024'"), 2);
+
+    auto* note = qobject_cast<TFNotaKorAdd*>(EnsureForm("TFNotaKorAdd"));
+    ASSERT_TRUE(note);
+    note->En1->setText("ABC sp. z o.o.");
+    note->Eul->setText("Polna 1");
+    note->Ekp->setText("00-001");
+    note->Emi->setText("Łódź");
+    note->Enip->setText("5260250274");
+    note->En2->setText("druga linia");
+    // four lines, never the second name line
+    EXPECT_EQ(S(note->ClientText()), "ABC sp. z o.o.\r\nPolna 1\r\n00-001 Łódź\r\nNIP:5260250274");
+    note->ClientID.clear();
+    EXPECT_FALSE(note->BzapClick());
+    EXPECT_EQ(S(test::TestUi().LastHint()), "Wskaż klienta");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CorrectionScreenTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
