@@ -1,0 +1,308 @@
+// Golden printouts of the bill, the margin invoice, the receipt and the internal invoice, written
+// to the schema's own tables, prepared in the preview window and checked as PDF text.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "printing/builders/SalesKindPrints.h"
+#include "printing/builders/SalesPrints.h"
+#include "printing/preview/DocumentPrints.h"
+#include "printing/preview/PrintState.h"
+#include "printing/preview/TFPreview.h"
+#include "printing/preview/tests/PreviewTestKit.h"
+#include "printing/report/Render.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class SalesKindPrints : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"faktury", "spec", "klienci"});
+        if (HasFatalFailure()) return;
+        TestUi().Reset();
+        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+        TFPreview& p = EnsureFPreview();
+        p.Firm = test::SampleFirm();
+        p.FirmLoaded = true;
+        passes_.clear();
+        p.Services.print = [this](const report::TPreparedReport& pages, int copies) {
+            passes_.push_back({pages, copies});
+            return true;
+        };
+        PrintBuilders().salesDocument.clear();
+        InstallSalesPrints();
+        InstallSalesKindPrints();
+        PrintLanguage = 0;
+    }
+    void TearDown() override {
+        EnsureFPreview().Services.print = nullptr;
+        Settings().Clear();
+        PrintLanguage = 0;
+        EngineTest::TearDown();
+    }
+    static void Merge(Row& r, const Row& extra) {
+        for (const auto& [c, v] : extra) {
+            bool replaced = false;
+            for (auto& [c0, v0] : r)
+                if (c0 == c) v0 = v, replaced = true;
+            if (!replaced) r << std::pair{c, v};
+        }
+    }
+    void Header(const QString& id, const QString& typ, const QString& nrR, const Row& extra = {}) {
+        Row r{{"ID", id},
+              {"Typ", typ},
+              {"NrR", nrR},
+              {"DWy", QString("20240315")},
+              {"DSp", QString("20240314")},
+              {"Tpl", QString("20240329")},
+              {"Dni", 14},
+              {"Fp", QString("przelew")},
+              {"Nazw", QString("Klient Zębaty")},
+              {"Ulic", QString("ul. Polna 1")},
+              {"Kodp", QString("00-950")},
+              {"Mias", QString("Warszawa")},
+              {"NIP", QString("525-000-11-22")},
+              {"BankN", QString("11 2222 3333 4444")},
+              {"Bank", QString("Bank Śląski")},
+              {"NB", QString("B")},
+              {"Wal", QString("PLN")},
+              {"Kurs", 1.0},
+              {"WSK", QString("NNNNNNNNNNNNNNNN")},
+              {"Akt", QString("T")},
+              {"Anul", QString("N")},
+              {"Wers", 0}};
+        Merge(r, extra);
+        ASSERT_EQ(InsertRow("faktury", r), 1) << S(LastExecError);
+    }
+    void Line(const QString& id, const QString& doc, const QString& nazw, double il, double cb,
+              double vat, const QString& nvat, const Row& extra = {}) {
+        Row r{{"ID", id},
+              {"IDf", doc},
+              {"Typ", QString("RAC")},
+              {"Kod", "K" + id},
+              {"Nazw", nazw},
+              {"il", il},
+              {"CB", cb},
+              {"CN", RoundTo(2, cb * 100 / (100 + vat))},
+              {"Vat", vat},
+              {"stVAT", vat == 0 ? 3 : 2},
+              {"NVat", nvat},
+              {"JM", QString("szt")},
+              {"Cena", cb},
+              {"Akt", QString("T")},
+              {"Anul", QString("N")},
+              {"Wers", 0}};
+        Merge(r, extra);
+        ASSERT_EQ(InsertRow("spec", r), 1) << S(LastExecError);
+    }
+    static void Set(const QString& key, const QString& text, int n1 = 0) {
+        SettingRow row;
+        row.nazw = text;
+        row.n1 = n1;
+        Settings().Set(key, row);
+    }
+    QString Pdf() {
+        const QString file = dir_.filePath("out.pdf");
+        EXPECT_TRUE(report::WritePdf(EnsureFPreview().Prepared(), file));
+        return test::PdfText(file).simplified();
+    }
+    std::vector<test::PrintedPass> passes_;
+    QTemporaryDir dir_;
+};
+
+TEST_P(SalesKindPrints, BillPrintsGrossLinesOneTotalWordsAndTheLinesPointingToIt) {
+    Header("R1", "RAC", "R/7/2024", {{"Notk", QString("Uwagi [SumWB] 1+1")}});
+    Line("L1", "R1", "Usługa ogrodnicza", 2, 61.5, 0, "zw",
+         {{"PKW", QString("81.30.10")}, {"PrRab", 5.0}, {"Cena", 64.74}});
+    Line("L2", "R1", "Skreślona", 1, 99, 0, "zw", {{"Anul", QString("T")}});
+    // A line of a goods issue billed by this bill.
+    Line("L3", "WZ9", "Sadzonka", 3, 4.1, 0, "zw", {{"IDwz", QString("R1")}});
+    PrintSalesDocument("R1");
+    EXPECT_EQ(S(TestUi().modalsShown.value(0)), "TFPreview");
+    EXPECT_EQ(S(PrintKind), "RAC");
+    EXPECT_EQ(S(EnsureFPreview().DocumentWord), "Rachunek");
+    const QString pdf = Pdf();
+    // 2 x 61.50 + 3 x 4.10 = 135.30.
+    test::ExpectTextsInOrder(pdf, {"Rachunek", "R/7/2024", "ORYGINAŁ", "Termin zapłaty : 29.03.2024"});
+    test::ExpectTextsInOrder(pdf, {"Sprzedawca", "Hurtownia Zębatka", "Nabywca", "Klient Zębaty"});
+    test::ExpectTextsInOrder(pdf, {"Rab%", "Cena", "Wartość", "1 Usługa ogrodnicza 2 szt 5% 61,50 123,00",
+                                   "[81.30.10] 64,74", "2 Sadzonka 3 szt 0% 4,10 12,30",
+                                   "Razem 135,30", "Do zapłaty : 135,30 zł",
+                                   "Słownie : sto trzydzieści pięć zł i 30/100",
+                                   "Sposób zapłaty : przelew (14 dni)",
+                                   "Nr konta : 11 2222 3333 4444 Bank Śląski",
+                                   "Uwagi [SumWB] 1+1", "Wystawił(a)", "Odebrał(a)"});
+    EXPECT_FALSE(pdf.contains("Skreślona"));
+    EXPECT_FALSE(pdf.contains("VAT"));
+    // Printed from the window's own print: one original.
+    PrintBill("R1", {1, 0, 0, 0});
+    ASSERT_EQ(passes_.size(), 1u);
+}
+
+TEST_P(SalesKindPrints, BillKindsLanguagesPaymentAndBankLines) {
+    struct Case {
+        const char* what;
+        Row header;
+        std::vector<std::pair<QString, QString>> settings;
+        QStringList present, absent;
+    };
+    const std::vector<Case> cases = {
+        {"margin invoice", {{"Typ", QString("RMA")}}, {}, {"Faktura VAT marża"}, {"Rachunek"}},
+        {"margin advance", {{"Typ", QString("RZA")}}, {}, {"Faktura VAT marża zaliczkowa"}, {}},
+        {"margin invoice in German", {{"Typ", QString("RMA")}, {"Defni", 2}}, {},
+         {"Rechnung", "ENDBETRAG 123,00", "Zur Zahlung : 123,00 PLN", "eins*zwei*drei"}, {"marża", "Słownie"}},
+        {"Spanish prints Polish", {{"Defni", 6}}, {}, {"Rachunek", "Razem", "Słownie"}, {}},
+        {"cash paid in full", {{"Dni", 0}, {"Fp", QString("gotówka")}, {"Zap", 123.0}}, {},
+         {"gotówka (zapłacono)"}, {"Nr konta", "Zapłacono:"}},
+        {"no term, the firm prints the account", {{"Dni", 0}}, {{"CENNET", "1"}},
+         {"Nr konta", "11 2222 3333 4444"}, {}},
+        {"partly paid, remainder shown", {{"Zap", 23.0}}, {{"POZOFA", "T"}},
+         {"Zapłacono: 23,00 zł", "Pozostało do zapłaty: 100,00 zł"}, {}},
+        {"partly paid, remainder not asked for", {{"Zap", 23.0}}, {}, {}, {"Zapłacono:"}},
+        {"no payment date", {{"Inf", QString("<NOTER>T</NOTER>")}}, {},
+         {"przelew"}, {"Termin zapłaty", "29.03.2024", "(14 dni)"}},
+        {"quantity sum on request", {{"Inf", QString("<SI>T</SI>")}}, {}, {"Razem ilość", "2"}, {}},
+        {"PESEL", {{"Inf", QString("<R>1</R>")}, {"Reg", QString("80010112345")}}, {},
+         {"PESEL", "80010112345"}, {}},
+        {"identity card", {{"Inf", QString("<R>2</R>")}, {"Reg", QString("ABC123")}}, {},
+         {"DOW. OS.", "ABC123"}, {}},
+        {"issuer signs on the right", {}, {{"WYSTFA", "P"}}, {"Odebrał(a)", "Wystawił(a)"}, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings().Clear();
+        for (const auto& [k, v] : c.settings) {
+            if (k == "CENNET")
+                Set(k, "", v.toInt());
+            else
+                Set(k, v);
+        }
+        const QString id = "R" + QString::number(++n);
+        Header(id, "RAC", "R/" + QString::number(n), c.header);
+        Line("L" + id, id, "Towar", 2, 61.5, 0, "zw");
+        PrintSalesDocument(id);
+        const QString pdf = Pdf();
+        test::ExpectTextsInOrder(pdf, c.present);
+        for (const QString& t : c.absent) EXPECT_FALSE(pdf.contains(t)) << S(t) << "\n" << S(pdf);
+        EXPECT_LE(PrintLanguage, 4);
+    }
+}
+
+TEST_P(SalesKindPrints, BillDiscountColumnAndPriceBasis) {
+    // Lower-case "b" is not a basis: the bill is priced net.
+    Header("R1", "RAC", "R/1", {{"NB", QString("b")}});
+    Line("L1", "R1", "Towar", 2, 12.3, 23, "23%", {{"CN", 10.01}});
+    PrintSalesDocument("R1");
+    QString pdf = Pdf();
+    // Net: 2 x 10.01 = 20.02, VAT 4.60; gross would be 2 x 12.30 = 24.60.
+    test::ExpectTextsInOrder(pdf, {"Towar", "12,30 24,62", "Razem 24,62"});
+    EXPECT_FALSE(pdf.contains("Rab%"));
+    EXPECT_EQ(EnsureFPreview().Prepared().pages.size(), 1u);
+    Header("R2", "RAC", "R/2", {{"NB", QString("B")}});
+    Line("L2", "R2", "Towar", 2, 12.3, 23, "23%", {{"CN", 10.01}});
+    PrintSalesDocument("R2");
+    test::ExpectTextsInOrder(Pdf(), {"Towar", "12,30 24,60", "Razem 24,60"});
+    Header("R3", "RAC", "R/3");
+    Line("L3", "R3", "Z rabatem", 1, 9.5, 0, "zw", {{"PrRab", 5.0}, {"Cena", 10.0}});
+    PrintSalesDocument("R3");
+    test::ExpectTextsInOrder(Pdf(), {"Rab%", "Z rabatem 1 szt 5% 9,50 9,50", "10,00", "Razem 9,50"});
+}
+
+TEST_P(SalesKindPrints, ReceiptListsGrossLinesVatPerRateAndTheInvoiceLinesNamingIt) {
+    Header("P1", "PAR", "PAR/3/2024",
+           {{"Fp", QString("karta")}, {"AdrDo", QString("Jan Kowalski, Kraków")}, {"Defni", 1}});
+    Line("L1", "P1", "Chleb", 2, 5.4, 8, "8%", {{"PKW", QString("10.71")}, {"Typ", QString("PAR")}});
+    Line("L2", "P1", "Piwo", 3, 10, 23, "23%", {{"PrRab", 10.0}, {"Typ", QString("PAR")}});
+    Line("L3", "FV1", "Z faktury", 1, 12.3, 23, "23%", {{"IDpar", QString("P1")}});
+    PrintSalesDocument("P1");
+    EXPECT_EQ(S(PrintKind), "PAR");
+    const QString pdf = Pdf();
+    // Gross 10.80 + 30.00 + 12.30 = 53.10; VAT 8%: 10.80 x 8/108 = 0.80; 23%: 42.30 x 23/123 =
+    // 7.91.
+    test::ExpectTextsInOrder(pdf, {"Seller", "Paragon", "Hurtownia Zębatka", "PAR/3/2024",
+                                   "ORIGINAL", "Purchaser Jan Kowalski, Kraków"});
+    test::ExpectTextsInOrder(pdf, {"1 Chleb 2 szt 0,00% 5,40 8% 10,80", "[PKWiU:10.71] 5,40",
+                                   "2 Piwo 3 szt 10,00% 10,00 23% 30,00",
+                                   "3 Z faktury 1 szt 0,00% 12,30 23% 12,30", "TOTAL 53,10",
+                                   "Payment : 53,10 PLN karta", "Podatek VAT 8% 0,80 23% 7,91"});
+    EXPECT_FALSE(pdf.contains("net."));
+    // Without a buyer, and with the net price column.
+    Set("PANETDRU", "T");
+    Header("P2", "PAR", "PAR/4/2024");
+    Line("L4", "P2", "Chleb", 1, 5.4, 8, "8%", {{"CN", 5.0}});
+    PrintSalesDocument("P2");
+    const QString pdf2 = Pdf();
+    test::ExpectTextsInOrder(pdf2, {"Sprzedawca Paragon", "Cena net.", "1 Chleb 1 szt 5,00 5,40 8% 5,40"});
+    EXPECT_FALSE(pdf2.contains("Nabywca"));
+    EXPECT_FALSE(pdf2.contains("PKWiU"));
+}
+
+TEST_P(SalesKindPrints, InternalInvoiceIsPolishWithTheRateAndTheVatInWords) {
+    PrintLanguage = 1;
+    Header("W1", "VWE", "WNT/2/2024",
+           {{"NB", QString("N")},
+            {"Wal", QString("EUR")},
+            {"Kurs", 4.3215},
+            {"Drozl", QString("20240312")},
+            {"Defn", QString("051/A/NBP/2024")},
+            {"zasob", QString("20240310")},
+            {"Nazw", QString("Lieferant GmbH")},
+            {"OsWy", QString("Anna Nowak")}});
+    Line("L1", "W1", "Maszyna", 1, 0, 23, "23%", {{"CN", 1000.0}, {"Cena", 231.4}});
+    PrintSalesDocument("W1");
+    EXPECT_EQ(PrintLanguage, 0);
+    EXPECT_EQ(S(PrintKind), "VWE");
+    const QString pdf = Pdf();
+    test::ExpectTextsInOrder(pdf, {"Faktura VAT wewnętrzna WNT",
+                                   "z tytułu wewnątrzwspólnotowego nabycia towarów", "WNT/2/2024",
+                                   "Dostawca", "data wystawienia faktury przez dostawcę : 14.03.2024",
+                                   "Lieferant GmbH", "data nabycia : 10.03.2024", "Nabywca",
+                                   "Hurtownia Zębatka"});
+    test::ExpectTextsInOrder(pdf, {"Cena w", "EUR", "1 Maszyna 1 szt 231,40 1 000,00 1 000,00 23% 230,00 1 230,00",
+                                   "1 000,00 23% 230,00 1 230,00", "Razem 1 000,00 230,00 1 230,00",
+                                   "Wartość : 1 230,00 PLN",
+                                   "Słownie : jeden tysiąc dwieście trzydzieści zł i 00/100",
+                                   "Zastosowano kurs waluty EUR = 4,3215 z dnia 12 mar 2024 tabela 051/A/NBP/2024",
+                                   "VAT należny do ujęcia w deklaracji VAT 230,00",
+                                   "( słownie dwieście trzydzieści zł i 00/100 )", "Anna Nowak"});
+    // A zero VAT total in words, and the currency column of an empty currency.
+    Header("W2", "VWE", "WNT/3/2024", {{"NB", QString("N")}, {"Wal", QString("")}});
+    Line("L2", "W2", "Próbka", 1, 0, 0, "0%", {{"CN", 10.0}, {"stVAT", 0}});
+    PrintSalesDocument("W2");
+    const QString pdf2 = Pdf();
+    test::ExpectTextsInOrder(pdf2, {"Cena w", "zł", "Próbka", "( słownie zero zł"});
+}
+
+TEST_P(SalesKindPrints, DraftShowsAllLinesRefusesToPrintAndAnUnknownIdPrintsNothing) {
+    Header("R1", "RAC", "", {{"Akt", QString("$")}});
+    Line("L1", "R1", "Żywa", 1, 10, 0, "zw");
+    Line("L2", "R1", "Wykreślona w edycji", 1, 5, 0, "zw", {{"Anul", QString("T")}});
+    PrintSalesDocument("R1");
+    test::ExpectTextsInOrder(Pdf(), {"Żywa", "Wykreślona w edycji"});
+    PrintBill("R1", {1, 0, 0, 0});
+    EXPECT_TRUE(passes_.empty());
+    EXPECT_EQ(S(TestUi().notices.last()), S(kUnsavedPrintNotice));
+    TestUi().Reset();
+    for (auto print : {PrintBill, PrintReceipt, PrintInternalInvoice})
+        print("R1' OR '1'='1", {});
+    EXPECT_TRUE(TestUi().modalsShown.isEmpty());
+    EXPECT_TRUE(TestUi().notices.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesKindPrints, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
