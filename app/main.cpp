@@ -22,6 +22,7 @@
 #include "printing/builders/PaymentPrints.h"
 #include "printing/builders/TransferPrints.h"
 #include "printing/builders/TFfaktPDru.h"
+#include "printing/builders/SalesKindPrints.h"
 #include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
         trovela::InstallPaymentPrints();
         trovela::InstallTransferPrints();
         trovela::RegisterSalesPrintScreens();
+        trovela::InstallSalesKindPrints();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

@@ -13,6 +13,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/Words.h"
+#include "printing/builders/SalesKindPrints.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TemplateCatalogue.h"
@@ -916,6 +917,8 @@ int PrintByKind(const QString& kind, const QString& id, const TPrintRequest& req
     } else if ((kind.startsWith('V') || kind == "PRO") && kind != "VRR" && kind != "VWE") {
         prepare = PrepareInvoicePrint;
         if (kind == "VZA") r.dotMatrix = false;
+    } else if (TPrepareRoutine other = SalesKindPreparer(kind)) {
+        prepare = other;
     }
     if (!prepare) {
         PrintKind = kind;

@@ -146,9 +146,16 @@ TEST_P(SalesKindPrints, BillPrintsGrossLinesOneTotalWordsAndTheLinesPointingToIt
                                    "Uwagi [SumWB] 1+1", "Wystawił(a)", "Odebrał(a)"});
     EXPECT_FALSE(pdf.contains("Skreślona"));
     EXPECT_FALSE(pdf.contains("VAT"));
-    // Printed from the window's own print: one original.
-    PrintBill("R1", {1, 0, 0, 0});
-    ASSERT_EQ(passes_.size(), 1u);
+    // The print dialog's road: an original and a copy of the bill, without the window.
+    const int shown = int(TestUi().modalsShown.size());
+    EXPECT_EQ(PrintByKind("RAC", "R1", {1, 1, 0, 0}), 1);
+    EXPECT_EQ(int(TestUi().modalsShown.size()), shown);
+    ASSERT_FALSE(passes_.empty());
+    QStringList captions;
+    for (const auto& pass : passes_) captions << pass.Anywhere("Memo1");
+    EXPECT_TRUE(captions.contains("ORYGINAŁ")) << S(captions.join('|'));
+    EXPECT_TRUE(captions.contains("KOPIA")) << S(captions.join('|'));
+    EXPECT_EQ(PrintByKind("PAR", "nope", {1, 0, 0, 0}), 0);
 }
 
 TEST_P(SalesKindPrints, BillKindsLanguagesPaymentAndBankLines) {
