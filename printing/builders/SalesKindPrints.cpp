@@ -459,6 +459,315 @@ bool PrepareInternalInvoicePrint(TFPreview& p, const QString& id) {
     return p.PrepareReport("frxFakWew");
 }
 
+namespace {
+
+// An entry of the captions table, or its Polish text where the table has none.
+QString EntryOr(int n, const char* polish) {
+    const QString t = Entry(n);
+    return t.isEmpty() ? QString::fromUtf8(polish) : t;
+}
+
+// The document word of an export invoice in the print language.
+QString ExportWord(int lang) {
+    static const char* const words[] = {"Faktura",  "Invoice",        "Rechnung",
+                                        "Facture",  "Fattura",        "Rechnung",
+                                        "IVA en factura", "Fakturu s DPH", "Faktúru s DPH"};
+    return QString::fromUtf8(words[ClampPrintLanguage(lang)]);
+}
+
+struct TExportDocument {
+    TSalesHeader h;
+    QList<TSalesLine> lines;
+    QString net, gross, quantity;  // weight and quantity sums as printed
+    bool discount = false;
+};
+
+// An export document's lines with their weights: net (`Waga`) and gross (`Op1`) per unit.
+bool LoadExport(const QString& id, TExportDocument& d) {
+    if (!LoadDocument(id, d.h, d.lines, QString())) return false;
+    double net = 0, gross = 0, quantity = 0;
+    for (const TSalesLine& l : d.lines) {
+        net += R3(R3(l.il) * R3(l.Waga));
+        gross += R3(R3(l.il) * R3(VariantToFloat(l.Op1)));
+        quantity += R3(l.il);
+        if (l.PrRab != 0) d.discount = true;
+    }
+    d.net = FormatQuantity(R3(net));
+    d.gross = FormatQuantity(R3(gross));
+    d.quantity = FormatQuantity(R3(quantity));
+    // Lines without weights leave the document's own (Inf N and B).
+    if (R3(net) == 0) d.net = GetTagValue(d.h.Inf, "N");
+    if (R3(gross) == 0) d.gross = GetTagValue(d.h.Inf, "B");
+    return true;
+}
+
+bool Flag(const QString& wsk, int position) {
+    return wsk.size() >= position && wsk.at(position - 1) == QLatin1Char('T');
+}
+
+// The conversion note of a currency invoice: the rate to 4 places, its date and table, the PLN
+// total; none at a rate of 1 or when the document hides the rate.
+QString ConversionNote(const TSalesHeader& h) {
+    if (h.Kurs == 1 || h.Kurs <= 0 || Flag(h.WSK, 9)) return {};
+    return "Przeliczono po kursie  <b>1 " + h.Wal + "</b> = <b>" +
+           FormatGrouped4(RoundTo(4, h.Kurs)) + "</b>  z dn. <b>" +
+           StoredDateToLongText(h.Drozl) + "</b>  tabela <b>" + h.RejVKO + "</b>  ( Razem <b>" +
+           FormatAmount(R2(R2(h.Wart) * RoundTo(4, h.Kurs))) + "</b> PLN )";
+}
+
+QString ExportClientTags(const TSalesHeader& h) {
+    const QString n2 = !h.Nazw2.isEmpty() && h.Nazw.contains(h.Nazw2) ? QString() : h.Nazw2;
+    return Tag("N1", h.Nazw) + Tag("N2", n2) + Tag("KRAJ", h.Kraj) + Tag("UL", h.Ulic) +
+           Tag("KP", h.KodP) + Tag("MI", h.Mias) + Tag("NIP", h.NIP) + Tag("NIPX", h.NIPx) +
+           Tag("REGPES", "REGON") + Tag("ON1", GetTagValue(h.Odb, "N1")) +
+           Tag("OUL", GetTagValue(h.Odb, "UL")) + Tag("OKP", GetTagValue(h.Odb, "KP")) +
+           Tag("OMI", GetTagValue(h.Odb, "MI")) + Tag("ONIP", GetTagValue(h.Odb, "NIP")) +
+           Tag("ADRDO", h.AdrDo);
+}
+
+// The parties of an export printout, exchanged when the firm prints itself on the right.
+void ExportParties(TFPreview& p, report::TReport& r, const TSalesHeader& h, bool hints) {
+    const QString j2 = hints ? QString("T") : QString("N");
+    const QString prefix = p.FirmData().NIPx.trimmed().isEmpty() ? QString("PL")
+                                                                 : p.FirmData().NIPx.trimmed();
+    const QString bank = Tag("BANK", h.Bank) + Tag("BANKN", h.BankN) + Tag("SWIFT", h.BankS);
+    const QString seller = p.BuildSellerHeaderForLanguage(prefix, bank, j2);
+    const QString buyer = p.BuildBuyerBlockForLanguage(ExportClientTags(h), j2);
+    const auto hint = [&](const char* t) { return hints ? QString::fromUtf8(t) : QString(); };
+    QString sellerCaption = Entry(5) + hint(" (Sprzedawca)");
+    QString buyerCaption = Entry(6) + hint(" (Nabywca)");
+    const bool swap = Settings().N1("WYSTFA") == 1;
+    r.SetMemoText("Memo10", swap ? buyerCaption : sellerCaption);
+    r.SetMemoText("Memo9", swap ? sellerCaption : buyerCaption);
+    r.SetMemoValue("Msprzedawca", swap ? buyer : seller);
+    r.SetMemoValue("Modbiorca", swap ? seller : buyer);
+}
+
+// The catalogue number before a line's name, unless the firm prints none.
+std::optional<QString> CatalogueNumber(const report::TDataCursors& c) {
+    const QString kat = Field(c, "ArrayDS", "nrkat");
+    if (kat.isEmpty() || Settings().Text("NRKATDRU") == "N") return QString();
+    const QString caption = Settings().Text("NRKAT").isEmpty() ? QString("Nr katalogowy")
+                                                               : Settings().Text("NRKAT");
+    return "(" + caption + ": " + kat + ")\r";
+}
+
+}  // namespace
+
+bool PrepareExportInvoicePrint(TFPreview& p, const QString& id) {
+    TExportDocument d;
+    if (!LoadExport(id, d)) return false;
+    const TSalesHeader& h = d.h;
+    report::TReport* r = KindTemplate(p, "frxFakEX");
+    if (!r) return false;
+    StartPrint(p, h);
+    // "EXP" and "EXU" print as themselves, any other flagged invoice as an "EXU".
+    PrintKind = h.Typ.startsWith('E') ? h.Typ : QString("EXU");
+    PrintLanguage = ClampPrintLanguage(h.Defni);
+    const int lang = ClampPrintLanguage(PrintLanguage);
+    p.DocumentWord = ExportWord(lang);
+    const bool hints = GetTagValue(h.Inf, "J2") == "T";
+    const auto hint = [&](const char* t) { return hints ? QString::fromUtf8(t) : QString(); };
+    const FirmSettings& st = Settings();
+    // Captions.
+    QString title = (lang == 0 ? EntryOr(45, "Faktura") : ExportWord(lang)) + hint(" (Faktura)");
+    if (h.Typ == "PRO") title += " PROFORMA";
+    r->SetMemoText("MRejFak", title);
+    const QString unit = GetTagValue(h.Inf, "SZT");
+    const QString br = "\r";
+    r->SetMemoText("Memo2", Entry(1));
+    r->SetMemoText("Memo3", hint("(Data sprzedaży) ") + Entry(2));
+    r->SetMemoText("Memo4", hint("(Termin płatności) ") + Entry(3));
+    r->SetMemoText("Memo1", Entry(4));
+    r->SetMemoText("Memo15", Entry(7));
+    r->SetMemoText("Memo16", Entry(8) + hint(" (Nazwa towaru/usługi)"));
+    r->SetMemoText("Memo17", Entry(9) + (hints ? br + "(ilość)" : QString()));
+    r->SetMemoText("Memo18", Entry(10) + (hints ? br + "(JM)" : QString()));
+    r->SetMemoText("Mcena", Entry(11) + (hints ? br + "(Cena)" : QString()) +
+                                (unit.isEmpty() || unit == "1 szt" ? QString() : " " + unit));
+    r->SetMemoText("Memo11", Entry(23));
+    r->SetMemoText("Memo12", Entry(12) + (hints ? br + "(Wartość)" : QString()));
+    r->SetMemoText("Memo37", hint("(Razem) ") + Entry(13));
+    r->SetMemoText("Memo41", hint("(Do zapłaty) ") + Entry(14));
+    r->SetMemoText("MNrKonta", hint("(Konto) ") + Entry(15));
+    r->SetMemoText("Memo45", Entry(16) + hint(" (Sprzedawca <podpis>)"));
+    r->SetMemoText("Memo20", hint("(Strona) ") + Entry(17));
+    r->SetMemoText("Lwardost", EntryOr(18, "Warunki dostawy :"));
+    r->SetMemoText("Memo46", Entry(21) + hint(" (Nabywca <podpis>)"));
+    r->SetMemoText("Msposob", hint("(Zapłata) ") + Entry(29));
+    r->SetMemoText("Lwaga", EntryOr(32, "Waga netto kg"));
+    r->SetMemoText("Lwagab", EntryOr(33, "Waga brutto"));
+    r->SetMemoText("Mrab", Entry(40));
+    r->SetMemoText("Mzap", Entry(44));
+    const bool reverseCharge = Flag(h.WSK, 12);
+    r->SetMemoValue("Minf", reverseCharge ? Entry(42) + (hints ? " (" + InvoicePrintText(0, 42) + ")"
+                                                               : QString())
+                                          : QString());
+    for (const char* n : {"Memo41", "Msposob", "MNrKonta"})
+        if (report::TReportObject* o = r->FindObject(n)) o->font.size = hints ? 7 : 9;
+    if (report::TReportObject* o = r->FindObject("Mkonto")) o->font.size = 9;
+    ExportParties(p, *r, h, hints);
+    BlackPrint(*r, "frxFakEX", {"MRejFak", "Memo9", "Memo10", "Memo8"});
+    const bool saleDate = st.N1("FDSP") != 1;
+    r->SetVisible("Memo3", saleDate);
+    r->SetVisible("Memo6", saleDate);
+    const bool discount = d.discount && !Flag(h.WSK, 5);
+    r->SetVisible("Mrab", discount);
+    r->SetVisible("MDrab", discount);
+    // The lines on the net basis; the total is their net sum.
+    QStringList records;
+    for (const TSalesLine& l : d.lines) {
+        QString rec = LineRecord(l, "N", PlainNumber(l.PrRab));
+        records << rec;
+    }
+    p.LineRecords = records;
+    p.SummaryRecords.clear();
+    const double total = ComputeSalesTotals(d.lines, "N", "VAT").NetTotal();
+    const QString wal = h.Wal.isEmpty() ? QString("PLN") : h.Wal;
+    p.CurrencyText = wal;
+    r->SetVariable("wa", wal);
+    r->SetMemoValue("Mzam", h.RejZS);
+    r->SetVariable("typdok", OriginalCaption(lang));
+    r->SetVariable("miasto", p.IssuePlace());
+    r->SetVariable("datawyst", StoredDateToText(h.Dwy, "."));
+    r->SetVariable("datazapl", StoredDateToText(h.Tpl, "."));
+    r->SetVariable("datazap2", StoredDateToText(h.Tpl, "."));
+    r->SetVariable("datasprz", FormatStoredDate(h.Dsp, VariantToInt(st.Text("FDSP")), "."));
+    r->SetVariable("nrrej", h.NrR);
+    r->SetVariable("Suma", FormatAmount(total));
+    // Paid and left to pay.
+    const double paid = R2(h.Zap);
+    const double rest = R2(R2(total) - paid);
+    const bool restShown = (rest > 0 || st.Text("POZOFA") == "T") && st.Text("NPOZOFA") != "T";
+    r->SetVisible("Mzap", restShown);
+    r->SetVariable("zaplacono", restShown ? FormatAmount(paid) : QString("0"));
+    r->SetVariable("dozaplaty", restShown ? FormatAmount(rest) : QString("0"));
+    r->SetMemoValue("Mkonto", h.BankN);
+    r->SetMemoValue("MkontoBa",
+                    h.Bank + (h.BankS.isEmpty() ? QString() : "  Swift: <b>" + h.BankS + "</b>"));
+    r->SetVariable("owyst", h.osWy);
+    const QString note = ConversionNote(h);
+    r->SetMemoValue("Mkurs", note);
+    r->SetVisible("Mkurs", !note.isEmpty());
+    // Weights.
+    r->SetMemoValue("Mwaga", FormatQuantity(VariantToFloat(d.net)));
+    r->SetMemoValue("Mwagab", FormatQuantity(VariantToFloat(d.gross)));
+    const bool weights = (VariantToFloat(d.net) > 0 || VariantToFloat(d.gross) > 0) &&
+                         st.Text("SUMIL") != "N";
+    for (const char* n : {"Lwaga", "Mwaga", "Lwagab", "Mwagab"}) r->SetVisible(n, weights);
+    r->SetVariable("uwagi", h.Notk);
+    r->SetVisible("Uwagi", !h.Notk.isEmpty());
+    r->SetVariable("rzap", h.Fp);
+    r->SetVariable("dni", h.Dwy <= h.Tpl ? TFPreview::PaymentTermText(h.Dni, lang) : QString());
+    r->SetVariable("wardost", h.WarDo);
+    r->SetVisible("Lwardost", !h.WarDo.isEmpty());
+    // The amount in words, digit by digit; none in German.
+    const QString words = st.Text("EXSLOW", "T");
+    r->SetMemoText("Lslow", lang == 0 && words == "T" ? QString("Słownie :") : QString());
+    r->SetVisible("Mslow", words == "T");
+    r->SetMemoValue("Mslow", words == "T" && lang != 2
+                                 ? AmountInDigitWords(lang, total) + " " + wal
+                                 : QString());
+    QString line;
+    if (Flag(h.WSK, 8)) line = "Wewnątrzwspólnotowa Dostawa Towarów (WDT)";
+    if (Flag(h.WSK, 13)) line = "Faktura Exportowa";
+    r->SetMemoValue("Mwdt", line);
+    const bool vat = !Flag(h.WSK, 4), quantities = !Flag(h.WSK, 3);
+    r->SetVisible("Memo11", vat);
+    r->SetVisible("Memo13", vat);
+    for (const char* n : {"Memo17", "Memo18", "Memo24", "Memo25"}) r->SetVisible(n, quantities);
+    LoadReportPicture(*r, "Plogo", p.PrintSettings());
+    p.LoadStampPicture(*r, "Memo45", "Memo46");
+    p.FillFooterTexts(*r, true);
+    p.LoadCertificatePicture(*r, "PicCert");
+    p.SetValueCallback("frxFakEX",
+                       [](const QString& name, const report::TDataCursors& c)
+                           -> std::optional<QString> {
+                           const QString n = name.toLower();
+                           if (n != "nrkat" && n != "prrab") return std::nullopt;
+                           if (!OnRow(c, "ArrayDS")) return QString();
+                           if (n == "nrkat") return CatalogueNumber(c);
+                           return Field(c, "ArrayDS", "prrab") + "%\r" +
+                                  Field(c, "ArrayDS", "cena0");
+                       });
+    return p.PrepareReport("frxFakEX");
+}
+
+bool PrepareExportSpecificationPrint(TFPreview& p, const QString& id) {
+    TExportDocument d;
+    if (!LoadExport(id, d)) return false;
+    const TSalesHeader& h = d.h;
+    report::TReport* r = KindTemplate(p, "frxEXSpec");
+    if (!r) return false;
+    StartPrint(p, h);
+    PrintKind = "EXSPEC";
+    PrintLanguage = ClampPrintLanguage(h.Defni);
+    const int lang = ClampPrintLanguage(PrintLanguage);
+    const bool hints = GetTagValue(h.Inf, "J2") == "T";
+    const auto hint = [&](const char* t) { return hints ? QString::fromUtf8(t) : QString(); };
+    const QString word = EntryOr(47, "Specyfikacja do faktury");
+    p.DocumentWord = word;
+    const QString br = "\r";
+    r->SetMemoText("MRejFak", word + hint(" (Specyfikacja do faktury)"));
+    r->SetMemoText("Memo2", Entry(1));
+    r->SetMemoText("Memo3", hint("(Data sprzedaży) ") + Entry(2));
+    r->SetMemoText("Memo1", Entry(4));
+    r->SetMemoText("Mlp", Entry(7));
+    r->SetMemoText("Mnaz", Entry(8) + hint(" (Nazwa towaru/usługi)"));
+    r->SetMemoText("Mil", Entry(9) + (hints ? br + "(ilość)" : QString()));
+    r->SetMemoText("Mjm", Entry(10) + (hints ? br + "(JM)" : QString()));
+    r->SetMemoText("Mwn", EntryOr(32, "Waga netto kg") + (hints ? br + "(Waga Netto)" : QString()));
+    r->SetMemoText("Mwb", EntryOr(33, "Waga brutto") + (hints ? br + "(Waga Brutto)" : QString()));
+    r->SetMemoText("Mraz", hint("(Razem) ") + Entry(13));
+    r->SetMemoText("Memo20", hint("(Strona) ") + Entry(17));
+    ExportParties(p, *r, h, hints);
+    QStringList records;
+    for (const TSalesLine& l : d.lines) {
+        TSalesLine shown = l;
+        records << LineRecord(shown, "N", QString()) +
+                       Tag("wagb", FormatQuantity(R3(R3(VariantToFloat(l.Op1)) * R3(l.il)))) +
+                       Tag("wagn", FormatQuantity(R3(R3(l.Waga) * R3(l.il))));
+    }
+    p.LineRecords = records;
+    p.SummaryRecords.clear();
+    r->SetVariable("typdok", OriginalCaption(lang));
+    r->SetVariable("miasto", p.IssuePlace());
+    r->SetVariable("nrrej", h.NrR);
+    r->SetMemoValue("Memo5", StoredDateToText(h.Dwy, "."));
+    r->SetMemoValue("Memo6", FormatStoredDate(h.Dsp, VariantToInt(Settings().Text("FDSP")), "."));
+    // The specification prints its own sums, never the document's weights.
+    double net = 0, gross = 0;
+    for (const TSalesLine& l : d.lines) {
+        net += R3(R3(l.il) * R3(l.Waga));
+        gross += R3(R3(l.il) * R3(VariantToFloat(l.Op1)));
+    }
+    r->SetMemoValue("Mwaga", FormatQuantity(R3(net)));
+    r->SetMemoValue("Mwagab", FormatQuantity(R3(gross)));
+    r->SetMemoValue("Msil", d.quantity);
+    r->SetMemoValue("Minf", h.Notk);
+    r->SetVisible("Minf", !h.Notk.isEmpty());
+    LoadReportPicture(*r, "Plogo", p.PrintSettings());
+    p.FillFooterTexts(*r, true);
+    p.SetValueCallback("frxEXSpec",
+                       [](const QString& name, const report::TDataCursors& c)
+                           -> std::optional<QString> {
+                           if (name.toLower() != "nrkat") return std::nullopt;
+                           if (!OnRow(c, "ArrayDS")) return QString();
+                           return CatalogueNumber(c);
+                       });
+    return p.PrepareReport("frxEXSpec");
+}
+
+void PrintExportInvoice(const QString& id, const TPrintRequest& request) {
+    TFPreview& p = EnsureFPreview();
+    if (PrepareExportInvoicePrint(p, id)) FinishPrint(p, request);
+}
+
+void PrintExportSpecification(const QString& id, const TPrintRequest& request) {
+    TFPreview& p = EnsureFPreview();
+    if (PrepareExportSpecificationPrint(p, id)) FinishPrint(p, request);
+}
+
 void PrintBill(const QString& id, const TPrintRequest& request) {
     TFPreview& p = EnsureFPreview();
     if (PrepareBillPrint(p, id)) FinishPrint(p, request);
@@ -478,6 +787,8 @@ TPrepareRoutine SalesKindPreparer(const QString& kind) {
     if (kind == "RAC" || kind == "RMA" || kind == "RZA") return PrepareBillPrint;
     if (kind == "PAR") return PrepareReceiptPrint;
     if (kind == "VWE") return PrepareInternalInvoicePrint;
+    if (kind == "EXP" || kind == "EXU") return PrepareExportInvoicePrint;
+    if (kind == "EXSPEC") return PrepareExportSpecificationPrint;
     return nullptr;
 }
 
@@ -486,6 +797,8 @@ void InstallSalesKindPrints() {
     b["frxrachunek"] = [](const QString& id) { PrintBill(id, {}); };
     b["frxparagon"] = [](const QString& id) { PrintReceipt(id, {}); };
     b["frxfakwew"] = [](const QString& id) { PrintInternalInvoice(id, {}); };
+    b["frxfakex"] = [](const QString& id) { PrintExportInvoice(id, {}); };
+    b["frxexspec"] = [](const QString& id) { PrintExportSpecification(id, {}); };
 }
 
 }  // namespace trovela

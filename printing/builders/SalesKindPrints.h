@@ -1,7 +1,7 @@
 #pragma once
 // The printouts of the sales kinds that are not ordinary VAT invoices: the bill of a seller
-// outside VAT and the margin invoices (frxRachunek), the receipt (frxParagon) and the internal
-// invoice of an intra-community acquisition (frxFakWew). Each builder reads the saved `faktury`
+// outside VAT and the margin invoices (frxRachunek), the receipt (frxParagon), the internal
+// invoice of an intra-community acquisition (frxFakWew) and the export invoices. Each builder reads the saved `faktury`
 // header and its `spec` lines, fills its template in the preview window and shows or prints it.
 #include <QString>
 
@@ -15,13 +15,20 @@ class TFPreview;
 bool PrepareBillPrint(TFPreview& preview, const QString& id);
 bool PrepareReceiptPrint(TFPreview& preview, const QString& id);
 bool PrepareInternalInvoicePrint(TFPreview& preview, const QString& id);
+// The export invoice and the intra-community supply (frxFakEX), and its specification with the
+// weights (frxEXSpec).
+bool PrepareExportInvoicePrint(TFPreview& preview, const QString& id);
+bool PrepareExportSpecificationPrint(TFPreview& preview, const QString& id);
 
 // Prepare, then show or print as the request says. Nothing happens for an unknown ID.
 void PrintBill(const QString& id, const TPrintRequest& request);
 void PrintReceipt(const QString& id, const TPrintRequest& request);
 void PrintInternalInvoice(const QString& id, const TPrintRequest& request);
+void PrintExportInvoice(const QString& id, const TPrintRequest& request);
+void PrintExportSpecification(const QString& id, const TPrintRequest& request);
 
-// The preparing routine of a kind printed here (RAC, RMA, RZA, PAR, VWE), or nullptr.
+// The preparing routine of a kind printed here (RAC, RMA, RZA, PAR, VWE, EXP, EXU, EXSPEC), or
+// nullptr.
 using TPrepareRoutine = bool (*)(TFPreview&, const QString&);
 TPrepareRoutine SalesKindPreparer(const QString& kind);
 

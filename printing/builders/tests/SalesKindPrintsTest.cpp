@@ -293,6 +293,87 @@ TEST_P(SalesKindPrints, InternalInvoiceIsPolishWithTheRateAndTheVatInWords) {
     test::ExpectTextsInOrder(pdf2, {"Cena w", "zł", "Próbka", "( słownie zero zł"});
 }
 
+TEST_P(SalesKindPrints, ExportInvoiceBilingualWithRateWeightsAndTheSupplyLine) {
+    Header("E1", "VAT", "FV/9/2024",
+           {{"NB", QString("N")},
+            {"WSK", QString("NNNNNNNTNNNTNNNN")},
+            {"Wal", QString("EUR")},
+            {"Kurs", 4.25},
+            {"Wart", 100.0},
+            {"Drozl", QString("20240314")},
+            {"RejVKO", QString("052/A/NBP/2024")},
+            {"Defni", 1},
+            {"Inf", QString("<J2>T</J2><SZT>1 kg</SZT>")},
+            {"WarDo", QString("FCA Kraków")},
+            {"BankS", QString("BREXPLPW")},
+            {"Kraj", QString("Niemcy")}});
+    Line("L1", "E1", "Kabel", 2, 0, 0, "0%",
+         {{"CN", 50.0}, {"stVAT", 0}, {"Waga", 1.5}, {"Op1", QString("1.75")},
+          {"Kat", QString("KB-7")}});
+    PrintSalesDocument("E1");
+    EXPECT_EQ(S(PrintKind), "EXU");
+    EXPECT_EQ(S(EnsureFPreview().DocumentWord), "Invoice");
+    const QString pdf = Pdf();
+    test::ExpectTextsInOrder(pdf, {"Invoice (Faktura)", "FV/9/2024",
+                                   "Wewnątrzwspólnotowa Dostawa Towarów (WDT)", "ORIGINAL",
+                                   "(Data sprzedaży) Sales date :"});
+    test::ExpectTextsInOrder(pdf, {"Seller (Sprzedawca)", "Purchaser (Nabywca)"});
+    test::ExpectTextsInOrder(
+        pdf, {"Price per unit", "(Cena) 1 kg", "1 (Nr katalogowy: KB-7) 2 szt 0% 50,00 100,00",
+              "Kabel", "(Razem) TOTAL 100,00", "Waga netto kg 3 Waga brutto 3,5",
+              "(Do zapłaty) 100,00 EUR", "Left to pay: 100,00 EUR", "one*zero*zero 00/100 EUR",
+              "(Zapłata) Payment przelew (14 days)", "(Konto) Account : 11 2222 3333 4444",
+              "Swift: BREXPLPW", "FCA Kraków", "Przeliczono po kursie 1 EUR = 4,2500",
+              "( Razem 425,00 PLN )", "VAT to be settled by the Buyer (Do rozliczenia"});
+    // Its specification: the line weights and the quantity sum.
+    PrintExportSpecification("E1", {});
+    EXPECT_EQ(S(PrintKind), "EXSPEC");
+    test::ExpectTextsInOrder(Pdf(), {"do faktury", "Wewnątrzwspólnotowa Dostawa Towarów",
+                                     "(Waga Netto) (Waga Brutto)",
+                                     "1 (Nr katalogowy: KB-7) 2 szt 3 3,5", "Kabel",
+                                     "(Razem) TOTAL 2 3 3,5"});
+}
+
+TEST_P(SalesKindPrints, ExportInvoiceVariants) {
+    struct Case {
+        const char* what;
+        QString typ;
+        Row header;
+        std::vector<std::pair<QString, QString>> settings;
+        QStringList present, absent;
+    };
+    const std::vector<Case> cases = {
+        {"pro-forma flagged as a supply", "PRO", {{"WSK", QString("NNNNNNNTNNNNNNNN")}}, {},
+         {"Faktura PROFORMA", "Wewnątrzwspólnotowa"}, {"Przeliczono"}},
+        {"export invoice wins over the supply line", "EXP",
+         {{"WSK", QString("NNNNNNNTNNNNTNNN")}}, {}, {"Faktura Exportowa"}, {"(WDT)"}},
+        {"German prints no words", "EXP", {{"Defni", 2}}, {}, {"Rechnung"}, {"*"}},
+        {"words switched off", "EXP", {}, {{"EXSLOW", "N"}}, {"Faktura"}, {"Słownie", "*"}},
+        {"paid in full", "EXP", {{"Zap", 100.0}}, {}, {}, {"Zapłacono"}},
+        {"never the paid line", "EXP", {{"Zap", 10.0}}, {{"NPOZOFA", "T"}}, {}, {"Zapłacono"}},
+        {"remainder shown", "EXP", {{"Zap", 10.0}}, {}, {"Zapłacono: 10,00", "90,00"}, {}},
+        {"weights of the document", "EXP", {{"Inf", QString("<N>12.5</N><B>14</B>")}}, {},
+         {"Waga netto kg 12,5", "Waga brutto 14"}, {}},
+        {"no catalogue numbers", "EXP", {}, {{"NRKATDRU", "N"}}, {"Kabel"}, {"Nr katalogowy"}},
+        {"no rate shown", "EXP", {{"Wal", QString("EUR")}, {"Kurs", 4.3}, {"WSK", QString("NNNNNNNNTNNNNNNN")}},
+         {}, {}, {"Przeliczono"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings().Clear();
+        for (const auto& [k, v] : c.settings) Set(k, v);
+        const QString id = "E" + QString::number(++n);
+        Header(id, c.typ, "EX/" + QString::number(n), c.header);
+        Line("L" + id, id, "Kabel", 2, 0, 0, "0%",
+             {{"CN", 50.0}, {"stVAT", 0}, {"Kat", QString("KB-7")}});
+        EXPECT_EQ(PrintByKind(c.typ == "PRO" ? "EXU" : c.typ, id, {0, 0, 0, 1}), 1);
+        const QString pdf = Pdf();
+        test::ExpectTextsInOrder(pdf, c.present);
+        for (const QString& t : c.absent) EXPECT_FALSE(pdf.contains(t)) << S(t) << "\n" << S(pdf);
+    }
+}
+
 TEST_P(SalesKindPrints, DraftShowsAllLinesRefusesToPrintAndAnUnknownIdPrintsNothing) {
     Header("R1", "RAC", "", {{"Akt", QString("$")}});
     Line("L1", "R1", "Żywa", 1, 10, 0, "zw");
