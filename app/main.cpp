@@ -23,6 +23,7 @@
 #include "printing/builders/TransferPrints.h"
 #include "printing/builders/TFfaktPDru.h"
 #include "printing/builders/SalesKindPrints.h"
+#include "printing/builders/TFSerDrukFakt.h"
 #include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
         trovela::InstallTransferPrints();
         trovela::RegisterSalesPrintScreens();
         trovela::InstallSalesKindPrints();
+        trovela::RegisterBatchPrintScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

@@ -26,6 +26,8 @@ static void InitSalesTemplates() { Q_INIT_RESOURCE(sales_templates); }
 
 namespace trovela {
 
+QString TransferSlipOverride = "N";
+
 namespace {
 
 double R2(double x) { return RoundTo(2, x); }
@@ -573,7 +575,10 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     const TSalesHeader& h = d.h;
     const QList<TSalesLine> order = OrderLinesOf(h);
     // A VAT invoice or a pro-forma may carry the bank transfer form under it.
-    const bool slip = order.isEmpty() && WskSet(h.WSK, 7) && (h.Typ == "VAT" || h.Typ == "PRO");
+    const QString slipChoice = TransferSlipOverride;
+    TransferSlipOverride = "N";
+    const bool slipWanted = slipChoice == "T" || (slipChoice != "X" && WskSet(h.WSK, 7));
+    const bool slip = order.isEmpty() && slipWanted && (h.Typ == "VAT" || h.Typ == "PRO");
     const QString templateName =
         !order.isEmpty() ? "frxFaktZaliczkowa" : slip ? "frxFakVatP" : "frxFakVat";
     report::TReport* r = SalesTemplate(p, templateName);

@@ -56,6 +56,7 @@
 #include "goods/TFtowarN.h"
 #include "orders/Register.h"
 #include "printing/builders/TFfaktPDru.h"
+#include "printing/builders/TFSerDrukFakt.h"
 #include "printing/builders/TransferPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
@@ -86,6 +87,9 @@ constexpr int ScreenHeight = 768 - 30;
 const std::map<QString, const char*>& StateOnlyButtons() {
     static const std::map<QString, const char*> names = {
         {"TFKontrahAdd.Bgen", "a card number is given to a saved client only"},
+        {"TFSerDrukFakt.BpokDa", "reads the same list again"},
+        {"TFSerDrukFakt.link Z", "ticks the rows of the list, none listed"},
+        {"TFSerDrukFakt.link O", "clears the rows of the list, none listed"},
         {"TFOferty.Bflt", "reads the same list again"},
         {"TFOferty.Bzalpr", "works on the current row of the open list"},
         {"TFOferty.Bzalkw", "works on the current row of the open list"},
@@ -398,6 +402,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterCorrectionScreens();
         RegisterSalesListScreens();
         RegisterSalesPrintScreens();
+        RegisterBatchPrintScreens();
         RegisterFiscalScreens();
         RegisterTransferScreens();
         // The main window, for the links that hand a code to its dispatcher.
