@@ -2,6 +2,7 @@
 // to the schema's own tables, prepared in the preview window and checked as PDF text.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "core/Globals.h"
@@ -11,6 +12,7 @@
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "printing/builders/SalesKindPrints.h"
+#include "printing/builders/SalesLineExports.h"
 #include "printing/builders/SalesPrints.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
@@ -388,6 +390,61 @@ TEST_P(SalesKindPrints, DraftShowsAllLinesRefusesToPrintAndAnUnknownIdPrintsNoth
         print("R1' OR '1'='1", {});
     EXPECT_TRUE(TestUi().modalsShown.isEmpty());
     EXPECT_TRUE(TestUi().notices.isEmpty());
+}
+
+TEST_P(SalesKindPrints, LineExportFilesInTheirFormatsWrittenWhole) {
+    Header("F1", "VAT", "FV/5/2024");
+    const auto line = [&](const char* id, const char* name, double cn, const Row& extra) {
+        Row r{{"NrR", QString("FV/5/2024")}, {"Kat", QString("KAT-") + id},
+              {"PKW", QString("22.19")}};
+        Merge(r, extra);
+        Line(id, "F1", name, 2, RoundTo(2, cn * 1.23), 23, "23%", r);
+        EXPECT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET CN = ? WHERE ID = ?", {cn, QString(id)}),
+                  1)
+            << S(LastExecError);
+    };
+    line("A1", "Wąż \"ogrodowy\" & złączka <3/4>", 12.5, {});
+    line("A2", "Kran", 10, {{"PKW", QString()}});
+    line("A3", "Zawór", 1.05, {});
+    line("A4", "Skreślony", 1, {{"Anul", QString("T")}});
+    const QString xml = SalesLinesXml("F1");
+    EXPECT_EQ(S(xml.left(70)),
+              "<?xml version=\"1.0\" encoding=\"windows-1250\"?><DOK faktura=\"FV/5/2024\">");
+    EXPECT_TRUE(xml.endsWith("</DOK>"));
+    EXPECT_FALSE(xml.contains('\n'));
+    EXPECT_EQ(xml.count("<KOD>") + xml.count("<IL>") + xml.count("<JM>") + xml.count("<CENAN>") +
+                  xml.count("<CENAB>") + xml.count("<VAT>") + xml.count("<PKWIU>") +
+                  xml.count("<NAZWA>"),
+              24);
+    EXPECT_TRUE(xml.contains("<KOD>KA1</KOD><IL>2</IL><JM>szt</JM><CENAN>12.5</CENAN>"
+                             "<CENAB>15.38</CENAB><VAT>23%</VAT><PKWIU>22.19</PKWIU>"
+                             "<NAZWA>Wąż `ogrodowy` &amp; złączka &lt;3/4&gt;</NAZWA>"))
+        << S(xml);
+    EXPECT_FALSE(xml.contains("Skreślony"));
+    const QString txt = SalesLinesMorvask("F1");
+    EXPECT_EQ(S(txt),
+              "KAT-A1;2;12,5;Wąż `ogrodowy` & złączka <3/4>;23%;22.19;szt;FV/5/2024;12,5\r\n"
+              "KAT-A2;2;10;Kran;23%;;szt;FV/5/2024;10\r\n"
+              "KAT-A3;2;1,05;Zawór;23%;22.19;szt;FV/5/2024;1,05\r\n");
+    // Through the dialog: the file in windows-1250, the notice; a document without lines writes
+    // nothing.
+    const QString file = dir_.filePath("linie");
+    TestUi().fileAnswers.push_back(file);
+    ExportSalesLinesToXml("F1");
+    QFile f(file + ".xml");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("W\xB9\xBF"));  // "Wąż" in windows-1250
+    EXPECT_EQ(S(TestUi().notices.last()), S("Zapisono do pliku " + file + ".xml"));
+    Header("F2", "VAT", "FV/6/2024");
+    TestUi().fileAnswers.push_back(dir_.filePath("pusty.txt"));
+    ExportSalesLinesToMorvask("F2");
+    EXPECT_EQ(S(TestUi().notices.last()), "Nie znaleziono pozycji dokumentu");
+    EXPECT_FALSE(QFile::exists(dir_.filePath("pusty.txt")));
+    // A folder that cannot be written: the error, never the success notice.
+    TestUi().fileAnswers.push_back(dir_.filePath("brak/folderu/plik.txt"));
+    ExportSalesLinesToMorvask("F1");
+    EXPECT_TRUE(TestUi().notices.last().startsWith("Nie można zapisać pliku"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesKindPrints, test::AllEngines(), test::EngineNamer());
