@@ -1,6 +1,7 @@
 #include "printing/builders/SalesKindPrints.h"
 
 #include <QMap>
+#include <cmath>
 #include <optional>
 
 #include "core/Dates.h"
@@ -768,6 +769,186 @@ void PrintExportSpecification(const QString& id, const TPrintRequest& request) {
     if (PrepareExportSpecificationPrint(p, id)) FinishPrint(p, request);
 }
 
+namespace {
+
+// The firm as the buyer of a farmer invoice: name, address, tax and farm numbers, the branch.
+QString FirmBuyerBlock(const TFirmPrintData& f) {
+    QString s = f.Nazw + "\r";
+    if (!f.Nazw2.isEmpty()) s += f.Nazw2 + "\r";
+    if (!f.Ulic.isEmpty()) s += f.Ulic + "\r";
+    s += f.KodP + ", " + f.Mias;
+    if (!f.NIP.isEmpty()) s += "\rNIP " + f.NIP;
+    if (!f.Reg.isEmpty()) s += "  REGON " + f.Reg;
+    if (!f.NrWET.isEmpty()) s += "\rNR GOSP. " + f.NrWET;
+    if (f.ODDz == "T" || f.ODDz == "H")
+        s += "\r\r" + BranchCaption(f.ODDz) + ": \r" + f.ODUlic + "\r" + f.ODKodP + " " + f.ODMias;
+    return s;
+}
+
+// The lump-sum farmer as the seller: name, address, tax, PESEL and farm numbers.
+QString FarmerBlock(const TSalesHeader& h, const QString& farm) {
+    QString s = h.Nazw + " " + h.Nazw2;
+    if (!h.Ulic.isEmpty()) s += "\r" + h.Ulic;
+    s += "\r" + h.KodP + " " + h.Mias + "\r";
+    if (!h.NIP.isEmpty()) s += "NIP " + h.NIP + "  ";
+    if (!h.Reg.isEmpty()) s += "PESEL " + h.Reg;
+    if (!farm.isEmpty()) s += "\rNR GOSP. " + farm;
+    return s;
+}
+
+bool PrepareFarmer(TFPreview& p, const QString& table, const QString& id) {
+    PrintKind = "VRR";
+    TSalesHeader h;
+    QList<TSalesLine> lines;
+    if (id.trimmed().isEmpty() || !LoadSalesHeader(table, id, h)) return false;
+    {
+        QVariantList params{h.ID};
+        QString sql = "SELECT * FROM " + Tab("spec") + " WHERE IDf = ?";
+        if (h.Akt != "$") sql += " AND Anul <> ?", params << QString("T");
+        TDataSet ds;
+        if (!OpenQuery(ds, sql + " ORDER BY ID", params)) return false;
+        for (; !ds.Eof(); ds.Next()) lines << SalesLineFromRow(ds);
+    }
+    report::TReport* r = KindTemplate(p, "frxFakRR");
+    if (!r) return false;
+    PrintSourceKind.clear();
+    AdvanceInvoiceWithOrderLines = "N";
+    p.WithTransferSlip = false;
+    p.DocumentWord = "Faktura VAT RR";
+    p.AdvanceLineRecords.clear();
+    p.AdvanceSummaryRecords.clear();
+    // The tags of the document's options, exact case as written by the editor.
+    QString inf = h.Inf;
+    const QString bank = TakeTagValue(inf, "nazwb"), account = TakeTagValue(inf, "nrb");
+    const QString docNo = TakeTagValue(inf, "dow"), docDate = TakeTagValue(inf, "dn");
+    const QString docBy = TakeTagValue(inf, "prz"), saleText = TakeTagValue(inf, "dz");
+    const QString placement = TakeTagValue(inf, "aRRminus"), fund = TakeTagValue(inf, "FUND");
+    const QString fund1z = TakeTagValue(inf, "FUND1Z"), rr14 = TakeTagValue(inf, "RR14");
+    const QString farm = GetTagValue(h.Inf, "NG");
+    QStringList records;
+    for (const TSalesLine& l : lines) {
+        const double q = R3(l.il), cn = R2(l.CN), cb = R2(l.CB);
+        records << Tag("nazw", l.Nazw) + Tag("il", FormatQuantity(q)) + Tag("jm", l.JM) +
+                       Tag("cn", FormatAmount(cn)) + Tag("wn", FormatAmount(R2(cn * q))) +
+                       Tag("wb", FormatAmount(R2(cb * q))) + Tag("pod", PlainNumber(l.Vat)) +
+                       Tag("pkwiu", l.PKW);
+    }
+    p.LineRecords = records;
+    BlackPrint(*r, "frxFakRR", {"Memo911", "Memo10", "Memo13", "Memo1"});
+    if (Settings().Text("DRUKBW") == "T")
+        if (report::TReportObject* o = r->FindObject("Memo9")) o->font.colour = Qt::black;
+    // The farmer on the left under the seller's caption, the firm on the right; "N" the other way.
+    const QString farmer = FarmerBlock(h, farm), firm = FirmBuyerBlock(p.FirmData());
+    const bool swapped = placement == "N";
+    for (const char* suffix : {"", "_2"}) {
+        r->SetMemoValue(QString("Modbiorca") + suffix, swapped ? firm : farmer);
+        r->SetMemoValue(QString("Msprzedawca") + suffix, swapped ? farmer : firm);
+    }
+    const double net = table == "dok" ? R2(h.N0) + R2(h.N1) + R2(h.N2) + R2(h.N3) + R2(h.N4)
+                                      : R2(h.N1) + R2(h.N2) + R2(h.N4);
+    const double refund = R2(h.V1) + R2(h.V2) + R2(h.V4);
+    const double gross = R2(R2(net) + R2(refund));
+    const int days = h.Dni;
+    r->SetVariable("typdok", OriginalCaption(0));
+    r->SetVariable("miasto", p.IssuePlace());
+    r->SetVariable("datawyst", StoredDateToText(h.Dwy, "."));
+    r->SetVariable("datasprz",
+                   saleText.isEmpty()
+                       ? FormatStoredDate(h.Dsp, VariantToInt(Settings().Text("FDSP")), ".")
+                       : saleText);
+    r->SetVariable("datazapl", StoredDateToText(h.Tpl, "."));
+    r->SetVariable("nabywca", firm);
+    r->SetVariable("doknr", docNo);
+    r->SetVariable("dokdn", docDate);
+    r->SetVariable("dokwyd", docBy);
+    const QString farmerLine =
+        h.Nazw + " " + h.Nazw2 + " " + h.KodP + " " + h.Mias + " " + h.Ulic;
+    r->SetVariable("danerol", farmerLine);
+    r->SetVariable("nrrej", h.NrR);
+    p.DocumentNumber = h.NrR;
+    r->SetVariable("Rzap", h.Fp);
+    r->SetVariable("rzap", h.Fp);
+    const QString term = TFPreview::PaymentTermText(days, 0);
+    r->SetVariable("dni", term);
+    r->SetVariable("swn", FormatAmount(R2(net)));
+    r->SetVariable("swv", FormatAmount(R2(refund)));
+    // The promotion fund: 0.1 % of the net total in whole złoty, rounded again unless "N".
+    double contribution = R2(std::round(R2(net)) / 1000);
+    const bool rounded = fund1z != "N";
+    if (rounded) contribution = std::round(contribution);
+    r->SetVariable("wafund", FormatAmount(contribution) + " zł");
+    double toPay = gross;
+    if (fund == "T") {
+        r->SetMemoValue("Mfund", FormatAmount(contribution));
+        r->SetMemoValue("Mnal", FormatAmount(R2(gross - contribution)));
+        r->SetMemoValue("M1z", rounded ? QString("(zaokr. do 1zł)") : QString());
+        if (rounded) toPay = R2(gross - contribution);
+        for (const char* n : {"Mn1", "Mnal", "Mn2"}) r->SetVisible(n, rounded);
+    } else {
+        for (const char* n : {"Mfund", "Mnal", "M1z"}) r->SetMemoValue(n, QString());
+        for (const char* n : {"Mn1", "Mnal", "Mn2"}) r->SetVisible(n, true);
+    }
+    r->SetVisible("Mfundi", fund == "T");
+    r->SetVariable("owyst", h.osWy);
+    r->SetVariable("oodbi", h.osOd);
+    r->SetVariable("uwagi", h.Notk);
+    // The rate of the totals: that of the lines.
+    const QString rate = lines.isEmpty() ? QString() : PlainNumber(lines.first().Vat);
+    r->SetMemoValue("Memo31", rate + "%");
+    // A refund is due only on a transfer with a term.
+    const bool refundDue = h.Fp.toLower() == "przelew" && days != 0 && refund > 0;
+    r->SetVariable("sbr", refundDue ? FormatAmount(gross) : QString());
+    r->SetVariable("brakzwrotu", refundDue ? QString() : FormatAmount(gross));
+    r->SetVariable("nalez", FormatAmount(gross));
+    r->SetVariable("dozaplaty", FormatAmount(toPay) + " zł");
+    r->SetVariable("slownie", AmountInWords("PLN", toPay));
+    r->SetVariable("bank", bank);
+    r->SetVariable("nrkonta", account);
+    r->SetVisible("Mbank", days > 0 && !bank.isEmpty());
+    r->SetVisible("Child1", rr14 == "T");
+    r->SetMemoValue(
+        "Mum",
+        "Umowa o przedłużeniu terminu płatności Sporządzona do faktury VAT RR wystawionej dnia " +
+            StoredDateToText(h.Dwy, ".") + " nr " + h.NrR +
+            " dla ww. rolnika ryczałtowego.\rStrony umowy wymienione we wstępie ustaliły, że "
+            "płatność za powyższą fakturę VAT RR nastąpi przelewem na rachunek bankowy wyżej "
+            "wskazanego rolnika ryczałtowego w terminie. " +
+            term + " tj do dnia:" + StoredDateToText(h.Tpl, "."));
+    LoadReportPicture(*r, "Plogo", p.PrintSettings());
+    p.LoadStampPicture(*r, "Memo46", "Memo45");
+    p.SetValueCallback("frxFakRR",
+                       [](const QString& name, const report::TDataCursors& c)
+                           -> std::optional<QString> {
+                           const QString n = name.toLower();
+                           if (n != "pkwiu" && n != "podatek") return std::nullopt;
+                           if (!OnRow(c, "ArrayDS")) return QString();
+                           if (n == "podatek") return " " + Field(c, "ArrayDS", "pod") + "% ";
+                           const QString code = Field(c, "ArrayDS", "pkwiu");
+                           return code.isEmpty() ? QString() : "\r[ PKWiU " + code + " ]";
+                       });
+    return p.PrepareReport("frxFakRR");
+}
+
+}  // namespace
+
+bool PrepareFarmerInvoicePrint(TFPreview& p, const QString& id) {
+    return PrepareFarmer(p, "faktury", id);
+}
+
+bool PrepareFarmerInvoiceFromStockPrint(TFPreview& p, const QString& id) {
+    return PrepareFarmer(p, "dok", id);
+}
+
+void PrintFarmerInvoice(const QString& id, const TPrintRequest& request) {
+    TFPreview& p = EnsureFPreview();
+    if (PrepareFarmerInvoicePrint(p, id)) FinishPrint(p, request);
+}
+
+void PrintFarmerInvoiceFromStock(const QString& id, const TPrintRequest& request) {
+    TFPreview& p = EnsureFPreview();
+    if (PrepareFarmerInvoiceFromStockPrint(p, id)) FinishPrint(p, request);
+}
+
 void PrintBill(const QString& id, const TPrintRequest& request) {
     TFPreview& p = EnsureFPreview();
     if (PrepareBillPrint(p, id)) FinishPrint(p, request);
@@ -789,6 +970,7 @@ TPrepareRoutine SalesKindPreparer(const QString& kind) {
     if (kind == "VWE") return PrepareInternalInvoicePrint;
     if (kind == "EXP" || kind == "EXU") return PrepareExportInvoicePrint;
     if (kind == "EXSPEC") return PrepareExportSpecificationPrint;
+    if (kind == "VRR") return PrepareFarmerInvoicePrint;
     return nullptr;
 }
 
@@ -799,6 +981,7 @@ void InstallSalesKindPrints() {
     b["frxfakwew"] = [](const QString& id) { PrintInternalInvoice(id, {}); };
     b["frxfakex"] = [](const QString& id) { PrintExportInvoice(id, {}); };
     b["frxexspec"] = [](const QString& id) { PrintExportSpecification(id, {}); };
+    b["frxfakrr"] = [](const QString& id) { PrintFarmerInvoice(id, {}); };
 }
 
 }  // namespace trovela

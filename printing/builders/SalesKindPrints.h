@@ -19,6 +19,10 @@ bool PrepareInternalInvoicePrint(TFPreview& preview, const QString& id);
 // weights (frxEXSpec).
 bool PrepareExportInvoicePrint(TFPreview& preview, const QString& id);
 bool PrepareExportSpecificationPrint(TFPreview& preview, const QString& id);
+// The VAT RR invoice of a purchase from a lump-sum farmer (frxFakRR), kept in `faktury` or, as
+// issued from purchases, in `dok`.
+bool PrepareFarmerInvoicePrint(TFPreview& preview, const QString& id);
+bool PrepareFarmerInvoiceFromStockPrint(TFPreview& preview, const QString& id);
 
 // Prepare, then show or print as the request says. Nothing happens for an unknown ID.
 void PrintBill(const QString& id, const TPrintRequest& request);
@@ -26,8 +30,11 @@ void PrintReceipt(const QString& id, const TPrintRequest& request);
 void PrintInternalInvoice(const QString& id, const TPrintRequest& request);
 void PrintExportInvoice(const QString& id, const TPrintRequest& request);
 void PrintExportSpecification(const QString& id, const TPrintRequest& request);
+void PrintFarmerInvoice(const QString& id, const TPrintRequest& request);
+void PrintFarmerInvoiceFromStock(const QString& id, const TPrintRequest& request);
 
-// The preparing routine of a kind printed here (RAC, RMA, RZA, PAR, VWE, EXP, EXU, EXSPEC), or
+// The preparing routine of a kind printed here (RAC, RMA, RZA, PAR, VWE, EXP, EXU, EXSPEC,
+// VRR), or
 // nullptr.
 using TPrepareRoutine = bool (*)(TFPreview&, const QString&);
 TPrepareRoutine SalesKindPreparer(const QString& kind);

@@ -376,6 +376,77 @@ TEST_P(SalesKindPrints, ExportInvoiceVariants) {
     }
 }
 
+TEST_P(SalesKindPrints, FarmerInvoiceWithTheFundRefundAndTheAgreement) {
+    Header("RR1", "VRR", "RR/4/2024",
+           {{"Nazw", QString("Jan")},
+            {"Nazw2", QString("Rolnik")},
+            {"Ulic", QString("")},
+            {"Kodp", QString("32-100")},
+            {"Mias", QString("Proszowice")},
+            {"NIP", QString("")},
+            {"Reg", QString("70010112345")},
+            {"N1", 12345.67},
+            {"N0", 500.0},
+            {"V1", 802.47},
+            {"Inf", QString("<dow>ABC 123456</dow><dn>01.02.2020</dn><prz>Starosta</prz>"
+                            "<nazwb>Bank Rolny</nazwb><nrb>99 1111</nrb><FUND>T</FUND>"
+                            "<RR14>T</RR14><ng>NG-77</ng>")},
+            {"OsWy", QString("Anna Nowak")}});
+    Line("L1", "RR1", "Pszenica", 2.5, 10.7, 6.5, "6,5%",
+         {{"CN", 10.0}, {"PKW", QString("01.11.12")}, {"Typ", QString("VRR")}});
+    PrintSalesDocument("RR1");
+    EXPECT_EQ(S(PrintKind), "VRR");
+    const QString pdf = Pdf();
+    // Contribution: round(12 345.67) / 1000 = 12.35, to whole złoty 12; to pay 13 148.14 - 12.
+    test::ExpectTextsInOrder(pdf, {"Faktura VAT RR", "RR/4/2024", "ORYGINAŁ"});
+    test::ExpectTextsInOrder(pdf, {"Sprzedawca - Rolnik Ryczałtowy", "Jan Rolnik", "32-100 Proszowice",
+                                   "PESEL 70010112345", "NR GOSP. NG-77", "seria i nr: ABC 123456",
+                                   "data wyd.: 01.02.2020", "przez: Starosta"});
+    test::ExpectTextsInOrder(pdf, {"Nabywca", "Hurtownia Zębatka", "30-001, Kraków"});
+    test::ExpectTextsInOrder(
+        pdf, {"1 Pszenica 2,5 szt 10,00 25,00 6,5%", "[ PKWiU 01.11.12 ]",
+              "bez kwoty zryczałtowanego zwrotu podatku 12 345,67 6,5%", "802,47",
+              "wraz z kwotą zryczałtowanego zwrotu podatku 13 148,14",
+              "KWOTA NALEŻNOŚCI OGÓŁEM 13 148,14", "spożywczych 12,00 (zaokr. do 1zł)",
+              "13 136,14", "Sposób zapłaty : przelew (14 dni)", "Do zapłaty : 13 136,14 zł",
+              "trzynaście tysięcy sto trzydzieści sześć zł i 14/100",
+              "Umowa o przedłużeniu terminu płatności", "wystawionej dnia 15.03.2024 nr RR/4/2024",
+              "(14 dni) tj do dnia:29.03.2024", "nr konta : 99 1111 Bank Rolny",
+              "Oświadczam iż naliczono i pobrano wpłatę w wysokości 12,00 zł",
+              "od Jan Rolnik 32-100 Proszowice"});
+    // Not rounded and not deducted; paid in cash: no refund column, the value without refund.
+    Header("RR2", "VRR", "RR/5/2024",
+           {{"N1", 12345.67}, {"V1", 802.47}, {"Fp", QString("gotówka")},
+            {"Inf", QString("<FUND>T</FUND><FUND1Z>N</FUND1Z><dz>marzec 2024</dz>"
+                            "<aRRminus>N</aRRminus>")}});
+    Line("L2", "RR2", "Owies", 1, 10.7, 6.5, "6,5%", {{"CN", 10.0}});
+    PrintSalesDocument("RR2");
+    const QString pdf2 = Pdf();
+    test::ExpectTextsInOrder(pdf2, {"data nabycia : marzec 2024",
+                                    "nie przysługuje zwrot zryczałtowanego podatku 13 148,14",
+                                    "spożywczych 12,35", "Do zapłaty : 13 148,14 zł"});
+    EXPECT_FALSE(pdf2.contains("po odliczeniu"));
+    EXPECT_FALSE(pdf2.contains("Umowa o przedłużeniu"));
+    // "N" puts the firm in the seller's box.
+    test::ExpectTextsInOrder(pdf2, {"Sprzedawca - Rolnik Ryczałtowy Nabywca Hurtownia Zębatka Klient Zębaty"});
+    // The fund tag in another case does not switch the deduction on.
+    Header("RR3", "VRR", "RR/6/2024", {{"N1", 100.0}, {"V1", 6.5}, {"Inf", QString("<fund>T</fund>")}});
+    PrintSalesDocument("RR3");
+    EXPECT_FALSE(Pdf().contains("Oświadczam iż naliczono"));
+    // Kept in `dok`: its net total counts N0 and N3 as well; the one in `faktury` does not.
+    test::CreateFirmTestTables({"dok"});
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("D1")}, {"Typ", QString("VRR")},
+                                {"NrR", QString("RR/7/2024")}, {"DWy", QString("20240315")},
+                                {"N0", 100.0}, {"N1", 200.0}, {"N3", 50.0}, {"V1", 13.0},
+                                {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    PrintFarmerInvoiceFromStock("D1", {});
+    test::ExpectTextsInOrder(Pdf(), {"RR/7/2024", "zwrotu podatku 350,00", "KWOTA NALEŻNOŚCI OGÓŁEM 363,00"});
+    PrintSalesDocument("RR1");
+    test::ExpectTextsInOrder(Pdf(), {"zwrotu podatku 12 345,67"});
+}
+
 TEST_P(SalesKindPrints, DraftShowsAllLinesRefusesToPrintAndAnUnknownIdPrintsNothing) {
     Header("R1", "RAC", "", {{"Akt", QString("$")}});
     Line("L1", "R1", "Żywa", 1, 10, 0, "zw");
