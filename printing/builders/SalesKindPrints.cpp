@@ -1,5 +1,6 @@
 #include "printing/builders/SalesKindPrints.h"
 
+#include <QDate>
 #include <QMap>
 #include <cmath>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/Ui.h"
 #include "core/Values.h"
 #include "core/Words.h"
 #include "printing/preview/DocumentPrints.h"
@@ -949,6 +951,214 @@ void PrintFarmerInvoiceFromStock(const QString& id, const TPrintRequest& request
     if (PrepareFarmerInvoiceFromStockPrint(p, id)) FinishPrint(p, request);
 }
 
+bool PrepareCustomerStatementPrint(TFPreview& p, const QString& clientId, const QString& alias,
+                                   const QString& overdue, const QString& unpaid,
+                                   const QString& paid, const QString& from, const QString& to) {
+    if (clientId.trimmed().isEmpty() && alias.trimmed().isEmpty()) return false;
+    const QString today = TodayText();
+    QString sql = "SELECT NrR, DWy, Fp, Dni, Tpl, Dpl, Wart, Zap FROM " + Tab("faktury") + " WHERE " +
+                  (clientId.isEmpty() ? "Alias = ?" : "IDk = ?") +
+                  " AND DWy >= ? AND DWy <= ? AND Typ <> ? AND Typ <> ? AND Anul <> ?"
+                  " ORDER BY Rej, Rok, Mc, Nr";
+    TDataSet ds;
+    if (!OpenQuery(ds, sql,
+                   {clientId.isEmpty() ? alias : clientId, from, to, QString("PRO"),
+                    QString("VZA"), QString("T")}))
+        return false;
+    QStringList records;
+    double sumUnpaid = 0, sumOverdue = 0, sumPaid = 0, sumDue = 0, sumValue = 0;
+    for (; !ds.Eof(); ds.Next()) {
+        const double value = R2(ds.Float("Wart")), zap = R2(ds.Float("Zap"));
+        const double due = R2(value - zap);
+        const QString tpl = ds.Str("Tpl");
+        const int status = value > zap ? (tpl < today ? 2 : 1) : 0;
+        QString info;
+        if (status == 0 && paid == "T") info = "zapłacona", sumPaid += value;
+        else if (status == 1 && unpaid == "T") info = "niezapł.", sumUnpaid += due;
+        else if (status == 2 && overdue == "T") info = "<B>Przeterm.</B>", sumOverdue += due;
+        else continue;
+        sumDue += due;
+        sumValue += value;
+        records << Tag("rej", ds.Str("NrR")) + Tag("datawyst", ds.Str("DWy")) +
+                       Tag("platnosc", ds.Str("Fp")) + Tag("dni", ds.Str("Dni")) + Tag("tpl", tpl) +
+                       Tag("dpl", ds.Str("Dpl")) + Tag("wart", FormatAmount(value)) +
+                       Tag("dozap", FormatAmount(due)) +
+                       Tag("dnipo", DaysAfterDue(tpl, ds.Str("Dpl"))) + Tag("info", info);
+    }
+    if (records.isEmpty()) {
+        ShowNotice("Brak dokumentów do wydrukowania");
+        return false;
+    }
+    report::TReport* r = KindTemplate(p, "frxFakKontrah");
+    if (!r) return false;
+    PrintKind = "PRINT";
+    PrintSourceKind.clear();
+    p.UnsavedDraft.clear();
+    p.WithTransferSlip = false;
+    p.DocumentWord = "Zestawienie faktur";
+    p.DocumentNumber.clear();
+    p.LineRecords = records;
+    p.SummaryRecords.clear();
+    p.AdvanceLineRecords.clear();
+    p.AdvanceSummaryRecords.clear();
+    QString id = clientId;
+    if (id.isEmpty())
+        id = QueryValue("SELECT ID FROM " + Tab("klienci") + " WHERE Alias = ? AND Anul <> ?",
+                        {alias, QString("T")})
+                 .toString();
+    r->SetMemoValue("Modbiorca", p.BuildBuyerBlockFromClient(id));
+    // The sums are those of the firm's books, in złoty, whatever the printout before left.
+    p.CurrencyText = "zł";
+    const QString wal = p.CurrencyText;
+    r->SetVariable("data", QDate::currentDate().toString("dd.MM.yyyy"));
+    r->SetVariable("sum_niezap", FormatAmount(R2(sumUnpaid)));
+    r->SetVariable("sum_przet", FormatAmount(R2(sumOverdue)));
+    r->SetVariable("sum_zap", FormatAmount(R2(sumPaid)));
+    r->SetVariable("sumdozap", FormatAmount(R2(sumDue)));
+    r->SetVariable("sumwart", FormatAmount(R2(sumValue)));
+    r->SetVariable("alias", CurrentFirmName);
+    r->SetVariable("wal", wal);
+    // Only the sums that are not zero, overdue first.
+    QStringList captions, values;
+    for (const auto& [caption, sum] :
+         {std::pair{"Wartość przeterminowanych:", sumOverdue},
+          std::pair{"Wartość niezapłaconych:", sumUnpaid}, std::pair{"Wartość zapłaconych:", sumPaid}})
+        if (R2(sum) != 0)
+            captions << QString::fromUtf8(caption),
+                values << "<B>" + FormatAmount(R2(sum)) + "</B> " + wal;
+    r->SetMemoValue("Mprzet1", captions.join('\r'));
+    r->SetMemoValue("Mprzet2", values.join('\r'));
+    p.FillFooterTexts(*r, true);
+    p.SetValueCallback(
+        "frxFakKontrah",
+        [](const QString& name, const report::TDataCursors& c) -> std::optional<QString> {
+            const QString n = name.toLower();
+            if (n != "datawyst" && n != "tpl" && n != "rodz" && n != "dpl") return std::nullopt;
+            if (!OnRow(c, "ArrayDS")) return QString();
+            if (n == "rodz") return Field(c, "ArrayDS", "info");
+            if (n == "dpl")
+                return Field(c, "ArrayDS", "info") == "zapłacona"
+                           ? StoredDateToLongText(Field(c, "ArrayDS", "dpl"))
+                           : QString();
+            return StoredDateToLongText(Field(c, "ArrayDS", n));
+        });
+    return p.PrepareReport("frxFakKontrah");
+}
+
+void PrintCustomerStatementOf(const QString& clientId, const QString& alias,
+                              const QString& overdue, const QString& unpaid, const QString& paid,
+                              const QString& from, const QString& to, const QString& title,
+                              const QString& mailTo) {
+    TFPreview& p = EnsureFPreview();
+    if (!PrepareCustomerStatementPrint(p, clientId, alias, overdue, unpaid, paid, from, to))
+        return;
+    if (!title.isEmpty()) p.setWindowTitle(title);
+    if (!mailTo.isEmpty()) p.MailAddress = mailTo;
+    p.ShowPreview();
+}
+
+bool PrepareTaxFreeFormPrint(TFPreview& p, const QString& id, bool withoutBackground) {
+    TDataSet h;
+    if (id.trimmed().isEmpty() ||
+        !OpenQuery(h, "SELECT * FROM " + Tab("dok") + " WHERE ID = ?", {id}) || h.Eof())
+        return false;
+    report::TReport* r = KindTemplate(p, "frxTaxFree");
+    if (!r) return false;
+    PrintKind = "PRINT";
+    p.UnsavedDraft.clear();
+    p.DocumentNumber = h.Str("NrR");
+    QVariantList params{h.Str("ID")};
+    QString sql = "SELECT * FROM " + Tab("dok") + " WHERE IDk = ?";
+    if (h.Str("Akt") != "$") sql += " AND Anul <> ?", params << QString("T");
+    TDataSet it;
+    if (!OpenQuery(it, sql + " ORDER BY Nazw", params)) return false;
+    QStringList records;
+    double vatSum = 0, grossSum = 0;
+    for (int i = 1; !it.Eof(); it.Next(), ++i) {
+        const QString k = QString::number(i);
+        const double gross = R2(R3(it.Float("N1")) * R2(it.Float("V2")));
+        const double vat = R2(it.Float("Wart"));
+        records << Tag("nr" + k, it.Str("Nr")) + Tag("nazw" + k, it.Str("Nazw")) +
+                       Tag("symbol" + k, "Kod") + Tag("jm" + k, it.Str("Alias")) +
+                       Tag("il" + k, FormatQuantity(it.Float("N1"))) +
+                       Tag("cn" + k, FormatAmount(it.Float("V1"))) +
+                       Tag("wbezvat" + k, FormatAmount(R2(it.Float("N1") * it.Float("V1")))) +
+                       Tag("prvat" + k, it.Str("AlOdb")) + Tag("vat" + k, FormatAmount(vat)) +
+                       Tag("war" + k, FormatAmount(gross));
+        vatSum += vat;
+        grossSum += gross;
+    }
+    p.LineRecords = records;
+    vatSum = R2(vatSum);
+    r->SetVariable("nrdok", h.Str("NrR"));
+    r->SetVariable("nazw", h.Str("Nazw"));
+    r->SetVariable("imie", h.Str("Nazw2"));
+    r->SetVariable("panstwo", h.Str("Kraj"));
+    r->SetVariable("adres", h.Str("AdrDo"));
+    // Seven rows on the form: the first seven items, the others left out.
+    static const char* const stems[] = {"nr", "nazw", "symbol", "jm",  "il",
+                                        "cn", "wbezvat", "prvat", "vat", "war"};
+    for (int k = 1; k <= 7; ++k) {
+        const QString rec = k <= records.size() ? records.at(k - 1) : QString();
+        for (const char* stem : stems) {
+            const QString name = QString::fromLatin1(stem) + QString::number(k);
+            r->SetVariable(name, GetTagValue(rec, name));
+        }
+    }
+    r->SetVariable("dwys", StoredDateToText(h.Str("DWy"), "."));
+    r->SetVariable("miasto", p.FirmData().Mias);
+    r->SetVariable("totalvat", FormatAmount(vatSum));
+    r->SetVariable("totalwart", FormatAmount(R2(grossSum)));
+    const qint64 whole = qint64(std::floor(vatSum + 1e-9));
+    r->SetVariable("totalvat1", QString::number(whole));
+    r->SetVariable("totalvat2", FormatGrouped1(std::llround((vatSum - double(whole)) * 100)));
+    r->SetVariable("totalslownie", AmountInWords("PLN", vatSum));
+    r->SetVisible("Picture1", !withoutBackground);
+    return p.PrepareReport("frxTaxFree");
+}
+
+void PrintTaxFreeForm(const QString& id, bool withoutBackground) {
+    TFPreview& p = EnsureFPreview();
+    if (PrepareTaxFreeFormPrint(p, id, withoutBackground)) p.ShowPreview();
+}
+
+bool PrepareHdiDocumentPrint(TFPreview& p, const QString& id) {
+    PrintKind = "PRINT";
+    TSalesHeader h;
+    if (id.trimmed().isEmpty() || !LoadSalesHeader("faktury", id, h)) return false;
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT Nazw, il, JM FROM " + Tab("spec") +
+                       " WHERE IDf = ? AND Anul <> ? ORDER BY Poz, ID",
+                   {h.ID, QString("T")}))
+        return false;
+    report::TReport* r = KindTemplate(p, "frxHDI");
+    if (!r) return false;
+    p.UnsavedDraft.clear();
+    QStringList records;
+    double quantity = 0;
+    QString unit;
+    for (; !ds.Eof(); ds.Next()) {
+        quantity += R3(ds.Float("il"));
+        unit = ds.Str("JM");
+        records << Tag("nazw", ds.Str("Nazw"));
+    }
+    p.LineRecords = records;
+    p.SummaryRecords.clear();
+    p.DocumentNumber = h.NrR;
+    r->SetMemoValue("Msprzedawca", p.BuildSellerVetBlock());
+    r->SetMemoValue("Mrej", h.NrR);
+    r->SetVariable("miasto", p.IssuePlace());
+    r->SetVariable("ilosc", FormatQuantity(R3(quantity)));
+    r->SetVariable("jm", unit);
+    return p.PrepareReport("frxHDI");
+}
+
+void PrintHdiDocument(const QString& id, const TPrintRequest& request) {
+    TFPreview& p = EnsureFPreview();
+    if (PrepareHdiDocumentPrint(p, id)) FinishPrint(p, request);
+}
+
 void PrintBill(const QString& id, const TPrintRequest& request) {
     TFPreview& p = EnsureFPreview();
     if (PrepareBillPrint(p, id)) FinishPrint(p, request);
@@ -975,6 +1185,7 @@ TPrepareRoutine SalesKindPreparer(const QString& kind) {
 }
 
 void InstallSalesKindPrints() {
+    PrintBuilders().customerStatement = PrintCustomerStatementOf;
     auto& b = PrintBuilders().salesDocument;
     b["frxrachunek"] = [](const QString& id) { PrintBill(id, {}); };
     b["frxparagon"] = [](const QString& id) { PrintReceipt(id, {}); };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Values.h"
@@ -445,6 +446,97 @@ TEST_P(SalesKindPrints, FarmerInvoiceWithTheFundRefundAndTheAgreement) {
     test::ExpectTextsInOrder(Pdf(), {"RR/7/2024", "zwrotu podatku 350,00", "KWOTA NALEŻNOŚCI OGÓŁEM 363,00"});
     PrintSalesDocument("RR1");
     test::ExpectTextsInOrder(Pdf(), {"zwrotu podatku 12 345,67"});
+}
+
+TEST_P(SalesKindPrints, ClientStatementListsPaidUnpaidAndOverdueWithTheirSums) {
+    const QString yesterday = DateToStoredText(QDate::currentDate().addDays(-1));
+    const QString today = DateToStoredText(QDate::currentDate());
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")}, {"Alias", QString("ZEBATY")},
+                                    {"Nazw", QString("Klient Zębaty")}, {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+              1);
+    const auto doc = [&](const char* id, int nr, const char* typ, double wart, double zap,
+                         const QString& tpl, const QString& dpl = {}) {
+        Header(id, typ, QString("FV/%1/2024").arg(nr),
+               {{"IDk", QString("K1")}, {"Alias", QString("ZEBATY")}, {"Rej", QString("FV")},
+                {"Nr", nr}, {"Wart", wart}, {"Zap", zap}, {"Tpl", tpl}, {"Dpl", dpl}});
+    };
+    doc("F1", 1, "VAT", 100, 100, yesterday, "20240320");  // paid, though past due
+    doc("F2", 2, "VAT", 200, 50, today);                    // due today: unpaid
+    doc("F3", 3, "VAT", 300, 0, yesterday);                 // overdue
+    doc("F4", 4, "PRO", 400, 0, yesterday);
+    doc("F5", 5, "VZA", 500, 0, yesterday);
+    PrintCustomerStatement("K1", "ZEBATY", "T", "T", "T", "20240101", "20991231", "Faktury klienta",
+                           "klient@example.com");
+    EXPECT_EQ(S(TestUi().modalsShown.value(0)), "TFPreview");
+    EXPECT_EQ(S(PrintKind), "PRINT");
+    EXPECT_EQ(S(EnsureFPreview().MailAddress), "klient@example.com");
+    const QString pdf = Pdf();
+    test::ExpectTextsInOrder(pdf, {"Klient Zębaty", "Zestawienie faktur klienta",
+                                   "1 FV/1/2024 15 mar 2024", "20 mar 2024", "100,00 0,00 zapłacona",
+                                   "2 FV/2/2024", "200,00 150,00 niezapł.", "3 FV/3/2024",
+                                   "1 300,00 300,00 Przeterm.", "RAZEM 600,00 450,00",
+                                   "Wartość przeterminowanych: 300,00 zł Wartość niezapłaconych: "
+                                   "150,00 zł Wartość zapłaconych: 100,00 zł"});
+    EXPECT_FALSE(pdf.contains("FV/4/2024"));
+    EXPECT_FALSE(pdf.contains("FV/5/2024"));
+    // Only the overdue ones, by the alias: the other sums are 0 and left out.
+    TestUi().Reset();
+    TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+    PrintCustomerStatement("", "ZEBATY", "T", "N", "N", "20240101", "20991231", "", "");
+    const QString pdf2 = Pdf();
+    test::ExpectTextsInOrder(pdf2, {"FV/3/2024", "RAZEM 300,00 300,00", "Wartość przeterminowanych:",
+                                    "300,00 zł"});
+    EXPECT_FALSE(pdf2.contains("niezapłaconych"));
+    EXPECT_FALSE(pdf2.contains("FV/1/2024"));
+    // Nothing passes: the notice and no window.
+    TestUi().Reset();
+    PrintCustomerStatement("K1", "", "N", "N", "T", "20250101", "20251231", "", "");
+    EXPECT_TRUE(TestUi().modalsShown.isEmpty());
+    EXPECT_EQ(S(TestUi().notices.value(0)), "Brak dokumentów do wydrukowania");
+}
+
+TEST_P(SalesKindPrints, TaxFreeFormFillsSevenRowsAndTheIdentificationDocumentSumsWeights) {
+    test::CreateFirmTestTables({"dok"});
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("TF1")}, {"Typ", QString("TF")},
+                                {"NrR", QString("TF/1/2024")}, {"DWy", QString("20240315")},
+                                {"Nazw", QString("Smith")}, {"Nazw2", QString("John")},
+                                {"kraj", QString("USA")}, {"AdrDo", QString("1 Main St")},
+                                {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    for (int i = 1; i <= 9; ++i)
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString("TP%1").arg(i)}, {"Typ", QString("TFP")},
+                                    {"IDk", QString("TF1")}, {"Nr", i},
+                                    {"Nazw", QString("Towar %1").arg(i)}, {"Alias", QString("szt")},
+                                    {"AlOdb", QString("23%")}, {"N1", 1.0}, {"V1", 100.0},
+                                    {"V2", 123.0}, {"Wart", 23.0}, {"Akt", QString("T")},
+                                    {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    TFPreview& p = EnsureFPreview();
+    ASSERT_TRUE(PrepareTaxFreeFormPrint(p, "TF1", false));
+    EXPECT_EQ(p.LineRecords.size(), 9);
+    const QString pdf = Pdf();
+    test::ExpectTextsInOrder(pdf, {"TF/1/2024", "Smith", "John", "USA", "1 Main St", "Towar 1",
+                                   "Kod", "100,00", "23%", "23,00", "123,00", "Towar 7"});
+    EXPECT_FALSE(pdf.contains("Towar 8"));
+    // The VAT of all nine: 207.00, in words and split into złoty and grosze.
+    test::ExpectTextsInOrder(pdf, {"207,00", "1 107,00", "207", "0", "dwieście siedem zł"});
+    const auto* picture = p.Template("frxTaxFree")->FindObject("Picture1");
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->visible);
+    ASSERT_TRUE(PrepareTaxFreeFormPrint(p, "TF1", true));
+    EXPECT_FALSE(p.Template("frxTaxFree")->FindObject("Picture1")->visible);
+    // The identification document: the unit of the last line, the quantities summed.
+    Header("H1", "VAT", "FV/8/2024");
+    Line("L1", "H1", "Szynka", 2.5, 10, 5, "5%", {{"Poz", 1}, {"JM", QString("szt")}});
+    Line("L2", "H1", "Boczek", 1.25, 10, 5, "5%", {{"Poz", 2}, {"JM", QString("kg")}});
+    Line("L3", "H1", "Wycofany", 9, 10, 5, "5%", {{"Poz", 3}, {"Anul", QString("T")}});
+    ASSERT_TRUE(PrepareHdiDocumentPrint(p, "H1"));
+    const QString hdi = Pdf();
+    test::ExpectTextsInOrder(hdi, {"HANDLOWY DOKUMENT IDENTYFIKACYJNY NR: FV/8/2024",
+                                   "Nazwa i adres wystawiającego", "1 Szynka", "2 Boczek",
+                                   "Waga netto: 3,75 kg", "(pieczęć i podpis wystawiającego)"});
+    EXPECT_FALSE(hdi.contains("Wycofany"));
 }
 
 TEST_P(SalesKindPrints, DraftShowsAllLinesRefusesToPrintAndAnUnknownIdPrintsNothing) {
