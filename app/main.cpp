@@ -24,6 +24,7 @@
 #include "printing/builders/TFfaktPDru.h"
 #include "printing/builders/SalesKindPrints.h"
 #include "printing/builders/TFSerDrukFakt.h"
+#include "printing/builders/PrintOptionDialogs.h"
 #include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
         trovela::RegisterSalesPrintScreens();
         trovela::InstallSalesKindPrints();
         trovela::RegisterBatchPrintScreens();
+        trovela::RegisterPrintOptionScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

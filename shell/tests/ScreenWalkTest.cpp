@@ -57,6 +57,7 @@
 #include "orders/Register.h"
 #include "printing/builders/TFfaktPDru.h"
 #include "printing/builders/TFSerDrukFakt.h"
+#include "printing/builders/PrintOptionDialogs.h"
 #include "printing/builders/TransferPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
@@ -403,6 +404,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterSalesListScreens();
         RegisterSalesPrintScreens();
         RegisterBatchPrintScreens();
+        RegisterPrintOptionScreens();
         RegisterFiscalScreens();
         RegisterTransferScreens();
         // The main window, for the links that hand a code to its dispatcher.

@@ -2,7 +2,13 @@
 // to the schema's own tables, prepared in the preview window and checked as PDF text.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include "core/Dates.h"
@@ -12,6 +18,7 @@
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "printing/builders/PrintOptionDialogs.h"
 #include "printing/builders/SalesKindPrints.h"
 #include "printing/builders/SalesLineExports.h"
 #include "printing/builders/SalesPrints.h"
@@ -608,6 +615,75 @@ TEST_P(SalesKindPrints, LineExportFilesInTheirFormatsWrittenWhole) {
     TestUi().fileAnswers.push_back(dir_.filePath("brak/folderu/plik.txt"));
     ExportSalesLinesToMorvask("F1");
     EXPECT_TRUE(TestUi().notices.last().startsWith("Nie można zapisać pliku"));
+}
+
+TEST_P(SalesKindPrints, StatementAndGoodsCardOptionDialogs) {
+    TFDrukFakKontrah d;
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(d.DTFod->date(), QDate(today.addDays(-730).year(), 1, 1));
+    EXPECT_EQ(d.DTFDo->date(), QDate(today.year(), 12, 31));
+    EXPECT_TRUE(d.CBP->isChecked() && d.CBN->isChecked() && d.CBZ->isChecked());
+    EXPECT_TRUE(d.Bzap->isDefault());  // Enter confirms
+    // Confirmed with only the unpaid box: the statement of the client in the preview.
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")}, {"Alias", QString("ZEBATY")},
+                                    {"Nazw", QString("Klient Zębaty")}, {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+              1);
+    Header("F1", "VAT", "FV/1/2024", {{"IDk", QString("K1")}, {"Wart", 10.0}, {"Tpl", QString("20991231")}});
+    Header("F2", "VAT", "FV/2/2024", {{"IDk", QString("K1")}, {"Wart", 20.0}, {"Zap", 20.0}});
+    TestUi().modalHandlers["TFDrukFakKontrah"] = [](QDialog* dialog) {
+        auto* f = static_cast<TFDrukFakKontrah*>(dialog);
+        f->CBP->setChecked(false);
+        f->CBZ->setChecked(false);
+        f->DTFod->setDate(QDate(2024, 1, 1));
+        f->Bzap->click();
+        return f->result();
+    };
+    d.ShowAndPrint();  // no client: nothing
+    EXPECT_FALSE(TestUi().modalsShown.contains("TFDrukFakKontrah"));
+    d.ClientID = "K1";
+    d.ShowAndPrint();
+    EXPECT_TRUE(d.La->text().contains("Klient Zębaty"));
+    EXPECT_TRUE(TestUi().modalsShown.contains("TFPreview"));
+    const QString pdf = Pdf();
+    EXPECT_TRUE(pdf.contains("FV/1/2024"));
+    EXPECT_FALSE(pdf.contains("FV/2/2024"));
+    // The goods card file: the query of the choices, the price mode and level.
+    QString sql, mode, level;
+    QVariantList params;
+    PrintBuilders().stockSheet = [&](const QString& q, const QVariantList& v, const QString& m,
+                                     const QString& l, int preview) {
+        sql = q, params = v, mode = m, level = l;
+        EXPECT_EQ(preview, 1);
+    };
+    TFDrKart k;
+    k.show();
+    k.hide();
+    k.show();
+    EXPECT_EQ(k.CBrc->count(), 3);
+    EXPECT_EQ(k.CBrc->currentIndex(), 0);
+    k.BzapClick();
+    EXPECT_EQ(S(sql), S("SELECT * FROM " + Tab("towary") + " WHERE Anul <> ? ORDER BY Kod"));
+    EXPECT_EQ(S(mode), "z");
+    EXPECT_EQ(S(level), "1");
+    k.CB0->setChecked(true);
+    k.CBro->setCurrentIndex(3);
+    k.Rnaz->setChecked(true);
+    k.Rbo->setChecked(true);
+    k.CBrc->setCurrentIndex(2);
+    k.Bzap->click();
+    EXPECT_EQ(S(sql), S("SELECT * FROM " + Tab("towary") +
+                        " WHERE Anul <> ? AND Stan > 0 AND WG = ? ORDER BY Nazw"));
+    EXPECT_EQ(params, (QVariantList{QString("T"), QString("M")}));
+    EXPECT_EQ(S(mode), "o");
+    EXPECT_EQ(S(level), "3");
+    EXPECT_TRUE(k.isVisible());  // stays open
+    k.hide();
+    // The query runs on the schema's goods table.
+    test::CreateFirmTestTables({"towary"});
+    TDataSet ds;
+    EXPECT_TRUE(OpenQuery(ds, sql, params)) << S(LastExecError);
+    PrintBuilders().stockSheet = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesKindPrints, test::AllEngines(), test::EngineNamer());
