@@ -20,6 +20,7 @@
 #include "printing/preview/TFPreview.h"
 #include "sales/editor/SalesRecord.h"
 #include "sales/editor/SalesTotals.h"
+#include "shell/Tdane.h"
 
 static void InitSalesKindTemplates() { Q_INIT_RESOURCE(sales_kind_templates); }
 
@@ -1159,6 +1160,110 @@ void PrintHdiDocument(const QString& id, const TPrintRequest& request) {
     if (PrepareHdiDocumentPrint(p, id)) FinishPrint(p, request);
 }
 
+bool PrepareExportInvoiceInPlnPrint(TFPreview& p, const QString& id) {
+    TSalesHeader h;
+    bool readFailed = false;
+    if (id.trimmed().isEmpty()) return false;
+    if (!LoadSalesHeader("faktury", id, h, &readFailed)) {
+        if (readFailed) ShowNotice(LastExecError);
+        return false;
+    }
+    // Not valued at a rate yet.
+    if (!(h.Kurs > 0)) {
+        ShowNotice("Wyceń fakturę !");
+        return false;
+    }
+    report::TReport* r = KindTemplate(p, "frxFakEXU");
+    if (!r) return false;
+    QVariantList params{h.ID};
+    QString sql = "SELECT * FROM " + Tab("spec") + " WHERE IDf = ?";
+    if (h.Akt != "$") sql += " AND Anul <> ?", params << QString("T");
+    TDataSet ds;
+    if (!OpenQuery(ds, sql + " ORDER BY ID", params)) {
+        ShowNotice(LastExecError);
+        return false;
+    }
+    const double rate = RoundTo(4, h.Kurs);
+    QStringList records, revalued;
+    for (; !ds.Eof(); ds.Next()) {
+        const TSalesLine l = SalesLineFromRow(ds);
+        records << Tag("nazw", l.Nazw) + Tag("wal", l.Wal) + Tag("jm", l.JM) +
+                       Tag("nvat", l.NVat) + Tag("kod", l.Kod) + Tag("cn", FormatAmount(l.CN)) +
+                       Tag("il", FormatQuantity(l.il)) +
+                       Tag("cb", FormatAmount(R2(R2(l.CN) * rate))) + Tag("nrkat", l.Kat);
+        if (RoundTo(4, l.Kurs) != rate) revalued << l.ID;
+    }
+    // The lines take the rate the invoice was valued at, all of them or none.
+    if (!revalued.isEmpty()) {
+        Transaction tx;
+        bool written = tx.Started();
+        for (const QString& line : revalued)
+            written = written &&
+                      ExecSql("UPDATE " + Tab("spec") + " SET Kurs = ? WHERE ID = ?", {rate, line});
+        if (!written || !tx.Commit()) {
+            ShowNotice(LastExecError);
+            return false;
+        }
+    }
+    if (PrintKind != "EXWYC" && PrintKind != "EXWYCVM") PrintKind = "EXWYC";
+    p.DocumentWord = "Faktura";
+    p.DocumentNumber = h.NrR;
+    p.LineRecords = records;
+    p.SummaryRecords.clear();
+    p.AdvanceLineRecords.clear();
+    p.AdvanceSummaryRecords.clear();
+    const QString bank = Tag("BANK", h.Bank) + Tag("BANKN", h.BankN);
+    r->SetMemoValue("Msprzedawca", p.BuildSellerHeader(p.FirmData().NIPx, bank));
+    r->SetMemoValue("Modbiorca", p.BuildBuyerBlock(ClientTags(h, "REGON")));
+    BlackPrint(*r, "frxFakEXU", {"MRejFak", "Memo9", "Memo10", "Memo8"});
+    const bool vat = PrintKind == "EXWYC";
+    r->SetVisible("Mvat", vat);
+    r->SetVisible("Dvat", vat);
+    r->SetVariable("typdok", "ORYGINAŁ");
+    r->SetVariable("miasto", p.IssuePlace());
+    r->SetVariable("datawyst", StoredDateToText(h.Dwy, "."));
+    r->SetVariable("datazapl", StoredDateToText(h.Tpl, "."));
+    r->SetVariable("datazap2", StoredDateToText(h.Tpl, "."));
+    r->SetVariable("datasprz", FormatStoredDate(h.Dsp, VariantToInt(Settings().Text("FDSP")), "."));
+    r->SetVariable("nrrej", h.NrR);
+    r->SetVariable("swift", DefaultBankSwift);
+    r->SetVariable("wal", h.Wal);
+    r->SetVariable("waluta", h.Wal);
+    r->SetVariable("wartDEW", FormatAmount(h.Wart));
+    r->SetVariable("wartPLN", FormatAmount(R2(R2(h.Wart) * rate)));
+    r->SetVariable("kurs", FormatGrouped4(rate));
+    r->SetVariable("kursdnia", StoredDateToText(h.Drozl, "."));
+    r->SetVariable("tnbp", h.RejVKO);
+    r->SetVariable("owyst", h.osWy);
+    r->SetVariable("uwagi", h.Notk);
+    r->SetVisible("Uwagi", !h.Notk.isEmpty());
+    LoadReportPicture(*r, "Plogo", p.PrintSettings());
+    p.FillFooterTexts(*r, true);
+    p.SetValueCallback(
+        "frxFakEXU",
+        [](const QString& name, const report::TDataCursors& c) -> std::optional<QString> {
+            const QString n = name.toLower();
+            if (n != "nazw" && n != "wn" && n != "wb") return std::nullopt;
+            if (!OnRow(c, "ArrayDS")) return QString();
+            const double q = R3(VariantToFloat(Field(c, "ArrayDS", "il")));
+            if (n == "wn")
+                return FormatAmount(R2(R2(VariantToFloat(Field(c, "ArrayDS", "cn"))) * q));
+            if (n == "wb")
+                return FormatAmount(R2(R2(VariantToFloat(Field(c, "ArrayDS", "cb"))) * q));
+            const QString kat = Field(c, "ArrayDS", "nrkat");
+            const QString caption = Settings().Text("NRKAT").isEmpty() ? QString("Nr katalogowy")
+                                                                       : Settings().Text("NRKAT");
+            return Field(c, "ArrayDS", "nazw") +
+                   (kat.isEmpty() ? QString() : "\r[" + caption + ": " + kat + "]");
+        });
+    return p.PrepareReport("frxFakEXU");
+}
+
+void PrintExportInvoiceInPln(const QString& id, const TPrintRequest& request) {
+    TFPreview& p = EnsureFPreview();
+    if (PrepareExportInvoiceInPlnPrint(p, id)) FinishPrint(p, request);
+}
+
 void PrintBill(const QString& id, const TPrintRequest& request) {
     TFPreview& p = EnsureFPreview();
     if (PrepareBillPrint(p, id)) FinishPrint(p, request);
@@ -1181,6 +1286,7 @@ TPrepareRoutine SalesKindPreparer(const QString& kind) {
     if (kind == "EXP" || kind == "EXU") return PrepareExportInvoicePrint;
     if (kind == "EXSPEC") return PrepareExportSpecificationPrint;
     if (kind == "VRR") return PrepareFarmerInvoicePrint;
+    if (kind == "EXWYC" || kind == "EXWYCVM") return PrepareExportInvoiceInPlnPrint;
     return nullptr;
 }
 

@@ -19,6 +19,10 @@ bool PrepareInternalInvoicePrint(TFPreview& preview, const QString& id);
 // weights (frxEXSpec).
 bool PrepareExportInvoicePrint(TFPreview& preview, const QString& id);
 bool PrepareExportSpecificationPrint(TFPreview& preview, const QString& id);
+// The export invoice valued in PLN at its rate (frxFakEXU, kind EXWYC, or EXWYCVM for a margin
+// invoice, without the VAT column). The lines take the invoice's rate. "Wyceń fakturę !" and
+// nothing else when the invoice has no rate.
+bool PrepareExportInvoiceInPlnPrint(TFPreview& preview, const QString& id);
 // The VAT RR invoice of a purchase from a lump-sum farmer (frxFakRR), kept in `faktury` or, as
 // issued from purchases, in `dok`.
 bool PrepareFarmerInvoicePrint(TFPreview& preview, const QString& id);
@@ -50,12 +54,13 @@ void PrintReceipt(const QString& id, const TPrintRequest& request);
 void PrintInternalInvoice(const QString& id, const TPrintRequest& request);
 void PrintExportInvoice(const QString& id, const TPrintRequest& request);
 void PrintExportSpecification(const QString& id, const TPrintRequest& request);
+void PrintExportInvoiceInPln(const QString& id, const TPrintRequest& request);
 void PrintFarmerInvoice(const QString& id, const TPrintRequest& request);
 void PrintFarmerInvoiceFromStock(const QString& id, const TPrintRequest& request);
 void PrintHdiDocument(const QString& id, const TPrintRequest& request);
 
 // The preparing routine of a kind printed here (RAC, RMA, RZA, PAR, VWE, EXP, EXU, EXSPEC,
-// VRR), or
+// VRR, EXWYC, EXWYCVM), or
 // nullptr.
 using TPrepareRoutine = bool (*)(TFPreview&, const QString&);
 TPrepareRoutine SalesKindPreparer(const QString& kind);

@@ -185,7 +185,12 @@ TFfaktPDru::TFfaktPDru(QWidget* parent) : QDialog(parent) {
         PrintTransferOrder(DocID, "FAK");
     });
     // Printouts whose builders are not part of this program yet.
-    const std::pair<QPushButton*, const char*> missing[] = {{Bwyc, "EXWYC"}, {Bfisk, "PAR"}};
+    const std::pair<QPushButton*, const char*> missing[] = {{Bfisk, "PAR"}};
+    connect(Bwyc, &QPushButton::clicked, this, [this] {
+        if (DocID.isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
+        PrintKind = "EXWYC";
+        PrintExportInvoiceInPln(DocID, {0, 1, 0, 1});
+    });
     connect(Bzxml, &QPushButton::clicked, this, [this] { ExportSalesLinesToXml(DocID); });
     connect(Bzkc, &QPushButton::clicked, this, [this] { ExportSalesLinesToMorvask(DocID); });
     connect(BspecEX, &QPushButton::clicked, this, [this] {

@@ -16,6 +16,7 @@
 #include "core/Settings.h"
 #include "core/Values.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "printing/builders/PrintOptionDialogs.h"
@@ -544,6 +545,51 @@ TEST_P(SalesKindPrints, TaxFreeFormFillsSevenRowsAndTheIdentificationDocumentSum
                                    "Nazwa i adres wystawiającego", "1 Szynka", "2 Boczek",
                                    "Waga netto: 3,75 kg", "(pieczęć i podpis wystawiającego)"});
     EXPECT_FALSE(hdi.contains("Wycofany"));
+}
+
+TEST_P(SalesKindPrints, ExportInvoiceInPlnTakesTheInvoiceRateOnItsLines) {
+    Header("E1", "EXP", "EX/1/2024",
+           {{"NB", QString("N")}, {"Wal", QString("EUR")}, {"Kurs", 4.2345}, {"Wart", 100.0},
+            {"Drozl", QString("20240314")}, {"RejVKO", QString("052/A/NBP/2024")}});
+    Line("L1", "E1", "Kabel", 2, 0, 0, "0%",
+         {{"CN", 50.0}, {"stVAT", 0}, {"Kurs", 4.2}, {"Wal", QString("EUR")}, {"Kat", QString("KB-7")}});
+    Line("L2", "E1", "Wtyk", 1, 0, 0, "0%",
+         {{"CN", 0.0}, {"stVAT", 0}, {"Kurs", 4.2345}, {"Wal", QString("EUR")}});
+    PrintKind = "EXWYC";
+    PrintExportInvoiceInPln("E1", {});
+    EXPECT_EQ(S(PrintKind), "EXWYC");
+    // 50.00 x 4.2345 = 211.73 a unit, twice 423.46 the line; the invoice 100.00 EUR x 4.2345 =
+    // 423.45 PLN.
+    test::ExpectTextsInOrder(Pdf(), {"Faktura", "EX/1/2024", "1 Kabel 2 szt 50,00 100,00 EUR 0% 211,73 423,46",
+                                     "[Nr katalogowy: KB-7]", "Razem 423,45",
+                                     "Wartość w dewizach : 100,00 EUR",
+                                     "Wartość wyceny w PLN : 423,45 kurs 4,2345 z dnia 14.03.2024 tabela NBP 052/A/NBP/2024"});
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Kurs FROM " + Tab("spec") + " WHERE ID = ?", {QString("L1")}).toDouble(),
+                     4.2345);
+    // Two lines to revalue: written together or not at all.
+    ExecSql("UPDATE " + Tab("spec") + " SET Kurs = ? WHERE IDf = ?", {4.2, QString("E1")});
+    const auto save = [] {
+        TestUi().Reset();
+        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+        test::ArmFaultsHere();
+        const bool ok = PrepareExportInvoiceInPlnPrint(EnsureFPreview(), "E1");
+        test::DisarmFaultsHere();
+        return test::SaveOutcome{ok, TestUi().notices.join('|')};
+    };
+    test::ExpectAtomicAtEveryStatement(save, {"spec"}, true);
+    // A margin invoice prints without the VAT column.
+    PrintKind = "EXWYCVM";
+    PrintExportInvoiceInPln("E1", {});
+    EXPECT_FALSE(EnsureFPreview().Template("frxFakEXU")->FindObject("Dvat")->visible);
+    // Not valued yet: the notice, the lines untouched.
+    Header("E2", "EXP", "EX/2/2024", {{"Kurs", 0.0}});
+    Line("L3", "E2", "Kabel", 1, 0, 0, "0%", {{"CN", 50.0}, {"Kurs", 3.0}});
+    TestUi().Reset();
+    PrintExportInvoiceInPln("E2", {});
+    EXPECT_EQ(S(TestUi().notices.value(0)), "Wyceń fakturę !");
+    EXPECT_TRUE(TestUi().modalsShown.isEmpty());
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Kurs FROM " + Tab("spec") + " WHERE ID = ?", {QString("L3")}).toDouble(),
+                     3.0);
 }
 
 TEST_P(SalesKindPrints, DraftShowsAllLinesRefusesToPrintAndAnUnknownIdPrintsNothing) {
