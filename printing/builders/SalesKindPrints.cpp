@@ -1292,6 +1292,10 @@ TPrepareRoutine SalesKindPreparer(const QString& kind) {
 
 void InstallSalesKindPrints() {
     PrintBuilders().customerStatement = PrintCustomerStatementOf;
+    PrintBuilders().taxFreeForm = [](const QString& id, bool withoutBackground) {
+        PrintTaxFreeForm(id, withoutBackground);
+    };
+    PrintBuilders().hdiDocument = [](const QString& id) { PrintHdiDocument(id, {1, 0, 0, 1}); };
     auto& b = PrintBuilders().salesDocument;
     b["frxrachunek"] = [](const QString& id) { PrintBill(id, {}); };
     b["frxparagon"] = [](const QString& id) { PrintReceipt(id, {}); };

@@ -573,6 +573,8 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     TPrintedDocument d;
     if (!LoadPrintedDocument(id, d, "Poz, ID")) return false;
     const TSalesHeader& h = d.h;
+    // An intra-community supply or a sale outside the EU prints as an export invoice.
+    if (WskSet(h.WSK, 8) || WskSet(h.WSK, 13)) return PrepareExportInvoicePrint(p, id);
     const QList<TSalesLine> order = OrderLinesOf(h);
     // A VAT invoice or a pro-forma may carry the bank transfer form under it.
     const QString slipChoice = TransferSlipOverride;

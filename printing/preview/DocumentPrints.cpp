@@ -179,4 +179,18 @@ void PrintMarginSettlement(const QString& id, int preview) {
         ShowNotice(NoPrintoutNotice("frxRozlVM"));
 }
 
+void PrintTravellerTaxFreeForm(const QString& id, bool withoutBackground) {
+    if (const auto& b = PrintBuilders().taxFreeForm)
+        b(id, withoutBackground);
+    else
+        ShowNotice(NoPrintoutNotice("frxTaxFree"));
+}
+
+void PrintIdentificationDocument(const QString& id) {
+    if (const auto& b = PrintBuilders().hdiDocument)
+        b(id);
+    else
+        ShowNotice(NoPrintoutNotice("frxHDI"));
+}
+
 }  // namespace trovela

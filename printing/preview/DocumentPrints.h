@@ -62,6 +62,11 @@ struct TPrintBuilders {
         cashReport, cardReport;
     // The settlement annex of a margin invoice by its faktury ID; preview 1 shows the preview.
     std::function<void(const QString& id, int preview)> marginSettlement;
+    // A traveller's tax-free form by its `dok` ID; without the scanned form behind the values
+    // when asked (a pre-printed blank).
+    std::function<void(const QString& id, bool withoutBackground)> taxFreeForm;
+    // The commercial identification document of an invoice's animal products by its faktury ID.
+    std::function<void(const QString& id)> hdiDocument;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -95,5 +100,9 @@ void PrintCardPaymentReport(const QString& nrR, const QString& from, const QStri
                             bool preview);
 // The settlement annex of a margin invoice by its faktury ID (preview 1: the preview window).
 void PrintMarginSettlement(const QString& id, int preview);
+// A traveller's tax-free form by its `dok` ID (in the preview).
+void PrintTravellerTaxFreeForm(const QString& id, bool withoutBackground);
+// The identification document of an invoice's meat and animal products (in the preview).
+void PrintIdentificationDocument(const QString& id);
 
 }  // namespace trovela

@@ -378,7 +378,9 @@ TEST_P(SalesKindPrints, ExportInvoiceVariants) {
         Header(id, c.typ, "EX/" + QString::number(n), c.header);
         Line("L" + id, id, "Kabel", 2, 0, 0, "0%",
              {{"CN", 50.0}, {"stVAT", 0}, {"Kat", QString("KB-7")}});
-        EXPECT_EQ(PrintByKind(c.typ == "PRO" ? "EXU" : c.typ, id, {0, 0, 0, 1}), 1);
+        // The print dialog passes the document's own kind; a flagged invoice prints as export.
+        EXPECT_EQ(PrintByKind(c.typ, id, {0, 0, 0, 1}), 1);
+        EXPECT_EQ(S(PrintKind), c.typ == "EXP" ? "EXP" : "EXU");
         const QString pdf = Pdf();
         test::ExpectTextsInOrder(pdf, c.present);
         for (const QString& t : c.absent) EXPECT_FALSE(pdf.contains(t)) << S(t) << "\n" << S(pdf);
@@ -545,6 +547,12 @@ TEST_P(SalesKindPrints, TaxFreeFormFillsSevenRowsAndTheIdentificationDocumentSum
                                    "Nazwa i adres wystawiającego", "1 Szynka", "2 Boczek",
                                    "Waga netto: 3,75 kg", "(pieczęć i podpis wystawiającego)"});
     EXPECT_FALSE(hdi.contains("Wycofany"));
+    // Through the entry points of the other screens.
+    TestUi().Reset();
+    TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+    PrintIdentificationDocument("H1");
+    PrintTravellerTaxFreeForm("TF1", true);
+    EXPECT_EQ(TestUi().modalsShown, (QStringList{"TFPreview", "TFPreview"}));
 }
 
 TEST_P(SalesKindPrints, ExportInvoiceInPlnTakesTheInvoiceRateOnItsLines) {
