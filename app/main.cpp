@@ -24,6 +24,9 @@
 #include "printing/builders/TransferPrints.h"
 #include "printing/builders/ReceivablePrints.h"
 #include "printing/builders/TFfaktPDru.h"
+#include "printing/builders/SalesKindPrints.h"
+#include "printing/builders/TFSerDrukFakt.h"
+#include "printing/builders/PrintOptionDialogs.h"
 #include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
@@ -82,6 +85,9 @@ int main(int argc, char** argv) {
         trovela::InstallReceivablePrints();
         trovela::RegisterSalesPrintScreens();
         trovela::RegisterRecurringScreens();
+        trovela::InstallSalesKindPrints();
+        trovela::RegisterBatchPrintScreens();
+        trovela::RegisterPrintOptionScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

@@ -13,6 +13,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/Words.h"
+#include "printing/builders/SalesKindPrints.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TemplateCatalogue.h"
@@ -24,6 +25,8 @@
 static void InitSalesTemplates() { Q_INIT_RESOURCE(sales_templates); }
 
 namespace trovela {
+
+QString TransferSlipOverride = "N";
 
 namespace {
 
@@ -570,9 +573,14 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     TPrintedDocument d;
     if (!LoadPrintedDocument(id, d, "Poz, ID")) return false;
     const TSalesHeader& h = d.h;
+    // An intra-community supply or a sale outside the EU prints as an export invoice.
+    if (WskSet(h.WSK, 8) || WskSet(h.WSK, 13)) return PrepareExportInvoicePrint(p, id);
     const QList<TSalesLine> order = OrderLinesOf(h);
     // A VAT invoice or a pro-forma may carry the bank transfer form under it.
-    const bool slip = order.isEmpty() && WskSet(h.WSK, 7) && (h.Typ == "VAT" || h.Typ == "PRO");
+    const QString slipChoice = TransferSlipOverride;
+    TransferSlipOverride = "N";
+    const bool slipWanted = slipChoice == "T" || (slipChoice != "X" && WskSet(h.WSK, 7));
+    const bool slip = order.isEmpty() && slipWanted && (h.Typ == "VAT" || h.Typ == "PRO");
     const QString templateName =
         !order.isEmpty() ? "frxFaktZaliczkowa" : slip ? "frxFakVatP" : "frxFakVat";
     report::TReport* r = SalesTemplate(p, templateName);
@@ -916,6 +924,8 @@ int PrintByKind(const QString& kind, const QString& id, const TPrintRequest& req
     } else if ((kind.startsWith('V') || kind == "PRO") && kind != "VRR" && kind != "VWE") {
         prepare = PrepareInvoicePrint;
         if (kind == "VZA") r.dotMatrix = false;
+    } else if (TPrepareRoutine other = SalesKindPreparer(kind)) {
+        prepare = other;
     }
     if (!prepare) {
         PrintKind = kind;

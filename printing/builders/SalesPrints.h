@@ -47,4 +47,9 @@ int PrintByKind(const QString& kind, const QString& id, const TPrintRequest& req
 // Installs the builders in PrintBuilders().salesDocument under their template names.
 void InstallSalesPrints();
 
+// A one-shot choice of the transfer form under the next VAT invoice or pro-forma: "T" prints it,
+// "X" leaves it out, "N" leaves it to the document's own flag. The invoice's builder sets it
+// back to "N" when it has read it.
+extern QString TransferSlipOverride;
+
 }  // namespace trovela

@@ -22,6 +22,8 @@
 #include "core/Settings.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "printing/builders/SalesKindPrints.h"
+#include "printing/builders/SalesLineExports.h"
 #include "printing/builders/SalesPrints.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PreviewFiles.h"
@@ -183,9 +185,18 @@ TFfaktPDru::TFfaktPDru(QWidget* parent) : QDialog(parent) {
         PrintTransferOrder(DocID, "FAK");
     });
     // Printouts whose builders are not part of this program yet.
-    const std::pair<QPushButton*, const char*> missing[] = {{BspecEX, "EXSPEC"}, {Bwyc, "EXWYC"},
-                                                            {Bzxml, "XML"},      {Bzkc, "MORVASK"},
-                                                            {Bfisk, "PAR"}};
+    const std::pair<QPushButton*, const char*> missing[] = {{Bfisk, "PAR"}};
+    connect(Bwyc, &QPushButton::clicked, this, [this] {
+        if (DocID.isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
+        PrintKind = "EXWYC";
+        PrintExportInvoiceInPln(DocID, {0, 1, 0, 1});
+    });
+    connect(Bzxml, &QPushButton::clicked, this, [this] { ExportSalesLinesToXml(DocID); });
+    connect(Bzkc, &QPushButton::clicked, this, [this] { ExportSalesLinesToMorvask(DocID); });
+    connect(BspecEX, &QPushButton::clicked, this, [this] {
+        if (DocID.isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
+        PrintExportSpecification(DocID, {0, 1, 0, 1});
+    });
     for (const auto& [b, code] : missing)
         connect(b, &QPushButton::clicked, this,
                 [c = QString(code)] { ShowNotice(NotAvailableText(c)); });

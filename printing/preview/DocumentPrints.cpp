@@ -231,4 +231,18 @@ void PrintAccountingNote(const QString& id, const QString& variant, bool flag) {
         ShowNotice(NoPrintoutNotice("frxNK"));
 }
 
+void PrintTravellerTaxFreeForm(const QString& id, bool withoutBackground) {
+    if (const auto& b = PrintBuilders().taxFreeForm)
+        b(id, withoutBackground);
+    else
+        ShowNotice(NoPrintoutNotice("frxTaxFree"));
+}
+
+void PrintIdentificationDocument(const QString& id) {
+    if (const auto& b = PrintBuilders().hdiDocument)
+        b(id);
+    else
+        ShowNotice(NoPrintoutNotice("frxHDI"));
+}
+
 }  // namespace trovela

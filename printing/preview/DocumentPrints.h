@@ -79,6 +79,11 @@ struct TPrintBuilders {
     // `dok` ID with its variant ("o" the original, any other the copy).
     std::function<void(const QString& month)> taxLedger;
     std::function<void(const QString& id, const QString& variant, bool flag)> accountingNote;
+    // A traveller's tax-free form by its `dok` ID; without the scanned form behind the values
+    // when asked (a pre-printed blank).
+    std::function<void(const QString& id, bool withoutBackground)> taxFreeForm;
+    // The commercial identification document of an invoice's animal products by its faktury ID.
+    std::function<void(const QString& id)> hdiDocument;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -124,5 +129,9 @@ void PrintPaymentDemand(const QStringList& lines, const QString& header, bool pr
 void PrintInterestNote(const QStringList& lines, const QString& header, bool preview);
 void PrintTaxLedger(const QString& month);
 void PrintAccountingNote(const QString& id, const QString& variant, bool flag);
+// A traveller's tax-free form by its `dok` ID (in the preview).
+void PrintTravellerTaxFreeForm(const QString& id, bool withoutBackground);
+// The identification document of an invoice's meat and animal products (in the preview).
+void PrintIdentificationDocument(const QString& id);
 
 }  // namespace trovela

@@ -57,6 +57,8 @@
 #include "goods/TFtowarN.h"
 #include "orders/Register.h"
 #include "printing/builders/TFfaktPDru.h"
+#include "printing/builders/TFSerDrukFakt.h"
+#include "printing/builders/PrintOptionDialogs.h"
 #include "printing/builders/TransferPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
@@ -89,6 +91,9 @@ const std::map<QString, const char*>& StateOnlyButtons() {
     static const std::map<QString, const char*> names = {
         {"TFParam.BodlaczDF", "ends the communication with the fiscal printer"},
         {"TFKontrahAdd.Bgen", "a card number is given to a saved client only"},
+        {"TFSerDrukFakt.BpokDa", "reads the same list again"},
+        {"TFSerDrukFakt.link Z", "ticks the rows of the list, none listed"},
+        {"TFSerDrukFakt.link O", "clears the rows of the list, none listed"},
         {"TFOferty.Bflt", "reads the same list again"},
         {"TFCyklF.Bflt", "reads the same list again"},
         {"TFCyklF.link EDY", "works on the current row of the open list"},
@@ -432,6 +437,8 @@ class ScreenWalk : public test::EngineTest {
         RegisterCorrectionScreens();
         RegisterSalesListScreens();
         RegisterSalesPrintScreens();
+        RegisterBatchPrintScreens();
+        RegisterPrintOptionScreens();
         RegisterFiscalScreens();
         RegisterTransferScreens();
         RegisterReceivableScreens();

@@ -716,12 +716,12 @@ TEST_P(PrintDialog, PrintButtonsSendThePassesOfTheirRow) {
     EXPECT_TRUE(TestUi().LastNotice().startsWith("KP było już wystawione"));
     // A kind that has no printout here: the notice, nothing sent.
     passes_.clear();
-    Header("Z1", "RZA", "RZ/1/2024");
-    d_->ShowForDocument("RZA", "Z1", "RZ/1/2024", "", "KLIENT", "");
+    Header("Z1", "BUF", "BF/1/2024");
+    d_->ShowForDocument("BUF", "Z1", "BF/1/2024", "", "KLIENT", "");
     d_->CBKP->setChecked(false);
     d_->BDruORG->click();
     EXPECT_TRUE(passes_.empty());
-    EXPECT_EQ(S(TestUi().LastNotice()), S(NoPrintoutNotice("RZA")));
+    EXPECT_EQ(S(TestUi().LastNotice()), S(NoPrintoutNotice("BUF")));
     d_->BexPDF->click();
     EXPECT_TRUE(TestUi().log.filter("save file").isEmpty());
 }
