@@ -179,4 +179,11 @@ void PrintMarginSettlement(const QString& id, int preview) {
         ShowNotice(NoPrintoutNotice("frxRozlVM"));
 }
 
+void PrintSalesRegister(const TSalesRegisterPrint& print) {
+    if (const auto& b = PrintBuilders().salesRegister)
+        b(print);
+    else
+        ShowNotice(NoPrintoutNotice("frxRejSprz"));
+}
+
 }  // namespace trovela

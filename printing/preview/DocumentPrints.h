@@ -12,6 +12,18 @@
 
 namespace trovela {
 
+// What a sales register screen hands over to the register printout.
+struct TSalesRegisterPrint {
+    QString sql;
+    QVariantList params;
+    QString period;      // printed after "za okres"
+    QString rateLabels;  // tag "2" the basic rate's label, tag "1" the preferential one's
+    int thirdRate = 0;   // percentage of the third-rate columns; 0: as the documents need
+    bool showZero = true, showExempt = true;
+    // 0 VAT invoices, 1 corrections, 2 receipts, 3 all documents, 4 internal invoices, 5 bills.
+    int kind = 3;
+};
+
 struct TPrintBuilders {
     // A sales document by its faktury ID, per template name (TemplateForPrintKind of its kind).
     std::map<QString, std::function<void(const QString& id)>> salesDocument;
@@ -62,6 +74,8 @@ struct TPrintBuilders {
         cashReport, cardReport;
     // The settlement annex of a margin invoice by its faktury ID; preview 1 shows the preview.
     std::function<void(const QString& id, int preview)> marginSettlement;
+    // The sales register of a list.
+    std::function<void(const TSalesRegisterPrint& print)> salesRegister;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -95,5 +109,6 @@ void PrintCardPaymentReport(const QString& nrR, const QString& from, const QStri
                             bool preview);
 // The settlement annex of a margin invoice by its faktury ID (preview 1: the preview window).
 void PrintMarginSettlement(const QString& id, int preview);
+void PrintSalesRegister(const TSalesRegisterPrint& print);
 
 }  // namespace trovela

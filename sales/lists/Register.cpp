@@ -1,10 +1,14 @@
 #include "sales/lists/Register.h"
 
+#include "printing/builders/SalesRegisterPrints.h"
 #include "sales/lists/TFfaktury.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
 
-void RegisterSalesListScreens() { RegisterForm<TFfaktury>(); }
+void RegisterSalesListScreens() {
+    RegisterForm<TFfaktury>();
+    InstallSalesRegisterPrints();
+}
 
 }  // namespace trovela

@@ -2,12 +2,18 @@
 // TFfaktury "Sprzedaż": the sales register. Lists the issued sales documents by period, register,
 // client, agent, client group, goods, kind and payment state, searches and sorts them, and starts
 // the operations on a document.
+#include <optional>
+
 #include "core/forms/ListWindow.h"
+#include "printing/preview/DocumentPrints.h"
 #include "sales/lists/SalesRegisterQuery.h"
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFrame;
+class QLabel;
+class QMenu;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -57,6 +63,44 @@ public:
     // "Sumuj": the sums of the listed documents per currency into SGs.
     Q_INVOKABLE void SumSales();
 
+    // A link of the operations panel or a menu item by its code.
+    Q_INVOKABLE void APoperacjeAnchorClick(const QString& code) { OperationClick(code); }
+    // The operations on the selected document.
+    // "K" the clone, "KP" a pro-forma into a document of the kind.
+    Q_INVOKABLE void CloneDocument(const QString& mode, const QString& kind = {});
+    void ChangeNumber();
+    void DeleteDocument();
+    void EnterPayment();
+    void ChangeStillDue();
+    void ClearPaymentDate();
+    void FiscaliseReceipt();
+    void CorrectDocument();
+    void CashPayment(bool bank);
+    void PaymentDemand(bool interestNote);
+    void ShowClientCard();
+    void OpenPrintDialog();
+    // The conversions: a pro-forma into a reservation, the receipt of an invoice (the panel
+    // PanFP, then BwysFPClick), an invoice from a receipt.
+    void ReservationFromProforma();
+    void ReceiptFromInvoice();
+    void BwysFPClick();
+    void InvoiceFromReceipt();
+    // The printout of the listed documents, and their export.
+    void PrintRegister();
+    void ExportRegister();
+    TSalesRegisterPrint RegisterPrint() const;
+
+    QMenu *pmPRO = nullptr, *pmZap = nullptr, *pmDruk = nullptr, *pmWind = nullptr,
+          *pmSum = nullptr;
+    QPushButton *Bdozap = nullptr, *BdatZ = nullptr;
+    // "Wystawienie Paragonu z Faktury".
+    QFrame* PanFP = nullptr;
+    QLabel* LFP = nullptr;
+    QComboBox* CBrpar = nullptr;
+    QDateEdit* DTpar = nullptr;
+    QCheckBox* CBfisk = nullptr;
+    QPushButton *BwysFP = nullptr, *Lzfp = nullptr;
+
 protected:
     void AddClick() override { NewDocument(); }
     void LoadList() override;
@@ -68,6 +112,11 @@ private:
     void SearchChanged();
     void FillRegisters();
     void ShowRow();
+    void BuildOperations();
+    // The selected row's values; false (nothing to do) without one.
+    std::optional<TSqlRow> Selected(QString& id) const;
+    void Reposition(const QString& id);
+    QString invoiceForReceipt_;
 };
 
 }  // namespace trovela

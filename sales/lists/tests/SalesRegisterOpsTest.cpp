@@ -1,0 +1,322 @@
+// The register's own writes: deleting a document (its stock, the receipt issued from an invoice,
+// internal invoices, loyalty points), the paid amount, the reservation from a pro-forma and the
+// receipt from an invoice; each whole or not at all. And the register printout with its sums.
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QTemporaryDir>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Spreadsheet.h"
+#include "core/Values.h"
+#include "core/tests/SaveFaults.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "printing/builders/SalesRegisterPrints.h"
+#include "sales/lists/SalesRegisterOps.h"
+#include "sales/lists/TFfaktury.h"
+
+namespace trovela {
+namespace {
+
+std::string S(const QString& s) { return s.toStdString(); }
+const QStringList kTables = {"faktury", "spec", "towary", "klienci", "zakupy", "dok", "defs"};
+
+class SalesRegisterOpsTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"faktury", "spec", "towary", "klienci", "zakupy", "dok", "defs"});
+        if (HasFatalFailure()) return;
+        Settings().Clear();
+        WarehouseEnabled = "T";
+        MultiWarehouse = "N";
+        CurrentUserAlias = "jan";
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        test::TestUi().Reset();
+        RightS2 = RightS3 = RightS4 = "T";
+        Card("A", 10);
+        Card("B", 20);
+    }
+    void TearDown() override {
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    void Card(const QString& kod, double stan) {
+        ASSERT_EQ(InsertRow("towary", {{"ID", "T." + kod}, {"Kod", kod}, {"Mag", QString("1")},
+                                       {"Nazw", "Towar " + kod}, {"TU", QString("T")},
+                                       {"STAN", stan}, {"RO", 0.0}, {"PZ", stan}, {"BO", 0.0},
+                                       {"Rez", 0.0}, {"Akt", QString("N")}, {"Anul", QString("N")},
+                                       {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    double Stock(const QString& kod) {
+        return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ?", {kod}).toDouble();
+    }
+    void Doc(const QString& id, const QString& typ, const QString& nrR, double wart, int wers = 0,
+             const QString& extraColumn = {}, const QString& extraValue = {}) {
+        Row r{{"ID", id},          {"Typ", typ},           {"Rej", nrR.section('/', 0, 0)},
+              {"NrR", nrR},        {"Nr", nrR.section('/', 1, 1).toInt()},
+              {"Rok", QString("2026")}, {"Mc", QString("03")}, {"DWy", QString("20260310")},
+              {"Wart", wart},      {"Zap", 0.0},           {"N2", RoundTo(2, wart / 1.23)},
+              {"V2", RoundTo(2, wart - RoundTo(2, wart / 1.23))},
+              {"Alias", QString("ALFA")}, {"Nazw", QString("Alfa")}, {"IDk", QString("K1")},
+              {"WSK", QString("NNNN")}, {"Kurs", 1.0},     {"Akt", QString("T")},
+              {"Anul", QString("N")}, {"Wers", wers}};
+        if (!extraColumn.isEmpty()) r.append({extraColumn, extraValue});
+        ASSERT_EQ(InsertRow("faktury", r), 1) << S(LastExecError);
+    }
+    void Line(const QString& id, const QString& idf, const QString& typ, const QString& kod,
+              double il, int wers = 0) {
+        ASSERT_EQ(InsertRow("spec", {{"ID", id},        {"IDf", idf},  {"Typ", typ},
+                                     {"Kod", kod},      {"Mag", QString("1")}, {"il", il},
+                                     {"KA", QString("3")}, {"TU", QString("T")}, {"PR", QString("R")},
+                                     {"Poz", 1},        {"Akt", QString("T")}, {"Anul", QString("N")},
+                                     {"Wers", wers}}),
+                  1)
+            << S(LastExecError);
+    }
+    QString Value(const QString& table, const QString& column, const QString& id) {
+        return QueryValue("SELECT " + column + " FROM " + Tab(table) + " WHERE ID = ?", {id}).toString();
+    }
+    qint64 Count(const QString& sql, const QVariantList& p = {}) {
+        return QueryValue(sql, p).toLongLong();
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+TEST_P(SalesRegisterOpsTest, DeleteGivesTheStockBackAndKeepsExchangedRowsAsCancelled) {
+    Doc("F1", "VAT", "FV/1/2026", 123);
+    Line("L1", "F1", "VAT", "A", 3);
+    Line("L2", "F1", "VAT", "B", 2, 1);  // already exchanged
+    Line("L3", "F1", "VAT", "A", 4);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET Anul = 'T' WHERE ID = 'L3'"), 1);
+    Doc("F2", "VAT", "FV/2/2026", 50, 1);
+    Line("L4", "F2", "VAT", "A", 1);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSalesOpResult r = DeleteSalesDocument("F1", true);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        kTables);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = 'F1'"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = 'F1'"), 1);
+    EXPECT_EQ(S(Value("spec", "Anul", "L2")), "T");
+    EXPECT_NEAR(Stock("A"), 13, 1e-9) << "the cancelled line gave nothing back";
+    EXPECT_NEAR(Stock("B"), 22, 1e-9);
+
+    ASSERT_TRUE(DeleteSalesDocument("F2", true).ok);
+    EXPECT_EQ(S(Value("faktury", "Anul", "F2") + Value("faktury", "Akt", "F2")), "TT");
+    EXPECT_NEAR(Stock("A"), 14, 1e-9);
+}
+
+TEST_P(SalesRegisterOpsTest, ReceiptFromInvoiceAndItsDeletionLeaveTheInvoiceWhole) {
+    Doc("F1", "VAT", "FV/1/2026", 123);
+    Line("L1", "F1", "VAT", "A", 3);
+    Line("L2", "F1", "VAT", "B", 2);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSalesOpResult r = ReceiptFromInvoice("F1", "PA", QDate(2026, 3, 12));
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        kTables);
+    const QString receipt =
+        QueryValue("SELECT ID FROM " + Tab("faktury") + " WHERE Typ = 'PAR'").toString();
+    ASSERT_FALSE(receipt.isEmpty());
+    EXPECT_EQ(S(Value("faktury", "NrR", receipt)), "PA/1/2026/03");
+    EXPECT_EQ(S(Value("faktury", "RejPAR", receipt)), "FV/1/2026");
+    EXPECT_EQ(S(Value("faktury", "RejPAR", "F1")), "PA/1/2026/03");
+    EXPECT_EQ(S(Value("faktury", "IDk", receipt)), "");
+    EXPECT_EQ(S(Value("faktury", "WSK", receipt)), "NNNNNTNNNN");
+    EXPECT_DOUBLE_EQ(Value("faktury", "Zap", receipt).toDouble(), 123);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDpar = ?", {receipt}), 2);
+    EXPECT_NEAR(Stock("A"), 10, 1e-9) << "the receipt takes no stock of its own";
+
+    // Deleting the receipt, lines included: the lines and their stock stay with the invoice.
+    ASSERT_TRUE(DeleteSalesDocument(receipt, true).ok);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = 'F1' AND Anul = 'N'"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDpar = ?", {receipt}), 0);
+    EXPECT_NEAR(Stock("A"), 10, 1e-9);
+    EXPECT_NEAR(Stock("B"), 20, 1e-9);
+    EXPECT_EQ(S(Value("faktury", "RejPAR", "F1")), "");
+}
+
+TEST_P(SalesRegisterOpsTest, DeleteReleasesInternalPurchasesAndTakesBackLoyaltyPoints) {
+    SettingRow ksk;
+    ksk.nazw = "T";
+    Settings().Set("KSK", ksk);
+    SettingRow factor;
+    factor.nazw = "0,5";
+    Settings().Set("PKTROZL", factor);
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")}, {"Alias", QString("ALFA")}, {"pkt", 100.0},
+                                    {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("Z1")}, {"NrR", QString("ZA/1")},
+                                   {"RejVWE", QString("FW/1/2026")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    Doc("W1", "VWE", "FW/1/2026", 80);   // 40 points: the client keeps 60
+    Doc("F9", "VAT", "FV/9/2026", 200);  // 100 points: not fewer than 60, nothing taken
+    ASSERT_TRUE(DeleteSalesDocument("W1", true).ok) << S(LastExecError);
+    EXPECT_EQ(S(Value("zakupy", "RejVWE", "Z1")), "");
+    EXPECT_DOUBLE_EQ(Value("klienci", "pkt", "K1").toDouble(), 60);
+    ASSERT_TRUE(DeleteSalesDocument("F9", true).ok);
+    EXPECT_DOUBLE_EQ(Value("klienci", "pkt", "K1").toDouble(), 60);
+}
+
+TEST_P(SalesRegisterOpsTest, ReservationFromProformaOnceWithItsStock) {
+    Doc("P1", "PRO", "PRO/1/2026", 246);
+    Line("L1", "P1", "PRO", "A", 2.5);
+    Line("L2", "P1", "PRO", "B", 1);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSalesOpResult r = ReservationFromProforma("P1");
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        kTables);
+    const QDate today = QDate::currentDate();
+    const QString nr = "BUF/1/" + today.toString("yyyy") + "/" + today.toString("MM");
+    EXPECT_EQ(S(Value("faktury", "RejPRO", "P1")), S(nr));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE NrR = ? AND RejPRO = ? AND Typ = 'BUF'",
+                    {nr, QString("PRO/1/2026")}),
+              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE NrR = ? AND Typ = 'BUF'", {nr}), 2);
+    EXPECT_NEAR(Stock("A"), 7.5, 1e-9);
+    EXPECT_NEAR(Stock("B"), 19, 1e-9);
+    // A second conversion would reserve the goods twice.
+    const TSalesOpResult again = ReservationFromProforma("P1");
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(S(again.error), S("Z tej pro-formy wystawiono już dokument " + nr));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("dok")), 1);
+    EXPECT_NEAR(Stock("A"), 7.5, 1e-9);
+}
+
+TEST_P(SalesRegisterOpsTest, RegisterOperationsCheckTheirRightsAndKinds) {
+    Doc("F1", "VAT", "FV/1/2026", 100);
+    Doc("P1", "PRO", "PRO/1/2026", 50);
+    Doc("K1", "KOR", "FK/1/2026", -20);
+    auto list = std::make_unique<TFfaktury>();
+    list->DTod->setDate(QDate(2026, 1, 1));
+    list->DTdo->setDate(QDate(2026, 12, 31));
+    list->BuildFilter();
+    auto& ui = test::TestUi();
+    const QString refused = "Nie posiadasz odpowienich uprawnień.";
+    struct Case {
+        QString doc, code, *right;
+        QString notice;
+    };
+    const QList<Case> cases = {
+        {"F1", "FUSUN", &RightS4, refused},
+        {"F1", "ZMNR", &RightS3, refused},
+        {"F1", "PARAGFISK", &RightS3, refused},
+        {"F1", "FAKTPARAG", &RightS3, refused},
+        {"F1", "KLON", &RightS2, refused},
+        {"P1", "FAKTPARAG", nullptr, "Wskaż fakturę"},
+        {"F1", "PARAGFAKT", nullptr, "Wskaż paragon"},
+        {"K1", "KOR", nullptr, "Nie można korygować faktury korygującej"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(S(c.code + " " + c.doc));
+        ui.Reset();
+        ASSERT_TRUE(list->LocateDocument(c.doc));
+        if (c.right) *c.right = "N";
+        list->APoperacjeAnchorClick(c.code);
+        if (c.right) *c.right = "T";
+        EXPECT_EQ(S(ui.LastNotice()), S(c.notice));
+        EXPECT_TRUE(ui.questions.isEmpty());
+    }
+    ui.Reset();
+    ASSERT_TRUE(list->LocateDocument("P1"));
+    RightS2 = "N";
+    list->ReservationFromProforma();
+    RightS2 = "T";
+    EXPECT_EQ(S(ui.LastNotice()), S(refused));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("dok")), 0);
+
+    // The amount still due: 0 pays the document in full; the list shows it at once.
+    ui.Reset();
+    ASSERT_TRUE(list->LocateDocument("F1"));
+    ui.inputAnswers.push_back(QString("0"));
+    list->ChangeStillDue();
+    EXPECT_DOUBLE_EQ(Value("faktury", "Zap", "F1").toDouble(), 100);
+    ui.inputAnswers.push_back(QString("abc"));
+    list->ChangeStillDue();
+    EXPECT_DOUBLE_EQ(Value("faktury", "Zap", "F1").toDouble(), 100);
+
+    // Deleting asks first; No keeps the document.
+    ui.Reset();
+    ui.Answer({mrNo});
+    list->DeleteDocument();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = 'F1'"), 1);
+    ui.Answer({mrYes});
+    list->DeleteDocument();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = 'F1'"), 0);
+    EXPECT_NE(list->CurrentId(), "F1");
+}
+
+// The register printout: each row's net and VAT per rate in the home currency, totals that add
+// up, the reduced rate's columns shown when a document has such sales.
+TEST_P(SalesRegisterOpsTest, RegisterPrintoutSumsEveryRateAndExportsThem) {
+    auto doc = [&](const QString& id, const QString& nr, double n2, double v2, double n1, double v1,
+                   double n4, double v4, double n0, double n3, double kurs) {
+        const double wart = n2 + v2 + n1 + v1 + n4 + v4 + n0 + n3;
+        ASSERT_EQ(InsertRow("faktury", {{"ID", id}, {"Typ", QString("VAT")}, {"NrR", nr},
+                                        {"Rej", QString("FV")}, {"Nr", nr.section('/', 1, 1).toInt()},
+                                        {"DWy", QString("20260310")}, {"Wart", wart}, {"N0", n0},
+                                        {"N1", n1}, {"N2", n2}, {"N3", n3}, {"N4", n4}, {"V1", v1},
+                                        {"V2", v2}, {"V4", v4}, {"Kurs", kurs}, {"Nazw", QString("Alfa")},
+                                        {"KodP", QString("00-001")}, {"Mias", QString("Wrocław")},
+                                        {"Ulic", QString("Długa 1")}, {"Anul", QString("N")},
+                                        {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    };
+    doc("F1", "FV/1", 100, 23, 50, 4, 0, 0, 10, 5, 1);   // 192.00
+    doc("F2", "FV/2", 10, 2.3, 0, 0, 20, 1.2, 0, 0, 4.5);  // 33.50 EUR × 4.5 = 150.75
+    TSalesRegisterPrint in;
+    in.sql = "SELECT * FROM " + Tab("faktury") + " WHERE Anul <> ? ORDER BY Rej, Nr";
+    in.params = {QString("T")};
+    in.period = "01 sty 2026 - 31 gru 2026";
+    TSalesRegisterPrintout p;
+    ASSERT_TRUE(ComputeSalesRegisterPrintout(in, p)) << S(LastExecError);
+    EXPECT_TRUE(p.showThird) << "the reduced-rate sales of FV/2 are printed";
+    EXPECT_EQ(p.thirdRate, int(VatRateReduced));
+    // gross, exempt, net 8 %, VAT 8 %, net 23 %, VAT 23 %, zero, net reduced, VAT reduced
+    const double want[9] = {192 + 150.75, 5, 50, 4, 100 + 45, 23 + 10.35, 10, 90, 5.4};
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(p.sums[i], want[i], 1e-9) << i;
+    ASSERT_EQ(p.lines.size(), 2);
+    EXPECT_TRUE(p.lines[1].contains("150,75")) << S(p.lines[1]);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rejestr.xlsx");
+    QString error;
+    ASSERT_TRUE(WriteSalesRegisterSpreadsheet(in, path, &error)) << S(error);
+    const SpreadsheetData x = ReadXlsx(path);
+    ASSERT_TRUE(x.ok()) << S(x.error);
+    const SheetTable* t = x.Sheet(0);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->RowCount(), 4);
+    const QStringList caps = t->rows[0];
+    const int gross = int(caps.indexOf("Wartość Brutto")), sn = int(caps.indexOf("Razem Netto")),
+              sv = int(caps.indexOf("Razem VAT")), n3 = int(caps.indexOf("Netto 6%"));
+    ASSERT_GE(gross, 0);
+    ASSERT_GE(n3, 0);
+    EXPECT_EQ(S(t->Cell(3, 0)), "RAZEM:");
+    auto num = [&](int r, int c) { return ParseTypedNumber(t->Cell(r, c)).value_or(-1); };
+    EXPECT_NEAR(num(3, gross), 342.75, 1e-9);
+    EXPECT_NEAR(num(3, n3), 90, 1e-9);
+    EXPECT_NEAR(num(3, sn) + num(3, sv), num(3, gross), 1e-9) << "net and VAT make the gross";
+    EXPECT_NEAR(num(2, sn), 135, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesRegisterOpsTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
