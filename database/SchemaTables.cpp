@@ -127,6 +127,8 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "DWy"}),
                Ix({"RejVKO"}),
                Ix({"Typ", "Rej", "Rok", "Nr"}),
+               Ix({"Typ", "DWy", "Tpl", "Wart", "Zap", "Anul"}),
+               Ix({"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul"}),
                Ix({"Wers", "ID"})}),
         Table(
             "zakupy",
