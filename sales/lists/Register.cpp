@@ -2,12 +2,14 @@
 
 #include "printing/builders/SalesRegisterPrints.h"
 #include "sales/lists/TFfaktury.h"
+#include "sales/lists/TFfakturyN.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
 
 void RegisterSalesListScreens() {
     RegisterForm<TFfaktury>();
+    RegisterForm<TFfakturyN>();
     InstallSalesRegisterPrints();
 }
 

@@ -524,7 +524,7 @@ void TFfaktury::DeleteDocument() {
     if (!HasRight(RightS4.isEmpty() ? RightS3 : RightS4)) return;
     if (AskYesNoDefaultNo("Usunąć dokument " + r.Str("NrR") + " ?") != mrYes) return;
     bool cancelLines = true;
-    if (!r.Str("RejPAR").isEmpty())
+    if (AskLinkedLines && !r.Str("RejPAR").isEmpty())
         cancelLines = AskYesNoDefaultNo("Dokument jest powiązany z innym dokumentem (Fakturą, "
                                         "Paragonem), Czy kasować pozycje dokumentu ?") == mrYes;
     const TSalesOpResult res = DeleteSalesDocument(id, cancelLines);

@@ -49,8 +49,8 @@ public:
     QPlainTextEdit* M1 = nullptr;
     QTableWidget* SGs = nullptr;  // the sums per currency
 
-    TSalesFilter Filter() const;
-    void ApplyPeriod(int index);
+    virtual TSalesFilter Filter() const;
+    virtual void ApplyPeriod(int index);
     // Rebuilds the list from the filters.
     Q_INVOKABLE void BuildFilter() { Refresh(); }
     // Positions the list on the document.
@@ -61,7 +61,7 @@ public:
     // "Zmień": the document in its editor, then the list again on the same row.
     void EditDocument();
     // "Sumuj": the sums of the listed documents per currency into SGs.
-    Q_INVOKABLE void SumSales();
+    Q_INVOKABLE virtual void SumSales();
 
     // A link of the operations panel or a menu item by its code.
     Q_INVOKABLE void APoperacjeAnchorClick(const QString& code) { OperationClick(code); }
@@ -89,6 +89,9 @@ public:
     void PrintRegister();
     void ExportRegister();
     TSalesRegisterPrint RegisterPrint() const;
+
+    // Deleting a document linked to another asks whether its lines go too.
+    bool AskLinkedLines = true;
 
     QMenu *pmPRO = nullptr, *pmZap = nullptr, *pmDruk = nullptr, *pmWind = nullptr,
           *pmSum = nullptr;

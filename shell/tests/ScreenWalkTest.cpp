@@ -142,6 +142,8 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFfaktury.link PARAGFAKT", "works on the current row of the open list"},
         {"TFfaktury.link PARAGFISK", "works on the current row of the open list"},
         {"TFfaktury.link KOR", "works on the current row of the open list"},
+        {"TFfakturyN.Bflt", "reads the same list again"},
+        {"TFfakturyN.Bdru", "works on the current row of the open list"},
         {"TFzak.Bsum2", "sums the list into its own page"},
         {"TFzak.BPZ", "works on the current row of the open list"},
         {"TFzak.Bdozap", "works on the current row of the open list"},

@@ -18,6 +18,9 @@
 #include "printing/builders/SalesRegisterPrints.h"
 #include "sales/lists/SalesRegisterOps.h"
 #include "sales/lists/TFfaktury.h"
+#include "sales/lists/TFfakturyN.h"
+
+#include <QLabel>
 
 namespace trovela {
 namespace {
@@ -69,9 +72,14 @@ class SalesRegisterOpsTest : public test::EngineTest {
               {"Wart", wart},      {"Zap", 0.0},           {"N2", RoundTo(2, wart / 1.23)},
               {"V2", RoundTo(2, wart - RoundTo(2, wart / 1.23))},
               {"Alias", QString("ALFA")}, {"Nazw", QString("Alfa")}, {"IDk", QString("K1")},
-              {"WSK", QString("NNNN")}, {"Kurs", 1.0},     {"Akt", QString("T")},
+              {"WSK", QString("NNNN")}, {"Kurs", 1.0},     {"Tpl", QString("20991231")},
+              {"Akt", QString("T")},
               {"Anul", QString("N")}, {"Wers", wers}};
-        if (!extraColumn.isEmpty()) r.append({extraColumn, extraValue});
+        if (!extraColumn.isEmpty()) {
+            for (int i = 0; i < r.size(); ++i)
+                if (r[i].first == extraColumn) r.removeAt(i--);
+            r.append({extraColumn, extraValue});
+        }
         ASSERT_EQ(InsertRow("faktury", r), 1) << S(LastExecError);
     }
     void Line(const QString& id, const QString& idf, const QString& typ, const QString& kod,
@@ -314,6 +322,43 @@ TEST_P(SalesRegisterOpsTest, RegisterPrintoutSumsEveryRateAndExportsThem) {
     EXPECT_NEAR(num(3, n3), 90, 1e-9);
     EXPECT_NEAR(num(3, sn) + num(3, sv), num(3, gross), 1e-9) << "net and VAT make the gross";
     EXPECT_NEAR(num(2, sn), 135, 1e-9);
+}
+
+// The second list: its sums in the home currency count a receipt and not the invoice made from it,
+// nor pro-formas and advance invoices; its delete asks no more than whether to delete.
+TEST_P(SalesRegisterOpsTest, SecondListSumsInTheHomeCurrencyAndDeletes) {
+    Doc("F1", "VAT", "FV/1/2026", 123);
+    Doc("F2", "VAT", "FV/2/2026", 100, 0, "Kurs", "4.5");   // 450 at its rate
+    Doc("F3", "VAT", "FV/3/2026", 61.5, 0, "RejPAR", "PA/1/2026");  // made from the receipt
+    Doc("P1", "PAR", "PA/1/2026", 61.5, 0, "RejPRO", "PRO/7/2026");  // counted
+    Doc("P2", "PRO", "PRO/1/2026", 1000);
+    Doc("Z1", "VZA", "FZ/1/2026", 500);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Zap = 23, Tpl = '20260101' WHERE ID = 'F1'"), 1);
+    Line("L1", "F1", "VAT", "A", 3);
+    auto list = std::make_unique<TFfakturyN>();
+    list->DTod->setDate(QDate(2026, 1, 1));
+    list->DTdo->setDate(QDate(2026, 12, 31));
+    list->BuildFilter();
+    list->SumSales();
+    EXPECT_EQ(S(list->STi->text()), "3");
+    EXPECT_EQ(S(list->STb->text()), S(FormatAmount(123 + 450 + 61.5)));
+    EXPECT_EQ(S(list->STbn->text()), S(FormatAmount(100 + 450 + 61.5)));
+    EXPECT_EQ(S(list->STbp->text()), S(FormatAmount(100)));
+    EXPECT_EQ(S(list->STip->text()), "1");
+
+    auto& ui = test::TestUi();
+    ui.Reset();
+    ASSERT_TRUE(list->LocateDocument("F1"));
+    RightS2 = "N";
+    list->APoperacjeAnchorClick("NOWA");
+    RightS2 = "T";
+    EXPECT_EQ(S(ui.LastNotice()), "Nie posiadasz odpowienich uprawnień.");
+    ui.Reset();
+    ASSERT_TRUE(list->LocateDocument("F3"));
+    ui.Answer({mrYes});
+    list->APoperacjeAnchorClick("FUSUN");
+    EXPECT_EQ(ui.questions.size(), 1) << S(ui.questions.join("|"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = 'F3'"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesRegisterOpsTest, test::AllEngines(), test::EngineNamer());
