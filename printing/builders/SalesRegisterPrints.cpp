@@ -202,6 +202,14 @@ std::unique_ptr<QStandardItemModel> TableModel(const TExportTable& t) {
 
 }  // namespace
 
+bool WriteTableToSpreadsheet(const TExportTable& table, const QString& path, QString* error) {
+    return WriteGridToSpreadsheet(TableModel(table).get(), path, true, 0, 0, error);
+}
+
+bool ExportTableToExcel(const TExportTable& table, const QString& proposedName) {
+    return ExportGridToExcel(TableModel(table).get(), proposedName, 1, 0, 0);
+}
+
 bool WriteSalesRegisterSpreadsheet(const TSalesRegisterPrint& in, const QString& path,
                                    QString* error) {
     TExportTable t;

@@ -37,6 +37,11 @@ bool WriteSalesRegisterSpreadsheet(const TSalesRegisterPrint& in, const QString&
                                    QString* error = nullptr);
 void ExportSalesRegister(const TSalesRegisterPrint& in);
 
+// A table with its captions as the first row, written to the .xlsx file at path; and the same
+// after the save dialog (TFkontrol.ExportGridToExcel).
+bool WriteTableToSpreadsheet(const TExportTable& table, const QString& path, QString* error = nullptr);
+bool ExportTableToExcel(const TExportTable& table, const QString& proposedName);
+
 // Installs the builder in PrintBuilders().
 void InstallSalesRegisterPrints();
 

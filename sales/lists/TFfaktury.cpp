@@ -31,6 +31,7 @@
 #include "printing/preview/DocumentPrints.h"
 #include "sales/editor/TFWFakt.h"
 #include "sales/fiscal/ReceiptPrinter.h"
+#include "sales/lists/SalesRegisterExports.h"
 #include "sales/lists/SalesRegisterOps.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -805,8 +806,16 @@ void TFfaktury::OperationClick(const QString& code) {
     if (code == "EXIM") return RunMainCommand("WYMDAPL");
     if (code == "TAXFREE") return RunMainCommand("TAXFREE");
     if (code == "EXPXL") {
-        if (ListExporter) return ExportClick();
-        return void(ExportDbGridToExcel(DBG, ExportFileName));
+        TExportTable t;
+        if (!SalesListExportTable(Filter(), HasRight(RightC1, "N"), t))
+            return ShowErrorBox("Błąd", LastExecError);
+        return void(ExportTableToExcel(t, "FakturySprzedazy.xls"));
+    }
+    if (code == "EXPWZ") {
+        if (!HasRight(RightC1)) return;
+        TExportTable t;
+        if (!SalesLineSpecificationTable(Filter(), t)) return ShowErrorBox("Błąd", LastExecError);
+        return void(ExportTableToExcel(t, "SpecyfikacjeWZ.xls"));
     }
     if (code == "DRREJ") return PrintRegister();
     ShowNotice(NotAvailableText(code));

@@ -16,6 +16,7 @@
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "printing/builders/SalesRegisterPrints.h"
+#include "sales/lists/SalesRegisterExports.h"
 #include "sales/lists/SalesRegisterOps.h"
 #include "sales/lists/TFfaktury.h"
 #include "sales/lists/TFfakturyN.h"
@@ -322,6 +323,47 @@ TEST_P(SalesRegisterOpsTest, RegisterPrintoutSumsEveryRateAndExportsThem) {
     EXPECT_NEAR(num(3, n3), 90, 1e-9);
     EXPECT_NEAR(num(3, sn) + num(3, sv), num(3, gross), 1e-9) << "net and VAT make the gross";
     EXPECT_NEAR(num(2, sn), 135, 1e-9);
+}
+
+// The exports: the listed documents with or without their costs, and the lines of each document
+// with its purchase value and an empty row after it, the lines of a receipt made from an invoice
+// included.
+TEST_P(SalesRegisterOpsTest, ExportsListTheDocumentsAndTheirLines) {
+    Doc("F1", "VAT", "FV/1/2026", 123, 0, "Koszt", "80");
+    Doc("F2", "VAT", "FV/2/2026", 50);
+    Doc("P1", "PAR", "PA/1/2026", 123);
+    Line("L1", "F1", "VAT", "A", 3);
+    Line("L2", "F1", "VAT", "B", 2);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET Cz = 10.5, CN = 20, CB = 24.6, Nazw = 'Śruba', "
+                      "IDpar = 'P1' WHERE ID IN ('L1', 'L2')"),
+              1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET Cz = 1.25 WHERE ID = 'L2'"), 1);
+    TSalesFilter f;
+    f.from = "20260101";
+    f.to = "20261231";
+    f.key = 1;  // by register: FV/2, FV/1, PA/1
+    TExportTable list;
+    ASSERT_TRUE(SalesListExportTable(f, true, list)) << S(LastExecError);
+    ASSERT_EQ(list.captions.size(), 23);
+    ASSERT_EQ(list.rows.size(), 3);
+    const QStringList& f1 = list.rows[1];
+    EXPECT_EQ(S(f1[2]), " FV/1/2026");
+    EXPECT_EQ(S(f1[18]), "100");  // net
+    EXPECT_EQ(S(f1[19]), "80");
+    EXPECT_EQ(S(f1[20]), "20");
+    TExportTable noCosts;
+    ASSERT_TRUE(SalesListExportTable(f, false, noCosts));
+    EXPECT_EQ(S(noCosts.rows[1][19] + noCosts.rows[1][20] + noCosts.rows[1][21]), "");
+
+    TExportTable spec;
+    ASSERT_TRUE(SalesLineSpecificationTable(f, spec)) << S(LastExecError);
+    QStringList firsts;
+    for (const QStringList& r : spec.rows) firsts << (r.isEmpty() ? QString("-") : r[0].isEmpty() ? QString("?") : r.value(1).isEmpty() ? r[0] : r[1]);
+    // FV/2 without lines, FV/1 with two, the receipt with the same two
+    EXPECT_EQ(S(firsts.join(",")),
+              "Razem,-, FV/1/2026, FV/1/2026,Razem,-, PA/1/2026, PA/1/2026,Razem,-");
+    EXPECT_EQ(S(spec.rows[4][6]), "34"); // 10.5 × 3 + 1.25 × 2
+    EXPECT_EQ(S(spec.rows[0][6]), "0");
 }
 
 // The second list: its sums in the home currency count a receipt and not the invoice made from it,
