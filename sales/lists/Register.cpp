@@ -2,6 +2,7 @@
 
 #include "printing/builders/SalesRegisterPrints.h"
 #include "sales/lists/TFfaktury.h"
+#include "sales/lists/TFfakturyMar.h"
 #include "sales/lists/TFfakturyN.h"
 #include "shell/FormFactory.h"
 
@@ -10,6 +11,7 @@ namespace trovela {
 void RegisterSalesListScreens() {
     RegisterForm<TFfaktury>();
     RegisterForm<TFfakturyN>();
+    RegisterForm<TFfakturyMar>();
     InstallSalesRegisterPrints();
 }
 

@@ -191,6 +191,11 @@ void TFfakturyN::OperationClick(const QString& code) {
     if (code == "FPOKAZ") return OpenPrintDialog();
     if (code == "FZAPLATA") return EnterPayment();
     if (code == "KOR") return CorrectDocument();
+    if (code == "FVM") {
+        QDialog* margins = EnsureForm("TFfakturyMar");
+        if (!margins) return ShowNotice(NotAvailableText(code));
+        return void(ShowModal(margins));
+    }
     if (code == "POKKLI") return ShowClientCard();
     if (code == "EXPXL") return void(ExportDbGridToExcel(DBG, ExportFileName));
     if (code == "DPRZELEW") {

@@ -144,6 +144,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFfaktury.link KOR", "works on the current row of the open list"},
         {"TFfakturyN.Bflt", "reads the same list again"},
         {"TFfakturyN.Bdru", "works on the current row of the open list"},
+        {"TFfakturyMar.Bflt", "reads the same list again"},
         {"TFzak.Bsum2", "sums the list into its own page"},
         {"TFzak.BPZ", "works on the current row of the open list"},
         {"TFzak.Bdozap", "works on the current row of the open list"},

@@ -19,22 +19,24 @@
 #include "sales/lists/SalesRegisterExports.h"
 #include "sales/lists/SalesRegisterOps.h"
 #include "sales/lists/TFfaktury.h"
+#include "sales/lists/TFfakturyMar.h"
 #include "sales/lists/TFfakturyN.h"
 
 #include <QLabel>
+#include <QTableWidget>
 
 namespace trovela {
 namespace {
 
 std::string S(const QString& s) { return s.toStdString(); }
-const QStringList kTables = {"faktury", "spec", "towary", "klienci", "zakupy", "dok", "defs"};
+const QStringList kTables = {"faktury", "spec", "towary", "klienci", "zakupy", "dok", "defs", "ewid"};
 
 class SalesRegisterOpsTest : public test::EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"faktury", "spec", "towary", "klienci", "zakupy", "dok", "defs"});
+        test::CreateFirmTestTables({"faktury", "spec", "towary", "klienci", "zakupy", "dok", "defs", "ewid"});
         if (HasFatalFailure()) return;
         Settings().Clear();
         WarehouseEnabled = "T";
@@ -364,6 +366,49 @@ TEST_P(SalesRegisterOpsTest, ExportsListTheDocumentsAndTheirLines) {
               "Razem,-, FV/1/2026, FV/1/2026,Razem,-, PA/1/2026, PA/1/2026,Razem,-");
     EXPECT_EQ(S(spec.rows[4][6]), "34"); // 10.5 × 3 + 1.25 × 2
     EXPECT_EQ(S(spec.rows[0][6]), "0");
+}
+
+// A margin invoice's costs: the total on the invoice follows every entry added, changed and
+// deleted, each change whole or not at all.
+TEST_P(SalesRegisterOpsTest, MarginCostsMoveTheInvoicesTotalTogether) {
+    Doc("M1", "RMA", "FM/1/2026", 1230, 0, "KoszVM", "0");
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TMarginCostResult r = SaveMarginCost("M1", {}, "Auto", "UK/1", "20260301", 100);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        kTables);
+    const QString ide = QueryValue("SELECT IDe FROM " + Tab("ewid")).toString();
+    EXPECT_DOUBLE_EQ(Value("faktury", "KoszVM", "M1").toDouble(), 100);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TMarginCostResult r = SaveMarginCost("M1", ide, "Auto", "UK/1", "20260301", 80);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        kTables);
+    EXPECT_DOUBLE_EQ(Value("faktury", "KoszVM", "M1").toDouble(), 80);
+    ASSERT_TRUE(SaveMarginCost("M1", {}, "Naprawa", "FV/9", "20260302", 50.5).ok);
+    EXPECT_DOUBLE_EQ(Value("faktury", "KoszVM", "M1").toDouble(), 130.5);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TMarginCostResult r = DeleteMarginCost(ide);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        kTables);
+    EXPECT_DOUBLE_EQ(Value("faktury", "KoszVM", "M1").toDouble(), 50.5);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("ewid") + " WHERE IDe = ?", {ide}), 0);
+    const TMarginCostResult gone = SaveMarginCost("M1", ide, "Auto", "UK/1", "20260301", 10);
+    EXPECT_FALSE(gone.ok);
+    EXPECT_DOUBLE_EQ(Value("faktury", "KoszVM", "M1").toDouble(), 50.5);
+
+    auto list = std::make_unique<TFfakturyMar>();
+    list->DTod->setDate(QDate(2026, 1, 1));
+    list->DTDo->setDate(QDate(2026, 12, 31));
+    list->BuildFilter();
+    ASSERT_TRUE(list->LocateDocument("M1"));
+    list->LoadCosts();
+    ASSERT_EQ(list->SG->rowCount(), 1);
+    EXPECT_EQ(S(list->SG->item(0, 4)->text()), "50,50");
 }
 
 // The second list: its sums in the home currency count a receipt and not the invoice made from it,
