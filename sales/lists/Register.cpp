@@ -2,6 +2,7 @@
 
 #include "printing/builders/SalesRegisterPrints.h"
 #include "sales/lists/TFfaktury.h"
+#include "sales/lists/TFfaktRoz.h"
 #include "sales/lists/TFfakturyMar.h"
 #include "sales/lists/TFfakturyN.h"
 #include "shell/FormFactory.h"
@@ -12,6 +13,8 @@ void RegisterSalesListScreens() {
     RegisterForm<TFfaktury>();
     RegisterForm<TFfakturyN>();
     RegisterForm<TFfakturyMar>();
+    RegisterForm<TFfaktRoz>();
+    RegisterForm<TFfaktRozAdd>();
     InstallSalesRegisterPrints();
 }
 

@@ -797,6 +797,7 @@ void TFfaktury::OperationClick(const QString& code) {
         return void(pmZap->popup(QCursor::pos()));
     }
     if (code == "KOR") return CorrectDocument();
+    if (code == "FAKTROZ") return RunMainCommand("FAKTROZ");
     if (code == "WIND") return void(pmWind->popup(QCursor::pos()));
     if (code == "KP") return CashPayment(false);
     if (code == "BP") return CashPayment(true);

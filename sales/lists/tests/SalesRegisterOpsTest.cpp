@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QTemporaryDir>
 
+#include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -19,10 +20,13 @@
 #include "sales/lists/SalesRegisterExports.h"
 #include "sales/lists/SalesRegisterOps.h"
 #include "sales/lists/TFfaktury.h"
+#include "sales/lists/TFfaktRoz.h"
 #include "sales/lists/TFfakturyMar.h"
 #include "sales/lists/TFfakturyN.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTableWidget>
 
 namespace trovela {
@@ -409,6 +413,65 @@ TEST_P(SalesRegisterOpsTest, MarginCostsMoveTheInvoicesTotalTogether) {
     list->LoadCosts();
     ASSERT_EQ(list->SG->rowCount(), 1);
     EXPECT_EQ(S(list->SG->item(0, 4)->text()), "50,50");
+}
+
+// The agents' settlement: the worksheet sums the ticked invoices at their rates (the profit
+// without it) and their points; a stored settlement deleted frees its invoices, whole or not at all.
+TEST_P(SalesRegisterOpsTest, AgentSettlementSumsTicksAndDeletesWhole) {
+    struct Case {
+        int method;
+        double base;
+        int invoices;
+        qint64 points;
+        double rate, want;
+    };
+    for (const Case& c : {Case{1, 0, 5, 0, 12.5, 62.5}, Case{1, 0, 6, 0, 12.5, 75},
+                          Case{0, 2000, 1, 0, 10, 200}, Case{2, 0, 1, 7, 1.5, 10.5}})
+        EXPECT_DOUBLE_EQ(AgentSettlementAmount(c.method, c.base, c.invoices, c.points, c.rate), c.want);
+
+    const QDate today = QDate::currentDate();
+    auto paid = [&](const QString& id, const QString& nr, double wart, const QString& kurs) {
+        Doc(id, "VAT", nr, wart, 0, "Kurs", kurs);
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Zap = Wart, DWy = ?, Koszt = 10 WHERE ID = ?",
+                          {DateToStoredText(today), id}),
+                  1);
+    };
+    paid("F1", "FV/1/2026", 123, "1");
+    paid("F2", "FV/2/2026", 246, "4.5");
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET pkt = 2 WHERE Kod = 'A'"), 1);
+    Line("L1", "F2", "VAT", "A", 3);
+    Line("L2", "F2", "VAT", "ZZZ", 5);  // no card: no points
+    auto sheet = std::make_unique<TFfaktRozAdd>();
+    sheet->ReadInvoices();
+    ASSERT_EQ(sheet->SG->rowCount(), 3);
+    int f2 = sheet->SG->item(0, 2)->text() == "FV/2/2026" ? 0 : 1;
+    sheet->TickRow(f2, true);
+    EXPECT_EQ(S(sheet->SG->item(f2, 8)->text()), "6");
+    EXPECT_EQ(S(sheet->Sw->text()), S(FormatAmount(900)));  // net 200 × 4.5
+    sheet->CBco->setCurrentIndex(2);
+    sheet->Recompute();
+    EXPECT_EQ(S(sheet->Sw->text()), S(FormatAmount(190)));  // profit 200 − 10, at no rate
+    sheet->Rpk->setChecked(true);
+    sheet->BliczClick();
+    EXPECT_DOUBLE_EQ(sheet->Amount, 6);
+
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("R1")}, {"Typ", QString("ROZLFS")}, {"NrR", QString("ROZ/1")},
+                                {"Dwy", DateToStoredText(today)}, {"Wart", 50.0}, {"Anul", QString("N")},
+                                {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("E1")}, {"IDzzs", QString("R1")}, {"Ro", QString("ROZLFS")},
+                                 {"Str4", QString("F1")}, {"Ce", 50.0}, {"Anul", QString("N")}, {"Wers", 1}}),
+              1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET KwZat = 50 WHERE ID = 'F1'"), 1);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSettlementResult r = DeleteAgentSettlement("R1");
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        kTables);
+    EXPECT_DOUBLE_EQ(Value("faktury", "KwZat", "F1").toDouble(), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE ID = 'R1'"), 0);
+    EXPECT_EQ(S(QueryValue("SELECT Anul FROM " + Tab("ewid") + " WHERE IDe = 'E1'").toString()), "T");
 }
 
 // The second list: its sums in the home currency count a receipt and not the invoice made from it,
