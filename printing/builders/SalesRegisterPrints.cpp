@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSqlRecord>
 #include <QStandardItemModel>
 #include <optional>
 
@@ -101,37 +102,49 @@ bool ComputeSalesRegisterPrintout(const TSalesRegisterPrint& in, TSalesRegisterP
     };
     QList<Row> rows;
     bool third = false;
+    // The columns by their place in the row, looked up once.
+    const QSqlRecord rec0 = ds.Record();
+    auto at = [&](const char* c) { return rec0.indexOf(c); };
+    const int iKurs = at("Kurs"), iNrR = at("NrR"), iDwy = at("Dwy"), iRejPAR = at("RejPAR"),
+              iNazw = at("Nazw"), iNazw2 = at("Nazw2"), iNIP = at("NIP"), iKodP = at("KodP"),
+              iMias = at("Mias"), iUlic = at("Ulic"), iWart = at("Wart");
+    const int iN[5] = {at("N0"), at("N1"), at("N2"), at("N3"), at("N4")};
+    const int iV1 = at("V1"), iV2 = at("V2"), iV4 = at("V4");
+    const auto str = [&](int i) { return i < 0 ? QString() : ds.Field(i).toString(); };
+    const auto r2 = [&](int i) { return i < 0 ? 0.0 : RoundTo(2, ds.Field(i).toDouble()); };
+    const bool receipts = in.kind == 2;
     for (; !ds.Eof(); ds.Next()) {
-        const auto r2 = [&](const char* c) { return RoundTo(2, ds.Float(c)); };
-        const double k = in.kind == 4 ? 1.0 : RateOrOne(RoundTo(4, ds.Float("Kurs")));
+        const double k = in.kind == 4 ? 1.0 : RateOrOne(RoundTo(4, iKurs < 0 ? 0 : ds.Field(iKurs).toDouble()));
         Row row;
-        const bool receipts = in.kind == 2;
-        row.fixed = {ds.Str("NrR"), Dotted(ds.Str("Dwy")),
-                     receipts ? ds.Str("RejPAR") : (ds.Str("Nazw") + " " + ds.Str("Nazw2")).trimmed(),
-                     ds.Str("NIP"),
-                     receipts ? QString()
-                              : ds.Str("KodP") + ", " + ds.Str("Mias") + " " + ds.Str("Ulic")};
-        const double n0 = r2("N0"), n1 = r2("N1"), n2 = r2("N2"), n3 = r2("N3"), n4 = r2("N4");
-        const double v1 = r2("V1"), v2 = r2("V2"), v4 = r2("V4");
+        row.fixed = {str(iNrR), Dotted(str(iDwy)),
+                     receipts ? str(iRejPAR) : (str(iNazw) + " " + str(iNazw2)).trimmed(), str(iNIP),
+                     receipts ? QString() : str(iKodP) + ", " + str(iMias) + " " + str(iUlic)};
+        const double n0 = r2(iN[0]), n1 = r2(iN[1]), n2 = r2(iN[2]), n3 = r2(iN[3]), n4 = r2(iN[4]);
+        const double v1 = r2(iV1), v2 = r2(iV2), v4 = r2(iV4);
         if (n4 != 0 || v4 != 0) third = true;
-        const double v[11] = {r2("Wart") * k, n1 * k, v1 * k, n2 * k, v2 * k, n4 * k, v4 * k,
-                              n0 * k,         n3 * k, (n0 + n1 + n2 + n3 + n4) * k,
+        const double v[11] = {r2(iWart) * k, n1 * k, v1 * k, n2 * k, v2 * k, n4 * k, v4 * k,
+                              n0 * k,        n3 * k, (n0 + n1 + n2 + n3 + n4) * k,
                               (v1 + v2 + v4) * k};
         std::copy(std::begin(v), std::end(v), row.v);
         rows << row;
     }
     out.showThird = in.thirdRate != 0 || third;
     out.thirdRate = in.thirdRate != 0 ? in.thirdRate : int(VatRateReduced);
-    static const char* tags[] = {"wart", "cn1", "vat1", "cn2", "vat2", "cn3", "vat3", "n0", "zw", "SN", "SV"};
+    static const QStringList tags = {"wart", "cn1", "vat1", "cn2", "vat2", "cn3", "vat3", "n0", "zw", "SN", "SV"};
+    // The record's tags in the printout's order, and the table's amount columns, as places in v.
+    static const int recordOrder[] = {0, 8, 1, 2, 3, 4, 7, 9, 10, 5, 6};
+    QList<int> cellOrder;
+    for (const TRegisterColumn& c : Columns(out, in).mid(5)) cellOrder << int(tags.indexOf(c.field));
+    out.lines.reserve(rows.size());
+    out.cells.reserve(rows.size());
     for (const Row& row : rows) {
         QString rec = MakeTag(row.fixed[0], "rej") + MakeTag(row.fixed[3], "nip") +
                       MakeTag(row.fixed[2], "nazw") + MakeTag(row.fixed[4], "adres") +
                       MakeTag(row.fixed[1], "dwys");
-        QHash<QString, QString> text;
-        for (int i = 0; i < 11; ++i) text[tags[i]] = Amount(row.v[i]);
-        if (!out.showThird) text["cn3"] = text["vat3"] = "0";
-        for (const char* t : {"wart", "zw", "cn1", "vat1", "cn2", "vat2", "n0", "SN", "SV", "cn3", "vat3"})
-            rec += MakeTag(text[t], t);
+        QString text[11];
+        for (int i = 0; i < 11; ++i) text[i] = Amount(row.v[i]);
+        if (!out.showThird) text[5] = text[6] = "0";
+        for (int i : recordOrder) rec += MakeTag(text[i], tags[i]);
         out.lines << rec;
         // gross, exempt, net 1, VAT 1, net 2, VAT 2, zero, net 4, VAT 4
         const double parts[9] = {row.v[0], row.v[8], row.v[1], row.v[2], row.v[3],
@@ -139,7 +152,7 @@ bool ComputeSalesRegisterPrintout(const TSalesRegisterPrint& in, TSalesRegisterP
         for (int i = 0; i < 9; ++i)
             if (i < 7 || out.showThird) out.sums[i] += RoundTo(2, parts[i]);
         QStringList cells = row.fixed;
-        for (const TRegisterColumn& c : Columns(out, in).mid(5)) cells << text[c.field];
+        for (int i : cellOrder) cells << text[i];
         out.cells << cells;
     }
     return true;

@@ -161,17 +161,22 @@ TSalesQuery SalesWhere(const TSalesFilter& f) {
         c << "OW = ?";
         q.params << f.agent;
     }
+    // With a payment state the payment columns decide: on SQLite the kind is then read from the
+    // index that carries them (date first) rather than sought, which would read every document
+    // of the kind from the table to test its payment.
+    const bool payFirst = f.pay >= 2 && DialectOfTag(0) == SqlDialect::SQLite;
+    const QString kindIs = payFirst ? "+Typ = ?" : "Typ = ?";
     switch (f.kind) {
-        case 1: c << "Typ = ?"; q.params << QString("VAT"); break;
-        case 2: c << "Typ = ?"; q.params << QString("PRO"); break;
+        case 1: c << kindIs; q.params << QString("VAT"); break;
+        case 2: c << kindIs; q.params << QString("PRO"); break;
         case 3: c << "Typ LIKE ?"; q.params << QString("EX%"); break;
-        case 4: c << "Typ = ?"; q.params << QString("RMA"); break;
+        case 4: c << kindIs; q.params << QString("RMA"); break;
         case 5: c << "Typ LIKE ?"; q.params << QString("%ZA"); break;
         case 6: c << "Typ LIKE ?"; q.params << QString("%KO"); break;
-        case 7: c << "Typ = ?"; q.params << QString("RAC"); break;
-        case 8: c << "Typ = ?"; q.params << QString("PAR"); break;
-        case 9: c << "Typ = ?"; q.params << QString("KOR"); break;
-        case 10: c << "Typ = ?"; q.params << QString("VWE"); break;
+        case 7: c << kindIs; q.params << QString("RAC"); break;
+        case 8: c << kindIs; q.params << QString("PAR"); break;
+        case 9: c << kindIs; q.params << QString("KOR"); break;
+        case 10: c << kindIs; q.params << QString("VWE"); break;
         default: break;
     }
     if (!f.goods.isEmpty()) {
