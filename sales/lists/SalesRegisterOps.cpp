@@ -9,6 +9,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Values.h"
+#include "core/forms/NumberField.h"
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesRecord.h"
@@ -248,6 +249,91 @@ TSalesOpResult ReceiptFromInvoice(const QString& invoiceId, const QString& rej, 
             return InsertRow("faktury", header) == 1 &&
                    UpdateRows("spec", {{"IDpar", id}, {"Akt", kT}}, "IDf = ?", {invoiceId}) == 1 &&
                    UpdateRowById("faktury", {{"RejPAR", nrR}, {"Akt", kT}}, invoiceId) == 1;
+        });
+    if (!s.ok) return Failed(s.error);
+    return Done(id, nrR);
+}
+
+TSalesOpResult ReceiptFromFinalInvoice(const QString& invoiceId, const QString& rej,
+                                       const QDate& date, const TFinalReceipt& e) {
+    if (rej.isEmpty()) return Failed("Należy wybrać rejestr Paragonu");
+    if (e.Mt.trimmed().isEmpty()) return Failed("Należy wpisać treść pozycji paragonu");
+    if (!Fkontrol) return Failed("Brak usług wspólnych programu");
+    const std::optional<double> freeRate = ParseTypedNumber(e.Eproc);
+    if (!freeRate || *freeRate != double(int(*freeRate))) return Failed(QString(WholeNumberFieldHint));
+    const int eproc = int(*freeRate);
+    TDataSet f;
+    if (!ReadDocument(invoiceId, f)) return Failed();
+    QVariantMap inv;
+    for (int i = 0; i < f.FieldCount(); ++i) inv.insert(f.FieldName(i).toLower(), f.Field(i));
+    f.Close();
+    auto text = [&](const char* c) { return inv.value(QString(c).toLower()).toString(); };
+    const double n2 = RoundTo(2, e.N2), v2 = RoundTo(2, e.V2), n1 = RoundTo(2, e.N1),
+                 v1 = RoundTo(2, e.V1), n4 = RoundTo(2, e.N4), v4 = RoundTo(2, e.V4),
+                 n0 = RoundTo(2, e.N0), n3 = RoundTo(2, e.N3);
+    const double total = RoundTo(2, n0 + n1 + n2 + n3 + n4);
+    const QString nrF = text("NrR");
+    QString id, nrR;
+    const NumberedSave s = Fkontrol->SaveNumberedDocument(
+        "faktury", rej, date, "SP", [&](const DocumentNumber& n) {
+            id = NewRecordId("F");
+            const QString rok = date.toString("yyyy"), mc = date.toString("MM");
+            const QString day = DateToStoredText(date);
+            nrR = Fkontrol->FormatDocumentNumber(rej, QString::number(n.Nr), mc, rok);
+            Row header{{"ID", id},           {"Anul", QString("N")},  {"Akt", kT},
+                       {"Wers", 0},          {"Rej", rej},            {"Nr", n.Nr},
+                       {"Rok", rok},         {"Mc", mc},              {"NrR", nrR},
+                       {"LOK", LocationNumber}, {"Drozl", QString()}, {"Defn", QString()},
+                       {"Defni", 0},         {"Typ", QString("PAR")}, {"IDk", QString()},
+                       {"BankN", QString()}, {"Bank", QString()},     {"Dnext", QString()},
+                       {"PrRab", 0.0},       {"Rab", 0.0},            {"Koszt", 0.0},
+                       {"Dni", 0},           {"DWy", day},            {"DSp", day},
+                       {"Tpl", day},         {"Fp", QString("Gotówka")},
+                       {"WSK", QString("NNNNTNNNNN")},
+                       {"N0", n0},           {"N1", RoundTo(2, n1 - v1)}, {"N2", RoundTo(2, n2 - v2)},
+                       {"N3", n3},           {"N4", RoundTo(2, n4 - v4)}, {"V1", v1},
+                       {"V2", v2},           {"V4", v4},              {"Wart", total},
+                       {"Zap", total},       {"UZ", CurrentUserAlias},
+                       {"Kurs", RoundTo(4, inv.value("kurs").toDouble())}};
+            for (const char* c : {"Alias", "NIP", "Nazw", "Nazw2", "Mias", "Ulic", "Kodp", "zasob",
+                                  "Notk", "OsWy", "OsOd", "NB", "Wal", "OW"})
+                header.append({c, text(c)});
+            header.append({"Cen", inv.value("cen").toInt()});
+            if (InsertRow("faktury", header) != 1) return false;
+            struct Rate {
+                double gross;
+                QString kod, nazw;
+                double cn;
+                QString nvat;
+                double vat;
+                int st;
+            };
+            const QString pr = QString::number(eproc) + "%";
+            const QList<Rate> rates = {
+                {n2, "faktura " + nrF + VatLabelBasic, "22" + e.Mt + VatLabelBasic,
+                 NetFromGross2(n2, VatRateBasic), VatLabelBasic, VatRateBasic, 2},
+                {n1, "faktura " + nrF + VatLabelPreferential, "7" + e.Mt + VatLabelPreferential,
+                 NetFromGross2(n1, VatRatePreferential), VatLabelPreferential, VatRatePreferential, 1},
+                {n4, "faktura " + nrF + pr, e.Eproc + e.Mt + pr, NetFromGrossIntRate(eproc, n4), pr,
+                 double(eproc), 4},
+                {n0, "faktura " + nrF + "0%", "0" + e.Mt + "0%", n0, "0%", 0, 0},
+                {n3, "faktura " + nrF + "zw", "zw" + e.Mt + "zw%", n3, "zw", 0, 3}};
+            for (const Rate& r : rates) {
+                if (r.gross <= 0) continue;
+                const Row line{{"ID", NewRecordId("S")}, {"TU", QString("U")},  {"PR", QString("R")},
+                               {"NrR", nrR},             {"Poz", 1},            {"Typ", QString("PAR")},
+                               {"IDpar", id},            {"IDf", QString()},    {"Alias", text("Alias")},
+                               {"Data", day},            {"Mag", QString("1")}, {"JM", QString("szt")},
+                               {"il", 1.0},              {"CB", r.gross},       {"Cena", RoundTo(2, r.gross)},
+                               {"Cz", 0.0},              {"PrRab", 0.0},        {"Wal", QString("PLN")},
+                               {"Kurs", 1.0},            {"przel", 1.0},        {"PKW", QString()},
+                               {"UZ", CurrentUserAlias}, {"Akt", kT},           {"Anul", QString("N")},
+                               {"Wers", 0},              {"Kod", r.kod},        {"Nazw", r.nazw},
+                               {"CN", r.cn},             {"NVat", r.nvat},      {"Vat", r.vat},
+                               {"stVat", r.st}};
+                if (InsertRow("spec", line) != 1) return false;
+            }
+            return UpdateRowById("faktury", {{"RejPAR", nrR}, {"Akt", kT}}, invoiceId) == 1;
         });
     if (!s.ok) return Failed(s.error);
     return Done(id, nrR);

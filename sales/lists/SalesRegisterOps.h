@@ -39,6 +39,17 @@ TSalesOpResult ReservationFromProforma(const QString& proformaId);
 // receipt's RejPAR name each other.
 TSalesOpResult ReceiptFromInvoice(const QString& invoiceId, const QString& rej, const QDate& date);
 
+// The receipt of a final invoice with one line per VAT rate (the gross amounts and their VAT as
+// edited): 23 %, 8 %, the free rate, 0 %, exempt, each only when its gross is above 0; the
+// lines belong to the receipt through IDpar alone. The invoice's RejPAR names the receipt.
+struct TFinalReceipt {
+    double N2 = 0, V2 = 0, N1 = 0, V1 = 0, N4 = 0, V4 = 0, N0 = 0, N3 = 0;  // gross, VAT
+    QString Eproc = "5";  // the free rate
+    QString Mt;           // the lines' text
+};
+TSalesOpResult ReceiptFromFinalInvoice(const QString& invoiceId, const QString& rej,
+                                       const QDate& date, const TFinalReceipt& r);
+
 // The receipt registers: the firm's registers (dictionary "RF") whose kind occurs in "PAR".
 QStringList ReceiptRegisters();
 

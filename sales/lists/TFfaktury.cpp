@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -332,6 +333,76 @@ void TFfaktury::BuildOperations() {
     Body->addWidget(PanFP);
     connect(BwysFP, &QPushButton::clicked, this, [this] { BwysFPClick(); });
     connect(Lzfp, &QPushButton::clicked, PanFP, &QWidget::hide);
+
+    PanFPK = new QFrame(this);
+    PanFPK->setObjectName("PanFPK");
+    PanFPK->setFrameShape(QFrame::StyledPanel);
+    auto* fk = new QGridLayout(PanFPK);
+    fk->addWidget(new QLabel("Wystawienie Paragonu z Faktury VAT Końcowej", PanFPK), 0, 0, 1, 3);
+    LFPK = new QLabel(PanFPK);
+    LFPK->setObjectName("LFPK");
+    fk->addWidget(LFPK, 0, 3);
+    fk->addWidget(new QLabel("Rejestr", PanFPK), 1, 0);
+    CBrpark = new QComboBox(PanFPK);
+    CBrpark->setObjectName("CBrpark");
+    fk->addWidget(CBrpark, 1, 1);
+    fk->addWidget(new QLabel("Data", PanFPK), 1, 2);
+    DTpark = new QDateEdit(QDate::currentDate(), PanFPK);
+    DTpark->setObjectName("DTpark");
+    DTpark->setDisplayFormat("dd.MM.yyyy");
+    fk->addWidget(DTpark, 1, 3);
+    fk->addWidget(new QLabel("Brutto", PanFPK), 2, 1);
+    fk->addWidget(new QLabel("w tym VAT", PanFPK), 2, 2);
+    auto money = [&](const char* name, int row, int column) {
+        auto* e = new QLineEdit(PanFPK);
+        e->setObjectName(name);
+        MakeNumberField(e);
+        fk->addWidget(e, row, column);
+        return e;
+    };
+    fk->addWidget(new QLabel("23%", PanFPK), 3, 0);
+    N2 = money("N2", 3, 1);
+    V2 = money("V2", 3, 2);
+    fk->addWidget(new QLabel("8%", PanFPK), 4, 0);
+    N1 = money("N1", 4, 1);
+    V1 = money("V1", 4, 2);
+    Eproc = new QLineEdit("5", PanFPK);
+    Eproc->setObjectName("Eproc");
+    MakeNumberField(Eproc, true);
+    Eproc->setMaximumWidth(40);
+    fk->addWidget(Eproc, 5, 0);
+    N4 = money("N4", 5, 1);
+    V4 = money("V4", 5, 2);
+    fk->addWidget(new QLabel("0%", PanFPK), 6, 0);
+    N0 = money("N0", 6, 1);
+    fk->addWidget(new QLabel("ZW", PanFPK), 7, 0);
+    N3 = money("N3", 7, 1);
+    fk->addWidget(new QLabel("Treść", PanFPK), 2, 3);
+    Mt = new QPlainTextEdit(PanFPK);
+    Mt->setObjectName("Mt");
+    Mt->setMaximumHeight(60);
+    fk->addWidget(Mt, 3, 3, 3, 1);
+    CBfiskK = new QCheckBox("Fiskalizuj paragon", PanFPK);
+    CBfiskK->setObjectName("CBfiskK");
+    CBfiskK->setChecked(true);
+    fk->addWidget(CBfiskK, 6, 3);
+    BwysFPK = new QPushButton("Wystaw", PanFPK);
+    BwysFPK->setObjectName("BwysFPK");
+    BwysFPK->setAutoDefault(false);
+    fk->addWidget(BwysFPK, 7, 2);
+    HTMLabel1 = new QPushButton("zamknij", PanFPK);
+    HTMLabel1->setObjectName("HTMLabel1");
+    HTMLabel1->setFlat(true);
+    HTMLabel1->setAutoDefault(false);
+    fk->addWidget(HTMLabel1, 7, 3);
+    PanFPK->hide();
+    Body->addWidget(PanFPK);
+    connect(BwysFPK, &QPushButton::clicked, this, [this] { BwysFPKClick(); });
+    connect(HTMLabel1, &QPushButton::clicked, this, [this] {
+        PanFP->hide();
+        PanFPK->hide();
+    });
+    connect(Lzfp, &QPushButton::clicked, PanFPK, &QWidget::hide);
 }
 
 TSalesFilter TFfaktury::Filter() const {
@@ -374,6 +445,10 @@ void TFfaktury::FormShow() {
     FillRegisters();
     CBrpar->clear();
     CBrpar->addItems(ReceiptRegisters());
+    CBrpark->clear();
+    CBrpark->addItems(ReceiptRegisters());
+    for (QLineEdit* e : {N2, V2}) e->clear();
+    Mt->clear();
     Refresh();
     ShowRow();
 }
@@ -710,14 +785,27 @@ void TFfaktury::ReceiptFromInvoice() {
     const QString typ = r.Str("Typ");
     if (typ != "VAT" && typ != "RAC" && typ != "VZA" && typ != "VKO")
         return ShowNotice("Wskaż fakturę");
-    if (typ == "VKO") return ShowNotice(NotAvailableText("FAKTPARAGK"));
     LFP->setText(r.Str("NrR"));
-    if (!r.Str("RejPAR").isEmpty() &&
-        AskYesNoDefaultNo("Z faktury wystawiono już paragon " + r.Str("RejPAR") + "\r" +
-                          "Czy wystawić ponownie ?") != mrYes)
-        return;
+    const QString again = "Z faktury wystawiono już paragon " + r.Str("RejPAR") + "\r" +
+                          "Czy wystawić ponownie ?";
+    if (!r.Str("RejPAR").isEmpty() && AskYesNoDefaultNo(again) != mrYes) return;
     invoiceForReceipt_ = id;
-    PanFP->show();
+    if (typ != "VKO") return PanFP->show();
+    LFPK->setText(r.Str("NrR"));
+    if (!r.Str("RejPAR").isEmpty() && r.Str("WSK").mid(4, 1) == "T" && AskYesNoDefaultNo(again) != mrYes)
+        return;
+    DTpark->setDate(QDate::currentDate());
+    Mt->setPlainText(" Fakt. Koncowa " + r.Str("NrR") + " ");
+    auto amount = [&](const char* c) { return RoundTo(2, r.Float(c)); };
+    N2->setText(FormatAmount(RoundTo(2, amount("N2") + amount("V2"))));
+    V2->setText(FormatAmount(amount("V2")));
+    N1->setText(FormatAmount(RoundTo(2, amount("N1") + amount("V1"))));
+    V1->setText(FormatAmount(amount("V1")));
+    N4->setText(FormatAmount(RoundTo(2, amount("N4") + amount("V4"))));
+    V4->setText(FormatAmount(amount("V4")));
+    N0->setText(FormatAmount(amount("N0")));
+    N3->setText(FormatAmount(amount("N3")));
+    PanFPK->show();
 }
 
 void TFfaktury::BwysFPClick() {
@@ -734,6 +822,37 @@ void TFfaktury::BwysFPClick() {
             PrintFiscalReceiptShowingProgress(res.ID, false, res.NrR + " do " + LFP->text(), this);
     }
     PanFP->hide();
+    invoiceForReceipt_.clear();
+    Refresh();
+}
+
+void TFfaktury::BwysFPKClick() {
+    if (invoiceForReceipt_.isEmpty()) return;
+    if (CBrpark->currentText().isEmpty()) return ShowNotice("Należy wybrać rejestr Paragonu");
+    if (Mt->toPlainText().trimmed().isEmpty()) return ShowNotice("Należy wpisać treść pozycji paragonu");
+    if (!CheckNumberFields({N2, V2, N1, V1, Eproc, N4, V4, N0, N3})) return;
+    TFinalReceipt e;
+    e.N2 = FieldNumber(N2);
+    e.V2 = FieldNumber(V2);
+    e.N1 = FieldNumber(N1);
+    e.V1 = FieldNumber(V1);
+    e.N4 = FieldNumber(N4);
+    e.V4 = FieldNumber(V4);
+    e.N0 = FieldNumber(N0);
+    e.N3 = FieldNumber(N3);
+    e.Eproc = Eproc->text();
+    e.Mt = Mt->toPlainText();
+    const TSalesOpResult res =
+        ReceiptFromFinalInvoice(invoiceForReceipt_, CBrpark->currentText(), DTpark->date(), e);
+    if (!res.ok) return ShowErrorBox("Błąd", res.error);
+    if (CBfiskK->isChecked()) {
+        QString error;
+        if (!ReceiptPrinter().ConnectFiscalPrinter(&error))
+            ShowNotice(error);
+        else
+            PrintFiscalReceiptShowingProgress(res.ID, false, res.NrR + " do " + LFPK->text(), this);
+    }
+    PanFPK->hide();
     invoiceForReceipt_.clear();
     Refresh();
 }

@@ -103,6 +103,17 @@ public:
     QDateEdit* DTpar = nullptr;
     QCheckBox* CBfisk = nullptr;
     QPushButton *BwysFP = nullptr, *Lzfp = nullptr;
+    // "Wystawienie Paragonu z Faktury VAT Końcowej".
+    QFrame* PanFPK = nullptr;
+    QLabel* LFPK = nullptr;
+    QComboBox* CBrpark = nullptr;
+    QDateEdit* DTpark = nullptr;
+    QLineEdit *N2 = nullptr, *V2 = nullptr, *N1 = nullptr, *V1 = nullptr, *Eproc = nullptr,
+              *N4 = nullptr, *V4 = nullptr, *N0 = nullptr, *N3 = nullptr;  // number fields
+    QPlainTextEdit* Mt = nullptr;
+    QCheckBox* CBfiskK = nullptr;
+    QPushButton *BwysFPK = nullptr, *HTMLabel1 = nullptr;
+    void BwysFPKClick();
 
 protected:
     void AddClick() override { NewDocument(); }

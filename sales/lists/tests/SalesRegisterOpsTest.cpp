@@ -164,6 +164,49 @@ TEST_P(SalesRegisterOpsTest, ReceiptFromInvoiceAndItsDeletionLeaveTheInvoiceWhol
     EXPECT_EQ(S(Value("faktury", "RejPAR", "F1")), "");
 }
 
+// The receipt of a final invoice: one line per rate with a gross amount, the free rate's net from
+// its gross; with every amount 0 a header worth 0 and no lines.
+TEST_P(SalesRegisterOpsTest, ReceiptFromFinalInvoiceWritesALinePerRate) {
+    Doc("K1", "VKO", "FK/1/2026", 228);
+    TFinalReceipt e;
+    e.N2 = 123;
+    e.V2 = 23;
+    e.N4 = 105;
+    e.V4 = 5;
+    e.Mt = " Fakt. Koncowa FK/1/2026 ";
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSalesOpResult r = ReceiptFromFinalInvoice("K1", "PA", QDate(2026, 3, 20), e);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        kTables);
+    const QString id = QueryValue("SELECT ID FROM " + Tab("faktury") + " WHERE Typ = 'PAR'").toString();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_DOUBLE_EQ(Value("faktury", "Wart", id).toDouble(), 228);
+    EXPECT_DOUBLE_EQ(Value("faktury", "Zap", id).toDouble(), 228);
+    EXPECT_DOUBLE_EQ(Value("faktury", "N4", id).toDouble(), 100);
+    EXPECT_EQ(S(Value("faktury", "WSK", id)), "NNNNTNNNNN");
+    EXPECT_EQ(S(Value("faktury", "RejPAR", "K1")), S(Value("faktury", "NrR", id)));
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT CN, NVat, Vat, stVat, IDf FROM " + Tab("spec") +
+                                  " WHERE IDpar = ? ORDER BY stVat", {id}));
+    QStringList lines;
+    for (; !ds.Eof(); ds.Next())
+        lines << QString("%1 %2 %3 %4 [%5]").arg(ds.Float("CN")).arg(ds.Str("NVat")).arg(ds.Float("Vat"))
+                     .arg(ds.Int("stVat")).arg(ds.Str("IDf"));
+    EXPECT_EQ(S(lines.join("|")), "100 23% 23 2 []|100 5% 5 4 []");
+
+    TFinalReceipt none;
+    none.Mt = "x";
+    const TSalesOpResult empty = ReceiptFromFinalInvoice("K1", "PA", QDate(2026, 3, 21), none);
+    ASSERT_TRUE(empty.ok) << S(empty.error);
+    EXPECT_DOUBLE_EQ(Value("faktury", "Wart", empty.ID).toDouble(), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDpar = ?", {empty.ID}), 0);
+    none.Mt.clear();
+    EXPECT_EQ(S(ReceiptFromFinalInvoice("K1", "PA", QDate(2026, 3, 21), none).error),
+              "Należy wpisać treść pozycji paragonu");
+}
+
 TEST_P(SalesRegisterOpsTest, DeleteReleasesInternalPurchasesAndTakesBackLoyaltyPoints) {
     SettingRow ksk;
     ksk.nazw = "T";
