@@ -129,6 +129,7 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "Rej", "Rok", "Nr"}),
                Ix({"Typ", "DWy", "Tpl", "Wart", "Zap", "Anul"}),
                Ix({"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul"}),
+               Ix({"Wart"}),
                Ix({"Wers", "ID"})}),
         Table(
             "zakupy",
