@@ -1,5 +1,6 @@
 #include "sales/lists/SalesRegisterOps.h"
 
+#include <QHash>
 #include <QSqlRecord>
 
 #include "core/Dates.h"
@@ -337,6 +338,75 @@ TSalesOpResult ReceiptFromFinalInvoice(const QString& invoiceId, const QString& 
         });
     if (!s.ok) return Failed(s.error);
     return Done(id, nrR);
+}
+
+TSalesOpResult IssueTaxFree(const QString& documentId, const TTraveller& t) {
+    Transaction tx;
+    if (!tx.Started()) return Failed();
+    TDataSet f;
+    if (!ReadDocument(documentId, f)) return Failed();
+    const QString nrR = f.Str("NrR"), dwy = f.Str("DWy"), nb = f.Str("NB");
+    f.Close();
+    QString headerId;
+    {
+        TDataSet h;
+        if (!OpenQuery(h, "SELECT TOP 1 ID FROM " + Tab("dok") + " WHERE RejPAR = ? AND Typ = ?",
+                       {documentId, QString("TF")}))
+            return Failed();
+        if (!h.Eof()) headerId = h.Str("ID");
+    }
+    const Row header{{"RejPAR", documentId}, {"NrR", nrR},          {"Dwy", dwy},
+                     {"DSp", TodayText()},   {"Nazw", t.surname},   {"Nazw2", t.firstName},
+                     {"AdrDo", t.address},   {"Kraj", t.country},   {"Drozl", t.passport},
+                     {"Zasob", t.issuedBy},  {"NB", nb},            {"UZ", CurrentUserAlias},
+                     {"Akt", kT}};
+    if (headerId.isEmpty()) {
+        headerId = NewRecordId("TF");
+        Row r = header;
+        r << std::pair<QString, QVariant>{"ID", headerId} << std::pair<QString, QVariant>{"Typ", QString("TF")}
+          << std::pair<QString, QVariant>{"Anul", QString("N")} << std::pair<QString, QVariant>{"Wers", 0};
+        if (InsertRow("dok", r) != 1) return Failed();
+    } else if (UpdateRowById("dok", header, headerId) != 1) {
+        return Failed();
+    }
+    QList<TSalesLine> lines;
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") +
+                               " WHERE (IDf = ? OR IDpar = ?) AND Anul <> ? ORDER BY ID",
+                       {documentId, documentId, kT}))
+            return Failed();
+        for (; !ds.Eof(); ds.Next()) lines << SalesLineFromRow(ds);
+    }
+    // The form's lines already made, by the sales line they stand for.
+    QHash<QString, QString> made;
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT ID, RejWZ FROM " + Tab("dok") + " WHERE IDk = ? AND Typ = ?",
+                       {headerId, QString("TFP")}))
+            return Failed();
+        for (; !ds.Eof(); ds.Next()) made.insert(ds.Str("RejWZ"), ds.Str("ID"));
+    }
+    int nr = 0;
+    for (const TSalesLine& l : lines) {
+        const double cn = RoundTo(2, l.CN), cb = RoundTo(2, l.CB);
+        const double vat = nb == "B" ? VatFromGross(cb, l.Vat) : VatFromNet(cn, l.Vat);
+        const Row values{{"Typ", QString("TFP")}, {"Nazw", l.Nazw},  {"Nazw2", l.PKW},
+                         {"Alias", l.JM},         {"AlOdb", l.NVat}, {"N1", RoundTo(3, l.il)},
+                         {"V1", cn},              {"V2", cb},        {"Wart", vat},
+                         {"Akt", kT}};
+        if (const QString id = made.value(l.ID); !id.isEmpty()) {
+            if (UpdateRowById("dok", values, id) != 1) return Failed();
+            continue;
+        }
+        Row r = values;
+        r << std::pair<QString, QVariant>{"ID", NewRecordId("TF")} << std::pair<QString, QVariant>{"IDk", headerId}
+          << std::pair<QString, QVariant>{"RejWZ", l.ID} << std::pair<QString, QVariant>{"Nr", ++nr}
+          << std::pair<QString, QVariant>{"Anul", QString("N")} << std::pair<QString, QVariant>{"Wers", 0};
+        if (InsertRow("dok", r) != 1) return Failed();
+    }
+    if (!tx.Commit()) return Failed();
+    return Done(headerId, nrR);
 }
 
 QStringList ReceiptRegisters() { return SalesRegisters(QString("PAR")).symbols; }

@@ -50,6 +50,15 @@ struct TFinalReceipt {
 TSalesOpResult ReceiptFromFinalInvoice(const QString& invoiceId, const QString& rej,
                                        const QDate& date, const TFinalReceipt& r);
 
+// The Tax-Free form of a sales document: one `dok` header of kind "TF" per document (made once,
+// then changed) with the traveller's data, and one "TFP" line per live line of the document (made
+// once, then changed; new ones numbered from 1 in the run), each line's VAT per unit from the
+// document's own pricing basis. One transaction; answers the header's ID.
+struct TTraveller {
+    QString surname, firstName, address, country, passport, issuedBy;
+};
+TSalesOpResult IssueTaxFree(const QString& documentId, const TTraveller& t);
+
 // The receipt registers: the firm's registers (dictionary "RF") whose kind occurs in "PAR".
 QStringList ReceiptRegisters();
 

@@ -34,6 +34,7 @@
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/lists/SalesRegisterExports.h"
 #include "sales/lists/SalesRegisterOps.h"
+#include "sales/lists/TFTaxFAdd.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -857,6 +858,26 @@ void TFfaktury::BwysFPKClick() {
     Refresh();
 }
 
+void TFfaktury::IssueTaxFree() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    if (AskYesNoDefaultNo("Wystawić dokument Tax-Free do " + r.Str("NrR")) != mrYes) return;
+    auto* form = qobject_cast<TFTaxFAdd*>(EnsureForm("TFTaxFAdd"));
+    if (!form) return ShowNotice(NotAvailableText("TAXF"));
+    form->OpenMode = "N";
+    form->setWindowTitle("Tax - Free " + r.Str("NrR"));
+    form->Efa->setText(r.Str("NrR"));
+    if (ShowModal(form) != QDialog::Accepted) return;
+    const TTraveller t{form->Etfn->text(), form->Etfi->text(), form->Etfa->text(),
+                       form->Etfk->text(), form->Etfp->text(), form->Etfw->text()};
+    const TSalesOpResult res = trovela::IssueTaxFree(id, t);
+    if (!res.ok) return ShowErrorBox("Błąd", res.error);
+    ShowNotice("Wystawiono");
+    ShowNotice(NotAvailableText("TAXFDRUK"));
+}
+
 void TFfaktury::InvoiceFromReceipt() {
     QString id;
     const std::optional<TSqlRow> sel = Selected(id);
@@ -925,6 +946,7 @@ void TFfaktury::OperationClick(const QString& code) {
     if (code == "ROZO") return RunMainCommand("ROZO");
     if (code == "EXIM") return RunMainCommand("WYMDAPL");
     if (code == "TAXFREE") return RunMainCommand("TAXFREE");
+    if (code == "TAXF") return IssueTaxFree();
     if (code == "EXPXL") {
         TExportTable t;
         if (!SalesListExportTable(Filter(), HasRight(RightC1, "N"), t))

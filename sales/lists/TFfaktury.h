@@ -85,6 +85,8 @@ public:
     void ReceiptFromInvoice();
     void BwysFPClick();
     void InvoiceFromReceipt();
+    // "Tax-Free": the traveller's data, then the form written.
+    void IssueTaxFree();
     // The printout of the listed documents, and their export.
     void PrintRegister();
     void ExportRegister();

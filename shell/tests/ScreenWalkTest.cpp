@@ -142,6 +142,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFfaktury.link PARAGFAKT", "works on the current row of the open list"},
         {"TFfaktury.link PARAGFISK", "works on the current row of the open list"},
         {"TFfaktury.link KOR", "works on the current row of the open list"},
+        {"TFfaktury.link TAXF", "works on the current row of the open list"},
         {"TFfakturyN.Bflt", "reads the same list again"},
         {"TFfakturyN.Bdru", "works on the current row of the open list"},
         {"TFfakturyMar.Bflt", "reads the same list again"},

@@ -207,6 +207,34 @@ TEST_P(SalesRegisterOpsTest, ReceiptFromFinalInvoiceWritesALinePerRate) {
               "Należy wpisać treść pozycji paragonu");
 }
 
+// The Tax-Free form: issued again it changes its own header and lines, a line added to the invoice
+// since gets a new one numbered from 1 in that run.
+TEST_P(SalesRegisterOpsTest, TaxFreeFormIsWrittenOnceAndChanged) {
+    Doc("F1", "VAT", "FV/1/2026", 246);
+    Line("L1", "F1", "VAT", "A", 2);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET CN = 100, CB = 123, Vat = 23, NVat = '23%', "
+                      "Nazw = 'Towar A' WHERE ID = 'L1'"),
+              1);
+    const TTraveller t{"Smith", "John", "1 High St", "UK", "P123", "London"};
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSalesOpResult r = IssueTaxFree("F1", t);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        kTables);
+    Line("L2", "F1", "VAT", "B", 1);
+    const TTraveller t2{"Smith", "John", "2 High St", "UK", "P123", "London"};
+    ASSERT_TRUE(IssueTaxFree("F1", t2).ok);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE Typ = 'TF'"), 1);
+    EXPECT_EQ(S(QueryValue("SELECT AdrDo FROM " + Tab("dok") + " WHERE Typ = 'TF'").toString()), "2 High St");
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT RejWZ, Nr, Wart, N1 FROM " + Tab("dok") + " WHERE Typ = 'TFP' ORDER BY RejWZ"));
+    QStringList lines;
+    for (; !ds.Eof(); ds.Next())
+        lines << QString("%1 %2 %3 %4").arg(ds.Str("RejWZ")).arg(ds.Int("Nr")).arg(ds.Float("Wart")).arg(ds.Float("N1"));
+    EXPECT_EQ(S(lines.join("|")), "L1 1 23 2|L2 1 0 1");
+}
+
 TEST_P(SalesRegisterOpsTest, DeleteReleasesInternalPurchasesAndTakesBackLoyaltyPoints) {
     SettingRow ksk;
     ksk.nazw = "T";
