@@ -160,6 +160,16 @@ TSalesOpResult ReservationFromProforma(const QString& proformaId) {
     QString id, nrR;
     const NumberedSave s = Fkontrol->SaveNumberedDocument(
         "dok", "BUF", today, "SP", [&](const DocumentNumber& n) {
+            // Another workstation may have converted it meanwhile.
+            TDataSet again;
+            if (!OpenQuery(again, "SELECT RejPRO FROM " + Tab("faktury") + " WHERE ID = ?", {proformaId}))
+                return false;
+            if (again.Eof() || !again.Str("RejPRO").isEmpty()) {
+                LastExecError = again.Eof() ? QString("Nie znaleziono dokumentu")
+                                            : "Z tej pro-formy wystawiono już dokument " + again.Str("RejPRO");
+                return false;
+            }
+            again.Close();
             id = NewRecordId("B");
             const QString rok = today.toString("yyyy"), mc = today.toString("MM");
             nrR = Fkontrol->FormatDocumentNumber("BUF", QString::number(n.Nr), mc, rok);
