@@ -749,9 +749,7 @@ void TFfaktury::OpenPrintDialog() {
     const TSqlRow& r = *sel;
     QDialog* form = IsFormRegistered("TFfaktPDru") ? EnsureForm("TFfaktPDru") : nullptr;
     if (!form) return ShowNotice(NotAvailableText("DRUK"));
-    QString mail;
-    for (const QString& part : r.Str("Inf").split('|'))
-        if (part.startsWith("EM")) mail = part.mid(2).trimmed();
+    QString mail = GetTagValue(r.Str("Inf"), "EM");
     if (mail.isEmpty() && !r.Str("IDk").isEmpty())
         mail = QueryValue("SELECT mail FROM " + Tab("klienci") + " WHERE ID = ?", {r.Str("IDk")})
                    .toString();

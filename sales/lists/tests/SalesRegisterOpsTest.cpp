@@ -12,6 +12,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Spreadsheet.h"
+#include "core/Texts.h"
 #include "core/Values.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
@@ -23,11 +24,26 @@
 #include "sales/lists/TFfaktRoz.h"
 #include "sales/lists/TFfakturyMar.h"
 #include "sales/lists/TFfakturyN.h"
+#include "shell/FormFactory.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
+
+namespace trovela::test {
+// The print dialog as the register calls it.
+class PrintDialogProbe : public QDialog {
+    Q_OBJECT
+public:
+    QString shown;
+    Q_INVOKABLE void ShowForDocument(const QString& kind, const QString& id, const QString& number,
+                                     const QString& mail, const QString& alias,
+                                     const QString& fiscalText) {
+        shown = QStringList{kind, id, number, mail, alias, fiscalText}.join("|");
+    }
+};
+}  // namespace trovela::test
 
 namespace trovela {
 namespace {
@@ -336,6 +352,26 @@ TEST_P(SalesRegisterOpsTest, RegisterOperationsCheckTheirRightsAndKinds) {
     list->ChangeStillDue();
     EXPECT_DOUBLE_EQ(Value("faktury", "Zap", "F1").toDouble(), 100);
 
+    // The print dialog takes the address of the document, else of its client.
+    test::PrintDialogProbe* probe = nullptr;
+    RegisterForm("TFfaktPDru", [&]() -> QDialog* { return probe = new test::PrintDialogProbe; },
+                 &test::PrintDialogProbe::staticMetaObject);
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")}, {"mail", QString("biuro@alfa.pl")},
+                                    {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_TRUE(list->LocateDocument("F1"));
+    list->OpenPrintDialog();
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(S(probe->shown), "VAT|F1|FV/1/2026|biuro@alfa.pl|ALFA|");
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Inf = ? WHERE ID = 'F1'",
+                      {MakeTag("jan@alfa.pl", "EM")}),
+              1);
+    list->BuildFilter();
+    ASSERT_TRUE(list->LocateDocument("F1"));
+    list->OpenPrintDialog();
+    EXPECT_EQ(S(probe->shown), "VAT|F1|FV/1/2026|jan@alfa.pl|ALFA|");
+    UnregisterForm("TFfaktPDru");
+
     // Deleting asks first; No keeps the document.
     ui.Reset();
     ui.Answer({mrNo});
@@ -586,3 +622,5 @@ INSTANTIATE_TEST_SUITE_P(Engines, SalesRegisterOpsTest, test::AllEngines(), test
 
 }  // namespace
 }  // namespace trovela
+
+#include "SalesRegisterOpsTest.moc"
