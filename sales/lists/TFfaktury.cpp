@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -157,10 +158,53 @@ TFfaktury::TFfaktury(QWidget* parent) : TListWindow(parent) {
         {"Liczba", "Netto", "Wartość", "Niezapłacone", "Po terminie", "Waluta"});
     SGs->setMaximumHeight(80);
     SGs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The lines and the payments of the current document, read only for the page shown.
+    PCs = new QTabWidget(this);
+    PCs->setObjectName("PCs");
+    PCs->setMaximumHeight(130);
+    DBGs = new QTableView(PCs);
+    DBGs->setObjectName("DBGs");
+    LinesModel = new TSqlRowModel(this);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    LinesModel->SetColumns(
+        {{.field = "Kod", .caption = "Kod towaru", .width = 100},
+         {.field = "Nazw", .caption = "Nazwa towaru", .width = 220,
+          .format = [](const QVariant& v) { return v.toString().simplified(); }},
+         {.field = "JM", .caption = "JM", .width = 30},
+         {.field = "il", .caption = "Ilość", .width = 55, .align = right,
+          .format = [](const QVariant& v) { return FormatQuantity(v); }},
+         {.field = "CN", .caption = "Cena Netto", .width = 75, .align = right,
+          .format = [](const QVariant& v) { return FormatSalePrice(v); }},
+         {.field = "NVat", .caption = "VAT", .width = 36},
+         {.field = "CB", .caption = "Cena Brutto", .width = 75, .align = right,
+          .format = [](const QVariant& v) { return FormatSalePrice(v); }},
+         {.field = "PrRab", .caption = "Rabat", .width = 50, .align = right,
+          .format = [](const QVariant& v) { return FormatAmount(v); }},
+         {.field = "sn", .caption = "S/N", .width = 90}});
+    DBGs->setModel(LinesModel);
+    DBGs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PCs->addTab(DBGs, "Pozycje na Fakturze");
+    DBGp = new QTableView(PCs);
+    DBGp->setObjectName("DBGp");
+    PaymentsModel = new TSqlRowModel(this);
+    PaymentsModel->SetColumns(
+        {{.field = "Data", .caption = "Data", .width = 90,
+          .format = [](const QVariant& v) { return StoredDateToLongText(v.toString()); }},
+         {.field = "NrR", .caption = "Dokument", .width = 120},
+         {.field = "Wart", .caption = "Kwota", .width = 90, .align = right,
+          .format = [](const QVariant& v) { return FormatAmount(v); }},
+         {.field = "Wal", .caption = "Wal", .width = 40}});
+    DBGp->setModel(PaymentsModel);
+    DBGp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PCs->addTab(DBGp, "Płatności");
     auto* lower = new QHBoxLayout;
     lower->addWidget(M1, 1);
+    lower->addWidget(PCs, 3);
     lower->addWidget(SGs, 2);
     Body->addLayout(lower);
+    connect(PCs, &QTabWidget::currentChanged, this, [this] { LoadDetail(); });
+    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowRow(); });
 
     SetColumns(
         {{.field = "DWy", .caption = "Data wyst.", .width = 65, .format = Dotted},
@@ -479,8 +523,19 @@ void TFfaktury::SearchChanged() {
 
 void TFfaktury::ShowRow() {
     const int row = CurrentRow();
-    if (row < 0) return M1->clear();
-    M1->setPlainText(Model->Value(row, "Notk").toString());
+    M1->setPlainText(row < 0 ? QString() : Model->Value(row, "Notk").toString());
+    LoadDetail();
+}
+
+void TFfaktury::LoadDetail() {
+    const QString id = CurrentRow() < 0 ? QString() : CurrentId();
+    if (PCs->currentIndex() == 0)
+        LinesModel->SetQuery("SELECT * FROM " + Tab("spec") +
+                                 " WHERE (IDf = ? OR IDpar = ?) AND Anul <> ? ORDER BY ID",
+                             {id, id, QString("T")});
+    else
+        PaymentsModel->SetQuery("SELECT * FROM " + Tab("platny") + " WHERE IDd = ? AND Anul <> ? ORDER BY ID",
+                                {id, QString("T")});
 }
 
 void TFfaktury::DefaultAction(const QString& id) {

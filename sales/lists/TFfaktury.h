@@ -18,6 +18,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class QTabWidget;
+class QTableView;
 
 namespace trovela {
 
@@ -48,6 +50,9 @@ public:
     QPushButton* Bdru = nullptr;
     QPlainTextEdit* M1 = nullptr;
     QTableWidget* SGs = nullptr;  // the sums per currency
+    QTabWidget* PCs = nullptr;    // the lines and the payments of the current document
+    QTableView *DBGs = nullptr, *DBGp = nullptr;
+    TSqlRowModel *LinesModel = nullptr, *PaymentsModel = nullptr;
 
     virtual TSalesFilter Filter() const;
     virtual void ApplyPeriod(int index);
@@ -129,6 +134,7 @@ private:
     void FillRegisters();
     void ShowRow();
     void BuildOperations();
+    void LoadDetail();
     // The selected row's values; false (nothing to do) without one.
     std::optional<TSqlRow> Selected(QString& id) const;
     void Reposition(const QString& id);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -64,6 +65,7 @@ TFfakturyN::TFfakturyN(QWidget* parent) : TFfaktury(parent) {
     Bdozap->hide();
     BdatZ->hide();
     SGs->hide();
+    PCs->setTabVisible(1, false);
     DBG->setContextMenuPolicy(Qt::NoContextMenu);
     Bsum->setText("Sumuj sprzedaż");
     Bope = new QPushButton("Ukryj Operacje", this);

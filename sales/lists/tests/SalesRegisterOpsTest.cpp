@@ -170,6 +170,17 @@ TEST_P(SalesRegisterOpsTest, ReceiptFromInvoiceAndItsDeletionLeaveTheInvoiceWhol
     EXPECT_DOUBLE_EQ(Value("faktury", "Zap", receipt).toDouble(), 123);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDpar = ?", {receipt}), 2);
     EXPECT_NEAR(Stock("A"), 10, 1e-9) << "the receipt takes no stock of its own";
+    {
+        // The register shows the invoice's lines under the receipt too.
+        auto list = std::make_unique<TFfaktury>();
+        list->DTod->setDate(QDate(2026, 1, 1));
+        list->DTdo->setDate(QDate(2026, 12, 31));
+        list->BuildFilter();
+        ASSERT_TRUE(list->LocateDocument(receipt));
+        EXPECT_EQ(list->LinesModel->rowCount(), 2);
+        ASSERT_TRUE(list->LocateDocument("F1"));
+        EXPECT_EQ(list->LinesModel->rowCount(), 2);
+    }
 
     // Deleting the receipt, lines included: the lines and their stock stay with the invoice.
     ASSERT_TRUE(DeleteSalesDocument(receipt, true).ok);
