@@ -1,6 +1,7 @@
 // The sales register on a year of a real firm's sales (the bench firm's 200,000 documents), each
 // case beside its bare SQL: the first page of the year, the page under the payment and kind
-// filters, the text search over the seven columns and the value search.
+// filters, the register, overdue and goods filters, the text search over the seven columns, the
+// value search, the sums, the registers' drop-down and the register printout of a month.
 #include <benchmark/benchmark.h>
 
 #include <QSqlQuery>
@@ -9,6 +10,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/forms/SqlRowModel.h"
+#include "printing/builders/SalesRegisterPrints.h"
 #include "sales/lists/SalesRegisterQuery.h"
 
 namespace trovela {
@@ -26,6 +28,28 @@ TSalesFilter Filtered() {
     TSalesFilter f = Year();
     f.pay = 3;
     f.kind = 1;
+    return f;
+}
+
+TSalesFilter RegisterFilter() {
+    TSalesFilter f = Year();
+    f.rej = "FV";
+    f.from = "20260301";
+    f.to = "20260331";
+    return f;
+}
+
+// The overdue page of every kind: the documents past their due date are the older ones, far
+// from the top of the list.
+TSalesFilter OverdueAllKinds() {
+    TSalesFilter f = Year();
+    f.pay = 3;
+    return f;
+}
+
+TSalesFilter GoodsFilter() {
+    TSalesFilter f = Year();
+    f.goods = "001234";
     return f;
 }
 
@@ -69,6 +93,21 @@ BENCHMARK(BM_SalesRegisterFilteredPage)->Unit(benchmark::kMillisecond);
 void BM_BareSalesRegisterFilteredPage(benchmark::State& st) { BareFirstPage(st, Filtered()); }
 BENCHMARK(BM_BareSalesRegisterFilteredPage)->Unit(benchmark::kMillisecond);
 
+void BM_SalesRegisterRegisterFilter(benchmark::State& st) { ModelFirstPage(st, RegisterFilter()); }
+BENCHMARK(BM_SalesRegisterRegisterFilter)->Unit(benchmark::kMillisecond);
+void BM_BareSalesRegisterRegisterFilter(benchmark::State& st) { BareFirstPage(st, RegisterFilter()); }
+BENCHMARK(BM_BareSalesRegisterRegisterFilter)->Unit(benchmark::kMillisecond);
+
+void BM_SalesRegisterOverduePage(benchmark::State& st) { ModelFirstPage(st, OverdueAllKinds()); }
+BENCHMARK(BM_SalesRegisterOverduePage)->Unit(benchmark::kMillisecond);
+void BM_BareSalesRegisterOverduePage(benchmark::State& st) { BareFirstPage(st, OverdueAllKinds()); }
+BENCHMARK(BM_BareSalesRegisterOverduePage)->Unit(benchmark::kMillisecond);
+
+void BM_SalesRegisterGoodsFilter(benchmark::State& st) { ModelFirstPage(st, GoodsFilter()); }
+BENCHMARK(BM_SalesRegisterGoodsFilter)->Unit(benchmark::kMillisecond);
+void BM_BareSalesRegisterGoodsFilter(benchmark::State& st) { BareFirstPage(st, GoodsFilter()); }
+BENCHMARK(BM_BareSalesRegisterGoodsFilter)->Unit(benchmark::kMillisecond);
+
 void BM_SalesRegisterTextSearch(benchmark::State& st) { ModelFirstPage(st, TextSearch()); }
 BENCHMARK(BM_SalesRegisterTextSearch)->Unit(benchmark::kMillisecond);
 void BM_BareSalesRegisterTextSearch(benchmark::State& st) { BareFirstPage(st, TextSearch()); }
@@ -102,6 +141,55 @@ void BM_BareSalesRegisterSums(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_BareSalesRegisterSums)->Unit(benchmark::kMillisecond);
+
+// The registers' drop-down.
+void BM_SalesRegisterRegisters(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    for (auto _ : st) benchmark::DoNotOptimize(SalesRegisters().size());
+}
+BENCHMARK(BM_SalesRegisterRegisters)->Unit(benchmark::kMillisecond);
+
+void BM_BareSalesRegisterRegisters(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    for (auto _ : st) {
+        QSqlQuery q(DM1->Db());
+        q.exec("SELECT DISTINCT Rej FROM " + Tab("faktury") + " WHERE Anul <> 'T' ORDER BY Rej");
+        int n = 0;
+        while (q.next()) ++n;
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_BareSalesRegisterRegisters)->Unit(benchmark::kMillisecond);
+
+// The register printout of a month: every listed document read and summed per rate.
+void BM_SalesRegisterPrintout(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    const TSalesQuery q = BuildSalesRegisterSql(RegisterFilter());
+    TSalesRegisterPrint in;
+    in.sql = q.sql;
+    in.params = q.params;
+    for (auto _ : st) {
+        TSalesRegisterPrintout p;
+        if (!ComputeSalesRegisterPrintout(in, p)) st.SkipWithError(qPrintable(LastExecError));
+        benchmark::DoNotOptimize(p.lines.size());
+    }
+}
+BENCHMARK(BM_SalesRegisterPrintout)->Unit(benchmark::kMillisecond);
+
+void BM_BareSalesRegisterPrintout(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    const TSalesQuery q = BuildSalesRegisterSql(RegisterFilter());
+    for (auto _ : st) {
+        QSqlQuery s(DM1->Db());
+        s.prepare(q.sql);
+        for (const QVariant& v : q.params) s.addBindValue(v);
+        s.exec();
+        double sum = 0;
+        while (s.next()) sum += s.value("Wart").toDouble();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_BareSalesRegisterPrintout)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trovela

@@ -133,6 +133,10 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "RejPRO", "ID"}),
                Ix({"Typ", "DWy", "ID"}),
                Ix({"RejOF", "Dnext"}),
+               // the register's payment-state pages and its value search
+               Ix({"Typ", "DWy", "Tpl", "Wart", "Zap", "Anul"}),
+               Ix({"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul"}),
+               Ix({"Wart"}),
                Ix({"Wers", "ID"})}),
         Table(
             "zakupy",

@@ -245,4 +245,11 @@ void PrintIdentificationDocument(const QString& id) {
         ShowNotice(NoPrintoutNotice("frxHDI"));
 }
 
+void PrintSalesRegister(const TSalesRegisterPrint& print) {
+    if (const auto& b = PrintBuilders().salesRegister)
+        b(print);
+    else
+        ShowNotice(NoPrintoutNotice("frxRejSprz"));
+}
+
 }  // namespace trovela

@@ -12,6 +12,18 @@
 
 namespace trovela {
 
+// What a sales register screen hands over to the register printout.
+struct TSalesRegisterPrint {
+    QString sql;
+    QVariantList params;
+    QString period;      // printed after "za okres"
+    QString rateLabels;  // tag "2" the basic rate's label, tag "1" the preferential one's
+    int thirdRate = 0;   // percentage of the third-rate columns; 0: as the documents need
+    bool showZero = true, showExempt = true;
+    // 0 VAT invoices, 1 corrections, 2 receipts, 3 all documents, 4 internal invoices, 5 bills.
+    int kind = 3;
+};
+
 struct TPrintBuilders {
     // A sales document by its faktury ID, per template name (TemplateForPrintKind of its kind).
     std::map<QString, std::function<void(const QString& id)>> salesDocument;
@@ -84,6 +96,8 @@ struct TPrintBuilders {
     std::function<void(const QString& id, bool withoutBackground)> taxFreeForm;
     // The commercial identification document of an invoice's animal products by its faktury ID.
     std::function<void(const QString& id)> hdiDocument;
+    // The sales register of a list.
+    std::function<void(const TSalesRegisterPrint& print)> salesRegister;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -133,5 +147,6 @@ void PrintAccountingNote(const QString& id, const QString& variant, bool flag);
 void PrintTravellerTaxFreeForm(const QString& id, bool withoutBackground);
 // The identification document of an invoice's meat and animal products (in the preview).
 void PrintIdentificationDocument(const QString& id);
+void PrintSalesRegister(const TSalesRegisterPrint& print);
 
 }  // namespace trovela

@@ -161,17 +161,22 @@ TSalesQuery SalesWhere(const TSalesFilter& f) {
         c << "OW = ?";
         q.params << f.agent;
     }
+    // With a payment state the payment columns decide: on SQLite the kind is then read from the
+    // index that carries them (date first) rather than sought, which would read every document
+    // of the kind from the table to test its payment.
+    const bool payFirst = f.pay >= 2 && DialectOfTag(0) == SqlDialect::SQLite;
+    const QString kindIs = payFirst ? "+Typ = ?" : "Typ = ?";
     switch (f.kind) {
-        case 1: c << "Typ = ?"; q.params << QString("VAT"); break;
-        case 2: c << "Typ = ?"; q.params << QString("PRO"); break;
+        case 1: c << kindIs; q.params << QString("VAT"); break;
+        case 2: c << kindIs; q.params << QString("PRO"); break;
         case 3: c << "Typ LIKE ?"; q.params << QString("EX%"); break;
-        case 4: c << "Typ = ?"; q.params << QString("RMA"); break;
+        case 4: c << kindIs; q.params << QString("RMA"); break;
         case 5: c << "Typ LIKE ?"; q.params << QString("%ZA"); break;
         case 6: c << "Typ LIKE ?"; q.params << QString("%KO"); break;
-        case 7: c << "Typ = ?"; q.params << QString("RAC"); break;
-        case 8: c << "Typ = ?"; q.params << QString("PAR"); break;
-        case 9: c << "Typ = ?"; q.params << QString("KOR"); break;
-        case 10: c << "Typ = ?"; q.params << QString("VWE"); break;
+        case 7: c << kindIs; q.params << QString("RAC"); break;
+        case 8: c << kindIs; q.params << QString("PAR"); break;
+        case 9: c << kindIs; q.params << QString("KOR"); break;
+        case 10: c << kindIs; q.params << QString("VWE"); break;
         default: break;
     }
     if (!f.goods.isEmpty()) {
@@ -237,6 +242,44 @@ QStringList SalesRegisters() {
     for (; !ds.Eof(); ds.Next())
         if (const QString r = ds.Str("Rej"); !r.isEmpty()) out << r;
     return out;
+}
+
+}  // namespace trovela
+
+namespace trovela {
+
+bool SalesListSums(const TSalesFilter& f, TSalesListSum& sum) {
+    sum = {};
+    const TSalesQuery w = SalesWhere(f);
+    const QString today = f.today.isEmpty() ? DateToStoredText(QDate::currentDate()) : f.today;
+    const QString k = "(CASE WHEN ROUND(COALESCE(Kurs, 0), 4) = 0 THEN 1 ELSE ROUND(Kurs, 4) END)";
+    const QString unpaid = "(ROUND(Wart, 2) - ROUND(Zap, 2))";
+    const QString net = "ROUND(COALESCE(N0, 0), 2) + ROUND(COALESCE(N1, 0), 2) + ROUND(COALESCE(N2, 0), 2) + "
+                        "ROUND(COALESCE(N3, 0), 2) + ROUND(COALESCE(N4, 0), 2)";
+    QVariantList params{today, today};
+    params << w.params << QString("PRO") << QString("VZA") << QString("VAT") << QString("");
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT COUNT(*) AS N, SUM(ROUND((" + net + ") * " + k + ", 2)) AS SN, "
+                   "SUM(ROUND(ROUND(Wart, 2) * " + k + ", 2)) AS W, "
+                   "SUM(ROUND(" + unpaid + " * " + k + ", 2)) AS D, "
+                   "SUM(CASE WHEN " + unpaid + " > 0 THEN 1 ELSE 0 END) AS ND, "
+                   "SUM(CASE WHEN " + unpaid + " > 0 AND Tpl < ? THEN ROUND(" + unpaid + " * " + k +
+                       ", 2) ELSE 0 END) AS P, "
+                   "SUM(CASE WHEN " + unpaid + " > 0 AND Tpl < ? THEN 1 ELSE 0 END) AS NP FROM " +
+                       Tab("faktury") + " WHERE " + w.sql +
+                       " AND Typ <> ? AND Typ <> ? AND NOT (Typ = ? AND COALESCE(RejPAR, '') <> ?)",
+                   params))
+        return false;
+    if (ds.Eof()) return true;
+    sum.count = int(ds.Float("N"));
+    sum.net = RoundTo(2, ds.Float("SN"));
+    sum.gross = RoundTo(2, ds.Float("W"));
+    sum.unpaid = RoundTo(2, ds.Float("D"));
+    sum.unpaidCount = int(ds.Float("ND"));
+    sum.overdue = RoundTo(2, ds.Float("P"));
+    sum.overdueCount = int(ds.Float("NP"));
+    return true;
 }
 
 }  // namespace trovela

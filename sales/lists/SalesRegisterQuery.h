@@ -63,6 +63,15 @@ struct TSalesSum {
 // first row. False with LastExecError.
 bool SalesRegisterSums(const TSalesFilter& f, QList<TSalesSum>& sums);
 
+// The sums of the second sales list in the home currency (each document's amounts at its rate,
+// a rate of 0 counting as 1), in one statement: without pro-formas, advance invoices and invoices
+// made from a receipt (the receipt is counted).
+struct TSalesListSum {
+    int count = 0, unpaidCount = 0, overdueCount = 0;
+    double net = 0, gross = 0, unpaid = 0, overdue = 0;
+};
+bool SalesListSums(const TSalesFilter& f, TSalesListSum& sum);
+
 // The registers used by the live documents, sorted, without empty ones.
 QStringList SalesRegisters();
 

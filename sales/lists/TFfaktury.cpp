@@ -3,23 +3,39 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QCursor>
 #include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "core/Dates.h"
 #include "core/Globals.h"
+#include "core/GridExport.h"
 #include "core/Settings.h"
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NumberField.h"
+#include "payments/TFFaktZ.h"
+#include "core/Texts.h"
+#include "printing/builders/SalesRegisterPrints.h"
+#include "printing/preview/DocumentPrints.h"
+#include "sales/editor/TFWFakt.h"
+#include "sales/fiscal/ReceiptPrinter.h"
+#include "sales/lists/SalesRegisterExports.h"
+#include "sales/lists/SalesRegisterOps.h"
+#include "sales/lists/TFTaxFAdd.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -142,10 +158,53 @@ TFfaktury::TFfaktury(QWidget* parent) : TListWindow(parent) {
         {"Liczba", "Netto", "Wartość", "Niezapłacone", "Po terminie", "Waluta"});
     SGs->setMaximumHeight(80);
     SGs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The lines and the payments of the current document, read only for the page shown.
+    PCs = new QTabWidget(this);
+    PCs->setObjectName("PCs");
+    PCs->setMaximumHeight(130);
+    DBGs = new QTableView(PCs);
+    DBGs->setObjectName("DBGs");
+    LinesModel = new TSqlRowModel(this);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    LinesModel->SetColumns(
+        {{.field = "Kod", .caption = "Kod towaru", .width = 100},
+         {.field = "Nazw", .caption = "Nazwa towaru", .width = 220,
+          .format = [](const QVariant& v) { return v.toString().simplified(); }},
+         {.field = "JM", .caption = "JM", .width = 30},
+         {.field = "il", .caption = "Ilość", .width = 55, .align = right,
+          .format = [](const QVariant& v) { return FormatQuantity(v); }},
+         {.field = "CN", .caption = "Cena Netto", .width = 75, .align = right,
+          .format = [](const QVariant& v) { return FormatSalePrice(v); }},
+         {.field = "NVat", .caption = "VAT", .width = 36},
+         {.field = "CB", .caption = "Cena Brutto", .width = 75, .align = right,
+          .format = [](const QVariant& v) { return FormatSalePrice(v); }},
+         {.field = "PrRab", .caption = "Rabat", .width = 50, .align = right,
+          .format = [](const QVariant& v) { return FormatAmount(v); }},
+         {.field = "sn", .caption = "S/N", .width = 90}});
+    DBGs->setModel(LinesModel);
+    DBGs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PCs->addTab(DBGs, "Pozycje na Fakturze");
+    DBGp = new QTableView(PCs);
+    DBGp->setObjectName("DBGp");
+    PaymentsModel = new TSqlRowModel(this);
+    PaymentsModel->SetColumns(
+        {{.field = "Data", .caption = "Data", .width = 90,
+          .format = [](const QVariant& v) { return StoredDateToLongText(v.toString()); }},
+         {.field = "NrR", .caption = "Dokument", .width = 120},
+         {.field = "Wart", .caption = "Kwota", .width = 90, .align = right,
+          .format = [](const QVariant& v) { return FormatAmount(v); }},
+         {.field = "Wal", .caption = "Wal", .width = 40}});
+    DBGp->setModel(PaymentsModel);
+    DBGp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PCs->addTab(DBGp, "Płatności");
     auto* lower = new QHBoxLayout;
     lower->addWidget(M1, 1);
+    lower->addWidget(PCs, 3);
     lower->addWidget(SGs, 2);
     Body->addLayout(lower);
+    connect(PCs, &QTabWidget::currentChanged, this, [this] { LoadDetail(); });
+    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowRow(); });
 
     SetColumns(
         {{.field = "DWy", .caption = "Data wyst.", .width = 65, .format = Dotted},
@@ -193,7 +252,7 @@ TFfaktury::TFfaktury(QWidget* parent) : TListWindow(parent) {
     });
     connect(Esz, &QLineEdit::textChanged, this, [this] { SearchChanged(); });
     connect(Bsum, &QPushButton::clicked, this, [this] { SumSales(); });
-    connect(Bdru, &QPushButton::clicked, this, [this] { ShowNotice(NotAvailableText("DRUK")); });
+    connect(Bdru, &QPushButton::clicked, this, [this] { OpenPrintDialog(); });
     connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         const int key = SalesKeyOfColumn(column);
         if (key < 0) return;
@@ -203,6 +262,192 @@ TFfaktury::TFfaktury(QWidget* parent) : TListWindow(parent) {
         BuildFilter();
     });
     Model->RowBackground = {};
+    BuildOperations();
+}
+
+void TFfaktury::BuildOperations() {
+    pmPRO = new QMenu(this);
+    pmPRO->setObjectName("pmPRO");
+    const QList<std::pair<QString, QString>> targets = {
+        {"na Fakturę VAT", "VAT"},        {"na VAT Marża", "RMA"},  {"na Fakturę Zaliczkową", "VZA"},
+        {"na Fakturę Exportową", "EXP"}, {"na Paragon", "PAR"},    {"na Fakturę VAT MP", "VMP"},
+        {"na Rachunek", "RAC"}};
+    for (const auto& [caption, kind] : targets)
+        pmPRO->addAction(caption, this, [this, kind] { CloneDocument("KP", kind); });
+    pmPRO->addSeparator();
+    pmPRO->addAction("na Rezerwację", this, [this] { ReservationFromProforma(); });
+
+    pmZap = new QMenu(this);
+    pmZap->setObjectName("pmZap");
+    pmZap->addAction("Wpłata do KASY (KP)", this, [this] { CashPayment(false); });
+    pmZap->addAction("Wpłata bankowa (BP)", this, [this] { CashPayment(true); });
+    pmZap->addSeparator();
+    pmZap->addAction("Zmień kwotę DO ZAPŁATY", this, [this] { EnterPayment(); });
+    pmZap->addAction("Harmonogram Zapłat", this, [] { RunMainCommand("ZAP"); });
+
+    pmWind = new QMenu(this);
+    pmWind->setObjectName("pmWind");
+    pmWind->addAction("Rozrachunki z odbiorcami", this, [] { RunMainCommand("ROZO"); });
+    pmWind->addSeparator();
+    pmWind->addAction("Wezwanie do zapłaty", this, [this] { PaymentDemand(false); });
+    pmWind->addAction("Nota odsetkowa", this, [this] { PaymentDemand(true); });
+
+    pmSum = new QMenu(this);
+    pmSum->setObjectName("pmSum");
+    pmSum->addAction("Analizuj obroty w Magazynie (wg Asortymentu)", this,
+                     [] { RunMainCommand("OBR"); });
+    pmSum->addAction("Analiza sprzedaży wg Klientów", this, [] { RunMainCommand("ANSPKL"); });
+    pmSum->addAction(" Struktura sprzedaży w czasie", this, [] { RunMainCommand("ANSPCZAS"); });
+    pmSum->addAction("Regularność sprzedaży", this, [] { RunMainCommand("ANFREQ"); });
+
+    pmDruk = new QMenu(this);
+    pmDruk->setObjectName("pmDruk");
+    pmDruk->addAction("Wydrukuj, Exportuj, Emailuj", this, [this] { OpenPrintDialog(); });
+    pmDruk->addAction("Podgląd wydruku", this, [this] { DefaultAction(CurrentId()); });
+    pmDruk->addAction("Drukuj WZ", this, [] { ShowNotice(NotAvailableText("DRWZ")); });
+    pmDruk->addAction("Drukuj Polecenie Przelewu", this, [this] {
+        if (!CurrentId().isEmpty()) PrintTransferOrder(CurrentId(), "FAK");
+    });
+    pmDruk->addSeparator();
+    pmDruk->addAction("Wprowadż Zapłatę", this, [this] { CashPayment(false); });
+    pmDruk->addAction("Harmonogram Zapłat", this, [] { RunMainCommand("ZAP"); });
+    pmDruk->addSeparator();
+    pmDruk->addAction("Drukuj Faktury Klienta", this, [] { ShowNotice(NotAvailableText("DRFK")); });
+    pmDruk->addAction("Pokaż Klienta", this, [this] { ShowClientCard(); });
+    pmDruk->addSeparator();
+    pmDruk->addAction("Wydruk seryjny faktur", this, [] { ShowNotice(NotAvailableText("SERDRUK")); });
+    pmDruk->addAction("Rejestry VAT", this, [] { ShowNotice(NotAvailableText("REJSP")); });
+    pmDruk->addSeparator();
+    pmDruk->addAction("Rejestr sprzedaży", this, [this] { PrintRegister(); });
+    pmDruk->addAction("Rejestr sprzedaży (Excel)", this, [this] { ExportRegister(); });
+    DBG->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBG, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmDruk->popup(DBG->viewport()->mapToGlobal(at)); });
+
+    auto* payBar = new QHBoxLayout;
+    Bdozap = new QPushButton("Zmień kwotę ( Do Zapłaty )", this);
+    Bdozap->setObjectName("Bdozap");
+    Bdozap->setAutoDefault(false);
+    BdatZ = new QPushButton("Czyść Datę zapłaty", this);
+    BdatZ->setObjectName("BdatZ");
+    BdatZ->setAutoDefault(false);
+    auto* Banal = new QPushButton("Analizy", this);
+    Banal->setObjectName("Banal");
+    Banal->setAutoDefault(false);
+    Banal->setMenu(pmSum);
+    payBar->addWidget(Bdozap);
+    payBar->addWidget(BdatZ);
+    payBar->addWidget(Banal);
+    payBar->addStretch(1);
+    Body->addLayout(payBar);
+    connect(Bdozap, &QPushButton::clicked, this, [this] { ChangeStillDue(); });
+    connect(BdatZ, &QPushButton::clicked, this, [this] { ClearPaymentDate(); });
+
+    PanFP = new QFrame(this);
+    PanFP->setObjectName("PanFP");
+    PanFP->setFrameShape(QFrame::StyledPanel);
+    auto* fp = new QHBoxLayout(PanFP);
+    fp->addWidget(new QLabel("Wystawienie Paragonu z Faktury", PanFP));
+    LFP = new QLabel(PanFP);
+    LFP->setObjectName("LFP");
+    fp->addWidget(LFP);
+    fp->addWidget(new QLabel("Rejestr", PanFP));
+    CBrpar = new QComboBox(PanFP);
+    CBrpar->setObjectName("CBrpar");
+    fp->addWidget(CBrpar);
+    fp->addWidget(new QLabel("Data", PanFP));
+    DTpar = new QDateEdit(QDate::currentDate(), PanFP);
+    DTpar->setObjectName("DTpar");
+    DTpar->setDisplayFormat("dd.MM.yyyy");
+    fp->addWidget(DTpar);
+    CBfisk = new QCheckBox("Fiskalizować", PanFP);
+    CBfisk->setObjectName("CBfisk");
+    CBfisk->setChecked(true);
+    fp->addWidget(CBfisk);
+    BwysFP = new QPushButton("Wystaw", PanFP);
+    BwysFP->setObjectName("BwysFP");
+    BwysFP->setAutoDefault(false);
+    fp->addWidget(BwysFP);
+    Lzfp = new QPushButton("zamknij", PanFP);
+    Lzfp->setObjectName("Lzfp");
+    Lzfp->setAutoDefault(false);
+    Lzfp->setFlat(true);
+    fp->addWidget(Lzfp);
+    fp->addStretch(1);
+    PanFP->hide();
+    Body->addWidget(PanFP);
+    connect(BwysFP, &QPushButton::clicked, this, [this] { BwysFPClick(); });
+    connect(Lzfp, &QPushButton::clicked, PanFP, &QWidget::hide);
+
+    PanFPK = new QFrame(this);
+    PanFPK->setObjectName("PanFPK");
+    PanFPK->setFrameShape(QFrame::StyledPanel);
+    auto* fk = new QGridLayout(PanFPK);
+    fk->addWidget(new QLabel("Wystawienie Paragonu z Faktury VAT Końcowej", PanFPK), 0, 0, 1, 3);
+    LFPK = new QLabel(PanFPK);
+    LFPK->setObjectName("LFPK");
+    fk->addWidget(LFPK, 0, 3);
+    fk->addWidget(new QLabel("Rejestr", PanFPK), 1, 0);
+    CBrpark = new QComboBox(PanFPK);
+    CBrpark->setObjectName("CBrpark");
+    fk->addWidget(CBrpark, 1, 1);
+    fk->addWidget(new QLabel("Data", PanFPK), 1, 2);
+    DTpark = new QDateEdit(QDate::currentDate(), PanFPK);
+    DTpark->setObjectName("DTpark");
+    DTpark->setDisplayFormat("dd.MM.yyyy");
+    fk->addWidget(DTpark, 1, 3);
+    fk->addWidget(new QLabel("Brutto", PanFPK), 2, 1);
+    fk->addWidget(new QLabel("w tym VAT", PanFPK), 2, 2);
+    auto money = [&](const char* name, int row, int column) {
+        auto* e = new QLineEdit(PanFPK);
+        e->setObjectName(name);
+        MakeNumberField(e);
+        fk->addWidget(e, row, column);
+        return e;
+    };
+    fk->addWidget(new QLabel("23%", PanFPK), 3, 0);
+    N2 = money("N2", 3, 1);
+    V2 = money("V2", 3, 2);
+    fk->addWidget(new QLabel("8%", PanFPK), 4, 0);
+    N1 = money("N1", 4, 1);
+    V1 = money("V1", 4, 2);
+    Eproc = new QLineEdit("5", PanFPK);
+    Eproc->setObjectName("Eproc");
+    MakeNumberField(Eproc, true);
+    Eproc->setMaximumWidth(40);
+    fk->addWidget(Eproc, 5, 0);
+    N4 = money("N4", 5, 1);
+    V4 = money("V4", 5, 2);
+    fk->addWidget(new QLabel("0%", PanFPK), 6, 0);
+    N0 = money("N0", 6, 1);
+    fk->addWidget(new QLabel("ZW", PanFPK), 7, 0);
+    N3 = money("N3", 7, 1);
+    fk->addWidget(new QLabel("Treść", PanFPK), 2, 3);
+    Mt = new QPlainTextEdit(PanFPK);
+    Mt->setObjectName("Mt");
+    Mt->setMaximumHeight(60);
+    fk->addWidget(Mt, 3, 3, 3, 1);
+    CBfiskK = new QCheckBox("Fiskalizuj paragon", PanFPK);
+    CBfiskK->setObjectName("CBfiskK");
+    CBfiskK->setChecked(true);
+    fk->addWidget(CBfiskK, 6, 3);
+    BwysFPK = new QPushButton("Wystaw", PanFPK);
+    BwysFPK->setObjectName("BwysFPK");
+    BwysFPK->setAutoDefault(false);
+    fk->addWidget(BwysFPK, 7, 2);
+    HTMLabel1 = new QPushButton("zamknij", PanFPK);
+    HTMLabel1->setObjectName("HTMLabel1");
+    HTMLabel1->setFlat(true);
+    HTMLabel1->setAutoDefault(false);
+    fk->addWidget(HTMLabel1, 7, 3);
+    PanFPK->hide();
+    Body->addWidget(PanFPK);
+    connect(BwysFPK, &QPushButton::clicked, this, [this] { BwysFPKClick(); });
+    connect(HTMLabel1, &QPushButton::clicked, this, [this] {
+        PanFP->hide();
+        PanFPK->hide();
+    });
+    connect(Lzfp, &QPushButton::clicked, PanFPK, &QWidget::hide);
 }
 
 TSalesFilter TFfaktury::Filter() const {
@@ -243,6 +488,12 @@ void TFfaktury::LoadList() {
 
 void TFfaktury::FormShow() {
     FillRegisters();
+    CBrpar->clear();
+    CBrpar->addItems(ReceiptRegisters());
+    CBrpark->clear();
+    CBrpark->addItems(ReceiptRegisters());
+    for (QLineEdit* e : {N2, V2}) e->clear();
+    Mt->clear();
     Refresh();
     ShowRow();
 }
@@ -272,8 +523,19 @@ void TFfaktury::SearchChanged() {
 
 void TFfaktury::ShowRow() {
     const int row = CurrentRow();
-    if (row < 0) return M1->clear();
-    M1->setPlainText(Model->Value(row, "Notk").toString());
+    M1->setPlainText(row < 0 ? QString() : Model->Value(row, "Notk").toString());
+    LoadDetail();
+}
+
+void TFfaktury::LoadDetail() {
+    const QString id = CurrentRow() < 0 ? QString() : CurrentId();
+    if (PCs->currentIndex() == 0)
+        LinesModel->SetQuery("SELECT * FROM " + Tab("spec") +
+                                 " WHERE (IDf = ? OR IDpar = ?) AND Anul <> ? ORDER BY ID",
+                             {id, id, QString("T")});
+    else
+        PaymentsModel->SetQuery("SELECT * FROM " + Tab("platny") + " WHERE IDd = ? AND Anul <> ? ORDER BY ID",
+                                {id, QString("T")});
 }
 
 void TFfaktury::DefaultAction(const QString& id) {
@@ -329,9 +591,428 @@ void TFfaktury::EditDocument() {
     LocateDocument(id);
 }
 
+std::optional<TSqlRow> TFfaktury::Selected(QString& id) const {
+    const int r = CurrentRow();
+    id = CurrentId();
+    if (r < 0 || id.isEmpty()) return std::nullopt;
+    return Model->Row(r);
+}
+
+void TFfaktury::Reposition(const QString& id) {
+    Refresh();
+    LocateDocument(id);
+}
+
+void TFfaktury::CloneDocument(const QString& mode, const QString& kind) {
+    if (!HasRight(RightS2)) return;
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    if (mode == "KP") {
+        if (r.Str("Typ") != "PRO") return ShowNotice("Należy wskazać fakturę Pro-Forma");
+        if (!r.Str("RejPRO").isEmpty() &&
+            AskYesNoDefaultNo("Wystawiono już fakturę z tej pro-formy, czy wystawić ponownie ?") !=
+                mrYes)
+            return;
+    }
+    QDialog* form = EnsureForm("TFfaktAddL");
+    if (!form) return ShowNotice(NotAvailableText(mode == "KP" ? "ZPRO" : "KLON"));
+    SetField(form, "OpenMode", mode);
+    SetField(form, "DocKind", mode == "KP" ? kind : r.Str("Typ"));
+    SetField(form, "SourceID", id);
+    SetField(form, "CloneNrR", r.Str("NrR"));
+    SetField(form, "CloneKind", r.Str("Typ"));
+    if (ShowModal(form) == QDialog::Accepted) Refresh();
+    LocateDocument(id);
+}
+
+void TFfaktury::ChangeNumber() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    if (!HasRight(RightS3)) return;
+    QDialog* form = EnsureForm("TFaktNr");
+    if (!form) return ShowNotice(NotAvailableText("ZMNR"));
+    SetField(form, "DocID", id);
+    if (auto* la = form->findChild<QLabel*>("La"))
+        la->setText("<img src=\"idx:2\"> " + r.Str("Alias").toHtmlEscaped() +
+                    "&nbsp;&nbsp;&nbsp;<img src=\"idx:0\"> " + r.Str("NrR").toHtmlEscaped());
+    if (auto* e = form->findChild<QLineEdit*>("Enrr")) e->setText(r.Str("NrR"));
+    if (auto* e = form->findChild<QLineEdit*>("Erej")) e->setText(r.Str("Rej"));
+    SetField(form, "Nr", r.Str("Nr").toInt());
+    SetField(form, "FirstDay",
+             QDate(r.Str("Rok").toInt(), std::clamp(r.Str("Mc").toInt(), 1, 12), 1));
+    if (ShowModal(form) == QDialog::Accepted) Reposition(id);
+}
+
+void TFfaktury::DeleteDocument() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    // The delete right; a user whose rights carry none has the change right instead.
+    if (!HasRight(RightS4.isEmpty() ? RightS3 : RightS4)) return;
+    if (AskYesNoDefaultNo("Usunąć dokument " + r.Str("NrR") + " ?") != mrYes) return;
+    bool cancelLines = true;
+    if (AskLinkedLines && !r.Str("RejPAR").isEmpty())
+        cancelLines = AskYesNoDefaultNo("Dokument jest powiązany z innym dokumentem (Fakturą, "
+                                        "Paragonem), Czy kasować pozycje dokumentu ?") == mrYes;
+    const TSalesOpResult res = DeleteSalesDocument(id, cancelLines);
+    if (!res.ok) ShowErrorBox("Błąd", res.error);
+    Refresh();
+}
+
+void TFfaktury::EnterPayment() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    if (!HasRight(RightS3)) return;
+    PaymentDialogInput in;
+    in.openMode = r.Float("Zap") != 0 ? "E" : "N";
+    in.channel = r.Float("Dni") != 0 ? "b" : "k";
+    in.docId = id;
+    in.docNr = r.Str("NrR");
+    in.docKind = r.Str("Typ");
+    in.currency = r.Str("Wal");
+    in.clientAlias = r.Str("Alias");
+    in.clientId = r.Str("IDk");
+    in.clientName = r.Str("Nazw");
+    in.clientStreet = r.Str("Ulic");
+    in.clientCity = r.Str("Kodp") + " " + r.Str("Mias");
+    in.value = r.Float("Wart");
+    in.paid = r.Float("Zap");
+    if (!IsFormRegistered("TFFaktZ")) return ShowNotice(NotAvailableText("FZAPLATA"));
+    const std::optional<ConfirmedPayment> c = AskPaymentAtSave(in);
+    if (!c) return;
+    const RecordedPayment rec = RecordConfirmedPayment(*c);
+    if (!rec.ok) ShowErrorBox("Błąd", rec.error);
+    Reposition(id);
+}
+
+void TFfaktury::ChangeStillDue() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    if (!HasRight(RightS3)) return;
+    const double due = RoundTo(2, RoundTo(2, r.Float("Wart")) - RoundTo(2, r.Float("Zap")));
+    const auto typed = InputBox("Faktura " + r.Str("NrR"), "Pozostało Do zapłaty", FormatAmount(due));
+    if (!typed) return;
+    const auto amount = ParseTypedNumber(*typed);
+    if (!amount) return ShowNotice(QString(NumberFieldHint));
+    const TSalesOpResult res = SetSalesStillDue(id, *amount);
+    if (!res.ok) ShowErrorBox("Błąd", res.error);
+    Reposition(id);
+}
+
+void TFfaktury::ClearPaymentDate() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    if (!HasRight(RightS3)) return;
+    if (AskYesNoDefaultNo("Wyczyścić datę zapłaty ?") != mrYes) return;
+    const TSalesOpResult res = ClearSalesPaymentDate(id);
+    if (!res.ok) ShowErrorBox("Błąd", res.error);
+}
+
+void TFfaktury::FiscaliseReceipt() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    if (!HasRight(RightS3)) return;
+    if (AskYesNoDefaultNo("fiskalizować paragon " + r.Str("NrR")) != mrYes) return;
+    QString error;
+    if (!ReceiptPrinter().ConnectFiscalPrinter(&error)) return ShowNotice(error);
+    PrintFiscalReceiptShowingProgress(id, r.Float("Dni") != 0, r.Str("NrR"), this);
+    Reposition(id);
+}
+
+void TFfaktury::CorrectDocument() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    if (r.Str("Typ").startsWith('K')) return ShowNotice("Nie można korygować faktury korygującej");
+    QDialog* form = EnsureForm("TFfaktAddK");
+    if (!form) return ShowNotice(NotAvailableText("KOR"));
+    SetField(form, "OpenMode", "N");
+    SetField(form, "CorrectedID", id);
+    SetField(form, "CorrectedKind", r.Str("Typ"));
+    ShowModal(form);
+    Reposition(id);
+}
+
+void TFfaktury::CashPayment(bool bank) {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    if (!HasRight(RightS3)) return;
+    const QString editor = bank ? "TFPlatnBAdd" : "TFPlatnAdd";
+    QDialog* form = IsFormRegistered(editor) ? EnsureForm(editor) : nullptr;
+    if (!form) return ShowNotice(NotAvailableText(bank ? "BP" : "KP"));
+    SetField(form, "OpenMode", "N");
+    SetField(form, "DocFamily", "SP");
+    SetField(form, "PaymentKind", bank ? "BP" : "KP");
+    SetField(form, "DocID", id);
+    SetField(form, "DocNrR", r.Str("NrR"));
+    if (auto* note = form->findChild<QLabel*>("Lk")) {
+        const QString later =
+            QueryValue("SELECT TOP 1 NrR FROM " + Tab("faktury") + " WHERE NrK = ? AND Anul <> ?",
+                       {r.Str("NrR"), QString("T")})
+                .toString();
+        note->setText(later);
+        note->setVisible(!later.isEmpty());
+    }
+    if (ShowModal(form) == QDialog::Accepted) Reposition(id);
+}
+
+void TFfaktury::PaymentDemand(bool interestNote) {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    if (r.Str("Typ") == "VZA" || r.Str("Typ") == "PRO") return;
+    const QString editor = interestNote ? "TFNOAdd" : "TFwezwAdd";
+    QDialog* form = IsFormRegistered(editor) ? EnsureForm(editor) : nullptr;
+    if (!form) return ShowNotice(NotAvailableText(interestNote ? "NOOD" : "WEZ"));
+    SetField(form, "ClientAlias", r.Str("Alias"));
+    ShowModal(form);
+}
+
+void TFfaktury::ShowClientCard() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel || sel->Str("IDk").isEmpty()) return;
+    const TSqlRow& r = *sel;
+    QDialog* form = IsFormRegistered("TFKontrahAdd") ? EnsureForm("TFKontrahAdd") : nullptr;
+    if (!form) return ShowNotice(NotAvailableText("KONTRAH"));
+    SetField(form, "ClientID", r.Str("IDk"));
+    SetField(form, "OpenMode", "E");
+    ShowModal(form);
+}
+
+void TFfaktury::OpenPrintDialog() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    QDialog* form = IsFormRegistered("TFfaktPDru") ? EnsureForm("TFfaktPDru") : nullptr;
+    if (!form) return ShowNotice(NotAvailableText("DRUK"));
+    QString mail = GetTagValue(r.Str("Inf"), "EM");
+    if (mail.isEmpty() && !r.Str("IDk").isEmpty())
+        mail = QueryValue("SELECT mail FROM " + Tab("klienci") + " WHERE ID = ?", {r.Str("IDk")})
+                   .toString();
+    QMetaObject::invokeMethod(form, "ShowForDocument", Q_ARG(QString, r.Str("Typ")),
+                              Q_ARG(QString, id), Q_ARG(QString, r.Str("NrR")),
+                              Q_ARG(QString, mail), Q_ARG(QString, r.Str("Alias")),
+                              Q_ARG(QString, r.Str("RejPAR")));
+}
+
+void TFfaktury::ReservationFromProforma() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    // Making a reservation takes goods off stock: it needs the right to add sales documents.
+    if (!HasRight(RightS2)) return;
+    if (r.Str("Typ") != "PRO") return ShowNotice("Należy wskazać fakturę Pro-Forma");
+    if (AskYesNoDefaultNo("Zamienić Pro-Formę " + r.Str("NrR") + " na Rezerwację ?") != mrYes)
+        return;
+    const TSalesOpResult res = trovela::ReservationFromProforma(id);
+    if (!res.ok) return ShowNotice(res.error);
+    ShowNotice("Dodano do Rezerwacji pod nr. " + res.NrR);
+    Reposition(id);
+}
+
+void TFfaktury::ReceiptFromInvoice() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    if (!HasRight(RightS3)) return;
+    const QString typ = r.Str("Typ");
+    if (typ != "VAT" && typ != "RAC" && typ != "VZA" && typ != "VKO")
+        return ShowNotice("Wskaż fakturę");
+    LFP->setText(r.Str("NrR"));
+    const QString again = "Z faktury wystawiono już paragon " + r.Str("RejPAR") + "\r" +
+                          "Czy wystawić ponownie ?";
+    if (!r.Str("RejPAR").isEmpty() && AskYesNoDefaultNo(again) != mrYes) return;
+    invoiceForReceipt_ = id;
+    if (typ != "VKO") return PanFP->show();
+    LFPK->setText(r.Str("NrR"));
+    if (!r.Str("RejPAR").isEmpty() && r.Str("WSK").mid(4, 1) == "T" && AskYesNoDefaultNo(again) != mrYes)
+        return;
+    DTpark->setDate(QDate::currentDate());
+    Mt->setPlainText(" Fakt. Koncowa " + r.Str("NrR") + " ");
+    auto amount = [&](const char* c) { return RoundTo(2, r.Float(c)); };
+    N2->setText(FormatAmount(RoundTo(2, amount("N2") + amount("V2"))));
+    V2->setText(FormatAmount(amount("V2")));
+    N1->setText(FormatAmount(RoundTo(2, amount("N1") + amount("V1"))));
+    V1->setText(FormatAmount(amount("V1")));
+    N4->setText(FormatAmount(RoundTo(2, amount("N4") + amount("V4"))));
+    V4->setText(FormatAmount(amount("V4")));
+    N0->setText(FormatAmount(amount("N0")));
+    N3->setText(FormatAmount(amount("N3")));
+    PanFPK->show();
+}
+
+void TFfaktury::BwysFPClick() {
+    if (invoiceForReceipt_.isEmpty()) return;
+    if (CBrpar->currentText().isEmpty()) return ShowNotice("Należy wybrać rejestr Paragonu");
+    const TSalesOpResult res =
+        trovela::ReceiptFromInvoice(invoiceForReceipt_, CBrpar->currentText(), DTpar->date());
+    if (!res.ok) return ShowErrorBox("Błąd", res.error);
+    if (CBfisk->isChecked()) {
+        QString error;
+        if (!ReceiptPrinter().ConnectFiscalPrinter(&error))
+            ShowNotice(error);
+        else
+            PrintFiscalReceiptShowingProgress(res.ID, false, res.NrR + " do " + LFP->text(), this);
+    }
+    PanFP->hide();
+    invoiceForReceipt_.clear();
+    Refresh();
+}
+
+void TFfaktury::BwysFPKClick() {
+    if (invoiceForReceipt_.isEmpty()) return;
+    if (CBrpark->currentText().isEmpty()) return ShowNotice("Należy wybrać rejestr Paragonu");
+    if (Mt->toPlainText().trimmed().isEmpty()) return ShowNotice("Należy wpisać treść pozycji paragonu");
+    if (!CheckNumberFields({N2, V2, N1, V1, Eproc, N4, V4, N0, N3})) return;
+    TFinalReceipt e;
+    e.N2 = FieldNumber(N2);
+    e.V2 = FieldNumber(V2);
+    e.N1 = FieldNumber(N1);
+    e.V1 = FieldNumber(V1);
+    e.N4 = FieldNumber(N4);
+    e.V4 = FieldNumber(V4);
+    e.N0 = FieldNumber(N0);
+    e.N3 = FieldNumber(N3);
+    e.Eproc = Eproc->text();
+    e.Mt = Mt->toPlainText();
+    const TSalesOpResult res =
+        ReceiptFromFinalInvoice(invoiceForReceipt_, CBrpark->currentText(), DTpark->date(), e);
+    if (!res.ok) return ShowErrorBox("Błąd", res.error);
+    if (CBfiskK->isChecked()) {
+        QString error;
+        if (!ReceiptPrinter().ConnectFiscalPrinter(&error))
+            ShowNotice(error);
+        else
+            PrintFiscalReceiptShowingProgress(res.ID, false, res.NrR + " do " + LFPK->text(), this);
+    }
+    PanFPK->hide();
+    invoiceForReceipt_.clear();
+    Refresh();
+}
+
+void TFfaktury::IssueTaxFree() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    if (AskYesNoDefaultNo("Wystawić dokument Tax-Free do " + r.Str("NrR")) != mrYes) return;
+    auto* form = qobject_cast<TFTaxFAdd*>(EnsureForm("TFTaxFAdd"));
+    if (!form) return ShowNotice(NotAvailableText("TAXF"));
+    form->OpenMode = "N";
+    form->setWindowTitle("Tax - Free " + r.Str("NrR"));
+    form->Efa->setText(r.Str("NrR"));
+    if (ShowModal(form) != QDialog::Accepted) return;
+    const TTraveller t{form->Etfn->text(), form->Etfi->text(), form->Etfa->text(),
+                       form->Etfk->text(), form->Etfp->text(), form->Etfw->text()};
+    const TSalesOpResult res = trovela::IssueTaxFree(id, t);
+    if (!res.ok) return ShowErrorBox("Błąd", res.error);
+    ShowNotice("Wystawiono");
+    ShowNotice(NotAvailableText("TAXFDRUK"));
+}
+
+void TFfaktury::InvoiceFromReceipt() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    const TSqlRow& r = *sel;
+    if (!HasRight(RightS3)) return;
+    if (r.Str("Typ") != "PAR") return ShowNotice("Wskaż paragon");
+    if (!r.Str("RejPAR").isEmpty() &&
+        AskYesNoDefaultNo("Z paragonu wystawiono już fakturę " + r.Str("NrK") + "\r" +
+                          "Czy wystawić ponownie ?") != mrYes)
+        return;
+    QDialog* form = EnsureForm("TFfaktAddL");
+    if (!form) return ShowNotice(NotAvailableText("PARAGFAKT"));
+    SetField(form, "OpenMode", "P");
+    SetField(form, "DocKind", "VAT");
+    SetField(form, "SourceNrR", r.Str("NrR"));
+    SetField(form, "SourceID", id);
+    ShowModal(form);
+    Reposition(id);
+}
+
+TSalesRegisterPrint TFfaktury::RegisterPrint() const {
+    const TSalesQuery q = BuildSalesRegisterSql(Filter());
+    TSalesRegisterPrint p;
+    p.sql = q.sql;
+    p.params = q.params;
+    p.period = DTod->date().toString("dd MMM yyyy") + " - " + DTdo->date().toString("dd MMM yyyy");
+    p.rateLabels = MakeTag(VatLabelBasic, "2") + MakeTag(VatLabelPreferential, "1");
+    p.kind = 5;
+    return p;
+}
+
+void TFfaktury::PrintRegister() { PrintSalesRegister(RegisterPrint()); }
+
+void TFfaktury::ExportRegister() { ExportSalesRegister(RegisterPrint()); }
+
 void TFfaktury::OperationClick(const QString& code) {
     if (code == "NOWA") return NewDocument();
+    if (code == "KLON") return CloneDocument("K");
+    if (code == "ZPRO") return void(pmPRO->popup(QCursor::pos()));
     if (code == "EDY") return EditDocument();
+    if (code == "ZMNR") return ChangeNumber();
+    if (code == "FUSUN") return DeleteDocument();
+    if (code == "DRUK") {
+        const QString typ = CurrentRow() >= 0 ? Model->Value(CurrentRow(), "Typ").toString() : QString();
+        pmDruk->actions().first()->setText(
+            typ == "PAR"   ? "Wydrukuj, Exportuj, Emailuj Paragon"
+            : typ == "RAC" ? "Wydrukuj, Exportuj, Emailuj Rachunek"
+                           : "Wydrukuj, Exportuj, Emailuj Fakturę");
+        return void(pmDruk->popup(QCursor::pos()));
+    }
+    if (code == "FAKTPARAG") return ReceiptFromInvoice();
+    if (code == "PARAGFAKT") return InvoiceFromReceipt();
+    if (code == "PARAGFISK") return FiscaliseReceipt();
+    if (code == "FZAPLATA") {
+        if (!HasRight(RightS3)) return;
+        return void(pmZap->popup(QCursor::pos()));
+    }
+    if (code == "KOR") return CorrectDocument();
+    if (code == "FAKTROZ") return RunMainCommand("FAKTROZ");
+    if (code == "WIND") return void(pmWind->popup(QCursor::pos()));
+    if (code == "KP") return CashPayment(false);
+    if (code == "BP") return CashPayment(true);
+    if (code == "WEZ") return PaymentDemand(false);
+    if (code == "NOOD") return PaymentDemand(true);
+    if (code == "ROZO") return RunMainCommand("ROZO");
+    if (code == "EXIM") return RunMainCommand("WYMDAPL");
+    if (code == "TAXFREE") return RunMainCommand("TAXFREE");
+    if (code == "TAXF") return IssueTaxFree();
+    if (code == "EXPXL") {
+        TExportTable t;
+        if (!SalesListExportTable(Filter(), HasRight(RightC1, "N"), t))
+            return ShowErrorBox("Błąd", LastExecError);
+        return void(ExportTableToExcel(t, "FakturySprzedazy.xls"));
+    }
+    if (code == "EXPWZ") {
+        if (!HasRight(RightC1)) return;
+        TExportTable t;
+        if (!SalesLineSpecificationTable(Filter(), t)) return ShowErrorBox("Błąd", LastExecError);
+        return void(ExportTableToExcel(t, "SpecyfikacjeWZ.xls"));
+    }
+    if (code == "DRREJ") return PrintRegister();
     ShowNotice(NotAvailableText(code));
 }
 
