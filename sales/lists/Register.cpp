@@ -2,7 +2,6 @@
 
 #include "printing/builders/SalesRegisterPrints.h"
 #include "sales/lists/TFfaktury.h"
-#include "sales/lists/TFTaxFAdd.h"
 #include "sales/lists/TFfaktRoz.h"
 #include "sales/lists/TFfakturyMar.h"
 #include "sales/lists/TFfakturyN.h"
@@ -16,7 +15,6 @@ void RegisterSalesListScreens() {
     RegisterForm<TFfakturyMar>();
     RegisterForm<TFfaktRoz>();
     RegisterForm<TFfaktRozAdd>();
-    RegisterForm<TFTaxFAdd>();
     InstallSalesRegisterPrints();
 }
 

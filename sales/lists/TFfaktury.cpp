@@ -31,11 +31,11 @@
 #include "core/Texts.h"
 #include "printing/builders/SalesRegisterPrints.h"
 #include "printing/preview/DocumentPrints.h"
+#include "sales/editor/TFTaxFAdd.h"
 #include "sales/editor/TFWFakt.h"
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/lists/SalesRegisterExports.h"
 #include "sales/lists/SalesRegisterOps.h"
-#include "sales/lists/TFTaxFAdd.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -919,7 +919,7 @@ void TFfaktury::IssueTaxFree() {
     if (AskYesNoDefaultNo("Wystawić dokument Tax-Free do " + r.Str("NrR")) != mrYes) return;
     auto* form = qobject_cast<TFTaxFAdd*>(EnsureForm("TFTaxFAdd"));
     if (!form) return ShowNotice(NotAvailableText("TAXF"));
-    form->OpenMode = "N";
+    form->Mode = "N";
     form->setWindowTitle("Tax - Free " + r.Str("NrR"));
     form->Efa->setText(r.Str("NrR"));
     if (ShowModal(form) != QDialog::Accepted) return;
@@ -928,7 +928,7 @@ void TFfaktury::IssueTaxFree() {
     const TSalesOpResult res = trovela::IssueTaxFree(id, t);
     if (!res.ok) return ShowErrorBox("Błąd", res.error);
     ShowNotice("Wystawiono");
-    ShowNotice(NotAvailableText("TAXFDRUK"));
+    PrintTravellerTaxFreeForm(res.ID, form->CBTFn->isChecked());
 }
 
 void TFfaktury::InvoiceFromReceipt() {
