@@ -797,7 +797,7 @@ void TFfaktLat::BszkliClick() {
 }
 
 void TFfaktLat::BedykliClick() {
-    if (ClientID.isEmpty()) return;
+    if (ClientID.isEmpty()) return MH("Należy wybrać klienta z kartoteki", Ealias);
     QDialog* card = EnsureForm("TFKontrahAddN");
     if (!card) card = EnsureForm("TFKontrahAdd");
     if (!card) return NotAvailable("TFKontrahAddN");
