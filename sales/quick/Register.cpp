@@ -1,5 +1,6 @@
 #include "sales/quick/Register.h"
 
+#include "sales/quick/TFaktAddP.h"
 #include "sales/quick/TFfaktLat.h"
 #include "shell/FormFactory.h"
 
@@ -7,6 +8,7 @@ namespace trovela {
 
 void RegisterSalesQuickScreens() {
     RegisterForm<TFfaktLat>();
+    RegisterForm<TFaktAddP>();
 }
 
 }  // namespace trovela
