@@ -174,9 +174,10 @@ void RunBareScan(benchmark::State& st, bool laterBarcode) {
         const QString code = firm.Code(i++ * 7919);
         const QString typed = (laterBarcode ? "77" : "590") + code;
         RunBare(q, "SELECT * FROM firmatowary WHERE Kod = ? AND Anul <> 'T' LIMIT 1", {typed});
-        RunBare(q, "SELECT * FROM firmatowary WHERE KK = ? AND Anul <> 'T' LIMIT 1", {typed});
-        RunBare(q, "SELECT * FROM firmatowary WHERE KK LIKE ? AND Anul <> 'T' LIMIT 1",
-                {typed + ";%"});
+        RunBare(q, "SELECT * FROM firmatowary WHERE KK >= ? AND KK <= ? AND Anul <> 'T' LIMIT 1",
+                {typed, typed});
+        RunBare(q, "SELECT * FROM firmatowary WHERE KK >= ? AND KK < ? AND Anul <> 'T' LIMIT 1",
+                {typed + ";", typed + "<"});
         if (laterBarcode)
             RunBare(q, "SELECT * FROM firmatowary WHERE (KK LIKE ? OR KK LIKE ?) AND Anul <> 'T' "
                        "LIMIT 1",

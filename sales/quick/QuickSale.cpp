@@ -108,15 +108,21 @@ bool FindQuickGoods(const QString& by, const QString& text, const QString& wareh
     };
     QList<Step> steps;
     if (by == "k") {
+        // The first bar code of several as a range of the index: from "code;" up to "code<"
+        // (the character after ";"), which every engine seeks, where a LIKE may read the table.
         const QString e = EscapeLike(t);
         steps = {{"Kod = ?", {t}},
-                 {"KK = ?", {t}},
-                 {"KK LIKE ? ESCAPE '!'", {e + ";%"}},
+                 // Written as a range: many cards carry no bar code, and statistics that say so
+                 // must not turn the seek of one into a read of the table.
+                 {"KK >= ? AND KK <= ?", {t, t}},
+                 {"KK >= ? AND KK < ?", {t + ";", t + "<"}},
                  // A later bar code of several: read only when no seek found the code.
                  {"(KK LIKE ? ESCAPE '!' OR KK LIKE ? ESCAPE '!')",
                   {"%;" + e, "%;" + e + ";%"}}};
     } else {
-        steps = {{"Nazw = ?", {t}}, {"Nazw LIKE ? ESCAPE '!'", {EscapeLike(t) + "%"}}};
+        QVariantList p;
+        const QString starts = StartsWithCI("Nazw", t, p);
+        steps = {{"Nazw = ?", {t}}, {starts, p}};
     }
     for (const Step& s : steps) {
         TDataSet ds;

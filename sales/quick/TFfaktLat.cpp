@@ -39,6 +39,8 @@
 #include "sales/editor/SalesBuyer.h"
 #include "sales/editor/TFpozAdd.h"
 #include "sales/fiscal/ReceiptPrinter.h"
+#include "sales/quick/ConsignmentItem.h"
+#include "sales/quick/TFPozAddK.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Startup.h"
@@ -628,7 +630,7 @@ void TFfaktLat::FormShow() {
         FormatNumber();
         LoadBuyer(ClientID, QString(), "P", QString(), QString());
         if (DM1 && !WriteHeaderRow()) ShowNotice(LastExecError);
-        if (!ConsignmentItemID.isEmpty()) AddLineThroughEditor(ConsignmentItemID);
+        if (!ConsignmentItemID.isEmpty()) AddConsignmentItem(ConsignmentItemID);
     }
     RefreshAfterLineChange();
     if (DocKind == "PAR")
@@ -1002,7 +1004,10 @@ void TFfaktLat::SGAnchorClick(int row, const QString& anchor) {
         Lines.removeAt(row);
         WriteHeaderRow();
     } else if (anchor == "E") {
-        EditLine(row);
+        if (Lines[row].TU == "M")
+            EditConsignmentLine(row);
+        else
+            EditLine(row);
     }
     RefreshAfterLineChange();
     if (PanK->isVisible()) LoadGoodsList();
@@ -1030,6 +1035,85 @@ void TFfaktLat::EditLine(int row) {
     l.Wal = was.Wal;
     l.Kurs = was.Kurs;
     ed->SideRows = {};
+    if (!Draft.ChangeLine(l)) return ShowNotice(LastExecError);
+    Lines[row] = l;
+    WriteHeaderRow();
+}
+
+void TFfaktLat::AddConsignmentItem(const QString& cardId) {
+    TConsignmentCard card;
+    if (!LoadConsignmentCard(cardId, card)) return ShowNotice("Nie znaleziono pozycji");
+    auto* d = qobject_cast<TFPozAddK*>(EnsureForm("TFPozAddK"));
+    if (!d || !Draft.Active()) return NotAvailable("TFPozAddK");
+    d->ItemId = cardId;
+    d->Mode = "N";
+    d->QuantityBefore = 0;
+    d->Ei->setText("1");
+    d->Ec->setText(FormatAmount(card.CB1));
+    d->Eck->setText(FormatAmount(card.CzB));
+    d->Ekod->setText(card.Kod);
+    d->Enazw->setText(card.Nazw);
+    d->CBm->setCurrentText(card.Mag);
+    d->CBJM->setCurrentText(card.JM);
+    d->Epkw->setText(card.PKW);
+    d->Est->setText(FormatAmount(RoundTo(2, card.STAN)));
+    d->Elok->setText(card.lokm);
+    d->Eprow->setText(QString::number(card.na1));
+    d->Eprze->setText(QString::number(card.na2));
+    if (ShowModal(d) != mrOk) return RefreshAfterLineChange();
+    TSalesLine l;
+    l.NrR = Enrr->text();
+    l.PR = "R";
+    l.TU = "M";
+    l.Alias = Ealias->text();
+    l.Data = DTsp->date().toString("yyyyMMdd");
+    l.Mag = d->CBm->currentText().isEmpty() ? card.Mag : d->CBm->currentText();
+    l.Kod = d->Ekod->text();
+    l.Nazw = d->Enazw->text();
+    l.JM = d->CBJM->currentText();
+    l.il = RoundTo(3, Num(d->Ei));
+    l.CN = l.CB = l.Cena = RoundTo(2, Num(d->Ec));
+    l.Cz = RoundTo(2, Num(d->Eck));
+    l.NB = "B";
+    l.PrRab = 0;
+    l.Vat = 0;
+    l.NVat = "0%";
+    l.stVAT = 3;
+    l.PKW = d->Epkw->text();
+    l.Wal = DomesticCurrency;
+    if (!Draft.AddLine(l)) return ShowNotice(LastExecError);
+    LastLineID = l.ID;
+    Lines << l;
+    WriteHeaderRow();
+    RefreshAfterLineChange();
+}
+
+void TFfaktLat::EditConsignmentLine(int row) {
+    auto* d = qobject_cast<TFPozAddK*>(EnsureForm("TFPozAddK"));
+    if (!d) return NotAvailable("TFPozAddK");
+    const TSalesLine was = Lines[row];
+    d->Mode = "E";
+    d->ItemId = was.ID;
+    d->QuantityBefore = RoundTo(3, was.il);
+    d->Ei->setText(FormatQuantity(was.il));
+    d->CBJM->setCurrentText(was.JM);
+    d->Ec->setText(FormatAmount(was.CB));
+    d->Eck->setText(FormatAmount(was.Cz));
+    d->Epkw->setText(was.PKW);
+    d->CBm->setCurrentText(was.Mag);
+    d->Ekod->setText(was.Kod);
+    d->Enazw->setText(was.Nazw);
+    if (ShowModal(d) != mrOk) return;
+    TSalesLine l = was;
+    l.Mag = d->CBm->currentText().isEmpty() ? QString("1") : d->CBm->currentText();
+    l.il = RoundTo(3, Num(d->Ei));
+    l.JM = d->CBJM->currentText();
+    l.CB = l.CN = l.Cena = RoundTo(2, Num(d->Ec));
+    l.PrRab = 0;
+    l.Cz = RoundTo(2, Num(d->Eck));
+    l.PKW = d->Epkw->text();
+    l.Kod = d->Ekod->text();
+    l.Nazw = d->Enazw->text();
     if (!Draft.ChangeLine(l)) return ShowNotice(LastExecError);
     Lines[row] = l;
     WriteHeaderRow();
@@ -1388,7 +1472,12 @@ void TFfaktLat::BkonClick() {
 void TFfaktLat::done(int result) {
     if (!closingSaved_ && Draft.Active()) {
         if (!Lines.isEmpty() && AskYesNoDefaultNo("Czy wyjść bez zapisu ?") != mrYes) return;
-        if (!Draft.Discard()) ShowNotice(LastExecError);
+        // Without a line the draft is its header alone.
+        const bool gone = Lines.isEmpty()
+                              ? ExecSql("DELETE FROM " + Tab("faktury") + " WHERE ID = ? AND Akt = '$'",
+                                        {DocID}) == 1
+                              : Draft.Discard();
+        if (!gone) ShowNotice(LastExecError);
     }
     HideMH();
     Draft.Finish();

@@ -125,6 +125,8 @@ class TFfaktLat : public QDialog {
     void RefreshAfterLineChange();
     void SGAnchorClick(int row, const QString& anchor);
     void EditLine(int row);
+    void AddConsignmentItem(const QString& cardId);
+    void EditConsignmentLine(int row);
     void AddLineThroughEditor(const QString& goodsId);
     void BdodRClick();
     void LoadGoodsList();
