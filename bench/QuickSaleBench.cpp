@@ -133,10 +133,10 @@ void BM_BareQuickSaleShow(benchmark::State& st) {
 BENCHMARK(BM_BareQuickSaleShow)->Unit(benchmark::kMillisecond);
 
 // A scanned code and Enter; the line is taken away again outside the timing.
-void RunScans(benchmark::State& st, bool laterBarcode) {
+void RunScans(benchmark::State& st, bool laterBarcode, const char* kind = "PAR") {
     QuickFirm& firm = Firm();
     TFfaktLat* f = QuickScreen();
-    f->DocKind = "PAR";
+    f->DocKind = kind;
     f->OpenMode = "N";
     f->show();
     int i = 0;
@@ -163,9 +163,13 @@ BENCHMARK(BM_QuickSaleScanToLine)->Unit(benchmark::kMillisecond);
 void BM_QuickSaleScanLaterBarcode(benchmark::State& st) { RunScans(st, true); }
 BENCHMARK(BM_QuickSaleScanLaterBarcode)->Unit(benchmark::kMillisecond);
 
+// The same on an invoice, whose lines are found by their document alone.
+void BM_QuickSaleScanToInvoiceLine(benchmark::State& st) { RunScans(st, false, "VAT"); }
+BENCHMARK(BM_QuickSaleScanToInvoiceLine)->Unit(benchmark::kMillisecond);
+
 // The statements of one scan: the code and the bar code looked up, the price lists of the code,
 // the line's position, the line and its stock, the header rewritten.
-void RunBareScan(benchmark::State& st, bool laterBarcode) {
+void RunBareScan(benchmark::State& st, bool laterBarcode, bool receipt = true) {
     QuickFirm& firm = Firm();
     QSqlQuery q(DM1->Db());
     q.setForwardOnly(true);
@@ -186,7 +190,7 @@ void RunBareScan(benchmark::State& st, bool laterBarcode) {
                    "AND c1 <> 0",
                 {code});
         RunBare(q, "SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?", {"BARE"});
-        RunBare(q, "SELECT MAX(Poz) FROM firmaspec WHERE IDpar = ?", {"BARE"});
+        if (receipt) RunBare(q, "SELECT MAX(Poz) FROM firmaspec WHERE IDpar = ?", {"BARE"});
         q.exec("BEGIN");
         RunBare(q, "INSERT INTO firmaspec (ID, IDf, IDpar, Kod, il, CB, Akt, Anul, Wers, UZ) "
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -208,6 +212,9 @@ BENCHMARK(BM_BareScanToLine)->Unit(benchmark::kMillisecond);
 
 void BM_BareScanLaterBarcode(benchmark::State& st) { RunBareScan(st, true); }
 BENCHMARK(BM_BareScanLaterBarcode)->Unit(benchmark::kMillisecond);
+
+void BM_BareScanToInvoiceLine(benchmark::State& st) { RunBareScan(st, false, false); }
+BENCHMARK(BM_BareScanToInvoiceLine)->Unit(benchmark::kMillisecond);
 
 // ---- the line picker ---------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
+#include "sales/editor/LineRules.h"
 #include "shell/Startup.h"
 #include "shell/Tdane.h"
 
@@ -394,6 +395,7 @@ TSalesSaveResult SaveQuickSale(const TQuickSave& s) {
     rq.signer = q.signer;
     rq.clientResource = q.resource;
     rq.receiver = q.receiver;
+    rq.buyerNote = s.buyerNote;
     const double paid = rq.header.Zap;
     if (!s.channel.isEmpty() && q.kind != "PRO" && RoundTo(2, q.received) > 0 && paid > 0) {
         ConfirmedPayment c;
@@ -410,6 +412,21 @@ TSalesSaveResult SaveQuickSale(const TQuickSave& s) {
         rq.payment = c;
     }
     return SaveSalesDocument(rq);
+}
+
+QString NextNumericGoodsCode(int width) {
+    width = std::clamp(width, 1, 20);
+    // The codes of that many digits sort between "0…0" and "9…9"; longer ones among them are
+    // passed over by NextNumericCode.
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT TOP 200 Kod FROM " + Tab("towary") + " WHERE Kod >= ? AND Kod <= ? AND " +
+                       DigitsOnly("Kod") + " AND Anul <> 'T' ORDER BY Kod DESC",
+                   {QString(width, '0'), QString(width, '9')}))
+        return {};
+    QStringList codes;
+    for (; !ds.Eof(); ds.Next()) codes << ds.Str("Kod");
+    return NextNumericCode(codes, width);
 }
 
 bool QuickReceiptApplies(const QString& kind, bool fiscalise) {

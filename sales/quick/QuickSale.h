@@ -159,10 +159,15 @@ struct TQuickSave {
     int typedNr = 0;
     QString channel;  // "k" Kasa, "b" Bank, "v" KARTA, empty none
     QString bankName;
+    QString buyerNote;  // Mnk: the buyer's card keeps the note shown
 };
 // The whole save in one transaction (SaveSalesDocument); the payment of the ticked box when the
 // kind is not "PRO" and something was received. Nothing is left written on failure.
 TSalesSaveResult SaveQuickSale(const TQuickSave& s);
+
+// The code of a quick item's new card when none was typed: the highest code of exactly `width`
+// digits plus one, zero-padded ("0001" for none). Empty when the query failed.
+QString NextNumericGoodsCode(int width);
 
 // Whether the save prints a fiscal receipt: a receipt, "Fiskalizuj" ticked and a printer kind
 // set (or a print station of the network).

@@ -924,18 +924,29 @@ void TFfaktLat::BDodsClick() {
     if (!Draft.AddLine(line)) return ShowNotice(LastExecError);
     LastLineID = line.ID;
     Lines << line;
-    if (CBkart->isChecked() && !line.Kod.isEmpty()) {
-        const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("towary") +
-                                          " WHERE Kod = ? AND Anul <> 'T'",
-                                      {line.Kod});
-        if (n.isValid() && n.toLongLong() == 0 &&
-            InsertRow("towary", {{"ID", NewRecordId("T")}, {"Kod", line.Kod},
+    if (CBkart->isChecked()) {
+        // The card of a new quick item; a card of that code (or, without one, that name) stays.
+        QString sql = "SELECT COUNT(*) FROM " + Tab("towary") +
+                      (line.Kod.isEmpty() ? " WHERE Nazw = ?" : " WHERE Kod = ?") + " AND Anul <> 'T'";
+        QVariantList p{line.Kod.isEmpty() ? line.Nazw : line.Kod};
+        if (MultiWarehouse == "T") {
+            sql += " AND Mag = ?";
+            p << line.Mag;
+        }
+        const QVariant n = QueryValue(sql, p);
+        QString code = line.Kod;
+        if (n.isValid() && n.toLongLong() == 0 && code.isEmpty())
+            code = NextNumericGoodsCode(Settings().N1("AUTON", 4) > 0 ? Settings().N1("AUTON", 4) : 4);
+        if (n.isValid() && n.toLongLong() == 0 && !code.isEmpty() &&
+            InsertRow("towary", {{"ID", NewRecordId("T")}, {"Kod", code},
                                  {"Mag", line.Mag}, {"Nazw", line.Nazw},
                                  {"Alias", Ealias->text()}, {"Pkw", line.PKW},
                                  {"TU", QString("U")}, {"Vat", line.Vat},
                                  {"NVat", line.NVat}, {"stVat", line.stVAT},
                                  {"JM", line.JM}, {"Wal", QString("PLN")},
                                  {"CN1", line.CN}, {"CB1", line.CB},
+                                 {"BO", 0.0}, {"PZ", 0.0}, {"RO", 0.0}, {"REZ", 0.0},
+                                 {"STAN", 0.0},
                                  {"RoCN", QString("NNNN")}, {"NA", QString("N")},
                                  {"WG", QString("N")}, {"iNET", QString("N")},
                                  {"Akt", QString("T")}, {"Anul", QString("N")},
@@ -1440,6 +1451,7 @@ void TFfaktLat::BzapClick() {
     s.typedNr = checked.number;
     s.channel = CBKP->isChecked() ? "k" : CBbank->isChecked() ? "b" : CBvisa->isChecked() ? "v" : "";
     s.bankName = dane ? dane->GetBankName(CBkb->currentText()) : QString();
+    s.buyerNote = Mnk->toPlainText();
     const TSalesSaveResult saved = SaveQuickSale(s);
     if (!saved) return ShowNotice(saved.error);
     Draft.Finish();
@@ -1454,7 +1466,9 @@ void TFfaktLat::BzapClick() {
         PrintSalesDocument(DocID);
     if (DocKind == "RMA") {
         if (QDialog* m = EnsureForm("TFfiskMar")) {
-            SetField(m, "InvoiceId", DocID);
+            QMetaObject::invokeMethod(m, "Prepare", Q_ARG(QString, DocID),
+                                      Q_ARG(QString, saved.header.NrR),
+                                      Q_ARG(double, RoundTo(2, toPay_) - RoundTo(2, Num(EkVM))));
             ShowModal(m);
         }
     }

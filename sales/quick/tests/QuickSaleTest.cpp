@@ -382,6 +382,13 @@ TEST_P(QuickSaleTest, BarcodeFoundWholeNeverByAPart) {
     EXPECT_FALSE(FindQuickGoods("n", "owar", QString(), g));  // names from their beginning
 }
 
+TEST_P(QuickSaleTest, NextAutomaticCodeOfExactlyTheLength) {
+    EXPECT_EQ(S(NextNumericGoodsCode(4)), "0001");
+    for (const char* kod : {"0041", "00415", "A041", "9", "0039"}) Card(kod, "", 1, 1);
+    EXPECT_EQ(S(NextNumericGoodsCode(4)), "0042");
+    EXPECT_EQ(S(NextNumericGoodsCode(5)), "00416");
+}
+
 TEST_P(QuickSaleTest, SaveIsOneTransactionAtEveryStatement) {
     for (const char* kod : {"A", "B", "C"}) Card(kod, "", 10, 12.3);
     for (const char* kind : {"PAR", "VAT"}) {
