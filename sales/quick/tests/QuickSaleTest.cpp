@@ -382,6 +382,99 @@ TEST_P(QuickSaleTest, BarcodeFoundWholeNeverByAPart) {
     EXPECT_FALSE(FindQuickGoods("n", "owar", QString(), g));  // names from their beginning
 }
 
+TEST_P(QuickSaleTest, SaveChecksInTheirOrder) {
+    const QDate today = QDate::currentDate();
+    auto checks = [&](const char* kind, const char* nip, const char* nipx = "") {
+        TQuickSaveChecks c;
+        c.kind = kind;
+        c.docId = "F.NEW";
+        c.rej = "FV";
+        c.nip = nip;
+        c.nipx = nipx;
+        c.name = "Firma";
+        c.mias = "Kraków";
+        c.ulic = "Długa 1";
+        c.paymentForm = "Gotówka";
+        c.typedNr = c.nextNr = 1;
+        c.issueDate = today;
+        return c;
+    };
+    const QString noNip = "Czy zapisać fakturę mimo braku NIPu klienta ?";
+    const QString badNip = "Czy zapisać fakturę mimo niepoprawnego NIPu klienta ?";
+    struct Case {
+        const char* name;
+        TQuickSaveChecks c;
+        std::initializer_list<int> answers;
+        QStringList asked;
+        bool ok;
+    };
+    TQuickSaveChecks noName = checks("VAT", "5260250274");
+    noName.name.clear();
+    TQuickSaveChecks noStreet = checks("RAC", "");
+    noStreet.ulic.clear();
+    TQuickSaveChecks receipt = checks("PAR", "");
+    receipt.name.clear();
+    receipt.mias.clear();
+    receipt.paymentForm.clear();
+    TQuickSaveChecks person = checks("VAT", "");
+    person.idKind = 1;  // Pesel: no tax id is asked for
+    const Case cases[] = {
+        {"an invoice with a good tax id", checks("VAT", "5260250274"), {}, {}, true},
+        {"an invoice without a tax id asks both", checks("VAT", ""), {mrYes, mrYes},
+         {noNip, badNip}, true},
+        {"No to the first stops", checks("VAT", ""), {mrNo}, {noNip}, false},
+        {"a bill without a tax id asks nothing", checks("RAC", ""), {}, {}, true},
+        {"a receipt asks nothing", receipt, {}, {}, true},
+        {"a PL tax id is tested on a receipt too", checks("PAR", "123", "PL"), {mrNo}, {badNip},
+         false},
+        {"a natural person", person, {}, {}, true},
+        {"no name: the hint", noName, {}, {}, false},
+        {"no street: the hint", noStreet, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        TestUi().Reset();
+        TestUi().Answer(c.answers);
+        const TQuickCheckResult r = CheckQuickSave(c.c);
+        EXPECT_EQ(r.ok, c.ok) << c.name;
+        EXPECT_EQ(TestUi().questions, c.asked) << c.name;
+    }
+    TestUi().Reset();
+    EXPECT_EQ(S(CheckQuickSave(noName).hintText), "Wprowadź nazwę odbiorcy");
+    EXPECT_EQ(S(CheckQuickSave(noStreet).hintAt), "Eul");
+    // The number: a local database asks, a network one takes the next silently.
+    TQuickSaveChecks typed = checks("VAT", "5260250274");
+    typed.nextNr = 12;
+    typed.typedNr = 15;
+    TestUi().Answer({mrYes});
+    TQuickCheckResult r = CheckQuickSave(typed);
+    EXPECT_TRUE(r.ok);
+    EXPECT_FALSE(r.followRegister);
+    EXPECT_EQ(S(TestUi().questions.last()),
+              "Nr dokumentu nie jest numerem kolejnym\r\rNumer kolejny to FV/12\r\rCzy zapisać "
+              "z numerem FV/15 ?");
+    typed.networkDatabase = true;
+    r = CheckQuickSave(typed);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.number, 12);
+    EXPECT_TRUE(r.followRegister);
+    // A saved document of the same number stops the save.
+    ASSERT_EQ(InsertRow("faktury", {{"ID", QString("F.OLD")},
+                                    {"Typ", QString("VAT")},
+                                    {"Rej", QString("FV")},
+                                    {"Nr", 1},
+                                    {"Rok", today.toString("yyyy")},
+                                    {"Mc", today.toString("MM")},
+                                    {"Dwy", today.toString("yyyyMMdd")},
+                                    {"Akt", QString("T")},
+                                    {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+              1);
+    TestUi().Reset();
+    EXPECT_FALSE(CheckQuickSave(checks("VAT", "5260250274")).ok);
+    EXPECT_EQ(S(TestUi().LastNotice()),
+              "Dokument z nr FV/1/" + today.toString("yyyy").toStdString() + " jest już zapisany");
+}
+
 TEST_P(QuickSaleTest, NextAutomaticCodeOfExactlyTheLength) {
     EXPECT_EQ(S(NextNumericGoodsCode(4)), "0001");
     for (const char* kod : {"0041", "00415", "A041", "9", "0039"}) Card(kod, "", 1, 1);
