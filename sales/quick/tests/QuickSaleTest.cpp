@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -32,6 +33,7 @@
 #include "sales/quick/QuickSale.h"
 #include "sales/quick/Register.h"
 #include "sales/quick/TFfaktLat.h"
+#include "shell/Commands.h"
 #include "shell/FiscalQueue.h"
 #include "shell/FormFactory.h"
 #include "shell/Startup.h"
@@ -695,6 +697,45 @@ TEST_P(QuickScreenTest, KeysBuyerChecksAndLeavingWithoutSaving) {
     EXPECT_DOUBLE_EQ(Stan("A"), 10);
     EXPECT_EQ(Count("spec"), 0);
     EXPECT_EQ(Count("faktury"), 0);
+}
+
+TEST_P(QuickScreenTest, EveryKeyOfTheScreen) {
+    Open("VAT");
+    struct Case {
+        int key;
+        QWidget* focusAfter;  // nullptr: a text is shown instead
+        const char* shown;    // the start of the notice or hint
+    };
+    f->BkartClick();  // the goods list panel open, for F9
+    const Case cases[] = {
+        {Qt::Key_F7, f->Ealias, ""},
+        {Qt::Key_F9, f->Esz, ""},
+        {Qt::Key_F10, f->Ezap, ""},
+        {Qt::Key_F4, nullptr, "Należy wybrać klienta z kartoteki"},
+        {Qt::Key_F3, nullptr, "Ta funkcja"},
+        {Qt::Key_F5, nullptr, "Ta funkcja"},
+        {Qt::Key_F8, nullptr, "Należy wprowadzić nazwę towaru / usługi"},
+        {Qt::Key_F12, nullptr, "Nie wprowadzono jeszcze pozycji do dokumentu"},
+    };
+    for (const Case& c : cases) {
+        TestUi().Reset();
+        TestUi().allowUnscripted = true;
+        Key(f->Mn, c.key);
+        if (c.focusAfter) {
+            EXPECT_EQ(QApplication::focusWidget(), c.focusAfter) << c.key;
+        } else {
+            const QString shown = TestUi().log.join("; ");
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(c.shown))) << c.key << " " << S(shown);
+            EXPECT_FALSE(TestUi().log.isEmpty()) << c.key;
+        }
+    }
+    TestUi().Reset();
+    TestUi().allowUnscripted = true;
+    Key(f->Mn, Qt::Key_F11);  // the preview of the draft as it stands
+    EXPECT_FALSE(TestUi().log.isEmpty());
+    EXPECT_TRUE(f->isVisible());
+    Key(f->Mn, Qt::Key_Escape);  // no line: Esc closes
+    EXPECT_FALSE(f->isVisible());
 }
 
 TEST_P(QuickScreenTest, LeftoverDraftsOfAnInterruptedRunAreDiscardedWithAWarning) {
