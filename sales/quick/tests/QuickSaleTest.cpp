@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -697,6 +698,43 @@ TEST_P(QuickScreenTest, KeysBuyerChecksAndLeavingWithoutSaving) {
     EXPECT_DOUBLE_EQ(Stan("A"), 10);
     EXPECT_EQ(Count("spec"), 0);
     EXPECT_EQ(Count("faktury"), 0);
+}
+
+TEST_P(QuickScreenTest, RegisterNumberAndIssueDate) {
+    const QDate today = QDate::currentDate();
+    ASSERT_EQ(InsertRow("faktury", {{"ID", QString("F.5")},
+                                    {"Typ", QString("VAT")},
+                                    {"Rej", QString("FV")},
+                                    {"Nr", 5},
+                                    {"Rok", today.toString("yyyy")},
+                                    {"Mc", today.toString("MM")},
+                                    {"Dwy", today.toString("yyyyMMdd")},
+                                    {"Akt", QString("T")},
+                                    {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+              1);
+    Open("VAT");
+    EXPECT_TRUE(f->CBr->currentText().startsWith("FV")) << S(f->CBr->currentText());
+    EXPECT_EQ(f->Enr->value(), 6);
+    EXPECT_FALSE(f->CBprzel->isHidden());
+    // Within the month the number stays; in the next month it starts again.
+    f->DTwy->setDate(today.day() > 1 ? today.addDays(-1) : today.addDays(1));
+    f->DTwyChange();
+    EXPECT_EQ(f->Enr->value(), 6);
+    f->DTwy->setDate(today.addMonths(1));
+    f->DTwyChange();
+    EXPECT_EQ(f->Enr->value(), 1);
+    EXPECT_EQ(f->DTsp->date(), today.addMonths(1));
+    f->Bkon->click();
+    // A kind without a register of its own gets one at its first opening.
+    Open("VMP");
+    EXPECT_TRUE(f->CBr->currentText().startsWith("FV")) << S(f->CBr->currentText());
+    EXPECT_EQ(S(f->Lco->text()), "<center><b>Faktura VAT MP</b></center>");
+    f->Bkon->click();
+    f->DocKind.clear();
+    Open("");
+    EXPECT_EQ(S(f->DocKind), "VAT");
+    f->Bkon->click();
 }
 
 TEST_P(QuickScreenTest, EveryKeyOfTheScreen) {
