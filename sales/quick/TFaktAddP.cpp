@@ -743,8 +743,12 @@ bool TFaktAddP::HandleKey(QObject* w, int key) {
     if (w == Esz) {
         const int row = CurrentRow();
         const QString t = Esz->text().trimmed();
-        if (row >= 0 && !t.isEmpty() &&
-            (Goods->Row(row).Str("Kod") == t || Goods->Row(row).Str("KK") == t)) {
+        bool exact = false;
+        if (row >= 0 && !t.isEmpty()) {
+            const TSqlRow r = Goods->Row(row);
+            exact = r.Str("Kod") == t || r.Str("KK").split(';').contains(t);
+        }
+        if (exact) {
             AddGoodsUnderCursor();
             Esz->setFocus();
         } else {

@@ -523,6 +523,26 @@ TEST_P(QuickSaleTest, SaveIsOneTransactionAtEveryStatement) {
     EXPECT_DOUBLE_EQ(Stan("A"), 6);
 }
 
+TEST_P(QuickSaleTest, ProFormaAndDeferredPaymentRecordNoPayment) {
+    for (const char* kod : {"A", "B", "C"}) Card(kod, "", 10, 12.3);
+    TSalesDraft pro;
+    TQuickSave s = DraftOfThree(pro, "PRO");
+    ASSERT_TRUE(SaveQuickSale(s).ok) << S(LastExecError);
+    TSalesDraft later;
+    TQuickSave d = DraftOfThree(later, "VAT");
+    d.header.received = 0;
+    d.header.change = 0;
+    d.header.days = 14;
+    ASSERT_TRUE(SaveQuickSale(d).ok) << S(LastExecError);
+    EXPECT_EQ(Count("platn"), 0);
+    EXPECT_EQ(S(QueryValue("SELECT Dpl FROM " + Tab("faktury") + " WHERE ID = ?", {d.header.docId})
+                    .toString()),
+              "");
+    EXPECT_DOUBLE_EQ(
+        QueryValue("SELECT Zap FROM " + Tab("faktury") + " WHERE ID = ?", {d.header.docId}).toDouble(),
+        0);
+}
+
 TEST_P(QuickSaleTest, DeletedLineGivesStockBackOnlyWithTheRow) {
     Card("A", "", 10, 12.3);
     TSalesDraft draft;
