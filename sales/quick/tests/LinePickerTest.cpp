@@ -24,6 +24,7 @@
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
 #include "sales/editor/Register.h"
+#include "sales/editor/TFpozAdd.h"
 #include "sales/quick/LinePicker.h"
 #include "sales/quick/Register.h"
 #include "sales/quick/TFaktAddP.h"
@@ -314,6 +315,81 @@ TEST_P(LinePickerTest, WindowAddsDeletesAndTotalsLines) {
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(p->Esz, &esc);
     EXPECT_FALSE(p->isVisible());
+}
+
+TEST_P(LinePickerTest, LineEditorPreparedWithPricesLabelAndDiscount) {
+    RegisterSalesEditorScreens();
+    RegisterSalesQuickScreens();
+    Card("A", "Towar A", "T", 5);
+    ASSERT_EQ(UpdateRowById("towary", {{"CN2", 80.0}, {"CB2", 98.4}, {"Wal", QString("EUR")}},
+                            "T.A"),
+              1);
+    ASSERT_EQ(InsertRow("cenniki", {{"ID", QString("C1")},
+                                    {"Alias", QString("ABC")},
+                                    {"Kod", QString("A")},
+                                    {"NB", QString("N")},
+                                    {"c1", 50.0},
+                                    {"c2", 40.0},
+                                    {"c3", 30.0},
+                                    {"DoID", QString("1")},
+                                    {"Anul", QString("N")}}),
+              1)
+        << S(LastExecError);
+    auto* p = qobject_cast<TFaktAddP*>(EnsureForm("TFaktAddP"));
+    ASSERT_TRUE(p);
+    struct Case {
+        const char* name;
+        const char* kind;
+        const char* basis;
+        int level;
+        const char* currency;
+        double rate;
+        const char* discount;
+        bool priceList, zeroVat;
+        const char* price;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"net, first level", "VAT", "N", 0, "PLN", 1, "0", false, false, "100,00", "23%"},
+        {"gross, second level", "VAT", "B", 1, "PLN", 1, "0", false, false, "98,40", "23%"},
+        {"the document discount", "VAT", "N", 0, "PLN", 1, "10", false, false, "90,00", "23%"},
+        {"goods in the document's currency at 4", "VAT", "N", 0, "EUR", 4, "0", false, false,
+         "25,00", "23%"},
+        {"goods in another currency taken as home", "VAT", "N", 0, "USD", 4, "0", false, false,
+         "100,00", "23%"},
+        {"export: 0 %", "EXP", "N", 0, "PLN", 1, "0", false, false, "100,00", "0%"},
+        {"VAT 0 % ticked", "VAT", "N", 0, "PLN", 1, "0", false, true, "100,00", "0%"},
+        {"the buyer's list, level 2 takes c2", "VAT", "N", 1, "PLN", 1, "0", true, false, "40,00",
+         "23%"},
+        {"the buyer's net list on a gross document", "VAT", "B", 0, "PLN", 1, "0", true, false,
+         "61,50", "23%"},
+    };
+    for (const Case& c : cases) {
+        p->DocID = "F.1";
+        p->DocKind = c.kind;
+        p->PriceBasis = c.basis;
+        p->ClientAlias = "ABC";
+        p->ExchangeRate = c.rate;
+        p->show();
+        p->ZeroVat = c.zeroVat;
+        p->ExchangeRate = c.rate;
+        p->CBrc->setCurrentIndex(c.level);
+        p->LWAL->setText(c.currency);
+        p->Lrab->setText(c.discount);
+        p->Lceni->setVisible(c.priceList);
+        QString price, label;
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            auto* ed = static_cast<TFpozAdd*>(d);
+            price = ed->Ec->text();
+            label = ed->CBsv->currentText();
+            return int(QDialog::Rejected);
+        };
+        p->AddLineThroughEditor("T.A", "1", 5, 7.5, {}, {});
+        EXPECT_EQ(S(price), c.price) << c.name;
+        EXPECT_EQ(S(label), c.label) << c.name;
+        EXPECT_TRUE(p->Lines.isEmpty()) << c.name;  // refused: nothing written
+        p->hide();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LinePickerTest, test::AllEngines(), test::EngineNamer());
