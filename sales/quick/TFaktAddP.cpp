@@ -15,11 +15,13 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "core/Db.h"
 #include "core/Dates.h"
 #include "core/Globals.h"
+#include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Ui.h"
 #include "core/Texts.h"
@@ -106,7 +108,18 @@ TFaktAddP::TFaktAddP(QWidget* parent) : QDialog(parent) {
     filters->addWidget(LKURS);
     body->addLayout(filters);
 
-    auto* split = new QSplitter(Qt::Vertical, this);
+    auto* across = new QSplitter(Qt::Horizontal, this);
+    PanG = Named(new QWidget(across), "PanG");
+    auto* gl = new QVBoxLayout(PanG);
+    gl->setContentsMargins(0, 0, 0, 0);
+    TVg = Named(new QTreeWidget(PanG), "TVg");
+    TVg->setHeaderLabel("Grupa");
+    Lg = Named(new TLinkLabel(HtmlLink("GRD", "Definiuj"), PanG), "Lg");
+    gl->addWidget(TVg, 1);
+    gl->addWidget(Lg);
+    PanG->setMaximumWidth(200);
+    PanG->hide();
+    auto* split = new QSplitter(Qt::Vertical, across);
     DBG = Named(new QTableView(split), "DBG");
     Goods = new TSqlRowModel(this);
     DBG->setModel(Goods);
@@ -179,7 +192,7 @@ TFaktAddP::TFaktAddP(QWidget* parent) : QDialog(parent) {
         sums->addWidget(label);
     }
     ll->addLayout(sums);
-    body->addWidget(split, 1);
+    body->addWidget(across, 1);
 
     cursorRest = new QTimer(this);
     cursorRest->setSingleShot(true);
@@ -211,9 +224,24 @@ TFaktAddP::TFaktAddP(QWidget* parent) : QDialog(parent) {
         if (dane) dane->SaveSetting("ZEROWE", CBzer->isChecked() ? "N" : "T");
         LoadGoodsList();
     });
-    connect(CBgrd, &QCheckBox::clicked, this, [this] {
-        CBgrd->setChecked(false);
-        NotAvailable("Drzewko grup");
+    connect(CBgrd, &QCheckBox::clicked, this, [this](bool on) {
+        if (dane) dane->SaveSetting("GRD", on ? "T" : "N");
+        ApplyGroupTree(on);
+    });
+    connect(TVg, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (!item->parent())
+            CBgr->setCurrentIndex(0);
+        else if (item->data(0, kGroupTreeImageRole).toInt() == 1)
+            CBgr->setCurrentIndex(std::max(0, CBgr->findText(item->text(0))));
+        else
+            return;
+        LoadGoodsList();
+    });
+    connect(Lg, &TLinkLabel::LinkClicked, this, [this](const QString&) {
+        QDialog* g = EnsureForm("TFgrd");
+        if (!g) return NotAvailable("TFgrd");
+        ShowModal(g);
+        ApplyGroupTree(true);
     });
     connect(CBhz, &QCheckBox::clicked, this, [this] {
         if (dane && (Settings().Text("FIFO") == "T") != CBhz->isChecked())
@@ -264,6 +292,11 @@ void TFaktAddP::FormShow() {
         dane->FillDictionaryCombo(CBgr, "GT", QString(), true);
         CBgr->setCurrentIndex(CBgr->findText(LastGroup));
     }
+    {
+        const QSignalBlocker b(CBgrd);
+        CBgrd->setChecked(Settings().Text("GRD") == "T");
+    }
+    ApplyGroupTree(CBgrd->isChecked());
     LKURS->setText("(" + FormatGrouped4(ExchangeRate) + ")");
     LKURS->setVisible(ExchangeRate != 1);
     LWAL->setVisible(ExchangeRate != 1);
@@ -275,6 +308,11 @@ void TFaktAddP::FormShow() {
     LoadGoodsList();
     LoadLines();
     Esz->setFocus();
+}
+
+void TFaktAddP::ApplyGroupTree(bool on) {
+    PanG->setVisible(on);
+    if (on && Fkontrol && DM1) Fkontrol->FillGoodsGroupTree(TVg);
 }
 
 void TFaktAddP::LoadGoodsList() {

@@ -25,6 +25,7 @@ class QTabBar;
 class QTableView;
 class QTableWidget;
 class QTimer;
+class QTreeWidget;
 
 namespace trovela {
 
@@ -65,6 +66,9 @@ class TFaktAddP : public QDialog {
     QCheckBox *CBgrd, *CBzer, *CBhz, *CBzamien, *CBnorab;
     QComboBox *CBgr, *CBpr, *CBm, *CBco, *CBrc;
     QLabel *STNB, *LWAL, *LKURS, *Lrab, *Lceni, *STzamien;
+    QTreeWidget* TVg;
+    TLinkLabel* Lg;
+    QWidget* PanG;
     QTableView* DBG;
     TSqlRowModel* Goods;
     QTableView* DBGz;
@@ -94,6 +98,7 @@ class TFaktAddP : public QDialog {
     void GoodsCard(const QString& mode);
     void AssembleKit();
     void CursorMoved();
+    void ApplyGroupTree(bool on);
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QElapsedTimer>
 
 #include "core/Globals.h"
@@ -312,6 +313,15 @@ TEST_P(LinePickerTest, WindowAddsDeletesAndTotalsLines) {
     EXPECT_TRUE(p->Lines.isEmpty());
     EXPECT_EQ(S(TestUi().questions.last()), "Czy usunąć pozycje G000 ?");
     EXPECT_DOUBLE_EQ(Stan("G000"), 5);
+    // The group tree follows its box; its root clears the group filter.
+    p->CBgrd->click();
+    EXPECT_TRUE(p->PanG->isVisible());
+    ASSERT_GE(p->TVg->topLevelItemCount(), 1);
+    p->CBgr->setCurrentIndex(p->CBgr->count() - 1);
+    emit p->TVg->itemClicked(p->TVg->topLevelItem(0), 0);
+    EXPECT_EQ(S(p->CBgr->currentText()), "");
+    p->CBgrd->click();
+    EXPECT_FALSE(p->PanG->isVisible());
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(p->Esz, &esc);
     EXPECT_FALSE(p->isVisible());
