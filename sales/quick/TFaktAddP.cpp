@@ -32,6 +32,7 @@
 #include "sales/editor/TFpozAdd.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
+#include "shell/Startup.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -117,6 +118,11 @@ TFaktAddP::TFaktAddP(QWidget* parent) : QDialog(parent) {
     Lg = Named(new TLinkLabel(HtmlLink("GRD", "Definiuj"), PanG), "Lg");
     gl->addWidget(TVg, 1);
     gl->addWidget(Lg);
+    SGp = Named(new QTableWidget(0, 2, PanG), "SGp");
+    SGp->setHorizontalHeaderLabels({"Cecha", "Wartość"});
+    SGp->verticalHeader()->hide();
+    SGp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gl->addWidget(SGp);
     PanG->setMaximumWidth(200);
     PanG->hide();
     auto* split = new QSplitter(Qt::Vertical, across);
@@ -274,6 +280,8 @@ void TFaktAddP::showEvent(QShowEvent* event) {
 }
 
 void TFaktAddP::FormShow() {
+    if (!MaxWindowHeight.isEmpty()) setMaximumHeight(MaxWindowHeight.toInt());
+    if (!MaxWindowWidth.isEmpty()) setMaximumWidth(MaxWindowWidth.toInt());
     {
         const QSignalBlocker b(Esz);
         Esz->clear();
@@ -313,6 +321,31 @@ void TFaktAddP::FormShow() {
 void TFaktAddP::ApplyGroupTree(bool on) {
     PanG->setVisible(on);
     if (on && Fkontrol && DM1) Fkontrol->FillGoodsGroupTree(TVg);
+    if (on) FillFeatureFilter();
+}
+
+void TFaktAddP::FillFeatureFilter() {
+    SGp->setRowCount(0);
+    if (!dane) return;
+    for (const FeatureEntry& f : dane->LVo) {
+        if (f.NrValue() != 0) continue;
+        const int row = SGp->rowCount();
+        SGp->insertRow(row);
+        SGp->setItem(row, 0, new QTableWidgetItem(f.Nopc));
+        auto* values = new QComboBox;
+        values->addItem("-->Wybierz");
+        for (const FeatureEntry& v : dane->LVo)
+            if (v.NrValue() > 0 && v.Nopc == f.Nopc) values->addItem(v.Nwar);
+        connect(values, &QComboBox::activated, this, [this] { LoadGoodsList(); });
+        SGp->setCellWidget(row, 1, values);
+    }
+}
+
+QStringList TFaktAddP::ChosenFeatures() const {
+    QStringList out;
+    for (int r = 0; r < SGp->rowCount() && r < 3; ++r)
+        if (auto* c = qobject_cast<QComboBox*>(SGp->cellWidget(r, 1))) out << c->currentText();
+    return out;
 }
 
 void TFaktAddP::LoadGoodsList() {
@@ -329,6 +362,7 @@ void TFaktAddP::LoadGoodsList() {
     f.warehouse = CBm->currentText();
     LastWarehouse = f.warehouse;
     f.stockOnly = WarehouseEnabled == "T" && CBzer->isChecked();
+    if (PanG->isVisible()) f.features = ChosenFeatures();
     QVariantList p;
     const QString sql = PickerGoodsQuery(f, p);
     const int level = std::clamp(CBrc->currentIndex(), 0, 3) + 1;

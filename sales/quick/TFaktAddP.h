@@ -67,6 +67,7 @@ class TFaktAddP : public QDialog {
     QComboBox *CBgr, *CBpr, *CBm, *CBco, *CBrc;
     QLabel *STNB, *LWAL, *LKURS, *Lrab, *Lceni, *STzamien;
     QTreeWidget* TVg;
+    QTableWidget* SGp;
     TLinkLabel* Lg;
     QWidget* PanG;
     QTableView* DBG;
@@ -99,6 +100,8 @@ class TFaktAddP : public QDialog {
     void AssembleKit();
     void CursorMoved();
     void ApplyGroupTree(bool on);
+    void FillFeatureFilter();
+    QStringList ChosenFeatures() const;
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -531,6 +531,8 @@ void TFfaktLat::showEvent(QShowEvent* event) {
 // ---- showing ----------------------------------------------------------------------------------
 
 void TFfaktLat::FormShow() {
+    if (!MaxWindowHeight.isEmpty()) setMaximumHeight(MaxWindowHeight.toInt());
+    if (!MaxWindowWidth.isEmpty()) setMaximumWidth(MaxWindowWidth.toInt());
     DocKind = QuickKind(DocKind);
     closingSaved_ = false;
     saving_ = false;

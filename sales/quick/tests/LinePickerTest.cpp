@@ -275,6 +275,18 @@ TEST_P(LinePickerTest, WindowAddsDeletesAndTotalsLines) {
     for (int i = 0; i < 30; ++i)
         Card(QString("G%1").arg(i, 3, 10, QChar('0')), QString("Towar %1").arg(i), "T", 5);
     Delivery("D1", "G000", "20260101", 10, 5);
+    const std::tuple<const char*, int, const char*, const char*> opc[] = {
+        {"O1", 0, "Kolor", ""}, {"O2", 1, "Kolor", "Czerwony"}, {"O3", -2, "", "Czerwony"}};
+    for (const auto& [id, nr, nopc, nwar] : opc)
+        ASSERT_EQ(InsertRow("opc", {{"ID", QString(id)},
+                                    {"Nr", nr},
+                                    {"Nopc", QString(nopc)},
+                                    {"Nwar", QString(nwar)},
+                                    {"Kod", QString(nr == -2 ? "G001" : "")},
+                                    {"Anul", QString("N")}}),
+                  1)
+            << S(LastExecError);
+    ASSERT_TRUE(session_.LoadFeatures());
     auto* p = qobject_cast<TFaktAddP*>(EnsureForm("TFaktAddP"));
     ASSERT_TRUE(p);
     p->DocID = "F.9";
@@ -320,6 +332,14 @@ TEST_P(LinePickerTest, WindowAddsDeletesAndTotalsLines) {
     p->CBgr->setCurrentIndex(p->CBgr->count() - 1);
     emit p->TVg->itemClicked(p->TVg->topLevelItem(0), 0);
     EXPECT_EQ(S(p->CBgr->currentText()), "");
+    // A feature value chosen filters the goods of that value.
+    ASSERT_GE(p->SGp->rowCount(), 1);
+    auto* values = qobject_cast<QComboBox*>(p->SGp->cellWidget(0, 1));
+    ASSERT_TRUE(values);
+    values->setCurrentIndex(values->findText("Czerwony"));
+    emit values->activated(values->currentIndex());
+    ASSERT_EQ(p->Goods->rowCount(), 1);
+    EXPECT_EQ(S(p->Goods->Row(0).Str("Kod")), "G001");
     p->CBgrd->click();
     EXPECT_FALSE(p->PanG->isVisible());
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
