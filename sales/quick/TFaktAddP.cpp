@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
@@ -792,6 +793,8 @@ bool TFaktAddP::eventFilter(QObject* watched, QEvent* event) {
 
 void TFaktAddP::keyPressEvent(QKeyEvent* event) {
     if (HandleKey(this, event->key())) return;
+    // Enter never presses a default button of this screen.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
     QDialog::keyPressEvent(event);
 }
 
@@ -834,6 +837,8 @@ bool TFaktAddP::HandleKey(QObject* w, int key) {
         AddGoodsUnderCursor();
         return true;
     }
+    // A note takes its line breaks and a button its press; elsewhere Enter presses nothing.
+    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractButton*>(w)) return false;
     return qobject_cast<QWidget*>(w) && w != this;
 }
 

@@ -544,7 +544,6 @@ void TFfaktLat::FormShow() {
     LastLookupCode.clear();
     LastLookupName.clear();
     LookupStock = -1;
-    Ec->setValidator(nullptr);
     CBKP->setChecked(true);
     CBbank->setChecked(false);
     CBvisa->setChecked(false);
@@ -1560,6 +1559,8 @@ bool TFfaktLat::eventFilter(QObject* watched, QEvent* event) {
 
 void TFfaktLat::keyPressEvent(QKeyEvent* event) {
     if (HandleKey(this, event->key())) return;
+    // Enter never presses a default button of this screen.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
     QDialog::keyPressEvent(event);
 }
 
@@ -1656,7 +1657,8 @@ bool TFfaktLat::HandleKey(QObject* w, int key) {
     if (w == Eul || w == DTpl) return FocusNameOrCode(), true;
     if (w == CBfp) return FocusIfVisible(Edni), true;
     if (w == Edni) return FocusIfVisible(DTpl), true;
-    // Enter never presses a default button of this screen.
+    // A note takes its line breaks and a button its press; elsewhere Enter presses nothing.
+    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractButton*>(w)) return false;
     return qobject_cast<QWidget*>(w) && w != this;
 }
 

@@ -792,6 +792,11 @@ TEST_P(QuickScreenTest, EveryKeyOfTheScreen) {
     Key(f->Mn, Qt::Key_F11);  // the preview of the draft as it stands
     EXPECT_FALSE(TestUi().log.isEmpty());
     EXPECT_TRUE(f->isVisible());
+    f->Mn->setPlainText("ab");
+    f->Mn->moveCursor(QTextCursor::End);
+    Key(f->Mn, Qt::Key_Return);  // the note takes its line breaks
+    EXPECT_EQ(f->Mn->blockCount(), 2);
+    EXPECT_TRUE(f->isVisible());
     Key(f->Mn, Qt::Key_Escape);  // no line: Esc closes
     EXPECT_FALSE(f->isVisible());
 }
