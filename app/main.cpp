@@ -12,6 +12,7 @@
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
 #include "payments/Register.h"
+#include "sales/quick/Register.h"
 #include "printing/builders/ConsignmentPrints.h"
 #include "printing/builders/MarginPrints.h"
 #include "printing/preview/TFPreview.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
         trovela::RegisterWarehouseScreens();
         trovela::InstallWarehousePrints();
         trovela::RegisterPaymentScreens();
+        trovela::RegisterSalesQuickScreens();
         trovela::RegisterOrdersScreens();
         trovela::InstallOrderPrints();
         trovela::InstallConsignmentPrints();

@@ -48,6 +48,7 @@
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
 #include "payments/Register.h"
+#include "sales/quick/Register.h"
 #include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
@@ -462,6 +463,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterTransferScreens();
         RegisterReceivableScreens();
         RegisterRecurringScreens();
+        RegisterSalesQuickScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();
