@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QSet>
 #include <tuple>
 #include <algorithm>
 
@@ -232,8 +233,15 @@ bool TSalesDraft::AddLineAt(TSalesLine& line, bool takeStock, bool readTop) {
         if (kind_ == "PAR") owners << "IDpar";
         if (kind_ == "WZ") owners << "IDwz";
         for (const QString& owner : owners) {
-            const QVariant v = QueryValue(
-                "SELECT MAX(Poz) FROM " + Tab("spec") + " WHERE " + owner + " = ?", {docId_});
+            // The receipt and goods-issue links are empty in most lines, so their statistics
+            // make a plain equality look like a read of every line; a closed range on the same
+            // value is looked up in the index.
+            const QString where =
+                owner == "IDf" ? owner + " = ?" : owner + " >= ? AND " + owner + " <= ?";
+            QVariantList params{docId_};
+            if (owner != "IDf") params << docId_;
+            const QVariant v =
+                QueryValue("SELECT MAX(Poz) FROM " + Tab("spec") + " WHERE " + where, params);
             if (!v.isValid()) return false;  // MAX answers one row: invalid means the query failed
             top = std::max(top, int(v.toLongLong()));
         }
@@ -315,15 +323,27 @@ bool TSalesDraft::Discard() {
     // The draft lines of this editor: added here, still in the "$" state.
     QList<TSalesLine> drafts;
     {
-        TDataSet ds;
-        if (!OpenQuery(
-                ds,
-                "SELECT * FROM " + Tab("spec") +
-                    " WHERE (IDf = ? OR IDf = ? OR IDf = ? OR IDpar = ?) AND Akt = ? AND "
-                    "UZ = ?",
-                {docId_, "$" + docId_, "$K" + docId_, docId_, QString("$"), CurrentUserAlias}))
-            return false;
-        for (; !ds.Eof(); ds.Next()) drafts << SalesLineFromRow(ds);
+        // One indexed read per owner column (an OR over them, with the receipt link empty in
+        // most lines, reads every line of the firm).
+        QSet<QString> seen;
+        const QList<std::pair<QString, QVariantList>> reads{
+            {"IDf IN (?, ?, ?)", {docId_, "$" + docId_, "$K" + docId_}},
+            {"IDpar >= ? AND IDpar <= ?", {docId_, docId_}}};
+        for (const auto& [where, values] : reads) {
+            TDataSet ds;
+            QVariantList params = values;
+            params << QString("$") << CurrentUserAlias;
+            if (!OpenQuery(ds,
+                           "SELECT * FROM " + Tab("spec") + " WHERE " + where +
+                               " AND Akt = ? AND UZ = ?",
+                           params))
+                return false;
+            for (; !ds.Eof(); ds.Next())
+                if (!seen.contains(ds.Str("ID"))) {
+                    seen.insert(ds.Str("ID"));
+                    drafts << SalesLineFromRow(ds);
+                }
+        }
     }
     QHash<QString, const TSalesLine*> originals;
     for (const TSalesLine& l : original_.lines) originals.insert(l.ID, &l);

@@ -285,11 +285,17 @@ bool LoadSalesHeader(const QString& table, const QString& id, TSalesHeader& head
 bool LoadSalesLines(const QString& docId, const QString& kind, QList<TSalesLine>& lines) {
     lines.clear();
     const QString owner = kind == "WZ" ? "IDwz" : kind == "PAR" ? "IDpar" : "IDf";
+    // The receipt and goods-issue links are empty in most lines: a closed range on the value is
+    // looked up in their index where a plain equality would be planned as a read of every line.
+    const QString where = owner == "IDf" ? "IDf = ?" : owner + " >= ? AND " + owner + " <= ?";
+    QVariantList params{docId};
+    if (owner != "IDf") params << docId;
+    params << QString("T");
     TDataSet ds;
     if (!OpenQuery(ds,
-                   "SELECT * FROM " + Tab("spec") + " WHERE " + owner +
-                       " = ? AND Anul <> ? ORDER BY Poz, ID",
-                   {docId, QString("T")}))
+                   "SELECT * FROM " + Tab("spec") + " WHERE " + where +
+                       " AND Anul <> ? ORDER BY Poz, ID",
+                   params))
         return false;
     for (; !ds.Eof(); ds.Next()) lines << SalesLineFromRow(ds);
     return true;

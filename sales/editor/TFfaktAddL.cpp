@@ -681,7 +681,7 @@ void TFfaktAddL::BuildLayout() {
     connect(BzapPl, &QPushButton::clicked, this, [this] { BzapPlClick(); });
     connect(Bdru, &QPushButton::clicked, this, [this] { BdruClick(); });
     connect(BpozR, &QPushButton::clicked, this, [this] { BpozRClick(); });
-    connect(BPozK, &QPushButton::clicked, this, [this] { NotAvailable("TFaktAddP"); });
+    connect(BPozK, &QPushButton::clicked, this, [this] { BPozKClick(); });
     connect(Bszkli, &QPushButton::clicked, this, [this] { BszkliClick(); });
     connect(Bdodkli, &QPushButton::clicked, this, [this] { BdodkliClick(); });
     connect(Bedykli, &QPushButton::clicked, this, [this] { BedykliClick(); });
@@ -1706,6 +1706,32 @@ void TFfaktAddL::BpozRClick() {
     WriteDraftHeaderNow();
 }
 
+void TFfaktAddL::BPozKClick() {
+    // Lines added to a saved document change it.
+    if (ShownMode == "E" && !HasRight(RightS3)) return;
+    QDialog* picker = EnsureForm("TFaktAddP");
+    if (!picker || !Draft.Active()) return NotAvailable("TFaktAddP");
+    if (!WriteDraftHeaderNow()) return ShowNotice(LastExecError);
+    const bool receipt = DocKind == "PAR";
+    SetField(picker, "OpenMode", ShownMode);
+    SetField(picker, "DocID", DocID);
+    SetField(picker, "DocKind", DocKind);
+    SetField(picker, "ClientAlias", Ealias->text());
+    SetField(picker, "PriceBasis", PriceBasis);
+    SetField(picker, "ExchangeRate", RoundTo(4, receipt ? Ekurp->value() : Ekur->value()));
+    SetField(picker, "ServiceInvoice", CBukri->isChecked());
+    SetField(picker, "ZeroVat", CBvat0->isChecked());
+    SetField(picker, "IssueDate", QDateTime(DTwy->date(), QTime()));
+    SetField(picker, "SaleDate", QDateTime(DTsp->date(), QTime()));
+    ShowModal(picker);
+    // The picker wrote its lines into the document: they are read again as the editor's lines.
+    QList<TSalesLine> lines;
+    if (!LoadSalesLines(DocID, DocKind, lines)) return ShowNotice(LastExecError);
+    Lines->SetLines(lines);
+    RefreshTotals();
+    WriteDraftHeaderNow();
+}
+
 void TFfaktAddL::UndoSideRows(const QString& lineId) {
     const auto it = sideRows_.constFind(lineId);
     if (it == sideRows_.constEnd()) return;
@@ -2240,7 +2266,7 @@ void TFfaktAddL::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_F6:
         case Qt::Key_Insert:
-            NotAvailable("TFaktAddP");
+            BPozKClick();
             return;
         case Qt::Key_F7:
             if (PageC->currentWidget() == TabPoz) BwzorClick();

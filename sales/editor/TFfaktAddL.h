@@ -218,6 +218,8 @@ class TFfaktAddL : public QDialog {
     // ---- operations
     void FormShow();
     void RefreshTotals();
+    // F6, "Dodaj z kartoteki": the line picker, then the document's lines read again.
+    void BPozKClick();
     // The header from the controls (number, dates, terms, flags, options).
     TSalesHeader GatherHeader() const;
     // Recomputes the totals and writes the draft header.

@@ -6,13 +6,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
-#include <QElapsedTimer>
 
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -25,6 +25,8 @@
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
 #include "sales/editor/Register.h"
+#include "sales/editor/SalesLineModel.h"
+#include "sales/editor/TFfaktAddL.h"
 #include "sales/editor/TFpozAdd.h"
 #include "sales/quick/LinePicker.h"
 #include "sales/quick/Register.h"
@@ -78,8 +80,13 @@ TEST(LinePickerRules, TotalsOfTheLinesPanel) {
     };
     const Case cases[] = {
         {"no lines", {}, "B", 0, 0, 0, 0},
-        {"two gross class 2 lines", {Line(1, 100, 123, 23, 2), Line(1, 100, 123, 23, 2)}, "B", 200,
-         46, 246, 0},
+        {"two gross class 2 lines",
+         {Line(1, 100, 123, 23, 2), Line(1, 100, 123, 23, 2)},
+         "B",
+         200,
+         46,
+         246,
+         0},
         {"one gross class 4 line", {Line(1, 100, 105, 5, 4)}, "B", 100, 5, 105, 0},
         {"net with a discount", {Line(2, 90, 110.7, 23, 2, 10)}, "N", 180, 41.4, 221.4, 24.6},
         {"exempt adds no VAT", {Line(1, 50, 50, 0, 3)}, "N", 50, 0, 50, 0},
@@ -122,30 +129,19 @@ class LinePickerTest : public test::EngineTest {
     }
     void Card(const QString& kod, const QString& name, const QString& tu, double stan,
               const QString& opis = {}) {
-        ASSERT_EQ(InsertRow("towary", {{"ID", "T." + kod},
-                                       {"Kod", kod},
-                                       {"Mag", QString("1")},
-                                       {"Nazw", name},
-                                       {"Opis", opis},
-                                       {"TU", tu},
-                                       {"JM", QString("szt")},
-                                       {"Vat", 23.0},
-                                       {"NVat", QString("23%")},
-                                       {"CN1", 100.0},
-                                       {"CB1", 123.0},
-                                       {"STAN", stan},
-                                       {"BO", stan},
-                                       {"RO", 0.0},
-                                       {"PZ", 0.0},
-                                       {"REZ", 0.0},
-                                       {"NA", QString("N")},
-                                       {"Akt", QString("N")},
-                                       {"Anul", QString("N")},
-                                       {"Wers", 0}}),
+        ASSERT_EQ(InsertRow("towary",
+                            {{"ID", "T." + kod},     {"Kod", kod},         {"Mag", QString("1")},
+                             {"Nazw", name},         {"Opis", opis},       {"TU", tu},
+                             {"JM", QString("szt")}, {"Vat", 23.0},        {"NVat", QString("23%")},
+                             {"CN1", 100.0},         {"CB1", 123.0},       {"STAN", stan},
+                             {"BO", stan},           {"RO", 0.0},          {"PZ", 0.0},
+                             {"REZ", 0.0},           {"NA", QString("N")}, {"Akt", QString("N")},
+                             {"Anul", QString("N")}, {"Wers", 0}}),
                   1)
             << S(LastExecError);
     }
-    void Delivery(const QString& id, const QString& kod, const QString& date, double il, double ro) {
+    void Delivery(const QString& id, const QString& kod, const QString& date, double il,
+                  double ro) {
         ASSERT_EQ(InsertRow("spec", {{"ID", id},
                                      {"IDf", "PZ." + id},
                                      {"Kod", kod},
@@ -256,7 +252,8 @@ TEST_P(LinePickerTest, LineFromADeliveryAndItsDeletionAreWholeAtEveryStatement) 
         },
         {"towary", "spec"});
     EXPECT_DOUBLE_EQ(Stan("A"), 7);
-    EXPECT_DOUBLE_EQ(QueryValue("SELECT Ro FROM " + Tab("spec") + " WHERE ID = 'D1'").toDouble(), 7);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Ro FROM " + Tab("spec") + " WHERE ID = 'D1'").toDouble(),
+                     7);
     EXPECT_EQ(S(QueryValue("SELECT IDpz FROM " + Tab("spec") + " WHERE ID = ?", {l.ID}).toString()),
               "D1");
     test::ExpectAtomicAtEveryStatement(
@@ -266,7 +263,8 @@ TEST_P(LinePickerTest, LineFromADeliveryAndItsDeletionAreWholeAtEveryStatement) 
         },
         {"towary", "spec"});
     EXPECT_DOUBLE_EQ(Stan("A"), 10);
-    EXPECT_DOUBLE_EQ(QueryValue("SELECT Ro FROM " + Tab("spec") + " WHERE ID = 'D1'").toDouble(), 4);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Ro FROM " + Tab("spec") + " WHERE ID = 'D1'").toDouble(),
+                     4);
 }
 
 TEST_P(LinePickerTest, WindowAddsDeletesAndTotalsLines) {
@@ -347,13 +345,49 @@ TEST_P(LinePickerTest, WindowAddsDeletesAndTotalsLines) {
     EXPECT_FALSE(p->isVisible());
 }
 
+TEST_P(LinePickerTest, TheEditorsF6OpensThePickerAndReadsItsLinesBack) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    test::CreateFirmTestTables({"dokedyc", "zams", "zamsy", "platn", "platny", "rapkb", "zakupy"});
+    RegisterSalesEditorScreens();
+    RegisterSalesQuickScreens();
+    Card("G000", "Towar 0", "T", 5);
+    auto* ed = EnsureForm<TFfaktAddL>();
+    ed->OpenMode = "N";
+    ed->DocKind = "VAT";
+    QString pickerDoc;
+    TestUi().modalHandlers["TFpozAdd"] = [](QDialog*) { return int(mrOk); };
+    TestUi().modalHandlers["TFaktAddP"] = [&](QDialog* d) {
+        auto* p = qobject_cast<TFaktAddP*>(d);
+        EXPECT_TRUE(p);
+        if (!p) return int(QDialog::Rejected);
+        pickerDoc = p->DocID;
+        EXPECT_EQ(S(p->DocKind), "VAT");
+        p->DBG->selectRow(0);
+        QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+        QApplication::sendEvent(p->Esz, &f8);
+        EXPECT_EQ(p->Lines.size(), 1) << S(TestUi().notices.join("; "));
+        p->reject();
+        return int(QDialog::Rejected);
+    };
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+        QApplication::sendEvent(ed, &f6);
+        EXPECT_EQ(pickerDoc, ed->DocID) << S(TestUi().log.join("; "));
+        EXPECT_EQ(ed->Lines->rowCount(), 1) << "the picker's line is the editor's";
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    TestUi().allowUnscripted = true;
+    ShowModal(ed);
+    EXPECT_FALSE(pickerDoc.isEmpty());
+}
+
 TEST_P(LinePickerTest, LineEditorPreparedWithPricesLabelAndDiscount) {
     RegisterSalesEditorScreens();
     RegisterSalesQuickScreens();
     Card("A", "Towar A", "T", 5);
-    ASSERT_EQ(UpdateRowById("towary", {{"CN2", 80.0}, {"CB2", 98.4}, {"Wal", QString("EUR")}},
-                            "T.A"),
-              1);
+    ASSERT_EQ(
+        UpdateRowById("towary", {{"CN2", 80.0}, {"CB2", 98.4}, {"Wal", QString("EUR")}}, "T.A"), 1);
     ASSERT_EQ(InsertRow("cenniki", {{"ID", QString("C1")},
                                     {"Alias", QString("ABC")},
                                     {"Kod", QString("A")},
