@@ -458,6 +458,7 @@ void TFOS::FormResize() {
     Bpaneldos->move((PanC->width() - Bpaneldos->width()) / 2,
                     std::max(0, PanC->height() - Bpaneldos->height() - 4));
     BnewVAT->move(left, std::max(0, top - BnewVAT->height() - 4));
+    Bfaknaj->move(std::max(0, PanC->width() - Bfaknaj->width() - 4), 4);
 }
 
 bool TFOS::FormKeyDown(int key) {

@@ -115,6 +115,7 @@ public:
     QPushButton* B1fir = nullptr;  // own firm
     QPushButton* BnewVAT = nullptr;
     QPushButton* Bpaneldos = nullptr;
+    QPushButton* Bfaknaj = nullptr;  // the second sales list
     QComboBox* CBfir = nullptr;    // firm names (firmy.NS)
     QComboBox* CBfAl = nullptr;    // hidden: the same firms' aliases
     QComboBox* CBuk = nullptr;     // desktop style

@@ -363,6 +363,15 @@ void TFOS::BuildStartPage() {
     Bpaneldos->setObjectName("Bpaneldos");
     Bpaneldos->adjustSize();
     connect(Bpaneldos, &QPushButton::clicked, this, [this] { RunCommand("PANELDOS"); });
+    Bfaknaj = new QPushButton(QIcon::fromTheme("x-office-document"), "Sprzedaż", PanC);
+    Bfaknaj->setObjectName("Bfaknaj");
+    Bfaknaj->setToolTip("Lista dokumentów sprzedaży");
+    Bfaknaj->adjustSize();
+    connect(Bfaknaj, &QPushButton::clicked, this, [] {
+        ScreenStep step;
+        step.form = "TFfakturyN";
+        RunScreen(step);
+    });
 
     // The due events at the right edge.
     auto* przy = new QWidget(Tab1);
