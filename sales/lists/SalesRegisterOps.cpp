@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/Values.h"
 #include "core/forms/NumberField.h"
+#include "sales/corrections/CorrectionRecord.h"
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesRecord.h"
@@ -92,6 +93,12 @@ TSalesOpResult DeleteSalesDocument(const QString& id, bool cancelLines) {
                         " SET RejPAR = ?, Akt = ? WHERE NrR = ? AND RejPAR = ? AND Anul <> ?",
                     {QString(), kT, rejPar, nrR, kT}) != 1)
             return Failed();
+    }
+    if (typ.startsWith('K')) {
+        // A correction gives its pairs' stock back by the correction rule and goes with them.
+        if (!DeleteSalesCorrection(id)) return Failed();
+        if (!tx.Commit()) return Failed();
+        return Done(id, nrR);
     }
     if (cancelLines) {
         if (WarehouseEnabled == "T") {

@@ -29,6 +29,7 @@
 #include "core/forms/NumberField.h"
 #include "payments/TFFaktZ.h"
 #include "core/Texts.h"
+#include "printing/builders/PrintOptionDialogs.h"
 #include "printing/builders/SalesRegisterPrints.h"
 #include "printing/preview/DocumentPrints.h"
 #include "sales/editor/TFTaxFAdd.h"
@@ -312,10 +313,10 @@ void TFfaktury::BuildOperations() {
     pmDruk->addAction("Wprowadż Zapłatę", this, [this] { CashPayment(false); });
     pmDruk->addAction("Harmonogram Zapłat", this, [] { RunMainCommand("ZAP"); });
     pmDruk->addSeparator();
-    pmDruk->addAction("Drukuj Faktury Klienta", this, [] { ShowNotice(NotAvailableText("DRFK")); });
+    pmDruk->addAction("Drukuj Faktury Klienta", this, [this] { PrintClientInvoices(); });
     pmDruk->addAction("Pokaż Klienta", this, [this] { ShowClientCard(); });
     pmDruk->addSeparator();
-    pmDruk->addAction("Wydruk seryjny faktur", this, [] { ShowNotice(NotAvailableText("SERDRUK")); });
+    pmDruk->addAction("Wydruk seryjny faktur", this, [] { RunMainCommand("DRUS"); });
     pmDruk->addAction("Rejestry VAT", this, [] { ShowNotice(NotAvailableText("REJSP")); });
     pmDruk->addSeparator();
     pmDruk->addAction("Rejestr sprzedaży", this, [this] { PrintRegister(); });
@@ -770,6 +771,17 @@ void TFfaktury::CashPayment(bool bank) {
         note->setVisible(!later.isEmpty());
     }
     if (ShowModal(form) == QDialog::Accepted) Reposition(id);
+}
+
+void TFfaktury::PrintClientInvoices() {
+    QString id;
+    const std::optional<TSqlRow> sel = Selected(id);
+    if (!sel) return;
+    auto* form = qobject_cast<TFDrukFakKontrah*>(EnsureForm("TFDrukFakKontrah"));
+    if (!form) return ShowNotice(NotAvailableText("DRFK"));
+    form->ClientID = sel->Str("IDk");
+    form->ClientAlias = sel->Str("Alias");
+    form->ShowAndPrint();
 }
 
 void TFfaktury::PaymentDemand(bool interestNote) {

@@ -81,6 +81,8 @@ public:
     void FiscaliseReceipt();
     void CorrectDocument();
     void CashPayment(bool bank);
+    // "Drukuj Faktury Klienta": the statement of the row's client through its options.
+    void PrintClientInvoices();
     void PaymentDemand(bool interestNote);
     void ShowClientCard();
     void OpenPrintDialog();

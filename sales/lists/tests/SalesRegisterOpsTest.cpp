@@ -19,6 +19,8 @@
 #include "core/tests/TestDb.h"
 #include "printing/builders/SalesRegisterPrints.h"
 #include "sales/lists/SalesRegisterExports.h"
+#include "sales/corrections/CorrectionRecord.h"
+#include "sales/editor/SalesRecord.h"
 #include "sales/lists/SalesRegisterOps.h"
 #include "sales/lists/TFfaktury.h"
 #include "sales/lists/TFfaktRoz.h"
@@ -147,6 +149,40 @@ TEST_P(SalesRegisterOpsTest, DeleteGivesTheStockBackAndKeepsExchangedRowsAsCance
     ASSERT_TRUE(DeleteSalesDocument("F2", true).ok);
     EXPECT_EQ(S(Value("faktury", "Anul", "F2") + Value("faktury", "Akt", "F2")), "TT");
     EXPECT_NEAR(Stock("A"), 14, 1e-9);
+}
+
+TEST_P(SalesRegisterOpsTest, DeletingACorrectionGivesItsPairsStockBackByTheCorrectionRule) {
+    Doc("F1", "VAT", "FV/1/2026", 123);
+    Line("L1", "F1", "VAT", "A", 3);
+    TSalesLine corrected;
+    ASSERT_TRUE([&] {
+        QList<TSalesLine> lines;
+        if (!LoadSalesLines("F1", "VAT", lines) || lines.isEmpty()) return false;
+        corrected = lines[0];
+        return true;
+    }());
+    corrected.CN = 10;
+    corrected.CB = 12.3;
+    Doc("K1", "KOR", "KOR/1/2026", -36.9);
+    TSalesHeader k;
+    k.ID = "K1";
+    k.NrR = "KOR/1/2026";
+    k.Alias = "ALFA";
+    k.Dwy = "20260310";
+    // A return of the three: they come back on stock, and the deletion takes them off again.
+    ASSERT_TRUE(AddSalesCorrectionPair(k, PairInputFromLine(corrected, "N", "zw"), "N").ok)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET Akt = 'T' WHERE IDf = 'K1'"), 1);
+    EXPECT_NEAR(Stock("A"), 13, 1e-9);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSalesOpResult r = DeleteSalesDocument("K1", true);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        kTables);
+    EXPECT_NEAR(Stock("A"), 10, 1e-9);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = 'K1'"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = 'K1'"), 0);
 }
 
 TEST_P(SalesRegisterOpsTest, ReceiptFromInvoiceAndItsDeletionLeaveTheInvoiceWhole) {
