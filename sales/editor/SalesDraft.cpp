@@ -354,8 +354,10 @@ bool TSalesDraft::Discard() {
             return false;
     }
     if (!saved_) {
+        // A document never saved takes the purchase costs noted on its margin page with it.
         if (ExecSql("DELETE FROM " + Tab(Table()) + " WHERE ID = ? AND Akt = ?",
-                    {docId_, QString("$")}) != 1)
+                    {docId_, QString("$")}) != 1 ||
+            ExecSql("DELETE FROM " + Tab("ewid") + " WHERE IDzzs = ?", {docId_}) != 1)
             return false;
     } else {
         // Every original line as it was: the current row's stock back, the original's taken.

@@ -27,7 +27,8 @@ class SalesDbTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "dok", "uzytak", "dokedyc"});
+        test::CreateFirmTestTables(
+            {"defs", "towary", "spec", "faktury", "dok", "uzytak", "dokedyc", "ewid"});
         if (HasFatalFailure()) return;
         test::ResetKontrolSession();
         kontrol_ = std::make_unique<TFkontrol>();
@@ -259,7 +260,18 @@ TEST_P(SalesDbTest, AnotherEditorOfTheSameUserKeepsItsDraft) {
         ASSERT_TRUE(draft->AddLine(l)) << S(LastExecError);
     }
     ASSERT_EQ(Stan("A"), 6);
+    // A purchase cost noted on the first one's margin page goes with it; the other's stays.
+    for (const char* doc : {"D1", "D2"})
+        ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("E.") + doc},
+                                     {"IDzzs", QString(doc)},
+                                     {"Ce", 10.0},
+                                     {"Akt", QString("T")},
+                                     {"Anul", QString("N")},
+                                     {"Wers", 0}}),
+                  1);
     ASSERT_TRUE(first.Discard()) << S(LastExecError);
+    EXPECT_EQ(Count("ewid", "IDzzs = ?", {"D1"}), 0);
+    EXPECT_EQ(Count("ewid", "IDzzs = ?", {"D2"}), 1);
     EXPECT_EQ(Stan("A"), 8);
     EXPECT_EQ(Count("faktury", "ID = ?", {"D1"}), 0);
     EXPECT_EQ(Count("faktury", "ID = ?", {"D2"}), 1);
