@@ -9,6 +9,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "printing/builders/SalesKindPrints.h"
 #include "printing/preview/DocumentPrints.h"
 #include "sales/recurring/DocumentLists.h"
 #include "shell/Commands.h"
@@ -96,7 +97,11 @@ void TFfakturyEx::OperationClick(const QString& code) {
         ShowModal(card);
         return;
     }
-    // The valuation in PLN has no printout of its own in this build.
+    if (code == "DRW") {
+        // The export invoice valued in PLN at its rate, in the preview.
+        if (!CurrentId().isEmpty()) PrintExportInvoiceInPln(CurrentId(), TPrintRequest{});
+        return;
+    }
     ShowNotice(NotAvailableText(code));
 }
 
