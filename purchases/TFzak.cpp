@@ -28,6 +28,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "clients/ClientListQuery.h"
+#include "printing/builders/SalesKindPrints.h"
 #include "printing/preview/DocumentPrints.h"
 #include "purchases/PurchasePayment.h"
 #include "purchases/PurchaseInvoices.h"
@@ -675,7 +676,7 @@ void TFzak::Issue(bool farmer) {
     SelectId(id);
     if (!farmer) return ShowNotice("Wystawiono Fakturę Wewnętrzną " + issued.NrR);
     if (AskYesNoDefaultNo("Wystawiono Fakturę VAT RR " + issued.NrR + "  Czy wydrukować ?") == mrYes)
-        ShowNotice(NotAvailableText("DRVRR"));
+        PrintFarmerInvoiceFromStock(id, TPrintRequest{});
 }
 
 void TFzak::PrintIssued(bool farmer) {
@@ -687,7 +688,7 @@ void TFzak::PrintIssued(bool farmer) {
         const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE ID = ? AND Typ = ?",
                                       {id, QString("VRR")});
         if (n.toLongLong() == 0) return ShowNotice("Nie znaleziono faktury");
-        return ShowNotice(NotAvailableText("DRVRR"));
+        return PrintFarmerInvoiceFromStock(id, TPrintRequest{});
     }
     if (r.Str("RejVWE").isEmpty()) return ShowNotice("Faktura Wewnętrzna nie była jeszcze wystawiona");
     const QString vwe = QueryValue("SELECT ID FROM " + Tab("faktury") + " WHERE NrR = ? AND Typ = ? AND Anul <> ?",
