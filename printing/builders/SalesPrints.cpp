@@ -744,6 +744,52 @@ bool PrepareFinalInvoicePrint(TFPreview& p, const QString& id) {
 
 namespace {
 
+// The name column of the correction. Every printout starts from the designed columns; a bill
+// without its VAT columns gives their room (net value, rate and VAT) to the name, and the columns
+// between the name and the hidden ones move right by as much, so the table still lines up.
+void CorrectionNameColumn(report::TReport& r, bool widen) {
+    const report::TReport* design = PristineTemplate("frxFakKOR");
+    if (!design) return;
+    for (const char* band : {"PageH", "MasterData1", "Footer1"}) {
+        report::TBand* b = r.FindBand(band);
+        if (!b) continue;
+        for (report::TReportObject& o : b->objects)
+            if (const report::TReportObject* d = design->FindObject(o.name)) {
+                o.left = d->left;
+                o.width = d->width;
+            }
+    }
+    if (!widen) return;
+    double w = 0, hiddenLeft = 1e9;
+    for (const char* n : {"Memo11", "Memo21", "Memo20"})
+        if (const report::TReportObject* d = design->FindObject(n)) {
+            w += d->width;
+            hiddenLeft = std::min(hiddenLeft, d->left);
+        }
+    if (w <= 0) return;
+    const double eps = 0.01;
+    const auto shiftRow = [&](const char* band, const char* nameMemo) {
+        report::TBand* b = r.FindBand(band);
+        const report::TReportObject* d = design->FindObject(nameMemo);
+        if (!b || !d) return;
+        const double nameRight = d->left + d->width;
+        for (report::TReportObject& o : b->objects) {
+            if (o.name.compare(QLatin1String(nameMemo), Qt::CaseInsensitive) == 0) {
+                o.width = d->width + w;
+                continue;
+            }
+            // The cells of the same row between the name and the hidden columns.
+            const bool sameRow = o.top < d->top + d->height - eps && o.top + o.height > d->top + eps;
+            if (sameRow && o.left >= nameRight - eps && o.left + o.width <= hiddenLeft + eps)
+                o.left += w;
+        }
+    };
+    shiftRow("PageH", "Memo16");
+    shiftRow("MasterData1", "Memo23");
+    // The totals caption stays beside the gross total.
+    if (report::TReportObject* o = r.FindObject("Memo37")) o->left += w;
+}
+
 // The correction's captions in the print language, its VAT columns (none on a bill, a margin
 // invoice, a retail return or a correction without tax; on an export correction as the firm
 // chooses) and the black print of the pass caption.
@@ -788,6 +834,7 @@ void CorrectionCaptionsAndColumns(report::TReport& r, const TSalesHeader& h, dou
     for (const char* n : {"Memo20", "Memo21", "Memo11", "Mwnb", "Mnvb", "Mwvb", "Mwnw", "Mnvw",
                           "Mwvw", "Mwnr", "Mnvr", "Mwvr", "MWN", "Memo13", "MWV"})
         r.SetVisible(n, vat);
+    CorrectionNameColumn(r, h.Typ == "KRR" && !vat);
     // Black print of the pass caption.
     if (auto* o = r.FindObject("Memo1")) {
         const report::TReport* design = PristineTemplate("frxFakKOR");

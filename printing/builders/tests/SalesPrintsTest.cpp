@@ -578,6 +578,66 @@ TEST_P(SalesPrints, CorrectionCaptionsFollowTheLanguageAndTheKindSwitchesTheVatC
     EXPECT_EQ(S(r->FindObject("Memo12")->text), "Wartość brutto");
 }
 
+TEST_P(SalesPrints, BillCorrectionGivesTheHiddenVatColumnsRoomToTheName) {
+    const QString name = "Wkręt samowiercący ocynkowany do blachy 4,2x13";
+    for (const auto& [id, typ] : {std::pair{"N1", "KOR"}, std::pair{"N2", "KRR"}}) {
+        Header(id, typ, QString("K/") + id,
+               {{"NrK", QString("FV/7/2024")}, {"DWyK", QString("20240301")}});
+        Line(QString(id) + "a", id, name, 10, 12, 23, 2, "23%",
+             {{"Typ", QString("KSM")}, {"IDwz", QString(id)}});
+        Line(QString(id) + "b", id, name, 6, 12, 23, 2, "23%",
+             {{"Typ", QString("KSP")}, {"IDwz", QString(id)}});
+    }
+    struct Cells {
+        int nameLines = 0;
+        double name = 0, header = 0, qty = 0, qtyHeader = 0, price = 0, gross = 0, total = 0;
+    };
+    const auto print = [&](const QString& id) {
+        PrintSalesDocument(id);
+        Cells c;
+        const report::TPreparedReport& pr = EnsureFPreview().Prepared();
+        if (pr.Empty()) return c;
+        const report::TPreparedPage& pg = pr.pages.front();
+        const auto rect = [&](const char* n) {
+            const report::TPlacedItem* it = pg.Find(n);
+            EXPECT_NE(it, nullptr) << n;
+            return it ? it->rect : QRectF();
+        };
+        if (const report::TPlacedItem* it = pg.Find("Memo23")) c.nameLines = int(it->lines.size());
+        c.name = rect("Memo23").width();
+        c.header = rect("Memo16").width();
+        c.qty = rect("Milb").left();
+        c.qtyHeader = rect("Memo17").left();
+        c.price = rect("Mcnb").right();
+        c.gross = rect("Mwbb").left();
+        c.total = rect("Memo37").right();
+        return c;
+    };
+    // The correction of an invoice: the name in its designed 52 mm wraps.
+    const Cells kor = print("N1");
+    EXPECT_GT(kor.nameLines, 1);
+    EXPECT_NEAR(kor.name, 52, 0.01);
+    EXPECT_NEAR(kor.header, 52, 0.01);
+    // The bill: net value, rate and VAT (18 + 10 + 16 mm) go to the name, which fits one line;
+    // quantity to price move right by as much and end where the gross value begins.
+    const Cells krr = print("N2");
+    EXPECT_EQ(krr.nameLines, 1);
+    EXPECT_NEAR(krr.name, 96, 0.01);
+    EXPECT_NEAR(krr.header, 96, 0.01);
+    EXPECT_NEAR(krr.qty - kor.qty, 44, 0.01);
+    EXPECT_NEAR(krr.qtyHeader - kor.qtyHeader, 44, 0.01);
+    EXPECT_NEAR(krr.price, krr.gross, 0.01);
+    EXPECT_NEAR(krr.gross, kor.gross, 0.01);
+    EXPECT_NEAR(krr.total, krr.gross, 0.01);
+    ExpectInOrder(Pdf(), {"Rachunek Korygujący", name, "Było", "14,76", "147,60"});
+    // Printed again, the invoice's correction starts from the designed columns.
+    const Cells again = print("N1");
+    EXPECT_GT(again.nameLines, 1);
+    EXPECT_NEAR(again.name, 52, 0.01);
+    EXPECT_NEAR(again.qty, kor.qty, 0.01);
+    EXPECT_NEAR(again.total, kor.total, 0.01);
+}
+
 TEST_P(SalesPrints, CorrectionPairWithAMissingRowPrintsThatSideEmpty) {
     Header("C2", "KOR", "FK/3/2024", {{"Wal", QString("EUR")}, {"Kurs", 4.2345}});
     Line("A1", "C2", "Klej", 5, 77, 23, 2, "23%",
