@@ -24,7 +24,9 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
+#include "core/Ids.h"
 #include "printing/preview/DocumentPrints.h"
+#include "sales/lists/AgentSettlement.h"
 #include "sales/lists/SalesRegisterQuery.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -365,8 +367,15 @@ TFfaktRozAdd::TFfaktRozAdd(QWidget* parent) : QDialog(parent) {
     Bkon = new QPushButton("   Zakończ", this);
     Bkon->setObjectName("Bkon");
     calc->addWidget(Bkon, 2, 4);
+    BZap = new QPushButton("Zapisz Rozliczenie", this);
+    BZap->setObjectName("BZap");
+    calc->addWidget(BZap, 0, 5);
+    Bdruk = new QPushButton("Drukuj", this);
+    Bdruk->setObjectName("Bdruk");
+    calc->addWidget(Bdruk, 1, 5);
     body->addLayout(calc);
-    for (QPushButton* b : {Bflt, Bsp, Blicz, Bkon}) b->setAutoDefault(false);
+    for (QPushButton* b : {Bflt, Bsp, Blicz, Bkon, BZap, Bdruk}) b->setAutoDefault(false);
+    SettlementId = NewRecordId("R");
 
     connect(Bflt, &QPushButton::clicked, this, [this] { ReadInvoices(); });
     for (QComboBox* c : {CBuz, CBak, CBrej})
@@ -380,6 +389,8 @@ TFfaktRozAdd::TFfaktRozAdd(QWidget* parent) : QDialog(parent) {
     connect(CBco, &QComboBox::activated, this, [this] { Recompute(); });
     connect(Blicz, &QPushButton::clicked, this, [this] { BliczClick(); });
     connect(Bkon, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BZap, &QPushButton::clicked, this, [this] { ZapiszClick(); });
+    connect(Bdruk, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("DRROZL")); });
     connect(Bsp, &QPushButton::clicked, this, [] {
         QDialog* list = EnsureForm("TFfakturyN");
         if (!list) return ShowNotice(NotAvailableText("SPN"));
@@ -409,6 +420,7 @@ void TFfaktRozAdd::showEvent(QShowEvent* event) {
     }
     if (OpenMode == "N") {
         Amount = 0;
+        SettlementId = NewRecordId("R");
         SG->setRowCount(0);
     }
     ReadInvoices();
@@ -552,6 +564,41 @@ void TFfaktRozAdd::BliczClick() {
     const double rate = FieldNumber(method == 0 ? Ep : method == 1 ? Ek : Epk);
     Amount = AgentSettlementAmount(method, base_, ticked_, points_, rate);
     HLr->setText("Wartość rozliczenia ( <FONT color=\"#FF8040\">" + FormatAmount(Amount) + "</FONT> )");
+}
+
+void TFfaktRozAdd::ZapiszClick() {
+    if (!HasRight(RightS2)) return;
+    if (!CheckNumberFields({Ep, Ek, Epk})) return;
+    BliczClick();
+    const int method = Rp->isChecked() ? 0 : Rk->isChecked() ? 1 : 2;
+    const int baseColumn = 5 + std::clamp(CBco->currentIndex(), 0, 2);
+    QList<double> bases;
+    QList<qint64> points;
+    QStringList ids;
+    for (int r = 0; r + 1 < SG->rowCount(); ++r) {
+        if (SG->item(r, 0)->checkState() != Qt::Checked) continue;
+        ids << SG->item(r, 12)->text();
+        bases << ParseTypedNumber(SG->item(r, baseColumn)->text()).value_or(0);
+        points << SG->item(r, 8)->text().toLongLong();
+    }
+    if (ids.isEmpty()) return ShowNotice("Zaznacz faktury do rozliczenia.");
+    if (Amount <= 0) return ShowNotice("Wartość rozliczenia musi być większa od zera.");
+    if (AskYesNo("Zapisać rozliczenie " + QString::number(ids.size()) + " faktur na kwotę " +
+                 FormatAmount(Amount) + " ?") != mrYes)
+        return;
+    const double rate = FieldNumber(method == 0 ? Ep : method == 1 ? Ek : Epk);
+    const QList<double> shares = SplitSettlementAmount(method, Amount, bases, points, rate);
+    TAgentSettlement s{.id = SettlementId, .date = QDate::currentDate(), .agent = CBak->currentText(),
+                       .representative = CBuz->currentText(), .rej = CBrej->currentText(),
+                       .amount = Amount, .invoices = {}};
+    // An invoice that earned nothing (no points) stays free for a later settlement.
+    for (int i = 0; i < ids.size(); ++i)
+        if (shares.value(i) > 0) s.invoices.append({ids[i], shares.value(i)});
+    const TAgentSettlementSave r = SaveAgentSettlement(s);
+    if (!r.ok) return ShowErrorBox("Błąd", r.error);
+    SettlementId = NewRecordId("R");
+    ShowNotice("Zapisano rozliczenie " + r.number);
+    ReadInvoices();
 }
 
 }  // namespace trovela

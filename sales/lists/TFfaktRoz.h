@@ -62,6 +62,8 @@ public:
     QDateEdit *DTod = nullptr, *DTdo = nullptr;
     QCheckBox* CBza = nullptr;
     QPushButton *Bflt = nullptr, *Bsp = nullptr, *Blicz = nullptr, *Bkon = nullptr;
+    QPushButton *BZap = nullptr, *Bdruk = nullptr;  // "Zapisz Rozliczenie", "Drukuj"
+    QString SettlementId;  // the key of the settlement being worked out
     QTableWidget* SG = nullptr;
     QLabel *HLfa = nullptr, *HLw = nullptr, *HLr = nullptr, *Sw = nullptr, *Sf = nullptr,
            *Sp = nullptr;
@@ -76,6 +78,8 @@ public:
     void TickAll(bool ticked);
     void Recompute();
     void BliczClick();
+    // "Zapisz Rozliczenie": stores the ticked invoices' settlement with the worked-out amount.
+    void ZapiszClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
