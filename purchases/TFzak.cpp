@@ -572,8 +572,10 @@ void TFzak::Pay(bool bank) {
 void TFzak::Compensate() {
     const QString id = CurrentId();
     if (id.isEmpty()) return;
-    if (!IsFormRegistered("TFPlatnMAdd")) return ShowNotice(NotAvailableText("VM"));
+    // A compensation writes payments: the right to add them, as the payments list asks.
+    if (!HasRight(RightKA2)) return;
     QDialog* e = EnsureForm("TFPlatnMAdd");
+    if (!e) return ShowNotice(NotAvailableText("VM"));
     SetField(e, "OpenMode", "N");
     SetField(e, "DocID", id);
     SetField(e, "ClientAlias", Model->Row(CurrentRow()).Str("Alias"));

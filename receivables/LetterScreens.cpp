@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -442,7 +443,13 @@ TLetterList::TLetterList(bool note, QWidget* parent) : TListWindow(parent), note
         Refresh();
     });
     connect(Bflt, &QPushButton::clicked, this, [this] { Refresh(); });
-    connect(CBidx, &QComboBox::activated, this, [this] { Refresh(); });
+    connect(CBidx, &QComboBox::activated, this, [this] {
+        Refresh();
+        if (!SearchText().isEmpty()) SearchChanged();
+    });
+    // The search moves the selection and never narrows the list.
+    SearchOnEnter = true;
+    connect(Esz, &QLineEdit::textChanged, this, [this] { SearchChanged(); });
     connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { ShowLines(); });
 }
@@ -490,28 +497,142 @@ void TLetterList::done(int r) {
     TListWindow::done(r);
 }
 
-void TLetterList::LoadList() {
+int TLetterList::Order() const { return qBound(0, CBidx->currentIndex(), 2); }
+
+QString TLetterList::ListSql(QVariantList* p) const {
     QString sql = "SELECT * FROM " + Tab("wind") + " WHERE Data >= ? AND Data <= ? AND Ro " +
                   (note_ ? "=" : "<>") + " ? AND DoID = ? AND Anul <> ?";
-    QVariantList p{DateToStoredText(DTod->date()), DateToStoredText(DTdo->date()), QString("n"),
-                   QString("x"), QString("T")};
+    *p << DateToStoredText(DTod->date()) << DateToStoredText(DTdo->date()) << QString("n")
+       << QString("x") << QString("T");
     if (!CBk->currentText().isEmpty()) {
         sql += " AND Alias = ?";
-        p << CBk->currentText();
+        *p << CBk->currentText();
     }
-    static const char* fields[] = {"Data", "NrR", "Alias"};
-    const int i = qBound(0, CBidx->currentIndex(), 2);
-    if (!SearchText().isEmpty()) {
-        sql += QString(" AND ") + fields[i] + " LIKE ?";
-        p << SearchText() + "%";
+    static const char* orders[] = {" ORDER BY Data DESC, NrR DESC, ID", " ORDER BY NrR, ID",
+                                   " ORDER BY Alias, ID"};
+    return sql + orders[Order()];
+}
+
+namespace {
+
+enum class Seek { Before, From, After };
+
+// The rows before the given one in the list's order, from it on, or after it. Nulls come last in
+// a descending order and first in an ascending one on every engine. Empty when the row's order
+// value is null (the rows are then counted off).
+QString SeekCondition(int order, const TSqlRow& row, Seek seek, QVariantList* params) {
+    const QString id = row.Str("ID");
+    const QString idOp = seek == Seek::Before ? "<" : seek == Seek::From ? ">=" : ">";
+    if (order == 0) {
+        const QVariant data = row.Value("Data"), nr = row.Value("NrR");
+        if (data.isNull() || id.isEmpty()) return {};
+        if (nr.isNull()) {
+            *params << data << data << id;
+            return seek == Seek::Before
+                       ? " AND (Data > ? OR (Data = ? AND (NrR IS NOT NULL OR ID < ?)))"
+                       : " AND (Data < ? OR Data IS NULL OR (Data = ? AND NrR IS NULL AND ID " +
+                             idOp + " ?))";
+        }
+        *params << data << data << nr << nr << id;
+        return seek == Seek::Before
+                   ? " AND (Data > ? OR (Data = ? AND (NrR > ? OR (NrR = ? AND ID < ?))))"
+                   : " AND (Data < ? OR Data IS NULL OR (Data = ? AND (NrR < ? OR NrR IS NULL "
+                     "OR (NrR = ? AND ID " + idOp + " ?))))";
     }
-    sql += i == 0 ? " ORDER BY Data DESC, NrR DESC, ID" : QString(" ORDER BY ") + fields[i] + ", ID";
-    Model->SetQuery(sql, p);
+    const QString field = order == 1 ? "NrR" : "Alias";
+    const QVariant key = row.Value(field);
+    if (key.isNull() || id.isEmpty()) return {};
+    *params << key << key << id;
+    return seek == Seek::Before
+               ? " AND (" + field + " IS NULL OR " + field + " < ? OR (" + field + " = ? AND ID < ?))"
+               : " AND (" + field + " > ? OR (" + field + " = ? AND ID " + idOp + " ?))";
+}
+
+}  // namespace
+
+void TLetterList::LoadList() {
+    listParams_.clear();
+    listSql_ = ListSql(&listParams_);
+    listOrder_ = Order();
+    Model->SetQuery(listSql_, listParams_);
+    // Pages after a row found far down are read by a seek too.
+    Model->RowsAfter = [this](const TSqlRow& last, QVariantList& params) {
+        QVariantList p = listParams_;
+        const QString after = SeekCondition(listOrder_, last, Seek::After, &p);
+        if (after.isEmpty()) return QString();
+        params << p;
+        const int at = listSql_.lastIndexOf(" ORDER BY ");
+        return listSql_.left(at) + after + listSql_.mid(at);
+    };
     Model->CountAfterPaint([this](qint64 n) {
         setWindowTitle((note_ ? "Noty odsetkowe [" : "Wezwania do zapłaty [") +
                        TSqlRowModel::CountText(n) + "]");
     }, CaptionCountCap);
     ShowLines();
+}
+
+int TLetterList::LocateSearch(const QString& text) {
+    if (text.isEmpty() || listSql_.isEmpty()) return -1;
+    const int order = listOrder_;
+    static const char* fields[] = {"Data", "NrR", "Alias"};
+    static const int widths[] = {8, 50, 50};
+    const QString field = fields[order];
+    if (text.size() > widths[order]) return -1;
+    const QVariantList p = listParams_;
+    const QString& sql = listSql_;
+    const int at = sql.lastIndexOf(" ORDER BY ");
+    // The engines compare with or without case: the rows matching without it are read in the
+    // list's order until one begins with the text as typed. A pattern longer than the column is
+    // refused by some engines: a text as long as the column is sought whole.
+    QVariantList firstParams = p;
+    QString match;
+    const QString pattern = LikePattern(text, LikeMode::StartsWith);
+    if (pattern.size() <= widths[order]) {
+        match = " AND " + LikeCI(field);
+        firstParams << pattern;
+    } else if (text.size() == widths[order]) {
+        match = " AND UPPER(" + field + ") = ?";
+        firstParams << text.toUpper();
+    }
+    TDataSet ds;
+    if (!OpenQuery(ds, sql.left(at) + match + sql.mid(at), firstParams)) return -1;
+    while (!ds.Eof() && !ds.Str(field).startsWith(text, Qt::CaseSensitive)) ds.Next();
+    if (ds.Eof()) return -1;
+    TRowShape shape;
+    QVector<QVariant> values;
+    for (const char* f : {"ID", "Data", "NrR", "Alias"}) {
+        shape.names << f;
+        shape.index.insert(QString(f).toUpper(), int(values.size()));
+        values << ds.Field(f);
+    }
+    const TSqlRow target(&shape, &values);
+    const QString id = target.Str("ID");
+    ds.Close();
+    QVariantList countParams = p;
+    const QString before = SeekCondition(order, target, Seek::Before, &countParams);
+    if (before.isEmpty()) return Model->RowOfId(id);
+    const QString where = sql.left(at);
+    TDataSet count;
+    if (!OpenQuery(count, "SELECT COUNT(*) AS N" + where.mid(where.indexOf(" FROM ")) + before,
+                   countParams) ||
+        count.Eof())
+        return -1;
+    const qint64 position = count.Int("N");
+    QVariantList pageParams = p;
+    const QString from = SeekCondition(order, target, Seek::From, &pageParams);
+    const int row = Model->ShowPosition(position, where + from + sql.mid(at), pageParams);
+    return row >= 0 && Model->Row(row).Str("ID") == id ? row : Model->RowOfId(id);
+}
+
+void TLetterList::SearchChanged() {
+    const QString text = SearchText();
+    if (text == "*") return;
+    if (VariantToStr(text).isEmpty()) {
+        if (Model->rowCount() > 0) SelectRow(0);
+        return;
+    }
+    const int row = LocateSearch(text);
+    if (row >= 0) SelectRow(row);
 }
 
 void TLetterList::ShowLines() {

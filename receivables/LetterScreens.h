@@ -107,6 +107,13 @@ class TLetterList : public TListWindow {
     void DeleteLetter();
     void PrintLetter();
     void ApplyPeriod(int item);
+    // The search of the list: "*" does nothing, an empty text goes to the first row, any other
+    // moves to the first row, in the list's order, whose field of the order ("Data", "NrR",
+    // "Alias") begins with the text, with its case. The list is never narrowed: the rows before
+    // the found one are counted and the page from it on is read by a seek.
+    void SearchChanged();
+    // The row of that search, or -1 when none matches.
+    int LocateSearch(const QString& text);
 
   protected:
     void LoadList() override;
@@ -118,7 +125,14 @@ class TLetterList : public TListWindow {
   private:
     void FillClients();
     void ShowLines();
+    // The list's SELECT for the filters, ending in its ORDER BY.
+    QString ListSql(QVariantList* params) const;
+    int Order() const;
     bool note_;
+    // The query the list shows, with its values and its order item.
+    QString listSql_;
+    QVariantList listParams_;
+    int listOrder_ = 0;
 };
 
 class TFwezw : public TLetterList {

@@ -39,6 +39,7 @@
 #include "purchases/TFKorPoz.h"
 #include "purchases/TFfaktAddKZ.h"
 #include "purchases/TFzakAdd.h"
+#include "receivables/Register.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
@@ -77,6 +78,7 @@ class ReceiptScreensTest : public test::EngineTest {
         Settings().Clear();
         RightC1.clear();
         RightZ3.clear();
+        RightKA2.clear();
         EngineTest::TearDown();
     }
     void MakeReceipt() {
@@ -420,6 +422,38 @@ TEST_P(ReceiptScreensTest, TheRegisterPaysOutByCashOrBankAndRefusesToReinvoiceAC
     ASSERT_TRUE(z->SelectId("K1"));
     z->Reinvoice();
     EXPECT_EQ(TestUi().LastNotice(), "Nie można refakturować korekty");
+    z->hide();
+}
+
+TEST_P(ReceiptScreensTest, TheRegisterHandsThePurchaseToTheCompensationEditorWithThePaymentRight) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    for (const char* id : {"P1", "P2"})
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", QString(id)}, {"Typ", QString("ZAK")}, {"NrR", QString(id)},
+                                       {"Fak", QString("FV 7")}, {"Alias", QString(id[1] == '1' ? "HURT" : "INNY")},
+                                       {"Dwy", today}, {"Wart", 100.0}, {"Zap", 0.0}, {"Wal", QString("PLN")},
+                                       {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    RegisterReceivableScreens();
+    QStringList handed;
+    TestUi().modalHandlers["TFPlatnMAdd"] = [&handed](QDialog* d) {
+        handed << d->property("OpenMode").toString() << d->property("DocID").toString()
+               << d->property("ClientAlias").toString();
+        return int(QDialog::Accepted);
+    };
+    auto* z = EnsureForm<TFzak>();
+    z->show();
+    QApplication::processEvents();
+    // Without the right to add payments nothing opens.
+    RightKA2 = "N";
+    ASSERT_TRUE(z->SelectId("P1"));
+    z->Compensate();
+    EXPECT_EQ(TestUi().LastNotice(), "Nie posiadasz odpowienich uprawnień.");
+    EXPECT_TRUE(handed.isEmpty());
+    RightKA2 = "T";
+    z->Compensate();
+    EXPECT_EQ(handed, QStringList({"N", "P1", "HURT"}));
+    EXPECT_EQ(z->CurrentId(), "P1");
     z->hide();
 }
 

@@ -3,10 +3,13 @@
 // and the interest total, and the schedule of dues taking its week at every opening.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "core/Texts.h"
@@ -139,6 +142,78 @@ TEST_P(ReceivableScreens, NoteListKeepsTheNoteTextsThatItsPrintoutsUse) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReceivableScreens, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
+
+// The search of the stored letters' list on every engine, over pages of two rows, so that the
+// found row lies beyond the first page.
+class LetterListSearch : public test::ReceivablesDbTest {};
+
+TEST_P(LetterListSearch, MovesToTheFirstRowInTheListsOrderWithTheTextsCaseAndNeverNarrows) {
+    struct L {
+        const char *id, *ro, *data, *nrR, *alias, *anul;
+    };
+    for (const L& l : {L{"N1", "n", "20240101", "N/1", "abc", "N"}, L{"N2", "n", "20240102", "N/2", "ABD", "N"},
+                       L{"N3", "n", "20240103", "N/3", "Abx", "N"}, L{"N4", "n", "20240103", "N/4", "abz", "N"},
+                       L{"N5", "n", "20240104", "n/5", "ZZ", "N"}, L{"N6", "n", "20240105", nullptr, "Abq", "N"},
+                       L{"X1", "w", "20240103", "W/1", "Abw", "N"}, L{"X2", "n", "20240103", "N/9", "Aba", "T"}}) {
+        Row r{{"ID", QString(l.id)}, {"DoID", QString("x")}, {"Ro", QString(l.ro)},
+                    {"Data", QString(l.data)}, {"Alias", QString(l.alias)}, {"Anul", QString(l.anul)},
+                    {"Akt", QString("N")}, {"Wers", 0}};
+        if (l.nrR) r << std::pair{QString("NrR"), QVariant(QString(l.nrR))};
+        ASSERT_EQ(InsertRow("wind", r), 1) << S(LastExecError);
+    }
+    TFno f;
+    f.Model->PageSize = 2;
+    f.CBok->setCurrentIndex(5);
+    f.ApplyPeriod(5);
+    f.show();
+    QApplication::processEvents();
+    struct Case {
+        int order;
+        const char* text;
+        const char* id;  // nullptr: no row matches, the current one stays
+    };
+    const Case cases[] = {
+        {0, "202401", "N6"},   {0, "20240103", "N4"}, {0, "20240199", nullptr}, {0, "202401031", nullptr},
+        {1, "N/3", "N3"},      {1, "n/", "N5"},       {1, "N/", "N1"},          {1, "W/1", nullptr},
+        {2, "Ab", "N6"},       {2, "ab", "N1"},       {2, "abz", "N4"},         {2, "Z", "N5"},
+        {2, "Abw", nullptr},   {2, "Aba", nullptr},   {2, "a_", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in order " + std::to_string(c.order));
+        f.Esz->clear();
+        f.CBidx->setCurrentIndex(c.order);
+        f.Refresh();
+        f.SelectRow(0);
+        f.Esz->setText(c.text);
+        if (!c.id) {
+            EXPECT_EQ(f.CurrentRow(), 0);
+            continue;
+        }
+        ASSERT_EQ(f.CurrentId(), c.id);
+        // The row stands where the engine's own order puts it, and the list is whole: the rows
+        // from it on, read by seeks, follow that order to the end.
+        QStringList all;
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, f.Model->Sql(), f.Model->Params())) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next()) all << ds.Str("ID");
+        ASSERT_EQ(all.size(), 6);
+        EXPECT_EQ(f.CurrentRow(), all.indexOf(c.id));
+        while (f.Model->canFetchMore({})) f.Model->fetchMore({});
+        ASSERT_EQ(f.Model->rowCount(), 6);
+        for (int i = f.CurrentRow(); i < 6; ++i) EXPECT_EQ(f.Model->Id(i), all[i]) << i;
+    }
+    // "*" leaves the row; an empty text goes to the first row.
+    f.CBidx->setCurrentIndex(0);
+    f.Refresh();
+    f.Esz->setText("20240103");
+    ASSERT_EQ(f.CurrentId(), "N4");
+    f.Esz->setText("*");
+    EXPECT_EQ(f.CurrentId(), "N4");
+    f.Esz->clear();
+    EXPECT_EQ(f.CurrentRow(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LetterListSearch, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela
