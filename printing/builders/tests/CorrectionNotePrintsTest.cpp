@@ -83,6 +83,12 @@ TEST_P(CorrectionNotePrints, StoredNotePrintsIssuerAddresseeInvoiceAndBothTexts)
     PrintCorrectionNote("Z-none");
     EXPECT_FALSE(TestUi().modalsShown.contains("TFPreview"));
     EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join(" | "));
+
+    // A failing read says why and opens nothing.
+    ASSERT_EQ(ExecSql("DROP TABLE " + Tab("dok")), 1) << S(LastExecError);
+    PrintCorrectionNote("Z1");
+    EXPECT_FALSE(TestUi().modalsShown.contains("TFPreview"));
+    EXPECT_EQ(TestUi().notices.size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectionNotePrints, test::AllEngines(), test::EngineNamer());
