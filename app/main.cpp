@@ -28,6 +28,7 @@
 #include "printing/builders/SalesKindPrints.h"
 #include "printing/builders/TFSerDrukFakt.h"
 #include "printing/builders/PrintOptionDialogs.h"
+#include "printing/builders/CorrectionNotePrints.h"
 #include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
         trovela::InstallSalesKindPrints();
         trovela::RegisterBatchPrintScreens();
         trovela::RegisterPrintOptionScreens();
+        trovela::InstallCorrectionNotePrints();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

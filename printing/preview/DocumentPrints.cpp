@@ -252,4 +252,11 @@ void PrintSalesRegister(const TSalesRegisterPrint& print) {
         ShowNotice(NoPrintoutNotice("frxRejSprz"));
 }
 
+void PrintCorrectionNote(const QString& id) {
+    if (const auto& b = PrintBuilders().correctionNote)
+        b(id);
+    else
+        ShowNotice(NoPrintoutNotice("frxNotaKor"));
+}
+
 }  // namespace trovela

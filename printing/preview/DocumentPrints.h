@@ -98,6 +98,8 @@ struct TPrintBuilders {
     std::function<void(const QString& id)> hdiDocument;
     // The sales register of a list.
     std::function<void(const TSalesRegisterPrint& print)> salesRegister;
+    // A correction note by its `dok` ID.
+    std::function<void(const QString& id)> correctionNote;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -148,5 +150,7 @@ void PrintTravellerTaxFreeForm(const QString& id, bool withoutBackground);
 // The identification document of an invoice's meat and animal products (in the preview).
 void PrintIdentificationDocument(const QString& id);
 void PrintSalesRegister(const TSalesRegisterPrint& print);
+// A correction note by its `dok` ID (in the preview); nothing for an unknown ID.
+void PrintCorrectionNote(const QString& id);
 
 }  // namespace trovela

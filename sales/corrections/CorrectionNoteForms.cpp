@@ -25,6 +25,7 @@
 #include "core/Ui.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/SqlRowModel.h"
+#include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -346,7 +347,7 @@ bool TFNotaKorAdd::BzapClick() {
         return false;
     }
     if (AskYesNoDefaultNo("Dokument został zapisany.\rCzy chcesz wydrukować ?") == mrYes)
-        ShowNotice(NotAvailableText("Wydruk noty korygującej"));
+        PrintCorrectionNote(n.ID);
     return true;
 }
 
@@ -443,11 +444,11 @@ TFNotaKor::TFNotaKor(QWidget* parent) : QDialog(parent) {
         else if (code == "USUN") DeleteNote();
         else if (code == "DRUK") {
             if (CurrentId().isEmpty()) return MH("Wskaż notę", DBG);
-            ShowNotice(NotAvailableText("Wydruk noty korygującej"));
+            PrintCorrectionNote(CurrentId());
         }
     });
     connect(DBG, &QTableView::doubleClicked, this, [this] {
-        if (!CurrentId().isEmpty()) ShowNotice(NotAvailableText("Wydruk noty korygującej"));
+        if (!CurrentId().isEmpty()) PrintCorrectionNote(CurrentId());
     });
     connect(CBkl, &QComboBox::highlighted, this, [] {});
 }
