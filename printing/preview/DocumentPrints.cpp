@@ -252,4 +252,11 @@ void PrintSalesRegister(const TSalesRegisterPrint& print) {
         ShowNotice(NoPrintoutNotice("frxRejSprz"));
 }
 
+void PrintInvoiceStockSpecification(const QString& id, int priceMode) {
+    if (const auto& b = PrintBuilders().invoiceWarehouseSpecification)
+        b(id, priceMode);
+    else
+        ShowNotice(NoPrintoutNotice("frxSPECMAG"));
+}
+
 }  // namespace trovela

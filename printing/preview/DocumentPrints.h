@@ -98,6 +98,9 @@ struct TPrintBuilders {
     std::function<void(const QString& id)> hdiDocument;
     // The sales register of a list.
     std::function<void(const TSalesRegisterPrint& print)> salesRegister;
+    // The warehouse specification (WZ) of a sales invoice by its faktury ID, with the price mode
+    // (0 none … 4 net and gross).
+    std::function<void(const QString& id, int priceMode)> invoiceWarehouseSpecification;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -148,5 +151,7 @@ void PrintTravellerTaxFreeForm(const QString& id, bool withoutBackground);
 // The identification document of an invoice's meat and animal products (in the preview).
 void PrintIdentificationDocument(const QString& id);
 void PrintSalesRegister(const TSalesRegisterPrint& print);
+// The warehouse specification of a sales invoice by its faktury ID (in the preview).
+void PrintInvoiceStockSpecification(const QString& id, int priceMode);
 
 }  // namespace trovela
