@@ -11,6 +11,7 @@
 #include "dictionaries/Register.h"
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
+#include "printing/builders/InvoiceWzPrints.h"
 #include "payments/Register.h"
 #include "sales/quick/Register.h"
 #include "printing/builders/ConsignmentPrints.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
         trovela::RegisterPurchaseScreens();
         trovela::RegisterWarehouseScreens();
         trovela::InstallWarehousePrints();
+        trovela::InstallInvoiceWzPrints();
         trovela::RegisterPaymentScreens();
         trovela::RegisterSalesQuickScreens();
         trovela::RegisterOrdersScreens();

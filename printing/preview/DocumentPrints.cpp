@@ -259,4 +259,11 @@ void PrintCorrectionNote(const QString& id) {
         ShowNotice(NoPrintoutNotice("frxNotaKor"));
 }
 
+void PrintInvoiceStockSpecification(const QString& id, int priceMode) {
+    if (const auto& b = PrintBuilders().invoiceWarehouseSpecification)
+        b(id, priceMode);
+    else
+        ShowNotice(NoPrintoutNotice("frxSPECMAG"));
+}
+
 }  // namespace trovela

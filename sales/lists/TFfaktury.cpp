@@ -305,7 +305,10 @@ void TFfaktury::BuildOperations() {
     pmDruk->setObjectName("pmDruk");
     pmDruk->addAction("Wydrukuj, Exportuj, Emailuj", this, [this] { OpenPrintDialog(); });
     pmDruk->addAction("Podgląd wydruku", this, [this] { DefaultAction(CurrentId()); });
-    pmDruk->addAction("Drukuj WZ", this, [] { ShowNotice(NotAvailableText("DRWZ")); });
+    pmDruk->addAction("Drukuj WZ", this, [this] {
+        if (!CurrentId().isEmpty())
+            PrintInvoiceStockSpecification(CurrentId(), VariantToInt(Settings().Text("CENWZ", "0")));
+    });
     pmDruk->addAction("Drukuj Polecenie Przelewu", this, [this] {
         if (!CurrentId().isEmpty()) PrintTransferOrder(CurrentId(), "FAK");
     });
