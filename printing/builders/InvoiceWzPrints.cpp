@@ -15,7 +15,7 @@ namespace trovela {
 
 namespace {
 
-// The warehouse specification sheet of a reservation or an invoice.
+// The warehouse sheet of a reservation or an invoice.
 const char kSpecTemplate[] = R"json({
   "name": "frxSPECMAG", "title": "Specyfikacja Magazynowa",
   "page": { "size": "A4", "orientation": "portrait", "margins": [10, 10, 10, 10] },

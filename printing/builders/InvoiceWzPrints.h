@@ -1,5 +1,5 @@
 #pragma once
-// The warehouse specification (WZ) of a sales invoice on the template frxSPECMAG: the goods of
+// The warehouse sheet (WZ) of a sales invoice on the template frxSPECMAG: the goods of
 // the invoice with their warehouse, quantity and, by the price mode, one or two price columns.
 //
 // Price modes: 0 no prices, 1 purchase prices, 2 net, 3 gross, 4 net and gross (gross value).

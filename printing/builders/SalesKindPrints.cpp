@@ -739,7 +739,7 @@ bool PrepareExportSpecificationPrint(TFPreview& p, const QString& id) {
     r->SetVariable("nrrej", h.NrR);
     r->SetMemoValue("Memo5", StoredDateToText(h.Dwy, "."));
     r->SetMemoValue("Memo6", FormatStoredDate(h.Dsp, VariantToInt(Settings().Text("FDSP")), "."));
-    // The specification prints its own sums, never the document's weights.
+    // The packing list prints its own sums, never the document's weights.
     double net = 0, gross = 0;
     for (const TSalesLine& l : d.lines) {
         net += R3(R3(l.il) * R3(l.Waga));

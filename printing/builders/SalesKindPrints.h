@@ -15,7 +15,7 @@ class TFPreview;
 bool PrepareBillPrint(TFPreview& preview, const QString& id);
 bool PrepareReceiptPrint(TFPreview& preview, const QString& id);
 bool PrepareInternalInvoicePrint(TFPreview& preview, const QString& id);
-// The export invoice and the intra-community supply (frxFakEX), and its specification with the
+// The export invoice and the intra-community supply (frxFakEX), and its packing list with the
 // weights (frxEXSpec).
 bool PrepareExportInvoicePrint(TFPreview& preview, const QString& id);
 bool PrepareExportSpecificationPrint(TFPreview& preview, const QString& id);

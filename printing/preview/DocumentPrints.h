@@ -100,7 +100,7 @@ struct TPrintBuilders {
     std::function<void(const TSalesRegisterPrint& print)> salesRegister;
     // A correction note by its `dok` ID.
     std::function<void(const QString& id)> correctionNote;
-    // The warehouse specification (WZ) of a sales invoice by its faktury ID, with the price mode
+    // The warehouse sheet (WZ) of a sales invoice by its faktury ID, with the price mode
     // (0 none … 4 net and gross).
     std::function<void(const QString& id, int priceMode)> invoiceWarehouseSpecification;
 };
@@ -155,7 +155,7 @@ void PrintIdentificationDocument(const QString& id);
 void PrintSalesRegister(const TSalesRegisterPrint& print);
 // A correction note by its `dok` ID (in the preview); nothing for an unknown ID.
 void PrintCorrectionNote(const QString& id);
-// The warehouse specification of a sales invoice by its faktury ID (in the preview).
+// The warehouse sheet of a sales invoice by its faktury ID (in the preview).
 void PrintInvoiceStockSpecification(const QString& id, int priceMode);
 
 }  // namespace trovela

@@ -1,6 +1,6 @@
 #pragma once
 // The spreadsheet exports of the sales register: the listed documents ("Excel, OpenOffice") and
-// the specification of their lines ("Specyfikacji WZ"), each read in a fixed number of statements
+// the list of their lines ("Specyfikacji WZ"), each read in a fixed number of statements
 // whatever the number of documents.
 #include "core/forms/SqlRowModel.h"
 #include "sales/lists/SalesRegisterQuery.h"

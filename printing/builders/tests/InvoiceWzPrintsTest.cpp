@@ -1,4 +1,4 @@
-// Golden printout of an invoice's warehouse specification: the invoice and its lines read from
+// Golden printout of an invoice's warehouse sheet: the invoice and its lines read from
 // the schema's tables, prepared in the preview window and written to PDF, whose text must hold the
 // expected texts in order, in each price mode.
 #include <gtest/gtest.h>

@@ -336,7 +336,7 @@ TEST_P(SalesKindPrints, ExportInvoiceBilingualWithRateWeightsAndTheSupplyLine) {
               "(Zapłata) Payment przelew (14 days)", "(Konto) Account : 11 2222 3333 4444",
               "Swift: BREXPLPW", "FCA Kraków", "Przeliczono po kursie 1 EUR = 4,2500",
               "( Razem 425,00 PLN )", "VAT to be settled by the Buyer (Do rozliczenia"});
-    // Its specification: the line weights and the quantity sum.
+    // Its packing list: the line weights and the quantity sum.
     PrintExportSpecification("E1", {});
     EXPECT_EQ(S(PrintKind), "EXSPEC");
     test::ExpectTextsInOrder(Pdf(), {"do faktury", "Wewnątrzwspólnotowa Dostawa Towarów",

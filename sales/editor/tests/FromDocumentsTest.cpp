@@ -1,6 +1,6 @@
 // The sales editor fed from other documents, on the schema's own tables of every engine: the
 // advance invoices chooser of a final invoice, invoice templates, lines imported from documents
-// and from spreadsheets, the margin-scheme cost specification and the tax-free traveller data.
+// and from spreadsheets, the margin-scheme cost list and the tax-free traveller data.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
