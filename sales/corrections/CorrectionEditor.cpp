@@ -13,6 +13,7 @@
 #include "core/Values.h"
 #include "payments/PaymentPosting.h"
 #include "sales/corrections/CorrectionRecord.h"
+#include "sales/editor/SalesSave.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -208,39 +209,8 @@ TCorrectionCheckResult CheckCorrectionSave(const TCorrectionChecks& c) {
             return r;
         r.followRegister = false;
     }
-    const bool monthly = FamilyNumbering("SP").monthly;
-    const QString year = c.issueDate.toString("yyyy");
-    QString sql = "SELECT TOP 3 ID, Nr, DWy FROM " + Tab("faktury") +
-                  " WHERE Rej = ? AND Nr <= ? AND Rok = ? ";
-    QVariantList p{c.rej, c.typedNr + 1, year};
-    if (monthly) {
-        sql += "AND Mc = ? ";
-        p << c.issueDate.toString("MM");
-    }
-    sql += "AND Akt <> '$' AND Anul <> 'T' ORDER BY Nr DESC";
-    TDataSet ds;
-    if (!OpenQuery(ds, sql, p)) {
-        ShowNotice(LastExecError);
+    if (!SalesNumberNeighboursAllowed("faktury", c.rej, c.typedNr, c.issueDate, c.docId))
         return r;
-    }
-    const QString ours = c.issueDate.toString("yyyyMMdd");
-    for (; !ds.Eof(); ds.Next()) {
-        const int nr = int(ds.Int("Nr"));
-        const QString dwy = ds.Str("DWy").left(8);
-        if (nr > c.typedNr && dwy < ours &&
-            !Ask("Data wystawienia jest póżniejsza niż data wystawienia dokumentu z poprzednim "
-                 "numerem.\r Czy mimo to chcesz zapisać ?"))
-            return r;
-        if (nr == c.typedNr && ds.Str("ID") != c.docId) {
-            ShowNotice("Dokument z nr " + c.rej + "/" + QString::number(nr) + "/" + year +
-                       " jest już zapisany");
-            return r;
-        }
-        if (nr < c.typedNr && dwy > ours &&
-            !Ask("Data wystawienia jest wcześniejsza niż data wystawienia poprzedniego "
-                 "dokumentu.\r Czy mimo to chcesz zapisać ?"))
-            return r;
-    }
     r.ok = true;
     return r;
 }

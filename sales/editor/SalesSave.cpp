@@ -92,42 +92,49 @@ TSaveCheckResult CheckSalesSave(const TSaveChecks& c) {
         }
     }
     // The neighbours of the number: dates in order, the number not taken.
-    const QString table = SalesHeaderTable(kind);
+    if (!SalesNumberNeighboursAllowed(SalesHeaderTable(kind), c.rej, r.number, c.issueDate,
+                                      c.docId))
+        return r;
+    r.ok = true;
+    return r;
+}
+
+bool SalesNumberNeighboursAllowed(const QString& table, const QString& rej, int number,
+                                  const QDate& issueDate, const QString& docId) {
     const bool monthly = FamilyNumbering("SP").monthly;
-    const QString year = c.issueDate.toString("yyyy");
+    const QString year = issueDate.toString("yyyy");
     QString sql = "SELECT TOP 3 ID, Nr, DWy FROM " + Tab(table) +
                   " WHERE Rej = ? AND Nr <= ? AND Rok = ? ";
-    QVariantList p{c.rej, r.number + 1, year};
+    QVariantList p{rej, number + 1, year};
     if (monthly) {
         sql += "AND Mc = ? ";
-        p << c.issueDate.toString("MM");
+        p << issueDate.toString("MM");
     }
     sql += "AND Akt <> '$' AND Anul <> 'T' ORDER BY Nr DESC";
     TDataSet ds;
     if (!OpenQuery(ds, sql, p)) {
         ShowNotice(LastExecError);
-        return r;
+        return false;
     }
-    const QString ours = c.issueDate.toString("yyyyMMdd");
+    const QString ours = issueDate.toString("yyyyMMdd");
     for (; !ds.Eof(); ds.Next()) {
         const int nr = int(ds.Int("Nr"));
         const QString dwy = ds.Str("DWy").left(8);
-        if (nr > r.number && dwy < ours &&
+        if (nr > number && dwy < ours &&
             !Ask("Data wystawienia jest póżniejsza niż data wystawienia dokumentu z poprzednim "
                  "numerem.\r Czy mimo to chcesz zapisać ?"))
-            return r;
-        if (nr == r.number && ds.Str("ID") != c.docId) {
-            ShowNotice("Dokument z nr " + c.rej + "/" + QString::number(r.number) + "/" + year +
+            return false;
+        if (nr == number && ds.Str("ID") != docId) {
+            ShowNotice("Dokument z nr " + rej + "/" + QString::number(number) + "/" + year +
                        " jest już zapisany");
-            return r;
+            return false;
         }
-        if (nr < r.number && dwy > ours &&
+        if (nr < number && dwy > ours &&
             !Ask("Data wystawienia jest wcześniejsza niż data wystawienia poprzedniego "
                  "dokumentu.\r Czy mimo to chcesz zapisać ?"))
-            return r;
+            return false;
     }
-    r.ok = true;
-    return r;
+    return true;
 }
 
 // ---- the write -----------------------------------------------------------------------------

@@ -52,6 +52,12 @@ struct TSaveCheckResult {
 
 // The checks in their order; a stop or a "No" answers ok false (nothing is written).
 TSaveCheckResult CheckSalesSave(const TSaveChecks& c);
+// The neighbours of a number in its register and year (and month under monthly numbering) in the
+// header table: a higher number dated earlier and a lower number dated later are asked about
+// (each question may stop the save), a number another document holds is refused with its notice.
+// False when the save stops.
+bool SalesNumberNeighboursAllowed(const QString& table, const QString& rej, int number,
+                                  const QDate& issueDate, const QString& docId);
 
 // ---- the write -----------------------------------------------------------------------------
 

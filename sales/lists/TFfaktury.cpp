@@ -716,7 +716,6 @@ void TFfaktury::ClearPaymentDate() {
     QString id;
     const std::optional<TSqlRow> sel = Selected(id);
     if (!sel) return;
-    const TSqlRow& r = *sel;
     if (!HasRight(RightS3)) return;
     if (AskYesNoDefaultNo("Wyczyścić datę zapłaty ?") != mrYes) return;
     const TSalesOpResult res = ClearSalesPaymentDate(id);
