@@ -16,8 +16,8 @@
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/ReportBlocks.h"
-#include "printing/preview/TemplateCatalogue.h"
 #include "printing/preview/TFPreview.h"
+#include "printing/preview/TemplateCatalogue.h"
 #include "sales/editor/SalesRecord.h"
 #include "sales/editor/SalesTotals.h"
 #include "shell/Tdane.h"
@@ -42,14 +42,11 @@ report::TReport* KindTemplate(TFPreview& p, const QString& name) {
     return p.Template(name);
 }
 
-void FinishPrint(TFPreview& p, const TPrintRequest& r) {
-    if (r.preview == 1) {
-        p.ShowPreview();
-        return;
-    }
-    if (r.originals < 0 || r.copies < 0 || r.duplicate < 0) return;
-    if (r.originals + r.copies + r.duplicate == 0) return;
-    p.PrintDocument(r.originals, r.copies, r.duplicate, 0, false);
+// These printouts have no dot-matrix pass.
+void PrintPlain(TPrepareRoutine prepare, const QString& id, const TPrintRequest& request) {
+    TPrintRequest plain = request;
+    plain.dotMatrix = false;
+    PrintPrepared(prepare, id, plain);
 }
 
 // The header and the lines a printout lists: its own (IDf) and, by `also`, the lines of other
@@ -222,11 +219,23 @@ bool PrepareBillPrint(TFPreview& p, const QString& id) {
     // Captions.
     const QString br = "\r";
     r->SetMemoText("MRejFak", lang > 0 ? BillTitle(lang) : QString("[dokument]"));
-    for (const auto& [memo, n] : std::initializer_list<std::pair<const char*, int>>{
-             {"Memo2", 1},   {"Memo3", 2},  {"Memo4", 3},  {"Memo1", 4},     {"Memo10", 5},
-             {"Modb", 6},    {"Mlp", 7},    {"Memo16", 8}, {"Memo17", 9},    {"Memo18", 10},
-             {"Mcena", 11},  {"Memo12", 12}, {"Memo37", 13}, {"Memo41", 14}, {"MnrKonta", 15},
-             {"Memo39", 17}})
+    for (const auto& [memo, n] :
+         std::initializer_list<std::pair<const char*, int>>{{"Memo2", 1},
+                                                            {"Memo3", 2},
+                                                            {"Memo4", 3},
+                                                            {"Memo1", 4},
+                                                            {"Memo10", 5},
+                                                            {"Modb", 6},
+                                                            {"Mlp", 7},
+                                                            {"Memo16", 8},
+                                                            {"Memo17", 9},
+                                                            {"Memo18", 10},
+                                                            {"Mcena", 11},
+                                                            {"Memo12", 12},
+                                                            {"Memo37", 13},
+                                                            {"Memo41", 14},
+                                                            {"MnrKonta", 15},
+                                                            {"Memo39", 17}})
         r->SetMemoText(memo, Entry(n));
     QString left, right;
     if (lang > 0) {
@@ -261,8 +270,8 @@ bool PrepareBillPrint(TFPreview& p, const QString& id) {
     p.LineRecords = records;
     p.SummaryRecords.clear();
     r->SetMemoValue("Msprzedawca",
-                    p.BuildSellerHeaderForLanguage(
-                        "", Tag("BANKN", h.BankN) + Tag("BANK", h.Bank), QString::number(lang)));
+                    p.BuildSellerHeaderForLanguage("", Tag("BANKN", h.BankN) + Tag("BANK", h.Bank),
+                                                   QString::number(lang)));
     r->SetMemoValue("Modbiorca", p.BuildBuyerBlock(ClientTags(h, RegisterCaption(h.Inf))));
     for (const char* n : {"Mrab", "MDrab", "Srab"}) r->SetVisible(n, discount);
     // Paid and remaining.
@@ -281,8 +290,8 @@ bool PrepareBillPrint(TFPreview& p, const QString& id) {
     r->SetVariable("datasprz", FormatStoredDate(h.Dsp, VariantToInt(st.Text("FDSP")), "."));
     r->SetVariable("nrrej", h.NrR);
     r->SetVariable("Rzap", h.Fp);
-    r->SetVariable("dni", o.noDueDate ? QString()
-                                      : TFPreview::PaymentTermText(days, lang) + paidNote);
+    r->SetVariable("dni",
+                   o.noDueDate ? QString() : TFPreview::PaymentTermText(days, lang) + paidNote);
     r->SetVariable("SumWB", FormatAmount(g));
     r->SetVariable("wa", p.CurrencyText);
     r->SetVariable("wal", p.CurrencyText);
@@ -305,24 +314,23 @@ bool PrepareBillPrint(TFPreview& p, const QString& id) {
     p.LoadStampPicture(*r, "MosL", "MosP");
     p.FillFooterTexts(*r, true);
     // Bank lines: with a payment term, or always when the firm asks; never when both are empty.
-    const bool bank = (days != 0 || st.N1("CENNET") == 1) &&
-                      !(h.BankN.isEmpty() && h.Bank.isEmpty());
+    const bool bank =
+        (days != 0 || st.N1("CENNET") == 1) && !(h.BankN.isEmpty() && h.Bank.isEmpty());
     r->SetMemoText("Mkonto", bank ? QString("<b>[BKnr]</b> [BKnazw]") : QString());
     r->SetVisible("Mkonto", bank);
     r->SetVisible("MnrKonta", bank);
-    p.SetValueCallback("frxRachunek",
-                       [](const QString& name, const report::TDataCursors& c)
-                           -> std::optional<QString> {
-                           const QString n = name.toLower();
-                           if (n != "pkwiu" && n != "prrab") return std::nullopt;
-                           if (!OnRow(c, "ArrayDS")) return QString();
-                           if (n == "pkwiu") {
-                               const QString code = Field(c, "ArrayDS", "pkwiu");
-                               return code.isEmpty() ? QString() : "\r[" + code + "]";
-                           }
-                           return Field(c, "ArrayDS", "prrab") + "%\r" +
-                                  Field(c, "ArrayDS", "cena0");
-                       });
+    p.SetValueCallback(
+        "frxRachunek",
+        [](const QString& name, const report::TDataCursors& c) -> std::optional<QString> {
+            const QString n = name.toLower();
+            if (n != "pkwiu" && n != "prrab") return std::nullopt;
+            if (!OnRow(c, "ArrayDS")) return QString();
+            if (n == "pkwiu") {
+                const QString code = Field(c, "ArrayDS", "pkwiu");
+                return code.isEmpty() ? QString() : "\r[" + code + "]";
+            }
+            return Field(c, "ArrayDS", "prrab") + "%\r" + Field(c, "ArrayDS", "cena0");
+        });
     return p.PrepareReport("frxRachunek");
 }
 
@@ -362,10 +370,19 @@ bool PrepareReceiptPrint(TFPreview& p, const QString& id) {
     r->SetVisible("Lnet", net);
     r->SetVisible("Dnet", net);
     r->SetMemoText("MRejFak", "Paragon");
-    for (const auto& [memo, e] : std::initializer_list<std::pair<const char*, int>>{
-             {"Memo2", 1}, {"Memo3", 2}, {"Memo1", 4},  {"Lsp", 5},    {"Lnab", 6},
-             {"Mlp", 7},   {"Mnaz", 8},  {"Mil", 9},    {"Mjm", 10},   {"Mcena", 11},
-             {"Mwart", 26}, {"Mraz", 13}, {"Mzap", 14}})
+    for (const auto& [memo, e] : std::initializer_list<std::pair<const char*, int>>{{"Memo2", 1},
+                                                                                    {"Memo3", 2},
+                                                                                    {"Memo1", 4},
+                                                                                    {"Lsp", 5},
+                                                                                    {"Lnab", 6},
+                                                                                    {"Mlp", 7},
+                                                                                    {"Mnaz", 8},
+                                                                                    {"Mil", 9},
+                                                                                    {"Mjm", 10},
+                                                                                    {"Mcena", 11},
+                                                                                    {"Mwart", 26},
+                                                                                    {"Mraz", 13},
+                                                                                    {"Mzap", 14}})
         r->SetMemoText(memo, Entry(e));
     r->SetMemoText("Lnet", Entry(11) + " net.");
     const QString wal = h.Wal.isEmpty() ? QString("PLN") : h.Wal;
@@ -379,30 +396,29 @@ bool PrepareReceiptPrint(TFPreview& p, const QString& id) {
     r->SetVariable("SumWB", FormatAmount(g));
     r->SetVariable("SumWN", FormatAmount(n));
     r->SetVariable("SumWV", FormatAmount(v));
-    r->SetVariable("slownie", lang == 0 ? AmountInWords(wal, g)
-                                        : AmountInDigitWords(lang, g) + " " + wal);
+    r->SetVariable("slownie",
+                   lang == 0 ? AmountInWords(wal, g) : AmountInDigitWords(lang, g) + " " + wal);
     r->SetVariable("uwagi", h.Notk);
     r->SetVisible("Muwagi", !h.Notk.isEmpty());
     p.FillFooterTexts(*r, true);
-    p.SetValueCallback("frxParagon",
-                       [](const QString& name, const report::TDataCursors& c)
-                           -> std::optional<QString> {
-                           const QString n = name.toLower();
-                           if (auto s = SummaryField(n, c)) return s;
-                           if (n != "nazw" && n != "prrab" && n != "opis") return std::nullopt;
-                           if (!OnRow(c, "ArrayDS")) return QString();
-                           if (n == "nazw") {
-                               const QString code = Field(c, "ArrayDS", "pkwiu");
-                               return Field(c, "ArrayDS", "nazw") +
-                                      (code.isEmpty() ? QString() : "\r[PKWiU:" + code + "]");
-                           }
-                           if (n == "opis") {
-                               const QString d = Field(c, "ArrayDS", "opis");
-                               return d.isEmpty() ? QString() : "\r" + d;
-                           }
-                           return Field(c, "ArrayDS", "prrab") + "%\r" +
-                                  Field(c, "ArrayDS", "cena0");
-                       });
+    p.SetValueCallback(
+        "frxParagon",
+        [](const QString& name, const report::TDataCursors& c) -> std::optional<QString> {
+            const QString n = name.toLower();
+            if (auto s = SummaryField(n, c)) return s;
+            if (n != "nazw" && n != "prrab" && n != "opis") return std::nullopt;
+            if (!OnRow(c, "ArrayDS")) return QString();
+            if (n == "nazw") {
+                const QString code = Field(c, "ArrayDS", "pkwiu");
+                return Field(c, "ArrayDS", "nazw") +
+                       (code.isEmpty() ? QString() : "\r[PKWiU:" + code + "]");
+            }
+            if (n == "opis") {
+                const QString d = Field(c, "ArrayDS", "opis");
+                return d.isEmpty() ? QString() : "\r" + d;
+            }
+            return Field(c, "ArrayDS", "prrab") + "%\r" + Field(c, "ArrayDS", "cena0");
+        });
     return p.PrepareReport("frxParagon");
 }
 
@@ -436,11 +452,10 @@ bool PrepareInternalInvoicePrint(TFPreview& p, const QString& id) {
     r->SetMemoValue("Msprzedawca", p.BuildBuyerBlock(ClientTags(h, "REGON")));
     r->SetMemoValue("Modbiorca", p.BuildSellerHeader("", ""));
     r->SetMemoValue("Mopi", h.Notk);
-    const QString rate = "<b>" + h.Wal + "</b> = <b>" + FormatGrouped4(RoundTo(4, h.Kurs)) + "</b>" +
-                         (h.Drozl.isEmpty()
-                              ? QString()
-                              : " z dnia <b>" + StoredDateToLongText(h.Drozl) + "</b>") +
-                         (h.Defn.isEmpty() ? QString() : " tabela <b>" + h.Defn + "</b>");
+    const QString rate =
+        "<b>" + h.Wal + "</b> = <b>" + FormatGrouped4(RoundTo(4, h.Kurs)) + "</b>" +
+        (h.Drozl.isEmpty() ? QString() : " z dnia <b>" + StoredDateToLongText(h.Drozl) + "</b>") +
+        (h.Defn.isEmpty() ? QString() : " tabela <b>" + h.Defn + "</b>");
     r->SetMemoText("Mkurs", rate);
     // The supplier's invoice date as issued, the acquisition (Zasob) as the sale date.
     const QString acquired = h.Zasob.isEmpty() ? h.Dsp : h.Zasob;
@@ -456,10 +471,9 @@ bool PrepareInternalInvoicePrint(TFPreview& p, const QString& id) {
     r->SetMemoValue("Mvsl", "( słownie " + AmountInWords("PLN", v) + " )");
     LoadReportPicture(*r, "Plogo", p.PrintSettings());
     p.FillFooterTexts(*r, true);
-    p.SetValueCallback("frxFakWew",
-                       [](const QString& name, const report::TDataCursors& c) {
-                           return SummaryField(name.toLower(), c);
-                       });
+    p.SetValueCallback("frxFakWew", [](const QString& name, const report::TDataCursors& c) {
+        return SummaryField(name.toLower(), c);
+    });
     return p.PrepareReport("frxFakWew");
 }
 
@@ -473,8 +487,8 @@ QString EntryOr(int n, const char* polish) {
 
 // The document word of an export invoice in the print language.
 QString ExportWord(int lang) {
-    static const char* const words[] = {"Faktura",  "Invoice",        "Rechnung",
-                                        "Facture",  "Fattura",        "Rechnung",
+    static const char* const words[] = {"Faktura",        "Invoice",       "Rechnung",
+                                        "Facture",        "Fattura",       "Rechnung",
                                         "IVA en factura", "Fakturu s DPH", "Faktúru s DPH"};
     return QString::fromUtf8(words[ClampPrintLanguage(lang)]);
 }
@@ -514,8 +528,8 @@ bool Flag(const QString& wsk, int position) {
 QString ConversionNote(const TSalesHeader& h) {
     if (h.Kurs == 1 || h.Kurs <= 0 || Flag(h.WSK, 9)) return {};
     return "Przeliczono po kursie  <b>1 " + h.Wal + "</b> = <b>" +
-           FormatGrouped4(RoundTo(4, h.Kurs)) + "</b>  z dn. <b>" +
-           StoredDateToLongText(h.Drozl) + "</b>  tabela <b>" + h.RejVKO + "</b>  ( Razem <b>" +
+           FormatGrouped4(RoundTo(4, h.Kurs)) + "</b>  z dn. <b>" + StoredDateToLongText(h.Drozl) +
+           "</b>  tabela <b>" + h.RejVKO + "</b>  ( Razem <b>" +
            FormatAmount(R2(R2(h.Wart) * RoundTo(4, h.Kurs))) + "</b> PLN )";
 }
 
@@ -532,8 +546,8 @@ QString ExportClientTags(const TSalesHeader& h) {
 // The parties of an export printout, exchanged when the firm prints itself on the right.
 void ExportParties(TFPreview& p, report::TReport& r, const TSalesHeader& h, bool hints) {
     const QString j2 = hints ? QString("T") : QString("N");
-    const QString prefix = p.FirmData().NIPx.trimmed().isEmpty() ? QString("PL")
-                                                                 : p.FirmData().NIPx.trimmed();
+    const QString prefix =
+        p.FirmData().NIPx.trimmed().isEmpty() ? QString("PL") : p.FirmData().NIPx.trimmed();
     const QString bank = Tag("BANK", h.Bank) + Tag("BANKN", h.BankN) + Tag("SWIFT", h.BankS);
     const QString seller = p.BuildSellerHeaderForLanguage(prefix, bank, j2);
     const QString buyer = p.BuildBuyerBlockForLanguage(ExportClientTags(h), j2);
@@ -551,8 +565,8 @@ void ExportParties(TFPreview& p, report::TReport& r, const TSalesHeader& h, bool
 std::optional<QString> CatalogueNumber(const report::TDataCursors& c) {
     const QString kat = Field(c, "ArrayDS", "nrkat");
     if (kat.isEmpty() || Settings().Text("NRKATDRU") == "N") return QString();
-    const QString caption = Settings().Text("NRKAT").isEmpty() ? QString("Nr katalogowy")
-                                                               : Settings().Text("NRKAT");
+    const QString caption =
+        Settings().Text("NRKAT").isEmpty() ? QString("Nr katalogowy") : Settings().Text("NRKAT");
     return "(" + caption + ": " + kat + ")\r";
 }
 
@@ -604,9 +618,10 @@ bool PrepareExportInvoicePrint(TFPreview& p, const QString& id) {
     r->SetMemoText("Mrab", Entry(40));
     r->SetMemoText("Mzap", Entry(44));
     const bool reverseCharge = Flag(h.WSK, 12);
-    r->SetMemoValue("Minf", reverseCharge ? Entry(42) + (hints ? " (" + InvoicePrintText(0, 42) + ")"
-                                                               : QString())
-                                          : QString());
+    r->SetMemoValue("Minf",
+                    reverseCharge
+                        ? Entry(42) + (hints ? " (" + InvoicePrintText(0, 42) + ")" : QString())
+                        : QString());
     for (const char* n : {"Memo41", "Msposob", "MNrKonta"})
         if (report::TReportObject* o = r->FindObject(n)) o->font.size = hints ? 7 : 9;
     if (report::TReportObject* o = r->FindObject("Mkonto")) o->font.size = 9;
@@ -656,8 +671,8 @@ bool PrepareExportInvoicePrint(TFPreview& p, const QString& id) {
     // Weights.
     r->SetMemoValue("Mwaga", FormatQuantity(VariantToFloat(d.net)));
     r->SetMemoValue("Mwagab", FormatQuantity(VariantToFloat(d.gross)));
-    const bool weights = (VariantToFloat(d.net) > 0 || VariantToFloat(d.gross) > 0) &&
-                         st.Text("SUMIL") != "N";
+    const bool weights =
+        (VariantToFloat(d.net) > 0 || VariantToFloat(d.gross) > 0) && st.Text("SUMIL") != "N";
     for (const char* n : {"Lwaga", "Mwaga", "Lwagab", "Mwagab"}) r->SetVisible(n, weights);
     r->SetVariable("uwagi", h.Notk);
     r->SetVisible("Uwagi", !h.Notk.isEmpty());
@@ -669,9 +684,8 @@ bool PrepareExportInvoicePrint(TFPreview& p, const QString& id) {
     const QString words = st.Text("EXSLOW", "T");
     r->SetMemoText("Lslow", lang == 0 && words == "T" ? QString("Słownie :") : QString());
     r->SetVisible("Mslow", words == "T");
-    r->SetMemoValue("Mslow", words == "T" && lang != 2
-                                 ? AmountInDigitWords(lang, total) + " " + wal
-                                 : QString());
+    r->SetMemoValue("Mslow", words == "T" && lang != 2 ? AmountInDigitWords(lang, total) + " " + wal
+                                                       : QString());
     QString line;
     if (Flag(h.WSK, 8)) line = "Wewnątrzwspólnotowa Dostawa Towarów (WDT)";
     if (Flag(h.WSK, 13)) line = "Faktura Exportowa";
@@ -684,16 +698,15 @@ bool PrepareExportInvoicePrint(TFPreview& p, const QString& id) {
     p.LoadStampPicture(*r, "Memo45", "Memo46");
     p.FillFooterTexts(*r, true);
     p.LoadCertificatePicture(*r, "PicCert");
-    p.SetValueCallback("frxFakEX",
-                       [](const QString& name, const report::TDataCursors& c)
-                           -> std::optional<QString> {
-                           const QString n = name.toLower();
-                           if (n != "nrkat" && n != "prrab") return std::nullopt;
-                           if (!OnRow(c, "ArrayDS")) return QString();
-                           if (n == "nrkat") return CatalogueNumber(c);
-                           return Field(c, "ArrayDS", "prrab") + "%\r" +
-                                  Field(c, "ArrayDS", "cena0");
-                       });
+    p.SetValueCallback(
+        "frxFakEX",
+        [](const QString& name, const report::TDataCursors& c) -> std::optional<QString> {
+            const QString n = name.toLower();
+            if (n != "nrkat" && n != "prrab") return std::nullopt;
+            if (!OnRow(c, "ArrayDS")) return QString();
+            if (n == "nrkat") return CatalogueNumber(c);
+            return Field(c, "ArrayDS", "prrab") + "%\r" + Field(c, "ArrayDS", "cena0");
+        });
     return p.PrepareReport("frxFakEX");
 }
 
@@ -752,24 +765,22 @@ bool PrepareExportSpecificationPrint(TFPreview& p, const QString& id) {
     r->SetVisible("Minf", !h.Notk.isEmpty());
     LoadReportPicture(*r, "Plogo", p.PrintSettings());
     p.FillFooterTexts(*r, true);
-    p.SetValueCallback("frxEXSpec",
-                       [](const QString& name, const report::TDataCursors& c)
-                           -> std::optional<QString> {
-                           if (name.toLower() != "nrkat") return std::nullopt;
-                           if (!OnRow(c, "ArrayDS")) return QString();
-                           return CatalogueNumber(c);
-                       });
+    p.SetValueCallback(
+        "frxEXSpec",
+        [](const QString& name, const report::TDataCursors& c) -> std::optional<QString> {
+            if (name.toLower() != "nrkat") return std::nullopt;
+            if (!OnRow(c, "ArrayDS")) return QString();
+            return CatalogueNumber(c);
+        });
     return p.PrepareReport("frxEXSpec");
 }
 
 void PrintExportInvoice(const QString& id, const TPrintRequest& request) {
-    TFPreview& p = EnsureFPreview();
-    if (PrepareExportInvoicePrint(p, id)) FinishPrint(p, request);
+    PrintPlain(PrepareExportInvoicePrint, id, request);
 }
 
 void PrintExportSpecification(const QString& id, const TPrintRequest& request) {
-    TFPreview& p = EnsureFPreview();
-    if (PrepareExportSpecificationPrint(p, id)) FinishPrint(p, request);
+    PrintPlain(PrepareExportSpecificationPrint, id, request);
 }
 
 namespace {
@@ -864,8 +875,7 @@ bool PrepareFarmer(TFPreview& p, const QString& table, const QString& id) {
     r->SetVariable("doknr", docNo);
     r->SetVariable("dokdn", docDate);
     r->SetVariable("dokwyd", docBy);
-    const QString farmerLine =
-        h.Nazw + " " + h.Nazw2 + " " + h.KodP + " " + h.Mias + " " + h.Ulic;
+    const QString farmerLine = h.Nazw + " " + h.Nazw2 + " " + h.KodP + " " + h.Mias + " " + h.Ulic;
     r->SetVariable("danerol", farmerLine);
     r->SetVariable("nrrej", h.NrR);
     p.DocumentNumber = h.NrR;
@@ -919,16 +929,16 @@ bool PrepareFarmer(TFPreview& p, const QString& table, const QString& id) {
             term + " tj do dnia:" + StoredDateToText(h.Tpl, "."));
     LoadReportPicture(*r, "Plogo", p.PrintSettings());
     p.LoadStampPicture(*r, "Memo46", "Memo45");
-    p.SetValueCallback("frxFakRR",
-                       [](const QString& name, const report::TDataCursors& c)
-                           -> std::optional<QString> {
-                           const QString n = name.toLower();
-                           if (n != "pkwiu" && n != "podatek") return std::nullopt;
-                           if (!OnRow(c, "ArrayDS")) return QString();
-                           if (n == "podatek") return " " + Field(c, "ArrayDS", "pod") + "% ";
-                           const QString code = Field(c, "ArrayDS", "pkwiu");
-                           return code.isEmpty() ? QString() : "\r[ PKWiU " + code + " ]";
-                       });
+    p.SetValueCallback(
+        "frxFakRR",
+        [](const QString& name, const report::TDataCursors& c) -> std::optional<QString> {
+            const QString n = name.toLower();
+            if (n != "pkwiu" && n != "podatek") return std::nullopt;
+            if (!OnRow(c, "ArrayDS")) return QString();
+            if (n == "podatek") return " " + Field(c, "ArrayDS", "pod") + "% ";
+            const QString code = Field(c, "ArrayDS", "pkwiu");
+            return code.isEmpty() ? QString() : "\r[ PKWiU " + code + " ]";
+        });
     return p.PrepareReport("frxFakRR");
 }
 
@@ -943,13 +953,11 @@ bool PrepareFarmerInvoiceFromStockPrint(TFPreview& p, const QString& id) {
 }
 
 void PrintFarmerInvoice(const QString& id, const TPrintRequest& request) {
-    TFPreview& p = EnsureFPreview();
-    if (PrepareFarmerInvoicePrint(p, id)) FinishPrint(p, request);
+    PrintPlain(PrepareFarmerInvoicePrint, id, request);
 }
 
 void PrintFarmerInvoiceFromStock(const QString& id, const TPrintRequest& request) {
-    TFPreview& p = EnsureFPreview();
-    if (PrepareFarmerInvoiceFromStockPrint(p, id)) FinishPrint(p, request);
+    PrintPlain(PrepareFarmerInvoiceFromStockPrint, id, request);
 }
 
 bool PrepareCustomerStatementPrint(TFPreview& p, const QString& clientId, const QString& alias,
@@ -957,14 +965,14 @@ bool PrepareCustomerStatementPrint(TFPreview& p, const QString& clientId, const 
                                    const QString& paid, const QString& from, const QString& to) {
     if (clientId.trimmed().isEmpty() && alias.trimmed().isEmpty()) return false;
     const QString today = TodayText();
-    QString sql = "SELECT NrR, DWy, Fp, Dni, Tpl, Dpl, Wart, Zap FROM " + Tab("faktury") + " WHERE " +
-                  (clientId.isEmpty() ? "Alias = ?" : "IDk = ?") +
+    QString sql = "SELECT NrR, DWy, Fp, Dni, Tpl, Dpl, Wart, Zap FROM " + Tab("faktury") +
+                  " WHERE " + (clientId.isEmpty() ? "Alias = ?" : "IDk = ?") +
                   " AND DWy >= ? AND DWy <= ? AND Typ <> ? AND Typ <> ? AND Anul <> ?"
                   " ORDER BY Rej, Rok, Mc, Nr";
     TDataSet ds;
     if (!OpenQuery(ds, sql,
-                   {clientId.isEmpty() ? alias : clientId, from, to, QString("PRO"),
-                    QString("VZA"), QString("T")}))
+                   {clientId.isEmpty() ? alias : clientId, from, to, QString("PRO"), QString("VZA"),
+                    QString("T")}))
         return false;
     QStringList records;
     double sumUnpaid = 0, sumOverdue = 0, sumPaid = 0, sumDue = 0, sumValue = 0;
@@ -974,10 +982,14 @@ bool PrepareCustomerStatementPrint(TFPreview& p, const QString& clientId, const 
         const QString tpl = ds.Str("Tpl");
         const int status = value > zap ? (tpl < today ? 2 : 1) : 0;
         QString info;
-        if (status == 0 && paid == "T") info = "zapłacona", sumPaid += value;
-        else if (status == 1 && unpaid == "T") info = "niezapł.", sumUnpaid += due;
-        else if (status == 2 && overdue == "T") info = "<B>Przeterm.</B>", sumOverdue += due;
-        else continue;
+        if (status == 0 && paid == "T")
+            info = "zapłacona", sumPaid += value;
+        else if (status == 1 && unpaid == "T")
+            info = "niezapł.", sumUnpaid += due;
+        else if (status == 2 && overdue == "T")
+            info = "<B>Przeterm.</B>", sumOverdue += due;
+        else
+            continue;
         sumDue += due;
         sumValue += value;
         records << Tag("rej", ds.Str("NrR")) + Tag("datawyst", ds.Str("DWy")) +
@@ -1021,9 +1033,9 @@ bool PrepareCustomerStatementPrint(TFPreview& p, const QString& clientId, const 
     r->SetVariable("wal", wal);
     // Only the sums that are not zero, overdue first.
     QStringList captions, values;
-    for (const auto& [caption, sum] :
-         {std::pair{"Wartość przeterminowanych:", sumOverdue},
-          std::pair{"Wartość niezapłaconych:", sumUnpaid}, std::pair{"Wartość zapłaconych:", sumPaid}})
+    for (const auto& [caption, sum] : {std::pair{"Wartość przeterminowanych:", sumOverdue},
+                                       std::pair{"Wartość niezapłaconych:", sumUnpaid},
+                                       std::pair{"Wartość zapłaconych:", sumPaid}})
         if (R2(sum) != 0)
             captions << QString::fromUtf8(caption),
                 values << "<B>" + FormatAmount(R2(sum)) + "</B> " + wal;
@@ -1046,13 +1058,11 @@ bool PrepareCustomerStatementPrint(TFPreview& p, const QString& clientId, const 
     return p.PrepareReport("frxFakKontrah");
 }
 
-void PrintCustomerStatementOf(const QString& clientId, const QString& alias,
-                              const QString& overdue, const QString& unpaid, const QString& paid,
-                              const QString& from, const QString& to, const QString& title,
-                              const QString& mailTo) {
+void PrintCustomerStatementOf(const QString& clientId, const QString& alias, const QString& overdue,
+                              const QString& unpaid, const QString& paid, const QString& from,
+                              const QString& to, const QString& title, const QString& mailTo) {
     TFPreview& p = EnsureFPreview();
-    if (!PrepareCustomerStatementPrint(p, clientId, alias, overdue, unpaid, paid, from, to))
-        return;
+    if (!PrepareCustomerStatementPrint(p, clientId, alias, overdue, unpaid, paid, from, to)) return;
     if (!title.isEmpty()) p.setWindowTitle(title);
     if (!mailTo.isEmpty()) p.MailAddress = mailTo;
     p.ShowPreview();
@@ -1097,8 +1107,8 @@ bool PrepareTaxFreeFormPrint(TFPreview& p, const QString& id, bool withoutBackgr
     r->SetVariable("panstwo", h.Str("Kraj"));
     r->SetVariable("adres", h.Str("AdrDo"));
     // Seven rows on the form: the first seven items, the others left out.
-    static const char* const stems[] = {"nr", "nazw", "symbol", "jm",  "il",
-                                        "cn", "wbezvat", "prvat", "vat", "war"};
+    static const char* const stems[] = {"nr", "nazw",    "symbol", "jm",  "il",
+                                        "cn", "wbezvat", "prvat",  "vat", "war"};
     for (int k = 1; k <= 7; ++k) {
         const QString rec = k <= records.size() ? records.at(k - 1) : QString();
         for (const char* stem : stems) {
@@ -1156,8 +1166,7 @@ bool PrepareHdiDocumentPrint(TFPreview& p, const QString& id) {
 }
 
 void PrintHdiDocument(const QString& id, const TPrintRequest& request) {
-    TFPreview& p = EnsureFPreview();
-    if (PrepareHdiDocumentPrint(p, id)) FinishPrint(p, request);
+    PrintPlain(PrepareHdiDocumentPrint, id, request);
 }
 
 bool PrepareExportInvoiceInPlnPrint(TFPreview& p, const QString& id) {
@@ -1187,8 +1196,8 @@ bool PrepareExportInvoiceInPlnPrint(TFPreview& p, const QString& id) {
     QStringList records, revalued;
     for (; !ds.Eof(); ds.Next()) {
         const TSalesLine l = SalesLineFromRow(ds);
-        records << Tag("nazw", l.Nazw) + Tag("wal", l.Wal) + Tag("jm", l.JM) +
-                       Tag("nvat", l.NVat) + Tag("kod", l.Kod) + Tag("cn", FormatAmount(l.CN)) +
+        records << Tag("nazw", l.Nazw) + Tag("wal", l.Wal) + Tag("jm", l.JM) + Tag("nvat", l.NVat) +
+                       Tag("kod", l.Kod) + Tag("cn", FormatAmount(l.CN)) +
                        Tag("il", FormatQuantity(l.il)) +
                        Tag("cb", FormatAmount(R2(R2(l.CN) * rate))) + Tag("nrkat", l.Kat);
         if (RoundTo(4, l.Kurs) != rate) revalued << l.ID;
@@ -1260,23 +1269,19 @@ bool PrepareExportInvoiceInPlnPrint(TFPreview& p, const QString& id) {
 }
 
 void PrintExportInvoiceInPln(const QString& id, const TPrintRequest& request) {
-    TFPreview& p = EnsureFPreview();
-    if (PrepareExportInvoiceInPlnPrint(p, id)) FinishPrint(p, request);
+    PrintPlain(PrepareExportInvoiceInPlnPrint, id, request);
 }
 
 void PrintBill(const QString& id, const TPrintRequest& request) {
-    TFPreview& p = EnsureFPreview();
-    if (PrepareBillPrint(p, id)) FinishPrint(p, request);
+    PrintPlain(PrepareBillPrint, id, request);
 }
 
 void PrintReceipt(const QString& id, const TPrintRequest& request) {
-    TFPreview& p = EnsureFPreview();
-    if (PrepareReceiptPrint(p, id)) FinishPrint(p, request);
+    PrintPlain(PrepareReceiptPrint, id, request);
 }
 
 void PrintInternalInvoice(const QString& id, const TPrintRequest& request) {
-    TFPreview& p = EnsureFPreview();
-    if (PrepareInternalInvoicePrint(p, id)) FinishPrint(p, request);
+    PrintPlain(PrepareInternalInvoicePrint, id, request);
 }
 
 TPrepareRoutine SalesKindPreparer(const QString& kind) {

@@ -172,16 +172,6 @@ TFPreview::ValueCallback SummaryCallback() {
     };
 }
 
-void FinishPrint(TFPreview& p, const TPrintRequest& r) {
-    if (r.preview == 1) {
-        p.ShowPreview();
-        return;
-    }
-    if (r.originals < 0 || r.copies < 0 || r.duplicate < 0) return;
-    if (r.originals + r.copies + r.duplicate == 0) return;
-    p.PrintDocument(r.originals, r.copies, r.duplicate, 0, r.dotMatrix);
-}
-
 report::TReport* SalesTemplate(TFPreview& p, const QString& name) {
     static const bool once = (InitSalesTemplates(), true);
     (void)once;
@@ -342,6 +332,22 @@ void FillCommon(TFPreview& p, report::TReport& r, const TSalesHeader& h, double 
 }
 
 }  // namespace
+
+void FinishSalesPrint(TFPreview& p, const TPrintRequest& r) {
+    if (r.preview == 1) {
+        p.ShowPreview();
+        return;
+    }
+    if (r.originals < 0 || r.copies < 0 || r.duplicate < 0) return;
+    if (r.originals + r.copies + r.duplicate == 0) return;
+    p.PrintDocument(r.originals, r.copies, r.duplicate, 0, r.dotMatrix);
+}
+
+void PrintPrepared(bool (*prepare)(TFPreview&, const QString&), const QString& id,
+                   const TPrintRequest& request) {
+    TFPreview& p = EnsureFPreview();
+    if (prepare(p, id)) FinishSalesPrint(p, request);
+}
 
 QStringList BuildVatSummary(const QList<TSalesLine>& lines, const QString& priceBasis,
                             QString* totals, bool correction) {
@@ -946,18 +952,15 @@ bool PrepareCorrectionInvoicePrint(TFPreview& p, const QString& id) {
 }
 
 void PrintInvoice(const QString& id, const TPrintRequest& request) {
-    TFPreview& p = EnsureFPreview();
-    if (PrepareInvoicePrint(p, id)) FinishPrint(p, request);
+    PrintPrepared(PrepareInvoicePrint, id, request);
 }
 
 void PrintFinalInvoice(const QString& id, const TPrintRequest& request) {
-    TFPreview& p = EnsureFPreview();
-    if (PrepareFinalInvoicePrint(p, id)) FinishPrint(p, request);
+    PrintPrepared(PrepareFinalInvoicePrint, id, request);
 }
 
 void PrintCorrectionInvoice(const QString& id, const TPrintRequest& request) {
-    TFPreview& p = EnsureFPreview();
-    if (PrepareCorrectionInvoicePrint(p, id)) FinishPrint(p, request);
+    PrintPrepared(PrepareCorrectionInvoicePrint, id, request);
 }
 
 int PrintByKind(const QString& kind, const QString& id, const TPrintRequest& request) {
@@ -980,7 +983,7 @@ int PrintByKind(const QString& kind, const QString& id, const TPrintRequest& req
         return -1;
     }
     if (!prepare(p, id)) return 0;
-    FinishPrint(p, r);
+    FinishSalesPrint(p, r);
     return 1;
 }
 

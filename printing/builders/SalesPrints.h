@@ -44,6 +44,13 @@ void PrintCorrectionInvoice(const QString& id, const TPrintRequest& request);
 // printout of the kind is built.
 int PrintByKind(const QString& kind, const QString& id, const TPrintRequest& request);
 
+// Shows the prepared printout in the preview, or prints the passes the request asks for.
+void FinishSalesPrint(TFPreview& p, const TPrintRequest& r);
+// Prepares the printout of the document with the routine, then finishes it as the request says;
+// nothing when the routine prepared nothing.
+void PrintPrepared(bool (*prepare)(TFPreview&, const QString&), const QString& id,
+                   const TPrintRequest& request);
+
 // Installs the builders in PrintBuilders().salesDocument under their template names.
 void InstallSalesPrints();
 
