@@ -8,14 +8,12 @@
 
 namespace trovela {
 
-namespace {
-
-QString EscapeLike(QString text) {
+QString EscapeLikeText(QString text) {
     text.replace("!", "!!").replace("%", "!%").replace("_", "!_");
     return text;
 }
 
-TEntryGoods GoodsFromRow(const TDataSet& ds) {
+TEntryGoods EntryGoodsFromRow(const TDataSet& ds) {
     TEntryGoods g;
     g.Kod = ds.Str("Kod");
     g.Nazw = ds.Str("Nazw");
@@ -42,7 +40,6 @@ TEntryGoods GoodsFromRow(const TDataSet& ds) {
     return g;
 }
 
-}  // namespace
 
 bool FindEntryGoods(const QString& by, const QString& text, const QString& warehouse,
                     TEntryGoods& goods, bool* failed) {
@@ -61,7 +58,7 @@ bool FindEntryGoods(const QString& by, const QString& text, const QString& wareh
     // Each step one indexed look-up; the first that finds a card answers.
     QList<std::pair<QString, QVariant>> steps;
     if (by == "k") {
-        steps = {{"Kod = ?", t}, {"KK = ?", t}, {"KK LIKE ? ESCAPE '!'", EscapeLike(t) + "%"}};
+        steps = {{"Kod = ?", t}, {"KK = ?", t}, {"KK LIKE ? ESCAPE '!'", EscapeLikeText(t) + "%"}};
     } else {
         // A name picked from the list of names is whole: the name's own index finds it.
         steps = {{"Nazw = ?", t},
@@ -80,7 +77,7 @@ bool FindEntryGoods(const QString& by, const QString& text, const QString& wareh
             return false;
         }
         if (!ds.Eof()) {
-            goods = GoodsFromRow(ds);
+            goods = EntryGoodsFromRow(ds);
             return true;
         }
     }

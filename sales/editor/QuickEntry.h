@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include "core/Db.h"
+
 #include "sales/editor/SalesRecord.h"
 
 namespace trovela {
@@ -20,6 +22,11 @@ struct TEntryGoods {
 
 // by "k": the code or bar code typed; by "n": the name typed. warehouse only with several
 // warehouses (empty: any). False when nothing was found (*failed: the query failed).
+// The text with the LIKE escape character "!" and the wildcards written literally.
+QString EscapeLikeText(QString text);
+// The goods card's fields of a row that has the look-up's columns.
+TEntryGoods EntryGoodsFromRow(const TDataSet& ds);
+
 bool FindEntryGoods(const QString& by, const QString& text, const QString& warehouse,
                     TEntryGoods& goods, bool* failed = nullptr);
 

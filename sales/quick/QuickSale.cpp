@@ -52,37 +52,11 @@ bool QuickKindIsGross(const QString& kind) {
 
 namespace {
 
-QString EscapeLike(QString text) {
-    text.replace("!", "!!").replace("%", "!%").replace("_", "!_");
-    return text;
-}
-
 TQuickGoods QuickGoodsFromRow(const TDataSet& ds) {
     TQuickGoods g;
+    static_cast<TEntryGoods&>(g) = EntryGoodsFromRow(ds);
     g.ID = ds.Str("ID");
-    g.Kod = ds.Str("Kod");
-    g.Nazw = ds.Str("Nazw");
-    g.JM = ds.Str("JM");
-    g.NVat = ds.Str("NVat");
-    g.TU = ds.Str("TU");
-    g.Pkw = ds.Str("Pkw");
-    g.Kat = ds.Str("Kat");
-    g.Gr = ds.Str("Gr");
-    g.Lokm = ds.Str("lokm");
-    g.Mag = ds.Str("Mag");
-    g.Vat = ds.Float("Vat");
-    g.Cz = RoundTo(2, ds.Float("Cz"));
-    g.CzB = RoundTo(2, ds.Float("CzB"));
-    g.STAN = RoundTo(3, ds.Float("STAN"));
     g.Rez = RoundTo(3, ds.Float("Rez"));
-    g.Waga = RoundTo(3, ds.Float("Waga"));
-    g.WagaB = RoundTo(3, ds.Float("WagaB"));
-    const char* cn[] = {"CN1", "CN2", "CN3", "CN4"};
-    const char* cb[] = {"CB1", "CB2", "CB3", "CB4"};
-    for (int i = 0; i < 4; ++i) {
-        g.CN[i] = ds.Float(cn[i]);
-        g.CB[i] = ds.Float(cb[i]);
-    }
     return g;
 }
 
@@ -111,7 +85,7 @@ bool FindQuickGoods(const QString& by, const QString& text, const QString& wareh
     if (by == "k") {
         // The first bar code of several as a range of the index: from "code;" up to "code<"
         // (the character after ";"), which every engine seeks, where a LIKE may read the table.
-        const QString e = EscapeLike(t);
+        const QString e = EscapeLikeText(t);
         steps = {{"Kod = ?", {t}},
                  // Written as a range: many cards carry no bar code, and statistics that say so
                  // must not turn the seek of one into a read of the table.
