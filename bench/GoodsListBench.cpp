@@ -72,12 +72,14 @@ void BM_GoodsListCount(benchmark::State& st) {
 BENCHMARK(BM_GoodsListCount)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // Typing the start of a name far down the list ("from the start of the field"): the list's first
-// page, then the row found and the page around it read.
+// page, then the row found and the page around it read. The positions of the list's names were
+// read when the list was shown (the screen reads them when idle; their cost is the next case).
 void BM_GoodsListLocateFar(benchmark::State& st) {
     OpenFirm();
     const GoodsListSql q = BuildGoodsListSql(Scenario(0));
     const int goods = bench::BenchScale::FromEnv().goods;
     const QString text = QString("Towar %1 ").arg(goods * 9 / 10 + 1);
+    PrepareOrderedPositions(q);
     for (auto _ : st) {
         TSqlRowModel model;
         model.PageSize = kPage;
@@ -87,11 +89,62 @@ void BM_GoodsListLocateFar(benchmark::State& st) {
 }
 BENCHMARK(BM_GoodsListLocateFar)->Unit(benchmark::kMillisecond);
 
-// The bare limit of the same: the list's first page, the first match sought on the name's search
-// form, the indexed counts of the rows before it (null names, smaller names, the same name with a
-// smaller ID) and the page from it on by a seek on the order, each statement prepared, bound and
-// read to its last value.
-void BM_BareLocateFar(benchmark::State& st) {
+// Reading the positions of the list's names: one pass over the names in order.
+void BM_GoodsListOrderPositions(benchmark::State& st) {
+    OpenFirm();
+    const GoodsListSql q = BuildGoodsListSql(Scenario(0));
+    for (auto _ : st) {
+        ForgetOrderedPositions();
+        benchmark::DoNotOptimize(PrepareOrderedPositions(q));
+    }
+}
+BENCHMARK(BM_GoodsListOrderPositions)->Unit(benchmark::kMillisecond);
+
+// Its bare limit: the same statements (the null names counted, then from the smallest name on the
+// name a step of 1,024 rows further, the next name when a run is longer, the rows between
+// counted), each prepared once, bound and read.
+void BM_BareOrderPositions(benchmark::State& st) {
+    OpenFirm();
+    const GoodsListSql q = BuildGoodsListSql(Scenario(0));
+    const auto prepared = [&](const QString& sql) {
+        QSqlQuery query(DM1->Db());
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        return query;
+    };
+    QSqlQuery nulls = prepared("SELECT COUNT(*) " + q.from + " AND Nazw IS NULL");
+    QSqlQuery first = prepared("SELECT Nazw " + q.from + " AND Nazw IS NOT NULL ORDER BY Nazw LIMIT 1");
+    QSqlQuery step = prepared("SELECT Nazw " + q.from + " AND Nazw>=? ORDER BY Nazw LIMIT 1 OFFSET ?");
+    QSqlQuery after = prepared("SELECT Nazw " + q.from + " AND Nazw>? ORDER BY Nazw LIMIT 1");
+    QSqlQuery between = prepared("SELECT COUNT(*) " + q.from + " AND Nazw>=? AND Nazw<?");
+    const auto value = [&](QSqlQuery& query, const QVariantList& values) {
+        int i = 0;
+        for (const QVariant& v : q.params + values) query.bindValue(i++, v);
+        query.exec();
+        const QVariant v = query.next() ? query.value(0) : QVariant();
+        query.finish();
+        return v;
+    };
+    for (auto _ : st) {
+        qint64 before = value(nulls, {}).toLongLong();
+        QVariant previous = value(first, {});
+        while (!previous.isNull()) {
+            QVariant next = value(step, {previous, 1024});
+            if (next == previous) next = value(after, {previous});
+            if (next.isNull()) break;
+            before += value(between, {previous, next}).toLongLong();
+            previous = next;
+        }
+        benchmark::DoNotOptimize(before);
+    }
+}
+BENCHMARK(BM_BareOrderPositions)->Unit(benchmark::kMillisecond);
+
+// The bare limit of the same locate counted in full (no positions kept): the list's first page,
+// the first match sought on the name's search form, the indexed counts of the rows before it (null
+// names, smaller names, the same name with a smaller ID) and the page from it on by a seek on the
+// order, each statement prepared, bound and read to its last value.
+void BareLocateFar(benchmark::State& st, bool fromKnownPosition) {
     OpenFirm();
     const GoodsListSql q = BuildGoodsListSql(Scenario(0));
     const int goods = bench::BenchScale::FromEnv().goods;
@@ -109,29 +162,49 @@ void BM_BareLocateFar(benchmark::State& st) {
         while (query.next())
             for (int i = 0; i < fields; ++i) benchmark::DoNotOptimize(query.value(i));
     };
+    QVariantList startParams = q.params;
+    const QString starts = StartsWithCI("Nazw", text, startParams);
+    const QString matchSql = "SELECT Nazw, ID " + q.from + " AND " + starts + " ORDER BY Nazw, ID LIMIT 1";
+    // A known position half a step of positions before the match, as the kept positions give on
+    // average.
+    QVariant base;
+    if (fromKnownPosition) {
+        QSqlQuery match = run(matchSql, startParams);
+        if (!match.next()) {
+            st.SkipWithError("the sought row was not found");
+            return;
+        }
+        QSqlQuery before = run("SELECT Nazw " + q.from + " AND Nazw<? ORDER BY Nazw DESC LIMIT 1 OFFSET 127",
+                               q.params + QVariantList{match.value(0)});
+        base = before.next() ? before.value(0) : match.value(0);
+    }
     for (auto _ : st) {
         QVariantList page = q.params;
         QSqlQuery first = run(PagedSelect(q.Select(), DM1->Dialect(), 0, kPage, page), page);
         readAll(first);
-        QVariantList params = q.params;
-        const QString starts = StartsWithCI("Nazw", text, params);
-        QSqlQuery match = run("SELECT Nazw, ID " + q.from + " AND " + starts +
-                                  " ORDER BY Nazw, ID LIMIT 1",
-                              params);
+        QSqlQuery match = run(matchSql, startParams);
         if (!match.next()) {
             st.SkipWithError("the sought row was not found");
             return;
         }
         const QVariant key = match.value(0), id = match.value(1);
-        QSqlQuery nulls = run("SELECT COUNT(*) " + q.from + " AND Nazw IS NULL", q.params);
-        nulls.next();
-        QSqlQuery count = run("SELECT COUNT(*) " + q.from + " AND Nazw<?", q.params + QVariantList{key});
-        count.next();
+        qint64 n = 0;
+        if (fromKnownPosition) {
+            QSqlQuery count = run("SELECT COUNT(*) " + q.from + " AND Nazw>=? AND Nazw<?",
+                                  q.params + QVariantList{base, key});
+            count.next();
+            n += count.value(0).toLongLong();
+        } else {
+            QSqlQuery nulls = run("SELECT COUNT(*) " + q.from + " AND Nazw IS NULL", q.params);
+            nulls.next();
+            QSqlQuery count = run("SELECT COUNT(*) " + q.from + " AND Nazw<?", q.params + QVariantList{key});
+            count.next();
+            n += nulls.value(0).toLongLong() + count.value(0).toLongLong();
+        }
         QSqlQuery ties =
             run("SELECT COUNT(*) " + q.from + " AND Nazw=? AND ID<?", q.params + QVariantList{key, id});
         ties.next();
-        benchmark::DoNotOptimize(nulls.value(0).toLongLong() + count.value(0).toLongLong() +
-                                 ties.value(0).toLongLong());
+        benchmark::DoNotOptimize(n + ties.value(0).toLongLong());
         QVariantList from = q.params + QVariantList{key, key, id};
         const QString sql = PagedSelect("SELECT " + q.columns + " " + q.from +
                                             " AND (Nazw>=? AND (Nazw>? OR ID>=?)) ORDER BY Nazw, ID",
@@ -140,7 +213,14 @@ void BM_BareLocateFar(benchmark::State& st) {
         readAll(window);
     }
 }
+
+void BM_BareLocateFar(benchmark::State& st) { BareLocateFar(st, false); }
 BENCHMARK(BM_BareLocateFar)->Unit(benchmark::kMillisecond);
+
+// The bare limit of the locate as the program runs it with the positions kept: the rows before the
+// match counted from a known position (half a step of positions before it).
+void BM_BareLocateFarFromPosition(benchmark::State& st) { BareLocateFar(st, true); }
+BENCHMARK(BM_BareLocateFarFromPosition)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trovela

@@ -161,6 +161,18 @@ std::unique_ptr<PooledStatement> TakeStatement(const QSqlDatabase& db, SqlDialec
     return st;
 }
 
+}  // namespace
+
+quint64 ConnectionGeneration(int tag) {
+    const QSqlDatabase db = DbOfTag(tag);
+    if (!db.isValid() || !db.isOpen() || !db.driver()) return 0;
+    StatementPool& pool = g_pools[db.driver()];
+    if (pool.generation == 0) pool.generation = ++g_generation;
+    return pool.generation;
+}
+
+namespace {
+
 // Ends the statement's result set and keeps it for the next user of its text, unless it failed,
 // the cache was emptied since it was taken, or enough of its text are kept already.
 void GiveBack(std::unique_ptr<PooledStatement> st) {

@@ -102,6 +102,10 @@ private:
 
 SqlDialect DialectOfTag(int tag);
 QSqlDatabase DbOfTag(int tag);
+// A number that names the tag's connection as it stands: a new one after the connection was
+// opened again or its schema changed (the prepared statements' cache is dropped then), never one
+// given before. 0 when the connection is not open.
+quint64 ConnectionGeneration(int tag = 0);
 
 // Opens the data set on its connection with the row limit rewritten for the engine and the values
 // bound in order to the "?" marks. A failure leaves the data set closed, keeps the error text in

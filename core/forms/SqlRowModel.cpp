@@ -3,7 +3,10 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
+#include <list>
+#include <vector>
 
 #include "core/Globals.h"
 
@@ -112,26 +115,180 @@ QString TOrderedList::Select() const {
     return "SELECT " + columns + " " + from + " ORDER BY " + orderField + ", " + idField;
 }
 
-qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QString& id,
-                         int tag) {
-    // Separate range counts, so that each stays within the index of the order.
+namespace {
+
+// Separate range counts, so that each stays within the index of the order.
+class RangeCounter {
+public:
+    RangeCounter(const TOrderedList& list, int tag) : list_(list), tag_(tag) {}
+    bool Add(const QString& condition, const QVariantList& values) {
+        QVariantList params = list_.params;
+        params << values;
+        const QVariant v =
+            QueryValue("SELECT COUNT(*) " + list_.from + " AND " + condition, params, tag_);
+        if (!v.isValid()) return false;
+        n_ += v.toLongLong();
+        return true;
+    }
+    qint64 Count() const { return n_; }
+
+private:
+    const TOrderedList& list_;
+    int tag_;
+    qint64 n_ = 0;
+};
+
+// The positions of a list's order values, read once: every PositionStep rows (at the first row
+// of a value) the value and the number of rows before it. The rows before any row are then that
+// number plus a count of at most a step of rows. SQLite only: its texts sort by their UTF-8 bytes
+// (the order's columns are declared without a collation), which a comparison here repeats, and
+// it tells cheaply whether anything was written since the positions were read (the connection's
+// own changes and the commits of other connections).
+constexpr qint64 PositionStep = 1024;
+constexpr int KeptPositionLists = 8;
+
+struct OrderPositions {
+    QString list;      // the list's statement and values, as a text
+    QString stamp;     // the database's state when read
+    qint64 nulls = 0;  // rows of a null order value, first in the order
+    std::vector<QByteArray> keys;
+    std::vector<QString> values;
+    std::vector<qint64> before;
+    bool usable = true;  // false when the order values are not all texts
+};
+
+std::list<OrderPositions>& KeptPositions() {
+    static std::list<OrderPositions> kept;
+    return kept;
+}
+
+QString ListText(const TOrderedList& list, int tag) {
+    QString t = QString::number(tag) + '\n' + list.from + '\n' + list.orderField + '\n' + list.idField;
+    for (const QVariant& v : list.params)
+        t += '\n' + QString::number(v.typeId()) + ':' + v.toString();
+    return t;
+}
+
+// The state of the tag's database, or "" when it cannot be told.
+QString DatabaseStamp(int tag) {
+    if (DialectOfTag(tag) != SqlDialect::SQLite) return {};
+    const quint64 generation = ConnectionGeneration(tag);
+    if (generation == 0) return {};
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, "SELECT total_changes(), (SELECT data_version FROM pragma_data_version)") ||
+        ds.Eof())
+        return {};
+    return QString::number(generation) + ':' + ds.Field(0).toString() + ':' +
+           ds.Field(1).toString();
+}
+
+const OrderPositions* FindPositions(const QString& text, const QString& stamp) {
+    auto& kept = KeptPositions();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->list != text) continue;
+        if (it->stamp != stamp) {
+            kept.erase(it);
+            return nullptr;
+        }
+        kept.splice(kept.begin(), kept, it);
+        return &kept.front();
+    }
+    return nullptr;
+}
+
+const OrderPositions* ReadPositions(const TOrderedList& list, int tag, const QString& text,
+                                    const QString& stamp) {
+    OrderPositions p;
+    p.list = text;
+    p.stamp = stamp;
+    const QVariant nulls = QueryValue(
+        "SELECT COUNT(*) " + list.from + " AND " + list.orderField + " IS NULL", list.params, tag);
+    if (!nulls.isValid()) return nullptr;
+    p.nulls = nulls.toLongLong();
+    // From the smallest value on, a step of rows at a time: the value a step further (or the next
+    // value when a run of one value is longer than the step) and the rows between counted, each in
+    // the order's index. Every recorded value is the first row of its value.
     const QString& order = list.orderField;
-    const QString count = "SELECT COUNT(*) " + list.from + " AND ";
-    qint64 n = 0;
-    const auto add = [&](const QString& condition, const QVariantList& values) {
+    const auto value = [&](const QString& condition, const QVariantList& values,
+                           bool& ok) -> QString {
         QVariantList params = list.params;
         params << values;
-        const QVariant v = QueryValue(count + condition, params, tag);
-        if (!v.isValid()) return false;
-        n += v.toLongLong();
-        return true;
+        const QVariant v = QueryValue("SELECT " + order + " " + list.from + " AND " + condition,
+                                      params, tag);
+        ok = v.isNull() || v.typeId() == QMetaType::QString;
+        return v.toString();
     };
+    bool ok = true;
+    QString previous = value(order + " IS NOT NULL ORDER BY " + order + " LIMIT 1", {}, ok);
+    qint64 before = p.nulls;
+    while (ok && !previous.isNull()) {
+        p.keys.push_back(previous.toUtf8());
+        p.values.push_back(previous);
+        p.before.push_back(before);
+        QString next = value(order + ">=? ORDER BY " + order + " LIMIT 1 OFFSET ?",
+                             {previous, PositionStep}, ok);
+        if (ok && next == previous)
+            next = value(order + ">? ORDER BY " + order + " LIMIT 1", {previous}, ok);
+        if (!ok || next.isNull()) break;
+        QVariantList params = list.params;
+        params << previous << next;
+        const QVariant between = QueryValue("SELECT COUNT(*) " + list.from + " AND " + order +
+                                                ">=? AND " + order + "<?",
+                                            params, tag);
+        if (!between.isValid()) return nullptr;
+        before += between.toLongLong();
+        previous = next;
+    }
+    if (!ok) p.usable = false;
+    auto& kept = KeptPositions();
+    kept.push_front(std::move(p));
+    while (int(kept.size()) > KeptPositionLists) kept.pop_back();
+    return &kept.front();
+}
+
+}  // namespace
+
+void ForgetOrderedPositions() { KeptPositions().clear(); }
+
+bool PrepareOrderedPositions(const TOrderedList& list, int tag) {
+    const QString stamp = DatabaseStamp(tag);
+    if (stamp.isEmpty()) return false;
+    const QString text = ListText(list, tag);
+    const OrderPositions* p = FindPositions(text, stamp);
+    if (!p) p = ReadPositions(list, tag, text, stamp);
+    return p && p->usable;
+}
+
+qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QString& id,
+                         int tag) {
+    const QString& order = list.orderField;
+    RangeCounter count(list, tag);
     if (key.isNull() || !key.isValid())
-        return add(order + " IS NULL AND " + list.idField + "<?", {id}) ? n : -1;
-    if (!add(order + " IS NULL", {}) || !add(order + "<?", {key}) ||
-        !add(order + "=? AND " + list.idField + "<?", {key, id}))
+        return count.Add(order + " IS NULL AND " + list.idField + "<?", {id}) ? count.Count() : -1;
+    // From the nearest known position at or before the value, when the positions are at hand.
+    const QString stamp = key.typeId() == QMetaType::QString ? DatabaseStamp(tag) : QString();
+    if (!stamp.isEmpty()) {
+        const QString text = ListText(list, tag);
+        const OrderPositions* p = FindPositions(text, stamp);
+        if (!p) p = ReadPositions(list, tag, text, stamp);
+        if (p && p->usable && !p->keys.empty()) {
+            const QByteArray k = key.toString().toUtf8();
+            const auto it = std::upper_bound(p->keys.begin(), p->keys.end(), k);
+            if (it != p->keys.begin()) {
+                const size_t j = size_t(it - p->keys.begin()) - 1;
+                const QString from = p->values[j];
+                const qint64 base = p->before[j];
+                if (!count.Add(order + ">=? AND " + order + "<?", {from, key}) ||
+                    !count.Add(order + "=? AND " + list.idField + "<?", {key, id}))
+                    return -1;
+                return base + count.Count();
+            }
+        }
+    }
+    if (!count.Add(order + " IS NULL", {}) || !count.Add(order + "<?", {key}) ||
+        !count.Add(order + "=? AND " + list.idField + "<?", {key, id}))
         return -1;
-    return n;
+    return count.Count();
 }
 
 namespace {

@@ -245,9 +245,17 @@ struct TOrderedList {
 
 // The number of rows of the list before the row with the order value and ID: indexed counts
 // (the rows of a null order value, of a smaller one, of the same one and a smaller ID); -1 when
-// a query failed.
+// a query failed. On SQLite the positions of the list's order values are read once (one pass over
+// the order's index, kept while nothing is written to the database) and the counts then cover at
+// most a few hundred rows from the nearest known position.
 qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QString& id,
                          int tag = 0);
+
+// Reads the positions above for the list now (a screen does it when idle, so that the first far
+// locate does not wait for them). False when the engine keeps none or the values are not texts.
+bool PrepareOrderedPositions(const TOrderedList& list, int tag = 0);
+// Drops every list's positions read so far (they are read again when next needed).
+void ForgetOrderedPositions();
 
 // Shows the row with the order value and ID in the model, which holds the list's SELECT: its
 // position is counted (OrderedRowsBefore), the page from it on read by a seek and placed there,

@@ -134,6 +134,47 @@ TEST_P(GoodsListTest, LocateReadsOnUpToAFarRowInOneFetch) {
     EXPECT_EQ(LocateIdInList(model, list, "nie ma"), -1);
 }
 
+// The rows before a far row, as a locate counts them, on a list longer than a few steps of the
+// positions SQLite keeps: runs of one name across a step, a run longer than a step, null names,
+// Polish letters; and again after a write before the row.
+TEST_P(GoodsListTest, RowsBeforeAFarRowAreCountedExactlyAndStayExactAfterAWrite) {
+    {
+        Transaction tx;
+        for (int i = 0; i < 2600; ++i) {
+            QString name;
+            if (i < 1300) name = QString("Nazwa %1").arg(i / 5, 4, 10, QChar('0'));
+            else if (i < 2500) name = "Wspólna";
+            else name = QStringList{"Ćma", "Żółw", "ąbc", "Zebra", "Łódź"}[i % 5];
+            AddGoods({.id = QString("R%1").arg(i, 4, 10, QChar('0')), .kod = QString("K%1").arg(i),
+                      .nazw = name});
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Nazw = NULL WHERE ID IN (?, ?, ?)",
+                        {QString("R0007"), QString("R1400"), QString("R2599")}));
+    const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
+    const auto rows = [&] {
+        QList<QPair<QVariant, QString>> out;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, list.Select(), list.params)) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next()) out << qMakePair(ds.Field("Nazw"), ds.Str("ID"));
+        return out;
+    };
+    const auto expectExact = [&](const char* when) {
+        const auto all = rows();
+        ASSERT_EQ(all.size(), 2600 + (QString(when) == "after" ? 1 : 0));
+        for (int i = 0; i < all.size(); ++i) {
+            const bool runEdge = i > 0 && all[i].first != all[i - 1].first;
+            if (i % 61 != 0 && !runEdge && i != all.size() - 1) continue;
+            ASSERT_EQ(OrderedRowsBefore(list, all[i].first, all[i].second), i)
+                << when << " row " << i << " " << S(all[i].first.toString()) << " " << S(all[i].second);
+        }
+    };
+    expectExact("before");
+    AddGoods({.id = "R9999", .kod = "K9999", .nazw = "Aaa"});
+    expectExact("after");
+}
+
 TEST_P(GoodsListTest, TypingLocatesOrFiltersAndTitlesChooseTheMode) {
     AddSample();
     TFtowarN* list = ShowList();
