@@ -2,8 +2,8 @@
 // 50,000 goods (TROVELA_BENCH_SCALE shrinks them): the goods list's first page (60 rows, read to
 // the end) and its row count for a typed "żółć 12", through the trigram table beside the bare
 // side, the same page and count by the plain LIKE the lists ran before (every row read and
-// tested). On Firebird both sides run that LIKE (no index serves a text inside a value there; the
-// benchmark shows what a keystroke costs). Each engine's database is made and filled at the
+// tested). On Firebird the program side reads the IDs of the rows holding a rare trigram of the
+// text from the trigram table and seeks them by ID. Each engine's database is made and filled at the
 // first benchmark of the engine and dropped at the end. Without the server
 // (TROVELA_TEST_MYSQL_SOCKET/HOST unset) or the Firebird driver the benchmarks are skipped.
 #include <benchmark/benchmark.h>

@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "core/Globals.h"
 #include "database/FirmSetup.h"
@@ -163,9 +164,12 @@ bool ServerObjectExists(const QString& type, const QString& name, int tag) {
     return n.isValid() && n.toInt() > 0;
 }
 
+bool FirebirdObjectExists(const QString& type, const QString& name, int tag);
+
 bool ObjectExists(const QString& type, const QString& name, int tag) {
-    return IsServer(DialectOfTag(tag)) ? ServerObjectExists(type, name, tag)
-                                       : SqliteObjectExists(type, name, tag);
+    const SqlDialect d = DialectOfTag(tag);
+    if (d == SqlDialect::Firebird) return FirebirdObjectExists(type, name, tag);
+    return IsServer(d) ? ServerObjectExists(type, name, tag) : SqliteObjectExists(type, name, tag);
 }
 
 // Runs the statement as it stands (a trigger cannot be prepared on MySQL).
@@ -194,6 +198,104 @@ bool CompleteServerIndex(const SearchIndexDef& def, const QString& p, int tag, S
         if (!RunDirect(sql, tag, r)) return false;
     for (const QString& sql : ServerFillStatements(def, p, tag))
         if (!RunDirect(sql, tag, r)) return false;
+    r.createdIndexes << index;
+    return true;
+}
+
+
+// ---- Firebird: a trigram table kept by triggers, sought by the rows' IDs ----
+
+// The first characters of a value that go into the table; a longer value (a long description)
+// is marked with an empty trigram and is always among the rows to check.
+constexpr int FirebirdIndexedChars = 2000;
+
+bool FirebirdObjectExists(const QString& type, const QString& name, int tag) {
+    const QString sql = type == "trigger"
+                            ? "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"
+                            : "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?";
+    const QVariant n = QueryValue(sql, {name.toUpper()}, tag);
+    return n.isValid() && n.toInt() > 0;
+}
+
+// The statements of a PSQL body that put the trigrams of one value (an expression of the row)
+// into the table, compared in upper case as the LIKE of the lists compares.
+QString FirebirdTrigramLoop(const QString& index, const QString& value, const QString& rid) {
+    const QString n = QString::number(FirebirdIndexedChars);
+    return "s = UPPER(SUBSTRING(" + value + " FROM 1 FOR " + n + ")); "
+           "IF (CHAR_LENGTH(" + value + ") > " + n + ") THEN UPDATE OR INSERT INTO " + index +
+           " (TG, RID) VALUES ('', " + rid + ") MATCHING (TG, RID); "
+           "i = 1; k = COALESCE(CHAR_LENGTH(s), 0) - 2; WHILE (i <= k) DO BEGIN "
+           "UPDATE OR INSERT INTO " + index + " (TG, RID) VALUES (SUBSTRING(:s FROM :i FOR 3), " +
+           rid + ") MATCHING (TG, RID); i = i + 1; END ";
+}
+
+QString FirebirdDeclarations() {
+    return "DECLARE s VARCHAR(" + QString::number(FirebirdIndexedChars) +
+           ") CHARACTER SET UTF8; DECLARE i INTEGER; DECLARE k INTEGER; ";
+}
+
+QStringList FirebirdTriggerStatements(const SearchIndexDef& def, const QString& prefix) {
+    const QString table = TableOf(def, prefix);
+    const QString index = SearchIndexTable(def.table, prefix);
+    const QString del = "DELETE FROM " + index + " WHERE RID = OLD.ID; ";
+    QString loops;
+    QStringList changed{"NEW.ID IS DISTINCT FROM OLD.ID"};
+    for (const QString& c : def.columns) {
+        loops += FirebirdTrigramLoop(index, "NEW." + c, "NEW.ID");
+        changed << "NEW." + c + " IS DISTINCT FROM OLD." + c;
+    }
+    return {
+        "CREATE TRIGGER " + TriggerName(def, prefix, "i") + " FOR " + table +
+            " AFTER INSERT AS " + FirebirdDeclarations() + "BEGIN " + loops + "END",
+        "CREATE TRIGGER " + TriggerName(def, prefix, "d") + " FOR " + table +
+            " AFTER DELETE AS BEGIN " + del + "END",
+        // a write of other columns (stock, prices) leaves the trigrams alone
+        "CREATE TRIGGER " + TriggerName(def, prefix, "u") + " FOR " + table +
+            " AFTER UPDATE AS " + FirebirdDeclarations() + "BEGIN IF (" + changed.join(" OR ") +
+            ") THEN BEGIN " + del + loops + "END END",
+    };
+}
+
+// The trigrams of the rows there are, in one block run by the engine.
+QString FirebirdFillStatement(const SearchIndexDef& def, const QString& prefix) {
+    const QString table = TableOf(def, prefix);
+    const QString index = SearchIndexTable(def.table, prefix);
+    QString declarations = FirebirdDeclarations() + "DECLARE rid TYPE OF COLUMN " + table + ".ID; ";
+    QStringList columns{"ID"}, into{":rid"};
+    QString loops;
+    for (int k = 0; k < def.columns.size(); ++k) {
+        const QString v = QString("v%1").arg(k);
+        declarations += "DECLARE " + v + " TYPE OF COLUMN " + table + "." + def.columns[k] + "; ";
+        columns << def.columns[k];
+        into << ":" + v;
+        loops += FirebirdTrigramLoop(index, v, ":rid");
+    }
+    return "EXECUTE BLOCK AS " + declarations + "BEGIN FOR SELECT " + columns.join(", ") +
+           " FROM " + table + " INTO " + into.join(", ") + " DO BEGIN " + loops + "END END";
+}
+
+bool CompleteFirebirdIndex(const SearchIndexDef& def, const QString& p, int tag, SchemaReport& r) {
+    const QString index = SearchIndexTable(def.table, p);
+    const bool hasIndex = FirebirdObjectExists("table", index, tag);
+    bool triggers = true;
+    for (const char* s : {"i", "d", "u"})
+        triggers = triggers && FirebirdObjectExists("trigger", TriggerName(def, p, s), tag);
+    if (hasIndex && triggers) return true;
+    for (const char* s : {"i", "d", "u"})
+        if (FirebirdObjectExists("trigger", TriggerName(def, p, s), tag) &&
+            !RunDirect("DROP TRIGGER " + TriggerName(def, p, s), tag, r))
+            return false;
+    if (hasIndex) {
+        if (!RunDirect("DELETE FROM " + index, tag, r)) return false;
+    } else if (!RunDirect("CREATE TABLE " + index + " (TG VARCHAR(3) CHARACTER SET UTF8 NOT NULL, "
+                          "RID VARCHAR(80) NOT NULL, PRIMARY KEY (TG, RID))", tag, r) ||
+               !RunDirect("CREATE INDEX " + index + "_r ON " + index + " (RID)", tag, r)) {
+        return false;
+    }
+    // the triggers first: a row written meanwhile is then in the table once (UPDATE OR INSERT)
+    for (const QString& sql : FirebirdTriggerStatements(def, p))
+        if (!RunDirect(sql, tag, r)) return false;
+    if (!RunDirect(FirebirdFillStatement(def, p), tag, r)) return false;
     r.createdIndexes << index;
     return true;
 }
@@ -234,6 +336,12 @@ bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& r) {
         for (const SearchIndexDef& def : SearchIndexes())
             if (ServerObjectExists("table", TableOf(def, p), tag))
                 ok = CompleteServerIndex(def, p, tag, r) && ok;
+        return ok;
+    }
+    if (DialectOfTag(tag) == SqlDialect::Firebird) {
+        for (const SearchIndexDef& def : SearchIndexes())
+            if (FirebirdObjectExists("table", TableOf(def, p), tag))
+                ok = CompleteFirebirdIndex(def, p, tag, r) && ok;
         return ok;
     }
     if (DialectOfTag(tag) != SqlDialect::SQLite) return true;
@@ -306,6 +414,59 @@ QString IndexQuery(const QString& index, const QStringList& columns, const QStri
     return query;
 }
 
+// Firebird: the rows holding every one of the three rarest trigrams of the text (sought from the
+// rarest, the others checked by their key), with the rows of a value too long to be indexed whole.
+// False when even the rarest trigram is common (the LIKE alone reads the rows in the list's order,
+// which fills a page sooner).
+constexpr int FirebirdRareRows = 3000;
+constexpr int FirebirdIdsPerList = 1000;  // the engine takes at most 1,500 values in one IN list
+
+bool FirebirdCandidates(const QString& index, const QStringList& trigrams, int tag,
+                        QStringList& ids) {
+    const QString cap = QString::number(FirebirdRareRows + 1);
+    // the rows of each trigram, counted up to the cap, in one statement
+    QStringList counts;
+    QVariantList values;
+    for (const QString& tg : trigrams) {
+        counts << "(SELECT COUNT(*) FROM (SELECT FIRST " + cap + " RID FROM " + index +
+                      " WHERE TG = ?) c)";
+        values << tg;
+    }
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, "SELECT " + counts.join(", ") + " FROM RDB$DATABASE", values) || ds.Eof())
+        return false;
+    QList<QPair<qint64, QString>> counted;
+    for (int k = 0; k < trigrams.size(); ++k)
+        counted << qMakePair(ds.Field(k).toLongLong(), trigrams[k]);
+    ds.Close();
+    std::sort(counted.begin(), counted.end());
+    if (counted.isEmpty() || counted.first().first > FirebirdRareRows) return false;
+    QString sql = "SELECT FIRST " + cap + " a.RID FROM " + index + " a WHERE a.TG = ?";
+    QVariantList params{counted.first().second};
+    for (int k = 1; k < counted.size() && k < 3; ++k) {
+        const QString b = QString("b%1").arg(k);
+        sql += " AND EXISTS (SELECT 1 FROM " + index + " " + b + " WHERE " + b + ".TG = ? AND " +
+               b + ".RID = a.RID)";
+        params << counted[k].second;
+    }
+    const auto read = [&](const QString& statement, const QVariantList& values) {
+        TDataSet ds(tag);
+        if (!OpenQuery(ds, statement, values)) return false;
+        int n = 0;
+        for (; !ds.Eof(); ds.Next())
+            if (++n > FirebirdRareRows) return false;
+            else ids << ds.Field(0).toString();
+        return true;
+    };
+    ids.clear();
+    if (!read(sql, params)) return false;
+    // the long values: the key's empty trigram
+    if (!read("SELECT FIRST " + cap + " RID FROM " + index + " WHERE TG = ?", {QString("")}))
+        return false;
+    ids.removeDuplicates();
+    return true;
+}
+
 bool HasSearchIndex(const QString& table, int tag) {
     return ObjectExists("table", SearchIndexTable(table, SessionFirmPrefix), tag);
 }
@@ -339,6 +500,29 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
             }
             params << likeParams;
             return "(" + parts.join(" AND ") + " AND " + like + ")";
+        }
+    }
+    if (d == SqlDialect::Firebird) {
+        const SearchIndexDef* def = FindSearchIndex(table);
+        bool indexed = def != nullptr;
+        for (const QString& c : columns)
+            indexed = indexed && def->columns.contains(c, Qt::CaseInsensitive);
+        const QStringList trigrams = ServerTrigrams(text.toUpper());
+        QStringList ids;
+        if (indexed && !trigrams.isEmpty() && HasSearchIndex(table, tag) &&
+            FirebirdCandidates(SearchIndexTable(table, SessionFirmPrefix), trigrams, tag, ids)) {
+            // the rows holding a rare trigram of the text, sought by their IDs; the LIKE keeps
+            // the rows exact
+            if (ids.isEmpty()) return "1 = 0";
+            QStringList parts;
+            for (qsizetype at = 0; at < ids.size(); at += FirebirdIdsPerList) {
+                const QStringList chunk = ids.mid(at, FirebirdIdsPerList);
+                QStringList marks(chunk.size(), "?");
+                parts << "ID IN (" + marks.join(",") + ")";
+                for (const QString& id : chunk) params << id;
+            }
+            params << likeParams;
+            return "((" + parts.join(" OR ") + ") AND " + like + ")";
         }
     }
     if (d == SqlDialect::SQLite) {

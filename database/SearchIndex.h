@@ -16,8 +16,13 @@
 // four of its trigrams (each one alone is a superset of the LIKE's rows) and checks them with the
 // LIKE on the bare column: the trigrams are compared in the columns' case-insensitive Polish
 // collation, as that LIKE compares.
-// Firebird: UPPER(column) LIKE, which reads every row: no index serves a text inside a value, and
-// Firebird evaluates a column IN (subquery) once per row, so a trigram table would be slower.
+// Firebird: a trigram table of the same name (TG, RID), kept by triggers, of the upper case of
+// the first 2,000 characters of each searched value (a longer value is marked by an empty
+// trigram). Firebird evaluates a column IN (subquery) once per row of the outer table, so the
+// rows are sought by their IDs: the rows holding the three rarest trigrams of the text (sought
+// from the rarest, if at most 3,000 rows hold it; with the rows of values too long to index) go
+// into the condition as values, and the LIKE on UPPER(column) keeps the rows exact. When every
+// trigram is common the LIKE alone.
 // The other engines: UPPER(column) LIKE too.
 //
 // The results and their order are those of the LIKE in every case; typed "%", "_", quotes and the

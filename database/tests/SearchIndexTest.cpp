@@ -120,15 +120,16 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
     EXPECT_EQ(Contains({"Opis"}, ""), (QStringList{"G12", "G10", "G02"}));
     EXPECT_EQ(Contains({"Nazw"}, "").size(), 16);
 
-    // Texts of three characters and more are sought through the index on SQLite.
+    // Texts of three characters and more are sought through the index.
     QVariantList p;
-    const char* narrowing = engine() == test::Engine::SQLite ? "MATCH" : "RID";
-    EXPECT_EQ(ContainsCI("towary", "Nazw", "żółć", p).contains(narrowing),
-              engine() != test::Engine::Firebird);
+    const char* narrowing = engine() == test::Engine::SQLite    ? "MATCH"
+                            : engine() == test::Engine::MySql ? "RID"
+                                                                : "ID IN (";
+    EXPECT_TRUE(ContainsCI("towary", "Nazw", "żółć", p).contains(narrowing));
     p.clear();
     EXPECT_FALSE(ContainsCI("towary", "Nazw", "ół", p).contains(narrowing));
 
-    if (engine() != test::Engine::SQLite) return;
+    if (engine() == test::Engine::MySql) return;
     // A text that thousands of rows hold is read in the list's order, with the same rows.
     {
         Transaction tx;
@@ -137,9 +138,9 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
         ASSERT_TRUE(tx.Commit());
     }
     p.clear();
-    EXPECT_FALSE(ContainsCI("towary", "Nazw", "wspólna", p).contains("MATCH"));
+    EXPECT_FALSE(ContainsCI("towary", "Nazw", "wspólna", p).contains(narrowing));
     p.clear();
-    EXPECT_TRUE(ContainsCI("towary", "Nazw", "wspólna nazwa 30", p).contains("MATCH"));
+    EXPECT_TRUE(ContainsCI("towary", "Nazw", "wspólna nazwa 30", p).contains(narrowing));
     EXPECT_EQ(Contains({"Nazw"}, "wspólna").size(), 3100);
     EXPECT_EQ(Contains({"Nazw"}, "wspólna nazwa 30"), Like({"Nazw"}, "wspólna nazwa 30"));
     EXPECT_EQ(Contains({"Nazw"}, "wspólna nazwa 30").size(), 111);
@@ -163,7 +164,6 @@ TEST_P(SearchIndexTest, WritesKeepTheIndexCurrent) {
     AddGoods("G3", "Piła płatnica");
     EXPECT_EQ(Contains({"Nazw"}, "płat"), QStringList{"G3"});
 
-    if (engine() == test::Engine::Firebird) return;
     // Rows written while the triggers were gone are found once the index is made again.
     {
         QSqlQuery q(DbOfTag(0));
@@ -182,12 +182,14 @@ TEST_P(SearchIndexTest, WritesKeepTheIndexCurrent) {
 // The firm's tables made by the set-up carry the indexes; completing a firm whose index is gone
 // makes it again from the rows.
 TEST_P(SearchIndexTest, FirmSetUpMakesTheIndexes) {
-    const bool indexed = engine() != test::Engine::Firebird;
+    const bool indexed = true;
     ASSERT_TRUE(CreateFirmTables("nowa")) << S(LastExecError);
     QVariantList p;
     EXPECT_EQ(ContainsCI("towary", "Nazw", "xyz", p) != LikeCI("Nazw"), indexed);
     AddGoods("G1", "Klucz płaski");
     AddGoods("G2", "Wkręt", QString("opis ").repeated(300) + "znacznik");  // a long memo
+    // a memo longer than the part of it the servers' trigram tables take
+    AddGoods("G3", "Wkręt", QString("opis ").repeated(420) + "ukryty");
     if (indexed) {
         QSqlQuery q(DbOfTag(0));
         const QString index = SearchIndexTable("towary", "firma");
@@ -201,6 +203,9 @@ TEST_P(SearchIndexTest, FirmSetUpMakesTheIndexes) {
     EXPECT_EQ(r.createdIndexes.contains(SearchIndexTable("towary", "firma")), indexed);
     EXPECT_EQ(Contains({"Nazw"}, "płask"), QStringList{"G1"});
     EXPECT_EQ(Contains({"Opis"}, "znacznik"), QStringList{"G2"});
+    EXPECT_EQ(Contains({"Opis"}, "ukryty"), QStringList{"G3"});
+    AddGoods("G4", "Wkręt", QString("opis ").repeated(420) + "ukryty");
+    EXPECT_EQ(Contains({"Opis"}, "ukryty"), (QStringList{"G3", "G4"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SearchIndexTest, test::AllEngines(), test::EngineNamer());
