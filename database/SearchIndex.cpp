@@ -180,27 +180,6 @@ bool RunDirect(const QString& sql, int tag, SchemaReport& r) {
     return false;
 }
 
-bool CompleteServerIndex(const SearchIndexDef& def, const QString& p, int tag, SchemaReport& r) {
-    const QString index = SearchIndexTable(def.table, p);
-    const bool hasIndex = ServerObjectExists("table", index, tag);
-    bool triggers = true;
-    for (const char* s : {"i", "d", "u"})
-        triggers = triggers && ServerObjectExists("trigger", TriggerName(def, p, s), tag);
-    if (hasIndex && triggers) return true;
-    for (const char* s : {"i", "d", "u"})
-        if (ServerObjectExists("trigger", TriggerName(def, p, s), tag) &&
-            !RunDirect("DROP TRIGGER " + TriggerName(def, p, s), tag, r))
-            return false;
-    if (!RunDirect(hasIndex ? "DELETE FROM " + index : ServerIndexTableStatement(index), tag, r))
-        return false;
-    // the triggers first: a row written meanwhile is then in the table twice at most (kept once)
-    for (const QString& sql : ServerTriggerStatements(def, p))
-        if (!RunDirect(sql, tag, r)) return false;
-    for (const QString& sql : ServerFillStatements(def, p, tag))
-        if (!RunDirect(sql, tag, r)) return false;
-    r.createdIndexes << index;
-    return true;
-}
 
 
 // ---- Firebird: a trigram table kept by triggers, sought by the rows' IDs ----
@@ -274,28 +253,36 @@ QString FirebirdFillStatement(const SearchIndexDef& def, const QString& prefix) 
            " FROM " + table + " INTO " + into.join(", ") + " DO BEGIN " + loops + "END END";
 }
 
-bool CompleteFirebirdIndex(const SearchIndexDef& def, const QString& p, int tag, SchemaReport& r) {
+// Makes the server's trigram table of the table with its triggers and fills it from the rows,
+// or fills it again when a trigger is missing.
+bool CompleteServerIndex(const SearchIndexDef& def, const QString& p, int tag, SchemaReport& r) {
+    const bool firebird = DialectOfTag(tag) == SqlDialect::Firebird;
     const QString index = SearchIndexTable(def.table, p);
-    const bool hasIndex = FirebirdObjectExists("table", index, tag);
+    const bool hasIndex = ObjectExists("table", index, tag);
     bool triggers = true;
     for (const char* s : {"i", "d", "u"})
-        triggers = triggers && FirebirdObjectExists("trigger", TriggerName(def, p, s), tag);
+        triggers = triggers && ObjectExists("trigger", TriggerName(def, p, s), tag);
     if (hasIndex && triggers) return true;
     for (const char* s : {"i", "d", "u"})
-        if (FirebirdObjectExists("trigger", TriggerName(def, p, s), tag) &&
+        if (ObjectExists("trigger", TriggerName(def, p, s), tag) &&
             !RunDirect("DROP TRIGGER " + TriggerName(def, p, s), tag, r))
             return false;
-    if (hasIndex) {
-        if (!RunDirect("DELETE FROM " + index, tag, r)) return false;
-    } else if (!RunDirect("CREATE TABLE " + index + " (TG VARCHAR(3) CHARACTER SET UTF8 NOT NULL, "
-                          "RID VARCHAR(80) NOT NULL, PRIMARY KEY (TG, RID))", tag, r) ||
-               !RunDirect("CREATE INDEX " + index + "_r ON " + index + " (RID)", tag, r)) {
-        return false;
-    }
-    // the triggers first: a row written meanwhile is then in the table once (UPDATE OR INSERT)
-    for (const QString& sql : FirebirdTriggerStatements(def, p))
+    QStringList statements;
+    if (hasIndex) statements << "DELETE FROM " + index;
+    else if (firebird)
+        statements << "CREATE TABLE " + index + " (TG VARCHAR(3) CHARACTER SET UTF8 NOT NULL, "
+                                                "RID VARCHAR(80) NOT NULL, PRIMARY KEY (TG, RID))"
+                   << "CREATE INDEX " + index + "_r ON " + index + " (RID)";
+    else
+        statements << ServerIndexTableStatement(index);
+    // the triggers first: a row written meanwhile is then in the table once
+    statements << (firebird ? FirebirdTriggerStatements(def, p) : ServerTriggerStatements(def, p));
+    if (firebird) statements << FirebirdFillStatement(def, p);
+    for (const QString& sql : statements)
         if (!RunDirect(sql, tag, r)) return false;
-    if (!RunDirect(FirebirdFillStatement(def, p), tag, r)) return false;
+    if (!firebird)
+        for (const QString& sql : ServerFillStatements(def, p, tag))
+            if (!RunDirect(sql, tag, r)) return false;
     r.createdIndexes << index;
     return true;
 }
@@ -332,16 +319,10 @@ QStringList SearchIndexStatements(const SearchIndexDef& def, const QString& pref
 bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& r) {
     const QString p = prefix.trimmed().toLower();
     bool ok = true;
-    if (IsServer(DialectOfTag(tag))) {
+    if (IsServer(DialectOfTag(tag)) || DialectOfTag(tag) == SqlDialect::Firebird) {
         for (const SearchIndexDef& def : SearchIndexes())
-            if (ServerObjectExists("table", TableOf(def, p), tag))
+            if (ObjectExists("table", TableOf(def, p), tag))
                 ok = CompleteServerIndex(def, p, tag, r) && ok;
-        return ok;
-    }
-    if (DialectOfTag(tag) == SqlDialect::Firebird) {
-        for (const SearchIndexDef& def : SearchIndexes())
-            if (FirebirdObjectExists("table", TableOf(def, p), tag))
-                ok = CompleteFirebirdIndex(def, p, tag, r) && ok;
         return ok;
     }
     if (DialectOfTag(tag) != SqlDialect::SQLite) return true;
