@@ -15,6 +15,10 @@ const QList<SearchIndexDef>& SearchIndexes() {
         {"towary", {"Kod", "Nazw", "Kat", "Gr", "Pr", "Opis"}},
         // the client lists and the picker
         {"klienci", {"Alias", "Nazw", "Nazw2", "NIP", "Mias", "Ulic", "mail", "notk", "Ks"}},
+        // the sales register's search over the buyer and the number
+        {"faktury", {"Nazw", "Nazw2", "Mias", "Ulic", "NIP", "Mail", "NrR"}},
+        // the documents holding goods of a name (the sales register's goods filter)
+        {"spec", {"Nazw"}, false, false, false},
     };
     return list;
 }
@@ -199,19 +203,25 @@ bool CompleteServerIndex(const SearchIndexDef& def, const QString& p, int tag, S
 }
 
 
-// The distinct trigrams of the text, at most four spread over it: each one narrows alone.
-QStringList ServerTrigrams(const QString& upper) {
+}  // namespace
+
+namespace {
+
+// The distinct trigrams of the text, at most `most` spread over it: each one narrows alone.
+QStringList Trigrams(const QString& upper, int most) {
     const QList<uint> cps = upper.toUcs4();
     QStringList all;
     for (int i = 0; i + 3 <= cps.size(); ++i) {
         const QString tg = QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.data() + i), 3);
         if (!all.contains(tg)) all << tg;
     }
-    if (all.size() <= 4) return all;
+    if (all.size() <= most) return all;
     QStringList out;
-    for (int k = 0; k < 4; ++k) out << all[k * (all.size() - 1) / 3];
+    for (int k = 0; k < most; ++k) out << all[k * (all.size() - 1) / (most - 1)];
     return out;
 }
+
+QStringList ServerTrigrams(const QString& upper) { return Trigrams(upper, 4); }
 
 }  // namespace
 
@@ -221,7 +231,8 @@ QStringList SearchIndexStatements(const SearchIndexDef& def, const QString& pref
     if (d != SqlDialect::SQLite) return {};
     QStringList out;
     out << "CREATE VIRTUAL TABLE " + SearchIndexTable(def.table, prefix) + " USING fts5(" +
-               def.columns.join(", ") + ", tokenize = 'trigram case_sensitive 1')";
+               def.columns.join(", ") + ", tokenize = 'trigram case_sensitive 1'" +
+               (def.places ? "" : ", detail = none") + ")";
     out << FillStatement(def, prefix);
     out << TriggerStatements(def, prefix);
     return out;
@@ -232,7 +243,7 @@ bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& r) {
     bool ok = true;
     if (IsServer(DialectOfTag(tag))) {
         for (const SearchIndexDef& def : SearchIndexes())
-            if (ServerObjectExists("table", TableOf(def, p), tag))
+            if (def.serverTable && ServerObjectExists("table", TableOf(def, p), tag))
                 ok = CompleteServerIndex(def, p, tag, r) && ok;
         return ok;
     }
@@ -284,6 +295,12 @@ QString SearchIndexQuery(const QStringList& columns, const QString& upperText) {
     return "{" + columns.join(" ") + "} : " + Quoted(upperText);
 }
 
+QString SearchIndexTrigramQuery(const QString& upperText) {
+    QStringList terms;
+    for (const QString& tg : Trigrams(upperText, 8)) terms << Quoted(tg);
+    return terms.join(" AND ");
+}
+
 namespace {
 
 // Above this many rows found by the index the text is common: the rows are read in the list's
@@ -294,11 +311,13 @@ constexpr qint64 CommonTextRows = 3000;
 // The characters of the text as the trigram index counts them.
 int CodePoints(const QString& s) { return int(s.toUcs4().size()); }
 
-// The index's query for the text (its phrase), or "" for a common text: the rows the index finds
-// are counted up to the limit first, which stops early on a common text.
-QString IndexQuery(const QString& index, const QStringList& columns, const QString& upper,
-                   int tag) {
-    const QString query = SearchIndexQuery(columns, upper);
+// The index's query for the text, or "" for a common text of a table listed on its own: the rows
+// the index finds are counted up to the limit first, which stops early on a common text.
+QString IndexQuery(const SearchIndexDef& def, const QString& index, const QStringList& columns,
+                   const QString& upper, int tag) {
+    const QString query =
+        def.places ? SearchIndexQuery(columns, upper) : SearchIndexTrigramQuery(upper);
+    if (!def.ownList) return query;
     const QVariant found = QueryValue("SELECT COUNT(*) FROM (SELECT rowid FROM " + index +
                                           " WHERE " + index + " MATCH ? LIMIT ?) c",
                                       {query, CommonTextRows + 1}, tag);
@@ -329,7 +348,7 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
         for (const QString& c : columns)
             indexed = indexed && def->columns.contains(c, Qt::CaseInsensitive);
         const QStringList trigrams = ServerTrigrams(text.toUpper());
-        if (indexed && !trigrams.isEmpty() && HasSearchIndex(table, tag)) {
+        if (indexed && def->serverTable && !trigrams.isEmpty() && HasSearchIndex(table, tag)) {
             // the trigram table narrows, the LIKE keeps the rows exact
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
             QStringList parts;
@@ -349,7 +368,7 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
         const QString upper = text.toUpper();
         if (indexed && CodePoints(upper) >= 3 && HasSearchIndex(table, tag)) {
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
-            const QString query = IndexQuery(index, columns, upper, tag);
+            const QString query = IndexQuery(*def, index, columns, upper, tag);
             if (!query.isEmpty()) {
                 params << query;
                 params << likeParams;

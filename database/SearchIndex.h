@@ -20,6 +20,14 @@
 // Firebird evaluates a column IN (subquery) once per row, so a trigram table would be slower.
 // The other engines: UPPER(column) LIKE too.
 //
+// Some tables need less: a document's lines (spec) are many and only ever sought for the list of
+// their documents. Their SQLite index keeps no places of the trigrams (FTS5 detail=none, a far
+// smaller index): every trigram of the text is sought anywhere in the row and the LIKE keeps the
+// rows exact; a common text narrows through the index too, as the lines are not a list read in
+// an order of its own. On MySQL they have no trigram table (tens of millions of trigram rows
+// for two million lines, a dozen trigger inserts for every line saved): the LIKE alone, as on
+// Firebird.
+//
 // The results and their order are those of the LIKE in every case; typed "%", "_", quotes and the
 // index's own syntax characters are literal.
 #include <QList>
@@ -36,6 +44,14 @@ struct SchemaReport;
 struct SearchIndexDef {
     QString table;        // the schema's name of the searched table
     QStringList columns;  // its searched text columns
+    // SQLite: the index keeps the places of the trigrams and seeks the text as one phrase;
+    // without them (detail=none) each trigram of the text is sought anywhere in the row.
+    bool places = true;
+    // MySQL: a trigram table kept by triggers; without it the LIKE alone.
+    bool serverTable = true;
+    // The rows make a list of their own, so a common text reads them in the list's order; rows
+    // sought for another table's list always narrow through the index.
+    bool ownList = true;
 };
 
 // The searched tables and columns.
@@ -68,5 +84,8 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
 
 // The text as the trigram index's query of the columns: one phrase with its quotes doubled.
 QString SearchIndexQuery(const QStringList& columns, const QString& upperText);
+// The text as the query of an index without places: its distinct trigrams (at most eight,
+// spread over the text), each quoted, all of them required.
+QString SearchIndexTrigramQuery(const QString& upperText);
 
 }  // namespace trovela
