@@ -1,5 +1,8 @@
 #include "database/SearchIndex.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -295,9 +298,9 @@ QString SearchIndexQuery(const QStringList& columns, const QString& upperText) {
     return "{" + columns.join(" ") + "} : " + Quoted(upperText);
 }
 
-QString SearchIndexTrigramQuery(const QString& upperText) {
+QString SearchIndexTrigramQuery(const QStringList& trigrams) {
     QStringList terms;
-    for (const QString& tg : Trigrams(upperText, 8)) terms << Quoted(tg);
+    for (const QString& tg : trigrams) terms << Quoted(tg);
     return terms.join(" AND ");
 }
 
@@ -311,12 +314,51 @@ constexpr qint64 CommonTextRows = 3000;
 // The characters of the text as the trigram index counts them.
 int CodePoints(const QString& s) { return int(s.toUcs4().size()); }
 
+// The rows of a trigram read to tell how common it is.
+constexpr qint64 TrigramSample = 1000;
+
+// The query of an index without places: the three trigrams of the text (of eight spread over it)
+// that the fewest rows hold. A trigram most rows hold would only make the index read them all, so
+// each one's rows are estimated in one statement from its first rows: their number when there
+// are fewer than the sample, else the sample's share of the rowids it spans.
+QString RareTrigramQuery(const SearchIndexDef& def, const QString& index, const QString& upper,
+                         int tag) {
+    const QStringList trigrams = Trigrams(upper, 8);
+    QStringList samples;
+    QVariantList params;
+    for (int i = 0; i < trigrams.size(); ++i) {
+        samples << "SELECT " + QString::number(i) + " AS K, COUNT(*) AS N, MIN(rowid) AS LO, "
+                   "MAX(rowid) AS HI FROM (SELECT rowid FROM " + index + " WHERE " + index +
+                   " MATCH ? LIMIT ?) s" + QString::number(i);
+        params << Quoted(trigrams[i]) << TrigramSample;
+    }
+    const double rows = QueryValue("SELECT MAX(rowid) FROM " + TableOf(def, SessionFirmPrefix),
+                                   {}, tag).toDouble();
+    QList<std::pair<double, QString>> estimated;
+    for (const QString& tg : trigrams) estimated.append({rows, tg});
+    TDataSet ds(tag);
+    if (OpenQuery(ds, samples.join(" UNION ALL "), params)) {
+        for (; !ds.Eof(); ds.Next()) {
+            const qint64 k = ds.Int("K"), n = ds.Int("N");
+            if (k < 0 || k >= estimated.size()) continue;
+            const double span = double(ds.Int("HI") - ds.Int("LO") + 1);
+            estimated[k].first =
+                n < TrigramSample ? double(n) : double(n) * std::max(rows, span) / span;
+        }
+    }
+    std::stable_sort(estimated.begin(), estimated.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList rare;
+    for (int i = 0; i < estimated.size() && i < 3; ++i) rare << estimated[i].second;
+    return SearchIndexTrigramQuery(rare);
+}
+
 // The index's query for the text, or "" for a common text of a table listed on its own: the rows
 // the index finds are counted up to the limit first, which stops early on a common text.
 QString IndexQuery(const SearchIndexDef& def, const QString& index, const QStringList& columns,
                    const QString& upper, int tag) {
     const QString query =
-        def.places ? SearchIndexQuery(columns, upper) : SearchIndexTrigramQuery(upper);
+        def.places ? SearchIndexQuery(columns, upper) : RareTrigramQuery(def, index, upper, tag);
     if (!def.ownList) return query;
     const QVariant found = QueryValue("SELECT COUNT(*) FROM (SELECT rowid FROM " + index +
                                           " WHERE " + index + " MATCH ? LIMIT ?) c",

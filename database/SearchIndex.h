@@ -22,11 +22,12 @@
 //
 // Some tables need less: a document's lines (spec) are many and only ever sought for the list of
 // their documents. Their SQLite index keeps no places of the trigrams (FTS5 detail=none, a far
-// smaller index): every trigram of the text is sought anywhere in the row and the LIKE keeps the
-// rows exact; a common text narrows through the index too, as the lines are not a list read in
-// an order of its own. On MySQL they have no trigram table (tens of millions of trigram rows
-// for two million lines, a dozen trigger inserts for every line saved): the LIKE alone, as on
-// Firebird.
+// smaller index): the three trigrams of the text the fewest rows hold are sought anywhere in the
+// row and the LIKE keeps the rows exact; a common text narrows through the index too, as the
+// lines are not a list read in an order of its own. On MySQL they have no trigram table (tens of
+// millions of trigram rows for two million lines, a dozen trigger inserts for every line
+// saved): the LIKE alone, as on Firebird. The documents (faktury) have the full index on both:
+// on MySQL some 85 trigram rows a document, a millisecond and a half more for each one saved.
 //
 // The results and their order are those of the LIKE in every case; typed "%", "_", quotes and the
 // index's own syntax characters are literal.
@@ -84,8 +85,7 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
 
 // The text as the trigram index's query of the columns: one phrase with its quotes doubled.
 QString SearchIndexQuery(const QStringList& columns, const QString& upperText);
-// The text as the query of an index without places: its distinct trigrams (at most eight,
-// spread over the text), each quoted, all of them required.
-QString SearchIndexTrigramQuery(const QString& upperText);
+// The query of an index without places for the trigrams: each one quoted, all of them required.
+QString SearchIndexTrigramQuery(const QStringList& trigrams);
 
 }  // namespace trovela

@@ -186,11 +186,15 @@ TSalesQuery SalesWhere(const TSalesFilter& f) {
         const QString match = pattern ? " LIKE ?" : " = ?";
         const QString value = pattern ? f.goods + "%" : f.goods;
         const QString lines = "SELECT IDf FROM " + Tab("spec") + " WHERE ";
+        // Most lines may have no catalogue code: SQLite's statistics then tell it that a code
+        // stands for most of the lines, while a typed one is held by a few.
+        const QString kat = DialectOfTag(0) == SqlDialect::SQLite && !pattern
+                                ? "likelihood(Kat = ?, 0.0001)"
+                                : "Kat" + match;
         QVariantList name;
         const QString named = ContainsCI("spec", "Nazw", QString(f.goods).remove('%'), name);
         c << "ID IN (SELECT g.IDf FROM (" + lines + "Kod" + match + " AND Anul <> ? UNION ALL " +
-                 lines + "Kat" + match + " AND Anul <> ? UNION ALL " + lines + named +
-                 " AND Anul <> ?) g)";
+                 lines + kat + " AND Anul <> ? UNION ALL " + lines + named + " AND Anul <> ?) g)";
         q.params << value << kT << value << kT << name << kT;
     }
     q.sql = c.join(" AND ");

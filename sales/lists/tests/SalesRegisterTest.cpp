@@ -221,6 +221,7 @@ TEST_P(SalesRegisterTest, TextSearchAndGoodsFilterFindWhatThePlainLikeFinds) {
     AddLine("S4", "F1", "ABX2", "K-1", "abc def bcd cde");     // every trigram of "abcdef"
     AddLine("S5", "F3", "Q1", "", "Klej abcdef");
     AddLine("S6", "F6", "Q2", "", "Wkręt 4x5");
+    AddLine("S7", "F4", "Q3", "", "Kabel \"XLR\" 3m OR NEAR(a*)");
     if (HasFatalFailure()) return;
 
     const struct {
@@ -243,13 +244,15 @@ TEST_P(SalesRegisterTest, TextSearchAndGoodsFilterFindWhatThePlainLikeFinds) {
         {nullptr, "ABC1", {"F2"}},  // a goods code; the cancelled line's document stays out
         {nullptr, "XYZ9", {"F5"}},
         {nullptr, "K-1", {"F2", "F1"}},            // a catalogue code
-        {nullptr, "AB%", {"F3", "F2", "F1"}},      // codes that begin so, names that hold it
+        {nullptr, "AB%", {"F4", "F3", "F2", "F1"}},  // codes that begin so, names that hold it
         {nullptr, "śruba", {"F2"}},
         {nullptr, "OCYNK", {"F5"}},
         {nullptr, "abcdef", {"F3"}},  // a name with every trigram of the text is not enough
         {nullptr, "4_5", {"F5"}},
         {nullptr, "kl", {"F3"}},
         {nullptr, "nierdzewna", {}},
+        {nullptr, "\"xlr\" 3", {"F4"}},  // quotes and the index's operators are literal
+        {nullptr, "OR NEAR(a*", {"F4"}},
     };
     for (const auto& c : cases) {
         const TSalesFilter f = c.search ? Search(QString::fromUtf8(c.search))
