@@ -235,7 +235,7 @@ QStringList SearchIndexStatements(const SearchIndexDef& def, const QString& pref
     QStringList out;
     out << "CREATE VIRTUAL TABLE " + SearchIndexTable(def.table, prefix) + " USING fts5(" +
                def.columns.join(", ") + ", tokenize = 'trigram case_sensitive 1'" +
-               (def.places ? "" : ", detail = none") + ")";
+               (def.places ? "" : ", detail = none, columnsize = 0") + ")";
     out << FillStatement(def, prefix);
     out << TriggerStatements(def, prefix);
     return out;

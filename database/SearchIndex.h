@@ -21,13 +21,14 @@
 // The other engines: UPPER(column) LIKE too.
 //
 // Some tables need less: a document's lines (spec) are many and only ever sought for the list of
-// their documents. Their SQLite index keeps no places of the trigrams (FTS5 detail=none, a far
-// smaller index): the three trigrams of the text the fewest rows hold are sought anywhere in the
-// row and the LIKE keeps the rows exact; a common text narrows through the index too, as the
-// lines are not a list read in an order of its own. On MySQL they have no trigram table (tens of
-// millions of trigram rows for two million lines, a dozen trigger inserts for every line
-// saved): the LIKE alone, as on Firebird. The documents (faktury) have the full index on both:
-// on MySQL some 85 trigram rows a document, a millisecond and a half more for each one saved.
+// their documents. Their SQLite index keeps no places of the trigrams nor the sizes of the
+// values (FTS5 detail=none, columnsize=0: half the size): the three trigrams of the text the
+// fewest rows hold are sought anywhere in the row and the LIKE keeps the rows exact; a common
+// text narrows through the index too, as the lines are not a list read in an order of its own.
+// On MySQL they have no trigram table (tens of millions of trigram rows for two million lines, a
+// dozen trigger inserts for every line saved): the LIKE alone, as on Firebird. The documents
+// (faktury) have the full index on both: on MySQL some 85 trigram rows a document, a
+// millisecond and a half more for each one saved.
 //
 // The results and their order are those of the LIKE in every case; typed "%", "_", quotes and the
 // index's own syntax characters are literal.
@@ -46,7 +47,8 @@ struct SearchIndexDef {
     QString table;        // the schema's name of the searched table
     QStringList columns;  // its searched text columns
     // SQLite: the index keeps the places of the trigrams and seeks the text as one phrase;
-    // without them (detail=none) each trigram of the text is sought anywhere in the row.
+    // without them (detail=none, columnsize=0) the text's rarest trigrams are sought anywhere
+    // in the row.
     bool places = true;
     // MySQL: a trigram table kept by triggers; without it the LIKE alone.
     bool serverTable = true;
