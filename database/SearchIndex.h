@@ -50,7 +50,7 @@ struct SearchIndexDef {
     // without them (detail=none, columnsize=0) the text's rarest trigrams are sought anywhere
     // in the row.
     bool places = true;
-    // MySQL: a trigram table kept by triggers; without it the LIKE alone.
+    // The servers: a trigram table kept by triggers; without it the LIKE alone.
     bool serverTable = true;
     // The rows make a list of their own, so a common text reads them in the list's order; rows
     // sought for another table's list always narrow through the index.

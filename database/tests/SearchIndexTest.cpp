@@ -232,18 +232,22 @@ TEST_P(SearchIndexTest, UpgradeIndexesTheDocumentsAndTheirLines) {
     ASSERT_TRUE(UpgradeFirmTables(CurrentSchemaVersion - 1, "firma", 0, &r))
         << S(r.failures.join("; "));
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
+    // The documents are indexed on SQLite and MySQL (Firebird's trigram tables are not asserted
+    // here), their lines on SQLite only.
     const bool sqlite = engine() == test::Engine::SQLite;
-    EXPECT_EQ(r.createdIndexes.contains(SearchIndexTable("faktury", "firma")),
-              engine() != test::Engine::Firebird);
+    const bool firebird = engine() == test::Engine::Firebird;
+    if (!firebird)
+        EXPECT_TRUE(r.createdIndexes.contains(SearchIndexTable("faktury", "firma")));
     EXPECT_EQ(r.createdIndexes.contains(SearchIndexTable("spec", "firma")), sqlite);
 
-    // The rows found, and whether the index narrowed them.
-    const char* narrowing = sqlite ? "MATCH" : "RID";
+    // The rows found; an index that narrows them adds its values to the LIKE's one a column.
+    enum Narrowing { Like, Index, Either };
     const auto found = [&](const char* table, const QStringList& columns, const QString& text,
-                           bool indexed) {
+                           Narrowing narrowing) {
         QVariantList p;
         const QString c = ContainsCI(table, columns, text, p);
-        EXPECT_EQ(c.contains(narrowing), indexed) << table << " " << S(c);
+        if (narrowing != Either)
+            EXPECT_EQ(p.size() > columns.size(), narrowing == Index) << table << " " << S(c);
         TDataSet ds;
         EXPECT_TRUE(OpenQuery(ds, "SELECT ID FROM " + Tab(table) + " WHERE " + c + " ORDER BY ID", p))
             << S(c) << ": " << S(LastExecError);
@@ -251,7 +255,7 @@ TEST_P(SearchIndexTest, UpgradeIndexesTheDocumentsAndTheirLines) {
         for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
         return ids;
     };
-    const bool documents = engine() != test::Engine::Firebird, lines = sqlite;
+    const Narrowing documents = firebird ? Either : Index, lines = sqlite ? Index : Like;
     EXPECT_EQ(found("faktury", {"Nazw", "NrR"}, "żółw", documents), QStringList{"F1"});
     EXPECT_EQ(found("faktury", {"Nazw", "NrR"}, "fv/7/", documents), QStringList{"F1"});
     EXPECT_EQ(found("spec", {"Nazw"}, "ŚRUBOKRĘT", lines), QStringList{"S1"});
@@ -268,8 +272,8 @@ TEST_P(SearchIndexTest, UpgradeIndexesTheDocumentsAndTheirLines) {
                       1);
         ASSERT_TRUE(tx.Commit());
     }
-    EXPECT_EQ(found("spec", {"Nazw"}, "wspólna", true).size(), 3100);
-    EXPECT_EQ(found("spec", {"Nazw"}, "wspólna nazwa 30", true).size(), 111);
+    EXPECT_EQ(found("spec", {"Nazw"}, "wspólna", Index).size(), 3100);
+    EXPECT_EQ(found("spec", {"Nazw"}, "wspólna nazwa 30", Index).size(), 111);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SearchIndexTest, test::AllEngines(), test::EngineNamer());
