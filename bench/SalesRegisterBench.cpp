@@ -1,7 +1,9 @@
 // The sales register on a year of a real firm's sales (the bench firm's 200,000 documents), each
 // case beside its bare SQL: the first page of the year, the page under the payment and kind
 // filters, the register, overdue and goods filters, the text search over the seven columns, the
-// value search, the sums, the registers' drop-down and the register printout of a month.
+// value search, the sums, the registers' drop-down and the register printout of a month. The text
+// search and the goods filter also run beside the plain LIKE statements they replace, and with
+// texts that find documents (a number, a goods name).
 #include <benchmark/benchmark.h>
 
 #include <QSqlQuery>
@@ -60,6 +62,45 @@ TSalesFilter TextSearch() {
     return f;
 }
 
+// A number's part: twelve documents, one a month.
+TSalesFilter NumberSearch() {
+    TSalesFilter f = Year();
+    f.fromStart = false;
+    f.search = "/1234/";
+    return f;
+}
+
+// A goods name held by a few hundred lines.
+TSalesFilter GoodsNameFilter() {
+    TSalesFilter f = Year();
+    f.goods = "Towar 4321";
+    return f;
+}
+
+// The statements the text search and the goods filter ran before the search indexes: every
+// document of the year read and tested, every line tested.
+TSalesQuery PlainLike(const TSalesFilter& f) {
+    TSalesQuery q;
+    QStringList c{"Anul <> ?", "DWy >= ?", "DWy <= ?"};
+    q.params << QString("T") << f.from << f.to;
+    if (!f.search.isEmpty()) {
+        QStringList any;
+        for (const QString& col : SalesSearchColumns()) {
+            any << LikeCI(col);
+            q.params << LikePattern(f.search);
+        }
+        c << "(" + any.join(" OR ") + ")";
+    }
+    if (!f.goods.isEmpty()) {
+        c << "ID IN (SELECT IDf FROM " + Tab("spec") + " WHERE (Kod = ? OR Kat = ? OR " +
+                 LikeCI("Nazw") + ") AND Anul <> ?)";
+        q.params << f.goods << f.goods << LikePattern(f.goods) << QString("T");
+    }
+    q.sql = "SELECT * FROM " + Tab("faktury") + " WHERE " + c.join(" AND ") + " " +
+            SalesOrderBy(f);
+    return q;
+}
+
 TSalesFilter ValueSearch() {
     TSalesFilter f = Year();
     f.key = 4;
@@ -67,10 +108,12 @@ TSalesFilter ValueSearch() {
     return f;
 }
 
+// The statement is built inside the timing, as at every keystroke: a search first counts what
+// the index finds.
 void ModelFirstPage(benchmark::State& st, const TSalesFilter& f) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
-    const TSalesQuery q = BuildSalesRegisterSql(f);
     for (auto _ : st) {
+        const TSalesQuery q = BuildSalesRegisterSql(f);
         TSqlRowModel model;
         model.SetQuery(q.sql, q.params);
         benchmark::DoNotOptimize(model.rowCount({}));
@@ -112,6 +155,30 @@ void BM_SalesRegisterTextSearch(benchmark::State& st) { ModelFirstPage(st, TextS
 BENCHMARK(BM_SalesRegisterTextSearch)->Unit(benchmark::kMillisecond);
 void BM_BareSalesRegisterTextSearch(benchmark::State& st) { BareFirstPage(st, TextSearch()); }
 BENCHMARK(BM_BareSalesRegisterTextSearch)->Unit(benchmark::kMillisecond);
+
+void BM_BarePlainLikeGoodsFilter(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    const TSalesQuery q = PlainLike(GoodsFilter());
+    bench::RunBareFirstPage(st, q.sql, q.params, 200, "plain LIKE");
+}
+BENCHMARK(BM_BarePlainLikeGoodsFilter)->Unit(benchmark::kMillisecond);
+
+void BM_BarePlainLikeTextSearch(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    const TSalesQuery q = PlainLike(TextSearch());
+    bench::RunBareFirstPage(st, q.sql, q.params, 200, "plain LIKE");
+}
+BENCHMARK(BM_BarePlainLikeTextSearch)->Unit(benchmark::kMillisecond);
+
+void BM_SalesRegisterNumberSearch(benchmark::State& st) { ModelFirstPage(st, NumberSearch()); }
+BENCHMARK(BM_SalesRegisterNumberSearch)->Unit(benchmark::kMillisecond);
+void BM_BareSalesRegisterNumberSearch(benchmark::State& st) { BareFirstPage(st, NumberSearch()); }
+BENCHMARK(BM_BareSalesRegisterNumberSearch)->Unit(benchmark::kMillisecond);
+
+void BM_SalesRegisterGoodsName(benchmark::State& st) { ModelFirstPage(st, GoodsNameFilter()); }
+BENCHMARK(BM_SalesRegisterGoodsName)->Unit(benchmark::kMillisecond);
+void BM_BareSalesRegisterGoodsName(benchmark::State& st) { BareFirstPage(st, GoodsNameFilter()); }
+BENCHMARK(BM_BareSalesRegisterGoodsName)->Unit(benchmark::kMillisecond);
 
 void BM_SalesRegisterValueSearch(benchmark::State& st) { ModelFirstPage(st, ValueSearch()); }
 BENCHMARK(BM_SalesRegisterValueSearch)->Unit(benchmark::kMillisecond);

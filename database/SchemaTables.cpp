@@ -86,7 +86,9 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Kod", "Mag", "PR", "Data"}), Ix({"NrR"}), Ix({"IDf", "ID"}),
                Ix({"IDf", "IDwz", "Typ"}), Ix({"IDpz"}), Ix({"IDf", "Poz"}), Ix({"IDwz", "IDpz"}),
                Ix({"Typ", "Anul"}), Ix({"Data"}), Ix({"sn"}), Ix({"Kod", "NrR"}),
-               Ix({"Wers", "ID"}), Ix({"Kod", "PR", "Data"})}),
+               Ix({"Wers", "ID"}), Ix({"Kod", "PR", "Data"}),
+               // the documents holding goods of a catalogue code
+               Ix({"Kat"})}),
         Table("faktury",
               {T("ID", 80),     T("Typ", 10),    T("Rej", 20),    T("NrR", 50),    I("Nr"),
                T("Rok", 4),     T("Mc", 2),      T("DWy", 20),    T("DSp", 20),    T("Tpl", 8),

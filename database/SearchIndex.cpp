@@ -1,5 +1,8 @@
 #include "database/SearchIndex.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -16,6 +19,10 @@ const QList<SearchIndexDef>& SearchIndexes() {
         {"towary", {"Kod", "Nazw", "Kat", "Gr", "Pr", "Opis"}},
         // the client lists and the picker
         {"klienci", {"Alias", "Nazw", "Nazw2", "NIP", "Mias", "Ulic", "mail", "notk", "Ks"}},
+        // the sales register's search over the buyer and the number
+        {"faktury", {"Nazw", "Nazw2", "Mias", "Ulic", "NIP", "Mail", "NrR"}},
+        // the documents holding goods of a name (the sales register's goods filter)
+        {"spec", {"Nazw"}, false, false, false},
     };
     return list;
 }
@@ -288,19 +295,25 @@ bool CompleteServerIndex(const SearchIndexDef& def, const QString& p, int tag, S
 }
 
 
-// The distinct trigrams of the text, at most four spread over it: each one narrows alone.
-QStringList ServerTrigrams(const QString& upper) {
+}  // namespace
+
+namespace {
+
+// The distinct trigrams of the text, at most `most` spread over it: each one narrows alone.
+QStringList Trigrams(const QString& upper, int most) {
     const QList<uint> cps = upper.toUcs4();
     QStringList all;
     for (int i = 0; i + 3 <= cps.size(); ++i) {
         const QString tg = QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.data() + i), 3);
         if (!all.contains(tg)) all << tg;
     }
-    if (all.size() <= 4) return all;
+    if (all.size() <= most) return all;
     QStringList out;
-    for (int k = 0; k < 4; ++k) out << all[k * (all.size() - 1) / 3];
+    for (int k = 0; k < most; ++k) out << all[k * (all.size() - 1) / (most - 1)];
     return out;
 }
+
+QStringList ServerTrigrams(const QString& upper) { return Trigrams(upper, 4); }
 
 }  // namespace
 
@@ -310,7 +323,8 @@ QStringList SearchIndexStatements(const SearchIndexDef& def, const QString& pref
     if (d != SqlDialect::SQLite) return {};
     QStringList out;
     out << "CREATE VIRTUAL TABLE " + SearchIndexTable(def.table, prefix) + " USING fts5(" +
-               def.columns.join(", ") + ", tokenize = 'trigram case_sensitive 1')";
+               def.columns.join(", ") + ", tokenize = 'trigram case_sensitive 1'" +
+               (def.places ? "" : ", detail = none, columnsize = 0") + ")";
     out << FillStatement(def, prefix);
     out << TriggerStatements(def, prefix);
     return out;
@@ -321,7 +335,7 @@ bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& r) {
     bool ok = true;
     if (IsServer(DialectOfTag(tag)) || DialectOfTag(tag) == SqlDialect::Firebird) {
         for (const SearchIndexDef& def : SearchIndexes())
-            if (ObjectExists("table", TableOf(def, p), tag))
+            if (def.serverTable && ObjectExists("table", TableOf(def, p), tag))
                 ok = CompleteServerIndex(def, p, tag, r) && ok;
         return ok;
     }
@@ -373,6 +387,12 @@ QString SearchIndexQuery(const QStringList& columns, const QString& upperText) {
     return "{" + columns.join(" ") + "} : " + Quoted(upperText);
 }
 
+QString SearchIndexTrigramQuery(const QStringList& trigrams) {
+    QStringList terms;
+    for (const QString& tg : trigrams) terms << Quoted(tg);
+    return terms.join(" AND ");
+}
+
 namespace {
 
 // Above this many rows found by the index the text is common: the rows are read in the list's
@@ -383,11 +403,52 @@ constexpr qint64 CommonTextRows = 3000;
 // The characters of the text as the trigram index counts them.
 int CodePoints(const QString& s) { return int(s.toUcs4().size()); }
 
-// The index's query for the text (its phrase), or "" for a common text: the rows the index finds
-// are counted up to the limit first, which stops early on a common text.
-QString IndexQuery(const QString& index, const QStringList& columns, const QString& upper,
-                   int tag) {
-    const QString query = SearchIndexQuery(columns, upper);
+// The rows of a trigram read to tell how common it is.
+constexpr qint64 TrigramSample = 1000;
+
+// The query of an index without places: the three trigrams of the text (of eight spread over it)
+// that the fewest rows hold. A trigram most rows hold would only make the index read them all, so
+// each one's rows are estimated in one statement from its first rows: their number when there
+// are fewer than the sample, else the sample's share of the rowids it spans.
+QString RareTrigramQuery(const SearchIndexDef& def, const QString& index, const QString& upper,
+                         int tag) {
+    const QStringList trigrams = Trigrams(upper, 8);
+    QStringList samples;
+    QVariantList params;
+    for (int i = 0; i < trigrams.size(); ++i) {
+        samples << "SELECT " + QString::number(i) + " AS K, COUNT(*) AS N, MIN(rowid) AS LO, "
+                   "MAX(rowid) AS HI FROM (SELECT rowid FROM " + index + " WHERE " + index +
+                   " MATCH ? LIMIT ?) s" + QString::number(i);
+        params << Quoted(trigrams[i]) << TrigramSample;
+    }
+    const double rows = QueryValue("SELECT MAX(rowid) FROM " + TableOf(def, SessionFirmPrefix),
+                                   {}, tag).toDouble();
+    QList<std::pair<double, QString>> estimated;
+    for (const QString& tg : trigrams) estimated.append({rows, tg});
+    TDataSet ds(tag);
+    if (OpenQuery(ds, samples.join(" UNION ALL "), params)) {
+        for (; !ds.Eof(); ds.Next()) {
+            const qint64 k = ds.Int("K"), n = ds.Int("N");
+            if (k < 0 || k >= estimated.size()) continue;
+            const double span = double(ds.Int("HI") - ds.Int("LO") + 1);
+            estimated[k].first =
+                n < TrigramSample ? double(n) : double(n) * std::max(rows, span) / span;
+        }
+    }
+    std::stable_sort(estimated.begin(), estimated.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList rare;
+    for (int i = 0; i < estimated.size() && i < 3; ++i) rare << estimated[i].second;
+    return SearchIndexTrigramQuery(rare);
+}
+
+// The index's query for the text, or "" for a common text of a table listed on its own: the rows
+// the index finds are counted up to the limit first, which stops early on a common text.
+QString IndexQuery(const SearchIndexDef& def, const QString& index, const QStringList& columns,
+                   const QString& upper, int tag) {
+    const QString query =
+        def.places ? SearchIndexQuery(columns, upper) : RareTrigramQuery(def, index, upper, tag);
+    if (!def.ownList) return query;
     const QVariant found = QueryValue("SELECT COUNT(*) FROM (SELECT rowid FROM " + index +
                                           " WHERE " + index + " MATCH ? LIMIT ?) c",
                                       {query, CommonTextRows + 1}, tag);
@@ -471,7 +532,7 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
         for (const QString& c : columns)
             indexed = indexed && def->columns.contains(c, Qt::CaseInsensitive);
         const QStringList trigrams = ServerTrigrams(text.toUpper());
-        if (indexed && !trigrams.isEmpty() && HasSearchIndex(table, tag)) {
+        if (indexed && def->serverTable && !trigrams.isEmpty() && HasSearchIndex(table, tag)) {
             // the trigram table narrows, the LIKE keeps the rows exact
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
             QStringList parts;
@@ -490,7 +551,7 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
             indexed = indexed && def->columns.contains(c, Qt::CaseInsensitive);
         const QStringList trigrams = ServerTrigrams(text.toUpper());
         QStringList ids;
-        if (indexed && !trigrams.isEmpty() && HasSearchIndex(table, tag) &&
+        if (indexed && def->serverTable && !trigrams.isEmpty() && HasSearchIndex(table, tag) &&
             FirebirdCandidates(SearchIndexTable(table, SessionFirmPrefix), trigrams, tag, ids)) {
             // the rows holding a rare trigram of the text, sought by their IDs; the LIKE keeps
             // the rows exact
@@ -514,7 +575,7 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
         const QString upper = text.toUpper();
         if (indexed && CodePoints(upper) >= 3 && HasSearchIndex(table, tag)) {
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
-            const QString query = IndexQuery(index, columns, upper, tag);
+            const QString query = IndexQuery(*def, index, columns, upper, tag);
             if (!query.isEmpty()) {
                 params << query;
                 params << likeParams;

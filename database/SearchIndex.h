@@ -25,6 +25,16 @@
 // trigram is common the LIKE alone.
 // The other engines: UPPER(column) LIKE too.
 //
+// Some tables need less: a document's lines (spec) are many and only ever sought for the list of
+// their documents. Their SQLite index keeps no places of the trigrams nor the sizes of the
+// values (FTS5 detail=none, columnsize=0: half the size): the three trigrams of the text the
+// fewest rows hold are sought anywhere in the row and the LIKE keeps the rows exact; a common
+// text narrows through the index too, as the lines are not a list read in an order of its own.
+// On the servers they have no trigram table (tens of millions of trigram rows for two million
+// lines, a dozen trigger inserts for every line saved): the LIKE alone. The documents (faktury)
+// have the full index on every engine: on MySQL some 85 trigram rows a document, a millisecond
+// and a half more for each one saved.
+//
 // The results and their order are those of the LIKE in every case; typed "%", "_", quotes and the
 // index's own syntax characters are literal.
 #include <QList>
@@ -41,6 +51,15 @@ struct SchemaReport;
 struct SearchIndexDef {
     QString table;        // the schema's name of the searched table
     QStringList columns;  // its searched text columns
+    // SQLite: the index keeps the places of the trigrams and seeks the text as one phrase;
+    // without them (detail=none, columnsize=0) the text's rarest trigrams are sought anywhere
+    // in the row.
+    bool places = true;
+    // The servers: a trigram table kept by triggers; without it the LIKE alone.
+    bool serverTable = true;
+    // The rows make a list of their own, so a common text reads them in the list's order; rows
+    // sought for another table's list always narrow through the index.
+    bool ownList = true;
 };
 
 // The searched tables and columns.
@@ -73,5 +92,7 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
 
 // The text as the trigram index's query of the columns: one phrase with its quotes doubled.
 QString SearchIndexQuery(const QStringList& columns, const QString& upperText);
+// The query of an index without places for the trigrams: each one quoted, all of them required.
+QString SearchIndexTrigramQuery(const QStringList& trigrams);
 
 }  // namespace trovela

@@ -10,7 +10,9 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/tests/TestDb.h"
+#include "database/Ddl.h"
 #include "database/FirmSetup.h"
+#include "database/Schema.h"
 #include "database/SearchIndex.h"
 
 namespace trovela {
@@ -206,6 +208,73 @@ TEST_P(SearchIndexTest, FirmSetUpMakesTheIndexes) {
     EXPECT_EQ(Contains({"Opis"}, "ukryty"), QStringList{"G3"});
     AddGoods("G4", "Wkręt", QString("opis ").repeated(420) + "ukryty");
     EXPECT_EQ(Contains({"Opis"}, "ukryty"), (QStringList{"G3", "G4"}));
+}
+
+// A firm of the version before the documents and their lines were searched: the upgrade makes
+// their indexes from the rows there are (the lines' on SQLite only), and the lines' index, which
+// keeps no places, narrows even a text thousands of lines hold.
+TEST_P(SearchIndexTest, UpgradeIndexesTheDocumentsAndTheirLines) {
+    for (const char* name : {"faktury", "spec"})
+        for (const QString& sql : CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
+            ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+    ASSERT_EQ(InsertRow("faktury", {{"ID", QString("F1")},
+                                    {"Nazw", QString("Hurtownia Żółw")},
+                                    {"NrR", QString("FV/7/2026")},
+                                    {"Anul", QString("N")}}),
+              1)
+        << S(LastExecError);
+    ASSERT_EQ(InsertRow("spec", {{"ID", QString("S1")},
+                                 {"IDf", QString("F1")},
+                                 {"Nazw", QString("Śrubokręt płaski")},
+                                 {"Anul", QString("N")}}),
+              1)
+        << S(LastExecError);
+    ASSERT_TRUE(CreateFirmyTable());
+    ASSERT_EQ(ExecSql("INSERT INTO firmy (ID, NS, Alias, WersBaza) VALUES (?, ?, ?, ?)",
+                      {"F.1", "Firma", "firma", CurrentSchemaVersion - 1}),
+              1);
+    SchemaReport r;
+    ASSERT_TRUE(UpgradeFirmTables(CurrentSchemaVersion - 1, "firma", 0, &r))
+        << S(r.failures.join("; "));
+    EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
+    // The documents are indexed on every engine, their lines on SQLite only.
+    const bool sqlite = engine() == test::Engine::SQLite;
+    EXPECT_TRUE(r.createdIndexes.contains(SearchIndexTable("faktury", "firma")));
+    EXPECT_EQ(r.createdIndexes.contains(SearchIndexTable("spec", "firma")), sqlite);
+
+    // The rows found; an index that narrows them adds its values to the LIKE's one a column.
+    enum Narrowing { Like, Index };
+    const auto found = [&](const char* table, const QStringList& columns, const QString& text,
+                           Narrowing narrowing) {
+        QVariantList p;
+        const QString c = ContainsCI(table, columns, text, p);
+        EXPECT_EQ(p.size() > columns.size(), narrowing == Index) << table << " " << S(c);
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT ID FROM " + Tab(table) + " WHERE " + c + " ORDER BY ID", p))
+            << S(c) << ": " << S(LastExecError);
+        QStringList ids;
+        for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+        return ids;
+    };
+    const Narrowing documents = Index, lines = sqlite ? Index : Like;
+    EXPECT_EQ(found("faktury", {"Nazw", "NrR"}, "żółw", documents), QStringList{"F1"});
+    EXPECT_EQ(found("faktury", {"Nazw", "NrR"}, "fv/7/", documents), QStringList{"F1"});
+    EXPECT_EQ(found("spec", {"Nazw"}, "ŚRUBOKRĘT", lines), QStringList{"S1"});
+    EXPECT_EQ(found("spec", {"Nazw"}, "kręt pła", lines), QStringList{"S1"});
+    EXPECT_EQ(found("spec", {"Nazw"}, "kręt płaskx", lines), QStringList{});
+
+    if (!sqlite) return;
+    {
+        Transaction tx;
+        for (int i = 0; i < 3100; ++i)
+            ASSERT_EQ(InsertRow("spec", {{"ID", QString("W%1").arg(i, 4, 10, QChar('0'))},
+                                         {"Nazw", QString("Wspólna nazwa %1").arg(i)},
+                                         {"Anul", QString("N")}}),
+                      1);
+        ASSERT_TRUE(tx.Commit());
+    }
+    EXPECT_EQ(found("spec", {"Nazw"}, "wspólna", Index).size(), 3100);
+    EXPECT_EQ(found("spec", {"Nazw"}, "wspólna nazwa 30", Index).size(), 111);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SearchIndexTest, test::AllEngines(), test::EngineNamer());

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Db.h"
 #include "core/Values.h"
+#include "database/SearchIndex.h"
 
 namespace trovela {
 
@@ -92,6 +93,10 @@ int SalesKeyOfColumn(int column) {
     return -1;
 }
 
+QStringList SalesSearchColumns() {
+    return {"Nazw", "Nazw2", "Mias", "Ulic", "NIP", "Mail", "NrR"};
+}
+
 QString SalesOrderBy(const TSalesFilter& f) {
     switch (f.key) {
         case 1: return "ORDER BY Rej, Rok DESC, Mc DESC, Nr DESC, ID";
@@ -121,14 +126,8 @@ TSalesQuery SalesWhere(const TSalesFilter& f) {
     }
     c << "DWy >= ?" << "DWy <= ?";
     q.params << f.from << f.to;
-    if (!f.fromStart && !text.isEmpty() && f.key != 4) {
-        QStringList any;
-        for (const char* col : {"Nazw", "Nazw2", "Mias", "Ulic", "NIP", "Mail", "NrR"}) {
-            any << LikeCI(col);
-            q.params << LikePattern(text);
-        }
-        c << "(" + any.join(" OR ") + ")";
-    }
+    if (!f.fromStart && !text.isEmpty() && f.key != 4)
+        c << ContainsCI("faktury", SalesSearchColumns(), text, q.params);
     if (!f.rej.isEmpty()) {
         c << "Rej = ?";
         q.params << f.rej;
@@ -180,12 +179,23 @@ TSalesQuery SalesWhere(const TSalesFilter& f) {
         default: break;
     }
     if (!f.goods.isEmpty()) {
+        // The documents of the live lines of the goods code, of the catalogue code and of the
+        // name, each sought by its own index; the derived table keeps it one set to match (the
+        // servers read an IN over a union once per document).
         const bool pattern = f.goods.contains('%');
         const QString match = pattern ? " LIKE ?" : " = ?";
         const QString value = pattern ? f.goods + "%" : f.goods;
-        c << "ID IN (SELECT IDf FROM " + Tab("spec") + " WHERE (Kod" + match + " OR Kat" + match +
-                 " OR " + LikeCI("Nazw") + ") AND Anul <> ?)";
-        q.params << value << value << LikePattern(QString(f.goods).remove('%')) << kT;
+        const QString lines = "SELECT IDf FROM " + Tab("spec") + " WHERE ";
+        // Most lines may have no catalogue code: SQLite's statistics then tell it that a code
+        // stands for most of the lines, while a typed one is held by a few.
+        const QString kat = DialectOfTag(0) == SqlDialect::SQLite && !pattern
+                                ? "likelihood(Kat = ?, 0.0001)"
+                                : "Kat" + match;
+        QVariantList name;
+        const QString named = ContainsCI("spec", "Nazw", QString(f.goods).remove('%'), name);
+        c << "ID IN (SELECT g.IDf FROM (" + lines + "Kod" + match + " AND Anul <> ? UNION ALL " +
+                 lines + kat + " AND Anul <> ? UNION ALL " + lines + named + " AND Anul <> ?) g)";
+        q.params << value << kT << value << kT << name << kT;
     }
     q.sql = c.join(" AND ");
     return q;

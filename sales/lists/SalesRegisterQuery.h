@@ -48,6 +48,8 @@ int SalesSortColumn(int key);
 // The search key a click on the grid column title selects; -1 for none.
 int SalesKeyOfColumn(int column);
 
+// The columns the search text is sought in (anywhere, ignoring case) when it filters the list.
+QStringList SalesSearchColumns();
 QString SalesOrderBy(const TSalesFilter& f);
 // The condition (without WHERE) and its values.
 TSalesQuery SalesWhere(const TSalesFilter& f);

@@ -80,6 +80,55 @@ class SalesRegisterTest : public test::EngineTest {
         for (int r = 0; r < m.rowCount(); ++r) ids << m.Id(r);
         return ids;
     }
+    // The documents the plain LIKE statements find (every document of the period and every line
+    // tested), in the list's order.
+    QStringList PlainIds(const TSalesFilter& f) {
+        QStringList c{"Anul <> ?", "DWy >= ?", "DWy <= ?"};
+        QVariantList p{QString("T"), f.from, f.to};
+        if (!f.search.isEmpty()) {
+            QStringList any;
+            for (const QString& col : SalesSearchColumns()) {
+                any << LikeCI(col);
+                p << LikePattern(f.search);
+            }
+            c << "(" + any.join(" OR ") + ")";
+        }
+        if (!f.goods.isEmpty()) {
+            const bool pattern = f.goods.contains('%');
+            const QString match = pattern ? " LIKE ?" : " = ?";
+            const QString value = pattern ? f.goods + "%" : f.goods;
+            c << "ID IN (SELECT IDf FROM " + Tab("spec") + " WHERE (Kod" + match + " OR Kat" +
+                     match + " OR " + LikeCI("Nazw") + ") AND Anul <> ?)";
+            p << value << value << LikePattern(QString(f.goods).remove('%')) << QString("T");
+        }
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds,
+                              "SELECT ID FROM " + Tab("faktury") + " WHERE " + c.join(" AND ") +
+                                  " " + SalesOrderBy(f),
+                              p))
+            << LastExecError.toStdString();
+        QStringList ids;
+        for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+        return ids;
+    }
+    void AddLine(const QString& id, const QString& doc, const QString& kod, const QString& kat,
+                 const QString& name, const QString& anul = "N") {
+        ASSERT_EQ(InsertRow("spec", {{"ID", id}, {"IDf", doc}, {"Kod", kod}, {"Kat", kat},
+                                     {"Nazw", name}, {"Anul", anul}}),
+                  1)
+            << LastExecError.toStdString();
+    }
+    static TSalesFilter Search(const QString& text) {
+        TSalesFilter f = Year();
+        f.fromStart = false;
+        f.search = text;
+        return f;
+    }
+    static TSalesFilter Goods(const QString& goods) {
+        TSalesFilter f = Year();
+        f.goods = goods;
+        return f;
+    }
     static TSalesFilter Year() {
         TSalesFilter f;
         f.from = "20260101";
@@ -151,6 +200,92 @@ TEST_P(SalesRegisterTest, SearchAndOrder) {
     EXPECT_EQ(Ids(f), QStringList({"F7", "F3", "F1", "F4", "F2", "F6", "F5"}));
     f.key = 1;
     EXPECT_EQ(Ids(f).first(), "F7");
+}
+
+// The search over the seven columns and the goods filter find exactly the documents of the plain
+// LIKE, in the list's order, whichever way the engine narrows them.
+TEST_P(SalesRegisterTest, TextSearchAndGoodsFilterFindWhatThePlainLikeFinds) {
+    const struct {
+        const char *id, *column, *value;
+    } values[] = {
+        {"F1", "NIP", "526-000-12-34"},       {"F1", "Mail", "biuro_alfa@firma.pl"},
+        {"F5", "Mail", "biuroxalfa@firma.pl"}, {"F5", "Ulic", "ul. Długa 100% 7"},
+        {"F7", "Ulic", "ul. Długa 100 7"},     {"F3", "Mias", "Łódź"},
+        {"F7", "Nazw2", "Oddział \"Północ\""},
+    };
+    for (const auto& v : values)
+        ASSERT_EQ(UpdateRowById("faktury", {{v.column, QString::fromUtf8(v.value)}}, v.id), 1)
+            << LastExecError.toStdString();
+    AddLine("S2", "F5", "XYZ9", "K-2", "Wkręt ocynkowany 4_5");
+    AddLine("S3", "F7", "ABC1", "", "Śruba nierdzewna", "T");  // cancelled
+    AddLine("S4", "F1", "ABX2", "K-1", "abc def bcd cde");     // every trigram of "abcdef"
+    AddLine("S5", "F3", "Q1", "", "Klej abcdef");
+    AddLine("S6", "F6", "Q2", "", "Wkręt 4x5");
+    AddLine("S7", "F4", "Q3", "", "Kabel \"XLR\" 3m OR NEAR(a*)");
+    if (HasFatalFailure()) return;
+
+    const struct {
+        const char* search;
+        const char* goods;
+        QStringList ids;
+    } cases[] = {
+        {"żółty", nullptr, {"F4", "F2"}},
+        {"ŁABĘDŹ", nullptr, {"F4", "F2"}},
+        {"alfa", nullptr, {"F7", "F5", "F3", "F1"}},  // names and mails
+        {"sp. z o.o.", nullptr, {"F7", "F3", "F1"}},  // a text most documents hold
+        {"0% 7", nullptr, {"F5"}},                    // "%" typed is literal
+        {"o_a", nullptr, {"F1"}},                     // so is "_"
+        {"\"półn", nullptr, {"F7"}},
+        {"ó", nullptr, {"F7", "F4", "F3", "F2"}},     // texts shorter than a trigram
+        {"łó", nullptr, {"F3"}},
+        {"000-12", nullptr, {"F1"}},                  // the NIP
+        {"FV/3", nullptr, {"F5"}},                    // the number
+        {"brak takiego", nullptr, {}},
+        {nullptr, "ABC1", {"F2"}},  // a goods code; the cancelled line's document stays out
+        {nullptr, "XYZ9", {"F5"}},
+        {nullptr, "K-1", {"F2", "F1"}},            // a catalogue code
+        {nullptr, "AB%", {"F4", "F3", "F2", "F1"}},  // codes that begin so, names that hold it
+        {nullptr, "śruba", {"F2"}},
+        {nullptr, "OCYNK", {"F5"}},
+        {nullptr, "abcdef", {"F3"}},  // a name with every trigram of the text is not enough
+        {nullptr, "4_5", {"F5"}},
+        {nullptr, "kl", {"F3"}},
+        {nullptr, "nierdzewna", {}},
+        {nullptr, "\"xlr\" 3", {"F4"}},  // quotes and the index's operators are literal
+        {nullptr, "OR NEAR(a*", {"F4"}},
+    };
+    for (const auto& c : cases) {
+        const TSalesFilter f = c.search ? Search(QString::fromUtf8(c.search))
+                                        : Goods(QString::fromUtf8(c.goods));
+        const std::string what = c.search ? c.search : c.goods;
+        EXPECT_EQ(Ids(f), c.ids) << what;
+        EXPECT_EQ(Ids(f), PlainIds(f)) << what;
+    }
+}
+
+// The indexes follow every write of a document and of a line.
+TEST_P(SalesRegisterTest, SearchesFollowTheWritesOfDocumentsAndLines) {
+    AddLine("S2", "F5", "XYZ9", "", "Wkręt ocynkowany");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Ids(Goods("ocynk")), QStringList{"F5"});
+    ASSERT_EQ(UpdateRowById("spec", {{"Nazw", QString("Wkręt mosiężny")}}, "S2"), 1);
+    EXPECT_EQ(Ids(Goods("ocynk")), QStringList{});
+    EXPECT_EQ(Ids(Goods("mosięż")), QStringList{"F5"});
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("spec") + " WHERE ID = ?", {QString("S2")}), 1);
+    EXPECT_EQ(Ids(Goods("mosięż")), QStringList{});
+
+    ASSERT_EQ(UpdateRowById("faktury", {{"Nazw", QString("Zielony Ogród")}}, "F6"), 1);
+    EXPECT_EQ(Ids(Search("ogród")), QStringList{"F6"});
+    EXPECT_EQ(Ids(Search("gamma")), QStringList{"F5"});
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("faktury") + " WHERE ID = ?", {QString("F6")}), 1);
+    EXPECT_EQ(Ids(Search("ogród")), QStringList{});
+    ASSERT_EQ(InsertRow("faktury", {{"ID", QString("F10")}, {"Typ", QString("VAT")},
+                                    {"DWy", QString("20260401")}, {"NrR", QString("FV/77/2026")},
+                                    {"Mias", QString("Ogrodzieniec")}, {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+              1);
+    EXPECT_EQ(Ids(Search("ogr")), QStringList{"F10"});
+    EXPECT_EQ(Ids(Search("fv/77")), QStringList{"F10"});
 }
 
 TEST_P(SalesRegisterTest, SumsPerCurrencyLeaveOutProFormasAndInvoicesOfReceipts) {
