@@ -22,7 +22,7 @@ const QList<SearchIndexDef>& SearchIndexes() {
         // the sales register's search over the buyer and the number
         {"faktury", {"Nazw", "Nazw2", "Mias", "Ulic", "NIP", "Mail", "NrR"}},
         // the documents holding goods of a name (the sales register's goods filter)
-        {"spec", {"Nazw"}, false, false, false},
+        {"spec", {"Nazw"}, false, false, false, true},
     };
     return list;
 }
@@ -260,6 +260,65 @@ QString FirebirdFillStatement(const SearchIndexDef& def, const QString& prefix) 
            " FROM " + table + " INTO " + into.join(", ") + " DO BEGIN " + loops + "END END";
 }
 
+// MySQL: the table of the distinct values of a searched column.
+QString ValuesTable(const SearchIndexDef& def, const QString& prefix) {
+    return prefix.toLower() + def.table.toLower() + "_nz";
+}
+
+// Makes the distinct values' table of the def's one column, its trigram table, the index of the
+// rows by the column and the triggers that keep them, and fills them from the rows there are;
+// made again whole when a part is missing.
+bool CompleteServerValues(const SearchIndexDef& def, const QString& p, int tag, SchemaReport& r) {
+    const TableDef* t = FindTable(def.table);
+    const ColumnDef* column = t ? t->Column(def.columns.value(0)) : nullptr;
+    if (def.columns.size() != 1 || !column) return true;
+    const QString c = column->name;
+    const QString table = TableOf(def, p), values = ValuesTable(def, p);
+    const QString index = SearchIndexTable(def.table, p);
+    const QString byValue = index + "_n";
+    const QStringList triggers{TriggerName(def, p, "i"), TriggerName(def, p, "u"), values + "_i"};
+    bool whole = ServerObjectExists("table", values, tag) && ServerObjectExists("table", index, tag) &&
+                 QueryValue("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
+                            "TABLE_SCHEMA = DATABASE() AND LOWER(INDEX_NAME) = ?",
+                            {byValue.toLower()}, tag)
+                         .toInt() > 0;
+    for (const QString& name : triggers) whole = whole && ServerObjectExists("trigger", name, tag);
+    if (whole) return true;
+    for (const QString& name : triggers)
+        if (ServerObjectExists("trigger", name, tag) && !RunDirect("DROP TRIGGER " + name, tag, r))
+            return false;
+    QStringList statements;
+    for (const QString& name : {index, values})
+        if (ServerObjectExists("table", name, tag)) statements << "DROP TABLE " + name;
+    if (QueryValue("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                   "DATABASE() AND LOWER(INDEX_NAME) = ?",
+                   {byValue.toLower()}, tag)
+            .toInt() == 0)
+        statements << "CREATE INDEX " + byValue + " ON " + table + " (" + c + ")";
+    const QString width = QString::number(column->size > 0 ? column->size : 255);
+    const QString add = "IF NEW." + c + " IS NOT NULL THEN INSERT IGNORE INTO " + values +
+                        " (ID, NZ) VALUES (MD5(NEW." + c + "), NEW." + c + "); END IF";
+    statements << "CREATE TABLE " + values + " (ID CHAR(32) NOT NULL PRIMARY KEY, NZ VARCHAR(" +
+                      width + ") NOT NULL) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
+                      "COLLATE=utf8mb4_polish_ci"
+               << ServerIndexTableStatement(index)
+               << "CREATE TRIGGER " + values + "_i AFTER INSERT ON " + values +
+                      " FOR EACH ROW BEGIN " + ServerDeclarations() +
+                      ServerTrigramLoop(index, "NEW.NZ", "NEW.ID") + "END"
+               << "CREATE TRIGGER " + TriggerName(def, p, "i") + " AFTER INSERT ON " + table +
+                      " FOR EACH ROW BEGIN " + add + "; END"
+               << "CREATE TRIGGER " + TriggerName(def, p, "u") + " AFTER UPDATE ON " + table +
+                      " FOR EACH ROW BEGIN IF NOT (NEW." + c + " <=> OLD." + c + ") THEN " + add +
+                      "; END IF; END"
+               // the values there are, their trigrams through the values' trigger
+               << "INSERT IGNORE INTO " + values + " (ID, NZ) SELECT MD5(" + c + "), " + c +
+                      " FROM " + table + " WHERE " + c + " IS NOT NULL";
+    for (const QString& sql : statements)
+        if (!RunDirect(sql, tag, r)) return false;
+    r.createdIndexes << values;
+    return true;
+}
+
 // Makes the server's trigram table of the table with its triggers and fills it from the rows,
 // or fills it again when a trigger is missing.
 bool CompleteServerIndex(const SearchIndexDef& def, const QString& p, int tag, SchemaReport& r) {
@@ -335,8 +394,11 @@ bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& r) {
     bool ok = true;
     if (IsServer(DialectOfTag(tag)) || DialectOfTag(tag) == SqlDialect::Firebird) {
         for (const SearchIndexDef& def : SearchIndexes())
-            if (def.serverTable && ObjectExists("table", TableOf(def, p), tag))
-                ok = CompleteServerIndex(def, p, tag, r) && ok;
+            if (ObjectExists("table", TableOf(def, p), tag)) {
+                if (def.serverTable) ok = CompleteServerIndex(def, p, tag, r) && ok;
+                else if (def.serverValues && IsServer(DialectOfTag(tag)))
+                    ok = CompleteServerValues(def, p, tag, r) && ok;
+            }
         return ok;
     }
     if (DialectOfTag(tag) != SqlDialect::SQLite) return true;
@@ -532,6 +594,21 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
         for (const QString& c : columns)
             indexed = indexed && def->columns.contains(c, Qt::CaseInsensitive);
         const QStringList trigrams = ServerTrigrams(text.toUpper());
+        if (indexed && def->serverValues && !def->serverTable && columns.size() == 1 &&
+            !trigrams.isEmpty() && HasSearchIndex(table, tag)) {
+            // the rows of the values found: the values' trigram table narrows them, the LIKE on
+            // the value and on the row keeps them exact
+            const QString index = SearchIndexTable(table, SessionFirmPrefix);
+            QStringList parts;
+            for (const QString& tg : trigrams) {
+                parts << "ID IN (SELECT RID FROM " + index + " WHERE TG = ?)";
+                params << tg;
+            }
+            params << pattern << likeParams;
+            return "(" + columns.first() + " IN (SELECT NZ FROM " +
+                   ValuesTable(*def, SessionFirmPrefix) + " WHERE " + parts.join(" AND ") +
+                   " AND NZ LIKE ? ESCAPE '!') AND " + like + ")";
+        }
         if (indexed && def->serverTable && !trigrams.isEmpty() && HasSearchIndex(table, tag)) {
             // the trigram table narrows, the LIKE keeps the rows exact
             const QString index = SearchIndexTable(table, SessionFirmPrefix);

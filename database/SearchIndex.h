@@ -30,8 +30,13 @@
 // values (FTS5 detail=none, columnsize=0: half the size): the three trigrams of the text the
 // fewest rows hold are sought anywhere in the row and the LIKE keeps the rows exact; a common
 // text narrows through the index too, as the lines are not a list read in an order of its own.
-// On the servers they have no trigram table (tens of millions of trigram rows for two million
-// lines, a dozen trigger inserts for every line saved): the LIKE alone. The documents (faktury)
+// On the servers they have no trigram table of their rows (tens of millions of trigram rows for
+// two million lines, a dozen trigger inserts for every line saved). On MySQL the distinct names
+// the lines carry are kept instead, in a table named after the table with "_nz" (the name's MD5
+// as its key; a line written adds its name when new, names no line holds any more stay, as a
+// wider choice the LIKE narrows again), with a trigram table over them and an index of the
+// lines by name: the lines are those whose name is one of the names found. On Firebird the LIKE
+// alone. The documents (faktury)
 // have the full index on every engine: on MySQL some 85 trigram rows a document, a millisecond
 // and a half more for each one saved.
 //
@@ -60,6 +65,10 @@ struct SearchIndexDef {
     // The rows make a list of their own, so a common text reads them in the list's order; rows
     // sought for another table's list always narrow through the index.
     bool ownList = true;
+    // MySQL, a table of one searched column whose values repeat (the lines' goods names): the
+    // trigram table is kept over the column's distinct values instead of its rows, and the rows
+    // are sought by the values found (see above).
+    bool serverValues = false;
 };
 
 // The searched tables and columns.

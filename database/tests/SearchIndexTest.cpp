@@ -237,10 +237,13 @@ TEST_P(SearchIndexTest, UpgradeIndexesTheDocumentsAndTheirLines) {
     ASSERT_TRUE(UpgradeFirmTables(CurrentSchemaVersion - 1, "firma", 0, &r))
         << S(r.failures.join("; "));
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    // The documents are indexed on every engine, their lines on SQLite only.
+    // The documents are indexed on every engine, their lines on SQLite, their distinct names on
+    // MySQL.
     const bool sqlite = engine() == test::Engine::SQLite;
+    const bool mysql = engine() == test::Engine::MySql;
     EXPECT_TRUE(r.createdIndexes.contains(SearchIndexTable("faktury", "firma")));
     EXPECT_EQ(r.createdIndexes.contains(SearchIndexTable("spec", "firma")), sqlite);
+    EXPECT_EQ(r.createdIndexes.contains("firmaspec_nz"), mysql);
 
     // The rows found; an index that narrows them adds its values to the LIKE's one a column.
     enum Narrowing { Like, Index };
@@ -256,12 +259,23 @@ TEST_P(SearchIndexTest, UpgradeIndexesTheDocumentsAndTheirLines) {
         for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
         return ids;
     };
-    const Narrowing documents = Index, lines = sqlite ? Index : Like;
+    const Narrowing documents = Index, lines = sqlite || mysql ? Index : Like;
     EXPECT_EQ(found("faktury", {"Nazw", "NrR"}, "żółw", documents), QStringList{"F1"});
     EXPECT_EQ(found("faktury", {"Nazw", "NrR"}, "fv/7/", documents), QStringList{"F1"});
     EXPECT_EQ(found("spec", {"Nazw"}, "ŚRUBOKRĘT", lines), QStringList{"S1"});
     EXPECT_EQ(found("spec", {"Nazw"}, "kręt pła", lines), QStringList{"S1"});
     EXPECT_EQ(found("spec", {"Nazw"}, "kręt płaskx", lines), QStringList{});
+    // Names written after the upgrade are found; a name no line holds any more finds nothing.
+    ASSERT_EQ(UpdateRowById("spec", {{"Nazw", QString("Wiertło kręte")}}, "S1"), 1) << S(LastExecError);
+    ASSERT_EQ(InsertRow("spec", {{"ID", QString("S2")},
+                                 {"IDf", QString("F1")},
+                                 {"Nazw", QString("ŚRUBOKRĘT PŁASKI")},
+                                 {"Anul", QString("N")}}),
+              1)
+        << S(LastExecError);
+    EXPECT_EQ(found("spec", {"Nazw"}, "kręt pła", lines), QStringList{"S2"});
+    EXPECT_EQ(found("spec", {"Nazw"}, "wiertło", lines), QStringList{"S1"});
+    EXPECT_EQ(found("spec", {"Nazw"}, "śrubokręt", lines), QStringList{"S2"});
 
     if (!sqlite) return;
     {
