@@ -376,21 +376,9 @@ TCorrectionSaveResult SaveSalesCorrection(const TCorrectionSaveRequest& rq) {
             h.Rok = date.toString("yyyy");
             h.Mc = date.toString("MM");
             h.NrR = Fkontrol->FormatDocumentNumber(h.Rej, QString::number(h.Nr), h.Mc, h.Rok);
-            if (!rq.followRegister) {
-                QString sql = "SELECT COUNT(*) FROM " + Tab("faktury") +
-                              " WHERE Rej = ? AND Nr = ? AND Rok = ? AND ID <> ? AND Akt <> '$' "
-                              "AND Anul <> 'T'";
-                QVariantList p{h.Rej, h.Nr, h.Rok, h.ID};
-                if (FamilyNumbering("SP").monthly) {
-                    sql += " AND Mc = ?";
-                    p << h.Mc;
-                }
-                const QVariant taken = QueryValue(sql, p);
-                if (!taken.isValid()) return false;
-                if (taken.toLongLong() > 0)
-                    return Fail("Dokument z nr " + h.Rej + "/" + QString::number(h.Nr) + "/" +
-                                h.Rok + " jest już zapisany");
-            }
+            if (!rq.followRegister &&
+                !TypedSalesNumberFree("faktury", h.Rej, h.Nr, h.Rok, h.Mc, h.ID))
+                return false;
             return WriteCorrection(rq, h, out);
         });
     out.ok = s.ok;

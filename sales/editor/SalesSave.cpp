@@ -137,6 +137,23 @@ bool SalesNumberNeighboursAllowed(const QString& table, const QString& rej, int 
     return true;
 }
 
+bool TypedSalesNumberFree(const QString& table, const QString& rej, int number, const QString& rok,
+                          const QString& mc, const QString& docId) {
+    QString sql = "SELECT COUNT(*) FROM " + Tab(table) +
+                  " WHERE Rej = ? AND Nr = ? AND Rok = ? AND ID <> ? AND Akt <> '$' AND Anul <> 'T'";
+    QVariantList p{rej, number, rok, docId};
+    if (FamilyNumbering("SP").monthly) {
+        sql += " AND Mc = ?";
+        p << mc;
+    }
+    const QVariant taken = QueryValue(sql, p);
+    if (!taken.isValid()) return false;
+    if (taken.toLongLong() == 0) return true;
+    LastExecError = "Dokument z nr " + rej + "/" + QString::number(number) + "/" + rok +
+                    " jest już zapisany";
+    return false;
+}
+
 // ---- the write -----------------------------------------------------------------------------
 
 void SetOrderRealiser(TOrderRealiser realiser) { Realiser() = std::move(realiser); }
@@ -474,22 +491,10 @@ TSalesSaveResult SaveSalesDocument(const TSalesSaveRequest& rq0) {
             h.Rok = date.toString("yyyy");
             h.Mc = date.toString("MM");
             h.NrR = Fkontrol->FormatDocumentNumber(h.Rej, QString::number(h.Nr), h.Mc, h.Rok);
-            if (!rq.followRegister) {
-                // A number of the user's own: refused when a live document holds it.
-                QString sql = "SELECT COUNT(*) FROM " + Tab(table) +
-                              " WHERE Rej = ? AND Nr = ? AND Rok = ? AND ID <> ? AND Akt <> '$' "
-                              "AND Anul <> 'T'";
-                QVariantList p{h.Rej, h.Nr, h.Rok, h.ID};
-                if (FamilyNumbering("SP").monthly) {
-                    sql += " AND Mc = ?";
-                    p << h.Mc;
-                }
-                const QVariant taken = QueryValue(sql, p);
-                if (!taken.isValid()) return false;
-                if (taken.toLongLong() > 0)
-                    return Fail("Dokument z nr " + h.Rej + "/" + QString::number(h.Nr) + "/" +
-                                h.Rok + " jest już zapisany");
-            }
+            // A number of the user's own: refused when a live document holds it.
+            if (!rq.followRegister &&
+                !TypedSalesNumberFree(table, h.Rej, h.Nr, h.Rok, h.Mc, h.ID))
+                return false;
             return WriteDocument(rq, h, out);
         });
     out.ok = s.ok;
