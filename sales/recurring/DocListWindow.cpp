@@ -202,6 +202,15 @@ void TDocListWindow::ShowRow() {
     ModelP->SetQuery(q.sql, q.params);
 }
 
+void TDocListWindow::OpenClientCard() {
+    if (RowText("IDk").isEmpty()) return;
+    QDialog* card = EnsureForm("TFKontrahAdd");
+    if (!card) return ShowNotice(NotAvailableText("POKKLI"));
+    SetField(card, "ClientID", RowText("IDk"));
+    SetField(card, "OpenMode", "E");
+    ShowModal(card);
+}
+
 void TDocListWindow::ShowClient() {
     TDataSet ds;
     const bool found = OpenQuery(ds, "SELECT mail, T1, T2, Tk, Osoba, Fp, Dni, Rab FROM " +

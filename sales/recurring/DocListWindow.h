@@ -63,6 +63,8 @@ protected:
     // Enter / double click: the edit of the list.
     virtual void EditCurrent() { EditRow(true); }
     void ShowClient();
+    // The card of the row's client, to change ("Pokaż klienta").
+    void OpenClientCard();
 
 private:
     void SearchChanged();

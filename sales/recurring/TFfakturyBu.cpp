@@ -161,15 +161,7 @@ void TFfakturyBu::OperationClick(const QString& code) {
         if (!CurrentId().isEmpty()) PrintStockDocument(CurrentId(), 0);
         return;
     }
-    if (code == "POKKLI") {
-        if (RowText("IDk").isEmpty()) return;
-        QDialog* card = EnsureForm("TFKontrahAdd");
-        if (!card) return ShowNotice(NotAvailableText(code));
-        SetField(card, "ClientID", RowText("IDk"));
-        SetField(card, "OpenMode", "E");
-        ShowModal(card);
-        return;
-    }
+    if (code == "POKKLI") return OpenClientCard();
     ShowNotice(NotAvailableText(code));
 }
 

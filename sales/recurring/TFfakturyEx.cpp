@@ -88,15 +88,7 @@ void TFfakturyEx::OperationClick(const QString& code) {
         if (!CurrentId().isEmpty()) PrintSalesDocument(CurrentId());
         return;
     }
-    if (code == "POKKLI") {
-        if (RowText("IDk").isEmpty()) return;
-        QDialog* card = EnsureForm("TFKontrahAdd");
-        if (!card) return ShowNotice(NotAvailableText(code));
-        SetField(card, "ClientID", RowText("IDk"));
-        SetField(card, "OpenMode", "E");
-        ShowModal(card);
-        return;
-    }
+    if (code == "POKKLI") return OpenClientCard();
     if (code == "DRW") {
         // The export invoice valued in PLN at its rate, in the preview.
         if (!CurrentId().isEmpty()) PrintExportInvoiceInPln(CurrentId(), TPrintRequest{});

@@ -137,15 +137,7 @@ void TFfakturyPro::OperationClick(const QString& code) {
         if (!CurrentId().isEmpty()) PrintSalesDocument(CurrentId());
         return;
     }
-    if (code == "POKKLI") {
-        if (RowText("IDk").isEmpty()) return;
-        QDialog* card = EnsureForm("TFKontrahAdd");
-        if (!card) return ShowNotice(NotAvailableText(code));
-        SetField(card, "ClientID", RowText("IDk"));
-        SetField(card, "OpenMode", "E");
-        ShowModal(card);
-        return;
-    }
+    if (code == "POKKLI") return OpenClientCard();
     ShowNotice(NotAvailableText(code));
 }
 
