@@ -16,6 +16,7 @@
 #include "core/Globals.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -25,12 +26,7 @@ namespace trovela::purchasing {
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using named::Button;
 
 void SelectText(QComboBox* c, const QString& text) {
     const int i = c->findText(text, Qt::MatchFixedString);

@@ -33,6 +33,7 @@
 #include "core/Values.h"
 #include "core/forms/NumberField.h"
 #include "core/Settings.h"
+#include "core/forms/NamedWidgets.h"
 #include "goods/GoodsListQuery.h"
 #include "printing/preview/DocumentPrints.h"
 #include "clients/ClientRecord.h"
@@ -44,12 +45,7 @@ namespace trovela {
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using named::Button;
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
@@ -42,12 +43,7 @@ namespace trovela {
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using named::Button;
 
 QDate DateOf(const QString& stored) {
     const QDateTime d = StoredDateToDate(stored);

@@ -25,6 +25,7 @@
 #include "core/Settings.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "purchases/PurchaseImport.h"
 #include "shell/Commands.h"
@@ -49,12 +50,7 @@ QComboBox* Combo(QWidget* parent, const char* name, bool editable = true) {
     return c;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using named::Button;
 
 QTableWidget* Grid(QWidget* parent, const char* name, const QStringList& titles) {
     auto* g = new QTableWidget(0, int(titles.size()), parent);

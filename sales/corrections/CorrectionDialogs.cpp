@@ -16,6 +16,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ui.h"
+#include "core/forms/NamedWidgets.h"
 #include "sales/corrections/CorrectionEditor.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -24,12 +25,7 @@ namespace trovela {
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using named::Button;
 
 }  // namespace
 

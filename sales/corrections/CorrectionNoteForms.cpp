@@ -24,6 +24,7 @@
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/SqlRowModel.h"
 #include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
@@ -34,18 +35,8 @@ namespace trovela {
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
+using named::Button;
+using named::Edit;
 
 QPlainTextEdit* Memo(QWidget* parent, const char* name) {
     auto* m = new QPlainTextEdit(parent);

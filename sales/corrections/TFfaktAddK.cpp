@@ -30,6 +30,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
@@ -46,18 +47,8 @@ namespace trovela {
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
+using named::Button;
+using named::Edit;
 
 QDateEdit* DateEdit(QWidget* parent, const char* name) {
     auto* d = new QDateEdit(QDate::currentDate(), parent);

@@ -15,6 +15,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "sales/recurring/DocumentLists.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -34,12 +35,7 @@ public:
     }
 };
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using named::Button;
 }  // namespace
 
 TDocListWindow::TDocListWindow(const QString& name, const QString& title, QWidget* parent)

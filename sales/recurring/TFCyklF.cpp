@@ -26,6 +26,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "database/ProgressWindow.h"
 #include "printing/preview/DocumentPrints.h"
 #include "sales/recurring/TFCyklWyst.h"
@@ -79,12 +80,7 @@ public:
     }
 };
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using named::Button;
 
 }  // namespace
 

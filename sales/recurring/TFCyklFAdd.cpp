@@ -27,6 +27,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NamedWidgets.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -39,12 +40,7 @@ const QStringList kKindCodes = {"VAT", "PRO", "RAC", "PAR"};
 const QString kRemoveLink = HtmlLink("U", "Usuń");
 const QString kLineLinks = " " + HtmlLink("Z", "zmień") + "   " + HtmlLink("U", "Usuń");
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using named::Button;
 }  // namespace
 
 TFCyklFAdd::TFCyklFAdd(QWidget* parent) : QDialog(parent) {
