@@ -104,6 +104,17 @@ QString SalesHeaderTable(const QString& kind) {
     return kind == "BUF" || kind == "VRR" ? QStringLiteral("dok") : QStringLiteral("faktury");
 }
 
+void KeepLineIdentity(TSalesLine& edited, const TSalesLine& was) {
+    edited.ID = was.ID;
+    edited.Poz = was.Poz;
+    edited.Alias = was.Alias;
+    edited.Data = was.Data;
+    edited.NrR = was.NrR;
+    edited.Wal = was.Wal;
+    edited.Kurs = was.Kurs;
+    edited.IDzr = was.IDzr;
+}
+
 double LineStockQuantity(const TSalesLine& line) {
     if (line.KA == "0" || DocKindDirection(line.Typ) < 0) return 0;
     return RoundTo(3, line.il);

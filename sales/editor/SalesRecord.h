@@ -135,6 +135,9 @@ QString SalesHeaderTable(const QString& kind);
 // The line's own quantity of stock moved: +il for a line that took stock, 0 for one that did not
 // ("0" in KA, or a kind without stock effect).
 double LineStockQuantity(const TSalesLine& line);
+// A line changed in the line editor keeps what the editor does not show of the line it was: its
+// identity, position, document fields, currency and the source line it was made from.
+void KeepLineIdentity(TSalesLine& edited, const TSalesLine& was);
 
 // ---- reading -------------------------------------------------------------------------------
 

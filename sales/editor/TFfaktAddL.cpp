@@ -1759,14 +1759,7 @@ void TFfaktAddL::ChangeLine(int row) {
         ShowNotice("Zaznaczono fakturę jako usługową a w pozycji jest TOWAR");
     if (ShowModal(ed) != mrOk) return;
     TSalesLine l = ed->LineAsEntered();
-    l.ID = was.ID;
-    l.Poz = was.Poz;
-    l.Alias = was.Alias;
-    l.Data = was.Data;
-    l.NrR = was.NrR;
-    l.Wal = was.Wal;
-    l.Kurs = was.Kurs;
-    l.IDzr = was.IDzr;
+    KeepLineIdentity(l, was);
     const TLineSideRows side = ed->SideRows;
     ed->SideRows = {};
     if (!side.Empty()) sideRows_[l.ID].Add(side);

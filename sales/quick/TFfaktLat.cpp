@@ -1039,13 +1039,7 @@ void TFfaktLat::EditLine(int row) {
     ed->LoadLine(was);
     if (ShowModal(ed) != mrOk) return;
     TSalesLine l = ed->LineAsEntered();
-    l.ID = was.ID;
-    l.Poz = was.Poz;
-    l.Alias = was.Alias;
-    l.Data = was.Data;
-    l.NrR = was.NrR;
-    l.Wal = was.Wal;
-    l.Kurs = was.Kurs;
+    KeepLineIdentity(l, was);
     ed->SideRows = {};
     if (!Draft.ChangeLine(l)) return ShowNotice(LastExecError);
     Lines[row] = l;
