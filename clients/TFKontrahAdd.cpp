@@ -37,6 +37,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "dictionaries/Register.h"
@@ -56,11 +57,7 @@ QDialog* Available(QDialog* form, const char* className) {
     return form;
 }
 
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using named::Named;
 
 // A row of several widgets side by side.
 QWidget* Line(std::initializer_list<QWidget*> widgets, QWidget* parent) {

@@ -32,6 +32,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
@@ -41,11 +42,7 @@ namespace trovela {
 
 namespace {
 
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using named::Named;
 
 QLineEdit* NumberEdit(const char* name, int width = 80) {
     auto* e = Named(new QLineEdit, name);

@@ -23,16 +23,13 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
+#include "core/forms/NamedWidgets.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
 
 namespace {
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using named::Named;
 QGroupBox* Group(const QString& title, std::initializer_list<QWidget*> items) {
     auto* g = new QGroupBox(title);
     auto* l = new QVBoxLayout(g);

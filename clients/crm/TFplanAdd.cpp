@@ -27,6 +27,7 @@
 #include "core/Ui.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NamedWidgets.h"
 #include "shell/Commands.h"
 #include "shell/DesktopQueries.h"
 #include "shell/FormFactory.h"
@@ -35,11 +36,7 @@
 namespace trovela {
 
 namespace {
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using named::Named;
 int TypePicture(const QString& typ) {
     if (typ == "w") return 49;
     if (typ == "t") return 50;

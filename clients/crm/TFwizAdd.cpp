@@ -23,6 +23,7 @@
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "shell/Commands.h"
@@ -32,11 +33,7 @@
 namespace trovela {
 
 namespace {
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using named::Named;
 QListWidget* TickList(const char* name, int height) {
     auto* l = Named(new QListWidget, name);
     l->setMinimumHeight(height);

@@ -18,6 +18,7 @@
 #include "core/Ids.h"
 #include "core/Ui.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -34,11 +35,7 @@ QWidget* Line(std::initializer_list<QWidget*> widgets, QWidget* parent) {
     return row;
 }
 
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using named::Named;
 
 void SelectIgnoringCase(QComboBox* c, const QString& value) {
     int found = -1;

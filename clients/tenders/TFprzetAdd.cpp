@@ -24,6 +24,7 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -39,11 +40,7 @@ const char* const kDateCaptions[] = {"Ogłoszenia",        "Wpływ specyfikacji"
                                      "Powiadomienia przedst.", "Przekazania do akceptacji",
                                      "Ostateczne otwarcie"};
 
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using named::Named;
 
 QWidget* Line(std::initializer_list<QWidget*> widgets) {
     auto* row = new QWidget;

@@ -12,17 +12,14 @@
 #include "core/Db.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 
 namespace trovela {
 
 namespace {
 
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using named::Named;
 
 QWidget* Line(std::initializer_list<QWidget*> widgets) {
     auto* row = new QWidget;

@@ -7,6 +7,13 @@
 
 namespace trovela::named {
 
+// The widget with its object name.
+template <class W>
+W* Named(W* w, const char* name) {
+    w->setObjectName(name);
+    return w;
+}
+
 // A push button that never acts as its dialog's default button (Enter moves on in the entry
 // forms instead of pressing it).
 inline QPushButton* Button(QWidget* parent, const char* name, const QString& text) {

@@ -44,6 +44,7 @@
 #include "core/Values.h"
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "clients/ClientRecord.h"
 #include "dictionaries/Register.h"
@@ -92,11 +93,7 @@ QDoubleSpinBox* NumberBox(QWidget* owner, const char* name, int decimals, double
     return s;
 }
 
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using named::Named;
 
 QDateEdit* DateBox(QWidget* owner, const char* name) {
     auto* d = Named(new QDateEdit(owner), name);

@@ -25,6 +25,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/TFfaktAddL.h"
@@ -35,11 +36,7 @@
 namespace trovela {
 
 namespace {
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using named::Named;
 QStringList IdsOf(QString list) {
     QStringList ids;
     while (!list.isEmpty()) {

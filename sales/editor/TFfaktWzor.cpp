@@ -14,6 +14,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -21,11 +22,7 @@
 namespace trovela {
 
 namespace {
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using named::Named;
 }  // namespace
 
 TFfaktWzor::TFfaktWzor(QWidget* parent) : QDialog(parent) {

@@ -33,6 +33,7 @@
 #include "core/Values.h"
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
@@ -43,11 +44,7 @@ namespace trovela {
 
 namespace {
 
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using named::Named;
 
 QLineEdit* Number(QWidget* owner, const char* name) {
     auto* e = Named(new QLineEdit(owner), name);

@@ -18,6 +18,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "sales/editor/TFfaktAddL.h"
 #include "shell/Commands.h"
@@ -26,11 +27,7 @@
 namespace trovela {
 
 namespace {
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using named::Named;
 }  // namespace
 
 TFrefa::TFrefa(QWidget* parent) : QDialog(parent) {

@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "sales/quick/ConsignmentItem.h"
 #include "shell/Tdane.h"
@@ -21,11 +22,7 @@ namespace trovela {
 
 namespace {
 double Num(const QLineEdit* e) { return ParseTypedNumber(e->text()).value_or(0); }
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using named::Named;
 }  // namespace
 
 TFPozAddK::TFPozAddK(QWidget* parent) : QDialog(parent) {

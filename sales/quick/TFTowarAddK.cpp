@@ -15,6 +15,7 @@
 #include "core/Globals.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "sales/quick/ConsignmentItem.h"
 #include "shell/Tdane.h"
@@ -23,11 +24,7 @@ namespace trovela {
 
 namespace {
 double Num(const QLineEdit* e) { return ParseTypedNumber(e->text()).value_or(0); }
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using named::Named;
 }  // namespace
 
 TFTowarAddK::TFTowarAddK(QWidget* parent) : QDialog(parent) {

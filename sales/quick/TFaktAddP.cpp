@@ -19,15 +19,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "core/Db.h"
 #include "core/Dates.h"
+#include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
-#include "core/Ui.h"
 #include "core/Texts.h"
+#include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/SqlRowModel.h"
 #include "printing/preview/DocumentPrints.h"
 #include "sales/editor/TFpozAdd.h"
@@ -40,11 +41,7 @@ namespace trovela {
 
 namespace {
 
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using named::Named;
 
 void NotAvailable(const QString& what) { ShowNotice(NotAvailableText(what)); }
 

@@ -21,8 +21,8 @@
 #include <QVBoxLayout>
 
 #include "clients/ClientRecord.h"
-#include "core/Db.h"
 #include "core/Dates.h"
+#include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
@@ -31,6 +31,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "dictionaries/Register.h"
@@ -50,11 +51,7 @@ namespace trovela {
 
 namespace {
 
-template <class W>
-W* Named(W* w, const char* name) {
-    w->setObjectName(name);
-    return w;
-}
+using named::Named;
 
 void NotAvailable(const QString& what) { ShowNotice(NotAvailableText(what)); }
 
