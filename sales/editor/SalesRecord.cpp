@@ -115,6 +115,30 @@ void KeepLineIdentity(TSalesLine& edited, const TSalesLine& was) {
     edited.IDzr = was.IDzr;
 }
 
+void CopySourceLineGoods(TSalesLine& l, const TSalesLine& s) {
+    l.TU = s.TU;
+    l.Data = s.Data;
+    l.Kod = s.Kod;
+    l.Nazw = s.Nazw;
+    l.Mag = s.Mag;
+    l.JM = s.JM;
+    l.il = RoundTo(3, s.il);
+    l.CN = RoundTo(2, s.CN);
+    l.CB = RoundTo(2, s.CB);
+    l.NVat = s.NVat;
+    l.Vat = s.Vat;
+    l.stVAT = s.stVAT;
+    l.PrRab = s.PrRab;
+    l.Cz = RoundTo(PurchasePriceDecimals, s.Cz);
+    l.Cena = s.Cena;
+    l.PKW = s.PKW;
+    l.Kat = s.Kat;
+    l.Gr = s.Gr;
+    l.Waga = s.Waga;
+    l.Op1 = s.Op1;
+    l.Wa1 = s.Wa1;
+}
+
 double LineStockQuantity(const TSalesLine& line) {
     if (line.KA == "0" || DocKindDirection(line.Typ) < 0) return 0;
     return RoundTo(3, line.il);

@@ -138,6 +138,10 @@ double LineStockQuantity(const TSalesLine& line);
 // A line changed in the line editor keeps what the editor does not show of the line it was: its
 // identity, position, document fields, currency and the source line it was made from.
 void KeepLineIdentity(TSalesLine& edited, const TSalesLine& was);
+// A new line made from a source document's line (a goods issue, a service order) takes its goods,
+// quantity, prices and VAT, rounded as a sales line keeps them, and its features; the weight as it
+// stands.
+void CopySourceLineGoods(TSalesLine& line, const TSalesLine& source);
 
 // ---- reading -------------------------------------------------------------------------------
 

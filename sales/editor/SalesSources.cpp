@@ -388,27 +388,8 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
             const TSalesLine s = SalesLineFromRow(ds);
             if (!merge && rq.serviceOrderNoSpec == "bs") continue;
             TSalesLine l = NewLine(h, rq.kind);
-            l.TU = s.TU;
-            l.Data = s.Data;
-            l.Kod = s.Kod;
-            l.Nazw = s.Nazw;
-            l.Mag = s.Mag;
-            l.JM = s.JM;
-            l.il = RoundTo(3, s.il);
-            l.CN = RoundTo(2, s.CN);
-            l.CB = RoundTo(2, s.CB);
-            l.NVat = s.NVat;
-            l.Vat = s.Vat;
-            l.stVAT = s.stVAT;
-            l.PrRab = s.PrRab;
-            l.Cz = RoundTo(PurchasePriceDecimals, s.Cz);
-            l.Cena = s.Cena;
-            l.PKW = s.PKW;
-            l.Kat = s.Kat;
-            l.Gr = s.Gr;
+            CopySourceLineGoods(l, s);
             l.Waga = RoundTo(3, s.Waga);
-            l.Op1 = s.Op1;
-            l.Wa1 = s.Wa1;
             l.Kurs = RoundTo(4, s.Kurs == 0 ? 1 : s.Kurs);
             if (merge) {
                 out.mergedSourceLines << s.ID;
