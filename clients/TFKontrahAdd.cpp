@@ -469,8 +469,10 @@ bool TFKontrahAdd::eventFilter(QObject* watched, QEvent* event) {
         }
         // The NIP box takes digits and dashes only while the tax id is Polish.
         if (watched == Enip && !enter && !ke->text().isEmpty() && ke->text().at(0).isPrint() &&
-            !IsForeignNipPrefix(Enipx->text()) && !FilterIntegerKey(ke->text().at(0)))
+            !IsForeignNipPrefix(Enipx->text()) && !FilterIntegerKey(ke->text().at(0))) {
+            ShowKeyRefused(Enip, KeyFilterHint(KeyFilterKind::Integer));
             return true;
+        }
     }
     if (watched == Ewww && event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, Ewww, [this] { Ewww->setSelection(0, 50); });

@@ -18,6 +18,7 @@
 
 #include "core/Globals.h"
 #include "core/Texts.h"
+#include "core/Ui.h"
 
 namespace trovela {
 
@@ -25,9 +26,8 @@ namespace {
 
 constexpr char16_t kCtrlC = 3, kBackspace = 8, kCtrlV = 22;
 
-bool IsAsciiAlnum(QChar c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+// Letters of every alphabet (Polish "ą", "ł", "Ż" among them) and the digits 0-9.
+bool IsLetterOrDigit(QChar c) { return c.isLetter() || (c >= '0' && c <= '9'); }
 
 bool StartsWithAscii(const QString& s, const QString& prefix) {
     return s.size() >= prefix.size() && SameTextAscii(s.left(prefix.size()), prefix);
@@ -228,7 +228,7 @@ void ResetGridColumns(QTableView* grid) {
 bool FilterCodeKey(QChar key) {
     static const QString extra = QStringLiteral(" -_&./*,");
     const char16_t u = key.unicode();
-    return IsAsciiAlnum(key) || extra.contains(key) || u == kBackspace || u == kCtrlC ||
+    return IsLetterOrDigit(key) || extra.contains(key) || u == kBackspace || u == kCtrlC ||
            u == kCtrlV;
 }
 
@@ -238,7 +238,25 @@ bool FilterIntegerKey(QChar key) {
            u == kCtrlV;
 }
 
-bool FilterAlphanumericKey(QChar key) { return IsAsciiAlnum(key) || key.unicode() == kBackspace; }
+bool FilterAlphanumericKey(QChar key) {
+    return IsLetterOrDigit(key) || key.unicode() == kBackspace;
+}
+
+QString KeyFilterHint(KeyFilterKind kind) {
+    switch (kind) {
+        case KeyFilterKind::Integer:
+            return QStringLiteral("To pole przyjmuje tylko cyfry i znak \"-\"");
+        case KeyFilterKind::Alphanumeric:
+            return QStringLiteral("To pole przyjmuje tylko litery i cyfry");
+        default:
+            return QStringLiteral(
+                "To pole przyjmuje tylko litery, cyfry, spację i znaki - _ & . / * ,");
+    }
+}
+
+void ShowKeyRefused(QWidget* field, const QString& hint) {
+    if (field) MH(hint, field);
+}
 
 TKeyFilter::TKeyFilter(KeyFilterKind kind, QObject* parent) : QObject(parent), kind_(kind) {}
 
@@ -262,7 +280,11 @@ bool TKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     for (QChar c : typed) {
         // Keys that type no printable character (Enter, Tab, Esc, shortcuts) are not ours.
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) continue;
-        if (!Passes(c)) return true;
+        if (!Passes(c)) {
+            // A refused key is said at the field, so nothing typed vanishes without a word.
+            ShowKeyRefused(qobject_cast<QWidget*>(watched), KeyFilterHint(kind_));
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -271,6 +293,7 @@ TKeyFilter* InstallKeyFilter(QWidget* edit, KeyFilterKind kind) {
     if (!edit) return nullptr;
     auto* f = new TKeyFilter(kind, edit);
     edit->installEventFilter(f);
+    if (edit->toolTip().isEmpty()) edit->setToolTip(KeyFilterHint(kind));
     return f;
 }
 

@@ -64,15 +64,20 @@ QColor GridColumnColour(const QTableView* grid, int column);
 
 // ---- Key filters
 
-// Whether a typed character passes the filter of code fields: ASCII letters and digits, blank,
+// Whether a typed character passes the filter of code fields: letters (Polish ones too), digits, blank,
 // backspace, "-", "_", "&", ".", "/", "*", ",", Ctrl+C and Ctrl+V.
 bool FilterCodeKey(QChar key);
 // Number fields: digits, "-", backspace, Ctrl+C and Ctrl+V.
 bool FilterIntegerKey(QChar key);
-// ASCII letters, digits and backspace.
+// Letters (Polish ones too), digits and backspace.
 bool FilterAlphanumericKey(QChar key);
 
 enum class KeyFilterKind { Code, Integer, Alphanumeric };
+
+// What a filtered field takes, in the words the field shows (its tool tip and the refusal hint).
+QString KeyFilterHint(KeyFilterKind kind);
+// Shows the hint at the field when a typed key was refused.
+void ShowKeyRefused(QWidget* field, const QString& hint);
 
 // Event filter for a line edit (or an editable combo's edit): typed printable characters that do
 // not pass the filter are dropped; keys without text (arrows, Enter, Tab, shortcuts) pass.

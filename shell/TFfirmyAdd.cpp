@@ -434,8 +434,10 @@ bool TFfirmyAdd::eventFilter(QObject* watched, QEvent* event) {
         }
         // A Polish (or blank) country prefix takes only the characters of a number.
         if (watched == Enip && IsPolishOrBlank(ENIPx->text()) && ke->text().size() == 1 &&
-            ke->text().at(0).isPrint() && !FilterIntegerKey(ke->text().at(0)))
+            ke->text().at(0).isPrint() && !FilterIntegerKey(ke->text().at(0))) {
+            ShowKeyRefused(Enip, KeyFilterHint(KeyFilterKind::Integer));
             return true;
+        }
     }
     return TEntryDialog::eventFilter(watched, event);
 }

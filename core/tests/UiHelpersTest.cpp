@@ -187,16 +187,18 @@ TEST(Grids, ColumnOfFieldAndTickedCells) {
 }
 
 TEST(KeyFilters, TablesOfKeys) {
-    const QString code = QString("aZ09 -_&./*,") + QChar(8) + QChar(3) + QChar(22);
+    // Polish letters are letters: "Zażółć", "Gęślak" and "ŁÓDŹ" pass whole.
+    const QString code = QString::fromUtf8("aZ09 -_&./*,ąćęłńóśźżĄĆĘŁŃÓŚŹŻ") + QChar(8) + QChar(3) +
+                         QChar(22);
     for (QChar c : code) EXPECT_TRUE(FilterCodeKey(c)) << int(c.unicode());
-    for (QChar c : QString::fromUtf8("ą+#@'\"\t") + QChar(13)) EXPECT_FALSE(FilterCodeKey(c));
+    for (QChar c : QString::fromUtf8("+#@'\"\t") + QChar(13)) EXPECT_FALSE(FilterCodeKey(c));
 
     const QString integer = QString("0123456789-") + QChar(8) + QChar(3) + QChar(22);
     for (QChar c : integer) EXPECT_TRUE(FilterIntegerKey(c)) << int(c.unicode());
     for (QChar c : QString(",. a+")) EXPECT_FALSE(FilterIntegerKey(c)) << int(c.unicode());
 
-    for (QChar c : QString("azAZ09") + QChar(8)) EXPECT_TRUE(FilterAlphanumericKey(c));
-    for (QChar c : QString::fromUtf8("- ._ł") + QChar(3) + QChar(22))
+    for (QChar c : QString::fromUtf8("azAZ09łŻ") + QChar(8)) EXPECT_TRUE(FilterAlphanumericKey(c));
+    for (QChar c : QString::fromUtf8("- ._") + QChar(3) + QChar(22))
         EXPECT_FALSE(FilterAlphanumericKey(c)) << int(c.unicode());
 }
 
@@ -227,7 +229,10 @@ TEST(KeyFilters, InstalledOnALineEdit) {
     InstallKeyFilter(&code, KeyFilterKind::Code);
     for (const QString& ch : {QString("A"), QString::fromUtf8("ł"), QString("/"), QString("#")})
         Type(code, 0, ch);
-    EXPECT_EQ(code.text(), "A/");
+    EXPECT_EQ(code.text(), QString::fromUtf8("Ał/"));
+    // The field says what it takes.
+    EXPECT_EQ(code.toolTip(), KeyFilterHint(KeyFilterKind::Code));
+    EXPECT_EQ(e.toolTip(), KeyFilterHint(KeyFilterKind::Integer));
 }
 
 TEST(Fonts, TaggedFontTextRoundTrip) {
