@@ -143,6 +143,11 @@ void TFtowarAdd::BuildTopBar() {
     f.setBold(true);
     STal->setFont(f);
     bar->addWidget(STal, 1);
+    LkeptNote = Named(new QLabel, "LkeptNote");
+    LkeptNote->setStyleSheet("color: #B00000");
+    LkeptNote->setWordWrap(true);
+    LkeptNote->hide();
+    bar->addWidget(LkeptNote, 3);
     Body->insertLayout(0, bar);
     connect(BUP, &QPushButton::clicked, this, [this] { BUPClick(); });
     connect(BDN, &QPushButton::clicked, this, [this] { BDNClick(); });

@@ -94,6 +94,7 @@ public:
 
     // ---- Operations
     Q_INVOKABLE void LoadCard();
+    void ShowKeptChoices();
     Q_INVOKABLE void ProposeNextCode();
     void BzapClick() override;
     // Without the right C1 the purchase prices, percentages and profits are hidden.
@@ -160,6 +161,8 @@ public:
     QPushButton* Bzap2 = nullptr;  // "F12 - Zapisz" on the page "Dane" (Bzap is "Zapisz")
     QPushButton *BUP = nullptr, *BDN = nullptr;
     QLabel* STal = nullptr;  // the code as loaded
+    // On a new card: the kind, VAT rate and unit it carries over from the card shown before.
+    QLabel* LkeptNote = nullptr;
 
     QWidget *Tab1 = nullptr, *Tab2 = nullptr, *Tab3 = nullptr, *Tab4 = nullptr;
 
@@ -312,6 +315,7 @@ private:
     bool groupMadeHere_ = false;
     QPixmap shownPicture_;  // the picture ImZD shows, at full size
     bool loading_ = false;
+    bool cardShownBefore_ = false;  // a card was loaded since the form was made
     QString loadedKind_;  // TU of the loaded row
 };
 

@@ -125,6 +125,22 @@ void TFtowarAdd::LoadCard() {
     // 6. Features, and the page shown.
     LoadFeatures();
     PageCChange();
+    ShowKeptChoices();
+}
+
+void TFtowarAdd::ShowKeptChoices() {
+    // A new card keeps the kind, VAT rate and unit the card showed before; say so, so that a book
+    // typed after a service is not saved as a service at its rate unseen.
+    const bool carried = OpenMode == "N" && cardShownBefore_;
+    cardShownBefore_ = true;
+    LkeptNote->setVisible(carried);
+    if (!carried) {
+        LkeptNote->clear();
+        return;
+    }
+    LkeptNote->setText(QString("Jak na poprzedniej karcie: rodzaj \u201E%1\u201D, stawka VAT "
+                               "\u201E%2\u201D, jednostka \u201E%3\u201D \u2013 sprawdź przed zapisem")
+                           .arg(CBro->currentText(), CBsv->currentText(), CBjm->currentText()));
 }
 
 void TFtowarAdd::FillFromRow(const TDataSet& q) {

@@ -416,6 +416,8 @@ TEST_P(GoodsCardTest, ANewCardKeepsThePreviousChoicesAndCopiesGoToOtherWarehouse
     QString first;
     ASSERT_EQ(Open("N", "", [&](TFtowarAdd* c) {
                   first = c->RecordID;
+                  // The first card carries nothing over and says nothing.
+                  EXPECT_FALSE(c->LkeptNote->isVisibleTo(c));
                   Basics(c, "K-1", "Klej");
                   c->CBgr->setCurrentText("Kleje");
                   c->CBpr->setCurrentText("Acme");
@@ -451,6 +453,12 @@ TEST_P(GoodsCardTest, ANewCardKeepsThePreviousChoicesAndCopiesGoToOtherWarehouse
                   EXPECT_EQ(S(c->Em[0]->text()), "0,00");
                   EXPECT_EQ(S(c->Ez[0]->text()), "0,00");
                   EXPECT_TRUE(c->SubstituteGroupID.isEmpty());
+                  // What came over is said on the card.
+                  EXPECT_TRUE(c->LkeptNote->isVisibleTo(c));
+                  EXPECT_TRUE(c->LkeptNote->text().contains(QString::fromUtf8("rodzaj „Usługa”")))
+                      << S(c->LkeptNote->text());
+                  EXPECT_TRUE(c->LkeptNote->text().contains(QString::fromUtf8("VAT „8%”")));
+                  EXPECT_TRUE(c->LkeptNote->text().contains(c->CBjm->currentText()));
               }),
               0);
     // A copy keeps the copied code: refused in the same warehouse, saved in another one.
@@ -461,6 +469,7 @@ TEST_P(GoodsCardTest, ANewCardKeepsThePreviousChoicesAndCopiesGoToOtherWarehouse
                   EXPECT_EQ(S(c->SourceRecordID), S(first));
                   EXPECT_EQ(S(c->Ekod->text()), "K-1");
                   EXPECT_TRUE(c->STal->text().isEmpty());
+                  EXPECT_FALSE(c->LkeptNote->isVisibleTo(c));  // a copy shows its own source
                   c->BzapClick();
                   EXPECT_EQ(S(TestUi().LastNotice()), "Towar z kodem K-1 w magazynie 1 jest już w kartotece");
                   c->CBm->setCurrentText("2");
