@@ -1,6 +1,9 @@
 #include "core/Dates.h"
 
+#include <QDateTimeEdit>
 #include <QTime>
+
+#include "core/DateDisplay.h"
 
 #include "core/Values.h"
 
@@ -208,6 +211,22 @@ QString ExpandDateMacros(const QString& text, const QDate& first, const QDate& s
         ReplaceFirstMacro(s, QStringLiteral("$MCROK+1W$"), MonthYear(second.addMonths(1)));
     }
     return s;
+}
+
+// ---- dates shown ---------------------------------------------------------------------------
+
+QLocale PolishLocale() { return QLocale(QLocale::Polish, QLocale::Poland); }
+
+QString DisplayDate(const QDate& date, const QString& format) {
+    return date.isValid() ? PolishLocale().toString(date, format) : QString();
+}
+
+void UsePolishLocale() { QLocale::setDefault(PolishLocale()); }
+
+void ShowDatesInPolish(QDateTimeEdit* edit, const QString& format) {
+    if (!edit) return;
+    edit->setLocale(PolishLocale());
+    edit->setDisplayFormat(format);
 }
 
 }  // namespace trovela

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/DateDisplay.h"
 #include "core/Dates.h"
 #include "core/Ini.h"
 #include "core/Kontrol.h"
@@ -61,7 +62,7 @@ TFFaktZ::TFFaktZ(QWidget* parent) : TEntryDialog(parent) {
 
     DTP = new QDateEdit(this);
     DTP->setObjectName("DTP");
-    DTP->setDisplayFormat("dd MMM yyyy");
+    ShowDatesInPolish(DTP);
     DTP->setCalendarPopup(true);
     Form()->addRow("Data wpłaty", DTP);
 

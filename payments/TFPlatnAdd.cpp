@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "clients/ClientRecord.h"
+#include "core/DateDisplay.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -75,7 +76,7 @@ TFPlatnAdd::TFPlatnAdd(QWidget* parent) : TEntryDialog(parent) {
     Enr->setObjectName("Enr");
     DTwy = AddDateEdit("Data");
     DTwy->setObjectName("DTwy");
-    DTwy->setDisplayFormat("dd MMM yyyy");
+    ShowDatesInPolish(DTwy);
 
     // Client and payment in a column of their own beside the kind and the documents.
     auto* right = new QFormLayout;
@@ -249,7 +250,7 @@ TFPlatnBAdd::TFPlatnBAdd(QWidget* parent) : TFPlatnAdd(parent) {
     DTw = new QDateEdit(this);
     DTw->setObjectName("DTw");
     DTw->setCalendarPopup(true);
-    DTw->setDisplayFormat("dd MMM yyyy");
+    ShowDatesInPolish(DTw);
     if (QFormLayout* right = [this]() -> QFormLayout* {
             for (QLayout* l : findChildren<QLayout*>())
                 if (auto* f = qobject_cast<QFormLayout*>(l); f && f->indexOf(CBkon) >= 0) return f;

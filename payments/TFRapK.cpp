@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/DateDisplay.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -78,10 +79,10 @@ TFRapKAdd::TFRapKAdd(QWidget* parent, const QString& channel)
     STnrr->setObjectName("STnrr");
     DTP = AddDateEdit(channel == "K" ? " Obejmuje płatności za okres" : " Obejmuje płatności");
     DTP->setObjectName("DTP");
-    DTP->setDisplayFormat("dd MMM yyyy");
+    ShowDatesInPolish(DTP);
     DTPz = AddDateEdit("do");
     DTPz->setObjectName("DTPz");
-    DTPz->setDisplayFormat("dd MMM yyyy");
+    ShowDatesInPolish(DTPz);
     Blicz = AddRow({}, new QPushButton("Sumuj pozycje"));
     Blicz->setObjectName("Blicz");
     Blicz->setAutoDefault(false);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "core/DateDisplay.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ui.h"
@@ -60,7 +61,7 @@ TFakZap::TFakZap(QWidget* parent) : TEntryDialog(parent) {
     Lzo->setStyleSheet("color: red");
     DTP = AddDateEdit("Data wpłaty");
     DTP->setObjectName("DTP");
-    DTP->setDisplayFormat("dd MMM yyyy");
+    ShowDatesInPolish(DTP);
     M1 = AddMemo(" Dane klienta ", 4);
     M1->setObjectName("M1");
     M1->setReadOnly(true);

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/DateDisplay.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -63,7 +64,7 @@ TLetterEditor::TLetterEditor(bool note, QWidget* parent) : QDialog(parent), note
     Enr->setRange(1, 99999999);
     DTwy = new QDateEdit(QDate::currentDate(), this);
     DTwy->setObjectName("DTwy");
-    DTwy->setDisplayFormat("dd MMM yyyy");
+    ShowDatesInPolish(DTwy);
     DTwy->setCalendarPopup(true);
     STnrr = new QLabel(this);
     STnrr->setObjectName("STnrr");
@@ -326,10 +327,10 @@ TLetterList::TLetterList(bool note, QWidget* parent) : TListWindow(parent), note
     FilterBar->addWidget(CBok);
     DTod = new QDateEdit(this);
     DTod->setObjectName("DTod");
-    DTod->setDisplayFormat("dd MMM yyyy");
+    ShowDatesInPolish(DTod);
     DTdo = new QDateEdit(this);
     DTdo->setObjectName("DTdo");
-    DTdo->setDisplayFormat("dd MMM yyyy");
+    ShowDatesInPolish(DTdo);
     FilterBar->addWidget(DTod);
     FilterBar->addWidget(DTdo);
     Bflt = new QPushButton("Filtruj", this);

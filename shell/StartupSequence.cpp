@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/DateDisplay.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/System.h"
@@ -74,6 +75,8 @@ void RegisterStartupForms() {
 }
 
 bool RunStartup(TStartupObjects& o, const TStartupSteps& steps) {
+    // Dates, calendars and numbers of every screen in Polish, whatever the machine's language.
+    UsePolishLocale();
     // 1. The program's version, for the splash and the caption.
     ProgramVersionText = GetFileVersionText(QCoreApplication::applicationFilePath());
     if (ProgramVersionText.isEmpty()) ProgramVersionText = ProgramVersion();
