@@ -14,8 +14,26 @@ namespace trovela {
 
 QString HtmlText(const QString& text) { return text.toHtmlEscaped(); }
 
+namespace {
+// The caption's formatting tags render ("<B>F5</B> - Generuj wezwanie"); other text, data among
+// it, is escaped.
+QString CaptionHtml(const QString& caption) {
+    static const QRegularExpression tag(
+        QStringLiteral("</?(b|i|u|font|small|big|br|img)\\b[^<>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString html;
+    qsizetype at = 0;
+    for (auto it = tag.globalMatch(caption); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        html += caption.mid(at, m.capturedStart() - at).toHtmlEscaped() + m.captured();
+        at = m.capturedEnd();
+    }
+    return html + caption.mid(at).toHtmlEscaped();
+}
+}  // namespace
+
 QString HtmlLink(const QString& code, const QString& text) {
-    return "<a href=\"" + code.toHtmlEscaped() + "\">" + text.toHtmlEscaped() + "</a>";
+    return "<a href=\"" + code.toHtmlEscaped() + "\">" + CaptionHtml(text) + "</a>";
 }
 
 std::pair<QString, QString> SplitCode(const QString& code) {

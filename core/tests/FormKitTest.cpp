@@ -274,6 +274,11 @@ TEST(LinkLabelTest, LinksCarryTheirCodesEscapedAndAddressesOpenOnTheDesktop) {
     const QString html = HtmlLink("U:S.1", "usuń <wpis>") + " " + HtmlLink("A&B\"", "x") + " " +
                          HtmlLink("mailto:biuro@firma.pl", "biuro@firma.pl");
     EXPECT_TRUE(html.contains("usuń &lt;wpis&gt;"));
+    // A caption's own formatting renders; anything else in it stays text.
+    EXPECT_EQ(HtmlLink("WEZ", "<B>F5</B> - Generuj wezwanie"),
+              "<a href=\"WEZ\"><B>F5</B> - Generuj wezwanie</a>");
+    EXPECT_EQ(HtmlLink("ZMNR", "Zmień (<font color=\"#FF8040\">Nr</font> faktury) & <x>"),
+              "<a href=\"ZMNR\">Zmień (<font color=\"#FF8040\">Nr</font> faktury) &amp; &lt;x&gt;</a>");
     TLinkLabel label(html);
     EXPECT_EQ(label.Codes(), (QStringList{"U:S.1", "A&B\"", "mailto:biuro@firma.pl"}));
 
