@@ -1,4 +1,5 @@
 #include "database/FirmSetup.h"
+#include "database/VatRateRows.h"
 
 #include <QDate>
 #include <QSet>
@@ -196,16 +197,23 @@ struct SeedRow {
     QString id, pole, pole2, nazw, nazw2;
     int n1 = 0;
     double f1 = 0;
+    int n2 = 0;
+    double f2 = 0;
 };
 
 QList<SeedRow> DefaultDictionaryRows() {
+    // The VAT rates in force (23, 8, 5, 0, ZW, NP); the reduced 6 % of before 2011 stays for old
+    // documents only (N2 1: not offered for new lines, see Tdane), and the pre-2010 rates 22 % and
+    // 7 % are not offered in the purchase combos (RRVAT 100) until the user switches them on.
     QList<SeedRow> rows = {
         {"SV2", "SV", "T", VatLabelBasic, "Stawka podstawowa", 2, 23},
         {"SV1", "SV", "N", VatLabelPreferential, "Stawka preferencyjna", 1, 8},
-        {"SV4", "SV", "N", "6%", "Stawka obniżona", 4, 6},
+        {"SV5", "SV", "N", "5%", "Stawka obniżona", 4, 5},
         {"SV0", "SV", "N", "0%", "Stawka zerowa", 0, 0},
         {"SV3ZW", "SV", "N", "ZW", "Stawka zwolniona", 3, 0},
         {"SV3NP", "SV", "N", "NP", "Stawka zwolniona", 3, 0},
+        {"SV4", "SV", "N", "6%", "Stawka obniżona", 4, 6, kVatRateOutOfForce},
+        {"RRVAT", "RRVAT", "", "7", "", 100, 100},
     };
     // One register per document kind: key "RF" + kind index, symbol, kind.
     const QList<std::tuple<int, QString, QString>> registers = {
@@ -247,9 +255,11 @@ bool InsertMissing(const QString& defs, const QList<SeedRow>& rows, int tag) {
         if (!n.isValid()) return false;
         if (n.toInt() > 0) continue;
         if (!ExecSql("INSERT INTO " + defs +
-                         " (ID, Pole, Pole2, Nazw, Nazw2, N1, F1, Akt, Anul, Wers) VALUES "
-                         "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     {s.id, s.pole, s.pole2, s.nazw, s.nazw2, s.n1, s.f1, "T", "N", 0}, tag))
+                         " (ID, Pole, Pole2, Nazw, Nazw2, N1, F1, N2, F2, Akt, Anul, Wers) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     {s.id, s.pole, s.pole2, s.nazw, s.nazw2, s.n1, s.f1, s.n2, s.f2, "T", "N",
+                      0},
+                     tag))
             return false;
     }
     return true;

@@ -31,12 +31,18 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "database/VatRateRows.h"
 
 namespace trovela {
 
 namespace {
 
 using C = SettingColumn;
+
+// A VAT rate kept for old documents only.
+bool IsOutOfForceRate(const DictionaryEntry& e) {
+    return e.Pole == "SV" && VariantToInt(e.N2) == kVatRateOutOfForce;
+}
 
 // A number as the cached rows keep it: whole numbers without decimals, others with "." and no
 // trailing zeros.
@@ -725,7 +731,7 @@ void Tdane::ApplySettings() {
     QString* labels[] = {&VatLabelZero, &VatLabelPreferential, &VatLabelBasic, &VatLabelExempt,
                          &VatLabelReduced};
     for (const DictionaryEntry& e : LV) {
-        if (e.Pole != "SV") continue;
+        if (e.Pole != "SV" || IsOutOfForceRate(e)) continue;
         const int cls = e.N1Value();
         if (cls < 0 || cls > 4) continue;
         *rates[cls] = e.F1Value();
@@ -1125,6 +1131,7 @@ void Tdane::FillDictionaryCombo(QComboBox* combo, const QString& kind, const QSt
     for (const DictionaryEntry& e : LV) {
         if (e.Pole != kind) continue;
         if (ownWarehouses && !Lmaguz.contains(e.Nazw)) continue;
+        if (kind == "SV" && IsOutOfForceRate(e)) continue;  // kept for old documents only
         combo->addItem(kind == "SW" ? e.Nazw2 : e.Nazw);
         if (e.Pole2 == "T") selected = combo->count() - 1;
     }

@@ -154,14 +154,19 @@ TEST_P(FirmSetupTest, SeedRowsAreExactlyTheStartingDictionaries) {
         QString id, pole, pole2, nazw, nazw2;
         int n1;
         double f1;
+        int n2 = 0;
     };
+    // The VAT rates in force today; the reduced 6 % kept out of force for old documents, the
+    // pre-2010 rates of the purchase combos switched off.
     QList<Row> expected = {
         {"SV2", "SV", "T", "23%", "Stawka podstawowa", 2, 23},
         {"SV1", "SV", "N", "8%", "Stawka preferencyjna", 1, 8},
-        {"SV4", "SV", "N", "6%", "Stawka obniżona", 4, 6},
+        {"SV5", "SV", "N", "5%", "Stawka obniżona", 4, 5},
         {"SV0", "SV", "N", "0%", "Stawka zerowa", 0, 0},
         {"SV3ZW", "SV", "N", "ZW", "Stawka zwolniona", 3, 0},
         {"SV3NP", "SV", "N", "NP", "Stawka zwolniona", 3, 0},
+        {"SV4", "SV", "N", "6%", "Stawka obniżona", 4, 6, 1},
+        {"RRVAT", "RRVAT", "", "7", "", 100, 100},
         {"RF0", "RF", "T", "FV", "VAT", 0, 0},
         {"RF2", "RF", "T", "FE", "EXP", 2, 0},
         {"RF3", "RF", "T", "FZA", "VZA", 3, 0},
@@ -214,6 +219,7 @@ TEST_P(FirmSetupTest, SeedRowsAreExactlyTheStartingDictionaries) {
             EXPECT_EQ(ds.Str("Nazw2"), r.nazw2) << S(id);
             EXPECT_EQ(ds.Int("N1"), r.n1) << S(id);
             EXPECT_DOUBLE_EQ(ds.Float("F1"), r.f1) << S(id);
+            EXPECT_EQ(ds.Int("N2"), r.n2) << S(id);
             EXPECT_EQ(ds.Str("Akt"), "T") << S(id);
             EXPECT_EQ(ds.Str("Anul"), "N") << S(id);
             EXPECT_EQ(ds.Int("Wers"), 0) << S(id);
@@ -226,7 +232,8 @@ TEST_P(FirmSetupTest, SeedRowsAreExactlyTheStartingDictionaries) {
     ASSERT_EQ(1, ExecSql("UPDATE firmadefs SET Nazw = ? WHERE ID = ?", {"sztuka", "JM1"}));
     ASSERT_EQ(1, ExecSql("DELETE FROM firmadefs WHERE ID = ?", {"MG1"}));
     ASSERT_TRUE(SeedDefaultDictionaries("firma"));
-    expected[31].nazw = "sztuka";
+    for (Row& r : expected)
+        if (r.id == "JM1") r.nazw = "sztuka";
     check(expected);
 
     // Currencies: added once, when SW1 is missing.

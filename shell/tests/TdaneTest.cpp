@@ -145,8 +145,9 @@ TEST_P(TdaneDbTest, FreshFirmGetsTheDefaultOfEverySettingItHasNoRowFor) {
     EXPECT_EQ(S(DomesticCurrency), "PLN");
     EXPECT_EQ(S(TaxationForm), "1");
     EXPECT_EQ(S(VatRrPercent), "7");
-    EXPECT_EQ(S(VatPercent2010Basic), "22");
-    EXPECT_EQ(S(VatPercent2010Preferential), "7");
+    // A firm set up today starts with the pre-2010 rates switched off (its seeded RRVAT row).
+    EXPECT_EQ(S(VatPercent2010Basic), "");
+    EXPECT_EQ(S(VatPercent2010Preferential), "");
     EXPECT_EQ(LoyaltyPointsFactor, 3.0);
     EXPECT_EQ(ConsignmentCommissionPercent, 25);
     EXPECT_EQ(ConsignmentDurationDays, 90);
@@ -189,8 +190,16 @@ TEST_P(TdaneDbTest, FreshFirmGetsTheDefaultOfEverySettingItHasNoRowFor) {
     EXPECT_EQ(S(VatLabelBasic), "23%");
     EXPECT_EQ(VatRatePreferential, 8.0);
     EXPECT_EQ(S(VatLabelExempt), "ZW");
-    EXPECT_EQ(S(VatLabelReduced), "6%");
-    EXPECT_EQ(VatRateReduced, 6.0);
+    // The reduced class is today's 5 %: the 6 % of before 2011 is kept out of force.
+    EXPECT_EQ(S(VatLabelReduced), "5%");
+    EXPECT_EQ(VatRateReduced, 5.0);
+    EXPECT_EQ(d.GetVatRatePercent("6%"), 6.0);  // old documents still read it
+    QComboBox rates;
+    d.FillVatRateCombo(&rates, "SV", QString(), false);
+    QStringList offered;
+    for (int i = 0; i < rates.count(); ++i) offered << rates.itemText(i);
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"0%", "23%", "5%", "8%", "NP", "ZW"}));
 }
 
 TEST_P(TdaneDbTest, StoredSettingsReplaceTheDefaults) {
@@ -199,6 +208,7 @@ TEST_P(TdaneDbTest, StoredSettingsReplaceTheDefaults) {
     Add({.id = "a3", .pole = "SPD", .nazw = "", .n1 = 5});  // not 2, 4 or 6: 2
     Add({.id = "a4", .pole = "CS1", .nazw = "Netto A"});
     Add({.id = "a5", .pole = "WALKRAJ", .nazw = "EUR", .n1 = 3});
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("defs") + " WHERE Pole = ?", {"RRVAT"}), 1);
     Add({.id = "a6", .pole = "RRVAT", .nazw = "6,5", .n1 = 100, .f1 = 0});
     Add({.id = "a7", .pole = "PKTROZL", .nazw = "", .f1 = 2.6});
     Add({.id = "a8",
@@ -471,8 +481,12 @@ TEST_P(TdaneDbTest, DictionaryCombosAreFilledWithoutRunningTheirChangeAction) {
     EXPECT_EQ(S(stores.combo.currentText()), "1");  // no default: the first
     EXPECT_EQ(stores.changes, 0);
 
-    // VAT: the dictionary's labels, then the pre-2010 rates while they are offered.
+    // VAT: the dictionary's labels, then the pre-2010 rates while they are offered (a new firm
+    // starts with them off).
     WatchedCombo vat;
+    d.FillVatRateCombo(&vat.combo);
+    EXPECT_FALSE(Items(vat.combo).contains("22%"));
+    ASSERT_TRUE(d.SaveSetting("RRVAT", "7", "22", "7", true));
     d.FillVatRateCombo(&vat.combo);
     QStringList labels = Items(vat.combo);
     EXPECT_EQ(S(vat.combo.currentText()), "23%");
