@@ -330,30 +330,44 @@ bool TSettlementScreen::Step(int done, int total) {
     return true;
 }
 
+void TSettlementScreen::FormShow() {
+    // The list filters on the balances stored in the client rows; counted only by "Odśwież",
+    // they would hide every document issued since. They are counted at every opening.
+    if (!RefreshBalancesNow(true)) Refresh();
+}
+
 void TSettlementScreen::RefreshBalances() {
     if (running_) return;
     if (AskYesNoDefaultNo("Odświeżyć informację o stanie rozrachunków ?") != mrYes) return;
+    RefreshBalancesNow();
+}
+
+bool TSettlementScreen::RefreshBalancesNow(bool keepInterest) {
+    if (running_) return false;
     running_ = true;
     setEnabled(false);
     Progress->show();
     BusyCursor busy;
     SettlementTotals t;
-    const bool ok = RefreshSettlementBalances(Options(), &t,
-                                              [this](int d, int n) { return Step(d, n); });
+    SettlementOptions o = Options();
+    o.keepInterest = keepInterest;
+    const bool ok =
+        RefreshSettlementBalances(o, &t, [this](int d, int n) { return Step(d, n); });
     Progress->hide();
     setEnabled(true);
     running_ = false;
     if (!ok) {
         ShowNotice(LastExecError);
-        return;
+        return false;
     }
-    t.interest = 0;  // the interest pass that follows fills it
+    t.interest = keepInterest ? totals_.interest : 0;  // else the interest pass fills it
     ShowTotals(t);
     const QString stateDate =
         suppliers_ ? DateToStoredText(DT->date()) : DateToStoredText(QDate::currentDate());
     if (!suppliers_) DT->setDate(QDate::currentDate());
     SaveState(stateDate);
     Refresh();
+    return true;
 }
 
 void TSettlementScreen::CalcInterestDue() {

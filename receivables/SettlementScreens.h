@@ -45,12 +45,18 @@ class TSettlementScreen : public TListWindow {
     QDate Today;  // invalid: the current date
     // Ask, recompute, save the state, reload; nothing while one runs already.
     void RefreshBalances();
+    // Recompute, save the state, reload, without asking; false when the pass failed. With
+    // keepInterest the interest due of the last interest pass stays.
+    bool RefreshBalancesNow(bool keepInterest = false);
     void CalcInterestDue();
     void ExportCollectionSheet();
     bool Running() const { return running_; }
 
   protected:
     void LoadList() override;
+    // The balances the list filters on are counted anew, so an unpaid document is never hidden
+    // by the state of an earlier day.
+    void FormShow() override;
     void OperationClick(const QString& code) override { Link(code); }
     void keyPressEvent(QKeyEvent* e) override;
 

@@ -70,7 +70,9 @@ bool RefreshSettlementBalances(const SettlementOptions& o, SettlementTotals* tot
     Transaction tx(tag);
     if (!tx.Started()) return false;
     const bool sup = o.suppliers;
-    if (!ExecSql(sup ? "UPDATE " + Tab("klienci") + " SET WaZa = 0, ZaZa = 0, Zal = 0"
+    if (!ExecSql(sup || o.keepInterest
+                     ? "UPDATE " + Tab("klienci") + (sup ? " SET WaZa = 0, ZaZa = 0, Zal = 0"
+                                                         : " SET WaSp = 0, ZaSp = 0, Zal = 0")
                      : "UPDATE " + Tab("klienci") + " SET WaSp = 0, ZaSp = 0, Zal = 0, ObSp = 0",
                  {}, tag))
         return false;

@@ -15,6 +15,7 @@ struct SettlementOptions {
     bool fromDateOn = false;  // "Od:": only documents issued on or after fromDate
     QString fromDate;         // "yyyyMMdd"
     QDate today;              // invalid: the current date
+    bool keepInterest = false;  // the interest due of the last interest pass stays (ObSp)
 };
 
 struct SettlementTotals {

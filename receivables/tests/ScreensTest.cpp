@@ -108,6 +108,25 @@ TEST_P(ReceivableScreens, SettlementsLinkRefreshesAndKeepsTheInterestTotal) {
     EXPECT_EQ(f.Stod->text(), FormatAmount(30));
 }
 
+TEST_P(ReceivableScreens, AnUnpaidInvoiceShowsAtTheOpeningWithoutARefreshAndTheInterestStays) {
+    // Nothing was refreshed since the invoice was issued: its client's stored balances are 0.
+    AddSale({.id = "S1", .nrR = "FV/1", .wart = 802.89, .zap = 300, .dwy = "20240101",
+             .tpl = "20240110"});
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET ObSp = 7 WHERE ID = 'K1'"), 1);
+    TFRoz f;
+    f.Today = QDate(2024, 1, 31);
+    f.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(TestUi().questions.isEmpty());  // counted without a question
+    EXPECT_EQ(f.Cbzap->currentText(), "Do zapłaty");
+    ASSERT_EQ(f.Model->rowCount(), 1);
+    EXPECT_EQ(S(f.Model->Row(0).Str("Alias")), "ABC");
+    EXPECT_DOUBLE_EQ(Num("klienci", "ZaSp", "K1"), 502.89);
+    EXPECT_DOUBLE_EQ(Num("klienci", "Zal", "K1"), 502.89);
+    EXPECT_DOUBLE_EQ(Num("klienci", "ObSp", "K1"), 7);  // the last interest pass stays
+    EXPECT_EQ(f.STza->text(), FormatAmount(502.89));
+}
+
 TEST_P(ReceivableScreens, ScheduleTakesItsWeekAtEveryOpening) {
     AddSale({.id = "S1", .nrR = "FV/1", .wart = 10, .tpl = "20240117"});
     TFZapl f;
