@@ -19,6 +19,8 @@
 #include "database/Schema.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
+#include "shell/Startup.h"
+#include "shell/UserAdmin.h"
 #include "shell/TFOS.h"
 #include "shell/TFlog.h"
 #include "shell/Tdane.h"
@@ -377,6 +379,22 @@ bool TFOS::Loguj() {
     if (user->Anul == "T")
         return fail("Konto użytkownika " + name + " jest anulowane. Logowanie nie jest możliwe.",
                     0);
+
+    // The initial password of the built-in administrator is the same in every installation: with
+    // log-in on, it opens the program only once, to set a password of its own.
+    if (user->Alias == BuiltInAdminAlias && PasswordMatches(AdminInitialPassword(), user->Hasl)) {
+        BusyCursorOff();
+        RegisterStartupForms();
+        TFzmHasl* change = EnsureForm<TFzmHasl>();
+        const bool changed = change && ShowModal(change) == QDialog::Accepted;
+        BusyCursorOn();
+        if (!changed)
+            return fail("Przy pierwszym logowaniu należy zmienić hasło użytkownika admin.", 0);
+        const QString hash = HashPassword(change->NewPassword());
+        if (UpdateRowById("uzyt", {{"Hasl", hash}, {"Akt", QString("T")}}, user->ID) != 1)
+            return dbError();
+        user->Hasl = hash;
+    }
 
     // The session row of a server database: one per logged-in user.
     if (ServerDatabase) {

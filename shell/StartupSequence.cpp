@@ -71,6 +71,7 @@ TStartupObjects::~TStartupObjects() {
 void RegisterStartupForms() {
     if (!IsFormRegistered("TFfunSIEC")) RegisterForm<TFfunSIEC>();
     if (!IsFormRegistered("TFlog")) RegisterForm<TFlog>();
+    if (!IsFormRegistered("TFzmHasl")) RegisterForm<TFzmHasl>();
     if (!IsFormRegistered("TFwylog")) RegisterForm<TFwylog>();
 }
 

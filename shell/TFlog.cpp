@@ -13,6 +13,7 @@
 
 #include "core/Ini.h"
 #include "core/Ui.h"
+#include "shell/Startup.h"
 
 namespace trovela {
 
@@ -118,6 +119,55 @@ bool TFlog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Eh && event->type() == QEvent::KeyPress)
         EhKeyPress(*static_cast<QKeyEvent*>(event));
     return TEntryDialog::eventFilter(watched, event);
+}
+
+// ---- the administrator's first password ---------------------------------------------------------
+
+QString NewAdminPasswordProblem(const QString& password, const QString& repeated) {
+    if (password.size() < 6) return "Hasło musi mieć co najmniej 6 znaków";
+    if (password == AdminInitialPassword())
+        return "Nowe hasło musi być inne niż hasło początkowe";
+    if (password != repeated) return "Powtórzone hasło jest inne niż nowe hasło";
+    return {};
+}
+
+TFzmHasl::TFzmHasl(QWidget* parent) : TEntryDialog(parent) {
+    setObjectName("FzmHasl");
+    SetTitle("Zmiana hasła");
+    auto* note = new QLabel(
+        "Użytkownik admin loguje się hasłem początkowym, które zna każda instalacja.\n"
+        "Przed dalszą pracą ustal jego nowe hasło.",
+        this);
+    note->setObjectName("Lnote");
+    note->setWordWrap(true);
+    AddRow({}, note);
+    Eh1 = AddLineEdit("Nowe hasło:", 50);
+    Eh1->setObjectName("Eh1");
+    Eh1->setEchoMode(QLineEdit::Password);
+    Eh2 = AddLineEdit("Powtórz hasło:", 50);
+    Eh2->setObjectName("Eh2");
+    Eh2->setEchoMode(QLineEdit::Password);
+    Bzap->setText("Zapisz");
+    Bzap->setDefault(true);
+    Bkon->setText("  Rezygnuje");
+    SetEnterOrder({Eh1, Eh2});
+}
+
+void TFzmHasl::FormShow() {
+    Eh1->clear();
+    Eh2->clear();
+    Eh1->setFocus();
+}
+
+QString TFzmHasl::NewPassword() const { return Eh1->text(); }
+
+void TFzmHasl::BzapClick() {
+    const QString problem = NewAdminPasswordProblem(Eh1->text(), Eh2->text());
+    if (!problem.isEmpty()) {
+        MH(problem, problem.startsWith("Powtórzone") ? Eh2 : Eh1);
+        return;
+    }
+    CloseSaved();
 }
 
 }  // namespace trovela

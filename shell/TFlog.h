@@ -61,4 +61,26 @@ class TFlog : public TEntryDialog {
     TIni& IniFile() const;
 };
 
+// TFzmHasl ("Zmiana hasła"): the new password of the built-in administrator, asked at its first
+// log-in while the initial password of every installation still opens it. Closes with OK only on
+// a password that may be kept.
+class TFzmHasl : public TEntryDialog {
+    Q_OBJECT
+  public:
+    explicit TFzmHasl(QWidget* parent = nullptr);
+
+    QLineEdit* Eh1 = nullptr;  // "Nowe hasło"
+    QLineEdit* Eh2 = nullptr;  // "Powtórz hasło"
+
+    QString NewPassword() const;
+    void BzapClick() override;
+
+  protected:
+    void FormShow() override;
+};
+
+// Why the new administrator password cannot be kept ("" when it can): at least 6 characters, not
+// the initial password, typed twice alike.
+QString NewAdminPasswordProblem(const QString& password, const QString& repeated);
+
 }  // namespace trovela

@@ -188,6 +188,13 @@ TEST_P(LoginTest, PasswordOfAnOlderDatabaseBecomesAHashAtTheFirstLogIn) {
 
 TEST_P(LoginTest, EmptyUserTableGetsTheBuiltInAdministrator) {
     User("stary", HashPassword("x"), "3", "T");  // only a cancelled user
+    TestUi().modalHandlers["TFzmHasl"] = [](QDialog* d) {
+        auto* f = static_cast<TFzmHasl*>(d);
+        f->Eh1->setText("nowe-haslo");
+        f->Eh2->setText("nowe-haslo");
+        f->BzapClick();
+        return f->result();
+    };
     ASSERT_TRUE(LogIn("admin", AdminInitialPassword()));
     EXPECT_EQ(CurrentUserLevel, 5);
     const QString stored = StoredPassword("admin");
@@ -197,6 +204,48 @@ TEST_P(LoginTest, EmptyUserTableGetsTheBuiltInAdministrator) {
     // A firm with a live user gets no second administrator.
     w_->EnsureAdminUser();
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM firmauzyt WHERE Alias = ?", {"admin"}).toInt(), 1);
+}
+
+TEST_P(LoginTest, TheAdministratorsInitialPasswordIsChangedAtTheFirstLogIn) {
+    // Refused: the log-in fails and the initial password stays.
+    TestUi().RejectModal("TFzmHasl");
+    EXPECT_FALSE(LogIn("admin", AdminInitialPassword()));
+    EXPECT_EQ(S(TestUi().LastNotice()),
+              "Przy pierwszym logowaniu należy zmienić hasło użytkownika admin.");
+    EXPECT_EQ(S(CurrentUserRecordId), "gosc");
+    EXPECT_TRUE(VerifyPassword(AdminInitialPassword(), StoredPassword("admin")));
+
+    // Each bad new password is said at its field; a good one is kept and opens the program.
+    TestUi().Reset();
+    const struct {
+        QString password, repeated, hint;
+    } tries[] = {{"abc", "abc", "Hasło musi mieć co najmniej 6 znaków"},
+                 {AdminInitialPassword(), AdminInitialPassword(),
+                  "Nowe hasło musi być inne niż hasło początkowe"},
+                 {"Zażółć1", "Zazolc1", "Powtórzone hasło jest inne niż nowe hasło"},
+                 {"Zażółć1", "Zażółć1", ""}};
+    int shown = 0;
+    TestUi().modalHandlers["TFzmHasl"] = [&](QDialog* d) {
+        auto* f = static_cast<TFzmHasl*>(d);
+        ++shown;
+        for (const auto& t : tries) {
+            f->Eh1->setText(t.password);
+            f->Eh2->setText(t.repeated);
+            f->BzapClick();
+            if (!t.hint.isEmpty()) {
+                EXPECT_EQ(S(TestUi().LastHint()), S(t.hint));
+            }
+        }
+        return f->result();
+    };
+    EXPECT_TRUE(LogIn("admin", AdminInitialPassword()));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(S(CurrentUserAlias), "admin");
+    EXPECT_TRUE(VerifyPassword(QString::fromUtf8("Zażółć1"), StoredPassword("admin")));
+    // The initial password opens nothing any more; the new one opens without the question.
+    EXPECT_FALSE(LogIn("admin", AdminInitialPassword()));
+    EXPECT_TRUE(LogIn("admin", QString::fromUtf8("Zażółć1")));
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_P(LoginTest, SessionOnAnotherComputerIsTakenOverOnlyWhenConfirmed) {
