@@ -87,7 +87,8 @@ QString TSalesLineModel::CellText(int row, int column) const {
         case ColGross:
             return FormatSalePrice(l.CB);
         case ColValue:
-            return FormatAmount(LineValue(l, basis_));
+            // The column is titled "Wartość brutto": the gross value in either price basis.
+            return FormatAmount(LineValue(l, "B"));
         case ColDiscount:
             return FormatAmount(l.PrRab);
         case ColVatLabel:

@@ -30,10 +30,12 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <vector>
 
+#include "core/DateDisplay.h"
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -41,6 +43,7 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
+#include "core/UiHelpers.h"
 #include "core/Values.h"
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
@@ -97,7 +100,7 @@ using named::Named;
 
 QDateEdit* DateBox(QWidget* owner, const char* name) {
     auto* d = Named(new QDateEdit(owner), name);
-    d->setDisplayFormat("dd MMM yyyy");
+    ShowDatesInPolish(d);
     d->setCalendarPopup(true);
     d->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
     return d;
@@ -182,6 +185,7 @@ void TFfaktAddL::BuildLayout() {
     auto* header = new QGridLayout(Tab1);
     auto* buyer = new QFormLayout;
     Ealias = Named(new QLineEdit(Tab1), "Ealias");
+    Ealias->setToolTip(KeyFilterHint(KeyFilterKind::Code));
     ENIP = Named(new QLineEdit(Tab1), "ENIP");
     Enipx = Named(new QLineEdit(Tab1), "Enipx");
     Enipx->setMaxLength(2);
@@ -666,7 +670,11 @@ void TFfaktAddL::BuildLayout() {
     connect(CBKP, &QCheckBox::clicked, this, [this] { CBKPClick(); });
     connect(CBbank, &QCheckBox::clicked, this, [this] { CBbankClick(); });
     connect(CBvisa, &QCheckBox::clicked, this, [this] { CBvisaClick(); });
-    connect(Ezap, &QDoubleSpinBox::valueChanged, this, [this] { EzapChange(); });
+    connect(Ezap, &QDoubleSpinBox::valueChanged, this, [this] {
+        // The program sets the amount with the signals blocked: a change seen here is typed.
+        paidTyped_ = true;
+        EzapChange();
+    });
     connect(CBzap, &QCheckBox::clicked, this, [this] { CBzapClick(); });
     connect(BwZap, &QPushButton::clicked, this, [this] { BwZapClick(); });
     connect(CBwb, &QComboBox::currentTextChanged, this,
@@ -773,7 +781,17 @@ void TFfaktAddL::BuildLayout() {
     AttachAutoComplete(Ekod, &TFkontrol::SLkod);
     if (auto* c = Ekod->completer())
         connect(c, qOverload<const QString&>(&QCompleter::activated), this,
-                [this](const QString& code) { EkodLookupSelect(code); });
+                [this](const QString& code) {
+                    codeChosen_ = true;
+                    QTimer::singleShot(0, this, [this] { codeChosen_ = false; });
+                    EkodLookupSelect(code);
+                });
+    // With the code list open, Enter reaches the field past the key filters: the field's own
+    // signal takes it, so a typed code plus Enter always adds its line or says why not.
+    connect(Ekod, &QLineEdit::returnPressed, this, [this] {
+        if (codeChosen_ || Ekod->text().trimmed().isEmpty()) return;
+        EkodLookupSelect(Ekod->text());
+    });
     for (QWidget* w : {static_cast<QWidget*>(Ekod), static_cast<QWidget*>(Ec),
                        static_cast<QWidget*>(Ei)})
         w->installEventFilter(this);
@@ -792,18 +810,23 @@ bool TFfaktAddL::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     auto* ke = static_cast<QKeyEvent*>(event);
     const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-    // The alias takes ASCII letters and digits; a Polish tax number digits and "-".
+    // The alias takes what a client card's short name may hold (letters, Polish ones too,
+    // digits, blank and - _ & . / * ,), so every client can be typed to be found; a Polish tax
+    // number digits and "-". A refused key is said at the field.
     const QString typed = ke->text();
     const bool control = typed.isEmpty() || ke->key() == Qt::Key_Backspace ||
                          (ke->modifiers() & Qt::ControlModifier);
-    if (watched == Ealias && !control && !enter) {
-        const QChar ch = typed.at(0);
-        if (!(ch.unicode() < 128 && ch.isLetterOrNumber())) return true;
+    if (watched == Ealias && !control && !enter && !FilterCodeKey(typed.at(0))) {
+        ShowKeyRefused(Ealias, KeyFilterHint(KeyFilterKind::Code));
+        return true;
     }
     if (watched == ENIP && !control && !enter &&
         (Enipx->text().isEmpty() || Enipx->text().toUpper() == "PL")) {
         const QChar ch = typed.at(0);
-        if (!(ch.isDigit() || ch == '-')) return true;
+        if (!(ch.isDigit() || ch == '-')) {
+            ShowKeyRefused(ENIP, KeyFilterHint(KeyFilterKind::Integer));
+            return true;
+        }
     }
     if (watched == Ec) {
         HideMH();
@@ -909,7 +932,11 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by) {
 void TFfaktAddL::EkodLookupSelect(const QString& code) {
     Ekod->setText(code);
     LastLookedUpCode = code;
-    if (!LookUpEntryGoods("k")) return Ekod->setFocus();
+    if (!LookUpEntryGoods("k")) {
+        // Enter on a code that finds nothing says so where it was typed.
+        MH("Nie znaleziono towaru ani usługi o kodzie \"" + code.trimmed() + "\"", Ekod);
+        return Ekod->setFocus();
+    }
     if (CBstopN->isChecked()) {
         Enazw->setFocus();
         Enazw->moveCursor(QTextCursor::End);
@@ -933,7 +960,7 @@ void TFfaktAddL::nCBSelect(const QString& name) {
 }
 
 void TFfaktAddL::DDodsClick() {
-    if (!Draft.Active()) return;
+    if (!Draft.Active()) return NotAvailable("TFfaktAddL");
     if (ShownMode == "E" && !HasRight(RightS3)) return;
     if (!CheckNumberFields({Ec, Ei})) return;
     TEntryRow row;
@@ -1187,6 +1214,7 @@ void TFfaktAddL::ShowHeader() {
     CBrc->setCurrentIndex(std::clamp(h.Cen, 0, 3));
     PaidAtOpen = OpenMode == "E" ? RoundTo(2, h.Zap) : 0;
     Ezap->setValue(h.Zap);
+    paidTyped_ = false;
     const bool isNew = OpenMode == "N";
     for (QWidget* w : {static_cast<QWidget*>(Ezap), static_cast<QWidget*>(CBKP),
                        static_cast<QWidget*>(CBbank), static_cast<QWidget*>(CBvisa)})
@@ -1279,7 +1307,7 @@ void TFfaktAddL::RefreshTotals() {
     STn->setText(FormatAmount(t.NetTotal()));
     STb->setText(FormatAmount(t.GrossTotal()));
     STwab->setText(FormatQuantity(t.weight));
-    EdniChange();
+    EdniChange(true);
 }
 
 TSalesHeader TFfaktAddL::GatherHeader() const {
@@ -1447,12 +1475,15 @@ void TFfaktAddL::UpdatePaymentDate() {
     DTpl->setDate(DueDate(DocKind, DTwy->date(), DTsp->date(), Edni->value()));
 }
 
-void TFfaktAddL::EdniChange() {
+void TFfaktAddL::EdniChange(bool fromTotals) {
     if (DocKind == "PAR" && Edni->value() != 0) {
         const QSignalBlocker b(Edni);
         Edni->setValue(0);
     }
-    if (OpenMode == "N") {
+    // A paid amount the user typed stays through new totals (the save counts them again); a
+    // change of the payment days proposes the amount anew.
+    if (OpenMode == "N" && !(fromTotals && paidTyped_)) {
+        paidTyped_ = false;
         const bool paidAtOnce = Edni->value() == 0 && DocKind != "PRO" && DocKind != "BUF";
         const QSignalBlocker b(Ezap);
         Ezap->setValue(paidAtOnce ? VariantRound2(STb->text()) : 0);
@@ -2505,7 +2536,12 @@ void TFfaktAddL::CBzapClick() {
         const QSignalBlocker b(DTpl);
         DTpl->setDate(DTwy->date().addDays(Edni->value()));
     }
-    Ezap->setValue(paid ? VariantRound2(STb->text()) : 0);
+    {
+        const QSignalBlocker b(Ezap);
+        Ezap->setValue(paid ? VariantRound2(STb->text()) : 0);
+    }
+    paidTyped_ = false;
+    EzapChange();
 }
 
 void TFfaktAddL::FillPaymentsList(const QString& docId) {

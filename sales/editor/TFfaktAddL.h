@@ -257,7 +257,8 @@ class TFfaktAddL : public QDialog {
     void CBrChange();
     void EnrChange();
     void DTwyChange(bool byUser);
-    void EdniChange();
+    // fromTotals: run by the totals, which keep an amount the user typed in "Wpłata".
+    void EdniChange(bool fromTotals = false);
     void DTplChange();
     void CBkbClick();
     void CBNBChange();
@@ -388,6 +389,8 @@ class TFfaktAddL : public QDialog {
     bool historyMore_ = false;
     bool closing_ = false;
     bool saving_ = false;
+    bool paidTyped_ = false;
+    bool codeChosen_ = false;  // the code list chose a code; the Enter that chose it is spent  // "Wpłata" holds what the user typed, not the proposal
     QList<TDocPayment> payments_;
 };
 

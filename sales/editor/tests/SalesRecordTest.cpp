@@ -291,7 +291,10 @@ TEST(SalesLineGrid, ColumnsOfALine) {
     // A line without a code shows only the first line of its name.
     EXPECT_EQ(S(m.CellText(1, TSalesLineModel::ColName)), "Młotek");
     EXPECT_EQ(m.CellText(0, TSalesLineModel::ColQuantity), FormatQuantity(1.5));
-    EXPECT_EQ(m.CellText(0, TSalesLineModel::ColValue), FormatAmount(15));  // net basis
+    // "Wartość brutto" is gross in either basis: 1,5 × 12,30.
+    EXPECT_EQ(S(m.headerData(TSalesLineModel::ColValue, Qt::Horizontal).toString()),
+              "Wartość brutto");
+    EXPECT_EQ(m.CellText(0, TSalesLineModel::ColValue), FormatAmount(18.45));  // net basis
     m.SetPriceBasis("B");
     EXPECT_EQ(m.CellText(0, TSalesLineModel::ColValue), FormatAmount(18.45));
     EXPECT_EQ(m.CellText(0, TSalesLineModel::ColVatRate), FormatGrouped1(23));
