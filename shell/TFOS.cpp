@@ -272,6 +272,7 @@ void TFOS::showEvent(QShowEvent* event) {
 
 void TFOS::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) ActivatedAt.start();
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !closing_) FormActivate();
 }
 

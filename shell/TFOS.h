@@ -2,6 +2,7 @@
 // TFOS: the main window. It opens the database (ConnectDatabase), opens a firm and logs a user in,
 // keeps the desktop, the timers, and the one dispatcher RunCommand that turns every command code into
 // the screen that serves it through the form factory.
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
@@ -312,6 +313,10 @@ public:
     void FillSalesChart();
     // Toolbar and start-page buttons of their own.
     void B1konClick();
+    // The titles of the screens (dialogs) shown besides the main window.
+    QStringList OpenScreenTitles() const;
+    // Started at every activation of the main window (a screen over it closed).
+    QElapsedTimer ActivatedAt;
     void B1firClick();
     void BnewVATClick();
     void BkasaClick();

@@ -44,6 +44,7 @@
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
 #include "shell/TFOS.h"
+#include "shell/TFw.h"
 #include "shell/TFdos.h"
 #include "shell/TFwylog.h"
 #include "shell/Tdane.h"
@@ -872,14 +873,39 @@ void TFOS::FillSalesChart() {
             top = std::max(top, payments ? d.paid + std::max(d.unpaid, 0.0) : d.value);
         }
         rest->setLabel(payments ? "Niezapłacone" : "Sprzedaż");
-        if (auto* axis = qobject_cast<QValueAxis*>(ChSpView->chart()->axes(Qt::Vertical).value(0)))
-            axis->setRange(0, top > 0 ? top * 1.1 : 1);
+        // Whole numbers that differ, also for an empty or a small month (0..1 would read
+        // "1, 1, 1, 0, 0" in whole-number labels).
+        if (auto* axis = qobject_cast<QValueAxis*>(ChSpView->chart()->axes(Qt::Vertical).value(0))) {
+            axis->setRange(0, std::max(top * 1.1, 4.0));
+            axis->applyNiceNumbers();
+        }
     });
 }
 
 // ---- Buttons of their own ----------------------------------------------------------------------------
 
+QStringList TFOS::OpenScreenTitles() const {
+    QStringList titles;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        // The reminder window stands beside the work and holds no document.
+        if (w != this && qobject_cast<QDialog*>(w) && !qobject_cast<TFw*>(w) && w->isVisible() &&
+            !w->isMinimized())
+            titles << (w->windowTitle().trimmed().isEmpty() ? w->objectName()
+                                                            : w->windowTitle().trimmed());
+    return titles;
+}
+
 void TFOS::B1konClick() {
+    // The program's "Zakończ" stands where the editors' own stands: with a document or another
+    // screen still open, or a click that came through right as a screen closed, it asks first.
+    const QStringList open = OpenScreenTitles();
+    const bool justClosed =
+        ActivatedAt.isValid() && ActivatedAt.elapsed() < QApplication::doubleClickInterval();
+    if ((!open.isEmpty() || justClosed) &&
+        AskYesNoDefaultNo(
+            (open.isEmpty() ? QString() : "Otwarte okna: " + open.join(", ") + "\n\n") +
+            "Czy zakończyć pracę z programem ?") != mrYes)
+        return;
     if (!LoginAttempted) {
         AppClosing = "T";
         TmBu->stop();
