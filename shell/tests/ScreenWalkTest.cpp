@@ -12,7 +12,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,11 +23,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QProgressDialog>
@@ -38,6 +42,7 @@
 #include "clients/ClientListQuery.h"
 #include "clients/Register.h"
 #include "clients/TFKontrahAdd.h"
+#include "core/DateDisplay.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -662,6 +667,87 @@ TEST_P(ScreenWalk, EveryButtonAndLinkOfEveryScreenDoesSomething) {
     EXPECT_TRUE(silent.isEmpty()) << "nothing happens:\n" << S(silent.join('\n'));
     EXPECT_TRUE(watchdog.direct.isEmpty())
         << "shown outside the UI seam:\n" << S(watchdog.direct.join('\n'));
+}
+
+// What a caption shows as text where it holds markup: a label that is not drawn as rich text, a
+// button, a group box, a tab, a window title or a grid's column title with a "<" in it.
+QStringList MarkupShownAsText(QWidget* f, const QString& cls) {
+    QStringList shown;
+    auto visible = [f](QWidget* w) { return w->isVisibleTo(f) && !InsideCompound(w, f); };
+    auto note = [&](QWidget* w, const QString& what, const QString& text) {
+        shown << cls + ": " + NameOf(w) + " " + what + " \"" + text + "\"";
+    };
+    if (f->windowTitle().contains('<')) note(f, "title", f->windowTitle());
+    for (QLabel* l : f->findChildren<QLabel*>()) {
+        if (!visible(l) || !l->text().contains('<')) continue;
+        const bool rich = l->textFormat() == Qt::RichText || l->textFormat() == Qt::MarkdownText ||
+                          (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+        if (!rich) note(l, "label", l->text());
+    }
+    for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
+        if (visible(b) && b->text().contains('<')) note(b, "button", b->text());
+    for (QGroupBox* g : f->findChildren<QGroupBox*>())
+        if (visible(g) && g->title().contains('<')) note(g, "group", g->title());
+    for (QTabBar* t : f->findChildren<QTabBar*>())
+        for (int i = 0; visible(t) && i < t->count(); ++i)
+            if (t->isTabVisible(i) && t->tabText(i).contains('<')) note(t, "tab", t->tabText(i));
+    for (QAbstractItemView* v : f->findChildren<QAbstractItemView*>()) {
+        if (!visible(v) || !v->model()) continue;
+        auto* table = qobject_cast<QTableView*>(v);
+        for (int c = 0; c < v->model()->columnCount(); ++c) {
+            if (table && table->isColumnHidden(c)) continue;
+            const QString title = v->model()->headerData(c, Qt::Horizontal).toString();
+            if (title.contains('<')) note(v, "column", title);
+        }
+    }
+    return shown;
+}
+
+// The English month abbreviations a date shown in the machine's language would carry.
+bool ShowsEnglishMonth(const QString& text) {
+    static const QRegularExpression english(
+        "\\b(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b");
+    return english.match(text).hasMatch();
+}
+
+TEST_P(ScreenWalk, EveryVisibleCaptionOfEveryScreenRendersAndEveryDateIsPolish) {
+    // The program sets the Polish locale at start-up, before its screens are made.
+    const QLocale before;
+    UsePolishLocale();
+    QStringList markup, english;
+    for (const QString& cls : Screens()) {
+        QDialog* f = EnsureForm(cls);
+        ASSERT_TRUE(f) << S(cls);
+        f->show();
+        QApplication::processEvents();
+        // Every page of the screen's tabs, as the user opens them.
+        QList<QPointer<QTabWidget>> tabs;
+        for (QTabWidget* t : f->findChildren<QTabWidget*>()) tabs << t;
+        markup << MarkupShownAsText(f, cls);
+        for (const QPointer<QTabWidget>& t : tabs) {
+            if (!t || !t->isVisibleTo(f)) continue;
+            const int shown = t->currentIndex();
+            for (int i = 0; i < t->count(); ++i) {
+                if (!t->isTabVisible(i) || i == shown) continue;
+                t->setCurrentIndex(i);
+                QApplication::processEvents();
+                markup << MarkupShownAsText(f, cls + " page " + t->tabText(i).trimmed());
+            }
+            t->setCurrentIndex(shown);
+        }
+        for (QDateTimeEdit* d : f->findChildren<QDateTimeEdit*>())
+            if (d->isVisibleTo(f) && ShowsEnglishMonth(d->text()))
+                english << cls + ": " + NameOf(d) + " \"" + d->text() + "\"";
+        for (QLabel* l : f->findChildren<QLabel*>())
+            if (l->isVisibleTo(f) && ShowsEnglishMonth(l->text()))
+                english << cls + ": " + NameOf(l) + " \"" + l->text() + "\"";
+        f->hide();
+        QApplication::processEvents();
+    }
+    markup.removeDuplicates();
+    QLocale::setDefault(before);
+    EXPECT_TRUE(markup.isEmpty()) << "markup shown as text:\n" << S(markup.join('\n'));
+    EXPECT_TRUE(english.isEmpty()) << "dates in English:\n" << S(english.join('\n'));
 }
 
 TEST_P(ScreenWalk, PrintHooksReachThePrintingFolderWhichNamesAMissingPrintout) {
