@@ -651,8 +651,12 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
     r->SetVisible("Memo7", !o.noDueDate && !o.daysFromReceipt);
     r->SetVisible("Memo43", !o.proformaHidePayment);
     r->SetVisible("Memo36", !o.proformaHidePayment);
-    // Bank lines: for a payment term, a pro-forma or when the firm always prints them.
-    const bool bank = h.Dni != 0 || Settings().N1("CENNET") == 1 || h.Typ == "PRO";
+    // Bank lines: for a payment term, a pro-forma or when the firm always prints them; also for
+    // a transfer due at once and whenever something is left to pay (a part paid in cash), so the
+    // buyer always has the account to pay the rest to.
+    const bool transfer = h.Fp.trimmed().startsWith("Przelew", Qt::CaseInsensitive);
+    const bool bank = h.Dni != 0 || Settings().N1("CENNET") == 1 || h.Typ == "PRO" || transfer ||
+                      (rest > 0 && h.Typ != "PRO");
     r->SetMemoValue("MkontoBa",
                     h.Bank + (h.BankS.isEmpty() ? QString() : "  Swift: <b>" + h.BankS + "</b>"));
     for (const char* n : {"Mkonto", "MkontoBa", "MnrKonta"}) r->SetVisible(n, bank);

@@ -327,19 +327,33 @@ TEST_P(SalesPrints, PaymentTermPaidLineBankAndServiceColumns) {
         pdf, {"Do zapłaty : 123,00 zł", "Zapłacono: 50,00 zł Pozostało do zapłaty: 73,00 zł",
               "przelew (14 dni) na dzień 29.03.2024", "12 1020 3040", "PKO BP Swift: BPKOPLPW"});
     EXPECT_FALSE(pdf.contains("kpl"));
-    // No due date, no term: no term text, no bank lines; fully paid: no remaining line.
+    // Cash with no due date, no term: no term text, no bank lines; fully paid: no remaining line.
     Header("P2", "VAT", "FV/12/2024",
            {{"Zap", 123.0},
             {"Dni", 0},
+            {"Fp", QString("Gotówka")},
             {"BankN", QString("12 1020 3040")},
             {"Inf", QString("<NOTER>T</NOTER>")}});
     Line("L2", "P2", "Montaż", 1, 100, 23, 2, "23%", {{"JM", QString("kpl")}});
     PrintSalesDocument("P2");
     pdf = Pdf();
-    ExpectInOrder(pdf, {"kpl", "Do zapłaty : 123,00 zł", "przelew"});
+    ExpectInOrder(pdf, {"kpl", "Do zapłaty : 123,00 zł", "Gotówka"});
     EXPECT_FALSE(pdf.contains("Pozostało"));
     EXPECT_FALSE(pdf.contains("termin zapłaty"));
     EXPECT_FALSE(pdf.contains("12 1020 3040"));
+    // A transfer due at once, part paid in cash: the paid and remaining line and the account to
+    // pay the rest to.
+    Header("P3", "VAT", "FV/13/2024",
+           {{"Zap", 23.0},
+            {"Dni", 0},
+            {"Fp", QString("Przelew")},
+            {"BankN", QString("12 1020 3040")},
+            {"Bank", QString("PKO BP")}});
+    Line("L3", "P3", "Montaż", 1, 100, 23, 2, "23%");
+    PrintSalesDocument("P3");
+    ExpectInOrder(Pdf(), {"Do zapłaty : 123,00 zł",
+                          "Zapłacono: 23,00 zł Pozostało do zapłaty: 100,00 zł", "Przelew",
+                          "12 1020 3040", "PKO BP"});
 }
 
 TEST_P(SalesPrints, CurrencyInvoicePrintsThePlnVatAndTheRateToFourPlaces) {
