@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -1107,8 +1108,11 @@ void TFfaktAddL::FormShow() {
 void TFfaktAddL::ShowHeader() {
     const TSalesHeader& h = Document.header;
     const TSalesKindRules& r = opened_.rules;
+    // The fields take the document without their handlers; the pages' tab bars keep theirs, or a
+    // hidden header page would leave its (hidden) page showing in place of the lines.
     std::vector<QSignalBlocker> blocks;
-    for (QWidget* w : findChildren<QWidget*>()) blocks.emplace_back(w);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!qobject_cast<QTabBar*>(w) && !qobject_cast<QTabWidget*>(w)) blocks.emplace_back(w);
     if (!r.title.isEmpty()) L1->setText(r.title);
     PageC->setTabText(PageC->indexOf(Tab1), r.headerCaption);
     PageC->setTabText(PageC->indexOf(TabPoz), r.linesCaption);

@@ -1147,6 +1147,11 @@ void TFpozAdd::done(int result) {
 // ---- keys ------------------------------------------------------------------------------------
 
 bool TFpozAdd::eventFilter(QObject* watched, QEvent* event) {
+    // The dialog is made once and shown for every line: a key never reaches it while it is not
+    // shown (it would change the last line's fields).
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        !isVisible())
+        return true;
     if (event->type() == QEvent::FocusOut && watched == Ei) EiExit();
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     auto* ke = static_cast<QKeyEvent*>(event);
