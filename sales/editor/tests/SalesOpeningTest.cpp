@@ -23,6 +23,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/UiHelpers.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/tests/KontrolTest.h"
@@ -684,6 +685,149 @@ TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
     EXPECT_EQ(Stan("A"), 3);
 }
 
+// A code typed in the quick field with Enter adds its line, also when the code list is open (its
+// Enter reaches the field past the key filters), or says why nothing was added.
+TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.K")},     {"Kod", QString("KSIAZKA")},
+                                   {"Nazw", QString("Książka")}, {"Mag", QString("1")},
+                                   {"TU", QString("T")},        {"JM", QString("szt")},
+                                   {"NVat", QString("5%")},     {"Vat", 5.0},
+                                   {"CN1", 40.0},               {"CB1", 42.0},
+                                   {"STAN", 10.0},              {"Akt", QString("N")},
+                                   {"Anul", QString("N")},      {"Wers", 0}}),
+              1);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    auto enter = [](QWidget* w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(w, &press);
+    };
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        ed->Ekod->setText("NIEMA");
+        enter(ed->Ekod);
+        EXPECT_EQ(ed->Lines->rowCount(), 0);
+        EXPECT_EQ(S(TestUi().LastHint()), "Nie znaleziono towaru ani usługi o kodzie \"NIEMA\"");
+        // Through the field's own signal, as with the code list open.
+        ed->Ekod->setText("KSIAZKA");
+        emit ed->Ekod->returnPressed();
+        ASSERT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(S(ed->Lines->Lines()[0].NVat), "5%");
+        // Through the key filter, once.
+        ed->Ekod->setText("KSIAZKA");
+        enter(ed->Ekod);
+        EXPECT_EQ(ed->Lines->rowCount(), 2);
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+}
+
+// "Wpłata" typed in the invoice is what the payment dialog proposes, through new lines and the
+// save's own count of the totals; a change of the payment days proposes the amount anew.
+TEST_P(SalesOpeningTest, TheTypedPaidAmountReachesThePaymentDialog) {
+    RegisterSalesEditorScreens();
+    RegisterPaymentScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    ClearField(ed, "ClientID");
+    QString proposed;
+    TestUi().modalHandlers["TFFaktZ"] = [&](QDialog* d) {
+        proposed = d->findChild<QLineEdit*>("Ezap")->text();
+        return int(QDialog::Accepted);
+    };
+    auto addLine = [&](const QString& id, double net) {
+        TSalesLine l;
+        l.ID = id;
+        l.Kod = "USL";
+        l.Nazw = "Usługa";
+        l.TU = "U";
+        l.il = 1;
+        l.CN = net;
+        l.CB = RoundTo(2, net * 1.23);
+        l.Vat = 23;
+        l.NVat = "23%";
+        l.stVAT = 2;
+        l.Typ = "VAT";
+        EXPECT_TRUE(ed->Draft.AddLine(l)) << S(LastExecError);
+        ed->Lines->AppendLine(l);
+        ed->RefreshTotals();
+    };
+    QString docId;
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        docId = ed->Draft.DocId();
+        ed->En1->setText(QString::fromUtf8("Gęślak Jan"));
+        ed->ENIP->setText("1234563218");
+        ed->CBfp->setCurrentText("Gotówka");
+        ed->Edni->setValue(0);
+        addLine("L1", 600);
+        EXPECT_DOUBLE_EQ(ed->Ezap->value(), 738);  // due at once: proposed paid
+        ed->Ezap->setValue(300);                   // the user types a part
+        addLine("L2", 52.76);
+        EXPECT_DOUBLE_EQ(ed->Ezap->value(), 300);
+        TestUi().Answer({mrNo});  // no print
+        ed->Bzap->click();
+        return ed->result();
+    };
+    EXPECT_EQ(ShowModal(ed), 1);
+    EXPECT_EQ(S(proposed), S(FormatAmount(300)));
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("faktury") + " WHERE ID = ?", {docId})
+                         .toDouble(),
+                     300);
+    // Days changed by the user: the amount is proposed again.
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->Edni->setValue(0);
+        addLine("L3", 100);
+        ed->Ezap->setValue(50);
+        ed->Edni->setValue(14);
+        EXPECT_DOUBLE_EQ(ed->Ezap->value(), 0);
+        ed->Edni->setValue(0);
+        EXPECT_DOUBLE_EQ(ed->Ezap->value(), 123);
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+}
+
+// The receipt's lines page is the page shown, with its grid, its buttons and the lines added.
+TEST_P(SalesOpeningTest, TheReceiptShowsItsLinesPageWithTheGridAndButtons) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    // An invoice first, left on its header page: the receipt hides that page.
+    for (const char* kind : {"VAT", "PAR"}) {
+        SetField(ed, "OpenMode", "N");
+        SetField(ed, "DocKind", kind);
+        TestUi().modalHandlers["TFfaktAddL"] = [&, kind](QDialog*) {
+            QApplication::processEvents();
+            if (QString(kind) == "PAR") {
+                EXPECT_EQ(ed->PageC->currentWidget(), ed->TabPoz);
+                EXPECT_TRUE(ed->TabPoz->isVisible());
+                EXPECT_TRUE(ed->SG->isVisible());
+                EXPECT_TRUE(ed->BpozR->isVisible());
+                EXPECT_TRUE(ed->BPozK->isVisible());
+                EXPECT_TRUE(ed->PanPAR->isVisible());
+                EXPECT_FALSE(ed->PageC->isTabVisible(ed->PageC->indexOf(ed->Tab1)));
+            } else {
+                EXPECT_EQ(ed->PageC->currentWidget(), ed->Tab1);
+            }
+            TestUi().Answer({mrYes});
+            ed->Bkon->click();
+            return ed->result();
+        };
+        ShowModal(ed);
+    }
+}
+
 TEST_P(SalesOpeningTest, KindChoosersOpenTheEditorForTheirClient) {
     RegisterSalesEditorScreens();
     auto* wf = qobject_cast<TFWFakt*>(EnsureForm("TFWFakt"));
@@ -944,9 +1088,13 @@ TEST_P(SalesOpeningTest, TheBuyerFieldsKeepToTheirCharacters) {
         }
     };
     TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        // The alias takes what a client's short name holds, Polish letters too; a refused key
+        // is said at the field.
         ed->Ealias->clear();
-        type(ed->Ealias, "Ab1ż-");
-        EXPECT_EQ(S(ed->Ealias->text()), "Ab1");
+        type(ed->Ealias, QString::fromUtf8("Gęślak Sp.-1#"));
+        EXPECT_EQ(S(ed->Ealias->text()), "Gęślak Sp.-1");
+        EXPECT_EQ(S(TestUi().LastHint()), S(KeyFilterHint(KeyFilterKind::Code)));
+        EXPECT_EQ(TestUi().lastHintWidget, ed->Ealias);
         ed->ENIP->clear();
         type(ed->ENIP, "52-6x");
         EXPECT_EQ(S(ed->ENIP->text()), "52-6");
