@@ -86,6 +86,20 @@ LastReport LatestReport(const QString& channel, const QString& rej, int tag) {
     return r;
 }
 
+double CashInHandOn(const QString& date, bool* failed, int tag) {
+    if (failed) *failed = false;
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT TOP 1 Sp, Wp, Wy FROM " + Tab("rapkb") +
+                       " WHERE KB = ? AND Data <= ? AND Anul <> ? ORDER BY Data DESC, DataK DESC",
+                   {QString("K"), date, QString("T")})) {
+        if (failed) *failed = true;
+        return 0;
+    }
+    if (ds.Eof()) return 0;
+    return ReportClosingBalance(ds.Float("Sp"), ds.Float("Wp"), ds.Float("Wy"));
+}
+
 namespace {
 
 // Writes a new report under the lock; the number is checked against the next one there.

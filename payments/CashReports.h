@@ -53,6 +53,11 @@ struct LastReport {
 };
 LastReport LatestReport(const QString& channel, const QString& rej, int tag = 0);
 
+// The cash in hand a cash payout of the day draws on: the closing balance of the latest cash
+// report that began on or before the day; 0 when there is none (or the reports cannot be read,
+// *failed then true).
+double CashInHandOn(const QString& date, bool* failed = nullptr, int tag = 0);
+
 // Saves a new report under the register's number lock. A number other than the next one is
 // saved only with outOfSequence (answered: the question is in the result). A new cash report
 // closes the register's open ones. Needs RightKA2.

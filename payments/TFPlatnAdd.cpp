@@ -31,6 +31,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
+#include "payments/CashReports.h"
 #include "payments/PaymentPosting.h"
 #include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
@@ -823,9 +824,26 @@ PaymentEntry TFPlatnAdd::Entry() const {
     return e;
 }
 
+bool TFPlatnAdd::PayoutWithinCash(const PaymentEntry& e) {
+    // A payout beyond the cash in hand would leave the desk below zero: it asks first.
+    if (e.kind != "KW") return true;
+    const double earlier = OpenMode == "E" || OpenMode == "Z" ? loadedAmount_ : 0;
+    bool failed = false;
+    const double cash = CashInHandOn(e.date, &failed) + earlier;
+    if (failed) {
+        ShowNotice(LastExecError);
+        return false;
+    }
+    if (R2(e.amount) <= R2(cash)) return true;
+    return AskYesNoDefaultNo("Wypłata " + FormatAmount(R2(e.amount)) + " przekracza stan kasy " +
+                             FormatAmount(R2(cash)) +
+                             ".\n\nCzy mimo to zapisać wypłatę ?") == mrYes;
+}
+
 void TFPlatnAdd::Save(bool byKey) {
     if (!CheckNumberFields({Ew})) return;
     const PaymentEntry e = Entry();
+    if (!PayoutWithinCash(e)) return;
     QMap<QString, QWidget*> fields{{"CBr", CBr}, {"Ealias", Ealias}, {"Ew", Ew},
                                    {"Etyt", Etyt}, {"Edok", Edok}};
     PaymentResult r;

@@ -99,6 +99,8 @@ class TFPlatnAdd : public TEntryDialog {
     PaymentEntry Entry() const;
     // The save: by the button (print, close) or by F12 (stays open, mode "Z").
     void Save(bool byKey);
+    // A cash payout within the cash in hand, or one the user confirms beyond it.
+    bool PayoutWithinCash(const PaymentEntry& e);
     void BzapClick() override { Save(false); }
     // Closing forgets what only this opening was for (document, report, client).
     void done(int result) override;

@@ -13,10 +13,12 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QLabel>
+#include <optional>
 
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "payments/CashPayments.h"
+#include "payments/CashReports.h"
 #include "payments/TFPlatnAdd.h"
 #include "payments/TFRapK.h"
 #include "payments/TFplatn.h"
@@ -137,6 +139,48 @@ TEST_P(PaymentEditorTest, TypedDocumentsAndAnotherClientAndTheChange) {
     EXPECT_EQ(e.Ew->text(), "40,00");
     e.BszClick();
     EXPECT_TRUE(TestUi().log.join("|").contains("Podczas edycji płatności nie mozna zaznaczać wielu faktur"));
+}
+
+// A cash payout beyond the cash in hand asks first; No writes nothing, a payout within the cash
+// (or one confirmed) is saved without or after the question.
+TEST_P(PaymentEditorTest, APayoutBeyondTheCashInHandAsksFirst) {
+    ASSERT_EQ(InsertRow("defs", {{"ID", QString("RFKW")}, {"Pole", QString("RF")},
+                                 {"Nazw", QString("KW")}, {"Nazw2", QString("KW")}, {"N1", 0},
+                                 {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("rapkb") + " SET Sp = 50, Wp = 20, Wy = 0 WHERE ID = 'R5'"),
+              1);
+    EXPECT_DOUBLE_EQ(CashInHandOn("20240510"), 70);
+    EXPECT_DOUBLE_EQ(CashInHandOn("20231231"), 0);  // before any report
+    const struct {
+        const char* amount;
+        std::optional<int> answer;  // the question's answer; none: no question
+        int payments;               // written afterwards
+    } cases[] = {{"70,01", mrNo, 0}, {"70,00", std::nullopt, 1}, {"100,00", mrYes, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        TestUi().Reset();
+        TFPlatnAdd& f = Opened();
+        f.SetupKind("KW");
+        f.LoadClient("ABC", {});
+        f.Ew->setText(c.amount);
+        f.Etyt->setText("zaliczka");
+        f.CBDrukKP->setChecked(false);
+        if (c.answer) TestUi().Answer({*c.answer});
+        f.BzapClick();
+        if (c.answer) {
+            ASSERT_EQ(TestUi().questions.size(), 1);
+            EXPECT_TRUE(TestUi().questions[0].startsWith("Wypłata " + QString(c.amount) +
+                                                         " przekracza stan kasy"))
+                << S(TestUi().questions[0]);
+        } else {
+            EXPECT_TRUE(TestUi().questions.isEmpty()) << S(TestUi().questions.join("|"));
+        }
+        EXPECT_EQ(Count("platn", "ID LIKE 'KW%'"), c.payments) << S(TestUi().log.join("|"));
+        if (c.payments == 1) {
+            ASSERT_EQ(ExecSql("UPDATE " + Tab("rapkb") + " SET Wy = 0 WHERE ID = 'R5'"), 1);
+        }
+    }
 }
 
 TEST_P(PaymentEditorTest, TheListDeletesAPaymentWithItsEffects) {
