@@ -286,8 +286,7 @@ TEST_F(FirstDay, FromTheFirmsDataToThePaidInvoiceOnThePolishKeyboard) {
         EXPECT_TRUE(ed->SG->isVisible());
         EXPECT_TRUE(ed->BpozR->isVisible());
         EXPECT_TRUE(ed->PanPAR->isVisible());
-        TestUi().Answer({mrYes});
-        ed->Bkon->click();
+        ed->Bkon->click();  // no lines: nothing to ask
         return ed->result();
     };
     ShowModal(ed);
@@ -295,6 +294,7 @@ TEST_F(FirstDay, FromTheFirmsDataToThePaidInvoiceOnThePolishKeyboard) {
     // ---- "Zakończ" of the main window asks while a screen is still open.
     auto* open = EnsureForm<TFtowarAdd>();
     open->show();
+    TestUi().yesNoAnswers.clear();
     TestUi().Answer({mrNo});
     FOS->B1konClick();
     ASSERT_FALSE(TestUi().questions.isEmpty());

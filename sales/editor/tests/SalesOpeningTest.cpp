@@ -820,8 +820,7 @@ TEST_P(SalesOpeningTest, TheReceiptShowsItsLinesPageWithTheGridAndButtons) {
             } else {
                 EXPECT_EQ(ed->PageC->currentWidget(), ed->Tab1);
             }
-            TestUi().Answer({mrYes});
-            ed->Bkon->click();
+            ed->Bkon->click();  // no lines: nothing to ask
             return ed->result();
         };
         ShowModal(ed);
