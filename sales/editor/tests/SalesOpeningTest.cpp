@@ -714,8 +714,8 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
         // Through the field's own signal, as with the code list open.
         ed->Ekod->setText("KSIAZKA");
         emit ed->Ekod->returnPressed();
-        ASSERT_EQ(ed->Lines->rowCount(), 1);
-        EXPECT_EQ(S(ed->Lines->Lines()[0].NVat), "5%");
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(S(ed->Lines->Lines().value(0).NVat), "5%");
         // Through the key filter, once.
         ed->Ekod->setText("KSIAZKA");
         enter(ed->Ekod);
