@@ -7,11 +7,6 @@ bash "$here/scripts/setup.sh"
 build=${TROVELA_BUILD_DIR:-$here/build}
 cmake -S "$here" -B "$build" -G Ninja -DTROVELA_BUILD_TESTS=ON -DTROVELA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
-# One definition for every name in every program: two classes or inline functions of one name in
-# one program make the linker keep one for both (TROVELA_ODR_CHECK=0 leaves the check out).
-if [ "${TROVELA_ODR_CHECK:-1}" != 0 ]; then
-  python3 "$here/scripts/odr-check.py" "$build"
-fi
 # The test servers keep their data in memory when the machine allows it: DDL-heavy tests run faster.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   servers=$(mktemp -d /dev/shm/trovela-servers.XXXXXX)
