@@ -30,7 +30,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 LTO = ["-O0", "-g0", "-flto", "-fno-fat-lto-objects"]
 DUMP = ["-Werror=odr", "-Werror=lto-type-mismatch"]
-DROP = re.compile(r"^(-O[0-9sgz]?|-g[0-9a-z-]*|-flto.*|-ffat-lto-objects|-fno-fat-lto-objects)$")
+DROP = re.compile(r"^(-Winvalid-pch|-O[0-9sgz]?|-g[0-9a-z-]*|-flto.*|-ffat-lto-objects|-fno-fat-lto-objects)$")
 
 
 def fail(text):
@@ -187,6 +187,9 @@ def main():
     env = dict(os.environ)
     if launcher:
         # The cache keeps LTO objects made with the precompiled header too.
+        # the cache keyed as the build's own compiles are (paths relative to the sources)
+        env["CCACHE_BASEDIR"] = ROOT
+        env["CCACHE_NOHASHDIR"] = "1"
         env["CCACHE_SLOPPINESS"] = "pch_defines,time_macros,include_file_mtime,include_file_ctime"
     jobs = ["-j", os.environ["TROVELA_JOBS"]] if os.environ.get("TROVELA_JOBS") else []
     print(f"odr-check: {len(needed)} sources, {len(programs)} programs", flush=True)
