@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Values.h"
+#include "purchases/PurchaseTotals.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -139,7 +140,8 @@ TPurchaseSaved SavePurchase(const TPurchaseSave& s, TPurchaseDraft& draft) {
     const bool payAtEntry = s.openedNew;
     double pay = R2(s.payAmount);
     if (payAtEntry) {
-        if (s.termDays == 0) pay = R2(h.Wart);
+        // Paid at once in full without a term, unless the form is a transfer the bank pays.
+        if (PaidAtEntry(h.DKursD, s.termDays)) pay = R2(h.Wart);
         h.Zap = pay;
         h.Dpl = pay != 0 && pay == R2(h.Wart) ? h.Tpl : QString();
     }

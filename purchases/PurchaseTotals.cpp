@@ -90,6 +90,10 @@ double ProposedPayment(const TPurchaseAmounts& a, bool domestic, int termDays) {
     return domestic ? a.GrossTotal() : a.NetTotal();
 }
 
+bool PaidAtEntry(const QString& paymentForm, int termDays) {
+    return termDays == 0 && !paymentForm.trimmed().startsWith("Przelew", Qt::CaseInsensitive);
+}
+
 void ApplyAmountsToHeader(const TPurchaseAmounts& a, TPurchaseHeader& h) {
     h.N0 = R2(a.N0);
     h.N1 = R2(a.N1);

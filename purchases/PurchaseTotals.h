@@ -49,6 +49,10 @@ void RateRowFromGross(double gross, double rate, double& vat, double& net);
 // domestic purchase and the net total of an intra-EU or import one.
 double ProposedPayment(const TPurchaseAmounts& a, bool domestic, int termDays);
 
+// Whether a new purchase is proposed as paid in full when it is entered: only without a payment
+// term, and never for a transfer ("Przelew"), which the bank pays later.
+bool PaidAtEntry(const QString& paymentForm, int termDays);
+
 // The amounts into the header's columns (N3/V3 carry the fourth row) and back.
 void ApplyAmountsToHeader(const TPurchaseAmounts& a, TPurchaseHeader& h);
 TPurchaseAmounts AmountsOfHeader(const TPurchaseHeader& h);

@@ -544,7 +544,11 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     });
     connect(Edni, &QLineEdit::textEdited, this, [this] {
         DTpl->setDate(DTfa->date().addDays(VariantToInt(Edni->text())));
-        if (ShownMode == "N") Ezap->setText(VariantToInt(Edni->text()) != 0 ? Money(0) : EKwF->text());
+        ProposePayment();
+    });
+    // The payment form chosen decides, with the term, what is proposed as paid at entry.
+    connect(CBfp, &QComboBox::currentTextChanged, this, [this] {
+        if (!loading_) ProposePayment();
     });
     connect(EFa, &QLineEdit::editingFinished, this, [this] {
         if (ShownMode != "N" || EFa->text().trimmed().isEmpty()) return;
@@ -1145,7 +1149,7 @@ void TFzakAdd::LoadLines() {
     foreignValue_ = PurchaseLinesForeignValue(lines_);
     if (!domestic) {
         EKwF->setText(Money(LinesTotal));
-        if (VariantToInt(Edni->text()) == 0 && ShownMode == "N") Ezap->setText(Money(LinesTotal));
+        if (ShownMode == "N") Ezap->setText(Money(PaysNow() ? LinesTotal : 0));
     }
     RefreshPanel();
 }
@@ -1206,9 +1210,16 @@ void TFzakAdd::RefreshHeaderTotals() {
         Ewpln->setText(Money(R2(rate * foreignValue_)));
     } else {
         EKwF->setText(Money(gross));
-        if (ShownMode == "N")
-            Ezap->setText(Money(VariantToInt(Edni->text()) != 0 ? 0 : Rkik->isChecked() ? gross : net));
+        if (ShownMode == "N") Ezap->setText(Money(!PaysNow() ? 0 : Rkik->isChecked() ? gross : net));
     }
+}
+
+bool TFzakAdd::PaysNow() const {
+    return PaidAtEntry(CBfp->currentText(), VariantToInt(Edni->text()));
+}
+
+void TFzakAdd::ProposePayment() {
+    if (ShownMode == "N") Ezap->setText(PaysNow() ? Money(R2(Num(EKwF))) : Money(0));
 }
 
 void TFzakAdd::RateRowTyped(int row, bool net) {
@@ -1486,6 +1497,7 @@ void TFzakAdd::FillSupplierFromClient(const TClientRecord& c) {
     if (!c.Fp.trimmed().isEmpty()) {
         SetComboText(CBfp, c.Fp);
         Edni->setText(QString::number(c.Dni));
+        ProposePayment();
     }
     DTpl->setDate(DTwy->date().addDays(VariantToInt(Edni->text())));
     if (OpenMode == "N" && !GetTagValue(c.RR, "DOW").isEmpty()) {

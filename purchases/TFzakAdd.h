@@ -111,6 +111,9 @@ class TFzakAdd : public TEntryDialog {
     void ApplyFarmer();
     void RefreshPanel();
     void RateRowTyped(int row, bool net);
+    // A new purchase's "Zapłata" as its payment form and term propose it.
+    bool PaysNow() const;
+    void ProposePayment();
     double RateOf(const QComboBox* c) const;
     double RateValue() const;
     void LoadPaymentPage();

@@ -124,6 +124,48 @@ TEST_P(PurchaseEditorTest, QuickLinesAndTheSaveWithOneCashPayout) {
     EXPECT_DOUBLE_EQ(Stan(), 5);
 }
 
+TEST_P(PurchaseEditorTest, ThePaymentFormAndTermDecideWhatIsPaidAtEntry) {
+    // A transfer is paid by the bank later: nothing comes out of the till for it, whatever the
+    // term; cash without a term is paid in full at once.
+    struct Case {
+        const char* form;
+        const char* days;
+        const char* proposed;
+        qint64 payouts;
+        double paid;
+    };
+    const Case cases[] = {{"Gotówka", "0", "24,60", 1, 24.6},
+                          {"Przelew", "0", "0,00", 0, 0},
+                          {"Przelew", "14", "0,00", 0, 0},
+                          {"Gotówka", "14", "0,00", 0, 0}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.days);
+        TFzakAdd* f = Open();
+        f->CBfp->clear();
+        f->CBfp->addItems({"Gotówka", "Przelew"});
+        QuickLine(f, "A", "2");
+        f->CBfp->setCurrentText(c.form);
+        f->Edni->setText(c.days);
+        emit f->Edni->textEdited(c.days);
+        EXPECT_EQ(f->Ezap->text(), c.proposed);
+        f->CBkp->setChecked(true);
+        f->Ealias->setText("HURT");
+        f->En1->setText("Hurtownia");
+        const QString invoice = "FV " + QString::number(++n) + "/2024";
+        f->EFa->setText(invoice);
+        TestUi().allowUnscripted = true;
+        f->BzapClick();
+        ASSERT_FALSE(f->isVisible()) << S(TestUi().log.join("; "));
+        EXPECT_EQ(Count("platny", "IDd = (SELECT ID FROM " + Tab("zakupy") + " WHERE Fak = ?)",
+                        {invoice}),
+                  c.payouts);
+        EXPECT_DOUBLE_EQ(
+            QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE Fak = ?", {invoice}).toDouble(),
+            c.paid);
+    }
+}
+
 TEST_P(PurchaseEditorTest, ClosingWithoutSavingAsksAndTakesTheLinesBack) {
     TFzakAdd* f = Open();
     QuickLine(f, "A", "4");
