@@ -29,6 +29,8 @@ bool TQueuedReceiptPrinter::PrintDailyReport(QString* error) {
     return false;
 }
 
+bool TQueuedReceiptPrinter::CheckRates(const QStringList&, QString*) { return true; }
+
 bool TQueuedReceiptPrinter::SetClock(int, int, QString* error) {
     if (error) *error = NotAvailableText("Ustaw");
     return false;

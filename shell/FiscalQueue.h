@@ -12,6 +12,7 @@
 // (RetryReceiptJob) or to drop it (DropReceiptJob).
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,9 @@ class TQueuedReceiptPrinter {
     virtual bool PrintDailyReport(QString* error);
     virtual bool SetClock(int hour, int minute, QString* error);
     virtual void Disconnect() {}
+    // Refuses, with the reason, receipt lines of rates the printer has no letter for; asked
+    // before the receipt is saved (by default nothing is refused).
+    virtual bool CheckRates(const QStringList& rateNames, QString* error);
 };
 
 // The receipt printer of the run; none until the fiscal printing installs one.

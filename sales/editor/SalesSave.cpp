@@ -637,6 +637,11 @@ bool TSalesFiscalService::PrintReceipt(const QString& docId, QString* error) {
     return queued;
 }
 
+bool TSalesFiscalService::CheckRates(const QStringList& rateNames, QString* error) {
+    TQueuedReceiptPrinter* printer = QueuedReceiptPrinter();
+    return !printer || printer->CheckRates(rateNames, error);
+}
+
 void SetSalesFiscalService(std::unique_ptr<TSalesFiscalService> service) {
     FiscalSlot() = std::move(service);
 }

@@ -152,6 +152,9 @@ class TSalesFiscalService {
     virtual bool Applies(const QString& kind, const QString& openMode, bool fiscalise) const;
     // Prints or queues the receipt of the saved document; false with the reason.
     virtual bool PrintReceipt(const QString& docId, QString* error);
+    // Refuses, with the reason, before the save, a receipt of rates the printer has no letter
+    // for.
+    virtual bool CheckRates(const QStringList& rateNames, QString* error);
 };
 void SetSalesFiscalService(std::unique_ptr<TSalesFiscalService> service);
 TSalesFiscalService& SalesFiscalService();

@@ -2348,6 +2348,18 @@ void TFfaktAddL::BzapClick(bool withSender) {
         }
         return;
     }
+    // A receipt the printer could not print is refused before anything is written.
+    if (SalesFiscalService().Applies(DocKind, OpenMode, CBfi->isChecked())) {
+        QStringList rates;
+        for (const TSalesLine& l : Lines->Lines())
+            if (!rates.contains(l.NVat)) rates << l.NVat;
+        QString error;
+        if (!SalesFiscalService().CheckRates(rates, &error)) {
+            ShowNotice(error.isEmpty() ? QString("Drukarka fiskalna nie przyjmie tego paragonu")
+                                       : error);
+            return;
+        }
+    }
     if (OpenMode == "N" && checked.number != Enr->value()) {
         const QSignalBlocker b(Enr);
         Enr->setValue(checked.number);

@@ -99,9 +99,7 @@ TElzabItem ElzabItem(double quantity, double price, double vatRate) {
 TElzabDriver::TElzabDriver(std::unique_ptr<TElzabLibrary> library) : library_(std::move(library)) {}
 
 bool TElzabDriver::Connect(QString* error) {
-    auto rate = [](const char* tag) { return GetTagValue(FiscalLetterRates, tag); };
-    return Open(FiscalPrinterPort.toInt(), {rate("A"), rate("B"), rate("C"), rate("D"), rate("G")},
-                error);
+    return Open(FiscalPrinterPort.toInt(), FiscalLetterRateList(), error);
 }
 
 void TElzabDriver::Close() {
@@ -126,18 +124,24 @@ bool TElzabDriver::Open(int port, const QStringList& letterRates, QString* error
     return true;
 }
 
-int TElzabDriver::VatSlot(const QString& rateName) const {
+namespace {
+int SlotOf(const QString& rateName, const QStringList& letterRates) {
     static const int slotOf[] = {1, 2, 3, 4, 7};
     const QString r = rateName.trimmed().toUpper();
     for (int i = 0; i < 5; ++i)
-        if (!letterRates_.value(i).isEmpty() && letterRates_.value(i).trimmed().toUpper() == r)
+        if (!letterRates.value(i).isEmpty() && letterRates.value(i).trimmed().toUpper() == r)
             return slotOf[i];
     return 0;
 }
+}  // namespace
+
+int TElzabDriver::VatSlot(const QString& rateName) const { return SlotOf(rateName, letterRates_); }
 
 bool TElzabDriver::CheckRate(const QString& rateName, QString* error) {
-    // Without letter rates the default slots hold (1 for the basic rate, 2 for the others).
-    if (letterRates_.value(0).isEmpty() || VatSlot(rateName) != 0) return true;
+    // Before the connection the settings' letter rates are the ones it will take. Without letter
+    // rates the default slots hold (1 for the basic rate, 2 for the others).
+    const QStringList letters = Connected ? letterRates_ : FiscalLetterRateList();
+    if (letters.value(0).isEmpty() || SlotOf(rateName, letters) != 0) return true;
     if (error) *error = "Nie znaleziono stawki VAT " + rateName;
     return false;
 }

@@ -62,6 +62,10 @@ class TPosnetDriver : public TFiscalDriver {
     void ReadInfo();
     QString UniqueNumber() const override { return UniqueNumberText; }
     bool CheckRate(const QString& rateName, QString* error) override;
+    // The printer's own rate table decides, read when it is connected.
+    bool CheckRateBeforeSave(const QString& rateName, QString* error) override {
+        return !Connected || CheckRate(rateName, error);
+    }
     bool Begin(const QString& documentNumber, QString* error) override;
     bool AddLine(const TFiscalLine& line, QString* error) override;
     bool End(bool paid, QString* error) override;

@@ -30,9 +30,9 @@ class SerialDriver : public TFiscalDriver {
             if (error) *error = "Drukarka fiskalna nie jest podłączona";
             return false;
         }
-        auto rate = [](const char* tag) { return GetTagValue(FiscalLetterRates, tag); };
-        if (!fdf_.OpenPrinter(portName_.isEmpty() ? SerialPortName(port) : portName_, rate("A"),
-                              rate("B"), rate("C"), rate("D"), rate("G"))) {
+        const QStringList letters = FiscalLetterRateList();
+        if (!fdf_.OpenPrinter(portName_.isEmpty() ? SerialPortName(port) : portName_, letters[0],
+                              letters[1], letters[2], letters[3], letters[4])) {
             if (error) *error = fdf_.LastError;
             return false;
         }
@@ -40,7 +40,10 @@ class SerialDriver : public TFiscalDriver {
     }
     QString UniqueNumber() const override { return fdf_.UniqueNumber; }
     bool CheckRate(const QString& rateName, QString* error) override {
-        if (!fdf_.VatLetter(rateName).isEmpty()) return true;
+        const QString letter = fdf_.IsOpen()
+                                   ? fdf_.VatLetter(rateName)
+                                   : TFDF::VatLetterOf(rateName, FiscalLetterRateList());
+        if (!letter.isEmpty()) return true;
         if (error) *error = "Nie znaleziono stawki VAT " + rateName;
         return false;
     }
@@ -96,6 +99,12 @@ struct Guard {
 
 }  // namespace
 
+QStringList FiscalLetterRateList() {
+    QStringList letters;
+    for (const char* tag : {"A", "B", "C", "D", "G"}) letters << GetTagValue(FiscalLetterRates, tag);
+    return letters;
+}
+
 bool TFiscalDriver::DailyReport(QString* error) {
     if (error) *error = NotAvailableText("Raport Dobowy");
     return false;
@@ -135,6 +144,14 @@ bool TReceiptPrinter::ConnectFiscalPrinter(QString* error) {
         return false;
     }
     return d->Connect(error);
+}
+
+bool TReceiptPrinter::CheckRates(const QStringList& rateNames, QString* error) {
+    TFiscalDriver* d = Driver();
+    if (!d) return true;  // the print says that no such printer exists
+    for (const QString& rate : rateNames)
+        if (!d->CheckRateBeforeSave(rate, error)) return false;
+    return true;
 }
 
 bool TReceiptPrinter::PrintDailyReport(QString* error) {
@@ -289,6 +306,9 @@ class QueuePrinter : public TQueuedReceiptPrinter {
     }
     bool SetClock(int hour, int minute, QString* error) override {
         return ReceiptPrinter().SetPrinterClock(hour, minute, error);
+    }
+    bool CheckRates(const QStringList& rateNames, QString* error) override {
+        return ReceiptPrinter().CheckRates(rateNames, error);
     }
     void Disconnect() override { ReceiptPrinter().DisconnectPrinter(); }
 };

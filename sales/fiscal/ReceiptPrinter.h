@@ -5,6 +5,7 @@
 // marks the document (tag F of `status` := "T", `Akt` := "T") only after the printer confirmed
 // the end of the receipt. A document already marked is never printed again.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,12 @@ class TFiscalDriver {
     virtual QString UniqueNumber() const = 0;
     // Refuses, before anything is sent, a rate the printer has no letter for.
     virtual bool CheckRate(const QString& rateName, QString* error) = 0;
+    // The same check before a receipt is saved, while the printer may not be connected yet: the
+    // letter rates of the settings decide then; a printer whose own rate table decides answers
+    // true until it is connected.
+    virtual bool CheckRateBeforeSave(const QString& rateName, QString* error) {
+        return CheckRate(rateName, error);
+    }
     virtual bool Begin(const QString& documentNumber, QString* error) = 0;
     virtual bool AddLine(const TFiscalLine& line, QString* error) = 0;
     // True only when the printer confirmed the end of the receipt.
@@ -78,6 +85,10 @@ class TReceiptPrinter {
     TFiscalReceiptResult PrintHere(const QString& documentId, bool unpaid = false,
                              const QString& extraText = {});
 
+    // Refuses, with the reason, a receipt of these rates that the printer of the settings has no
+    // letter for; asked before the receipt is saved.
+    bool CheckRates(const QStringList& rateNames, QString* error = nullptr);
+
     // The settings page's "Raport Dobowy", clock "Ustaw" and "Odłącz" on this computer's printer.
     bool PrintDailyReport(QString* error = nullptr);
     bool SetPrinterClock(int hour, int minute, QString* error = nullptr);
@@ -95,6 +106,9 @@ class TReceiptPrinter {
 
 // The receipt printer of the run.
 TReceiptPrinter& ReceiptPrinter();
+
+// The rate labels the settings give the letters A, B, C, D and G (empty where none is given).
+QStringList FiscalLetterRateList();
 
 // The screens' print: ReceiptPrinter().PrintFiscalReceipt with a progress window over the
 // lines (the window keeps working between them) and the reason of a failure shown as a notice.

@@ -152,12 +152,14 @@ bool TFDF::BeginReceipt(const QString& number) {
     return SendAndWait("0;1$h#" + PrinterText(number) + '\r');
 }
 
-QString TFDF::VatLetter(const QString& rateName) const {
+QString TFDF::VatLetter(const QString& rateName) const { return VatLetterOf(rateName, letterRates_); }
+
+QString TFDF::VatLetterOf(const QString& rateName, const QStringList& letterRates) {
     const QString r = rateName.trimmed().toUpper();
-    if (!letterRates_.value(0).isEmpty()) {
+    if (!letterRates.value(0).isEmpty()) {
         static const char* letters[] = {"A", "B", "C", "D", "Z"};
         for (int i = 0; i < 5; ++i)
-            if (!letterRates_.value(i).isEmpty() && letterRates_.value(i).trimmed().toUpper() == r)
+            if (!letterRates.value(i).isEmpty() && letterRates.value(i).trimmed().toUpper() == r)
                 return letters[i];
         return {};
     }

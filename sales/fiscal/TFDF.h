@@ -56,6 +56,8 @@ class TFDF {
 
     // The letter of the VAT rate name; empty when the printer has no letter for it.
     QString VatLetter(const QString& rateName) const;
+    // The same for the letter rates A, B, C, D, G given (all empty: the default letters).
+    static QString VatLetterOf(const QString& rateName, const QStringList& letterRates);
     // Parses the reply of the information request.
     void ReadPrinterInfoReply(const QByteArray& reply);
 

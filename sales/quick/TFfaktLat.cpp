@@ -1433,6 +1433,17 @@ void TFfaktLat::BzapClick() {
         }
         return;
     }
+    const bool receipt =
+        QuickReceiptApplies(DocKind, CBfi->isChecked()) &&
+        (FiscalPrinterType.toInt() > 0 || PrinterConnected || !FiscalPrintStation.isEmpty());
+    // A receipt the printer could not print is refused before anything is written.
+    if (receipt) {
+        QStringList rates;
+        for (const TSalesLine& l : Lines)
+            if (!rates.contains(l.NVat)) rates << l.NVat;
+        QString error;
+        if (!ReceiptPrinter().CheckRates(rates, &error)) return ShowNotice(error);
+    }
     if (checked.number != Enr->value()) {
         Enr->setValue(checked.number);
         FormatNumber();
@@ -1451,8 +1462,7 @@ void TFfaktLat::BzapClick() {
     ClientID = saved.header.IDk;
     if (saved.signerAdded && dane) dane->LoadSettings();
     // After the commit: the receipt, the print question, the margin receipt.
-    if (QuickReceiptApplies(DocKind, CBfi->isChecked()) &&
-        (FiscalPrinterType.toInt() > 0 || PrinterConnected || !FiscalPrintStation.isEmpty()))
+    if (receipt)
         PrintFiscalReceiptShowingProgress(DocID, Edni->value() > 0, QString(), this);
     if (AskYesNo("Dokument został zapisany \rCzy chcesz go teraz wydrukować ?") == mrYes)
         PrintSalesDocument(DocID);

@@ -1198,6 +1198,80 @@ TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
              "", "PARAGON", ""}));
 }
 
+// A receipt of a rate the fiscal printer has no letter for is refused before anything is
+// written: no payment asked, no document committed, nothing printed, the editor stays open.
+TEST_P(SalesOpeningTest, AReceiptOfARateWithoutAFiscalLetterIsRefusedBeforeTheSave) {
+    RegisterSalesEditorScreens();
+    RegisterPaymentScreens();
+    struct Printer : TSalesFiscalService {
+        QStringList* asked;
+        int* printed;
+        Printer(QStringList* a, int* p) : asked(a), printed(p) {}
+        bool Applies(const QString& kind, const QString& mode, bool) const override {
+            return kind == "PAR" && mode == "N";
+        }
+        bool CheckRates(const QStringList& rates, QString* error) override {
+            *asked << rates;
+            if (!rates.contains("5%")) return true;
+            *error = "Nie znaleziono stawki VAT 5%";
+            return false;
+        }
+        bool PrintReceipt(const QString&, QString*) override { return ++*printed, true; }
+    };
+    QStringList asked;
+    int printed = 0;
+    SetSalesFiscalService(std::make_unique<Printer>(&asked, &printed));
+    auto restore = qScopeGuard([] { SetSalesFiscalService(nullptr); });
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "PAR");
+    ClearField(ed, "ClientID");
+    int paymentDialogs = 0;
+    TestUi().modalHandlers["TFFaktZ"] = [&](QDialog*) {
+        ++paymentDialogs;
+        return int(QDialog::Accepted);
+    };
+    QString docId;
+    bool stayedOpen = false;
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        docId = ed->Draft.DocId();
+        QList<TSalesLine> lines;
+        for (const auto& [code, rate, vat] : {std::tuple{"CHL", "23%", 23.0},
+                                              std::tuple{"KS", "5%", 5.0},
+                                              std::tuple{"KS2", "5%", 5.0}}) {
+            TSalesLine l;
+            l.Kod = code;
+            l.Nazw = code;
+            l.TU = "U";
+            l.il = 1;
+            l.CN = 10;
+            l.CB = RoundTo(2, 10 * (1 + vat / 100));
+            l.Vat = vat;
+            l.NVat = rate;
+            l.Typ = "PAR";
+            EXPECT_TRUE(ed->Draft.AddLine(l)) << S(LastExecError);
+            lines << l;
+        }
+        ed->Lines->SetLines(lines);
+        ed->RefreshTotals();
+        ed->CBzap->setChecked(true);
+        ed->Bzap->click();
+        stayedOpen = ed->result() != 1;
+        EXPECT_EQ(S(TestUi().LastNotice()), "Nie znaleziono stawki VAT 5%");
+        TestUi().Answer({mrYes});  // leaves without the save
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(asked, (QStringList{"23%", "5%"}));  // each rate once
+    EXPECT_EQ(paymentDialogs, 0);
+    EXPECT_EQ(printed, 0);
+    EXPECT_EQ(Count("faktury", "ID = ? AND Akt = 'T'", {docId}), 0);
+    EXPECT_EQ(Count("platn", "1 = 1"), 0);
+}
+
 // Stands in for the margin receipt dialog that fills itself.
 class TMarginReceiptProbe : public QDialog {
     Q_OBJECT

@@ -14,8 +14,10 @@
 #include "core/Ui.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "sales/fiscal/Elzab.h"
 #include "sales/fiscal/FiscalPanel.h"
 #include "sales/fiscal/MarginReceipt.h"
+#include "sales/fiscal/Posnet.h"
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/fiscal/TFDF.h"
 #include "sales/fiscal/TFdfs.h"
@@ -145,6 +147,39 @@ TEST_P(ReceiptPrinterTest, UnknownRateAndNoLinesSendNothing) {
     r = printer.PrintFiscalReceipt("empty");
     EXPECT_EQ(r.error.toStdString(), "Nie znaleziono pozycji paragonu");
     for (const QByteArray& b : sim.Bodies()) EXPECT_FALSE(b.contains("$h")) << b.constData();
+}
+
+TEST_P(ReceiptPrinterTest, RatesWithoutALetterAreRefusedBeforeThePrinterIsConnected) {
+    // Asked before a receipt is saved: the letter rates of the settings decide, nothing is sent;
+    // the POSNET printer's own table is known only once it is connected.
+    struct Case {
+        const char* kind;
+        const char* letters;
+        const char* rate;
+        bool taken;
+    };
+    const char* custom = "<A>23%</A><B>8%</B><C>5%</C><D>0%</D><G>ZW</G>";
+    const Case cases[] = {{"serial", "", "23%", true},      {"serial", "", "8%", true},
+                          {"serial", "", "0%", true},       {"serial", "", "zw", true},
+                          {"serial", "", "5%", false},      {"serial", custom, "5%", true},
+                          {"serial", custom, "NP", false},  {"elzab", "", "5%", true},
+                          {"elzab", custom, "5%", true},    {"elzab", custom, "7%", false},
+                          {"posnet", "", "5%", true}};
+    sim.ClearBodies();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.letters + " " + c.rate);
+        FiscalLetterRates = c.letters;
+        const QString kind = c.kind;
+        printer.SetDriver(kind == "serial"  ? MakeSerialFiscalDriver(*fdf, sim.PortName())
+                          : kind == "elzab" ? std::unique_ptr<TFiscalDriver>(new TElzabDriver)
+                                            : std::unique_ptr<TFiscalDriver>(new TPosnetDriver));
+        QString error;
+        EXPECT_EQ(printer.CheckRates({"23%", c.rate}, &error), c.taken);
+        EXPECT_EQ(error.toStdString(),
+                  c.taken ? "" : "Nie znaleziono stawki VAT " + std::string(c.rate));
+    }
+    EXPECT_TRUE(sim.Bodies().isEmpty());
+    FiscalLetterRates.clear();
 }
 
 TEST_P(ReceiptPrinterTest, QueuedOnAWorkstationPrintedByThePrintStation) {
