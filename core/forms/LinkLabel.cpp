@@ -32,6 +32,8 @@ QString CaptionHtml(const QString& caption) {
 }
 }  // namespace
 
+// The code is escaped for HTML; the caption keeps its own formatting tags (b, i, u, font, small,
+// big, br, img) and everything else in it is escaped as plain text.
 QString HtmlLink(const QString& code, const QString& text) {
     return "<a href=\"" + code.toHtmlEscaped() + "\">" + CaptionHtml(text) + "</a>";
 }

@@ -12,8 +12,7 @@
 
 namespace trovela {
 
-// <a href="code">caption</a>: the code escaped for HTML; the caption keeps its own formatting tags
-// (b, i, u, font, small, big, br, img) and everything else in it is escaped as plain text.
+// <a href="code">text</a> with both escaped for HTML; the text is plain text.
 QString HtmlLink(const QString& code, const QString& text);
 // Plain text (from data) escaped for HTML.
 QString HtmlText(const QString& text);

@@ -389,8 +389,8 @@ class TFfaktAddL : public QDialog {
     bool historyMore_ = false;
     bool closing_ = false;
     bool saving_ = false;
-    bool paidTyped_ = false;
-    bool codeChosen_ = false;  // the code list chose a code; the Enter that chose it is spent  // "Wpłata" holds what the user typed, not the proposal
+    bool paidTyped_ = false;   // "Wpłata" holds what the user typed, not the proposal
+    bool codeChosen_ = false;  // the code list chose a code; the Enter that chose it is spent
     QList<TDocPayment> payments_;
 };
 
