@@ -1200,6 +1200,8 @@ bool TFpozAdd::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFpozAdd::keyPressEvent(QKeyEvent* event) {
+    // Closed, the dialog keeps the last line's fields until the next line: no key saves them.
+    if (!isVisible()) return;
     if (event->key() == Qt::Key_F12) return BZapClick();
     if (event->key() == Qt::Key_Escape) return BkonClick();
     QDialog::keyPressEvent(event);

@@ -13,6 +13,10 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QTimer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <functional>
 
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -380,6 +384,97 @@ TEST_P(LinePickerTest, TheEditorsF6OpensThePickerAndReadsItsLinesBack) {
     TestUi().allowUnscripted = true;
     ShowModal(ed);
     EXPECT_FALSE(pickerDoc.isEmpty());
+}
+
+TEST_P(LinePickerTest, TheLineDialogClosesOnceForEveryWayOut) {
+    // Run in real modal loops: the line dialog left by "Zakończ" (clicked, pressed with the mouse
+    // or by a key) or saved by F12 comes back to the picker, and is opened again only by the
+    // user; a key typed after it closed never reaches it.
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    test::CreateFirmTestTables({"dokedyc", "zams", "zamsy", "platn", "platny", "rapkb", "zakupy"});
+    RegisterSalesEditorScreens();
+    RegisterSalesQuickScreens();
+    Card("G000", "Towar 0", "T", 50);
+    auto* ed = EnsureForm<TFfaktAddL>();
+    auto* line = EnsureForm<TFpozAdd>();
+    ASSERT_TRUE(ed && line);
+    auto mouseClick = [](QWidget* w) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    };
+    auto key = [](QWidget* w, int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    };
+    struct Case {
+        const char* way;
+        std::function<void(TFpozAdd*)> leave;
+        std::function<void(TFaktAddP*)> open;
+    };
+    const Case cases[] = {
+        {"Zakończ clicked", [](TFpozAdd* d) { d->Bkon->click(); },
+         [&](TFaktAddP* p) { key(p->Esz, Qt::Key_F8); }},
+        {"Zakończ by the mouse", [&](TFpozAdd* d) { mouseClick(d->Bkon); },
+         [&](TFaktAddP* p) { mouseClick(p->Bdodt); }},
+        {"Zakończ by Enter", [&](TFpozAdd* d) {
+             d->Bkon->setFocus();
+             key(d->Bkon, Qt::Key_Return);
+         },
+         [&](TFaktAddP* p) { mouseClick(p->Bdodt); }},
+        {"F12", [&](TFpozAdd* d) { key(d->Ei, Qt::Key_F12); },
+         [&](TFaktAddP* p) { key(p->Esz, Qt::Key_F8); }},
+        {"Enter in the price", [&](TFpozAdd* d) {
+             d->Ec->setFocus();
+             key(d->Ec, Qt::Key_Return);
+         },
+         [&](TFaktAddP* p) { mouseClick(p->Bdodt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        int lineDialogs = 0;
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            if (++lineDialogs > 3) return int(QDialog::Rejected);
+            QTimer::singleShot(0, d, [&, d] { c.leave(static_cast<TFpozAdd*>(d)); });
+            return d->exec();
+        };
+        int afterClose = -1;
+        TestUi().modalHandlers["TFaktAddP"] = [&](QDialog* d) {
+            auto* p = static_cast<TFaktAddP*>(d);
+            p->DBG->selectRow(0);
+            QTimer::singleShot(0, p, [&, p] { c.open(p); });
+            // Once the line dialog is back, keys typed go nowhere near it; then Esc leaves.
+            QTimer::singleShot(300, p, [&, p] {
+                afterClose = lineDialogs;
+                const double qty = VariantToFloat(line->Ei->text());
+                key(line->Ei, Qt::Key_5);
+                key(line->Ei, Qt::Key_Return);
+                key(line, Qt::Key_F12);
+                EXPECT_DOUBLE_EQ(VariantToFloat(line->Ei->text()), qty);
+                EXPECT_FALSE(line->isVisible());
+                key(p->Esz, Qt::Key_Escape);
+            });
+            return d->exec();
+        };
+        ed->OpenMode = "N";
+        ed->DocKind = "VAT";
+        TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+            QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+            QApplication::sendEvent(ed, &f6);
+            ed->reject();
+            return int(QDialog::Rejected);
+        };
+        TestUi().allowUnscripted = true;
+        ShowModal(ed);
+        EXPECT_EQ(lineDialogs, 1);
+        EXPECT_EQ(afterClose, 1);
+    }
 }
 
 TEST_P(LinePickerTest, LineEditorPreparedWithPricesLabelAndDiscount) {
