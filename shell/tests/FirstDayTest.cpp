@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,6 +34,8 @@
 #include "goods/Register.h"
 #include "goods/TFtowarAdd.h"
 #include "payments/Register.h"
+#include "purchases/Register.h"
+#include "purchases/TFzakAdd.h"
 #include "payments/TFPlatnAdd.h"
 #include "receivables/Register.h"
 #include "receivables/SettlementScreens.h"
@@ -70,6 +73,21 @@ void Enter(QWidget* w) {
     QApplication::sendEvent(w, &press);
 }
 
+// A double click of the mouse on the grid's cell, as the platform sends it.
+void DoubleClick(QAbstractItemView* grid, const QModelIndex& at) {
+    QWidget* vp = grid->viewport();
+    const QPointF p = grid->visualRect(at).center();
+    auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent e(type, p, vp->mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
 template <class T>
 void OnModal(const QString& cls, std::function<void(T*)> steps) {
     TestUi().modalHandlers[cls] = [steps](QDialog* d) {
@@ -101,6 +119,7 @@ class FirstDay : public ::testing::Test {
         RegisterGoodsScreens();
         RegisterClientScreens();
         RegisterPaymentScreens();
+        RegisterPurchaseScreens();
         RegisterSalesEditorScreens();
         RegisterReceivableScreens();
         CurrentUserLevel = 5;
@@ -189,6 +208,30 @@ TEST_F(FirstDay, FromTheFirmsDataToThePaidInvoiceOnThePolishKeyboard) {
     EXPECT_EQ(S(Str("SELECT Alias FROM " + Tab("klienci") + " WHERE Nazw LIKE ?", {"Jan G%"})),
               "Gęślak");
 
+    // ---- A bank payment: its client picked by a double click in the picker.
+    {
+        auto* pay = EnsureForm<TFPlatnBAdd>();
+        ASSERT_TRUE(pay);
+        pay->OpenMode = "N";
+        pay->PaymentKind = "BP";
+        OnModal<QDialog>("TFKliNW", [](QDialog* k) {
+            auto* grid = k->findChild<QTableView*>("SG");
+            ASSERT_TRUE(grid);
+            QApplication::processEvents();
+            ASSERT_GE(grid->model()->rowCount(), 1);
+            DoubleClick(grid, grid->model()->index(0, 1));
+        });
+        TestUi().modalHandlers["TFPlatnBAdd"] = [&](QDialog*) {
+            pay->Bszkli->click();
+            EXPECT_EQ(S(pay->Ealias->currentText()), "Gęślak");
+            EXPECT_FALSE(pay->ClientID.isEmpty());
+            pay->reject();
+            return int(QDialog::Rejected);
+        };
+        ShowModal(pay);
+        EXPECT_TRUE(TestUi().modalsShown.contains("TFKliNW"));
+    }
+
     // ---- A service at 23 %, then a book at 5 %: the second card says what it carries over.
     auto* goods = EnsureForm<TFtowarAdd>();
     ASSERT_TRUE(goods);
@@ -275,6 +318,40 @@ TEST_F(FirstDay, FromTheFirmsDataToThePaidInvoiceOnThePolishKeyboard) {
         EXPECT_EQ(S(roz->Model->Row(0).Str("Alias")), "Gęślak");
         EXPECT_EQ(S(roz->STza->text()), S(FormatAmount(93)));
         roz->hide();
+    }
+
+    // ---- A purchase paid by transfer: nothing is proposed as paid from the till, nothing
+    // leaves the cash.
+    {
+        const int payments = QueryValue("SELECT COUNT(*) FROM " + Tab("platn")).toInt();
+        auto* buy = EnsureForm<TFzakAdd>();
+        ASSERT_TRUE(buy);
+        buy->OpenMode = "N";
+        OnModal<TFzakAdd>("TFzakAdd", [](TFzakAdd* z) {
+            EXPECT_EQ(S(z->CBfp->currentText()), "Przelew");
+            EXPECT_EQ(S(z->Edni->text()), "0");
+            z->Ekod->setText(QString::fromUtf8("KSIĄŻKA-1"));
+            emit z->Ekod->editingFinished();
+            z->Ei->setText("10");
+            z->BDods->click();
+            ASSERT_EQ(z->Lines().size(), 1) << S(TestUi().log.join(" | "));
+            EXPECT_EQ(S(z->Ezap->text()), S(FormatAmount(0)));
+            z->CBfp->setCurrentText(QString::fromUtf8("Gotówka"));
+            EXPECT_NE(S(z->Ezap->text()), S(FormatAmount(0)));  // cash at once is proposed paid
+            z->CBfp->setCurrentText("Przelew");
+            EXPECT_EQ(S(z->Ezap->text()), S(FormatAmount(0)));
+            z->Ealias->setText("HURT");
+            z->En1->setText("Hurtownia Leśna");
+            z->EFa->setText("FV 7/12/2026");
+            TestUi().Answer({mrNo, mrNo});
+            z->BzapClick();
+        });
+        ShowModal(buy);
+        EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE Fak = ?",
+                                    {"FV 7/12/2026"})
+                             .toDouble(),
+                         0);
+        EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("platn")).toInt(), payments);
     }
 
     // ---- A receipt: its lines page with the grid and the buttons.
