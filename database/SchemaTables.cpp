@@ -154,7 +154,9 @@ const QList<TableDef>& DeclaredTables() {
              T("Rok", 10),    T("Mc", 10),    F("VAT3"),       F("Clo"),        T("Dkurs", 20),
              T("RejBOK", 80), I("Defni"),     M("Notk"),       T("OW", 50),     T("UZ", 50),
              I("LOK"),        T("kosz", 50),  T("Anul", 1),    I("Wers"),       T("AdrK", 1),
-             T("Mail", 50),   T("kraj", 50)},
+             T("Mail", 50),   T("kraj", 50),
+             // the units of the currency Kurs is quoted for (100 for HUF)
+             F("przel")},
             {Ix({"RejVWE"}), Ix({"IDk"}), Ix({"NrR"}), Ix({"Fak"}), Ix({"KI", "Dwy"}),
              Ix({"Rej", "Nr"}), Ix({"RejZZ"}), Ix({"Dwy"}), Ix({"Rej", "Rok", "Nr"}),
              Ix({"Akt", "UZ"}), Ix({"Alias"}), Ix({"Wers", "ID"}), Ix({"Rej", "Rok", "Mc", "Nr"}),
@@ -349,7 +351,9 @@ const QList<TableDef>& DeclaredTables() {
                T("Fak", 20),  T("Dfa", 20),    T("Dpl", 20),     T("NrK", 50),    T("DWyK", 20),
                I("LOK"),      T("UZ", 50),     F("Clo"),         F("Rozl"),       T("Dkurs", 20),
                F("KursD"),    T("RejBOK", 80), T("RejZZ", 80),   T("RejVWE", 80), T("NIPx", 10),
-               T("AdrK", 1),  I("Statid"),     T("StatNaz", 50), T("Anul", 1),    I("Wers")},
+               T("AdrK", 1),  I("Statid"),     T("StatNaz", 50), T("Anul", 1),    I("Wers"),
+               // the units of the currency Kurs is quoted for (100 for HUF)
+               F("przel")},
               {Ix({"Dwy"}), Ix({"IDk"}), Ix({"Alias"}), Ix({"NrR"}), Ix({"Wers", "ID"}),
                Ix({"Rej", "Rok", "Mc", "Nr"}), Ix({"Akt", "UZ"}), Ix({"Typ", "Dwy"})}),
         Table("towarydz",
