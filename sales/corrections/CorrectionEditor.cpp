@@ -10,6 +10,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "payments/PaymentPosting.h"
 #include "sales/corrections/CorrectionRecord.h"
@@ -104,7 +105,7 @@ TSalesHeader NewCorrectionHeader(const TSalesHeader& c, const QString& kind, con
     h.Dsp = h.Dwy;
     h.Tpl = DateToStoredText(today.addDays(c.Dni));
     h.WSK = "NNNNNNNNNN";
-    h.Przel = 1;
+    h.Przel = RateUnits(c.Przel);
     h.UZ = CurrentUserAlias;
     h.Akt = "$";
     h.Anul = "T";
@@ -319,7 +320,7 @@ bool WriteCorrection(const TCorrectionSaveRequest& rq, TSalesHeader h, TCorrecti
     h.PrRab = h.Rab = 0;
     h.Cen = 0;
     h.Kurs = RoundTo(4, h.Kurs);
-    h.Przel = 1;
+    h.Przel = RateUnits(h.Przel);
     h.LOK = LocationNumber;
     h.UZ = CurrentUserAlias;
     if (isNew) {

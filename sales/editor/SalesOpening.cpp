@@ -9,6 +9,7 @@
 #include "core/Ids.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "sales/editor/SalesTotals.h"
 #include "shell/Tdane.h"
@@ -141,7 +142,7 @@ QDate DueDate(const QString& kind, const QDate& issue, const QDate& sale, int da
 
 bool WriteDocumentDraft(TSalesDocument& doc, const QString& openMode, const QString& finalVariant) {
     TSalesHeader& h = doc.header;
-    const TSalesTotals t = ComputeSalesTotals(doc.lines, h.NB, h.Typ, finalVariant, h.Kurs);
+    const TSalesTotals t = ComputeSalesTotals(doc.lines, h.NB, h.Typ, finalVariant, h.Kurs, h.Przel);
     ApplyTotalsToHeader(t, finalVariant, h);
     const bool isNew = openMode == "N";
     const bool paidApplies = isNew && h.Typ != "BUF" && h.Typ != "PRO";
@@ -248,6 +249,7 @@ void CopyTerms(const TSalesHeader& src, TSalesHeader& h, TDocFlags& f) {
     f.vatSettlementText = sf.vatSettlementText;
     h.Wal = src.Wal.isEmpty() ? QString("PLN") : src.Wal;
     h.Kurs = src.Kurs == 0 ? 1 : RoundTo(4, src.Kurs);
+    h.Przel = RateUnits(src.Przel);
     h.osOd = src.osOd;
     h.osWy = src.osWy;
     h.OW = src.OW;

@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Texts.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -112,6 +113,7 @@ void KeepLineIdentity(TSalesLine& edited, const TSalesLine& was) {
     edited.NrR = was.NrR;
     edited.Wal = was.Wal;
     edited.Kurs = was.Kurs;
+    edited.przel = was.przel;
     edited.IDzr = was.IDzr;
 }
 
@@ -213,7 +215,7 @@ TSalesHeader HeaderFrom(S s, F f, I i) {
     h.osWy = s("osWy");
     h.osOd = s("osOd");
     h.OW = s("OW");
-    h.Przel = f("Przel");
+    h.Przel = RateUnits(f("Przel"));
     h.NB = s("NB") == "B" ? "B" : "N";
     h.Wal = s("Wal");
     h.Kurs = f("Kurs");
@@ -268,7 +270,7 @@ TSalesLine LineFrom(S s, F f, I i) {
     l.dwaz = s("dwaz");
     l.Wal = s("Wal");
     l.Kurs = f("Kurs");
-    l.przel = f("przel");
+    l.przel = RateUnits(f("przel"));
     l.UZ = s("UZ");
     l.KA = s("KA");
     l.Wa1 = s("Wa1");
@@ -402,7 +404,7 @@ Row SalesHeaderRow(const TSalesHeader& h, bool withNumber, bool withPaid) {
              {"osWy", h.osWy},
              {"osOd", h.osOd},
              {"OW", h.OW},
-             {"Przel", 1},
+             {"Przel", RateUnits(h.Przel)},
              {"NB", h.NB},
              {"Wal", h.Wal},
              {"Kurs", RoundTo(4, h.Kurs)},
@@ -447,7 +449,7 @@ Row SalesLineRow(const TSalesLine& l) {
                {"dwaz", l.dwaz},
                {"Wal", l.Wal},
                {"Kurs", RoundTo(4, l.Kurs)},
-               {"przel", 1},
+               {"przel", RateUnits(l.przel)},
                {"UZ", l.UZ.isEmpty() ? CurrentUserAlias : l.UZ},
                {"KA", l.KA},
                {"Wa1", l.Wa1},

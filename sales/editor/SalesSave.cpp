@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "shell/FiscalQueue.h"
 #include "shell/Tdane.h"
@@ -160,7 +161,7 @@ void SetOrderRealiser(TOrderRealiser realiser) { Realiser() = std::move(realiser
 
 TSalesHeader SaveHeader(const TSalesSaveRequest& rq) {
     TSalesHeader h = rq.header;
-    const TSalesTotals t = ComputeSalesTotals(rq.lines, h.NB, h.Typ, rq.finalVariant, h.Kurs);
+    const TSalesTotals t = ComputeSalesTotals(rq.lines, h.NB, h.Typ, rq.finalVariant, h.Kurs, h.Przel);
     ApplyTotalsToHeader(t, rq.finalVariant, h);
     TDocFlags f = ReadWsk(h.WSK);
     f.proformaHidePayment = rq.proformaHidePayment;
@@ -426,8 +427,8 @@ bool WriteDocument(const TSalesSaveRequest& rq, TSalesHeader h, TSalesSaveResult
     if (UpdateRowById(table, row, h.ID) != 1) return false;
     // The lines become final with the number, the buyer and the rate; lines taken over from
     // goods issues keep their own dates.
-    QString set = "Akt = 'T', NrR = ?, Alias = ?, Kurs = ?";
-    QVariantList p{h.NrR, h.Alias, RoundTo(4, h.Kurs)};
+    QString set = "Akt = 'T', NrR = ?, Alias = ?, Kurs = ?, przel = ?";
+    QVariantList p{h.NrR, h.Alias, RoundTo(4, h.Kurs), RateUnits(h.Przel)};
     if (rq.shownMode != "WZ") {
         set += ", Data = ?";
         p << h.Dwy;

@@ -8,7 +8,9 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "dictionaries/ExchangeRates.h"
 #include "sales/editor/SalesTotals.h"
 #include "shell/Tdane.h"
 
@@ -110,6 +112,7 @@ TSalesLine NewLine(const TSalesHeader& h, const QString& kind) {
     l.NB = h.NB;
     l.Wal = h.Wal;
     l.Kurs = h.Kurs;
+    l.przel = h.Przel;
     l.NrR = "$";
     return l;
 }
@@ -212,6 +215,7 @@ void FromOfferOrOrder(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& o
     h.PrRab = RoundTo(2, src.Float("PrRab"));
     h.Wal = src.Str("Wal").isEmpty() ? QString("PLN") : src.Str("Wal");
     h.Kurs = src.Float("Kurs") == 0 ? 1 : RoundTo(4, src.Float("Kurs"));
+    h.Przel = RateUnits(src.Float("przel"));
     h.RejOF = rq.sourceNrR;
     if (order) h.RejZS = src.Str("NrR");
     out.paidInFull = rq.chooser.paidInFull;
@@ -344,6 +348,7 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
             h.Kurs = RoundTo(4, GetTagValue(p, "KU").replace(',', '.').toDouble());
             if (h.Kurs == 0) h.Kurs = 1;
             if (!GetTagValue(p, "WAL").isEmpty()) h.Wal = GetTagValue(p, "WAL");
+            h.Przel = CurrencyUnits(h.Wal);
             h.Drozl = GetTagValue(p, "DKU");
             h.RejVKO = GetTagValue(p, "NBP");
             if (rq.kind == "EXP") {
@@ -391,6 +396,7 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
             CopySourceLineGoods(l, s);
             l.Waga = RoundTo(3, s.Waga);
             l.Kurs = RoundTo(4, s.Kurs == 0 ? 1 : s.Kurs);
+            l.przel = s.przel;
             if (merge) {
                 out.mergedSourceLines << s.ID;
                 const QString key = multi ? s.Kod + '\x1f' + s.Mag : s.Kod;
@@ -431,6 +437,7 @@ void FromAdvances(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& out) 
         if (!a.IDk.isEmpty()) TakeBuyer(a.IDk, QString(), h);
         h.Wal = a.Wal.isEmpty() ? QString("PLN") : a.Wal;
         h.Kurs = a.Kurs == 0 ? 1 : RoundTo(4, a.Kurs);
+        h.Przel = a.Przel;
         TAdvanceInvoice inv;
         inv.N0 = a.N0;
         inv.N1 = a.N1;
@@ -468,6 +475,7 @@ void FromAdvances(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& out) 
             l.Alias = a.Alias;
             l.TU = "U";
             l.Kurs = h.Kurs;
+            l.przel = h.Przel;
             l.Wal = h.Wal;
             l.Mag = "1";
             l.JM = "szt";
@@ -518,6 +526,7 @@ void FromPurchase(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& out) 
     h.PrRab = 0;
     h.Wal = "PLN";
     h.Kurs = 1;
+    h.Przel = 1;
     for (const TRebillLine& rl : r.lines) {
         TDataSet ds;
         if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?", {rl.purchaseLineId})) {
