@@ -42,6 +42,7 @@ struct TReceiptHeader {
     double Wart = 0;
     QString Wal = "PLN";
     double Kurs = 1;
+    int przel = 1;  // the units of the currency Kurs is quoted for (100 for HUF)
     QString status = "0";  // origin "0" domestic, "1" EU, "2" import
     QString Notk;
     QString NrK, RejVKO;   // read only here: the purchase that took the receipt over

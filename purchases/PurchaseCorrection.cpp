@@ -11,6 +11,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "shell/Tdane.h"
 
@@ -95,6 +96,7 @@ TPurchaseLine SideLine(const TCorrectionHeader& h, const TPairSide& s, const QSt
     l.Cz = VariantRoundPurchase(s.Cz);
     l.Wal = h.Wal;
     l.Kurs = h.Kurs;
+    l.przel = RateUnits(h.przel);
     l.UZ = CurrentUserAlias;
     l.Akt = kDraft;
     l.Anul = "N";
@@ -135,6 +137,7 @@ Row CorrectionRow(const TCorrectionHeader& h, bool withNumber) {
           {"NB", h.NB == "B" ? QString("B") : QString("N")},
           {"Wal", h.Wal},
           {"Kurs", RoundTo(4, h.Kurs)},
+          {"przel", RateUnits(h.przel)},
           {"UZ", CurrentUserAlias}};
     if (withNumber)
         r << Row{{"Rej", h.Rej}, {"Nr", h.Nr}, {"Rok", h.Rok}, {"Mc", h.Mc}, {"NrR", h.NrR}};
@@ -174,6 +177,7 @@ bool NewCorrectionOf(const QString& purchaseId, TCorrectionHeader& h) {
     h.NB = p.NB == "B" ? "B" : "N";
     h.Wal = p.Wal;
     h.Kurs = p.Kurs == 0 ? 1 : p.Kurs;
+    h.przel = RateUnits(p.przel);
     h.Defn = "zwrot towaru";
     return true;
 }
@@ -212,6 +216,7 @@ bool LoadCorrectionHeader(const QString& id, TCorrectionHeader& h, bool* saved) 
     h.NB = ds.Str("NB") == "B" ? "B" : "N";
     h.Wal = ds.Str("Wal");
     h.Kurs = ds.Float("Kurs");
+    h.przel = RateUnits(ds.Float("przel"));
     h.Zap = ds.Float("Zap");
     h.N0 = ds.Float("N0");
     h.N1 = ds.Float("N1");

@@ -30,6 +30,7 @@ struct TCorrectionHeader {
     QString NB = "N";
     QString Wal = "PLN";
     double Kurs = 1;
+    int przel = 1;  // the units of the currency Kurs is quoted for (100 for HUF)
     double Zap = 0;
     // Totals, filled by the save from the pairs.
     double N0 = 0, N1 = 0, N2 = 0, N3 = 0, V1 = 0, V2 = 0, Wart = 0;

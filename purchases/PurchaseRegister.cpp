@@ -183,7 +183,7 @@ bool ExportPurchaseList(const TRegisterFilter& f, TExportTable& table) {
                                   Num(RoundTo(2, wart - zap)),
                                   ds.Str("Wal"),
                                   Num(kurs),
-                                  Num(RoundTo(2, wart * kurs)),
+                                  Num(RoundTo(2, ToHomeCurrency(wart, kurs, ds.Float("przel")))),
                                   StoredDateToLongText(ds.Str("Tpl")),
                                   StoredDateToLongText(ds.Str("Dpl")),
                                   ds.Str("DKursD"),

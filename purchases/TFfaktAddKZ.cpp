@@ -24,12 +24,14 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
+#include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "dictionaries/TFwal.h"
@@ -543,6 +545,8 @@ void TFfaktAddKZ::ShowHeader(const TCorrectionHeader& h) {
     CBwal->setCurrentIndex(CBwal->findText(currency) >= 0 ? CBwal->findText(currency)
                                                           : CBwal->findText(DomesticCurrency));
     Ekur->setText(FormatGrouped4(h.Kurs == 0 ? 1 : h.Kurs));
+    rateUnitsCurrency_ = currency;
+    rateUnitsKept_ = RateUnits(h.przel);
 }
 
 void TFfaktAddKZ::PriceBasisChanged() {
@@ -586,7 +590,15 @@ void TFfaktAddKZ::CurrencyLink(const QString& code) {
     wal->RequestedDate = DateToStoredText(DTwyc->date());
     if (ShowModal(wal) != QDialog::Accepted) return;
     Ekur->setText(FormatGrouped4(VariantRound4(VariantToFloat(wal->ChosenRate))));
+    rateUnitsCurrency_ = wal->ChosenCurrency;
+    rateUnitsKept_ = RateUnits(wal->ChosenUnits);
     DTwyc->setDate(DateOf(wal->ChosenRateDate));
+}
+
+int TFfaktAddKZ::DocumentRateUnits() const {
+    const QString currency = CBwal->currentText();
+    if (!rateUnitsCurrency_.isEmpty() && currency == rateUnitsCurrency_) return rateUnitsKept_;
+    return CurrencyUnits(currency);
 }
 
 TCorrectionHeader TFfaktAddKZ::FromScreen() const {
@@ -618,6 +630,7 @@ TCorrectionHeader TFfaktAddKZ::FromScreen() const {
     h.NB = PriceMode;
     h.Wal = CBwal->currentText();
     h.Kurs = RoundTo(4, FieldNumber(Ekur));
+    h.przel = DocumentRateUnits();
     return h;
 }
 

@@ -174,7 +174,8 @@ TFzak::TFzak(QWidget* parent) : TListWindow(parent) {
                 {.field = "Rozl", .caption = "Wartość w PLN", .width = 84,
                  .align = Qt::AlignRight | Qt::AlignVCenter,
                  .text = [](const TSqlRow& r) {
-                     return FormatAmount(RoundTo(2, RoundTo(2, r.Float("Wart")) * RoundTo(4, r.Float("Kurs"))));
+                     return FormatAmount(RoundTo(2, ToHomeCurrency(RoundTo(2, r.Float("Wart")),
+                                                                   r.Float("Kurs"), r.Float("przel"))));
                  }},
                 {.field = "NB", .caption = "NB", .width = 20}});
 

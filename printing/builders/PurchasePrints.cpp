@@ -339,7 +339,7 @@ void BuildImportPurchaseRegister(const QString& sql, const QVariantList& params,
     };
     for (; !ds.Eof(); ds.Next()) {
         const double w = RoundTo(2, ds.Float("Wart"));
-        const double home = RoundTo(2, w * RoundTo(4, ds.Float("Kurs")));
+        const double home = RoundTo(2, ToHomeCurrency(w, ds.Float("Kurs"), ds.Float("przel")));
         sw += w;
         sww += home;
         lines << MakeTag(ds.Str("NrR"), "rej") + MakeTag(ds.Str("Fak"), "rejfak") +
