@@ -8,6 +8,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -32,6 +33,7 @@ Row HeaderRow(const TSupplierOrderHeader& h) {
             {"Defn", h.Defn},        {"NB", h.NB == "B" ? "B" : "N"},
             {"DkursD", h.DkursD},    {"OsWy", h.OsWy},
             {"Wal", h.Wal},          {"Kurs", RoundTo(4, h.Kurs == 0 ? 1 : h.Kurs)},
+            {"przel", RateUnits(h.przel)},
             {"Defni", h.Defni},      {"LOK", LocationNumber},
             {"UZ", CurrentUserAlias}, {"Akt", QString("T")}};
 }
@@ -95,6 +97,7 @@ bool LoadSupplierOrder(const QString& id, TSupplierOrderHeader& h,
     h.Defni = int(ds.Int("Defni"));
     h.Wart = ds.Float("Wart");
     h.Kurs = ds.Float("Kurs");
+    h.przel = RateUnits(ds.Float("przel"));
     lines.clear();
     TDataSet ls;
     if (!OpenQuery(ls, "SELECT * FROM " + Tab("zamzy") +

@@ -101,6 +101,25 @@ TEST_P(OrderRecord, FiftyLineOfferAndOrderSaveWholeOrNotAtAll) {
     }
 }
 
+TEST_P(OrderRecord, ACurrencyOrderKeepsTheUnitsOfItsRate) {
+    for (const auto& [kind, id] : {std::pair{OrderKind::Offer, "O.9"}, {OrderKind::Order, "Z.9"}}) {
+        SCOPED_TRACE(id);
+        TOrderHeader h = Draft(kind, id);
+        h.Wal = "HUF";
+        h.Kurs = 1.0366;
+        h.przel = 100;
+        const TOrderSaveResult r = Save(kind, h);
+        ASSERT_TRUE(r.ok) << S(r.message);
+        TOrderHeader back;
+        ASSERT_TRUE(LoadOrderHeader(id, back));
+        EXPECT_EQ(back.przel, 100);
+        // A row of before the units were kept reads as one unit.
+        ASSERT_EQ(UpdateRowById("zams", {{"przel", QVariant()}}, id), 1);
+        ASSERT_TRUE(LoadOrderHeader(id, back));
+        EXPECT_EQ(back.przel, 1);
+    }
+}
+
 // ---- reservations ------------------------------------------------------------------------------
 
 class Reservations : public OrdersTest {
