@@ -35,7 +35,7 @@ bool SalesListExportTable(const TSalesFilter& f, bool withCosts, TExportTable& t
         const QString typ = ds.Str("Typ");
         const double net = Net(ds);
         const double cost = RoundTo(2, ds.Float("Koszt"));
-        const double rate = RateOrOne(RoundTo(4, ds.Float("Kurs")));
+        const double rate = RatePerUnit(RoundTo(4, ds.Float("Kurs")), ds.Float("przel"));
         QStringList r{StoredDateToLongText(ds.Str("DWy")),
                       StoredDateToLongText(ds.Str("DSp")),
                       " " + ds.Str("NrR"),

@@ -9,6 +9,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/NumberField.h"
 #include "sales/corrections/CorrectionRecord.h"
@@ -183,7 +184,8 @@ TSalesOpResult ReservationFromProforma(const QString& proformaId) {
             Row header{{"ID", id},       {"Rej", QString("BUF")}, {"Nr", n.Nr},
                        {"Rok", rok},     {"Mc", mc},              {"NrR", nrR},
                        {"Typ", QString("BUF")},                   {"RejPRO", text("NrR")},
-                       {"Przel", 1.0},   {"Akt", kT},             {"Anul", QString("N")},
+                       {"Przel", RateUnits(pro.value("przel").toDouble())},
+                       {"Akt", kT},             {"Anul", QString("N")},
                        {"Wers", 0},      {"UZ", CurrentUserAlias}, {"LOK", LocationNumber}};
             for (const char* c : {"Defn", "Alias", "IDk", "NIP", "NIPx", "Nazw", "Nazw2", "Kodp",
                                   "Mias", "Ulic", "Mail", "Kraj", "Notk", "AlOdb", "Odb", "BankN",
@@ -264,6 +266,7 @@ TSalesOpResult ReceiptFromInvoice(const QString& invoiceId, const QString& rej, 
                                   "Wart", "Koszt"})
                 header.append({c, money(c)});
             header.append({"Kurs", RoundTo(4, inv.value("kurs").toDouble())});
+            header.append({"Przel", RateUnits(inv.value("przel").toDouble())});
             return InsertRow("faktury", header) == 1 &&
                    UpdateRows("spec", {{"IDpar", id}, {"Akt", kT}}, "IDf = ?", {invoiceId}) == 1 &&
                    UpdateRowById("faktury", {{"RejPAR", nrR}, {"Akt", kT}}, invoiceId) == 1;
@@ -312,7 +315,8 @@ TSalesOpResult ReceiptFromFinalInvoice(const QString& invoiceId, const QString& 
                        {"N3", n3},           {"N4", RoundTo(2, n4 - v4)}, {"V1", v1},
                        {"V2", v2},           {"V4", v4},              {"Wart", total},
                        {"Zap", total},       {"UZ", CurrentUserAlias},
-                       {"Kurs", RoundTo(4, inv.value("kurs").toDouble())}};
+                       {"Kurs", RoundTo(4, inv.value("kurs").toDouble())},
+                       {"Przel", RateUnits(inv.value("przel").toDouble())}};
             for (const char* c : {"Alias", "NIP", "Nazw", "Nazw2", "Mias", "Ulic", "Kodp", "zasob",
                                   "Notk", "OsWy", "OsOd", "NB", "Wal", "OW"})
                 header.append({c, text(c)});

@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "shell/Tdane.h"
 
@@ -91,8 +92,9 @@ QString ProfitabilityText(double cz, double cn, double kurs) {
     return FormatGrouped0(p) + "%";
 }
 
-double ExportPlnValue(double wart, double kurs) {
-    return RoundTo(2, RoundTo(2, wart) * RoundTo(4, kurs));
+double ExportPlnValue(double wart, double kurs, double units) {
+    if (RoundTo(4, kurs) == 0) return 0;
+    return RoundTo(2, ToHomeCurrency(RoundTo(2, wart), RoundTo(4, kurs), RateUnits(units)));
 }
 
 TReservationResult ConvertProformaToReservation(const QString& proformaId, const QDate& today) {
@@ -153,7 +155,7 @@ TReservationResult ConvertProformaToReservation(const QString& proformaId, const
                 h << std::pair<QString, QVariant>{c, num(c)};
             h << std::pair<QString, QVariant>{"LOK", int(src.Int("LOK"))}
               << std::pair<QString, QVariant>{"Kurs", num("Kurs", 4)}
-              << std::pair<QString, QVariant>{"Przel", 1}
+              << std::pair<QString, QVariant>{"Przel", RateUnits(src.Float("Przel"))}
               << std::pair<QString, QVariant>{"Defni", int(src.Int("Defni"))}
               << std::pair<QString, QVariant>{"Akt", QString("T")}
               << std::pair<QString, QVariant>{"Anul", QString("N")}

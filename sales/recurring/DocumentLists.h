@@ -34,8 +34,9 @@ TDocListQuery DocumentLinesSql(const QString& docId, bool onlyIdf);
 // places (a rate of 0 counts as 1), 0 when Cz is 0; as a whole percent.
 QString ProfitabilityText(double cz, double cn, double kurs);
 // The PLN value of an export invoice: the value (to 2 places) at the invoice's own rate (to 4
-// places), rounded to 2 places.
-double ExportPlnValue(double wart, double kurs);
+// places) for the units it is quoted for (przel: 100 for HUF; none or 0 is 1), rounded to 2
+// places; 0 while the invoice has no rate.
+double ExportPlnValue(double wart, double kurs, double units = 1);
 
 // A pro-forma made into a reservation: the `dok` header numbered in register "BUF" of the current
 // period under the register lock, the live lines copied, their stock issued while the firm keeps

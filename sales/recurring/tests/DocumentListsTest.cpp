@@ -52,6 +52,10 @@ TEST(DocumentListValues, ProfitabilityAndThePlnValue) {
     EXPECT_DOUBLE_EQ(ExportPlnValue(100, 0), 0);
     EXPECT_DOUBLE_EQ(ExportPlnValue(1000, 4.3215), 4321.5);  // the invoice's own rate
     EXPECT_DOUBLE_EQ(ExportPlnValue(100.004, 4.3215), 432.15);
+    // Quoted for 100 forints; a row without its units reads as one unit.
+    EXPECT_DOUBLE_EQ(ExportPlnValue(10000, 1.0366, 100), 103.66);
+    EXPECT_DOUBLE_EQ(ExportPlnValue(1000, 4.3215, 0), 4321.5);
+    EXPECT_DOUBLE_EQ(ExportPlnValue(10000, 0, 100), 0);
 }
 
 class DocumentListsTest : public test::EngineTest {
