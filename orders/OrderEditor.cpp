@@ -645,6 +645,7 @@ void TOrderEditor::showEvent(QShowEvent* e) {
 }
 
 void TOrderEditor::FormShow() {
+    rateUnitsCurrency_.clear();
     const bool order = kind_ == OrderKind::Order;
     if (order) LoadDictionaries();
     closing_ = false;

@@ -329,6 +329,7 @@ TFdPZAdd::TFdPZAdd(QWidget* parent) : QDialog(parent) {
 
 void TFdPZAdd::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    rateUnitsCurrency_.clear();
     if (dane) {
         CBwal->clear();
         dane->FillDictionaryCombo(CBwal, "SW");

@@ -366,6 +366,7 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
 void TFfaktAddKZ::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     saved_ = false;
+    rateUnitsCurrency_.clear();
     CBr->clear();
     if (dane) {
         dane->FillRegisterCombo(CBr, "KZK");

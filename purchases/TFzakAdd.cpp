@@ -867,6 +867,7 @@ void TFzakAdd::ChooseCatalogueRow(int row) {
 }
 
 void TFzakAdd::FormShow() {
+    rateUnitsCurrency_.clear();
     if (!CheckRights()) {
         CloseUnread("Brak uprawnień");
         return;

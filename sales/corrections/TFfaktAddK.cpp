@@ -626,6 +626,7 @@ void TFfaktAddK::NotYet(const QString& what) { ShowNotice(NotAvailableText(what)
 
 void TFfaktAddK::FormShow() {
     showing_ = true;
+    rateUnitsCurrency_.clear();
     saved_ = false;
     headerWritten_ = false;
     if (OpenMode.isEmpty()) OpenMode = "N";

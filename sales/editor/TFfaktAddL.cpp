@@ -1033,6 +1033,7 @@ void TFfaktAddL::showEvent(QShowEvent* event) {
 
 void TFfaktAddL::FormShow() {
     closing_ = false;
+    RateUnitsCurrency.clear();
     if (OpenMode.isEmpty()) OpenMode = "N";
     ShownMode = OpenMode;
     ImportedOffers.clear();
