@@ -170,8 +170,12 @@ TEST_P(DesktopQueriesTest, SalesChartSumsTheMonthInTheHomeCurrency) {
     Invoice("e", {"PRO", "20260415", "20260415", "", 500.0, 0.0, 1.0, "", "N"});
     Invoice("f", {"VAT", "20260415", "20260415", "", 500.0, 0.0, 1.0, "", "T"});
     Invoice("g", {"VAT", "20260501", "20260501", "", 7.0, 0.0, 1.0, "", "N"});
+    // 10 000 HUF at 1.0366 for 100 forints.
+    Invoice("h", {"VAT", "20260402", "20260402", "", 10000.0, 0.0, 1.0366, "", "N"});
+    ASSERT_EQ(UpdateRowById("faktury", {{"przel", 100}}, "h"), 1);
     ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET RejPAR = NULL WHERE ID = ?", {"a"}), 1);
     const TSalesMonth m = SalesMonthFrom(Run({SalesChartJob(QDate(2026, 4, 20))}).value(0));
+    EXPECT_NEAR(m[1].value, 103.66, 1e-9);
     EXPECT_DOUBLE_EQ(m[0].value, 145.0);
     EXPECT_DOUBLE_EQ(m[0].paid, 40.0);
     EXPECT_DOUBLE_EQ(m[0].unpaid, 105.0);
