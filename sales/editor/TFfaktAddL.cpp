@@ -1733,6 +1733,7 @@ void TFfaktAddL::BPozKClick() {
     SetField(picker, "ClientAlias", Ealias->text());
     SetField(picker, "PriceBasis", PriceBasis);
     SetField(picker, "ExchangeRate", RoundTo(4, receipt ? Ekurp->value() : Ekur->value()));
+    SetField(picker, "ExchangeRateUnits", DocumentRateUnits());
     SetField(picker, "ServiceInvoice", CBukri->isChecked());
     SetField(picker, "ZeroVat", CBvat0->isChecked());
     SetField(picker, "IssueDate", QDateTime(DTwy->date(), QTime()));
