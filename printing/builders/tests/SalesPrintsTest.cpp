@@ -420,7 +420,8 @@ TEST_P(SalesPrints, FinalInvoiceAndCorrectionInForintsConvertPerHundred) {
             {"Drozl", QString("20240314")},
             {"RejVKO", QString("052/A/NBP/2024")},
             {"WSK", QString("NNNNNNNNNTNNNNNN")}});
-    Line("G3", "K3", "Maszyna", 1, 10000, 23, 2, "23%");
+    Line("Z3", "K3", "Zaliczka", -1, 5000, 23, 2, "23%");
+    Line("G3", "K3", "Maszyna", 1, 15000, 23, 2, "23%");
     ExpectInOrder((PrintSalesDocument("K3"), Pdf()),
                   {"Przeliczono po kursie 100 HUF = 1,0366", "( Razem 127,50 PLN )",
                    "Wartość podatku VAT = 23,84 PLN"});
