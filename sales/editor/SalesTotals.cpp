@@ -82,8 +82,8 @@ TSalesTotals ComputeSalesTotals(const QList<TSalesLine>& lines, const QString& p
             r.vat = carriesVat ? R2(r.rate * sum / 100) : 0;
             r.gross = R2(sum + r.vat);
         }
-        r.plnNet = R2(ToHomeCurrency(r.net, exchangeRate, rateUnits));
-        r.plnVat = R2(ToHomeCurrency(r.vat, exchangeRate, rateUnits));
+        r.plnNet = R2(r.net * exchangeRate / RateUnits(rateUnits));
+        r.plnVat = R2(r.vat * exchangeRate / RateUnits(rateUnits));
         t.net[r.vatClass] = R2(t.net[r.vatClass] + r.net);
         t.vat[r.vatClass] = R2(t.vat[r.vatClass] + r.vat);
         t.gross[r.vatClass] = R2(t.gross[r.vatClass] + r.gross);

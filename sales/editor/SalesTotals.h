@@ -43,7 +43,7 @@ int VatClassOfLine(int stVAT);
 
 // The totals of the lines for the document's price basis ("B" gross, else net), kind and, for a
 // final invoice, its variant ("R" a settlement invoice); exchangeRate, quoted for rateUnits units
-// of the currency (`przel`: 100 for HUF), converts to PLN (ToHomeCurrency).
+// of the currency (`przel`: 100 for HUF; none or 0 is 1), converts to PLN.
 TSalesTotals ComputeSalesTotals(const QList<TSalesLine>& lines, const QString& priceBasis,
                                 const QString& kind, const QString& finalVariant = {},
                                 double exchangeRate = 1, double rateUnits = 1);
