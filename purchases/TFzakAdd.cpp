@@ -561,7 +561,7 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     connect(CBNB, &QComboBox::currentIndexChanged, this, [this] { ApplyPriceBasis(); });
     connect(CBwal, &QComboBox::currentTextChanged, this, [this](const QString& t) { STwal->setText(t); });
     connect(Ekur, &QLineEdit::textEdited, this, [this] {
-        Ewpln->setText(Money(R2(ToHomeCurrency(R2(Num(EKwF)), RoundTo(4, Num(Ekur)), RateUnitsValue()))));
+        Ewpln->setText(Money(R2(R2(Num(EKwF)) * RoundTo(4, Num(Ekur)) / RateUnitsValue())));
     });
     connect(Bkurs, &QPushButton::clicked, this, [this] {
         QDialog* w = EnsureFwal();
