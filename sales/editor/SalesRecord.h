@@ -86,7 +86,7 @@ struct TSalesHeader {
     double Wart = 0, Zap = 0, Koszt = 0, Przedp = 0, KoszVM = 0;
     QString Drozl, RejBOK, RejOF, RejZS, RejPRO, Notk, Zasob, Dnext, RejVKO, Inf;
     QString osWy, osOd, OW;
-    double Przel = 1;  // the units of the currency Kurs is quoted for (100 for HUF)
+    double Przel = 1;
     QString NB = "N", Wal = "PLN";
     double Kurs = 1;
     int Defni = 0;

@@ -86,9 +86,9 @@ TDocListQuery DocumentLinesSql(const QString& docId, bool onlyIdf) {
             {docId, docId}};
 }
 
-QString ProfitabilityText(double cz, double cn, double kurs) {
+QString ProfitabilityText(double cz, double cn, double kurs, double units) {
     const double c = RoundTo(2, cz), n = RoundTo(2, cn), k = RoundTo(2, kurs);
-    const double p = c != 0 ? (n * RateOrOne(k) - c) * 100 / c : 0;
+    const double p = c != 0 ? (ToHomeCurrency(n, k, units) - c) * 100 / c : 0;
     return FormatGrouped0(p) + "%";
 }
 

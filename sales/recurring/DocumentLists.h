@@ -31,8 +31,9 @@ int ReservationOrderColumn(int order);
 TDocListQuery DocumentLinesSql(const QString& docId, bool onlyIdf);
 
 // The profitability cell of a line: (CN × rate − Cz) × 100 / Cz with each first rounded to 2
-// places (a rate of 0 counts as 1), 0 when Cz is 0; as a whole percent.
-QString ProfitabilityText(double cz, double cn, double kurs);
+// places (a rate of 0 counts as 1; the rate is for the line's units, przel: 100 for HUF, none or
+// 0 is 1), 0 when Cz is 0; as a whole percent.
+QString ProfitabilityText(double cz, double cn, double kurs, double units = 1);
 // The PLN value of an export invoice: the value (to 2 places) at the invoice's own rate (to 4
 // places) for the units it is quoted for (przel: 100 for HUF; none or 0 is 1), rounded to 2
 // places; 0 while the invoice has no rate.
