@@ -125,6 +125,29 @@ TEST_P(OrderLists, SupplierOrderIsSavedWholeNumberedAndCheckedForDuplicates) {
     EXPECT_EQ(Count("zamz", "ID = ?", {"Z.2"}) + Count("zamzy", "IDf = ?", {"Z.2"}), 0);
 }
 
+TEST_P(OrderLists, ACurrencySupplierOrderKeepsTheUnitsOfItsRateAtEveryStatement) {
+    AddSupplier();
+    TSupplierOrderSave s = Request("Z.1");
+    s.header.Wal = "HUF";
+    s.header.Kurs = 1.0366;
+    s.header.przel = 100;
+    ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSupplierOrderResult r = SaveSupplierOrder(s);
+            return SaveOutcome{r.ok, r.message};
+        },
+        {"zamz", "zamzy"});
+    TSupplierOrderHeader h;
+    QList<TSupplierOrderLine> lines;
+    ASSERT_TRUE(LoadSupplierOrder("Z.1", h, lines));
+    EXPECT_EQ(h.przel, 100);
+    EXPECT_EQ(lines.size(), 2);
+    // An order written before the units were kept reads as quoted for one unit.
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("zamz") + " SET przel = NULL WHERE ID = 'Z.1'"));
+    ASSERT_TRUE(LoadSupplierOrder("Z.1", h, lines));
+    EXPECT_EQ(h.przel, 1);
+}
+
 TEST_P(OrderLists, LinesFromOrdersSkipCancelledLinesMergeCodesAndMarkTheSources) {
     AddSupplier();
     AddCard("A");

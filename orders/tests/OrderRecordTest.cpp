@@ -105,11 +105,22 @@ TEST_P(OrderRecord, ACurrencyOrderKeepsTheUnitsOfItsRate) {
     for (const auto& [kind, id] : {std::pair{OrderKind::Offer, "O.9"}, {OrderKind::Order, "Z.9"}}) {
         SCOPED_TRACE(id);
         TOrderHeader h = Draft(kind, id);
+        for (int i = 0; i < 2; ++i) {
+            TOrderLine l = Line(id, "", 1, 5000);
+            l.Wal = "HUF";
+            l.Kurs = 1.0366;
+            ASSERT_TRUE(WriteOrderLine(kind, l)) << S(LastExecError);
+        }
         h.Wal = "HUF";
         h.Kurs = 1.0366;
         h.przel = 100;
-        const TOrderSaveResult r = Save(kind, h);
-        ASSERT_TRUE(r.ok) << S(r.message);
+        ExpectAtomicAtEveryStatement(
+            [&] {
+                const TOrderSaveResult r = Save(kind, h);
+                return SaveOutcome{r.ok, r.message};
+            },
+            {"zams", "zamsy", "towary"});
+        EXPECT_EQ(Count("zamsy", "IDf = ? AND NrR = ?", {id, h.NrR}), 2);
         TOrderHeader back;
         ASSERT_TRUE(LoadOrderHeader(id, back));
         EXPECT_EQ(back.przel, 100);

@@ -410,6 +410,78 @@ TEST_P(ReceiptsDbTest, CorrectionPairsMoveStockAndSumTheVatDifferencePerRate) {
     EXPECT_DOUBLE_EQ(Stan("B"), -2);
 }
 
+// A receipt and a purchase correction in forints keep the 100 units their rate is quoted for on
+// the header and on every line, each write broken at every statement.
+TEST_P(ReceiptsDbTest, ACurrencyReceiptAndCorrectionKeepTheUnitsOfTheirRateAtEveryStatement) {
+    AddCard("A");
+    TReceiptHeader r = Receipt("R1", 1);
+    r.Wal = "HUF";
+    r.Kurs = 1.0366;
+    r.przel = 100;
+    ASSERT_EQ(SaveReceiptHeader(r, true), QString());
+    // 10 000 HUF a piece at 1.0366 for 100 forints: 103.66 PLN.
+    TPurchaseLine a = Line("A", 2, 103.66);
+    a.Wal = "HUF";
+    a.Kurs = 1.0366;
+    a.przel = 100;
+    a.Cena = 10000;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TPurchaseLine l = a;
+            test::ArmFaultsHere();
+            const bool ok = AddReceiptLine(r, l);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        kTables, true);
+    TReceiptHeader back;
+    ASSERT_TRUE(LoadReceiptHeader("R1", back));
+    EXPECT_EQ(back.przel, 100);
+    EXPECT_EQ(Count("spec", "IDf = ? AND przel = ?", {QString("R1"), 100}), 1);
+
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")},
+                                   {"NrR", QString("ZAK/1/2024")}, {"Fak", QString("FV 1")},
+                                   {"Alias", QString("HURT")}, {"NB", QString("N")},
+                                   {"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"przel", 100},
+                                   {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TCorrectionHeader h;
+    ASSERT_TRUE(NewCorrectionOf("P1", h)) << S(LastExecError);
+    EXPECT_EQ(h.przel, 100);
+    h.Rej = "KZK";
+    h.Nr = 1;
+    h.Rok = "2024";
+    h.Mc = "03";
+    h.NrR = "KZK/1/2024";
+    h.Dwy = "20240315";
+    ASSERT_TRUE(WriteCorrectionDraftHeader(h));
+    TPairSide was, should;
+    TPurchaseLine l = Line("A", 2, 103.66);
+    l.Mag = "1";
+    PairFromPurchaseLine(l, "N", true, was, should);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::ArmFaultsHere();
+            const bool ok = AddCorrectionPair(h, was, should);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        kTables, true);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TCorrectionHeader c = h;
+            test::ArmFaultsHere();
+            const QString e = SaveCorrection(c, true);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{e.isEmpty(), e};
+        },
+        kTables, true);
+    TCorrectionHeader saved;
+    ASSERT_TRUE(LoadCorrectionHeader(h.ID, saved));
+    EXPECT_EQ(saved.przel, 100);
+    EXPECT_EQ(Count("spec", "IDf = ? AND przel = ?", {h.ID, 100}), 2);
+}
+
 TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
     AddCard("A");
     ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
@@ -683,6 +755,10 @@ TEST_P(ReceiptsDbTest, FarmerAndInternalInvoicesFromAPurchase) {
                             "<nrb>1234</nrb><dz></dz><FUND1Z>T</FUND1Z><RR14>N</RR14>");
     EXPECT_EQ(QueryValue("SELECT Fak FROM " + Tab("zakupy") + " WHERE ID = 'P1'").toString(), d.Str("NrR"));
 
+    // An acquisition in forints at 1.0366 for 100: the internal invoice keeps the units.
+    ASSERT_EQ(UpdateRowById("zakupy", {{"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"przel", 100}},
+                            "P1"),
+              1);
     const TIssued first = IssueInternalInvoice("P1", "WEW", date);
     ASSERT_TRUE(first.ok) << S(first.error);
     test::ExpectAtomicAtEveryStatement(
@@ -699,6 +775,8 @@ TEST_P(ReceiptsDbTest, FarmerAndInternalInvoicesFromAPurchase) {
     ASSERT_FALSE(f.Eof());
     EXPECT_DOUBLE_EQ(f.Float("Wart"), 181);
     EXPECT_EQ(f.Str("Defn"), "T1");
+    EXPECT_EQ(int(f.Float("Przel")), 100);
+    EXPECT_EQ(Count("spec", "IDf = ? AND przel = 1", {f.Str("ID")}), Count("spec", "IDf = ?", {f.Str("ID")}));
     EXPECT_EQ(QueryValue("SELECT RejVWE FROM " + Tab("zakupy") + " WHERE ID = 'P1'").toString(), f.Str("NrR"));
     EXPECT_EQ(Count("spec", "IDf = ? AND Typ = 'VWE' AND PR = 'I'", {f.Str("ID")}), 1);
     EXPECT_DOUBLE_EQ(Stan("A"), 0);  // no stock moves

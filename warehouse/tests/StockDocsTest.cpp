@@ -442,6 +442,35 @@ TEST_P(WarehouseDbTest, LineSavesHeaderSavesAndDeletionsAreWholeAtEveryStatement
     EXPECT_NEAR(Card("A", "2").stan, 0, 1e-9);
 }
 
+TEST_P(WarehouseDbTest, AGoodsIssueInForintsKeepsTheUnitsOfItsRateAtEveryStatement) {
+    AddCard("A", "1", 10);
+    TStockDoc d = Doc("WZ", "DOC.HUF");
+    d.Wal = "HUF";
+    d.Kurs = 1.0366;
+    d.Przel = 100;
+    ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+    d.Exists = true;
+    for (int i = 0; i < 2; ++i) {
+        TStockLine l = Line("A", 1);
+        ASSERT_TRUE(SaveStockLine(d, l).ok);
+    }
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TStockDoc c = d;
+            const TStockResult r = SaveStockHeader(c);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"towary", "dok", "spec"});
+    TStockDoc back;
+    ASSERT_TRUE(LoadStockDoc("DOC.HUF", back, nullptr));
+    EXPECT_EQ(back.Przel, 100);
+    EXPECT_EQ(back.Wal, "HUF");
+    // A document written before the units were kept reads as quoted for one unit.
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("dok") + " SET Przel = NULL WHERE ID = 'DOC.HUF'"));
+    ASSERT_TRUE(LoadStockDoc("DOC.HUF", back, nullptr));
+    EXPECT_EQ(back.Przel, 1);
+}
+
 TEST_P(WarehouseDbTest, KitListFiltersByTheKitAndByAComponent) {
     AddCard("C1", "1", 20);
     AddCard("C2", "2", 20);

@@ -279,8 +279,13 @@ TEST_P(CorrectionEditorTest, ACurrencyCorrectionKeepsTheUnitsOfTheCorrectedRate)
                   1);
         const TSalesHeader h = Prepare(doc, id, {{"", 3}});
         EXPECT_EQ(h.Przel, c.units);
-        const TCorrectionSaveResult s = SaveSalesCorrection(Request(h));
-        ASSERT_TRUE(s.ok) << S(s.error);
+        // The save writes the header and its pairs: broken at every statement.
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                const TCorrectionSaveResult s = SaveSalesCorrection(Request(h));
+                return test::SaveOutcome{s.ok, s.error};
+            },
+            {"faktury", "spec", "towary", "defs", "klienci", "platn", "platny", "rapkb"});
         EXPECT_EQ(Col("faktury", "Przel", id).toInt(), c.units);
         EXPECT_EQ(Count("spec", "IDf = ? AND przel = ?", {id, c.units}), 2);
         TSalesHeader saved;

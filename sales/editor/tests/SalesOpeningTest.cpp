@@ -468,10 +468,12 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
 }
 
 TEST_P(SalesOpeningTest, TheRatePickedKeepsTheUnitsItIsQuotedFor) {
-    // Forints quoted for 100 in the firm's currencies, each with a rate of the day.
+    // Forints and yens quoted for 100 and euros for 1 in the firm's currencies, each with a rate
+    // of the day.
     test::CreateFirmTestTables({"kursy"});
     ASSERT_TRUE(SaveCurrency("HUF", "forint", 100, false)) << S(LastExecError);
     ASSERT_TRUE(SaveCurrency("JPY", "jen", 100, false)) << S(LastExecError);
+    ASSERT_TRUE(SaveCurrency("EUR", "euro", 1, false)) << S(LastExecError);
     const QString day = DateToStoredText(QDate::currentDate());
     for (const auto& [code, rate] : {std::pair{"HUF", 1.0366}, {"JPY", 2.7123}, {"EUR", 4.321}})
         ASSERT_TRUE(StoreMidRate(code, rate, day, "001/A/NBP")) << S(LastExecError);

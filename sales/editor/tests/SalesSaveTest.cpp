@@ -20,6 +20,7 @@
 #include "orders/OrderRecord.h"
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesSave.h"
+#include "sales/editor/SalesTotals.h"
 #include "shell/FiscalQueue.h"
 #include "shell/Tdane.h"
 
@@ -510,6 +511,32 @@ TEST_P(SalesSaveTest, ImportedOffersAndOrdersAreRealisedInTheSameTransaction) {
         EXPECT_EQ(Col("zams", "Stan", "ID = ?", {QString(src)}).toInt(), 3) << src;
     }
     EXPECT_DOUBLE_EQ(Col("towary", "REZ", "Kod = 'A'", {}).toDouble(), 0);
+}
+
+TEST_P(SalesSaveTest, ACurrencyDocumentKeepsTheUnitsOfItsRateAtEveryStatement) {
+    // Two lines of 5 000 HUF net at 23 %, the rate 1.0366 for 100 forints: the header and every
+    // line keep the 100, and the document is 12 300 HUF, that is 127.50 PLN.
+    TSalesDraft draft;
+    TSalesHeader h = DraftHeader("F1");
+    h.Wal = "HUF";
+    h.Kurs = 1.0366;
+    h.Przel = 100;
+    ASSERT_TRUE(MakeDraft(draft, h, 2, 5000)) << S(LastExecError);
+    TSalesSaveRequest rq;
+    rq.header = h;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSalesSaveResult r = SaveSalesDocument(rq);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        Tables());
+    EXPECT_EQ(Col("faktury", "Przel", "ID = ?", {"F1"}).toInt(), 100);
+    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T' AND przel = 100", {"F1"}), 2);
+    TSalesHeader saved;
+    ASSERT_TRUE(LoadSalesHeader("faktury", "F1", saved));
+    EXPECT_DOUBLE_EQ(saved.Wart, 12300);
+    EXPECT_DOUBLE_EQ(DocumentInPln(saved, saved.Wart), 127.50);
+    EXPECT_DOUBLE_EQ(DocumentInPln(saved, saved.N2), 103.66);
 }
 
 TEST_P(SalesSaveTest, EditedDocumentKeepsItsNumberAndDropsItsJournal) {

@@ -49,6 +49,9 @@ TEST(DocumentListValues, ProfitabilityAndThePlnValue) {
     EXPECT_EQ(ProfitabilityText(0, 10, 1), "0%");
     EXPECT_EQ(ProfitabilityText(8, 10, 0), "25%");  // a rate of 0 counts as 1
     EXPECT_EQ(ProfitabilityText(10, 5, 3), "50%");
+    // A line in forints at 1.04 for 100: 10 000 HUF is 104 PLN over a cost of 80; none counts 1.
+    EXPECT_EQ(ProfitabilityText(80, 10000, 1.0366, 100), "30%");
+    EXPECT_EQ(ProfitabilityText(8, 10, 0, 0), "25%");
     EXPECT_DOUBLE_EQ(ExportPlnValue(100, 0), 0);
     EXPECT_DOUBLE_EQ(ExportPlnValue(1000, 4.3215), 4321.5);  // the invoice's own rate
     EXPECT_DOUBLE_EQ(ExportPlnValue(100.004, 4.3215), 432.15);
@@ -169,12 +172,17 @@ TEST_P(DocumentListsTest, ListsSelectTheirKindsStatesAndClients) {
 
 TEST_P(DocumentListsTest, ProformaBecomesAReservationWithStockOnlyWhereItIsKept) {
     AddDoc("faktury", "P1", "PRO", "ALFA");
+    // In forints at 1.0366 for 100: the reservation keeps the units of the rate.
+    ASSERT_EQ(UpdateRowById("faktury", {{"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"Przel", 100}},
+                            "P1"),
+              1);
     AddLine("S1", "P1", "A", 2);
     AddLine("S2", "P1", "A", 5, "T");  // cancelled: not copied
     const QDate day(2025, 3, 12);
     TReservationResult r = ConvertProformaToReservation("P1", day);
     ASSERT_TRUE(r.ok) << S(r.error);
     EXPECT_EQ(QueryValue("SELECT Nr FROM " + Tab("dok") + " WHERE ID = ?", {r.id}).toInt(), 1);
+    EXPECT_EQ(QueryValue("SELECT Przel FROM " + Tab("dok") + " WHERE ID = ?", {r.id}).toInt(), 100);
     EXPECT_EQ(S(QueryValue("SELECT RejPRO FROM " + Tab("dok") + " WHERE ID = ?", {r.id})
                     .toString()),
               "PRO/P1");
