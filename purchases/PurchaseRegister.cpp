@@ -319,6 +319,11 @@ TReceiptResult DeletePurchaseDocument(const QString& id) {
 }
 
 bool RecordPaymentOnInvoice(const QString& id, double amount, const QString& date) {
+    Transaction tx;
+    if (!tx.Started()) return false;
+    // The update takes the row's lock before the paid amount is read: a payment another station
+    // records at the same time is added to, never written over.
+    if (UpdateRowById("zakupy", {{"Akt", kT}}, id) != 1) return false;
     TDataSet ds;
     if (!OpenQuery(ds, "SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = ?", {id})) return false;
     if (ds.Eof()) {
@@ -326,8 +331,10 @@ bool RecordPaymentOnInvoice(const QString& id, double amount, const QString& dat
         return false;
     }
     const double zap = RoundTo(2, RoundTo(2, ds.Float("Zap")) + RoundTo(2, amount));
+    ds.Close();
     return UpdateRowById("zakupy",
-                         {{"Zap", zap}, {"Dpl", zap != 0 ? date : QString("")}, {"Akt", kT}}, id) == 1;
+                         {{"Zap", zap}, {"Dpl", zap != 0 ? date : QString("")}, {"Akt", kT}}, id) == 1 &&
+           tx.Commit();
 }
 
 bool SetAmountStillDue(const QString& id, double due) {

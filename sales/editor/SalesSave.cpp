@@ -447,6 +447,7 @@ bool WriteDocument(const TSalesSaveRequest& rq, TSalesHeader h, TSalesSaveResult
         if (c.clientId.isEmpty()) c.clientId = h.IDk;
         if (c.currency.isEmpty()) c.currency = h.Wal;
         c.noPaymentDocument = c.noPaymentDocument || rq.shownMode == "P";
+        c.newDocument = isNew;
         out.payment = RecordConfirmedPayment(c);
         if (!out.payment) return Fail(out.payment.error);
         if (out.payment.posted.kind == "KP") out.cashReceiptId = out.payment.posted.id;
@@ -570,7 +571,8 @@ QString RecordDocumentReceipt(const QString& kind, const QString& docId, const Q
     p.titleNr = nrR;
     p.family = "SP";
     p.amount = RoundTo(2, amount);
-    const PostedPayment posted = cash ? PostCashReceipt(p) : PostBankReceipt(p);
+    // A farmer invoice is paid out to the farmer; every other sales document is paid in.
+    const PostedPayment posted = PostDirectPayment(PaymentKindFor(kind, cash ? "k" : "b", amount), p);
     if (!posted) {
         LastExecError = posted.error;
         return Done(tx, false);

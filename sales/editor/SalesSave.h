@@ -125,8 +125,8 @@ struct TDocPayment {
 };
 // The live allocations of the document, in their order of date. False with LastExecError.
 bool LoadDocumentPayments(const QString& docId, QList<TDocPayment>& out);
-// A cash (KP) or bank (BP) receipt for the document and its paid amount (Zap raised, Dpl the
-// date), in one transaction. "OK" or the reason.
+// A cash (KP) or bank (BP) receipt for the document (a farmer invoice: a payout, KW or BW) and its
+// paid amount (Zap raised, Dpl the date), in one transaction. "OK" or the reason.
 QString RecordDocumentReceipt(const QString& kind, const QString& docId, const QString& nrR,
                               const QString& alias, const QString& clientId,
                               const QString& currency, bool cash, const QString& account,
