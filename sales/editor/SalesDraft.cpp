@@ -9,6 +9,8 @@
 
 #include "core/Globals.h"
 #include "core/Ids.h"
+#include "core/Settings.h"
+#include "core/StockWithin.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -26,8 +28,14 @@ bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcom
         LastExecError = "Brak usług wspólnych";
         return false;
     }
+    // Where the settings forbid selling below stock, the posting itself refuses a goods line
+    // the card cannot cover at this moment (another station may have sold it since the line
+    // editor read the stock).
+    const bool withinStock = factor > 0 && line.TU == "T" && WarehouseEnabled == "T" &&
+                             Settings().Text("UJ") == "T";
     const StockPosting p =
-        Fkontrol->PostStockMovement(line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N");
+        withinStock ? PostStockMovementWithinStock(line.Mag, line.Kod, q, -q, line.Typ)
+                    : Fkontrol->PostStockMovement(line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N");
     if (outcome) *outcome = p.outcome;
     // A goods line whose card is gone cannot take its stock: it is refused, not kept unposted.
     if (p.outcome == PostingOutcome::Failed ||

@@ -110,7 +110,9 @@ int RecoverUnfinishedEdits();
 // -1 gives it back. Kinds without stock effect, lines with KA "0" and a firm without stock move
 // nothing. False with LastExecError when the database refused.
 // A goods line (TU "T") taking stock from a card that does not exist is refused with the
-// not-found text. `outcome` tells what the posting did.
+// not-found text; where the settings forbid selling below stock (MAG and UJ "T"), one taking more
+// than the card holds at the posting is refused with "Brak takiej ilości towaru na magazynie".
+// `outcome` tells what the posting did.
 bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome = nullptr);
 
 }  // namespace trovela
