@@ -367,6 +367,9 @@ QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrection
                        const QString& supplierNote) {
     const double paid = RoundTo(2, pay.amount);
     const bool paying = checkNumber && (pay.cash || pay.bank) && std::abs(paid) >= 0.005;
+    // One payment of the difference: through the cash desk or the bank, never both.
+    if (paying && pay.cash && pay.bank)
+        return "Zapłatę korekty można zapisać w kasie albo w banku: zaznacz jedno z pól Kasa, Bank";
     if (checkNumber) h.Zap = paying ? paid : 0;
     QList<TPurchaseLine> lines;
     if (!LoadCorrectionLines(h.ID, lines)) return LastExecError;

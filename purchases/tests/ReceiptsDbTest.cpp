@@ -428,7 +428,7 @@ TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
     } cases[] = {
         {"K1", 0, true, false, -61.5, {"KP"}, -61.5},           // full return: cash back
         {"K2", 7, false, true, 24.6, {"BW"}, 24.6},             // more goods: bank payout
-        {"K3", 0, true, true, -61.5, {"BP", "KP"}, -61.5},      // both channels, each the whole
+        {"K3", 0, true, true, -61.5, {}, 0},                    // both channels: refused
         {"K4", 0, true, false, 0, {}, 0},                       // nothing to pay
         {"K5", 0, false, false, -61.5, {}, 0},                  // no channel ticked
     };
@@ -454,6 +454,17 @@ TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
         ASSERT_TRUE(AddCorrectionPair(h, was, should)) << S(LastExecError);
         TCorrectionPayment pay{.cash = c.cash, .bank = c.bank, .amount = c.proposed,
                                .account = "11 2222", .bankName = "Bank"};
+        if (c.cash && c.bank) {
+            // The refund is booked once: a save asking for both channels writes nothing.
+            const QStringList before = test::TableSnapshot(tables);
+            TCorrectionHeader k = h;
+            EXPECT_EQ(SaveCorrection(k, true, pay),
+                      "Zapłatę korekty można zapisać w kasie albo w banku: zaznacz jedno z pól "
+                      "Kasa, Bank");
+            EXPECT_EQ(test::TableSnapshot(tables), before);
+            EXPECT_EQ(Count("platny", "IDd = ?", {h.ID}), 0);
+            continue;
+        }
         test::ExpectAtomicAtEveryStatement(
             [&] {
                 TCorrectionHeader k = h;
@@ -481,7 +492,7 @@ TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
     ASSERT_TRUE(LoadCorrectionHeader("K1", k));
     ASSERT_EQ(SaveCorrection(k, false, {.cash = true, .amount = 5}), QString());
     EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = 'K1'").toDouble(), -61.5);
-    EXPECT_EQ(Count("platn"), 4);
+    EXPECT_EQ(Count("platn"), 2);
 }
 
 TEST_P(ReceiptsDbTest, ClosingANewCorrectionLeavesNoOrphanPairs) {
