@@ -181,6 +181,77 @@ TEST_P(DemandsTest, DemandRecordsCarryTheGradeTextsBankAndChosenDocumentsOnly) {
     EXPECT_EQ(Count("wind"), 2);
 }
 
+TEST(LetterSumsTest, OneCurrencyIsAddedUpSeveralAreNever) {
+    auto doc = [](double wart, const QString& wal, bool ticked = true) {
+        DueDocument d;
+        d.wart = wart;
+        d.principal = wart;
+        d.interest = 10;
+        d.currency = wal;
+        d.ticked = ticked;
+        return d;
+    };
+    struct Case {
+        const char* name;
+        QList<DueDocument> docs;
+        bool mixed;
+        double amount, interest;
+        QString currency;
+    } cases[] = {
+        {"one currency", {doc(1000, "EUR"), doc(500, "EUR")}, false, 1500, 20, "EUR"},
+        {"an empty currency is PLN", {doc(1000, ""), doc(500, "PLN")}, false, 1500, 20, "PLN"},
+        {"EUR and PLN", {doc(1000, "EUR"), doc(1000, "PLN")}, true, 0, 0, ""},
+        {"the other currency not ticked", {doc(1000, "EUR"), doc(1000, "PLN", false)}, false, 1000,
+         10, "EUR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool note : {false, true}) {
+            const LetterSums s = SumTicked(c.docs, note);
+            EXPECT_EQ(s.Mixed(), c.mixed);
+            EXPECT_DOUBLE_EQ(s.amount, c.amount);
+            EXPECT_DOUBLE_EQ(s.interest, c.interest);
+            EXPECT_EQ(s.currency, c.currency);
+        }
+    }
+}
+
+TEST_P(DemandsTest, DocumentsInTwoCurrenciesMakeOneLetterPerCurrencyNeverOneSum) {
+    AddSale({.id = "D1", .nrR = "FV/1", .wart = 1000, .tpl = "20231215", .wal = "EUR"});
+    AddSale({.id = "D2", .nrR = "FV/2", .wart = 1000, .tpl = "20231215", .wal = "PLN"});
+    for (bool note : {false, true}) {
+        SCOPED_TRACE(note ? "note" : "demand");
+        LetterEntry e;
+        e.note = note;
+        e.nr = ProposeLetterNumber(note, "2024");
+        e.date = "20240131";
+        ASSERT_TRUE(FindLetterClient("ABC", &e.client));
+        if (note)
+            ASSERT_TRUE(LoadInterestNoteDocuments("K1", "ODUS", false, rates_, kToday, &e.docs));
+        else
+            ASSERT_TRUE(LoadDemandDocuments("ABC", "ODUS", rates_, kToday, &e.docs));
+        ASSERT_EQ(e.docs.size(), 2);
+        const qint64 rows = Count("wind");
+        const LetterResult mixed = SaveLetter(e);
+        EXPECT_FALSE(mixed.ok);
+        EXPECT_EQ(mixed.notice, QString("Zaznaczone dokumenty są w różnych walutach (EUR, PLN): ") +
+                                    (note ? "notę odsetkową" : "wezwanie do zapłaty") +
+                                    " wystaw osobno dla każdej waluty");
+        EXPECT_EQ(Count("wind"), rows);
+        // One letter per currency, each with its own documents' sum.
+        for (const char* wal : {"EUR", "PLN"}) {
+            SCOPED_TRACE(wal);
+            for (DueDocument& d : e.docs) d.ticked = d.currency == wal;
+            const LetterResult r = SaveLetter(e);
+            ASSERT_TRUE(r.ok) << S(r.error + r.notice);
+            EXPECT_EQ(Txt("wind", "Wal", r.id), wal);
+            EXPECT_DOUBLE_EQ(Num("wind", "Wart", r.id), 1000);
+            EXPECT_EQ(Count("wind", "DoID = ?", {r.id}), 1);
+            ++e.nr;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DemandsTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
