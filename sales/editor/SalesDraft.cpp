@@ -20,7 +20,8 @@ DocumentNumber ProposeSalesNumber(const QString& kind, const QString& rej, const
     return ComputeNextNumber(run, SalesHeaderTable(kind), rej, issueDate, "SP");
 }
 
-bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome) {
+bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome,
+                   bool checkStock) {
     if (outcome) *outcome = PostingOutcome::Skipped;
     const double q = LineStockQuantity(line) * factor;
     if (q == 0 || line.Kod.isEmpty()) return true;
@@ -31,8 +32,8 @@ bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcom
     // Where the settings forbid selling below stock, the posting itself refuses a goods line
     // the card cannot cover at this moment (another station may have sold it since the line
     // editor read the stock).
-    const bool withinStock = factor > 0 && line.TU == "T" && WarehouseEnabled == "T" &&
-                             Settings().Text("UJ") == "T";
+    const bool withinStock = checkStock && factor > 0 && line.TU == "T" &&
+                             WarehouseEnabled == "T" && Settings().Text("UJ") == "T";
     const StockPosting p =
         withinStock ? PostStockMovementWithinStock(line.Mag, line.Kod, q, -q, line.Typ)
                     : Fkontrol->PostStockMovement(line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N");
@@ -299,8 +300,12 @@ bool TSalesDraft::ChangeLine(const TSalesLine& line) {
     changed.KA = stored.KA == "0" ? QString("0") : changed.TU == "T" ? "3" : "1";
     Row values = SalesLineRow(changed);
     values.removeFirst();  // the ID stays
+    // A change that takes no more of the same card than the line held (a new price, a smaller
+    // quantity) is never refused for the stock.
+    const bool takesMore = changed.Kod != stored.Kod || changed.Mag != stored.Mag ||
+                           LineStockQuantity(changed) > LineStockQuantity(stored);
     if (!PostLineStock(stored, -1) || UpdateRowById("spec", values, line.ID) != 1 ||
-        !PostLineStock(changed, +1, &lastPosting_))
+        !PostLineStock(changed, +1, &lastPosting_, takesMore))
         return false;
     return tx.Commit();
 }

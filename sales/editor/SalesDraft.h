@@ -112,7 +112,9 @@ int RecoverUnfinishedEdits();
 // A goods line (TU "T") taking stock from a card that does not exist is refused with the
 // not-found text; where the settings forbid selling below stock (MAG and UJ "T"), one taking more
 // than the card holds at the posting is refused with "Brak takiej ilości towaru na magazynie".
-// `outcome` tells what the posting did.
-bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome = nullptr);
+// `outcome` tells what the posting did; checkStock false leaves the stock unchecked (a change
+// that takes no more than the line held).
+bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome = nullptr,
+                   bool checkStock = true);
 
 }  // namespace trovela

@@ -184,6 +184,16 @@ TEST_P(LastUnitTest, AChangedLineMayTakeWhatItHadPlusTheStockNotMore) {
     l.il = 1;
     EXPECT_TRUE(one.ChangeLine(l)) << S(LastExecError);
     EXPECT_DOUBLE_EQ(Stan(), 0);
+    // A card below zero (sold while the settings allowed it) never stops a new price of a line
+    // that takes no more than it held.
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET STAN = -3"), 1);
+    l.CN = 9;
+    EXPECT_TRUE(one.ChangeLine(l)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(Stan(), -3);
+    l.il = 2;
+    EXPECT_FALSE(one.ChangeLine(l));
+    EXPECT_DOUBLE_EQ(Stan(), -3);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET STAN = 0"), 1);
     // Giving back is never refused.
     ASSERT_TRUE(one.DeleteLine(l.ID)) << S(LastExecError);
     EXPECT_DOUBLE_EQ(Stan(), 1);
