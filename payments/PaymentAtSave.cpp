@@ -85,8 +85,9 @@ RecordedPayment RecordConfirmedPayment(const ConfirmedPayment& c, int tag) {
         const QString table = HeaderTableOf(c.docKind);
         // The update takes the row's lock before the paid amount is read: a second station
         // paying the same document waits here and then sees this payment.
-        if (UpdateRowById(table, {{"Akt", QString("T")}}, c.docId, tag) != 1)
-            return fail(LastExecError);
+        const int locked = UpdateRowById(table, {{"Akt", QString("T")}}, c.docId, tag);
+        if (locked == 0) return fail("Nie znaleziono dokumentu " + c.docNr);
+        if (locked != 1) return fail(LastExecError);
         TDataSet ds(tag);
         if (!OpenQuery(ds, "SELECT Zap, Wart FROM " + Tab(table) + " WHERE ID = ?", {c.docId}))
             return fail(LastExecError);

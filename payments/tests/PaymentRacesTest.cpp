@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include "core/Values.h"
 #include "payments/PaymentAtSave.h"
 #include "payments/tests/PaymentTestBase.h"
 
@@ -71,7 +72,7 @@ class PaymentRacesTest : public test::PaymentDbTest {
         c.now = now;
         const QString table = kind == "VRR" ? "dok" : "faktury";
         c.paidBefore = Num(table, "Zap", id);
-        c.earlier = 0;
+        c.earlier = c.paidBefore;  // the earlier payments as the dialog shows them
         return c;
     }
     double Allocated(const QString& id) {
@@ -100,13 +101,18 @@ TEST_P(PaymentRacesTest, TwoStationsPayingOneInvoiceNeverLoseOrDoubleAPayment) {
         Order order;
     } cases[] = {
         {"half and half, one after the other", 24.60, 24.60, Order::After},
+        {"the rest and one grosz more, one after the other", 24.61, 24.60, Order::After},
         {"both the whole, one after the other", 49.20, 49.20, Order::After},
         {"half and half, inside the other's save", 24.60, 24.60, Order::Inside},
+        {"the rest and one grosz more, inside the other's save", 24.61, 24.60, Order::Inside},
         {"both the whole, inside the other's save", 49.20, 49.20, Order::Inside},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // An SQLite file takes one writer at a time from the start of its transaction: the other
+        // station cannot commit inside it, it waits and is refused as busy.
+        if (c.order == Order::Inside && GetParam() == test::Engine::SQLite) continue;
         const QString id = "R" + QString::number(++n);
         AddInvoice(id, "FV/" + id, 49.20);
         const double receiptsBefore = ReportReceipts("K");
@@ -140,13 +146,14 @@ TEST_P(PaymentRacesTest, TwoStationsPayingOneInvoiceNeverLoseOrDoubleAPayment) {
             EXPECT_EQ(Count("platny", "IDd = ?", {id}), 1);
         }
         if (c.order == Order::After) {
-            // The first station sees what the second committed: halves add up, a second whole
-            // payment is refused with the reason.
+            // The first station sees what the second committed: payments up to the rest add up,
+            // one grosz more is refused with the reason.
             EXPECT_EQ(r1.ok, c.first + c.second <= 49.20 + 0.001) << S(r1.error);
             if (!r1.ok) {
                 EXPECT_EQ(S(r1.error), S("Dokument FV/" + id +
                                          " został w międzyczasie opłacony na innym stanowisku: "
-                                         "zapłacono 49,20 z 49,20. Ta płatność dałaby nadpłatę "
+                                         "zapłacono " + FormatAmount(c.second) +
+                                         " z 49,20. Ta płatność dałaby nadpłatę "
                                          "i nie została zapisana."));
             }
         }
@@ -224,6 +231,38 @@ TEST_P(PaymentRacesTest, TheReportColumnFollowsTheKindsDirection) {
             EXPECT_EQ(Count("rapkb", "KB = ?", {c.kb}), 0);
         }
     }
+}
+
+// The payout of a farmer invoice is one transaction, broken at every statement.
+TEST_P(PaymentRacesTest, AFarmerInvoicePaidOutIsWholeOrNothingAtEveryStatement) {
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("RR1")},
+                                {"Typ", QString("VRR")},
+                                {"NrR", QString("FV/RR1")},
+                                {"Wart", 300.0},
+                                {"Zap", 0.0},
+                                {"Wal", QString("PLN")},
+                                {"Alias", QString("ABC")},
+                                {"IDk", QString("K1")},
+                                {"Akt", QString("T")},
+                                {"Anul", QString("N")},
+                                {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    const QStringList tables{"dok", "platn", "platny", "rapkb", "defs"};
+    for (const char* channel : {"k", "b"}) {
+        SCOPED_TRACE(channel);
+        const ConfirmedPayment c = Dialog("RR1", "VRR", channel, 100);
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                const RecordedPayment r = RecordConfirmedPayment(c);
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            tables);
+    }
+    EXPECT_DOUBLE_EQ(Num("dok", "Zap", "RR1"), 200);
+    EXPECT_EQ(Count("platn", "ID LIKE 'KW%'"), 1);
+    EXPECT_EQ(Count("platn", "ID LIKE 'BW%'"), 1);
+    EXPECT_DOUBLE_EQ(ReportReceipts("K") + ReportReceipts("B"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentRacesTest, test::AllEngines(), test::EngineNamer());

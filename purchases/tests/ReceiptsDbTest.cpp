@@ -638,7 +638,12 @@ TEST_P(ReceiptsDbTest, PaymentsNotedOnTheInvoiceKeepThePaidDateInStep) {
     auto col = [&](const QString& c) {
         return QueryValue("SELECT " + c + " FROM " + Tab("zakupy") + " WHERE ID = 'Z1'");
     };
-    ASSERT_TRUE(RecordPaymentOnInvoice("Z1", 100, "20240305"));
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const bool ok = RecordPaymentOnInvoice("Z1", 100, "20240305");
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        {"zakupy"});
     EXPECT_DOUBLE_EQ(col("Zap").toDouble(), 100);
     EXPECT_EQ(col("Dpl").toString(), "20240305");
     ASSERT_TRUE(RecordPaymentOnInvoice("Z1", -100, "20240306"));
@@ -715,7 +720,39 @@ TEST_P(ReceiptsDbTest, FarmerAndInternalInvoicesFromAPurchase) {
     EXPECT_DOUBLE_EQ(Stan("A"), 0);  // no stock moves
 }
 
+// A second station noting a payment on the same purchase invoice inside the first one's open
+// transaction, after that one read the invoice: both payments stay. On a server only (an SQLite
+// file takes one writer at a time from the start of its transaction).
+class PurchasePaymentRaceTest : public ReceiptsDbTest {};
+
+TEST_P(PurchasePaymentRaceTest, TwoStationsNotingPaymentsOnOneInvoiceKeepBoth) {
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("Z1")}, {"Typ", QString("ZAK")}, {"Wart", 100.0},
+                                   {"Zap", 0.0}, {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    QString error;
+    ASSERT_TRUE(dm_->OpenSecond(db_->Settings(), &error)) << S(error);
+    bool ok = false;
+    {
+        Transaction tx;
+        ASSERT_TRUE(tx.Started()) << S(LastExecError);
+        ASSERT_DOUBLE_EQ(
+            QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = 'Z1'").toDouble(), 0);
+        ASSERT_TRUE(RecordPaymentOnInvoice("Z1", 30, "20240305", 2)) << S(LastExecError);
+        ok = RecordPaymentOnInvoice("Z1", 40, "20240306") && tx.Commit();
+    }
+    dm_->CloseSecond();
+    // Never the first station's 40 written over the other's 30.
+    EXPECT_DOUBLE_EQ(
+        QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = 'Z1'").toDouble(),
+        ok ? 70 : 30)
+        << S(LastExecError);
+    if (GetParam() == test::Engine::MySql) EXPECT_TRUE(ok) << S(LastExecError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptsDbTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Servers, PurchasePaymentRaceTest,
+                         ::testing::Values(test::Engine::MySql, test::Engine::Firebird),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

@@ -144,7 +144,11 @@ TEST_P(LastUnitTest, TwoStationsSellingTheLastUnitOneAfterTheOtherOnlyOneGetsIt)
     EXPECT_EQ(Lines(), 2);
 }
 
-TEST_P(LastUnitTest, ASaleInsideTheOtherStationsOpenSaveIsRefusedByThePosting) {
+// A second station committing inside the first one's open transaction: on a server only (an
+// SQLite file takes one writer at a time from the start of its transaction, the other waits).
+class LastUnitInsideTest : public LastUnitTest {};
+
+TEST_P(LastUnitInsideTest, ASaleInsideTheOtherStationsOpenSaveIsRefusedByThePosting) {
     // The second station posts the last unit while the first one's transaction is open and has
     // read the card (what its editor showed).
     QString error;
@@ -218,6 +222,9 @@ TEST_P(LastUnitTest, WhereTheSettingsAllowItBothStationsSellBelowStock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LastUnitTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Servers, LastUnitInsideTest,
+                         ::testing::Values(test::Engine::MySql, test::Engine::Firebird),
+                         test::EngineNamer());
 
 // ---- stations in processes of their own, at the same moment -------------------------------------
 
