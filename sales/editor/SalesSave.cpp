@@ -110,7 +110,8 @@ bool SalesNumberNeighboursAllowed(const QString& table, const QString& rej, int 
         sql += "AND Mc = ? ";
         p << issueDate.toString("MM");
     }
-    sql += "AND Akt <> '$' AND Anul <> 'T' ORDER BY Nr DESC";
+    // A cancelled document keeps its number and its date.
+    sql += "AND Akt <> '$' ORDER BY Nr DESC";
     TDataSet ds;
     if (!OpenQuery(ds, sql, p)) {
         ShowNotice(LastExecError);
@@ -140,7 +141,7 @@ bool SalesNumberNeighboursAllowed(const QString& table, const QString& rej, int 
 bool TypedSalesNumberFree(const QString& table, const QString& rej, int number, const QString& rok,
                           const QString& mc, const QString& docId) {
     QString sql = "SELECT COUNT(*) FROM " + Tab(table) +
-                  " WHERE Rej = ? AND Nr = ? AND Rok = ? AND ID <> ? AND Akt <> '$' AND Anul <> 'T'";
+                  " WHERE Rej = ? AND Nr = ? AND Rok = ? AND ID <> ? AND Akt <> '$'";
     QVariantList p{rej, number, rok, docId};
     if (FamilyNumbering("SP").monthly) {
         sql += " AND Mc = ?";

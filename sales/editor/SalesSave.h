@@ -58,8 +58,8 @@ TSaveCheckResult CheckSalesSave(const TSaveChecks& c);
 // False when the save stops.
 bool SalesNumberNeighboursAllowed(const QString& table, const QString& rej, int number,
                                   const QDate& issueDate, const QString& docId);
-// Inside a numbered save: whether a live document other than docId holds the typed number in
-// the header table (register, number and year, and month under monthly numbering). False with
+// Inside a numbered save: whether a saved document other than docId (a cancelled one too: it
+// keeps its number) holds the typed number in the header table (register, number and year, and month under monthly numbering). False with
 // LastExecError when the query fails; refused with "Dokument z nr … jest już zapisany".
 bool TypedSalesNumberFree(const QString& table, const QString& rej, int number, const QString& rok,
                           const QString& mc, const QString& docId);
