@@ -425,6 +425,13 @@ bool WriteDocument(const TSalesSaveRequest& rq, TSalesHeader h, TSalesSaveResult
     if (rq.shownMode == "P") row << Row{{"RejPAR", h.RejPar}};
     row << Row{{"Akt", QString("T")}, {"Anul", QString("N")}};
     if (UpdateRowById(table, row, h.ID) != 1) return false;
+    // The new copies of source lines take them over (while the copies are still drafts).
+    TSourceTaking taking{h.ID, h.Typ, {}, {}};
+    if (isNew) {
+        taking.mergedLines = rq.mergedSourceLines;
+        if (rq.shownMode == "BUF") taking.reservationId = rq.sourceId;
+    }
+    if (!TakeSourceLines(taking)) return false;
     // The lines become final with the number, the buyer and the rate; lines taken over from
     // goods issues keep their own dates.
     QString set = "Akt = 'T', NrR = ?, Alias = ?, Kurs = ?";

@@ -85,6 +85,8 @@ struct TSalesSaveRequest {
     int typedNr = 0;
     // Sources
     QString sourceId, sourceNrR, cloneKind, sourceIdList, fromServiceOrder;
+    // Goods-issue lines merged into the document's lines: the save takes them.
+    QStringList mergedSourceLines;
     // Offers and customer orders whose lines were imported into the open document: each is
     // realised by it as the document it was opened from (an order's reservations released).
     QStringList importedOffers, importedOrders;

@@ -293,25 +293,52 @@ TEST_P(SalesDbTest, AnotherEditorOfTheSameUserKeepsItsDraft) {
     EXPECT_EQ(Count("spec"), 0);
 }
 
-TEST_P(SalesDbTest, CopiesOfLinesThatMovedNoStockGiveNoneBack) {
+TEST_P(SalesDbTest, ACopyOfASourceLineMovesOnlyWhatItHasMore) {
     AddCard("A", 10);
+    AddCard("B", 10);
     TSalesHeader h;
     h.ID = "D";
     h.Typ = "VAT";
     ASSERT_TRUE(WriteDraftHeader("faktury", h, true, true));
     TSalesDraft d;
     d.Begin("D", "VAT", false);
+    // A copy of a receipt's line of 3 whose stock the receipt took.
     TSalesLine copy = Line("A", 3);
-    ASSERT_TRUE(d.AddLine(copy, false));
-    d.LinkSource(copy.ID, "RECEIPT.LINE");
-    EXPECT_EQ(S(copy.KA), "0");
+    copy.IDzr = "RECEIPT.LINE";
+    copy.ilzr = 3;
+    ASSERT_TRUE(d.AddLine(copy)) << S(LastExecError);
+    EXPECT_EQ(S(copy.KA), "3");
     EXPECT_EQ(Stan("A"), 10);
     copy.il = 5;
-    ASSERT_TRUE(d.ChangeLine(copy));
+    ASSERT_TRUE(d.ChangeLine(copy)) << S(LastExecError);
+    EXPECT_EQ(Stan("A"), 8);
+    copy.il = 1;
+    ASSERT_TRUE(d.ChangeLine(copy)) << S(LastExecError);
+    EXPECT_EQ(Stan("A"), 12);
+    // Other goods make it a line of its own: the source keeps its 3 of A.
+    TSalesLine other = copy;
+    other.Kod = "B";
+    other.il = 2;
+    ASSERT_TRUE(d.ChangeLine(other)) << S(LastExecError);
     EXPECT_EQ(Stan("A"), 10);
-    // The clean-up after a crash respects it too.
-    EXPECT_EQ(Fkontrol->DiscardUnsavedSalesDocuments(false, "faktury").lines, 1);
+    EXPECT_EQ(Stan("B"), 8);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT ilzr FROM " + Tab("spec") + " WHERE ID = ?", {copy.ID})
+                         .toDouble(),
+                     0);
+    ASSERT_TRUE(d.ChangeLine(copy)) << S(LastExecError);  // A again, 1 of its own
+    EXPECT_EQ(Stan("A"), 9);
+    EXPECT_EQ(Stan("B"), 10);
+    // A copy written without stock carries nothing of its source.
+    TSalesLine unposted = Line("A", 4);
+    unposted.IDzr = "RECEIPT.LINE2";
+    unposted.ilzr = 4;
+    ASSERT_TRUE(d.AddLine(unposted, false));
+    EXPECT_EQ(S(unposted.KA), "0");
+    EXPECT_DOUBLE_EQ(unposted.ilzr, 0);
+    // The clean-up after a crash gives back only what the copies took.
+    EXPECT_EQ(Fkontrol->DiscardUnsavedSalesDocuments(false, "faktury").lines, 2);
     EXPECT_EQ(Stan("A"), 10);
+    EXPECT_EQ(Stan("B"), 10);
 }
 
 TEST_P(SalesDbTest, CancellingTheChangeOfASavedDocumentRestoresItAsAWhole) {
