@@ -410,9 +410,9 @@ bool TSalesDraft::AddLineAt(TSalesLine& line, bool takeStock, bool readTop) {
     line.LOK = LocationNumber;
     if (line.Mag.isEmpty()) line.Mag = "1";
     line.KA = !takeStock || WarehouseEnabled != "T" ? "0" : line.TU == "T" ? "3" : "1";
-    // Units carried by a source line only where this line moves issued stock itself; a copy that
-    // moves none leaves the source's units with the source.
-    if (line.IDzr.isEmpty() || line.KA == "0" || DocKindDirection(kind_) != 1) line.ilzr = 0;
+    // Units carried by source lines (one, or several merged into this copy) only where this line
+    // moves issued stock itself; a copy that moves none leaves the source's units with the source.
+    if (line.KA == "0" || DocKindDirection(kind_) != 1) line.ilzr = 0;
     line.ilzr = RoundTo(3, line.ilzr);
     Transaction tx;
     if (!tx.Started()) return false;

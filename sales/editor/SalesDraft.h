@@ -42,9 +42,9 @@ class TSalesDraft {
 
     // A new line of the document: its ID (prefix "S"), owner columns, position (after the last
     // one), kind, user and draft state are set here; the stock is taken unless takeStock is false
-    // (KA "0"). A copy of a source line that moved its stock (IDzr, ilzr its units) takes only
-    // what it has more than ilzr; ilzr is cleared where the line moves no stock (a kind without
-    // issue, KA "0"). The line as written is left in `line`. False (nothing written) with
+    // (KA "0"). A copy of source lines that moved their stock (ilzr their units; IDzr the line,
+    // empty for lines merged into one) takes only what it has more than ilzr; ilzr is cleared
+    // where the line moves no stock (a kind without issue, KA "0"). The line as written is left in `line`. False (nothing written) with
     // LastExecError on failure.
     bool AddLine(TSalesLine& line, bool takeStock = true);
     // Several new lines (as AddLine, positions following each other) in one transaction: every
