@@ -122,7 +122,7 @@ TEST_P(OrderLists, SupplierOrderIsSavedWholeNumberedAndCheckedForDuplicates) {
     // The clone is numbered next, the state change writes Akt, the delete removes both tables.
     const TSupplierOrderResult clone = CloneSupplierOrder("Z.1");
     ASSERT_TRUE(clone) << S(clone.message);
-    EXPECT_EQ(clone.header.Nr, 3);
+    EXPECT_EQ(clone.header.Nr, 4);
     EXPECT_EQ(Count("zamzy", "IDf = ?", {clone.header.ID}), 1);
     ASSERT_TRUE(ExecSql("UPDATE " + Tab("zamz") + " SET Akt = 'N'"));
     ASSERT_TRUE(SetSupplierOrderState("Z.2", "3"));

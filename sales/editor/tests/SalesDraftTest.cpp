@@ -104,8 +104,8 @@ class SalesDbTest : public test::EngineTest {
 
 TEST_P(SalesDbTest, NextNumberPerRegisterYearlyOrMonthly) {
     // Register FV in March 2024: 1..3 live, a pro-forma kept in the same register (5), a draft (9)
-    // and a cancelled row (8) that take no number; February's 7; another register; a reservation
-    // register of its own table.
+    // that holds no number and a cancelled row (8) that keeps its own; February's 7; another
+    // register; a reservation register of its own table.
     for (int nr : {1, 2, 3})
         AddHeader("faktury", "F" + QString::number(nr), "VAT", "FV", nr, "2024", "03");
     AddHeader("faktury", "F5", "PRO", "FV", 5, "2024", "03");
@@ -124,11 +124,11 @@ TEST_P(SalesDbTest, NextNumberPerRegisterYearlyOrMonthly) {
         int expected;
         const char* nrR;
     } cases[] = {
-        {"M", "VAT", "FV", march, 6, "FV/6/2024/03"},  // two kinds share one sequence
-        {"M", "PRO", "FV", march, 6, "FV/6/2024/03"},
+        {"M", "VAT", "FV", march, 9, "FV/9/2024/03"},  // two kinds share one sequence
+        {"M", "PRO", "FV", march, 9, "FV/9/2024/03"},
         {"M", "VAT", "FV", QDate(2024, 4, 1), 1, "FV/1/2024/04"},  // a new month starts at 1
         {"M", "VAT", "FV", QDate(2024, 2, 1), 8, "FV/8/2024/02"},
-        {"R", "VAT", "FV", QDate(2024, 4, 1), 8, "FV/8/2024/04"},  // yearly: through the year
+        {"R", "VAT", "FV", QDate(2024, 4, 1), 9, "FV/9/2024/04"},  // yearly: through the year
         {"R", "VAT", "FV", QDate(2025, 1, 2), 1, "FV/1/2025/01"},
         {"M", "VAT", "FA", march, 41, "FA/41/2024/03"},
         {"M", "BUF", "FV", march, 5, "FV/5/2024/03"},  // "BUF" and "VRR" number in `dok`
