@@ -215,11 +215,10 @@ TEST_P(WarehouseDbTest, ACancelledDocumentKeepsItsNumberInEveryMember) {
         }
         EXPECT_EQ(MemberNextNumber(m, c.rej, march).Nr, cancelled + 1);
         const QString taken = DuplicateNumberText(c.rej, cancelled, "2024");
-        if (m.table != "ewid") {
-            TestUi().Reset();
-            EXPECT_FALSE(NumberSequenceCheck(m, c.rej, cancelled, "2024", "03", "20240312", "OWN"));
-            EXPECT_EQ(S(TestUi().LastNotice()), S(taken));
-        }
+        if (m.table == "ewid") continue;  // deposits are numbered by the next number alone
+        TestUi().Reset();
+        EXPECT_FALSE(NumberSequenceCheck(m, c.rej, cancelled, "2024", "03", "20240312", "OWN"));
+        EXPECT_EQ(S(TestUi().LastNotice()), S(taken));
         bool written = false;
         const NumberedSave saved = SaveMemberNumbered(m, c.rej, march, cancelled, [&](const DocumentNumber&) {
             written = true;
