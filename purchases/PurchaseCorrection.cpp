@@ -418,9 +418,10 @@ QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrection
     }
     h.IDk = supplierId;
     if (checkNumber) {
+        // A cancelled document keeps its number.
         QString sql = "SELECT COUNT(*) FROM " + Tab("zakupy") +
-                      " WHERE Anul <> ? AND Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
-        QVariantList params{kT, kDraft, h.Rej, h.Rok, h.Nr, h.ID};
+                      " WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
+        QVariantList params{kDraft, h.Rej, h.Rok, h.Nr, h.ID};
         if (Monthly()) {
             sql += " AND Mc = ?";
             params << h.Mc;

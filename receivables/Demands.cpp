@@ -187,9 +187,10 @@ bool LoadInterestNoteDocuments(const QString& clientId, const QString& rateKind,
 }
 
 int ProposeLetterNumber(bool note, const QString& year, int tag) {
+    // A cancelled letter keeps its number.
     const QVariant v = QueryValue("SELECT MAX(Nr) FROM " + Tab("wind") + " WHERE Ro " +
-                                      (note ? "=" : "<>") + " ? AND Anul <> ? AND Data LIKE ?",
-                                  {QString("n"), QString("T"), year + "%"}, tag);
+                                      (note ? "=" : "<>") + " ? AND Data LIKE ?",
+                                  {QString("n"), year + "%"}, tag);
     return v.isNull() ? 1 : v.toInt() + 1;
 }
 

@@ -58,8 +58,8 @@ bool LoadInterestNoteDocuments(const QString& clientId, const QString& rateKind,
 // The interest note principal of a document.
 double NotePrincipal(double wart, double zap);
 
-// The next number in the year: demands count the live rows that are not interest notes,
-// interest notes their own.
+// The next number in the year: demands count the rows that are not interest notes, interest
+// notes their own; a cancelled letter keeps its number.
 int ProposeLetterNumber(bool note, const QString& year, int tag = 0);
 
 // The sums of the ticked documents: remaining amounts (demand) or principals (note), interest.

@@ -330,6 +330,62 @@ TEST_P(ReceiptsDbTest, ReceiptLinesAndDeletesAreWholeAndReverseAtTheirOwnPrice) 
 
 // ---- corrections ------------------------------------------------------------------------------
 
+// A cancelled document keeps its number: every number check of the purchases refuses it.
+TEST_P(ReceiptsDbTest, ACancelledDocumentKeepsItsNumberInEveryPurchaseNumberCheck) {
+    for (auto [table, id, typ, rej] : {std::tuple{"zakupy", "X.ZAK", "ZAK", "ZAK"},
+                                       std::tuple{"zakupy", "X.KZK", "KOR", "KZK"},
+                                       std::tuple{"dok", "X.PZ", "PZ", "PZ"}})
+        ASSERT_EQ(InsertRow(table, {{"ID", QString(id)}, {"Typ", QString(typ)}, {"Rej", QString(rej)},
+                                    {"Nr", 1}, {"Rok", QString("2024")}, {"Mc", QString("03")},
+                                    {"NrR", QString(rej) + "/1/2024"}, {"Dwy", QString("20240305")},
+                                    {"Akt", QString("N")}, {"Anul", kT}, {"Wers", 3}}),
+                  1)
+            << S(LastExecError);
+    TCorrectionHeader k;
+    k.ID = "K.1";
+    k.Rej = "KZK";
+    k.Nr = 1;
+    k.Rok = "2024";
+    k.Mc = "03";
+    k.NrR = "KZK/1/2024";
+    k.Dwy = "20240315";
+    k.Alias = "HURT";
+    ASSERT_TRUE(WriteCorrectionDraftHeader(k)) << S(LastExecError);
+    struct Case {
+        const char* name;
+        const char* rej;
+        std::function<QString()> refusal;
+    } cases[] = {
+        {"purchase, neighbour check", "ZAK",
+         [&] {
+             TPurchaseSave s = PurchaseInput("Z.1", 1);
+             s.neverSaved = true;
+             QList<TNumberFinding> findings;
+             EXPECT_TRUE(CheckPurchaseNumber(s, findings));
+             return findings.isEmpty() || !findings[0].refusal ? QString() : findings[0].text;
+         }},
+        {"purchase, save", "ZAK",
+         [&] {
+             TPurchaseDraft d;
+             d.Begin("Z.1", false);
+             TPurchaseSave s = PurchaseInput("Z.1", 1);
+             s.neverSaved = true;
+             return SavePurchase(s, d).error;
+         }},
+        {"purchase correction", "KZK", [&] { return SaveCorrection(k, true); }},
+        {"goods receipt", "PZ",
+         [&] {
+             TReceiptHeader h = Receipt("R1", 1);
+             return SaveReceiptHeader(h, true);
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(c.refusal()), S("Dokument z nr " + QString(c.rej) + "/1/2024 jest już zapisany"))
+            << c.name;
+    EXPECT_EQ(Count("zakupy", "Akt <> ? AND Anul = ?", {QString("$"), QString("N")}), 0);
+    EXPECT_EQ(Count("dok", "ID = ?", {QString("R1")}), 0);
+}
+
 TEST_P(ReceiptsDbTest, CorrectionPairsMoveStockAndSumTheVatDifferencePerRate) {
     AddCard("A");
     AddCard("B");

@@ -96,6 +96,33 @@ TEST_P(DemandsTest, DemandListsUnpaidOverdueDocumentsWithInterestOnTheRemainder)
     EXPECT_DOUBLE_EQ(Find(docs, "D4")->interest, 0);
 }
 
+// A cancelled letter keeps its number: demands and interest notes each number on from their own
+// highest, cancelled or not; another year starts at 1.
+TEST_P(DemandsTest, ACancelledLetterKeepsItsNumber) {
+    struct Letter {
+        const char* id;
+        const char* ro;
+        int nr;
+        const char* anul;
+    } letters[] = {
+        {"N3", "n", 3, "N"}, {"N4", "n", 4, "T"},  // interest notes: the cancelled 4 on top
+        {"W6", "W", 6, "N"}, {"W8", "W", 8, "T"},  // demands
+    };
+    for (const Letter& w : letters)
+        ASSERT_EQ(InsertRow("wind", {{"ID", w.id}, {"Ro", w.ro}, {"Nr", w.nr}, {"DoID", "x"},
+                                     {"NrR", QString("%1/2024").arg(w.nr)}, {"Data", "20241231"},
+                                     {"Anul", w.anul}, {"Wers", 2}}),
+                  1)
+            << S(LastExecError);
+    struct Case {
+        bool note;
+        const char* year;
+        int expected;
+    } cases[] = {{true, "2024", 5}, {false, "2024", 9}, {true, "2025", 1}, {false, "2025", 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ProposeLetterNumber(c.note, c.year), c.expected) << c.note << " " << c.year;
+}
+
 TEST_P(DemandsTest, SavedNoteIsOneTransactionAndItsDocumentsAreNotOfferedAgain) {
     AddSale({.id = "P1", .nrR = "FV/1", .wart = 3650, .zap = 3650, .tpl = "20231215", .dpl = "20240115", .wal = "EUR"});
     AddSale({.id = "P2", .nrR = "FV/2", .wart = 3650, .zap = 1825, .tpl = "20231215", .wal = "EUR"});

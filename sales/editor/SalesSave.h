@@ -58,8 +58,8 @@ TSaveCheckResult CheckSalesSave(const TSaveChecks& c);
 // False when the save stops.
 bool SalesNumberNeighboursAllowed(const QString& table, const QString& rej, int number,
                                   const QDate& issueDate, const QString& docId);
-// Inside a numbered save: whether a live document other than docId holds the typed number in
-// the header table (register, number and year, and month under monthly numbering). False with
+// Inside a numbered save: whether a saved document other than docId (a cancelled one too: it
+// keeps its number) holds the typed number in the header table (register, number and year, and month under monthly numbering). False with
 // LastExecError when the query fails; refused with "Dokument z nr … jest już zapisany".
 bool TypedSalesNumberFree(const QString& table, const QString& rej, int number, const QString& rok,
                           const QString& mc, const QString& docId);
@@ -85,6 +85,8 @@ struct TSalesSaveRequest {
     int typedNr = 0;
     // Sources
     QString sourceId, sourceNrR, cloneKind, sourceIdList, fromServiceOrder;
+    // Goods-issue lines merged into the document's lines: the save takes them.
+    QStringList mergedSourceLines;
     // Offers and customer orders whose lines were imported into the open document: each is
     // realised by it as the document it was opened from (an order's reservations released).
     QStringList importedOffers, importedOrders;
