@@ -81,7 +81,7 @@ const QList<TableDef>& DeclaredTables() {
                F("Waga"),    T("Op1", 50),  I("LOK"),       T("dwaz", 8),  T("Wal", 3),
                F("przel"),   T("UZ", 50),   T("KA", 1),     T("Wa1", 50),  T("Op2", 50),
                T("Wa2", 50), T("IDpz", 80), T("rejpz", 80), F("Ro"),       T("IDt", 80),
-               T("Akt", 1),  T("Anul", 1),  I("Wers"),  T("IDzr", 80)},
+               T("Akt", 1),  T("Anul", 1),  I("Wers"),  T("IDzr", 80), F("ilzr")},
               {Ix({"IDf"}), Ix({"IDwz"}), Ix({"IDpar"}), Ix({"IDzr"}), Ix({"UZ", "Akt"}), Ix({"Kod", "PR"}),
                Ix({"Kod", "Mag", "PR", "Data"}), Ix({"NrR"}), Ix({"IDf", "ID"}),
                Ix({"IDf", "IDwz", "Typ"}), Ix({"IDpz"}), Ix({"IDf", "Poz"}), Ix({"IDwz", "IDpz"}),

@@ -567,9 +567,10 @@ QString CheckOrderHeader(const TOrderHeader& h) {
 
 QString DuplicateNumberText(OrderKind kind, const TOrderHeader& h) {
     QString sql = "SELECT TOP 1 NrR FROM " + Tab("zams") +
-                  " WHERE Ro = ? AND Anul <> ? AND Akt <> ? AND ID <> ? AND (NrR = ? OR (Rej = ? "
+                  " WHERE Ro = ? AND Akt <> ? AND ID <> ? AND (NrR = ? OR (Rej = ? "
                   "AND Nr = ? AND Rok = ?";
-    QVariantList p{OrderRo(kind), QString("T"), QString("$"), h.ID, h.NrR, h.Rej, h.Nr, h.Rok};
+    // A cancelled offer or order keeps its number.
+    QVariantList p{OrderRo(kind), QString("$"), h.ID, h.NrR, h.Rej, h.Nr, h.Rok};
     if (FamilyNumbering(OrderFamily(kind)).monthly) {
         sql += " AND Mc = ?";
         p << h.Mc;

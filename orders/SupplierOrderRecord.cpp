@@ -217,7 +217,7 @@ QList<TSupplierOrderLine> LinesFromSources(const QStringList& sourceIds, QString
 
 QString SupplierDuplicateText(const TSupplierOrderHeader& h) {
     QString sql = "SELECT ID FROM " + Tab("zamz") +
-                  " WHERE Anul <> 'T' AND ID <> ? AND (NrR = ? OR (Rej = ? AND Nr = ? AND Rok = ?";
+                  " WHERE Akt <> '$' AND ID <> ? AND (NrR = ? OR (Rej = ? AND Nr = ? AND Rok = ?";
     QVariantList p{h.ID, h.NrR, h.Rej, h.Nr, h.Rok};
     if (FamilyNumbering("ZZ").monthly) {
         sql += " AND Mc = ?";

@@ -203,9 +203,10 @@ double ReceiptLinesValue(const QList<TPurchaseLine>& lines, bool gross) {
 
 QString ReceiptNumberTaken(const TReceiptHeader& h, bool* failed) {
     if (failed) *failed = false;
+    // A cancelled receipt keeps its number.
     QString sql = "SELECT COUNT(*) FROM " + Tab("dok") +
-                  " WHERE Typ = ? AND Anul <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
-    QVariantList params{QString("PZ"), kT, h.Rej, h.Rok, h.Nr, h.ID};
+                  " WHERE Typ = ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
+    QVariantList params{QString("PZ"), h.Rej, h.Rok, h.Nr, h.ID};
     if (Monthly()) {
         sql += " AND Mc = ?";
         params << h.Mc;

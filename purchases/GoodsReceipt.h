@@ -53,9 +53,9 @@ bool LoadReceiptLines(const QString& id, QList<TPurchaseLine>& lines);
 // The gross total of the lines as the editor shows it: each line's il x CB to 2 places.
 double ReceiptLinesValue(const QList<TPurchaseLine>& lines, bool gross = true);
 
-// The number check of a save: the refusal text when another live receipt of the register holds
-// the number in the same year (and month with monthly numbering); empty when free. `failed` is set
-// when the query failed (LastExecError).
+// The number check of a save: the refusal text when another receipt of the register (a cancelled
+// one too: it keeps its number) holds the number in the same year (and month with monthly
+// numbering); empty when free. `failed` is set when the query failed (LastExecError).
 QString ReceiptNumberTaken(const TReceiptHeader& h, bool* failed = nullptr);
 
 // Writes the header (insert or update) as a saved row; Wart is taken from the stored lines.

@@ -372,6 +372,9 @@ QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrection
                        const QString& supplierNote) {
     const double paid = RoundTo(2, pay.amount);
     const bool paying = checkNumber && (pay.cash || pay.bank) && std::abs(paid) >= 0.005;
+    // One payment of the difference: through the cash desk or the bank, never both.
+    if (paying && pay.cash && pay.bank)
+        return "Zapłatę korekty można zapisać w kasie albo w banku: zaznacz jedno z pól Kasa, Bank";
     if (checkNumber) h.Zap = paying ? paid : 0;
     QList<TPurchaseLine> lines;
     if (!LoadCorrectionLines(h.ID, lines)) return LastExecError;
@@ -420,9 +423,10 @@ QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrection
     }
     h.IDk = supplierId;
     if (checkNumber) {
+        // A cancelled document keeps its number.
         QString sql = "SELECT COUNT(*) FROM " + Tab("zakupy") +
-                      " WHERE Anul <> ? AND Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
-        QVariantList params{kT, kDraft, h.Rej, h.Rok, h.Nr, h.ID};
+                      " WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
+        QVariantList params{kDraft, h.Rej, h.Rok, h.Nr, h.ID};
         if (Monthly()) {
             sql += " AND Mc = ?";
             params << h.Mc;

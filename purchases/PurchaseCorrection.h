@@ -80,9 +80,9 @@ struct TCorrectionTotals {
 // basis "B": gross summed, VAT taken out of it.
 TCorrectionTotals ComputeCorrectionTotals(const QList<TPurchaseLine>& lines, const QString& basis);
 
-// The payment of the difference recorded by the save of a new correction: "Kasa" and/or "Bank".
+// The payment of the difference recorded by the save of a new correction: "Kasa" or "Bank".
 // A negative amount (the supplier gives money back) is a receipt of its absolute value, a
-// positive one a payout; with both boxes ticked each channel records the whole amount.
+// positive one a payout. The two channels exclude each other: a save asking for both is refused.
 struct TCorrectionPayment {
     bool cash = false, bank = false;
     double amount = 0;

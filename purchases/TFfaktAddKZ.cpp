@@ -288,6 +288,13 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
     v->addLayout(bottom);
 
     connect(SBkon, &QPushButton::clicked, this, [this] { reject(); });
+    // The difference is paid through one channel: "Kasa" and "Bank" exclude each other.
+    connect(CBKP, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) CBbank->setChecked(false);
+    });
+    connect(CBbank, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) CBKP->setChecked(false);
+    });
     connect(Bzap, &QPushButton::clicked, this, [this] {
         if (Save(true)) accept();
     });

@@ -103,6 +103,12 @@ TEST_P(OrderLists, SupplierOrderIsSavedWholeNumberedAndCheckedForDuplicates) {
     EXPECT_FALSE(refused);
     EXPECT_EQ(refused.message, "Jest już zamówienie z numerem " + second.header.NrR);
     EXPECT_EQ(Count("zamz", "ID = ?", {"Z.3"}), 0);
+    // A cancelled order keeps its number: neither typed nor proposed again.
+    ASSERT_EQ(UpdateRowById("zamz", {{"Anul", QString("T")}}, "Z.2"), 1);
+    EXPECT_EQ(SaveSupplierOrder(dup).message, "Jest już zamówienie z numerem " + second.header.NrR);
+    TSupplierOrderResult third = SaveSupplierOrder(Request("Z.6"));
+    ASSERT_TRUE(third) << S(third.message);
+    EXPECT_EQ(third.header.Nr, 3);
 
     // No lines, or no supplier card on the final save: nothing is written.
     TSupplierOrderSave empty = Request("Z.4");
@@ -116,7 +122,7 @@ TEST_P(OrderLists, SupplierOrderIsSavedWholeNumberedAndCheckedForDuplicates) {
     // The clone is numbered next, the state change writes Akt, the delete removes both tables.
     const TSupplierOrderResult clone = CloneSupplierOrder("Z.1");
     ASSERT_TRUE(clone) << S(clone.message);
-    EXPECT_EQ(clone.header.Nr, 3);
+    EXPECT_EQ(clone.header.Nr, 4);
     EXPECT_EQ(Count("zamzy", "IDf = ?", {clone.header.ID}), 1);
     ASSERT_TRUE(ExecSql("UPDATE " + Tab("zamz") + " SET Akt = 'N'"));
     ASSERT_TRUE(SetSupplierOrderState("Z.2", "3"));

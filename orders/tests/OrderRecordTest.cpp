@@ -54,6 +54,11 @@ TEST_P(OrderRecord, DuplicateNumbersAreRefusedWithinTheKindOnly) {
     EXPECT_FALSE(s);
     EXPECT_EQ(s.message, "Jest już zamówienie z numerem ZAS/1/" + Year());
     EXPECT_EQ(Count("zams", "ID = ? AND Akt = ?", {"Z.2", "$"}), 1);  // still the draft
+    // A cancelled order keeps its number.
+    ASSERT_EQ(UpdateRowById("zams", {{"Anul", QString("T")}}, "Z.1"), 1);
+    s = Save(OrderKind::Order, h, true, true);
+    EXPECT_EQ(s.message, "Jest już zamówienie z numerem ZAS/1/" + Year());
+    ASSERT_EQ(UpdateRowById("zams", {{"Anul", QString("N")}}, "Z.1"), 1);
     // An offer may carry the number of an order.
     TOrderHeader o = Draft(OrderKind::Offer, "O.1", "ZAS");
     o.Nr = 1;

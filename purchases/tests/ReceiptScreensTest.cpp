@@ -378,7 +378,12 @@ TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheBu
     EXPECT_EQ(k->STb->text(), FormatAmount(98.4));
     // Days to pay 0: the whole difference is proposed; the button's save pays it by bank.
     EXPECT_EQ(k->Ezap->text(), FormatAmount(98.4));
-    k->CBKP->setChecked(false);
+    // "Kasa" and "Bank" exclude each other: ticking one clears the other.
+    ASSERT_TRUE(k->CBKP->isChecked());
+    k->CBbank->setChecked(true);
+    EXPECT_FALSE(k->CBKP->isChecked());
+    k->CBKP->setChecked(true);
+    EXPECT_FALSE(k->CBbank->isChecked());
     k->CBbank->setChecked(true);
     k->Bzap->click();
     EXPECT_FALSE(k->isVisible());

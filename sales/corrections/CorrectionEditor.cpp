@@ -515,20 +515,20 @@ QString ChangeDocumentNumber(const TNumberChange& c) {
     if (!c.printed && !c.parts) return "OK";
     Transaction tx;
     if (!tx.Started()) return LastExecError;
+    // A cancelled document keeps its number.
     if (c.printed) {
-        const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") +
-                                          " WHERE NrR = ? AND ID <> ? AND Anul <> 'T'",
-                                      {c.nrR, c.docId});
+        const QVariant n =
+            QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE NrR = ? AND ID <> ?",
+                       {c.nrR, c.docId});
         if (!n.isValid()) return Done(tx, false);
         if (n.toLongLong() > 0) return Done(tx, Fail(NumberTakenText));
     }
     const QString rok = c.period.toString("yyyy"), mc = c.period.toString("MM");
     if (c.parts) {
-        // the number parts decide the numbering of later documents: another live document of
+        // the number parts decide the numbering of later documents: another saved document of
         // the register may not hold them
         QString sql = "SELECT COUNT(*) FROM " + Tab("faktury") +
-                      " WHERE Rej = ? AND Nr = ? AND Rok = ? AND ID <> ? AND Akt <> '$' AND "
-                      "Anul <> 'T'";
+                      " WHERE Rej = ? AND Nr = ? AND Rok = ? AND ID <> ? AND Akt <> '$'";
         QVariantList p{c.rej, c.nr, rok, c.docId};
         if (FamilyNumbering("SP").monthly) {
             sql += " AND Mc = ?";

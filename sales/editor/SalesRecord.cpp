@@ -115,6 +115,7 @@ void KeepLineIdentity(TSalesLine& edited, const TSalesLine& was) {
     edited.Kurs = was.Kurs;
     edited.przel = was.przel;
     edited.IDzr = was.IDzr;
+    edited.ilzr = was.ilzr;
 }
 
 void CopySourceLineGoods(TSalesLine& l, const TSalesLine& s) {
@@ -143,7 +144,7 @@ void CopySourceLineGoods(TSalesLine& l, const TSalesLine& s) {
 
 double LineStockQuantity(const TSalesLine& line) {
     if (line.KA == "0" || DocKindDirection(line.Typ) < 0) return 0;
-    return RoundTo(3, line.il);
+    return RoundTo(3, RoundTo(3, line.il) - RoundTo(3, line.ilzr));
 }
 
 namespace {
@@ -280,6 +281,7 @@ TSalesLine LineFrom(S s, F f, I i) {
     l.Anul = s("Anul");
     l.Wers = i("Wers");
     l.IDzr = s("IDzr");
+    l.ilzr = f("ilzr");
     return l;
 }
 
@@ -458,7 +460,8 @@ Row SalesLineRow(const TSalesLine& l) {
                {"Akt", l.Akt},
                {"Anul", l.Anul},
                {"Wers", l.Wers},
-               {"IDzr", l.IDzr}};
+               {"IDzr", l.IDzr},
+               {"ilzr", RoundTo(3, l.ilzr)}};
 }
 
 bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumber, bool withPaid) {

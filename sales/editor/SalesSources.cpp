@@ -11,6 +11,7 @@
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "dictionaries/ExchangeRates.h"
+#include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesTotals.h"
 #include "shell/Tdane.h"
 
@@ -378,7 +379,21 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
         h.RejZS.clear();
         h.RejOF = src.Str("RejOF");
         h.RejPRO = src.Str("RejPRO");
+        const QString nrR = src.Str("NrR");
         src.Close();
+        // Goods issues already invoiced are not invoiced again.
+        const std::optional<bool> taken =
+            SourceLinesTaken(merge ? "IDwz = ?" : "IDwz = ? OR IDpz = ?",
+                             merge ? QVariantList{id} : QVariantList{id, id});
+        if (!taken) {
+            out.ok = false;
+            return;
+        }
+        if (*taken) {
+            LastExecError = SourceInvoicedText(nrR);
+            out.ok = false;
+            return;
+        }
         TDataSet ds;
         if (!OpenQuery(ds,
                        "SELECT * FROM " + Tab("spec") +
@@ -397,12 +412,16 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
             l.Waga = RoundTo(3, s.Waga);
             l.Kurs = RoundTo(4, s.Kurs == 0 ? 1 : s.Kurs);
             l.przel = s.przel;
+            // The goods left the warehouse with the issue: the copy carries the issue's units and
+            // moves only what it gets more.
+            l.ilzr = SourceLineUnits(s);
             if (merge) {
                 out.mergedSourceLines << s.ID;
                 const QString key = multi ? s.Kod + '\x1f' + s.Mag : s.Kod;
                 if (mergedAt.contains(key)) {
                     TSalesLine& m = out.lines[mergedAt[key]].line;
                     m.il = RoundTo(3, RoundTo(3, m.il) + l.il);
+                    m.ilzr = RoundTo(3, RoundTo(3, m.ilzr) + l.ilzr);
                     continue;
                 }
                 mergedAt.insert(key, int(out.lines.size()));
@@ -411,8 +430,8 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
                 l.sn = s.sn;
                 l.dwaz = s.dwaz;
             }
-            // The goods left the warehouse with the issue: the copy moves no stock again.
-            out.lines << TSourceLine{l, false};
+            // Only an issue takes what the goods issue did not.
+            out.lines << TSourceLine{l, DocKindDirection(rq.kind) == 1};
         }
     }
 }

@@ -2353,6 +2353,7 @@ void TFfaktAddL::BzapClick(bool withSender) {
     rq.cloneKind = CloneKind;
     rq.sourceIdList = opened_.shownSourceIDList.isEmpty() ? SourceIDList : opened_.shownSourceIDList;
     rq.fromServiceOrder = FromServiceOrder;
+    rq.mergedSourceLines = opened_.mergedSourceLines;
     rq.importedOffers = ImportedOffers;
     rq.importedOrders = ImportedOrders;
     rq.receiptUnpaid = DocKind == "PAR" && !CBzap->isChecked();

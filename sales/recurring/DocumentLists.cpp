@@ -10,6 +10,7 @@
 #include "core/Kontrol.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "sales/editor/SalesDraft.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -97,7 +98,14 @@ double ExportPlnValue(double wart, double kurs, double units) {
     return RoundTo(2, ToHomeCurrency(RoundTo(2, wart), RoundTo(4, kurs), RateUnits(units)));
 }
 
-TReservationResult ConvertProformaToReservation(const QString& proformaId, const QDate& today) {
+namespace {
+QString ProformaConvertedText(const QString& nrR) {
+    return "Z tej pro-formy wystawiono już dokument " + nrR;
+}
+}  // namespace
+
+TReservationResult ConvertProformaToReservation(const QString& proformaId, const QDate& today,
+                                                bool onlyOnce) {
     TReservationResult res;
     TDataSet src;
     if (!OpenQuery(src, "SELECT * FROM " + Tab("faktury") + " WHERE ID = ?", {proformaId})) {
@@ -106,6 +114,10 @@ TReservationResult ConvertProformaToReservation(const QString& proformaId, const
     }
     if (src.Eof()) {
         res.error = "Nie znaleziono dokumentu";
+        return res;
+    }
+    if (onlyOnce && !src.Str("RejPRO").isEmpty()) {
+        res.error = ProformaConvertedText(src.Str("RejPRO"));
         return res;
     }
     // The live lines, read before the transaction.
@@ -135,6 +147,21 @@ TReservationResult ConvertProformaToReservation(const QString& proformaId, const
         run, {{"dok", "BUF", today, "SP"}},
         [&](const QList<DocumentNumber>& numbers, StatementRunner& st) {
             const DocumentNumber& nr = numbers.first();
+            if (onlyOnce) {
+                // Another workstation may have converted it meanwhile: the pro-forma's row is
+                // locked first, then its link read.
+                if (!st.Exec("UPDATE " + st.Table("faktury") + " SET Akt = 'T' WHERE ID = ?",
+                             {proformaId}))
+                    return false;
+                QVariant done;
+                if (!st.Value("SELECT RejPRO FROM " + st.Table("faktury") + " WHERE ID = ?",
+                              {proformaId}, &done))
+                    return false;
+                if (!done.toString().isEmpty()) {
+                    LastExecError = ProformaConvertedText(done.toString());
+                    return false;
+                }
+            }
             res.id = NewRecordId("B");
             res.nrR = nr.NrR;
             Row h = {{"ID", res.id},         {"Rej", QString("BUF")}, {"Nr", nr.Nr},
@@ -239,6 +266,13 @@ bool DeleteSalesDocument(const QString& id) {
     Transaction tx;
     if (!tx.Started()) return false;
     const QString spec = Tab("spec"), fak = Tab("faktury");
+    // An export invoice gives back the stock its live lines took (a pro-forma took none).
+    if (WarehouseEnabled == "T") {
+        QList<TSalesLine> lines;
+        if (!LoadSalesLines(id, QString(), lines)) return false;
+        for (const TSalesLine& l : lines)
+            if (!PostLineStock(l, -1)) return false;
+    }
     if (!ExecSql("UPDATE " + spec + " SET Anul = 'T', Akt = 'T' WHERE IDf = ?", {id}) ||
         !ExecSql("DELETE FROM " + spec + " WHERE IDf = ? AND Wers = 0", {id}) ||
         !ExecSql("UPDATE " + fak + " SET Anul = 'T', Akt = 'T' WHERE ID = ?", {id}) ||

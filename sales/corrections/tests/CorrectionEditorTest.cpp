@@ -533,8 +533,16 @@ TEST_P(CorrectionEditorTest, NumberChangeIsUniqueInItsRegister) {
     c.period = QDate(2024, 5, 1);
     EXPECT_EQ(S(ChangeDocumentNumber(c)), S(NumberTakenText));
     EXPECT_EQ(S(Col("faktury", "NrR", "V2").toString()), "FV/2/2024");
-    // a cancelled document holds no number
+    // a cancelled document keeps its number: neither its parts nor its printed number are free
     ASSERT_EQ(UpdateRowById("faktury", {{"Anul", QString("T")}}, "V1"), 1);
+    EXPECT_EQ(S(ChangeDocumentNumber(c)), S(NumberTakenText));
+    TNumberChange printed = c;
+    printed.nrR = "VAT/1/2024";
+    printed.parts = false;
+    EXPECT_EQ(S(ChangeDocumentNumber(printed)), S(NumberTakenText));
+    EXPECT_EQ(S(Col("faktury", "NrR", "V2").toString()), "FV/2/2024");
+    // removed for good, it holds none
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("faktury") + " WHERE ID = ?", {QString("V1")}), 1);
     ASSERT_EQ(S(ChangeDocumentNumber(c)), "OK");
     EXPECT_EQ(S(Col("faktury", "NrR", "V2").toString()), "FV/7/2024");
     EXPECT_EQ(Col("faktury", "Nr", "V2").toInt(), 1);

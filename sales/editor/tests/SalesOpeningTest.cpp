@@ -282,10 +282,13 @@ TEST_P(SalesOpeningTest, EveryKindInEveryMode) {
                 EXPECT_NE(S(o.doc.lines.value(0).ID), S("L." + id)) << at << ": a copy";
                 EXPECT_FALSE(o.flags.printDiscount) << at;
                 EXPECT_TRUE(o.flags.wdt) << at;
-                // The clone and the invoice from a pro-forma take their own stock; a receipt's
-                // and a reservation's lines already did.
+                // The clone and the invoice from a pro-forma take their own stock; a
+                // reservation's lines already did. The pro-forma standing for a receipt here took
+                // none: an issue made from it takes its own.
                 const int dir = DocKindDirection(kind);
-                const double moved = (mode == "K" || mode == "KP") && dir >= 0 ? 2 : 0;
+                const double moved = (mode == "K" || mode == "KP") && dir >= 0 ? 2
+                                     : mode == "P" && dir == 1                 ? 2
+                                                                               : 0;
                 EXPECT_DOUBLE_EQ(Stan("A"), stanBefore + (dir == 0 ? moved : -moved)) << at;
                 EXPECT_EQ(Count("spec", "ID = ? AND Akt = ?", {"L." + id, "T"}), 1)
                     << at << ": the source's own line is untouched";

@@ -361,6 +361,26 @@ TEST_P(SalesRegisterOpsTest, ReservationFromProformaOnceWithItsStock) {
     EXPECT_NEAR(Stock("A"), 7.5, 1e-9);
 }
 
+TEST_P(SalesRegisterOpsTest, ReservationFromProformaCopiesLiveLinesAndKeepsStockOnlyWhereKept) {
+    // The same conversion as the pro-forma list's: a cancelled line stays behind, and a firm
+    // that keeps no stock moves none.
+    Doc("P1", "PRO", "PRO/1/2026", 246);
+    Line("L1", "P1", "PRO", "A", 2);
+    Line("L2", "P1", "PRO", "B", 5);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET Anul = 'T' WHERE ID = 'L2'"), 1);
+    WarehouseEnabled = "N";
+    const TSalesOpResult r = ReservationFromProforma("P1");
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ?", {r.ID}), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ? AND Kod = 'A' AND "
+                    "Anul = 'N' AND KA = '0'",
+                    {r.ID}),
+              1);
+    EXPECT_NEAR(Stock("A"), 10, 1e-9);
+    EXPECT_NEAR(Stock("B"), 20, 1e-9);
+    WarehouseEnabled = "T";
+}
+
 TEST_P(SalesRegisterOpsTest, RegisterOperationsCheckTheirRightsAndKinds) {
     Doc("F1", "VAT", "FV/1/2026", 100);
     Doc("P1", "PRO", "PRO/1/2026", 50);

@@ -237,6 +237,22 @@ TEST_P(DocumentListsTest, DeletingAReservationGivesBackOnlyTheStockItTook) {
     EXPECT_DOUBLE_EQ(Stock(), 12);
 }
 
+TEST_P(DocumentListsTest, DeletingAnExportInvoiceGivesBackItsStockAndAProformaNone) {
+    AddDoc("faktury", "E1", "EXP", "ALFA");
+    AddLine("L1", "E1", "A", 2, "N", "EXP");
+    AddLine("L2", "E1", "A", 5, "T", "EXP");  // cancelled: took nothing now
+    AddDoc("faktury", "P1", "PRO", "ALFA");
+    AddLine("L3", "P1", "A", 4);
+    const double before = Stock();
+    test::ExpectAtomicAtEveryStatement(
+        [&] { return test::SaveOutcome{DeleteSalesDocument("E1"), LastExecError}; },
+        {"spec", "faktury", "towary"});
+    EXPECT_DOUBLE_EQ(Stock(), before + 2);
+    ASSERT_TRUE(DeleteSalesDocument("P1")) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(Stock(), before + 2);
+    EXPECT_EQ(Count("faktury", "ID IN ('E1', 'P1')"), 0);
+}
+
 TEST_P(DocumentListsTest, ListOperationsAskForTheirRights) {
     RegisterRecurringScreens();
     AddDoc("faktury", "P1", "PRO", "ALFA");
