@@ -39,6 +39,7 @@
 #include "core/DateDisplay.h"
 #include "core/Dates.h"
 #include "core/Globals.h"
+#include "core/HomeCurrency.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -51,6 +52,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "clients/ClientRecord.h"
+#include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "dictionaries/TFwal.h"
@@ -1027,6 +1029,7 @@ void TFfaktAddL::DDodsClick() {
     l.Wa2 = EntryStorageLocation;
     l.Wal = CBwal->currentText();
     l.Kurs = RoundTo(4, Ekur->value());
+    l.przel = DocumentRateUnits();
     if (c.shortOfStock) l.Op2 = "-1";
     if (!Draft.AddLine(l)) return ShowNotice(LastExecError);
     EntryCostNet = 0;
@@ -1058,6 +1061,7 @@ void TFfaktAddL::showEvent(QShowEvent* event) {
 
 void TFfaktAddL::FormShow() {
     closing_ = false;
+    RateUnitsCurrency.clear();
     if (OpenMode.isEmpty()) OpenMode = "N";
     ShownMode = OpenMode;
     ImportedOffers.clear();
@@ -1212,6 +1216,8 @@ void TFfaktAddL::ShowHeader() {
     Eszt->setText(o.unitText);
     CBjez->setCurrentIndex(h.Defni >= 0 && h.Defni < CBjez->count() ? h.Defni : 0);
     Ekur->setValue(h.Kurs == 0 ? 1 : h.Kurs);
+    RateUnitsCurrency = h.Wal;
+    RateUnitsKept = RateUnits(h.Przel);
     if (FromStored(h.Drozl).isValid()) DTwyc->setDate(FromStored(h.Drozl));
     ENBP->setText(h.RejVKO);
     CBNB->setCurrentIndex(h.NB == "B" ? 1 : 0);
@@ -1307,7 +1313,8 @@ void TFfaktAddL::ShowHeader() {
 void TFfaktAddL::RefreshTotals() {
     Document.lines = Lines->Lines();
     const TSalesTotals t =
-        ComputeSalesTotals(Document.lines, PriceBasis, DocKind, FinalInvoiceVariant, Ekur->value());
+        ComputeSalesTotals(Document.lines, PriceBasis, DocKind, FinalInvoiceVariant,
+                           DocKind == "PAR" ? Ekurp->value() : Ekur->value(), DocumentRateUnits());
     STn->setText(FormatAmount(t.NetTotal()));
     STb->setText(FormatAmount(t.GrossTotal()));
     STwab->setText(FormatQuantity(t.weight));
@@ -1417,8 +1424,15 @@ TSalesHeader TFfaktAddL::GatherHeader() const {
         h.Wal = CBwal->currentText();
         h.Kurs = RoundTo(4, Ekur->value());
     }
+    h.Przel = DocumentRateUnits();
     h.Zap = RoundTo(2, Ezap->value());
     return h;
+}
+
+int TFfaktAddL::DocumentRateUnits() const {
+    const QString currency = DocKind == "PAR" ? CBwalp->currentText() : CBwal->currentText();
+    if (!RateUnitsCurrency.isEmpty() && currency == RateUnitsCurrency) return RateUnitsKept;
+    return CurrencyUnits(currency);
 }
 
 bool TFfaktAddL::WriteDraftHeaderNow() {
@@ -1646,6 +1660,8 @@ void TFfaktAddL::LslowAnchorClick(const QString& code) {
     if (ShowModal(wal) != mrOk) return;
     const double rate = RoundTo(4, QString(wal->ChosenRate).replace(',', '.').toDouble());
     (receipt ? Ekurp : Ekur)->setValue(rate);
+    RateUnitsCurrency = wal->ChosenCurrency;
+    RateUnitsKept = RateUnits(wal->ChosenUnits);
     const QDate d = FromStored(wal->ChosenRateDate);
     if (d.isValid()) (receipt ? DTwycp : DTwyc)->setDate(d);
     (receipt ? ENBPp : ENBP)->setText(wal->ChosenTableNumber);
@@ -1724,6 +1740,7 @@ void TFfaktAddL::BpozRClick() {
     l.NrR = STnrr->text();
     l.Wal = DocKind == "PAR" ? CBwalp->currentText() : CBwal->currentText();
     l.Kurs = RoundTo(4, DocKind == "PAR" ? Ekurp->value() : Ekur->value());
+    l.przel = DocumentRateUnits();
     const TLineSideRows side = ed->SideRows;
     ed->SideRows = {};
     if (!WriteDraftHeaderNow() || !Draft.AddLine(l)) {
@@ -1751,6 +1768,7 @@ void TFfaktAddL::BPozKClick() {
     SetField(picker, "ClientAlias", Ealias->text());
     SetField(picker, "PriceBasis", PriceBasis);
     SetField(picker, "ExchangeRate", RoundTo(4, receipt ? Ekurp->value() : Ekur->value()));
+    SetField(picker, "ExchangeRateUnits", DocumentRateUnits());
     SetField(picker, "ServiceInvoice", CBukri->isChecked());
     SetField(picker, "ZeroVat", CBvat0->isChecked());
     SetField(picker, "IssueDate", QDateTime(DTwy->date(), QTime()));
@@ -2382,6 +2400,7 @@ void TFfaktAddL::BzapClick(bool withSender) {
     rq.cloneKind = CloneKind;
     rq.sourceIdList = opened_.shownSourceIDList.isEmpty() ? SourceIDList : opened_.shownSourceIDList;
     rq.fromServiceOrder = FromServiceOrder;
+    rq.mergedSourceLines = opened_.mergedSourceLines;
     rq.importedOffers = ImportedOffers;
     rq.importedOrders = ImportedOrders;
     rq.receiptUnpaid = DocKind == "PAR" && !CBzap->isChecked();
