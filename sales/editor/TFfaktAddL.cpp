@@ -940,13 +940,25 @@ void TFfaktAddL::EkodLookupSelect(const QString& code) {
         MH("Nie znaleziono towaru ani usługi o kodzie \"" + code.trimmed() + "\"", Ekod);
         return Ekod->setFocus();
     }
+    // Where the entry stops it says so, and what the next Enter does: a stop the user did not
+    // see reads as an Enter that added nothing.
+    const QString thenAdd = CBstopI->isChecked() ? QString(", aby przejść do ilości")
+                                                 : QString(", aby dopisać pozycję");
     if (CBstopN->isChecked()) {
         Enazw->setFocus();
         Enazw->moveCursor(QTextCursor::End);
+        MH(CB1W->isChecked() ? "Zmień nazwę pozycji i naciśnij Enter"
+                             : "Zmień nazwę pozycji i przejdź dalej klawiszem Tab",
+           Enazw);
     } else if (CBstopC->isChecked() || VariantToFloat(Ec->text()) == 0) {
         Ec->setFocus();
+        Ec->selectAll();
+        MH(VariantToFloat(Ec->text()) == 0 ? "Wpisz cenę i naciśnij Enter" + thenAdd
+                                           : "Zmień cenę albo naciśnij Enter" + thenAdd,
+           Ec);
     } else if (CBstopI->isChecked()) {
         Ei->setFocus();
+        MH("Zmień ilość albo naciśnij Enter, aby dopisać pozycję", Ei);
     } else if (VariantToFloat(Ei->text()) != 0) {
         DDodsClick();
         Ekod->clear();

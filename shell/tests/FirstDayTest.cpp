@@ -112,6 +112,7 @@ class FirstDay : public ::testing::Test {
     void SetUp() override {
         TestUi().Reset();
         DestroyForms();
+        Fkontrol = &kontrol_;  // the shared services live for the whole run, as the program has them
         WarehouseEnabled = "T";
         RegisterFirmAndUserScreens();
         RegisterShellScreens();
@@ -126,9 +127,11 @@ class FirstDay : public ::testing::Test {
     }
     void TearDown() override {
         DestroyForms();
+        Fkontrol = nullptr;
         QLocale::setDefault(before_);
     }
     test::FreshHome home_;
+    TFkontrol kontrol_;
     QLocale before_;
 };
 
@@ -283,13 +286,18 @@ TEST_F(FirstDay, FromTheFirmsDataToThePaidInvoiceOnThePolishKeyboard) {
         Type(ed->Ealias, QString::fromUtf8("Gęślak"));
         EXPECT_EQ(S(ed->Ealias->text()), "Gęślak");
         ed->LookUpBuyer("A");
-        EXPECT_EQ(S(ed->En1->text()), "Jan Gęślak Usługi Leśne");
+        // The card's name and its (empty) second part, a blank between them.
+        EXPECT_EQ(S(ed->En1->text()), "Jan Gęślak Usługi Leśne ");
         ed->CBfp->setCurrentText("Przelew");
         ed->Edni->setValue(0);
         ed->PageC->setCurrentWidget(ed->TabPoz);
         ed->Ekod->clear();
         Type(ed->Ekod, QString::fromUtf8("USL-1"));
         Enter(ed->Ekod);
+        // The entry stops at the price, as a new firm has it, and says what Enter does there.
+        EXPECT_EQ(ed->focusWidget(), ed->Ec);
+        EXPECT_EQ(S(TestUi().LastHint()), "Zmień cenę albo naciśnij Enter, aby dopisać pozycję");
+        Enter(ed->Ec);
         EXPECT_EQ(ed->Lines->rowCount(), 1) << S(TestUi().log.join(" | "));
         ed->Ekod->clear();
         Type(ed->Ekod, "NIE-MA");
@@ -332,6 +340,7 @@ TEST_F(FirstDay, FromTheFirmsDataToThePaidInvoiceOnThePolishKeyboard) {
             EXPECT_EQ(S(z->Edni->text()), "0");
             z->Ekod->setText(QString::fromUtf8("KSIĄŻKA-1"));
             emit z->Ekod->editingFinished();
+            z->Ec->setText("30,00");  // a new card has no purchase price yet
             z->Ei->setText("10");
             z->BDods->click();
             ASSERT_EQ(z->Lines().size(), 1) << S(TestUi().log.join(" | "));

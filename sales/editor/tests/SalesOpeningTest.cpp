@@ -770,7 +770,8 @@ TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
 }
 
 // A code typed in the quick field with Enter adds its line, also when the code list is open (its
-// Enter reaches the field past the key filters), or says why nothing was added.
+// Enter reaches the field past the key filters), or says why nothing was added yet: where the
+// entry stops (the price by default, the quantity when asked) it says so, and Enter there adds.
 TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
     RegisterSalesEditorScreens();
     auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
@@ -791,19 +792,50 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
     };
     TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
         ed->PageC->setCurrentWidget(ed->TabPoz);
+        // The switches as a new firm has them: the entry stops at the price.
+        EXPECT_TRUE(ed->CBstopC->isChecked());
+        EXPECT_FALSE(ed->CBstopI->isChecked());
         ed->Ekod->setText("NIEMA");
         enter(ed->Ekod);
         EXPECT_EQ(ed->Lines->rowCount(), 0);
         EXPECT_EQ(S(TestUi().LastHint()), "Nie znaleziono towaru ani usługi o kodzie \"NIEMA\"");
-        // Through the field's own signal, as with the code list open.
-        ed->Ekod->setText("KSIAZKA");
-        emit ed->Ekod->returnPressed();
-        EXPECT_EQ(ed->Lines->rowCount(), 1);
-        EXPECT_EQ(S(ed->Lines->Lines().value(0).NVat), "5%");
-        // Through the key filter, once.
-        ed->Ekod->setText("KSIAZKA");
-        enter(ed->Ekod);
-        EXPECT_EQ(ed->Lines->rowCount(), 2);
+        EXPECT_EQ(TestUi().lastHintWidget, ed->Ekod);
+        struct Case {
+            bool stopPrice, stopQuantity, viaSignal;
+            QLineEdit* stopsAt;  // nullptr: added at once
+            const char* hint;
+        };
+        const Case cases[] = {
+            {true, false, false, ed->Ec, "Zmień cenę albo naciśnij Enter, aby dopisać pozycję"},
+            // Through the field's own signal, as with the code list open.
+            {true, false, true, ed->Ec, "Zmień cenę albo naciśnij Enter, aby dopisać pozycję"},
+            {false, true, false, ed->Ei, "Zmień ilość albo naciśnij Enter, aby dopisać pozycję"},
+            {false, false, false, nullptr, ""},
+            {false, false, true, nullptr, ""},
+        };
+        int lines = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.stopPrice << c.stopQuantity << c.viaSignal);
+            ed->CBstopC->setChecked(c.stopPrice);
+            ed->CBstopI->setChecked(c.stopQuantity);
+            TestUi().hints.clear();
+            ed->Ekod->setText("KSIAZKA");
+            if (c.viaSignal)
+                emit ed->Ekod->returnPressed();
+            else
+                enter(ed->Ekod);
+            if (c.stopsAt) {
+                EXPECT_EQ(ed->Lines->rowCount(), lines);
+                EXPECT_EQ(ed->focusWidget(), c.stopsAt);
+                EXPECT_EQ(S(TestUi().LastHint()), c.hint);
+                EXPECT_EQ(TestUi().lastHintWidget, c.stopsAt);
+                enter(c.stopsAt);
+            }
+            EXPECT_EQ(ed->Lines->rowCount(), ++lines) << S(TestUi().log.join(" | "));
+            EXPECT_EQ(S(ed->Lines->Lines().value(lines - 1).NVat), "5%");
+            EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(lines - 1).CN, 40);
+            EXPECT_TRUE(ed->Ekod->text().isEmpty());
+        }
         TestUi().Answer({mrYes});
         ed->Bkon->click();
         return ed->result();
