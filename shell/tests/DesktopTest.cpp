@@ -8,6 +8,10 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QDir>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QSet>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -520,6 +524,63 @@ TEST_F(MainWindowDesktop, StylesWriteTheirIndexAndThePlainStyleRefusesCustomisat
     EXPECT_EQ(w.PanZaa->Codes(), LinkCodes(TFdos::DesktopPanelHtml("ZAP", {})));
     w.CBuk->setCurrentIndex(1);  // from code: no write
     EXPECT_EQ(S(home.Read("UKLAD")), "0");
+}
+
+// The sales chart's value axis reads whole numbers that differ, also for an empty or a small
+// month (a range of 0..1 read "1, 1, 1, 0, 0").
+TEST_F(MainWindowDesktop, TheSalesChartsAxisReadsDistinctWholeNumbers) {
+    FreshHome home;
+    TStartupObjects objects;
+    TStartupSteps steps;
+    steps.MainWindowMade = [](TFOS& w) { w.Hooks.ShowWelcome = [](int) { return std::nullopt; }; };
+    ASSERT_TRUE(RunStartup(objects, steps)) << S(TestUi().log.join(" | "));
+    TFOS& w = *FOS;
+    auto* view = w.findChild<QGraphicsView*>("ChSp");
+    ASSERT_TRUE(view && view->scene());
+    QObject* axis = nullptr;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (QGraphicsObject* o = item->toGraphicsObject())
+            for (QObject* c : o->findChildren<QObject*>())
+                if (QByteArray(c->metaObject()->className()).endsWith("QValueAxis")) axis = c;
+    ASSERT_TRUE(axis);
+    auto labels = [&] {
+        const double lo = axis->property("min").toDouble(), hi = axis->property("max").toDouble();
+        const int ticks = axis->property("tickCount").toInt();
+        const QByteArray format = axis->property("labelFormat").toString().toLatin1();
+        QStringList shown;
+        for (int i = 0; i < ticks; ++i)
+            shown << QString::asprintf(format.constData(), lo + i * (hi - lo) / (ticks - 1));
+        return shown;
+    };
+    const QDate today = QDate::currentDate();
+    w.DTm->setDate(today);
+    struct Case {
+        const char* what;
+        double value;  // one invoice of today, 0 for none
+    };
+    for (const Case c : {Case{"empty month", 0}, Case{"one zloty", 1}, Case{"a small month", 2.5},
+                         Case{"a real month", 12345.67}}) {
+        SCOPED_TRACE(c.what);
+        ExecSql("DELETE FROM " + Tab("faktury"));
+        if (c.value > 0)
+            ASSERT_EQ(InsertRow("faktury", {{"ID", QString("s1")}, {"Typ", "VAT"},
+                                            {"NrR", QString("1/FV")}, {"Nr", 1},
+                                            {"DWy", Ymd(today)}, {"DSp", Ymd(today)},
+                                            {"Tpl", Ymd(today)}, {"Wart", c.value}, {"Zap", 0.0},
+                                            {"Kurs", 1.0}, {"RejPAR", ""}, {"Alias", "K"},
+                                            {"Wal", "PLN"}, {"Anul", "N"}, {"Akt", "T"},
+                                            {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        w.FillSalesChart();
+        w.WaitForDesktop();
+        const QStringList shown = labels();
+        ASSERT_GE(shown.size(), 3) << S(shown.join(", "));
+        EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size())
+            << S(shown.join(", "));
+        EXPECT_GE(axis->property("max").toDouble(), c.value) << S(shown.join(", "));
+    }
+    w.hide();
 }
 
 // The main window after a real start, with a month of documents, in every style and two sizes.

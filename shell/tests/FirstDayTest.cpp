@@ -315,6 +315,9 @@ TEST_F(FirstDay, FromTheFirmsDataToThePaidInvoiceOnThePolishKeyboard) {
     EXPECT_EQ(S(paymentProposed), S(FormatAmount(30)));
     EXPECT_DOUBLE_EQ(
         QueryValue("SELECT Zap FROM " + Tab("faktury") + " WHERE ID = ?", {docId}).toDouble(), 30);
+    // The firm's bank account, typed with the firm's data, goes with the transfer invoice.
+    EXPECT_EQ(S(Str("SELECT BankN FROM " + Tab("faktury") + " WHERE ID = ?", {docId})),
+              "61 1090 1014 0000 0712 1981 2874");
 
     // ---- The receivables view shows the 93,00 left to pay without a refresh asked for.
     {
