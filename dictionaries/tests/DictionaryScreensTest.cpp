@@ -206,7 +206,8 @@ TEST_P(DictionaryScreensTest, VatRateDialogStoresOneDecimalAndTheLabelFollowsThe
         QString nazw;
         double f1;
     };
-    const QList<Case> cases = {{"5", "", 4, "5%", 5},
+    // 4 %: a rate a new firm does not have (it has 5 %).
+    const QList<Case> cases = {{"4", "", 4, "4%", 4},
                                {"5,55", "", 4, "5,55%", 5.6},
                                {"0", "ZW", 3, "ZW", 0}};
     for (const Case& c : cases) {
@@ -287,16 +288,16 @@ TEST_P(DictionaryScreensTest, VatRateDialogStoresOneDecimalAndTheLabelFollowsThe
     EXPECT_EQ(Str("SELECT N1 FROM " + Tab("defs") + " WHERE ID = ?", {"SV.7"}).toInt(), 4);
 
     // Default and delete with the VAT texts.
-    const int row = RowOf("SV", "5%");
+    const int row = RowOf("SV", "4%");
     editor->List("SV")->Click("DSV", row);
     EXPECT_EQ(Count("Pole = ? AND Pole2 = ?", {"SV", "T"}), 1);
-    EXPECT_TRUE(Action("SV", RowOf("SV", "5%")).contains("domyślne"));
+    EXPECT_TRUE(Action("SV", RowOf("SV", "4%")).contains("domyślne"));
     editor->Action("DSV", -1);
     EXPECT_EQ(S(TestUi().LastNotice()), "Wskaż nazwę stawki VAT którą chcesz ustawić jako domyślne");
     TestUi().Answer({mrYes});
-    editor->Action("USV", RowOf("SV", "5%"));
-    EXPECT_EQ(S(TestUi().questions.last()), "Czy napewno usunąć stawkę \n\n5%");
-    EXPECT_LT(RowOf("SV", "5%"), 0);
+    editor->Action("USV", RowOf("SV", "4%"));
+    EXPECT_EQ(S(TestUi().questions.last()), "Czy napewno usunąć stawkę \n\n4%");
+    EXPECT_LT(RowOf("SV", "4%"), 0);
 }
 
 TEST_P(DictionaryScreensTest, SpecialRatesAreStoredAtOnce) {

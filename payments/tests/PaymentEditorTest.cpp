@@ -164,6 +164,7 @@ TEST_P(PaymentEditorTest, APayoutBeyondTheCashInHandAsksFirst) {
         f.SetupKind("KW");
         f.LoadClient("ABC", {});
         f.Ew->setText(c.amount);
+        f.CBzal->setChecked(true);  // an advance, no invoice to settle
         f.Etyt->setText("zaliczka");
         f.CBDrukKP->setChecked(false);
         if (c.answer) TestUi().Answer({*c.answer});
@@ -176,7 +177,7 @@ TEST_P(PaymentEditorTest, APayoutBeyondTheCashInHandAsksFirst) {
         } else {
             EXPECT_TRUE(TestUi().questions.isEmpty()) << S(TestUi().questions.join("|"));
         }
-        EXPECT_EQ(Count("platn", "ID LIKE 'KW%'"), c.payments) << S(TestUi().log.join("|"));
+        EXPECT_EQ(Count("platn"), c.payments) << S(TestUi().log.join("|"));
         if (c.payments == 1) {
             ASSERT_EQ(ExecSql("UPDATE " + Tab("rapkb") + " SET Wy = 0 WHERE ID = 'R5'"), 1);
         }
