@@ -1,8 +1,11 @@
 #include "core/forms/NumberField.h"
 
 #include <QLineEdit>
+#include <QLocale>
+#include <cmath>
 #include <QValidator>
 
+#include "core/ColumnBounds.h"
 #include "core/Ui.h"
 #include "core/Values.h"
 
@@ -28,15 +31,55 @@ class TNumberCharsValidator : public QValidator {
     }
 };
 
+constexpr char kMinProperty[] = "trovelaNumberMin";
+constexpr char kMaxProperty[] = "trovelaNumberMax";
+
 bool WholeOnly(const QWidget* field) {
     return field && field->property(kNumberProperty).toString() == QLatin1String("whole");
 }
 
+double DefaultMin(bool wholeOnly) { return wholeOnly ? double(MinStoredWhole) : -MaxStoredNumber; }
+double DefaultMax(bool wholeOnly) { return wholeOnly ? double(MaxStoredWhole) : MaxStoredNumber; }
+
+// The range of the field: its own, or what its column can keep.
+std::pair<double, double> RangeOf(const QWidget* field) {
+    const bool whole = WholeOnly(field);
+    const QVariant lo = field->property(kMinProperty), hi = field->property(kMaxProperty);
+    return {lo.isValid() ? lo.toDouble() : DefaultMin(whole), hi.isValid() ? hi.toDouble() : DefaultMax(whole)};
+}
+
+QString FieldHint(const QLineEdit* f) {
+    const auto [lo, hi] = RangeOf(f);
+    return NumberHint(f->text(), WholeOnly(f), lo, hi);
+}
+
 }  // namespace
 
+QString NumberRangeHint(double min, double max) {
+    const auto text = [](double v) {
+        const bool whole = v == std::trunc(v);
+        QString t = QLocale(QLocale::Polish, QLocale::Poland).toString(v, 'f', whole ? 0 : 3);
+        return t.replace(QChar(0x202F), ThousandsSeparator);
+    };
+    return "Należy wprowadzić liczbę od " + text(min) + " do " + text(max);
+}
+
 QString NumberHint(const QString& text, bool wholeOnly) {
-    if (wholeOnly) return ParseTypedWhole(text) ? QString() : QString(WholeNumberFieldHint);
-    return ParseTypedNumber(text) ? QString() : QString(NumberFieldHint);
+    return NumberHint(text, wholeOnly, DefaultMin(wholeOnly), DefaultMax(wholeOnly));
+}
+
+QString NumberHint(const QString& text, bool wholeOnly, double min, double max) {
+    std::optional<double> v;
+    if (wholeOnly) {
+        const std::optional<qint64> w = ParseTypedWhole(text);
+        if (!w) return WholeNumberFieldHint;
+        v = double(*w);
+    } else {
+        v = ParseTypedNumber(text);
+        if (!v) return NumberFieldHint;
+    }
+    if (*v < min || *v > max) return NumberRangeHint(min, max);
+    return {};
 }
 
 void MakeNumberField(QLineEdit* field, bool wholeOnly) {
@@ -49,14 +92,25 @@ bool IsNumberField(const QWidget* field) {
     return field && field->property(kNumberProperty).isValid();
 }
 
+void SetNumberFieldRange(QLineEdit* field, double min, double max) {
+    if (!field) return;
+    field->setProperty(kMinProperty, min);
+    field->setProperty(kMaxProperty, max);
+}
+
 TFieldCheck NumberCheck(QLineEdit* field, bool wholeOnly) {
-    return {field, [field, wholeOnly] { return NumberHint(field->text(), wholeOnly); }};
+    return {field, [field, wholeOnly] {
+                if (field->property(kMinProperty).isValid())
+                    return NumberHint(field->text(), wholeOnly, field->property(kMinProperty).toDouble(),
+                                      field->property(kMaxProperty).toDouble());
+                return NumberHint(field->text(), wholeOnly);
+            }};
 }
 
 bool CheckNumberFields(const QList<QLineEdit*>& fields) {
     for (QLineEdit* f : fields) {
         if (!f) continue;
-        const QString hint = NumberHint(f->text(), WholeOnly(f));
+        const QString hint = FieldHint(f);
         if (hint.isEmpty()) continue;
         MH(hint, f);
         return false;
