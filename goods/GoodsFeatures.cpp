@@ -34,7 +34,7 @@ QList<FeatureRow> LoadFeatureValues(const QString& name) {
 QList<FeatureRow> LoadFeatureTree() { return Read("Nr >= 0", {}, "DoID, Nr, ID"); }
 
 QString AddFeature(const QString& name) {
-    const QString n = VariantToStr(name);
+    const QString n = name;
     const QVariant c = QueryValue("SELECT COUNT(*) FROM " + Tab("opc") +
                                       " WHERE COALESCE(Nopc, '') = ? AND COALESCE(Anul, '') <> 'T'",
                                   {n});
@@ -50,7 +50,7 @@ QString AddFeature(const QString& name) {
 }
 
 QString RenameFeature(const QString& oldName, const QString& newName) {
-    return Done(UpdateRows("opc", {{"Nopc", VariantToStr(newName)}, {"Akt", "T"}}, "Nopc = ?", {oldName}) == 1);
+    return Done(UpdateRows("opc", {{"Nopc", newName}, {"Akt", "T"}}, "Nopc = ?", {oldName}) == 1);
 }
 
 QString DeleteFeature(const QString& name) {
@@ -64,7 +64,7 @@ QString SaveFeatureValue(const QString& id, const QString& doId, const QString& 
                          const QString& value) {
     const QVariant found = QueryValue("SELECT ID FROM " + Tab("opc") + " WHERE ID = ?", {id});
     if (!found.isValid() && !LastExecError.isEmpty()) return LastExecError;
-    const Row values{{"Nr", nr <= 0 ? 1 : nr}, {"Nopc", VariantToStr(name)}, {"Nwar", VariantToStr(value)},
+    const Row values{{"Nr", nr <= 0 ? 1 : nr}, {"Nopc", name}, {"Nwar", value},
                      {"Kod", ""}, {"Akt", "T"}};
     if (found.isValid()) return Done(UpdateRowById("opc", values, id) == 1);
     Row all = values;
