@@ -111,10 +111,9 @@ TEST(ColumnBounds, NumberFieldsTakeOnlyWhatTheirColumnKeeps) {
     EXPECT_EQ(S(NumberHint("1 000 000 000 000")), NumberFieldHint);
     EXPECT_TRUE(NumberHint("999 999 999 999,999").isEmpty());
     EXPECT_TRUE(NumberHint("2147483647", true).isEmpty());
+    const auto grouped = [](QString t) { return t.replace(u' ', ThousandsSeparator); };
     EXPECT_EQ(S(NumberHint("2147483648", true)),
-              S("Należy wprowadzić liczbę od -2" + ThousandsSeparator + "147" + ThousandsSeparator + "483" +
-                ThousandsSeparator + "648 do 2" + ThousandsSeparator + "147" + ThousandsSeparator + "483" +
-                ThousandsSeparator + "647"));
+              S("Należy wprowadzić liczbę od " + grouped("-2 147 483 648") + " do " + grouped("2 147 483 647")));
     EXPECT_EQ(S(NumberHint("999999999999999999999", true)), WholeNumberFieldHint);
     // A field narrowed to its own range.
     QLineEdit e;
