@@ -465,29 +465,22 @@ QList<QStringList> StocktakingExportRows(const QString& id) {
 }
 
 QString CountProblem(const QString& text, double* value) {
-    QString t = text.trimmed();
-    t.remove(u' ').remove(ThousandsSeparator).remove(QChar(0x202F));
+    const QString t = text.trimmed();
+    const auto complaint = [&](const char* what) { return "ilość \"" + t + "\" " + what; };
     double v = 0;
-    // A number cell comes as the spreadsheet reader writes it: "1.125", "-0.5", "1e+21"; a typed
+    // A number cell comes as the spreadsheet reader writes it: "1.125", "-0.5", "2000"; a typed
     // text as a person writes it ("1,125", "1 234,5").
-    static const QRegularExpression cellForm("^-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?$");
+    static const QRegularExpression cellForm("^-?[0-9]+(\\.[0-9]+)?$");
     if (cellForm.match(t).hasMatch()) {
         bool ok = false;
         v = QLocale::c().toDouble(t, &ok);
-        if (!ok && !std::isfinite(v)) return "ilość \"" + text.trimmed() + "\" jest poza zakresem";
-        if (!ok) return "ilość \"" + text.trimmed() + "\" nie jest liczbą";
-    } else if (const std::optional<double> typed = ParseTypedNumber(text)) {
+        if (!ok) return complaint(IsNumberBeyondBounds(t) ? "jest poza zakresem" : "nie jest liczbą");
+    } else if (const std::optional<double> typed = ParseTypedNumber(t)) {
         v = *typed;
     } else {
-        // A typed number beyond what a count can be is no typo: say so.
-        bool ok = false;
-        const double loose = QLocale::c().toDouble(QString(t).replace(u',', u'.'), &ok);
-        if (ok && std::isfinite(loose) && std::fabs(loose) > MaxStoredNumber)
-            return "ilość \"" + text.trimmed() + "\" jest poza zakresem";
-        return "ilość \"" + text.trimmed() + "\" nie jest liczbą";
+        return complaint(IsNumberBeyondBounds(t) ? "jest poza zakresem" : "nie jest liczbą");
     }
-    if (!std::isfinite(v) || std::fabs(v) > MaxStoredNumber)
-        return "ilość \"" + text.trimmed() + "\" jest poza zakresem";
+    if (!NumberProblem(v, QString()).isEmpty()) return complaint("jest poza zakresem");
     if (value) *value = v;
     return {};
 }
@@ -528,10 +521,12 @@ TCountImportResult ImportCounts(const QString& id, const QList<TCountRow>& rows,
     Step(progress, 0);
     // The first line of each code (and warehouse), read once.
     QHash<QString, QString> lineOf;
+    QHash<QString, double> countedOf;
+    QHash<QString, QString> codeOf;
     {
         TDataSet ds;
         if (!OpenQuery(ds,
-                       "SELECT ID, Kod, Mag FROM " + Tab("inwent") +
+                       "SELECT ID, Kod, Mag, Sp FROM " + Tab("inwent") +
                            " WHERE DoID = ? AND Ark <> 0 AND Anul <> 'T' ORDER BY Ark, Poz, ID",
                        {id})) {
             r.error = LastExecError;
@@ -539,7 +534,11 @@ TCountImportResult ImportCounts(const QString& id, const QList<TCountRow>& rows,
         }
         for (; !ds.Eof(); ds.Next()) {
             const QString key = ds.Str("Kod") + (Multi() ? "\x1f" + ds.Str("Mag") : QString());
-            if (!lineOf.contains(key)) lineOf.insert(key, ds.Str("ID"));
+            if (!lineOf.contains(key)) {
+                lineOf.insert(key, ds.Str("ID"));
+                countedOf.insert(ds.Str("ID"), VariantRound3(ds.Float("Sp")));
+                codeOf.insert(ds.Str("ID"), ds.Str("Kod"));
+            }
         }
     }
     // The quantities per line, each rounded to 3 decimals as it is added.
@@ -565,6 +564,12 @@ TCountImportResult ImportCounts(const QString& id, const QList<TCountRow>& rows,
         add[line] += VariantRound3(q);
         ++r.added;
     }
+    // A line's count must stay what its column keeps once the rows are added.
+    for (const QString& line : order)
+        if (const QString p = NumberProblem(RoundTo(3, countedOf.value(line) + RoundTo(3, add.value(line))),
+                                            "Stan spisany");
+            !p.isEmpty())
+            r.errors << "Towar " + codeOf.value(line) + ": " + p;
     // A row whose count cannot be read stops the import before anything is written.
     if (!r.errors.isEmpty()) {
         QStringList shown = r.errors.mid(0, 30);

@@ -518,8 +518,8 @@ TEST_P(WzStockTest, WorkbookCountsWithThreeDecimalsAreAddedAndHostileOnesNamed) 
         QVariant count;
         const char* error;
     } hostile[] = {
-        {1e21, "ilość \"1e+21\" jest poza zakresem"},
-        {1e15, "ilość \"1e+15\" jest poza zakresem"},
+        {1e21, "ilość \"1000000000000000000000\" jest poza zakresem"},
+        {1e15, "ilość \"1000000000000000\" jest poza zakresem"},
         {QString("999999999999999999999"), "ilość \"999999999999999999999\" jest poza zakresem"},
         {QString("1000000000000"), "ilość \"1000000000000\" jest poza zakresem"},
         {QString("nan"), "ilość \"nan\" nie jest liczbą"},
@@ -537,10 +537,17 @@ TEST_P(WzStockTest, WorkbookCountsWithThreeDecimalsAreAddedAndHostileOnesNamed) 
         EXPECT_EQ(S(r.errors[0]), S("Wiersz 3: " + QString(h.error)));
         EXPECT_EQ(test::TableSnapshot({"inwent"}), before);
     }
-    // The column's largest count is taken.
+    // The column's largest count is taken, but not on top of what the line holds.
     rows = ReadCountRows(workbook("max.xlsx", {QString("999999999999,999")}), 2, 2, "A", "B", "", &error);
     r = ImportCounts(st.id, rows);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errors, QStringList{"Towar A: Liczba w polu \"Stan spisany\" jest poza zakresem "
+                                    "(od -999 999 999 999,999 do 999 999 999 999,999)"});
+    EXPECT_EQ(test::TableSnapshot({"inwent"}), before);
+    ASSERT_TRUE(ClearCounts(st.id));
+    r = ImportCounts(st.id, rows);
     EXPECT_TRUE(r.ok) << S(r.error);
+    EXPECT_NEAR(counted("A"), MaxStoredNumber, 1e-3);
     // A typed count out of range is refused at the line as well.
     const QString lineA = QueryValue("SELECT ID FROM " + Tab("inwent") + " WHERE DoID = ? AND Kod = 'A'", {st.id}).toString();
     for (double v : {1e21, std::nan(""), std::numeric_limits<double>::infinity(), 1e12}) {
