@@ -45,8 +45,7 @@ double VariantToFloat(const QVariant& value);
 // A "." stands for the decimal comma ("12.5") unless it could be a thousands mark: a "." followed
 // by exactly three digits after a whole part of one to three digits ("1.000", "12.500") is
 // refused, and so is a text with both "," and ".". A blank or empty text reads as 0. Anything
-// else (letters, "5%", "1,2,3", "12 34", "+5", "1e3", a lone "-") gives nothing, and so does a
-// number beyond ±MaxStoredNumber (ColumnBounds.h), which no column keeps.
+// else (letters, "5%", "1,2,3", "12 34", "+5", "1e3", a lone "-") gives nothing.
 std::optional<double> ParseTypedNumber(const QString& text);
 // ParseTypedNumber of a whole number (no decimal part other than zeros); nothing otherwise.
 std::optional<qint64> ParseTypedWhole(const QString& text);
