@@ -1,4 +1,5 @@
 #include "database/Schema.h"
+#include "database/SchemaColumnTypes.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -90,10 +90,6 @@ int MaxFirmPrefixLength();
 // MaxFirmPrefixLength() characters long.
 QString FirmPrefixProblem(const QString& alias);
 
-// True once the columns' types of this list serve the bounds checks of core (ColumnBounds.h): every
-// program that links the schema installs them at start.
-bool SchemaColumnTypesInstalled();
-
 // The dictionary of the hand-written list before normalisation; used by the tests that check the
 // list itself.
 const QList<TableDef>& DeclaredTables();

@@ -1,4 +1,5 @@
 #include "core/forms/NumberField.h"
+#include "core/forms/NumberFieldRange.h"
 
 #include <QLineEdit>
 #include <QLocale>

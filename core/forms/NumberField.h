@@ -28,24 +28,15 @@ inline constexpr char NumberFieldHint[] = "Należy wprowadzić liczbę, np. 1 23
 // The hint at a number field that takes whole numbers only.
 inline constexpr char WholeNumberFieldHint[] = "Należy wprowadzić liczbę całkowitą, np. 12";
 
-// The hint at a number field whose number is outside the field's range.
-QString NumberRangeHint(double min, double max);
-
 // The hint for the text of a number field: empty when the text reads as a number (wholeOnly: as a
-// whole number) that a column can keep: within ±MaxStoredNumber, a whole number within the 32-bit
-// range of a whole-number column.
+// whole number).
 QString NumberHint(const QString& text, bool wholeOnly = false);
-// The same within min..max (inclusive).
-QString NumberHint(const QString& text, bool wholeOnly, double min, double max);
 
 // Makes the line edit a number field (wholeOnly: of whole numbers): typing is kept to the
 // characters of a number and the field is marked, so that CheckNumberFieldsOf finds it.
 void MakeNumberField(QLineEdit* field, bool wholeOnly = false);
 // True for a line edit made a number field.
 bool IsNumberField(const QWidget* field);
-// Narrows the numbers the field takes to min..max (the checks refuse others with
-// NumberRangeHint); without it a field takes what its column can keep.
-void SetNumberFieldRange(QLineEdit* field, double min, double max);
 
 // The check of one number field, for RunChecks.
 TFieldCheck NumberCheck(QLineEdit* field, bool wholeOnly = false);

@@ -12,6 +12,7 @@
 #include "core/Globals.h"
 #include "core/Values.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/NumberFieldRange.h"
 #include "core/tests/TestDb.h"
 
 namespace trovela {

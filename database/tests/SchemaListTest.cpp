@@ -8,6 +8,7 @@
 #include "core/Db.h"
 #include "database/Ddl.h"
 #include "database/Schema.h"
+#include "database/SchemaColumnTypes.h"
 
 namespace trovela {
 namespace {
