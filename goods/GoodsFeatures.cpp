@@ -1,5 +1,6 @@
 #include "goods/GoodsFeatures.h"
 
+#include "core/ColumnBounds.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -35,6 +36,8 @@ QList<FeatureRow> LoadFeatureTree() { return Read("Nr >= 0", {}, "DoID, Nr, ID")
 
 QString AddFeature(const QString& name) {
     const QString n = name;
+    // Checked before the look-up too: an engine may refuse to compare a text longer than the column.
+    if (QString p = ColumnValueProblem("opc", "Nopc", n); !p.isEmpty()) return p;
     const QVariant c = QueryValue("SELECT COUNT(*) FROM " + Tab("opc") +
                                       " WHERE COALESCE(Nopc, '') = ? AND COALESCE(Anul, '') <> 'T'",
                                   {n});

@@ -57,10 +57,15 @@ QString FieldHint(const QLineEdit* f) {
 }  // namespace
 
 QString NumberRangeHint(double min, double max) {
+    // Grouped by threes from the first thousand, as every amount on the screens is (the locale's
+    // own rule leaves a four-digit leading group: "2147 483 647").
     const auto text = [](double v) {
         const bool whole = v == std::trunc(v);
-        QString t = QLocale(QLocale::Polish, QLocale::Poland).toString(v, 'f', whole ? 0 : 3);
-        return t.replace(QChar(0x202F), ThousandsSeparator);
+        QString t = QString::number(std::fabs(v), 'f', whole ? 0 : 3);
+        const qsizetype point = t.indexOf(u'.');
+        if (point >= 0) t[point] = u',';
+        for (qsizetype i = (point >= 0 ? point : t.size()) - 3; i > 0; i -= 3) t.insert(i, ThousandsSeparator);
+        return v < 0 ? "-" + t : t;
     };
     return "Należy wprowadzić liczbę od " + text(min) + " do " + text(max);
 }

@@ -829,15 +829,19 @@ TEST_P(WarehouseDbTest, ValuesBeyondTheColumnsAreRefusedWithNothingWritten) {
         }
     }
     // The largest quantity a column keeps is taken (prices 0), one above it is not.
+    // (on a card of price 0: at any price the card's stock value would leave its column first; and
+    // to the grosz, as the header keeps the document's total quantity with two decimals)
+    AddCard("Z", "1", 0, 0);
     TStockDoc d = Doc("RW");
-    TStockLine big = Line("A", MaxStoredNumber);
+    TStockLine big = Line("Z", 999999999999.99);
     big.Cz = big.CN = big.CB = 0;
     TStockLine above = big;
     above.il = 1e12;
     EXPECT_EQ(S(SaveStockLine(d, above).error),
               "Liczba w polu \"Ilość\" jest poza zakresem (od -999 999 999 999,999 do 999 999 999 999,999)");
-    ASSERT_TRUE(SaveStockLine(d, big).ok) << S(LastExecError);
-    EXPECT_NEAR(QueryValue("SELECT il FROM " + Tab("spec") + " WHERE ID = ?", {big.ID}).toDouble(), MaxStoredNumber, 1e-3);
+    const TStockResult bigSaved = SaveStockLine(d, big);
+    ASSERT_TRUE(bigSaved.ok) << S(bigSaved.error) << S(LastExecError);
+    EXPECT_NEAR(QueryValue("SELECT il FROM " + Tab("spec") + " WHERE ID = ?", {big.ID}).toDouble(), 999999999999.99, 1e-3);
     // A discount that is no number is refused as well.
     EXPECT_EQ(S(ApplyDocumentDiscount(d, std::nan("")).error), "W polu \"Rabat\" nie ma poprawnej liczby");
 }
