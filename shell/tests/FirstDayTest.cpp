@@ -127,6 +127,10 @@ class FirstDay : public ::testing::Test {
     }
     void TearDown() override {
         DestroyForms();
+        // The firm and user screens go again, so a later start-up shows no welcome unasked.
+        for (const char* f : {"TFUzytAdd", "TFUzyt", "TFfirmyAdd", "TFfirmyAddN", "TFfirmy",
+                              "TFStart", "TFInf"})
+            UnregisterForm(f);
         Fkontrol = nullptr;
         QLocale::setDefault(before_);
     }

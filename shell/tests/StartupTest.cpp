@@ -364,6 +364,14 @@ TEST_P(StartupEngineTest, ServerDatabaseStartsAsksForTheLogInAndEndsTheSession) 
         f->BlClick();
         return f->result();
     };
+    // The initial password opens the program once, to set one of its own.
+    TestUi().modalHandlers["TFzmHasl"] = [](QDialog* d) {
+        auto* f = static_cast<TFzmHasl*>(d);
+        f->Eh1->setText("nowe-haslo");
+        f->Eh2->setText("nowe-haslo");
+        f->BzapClick();
+        return f->result();
+    };
     TStartupObjects objects;
     ASSERT_TRUE(RunStartup(objects)) << S(TestUi().log.join(" | "));
     EXPECT_EQ(S(SessionFirmPrefix), "firma");
@@ -375,7 +383,7 @@ TEST_P(StartupEngineTest, ServerDatabaseStartsAsksForTheLogInAndEndsTheSession) 
         EXPECT_TRUE(TestUi().modalsShown.isEmpty());
         return;
     }
-    EXPECT_EQ(TestUi().modalsShown, QStringList{"TFlog"});
+    EXPECT_EQ(TestUi().modalsShown, (QStringList{"TFlog", "TFzmHasl"}));
     EXPECT_EQ(S(CurrentUserAlias), "admin");
     EXPECT_EQ(CurrentUserLevel, 5);
     EXPECT_TRUE(IsPasswordHash(
