@@ -124,9 +124,10 @@ bool TFlog::eventFilter(QObject* watched, QEvent* event) {
 // ---- the administrator's first password ---------------------------------------------------------
 
 QString NewAdminPasswordProblem(const QString& password, const QString& repeated) {
-    if (password.size() < 6) return "Hasło musi mieć co najmniej 6 znaków";
+    // The initial password first: it may be shorter than a new one must be.
     if (password == AdminInitialPassword())
         return "Nowe hasło musi być inne niż hasło początkowe";
+    if (password.size() < 6) return "Hasło musi mieć co najmniej 6 znaków";
     if (password != repeated) return "Powtórzone hasło jest inne niż nowe hasło";
     return {};
 }

@@ -669,44 +669,54 @@ TEST_P(ScreenWalk, EveryButtonAndLinkOfEveryScreenDoesSomething) {
         << "shown outside the UI seam:\n" << S(watchdog.direct.join('\n'));
 }
 
+// A formatting tag ("<b>", "</font>", "<br>"), not a "<" of its own ("<- wylicz", "<REJ>").
+bool HoldsTag(const QString& text) {
+    static const QRegularExpression tag(
+        "<\\s*/?\\s*(b|i|u|s|a|p|br|font|span|div|img|center|small|big|sup|sub|h[1-6])\\b[^>]*>",
+        QRegularExpression::CaseInsensitiveOption);
+    return tag.match(text).hasMatch();
+}
+
 // What a caption shows as text where it holds markup: a label that is not drawn as rich text, a
-// button, a group box, a tab, a window title or a grid's column title with a "<" in it.
+// button, a group box, a tab, a window title or a grid's column title with a tag in it.
 QStringList MarkupShownAsText(QWidget* f, const QString& cls) {
     QStringList shown;
     auto visible = [f](QWidget* w) { return w->isVisibleTo(f) && !InsideCompound(w, f); };
     auto note = [&](QWidget* w, const QString& what, const QString& text) {
         shown << cls + ": " + NameOf(w) + " " + what + " \"" + text + "\"";
     };
-    if (f->windowTitle().contains('<')) note(f, "title", f->windowTitle());
+    if (HoldsTag(f->windowTitle())) note(f, "title", f->windowTitle());
     for (QLabel* l : f->findChildren<QLabel*>()) {
-        if (!visible(l) || !l->text().contains('<')) continue;
+        if (!visible(l) || !HoldsTag(l->text())) continue;
         const bool rich = l->textFormat() == Qt::RichText || l->textFormat() == Qt::MarkdownText ||
                           (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
         if (!rich) note(l, "label", l->text());
     }
     for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
-        if (visible(b) && b->text().contains('<')) note(b, "button", b->text());
+        if (visible(b) && HoldsTag(b->text())) note(b, "button", b->text());
     for (QGroupBox* g : f->findChildren<QGroupBox*>())
-        if (visible(g) && g->title().contains('<')) note(g, "group", g->title());
+        if (visible(g) && HoldsTag(g->title())) note(g, "group", g->title());
     for (QTabBar* t : f->findChildren<QTabBar*>())
         for (int i = 0; visible(t) && i < t->count(); ++i)
-            if (t->isTabVisible(i) && t->tabText(i).contains('<')) note(t, "tab", t->tabText(i));
+            if (t->isTabVisible(i) && HoldsTag(t->tabText(i))) note(t, "tab", t->tabText(i));
     for (QAbstractItemView* v : f->findChildren<QAbstractItemView*>()) {
         if (!visible(v) || !v->model()) continue;
         auto* table = qobject_cast<QTableView*>(v);
         for (int c = 0; c < v->model()->columnCount(); ++c) {
             if (table && table->isColumnHidden(c)) continue;
             const QString title = v->model()->headerData(c, Qt::Horizontal).toString();
-            if (title.contains('<')) note(v, "column", title);
+            if (HoldsTag(title)) note(v, "column", title);
         }
     }
     return shown;
 }
 
-// The English month abbreviations a date shown in the machine's language would carry.
+// A date shown in the machine's language: an English month (abbreviated or whole) before a year,
+// as in "16 Dec 2026" (a word like "Marża" is no month).
 bool ShowsEnglishMonth(const QString& text) {
     static const QRegularExpression english(
-        "\\b(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b");
+        "\\b(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)[a-z]*\\.?[ ./-]\\d{4}\\b",
+        QRegularExpression::UseUnicodePropertiesOption);
     return english.match(text).hasMatch();
 }
 
