@@ -64,7 +64,7 @@ void SelectText(QComboBox* c, const QString& text) {
 TFZamzAdd::TFZamzAdd(QWidget* parent) : QDialog(parent) {
     setObjectName("TFZamzAdd");
     setWindowTitle("Zamówienie / zapytanie ofertowe do dostawcy");
-    resize(1300, 760);
+    resize(1300, 720);
     auto* body = new QVBoxLayout(this);
     Lab1 = new QLabel(this);
     Lab1->setObjectName("Lab1");
