@@ -304,7 +304,7 @@ void TFfaktury::BuildOperations() {
     pmDruk = new QMenu(this);
     pmDruk->setObjectName("pmDruk");
     pmDruk->addAction("Wydrukuj, Exportuj, Emailuj", this, [this] { OpenPrintDialog(); });
-    pmDruk->addAction("Podgląd wydruku", this, [this] { DefaultAction(CurrentId()); });
+    pmDruk->addAction("Podgląd wydruku", this, [this] { PreviewDocument(); });
     pmDruk->addAction("Drukuj WZ", this, [this] {
         if (!CurrentId().isEmpty())
             PrintInvoiceStockSpecification(CurrentId(), VariantToInt(Settings().Text("CENWZ", "0")));
@@ -548,7 +548,12 @@ void TFfaktury::DefaultAction(const QString& id) {
         ChosenId = id;
         return accept();
     }
-    ShowNotice(NotAvailableText("DRUK"));
+    PreviewDocument();
+}
+
+void TFfaktury::PreviewDocument() {
+    const QString id = CurrentRow() < 0 ? QString() : CurrentId();
+    if (!id.isEmpty()) PrintSalesDocument(id);
 }
 
 void TFfaktury::SumSales() {
