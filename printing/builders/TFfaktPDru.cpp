@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +23,7 @@
 #include "core/Settings.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "printing/builders/InvoiceWzPrints.h"
 #include "printing/builders/SalesKindPrints.h"
 #include "printing/builders/SalesLineExports.h"
 #include "printing/builders/SalesPrints.h"
@@ -29,6 +31,9 @@
 #include "printing/preview/PreviewFiles.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
+#include "sales/editor/SalesOpening.h"
+#include "sales/fiscal/MarginReceipt.h"
+#include "sales/fiscal/ReceiptPrinter.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -184,8 +189,7 @@ TFfaktPDru::TFfaktPDru(QWidget* parent) : QDialog(parent) {
         if (DocID.isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
         PrintTransferOrder(DocID, "FAK");
     });
-    // Printouts whose builders are not part of this program yet.
-    const std::pair<QPushButton*, const char*> missing[] = {{Bfisk, "PAR"}};
+    connect(Bfisk, &QPushButton::clicked, this, [this] { BfiskClick(); });
     connect(Bwyc, &QPushButton::clicked, this, [this] {
         if (DocID.isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
         PrintKind = "EXWYC";
@@ -197,9 +201,6 @@ TFfaktPDru::TFfaktPDru(QWidget* parent) : QDialog(parent) {
         if (DocID.isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
         PrintExportSpecification(DocID, {0, 1, 0, 1});
     });
-    for (const auto& [b, code] : missing)
-        connect(b, &QPushButton::clicked, this,
-                [c = QString(code)] { ShowNotice(NotAvailableText(c)); });
 }
 
 void TFfaktPDru::ShowForDocument(const QString& kind, const QString& id, const QString& number,
@@ -211,6 +212,10 @@ void TFfaktPDru::ShowForDocument(const QString& kind, const QString& id, const Q
     Bwyc->setVisible(kind == "EXP");
     Bfisk->setEnabled(kind == "VAT");
     Lrejpar->setText(fiscalText.isEmpty() ? QString("(niefiskalizowany)") : fiscalText);
+    const TRegisterChoice registers = SalesRegisters("PAR");
+    CBrpar->clear();
+    CBrpar->addItems(registers.symbols);
+    CBrpar->setCurrentIndex(registers.symbols.isEmpty() ? -1 : 0);
     PrintKind = kind;
     DocID = id;
     MailAddress = mail;
@@ -271,17 +276,32 @@ void TFfaktPDru::BwzClick() {
         }
     }
     if (DocID.isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
-    // The goods issues the invoice's lines were taken from, each printed at the chosen prices.
+    // The invoice's own warehouse sheet: its goods at the chosen prices.
+    PrintInvoiceWarehouseSpecification(DocID, mode, 1);
+}
+
+void TFfaktPDru::BfiskClick() {
     TDataSet ds;
-    QStringList issues;
-    if (OpenQuery(ds,
-                  "SELECT DISTINCT s.IDwz FROM " + Tab("spec") + " s JOIN " + Tab("dok") +
-                      " d ON d.ID = s.IDwz WHERE s.IDf = ? AND s.Anul <> 'T' AND d.Typ = 'WZ' "
-                      "ORDER BY s.IDwz",
-                  {DocID}))
-        for (; !ds.Eof(); ds.Next()) issues << ds.Field(0).toString();
-    if (issues.isEmpty()) return ShowNotice(NotAvailableText("frxSPECMAG"));
-    for (const QString& id : issues) PrintStockDocument(id, mode);
+    if (DocID.isEmpty() ||
+        !OpenQuery(ds, "SELECT NrR, RejPAR FROM " + Tab("faktury") + " WHERE ID = ?", {DocID}) ||
+        ds.Eof())
+        return ShowNotice("Nie znaleziono faktury");
+    const QString invoice = ds.Str("NrR"), earlier = ds.Str("RejPAR");
+    ds.Close();
+    if (!earlier.isEmpty() &&
+        AskYesNoDefaultNo("Z faktury wystawiono już paragon " + earlier + "\rCzy wystawić ponownie ?") !=
+            mrYes)
+        return;
+    if (CBrpar->currentText().isEmpty()) return ShowNotice("Należy wybrać rejestr Paragonu");
+    // The receipt, its lines' links and the invoice's back-link are written together; only then
+    // is the receipt printed (or queued for the print station).
+    const TMarginReceiptResult r =
+        IssueInvoiceReceipt(DocID, CBrpar->currentText(), QDate::currentDate(), false);
+    if (!r.written) return ShowErrorBox("Błąd", r.error);
+    Lrejpar->setText(r.receiptNumber);
+    QString error;
+    if (!ReceiptPrinter().ConnectFiscalPrinter(&error)) return ShowNotice(error);
+    PrintFiscalReceiptShowingProgress(r.receiptId, false, r.receiptNumber + " do " + invoice, this);
 }
 
 void TFfaktPDru::ExportToPdf() {

@@ -46,8 +46,11 @@ class TFfaktPDru : public QDialog {
 
     void BexJPGClick();
     void BsendClick();
-    // Prints the goods issues of the document at the price mode chosen in Cwz, kept as CENWZ.
+    // Prints the invoice's warehouse sheet at the price mode chosen in Cwz, kept as CENWZ.
     void BwzClick();
+    // "Fiskalizuj": the receipt of the VAT invoice in the register chosen in CBrpar, written
+    // with its links, then printed on the fiscal printer (or queued for the print station).
+    void BfiskClick();
     void BustClick();
     void EdoKeyUp();
 

@@ -572,19 +572,22 @@ TEST_P(SalesKindPrints, ExportInvoiceInPlnTakesTheInvoiceRateOnItsLines) {
                                      "[Nr katalogowy: KB-7]", "Razem 423,45",
                                      "Wartość w dewizach : 100,00 EUR",
                                      "Wartość wyceny w PLN : 423,45 kurs 4,2345 z dnia 14.03.2024 tabela NBP 052/A/NBP/2024"});
+    // The print values every line at the invoice's rate and writes nothing back.
     EXPECT_DOUBLE_EQ(QueryValue("SELECT Kurs FROM " + Tab("spec") + " WHERE ID = ?", {QString("L1")}).toDouble(),
-                     4.2345);
-    // Two lines to revalue: written together or not at all.
-    ExecSql("UPDATE " + Tab("spec") + " SET Kurs = ? WHERE IDf = ?", {4.2, QString("E1")});
-    const auto save = [] {
-        TestUi().Reset();
-        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
-        test::ArmFaultsHere();
-        const bool ok = PrepareExportInvoiceInPlnPrint(EnsureFPreview(), "E1");
-        test::DisarmFaultsHere();
-        return test::SaveOutcome{ok, TestUi().notices.join('|')};
+                     4.2);
+    const auto rows = [] {
+        QStringList out;
+        for (const char* table : {"faktury", "spec"}) {
+            TDataSet ds;
+            EXPECT_TRUE(OpenQuery(ds, "SELECT * FROM " + Tab(table) + " ORDER BY ID"));
+            for (; !ds.Eof(); ds.Next())
+                for (int i = 0; i < ds.FieldCount(); ++i) out << ds.Field(i).toString();
+        }
+        return out;
     };
-    test::ExpectAtomicAtEveryStatement(save, {"spec"}, true);
+    const QStringList before = rows();
+    PrintExportInvoiceInPln("E1", {});
+    EXPECT_EQ(rows(), before);
     // A margin invoice prints without the VAT column.
     PrintKind = "EXWYCVM";
     PrintExportInvoiceInPln("E1", {});
