@@ -281,6 +281,8 @@ void TFfaktPDru::BwzClick() {
 }
 
 void TFfaktPDru::BfiskClick() {
+    // A receipt made from the invoice changes the invoice: the right the register asks for it.
+    if (!HasRight(RightS3)) return;
     TDataSet ds;
     if (DocID.isEmpty() ||
         !OpenQuery(ds, "SELECT NrR, RejPAR FROM " + Tab("faktury") + " WHERE ID = ?", {DocID}) ||

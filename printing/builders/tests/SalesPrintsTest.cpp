@@ -905,6 +905,10 @@ TEST_P(PrintDialog, FiscaliseIssuesTheInvoicesReceiptAndPrintsIt) {
     FiscalPrintStation.clear();
     TFkontrol kontrol;
     Fkontrol = &kontrol;
+    const QString savedRight = std::exchange(RightS3, QString("N"));
+    d_->Bfisk->click();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Nie posiadasz odpowienich uprawnień.");
+    RightS3 = "T";
     Tdane session;
     session.LV = {{.Nazw = "FV", .Nazw2 = "VAT", .Pole = "RF"},
                   {.Nazw = "PA", .Nazw2 = "PAR", .Pole = "RF"}};
@@ -944,6 +948,7 @@ TEST_P(PrintDialog, FiscaliseIssuesTheInvoicesReceiptAndPrintsIt) {
     EXPECT_EQ(S(TestUi().LastNotice()), "Należy wybrać rejestr Paragonu");
     dane = saved;
     Fkontrol = nullptr;
+    RightS3 = savedRight;
     ReceiptPrinter().SetDriver(nullptr);
 }
 

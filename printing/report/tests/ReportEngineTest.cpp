@@ -363,11 +363,11 @@ TEST(ReportFonts, DesignFamiliesPrintInTheProgramsOwnFonts) {
 
     TReport report = MustRead(R"({"name": "f", "page": {"size": "A4"}, "font": {"family": "Arial", "size": 10},
       "bands": [{"kind": "title", "name": "T", "height": 40, "objects": [
-        {"type": "text", "name": "S", "at": [0, 0, 40, 30], "stretch": true,
+        {"type": "text", "name": "S", "at": [0, 0, 52, 30], "stretch": true,
          "text": "Zapłacono zaliczkę za dostawę towaru"},
-        {"type": "text", "name": "R", "at": [50, 0, 100, 6], "font": {"family": "Times New Roman"},
+        {"type": "text", "name": "R", "at": [70, 0, 100, 6], "font": {"family": "Times New Roman"},
          "text": "Faktura"},
-        {"type": "text", "name": "M", "at": [50, 10, 100, 6], "font": {"family": "Courier New"},
+        {"type": "text", "name": "M", "at": [70, 10, 100, 6], "font": {"family": "Courier New"},
          "text": "12345"}]}]})");
     QTemporaryDir dir;
     const QString file = dir.filePath("fonts.pdf");
@@ -380,7 +380,8 @@ TEST(ReportFonts, DesignFamiliesPrintInTheProgramsOwnFonts) {
         EXPECT_TRUE(list.contains(QString::fromLatin1(f))) << list.toStdString();
     for (const char* f : {"Liberation", "Nimbus", "Arial"})
         EXPECT_FALSE(list.contains(QString::fromLatin1(f))) << list.toStdString();
-    // 40 mm of DejaVu Sans at 10 points hold "Zapłacono zaliczkę za" and no more.
+    // 52 mm of DejaVu Sans at 10 points hold "Zapłacono zaliczkę za" and no more (in Liberation
+    // Sans, which a machine may offer for "Arial", "dostawę" would fit on the line too).
     const QStringList lines = PdfText(file).split('\n');
     QStringList left;
     for (const QString& l : lines)
