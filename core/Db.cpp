@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include "core/DbLocks.h"
 #include "core/Globals.h"
 
 namespace trovela {
@@ -23,12 +24,7 @@ namespace {
 QAtomicInt g_connectionCounter;
 int g_lastRowsAffected = -1;
 
-QString ErrorText(const QSqlError& e) {
-    QString t = e.text().trimmed();
-    if (t.isEmpty()) t = e.databaseText().trimmed();
-    if (t.isEmpty()) t = e.driverText().trimmed();
-    return t;
-}
+QString ErrorText(const QSqlError& e) { return DatabaseErrorText(e); }
 
 // SQLite's own upper() and lower() know only ASCII letters; these replace them with Unicode-aware
 // ones so that a search finds "ŻÓŁĆ" from "żółć" as on the server engines.
@@ -254,6 +250,34 @@ bool InjectedFault() {
 }  // namespace
 
 
+
+QString DatabaseErrorText(const QSqlError& e) {
+    QString t = e.text().trimmed();
+    if (t.isEmpty()) t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.driverText().trimmed();
+    // SQLite's busy answers (SQLITE_BUSY and SQLITE_LOCKED with their extended codes), given
+    // only after the busy timeout ran out or where waiting could not help.
+    const QString db = e.databaseText();
+    if (db.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+        db.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive))
+        return QString::fromUtf8(kDatabaseBusyText) + " (" + t + ")";
+    return t;
+}
+
+bool BeginTransaction(QSqlDatabase& db, SqlDialect d, QString* error) {
+    if (d != SqlDialect::SQLite) {
+        if (db.transaction()) return true;
+        if (error) *error = DatabaseErrorText(db.lastError());
+        return false;
+    }
+    // The driver's own BEGIN is deferred: the write lock is asked for at the first write, when
+    // the transaction already reads a state another workstation may have changed, and SQLite
+    // then refuses at once instead of waiting. BEGIN IMMEDIATE waits for the lock (busy timeout).
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return true;
+    if (error) *error = DatabaseErrorText(q.lastError());
+    return false;
+}
 
 QString EngineLetterOf(const QString& kind) {
     const QString k = kind.trimmed().toUpper();
@@ -766,10 +790,7 @@ Transaction::Transaction(int tag) : tag_(tag) {
         return;
     }
     if (st.depth == 0) {
-        if (!db.transaction()) {
-            LastExecError = ErrorText(db.lastError());
-            return;
-        }
+        if (!BeginTransaction(db, DialectOfTag(tag_), &LastExecError)) return;
         st.doomed = false;
         outer_ = true;
     }

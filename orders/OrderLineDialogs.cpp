@@ -646,7 +646,7 @@ TOrderLine TOrderLineDialog::Line() const {
 
 void TOrderLineDialog::BZapClick() {
     if (!CheckNumberFieldsOf(this)) return;
-    const TLineCheck c =
+    const TOrderLineCheck c =
         CheckLine(kind_, Mn->toPlainText(), Num(Ei), Num(Ec), CBjm->currentText(),
                   CBsv->currentText(), CBz && CBz->isChecked(), Ekod->text());
     if (!c.hint.isEmpty()) {

@@ -84,7 +84,7 @@ double DiscountPercentOf(double priceBefore, double price) {
     return R2((priceBefore - price) / priceBefore * 100);
 }
 
-TLineCheck CheckLine(OrderKind kind, const QString& name, double quantity, double price,
+TOrderLineCheck CheckLine(OrderKind kind, const QString& name, double quantity, double price,
                      const QString& unit, const QString& vat, bool toCardFile,
                      const QString& code) {
     if (name.trimmed().isEmpty()) return {"Należy wprowadzić nazwę towaru, usługi", 0};

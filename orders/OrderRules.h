@@ -43,11 +43,11 @@ double DiscountPercentOf(double priceBefore, double price);
 
 // The checks of the line dialogs in their order; the hint text or "" and the field it points at
 // (0 name, 1 quantity, 2 price, 3 unit, 4 VAT, 5 code).
-struct TLineCheck {
+struct TOrderLineCheck {
     QString hint;
     int field = -1;
 };
-TLineCheck CheckLine(OrderKind kind, const QString& name, double quantity, double price,
+TOrderLineCheck CheckLine(OrderKind kind, const QString& name, double quantity, double price,
                      const QString& unit, const QString& vat, bool toCardFile,
                      const QString& code);
 

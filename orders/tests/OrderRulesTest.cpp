@@ -162,7 +162,8 @@ TEST(OrderLineRules, LineChecksRunInOrderAndNameTheirField) {
         {OrderKind::Order, "X", -1, -2, "szt", "23%", false, "", -1, ""},  // negatives pass
     };
     for (const auto& c : cases) {
-        const TLineCheck r = CheckLine(c.kind, c.name, c.q, c.price, c.unit, c.vat, c.card, c.code);
+        const TOrderLineCheck r =
+            CheckLine(c.kind, c.name, c.q, c.price, c.unit, c.vat, c.card, c.code);
         EXPECT_EQ(r.hint, QString::fromUtf8(c.hint));
         EXPECT_EQ(r.field, c.field) << c.hint;
     }

@@ -488,7 +488,7 @@ bool LoadClientHistory(const QString& clientId, bool unpaidOnly, const QDate& to
     if (!OpenQuery(ds, sql, {clientId})) return false;
     const QString now = DateToStoredText(today);
     for (; !ds.Eof(); ds.Next()) {
-        THistoryRow r;
+        TCorrectionHistoryRow r;
         r.ID = ds.Str("ID");
         r.NrR = ds.Str("NrR");
         r.Dwy = ds.Str("DWy");

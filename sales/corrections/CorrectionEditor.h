@@ -119,12 +119,12 @@ QString DeleteCorrectionPayment(const QString& correctionId, const TDocPayment& 
 
 // ---- the buyer's history ---------------------------------------------------------------------
 
-struct THistoryRow {
+struct TCorrectionHistoryRow {
     QString ID, NrR, Dwy, Tpl;
     double value = 0, toPay = 0, overdue = 0;
 };
 struct THistory {
-    QList<THistoryRow> rows;
+    QList<TCorrectionHistoryRow> rows;
     double value = 0, toPay = 0, overdue = 0;
 };
 // The buyer's live documents but pro-formas and "VWE", newest first; unpaidOnly: only those

@@ -1380,7 +1380,7 @@ void TFfaktAddK::LoadClientHistory() {
         return ShowErrorBox("Błąd", LastExecError);
     SGh->setRowCount(int(history_.rows.size()));
     for (int i = 0; i < history_.rows.size(); ++i) {
-        const THistoryRow& r = history_.rows[i];
+        const TCorrectionHistoryRow& r = history_.rows[i];
         SetCell(SGh, i, 0, r.NrR);
         SetCell(SGh, i, 1, StoredDateToLongText(r.Dwy));
         SetCell(SGh, i, 2, FormatAmount(r.value), true);

@@ -46,7 +46,7 @@ QString Dotted(const QVariant& v) {
 
 }  // namespace
 
-TSettlementResult DeleteAgentSettlement(const QString& id) {
+TAgentSettlementResult DeleteAgentSettlement(const QString& id) {
     Transaction tx;
     if (!tx.Started()) return {false, LastExecError};
     const QVariant nrR = QueryValue("SELECT NrR FROM " + Tab("dok") + " WHERE ID = ?", {id});
@@ -238,7 +238,7 @@ void TFfaktRoz::DeleteSettlement() {
     if (!HasRight(RightS4.isEmpty() ? RightS3 : RightS4)) return;
     if (AskYesNoDefaultNo("Usunąć rozliczenie " + Model->Row(CurrentRow()).Str("NrR") + " ?") != mrYes)
         return;
-    const TSettlementResult r = DeleteAgentSettlement(id);
+    const TAgentSettlementResult r = DeleteAgentSettlement(id);
     if (!r.ok) ShowErrorBox("Błąd", r.error);
     Refresh();
 }

@@ -654,7 +654,7 @@ TEST_P(SalesRegisterOpsTest, AgentSettlementSumsTicksAndDeletesWhole) {
     ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET KwZat = 50 WHERE ID = 'F1'"), 1);
     test::ExpectAtomicAtEveryStatement(
         [&] {
-            const TSettlementResult r = DeleteAgentSettlement("R1");
+            const TAgentSettlementResult r = DeleteAgentSettlement("R1");
             return test::SaveOutcome{r.ok, r.error};
         },
         kTables);
