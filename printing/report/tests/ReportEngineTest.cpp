@@ -363,7 +363,6 @@ TEST(ReportTemplateFile, RefusesWhatItDoesNotKnowAndNamesThePlace) {
     }
 }
 
-<<<<<<< HEAD
 // The printouts' fonts are the program's own, whatever the machine's font configuration offers
 // for the families the templates name: the PDF carries the DejaVu fonts, and a text breaks its
 // lines by their measures.
@@ -406,7 +405,8 @@ TEST(ReportFonts, DesignFamiliesPrintInTheProgramsOwnFonts) {
     for (const QString& l : lines)
         if (!l.trimmed().isEmpty()) left << l.left(l.indexOf("   ") < 0 ? l.size() : l.indexOf("   ")).trimmed();
     EXPECT_EQ(left.value(0).toStdString(), "Zapłacono zaliczkę za") << lines.join('|').toStdString();
-=======
+}
+
 TEST(ReportTemplateFile, TotalsPrintWithEveryCountOfPlacesTheRoundingKnows) {
     const struct {
         int decimals;
@@ -435,7 +435,6 @@ TEST(ReportTemplateFile, TotalsPrintWithEveryCountOfPlacesTheRoundingKnows) {
         const QString printed = QString::fromUtf8(c.printed).replace(' ', ThousandsSeparator);
         EXPECT_EQ(p.pages[0].Find("Sum")->Text(), printed) << "decimals " << c.decimals;
     }
->>>>>>> main
 }
 
 // ---- outputs -----------------------------------------------------------------------------

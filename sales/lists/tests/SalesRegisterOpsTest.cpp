@@ -35,6 +35,8 @@
 #include "shell/FormFactory.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -736,9 +738,13 @@ TEST_P(SalesRegisterOpsTest, RegisterPreviewsAndTheSecondListPaysQuickly) {
     list->BuildFilter();
     ASSERT_TRUE(list->LocateDocument("F1"));
     list->PreviewDocument();
-    list->pmDruk->actions().at(1)->trigger();  // "Podgląd wydruku"
+    ASSERT_EQ(S(list->pmDruk->actions().at(1)->text()), "Podgląd wydruku");
+    list->pmDruk->actions().at(1)->trigger();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list->DBG, &enter);
+    emit list->DBG->doubleClicked(list->DBG->model()->index(list->CurrentRow(), 0));
     EXPECT_TRUE(ui.notices.isEmpty()) << S(ui.notices.join("|"));
-    ASSERT_EQ(previews.size(), 2);
+    ASSERT_EQ(previews.size(), 4);
     for (const QString& text : previews) {
         EXPECT_TRUE(text.contains("FV/1/2026")) << S(text);
         EXPECT_TRUE(text.contains("Śruba M6")) << S(text);
