@@ -277,7 +277,7 @@ void BuildSalesRegister(const TSalesRegisterPrint& in) {
     for (int i = 0; i < printed.size(); ++i) {
         const TPrinted& c = printed[i];
         const double w = std::floor(c.width * scale * 10) / 10;
-        header << Cell(QString("H%1").arg(i), x, 0, w, 8, c.header, "center", true, true, 0, fill);
+        header << Cell(QString("H%1").arg(i), x, 0, w, 11, c.header, "center", true, true, 0, fill);
         data << Cell(QString("D%1").arg(i), x, 0, w, 8, c.data, c.align, false, true, 0, {},
                      i == 1 ? "\"stretch\": true" : "\"fitBand\": true");
         if (i == 0)
@@ -297,7 +297,7 @@ void BuildSalesRegister(const TSalesRegisterPrint& in) {
                        .arg(name);
     json += "{ \"kind\": \"title\", \"name\": \"Title\", \"height\": 28, \"stretch\": true, \"objects\": [" +
             head.join(", ") + "] },";
-    json += "{ \"kind\": \"pageHeader\", \"name\": \"PageH\", \"height\": 8, \"objects\": [" +
+    json += "{ \"kind\": \"pageHeader\", \"name\": \"PageH\", \"height\": 11, \"objects\": [" +
             header.join(", ") + "] },";
     json += "{ \"kind\": \"data\", \"name\": \"Lines\", \"dataset\": \"ArrayDS\", \"height\": 8, "
             "\"stretch\": true, \"objects\": [" + data.join(", ") + "] },";

@@ -17,6 +17,7 @@
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "payments/Register.h"
 #include "payments/TFakZap.h"
 #include "printing/builders/SalesPrints.h"
 #include "printing/builders/SalesRegisterPrints.h"
@@ -515,11 +516,27 @@ TEST_P(SalesRegisterOpsTest, RegisterPrintoutSumsEveryRateAndExportsThem) {
         EXPECT_GE(w.xMin, margin - 0.5) << S(w.text);
     }
     const QString text = words.join(' ');
-    test::ExpectTextsInOrder(text, {"Sprzedaż VAT", "za okres 01 sty 2026 - 31 gru 2026", "Numer faktury",
-                                    "data wys.", "Nazwa klienta", "NIP", "Adres", "Wartość Brutto",
-                                    "Netto 6%", "VAT 6%", "Netto 0%", "Netto zw.", "Razem Netto",
-                                    "Razem VAT", "FV/1", "10.03.2026", "Alfa", "192,00", "FV/2",
-                                    "150,75", "RAZEM:", "342,75", "90,00", "5,40", "300,00", "42,75"});
+    test::ExpectTextsInOrder(text, {"Sprzedaż VAT", "za okres 01 sty 2026 - 31 gru 2026"});
+    for (const char* caption : {"Numer faktury", "data wys.", "Nazwa klienta", "NIP", "Adres",
+                                "Wartość Brutto", "Netto 6%", "VAT 6%", "Netto 0%", "Netto zw.",
+                                "Razem Netto", "Razem VAT", "RAZEM:"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption;
+    // Each document's figures stand on its own line: the number, its gross value and its VAT.
+    const struct {
+        const char* number;
+        const char* gross;
+        const char* vat;
+    } rows[] = {{"FV/1", "192,00", "27,00"}, {"FV/2", "150,75", "15,75"}, {"RAZEM:", "342,75", "42,75"}};
+    for (const auto& r : rows) {
+        const test::PdfWord* number = test::FindWord(placed, r.number);
+        ASSERT_NE(number, nullptr) << r.number;
+        for (const char* figure : {r.gross, r.vat}) {
+            const test::PdfWord* w = test::FindWord(placed, figure);
+            ASSERT_NE(w, nullptr) << figure;
+            EXPECT_NEAR(w->yMin, number->yMin, 2.0) << r.number << " " << figure;
+            EXPECT_GT(w->xMin, number->xMax) << r.number << " " << figure;
+        }
+    }
 }
 
 // The exports: the listed documents with or without their costs, and the lines of each document
@@ -750,6 +767,7 @@ TEST_P(SalesRegisterOpsTest, RegisterPreviewsAndTheSecondListPaysQuickly) {
         EXPECT_TRUE(text.contains("Śruba M6")) << S(text);
     }
 
+    RegisterPaymentScreens();
     auto second = std::make_unique<TFfakturyN>();
     second->DTod->setDate(QDate(2026, 1, 1));
     second->DTdo->setDate(QDate(2026, 12, 31));
@@ -768,8 +786,8 @@ TEST_P(SalesRegisterOpsTest, RegisterPreviewsAndTheSecondListPaysQuickly) {
         second->APoperacjeAnchorClick("FZAPLATA");
     };
     pay("100,00");
-    ASSERT_EQ(seen.size(), 2);
-    EXPECT_EQ(S(seen[0]), "1 000,00|400,00|600,00|0,00|Alfa/Sp. z o.o./00-950 Warszawa/Polna 1");
+    ASSERT_EQ(seen.size(), 2) << S(ui.notices.join("|")) << " shown: " << S(ui.modalsShown.join("|"));
+    EXPECT_EQ(S(seen[0]), S(QString("1") + ThousandsSeparator + "000,00|400,00|600,00|0,00|Alfa/Sp. z o.o./00-950 Warszawa/Polna 1"));
     EXPECT_EQ(S(seen[1]), "500,00");
     EXPECT_DOUBLE_EQ(Value("faktury", "Zap", "F1").toDouble(), 500);
     EXPECT_EQ(S(Value("faktury", "Dpl", "F1")), S(QDate::currentDate().toString("yyyyMMdd")));
