@@ -146,7 +146,8 @@ inline QString PdfText(const QString& pdf) {
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
     p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // The printouts' font joins "fi" and "fl" into one glyph; its text is the two letters.
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), "fi").replace(QChar(0xFB02), "fl");
 }
 
 // The text of what the preview window holds now, written to a PDF in `dir`.
