@@ -249,8 +249,9 @@ DocumentNumber ComputeNextNumber(StatementRunner& run, const QString& table, con
         sql += " AND Mc = ?";
         params << n.Mc;
     }
-    sql += " AND Akt <> ? AND Anul <> ? ORDER BY Nr DESC";
-    params << QString("$") << QString("T");
+    // A cancelled document keeps its number: only drafts are passed by.
+    sql += " AND Akt <> ? ORDER BY Nr DESC";
+    params << QString("$");
     QVariant top;
     if (!run.Value(sql, params, &top)) return n;  // Nr 0: the query failed
     n.Nr = (top.isValid() && !top.isNull() ? int(top.toLongLong()) : 0) + 1;

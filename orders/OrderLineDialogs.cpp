@@ -30,6 +30,7 @@
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
+#include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "orders/OrderRules.h"
@@ -522,7 +523,8 @@ void TOrderLineDialog::FillFromCard(const QString& goodsId, double documentDisco
     for (int i = 0; i < levels; ++i) {
         const QString field = QString(gross ? "CB" : "CN") + QString::number(i + 1);
         const double p =
-            R2(CardPriceInDocument(R2(c.Float(field)), cardCurrency, cardRate, docCurrency, docRate));
+            R2(CardPriceInDocument(R2(c.Float(field)), cardCurrency, cardRate, docCurrency, docRate,
+                                   CurrencyUnits(cardCurrency), ExchangeRateUnits));
         CBceny << FormatAmount(p);
         CBrc->addItem(PriceLevelName(i) + " " + FormatAmount(p));
         CBrc->setItemData(i, RowColourChoices[i], Qt::BackgroundRole);

@@ -144,9 +144,9 @@ struct TNumberChange {
     QDate period;
 };
 inline const QString NumberTakenText = QStringLiteral("Jest już faktura z takim numerem");
-// The change in one transaction. A printed number held by another live document, or number
-// parts that another live saved document of the register holds in that year (and month under
-// monthly numbering), are refused with NumberTakenText. "OK" or the reason.
+// The change in one transaction. A printed number held by another document, or number parts that
+// another saved document of the register holds in that year (and month under monthly numbering),
+// are refused with NumberTakenText; a cancelled document keeps its number. "OK" or the reason.
 QString ChangeDocumentNumber(const TNumberChange& c);
 
 }  // namespace trovela

@@ -465,7 +465,7 @@ void TFfaktRozAdd::ReadInvoices() {
     double sn = 0, sb = 0, sz = 0;
     int n = 0;
     for (; !ds.Eof(); ds.Next(), ++n) {
-        const double rate = RateOrOne(RoundTo(PurchasePriceDecimals, ds.Float("Kurs")));
+        const double rate = RatePerUnit(RoundTo(PurchasePriceDecimals, ds.Float("Kurs")), ds.Float("przel"));
         const double net = ds.Float("N0") + ds.Float("N1") + ds.Float("N2") + ds.Float("N3") + ds.Float("N4");
         const double netK = RoundTo(2, net * rate), grossK = RoundTo(2, ds.Float("Wart") * rate);
         const double profit = RoundTo(2, net - ds.Float("Koszt"));
