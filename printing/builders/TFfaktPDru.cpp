@@ -238,7 +238,9 @@ void TFfaktPDru::SendDocumentByMail(const QString& kind, const QString& id, cons
 
 bool TFfaktPDru::PrintWithCopies(int originals, int copies, int duplicate, bool dotMatrix) {
     BusyCursor busy;
-    const QString kind = PrintKind.isEmpty() ? DocKind : PrintKind;
+    // A farmer invoice kept with the stock documents goes by the dialog's own kind: its printout
+    // leaves the print kind at "VRR", which names the invoice kept in the sales register.
+    const QString kind = DocKind == "RR" || PrintKind.isEmpty() ? DocKind : PrintKind;
     const int done = PrintByKind(kind, DocID, {originals, copies, duplicate, 0, dotMatrix});
     if (done == 0) ShowNotice("Nie znaleziono dokumentu");
     return done == 1;

@@ -1089,8 +1089,7 @@ TEST_P(PrintDialog, AnUnconfiguredMailboxIsNamedOnceAndNothingIsSent) {
     EXPECT_EQ(sent, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PrintDialog, ::testing::Values(test::Engine::SQLite),
-                         test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, PrintDialog, test::AllEngines(), test::EngineNamer());
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesPrints, test::AllEngines(), test::EngineNamer());
 
