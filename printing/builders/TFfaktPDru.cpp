@@ -32,7 +32,6 @@
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
 #include "sales/editor/SalesOpening.h"
-#include "sales/fiscal/MarginReceipt.h"
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -297,15 +296,16 @@ void TFfaktPDru::BfiskClick() {
             mrYes)
         return;
     if (CBrpar->currentText().isEmpty()) return ShowNotice("Należy wybrać rejestr Paragonu");
+    if (!IssueReceipt) return ShowNotice(NotAvailableText("PAR"));
     // The receipt, its lines' links and the invoice's back-link are written together; only then
     // is the receipt printed (or queued for the print station).
-    const TMarginReceiptResult r =
-        IssueInvoiceReceipt(DocID, CBrpar->currentText(), QDate::currentDate(), false);
-    if (!r.written) return ShowErrorBox("Błąd", r.error);
-    Lrejpar->setText(r.receiptNumber);
-    QString error;
+    QString receiptId, receiptNumber, error;
+    if (!IssueReceipt(DocID, CBrpar->currentText(), QDate::currentDate(), receiptId, receiptNumber,
+                      error))
+        return ShowErrorBox("Błąd", error);
+    Lrejpar->setText(receiptNumber);
     if (!ReceiptPrinter().ConnectFiscalPrinter(&error)) return ShowNotice(error);
-    PrintFiscalReceiptShowingProgress(r.receiptId, false, r.receiptNumber + " do " + invoice, this);
+    PrintFiscalReceiptShowingProgress(receiptId, false, receiptNumber + " do " + invoice, this);
 }
 
 void TFfaktPDru::ExportToPdf() {

@@ -7,8 +7,11 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
+class QDate;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -51,6 +54,12 @@ class TFfaktPDru : public QDialog {
     // "Fiskalizuj": the receipt of the VAT invoice in the register chosen in CBrpar, written
     // with its links, then printed on the fiscal printer (or queued for the print station).
     void BfiskClick();
+    // The receipt of an invoice as the sales register issues it (installed with the register's
+    // screens): true with the receipt's ID and number, or false with the error to show.
+    using TReceiptIssue = std::function<bool(const QString& invoiceId, const QString& receiptRegister,
+                                             const QDate& date, QString& receiptId,
+                                             QString& receiptNumber, QString& error)>;
+    inline static TReceiptIssue IssueReceipt;
     void BustClick();
     void EdoKeyUp();
 

@@ -36,6 +36,7 @@
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/fiscal/TFDF.h"
 #include "sales/fiscal/tests/PrinterSimulator.h"
+#include "sales/lists/Register.h"
 #include "shell/Commands.h"
 #include "shell/Startup.h"
 #include "shell/Tdane.h"
@@ -976,6 +977,7 @@ TEST_P(PrintDialog, FiscaliseIssuesTheInvoicesReceiptAndPrintsIt) {
     ReceiptPrinter().SetDriver(MakeSerialFiscalDriver(fdf, sim.PortName()));
     ReceiptPrinter().LinePauseMs = 1;
     FiscalPrintStation.clear();
+    InstallInvoiceReceiptOfPrintDialog();
     TFkontrol kontrol;
     Fkontrol = &kontrol;
     const QString savedRight = std::exchange(RightS3, QString("N"));
