@@ -276,9 +276,9 @@ QString RegisterPage() {
            "'20261231' ORDER BY DWy DESC, NrR DESC LIMIT 200";
 }
 const char* kLinesOf =
-    "SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> 'T' UNION ALL SELECT * FROM firmaspec "
-    "WHERE IDpar >= ? AND IDpar <= ? AND (IDf IS NULL OR IDf <> ?) AND Anul <> 'T' ORDER BY ID "
-    "LIMIT 200";
+    "SELECT * FROM (SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> 'T' UNION ALL SELECT * FROM "
+    "firmaspec WHERE IDpar >= ? AND IDpar <= ? AND (IDf IS NULL OR IDf <> ?) AND Anul <> 'T') l "
+    "ORDER BY ID LIMIT 200";
 
 int ReadAll(QSqlQuery& q) {
     int n = 0;

@@ -194,13 +194,9 @@ QSet<QString> WordsOf(const QString& text) {
 // Whether this program's writes since the positions were read or last checked left them true: no
 // row added to or removed from the list's table and no column of the list's statement set.
 bool StillTrue(OrderPositions& p, int tag) {
-    const quint64 now = OwnWriteCount(tag);
-    if (now == p.ownWrites) {
-        QList<TOwnWrite> none;
-        return OwnWritesSince(now, none, tag);  // no change outside the log either
-    }
     QList<TOwnWrite> writes;
     if (!OwnWritesSince(p.ownWrites, writes, tag)) return false;
+    const quint64 now = p.ownWrites + quint64(writes.size());
     for (const TOwnWrite& w : writes) {
         if (w.table == "*") return false;  // rows changed outside the log
         if (!p.words.contains(w.table.toUpper())) continue;

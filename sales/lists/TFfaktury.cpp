@@ -538,9 +538,9 @@ void TFfaktury::LoadDetail() {
     // closed range on it is what its index is planned for; a line of both is listed once.
     if (PCs->currentIndex() == 0)
         LinesModel->SetQuery(
-            "SELECT * FROM " + Tab("spec") + " WHERE IDf = ? AND Anul <> ? UNION ALL SELECT * FROM " +
-                Tab("spec") +
-                " WHERE IDpar >= ? AND IDpar <= ? AND (IDf IS NULL OR IDf <> ?) AND Anul <> ?"
+            "SELECT * FROM (SELECT * FROM " + Tab("spec") +
+                " WHERE IDf = ? AND Anul <> ? UNION ALL SELECT * FROM " + Tab("spec") +
+                " WHERE IDpar >= ? AND IDpar <= ? AND (IDf IS NULL OR IDf <> ?) AND Anul <> ?) l"
                 " ORDER BY ID",
             {id, QString("T"), id, id, id, QString("T")});
     else
