@@ -13,7 +13,10 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlRecord>
+#include <optional>
 #include <QTabBar>
 
 #include "core/Db.h"
@@ -270,13 +273,38 @@ class PlanCheckTest : public test::EngineTest {
         }
     }
 
-    // The plan's full reads of watched tables, as "table: plan" lines; empty when none.
-    QStringList FullReads(const TRecordedStatement& r) {
+    // The statement's text with its values written in (the server explains no prepared
+    // statement); the values are the driver's own literals.
+    static QString WithValues(const QString& sql, const QVariantList& params) {
+        QString out;
+        int k = 0;
+        bool quoted = false;
+        for (const QChar ch : sql) {
+            if (ch == '\'') quoted = !quoted;
+            if (ch == '?' && !quoted && k < params.size()) {
+                QSqlField f("v", params[k].metaType());
+                f.setValue(params[k++]);
+                out += DM1->Db().driver()->formatValue(f);
+            } else {
+                out += ch;
+            }
+        }
+        return out;
+    }
+
+    // The plan's full reads of watched tables, as "table: plan" lines; empty when none, nothing
+    // when the statement could not be explained.
+    std::optional<QStringList> FullReads(const TRecordedStatement& r) {
         QSqlQuery q(DM1->Db());
         const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
-        if (!q.prepare((sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + r.sql)) return {};
-        for (int i = 0; i < r.params.size(); ++i) q.bindValue(i, r.params[i]);
-        if (!q.exec()) return {};
+        const QString explain = sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ";
+        bool ok = q.prepare(explain + r.sql);
+        if (ok) {
+            for (int i = 0; i < r.params.size(); ++i) q.bindValue(i, r.params[i]);
+            ok = q.exec();
+        }
+        if (!ok && !sqlite) ok = q.exec(explain + WithValues(r.sql, r.params));
+        if (!ok) return std::nullopt;
         QStringList out;
         while (q.next()) {
             if (sqlite) {
@@ -311,17 +339,22 @@ TEST_P(PlanCheckTest, NoStatementOfTheMainScreensAndSavesReadsAWholeDocumentTabl
     if (HasFatalFailure()) return;
     const QList<TRecordedStatement> statements = RecordedStatements();
     EXPECT_GT(statements.size(), 40) << "the walk ran too little to be a check";
-    QStringList report;
+    QStringList report, unexplained;
     int explained = 0;
     for (const TRecordedStatement& r : statements) {
         const QString first = r.sql.trimmed().section(' ', 0, 0).toUpper();
         if (first != "SELECT" && first != "UPDATE" && first != "DELETE") continue;
+        const std::optional<QStringList> reads = FullReads(r);
+        if (!reads) {
+            unexplained << r.sql;
+            continue;
+        }
         ++explained;
-        const QStringList reads = FullReads(r);
-        if (reads.isEmpty() || IsAllowed(r.sql)) continue;
-        report << r.sql + "\n    " + reads.join("\n    ");
+        if (reads->isEmpty() || IsAllowed(r.sql)) continue;
+        report << r.sql + "\n    " + reads->join("\n    ");
     }
     EXPECT_GT(explained, 30);
+    EXPECT_TRUE(unexplained.isEmpty()) << "not explained:\n" << S(unexplained.join("\n"));
     EXPECT_TRUE(report.isEmpty()) << report.size() << " statements read a whole table:\n"
                                   << S(report.join("\n\n"));
 }
