@@ -8,7 +8,11 @@ set(TROVELA_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-init
 add_library(trovela_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(trovela_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
 target_compile_options(trovela_pch PRIVATE ${TROVELA_WARNINGS})
-target_precompile_headers(trovela_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+# Named by its include path, so the generated header that includes it reads the same in every clone
+# and the compiler cache serves the precompiled header, and every object built on it, to a clone in
+# another folder.
+target_include_directories(trovela_pch PRIVATE ${CMAKE_SOURCE_DIR})
+target_precompile_headers(trovela_pch PRIVATE <cmake/pch.h>)
 set_property(GLOBAL PROPERTY TROVELA_MODULES "")
 
 function(trovela__common target)

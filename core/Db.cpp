@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include "core/DbLocks.h"
 #include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/StatementLog.h"
@@ -28,12 +29,7 @@ namespace {
 QAtomicInt g_connectionCounter;
 int g_lastRowsAffected = -1;
 
-QString ErrorText(const QSqlError& e) {
-    QString t = e.text().trimmed();
-    if (t.isEmpty()) t = e.databaseText().trimmed();
-    if (t.isEmpty()) t = e.driverText().trimmed();
-    return t;
-}
+QString ErrorText(const QSqlError& e) { return DatabaseErrorText(e); }
 
 // SQLite's own upper() and lower() know only ASCII letters; these replace them with Unicode-aware
 // ones so that a search finds "ŻÓŁĆ" from "żółć" as on the server engines.
@@ -395,6 +391,34 @@ bool OwnWritesSince(quint64 count, QList<TOwnWrite>& out, int tag) {
 }
 
 
+
+QString DatabaseErrorText(const QSqlError& e) {
+    QString t = e.text().trimmed();
+    if (t.isEmpty()) t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.driverText().trimmed();
+    // SQLite's busy answers (SQLITE_BUSY and SQLITE_LOCKED with their extended codes), given
+    // only after the busy timeout ran out or where waiting could not help.
+    const QString db = e.databaseText();
+    if (db.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+        db.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive))
+        return QString::fromUtf8(kDatabaseBusyText) + " (" + t + ")";
+    return t;
+}
+
+bool BeginTransaction(QSqlDatabase& db, SqlDialect d, QString* error) {
+    if (d != SqlDialect::SQLite) {
+        if (db.transaction()) return true;
+        if (error) *error = DatabaseErrorText(db.lastError());
+        return false;
+    }
+    // The driver's own BEGIN is deferred: the write lock is asked for at the first write, when
+    // the transaction already reads a state another workstation may have changed, and SQLite
+    // then refuses at once instead of waiting. BEGIN IMMEDIATE waits for the lock (busy timeout).
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return true;
+    if (error) *error = DatabaseErrorText(q.lastError());
+    return false;
+}
 
 QString EngineLetterOf(const QString& kind) {
     const QString k = kind.trimmed().toUpper();
@@ -946,8 +970,7 @@ Transaction::Transaction(int tag) : tag_(tag) {
         return;
     }
     if (st.depth == 0) {
-        if (!db.transaction()) {
-            LastExecError = ErrorText(db.lastError());
+        if (!BeginTransaction(db, DialectOfTag(tag_), &LastExecError)) {
             EndRelaxedSync(db, tag_, st);
             return;
         }

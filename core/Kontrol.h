@@ -129,8 +129,8 @@ class ConnectionRunner final : public StatementRunner {
 };
 
 // The next number of a register: one more than the highest `Nr` of the table's rows of that
-// register in the date's year (and month when the family numbers monthly), drafts (Akt "$") and
-// cancelled rows (Anul "T") not counted; 1 when there is none. Nr 0 when the query failed
+// register in the date's year (and month when the family numbers monthly), drafts (Akt "$") not
+// counted; a cancelled document (Anul "T") keeps its number, so it counts; 1 when there is none. Nr 0 when the query failed
 // (LastExecError / run.Error()).
 DocumentNumber ComputeNextNumber(StatementRunner& run, const QString& table, const QString& rej,
                                  const QDate& date, const QString& family);

@@ -92,16 +92,21 @@ DraftDiscard TFkontrol::DiscardUnsavedDocuments(bool warn, const QString& table,
         }
         for (; !ds.Eof(); ds.Next()) headers << Header{ds.Str("ID"), ds.Str("NrR")};
         if (!OpenQuery(ds,
-                       "SELECT ID, Kod, Mag, Typ, PR, il, KA FROM " + Tab("spec") + drafts,
+                       "SELECT ID, Kod, Mag, Typ, PR, il, ilzr, KA FROM " + Tab("spec") + drafts,
                        draftParams)) {
             result.ok = false;
             ShowNotice(LastExecError);
             return result;
         }
         for (; !ds.Eof(); ds.Next())
-            // KA "0": a line that moved no stock (a copy of a line whose own document did).
-            lines << Line{ds.Str("ID"),  ds.Str("Kod"), ds.Str("Mag"),
-                          ds.Str("Typ"), ds.Str("PR"),  VariantRound3(ds.Field("il")),
+            // KA "0": a line that moved no stock. A copy of a source line moved only what it has
+            // more than the units its source carries (ilzr), possibly less than nothing.
+            lines << Line{ds.Str("ID"),
+                          ds.Str("Kod"),
+                          ds.Str("Mag"),
+                          ds.Str("Typ"),
+                          ds.Str("PR"),
+                          RoundTo(3, VariantRound3(ds.Field("il")) - VariantRound3(ds.Field("ilzr"))),
                           ds.Str("KA") != "0"};
     }
     if (warn) {
@@ -120,7 +125,7 @@ DraftDiscard TFkontrol::DiscardUnsavedDocuments(bool warn, const QString& table,
         // A receipt line took goods in: give back its receipt; any other line its issue.
         const bool receipt = l.pr == "P" && l.typ != "VRR";
         const StockPosting p =
-            !l.movedStock ? StockPosting{}
+            !l.movedStock || l.il == 0 ? StockPosting{}
             : receipt ? PostStockMovement(l.mag, l.kod, 0, -l.il, 0, -l.il, 0, l.typ, "N", tag)
                     : PostStockMovement(l.mag, l.kod, 0, 0, -l.il, l.il, 0, l.typ, "N", tag);
         if (p.outcome == PostingOutcome::Failed) {

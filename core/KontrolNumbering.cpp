@@ -6,6 +6,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "core/DbLocks.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -15,12 +16,7 @@ namespace trovela {
 
 namespace {
 
-QString ErrorText(const QSqlError& e) {
-    QString t = e.text().trimmed();
-    if (t.isEmpty()) t = e.databaseText().trimmed();
-    if (t.isEmpty()) t = e.driverText().trimmed();
-    return t;
-}
+QString ErrorText(const QSqlError& e) { return DatabaseErrorText(e); }
 
 // Replaces the first occurrence only, as the templates have always been filled.
 void ReplaceOnce(QString& s, const QString& token, const QString& value) {
@@ -178,10 +174,7 @@ QString ConnectionRunner::Table(const QString& name) const {
 }
 
 bool ConnectionRunner::Begin() {
-    if (!db_.transaction()) {
-        error_ = ErrorText(db_.lastError());
-        return false;
-    }
+    if (!BeginTransaction(db_, dialect_, &error_)) return false;
     inTx_ = true;
     return true;
 }
@@ -256,8 +249,9 @@ DocumentNumber ComputeNextNumber(StatementRunner& run, const QString& table, con
         sql += " AND Mc = ?";
         params << n.Mc;
     }
-    sql += " AND Akt <> ? AND Anul <> ? ORDER BY Nr DESC";
-    params << QString("$") << QString("T");
+    // A cancelled document keeps its number: only drafts are passed by.
+    sql += " AND Akt <> ? ORDER BY Nr DESC";
+    params << QString("$");
     QVariant top;
     if (!run.Value(sql, params, &top)) return n;  // Nr 0: the query failed
     n.Nr = (top.isValid() && !top.isNull() ? int(top.toLongLong()) : 0) + 1;

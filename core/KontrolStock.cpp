@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
+#include "core/StockWithin.h"
 #include "core/Settings.h"
 #include "core/Values.h"
 
@@ -57,11 +58,13 @@ int DocKindDirection(const QString& kind) {
     return 1;
 }
 
-StockPosting TFkontrol::PostStockMovement(const QString& warehouse, const QString& code,
-                                          double openingChange, double receiptsChange,
-                                          double issuesChange, double stockChange, double price,
-                                          const QString& kind, const QString& priceBasis,
-                                          int tag) const {
+namespace {
+
+// The one posting of a movement to its goods card (PostStockMovement, PostStockMovementWithinStock).
+StockPosting PostMovement(const QString& warehouse, const QString& code, double openingChange,
+                          double receiptsChange, double issuesChange, double stockChange,
+                          double price, const QString& kind, const QString& priceBasis, int tag,
+                          bool withinStock) {
     if (kind == "VZA" || kind == "VWE" || kind == "PRO" || code.isEmpty())
         return Outcome(PostingOutcome::Skipped);
     const QString mag = EffectiveWarehouse(warehouse);
@@ -109,13 +112,26 @@ StockPosting TFkontrol::PostStockMovement(const QString& warehouse, const QStrin
     }
     sets << "Akt = ?";
     params << QString("T");
-    const QString update = "UPDATE " + Tab("towary") + " SET " + sets.join(", ") + " WHERE ID = ?";
+    QString update = "UPDATE " + Tab("towary") + " SET " + sets.join(", ") + " WHERE ID = ?";
     params << id;
+    // The stock is checked by the update that lowers it, on the row it locks.
+    const bool checked = withinStock && !vrr && st < 0;
+    if (checked) {
+        update += " AND COALESCE(STAN, 0) >= ?";
+        params << RoundTo(3, -st) - 0.0005;
+    }
 
     const bool average =
         !vrr && Settings().Text("CSW", "N") == "T" && !IsZero(pz) && !IsZero(price);
     if (!average) {
         if (ExecSql(update, params, tag) != 1) return Failure(LastExecError);
+        if (checked && LastRowsAffected() == 0) {
+            const QVariant now =
+                QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE ID = ?", {id}, tag);
+            if (!now.isValid()) return Failure(LastExecError);
+            return Failure("Brak takiej ilości towaru na magazynie (" + code + ", stan " +
+                           FormatQuantity(VariantRound3(now)) + ")");
+        }
         return Outcome(PostingOutcome::Posted);
     }
 
@@ -123,6 +139,8 @@ StockPosting TFkontrol::PostStockMovement(const QString& warehouse, const QStrin
     // this line is read back and the new price written in the same transaction.
     Transaction tx(tag);
     if (!tx.Started() || ExecSql(update, params, tag) != 1) return Failure(LastExecError);
+    if (checked && LastRowsAffected() == 0)
+        return Failure("Brak takiej ilości towaru na magazynie (" + code + ")");
     TDataSet after(tag);
     if (!OpenQuery(after, "SELECT STAN, Cz, CzB, Vat FROM " + Tab("towary") + " WHERE ID = ?",
                    {id}) ||
@@ -155,6 +173,23 @@ StockPosting TFkontrol::PostStockMovement(const QString& warehouse, const QStrin
     }
     if (!tx.Commit()) return Failure(LastExecError);
     return Outcome(PostingOutcome::Posted);
+}
+
+}  // namespace
+
+StockPosting TFkontrol::PostStockMovement(const QString& warehouse, const QString& code,
+                                          double openingChange, double receiptsChange,
+                                          double issuesChange, double stockChange, double price,
+                                          const QString& kind, const QString& priceBasis,
+                                          int tag) const {
+    return PostMovement(warehouse, code, openingChange, receiptsChange, issuesChange, stockChange,
+                        price, kind, priceBasis, tag, false);
+}
+
+StockPosting PostStockMovementWithinStock(const QString& warehouse, const QString& code,
+                                          double issuesChange, double stockChange,
+                                          const QString& kind, int tag) {
+    return PostMovement(warehouse, code, 0, 0, issuesChange, stockChange, 0, kind, "N", tag, true);
 }
 
 StockPosting TFkontrol::PostReservation(const QString& warehouse, const QString& code,

@@ -232,6 +232,35 @@ QByteArray SmtpUrl(const MailAccount& a) {
     return scheme + h + ":" + QByteArray::number(a.port > 0 ? a.port : 25);
 }
 
+// What went wrong, in the user's words; libcurl's own text follows in brackets.
+QString CurlErrorText(CURLcode rc, const MailAccount& a) {
+    const QString server = a.server.trimmed() + ":" + QString::number(a.port > 0 ? a.port : 25);
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "Nie znaleziono serwera poczty " + a.server.trimmed();
+        case CURLE_COULDNT_CONNECT:
+            return "Nie można połączyć się z serwerem poczty " + server;
+        case CURLE_OPERATION_TIMEDOUT:
+            return "Serwer poczty " + server + " nie odpowiedział w wyznaczonym czasie";
+        case CURLE_LOGIN_DENIED:
+            return "Serwer poczty odrzucił użytkownika lub hasło";
+        case CURLE_USE_SSL_FAILED:
+            return "Serwer poczty nie pozwolił na szyfrowane połączenie (SSL/TLS)";
+        case CURLE_SSL_CONNECT_ERROR:
+            return "Nie udało się nawiązać szyfrowanego połączenia z serwerem poczty";
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+            return "Certyfikat serwera poczty nie jest zaufany lub nie pasuje do jego nazwy";
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+            return "Połączenie z serwerem poczty zostało przerwane";
+        default:
+            break;
+    }
+    return "Błąd wysyłania eMaila";
+}
+
 QString Send(const MailAccount& account, const QStringList& recipients, const QByteArray& message) {
     EnsureCurlInitialised();
     CURL* c = curl_easy_init();
@@ -258,12 +287,15 @@ QString Send(const MailAccount& account, const QStringList& recipients, const QB
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadMessage);
     curl_easy_setopt(c, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(c, CURLOPT_USE_SSL,
-                     account.security == MailSecurity::StartTlsIfOffered ? long(CURLUSESSL_TRY)
-                                                                         : long(CURLUSESSL_ALL));
+    const bool logIn = account.authenticate && !account.user.isEmpty();
+    // A log-in over a connection that stayed plain would give the password to anyone on the way
+    // (a server, or a man in the middle, that offers no STARTTLS): TLS is then required.
+    const bool tlsOptional = account.security == MailSecurity::StartTlsIfOffered &&
+                             (!logIn || account.allowPlainLogin);
+    curl_easy_setopt(c, CURLOPT_USE_SSL, tlsOptional ? long(CURLUSESSL_TRY) : long(CURLUSESSL_ALL));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (account.authenticate && !account.user.isEmpty()) {
+    if (logIn) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     }
@@ -281,8 +313,15 @@ QString Send(const MailAccount& account, const QStringList& recipients, const QB
     password.fill('\0');
     if (rc == CURLE_OK) return kMailOk;
 
-    QString text = errbuf[0] ? QString::fromUtf8(errbuf).trimmed() : curl_easy_strerror(rc);
+    if (rc == CURLE_USE_SSL_FAILED && account.security == MailSecurity::StartTlsIfOffered)
+        return kMailNoTlsForLogin;
+    const QString detail = errbuf[0] ? QString::fromUtf8(errbuf).trimmed() : QString();
     const bool refusal = !lastReply.isEmpty() && (lastReply[0] == '4' || lastReply[0] == '5');
+    // A refusal names the server's answer; a failure of the connection says what failed.
+    QString text = refusal && rc != CURLE_LOGIN_DENIED
+                       ? "Serwer poczty odmówił: " + QString::fromUtf8(lastReply)
+                       : CurlErrorText(rc, account);
+    if (!detail.isEmpty() && !text.contains(detail)) text += " (" + detail + ")";
     if (refusal && !text.contains(QString::fromUtf8(lastReply)))
         text += " (" + QString::fromUtf8(lastReply) + ")";
     return text;
@@ -333,6 +372,8 @@ MailAccount MailAccountFromFirmRecord(const QSqlRecord& firm) {
         a.security = MailSecurity::StartTlsRequired;
     else
         a.security = MailSecurity::StartTlsIfOffered;
+    a.allowPlainLogin =
+        a.security == MailSecurity::StartTlsIfOffered && FieldText(firm, "SSLE").toUpper() == "P";
     return a;
 }
 

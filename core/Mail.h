@@ -1,6 +1,7 @@
 #pragma once
 // Outgoing mail: one MIME message (UTF-8 text, HTML and plain alternatives, base64 attachments)
-// sent through the firm's SMTP account with libcurl. TLS is used whenever the server offers it.
+// sent through the firm's SMTP account with libcurl. TLS is used whenever the server offers it; a
+// log-in is never sent over an unencrypted connection unless the account allows it explicitly.
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,9 @@ struct MailAccount {
     QString senderAddress;
     QString senderName;
     MailSecurity security = MailSecurity::StartTlsIfOffered;
+    // With StartTlsIfOffered and a log-in: the user chose (after a warning) to send the password
+    // even when the server offers no TLS. Without it such a server gets no password.
+    bool allowPlainLogin = false;
     int connectTimeoutMs = 20000;
     int timeoutMs = 180000;  // the whole conversation, attachments included
 };
@@ -31,10 +35,15 @@ struct MailAccount {
 // The result of a successful send.
 inline const QString kMailOk = QStringLiteral("OK");
 inline const QString kMailNoAddress = QStringLiteral("Brak adresu pod który ma być wysłany eMail");
+inline const QString kMailNoTlsForLogin = QStringLiteral(
+    "Serwer poczty nie oferuje szyfrowanego połączenia (STARTTLS): hasło nie zostało wysłane i "
+    "eMail nie został wysłany. Wysyłanie hasła bez szyfrowania można włączyć w ustawieniach "
+    "poczty (tylko dla serwera w zaufanej sieci).");
 
 // The mail account of the open firm, read from its `firmy` row: server SeE, port PoE, log-in
 // required AuE, user UzE, stored password HaE, sender address AdE (the firm's Mail when empty),
-// secure connection SSLE ("T": TLS required; on port 465 implicit TLS), sender name Nazw.
+// secure connection SSLE ("T": TLS required; "P": TLS if offered, the log-in also without it;
+// otherwise TLS if offered and no log-in without it; on port 465 implicit TLS), sender name Nazw.
 // An account with an empty server when the firm's row is not found.
 MailAccount FirmMailAccount();
 MailAccount MailAccountFromFirmRecord(const QSqlRecord& firm);

@@ -14,6 +14,7 @@
 #include "core/Ini.h"
 #include "core/Paths.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -195,6 +196,19 @@ QString NewestRateDate() {
 }
 
 // ---- Currencies --------------------------------------------------------------------------------
+
+int CurrencyUnits(const QString& symbol) {
+    if (symbol.trimmed().isEmpty() || symbol.compare(DomesticCurrency, Qt::CaseInsensitive) == 0)
+        return 1;
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT TOP 1 N1 FROM " + Tab("defs") + " WHERE Pole = ? AND Nazw2 = ? AND " +
+                       kLive + " ORDER BY ID",
+                   {"SW", symbol.trimmed(), "T"}) ||
+        ds.Eof())
+        return 1;
+    return RateUnits(ds.Float("N1"));
+}
 
 bool SaveCurrency(const QString& symbol, const QString& name, int perUnits, bool makeDefault) {
     const QString& code = symbol;

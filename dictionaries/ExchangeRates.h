@@ -51,6 +51,11 @@ QString NewestRateDate();
 // otherwise it is not the default. One transaction; the session is not reloaded.
 bool SaveCurrency(const QString& symbol, const QString& name, int perUnits, bool makeDefault);
 
+// The "za ile" of the firm's currency: the number of its units its rates are quoted for (100 for
+// HUF and JPY); 1 for the home currency, a currency the firm does not keep, a "za ile" not set,
+// and when the dictionary cannot be read. A document takes it with the rate it is given (`przel`).
+int CurrencyUnits(const QString& symbol);
+
 // ---- The bank's files --------------------------------------------------------------------------
 
 // The address of the bank's server, a Param.ini setting (section PARAM, key KURSYNBP).

@@ -22,11 +22,12 @@ QString DocumentLinesSelect(const QString& code, const QString& warehouse, int k
     return sql + " ORDER BY Data DESC, ID DESC";
 }
 
-QString LineProfitabilityText(const QString& pr, double cost, double net, double rate) {
+QString LineProfitabilityText(const QString& pr, double cost, double net, double rate,
+                              double units) {
     if (pr == "P") return {};
     const double c = RoundTo(2, cost);
     if (c == 0) return "0%";
-    const double home = RoundTo(2, net) * RateOrOne(RoundTo(2, rate));
+    const double home = ToHomeCurrency(RoundTo(2, net), RoundTo(2, rate), units);
     const double markup = std::max(0.0, (home - c) * 100 / c);
     return FormatGrouped0(markup) + "%";
 }

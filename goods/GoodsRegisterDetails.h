@@ -14,8 +14,10 @@ QString DocumentLinesSelect(const QString& code, const QString& warehouse, int k
                             QVariantList* params);
 
 // "Rent.%" of a line: empty for a receipt; "0%" without a cost; else the markup of the net price
-// in the home currency over the cost, at least 0, as a whole percent.
-QString LineProfitabilityText(const QString& pr, double cost, double net, double rate);
+// in the home currency (at the line's rate for the units it is quoted for, `przel`: 100 for HUF;
+// none or 0 is 1) over the cost, at least 0, as a whole percent.
+QString LineProfitabilityText(const QString& pr, double cost, double net, double rate,
+                              double units = 1);
 
 // The delivery information popup of a receipt line (by its goods issue `IDwz` in `dok`, else by
 // its purchase `IDf` in `zakupy`).

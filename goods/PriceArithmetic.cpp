@@ -77,12 +77,12 @@ QString RoCNOf(PriceDriver driver) {
     return "NNNN";
 }
 
-void PriceTyped(PriceSheet& s, PriceField field, int k, const PriceRules& r) {
-    if (field == PriceField::PurchaseNet) {
+void PriceTyped(PriceSheet& s, SheetField field, int k, const PriceRules& r) {
+    if (field == SheetField::PurchaseNet) {
         PurchaseNetTyped(s, r);
         return;
     }
-    if (field == PriceField::PurchaseGross) {
+    if (field == SheetField::PurchaseGross) {
         // Typed gross, the net price always comes with 2 decimals.
         s.purchaseNet = R2(Net2(R2(s.purchaseGross), r.vatRate));
         AfterPurchaseChange(s, r);
@@ -91,19 +91,19 @@ void PriceTyped(PriceSheet& s, PriceField field, int k, const PriceRules& r) {
     if (k < 0 || k > 3) return;
     PriceLevel& l = s.level[k];
     if (k == 3) {
-        if (field == PriceField::Net) l.gross = Gross2(R2(l.net), r.vatRate);
-        if (field == PriceField::Gross) l.net = Net2(R2(l.gross), r.vatRate);
+        if (field == SheetField::Net) l.gross = Gross2(R2(l.net), r.vatRate);
+        if (field == SheetField::Gross) l.net = Net2(R2(l.gross), r.vatRate);
         return;
     }
     switch (field) {
-        case PriceField::Net: {
+        case SheetField::Net: {
             const double cost = RP(s.purchaseNet, r);
             const double p = R2(l.net);
             FollowNet(l, p, cost, r);
             if (p == 0) l.profit = 0;
             break;
         }
-        case PriceField::Gross: {
+        case SheetField::Gross: {
             const double cost = RP(s.purchaseNet, r);
             l.net = Net2(R2(l.gross), r.vatRate);
             const double p = R2(l.net);
@@ -112,9 +112,9 @@ void PriceTyped(PriceSheet& s, PriceField field, int k, const PriceRules& r) {
             l.profit = R2(p - cost);
             break;
         }
-        case PriceField::Markup: FromMarkup(s, k, r); break;
-        case PriceField::Margin: FromMargin(s, k, r); break;
-        case PriceField::Profit: {
+        case SheetField::Markup: FromMarkup(s, k, r); break;
+        case SheetField::Margin: FromMargin(s, k, r); break;
+        case SheetField::Profit: {
             const double cost = R2(s.purchaseNet);  // 2 decimals here
             l.net = R2(cost + R2(l.profit));
             const double p = l.net;

@@ -44,12 +44,12 @@ struct PriceSheet {
 };
 
 // The field the user typed into.
-enum class PriceField { PurchaseNet, PurchaseGross, Net, Gross, Markup, Margin, Profit };
+enum class SheetField { PurchaseNet, PurchaseGross, Net, Gross, Markup, Margin, Profit };
 
 // What typing into the field does to the other fields. `level` (0 to 3) names the level of the
 // sale fields; it is not used for the purchase fields. The markup, margin and profit of level 4
 // change nothing.
-void PriceTyped(PriceSheet& sheet, PriceField field, int level, const PriceRules& rules);
+void PriceTyped(PriceSheet& sheet, SheetField field, int level, const PriceRules& rules);
 
 // A VAT label was chosen: the purchase gross price follows the net one (and the prices driven by
 // the percentages follow it), then the gross prices of levels 1 to 3 follow their net prices.

@@ -98,40 +98,40 @@ void PriceFields::MakeNumberFields() const {
     for (QLineEdit* e : Edits()) MakeNumberField(e);
 }
 
-QLineEdit* PriceFields::Field(PriceField field, int level) const {
+QLineEdit* PriceFields::Field(SheetField field, int level) const {
     switch (field) {
-        case PriceField::PurchaseNet:
+        case SheetField::PurchaseNet:
             return purchaseNet;
-        case PriceField::PurchaseGross:
+        case SheetField::PurchaseGross:
             return purchaseGross;
-        case PriceField::Net:
+        case SheetField::Net:
             return net[level];
-        case PriceField::Gross:
+        case SheetField::Gross:
             return gross[level];
-        case PriceField::Markup:
+        case SheetField::Markup:
             return markup[level];
-        case PriceField::Margin:
+        case SheetField::Margin:
             return margin[level];
-        case PriceField::Profit:
+        case SheetField::Profit:
             return profit[level];
     }
     return nullptr;
 }
 
 void PriceFields::ConnectTyped(QObject* context,
-                               const std::function<void(PriceField, int)>& typed) const {
-    auto on = [&](QLineEdit* e, PriceField f, int level) {
+                               const std::function<void(SheetField, int)>& typed) const {
+    auto on = [&](QLineEdit* e, SheetField f, int level) {
         QObject::connect(e, &QLineEdit::textEdited, context,
                          [typed, f, level] { typed(f, level); });
     };
-    on(purchaseNet, PriceField::PurchaseNet, 0);
-    on(purchaseGross, PriceField::PurchaseGross, 0);
+    on(purchaseNet, SheetField::PurchaseNet, 0);
+    on(purchaseGross, SheetField::PurchaseGross, 0);
     for (int k = 0; k < 4; ++k) {
-        on(net[k], PriceField::Net, k);
-        on(gross[k], PriceField::Gross, k);
-        on(markup[k], PriceField::Markup, k);
-        on(margin[k], PriceField::Margin, k);
-        on(profit[k], PriceField::Profit, k);
+        on(net[k], SheetField::Net, k);
+        on(gross[k], SheetField::Gross, k);
+        on(markup[k], SheetField::Markup, k);
+        on(margin[k], SheetField::Margin, k);
+        on(profit[k], SheetField::Profit, k);
     }
 }
 

@@ -53,13 +53,13 @@ struct PriceFields {
     // differs: the purchase prices with purchaseDecimals, the rest with 2.
     void Write(const PriceSheet& sheet, QWidget* typed, int purchaseDecimals) const;
     // The line edit of the field at the level (0 to 3; not used for the purchase fields).
-    QLineEdit* Field(PriceField field, int level) const;
+    QLineEdit* Field(SheetField field, int level) const;
     // Every line edit of the block, in its order (purchase prices, then level by level).
     QList<QLineEdit*> Edits() const;
     // Makes every edit of the block a number field (core/forms/NumberField.h).
     void MakeNumberFields() const;
     // The user's typing into any of the fields calls typed(field, level), within context.
-    void ConnectTyped(QObject* context, const std::function<void(PriceField, int)>& typed) const;
+    void ConnectTyped(QObject* context, const std::function<void(SheetField, int)>& typed) const;
 };
 
 }  // namespace trovela

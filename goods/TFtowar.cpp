@@ -1183,7 +1183,8 @@ void TFtowar::LoadDocumentLines() {
         SetCell(DBGf, n, 4, price("CN"), true);
         SetCell(DBGf, n, 5, price("CB"), true);
         SetCell(DBGf, n, 6, FormatGrouped1(ds.Field("PrRab")) + "%", true);
-        SetCell(DBGf, n, 7, LineProfitabilityText(pr, ds.Float("Cz"), ds.Float("CN"), ds.Float("Kurs")), true);
+        SetCell(DBGf, n, 7, LineProfitabilityText(pr, ds.Float("Cz"), ds.Float("CN"), ds.Float("Kurs"),
+                                                  ds.Float("przel")), true);
         SetCell(DBGf, n, 8, pr != "R" ? "Pokaż" : QString());
         if (pr != "R") {
             QFont f = DBGf->font();

@@ -108,7 +108,7 @@ public:
 
     // Price handlers: what typing the field does (only for the user's typing; values written by
     // code start none of them).
-    void PriceFieldTyped(PriceField field, int level);
+    void PriceFieldTyped(SheetField field, int level);
     void CBsvChosen();
     // Stock fields: the stock shown from the counters, "Cena BO" shown with an opening balance.
     void RecalculateStock();

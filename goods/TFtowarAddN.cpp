@@ -377,7 +377,7 @@ TFtowarAddN::TFtowarAddN(QWidget* parent) : TEntryDialog(parent) {
         if (on) CBlicz->setChecked(false);
     });
     PriceFieldsOf().ConnectTyped(this,
-                                 [this](PriceField f, int level) { PriceFieldTyped(f, level); });
+                                 [this](SheetField f, int level) { PriceFieldTyped(f, level); });
     connect(CBsv, &QComboBox::activated, this, [this] { CBsvChosen(); });
     connect(Ekod, &QLineEdit::returnPressed, Ekat, [this] { Ekat->setFocus(); });
     connect(Ekat, &QLineEdit::returnPressed, Enazw, [this] { Enazw->setFocus(); });
@@ -657,7 +657,7 @@ void TFtowarAddN::WritePriceSheet(const PriceSheet& s, QWidget* typed) {
     PriceFieldsOf().Write(s, typed, 2);
 }
 
-void TFtowarAddN::PriceFieldTyped(PriceField field, int level) {
+void TFtowarAddN::PriceFieldTyped(SheetField field, int level) {
     if (loading_) return;
     PriceSheet s = ReadPriceSheet();
     PriceTyped(s, field, level, CurrentPriceRules());

@@ -91,7 +91,7 @@ class TFtowarAddN : public TEntryDialog {
     // The arrows: the next (1) or previous (-1) row of the full goods list.
     void StepInGoodsList(int delta);
     // What typing a price field does; the VAT label chosen.
-    void PriceFieldTyped(PriceField field, int level);
+    void PriceFieldTyped(SheetField field, int level);
     void CBsvChosen();
     // The percentages of levels 1 to 3 from the prices.
     void RecalcPercentages();

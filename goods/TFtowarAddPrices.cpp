@@ -48,7 +48,7 @@ void TFtowarAdd::WritePriceSheet(const PriceSheet& s, QWidget* typed) {
     PriceFieldsOf().Write(s, typed, PurchasePriceDecimals);
 }
 
-void TFtowarAdd::PriceFieldTyped(PriceField field, int level) {
+void TFtowarAdd::PriceFieldTyped(SheetField field, int level) {
     if (loading_) return;
     PriceSheet s = ReadPriceSheet();
     PriceTyped(s, field, level, CurrentPriceRules());
@@ -81,7 +81,7 @@ void TFtowarAdd::ApplyNewCardPriceDefaults() {
 
 void TFtowarAdd::ConnectPriceFields() {
     PriceFieldsOf().ConnectTyped(this,
-                                 [this](PriceField f, int level) { PriceFieldTyped(f, level); });
+                                 [this](SheetField f, int level) { PriceFieldTyped(f, level); });
     // A label chosen in CBsv; the lump-sum rate and the hidden second VAT combo change no price.
     connect(CBsv, &QComboBox::activated, this, [this](int) { CBsvChosen(); });
 }

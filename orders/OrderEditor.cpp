@@ -30,10 +30,12 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
+#include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "orders/OrderLineDialogs.h"
@@ -584,7 +586,8 @@ TOrderEditor::TOrderEditor(OrderKind kind, QWidget* parent) : QDialog(parent), k
                         const double p = row.Float(QString(gross ? "CB" : "CN") + QString::number(k));
                         return FormatAmount(CardPriceInDocument(
                             RoundTo(2, p), row.Str("Wal"), LatestCurrencyRate(row.Str("Wal")),
-                            CBwal->currentText(), VariantRound4(Ekur->text())));
+                            CBwal->currentText(), VariantRound4(Ekur->text()),
+                            CurrencyUnits(row.Str("Wal")), DocumentRateUnits()));
                     }};
     cols << TColumn{"Stan", "Stan", 60, Qt::AlignRight | Qt::AlignVCenter, {},
                     [this](const TSqlRow& row) {
@@ -642,6 +645,7 @@ void TOrderEditor::showEvent(QShowEvent* e) {
 }
 
 void TOrderEditor::FormShow() {
+    rateUnitsCurrency_.clear();
     const bool order = kind_ == OrderKind::Order;
     if (order) LoadDictionaries();
     closing_ = false;
@@ -766,6 +770,8 @@ void TOrderEditor::ShowHeader(const TOrderHeader& h) {
     Ecm->setText(VariantToCommaNumber(f.height));
     Select(CBwal, h.Wal);
     Ekur->setText(FormatGrouped4(kind_ == OrderKind::Order && h.Kurs == 0 ? 1 : h.Kurs));
+    rateUnitsCurrency_ = h.Wal;
+    rateUnitsKept_ = RateUnits(h.przel);
     CBjez->setCurrentIndex(h.Defni >= 0 && h.Defni < CBjez->count() ? h.Defni : 0);
     CBNB->setCurrentIndex(h.NB == "B" ? 1 : 0);
     ClientID = h.IDk;
@@ -820,6 +826,8 @@ void TOrderEditor::CopyFromOffer() {
     EprRab->setText(FormatAmount(o.PrRab));
     Select(CBwal, o.Wal);
     Ekur->setText(FormatGrouped4(o.Kurs == 0 ? 1 : o.Kurs));
+    rateUnitsCurrency_ = o.Wal;
+    rateUnitsKept_ = RateUnits(o.przel);
     Mop->setPlainText(o.Opis);
     Mpl->setPlainText(o.Plat);
     Mte->setPlainText(o.Term);
@@ -889,6 +897,7 @@ TOrderHeader TOrderEditor::Gather() {
                                                             : QString();
     h.Wal = CBwal->currentText();
     h.Kurs = VariantRound4(Ekur->text());
+    h.przel = DocumentRateUnits();
     h.Defni = std::max(0, CBjez->currentIndex());
     TPrintFlags f;
     for (int i = 0; i < 7; ++i)
@@ -1038,8 +1047,16 @@ void TOrderEditor::ChooseRate() {
     }
     SetField(f, "RequestedCurrency", CBwal->currentText());
     SetField(f, "RequestedDate", DateToStoredText(DTwy->date()));
-    if (ShowModal(f) == QDialog::Accepted)
-        Ekur->setText(FormatGrouped4(VariantRound4(Field(f, "ChosenRate").toString())));
+    if (ShowModal(f) != QDialog::Accepted) return;
+    Ekur->setText(FormatGrouped4(VariantRound4(Field(f, "ChosenRate").toString())));
+    rateUnitsCurrency_ = Field(f, "ChosenCurrency").toString();
+    rateUnitsKept_ = RateUnits(Field(f, "ChosenUnits").toDouble());
+}
+
+int TOrderEditor::DocumentRateUnits() const {
+    const QString currency = CBwal->currentText();
+    if (!rateUnitsCurrency_.isEmpty() && currency == rateUnitsCurrency_) return rateUnitsKept_;
+    return CurrencyUnits(currency);
 }
 
 void TOrderEditor::LinkClicked(const QString& code) {
@@ -1100,6 +1117,7 @@ void TOrderEditor::PrepareDialog(TOrderLineDialog* d, const QString& mode) {
     d->PriceBasis = CBNB->currentIndex() == 1 ? "B" : "N";
     d->CurrencyCode = CBwal->currentText();
     d->ExchangeRateText = Ekur->text();
+    d->ExchangeRateUnits = DocumentRateUnits();
     d->DefaultDiscount = R2(FieldNumber(EprRab));
     d->ClientAlias = Ealias->text();
     d->PriceLevelIndex = std::max(0, CBrc->currentIndex());

@@ -123,6 +123,11 @@ class TOrderEditor : public QDialog {
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    // The units the rate is quoted for (`przel`, 100 for HUF): those of the rate picked or of the
+    // document shown while its currency stays, else the currency's "za ile".
+    QString rateUnitsCurrency_;
+    int rateUnitsKept_ = 1;
+    int DocumentRateUnits() const;
     void FormShow();
     void ProposeNumber();
     void LoadStoredTexts();

@@ -30,6 +30,7 @@
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
+#include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "orders/OrderRules.h"
@@ -522,7 +523,8 @@ void TOrderLineDialog::FillFromCard(const QString& goodsId, double documentDisco
     for (int i = 0; i < levels; ++i) {
         const QString field = QString(gross ? "CB" : "CN") + QString::number(i + 1);
         const double p =
-            R2(CardPriceInDocument(R2(c.Float(field)), cardCurrency, cardRate, docCurrency, docRate));
+            R2(CardPriceInDocument(R2(c.Float(field)), cardCurrency, cardRate, docCurrency, docRate,
+                                   CurrencyUnits(cardCurrency), ExchangeRateUnits));
         CBceny << FormatAmount(p);
         CBrc->addItem(PriceLevelName(i) + " " + FormatAmount(p));
         CBrc->setItemData(i, RowColourChoices[i], Qt::BackgroundRole);
@@ -646,7 +648,7 @@ TOrderLine TOrderLineDialog::Line() const {
 
 void TOrderLineDialog::BZapClick() {
     if (!CheckNumberFieldsOf(this)) return;
-    const TLineCheck c =
+    const TOrderLineCheck c =
         CheckLine(kind_, Mn->toPlainText(), Num(Ei), Num(Ec), CBjm->currentText(),
                   CBsv->currentText(), CBz && CBz->isChecked(), Ekod->text());
     if (!c.hint.isEmpty()) {

@@ -28,6 +28,7 @@ class TOrderLineDialog : public QDialog {
     // ---- public fields
     QString OpenMode = "N", LineID, PriceBasis = "N", PhotoFile, CurrencyCode = "PLN",
             ExchangeRateText = "1", ClientAlias;
+    int ExchangeRateUnits = 1;  // the units of the currency the rate is quoted for (100 for HUF)
     int PriceLevelIndex = 0;
     double DefaultDiscount = 0;
     Q_PROPERTY(QString OpenMode MEMBER OpenMode)

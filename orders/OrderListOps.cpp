@@ -58,7 +58,10 @@ QString CloneOrderDocument(OrderKind kind, const QString& id, QString* error) {
     h.DZam.clear();
     h.Defn.clear();
     h.Zap = 0;
-    if (kind == OrderKind::Offer) h.Kurs = 1;
+    if (kind == OrderKind::Offer) {
+        h.Kurs = 1;
+        h.przel = 1;
+    }
     h.UZ = CurrentUserAlias;
     if (!Fkontrol) return {};
     const NumberedSave s = Fkontrol->SaveNumberedDocument(

@@ -6,6 +6,7 @@
 #include "core/Ids.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -78,6 +79,7 @@ TOrderHeader OrderHeaderFromRow(const TDataSet& ds) {
     h.Zap = ds.Float("Zap");
     h.PrRab = ds.Float("PrRab");
     h.Kurs = ds.Float("Kurs");
+    h.przel = RateUnits(ds.Float("przel"));
     h.NB = ds.Str("NB") == "B" ? "B" : "N";
     h.Wal = ds.Str("Wal");
     h.Os = ds.Str("Os");
@@ -246,7 +248,7 @@ Row HeaderColumns(const TOrderHeader& h, bool withNumber, PaidChange paid) {
     add("Data", h.Data);
     add("Wal", h.Wal);
     add("Kurs", R4(h.Kurs));
-    add("przel", 1);
+    add("przel", RateUnits(h.przel));
     add("Defni", h.Defni < 0 ? 0 : h.Defni);
     add("isV", h.isV);
     add("UZ", CurrentUserAlias);
@@ -565,9 +567,10 @@ QString CheckOrderHeader(const TOrderHeader& h) {
 
 QString DuplicateNumberText(OrderKind kind, const TOrderHeader& h) {
     QString sql = "SELECT TOP 1 NrR FROM " + Tab("zams") +
-                  " WHERE Ro = ? AND Anul <> ? AND Akt <> ? AND ID <> ? AND (NrR = ? OR (Rej = ? "
+                  " WHERE Ro = ? AND Akt <> ? AND ID <> ? AND (NrR = ? OR (Rej = ? "
                   "AND Nr = ? AND Rok = ?";
-    QVariantList p{OrderRo(kind), QString("T"), QString("$"), h.ID, h.NrR, h.Rej, h.Nr, h.Rok};
+    // A cancelled offer or order keeps its number.
+    QVariantList p{OrderRo(kind), QString("$"), h.ID, h.NrR, h.Rej, h.Nr, h.Rok};
     if (FamilyNumbering(OrderFamily(kind)).monthly) {
         sql += " AND Mc = ?";
         p << h.Mc;

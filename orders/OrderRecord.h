@@ -46,6 +46,7 @@ struct TOrderHeader {
     int Nr = 0;
     QString DWy, Data;  // "yyyyMMdd"
     double N0 = 0, Wart = 0, Wartr = 0, Zap = 0, PrRab = 0, Kurs = 1;
+    int przel = 1;  // the units of the currency Kurs is quoted for (100 for HUF)
     QString NB = "N", Wal = "PLN";
     QString Os, Nazw, Nazw2, KodP, Mias, Ulic, T1, Mail, Kraj, Ceg;
     QString Fak, DFak, Zam, DZam;

@@ -53,14 +53,17 @@ TOrderTotals ComputeOrderTotals(const QList<TOrderLine>& lines, const QString& b
 }
 
 double CardPriceInDocument(double price, const QString& cardCurrency, double cardRate,
-                           const QString& docCurrency, double docRate) {
+                           const QString& docCurrency, double docRate, double cardUnits,
+                           double docUnits) {
     const QString home = DomesticCurrency.isEmpty() ? QString("PLN") : DomesticCurrency;
     const QString card = cardCurrency.trimmed().isEmpty() ? home : cardCurrency.trimmed();
     const QString doc = docCurrency.trimmed().isEmpty() ? home : docCurrency.trimmed();
     if (card.compare(doc, Qt::CaseInsensitive) == 0) return price;
-    double inHome = card.compare(home, Qt::CaseInsensitive) == 0 ? price : price * RateOrOne(cardRate);
+    const double inHome = card.compare(home, Qt::CaseInsensitive) == 0
+                              ? price
+                              : ToHomeCurrency(price, cardRate, cardUnits);
     if (doc.compare(home, Qt::CaseInsensitive) == 0) return inHome;
-    return inHome / RateOrOne(docRate);
+    return inHome / RatePerUnit(docRate, docUnits);
 }
 
 double LatestCurrencyRate(const QString& currency) {
@@ -84,7 +87,7 @@ double DiscountPercentOf(double priceBefore, double price) {
     return R2((priceBefore - price) / priceBefore * 100);
 }
 
-TLineCheck CheckLine(OrderKind kind, const QString& name, double quantity, double price,
+TOrderLineCheck CheckLine(OrderKind kind, const QString& name, double quantity, double price,
                      const QString& unit, const QString& vat, bool toCardFile,
                      const QString& code) {
     if (name.trimmed().isEmpty()) return {"Należy wprowadzić nazwę towaru, usługi", 0};

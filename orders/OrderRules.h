@@ -28,9 +28,11 @@ TOrderTotals ComputeOrderTotals(const QList<TOrderLine>& lines, const QString& b
 
 // A goods card's price in the document's currency. The card's currency (empty counts as the home
 // currency) is first turned into the home currency at its rate, then into the document's
-// currency at the document's rate; a rate of 0 counts as 1.
+// currency at the document's rate; a rate of 0 counts as 1. Each rate is quoted for its units of
+// the currency (cardUnits, docUnits: 100 for HUF).
 double CardPriceInDocument(double price, const QString& cardCurrency, double cardRate,
-                           const QString& docCurrency, double docRate);
+                           const QString& docCurrency, double docRate, double cardUnits = 1,
+                           double docUnits = 1);
 // The latest rate of a currency from the rate table `kursy` (1 for the home currency or none).
 double LatestCurrencyRate(const QString& currency);
 
@@ -43,11 +45,11 @@ double DiscountPercentOf(double priceBefore, double price);
 
 // The checks of the line dialogs in their order; the hint text or "" and the field it points at
 // (0 name, 1 quantity, 2 price, 3 unit, 4 VAT, 5 code).
-struct TLineCheck {
+struct TOrderLineCheck {
     QString hint;
     int field = -1;
 };
-TLineCheck CheckLine(OrderKind kind, const QString& name, double quantity, double price,
+TOrderLineCheck CheckLine(OrderKind kind, const QString& name, double quantity, double price,
                      const QString& unit, const QString& vat, bool toCardFile,
                      const QString& code);
 

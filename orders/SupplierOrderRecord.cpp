@@ -8,6 +8,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -32,6 +33,7 @@ Row HeaderRow(const TSupplierOrderHeader& h) {
             {"Defn", h.Defn},        {"NB", h.NB == "B" ? "B" : "N"},
             {"DkursD", h.DkursD},    {"OsWy", h.OsWy},
             {"Wal", h.Wal},          {"Kurs", RoundTo(4, h.Kurs == 0 ? 1 : h.Kurs)},
+            {"przel", RateUnits(h.przel)},
             {"Defni", h.Defni},      {"LOK", LocationNumber},
             {"UZ", CurrentUserAlias}, {"Akt", QString("T")}};
 }
@@ -95,6 +97,7 @@ bool LoadSupplierOrder(const QString& id, TSupplierOrderHeader& h,
     h.Defni = int(ds.Int("Defni"));
     h.Wart = ds.Float("Wart");
     h.Kurs = ds.Float("Kurs");
+    h.przel = RateUnits(ds.Float("przel"));
     lines.clear();
     TDataSet ls;
     if (!OpenQuery(ls, "SELECT * FROM " + Tab("zamzy") +
@@ -214,7 +217,7 @@ QList<TSupplierOrderLine> LinesFromSources(const QStringList& sourceIds, QString
 
 QString SupplierDuplicateText(const TSupplierOrderHeader& h) {
     QString sql = "SELECT ID FROM " + Tab("zamz") +
-                  " WHERE Anul <> 'T' AND ID <> ? AND (NrR = ? OR (Rej = ? AND Nr = ? AND Rok = ?";
+                  " WHERE Akt <> '$' AND ID <> ? AND (NrR = ? OR (Rej = ? AND Nr = ? AND Rok = ?";
     QVariantList p{h.ID, h.NrR, h.Rej, h.Nr, h.Rok};
     if (FamilyNumbering("ZZ").monthly) {
         sql += " AND Mc = ?";

@@ -20,6 +20,7 @@ struct TSupplierOrderHeader {
     QString Nazw, Kodp, Mias, Ulic, kraj;
     int Dni = 0, Defni = 0;
     double Wart = 0, Kurs = 1;
+    int przel = 1;  // the units of the currency Kurs is quoted for (100 for HUF)
 };
 
 struct TSupplierOrderLine {

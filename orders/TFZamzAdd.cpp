@@ -23,7 +23,9 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "dictionaries/ExchangeRates.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "orders/OrderListOps.h"
@@ -418,8 +420,11 @@ bool TFZamzAdd::Save(bool final) {
     h.Fp = CBfp->currentText();
     h.Dni = int(VariantToFloat(Edni->text()));
     h.OsWy = CBos->currentText();
+    // The units stay those the order was written with while its currency stays.
+    const bool sameCurrency = !header_.ID.isEmpty() && CBwal->currentText() == header_.Wal;
     h.Wal = CBwal->currentText();
     h.Kurs = VariantToFloat(Ekurs->text());
+    h.przel = sameCurrency ? RateUnits(header_.przel) : CurrencyUnits(h.Wal);
     h.NB = CBnb->currentIndex() == 1 ? "B" : "N";
     h.Defn = CBbc->isChecked() ? "N" : "";
     h.Defni = CBjez->currentIndex();

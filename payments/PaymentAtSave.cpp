@@ -1,5 +1,7 @@
 #include "payments/PaymentAtSave.h"
 
+#include <cmath>
+
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -42,6 +44,25 @@ EarlierAllocation FindEarlierAllocation(const QString& docId, int tag) {
     return a;
 }
 
+namespace {
+
+// The header table of a sales document kind: reservations and farmer invoices are kept in `dok`.
+QString HeaderTableOf(const QString& docKind) {
+    return docKind == "BUF" || docKind == "VRR" ? QStringLiteral("dok") : QStringLiteral("faktury");
+}
+
+}  // namespace
+
+bool DocumentPaysOut(const QString& docKind) { return docKind == "VRR"; }
+
+QString PaymentKindFor(const QString& docKind, const QString& channel, double amount) {
+    const bool in = DocumentPaysOut(docKind) ? amount < 0 : amount >= 0;
+    if (channel == "k") return in ? "KP" : "KW";
+    if (channel == "b") return in ? "BP" : "BW";
+    if (channel == "v") return in ? "VP" : QString();
+    return {};
+}
+
 RecordedPayment RecordConfirmedPayment(const ConfirmedPayment& c, int tag) {
     RecordedPayment r;
     auto fail = [&](const QString& error) {
@@ -50,28 +71,48 @@ RecordedPayment RecordConfirmedPayment(const ConfirmedPayment& c, int tag) {
         r.posted = {};
         return r;
     };
-    Transaction tx(tag);
-    if (!tx.Started()) return fail(LastExecError);
-    const double total = RoundTo(2, c.now + c.earlier);
-    {
-        TDataSet ds(tag);
-        if (!OpenQuery(ds, "SELECT Zap FROM " + Tab("faktury") + " WHERE ID = ?", {c.docId}))
-            return fail(LastExecError);
-        if (!ds.Eof() && VariantRound2(ds.Field("Zap")) != total) {
-            ds.Close();
-            const Row values{
-                {"Zap", total}, {"Dpl", total == 0 ? QString() : c.date}, {"Akt", QString("T")}};
-            if (UpdateRowById("faktury", values, c.docId, tag) != 1) return fail(LastExecError);
-        }
-    }
     const bool noDocument =
         c.noPaymentDocument || c.docKind == "BUF" || c.docKind == "PRO" || c.docKind == "VWE";
+    const bool postsNow = !noDocument && RoundTo(2, c.now) > 0;
+    const QString kind = postsNow ? PaymentKindFor(c.docKind, c.channel, c.now) : QString();
+    if (postsNow && kind.isEmpty() && c.channel == "v")
+        return fail("Kartą płatniczą można tylko przyjąć zapłatę: wypłatę za dokument " + c.docNr +
+                    " zapisz w kasie albo w banku");
+    Transaction tx(tag);
+    if (!tx.Started()) return fail(LastExecError);
+    double total = RoundTo(2, c.now + c.earlier);
+    {
+        const QString table = HeaderTableOf(c.docKind);
+        // The update takes the row's lock before the paid amount is read: a second station
+        // paying the same document waits here and then sees this payment.
+        const int locked = UpdateRowById(table, {{"Akt", QString("T")}}, c.docId, tag);
+        if (locked == 0) return fail("Nie znaleziono dokumentu " + c.docNr);
+        if (locked != 1) return fail(LastExecError);
+        TDataSet ds(tag);
+        if (!OpenQuery(ds, "SELECT Zap, Wart FROM " + Tab(table) + " WHERE ID = ?", {c.docId}))
+            return fail(LastExecError);
+        if (ds.Eof()) return fail("Nie znaleziono dokumentu " + c.docNr);
+        const double stored = VariantRound2(ds.Field("Zap"));
+        const double value = VariantRound2(ds.Field("Wart"));
+        ds.Close();
+        // What other stations recorded since the dialog read the paid amount.
+        const double meanwhile = c.newDocument ? 0 : RoundTo(2, stored - RoundTo(2, c.paidBefore));
+        if (meanwhile != 0) {
+            total = RoundTo(2, total + meanwhile);
+            if (std::abs(total) > std::abs(value))
+                return fail("Dokument " + c.docNr +
+                            " został w międzyczasie opłacony na innym stanowisku: zapłacono " +
+                            FormatAmount(stored) + " z " + FormatAmount(value) +
+                            ". Ta płatność dałaby nadpłatę i nie została zapisana.");
+        }
+        if (stored != total) {
+            const Row values{
+                {"Zap", total}, {"Dpl", total == 0 ? QString() : c.date}, {"Akt", QString("T")}};
+            if (UpdateRowById(table, values, c.docId, tag) != 1) return fail(LastExecError);
+        }
+    }
     if (!noDocument) {
-        if (RoundTo(2, c.now) > 0) {
-            const QString kind = c.channel == "k"   ? "KP"
-                                 : c.channel == "b" ? "BP"
-                                 : c.channel == "v" ? "VP"
-                                                    : QString();
+        if (postsNow) {
             if (!kind.isEmpty()) {
                 DirectPayment p;
                 p.docNr = c.docNr;

@@ -49,7 +49,20 @@ struct ConfirmedPayment {
     double paidBefore = 0;           // the paid amount the document had before the dialog
     QString allocationId;            // the first earlier allocation, when there is one
     bool noPaymentDocument = false;  // the caller's own rules exclude a payment document
+    // The document is being written in the caller's own transaction (a new document's save):
+    // its stored paid amount is the caller's, no other station can have paid it meanwhile.
+    bool newDocument = false;
 };
+
+// Whether the money of a document of the kind leaves the firm: a farmer invoice ("VRR") is the
+// firm's purchase from a farmer and is paid out; every other sales document is paid in.
+bool DocumentPaysOut(const QString& docKind);
+
+// The payment document a payment of the amount for a document of the kind takes through the
+// channel ("k" cash, "b" bank, "v" card): a receipt ("KP", "BP", "VP") for money paid in, a payout
+// ("KW", "BW") for money paid out; a negative amount turns the direction. Empty for a channel that
+// posts nothing and for a card payout (a card takes payments only).
+QString PaymentKindFor(const QString& docKind, const QString& channel, double amount);
 
 struct RecordedPayment {
     bool ok = false;
@@ -59,10 +72,14 @@ struct RecordedPayment {
 };
 
 // Records the confirmed payment in one transaction (joining the caller's): the document's Zap
-// becomes now + earlier with Dpl the payment date (empty when Zap is 0); then by the channel a
-// cash, bank or card receipt of the payment now, or, when nothing is paid now and the earlier
-// payments were edited, the first earlier allocation, its payment and its report changed by the
-// difference. A failure leaves everything as it was.
+// becomes now + earlier with Dpl the payment date (empty when Zap is 0); then by the channel and
+// the kind's direction a cash, bank or card receipt (a farmer invoice: a cash or bank payout) of
+// the payment now, or, when nothing is paid now and the earlier payments were edited, the first
+// earlier allocation, its payment and its report changed by the difference. A failure leaves
+// everything as it was.
+// The document's row is locked before its paid amount is read: what another station recorded
+// since the dialog read `paidBefore` stays, this payment is added to it, and a payment that would
+// then pay more than the document's value (an over-payment nobody confirmed) is refused.
 RecordedPayment RecordConfirmedPayment(const ConfirmedPayment& c, int tag = 0);
 
 // The quick payment of a document (family "SP" faktury, "ZA" zakupy): Zap grows by the payment

@@ -336,6 +336,10 @@ std::optional<ConfirmedPayment> AskPaymentAtSave(const PaymentDialogInput& in) {
     f->DocValue = in.value;
     f->PaidAmount = in.paid;
     f->PrepareDialog();
+    // A payout (a farmer invoice) goes through the cash desk or the bank, never a card.
+    const bool payout = DocumentPaysOut(in.docKind);
+    f->Rv->setEnabled(!payout);
+    if (payout && f->Rv->isChecked()) f->Rk->setChecked(true);
     if (ShowModal(f) != QDialog::Accepted) return std::nullopt;
     ConfirmedPayment c = f->Confirmed();
     c.docKind = in.docKind;

@@ -5,6 +5,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "purchases/PurchaseDraft.h"
 
@@ -47,6 +48,7 @@ Row ReceiptRow(const TReceiptHeader& h) {
             {"Wart", RoundTo(2, h.Wart)},
             {"Wal", h.Wal},
             {"Kurs", RoundTo(4, h.Kurs)},
+            {"Przel", RateUnits(h.przel)},
             {"Zap", 0.0},
             {"status", h.status},
             {"Notk", h.Notk},
@@ -174,6 +176,7 @@ bool LoadReceiptHeader(const QString& id, TReceiptHeader& h) {
     h.Wart = ds.Float("Wart");
     h.Wal = ds.Str("Wal");
     h.Kurs = ds.Float("Kurs");
+    h.przel = RateUnits(ds.Float("Przel"));
     h.status = ds.Str("status");
     h.Notk = ds.Str("Notk");
     h.NrK = ds.Str("NrK");
@@ -200,9 +203,10 @@ double ReceiptLinesValue(const QList<TPurchaseLine>& lines, bool gross) {
 
 QString ReceiptNumberTaken(const TReceiptHeader& h, bool* failed) {
     if (failed) *failed = false;
+    // A cancelled receipt keeps its number.
     QString sql = "SELECT COUNT(*) FROM " + Tab("dok") +
-                  " WHERE Typ = ? AND Anul <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
-    QVariantList params{QString("PZ"), kT, h.Rej, h.Rok, h.Nr, h.ID};
+                  " WHERE Typ = ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
+    QVariantList params{QString("PZ"), h.Rej, h.Rok, h.Nr, h.ID};
     if (Monthly()) {
         sql += " AND Mc = ?";
         params << h.Mc;

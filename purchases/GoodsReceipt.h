@@ -42,6 +42,7 @@ struct TReceiptHeader {
     double Wart = 0;
     QString Wal = "PLN";
     double Kurs = 1;
+    int przel = 1;  // the units of the currency Kurs is quoted for (100 for HUF)
     QString status = "0";  // origin "0" domestic, "1" EU, "2" import
     QString Notk;
     QString NrK, RejVKO;   // read only here: the purchase that took the receipt over
@@ -52,9 +53,9 @@ bool LoadReceiptLines(const QString& id, QList<TPurchaseLine>& lines);
 // The gross total of the lines as the editor shows it: each line's il x CB to 2 places.
 double ReceiptLinesValue(const QList<TPurchaseLine>& lines, bool gross = true);
 
-// The number check of a save: the refusal text when another live receipt of the register holds
-// the number in the same year (and month with monthly numbering); empty when free. `failed` is set
-// when the query failed (LastExecError).
+// The number check of a save: the refusal text when another receipt of the register (a cancelled
+// one too: it keeps its number) holds the number in the same year (and month with monthly
+// numbering); empty when free. `failed` is set when the query failed (LastExecError).
 QString ReceiptNumberTaken(const TReceiptHeader& h, bool* failed = nullptr);
 
 // Writes the header (insert or update) as a saved row; Wart is taken from the stored lines.

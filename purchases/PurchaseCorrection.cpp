@@ -11,6 +11,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "shell/Tdane.h"
 
@@ -95,6 +96,7 @@ TPurchaseLine SideLine(const TCorrectionHeader& h, const TPairSide& s, const QSt
     l.Cz = VariantRoundPurchase(s.Cz);
     l.Wal = h.Wal;
     l.Kurs = h.Kurs;
+    l.przel = RateUnits(h.przel);
     l.UZ = CurrentUserAlias;
     l.Akt = kDraft;
     l.Anul = "N";
@@ -135,6 +137,7 @@ Row CorrectionRow(const TCorrectionHeader& h, bool withNumber) {
           {"NB", h.NB == "B" ? QString("B") : QString("N")},
           {"Wal", h.Wal},
           {"Kurs", RoundTo(4, h.Kurs)},
+          {"przel", RateUnits(h.przel)},
           {"UZ", CurrentUserAlias}};
     if (withNumber)
         r << Row{{"Rej", h.Rej}, {"Nr", h.Nr}, {"Rok", h.Rok}, {"Mc", h.Mc}, {"NrR", h.NrR}};
@@ -174,6 +177,7 @@ bool NewCorrectionOf(const QString& purchaseId, TCorrectionHeader& h) {
     h.NB = p.NB == "B" ? "B" : "N";
     h.Wal = p.Wal;
     h.Kurs = p.Kurs == 0 ? 1 : p.Kurs;
+    h.przel = RateUnits(p.przel);
     h.Defn = "zwrot towaru";
     return true;
 }
@@ -212,6 +216,7 @@ bool LoadCorrectionHeader(const QString& id, TCorrectionHeader& h, bool* saved) 
     h.NB = ds.Str("NB") == "B" ? "B" : "N";
     h.Wal = ds.Str("Wal");
     h.Kurs = ds.Float("Kurs");
+    h.przel = RateUnits(ds.Float("przel"));
     h.Zap = ds.Float("Zap");
     h.N0 = ds.Float("N0");
     h.N1 = ds.Float("N1");
@@ -367,6 +372,9 @@ QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrection
                        const QString& supplierNote) {
     const double paid = RoundTo(2, pay.amount);
     const bool paying = checkNumber && (pay.cash || pay.bank) && std::abs(paid) >= 0.005;
+    // One payment of the difference: through the cash desk or the bank, never both.
+    if (paying && pay.cash && pay.bank)
+        return "Zapłatę korekty można zapisać w kasie albo w banku: zaznacz jedno z pól Kasa, Bank";
     if (checkNumber) h.Zap = paying ? paid : 0;
     QList<TPurchaseLine> lines;
     if (!LoadCorrectionLines(h.ID, lines)) return LastExecError;
@@ -415,9 +423,10 @@ QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrection
     }
     h.IDk = supplierId;
     if (checkNumber) {
+        // A cancelled document keeps its number.
         QString sql = "SELECT COUNT(*) FROM " + Tab("zakupy") +
-                      " WHERE Anul <> ? AND Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
-        QVariantList params{kT, kDraft, h.Rej, h.Rok, h.Nr, h.ID};
+                      " WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
+        QVariantList params{kDraft, h.Rej, h.Rok, h.Nr, h.ID};
         if (Monthly()) {
             sql += " AND Mc = ?";
             params << h.Mc;

@@ -30,6 +30,7 @@ struct TCorrectionHeader {
     QString NB = "N";
     QString Wal = "PLN";
     double Kurs = 1;
+    int przel = 1;  // the units of the currency Kurs is quoted for (100 for HUF)
     double Zap = 0;
     // Totals, filled by the save from the pairs.
     double N0 = 0, N1 = 0, N2 = 0, N3 = 0, V1 = 0, V2 = 0, Wart = 0;
@@ -79,9 +80,9 @@ struct TCorrectionTotals {
 // basis "B": gross summed, VAT taken out of it.
 TCorrectionTotals ComputeCorrectionTotals(const QList<TPurchaseLine>& lines, const QString& basis);
 
-// The payment of the difference recorded by the save of a new correction: "Kasa" and/or "Bank".
+// The payment of the difference recorded by the save of a new correction: "Kasa" or "Bank".
 // A negative amount (the supplier gives money back) is a receipt of its absolute value, a
-// positive one a payout; with both boxes ticked each channel records the whole amount.
+// positive one a payout. The two channels exclude each other: a save asking for both is refused.
 struct TCorrectionPayment {
     bool cash = false, bank = false;
     double amount = 0;

@@ -6,6 +6,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Texts.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "sales/editor/SalesRecord.h"
 
@@ -68,7 +69,7 @@ TIssued IssueFarmerInvoice(const QString& purchaseId, const QString& rej, const 
                {"Wal", p.Str("Wal")},
                {"Kurs", RoundTo(4, p.Float("Kurs"))},
                {"UZ", CurrentUserAlias},
-               {"Przel", 1.0},
+               {"Przel", RateUnits(p.Float("przel"))},
                {"Anul", QString("N")}, {"Akt", kT}, {"Wers", 0}};
     TIssued out;
     const NumberedSave s = Fkontrol->SaveNumberedDocument("dok", rej, date, "SP", [&](const DocumentNumber& n) {
@@ -131,7 +132,7 @@ TIssued IssueInternalInvoice(const QString& purchaseId, const QString& rej, cons
                {"Wal", p.Str("Wal")},
                {"Kurs", RoundTo(4, p.Float("Kurs"))},
                {"UZ", CurrentUserAlias},
-               {"Przel", 1.0},
+               {"Przel", RateUnits(p.Float("przel"))},
                {"Anul", QString("N")}, {"Akt", kT}, {"Wers", 0}};
     const QString alias = p.Str("Alias");
     TIssued out;
@@ -165,6 +166,7 @@ TIssued IssueInternalInvoice(const QString& purchaseId, const QString& rej, cons
             l.Cz = RoundTo(2, l.Cz);
             l.PrRab = 0;
             l.Kurs = 1;
+            l.przel = 1;
             l.Wal = "PLN";
             l.Akt = kT;
             l.Anul = "N";

@@ -6,6 +6,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -66,7 +67,7 @@ TPurchaseLine LineOfEntry(const TLineEntry& e) {
     l.Gr = e.group;
     l.PrRab = 0;
     l.Wal = e.currency;
-    l.przel = 1;
+    l.przel = RateUnits(e.rateUnits);
     l.Waga = 0;
     l.Kurs = RoundTo(4, e.rate == 0 ? 1 : e.rate);
     l.Wa2 = VariantToStr(e.location).left(30);

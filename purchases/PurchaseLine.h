@@ -23,6 +23,7 @@ struct TLineEntry {
     QString basis = "N";  // the document's price basis
     QString currency = "PLN";
     double rate = 1;      // the document's exchange rate (0 or empty read as 1)
+    int rateUnits = 1;    // the units of the currency the rate is quoted for (100 for HUF)
     QChar kind = 'T';     // 'T' goods, 'U' service, 'K' cost
     bool costToCard = false;  // a cost line kept in the goods file (CBKart)
     QString code, catalogue, name, unit, pkw, location, group, producer;

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Texts.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -86,6 +87,7 @@ TPurchaseHeader PurchaseHeaderFromRow(const TDataSet& ds) {
     h.Zap = f("Zap");
     h.Wal = s("Wal");
     h.Kurs = f("Kurs");
+    h.przel = RateUnits(f("przel"));
     h.Dkurs = s("Dkurs");
     h.KursD = f("KursD");
     h.RejZZ = s("RejZZ");
@@ -155,6 +157,7 @@ Row PurchaseHeaderRow(const TPurchaseHeader& h, bool withNumber, bool withPaid) 
              {"Wart", RoundTo(2, h.Wart)},
              {"Wal", h.Wal},
              {"Kurs", RoundTo(4, h.Kurs)},
+             {"przel", RateUnits(h.przel)},
              {"Dkurs", h.Dkurs},
              {"Clo", RoundTo(2, h.Clo)},
              {"Rozl", 0.0},

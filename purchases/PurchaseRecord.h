@@ -51,6 +51,7 @@ struct TPurchaseHeader {
     double Clo = 0, Wart = 0, Zap = 0;
     QString Wal = "PLN";
     double Kurs = 1;
+    int przel = 1;  // the units of the currency Kurs is quoted for (100 for HUF)
     QString Dkurs;
     double KursD = 0;  // discount to the whole invoice, percent
     QString RejZZ, Defn, Kosz, Notk;

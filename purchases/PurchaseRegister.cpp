@@ -183,7 +183,7 @@ bool ExportPurchaseList(const TRegisterFilter& f, TExportTable& table) {
                                   Num(RoundTo(2, wart - zap)),
                                   ds.Str("Wal"),
                                   Num(kurs),
-                                  Num(RoundTo(2, wart * kurs)),
+                                  Num(RoundTo(2, ToHomeCurrency(wart, kurs, ds.Float("przel")))),
                                   StoredDateToLongText(ds.Str("Tpl")),
                                   StoredDateToLongText(ds.Str("Dpl")),
                                   ds.Str("DKursD"),
@@ -318,16 +318,26 @@ TReceiptResult DeletePurchaseDocument(const QString& id) {
     return {true, {}};
 }
 
-bool RecordPaymentOnInvoice(const QString& id, double amount, const QString& date) {
-    TDataSet ds;
+bool RecordPaymentOnInvoice(const QString& id, double amount, const QString& date, int tag) {
+    Transaction tx(tag);
+    if (!tx.Started()) return false;
+    // The update takes the row's lock before the paid amount is read: a payment another station
+    // records at the same time is added to, never written over.
+    const int locked = UpdateRowById("zakupy", {{"Akt", kT}}, id, tag);
+    if (locked == 0) LastExecError = "Nie znaleziono dokumentu";
+    if (locked != 1) return false;
+    TDataSet ds(tag);
     if (!OpenQuery(ds, "SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = ?", {id})) return false;
     if (ds.Eof()) {
         LastExecError = "Nie znaleziono dokumentu";
         return false;
     }
     const double zap = RoundTo(2, RoundTo(2, ds.Float("Zap")) + RoundTo(2, amount));
+    ds.Close();
     return UpdateRowById("zakupy",
-                         {{"Zap", zap}, {"Dpl", zap != 0 ? date : QString("")}, {"Akt", kT}}, id) == 1;
+                         {{"Zap", zap}, {"Dpl", zap != 0 ? date : QString("")}, {"Akt", kT}}, id,
+                         tag) == 1 &&
+           tx.Commit();
 }
 
 bool SetAmountStillDue(const QString& id, double due) {

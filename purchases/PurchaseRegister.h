@@ -67,8 +67,9 @@ TExportTable SumsTable(const QList<TRegisterSum>& sums);
 TReceiptResult DeletePurchaseDocument(const QString& id);
 
 // "Zmień kwotę DO ZAPŁATY": adds the amount (negative takes back) to Zap; Dpl is the date while
-// Zap is not 0, empty when it is.
-bool RecordPaymentOnInvoice(const QString& id, double amount, const QString& date);
+// Zap is not 0, empty when it is. The invoice's row is locked before its Zap is read, so a payment
+// another station notes meanwhile is added to. `tag` names the connection.
+bool RecordPaymentOnInvoice(const QString& id, double amount, const QString& date, int tag = 0);
 // "Zmień kwotę ( Do Zapłaty )": Zap := Wart - the amount still due.
 bool SetAmountStillDue(const QString& id, double due);
 bool ClearPaymentDate(const QString& id);

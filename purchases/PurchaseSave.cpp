@@ -42,9 +42,10 @@ bool CheckPurchaseNumber(const TPurchaseSave& s, QList<TNumberFinding>& findings
                          bool detailedLaterText) {
     findings.clear();
     const TPurchaseHeader& h = s.header;
+    // A cancelled document keeps its number and its date.
     QString sql = "SELECT TOP 3 ID, Nr, NrR, Dwy FROM " + Tab("zakupy") +
-                  " WHERE Anul <> ? AND Akt <> ? AND Rej = ? AND Rok = ? AND Nr <= ?";
-    QVariantList params{QString("T"), QString("$"), h.Rej, h.Rok, h.Nr + 1};
+                  " WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr <= ?";
+    QVariantList params{QString("$"), h.Rej, h.Rok, h.Nr + 1};
     if (Monthly()) {
         sql += " AND Mc = ?";
         params << h.Mc;
@@ -158,9 +159,10 @@ TPurchaseSaved SavePurchase(const TPurchaseSave& s, TPurchaseDraft& draft) {
     out.supplierId = supplierId;
 
     if (withNumber) {
+        // A cancelled document keeps its number.
         QString sql = "SELECT COUNT(*) FROM " + Tab("zakupy") +
-                      " WHERE Anul <> ? AND Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
-        QVariantList params{QString("T"), QString("$"), h.Rej, h.Rok, h.Nr, h.ID};
+                      " WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
+        QVariantList params{QString("$"), h.Rej, h.Rok, h.Nr, h.ID};
         if (Monthly()) {
             sql += " AND Mc = ?";
             params << h.Mc;

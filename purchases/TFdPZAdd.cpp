@@ -30,7 +30,9 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "dictionaries/ExchangeRates.h"
 #include "core/forms/NumberField.h"
 #include "core/Settings.h"
 #include "core/forms/NamedWidgets.h"
@@ -327,6 +329,7 @@ TFdPZAdd::TFdPZAdd(QWidget* parent) : QDialog(parent) {
 
 void TFdPZAdd::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    rateUnitsCurrency_.clear();
     if (dane) {
         CBwal->clear();
         dane->FillDictionaryCombo(CBwal, "SW");
@@ -413,6 +416,8 @@ void TFdPZAdd::LoadDocument() {
     CBNB->setCurrentIndex(h.NB == "B" ? 1 : 0);
     CBwal->setCurrentText(h.Wal);
     Ekur->setText(FormatAmount(h.Kurs));
+    rateUnitsCurrency_ = h.Wal;
+    rateUnitsKept_ = RateUnits(h.przel);
     M1->setPlainText(h.Notk);
     (h.status == "1" ? Rkiu : h.status == "2" ? Rkii : Rkik)->setChecked(true);
     SupplierID = h.IDk;
@@ -458,6 +463,7 @@ TReceiptHeader TFdPZAdd::FromScreen() const {
     h.NB = CBNB->currentIndex() == 1 ? "B" : "N";
     h.Wal = CBwal->currentText();
     h.Kurs = ParseTypedNumber(Ekur->text()).value_or(1);
+    h.przel = RateUnitsValue();
     h.status = Rkiu->isChecked() ? "1" : Rkii->isChecked() ? "2" : "0";
     h.Notk = M1->toPlainText();
     return h;
@@ -551,11 +557,12 @@ void TFdPZAdd::QuickAdd() {
     const double grs = gross ? RoundTo(PurchasePriceDecimals, price)
                              : GrossFromNetPurchase(net, rate);
     l.Cena = RoundTo(PurchasePriceDecimals, price);
-    l.CN = RoundTo(PurchasePriceDecimals, k * net);
-    l.CB = RoundTo(PurchasePriceDecimals, k * grs);
+    l.CN = RoundTo(PurchasePriceDecimals, ToHomeCurrency(net, k, RateUnitsValue()));
+    l.CB = RoundTo(PurchasePriceDecimals, ToHomeCurrency(grs, k, RateUnitsValue()));
     l.Cz = l.CN;
     l.Wal = CBwal->currentText();
     l.Kurs = k;
+    l.przel = RateUnitsValue();
     TReceiptHeader h = FromScreen();
     BusyCursor busy;
     if (!AddReceiptLine(h, l)) return ShowErrorBox("Błąd", LastExecError);
@@ -646,8 +653,14 @@ QString TFdPZAdd::GoodsPriceText(const TSqlRow& r) const {
     if (CBNB->currentIndex() == 1) price = GrossFromNet2(price, RoundTo(1, r.Float("VAT")));
     const double rate = RoundTo(4, FieldNumber(Ekur));
     if (r.Str("Wal") != CBwal->currentText() && !r.Str("Wal").isEmpty() && rate != 0)
-        price /= rate;
+        price /= RatePerUnit(rate, RateUnitsValue());
     return FormatAmount(price);
+}
+
+int TFdPZAdd::RateUnitsValue() const {
+    const QString currency = CBwal->currentText();
+    if (!rateUnitsCurrency_.isEmpty() && currency == rateUnitsCurrency_) return rateUnitsKept_;
+    return CurrencyUnits(currency);
 }
 
 void TFdPZAdd::ShowCatalogueCard() {
@@ -699,6 +712,7 @@ void TFdPZAdd::OpenLineEditor(bool change, const QString& presetCode, const QStr
     poz->Origin = Rkik->isChecked() ? 0 : Rkiu->isChecked() ? 1 : 2;
     poz->Currency = CBwal->currentText();
     poz->ExchangeRate = Ekur->text();
+    poz->ExchangeRateUnits = RateUnitsValue();
     poz->DocDate = DateToStoredText(DTwy->date());
     poz->DocKind = "PZ";
     poz->PriceBasis = CBNB->currentIndex() == 1 ? "B" : "N";

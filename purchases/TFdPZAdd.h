@@ -107,6 +107,11 @@ protected:
 
 private:
     TReceiptHeader FromScreen() const;
+    // The units the rate is quoted for (`przel`, 100 for HUF): those of the receipt opened while
+    // its currency stays, else the currency's "za ile".
+    int RateUnitsValue() const;
+    QString rateUnitsCurrency_;
+    int rateUnitsKept_ = 1;
     void LookupSupplier();
     void ShowSupplier(const QString& id);
     bool shown_ = false;

@@ -24,12 +24,14 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
+#include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "dictionaries/TFwal.h"
@@ -286,6 +288,13 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
     v->addLayout(bottom);
 
     connect(SBkon, &QPushButton::clicked, this, [this] { reject(); });
+    // The difference is paid through one channel: "Kasa" and "Bank" exclude each other.
+    connect(CBKP, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) CBbank->setChecked(false);
+    });
+    connect(CBbank, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) CBKP->setChecked(false);
+    });
     connect(Bzap, &QPushButton::clicked, this, [this] {
         if (Save(true)) accept();
     });
@@ -364,6 +373,7 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
 void TFfaktAddKZ::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     saved_ = false;
+    rateUnitsCurrency_.clear();
     CBr->clear();
     if (dane) {
         dane->FillRegisterCombo(CBr, "KZK");
@@ -543,6 +553,8 @@ void TFfaktAddKZ::ShowHeader(const TCorrectionHeader& h) {
     CBwal->setCurrentIndex(CBwal->findText(currency) >= 0 ? CBwal->findText(currency)
                                                           : CBwal->findText(DomesticCurrency));
     Ekur->setText(FormatGrouped4(h.Kurs == 0 ? 1 : h.Kurs));
+    rateUnitsCurrency_ = currency;
+    rateUnitsKept_ = RateUnits(h.przel);
 }
 
 void TFfaktAddKZ::PriceBasisChanged() {
@@ -586,7 +598,15 @@ void TFfaktAddKZ::CurrencyLink(const QString& code) {
     wal->RequestedDate = DateToStoredText(DTwyc->date());
     if (ShowModal(wal) != QDialog::Accepted) return;
     Ekur->setText(FormatGrouped4(VariantRound4(VariantToFloat(wal->ChosenRate))));
+    rateUnitsCurrency_ = wal->ChosenCurrency;
+    rateUnitsKept_ = RateUnits(wal->ChosenUnits);
     DTwyc->setDate(DateOf(wal->ChosenRateDate));
+}
+
+int TFfaktAddKZ::DocumentRateUnits() const {
+    const QString currency = CBwal->currentText();
+    if (!rateUnitsCurrency_.isEmpty() && currency == rateUnitsCurrency_) return rateUnitsKept_;
+    return CurrencyUnits(currency);
 }
 
 TCorrectionHeader TFfaktAddKZ::FromScreen() const {
@@ -618,6 +638,7 @@ TCorrectionHeader TFfaktAddKZ::FromScreen() const {
     h.NB = PriceMode;
     h.Wal = CBwal->currentText();
     h.Kurs = RoundTo(4, FieldNumber(Ekur));
+    h.przel = DocumentRateUnits();
     return h;
 }
 

@@ -109,6 +109,11 @@ private:
     bool CheckBeforeSave(TCorrectionHeader& h);
     TCorrectionHeader header_;
     bool saved_ = false;  // a save succeeded in this showing
+    // The units the rate is quoted for (`przel`, 100 for HUF): those of the rate picked or of the
+    // document shown while its currency stays, else the currency's "za ile".
+    QString rateUnitsCurrency_;
+    int rateUnitsKept_ = 1;
+    int DocumentRateUnits() const;
 };
 
 }  // namespace trovela

@@ -25,6 +25,7 @@
 #include "core/Settings.h"
 #include "core/forms/NumberField.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "clients/ClientListQuery.h"
@@ -174,7 +175,9 @@ TFzak::TFzak(QWidget* parent) : TListWindow(parent) {
                 {.field = "Rozl", .caption = "Wartość w PLN", .width = 84,
                  .align = Qt::AlignRight | Qt::AlignVCenter,
                  .text = [](const TSqlRow& r) {
-                     return FormatAmount(RoundTo(2, RoundTo(2, r.Float("Wart")) * RoundTo(4, r.Float("Kurs"))));
+                     return FormatAmount(RoundTo(2, RoundTo(2, r.Float("Wart")) *
+                                                        RoundTo(4, r.Float("Kurs")) /
+                                                        RateUnits(r.Float("przel"))));
                  }},
                 {.field = "NB", .caption = "NB", .width = 20}});
 

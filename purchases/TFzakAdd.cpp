@@ -30,7 +30,9 @@
 #include "core/Spreadsheet.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "dictionaries/ExchangeRates.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "goods/GoodsListQuery.h"
@@ -378,7 +380,8 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     price.text = [this](const TSqlRow& r) {
         double p = PriceBasis == "B" ? r.Float("CzB") : r.Float("Cz");
         const double rate = RateValue();
-        if (r.Str("Wal") != CBwal->currentText() && !r.Str("Wal").isEmpty() && rate != 0) p /= rate;
+        if (r.Str("Wal") != CBwal->currentText() && !r.Str("Wal").isEmpty() && rate != 0)
+            p /= RatePerUnit(rate, RateUnitsValue());
         return Money(p);
     };
     TColumn stock{"STAN", "Stan", 70, Qt::AlignRight | Qt::AlignVCenter};
@@ -558,7 +561,7 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     connect(CBNB, &QComboBox::currentIndexChanged, this, [this] { ApplyPriceBasis(); });
     connect(CBwal, &QComboBox::currentTextChanged, this, [this](const QString& t) { STwal->setText(t); });
     connect(Ekur, &QLineEdit::textEdited, this, [this] {
-        Ewpln->setText(Money(R2(Num(EKwF)) * RoundTo(4, Num(Ekur))));
+        Ewpln->setText(Money(R2(R2(Num(EKwF)) * RoundTo(4, Num(Ekur)) / RateUnitsValue())));
     });
     connect(Bkurs, &QPushButton::clicked, this, [this] {
         QDialog* w = EnsureFwal();
@@ -570,6 +573,8 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
         SetField(w, "RequestedDate", Stored(DTkur));
         if (ShowModal(w) != QDialog::Accepted) return;
         Ekur->setText(FormatGrouped4(VariantRound4(Field(w, "ChosenRate"))));
+        rateUnitsCurrency_ = Field(w, "ChosenCurrency").toString();
+        rateUnitsKept_ = RateUnits(Field(w, "ChosenUnits").toDouble());
         SetStored(DTkur, Field(w, "ChosenRateDate").toString());
         ENBP->setText(Field(w, "ChosenTableNumber").toString());
         RefreshHeaderTotals();
@@ -798,6 +803,17 @@ bool TFzakAdd::CheckRights() const { return RightC1 == "T"; }
 
 double TFzakAdd::RateValue() const { return RoundTo(4, Num(Ekur)); }
 
+int TFzakAdd::RateUnitsValue() const {
+    const QString currency = CBwal->currentText();
+    if (!rateUnitsCurrency_.isEmpty() && currency == rateUnitsCurrency_) return rateUnitsKept_;
+    return CurrencyUnits(currency);
+}
+
+bool TFzakAdd::ForeignRate() const {
+    const double rate = RateValue();
+    return rate != 0 && (rate != 1 || RateUnitsValue() != 1);
+}
+
 double TFzakAdd::RateOf(const QComboBox* c) const { return ImportVatPercent(c->currentText()); }
 
 bool TFzakAdd::Pristine() const {
@@ -851,6 +867,7 @@ void TFzakAdd::ChooseCatalogueRow(int row) {
 }
 
 void TFzakAdd::FormShow() {
+    rateUnitsCurrency_.clear();
     if (!CheckRights()) {
         CloseUnread("Brak uprawnień");
         return;
@@ -1011,8 +1028,10 @@ void TFzakAdd::LoadPurchase() {
     EKwF->setText(Money(h.Wart));
     SetComboText(CBwal, h.Wal);
     Ekur->setText(FormatGrouped4(h.Kurs));
+    rateUnitsCurrency_ = h.Wal;
+    rateUnitsKept_ = RateUnits(h.przel);
     SetStored(DTkur, h.Dkurs);
-    Ewpln->setText(Money(R2(h.Wart * RateOrOne(h.Kurs))));
+    Ewpln->setText(Money(R2(ToHomeCurrency(h.Wart, h.Kurs, h.przel))));
     Eclo->setText(Money(h.Clo));
     Erab->setText(FormatGrouped1(h.KursD));
     Ezap->setText(Money(h.Zap));
@@ -1201,9 +1220,9 @@ void TFzakAdd::RefreshHeaderTotals() {
     const double net = R2(Num(N2) + Num(N1) + Num(N0) + Num(N4));
     STb->setText(Money(gross));
     const double rate = RateValue();
-    if (rate != 1 && rate != 0) {
+    if (ForeignRate()) {
         EKwF->setText(Money(foreignValue_));
-        Ewpln->setText(Money(R2(rate * foreignValue_)));
+        Ewpln->setText(Money(R2(ToHomeCurrency(foreignValue_, rate, RateUnitsValue()))));
     } else {
         EKwF->setText(Money(gross));
         if (ShownMode == "N")
@@ -1276,6 +1295,7 @@ TPurchaseHeader TFzakAdd::HeaderFromForm() const {
     h.Wart = R2(Num(EKwF));
     h.Wal = CBwal->currentText();
     h.Kurs = RateValue() == 0 ? 1 : RateValue();
+    h.przel = RateUnitsValue();
     h.Dkurs = Stored(DTkur);
     h.Clo = R2(Num(Eclo));
     h.KursD = RoundTo(1, Num(Erab));
@@ -1356,6 +1376,7 @@ void TFzakAdd::OpenLineEditor(const QString& presetCode, const QString& presetWa
     poz->Origin = Rkik->isChecked() ? 0 : Rkiu->isChecked() ? 1 : 2;
     poz->Currency = CBwal->currentText();
     poz->ExchangeRate = Ekur->text();
+    poz->ExchangeRateUnits = RateUnitsValue();
     poz->SupplierAlias = Ealias->text();
     poz->DocDate = Stored(DTwy);
     poz->DocKind = DocKind;
@@ -1537,7 +1558,7 @@ void TFzakAdd::LookupQuickCode() {
     if (!OpenQuery(ds, sql, params) || ds.Eof()) return;
     Enazw->setText(ds.Str("Nazw"));
     Ei->setText("1");
-    Ec->setText(FormatPurchasePrice(RateValue() == 1 ? ds.Float("Cz") : ds.Float("Cd")));
+    Ec->setText(FormatPurchasePrice(!ForeignRate() ? ds.Float("Cz") : ds.Float("Cd")));
     SetComboText(CBJM, ds.Str("JM"));
     if (!ds.Str("NVat").isEmpty()) SetComboText(CBsv, ds.Str("NVat"));
     quickKind_ = ds.Str("TU").isEmpty() ? QString("T") : ds.Str("TU");
@@ -1582,6 +1603,7 @@ void TFzakAdd::AddQuickLine() {
     e.basis = PriceBasis;
     e.currency = CBwal->currentText();
     e.rate = rate;
+    e.rateUnits = RateUnitsValue();
     e.kind = quickKind_ == "U" ? 'U' : quickKind_ == "K" ? 'K' : 'T';
     e.costToCard = true;
     e.code = Ekod->text();
@@ -1594,8 +1616,8 @@ void TFzakAdd::AddQuickLine() {
     e.warehouse = CBm->currentText().isEmpty() ? QString("1") : CBm->currentText();
     e.quantity = RoundTo(3, Num(Ei));
     e.foreignPrice = RoundTo(PurchasePriceDecimals, Num(Ec));
-    e.price = RoundTo(PurchasePriceDecimals, e.foreignPrice * rate);
-    e.foreignShown = rate != 1;
+    e.price = RoundTo(PurchasePriceDecimals, ToHomeCurrency(e.foreignPrice, rate, e.rateUnits));
+    e.foreignShown = ForeignRate();
     e.vatLabel = CBsv->currentText();
     e.vatPercent = ImportVatPercent(e.vatLabel);
     e.vatKind = ImportVatKind(e.vatLabel);

@@ -113,6 +113,13 @@ class TFzakAdd : public TEntryDialog {
     void RateRowTyped(int row, bool net);
     double RateOf(const QComboBox* c) const;
     double RateValue() const;
+    // The units the rate is quoted for (`przel`, 100 for HUF): those of the rate picked or of the
+    // purchase opened while its currency stays, else the currency's "za ile".
+    int RateUnitsValue() const;
+    QString rateUnitsCurrency_;
+    int rateUnitsKept_ = 1;
+    // A rate other than one PLN for one unit: the foreign-currency rows are shown.
+    bool ForeignRate() const;
     void LoadPaymentPage();
     void AddQuickLine();
     void LookupQuickCode();

@@ -24,6 +24,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
@@ -465,7 +466,11 @@ double TFzakPoz::Rate() const {
     return r == 0 ? 1 : r;
 }
 
-bool TFzakPoz::ForeignRow() const { return VariantRound4(ExchangeRate) != 1; }
+double TFzakPoz::PerUnit() const { return RatePerUnit(Rate(), ExchangeRateUnits); }
+
+bool TFzakPoz::ForeignRow() const {
+    return VariantRound4(ExchangeRate) != 1 || RateUnits(ExchangeRateUnits) != 1;
+}
 
 TSaleRules TFzakPoz::Rules() const {
     TSaleRules r;
@@ -543,7 +548,7 @@ void TFzakPoz::RecalcPurchasePrice() {
 
 void TFzakPoz::PriceFromCurrency() {
     Ec->setText(Price(RoundTo(PurchasePriceDecimals,
-                              RoundTo(PurchasePriceDecimals, Num(Ecd)) * Rate())));
+                              RoundTo(PurchasePriceDecimals, Num(Ecd)) * PerUnit())));
 }
 
 void TFzakPoz::ApplyNewCardDefaults() {
@@ -616,7 +621,7 @@ void TFzakPoz::LookUpGoods(const QString& catalogue) {
     Enazw->setText(ds.Str("Nazw"));
     Eil->setText("1");
     Ecd->setText(Price(ds.Float("Cd")));
-    if (ForeignRow()) Ec->setText(Price(RoundTo(PurchasePriceDecimals, RoundTo(PurchasePriceDecimals, ds.Float("Cd")) * Rate())));
+    if (ForeignRow()) Ec->setText(Price(RoundTo(PurchasePriceDecimals, RoundTo(PurchasePriceDecimals, ds.Float("Cd")) * PerUnit())));
     else Ec->setText(Price(PriceBasis == "B" ? ds.Float("CzB") : ds.Float("Cz")));
     SetComboText(CBjm, ds.Str("JM"));
     if (!FarmerPurchase) SetComboText(CBsv, ds.Str("NVat"));
@@ -797,6 +802,7 @@ TLineEntry TFzakPoz::Gather() const {
     e.basis = PriceBasis == "B" ? "B" : "N";
     e.currency = Currency;
     e.rate = Rate();
+    e.rateUnits = RateUnits(ExchangeRateUnits);
     e.kind = Rusl->isChecked() ? 'U' : Rinn->isChecked() ? 'K' : 'T';
     e.costToCard = CBKart->isChecked();
     e.code = Ekod->text();
@@ -912,7 +918,7 @@ void TFzakPoz::FormShow() {
         Ecd->setText(Price(l.Cena));
         if (!FarmerPurchase) SetComboText(CBsv, l.NVat);
         filling_ = false;
-        if (foreign) Ec->setText(Price(RoundTo(PurchasePriceDecimals, RoundTo(PurchasePriceDecimals, l.Cena) * Rate())));
+        if (foreign) Ec->setText(Price(RoundTo(PurchasePriceDecimals, RoundTo(PurchasePriceDecimals, l.Cena) * PerUnit())));
         else Ec->setText(Price(PriceBasis == "B" ? l.CB : l.CN));
         Eil->setText(FormatQuantity(l.il));
         RecalcPurchasePrice();

@@ -29,6 +29,8 @@ class TFzakPoz : public TEntryDialog {
             PresetWarehouse, FarmNumber, NewGoodsID, DocNumber;
     bool FarmerPurchase = false;
     int Origin = 0, Position = 1;
+    int ExchangeRateUnits = 1;  // the units of the currency ExchangeRate is quoted for (100 for HUF)
+    Q_PROPERTY(int ExchangeRateUnits MEMBER ExchangeRateUnits)
     Q_PROPERTY(QString OpenMode MEMBER OpenMode)
     Q_PROPERTY(QString DocID MEMBER DocID)
     Q_PROPERTY(QString ReceiptID MEMBER ReceiptID)
@@ -84,6 +86,8 @@ class TFzakPoz : public TEntryDialog {
 
   private:
     double Rate() const;
+    // The home-currency value of one unit of the currency: Rate() for ExchangeRateUnits units.
+    double PerUnit() const;
     bool ForeignRow() const;
     void RecalcPurchasePrice();
     void PriceFromCurrency();

@@ -117,9 +117,9 @@ CompensationTotals RecalculateCompensation(const CompensationGrids& grids) {
 }
 
 int ProposeCompensationNumber(const QString& rej, const QString& year, int tag) {
-    const QVariant v =
-        QueryValue("SELECT MAX(Nr) FROM " + Tab("platn") + " WHERE Anul <> ? AND Rej = ? AND Rok = ?",
-                   {QString("T"), rej, year}, tag);
+    // A cancelled payment keeps its number.
+    const QVariant v = QueryValue(
+        "SELECT MAX(Nr) FROM " + Tab("platn") + " WHERE Rej = ? AND Rok = ?", {rej, year}, tag);
     return v.isNull() ? 1 : v.toInt() + 1;
 }
 
@@ -158,10 +158,9 @@ bool EnsureCompensationReport(const QString& date, QString* reportId, QString* r
     }
     ds.Close();
     const QString year = date.left(4);
-    // A failed read must not number the report 1.
-    if (!OpenQuery(ds, "SELECT MAX(Nr) AS N FROM " + t +
-                           " WHERE KB = ? AND Anul <> ? AND Rej = ? AND Rok = ?",
-                   {QString("M"), QString("T"), QString("KOMP"), year}))
+    // A failed read must not number the report 1; a cancelled report keeps its number.
+    if (!OpenQuery(ds, "SELECT MAX(Nr) AS N FROM " + t + " WHERE KB = ? AND Rej = ? AND Rok = ?",
+                   {QString("M"), QString("KOMP"), year}))
         return false;
     const int nr = ds.Eof() ? 1 : int(ds.Int("N")) + 1;
     ds.Close();
@@ -205,9 +204,9 @@ CompensationResult SaveCompensation(const CompensationEntry& e, int tag) {
 
     Transaction tx(tag);
     if (!tx.Started()) return Fail();
-    const QVariant taken = QueryValue(
-        "SELECT COUNT(*) FROM " + Tab("platn") + " WHERE Anul <> ? AND NrR = ?", {QString("T"), nrR},
-        tag);
+    // A cancelled payment keeps its number.
+    const QVariant taken =
+        QueryValue("SELECT COUNT(*) FROM " + Tab("platn") + " WHERE NrR = ?", {nrR}, tag);
     if (!taken.isValid()) return Fail();
     if (taken.toInt() > 0) return Notice("Jest już płatność z nr " + nrR);
     QString reportId, reportNrR;

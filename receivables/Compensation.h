@@ -50,8 +50,8 @@ struct CompensationTotals {
 };
 CompensationTotals RecalculateCompensation(const CompensationGrids& grids);
 
-// The next number of the register in the year: 1 + the highest Nr of the live payments of any
-// kind with that register and year.
+// The next number of the register in the year: 1 + the highest Nr of the payments of any kind
+// with that register and year (a cancelled payment keeps its number).
 int ProposeCompensationNumber(const QString& rej, const QString& year, int tag = 0);
 // "MP/7/2024": register, number and year plainly joined.
 QString CompensationNumberText(const QString& rej, int nr, const QString& year);

@@ -187,9 +187,10 @@ bool LoadInterestNoteDocuments(const QString& clientId, const QString& rateKind,
 }
 
 int ProposeLetterNumber(bool note, const QString& year, int tag) {
+    // A cancelled letter keeps its number.
     const QVariant v = QueryValue("SELECT MAX(Nr) FROM " + Tab("wind") + " WHERE Ro " +
-                                      (note ? "=" : "<>") + " ? AND Anul <> ? AND Data LIKE ?",
-                                  {QString("n"), QString("T"), year + "%"}, tag);
+                                      (note ? "=" : "<>") + " ? AND Data LIKE ?",
+                                  {QString("n"), year + "%"}, tag);
     return v.isNull() ? 1 : v.toInt() + 1;
 }
 
@@ -197,13 +198,30 @@ LetterSums SumTicked(const QList<DueDocument>& docs, bool note) {
     LetterSums s;
     for (const DueDocument& d : docs) {
         if (!d.ticked) continue;
+        const QString wal = d.currency.trimmed().isEmpty() ? QStringLiteral("PLN") : d.currency;
+        if (!s.currencies.contains(wal)) s.currencies << wal;
         s.amount += note ? R2(d.principal) : d.Remaining();
         s.interest += R2(d.interest);
         s.currency = d.currency;
     }
+    if (s.Mixed()) {
+        // Amounts of different currencies are not added up.
+        s.amount = 0;
+        s.interest = 0;
+        s.currency.clear();
+        return s;
+    }
     s.amount = R2(s.amount);
     s.interest = R2(s.interest);
     return s;
+}
+
+QString MixedCurrencyNotice(const LetterSums& s, bool note) {
+    QStringList currencies = s.currencies;
+    currencies.sort();
+    return "Zaznaczone dokumenty są w różnych walutach (" + currencies.join(", ") + "): " +
+           (note ? QString("notę odsetkową") : QString("wezwanie do zapłaty")) +
+           " wystaw osobno dla każdej waluty";
 }
 
 LetterResult SaveLetter(const LetterEntry& e, int tag) {
@@ -217,6 +235,10 @@ LetterResult SaveLetter(const LetterEntry& e, int tag) {
         return r;
     }
     const LetterSums s = SumTicked(e.docs, e.note);
+    if (s.Mixed()) {
+        r.notice = MixedCurrencyNotice(s, e.note);
+        return r;
+    }
     const QString year = e.date.left(4);
     const QString nrR = QString::number(e.nr) + "/" + year;
     const QString ro = e.note ? "n" : "W";

@@ -58,16 +58,22 @@ bool LoadInterestNoteDocuments(const QString& clientId, const QString& rateKind,
 // The interest note principal of a document.
 double NotePrincipal(double wart, double zap);
 
-// The next number in the year: demands count the live rows that are not interest notes,
-// interest notes their own.
+// The next number in the year: demands count the rows that are not interest notes, interest
+// notes their own; a cancelled letter keeps its number.
 int ProposeLetterNumber(bool note, const QString& year, int tag = 0);
 
 // The sums of the ticked documents: remaining amounts (demand) or principals (note), interest.
+// A letter is in one currency: ticked documents in several currencies are never added up (the
+// sums stay 0 and Mixed() tells it; the letter is refused, one letter per currency).
 struct LetterSums {
     double amount = 0, interest = 0;
-    QString currency;  // of the last ticked document
+    QString currency;        // of the ticked documents ("" when they are mixed)
+    QStringList currencies;  // the ticked documents' currencies as met (an empty one is PLN)
+    bool Mixed() const { return currencies.size() > 1; }
 };
 LetterSums SumTicked(const QList<DueDocument>& docs, bool note);
+// The refusal of a letter whose ticked documents are in several currencies.
+QString MixedCurrencyNotice(const LetterSums& s, bool note);
 
 struct LetterEntry {
     bool note = false;

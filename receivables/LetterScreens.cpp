@@ -249,6 +249,11 @@ void TLetterEditor::LoadDocuments() {
 
 void TLetterEditor::ShowTotals() {
     const LetterSums s = SumTicked(Docs, note_);
+    if (s.Mixed()) {
+        Ltot->setText("Razem: dokumenty w różnych walutach (" + s.currencies.join(", ").toHtmlEscaped() +
+                      ")");
+        return;
+    }
     Ltot->setText("Razem: <b>" + FormatAmount(s.amount) + "</b> " + s.currency.toHtmlEscaped() +
                   "    odsetki: <b>" + FormatAmount(s.interest) + "</b>");
 }
@@ -279,6 +284,8 @@ void TLetterEditor::SaveLetter() {
                          : "Nie ma wybranych faktur do wystawienia wezwania");
         return;
     }
+    const LetterSums sums = SumTicked(e.docs, e.note);
+    if (sums.Mixed()) return ShowNotice(MixedCurrencyNotice(sums, e.note));
     if (AskYesNoDefaultNo(note_ ? "Zapisać notę odsetkową ?" : "Zapisać wezwanie do zapłaty ?") !=
         mrYes)
         return;
@@ -295,7 +302,10 @@ void TLetterEditor::SaveLetter() {
 }
 
 void TLetterEditor::PrintLetter() {
-    const LetterRecords rec = LetterPrintRecords(Entry());
+    const LetterEntry e = Entry();
+    const LetterSums sums = SumTicked(e.docs, e.note);
+    if (sums.Mixed()) return ShowNotice(MixedCurrencyNotice(sums, e.note));
+    const LetterRecords rec = LetterPrintRecords(e);
     PrintKind = "PRINT";
     if (note_)
         PrintInterestNote(rec.lines, rec.header, true);

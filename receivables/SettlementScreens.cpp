@@ -304,7 +304,7 @@ void TSettlementScreen::ShowClient() {
     for (; !ds.Eof(); ds.Next()) {
         const double wart = VariantRound2(ds.Float("Wart")), zap = VariantRound2(ds.Float("Zap"));
         const QString typ = ds.Str("Typ");
-        const QString pln = FormatAmount(wart * RateOrOne(ds.Float("Kurs")));
+        const QString pln = FormatAmount(ToHomeCurrency(wart, ds.Float("Kurs"), ds.Float("przel")));
         const QString dwy = StoredDateToText(ds.Str("Dwy"), "."),
                       tpl = StoredDateToText(ds.Str("Tpl"), "."),
                       dpl = StoredDateToText(ds.Str("Dpl"), ".");

@@ -7,6 +7,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Texts.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "dictionaries/Interest.h"
 #include "receivables/Demands.h"
@@ -21,8 +22,9 @@ QDate TodayOf(const SettlementOptions& o) {
     return o.today.isValid() ? o.today : QDate::currentDate();
 }
 
-// The PLN rate of a document: Kurs at 4 decimals, none or 0 is 1.
-const char* kRate = "(CASE WHEN Kurs IS NULL OR ROUND(Kurs, 4) = 0 THEN 1 ELSE ROUND(Kurs, 4) END)";
+// The PLN rate of one unit of a document's currency: Kurs at 4 decimals (none or 0 is 1) for its
+// units (przel: 100 for HUF; none or 0 is 1).
+const QString kRate = RatePerUnitSql("Kurs", "przel");
 
 QString Literal(double v) { return QString::number(VariantRound4(v), 'f', 4); }
 
@@ -75,7 +77,7 @@ bool RefreshSettlementBalances(const SettlementOptions& o, SettlementTotals* tot
                  {}, tag))
         return false;
     // The documents summed per client by the database.
-    const QString due = QString("(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2)) * ") + kRate;
+    const QString due = "(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2)) * " + kRate;
     QString sql = QString("SELECT ") + (sup ? "IDk" : "UPPER(Alias)") + " AS K, SUM(ROUND(Wart, 2) * " +
                   kRate + ") AS V, SUM(" + due + ") AS D, SUM(CASE WHEN COALESCE(Tpl, '') < ? THEN " +
                   due + " ELSE 0 END) AS O FROM " + Tab(sup ? "zakupy" : "faktury") +
@@ -141,7 +143,7 @@ bool CalcSettlementInterest(const SettlementOptions& o, const QString& clientCon
     const QString cond = clientCondition.trimmed().isEmpty() ? QString("1 = 1") : clientCondition;
     // Every unpaid document of the listed clients in one read.
     QString sql = QString("SELECT ") + (sup ? "IDk" : "UPPER(Alias)") +
-                  " AS K, Wart, COALESCE(Zap, 0) AS Zap, Kurs, Tpl, Dpl FROM " +
+                  " AS K, Wart, COALESCE(Zap, 0) AS Zap, Kurs, przel, Tpl, Dpl FROM " +
                   Tab(sup ? "zakupy" : "faktury") + " WHERE " + (sup ? "IDk" : "UPPER(Alias)") +
                   " IN (SELECT " + (sup ? "ID" : "UPPER(Alias)") + " FROM " + Tab("klienci") +
                   " WHERE Anul <> 'T' AND (" + cond + ")) AND Anul <> ?" +
@@ -164,7 +166,7 @@ bool CalcSettlementInterest(const SettlementOptions& o, const QString& clientCon
     if (!periods.isEmpty()) {
         for (; !ds.Eof(); ds.Next()) {
             const double amount = (VariantRound2(ds.Float("Wart")) - VariantRound2(ds.Float("Zap"))) *
-                                  RateOrOne(VariantRound4(ds.Float("Kurs")));
+                                  RatePerUnit(VariantRound4(ds.Float("Kurs")), ds.Float("przel"));
             const QString tpl = ds.Str("Tpl");
             const QString upTo = ds.Str("Dpl").size() == 8 ? ds.Str("Dpl") : today;
             const QString key = tpl + "|" + upTo;

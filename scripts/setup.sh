@@ -2,7 +2,7 @@
 # Installs every Debian package Trovela needs to build, run and test. Safe to run again.
 set -euo pipefail
 PKGS=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache lld pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev
   libqt6opengl6-dev tango-icon-theme
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-ibase libqt6sql6-odbc libsqlite3-dev

@@ -12,6 +12,7 @@
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Texts.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/SqlRowModel.h"
@@ -341,7 +342,9 @@ QString DaysUntilText(const QString& stored, const QDate& today) {
 
 TSqlJob SalesChartJob(const QDate& month) {
     const QString ym = month.toString("yyyyMM");
-    return {"SELECT DSp, SUM(Wart * Kurs) AS wa, SUM(Zap * Kurs) AS za FROM " + Tab("faktury") +
+    const QString k = RatePerUnitSql("Kurs", "przel");
+    return {"SELECT DSp, SUM(Wart * " + k + ") AS wa, SUM(Zap * " + k + ") AS za FROM " +
+                Tab("faktury") +
                 " WHERE DSp >= ? AND DSp <= ? AND Typ NOT IN (?, ?, ?) AND Anul <> ? AND "
                 "(RejPAR = ? OR RejPAR IS NULL OR Typ = ?) GROUP BY DSp ORDER BY DSp",
             {ym + "01", ym + "31", "VWE", "VZA", "PRO", "T", "", "PAR"}};
@@ -410,7 +413,8 @@ TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate
              Tab("faktury") + " WHERE Anul <> ?" + where + pay +
              orders[sortOrder >= 0 && sortOrder < 4 ? sortOrder : 0];
     q.listParams << "T" << periodParams << payParams;
-    q.totals = "SELECT SUM(Wart * Kurs) AS wa, SUM(Zap * Kurs) AS za FROM " + Tab("faktury") +
+    const QString k = RatePerUnitSql("Kurs", "przel");
+    q.totals = "SELECT SUM(Wart * " + k + ") AS wa, SUM(Zap * " + k + ") AS za FROM " + Tab("faktury") +
                " WHERE Typ <> ? AND Typ <> ? AND (RejPAR = ? OR RejPAR IS NULL) AND Anul <> ?" +
                where;
     q.totalsParams << "VWE" << "PRO" << "" << "T" << periodParams;

@@ -690,6 +690,19 @@ void TFParam::BuildMailPage() {
     CBauE->setObjectName("CBauE");
     CBsslE = AddCheckBox("Wymagaj bezpiecznego połączenia (SSL/TLS)");
     CBsslE->setObjectName("CBsslE");
+    CBplainE = AddCheckBox("Wysyłaj hasło także bez szyfrowania (serwer bez SSL/TLS)");
+    CBplainE->setObjectName("CBplainE");
+    connect(CBsslE, &QCheckBox::toggled, CBplainE, [this](bool on) {
+        if (on) CBplainE->setChecked(false);
+        CBplainE->setEnabled(!on && mailRowFound_);
+    });
+    connect(CBplainE, &QCheckBox::clicked, this, [this](bool on) {
+        if (on && AskYesNoDefaultNo("Hasło poczty będzie wysyłane otwartym tekstem, gdy serwer nie "
+                                    "oferuje szyfrowanego połączenia: każdy w sieci po drodze może "
+                                    "je odczytać. Włączyć tylko dla serwera w zaufanej sieci. "
+                                    "Czy na pewno?") != mrYes)
+            CBplainE->setChecked(false);
+    });
     connect(CBusunHaslo, &QCheckBox::toggled, EhaE, [this](bool on) {
         EhaE->setEnabled(!on);
         if (on) EhaE->clear();
@@ -758,10 +771,15 @@ namespace {
 QString MailSnapshot(const TFParam* d) {
     return QStringList{d->EadE->text().trimmed(), d->EuzE->text().trimmed(),
                        d->EseE->text().trimmed(), QString::number(d->EpoE->value()),
-                       d->CBauE->isChecked() ? "T" : "N", d->CBsslE->isChecked() ? "T" : "N"}
+                       d->CBauE->isChecked() ? "T" : "N", d->StoredMailSecurity()}
         .join(QChar(0x1F));
 }
 }  // namespace
+
+QString TFParam::StoredMailSecurity() const {
+    if (CBsslE->isChecked()) return "T";
+    return CBplainE->isChecked() ? "P" : "N";
+}
 
 void TFParam::LoadMail() {
     EhaE->clear();
@@ -779,12 +797,14 @@ void TFParam::LoadMail() {
     EpoE->setValue(port > 0 ? port : 25);
     CBauE->setChecked(!mailRowFound_ || ds.Str("AuE").toUpper() != "N");
     CBsslE->setChecked(mailRowFound_ && ds.Str("SSLE").toUpper() == "T");
+    CBplainE->setChecked(mailRowFound_ && ds.Str("SSLE").toUpper() == "P");
     mailPasswordStored_ = mailRowFound_ && !ds.Str("HaE").isEmpty();
     EhaE->setPlaceholderText(mailPasswordStored_ ? "hasło zapisane (puste pole: bez zmian)"
                                                  : QString());
     CBusunHaslo->setEnabled(mailPasswordStored_);
     for (QWidget* w : std::initializer_list<QWidget*>{EadE, EuzE, EhaE, EseE, EpoE, CBauE, CBsslE})
         w->setEnabled(mailRowFound_);
+    CBplainE->setEnabled(mailRowFound_ && !CBsslE->isChecked());
     mailId_ = mailRowFound_ ? ds.Str("ID") : QString();
     mailLoaded_ = MailSnapshot(this);
 }
@@ -890,7 +910,7 @@ bool TFParam::Save() {
     if (mailChanged) {
         mail = {{"AdE", EadE->text().trimmed()}, {"UzE", EuzE->text().trimmed()},
                 {"SeE", EseE->text().trimmed()}, {"PoE", EpoE->value()},
-                {"AuE", CBauE->isChecked() ? "T" : "N"}, {"SSLE", CBsslE->isChecked() ? "T" : "N"}};
+                {"AuE", CBauE->isChecked() ? "T" : "N"}, {"SSLE", StoredMailSecurity()}};
         if (CBusunHaslo->isChecked()) {
             mail << std::pair<QString, QVariant>("HaE", QString());
         } else if (!EhaE->text().isEmpty()) {

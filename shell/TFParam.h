@@ -104,6 +104,9 @@ class TFParam : public TEntryDialog {
     QSpinBox* EpoE = nullptr;   // port
     QCheckBox* CBauE = nullptr;   // the server asks for the login
     QCheckBox* CBsslE = nullptr;  // TLS required
+    QCheckBox* CBplainE = nullptr;  // the log-in also over a connection that stays unencrypted
+    // The stored SSLE: "T" TLS required, "P" the log-in also without TLS, "N" TLS when offered.
+    QString StoredMailSecurity() const;
 
     void BzapClick() override;
 

@@ -6,6 +6,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "warehouse/StockNumbering.h"
 
@@ -224,6 +225,7 @@ bool HeaderValues(const TStockDoc& doc, bool saved, Row& row, QString& error) {
                 << std::pair{QString("status"), QVariant(doc.status)}
                 << std::pair{QString("Wal"), QVariant(doc.Wal)}
                 << std::pair{QString("Kurs"), QVariant(VariantRound4(doc.Kurs))}
+                << std::pair{QString("Przel"), QVariant(RateUnits(doc.Przel))}
                 << std::pair{QString("Defni"), QVariant(doc.Defni)}
                 << std::pair{QString("WarDo"), QVariant(VariantToStr(doc.WarDo))}
                 << std::pair{QString("AdrDo"), QVariant(VariantToStr(doc.AdrDo))};
@@ -417,6 +419,7 @@ bool LoadStockDoc(const QString& id, TStockDoc& doc, QList<TStockLine>* lines) {
     doc.status = ds.Str("status");
     doc.PrRab = ds.Float("PrRab");
     doc.Kurs = RateOrOne(ds.Float("Kurs"));
+    doc.Przel = RateUnits(ds.Float("Przel"));
     doc.Defni = int(ds.Int("Defni"));
     doc.Exists = true;
     doc.Saved = ds.Str("Akt") != "$";

@@ -43,6 +43,7 @@ struct TStockDoc {
     QString BankS;    // WZ: warehouse
     QString Nazw, KodP, Mias, Ulic, NIP, NB = "N", Inf, WarDo, AdrDo, Wal = "PLN", status = "N";
     double PrRab = 0, Kurs = 1;
+    int Przel = 1;  // the units of the currency Kurs is quoted for (100 for HUF)
     int Defni = 0;
     // Set by the routines: the header row exists, and it is a saved document (Akt "T").
     bool Exists = false;

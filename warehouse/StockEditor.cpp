@@ -24,6 +24,7 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "dictionaries/ExchangeRates.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
@@ -433,7 +434,7 @@ void TStockEditor::FormShow() {
 double TStockEditor::ConvertGoodsPrice(double price, const QString& goodsCurrency) const {
     const QString docCurrency = Doc.Wal.isEmpty() ? QString("PLN") : Doc.Wal;
     const QString goods = goodsCurrency.isEmpty() ? QString("PLN") : goodsCurrency;
-    const double rate = goods == docCurrency ? 1 : RateOrOne(VariantRound4(Doc.Kurs));
+    const double rate = goods == docCurrency ? 1 : RatePerUnit(VariantRound4(Doc.Kurs), Doc.Przel);
     return VariantRound2(VariantRound2(price) / rate);
 }
 
@@ -512,7 +513,11 @@ void TStockEditor::GatherHeader() {
         Doc.AdrDo = Ma->text();
         Doc.PrRab = VariantRound2(FieldNumber(Erabk));
         Doc.WarDo = CBkier->currentText();
-        Doc.Wal = CBwal->currentText().isEmpty() ? QString("PLN") : CBwal->currentText();
+        const QString currency =
+            CBwal->currentText().isEmpty() ? QString("PLN") : CBwal->currentText();
+        // The units stay those the document was written with while its currency stays.
+        if (!Doc.Exists || currency != Doc.Wal) Doc.Przel = CurrencyUnits(currency);
+        Doc.Wal = currency;
         Doc.Kurs = RateOrOne(VariantRound4(FieldNumber(Ekur)));
         Doc.Defni = CBjez->currentIndex();
         Doc.status = CBrab->isChecked() ? "T" : "N";

@@ -42,8 +42,7 @@ QString MemberConditions(const TNumberingMember& m, const QString& rej, const QS
         where << "Akt <> ?";
         params << QString("$");
     }
-    where << "Anul <> ?";
-    params << QString("T");
+    // A cancelled document keeps its number (and its date for the neighbour check).
     return where.join(" AND ");
 }
 

@@ -33,18 +33,19 @@ const TNumberingMember& NumberingMember(const QString& name);
 bool MemberIsMonthly(const TNumberingMember& m);
 
 // The next number of the member's sequence for the register and date: the highest `Nr` of the
-// live rows + 1, or 1; NrR formatted with the sales and warehouse template (the month left empty
-// for a yearly-only member). Nr 0 when the query failed (LastExecError).
+// rows + 1, or 1 (a cancelled document keeps its number; drafts count as the member says); NrR
+// formatted with the sales and warehouse template (the month left empty for a yearly-only
+// member). Nr 0 when the query failed (LastExecError).
 DocumentNumber MemberNextNumber(const TNumberingMember& m, const QString& rej, const QDate& date);
 DocumentNumber MemberNextNumber(StatementRunner& run, const TNumberingMember& m,
                                 const QString& rej, const QDate& date);
 
 // The neighbour check of a number n the user may have typed: the documents numbered n + 1, n and
-// n − 1 of the register and period (drafts left out when the member leaves them out). A later
-// neighbour dated before the date, or an earlier one dated after it, asks whether to save all the
-// same; the same number on another document refuses with "Dokument z nr R/n/Y jest już zapisany".
-// `detailedLaterText` gives the long later-date question of the orders. Answers whether the save
-// may go on.
+// n − 1 of the register and period (drafts left out when the member leaves them out, cancelled
+// documents kept with their numbers and dates). A later neighbour dated before the date, or an
+// earlier one dated after it, asks whether to save all the same; the same number on another
+// document refuses with "Dokument z nr R/n/Y jest już zapisany". `detailedLaterText` gives the
+// long later-date question of the orders. Answers whether the save may go on.
 bool NumberSequenceCheck(const TNumberingMember& m, const QString& rej, int n, const QString& year,
                          const QString& month, const QString& dateText, const QString& ownId,
                          bool detailedLaterText = false);
@@ -56,8 +57,8 @@ bool ConsecutiveNumberQuestion(const TNumberingMember& m, const QString& rej, co
 
 // Numbers one document of the member and runs the work that writes it, in one transaction under
 // the register's counter lock. With typedNr above 0 the document keeps that number, unless another
-// live document of the register and period holds it already (then nothing is written and the
-// error says so); otherwise it gets the member's next number.
+// document of the register and period holds it already, a cancelled one too (then nothing is
+// written and the error says so); otherwise it gets the member's next number.
 NumberedSave SaveMemberNumbered(const TNumberingMember& m, const QString& rej, const QDate& date,
                                 int typedNr,
                                 const std::function<bool(const DocumentNumber&)>& work);

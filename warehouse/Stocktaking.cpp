@@ -284,10 +284,11 @@ bool WriteCloseDoc(TCloseDoc& d, const QString& id, const QString& date, const Q
     const QVariant count = QueryValue("SELECT COUNT(*)" + lines, {id});
     if (!count.isValid()) return false;
     if (count.toLongLong() == 0) return true;
-    // The number: the next of the register in the stocktaking's year, whatever the kind or month.
+    // The number: the next of the register in the stocktaking's year, whatever the kind or month;
+    // a cancelled document keeps its number.
     const QString year = date.left(4), month = date.mid(4, 2);
-    const QVariant top = QueryValue("SELECT MAX(Nr) FROM " + Tab("dok") + " WHERE Rej = ? AND Rok = ? AND Anul <> 'T'",
-                                    {d.rej, year});
+    const QVariant top = QueryValue(
+        "SELECT MAX(Nr) FROM " + Tab("dok") + " WHERE Rej = ? AND Rok = ?", {d.rej, year});
     if (!top.isValid() && !LastExecError.isEmpty()) return false;
     const int nr = top.isNull() ? 1 : int(top.toLongLong()) + 1;
     d.nrR = Fkontrol ? Fkontrol->FormatDocumentNumber(d.rej, QString::number(nr), QString(), year)

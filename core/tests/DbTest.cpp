@@ -2,10 +2,17 @@
 // statement inside a transaction leaves nothing behind, and searches treat Polish letters alike.
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include "core/Db.h"
+#include "core/DbLocks.h"
 #include "core/DraftCommit.h"
 #include "core/WriteLog.h"
 #include "core/Globals.h"
+#include "core/Kontrol.h"
 #include "core/tests/TestDb.h"
 
 namespace trovela {
@@ -350,6 +357,152 @@ TEST_P(DbEngineTest, CachedStatementsStayCorrect) {
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE Nr >= ?", {0}).toInt(), 7);
 }
 
+// ---- several workstations on one SQLite file ---------------------------------------------------
+
+// SQLite lets one connection write at a time. The others wait for it (the busy timeout) instead
+// of failing, also a transaction that reads before it writes (a payment adding to the paid
+// amount); a lock held past the wait is refused with a Polish notice. Each workstation is a data
+// module of its own, opened in the thread that uses it; opening and closing touch the session's
+// globals, so they take turns.
+class SqliteStationsTest : public DbEngineTest {
+  protected:
+    std::mutex openClose_;
+    std::unique_ptr<TDM1> OpenStation(QString* error) {
+        std::lock_guard<std::mutex> lock(openClose_);
+        auto dm = std::make_unique<TDM1>();
+        if (!dm->Open(db_->Settings(), error)) dm.reset();
+        return dm;
+    }
+    void CloseStation(std::unique_ptr<TDM1>& dm) {
+        std::lock_guard<std::mutex> lock(openClose_);
+        dm.reset();
+    }
+};
+
+TEST_P(SqliteStationsTest, FourStationsWritingLinesAndPaymentsAtOnceAllSucceed) {
+    ASSERT_EQ(1, InsertRow("probe", {{"ID", QString("PAID")}, {"Il", 0.0}}));
+    constexpr int kStations = 4, kRounds = 30;
+    std::atomic<int> ready{0};
+    QString errors[kStations];
+    auto station = [&](int k) {
+        std::unique_ptr<TDM1> dm = OpenStation(&errors[k]);
+        ++ready;
+        if (dm) {
+            ConnectionRunner run(dm->Db(), dm->Dialect(), "firma");
+            const QString probe = run.Table("probe");
+            while (ready.load() < kStations) QThread::yieldCurrentThread();
+            for (int i = 0; i < kRounds && errors[k].isEmpty(); ++i) {
+                // a line written on its own
+                if (!run.Exec("INSERT INTO " + probe + " (ID, Nazw, Nr) VALUES (?, ?, ?)",
+                              {QString("L%1.%2").arg(k).arg(i), QString("linia"), i})) {
+                    errors[k] = "line: " + run.Error();
+                    break;
+                }
+                // a payment: the paid amount read, then written back with the payment added, and
+                // the payment's row, in one transaction
+                QVariant paid;
+                const bool ok = run.Begin() &&
+                                run.Value("SELECT Il FROM " + probe + " WHERE ID = ?",
+                                          {QString("PAID")}, &paid) &&
+                                run.Exec("UPDATE " + probe + " SET Il = ? WHERE ID = ?",
+                                         {paid.toDouble() + 1, QString("PAID")}) &&
+                                run.Exec("INSERT INTO " + probe + " (ID, Il) VALUES (?, ?)",
+                                         {QString("W%1.%2").arg(k).arg(i), 1.0}) &&
+                                run.Commit();
+                if (!ok) {
+                    errors[k] = "payment: " + run.Error();
+                    run.Rollback();
+                }
+            }
+        }
+        CloseStation(dm);
+    };
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kStations; ++k) threads.emplace_back(station, k);
+    for (std::thread& t : threads) t.join();
+    for (int k = 0; k < kStations; ++k)
+        EXPECT_TRUE(errors[k].isEmpty()) << "station " << k << ": " << errors[k].toStdString();
+    EXPECT_EQ(QueryValue("SELECT Il FROM " + Tab("probe") + " WHERE ID = ?", {QString("PAID")})
+                  .toDouble(),
+              kStations * kRounds);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE ID LIKE 'L%'").toInt(),
+              kStations * kRounds);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE ID LIKE 'W%'").toInt(),
+              kStations * kRounds);
+}
+
+TEST_P(SqliteStationsTest, ASaveWaitsForAnotherStationsWriteAndALockKeptTooLongIsSaidInPolish) {
+    ASSERT_EQ(1, InsertRow("probe", {{"ID", QString("PAID")}, {"Il", 10.0}}));
+    // Another workstation writes and keeps its lock for a while; this one's save, reading the
+    // paid amount first, waits for it and adds to what the other left.
+    std::atomic<bool> locked{false};
+    QString otherError;
+    std::thread other([&] {
+        std::unique_ptr<TDM1> dm = OpenStation(&otherError);
+        if (dm) {
+            ConnectionRunner run(dm->Db(), dm->Dialect(), "firma");
+            if (!run.Begin() || !run.Exec("UPDATE " + run.Table("probe") + " SET Il = Il + 5", {}))
+                otherError = run.Error();
+            locked = true;
+            QThread::msleep(1500);
+            if (otherError.isEmpty() && !run.Commit()) otherError = run.Error();
+        } else {
+            locked = true;
+        }
+        CloseStation(dm);
+    });
+    while (!locked.load()) QThread::msleep(5);
+    {
+        Transaction tx;
+        ASSERT_TRUE(tx.Started()) << LastExecError.toStdString();
+        const double paid =
+            QueryValue("SELECT Il FROM " + Tab("probe") + " WHERE ID = ?", {QString("PAID")})
+                .toDouble();
+        EXPECT_EQ(1, UpdateRowById("probe", {{"Il", paid + 1}}, QString("PAID")))
+            << LastExecError.toStdString();
+        EXPECT_TRUE(tx.Commit()) << LastExecError.toStdString();
+    }
+    other.join();
+    ASSERT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_EQ(QueryValue("SELECT Il FROM " + Tab("probe") + " WHERE ID = ?", {QString("PAID")})
+                  .toDouble(),
+              16.0);
+
+    // This workstation keeps the lock; a connection that waits only a moment gives up, in Polish,
+    // with the engine's own text after it, and can write once the lock is gone.
+    QString refused, afterwards;
+    {
+        Transaction tx;
+        ASSERT_TRUE(tx.Started()) << LastExecError.toStdString();
+        ASSERT_EQ(1, UpdateRowById("probe", {{"Il", 17.0}}, QString("PAID")));
+        std::thread impatient([&] {
+            const QString name = "trovela_impatient";
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+                db.setDatabaseName(db_->Settings().database);
+                db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=200");
+                if (!db.open()) {
+                    refused = "open: " + db.lastError().text();
+                } else if (BeginTransaction(db, SqlDialect::SQLite, &refused)) {
+                    refused = "begun";
+                    db.rollback();
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        impatient.join();
+        EXPECT_TRUE(tx.Commit()) << LastExecError.toStdString();
+    }
+    EXPECT_TRUE(refused.startsWith(QString::fromUtf8(kDatabaseBusyText))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("database is locked")) << refused.toStdString();
+    EXPECT_EQ(QueryValue("SELECT Il FROM " + Tab("probe") + " WHERE ID = ?", {QString("PAID")})
+                  .toDouble(),
+              17.0);
+}
+
+// The file lock is SQLite's: the server engines let several writers in at once.
+INSTANTIATE_TEST_SUITE_P(Engines, SqliteStationsTest, ::testing::Values(Engine::SQLite),
+                         test::EngineNamer());
 INSTANTIATE_TEST_SUITE_P(Engines, PolishTextTest, test::AllEngines(), test::EngineNamer());
 INSTANTIATE_TEST_SUITE_P(Engines, DbEngineTest, test::AllEngines(), test::EngineNamer());
 

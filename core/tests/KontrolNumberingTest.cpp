@@ -107,18 +107,19 @@ struct NextCase {
     const char* nrR;
 };
 
-TEST_P(NumberingTest, NextNumberPerRegisterAndPeriodIgnoringDraftsAndCancelledRows) {
+TEST_P(NumberingTest, NextNumberPerRegisterAndPeriodIgnoringDraftsNotCancelledRows) {
     AddInvoices();
     AddDoc("dok", "W", 3, "2024", "01");
     AddDoc("dok", "W", 4, "2024", "07");
     AddDoc("zakupy", "FZ", 11, "2024", "02");
     const NextCase cases[] = {
-        {"faktury", "FV", QDate(2024, 3, 15), "SP", "", 6, "FV/6/2024/03"},  // sales: monthly
+        // sales: monthly; the cancelled 8 keeps its number, the draft 9 holds none
+        {"faktury", "FV", QDate(2024, 3, 15), "SP", "", 9, "FV/9/2024/03"},
         {"faktury", "FV", QDate(2024, 4, 2), "SP", "", 2, "FV/2/2024/04"},
         {"faktury", "FV", QDate(2024, 5, 1), "SP", "", 1, "FV/1/2024/05"},  // a new month
         {"faktury", "FV", QDate(2025, 3, 1), "SP", "", 1, "FV/1/2025/03"},  // a new year
         {"faktury", "FK", QDate(2024, 3, 31), "SP", "", 41, "FK/41/2024/03"},
-        {"faktury", "FV", QDate(2024, 6, 1), "SP", "R", 6, "FV/6/2024/06"},  // yearly
+        {"faktury", "FV", QDate(2024, 6, 1), "SP", "R", 9, "FV/9/2024/06"},  // yearly
         {"faktury", "XX", QDate(2024, 6, 1), "SP", "", 1, "XX/1/2024/06"},   // empty register
         {"dok", "W", QDate(2024, 9, 9), "WY", "M", 5, "W/5/2024"},           // WY: always yearly
         {"zakupy", "FZ", QDate(2024, 12, 1), "ZA", "", 12, "FZ/12/2024"},    // purchases: yearly
@@ -139,6 +140,43 @@ TEST_P(NumberingTest, NextNumberPerRegisterAndPeriodIgnoringDraftsAndCancelledRo
     }
 }
 
+// Every kind numbered through the shared numbering: a cancelled highest number is never given
+// again, on the period's last day as on any other; the next period starts at 1.
+TEST_P(NumberingTest, ACancelledHighestNumberIsNeverGivenAgainInAnyKind) {
+    struct Kind {
+        const char* name;
+        const char* table;
+        const char* rej;
+        const char* family;
+        bool monthly;  // by the family's default period
+    } kinds[] = {
+        {"sales invoice", "faktury", "FV", "SP", true},
+        {"reservation", "dok", "BUF", "SP", true},
+        {"purchase", "zakupy", "FZ", "ZA", false},
+        {"offer", "zams", "OF", "OF", false},
+        {"customer order", "zams", "ZS", "ZS", false},
+        {"supplier order", "zamz", "ZZ", "ZZ", false},
+        {"cash receipt", "platn", "KP", "KP", false},
+        {"warehouse issue", "dok", "W", "WY", false},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        // The period's last day: 31 March (monthly) or 31 December (yearly).
+        const QDate last = k.monthly ? QDate(2024, 3, 31) : QDate(2024, 12, 31);
+        const QString mc = last.toString("MM");
+        AddDoc(k.table, k.rej, 11, "2024", mc);
+        AddDoc(k.table, k.rej, 12, "2024", mc, "T", "T");  // cancelled: keeps 12
+        AddDoc(k.table, k.rej, 13, "2024", mc, "$", "T");  // a draft: holds no number
+        EXPECT_EQ(K().NextDocumentNumber(k.table, k.rej, last, k.family).Nr, 13);
+        EXPECT_EQ(K().NextDocumentNumber(k.table, k.rej, last.addDays(1), k.family).Nr, 1);
+        // The save under the register lock gives the same.
+        const NumberedSave r = K().SaveNumberedDocument(
+            k.table, k.rej, last, k.family, [](const DocumentNumber&) { return true; });
+        ASSERT_TRUE(r) << S(r.error);
+        EXPECT_EQ(r.numbers[0].Nr, 13);
+    }
+}
+
 TEST_P(NumberingTest, SavingNumbersLikeTheProposalAndLocksOutsideTheSettings) {
     AddInvoices();
     const QDate d(2024, 3, 20);
@@ -155,17 +193,17 @@ TEST_P(NumberingTest, SavingNumbersLikeTheProposalAndLocksOutsideTheSettings) {
                                          {"Wers", 0}}) == 1;
         };
     };
-    EXPECT_EQ(K().NextDocumentNumber("faktury", "FV", d, "SP").Nr, 6);
+    EXPECT_EQ(K().NextDocumentNumber("faktury", "FV", d, "SP").Nr, 9);
     NumberedSave r = K().SaveNumberedDocument("faktury", "FV", d, "SP", insert("N1"));
     ASSERT_TRUE(r) << S(r.error);
     ASSERT_EQ(r.numbers.size(), 1);
-    EXPECT_EQ(r.numbers[0].Nr, 6);
-    EXPECT_EQ(S(r.numbers[0].NrR), "FV/6/2024/03");
+    EXPECT_EQ(r.numbers[0].Nr, 9);
+    EXPECT_EQ(S(r.numbers[0].NrR), "FV/9/2024/03");
     EXPECT_EQ(r.attempts, 1);
-    EXPECT_EQ(S(LastDocumentNumber), "6");
+    EXPECT_EQ(S(LastDocumentNumber), "9");
     r = K().SaveNumberedDocument("faktury", "FV", d, "SP", insert("N2"));
     ASSERT_TRUE(r) << S(r.error);
-    EXPECT_EQ(r.numbers[0].Nr, 7);
+    EXPECT_EQ(r.numbers[0].Nr, 10);
 
     // The counter row: one per register and period, not a setting (cancelled) and never marked
     // for synchronisation.
@@ -196,11 +234,11 @@ TEST_P(NumberingTest, SavingNumbersLikeTheProposalAndLocksOutsideTheSettings) {
                     {QString("FV"), QString("T")}),
               7);
 
-    // Numbers stay "highest plus one": cancelling the last document gives its number again.
+    // A cancelled document keeps its number: cancelling the last one never gives it again.
     ASSERT_EQ(UpdateRowById("faktury", {{"Anul", QString("T")}}, "N2"), 1);
     r = K().SaveNumberedDocument("faktury", "FV", d, "SP", insert("N3"));
     ASSERT_TRUE(r) << S(r.error);
-    EXPECT_EQ(r.numbers[0].Nr, 7);
+    EXPECT_EQ(r.numbers[0].Nr, 11);
 }
 
 TEST_P(NumberingTest, InsideTheCallersTransactionTheFirstNumberOfAPeriodSavesWithItsWork) {

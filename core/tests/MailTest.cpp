@@ -98,6 +98,7 @@ class MailTest : public ::testing::Test {
         a.port = port;
         a.user = "biuro@firma.pl";
         a.password = "tajne hasło";
+        a.allowPlainLogin = true;  // the test server speaks no TLS
         a.senderAddress = "biuro@firma.pl";
         a.senderName = "Firma Handlowa „Żuraw” Sp. z o.o.";
         a.connectTimeoutMs = 2000;
@@ -237,6 +238,21 @@ TEST_F(MailTest, ServerRefusalGivesItsText) {
     }
 }
 
+TEST_F(MailTest, NoPasswordGoesOverAConnectionThatStaysUnencrypted) {
+    LocalSmtpServer server;
+    MailAccount account = Account(server.Port());
+    account.allowPlainLogin = false;
+    EXPECT_EQ(SendMailWithAttachments(account, "jan@klient.pl", "Temat", "Treść", ""),
+              kMailNoTlsForLogin);
+    EXPECT_TRUE(server.Mails().empty());
+    // Without a log-in the same server takes the mail over the plain connection.
+    account.authenticate = false;
+    ASSERT_EQ(SendMailWithAttachments(account, "jan@klient.pl", "Temat", "Treść", ""), kMailOk);
+    ASSERT_EQ(server.Mails().size(), 1u);
+    EXPECT_TRUE(server.Mails()[0].authUser.isEmpty());
+    EXPECT_TRUE(server.Mails()[0].authPassword.isEmpty());
+}
+
 TEST_F(MailTest, UnreachableOrSilentServerGivesAnError) {
     int closedPort = 0;
     {
@@ -245,16 +261,16 @@ TEST_F(MailTest, UnreachableOrSilentServerGivesAnError) {
     }
     const QString refused =
         SendMailWithAttachments(Account(closedPort), "jan@klient.pl", "Temat", "Treść", "");
-    EXPECT_NE(refused, kMailOk);
-    EXPECT_FALSE(refused.isEmpty());
+    EXPECT_TRUE(refused.startsWith("Nie można połączyć się z serwerem poczty 127.0.0.1:"))
+        << refused.toStdString();
 
     LocalSmtpServer silent({.silent = true});
     MailAccount account = Account(silent.Port());
     account.timeoutMs = 1000;
     const QString timedOut =
         SendMailWithAttachments(account, "jan@klient.pl", "Temat", "Treść", "");
-    EXPECT_NE(timedOut, kMailOk);
-    EXPECT_FALSE(timedOut.isEmpty());
+    EXPECT_TRUE(timedOut.startsWith("Serwer poczty 127.0.0.1:")) << timedOut.toStdString();
+    EXPECT_TRUE(timedOut.contains("nie odpowiedział")) << timedOut.toStdString();
 }
 
 TEST_F(MailTest, ChecksBeforeSending) {
@@ -341,8 +357,14 @@ TEST(MailAccountTest, ReadFromTheFirmRecord) {
     EXPECT_EQ(d.senderAddress, "info@firma.pl");
     EXPECT_FALSE(d.authenticate);
     EXPECT_TRUE(d.password.isEmpty());
+    EXPECT_FALSE(d.allowPlainLogin);
     EXPECT_EQ(MailAccountFromFirmRecord(record({{"PoE", 465}, {"SSLE", "N"}})).security,
               MailSecurity::ImplicitTls);
+    // "P": TLS when offered, and the user chose to log in also without it.
+    const MailAccount p = MailAccountFromFirmRecord(record({{"SeE", "smtp.firma.pl"}, {"SSLE", "P"}}));
+    EXPECT_EQ(p.security, MailSecurity::StartTlsIfOffered);
+    EXPECT_TRUE(p.allowPlainLogin);
+    EXPECT_FALSE(a.allowPlainLogin);
 }
 
 TEST(MailAccountTest, AddressListsAndContentTypes) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/Globals.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -208,6 +209,15 @@ TEST(ToHomeCurrency, CountsTheUnitsTheRateIsQuotedFor) {
     EXPECT_DOUBLE_EQ(ToHomeCurrency(250, 4.3215, 0), ToHomeCurrency(250, 4.3215, 1));
     EXPECT_DOUBLE_EQ(ToHomeCurrency(80, 0, 1), 80.0);
     EXPECT_DOUBLE_EQ(RatePerUnit(2.7123, 100), 0.027123);
+}
+
+TEST(RateUnits, OldRowsWithoutUnitsCountOne) {
+    EXPECT_EQ(RateUnits(100), 100);
+    EXPECT_EQ(RateUnits(1), 1);
+    EXPECT_EQ(RateUnits(0), 1);    // rows written before the units were kept
+    EXPECT_EQ(RateUnits(-5), 1);
+    EXPECT_EQ(RateUnits(std::nan("")), 1);
+    EXPECT_EQ(RateUnits(1e300), 1);
 }
 
 TEST(VariantToFloat, ReadsBackEveryDisplayText) {

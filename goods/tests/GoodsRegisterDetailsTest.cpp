@@ -70,6 +70,11 @@ TEST(GoodsRegisterDetails, ProfitabilityAndSheetKind) {
     EXPECT_EQ(LineProfitabilityText("R", 0, 10, 0), "0%");
     EXPECT_EQ(LineProfitabilityText("P", 8, 10, 0), "");
     EXPECT_EQ(LineProfitabilityText("", 10, 10, 4), "300%");
+    // Rates quoted for 100 units: 10 000 HUF at 1.04 for 100 is 104 PLN over a cost of 80;
+    // 50 000 JPY at 2.71 for 100 is 1 355 PLN over 1 250; a line without its units counts one.
+    EXPECT_EQ(LineProfitabilityText("R", 80, 10000, 1.0366, 100), "30%");
+    EXPECT_EQ(LineProfitabilityText("R", 1250, 50000, 2.7123, 100), "8%");
+    EXPECT_EQ(LineProfitabilityText("R", 8, 10, 0, 0), "25%");
     EXPECT_EQ(StockSheetPriceKind("c", false), "n");
     EXPECT_EQ(StockSheetPriceKind("c", true), "c");
 }

@@ -24,31 +24,31 @@ TEST(PriceArithmeticTest, TypingOneFieldOfALevelMovesTheOthers) {
         const char* what;
         double cost;      // purchase net price shown
         int decimals;     // purchase-price decimals
-        PriceField field;
+        SheetField field;
         Shown before;     // the level before typing, with the typed value in its field
         Shown expected;
     };
     const Case cases[] = {
         // The worked figures: cost 10.00, VAT 23 %.
-        {"markup 30", 10, 2, PriceField::Markup, {0, 0, 30, 0, 0}, {13.00, 15.99, 30, 23.08, 3.00}},
-        {"margin 25", 10, 2, PriceField::Margin, {0, 0, 0, 25, 0}, {13.33, 16.40, 33.30, 25, 3.33}},
-        {"gross 20", 10, 2, PriceField::Gross, {0, 20, 0, 0, 0}, {16.26, 20, 62.60, 38.50, 6.26}},
-        {"net 13", 10, 2, PriceField::Net, {13, 0, 0, 0, 0}, {13, 15.99, 30, 23.08, 3}},
-        {"profit 5", 10, 2, PriceField::Profit, {0, 0, 0, 0, 5}, {15, 18.45, 50, 33.33, 5}},
+        {"markup 30", 10, 2, SheetField::Markup, {0, 0, 30, 0, 0}, {13.00, 15.99, 30, 23.08, 3.00}},
+        {"margin 25", 10, 2, SheetField::Margin, {0, 0, 0, 25, 0}, {13.33, 16.40, 33.30, 25, 3.33}},
+        {"gross 20", 10, 2, SheetField::Gross, {0, 20, 0, 0, 0}, {16.26, 20, 62.60, 38.50, 6.26}},
+        {"net 13", 10, 2, SheetField::Net, {13, 0, 0, 0, 0}, {13, 15.99, 30, 23.08, 3}},
+        {"profit 5", 10, 2, SheetField::Profit, {0, 0, 0, 0, 5}, {15, 18.45, 50, 33.33, 5}},
         // Net 0: gross, markup, margin and profit 0.
-        {"net 0", 10, 2, PriceField::Net, {0, 9, 9, 9, 9}, {0, 0, 0, 0, 0}},
+        {"net 0", 10, 2, SheetField::Net, {0, 9, 9, 9, 9}, {0, 0, 0, 0, 0}},
         // Purchase price 0: markup 0, margin 100 for a positive price.
-        {"no cost", 0, 2, PriceField::Net, {12, 0, 0, 0, 0}, {12, 14.76, 0, 100, 12}},
+        {"no cost", 0, 2, SheetField::Net, {12, 0, 0, 0, 0}, {12, 14.76, 0, 100, 12}},
         // A margin of exactly 100 % changes nothing; above 100 the price goes negative.
-        {"margin 100", 10, 2, PriceField::Margin, {11, 13.53, 10, 100, 1}, {11, 13.53, 10, 100, 1}},
-        {"margin 150", 10, 2, PriceField::Margin, {0, 0, 0, 150, 0}, {-20, -24.6, -300, 150, -30}},
+        {"margin 100", 10, 2, SheetField::Margin, {11, 13.53, 10, 100, 1}, {11, 13.53, 10, 100, 1}},
+        {"margin 150", 10, 2, SheetField::Margin, {0, 0, 0, 150, 0}, {-20, -24.6, -300, 150, -30}},
         // The net typed with more decimals is read with 2.
-        {"net 13.005", 10, 2, PriceField::Net, {13.005, 0, 0, 0, 0}, {13.005, 16, 30.1, 23.14, 3.01}},
+        {"net 13.005", 10, 2, SheetField::Net, {13.005, 0, 0, 0, 0}, {13.005, 16, 30.1, 23.14, 3.01}},
         // Four purchase decimals: the cost keeps them in the level's own arithmetic.
-        {"markup on 4 dp", 10.1234, 4, PriceField::Markup, {0, 0, 30, 0, 0}, {13.16, 16.19, 30, 23.07, 3.04}},
-        {"net on 4 dp", 10.1234, 4, PriceField::Net, {13.16, 0, 0, 0, 0}, {13.16, 16.19, 30, 23.07, 3.04}},
+        {"markup on 4 dp", 10.1234, 4, SheetField::Markup, {0, 0, 30, 0, 0}, {13.16, 16.19, 30, 23.07, 3.04}},
+        {"net on 4 dp", 10.1234, 4, SheetField::Net, {13.16, 0, 0, 0, 0}, {13.16, 16.19, 30, 23.07, 3.04}},
         // ... but the profit works on the cost with 2 decimals.
-        {"profit on 4 dp", 10.1234, 4, PriceField::Profit, {0, 0, 0, 0, 3}, {13.12, 16.14, 29.64, 22.87, 3}},
+        {"profit on 4 dp", 10.1234, 4, SheetField::Profit, {0, 0, 0, 0, 3}, {13.12, 16.14, 29.64, 22.87, 3}},
     };
     for (const Case& c : cases) {
         PriceSheet s;
@@ -64,7 +64,7 @@ TEST(PriceArithmeticTest, PurchasePriceMovesTheLevelsByTheDrivingColumn) {
     struct Case {
         const char* what;
         PriceDriver driver;
-        PriceField field;  // PurchaseNet or PurchaseGross
+        SheetField field;  // PurchaseNet or PurchaseGross
         double typed;
         int decimals;
         double net, gross;  // purchase fields afterwards
@@ -72,23 +72,23 @@ TEST(PriceArithmeticTest, PurchasePriceMovesTheLevelsByTheDrivingColumn) {
     };
     const Case cases[] = {
         // Markup kept, prices move.
-        {"markup", PriceDriver::Markup, PriceField::PurchaseNet, 20, 2, 20, 24.6, {26, 31.98, 30, 23.08, 6}},
+        {"markup", PriceDriver::Markup, SheetField::PurchaseNet, 20, 2, 20, 24.6, {26, 31.98, 30, 23.08, 6}},
         // Margin kept, prices move.
-        {"margin", PriceDriver::Margin, PriceField::PurchaseNet, 20, 2, 20, 24.6, {26, 31.98, 30, 23.08, 6}},
+        {"margin", PriceDriver::Margin, SheetField::PurchaseNet, 20, 2, 20, 24.6, {26, 31.98, 30, 23.08, 6}},
         // Neither: prices kept, both percentages move.
-        {"prices", PriceDriver::Prices, PriceField::PurchaseNet, 12, 2, 12, 14.76, {13, 15.99, 8.33, 7.69, 1}},
+        {"prices", PriceDriver::Prices, SheetField::PurchaseNet, 12, 2, 12, 14.76, {13, 15.99, 8.33, 7.69, 1}},
         // Markup-driven prices become 0 with a purchase price of 0.
-        {"markup, cost 0", PriceDriver::Markup, PriceField::PurchaseNet, 0, 2, 0, 0, {0, 0, 30, 0, 0}},
+        {"markup, cost 0", PriceDriver::Markup, SheetField::PurchaseNet, 0, 2, 0, 0, {0, 0, 30, 0, 0}},
         // Typed gross: net with 2 decimals whatever the purchase decimals; gross kept as typed.
-        {"gross, 4 dp", PriceDriver::Prices, PriceField::PurchaseGross, 12.3, 4, 10, 12.3, {13, 15.99, 30, 23.08, 3}},
+        {"gross, 4 dp", PriceDriver::Prices, SheetField::PurchaseGross, 12.3, 4, 10, 12.3, {13, 15.99, 30, 23.08, 3}},
         // Net typed with 4 decimals keeps them and gives a gross price with 4 decimals; the
         // percentages are recalculated on the cost with 2 decimals.
-        {"net, 4 dp", PriceDriver::Prices, PriceField::PurchaseNet, 10.1234, 4, 10.1234, 12.4518,
+        {"net, 4 dp", PriceDriver::Prices, SheetField::PurchaseNet, 10.1234, 4, 10.1234, 12.4518,
          {13, 15.99, 28.46, 22.15, 2.88}},
-        {"net, 6 dp", PriceDriver::Prices, PriceField::PurchaseNet, 1.123456, 6, 1.123456, 1.381851,
+        {"net, 6 dp", PriceDriver::Prices, SheetField::PurchaseNet, 1.123456, 6, 1.123456, 1.381851,
          {13, 15.99, 1060.71, 91.38, 11.88}},
         // The rounding bias: 1.005 is 1.00499999… in binary and still rounds up.
-        {"bias", PriceDriver::Markup, PriceField::PurchaseNet, 1.005, 2, 1.005, 1.24, {1.31, 1.61, 30, 22.9, 0.3}},
+        {"bias", PriceDriver::Markup, SheetField::PurchaseNet, 1.005, 2, 1.005, 1.24, {1.31, 1.61, 30, 22.9, 0.3}},
     };
     for (const Case& c : cases) {
         PriceSheet s;
@@ -96,7 +96,7 @@ TEST(PriceArithmeticTest, PurchasePriceMovesTheLevelsByTheDrivingColumn) {
         s.purchaseGross = 12.3;
         s.level[0] = {13, 15.99, 30, 23.08, 3};
         s.level[3] = {50, 61.5, 7, 7, 7};
-        if (c.field == PriceField::PurchaseNet) s.purchaseNet = c.typed;
+        if (c.field == SheetField::PurchaseNet) s.purchaseNet = c.typed;
         else s.purchaseGross = c.typed;
         PriceTyped(s, c.field, 0, {23, c.decimals, c.driver});
         EXPECT_DOUBLE_EQ(s.purchaseNet, c.net) << c.what;
@@ -123,12 +123,12 @@ TEST(PriceArithmeticTest, VatChangeMovesGrossPricesButNeverLevelFour) {
     PriceSheet f;
     f.purchaseNet = 10;
     f.level[3] = {100, 0, 1, 2, 3};
-    PriceTyped(f, PriceField::Net, 3, {23, 2, PriceDriver::Markup});
+    PriceTyped(f, SheetField::Net, 3, {23, 2, PriceDriver::Markup});
     ExpectLevel(f.level[3], {100, 123, 1, 2, 3}, "level 4 net");
     f.level[3].gross = 200;
-    PriceTyped(f, PriceField::Gross, 3, {23, 2, PriceDriver::Markup});
+    PriceTyped(f, SheetField::Gross, 3, {23, 2, PriceDriver::Markup});
     ExpectLevel(f.level[3], {162.6, 200, 1, 2, 3}, "level 4 gross");
-    PriceTyped(f, PriceField::Markup, 3, {23, 2, PriceDriver::Markup});
+    PriceTyped(f, SheetField::Markup, 3, {23, 2, PriceDriver::Markup});
     ExpectLevel(f.level[3], {162.6, 200, 1, 2, 3}, "level 4 markup");
 }
 

@@ -103,6 +103,12 @@ TEST_P(OrderLists, SupplierOrderIsSavedWholeNumberedAndCheckedForDuplicates) {
     EXPECT_FALSE(refused);
     EXPECT_EQ(refused.message, "Jest już zamówienie z numerem " + second.header.NrR);
     EXPECT_EQ(Count("zamz", "ID = ?", {"Z.3"}), 0);
+    // A cancelled order keeps its number: neither typed nor proposed again.
+    ASSERT_EQ(UpdateRowById("zamz", {{"Anul", QString("T")}}, "Z.2"), 1);
+    EXPECT_EQ(SaveSupplierOrder(dup).message, "Jest już zamówienie z numerem " + second.header.NrR);
+    TSupplierOrderResult third = SaveSupplierOrder(Request("Z.6"));
+    ASSERT_TRUE(third) << S(third.message);
+    EXPECT_EQ(third.header.Nr, 3);
 
     // No lines, or no supplier card on the final save: nothing is written.
     TSupplierOrderSave empty = Request("Z.4");
@@ -116,13 +122,36 @@ TEST_P(OrderLists, SupplierOrderIsSavedWholeNumberedAndCheckedForDuplicates) {
     // The clone is numbered next, the state change writes Akt, the delete removes both tables.
     const TSupplierOrderResult clone = CloneSupplierOrder("Z.1");
     ASSERT_TRUE(clone) << S(clone.message);
-    EXPECT_EQ(clone.header.Nr, 3);
+    EXPECT_EQ(clone.header.Nr, 4);
     EXPECT_EQ(Count("zamzy", "IDf = ?", {clone.header.ID}), 1);
     ASSERT_TRUE(ExecSql("UPDATE " + Tab("zamz") + " SET Akt = 'N'"));
     ASSERT_TRUE(SetSupplierOrderState("Z.2", "3"));
     EXPECT_EQ(Count("zamz", "ID = ? AND Typ = '3' AND Akt = 'T'", {"Z.2"}), 1);
     ASSERT_TRUE(DeleteSupplierOrder("Z.2"));
     EXPECT_EQ(Count("zamz", "ID = ?", {"Z.2"}) + Count("zamzy", "IDf = ?", {"Z.2"}), 0);
+}
+
+TEST_P(OrderLists, ACurrencySupplierOrderKeepsTheUnitsOfItsRateAtEveryStatement) {
+    AddSupplier();
+    TSupplierOrderSave s = Request("Z.1");
+    s.header.Wal = "HUF";
+    s.header.Kurs = 1.0366;
+    s.header.przel = 100;
+    ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSupplierOrderResult r = SaveSupplierOrder(s);
+            return SaveOutcome{r.ok, r.message};
+        },
+        {"zamz", "zamzy"});
+    TSupplierOrderHeader h;
+    QList<TSupplierOrderLine> lines;
+    ASSERT_TRUE(LoadSupplierOrder("Z.1", h, lines));
+    EXPECT_EQ(h.przel, 100);
+    EXPECT_EQ(lines.size(), 2);
+    // An order written before the units were kept reads as quoted for one unit.
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("zamz") + " SET przel = NULL WHERE ID = 'Z.1'"));
+    ASSERT_TRUE(LoadSupplierOrder("Z.1", h, lines));
+    EXPECT_EQ(h.przel, 1);
 }
 
 TEST_P(OrderLists, LinesFromOrdersSkipCancelledLinesMergeCodesAndMarkTheSources) {

@@ -54,6 +54,11 @@ TEST_P(OrderRecord, DuplicateNumbersAreRefusedWithinTheKindOnly) {
     EXPECT_FALSE(s);
     EXPECT_EQ(s.message, "Jest już zamówienie z numerem ZAS/1/" + Year());
     EXPECT_EQ(Count("zams", "ID = ? AND Akt = ?", {"Z.2", "$"}), 1);  // still the draft
+    // A cancelled order keeps its number.
+    ASSERT_EQ(UpdateRowById("zams", {{"Anul", QString("T")}}, "Z.1"), 1);
+    s = Save(OrderKind::Order, h, true, true);
+    EXPECT_EQ(s.message, "Jest już zamówienie z numerem ZAS/1/" + Year());
+    ASSERT_EQ(UpdateRowById("zams", {{"Anul", QString("N")}}, "Z.1"), 1);
     // An offer may carry the number of an order.
     TOrderHeader o = Draft(OrderKind::Offer, "O.1", "ZAS");
     o.Nr = 1;
@@ -98,6 +103,36 @@ TEST_P(OrderRecord, FiftyLineOfferAndOrderSaveWholeOrNotAtAll) {
         EXPECT_EQ(Count("zamsy", "IDf = ? AND NrR = ?",
                         {id, OrderRegisterKind(kind) + "/1/" + Year()}),
                   50);
+    }
+}
+
+TEST_P(OrderRecord, ACurrencyOrderKeepsTheUnitsOfItsRate) {
+    for (const auto& [kind, id] : {std::pair{OrderKind::Offer, "O.9"}, {OrderKind::Order, "Z.9"}}) {
+        SCOPED_TRACE(id);
+        TOrderHeader h = Draft(kind, id);
+        for (int i = 0; i < 2; ++i) {
+            TOrderLine l = Line(id, "", 1, 5000);
+            l.Wal = "HUF";
+            l.Kurs = 1.0366;
+            ASSERT_TRUE(WriteOrderLine(kind, l)) << S(LastExecError);
+        }
+        h.Wal = "HUF";
+        h.Kurs = 1.0366;
+        h.przel = 100;
+        ExpectAtomicAtEveryStatement(
+            [&] {
+                const TOrderSaveResult r = Save(kind, h);
+                return SaveOutcome{r.ok, r.message};
+            },
+            {"zams", "zamsy", "towary"});
+        EXPECT_EQ(Count("zamsy", "IDf = ? AND NrR = ?", {id, h.NrR}), 2);
+        TOrderHeader back;
+        ASSERT_TRUE(LoadOrderHeader(id, back));
+        EXPECT_EQ(back.przel, 100);
+        // A row of before the units were kept reads as one unit.
+        ASSERT_EQ(UpdateRowById("zams", {{"przel", QVariant()}}, id), 1);
+        ASSERT_TRUE(LoadOrderHeader(id, back));
+        EXPECT_EQ(back.przel, 1);
     }
 }
 

@@ -116,6 +116,30 @@ TEST(OrderLineRules, CardPricesReachTheDocumentsCurrency) {
             << c.card << " -> " << c.doc;
 }
 
+TEST(OrderLineRules, CardPricesCountTheUnitsEachRateIsQuotedFor) {
+    DomesticCurrency = "PLN";
+    const struct {
+        const char* card;
+        double cardRate, cardUnits;
+        const char* doc;
+        double docRate, docUnits, price, expected;
+    } cases[] = {
+        // 103.66 PLN in a forint document at 1.0366 for 100: 10 000 HUF.
+        {"PLN", 1, 1, "HUF", 1.0366, 100, 103.66, 10000},
+        // 10 000 HUF on the card at 1.0366 for 100 in a PLN document: 103.66.
+        {"HUF", 1.0366, 100, "PLN", 1, 1, 10000, 103.66},
+        // 50 000 JPY at 2.7123 for 100 into euro at 4.3210: 1 356.15 / 4.3210.
+        {"JPY", 2.7123, 100, "EUR", 4.321, 1, 50000, 1356.15 / 4.321},
+        // A document written before the units were kept: 0 is one unit.
+        {"PLN", 1, 1, "EUR", 4.321, 0, 43.21, 10},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(CardPriceInDocument(c.price, c.card, c.cardRate, c.doc, c.docRate, c.cardUnits,
+                                        c.docUnits),
+                    c.expected, 1e-9)
+            << c.card << " -> " << c.doc;
+}
+
 TEST(OrderLineRules, PrintOptionsReadMissingFlagsAsTheirDefaults) {
     const TPrintFlags empty = ReadPrintFlags("", OrderKind::Offer);
     EXPECT_FALSE(empty.flag[0]);  // VAT
@@ -162,7 +186,8 @@ TEST(OrderLineRules, LineChecksRunInOrderAndNameTheirField) {
         {OrderKind::Order, "X", -1, -2, "szt", "23%", false, "", -1, ""},  // negatives pass
     };
     for (const auto& c : cases) {
-        const TLineCheck r = CheckLine(c.kind, c.name, c.q, c.price, c.unit, c.vat, c.card, c.code);
+        const TOrderLineCheck r =
+            CheckLine(c.kind, c.name, c.q, c.price, c.unit, c.vat, c.card, c.code);
         EXPECT_EQ(r.hint, QString::fromUtf8(c.hint));
         EXPECT_EQ(r.field, c.field) << c.hint;
     }

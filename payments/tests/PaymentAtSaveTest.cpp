@@ -39,6 +39,11 @@ TEST(PaymentAmountsTest, ChangeForCashAndOverpaymentElsewhere) {
 
 class AtSaveTest : public test::PaymentDbTest {
   protected:
+    void SetUp() override {
+        PaymentDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"dok"});
+    }
     ConfirmedPayment Confirmed(const QString& channel, double now, double earlier = 0,
                                double paidBefore = 0) {
         ConfirmedPayment c;
@@ -82,15 +87,30 @@ TEST_P(AtSaveTest, EachChannelPaysTheDocumentAndPostsItsPayment) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channel << " " << c.docKind << " " << c.now);
         const QString id = "F" + QString::number(++n);
-        AddInvoice(id, "FV/" + QString::number(n), 100, 0, c.docKind);
+        // A reservation's header is kept with the warehouse documents.
+        const QString table = QString(c.docKind) == "BUF" ? "dok" : "faktury";
+        if (table == "dok") {
+            ASSERT_EQ(InsertRow("dok", {{"ID", id},
+                                        {"Typ", QString(c.docKind)},
+                                        {"NrR", "FV/" + QString::number(n)},
+                                        {"Wart", 100.0},
+                                        {"Zap", 0.0},
+                                        {"Akt", QString("T")},
+                                        {"Anul", QString("N")},
+                                        {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        } else {
+            AddInvoice(id, "FV/" + QString::number(n), 100, 0, c.docKind);
+        }
         ConfirmedPayment p = Confirmed(c.channel, c.now);
         p.docId = id;
         p.docNr = "FV/" + QString::number(n);
         p.docKind = c.docKind;
         const RecordedPayment r = RecordConfirmedPayment(p);
         ASSERT_TRUE(r) << S(r.error);
-        EXPECT_DOUBLE_EQ(Num("faktury", "Zap", id), c.now);
-        EXPECT_EQ(Txt("faktury", "Dpl", id), "20240510");
+        EXPECT_DOUBLE_EQ(Num(table, "Zap", id), c.now);
+        EXPECT_EQ(Txt(table, "Dpl", id), "20240510");
         EXPECT_EQ(Count("platn", "IDd = ?", {id}), c.payments);
         EXPECT_EQ(Count("platny", "IDd = ?", {id}), c.payments);
         if (c.payments) {
@@ -151,11 +171,12 @@ TEST_P(AtSaveTest, TheRecordingIsWholeOrNothingAtEveryStatement) {
             },
             tables);
     }
-    // The take-back of an earlier payment, too.
+    // The take-back of an earlier payment, too: the dialog read the 90 paid and the cash one of
+    // them is edited from 30 down to 10.
     const QString alloc =
         QueryValue("SELECT TOP 1 ID FROM " + Tab("platny") + " WHERE IDp LIKE ?", {"KP%"})
             .toString();
-    ConfirmedPayment c = Confirmed("k", 0, 10, 30);
+    ConfirmedPayment c = Confirmed("k", 0, 70, 90);
     c.allocationId = alloc;
     test::ExpectAtomicAtEveryStatement(
         [&] {
@@ -163,7 +184,7 @@ TEST_P(AtSaveTest, TheRecordingIsWholeOrNothingAtEveryStatement) {
             return test::SaveOutcome{r.ok, r.error};
         },
         tables);
-    EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "F1"), 10);
+    EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "F1"), 70);
     EXPECT_EQ(Report("K", "RK/1/2024"), std::pair(10.0, 0.0));
 }
 

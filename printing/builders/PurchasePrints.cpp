@@ -7,6 +7,7 @@
 #include "core/Db.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
@@ -339,7 +340,9 @@ void BuildImportPurchaseRegister(const QString& sql, const QVariantList& params,
     };
     for (; !ds.Eof(); ds.Next()) {
         const double w = RoundTo(2, ds.Float("Wart"));
-        const double home = RoundTo(2, w * RoundTo(4, ds.Float("Kurs")));
+        // A purchase not valued at a rate yet counts 0; the rate is for przel units (100 HUF).
+        const double home =
+            RoundTo(2, w * RoundTo(4, ds.Float("Kurs")) / RateUnits(ds.Float("przel")));
         sw += w;
         sww += home;
         lines << MakeTag(ds.Str("NrR"), "rej") + MakeTag(ds.Str("Fak"), "rejfak") +

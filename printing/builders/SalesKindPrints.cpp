@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/Words.h"
 #include "printing/preview/DocumentPrints.h"
@@ -453,7 +454,8 @@ bool PrepareInternalInvoicePrint(TFPreview& p, const QString& id) {
     r->SetMemoValue("Modbiorca", p.BuildSellerHeader("", ""));
     r->SetMemoValue("Mopi", h.Notk);
     const QString rate =
-        "<b>" + h.Wal + "</b> = <b>" + FormatGrouped4(RoundTo(4, h.Kurs)) + "</b>" +
+        "<b>" + (RateUnits(h.Przel) == 1 ? h.Wal : RateQuotedFor(h)) + "</b> = <b>" +
+        FormatGrouped4(RoundTo(4, h.Kurs)) + "</b>" +
         (h.Drozl.isEmpty() ? QString() : " z dnia <b>" + StoredDateToLongText(h.Drozl) + "</b>") +
         (h.Defn.isEmpty() ? QString() : " tabela <b>" + h.Defn + "</b>");
     r->SetMemoText("Mkurs", rate);
@@ -526,11 +528,11 @@ bool Flag(const QString& wsk, int position) {
 // The conversion note of a currency invoice: the rate to 4 places, its date and table, the PLN
 // total; none at a rate of 1 or when the document hides the rate.
 QString ConversionNote(const TSalesHeader& h) {
-    if (h.Kurs == 1 || h.Kurs <= 0 || Flag(h.WSK, 9)) return {};
-    return "Przeliczono po kursie  <b>1 " + h.Wal + "</b> = <b>" +
+    if ((h.Kurs == 1 && RateUnits(h.Przel) == 1) || h.Kurs <= 0 || Flag(h.WSK, 9)) return {};
+    return "Przeliczono po kursie  <b>" + RateQuotedFor(h) + "</b> = <b>" +
            FormatGrouped4(RoundTo(4, h.Kurs)) + "</b>  z dn. <b>" + StoredDateToLongText(h.Drozl) +
            "</b>  tabela <b>" + h.RejVKO + "</b>  ( Razem <b>" +
-           FormatAmount(R2(R2(h.Wart) * RoundTo(4, h.Kurs))) + "</b> PLN )";
+           FormatAmount(DocumentInPln(h, h.Wart)) + "</b> PLN )";
 }
 
 QString ExportClientTags(const TSalesHeader& h) {
@@ -1199,16 +1201,17 @@ bool PrepareExportInvoiceInPlnPrint(TFPreview& p, const QString& id) {
         records << Tag("nazw", l.Nazw) + Tag("wal", l.Wal) + Tag("jm", l.JM) + Tag("nvat", l.NVat) +
                        Tag("kod", l.Kod) + Tag("cn", FormatAmount(l.CN)) +
                        Tag("il", FormatQuantity(l.il)) +
-                       Tag("cb", FormatAmount(R2(R2(l.CN) * rate))) + Tag("nrkat", l.Kat);
-        if (RoundTo(4, l.Kurs) != rate) revalued << l.ID;
+                       Tag("cb", FormatAmount(DocumentInPln(h, l.CN))) + Tag("nrkat", l.Kat);
+        if (RoundTo(4, l.Kurs) != rate || RateUnits(l.przel) != RateUnits(h.Przel))
+            revalued << l.ID;
     }
     // The lines take the rate the invoice was valued at, all of them or none.
     if (!revalued.isEmpty()) {
         Transaction tx;
         bool written = tx.Started();
         for (const QString& line : revalued)
-            written = written &&
-                      ExecSql("UPDATE " + Tab("spec") + " SET Kurs = ? WHERE ID = ?", {rate, line});
+            written = written && ExecSql("UPDATE " + Tab("spec") + " SET Kurs = ?, przel = ? WHERE ID = ?",
+                                         {rate, RateUnits(h.Przel), line});
         if (!written || !tx.Commit()) {
             ShowNotice(LastExecError);
             return false;
@@ -1239,7 +1242,7 @@ bool PrepareExportInvoiceInPlnPrint(TFPreview& p, const QString& id) {
     r->SetVariable("wal", h.Wal);
     r->SetVariable("waluta", h.Wal);
     r->SetVariable("wartDEW", FormatAmount(h.Wart));
-    r->SetVariable("wartPLN", FormatAmount(R2(R2(h.Wart) * rate)));
+    r->SetVariable("wartPLN", FormatAmount(DocumentInPln(h, h.Wart)));
     r->SetVariable("kurs", FormatGrouped4(rate));
     r->SetVariable("kursdnia", StoredDateToText(h.Drozl, "."));
     r->SetVariable("tnbp", h.RejVKO);

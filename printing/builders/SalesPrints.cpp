@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/Words.h"
 #include "printing/builders/SalesKindPrints.h"
@@ -286,10 +287,13 @@ void InvoiceCaptions(report::TReport& r, const TSalesHeader& h) {
 
 // The conversion note of a currency document: 4-decimal rate, its date and table, the PLN total.
 QString RateNote(const TSalesHeader& h) {
-    if (h.Wal.isEmpty() || h.Wal == "PLN" || h.Kurs == 1 || h.Kurs <= 0) return {};
-    return "Przeliczono po kursie  <b>1 " + h.Wal + "</b> = <b>" + FormatGrouped4(R4(h.Kurs)) +
-           "</b>  z dn. <b>" + StoredDateToLongText(h.Drozl) + "</b>  tabela <b>" + h.RejVKO +
-           "</b>  ( Razem <b>" + FormatAmount(R2(R2(h.Wart) * R4(h.Kurs))) + "</b> PLN )";
+    if (h.Wal.isEmpty() || h.Wal == "PLN" || h.Kurs <= 0 ||
+        (h.Kurs == 1 && RateUnits(h.Przel) == 1))
+        return {};
+    return "Przeliczono po kursie  <b>" + RateQuotedFor(h) + "</b> = <b>" +
+           FormatGrouped4(R4(h.Kurs)) + "</b>  z dn. <b>" + StoredDateToLongText(h.Drozl) +
+           "</b>  tabela <b>" + h.RejVKO + "</b>  ( Razem <b>" + FormatAmount(DocumentInPln(h, h.Wart)) +
+           "</b> PLN )";
 }
 
 QString InWords(const QString& wal, double amount) {
@@ -603,7 +607,7 @@ bool PrepareInvoicePrint(TFPreview& p, const QString& id) {
         if (l.PrRab != 0) discount = true;
     }
     discount = discount && !WskSet(h.WSK, 5);
-    const TSalesTotals t = ComputeSalesTotals(d.lines, nb, h.Typ, {}, R4(h.Kurs));
+    const TSalesTotals t = ComputeSalesTotals(d.lines, nb, h.Typ, {}, R4(h.Kurs), h.Przel);
     p.LineRecords = records;
     p.SummaryRecords = BuildVatSummary(d.lines, nb, nullptr);
     p.AdvanceLineRecords.clear();
@@ -731,8 +735,8 @@ bool PrepareFinalInvoicePrint(TFPreview& p, const QString& id) {
     // In PLN on request: the conversion note and the VAT of the invoice converted.
     QString note;
     if (WskSet(h.WSK, 10)) {
-        const double rate = h.Kurs > 0 ? R4(h.Kurs) : 1.0;
-        const double plnVat = R2((R2(h.V1) + R2(h.V2) + R2(h.V4)) * rate);
+        const double plnVat = h.Kurs > 0 ? DocumentInPln(h, R2(h.V1) + R2(h.V2) + R2(h.V4))
+                                         : R2(R2(h.V1) + R2(h.V2) + R2(h.V4));
         note = RateNote(h);
         if (!note.isEmpty())
             note += "\rWartość podatku VAT = <b> " + FormatAmount(plnVat) + "</b> PLN";
@@ -938,8 +942,10 @@ bool PrepareCorrectionInvoicePrint(TFPreview& p, const QString& id) {
                 " w tym zmiana podatku VAT <b>" + FormatAmount(std::abs(v)) + " " + wa + "</b>";
     }
     // A currency correction names its rate, to four places.
-    if (!h.Wal.isEmpty() && h.Wal != "PLN" && h.Kurs > 0 && h.Kurs != 1)
-        sentence += "   Kurs : <b>1 " + h.Wal + " = " + FormatGrouped4(R4(h.Kurs)) + " PLN</b>";
+    if (!h.Wal.isEmpty() && h.Wal != "PLN" && h.Kurs > 0 &&
+        (h.Kurs != 1 || RateUnits(h.Przel) != 1))
+        sentence += "   Kurs : <b>" + RateQuotedFor(h) + " = " + FormatGrouped4(R4(h.Kurs)) +
+                    " PLN</b>";
     r->SetMemoValue("Muzna2", sentence);
     r->SetVisible("Muzna2", !(g == 0 && v == 0));
     r->SetVariable("tytulem", h.AdrDo);

@@ -105,7 +105,7 @@ bool ComputeSalesRegisterPrintout(const TSalesRegisterPrint& in, TSalesRegisterP
     // The columns by their place in the row, looked up once.
     const QSqlRecord rec0 = ds.Record();
     auto at = [&](const char* c) { return rec0.indexOf(c); };
-    const int iKurs = at("Kurs"), iNrR = at("NrR"), iDwy = at("Dwy"), iRejPAR = at("RejPAR"),
+    const int iKurs = at("Kurs"), iPrzel = at("Przel"), iNrR = at("NrR"), iDwy = at("Dwy"), iRejPAR = at("RejPAR"),
               iNazw = at("Nazw"), iNazw2 = at("Nazw2"), iNIP = at("NIP"), iKodP = at("KodP"),
               iMias = at("Mias"), iUlic = at("Ulic"), iWart = at("Wart");
     const int iN[5] = {at("N0"), at("N1"), at("N2"), at("N3"), at("N4")};
@@ -114,7 +114,10 @@ bool ComputeSalesRegisterPrintout(const TSalesRegisterPrint& in, TSalesRegisterP
     const auto r2 = [&](int i) { return i < 0 ? 0.0 : RoundTo(2, ds.Field(i).toDouble()); };
     const bool receipts = in.kind == 2;
     for (; !ds.Eof(); ds.Next()) {
-        const double k = in.kind == 4 ? 1.0 : RateOrOne(RoundTo(4, iKurs < 0 ? 0 : ds.Field(iKurs).toDouble()));
+        // The rate for one unit of the currency (quoted for przel units: 100 for HUF).
+        const double k = in.kind == 4 ? 1.0
+                                      : RatePerUnit(RoundTo(4, iKurs < 0 ? 0 : ds.Field(iKurs).toDouble()),
+                                                    iPrzel < 0 ? 1 : ds.Field(iPrzel).toDouble());
         Row row;
         row.fixed = {str(iNrR), Dotted(str(iDwy)),
                      receipts ? str(iRejPAR) : (str(iNazw) + " " + str(iNazw2)).trimmed(), str(iNIP),

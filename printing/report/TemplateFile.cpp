@@ -239,11 +239,21 @@ struct Reader {
             r.SetVariable(it.key(), it.value().toString());
         for (const QJsonValue& v : root["totals"].toArray()) {
             const QJsonObject t = v.toObject();
-            TTotal total{t["name"].toString(), t["dataset"].toString(), t["field"].toString(),
-                         t["decimals"].toInt(2)};
+            TTotal total{t["name"].toString(), t["dataset"].toString(), t["field"].toString(), 2};
             if (total.name.isEmpty() || total.dataset.isEmpty() || total.field.isEmpty()) {
                 Fail("totals", "suma wymaga name, dataset i field");
                 return std::nullopt;
+            }
+            // The places the rounding knows (RoundTo); any other count would print digits the
+            // rounding never made, and a huge one a string of that length.
+            if (t.contains("decimals")) {
+                const QJsonValue d = t["decimals"];
+                const double n = d.toDouble(-1);
+                if (!d.isDouble() || !(n == 0 || n == 1 || n == 2 || n == 3 || n == 4 || n == 6)) {
+                    Fail("totals/" + total.name, "decimals musi być liczbą 0, 1, 2, 3, 4 lub 6");
+                    return std::nullopt;
+                }
+                total.decimals = int(n);
             }
             r.totals.push_back(total);
         }

@@ -4,6 +4,8 @@
 // payments and the paid date, the number check, the records of a line and the imports.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -333,6 +335,49 @@ TEST_P(PurchaseDbTest, TheSaveWithItsPayoutIsOneTransactionAtEveryStatement) {
     EXPECT_EQ(h.Dpl, "20240310");
     EXPECT_FALSE(h.IDk.isEmpty());
     EXPECT_DOUBLE_EQ(Stan("A"), 5);
+}
+
+TEST_P(PurchaseDbTest, ACurrencyPurchaseKeepsTheUnitsOfItsRateAtEveryStatement) {
+    // Forints at 1.0366 for 100: 10 000 HUF a piece is 103.66 PLN, 5 000 HUF 51.83 PLN; the
+    // purchase of 18 450 HUF gross is 191.25 PLN.
+    TPurchaseHeader h = Header("Z.1", 1);
+    h.Wal = "HUF";
+    h.Kurs = 1.0366;
+    h.przel = 100;
+    TPurchaseDraft d;
+    d.Begin("Z.1", false);
+    ASSERT_TRUE(d.WriteDraftHeader(h));
+    for (const auto& [code, pln, huf] : {std::tuple{"A", 103.66, 10000.0}, {"B", 51.83, 5000.0}}) {
+        TLineEntry e = Entry(code, 1, pln);
+        e.currency = "HUF";
+        e.rate = 1.0366;
+        e.rateUnits = 100;
+        e.foreignShown = true;
+        e.foreignPrice = huf;
+        ASSERT_TRUE(SavePurchaseLine(e, d).ok);
+    }
+    EXPECT_DOUBLE_EQ(CardValue("A", "Cz"), 103.66);
+    TPurchaseSave s;
+    s.header = h;
+    s.header.N2 = 155.49;
+    s.header.V2 = 35.76;
+    s.header.Wart = 18450;
+    s.supplier.Alias = "HURT";
+    s.supplier.Nazw = "Hurtownia";
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TPurchaseSave in = s;
+            test::ArmFaultsHere();
+            const TPurchaseSaved r = SavePurchase(in, d);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        kTables, true);
+    EXPECT_EQ(Count("spec", "Akt = ? AND przel = ?", {QString("T"), 100}), 2);
+    TPurchaseHeader back;
+    ASSERT_TRUE(LoadPurchaseHeader("Z.1", back));
+    EXPECT_EQ(back.przel, 100);
+    EXPECT_DOUBLE_EQ(RoundTo(2, ToHomeCurrency(back.Wart, back.Kurs, back.przel)), 191.25);
 }
 
 TEST_P(PurchaseDbTest, OnePaymentPerChannelAndThePaidDateOnlyWhenPaidInFull) {

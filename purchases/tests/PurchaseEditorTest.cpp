@@ -2,6 +2,8 @@
 // purchase with quick-entry lines saved with its cash payout, and closing without saving.
 #include <gtest/gtest.h>
 
+#include "dictionaries/ExchangeRates.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -159,6 +161,45 @@ TEST_P(PurchaseEditorTest, QuickEntryInACurrencyGivesTheCardTheConvertedPrice) {
     EXPECT_EQ(Count("spec"), 0);
 }
 
+
+TEST_P(PurchaseEditorTest, QuickEntryConvertsForTheUnitsTheRateIsQuotedFor) {
+    // Forints and yens quoted for 100 in the firm's currencies.
+    ASSERT_TRUE(SaveCurrency("HUF", "forint", 100, false)) << S(LastExecError);
+    ASSERT_TRUE(SaveCurrency("JPY", "jen", 100, false)) << S(LastExecError);
+    struct Case {
+        const char* wal;
+        const char* rate;
+        const char* price;
+        double pln;
+        int units;
+    };
+    for (const Case& c : {Case{"EUR", "4,3210", "10,00", 43.21, 1},
+                          Case{"HUF", "1,0366", "10000,00", 103.66, 100},
+                          Case{"JPY", "2,7123", "50000,00", 1356.15, 100}}) {
+        SCOPED_TRACE(c.wal);
+        TFzakAdd* f = Open();
+        f->Rkiu->setChecked(true);
+        f->CBwal->setEditText(c.wal);
+        f->Ekur->setText(c.rate);
+        f->Ekod->setText("A");
+        emit f->Ekod->editingFinished();
+        f->CBJM->setEditText("szt");
+        f->Ec->setText(c.price);
+        f->Ei->setText("1");
+        f->BDods->click();
+        ASSERT_EQ(f->Lines().size(), 1) << S(TestUi().log.join("; "));
+        EXPECT_DOUBLE_EQ(f->Lines()[0].CN, c.pln);
+        EXPECT_DOUBLE_EQ(f->Lines()[0].przel, c.units);
+        EXPECT_DOUBLE_EQ(
+            QueryValue("SELECT Cz FROM " + Tab("towary") + " WHERE Kod = 'A'").toDouble(), c.pln);
+        EXPECT_EQ(QueryValue("SELECT przel FROM " + Tab("zakupy") + " WHERE ID = ?", {f->DocID})
+                      .toInt(),
+                  c.units);
+        TestUi().Answer({6});
+        f->Bkon->click();
+        EXPECT_EQ(Count("spec"), 0);
+    }
+}
 
 TEST_P(PurchaseEditorTest, LineEditorFromTheCatalogueWithSerialNumbersAndACancelledNewCode) {
     TPurchaseDraft d;

@@ -160,13 +160,15 @@ TEST_P(PurchasePrintsTest, ImportRegisterConvertsEachRowBeforeItIsSummed) {
     struct Doc {
         QString id, wal;
         double wart, kurs;
+        QVariant przel;  // the units of the rate; none on rows of before they were kept
     };
-    for (const Doc& d : {Doc{"I1", "EUR", 100.005, 4.31234}, Doc{"I2", "USD", 10, 0}})
+    for (const Doc& d : {Doc{"I1", "EUR", 100.005, 4.31234, {}}, Doc{"I2", "USD", 10, 0, 1},
+                         Doc{"I3", "HUF", 10000, 1.0366, 100}, Doc{"I4", "JPY", 50000, 2.7123, 100}})
         ASSERT_EQ(InsertRow("zakupy", {{"ID", d.id}, {"Typ", QString("ZAK")}, {"NrR", "ZAK/" + d.id},
                                        {"Fak", "F" + d.id}, {"Dwy", QString("20240310")}, {"Dfa", QString()},
                                        {"Nazw", QString("Lieferant")}, {"Wal", d.wal}, {"Kurs", d.kurs},
-                                       {"Wart", d.wart}, {"KI", QString("I")}, {"Akt", QString("T")},
-                                       {"Anul", QString("N")}, {"Wers", 0}}),
+                                       {"przel", d.przel}, {"Wart", d.wart}, {"KI", QString("I")},
+                                       {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
                   1);
     BuildImportPurchaseRegister("SELECT * FROM " + Tab("zakupy") + " WHERE Anul <> ? ORDER BY Nr, ID",
                                 {QString("T")}, "marzec 2024");
@@ -175,7 +177,12 @@ TEST_P(PurchasePrintsTest, ImportRegisterConvertsEachRowBeforeItIsSummed) {
          {QString("Rejestr Zakupu"), QString("marzec 2024"),
           // 100.01 x 4.3123 = 431.27; a rate of 0 gives 0
           QString("1 ZAK/I1 FI1"), QString("10.03.2024 100,01 EUR 4,3123 431,27"),
-          QString("2 ZAK/I2 FI2"), QString("10,00 USD 0,0000 0,00"), QString("Razem 110,01 431,27")})
+          QString("2 ZAK/I2 FI2"), QString("10,00 USD 0,0000 0,00"),
+          // rates quoted for 100: 10 000 HUF x 1.0366 / 100 = 103.66, 50 000 JPY x 2.7123 / 100
+          // = 1 356.15
+          QString("3 ZAK/I3 FI3"), QString("10 000,00 HUF 1,0366 103,66"),
+          QString("4 ZAK/I4 FI4"), QString("50 000,00 JPY 2,7123 1 356,15"),
+          QString("Razem 60 110,01 1 891,08")})
         EXPECT_TRUE(t.contains(golden)) << S(golden) << "\n" << S(t);
 }
 

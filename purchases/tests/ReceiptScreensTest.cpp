@@ -29,6 +29,7 @@
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "purchases/GoodsReceipt.h"
+#include "purchases/PurchaseRegister.h"
 #include "purchases/Register.h"
 #include "purchases/TFdPZ.h"
 #include "purchases/TFdPZAdd.h"
@@ -377,7 +378,12 @@ TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheBu
     EXPECT_EQ(k->STb->text(), FormatAmount(98.4));
     // Days to pay 0: the whole difference is proposed; the button's save pays it by bank.
     EXPECT_EQ(k->Ezap->text(), FormatAmount(98.4));
-    k->CBKP->setChecked(false);
+    // "Kasa" and "Bank" exclude each other: ticking one clears the other.
+    ASSERT_TRUE(k->CBKP->isChecked());
+    k->CBbank->setChecked(true);
+    EXPECT_FALSE(k->CBKP->isChecked());
+    k->CBKP->setChecked(true);
+    EXPECT_FALSE(k->CBbank->isChecked());
     k->CBbank->setChecked(true);
     k->Bzap->click();
     EXPECT_FALSE(k->isVisible());
@@ -422,6 +428,59 @@ TEST_P(ReceiptScreensTest, TheRegisterPaysOutByCashOrBankAndRefusesToReinvoiceAC
     ASSERT_TRUE(z->SelectId("K1"));
     z->Reinvoice();
     EXPECT_EQ(TestUi().LastNotice(), "Nie można refakturować korekty");
+    z->hide();
+}
+
+// The register's "Wartość w PLN" and its export count a currency purchase at its rate for the
+// units the rate is quoted for (100 for HUF and JPY).
+TEST_P(ReceiptScreensTest, TheRegisterAndItsExportCountCurrencyPurchasesInPlnForTheirUnits) {
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    struct Case {
+        const char* id;
+        const char* wal;
+        double wart, kurs;
+        QVariant przel;  // none on rows of before the units were kept
+        double pln;
+    };
+    const Case cases[] = {
+        {"P1", "HUF", 18450, 1.0366, 100, 191.25},    // 18 450 × 1.0366 / 100
+        {"P2", "JPY", 50000, 2.7123, 100, 1356.15},   // 50 000 × 2.7123 / 100
+        {"P3", "EUR", 100, 4.321, QVariant(), 432.10},
+    };
+    for (const Case& c : cases)
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", QString(c.id)}, {"Typ", QString("ZAK")},
+                                       {"NrR", QString(c.id)}, {"Fak", QString("FV 7")},
+                                       {"Alias", QString("HURT")}, {"Dwy", today}, {"Wart", c.wart},
+                                       {"Zap", 0.0}, {"Wal", QString(c.wal)}, {"Kurs", c.kurs},
+                                       {"przel", c.przel}, {"Akt", QString("T")},
+                                       {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    TRegisterFilter f;
+    f.from = f.to = today;
+    TExportTable list;
+    ASSERT_TRUE(ExportPurchaseList(f, list)) << S(LastExecError);
+    ASSERT_EQ(list.rows.size(), 3);
+    for (const Case& c : cases)
+        for (const QStringList& r : list.rows)
+            if (r.value(1) == c.id) {
+                EXPECT_EQ(S(r.value(9)), S(VariantToCommaNumber(c.pln))) << c.id;
+            }
+
+    auto* z = EnsureForm<TFzak>();
+    z->show();
+    QApplication::processEvents();
+    const int column = z->Model->ColumnOfField("Rozl");
+    ASSERT_GE(column, 0);
+    int seen = 0;
+    for (const Case& c : cases)
+        for (int r = 0; r < z->Model->rowCount(); ++r)
+            if (z->Model->Id(r) == c.id) {
+                ++seen;
+                EXPECT_EQ(S(z->Model->data(z->Model->index(r, column)).toString()),
+                          S(FormatAmount(c.pln)))
+                    << c.id;
+            }
+    EXPECT_EQ(seen, 3);
     z->hide();
 }
 

@@ -330,6 +330,62 @@ TEST_P(ReceiptsDbTest, ReceiptLinesAndDeletesAreWholeAndReverseAtTheirOwnPrice) 
 
 // ---- corrections ------------------------------------------------------------------------------
 
+// A cancelled document keeps its number: every number check of the purchases refuses it.
+TEST_P(ReceiptsDbTest, ACancelledDocumentKeepsItsNumberInEveryPurchaseNumberCheck) {
+    for (auto [table, id, typ, rej] : {std::tuple{"zakupy", "X.ZAK", "ZAK", "ZAK"},
+                                       std::tuple{"zakupy", "X.KZK", "KOR", "KZK"},
+                                       std::tuple{"dok", "X.PZ", "PZ", "PZ"}})
+        ASSERT_EQ(InsertRow(table, {{"ID", QString(id)}, {"Typ", QString(typ)}, {"Rej", QString(rej)},
+                                    {"Nr", 1}, {"Rok", QString("2024")}, {"Mc", QString("03")},
+                                    {"NrR", QString(rej) + "/1/2024"}, {"Dwy", QString("20240305")},
+                                    {"Akt", QString("N")}, {"Anul", kT}, {"Wers", 3}}),
+                  1)
+            << S(LastExecError);
+    TCorrectionHeader k;
+    k.ID = "K.1";
+    k.Rej = "KZK";
+    k.Nr = 1;
+    k.Rok = "2024";
+    k.Mc = "03";
+    k.NrR = "KZK/1/2024";
+    k.Dwy = "20240315";
+    k.Alias = "HURT";
+    ASSERT_TRUE(WriteCorrectionDraftHeader(k)) << S(LastExecError);
+    struct Case {
+        const char* name;
+        const char* rej;
+        std::function<QString()> refusal;
+    } cases[] = {
+        {"purchase, neighbour check", "ZAK",
+         [&] {
+             TPurchaseSave s = PurchaseInput("Z.1", 1);
+             s.neverSaved = true;
+             QList<TNumberFinding> findings;
+             EXPECT_TRUE(CheckPurchaseNumber(s, findings));
+             return findings.isEmpty() || !findings[0].refusal ? QString() : findings[0].text;
+         }},
+        {"purchase, save", "ZAK",
+         [&] {
+             TPurchaseDraft d;
+             d.Begin("Z.1", false);
+             TPurchaseSave s = PurchaseInput("Z.1", 1);
+             s.neverSaved = true;
+             return SavePurchase(s, d).error;
+         }},
+        {"purchase correction", "KZK", [&] { return SaveCorrection(k, true); }},
+        {"goods receipt", "PZ",
+         [&] {
+             TReceiptHeader h = Receipt("R1", 1);
+             return SaveReceiptHeader(h, true);
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(c.refusal()), S("Dokument z nr " + QString(c.rej) + "/1/2024 jest już zapisany"))
+            << c.name;
+    EXPECT_EQ(Count("zakupy", "Akt <> ? AND Anul = ?", {QString("$"), QString("N")}), 0);
+    EXPECT_EQ(Count("dok", "ID = ?", {QString("R1")}), 0);
+}
+
 TEST_P(ReceiptsDbTest, CorrectionPairsMoveStockAndSumTheVatDifferencePerRate) {
     AddCard("A");
     AddCard("B");
@@ -410,6 +466,78 @@ TEST_P(ReceiptsDbTest, CorrectionPairsMoveStockAndSumTheVatDifferencePerRate) {
     EXPECT_DOUBLE_EQ(Stan("B"), -2);
 }
 
+// A receipt and a purchase correction in forints keep the 100 units their rate is quoted for on
+// the header and on every line, each write broken at every statement.
+TEST_P(ReceiptsDbTest, ACurrencyReceiptAndCorrectionKeepTheUnitsOfTheirRateAtEveryStatement) {
+    AddCard("A");
+    TReceiptHeader r = Receipt("R1", 1);
+    r.Wal = "HUF";
+    r.Kurs = 1.0366;
+    r.przel = 100;
+    ASSERT_EQ(SaveReceiptHeader(r, true), QString());
+    // 10 000 HUF a piece at 1.0366 for 100 forints: 103.66 PLN.
+    TPurchaseLine a = Line("A", 2, 103.66);
+    a.Wal = "HUF";
+    a.Kurs = 1.0366;
+    a.przel = 100;
+    a.Cena = 10000;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TPurchaseLine l = a;
+            test::ArmFaultsHere();
+            const bool ok = AddReceiptLine(r, l);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        kTables, true);
+    TReceiptHeader back;
+    ASSERT_TRUE(LoadReceiptHeader("R1", back));
+    EXPECT_EQ(back.przel, 100);
+    EXPECT_EQ(Count("spec", "IDf = ? AND przel = ?", {QString("R1"), 100}), 1);
+
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")},
+                                   {"NrR", QString("ZAK/1/2024")}, {"Fak", QString("FV 1")},
+                                   {"Alias", QString("HURT")}, {"NB", QString("N")},
+                                   {"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"przel", 100},
+                                   {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TCorrectionHeader h;
+    ASSERT_TRUE(NewCorrectionOf("P1", h)) << S(LastExecError);
+    EXPECT_EQ(h.przel, 100);
+    h.Rej = "KZK";
+    h.Nr = 1;
+    h.Rok = "2024";
+    h.Mc = "03";
+    h.NrR = "KZK/1/2024";
+    h.Dwy = "20240315";
+    ASSERT_TRUE(WriteCorrectionDraftHeader(h));
+    TPairSide was, should;
+    TPurchaseLine l = Line("A", 2, 103.66);
+    l.Mag = "1";
+    PairFromPurchaseLine(l, "N", true, was, should);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::ArmFaultsHere();
+            const bool ok = AddCorrectionPair(h, was, should);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        kTables, true);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TCorrectionHeader c = h;
+            test::ArmFaultsHere();
+            const QString e = SaveCorrection(c, true);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{e.isEmpty(), e};
+        },
+        kTables, true);
+    TCorrectionHeader saved;
+    ASSERT_TRUE(LoadCorrectionHeader(h.ID, saved));
+    EXPECT_EQ(saved.przel, 100);
+    EXPECT_EQ(Count("spec", "IDf = ? AND przel = ?", {h.ID, 100}), 2);
+}
+
 TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
     AddCard("A");
     ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
@@ -428,7 +556,7 @@ TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
     } cases[] = {
         {"K1", 0, true, false, -61.5, {"KP"}, -61.5},           // full return: cash back
         {"K2", 7, false, true, 24.6, {"BW"}, 24.6},             // more goods: bank payout
-        {"K3", 0, true, true, -61.5, {"BP", "KP"}, -61.5},      // both channels, each the whole
+        {"K3", 0, true, true, -61.5, {}, 0},                    // both channels: refused
         {"K4", 0, true, false, 0, {}, 0},                       // nothing to pay
         {"K5", 0, false, false, -61.5, {}, 0},                  // no channel ticked
     };
@@ -454,6 +582,17 @@ TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
         ASSERT_TRUE(AddCorrectionPair(h, was, should)) << S(LastExecError);
         TCorrectionPayment pay{.cash = c.cash, .bank = c.bank, .amount = c.proposed,
                                .account = "11 2222", .bankName = "Bank"};
+        if (c.cash && c.bank) {
+            // The refund is booked once: a save asking for both channels writes nothing.
+            const QStringList before = test::TableSnapshot(tables);
+            TCorrectionHeader k = h;
+            EXPECT_EQ(SaveCorrection(k, true, pay),
+                      "Zapłatę korekty można zapisać w kasie albo w banku: zaznacz jedno z pól "
+                      "Kasa, Bank");
+            EXPECT_EQ(test::TableSnapshot(tables), before);
+            EXPECT_EQ(Count("platny", "IDd = ?", {h.ID}), 0);
+            continue;
+        }
         test::ExpectAtomicAtEveryStatement(
             [&] {
                 TCorrectionHeader k = h;
@@ -481,7 +620,7 @@ TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
     ASSERT_TRUE(LoadCorrectionHeader("K1", k));
     ASSERT_EQ(SaveCorrection(k, false, {.cash = true, .amount = 5}), QString());
     EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = 'K1'").toDouble(), -61.5);
-    EXPECT_EQ(Count("platn"), 4);
+    EXPECT_EQ(Count("platn"), 2);
 }
 
 TEST_P(ReceiptsDbTest, ClosingANewCorrectionLeavesNoOrphanPairs) {
@@ -627,7 +766,12 @@ TEST_P(ReceiptsDbTest, PaymentsNotedOnTheInvoiceKeepThePaidDateInStep) {
     auto col = [&](const QString& c) {
         return QueryValue("SELECT " + c + " FROM " + Tab("zakupy") + " WHERE ID = 'Z1'");
     };
-    ASSERT_TRUE(RecordPaymentOnInvoice("Z1", 100, "20240305"));
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const bool ok = RecordPaymentOnInvoice("Z1", 100, "20240305");
+            return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+        },
+        {"zakupy"});
     EXPECT_DOUBLE_EQ(col("Zap").toDouble(), 100);
     EXPECT_EQ(col("Dpl").toString(), "20240305");
     ASSERT_TRUE(RecordPaymentOnInvoice("Z1", -100, "20240306"));
@@ -683,6 +827,10 @@ TEST_P(ReceiptsDbTest, FarmerAndInternalInvoicesFromAPurchase) {
                             "<nrb>1234</nrb><dz></dz><FUND1Z>T</FUND1Z><RR14>N</RR14>");
     EXPECT_EQ(QueryValue("SELECT Fak FROM " + Tab("zakupy") + " WHERE ID = 'P1'").toString(), d.Str("NrR"));
 
+    // An acquisition in forints at 1.0366 for 100: the internal invoice keeps the units.
+    ASSERT_EQ(UpdateRowById("zakupy", {{"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"przel", 100}},
+                            "P1"),
+              1);
     const TIssued first = IssueInternalInvoice("P1", "WEW", date);
     ASSERT_TRUE(first.ok) << S(first.error);
     test::ExpectAtomicAtEveryStatement(
@@ -699,12 +847,46 @@ TEST_P(ReceiptsDbTest, FarmerAndInternalInvoicesFromAPurchase) {
     ASSERT_FALSE(f.Eof());
     EXPECT_DOUBLE_EQ(f.Float("Wart"), 181);
     EXPECT_EQ(f.Str("Defn"), "T1");
+    EXPECT_EQ(int(f.Float("Przel")), 100);
+    EXPECT_EQ(Count("spec", "IDf = ? AND przel = 1", {f.Str("ID")}), Count("spec", "IDf = ?", {f.Str("ID")}));
     EXPECT_EQ(QueryValue("SELECT RejVWE FROM " + Tab("zakupy") + " WHERE ID = 'P1'").toString(), f.Str("NrR"));
     EXPECT_EQ(Count("spec", "IDf = ? AND Typ = 'VWE' AND PR = 'I'", {f.Str("ID")}), 1);
     EXPECT_DOUBLE_EQ(Stan("A"), 0);  // no stock moves
 }
 
+// A second station noting a payment on the same purchase invoice inside the first one's open
+// transaction, after that one read the invoice: both payments stay. On a server only (an SQLite
+// file takes one writer at a time from the start of its transaction).
+class PurchasePaymentRaceTest : public ReceiptsDbTest {};
+
+TEST_P(PurchasePaymentRaceTest, TwoStationsNotingPaymentsOnOneInvoiceKeepBoth) {
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("Z1")}, {"Typ", QString("ZAK")}, {"Wart", 100.0},
+                                   {"Zap", 0.0}, {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    QString error;
+    ASSERT_TRUE(dm_->OpenSecond(db_->Settings(), &error)) << S(error);
+    bool ok = false;
+    {
+        Transaction tx;
+        ASSERT_TRUE(tx.Started()) << S(LastExecError);
+        ASSERT_DOUBLE_EQ(
+            QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = 'Z1'").toDouble(), 0);
+        ASSERT_TRUE(RecordPaymentOnInvoice("Z1", 30, "20240305", 2)) << S(LastExecError);
+        ok = RecordPaymentOnInvoice("Z1", 40, "20240306") && tx.Commit();
+    }
+    dm_->CloseSecond();
+    // Never the first station's 40 written over the other's 30.
+    EXPECT_DOUBLE_EQ(
+        QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = 'Z1'").toDouble(),
+        ok ? 70 : 30)
+        << S(LastExecError);
+    if (GetParam() == test::Engine::MySql) EXPECT_TRUE(ok) << S(LastExecError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptsDbTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Servers, PurchasePaymentRaceTest,
+                         ::testing::Values(test::Engine::MySql, test::Engine::Firebird),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

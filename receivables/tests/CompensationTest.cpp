@@ -193,6 +193,30 @@ TEST_P(CompensationTest, ChecksRefuseBeforeAnythingIsWritten) {
     EXPECT_EQ(ProposeCompensationNumber("MP", "2024"), 2);
 }
 
+// A cancelled payment or compensation report keeps its number: neither proposed nor typed again.
+TEST_P(CompensationTest, ACancelledPaymentOrReportKeepsItsNumber) {
+    for (auto [id, nr, anul] : {std::tuple{"KP2", 2, "N"}, std::tuple{"KP3", 3, "T"}})
+        ASSERT_EQ(InsertRow("platn", {{"ID", id}, {"KB", "K"}, {"NrR", QString("MP/%1/2024").arg(nr)},
+                                      {"Rej", "MP"}, {"Rok", "2024"}, {"Nr", nr}, {"Anul", anul},
+                                      {"Wers", 2}}),
+                  1);
+    ASSERT_EQ(InsertRow("rapkb", {{"ID", "R5"}, {"KB", "M"}, {"NrR", "KOMP/5/2024"}, {"Rej", "KOMP"},
+                                  {"Nr", 5}, {"Rok", "2024"}, {"Data", "20240101"},
+                                  {"DataK", "20240131"}, {"Anul", "T"}, {"Wers", 2}}),
+              1);
+    EXPECT_EQ(ProposeCompensationNumber("MP", "2024"), 4);
+    const QStringList before = test::TableSnapshot(tables_);
+    CompensationEntry typed = Entry();
+    typed.nr = 3;
+    EXPECT_EQ(SaveCompensation(typed).notice, "Jest już płatność z nr MP/3/2024");
+    EXPECT_EQ(test::TableSnapshot(tables_), before);
+    CompensationEntry next = Entry();
+    next.nr = 4;
+    const CompensationResult r = SaveCompensation(next);
+    ASSERT_TRUE(r.ok) << S(r.error + r.notice);
+    EXPECT_EQ(Count("rapkb", "NrR = ? AND Anul = ?", {"KOMP/6/2024", "N"}), 1);
+}
+
 TEST_P(CompensationTest, TheReportIsFoundStretchedForwardOrMadeNeverMovedBack) {
     ASSERT_EQ(InsertRow("rapkb", {{"ID", "R1"}, {"KB", "M"}, {"NrR", "KOMP/1/2024"}, {"Rej", "KOMP"},
                                   {"Nr", 1}, {"Rok", "2024"}, {"Data", "20240301"},

@@ -96,6 +96,33 @@ TEST_P(DemandsTest, DemandListsUnpaidOverdueDocumentsWithInterestOnTheRemainder)
     EXPECT_DOUBLE_EQ(Find(docs, "D4")->interest, 0);
 }
 
+// A cancelled letter keeps its number: demands and interest notes each number on from their own
+// highest, cancelled or not; another year starts at 1.
+TEST_P(DemandsTest, ACancelledLetterKeepsItsNumber) {
+    struct Letter {
+        const char* id;
+        const char* ro;
+        int nr;
+        const char* anul;
+    } letters[] = {
+        {"N3", "n", 3, "N"}, {"N4", "n", 4, "T"},  // interest notes: the cancelled 4 on top
+        {"W6", "W", 6, "N"}, {"W8", "W", 8, "T"},  // demands
+    };
+    for (const Letter& w : letters)
+        ASSERT_EQ(InsertRow("wind", {{"ID", w.id}, {"Ro", w.ro}, {"Nr", w.nr}, {"DoID", "x"},
+                                     {"NrR", QString("%1/2024").arg(w.nr)}, {"Data", "20241231"},
+                                     {"Anul", w.anul}, {"Wers", 2}}),
+                  1)
+            << S(LastExecError);
+    struct Case {
+        bool note;
+        const char* year;
+        int expected;
+    } cases[] = {{true, "2024", 5}, {false, "2024", 9}, {true, "2025", 1}, {false, "2025", 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ProposeLetterNumber(c.note, c.year), c.expected) << c.note << " " << c.year;
+}
+
 TEST_P(DemandsTest, SavedNoteIsOneTransactionAndItsDocumentsAreNotOfferedAgain) {
     AddSale({.id = "P1", .nrR = "FV/1", .wart = 3650, .zap = 3650, .tpl = "20231215", .dpl = "20240115", .wal = "EUR"});
     AddSale({.id = "P2", .nrR = "FV/2", .wart = 3650, .zap = 1825, .tpl = "20231215", .wal = "EUR"});
@@ -179,6 +206,77 @@ TEST_P(DemandsTest, DemandRecordsCarryTheGradeTextsBankAndChosenDocumentsOnly) {
     for (auto& d : e.docs) d.ticked = false;
     EXPECT_EQ(SaveLetter(e).notice, "Nie ma wybranych faktur do wystawienia wezwania");
     EXPECT_EQ(Count("wind"), 2);
+}
+
+TEST(LetterSumsTest, OneCurrencyIsAddedUpSeveralAreNever) {
+    auto doc = [](double wart, const QString& wal, bool ticked = true) {
+        DueDocument d;
+        d.wart = wart;
+        d.principal = wart;
+        d.interest = 10;
+        d.currency = wal;
+        d.ticked = ticked;
+        return d;
+    };
+    struct Case {
+        const char* name;
+        QList<DueDocument> docs;
+        bool mixed;
+        double amount, interest;
+        QString currency;
+    } cases[] = {
+        {"one currency", {doc(1000, "EUR"), doc(500, "EUR")}, false, 1500, 20, "EUR"},
+        {"an empty currency is PLN", {doc(1000, ""), doc(500, "PLN")}, false, 1500, 20, "PLN"},
+        {"EUR and PLN", {doc(1000, "EUR"), doc(1000, "PLN")}, true, 0, 0, ""},
+        {"the other currency not ticked", {doc(1000, "EUR"), doc(1000, "PLN", false)}, false, 1000,
+         10, "EUR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool note : {false, true}) {
+            const LetterSums s = SumTicked(c.docs, note);
+            EXPECT_EQ(s.Mixed(), c.mixed);
+            EXPECT_DOUBLE_EQ(s.amount, c.amount);
+            EXPECT_DOUBLE_EQ(s.interest, c.interest);
+            EXPECT_EQ(s.currency, c.currency);
+        }
+    }
+}
+
+TEST_P(DemandsTest, DocumentsInTwoCurrenciesMakeOneLetterPerCurrencyNeverOneSum) {
+    AddSale({.id = "D1", .nrR = "FV/1", .wart = 1000, .tpl = "20231215", .wal = "EUR"});
+    AddSale({.id = "D2", .nrR = "FV/2", .wart = 1000, .tpl = "20231215", .wal = "PLN"});
+    for (bool note : {false, true}) {
+        SCOPED_TRACE(note ? "note" : "demand");
+        LetterEntry e;
+        e.note = note;
+        e.nr = ProposeLetterNumber(note, "2024");
+        e.date = "20240131";
+        ASSERT_TRUE(FindLetterClient("ABC", &e.client));
+        if (note)
+            ASSERT_TRUE(LoadInterestNoteDocuments("K1", "ODUS", false, rates_, kToday, &e.docs));
+        else
+            ASSERT_TRUE(LoadDemandDocuments("ABC", "ODUS", rates_, kToday, &e.docs));
+        ASSERT_EQ(e.docs.size(), 2);
+        const qint64 rows = Count("wind");
+        const LetterResult mixed = SaveLetter(e);
+        EXPECT_FALSE(mixed.ok);
+        EXPECT_EQ(mixed.notice, QString("Zaznaczone dokumenty są w różnych walutach (EUR, PLN): ") +
+                                    (note ? "notę odsetkową" : "wezwanie do zapłaty") +
+                                    " wystaw osobno dla każdej waluty");
+        EXPECT_EQ(Count("wind"), rows);
+        // One letter per currency, each with its own documents' sum.
+        for (const char* wal : {"EUR", "PLN"}) {
+            SCOPED_TRACE(wal);
+            for (DueDocument& d : e.docs) d.ticked = d.currency == wal;
+            const LetterResult r = SaveLetter(e);
+            ASSERT_TRUE(r.ok) << S(r.error + r.notice);
+            EXPECT_EQ(Txt("wind", "Wal", r.id), wal);
+            EXPECT_DOUBLE_EQ(Num("wind", "Wart", r.id), 1000);
+            EXPECT_EQ(Count("wind", "DoID = ?", {r.id}), 1);
+            ++e.nr;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DemandsTest, test::AllEngines(), test::EngineNamer());

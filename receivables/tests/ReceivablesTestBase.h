@@ -61,6 +61,7 @@ class ReceivablesDbTest : public EngineTest {
         double wart = 0, zap = 0;
         QString dwy = "20240101", tpl, dpl, alias = "ABC", idk = "K1", wal = "PLN";
         double kurs = 0;
+        QVariant przel;  // the units of the rate; none on rows of before they were kept
         QString idno;
         QString anul = "N";
     };
@@ -74,6 +75,7 @@ class ReceivablesDbTest : public EngineTest {
               {"Mias", QString("Łódź")}, {"Ulic", QString("Polna 1")}, {"Kodp", QString("00-001")},
               {"Akt", QString("N")}, {"Anul", d.anul},   {"Wers", 0}};
         if (table == "zakupy") r << std::pair{QString("Fak"), QVariant("F-" + d.nrR)};
+        if (d.przel.isValid()) r << std::pair{QString("przel"), d.przel};
         ASSERT_EQ(InsertRow(table, r), 1) << S(LastExecError);
     }
     void AddRate(const QString& kind, const QString& start, double rate) {

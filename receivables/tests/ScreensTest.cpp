@@ -108,6 +108,29 @@ TEST_P(ReceivableScreens, SettlementsLinkRefreshesAndKeepsTheInterestTotal) {
     EXPECT_EQ(f.Stod->text(), FormatAmount(30));
 }
 
+TEST_P(ReceivableScreens, TheClientsDocumentsShowTheirPlnValueForTheUnitsOfTheirRate) {
+    // 10 000 HUF at 1.0366 and 50 000 JPY at 2.7123, both for 100; 1 000 EUR at 4.3210 written
+    // before the units were kept.
+    AddSale({.id = "H1", .nrR = "FV/1", .wart = 10000, .dwy = "20240101", .wal = "HUF",
+             .kurs = 1.0366, .przel = 100});
+    AddSale({.id = "J1", .nrR = "FV/2", .wart = 50000, .dwy = "20240101", .wal = "JPY",
+             .kurs = 2.7123, .przel = 100});
+    AddSale({.id = "E1", .nrR = "FV/3", .wart = 1000, .dwy = "20240101", .wal = "EUR",
+             .kurs = 4.321});
+    TFRoz f;
+    f.Today = QDate(2024, 1, 31);
+    f.show();
+    TestUi().Answer({mrYes});
+    f.RefreshBalances();
+    ASSERT_TRUE(f.SelectId("K1"));
+    QApplication::processEvents();
+    for (const auto& [nr, pln] : {std::pair{"FV/1", 103.66}, {"FV/2", 1356.15}, {"FV/3", 4321.0}}) {
+        const int row = f.DBGs->RowOf(1, nr);
+        ASSERT_GE(row, 0) << nr;
+        EXPECT_EQ(S(f.DBGs->Cell(row, 5)), S(FormatAmount(pln))) << nr;
+    }
+}
+
 TEST_P(ReceivableScreens, ScheduleTakesItsWeekAtEveryOpening) {
     AddSale({.id = "S1", .nrR = "FV/1", .wart = 10, .tpl = "20240117"});
     TFZapl f;

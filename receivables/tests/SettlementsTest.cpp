@@ -106,6 +106,42 @@ TEST_P(SettlementsTest, SuppliersSideUsesPurchasesByClientAndKeepsTheCustomersIn
     EXPECT_DOUBLE_EQ(total, 15.00);
 }
 
+TEST_P(SettlementsTest, CurrencyDocumentsCountInPlnForTheUnitsOfTheirRate) {
+    AddClient("K5", "WAL");
+    AddClient("K6", "PLNY");
+    AddClient("K7", "DOSTW", "d");
+    const QString due = "20240101";
+    // 10 000 HUF at 1.0366 and 50 000 JPY at 2.7123, both for 100: 103.66 + 1 356.15; 1 000 EUR
+    // at 4.3210 written before the units were kept (0, none): 4 321.00 each.
+    AddSale({.id = "H1", .nrR = "H1", .wart = 10000, .tpl = due, .alias = "WAL", .idk = "K5",
+             .wal = "HUF", .kurs = 1.0366, .przel = 100});
+    AddSale({.id = "J1", .nrR = "J1", .wart = 50000, .zap = 20000, .tpl = "20240131",
+             .alias = "WAL", .idk = "K5", .wal = "JPY", .kurs = 2.7123, .przel = 100});
+    AddSale({.id = "E1", .nrR = "E1", .wart = 1000, .tpl = due, .alias = "WAL", .idk = "K5",
+             .wal = "EUR", .kurs = 4.321, .przel = 0});
+    AddSale({.id = "E2", .nrR = "E2", .wart = 1000, .tpl = due, .alias = "WAL", .idk = "K5",
+             .wal = "EUR", .kurs = 4.321});
+    // The same forints in PLN for another client: the same interest.
+    AddSale({.id = "P1", .nrR = "P1", .wart = 103.66, .tpl = due, .alias = "PLNY", .idk = "K6"});
+    AddPurchase({.id = "Z2", .nrR = "Z2", .wart = 10000, .tpl = due, .alias = "DOSTW", .idk = "K7",
+                 .wal = "HUF", .kurs = 1.0366, .przel = 100});
+    SettlementTotals t;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    EXPECT_NEAR(Num("klienci", "WaSp", "K5"), 103.66 + 1356.15 + 4321 + 4321, 0.001);
+    // Due: the JPY 30 000 left is 813.69.
+    EXPECT_NEAR(Num("klienci", "ZaSp", "K5"), 103.66 + 813.69 + 4321 + 4321, 0.001);
+    EXPECT_NEAR(Num("klienci", "Zal", "K5"), 103.66 + 4321 + 4321, 0.001);
+    double total = 0;
+    ASSERT_TRUE(CalcSettlementInterest(options_, "Alias = ? OR Alias = ?", {"WAL", "PLNY"}, &total));
+    EXPECT_GT(Num("klienci", "ObSp", "K6"), 0);
+    EXPECT_NEAR(Num("klienci", "ObSp", "K5"),
+                Num("klienci", "ObSp", "K6") + 2 * RoundTo(2, 4321 * 0.03), 0.011);
+    options_.suppliers = true;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    EXPECT_NEAR(Num("klienci", "WaZa", "K7"), 103.66, 0.001);
+    EXPECT_NEAR(Num("klienci", "ZaZa", "K7"), 103.66, 0.001);
+}
+
 TEST(SettlementState, TextRoundTripsTheOptionsAndTotals) {
     SettlementOptions o;
     o.fromDateOn = true;

@@ -10,6 +10,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "payments/PaymentPosting.h"
 #include "sales/corrections/CorrectionRecord.h"
@@ -104,7 +105,7 @@ TSalesHeader NewCorrectionHeader(const TSalesHeader& c, const QString& kind, con
     h.Dsp = h.Dwy;
     h.Tpl = DateToStoredText(today.addDays(c.Dni));
     h.WSK = "NNNNNNNNNN";
-    h.Przel = 1;
+    h.Przel = RateUnits(c.Przel);
     h.UZ = CurrentUserAlias;
     h.Akt = "$";
     h.Anul = "T";
@@ -319,7 +320,7 @@ bool WriteCorrection(const TCorrectionSaveRequest& rq, TSalesHeader h, TCorrecti
     h.PrRab = h.Rab = 0;
     h.Cen = 0;
     h.Kurs = RoundTo(4, h.Kurs);
-    h.Przel = 1;
+    h.Przel = RateUnits(h.Przel);
     h.LOK = LocationNumber;
     h.UZ = CurrentUserAlias;
     if (isNew) {
@@ -488,7 +489,7 @@ bool LoadClientHistory(const QString& clientId, bool unpaidOnly, const QDate& to
     if (!OpenQuery(ds, sql, {clientId})) return false;
     const QString now = DateToStoredText(today);
     for (; !ds.Eof(); ds.Next()) {
-        THistoryRow r;
+        TCorrectionHistoryRow r;
         r.ID = ds.Str("ID");
         r.NrR = ds.Str("NrR");
         r.Dwy = ds.Str("DWy");
@@ -514,20 +515,20 @@ QString ChangeDocumentNumber(const TNumberChange& c) {
     if (!c.printed && !c.parts) return "OK";
     Transaction tx;
     if (!tx.Started()) return LastExecError;
+    // A cancelled document keeps its number.
     if (c.printed) {
-        const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") +
-                                          " WHERE NrR = ? AND ID <> ? AND Anul <> 'T'",
-                                      {c.nrR, c.docId});
+        const QVariant n =
+            QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE NrR = ? AND ID <> ?",
+                       {c.nrR, c.docId});
         if (!n.isValid()) return Done(tx, false);
         if (n.toLongLong() > 0) return Done(tx, Fail(NumberTakenText));
     }
     const QString rok = c.period.toString("yyyy"), mc = c.period.toString("MM");
     if (c.parts) {
-        // the number parts decide the numbering of later documents: another live document of
+        // the number parts decide the numbering of later documents: another saved document of
         // the register may not hold them
         QString sql = "SELECT COUNT(*) FROM " + Tab("faktury") +
-                      " WHERE Rej = ? AND Nr = ? AND Rok = ? AND ID <> ? AND Akt <> '$' AND "
-                      "Anul <> 'T'";
+                      " WHERE Rej = ? AND Nr = ? AND Rok = ? AND ID <> ? AND Akt <> '$'";
         QVariantList p{c.rej, c.nr, rok, c.docId};
         if (FamilyNumbering("SP").monthly) {
             sql += " AND Mc = ?";

@@ -119,12 +119,12 @@ QString DeleteCorrectionPayment(const QString& correctionId, const TDocPayment& 
 
 // ---- the buyer's history ---------------------------------------------------------------------
 
-struct THistoryRow {
+struct TCorrectionHistoryRow {
     QString ID, NrR, Dwy, Tpl;
     double value = 0, toPay = 0, overdue = 0;
 };
 struct THistory {
-    QList<THistoryRow> rows;
+    QList<TCorrectionHistoryRow> rows;
     double value = 0, toPay = 0, overdue = 0;
 };
 // The buyer's live documents but pro-formas and "VWE", newest first; unpaidOnly: only those
@@ -144,9 +144,9 @@ struct TNumberChange {
     QDate period;
 };
 inline const QString NumberTakenText = QStringLiteral("Jest już faktura z takim numerem");
-// The change in one transaction. A printed number held by another live document, or number
-// parts that another live saved document of the register holds in that year (and month under
-// monthly numbering), are refused with NumberTakenText. "OK" or the reason.
+// The change in one transaction. A printed number held by another document, or number parts that
+// another saved document of the register holds in that year (and month under monthly numbering),
+// are refused with NumberTakenText; a cancelled document keeps its number. "OK" or the reason.
 QString ChangeDocumentNumber(const TNumberChange& c);
 
 }  // namespace trovela

@@ -25,7 +25,8 @@ void ReadNoteTexts(const QString& notk, TCorrectionNote& n) {
 void ProposeNoteNumber(TCorrectionNote& n, const QDate& date) {
     n.Rok = date.toString("yyyy");
     n.Mc = date.toString("MM");
-    QString sql = "SELECT MAX(Nr) FROM " + Tab("dok") + " WHERE Rej = ? AND Rok = ? AND Anul <> 'T'";
+    // A cancelled note keeps its number.
+    QString sql = "SELECT MAX(Nr) FROM " + Tab("dok") + " WHERE Rej = ? AND Rok = ?";
     QVariantList p{n.Rej, n.Rok};
     if (FamilyNumbering("SP").monthly) {
         sql += " AND Mc = ?";
@@ -100,10 +101,10 @@ QString SaveCorrectionNote(const TCorrectionNote& n, bool isNew) {
     if (!stored.isValid()) return Done(tx, false);
     const bool append = isNew || stored.toLongLong() == 0;
     if (append) {
-        const QVariant taken =
-            QueryValue("SELECT COUNT(*) FROM " + Tab("dok") +
-                           " WHERE Typ = 'NOK' AND NrR = ? AND Anul <> 'T' AND ID <> ?",
-                       {n.NrR, n.ID});
+        // A cancelled note keeps its number.
+        const QVariant taken = QueryValue(
+            "SELECT COUNT(*) FROM " + Tab("dok") + " WHERE Typ = 'NOK' AND NrR = ? AND ID <> ?",
+            {n.NrR, n.ID});
         if (!taken.isValid()) return Done(tx, false);
         if (taken.toLongLong() > 0) {
             tx.Rollback();

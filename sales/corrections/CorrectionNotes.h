@@ -21,9 +21,9 @@ struct TCorrectionNote {
 QString NoteTexts(const TCorrectionNote& n);
 void ReadNoteTexts(const QString& notk, TCorrectionNote& n);
 
-// The next number of the register for the date: the highest Nr of the live `dok` rows of the
-// register (any kind) in the year (and month under monthly numbering) + 1; the number text by
-// the sales template.
+// The next number of the register for the date: the highest Nr of the `dok` rows of the register
+// (any kind; a cancelled note keeps its number) in the year (and month under monthly numbering)
+// + 1; the number text by the sales template.
 void ProposeNoteNumber(TCorrectionNote& n, const QDate& date);
 
 bool LoadCorrectionNote(const QString& id, TCorrectionNote& n, bool* found = nullptr);
@@ -35,8 +35,9 @@ struct TNoteCheck {
 TNoteCheck CheckCorrectionNote(const TCorrectionNote& n);
 
 // Writes the note in one transaction: a new note (or an edited one no longer stored) is appended
-// with its number, refused when a live note holds the number text; an edited one keeps its
-// register, number and date. "OK", the refusal, or the database's error.
+// with its number, refused when another note holds the number text (a cancelled one too: it
+// keeps its number); an edited one keeps its register, number and date. "OK", the refusal, or the
+// database's error.
 QString SaveCorrectionNote(const TCorrectionNote& n, bool isNew);
 QString NoteNumberTakenText(const QString& nrR);
 

@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -143,7 +144,7 @@ QList<TSalesLine> MakePairLines(const TSalesHeader& h, const TCorrectionPairInpu
         l.Cz = R2(s.Cz);
         l.Wal = h.Wal;
         l.Kurs = RoundTo(4, h.Kurs);
-        l.przel = 1;
+        l.przel = RateUnits(h.Przel);
         l.LOK = LocationNumber;
         l.Anul = "N";
         l.Akt = "$";

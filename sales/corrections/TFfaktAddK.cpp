@@ -28,10 +28,12 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
+#include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "dictionaries/TFwal.h"
@@ -624,6 +626,7 @@ void TFfaktAddK::NotYet(const QString& what) { ShowNotice(NotAvailableText(what)
 
 void TFfaktAddK::FormShow() {
     showing_ = true;
+    rateUnitsCurrency_.clear();
     saved_ = false;
     headerWritten_ = false;
     if (OpenMode.isEmpty()) OpenMode = "N";
@@ -738,6 +741,8 @@ void TFfaktAddK::FormShow() {
             CorrectedKind = c.Typ;
             if (CBwal->findText(c.Wal) >= 0) SelectText(CBwal, c.Wal);
             Ekur->setText(FormatGrouped4(c.Kurs == 0 ? 1.0 : c.Kurs));
+            rateUnitsCurrency_ = c.Wal;
+            rateUnitsKept_ = RateUnits(c.Przel);
             SelectText(CBfp, c.Fp);
             Edni->setValue(c.Dni);
             DTpl->setDate(DTwy->date().addDays(c.Dni));
@@ -785,6 +790,8 @@ void TFfaktAddK::FormShow() {
             CBuzna->setChecked(h.WSK.left(1) == "T");
             SelectText(CBwal, h.Wal);
             Ekur->setText(FormatGrouped4(h.Kurs));
+            rateUnitsCurrency_ = h.Wal;
+            rateUnitsKept_ = RateUnits(h.Przel);
             paid_ = h.Zap;
             headerWritten_ = true;
             // the corrected document's lines by its number text
@@ -867,11 +874,18 @@ TSalesHeader TFfaktAddK::FromScreen() const {
     h.Wal = CBwal->currentText().isEmpty() ? DomesticCurrency : CBwal->currentText();
     h.Kurs = RoundTo(4, Ekur->text().isEmpty() ? 1.0 : VariantToFloat(Ekur->text()));
     if (h.Kurs == 0) h.Kurs = 1;
-    h.Przel = 1;
+    h.Przel = DocumentRateUnits();
     h.Defni = CBjez->currentIndex() < 0 ? 0 : CBjez->currentIndex();
     h.UZ = CurrentUserAlias;
     if (OpenMode == "N") h.Zap = FieldNumber(Ezap);
     return h;
+}
+
+int TFfaktAddK::DocumentRateUnits() const {
+    const QString currency =
+        CBwal->currentText().isEmpty() ? DomesticCurrency : CBwal->currentText();
+    if (!rateUnitsCurrency_.isEmpty() && currency == rateUnitsCurrency_) return rateUnitsKept_;
+    return CurrencyUnits(currency);
 }
 
 TCorrectedRef TFfaktAddK::RefFromScreen() const {
@@ -1021,6 +1035,8 @@ void TFfaktAddK::DictionaryLink(const QString& code) {
     wal->RequestedDate = DateToStoredText(DTwyc->date());
     if (ShowModal(wal) != mrOk) return;
     Ekur->setText(FormatGrouped4(RoundTo(4, QString(wal->ChosenRate).replace(',', '.').toDouble())));
+    rateUnitsCurrency_ = wal->ChosenCurrency;
+    rateUnitsKept_ = RateUnits(wal->ChosenUnits);
     const QDateTime d = StoredDateToDate(wal->ChosenRateDate);
     if (d.isValid()) DTwyc->setDate(d.date());
 }
@@ -1380,7 +1396,7 @@ void TFfaktAddK::LoadClientHistory() {
         return ShowErrorBox("Błąd", LastExecError);
     SGh->setRowCount(int(history_.rows.size()));
     for (int i = 0; i < history_.rows.size(); ++i) {
-        const THistoryRow& r = history_.rows[i];
+        const TCorrectionHistoryRow& r = history_.rows[i];
         SetCell(SGh, i, 0, r.NrR);
         SetCell(SGh, i, 1, StoredDateToLongText(r.Dwy));
         SetCell(SGh, i, 2, FormatAmount(r.value), true);

@@ -146,6 +146,11 @@ class TFfaktAddK : public QDialog {
     QList<TDocPayment> payments_;
     THistory history_;
     double paid_ = 0;
+    // The units the rate is quoted for (`przel`, 100 for HUF): those of the rate picked or of the
+    // document opened while its currency stays, else the currency's "za ile".
+    QString rateUnitsCurrency_;
+    int rateUnitsKept_ = 1;
+    int DocumentRateUnits() const;
     bool saved_ = false;
     bool headerWritten_ = false;
     bool showing_ = false;

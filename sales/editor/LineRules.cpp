@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Texts.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -71,7 +72,7 @@ void PriceLevelChosen(TLinePrices& p) {
 
 void CurrencyPriceChanged(TLinePrices& p, PriceField focus) {
     // The currency price enters with the four places its field shows.
-    p.Ec0 = RS(R4(p.Eku) * R4(p.Ecd));
+    p.Ec0 = RS(R4(p.Eku) * R4(p.Ecd) / RateUnits(p.EkuUnits));
     if (focus == PriceField::CurrencyPrice) PriceBeforeDiscountChanged(p, focus);
 }
 

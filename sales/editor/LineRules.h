@@ -17,6 +17,7 @@ struct TLinePrices {
     double Ezn = 0;   // cost, net
     double Erent = 0; // profitability %
     double Eku = 1;   // exchange rate of the currency page
+    double EkuUnits = 1;  // the units of the currency Eku is quoted for (100 for HUF)
     double Ecd = 0;   // price in the currency
     bool discount = false;        // "Rabat %"
     bool deriveBefore = false;    // "zmieniaj cenę przed rab."

@@ -6,9 +6,12 @@
 #include <QSet>
 #include <tuple>
 #include <algorithm>
+#include <cmath>
 
 #include "core/Globals.h"
 #include "core/Ids.h"
+#include "core/Settings.h"
+#include "core/StockWithin.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -18,7 +21,8 @@ DocumentNumber ProposeSalesNumber(const QString& kind, const QString& rej, const
     return ComputeNextNumber(run, SalesHeaderTable(kind), rej, issueDate, "SP");
 }
 
-bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome) {
+bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome,
+                   bool checkStock) {
     if (outcome) *outcome = PostingOutcome::Skipped;
     const double q = LineStockQuantity(line) * factor;
     if (q == 0 || line.Kod.isEmpty()) return true;
@@ -26,14 +30,174 @@ bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcom
         LastExecError = "Brak usług wspólnych";
         return false;
     }
+    // Where the settings forbid selling below stock, the posting itself refuses a goods line
+    // the card cannot cover at this moment (another station may have sold it since the line
+    // editor read the stock).
+    const bool withinStock = checkStock && factor > 0 && line.TU == "T" &&
+                             WarehouseEnabled == "T" && Settings().Text("UJ") == "T";
     const StockPosting p =
-        Fkontrol->PostStockMovement(line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N");
+        withinStock ? PostStockMovementWithinStock(line.Mag, line.Kod, q, -q, line.Typ)
+                    : Fkontrol->PostStockMovement(line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N");
     if (outcome) *outcome = p.outcome;
     // A goods line whose card is gone cannot take its stock: it is refused, not kept unposted.
     if (p.outcome == PostingOutcome::Failed ||
         (p.outcome == PostingOutcome::NotFound && factor > 0 && line.TU == "T")) {
         LastExecError = p.Text;
         return false;
+    }
+    return true;
+}
+
+// ---- lines copied from documents that moved their stock -------------------------------------
+
+double SourceLineUnits(const TSalesLine& source) {
+    return DocKindDirection(source.Typ) == 1 ? LineStockQuantity(source) : 0;
+}
+
+std::optional<bool> SourceLinesTaken(const QString& where, const QVariantList& params) {
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE (" + where +
+                                      ") AND Anul <> 'T' AND COALESCE(Ro, 0) <> 0",
+                                  params);
+    if (!n.isValid()) return std::nullopt;
+    return n.toLongLong() > 0;
+}
+
+QString SourceInvoicedText(const QString& nrR) {
+    return "Z dokumentu " + nrR + " wystawiono już fakturę";
+}
+
+namespace {
+
+constexpr double kUnitEps = 0.0005;
+
+QString SourceChangedText(const QString& kod) {
+    return "Pozycja " + kod +
+           " dokumentu źródłowego została w międzyczasie zmieniona, usunięta lub zafakturowana";
+}
+
+// The source line passes its units to the copy and is marked as invoiced, only while it is
+// live, not taken and carries exactly `units` (the changed row counted, so the lock of the row
+// decides between two stations). A line of no quantity has nothing to pass or mark.
+bool TakeLine(const QString& sourceId, double units, const QString& kod) {
+    const bool hand = units != 0;
+    QString sql = "UPDATE " + Tab("spec") + " SET " + (hand ? "KA = '0', " : "") +
+                  "Ro = il, Akt = 'T' WHERE ID = ? AND Anul <> 'T' AND COALESCE(Ro, 0) = 0";
+    QVariantList p{sourceId};
+    if (hand) {
+        sql += " AND COALESCE(KA, '') <> '0' AND ABS(il - COALESCE(ilzr, 0) - ?) < ?";
+        p << units << kUnitEps;
+    }
+    if (ExecSql(sql, p) != 1) return false;
+    if (LastRowsAffected() == 1) return true;
+    if (!hand) {
+        // A row left as it was (some engines count only changed rows): a live line of no
+        // quantity, nothing to take.
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT il, Ro FROM " + Tab("spec") + " WHERE ID = ? AND Anul <> 'T'",
+                       {sourceId}))
+            return false;
+        if (!ds.Eof() && std::abs(ds.Float("il")) < kUnitEps && std::abs(ds.Float("Ro")) < kUnitEps)
+            return true;
+    }
+    LastExecError = SourceChangedText(kod);
+    return false;
+}
+
+}  // namespace
+
+bool TakeSourceLines(const TSourceTaking& t) {
+    if (DocKindDirection(t.kind) != 1) return true;
+    struct Copy {
+        QString id, source, kod, mag;
+        double units;
+    };
+    QList<Copy> copies;
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds,
+                       "SELECT ID, IDzr, ilzr, Kod, Mag FROM " + Tab("spec") +
+                           " WHERE IDf = ? AND Akt = '$' AND Anul <> 'T'",
+                       {t.docId}))
+            return false;
+        for (; !ds.Eof(); ds.Next()) {
+            const Copy c{ds.Str("ID"), ds.Str("IDzr"), ds.Str("Kod"), ds.Str("Mag"),
+                         VariantRound3(ds.Field("ilzr"))};
+            if (!c.source.isEmpty() || c.units != 0) copies << c;
+        }
+    }
+    // Merged copies stand for several lines of the same goods: their units, goods by goods.
+    QHash<QString, double> merged;
+    const bool multi = MultiWarehouse == "T";
+    auto key = [multi](const QString& kod, const QString& mag) {
+        return multi ? kod + QChar(0x1f) + mag : kod;
+    };
+    for (const Copy& c : copies) {
+        if (!c.source.isEmpty()) {
+            if (!TakeLine(c.source, c.units, c.kod)) return false;
+        } else {
+            merged[key(c.kod, c.mag)] += c.units;
+        }
+    }
+    if (!t.mergedLines.isEmpty()) {
+        struct Source {
+            QString id, kod, mag;
+            double units;
+        };
+        QList<Source> sources;
+        QHash<QString, double> carried;
+        for (const QString& id : t.mergedLines) {
+            TDataSet ds;
+            if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?", {id})) return false;
+            if (ds.Eof()) {
+                LastExecError = SourceChangedText(QString());
+                return false;
+            }
+            const TSalesLine l = SalesLineFromRow(ds);
+            sources << Source{l.ID, l.Kod, l.Mag, SourceLineUnits(l)};
+            carried[key(l.Kod, l.Mag)] += SourceLineUnits(l);
+        }
+        // Each source hands its units over where its merged copy carries them (a copy that
+        // moves no stock leaves them with the source: it is only marked).
+        for (const Source& s : sources) {
+            const QString k = key(s.kod, s.mag);
+            const bool hand = RoundTo(3, merged.value(k)) != 0;
+            if (hand && std::abs(RoundTo(3, merged.value(k)) - RoundTo(3, carried.value(k))) > kUnitEps) {
+                LastExecError = SourceChangedText(s.kod);
+                return false;
+            }
+            if (!TakeLine(s.id, hand ? s.units : 0, s.kod)) return false;
+        }
+        for (auto it = merged.begin(); it != merged.end(); ++it)
+            if (RoundTo(3, it.value()) != 0 && !carried.contains(it.key())) {
+                LastExecError = SourceChangedText(it.key().section(QChar(0x1f), 0, 0));
+                return false;
+            }
+    } else if (!merged.isEmpty()) {
+        for (auto it = merged.begin(); it != merged.end(); ++it)
+            if (RoundTo(3, it.value()) != 0) {
+                LastExecError = SourceChangedText(it.key().section(QChar(0x1f), 0, 0));
+                return false;
+            }
+    }
+    // The copies carry their whole quantity now.
+    for (const Copy& c : copies)
+        if (c.units != 0 && UpdateRowById("spec", {{"ilzr", 0.0}}, c.id) != 1) return false;
+    // A reservation is used up: what no copy took comes back.
+    if (!t.reservationId.isEmpty()) {
+        QList<TSalesLine> rest;
+        {
+            TDataSet ds;
+            if (!OpenQuery(ds,
+                           "SELECT * FROM " + Tab("spec") +
+                               " WHERE IDf = ? AND Anul <> 'T' AND COALESCE(KA, '') <> '0'",
+                           {t.reservationId}))
+                return false;
+            for (; !ds.Eof(); ds.Next()) rest << SalesLineFromRow(ds);
+        }
+        for (const TSalesLine& l : rest)
+            if (!PostLineStock(l, -1) ||
+                UpdateRowById("spec", {{"KA", QString("0")}, {"Akt", QString("T")}}, l.ID) != 1)
+                return false;
     }
     return true;
 }
@@ -174,7 +338,6 @@ void TSalesDraft::Begin(const QString& docId, const QString& kind, bool savedDoc
     kind_ = kind;
     saved_ = savedDocument;
     original_ = {};
-    sources_.clear();
     lastPoz_ = 0;
 }
 
@@ -192,10 +355,6 @@ bool TSalesDraft::KeepOriginal(const TSalesDocument& original) {
     for (const TSalesLine& l : original.lines)
         if (!WriteJournalRow(docId_, "spec", l.ID, ++poz, SalesLineRow(l))) return false;
     return tx.Commit();
-}
-
-void TSalesDraft::LinkSource(const QString& lineId, const QString& sourceLineId) {
-    sources_.insert(lineId, sourceLineId);
 }
 
 bool TSalesDraft::AddLine(TSalesLine& line, bool takeStock) {
@@ -260,6 +419,10 @@ bool TSalesDraft::AddLineAt(TSalesLine& line, bool takeStock, bool readTop) {
     line.LOK = LocationNumber;
     if (line.Mag.isEmpty()) line.Mag = "1";
     line.KA = !takeStock || WarehouseEnabled != "T" ? "0" : line.TU == "T" ? "3" : "1";
+    // Units carried by source lines (one, or several merged into this copy) only where this line
+    // moves issued stock itself; a copy that moves none leaves the source's units with the source.
+    if (line.KA == "0" || DocKindDirection(kind_) != 1) line.ilzr = 0;
+    line.ilzr = RoundTo(3, line.ilzr);
     Transaction tx;
     if (!tx.Started()) return false;
     if (InsertRow("spec", SalesLineRow(line)) != 1 || !PostLineStock(line, +1, &lastPosting_))
@@ -289,10 +452,23 @@ bool TSalesDraft::ChangeLine(const TSalesLine& line) {
     changed.Akt = stored.Akt == "N" ? QString("T") : stored.Akt;
     // A line keeps whether it moves stock; a goods line that does is "3" again.
     changed.KA = stored.KA == "0" ? QString("0") : changed.TU == "T" ? "3" : "1";
+    // A copy keeps the units its source carries while it stays the same goods in the same
+    // warehouse; other goods make it a line of its own (the source keeps its units).
+    if (changed.Kod == stored.Kod && changed.Mag == stored.Mag) {
+        changed.IDzr = stored.IDzr;
+        changed.ilzr = stored.ilzr;
+    } else {
+        changed.IDzr.clear();
+        changed.ilzr = 0;
+    }
     Row values = SalesLineRow(changed);
     values.removeFirst();  // the ID stays
+    // A change that takes no more of the same card than the line held (a new price, a smaller
+    // quantity) is never refused for the stock.
+    const bool takesMore = changed.Kod != stored.Kod || changed.Mag != stored.Mag ||
+                           LineStockQuantity(changed) > LineStockQuantity(stored);
     if (!PostLineStock(stored, -1) || UpdateRowById("spec", values, line.ID) != 1 ||
-        !PostLineStock(changed, +1, &lastPosting_))
+        !PostLineStock(changed, +1, &lastPosting_, takesMore))
         return false;
     return tx.Commit();
 }
@@ -312,7 +488,6 @@ bool TSalesDraft::DeleteLine(const QString& lineId) {
         UpdateRowById("spec", {{"Akt", QString("T")}, {"Anul", QString("T")}}, lineId) != 1 ||
         ExecSql("DELETE FROM " + Tab("spec") + " WHERE ID = ? AND Wers = 0", {lineId}) != 1)
         return false;
-    sources_.remove(lineId);
     return tx.Commit();
 }
 
@@ -400,7 +575,6 @@ void TSalesDraft::Reset() {
     kind_.clear();
     saved_ = false;
     original_ = {};
-    sources_.clear();
     lastPoz_ = 0;
 }
 

@@ -10,15 +10,17 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "core/Kontrol.h"
 #include "sales/editor/SalesRecord.h"
 
 namespace trovela {
 
-// The next number of a sales register for the issue date: highest Nr + 1 of the register's live
+// The next number of a sales register for the issue date: highest Nr + 1 of the register's saved
 // rows of the year (and month when UKREJ is "M", the default) in the kind's header table; drafts
-// and cancelled rows take no number. Nr 0 when the query failed.
+// take no number, a cancelled document keeps its own. Nr 0 when the query failed.
 DocumentNumber ProposeSalesNumber(const QString& kind, const QString& rej, const QDate& issueDate);
 
 int RecoverUnfinishedEdits();
@@ -40,14 +42,18 @@ class TSalesDraft {
 
     // A new line of the document: its ID (prefix "S"), owner columns, position (after the last
     // one), kind, user and draft state are set here; the stock is taken unless takeStock is false
-    // (a copy of a line whose own document already moved the stock; KA "0"). The line as written
-    // is left in `line`. False (nothing written) with LastExecError on failure.
+    // (KA "0"). A copy of source lines that moved their stock (ilzr their units; IDzr the line,
+    // empty for lines merged into one) takes only what it has more than ilzr; ilzr is cleared
+    // where the line moves no stock (a kind without issue, KA "0"). The line as written is left in `line`. False (nothing written) with
+    // LastExecError on failure.
     bool AddLine(TSalesLine& line, bool takeStock = true);
     // Several new lines (as AddLine, positions following each other) in one transaction: every
     // line is written with its stock, or none is. The lines as written are left in `lines`.
     bool AddLines(QList<TSalesLine>& lines, bool takeStock = true);
     // The stored line with the same ID gets the values of `line`: the old quantity is given back
     // (code and warehouse as stored) and the new one taken; a saved line's Akt "N" becomes "T".
+    // A copy keeps its source and the units the source carries (only the difference moves) unless
+    // its goods or warehouse change: then it is a line of its own, taking its whole quantity.
     // False with LastExecError ("Nie znaleziono pozycji" for a vanished row).
     bool ChangeLine(const TSalesLine& line);
     // The stock of the line comes back; the row is cancelled and removed unless an exchange
@@ -64,10 +70,6 @@ class TSalesDraft {
     // What the stock posting of the last added or changed line did (Posted: the card changed).
     PostingOutcome LastPosting() const { return lastPosting_; }
 
-    // The identifier of the source line a copied line was made from (modes "P" and "BUF").
-    void LinkSource(const QString& lineId, const QString& sourceLineId);
-    QString SourceLine(const QString& lineId) const { return sources_.value(lineId); }
-
   private:
     friend int RecoverUnfinishedEdits();
     void Reset();
@@ -75,7 +77,6 @@ class TSalesDraft {
     QString docId_, kind_;
     bool saved_ = false;
     TSalesDocument original_;
-    QHash<QString, QString> sources_;
     int lastPoz_ = 0;
     PostingOutcome lastPosting_ = PostingOutcome::Skipped;
 };
@@ -106,11 +107,48 @@ bool DropEditJournal(const QString& docId);
 // documents restored, -1 on failure (LastExecError).
 int RecoverUnfinishedEdits();
 
+// ---- lines copied from documents that moved their stock -------------------------------------
+//
+// An invoice made from a reservation, a receipt or goods issues copies their lines: each copy
+// names its source line (IDzr) and the units that line carries (ilzr), and moves only what it
+// has more (or, lowered, gives back what it has less). The save takes the source lines in its
+// own transaction: the units pass from each source line to its copy (the source line keeps no
+// stock, KA "0") and the source line is marked as invoiced (Ro = il). A source line already
+// taken, changed or gone meanwhile refuses the save; a source with a taken line cannot be
+// invoiced again, and deleting it gives nothing back.
+
+// The units a source line carries: what it moved as an issue (0 for a line that moved none).
+double SourceLineUnits(const TSalesLine& source);
+// Whether a live line of `spec` matching the condition (with its bound values) is already taken
+// by an invoice; nothing when the query failed (LastExecError).
+std::optional<bool> SourceLinesTaken(const QString& where, const QVariantList& params);
+// "Z dokumentu … wystawiono już fakturę".
+QString SourceInvoicedText(const QString& nrR);
+
+// What the save of a document takes from its sources.
+struct TSourceTaking {
+    QString docId, kind;
+    // The lines of goods issues that merged copies stand for (copies without IDzr whose ilzr
+    // sums, goods by goods, the units of these lines).
+    QStringList mergedLines;
+    // A reservation invoiced by the document: the units of its lines that no copy took come back
+    // to stock, for the reservation is used up by the invoice.
+    QString reservationId;
+};
+// Inside the save's transaction, before its lines turn final: the document's new copies take
+// their source lines. A document of a kind that issues no stock takes nothing. False with
+// LastExecError.
+bool TakeSourceLines(const TSourceTaking& t);
+
 // Posts the stock of a line: factor +1 takes it (an issue, or a receipt for a receipt kind),
 // -1 gives it back. Kinds without stock effect, lines with KA "0" and a firm without stock move
 // nothing. False with LastExecError when the database refused.
 // A goods line (TU "T") taking stock from a card that does not exist is refused with the
-// not-found text. `outcome` tells what the posting did.
-bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome = nullptr);
+// not-found text; where the settings forbid selling below stock (MAG and UJ "T"), one taking more
+// than the card holds at the posting is refused with "Brak takiej ilości towaru na magazynie".
+// `outcome` tells what the posting did; checkStock false leaves the stock unchecked (a change
+// that takes no more than the line held).
+bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome = nullptr,
+                   bool checkStock = true);
 
 }  // namespace trovela

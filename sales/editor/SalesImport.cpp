@@ -1,5 +1,7 @@
 #include "sales/editor/SalesImport.h"
 
+#include "sales/editor/SalesDraft.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -343,8 +345,17 @@ TIssueImport BuildIssueLines(const QStringList& sourceIds, const TLineContext& c
         out.links.RejPRO = src.Str("RejPRO");
         out.links.OW = src.Str("OW");
         out.links.osOd = src.Str("osOd");
+        const QString nrR = src.Str("NrR");
         src.Close();
         if (withoutLines) continue;
+        // Goods issues already invoiced are not invoiced again.
+        const std::optional<bool> taken = SourceLinesTaken("IDwz = ? OR IDpz = ?", {id, id});
+        if (!taken || *taken) {
+            out.build.ok = false;
+            out.build.error = taken ? SourceInvoicedText(nrR) : LastExecError;
+            out.build.lines.clear();
+            return out;
+        }
         TDataSet ds;
         if (!OpenQuery(ds,
                        "SELECT * FROM " + Tab("spec") +
@@ -361,6 +372,7 @@ TIssueImport BuildIssueLines(const QStringList& sourceIds, const TLineContext& c
             l.sn = s.sn;
             l.dwaz = s.dwaz;
             l.IDzr = s.ID;
+            l.ilzr = SourceLineUnits(s);
             out.build.lines << l;
         }
     }

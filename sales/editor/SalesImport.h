@@ -67,7 +67,8 @@ TLinesBuild BuildTemplateLines(const QList<TTemplateLine>& lines, double multipl
 // VAT; the goods card gives the purchase price, catalogue number, classification and group.
 TLinesBuild BuildOfferOrderLines(const QStringList& sourceIds, const TLineContext& ctx);
 // The live lines of the goods issues or service orders (their `spec` lines by IDwz or IDpz),
-// copied with IDzr naming the line they came from; they move no stock again. `numbers` gets the
+// copied with IDzr naming the line they came from and the units it carries (ilzr): they move
+// only what they get more. An issue already invoiced refuses the whole import. `numbers` gets the
 // numbers of the documents found, `clientId`/`clientAlias` the buyer of the last one found,
 // `header` the header links of the last one (RejBOK, RejOF, RejPRO, OW, osOd).
 struct TIssueImport {

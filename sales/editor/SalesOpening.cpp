@@ -9,6 +9,7 @@
 #include "core/Ids.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "sales/editor/SalesTotals.h"
 #include "shell/Tdane.h"
@@ -141,7 +142,7 @@ QDate DueDate(const QString& kind, const QDate& issue, const QDate& sale, int da
 
 bool WriteDocumentDraft(TSalesDocument& doc, const QString& openMode, const QString& finalVariant) {
     TSalesHeader& h = doc.header;
-    const TSalesTotals t = ComputeSalesTotals(doc.lines, h.NB, h.Typ, finalVariant, h.Kurs);
+    const TSalesTotals t = ComputeSalesTotals(doc.lines, h.NB, h.Typ, finalVariant, h.Kurs, h.Przel);
     ApplyTotalsToHeader(t, finalVariant, h);
     const bool isNew = openMode == "N";
     const bool paidApplies = isNew && h.Typ != "BUF" && h.Typ != "PRO";
@@ -248,6 +249,7 @@ void CopyTerms(const TSalesHeader& src, TSalesHeader& h, TDocFlags& f) {
     f.vatSettlementText = sf.vatSettlementText;
     h.Wal = src.Wal.isEmpty() ? QString("PLN") : src.Wal;
     h.Kurs = src.Kurs == 0 ? 1 : RoundTo(4, src.Kurs);
+    h.Przel = RateUnits(src.Przel);
     h.osOd = src.osOd;
     h.osWy = src.osWy;
     h.OW = src.OW;
@@ -259,18 +261,34 @@ bool AddCopiedLine(TSalesDraft& draft, TSalesLine& l, bool takeStock) {
     return takeStock && draft.LastPosting() == PostingOutcome::NotFound && draft.AddLine(l, false);
 }
 
-// The source's lines as new draft lines of the document.
-bool CopyLines(const QString& sourceId, bool takeStock, TSalesDraft& draft, TSalesDocument& doc) {
+// The source's lines as new draft lines of the document. A clone takes its own stock; a copy of
+// a line that moved its stock (a reservation's, a receipt's) keeps the line it came from and the
+// units that line carries, which the save hands over to it.
+bool CopyLines(const TSalesHeader& src, bool fromSource, TSalesDraft& draft,
+               TSalesDocument& doc) {
     QList<TSalesLine> source;
-    if (!LoadSalesLines(sourceId, QString(), source)) return false;
+    if (!LoadSalesLines(src.ID, QString(), source)) return false;
+    if (fromSource) {
+        const std::optional<bool> taken = SourceLinesTaken("IDf = ?", {src.ID});
+        if (!taken) return false;
+        if (*taken) {
+            LastExecError = SourceInvoicedText(src.NrR);
+            return false;
+        }
+    }
     for (TSalesLine l : source) {
         const QString from = l.ID;
+        const double carried = SourceLineUnits(l);
         l.Alias = doc.header.Alias;
         l.Data = doc.header.Dwy;
         l.NrR = "$";
         l.NB = doc.header.NB;
+        l.IDzr = fromSource ? from : QString();
+        l.ilzr = fromSource ? carried : 0;
+        // Only an issue takes what its source did not: another kind made from a source moves
+        // no stock of its own.
+        const bool takeStock = !fromSource || DocKindDirection(doc.header.Typ) == 1;
         if (!AddCopiedLine(draft, l, takeStock)) return false;
-        if (!takeStock) draft.LinkSource(l.ID, from);
         doc.lines << l;
     }
     return true;
@@ -427,9 +445,11 @@ TOpenedDocument OpenSalesDocument(const TOpenRequest& rq, TSalesDraft& draft) {
     if (convert) {
         // A clone and an invoice from a pro-forma take their own stock; an invoice for a receipt
         // and a document from a reservation use the stock their source already moved.
-        const bool takeStock = mode == "K" || mode == "KP";
-        if (!CopyLines(rq.SourceID, takeStock, draft, out.doc)) {
+        const bool fromSource = mode == "P" || mode == "BUF";
+        if (!CopyLines(src, fromSource, draft, out.doc)) {
+            const QString why = LastExecError;
             draft.Discard();
+            LastExecError = why;
             return out;
         }
         if (!WriteDocumentDraft(out.doc, "N", rq.FinalInvoiceVariant)) return out;

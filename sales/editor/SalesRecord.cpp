@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Texts.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -112,7 +113,9 @@ void KeepLineIdentity(TSalesLine& edited, const TSalesLine& was) {
     edited.NrR = was.NrR;
     edited.Wal = was.Wal;
     edited.Kurs = was.Kurs;
+    edited.przel = was.przel;
     edited.IDzr = was.IDzr;
+    edited.ilzr = was.ilzr;
 }
 
 void CopySourceLineGoods(TSalesLine& l, const TSalesLine& s) {
@@ -141,7 +144,7 @@ void CopySourceLineGoods(TSalesLine& l, const TSalesLine& s) {
 
 double LineStockQuantity(const TSalesLine& line) {
     if (line.KA == "0" || DocKindDirection(line.Typ) < 0) return 0;
-    return RoundTo(3, line.il);
+    return RoundTo(3, RoundTo(3, line.il) - RoundTo(3, line.ilzr));
 }
 
 namespace {
@@ -213,7 +216,7 @@ TSalesHeader HeaderFrom(S s, F f, I i) {
     h.osWy = s("osWy");
     h.osOd = s("osOd");
     h.OW = s("OW");
-    h.Przel = f("Przel");
+    h.Przel = RateUnits(f("Przel"));
     h.NB = s("NB") == "B" ? "B" : "N";
     h.Wal = s("Wal");
     h.Kurs = f("Kurs");
@@ -268,7 +271,7 @@ TSalesLine LineFrom(S s, F f, I i) {
     l.dwaz = s("dwaz");
     l.Wal = s("Wal");
     l.Kurs = f("Kurs");
-    l.przel = f("przel");
+    l.przel = RateUnits(f("przel"));
     l.UZ = s("UZ");
     l.KA = s("KA");
     l.Wa1 = s("Wa1");
@@ -278,6 +281,7 @@ TSalesLine LineFrom(S s, F f, I i) {
     l.Anul = s("Anul");
     l.Wers = i("Wers");
     l.IDzr = s("IDzr");
+    l.ilzr = f("ilzr");
     return l;
 }
 
@@ -402,7 +406,7 @@ Row SalesHeaderRow(const TSalesHeader& h, bool withNumber, bool withPaid) {
              {"osWy", h.osWy},
              {"osOd", h.osOd},
              {"OW", h.OW},
-             {"Przel", 1},
+             {"Przel", RateUnits(h.Przel)},
              {"NB", h.NB},
              {"Wal", h.Wal},
              {"Kurs", RoundTo(4, h.Kurs)},
@@ -447,7 +451,7 @@ Row SalesLineRow(const TSalesLine& l) {
                {"dwaz", l.dwaz},
                {"Wal", l.Wal},
                {"Kurs", RoundTo(4, l.Kurs)},
-               {"przel", 1},
+               {"przel", RateUnits(l.przel)},
                {"UZ", l.UZ.isEmpty() ? CurrentUserAlias : l.UZ},
                {"KA", l.KA},
                {"Wa1", l.Wa1},
@@ -456,7 +460,8 @@ Row SalesLineRow(const TSalesLine& l) {
                {"Akt", l.Akt},
                {"Anul", l.Anul},
                {"Wers", l.Wers},
-               {"IDzr", l.IDzr}};
+               {"IDzr", l.IDzr},
+               {"ilzr", RoundTo(3, l.ilzr)}};
 }
 
 bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumber, bool withPaid) {

@@ -119,9 +119,14 @@ struct TSalesLine {
     QString Wa1, Op2, Wa2;
     QString UZ, Akt = "$", Anul = "N";
     int Wers = 0;
-    // A copy of another document's line (a goods issue's): the line it was made from. The save
-    // writes the sale back into that line; until then the source stays as it was.
+    // A copy of another document's line (a reservation's, a receipt's, a goods issue's): the line
+    // it was made from. The save marks that line as taken by this document; until then the source
+    // stays as it was.
     QString IDzr;
+    // The units of the copy whose stock its source line moved (its whole quantity when copied):
+    // the copy moves only the rest (il - ilzr: the units added, or, lowered, those given back).
+    // The save hands those units over from the source line to this one and sets it to 0.
+    double ilzr = 0;
 };
 
 struct TSalesDocument {
@@ -132,8 +137,9 @@ struct TSalesDocument {
 // The header table of a kind: "dok" for "BUF" and "VRR", "faktury" for every other kind.
 QString SalesHeaderTable(const QString& kind);
 
-// The line's own quantity of stock moved: +il for a line that took stock, 0 for one that did not
-// ("0" in KA, or a kind without stock effect).
+// The line's own quantity of stock moved: +il for a line that took stock, less the units its
+// source line still carries (ilzr); 0 for one that moves none ("0" in KA, or a kind without stock
+// effect).
 double LineStockQuantity(const TSalesLine& line);
 // A line changed in the line editor keeps what the editor does not show of the line it was: its
 // identity, position, document fields, currency and the source line it was made from.

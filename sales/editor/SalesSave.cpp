@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "shell/FiscalQueue.h"
 #include "shell/Tdane.h"
@@ -110,7 +111,8 @@ bool SalesNumberNeighboursAllowed(const QString& table, const QString& rej, int 
         sql += "AND Mc = ? ";
         p << issueDate.toString("MM");
     }
-    sql += "AND Akt <> '$' AND Anul <> 'T' ORDER BY Nr DESC";
+    // A cancelled document keeps its number and its date.
+    sql += "AND Akt <> '$' ORDER BY Nr DESC";
     TDataSet ds;
     if (!OpenQuery(ds, sql, p)) {
         ShowNotice(LastExecError);
@@ -140,7 +142,7 @@ bool SalesNumberNeighboursAllowed(const QString& table, const QString& rej, int 
 bool TypedSalesNumberFree(const QString& table, const QString& rej, int number, const QString& rok,
                           const QString& mc, const QString& docId) {
     QString sql = "SELECT COUNT(*) FROM " + Tab(table) +
-                  " WHERE Rej = ? AND Nr = ? AND Rok = ? AND ID <> ? AND Akt <> '$' AND Anul <> 'T'";
+                  " WHERE Rej = ? AND Nr = ? AND Rok = ? AND ID <> ? AND Akt <> '$'";
     QVariantList p{rej, number, rok, docId};
     if (FamilyNumbering("SP").monthly) {
         sql += " AND Mc = ?";
@@ -160,7 +162,7 @@ void SetOrderRealiser(TOrderRealiser realiser) { Realiser() = std::move(realiser
 
 TSalesHeader SaveHeader(const TSalesSaveRequest& rq) {
     TSalesHeader h = rq.header;
-    const TSalesTotals t = ComputeSalesTotals(rq.lines, h.NB, h.Typ, rq.finalVariant, h.Kurs);
+    const TSalesTotals t = ComputeSalesTotals(rq.lines, h.NB, h.Typ, rq.finalVariant, h.Kurs, h.Przel);
     ApplyTotalsToHeader(t, rq.finalVariant, h);
     TDocFlags f = ReadWsk(h.WSK);
     f.proformaHidePayment = rq.proformaHidePayment;
@@ -424,10 +426,17 @@ bool WriteDocument(const TSalesSaveRequest& rq, TSalesHeader h, TSalesSaveResult
     if (rq.shownMode == "P") row << Row{{"RejPAR", h.RejPar}};
     row << Row{{"Akt", QString("T")}, {"Anul", QString("N")}};
     if (UpdateRowById(table, row, h.ID) != 1) return false;
+    // The new copies of source lines take them over (while the copies are still drafts).
+    TSourceTaking taking{h.ID, h.Typ, {}, {}};
+    if (isNew) {
+        taking.mergedLines = rq.mergedSourceLines;
+        if (rq.shownMode == "BUF") taking.reservationId = rq.sourceId;
+    }
+    if (!TakeSourceLines(taking)) return false;
     // The lines become final with the number, the buyer and the rate; lines taken over from
     // goods issues keep their own dates.
-    QString set = "Akt = 'T', NrR = ?, Alias = ?, Kurs = ?";
-    QVariantList p{h.NrR, h.Alias, RoundTo(4, h.Kurs)};
+    QString set = "Akt = 'T', NrR = ?, Alias = ?, Kurs = ?, przel = ?";
+    QVariantList p{h.NrR, h.Alias, RoundTo(4, h.Kurs), RateUnits(h.Przel)};
     if (rq.shownMode != "WZ") {
         set += ", Data = ?";
         p << h.Dwy;
@@ -447,6 +456,7 @@ bool WriteDocument(const TSalesSaveRequest& rq, TSalesHeader h, TSalesSaveResult
         if (c.clientId.isEmpty()) c.clientId = h.IDk;
         if (c.currency.isEmpty()) c.currency = h.Wal;
         c.noPaymentDocument = c.noPaymentDocument || rq.shownMode == "P";
+        c.newDocument = isNew;
         out.payment = RecordConfirmedPayment(c);
         if (!out.payment) return Fail(out.payment.error);
         if (out.payment.posted.kind == "KP") out.cashReceiptId = out.payment.posted.id;
@@ -570,7 +580,8 @@ QString RecordDocumentReceipt(const QString& kind, const QString& docId, const Q
     p.titleNr = nrR;
     p.family = "SP";
     p.amount = RoundTo(2, amount);
-    const PostedPayment posted = cash ? PostCashReceipt(p) : PostBankReceipt(p);
+    // A farmer invoice is paid out to the farmer; every other sales document is paid in.
+    const PostedPayment posted = PostDirectPayment(PaymentKindFor(kind, cash ? "k" : "b", amount), p);
     if (!posted) {
         LastExecError = posted.error;
         return Done(tx, false);

@@ -58,8 +58,8 @@ TSaveCheckResult CheckSalesSave(const TSaveChecks& c);
 // False when the save stops.
 bool SalesNumberNeighboursAllowed(const QString& table, const QString& rej, int number,
                                   const QDate& issueDate, const QString& docId);
-// Inside a numbered save: whether a live document other than docId holds the typed number in
-// the header table (register, number and year, and month under monthly numbering). False with
+// Inside a numbered save: whether a saved document other than docId (a cancelled one too: it
+// keeps its number) holds the typed number in the header table (register, number and year, and month under monthly numbering). False with
 // LastExecError when the query fails; refused with "Dokument z nr … jest już zapisany".
 bool TypedSalesNumberFree(const QString& table, const QString& rej, int number, const QString& rok,
                           const QString& mc, const QString& docId);
@@ -85,6 +85,8 @@ struct TSalesSaveRequest {
     int typedNr = 0;
     // Sources
     QString sourceId, sourceNrR, cloneKind, sourceIdList, fromServiceOrder;
+    // Goods-issue lines merged into the document's lines: the save takes them.
+    QStringList mergedSourceLines;
     // Offers and customer orders whose lines were imported into the open document: each is
     // realised by it as the document it was opened from (an order's reservations released).
     QStringList importedOffers, importedOrders;
@@ -125,8 +127,8 @@ struct TDocPayment {
 };
 // The live allocations of the document, in their order of date. False with LastExecError.
 bool LoadDocumentPayments(const QString& docId, QList<TDocPayment>& out);
-// A cash (KP) or bank (BP) receipt for the document and its paid amount (Zap raised, Dpl the
-// date), in one transaction. "OK" or the reason.
+// A cash (KP) or bank (BP) receipt for the document (a farmer invoice: a payout, KW or BW) and its
+// paid amount (Zap raised, Dpl the date), in one transaction. "OK" or the reason.
 QString RecordDocumentReceipt(const QString& kind, const QString& docId, const QString& nrR,
                               const QString& alias, const QString& clientId,
                               const QString& currency, bool cash, const QString& account,

@@ -8,7 +8,10 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "dictionaries/ExchangeRates.h"
+#include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesTotals.h"
 #include "shell/Tdane.h"
 
@@ -110,6 +113,7 @@ TSalesLine NewLine(const TSalesHeader& h, const QString& kind) {
     l.NB = h.NB;
     l.Wal = h.Wal;
     l.Kurs = h.Kurs;
+    l.przel = h.Przel;
     l.NrR = "$";
     return l;
 }
@@ -212,6 +216,7 @@ void FromOfferOrOrder(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& o
     h.PrRab = RoundTo(2, src.Float("PrRab"));
     h.Wal = src.Str("Wal").isEmpty() ? QString("PLN") : src.Str("Wal");
     h.Kurs = src.Float("Kurs") == 0 ? 1 : RoundTo(4, src.Float("Kurs"));
+    h.Przel = RateUnits(src.Float("przel"));
     h.RejOF = rq.sourceNrR;
     if (order) h.RejZS = src.Str("NrR");
     out.paidInFull = rq.chooser.paidInFull;
@@ -344,6 +349,7 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
             h.Kurs = RoundTo(4, GetTagValue(p, "KU").replace(',', '.').toDouble());
             if (h.Kurs == 0) h.Kurs = 1;
             if (!GetTagValue(p, "WAL").isEmpty()) h.Wal = GetTagValue(p, "WAL");
+            h.Przel = CurrencyUnits(h.Wal);
             h.Drozl = GetTagValue(p, "DKU");
             h.RejVKO = GetTagValue(p, "NBP");
             if (rq.kind == "EXP") {
@@ -373,7 +379,21 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
         h.RejZS.clear();
         h.RejOF = src.Str("RejOF");
         h.RejPRO = src.Str("RejPRO");
+        const QString nrR = src.Str("NrR");
         src.Close();
+        // Goods issues already invoiced are not invoiced again.
+        const std::optional<bool> taken =
+            SourceLinesTaken(merge ? "IDwz = ?" : "IDwz = ? OR IDpz = ?",
+                             merge ? QVariantList{id} : QVariantList{id, id});
+        if (!taken) {
+            out.ok = false;
+            return;
+        }
+        if (*taken) {
+            LastExecError = SourceInvoicedText(nrR);
+            out.ok = false;
+            return;
+        }
         TDataSet ds;
         if (!OpenQuery(ds,
                        "SELECT * FROM " + Tab("spec") +
@@ -391,12 +411,17 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
             CopySourceLineGoods(l, s);
             l.Waga = RoundTo(3, s.Waga);
             l.Kurs = RoundTo(4, s.Kurs == 0 ? 1 : s.Kurs);
+            l.przel = s.przel;
+            // The goods left the warehouse with the issue: the copy carries the issue's units and
+            // moves only what it gets more.
+            l.ilzr = SourceLineUnits(s);
             if (merge) {
                 out.mergedSourceLines << s.ID;
                 const QString key = multi ? s.Kod + '\x1f' + s.Mag : s.Kod;
                 if (mergedAt.contains(key)) {
                     TSalesLine& m = out.lines[mergedAt[key]].line;
                     m.il = RoundTo(3, RoundTo(3, m.il) + l.il);
+                    m.ilzr = RoundTo(3, RoundTo(3, m.ilzr) + l.ilzr);
                     continue;
                 }
                 mergedAt.insert(key, int(out.lines.size()));
@@ -405,8 +430,8 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
                 l.sn = s.sn;
                 l.dwaz = s.dwaz;
             }
-            // The goods left the warehouse with the issue: the copy moves no stock again.
-            out.lines << TSourceLine{l, false};
+            // Only an issue takes what the goods issue did not.
+            out.lines << TSourceLine{l, DocKindDirection(rq.kind) == 1};
         }
     }
 }
@@ -431,6 +456,7 @@ void FromAdvances(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& out) 
         if (!a.IDk.isEmpty()) TakeBuyer(a.IDk, QString(), h);
         h.Wal = a.Wal.isEmpty() ? QString("PLN") : a.Wal;
         h.Kurs = a.Kurs == 0 ? 1 : RoundTo(4, a.Kurs);
+        h.Przel = a.Przel;
         TAdvanceInvoice inv;
         inv.N0 = a.N0;
         inv.N1 = a.N1;
@@ -468,6 +494,7 @@ void FromAdvances(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& out) 
             l.Alias = a.Alias;
             l.TU = "U";
             l.Kurs = h.Kurs;
+            l.przel = h.Przel;
             l.Wal = h.Wal;
             l.Mag = "1";
             l.JM = "szt";
@@ -518,6 +545,7 @@ void FromPurchase(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& out) 
     h.PrRab = 0;
     h.Wal = "PLN";
     h.Kurs = 1;
+    h.Przel = 1;
     for (const TRebillLine& rl : r.lines) {
         TDataSet ds;
         if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?", {rl.purchaseLineId})) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Globals.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -27,7 +28,7 @@ double LineValue(const TSalesLine& line, const QString& priceBasis) {
 
 TSalesTotals ComputeSalesTotals(const QList<TSalesLine>& lines, const QString& priceBasis,
                                 const QString& kind, const QString& finalVariant,
-                                double exchangeRate) {
+                                double exchangeRate, double rateUnits) {
     TSalesTotals t;
     const bool gross = priceBasis == "B";
     const bool finalWithAdvances = kind == "VKO" && finalVariant != "R";
@@ -81,8 +82,8 @@ TSalesTotals ComputeSalesTotals(const QList<TSalesLine>& lines, const QString& p
             r.vat = carriesVat ? R2(r.rate * sum / 100) : 0;
             r.gross = R2(sum + r.vat);
         }
-        r.plnNet = R2(r.net * exchangeRate);
-        r.plnVat = R2(r.vat * exchangeRate);
+        r.plnNet = R2(r.net * exchangeRate / RateUnits(rateUnits));
+        r.plnVat = R2(r.vat * exchangeRate / RateUnits(rateUnits));
         t.net[r.vatClass] = R2(t.net[r.vatClass] + r.net);
         t.vat[r.vatClass] = R2(t.vat[r.vatClass] + r.vat);
         t.gross[r.vatClass] = R2(t.gross[r.vatClass] + r.gross);
@@ -96,6 +97,14 @@ TSalesTotals ComputeSalesTotals(const QList<TSalesLine>& lines, const QString& p
     t.discountTotal = R2(t.discountTotal);
     t.weight = RoundTo(3, t.weight);
     return t;
+}
+
+double DocumentInPln(const TSalesHeader& h, double amount) {
+    return R2(ToHomeCurrency(R2(amount), RoundTo(4, h.Kurs), RateUnits(h.Przel)));
+}
+
+QString RateQuotedFor(const TSalesHeader& h) {
+    return QString::number(RateUnits(h.Przel)) + " " + h.Wal;
 }
 
 void ApplyTotalsToHeader(const TSalesTotals& t, const QString& finalVariant, TSalesHeader& h) {

@@ -42,10 +42,16 @@ struct TSalesTotals {
 int VatClassOfLine(int stVAT);
 
 // The totals of the lines for the document's price basis ("B" gross, else net), kind and, for a
-// final invoice, its variant ("R" a settlement invoice); exchangeRate converts to PLN.
+// final invoice, its variant ("R" a settlement invoice); exchangeRate, quoted for rateUnits units
+// of the currency (`przel`: 100 for HUF; none or 0 is 1), converts to PLN.
 TSalesTotals ComputeSalesTotals(const QList<TSalesLine>& lines, const QString& priceBasis,
                                 const QString& kind, const QString& finalVariant = {},
-                                double exchangeRate = 1);
+                                double exchangeRate = 1, double rateUnits = 1);
+
+// An amount of the document in PLN at its rate for its units (ToHomeCurrency), to 2 decimals.
+double DocumentInPln(const TSalesHeader& header, double amount);
+// What the document's rate is quoted for: "1 EUR", "100 HUF".
+QString RateQuotedFor(const TSalesHeader& header);
 
 // Puts the totals into the header: N0..N4, V1, V2, V4, Wart, Koszt, and Przedp of a final
 // invoice that is not a settlement invoice.

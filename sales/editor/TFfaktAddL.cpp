@@ -42,12 +42,14 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "clients/ClientRecord.h"
+#include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "dictionaries/TFwal.h"
@@ -999,6 +1001,7 @@ void TFfaktAddL::DDodsClick() {
     l.Wa2 = EntryStorageLocation;
     l.Wal = CBwal->currentText();
     l.Kurs = RoundTo(4, Ekur->value());
+    l.przel = DocumentRateUnits();
     if (c.shortOfStock) l.Op2 = "-1";
     {
         // The line, its stock and the draft header with the new totals: one commit, a draft's.
@@ -1045,6 +1048,7 @@ void TFfaktAddL::showEvent(QShowEvent* event) {
 
 void TFfaktAddL::FormShow() {
     closing_ = false;
+    RateUnitsCurrency.clear();
     if (OpenMode.isEmpty()) OpenMode = "N";
     ShownMode = OpenMode;
     ImportedOffers.clear();
@@ -1196,6 +1200,8 @@ void TFfaktAddL::ShowHeader() {
     Eszt->setText(o.unitText);
     CBjez->setCurrentIndex(h.Defni >= 0 && h.Defni < CBjez->count() ? h.Defni : 0);
     Ekur->setValue(h.Kurs == 0 ? 1 : h.Kurs);
+    RateUnitsCurrency = h.Wal;
+    RateUnitsKept = RateUnits(h.Przel);
     if (FromStored(h.Drozl).isValid()) DTwyc->setDate(FromStored(h.Drozl));
     ENBP->setText(h.RejVKO);
     CBNB->setCurrentIndex(h.NB == "B" ? 1 : 0);
@@ -1290,7 +1296,8 @@ void TFfaktAddL::ShowHeader() {
 void TFfaktAddL::RefreshTotals() {
     Document.lines = Lines->Lines();
     const TSalesTotals t =
-        ComputeSalesTotals(Document.lines, PriceBasis, DocKind, FinalInvoiceVariant, Ekur->value());
+        ComputeSalesTotals(Document.lines, PriceBasis, DocKind, FinalInvoiceVariant,
+                           DocKind == "PAR" ? Ekurp->value() : Ekur->value(), DocumentRateUnits());
     STn->setText(FormatAmount(t.NetTotal()));
     STb->setText(FormatAmount(t.GrossTotal()));
     STwab->setText(FormatQuantity(t.weight));
@@ -1400,8 +1407,15 @@ TSalesHeader TFfaktAddL::GatherHeader() const {
         h.Wal = CBwal->currentText();
         h.Kurs = RoundTo(4, Ekur->value());
     }
+    h.Przel = DocumentRateUnits();
     h.Zap = RoundTo(2, Ezap->value());
     return h;
+}
+
+int TFfaktAddL::DocumentRateUnits() const {
+    const QString currency = DocKind == "PAR" ? CBwalp->currentText() : CBwal->currentText();
+    if (!RateUnitsCurrency.isEmpty() && currency == RateUnitsCurrency) return RateUnitsKept;
+    return CurrencyUnits(currency);
 }
 
 bool TFfaktAddL::WriteDraftHeaderNow() {
@@ -1626,6 +1640,8 @@ void TFfaktAddL::LslowAnchorClick(const QString& code) {
     if (ShowModal(wal) != mrOk) return;
     const double rate = RoundTo(4, QString(wal->ChosenRate).replace(',', '.').toDouble());
     (receipt ? Ekurp : Ekur)->setValue(rate);
+    RateUnitsCurrency = wal->ChosenCurrency;
+    RateUnitsKept = RateUnits(wal->ChosenUnits);
     const QDate d = FromStored(wal->ChosenRateDate);
     if (d.isValid()) (receipt ? DTwycp : DTwyc)->setDate(d);
     (receipt ? ENBPp : ENBP)->setText(wal->ChosenTableNumber);
@@ -1704,6 +1720,7 @@ void TFfaktAddL::BpozRClick() {
     l.NrR = STnrr->text();
     l.Wal = DocKind == "PAR" ? CBwalp->currentText() : CBwal->currentText();
     l.Kurs = RoundTo(4, DocKind == "PAR" ? Ekurp->value() : Ekur->value());
+    l.przel = DocumentRateUnits();
     const TLineSideRows side = ed->SideRows;
     ed->SideRows = {};
     if (!WriteDraftHeaderNow() || !Draft.AddLine(l)) {
@@ -1731,6 +1748,7 @@ void TFfaktAddL::BPozKClick() {
     SetField(picker, "ClientAlias", Ealias->text());
     SetField(picker, "PriceBasis", PriceBasis);
     SetField(picker, "ExchangeRate", RoundTo(4, receipt ? Ekurp->value() : Ekur->value()));
+    SetField(picker, "ExchangeRateUnits", DocumentRateUnits());
     SetField(picker, "ServiceInvoice", CBukri->isChecked());
     SetField(picker, "ZeroVat", CBvat0->isChecked());
     SetField(picker, "IssueDate", QDateTime(DTwy->date(), QTime()));
@@ -2350,6 +2368,7 @@ void TFfaktAddL::BzapClick(bool withSender) {
     rq.cloneKind = CloneKind;
     rq.sourceIdList = opened_.shownSourceIDList.isEmpty() ? SourceIDList : opened_.shownSourceIDList;
     rq.fromServiceOrder = FromServiceOrder;
+    rq.mergedSourceLines = opened_.mergedSourceLines;
     rq.importedOffers = ImportedOffers;
     rq.importedOrders = ImportedOrders;
     rq.receiptUnpaid = DocKind == "PAR" && !CBzap->isChecked();

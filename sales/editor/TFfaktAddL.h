@@ -77,6 +77,11 @@ class TFfaktAddL : public QDialog {
     QString BuyerMail, BuyerCountry;
     QString ShownAlias, ShownNip, LookupAlias, LookupNip, ShownBuyerNote;
     double PaidAtOpen = 0;
+    // The units the rate of the document is quoted for (`przel`, 100 for HUF): those of the rate
+    // picked or of the document opened while its currency stays, else the currency's "za ile".
+    QString RateUnitsCurrency;
+    int RateUnitsKept = 1;
+    int DocumentRateUnits() const;
     TSalesDraft Draft;
     TSalesDocument Document;  // the header as last gathered and the lines of the grid
 

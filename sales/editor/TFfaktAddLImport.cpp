@@ -222,10 +222,11 @@ void TFfaktAddL::ImportFromDocuments(const QString& chooserKind) {
     Document.header.RejBOK = imp.links.RejBOK;
     Document.header.RejOF = imp.links.RejOF;
     Mn->setPlainText(imp.numbers.join(" ") + " ");
-    // The copies keep the line they came from; the goods left with the issue: no stock again.
+    // The copies keep the line they came from and the units it carries: the goods left with the
+    // issue, only what a copy gets more moves.
     QList<TSalesLine> lines = imp.build.lines;
     for (TSalesLine& l : lines) l.TU = l.TU.isEmpty() ? QString("T") : l.TU;
-    if (!AddLinesNow(lines, false)) return;
+    if (!AddLinesNow(lines, DocKindDirection(DocKind) == 1)) return;
     // An offer or order the document was opened from is still realised by the save.
     if (ShownMode == "OF" || ShownMode == "ZAMS") {
         QStringList& list = ShownMode == "OF" ? ImportedOffers : ImportedOrders;

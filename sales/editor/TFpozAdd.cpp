@@ -35,6 +35,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
+#include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
 #include "dictionaries/TFwal.h"
@@ -638,6 +639,7 @@ TLinePrices TFpozAdd::GatherPrices() const {
     p.Ezn = V(Ezn);
     p.Erent = V(Erent);
     p.Eku = V(Eku);
+    p.EkuUnits = CurrencyUnits(CBwalc->currentText());
     p.Ecd = V(Ecd);
     p.discount = CBrab->isChecked();
     p.deriveBefore = CBnoc0->isChecked();

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -181,6 +182,7 @@ TMarginReceiptResult IssueInvoiceReceipt(const QString& invoiceId, const QString
                      {"PrRab", inv.Float("PrRab")},
                      {"Zap", VariantRound2(inv.Float("Wart"))},
                      {"Kurs", VariantRound4(inv.Float("Kurs"))},
+                     {"Przel", RateUnits(inv.Float("Przel"))},
                      {"WSK", wsk},
                      {"RejPAR", invoiceNumber},
                      {"UZ", CurrentUserAlias}};

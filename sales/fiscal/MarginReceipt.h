@@ -23,7 +23,7 @@ struct TMarginReceiptResult {
     bool written = false;
     QString receiptId, receiptNumber;
     QString error;         // why nothing was written
-    TReceiptResult print;  // when fiscalize
+    TFiscalReceiptResult print;  // when fiscalize
 };
 
 // The VAT rate label of the invoice's lines (the first live line's), VatLabelBasic when none.

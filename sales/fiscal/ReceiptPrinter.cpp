@@ -176,7 +176,7 @@ bool ReceiptAlreadyPrinted(const QString& documentId) {
     return GetTagValue(status, "F") == "T";
 }
 
-TReceiptResult TReceiptPrinter::PrintFiscalReceipt(const QString& documentId, bool unpaid,
+TFiscalReceiptResult TReceiptPrinter::PrintFiscalReceipt(const QString& documentId, bool unpaid,
                                                    const QString& extraText) {
     if (NetworkMode()) {
         if (ReceiptAlreadyPrinted(documentId))
@@ -187,7 +187,7 @@ TReceiptResult TReceiptPrinter::PrintFiscalReceipt(const QString& documentId, bo
     return PrintHere(documentId, unpaid, extraText);
 }
 
-TReceiptResult TReceiptPrinter::PrintHere(const QString& documentId, bool unpaid,
+TFiscalReceiptResult TReceiptPrinter::PrintHere(const QString& documentId, bool unpaid,
                                           const QString& extraText) {
     if (printing_) return {ReceiptOutcome::Failed, "Trwa wydruk poprzedniego paragonu"};
     const Guard guard(printing_);
@@ -254,7 +254,7 @@ TReceiptPrinter& ReceiptPrinter() {
     return printer;
 }
 
-TReceiptResult PrintFiscalReceiptShowingProgress(const QString& documentId, bool unpaid,
+TFiscalReceiptResult PrintFiscalReceiptShowingProgress(const QString& documentId, bool unpaid,
                                                  const QString& extraText, QWidget* parent) {
     TReceiptPrinter& printer = ReceiptPrinter();
     QProgressDialog progress("Drukowanie paragonu", QString(), 0, 0, parent);
@@ -269,7 +269,7 @@ TReceiptResult PrintFiscalReceiptShowingProgress(const QString& documentId, bool
         progress.setLabelText(QString("Drukowanie paragonu: pozycja %1 z %2").arg(done).arg(all));
         if (saved) saved(done, all);
     };
-    const TReceiptResult r = printer.PrintFiscalReceipt(documentId, unpaid, extraText);
+    const TFiscalReceiptResult r = printer.PrintFiscalReceipt(documentId, unpaid, extraText);
     printer.Progress = saved;
     progress.close();
     if (r.outcome == ReceiptOutcome::Failed) ShowNotice(r.error);
@@ -281,7 +281,7 @@ class QueuePrinter : public TQueuedReceiptPrinter {
   public:
     void ConnectFiscalPrinter() override {}
     TReceiptPrintResult PrintFiscalReceipt(const QString& documentId) override {
-        const TReceiptResult r = ReceiptPrinter().PrintHere(documentId);
+        const TFiscalReceiptResult r = ReceiptPrinter().PrintHere(documentId);
         return {r.outcome == ReceiptOutcome::Printed, r.error};
     }
     bool PrintDailyReport(QString* error) override {

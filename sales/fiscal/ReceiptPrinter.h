@@ -56,7 +56,7 @@ std::unique_ptr<TFiscalDriver> MakeSerialFiscalDriver(class TFDF& fdf,
                                                       const QString& portName = {});
 
 enum class ReceiptOutcome { Printed, Queued, Failed };
-struct TReceiptResult {
+struct TFiscalReceiptResult {
     ReceiptOutcome outcome = ReceiptOutcome::Failed;
     QString error;
 };
@@ -72,10 +72,10 @@ class TReceiptPrinter {
     bool ConnectFiscalPrinter(QString* error = nullptr);
     // Queues or prints the receipt of the `faktury` row. unpaid: the payment term is not zero.
     // extraText: printed in the receipt's end where the printer can.
-    TReceiptResult PrintFiscalReceipt(const QString& documentId, bool unpaid = false,
+    TFiscalReceiptResult PrintFiscalReceipt(const QString& documentId, bool unpaid = false,
                                       const QString& extraText = {});
     // Prints on this computer's printer whatever the network settings say (the print station).
-    TReceiptResult PrintHere(const QString& documentId, bool unpaid = false,
+    TFiscalReceiptResult PrintHere(const QString& documentId, bool unpaid = false,
                              const QString& extraText = {});
 
     // The settings page's "Raport Dobowy", clock "Ustaw" and "Odłącz" on this computer's printer.
@@ -98,9 +98,10 @@ TReceiptPrinter& ReceiptPrinter();
 
 // The screens' print: ReceiptPrinter().PrintFiscalReceipt with a progress window over the
 // lines (the window keeps working between them) and the reason of a failure shown as a notice.
-TReceiptResult PrintFiscalReceiptShowingProgress(const QString& documentId, bool unpaid = false,
-                                                 const QString& extraText = {},
-                                                 QWidget* parent = nullptr);
+TFiscalReceiptResult PrintFiscalReceiptShowingProgress(const QString& documentId,
+                                                       bool unpaid = false,
+                                                       const QString& extraText = {},
+                                                       QWidget* parent = nullptr);
 
 // The queue job of a receipt to be printed by the print station.
 bool QueueReceiptJob(const QString& documentId);

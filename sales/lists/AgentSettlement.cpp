@@ -70,7 +70,7 @@ TAgentSettlementSave SaveAgentSettlement(const TAgentSettlement& s) {
                 p << id;
             }
             TDataSet ds;
-            if (!OpenQuery(ds, "SELECT ID, NrR, DWy, Wart, Kurs, KwZat, Anul FROM " + Tab("faktury") +
+            if (!OpenQuery(ds, "SELECT ID, NrR, DWy, Wart, Kurs, przel, KwZat, Anul FROM " + Tab("faktury") +
                                    " WHERE ID IN (" + marks + ")",
                            p))
                 return false;
@@ -82,7 +82,7 @@ TAgentSettlementSave SaveAgentSettlement(const TAgentSettlement& s) {
                     LastExecError = error;
                     return false;
                 }
-                const double rate = RateOrOne(RoundTo(PurchasePriceDecimals, ds.Float("Kurs")));
+                const double rate = RatePerUnit(RoundTo(PurchasePriceDecimals, ds.Float("Kurs")), ds.Float("przel"));
                 found.insert(ds.Str("ID"), {ds.Str("NrR"), ds.Str("DWy"), RoundTo(2, ds.Float("Wart") * rate)});
             }
             ds.Close();

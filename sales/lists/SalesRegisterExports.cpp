@@ -35,7 +35,9 @@ bool SalesListExportTable(const TSalesFilter& f, bool withCosts, TExportTable& t
         const QString typ = ds.Str("Typ");
         const double net = Net(ds);
         const double cost = RoundTo(2, ds.Float("Koszt"));
-        const double rate = RateOrOne(RoundTo(4, ds.Float("Kurs")));
+        // The net in PLN at the document's rate for its units (100 for HUF), never at a rate per
+        // unit cut to four places.
+        const double netPln = ToHomeCurrency(net, RoundTo(4, ds.Float("Kurs")), ds.Float("przel"));
         QStringList r{StoredDateToLongText(ds.Str("DWy")),
                       StoredDateToLongText(ds.Str("DSp")),
                       " " + ds.Str("NrR"),
@@ -60,7 +62,7 @@ bool SalesListExportTable(const TSalesFilter& f, bool withCosts, TExportTable& t
                       Num(net)};
         if (withCosts)
             r << Num(cost) << Num(RoundTo(2, net - cost))
-              << FormatGrouped0(ProfitPercent("", cost, net, rate)) + "%";
+              << FormatGrouped0(ProfitPercent("", cost, netPln, 1)) + "%";
         else
             r << QString() << QString() << QString();
         r << ds.Str("RejZS");

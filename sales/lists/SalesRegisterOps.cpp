@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSqlRecord>
 
+#include "core/HomeCurrency.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -15,6 +16,7 @@
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesRecord.h"
+#include "sales/recurring/DocumentLists.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -143,90 +145,11 @@ TSalesOpResult ClearSalesPaymentDate(const QString& id) {
 }
 
 TSalesOpResult ReservationFromProforma(const QString& proformaId) {
-    if (!Fkontrol) return Failed("Brak usług wspólnych programu");
-    TDataSet p;
-    if (!ReadDocument(proformaId, p)) return Failed();
-    if (!p.Str("RejPRO").isEmpty())
-        return Failed("Z tej pro-formy wystawiono już dokument " + p.Str("RejPRO"));
-    QVariantMap pro;
-    for (int i = 0; i < p.FieldCount(); ++i) pro.insert(p.FieldName(i).toLower(), p.Field(i));
-    p.Close();
-    auto text = [&](const char* c) { return pro.value(QString(c).toLower()).toString(); };
-    auto money = [&](const char* c) { return RoundTo(2, pro.value(QString(c).toLower()).toDouble()); };
-    auto whole = [&](const char* c) { return pro.value(QString(c).toLower()).toInt(); };
-
-    QList<QSqlRecord> lines;
-    {
-        TDataSet ds;
-        if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE IDf = ? ORDER BY Poz, ID",
-                       {proformaId}))
-            return Failed();
-        for (; !ds.Eof(); ds.Next()) lines << ds.Record();
-    }
-    const QDate today = QDate::currentDate();
-    QString id, nrR;
-    const NumberedSave s = Fkontrol->SaveNumberedDocument(
-        "dok", "BUF", today, "SP", [&](const DocumentNumber& n) {
-            // Another workstation may have converted it meanwhile.
-            TDataSet again;
-            if (!OpenQuery(again, "SELECT RejPRO FROM " + Tab("faktury") + " WHERE ID = ?", {proformaId}))
-                return false;
-            if (again.Eof() || !again.Str("RejPRO").isEmpty()) {
-                LastExecError = again.Eof() ? QString("Nie znaleziono dokumentu")
-                                            : "Z tej pro-formy wystawiono już dokument " + again.Str("RejPRO");
-                return false;
-            }
-            again.Close();
-            id = NewRecordId("B");
-            const QString rok = today.toString("yyyy"), mc = today.toString("MM");
-            nrR = Fkontrol->FormatDocumentNumber("BUF", QString::number(n.Nr), mc, rok);
-            Row header{{"ID", id},       {"Rej", QString("BUF")}, {"Nr", n.Nr},
-                       {"Rok", rok},     {"Mc", mc},              {"NrR", nrR},
-                       {"Typ", QString("BUF")},                   {"RejPRO", text("NrR")},
-                       {"Przel", 1.0},   {"Akt", kT},             {"Anul", QString("N")},
-                       {"Wers", 0},      {"UZ", CurrentUserAlias}, {"LOK", LocationNumber}};
-            for (const char* c : {"Defn", "Alias", "IDk", "NIP", "NIPx", "Nazw", "Nazw2", "Kodp",
-                                  "Mias", "Ulic", "Mail", "Kraj", "Notk", "AlOdb", "Odb", "BankN",
-                                  "Bank", "BankS", "WarDo", "AdrDo", "Dwy", "Dsp", "Tpl", "Fp",
-                                  "Dpl", "WSK", "Inf", "osOd", "osWy", "OW", "NB", "Wal"})
-                header.append({c, text(c)});
-            header.append({"Cen", whole("Cen")});
-            header.append({"Dni", whole("Dni")});
-            header.append({"Defni", whole("Defni")});
-            for (const char* c : {"PrRab", "Rab", "N0", "N1", "N2", "N3", "N4", "V1", "V2", "V4",
-                                  "Wart", "Zap", "Koszt"})
-                header.append({c, money(c)});
-            header.append({"Kurs", RoundTo(4, pro.value("kurs").toDouble())});
-            if (InsertRow("dok", header) != 1) return false;
-            for (const QSqlRecord& rec : lines) {
-                Row line;
-                for (int i = 0; i < rec.count(); ++i) {
-                    const QString c = rec.fieldName(i);
-                    static const QStringList own = {"id", "nrr", "idf", "typ", "akt", "anul", "wers"};
-                    if (own.contains(c.toLower())) continue;
-                    line.append({c, rec.value(i)});
-                }
-                const QString lineId = NewRecordId("B");
-                line.append({"ID", lineId});
-                line.append({"NrR", nrR});
-                line.append({"IDf", id});
-                line.append({"Typ", QString("BUF")});
-                line.append({"Akt", kT});
-                line.append({"Anul", QString("N")});
-                line.append({"Wers", 0});
-                if (InsertRow("spec", line) != 1) return false;
-                // A goods card that is gone leaves the reservation line unposted.
-                const double q = RoundTo(3, rec.value("il").toDouble());
-                const QString kod = rec.value("Kod").toString(), mag = rec.value("Mag").toString();
-                if (q != 0 && !kod.isEmpty() &&
-                    Fkontrol->PostStockMovement(mag, kod, 0, 0, q, -q, 0, "BUF", "N").outcome ==
-                        PostingOutcome::Failed)
-                    return false;
-            }
-            return UpdateRowById("faktury", {{"RejPRO", nrR}, {"Akt", kT}}, proformaId) == 1;
-        });
-    if (!s.ok) return Failed(s.error);
-    return Done(id, nrR);
+    // The pro-forma list's conversion, refusing a pro-forma already converted.
+    const TReservationResult r =
+        ConvertProformaToReservation(proformaId, QDate::currentDate(), true);
+    if (!r.ok) return Failed(r.error);
+    return Done(r.id, r.nrR);
 }
 
 TSalesOpResult ReceiptFromInvoice(const QString& invoiceId, const QString& rej, const QDate& date) {
@@ -264,6 +187,7 @@ TSalesOpResult ReceiptFromInvoice(const QString& invoiceId, const QString& rej, 
                                   "Wart", "Koszt"})
                 header.append({c, money(c)});
             header.append({"Kurs", RoundTo(4, inv.value("kurs").toDouble())});
+            header.append({"Przel", RateUnits(inv.value("przel").toDouble())});
             return InsertRow("faktury", header) == 1 &&
                    UpdateRows("spec", {{"IDpar", id}, {"Akt", kT}}, "IDf = ?", {invoiceId}) == 1 &&
                    UpdateRowById("faktury", {{"RejPAR", nrR}, {"Akt", kT}}, invoiceId) == 1;
@@ -312,7 +236,8 @@ TSalesOpResult ReceiptFromFinalInvoice(const QString& invoiceId, const QString& 
                        {"N3", n3},           {"N4", RoundTo(2, n4 - v4)}, {"V1", v1},
                        {"V2", v2},           {"V4", v4},              {"Wart", total},
                        {"Zap", total},       {"UZ", CurrentUserAlias},
-                       {"Kurs", RoundTo(4, inv.value("kurs").toDouble())}};
+                       {"Kurs", RoundTo(4, inv.value("kurs").toDouble())},
+                       {"Przel", RateUnits(inv.value("przel").toDouble())}};
             for (const char* c : {"Alias", "NIP", "Nazw", "Nazw2", "Mias", "Ulic", "Kodp", "zasob",
                                   "Notk", "OsWy", "OsOd", "NB", "Wal", "OW"})
                 header.append({c, text(c)});

@@ -28,10 +28,11 @@ TSalesOpResult SetSalesStillDue(const QString& id, double due);
 // "Czyść Datę zapłaty".
 TSalesOpResult ClearSalesPaymentDate(const QString& id);
 
-// The pro-forma as a sales reservation (`dok` of register and kind "BUF", numbered in the
-// current period) with copies of its lines taking the goods off stock; the pro-forma's RejPRO
-// carries the reservation's number. A pro-forma already converted is refused
-// ("Z tej pro-formy wystawiono już dokument " + number).
+// The pro-forma as a sales reservation through the pro-forma list's conversion
+// (ConvertProformaToReservation): `dok` of register and kind "BUF", numbered in the current
+// period, with copies of its live lines taking the goods off stock where the firm keeps stock;
+// the pro-forma's RejPRO carries the reservation's number. A pro-forma already converted is
+// refused ("Z tej pro-formy wystawiono już dokument " + number).
 TSalesOpResult ReservationFromProforma(const QString& proformaId);
 
 // The receipt (kind "PAR", register rej, issued on date) of an invoice, paid in full and without

@@ -3,6 +3,7 @@
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Db.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "database/SearchIndex.h"
 
@@ -262,7 +263,7 @@ bool SalesListSums(const TSalesFilter& f, TSalesListSum& sum) {
     sum = {};
     const TSalesQuery w = SalesWhere(f);
     const QString today = f.today.isEmpty() ? DateToStoredText(QDate::currentDate()) : f.today;
-    const QString k = "(CASE WHEN ROUND(COALESCE(Kurs, 0), 4) = 0 THEN 1 ELSE ROUND(Kurs, 4) END)";
+    const QString k = RatePerUnitSql("Kurs", "przel");
     const QString unpaid = "(ROUND(Wart, 2) - ROUND(Zap, 2))";
     const QString net = "ROUND(COALESCE(N0, 0), 2) + ROUND(COALESCE(N1, 0), 2) + ROUND(COALESCE(N2, 0), 2) + "
                         "ROUND(COALESCE(N3, 0), 2) + ROUND(COALESCE(N4, 0), 2)";

@@ -46,7 +46,7 @@ QString Dotted(const QVariant& v) {
 
 }  // namespace
 
-TSettlementResult DeleteAgentSettlement(const QString& id) {
+TAgentSettlementResult DeleteAgentSettlement(const QString& id) {
     Transaction tx;
     if (!tx.Started()) return {false, LastExecError};
     const QVariant nrR = QueryValue("SELECT NrR FROM " + Tab("dok") + " WHERE ID = ?", {id});
@@ -238,7 +238,7 @@ void TFfaktRoz::DeleteSettlement() {
     if (!HasRight(RightS4.isEmpty() ? RightS3 : RightS4)) return;
     if (AskYesNoDefaultNo("Usunąć rozliczenie " + Model->Row(CurrentRow()).Str("NrR") + " ?") != mrYes)
         return;
-    const TSettlementResult r = DeleteAgentSettlement(id);
+    const TAgentSettlementResult r = DeleteAgentSettlement(id);
     if (!r.ok) ShowErrorBox("Błąd", r.error);
     Refresh();
 }
@@ -465,7 +465,7 @@ void TFfaktRozAdd::ReadInvoices() {
     double sn = 0, sb = 0, sz = 0;
     int n = 0;
     for (; !ds.Eof(); ds.Next(), ++n) {
-        const double rate = RateOrOne(RoundTo(PurchasePriceDecimals, ds.Float("Kurs")));
+        const double rate = RatePerUnit(RoundTo(PurchasePriceDecimals, ds.Float("Kurs")), ds.Float("przel"));
         const double net = ds.Float("N0") + ds.Float("N1") + ds.Float("N2") + ds.Float("N3") + ds.Float("N4");
         const double netK = RoundTo(2, net * rate), grossK = RoundTo(2, ds.Float("Wart") * rate);
         const double profit = RoundTo(2, net - ds.Float("Koszt"));

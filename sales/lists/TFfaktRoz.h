@@ -18,13 +18,13 @@ class QTableWidget;
 
 namespace trovela {
 
-struct TSettlementResult {
+struct TAgentSettlementResult {
     bool ok = false;
     QString error;
 };
 // The settlement goes in one transaction: its lines are cancelled, the invoices they settled are
 // free again (KwZat 0), rows never exchanged are removed for good.
-TSettlementResult DeleteAgentSettlement(const QString& id);
+TAgentSettlementResult DeleteAgentSettlement(const QString& id);
 // The points of an invoice: Σ pkt × il over its live lines, the card found by code and warehouse
 // (a missing card or empty points count 0); -1 when the query failed.
 qint64 InvoicePoints(const QString& invoiceId);

@@ -47,7 +47,10 @@ QString Dotted(const QVariant& v) {
     return s.size() >= 8 ? s.mid(6, 2) + "." + s.mid(4, 2) + "." + s.left(4) : s;
 }
 
-double Rate(const TSqlRow& r) { return RateOrOne(RoundTo(PurchasePriceDecimals, r.Float("Kurs"))); }
+// The PLN value of one unit of the document's currency (its rate is quoted for przel units).
+double Rate(const TSqlRow& r) {
+    return RatePerUnit(RoundTo(PurchasePriceDecimals, r.Float("Kurs")), r.Float("przel"));
+}
 
 }  // namespace
 

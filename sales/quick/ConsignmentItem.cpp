@@ -22,12 +22,12 @@ void PurchaseChanged(TConsignmentPrices& p) {
     p.sale = p.commission == 100 ? 0.0 : RoundTo(2, k / ((100 - p.commission) / 100));
 }
 
-TConsignmentTerms ReadConsignmentTerms(const QString& t) {
+TConsignmentItemTerms ReadConsignmentTerms(const QString& t) {
     return {GetTagValue(t, "PROW"), GetTagValue(t, "KWYC"), GetTagValue(t, "CZAS"),
             GetTagValue(t, "PDNI"), GetTagValue(t, "PMAX"), GetTagValue(t, "PPRO")};
 }
 
-QString MakeConsignmentTerms(const TConsignmentTerms& t) {
+QString MakeConsignmentTerms(const TConsignmentItemTerms& t) {
     return MakeTag(t.commission, "PROW") + MakeTag(t.withdrawal, "KWYC") +
            MakeTag(t.duration, "CZAS") + MakeTag(t.markdownDays, "PDNI") +
            MakeTag(t.markdownMax, "PMAX") + MakeTag(t.markdownPercent, "PPRO");

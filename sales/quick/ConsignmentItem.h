@@ -19,11 +19,11 @@ void CommissionOrSaleChanged(TConsignmentPrices& p, FollowingPrice follows);
 // The purchase price changed: the sale price is K / ((100 − p) / 100), 0 for a commission of 100.
 void PurchaseChanged(TConsignmentPrices& p);
 
-struct TConsignmentTerms {
+struct TConsignmentItemTerms {
     QString commission, withdrawal, duration, markdownDays, markdownMax, markdownPercent;
 };
-TConsignmentTerms ReadConsignmentTerms(const QString& nazw2);
-QString MakeConsignmentTerms(const TConsignmentTerms& t);
+TConsignmentItemTerms ReadConsignmentTerms(const QString& nazw2);
+QString MakeConsignmentTerms(const TConsignmentItemTerms& t);
 
 struct TConsignmentCard {
     QString ID, Kod, Nazw, Gr, JM, PKW, Mag, lokm, Nazw2;

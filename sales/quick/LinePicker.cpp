@@ -73,13 +73,10 @@ QString PickerGoodsQuery(const TPickerFilter& f, QVariantList& p) {
 }
 
 double InDocumentCurrency(double price, const QString& goodsCurrency, const QString& docCurrency,
-                          double rate) {
+                          double rate, double units) {
     const double p = RoundTo(2, price);
     double r = 1;
-    if (goodsCurrency == docCurrency) {
-        r = RoundTo(4, rate);
-        if (r == 0) r = 1;
-    }
+    if (goodsCurrency == docCurrency) r = RatePerUnit(rate, units);
     return RoundTo(2, p / r);
 }
 

@@ -38,9 +38,10 @@ QChar PickerSearchDigit(const TPickerFilter& f);
 QString PickerGoodsQuery(const TPickerFilter& f, QVariantList& params);
 
 // The price in the document's currency: rounded to 2 places, divided by the rate (to 4 places,
-// 1 when 0) when the goods' currency is the document's, else taken as in the home currency.
+// 1 when 0) for one unit of the currency (the rate is quoted for `units`: 100 for HUF) when the
+// goods' currency is the document's, else taken as in the home currency.
 double InDocumentCurrency(double price, const QString& goodsCurrency, const QString& docCurrency,
-                          double rate);
+                          double rate, double units = 1);
 // "(3)" for free stock 3 with something reserved, "3" without, "0" for a service.
 QString FreeStockText(double stan, double rez, const QString& tu);
 

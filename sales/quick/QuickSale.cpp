@@ -322,7 +322,8 @@ TQuickCheckResult CheckQuickSave(const TQuickSaveChecks& c) {
         sql += "AND Mc = ? ";
         p << c.issueDate.toString("MM");
     }
-    sql += "AND Akt <> '$' AND Anul <> 'T' ORDER BY Nr DESC";
+    // A cancelled document keeps its number and its date.
+    sql += "AND Akt <> '$' ORDER BY Nr DESC";
     TDataSet ds;
     if (!OpenQuery(ds, sql, p)) {
         ShowNotice(LastExecError);

@@ -137,7 +137,7 @@ void TFTowarAddK::FormShow() {
     Ei->setText(FormatQuantity(c.STAN));
     Elok->setText(c.lokm);
     Eprow->setText(QString::number(c.na1));
-    const TConsignmentTerms t = ReadConsignmentTerms(c.Nazw2);
+    const TConsignmentItemTerms t = ReadConsignmentTerms(c.Nazw2);
     Ekwyc->setText(t.withdrawal);
     Eczas->setText(t.duration);
     Epdni->setText(t.markdownDays);

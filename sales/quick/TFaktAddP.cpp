@@ -366,6 +366,7 @@ void TFaktAddP::LoadGoodsList() {
     const int level = std::clamp(CBrc->currentIndex(), 0, 3) + 1;
     const QString basis = PriceBasis;
     const double rate = ExchangeRate;
+    const int units = ExchangeRateUnits;
     const QString currency = LWAL->text();
     const bool foreign = rate != 1;
     STNB->setText(basis == "B" ? "brutto" : "netto");
@@ -400,10 +401,10 @@ void TFaktAddP::LoadGoodsList() {
           .caption = "Cena w " + currency,
           .width = foreign ? 90 : 0,
           .align = Qt::AlignRight | Qt::AlignVCenter,
-          .text = [level, basis, currency, rate](const TSqlRow& r) {
+          .text = [level, basis, currency, rate, units](const TSqlRow& r) {
               return FormatSalePrice(InDocumentCurrency(
                   r.Float((basis == "B" ? "CB" : "CN") + QString::number(level)), r.Str("Wal"),
-                  currency, rate));
+                  currency, rate, units));
           }},
          {.field = "JM", .caption = "JM", .width = 40},
          {.field = "Cz",
@@ -541,7 +542,8 @@ void TFaktAddP::AddLineThroughEditor(const QString& goodsId, const QString& ware
         const int level = std::clamp(CBrc->currentIndex(), 0, 3) + 1;
         const QString suffix = QString::number(level);
         double price = InDocumentCurrency(ds.Float((PriceBasis == "B" ? "CB" : "CN") + suffix),
-                                          ds.Str("Wal"), LWAL->text(), ExchangeRate);
+                                          ds.Str("Wal"), LWAL->text(), ExchangeRate,
+                                          ExchangeRateUnits);
         if (Lceni->isVisible()) {
             TDataSet pl;
             if (OpenQuery(pl, "SELECT TOP 1 NB, c1, c2, c3 FROM " + Tab("cenniki") +
@@ -586,6 +588,7 @@ void TFaktAddP::AddLineThroughEditor(const QString& goodsId, const QString& ware
     l.NrR = "$";
     l.Wal = LWAL->text();
     l.Kurs = RoundTo(4, ExchangeRate);
+    l.przel = ExchangeRateUnits;
     const TLineSideRows side = ed->SideRows;
     ed->SideRows = {};
     if (!AddPickerLine(Draft, l, deliveryId, deliveryNr)) {
@@ -844,6 +847,7 @@ void TFaktAddP::done(int result) {
         dane->SaveSetting("KAIDX", QString(), QString::number(PageSz->currentIndex()));
     cursorRest->stop();
     ExchangeRate = 1;
+    ExchangeRateUnits = 1;
     ZeroVat = false;
     // The lines stay in the document: the editor reads them again and keeps them as its drafts.
     Draft.Finish();

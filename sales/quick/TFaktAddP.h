@@ -46,6 +46,7 @@ class TFaktAddP : public QDialog {
     Q_PROPERTY(QDateTime IssueDate MEMBER IssueDate)
     Q_PROPERTY(QDateTime SaleDate MEMBER SaleDate)
     Q_PROPERTY(double ExchangeRate MEMBER ExchangeRate)
+    Q_PROPERTY(int ExchangeRateUnits MEMBER ExchangeRateUnits)
   public:
     explicit TFaktAddP(QWidget* parent = nullptr);
     ~TFaktAddP() override;
@@ -55,6 +56,7 @@ class TFaktAddP : public QDialog {
     bool Bilingual = false, ServiceInvoice = false, ZeroVat = false;
     QDateTime IssueDate, SaleDate;
     double ExchangeRate = 1;
+    int ExchangeRateUnits = 1;  // the units of the currency the rate is quoted for (100 for HUF)
     QString LastWarehouse, LastGroup, LastProducer;
     QList<TSalesLine> Lines;
     TSalesDraft Draft;

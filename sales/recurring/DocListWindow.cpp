@@ -106,7 +106,7 @@ TDocListWindow::TDocListWindow(const QString& name, const QString& title, QWidge
           .format = [](const QVariant& v) { return FormatGrouped1(v); }},
          {.field = "Cz", .caption = "Rentowność", .width = 70, .align = kRight,
           .text = [](const TSqlRow& r) {
-              return ProfitabilityText(r.Float("Cz"), r.Float("CN"), r.Float("Kurs"));
+              return ProfitabilityText(r.Float("Cz"), r.Float("CN"), r.Float("Kurs"), r.Float("przel"));
           }}});
     DBGs->setModel(ModelP);
     pp->addWidget(DBGs);

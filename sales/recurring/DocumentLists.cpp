@@ -8,7 +8,9 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "sales/editor/SalesDraft.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -85,17 +87,25 @@ TDocListQuery DocumentLinesSql(const QString& docId, bool onlyIdf) {
             {docId, docId}};
 }
 
-QString ProfitabilityText(double cz, double cn, double kurs) {
+QString ProfitabilityText(double cz, double cn, double kurs, double units) {
     const double c = RoundTo(2, cz), n = RoundTo(2, cn), k = RoundTo(2, kurs);
-    const double p = c != 0 ? (n * RateOrOne(k) - c) * 100 / c : 0;
+    const double p = c != 0 ? (ToHomeCurrency(n, k, units) - c) * 100 / c : 0;
     return FormatGrouped0(p) + "%";
 }
 
-double ExportPlnValue(double wart, double kurs) {
-    return RoundTo(2, RoundTo(2, wart) * RoundTo(4, kurs));
+double ExportPlnValue(double wart, double kurs, double units) {
+    if (RoundTo(4, kurs) == 0) return 0;
+    return RoundTo(2, ToHomeCurrency(RoundTo(2, wart), RoundTo(4, kurs), RateUnits(units)));
 }
 
-TReservationResult ConvertProformaToReservation(const QString& proformaId, const QDate& today) {
+namespace {
+QString ProformaConvertedText(const QString& nrR) {
+    return "Z tej pro-formy wystawiono już dokument " + nrR;
+}
+}  // namespace
+
+TReservationResult ConvertProformaToReservation(const QString& proformaId, const QDate& today,
+                                                bool onlyOnce) {
     TReservationResult res;
     TDataSet src;
     if (!OpenQuery(src, "SELECT * FROM " + Tab("faktury") + " WHERE ID = ?", {proformaId})) {
@@ -104,6 +114,10 @@ TReservationResult ConvertProformaToReservation(const QString& proformaId, const
     }
     if (src.Eof()) {
         res.error = "Nie znaleziono dokumentu";
+        return res;
+    }
+    if (onlyOnce && !src.Str("RejPRO").isEmpty()) {
+        res.error = ProformaConvertedText(src.Str("RejPRO"));
         return res;
     }
     // The live lines, read before the transaction.
@@ -133,6 +147,21 @@ TReservationResult ConvertProformaToReservation(const QString& proformaId, const
         run, {{"dok", "BUF", today, "SP"}},
         [&](const QList<DocumentNumber>& numbers, StatementRunner& st) {
             const DocumentNumber& nr = numbers.first();
+            if (onlyOnce) {
+                // Another workstation may have converted it meanwhile: the pro-forma's row is
+                // locked first, then its link read.
+                if (!st.Exec("UPDATE " + st.Table("faktury") + " SET Akt = 'T' WHERE ID = ?",
+                             {proformaId}))
+                    return false;
+                QVariant done;
+                if (!st.Value("SELECT RejPRO FROM " + st.Table("faktury") + " WHERE ID = ?",
+                              {proformaId}, &done))
+                    return false;
+                if (!done.toString().isEmpty()) {
+                    LastExecError = ProformaConvertedText(done.toString());
+                    return false;
+                }
+            }
             res.id = NewRecordId("B");
             res.nrR = nr.NrR;
             Row h = {{"ID", res.id},         {"Rej", QString("BUF")}, {"Nr", nr.Nr},
@@ -153,7 +182,7 @@ TReservationResult ConvertProformaToReservation(const QString& proformaId, const
                 h << std::pair<QString, QVariant>{c, num(c)};
             h << std::pair<QString, QVariant>{"LOK", int(src.Int("LOK"))}
               << std::pair<QString, QVariant>{"Kurs", num("Kurs", 4)}
-              << std::pair<QString, QVariant>{"Przel", 1}
+              << std::pair<QString, QVariant>{"Przel", RateUnits(src.Float("Przel"))}
               << std::pair<QString, QVariant>{"Defni", int(src.Int("Defni"))}
               << std::pair<QString, QVariant>{"Akt", QString("T")}
               << std::pair<QString, QVariant>{"Anul", QString("N")}
@@ -237,6 +266,13 @@ bool DeleteSalesDocument(const QString& id) {
     Transaction tx;
     if (!tx.Started()) return false;
     const QString spec = Tab("spec"), fak = Tab("faktury");
+    // An export invoice gives back the stock its live lines took (a pro-forma took none).
+    if (WarehouseEnabled == "T") {
+        QList<TSalesLine> lines;
+        if (!LoadSalesLines(id, QString(), lines)) return false;
+        for (const TSalesLine& l : lines)
+            if (!PostLineStock(l, -1)) return false;
+    }
     if (!ExecSql("UPDATE " + spec + " SET Anul = 'T', Akt = 'T' WHERE IDf = ?", {id}) ||
         !ExecSql("DELETE FROM " + spec + " WHERE IDf = ? AND Wers = 0", {id}) ||
         !ExecSql("UPDATE " + fak + " SET Anul = 'T', Akt = 'T' WHERE ID = ?", {id}) ||

@@ -31,15 +31,20 @@ int ReservationOrderColumn(int order);
 TDocListQuery DocumentLinesSql(const QString& docId, bool onlyIdf);
 
 // The profitability cell of a line: (CN × rate − Cz) × 100 / Cz with each first rounded to 2
-// places (a rate of 0 counts as 1), 0 when Cz is 0; as a whole percent.
-QString ProfitabilityText(double cz, double cn, double kurs);
+// places (a rate of 0 counts as 1; the rate is for the line's units, przel: 100 for HUF, none or
+// 0 is 1), 0 when Cz is 0; as a whole percent.
+QString ProfitabilityText(double cz, double cn, double kurs, double units = 1);
 // The PLN value of an export invoice: the value (to 2 places) at the invoice's own rate (to 4
-// places), rounded to 2 places.
-double ExportPlnValue(double wart, double kurs);
+// places) for the units it is quoted for (przel: 100 for HUF; none or 0 is 1), rounded to 2
+// places; 0 while the invoice has no rate.
+double ExportPlnValue(double wart, double kurs, double units = 1);
 
-// A pro-forma made into a reservation: the `dok` header numbered in register "BUF" of the current
-// period under the register lock, the live lines copied, their stock issued while the firm keeps
-// stock, and the pro-forma's back-link, in one transaction.
+// A pro-forma made into a reservation (from the pro-forma list and from the sales register alike):
+// the `dok` header numbered in register "BUF" of the current period under the register lock, the
+// live lines copied, their stock issued while the firm keeps stock, and the pro-forma's back-link,
+// in one transaction. With onlyOnce a pro-forma that some document was already issued from is
+// refused ("Z tej pro-formy wystawiono już dokument …"), checked under the lock, so two stations
+// never both convert it.
 struct TReservationResult {
     bool ok = false;
     QString error;
@@ -47,13 +52,15 @@ struct TReservationResult {
     explicit operator bool() const { return ok; }
 };
 TReservationResult ConvertProformaToReservation(const QString& proformaId,
-                                                const QDate& today = QDate::currentDate());
+                                                const QDate& today = QDate::currentDate(),
+                                                bool onlyOnce = false);
 
 // A reservation deleted in one transaction: the journal, the stock of its live lines that took
 // stock given back while the firm keeps stock, then lines and header (removed for good when never
 // exchanged, else marked cancelled). False with LastExecError.
 bool DeleteReservation(const QString& id, const QString& nrR);
-// A sales document deleted the same way (lines, then header), in one transaction.
+// A sales document deleted the same way (the stock its live lines took given back while the firm
+// keeps stock, then lines and header), in one transaction.
 bool DeleteSalesDocument(const QString& id);
 // The reminder date of a reservation.
 bool SetReservationReminder(const QString& id, const QDate& date);

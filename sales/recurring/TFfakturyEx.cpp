@@ -42,7 +42,8 @@ TFfakturyEx::TFfakturyEx(QWidget* parent)
                 {.field = "Wal", .caption = "Wal", .width = 35},
                 {.field = "WWart", .caption = "Wartość po wycenie", .width = 100, .align = kRight,
                  .text = [](const TSqlRow& r) {
-                     return FormatAmount(ExportPlnValue(r.Float("Wart"), r.Float("Kurs")));
+                     return FormatAmount(
+                         ExportPlnValue(r.Float("Wart"), r.Float("Kurs"), r.Float("przel")));
                  }},
                 {.field = "Kurs", .caption = "Kurs", .width = 60, .align = kRight},
                 {.field = "Drozl", .caption = "Z dnia", .width = 75, .format = Dotted},

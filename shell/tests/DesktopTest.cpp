@@ -170,8 +170,17 @@ TEST_P(DesktopQueriesTest, SalesChartSumsTheMonthInTheHomeCurrency) {
     Invoice("e", {"PRO", "20260415", "20260415", "", 500.0, 0.0, 1.0, "", "N"});
     Invoice("f", {"VAT", "20260415", "20260415", "", 500.0, 0.0, 1.0, "", "T"});
     Invoice("g", {"VAT", "20260501", "20260501", "", 7.0, 0.0, 1.0, "", "N"});
+    // 10 000 HUF at 1.0366 for 100 forints; 50 000 JPY at 2.7123 for 100 yens, 20 000 paid.
+    Invoice("h", {"VAT", "20260402", "20260402", "", 10000.0, 0.0, 1.0366, "", "N"});
+    Invoice("j", {"VAT", "20260403", "20260403", "", 50000.0, 20000.0, 2.7123, "", "N"});
+    for (const char* id : {"h", "j"})
+        ASSERT_EQ(UpdateRowById("faktury", {{"przel", 100}}, id), 1);
     ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET RejPAR = NULL WHERE ID = ?", {"a"}), 1);
     const TSalesMonth m = SalesMonthFrom(Run({SalesChartJob(QDate(2026, 4, 20))}).value(0));
+    EXPECT_NEAR(m[1].value, 103.66, 1e-9);
+    EXPECT_NEAR(m[2].value, 1356.15, 1e-9);
+    EXPECT_NEAR(m[2].paid, 542.46, 1e-9);
+    EXPECT_NEAR(m[2].unpaid, 813.69, 1e-9);
     EXPECT_DOUBLE_EQ(m[0].value, 145.0);
     EXPECT_DOUBLE_EQ(m[0].paid, 40.0);
     EXPECT_DOUBLE_EQ(m[0].unpaid, 105.0);
@@ -209,11 +218,15 @@ TEST_P(DesktopQueriesTest, EasyListFiltersByPeriodAndPaymentAndTotalsThePeriod) 
         ids.sort();
         EXPECT_EQ(ids, c.ids) << c.period << "/" << c.payment;
     }
+    // 10 000 HUF at 1.0366 for 100 forints: 103.66 PLN.
+    Invoice("p7", {"VAT", t, t, t, 10000.0, 0.0, 1.0366, "", "N"});
+    ASSERT_EQ(UpdateRowById("faktury", {{"przel", 100}}, "p7"), 1);
     const TEasyListQuery all = EasyListQuery(0, 6, 2, today);
     const TSqlRows totals = Run({{all.totals, all.totalsParams}}).value(0);
     ASSERT_EQ(totals.size(), 1);
-    EXPECT_DOUBLE_EQ(totals[0][0].toDouble(), 100.0 + 50.0 + 20.0 + 20.0)
-        << "without pro-forma and receipt-linked rows, times the rate, whatever the payment filter";
+    EXPECT_NEAR(totals[0][0].toDouble(), 100.0 + 50.0 + 20.0 + 20.0 + 103.66, 1e-9)
+        << "without pro-forma and receipt-linked rows, times the rate for its units, whatever "
+           "the payment filter";
 }
 
 TEST_P(DesktopQueriesTest, CalendarWeekStartsOnMondayAndFiltersTheOperator) {

@@ -360,6 +360,37 @@ TEST_P(ParamTest, TheMailPasswordIsStoredProtectedNeverShownAndKeptWhenLeftEmpty
     EXPECT_FALSE(FirmMailboxDefined);
 }
 
+TEST_P(ParamTest, ALogInWithoutEncryptionIsAllowedOnlyAfterTheWarning) {
+    TFParam d;
+    d.StartPage = "Email";
+    Open(d);
+    d.EseE->setText("smtp.firma.pl");
+    EXPECT_FALSE(d.CBplainE->isChecked());
+    TestUi().yesNoAnswers.push_back(mrNo);
+    d.CBplainE->click();
+    EXPECT_FALSE(d.CBplainE->isChecked());
+    ASSERT_FALSE(TestUi().questions.isEmpty());
+    EXPECT_TRUE(TestUi().questions.last().contains("otwartym tekstem"));
+    TestUi().yesNoAnswers.push_back(mrYes);
+    d.CBplainE->click();
+    EXPECT_TRUE(d.CBplainE->isChecked());
+    d.Bzap->click();
+    ASSERT_TRUE(d.Saved) << S(TestUi().notices.join("|"));
+    EXPECT_TRUE(FirmMailAccount().allowPlainLogin);
+
+    // Requiring TLS clears the choice: the account never logs in over a plain connection.
+    Open(d);
+    EXPECT_TRUE(d.CBplainE->isChecked());
+    d.CBsslE->setChecked(true);
+    EXPECT_FALSE(d.CBplainE->isChecked());
+    EXPECT_FALSE(d.CBplainE->isEnabled());
+    d.Bzap->click();
+    ASSERT_TRUE(d.Saved);
+    const MailAccount account = FirmMailAccount();
+    EXPECT_EQ(account.security, MailSecurity::StartTlsRequired);
+    EXPECT_FALSE(account.allowPlainLogin);
+}
+
 TEST_P(ParamTest, AWrongFieldIsRefusedWithItsHintOnItsPageAndNothingIsSaved) {
     const struct {
         const char* field;

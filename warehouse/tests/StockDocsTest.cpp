@@ -182,6 +182,54 @@ TEST_P(WarehouseDbTest, NumberingMembersKeepTheirOwnSequences) {
     EXPECT_EQ(MemberNextNumber(NumberingMember("KOM"), "XX", QDate(2024, 1, 5)).Nr, 6);
 }
 
+// A cancelled document keeps its number in every member: the next number passes it, and typed
+// over it is refused by the neighbour check and by the locked save.
+TEST_P(WarehouseDbTest, ACancelledDocumentKeepsItsNumberInEveryMember) {
+    struct Case {
+        const char* member;
+        const char* rej;
+        int live;  // a live document's number; the cancelled one is the next
+    } cases[] = {
+        {"PW", "MG", 4}, {"RW", "RX", 1}, {"WZ", "WZ", 6},  {"ZWZ", "ZW", 2},
+        {"KOM", "K1", 5}, {"ZLEC", "ZL", 3}, {"INW", "IN", 8}, {"DEP", "", 12},
+    };
+    const QDate march(2024, 3, 15);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        const TNumberingMember& m = NumberingMember(c.member);
+        const int cancelled = c.live + 1;
+        for (auto [nr, anul] : {std::pair{c.live, "N"}, std::pair{cancelled, "T"}}) {
+            const QString id = QString("%1.%2").arg(c.member).arg(nr);
+            if (m.table == "ewid")
+                ASSERT_EQ(InsertRow("ewid", {{"IDe", id}, {"Ro", QString("dep")}, {"iz", nr},
+                                             {"Anul", QString(anul)}, {"Wers", 2}}),
+                          1)
+                    << S(LastExecError);
+            else
+                ASSERT_EQ(InsertRow("dok", {{"ID", id}, {"Typ", QString(c.member)}, {"Rej", QString(c.rej)},
+                                            {"Nr", nr}, {"Rok", QString("2024")}, {"Mc", QString("03")},
+                                            {"Dwy", QString("20240310")}, {"Akt", QString("T")},
+                                            {"Anul", QString(anul)}, {"Wers", 2}}),
+                          1)
+                    << S(LastExecError);
+        }
+        EXPECT_EQ(MemberNextNumber(m, c.rej, march).Nr, cancelled + 1);
+        const QString taken = DuplicateNumberText(c.rej, cancelled, "2024");
+        if (m.table == "ewid") continue;  // deposits are numbered by the next number alone
+        TestUi().Reset();
+        EXPECT_FALSE(NumberSequenceCheck(m, c.rej, cancelled, "2024", "03", "20240312", "OWN"));
+        EXPECT_EQ(S(TestUi().LastNotice()), S(taken));
+        bool written = false;
+        const NumberedSave saved = SaveMemberNumbered(m, c.rej, march, cancelled, [&](const DocumentNumber&) {
+            written = true;
+            return true;
+        });
+        EXPECT_FALSE(saved.ok);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(S(saved.error), S(taken));
+    }
+}
+
 TEST_P(WarehouseDbTest, NeighbourCheckAsksAboutDatesAndRefusesATakenNumber) {
     for (auto [id, nr, dwy] : {std::tuple{"N4", 4, "20240310"}, std::tuple{"N5", 5, "20240312"},
                                std::tuple{"N6", 6, "20240314"}})
@@ -440,6 +488,35 @@ TEST_P(WarehouseDbTest, LineSavesHeaderSavesAndDeletionsAreWholeAtEveryStatement
         EXPECT_NEAR(Card("A", "1").stan, 10, 1e-9);
     }
     EXPECT_NEAR(Card("A", "2").stan, 0, 1e-9);
+}
+
+TEST_P(WarehouseDbTest, AGoodsIssueInForintsKeepsTheUnitsOfItsRateAtEveryStatement) {
+    AddCard("A", "1", 10);
+    TStockDoc d = Doc("WZ", "DOC.HUF");
+    d.Wal = "HUF";
+    d.Kurs = 1.0366;
+    d.Przel = 100;
+    ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+    d.Exists = true;
+    for (int i = 0; i < 2; ++i) {
+        TStockLine l = Line("A", 1);
+        ASSERT_TRUE(SaveStockLine(d, l).ok);
+    }
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TStockDoc c = d;
+            const TStockResult r = SaveStockHeader(c);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"towary", "dok", "spec"});
+    TStockDoc back;
+    ASSERT_TRUE(LoadStockDoc("DOC.HUF", back, nullptr));
+    EXPECT_EQ(back.Przel, 100);
+    EXPECT_EQ(back.Wal, "HUF");
+    // A document written before the units were kept reads as quoted for one unit.
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("dok") + " SET Przel = NULL WHERE ID = 'DOC.HUF'"));
+    ASSERT_TRUE(LoadStockDoc("DOC.HUF", back, nullptr));
+    EXPECT_EQ(back.Przel, 1);
 }
 
 TEST_P(WarehouseDbTest, KitListFiltersByTheKitAndByAComponent) {

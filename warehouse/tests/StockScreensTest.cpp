@@ -3,6 +3,8 @@
 // editors, the kit assembly editor, and the deletion from a list.
 #include <gtest/gtest.h>
 
+#include "core/Values.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QCheckBox>
@@ -339,6 +341,18 @@ TEST_P(WarehouseScreens, GoodsIssuePricesComeFromTheLevelInTheDocumentsCurrency)
     f.Ekur->setText("0");  // a rate of 0 counts as 1
     f.OpenLineFromGoods();
     EXPECT_EQ(S(f.Ecn->text()), "45,00");
+    f.Pan->hide();
+    // Forints quoted for 100: 45 PLN at 4.5000 for 100 forints is 1 000 HUF.
+    ASSERT_EQ(InsertRow("defs", {{"ID", QString("SW.HUF")}, {"Pole", QString("SW")},
+                                 {"Nazw", QString("forint")}, {"Nazw2", QString("HUF")},
+                                 {"N1", 100}, {"Pole2", QString("N")}, {"Akt", QString("T")},
+                                 {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    f.CBwal->addItem("HUF");
+    f.CBwal->setCurrentText("HUF");
+    f.Ekur->setText("4,5");
+    f.OpenLineFromGoods();
+    EXPECT_DOUBLE_EQ(VariantToFloat(f.Ecn->text()), 1000);
     f.Pan->hide();
     f.BkonClick();
 }

@@ -395,6 +395,43 @@ TEST_P(WzStockTest, CloseTurnsDifferencesIntoPwAndRwOnce) {
     EXPECT_EQ(test::TableSnapshot({"towary", "dok", "spec", "inwent"}), before);
 }
 
+// The close's PW and RW number on from their registers' highest in the year, a cancelled document
+// keeping its number.
+TEST_P(WzStockTest, CloseNumbersOnFromACancelledDocument) {
+    struct Doc {
+        const char* id;
+        const char* rej;
+        int nr;
+        const char* anul;
+    } docs[] = {{"P3", "PW", 3, "N"}, {"P4", "PW", 4, "T"}, {"R7", "RW", 7, "T"}};
+    for (const Doc& d : docs)
+        ASSERT_EQ(InsertRow("dok", {{"ID", d.id}, {"Typ", d.rej}, {"Rej", d.rej}, {"Nr", d.nr},
+                                    {"Rok", "2024"}, {"Mc", "06"}, {"Dwy", "20240610"},
+                                    {"Akt", "T"}, {"Anul", d.anul}, {"Wers", 2}}),
+                  1)
+            << S(LastExecError);
+    AddCard("A", 10);
+    AddCard("B", 4);
+    TStocktakingStart s;
+    s.date = QDate(2024, 12, 31);
+    const TStocktakingResult st = StartStocktaking(s);
+    ASSERT_TRUE(st.ok) << S(st.error);
+    const auto line = [&](const QString& kod) {
+        return QueryValue("SELECT ID FROM " + Tab("inwent") + " WHERE DoID = ? AND Kod = ?", {st.id, kod}).toString();
+    };
+    ASSERT_TRUE(EditStocktakingLine(line("A"), TCountEdit::SetCounted, 12));
+    ASSERT_TRUE(EditStocktakingLine(line("B"), TCountEdit::SetCounted, 1));
+    const TStocktakingCloseResult r = CloseStocktaking(st.id, TStocktakingClose{});
+    ASSERT_TRUE(r.ok) << S(r.error);
+    struct Case {
+        QString id;
+        int nr;
+    } cases[] = {{r.pwId, 5}, {r.rwId, 8}};
+    for (const Case& c : cases)
+        EXPECT_EQ(QueryValue("SELECT Nr FROM " + Tab("dok") + " WHERE ID = ?", {c.id}).toInt(), c.nr)
+            << S(c.id);
+}
+
 TEST_P(WzStockTest, CloseWithoutDocumentsOnlyMarksItClosed) {
     AddCard("A", 10);
     TStocktakingStart s;

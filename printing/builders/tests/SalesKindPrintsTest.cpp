@@ -302,6 +302,14 @@ TEST_P(SalesKindPrints, InternalInvoiceIsPolishWithTheRateAndTheVatInWords) {
     PrintSalesDocument("W2");
     const QString pdf2 = Pdf();
     test::ExpectTextsInOrder(pdf2, {"Cena w", "zł", "Próbka", "( słownie zero zł"});
+    // A rate quoted for 100 forints names its units.
+    Header("W3", "VWE", "WNT/4/2024",
+           {{"NB", QString("N")}, {"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"Przel", 100},
+            {"Drozl", QString("20240312")}, {"Defn", QString("051/A/NBP/2024")}});
+    Line("L3", "W3", "Maszyna", 1, 0, 23, "23%", {{"CN", 1000.0}, {"Cena", 96468.3}});
+    PrintSalesDocument("W3");
+    test::ExpectTextsInOrder(Pdf(), {"Wartość : 1 230,00 PLN",
+                                     "Zastosowano kurs waluty 100 HUF = 1,0366 z dnia 12 mar 2024"});
 }
 
 TEST_P(SalesKindPrints, ExportInvoiceBilingualWithRateWeightsAndTheSupplyLine) {
@@ -598,6 +606,37 @@ TEST_P(SalesKindPrints, ExportInvoiceInPlnTakesTheInvoiceRateOnItsLines) {
     EXPECT_TRUE(TestUi().modalsShown.isEmpty());
     EXPECT_DOUBLE_EQ(QueryValue("SELECT Kurs FROM " + Tab("spec") + " WHERE ID = ?", {QString("L3")}).toDouble(),
                      3.0);
+}
+
+TEST_P(SalesKindPrints, ExportInvoiceInPlnInForintsConvertsPerHundredAndKeepsTheUnitsOnItsLines) {
+    // 10 000 HUF at 1.0366 for 100 forints: 5 000 HUF a unit is 51.83 PLN, the invoice 103.66 PLN.
+    Header("E3", "EXP", "EX/3/2024",
+           {{"NB", QString("N")}, {"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"Przel", 100},
+            {"Wart", 10000.0}, {"Drozl", QString("20240314")},
+            {"RejVKO", QString("052/A/NBP/2024")}});
+    for (const char* id : {"L5", "L6"})
+        Line(id, "E3", "Kabel", 1, 0, 0, "0%",
+             {{"CN", 5000.0}, {"stVAT", 0}, {"Kurs", 1.0366}, {"przel", 1}, {"Wal", QString("HUF")}});
+    // Lines written with another unit: both take the invoice's, together or not at all.
+    const auto save = [] {
+        TestUi().Reset();
+        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+        test::ArmFaultsHere();
+        const bool ok = PrepareExportInvoiceInPlnPrint(EnsureFPreview(), "E3");
+        test::DisarmFaultsHere();
+        return test::SaveOutcome{ok, TestUi().notices.join('|')};
+    };
+    test::ExpectAtomicAtEveryStatement(save, {"spec"}, true);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ? AND przel = ?",
+                         {QString("E3"), 100})
+                  .toInt(),
+              2);
+    PrintKind = "EXWYC";
+    PrintExportInvoiceInPln("E3", {});
+    test::ExpectTextsInOrder(Pdf(), {"1 Kabel 1 szt 5 000,00 5 000,00 HUF 0% 51,83 51,83",
+                                     "2 Kabel 1 szt 5 000,00 5 000,00 HUF 0% 51,83 51,83",
+                                     "Razem 103,66", "Wartość w dewizach : 10 000,00 HUF",
+                                     "Wartość wyceny w PLN : 103,66 kurs 1,0366"});
 }
 
 TEST_P(SalesKindPrints, DraftShowsAllLinesRefusesToPrintAndAnUnknownIdPrintsNothing) {

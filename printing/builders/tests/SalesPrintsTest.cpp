@@ -362,6 +362,79 @@ TEST_P(SalesPrints, CurrencyInvoicePrintsThePlnVatAndTheRateToFourPlaces) {
     EXPECT_EQ(S(RowDump("faktury", "F2") + RowDump("spec", "L1")), S(before));
 }
 
+TEST_P(SalesPrints, CurrencyPrintoutsConvertForTheUnitsTheRateIsQuotedFor) {
+    // One line of 23%; PLN = amount x rate / units, each sum rounded to the grosz.
+    struct Case {
+        const char* wal;
+        double kurs;
+        QVariant przel;  // as stored; old rows have none or 0
+        double net;
+        QStringList texts;
+    };
+    const QList<Case> cases{
+        // 200 + 46 EUR at 4.3210: 864.20 + 198.77 = 1 062.97.
+        {"EUR", 4.3210, 1, 200, {"Razem PLN 864,20 PLN 198,77 1 062,97",
+                                 "Przeliczono po kursie 1 EUR = 4,3210", "( Razem 1 062,97 PLN )"}},
+        // 10 000 + 2 300 HUF at 1.0366 for 100: 103.66 + 23.84 = 127.50.
+        {"HUF", 1.0366, 100, 10000, {"Razem PLN 103,66 PLN 23,84 127,50",
+                                     "Przeliczono po kursie 100 HUF = 1,0366",
+                                     "( Razem 127,50 PLN )"}},
+        // 50 000 + 11 500 JPY at 2.7123 for 100: 1 356.15 + 311.91 = 1 668.06.
+        {"JPY", 2.7123, 100, 50000, {"Razem PLN 1 356,15 PLN 311,91 1 668,06",
+                                     "Przeliczono po kursie 100 JPY = 2,7123",
+                                     "( Razem 1 668,06 PLN )"}},
+        // Rows written before the units were kept read as quoted for one unit.
+        {"EUR", 4.3210, 0, 200, {"Razem PLN 864,20 PLN 198,77 1 062,97",
+                                 "Przeliczono po kursie 1 EUR = 4,3210", "( Razem 1 062,97 PLN )"}},
+        {"EUR", 4.3210, QVariant(), 200, {"Razem PLN 864,20 PLN 198,77 1 062,97",
+                                          "( Razem 1 062,97 PLN )"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = "W" + QString::number(++n);
+        Header(id, "VAT", "FV/" + QString::number(20 + n) + "/2024",
+               {{"Wal", QString(c.wal)},
+                {"Kurs", c.kurs},
+                {"Przel", c.przel},
+                {"Wart", RoundTo(2, c.net * 1.23)},
+                {"V2", RoundTo(2, c.net * 0.23)},
+                {"Drozl", QString("20240314")},
+                {"RejVKO", QString("052/A/NBP/2024")},
+                {"WSK", QString("NNNNNNNNNTNNNNNN")}});
+        Line("L" + id, id, "Licencja", 1, c.net, 23, 2, "23%",
+             {{"Wal", QString(c.wal)}, {"Kurs", c.kurs}, {"przel", c.przel}});
+        PrintSalesDocument(id);
+        SCOPED_TRACE(std::string(c.wal) + " " + S(c.przel.toString()));
+        ExpectInOrder(Pdf(), c.texts);
+    }
+}
+
+TEST_P(SalesPrints, FinalInvoiceAndCorrectionInForintsConvertPerHundred) {
+    // 10 000 + 2 300 HUF at 1.0366 for 100 forints: VAT 23.84 PLN, total 127.50 PLN.
+    Header("K3", "VKO", "FK/5/2024",
+           {{"Wal", QString("HUF")},
+            {"Kurs", 1.0366},
+            {"Przel", 100},
+            {"Wart", 12300.0},
+            {"V2", 2300.0},
+            {"Drozl", QString("20240314")},
+            {"RejVKO", QString("052/A/NBP/2024")},
+            {"WSK", QString("NNNNNNNNNTNNNNNN")}});
+    Line("Z3", "K3", "Zaliczka", -1, 5000, 23, 2, "23%");
+    Line("G3", "K3", "Maszyna", 1, 15000, 23, 2, "23%");
+    ExpectInOrder((PrintSalesDocument("K3"), Pdf()),
+                  {"Przeliczono po kursie 100 HUF = 1,0366", "( Razem 127,50 PLN )",
+                   "Wartość podatku VAT = 23,84 PLN"});
+    Header("C3", "KOR", "FK/6/2024",
+           {{"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"Przel", 100}});
+    Line("A3", "C3", "Klej", 5, 1000, 23, 2, "23%",
+         {{"Typ", QString("KSM")}, {"IDwz", QString("P1")}});
+    Line("B3", "C3", "Klej", 4, 1000, 23, 2, "23%",
+         {{"Typ", QString("KSP")}, {"IDwz", QString("P1")}});
+    ExpectInOrder((PrintSalesDocument("C3"), Pdf()),
+                  {"Uznajemy Państwa na kwotę 1 230,00 HUF", "Kurs : 100 HUF = 1,0366 PLN"});
+}
+
 TEST_P(SalesPrints, PlnInvoiceShowsNoRateAndWritesNothingBack) {
     Header("F3", "VZA", "FZ/1/2024", {{"Kurs", 0.0}});
     Line("L1", "F3", "Zaliczka na maszynę", 1, 1000, 23, 2, "23%");

@@ -334,11 +334,59 @@ TEST(ReportTemplateFile, RefusesWhatItDoesNotKnowAndNamesThePlace) {
                        {"kind": "child", "name": "C2", "child": "C1"}]})",
          "C1: pas potomny wraca"},
         {"{nie json", "niepoprawny JSON"},
+        // A total's places are those the rounding knows: a huge count would print a string of
+        // that many digits (INT_MAX aborts, a billion exhausts the memory).
+        {R"({"totals": [{"name": "s", "dataset": "D", "field": "f", "decimals": 2147483647}]})",
+         "totals/s: decimals musi być liczbą 0, 1, 2, 3, 4 lub 6"},
+        {R"({"totals": [{"name": "s", "dataset": "D", "field": "f", "decimals": 1e9}]})",
+         "totals/s: decimals"},
+        {R"({"totals": [{"name": "s", "dataset": "D", "field": "f", "decimals": 7}]})",
+         "totals/s: decimals"},
+        {R"({"totals": [{"name": "s", "dataset": "D", "field": "f", "decimals": 5}]})",
+         "totals/s: decimals"},
+        {R"({"totals": [{"name": "s", "dataset": "D", "field": "f", "decimals": -1}]})",
+         "totals/s: decimals"},
+        {R"({"totals": [{"name": "s", "dataset": "D", "field": "f", "decimals": 2.5}]})",
+         "totals/s: decimals"},
+        {R"({"totals": [{"name": "s", "dataset": "D", "field": "f", "decimals": "3"}]})",
+         "totals/s: decimals"},
+        {R"({"totals": [{"name": "s", "dataset": "D", "field": "f", "decimals": null}]})",
+         "totals/s: decimals"},
     };
     for (const auto& c : cases) {
         QString error;
         EXPECT_FALSE(ReadTemplate(QByteArray(c.json), &error).has_value()) << c.json;
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error))) << error.toStdString();
+    }
+}
+
+TEST(ReportTemplateFile, TotalsPrintWithEveryCountOfPlacesTheRoundingKnows) {
+    const struct {
+        int decimals;
+        const char* printed;
+    } cases[] = {{0, "1 235"},     {1, "1 234,6"},    {2, "1 234,57"},
+                 {3, "1 234,568"}, {4, "1 234,5679"}, {6, "1 234,567891"}};
+    for (const auto& c : cases) {
+        const QByteArray json = QString(R"({"name": "t",
+          "totals": [{"name": "s", "dataset": "ArrayDS", "field": "v", "decimals": %1}],
+          "bands": [{"kind": "data", "name": "D", "dataset": "ArrayDS", "height": 5},
+                    {"kind": "summary", "name": "S", "height": 5, "objects": [
+                      {"type": "text", "name": "Sum", "at": [0, 0, 90, 5], "text": "[s]"}]}]})")
+                                    .arg(c.decimals)
+                                    .toUtf8();
+        TReport r = MustRead(json.constData());
+        ASSERT_EQ(r.totals.size(), 1u);
+        EXPECT_EQ(r.totals[0].decimals, c.decimals);
+        TRecordSet rows(QStringList{"v"});
+        rows.AppendRow({"1000,123456"});
+        rows.AppendRow({"234,444435"});
+        TReportData data;
+        data.SetDataset("ArrayDS", rows);
+        const auto p = Prepare(r, data);
+        ASSERT_EQ(p.PageCount(), 1);
+        ASSERT_NE(p.pages[0].Find("Sum"), nullptr);
+        const QString printed = QString::fromUtf8(c.printed).replace(' ', ThousandsSeparator);
+        EXPECT_EQ(p.pages[0].Find("Sum")->Text(), printed) << "decimals " << c.decimals;
     }
 }
 

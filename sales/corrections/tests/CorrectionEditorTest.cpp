@@ -5,6 +5,8 @@
 // every statement with a payout in cash and by bank; the checks; the number change.
 #include <gtest/gtest.h>
 
+#include "sales/editor/SalesTotals.h"
+
 #include <algorithm>
 
 #include "core/Globals.h"
@@ -256,6 +258,43 @@ TEST_P(CorrectionEditorTest, TableOfCorrectionsThroughTheSave) {
     EXPECT_EQ(QueryValue("SELECT MAX(Nr) FROM " + Tab("faktury") + " WHERE Rej = 'FK'").toInt(), 7);
 }
 
+TEST_P(CorrectionEditorTest, ACurrencyCorrectionKeepsTheUnitsOfTheCorrectedRate) {
+    // A forint invoice at 1.0366 for 100 forints, a euro one at 4.3210 and an old one written
+    // before the units were kept (0): the correction and its pairs take the invoice's units.
+    struct Case {
+        const char* wal;
+        double kurs;
+        double przel;
+        int units;
+        double pln;  // the correction's gross difference in PLN: -24.60 in the currency
+    };
+    int n = 0;
+    for (const Case& c : {Case{"HUF", 1.0366, 100, 100, -0.26}, Case{"EUR", 4.321, 1, 1, -106.30},
+                          Case{"EUR", 4.321, 0, 1, -106.30}}) {
+        SCOPED_TRACE(std::string(c.wal) + " " + std::to_string(c.przel));
+        const QString doc = "W" + QString::number(++n), id = "KW" + QString::number(n);
+        AddDocument(doc, "VAT", "N", {{"A", 5, 10, "23%", 23, 2}});
+        ASSERT_EQ(UpdateRowById("faktury", {{"Wal", QString(c.wal)}, {"Kurs", c.kurs},
+                                            {"Przel", c.przel}}, doc),
+                  1);
+        const TSalesHeader h = Prepare(doc, id, {{"", 3}});
+        EXPECT_EQ(h.Przel, c.units);
+        // The save writes the header and its pairs: broken at every statement.
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                const TCorrectionSaveResult s = SaveSalesCorrection(Request(h));
+                return test::SaveOutcome{s.ok, s.error};
+            },
+            {"faktury", "spec", "towary", "defs", "klienci", "platn", "platny", "rapkb"});
+        EXPECT_EQ(Col("faktury", "Przel", id).toInt(), c.units);
+        EXPECT_EQ(Count("spec", "IDf = ? AND przel = ?", {id, c.units}), 2);
+        TSalesHeader saved;
+        ASSERT_TRUE(LoadSalesHeader("faktury", id, saved));
+        EXPECT_DOUBLE_EQ(saved.Wart, -24.60);
+        EXPECT_DOUBLE_EQ(DocumentInPln(saved, saved.Wart), c.pln);
+    }
+}
+
 TEST_P(CorrectionEditorTest, StockAfterSaveDeletionAndADiscardedDraft) {
     AddDocument("V1", "VAT", "N", {{"A", 5, 10, "23%", 23, 2}, {"B", 3, 10, "23%", 23, 2}});
     // a discarded draft gives everything back and leaves no row
@@ -494,8 +533,16 @@ TEST_P(CorrectionEditorTest, NumberChangeIsUniqueInItsRegister) {
     c.period = QDate(2024, 5, 1);
     EXPECT_EQ(S(ChangeDocumentNumber(c)), S(NumberTakenText));
     EXPECT_EQ(S(Col("faktury", "NrR", "V2").toString()), "FV/2/2024");
-    // a cancelled document holds no number
+    // a cancelled document keeps its number: neither its parts nor its printed number are free
     ASSERT_EQ(UpdateRowById("faktury", {{"Anul", QString("T")}}, "V1"), 1);
+    EXPECT_EQ(S(ChangeDocumentNumber(c)), S(NumberTakenText));
+    TNumberChange printed = c;
+    printed.nrR = "VAT/1/2024";
+    printed.parts = false;
+    EXPECT_EQ(S(ChangeDocumentNumber(printed)), S(NumberTakenText));
+    EXPECT_EQ(S(Col("faktury", "NrR", "V2").toString()), "FV/2/2024");
+    // removed for good, it holds none
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("faktury") + " WHERE ID = ?", {QString("V1")}), 1);
     ASSERT_EQ(S(ChangeDocumentNumber(c)), "OK");
     EXPECT_EQ(S(Col("faktury", "NrR", "V2").toString()), "FV/7/2024");
     EXPECT_EQ(Col("faktury", "Nr", "V2").toInt(), 1);

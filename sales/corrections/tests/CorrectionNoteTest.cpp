@@ -94,15 +94,20 @@ TEST_P(CorrectionNoteTest, NumberingTextsEditingAndDeleting) {
     EXPECT_EQ(S(CheckCorrectionNote(empty).text), "Wpisz dane nabywcy");
     empty.IDk.clear();
     EXPECT_EQ(S(CheckCorrectionNote(empty).field), "Ealias");
-    // deleted: never exchanged it goes, exchanged it stays cancelled; the number comes free
+    // deleted: never exchanged it goes, exchanged it stays cancelled and keeps its number
     ASSERT_EQ(S(SaveCorrectionNote(Note("Z3", may), true)), "OK");
     ASSERT_EQ(UpdateRowById("dok", {{"Wers", 2}}, "Z3"), 1);
     ASSERT_EQ(S(DeleteCorrectionNote("Z1", "NKO/1/2024/05")), "OK");
     ASSERT_EQ(S(DeleteCorrectionNote("Z3", "NKO/2/2024/05")), "OK");
     EXPECT_EQ(Count("ID = 'Z1'"), 0);
     EXPECT_EQ(Count("ID = 'Z3' AND Anul = 'T' AND Akt = 'T'"), 1);
-    const TCorrectionNote next = Note("Z4", may);
-    EXPECT_EQ(next.Nr, 1);
+    TCorrectionNote next = Note("Z4", may);
+    EXPECT_EQ(next.Nr, 3);
+    EXPECT_EQ(S(next.NrR), "NKO/3/2024/05");
+    TCorrectionNote typed = next;
+    typed.NrR = "NKO/2/2024/05";
+    EXPECT_EQ(S(SaveCorrectionNote(typed, true)), S(NoteNumberTakenText(typed.NrR)));
+    EXPECT_EQ(Count("ID = 'Z4'"), 0);
     ASSERT_EQ(S(SaveCorrectionNote(next, true)), "OK");
 }
 

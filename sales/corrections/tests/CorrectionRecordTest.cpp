@@ -154,8 +154,9 @@ TEST(CorrectionPairs, RowsOfAPair) {
     h.NrR = "FK/1/2024";
     h.Alias = "ACME";
     h.Dwy = "20240305";
-    h.Wal = "EUR";
+    h.Wal = "HUF";
     h.Kurs = 4.31256;
+    h.Przel = 100;
     TCorrectionPairInput in = PairInputFromLine(Corrected("A", 5, 10, "23%", 23, 2, "N", 6.004), "N", "zw");
     const QList<TSalesLine> rows = MakePairLines(h, in, "N", "PARA.1", 3);
     ASSERT_EQ(rows.size(), 2);
@@ -173,6 +174,7 @@ TEST(CorrectionPairs, RowsOfAPair) {
         EXPECT_EQ(S(l.Mag), "1");
         EXPECT_EQ(S(l.Akt), "$");
         EXPECT_DOUBLE_EQ(l.Kurs, 4.3126);
+        EXPECT_EQ(l.przel, 100);  // the units of the rate
         EXPECT_DOUBLE_EQ(l.Cz, 6.0);
         EXPECT_DOUBLE_EQ(l.CB, 12.30);
     }

@@ -4,9 +4,11 @@
 // the picker, the number change dialog and the note editor.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -26,6 +28,7 @@
 #include "sales/corrections/CorrectionNoteForms.h"
 #include "sales/corrections/Register.h"
 #include "sales/corrections/TFfaktAddK.h"
+#include "sales/editor/SalesBuyer.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 
@@ -340,6 +343,94 @@ TEST_P(CorrectionScreenTest, NumberChangeDialogAndNoteEditor) {
     note->ClientID.clear();
     EXPECT_FALSE(note->BzapClick());
     EXPECT_EQ(S(test::TestUi().LastHint()), "Wskaż klienta");
+}
+
+// The buyer's history tab: the buyer's live documents, newest first, with what is left to pay
+// and what is past its due date; pro-formas, drafts and cancelled documents are not listed, and
+// "Pokaż tylko niezapłacone" keeps the unpaid ones. The sales editor's history of the same buyer
+// is read first in the same program: its rows are a type of their own, and once the two lists
+// shared one name the correction's list was read with the other's layout (a crash on opening).
+TEST_P(CorrectionScreenTest, BuyerHistoryListsTheBuyersDocumentsAndWhatIsLeftToPay) {
+    const auto invoice = [&](const char* id, const char* nrR, const char* typ, double wart,
+                             double zap, const char* tpl, const char* akt, const char* anul) {
+        ASSERT_EQ(InsertRow("faktury", {{"ID", QString(id)},
+                                        {"Typ", QString(typ)},
+                                        {"Rej", QString("FV")},
+                                        {"NrR", QString(nrR)},
+                                        {"Dwy", QString("20240601")},
+                                        {"Tpl", QString(tpl)},
+                                        {"IDk", QString("K1")},
+                                        {"Alias", QString("ABC")},
+                                        {"Wart", wart},
+                                        {"Zap", zap},
+                                        {"Akt", QString(akt)},
+                                        {"Anul", QString(anul)},
+                                        {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    };
+    ASSERT_EQ(UpdateRowById("faktury", {{"Tpl", QString("20240517")}}, QString("V1")), 1);
+    invoice("V2", "FV/2/2024/06", "VAT", 100, 100, "20240608", "T", "N");    // paid
+    invoice("V3", "FV/3/2024/06", "VAT", 250, 50.01, "29991231", "T", "N");  // not yet due
+    invoice("V4", "PRO/1/2024/06", "PRO", 80, 0, "20240608", "T", "N");      // pro-forma
+    invoice("V5", "FV/5/2024/06", "VAT", 90, 0, "20240608", "T", "T");       // cancelled
+    invoice("V6", "FV/6/2024/06", "VAT", 70, 0, "20240608", "$", "N");       // draft
+
+    THistoryPage page;
+    ASSERT_TRUE(LoadBuyerHistoryPage("faktury", "K1", false, 10, nullptr, page))
+        << S(LastExecError);
+    QStringList salesList;
+    for (const THistoryRow& r : page.rows) salesList << r.NrR;
+    EXPECT_EQ(salesList, QStringList({"FV/3/2024/06", "FV/2/2024/06", "FV/1/2024/05"}));
+
+    THistory h;
+    ASSERT_TRUE(LoadClientHistory("K1", false, QDate(2024, 6, 20), h)) << S(LastExecError);
+    ASSERT_EQ(h.rows.size(), 3);
+    EXPECT_EQ(S(h.rows[0].NrR), "FV/3/2024/06");
+    EXPECT_DOUBLE_EQ(h.rows[0].toPay, 199.99);
+    EXPECT_DOUBLE_EQ(h.rows[0].overdue, 0);
+    EXPECT_DOUBLE_EQ(h.rows[2].overdue, 307.5);
+    EXPECT_DOUBLE_EQ(h.value, 657.5);
+    EXPECT_DOUBLE_EQ(h.toPay, 507.49);
+    EXPECT_DOUBLE_EQ(h.overdue, 307.5);
+
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        const auto cell = [&](int row, int col) {
+            const QTableWidgetItem* it = ed->SGh->item(row, col);
+            return it ? S(it->text()) : std::string("(none)");
+        };
+        EXPECT_FALSE(ed->CBnf->isChecked());
+        EXPECT_EQ(ed->SGh->rowCount(), 3);
+        EXPECT_EQ(cell(0, 0), "FV/3/2024/06");
+        EXPECT_EQ(cell(0, 2), S(FormatAmount(250.0)));
+        EXPECT_EQ(cell(0, 3), S(FormatAmount(199.99)));
+        EXPECT_EQ(cell(0, 4), S(FormatAmount(0.0)));
+        EXPECT_EQ(cell(0, 5), "V3");
+        EXPECT_EQ(cell(1, 0), "FV/2/2024/06");
+        EXPECT_EQ(cell(1, 3), S(FormatAmount(0.0)));
+        EXPECT_EQ(cell(2, 0), "FV/1/2024/05");
+        EXPECT_EQ(cell(2, 2), S(FormatAmount(307.5)));
+        EXPECT_EQ(cell(2, 4), S(FormatAmount(307.5)));
+        EXPECT_EQ(S(ed->STwaf->text()), S(FormatAmount(657.5)));
+        EXPECT_EQ(S(ed->STnza->text()), S(FormatAmount(507.49)));
+        EXPECT_EQ(S(ed->STzal->text()), S(FormatAmount(307.5)));
+        // a document's lines under the list
+        ed->HistoryLines(2);
+        EXPECT_EQ(ed->SGhp->rowCount(), 2);
+        // only the unpaid ones
+        ed->CBnf->setChecked(true);
+        EXPECT_EQ(ed->SGh->rowCount(), 2);
+        EXPECT_EQ(cell(0, 0), "FV/3/2024/06");
+        EXPECT_EQ(cell(1, 0), "FV/1/2024/05");
+        EXPECT_EQ(ed->SGhp->rowCount(), 0);
+        EXPECT_EQ(S(ed->STwaf->text()), S(FormatAmount(557.5)));
+        ed->CBnf->setChecked(false);
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectionScreenTest, test::AllEngines(), test::EngineNamer());

@@ -596,7 +596,9 @@ TEST_P(FromDocumentsTest, LinesImportedFromOffersOrdersAndGoodsIssuesLeaveTheSou
         EXPECT_EQ(lines.size(), 4);
         if (lines.size() == 4) {
             EXPECT_EQ(S(lines[3].IDzr), "WZ1.1");
-            EXPECT_EQ(S(lines[3].KA), "0");  // the issue already took the goods
+            // The issue already took the goods: the copy carries its 4 and moves none of them.
+            EXPECT_EQ(S(lines[3].KA), "3");
+            EXPECT_DOUBLE_EQ(lines[3].ilzr, 4);
             EXPECT_EQ(S(lines[3].Data), "20240301");
         }
         EXPECT_EQ(Stan("A"), 8);

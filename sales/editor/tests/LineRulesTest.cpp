@@ -107,6 +107,15 @@ TEST_F(LineRulesTest, LevelsCurrencyCostAndProfit) {
     EXPECT_DOUBLE_EQ(c.Ec, 7);
     CurrencyPriceChanged(c, PriceField::CurrencyPrice);
     EXPECT_DOUBLE_EQ(c.Ec, 100.05);
+    // A currency quoted for 100 units: 10 000 HUF at 1.0366 for 100 is 103.66; none counts 1.
+    for (const auto& [units, price] : {std::pair{100.0, 103.66}, {0.0, 10366.0}, {1.0, 10366.0}}) {
+        TLinePrices h;
+        h.Eku = 1.0366;
+        h.EkuUnits = units;
+        h.Ecd = 10000;
+        CurrencyPriceChanged(h, PriceField::CurrencyPrice);
+        EXPECT_DOUBLE_EQ(h.Ec0, price) << units;
+    }
     // P7 and P8: the cost gives the net cost and the profitability; a profitability the price.
     TLinePrices k;
     k.priceBasis = "B";

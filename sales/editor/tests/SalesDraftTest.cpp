@@ -104,8 +104,8 @@ class SalesDbTest : public test::EngineTest {
 
 TEST_P(SalesDbTest, NextNumberPerRegisterYearlyOrMonthly) {
     // Register FV in March 2024: 1..3 live, a pro-forma kept in the same register (5), a draft (9)
-    // and a cancelled row (8) that take no number; February's 7; another register; a reservation
-    // register of its own table.
+    // that holds no number and a cancelled row (8) that keeps its own; February's 7; another
+    // register; a reservation register of its own table.
     for (int nr : {1, 2, 3})
         AddHeader("faktury", "F" + QString::number(nr), "VAT", "FV", nr, "2024", "03");
     AddHeader("faktury", "F5", "PRO", "FV", 5, "2024", "03");
@@ -124,11 +124,11 @@ TEST_P(SalesDbTest, NextNumberPerRegisterYearlyOrMonthly) {
         int expected;
         const char* nrR;
     } cases[] = {
-        {"M", "VAT", "FV", march, 6, "FV/6/2024/03"},  // two kinds share one sequence
-        {"M", "PRO", "FV", march, 6, "FV/6/2024/03"},
+        {"M", "VAT", "FV", march, 9, "FV/9/2024/03"},  // two kinds share one sequence
+        {"M", "PRO", "FV", march, 9, "FV/9/2024/03"},
         {"M", "VAT", "FV", QDate(2024, 4, 1), 1, "FV/1/2024/04"},  // a new month starts at 1
         {"M", "VAT", "FV", QDate(2024, 2, 1), 8, "FV/8/2024/02"},
-        {"R", "VAT", "FV", QDate(2024, 4, 1), 8, "FV/8/2024/04"},  // yearly: through the year
+        {"R", "VAT", "FV", QDate(2024, 4, 1), 9, "FV/9/2024/04"},  // yearly: through the year
         {"R", "VAT", "FV", QDate(2025, 1, 2), 1, "FV/1/2025/01"},
         {"M", "VAT", "FA", march, 41, "FA/41/2024/03"},
         {"M", "BUF", "FV", march, 5, "FV/5/2024/03"},  // "BUF" and "VRR" number in `dok`
@@ -293,25 +293,52 @@ TEST_P(SalesDbTest, AnotherEditorOfTheSameUserKeepsItsDraft) {
     EXPECT_EQ(Count("spec"), 0);
 }
 
-TEST_P(SalesDbTest, CopiesOfLinesThatMovedNoStockGiveNoneBack) {
+TEST_P(SalesDbTest, ACopyOfASourceLineMovesOnlyWhatItHasMore) {
     AddCard("A", 10);
+    AddCard("B", 10);
     TSalesHeader h;
     h.ID = "D";
     h.Typ = "VAT";
     ASSERT_TRUE(WriteDraftHeader("faktury", h, true, true));
     TSalesDraft d;
     d.Begin("D", "VAT", false);
+    // A copy of a receipt's line of 3 whose stock the receipt took.
     TSalesLine copy = Line("A", 3);
-    ASSERT_TRUE(d.AddLine(copy, false));
-    d.LinkSource(copy.ID, "RECEIPT.LINE");
-    EXPECT_EQ(S(copy.KA), "0");
+    copy.IDzr = "RECEIPT.LINE";
+    copy.ilzr = 3;
+    ASSERT_TRUE(d.AddLine(copy)) << S(LastExecError);
+    EXPECT_EQ(S(copy.KA), "3");
     EXPECT_EQ(Stan("A"), 10);
     copy.il = 5;
-    ASSERT_TRUE(d.ChangeLine(copy));
+    ASSERT_TRUE(d.ChangeLine(copy)) << S(LastExecError);
+    EXPECT_EQ(Stan("A"), 8);
+    copy.il = 1;
+    ASSERT_TRUE(d.ChangeLine(copy)) << S(LastExecError);
+    EXPECT_EQ(Stan("A"), 12);
+    // Other goods make it a line of its own: the source keeps its 3 of A.
+    TSalesLine other = copy;
+    other.Kod = "B";
+    other.il = 2;
+    ASSERT_TRUE(d.ChangeLine(other)) << S(LastExecError);
     EXPECT_EQ(Stan("A"), 10);
-    // The clean-up after a crash respects it too.
-    EXPECT_EQ(Fkontrol->DiscardUnsavedSalesDocuments(false, "faktury").lines, 1);
+    EXPECT_EQ(Stan("B"), 8);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT ilzr FROM " + Tab("spec") + " WHERE ID = ?", {copy.ID})
+                         .toDouble(),
+                     0);
+    ASSERT_TRUE(d.ChangeLine(copy)) << S(LastExecError);  // A again, 1 of its own
+    EXPECT_EQ(Stan("A"), 9);
+    EXPECT_EQ(Stan("B"), 10);
+    // A copy written without stock carries nothing of its source.
+    TSalesLine unposted = Line("A", 4);
+    unposted.IDzr = "RECEIPT.LINE2";
+    unposted.ilzr = 4;
+    ASSERT_TRUE(d.AddLine(unposted, false));
+    EXPECT_EQ(S(unposted.KA), "0");
+    EXPECT_DOUBLE_EQ(unposted.ilzr, 0);
+    // The clean-up after a crash gives back only what the copies took.
+    EXPECT_EQ(Fkontrol->DiscardUnsavedSalesDocuments(false, "faktury").lines, 2);
     EXPECT_EQ(Stan("A"), 10);
+    EXPECT_EQ(Stan("B"), 10);
 }
 
 TEST_P(SalesDbTest, CancellingTheChangeOfASavedDocumentRestoresItAsAWhole) {

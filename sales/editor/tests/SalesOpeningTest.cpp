@@ -29,6 +29,11 @@
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
+#include "sales/editor/SalesTotals.h"
+#include "core/forms/LinkTable.h"
+#include "dictionaries/TFwal.h"
+#include "dictionaries/Register.h"
+#include "dictionaries/ExchangeRates.h"
 #include "sales/editor/Register.h"
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/SalesOpening.h"
@@ -277,10 +282,13 @@ TEST_P(SalesOpeningTest, EveryKindInEveryMode) {
                 EXPECT_NE(S(o.doc.lines.value(0).ID), S("L." + id)) << at << ": a copy";
                 EXPECT_FALSE(o.flags.printDiscount) << at;
                 EXPECT_TRUE(o.flags.wdt) << at;
-                // The clone and the invoice from a pro-forma take their own stock; a receipt's
-                // and a reservation's lines already did.
+                // The clone and the invoice from a pro-forma take their own stock; a
+                // reservation's lines already did. The pro-forma standing for a receipt here took
+                // none: an issue made from it takes its own.
                 const int dir = DocKindDirection(kind);
-                const double moved = (mode == "K" || mode == "KP") && dir >= 0 ? 2 : 0;
+                const double moved = (mode == "K" || mode == "KP") && dir >= 0 ? 2
+                                     : mode == "P" && dir == 1                 ? 2
+                                                                               : 0;
                 EXPECT_DOUBLE_EQ(Stan("A"), stanBefore + (dir == 0 ? moved : -moved)) << at;
                 EXPECT_EQ(Count("spec", "ID = ? AND Akt = ?", {"L." + id, "T"}), 1)
                     << at << ": the source's own line is untouched";
@@ -460,6 +468,81 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
     DispatchCommand(ctx, "PRO");
     EXPECT_EQ(TestUi().modalsShown, QStringList{"TFfaktAddL"});
     EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
+}
+
+TEST_P(SalesOpeningTest, TheRatePickedKeepsTheUnitsItIsQuotedFor) {
+    // Forints and yens quoted for 100 and euros for 1 in the firm's currencies, each with a rate
+    // of the day.
+    test::CreateFirmTestTables({"kursy"});
+    ASSERT_TRUE(SaveCurrency("HUF", "forint", 100, false)) << S(LastExecError);
+    ASSERT_TRUE(SaveCurrency("JPY", "jen", 100, false)) << S(LastExecError);
+    ASSERT_TRUE(SaveCurrency("EUR", "euro", 1, false)) << S(LastExecError);
+    const QString day = DateToStoredText(QDate::currentDate());
+    for (const auto& [code, rate] : {std::pair{"HUF", 1.0366}, {"JPY", 2.7123}, {"EUR", 4.321}})
+        ASSERT_TRUE(StoreMidRate(code, rate, day, "001/A/NBP")) << S(LastExecError);
+    ASSERT_TRUE(session_.LoadSettings());
+    EXPECT_EQ(CurrencyUnits("HUF"), 100);
+    EXPECT_EQ(CurrencyUnits("EUR"), 1);
+    EXPECT_EQ(CurrencyUnits("PLN"), 1);
+    EXPECT_EQ(CurrencyUnits("XXX"), 1);
+    RegisterDictionaryScreens();
+    RegisterSalesEditorScreens();
+    QDialog* form = EnsureForm("TFfaktAddL");
+    ASSERT_TRUE(form);
+    auto* ed = qobject_cast<TFfaktAddL*>(form);
+    ASSERT_TRUE(ed);
+    TFwal* wal = EnsureFwal();
+    ASSERT_TRUE(wal);
+    TestUi().modalHandlers["TFwal"] = [&](QDialog*) {
+        wal->LVk->Click("W", 0);  // the mid rate of the newest row
+        return wal->result();
+    };
+    SetField(form, "OpenMode", "N");
+    SetField(form, "DocKind", "VAT");
+    ClearField(form, "ClientID");
+    struct Case {
+        const char* currency;
+        bool picked;  // through the rate picker, else typed with the currency chosen by hand
+        double rate;
+        int units;
+    };
+    QString draftId;
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        draftId = ed->DocID;
+        for (const Case& c : {Case{"HUF", true, 1.0366, 100}, Case{"EUR", true, 4.321, 1},
+                              Case{"JPY", false, 2.7123, 100}, Case{"PLN", false, 1, 1}}) {
+            ed->CBwal->setCurrentIndex(ed->CBwal->findText(c.currency));
+            if (c.picked)
+                ed->LslowAnchorClick("KU");
+            else
+                ed->Ekur->setValue(c.rate);
+            EXPECT_NEAR(ed->Ekur->value(), c.rate, 1e-9) << c.currency;
+            EXPECT_TRUE(ed->WriteDraftHeaderNow());
+            TSalesHeader stored;
+            EXPECT_TRUE(LoadSalesHeader("faktury", draftId, stored));
+            EXPECT_EQ(S(stored.Wal), c.currency);
+            EXPECT_EQ(stored.Przel, c.units) << c.currency;
+        }
+        // Back to forints at their rate: 10 000 HUF net is 103.66 PLN.
+        ed->CBwal->setCurrentIndex(ed->CBwal->findText("HUF"));
+        ed->LslowAnchorClick("KU");
+        EXPECT_TRUE(ed->WriteDraftHeaderNow());
+        TSalesHeader stored;
+        EXPECT_TRUE(LoadSalesHeader("faktury", draftId, stored));
+        EXPECT_DOUBLE_EQ(DocumentInPln(stored, 10000), 103.66);
+        ed->Bkon->click();
+        return ed->result();
+    };
+    EXPECT_NE(ShowModal(form), QDialog::Accepted);
+
+    // A document written before the units were kept (Przel 0) opens as quoted for one unit and
+    // keeps that while its currency stays.
+    AddSaved("OLD", "VAT", "FV", 5);
+    ASSERT_EQ(UpdateRowById("faktury", {{"Przel", 0.0}}, "OLD"), 1);
+    TSalesHeader old;
+    ASSERT_TRUE(LoadSalesHeader("faktury", "OLD", old));
+    EXPECT_EQ(old.Przel, 1);
+    EXPECT_DOUBLE_EQ(DocumentInPln(old, old.Wart), RoundTo(2, 246 * 4.25));
 }
 
 TEST_P(SalesOpeningTest, PanelsOfTheKindsAndTheDocumentDiscount) {

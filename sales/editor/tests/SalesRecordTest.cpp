@@ -250,6 +250,26 @@ TEST(SalesTotals, DiscountCostAdvancesAndCurrency) {
     EXPECT_DOUBLE_EQ(eur.plnNet, RoundTo(2, 432.15 + 43.22));
     EXPECT_DOUBLE_EQ(eur.plnVat, RoundTo(2, 99.39 + 3.46));
     EXPECT_DOUBLE_EQ(eur.plnGross, RoundTo(2, 432.15 + 43.22 + 99.39 + 3.46));
+    // The rate is quoted for the currency's units: HUF and JPY per 100; none or 0 is one unit.
+    struct RateCase {
+        const char* what;
+        double rate, units, net, plnNet, plnVat, plnGross;
+    };
+    for (const RateCase& c : {RateCase{"EUR", 4.3210, 1, 200, 864.20, 198.77, 1062.97},
+                              RateCase{"HUF", 1.0366, 100, 10000, 103.66, 23.84, 127.50},
+                              RateCase{"JPY", 2.7123, 100, 50000, 1356.15, 311.91, 1668.06},
+                              RateCase{"old row", 4.3210, 0, 200, 864.20, 198.77, 1062.97}}) {
+        const TSalesTotals t = ComputeSalesTotals({L(1, c.net, RoundTo(2, c.net * 1.23), 23, 2)},
+                                                  "N", "VAT", {}, c.rate, c.units);
+        EXPECT_DOUBLE_EQ(t.plnNet, c.plnNet) << c.what;
+        EXPECT_DOUBLE_EQ(t.plnVat, c.plnVat) << c.what;
+        EXPECT_DOUBLE_EQ(t.plnGross, c.plnGross) << c.what;
+        TSalesHeader d;
+        d.Kurs = c.rate;
+        d.Przel = c.units;
+        d.Wal = c.what;
+        EXPECT_DOUBLE_EQ(DocumentInPln(d, t.GrossTotal()), c.plnGross) << c.what;
+    }
     // The header takes the class columns and the gross total.
     TSalesHeader h;
     h.Typ = "VKO";

@@ -20,6 +20,7 @@
 #include "orders/OrderRecord.h"
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesSave.h"
+#include "sales/editor/SalesTotals.h"
 #include "shell/FiscalQueue.h"
 #include "shell/Tdane.h"
 
@@ -218,9 +219,13 @@ TEST_P(SaveChecksTest, EveryCheckInItsOrderWithItsText) {
         {"typed 13 is taken",
          [](TSaveChecks& c) { c.typedNr = 13; }, {mrYes}, false,
          {"ask: " + notNext(16, 13), "notice: Dokument z nr FV/13/2024 jest już zapisany"}},
-        {"a cancelled number does not count",
+        {"a cancelled document keeps its number",
          [](TSaveChecks& c) { c.typedNr = 15; },
-         {mrYes}, true, {"ask: " + notNext(16, 15)}, {}, 15, false},
+         {mrYes}, false,
+         {"ask: " + notNext(16, 15), "notice: Dokument z nr FV/15/2024 jest już zapisany"}},
+        {"a draft holds no number",
+         [](TSaveChecks& c) { c.typedNr = 14; },
+         {mrYes, mrYes}, true, {"ask: " + notNext(16, 14), "ask: " + later}, {}, 14, false},
         {"an edited document keeps its number",
          [](TSaveChecks& c) { c.openMode = "E"; c.typedNr = 11; }, {}, true, {}, {}, 11},
     };
@@ -393,6 +398,33 @@ TEST_P(SalesSaveTest, PaymentAtSaveByChannel) {
     const qint64 before = Count("platn");
     ASSERT_TRUE(SaveSalesDocument(rq).ok) << S(LastExecError);
     EXPECT_EQ(Count("platn"), before);
+    // A farmer invoice is the firm's purchase: paid at its save the money goes out of the cash
+    // desk (KW, the report's payouts), and so does a bank payment of it recorded later (BW).
+    TSalesDraft farmer;
+    TSalesHeader rr = DraftHeader("RR1", "VRR");
+    ASSERT_TRUE(MakeDraft(farmer, rr, 2)) << S(LastExecError);
+    TSalesSaveRequest q;
+    q.header = rr;
+    q.header.Zap = 0;
+    q.payment = Paid("k", 10);
+    const auto report = [&](const char* kb, const char* column) {
+        return Col("rapkb", QString("COALESCE(SUM(%1), 0)").arg(column), "KB = ?", {kb}).toDouble();
+    };
+    const double cashIn = report("K", "Wp");
+    const TSalesSaveResult paid = SaveSalesDocument(q);
+    ASSERT_TRUE(paid.ok) << S(paid.error);
+    EXPECT_EQ(paid.payment.posted.kind, "KW");
+    EXPECT_TRUE(paid.cashReceiptId.isEmpty());
+    EXPECT_DOUBLE_EQ(Col("dok", "Zap", "ID = ?", {"RR1"}).toDouble(), 10);
+    EXPECT_EQ(Count("platn", "ID LIKE 'KW%' AND Wart = ?", {10.0}), 1);
+    EXPECT_DOUBLE_EQ(report("K", "Wp"), cashIn);
+    EXPECT_DOUBLE_EQ(report("K", "Wy"), 10);
+    ASSERT_EQ(RecordDocumentReceipt("VRR", "RR1", paid.header.NrR, "ABC", "K1", "PLN", false,
+                                    "PL 10", "Bank Polski", 5, "20240512"),
+              "OK");
+    EXPECT_DOUBLE_EQ(Col("dok", "Zap", "ID = ?", {"RR1"}).toDouble(), 15);
+    EXPECT_EQ(Count("platn", "ID LIKE 'BW%' AND Wart = ?", {5.0}), 1);
+    EXPECT_DOUBLE_EQ(report("B", "Wy"), 5);
 }
 
 TEST_P(SalesSaveTest, SaveFromOrderIsOneTransactionAtEveryStatement) {
@@ -510,6 +542,32 @@ TEST_P(SalesSaveTest, ImportedOffersAndOrdersAreRealisedInTheSameTransaction) {
         EXPECT_EQ(Col("zams", "Stan", "ID = ?", {QString(src)}).toInt(), 3) << src;
     }
     EXPECT_DOUBLE_EQ(Col("towary", "REZ", "Kod = 'A'", {}).toDouble(), 0);
+}
+
+TEST_P(SalesSaveTest, ACurrencyDocumentKeepsTheUnitsOfItsRateAtEveryStatement) {
+    // Two lines of 5 000 HUF net at 23 %, the rate 1.0366 for 100 forints: the header and every
+    // line keep the 100, and the document is 12 300 HUF, that is 127.50 PLN.
+    TSalesDraft draft;
+    TSalesHeader h = DraftHeader("F1");
+    h.Wal = "HUF";
+    h.Kurs = 1.0366;
+    h.Przel = 100;
+    ASSERT_TRUE(MakeDraft(draft, h, 2, 5000)) << S(LastExecError);
+    TSalesSaveRequest rq;
+    rq.header = h;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TSalesSaveResult r = SaveSalesDocument(rq);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        Tables());
+    EXPECT_EQ(Col("faktury", "Przel", "ID = ?", {"F1"}).toInt(), 100);
+    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T' AND przel = 100", {"F1"}), 2);
+    TSalesHeader saved;
+    ASSERT_TRUE(LoadSalesHeader("faktury", "F1", saved));
+    EXPECT_DOUBLE_EQ(saved.Wart, 12300);
+    EXPECT_DOUBLE_EQ(DocumentInPln(saved, saved.Wart), 127.50);
+    EXPECT_DOUBLE_EQ(DocumentInPln(saved, saved.N2), 103.66);
 }
 
 TEST_P(SalesSaveTest, EditedDocumentKeepsItsNumberAndDropsItsJournal) {

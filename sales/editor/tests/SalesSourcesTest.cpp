@@ -438,6 +438,32 @@ class SalesSourcesDbTest : public test::EngineTest {
     Tdane session_;
 };
 
+TEST_P(SalesSourcesDbTest, AnInvoiceOfAForintOrderKeepsItsRateAndUnits) {
+    Card("A", 10);
+    for (const auto& [id, przel, units] :
+         {std::tuple{"ZH1", QVariant(100), 100}, std::tuple{"ZH2", QVariant(), 1}}) {
+        SCOPED_TRACE(id);
+        Zams(id, "Z", 12300);
+        ASSERT_EQ(UpdateRowById("zams", {{"Wal", QString("HUF")}, {"Kurs", 1.0366},
+                                         {"przel", przel}}, id),
+                  1);
+        ZamsLine(QString(id) + ".1", id, 1, "A", 1, 10000);
+        TOpenRequest rq;
+        rq.OpenMode = "ZAMS";
+        rq.DocKind = "VAT";
+        rq.SourceID = id;
+        rq.chooser.transport = false;
+        TSalesDraft draft;
+        const TOpenedDocument o = Open(rq, draft);
+        EXPECT_EQ(S(o.doc.header.Wal), "HUF");
+        EXPECT_DOUBLE_EQ(o.doc.header.Kurs, 1.0366);
+        EXPECT_EQ(o.doc.header.Przel, units);
+        ASSERT_EQ(o.doc.lines.size(), 1);
+        EXPECT_EQ(o.doc.lines[0].przel, units);
+        ASSERT_TRUE(draft.Discard());
+    }
+}
+
 TEST_P(SalesSourcesDbTest, OffersAndOrdersCopyTheirLinesWithTheirChecks) {
     Card("A", 10);
     Card("B", 3);

@@ -95,7 +95,7 @@ TEST_P(ReceiptPrinterTest, MixedRatesPrintedMarkedAndNeverTwice) {
              "<X>1</X>");
     QList<int> progress;
     printer.Progress = [&](int done, int all) { progress << done << all; };
-    const TReceiptResult r = printer.PrintFiscalReceipt("d1");
+    const TFiscalReceiptResult r = printer.PrintFiscalReceipt("d1");
     ASSERT_EQ(r.outcome, ReceiptOutcome::Printed) << r.error.toStdString();
     EXPECT_EQ(progress, (QList<int>{1, 3, 2, 3, 3, 3}));
     QList<QByteArray> bodies = sim.Bodies();
@@ -110,7 +110,7 @@ TEST_P(ReceiptPrinterTest, MixedRatesPrintedMarkedAndNeverTwice) {
 
     sim.ClearBodies();
     ReceiptPrinter().SetDriver(MakeSerialFiscalDriver(*fdf, sim.PortName()));
-    const TReceiptResult again = PrintFiscalReceiptShowingProgress("d1");
+    const TFiscalReceiptResult again = PrintFiscalReceiptShowingProgress("d1");
     EXPECT_EQ(test::TestUi().LastNotice().toStdString(),
               "Paragon tego dokumentu został już wydrukowany");
     EXPECT_EQ(again.outcome, ReceiptOutcome::Failed);
@@ -122,7 +122,7 @@ TEST_P(ReceiptPrinterTest, NotMarkedUnlessTheEndIsConfirmed) {
     Document("d2", {{"Chleb", "23%", 1, 3}});
     for (Fault f : {Fault::PaperOut, Fault::NoAnswer}) {
         sim.FailOn(f, "1;0$e");
-        const TReceiptResult r = printer.PrintFiscalReceipt("d2");
+        const TFiscalReceiptResult r = printer.PrintFiscalReceipt("d2");
         EXPECT_EQ(r.outcome, ReceiptOutcome::Failed);
         EXPECT_TRUE(r.error.startsWith("Blad wydruku paragonu")) << r.error.toStdString();
         EXPECT_EQ(GetTagValue(Status("d2"), "F").toStdString(), "");
@@ -139,7 +139,7 @@ TEST_P(ReceiptPrinterTest, UnknownRateAndNoLinesSendNothing) {
     Document("d3", {{"Chleb", "23%", 1, 3}, {"Jaja", "5%", 1, 1}});
     Document("empty", {});
     sim.ClearBodies();
-    TReceiptResult r = printer.PrintFiscalReceipt("d3");
+    TFiscalReceiptResult r = printer.PrintFiscalReceipt("d3");
     EXPECT_EQ(r.outcome, ReceiptOutcome::Failed);
     EXPECT_EQ(r.error.toStdString(), "Nie znaleziono stawki VAT 5%");
     r = printer.PrintFiscalReceipt("empty");

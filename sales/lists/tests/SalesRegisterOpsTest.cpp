@@ -19,6 +19,7 @@
 #include "core/tests/TestDb.h"
 #include "printing/builders/SalesRegisterPrints.h"
 #include "sales/lists/SalesRegisterExports.h"
+#include "sales/lists/AgentSettlement.h"
 #include "sales/corrections/CorrectionRecord.h"
 #include "sales/editor/SalesRecord.h"
 #include "sales/lists/SalesRegisterOps.h"
@@ -187,6 +188,10 @@ TEST_P(SalesRegisterOpsTest, DeletingACorrectionGivesItsPairsStockBackByTheCorre
 
 TEST_P(SalesRegisterOpsTest, ReceiptFromInvoiceAndItsDeletionLeaveTheInvoiceWhole) {
     Doc("F1", "VAT", "FV/1/2026", 123);
+    // A forint invoice at 1.0366 for 100: the receipt keeps the units of the rate.
+    ASSERT_EQ(UpdateRowById("faktury", {{"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"przel", 100}},
+                            "F1"),
+              1);
     Line("L1", "F1", "VAT", "A", 3);
     Line("L2", "F1", "VAT", "B", 2);
     test::ExpectAtomicAtEveryStatement(
@@ -204,6 +209,7 @@ TEST_P(SalesRegisterOpsTest, ReceiptFromInvoiceAndItsDeletionLeaveTheInvoiceWhol
     EXPECT_EQ(S(Value("faktury", "IDk", receipt)), "");
     EXPECT_EQ(S(Value("faktury", "WSK", receipt)), "NNNNNTNNNN");
     EXPECT_DOUBLE_EQ(Value("faktury", "Zap", receipt).toDouble(), 123);
+    EXPECT_EQ(Value("faktury", "przel", receipt).toInt(), 100);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDpar = ?", {receipt}), 2);
     EXPECT_NEAR(Stock("A"), 10, 1e-9) << "the receipt takes no stock of its own";
     {
@@ -231,6 +237,9 @@ TEST_P(SalesRegisterOpsTest, ReceiptFromInvoiceAndItsDeletionLeaveTheInvoiceWhol
 // its gross; with every amount 0 a header worth 0 and no lines.
 TEST_P(SalesRegisterOpsTest, ReceiptFromFinalInvoiceWritesALinePerRate) {
     Doc("K1", "VKO", "FK/1/2026", 228);
+    ASSERT_EQ(UpdateRowById("faktury", {{"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"przel", 100}},
+                            "K1"),
+              1);
     TFinalReceipt e;
     e.N2 = 123;
     e.V2 = 23;
@@ -247,6 +256,7 @@ TEST_P(SalesRegisterOpsTest, ReceiptFromFinalInvoiceWritesALinePerRate) {
     ASSERT_FALSE(id.isEmpty());
     EXPECT_DOUBLE_EQ(Value("faktury", "Wart", id).toDouble(), 228);
     EXPECT_DOUBLE_EQ(Value("faktury", "Zap", id).toDouble(), 228);
+    EXPECT_EQ(Value("faktury", "przel", id).toInt(), 100);  // the units of the invoice's rate
     EXPECT_DOUBLE_EQ(Value("faktury", "N4", id).toDouble(), 100);
     EXPECT_EQ(S(Value("faktury", "WSK", id)), "NNNNTNNNNN");
     EXPECT_EQ(S(Value("faktury", "RejPAR", "K1")), S(Value("faktury", "NrR", id)));
@@ -322,6 +332,9 @@ TEST_P(SalesRegisterOpsTest, DeleteReleasesInternalPurchasesAndTakesBackLoyaltyP
 
 TEST_P(SalesRegisterOpsTest, ReservationFromProformaOnceWithItsStock) {
     Doc("P1", "PRO", "PRO/1/2026", 246);
+    ASSERT_EQ(UpdateRowById("faktury", {{"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"przel", 100}},
+                            "P1"),
+              1);
     Line("L1", "P1", "PRO", "A", 2.5);
     Line("L2", "P1", "PRO", "B", 1);
     test::ExpectAtomicAtEveryStatement(
@@ -336,6 +349,7 @@ TEST_P(SalesRegisterOpsTest, ReservationFromProformaOnceWithItsStock) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE NrR = ? AND RejPRO = ? AND Typ = 'BUF'",
                     {nr, QString("PRO/1/2026")}),
               1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE NrR = ? AND Przel = 100", {nr}), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE NrR = ? AND Typ = 'BUF'", {nr}), 2);
     EXPECT_NEAR(Stock("A"), 7.5, 1e-9);
     EXPECT_NEAR(Stock("B"), 19, 1e-9);
@@ -345,6 +359,26 @@ TEST_P(SalesRegisterOpsTest, ReservationFromProformaOnceWithItsStock) {
     EXPECT_EQ(S(again.error), S("Z tej pro-formy wystawiono już dokument " + nr));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("dok")), 1);
     EXPECT_NEAR(Stock("A"), 7.5, 1e-9);
+}
+
+TEST_P(SalesRegisterOpsTest, ReservationFromProformaCopiesLiveLinesAndKeepsStockOnlyWhereKept) {
+    // The same conversion as the pro-forma list's: a cancelled line stays behind, and a firm
+    // that keeps no stock moves none.
+    Doc("P1", "PRO", "PRO/1/2026", 246);
+    Line("L1", "P1", "PRO", "A", 2);
+    Line("L2", "P1", "PRO", "B", 5);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET Anul = 'T' WHERE ID = 'L2'"), 1);
+    WarehouseEnabled = "N";
+    const TSalesOpResult r = ReservationFromProforma("P1");
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ?", {r.ID}), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ? AND Kod = 'A' AND "
+                    "Anul = 'N' AND KA = '0'",
+                    {r.ID}),
+              1);
+    EXPECT_NEAR(Stock("A"), 10, 1e-9);
+    EXPECT_NEAR(Stock("B"), 20, 1e-9);
+    WarehouseEnabled = "T";
 }
 
 TEST_P(SalesRegisterOpsTest, RegisterOperationsCheckTheirRightsAndKinds) {
@@ -619,7 +653,7 @@ TEST_P(SalesRegisterOpsTest, AgentSettlementSumsTicksAndDeletesWhole) {
     ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET KwZat = 50 WHERE ID = 'F1'"), 1);
     test::ExpectAtomicAtEveryStatement(
         [&] {
-            const TSettlementResult r = DeleteAgentSettlement("R1");
+            const TAgentSettlementResult r = DeleteAgentSettlement("R1");
             return test::SaveOutcome{r.ok, r.error};
         },
         kTables);
@@ -663,6 +697,139 @@ TEST_P(SalesRegisterOpsTest, SecondListSumsInTheHomeCurrencyAndDeletes) {
     list->APoperacjeAnchorClick("FUSUN");
     EXPECT_EQ(ui.questions.size(), 1) << S(ui.questions.join("|"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = 'F3'"), 0);
+}
+
+// Every list of the register counts a currency document in PLN at its rate for the units the rate
+// is quoted for (100 for HUF and JPY): the list's sums, the register printout, the export's
+// profitability, the agents' worksheet and a stored agents' settlement.
+TEST_P(SalesRegisterOpsTest, CurrencyDocumentsCountInPlnForTheUnitsOfTheirRateInEveryList) {
+    struct Restore {
+        int decimals = PurchasePriceDecimals;
+        ~Restore() { PurchasePriceDecimals = decimals; }
+    } restore;
+    PurchasePriceDecimals = 4;  // the agents' sheet reads the rates to these places
+    struct Case {
+        const char* id;
+        const char* nr;
+        const char* wal;
+        double wart, kurs;
+        int przel;
+        double net, vat, gross;  // in PLN, each converted and rounded to the grosz
+    };
+    // 23 % in the currency: net = gross / 1.23 to the grosz, the VAT the rest.
+    const Case cases[] = {
+        {"F1", "FV/1/2026", "PLN", 123, 1, 1, 100, 23, 123},
+        // 81.30 + 18.70 EUR at 4.5000
+        {"F2", "FV/2/2026", "EUR", 100, 4.5, 1, 365.85, 84.15, 450},
+        // 8 130.08 + 1 869.92 HUF at 1.0366 for 100
+        {"F3", "FV/3/2026", "HUF", 10000, 1.0366, 100, 84.28, 19.38, 103.66},
+        // 40 650.41 + 9 349.59 JPY at 2.7123 for 100
+        {"F4", "FV/4/2026", "JPY", 50000, 2.7123, 100, 1102.56, 253.59, 1356.15},
+    };
+    double net = 0, vat = 0, gross = 0;
+    for (const Case& c : cases) {
+        Doc(c.id, "VAT", c.nr, c.wart);
+        ASSERT_EQ(UpdateRowById("faktury", {{"Wal", QString(c.wal)}, {"Kurs", c.kurs},
+                                            {"przel", c.przel}}, c.id),
+                  1);
+        net += c.net;
+        vat += c.vat;
+        gross += c.gross;
+    }
+    // A cost of 10 PLN against the forints' 84.28 PLN net: a markup of 743 %.
+    ASSERT_EQ(UpdateRowById("faktury", {{"Koszt", 10.0}}, "F3"), 1);
+
+    auto list = std::make_unique<TFfakturyN>();
+    list->DTod->setDate(QDate(2026, 1, 1));
+    list->DTdo->setDate(QDate(2026, 12, 31));
+    list->BuildFilter();
+    list->SumSales();
+    EXPECT_EQ(S(list->STn->text()), S(FormatAmount(net)));
+    EXPECT_EQ(S(list->STb->text()), S(FormatAmount(gross)));
+    EXPECT_EQ(S(list->STbn->text()), S(FormatAmount(gross)));
+
+    TSalesRegisterPrint in;
+    in.sql = "SELECT * FROM " + Tab("faktury") + " WHERE Anul <> ? ORDER BY Rej, Nr";
+    in.params = {QString("T")};
+    in.period = "2026";
+    TSalesRegisterPrintout p;
+    ASSERT_TRUE(ComputeSalesRegisterPrintout(in, p)) << S(LastExecError);
+    EXPECT_NEAR(p.sums[0], gross, 1e-9);
+    EXPECT_NEAR(p.sums[4], net, 1e-9);
+    EXPECT_NEAR(p.sums[5], vat, 1e-9);
+    ASSERT_EQ(p.lines.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(p.lines[i].contains(FormatAmount(cases[i].gross))) << S(p.lines[i]);
+
+    TSalesFilter f;
+    f.from = "20260101";
+    f.to = "20261231";
+    TExportTable exported;
+    ASSERT_TRUE(SalesListExportTable(f, true, exported)) << S(LastExecError);
+    bool found = false;
+    for (const QStringList& r : exported.rows)
+        if (r.value(2) == " FV/3/2026") {
+            found = true;
+            EXPECT_EQ(S(r.value(21)), "743%");
+        }
+    EXPECT_TRUE(found);
+
+    // The worksheet lists paid invoices.
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("faktury") + " SET Zap = Wart"));
+    auto sheet = std::make_unique<TFfaktRozAdd>();
+    sheet->DTod->setDate(QDate(2026, 1, 1));
+    sheet->DTdo->setDate(QDate(2026, 12, 31));
+    sheet->ReadInvoices();
+    ASSERT_EQ(sheet->SG->rowCount(), 5);
+    for (int r = 0; r < 4; ++r)
+        for (const Case& c : cases)
+            if (sheet->SG->item(r, 2)->text() == c.nr) {
+                EXPECT_EQ(S(sheet->SG->item(r, 5)->text()), S(FormatAmount(c.net))) << c.nr;
+                EXPECT_EQ(S(sheet->SG->item(r, 6)->text()), S(FormatAmount(c.gross))) << c.nr;
+            }
+    EXPECT_EQ(S(sheet->SG->item(4, 5)->text()), S(FormatAmount(net)));
+    EXPECT_EQ(S(sheet->SG->item(4, 6)->text()), S(FormatAmount(gross)));
+
+    // The stored settlement keeps each invoice's gross in PLN and their sum.
+    TAgentSettlement s;
+    s.id = "R9";
+    s.date = QDate(2026, 3, 31);
+    s.agent = "AG";
+    s.amount = 20;
+    s.invoices = {{"F3", 5}, {"F4", 15}};
+    const TAgentSettlementSave saved = SaveAgentSettlement(s);
+    ASSERT_TRUE(saved.ok) << S(saved.error);
+    EXPECT_EQ(S(QueryValue("SELECT Str2 FROM " + Tab("ewid") + " WHERE Str4 = 'F3'").toString()),
+              "103.66");
+    EXPECT_EQ(S(QueryValue("SELECT Str2 FROM " + Tab("ewid") + " WHERE Str4 = 'F4'").toString()),
+              "1356.15");
+    EXPECT_NEAR(Value("dok", "Koszt", "R9").toDouble(), 103.66 + 1356.15, 1e-9);
+}
+
+TEST_P(SalesRegisterOpsTest, TheMarginListShowsAForintInvoiceInPlnForTheUnitsOfItsRate) {
+    struct Restore {
+        int decimals = PurchasePriceDecimals;
+        ~Restore() { PurchasePriceDecimals = decimals; }
+    } restore;
+    PurchasePriceDecimals = 4;  // the list reads the rates to these places
+    // 10 000 HUF at 1.0366 for 100 forints: 103.66 PLN, 53.66 over its 50.00 of costs.
+    Doc("M1", "RMA", "FM/1/2026", 10000, 0, "KoszVM", "50");
+    ASSERT_EQ(UpdateRowById("faktury", {{"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"przel", 100}},
+                            "M1"),
+              1);
+    auto list = std::make_unique<TFfakturyMar>();
+    list->DTod->setDate(QDate(2026, 1, 1));
+    list->DTDo->setDate(QDate(2026, 12, 31));
+    list->BuildFilter();
+    ASSERT_TRUE(list->LocateDocument("M1"));
+    const int row = list->CurrentRow();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(S(list->Model->data(list->Model->index(row, list->Model->ColumnOfField("Wart")))
+                    .toString()),
+              "103,66");
+    EXPECT_EQ(S(list->Model->data(list->Model->index(row, list->Model->ColumnOfField("N3")))
+                    .toString()),
+              "53,66");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesRegisterOpsTest, test::AllEngines(), test::EngineNamer());

@@ -55,8 +55,8 @@ TEST(ConsignmentPrices, TheRuleOfTheTwoPricesAndTheCommission) {
         EXPECT_DOUBLE_EQ(p.sale, c.sale) << c.name;
         EXPECT_DOUBLE_EQ(p.purchase, c.purchase) << c.name;
     }
-    const TConsignmentTerms t{"12.5", "3", "90", "30", "2", "10"};
-    const TConsignmentTerms back = ReadConsignmentTerms(MakeConsignmentTerms(t));
+    const TConsignmentItemTerms t{"12.5", "3", "90", "30", "2", "10"};
+    const TConsignmentItemTerms back = ReadConsignmentTerms(MakeConsignmentTerms(t));
     EXPECT_EQ(S(back.commission), "12.5");
     EXPECT_EQ(S(back.markdownPercent), "10");
     EXPECT_EQ(S(ConsignmentStateText(4)), "wycofana");

@@ -54,6 +54,9 @@ TEST(LinePickerRules, KindsSearchDigitsCurrencyAndStockTexts) {
     EXPECT_DOUBLE_EQ(InDocumentCurrency(40, "EUR", "EUR", 4), 10);
     EXPECT_DOUBLE_EQ(InDocumentCurrency(40, "", "EUR", 4), 40);
     EXPECT_DOUBLE_EQ(InDocumentCurrency(40, "EUR", "EUR", 0), 40);
+    // A rate quoted for 100 forints: 103.66 at 1.0366 for 100 is 10 000 HUF; none counts 1.
+    EXPECT_DOUBLE_EQ(InDocumentCurrency(103.66, "HUF", "HUF", 1.0366, 100), 10000);
+    EXPECT_DOUBLE_EQ(InDocumentCurrency(43.21, "EUR", "EUR", 4.321, 0), 10);
     EXPECT_EQ(S(FreeStockText(5, 2, "T")), "(3)");
     EXPECT_EQ(S(FreeStockText(5, 0, "T")), "5");
     EXPECT_EQ(S(FreeStockText(5, 2, "U")), "0");

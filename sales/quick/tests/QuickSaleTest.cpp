@@ -476,6 +476,30 @@ TEST_P(QuickSaleTest, SaveChecksInTheirOrder) {
     EXPECT_FALSE(CheckQuickSave(checks("VAT", "5260250274")).ok);
     EXPECT_EQ(S(TestUi().LastNotice()),
               "Dokument z nr FV/1/" + today.toString("yyyy").toStdString() + " jest już zapisany");
+    // A cancelled document keeps its number; a draft holds none.
+    struct Held {
+        const char* id;
+        int nr;
+        const char* akt;
+        const char* anul;
+        bool ok;
+    } held[] = {{"F.CAN", 2, "N", "T", false}, {"F.DRAFT", 3, "$", "T", true}};
+    for (const Held& h : held) {
+        SCOPED_TRACE(h.id);
+        ASSERT_EQ(InsertRow("faktury", {{"ID", QString(h.id)}, {"Typ", QString("VAT")},
+                                        {"Rej", QString("FV")}, {"Nr", h.nr},
+                                        {"Rok", today.toString("yyyy")}, {"Mc", today.toString("MM")},
+                                        {"Dwy", today.toString("yyyyMMdd")}, {"Akt", QString(h.akt)},
+                                        {"Anul", QString(h.anul)}, {"Wers", 2}}),
+                  1);
+        TQuickSaveChecks c = checks("VAT", "5260250274");
+        c.typedNr = c.nextNr = h.nr;
+        TestUi().Reset();
+        EXPECT_EQ(CheckQuickSave(c).ok, h.ok);
+        EXPECT_EQ(S(TestUi().LastNotice()),
+                  h.ok ? std::string() : "Dokument z nr FV/" + std::to_string(h.nr) + "/" +
+                                             today.toString("yyyy").toStdString() + " jest już zapisany");
+    }
 }
 
 TEST_P(QuickSaleTest, NextAutomaticCodeOfExactlyTheLength) {

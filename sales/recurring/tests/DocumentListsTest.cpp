@@ -49,9 +49,16 @@ TEST(DocumentListValues, ProfitabilityAndThePlnValue) {
     EXPECT_EQ(ProfitabilityText(0, 10, 1), "0%");
     EXPECT_EQ(ProfitabilityText(8, 10, 0), "25%");  // a rate of 0 counts as 1
     EXPECT_EQ(ProfitabilityText(10, 5, 3), "50%");
+    // A line in forints at 1.04 for 100: 10 000 HUF is 104 PLN over a cost of 80; none counts 1.
+    EXPECT_EQ(ProfitabilityText(80, 10000, 1.0366, 100), "30%");
+    EXPECT_EQ(ProfitabilityText(8, 10, 0, 0), "25%");
     EXPECT_DOUBLE_EQ(ExportPlnValue(100, 0), 0);
     EXPECT_DOUBLE_EQ(ExportPlnValue(1000, 4.3215), 4321.5);  // the invoice's own rate
     EXPECT_DOUBLE_EQ(ExportPlnValue(100.004, 4.3215), 432.15);
+    // Quoted for 100 forints; a row without its units reads as one unit.
+    EXPECT_DOUBLE_EQ(ExportPlnValue(10000, 1.0366, 100), 103.66);
+    EXPECT_DOUBLE_EQ(ExportPlnValue(1000, 4.3215, 0), 4321.5);
+    EXPECT_DOUBLE_EQ(ExportPlnValue(10000, 0, 100), 0);
 }
 
 class DocumentListsTest : public test::EngineTest {
@@ -165,12 +172,17 @@ TEST_P(DocumentListsTest, ListsSelectTheirKindsStatesAndClients) {
 
 TEST_P(DocumentListsTest, ProformaBecomesAReservationWithStockOnlyWhereItIsKept) {
     AddDoc("faktury", "P1", "PRO", "ALFA");
+    // In forints at 1.0366 for 100: the reservation keeps the units of the rate.
+    ASSERT_EQ(UpdateRowById("faktury", {{"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"Przel", 100}},
+                            "P1"),
+              1);
     AddLine("S1", "P1", "A", 2);
     AddLine("S2", "P1", "A", 5, "T");  // cancelled: not copied
     const QDate day(2025, 3, 12);
     TReservationResult r = ConvertProformaToReservation("P1", day);
     ASSERT_TRUE(r.ok) << S(r.error);
     EXPECT_EQ(QueryValue("SELECT Nr FROM " + Tab("dok") + " WHERE ID = ?", {r.id}).toInt(), 1);
+    EXPECT_EQ(QueryValue("SELECT Przel FROM " + Tab("dok") + " WHERE ID = ?", {r.id}).toInt(), 100);
     EXPECT_EQ(S(QueryValue("SELECT RejPRO FROM " + Tab("dok") + " WHERE ID = ?", {r.id})
                     .toString()),
               "PRO/P1");
@@ -223,6 +235,22 @@ TEST_P(DocumentListsTest, DeletingAReservationGivesBackOnlyTheStockItTook) {
     AddLine("L4", "B2", "A", 3, "N", "BUF");
     ASSERT_TRUE(DeleteReservation("B2", "BUF/B2"));
     EXPECT_DOUBLE_EQ(Stock(), 12);
+}
+
+TEST_P(DocumentListsTest, DeletingAnExportInvoiceGivesBackItsStockAndAProformaNone) {
+    AddDoc("faktury", "E1", "EXP", "ALFA");
+    AddLine("L1", "E1", "A", 2, "N", "EXP");
+    AddLine("L2", "E1", "A", 5, "T", "EXP");  // cancelled: took nothing now
+    AddDoc("faktury", "P1", "PRO", "ALFA");
+    AddLine("L3", "P1", "A", 4);
+    const double before = Stock();
+    test::ExpectAtomicAtEveryStatement(
+        [&] { return test::SaveOutcome{DeleteSalesDocument("E1"), LastExecError}; },
+        {"spec", "faktury", "towary"});
+    EXPECT_DOUBLE_EQ(Stock(), before + 2);
+    ASSERT_TRUE(DeleteSalesDocument("P1")) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(Stock(), before + 2);
+    EXPECT_EQ(Count("faktury", "ID IN ('E1', 'P1')"), 0);
 }
 
 TEST_P(DocumentListsTest, ListOperationsAskForTheirRights) {

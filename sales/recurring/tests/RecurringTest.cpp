@@ -407,6 +407,13 @@ TEST_P(RecurringDbTest, GroupsMissingClientsAndTheRegisterCheck) {
               S("W rejestrze FV jest już Faktura z datą póżniejszą niż podana\n\nFV/9/2024 "
                 "wystawiono " + StoredDateToLongText("20240305")));
     EXPECT_TRUE(RegisterCheckText("FV", D("20240305"), true).isEmpty());
+
+    // The cancelled FV 9 keeps its number: a run of its day numbers on from it.
+    TRecurringHeader h4 = Define("FC4", {"A1"}, {{1, 10, "23%", "A"}}, "N", 0, "20240305");
+    r = IssueRecurringInvoices(Batch(h4));
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(r.firstNr, "10");
+    EXPECT_EQ(Count("faktury", "Rej = 'FV' AND Nr = 9"), 1);
 }
 
 // A run broken at every statement of one invoice in the middle of a batch leaves the invoices
