@@ -113,12 +113,15 @@ class PlanCheckTest : public test::EngineTest {
         EngineTest::TearDown();
     }
 
-    // A firm as it is after a while: 600 goods, 200 clients, 400 sales documents with 10 lines
-    // each (no receipt, goods-issue or purchase link), 100 warehouse documents, 200 payments.
+    // A firm as it is after a few years: 6000 goods, 200 clients, 400 sales documents over seven
+    // years with 10 lines each (no receipt, goods-issue or purchase link), 100 warehouse documents,
+    // 200 payments. The server reads a small table whole rather than through an index, so the
+    // goods are as many as its planner takes for a firm's, and the register's year is a part of
+    // the documents as in a firm that has worked for years.
     void Fill() {
         Transaction tx;
         ASSERT_TRUE(tx.Started());
-        for (int g = 0; g < 600; ++g)
+        for (int g = 0; g < 6000; ++g)
             ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.%1").arg(g)}, {"Kod", Code(g)}, {"Mag", "1"},
                                            {"Nazw", QString("Towar %1").arg(g, 4, 10, QChar('0'))},
                                            {"TU", g % 10 == 0 ? "U" : "T"}, {"JM", "szt"}, {"NVat", "23%"},
@@ -136,10 +139,11 @@ class PlanCheckTest : public test::EngineTest {
         for (int d = 0; d < 400; ++d) {
             const QString id = QString("F.%1").arg(d);
             const QString month = QString("%1").arg(1 + d % 12, 2, 10, QChar('0'));
+            const QString year = QString::number(2020 + d % 7);
             ASSERT_EQ(InsertRow("faktury", {{"ID", id}, {"Typ", "VAT"}, {"Rej", "FV"}, {"Nr", d + 1},
-                                            {"Rok", "2026"}, {"Mc", month},
-                                            {"NrR", QString("FV/%1/2026").arg(d + 1)},
-                                            {"DWy", "2026" + month + "10"}, {"Tpl", "2026" + month + "20"},
+                                            {"Rok", year}, {"Mc", month},
+                                            {"NrR", QString("FV/%1/%2").arg(d + 1).arg(year)},
+                                            {"DWy", year + month + "10"}, {"Tpl", year + month + "20"},
                                             {"Wart", 123.0}, {"Zap", 0.0},
                                             {"Alias", QString("KLIENT%1").arg(d % 200)},
                                             {"IDk", QString("K.%1").arg(d % 200)}, {"UZ", "admin"},
@@ -150,7 +154,7 @@ class PlanCheckTest : public test::EngineTest {
                 ASSERT_EQ(InsertRow("spec", {{"ID", QString("S.%1.%2").arg(d).arg(l)}, {"IDf", id},
                                              {"Kod", Code((d * 10 + l) % 600)}, {"Mag", "1"}, {"il", 1.0},
                                              {"CN", 10.0}, {"CB", 12.3}, {"Typ", "VAT"}, {"PR", "R"},
-                                             {"Poz", l + 1}, {"Data", "2026" + month + "10"},
+                                             {"Poz", l + 1}, {"Data", year + month + "10"},
                                              {"UZ", "admin"}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
                           1)
                     << S(LastExecError);
@@ -256,7 +260,7 @@ class PlanCheckTest : public test::EngineTest {
             list->DTod->setDate(QDate(2026, 1, 1));
             list->DTdo->setDate(QDate(2026, 12, 31));
             list->BuildFilter();
-            EXPECT_TRUE(list->LocateDocument("F.5"));
+            EXPECT_TRUE(list->LocateDocument("F.6"));
         }
         {
             auto* w = EnsureForm<TFtowar>();
