@@ -26,6 +26,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Ui.h"
+#include "core/forms/SqlRowModel.h"
 #include "goods/GoodsListQuery.h"
 #include "goods/Register.h"
 #include "goods/TFtowar.h"
@@ -178,30 +179,37 @@ void BM_ClickGoodsIssue20LinesThenSave(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickGoodsIssue20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Per line: the card, its stock, the line, the header's totals over the lines, one commit; then the
-// save: the register's top number, the header and the lines made saved, one commit.
+// Per line: the card, its stock, the line, the lines read back for the header's totals, the
+// header, one commit; then the save: the register lock, its top number and the neighbours' check,
+// the header's stored date, the header and the lines made saved, one commit.
 void BM_BareGoodsIssue20LinesThenSave(benchmark::State& st) {
     ClickFirm& f = Firm();
     QSqlDatabase db = DM1->Db();
-    QSqlQuery card(db), post(db), line(db), totals(db), header(db), top(db), saveHeader(db),
-        saveLines(db), newHeader(db);
-    for (QSqlQuery* q : {&card, &totals, &top}) q->setForwardOnly(true);
+    QSqlQuery card(db), post(db), line(db), totals(db), header(db), lock(db), top(db), highest(db),
+        saveHeader(db), stored(db), saveLines(db), newHeader(db);
+    for (QSqlQuery* q : {&card, &totals, &top, &highest, &stored}) q->setForwardOnly(true);
+    stored.prepare("SELECT Dwy FROM firmadok WHERE ID = ?");
     newHeader.prepare("INSERT INTO firmadok (ID, Typ, Rej, Alias, BankS, UZ, Akt, Anul, Wers) "
                       "VALUES (?, 'WZ', 'WZ', 'KLIENT1', '1', 'bench', '$', 'N', 0)");
-    card.prepare("SELECT ID, STAN, RO, TU FROM firmatowary WHERE Mag = ? AND Kod = ?");
-    post.prepare("UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) - ?, "
-                 "Akt = 'T' WHERE ID = ?");
+    card.prepare("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
+    post.prepare("UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
+                 "OstR = ?, Akt = ? WHERE ID = ?");
     line.prepare("INSERT INTO firmaspec (ID, IDwz, Typ, PR, TU, Kod, Nazw, Mag, il, Cz, CN, CB, "
                  "Akt, Anul, Wers, UZ) VALUES (?, ?, 'WZ', 'R', 'T', ?, 'Towar', '1', 1, 5, 10, "
                  "12.3, '$', 'N', 0, 'bench')");
-    totals.prepare("SELECT il, Cz, CN FROM firmaspec WHERE IDwz >= ? AND IDwz <= ? AND Typ = 'WZ' "
-                   "AND Anul <> 'T'");
-    header.prepare("UPDATE firmadok SET Wart = ?, Il = ? WHERE ID = ?");
-    top.prepare("SELECT MAX(Nr) FROM firmadok WHERE Rej = 'WZ' AND Rok = ? AND Akt <> '$' AND "
-                "Anul <> 'T'");
-    saveHeader.prepare("UPDATE firmadok SET Nr = ?, NrR = ?, Rok = ?, Akt = 'T' WHERE ID = ?");
-    saveLines.prepare("UPDATE firmaspec SET Akt = 'T', NrR = ?, Alias = 'KLIENT1' WHERE IDwz >= ? "
-                      "AND IDwz <= ? AND Typ = 'WZ'");
+    totals.prepare("SELECT * FROM firmaspec WHERE IDwz >= ? AND IDwz <= ? AND Typ = ? AND Anul <> ? "
+                   "ORDER BY ID");
+    header.prepare("UPDATE firmadok SET Wart = ?, Koszt = ? WHERE ID = ?");
+    lock.prepare("UPDATE firmadefs SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?");
+    // A cancelled document keeps its number: the register's top counts it.
+    top.prepare("SELECT Nr FROM firmadok WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
+                "Nr DESC LIMIT 1");
+    highest.prepare("SELECT MAX(Nr) FROM firmadok WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ?");
+    saveHeader.prepare("UPDATE firmadok SET Nr = ?, NrR = ?, Rok = ?, Mc = ?, Akt = 'T' WHERE ID = ?");
+    saveLines.prepare("UPDATE firmaspec SET Akt = ?, Alias = ?, NrR = ?, Data = ? WHERE IDwz >= ? "
+                      "AND IDwz <= ? AND Typ = ?");
+    InsertRow("defs", {{"ID", QString("NRLOCK.bareWZ")}, {"Pole", QString("NRLOCK")}, {"N2", 0},
+                       {"Akt", QString("N")}, {"Anul", QString("T")}, {"Wers", 0}});
     static int n = 0;
     for (auto _ : st) {
         const QString id = QString("BBWZ.%1").arg(++n);
@@ -209,42 +217,57 @@ void BM_BareGoodsIssue20LinesThenSave(benchmark::State& st) {
         newHeader.addBindValue(id);
         newHeader.exec();
         db.commit();
+        QStringList cards;
         for (int i = 0; i < 20; ++i) {
             db.transaction();
-            card.addBindValue(QString("1"));
             card.addBindValue(Code(GoodsNumber(n * 20 + i + 7, f.Scale().goods)));
+            card.addBindValue(QString("T"));
             card.exec();
             card.next();
-            const QString cardId = card.value(0).toString();
+            cards << card.value(0).toString();
             card.finish();
-            post.addBindValue(1.0);
-            post.addBindValue(1.0);
-            post.addBindValue(cardId);
+            for (const QVariant& v : QVariantList{1.0, -1.0, 0.0, QString("T"), cards.last()})
+                post.addBindValue(v);
             post.exec();
             line.addBindValue(QString("%1.%2").arg(id).arg(i));
             line.addBindValue(id);
             line.addBindValue(Code(i));
             line.exec();
-            totals.addBindValue(id);
-            totals.addBindValue(id);
+            for (const QVariant& v : QVariantList{id, id, QString("WZ"), QString("T")})
+                totals.addBindValue(v);
             totals.exec();
-            double sum = 0;
-            while (totals.next()) sum += totals.value(2).toDouble();
+            double sum = 0, cost = 0;
+            while (totals.next()) {
+                sum += totals.value("CN").toDouble();
+                cost += totals.value("Cz").toDouble();
+            }
             header.addBindValue(sum);
-            header.addBindValue(i + 1);
+            header.addBindValue(cost);
             header.addBindValue(id);
             header.exec();
             db.commit();
         }
         db.transaction();
-        top.addBindValue(QString("2026"));
+        lock.addBindValue(QString("NRLOCK.bareWZ"));
+        lock.exec();
+        for (const QVariant& v : QVariantList{"WZ", "2026", "06", "$"}) top.addBindValue(v);
         top.exec();
         const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
         top.finish();
-        for (const QVariant& v : QVariantList{nr, QString("WZ/%1").arg(nr), "2026", id})
+        for (const QVariant& v : QVariantList{"WZ", "2026", "06", "$"}) highest.addBindValue(v);
+        highest.exec();
+        highest.next();
+        highest.finish();
+        for (const QVariant& v : QVariantList{nr, QString("WZ/%1").arg(nr), "2026", "06", id})
             saveHeader.addBindValue(v);
         saveHeader.exec();
-        for (const QVariant& v : QVariantList{QString("WZ/%1").arg(nr), id, id})
+        stored.addBindValue(id);
+        stored.exec();
+        stored.next();
+        stored.finish();
+        for (const QVariant& v : QVariantList{QString("T"), QString("KLIENT1"),
+                                              QString("WZ/%1").arg(nr), QString("20260615"), id, id,
+                                              QString("WZ")})
             saveLines.addBindValue(v);
         saveLines.exec();
         db.commit();
@@ -271,14 +294,24 @@ void BM_ClickSalesRegisterOpen(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickSalesRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-QString RegisterPage() {
-    return "SELECT * FROM firmafaktury WHERE Anul <> 'T' AND DWy >= '20260101' AND DWy <= "
-           "'20261231' ORDER BY DWy DESC, NrR DESC LIMIT 200";
-}
+// The register's statements as the program runs them: the registers' drop-down, the year's first
+// page, the caption's count (capped), the current document's lines.
+const char* kRegisters = "SELECT DISTINCT Rej FROM firmafaktury WHERE Anul <> ? ORDER BY Rej";
+const char* kRegisterPage =
+    "SELECT * FROM firmafaktury WHERE Anul <> ? AND DWy >= ? AND DWy <= ? ORDER BY DWy DESC, Rej, "
+    "Nr DESC, ID LIMIT ? OFFSET ?";
+const char* kRegisterCount =
+    "SELECT COUNT(*) FROM (SELECT * FROM firmafaktury WHERE Anul <> ? AND DWy >= ? AND DWy <= ? "
+    "LIMIT ? OFFSET ?) cnt";
 const char* kLinesOf =
-    "SELECT * FROM (SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> 'T' UNION ALL SELECT * FROM "
-    "firmaspec WHERE IDpar >= ? AND IDpar <= ? AND (IDf IS NULL OR IDf <> ?) AND Anul <> 'T') l "
-    "ORDER BY ID LIMIT 200";
+    "SELECT * FROM (SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> ? UNION ALL SELECT * FROM "
+    "firmaspec WHERE IDpar >= ? AND IDpar <= ? AND (IDf IS NULL OR IDf <> ?) AND Anul <> ?) l "
+    "ORDER BY ID LIMIT ? OFFSET ?";
+
+void Bind(QSqlQuery& q, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+}
+QVariantList LinesParams(const QString& id) { return {id, "T", id, id, id, "T", 200, 0}; }
 
 int ReadAll(QSqlQuery& q) {
     int n = 0;
@@ -293,19 +326,27 @@ int ReadAll(QSqlQuery& q) {
 
 void BM_BareSalesRegisterOpen(benchmark::State& st) {
     Firm();
-    QSqlQuery page(DM1->Db()), lines(DM1->Db());
-    page.setForwardOnly(true);
-    lines.setForwardOnly(true);
-    page.prepare(RegisterPage());
+    QSqlQuery registers(DM1->Db()), page(DM1->Db()), count(DM1->Db()), lines(DM1->Db());
+    for (QSqlQuery* q : {&registers, &page, &count, &lines}) q->setForwardOnly(true);
+    registers.prepare(kRegisters);
+    page.prepare(kRegisterPage);
+    count.prepare(kRegisterCount);
     lines.prepare(kLinesOf);
     for (auto _ : st) {
+        Bind(registers, {"T"});
+        registers.exec();
+        ReadAll(registers);
+        Bind(page, {"T", "20260101", "20261231", 200, 0});
         page.exec();
         QString first;
         if (page.next()) first = page.value("ID").toString();
         ReadAll(page);
-        for (int i = 0; i < 4; ++i) lines.bindValue(i, first);
+        Bind(lines, LinesParams(first));
         lines.exec();
-        benchmark::DoNotOptimize(ReadAll(lines));
+        ReadAll(lines);
+        Bind(count, {"T", "20260101", "20261231", int(CaptionCountCap) + 1, 0});
+        count.exec();
+        benchmark::DoNotOptimize(ReadAll(count));
     }
 }
 BENCHMARK(BM_BareSalesRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -340,7 +381,7 @@ void BM_BareSalesRegisterCursorDown(benchmark::State& st) {
     int d = 0;
     for (auto _ : st) {
         const QString id = QString("F.%1").arg(d++ % 1000);
-        for (int i = 0; i < 4; ++i) lines.bindValue(i, id);
+        Bind(lines, LinesParams(id));
         lines.exec();
         benchmark::DoNotOptimize(ReadAll(lines));
     }
@@ -349,8 +390,11 @@ BENCHMARK(BM_BareSalesRegisterCursorDown)->Unit(benchmark::kMillisecond)->UseRea
 
 // ---- the goods register ----------------------------------------------------------------------
 
+// The register with its name page locating the typed name (the search mode of the page set so),
+// where far rows are found.
 TFtowar* GoodsRegister() {
     Firm();
+    dane->SetUserSettingOverride("SZ", "11113222");
     auto* w = EnsureForm<TFtowar>();
     if (!w->isVisible()) {
         w->show();
@@ -412,13 +456,22 @@ void BM_BareGoodsRegisterKeystroke(benchmark::State& st) {
 }
 BENCHMARK(BM_BareGoodsRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Names of far rows of the name page: cards whose number starts as 4712, 3917, 4488 and 2999 do
+// on the full firm's 50,000.
+QStringList FarNames(int goods) {
+    QStringList out;
+    for (const int n : {4712, 3917, 4488, 2999})
+        out << "Towar " + QString::number(qint64(n) * goods / 50000);
+    return out;
+}
+
 // A far row located by its name (Enter in the search box), warm, and right after another
 // workstation committed a stock change (its time is not the click's).
 void FarLocate(benchmark::State& st, bool afterOtherStation) {
     TFtowar* w = GoodsRegister();
     QSqlQuery other(Firm().OtherStation());
     other.prepare("UPDATE firmatowary SET STAN = COALESCE(STAN, 0) + 0 WHERE ID = ?");
-    const QStringList far = {"Towar 4712", "Towar 3917", "Towar 4488", "Towar 2999"};
+    const QStringList far = FarNames(Firm().Scale().goods);
     int n = 0;
     for (auto _ : st) {
         if (afterOtherStation) {
@@ -452,10 +505,10 @@ void BM_BareGoodsRegisterFarLocate(benchmark::State& st) {
     before.prepare("SELECT COUNT(*) FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? AND Nazw < ?");
     page.prepare("SELECT * FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? ORDER BY Nazw, ID "
                  "LIMIT 200");
-    const QStringList far = {"TOWAR 4712", "TOWAR 3917", "TOWAR 4488", "TOWAR 2999"};
+    const QStringList far = FarNames(Firm().Scale().goods);
     int n = 0;
     for (auto _ : st) {
-        const QString prefix = far[n++ % far.size()];
+        const QString prefix = far[n++ % far.size()].toUpper();
         first.addBindValue(prefix);
         first.addBindValue(prefix + QChar(0xFFFF));
         first.exec();
@@ -477,7 +530,7 @@ BENCHMARK(BM_BareGoodsRegisterFarLocate)->Unit(benchmark::kMillisecond)->UseReal
 // the first page, the row found again and its page read, the paint.
 void BM_ClickGoodsRegisterRefreshAtFarRow(benchmark::State& st) {
     TFtowar* w = GoodsRegister();
-    w->Esz->setText("Towar 4712");
+    w->Esz->setText(FarNames(Firm().Scale().goods).first());
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w->Esz, &enter);
     w->Esz->clear();
@@ -524,11 +577,12 @@ void BM_BareOpenNewSalesDocument(benchmark::State& st) {
     QSqlQuery heads(db), lines(db), buyer(db), top(db), add(db), drop(db);
     for (QSqlQuery* q : {&heads, &lines, &buyer, &top}) q->setForwardOnly(true);
     heads.prepare("SELECT ID, NrR FROM firmafaktury WHERE UZ = ? AND Akt >= ? AND Akt <= ?");
-    lines.prepare("SELECT ID, Kod, Mag, Typ, PR, il, KA FROM firmaspec WHERE UZ = ? AND Akt >= ? "
-                  "AND Akt <= ?");
+    lines.prepare("SELECT ID, Kod, Mag, Typ, PR, il, ilzr, KA FROM firmaspec WHERE UZ = ? AND "
+                  "Akt >= ? AND Akt <= ?");
     buyer.prepare("SELECT * FROM firmaklienci WHERE ID = ?");
-    top.prepare("SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> '$' "
-                "AND Anul <> 'T' ORDER BY Nr DESC LIMIT 1");
+    // A cancelled document keeps its number: the register's top counts it.
+    top.prepare("SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? "
+                "ORDER BY Nr DESC LIMIT 1");
     add.prepare("INSERT INTO firmafaktury (ID, Typ, Akt, Anul, Wers, UZ) VALUES (?, 'VAT', '$', "
                 "'T', 0, 'bench')");
     drop.prepare("DELETE FROM firmafaktury WHERE ID = ?");
@@ -543,7 +597,7 @@ void BM_BareOpenNewSalesDocument(benchmark::State& st) {
         buyer.exec();
         ReadAll(buyer);
         for (const QVariant& v :
-             QVariantList{"FV", today.toString("yyyy"), today.toString("MM")})
+             QVariantList{"FV", today.toString("yyyy"), today.toString("MM"), "$"})
             top.addBindValue(v);
         top.exec();
         ReadAll(top);

@@ -117,14 +117,14 @@ void BM_BareOpenNewDocument(benchmark::State& st) {
     for (auto _ : st) {
         run("SELECT ID, NrR FROM firmafaktury WHERE UZ = ? AND Akt >= ? AND Akt <= ?",
             {"bench", "$", "$"});
-        run("SELECT ID, Kod, Mag, Typ, PR, il, KA FROM firmaspec WHERE UZ = ? AND Akt >= ? AND "
-            "Akt <= ?",
+        run("SELECT ID, Kod, Mag, Typ, PR, il, ilzr, KA FROM firmaspec WHERE UZ = ? AND Akt >= ? "
+            "AND Akt <= ?",
             {"bench", "$", "$"});
         run("SELECT * FROM firmaklienci WHERE ID = ?", {"K.0"});
-        run("SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? AND "
-            "Anul <> ? ORDER BY Nr DESC LIMIT 1",
-            {"FV", QDate::currentDate().toString("yyyy"), QDate::currentDate().toString("MM"), "$",
-             "T"});
+        // A cancelled document keeps its number: the register's top counts it.
+        run("SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
+            "Nr DESC LIMIT 1",
+            {"FV", QDate::currentDate().toString("yyyy"), QDate::currentDate().toString("MM"), "$"});
         run("INSERT INTO firmafaktury (ID, Typ, Akt, Anul, Wers, UZ) VALUES (?, ?, ?, ?, ?, ?)",
             {"BARE", "VAT", "$", "T", 0, "bench"});
         run("DELETE FROM firmafaktury WHERE ID = ?", {"BARE"});

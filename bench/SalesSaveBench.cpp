@@ -178,9 +178,10 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
         client(db), pay(db), alloc(db), add(db), paid(db);
     for (QSqlQuery* q : {&top, &card, &regs, &ptop, &report, &client}) q->setForwardOnly(true);
     lock.prepare("UPDATE firmadefs SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?");
+    // A cancelled document keeps its number: the register's top counts it.
     top.prepare(
-        "SELECT MAX(Nr) FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> '$' "
-        "AND Anul <> 'T'");
+        "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
+        "Nr DESC LIMIT 1");
     header.prepare(
         "UPDATE firmafaktury SET Rej = ?, Nr = ?, Rok = ?, Mc = ?, NrR = ?, Alias = ?, NIP = ?, "
         "Nazw = ?, Dwy = ?, Dsp = ?, Tpl = ?, Fp = ?, WSK = ?, N2 = ?, V2 = ?, Wart = ?, Zap = ?, "
@@ -190,11 +191,11 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
         "Anul <> 'T'");
     card.prepare("SELECT NIP, OsU, notk FROM firmaklienci WHERE ID = ?");
     regs.prepare(
-        "SELECT Nazw, Nazw2, Nazw3, Pole2 FROM firmadefs WHERE Pole = 'RF' AND "
-        "(Anul <> 'T' OR Anul IS NULL)");
+        "SELECT Nazw, Nazw2, Nazw3, Pole2 FROM firmadefs WHERE Pole = ? AND (Anul <> ? OR Anul "
+        "IS NULL) ORDER BY N1 DESC, Nazw");
     ptop.prepare(
-        "SELECT Nr FROM firmaplatn WHERE Rej = ? AND Rok = ? AND Anul <> 'T' ORDER BY Nr "
-        "DESC LIMIT 1");
+        "SELECT Nr FROM firmaplatn WHERE Rej = ? AND Rok = ? AND Akt <> ? ORDER BY Nr DESC "
+        "LIMIT 1");
     report.prepare(
         "SELECT ID, NrR FROM firmarapkb WHERE KB = 'K' AND Data <= ? AND DataK >= ? AND "
         "Anul <> 'T' ORDER BY Data DESC LIMIT 1");
@@ -220,15 +221,18 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
                        {"Anul", QString("T")},
                        {"Wers", 0}});
     static int n = 0;  // the benchmark runs this function more than once
-    QSqlQuery poz(db), line(db), stockCard(db), stock(db), there(db), draftHeader(db);
+    QSqlQuery poz(db), line(db), stockCard(db), stock(db), there(db), draftHeader(db), relaxed(db),
+        full(db);
+    relaxed.prepare("PRAGMA synchronous=NORMAL");
+    full.prepare("PRAGMA synchronous=FULL");
     for (QSqlQuery* q : {&poz, &stockCard, &there}) q->setForwardOnly(true);
     poz.prepare("SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?");
     line.prepare("INSERT INTO firmaspec (ID, IDf, Poz, Typ, Kod, Nazw, il, CN, CB, VAT, NVat, Mag, "
                  "TU, KA, UZ, Akt, Anul, Wers) VALUES (?, ?, ?, 'VAT', ?, 'Towar', 1, 10, 12.3, 23, "
                  "'23', '1', 'T', '3', 'bench', '$', 'N', 0)");
-    stockCard.prepare("SELECT ID, STAN, RO, TU FROM firmatowary WHERE Mag = ? AND Kod = ?");
-    stock.prepare("UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) - ?, "
-                  "Akt = 'T' WHERE ID = ?");
+    stockCard.prepare("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
+    stock.prepare("UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
+                  "OstR = ?, Akt = ? WHERE ID = ?");
     there.prepare("SELECT COUNT(*) FROM firmafaktury WHERE ID = ?");
     draftHeader.prepare("UPDATE firmafaktury SET Alias = ?, IDk = ?, N2 = ?, V2 = ?, Wart = ?, "
                         "Zap = ? WHERE ID = ?");
@@ -240,6 +244,8 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
         for (int i = 0; i < kLines; ++i) {
             int g = int(rnd() % f.scale().goods);
             if (g % 10 == 0) ++g;
+            // A draft's commit need not wait for the disk: the program's setting around it.
+            relaxed.exec();
             db.transaction();
             poz.addBindValue(h.ID);
             poz.exec();
@@ -249,13 +255,14 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
                                                   QString("%1").arg(g + 1, 6, 10, QChar('0'))})
                 line.addBindValue(v);
             line.exec();
-            stockCard.addBindValue(QString("1"));
             stockCard.addBindValue(QString("%1").arg(g + 1, 6, 10, QChar('0')));
+            stockCard.addBindValue(QString("T"));
             stockCard.exec();
             stockCard.next();
             const QString cardId = stockCard.value(0).toString();
             stockCard.finish();
-            for (const QVariant& v : QVariantList{1.0, 1.0, cardId}) stock.addBindValue(v);
+            for (const QVariant& v : QVariantList{1.0, -1.0, 0.0, QString("T"), cardId})
+                stock.addBindValue(v);
             stock.exec();
             there.addBindValue(h.ID);
             there.exec();
@@ -266,11 +273,17 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
                 draftHeader.addBindValue(v);
             draftHeader.exec();
             db.commit();
+            full.exec();
         }
+        // Zapisz: the number the checks compare, then the save.
+        for (const QVariant& v : QVariantList{"FB", "2026", "06", "$"}) top.addBindValue(v);
+        top.exec();
+        benchmark::DoNotOptimize(top.next());
+        top.finish();
         db.transaction();
         lock.addBindValue(QString("NRLOCK.bare"));
         lock.exec();
-        for (const QVariant& v : QVariantList{"FB", "2026", "06"}) top.addBindValue(v);
+        for (const QVariant& v : QVariantList{"FB", "2026", "06", "$"}) top.addBindValue(v);
         top.exec();
         const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
         top.finish();
@@ -286,11 +299,14 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
         card.exec();
         card.next();
         card.finish();
+        regs.addBindValue(QString("RF"));
+        regs.addBindValue(QString("T"));
         regs.exec();
         while (regs.next()) {
         }
         ptop.addBindValue(QString("KP"));
         ptop.addBindValue(QString("2026"));
+        ptop.addBindValue(QString("$"));
         ptop.exec();
         const int pnr = ptop.next() ? ptop.value(0).toInt() + 1 : 1;
         ptop.finish();
