@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include "core/ColumnBounds.h"
 #include "core/DbLocks.h"
 #include "core/DraftCommit.h"
 #include "core/Globals.h"
@@ -815,6 +816,16 @@ bool RefuseUnsafeNames(const QString& table, const Row& values, int tag) {
     if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
     return true;
 }
+
+// Refuses a row holding a value its column cannot keep (too long a text, a number out of range or
+// not finite), with the same message on every engine, before the engine sees it.
+bool RefuseOutOfBounds(const QString& table, const Row& values, int tag) {
+    const QString problem = RowValuesProblem(table, values);
+    if (problem.isEmpty()) return false;
+    LastExecError = problem;
+    if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
+    return true;
+}
 }  // namespace
 
 bool SetSessionFirmPrefix(const QString& alias) {
@@ -847,7 +858,7 @@ QString Tab(const QString& table) {
 int InsertRow(const QString& table, const Row& values, int tag) {
     QStringList cols, marks;
     QVariantList params;
-    if (RefuseUnsafeNames(table, values, tag)) return 0;
+    if (RefuseUnsafeNames(table, values, tag) || RefuseOutOfBounds(table, values, tag)) return 0;
     for (const auto& [c, v] : values) {
         cols << c;
         marks << "?";
@@ -863,7 +874,7 @@ int UpdateRows(const QString& table, const Row& values, const QString& where,
                const QVariantList& whereParams, int tag) {
     QStringList sets;
     QVariantList params;
-    if (RefuseUnsafeNames(table, values, tag)) return 0;
+    if (RefuseUnsafeNames(table, values, tag) || RefuseOutOfBounds(table, values, tag)) return 0;
     for (const auto& [c, v] : values) {
         sets << c + " = ?";
         params << v;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/ColumnBounds.h"
 #include "core/Globals.h"
 
 namespace trovela {
@@ -411,6 +412,9 @@ std::optional<double> ParseTypedNumber(const QString& text) {
                         (fraction.isEmpty() ? QStringLiteral("0") : fraction),
                     &value))
         return std::nullopt;
+    // Nothing beyond ±MaxStoredNumber (ColumnBounds.h) reads as a number: no column keeps more
+    // (a text of 21 nines would read as 1e21).
+    if (!std::isfinite(value) || value > MaxStoredNumber) return std::nullopt;
     return negative && value != 0.0 ? -value : value;
 }
 

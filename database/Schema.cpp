@@ -1,7 +1,10 @@
 #include "database/Schema.h"
+#include "database/SchemaColumnTypes.h"
 
 #include <QHash>
 #include <QRegularExpression>
+
+#include "core/ColumnBounds.h"
 
 namespace trovela {
 
@@ -57,7 +60,38 @@ QString Code4(const QString& s) {
     return out;
 }
 
+// The columns' types for the bounds checks of core, keyed "table.column" in lower case.
+std::optional<TColumnType> SchemaColumnType(const QString& table, const QString& column) {
+    static const QHash<QString, TColumnType> types = [] {
+        QHash<QString, TColumnType> h;
+        for (const TableDef& t : SchemaTables())
+            for (const ColumnDef& c : t.columns) {
+                TColumnType ct;
+                switch (c.type) {
+                    case ColType::Text: ct.kind = TColumnKind::Text; break;
+                    case ColType::Memo: ct.kind = TColumnKind::Memo; break;
+                    case ColType::Int: ct.kind = TColumnKind::Int; break;
+                    case ColType::Float: ct.kind = TColumnKind::Float; break;
+                }
+                ct.size = c.size;
+                h.insert(t.name.toLower() + u'.' + c.name.toLower(), ct);
+            }
+        return h;
+    }();
+    const auto it = types.constFind(table.toLower() + u'.' + column.toLower());
+    if (it == types.cend()) return std::nullopt;
+    return *it;
+}
+
+// Every program that links the schema checks the values of its saves against it.
+const bool kColumnTypesInstalled = [] {
+    SetColumnTypeLookup(&SchemaColumnType);
+    return true;
+}();
+
 }  // namespace
+
+bool SchemaColumnTypesInstalled() { return kColumnTypesInstalled && ColumnTypeOf("towary", "Nazw"); }
 
 const ColumnDef* TableDef::Column(const QString& column) const {
     for (const ColumnDef& c : columns)

@@ -1,5 +1,6 @@
 #include "goods/BulkPriceChange.h"
 
+#include "core/ColumnBounds.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Values.h"
@@ -55,6 +56,10 @@ QString PriceCardsSelect(const PriceListFilter& f, QVariantList* params) {
 BulkPriceResult ApplyBulkPriceChange(const BulkPriceRequest& req,
                                      const std::function<bool(int, int)>& progress) {
     BulkPriceResult r;
+    if (const QString problem = NumberProblem(req.value, "Wartość"); !problem.isEmpty()) {
+        r.error = problem;
+        return r;
+    }
     if (req.kind == PriceChangeKind::Margin && R2(req.value) >= 100) {
         r.error = MarginTooHighText;
         return r;
@@ -104,6 +109,13 @@ BulkPriceResult ApplyBulkPriceChange(const BulkPriceRequest& req,
                 p << price << GrossFromNet2(price, c.vat);
             }
         }
+        // A price no column keeps (a huge percent, a value that is no number) stops the change.
+        for (const QVariant& v : p)
+            if (const QString problem = NumberProblem(v.toDouble(), "Cena"); !problem.isEmpty()) {
+                tx.Rollback();
+                r.error = problem;
+                return r;
+            }
         p << c.id;
         if (!ExecSql(update, p)) {
             r.error = LastExecError;

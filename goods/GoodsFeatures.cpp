@@ -1,5 +1,6 @@
 #include "goods/GoodsFeatures.h"
 
+#include "core/ColumnBounds.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -34,7 +35,9 @@ QList<FeatureRow> LoadFeatureValues(const QString& name) {
 QList<FeatureRow> LoadFeatureTree() { return Read("Nr >= 0", {}, "DoID, Nr, ID"); }
 
 QString AddFeature(const QString& name) {
-    const QString n = VariantToStr(name);
+    const QString n = name;
+    // Checked before the look-up too: an engine may refuse to compare a text longer than the column.
+    if (QString p = ColumnValueProblem("opc", "Nopc", n); !p.isEmpty()) return p;
     const QVariant c = QueryValue("SELECT COUNT(*) FROM " + Tab("opc") +
                                       " WHERE COALESCE(Nopc, '') = ? AND COALESCE(Anul, '') <> 'T'",
                                   {n});
@@ -50,7 +53,7 @@ QString AddFeature(const QString& name) {
 }
 
 QString RenameFeature(const QString& oldName, const QString& newName) {
-    return Done(UpdateRows("opc", {{"Nopc", VariantToStr(newName)}, {"Akt", "T"}}, "Nopc = ?", {oldName}) == 1);
+    return Done(UpdateRows("opc", {{"Nopc", newName}, {"Akt", "T"}}, "Nopc = ?", {oldName}) == 1);
 }
 
 QString DeleteFeature(const QString& name) {
@@ -64,7 +67,7 @@ QString SaveFeatureValue(const QString& id, const QString& doId, const QString& 
                          const QString& value) {
     const QVariant found = QueryValue("SELECT ID FROM " + Tab("opc") + " WHERE ID = ?", {id});
     if (!found.isValid() && !LastExecError.isEmpty()) return LastExecError;
-    const Row values{{"Nr", nr <= 0 ? 1 : nr}, {"Nopc", VariantToStr(name)}, {"Nwar", VariantToStr(value)},
+    const Row values{{"Nr", nr <= 0 ? 1 : nr}, {"Nopc", name}, {"Nwar", value},
                      {"Kod", ""}, {"Akt", "T"}};
     if (found.isValid()) return Done(UpdateRowById("opc", values, id) == 1);
     Row all = values;

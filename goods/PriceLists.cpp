@@ -48,8 +48,8 @@ QString SavePriceListHeader(const PriceListHeader& h, bool isNew) {
     const std::optional<PriceListHeader> old = isNew ? std::nullopt : LoadPriceListHeader(h.id);
     const Row values{{"gr", DefaultPriceListOptions},
                      {"alias", h.alias},
-                     {"Kod", VariantToStr(h.name.left(50))},
-                     {"nazw", VariantToStr(h.description.left(249))},
+                     {"Kod", h.name.left(50)},
+                     {"nazw", h.description.left(249)},
                      {"NB", h.gross ? "B" : "N"},
                      {"nr", h.byName ? 1 : 0},
                      {"nvat", QDate::currentDate().toString("yyyyMMdd")},

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include "core/ColumnBounds.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -351,6 +352,15 @@ Row TFtowarAdd::StockColumns(bool newRow) const {
 void TFtowarAdd::BzapClick() {
     if (!CheckBeforeSave()) return;
     const QString code = Ekod->text().trimmed();
+    // Values the card's columns cannot keep are refused before anything is written.
+    {
+        Row probe = CardColumns();
+        probe << Col{"Kod", code} << StockColumns(OpenMode != "E");
+        if (const QString problem = RowValuesProblem("towary", probe); !problem.isEmpty()) {
+            ShowNotice(problem);
+            return;
+        }
+    }
     const QString mag = CBm->currentText().trimmed().isEmpty() ? QString("1")
                                                                : CBm->currentText().trimmed();
     const bool editing = OpenMode == "E";

@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include "core/CodePages.h"
+#include "core/ColumnBounds.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
@@ -30,6 +31,32 @@ bool ReadNumber(const QString& text, double def, double* out) {
     if (!v) return false;
     *out = *v;
     return true;
+}
+
+// What a row would write that its columns cannot keep: its texts on the line and on the goods
+// card, and the line's values (a quantity and a price each within bounds can still multiply
+// beyond them). "" when it fits.
+QString RowBoundsProblem(const TImportRow& r) {
+    const struct {
+        const char* table;
+        const char* column;
+        const QString& value;
+    } texts[] = {{"spec", "Kod", r.code},  {"towary", "Kod", r.code},     {"towary", "Nazw", r.name},
+                 {"spec", "Kat", r.catalogue}, {"towary", "Kat", r.catalogue}, {"spec", "JM", r.unit},
+                 {"towary", "JM", r.unit}, {"spec", "NVat", r.vatLabel}, {"towary", "NVat", r.vatLabel},
+                 {"spec", "Wal", r.currency}, {"towary", "Wal", r.currency}};
+    for (const auto& t : texts)
+        if (QString p = ColumnValueProblem(t.table, t.column, t.value); !p.isEmpty()) return p;
+    for (double price : {r.net, r.gross})
+        if (QString p = NumberProblem(RoundTo(3, r.quantity) * price, "Wartość"); !p.isEmpty()) return p;
+    return {};
+}
+
+// The row's complaint about a number field that does not read: beyond what a column keeps, or no
+// number at all.
+QString NumberComplaint(const QString& what, const QString& text) {
+    return what + " \"" + text + "\"" +
+           (IsNumberBeyondBounds(text) ? " jest poza zakresem" : " nie jest liczbą");
 }
 
 struct CardInfo {
@@ -157,7 +184,7 @@ TImportResult ReadSheetRows(const SheetTable& sheet, const TSheetMapping& m,
         for (int f = 0; f < ImpFieldCount; ++f) {
             const QString col = m.columns[f].trimmed();
             raw.v[f] = col.isEmpty() ? QString::fromUtf8(defaults[f])
-                                     : VariantToStr(sheet.Cell(r - 1, col));
+                                     : sheet.Cell(r - 1, col);
         }
         if (m.columns[ImpCurrency].trimmed().isEmpty()) raw.v[ImpCurrency] = DomesticCurrency;
         raw.v[ImpVatLabel] = raw.v[ImpVatLabel].trimmed();
@@ -192,11 +219,11 @@ TImportResult ReadSheetRows(const SheetTable& sheet, const TSheetMapping& m,
         const QString prefix = "Wiersz " + QString::number(raw.r) + ": ";
         double q = 0, net = 0, gross = 0;
         if (!ReadNumber(raw.v[ImpQuantity], 0, &q))
-            res.errors << prefix + "ilość \"" + raw.v[ImpQuantity] + "\" nie jest liczbą";
+            res.errors << prefix + NumberComplaint("ilość", raw.v[ImpQuantity]);
         if (!ReadNumber(raw.v[ImpNet], 0, &net))
-            res.errors << prefix + "cena netto \"" + raw.v[ImpNet] + "\" nie jest liczbą";
+            res.errors << prefix + NumberComplaint("cena netto", raw.v[ImpNet]);
         if (!ReadNumber(raw.v[ImpGross], 0, &gross))
-            res.errors << prefix + "cena brutto \"" + raw.v[ImpGross] + "\" nie jest liczbą";
+            res.errors << prefix + NumberComplaint("cena brutto", raw.v[ImpGross]);
         net = R2(net);
         gross = R2(gross);
         const CardInfo* card = nullptr;
@@ -222,7 +249,7 @@ TImportResult ReadSheetRows(const SheetTable& sheet, const TSheetMapping& m,
         CompleteVat(percent, label);
         double rate = 0;
         if (!ReadNumber(percent, 0, &rate))
-            res.errors << prefix + "stawka VAT \"" + percent + "\" nie jest liczbą";
+            res.errors << prefix + NumberComplaint("stawka VAT", percent);
         row.vatPercent = RoundTo(1, rate);
         row.vatLabel = label;
         row.vatKind = ImportVatKind(label);
@@ -237,6 +264,7 @@ TImportResult ReadSheetRows(const SheetTable& sheet, const TSheetMapping& m,
         }
         row.quantity = RoundTo(3, q);
         row.lineCena = row.net;
+        if (const QString p = RowBoundsProblem(row); !p.isEmpty()) res.errors << prefix + p;
         rows << row;
     }
     res.ok = res.errors.isEmpty();
@@ -277,7 +305,7 @@ TKamsoftFile ParseKamsoftLines(const QStringList& lines, const QString& warehous
         auto number = [&](int from, int to, const char* what, int decimals) {
             const QString t = FixedField(line, from, to).trimmed();
             double v = 0;
-            if (!ReadNumber(t, 0, &v)) f.errors << prefix + what + " \"" + t + "\" nie jest liczbą";
+            if (!ReadNumber(t, 0, &v)) f.errors << prefix + NumberComplaint(what, t);
             return RoundTo(decimals, v);
         };
         row.net = number(84, 95, "cena netto", 2);
@@ -295,6 +323,7 @@ TKamsoftFile ParseKamsoftLines(const QStringList& lines, const QString& warehous
         row.unit = "szt";
         row.currency = "PLN";
         row.warehouse = warehouse.isEmpty() ? QString("1") : warehouse;
+        if (const QString p = RowBoundsProblem(row); !p.isEmpty()) f.errors << prefix + p;
         f.items << row;
     }
     if (!f.errors.isEmpty()) f.items.clear();
@@ -359,8 +388,8 @@ TImportResult WriteImportedRows(const QList<TImportRow>& rows, const TImportTarg
         l.Alias = t.supplierAlias;
         l.Data = t.docDate;
         l.Mag = r.warehouse.isEmpty() ? QString("1") : r.warehouse;
-        l.Kod = VariantToStr(r.code);
-        l.Nazw = VariantToStr(r.name);
+        l.Kod = r.code;
+        l.Nazw = r.name;
         l.Kat = r.catalogue;
         l.JM = r.unit;
         l.il = RoundTo(3, r.quantity);

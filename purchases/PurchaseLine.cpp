@@ -49,9 +49,9 @@ TPurchaseLine LineOfEntry(const TLineEntry& e) {
     l.PR = "P";
     l.TU = QString(e.kind);
     l.Mag = e.warehouse.isEmpty() ? QString("1") : e.warehouse;
-    l.Kod = VariantToStr(e.code.trimmed());
-    l.Kat = e.newLine ? VariantToStr(e.catalogue) : e.catalogue;
-    l.Nazw = VariantToStr(e.name);
+    l.Kod = e.code.trimmed();
+    l.Kat = e.catalogue;
+    l.Nazw = e.name;
     l.il = RoundTo(3, e.quantity);
     l.CN = net;
     l.CB = gross;
@@ -63,14 +63,14 @@ TPurchaseLine LineOfEntry(const TLineEntry& e) {
     l.stVAT = e.vatKind;
     l.Alias = e.supplierAlias;
     l.Data = e.docDate;
-    l.PKW = VariantToStr(e.pkw).left(30);
+    l.PKW = e.pkw.left(30);
     l.Gr = e.group;
     l.PrRab = 0;
     l.Wal = e.currency;
     l.przel = RateUnits(e.rateUnits);
     l.Waga = 0;
     l.Kurs = RoundTo(4, e.rate == 0 ? 1 : e.rate);
-    l.Wa2 = VariantToStr(e.location).left(30);
+    l.Wa2 = e.location.left(30);
     l.NB = e.basis == "B" ? "B" : "N";
     return l;
 }
@@ -121,12 +121,12 @@ bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newI
         group = ds.Str("IDzam");
         ds.Close();
     }
-    Row set{{"TU", QString(e.kind)}, {"Nazw", VariantToStrApos(e.name)}, {"Alias", e.supplierAlias}};
+    Row set{{"TU", QString(e.kind)}, {"Nazw", e.name}, {"Alias", e.supplierAlias}};
     const bool keep = e.keepPurchasePrice && cz != 0;
     if (!keep && Settings().Text("CSW", "N") != "T")
         set << Row{{"Cz", net}, {"CzB", gross}, {"Cd", cd}};
     set << Row{{"Wal", e.saleCurrency}, {"Gr", e.group}, {"Pr", e.producer},
-               {"Pkw", VariantToStr(e.pkw)}, {"lokm", VariantToStr(e.location)}};
+               {"Pkw", e.pkw}, {"lokm", e.location}};
     // Substitutes: the goods named on the page gets a group when it has none, and this card
     // joins the group unless it belongs to one already.
     QString subGroup = e.substituteGroup;
@@ -193,7 +193,7 @@ bool SerialNumberTaken(const QString& number, const QString& lineId, bool* faile
         "SELECT COUNT(*) FROM " + Tab("ewid") +
             " e WHERE e.Ro = ? AND e.IDo = ? AND e.Anul <> ? AND (e.IDzzs = ? OR EXISTS "
             "(SELECT 1 FROM " + Tab("spec") + " s WHERE s.ID = e.IDzzs AND s.Anul <> ?))",
-        {QString("SN"), VariantToStr(number), kLive, lineId, kLive});
+        {QString("SN"), number, kLive, lineId, kLive});
     if (failed) *failed = !n.isValid();
     return n.toLongLong() > 0;
 }
@@ -204,10 +204,10 @@ bool AddSerialNumber(const QString& lineId, const QString& number, const QString
     return InsertRow("ewid", {{"IDe", NewRecordId("SN")},
                               {"IDzzs", lineId},
                               {"Ro", QString("SN")},
-                              {"IDo", VariantToStr(number)},
-                              {"IDp", VariantToStr(code)},
-                              {"IDw", VariantToStr(catalogue)},
-                              {"Okaz", VariantToStr(name).left(240)},
+                              {"IDo", number},
+                              {"IDp", code},
+                              {"IDw", catalogue},
+                              {"Okaz", name.left(240)},
                               {"Str1", supplierAlias},
                               {"Str2", expiry},
                               {"Str3", nrR},
@@ -246,7 +246,7 @@ bool DropRecordsOfUnsavedLine(const QString& lineId) {
 bool FarmIdentifierTaken(const QString& identifier, bool* failed) {
     const QVariant n = QueryValue(
         "SELECT COUNT(*) FROM " + Tab("ewid") + " WHERE Ro = ? AND IDo = ? AND Anul <> ?",
-        {QString("ARM"), VariantToStr(identifier), kLive});
+        {QString("ARM"), identifier, kLive});
     if (failed) *failed = !n.isValid();
     return n.toLongLong() > 0;
 }
@@ -269,15 +269,15 @@ bool AddFarmRecord(const QString& lineId, QChar kind, const QString& identifier,
                            {"iz", int(top.toLongLong()) + 1},
                            {"il", double(headCount)},
                            {"Data", docDate},
-                           {"IDo", VariantToStr(identifier)},
+                           {"IDo", identifier},
                            {"Str1", supplierAlias},
                            {"Str2", arrival},
                            {"Str3", nrR},
                            {"Str4", farmNumber},
                            {"Str5", cattle ? sex : QString()},
-                           {"IDp", VariantToStr(code)},
-                           {"IDw", VariantToStr(catalogue)},
-                           {"Okaz", VariantToStr(name).left(240)},
+                           {"IDp", code},
+                           {"IDw", catalogue},
+                           {"Okaz", name.left(240)},
                            {"Akt", QString("$")},
                            {"Anul", QString("N")},
                            {"Wers", 0}}) != 1)
@@ -326,13 +326,13 @@ bool StoreUnitConversion(const QString& code, const QString& unit, double factor
         const QString id = ds.Str("IDe");
         ds.Close();
         return ExecSql("UPDATE " + Tab("ewid") + " SET IDw = ?, Ce = ?, Akt = ? WHERE IDe = ?",
-                       {VariantToStr(unit), RoundTo(4, factor), QString("T"), id}) == 1;
+                       {unit, RoundTo(4, factor), QString("T"), id}) == 1;
     }
     ds.Close();
     return InsertRow("ewid", {{"IDe", NewRecordId("PRZEL")},
                               {"IDo", code},
                               {"Ro", QString("PRZEL")},
-                              {"IDw", VariantToStr(unit)},
+                              {"IDw", unit},
                               {"Ce", RoundTo(4, factor)},
                               {"Akt", QString("T")},
                               {"Anul", QString("N")},

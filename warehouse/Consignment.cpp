@@ -575,7 +575,7 @@ bool ApplyReduction(const TReductionProposal& p, const QString& percentText, dou
                             {"Data", Stored(today)},
                             {"Okaz", "Przecena nr " + QString::number(number)},
                             {"iz", number},
-                            {"Str2", VariantToStr(percentText).left(50)},
+                            {"Str2", percentText.left(50)},
                             {"Ce", RoundTo(2, p.before)},
                             {"Str3", FormatAmount(newCb1)},
                             {"UZ", CurrentUserAlias},

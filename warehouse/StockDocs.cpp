@@ -1,5 +1,6 @@
 #include "warehouse/StockDocs.h"
 
+#include "core/ColumnBounds.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -19,10 +20,11 @@ const QString kN = QStringLiteral("N");
 
 QString Warehouse(const QString& mag) { return mag.isEmpty() ? QString("1") : mag; }
 
-// The posting of one change; a missing card is refused only when `refuseMissing` (a new
-// movement), an undo of a line whose card is gone has nothing to give back.
+// The posting of one change. A missing card is refused: for a new movement with the posting's
+// text, for an undo (`undo`) with a text saying the stock cannot be given back, so that a change
+// or a deletion never goes on with stock it could not correct.
 bool Post(const QString& mag, const QString& kod, double receipts, double issues, double stock,
-          double price, bool refuseMissing, QString& error) {
+          double price, bool undo, QString& error) {
     if (!Fkontrol) {
         error = "Brak usług wspólnych";
         return false;
@@ -33,8 +35,8 @@ bool Post(const QString& mag, const QString& kod, double receipts, double issues
         error = p.Text;
         return false;
     }
-    if (p.outcome == PostingOutcome::NotFound && refuseMissing) {
-        error = p.Text;
+    if (p.outcome == PostingOutcome::NotFound) {
+        error = undo ? UndoMissingCardText(kod, Warehouse(mag)) : p.Text;
         return false;
     }
     return true;
@@ -46,9 +48,9 @@ bool PostLine(const QString& lineType, const QString& mag, const QString& kod, d
     const double s = undo ? -1 : 1;
     const double il = VariantRound3(q);
     if (lineType == "PW" || lineType == "MMP")
-        return Post(mag, kod, s * il, 0, s * il, lineType == "PW" ? VariantRound2(price) : 0, !undo,
+        return Post(mag, kod, s * il, 0, s * il, lineType == "PW" ? VariantRound2(price) : 0, undo,
                     error);
-    return Post(mag, kod, 0, s * il, -s * il, 0, !undo, error);
+    return Post(mag, kod, 0, s * il, -s * il, 0, undo, error);
 }
 
 bool Fail(QString& error) {
@@ -203,7 +205,7 @@ bool HeaderValues(const TStockDoc& doc, bool saved, Row& row, QString& error) {
     if (!ReadLines(doc.ID, doc.Typ, lines)) return Fail(error);
     const TStockTotals t = StockTotals(lines, doc.NB);
     row << std::pair{QString("Typ"), QVariant(doc.Typ)}
-        << std::pair{QString("Inf"), QVariant(VariantToStr(doc.Inf))}
+        << std::pair{QString("Inf"), QVariant(doc.Inf)}
         << std::pair{QString("UZ"), QVariant(CurrentUserAlias)}
         << std::pair{QString("LOK"), QVariant(LocationNumber)}
         << std::pair{QString("Akt"), QVariant(saved ? kT : QString("$"))};
@@ -227,8 +229,8 @@ bool HeaderValues(const TStockDoc& doc, bool saved, Row& row, QString& error) {
                 << std::pair{QString("Kurs"), QVariant(VariantRound4(doc.Kurs))}
                 << std::pair{QString("Przel"), QVariant(RateUnits(doc.Przel))}
                 << std::pair{QString("Defni"), QVariant(doc.Defni)}
-                << std::pair{QString("WarDo"), QVariant(VariantToStr(doc.WarDo))}
-                << std::pair{QString("AdrDo"), QVariant(VariantToStr(doc.AdrDo))};
+                << std::pair{QString("WarDo"), QVariant(doc.WarDo)}
+                << std::pair{QString("AdrDo"), QVariant(doc.AdrDo)};
         return true;
     }
     row << std::pair{QString("Alias"), QVariant(Warehouse(doc.Alias))}
@@ -285,7 +287,7 @@ bool WriteHeader(TStockDoc& doc, const DocumentNumber* n, bool saved, QString& e
     }
     if (doc.Typ == "WZ")
         return UpdateRows("spec",
-                          {{"Akt", kT}, {"Alias", VariantToStr(doc.Alias)}, {"NrR", doc.NrR}, {"Data", date}},
+                          {{"Akt", kT}, {"Alias", doc.Alias}, {"NrR", doc.NrR}, {"Data", date}},
                           kIssueLines + " AND Typ = ?", {doc.ID, doc.ID, QString("WZ")}) == 1 ||
                Fail(error);
     return UpdateRows("spec", {{"NrR", doc.NrR}, {"Data", date}, {"Akt", kT}}, "IDf = ?", {doc.ID}) == 1 ||
@@ -337,8 +339,8 @@ Row LineColumns(const TStockDoc& doc, const TStockLine& l, const QString& dateTe
     Row r{{"Mag", Warehouse(doc.Typ == "WZ" ? doc.BankS : l.Mag)},
           {"Data", dateText},
           {"NrR", doc.NrR},
-          {"Kod", VariantToStr(l.Kod)},
-          {"Nazw", VariantToStr(l.Nazw)},
+          {"Kod", l.Kod},
+          {"Nazw", l.Nazw},
           {"JM", l.JM},
           {"il", VariantRound3(l.il)},
           {"Cz", VariantRound2(l.Cz)},
@@ -353,10 +355,10 @@ Row LineColumns(const TStockDoc& doc, const TStockLine& l, const QString& dateTe
       << std::pair{QString("CB"), QVariant(VariantRound2(l.CB))}
       << std::pair{QString("NVat"), QVariant(l.NVat)} << std::pair{QString("VAT"), QVariant(l.Vat)}
       << std::pair{QString("stVAT"), QVariant(l.stVAT)} << std::pair{QString("Wa2"), QVariant(l.Wa2)}
-      << std::pair{QString("Kat"), QVariant(VariantToStr(l.Kat))}
-      << std::pair{QString("PKW"), QVariant(VariantToStr(l.Pkw))};
+      << std::pair{QString("Kat"), QVariant(l.Kat)}
+      << std::pair{QString("PKW"), QVariant(l.Pkw)};
     if (doc.Typ == "PW" || doc.Typ == "WZ")
-        r << std::pair{QString("sn"), QVariant(VariantToStr(l.sn))}
+        r << std::pair{QString("sn"), QVariant(l.sn)}
           << std::pair{QString("dwaz"), QVariant(l.dwaz)};
     if (doc.Typ == "PW") r << std::pair{QString("Gr"), QVariant(l.Gr)};
     if (doc.Typ == "WZ")
@@ -375,6 +377,43 @@ QString StockLineType(const QString& docKind) { return docKind == "MM" ? QString
 
 QString MissingCardText(const QString& code, const QString& warehouse) {
     return "Nie znaleziono w Kartotece pozycji o kodzie " + code + " w magazynie " + Warehouse(warehouse);
+}
+
+QString UndoMissingCardText(const QString& code, const QString& warehouse) {
+    return MissingCardText(code, warehouse) +
+           ": nie można cofnąć ruchu tej pozycji na stanie, zmiany nie zapisano";
+}
+
+QString StockDocProblem(const TStockDoc& doc) {
+    QString p = DateProblem(doc.Dwy, "Data wystawienia");
+    if (p.isEmpty()) p = NumberProblem(doc.PrRab, "Rabat");
+    if (p.isEmpty()) p = NumberProblem(doc.Kurs, "Kurs");
+    for (const auto& [column, value] :
+         Row{{"Nazw", doc.Nazw}, {"KodP", doc.KodP}, {"Mias", doc.Mias}, {"Ulic", doc.Ulic},
+             {"NIP", doc.NIP}, {"Alias", doc.Alias}, {"AlOdb", doc.AlOdb}, {"WarDo", doc.WarDo},
+             {"AdrDo", doc.AdrDo}, {"Inf", doc.Inf}}) {
+        if (!p.isEmpty()) break;
+        p = ColumnValueProblem("dok", column, value);
+    }
+    return p;
+}
+
+QString StockLineProblem(const TStockLine& l) {
+    const std::pair<double, const char*> numbers[] = {
+        {l.il, "Ilość"},       {l.Cz, "Cena zakupu"}, {l.CN, "Cena netto"}, {l.CB, "Cena brutto"},
+        {l.Cena, "Cena"},      {l.PrRab, "Rabat"},    {l.Vat, "Stawka VAT"}};
+    for (const auto& [v, label] : numbers)
+        if (const QString p = NumberProblem(v, label); !p.isEmpty()) return p;
+    // The value of the line must fit as well (a quantity and a price each within bounds can
+    // still multiply beyond them).
+    for (double price : {l.Cz, l.CN, l.CB, l.Cena})
+        if (const QString p = NumberProblem(VariantRound3(l.il) * VariantRound2(price), "Wartość");
+            !p.isEmpty())
+            return p;
+    return RowValuesProblem("spec", {{"Kod", l.Kod}, {"Nazw", l.Nazw}, {"JM", l.JM}, {"Kat", l.Kat},
+                                     {"PKW", l.Pkw}, {"Gr", l.Gr}, {"NVat", l.NVat}, {"Wa2", l.Wa2},
+                                     {"sn", l.sn}, {"dwaz", l.dwaz}, {"Mag", l.Mag},
+                                     {"IDpar", l.Mag2}});
 }
 
 TStockTotals StockTotals(const QList<TStockLine>& lines, const QString& basis) {
@@ -439,6 +478,8 @@ QList<TStockLine> LoadStockLines(const QString& id, const QString& docKind) {
 
 TStockResult SaveStockLine(TStockDoc& doc, TStockLine& line) {
     const QString type = StockLineType(doc.Typ);
+    if (QString p = StockDocProblem(doc); !p.isEmpty()) return {false, p};
+    if (QString p = StockLineProblem(line); !p.isEmpty()) return {false, p};
     if (VariantRound3(line.il) == 0 && line.ID.isEmpty()) return {false, "Podaj ilość"};
     if (doc.Typ == "MM") {
         if (line.Mag.isEmpty()) return {false, "Należy wskazać magazyn z którego przesuwamy towar"};
@@ -584,6 +625,8 @@ TStockResult ReturnStockLine(TStockDoc& doc, const QString& lineId, double r) {
 }
 
 TStockResult ApplyDocumentDiscount(TStockDoc& doc, double d) {
+    if (QString p = NumberProblem(d, "Rabat"); !p.isEmpty()) return {false, p};
+    if (QString p = StockDocProblem(doc); !p.isEmpty()) return {false, p};
     const double rab = VariantRound2(d);
     return RunDocWork(doc, false, [&](const DocumentNumber*, QString& error) {
         QList<TStockLine> lines;
@@ -601,6 +644,7 @@ TStockResult ApplyDocumentDiscount(TStockDoc& doc, double d) {
 }
 
 TStockResult SaveStockHeader(TStockDoc& doc) {
+    if (QString p = StockDocProblem(doc); !p.isEmpty()) return {false, p};
     bool numberNow = !doc.Exists || (doc.Typ == "WZ" && !doc.Saved);
     // An RW or MM moved into another period takes that period's next number.
     if (!numberNow && (doc.Typ == "RW" || doc.Typ == "MM") && doc.Saved) {
@@ -617,6 +661,7 @@ TStockResult SaveStockHeader(TStockDoc& doc) {
 }
 
 TStockResult WriteUnsavedHeader(TStockDoc& doc) {
+    if (QString p = StockDocProblem(doc); !p.isEmpty()) return {false, p};
     return RunDocWork(doc, false, [&](const DocumentNumber*, QString& error) {
         if (doc.Saved) return WriteHeader(doc, nullptr, true, error);
         Row row{{"NrR", doc.NrR}, {"Nr", doc.Nr},   {"Rej", doc.Rej},

@@ -100,5 +100,14 @@ TStockResult DeleteStockDocument(const QString& id);
 
 // The card-missing refusal (the posting's text) of a line.
 QString MissingCardText(const QString& code, const QString& warehouse);
+// The refusal of a change or deletion whose line's movement cannot be undone: no card of the code
+// in the warehouse.
+QString UndoMissingCardText(const QString& code, const QString& warehouse);
+
+// What is wrong with a document's or a line's values before anything is written ("" when nothing):
+// a real issue date, finite numbers within what the columns keep (the line's value too), texts
+// within their columns. The saves refuse with it.
+QString StockDocProblem(const TStockDoc& doc);
+QString StockLineProblem(const TStockLine& line);
 
 }  // namespace trovela

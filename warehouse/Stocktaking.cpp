@@ -1,8 +1,11 @@
 #include "warehouse/Stocktaking.h"
 
 #include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
+#include "core/ColumnBounds.h"
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -97,7 +100,9 @@ TStocktakingResult StartStocktaking(const TStocktakingStart& s, const TProgressF
         qty = "COALESCE(t.STAN, 0)";
     }
     const QString price = s.salePrice ? "COALESCE(t.CN1, 0)" : "COALESCE(t.Cz, 0)";
-    QString goods = "SELECT t.Kod, t.Nazw, t.Gr, t.JM, " + qty + " AS q, " + price +
+    // Each line keeps the warehouse of its card, so that the close moves that card and no other
+    // card of the code (with one warehouse a code may still have cards in several).
+    QString goods = "SELECT t.Kod, t.Nazw, t.Gr, t.JM, COALESCE(t.Mag, '') AS m, " + qty + " AS q, " + price +
                     " AS c, ROW_NUMBER() OVER (ORDER BY " + order + ") AS rn FROM " +
                     Tab("towary") + " t WHERE t.Anul <> ? AND t.TU = ?";
     params << kT << kT;
@@ -105,7 +110,7 @@ TStocktakingResult StartStocktaking(const TStocktakingStart& s, const TProgressF
         goods += " AND t.Mag = ?";
         params << mag;
     }
-    QVariantList all{id, id, date, mag, CurrentUserAlias};
+    QVariantList all{id, id, date, CurrentUserAlias};
     all << params;
     const QString insert =
         "INSERT INTO " + Tab("inwent") +
@@ -113,7 +118,7 @@ TStocktakingResult StartStocktaking(const TStocktakingStart& s, const TProgressF
         "Wers, UZ) SELECT " +
         Concat({"'I.'", BoundText(), "'.'", IntText("g.rn")}) + ", " + BoundText() + ", '', " +
         IntDiv("g.rn - 1", StocktakingSheetSize) + " + 1, " + IntMod("g.rn - 1", StocktakingSheetSize) +
-        " + 1, " + BoundText() + ", " + BoundText() + ", g.Kod, " + Left("g.Nazw", 250) +
+        " + 1, " + BoundText() + ", g.m, g.Kod, " + Left("g.Nazw", 250) +
         ", g.Gr, g.JM, ROUND(g.q, 3), 0, ROUND(g.c, 2), '', '', 'T', 'N', 0, " + BoundText() +
         " FROM (" + goods + ") g";
     if (ExecSql(insert, all) != 1) return fail();
@@ -129,6 +134,10 @@ TStocktakingResult StartStocktaking(const TStocktakingStart& s, const TProgressF
 // ---- counting -----------------------------------------------------------------------------------
 
 bool EditStocktakingLine(const QString& lineId, TCountEdit edit, double value) {
+    if (const QString p = NumberProblem(value, edit == TCountEdit::SetPrice ? "Cena" : "Ilość"); !p.isEmpty()) {
+        LastExecError = p;
+        return false;
+    }
     QString set;
     QVariantList p;
     switch (edit) {
@@ -187,9 +196,28 @@ std::pair<int, int> NextSheetPlace(const QString& id) {
 
 TStocktakingResult AddStocktakingLine(const QString& id, const QString& kod, double counted) {
     TStocktakingResult r;
+    if (const QString p = NumberProblem(counted, "Ilość"); !p.isEmpty()) {
+        r.error = p;
+        return r;
+    }
+    TDataSet h;
+    if (!OpenQuery(h, "SELECT Data, Mag FROM " + Tab("inwent") + " WHERE ID = ? AND DoID = ?", {id, id}) ||
+        h.Eof()) {
+        r.error = "Nie wybrano inwentaryzacji";
+        return r;
+    }
+    const QString data = h.Str("Data"), headerMag = h.Str("Mag");
+    h.Close();
+    // The card of the code (in the stocktaking's warehouse, with several); the line keeps the
+    // card's warehouse, so that the close moves that card.
     TDataSet g;
-    if (!OpenQuery(g, "SELECT TOP 1 Nazw, JM, Cz FROM " + Tab("towary") + " WHERE Kod = ? AND Anul <> 'T'",
-                   {kod})) {
+    QString sql = "SELECT TOP 1 Nazw, JM, Cz, Mag FROM " + Tab("towary") + " WHERE Kod = ? AND Anul <> 'T'";
+    QVariantList params{kod};
+    if (Multi()) {
+        sql += " AND Mag = ?";
+        params << (headerMag.isEmpty() ? QString("1") : headerMag);
+    }
+    if (!OpenQuery(g, sql, params)) {
         r.error = LastExecError;
         return r;
     }
@@ -198,15 +226,9 @@ TStocktakingResult AddStocktakingLine(const QString& id, const QString& kod, dou
         return r;
     }
     const auto [ark, poz] = NextSheetPlace(id);
-    TDataSet h;
-    if (!OpenQuery(h, "SELECT Data, Mag FROM " + Tab("inwent") + " WHERE ID = ? AND DoID = ?", {id, id}) ||
-        h.Eof()) {
-        r.error = "Nie wybrano inwentaryzacji";
-        return r;
-    }
     r.id = NewRecordId("I");
-    if (InsertRow("inwent", {{"ID", r.id}, {"DoID", id}, {"Wsk", QString()}, {"Data", h.Str("Data")},
-                             {"Mag", h.Str("Mag")}, {"Ark", ark == 0 ? 1 : ark}, {"Poz", poz},
+    if (InsertRow("inwent", {{"ID", r.id}, {"DoID", id}, {"Wsk", QString()}, {"Data", data},
+                             {"Mag", g.Str("Mag")}, {"Ark", ark == 0 ? 1 : ark}, {"Poz", poz},
                              {"Kod", kod}, {"Nazw", g.Str("Nazw").left(250)}, {"JM", g.Str("JM")},
                              {"Ka", 0.0}, {"Sp", VariantRound3(counted)},
                              {"Ce", VariantRound2(g.Float("Cz"))}, {"IDd", QString()},
@@ -234,13 +256,14 @@ QString DiffCondition(bool pw) {
     return pw ? "ROUND(i.Sp, 3) > ROUND(i.Ka, 3)" : "ROUND(i.Sp, 3) < ROUND(i.Ka, 3)";
 }
 
-// One statement moving the goods cards by the document's lines grouped by code.
-bool PostCloseDoc(const TCloseDoc& d, const QString& mag) {
+// One statement moving the goods cards by the document's lines grouped by code and warehouse:
+// each line moves the card it was counted for, never every card of its code.
+bool PostCloseDoc(const TCloseDoc& d) {
     const QString t = Tab("towary");
-    const QString g = "(SELECT Kod, SUM(il) AS q FROM " + Tab("spec") + " WHERE IDf = ? GROUP BY Kod)";
+    const QString g = "(SELECT Kod, COALESCE(Mag, '') AS m, SUM(il) AS q FROM " + Tab("spec") +
+                      " WHERE IDf = ? GROUP BY Kod, COALESCE(Mag, ''))";
     const QString today = TodayText();
-    QString cardCond = "Anul <> 'T' AND TU IN ('T', 'M')";
-    if (Multi()) cardCond += " AND Mag = ?";
+    const QString cardCond = "Anul <> 'T' AND TU IN ('T', 'M') AND COALESCE(Mag, '') = g.m";
     const auto sets = [&](const QString& c, const QString& q) {
         return d.pw ? c + "PZ = COALESCE(" + c + "PZ, 0) + " + q + ", " + c + "STAN = COALESCE(" + c + "STAN, 0) + " + q
                     : c + "RO = COALESCE(" + c + "RO, 0) + " + q + ", " + c + "STAN = COALESCE(" + c + "STAN, 0) - " + q +
@@ -252,32 +275,29 @@ bool PostCloseDoc(const TCloseDoc& d, const QString& mag) {
     switch (D()) {
         case SqlDialect::MySql:
             sql = "UPDATE " + t + " t JOIN " + g + " g ON t.Kod = g.Kod SET " + sets("t.", "g.q") + ", t.Akt = 'T' WHERE " +
-                  QString(cardCond).replace("Anul", "t.Anul").replace("TU", "t.TU").replace("Mag", "t.Mag");
+                  QString(cardCond).replace("Anul", "t.Anul").replace("TU", "t.TU").replace("(Mag", "(t.Mag");
             params << d.id;
             if (!d.pw) params << today << today;
             break;
         case SqlDialect::Firebird:
-            sql = "MERGE INTO " + t + " t USING " + g + " g ON t.Kod = g.Kod AND t." +
-                  QString(cardCond).replace(" AND ", " AND t.") + " WHEN MATCHED THEN UPDATE SET " + sets("", "g.q") +
-                  ", Akt = 'T'";
+            sql = "MERGE INTO " + t + " t USING " + g + " g ON t.Kod = g.Kod AND " +
+                  QString(cardCond).replace("Anul", "t.Anul").replace("TU", "t.TU").replace("(Mag", "(t.Mag") +
+                  " WHEN MATCHED THEN UPDATE SET " + sets("", "g.q") + ", Akt = 'T'";
             params << d.id;
-            if (Multi()) params << mag;
             if (!d.pw) params << today << today;
             break;
         default:
             sql = "UPDATE " + t + " SET " + sets("", "g.q") + ", Akt = 'T' FROM " + g + " g WHERE " + t + ".Kod = g.Kod AND " +
-                  QString(cardCond).replace("Anul", t + ".Anul").replace("TU", t + ".TU").replace("Mag", t + ".Mag");
+                  QString(cardCond).replace("Anul", t + ".Anul").replace("TU", t + ".TU").replace("(Mag", "(" + t + ".Mag");
             if (!d.pw) params << today << today;
             params << d.id;
             break;
     }
-    // The warehouse closes the card condition (Firebird binds it in the ON clause above).
-    if (D() != SqlDialect::Firebird && Multi()) params << mag;
     return ExecSql(sql, params) == 1;
 }
 
 bool WriteCloseDoc(TCloseDoc& d, const QString& id, const QString& date, const QString& name,
-                   const QString& mag, QString& error) {
+                   QString& error) {
     const QString kind = d.pw ? "PW" : "RW";
     const QString lines = " FROM " + Tab("inwent") + " i WHERE i.DoID = ? AND i.ID <> i.DoID AND i.Anul <> 'T' AND " +
                           DiffCondition(d.pw);
@@ -320,7 +340,7 @@ bool WriteCloseDoc(TCloseDoc& d, const QString& id, const QString& date, const Q
     // The goods cards move by the lines' quantities (no price: the purchase prices stay): one
     // update joined with the lines grouped by code, the cards those of the stocktaking's
     // warehouse.
-    if (!PostCloseDoc(d, mag)) return false;
+    if (!PostCloseDoc(d)) return false;
     const QString s = Tab("spec");
     // Totals: the sum of round2(round2(price) × quantity).
     const QVariant total = QueryValue(
@@ -357,7 +377,7 @@ TStocktakingCloseResult CloseStocktaking(const QString& id, const TStocktakingCl
         r.error = kStocktakingClosedText;
         return r;
     }
-    const QString date = h.Str("Data"), name = h.Str("Nazw"), mag = h.Str("Mag");
+    const QString date = h.Str("Data"), name = h.Str("Nazw");
     h.Close();
     QString error;
     TCloseDoc pw{true, c.regPW}, rw{false, c.regRW};
@@ -375,9 +395,9 @@ TStocktakingCloseResult CloseStocktaking(const QString& id, const TStocktakingCl
             return false;
         }
         if (c.documents) {
-            if (!WriteCloseDoc(pw, id, date, name, mag, error)) return false;
+            if (!WriteCloseDoc(pw, id, date, name, error)) return false;
             Step(progress, 50);
-            if (!WriteCloseDoc(rw, id, date, name, mag, error)) return false;
+            if (!WriteCloseDoc(rw, id, date, name, error)) return false;
             Step(progress, 90);
         }
         return UpdateRowById("inwent", {{"IDd", pw.nrR}, {"Rej", rw.nrR}}, id) == 1;
@@ -445,6 +465,27 @@ QList<QStringList> StocktakingExportRows(const QString& id) {
     return rows;
 }
 
+QString CountProblem(const QString& text, double* value) {
+    const QString t = text.trimmed();
+    const auto complaint = [&](const char* what) { return "ilość \"" + t + "\" " + what; };
+    double v = 0;
+    // A number cell comes as the spreadsheet reader writes it: "1.125", "-0.5", "2000"; a typed
+    // text as a person writes it ("1,125", "1 234,5").
+    static const QRegularExpression cellForm("^-?[0-9]+(\\.[0-9]+)?$");
+    if (cellForm.match(t).hasMatch()) {
+        bool ok = false;
+        v = QLocale::c().toDouble(t, &ok);
+        if (!ok) return complaint(IsNumberBeyondBounds(t) ? "jest poza zakresem" : "nie jest liczbą");
+    } else if (const std::optional<double> typed = ParseTypedNumber(t)) {
+        v = *typed;
+    } else {
+        return complaint(IsNumberBeyondBounds(t) ? "jest poza zakresem" : "nie jest liczbą");
+    }
+    if (!NumberProblem(v, QString()).isEmpty()) return complaint("jest poza zakresem");
+    if (value) *value = v;
+    return {};
+}
+
 QList<TCountRow> ReadCountRows(const QString& path, int first, int last, const QString& codeColumn,
                                const QString& qtyColumn, const QString& magColumn, QString* error) {
     QList<TCountRow> rows;
@@ -481,10 +522,12 @@ TCountImportResult ImportCounts(const QString& id, const QList<TCountRow>& rows,
     Step(progress, 0);
     // The first line of each code (and warehouse), read once.
     QHash<QString, QString> lineOf;
+    QHash<QString, double> countedOf;
+    QHash<QString, QString> codeOf;
     {
         TDataSet ds;
         if (!OpenQuery(ds,
-                       "SELECT ID, Kod, Mag FROM " + Tab("inwent") +
+                       "SELECT ID, Kod, Mag, Sp FROM " + Tab("inwent") +
                            " WHERE DoID = ? AND Ark <> 0 AND Anul <> 'T' ORDER BY Ark, Poz, ID",
                        {id})) {
             r.error = LastExecError;
@@ -492,7 +535,11 @@ TCountImportResult ImportCounts(const QString& id, const QList<TCountRow>& rows,
         }
         for (; !ds.Eof(); ds.Next()) {
             const QString key = ds.Str("Kod") + (Multi() ? "\x1f" + ds.Str("Mag") : QString());
-            if (!lineOf.contains(key)) lineOf.insert(key, ds.Str("ID"));
+            if (!lineOf.contains(key)) {
+                lineOf.insert(key, ds.Str("ID"));
+                countedOf.insert(ds.Str("ID"), VariantRound3(ds.Float("Sp")));
+                codeOf.insert(ds.Str("ID"), ds.Str("Kod"));
+            }
         }
     }
     // The quantities per line, each rounded to 3 decimals as it is added.
@@ -507,16 +554,30 @@ TCountImportResult ImportCounts(const QString& id, const QList<TCountRow>& rows,
         }
         double q = 0;
         if (!c.qty.isEmpty()) {
-            const std::optional<double> v = ParseTypedNumber(c.qty);
-            if (!v) {
+            const QString problem = CountProblem(c.qty, &q);
+            if (!problem.isEmpty()) {
                 ++r.unreadable;
+                r.errors << "Wiersz " + QString::number(c.row) + ": " + problem;
                 continue;
             }
-            q = *v;
         }
         if (!add.contains(line)) order << line;
         add[line] += VariantRound3(q);
         ++r.added;
+    }
+    // A line's count must stay what its column keeps once the rows are added.
+    for (const QString& line : order)
+        if (const QString p = NumberProblem(RoundTo(3, countedOf.value(line) + RoundTo(3, add.value(line))),
+                                            "Stan spisany");
+            !p.isEmpty())
+            r.errors << "Towar " + codeOf.value(line) + ": " + p;
+    // A row whose count cannot be read stops the import before anything is written.
+    if (!r.errors.isEmpty()) {
+        QStringList shown = r.errors.mid(0, 30);
+        if (r.errors.size() > 30) shown << "… (" + QString::number(r.errors.size()) + ")";
+        r.error = "Nie zaimportowano ilości, popraw plik:\r" + shown.join("\r");
+        r.added = 0;
+        return r;
     }
     Transaction tx;
     if (!tx.Started()) {

@@ -115,11 +115,18 @@ struct TCountImportResult {
     QString error;
     int added = 0;           // rows added to a line
     QStringList notFound;    // "Nie znaleziono <kod>  na pozycji <row>" per row not matched
-    int unreadable = 0;      // rows whose quantity is not a number (skipped)
+    int unreadable = 0;      // rows whose quantity is no number or beyond what a count can be
+    QStringList errors;      // "Wiersz <row>: ilość "<text>" nie jest liczbą" per such row
     explicit operator bool() const { return ok; }
 };
+// What is wrong with a count read from the workbook ("" when nothing; the number in *value): a
+// number cell as the reader writes it ("1.125", three decimals and a point) or a number typed the
+// Polish way ("1,125", "1 234,5"); finite and within what the column keeps.
+QString CountProblem(const QString& text, double* value);
 // Adds each row's quantity to the counted quantity of the stocktaking's first line of that code
-// (and warehouse with several warehouses), in one transaction. The counted flag is not set.
+// (and warehouse with several warehouses), in one transaction. The counted flag is not set. Any
+// row whose quantity cannot be read refuses the whole import (nothing written), its row named in
+// `errors` and in the error text.
 TCountImportResult ImportCounts(const QString& id, const QList<TCountRow>& rows,
                                 const TProgressFn& progress = {});
 

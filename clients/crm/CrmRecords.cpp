@@ -48,7 +48,7 @@ bool RemoveRespectingExchange(const QString& table, const QString& keyColumn, co
 
 }  // namespace
 
-QString Neutral(const QString& s) { return s.isNull() ? QString("") : VariantToStr(s); }
+QString NonNull(const QString& s) { return s.isNull() ? QString("") : s; }
 
 // ---- Contact reports ---------------------------------------------------------------------------
 
@@ -196,11 +196,11 @@ QString ContactListSelect(const TContactFilter& f, QVariantList& params) {
     auto contains = [&](const QString& value, const char* column) {
         if (value.isEmpty()) return;
         w += " AND " + LikeCI(column);
-        params << LikePattern(Neutral(value), LikeMode::Contains);
+        params << LikePattern(NonNull(value), LikeMode::Contains);
     };
-    equal(Neutral(f.Rep), "UZ");
-    equal(Neutral(f.Target), "RF");
-    equal(Neutral(f.Town), "Mias");
+    equal(NonNull(f.Rep), "UZ");
+    equal(NonNull(f.Target), "RF");
+    equal(NonNull(f.Town), "Mias");
     contains(f.Activity, "s1s");
     contains(f.Producer, "s2s");
     contains(f.Product, "s3s");
@@ -208,7 +208,7 @@ QString ContactListSelect(const TContactFilter& f, QVariantList& params) {
     const int col = f.SearchColumn >= 0 && f.SearchColumn <= 5 ? f.SearchColumn : 0;
     if (!f.SearchText.isEmpty()) {
         w += " AND " + LikeCI(columns[col]);
-        params << LikePattern(Neutral(f.SearchText),
+        params << LikePattern(NonNull(f.SearchText),
                               col == 4 ? LikeMode::Contains : LikeMode::StartsWith);
     }
     const QString order = col == 0 ? QString(" ORDER BY Data DESC, ID DESC")
@@ -287,9 +287,9 @@ TCrmOutcome SaveReminder(const TReminder& r, const QString& id, const QString& n
     QString key = id;
     Row values = {{"DatN", r.DatN.isEmpty() ? NowStamp() : r.DatN},
                   {"DatO", Cut(r.DatO, 20)},
-                  {"Tekst", Neutral(r.Tekst)},
-                  {"Opis", Neutral(r.Opis)},
-                  {"Alias", Cut(Neutral(r.Alias), 50)},
+                  {"Tekst", NonNull(r.Tekst)},
+                  {"Opis", NonNull(r.Opis)},
+                  {"Alias", Cut(NonNull(r.Alias), 50)},
                   {"AlO", Cut(r.AlO, 50)},
                   {"AlN", Cut(CurrentUserAlias, 50)},
                   {"Wazn", Cut(r.Wazn, 10)},
@@ -338,7 +338,7 @@ void CacheReminder(const QString& id, const TReminder& r) {
     if (!r.AlO.isEmpty() && r.AlO.compare(CurrentUserAlias, Qt::CaseInsensitive) != 0) return;
     ReminderEntry e;
     e.DatO = r.DatO;
-    e.Tekst = Neutral(r.Tekst);
+    e.Tekst = NonNull(r.Tekst);
     e.Alias = r.Alias;
     e.AlO = r.AlO;
     e.ID = id;
@@ -360,10 +360,10 @@ TCrmOutcome SaveNeed(const TNeed& n, const QString& needId, bool isNew) {
                   {"Alias", Cut(n.Alias, 50)},
                   {"Str1", Cut(n.Need, 50)},
                   {"Opis", n.Opis.isNull() ? QString("") : n.Opis},
-                  {"Str2", Cut(Neutral(n.Phone), 50)},
-                  {"Str3", Cut(Neutral(n.Mail), 50)},
-                  {"Str4", Cut(Neutral(n.Town), 50)},
-                  {"Str5", Cut(Neutral(n.Address), 50)},
+                  {"Str2", Cut(NonNull(n.Phone), 50)},
+                  {"Str3", Cut(NonNull(n.Mail), 50)},
+                  {"Str4", Cut(NonNull(n.Town), 50)},
+                  {"Str5", Cut(NonNull(n.Address), 50)},
                   {"Ceg", Cut(n.Area, 50)},
                   {"N4", n.Status},
                   {"N1", n.State},
@@ -407,7 +407,7 @@ QString NeedListSelect(const TNeedFilter& f, QVariantList& params) {
     auto equal = [&](const QString& value, const char* column) {
         if (value.isEmpty()) return;
         w += QString(" AND ") + column + " = ?";
-        params << Neutral(value);
+        params << NonNull(value);
     };
     equal(f.Client, "IDp");
     equal(f.Need, "Str1");
@@ -416,7 +416,7 @@ QString NeedListSelect(const TNeedFilter& f, QVariantList& params) {
     const int col = f.SearchColumn >= 0 && f.SearchColumn <= 4 ? f.SearchColumn : 0;
     if (!f.SearchText.isEmpty()) {
         w += " AND " + LikeCI(columns[col]);
-        params << LikePattern(Neutral(f.SearchText),
+        params << LikePattern(NonNull(f.SearchText),
                               f.FromStart ? LikeMode::StartsWith : LikeMode::Contains);
     }
     return "SELECT * FROM " + Tab("ewid") + w + " ORDER BY " + columns[col] + ", IDe";
@@ -463,12 +463,12 @@ TCrmOutcome SaveDeskCase(const TDeskCase& c, const QString& id) {
         return Failed();
     const QString due = c.Due.left(8) + DeskHourDigits(c.Hour);
     const QString addressee = c.Addressee.startsWith("-->") ? QString("") : Cut(c.Addressee, 50);
-    const QString text = Neutral(ReminderText(c.Text, c.Important));
+    const QString text = NonNull(ReminderText(c.Text, c.Important));
     Row caseValues = {{"Ro", QString("b")},
-                      {"alias", Cut(Neutral(c.Alias), 50)},
-                      {"Tem", Cut(Neutral(c.Tem), 80)},
-                      {"opis", Neutral(c.Text)},
-                      {"stat", Cut(Neutral(c.Todo), 50)},
+                      {"alias", Cut(NonNull(c.Alias), 50)},
+                      {"Tem", Cut(NonNull(c.Tem), 80)},
+                      {"opis", NonNull(c.Text)},
+                      {"stat", Cut(NonNull(c.Todo), 50)},
                       {"dla", addressee},
                       {"dataz", c.Due.left(8)},
                       {"wazn", QString(c.Important ? "W" : "N")},
@@ -485,7 +485,7 @@ TCrmOutcome SaveDeskCase(const TDeskCase& c, const QString& id) {
                    {"DatO", due},
                    {"Wazn", QString(c.Important ? "W" : "N")},
                    {"Tekst", text},
-                   {"Alias", Cut(Neutral(c.Alias), 50)},
+                   {"Alias", Cut(NonNull(c.Alias), 50)},
                    {"AlO", addressee},
                    {"AlN", Cut(CurrentUserAlias, 50)},
                    {"Akt", QString("T")}};
@@ -578,17 +578,17 @@ QString WorkListSelect(const QString& worker, const QString& activity, const QDa
     params << DateToStoredText(from) << DateToStoredText(to);
     if (!worker.isEmpty()) {
         w += " AND Kto = ?";
-        params << Neutral(worker);
+        params << NonNull(worker);
     }
     if (!activity.isEmpty()) {
         w += " AND Praca = ?";
-        params << Neutral(activity);
+        params << NonNull(activity);
     }
     static const char* const columns[] = {"Data", "Kto", "Praca", "Cena"};
     const int col = order >= 0 && order <= 3 ? order : 0;
     if (!search.isEmpty() && col != 3) {
         w += " AND " + LikeCI(columns[col]);
-        params << LikePattern(Neutral(search), LikeMode::StartsWith);
+        params << LikePattern(NonNull(search), LikeMode::StartsWith);
     }
     return "SELECT ID, Data, Kto, Praca, Cena, ile, Jedn, Wers FROM " + Tab("PracSpec") + w +
            " ORDER BY " + columns[col] + ", ID";
@@ -619,7 +619,7 @@ QString ExportSettlement(const QString& select, const QVariantList& params, cons
         const double cena = RoundTo(2, ds.Float("Cena")), ile = RoundTo(2, ds.Float("ile"));
         w.WriteText(row, 0, StoredDateToLongText(ds.Str("Data")));
         w.WriteText(row, 1, ds.Str("Kto"));
-        w.WriteText(row, 2, Neutral(ds.Str("Praca")));
+        w.WriteText(row, 2, NonNull(ds.Str("Praca")));
         w.WriteNumber(row, 3, cena);
         w.WriteNumber(row, 4, ile);
         w.WriteNumber(row, 5, RoundTo(2, cena * ile));

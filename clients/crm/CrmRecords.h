@@ -81,8 +81,9 @@ bool RemovePlan(const QString& planId, const QDate& today);
 
 // The text of a reminder from the memo: the first line in bold, an important one in red.
 QString ReminderText(const QString& memo, bool important);
-// Apostrophes and double quotes become backquotes, as every stored text of these records.
-QString Neutral(const QString& s);
+// The text as the records keep it: a null text as "", every character as typed (quotes too; the
+// values are bound, never pasted into SQL).
+QString NonNull(const QString& s);
 
 struct TReminder {
     QString DatO;  // yyyyMMddHHmm

@@ -361,7 +361,7 @@ TEST_P(CrmOnEngine, DeskCaseAndItsMessageAreOneSaveAndTheListReadsTheCase) {
     EXPECT_EQ(S(Value("kom", "DatO", "ID = ?", {id})), "202403200705");
     EXPECT_EQ(S(Value("kom", "AlO", "ID = ?", {id})), "ewa");
     EXPECT_EQ(S(Value("kom", "Tekst", "ID = ?", {id})),
-              "<b></b><font color=`clRed`><b>Pierwsza</b>\ndruga</font>");
+              "<b></b><font color=\"clRed\"><b>Pierwsza</b>\ndruga</font>");
     EXPECT_EQ(S(Value("bok", "Ro", "ID = ?", {id})), "b");
     EXPECT_EQ(S(Value("bok", "dla", "ID = ?", {id})), "ewa");
 
@@ -406,7 +406,7 @@ TEST_P(CrmOnEngine, NeedsAreListedByStateAndDeletedRespectingTheExchange) {
     n.State = 1;
     n.Need = "Toner";
     ASSERT_TRUE(SaveNeed(n, "A2", true).ok);
-    EXPECT_EQ(S(Value("ewid", "Str4", "IDe = 'A1'")), "Kra`ków");
+    EXPECT_EQ(S(Value("ewid", "Str4", "IDe = 'A1'")), "Kra'ków");  // kept as typed
     EXPECT_EQ(S(SaveNeed(n, "A9", false).error), "Nie znaleziono");
     auto ids = [&](const TNeedFilter& f) {
         QVariantList params;
@@ -555,7 +555,7 @@ TEST_P(CrmOnEngine, ReminderEditorSavesTheImportantTextAndCachesItForThePopUp) {
     const QString id = Value("kom", "ID", "1 = 1");
     EXPECT_TRUE(id.startsWith("P"));
     EXPECT_EQ(S(Value("kom", "Tekst", "ID = ?", {id})),
-              "<b></b><font color=`clRed`><b>Oddzwonić</b>\nw sprawie oferty</font>");
+              "<b></b><font color=\"clRed\"><b>Oddzwonić</b>\nw sprawie oferty</font>");
     EXPECT_EQ(S(Value("kom", "AlO", "ID = ?", {id})), "");
     ASSERT_EQ(session.LVb.size(), 1);
     EXPECT_EQ(S(session.LVb.first().ID), S(id));

@@ -182,6 +182,12 @@ TEST(ParseTypedNumber, TakesOnlyANumberInThePolishFormat) {
         {"12`5", std::nullopt},
         {",", std::nullopt},
         {"\u0661\u0662", std::nullopt},  // digits of another script
+        // no more than a column keeps
+        {"999999999999999999999", std::nullopt},
+        {"999 999 999 999,999", 999999999999.999},
+        {"-999 999 999 999,999", -999999999999.999},
+        {"1 000 000 000 000", std::nullopt},
+        {"1000000000000,5", std::nullopt},
     };
     for (const Case& c : cases) {
         const std::optional<double> got = ParseTypedNumber(c.text);

@@ -4,9 +4,11 @@
 
 #include <QSet>
 
+#include "core/ColumnBounds.h"
 #include "core/Db.h"
 #include "database/Ddl.h"
 #include "database/Schema.h"
+#include "database/SchemaColumnTypes.h"
 
 namespace trovela {
 namespace {
@@ -47,6 +49,26 @@ TEST(SchemaList, EveryTableHasItsKeyFirstAndTheRowStateColumns) {
         ASSERT_TRUE(FindTable(t)) << t;
         EXPECT_EQ(FindTable(t)->scope, TableScope::Firm) << t;
     }
+}
+
+// The bounds checks of core know every column of the list by its type and size, in any case.
+TEST(SchemaList, EveryColumnsTypeServesTheBoundsChecks) {
+    ASSERT_TRUE(SchemaColumnTypesInstalled());
+    for (const TableDef& t : SchemaTables())
+        for (const ColumnDef& c : t.columns) {
+            const std::optional<TColumnType> ct = ColumnTypeOf(t.name.toUpper(), c.name.toLower());
+            ASSERT_TRUE(ct.has_value()) << S(t.name + "." + c.name);
+            const TColumnKind kind = c.type == ColType::Text   ? TColumnKind::Text
+                                     : c.type == ColType::Memo ? TColumnKind::Memo
+                                     : c.type == ColType::Int  ? TColumnKind::Int
+                                                               : TColumnKind::Float;
+            EXPECT_EQ(ct->kind, kind) << S(t.name + "." + c.name);
+            if (c.type == ColType::Text) {
+                EXPECT_EQ(ct->size, c.size) << S(t.name + "." + c.name);
+            }
+        }
+    EXPECT_FALSE(ColumnTypeOf("towary", "NieMa").has_value());
+    EXPECT_FALSE(ColumnTypeOf("niema", "ID").has_value());
 }
 
 TEST(SchemaList, KeyAndLinkColumnsHoldLongIdentifiers) {

@@ -47,6 +47,24 @@ TEST_P(GoodsFeaturesTest, FeaturesValuesAndAssignments) {
     EXPECT_EQ(AddFeature(""), FeatureExistsText);
 }
 
+// Names and values with quotes are kept as typed, so a card's assignment (written with the typed
+// text) and the feature stay one; a name longer than its column is refused with its message.
+TEST_P(GoodsFeaturesTest, QuotesAreKeptAndLongNamesRefused) {
+    const QString name = "Kolor \"RAL\" d'Or";
+    ASSERT_EQ(AddFeature(name), "");
+    EXPECT_EQ(AddFeature(name), FeatureExistsText);
+    const QList<FeatureRow> names = LoadFeatureNames();
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(names[0].name, name);
+    ASSERT_EQ(SaveFeatureValue("P1", names[0].id, name, 1, "Zieleń 'mchu'"), "");
+    ASSERT_EQ(LoadFeatureValues(name).size(), 1);
+    EXPECT_EQ(LoadFeatureValues(name)[0].value, "Zieleń 'mchu'");
+    ASSERT_EQ(RenameFeature(name, "Barwa 'x'"), "");
+    EXPECT_EQ(Count("opc", "Nopc = ?", {QString("Barwa 'x'")}), 2);
+    EXPECT_TRUE(AddFeature(QString(10000, QChar(u'N'))).startsWith("Za długi tekst w polu \"Nazwa cechy\": 10000 znaków"));
+    EXPECT_EQ(LoadFeatureNames().size(), 1);
+}
+
 TEST_P(GoodsFeaturesTest, Screen) {
     if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen runs on one engine";
     RegisterGoodsStockScreens();

@@ -43,6 +43,16 @@ class PriceListTest : public test::GoodsFirmTest {
     }
 };
 
+// A list's name and description keep their quotes.
+TEST_P(PriceListTest, HeaderTextsKeepTheirQuotes) {
+    PriceListHeader h = List("L1", "KLIENT1");
+    h.name = "Cennik \"Hurt\" O'Neill";
+    h.description = "Dla 'stałych' klientów";
+    ASSERT_EQ(SavePriceListHeader(h, true), "");
+    EXPECT_EQ(Str("SELECT Kod FROM " + Tab("cenniki") + " WHERE ID = 'L1'"), h.name);
+    EXPECT_EQ(Str("SELECT nazw FROM " + Tab("cenniki") + " WHERE ID = 'L1'"), h.description);
+}
+
 TEST_P(PriceListTest, HeadersAndLines) {
     PriceListHeader h = List("L1", "KLIENT1");
     h.name.clear();

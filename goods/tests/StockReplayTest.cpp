@@ -418,6 +418,17 @@ TEST_P(StockSqlTest, BulkPriceChange) {
     r = ApplyBulkPriceChange(req, [](int, int) { return false; });
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(test::TableSnapshot({"towary"}), before);
+    // a change that would give prices no column keeps, or no number, is refused whole
+    req.kind = PriceChangeKind::Markup;
+    for (double v : {1e15, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        req.value = v;
+        r = ApplyBulkPriceChange(req);
+        EXPECT_FALSE(r.ok) << v;
+        EXPECT_TRUE(r.error.contains("Wartość") || r.error.contains("Cena")) << S(r.error);
+        EXPECT_EQ(test::TableSnapshot({"towary"}), before);
+    }
+    req.kind = PriceChangeKind::Margin;
+    req.value = 20;
 
     test::ExpectAtomicAtEveryStatement(
         [&] {

@@ -619,6 +619,58 @@ TEST_P(PurchaseDbTest, SpreadsheetRowsAreCheckedFirstAndWrittenTogether) {
 }
 
 
+// Values no column keeps are named by their row before anything is written; the column's own
+// limits are taken; a code with a quote reaches the card and the stock as it is.
+TEST_P(PurchaseDbTest, ImportedRowsBeyondTheColumnsAreNamedAndQuotedCodesKept) {
+    TPurchaseDraft d;
+    d.Begin("Z.2", false);
+    ASSERT_TRUE(d.WriteDraftHeader(Header("Z.2", 1)));
+    TSheetMapping m;
+    for (int f = 0; f < ImpFieldCount; ++f) m.columns[f] = ImportFieldPresetColumn(f);
+    m.firstRow = 1;
+    m.lastRow = 2;
+    const QString name10k(10000, QChar(u'N')), name255(255, QChar(u'ż'));
+    const struct {
+        QString code, name, quantity, net;
+        QString error;  // "" taken
+    } cases[] = {
+        {"A", "Nazwa", "2", "2000000000000000000000", "Wiersz 2: cena netto \"2000000000000000000000\" jest poza zakresem"},
+        {"A", "Nazwa", "1000000000000000", "1", "Wiersz 2: ilość \"1000000000000000\" jest poza zakresem"},
+        {"A", "Nazwa", "999999999999999999999", "1", "Wiersz 2: ilość \"999999999999999999999\" jest poza zakresem"},
+        {"A", "Nazwa", "nan", "1", "Wiersz 2: ilość \"nan\" nie jest liczbą"},
+        {"A", "Nazwa", "inf", "1", "Wiersz 2: ilość \"inf\" nie jest liczbą"},
+        {"A", "Nazwa", "1000000", "1000000",
+         "Wiersz 2: Liczba w polu \"Wartość\" jest poza zakresem (od -999 999 999 999,999 do 999 999 999 999,999)"},
+        {"A", name10k, "1", "1", "Wiersz 2: Za długi tekst w polu \"Nazwa\": 10000 znaków, najwyżej 255"},
+        {QString(51, QChar(u'K')), "Nazwa", "1", "1", "Wiersz 2: Za długi tekst w polu \"Kod\": 51 znaków, najwyżej 50"},
+        {"O'B\"1", name255, "999 999,999", "1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(S(c.quantity + " " + c.net + " " + c.name.left(10)));
+        const QString csv = "Kod;Kat;Nazwa;;;Ilosc;Netto\n" + c.code + ";;" + c.name + ";;;" + c.quantity + ";" +
+                            c.net + "\n";
+        const SpreadsheetData data = ParseDelimitedText(csv);
+        ASSERT_TRUE(data.ok());
+        QList<TImportRow> rows;
+        const TImportResult r = ReadSheetRows(data.sheets[0], m, rows);
+        if (!c.error.isEmpty()) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.errors, QStringList{c.error});
+            EXPECT_TRUE(rows.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << S(r.errors.join("; "));
+        ASSERT_EQ(rows.size(), 1);
+        const TImportResult w = WriteImportedRows(rows, {"ZAK", "ZAK/2/2024", "HURT", "20240310", "N"}, d);
+        ASSERT_TRUE(w.ok) << S(w.errors.join("; "));
+        EXPECT_NEAR(Stan(c.code), 999999.999, 1e-6);
+        EXPECT_EQ(S(QueryValue("SELECT Kod FROM " + Tab("spec") + " WHERE Kod = ?", {c.code}).toString()), S(c.code));
+        EXPECT_EQ(S(QueryValue("SELECT Nazw FROM " + Tab("towary") + " WHERE Kod = ?", {c.code}).toString()), S(name255));
+    }
+    EXPECT_EQ(Count("spec"), 1);
+}
+
+
 // ---- a real-sized purchase ---------------------------------------------------------------------
 
 TEST_P(PurchaseDbTest, FiftyLinesWithMixedRatesSaleMarkupsAverageAndPayoutThenEditedAndCancelled) {

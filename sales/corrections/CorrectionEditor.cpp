@@ -267,7 +267,7 @@ bool WriteClient(const TCorrectionSaveRequest& rq, TSalesHeader& h) {
                                       {"Alias", h.Alias},
                                       {"NIP", h.NIP},
                                       {"NIPx", h.NIPx},
-                                      {"Nazw", VariantToStrApos(h.Nazw)},
+                                      {"Nazw", h.Nazw},
                                       {"Nazw2", QString()},
                                       {"Ulic", h.Ulic},
                                       {"kodP", h.KodP},
@@ -314,7 +314,6 @@ bool WriteCorrection(const TCorrectionSaveRequest& rq, TSalesHeader h, TCorrecti
     QList<TSalesLine> lines;
     if (!LoadSalesCorrectionLines(h.ID, lines)) return false;
     ApplySalesCorrectionTotals(ComputeSalesCorrectionTotals(lines, h.NB), h);
-    h.Nazw = VariantToStrApos(h.Nazw);
     h.Nazw2.clear();
     h.Defn.clear();
     h.PrRab = h.Rab = 0;

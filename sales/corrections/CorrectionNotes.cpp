@@ -11,8 +11,8 @@
 namespace trovela {
 
 QString NoteTexts(const TCorrectionNote& n) {
-    return MakeTag(VariantToStr(n.issuer), "WYST") + MakeTag(VariantToStr(n.buyer), "NAB") +
-           MakeTag(VariantToStr(n.wrongText), "BYLO") + MakeTag(VariantToStr(n.correctText), "JEST");
+    return MakeTag(n.issuer, "WYST") + MakeTag(n.buyer, "NAB") + MakeTag(n.wrongText, "BYLO") +
+           MakeTag(n.correctText, "JEST");
 }
 
 void ReadNoteTexts(const QString& notk, TCorrectionNote& n) {

@@ -17,7 +17,7 @@ struct TCorrectionNote {
     QString issuer, buyer, wrongText, correctText;
 };
 
-// The four texts as stored: WYST, NAB, BYLO, JEST, quotes neutralised; and read back.
+// The four texts as stored: WYST, NAB, BYLO, JEST, as typed (quotes too); and read back.
 QString NoteTexts(const TCorrectionNote& n);
 void ReadNoteTexts(const QString& notk, TCorrectionNote& n);
 

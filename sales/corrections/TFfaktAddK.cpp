@@ -848,7 +848,7 @@ TSalesHeader TFfaktAddK::FromScreen() const {
     h.NIPx = Enipx->text().trimmed().toUpper();
     h.NIP = ENIP->text().trimmed();
     h.Reg = Ereg->text().trimmed();
-    h.Nazw = VariantToStrApos(En1->toPlainText());
+    h.Nazw = En1->toPlainText();
     h.Nazw2.clear();
     h.KodP = Ekp->text().trimmed();
     h.Mias = Emi->text().trimmed();
@@ -914,7 +914,7 @@ void TFfaktAddK::LoadBuyerFromDocument(const TSalesHeader& h) {
     Ealias->setText(h.Alias);
     ENIP->setText(h.NIP);
     Enipx->setText(h.NIPx);
-    En1->setPlainText(VariantToStrApos((h.Nazw + " " + h.Nazw2).trimmed()));
+    En1->setPlainText((h.Nazw + " " + h.Nazw2).trimmed());
     Ekp->setText(h.KodP);
     Emi->setText(h.Mias);
     Eul->setText(h.Ulic);

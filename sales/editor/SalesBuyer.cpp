@@ -33,8 +33,7 @@ TBuyerFields BuyerFromCard(const TClientRecord& c, const QString& openMode, cons
     b.NIP = c.NIP;
     b.NIPx = c.NIPx;
     b.Mias = c.Mias;
-    b.Name = VariantToStrApos(c.Nazw) + " " +
-             (c.Nazw2.isEmpty() ? QString() : " " + VariantToStrApos(c.Nazw2));
+    b.Name = c.Nazw + " " + (c.Nazw2.isEmpty() ? QString() : " " + c.Nazw2);
     b.Ulic = c.Ulic;
     b.KodP = c.KodP;
     b.Receiver = c.OsU;

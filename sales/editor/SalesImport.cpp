@@ -110,7 +110,7 @@ void SetPrices(TSalesLine& l, double price, const QString& basis) {
 
 void FromCard(TSalesLine& l, const TCard& c) {
     l.Kod = c.Kod;
-    l.Nazw = QString(c.Nazw).replace('\'', '`');
+    l.Nazw = c.Nazw;
     l.JM = c.JM;
     l.NVat = c.NVat;
     l.TU = c.TU.isEmpty() ? QString("T") : c.TU;
@@ -150,7 +150,7 @@ bool LoadTemplateLines(const QString& templateId, QList<TTemplateLine>& out) {
 
 namespace {
 QString InsertTemplate(const QString& name, QString* id) {
-    const QString code = VariantToStr(name.trimmed());
+    const QString code = name.trimmed();
     const QVariant used =
         QueryValue("SELECT COUNT(*) FROM " + Tab("towary") + " WHERE Kod = ?", {code});
     if (!used.isValid()) return LastExecError;
@@ -185,7 +185,7 @@ QString CreateTemplate(const QString& name, QString* id) {
 }
 
 bool RenameTemplate(const QString& id, const QString& name) {
-    return UpdateRowById("towary", {{"Kod", VariantToStr(name.trimmed())}, {"Akt", QString("T")}},
+    return UpdateRowById("towary", {{"Kod", name.trimmed()}, {"Akt", QString("T")}},
                          id) == 1;
 }
 
@@ -496,7 +496,7 @@ TLinesBuild BuildSheetLines(const TSheetImport& in, const TLineContext& ctx) {
             if (!in.allowUnknown || r.name.isEmpty()) continue;
             l.Kod = r.code;
             l.Kat = r.cat;
-            l.Nazw = QString(r.name).replace('\'', '`');
+            l.Nazw = r.name;
             l.JM = "szt";
             l.NVat = VatLabelBasic;
             l.TU.clear();

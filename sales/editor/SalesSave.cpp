@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/ColumnBounds.h"
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -469,8 +470,37 @@ bool WriteDocument(const TSalesSaveRequest& rq, TSalesHeader h, TSalesSaveResult
 
 }  // namespace
 
+namespace {
+// What the save would write that no column keeps: dates that are no real days, numbers that are
+// not finite or beyond what the columns hold (a line's value too). "" when everything fits.
+QString SalesValuesProblem(const TSalesSaveRequest& rq) {
+    const TSalesHeader& h = rq.header;
+    const std::pair<QString, const char*> dates[] = {
+        {h.Dwy, "Data wystawienia"}, {h.Dsp, "Data sprzedaży"}, {h.Tpl, "Termin płatności"}};
+    for (const auto& [text, label] : dates)
+        if (QString p = StoredDateProblem(text, label); !p.isEmpty()) return p;
+    const std::pair<double, const char*> numbers[] = {
+        {h.PrRab, "Rabat"}, {h.Rab, "Rabat"}, {h.Zap, "Zapłacono"}, {h.Kurs, "Kurs"}, {h.Przel, "Przelicznik"}};
+    for (const auto& [v, label] : numbers)
+        if (QString p = NumberProblem(v, label); !p.isEmpty()) return p;
+    for (const TSalesLine& l : rq.lines) {
+        const std::pair<double, const char*> values[] = {
+            {l.il, "Ilość"}, {l.CN, "Cena netto"}, {l.CB, "Cena brutto"}, {l.PrRab, "Rabat"},
+            {l.Vat, "Stawka VAT"}, {l.Cena, "Cena"}, {l.Cz, "Cena zakupu"}, {l.Waga, "Waga"},
+            {l.Kurs, "Kurs"}, {l.przel, "Przelicznik"}, {l.il * l.CN, "Wartość"}, {l.il * l.CB, "Wartość"}};
+        for (const auto& [v, label] : values)
+            if (QString p = NumberProblem(v, label); !p.isEmpty()) return p;
+    }
+    return {};
+}
+}  // namespace
+
 TSalesSaveResult SaveSalesDocument(const TSalesSaveRequest& rq0) {
     TSalesSaveResult out;
+    if (const QString problem = SalesValuesProblem(rq0); !problem.isEmpty()) {
+        out.error = problem;
+        return out;
+    }
     TSalesSaveRequest rq = rq0;
     const bool isNew = rq.openMode == "N";
     const QString table = SalesHeaderTable(rq.header.Typ);

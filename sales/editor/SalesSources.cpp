@@ -204,7 +204,7 @@ void FromOfferOrOrder(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& o
     if (order && h.Alias.isEmpty()) h.Alias = src.Str("Os");
     h.NIP = src.Str("NIP");
     if (order) h.NIPx = src.Str("NIPx");
-    h.Nazw = VariantToStrApos(src.Str("Nazw") + " " + src.Str("Nazw2")).trimmed();
+    h.Nazw = (src.Str("Nazw") + " " + src.Str("Nazw2")).trimmed();
     h.KodP = src.Str("KodP");
     h.Mias = src.Str("Mias");
     h.Ulic = src.Str("Ulic");
@@ -489,8 +489,8 @@ void FromAdvances(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& out) 
             notes << a.NrR;
             TSalesLine l = NewLine(h, rq.kind);
             l.Kod = a.NrR;
-            l.Nazw = VariantToStr("Rozliczenie faktury zaliczkowej nr " + a.NrR + "\r" +
-                                  " z dnia " + StoredDateToLongText(a.Dwy));
+            l.Nazw = "Rozliczenie faktury zaliczkowej nr " + a.NrR + "\r" + " z dnia " +
+                     StoredDateToLongText(a.Dwy);
             l.Alias = a.Alias;
             l.TU = "U";
             l.Kurs = h.Kurs;
@@ -529,7 +529,7 @@ void FromPurchase(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& out) 
             }
     TClientRecord c;
     if (!r.clientId.isEmpty() && LoadClientRecord(r.clientId, c)) {
-        h.Nazw = VariantToStrApos(c.Nazw + " " + c.Nazw2).trimmed();
+        h.Nazw = (c.Nazw + " " + c.Nazw2).trimmed();
         h.KodP = c.KodP;
         h.Mias = c.Mias;
         h.Ulic = c.Ulic;

@@ -978,8 +978,8 @@ void TFfaktAddL::DDodsClick() {
     l.Data = DateToStoredText(DTwy->date());
     l.Mag = MultiWarehouse == "T" && !CBm->currentText().isEmpty() ? CBm->currentText()
                                                                     : QString("1");
-    l.Kod = VariantToStr(Ekod->text());
-    l.Nazw = VariantToStr(row.name);
+    l.Kod = Ekod->text();
+    l.Nazw = row.name;
     l.JM = row.unit;
     l.il = RoundTo(3, row.quantity);
     const double p = RoundTo(SalePriceDecimals, row.price);

@@ -158,7 +158,7 @@ void TFfaktWzor::SGAnchorClick(int row, const QString& code) {
         const auto name = InputBox("Zmiana nazwy wzorca", "Podaj nazwę", t.Kod);
         if (!name || name->trimmed().isEmpty()) return;
         if (!RenameTemplate(t.ID, *name)) return ShowNotice("UWAGA\n" + LastExecError);
-        templates_[row].Kod = VariantToStr(name->trimmed());
+        templates_[row].Kod = name->trimmed();
         SG->item(row, 0)->setText("<b><FONT COLOR=\"#00000099\">" + HtmlText(templates_[row].Kod) +
                                   "</FONT></b><BR>" + HtmlText(t.Nazw));
         SG->item(row, 3)->setText(templates_[row].Kod);

@@ -488,8 +488,8 @@ TSalesLine TFpozAdd::LineAsEntered() const {
     l.NB = PriceBasis;
     l.TU = ItemKind.isEmpty() ? QString("T") : ItemKind;
     l.Mag = CBm->currentText().isEmpty() ? QString("1") : CBm->currentText();
-    l.Kod = VariantToStr(Ekod->text());
-    l.Nazw = VariantToStrApos(Mn->toPlainText());
+    l.Kod = Ekod->text();
+    l.Nazw = Mn->toPlainText();
     l.JM = CBjm->currentText();
     l.il = RoundTo(3, V(Ei));
     l.PrRab = RoundTo(2, V(Erab));
@@ -1093,10 +1093,10 @@ void TFpozAdd::BZapClick() {
             const QString label = CBsv->currentText();
             const Row card{{"ID", id},
                            {"TU", ItemKind},
-                           {"Kod", VariantToStr(Ekod->text())},
+                           {"Kod", Ekod->text()},
                            {"Mag", mag},
                            {"Gr", CBgr->currentText()},
-                           {"Nazw", VariantToStr(Mn->toPlainText())},
+                           {"Nazw", Mn->toPlainText()},
                            {"Opis", QString()},
                            {"Vat", rate},
                            {"NVat", label},
@@ -1113,9 +1113,9 @@ void TFpozAdd::BZapClick() {
                            {"RoCN", QString("NNNN")},
                            {"NB", PriceBasis},
                            {"BO", 0.0}, {"PZ", 0.0}, {"RO", 0.0}, {"STAN", 0.0}, {"Rez", 0.0},
-                           {"Pkw", VariantToStr(Epkw->text())},
-                           {"Kat", VariantToStr(Ekat->text())},
-                           {"lokm", VariantToStr(Elokm->text())},
+                           {"Pkw", Epkw->text()},
+                           {"Kat", Ekat->text()},
+                           {"lokm", Elokm->text()},
                            {"NA", QString("N")}, {"iNET", QString("N")},
                            {"smin", -1.0}, {"smax", -1.0},
                            {"Waga", RoundTo(3, V(Ewaga))}, {"WagaB", RoundTo(3, V(EwagaB))},

@@ -37,12 +37,4 @@ TMarginReceiptResult IssueMarginReceipt(const TMarginReceipt& r);
 
 namespace trovela {
 
-// The receipt of a VAT invoice: a "PAR" copy of the invoice's header, the invoice's lines linked
-// to it (IDpar), the receipt's number written back (RejPAR), all in one transaction; then
-// printed or queued with the extra text "<receipt> do <invoice>". The caller asks first when
-// the invoice already has a receipt (its RejPAR, read by InvoiceReceiptNumber).
-QString InvoiceReceiptNumber(const QString& invoiceId);
-TMarginReceiptResult IssueInvoiceReceipt(const QString& invoiceId, const QString& receiptRegister,
-                                         const QDate& issueDate, bool print = true);
-
 }  // namespace trovela

@@ -516,8 +516,8 @@ void TFaktAddP::AddLineThroughEditor(const QString& goodsId, const QString& ware
             ds.Eof())
             return ShowNotice("Nie znaleziono pozycji");
         TSalesLine t;
-        QString name = ds.Str("Nazw").replace('\'', '`');
-        const QString name2 = ds.Str("Nazw2").replace('\'', '`');
+        QString name = ds.Str("Nazw");
+        const QString name2 = ds.Str("Nazw2");
         if (!name2.isEmpty() && DocLanguage != Settings().N1("JEZKRAJ"))
             name = Bilingual ? name + "\r" + name2 : name2;
         const QString opis = ds.Str("Opis");

@@ -288,8 +288,8 @@ QString SaveDefinitionLine(const TRecurringLine& l, const QString& definitionId)
     TRecurringLine existing;
     const bool exists = !l.ID.isEmpty() && LoadDefinitionLine(l.ID, existing);
     const QString id = exists ? l.ID : NewRecordId("PD");
-    const Row values = {{"Nazw", VariantToStr(l.Nazw)},
-                        {"Inf", VariantToStr(l.Inf)},
+    const Row values = {{"Nazw", l.Nazw},
+                        {"Inf", l.Inf},
                         {"Gr", l.Gr},
                         {"N0", RoundTo(3, l.qty)},
                         {"N1", l.net},
@@ -333,8 +333,8 @@ bool DeleteDefinition(const QString& definitionId) {
 
 bool SwapDefinitionAccounts(const QString& bank, const QString& account) {
     return UpdateRows(kTable,
-                      {{"Bank", VariantToStr(bank)},
-                       {"BankN", VariantToStr(account)},
+                      {{"Bank", bank},
+                       {"BankN", account},
                        {"Akt", QString("T")}},
                       "Nr = 0") == 1;
 }

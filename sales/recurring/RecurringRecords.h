@@ -121,7 +121,7 @@ bool LoadRecipientLines(const QString& definitionId, int lineMode, const QString
 // or the existing one (its N0 stays). Akt "T". False with LastExecError.
 bool SaveDefinitionHeader(const TRecurringHeader& h, bool isNew);
 // The line (new when no row has its ID: ID "PD…", Nr 1, IDk the definition) and the definition's
-// value rewritten, in one transaction. The texts are stored through VariantToStr. Answers the
+// value rewritten, in one transaction. The texts are stored as typed. Answers the
 // line's ID, or "" with LastExecError.
 QString SaveDefinitionLine(const TRecurringLine& line, const QString& definitionId);
 // The line marked cancelled (removed for good when never exchanged) and the definition's value

@@ -129,7 +129,7 @@ void TFCyklFPoz::LookupGoods(const QString& code) {
     if (!OpenQuery(ds,
                    "SELECT TOP 1 * FROM " + Tab("towary") +
                        " WHERE Kod = ? AND Anul <> 'T' ORDER BY ID",
-                   {VariantToStr(code)}) ||
+                   {code}) ||
         ds.Eof())
         return;
     M1->setPlainText(ds.Str("Nazw"));

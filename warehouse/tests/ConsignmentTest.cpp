@@ -401,7 +401,7 @@ TEST_P(ConsignmentTest, PriceReductionsFollowTheItemsTermsAndLeaveTheirHistory) 
     // A price typed by hand: the percent follows, the consignor price stays as proposed.
     TReductionProposal p = ProposeReduction(item.id);
     ASSERT_TRUE(ApplyReduction(p, "'25", 100, p.consignorAfter, QDate(2024, 5, 1)));
-    EXPECT_EQ(S(QueryValue("SELECT Str2 FROM " + Tab("ewid") + " WHERE iz = 4").toString()), "`25");
+    EXPECT_EQ(S(QueryValue("SELECT Str2 FROM " + Tab("ewid") + " WHERE iz = 4").toString()), "'25");  // kept as typed
     test::ExpectAtomicAtEveryStatement(
         [&] {
             QString error;

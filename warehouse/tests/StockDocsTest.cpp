@@ -4,6 +4,11 @@
 // at every statement.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "core/ColumnBounds.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -690,6 +695,155 @@ TEST_P(WarehouseDbTest, ANewKitGetsItsCard) {
     EXPECT_NEAR(kit.stan, 5, 1e-9);
     EXPECT_NEAR(kit.pz, 5, 1e-9);
     EXPECT_NEAR(kit.cz, 5, 1e-9);
+}
+
+// ---- quotes in codes and values out of bounds -------------------------------------------------
+
+// A code with an apostrophe is stored as it is, so every change and deletion finds its card again.
+TEST_P(WarehouseDbTest, AQuotedCodeKeepsItsStockThroughChangeAndDelete) {
+    for (const QString kind : {"WZ", "RW", "PW", "MM"}) {
+        SCOPED_TRACE(S(kind));
+        const QString kod = "O'B\"" + kind;
+        AddCard(kod, "1", 20);
+        const double sign = kind == "PW" ? 1 : -1;
+        TStockDoc d = Doc(kind);
+        if (kind == "WZ") {
+            ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+        }
+        TStockLine l = Line(kod, 5);
+        l.Nazw = "Nazwa 'z' \"cudzysłowem\"";
+        ASSERT_TRUE(SaveStockLine(d, l).ok);
+        EXPECT_NEAR(Card(kod, "1").stan, 20 + sign * 5, 1e-9);
+        EXPECT_EQ(S(QueryValue("SELECT Kod FROM " + Tab("spec") + " WHERE ID = ?", {l.ID}).toString()), S(kod));
+        EXPECT_EQ(S(QueryValue("SELECT Nazw FROM " + Tab("spec") + " WHERE ID = ?", {l.ID}).toString()), S(l.Nazw));
+        l.il = 3;
+        ASSERT_TRUE(SaveStockLine(d, l).ok);
+        EXPECT_NEAR(Card(kod, "1").stan, 20 + sign * 3, 1e-9);  // 17 (23), never 12
+        if (kind == "MM") {
+            EXPECT_NEAR(Card(kod, "2").stan, 3, 1e-9);
+        }
+        ASSERT_TRUE(SaveStockHeader(d).ok);
+        ASSERT_TRUE(DeleteStockDocument(d.ID).ok);
+        EXPECT_NEAR(Card(kod, "1").stan, 20, 1e-9);
+        if (kind == "MM") {
+            EXPECT_NEAR(Card(kod, "2").stan, 0, 1e-9);
+        }
+    }
+}
+
+// A change or deletion whose line's card is gone cannot give its stock back: it is refused with
+// the reason and nothing changes, instead of going on with the stock left wrong.
+TEST_P(WarehouseDbTest, AReversalThatFindsNoCardFailsTheWholeChange) {
+    for (const QString kind : {"WZ", "RW", "PW", "MM"}) {
+        SCOPED_TRACE(S(kind));
+        const QString kod = "G" + kind;
+        AddCard(kod, "1", 20);
+        TStockDoc d = Doc(kind);
+        if (kind == "WZ") {
+            ASSERT_TRUE(WriteUnsavedHeader(d).ok);
+        }
+        TStockLine l = Line(kod, 5);
+        ASSERT_TRUE(SaveStockLine(d, l).ok);
+        ASSERT_TRUE(SaveStockHeader(d).ok);
+        const QString gone = kind == "MM" ? QString("2") : QString("1");
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Anul = 'T' WHERE Kod = ? AND Mag = ?", {kod, gone}), 1);
+        const QStringList before = test::TableSnapshot({"towary", "spec", "dok"});
+        TStockLine changed = l;
+        changed.il = 2;
+        const TStockResult c = SaveStockLine(d, changed);
+        EXPECT_FALSE(c.ok);
+        EXPECT_EQ(S(c.error), S(UndoMissingCardText(kod, gone)));
+        const TStockResult r = RemoveStockLine(d, l.ID);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(S(r.error), S(UndoMissingCardText(kod, gone)));
+        const TStockResult del = DeleteStockDocument(d.ID);
+        EXPECT_FALSE(del.ok);
+        EXPECT_EQ(S(del.error), S(UndoMissingCardText(kod, gone)));
+        EXPECT_EQ(test::TableSnapshot({"towary", "spec", "dok"}), before);
+    }
+}
+
+// Hostile values are refused before anything is written, with a message naming the field, on every
+// kind; the column's own limits are taken.
+TEST_P(WarehouseDbTest, ValuesBeyondTheColumnsAreRefusedWithNothingWritten) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString name10k(10000, QChar(u'N'));
+    struct Case {
+        const char* what;
+        std::function<void(TStockDoc&, TStockLine&)> set;
+        const char* error;  // "" taken
+    };
+    const QList<Case> cases = {
+        {"quantity 1e15", [](TStockDoc&, TStockLine& l) { l.il = 1e15; },
+         "Liczba w polu \"Ilość\" jest poza zakresem (od -999 999 999 999,999 do 999 999 999 999,999)"},
+        {"quantity NaN", [](TStockDoc&, TStockLine& l) { l.il = std::nan(""); },
+         "W polu \"Ilość\" nie ma poprawnej liczby"},
+        {"quantity inf", [&](TStockDoc&, TStockLine& l) { l.il = inf; }, "W polu \"Ilość\" nie ma poprawnej liczby"},
+        {"quantity -inf", [&](TStockDoc&, TStockLine& l) { l.il = -inf; }, "W polu \"Ilość\" nie ma poprawnej liczby"},
+        {"price 1e15", [](TStockDoc&, TStockLine& l) { l.CN = 1e15; },
+         "Liczba w polu \"Cena netto\" jest poza zakresem (od -999 999 999 999,999 do 999 999 999 999,999)"},
+        {"purchase price NaN", [](TStockDoc&, TStockLine& l) { l.Cz = std::nan(""); },
+         "W polu \"Cena zakupu\" nie ma poprawnej liczby"},
+        {"value beyond", [](TStockDoc&, TStockLine& l) { l.il = 1e7; l.CB = 1e6; },
+         "Liczba w polu \"Wartość\" jest poza zakresem (od -999 999 999 999,999 do 999 999 999 999,999)"},
+        {"issue date 31.02.2026", [](TStockDoc& d, TStockLine&) { d.Dwy = QDate(2026, 2, 31); },
+         "Niepoprawna data w polu \"Data wystawienia\""},
+        {"29.02.2025", [](TStockDoc& d, TStockLine&) { d.Dwy = QDate(2025, 2, 29); },
+         "Niepoprawna data w polu \"Data wystawienia\""},
+        {"29.02.2024", [](TStockDoc& d, TStockLine&) { d.Dwy = QDate(2024, 2, 29); }, ""},
+        {"code of 51", [](TStockDoc&, TStockLine& l) { l.Kod = QString(51, QChar(u'K')); },
+         "Za długi tekst w polu \"Kod\": 51 znaków, najwyżej 50"},
+        {"unit of 10,000", [&](TStockDoc&, TStockLine& l) { l.JM = name10k; },
+         "Za długi tekst w polu \"Jednostka miary\": 10000 znaków, najwyżej 20"},
+        {"client name of 10,000", [&](TStockDoc& d, TStockLine&) { d.Nazw = name10k; },
+         "Za długi tekst w polu \"Nazwa\": 10000 znaków, najwyżej 200"},
+        {"client name of 200", [](TStockDoc& d, TStockLine&) { d.Nazw = QString(200, QChar(u'ż')); }, ""},
+    };
+    AddCard("A", "1", 20);
+    for (const QString kind : {"WZ", "RW", "PW", "MM"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(S(kind + " " + c.what));
+            TStockDoc d = Doc(kind);
+            TStockLine l = Line("A", 1);
+            c.set(d, l);
+            const QStringList before = test::TableSnapshot({"towary", "spec", "dok"});
+            if (kind == "WZ") {
+                const TStockResult h = WriteUnsavedHeader(d);
+                EXPECT_EQ(h.ok, !*c.error || S(h.error) != c.error) << S(h.error);
+            }
+            const TStockResult r = SaveStockLine(d, l);
+            if (!*c.error) {
+                EXPECT_TRUE(r.ok) << S(r.error);
+                EXPECT_TRUE(SaveStockHeader(d).ok);
+                ASSERT_TRUE(DeleteStockDocument(d.ID).ok);
+                continue;
+            }
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(S(r.error), c.error);
+            if (kind != "WZ") {
+                EXPECT_EQ(test::TableSnapshot({"towary", "spec", "dok"}), before);
+            }
+            EXPECT_EQ(Count("spec"), 0);
+            EXPECT_NEAR(Card("A", "1").stan, 20, 1e-9);
+            Fkontrol->DiscardUnsavedDocuments(false, "dok");
+        }
+    }
+    // The largest quantity a column keeps is taken (prices 0), one above it is not.
+    // (on a card of price 0: at any price the card's stock value would leave its column first; and
+    // to the grosz, as the header keeps the document's total quantity with two decimals)
+    AddCard("Z", "1", 0, 0);
+    TStockDoc d = Doc("RW");
+    TStockLine big = Line("Z", 999999999999.99);
+    big.Cz = big.CN = big.CB = 0;
+    TStockLine above = big;
+    above.il = 1e12;
+    EXPECT_EQ(S(SaveStockLine(d, above).error),
+              "Liczba w polu \"Ilość\" jest poza zakresem (od -999 999 999 999,999 do 999 999 999 999,999)");
+    const TStockResult bigSaved = SaveStockLine(d, big);
+    ASSERT_TRUE(bigSaved.ok) << S(bigSaved.error) << S(LastExecError);
+    EXPECT_NEAR(QueryValue("SELECT il FROM " + Tab("spec") + " WHERE ID = ?", {big.ID}).toDouble(), 999999999999.99, 1e-3);
+    // A discount that is no number is refused as well.
+    EXPECT_EQ(S(ApplyDocumentDiscount(d, std::nan("")).error), "W polu \"Rabat\" nie ma poprawnej liczby");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WarehouseDbTest, test::AllEngines(), test::EngineNamer());

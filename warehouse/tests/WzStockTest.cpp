@@ -7,10 +7,14 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
+#include <limits>
 
+#include "core/ColumnBounds.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/Spreadsheet.h"
 #include "core/Values.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
@@ -471,17 +475,27 @@ TEST_P(WzStockTest, CountImportAddsToTheCountsOfTheChosenStocktaking) {
     ASSERT_TRUE(error.isEmpty()) << S(error);
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(S(rows[1].mag), "1");  // an empty warehouse cell is "1"
+    // A row whose count is no number stops the whole import, named, with nothing written.
+    const QStringList untouched = test::TableSnapshot({"inwent"});
+    const TCountImportResult bad = ImportCounts(st.id, rows);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.unreadable, 1);
+    EXPECT_EQ(bad.errors, QStringList({"Wiersz 6: ilość \"abc\" nie jest liczbą"}));
+    EXPECT_TRUE(bad.error.contains("Wiersz 6: ilość \"abc\" nie jest liczbą")) << S(bad.error);
+    EXPECT_EQ(test::TableSnapshot({"inwent"}), untouched);
+    QList<TCountRow> good = rows;
+    good.removeAt(4);
     for (int pass = 1; pass <= 2; ++pass) {
         TCountImportResult r;
         test::ExpectAtomicAtEveryStatement(
             [&] {
-                r = ImportCounts(st.id, rows);
+                r = ImportCounts(st.id, good);
                 return test::SaveOutcome{r.ok, r.error};
             },
             {"inwent"});
         ASSERT_TRUE(r.ok) << S(r.error);
         EXPECT_EQ(r.added, 3);
-        EXPECT_EQ(r.unreadable, 1);
+        EXPECT_EQ(r.unreadable, 0);
         EXPECT_EQ(r.notFound, QStringList({"Nie znaleziono BRAK  na pozycji 5", "Nie znaleziono A  na pozycji 7"}));
         EXPECT_NEAR(QueryValue("SELECT Sp FROM " + Tab("inwent") + " WHERE DoID = ? AND Kod = 'A'", {st.id}).toDouble(),
                     3.75 * pass, 1e-9);
@@ -497,6 +511,119 @@ TEST_P(WzStockTest, CountImportAddsToTheCountsOfTheChosenStocktaking) {
     EXPECT_EQ(S(ex[0].mid(0, 4).join("|")), "0|1|1|A");
     EXPECT_EQ(S(ex[0][7] + "|" + ex[0][9]), "7,5|2,5");
     EXPECT_EQ(S(ex[1][0]), "1");
+}
+
+// Counts typed into a workbook as numbers with three decimals arrive as "1.125": they are counts,
+// not thousands. Counts no column keeps (1e21, NaN as text, 21 nines) stop the import by row.
+TEST_P(WzStockTest, WorkbookCountsWithThreeDecimalsAreAddedAndHostileOnesNamed) {
+    AddCard("A", 10);
+    AddCard("B", 1);
+    TStocktakingStart s;
+    s.date = QDate(2024, 12, 31);
+    const TStocktakingResult st = StartStocktaking(s);
+    ASSERT_TRUE(st.ok) << S(st.error);
+    QTemporaryDir dir;
+    const auto workbook = [&](const QString& name, const QList<QVariant>& counts) {
+        const QString path = dir.filePath(name);
+        SpreadsheetWriter x(path);
+        x.WriteText(0, 0, "Kod");
+        x.WriteText(0, 1, "Ilosc");
+        for (int i = 0; i < counts.size(); ++i) {
+            x.WriteText(i + 1, 0, i % 2 == 0 ? "A" : "B");
+            if (counts[i].typeId() == QMetaType::QString) x.WriteText(i + 1, 1, counts[i].toString());
+            else x.WriteNumber(i + 1, 1, counts[i].toDouble());
+        }
+        EXPECT_TRUE(x.Close()) << S(x.Error());
+        return path;
+    };
+    const QString good = workbook("spis.xlsx", {1.125, 0.001, 2.5, QString("1,125"), 1000.0, QString("1 000,5")});
+    QString error;
+    QList<TCountRow> rows = ReadCountRows(good, 2, 7, "A", "B", "", &error);
+    ASSERT_TRUE(error.isEmpty()) << S(error);
+    TCountImportResult r = ImportCounts(st.id, rows);
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(r.added, 6);
+    EXPECT_EQ(r.unreadable, 0);
+    const auto counted = [&](const QString& kod) {
+        return QueryValue("SELECT Sp FROM " + Tab("inwent") + " WHERE DoID = ? AND Kod = ?", {st.id, kod}).toDouble();
+    };
+    EXPECT_NEAR(counted("A"), 1.125 + 2.5 + 1000, 1e-9);
+    EXPECT_NEAR(counted("B"), 0.001 + 1.125 + 1000.5, 1e-9);
+
+    const QStringList before = test::TableSnapshot({"inwent"});
+    const struct {
+        QVariant count;
+        const char* error;
+    } hostile[] = {
+        {1e21, "ilość \"1000000000000000000000\" jest poza zakresem"},
+        {1e15, "ilość \"1000000000000000\" jest poza zakresem"},
+        {QString("999999999999999999999"), "ilość \"999999999999999999999\" jest poza zakresem"},
+        {QString("1000000000000"), "ilość \"1000000000000\" jest poza zakresem"},
+        {QString("nan"), "ilość \"nan\" nie jest liczbą"},
+        {QString("inf"), "ilość \"inf\" nie jest liczbą"},
+        {QString("12 34"), "ilość \"12 34\" nie jest liczbą"},
+    };
+    for (const auto& h : hostile) {
+        SCOPED_TRACE(S(h.count.toString()));
+        const QString path = workbook("zly.xlsx", {1.0, h.count});
+        rows = ReadCountRows(path, 2, 3, "A", "B", "", &error);
+        ASSERT_EQ(rows.size(), 2);
+        r = ImportCounts(st.id, rows);
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.errors.size(), 1) << S(rows[1].qty);
+        EXPECT_EQ(S(r.errors[0]), S("Wiersz 3: " + QString(h.error)));
+        EXPECT_EQ(test::TableSnapshot({"inwent"}), before);
+    }
+    // The column's largest count is taken, but not on top of what the line holds.
+    rows = ReadCountRows(workbook("max.xlsx", {QString("999999999999,999")}), 2, 2, "A", "B", "", &error);
+    r = ImportCounts(st.id, rows);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errors, QStringList{"Towar A: Liczba w polu \"Stan spisany\" jest poza zakresem "
+                                    "(od -999 999 999 999,999 do 999 999 999 999,999)"});
+    EXPECT_EQ(test::TableSnapshot({"inwent"}), before);
+    ASSERT_TRUE(ClearCounts(st.id));
+    r = ImportCounts(st.id, rows);
+    EXPECT_TRUE(r.ok) << S(r.error);
+    EXPECT_NEAR(counted("A"), MaxStoredNumber, 1e-3);
+    // A typed count out of range is refused at the line as well.
+    const QString lineA = QueryValue("SELECT ID FROM " + Tab("inwent") + " WHERE DoID = ? AND Kod = 'A'", {st.id}).toString();
+    for (double v : {1e21, std::nan(""), std::numeric_limits<double>::infinity(), 1e12}) {
+        EXPECT_FALSE(EditStocktakingLine(lineA, TCountEdit::SetCounted, v)) << v;
+        EXPECT_FALSE(AddStocktakingLine(st.id, "B", v).ok) << v;
+    }
+    EXPECT_TRUE(EditStocktakingLine(lineA, TCountEdit::SetCounted, MaxStoredNumber));
+}
+
+// With one warehouse a code may still have cards in several (left from before, or brought in):
+// each stocktaking line stands for its own card, and the close moves that card only.
+TEST_P(WzStockTest, OneWarehouseClosePostsEachDifferenceToItsOwnCard) {
+    MultiWarehouse = "N";
+    AddCard("A", 10, "1");
+    AddCard("A", 3, "2");
+    TStocktakingStart s;
+    s.date = QDate(2024, 12, 31);
+    const TStocktakingResult st = StartStocktaking(s);
+    ASSERT_TRUE(st.ok) << S(st.error);
+    ASSERT_EQ(st.lines, 2);
+    // All 12 found on the shelf are counted on the code's first line.
+    ASSERT_TRUE(ImportCounts(st.id, {TCountRow{2, "A", "12", "1"}}).ok);
+    const TStocktakingCloseResult r = CloseStocktaking(st.id, TStocktakingClose{});
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(r.pwLines, 1);
+    EXPECT_EQ(r.rwLines, 1);
+    EXPECT_NEAR(CardOf("A", "1").stan, 12, 1e-9);
+    EXPECT_NEAR(CardOf("A", "1").pz, 2, 1e-9);
+    EXPECT_NEAR(CardOf("A", "2").stan, 0, 1e-9);
+    EXPECT_NEAR(CardOf("A", "2").ro, 3, 1e-9);
+    EXPECT_NEAR(CardOf("A", "1").stan + CardOf("A", "2").stan, 12, 1e-9);
+    // A line added by hand stands for the card it was found on as well.
+    AddCard("B", 0, "2");
+    s.date = QDate(2025, 1, 31);
+    const TStocktakingResult next = StartStocktaking(s);
+    ASSERT_TRUE(next.ok) << S(next.error);
+    ASSERT_TRUE(AddStocktakingLine(next.id, "B", 4).ok);
+    ASSERT_TRUE(CloseStocktaking(next.id, TStocktakingClose{}).ok);
+    EXPECT_NEAR(CardOf("B", "2").stan, 4, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WzStockTest, test::AllEngines(), test::EngineNamer());

@@ -1,5 +1,5 @@
 // Correction notes on every engine: numbering in the register (cancelled notes count for
-// nothing), the duplicate number text, the stored texts with their quotes neutralised, editing
+// nothing), the duplicate number text, the stored texts with their quotes as typed, editing
 // that keeps the number, deleting with and without an exchange, and the list's period and order.
 #include <gtest/gtest.h>
 
@@ -70,11 +70,11 @@ TEST_P(CorrectionNoteTest, NumberingTextsEditingAndDeleting) {
     b.NrR = a.NrR;
     EXPECT_EQ(S(SaveCorrectionNote(b, true)), S(NoteNumberTakenText(a.NrR)));
     EXPECT_EQ(Count("ID = 'Z2'"), 0);
-    // the texts, quotes stored as backquotes; the client fields as typed
+    // the texts and the client fields as typed, quotes too
     TCorrectionNote back;
     ASSERT_TRUE(LoadCorrectionNote("Z1", back));
-    EXPECT_EQ(S(back.wrongText), "Było `źle`");
-    EXPECT_EQ(S(back.correctText), "Jest `dobrze`");
+    EXPECT_EQ(S(back.wrongText), "Było 'źle'");
+    EXPECT_EQ(S(back.correctText), "Jest \"dobrze\"");
     EXPECT_EQ(S(back.Nazw), "ABC sp. z o.o.");
     // editing keeps the register, number and date
     back.Nr = 9;

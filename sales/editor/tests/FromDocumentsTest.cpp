@@ -796,7 +796,7 @@ TEST_P(FromDocumentsTest, MarginCostsKeepTheDraftADraftAndAreWholeAtEveryStateme
     QList<TMarginCost> rows;
     ASSERT_TRUE(LoadMarginCosts("RMA1", rows));
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(S(rows[0].Opis), "Zakup `auta`");  // quotes neutralised as every stored text
+    EXPECT_EQ(S(rows[0].Opis), "Zakup 'auta'");  // as typed
     EXPECT_EQ(Count("ewid", "IDzzs = 'RMA1' AND Str1 = 'FM/1' AND Akt = 'T'"), 2);
     const QString first = rows[0].Ce == 100 ? rows[0].IDe : rows[1].IDe;
     const QString second = rows[0].Ce == 100 ? rows[1].IDe : rows[0].IDe;

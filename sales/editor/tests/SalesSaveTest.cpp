@@ -5,6 +5,10 @@
 // commit only.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSet>
@@ -798,6 +802,52 @@ TEST_P(SalesSaveTest, PaymentsOfASavedDocumentRecordedChangedAndRemoved) {
     EXPECT_DOUBLE_EQ(Col("rapkb", "Wp", "KB = 'K'", {}).toDouble(), 0);
     EXPECT_DOUBLE_EQ(Col("faktury", "Zap", "ID = ?", {"F1"}).toDouble(), 0);
     EXPECT_EQ(Col("faktury", "Dpl", "ID = ?", {"F1"}).toString(), "");
+}
+
+// Dates that are no real days and numbers no column keeps are refused before anything is written.
+TEST_P(SalesSaveTest, HostileValuesAreRefusedBeforeTheWrite) {
+    const struct {
+        const char* what;
+        std::function<void(TSalesSaveRequest&)> set;
+        const char* error;
+    } cases[] = {
+        {"31.02.2026", [](TSalesSaveRequest& r) { r.header.Dwy = "20260231"; },
+         "Niepoprawna data w polu \"Data wystawienia\": 31.02.2026"},
+        {"29.02.2025", [](TSalesSaveRequest& r) { r.header.Dsp = "20250229"; },
+         "Niepoprawna data w polu \"Data sprzedaży\": 29.02.2025"},
+        {"quantity 1e15", [](TSalesSaveRequest& r) { r.lines[0].il = 1e15; },
+         "Liczba w polu \"Ilość\" jest poza zakresem (od -999 999 999 999,999 do 999 999 999 999,999)"},
+        {"price 1e15", [](TSalesSaveRequest& r) { r.lines[0].CN = 1e15; },
+         "Liczba w polu \"Cena netto\" jest poza zakresem (od -999 999 999 999,999 do 999 999 999 999,999)"},
+        {"quantity NaN", [](TSalesSaveRequest& r) { r.lines[0].il = std::nan(""); },
+         "W polu \"Ilość\" nie ma poprawnej liczby"},
+        {"price inf", [](TSalesSaveRequest& r) { r.lines[0].CB = std::numeric_limits<double>::infinity(); },
+         "W polu \"Cena brutto\" nie ma poprawnej liczby"},
+        {"paid NaN", [](TSalesSaveRequest& r) { r.header.Zap = std::nan(""); },
+         "W polu \"Zapłacono\" nie ma poprawnej liczby"},
+    };
+    TSalesDraft draft;
+    TSalesHeader h = DraftHeader("F1");
+    ASSERT_TRUE(MakeDraft(draft, h, 2)) << S(LastExecError);
+    QList<TSalesLine> lines;
+    ASSERT_TRUE(LoadSalesLines("F1", QString(), lines));
+    ASSERT_FALSE(lines.isEmpty());
+    const QStringList before = test::TableSnapshot(Tables());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSalesSaveRequest rq;
+        rq.header = h;
+        rq.lines = lines;
+        c.set(rq);
+        const TSalesSaveResult r = SaveSalesDocument(rq);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(S(r.error), c.error);
+        EXPECT_EQ(test::TableSnapshot(Tables()), before);
+    }
+    TSalesSaveRequest rq;
+    rq.header = h;
+    rq.header.Dwy = rq.header.Dsp = "20240229";  // a leap day is a day
+    ASSERT_TRUE(SaveSalesDocument(rq).ok) << S(LastExecError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesSaveTest, test::AllEngines(), test::EngineNamer());

@@ -21,6 +21,7 @@
 #include "sales/fiscal/TFdfs.h"
 #include "sales/fiscal/TFfiskMar.h"
 #include "sales/fiscal/tests/PrinterSimulator.h"
+#include "sales/lists/SalesRegisterOps.h"
 #include "shell/FiscalQueue.h"
 #include "shell/Startup.h"
 #include "shell/Tdane.h"
@@ -328,18 +329,21 @@ TEST_P(ReceiptPrinterTest, InvoiceReceiptCopiesLinksAndPrints) {
                                  {"CB", 3.5},
                                  {"Anul", "N"}}),
               1);
-    const TMarginReceiptResult r = IssueInvoiceReceipt("fv", "PAR", QDate(2024, 5, 20));
-    ASSERT_TRUE(r.written) << r.error.toStdString();
-    EXPECT_EQ(r.print.outcome, ReceiptOutcome::Printed) << r.print.error.toStdString();
-    EXPECT_EQ(InvoiceReceiptNumber("fv"), r.receiptNumber);
+    // The register's receipt of an invoice: the invoice's own lines printed, the end frame naming
+    // both numbers.
+    const TSalesOpResult r = ReceiptFromInvoice("fv", "PAR", QDate(2024, 5, 20));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const TFiscalReceiptResult printed = ReceiptPrinter().PrintFiscalReceipt(r.ID, false, r.NrR + " do FV/9/2024");
+    EXPECT_EQ(printed.outcome, ReceiptOutcome::Printed) << printed.error.toStdString();
+    EXPECT_EQ(QueryValue("SELECT RejPAR FROM firmafaktury WHERE ID = 'fv'").toString(), r.NrR);
     TDataSet h;
-    ASSERT_TRUE(OpenQuery(h, "SELECT * FROM firmafaktury WHERE ID = ?", {r.receiptId}));
+    ASSERT_TRUE(OpenQuery(h, "SELECT * FROM firmafaktury WHERE ID = ?", {r.ID}));
     EXPECT_EQ(h.Str("Nazw").toStdString(), "Klient");
     EXPECT_EQ(h.Str("RejPAR").toStdString(), "FV/9/2024");
     EXPECT_EQ(h.Str("WSK").toStdString(), "NNNNNTNNNN");
     EXPECT_NEAR(h.Float("Zap"), 7, 0.001);
-    EXPECT_EQ(sim.Bodies().last(),
-              "1;0;1;0$e01A\r" + r.receiptNumber.toLatin1() + " do FV/9/2024\r7.00/7.00/");
+    EXPECT_TRUE(sim.Bodies().contains("1$lChleb\r2\rA/3.50/7.00/")) << "the invoice's line";
+    EXPECT_EQ(sim.Bodies().last(), "1;0;1;0$e01A\r" + r.NrR.toLatin1() + " do FV/9/2024\r7.00/7.00/");
     Fkontrol = nullptr;
 }
 

@@ -236,7 +236,7 @@ TEST_P(RecurringDbTest, DefinitionRowsOfTheEditorAndTheLineDialog) {
     EXPECT_EQ(S(Val("fakturycyk", "Alias", "ID = 'FC2'").toString()), S(kRecipientList));
     EXPECT_EQ(S(Val("fakturycyk", "Inf", "ID = 'FC2'").toString()), "ABC;<Stali>");
     EXPECT_EQ(S(Val("fakturycyk", "Inf", "IDk = 'FC2' AND Nr = 1 AND N0 = 1").toString()),
-              "O`Brien `x`");
+              "O'Brien \"x\"");
     EXPECT_NEAR(Val("fakturycyk", "Wart", "ID = 'FC2'").toDouble(), 22.3, 1e-9);
     QList<TRecurringLine> lines;
     ASSERT_TRUE(LoadDefinitionLines("FC2", lines));
