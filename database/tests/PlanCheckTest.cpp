@@ -151,7 +151,7 @@ class PlanCheckTest : public test::EngineTest {
                       1)
                 << S(LastExecError);
             for (int l = 0; l < 10; ++l)
-                ASSERT_EQ(InsertRow("spec", {{"ID", QString("S.%1.%2").arg(d).arg(l)}, {"IDf", id},
+                ASSERT_EQ(InsertRow("spec", {{"ID", QString("S.%1.%2").arg(d).arg(l)}, {"IDf", id}, {"IDwz", ""}, {"IDpar", ""},
                                              {"Kod", Code((d * 10 + l) % 600)}, {"Mag", "1"}, {"il", 1.0},
                                              {"CN", 10.0}, {"CB", 12.3}, {"Typ", "VAT"}, {"PR", "R"},
                                              {"Poz", l + 1}, {"Data", year + month + "10"},
