@@ -38,6 +38,7 @@
 
 #include "core/DateDisplay.h"
 #include "core/Dates.h"
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/HomeCurrency.h"
 #include "core/Ids.h"
@@ -1007,7 +1008,6 @@ void TFfaktAddL::DDodsClick() {
         return;
     }
     BusyCursor busy;
-    if (!WriteDraftHeaderNow()) return;
     LastEntryQuantity = RoundTo(3, row.quantity);
     const double rate =
         dane ? dane->GetVatRatePercent(row.vatLabel) : QString(row.vatLabel).remove('%').toDouble();
@@ -1043,7 +1043,23 @@ void TFfaktAddL::DDodsClick() {
     l.Kurs = RoundTo(4, Ekur->value());
     l.przel = DocumentRateUnits();
     if (c.shortOfStock) l.Op2 = "-1";
-    if (!Draft.AddLine(l)) return ShowNotice(LastExecError);
+    {
+        // The line, its stock and the draft header with the new totals: one commit, a draft's.
+        DraftTransaction tx;
+        bool ok = tx.Started() && Draft.AddLine(l);
+        if (ok) {
+            Document.header = GatherHeader();
+            Document.lines = Lines->Lines();
+            Document.lines << l;
+            ok = WriteDocumentDraft(Document, OpenMode, FinalInvoiceVariant) && tx.Commit();
+        }
+        if (!ok) {
+            const QString error = LastExecError;
+            tx.Rollback();
+            Document.lines = Lines->Lines();
+            return ShowNotice(error);
+        }
+    }
     EntryCostNet = 0;
     EntryPkwiu.clear();
     EntryCatalogueNo.clear();
@@ -1051,7 +1067,6 @@ void TFfaktAddL::DDodsClick() {
     EntryStorageLocation.clear();
     EntryWeightNet = EntryWeightGross = 0;
     Lines->AppendLine(l);
-    WriteDraftHeaderNow();
     RefreshTotals();
     Ekod->clear();
     Enazw->clear();
