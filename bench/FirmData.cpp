@@ -270,11 +270,12 @@ void RunBareFirstPage(benchmark::State& st, const QString& select, const QVarian
                       int pageSize, const char* label) {
     QVariantList bound = params;
     const QString sql = PagedSelect(select, DM1->Dialect(), 0, pageSize, bound);
+    // Prepared once, as the program's statement cache keeps its statements.
+    QSqlQuery query(DM1->Db());
+    query.setForwardOnly(true);
+    query.prepare(sql);
     for (auto _ : st) {
-        QSqlQuery query(DM1->Db());
-        query.setForwardOnly(true);
-        query.prepare(sql);
-        for (const QVariant& v : bound) query.addBindValue(v);
+        for (int i = 0; i < bound.size(); ++i) query.bindValue(i, bound[i]);
         query.exec();
         const int fields = query.record().count();
         int n = 0;
@@ -282,6 +283,7 @@ void RunBareFirstPage(benchmark::State& st, const QString& select, const QVarian
             for (int i = 0; i < fields; ++i) benchmark::DoNotOptimize(query.value(i));
             ++n;
         }
+        query.finish();
         benchmark::DoNotOptimize(n);
     }
     st.SetLabel(label);

@@ -37,7 +37,7 @@ bool OpenBenchFirmOrSkip(benchmark::State& st);
 QString CopyBenchFirmTo(const QString& folder);
 
 // The bare Qt SQL of a paged list's first page of pageSize rows, as the benchmark's loop: the
-// statement prepared, bound and read to its last value, each pass. The label names the case.
+// statement prepared once, bound and read to its last value each pass. The label names the case.
 void RunBareFirstPage(benchmark::State& st, const QString& select, const QVariantList& params,
                       int pageSize, const char* label);
 // A paged model of the statement counting its rows (the window's caption), as the loop.

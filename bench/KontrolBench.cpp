@@ -206,15 +206,14 @@ void BM_BareNextNumber(benchmark::State& st) {
     QSqlQuery q(DM1->Db());
     q.setForwardOnly(true);
     q.prepare(
-        "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? AND "
-        "Anul <> ? ORDER BY Nr DESC LIMIT 1");
+        "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
+        "Nr DESC LIMIT 1");
     for (auto _ : st) {
         const QDate date(kYear, 1 + int(rnd() % 12), 1 + int(rnd() % 28));
         q.addBindValue(QString("FV"));
         q.addBindValue(date.toString("yyyy"));
         q.addBindValue(date.toString("MM"));
         q.addBindValue(QString("$"));
-        q.addBindValue(QString("T"));
         q.exec();
         const int nr = q.next() ? q.value(0).toInt() + 1 : 1;
         q.finish();
@@ -254,8 +253,8 @@ void BM_BareNumberAndInsert(benchmark::State& st) {
     QSqlQuery top(db), insert(db);
     top.setForwardOnly(true);
     top.prepare(
-        "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? AND "
-        "Anul <> ? ORDER BY Nr DESC LIMIT 1");
+        "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
+        "Nr DESC LIMIT 1");
     insert.prepare(
         "INSERT INTO firmafaktury (ID, Typ, Rej, Nr, Rok, Mc, NrR, Akt, Anul, Wers) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -265,7 +264,6 @@ void BM_BareNumberAndInsert(benchmark::State& st) {
         top.addBindValue(QString::number(kYear));
         top.addBindValue(QString("06"));
         top.addBindValue(QString("$"));
-        top.addBindValue(QString("T"));
         top.exec();
         const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
         top.finish();

@@ -6,6 +6,7 @@
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 
 #include "bench/FirmData.h"
@@ -172,13 +173,19 @@ BENCHMARK(BM_Save50Lines)->Unit(benchmark::kMillisecond);
 // payment's number, report and rows, in one transaction.
 void BM_BareSave50Lines(benchmark::State& st) {
     Firm();
-    QSqlQuery q(DM1->Db());
-    q.setForwardOnly(true);
+    // Each statement prepared once, as the program's statement cache keeps them.
+    std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
     auto run = [&](const QString& sql, const QVariantList& params) {
-        q.prepare(sql);
-        for (const QVariant& v : params) q.addBindValue(v);
-        q.exec();
-        while (q.next()) benchmark::DoNotOptimize(q.value(0));
+        auto& q = prepared[sql];
+        if (!q) {
+            q = std::make_unique<QSqlQuery>(DM1->Db());
+            q->setForwardOnly(true);
+            q->prepare(sql);
+        }
+        for (const QVariant& v : params) q->addBindValue(v);
+        q->exec();
+        while (q->next()) benchmark::DoNotOptimize(q->value(0));
+        q->finish();
     };
     int n = 0;
     for (auto _ : st) {
@@ -189,14 +196,19 @@ void BM_BareSave50Lines(benchmark::State& st) {
         st.ResumeTiming();
         DM1->Db().transaction();
         run("SELECT COUNT(*) FROM firmaklienci WHERE Alias = ?", {"KLIENT0"});
-        run("SELECT COUNT(*) FROM firmazakupy WHERE Anul <> ? AND Rej = ? AND Rok = ? AND Nr = ?", {"T", "ZAK", "2026", n});
+        // A cancelled purchase keeps its number: the typed number's check counts it.
+        run("SELECT COUNT(*) FROM firmazakupy WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?",
+            {"$", "ZAK", "2026", 100000 + n, id});
         run("UPDATE firmazakupy SET Nr = ?, NrR = ?, Wart = ?, Akt = ?, Anul = ? WHERE ID = ?", {n, "X", 1000.0, "T", "N", id});
+        run("UPDATE firmaspec SET IDwz = ? WHERE IDf = ? AND IDwz IS NULL", {"", id});
         run("UPDATE firmaspec SET Akt = ? WHERE IDf = ? AND Akt = ?", {"T", id, "$"});
-        run("UPDATE firmaspec SET NrR = ?, Data = ? WHERE IDf = ? AND IDwz = ?", {"X", "20260310", id, ""});
-        run("UPDATE firmaspec SET Alias = ? WHERE IDf = ? AND IDwz = ? AND Alias <> ?", {"KLIENT0", id, "", "KLIENT0"});
-        run("SELECT Nr FROM firmaplatn WHERE Rej = ? AND Rok = ? ORDER BY Nr DESC LIMIT 1", {"KW", "2026"});
-        run("SELECT ID FROM firmarapkb WHERE KB = ? AND Data <= ? AND DataK >= ? LIMIT 1", {"K", "20260310", "20260310"});
-        run("UPDATE firmarapkb SET Wy = COALESCE(Wy, 0) + ? WHERE KB = ?", {1000.0, "K"});
+        run("UPDATE firmaspec SET NrR = ?, Data = ?, Akt = ? WHERE IDf = ? AND IDwz = ?", {"X", "20260310", "T", id, ""});
+        run("UPDATE firmaspec SET Alias = ?, Akt = ? WHERE IDf = ? AND IDwz = ? AND (Alias IS NULL OR Alias <> ?)",
+            {"KLIENT0", "T", id, "", "KLIENT0"});
+        run("SELECT Nr FROM firmaplatn WHERE Rej = ? AND Rok = ? AND Akt <> ? ORDER BY Nr DESC LIMIT 1", {"KW", "2026", "$"});
+        run("SELECT ID FROM firmarapkb WHERE KB = ? AND Data <= ? AND DataK >= ? AND Anul <> ? ORDER BY Data DESC LIMIT 1",
+            {"K", "20260310", "20260310", "T"});
+        run("UPDATE firmarapkb SET Wy = COALESCE(Wy, 0) + ?, Akt = ? WHERE KB = ?", {1000.0, "T", "K"});
         run("INSERT INTO firmaplatn (ID, KB, Ki, Wart, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?)", {id, "K", "o", 1000.0, "T", "N", 0});
         run("INSERT INTO firmaplatny (ID, IDp, IDd, Wart, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?)", {id, id, id, 1000.0, "T", "N", 0});
         DM1->Db().commit();

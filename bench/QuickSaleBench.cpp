@@ -123,8 +123,8 @@ void BM_BareQuickSaleShow(benchmark::State& st) {
                 {});
         RunBare(q,
                 "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? "
-                "AND Anul <> ? ORDER BY Nr DESC LIMIT 1",
-                {"PA", d.toString("yyyy"), d.toString("MM"), "$", "T"});
+                "ORDER BY Nr DESC LIMIT 1",
+                {"PA", d.toString("yyyy"), d.toString("MM"), "$"});
         RunBare(q, "INSERT INTO firmafaktury (ID, Typ, Akt, Anul, Wers, UZ) VALUES (?, ?, ?, ?, ?, ?)",
                 {"BARE", "PAR", "$", "T", 0, "bench"});
         RunBare(q, "DELETE FROM firmafaktury WHERE ID = ?", {"BARE"});

@@ -172,9 +172,10 @@ void BM_BareIssueRecurringGroup(benchmark::State& st) {
         "SELECT ID, Alias, Nazw, Nazw2, kodP, Mias, Ulic, NIP, NIPx, Gr FROM firmaklienci "
         "WHERE Gr = 'CYKL' AND Anul <> 'T' ORDER BY Alias, ID");
     lock.prepare("UPDATE firmadefs SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?");
+    // A cancelled document keeps its number: the register's top counts it.
     top.prepare(
-        "SELECT MAX(Nr) FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> '$' "
-        "AND Anul <> 'T'");
+        "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
+        "Nr DESC LIMIT 1");
     line.prepare(
         "INSERT INTO firmaspec (ID, IDf, Typ, TU, PR, NrR, Poz, Data, Alias, Op2, Kod, Nazw, JM, "
         "NB, il, CN, CB, Cz, NVat, VAT, stVAT, PrRab, LOK, Wal, Kurs, UZ, KA, Akt, Anul, Wers) "
@@ -214,7 +215,7 @@ void BM_BareIssueRecurringGroup(benchmark::State& st) {
             db.transaction();
             lock.addBindValue(QString("NRLOCK.bareFC"));
             lock.exec();
-            for (const QVariant& v : QVariantList{"FB", rok, mc}) top.addBindValue(v);
+            for (const QVariant& v : QVariantList{"FB", rok, mc, "$"}) top.addBindValue(v);
             top.exec();
             const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
             top.finish();

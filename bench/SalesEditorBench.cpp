@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "bench/FirmData.h"
@@ -99,23 +100,31 @@ BENCHMARK(BM_OpenNewDocumentForBuyer)->Unit(benchmark::kMillisecond);
 // the draft header written and deleted.
 void BM_BareOpenNewDocument(benchmark::State& st) {
     Firm();
-    QSqlQuery q(DM1->Db());
-    q.setForwardOnly(true);
+    // Each statement prepared once, as the program's statement cache keeps them.
+    std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
     auto run = [&](const QString& sql, const QVariantList& params) {
-        q.prepare(sql);
-        for (const QVariant& v : params) q.addBindValue(v);
-        q.exec();
-        while (q.next()) benchmark::DoNotOptimize(q.value(0));
+        auto& q = prepared[sql];
+        if (!q) {
+            q = std::make_unique<QSqlQuery>(DM1->Db());
+            q->setForwardOnly(true);
+            q->prepare(sql);
+        }
+        for (const QVariant& v : params) q->addBindValue(v);
+        q->exec();
+        while (q->next()) benchmark::DoNotOptimize(q->value(0));
+        q->finish();
     };
     for (auto _ : st) {
-        run("SELECT ID, NrR FROM firmafaktury WHERE Akt = ? AND UZ = ?", {"$", "bench"});
-        run("SELECT ID, Kod, Mag, Typ, PR, il, KA FROM firmaspec WHERE Akt = ? AND UZ = ?",
-            {"$", "bench"});
+        run("SELECT ID, NrR FROM firmafaktury WHERE UZ = ? AND Akt >= ? AND Akt <= ?",
+            {"bench", "$", "$"});
+        run("SELECT ID, Kod, Mag, Typ, PR, il, ilzr, KA FROM firmaspec WHERE UZ = ? AND Akt >= ? "
+            "AND Akt <= ?",
+            {"bench", "$", "$"});
         run("SELECT * FROM firmaklienci WHERE ID = ?", {"K.0"});
-        run("SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? AND "
-            "Anul <> ? ORDER BY Nr DESC LIMIT 1",
-            {"FV", QDate::currentDate().toString("yyyy"), QDate::currentDate().toString("MM"), "$",
-             "T"});
+        // A cancelled document keeps its number: the register's top counts it.
+        run("SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
+            "Nr DESC LIMIT 1",
+            {"FV", QDate::currentDate().toString("yyyy"), QDate::currentDate().toString("MM"), "$"});
         run("INSERT INTO firmafaktury (ID, Typ, Akt, Anul, Wers, UZ) VALUES (?, ?, ?, ?, ?, ?)",
             {"BARE", "VAT", "$", "T", 0, "bench"});
         run("DELETE FROM firmafaktury WHERE ID = ?", {"BARE"});

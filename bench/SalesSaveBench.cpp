@@ -1,8 +1,9 @@
-// The save of a 20-line VAT invoice paid in cash, on a real firm's data set (TROVELA_BENCH_SCALE
-// shrinks it): the number under the register lock, the header made live, the lines made final,
-// the buyer's card, the cash receipt with its allocation and report, and the paid amount, in one
-// transaction; beside the bare INSERT/UPDATE statements the same save needs. The draft (header
-// and lines with their stock) is made outside the measured time.
+// "20 lines by code, then Zapisz" of a VAT invoice paid in cash, on a real firm's data set
+// (TROVELA_BENCH_SCALE shrinks it), by the wall clock with every commit: each line as the editor
+// adds it (the line, its stock and the draft header's totals in one draft commit), then the save
+// (the number proposed, then taken under the register lock, the header made live, the lines made
+// final, the buyer's card, the cash receipt with its allocation and report, and the paid amount,
+// in one transaction); beside the bare statements the same clicks need, prepared once.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -14,6 +15,7 @@
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
@@ -114,6 +116,7 @@ TSalesHeader MakeDraft(SaveFirm& f, std::mt19937& rnd, int n, QList<TSalesLine>*
     TSalesDraft draft;
     draft.Begin(h.ID, "VAT", false);
     if (!WriteDraftHeader("faktury", h, true, true)) std::abort();
+    QList<TSalesLine> added;
     for (int i = 0; i < kLines; ++i) {
         int g = int(rnd() % f.scale().goods);
         if (g % 10 == 0) ++g;  // a goods card, not a service
@@ -126,9 +129,17 @@ TSalesHeader MakeDraft(SaveFirm& f, std::mt19937& rnd, int n, QList<TSalesLine>*
         l.Vat = 23;
         l.NVat = "23";
         l.Typ = "VAT";
-        if (!draft.AddLine(l)) std::abort();
-        if (lines) *lines << l;
+        // As the editor adds a line: the line with its stock and the header's totals, one
+        // draft commit.
+        DraftTransaction tx;
+        if (!tx.Started() || !draft.AddLine(l)) std::abort();
+        added << l;
+        h.N2 = RoundTo(2, 10.0 * added.size());
+        h.V2 = RoundTo(2, 2.3 * added.size());
+        h.Wart = RoundTo(2, 12.3 * added.size());
+        if (!WriteDraftHeader("faktury", h, true, true) || !tx.Commit()) std::abort();
     }
+    if (lines) *lines = added;
     return h;
 }
 
@@ -137,16 +148,16 @@ void BM_SaveInvoice20LinesCash(benchmark::State& st) {
     std::mt19937 rnd(1);
     static int n = 0;  // the benchmark runs this function more than once
     for (auto _ : st) {
-        st.PauseTiming();
         TSalesSaveRequest rq;
         rq.header = MakeDraft(f, rnd, ++n, &rq.lines);
+        // Zapisz: the number the checks compare, then the save.
+        benchmark::DoNotOptimize(ProposeSalesNumber("VAT", rq.header.Rej, QDate(2026, 6, 15)).Nr);
         rq.header.Zap = 246;
         ConfirmedPayment c;
         c.date = "20260615";
         c.channel = "k";
         c.now = 246;
         rq.payment = c;
-        st.ResumeTiming();
         const TSalesSaveResult r = SaveSalesDocument(rq);
         if (!r) {
             st.SkipWithError(qPrintable(r.error));
@@ -154,7 +165,7 @@ void BM_SaveInvoice20LinesCash(benchmark::State& st) {
         }
     }
 }
-BENCHMARK(BM_SaveInvoice20LinesCash);
+BENCHMARK(BM_SaveInvoice20LinesCash)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same save as bare statements: the counter lock, the register's top number, the header, the
 // lines, the buyer's card, the cash register, the payment's top number, the report, the client,
@@ -167,9 +178,10 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
         client(db), pay(db), alloc(db), add(db), paid(db);
     for (QSqlQuery* q : {&top, &card, &regs, &ptop, &report, &client}) q->setForwardOnly(true);
     lock.prepare("UPDATE firmadefs SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?");
+    // A cancelled document keeps its number: the register's top counts it.
     top.prepare(
-        "SELECT MAX(Nr) FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> '$' "
-        "AND Anul <> 'T'");
+        "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
+        "Nr DESC LIMIT 1");
     header.prepare(
         "UPDATE firmafaktury SET Rej = ?, Nr = ?, Rok = ?, Mc = ?, NrR = ?, Alias = ?, NIP = ?, "
         "Nazw = ?, Dwy = ?, Dsp = ?, Tpl = ?, Fp = ?, WSK = ?, N2 = ?, V2 = ?, Wart = ?, Zap = ?, "
@@ -179,11 +191,11 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
         "Anul <> 'T'");
     card.prepare("SELECT NIP, OsU, notk FROM firmaklienci WHERE ID = ?");
     regs.prepare(
-        "SELECT Nazw, Nazw2, Nazw3, Pole2 FROM firmadefs WHERE Pole = 'RF' AND "
-        "(Anul <> 'T' OR Anul IS NULL)");
+        "SELECT Nazw, Nazw2, Nazw3, Pole2 FROM firmadefs WHERE Pole = ? AND (Anul <> ? OR Anul "
+        "IS NULL) ORDER BY N1 DESC, Nazw");
     ptop.prepare(
-        "SELECT Nr FROM firmaplatn WHERE Rej = ? AND Rok = ? AND Anul <> 'T' ORDER BY Nr "
-        "DESC LIMIT 1");
+        "SELECT Nr FROM firmaplatn WHERE Rej = ? AND Rok = ? AND Akt <> ? ORDER BY Nr DESC "
+        "LIMIT 1");
     report.prepare(
         "SELECT ID, NrR FROM firmarapkb WHERE KB = 'K' AND Data <= ? AND DataK >= ? AND "
         "Anul <> 'T' ORDER BY Data DESC LIMIT 1");
@@ -209,14 +221,69 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
                        {"Anul", QString("T")},
                        {"Wers", 0}});
     static int n = 0;  // the benchmark runs this function more than once
+    QSqlQuery poz(db), line(db), stockCard(db), stock(db), there(db), draftHeader(db), relaxed(db),
+        full(db);
+    relaxed.prepare("PRAGMA synchronous=NORMAL");
+    full.prepare("PRAGMA synchronous=FULL");
+    for (QSqlQuery* q : {&poz, &stockCard, &there}) q->setForwardOnly(true);
+    poz.prepare("SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?");
+    line.prepare("INSERT INTO firmaspec (ID, IDf, Poz, Typ, Kod, Nazw, il, CN, CB, VAT, NVat, Mag, "
+                 "TU, KA, UZ, Akt, Anul, Wers) VALUES (?, ?, ?, 'VAT', ?, 'Towar', 1, 10, 12.3, 23, "
+                 "'23', '1', 'T', '3', 'bench', '$', 'N', 0)");
+    stockCard.prepare("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
+    stock.prepare("UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
+                  "OstR = ?, Akt = ? WHERE ID = ?");
+    there.prepare("SELECT COUNT(*) FROM firmafaktury WHERE ID = ?");
+    draftHeader.prepare("UPDATE firmafaktury SET Alias = ?, IDk = ?, N2 = ?, V2 = ?, Wart = ?, "
+                        "Zap = ? WHERE ID = ?");
     for (auto _ : st) {
-        st.PauseTiming();
-        const TSalesHeader h = MakeDraft(f, rnd, 1000000 + ++n);
-        st.ResumeTiming();
+        // The 20 lines as the editor adds them, one commit each.
+        const TSalesHeader h = Header(QString("BB.%1").arg(++n), int(rnd() % f.scale().clients));
+        InsertRow("faktury", {{"ID", h.ID}, {"Typ", QString("VAT")}, {"Akt", QString("$")},
+                              {"Anul", QString("T")}, {"Wers", 0}, {"UZ", QString("bench")}});
+        for (int i = 0; i < kLines; ++i) {
+            int g = int(rnd() % f.scale().goods);
+            if (g % 10 == 0) ++g;
+            // A draft's commit need not wait for the disk: the program's setting around it.
+            relaxed.exec();
+            db.transaction();
+            poz.addBindValue(h.ID);
+            poz.exec();
+            const int p = poz.next() ? poz.value(0).toInt() + 1 : 1;
+            poz.finish();
+            for (const QVariant& v : QVariantList{NewRecordId("S"), h.ID, p,
+                                                  QString("%1").arg(g + 1, 6, 10, QChar('0'))})
+                line.addBindValue(v);
+            line.exec();
+            stockCard.addBindValue(QString("%1").arg(g + 1, 6, 10, QChar('0')));
+            stockCard.addBindValue(QString("T"));
+            stockCard.exec();
+            stockCard.next();
+            const QString cardId = stockCard.value(0).toString();
+            stockCard.finish();
+            for (const QVariant& v : QVariantList{1.0, -1.0, 0.0, QString("T"), cardId})
+                stock.addBindValue(v);
+            stock.exec();
+            there.addBindValue(h.ID);
+            there.exec();
+            there.next();
+            there.finish();
+            for (const QVariant& v : QVariantList{h.Alias, h.IDk, 10.0 * (i + 1), 2.3 * (i + 1),
+                                                  12.3 * (i + 1), 0.0, h.ID})
+                draftHeader.addBindValue(v);
+            draftHeader.exec();
+            db.commit();
+            full.exec();
+        }
+        // Zapisz: the number the checks compare, then the save.
+        for (const QVariant& v : QVariantList{"FB", "2026", "06", "$"}) top.addBindValue(v);
+        top.exec();
+        benchmark::DoNotOptimize(top.next());
+        top.finish();
         db.transaction();
         lock.addBindValue(QString("NRLOCK.bare"));
         lock.exec();
-        for (const QVariant& v : QVariantList{"FB", "2026", "06"}) top.addBindValue(v);
+        for (const QVariant& v : QVariantList{"FB", "2026", "06", "$"}) top.addBindValue(v);
         top.exec();
         const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
         top.finish();
@@ -232,11 +299,14 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
         card.exec();
         card.next();
         card.finish();
+        regs.addBindValue(QString("RF"));
+        regs.addBindValue(QString("T"));
         regs.exec();
         while (regs.next()) {
         }
         ptop.addBindValue(QString("KP"));
         ptop.addBindValue(QString("2026"));
+        ptop.addBindValue(QString("$"));
         ptop.exec();
         const int pnr = ptop.next() ? ptop.value(0).toInt() + 1 : 1;
         ptop.finish();
@@ -268,7 +338,7 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
         db.commit();
     }
 }
-BENCHMARK(BM_BareSaveInvoice20LinesCash);
+BENCHMARK(BM_BareSaveInvoice20LinesCash)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

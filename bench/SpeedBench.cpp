@@ -7,13 +7,14 @@
 //   painted page) beside the bare SQL of the same page, and that count (capped) beside the bare
 //   capped COUNT;
 // - the peak memory of the process with the firm open, the session's lists read and the goods
-//   register window open, scrolled, located far down and searched (the limit: 100 MB; no bare
-//   side).
+//   register window open, scrolled, located far down and searched, and the same with the sales
+//   register open and scrolled (the limit: 100 MB; no bare side).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include "goods/GoodsRegisterQuery.h"
 #include "goods/Register.h"
 #include "goods/TFtowar.h"
+#include "sales/lists/TFfaktury.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
 #include "shell/SessionLists.h"
@@ -240,6 +242,45 @@ void BM_PeakMemoryGoodsRegisterOpen(benchmark::State& st) {
     st.SetLabel("limit 100 MB");
 }
 BENCHMARK(BM_PeakMemoryGoodsRegisterOpen)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The sales register open on the year's 200,000 documents as the user has it: the session's lists
+// read, the window shown with its first page and the current document's lines, ten pages scrolled
+// with the cursor on every tenth row. Run it alone (--benchmark_filter) for its own peak: reports
+// peak_rss_mb, the peak of the whole process (the limit: 100).
+void BM_PeakMemorySalesRegisterOpen(benchmark::State& st) {
+    OpenFirm();
+    Tdane session;
+    session.LoadSession();
+    WaitForSessionLists(session);
+    Tdane* keepSession = dane;
+    dane = &session;
+    CurrentUserAlias = "admin";
+    CurrentUserLevel = 5;
+    CurrentUserRestricted = false;
+    GrantAllRights();
+    TFkontrol kontrol;
+    Fkontrol = &kontrol;
+    for (auto _ : st) {
+        auto list = std::make_unique<TFfaktury>();
+        list->DTod->setDate(QDate(2026, 1, 1));
+        list->DTdo->setDate(QDate(2026, 12, 31));
+        list->show();
+        list->BuildFilter();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 10 && list->Model->canFetchMore({}); ++i) {
+            list->Model->fetchMore({});
+            list->SelectRow(list->Model->rowCount() - 1);
+            QCoreApplication::processEvents();
+        }
+        benchmark::DoNotOptimize(list->LinesModel->rowCount());
+        list->hide();
+    }
+    Fkontrol = nullptr;
+    dane = keepSession;
+    st.counters["peak_rss_mb"] = PeakRssMb();
+    st.SetLabel("limit 100 MB");
+}
+BENCHMARK(BM_PeakMemorySalesRegisterOpen)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trovela

@@ -5,7 +5,9 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlResult>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +18,10 @@
 
 #include "core/ColumnBounds.h"
 #include "core/DbLocks.h"
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
+#include "core/StatementLog.h"
+#include "core/WriteLog.h"
 
 namespace trovela {
 
@@ -69,6 +74,7 @@ void InstallSqliteFunctions(QSqlDatabase& db) {
 struct TxState {
     int depth = 0;
     bool doomed = false;
+    bool relaxedSync = false;  // the outer guard is a draft's: its commit was relaxed
 };
 TxState g_tx[2];
 TxState& TxOf(int tag) { return g_tx[tag == 2 ? 1 : 0]; }
@@ -248,7 +254,142 @@ bool InjectedFault() {
     return fail;
 }
 
+// --- Statement recording ----------------------------------------------------------------------
+
+bool g_recording = false;
+QList<TRecordedStatement> g_recorded;
+QSet<QString> g_recordedTexts;
+
+void Record(const QString& sql, const QVariantList& params) {
+    if (!g_recording || g_recordedTexts.contains(sql)) return;
+    g_recordedTexts.insert(sql);
+    g_recorded << TRecordedStatement{sql, params};
+}
+
+// --- Write log ------------------------------------------------------------------------------------
+
+constexpr size_t WriteLogLimit = 4096;
+
+struct WriteLog {
+    quint64 count = 0;
+    std::deque<TOwnWrite> kept;  // the last ones, up to count
+    qint64 changesAfter = 0;     // the connection's changed rows after the last logged write
+    const QSqlDriver* driver = nullptr;
+};
+WriteLog g_writeLog[2];
+WriteLog& WriteLogOf(int tag) { return g_writeLog[tag == 2 ? 1 : 0]; }
+
+sqlite3* SqliteHandle(const QSqlDatabase& db) {
+    if (!db.isValid() || !db.driver()) return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// The identifier at the position (letters, digits, "_", "$"), after blanks.
+QString IdentifierAt(const QString& sql, int& i) {
+    while (i < sql.size() && sql.at(i).isSpace()) ++i;
+    const int from = i;
+    while (i < sql.size() && (sql.at(i).isLetterOrNumber() || sql.at(i) == '_' || sql.at(i) == '$'))
+        ++i;
+    return sql.mid(from, i - from);
+}
+
+// The table and set columns of an INSERT, UPDATE or DELETE; an UPDATE not understood counts as
+// rows changed.
+TOwnWrite DescribeWrite(const QString& sql, QStringView first) {
+    TOwnWrite w;
+    int i = int(sql.indexOf(first.toString(), 0, Qt::CaseInsensitive)) + int(first.size());
+    QString word = IdentifierAt(sql, i);
+    if (word.compare("INTO", Qt::CaseInsensitive) == 0 || word.compare("FROM", Qt::CaseInsensitive) == 0)
+        word = IdentifierAt(sql, i);
+    w.table = word.toLower();
+    if (first.compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) != 0) return w;
+    if (IdentifierAt(sql, i).compare("SET", Qt::CaseInsensitive) != 0) return w;
+    // "a = ..., b = COALESCE(b, 0) + ?, ..." up to the WHERE of the outer level.
+    QStringList columns;
+    int depth = 0;
+    bool expectColumn = true;
+    while (i < sql.size()) {
+        if (expectColumn) {
+            const QString c = IdentifierAt(sql, i);
+            if (c.isEmpty()) return w;
+            columns << c.toUpper();
+            expectColumn = false;
+            continue;
+        }
+        const QChar ch = sql.at(i);
+        if (ch == '\'') {  // a literal: to its end
+            ++i;
+            while (i < sql.size() && sql.at(i) != '\'') ++i;
+        } else if (ch == '(') {
+            ++depth;
+        } else if (ch == ')') {
+            --depth;
+        } else if (ch == ',' && depth == 0) {
+            expectColumn = true;
+        } else if (depth == 0 && ch.isLetter() &&
+                   QStringView(sql).mid(i, 5).compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0 &&
+                   (i == 0 || !sql.at(i - 1).isLetterOrNumber())) {
+            break;
+        }
+        ++i;
+    }
+    w.columns = columns;
+    return w;
+}
+
+void Append(WriteLog& log, TOwnWrite w, sqlite3* h) {
+    log.kept.push_back(std::move(w));
+    if (log.kept.size() > WriteLogLimit) log.kept.pop_front();
+    ++log.count;
+    log.changesAfter = sqlite3_total_changes64(h);
+}
+
+// The connection's log, with rows changed outside it since its last write logged as a write of
+// every table ("*").
+WriteLog* CurrentLog(const QSqlDatabase& db, int tag, sqlite3** handle) {
+    sqlite3* h = SqliteHandle(db);
+    if (!h) return nullptr;
+    WriteLog& log = WriteLogOf(tag);
+    if (log.driver != db.driver()) log = WriteLog{0, {}, 0, db.driver()};
+    if (sqlite3_total_changes64(h) != log.changesAfter) Append(log, {"*", {}}, h);
+    if (handle) *handle = h;
+    return &log;
+}
+
+// After a data-changing statement that ExecSql ran (CurrentLog having been called before it, so
+// that rows changed outside the log are told apart).
+void LogWrite(const QSqlDatabase& db, int tag, const QString& sql, QStringView first) {
+    sqlite3* h = SqliteHandle(db);
+    WriteLog& log = WriteLogOf(tag);
+    if (h && log.driver == db.driver()) Append(log, DescribeWrite(sql, first), h);
+}
+
 }  // namespace
+
+void RecordStatements(bool on) {
+    g_recording = on;
+    if (!on) return;
+    g_recorded.clear();
+    g_recordedTexts.clear();
+}
+
+QList<TRecordedStatement> RecordedStatements() { return g_recorded; }
+
+quint64 OwnWriteCount(int tag) {
+    WriteLog* log = CurrentLog(DbOfTag(tag), tag, nullptr);
+    return log ? log->count : 0;
+}
+
+bool OwnWritesSince(quint64 count, QList<TOwnWrite>& out, int tag) {
+    out.clear();
+    WriteLog* log = CurrentLog(DbOfTag(tag), tag, nullptr);
+    if (!log || count > log->count || log->count - count > log->kept.size()) return false;
+    for (size_t k = log->kept.size() - size_t(log->count - count); k < log->kept.size(); ++k)
+        out << log->kept[k];
+    return true;
+}
 
 
 
@@ -534,6 +675,7 @@ bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params) {
     for (const QVariant& p : params) bound << NormaliseParam(p);
     const SqlDialect d = DialectOfTag(ds.Tag);
     const QString text = RewriteTopClause(sql, d);
+    if (ds.Tag != 2) Record(text, bound);
     std::unique_ptr<PooledStatement> st = TakeStatement(db, d, text, &LastExecError);
     if (!st) return false;
     QSqlQuery& q = st->query;
@@ -575,6 +717,7 @@ int ExecSql(const QString& sql, const QVariantList& params, int tag) {
         // Schema changes and engine commands run as they are, unprepared.
         ok = plain.exec(RewriteTopClause(sql, d));
     } else {
+        if (tag != 2) Record(sql, bound);
         st = TakeStatement(db, d, sql, &LastExecError);
         if (!st) {
             if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
@@ -582,6 +725,7 @@ int ExecSql(const QString& sql, const QVariantList& params, int tag) {
         }
         q = &st->query;
         Bind(*q, bound);
+        if (isDml) CurrentLog(db, tag, nullptr);
         ok = q->exec();
     }
     if (!ok) {
@@ -589,7 +733,10 @@ int ExecSql(const QString& sql, const QVariantList& params, int tag) {
         if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
         return 0;
     }
-    if (isDml) g_lastRowsAffected = q->numRowsAffected();
+    if (isDml) {
+        g_lastRowsAffected = q->numRowsAffected();
+        LogWrite(db, tag, sql, first);
+    }
     GiveBack(std::move(st));
     LastExecError.clear();
     return 1;
@@ -793,6 +940,39 @@ void SetStatementHook(std::function<bool(int)> hook) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// SQLite commits reach the disk at synchronous FULL (the connection's own setting); a draft's
+// commit runs at NORMAL, which in the write-ahead log keeps it safe from a killed program and
+// syncs it with the next save's commit or the next checkpoint.
+void SetCommitSync(const QSqlDatabase& db, int tag, bool full) {
+    if (DialectOfTag(tag) != SqlDialect::SQLite) return;
+    QSqlQuery q(db);
+    q.exec(full ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+// After the outer commit or rollback: the connection's own setting again.
+void EndRelaxedSync(const QSqlDatabase& db, int tag, TxState& st) {
+    if (!st.relaxedSync) return;
+    st.relaxedSync = false;
+    SetCommitSync(db, tag, true);
+}
+// A draft's outer transaction relaxes the commit before it begins.
+bool RelaxNextCommit(int tag) {
+    TxState& st = TxOf(tag);
+    QSqlDatabase db = DbOfTag(tag);
+    if (st.depth > 0 || !db.isOpen() || DialectOfTag(tag) != SqlDialect::SQLite) return false;
+    SetCommitSync(db, tag, false);
+    st.relaxedSync = true;
+    return true;
+}
+
+}  // namespace
+
+DraftTransaction::DraftTransaction(int tag) : tag_(tag), relaxed_(RelaxNextCommit(tag)), tx_(tag) {
+    if (relaxed_ && !tx_.Started()) EndRelaxedSync(DbOfTag(tag_), tag_, TxOf(tag_));
+}
+
+DraftTransaction::~DraftTransaction() = default;
+
 Transaction::Transaction(int tag) : tag_(tag) {
     TxState& st = TxOf(tag_);
     QSqlDatabase db = DbOfTag(tag_);
@@ -801,7 +981,10 @@ Transaction::Transaction(int tag) : tag_(tag) {
         return;
     }
     if (st.depth == 0) {
-        if (!BeginTransaction(db, DialectOfTag(tag_), &LastExecError)) return;
+        if (!BeginTransaction(db, DialectOfTag(tag_), &LastExecError)) {
+            EndRelaxedSync(db, tag_, st);
+            return;
+        }
         st.doomed = false;
         outer_ = true;
     }
@@ -823,19 +1006,23 @@ bool Transaction::Commit() {
     if (st.doomed) {
         const QString keep = LastExecError;
         db.rollback();
+        EndRelaxedSync(db, tag_, st);
         st.doomed = false;
         LastExecError = keep.isEmpty() ? QString("Zmiany wycofano") : keep;
         return false;
     }
     if (InjectedFault()) {
         db.rollback();
+        EndRelaxedSync(db, tag_, st);
         return false;
     }
     if (!db.commit()) {
         LastExecError = ErrorText(db.lastError());
         db.rollback();
+        EndRelaxedSync(db, tag_, st);
         return false;
     }
+    EndRelaxedSync(db, tag_, st);
     return true;
 }
 
@@ -849,7 +1036,9 @@ void Transaction::Rollback() {
         return;
     }
     const QString keep = LastExecError;
-    DbOfTag(tag_).rollback();
+    QSqlDatabase db = DbOfTag(tag_);
+    db.rollback();
+    EndRelaxedSync(db, tag_, st);
     st.doomed = false;
     LastExecError = keep;
 }

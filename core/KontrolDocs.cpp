@@ -80,17 +80,20 @@ DraftDiscard TFkontrol::DiscardUnsavedDocuments(bool warn, const QString& table,
     QList<Line> lines;
     {
         TDataSet ds(tag);
-        if (!OpenQuery(ds, "SELECT ID, NrR FROM " + Tab(table) + " WHERE Akt = ? AND UZ = ?",
-                       {QString("$"), CurrentUserAlias})) {
+        // Nearly every row is saved ("T") and most firms have one or two operators, so the
+        // statistics of the (Akt, UZ) indexes make an equality on both look like a read of the
+        // whole table; a closed range on the draft mark is looked up in the index.
+        const QString drafts = " WHERE UZ = ? AND Akt >= ? AND Akt <= ?";
+        const QVariantList draftParams{CurrentUserAlias, QString("$"), QString("$")};
+        if (!OpenQuery(ds, "SELECT ID, NrR FROM " + Tab(table) + drafts, draftParams)) {
             result.ok = false;
             ShowNotice(LastExecError);
             return result;
         }
         for (; !ds.Eof(); ds.Next()) headers << Header{ds.Str("ID"), ds.Str("NrR")};
         if (!OpenQuery(ds,
-                       "SELECT ID, Kod, Mag, Typ, PR, il, ilzr, KA FROM " + Tab("spec") +
-                           " WHERE Akt = ? AND UZ = ?",
-                       {QString("$"), CurrentUserAlias})) {
+                       "SELECT ID, Kod, Mag, Typ, PR, il, ilzr, KA FROM " + Tab("spec") + drafts,
+                       draftParams)) {
             result.ok = false;
             ShowNotice(LastExecError);
             return result;

@@ -30,6 +30,7 @@
 #include "core/Ini.h"
 #include "core/Kontrol.h"
 #include "core/Texts.h"
+#include "core/forms/FarRowLocate.h"
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
@@ -341,10 +342,13 @@ TFtowar::TFtowar(QWidget* parent) : TListWindow(parent) {
                                  : true);
     LoadLayout();
 
-    typedSearch_.setSingleShot(true);
-    connect(&typedSearch_, &QTimer::timeout, this, &TFtowar::ApplyTypedSearch);
+    // A reload keeps a far row by counting the rows before it, not by reading up to it.
+    SetFarRowLocator(this, [this](const QString& id) { return LocateIdInList(*Model, ListSql, id); });
+
+    // Typing searches at every change of the text (each search is one or two indexed reads), unless
+    // the setting ENTER keeps the search for the Enter key.
     connect(Esz, &QLineEdit::textEdited, this, [this] {
-        if (Setting("ENTER", "N") != "T") typedSearch_.start(SearchDelayMs);
+        if (Setting("ENTER", "N") != "T") ApplyTypedSearch();
     });
     connect(TabC, &QTabBar::currentChanged, this, [this] {
         if (!showing_) RefreshList();
@@ -441,21 +445,25 @@ void TFtowar::LoadList() {
     setWindowTitle("Kartoteka Towarów i Usług [Magazyn]");
     // The count follows the painted first page; a typed "contains" search counts up to a cap.
     const bool searching = SearchModeOfPage() == 3 && !Esz->text().isEmpty();
+    // A list not filtered by the typed text is where far rows are located: the positions of its
+    // order are read after the first page and its count are painted, so that the first locate
+    // does not wait for them.
+    const bool whole = Esz->text().isEmpty() || SearchModeOfPage() == 1;
     Model->CountAfterPaint(
-        [this](qint64 n) {
+        [this, whole](qint64 n) {
             Lh->setText(" Magazyn  (<FONT color=\"#FF8040\"> " + TSqlRowModel::CountText(n) +
                         " </FONT>)");
             if (GoodsCount == 0 && n > 0) {
                 GoodsCount = int(n);
                 if (Fkontrol) Fkontrol->SaveRecordCounters();
             }
+            if (whole) PrepareOrderedPositions(ListSql, Model->Tag);
         },
         searching ? CaptionCountCap : -1);
     BusyCursorOff();
 }
 
 void TFtowar::ApplyTypedSearch() {
-    typedSearch_.stop();
     const int mode = SearchModeOfPage();
     if (mode == 2 || mode == 3) {
         Refresh();
@@ -721,7 +729,7 @@ void TFtowar::keyPressEvent(QKeyEvent* event) {
         Esz->setFocus();
         if (Esz->text().isEmpty()) {
             Esz->setText(t);
-            if (Setting("ENTER", "N") != "T") typedSearch_.start(SearchDelayMs);
+            if (Setting("ENTER", "N") != "T") ApplyTypedSearch();
         }
         Esz->setCursorPosition(std::min<int>(20, Esz->text().size()));
         return;
@@ -730,7 +738,6 @@ void TFtowar::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFtowar::done(int result) {
-    typedSearch_.stop();
     if (LayoutChanged == "T") SaveLayout();
     if (dane && PageSz->currentIndex() != VariantToInt(Setting("KAIDX", "0")))
         dane->SaveSetting("KAIDX", QString::number(PageSz->currentIndex()));

@@ -234,9 +234,7 @@ TFPlatnAdd::TFPlatnAdd(QWidget* parent) : TEntryDialog(parent) {
     connect(Epr, &QSpinBox::valueChanged, this, [this] {
         if (!filling_) EprChange();
     });
-    connect(HLnot, &TLinkLabel::LinkClicked, this, [](const QString&) {
-        ShowNotice(NotAvailableText("TEKST.PLAT"));
-    });
+    connect(HLnot, &TLinkLabel::LinkClicked, this, [this](const QString& code) { HLnotAnchorClick(code); });
     connect(SG, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_) return;
         if (item->column() == ColTick) SGCheckBoxClick(item->row(), item->checkState() == Qt::Checked);
@@ -355,7 +353,10 @@ void TFPlatnAdd::FormShow() {
     if (dane && IsBank()) dane->FillBankAccountCombo(CBkon);
     CBkon->setVisible(IsBank());
     Eko->setVisible(IsBank());
-    if (OpenMode != "E") ApplyPaymentKind();
+    if (OpenMode != "E") {
+        ApplyPaymentKind();
+        LoadDefaultDescription();
+    }
     if (OpenMode == "N") {
         PaymentID.clear();
         if (!DocID.isEmpty()) LoadDocument();
@@ -363,6 +364,25 @@ void TFPlatnAdd::FormShow() {
     if (OpenMode == "E") LoadPayment();
     if (Ealias->currentText().isEmpty()) Ealias->setFocus();
     else Ew->setFocus();
+}
+
+void TFPlatnAdd::LoadDefaultDescription() {
+    const QVariant text = QueryValue("SELECT TOP 1 Nazw4 FROM " + Tab("defs") +
+                                         " WHERE Pole = ? AND Nazw = ? AND Anul <> ? ORDER BY ID",
+                                     {QString("TEKST.PLAT"), QString("T"), QString("T")});
+    if (!text.toString().isEmpty()) M1->setPlainText(text.toString());
+}
+
+// "wczytaj" puts a stored payment text into the description; "zapisz na stałe" keeps the
+// description among the stored texts.
+void TFPlatnAdd::HLnotAnchorClick(const QString& code) {
+    if (!Fkontrol) return ShowNotice(NotAvailableText("TEKST.PLAT"));
+    if (code == "WCZ") {
+        if (const auto text = Fkontrol->ChooseStoredText("TEKST.PLAT", "tytul platnosci"))
+            M1->setPlainText(*text);
+    } else if (code == "ZAP") {
+        Fkontrol->SaveStoredText("TEKST.PLAT", M1->toPlainText(), "tytul platnosci");
+    }
 }
 
 void TFPlatnAdd::ApplyPaymentKind() {

@@ -82,6 +82,10 @@ class TFPlatnAdd : public TEntryDialog {
 
     // Routines.
     void ApplyPaymentKind();
+    // The stored payment text marked as the default, into the description.
+    void LoadDefaultDescription();
+    // The description's links: "WCZ" reads a stored text, "ZAP" keeps the description as one.
+    void HLnotAnchorClick(const QString& code);
     void SetupKind(const QString& kind);
     void ProposeNumber();
     void FindCashReport();

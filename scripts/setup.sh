@@ -12,7 +12,10 @@ PKGS=(
   libxlsxwriter-dev libfreexl-dev libzip-dev libgcab-dev libzint-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils python3
-  fonts-dejavu-core
+  # The printouts' own fonts (DejaVu, loaded explicitly by the report engine) and the fonts a
+  # desktop with LibreOffice brings, so the printout tests also run where "Arial" has other
+  # stand-ins than DejaVu.
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-urw-base35
   qt6-translations-l10n
 )
 missing=()

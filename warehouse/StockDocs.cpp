@@ -58,9 +58,16 @@ bool Fail(QString& error) {
     return false;
 }
 
-// The lines of a document as its header counts them.
+// The goods-issue link is empty in most lines of a firm, so its statistics make a plain equality
+// look like a read of every line; a closed range on the same value is looked up in its index.
+const QString kIssueLines = QStringLiteral("IDwz >= ? AND IDwz <= ?");
+
+// The lines of a document as its header counts them, with the document's values for the marks.
 QString LinesWhere(const QString& docKind) {
-    return docKind == "WZ" ? QString("IDwz = ? AND Typ = ?") : QString("IDf = ? AND Typ = ?");
+    return docKind == "WZ" ? kIssueLines + " AND Typ = ?" : QString("IDf = ? AND Typ = ?");
+}
+QVariantList LinesParams(const QString& docKind, const QString& docId) {
+    return docKind == "WZ" ? QVariantList{docId, docId} : QVariantList{docId};
 }
 
 bool ReadLines(const QString& docId, const QString& docKind, QList<TStockLine>& out) {
@@ -68,7 +75,7 @@ bool ReadLines(const QString& docId, const QString& docKind, QList<TStockLine>& 
     if (!OpenQuery(ds,
                    "SELECT * FROM " + Tab("spec") + " WHERE " + LinesWhere(docKind) +
                        " AND Anul <> ? ORDER BY ID",
-                   {docId, StockLineType(docKind), kT}))
+                   LinesParams(docKind, docId) + QVariantList{StockLineType(docKind), kT}))
         return false;
     for (; !ds.Eof(); ds.Next()) {
         TStockLine l;
@@ -281,7 +288,7 @@ bool WriteHeader(TStockDoc& doc, const DocumentNumber* n, bool saved, QString& e
     if (doc.Typ == "WZ")
         return UpdateRows("spec",
                           {{"Akt", kT}, {"Alias", doc.Alias}, {"NrR", doc.NrR}, {"Data", date}},
-                          "IDwz = ? AND Typ = ?", {doc.ID, QString("WZ")}) == 1 ||
+                          kIssueLines + " AND Typ = ?", {doc.ID, doc.ID, QString("WZ")}) == 1 ||
                Fail(error);
     return UpdateRows("spec", {{"NrR", doc.NrR}, {"Data", date}, {"Akt", kT}}, "IDf = ?", {doc.ID}) == 1 ||
            Fail(error);
@@ -694,9 +701,9 @@ TStockResult DeleteStockDocument(const QString& id) {
         TDataSet ds;
         if (!OpenQuery(ds,
                        "SELECT ID, Typ, Mag, Kod, il, Cz, TU FROM " + Tab("spec") + " WHERE " +
-                           (wz ? QString("IDwz = ? AND Typ = 'WZ'") : QString("IDf = ?")) +
+                           (wz ? kIssueLines + " AND Typ = 'WZ'" : QString("IDf = ?")) +
                            " AND Anul <> ? ORDER BY ID",
-                       {id, kT}))
+                       LinesParams(doc.Typ, id) + QVariantList{kT}))
             return Fail(error);
         struct L { QString typ, mag, kod; double il, cz; bool service; };
         QList<L> lines;
@@ -708,10 +715,12 @@ TStockResult DeleteStockDocument(const QString& id) {
             if (!l.service && !PostLine(l.typ == "MMP" || l.typ == "PW" ? l.typ : QString("RW"), l.mag, l.kod, l.il,
                           l.cz, true, error))
                 return false;
-        const QString where = wz ? QString("IDwz = ? AND Typ = 'WZ'") : QString("IDf = ?");
-        if (UpdateRows("spec", {{"Anul", kT}, {"Akt", kT}}, where + " AND Anul <> ?", {id, kT}) != 1)
+        const QString where = wz ? kIssueLines + " AND Typ = 'WZ'" : QString("IDf = ?");
+        const QVariantList owner = LinesParams(doc.Typ, id);
+        if (UpdateRows("spec", {{"Anul", kT}, {"Akt", kT}}, where + " AND Anul <> ?",
+                       owner + QVariantList{kT}) != 1)
             return Fail(error);
-        if (ExecSql("DELETE FROM " + Tab("spec") + " WHERE " + where + " AND Wers = 0", {id}) != 1)
+        if (ExecSql("DELETE FROM " + Tab("spec") + " WHERE " + where + " AND Wers = 0", owner) != 1)
             return Fail(error);
         if (UpdateRowById("dok", {{"Anul", kT}, {"Akt", kT}}, id) != 1) return Fail(error);
         if (ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ? AND Wers = 0", {id}) != 1)

@@ -13,6 +13,7 @@
 
 #include "core/Globals.h"
 #include "core/Ui.h"
+#include "core/forms/FarRowLocate.h"
 #include "core/forms/LinkLabel.h"
 
 namespace trovela {
@@ -160,6 +161,24 @@ bool TListWindow::SelectId(const QString& id, int fetchUpTo) {
     return true;
 }
 
+namespace {
+QHash<const TListWindow*, std::function<int(const QString&)>>& FarRowLocators() {
+    static QHash<const TListWindow*, std::function<int(const QString&)>> locators;
+    return locators;
+}
+}  // namespace
+
+void SetFarRowLocator(TListWindow* window, std::function<int(const QString& id)> locate) {
+    if (!window) return;
+    if (!locate) {
+        FarRowLocators().remove(window);
+        return;
+    }
+    if (!FarRowLocators().contains(window))
+        QObject::connect(window, &QObject::destroyed, [window] { FarRowLocators().remove(window); });
+    FarRowLocators().insert(window, std::move(locate));
+}
+
 void TListWindow::Refresh() {
     const QString id = CurrentId();
     const int row = CurrentRow();
@@ -168,8 +187,20 @@ void TListWindow::Refresh() {
     const int n = Model->rowCount();
     if (n == 0) return;
     int r = -1;
-    // Look for the row no further than one page past where it was.
-    if (!id.isEmpty()) r = Model->RowOfId(id, std::max(row, 0) + Model->PageSize);
+    const int page = Model->PageSize;
+    if (!id.isEmpty() && row < 2 * page) {
+        // Near the top: look for the row no further than one page past where it was.
+        r = Model->RowOfId(id, std::max(row, 0) + page);
+    } else if (!id.isEmpty()) {
+        // Far down: reading every page up to it would take a query per page.
+        if (const auto it = FarRowLocators().constFind(this); it != FarRowLocators().cend())
+            r = (*it)(id);
+        if (r < 0 && Model->ShowPosition(row) >= 0) {
+            const int last = std::min(Model->rowCount(), row + page / 2);
+            for (int k = std::max(0, row - page / 2); r < 0 && k < last; ++k)
+                if (Model->Id(k) == id) r = k;
+        }
+    }
     if (r < 0) r = std::clamp(row, 0, Model->rowCount() - 1);
     SelectRow(r);
 }

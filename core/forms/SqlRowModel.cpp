@@ -1,6 +1,7 @@
 #include "core/forms/SqlRowModel.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlRecord>
 #include <QTimer>
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/WriteLog.h"
 
 namespace trovela {
 
@@ -149,7 +151,9 @@ constexpr int KeptPositionLists = 8;
 
 struct OrderPositions {
     QString list;      // the list's statement and values, as a text
-    QString stamp;     // the database's state when read
+    QString stamp;     // the database's state when read (other connections' commits)
+    quint64 ownWrites = 0;  // this program's writes on the connection when read, or last checked
+    QSet<QString> words;    // the identifiers of the list's statement, in upper case
     qint64 nulls = 0;  // rows of a null order value, first in the order
     std::vector<QByteArray> keys;
     std::vector<QString> values;
@@ -169,24 +173,46 @@ QString ListText(const TOrderedList& list, int tag) {
     return t;
 }
 
-// The state of the tag's database, or "" when it cannot be told.
+// The state of the tag's database as other connections left it, or "" when it cannot be told.
 QString DatabaseStamp(int tag) {
     if (DialectOfTag(tag) != SqlDialect::SQLite) return {};
     const quint64 generation = ConnectionGeneration(tag);
     if (generation == 0) return {};
     TDataSet ds(tag);
-    if (!OpenQuery(ds, "SELECT total_changes(), (SELECT data_version FROM pragma_data_version)") ||
-        ds.Eof())
-        return {};
-    return QString::number(generation) + ':' + ds.Field(0).toString() + ':' +
-           ds.Field(1).toString();
+    if (!OpenQuery(ds, "SELECT data_version FROM pragma_data_version") || ds.Eof()) return {};
+    return QString::number(generation) + ':' + ds.Field(0).toString();
 }
 
-const OrderPositions* FindPositions(const QString& text, const QString& stamp) {
+// The identifiers of a statement's text, in upper case.
+QSet<QString> WordsOf(const QString& text) {
+    QSet<QString> words;
+    static const QRegularExpression word("[A-Za-z_][A-Za-z0-9_$]*");
+    for (auto it = word.globalMatch(text); it.hasNext();) words.insert(it.next().captured().toUpper());
+    return words;
+}
+
+// Whether this program's writes since the positions were read or last checked left them true: no
+// row added to or removed from the list's table and no column of the list's statement set.
+bool StillTrue(OrderPositions& p, int tag) {
+    QList<TOwnWrite> writes;
+    if (!OwnWritesSince(p.ownWrites, writes, tag)) return false;
+    const quint64 now = p.ownWrites + quint64(writes.size());
+    for (const TOwnWrite& w : writes) {
+        if (w.table == "*") return false;  // rows changed outside the log
+        if (!p.words.contains(w.table.toUpper())) continue;
+        if (w.columns.isEmpty()) return false;
+        for (const QString& c : w.columns)
+            if (p.words.contains(c)) return false;
+    }
+    p.ownWrites = now;
+    return true;
+}
+
+const OrderPositions* FindPositions(const QString& text, const QString& stamp, int tag) {
     auto& kept = KeptPositions();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->list != text) continue;
-        if (it->stamp != stamp) {
+        if (it->stamp != stamp || !StillTrue(*it, tag)) {
             kept.erase(it);
             return nullptr;
         }
@@ -201,6 +227,8 @@ const OrderPositions* ReadPositions(const TOrderedList& list, int tag, const QSt
     OrderPositions p;
     p.list = text;
     p.stamp = stamp;
+    p.ownWrites = OwnWriteCount(tag);
+    p.words = WordsOf(list.from + ' ' + list.orderField + ' ' + list.idField);
     const QVariant nulls = QueryValue(
         "SELECT COUNT(*) " + list.from + " AND " + list.orderField + " IS NULL", list.params, tag);
     if (!nulls.isValid()) return nullptr;
@@ -254,7 +282,7 @@ bool PrepareOrderedPositions(const TOrderedList& list, int tag) {
     const QString stamp = DatabaseStamp(tag);
     if (stamp.isEmpty()) return false;
     const QString text = ListText(list, tag);
-    const OrderPositions* p = FindPositions(text, stamp);
+    const OrderPositions* p = FindPositions(text, stamp, tag);
     if (!p) p = ReadPositions(list, tag, text, stamp);
     return p && p->usable;
 }
@@ -269,7 +297,7 @@ qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QS
     const QString stamp = key.typeId() == QMetaType::QString ? DatabaseStamp(tag) : QString();
     if (!stamp.isEmpty()) {
         const QString text = ListText(list, tag);
-        const OrderPositions* p = FindPositions(text, stamp);
+        const OrderPositions* p = FindPositions(text, stamp, tag);
         if (!p) p = ReadPositions(list, tag, text, stamp);
         if (p && p->usable && !p->keys.empty()) {
             const QByteArray k = key.toString().toUtf8();

@@ -1,6 +1,7 @@
-// Numbered saves against the worst: a workstation killed at any moment of its saves (SQLite), and
-// four workstations numbering one register at once (MariaDB). The workstations are child
-// processes running this test program's worker below.
+// Numbered saves against the worst: a workstation killed at any moment of its saves and of the
+// draft writes between them (SQLite, whose drafts commit without waiting for the disk), and four
+// workstations numbering one register at once (MariaDB). The workstations are child processes
+// running this test program's worker below.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <csignal>
 
 #include "core/Db.h"
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -65,8 +67,30 @@ bool SaveOneSale(TFkontrol& k, const QString& id, int* number) {
     return r.ok;
 }
 
+// The lines of a document being edited, as the editor writes them between saves: each with the
+// draft header's totals, in one draft commit.
+bool WriteDraftLines(const QString& id) {
+    for (int line = 1; line <= 3; ++line) {
+        DraftTransaction tx;
+        if (!tx.Started() ||
+            InsertRow("spec", {{"ID", id + ".d" + QString::number(line)},
+                               {"IDf", id},
+                               {"Kod", QString("A")},
+                               {"il", 0.0},
+                               {"Typ", QString("VAT")},
+                               {"Mag", QString("1")},
+                               {"Poz", line},
+                               {"Akt", QString("$")},
+                               {"Anul", QString("N")},
+                               {"Wers", 0}}) != 1 ||
+            UpdateRows("spec", {{"Cz", double(line)}}, "IDf = ?", {id}) != 1 || !tx.Commit())
+            return false;
+    }
+    return true;
+}
+
 // Run as a child process (see Workstations below): saves until it is killed or has made its
-// saves, printing each number.
+// saves, printing each number; with drafts, the lines of a draft are written before each save.
 TEST(CrashSafety, DISABLED_WorkstationWorker) {
     ConnectionSettings s;
     s.kind = qEnvironmentVariable("TROVELA_WORKER_KIND");
@@ -78,6 +102,7 @@ TEST(CrashSafety, DISABLED_WorkstationWorker) {
     s.socket = qEnvironmentVariable("TROVELA_WORKER_SOCKET");
     const QString name = qEnvironmentVariable("TROVELA_WORKER_NAME");
     const int saves = qEnvironmentVariableIntValue("TROVELA_WORKER_SAVES");
+    const bool drafts = qEnvironmentVariableIntValue("TROVELA_WORKER_DRAFTS") == 1;
     ASSERT_FALSE(s.database.isEmpty());
     TDM1 dm;
     QString error;
@@ -94,6 +119,9 @@ TEST(CrashSafety, DISABLED_WorkstationWorker) {
     std::fflush(stdout);
     for (int i = 0; saves <= 0 || i < saves; ++i) {
         int number = 0;
+        if (drafts) {
+            ASSERT_TRUE(WriteDraftLines(QString("D.%1.%2").arg(name).arg(i))) << S(LastExecError);
+        }
         ASSERT_TRUE(SaveOneSale(k, QString("%1.%2").arg(name).arg(i), &number)) << S(LastExecError);
         std::printf("saved %d\n", number);
         std::fflush(stdout);
@@ -126,7 +154,7 @@ class Workstations : public test::EngineTest {
             << S(LastExecError);
     }
 
-    std::unique_ptr<QProcess> Start(const QString& name, int saves) {
+    std::unique_ptr<QProcess> Start(const QString& name, int saves, bool drafts = false) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const ConnectionSettings& s = db_->Settings();
@@ -139,6 +167,7 @@ class Workstations : public test::EngineTest {
         env.insert("TROVELA_WORKER_SOCKET", s.socket);
         env.insert("TROVELA_WORKER_NAME", name);
         env.insert("TROVELA_WORKER_SAVES", QString::number(saves));
+        env.insert("TROVELA_WORKER_DRAFTS", drafts ? "1" : "0");
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::SeparateChannels);
         p->start(QCoreApplication::applicationFilePath(),
@@ -161,10 +190,12 @@ class Workstations : public test::EngineTest {
                         Tab("spec") + " s WHERE s.IDf = f.ID) <> 3"),
                   0)
             << "a sale without all its lines";
-        EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " s WHERE NOT EXISTS (SELECT 1 FROM " +
-                        Tab("faktury") + " f WHERE f.ID = s.IDf)"),
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " s WHERE s.Akt <> '$' AND NOT EXISTS "
+                        "(SELECT 1 FROM " + Tab("faktury") + " f WHERE f.ID = s.IDf)"),
                   0)
             << "lines without their sale";
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE Akt = '$' AND il <> 0"), 0)
+            << "a draft line that moved stock";
         const QVariant issued = QueryValue("SELECT SUM(il) FROM " + Tab("spec"));
         TDataSet card;
         ASSERT_TRUE(OpenQuery(card, "SELECT STAN, RO FROM " + Tab("towary") + " WHERE ID = ?", {"T.A"}));
@@ -183,8 +214,10 @@ class ConcurrentWorkstations : public Workstations {};
 TEST_P(KilledWorkstation, KilledAtAnyMomentOfItsSavesLeavesNothingHalfDone) {
     constexpr int kKills = 25;
     int saved = 0;
+    QList<int> reported;  // every number a workstation was told was saved
     for (int kill = 0; kill < kKills; ++kill) {
-        auto p = Start(QString("K%1").arg(kill), 0);
+        // Every other workstation writes drafts between its saves.
+        auto p = Start(QString("K%1").arg(kill), 0, kill % 2 == 1);
         ASSERT_TRUE(p->waitForStarted(10000));
         QByteArray out;
         while (!out.contains("ready\n") && p->state() == QProcess::Running) {
@@ -199,9 +232,15 @@ TEST_P(KilledWorkstation, KilledAtAnyMomentOfItsSavesLeavesNothingHalfDone) {
         p->waitForFinished(10000);
         out += p->readAllStandardOutput();
         saved += int(out.count("saved "));
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("saved ")) reported << line.mid(6).trimmed().toInt();
     }
     EXPECT_GT(saved, kKills) << "the workstations saved too little to be killed inside a save";
     ExpectConsistent();
+    // Nothing a workstation answered as saved is lost, drafts written after it or not.
+    for (int nr : reported)
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE Nr = ?", {nr}), 1)
+            << "saved number " << nr << " lost";
     EXPECT_EQ(S(QueryValue("PRAGMA integrity_check").toString()), "ok");
     // A workstation started afterwards numbers on from the last saved sale.
     const qint64 before = Count("SELECT COUNT(*) FROM " + Tab("faktury"));

@@ -9,6 +9,8 @@
 
 #include "core/Db.h"
 #include "core/DbLocks.h"
+#include "core/DraftCommit.h"
+#include "core/WriteLog.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/tests/TestDb.h"
@@ -170,6 +172,82 @@ TEST_P(DbEngineTest, FailedStatementInsideTransactionLeavesNoRow) {
         EXPECT_TRUE(tx.Commit()) << LastExecError.toStdString();
     }
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe")).toInt(), 2);
+}
+
+TEST_P(DbEngineTest, DraftCommitsWaitForTheNextSaveWhichReachesTheDisk) {
+    const auto sync = [] { return QueryValue("PRAGMA synchronous").toInt(); };
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    if (sqlite) {
+        EXPECT_EQ(sync(), 2) << "a save's commit is synced (FULL)";
+    }
+    {
+        DraftTransaction draft;
+        ASSERT_TRUE(draft.Started());
+        if (sqlite) {
+            EXPECT_EQ(sync(), 1) << "a draft's commit waits in the log (NORMAL)";
+        }
+        {
+            Transaction inner;  // a guard nested in the draft joins it
+            ASSERT_EQ(1, InsertRow("probe", {{"ID", "D1"}}));
+            EXPECT_TRUE(inner.Commit());
+        }
+        if (sqlite) {
+            EXPECT_EQ(sync(), 1);
+        }
+        EXPECT_TRUE(draft.Commit()) << LastExecError.toStdString();
+    }
+    if (sqlite) {
+        EXPECT_EQ(sync(), 2) << "the save after the draft is synced again";
+    }
+    {
+        DraftTransaction failed;
+        ASSERT_EQ(1, InsertRow("probe", {{"ID", "D2"}}));
+        EXPECT_EQ(0, InsertRow("probe", {{"ID", "D2"}}));
+        EXPECT_FALSE(failed.Commit());
+    }
+    if (sqlite) {
+        EXPECT_EQ(sync(), 2) << "a failed draft leaves the saves synced";
+    }
+    {
+        Transaction save;
+        if (sqlite) {
+            EXPECT_EQ(sync(), 2);
+        }
+        ASSERT_EQ(1, InsertRow("probe", {{"ID", "S1"}}));
+        EXPECT_TRUE(save.Commit());
+    }
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe")).toInt(), 2);
+}
+
+TEST_P(DbEngineTest, WriteLogTellsTheTablesAndColumnsEachWriteChanged) {
+    QList<TOwnWrite> w;
+    if (DM1->Dialect() != SqlDialect::SQLite) {
+        EXPECT_FALSE(OwnWritesSince(0, w)) << "only SQLite keeps the log";
+        return;
+    }
+    const quint64 start = OwnWriteCount();
+    ASSERT_EQ(1, InsertRow("probe", {{"ID", "A"}, {"Nazw", "x"}}));
+    ASSERT_EQ(1, UpdateRowById("probe", {{"Nazw", "y"}, {"Kod", "k, (1)"}}, "A"));
+    ASSERT_EQ(1, ExecSql("UPDATE " + Tab("probe") + " SET Il = COALESCE(Il, 0) + ?, Nr = ? WHERE Kod = ?",
+                         {1.5, 2, "k, (1)"}));
+    ASSERT_EQ(1, ExecSql("DELETE FROM " + Tab("probe") + " WHERE ID = ?", {"B"}));
+    ASSERT_TRUE(OwnWritesSince(start, w));
+    ASSERT_EQ(w.size(), 4);
+    const std::string table = Tab("probe").toLower().toStdString();
+    EXPECT_EQ(w[0].table.toStdString(), table);
+    EXPECT_TRUE(w[0].columns.isEmpty()) << "a row added";
+    EXPECT_EQ(w[1].columns, QStringList({"NAZW", "KOD"}));
+    EXPECT_EQ(w[2].columns, QStringList({"IL", "NR"}));
+    EXPECT_EQ(w[3].table.toStdString(), table);
+    EXPECT_TRUE(w[3].columns.isEmpty()) << "rows removed";
+    // A change made outside ExecSql shows as a write of every table.
+    const quint64 before = OwnWriteCount();
+    QSqlQuery raw(DM1->Db());
+    ASSERT_TRUE(raw.exec("UPDATE " + Tab("probe") + " SET Nr = 3"));
+    ASSERT_TRUE(OwnWritesSince(before, w));
+    ASSERT_EQ(w.size(), 1);
+    EXPECT_EQ(w[0].table.toStdString(), "*");
+    EXPECT_FALSE(OwnWritesSince(OwnWriteCount() + 1, w)) << "a count not reached yet";
 }
 
 TEST_P(DbEngineTest, FailuresAnswerZeroAndKeepTheErrorText) {

@@ -24,6 +24,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/ListWindow.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/FarRowLocate.h"
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -646,6 +647,42 @@ TEST_P(FormKitEngineTest, RefreshKeepsTheCurrentRowById) {
     w.Refresh();
     EXPECT_EQ(w.CurrentRow(), 250);
     EXPECT_EQ(w.CurrentId(), "R00251");
+}
+
+// A reload with the cursor far down reads the first page and the page around the old place, not
+// every page up to it; a list with a locator finds its row wherever it moved.
+TEST_P(FormKitEngineTest, RefreshAtAFarRowReadsTwoPagesNotEveryPageUpToIt) {
+    TSampleList w;
+    w.show();
+    ASSERT_TRUE(w.SelectId("R04000"));
+    ASSERT_EQ(w.CurrentRow(), 3999);
+    ASSERT_EQ(1, InsertRow("probe", {{"ID", "R00000"}, {"Nazw", "Nowy"}, {"Il", 0}}));
+    w.Refresh();
+    EXPECT_EQ(w.CurrentId(), "R04000");
+    EXPECT_EQ(w.CurrentRow(), 4000);
+    EXPECT_LE(w.Model->FetchCount(), 2) << "the first page and the page around the row";
+
+    // Moved by more than half a page: the row at the same place, unless the list can locate it.
+    ASSERT_EQ(1, ExecSql("DELETE FROM " + Tab("probe") + " WHERE ID < ?", {"R00100"}));
+    w.Refresh();
+    EXPECT_EQ(w.CurrentRow(), 4000);
+    EXPECT_EQ(w.CurrentId(), "R04100");
+    w.SelectRow(3900);
+    ASSERT_EQ(w.CurrentId(), "R04000");
+    int located = 0;
+    SetFarRowLocator(&w, [&](const QString& id) {
+        ++located;
+        const qint64 before =
+            QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE ID < ?", {id}).toLongLong();
+        return w.Model->ShowPosition(before) >= 0 && w.Model->Id(int(before)) == id ? int(before) : -1;
+    });
+    ASSERT_EQ(1, ExecSql("DELETE FROM " + Tab("probe") + " WHERE ID < ?", {"R00300"}));
+    w.Refresh();
+    EXPECT_EQ(located, 1);
+    EXPECT_EQ(w.CurrentId(), "R04000");
+    EXPECT_EQ(w.CurrentRow(), 3700);
+    EXPECT_LE(w.Model->FetchCount(), 2);
+    SetFarRowLocator(&w, {});
 }
 
 TEST_P(FormKitEngineTest, ExportTakesEveryRowOfTheQueryAsShown) {

@@ -175,6 +175,50 @@ TEST_P(GoodsListTest, RowsBeforeAFarRowAreCountedExactlyAndStayExactAfterAWrite)
     expectExact("after");
 }
 
+// The positions of a far locate, once read, outlive this program's writes that leave the list as
+// it was (a stock posting, a price, another table) and are read again after a write that moves
+// its rows; the count stays exact either way.
+TEST_P(GoodsListTest, FarRowPositionsOutliveWritesThatLeaveTheListAlone) {
+    {
+        Transaction tx;
+        for (int i = 0; i < 3000; ++i)
+            AddGoods({.id = QString("P%1").arg(i, 4, 10, QChar('0')), .kod = QString("K%1").arg(i),
+                      .nazw = QString("Nazwa %1").arg(i, 4, 10, QChar('0'))});
+        ASSERT_TRUE(tx.Commit());
+    }
+    const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
+    const bool kept = DM1->Dialect() == SqlDialect::SQLite;
+    EXPECT_EQ(PrepareOrderedPositions(list), kept);
+    // Statements one count of the rows before the row runs, checked against the answer.
+    const auto statements = [&](const QString& name, const QString& id, qint64 expected) {
+        int n = 0;
+        SetStatementHook([&](int) {
+            ++n;
+            return false;
+        });
+        const qint64 before = OrderedRowsBefore(list, name, id);
+        SetStatementHook({});
+        EXPECT_EQ(before, expected) << S(id);
+        return n;
+    };
+    const int warm = statements("Nazwa 2900", "P2900", 2900);
+    if (kept) {
+        EXPECT_LE(warm, 4) << "counted from the nearest kept position";
+    }
+    ASSERT_EQ(UpdateRowById("towary", {{"STAN", 7.0}, {"RO", 3.0}}, "P0100"), 1);
+    ASSERT_EQ(UpdateRowById("towary", {{"CN1", 12.5}}, "P0200"), 1);
+    AddGroup("Grupa nowa");
+    EXPECT_EQ(statements("Nazwa 2900", "P2900", 2900), warm) << "kept over writes beside the list";
+    // A name changed before the row moves it: the positions are read again.
+    ASSERT_EQ(UpdateRowById("towary", {{"Nazw", "Zzz"}}, "P0050"), 1);
+    const int reread = statements("Nazwa 2900", "P2900", 2899);
+    if (kept) {
+        EXPECT_GT(reread, warm + 4);
+    }
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Anul = 'T' WHERE ID = ?", {"P0060"}), 1);
+    statements("Nazwa 2900", "P2900", 2898);
+}
+
 TEST_P(GoodsListTest, TypingLocatesOrFiltersAndTitlesChooseTheMode) {
     AddSample();
     TFtowarN* list = ShowList();

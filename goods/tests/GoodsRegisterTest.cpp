@@ -179,20 +179,18 @@ TEST_P(GoodsRegisterTest, TypingLocatesOrFiltersBySettingSz) {
     TFtowar* w = ShowRegister(false);
     ASSERT_EQ(w->PageSz->currentIndex(), 1);
     // Name page, mode 1: nothing filtered, the cursor on the first name from the start.
+    // Each key searches as it is typed, with no pause first.
     test::Type(w->Esz, "usł");
-    w->ApplyTypedSearch();
     EXPECT_EQ(Shown(w).size(), 8);
     EXPECT_EQ(w->Model->Value(w->CurrentRow(), "Kod").toString(), "U1");
     // Code page, mode 1: the code, then the catalogue number, then the barcode.
     w->PageSz->setCurrentIndex(0);
     test::Type(w->Esz, "5901");
-    w->ApplyTypedSearch();
     EXPECT_EQ(w->Model->Value(w->CurrentRow(), "Kod").toString(), "A2");
     // Catalogue page, mode 3: filtered to what contains the text.
     w->PageSz->setCurrentIndex(2);
     EXPECT_TRUE(w->Esz->text().isEmpty());
     test::Type(w->Esz, "x-2");
-    w->ApplyTypedSearch();
     EXPECT_EQ(Shown(w), QStringList{"W1"});
     EXPECT_TRUE(w->Lh->text().contains(" 1 ")) << S(w->Lh->text());
     // With ENTER "T" typing waits for Enter.

@@ -14,8 +14,14 @@
 #include <QTableWidget>
 #include <QLabel>
 
+#include <QApplication>
+
+#include "core/Kontrol.h"
 #include "core/Values.h"
+#include "dictionaries/Register.h"
+#include "dictionaries/TFTeksty.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/LinkTable.h"
 #include "payments/CashPayments.h"
 #include "payments/TFPlatnAdd.h"
 #include "payments/TFRapK.h"
@@ -224,6 +230,49 @@ TEST_P(PaymentEditorTest, TheReportsListShowsTheCashOnHandAndMakesAFirstReport) 
     list.CBrej->setCurrentText("RK2");
     list.ShowCurrentReport();
     EXPECT_EQ(Count("rapkb", "Rej = ? AND KB = ?", {"RK2", "K"}), 1);
+}
+
+// The description: a new payment starts from the stored payment text marked as the default;
+// "wczytaj" puts a chosen stored text in, "zapisz na stałe" keeps the description as one. A
+// change of a saved payment keeps its own description.
+TEST_P(PaymentEditorTest, DescriptionStartsFromTheDefaultTextAndReadsAndKeepsStoredOnes) {
+    RegisterDictionaryScreens();
+    ASSERT_EQ(InsertRow("defs", {{"ID", QString("ZT.1")}, {"Pole", QString("TEKST.PLAT")},
+                                 {"Pole2", QString("tytul platnosci")}, {"Nazw4", QString("Zapłata gotówką")},
+                                 {"Nazw", QString("T")}, {"Akt", QString("T")}, {"Anul", QString("N")},
+                                 {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("defs", {{"ID", QString("ZT.2")}, {"Pole", QString("TEKST.PLAT")},
+                                 {"Pole2", QString("tytul platnosci")}, {"Nazw4", QString("Zaliczka na poczet dostawy")},
+                                 {"Nazw", QString("N")}, {"Akt", QString("T")}, {"Anul", QString("N")},
+                                 {"Wers", 0}}),
+              1);
+    TFPlatnAdd& f = Opened();
+    EXPECT_EQ(S(f.M1->toPlainText()), "Zapłata gotówką");
+    TestUi().modalHandlers["TFTeksty"] = [](QDialog* d) {
+        auto* t = static_cast<TFTeksty*>(d);
+        d->setResult(0);
+        t->SG->Click("W", t->SG->RowOf(0, "Zaliczka na poczet dostawy"));
+        QApplication::processEvents();
+        return d->result();
+    };
+    f.HLnot->Click("WCZ");
+    EXPECT_EQ(S(f.M1->toPlainText()), "Zaliczka na poczet dostawy");
+    f.M1->setPlainText("Wpłata w kasie sklepu");
+    TestUi().notices.clear();
+    f.HLnot->Click("ZAP");
+    EXPECT_EQ(S(TestUi().LastNotice()), "Zapisano w Zdefiniowanych stałych tekstach");
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("defs") +
+                             " WHERE Pole = 'TEKST.PLAT' AND Pole2 = 'tytul platnosci' AND Nazw4 = ?",
+                         {QString("Wpłata w kasie sklepu")})
+                  .toInt(),
+              1);
+    for (const QString& n : TestUi().notices)
+        EXPECT_FALSE(n.contains("nie jest jeszcze dostępna")) << S(n);
+    // Without a default text the description starts empty.
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("defs") + " SET Nazw = 'N' WHERE ID = 'ZT.1'"), 1);
+    EXPECT_EQ(S(Opened().M1->toPlainText()), "");
+    SetStoredTextChooser({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentEditorTest, testing::Values(test::Engine::SQLite),

@@ -178,32 +178,37 @@ void PrepareWarehouseSpecification(TFPreview& p, const QStringList& lines, const
         p.PrintDocument(originals, copies, duplicate, 0, false);
 }
 
-void PrintInvoiceWarehouseSpecification(const QString& id, int priceMode, int preview) {
+namespace {
+
+// The sheet of a reservation (`dok`, kind BUF) or of an invoice (`faktury`): the reservation
+// takes every line of its own and the live issue lines made for it; the invoice leaves out its
+// services (they are not issued from the warehouse) and names the lines' storage locations.
+void PrintSpecification(const QString& table, const QString& id, int priceMode, int preview) {
+    const bool reservation = table == "dok";
     TDataSet h;
-    if (!OpenQuery(h, "SELECT * FROM " + Tab("faktury") + " WHERE ID = ?", {id}) || h.Eof()) return;
+    if (!OpenQuery(h, "SELECT * FROM " + Tab(table) + " WHERE ID = ?", {id}) || h.Eof()) return;
     PrintKind = "WZ";
     const QString nb = h.Str("NB") == "B" ? "B" : "N";
-    // The invoice's lines and the issue lines made for it; a line removed from a saved invoice
-    // stays cancelled and is left out, except on a draft.
+    // A line removed from a saved document stays cancelled and is left out, except on a draft.
     const QString f = h.Str("Akt") == "$" ? QString() : QString(" AND Anul <> 'T'");
+    const QString where = reservation ? " WHERE IDf = ? OR (IDwz = ?" + f + ")"
+                                      : " WHERE (IDf = ? OR IDwz = ?)" + f;
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE (IDf = ? OR IDwz = ?)" + f + " ORDER BY ID",
-                   {id, id}))
-        return;
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + where + " ORDER BY ID", {id, id})) return;
     double sumWa = 0, sumIl = 0;
     bool lokm = false;
     QStringList lines;
     for (; !ds.Eof(); ds.Next()) {
-        if (ds.Str("TU") == "U") continue;  // services are not issued from the warehouse
+        if (!reservation && ds.Str("TU") == "U") continue;
         const double il = VariantRound3(ds.Field("il"));
         const double cz = VariantRound2(ds.Field("Cz")), cn = VariantRound2(ds.Field("CN")),
                      cb = VariantRound2(ds.Field("CB"));
         const double rab = VariantRound2(ds.Field("PrRab"));
         if (!ds.Str("Wa2").isEmpty()) lokm = true;
         QString rec = Tag("kod", ds.Str("Kod")) + Tag("nazw", ds.Str("Nazw")) + Tag("mag", ds.Str("Mag")) +
-                      Tag("pkwiu", ds.Str("PKW")) + Tag("jm", ds.Str("JM")) + Tag("nvat", ds.Str("NVat")) +
-                      Tag("wa2", ds.Str("Wa2")) + Tag("rab", rab != 0 ? FormatAmount(rab) + "%" : QString()) +
-                      Tag("il", FormatQuantity(il));
+                      Tag("pkwiu", ds.Str("PKW")) + Tag("jm", ds.Str("JM")) + Tag("nvat", ds.Str("NVat"));
+        if (!reservation) rec += Tag("wa2", ds.Str("Wa2"));
+        rec += Tag("rab", rab != 0 ? FormatAmount(rab) + "%" : QString()) + Tag("il", FormatQuantity(il));
         double price = 0;
         switch (priceMode) {
             case 1: price = cz; rec += Tag("ce", FormatAmount(cz)); break;
@@ -221,24 +226,39 @@ void PrintInvoiceWarehouseSpecification(const QString& id, int priceMode, int pr
     }
     ds.Close();
     const QString odb = h.Str("Odb");
-    const QString header =
-        Tag("NB", nb) + Tag("typ", PrintKind) + Tag("N1", VariantToStrApos(h.Field("Nazw"))) +
-        Tag("N2", VariantToStrApos(h.Field("Nazw2"))) + Tag("UL", h.Str("Ulic")) + Tag("KP", h.Str("KodP")) +
-        Tag("MI", h.Str("Mias")) + Tag("NIP", h.Str("Nip")) + Tag("NIPX", h.Str("NIPx")) +
-        Tag("REGPES", "REGON") + Tag("ON1", Tv(odb, "N1")) + Tag("OUL", Tv(odb, "UL")) +
-        Tag("OKP", Tv(odb, "KP")) + Tag("OMI", Tv(odb, "MI")) + Tag("ONIP", Tv(odb, "NIP")) +
-        Tag("nrrej", h.Str("NrR")) + Tag("datawyst", h.Str("Dwy")) + Tag("SumaWA", FormatAmount(sumWa)) +
-        Tag("uwagi", h.Str("notk")) + Tag("SumaIL", FormatQuantity(sumIl)) + Tag("wystawil", h.Str("osWy")) +
-        Tag("rcen", QString::number(priceMode)) + Tag("islokm", lokm ? "T" : "");
+    QString header = Tag("NB", nb) + Tag("typ", PrintKind);
+    if (reservation) header += Tag("co", "BUF");
+    header += Tag("N1", VariantToStrApos(h.Field("Nazw"))) +
+              Tag("N2", VariantToStrApos(h.Field("Nazw2"))) + Tag("UL", h.Str("Ulic")) + Tag("KP", h.Str("KodP")) +
+              Tag("MI", h.Str("Mias")) + Tag("NIP", h.Str("Nip")) + Tag("NIPX", h.Str("NIPx")) +
+              Tag("REGPES", "REGON") + Tag("ON1", Tv(odb, "N1")) + Tag("OUL", Tv(odb, "UL")) +
+              Tag("OKP", Tv(odb, "KP")) + Tag("OMI", Tv(odb, "MI")) + Tag("ONIP", Tv(odb, "NIP")) +
+              Tag("nrrej", h.Str("NrR")) + Tag("datawyst", h.Str("Dwy")) + Tag("SumaWA", FormatAmount(sumWa)) +
+              Tag("uwagi", h.Str("notk")) + Tag("SumaIL", FormatQuantity(sumIl)) + Tag("wystawil", h.Str("osWy")) +
+              Tag("rcen", QString::number(priceMode));
+    if (!reservation) header += Tag("islokm", lokm ? "T" : "");
     TFPreview& p = EnsureFPreview();
     p.MailAddress = Tv(h.Str("Inf"), "em");
     h.Close();
     PrepareWarehouseSpecification(p, lines, header, preview, 0, 0, true);
 }
 
+}  // namespace
+
+void PrintInvoiceWarehouseSpecification(const QString& id, int priceMode, int preview) {
+    PrintSpecification("faktury", id, priceMode, preview);
+}
+
+void PrintWarehouseSpecification(const QString& id, int priceMode, int preview) {
+    PrintSpecification("dok", id, priceMode, preview);
+}
+
 void InstallInvoiceWzPrints() {
     PrintBuilders().invoiceWarehouseSpecification = [](const QString& id, int priceMode) {
         PrintInvoiceWarehouseSpecification(id, priceMode, 1);
+    };
+    PrintBuilders().warehouseSpecification = [](const QString& id, int priceMode) {
+        PrintWarehouseSpecification(id, priceMode, 1);
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <cmath>
+#include <optional>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -63,6 +64,8 @@ QString VoucherTemplate() {
 })json";
 }
 
+// The cash report (receipts and payouts, the balances, the booking grid and the counts of the
+// vouchers) and the card report (receipts only) on one layout of the page's 190 mm.
 QString ReportTemplate(const QString& name, bool cash) {
     QString t = R"json({
   "name": "@NAME", "title": "@TITLE",
@@ -78,39 +81,74 @@ QString ReportTemplate(const QString& name, bool cash) {
       { "type": "text", "name": "Lokres", "at": [0, 21, 190, 5], "text": "za okres od [dnia] do [dnia2]", "align": "center" }
     ] },
     { "kind": "pageHeader", "name": "PageHeader1", "height": 6, "font": { "bold": true }, "objects": [
-      { "type": "text", "name": "Hlp", "at": [0, 0, 8, 6], "text": "Lp.", "frame": "all" },
-      { "type": "text", "name": "Hnr", "at": [8, 0, 30, 6], "text": "Dowód", "frame": "all" },
-      { "type": "text", "name": "Hdata", "at": [38, 0, 25, 6], "text": "Data", "frame": "all" },
-      { "type": "text", "name": "Hkl", "at": [63, 0, 30, 6], "text": "Klient", "frame": "all" },
-      { "type": "text", "name": "Htyt", "at": [93, 0, 57, 6], "text": "Tytułem", "frame": "all" },
-      { "type": "text", "name": "Hwp", "at": [150, 0, 20, 6], "text": "Wpłaty", "align": "right", "frame": "all" },
-      { "type": "text", "name": "Hwy", "at": [170, 0, 20, 6], "text": "Wypłaty", "align": "right", "frame": "all" }
+      { "type": "text", "name": "Hlp", "at": [0, 0, 7, 6], "text": "Lp.", "frame": "all" },
+      { "type": "text", "name": "Hdata", "at": [7, 0, 20, 6], "text": "Data", "frame": "all" },
+      { "type": "text", "name": "Hnr", "at": [27, 0, 24, 6], "text": "@NUMBER", "frame": "all" },
+      { "type": "text", "name": "Hkl", "at": [51, 0, 26, 6], "text": "Klient", "frame": "all" },
+      { "type": "text", "name": "Hfak", "at": [77, 0, 24, 6], "text": "Nr Faktury", "frame": "all" },
+      { "type": "text", "name": "Htyt", "at": [101, 0, @TW, 6], "text": "Tytułem", "frame": "all" },
+      { "type": "text", "name": "Hwp", "at": [@WPX, 0, 20, 6], "text": "Wpłata", "align": "right", "frame": "all" }@HWY
     ] },
     { "kind": "data", "name": "MasterData1", "dataset": "ArrayDS", "height": 5, "stretch": true, "objects": [
-      { "type": "text", "name": "Dlp", "at": [0, 0, 8, 5], "text": "[Line#]", "frame": "all", "fitBand": true },
-      { "type": "text", "name": "Dnr", "at": [8, 0, 30, 5], "text": "[NrRej]", "frame": "all", "fitBand": true },
-      { "type": "text", "name": "Ddata", "at": [38, 0, 25, 5], "text": "[data]", "frame": "all", "fitBand": true },
-      { "type": "text", "name": "Dkl", "at": [63, 0, 30, 5], "text": "[klient]", "frame": "all", "fitBand": true },
-      { "type": "text", "name": "Dtyt", "at": [93, 0, 57, 5], "text": "[tytul]", "stretch": true, "frame": "all" },
-      { "type": "text", "name": "Dwp", "at": [150, 0, 20, 5], "text": "[wp]", "align": "right", "frame": "all", "fitBand": true },
-      { "type": "text", "name": "Dwy", "at": [170, 0, 20, 5], "text": "[wy]", "align": "right", "frame": "all", "fitBand": true }
+      { "type": "text", "name": "Dlp", "at": [0, 0, 7, 5], "text": "[Line#]", "frame": "all", "fitBand": true },
+      { "type": "text", "name": "Ddata", "at": [7, 0, 20, 5], "text": "[data]", "frame": "all", "fitBand": true },
+      { "type": "text", "name": "Dnr", "at": [27, 0, 24, 5], "text": "[NrRej]", "frame": "all", "fitBand": true },
+      { "type": "text", "name": "Dkl", "at": [51, 0, 26, 5], "text": "[klient]", "frame": "all", "fitBand": true },
+      { "type": "text", "name": "Dfak", "at": [77, 0, 24, 5], "text": "[fak]", "stretch": true, "frame": "all" },
+      { "type": "text", "name": "Dtyt", "at": [101, 0, @TW, 5], "text": "[tytul]", "stretch": true, "frame": "all" },
+      { "type": "text", "name": "Dwp", "at": [@WPX, 0, 20, 5], "text": "[wp]", "align": "right", "frame": "all", "fitBand": true }@DWY
     ] },
-    { "kind": "summary", "name": "ReportSummary1", "height": 30, "objects": [
-      { "type": "text", "name": "Lsum", "at": [93, 1, 57, 5], "text": "Razem", "align": "right", "font": { "bold": true } },
-      { "type": "text", "name": "Ssumwp", "at": [150, 1, 20, 5], "text": "[sumwp]", "align": "right", "font": { "bold": true } }@CASH
+    { "kind": "summary", "name": "ReportSummary1", "height": @SH, "objects": [
+      { "type": "text", "name": "Lsum", "at": [101, 1, @TW, 5], "text": "Razem", "align": "right", "font": { "bold": true } },
+      { "type": "text", "name": "Ssumwp", "at": [@WPX, 1, 20, 5], "text": "[sumwp]", "align": "right", "font": { "bold": true } }@CASH
     ] }
   ]
 })json";
+    const QString headWy = R"json(,
+      { "type": "text", "name": "Hwy", "at": [170, 0, 20, 6], "text": "Wypłata", "align": "right", "frame": "all" })json";
+    const QString dataWy = R"json(,
+      { "type": "text", "name": "Dwy", "at": [170, 0, 20, 5], "text": "[wy]", "align": "right", "frame": "all", "fitBand": true })json";
+    // The booking grid of the accounts office, the counts of the vouchers and the signatures.
     const QString cashPart = R"json(,
       { "type": "text", "name": "Ssumwy", "at": [170, 1, 20, 5], "text": "[sumwy]", "align": "right", "font": { "bold": true } },
-      { "type": "text", "name": "Mikp", "at": [0, 1, 45, 5] },
-      { "type": "text", "name": "Mikw", "at": [45, 1, 45, 5] },
-      { "type": "text", "name": "Lstanp", "at": [100, 8, 90, 5], "text": "Stan początkowy: [stanp]", "align": "right" },
-      { "type": "text", "name": "Lstank", "at": [100, 14, 90, 5], "text": "Stan końcowy: [stank]", "align": "right", "font": { "bold": true } })json";
+      { "type": "text", "name": "Lstanp", "at": [100, 8, 90, 5], "text": "Stan początkowy : [stanp]", "align": "right" },
+      { "type": "text", "name": "Lstank", "at": [100, 14, 90, 5], "text": "Stan końcowy : [stank]", "align": "right", "font": { "bold": true } },
+      { "type": "text", "name": "Lksieg", "at": [0, 8, 88, 5], "text": "KSIĘGOWANO", "align": "center", "frame": "all", "font": { "bold": true } },
+      { "type": "text", "name": "Lkdzien", "at": [0, 13, 22, 5], "text": "Dzień rej.", "align": "center", "frame": "all" },
+      { "type": "text", "name": "Lkstrona", "at": [22, 13, 22, 5], "text": "Strona", "align": "center", "frame": "all" },
+      { "type": "text", "name": "Lkpoz", "at": [44, 13, 22, 5], "text": "Pozycja", "align": "center", "frame": "all" },
+      { "type": "text", "name": "Lkpodp", "at": [66, 13, 22, 5], "text": "Podpis", "align": "center", "frame": "all" },
+      { "type": "text", "name": "Kdzien", "at": [0, 18, 22, 8], "frame": "all" },
+      { "type": "text", "name": "Kstrona", "at": [22, 18, 22, 8], "frame": "all" },
+      { "type": "text", "name": "Kpoz", "at": [44, 18, 22, 8], "frame": "all" },
+      { "type": "text", "name": "Kpodp", "at": [66, 18, 22, 8], "frame": "all" },
+      { "type": "text", "name": "Lzal", "at": [0, 29, 40, 5], "text": "ILOŚĆ ZAŁĄCZNIKÓW", "font": { "bold": true } },
+      { "type": "text", "name": "Lkp", "at": [40, 29, 8, 5], "text": "KP", "align": "right" },
+      { "type": "text", "name": "Mikp", "at": [48, 29, 14, 5], "align": "center", "frame": "all" },
+      { "type": "text", "name": "Lkw", "at": [62, 29, 8, 5], "text": "KW", "align": "right" },
+      { "type": "text", "name": "Mikw", "at": [70, 29, 14, 5], "align": "center", "frame": "all" },
+      { "type": "text", "name": "Lsporz", "at": [100, 40, 40, 5], "text": "Sporządził", "align": "center", "frame": "top" },
+      { "type": "text", "name": "Lzatw", "at": [150, 40, 40, 5], "text": "Zatwierdził", "align": "center", "frame": "top" })json";
     t.replace("@NAME", name);
     t.replace("@TITLE", cash ? "Raport kasowy" : "Raport Kart Płatniczych");
+    t.replace("@NUMBER", cash ? "Nr. KP/KW" : "Nr. Dok.");
+    t.replace("@TW", cash ? "49" : "69");
+    t.replace("@WPX", cash ? "150" : "170");
+    t.replace("@HWY", cash ? headWy : QString());
+    t.replace("@DWY", cash ? dataWy : QString());
+    t.replace("@SH", cash ? "48" : "8");
     t.replace("@CASH", cash ? cashPart : QString());
     return t;
+}
+
+// The receipt and payout cells of a row: a zero amount stays blank.
+std::optional<QString> ReportValue(const QString& name, const report::TDataCursors& c) {
+    const QString n = name.toLower();
+    if (n != "wp" && n != "wy") return std::nullopt;
+    const int row = c.Row("ArrayDS");
+    if (row < 0 || row >= c.Count("ArrayDS")) return std::nullopt;
+    const QString v = c.Field("ArrayDS", n);
+    return VariantToFloat(v) == 0 ? QString() : v;
 }
 
 report::TReport* EnsureTemplate(TFPreview& p, const QString& name, const QString& json) {
@@ -197,6 +235,7 @@ void PrintReport(const QString& channel, const QString& nrR, const QString& from
         SetText(r, "Mikp", QString::number(kp));
         SetText(r, "Mikw", QString::number(kw));
     }
+    p.SetValueCallback(name, ReportValue);
     p.LineRecords = lines;
     p.SummaryRecords.clear();
     Finish(p, name, preview);

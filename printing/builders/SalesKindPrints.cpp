@@ -1194,28 +1194,15 @@ bool PrepareExportInvoiceInPlnPrint(TFPreview& p, const QString& id) {
         ShowNotice(LastExecError);
         return false;
     }
+    // Every line is valued at the invoice's rate; the print writes nothing back.
     const double rate = RoundTo(4, h.Kurs);
-    QStringList records, revalued;
+    QStringList records;
     for (; !ds.Eof(); ds.Next()) {
         const TSalesLine l = SalesLineFromRow(ds);
         records << Tag("nazw", l.Nazw) + Tag("wal", l.Wal) + Tag("jm", l.JM) + Tag("nvat", l.NVat) +
                        Tag("kod", l.Kod) + Tag("cn", FormatAmount(l.CN)) +
                        Tag("il", FormatQuantity(l.il)) +
                        Tag("cb", FormatAmount(DocumentInPln(h, l.CN))) + Tag("nrkat", l.Kat);
-        if (RoundTo(4, l.Kurs) != rate || RateUnits(l.przel) != RateUnits(h.Przel))
-            revalued << l.ID;
-    }
-    // The lines take the rate the invoice was valued at, all of them or none.
-    if (!revalued.isEmpty()) {
-        Transaction tx;
-        bool written = tx.Started();
-        for (const QString& line : revalued)
-            written = written && ExecSql("UPDATE " + Tab("spec") + " SET Kurs = ?, przel = ? WHERE ID = ?",
-                                         {rate, RateUnits(h.Przel), line});
-        if (!written || !tx.Commit()) {
-            ShowNotice(LastExecError);
-            return false;
-        }
     }
     if (PrintKind != "EXWYC" && PrintKind != "EXWYCVM") PrintKind = "EXWYC";
     p.DocumentWord = "Faktura";
@@ -1294,6 +1281,8 @@ TPrepareRoutine SalesKindPreparer(const QString& kind) {
     if (kind == "EXP" || kind == "EXU") return PrepareExportInvoicePrint;
     if (kind == "EXSPEC") return PrepareExportSpecificationPrint;
     if (kind == "VRR") return PrepareFarmerInvoicePrint;
+    // The farmer invoice kept with the stock documents, as the sales editor names it.
+    if (kind == "RR") return PrepareFarmerInvoiceFromStockPrint;
     if (kind == "EXWYC" || kind == "EXWYCVM") return PrepareExportInvoiceInPlnPrint;
     return nullptr;
 }
@@ -1311,6 +1300,9 @@ void InstallSalesKindPrints() {
     b["frxfakex"] = [](const QString& id) { PrintExportInvoice(id, {}); };
     b["frxexspec"] = [](const QString& id) { PrintExportSpecification(id, {}); };
     b["frxfakrr"] = [](const QString& id) { PrintFarmerInvoice(id, {}); };
+    PrintBuilders().farmerInvoiceFromStock = [](const QString& id) {
+        PrintFarmerInvoiceFromStock(id, {});
+    };
 }
 
 }  // namespace trovela

@@ -716,9 +716,15 @@ bool PrepareFinalInvoicePrint(TFPreview& p, const QString& id) {
     const TSalesTotals tg = ComputeSalesTotals(goods, nb, "VAT");
     const TSalesTotals ta = ComputeSalesTotals(advances, nb, "VAT");
     const TSalesTotals tr = ComputeSalesTotals(all, nb, "VAT");
-    const double toPay = R2(tr.GrossTotal() - R2(h.Zap));
-    FillCommon(p, *r, h, toPay);
+    // "Do zapłaty" is the remainder after the advances, in words too; a payment made on it
+    // prints on the paid line with what is left of it.
+    const double remainder = R2(tr.GrossTotal()), paid = R2(h.Zap);
+    FillCommon(p, *r, h, remainder);
     InvoiceCaptions(*r, h);
+    r->SetVariable("slownietr", InWords(h.Wal, R2(tg.GrossTotal())));
+    r->SetVisible("Mzap", paid > 0);
+    r->SetVariable("zaplacono", paid > 0 ? FormatAmount(paid) : QString("0"));
+    r->SetVariable("dozaplaty", paid > 0 ? FormatAmount(R2(remainder - paid)) : QString("0"));
     r->SetMemoText("Memo60", Entry(13));
     r->SetMemoText("Memo37", "Pozostało do zapłaty");
     r->SetVariable("rodzaj", KindTitle("VKO"));

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSqlRecord>
 #include <QStandardItemModel>
+#include <cmath>
 #include <optional>
 
 #include "core/Db.h"
@@ -24,7 +25,7 @@ namespace {
 
 QString Cell(const QString& name, double x, double y, double w, double h, const QString& text,
              const QString& align = "left", bool bold = false, bool frame = false, double size = 0,
-             const QString& fill = {}) {
+             const QString& fill = {}, const QString& extra = {}) {
     QString s = QString("{ \"type\": \"text\", \"name\": \"%1\", \"at\": [%2, %3, %4, %5], \"text\": %6, "
                         "\"align\": \"%7\", \"markup\": true")
                     .arg(name)
@@ -36,6 +37,7 @@ QString Cell(const QString& name, double x, double y, double w, double h, const 
                     .arg(align);
     if (frame) s += ", \"frame\": \"all\"";
     if (!fill.isEmpty()) s += ", \"fill\": \"" + fill + "\"";
+    if (!extra.isEmpty()) s += ", " + extra;
     if (bold || size > 0) {
         s += ", \"font\": {";
         if (bold) s += " \"bold\": true";
@@ -254,19 +256,39 @@ void BuildSalesRegister(const TSalesRegisterPrint& in) {
     v["data"] = QDate::currentDate().toString("dd.MM.yyyy");
     v["nvat3"] = QString::number(p.thirdRate);
     const QString fill = Settings().Text("NAGLBIALE") == "T" ? "#FFFFFF" : "#F3F3F3";
+    // The page's printable width: A4 landscape less the margins. The number goes over its date
+    // and the client's name over the NIP and the address, as the register's columns are paired;
+    // the amounts follow, narrowed together when the rates shown would not fit.
+    const double pageWidth = 297 - 2 * 8;
     const QList<TRegisterColumn> cols = Columns(p, in);
+    struct TPrinted {
+        QString header, data, field;
+        double width;
+        QString align;
+    };
+    QList<TPrinted> printed{
+        {cols[0].caption + "<br>" + cols[1].caption, "[rej]<br>[dwys]", "rej", 24, "left"},
+        {cols[2].caption + "<br>" + cols[3].caption + "<br>" + cols[4].caption,
+         "[nazw]<br>[nip]<br>[adres]", "nazw", 58, "left"}};
+    for (const TRegisterColumn& c : cols.mid(5))
+        printed << TPrinted{c.caption, "[" + c.field + "]", c.field, c.width, c.align};
+    double total = 0;
+    for (const TPrinted& c : printed) total += c.width;
+    const double scale = total > pageWidth ? pageWidth / total : 1.0;
     QStringList header, data, sum;
     double x = 0;
-    for (int i = 0; i < cols.size(); ++i) {
-        const TRegisterColumn& c = cols[i];
-        header << Cell(QString("H%1").arg(i), x, 0, c.width, 8, c.caption, "center", true, true, 0, fill);
-        data << Cell(QString("D%1").arg(i), x, 0, c.width, 5, "[" + c.field + "]", c.align, false, true);
+    for (int i = 0; i < printed.size(); ++i) {
+        const TPrinted& c = printed[i];
+        const double w = std::floor(c.width * scale * 10) / 10;
+        header << Cell(QString("H%1").arg(i), x, 0, w, 11, c.header, "center", true, true, 0, fill);
+        data << Cell(QString("D%1").arg(i), x, 0, w, 8, c.data, c.align, false, true, 0, {},
+                     i == 1 ? "\"stretch\": true" : "\"fitBand\": true");
         if (i == 0)
-            sum << Cell("Lraz", x, 1, c.width, 5, "RAZEM:", "left", true);
+            sum << Cell("Lraz", x, 1, w, 5, "RAZEM:", "left", true);
         else if (kSumOf.contains(c.field))
-            sum << Cell(QString("S%1").arg(i), x, 1, c.width, 5, "[" + kSumOf.value(c.field) + "]",
+            sum << Cell(QString("S%1").arg(i), x, 1, w, 5, "[" + kSumOf.value(c.field) + "]",
                         "right", true, true);
-        x += c.width;
+        x += w;
     }
     const QStringList head{Cell("Mtyt", 0, 0, x, 8, "[naglowek]", "center", true, false, 14),
                            Cell("Mokr", 0, 9, x, 5, "za okres [dataza]", "center"),
@@ -278,9 +300,9 @@ void BuildSalesRegister(const TSalesRegisterPrint& in) {
                        .arg(name);
     json += "{ \"kind\": \"title\", \"name\": \"Title\", \"height\": 28, \"stretch\": true, \"objects\": [" +
             head.join(", ") + "] },";
-    json += "{ \"kind\": \"pageHeader\", \"name\": \"PageH\", \"height\": 8, \"objects\": [" +
+    json += "{ \"kind\": \"pageHeader\", \"name\": \"PageH\", \"height\": 11, \"objects\": [" +
             header.join(", ") + "] },";
-    json += "{ \"kind\": \"data\", \"name\": \"Lines\", \"dataset\": \"ArrayDS\", \"height\": 5, "
+    json += "{ \"kind\": \"data\", \"name\": \"Lines\", \"dataset\": \"ArrayDS\", \"height\": 8, "
             "\"stretch\": true, \"objects\": [" + data.join(", ") + "] },";
     json += "{ \"kind\": \"summary\", \"name\": \"Sum\", \"height\": 8, \"objects\": [" + sum.join(", ") +
             "] }] }";

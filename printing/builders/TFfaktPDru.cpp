@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +23,7 @@
 #include "core/Settings.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "printing/builders/InvoiceWzPrints.h"
 #include "printing/builders/SalesKindPrints.h"
 #include "printing/builders/SalesLineExports.h"
 #include "printing/builders/SalesPrints.h"
@@ -29,6 +31,8 @@
 #include "printing/preview/PreviewFiles.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
+#include "sales/editor/SalesOpening.h"
+#include "sales/fiscal/ReceiptPrinter.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -184,8 +188,7 @@ TFfaktPDru::TFfaktPDru(QWidget* parent) : QDialog(parent) {
         if (DocID.isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
         PrintTransferOrder(DocID, "FAK");
     });
-    // Printouts whose builders are not part of this program yet.
-    const std::pair<QPushButton*, const char*> missing[] = {{Bfisk, "PAR"}};
+    connect(Bfisk, &QPushButton::clicked, this, [this] { BfiskClick(); });
     connect(Bwyc, &QPushButton::clicked, this, [this] {
         if (DocID.isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
         PrintKind = "EXWYC";
@@ -197,9 +200,6 @@ TFfaktPDru::TFfaktPDru(QWidget* parent) : QDialog(parent) {
         if (DocID.isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
         PrintExportSpecification(DocID, {0, 1, 0, 1});
     });
-    for (const auto& [b, code] : missing)
-        connect(b, &QPushButton::clicked, this,
-                [c = QString(code)] { ShowNotice(NotAvailableText(c)); });
 }
 
 void TFfaktPDru::ShowForDocument(const QString& kind, const QString& id, const QString& number,
@@ -211,6 +211,10 @@ void TFfaktPDru::ShowForDocument(const QString& kind, const QString& id, const Q
     Bwyc->setVisible(kind == "EXP");
     Bfisk->setEnabled(kind == "VAT");
     Lrejpar->setText(fiscalText.isEmpty() ? QString("(niefiskalizowany)") : fiscalText);
+    const TRegisterChoice registers = SalesRegisters("PAR");
+    CBrpar->clear();
+    CBrpar->addItems(registers.symbols);
+    CBrpar->setCurrentIndex(registers.symbols.isEmpty() ? -1 : 0);
     PrintKind = kind;
     DocID = id;
     MailAddress = mail;
@@ -233,7 +237,9 @@ void TFfaktPDru::SendDocumentByMail(const QString& kind, const QString& id, cons
 
 bool TFfaktPDru::PrintWithCopies(int originals, int copies, int duplicate, bool dotMatrix) {
     BusyCursor busy;
-    const QString kind = PrintKind.isEmpty() ? DocKind : PrintKind;
+    // A farmer invoice kept with the stock documents goes by the dialog's own kind: its printout
+    // leaves the print kind at "VRR", which names the invoice kept in the sales register.
+    const QString kind = DocKind == "RR" || PrintKind.isEmpty() ? DocKind : PrintKind;
     const int done = PrintByKind(kind, DocID, {originals, copies, duplicate, 0, dotMatrix});
     if (done == 0) ShowNotice("Nie znaleziono dokumentu");
     return done == 1;
@@ -271,17 +277,35 @@ void TFfaktPDru::BwzClick() {
         }
     }
     if (DocID.isEmpty()) return ShowNotice("Nie znaleziono dokumentu");
-    // The goods issues the invoice's lines were taken from, each printed at the chosen prices.
+    // The invoice's own warehouse sheet: its goods at the chosen prices.
+    PrintInvoiceWarehouseSpecification(DocID, mode, 1);
+}
+
+void TFfaktPDru::BfiskClick() {
+    // A receipt made from the invoice changes the invoice: the right the register asks for it.
+    if (!HasRight(RightS3)) return;
     TDataSet ds;
-    QStringList issues;
-    if (OpenQuery(ds,
-                  "SELECT DISTINCT s.IDwz FROM " + Tab("spec") + " s JOIN " + Tab("dok") +
-                      " d ON d.ID = s.IDwz WHERE s.IDf = ? AND s.Anul <> 'T' AND d.Typ = 'WZ' "
-                      "ORDER BY s.IDwz",
-                  {DocID}))
-        for (; !ds.Eof(); ds.Next()) issues << ds.Field(0).toString();
-    if (issues.isEmpty()) return ShowNotice(NotAvailableText("frxSPECMAG"));
-    for (const QString& id : issues) PrintStockDocument(id, mode);
+    if (DocID.isEmpty() ||
+        !OpenQuery(ds, "SELECT NrR, RejPAR FROM " + Tab("faktury") + " WHERE ID = ?", {DocID}) ||
+        ds.Eof())
+        return ShowNotice("Nie znaleziono faktury");
+    const QString invoice = ds.Str("NrR"), earlier = ds.Str("RejPAR");
+    ds.Close();
+    if (!earlier.isEmpty() &&
+        AskYesNoDefaultNo("Z faktury wystawiono już paragon " + earlier + "\rCzy wystawić ponownie ?") !=
+            mrYes)
+        return;
+    if (CBrpar->currentText().isEmpty()) return ShowNotice("Należy wybrać rejestr Paragonu");
+    if (!IssueReceipt) return ShowNotice(NotAvailableText("PAR"));
+    // The receipt, its lines' links and the invoice's back-link are written together; only then
+    // is the receipt printed (or queued for the print station).
+    QString receiptId, receiptNumber, error;
+    if (!IssueReceipt(DocID, CBrpar->currentText(), QDate::currentDate(), receiptId, receiptNumber,
+                      error))
+        return ShowErrorBox("Błąd", error);
+    Lrejpar->setText(receiptNumber);
+    if (!ReceiptPrinter().ConnectFiscalPrinter(&error)) return ShowNotice(error);
+    PrintFiscalReceiptShowingProgress(receiptId, false, receiptNumber + " do " + invoice, this);
 }
 
 void TFfaktPDru::ExportToPdf() {

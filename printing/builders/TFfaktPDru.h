@@ -7,8 +7,11 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
+class QDate;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -46,8 +49,17 @@ class TFfaktPDru : public QDialog {
 
     void BexJPGClick();
     void BsendClick();
-    // Prints the goods issues of the document at the price mode chosen in Cwz, kept as CENWZ.
+    // Prints the invoice's warehouse sheet at the price mode chosen in Cwz, kept as CENWZ.
     void BwzClick();
+    // "Fiskalizuj": the receipt of the VAT invoice in the register chosen in CBrpar, written
+    // with its links, then printed on the fiscal printer (or queued for the print station).
+    void BfiskClick();
+    // The receipt of an invoice as the sales register issues it (installed with the register's
+    // screens): true with the receipt's ID and number, or false with the error to show.
+    using TReceiptIssue = std::function<bool(const QString& invoiceId, const QString& receiptRegister,
+                                             const QDate& date, QString& receiptId,
+                                             QString& receiptNumber, QString& error)>;
+    inline static TReceiptIssue IssueReceipt;
     void BustClick();
     void EdoKeyUp();
 

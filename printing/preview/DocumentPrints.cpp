@@ -1,6 +1,7 @@
 #include "printing/preview/DocumentPrints.h"
 
 #include "core/Db.h"
+#include "core/Settings.h"
 #include "core/Ui.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
@@ -124,10 +125,36 @@ void PrintStockDocument(const QString& id, int priceMode) {
     const QString kind =
         QueryValue("SELECT Typ FROM " + Tab("dok") + " WHERE ID = ?", {id}).toString().trimmed();
     if (kind.isEmpty()) return;
+    if (kind == "BUF" || kind == "VRR" || kind == "RR") return PrintWarehouseDocument(id);
     if (const auto& b = PrintBuilders().stockDocument)
         b(kind, id, priceMode);
     else
         ShowNotice(NoPrintoutNotice(kind == "MM" ? "frxMM" : "frxWZ"));
+}
+
+void PrintWarehouseDocument(const QString& id) {
+    TDataSet ds;
+    if (id.trimmed().isEmpty() ||
+        !OpenQuery(ds, "SELECT Typ, Defni FROM " + Tab("dok") + " WHERE ID = ?", {id}) || ds.Eof())
+        return;
+    PrintLanguage = ClampPrintLanguage(int(ds.Int("Defni")));
+    const QString kind = ds.Str("Typ").trimmed();
+    ds.Close();
+    const TPrintBuilders& b = PrintBuilders();
+    if (kind == "BUF") {
+        // The reservation's sheet hides its prices when the firm asks it.
+        const int mode = Settings().N1("CENWZ") == 1 ? 0 : 4;
+        if (b.warehouseSpecification) return b.warehouseSpecification(id, mode);
+        return ShowNotice(NoPrintoutNotice("frxSPECMAG"));
+    }
+    if (kind == "VRR" || kind == "RR") {
+        if (b.farmerInvoiceFromStock) return b.farmerInvoiceFromStock(id);
+        return ShowNotice(NoPrintoutNotice("frxFakRR"));
+    }
+    if (kind == "PW" || kind == "RW") {
+        if (b.stockDocument) return b.stockDocument(kind, id, 0);
+        return ShowNotice(NoPrintoutNotice("frxWZ"));
+    }
 }
 
 void PrintOffer(const QString& id) {

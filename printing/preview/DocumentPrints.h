@@ -103,6 +103,10 @@ struct TPrintBuilders {
     // The warehouse sheet (WZ) of a sales invoice by its faktury ID, with the price mode
     // (0 none … 4 net and gross).
     std::function<void(const QString& id, int priceMode)> invoiceWarehouseSpecification;
+    // The warehouse sheet of a reservation by its `dok` ID, with the price mode.
+    std::function<void(const QString& id, int priceMode)> warehouseSpecification;
+    // A farmer invoice kept with the stock documents, by its `dok` ID, in the preview.
+    std::function<void(const QString& id)> farmerInvoiceFromStock;
 };
 TPrintBuilders& PrintBuilders();
 
@@ -120,8 +124,14 @@ void PrintPurchaseRegister(const QString& sql, const QVariantList& params, const
 void PrintAddressLabelSheet(const QStringList& entries, int columns, bool cards, bool frame,
                             const QFont& font, int labelMargin, int leftRight, int topBottom,
                             int rows);
-// A warehouse document by its `dok` ID; nothing for an unknown ID.
+// A warehouse document by its `dok` ID; nothing for an unknown ID. The kinds that have a
+// document printout of their own (reservations, farmer invoices) go to PrintWarehouseDocument.
 void PrintStockDocument(const QString& id, int priceMode);
+// A `dok` document by its ID in the preview, in its print language: a reservation (BUF) as its
+// warehouse sheet, without prices when the setting CENWZ (N1) says 1, else at net and gross
+// prices; a farmer invoice (VRR) as the invoice; an internal receipt PW and issue RW as
+// themselves. Any other kind, or an unknown ID, prints nothing.
+void PrintWarehouseDocument(const QString& id);
 void PrintOffer(const QString& id);
 void PrintCustomerOrder(const QString& id);
 void PrintPriceList(const QString& id, const QString& options);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/Values.h"
+#include "printing/report/Fonts.h"
 
 namespace trovela::report {
 
@@ -73,7 +74,7 @@ class TextMeasurer {
     static double PxToMm(double px) { return px * 25.4 / kDpi; }
 
     QFont FontOf(const TFontSpec& s) const {
-        QFont f(s.family);
+        QFont f(PrintFontFamily(s.family));
         f.setPointSizeF(s.size > 0 ? s.size : 10);
         f.setBold(s.bold);
         f.setItalic(s.italic);

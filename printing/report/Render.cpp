@@ -7,12 +7,14 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include "printing/report/Fonts.h"
+
 namespace trovela::report {
 
 namespace {
 
 QFont FontOf(const TFontSpec& s, const TStyledRun& r) {
-    QFont f(s.family);
+    QFont f(PrintFontFamily(s.family));
     f.setPointSizeF(s.size > 0 ? s.size : 10);
     f.setBold(s.bold || r.bold);
     f.setItalic(s.italic || r.italic);
@@ -151,7 +153,7 @@ class PageRenderer {
                                     b.height() * sy)),
                         Qt::black);
         for (const auto& t : s.texts) {
-            QFont f("Arial");
+            QFont f(PrintFontFamily("Arial"));
             // The digits fit the room zint leaves them under the bars, however the box is
             // stretched.
             f.setPixelSize(std::max(1, int(std::lround(t.size * std::min(sx, sy) * dpmmY_))));

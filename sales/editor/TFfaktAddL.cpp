@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "core/Dates.h"
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
@@ -967,7 +968,6 @@ void TFfaktAddL::DDodsClick() {
         return;
     }
     BusyCursor busy;
-    if (!WriteDraftHeaderNow()) return;
     LastEntryQuantity = RoundTo(3, row.quantity);
     const double rate =
         dane ? dane->GetVatRatePercent(row.vatLabel) : QString(row.vatLabel).remove('%').toDouble();
@@ -1003,7 +1003,23 @@ void TFfaktAddL::DDodsClick() {
     l.Kurs = RoundTo(4, Ekur->value());
     l.przel = DocumentRateUnits();
     if (c.shortOfStock) l.Op2 = "-1";
-    if (!Draft.AddLine(l)) return ShowNotice(LastExecError);
+    {
+        // The line, its stock and the draft header with the new totals: one commit, a draft's.
+        DraftTransaction tx;
+        bool ok = tx.Started() && Draft.AddLine(l);
+        if (ok) {
+            Document.header = GatherHeader();
+            Document.lines = Lines->Lines();
+            Document.lines << l;
+            ok = WriteDocumentDraft(Document, OpenMode, FinalInvoiceVariant) && tx.Commit();
+        }
+        if (!ok) {
+            const QString error = LastExecError;
+            tx.Rollback();
+            Document.lines = Lines->Lines();
+            return ShowNotice(error);
+        }
+    }
     EntryCostNet = 0;
     EntryPkwiu.clear();
     EntryCatalogueNo.clear();
@@ -1011,7 +1027,6 @@ void TFfaktAddL::DDodsClick() {
     EntryStorageLocation.clear();
     EntryWeightNet = EntryWeightGross = 0;
     Lines->AppendLine(l);
-    WriteDraftHeaderNow();
     RefreshTotals();
     Ekod->clear();
     Enazw->clear();

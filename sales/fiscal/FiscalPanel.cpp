@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "core/Ui.h"
+#include "sales/fiscal/FiscalTransport.h"
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "shell/Startup.h"
 #include "shell/Tdane.h"
@@ -48,9 +49,13 @@ TFiscalPanel::TFiscalPanel(QWidget* parent) : QGroupBox("Fiskalizacja", parent) 
 }
 
 void TFiscalPanel::ConnectFiscalPrinter() {
-    const int port = FiscalPrinterPort.toInt();
-    const bool set = port >= 1 && port <= 20;
-    CBport->setCurrentIndex(set ? port : 0);
+    const QString device = FiscalPortDevice(FiscalPrinterPort, FiscalPrinterUsb == "T");
+    const bool set = !device.isEmpty();
+    const int port = FiscalPrinterPort.trimmed().toInt();
+    // A device typed in the settings shows as itself after the numbered ports.
+    while (CBport->count() > 21) CBport->removeItem(21);
+    if (set && (port < 1 || port > 20)) CBport->addItem(device);
+    CBport->setCurrentIndex(!set ? 0 : port >= 1 && port <= 20 ? port : 21);
     CBfi->setChecked(set);
     if (!FiscalPrintStation.isEmpty() && IsFiscalPrintStation != "T") {
         Paint(STfi, " Druk sieciowy", "lime");

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -64,12 +65,29 @@ void PauseInEventLoop(int ms) {
     loop.exec();
 }
 
-QString SerialPortName(int portNumber) {
+QString SerialPortName(int portNumber, bool usb) {
 #ifdef Q_OS_WIN
+    Q_UNUSED(usb);
     return "COM" + QString::number(portNumber);
 #else
-    return "/dev/ttyS" + QString::number(portNumber - 1);
+    if (!usb) return "/dev/ttyS" + QString::number(portNumber - 1);
+    // A USB adapter shows as ttyUSBn (serial converters) or ttyACMn (modem-class devices).
+    const QString n = QString::number(portNumber - 1);
+    if (!QFileInfo::exists("/dev/ttyUSB" + n) && QFileInfo::exists("/dev/ttyACM" + n))
+        return "/dev/ttyACM" + n;
+    return "/dev/ttyUSB" + n;
 #endif
+}
+
+QString FiscalPortDevice(const QString& port, bool usb) {
+    const QString p = port.trimmed();
+    bool number = false;
+    const int n = p.toInt(&number);
+    if (number) return n >= 1 && n <= 20 ? SerialPortName(n, usb) : QString();
+    // A device typed into the settings ("/dev/ttyUSB0", "COM21"), taken as it is.
+    if (p.startsWith("/dev/") || p.startsWith("COM", Qt::CaseInsensitive))
+        return p;
+    return {};
 }
 
 }  // namespace trovela

@@ -43,8 +43,13 @@ class TSerialTransport : public TFiscalTransport {
 // Lets the event loop run for about ms milliseconds (the pauses between receipt lines).
 void PauseInEventLoop(int ms);
 
-// The device of the printer port number of the settings: "COMn" on Windows, the n-th serial
-// device elsewhere.
-QString SerialPortName(int portNumber);
+// The device of the printer port number of the settings: "COMn" on Windows, elsewhere the n-th
+// serial device, or with usb the n-th USB serial adapter (ttyUSB, else ttyACM when only that
+// one is there).
+QString SerialPortName(int portNumber, bool usb = false);
+// The device of the port setting (DF): a number 1..20 as above, or a device path typed in the
+// settings ("/dev/ttyUSB0", "/dev/ttyACM1", "COM21") as it is; empty when the printer is not
+// connected ("0", empty, anything else).
+QString FiscalPortDevice(const QString& port, bool usb);
 
 }  // namespace trovela

@@ -19,10 +19,18 @@ QString MarginInvoiceRate(const QString& invoiceId) {
 }
 
 namespace {
+// The rate of a label: the basic and the preferential rate by the settings, the reduced one and
+// any other "n%" label by its figure (the VAT class 4); "0%", "zw" and the like carry none.
 double RateOf(const QString& label) {
     if (label == VatLabelBasic) return VatRateBasic;
     if (label == VatLabelPreferential) return VatRatePreferential;
-    return 0;
+    if (label == VatLabelReduced) return VatRateReduced;
+    QString figure = label.trimmed();
+    if (!figure.endsWith('%')) return 0;
+    figure.chop(1);
+    bool ok = false;
+    const double rate = figure.replace(',', '.').toDouble(&ok);
+    return ok && rate > 0 && rate < 100 ? rate : 0;
 }
 }  // namespace
 
@@ -39,10 +47,10 @@ TMarginReceiptResult IssueMarginReceipt(const TMarginReceipt& r) {
     if (!OpenQuery(inv, "SELECT * FROM " + Tab("faktury") + " WHERE ID = ?", {r.invoiceId}) ||
         inv.Eof())
         return {.error = "Nie znaleziono faktury"};
-    const QString label = r.rateLabel == VatLabelBasic || r.rateLabel == VatLabelPreferential
-                              ? r.rateLabel
-                              : QString("0%");
+    const QString label = RateOf(r.rateLabel) > 0 ? r.rateLabel : QString("0%");
     const double rate = RateOf(label);
+    // A rate that is neither the basic nor the preferential one goes with the class 4 sums.
+    const bool otherRate = rate > 0 && label != VatLabelBasic && label != VatLabelPreferential;
     const double wart = VariantRound2(inv.Float("Wart"));
     const double margin = VariantRound2(r.marginGross);
     const double rest = VariantRound2(wart - margin);
@@ -75,7 +83,7 @@ TMarginReceiptResult IssueMarginReceipt(const TMarginReceipt& r) {
                      {"PrRab", 0},
                      {"Dni", 0},
                      {"Rab", 0},
-                     {"V4", 0},
+                     {"V4", otherRate ? marginVat : 0.0},
                      {"Koszt", 0},
                      {"DWy", day},
                      {"DSp", day},
@@ -85,6 +93,7 @@ TMarginReceiptResult IssueMarginReceipt(const TMarginReceipt& r) {
                      {"N1", label == VatLabelPreferential ? marginNet : 0.0},
                      {"N2", label == VatLabelBasic ? marginNet : 0.0},
                      {"N3", 0},
+                     {"N4", otherRate ? marginNet : 0.0},
                      {"Wart", wart},
                      {"Zap", wart},
                      {"NB", "B"},

@@ -14,7 +14,7 @@ struct TMarginReceipt {
     QString receiptRegister;
     QDate issueDate;
     double marginGross = 0;
-    QString rateLabel;  // VatLabelBasic, VatLabelPreferential or "0%"
+    QString rateLabel;  // VatLabelBasic, VatLabelPreferential, another "n%" rate or "0%"
     QString text;       // the first line's name
     bool fiscalize = false;
 };

@@ -25,13 +25,15 @@ class SerialDriver : public TFiscalDriver {
   public:
     SerialDriver(TFDF& fdf, QString portName) : fdf_(fdf), portName_(std::move(portName)) {}
     bool Connect(QString* error) override {
-        const int port = FiscalPrinterPort.toInt();
-        if (portName_.isEmpty() && (port < 1 || port > 20)) {
+        const QString device = portName_.isEmpty()
+                                   ? FiscalPortDevice(FiscalPrinterPort, FiscalPrinterUsb == "T")
+                                   : portName_;
+        if (device.isEmpty()) {
             if (error) *error = "Drukarka fiskalna nie jest podłączona";
             return false;
         }
         auto rate = [](const char* tag) { return GetTagValue(FiscalLetterRates, tag); };
-        if (!fdf_.OpenPrinter(portName_.isEmpty() ? SerialPortName(port) : portName_, rate("A"),
+        if (!fdf_.OpenPrinter(device, rate("A"),
                               rate("B"), rate("C"), rate("D"), rate("G"))) {
             if (error) *error = fdf_.LastError;
             return false;
@@ -169,6 +171,14 @@ bool QueueReceiptJob(const QString& documentId) {
                               {"UZ", CurrentUserAlias}}) == 1;
 }
 
+bool ReceiptLeftUnpaid(const QString& documentId) {
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT Wart, Zap FROM " + Tab("faktury") + " WHERE ID = ?", {documentId}) ||
+        ds.Eof())
+        return false;
+    return RoundTo(2, ds.Float("Zap")) < RoundTo(2, ds.Float("Wart"));
+}
+
 bool ReceiptAlreadyPrinted(const QString& documentId) {
     const QString status =
         QueryValue("SELECT status FROM " + Tab("faktury") + " WHERE ID = ?", {documentId})
@@ -281,7 +291,8 @@ class QueuePrinter : public TQueuedReceiptPrinter {
   public:
     void ConnectFiscalPrinter() override {}
     TReceiptPrintResult PrintFiscalReceipt(const QString& documentId) override {
-        const TFiscalReceiptResult r = ReceiptPrinter().PrintHere(documentId);
+        const TFiscalReceiptResult r =
+            ReceiptPrinter().PrintHere(documentId, ReceiptLeftUnpaid(documentId));
         return {r.outcome == ReceiptOutcome::Printed, r.error};
     }
     bool PrintDailyReport(QString* error) override {

@@ -105,6 +105,9 @@ TFiscalReceiptResult PrintFiscalReceiptShowingProgress(const QString& documentId
 
 // The queue job of a receipt to be printed by the print station.
 bool QueueReceiptJob(const QString& documentId);
+// True when less than the receipt's value is paid on it (a receipt saved without "Zapłacono"):
+// the printer then closes it with nothing paid.
+bool ReceiptLeftUnpaid(const QString& documentId);
 // True when the document carries the fiscal mark.
 bool ReceiptAlreadyPrinted(const QString& documentId);
 

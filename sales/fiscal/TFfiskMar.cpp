@@ -81,7 +81,10 @@ void TFfiskMar::Prepare(const QString& invoiceId, const QString& invoiceNumber,
     DTpar->setDate(QDate::currentDate());
     N2->setText(QString::number(VariantRound2(marginGross), 'f', 2));
     Mt->setPlainText("Rozliczenie marzy faktury " + invoiceNumber);
-    const int i = CBsv->findText(MarginInvoiceRate(invoiceId));
+    // The invoice's own rate, offered also when it is not one of the list's.
+    const QString rate = MarginInvoiceRate(invoiceId);
+    if (CBsv->findText(rate) < 0 && MarginVat(100, rate) > 0) CBsv->insertItem(2, rate);
+    const int i = CBsv->findText(rate);
     CBsv->setCurrentIndex(i < 0 ? 0 : i);
     N2Change();
 }

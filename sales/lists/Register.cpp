@@ -1,6 +1,10 @@
 #include "sales/lists/Register.h"
 
+#include <QDate>
+
 #include "printing/builders/SalesRegisterPrints.h"
+#include "printing/builders/TFfaktPDru.h"
+#include "sales/lists/SalesRegisterOps.h"
 #include "sales/lists/TFfaktury.h"
 #include "sales/lists/TFfaktRoz.h"
 #include "sales/lists/TFfakturyMar.h"
@@ -16,6 +20,19 @@ void RegisterSalesListScreens() {
     RegisterForm<TFfaktRoz>();
     RegisterForm<TFfaktRozAdd>();
     InstallSalesRegisterPrints();
+    InstallInvoiceReceiptOfPrintDialog();
+}
+
+void InstallInvoiceReceiptOfPrintDialog() {
+    TFfaktPDru::IssueReceipt = [](const QString& invoiceId, const QString& receiptRegister,
+                                  const QDate& date, QString& receiptId, QString& receiptNumber,
+                                  QString& error) {
+        const TSalesOpResult r = ReceiptFromInvoice(invoiceId, receiptRegister, date);
+        receiptId = r.ID;
+        receiptNumber = r.NrR;
+        error = r.error;
+        return r.ok;
+    };
 }
 
 }  // namespace trovela

@@ -304,7 +304,7 @@ void TFfaktury::BuildOperations() {
     pmDruk = new QMenu(this);
     pmDruk->setObjectName("pmDruk");
     pmDruk->addAction("Wydrukuj, Exportuj, Emailuj", this, [this] { OpenPrintDialog(); });
-    pmDruk->addAction("Podgląd wydruku", this, [this] { DefaultAction(CurrentId()); });
+    pmDruk->addAction("Podgląd wydruku", this, [this] { PreviewDocument(); });
     pmDruk->addAction("Drukuj WZ", this, [this] {
         if (!CurrentId().isEmpty())
             PrintInvoiceStockSpecification(CurrentId(), VariantToInt(Settings().Text("CENWZ", "0")));
@@ -533,10 +533,16 @@ void TFfaktury::ShowRow() {
 
 void TFfaktury::LoadDetail() {
     const QString id = CurrentRow() < 0 ? QString() : CurrentId();
+    // The document's own lines and the receipt lines made over to it: one indexed read each (an
+    // OR of the two reads every line of the firm). The receipt link is empty in most lines, so a
+    // closed range on it is what its index is planned for; a line of both is listed once.
     if (PCs->currentIndex() == 0)
-        LinesModel->SetQuery("SELECT * FROM " + Tab("spec") +
-                                 " WHERE (IDf = ? OR IDpar = ?) AND Anul <> ? ORDER BY ID",
-                             {id, id, QString("T")});
+        LinesModel->SetQuery(
+            "SELECT * FROM (SELECT * FROM " + Tab("spec") +
+                " WHERE IDf = ? AND Anul <> ? UNION ALL SELECT * FROM " + Tab("spec") +
+                " WHERE IDpar >= ? AND IDpar <= ? AND (IDf IS NULL OR IDf <> ?) AND Anul <> ?) l"
+                " ORDER BY ID",
+            {id, QString("T"), id, id, id, QString("T")});
     else
         PaymentsModel->SetQuery("SELECT * FROM " + Tab("platny") + " WHERE IDd = ? AND Anul <> ? ORDER BY ID",
                                 {id, QString("T")});
@@ -548,7 +554,12 @@ void TFfaktury::DefaultAction(const QString& id) {
         ChosenId = id;
         return accept();
     }
-    ShowNotice(NotAvailableText("DRUK"));
+    PreviewDocument();
+}
+
+void TFfaktury::PreviewDocument() {
+    const QString id = CurrentRow() < 0 ? QString() : CurrentId();
+    if (!id.isEmpty()) PrintSalesDocument(id);
 }
 
 void TFfaktury::SumSales() {

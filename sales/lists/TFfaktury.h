@@ -86,6 +86,9 @@ public:
     void PaymentDemand(bool interestNote);
     void ShowClientCard();
     void OpenPrintDialog();
+    // Enter, a double click and "Podgląd wydruku": the current document's printout in the
+    // preview.
+    void PreviewDocument();
     // The conversions: a pro-forma into a reservation, the receipt of an invoice (the panel
     // PanFP, then BwysFPClick), an invoice from a receipt.
     void ReservationFromProforma();

@@ -20,6 +20,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "payments/TFakZap.h"
 #include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -173,12 +174,16 @@ void TFfakturyN::NewDocumentN() {
     BuildFilter();
 }
 
-void TFfakturyN::PreviewDocument() {
-    if (!CurrentId().isEmpty()) PrintSalesDocument(CurrentId());
-}
-
 void TFfakturyN::DefaultAction(const QString& id) {
     if (!id.isEmpty()) PreviewDocument();
+}
+
+void TFfakturyN::QuickPayment() {
+    const QString id = CurrentRow() < 0 ? QString() : CurrentId();
+    if (id.isEmpty() || !HasRight(RightS3)) return;
+    PaySalesDocumentQuickly(id);
+    Refresh();
+    LocateDocument(id);
 }
 
 void TFfakturyN::OperationClick(const QString& code) {
@@ -191,7 +196,7 @@ void TFfakturyN::OperationClick(const QString& code) {
     }
     if (code == "FUSUN") return DeleteDocument();
     if (code == "FPOKAZ") return OpenPrintDialog();
-    if (code == "FZAPLATA") return EnterPayment();
+    if (code == "FZAPLATA") return QuickPayment();
     if (code == "KOR") return CorrectDocument();
     if (code == "FVM") {
         QDialog* margins = EnsureForm("TFfakturyMar");

@@ -25,8 +25,8 @@ public:
     void SumSales() override;
     // "F5 - Nowa faktura": the kind chooser TFWFakt.
     void NewDocumentN();
-    // Enter and a double click: the document's printout.
-    void PreviewDocument();
+    // "Wpłata": the quick payment of the document (TFakZap): only its paid amount and date.
+    void QuickPayment();
 
 protected:
     void AddClick() override { NewDocumentN(); }

@@ -114,20 +114,44 @@ TEST_P(PaymentPrints, VouchersNameThePartiesByDirectionTwiceOnThePage) {
 
 TEST_P(PaymentPrints, ReportsListThePeriodWithTheirTotals) {
     PrintCashReport("RK/5/2024", "20240501", "20240531", 100, true);
-    const QString cash = Pdf();
+    const QString file = dir_.filePath("raport.pdf");
+    ASSERT_TRUE(report::WritePdf(EnsureFPreview().Prepared(), file));
+    const QString cash = test::PdfText(file);
     ExpectInOrder(cash, {"Hurtownia Zębatka", "Raport kasowy RK/5/2024",
-                         "za okres od 01.05.2024 do 31.05.2024", "KP/1/2024", "1 maj 2024", "ABC",
-                         "wpłata za FV/1", "1 234,50", "0,00", "KW/1/2024", "31 maj 2024",
-                         "wypłata za FZ/9", "0,00", "80,00", "Razem", "1 234,50", "80,00",
-                         "Stan początkowy: 100,00", "Stan końcowy: 1 254,50"});
+                         "za okres od 01.05.2024 do 31.05.2024", "Data", "Nr. KP/KW", "Klient",
+                         "Nr Faktury", "Tytułem", "Wpłata", "Wypłata", "1 maj 2024", "KP/1/2024",
+                         "ABC", "FV/1", "wpłata za FV/1", "1 234,50", "31 maj 2024", "KW/1/2024",
+                         "wypłata za FZ/9", "80,00", "Razem", "1 234,50", "80,00"});
+    ExpectInOrder(cash, {"Stan początkowy : 100,00", "Stan końcowy : 1 254,50"});
+    ExpectInOrder(cash, {"KSIĘGOWANO", "Dzień rej.", "Strona", "Pozycja", "Podpis"});
+    ExpectInOrder(cash, {"ILOŚĆ ZAŁĄCZNIKÓW", "KP", "1", "KW", "1", "Sporządził", "Zatwierdził"});
     EXPECT_FALSE(cash.contains("następny dzień"));
     EXPECT_FALSE(cash.contains("anulowana"));
+    // Each figure stands in its column: the invoice under "Nr Faktury", the receipt under
+    // "Wpłata", the payout under "Wypłata", and nothing beyond the page's right margin.
+    const std::vector<test::PdfWord> words = test::PdfWords(file);
+    const auto column = [&](const QString& caption) { return test::FindWord(words, caption); };
+    const auto under = [&](const QString& text, const test::PdfWord* head, double width) {
+        const test::PdfWord* w = test::FindWord(words, text);
+        ASSERT_TRUE(w && head) << S(text);
+        EXPECT_GE(w->xMin, head->xMin - width) << S(text);
+        EXPECT_LE(w->xMax, head->xMin + width) << S(text);
+        EXPECT_GT(w->yMin, head->yMax) << S(text);
+    };
+    EXPECT_EQ(test::FindWord(words, "0,00"), nullptr) << "an empty receipt or payout cell stays blank";
+    under("FV/1", column("Nr"), 24 / 25.4 * 72);
+    under("wypłata", column("Tytułem"), 49 / 25.4 * 72);
+    for (const test::PdfWord& w : words)
+        EXPECT_LE(w.xMax, w.pageWidth - 10 / 25.4 * 72 + 0.5) << S(w.text);
     PrintCardPaymentReport("VB/1/2024", "20240501", "20240531", 0, true);
     const QString card = Pdf();
-    ExpectInOrder(card, {"Raport Kart Płatniczych VB/1/2024", "VP/1/2024", "300,00", "VP/2/2024",
-                         "zwrot na kartę", "Razem", "300,00"});
+    ExpectInOrder(card, {"Raport Kart Płatniczych VB/1/2024", "Data", "Nr. Dok.", "Klient",
+                         "Nr Faktury", "Tytułem", "Wpłata", "VP/1/2024", "FV/1", "300,00",
+                         "VP/2/2024", "zwrot na kartę", "Razem", "300,00"});
     EXPECT_FALSE(card.contains("40,00"));
+    EXPECT_FALSE(card.contains("Wypłata"));
     EXPECT_FALSE(card.contains("Stan końcowy"));
+    EXPECT_FALSE(card.contains("KSIĘGOWANO"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentPrints, testing::Values(test::Engine::SQLite),

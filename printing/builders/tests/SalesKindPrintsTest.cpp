@@ -580,19 +580,22 @@ TEST_P(SalesKindPrints, ExportInvoiceInPlnTakesTheInvoiceRateOnItsLines) {
                                      "[Nr katalogowy: KB-7]", "Razem 423,45",
                                      "Wartość w dewizach : 100,00 EUR",
                                      "Wartość wyceny w PLN : 423,45 kurs 4,2345 z dnia 14.03.2024 tabela NBP 052/A/NBP/2024"});
+    // The print values every line at the invoice's rate and writes nothing back.
     EXPECT_DOUBLE_EQ(QueryValue("SELECT Kurs FROM " + Tab("spec") + " WHERE ID = ?", {QString("L1")}).toDouble(),
-                     4.2345);
-    // Two lines to revalue: written together or not at all.
-    ExecSql("UPDATE " + Tab("spec") + " SET Kurs = ? WHERE IDf = ?", {4.2, QString("E1")});
-    const auto save = [] {
-        TestUi().Reset();
-        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
-        test::ArmFaultsHere();
-        const bool ok = PrepareExportInvoiceInPlnPrint(EnsureFPreview(), "E1");
-        test::DisarmFaultsHere();
-        return test::SaveOutcome{ok, TestUi().notices.join('|')};
+                     4.2);
+    const auto rows = [] {
+        QStringList out;
+        for (const char* table : {"faktury", "spec"}) {
+            TDataSet ds;
+            EXPECT_TRUE(OpenQuery(ds, "SELECT * FROM " + Tab(table) + " ORDER BY ID"));
+            for (; !ds.Eof(); ds.Next())
+                for (int i = 0; i < ds.FieldCount(); ++i) out << ds.Field(i).toString();
+        }
+        return out;
     };
-    test::ExpectAtomicAtEveryStatement(save, {"spec"}, true);
+    const QStringList before = rows();
+    PrintExportInvoiceInPln("E1", {});
+    EXPECT_EQ(rows(), before);
     // A margin invoice prints without the VAT column.
     PrintKind = "EXWYCVM";
     PrintExportInvoiceInPln("E1", {});
@@ -608,35 +611,27 @@ TEST_P(SalesKindPrints, ExportInvoiceInPlnTakesTheInvoiceRateOnItsLines) {
                      3.0);
 }
 
-TEST_P(SalesKindPrints, ExportInvoiceInPlnInForintsConvertsPerHundredAndKeepsTheUnitsOnItsLines) {
+TEST_P(SalesKindPrints, ExportInvoiceInPlnInForintsConvertsPerHundredAndWritesNothing) {
     // 10 000 HUF at 1.0366 for 100 forints: 5 000 HUF a unit is 51.83 PLN, the invoice 103.66 PLN.
     Header("E3", "EXP", "EX/3/2024",
            {{"NB", QString("N")}, {"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"Przel", 100},
             {"Wart", 10000.0}, {"Drozl", QString("20240314")},
             {"RejVKO", QString("052/A/NBP/2024")}});
+    // Lines written with another unit: the print values them at the invoice's rate for its units
+    // and leaves them as they are.
     for (const char* id : {"L5", "L6"})
         Line(id, "E3", "Kabel", 1, 0, 0, "0%",
              {{"CN", 5000.0}, {"stVAT", 0}, {"Kurs", 1.0366}, {"przel", 1}, {"Wal", QString("HUF")}});
-    // Lines written with another unit: both take the invoice's, together or not at all.
-    const auto save = [] {
-        TestUi().Reset();
-        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
-        test::ArmFaultsHere();
-        const bool ok = PrepareExportInvoiceInPlnPrint(EnsureFPreview(), "E3");
-        test::DisarmFaultsHere();
-        return test::SaveOutcome{ok, TestUi().notices.join('|')};
-    };
-    test::ExpectAtomicAtEveryStatement(save, {"spec"}, true);
-    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ? AND przel = ?",
-                         {QString("E3"), 100})
-                  .toInt(),
-              2);
     PrintKind = "EXWYC";
     PrintExportInvoiceInPln("E3", {});
     test::ExpectTextsInOrder(Pdf(), {"1 Kabel 1 szt 5 000,00 5 000,00 HUF 0% 51,83 51,83",
                                      "2 Kabel 1 szt 5 000,00 5 000,00 HUF 0% 51,83 51,83",
                                      "Razem 103,66", "Wartość w dewizach : 10 000,00 HUF",
                                      "Wartość wyceny w PLN : 103,66 kurs 1,0366"});
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ? AND przel = ?",
+                         {QString("E3"), 1})
+                  .toInt(),
+              2);
 }
 
 TEST_P(SalesKindPrints, DraftShowsAllLinesRefusesToPrintAndAnUnknownIdPrintsNothing) {

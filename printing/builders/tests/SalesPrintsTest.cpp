@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "core/Globals.h"
+#include "core/Kontrol.h"
 #include "core/Mail.h"
 #include "core/Paths.h"
 #include "core/Settings.h"
@@ -21,6 +23,7 @@
 #include "core/tests/LocalServers.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "printing/builders/InvoiceWzPrints.h"
 #include "printing/builders/PaymentPrints.h"
 #include "printing/builders/SalesPrints.h"
 #include "printing/builders/WarehousePrints.h"
@@ -30,7 +33,13 @@
 #include "printing/preview/TFPreview.h"
 #include "printing/preview/tests/PreviewTestKit.h"
 #include "printing/report/Render.h"
+#include "sales/fiscal/ReceiptPrinter.h"
+#include "sales/fiscal/TFDF.h"
+#include "sales/fiscal/tests/PrinterSimulator.h"
+#include "sales/lists/Register.h"
 #include "shell/Commands.h"
+#include "shell/Startup.h"
+#include "shell/Tdane.h"
 
 namespace trovela {
 namespace {
@@ -511,6 +520,27 @@ TEST_P(SalesPrints, FinalInvoiceDeductsTwoAdvances) {
                           "Do zapłaty : 615,00 zł", "sześćset piętnaście zł i 00/100"});
 }
 
+// Partly paid: "Do zapłaty" stays the remainder after the advances, in words too, and the paid
+// line tells what was paid and what is left.
+TEST_P(SalesPrints, PartlyPaidFinalInvoicePrintsThePaidAndTheRemainingLine) {
+    Header("K3", "VKO", "FK/3/2024", {{"Zap", 200.0}});
+    Line("Z1", "K3", "Zaliczka FZ/1/2024", -1, 500, 23, 2, "23%");
+    Line("G1", "K3", "Maszyna", 4, 250, 23, 2, "23%");
+    PrintSalesDocument("K3");
+    const QString pdf = Pdf();
+    ExpectInOrder(pdf, {"Faktura VAT Końcowa", "FK/3/2024", "Pozostało do zapłaty 500,00 115,00 615,00",
+                        "Do zapłaty : 615,00 zł",
+                        "Zapłacono: 200,00 zł Pozostało do zapłaty: 415,00 zł",
+                        "sześćset piętnaście zł i 00/100"});
+    EXPECT_FALSE(Squeeze(pdf).contains("Do zapłaty : 415,00")) << S(pdf);
+    // Unpaid: no paid line.
+    Header("K4", "VKO", "FK/4/2024");
+    Line("Z2", "K4", "Zaliczka FZ/2/2024", -1, 500, 23, 2, "23%");
+    Line("G2", "K4", "Maszyna", 4, 250, 23, 2, "23%");
+    PrintSalesDocument("K4");
+    EXPECT_FALSE(Pdf().contains("Zapłacono:"));
+}
+
 TEST_P(SalesPrints, FinalInvoiceInACurrencyShowsItsVatInPln) {
     Header("K2", "VKO", "FK/4/2024",
            {{"Wal", QString("EUR")},
@@ -859,7 +889,7 @@ TEST_P(PrintDialog, PrintButtonsSendThePassesOfTheirRow) {
     EXPECT_TRUE(TestUi().log.filter("save file").isEmpty());
 }
 
-TEST_P(PrintDialog, AfterInvoiceButtonsPrintTheCashVoucherAndTheGoodsIssue) {
+TEST_P(PrintDialog, AfterInvoiceButtonsPrintTheCashVoucherAndTheWarehouseSheet) {
     test::CreateFirmTestTables({"platn", "dok", "defs", "uzyt"});
     ASSERT_FALSE(HasFatalFailure());
     InstallPaymentPrints();
@@ -878,31 +908,123 @@ TEST_P(PrintDialog, AfterInvoiceButtonsPrintTheCashVoucherAndTheGoodsIssue) {
     EXPECT_EQ(passes_.size(), 1u);  // the invoice; the voucher opens in its preview
     ExpectInOrder(Pdf(), {"Dowód wpłaty: KP/3/2024", "z dnia 15.03.2024", "Tytułem: zapłata za FV/7/2024",
                           "Kwota: 24,60"});
-    // The invoice was taken from one goods issue: "Drukuj WZ" prints it at the chosen prices and
-    // keeps the choice.
-    ASSERT_EQ(InsertRow("dok", {{"ID", "W1"}, {"Typ", QString("WZ")}, {"NrR", QString("WZ/4/2024")},
-                                {"Dwy", QString("20240314")}, {"Nazw", QString("Klient Zębaty")},
-                                {"NB", QString("N")}, {"Akt", QString("T")}, {"Anul", QString("N")},
-                                {"Wers", 0}}),
-              1)
-        << S(LastExecError);
-    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET IDwz = 'W1' WHERE ID = 'L1'"), 1);
-    Line("L9", "", "Śruba M6", 2, 10, 23, 2, "23%",
-         {{"Typ", QString("WZ")}, {"IDwz", QString("W1")}, {"Mag", QString("1")}});
+    // "Drukuj WZ": the invoice's own warehouse sheet at the chosen prices, its services left
+    // out; the choice is kept.
+    InstallInvoiceWzPrints();
+    Line("U1", "F1", "Montaż", 1, 50, 23, 2, "23%", {{"TU", QString("U")}});
     const int shown = TestUi().modalsShown.size();
     d_->Cwz->setCurrentIndex(2);
     d_->Bwz->click();
     EXPECT_EQ(TestUi().modalsShown.size(), shown + 1);
-    ExpectInOrder(Pdf(), {"WZ/4/2024", "Odbiorca", "Klient Zębaty", "Cena Netto", "Śruba M6", "10,00",
-                          "20,00", "Razem", "20,00"});
+    QString sheet = Pdf();
+    ExpectInOrder(sheet, {"Odbiorca", "Klient Zębaty", "Specyfikacja magazynowa do faktury FV/7/2024",
+                          "Cena netto", "Wartość", "Śruba M6", "2", "10,00", "20,00", "Razem", "2",
+                          "20,00", "Specyfikacja magazynowa WZ jest integralną częścią faktury"});
+    EXPECT_FALSE(sheet.contains("Montaż"));
     EXPECT_EQ(S(Settings().Text("CENWZ")), "2");
-    // Without prices: no value. An invoice with no goods issue: the notice of the missing warehouse sheet.
+    // Without prices: no value. Another invoice, never issued from a goods issue, has its sheet too.
     d_->Cwz->setCurrentIndex(0);
     d_->Bwz->click();
-    EXPECT_FALSE(Pdf().contains("20,00"));
+    sheet = Pdf();
+    EXPECT_FALSE(sheet.contains("20,00"));
+    ExpectInOrder(sheet, {"Specyfikacja magazynowa do faktury FV/7/2024", "Śruba M6", "Razem", "2"});
+    Header("F2", "VAT", "FV/8/2024");
+    Line("L2", "F2", "Nakrętka", 5, 1, 23, 2, "23%");
     d_->ShowForDocument("VAT", "F2", "FV/8/2024", "", "KLIENT", "");
+    TestUi().notices.clear();
     d_->Bwz->click();
-    EXPECT_EQ(S(TestUi().LastNotice()), S(NotAvailableText("frxSPECMAG")));
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("|"));
+    ExpectInOrder(Pdf(), {"Specyfikacja magazynowa do faktury FV/8/2024", "Nakrętka", "5"});
+}
+
+// A farmer invoice kept with the stock documents, as the sales editor hands it over after its
+// save: every print button prints it, and the export takes it.
+TEST_P(PrintDialog, FarmerInvoiceKeptInStockPrintsAndExports) {
+    test::CreateFirmTestTables({"dok"});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("D1")}, {"Typ", QString("VRR")},
+                                {"NrR", QString("RR/7/2024")}, {"DWy", QString("20240315")},
+                                {"Nazw", QString("Jan")}, {"Nazw2", QString("Rolnik")},
+                                {"N1", 200.0}, {"V1", 13.0}, {"Akt", QString("T")},
+                                {"Anul", QString("N")}, {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    Line("R1", "D1", "Pszenica", 20, 10, 6.5, 1, "6,5%", {{"Typ", QString("VRR")}});
+    d_->ShowForDocument("RR", "D1", "RR/7/2024", "", "ROLNIK", "");
+    TestUi().notices.clear();
+    passes_.clear();
+    d_->BDruORGKOP->click();
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("|"));
+    ASSERT_EQ(passes_.size(), 2u);
+    ExpectInOrder(Pdf(&passes_[0].pages), {"Faktura VAT RR", "RR/7/2024", "ORYGINAŁ", "Jan Rolnik",
+                                           "Pszenica", "200,00"});
+    ExpectInOrder(Pdf(&passes_[1].pages), {"RR/7/2024", "KOPIA"});
+    const QString file = dir_.filePath("rr.pdf");
+    TestUi().fileAnswers.push_back(file);
+    d_->ExportToPdf();
+    ExpectInOrder(test::PdfText(file), {"Faktura VAT RR", "RR/7/2024", "Pszenica"});
+}
+
+// "Fiskalizuj": the invoice's receipt in the chosen register, its lines linked, the number shown
+// and written back, printed on the fiscal printer; an invoice fiscalised before asks first.
+TEST_P(PrintDialog, FiscaliseIssuesTheInvoicesReceiptAndPrintsIt) {
+    test::CreateFirmTestTables({"defs", "zrob"});
+    ASSERT_FALSE(HasFatalFailure());
+    test::TPrinterSimulator sim;
+    ASSERT_TRUE(sim.Ok());
+    TFDF fdf;
+    fdf.ReplyTimeoutMs = 800;
+    ReceiptPrinter().SetDriver(MakeSerialFiscalDriver(fdf, sim.PortName()));
+    ReceiptPrinter().LinePauseMs = 1;
+    FiscalPrintStation.clear();
+    InstallInvoiceReceiptOfPrintDialog();
+    TFkontrol kontrol;
+    Fkontrol = &kontrol;
+    const QString savedRight = std::exchange(RightS3, QString("N"));
+    d_->Bfisk->click();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Nie posiadasz odpowienich uprawnień.");
+    RightS3 = "T";
+    Tdane session;
+    session.LV = {{.Nazw = "FV", .Nazw2 = "VAT", .Pole = "RF"},
+                  {.Nazw = "PA", .Nazw2 = "PAR", .Pole = "RF"}};
+    Tdane* const saved = std::exchange(dane, &session);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Wart = 24.6, N2 = 20, V2 = 4.6, "
+                      "WSK = 'NNNNNNNNNN' WHERE ID = 'F1'"),
+              1);
+    d_->ShowForDocument("VAT", "F1", "FV/7/2024", "", "KLIENT", "");
+    EXPECT_TRUE(d_->Bfisk->isEnabled());
+    EXPECT_EQ(S(d_->CBrpar->currentText()), "PA");
+    EXPECT_EQ(S(d_->Lrejpar->text()), "(niefiskalizowany)");
+    TestUi().notices.clear();
+    d_->Bfisk->click();
+    const QString receipt =
+        QueryValue("SELECT ID FROM " + Tab("faktury") + " WHERE Typ = 'PAR'").toString();
+    ASSERT_FALSE(receipt.isEmpty()) << S(TestUi().notices.join("|"));
+    const QString number =
+        QueryValue("SELECT NrR FROM " + Tab("faktury") + " WHERE ID = ?", {receipt}).toString();
+    EXPECT_EQ(S(d_->Lrejpar->text()), S(number));
+    EXPECT_EQ(S(QueryValue("SELECT RejPAR FROM " + Tab("faktury") + " WHERE ID = 'F1'").toString()),
+              S(number));
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDpar = ?", {receipt}).toInt(), 1);
+    EXPECT_EQ(sim.Bodies().last(), "1;0;1;0$e01A\r" + number.toLatin1() + " do FV/7/2024\r24.60/24.60/");
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("|"));
+    // Again: the question; No writes nothing more.
+    TestUi().Answer({mrNo});
+    d_->Bfisk->click();
+    EXPECT_EQ(S(TestUi().questions.last()),
+              S("Z faktury wystawiono już paragon " + number + "\rCzy wystawić ponownie ?"));
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE Typ = 'PAR'").toInt(), 1);
+    // No receipt register: the notice.
+    session.LV = {{.Nazw = "FV", .Nazw2 = "VAT", .Pole = "RF"}};
+    d_->ShowForDocument("VAT", "F1", "FV/7/2024", "", "KLIENT", number);
+    EXPECT_EQ(S(d_->Lrejpar->text()), S(number));
+    TestUi().Answer({mrYes});
+    d_->Bfisk->click();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Należy wybrać rejestr Paragonu");
+    dane = saved;
+    Fkontrol = nullptr;
+    RightS3 = savedRight;
+    ReceiptPrinter().SetDriver(nullptr);
 }
 
 TEST_P(PrintDialog, PdfExportIsCreatedByThisProgram) {
@@ -969,8 +1091,7 @@ TEST_P(PrintDialog, AnUnconfiguredMailboxIsNamedOnceAndNothingIsSent) {
     EXPECT_EQ(sent, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PrintDialog, ::testing::Values(test::Engine::SQLite),
-                         test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, PrintDialog, test::AllEngines(), test::EngineNamer());
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesPrints, test::AllEngines(), test::EngineNamer());
 

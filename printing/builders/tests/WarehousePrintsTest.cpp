@@ -10,6 +10,7 @@
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "printing/builders/InvoiceWzPrints.h"
 #include "printing/builders/WarehousePrints.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/TFPreview.h"
@@ -105,6 +106,54 @@ TEST_P(WarehousePrints, GoodsIssuePrintsBuyerLinesAndTheChosenPrices) {
     // Net and gross: both columns, the gross total under the sum in parentheses.
     PrintStockDocument("W1", 4);
     ExpectInOrder(Pdf(), {"Cena Netto", "Cena Brutto", "Wartość", "3,50", "4,31", "(43,10)", "52,89", "(52,94)"});
+}
+
+// A reservation prints its warehouse sheet through the entry point of the `dok` documents (as
+// the reservation list's "Drukuj" and the editor's print do): at net and gross prices, or
+// without prices when the firm's CENWZ (N1) says 1; its own lines and the live issue lines made
+// for it. A PW prints itself; a WZ prints nothing from there.
+TEST_P(WarehousePrints, ReservationPrintsItsSheetAtThePricesTheSettingAllows) {
+    InstallInvoiceWzPrints();
+    Header("B1", "BUF", "BUF/3/2024",
+           {{"Nazw", QString("Klient Zębaty")}, {"Mias", QString("Warszawa")}, {"NB", QString("N")},
+            {"notk", QString("Odbiór osobisty")}, {"OsWy", QString("Anna Nowak")}});
+    Line("L1", "B1", "BUF", "A1", "Śruba M6", 10, 2, 3.5);
+    Line("L2", "B1", "BUF", "B2", "Nakrętka", 4, 1, 2, {{"PrRab", 5.0}});
+    Line("L3", "", "WZ", "C3", "Podkładka", 2, 1, 1, {{"IDwz", QString("B1")}});
+    Line("L4", "", "WZ", "D4", "Skreślona", 1, 1, 1, {{"IDwz", QString("B1")}, {"Anul", QString("T")}});
+    PrintStockDocument("B1", 0);
+    EXPECT_EQ(S(TestUi().modalsShown.value(0)), "TFPreview");
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("|"));
+    QString pdf = Pdf();
+    // 10 × 4.31 + 4 × 2.46 + 2 × 1.23 = 55.40 gross.
+    ExpectInOrder(pdf, {"Odbiorca", "Klient Zębaty", "Specyfikacja magazynowa do rezerwacji BUF/3/2024",
+                        "Cena netto", "Cena brutto", "Wartość", "A1", "Śruba M6", "10", "3,50", "4,31",
+                        "43,10", "B2", "Nakrętka", "2,00", "2,46", "9,84", "C3", "Podkładka", "1,00",
+                        "1,23", "2,46", "Razem", "16", "55,40", "Odbiór osobisty", "Anna Nowak"});
+    EXPECT_FALSE(pdf.contains("Skreślona"));
+    // The firm hides the reservation's prices.
+    SettingRow hide;
+    hide.id = "CENWZ";
+    hide.nazw = "1";
+    hide.n1 = 1;
+    Settings().Set("CENWZ", hide);
+    PrintWarehouseDocument("B1");
+    pdf = Pdf();
+    ExpectInOrder(pdf, {"Specyfikacja magazynowa do rezerwacji BUF/3/2024", "Śruba M6", "Nakrętka",
+                        "Podkładka", "Razem", "16"});
+    EXPECT_FALSE(pdf.contains("Cena"));
+    EXPECT_FALSE(pdf.contains("4,31"));
+    EXPECT_FALSE(pdf.contains("55,40"));
+    // An internal receipt prints as itself; a goods issue does nothing here.
+    Header("P1", "PW", "PW/1/2024");
+    Line("L5", "P1", "PW", "E5", "Deska", 3, 7, 9);
+    PrintWarehouseDocument("P1");
+    ExpectInOrder(Pdf(), {"PW/1/2024", "Deska", "7,00", "21,00"});
+    Header("W9", "WZ", "WZ/9/2024");
+    const int shown = int(TestUi().modalsShown.size());
+    PrintWarehouseDocument("W9");
+    PrintWarehouseDocument("NIE-MA");
+    EXPECT_EQ(int(TestUi().modalsShown.size()), shown);
 }
 
 TEST_P(WarehousePrints, InternalIssueAndReceiptPrintPurchasePricesWithoutABuyer) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
@@ -98,11 +99,55 @@ inline void FillInvoice(TFPreview& p, const QStringList& lines, const QStringLis
         });
 }
 
+// A word of a PDF where it lies on its page, in points from the page's top-left corner.
+struct PdfWord {
+    QString text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    int page = 0;
+    double pageWidth = 0, pageHeight = 0;
+};
+
+inline std::vector<PdfWord> PdfWords(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, "-"});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression token(
+        R"re(<page width="([0-9.]+)" height="([0-9.]+)">|<word xMin="([0-9.]+)" yMin="([0-9.]+)" )re"
+        R"re(xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<PdfWord> words;
+    int page = -1;
+    double width = 0, height = 0;
+    for (auto it = token.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            ++page;
+            width = m.captured(1).toDouble();
+            height = m.captured(2).toDouble();
+            continue;
+        }
+        QString text = m.captured(7);
+        text.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"");
+        words.push_back({text, m.captured(3).toDouble(), m.captured(4).toDouble(),
+                         m.captured(5).toDouble(), m.captured(6).toDouble(), page, width, height});
+    }
+    return words;
+}
+
+// The first word with the text at or after the word `from`.
+inline const PdfWord* FindWord(const std::vector<PdfWord>& words, const QString& text,
+                               size_t from = 0) {
+    for (size_t i = from; i < words.size(); ++i)
+        if (words[i].text == text) return &words[i];
+    return nullptr;
+}
+
 inline QString PdfText(const QString& pdf) {
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
     p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // The printouts' font joins "fi" and "fl" into one glyph; its text is the two letters.
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), "fi").replace(QChar(0xFB02), "fl");
 }
 
 // The text of what the preview window holds now, written to a PDF in `dir`.

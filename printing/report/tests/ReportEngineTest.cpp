@@ -4,12 +4,15 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "core/Values.h"
+#include "printing/report/Fonts.h"
 #include "printing/report/Report.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -358,6 +361,50 @@ TEST(ReportTemplateFile, RefusesWhatItDoesNotKnowAndNamesThePlace) {
         EXPECT_FALSE(ReadTemplate(QByteArray(c.json), &error).has_value()) << c.json;
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error))) << error.toStdString();
     }
+}
+
+// The printouts' fonts are the program's own, whatever the machine's font configuration offers
+// for the families the templates name: the PDF carries the DejaVu fonts, and a text breaks its
+// lines by their measures.
+TEST(ReportFonts, DesignFamiliesPrintInTheProgramsOwnFonts) {
+    EXPECT_EQ(PrintFontFamily("Arial"), "DejaVu Sans");
+    EXPECT_EQ(PrintFontFamily("arial"), "DejaVu Sans");
+    EXPECT_EQ(PrintFontFamily("Tahoma"), "DejaVu Sans");
+    EXPECT_EQ(PrintFontFamily(""), "DejaVu Sans");
+    EXPECT_EQ(PrintFontFamily("Times New Roman"), "DejaVu Serif");
+    EXPECT_EQ(PrintFontFamily("Courier New"), "DejaVu Sans Mono");
+    EXPECT_EQ(PrintFontFamily("Comic Sans MS"), "DejaVu Sans");
+    const QStringList loaded = LoadedPrintFontFamilies();
+    for (const char* f : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"})
+        EXPECT_TRUE(loaded.contains(QString::fromLatin1(f))) << f << " " << loaded.join(", ").toStdString();
+    EXPECT_EQ(QFontInfo(QFont(PrintFontFamily("Arial"))).family(), "DejaVu Sans");
+
+    TReport report = MustRead(R"({"name": "f", "page": {"size": "A4"}, "font": {"family": "Arial", "size": 10},
+      "bands": [{"kind": "title", "name": "T", "height": 40, "objects": [
+        {"type": "text", "name": "S", "at": [0, 0, 52, 30], "stretch": true,
+         "text": "Zapłacono zaliczkę za dostawę towaru"},
+        {"type": "text", "name": "R", "at": [70, 0, 100, 6], "font": {"family": "Times New Roman"},
+         "text": "Faktura"},
+        {"type": "text", "name": "M", "at": [70, 10, 100, 6], "font": {"family": "Courier New"},
+         "text": "12345"}]}]})");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("fonts.pdf");
+    ASSERT_TRUE(WritePdf(Prepare(report, TReportData()), file));
+    QProcess fonts;
+    fonts.start("pdffonts", {file});
+    ASSERT_TRUE(fonts.waitForFinished(30000));
+    const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+    for (const char* f : {"DejaVuSans", "DejaVuSerif", "DejaVuSansMono"})
+        EXPECT_TRUE(list.contains(QString::fromLatin1(f))) << list.toStdString();
+    for (const char* f : {"Liberation", "Nimbus", "Arial"})
+        EXPECT_FALSE(list.contains(QString::fromLatin1(f))) << list.toStdString();
+    // 52 mm of DejaVu Sans at 10 points hold "Zapłacono zaliczkę za" and no more (in Liberation
+    // Sans, which a machine may offer for "Arial", "dostawę" would fit on the line too).
+    const QStringList lines = PdfText(file).split('\n');
+    QStringList left;
+    for (const QString& l : lines)
+        if (!l.trimmed().isEmpty()) left << l.left(l.indexOf("   ") < 0 ? l.size() : l.indexOf("   ")).trimmed();
+    EXPECT_EQ(left.value(0).toStdString(), "Zapłacono zaliczkę za") << lines.join('|').toStdString();
 }
 
 TEST(ReportTemplateFile, TotalsPrintWithEveryCountOfPlacesTheRoundingKnows) {

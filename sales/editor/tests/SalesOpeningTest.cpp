@@ -767,6 +767,57 @@ TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
     EXPECT_EQ(Stan("A"), 3);
 }
 
+// A line added by code: the line, its stock and the draft header's new totals in one commit,
+// broken at any statement leaving none of them.
+TEST_P(SalesOpeningTest, QuickEntryWritesTheLineItsStockAndTheHeaderTogether) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")}, {"Kod", QString("A")},
+                                   {"Nazw", QString("Towar A")}, {"Mag", QString("1")},
+                                   {"TU", QString("T")}, {"JM", QString("szt")},
+                                   {"NVat", QString("23%")}, {"Vat", 23.0}, {"CN1", 100.0},
+                                   {"CB1", 123.0}, {"STAN", 30.0}, {"Akt", QString("N")},
+                                   {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        const QString doc = ed->Draft.DocId();
+        const auto wart = [&] {
+            return QueryValue("SELECT Wart FROM " + Tab("faktury") + " WHERE ID = ?", {doc}).toDouble();
+        };
+        bool added = false;
+        for (int at = 1; !added && at < 200; ++at) {
+            ed->Ekod->setText("A");
+            EXPECT_TRUE(ed->LookUpEntryGoods("k"));
+            ed->Ei->setText("2");
+            const double before = wart();
+            SetStatementHook([at](int n) { return n == at; });
+            ed->DDodsClick();
+            SetStatementHook({});
+            added = ed->Lines->rowCount() == 1;
+            SCOPED_TRACE(at);
+            if (added) {
+                EXPECT_EQ(Count("spec", "IDf = ?", {doc}), 1);
+                EXPECT_EQ(Stan("A"), 28);
+                EXPECT_NEAR(wart(), 246, 0.001) << "the header's totals with the line";
+            } else {
+                EXPECT_EQ(Count("spec", "IDf = ?", {doc}), 0);
+                EXPECT_EQ(Stan("A"), 30);
+                EXPECT_DOUBLE_EQ(wart(), before);
+            }
+        }
+        EXPECT_TRUE(added);
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+    EXPECT_EQ(Stan("A"), 30);
+}
+
 TEST_P(SalesOpeningTest, KindChoosersOpenTheEditorForTheirClient) {
     RegisterSalesEditorScreens();
     auto* wf = qobject_cast<TFWFakt*>(EnsureForm("TFWFakt"));

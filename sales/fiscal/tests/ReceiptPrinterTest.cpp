@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
+#include <tuple>
+#include <utility>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -14,7 +16,9 @@
 #include "core/Ui.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "sales/editor/SalesSave.h"
 #include "sales/fiscal/FiscalPanel.h"
+#include "sales/fiscal/FiscalTransport.h"
 #include "sales/fiscal/MarginReceipt.h"
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/fiscal/TFDF.h"
@@ -196,6 +200,60 @@ TEST_P(ReceiptPrinterTest, QueuedOnAWorkstationPrintedByThePrintStation) {
     ReceiptPrinter().SetDriver(nullptr);
 }
 
+// The sales editor's receipt goes through the one receipt printer: a receipt saved without
+// "Zapłacono" (nothing paid on it) closes with nothing paid, a paid one with its total.
+TEST_P(ReceiptPrinterTest, EditorsReceiptClosesPaidOnlyWhenPaid) {
+    ReceiptPrinter().SetDriver(MakeSerialFiscalDriver(*fdf, sim.PortName()));
+    ReceiptPrinter().LinePauseMs = 1;
+    RegisterFiscalPrinting();
+    struct Case {
+        const char* id;
+        double zap;
+        QByteArray end;
+    };
+    for (const Case& c : {Case{"u1", 0, "1;0$e01A\r0.00/7.00/"}, Case{"p1", 7, "1;0$e01A\r7.00/7.00/"},
+                          Case{"h1", 3.5, "1;0$e01A\r0.00/7.00/"}}) {
+        Document(c.id, {{"Chleb", "23%", 2, 3.5}});
+        ASSERT_EQ(UpdateRowById("faktury", {{"Wart", 7.0}, {"Zap", c.zap}}, c.id), 1);
+        QString error;
+        EXPECT_TRUE(SalesFiscalService().PrintReceipt(c.id, &error)) << error.toStdString();
+        EXPECT_EQ(sim.Bodies().last(), c.end) << c.id;
+        EXPECT_EQ(GetTagValue(Status(c.id), "F").toStdString(), "T");
+    }
+    ReceiptPrinter().SetDriver(nullptr);
+}
+
+// The serial printer's device: a numbered port (a serial port, or with the USB setting a USB
+// adapter), a device path typed in the settings as it is, nothing for "not connected"; a receipt
+// prints on a typed device.
+TEST_P(ReceiptPrinterTest, PrinterOnAUsbAdapterOrATypedDevice) {
+    struct Case {
+        const char* port;
+        bool usb;
+        const char* device;
+    };
+    for (const Case& c : {Case{"0", false, ""}, Case{"", false, ""}, Case{"21", false, ""},
+                          Case{"1", false, "/dev/ttyS0"}, Case{"3", false, "/dev/ttyS2"},
+                          Case{"3", true, "/dev/ttyUSB2"}, Case{"/dev/ttyACM0", false, "/dev/ttyACM0"},
+                          Case{" /dev/ttyUSB1 ", true, "/dev/ttyUSB1"}, Case{"drukarka", false, ""}})
+        EXPECT_EQ(FiscalPortDevice(c.port, c.usb).toStdString(), c.device) << c.port;
+    const QString savedPort = FiscalPrinterPort;
+    FiscalPrinterPort = sim.PortName();  // the device of the pseudo-terminal, typed as a path
+    ReceiptPrinter().SetDriver(MakeSerialFiscalDriver(*fdf));
+    ReceiptPrinter().LinePauseMs = 1;
+    Document("t1", {{"Chleb", "23%", 2, 3.5}});
+    const TFiscalReceiptResult r = ReceiptPrinter().PrintFiscalReceipt("t1");
+    EXPECT_EQ(r.outcome, ReceiptOutcome::Printed) << r.error.toStdString();
+    EXPECT_EQ(sim.Bodies().last(), "1;0$e01A\r7.00/7.00/");
+    TFiscalPanel panel;
+    panel.ConnectFiscalPrinter();
+    EXPECT_TRUE(panel.CBfi->isChecked());
+    EXPECT_EQ(panel.CBport->currentText(), sim.PortName());
+    EXPECT_EQ(panel.STfi->text().toStdString(), "SN: ABC12345678");
+    FiscalPrinterPort = savedPort;
+    ReceiptPrinter().SetDriver(nullptr);
+}
+
 TEST_P(ReceiptPrinterTest, QueueWindowShowsTheErrorAndPrintsAgainOrDrops) {
     for (const char* id : {"j1", "j2"})
         ASSERT_EQ(InsertRow("zrob", {{"ID", id},
@@ -303,6 +361,44 @@ TEST_P(ReceiptPrinterTest, MarginReceiptAtTheDocumentsRate) {
                            " do RMA/3/2024\r1000.00/1000.00/");
     }
     EXPECT_TRUE(sim.Bodies().contains("2$lFV Marza RMA/3/2024\r1\rC/800.00/800.00/"));
+    // The reduced rate, and any other rate of the invoice, goes out at that rate (the class 4
+    // sums), never untaxed.
+    const QString letters = std::exchange(FiscalLetterRates, QString("<A>23%</A><B>8%</B><C>0%</C><D>5%</D><G>zw</G>"));
+    for (const auto& [label, net, vat] : {std::tuple{"5%", 190.48, 9.52}, std::tuple{"6%", 188.68, 11.32}}) {
+        if (QString(label) == "6%")
+            FiscalLetterRates = "<A>23%</A><B>8%</B><C>0%</C><D>6%</D><G>zw</G>";
+        // The printer connected again takes the letters of the settings.
+        fdf->ClosePort();
+        ReceiptPrinter().SetDriver(MakeSerialFiscalDriver(*fdf, sim.PortName()));
+        ASSERT_TRUE(ReceiptPrinter().ConnectFiscalPrinter());
+        UpdateRowById("faktury", {{"RejPAR", ""}}, "inv");
+        const TMarginReceiptResult r = IssueMarginReceipt({.invoiceId = "inv",
+                                                           .receiptRegister = "PAR",
+                                                           .issueDate = QDate(2024, 5, 21),
+                                                           .marginGross = 200,
+                                                           .rateLabel = label,
+                                                           .text = "Marza",
+                                                           .fiscalize = true});
+        ASSERT_TRUE(r.written) << r.error.toStdString();
+        EXPECT_EQ(r.print.outcome, ReceiptOutcome::Printed) << r.print.error.toStdString();
+        TDataSet h;
+        ASSERT_TRUE(OpenQuery(h, "SELECT * FROM firmafaktury WHERE ID = ?", {r.receiptId}));
+        EXPECT_NEAR(h.Float("N4"), net, 0.005) << label;
+        EXPECT_NEAR(h.Float("V4"), vat, 0.005) << label;
+        EXPECT_NEAR(h.Float("N0"), 800, 0.005) << label;
+        EXPECT_NEAR(h.Float("N2") + h.Float("V2") + h.Float("N1") + h.Float("V1"), 0, 0.005) << label;
+        EXPECT_TRUE(sim.Bodies().contains("1$lMarza\r1\rD/200.00/200.00/")) << label;
+        EXPECT_NEAR(MarginVat(200, label), vat, 0.005) << label;
+    }
+    ASSERT_EQ(InsertRow("faktury", {{"ID", "inv5"}, {"Typ", "RMA"}, {"NrR", "RMA/4/2024"}, {"Wart", 300.0}}), 1);
+    ASSERT_EQ(InsertRow("spec", {{"ID", "inv5-1"}, {"IDf", "inv5"}, {"Poz", 1}, {"NVat", "5%"}}), 1);
+    {
+        TFfiskMar dialog;
+        dialog.Prepare("inv5", "RMA/4/2024", 100);
+        EXPECT_EQ(dialog.CBsv->currentText().toStdString(), "5%") << "the invoice's own rate is offered";
+        EXPECT_EQ(dialog.V2->text().toStdString(), "4.76");
+    }
+    FiscalLetterRates = letters;
     Fkontrol = nullptr;
 }
 

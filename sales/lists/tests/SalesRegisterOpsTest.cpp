@@ -17,7 +17,14 @@
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "payments/Register.h"
+#include "payments/TFakZap.h"
+#include "printing/builders/SalesPrints.h"
 #include "printing/builders/SalesRegisterPrints.h"
+#include "printing/preview/DocumentPrints.h"
+#include "printing/preview/TFPreview.h"
+#include "printing/preview/tests/PreviewTestKit.h"
+#include "printing/report/Render.h"
 #include "sales/lists/SalesRegisterExports.h"
 #include "sales/lists/AgentSettlement.h"
 #include "sales/corrections/CorrectionRecord.h"
@@ -29,8 +36,14 @@
 #include "sales/lists/TFfakturyN.h"
 #include "shell/FormFactory.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -517,6 +530,47 @@ TEST_P(SalesRegisterOpsTest, RegisterPrintoutSumsEveryRateAndExportsThem) {
     EXPECT_NEAR(num(3, n3), 90, 1e-9);
     EXPECT_NEAR(num(3, sn) + num(3, sv), num(3, gross), 1e-9) << "net and VAT make the gross";
     EXPECT_NEAR(num(2, sn), 135, 1e-9);
+
+    // The printout with every rate's columns: each caption and figure lies on the page, within
+    // its right margin.
+    InstallSalesRegisterPrints();
+    TFPreview& preview = EnsureFPreview();
+    preview.Firm = test::SampleFirm();
+    preview.FirmLoaded = true;
+    PrintSalesRegister(in);
+    const QString pdf = dir.filePath("rejestr.pdf");
+    ASSERT_TRUE(report::WritePdf(preview.Prepared(), pdf));
+    const std::vector<test::PdfWord> placed = test::PdfWords(pdf);
+    ASSERT_FALSE(placed.empty());
+    const double margin = 8 / 25.4 * 72;  // the 8 mm margins, in points
+    QStringList words;
+    for (const test::PdfWord& w : placed) {
+        words << w.text;
+        EXPECT_LE(w.xMax, w.pageWidth - margin + 0.5) << S(w.text) << " leaves the page";
+        EXPECT_GE(w.xMin, margin - 0.5) << S(w.text);
+    }
+    const QString text = words.join(' ');
+    test::ExpectTextsInOrder(text, {"Sprzedaż VAT", "za okres 01 sty 2026 - 31 gru 2026"});
+    for (const char* caption : {"Numer faktury", "data wys.", "Nazwa klienta", "NIP", "Adres",
+                                "Wartość Brutto", "Netto 6%", "VAT 6%", "Netto 0%", "Netto zw.",
+                                "Razem Netto", "Razem VAT", "RAZEM:"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption;
+    // Each document's figures stand on its own line: the number, its gross value and its VAT.
+    const struct {
+        const char* number;
+        const char* gross;
+        const char* vat;
+    } rows[] = {{"FV/1", "192,00", "27,00"}, {"FV/2", "150,75", "15,75"}, {"RAZEM:", "342,75", "42,75"}};
+    for (const auto& r : rows) {
+        const test::PdfWord* number = test::FindWord(placed, r.number);
+        ASSERT_NE(number, nullptr) << r.number;
+        for (const char* figure : {r.gross, r.vat}) {
+            const test::PdfWord* w = test::FindWord(placed, figure);
+            ASSERT_NE(w, nullptr) << figure;
+            EXPECT_NEAR(w->yMin, number->yMin, 2.0) << r.number << " " << figure;
+            EXPECT_GT(w->xMin, number->xMax) << r.number << " " << figure;
+        }
+    }
 }
 
 // The exports: the listed documents with or without their costs, and the lines of each document
@@ -697,6 +751,98 @@ TEST_P(SalesRegisterOpsTest, SecondListSumsInTheHomeCurrencyAndDeletes) {
     list->APoperacjeAnchorClick("FUSUN");
     EXPECT_EQ(ui.questions.size(), 1) << S(ui.questions.join("|"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = 'F3'"), 0);
+}
+
+// The register previews its document (Enter, a double click and "Podgląd wydruku") through the
+// printout of its kind; the second list's "Wpłata" is the quick payment: the dialog proposes the
+// rest, the document's paid amount and date change, and no payment document is written.
+TEST_P(SalesRegisterOpsTest, RegisterPreviewsAndTheSecondListPaysQuickly) {
+    test::CreateFirmTestTables({"platn", "platny"});
+    ASSERT_FALSE(HasFatalFailure());
+    Doc("F1", "VAT", "FV/1/2026", 1000);
+    Line("L1", "F1", "VAT", "A", 2);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Zap = 400, Nazw2 = 'Sp. z o.o.', "
+                      "KodP = '00-950', Mias = 'Warszawa', Ulic = 'Polna 1' WHERE ID = 'F1'"),
+              1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET Nazw = 'Śruba M6', CN = 10, CB = 12.3, "
+                      "Vat = 23, stVAT = 2, NVat = '23%' WHERE ID = 'L1'"),
+              1);
+    auto& ui = test::TestUi();
+    ui.Reset();
+    PrintBuilders().salesDocument.clear();
+    InstallSalesPrints();
+    TFPreview& preview = EnsureFPreview();
+    preview.Firm = test::SampleFirm();
+    preview.FirmLoaded = true;
+    QStringList previews;
+    ui.modalHandlers["TFPreview"] = [&](QDialog*) {
+        const report::TPreparedReport& pages = EnsureFPreview().Prepared();
+        QString text;
+        for (const auto& page : pages.pages)
+            for (const auto& item : page.items) text += item.Text() + " ";
+        previews << text.simplified();
+        return 0;
+    };
+    auto list = std::make_unique<TFfaktury>();
+    list->DTod->setDate(QDate(2026, 1, 1));
+    list->DTdo->setDate(QDate(2026, 12, 31));
+    list->BuildFilter();
+    ASSERT_TRUE(list->LocateDocument("F1"));
+    list->PreviewDocument();
+    ASSERT_EQ(S(list->pmDruk->actions().at(1)->text()), "Podgląd wydruku");
+    list->pmDruk->actions().at(1)->trigger();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list->DBG, &enter);
+    emit list->DBG->doubleClicked(list->DBG->model()->index(list->CurrentRow(), 0));
+    EXPECT_TRUE(ui.notices.isEmpty()) << S(ui.notices.join("|"));
+    ASSERT_EQ(previews.size(), 4);
+    for (const QString& text : previews) {
+        EXPECT_TRUE(text.contains("FV/1/2026")) << S(text);
+        EXPECT_TRUE(text.contains("Śruba M6")) << S(text);
+    }
+
+    RegisterPaymentScreens();
+    auto second = std::make_unique<TFfakturyN>();
+    second->DTod->setDate(QDate(2026, 1, 1));
+    second->DTdo->setDate(QDate(2026, 12, 31));
+    second->BuildFilter();
+    ASSERT_TRUE(second->LocateDocument("F1"));
+    QStringList seen;
+    auto pay = [&](const QString& typed) {
+        ui.modalHandlers["TFakZap"] = [&, typed](QDialog* d) {
+            auto* z = static_cast<TFakZap*>(d);
+            seen << z->Lwa->text() + "|" + z->Lwp->text() + "|" + z->Ekw->text() + "|" +
+                        z->Lzo->text() + "|" + z->M1->toPlainText().replace('\n', '/');
+            z->Ekw->setText(typed);
+            seen << z->Lzo->text();
+            return int(QDialog::Accepted);
+        };
+        second->APoperacjeAnchorClick("FZAPLATA");
+    };
+    pay("100,00");
+    ASSERT_EQ(seen.size(), 2) << S(ui.notices.join("|")) << " shown: " << S(ui.modalsShown.join("|"));
+    EXPECT_EQ(S(seen[0]), S(QString("1") + ThousandsSeparator + "000,00|400,00|600,00|0,00|Alfa/Sp. z o.o./00-950 Warszawa/Polna 1"));
+    EXPECT_EQ(S(seen[1]), "500,00");
+    EXPECT_DOUBLE_EQ(Value("faktury", "Zap", "F1").toDouble(), 500);
+    EXPECT_EQ(S(Value("faktury", "Dpl", "F1")), S(QDate::currentDate().toString("yyyyMMdd")));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("platn")), 0) << "no payment document";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("platny")), 0);
+    EXPECT_EQ(S(second->CurrentId()), "F1");
+    EXPECT_DOUBLE_EQ(second->Model->Value(second->CurrentRow(), "Zap").toDouble(), 500);
+    // Paying back everything brings the paid amount to 0 and clears the date.
+    ui.modalHandlers["TFakZap"] = [](QDialog* d) {
+        static_cast<TFakZap*>(d)->BcofClick();
+        return d->result();
+    };
+    second->APoperacjeAnchorClick("FZAPLATA");
+    EXPECT_DOUBLE_EQ(Value("faktury", "Zap", "F1").toDouble(), 0);
+    EXPECT_EQ(S(Value("faktury", "Dpl", "F1")), "");
+    // Without the right to record payments nothing opens.
+    RightS3 = "N";
+    const int shown = int(ui.modalsShown.size());
+    second->APoperacjeAnchorClick("FZAPLATA");
+    RightS3 = "T";
+    EXPECT_EQ(int(ui.modalsShown.size()), shown);
 }
 
 // Every list of the register counts a currency document in PLN at its rate for the units the rate

@@ -357,6 +357,37 @@ TEST_P(SalesRegisterTest, EditOpensTheDocumentInItsEditorOnlyWithTheRight) {
     UnregisterForm("TFfaktAddL");
 }
 
+// Below a document: its own lines and the lines made over to it as a receipt, each once (a
+// receipt's own lines name it in both), cancelled ones left out.
+TEST_P(SalesRegisterTest, LinesBelowADocumentAreItsOwnAndThoseMadeOverToItOnce) {
+    const auto line = [](const QString& id, const QVariant& idf, const QVariant& idpar,
+                         const QString& anul) {
+        ASSERT_EQ(InsertRow("spec", {{"ID", id}, {"IDf", idf}, {"IDpar", idpar}, {"Kod", QString("A")},
+                                     {"Anul", anul}}),
+                  1)
+            << LastExecError.toStdString();
+    };
+    line("R1", "F6", "F6", "N");         // the receipt's own line
+    line("R2", "F5", "F6", "N");         // an invoice's line made over to the receipt
+    line("R3", "F6", "F6", "T");         // cancelled
+    line("R4", QVariant(), "F6", "N");   // made over, without an owner of its own
+    line("I1", "F5", QVariant(), "N");   // the invoice's own line
+    auto list = std::make_unique<TFfaktury>();
+    list->CBok->setCurrentIndex(6);
+    list->ApplyPeriod(6);
+    list->BuildFilter();
+    const auto shown = [&] {
+        QStringList ids;
+        while (list->LinesModel->canFetchMore({})) list->LinesModel->fetchMore({});
+        for (int r = 0; r < list->LinesModel->rowCount(); ++r) ids << list->LinesModel->Id(r);
+        return ids;
+    };
+    ASSERT_TRUE(list->LocateDocument("F6"));
+    EXPECT_EQ(shown(), QStringList({"R1", "R2", "R4"}));
+    ASSERT_TRUE(list->LocateDocument("F5"));
+    EXPECT_EQ(shown(), QStringList({"I1", "R2"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SalesRegisterTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace

@@ -1,0 +1,613 @@
+// What the user waits for after a click or a key, on a real firm's data set (TROVELA_BENCH_SCALE
+// shrinks it): each case timed by the wall clock from the event to the painted or committed result,
+// commits included, beside the same SQL prepared once on the same connection. The goods issue of
+// 20 lines and its save; the sales register opened and its cursor moved (the document's lines
+// below it); the goods register's keystroke, far locate (also right after another station's
+// write) and its reload after a far locate; a new sales document opened for a buyer.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "bench/FirmData.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Ui.h"
+#include "core/forms/SqlRowModel.h"
+#include "goods/GoodsListQuery.h"
+#include "goods/Register.h"
+#include "goods/TFtowar.h"
+#include "sales/editor/SalesOpening.h"
+#include "sales/lists/TFfaktury.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
+#include "warehouse/StockDocs.h"
+
+namespace trovela {
+namespace {
+
+// Nobody at the screen: notices are dropped, questions answered "No", nothing shown modally.
+class QuietUi final : public UiBackend {
+  public:
+    void Notice(const QString&) override {}
+    int YesNo(const QString&, bool) override { return mrNo; }
+    void Hint(const QString&, QWidget*) override {}
+    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString DirectoryName(const QString&, const QString&) override { return {}; }
+    int Modal(QDialog*) override { return 0; }
+    bool OpenUrl(const QString&) override { return false; }
+    void BusyCursor(bool) override {}
+};
+
+// A private copy of the firm (the cases write), with a session, the shared services and the
+// screens the cases open.
+class ClickFirm {
+  public:
+    ClickFirm() : scale_(bench::BenchScale::FromEnv()) {
+        QString error;
+        file_ = bench::CopyBenchFirmTo(dir_.path());
+        ConnectionSettings s;
+        s.database = file_;
+        if (!dm_.Open(s, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::abort();
+        }
+        DM1 = &dm_;
+        SetSessionFirmPrefix("firma");
+        Settings().Clear();
+        CurrentUserAlias = "bench";
+        CurrentUserLevel = 5;
+        WarehouseEnabled = "T";
+        MultiWarehouse = "N";
+        SetUiBackend(std::make_unique<QuietUi>());
+        session_ = std::make_unique<Tdane>();
+        dane = session_.get();
+        session_->LoadSettings();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        RegisterGoodsRegisterScreens();
+        bench::AtBenchEnd([this] {
+            DestroyForms();
+            Fkontrol = nullptr;
+            kontrol_.reset();
+            dane = nullptr;
+            session_.reset();
+            if (QSqlDatabase::contains("bench_other_station")) {
+                QSqlDatabase::database("bench_other_station").close();
+                QSqlDatabase::removeDatabase("bench_other_station");
+            }
+            dm_.Close();
+            if (DM1 == &dm_) DM1 = nullptr;
+        });
+    }
+    const bench::BenchScale& Scale() const { return scale_; }
+    // A second workstation on the same database.
+    QSqlDatabase OtherStation() {
+        if (QSqlDatabase::contains("bench_other_station"))
+            return QSqlDatabase::database("bench_other_station");
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench_other_station");
+        db.setDatabaseName(file_);
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+        db.open();
+        return db;
+    }
+
+  private:
+    bench::BenchScale scale_;
+    QTemporaryDir dir_;
+    QString file_;
+    TDM1 dm_;
+    std::unique_ptr<Tdane> session_;
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+ClickFirm& Firm() {
+    static ClickFirm firm;
+    return firm;
+}
+
+// The event loop's pending work: what the click scheduled, and the paint.
+void Paint(QWidget* w) {
+    QApplication::processEvents();
+    if (w) w->repaint();
+}
+
+QString Code(int g) { return QString("%1").arg(g + 1, 6, 10, QChar('0')); }
+// A goods card of the data set (every tenth is a service).
+int GoodsNumber(int n, int goods) {
+    int g = (n * 7919) % goods;
+    if (g % 10 == 0) ++g;
+    return g;
+}
+
+// ---- the goods issue -------------------------------------------------------------------------
+
+void BM_ClickGoodsIssue20LinesThenSave(benchmark::State& st) {
+    ClickFirm& f = Firm();
+    static int n = 0;
+    for (auto _ : st) {
+        TStockDoc d;
+        d.ID = QString("BWZ.%1").arg(++n);
+        d.Typ = "WZ";
+        d.Rej = "WZ";
+        d.Alias = "KLIENT1";
+        d.BankS = "1";
+        if (!WriteUnsavedHeader(d)) {
+            st.SkipWithError(qPrintable(LastExecError));
+            break;
+        }
+        for (int i = 0; i < 20; ++i) {
+            TStockLine l;
+            l.Kod = Code(GoodsNumber(n * 20 + i, f.Scale().goods));
+            l.Nazw = "Towar";
+            l.JM = "szt";
+            l.NVat = "23%";
+            l.Vat = 23;
+            l.il = 1;
+            l.Cz = 5;
+            l.CN = 10;
+            l.CB = 12.3;
+            const TStockResult r = SaveStockLine(d, l);
+            if (!r) {
+                st.SkipWithError(qPrintable(r.error));
+                return;
+            }
+        }
+        const TStockResult r = SaveStockHeader(d);
+        if (!r) {
+            st.SkipWithError(qPrintable(r.error));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ClickGoodsIssue20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Per line: the card, its stock, the line, the lines read back for the header's totals, the
+// header, one commit; then the save: the register lock, its top number and the neighbours' check,
+// the header's stored date, the header and the lines made saved, one commit.
+void BM_BareGoodsIssue20LinesThenSave(benchmark::State& st) {
+    ClickFirm& f = Firm();
+    QSqlDatabase db = DM1->Db();
+    QSqlQuery card(db), post(db), line(db), totals(db), header(db), lock(db), top(db), highest(db),
+        saveHeader(db), stored(db), saveLines(db), newHeader(db);
+    for (QSqlQuery* q : {&card, &totals, &top, &highest, &stored}) q->setForwardOnly(true);
+    stored.prepare("SELECT Dwy FROM firmadok WHERE ID = ?");
+    newHeader.prepare("INSERT INTO firmadok (ID, Typ, Rej, Alias, BankS, UZ, Akt, Anul, Wers) "
+                      "VALUES (?, 'WZ', 'WZ', 'KLIENT1', '1', 'bench', '$', 'N', 0)");
+    card.prepare("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
+    post.prepare("UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
+                 "OstR = ?, Akt = ? WHERE ID = ?");
+    line.prepare("INSERT INTO firmaspec (ID, IDwz, Typ, PR, TU, Kod, Nazw, Mag, il, Cz, CN, CB, "
+                 "Akt, Anul, Wers, UZ) VALUES (?, ?, 'WZ', 'R', 'T', ?, 'Towar', '1', 1, 5, 10, "
+                 "12.3, '$', 'N', 0, 'bench')");
+    totals.prepare("SELECT * FROM firmaspec WHERE IDwz >= ? AND IDwz <= ? AND Typ = ? AND Anul <> ? "
+                   "ORDER BY ID");
+    header.prepare("UPDATE firmadok SET Wart = ?, Koszt = ? WHERE ID = ?");
+    lock.prepare("UPDATE firmadefs SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?");
+    // A cancelled document keeps its number: the register's top counts it.
+    top.prepare("SELECT Nr FROM firmadok WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
+                "Nr DESC LIMIT 1");
+    highest.prepare("SELECT MAX(Nr) FROM firmadok WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ?");
+    saveHeader.prepare("UPDATE firmadok SET Nr = ?, NrR = ?, Rok = ?, Mc = ?, Akt = 'T' WHERE ID = ?");
+    saveLines.prepare("UPDATE firmaspec SET Akt = ?, Alias = ?, NrR = ?, Data = ? WHERE IDwz >= ? "
+                      "AND IDwz <= ? AND Typ = ?");
+    InsertRow("defs", {{"ID", QString("NRLOCK.bareWZ")}, {"Pole", QString("NRLOCK")}, {"N2", 0},
+                       {"Akt", QString("N")}, {"Anul", QString("T")}, {"Wers", 0}});
+    static int n = 0;
+    for (auto _ : st) {
+        const QString id = QString("BBWZ.%1").arg(++n);
+        db.transaction();
+        newHeader.addBindValue(id);
+        newHeader.exec();
+        db.commit();
+        QStringList cards;
+        for (int i = 0; i < 20; ++i) {
+            db.transaction();
+            card.addBindValue(Code(GoodsNumber(n * 20 + i + 7, f.Scale().goods)));
+            card.addBindValue(QString("T"));
+            card.exec();
+            card.next();
+            cards << card.value(0).toString();
+            card.finish();
+            for (const QVariant& v : QVariantList{1.0, -1.0, 0.0, QString("T"), cards.last()})
+                post.addBindValue(v);
+            post.exec();
+            line.addBindValue(QString("%1.%2").arg(id).arg(i));
+            line.addBindValue(id);
+            line.addBindValue(Code(i));
+            line.exec();
+            for (const QVariant& v : QVariantList{id, id, QString("WZ"), QString("T")})
+                totals.addBindValue(v);
+            totals.exec();
+            double sum = 0, cost = 0;
+            while (totals.next()) {
+                sum += totals.value("CN").toDouble();
+                cost += totals.value("Cz").toDouble();
+            }
+            header.addBindValue(sum);
+            header.addBindValue(cost);
+            header.addBindValue(id);
+            header.exec();
+            db.commit();
+        }
+        db.transaction();
+        lock.addBindValue(QString("NRLOCK.bareWZ"));
+        lock.exec();
+        for (const QVariant& v : QVariantList{"WZ", "2026", "06", "$"}) top.addBindValue(v);
+        top.exec();
+        const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
+        top.finish();
+        for (const QVariant& v : QVariantList{"WZ", "2026", "06", "$"}) highest.addBindValue(v);
+        highest.exec();
+        highest.next();
+        highest.finish();
+        for (const QVariant& v : QVariantList{nr, QString("WZ/%1").arg(nr), "2026", "06", id})
+            saveHeader.addBindValue(v);
+        saveHeader.exec();
+        stored.addBindValue(id);
+        stored.exec();
+        stored.next();
+        stored.finish();
+        for (const QVariant& v : QVariantList{QString("T"), QString("KLIENT1"),
+                                              QString("WZ/%1").arg(nr), QString("20260615"), id, id,
+                                              QString("WZ")})
+            saveLines.addBindValue(v);
+        saveLines.exec();
+        db.commit();
+    }
+}
+BENCHMARK(BM_BareGoodsIssue20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the sales register ----------------------------------------------------------------------
+
+// Opening the register: the window made, its year's first page, the current document's lines, the
+// paint.
+void BM_ClickSalesRegisterOpen(benchmark::State& st) {
+    Firm();
+    for (auto _ : st) {
+        auto list = std::make_unique<TFfaktury>();
+        list->DTod->setDate(QDate(2026, 1, 1));
+        list->DTdo->setDate(QDate(2026, 12, 31));
+        list->show();
+        list->BuildFilter();
+        Paint(list.get());
+        benchmark::DoNotOptimize(list->LinesModel->rowCount());
+        list->hide();
+    }
+}
+BENCHMARK(BM_ClickSalesRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The register's statements as the program runs them: the registers' drop-down, the year's first
+// page, the caption's count (capped), the current document's lines.
+const char* kRegisters = "SELECT DISTINCT Rej FROM firmafaktury WHERE Anul <> ? ORDER BY Rej";
+const char* kRegisterPage =
+    "SELECT * FROM firmafaktury WHERE Anul <> ? AND DWy >= ? AND DWy <= ? ORDER BY DWy DESC, Rej, "
+    "Nr DESC, ID LIMIT ? OFFSET ?";
+const char* kRegisterCount =
+    "SELECT COUNT(*) FROM (SELECT * FROM firmafaktury WHERE Anul <> ? AND DWy >= ? AND DWy <= ? "
+    "LIMIT ? OFFSET ?) cnt";
+const char* kLinesOf =
+    "SELECT * FROM (SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> ? UNION ALL SELECT * FROM "
+    "firmaspec WHERE IDpar >= ? AND IDpar <= ? AND (IDf IS NULL OR IDf <> ?) AND Anul <> ?) l "
+    "ORDER BY ID LIMIT ? OFFSET ?";
+
+void Bind(QSqlQuery& q, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+}
+QVariantList LinesParams(const QString& id) { return {id, "T", id, id, id, "T", 200, 0}; }
+
+int ReadAll(QSqlQuery& q) {
+    int n = 0;
+    const int fields = q.record().count();
+    while (q.next()) {
+        for (int i = 0; i < fields; ++i) benchmark::DoNotOptimize(q.value(i));
+        ++n;
+    }
+    q.finish();
+    return n;
+}
+
+void BM_BareSalesRegisterOpen(benchmark::State& st) {
+    Firm();
+    QSqlQuery registers(DM1->Db()), page(DM1->Db()), count(DM1->Db()), lines(DM1->Db());
+    for (QSqlQuery* q : {&registers, &page, &count, &lines}) q->setForwardOnly(true);
+    registers.prepare(kRegisters);
+    page.prepare(kRegisterPage);
+    count.prepare(kRegisterCount);
+    lines.prepare(kLinesOf);
+    for (auto _ : st) {
+        Bind(registers, {"T"});
+        registers.exec();
+        ReadAll(registers);
+        Bind(page, {"T", "20260101", "20261231", 200, 0});
+        page.exec();
+        QString first;
+        if (page.next()) first = page.value("ID").toString();
+        ReadAll(page);
+        Bind(lines, LinesParams(first));
+        lines.exec();
+        ReadAll(lines);
+        Bind(count, {"T", "20260101", "20261231", int(CaptionCountCap) + 1, 0});
+        count.exec();
+        benchmark::DoNotOptimize(ReadAll(count));
+    }
+}
+BENCHMARK(BM_BareSalesRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cursor one row down (and back up at the page's end): the document's lines read below it.
+void BM_ClickSalesRegisterCursorDown(benchmark::State& st) {
+    Firm();
+    auto list = std::make_unique<TFfaktury>();
+    list->DTod->setDate(QDate(2026, 1, 1));
+    list->DTdo->setDate(QDate(2026, 12, 31));
+    list->show();
+    list->BuildFilter();
+    Paint(list.get());
+    list->DBG->setFocus();
+    int step = 0;
+    for (auto _ : st) {
+        const bool down = (step++ / 150) % 2 == 0;
+        QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(list->DBG, &key);
+        Paint(list.get());
+        benchmark::DoNotOptimize(list->LinesModel->rowCount());
+    }
+    list->hide();
+}
+BENCHMARK(BM_ClickSalesRegisterCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareSalesRegisterCursorDown(benchmark::State& st) {
+    Firm();
+    QSqlQuery lines(DM1->Db());
+    lines.setForwardOnly(true);
+    lines.prepare(kLinesOf);
+    int d = 0;
+    for (auto _ : st) {
+        const QString id = QString("F.%1").arg(d++ % 1000);
+        Bind(lines, LinesParams(id));
+        lines.exec();
+        benchmark::DoNotOptimize(ReadAll(lines));
+    }
+}
+BENCHMARK(BM_BareSalesRegisterCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the goods register ----------------------------------------------------------------------
+
+// The register with its name page locating the typed name (the search mode of the page set so),
+// where far rows are found.
+TFtowar* GoodsRegister() {
+    Firm();
+    dane->SetUserSettingOverride("SZ", "11113222");
+    auto* w = EnsureForm<TFtowar>();
+    if (!w->isVisible()) {
+        w->show();
+        w->PageSz->setCurrentIndex(1);  // the name page
+        Paint(w);
+    }
+    return w;
+}
+
+// A key typed in the search box, as the user types a name: the locate (or the filter the page's
+// mode asks for) and the paint.
+void BM_ClickGoodsRegisterKeystroke(benchmark::State& st) {
+    TFtowar* w = GoodsRegister();
+    const QString typed = "Towar 4711";
+    int at = 0;
+    for (auto _ : st) {
+        if (at == typed.size()) {
+            w->Esz->clear();
+            at = 0;
+        }
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, typed.mid(at++, 1));
+        QApplication::sendEvent(w->Esz, &key);
+        Paint(w);
+        benchmark::DoNotOptimize(w->CurrentRow());
+    }
+    w->Esz->clear();
+}
+BENCHMARK(BM_ClickGoodsRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The locate's statements for one prefix: the first matching row, the rows before it, its page.
+void BM_BareGoodsRegisterKeystroke(benchmark::State& st) {
+    Firm();
+    QSqlQuery first(DM1->Db()), before(DM1->Db()), page(DM1->Db());
+    for (QSqlQuery* q : {&first, &before, &page}) q->setForwardOnly(true);
+    first.prepare("SELECT Nazw, ID FROM firmatowary WHERE Anul <> 'T' AND UPPER(Nazw) >= ? AND "
+                  "UPPER(Nazw) < ? ORDER BY Nazw, ID LIMIT 1");
+    before.prepare("SELECT COUNT(*) FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? AND Nazw < ?");
+    page.prepare("SELECT * FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? ORDER BY Nazw, ID "
+                 "LIMIT 200");
+    const QString typed = "TOWAR 4711";
+    int at = 1;
+    for (auto _ : st) {
+        const QString prefix = typed.left(at);
+        at = at % typed.size() + 1;
+        first.addBindValue(prefix);
+        first.addBindValue(prefix + QChar(0xFFFF));
+        first.exec();
+        const QString name = first.next() ? first.value(0).toString() : QString();
+        first.finish();
+        before.addBindValue(name.left(6));
+        before.addBindValue(name);
+        before.exec();
+        before.next();
+        before.finish();
+        page.addBindValue(name);
+        page.exec();
+        benchmark::DoNotOptimize(ReadAll(page));
+    }
+}
+BENCHMARK(BM_BareGoodsRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Names of far rows of the name page: cards whose number starts as 4712, 3917, 4488 and 2999 do
+// on the full firm's 50,000.
+QStringList FarNames(int goods) {
+    QStringList out;
+    for (const int n : {4712, 3917, 4488, 2999})
+        out << "Towar " + QString::number(qint64(n) * goods / 50000);
+    return out;
+}
+
+// A far row located by its name (Enter in the search box), warm, and right after another
+// workstation committed a stock change (its time is not the click's).
+void FarLocate(benchmark::State& st, bool afterOtherStation) {
+    TFtowar* w = GoodsRegister();
+    QSqlQuery other(Firm().OtherStation());
+    other.prepare("UPDATE firmatowary SET STAN = COALESCE(STAN, 0) + 0 WHERE ID = ?");
+    const QStringList far = FarNames(Firm().Scale().goods);
+    int n = 0;
+    for (auto _ : st) {
+        if (afterOtherStation) {
+            st.PauseTiming();
+            other.addBindValue(QString("T.%1.1").arg(n));
+            other.exec();
+            st.ResumeTiming();
+        }
+        w->Esz->setText(far[n++ % far.size()]);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w->Esz, &enter);
+        Paint(w);
+        benchmark::DoNotOptimize(w->CurrentRow());
+    }
+    st.counters["row"] = w->CurrentRow();
+    w->Esz->clear();
+}
+void BM_ClickGoodsRegisterFarLocate(benchmark::State& st) { FarLocate(st, false); }
+BENCHMARK(BM_ClickGoodsRegisterFarLocate)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_ClickGoodsRegisterFarLocateAfterOtherWrite(benchmark::State& st) { FarLocate(st, true); }
+BENCHMARK(BM_ClickGoodsRegisterFarLocateAfterOtherWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_BareGoodsRegisterFarLocate(benchmark::State& st) {
+    Firm();
+    QSqlQuery first(DM1->Db()), before(DM1->Db()), page(DM1->Db());
+    for (QSqlQuery* q : {&first, &before, &page}) q->setForwardOnly(true);
+    first.prepare("SELECT Nazw, ID FROM firmatowary WHERE Anul <> 'T' AND UPPER(Nazw) >= ? AND "
+                  "UPPER(Nazw) < ? ORDER BY Nazw, ID LIMIT 1");
+    before.prepare("SELECT COUNT(*) FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? AND Nazw < ?");
+    page.prepare("SELECT * FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? ORDER BY Nazw, ID "
+                 "LIMIT 200");
+    const QStringList far = FarNames(Firm().Scale().goods);
+    int n = 0;
+    for (auto _ : st) {
+        const QString prefix = far[n++ % far.size()].toUpper();
+        first.addBindValue(prefix);
+        first.addBindValue(prefix + QChar(0xFFFF));
+        first.exec();
+        const QString name = first.next() ? first.value(0).toString() : QString();
+        first.finish();
+        before.addBindValue(name.left(7));
+        before.addBindValue(name);
+        before.exec();
+        before.next();
+        before.finish();
+        page.addBindValue(name);
+        page.exec();
+        benchmark::DoNotOptimize(ReadAll(page));
+    }
+}
+BENCHMARK(BM_BareGoodsRegisterFarLocate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The register reloaded (after a card was changed, a filter ticked) with the cursor on a far row:
+// the first page, the row found again and its page read, the paint.
+void BM_ClickGoodsRegisterRefreshAtFarRow(benchmark::State& st) {
+    TFtowar* w = GoodsRegister();
+    w->Esz->setText(FarNames(Firm().Scale().goods).first());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w->Esz, &enter);
+    w->Esz->clear();
+    Paint(w);
+    const QString id = w->CurrentId();
+    for (auto _ : st) {
+        w->RefreshList();
+        Paint(w);
+        if (w->CurrentId() != id) {
+            st.SkipWithError("the row was not kept");
+            break;
+        }
+    }
+    st.counters["row"] = w->CurrentRow();
+}
+BENCHMARK(BM_ClickGoodsRegisterRefreshAtFarRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the sales editor ------------------------------------------------------------------------
+
+// A new invoice for a buyer: the leftover drafts of the user looked for, the buyer, the register's
+// next number, the draft header; then closed (discarded).
+void BM_ClickOpenNewSalesDocument(benchmark::State& st) {
+    Firm();
+    TOpenRequest rq;
+    rq.OpenMode = "N";
+    rq.DocKind = "VAT";
+    rq.ClientID = "K.1";
+    for (auto _ : st) {
+        TSalesDraft draft;
+        const TOpenedDocument o = OpenSalesDocument(rq, draft);
+        if (!o.ok) {
+            st.SkipWithError(qPrintable(LastExecError));
+            break;
+        }
+        benchmark::DoNotOptimize(o.doc.header.Nr);
+        draft.Discard();
+    }
+}
+BENCHMARK(BM_ClickOpenNewSalesDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareOpenNewSalesDocument(benchmark::State& st) {
+    Firm();
+    QSqlDatabase db = DM1->Db();
+    QSqlQuery heads(db), lines(db), buyer(db), top(db), add(db), drop(db);
+    for (QSqlQuery* q : {&heads, &lines, &buyer, &top}) q->setForwardOnly(true);
+    heads.prepare("SELECT ID, NrR FROM firmafaktury WHERE UZ = ? AND Akt >= ? AND Akt <= ?");
+    lines.prepare("SELECT ID, Kod, Mag, Typ, PR, il, ilzr, KA FROM firmaspec WHERE UZ = ? AND "
+                  "Akt >= ? AND Akt <= ?");
+    buyer.prepare("SELECT * FROM firmaklienci WHERE ID = ?");
+    // A cancelled document keeps its number: the register's top counts it.
+    top.prepare("SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? "
+                "ORDER BY Nr DESC LIMIT 1");
+    add.prepare("INSERT INTO firmafaktury (ID, Typ, Akt, Anul, Wers, UZ) VALUES (?, 'VAT', '$', "
+                "'T', 0, 'bench')");
+    drop.prepare("DELETE FROM firmafaktury WHERE ID = ?");
+    const QDate today = QDate::currentDate();
+    for (auto _ : st) {
+        for (QSqlQuery* q : {&heads, &lines}) {
+            for (const QVariant& v : QVariantList{"bench", "$", "$"}) q->addBindValue(v);
+            q->exec();
+            ReadAll(*q);
+        }
+        buyer.addBindValue(QString("K.1"));
+        buyer.exec();
+        ReadAll(buyer);
+        for (const QVariant& v :
+             QVariantList{"FV", today.toString("yyyy"), today.toString("MM"), "$"})
+            top.addBindValue(v);
+        top.exec();
+        ReadAll(top);
+        add.addBindValue(QString("BARE"));
+        add.exec();
+        drop.addBindValue(QString("BARE"));
+        drop.exec();
+    }
+}
+BENCHMARK(BM_BareOpenNewSalesDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,370 @@
+// The plans of the statements the program runs, on SQLite and MariaDB: a firm with the spread of
+// a working one (most lines link no receipt, goods issue or purchase; one operator; nearly every
+// row saved), its statistics gathered, then a walk through the main screens and saves with every
+// statement recorded. Each recorded statement is explained with the values of its first run; one
+// that reads the whole of a document, goods, client or payment table fails the test unless it is
+// listed below with its reason. The failure lists every such statement with its plan.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <optional>
+#include <QTabBar>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/StatementLog.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "database/FirmSetup.h"
+#include "goods/GoodsListQuery.h"
+#include "goods/Register.h"
+#include "goods/TFtowar.h"
+#include "sales/editor/SalesOpening.h"
+#include "sales/editor/SalesRecord.h"
+#include "sales/lists/TFfaktury.h"
+#include "shell/FormFactory.h"
+#include "shell/Rights.h"
+#include "shell/Tdane.h"
+#include "warehouse/StockDocs.h"
+
+namespace trovela {
+namespace {
+
+using test::Engine;
+
+std::string S(const QString& s) { return s.toStdString(); }
+
+// The tables whose whole reading a user waits for (their firm names).
+const QStringList& WatchedTables() {
+    static const QStringList t = {"firmaspec", "firmafaktury", "firmadok",  "firmatowary",
+                                  "firmaklienci", "firmazakupy", "firmaplatn", "firmaplatny"};
+    return t;
+}
+
+// Statements that may read a whole watched table, each with its reason (a part of the text).
+struct Allowed {
+    const char* part;
+    const char* reason;
+};
+const Allowed kAllowed[] = {
+    {"SELECT DISTINCT Rej FROM firmafaktury",
+     "the registers' drop-down: every register in use, read once when the list opens"},
+};
+
+bool IsAllowed(const QString& sql) {
+    for (const Allowed& a : kAllowed)
+        if (sql.contains(QLatin1String(a.part), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+// The table an alias of the statement stands for ("FROM firmaspec s" → s is firmaspec).
+QString TableOf(const QString& name, const QString& sql) {
+    if (WatchedTables().contains(name, Qt::CaseInsensitive)) return name.toLower();
+    for (const QString& t : WatchedTables()) {
+        const QRegularExpression re("\\b" + t + "\\s+(?:AS\\s+)?" + QRegularExpression::escape(name) + "\\b",
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(sql).hasMatch()) return t;
+    }
+    return {};
+}
+
+class PlanCheckTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(CreateFirmTables("firma")) << S(LastExecError);
+        ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
+        test::ResetKontrolSession();
+        CurrentUserAlias = "admin";
+        CurrentUserLevel = 5;
+        CurrentUserRestricted = false;
+        GrantAllRights();
+        WarehouseEnabled = "T";
+        MultiWarehouse = "N";
+        Settings().Clear();
+        dane = &session_;
+        ASSERT_TRUE(session_.LoadSettings());
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        RegisterGoodsRegisterScreens();
+        test::TestUi().Reset();
+        Fill();
+    }
+    void TearDown() override {
+        RecordStatements(false);
+        DestroyForms();
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        dane = nullptr;
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+
+    // A firm as it is after a few years: 6000 goods, 200 clients, 400 sales documents over seven
+    // years with 10 lines each (no receipt, goods-issue or purchase link), 100 warehouse documents,
+    // 200 payments. The server reads a small table whole rather than through an index, so the
+    // goods are as many as its planner takes for a firm's, and the register's year is a part of
+    // the documents as in a firm that has worked for years.
+    void Fill() {
+        Transaction tx;
+        ASSERT_TRUE(tx.Started());
+        for (int g = 0; g < 6000; ++g)
+            ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.%1").arg(g)}, {"Kod", Code(g)}, {"Mag", "1"},
+                                           {"Nazw", QString("Towar %1").arg(g, 4, 10, QChar('0'))},
+                                           {"TU", g % 10 == 0 ? "U" : "T"}, {"JM", "szt"}, {"NVat", "23%"},
+                                           {"Vat", 23.0}, {"CN1", 10.0}, {"CB1", 12.3}, {"STAN", 1000.0},
+                                           {"Gr", QString("Grupa %1").arg(g % 20)}, {"UZ", "admin"},
+                                           {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        for (int k = 0; k < 200; ++k)
+            ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K.%1").arg(k)}, {"Alias", QString("KLIENT%1").arg(k)},
+                                            {"Nazw", QString("Firma %1").arg(k)}, {"UZ", "admin"},
+                                            {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        for (int d = 0; d < 400; ++d) {
+            const QString id = QString("F.%1").arg(d);
+            const QString month = QString("%1").arg(1 + d % 12, 2, 10, QChar('0'));
+            const QString year = QString::number(2020 + d % 7);
+            ASSERT_EQ(InsertRow("faktury", {{"ID", id}, {"Typ", "VAT"}, {"Rej", "FV"}, {"Nr", d + 1},
+                                            {"Rok", year}, {"Mc", month},
+                                            {"NrR", QString("FV/%1/%2").arg(d + 1).arg(year)},
+                                            {"DWy", year + month + "10"}, {"Tpl", year + month + "20"},
+                                            {"Wart", 123.0}, {"Zap", 0.0},
+                                            {"Alias", QString("KLIENT%1").arg(d % 200)},
+                                            {"IDk", QString("K.%1").arg(d % 200)}, {"UZ", "admin"},
+                                            {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+            for (int l = 0; l < 10; ++l)
+                ASSERT_EQ(InsertRow("spec", {{"ID", QString("S.%1.%2").arg(d).arg(l)}, {"IDf", id}, {"IDwz", ""}, {"IDpar", ""},
+                                             {"Kod", Code((d * 10 + l) % 600)}, {"Mag", "1"}, {"il", 1.0},
+                                             {"CN", 10.0}, {"CB", 12.3}, {"Typ", "VAT"}, {"PR", "R"},
+                                             {"Poz", l + 1}, {"Data", year + month + "10"},
+                                             {"UZ", "admin"}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+                          1)
+                    << S(LastExecError);
+        }
+        for (int d = 0; d < 100; ++d)
+            ASSERT_EQ(InsertRow("dok", {{"ID", QString("D.%1").arg(d)}, {"Typ", d % 2 ? "PW" : "RW"},
+                                        {"Rej", d % 2 ? "PW" : "RW"}, {"Nr", d / 2 + 1}, {"Rok", "2026"},
+                                        {"Mc", "03"}, {"Dwy", "20260310"}, {"UZ", "admin"},
+                                        {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        for (int p = 0; p < 200; ++p) {
+            ASSERT_EQ(InsertRow("platn", {{"ID", QString("P.%1").arg(p)}, {"KB", "K"}, {"Rej", "KP"},
+                                          {"Nr", p + 1}, {"Rok", "2026"}, {"Data", "20260310"},
+                                          {"UZ", "admin"}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+            ASSERT_EQ(InsertRow("platny", {{"ID", QString("PY.%1").arg(p)}, {"IDp", QString("P.%1").arg(p)},
+                                           {"IDd", QString("F.%1").arg(p)}, {"Wart", 10.0},
+                                           {"UZ", "admin"}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        }
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+        // The statistics a working firm's database holds.
+        if (DM1->Dialect() == SqlDialect::SQLite) {
+            ASSERT_EQ(ExecSql("ANALYZE"), 1) << S(LastExecError);
+        } else {
+            QSqlQuery q(DM1->Db());
+            for (const QString& t : WatchedTables())
+                if (!q.exec("ANALYZE TABLE " + t)) ADD_FAILURE() << S(q.lastError().text());
+        }
+    }
+    static QString Code(int g) { return QString("%1").arg(g + 1, 6, 10, QChar('0')); }
+
+    // The walk: the goods issue and a receipt with their saves and a deletion, the leftover-draft
+    // clean-up, a new invoice with a line, a saved one opened, the sales register and its lines,
+    // the goods register typed into, located in and reloaded.
+    void Walk() {
+        {
+            TStockDoc d;
+            d.ID = "WZ.1";
+            d.Typ = "WZ";
+            d.Rej = "WZ";
+            d.Alias = "KLIENT1";
+            d.BankS = "1";
+            ASSERT_TRUE(WriteUnsavedHeader(d).ok) << S(LastExecError);
+            for (int i = 1; i <= 2; ++i) {
+                TStockLine l;
+                l.Kod = Code(i);
+                l.Nazw = "Towar";
+                l.il = 1;
+                l.Cz = 5;
+                l.CN = 10;
+                const TStockResult r = SaveStockLine(d, l);
+                ASSERT_TRUE(r.ok) << S(r.error);
+            }
+            const TStockResult saved = SaveStockHeader(d);
+            ASSERT_TRUE(saved.ok) << S(saved.error);
+            const TStockResult deleted = DeleteStockDocument(d.ID);
+            ASSERT_TRUE(deleted.ok) << S(deleted.error);
+        }
+        {
+            TStockDoc d;
+            d.ID = "PW.1";
+            d.Typ = "PW";
+            d.Rej = "PW";
+            d.Alias = "1";
+            TStockLine l;
+            l.Kod = Code(3);
+            l.Nazw = "Towar";
+            l.il = 2;
+            l.Cz = 5;
+            const TStockResult r = SaveStockLine(d, l);
+            ASSERT_TRUE(r.ok) << S(r.error);
+            ASSERT_TRUE(SaveStockHeader(d).ok);
+        }
+        for (const char* table : {"faktury", "dok"})
+            ASSERT_TRUE(Fkontrol->DiscardUnsavedDocuments(false, table).ok) << table;
+        {
+            TOpenRequest rq;
+            rq.OpenMode = "N";
+            rq.DocKind = "VAT";
+            rq.ClientID = "K.1";
+            TSalesDraft draft;
+            const TOpenedDocument o = OpenSalesDocument(rq, draft);
+            ASSERT_TRUE(o.ok) << S(LastExecError);
+            TSalesLine l;
+            l.Kod = Code(5);
+            l.Nazw = "Towar";
+            l.il = 1;
+            l.CN = 10;
+            l.CB = 12.3;
+            l.Vat = 23;
+            l.Typ = "VAT";
+            ASSERT_TRUE(draft.AddLine(l)) << S(LastExecError);
+            ASSERT_TRUE(draft.Discard()) << S(LastExecError);
+            TSalesDocument doc;
+            ASSERT_TRUE(LoadSalesDocument("F.10", "VAT", doc)) << S(LastExecError);
+        }
+        {
+            auto list = std::make_unique<TFfaktury>();
+            list->DTod->setDate(QDate(2026, 1, 1));
+            list->DTdo->setDate(QDate(2026, 12, 31));
+            list->BuildFilter();
+            EXPECT_TRUE(list->LocateDocument("F.6"));
+        }
+        {
+            auto* w = EnsureForm<TFtowar>();
+            ASSERT_TRUE(w);
+            w->show();
+            w->PageSz->setCurrentIndex(1);
+            for (QChar ch : QString("Towar 05")) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(w->Esz, &key);
+            }
+            QApplication::processEvents();
+            w->RefreshList();
+            w->hide();
+        }
+    }
+
+    // The statement's text with its values written in (the server explains no prepared
+    // statement); the values are the driver's own literals.
+    static QString WithValues(const QString& sql, const QVariantList& params) {
+        QString out;
+        int k = 0;
+        bool quoted = false;
+        for (const QChar ch : sql) {
+            if (ch == '\'') quoted = !quoted;
+            if (ch == '?' && !quoted && k < params.size()) {
+                QSqlField f("v", params[k].metaType());
+                f.setValue(params[k++]);
+                out += DM1->Db().driver()->formatValue(f);
+            } else {
+                out += ch;
+            }
+        }
+        return out;
+    }
+
+    // The plan's full reads of watched tables, as "table: plan" lines; empty when none, nothing
+    // when the statement could not be explained.
+    std::optional<QStringList> FullReads(const TRecordedStatement& r) {
+        QSqlQuery q(DM1->Db());
+        const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+        const QString explain = sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ";
+        bool ok = q.prepare(explain + r.sql);
+        if (ok) {
+            for (int i = 0; i < r.params.size(); ++i) q.bindValue(i, r.params[i]);
+            ok = q.exec();
+        }
+        if (!ok && !sqlite) ok = q.exec(explain + WithValues(r.sql, r.params));
+        if (!ok) return std::nullopt;
+        QStringList out;
+        while (q.next()) {
+            if (sqlite) {
+                // "SCAN firmaspec", "SCAN s": a read of every row (an index named after SCAN
+                // walks the index in its order, which a row limit ends early).
+                const QString detail = q.value(3).toString();
+                static const QRegularExpression scan("^SCAN (\\S+)(?: AS (\\S+))?$");
+                const auto m = scan.match(detail);
+                if (!m.hasMatch()) continue;
+                const QString t = TableOf(m.captured(1), r.sql);
+                if (!t.isEmpty()) out << t + ": " + detail;
+            } else {
+                const QString type = q.value("type").toString();
+                if (type.compare("ALL", Qt::CaseInsensitive) != 0) continue;
+                const QString t = TableOf(q.value("table").toString(), r.sql);
+                if (!t.isEmpty())
+                    out << t + ": type ALL, rows " + q.value("rows").toString() + ", " +
+                               q.value("Extra").toString();
+            }
+        }
+        return out;
+    }
+
+    Tdane session_;
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+TEST_P(PlanCheckTest, NoStatementOfTheMainScreensAndSavesReadsAWholeDocumentTable) {
+    RecordStatements(true);
+    Walk();
+    RecordStatements(false);
+    if (HasFatalFailure()) return;
+    const QList<TRecordedStatement> statements = RecordedStatements();
+    EXPECT_GT(statements.size(), 40) << "the walk ran too little to be a check";
+    QStringList report, unexplained;
+    int explained = 0;
+    for (const TRecordedStatement& r : statements) {
+        const QString first = r.sql.trimmed().section(' ', 0, 0).toUpper();
+        if (first != "SELECT" && first != "UPDATE" && first != "DELETE") continue;
+        const std::optional<QStringList> reads = FullReads(r);
+        if (!reads) {
+            unexplained << r.sql;
+            continue;
+        }
+        ++explained;
+        if (reads->isEmpty() || IsAllowed(r.sql)) continue;
+        report << r.sql + "\n    " + reads->join("\n    ");
+    }
+    EXPECT_GT(explained, 30);
+    EXPECT_TRUE(unexplained.isEmpty()) << "not explained:\n" << S(unexplained.join("\n"));
+    EXPECT_TRUE(report.isEmpty()) << report.size() << " statements read a whole table:\n"
+                                  << S(report.join("\n\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PlanCheckTest, ::testing::Values(Engine::SQLite, Engine::MySql),
+                         test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
