@@ -10,8 +10,13 @@
 #include "core/Settings.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "orders/OrderRules.h"
 
 namespace trovela {
+
+const char StaleSupplierOrderText[] =
+    "Zamówienie zostało w międzyczasie zmienione na innym stanowisku - zmiany nie zostały "
+    "zapisane. Otwórz je ponownie.";
 
 namespace {
 
@@ -38,28 +43,186 @@ Row HeaderRow(const TSupplierOrderHeader& h) {
             {"UZ", CurrentUserAlias}, {"Akt", QString("T")}};
 }
 
-bool WriteLines(const TSupplierOrderHeader& h, const QList<TSupplierOrderLine>& lines) {
-    if (!ExecSql("DELETE FROM " + Tab("zamzy") + " WHERE IDf = ?", {h.ID})) return false;
+Row LineRow(const TSupplierOrderHeader& h, const TSupplierOrderLine& l, int poz) {
+    return {{"NrR", h.NrR},      {"Poz", poz},
+            {"Kod", l.Kod},      {"Nazw", l.Nazw},
+            {"Kat", l.Kat},      {"JM", l.JM},
+            {"Mag", l.Mag.isEmpty() ? "1" : l.Mag},
+            {"il", RoundTo(3, l.il)}, {"CN", RoundTo(2, l.CN)},
+            {"CB", RoundTo(2, l.CB)}, {"Cz", RoundTo(2, l.Cz)},
+            {"NB", l.NB},        {"NVat", l.NVat},
+            {"VAT", l.VAT},      {"Wal", l.Wal.isEmpty() ? h.Wal : l.Wal},
+            {"UZ", CurrentUserAlias}, {"Akt", QString("T")}};
+}
+
+// The stored line as the record reads it, beside its position, to tell a changed line.
+struct StoredLine {
+    TSupplierOrderLine line;
     int poz = 0;
+    QString nrr;
+};
+
+bool SameLine(const TSupplierOrderHeader& h, const StoredLine& a, const TSupplierOrderLine& b) {
+    const auto& l = a.line;
+    return a.nrr == h.NrR && l.Kod == b.Kod && l.Nazw == b.Nazw &&
+           l.Kat == b.Kat && l.JM == b.JM && l.Mag == (b.Mag.isEmpty() ? "1" : b.Mag) &&
+           l.NB == b.NB && l.NVat == b.NVat && l.Wal == (b.Wal.isEmpty() ? h.Wal : b.Wal) &&
+           RoundTo(3, l.il) == RoundTo(3, b.il) && RoundTo(2, l.CN) == RoundTo(2, b.CN) &&
+           RoundTo(2, l.CB) == RoundTo(2, b.CB) && RoundTo(2, l.Cz) == RoundTo(2, b.Cz) &&
+           l.VAT == b.VAT;
+}
+
+TSupplierOrderLine ReadLine(const TDataSet& ls) {
+    TSupplierOrderLine l;
+    l.ID = ls.Str("ID");
+    l.Kod = ls.Str("Kod");
+    l.Nazw = ls.Str("Nazw");
+    l.Kat = ls.Str("Kat");
+    l.JM = ls.Str("JM");
+    l.Mag = ls.Str("Mag");
+    l.NB = ls.Str("NB");
+    l.NVat = ls.Str("NVat");
+    l.Wal = ls.Str("Wal");
+    l.il = ls.Float("il");
+    l.CN = ls.Float("CN");
+    l.CB = ls.Float("CB");
+    l.Cz = ls.Float("Cz");
+    l.VAT = ls.Float("VAT");
+    return l;
+}
+
+// The lines' changes against the live rows stored: unchanged lines are not written, a changed
+// one is updated in place (its Wers kept), a new one appended, a removed one cancelled and
+// deleted for good only while never exchanged.
+bool WriteLines(const TSupplierOrderHeader& h, const QList<TSupplierOrderLine>& lines) {
+    QHash<QString, StoredLine> stored;
+    TDataSet ls;
+    if (!OpenQuery(ls, "SELECT * FROM " + Tab("zamzy") + " WHERE IDf = ? AND Anul <> 'T'", {h.ID}))
+        return false;
+    // Lines are only appended in the editor: a stored line keeps its position, a new one
+    // follows the last.
+    int poz = 0;
+    for (; !ls.Eof(); ls.Next()) {
+        stored.insert(ls.Str("ID"), {ReadLine(ls), int(ls.Int("Poz")), ls.Str("NrR")});
+        poz = qMax(poz, int(ls.Int("Poz")));
+    }
     for (const auto& l : lines) {
-        const QString id = l.ID.isEmpty() ? NewRecordId("Z") : l.ID;
-        if (!InsertRow("zamzy", {{"ID", id},          {"IDf", h.ID},
-                                 {"NrR", h.NrR},      {"Poz", ++poz},
-                                 {"Kod", l.Kod},      {"Nazw", l.Nazw},
-                                 {"Kat", l.Kat},      {"JM", l.JM},
-                                 {"Mag", l.Mag.isEmpty() ? "1" : l.Mag},
-                                 {"il", RoundTo(3, l.il)}, {"CN", RoundTo(2, l.CN)},
-                                 {"CB", RoundTo(2, l.CB)}, {"Cz", RoundTo(2, l.Cz)},
-                                 {"NB", l.NB},        {"NVat", l.NVat},
-                                 {"VAT", l.VAT},      {"Wal", l.Wal.isEmpty() ? h.Wal : l.Wal},
-                                 {"UZ", CurrentUserAlias}, {"Akt", QString("T")},
-                                 {"Anul", QString("N")}, {"Wers", 0}}))
+        const auto it = l.ID.isEmpty() ? stored.constEnd() : stored.constFind(l.ID);
+        if (it != stored.constEnd()) {
+            const bool same = SameLine(h, *it, l);
+            const int at = it->poz;
+            stored.remove(l.ID);
+            if (!same && UpdateRowById("zamzy", LineRow(h, l, at), l.ID) != 1) return false;
+            continue;
+        }
+        Row row = LineRow(h, l, ++poz);
+        row << std::pair{QString("ID"), QVariant(l.ID.isEmpty() ? NewRecordId("Z") : l.ID)}
+            << std::pair{QString("IDf"), QVariant(h.ID)}
+            << std::pair{QString("Anul"), QVariant("N")} << std::pair{QString("Wers"), QVariant(0)};
+        if (!InsertRow("zamzy", row)) return false;
+    }
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+        if (UpdateRowById("zamzy", {{"Anul", QString("T")}, {"Akt", QString("T")},
+                                    {"UZ", CurrentUserAlias}},
+                          it.key()) != 1 ||
+            !ExecSql("DELETE FROM " + Tab("zamzy") + " WHERE ID = ? AND Wers = 0", {it.key()}))
             return false;
     }
     return true;
 }
 
+QString RowText(const TDataSet& ds) {
+    QStringList cells;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const QVariant v = ds.Field(i);
+        cells << ds.FieldName(i).toLower() + "=" + (v.isNull() ? QString("<null>") : v.toString());
+    }
+    cells.sort();
+    return cells.join('|');
+}
+
 }  // namespace
+
+TSupplierCardPrice SupplierCardPrice(SupplierPriceKind kind, double cz, double vat, double cd,
+                                     const QString& cardCurrency, const QString& orderCurrency,
+                                     double rate, int units) {
+    TSupplierCardPrice p;
+    if (kind == SupplierPriceKind::Foreign) {
+        p.price = p.beforeRate = RoundTo(2, cd);
+        return p;
+    }
+    const double net = RoundTo(2, cz);
+    p.beforeRate = kind == SupplierPriceKind::Gross ? GrossFromNet2(net, RoundTo(2, vat)) : net;
+    p.price = p.beforeRate;
+    const QString card = cardCurrency.trimmed().isEmpty() ? DomesticCurrency : cardCurrency.trimmed();
+    const QString order = orderCurrency.trimmed().isEmpty() ? DomesticCurrency : orderCurrency.trimmed();
+    const double perUnit = RoundTo(4, rate) / RateUnits(units);
+    if (card != order && perUnit > 0 && perUnit != 1) p.price = RoundTo(2, p.beforeRate / perUnit);
+    return p;
+}
+
+void PriceSupplierLine(TSupplierOrderLine& line, double price, SupplierPriceKind kind) {
+    line.Cz = RoundTo(2, price);
+    if (kind == SupplierPriceKind::Gross) {
+        line.NB = "B";
+        line.CB = line.Cz;
+        line.CN = NetFromGross2(line.CB, line.VAT);
+    } else {
+        line.NB = "N";
+        line.CN = line.Cz;
+        line.CB = GrossFromNet2(line.CN, line.VAT);
+    }
+}
+
+bool WriteGoodsCardOfLine(const TSupplierOrderLine& l, const QString& producer,
+                          const QString& group, QString* error) {
+    const bool perWarehouse = MultiWarehouse == "T";
+    const QString mag = l.Mag.isEmpty() ? QString("1") : l.Mag;
+    QString sql = "SELECT COUNT(*) FROM " + Tab("towary") + " WHERE Kod = ? AND Anul <> 'T'";
+    QVariantList p{l.Kod};
+    if (perWarehouse) {
+        sql += " AND Mag = ?";
+        p << mag;
+    }
+    const QVariant n = QueryValue(sql, p);
+    if (!n.isValid()) {
+        if (error) *error = LastExecError;
+        return false;
+    }
+    if (n.toLongLong() > 0) return true;
+    const int ok = InsertRow(
+        "towary", {{"ID", NewRecordId("Z")},  {"Kod", l.Kod},        {"Mag", mag},
+                   {"Pr", producer},          {"Gr", group},         {"Kat", l.Kat},
+                   {"Nazw", l.Nazw.left(250)}, {"Opis", l.Nazw},     {"Vat", l.VAT},
+                   {"NVat", l.NVat},          {"stVAT", VatKindOfLabel(l.NVat)},
+                   {"JM", l.JM},              {"Cd", RoundTo(2, l.Cz)},
+                   {"Wal", l.Wal.isEmpty() ? DomesticCurrency : l.Wal},
+                   {"Cz", RoundTo(2, l.CN)},  {"CzB", RoundTo(2, l.CB)},
+                   {"CN1", 0.0}, {"CB1", 0.0}, {"CN2", 0.0}, {"CB2", 0.0},
+                   {"CN3", 0.0}, {"CB3", 0.0}, {"CN4", 0.0}, {"CB4", 0.0},
+                   {"BO", 0.0}, {"PZ", 0.0}, {"RO", 0.0}, {"STAN", 0.0}, {"REZ", 0.0},
+                   {"smin", -1.0}, {"smax", -1.0}, {"TU", QString("T")}, {"NA", QString("N")},
+                   {"iNET", QString("N")}, {"Pkw", QString()}, {"zID", QString()},
+                   {"Waga", 0.0}, {"WagaB", 0.0}, {"op1", QString()}, {"wa1", QString()},
+                   {"op2", QString()}, {"wa2", QString()}, {"Akt", QString("T")},
+                   {"Anul", QString("N")}, {"Wers", 0}});
+    if (!ok && error) *error = LastExecError.isEmpty() ? QString("Nie zapisano w kartotece") : LastExecError;
+    return ok != 0;
+}
+
+std::optional<QString> SupplierOrderStamp(const QString& id) {
+    QStringList rows;
+    TDataSet hs;
+    if (!OpenQuery(hs, "SELECT * FROM " + Tab("zamz") + " WHERE ID = ?", {id})) return std::nullopt;
+    for (; !hs.Eof(); hs.Next()) rows << "H:" + RowText(hs);
+    TDataSet ls;
+    if (!OpenQuery(ls, "SELECT * FROM " + Tab("zamzy") + " WHERE IDf = ?", {id})) return std::nullopt;
+    QStringList lines;
+    for (; !ls.Eof(); ls.Next()) lines << "L:" + RowText(ls);
+    lines.sort();
+    rows << lines;
+    return rows.join('\n');
+}
 
 bool LoadSupplierOrder(const QString& id, TSupplierOrderHeader& h,
                        QList<TSupplierOrderLine>& lines) {
@@ -103,24 +266,7 @@ bool LoadSupplierOrder(const QString& id, TSupplierOrderHeader& h,
     if (!OpenQuery(ls, "SELECT * FROM " + Tab("zamzy") +
                            " WHERE IDf = ? AND Anul <> 'T' ORDER BY Poz, ID", {id}))
         return false;
-    for (; !ls.Eof(); ls.Next()) {
-        TSupplierOrderLine l;
-        l.ID = ls.Str("ID");
-        l.Kod = ls.Str("Kod");
-        l.Nazw = ls.Str("Nazw");
-        l.Kat = ls.Str("Kat");
-        l.JM = ls.Str("JM");
-        l.Mag = ls.Str("Mag");
-        l.NB = ls.Str("NB");
-        l.NVat = ls.Str("NVat");
-        l.Wal = ls.Str("Wal");
-        l.il = ls.Float("il");
-        l.CN = ls.Float("CN");
-        l.CB = ls.Float("CB");
-        l.Cz = ls.Float("Cz");
-        l.VAT = ls.Float("VAT");
-        lines << l;
-    }
+    for (; !ls.Eof(); ls.Next()) lines << ReadLine(ls);
     return true;
 }
 
@@ -233,7 +379,8 @@ TSupplierOrderResult SaveSupplierOrder(const TSupplierOrderSave& request) {
     TSupplierOrderResult r;
     TSupplierOrderHeader h = request.header;
     r.header = h;
-    if (request.lines.isEmpty()) {
+    // A saved order may lose its last line (the removal is written); a new one needs one.
+    if (request.lines.isEmpty() && request.isNew) {
         r.message = "Nie zapisano jeszcze pozycji";
         return r;
     }
@@ -245,8 +392,12 @@ TSupplierOrderResult SaveSupplierOrder(const TSupplierOrderSave& request) {
     h.Kodp.clear();
     h.kraj.clear();
     TDataSet ks;
-    if (OpenQuery(ks, "SELECT ID, Nazw, Nazw2, Mias, Ulic, KodP, Kraj FROM " + Tab("klienci") +
-                          " WHERE Alias = ? AND Anul <> 'T'", {h.Alias}) && !ks.Eof()) {
+    if (!OpenQuery(ks, "SELECT ID, Nazw, Nazw2, Mias, Ulic, KodP, Kraj FROM " + Tab("klienci") +
+                           " WHERE Alias = ? AND Anul <> 'T'", {h.Alias})) {
+        r.message = LastExecError.isEmpty() ? QString("Nie zapisano zamówienia") : LastExecError;
+        return r;
+    }
+    if (!ks.Eof()) {
         h.IDk = ks.Str("ID");
         h.Nazw = (ks.Str("Nazw") + " " + ks.Str("Nazw2")).trimmed();
         h.Mias = ks.Str("Mias");
@@ -260,14 +411,32 @@ TSupplierOrderResult SaveSupplierOrder(const TSupplierOrderSave& request) {
     if (h.ID.isEmpty()) h.ID = NewRecordId("Z");
     h.Wart = SupplierOrderTotal(request.lines);
 
-    QString refusal;
+    QString refusal, stamp;
     auto work = [&]() -> bool {
+        refusal.clear();
+        if (!request.isNew) {
+            // The header row locked first, so that of two stations the second waits (or, on
+            // Firebird, fails) here and then finds the order changed.
+            if (!ExecSql("UPDATE " + Tab("zamz") + " SET Akt = Akt WHERE ID = ?", {h.ID}))
+                return false;
+            const auto now = SupplierOrderStamp(h.ID);
+            if (!now) return false;
+            if (*now != request.stamp) {
+                refusal = StaleSupplierOrderText;
+                return false;
+            }
+        }
         refusal = SupplierDuplicateText(h);
         if (!refusal.isEmpty()) return false;
         const QVariant count =
             QueryValue("SELECT COUNT(*) FROM " + Tab("zamz") + " WHERE ID = ?", {h.ID});
         if (!count.isValid()) return false;
         const int exists = count.toInt();
+        if (exists != 0 && request.isNew) {
+            // A second save of a new order (F12 twice) must not take the number again.
+            refusal = "Zamówienie jest już zapisane";
+            return false;
+        }
         Row row = HeaderRow(h);
         if (exists == 0) {
             row << std::pair{QString("ID"), QVariant(h.ID)} << std::pair{QString("Typ"), QVariant("1")}
@@ -286,6 +455,9 @@ TSupplierOrderResult SaveSupplierOrder(const TSupplierOrderSave& request) {
                             "ID = ?", {src}) &&
                 !LastExecError.isEmpty())
                 return false;
+        const auto after = SupplierOrderStamp(h.ID);
+        if (!after) return false;
+        stamp = *after;
         return true;
     };
 
@@ -314,6 +486,7 @@ TSupplierOrderResult SaveSupplierOrder(const TSupplierOrderSave& request) {
         }
     }
     r.header = h;
+    r.stamp = stamp;
     r.ok = true;
     return r;
 }

@@ -85,6 +85,8 @@ TEST_P(OrderLists, SupplierOrderIsSavedWholeNumberedAndCheckedForDuplicates) {
     TSupplierOrderSave again = Request("Z.1");
     again.header = h;
     again.isNew = false;
+    again.stamp = SupplierOrderStamp("Z.1").value_or(QString());
+    again.lines = lines;
     again.lines.removeLast();
     ASSERT_TRUE(SaveSupplierOrder(again));
     EXPECT_EQ(Count("zamzy", "IDf = ?", {"Z.1"}), 1);

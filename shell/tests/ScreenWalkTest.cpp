@@ -112,6 +112,7 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFzams.Bzalpr", "works on the current row of the open list"},
         {"TFzams.Bzalkw", "works on the current row of the open list"},
         {"TFzams.Bdru", "prints the current row of the open list"},
+        {"TFZamzAdd.Bflt", "reads the same goods list again"},
         {"TFzamz.link KLON", "works on the current row of the open list"},
         {"TFzamz.link EDYT", "works on the current row of the open list"},
         {"TFzamz.link USUN", "works on the current row of the open list"},
