@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "core/ActionFailure.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -872,6 +873,7 @@ void TFKontrahAdd::LinkClick(const QString& anchor) {
                 Eksk->setText(Field(sub, "CreatedCardNumber").toString());
             }
         } catch (...) {
+            ShowActionFailure("Utworzenie subkonta");
         }
     } else if (anchor == "OPC") {
         QDialog* d = Available(EnsureFopcjeDef(), "TFopcjeDef");

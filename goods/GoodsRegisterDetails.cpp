@@ -27,7 +27,8 @@ QString LineProfitabilityText(const QString& pr, double cost, double net, double
     if (pr == "P") return {};
     const double c = RoundTo(2, cost);
     if (c == 0) return "0%";
-    const double home = ToHomeCurrency(RoundTo(2, net), RoundTo(2, rate), units);
+    // The rate with its four places, as the document keeps it.
+    const double home = ToHomeCurrency(RoundTo(2, net), RoundTo(4, rate), units);
     const double markup = std::max(0.0, (home - c) * 100 / c);
     return FormatGrouped0(markup) + "%";
 }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "clients/ClientRecord.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -251,7 +252,12 @@ TFCenAdd::TFCenAdd(QWidget* parent) : QDialog(parent) {
     v->addLayout(b);
     connect(Bzap, &QPushButton::clicked, this, &TFCenAdd::BzapClick);
     connect(Bkon, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Bnew, &QPushButton::clicked, this, [] { ShowNotice(NotAvailableText("KLI")); });
+    connect(Bnew, &QPushButton::clicked, this, [this] {
+        QDialog* picker = EnsureFKliNW();
+        if (!picker) return ShowNotice(NotAvailableText("TFKliNW"));
+        if (ShowModal(picker) != QDialog::Accepted || ChosenClientAlias.isEmpty()) return;
+        Ealias->setCurrentText(ChosenClientAlias);
+    });
 }
 
 void TFCenAdd::showEvent(QShowEvent* event) {

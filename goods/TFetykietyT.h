@@ -36,6 +36,8 @@ public:
     void LinksAnchorClick(const QString& anchor);
     static QString DefaultSettingsFile();
     const QList<ChosenGoodsItem>& Chosen() const { return chosen_; }
+    // A caller's own list of labels in place of the chosen one (the purchase editor's goods).
+    void SetChosen(const QList<ChosenGoodsItem>& items) { chosen_ = items; }
     // What the last print handed to the preview, in the report's order.
     QStringList LastEntries;
 

@@ -392,7 +392,19 @@ TFZamzAdd::TFZamzAdd(QWidget* parent) : QDialog(parent) {
     });
     connect(Bkon, &QPushButton::clicked, this, &TFZamzAdd::reject);
     connect(CBrej, &QComboBox::activated, this, [this] { if (!Saved && OpenMode != "E") ProposeNumber(); });
-    connect(DTwy, &QDateEdit::dateChanged, this, [this] { if (!Saved && OpenMode != "E") ProposeNumber(); });
+    // A new order's number follows its period: a date in another month (or year) proposes that
+    // period's next number, one within the same period keeps the number shown.
+    connect(DTwy, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (Saved || OpenMode == "E") return;
+        if (d.toString("yyyy") != header_.Rok || d.toString("MM") != header_.Mc) ProposeNumber();
+    });
+    // A number typed by hand shows formatted at once.
+    connect(Enr, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (Saved || OpenMode == "E" || !Fkontrol) return;
+        LNrR->setText(Fkontrol->FormatFamilyNumber("ZZ", CBrej->currentText().remove(DocumentNumberSuffix),
+                                                   QString::number(int(VariantToFloat(text))),
+                                                   header_.Mc, header_.Rok));
+    });
 }
 
 QString TFZamzAdd::GoodsSoldCell(double obr, double stan) const {

@@ -36,6 +36,7 @@
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
 #include "goods/GoodsListQuery.h"
+#include "goods/TFetykietyT.h"
 #include "printing/preview/DocumentPrints.h"
 #include "purchases/GoodsReceipt.h"
 #include "purchases/PurchaseImport.h"
@@ -747,7 +748,7 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
         PrintGoodsReceipt(DocID, "zakupy", 0);
     });
     connect(BPZ, &QPushButton::clicked, this, [this] { ImportReceipts(); });
-    connect(BdruEty, &QPushButton::clicked, this, [this] { ShowNotice(NotAvailableText("ETYK")); });
+    connect(BdruEty, &QPushButton::clicked, this, [this] { PrintGoodsLabels(); });
     connect(Brab, &QPushButton::clicked, this, [this] { PushDiscount(); });
     connect(CBwb, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         Lbank->setText(dane ? dane->GetBankName(t) : QString());
@@ -1802,6 +1803,33 @@ void TFzakAdd::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_F8: Bss->click(); return;
         default: TEntryDialog::keyPressEvent(event);
     }
+}
+
+// "Etykiety": the labels window with one label for every goods line, taken from the line's live
+// card (of its warehouse where the firm keeps several).
+void TFzakAdd::PrintGoodsLabels() {
+    auto* labels = qobject_cast<TFetykietyT*>(EnsureForm("TFetykietyT"));
+    if (!labels) return ShowNotice(NotAvailableText("ETYTOW"));
+    QList<ChosenGoodsItem> items;
+    for (const TPurchaseLine& l : lines_) {
+        if (l.TU != "T" || l.Kod.isEmpty()) continue;
+        QString sql = "SELECT Kod, Nazw, NVat, CN1, CB1, Kat, KK FROM " + Tab("towary") +
+                      " WHERE Kod = ? AND COALESCE(Anul, '') <> 'T'";
+        QVariantList p{l.Kod};
+        if (MultiWarehouse == "T") {
+            sql += " AND Mag = ?";
+            p << l.Mag;
+        }
+        TDataSet card;
+        if (!OpenQuery(card, sql + " ORDER BY ID", p)) return ShowNotice(LastExecError);
+        if (card.Eof()) continue;
+        items << ChosenGoodsItem{card.Str("Kod"), card.Str("Nazw"), card.Str("NVat"),
+                                 FormatAmount(VariantRound2(card.Field("CN1"))),
+                                 FormatAmount(VariantRound2(card.Field("CB1"))), card.Str("Kat"),
+                                 card.Str("KK")};
+    }
+    labels->SetChosen(items);
+    ShowModal(labels);
 }
 
 }  // namespace trovela

@@ -105,6 +105,7 @@ class TFzakAdd : public TEntryDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void PrintGoodsLabels();
     void FillSupplierFromClient(const TClientRecord& c);
     void ApplyOrigin();
     void ApplyPriceBasis();

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/ActionFailure.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -317,6 +318,7 @@ void TFOS::FormActivate() {
         try {
             CheckForNewVersion();
         } catch (...) {
+            ShowActionFailure("Sprawdzenie nowej wersji programu");
         }
     }
     if (ConnectionFailed) {

@@ -22,7 +22,8 @@
 namespace trovela {
 
 TGoodsQuery GoodsPickerQuery(const QString& search, int column, const QString& warehouse,
-                             bool goodsOnly, const QString& group, bool inStockOnly) {
+                             bool goodsOnly, const QString& group, bool inStockOnly,
+                             const QString& producer, int kind) {
     static const char* const columns[] = {"Kod", "Nazw", "Kat"};
     const QString col = columns[column < 0 || column > 2 ? 0 : column];
     TGoodsQuery q;
@@ -30,9 +31,9 @@ TGoodsQuery GoodsPickerQuery(const QString& search, int column, const QString& w
             "JM, NVat, Vat, stVAT, Gr, Pkw, TU, WG, Mag, lokm FROM " +
             Tab("towary") + " WHERE Anul <> ?";
     q.params << QString("T");
-    if (goodsOnly) {
+    if (goodsOnly || kind == 1 || kind == 2) {
         q.sql += " AND TU = ?";
-        q.params << QString("T");
+        q.params << QString(kind == 2 && !goodsOnly ? "U" : "T");
     }
     if (!warehouse.isEmpty() && MultiWarehouse == "T") {
         q.sql += " AND Mag = ?";
@@ -42,6 +43,10 @@ TGoodsQuery GoodsPickerQuery(const QString& search, int column, const QString& w
     if (!group.isEmpty()) {
         q.sql += " AND Gr = ?";
         q.params << group;
+    }
+    if (!producer.isEmpty()) {
+        q.sql += " AND Pr = ?";
+        q.params << producer;
     }
     if (!search.isEmpty()) q.sql += " AND " + StartsWithCI(col, search, q.params, 0);
     q.sql += " ORDER BY UPPER(" + col + "), ID";
@@ -75,6 +80,16 @@ TGoodsPicker::TGoodsPicker(QWidget* parent) : QWidget(parent) {
     CBgt->setObjectName("CBgt");
     CBgt->setToolTip("Grupa");
     bar2->addWidget(CBgt);
+    CBpr = new QComboBox;
+    CBpr->setObjectName("CBpr");
+    CBpr->setToolTip("Producent");
+    CBpr->hide();
+    bar2->addWidget(CBpr);
+    CBTU = new QComboBox;
+    CBTU->setObjectName("CBTU");
+    CBTU->addItems({"Towary / Usługi", "Towary", "Usługi"});
+    CBTU->hide();
+    bar2->addWidget(CBTU);
     CBzer = new QCheckBox("Stan > 0");
     CBzer->setObjectName("CBzer");
     bar2->addWidget(CBzer);
@@ -82,15 +97,7 @@ TGoodsPicker::TGoodsPicker(QWidget* parent) : QWidget(parent) {
     DBG = new QTableView;
     DBG->setObjectName("DBG");
     Model = new TSqlRowModel(this);
-    Model->SetColumns({{.field = "Kod", .caption = "Kod / Nazwa towaru", .width = 220,
-                        .text = [this](const TSqlRow& r) {
-                            QString t = r.Str("Kod");
-                            if (CBidx->currentIndex() == 2) t += "   " + r.Str("Kat");
-                            return t + "\n" + r.Str("Nazw");
-                        }},
-                       {.field = "STAN", .caption = "Stan", .width = 70,
-                        .align = Qt::AlignRight | Qt::AlignVCenter,
-                        .format = [](const QVariant& v) { return FormatQuantity(v); }}});
+    SetPickerColumns({});
     DBG->setModel(Model);
     DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBG->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -110,6 +117,8 @@ TGoodsPicker::TGoodsPicker(QWidget* parent) : QWidget(parent) {
     connect(CBidx, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(CBgt, &QComboBox::activated, this, [this] { Refresh(); });
     connect(CBzer, &QCheckBox::toggled, this, [this] { Refresh(); });
+    connect(CBpr, &QComboBox::activated, this, [this] { Refresh(); });
+    connect(CBTU, &QComboBox::activated, this, [this] { Refresh(); });
     connect(DBG, &QTableView::doubleClicked, this, [this] {
         if (HasCurrent()) emit Picked();
     });
@@ -132,6 +141,33 @@ TGoodsPicker::TGoodsPicker(QWidget* parent) : QWidget(parent) {
     DBG->installEventFilter(this);
 }
 
+void TGoodsPicker::SetPickerColumns(std::function<QString(const TSqlRow&)> priceText) {
+    QList<TColumn> columns{{.field = "Kod", .caption = "Kod / Nazwa towaru", .width = 220,
+                               .text = [this](const TSqlRow& r) {
+                                   QString t = r.Str("Kod");
+                                   if (CBidx->currentIndex() == 2) t += "   " + r.Str("Kat");
+                                   return t + "\n" + r.Str("Nazw");
+                               }}};
+    if (priceText)
+        columns.append({.field = "CN1", .caption = "Cena", .width = 80,
+                        .align = Qt::AlignRight | Qt::AlignVCenter, .text = std::move(priceText)});
+    columns.append({.field = "STAN", .caption = "Stan", .width = 70,
+                    .align = Qt::AlignRight | Qt::AlignVCenter,
+                    .format = [](const QVariant& v) { return FormatQuantity(v); }});
+    Model->SetColumns(columns);
+}
+
+void TGoodsPicker::ShowKindFilters() {
+    CBpr->show();
+    CBTU->show();
+    GoodsOnly = false;
+}
+
+void TGoodsPicker::ShowPriceColumn(std::function<QString(const TSqlRow&)> priceText) {
+    SetPickerColumns(std::move(priceText));
+    DBG->setColumnWidth(0, 220);
+}
+
 void TGoodsPicker::ApplySearch() {
     timer_->stop();
     Refresh();
@@ -141,7 +177,9 @@ void TGoodsPicker::Refresh() {
     timer_->stop();
     const TGoodsQuery q =
         GoodsPickerQuery(Esz->text(), CBidx->currentIndex(), CBm->currentText(), GoodsOnly,
-                         CBgt->currentText(), CBzer->isChecked());
+                         CBgt->currentText(), CBzer->isChecked(),
+                         CBpr->isHidden() ? QString() : CBpr->currentText(),
+                         CBTU->isHidden() ? 0 : CBTU->currentIndex());
     BusyCursor busy;
     Model->SetQuery(q.sql, q.params);
     if (Model->rowCount() > 0) DBG->selectRow(0);

@@ -3,6 +3,7 @@
 // types (debounced), the search column, the warehouse and kind filters and a lazily read grid of
 // the goods cards. Enter or a double click picks the current card.
 #include <QWidget>
+#include <functional>
 
 #include "core/forms/SqlRowModel.h"
 
@@ -21,8 +22,10 @@ struct TGoodsQuery {
     QString sql;
     QVariantList params;
 };
+// kind: 0 goods and services, 1 goods only, 2 services only (goodsOnly asks 1 as well).
 TGoodsQuery GoodsPickerQuery(const QString& search, int column, const QString& warehouse,
-                             bool goodsOnly, const QString& group = {}, bool inStockOnly = false);
+                             bool goodsOnly, const QString& group = {}, bool inStockOnly = false,
+                             const QString& producer = {}, int kind = 0);
 
 class TGoodsPicker : public QWidget {
     Q_OBJECT
@@ -34,11 +37,17 @@ class TGoodsPicker : public QWidget {
     QComboBox* CBm = nullptr;   // warehouse
     QComboBox* CBgt = nullptr;  // group ("" all)
     QCheckBox* CBzer = nullptr; // "Stan > 0"
+    QComboBox* CBpr = nullptr;  // producer ("" all); shown with ShowKindFilters
+    QComboBox* CBTU = nullptr;  // "Towary / Usługi", "Towary", "Usługi"; shown with ShowKindFilters
     QTableView* DBG = nullptr;
     QPushButton* BkaV = nullptr;  // "Pokaż pozycję kartoteki"
     TSqlRowModel* Model = nullptr;
     bool GoodsOnly = true;
 
+    // The producer and goods-kind filters in place of GoodsOnly.
+    void ShowKindFilters();
+    // A "Cena" column between the name and the stock, its text given by the caller.
+    void ShowPriceColumn(std::function<QString(const TSqlRow&)> priceText);
     void Refresh();
     void ApplySearch();
     // The current card ("" ID when none).
@@ -54,6 +63,7 @@ class TGoodsPicker : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void SetPickerColumns(std::function<QString(const TSqlRow&)> priceText);
     QTimer* timer_ = nullptr;
 };
 

@@ -24,7 +24,10 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/HomeCurrency.h"
 #include "dictionaries/ExchangeRates.h"
+#include "dictionaries/Register.h"
+#include "dictionaries/TFwal.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
@@ -92,6 +95,7 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
     auto* split = new QSplitter;
     Picker = new TGoodsPicker;
     Picker->GoodsOnly = kind_ != "WZ";
+    if (kind_ == "WZ") Picker->ShowKindFilters();
     split->addWidget(Picker);
     auto* right = new QWidget;
     auto* rv = new QVBoxLayout(right);
@@ -140,6 +144,9 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
         B1xkurs = new QPushButton("1/x");
         B1xkurs->setObjectName("B1xkurs");
         g->addWidget(B1xkurs, 4, 4);
+        HLkur = new TLinkLabel(HtmlLink("KU", "kursy"));
+        HLkur->setObjectName("HLkur");
+        g->addWidget(HLkur, 4, 5);
         Bszkli = new QPushButton("F4 - Szukaj");
         Bszkli->setObjectName("Bszkli");
         g->addWidget(Bszkli, 0, 4);
@@ -259,6 +266,11 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
     CBdr->setChecked(true);
     CBdr->setVisible(kind_ != "WZ");
     bottom->addWidget(CBdr);
+    if (kind_ == "WZ") {
+        Bdru = new QPushButton("F11 - Drukuj");
+        Bdru->setObjectName("Bdru");
+        bottom->addWidget(Bdru);
+    }
     Bzap = new QPushButton("F12 - Zapisz");
     Bzap->setObjectName("Bzap");
     bottom->addWidget(Bzap);
@@ -299,12 +311,32 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
         connect(CBNB, &QComboBox::currentIndexChanged, this, [this] {
             Doc.NB = CBNB->currentIndex() == 1 ? "B" : "N";
             ShowLines();
+            if (!loading_) Picker->Refresh();
         });
+    if (kind_ == "WZ") {
+        // The goods list shows the price of the chosen level and basis in the document's currency.
+        Picker->ShowPriceColumn([this](const TSqlRow& r) {
+            const int level = std::clamp(CBrc->currentIndex(), 0, 3) + 1;
+            const QString field = (CBNB->currentIndex() == 1 ? "CB" : "CN") + QString::number(level);
+            return FormatAmount(ConvertGoodsPrice(r.Float(field), r.Str("Wal")));
+        });
+        connect(CBrc, &QComboBox::activated, this, [this] { Picker->Refresh(); });
+        connect(CBwal, &QComboBox::activated, this, [this] {
+            GatherHeader();
+            Picker->Refresh();
+        });
+        connect(Ekur, &QLineEdit::editingFinished, this, [this] {
+            GatherHeader();
+            Picker->Refresh();
+        });
+    }
     if (Ealias)
         connect(Ealias, &QLineEdit::editingFinished, this, [this] {
             if (!Ealias->text().isEmpty()) LookupClient(Ealias->text(), false);
         });
     if (Bszkli) connect(Bszkli, &QPushButton::clicked, this, &TStockEditor::BszkliClick);
+    if (HLkur) connect(HLkur, &TLinkLabel::LinkClicked, this, [this] { HLkurAnchorClick(); });
+    if (Bdru) connect(Bdru, &QPushButton::clicked, this, [this] { BdruClick(); });
     if (B1xkurs)
         connect(B1xkurs, &QPushButton::clicked, this, [this] {
             const double rate = VariantRound4(FieldNumber(Ekur));
@@ -331,6 +363,7 @@ void TStockEditor::FormShow() {
     if (dane) {
         dane->FillDictionaryCombo(Picker->CBm, "MG");
         dane->FillDictionaryCombo(Picker->CBgt, "GT", {}, true);
+        if (kind_ == "WZ") dane->FillDictionaryCombo(Picker->CBpr, "PR", {}, true);
         dane->FillDictionaryCombo(CBm2, "MG");
         dane->FillRegisterCombo(CBr, kind_);
         if (CBr->count() == 0) {
@@ -515,8 +548,12 @@ void TStockEditor::GatherHeader() {
         Doc.WarDo = CBkier->currentText();
         const QString currency =
             CBwal->currentText().isEmpty() ? QString("PLN") : CBwal->currentText();
-        // The units stay those the document was written with while its currency stays.
-        if (!Doc.Exists || currency != Doc.Wal) Doc.Przel = CurrencyUnits(currency);
+        // The units stay those the document was written with while its currency stays; a rate
+        // picked from the list brings the units it is quoted for.
+        if (!rateUnitsCurrency_.isEmpty() && rateUnitsCurrency_ == currency)
+            Doc.Przel = rateUnitsKept_;
+        else if (!Doc.Exists || currency != Doc.Wal)
+            Doc.Przel = CurrencyUnits(currency);
         Doc.Wal = currency;
         Doc.Kurs = RateOrOne(VariantRound4(FieldNumber(Ekur)));
         Doc.Defni = CBjez->currentIndex();
@@ -815,6 +852,32 @@ bool TStockEditor::BzapClick(bool interactive) {
     return true;
 }
 
+void TStockEditor::HLkurAnchorClick() {
+    TFwal* wal = EnsureFwal();
+    if (!wal) return ShowNotice(NotAvailableText("TFwal"));
+    wal->RequestedCurrency = CBwal->currentText();
+    wal->RequestedDate = DateToStoredText(DTwy->date());
+    if (ShowModal(wal) != mrOk) return;
+    const double rate = VariantRound4(QString(wal->ChosenRate).replace(',', '.').toDouble());
+    if (CBwal->findText(wal->ChosenCurrency) < 0) CBwal->addItem(wal->ChosenCurrency);
+    CBwal->setCurrentIndex(CBwal->findText(wal->ChosenCurrency));
+    Ekur->setText(QString::number(rate, 'f', 4).replace('.', ','));
+    rateUnitsCurrency_ = wal->ChosenCurrency;
+    rateUnitsKept_ = RateUnits(wal->ChosenUnits);
+    GatherHeader();
+    Picker->Refresh();
+}
+
+// "F11 - Drukuj": the document is saved quietly (it stays open) and shown in the preview with
+// the prices chosen, which become the default of the next printout.
+void TStockEditor::BdruClick() {
+    if (kind_ != "WZ") return;
+    if (!BzapClick(false)) return;
+    if (CBzc->currentIndex() != VariantToInt(Settings().Text("CENWZ", "0")) && dane)
+        dane->SaveSetting("CENWZ", QString::number(CBzc->currentIndex()));
+    PrintStockDocument(Doc.ID, CBzc->currentIndex());
+}
+
 void TStockEditor::BkonClick() { reject(); }
 
 void TStockEditor::reject() {
@@ -839,6 +902,9 @@ void TStockEditor::keyPressEvent(QKeyEvent* e) {
             return;
         case Qt::Key_F6:
             OpenFreeLine();
+            return;
+        case Qt::Key_F11:
+            if (Bdru) BdruClick();
             return;
         case Qt::Key_F12:
             if (!Pan->isHidden())

@@ -59,6 +59,8 @@ class TStockEditor : public QDialog {
     QComboBox* CBwal = nullptr;    // WZ: currency
     QLineEdit* Ekur = nullptr;     // WZ: "Po kursie"
     QPushButton* B1xkurs = nullptr;  // WZ: "1/x"
+    class TLinkLabel* HLkur = nullptr;  // WZ: "kursy" (the exchange-rate list)
+    QPushButton* Bdru = nullptr;     // WZ: "F11 - Drukuj"
     QPushButton* Bszkli = nullptr;   // WZ: "F4 - Szukaj" (client list)
     QComboBox* CBjez = nullptr;    // WZ: printout language
     QCheckBox* CBrab = nullptr;    // WZ: "Drukuj rabat"
@@ -102,6 +104,8 @@ class TStockEditor : public QDialog {
     // The save: with interactive the client question and the print, then close with OK.
     bool BzapClick(bool interactive);
     void BkonClick();
+    void HLkurAnchorClick();
+    void BdruClick();
     void NextNumber();
     void HLrabAnchorClick();
     void BszkliClick();
@@ -130,6 +134,9 @@ class TStockEditor : public QDialog {
     int lineRow_ = -1;
     int proposedNr_ = 0;
     bool loading_ = false;
+    // The rate picked from the exchange-rate list: its currency and the units it is quoted for.
+    QString rateUnitsCurrency_;
+    double rateUnitsKept_ = 0;
 };
 
 }  // namespace trovela

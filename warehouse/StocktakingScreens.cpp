@@ -298,6 +298,7 @@ TFInw::TFInw(QWidget* parent) : TListWindow(parent) {
                    HtmlLink("DRU", "Drukuj   arkusze spisowe") + "<br>" + HtmlLink("DRA", "Drukuj arkusz nr ") + "<br>" +
                    HtmlLink("DRC", "Drukuj  czysty arkusz spisowy") + "<br>" + HtmlLink("DRSS", "Tylko stany   spisane") +
                    "<br>" + HtmlLink("DRW", "Wszystkie  pozycje") + "<br>" + HtmlLink("DRD", "Tylko ze stanem > 0") + "<br>" +
+                   HtmlLink("DRDS", "Tylko spisane > 0") + "<br>" +
                    HtmlLink("DRN", "Tylko niezgodne") + "<br>" + HtmlLink("DRNI", "Tylko niedobory") + "<br>" +
                    HtmlLink("DRNA", "Tylko  nadwyżki") + "<br>" + HtmlLink("EXP", "Exportuj do EXCEL`a") + "<br>" +
                    HtmlLink("IMP", "Importuj z EXCEL`a"));
@@ -803,6 +804,7 @@ void TFInw::PrintSheets(const QString& code) {
         return PrintStocktakingSheet(id, QString::number(n), mag, false);
     }
     static const QMap<QString, QString> captions{{"DRW", "Wszystkie pozycje"},       {"DRD", "Tylko ze stanem > 0"},
+                                                 {"DRDS", "Tylko spisane > 0"},
                                                  {"DRN", "Tylko niezgodne pozycje"}, {"DRNA", "Tylko nadwyżki"},
                                                  {"DRNI", "Tylko niedobory"},        {"DRSS", "Stany spisane"}};
     PrintStocktakingReport(id, mag, StoredDateToLongText(Model->Row(row).Str("Data")), code, captions.value(code),

@@ -13,6 +13,7 @@
 
 #include "clients/ClientRecord.h"
 #include "clients/persons/Persons.h"
+#include "core/ActionFailure.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -245,7 +246,7 @@ void TFkontrahOs::BwybClick() {
     try {
         if (ShowModal(picker) != QDialog::Accepted) return;
     } catch (...) {
-        return;
+        return ShowActionFailure("Wybór klienta");
     }
     Ekl->setText(ChosenClientAlias);
     ClientID = ChosenClientID;

@@ -15,11 +15,32 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include "core/ActionFailure.h"
 #include "core/Globals.h"
+#include "core/tests/ScriptedUi.h"
 #include "core/UiHelpers.h"
 
 namespace trovela {
 namespace {
+
+// An action ended by an exception is reported with what failed and why, never swallowed.
+TEST(ActionFailure, TheErrorBoxSaysWhatFailedAndWhy) {
+    test::TestUi().Reset();
+    try {
+        throw std::runtime_error("brak połączenia");
+    } catch (...) {
+        ShowActionFailure("Sprawdzenie nowej wersji programu");
+    }
+    try {
+        throw 7;
+    } catch (...) {
+        ShowActionFailure("Wybór klienta");
+    }
+    EXPECT_EQ(test::TestUi().notices,
+              (QStringList{"Sprawdzenie nowej wersji programu: wystąpił błąd (brak połączenia)",
+                           "Wybór klienta: wystąpił błąd (nieznany błąd)"}));
+    test::TestUi().Reset();
+}
 
 TEST(Combos, ComboIndexOfIgnoresOnlyAsciiCase) {
     QComboBox cb;

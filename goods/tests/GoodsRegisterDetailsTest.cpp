@@ -75,6 +75,9 @@ TEST(GoodsRegisterDetails, ProfitabilityAndSheetKind) {
     EXPECT_EQ(LineProfitabilityText("R", 80, 10000, 1.0366, 100), "30%");
     EXPECT_EQ(LineProfitabilityText("R", 1250, 50000, 2.7123, 100), "8%");
     EXPECT_EQ(LineProfitabilityText("R", 8, 10, 0, 0), "25%");
+    // The rate counts with its four places: 1 000 EUR at 4.3249 is 4 324.90 PLN, 0.58 % over
+    // 4 300 (at 4.32 it would be 0.47 %).
+    EXPECT_EQ(LineProfitabilityText("R", 4300, 1000, 4.3249, 1), "1%");
     EXPECT_EQ(StockSheetPriceKind("c", false), "n");
     EXPECT_EQ(StockSheetPriceKind("c", true), "c");
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "clients/ClientRecord.h"
 #include "core/Values.h"
 #include "goods/PriceLists.h"
 #include "goods/TFCen.h"
@@ -158,6 +159,21 @@ TEST_P(PriceListTest, EditorScreen) {
     ui.Answer({mrYes});
     e->LineAnchorClick(e->Lines()[0].id, "U");
     EXPECT_EQ(e->SG->rowCount(), 1);
+    // "Dodaj klienta" of a new list: the client chosen in the client picker becomes its client.
+    TFCenAdd add;
+    ui.modalHandlers["TFKliNW"] = [](QDialog*) {
+        ChosenClientAlias = "NOWY";
+        return mrOk;
+    };
+    RegisterForm("TFKliNW", [] {
+        auto* d = new QDialog;
+        d->setObjectName("TFKliNW");
+        return d;
+    });
+    add.Bnew->click();
+    EXPECT_EQ(add.Ealias->currentText(), "NOWY");
+    ui.modalHandlers.remove("TFKliNW");
+    UnregisterForm("TFKliNW");
     for (const char* name : {"TFcennik", "TFCen", "TFCenAdd", "TFTowarNW", "TFtowar", "TFwyb", "TFwybTow"})
         UnregisterForm(name);
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -412,6 +413,37 @@ TEST_P(SupplierOrderEditor, GoodsFiltersSearchSupplierRateAndRemarks) {
     ed->Mnotk->setPlainText("Dostawa rano");
     ed->Lcz->Click("WU");
     EXPECT_EQ(Count("defs", "Pole = 'TEKST.ZDUW' AND Nazw4 = 'Dostawa rano'"), 1);
+}
+
+TEST_P(SupplierOrderEditor, ANewOrdersNumberFollowsItsPeriodAndATypedNumber) {
+    const QDate jan31(2026, 1, 31);
+    ed->DTwy->setDate(jan31);
+    EXPECT_EQ(ed->Enr->text(), "1");
+    const QString january = ed->LNrR->text();
+    ed->Enr->setText("57");
+    emit ed->Enr->textEdited("57");
+    EXPECT_NE(ed->LNrR->text(), january);
+    EXPECT_TRUE(ed->LNrR->text().contains("57")) << S(ed->LNrR->text());
+    ed->DTwy->setDate(QDate(2026, 1, 5));  // the same month: the typed number stays
+    EXPECT_EQ(ed->Enr->text(), "57");
+    // Saved with the typed number; the next order continues from it, and a date in another
+    // month proposes that month's number.
+    Pick("T.A.2");
+    ASSERT_TRUE(ed->SaveLine());
+    ed->Ealias->setText("DOST");
+    ASSERT_TRUE(ed->Save(false)) << S(TestUi().LastNotice());
+    EXPECT_EQ(QueryValue("SELECT Nr FROM " + Tab("zamz") + " WHERE ID = ?", {ed->OrderId}).toInt(), 57);
+    ed->hide();
+    ed->OpenMode = "N";
+    ed->show();
+    QApplication::processEvents();
+    ed->DTwy->setDate(jan31);
+    EXPECT_EQ(ed->Enr->text(), "58");
+    ed->DTwy->setDate(QDate(2026, 2, 1));
+    const DocumentNumber february = Fkontrol->NextDocumentNumber(
+        "zamz", ed->CBrej->currentText().remove(DocumentNumberSuffix), QDate(2026, 2, 1), "ZZ");
+    EXPECT_EQ(ed->Enr->text(), QString::number(february.Nr));
+    EXPECT_EQ(ed->LNrR->text(), february.NrR);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SupplierOrders, AllEngines(), EngineNamer());

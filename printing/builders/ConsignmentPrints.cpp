@@ -33,37 +33,49 @@ const char kAgreementTemplate[] = R"json({
         "font": { "size": 9, "bold": true, "underline": true } },
       { "type": "text", "name": "komi", "at": [100, 31, 90, 28], "markup": true, "stretch": true, "font": { "size": 9 } }
     ] },
-    { "kind": "pageHeader", "name": "PageHeader1", "height": 10, "font": { "size": 7, "bold": true }, "objects": [
-      { "type": "text", "name": "Hlp", "at": [0, 0, 8, 10], "text": "Lp.", "fill": "#F3F3F3", "frame": "all" },
-      { "type": "text", "name": "Hnazw", "at": [8, 0, 62, 10], "text": "Nazwa towaru", "fill": "#F3F3F3", "frame": "all" },
-      { "type": "text", "name": "Hkod", "at": [70, 0, 20, 10], "text": "Kod", "fill": "#F3F3F3", "frame": "all" },
-      { "type": "text", "name": "Hil", "at": [90, 0, 14, 10], "text": "Ilość", "align": "right", "fill": "#F3F3F3", "frame": "all" },
-      { "type": "text", "name": "Hjm", "at": [104, 0, 10, 10], "text": "J.M.", "fill": "#F3F3F3", "frame": "all" },
-      { "type": "text", "name": "Hcen", "at": [114, 0, 18, 10], "text": "Cena sprzedaży", "align": "right", "fill": "#F3F3F3", "frame": "all" },
-      { "type": "text", "name": "Hwart", "at": [132, 0, 18, 10], "text": "Wartość", "align": "right", "fill": "#F3F3F3", "frame": "all" },
-      { "type": "text", "name": "Hwk", "at": [150, 0, 18, 10], "text": "Dla komitenta", "align": "right", "fill": "#F3F3F3", "frame": "all" },
-      { "type": "text", "name": "Hprow", "at": [168, 0, 22, 10], "text": "Prowizja", "align": "right", "fill": "#F3F3F3", "frame": "all" }
+    { "kind": "pageHeader", "name": "PageHeader1", "height": 16, "font": { "size": 7, "bold": true }, "objects": [
+      { "type": "text", "name": "Lpage", "at": [120, 0, 70, 4], "align": "right",
+        "text": "Strona [Page#] z [TotalPages#]", "font": { "bold": false } },
+      { "type": "text", "name": "Lprzyj", "at": [0, 1, 100, 5], "text": "Przyjęto do sprzedaży :",
+        "font": { "size": 9 } },
+      { "type": "text", "name": "Hlp", "at": [0, 6, 8, 10], "text": "Lp.", "align": "center", "fill": "#F3F3F3", "frame": "all" },
+      { "type": "text", "name": "Hnazw", "at": [8, 6, 66, 10], "text": "Nazwa", "fill": "#F3F3F3", "frame": "all" },
+      { "type": "text", "name": "Hil", "at": [74, 6, 14, 10], "text": "Ilość", "align": "right", "fill": "#F3F3F3", "frame": "all" },
+      { "type": "text", "name": "Hjm", "at": [88, 6, 10, 10], "text": "J.M.", "fill": "#F3F3F3", "frame": "all" },
+      { "type": "text", "name": "Hcen", "at": [98, 6, 18, 10], "text": "Cena", "align": "right", "fill": "#F3F3F3", "frame": "all" },
+      { "type": "text", "name": "Hwart", "at": [116, 6, 18, 10], "text": "Wartość", "align": "right", "fill": "#F3F3F3", "frame": "all" },
+      { "type": "text", "name": "Hpprow", "at": [134, 6, 16, 10], "text": "Prowizja%", "align": "right", "fill": "#F3F3F3", "frame": "all" },
+      { "type": "text", "name": "Hprow", "at": [150, 6, 18, 10], "text": "Prowizja", "align": "right", "fill": "#F3F3F3", "frame": "all" },
+      { "type": "text", "name": "Hwk", "at": [168, 6, 22, 10], "text": "Wartość\rdla komitenta", "align": "right", "fill": "#F3F3F3", "frame": "all" }
     ] },
     { "kind": "data", "name": "MasterData1", "dataset": "ArrayDS", "height": 5, "stretch": true, "objects": [
-      { "type": "text", "name": "Dlp", "at": [0, 0, 8, 5], "text": "[Line#]", "frame": "all", "fitBand": true },
-      { "type": "text", "name": "Dnazw", "at": [8, 0, 62, 5], "text": "[nazw]", "markup": true, "stretch": true, "frame": "all" },
-      { "type": "text", "name": "Dkod", "at": [70, 0, 20, 5], "text": "[kod]", "markup": true, "frame": "all", "fitBand": true },
-      { "type": "text", "name": "Dil", "at": [90, 0, 14, 5], "text": "[il]", "align": "right", "frame": "all", "fitBand": true },
-      { "type": "text", "name": "Djm", "at": [104, 0, 10, 5], "text": "[jm]", "markup": true, "frame": "all", "fitBand": true },
-      { "type": "text", "name": "Dcen", "at": [114, 0, 18, 5], "text": "[cen]", "align": "right", "frame": "all", "fitBand": true },
-      { "type": "text", "name": "Dwart", "at": [132, 0, 18, 5], "text": "[wart]", "align": "right", "frame": "all", "fitBand": true },
-      { "type": "text", "name": "Dwk", "at": [150, 0, 18, 5], "text": "[wk]", "align": "right", "frame": "all", "fitBand": true },
-      { "type": "text", "name": "Dprow", "at": [168, 0, 22, 5], "text": "[prow] ([pprow]%)", "align": "right", "frame": "all", "fitBand": true }
+      { "type": "text", "name": "Dlp", "at": [0, 0, 8, 5], "text": "[Line#]", "align": "center", "frame": "all", "fitBand": true },
+      { "type": "text", "name": "Dnazw", "at": [8, 0, 66, 5], "text": "[nazw]", "markup": true, "stretch": true, "frame": "all" },
+      { "type": "text", "name": "Dil", "at": [74, 0, 14, 5], "text": "[il]", "align": "right", "frame": "all", "fitBand": true },
+      { "type": "text", "name": "Djm", "at": [88, 0, 10, 5], "text": "[jm]", "markup": true, "frame": "all", "fitBand": true },
+      { "type": "text", "name": "Dcen", "at": [98, 0, 18, 5], "text": "[cen]", "align": "right", "frame": "all", "fitBand": true },
+      { "type": "text", "name": "Dwart", "at": [116, 0, 18, 5], "text": "[wart]", "align": "right", "frame": "all", "fitBand": true },
+      { "type": "text", "name": "Dpprow", "at": [134, 0, 16, 5], "text": "[pprow]", "align": "right", "frame": "all", "fitBand": true },
+      { "type": "text", "name": "Dprow", "at": [150, 0, 18, 5], "text": "[prow]", "align": "right", "frame": "all", "fitBand": true },
+      { "type": "text", "name": "Dwk", "at": [168, 0, 22, 5], "text": "[wk]", "align": "right", "frame": "all", "fitBand": true }
     ] },
-    { "kind": "summary", "name": "ReportSummary1", "height": 60, "stretch": true, "objects": [
-      { "type": "text", "name": "Lsuma", "at": [90, 1, 60, 5], "text": "Razem dla komitenta", "align": "right", "font": { "bold": true } },
-      { "type": "text", "name": "Msuma", "at": [150, 1, 18, 5], "text": "[Suma]", "align": "right", "font": { "bold": true } },
-      { "type": "text", "name": "Msv", "at": [90, 6, 100, 5], "text": "W tym VAT od prowizji: [SV]", "align": "right" },
-      { "type": "text", "name": "Msu", "at": [0, 12, 190, 5], "text": "Do wypłaty komitentowi po sprzedaży: [SU]" },
-      { "type": "text", "name": "Mtx", "at": [0, 19, 190, 20], "stretch": true },
-      { "type": "text", "name": "Lkom", "at": [0, 50, 80, 5], "text": "Komitent", "align": "center", "frame": "top" },
-      { "type": "text", "name": "Lwyst", "at": [110, 45, 80, 5], "markup": true, "text": "<b>[wyst]</b>", "align": "center" },
-      { "type": "text", "name": "Lkms", "at": [110, 50, 80, 5], "text": "Komisant", "align": "center", "frame": "top" }
+    { "kind": "footer", "name": "Footer1", "height": 17, "objects": [
+      { "type": "text", "name": "Lsuma", "at": [116, 1, 52, 5], "text": "Razem ", "align": "right", "font": { "bold": true } },
+      { "type": "text", "name": "Msuma", "at": [168, 1, 22, 5], "text": "[Suma]", "align": "right", "font": { "bold": true } },
+      { "type": "text", "name": "Lsv", "at": [116, 6, 52, 5], "text": "VAT zawarty w prowizji", "align": "right" },
+      { "type": "text", "name": "Msv", "at": [168, 6, 22, 5], "text": "[SV]", "align": "right" },
+      { "type": "text", "name": "Lsu", "at": [116, 11, 52, 5], "text": "Należność dla komitenta", "align": "right", "font": { "bold": true } },
+      { "type": "text", "name": "Msu", "at": [168, 11, 22, 5], "text": "[SU]", "align": "right", "font": { "bold": true } }
+    ] },
+    { "kind": "summary", "name": "ReportSummary1", "height": 45, "stretch": true, "objects": [
+      { "type": "text", "name": "Mtx", "at": [0, 2, 190, 20], "stretch": true },
+      { "type": "text", "name": "Lwyst", "at": [110, 30, 80, 5], "markup": true, "text": "<b>[wyst]</b>", "align": "center" },
+      { "type": "text", "name": "Lkms", "at": [110, 36, 80, 5], "text": "Podpis komisanta", "align": "center", "frame": "top" },
+      { "type": "text", "name": "Lkom", "at": [0, 36, 80, 5], "text": "Podpis komitenta", "align": "center", "frame": "top" }
+    ] },
+    { "kind": "pageFooter", "name": "PageFooter1", "height": 6, "objects": [
+      { "type": "text", "name": "Lpokw", "at": [0, 0, 190, 5],
+        "text": "  Pokwitowanie zwrotu towaru w dniu ....................... o łącznej wartości................................otrzymałem.......................................... " }
     ] }
   ]
 })json";
@@ -146,10 +158,13 @@ void PrintConsignmentAgreementDoc(const QString& id) {
             const double wk = RoundTo(2, czb * il), prow = RoundTo(2, (cb - czb) * il);
             consignor = RoundTo(2, consignor + wk);
             commission = RoundTo(2, commission + prow);
-            lines << MakeTag(Esc(ds.Str("Nazw")), "nazw") + MakeTag(Esc(ds.Str("JM")), "jm") +
-                         MakeTag(Esc(ds.Str("Kod")), "kod") + MakeTag(FormatQuantity(il), "il") +
+            // The name under the code in bold, the commission with its percent sign.
+            const QString kod = ds.Str("Kod");
+            const QString nazw = (kod.isEmpty() ? QString() : "<b>" + Esc(kod) + "</b>\r") + Esc(ds.Str("Nazw"));
+            lines << MakeTag(nazw, "nazw") + MakeTag(Esc(ds.Str("JM")), "jm") +
+                         MakeTag(Esc(kod), "kod") + MakeTag(FormatQuantity(il), "il") +
                          MakeTag(FormatAmount(cb), "cen") +
-                         MakeTag(FormatGrouped0(ds.Field("na1")), "pprow") +
+                         MakeTag(FormatGrouped0(ds.Field("na1")) + "%", "pprow") +
                          MakeTag(VariantToSqlNumber(ds.Field("Vat")), "vat") +
                          MakeTag(FormatAmount(RoundTo(2, cb * il)), "wart") +
                          MakeTag(FormatAmount(wk), "wk") + MakeTag(FormatAmount(prow), "prow");

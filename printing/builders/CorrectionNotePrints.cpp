@@ -19,8 +19,8 @@ namespace {
 // The addressee's record: the note's own client copy, and the receiver from its tagged copy.
 QString NoteClientRecord(const TDataSet& ds) {
     const QString odb = ds.Str("Odb");
-    return MakeTag(VariantToStrApos(ds.Str("Nazw")), "N1") +
-           MakeTag(VariantToStrApos(ds.Str("Nazw2")), "N2") + MakeTag(ds.Str("Ulic"), "UL") +
+    return MakeTag(ds.Str("Nazw"), "N1") +
+           MakeTag(ds.Str("Nazw2"), "N2") + MakeTag(ds.Str("Ulic"), "UL") +
            MakeTag(ds.Str("KodP"), "KP") + MakeTag(ds.Str("Mias"), "MI") +
            MakeTag(ds.Str("NIP"), "NIP") + MakeTag(ds.Str("NIPx"), "NIPX") +
            MakeTag("REGON", "REGPES") + MakeTag(GetTagValue(odb, "N1"), "ON1") +

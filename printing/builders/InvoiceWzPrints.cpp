@@ -228,8 +228,8 @@ void PrintSpecification(const QString& table, const QString& id, int priceMode, 
     const QString odb = h.Str("Odb");
     QString header = Tag("NB", nb) + Tag("typ", PrintKind);
     if (reservation) header += Tag("co", "BUF");
-    header += Tag("N1", VariantToStrApos(h.Field("Nazw"))) +
-              Tag("N2", VariantToStrApos(h.Field("Nazw2"))) + Tag("UL", h.Str("Ulic")) + Tag("KP", h.Str("KodP")) +
+    header += Tag("N1", h.Str("Nazw")) +
+              Tag("N2", h.Str("Nazw2")) + Tag("UL", h.Str("Ulic")) + Tag("KP", h.Str("KodP")) +
               Tag("MI", h.Str("Mias")) + Tag("NIP", h.Str("Nip")) + Tag("NIPX", h.Str("NIPx")) +
               Tag("REGPES", "REGON") + Tag("ON1", Tv(odb, "N1")) + Tag("OUL", Tv(odb, "UL")) +
               Tag("OKP", Tv(odb, "KP")) + Tag("OMI", Tv(odb, "MI")) + Tag("ONIP", Tv(odb, "NIP")) +

@@ -16,6 +16,8 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ui.h"
+#include "core/forms/ListWindow.h"
+#include "printing/builders/SalesRegisterPrints.h"
 #include "printing/preview/DocumentPrints.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -201,6 +203,8 @@ void TFDrKart::BzapClick() {
 void RegisterPrintOptionScreens() {
     RegisterForm<TFDrukFakKontrah>();
     RegisterForm<TFDrKart>();
+    // The lists' "Export" goes to a spreadsheet file after the save dialog.
+    ListExporter = [](const TExportTable& table, const QString& file) { ExportTableToExcel(table, file); };
 }
 
 }  // namespace trovela

@@ -114,7 +114,7 @@ void Show(const QString& name, const QByteArray& json, const QHash<QString, QStr
 QString Amount(double v) { return FormatAmount(RoundTo(2, v)); }
 
 QString SupplierBlock(const TDataSet& ds) {
-    return "<b>" + QString(ds.Str("Nazw")).replace('\'', '`') + "</b>\r" + ds.Str("Ulic") + "\r" +
+    return "<b>" + ds.Str("Nazw") + "</b>\r" + ds.Str("Ulic") + "\r" +
            (ds.Str("KodP") + " " + ds.Str("Mias")).trimmed();
 }
 

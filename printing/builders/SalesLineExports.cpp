@@ -35,7 +35,7 @@ QList<TExportLine> LiveLines(const QString& id) {
 
 QString Xml(const QString& text) {
     QString s = text;
-    s.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
+    s.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
     return s;
 }
 
@@ -58,16 +58,17 @@ void Export(const QString& text, const QString& caption, const QString& filter,
 
 }  // namespace
 
+// The texts as stored (the XML escapes them): a code with a quote is read back as the same code.
 QString SalesLinesXml(const QString& documentId) {
     const QList<TExportLine> lines = LiveLines(documentId);
     if (lines.isEmpty()) return {};
     QString s = "<?xml version=\"1.0\" encoding=\"windows-1250\"?><DOK faktura=\"" +
-                Xml(VariantToStr(lines.first().nrR)) + "\">";
+                Xml(lines.first().nrR) + "\">";
     for (const TExportLine& l : lines)
-        s += Element("KOD", VariantToStr(l.kod)) + Element("IL", VariantToSqlNumber(l.il)) +
-             Element("JM", VariantToStr(l.jm)) + Element("CENAN", VariantToSqlNumber(l.cn)) +
-             Element("CENAB", VariantToSqlNumber(l.cb)) + Element("VAT", VariantToStr(l.nvat)) +
-             Element("PKWIU", VariantToStr(l.pkw)) + Element("NAZWA", VariantToStr(l.nazw));
+        s += Element("KOD", l.kod) + Element("IL", VariantToSqlNumber(l.il)) +
+             Element("JM", l.jm) + Element("CENAN", VariantToSqlNumber(l.cn)) +
+             Element("CENAB", VariantToSqlNumber(l.cb)) + Element("VAT", l.nvat) +
+             Element("PKWIU", l.pkw) + Element("NAZWA", l.nazw);
     return s + "</DOK>";
 }
 

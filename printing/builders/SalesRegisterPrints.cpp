@@ -252,7 +252,7 @@ void BuildSalesRegister(const TSalesRegisterPrint& in) {
     QHash<QString, QString> v = SumValues(p);
     v["mnazw"] = EnsureFPreview().BuildSellerNipBlock();
     v["naglowek"] = p.heading;
-    v["dataza"] = QString(in.period).replace('\'', '`').replace('"', '`');
+    v["dataza"] = in.period;
     v["data"] = QDate::currentDate().toString("dd.MM.yyyy");
     v["nvat3"] = QString::number(p.thirdRate);
     const QString fill = Settings().Text("NAGLBIALE") == "T" ? "#FFFFFF" : "#F3F3F3";

@@ -347,8 +347,8 @@ bool TFfaktPDru::Send(bool notify) {
         }
         if (!MailConfigured(p)) return false;
     }
-    const QString address = VariantToStr(Edo->text().trimmed());
-    const QString subject = VariantToStr(Ete->text());
+    const QString address = Edo->text().trimmed();
+    const QString subject = Ete->text();
     const QString body = DocumentMailBody(Mk->toPlainText());
     // The attachment goes into the export folder under a name made safe from the number.
     QString file = MailAttachmentPath(DocNumber.isEmpty() ? p.DocumentNumber : DocNumber);

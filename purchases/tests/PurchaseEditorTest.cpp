@@ -24,6 +24,7 @@
 #include "core/tests/TestDb.h"
 #include "purchases/Register.h"
 #include "purchases/TFzakAdd.h"
+#include "goods/TFetykietyT.h"
 #include "purchases/TFzakPoz.h"
 #include "shell/FormFactory.h"
 
@@ -166,6 +167,31 @@ TEST_P(PurchaseEditorTest, ThePaymentFormAndTermDecideWhatIsPaidAtEntry) {
             QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE Fak = ?", {invoice}).toDouble(),
             c.paid);
     }
+}
+
+// "Etykiety": one label for each goods line, from the line's card, the services left out.
+TEST_P(PurchaseEditorTest, LabelsOfTheGoodsLines) {
+    ASSERT_EQ(UpdateRowById("towary", {{"CN1", 20.0}, {"CB1", 24.6}, {"Kat", QString("K-7")}}, "T.A"), 1);
+    RegisterForm<TFetykietyT>();
+    TFzakAdd* f = Open();
+    QuickLine(f, "A", "2");
+    QuickLine(f, "A", "1");
+    ASSERT_EQ(f->Lines().size(), 2);
+    QList<ChosenGoodsItem> shown;
+    TestUi().modalHandlers["TFetykietyT"] = [&](QDialog* d) {
+        shown = qobject_cast<TFetykietyT*>(d)->Chosen();
+        return int(QDialog::Rejected);
+    };
+    f->BdruEty->click();
+    ASSERT_EQ(shown.size(), 2) << S(TestUi().log.join("; "));
+    EXPECT_EQ(S(shown[0].kod), "A");
+    EXPECT_EQ(S(shown[0].nazw), "Towar A");
+    EXPECT_EQ(S(shown[0].net), "20,00");
+    EXPECT_EQ(S(shown[0].gross), "24,60");
+    EXPECT_EQ(S(shown[0].kat), "K-7");
+    TestUi().modalHandlers.remove("TFetykietyT");
+    UnregisterForm("TFetykietyT");
+    TestUi().allowUnscripted = true;
 }
 
 TEST_P(PurchaseEditorTest, ClosingWithoutSavingAsksAndTakesTheLinesBack) {

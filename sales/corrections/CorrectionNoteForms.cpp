@@ -441,7 +441,6 @@ TFNotaKor::TFNotaKor(QWidget* parent) : QDialog(parent) {
     connect(DBG, &QTableView::doubleClicked, this, [this] {
         if (!CurrentId().isEmpty()) PrintCorrectionNote(CurrentId());
     });
-    connect(CBkl, &QComboBox::highlighted, this, [] {});
 }
 
 void TFNotaKor::showEvent(QShowEvent* e) {

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "core/ActionFailure.h"
 #include "core/Ui.h"
 #include "core/forms/LinkLabel.h"
 #include "sales/editor/TFWFakt.h"
@@ -100,6 +101,7 @@ void TFWFa::HLkliAnchorClick(const QString& code) {
         OpenNewSalesDocument(code, ClientID);
     } catch (...) {
         // an action's failure stays inside it; the chooser stays usable
+        ShowActionFailure("Wystawienie dokumentu");
     }
 }
 

@@ -40,6 +40,7 @@
 #include <set>
 
 #include "clients/ClientListQuery.h"
+#include "shell/Commands.h"
 #include "clients/Register.h"
 #include "clients/TFKontrahAdd.h"
 #include "core/DateDisplay.h"
@@ -522,6 +523,7 @@ class ScreenWalk : public test::EngineTest {
     bool Effect(QDialog* form, const std::function<void()>& press) {
         ScriptCautiousAnswers();
         const int logged = TestUi().log.size();
+        const int noticed = TestUi().notices.size();
         const qint64 written = RowsWritten();
         const QString before = Snapshot(form);
         const std::set<QWidget*> windows = VisibleWindows();
@@ -536,8 +538,27 @@ class ScreenWalk : public test::EngineTest {
                 seen = true;
                 w->hide();
             }
+        for (int i = noticed; i < TestUi().notices.size(); ++i)
+            if (const QString code = BuiltButNotOpened(TestUi().notices[i]); !code.isEmpty())
+                notOpened << form->objectName() + ": \"" + code + "\"";
         return seen;
     }
+
+    // The code a "not available" notice names when this program has its screen after all: a
+    // registered form class, a code whose folder opens it, or a code of the dispatcher whose
+    // screens are all built. "" for any other notice.
+    static QString BuiltButNotOpened(const QString& notice) {
+        static const QRegularExpression re(
+            "^" + QRegularExpression::escape(NotAvailableText("CODE")).replace("CODE", "(.+)") + "$");
+        const QRegularExpressionMatch m = re.match(notice);
+        if (!m.hasMatch()) return {};
+        const QString code = m.captured(1);
+        if (IsFormRegistered(code) || HasCommandOpener(code)) return code;
+        const CommandEntry* entry = FindCommand(code);
+        if (entry && !CommandForms(*entry).isEmpty() && CommandAvailable(*entry)) return code;
+        return {};
+    }
+    QStringList notOpened;
 
     QTemporaryDir home_;
     QByteArray savedHome_;
@@ -666,6 +687,9 @@ TEST_P(ScreenWalk, EveryButtonAndLinkOfEveryScreenDoesSomething) {
     TestUi().Reset();
     EXPECT_TRUE(dead.isEmpty()) << "without a handler:\n" << S(dead.join('\n'));
     EXPECT_TRUE(silent.isEmpty()) << "nothing happens:\n" << S(silent.join('\n'));
+    notOpened.removeDuplicates();
+    EXPECT_TRUE(notOpened.isEmpty()) << "\"not available\" for a screen that is built:\n"
+                                     << notOpened.join('\n').toStdString();
     EXPECT_TRUE(watchdog.direct.isEmpty())
         << "shown outside the UI seam:\n" << S(watchdog.direct.join('\n'));
 }

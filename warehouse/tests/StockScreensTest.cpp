@@ -27,6 +27,17 @@
 #include "warehouse/TFdPWAdd.h"
 #include "warehouse/TFdWZAdd.h"
 #include "warehouse/StockDocs.h"
+#include "dictionaries/ExchangeRates.h"
+#include "dictionaries/Register.h"
+#include "dictionaries/TFwal.h"
+#include "core/Dates.h"
+#include "shell/Tdane.h"
+#include "shell/FormFactory.h"
+#include "database/FirmSetup.h"
+#include "core/forms/LinkTable.h"
+#include <QKeyEvent>
+#include <QApplication>
+#include <QTableView>
 #include "warehouse/TFkplAdd.h"
 
 namespace trovela {
@@ -357,6 +368,92 @@ TEST_P(WarehouseScreens, GoodsIssuePricesComeFromTheLevelInTheDocumentsCurrency)
     f.BkonClick();
 }
 
+
+// The goods issue's list of goods: its producer and kind filters, the price of the chosen level
+// and basis in the document's currency; "kursy" takes the rate of the day with its units; F11
+// saves quietly, prints with the prices chosen and keeps them as the default.
+TEST_P(WarehouseScreens, GoodsIssueFiltersPricesRatesAndF11) {
+    test::CreateFirmTestTables({"kursy"});
+    Tdane session;
+    dane = &session;
+    ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
+    ASSERT_TRUE(EnsureDefaultCurrencies("firma")) << S(LastExecError);
+    ASSERT_TRUE(SaveCurrency("HUF", "forint", 100, false)) << S(LastExecError);
+    ASSERT_TRUE(StoreMidRate("HUF", 1.0366, DateToStoredText(QDate::currentDate()), "001/A/NBP"))
+        << S(LastExecError);
+    ASSERT_EQ(InsertRow("defs", {{"ID", QString("PR.ACME")}, {"Pole", QString("PR")}, {"Nazw", QString("ACME")},
+                                 {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_TRUE(session.LoadSettings());
+    ASSERT_EQ(UpdateRows("towary", {{"Pr", QString("ACME")}}, "Kod = ?", {QString("A1")}), 1);
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.U1.1")}, {"Kod", QString("U1")}, {"Mag", QString("1")},
+                                   {"Nazw", QString("Usługa")}, {"TU", QString("U")}, {"CN1", 100.0},
+                                   {"CB1", 123.0}, {"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    const auto codes = [&] {
+        f.Picker->ApplySearch();
+        QStringList out;
+        for (int r = 0; r < f.Picker->Model->rowCount(); ++r) out << f.Picker->Model->Row(r).Str("Kod");
+        return out;
+    };
+    EXPECT_EQ(codes(), (QStringList{"A1", "C1", "U1"}));
+    ASSERT_FALSE(f.Picker->CBTU->isHidden());
+    f.Picker->CBTU->setCurrentIndex(2);
+    EXPECT_EQ(codes(), QStringList{"U1"});
+    f.Picker->CBTU->setCurrentIndex(1);
+    EXPECT_EQ(codes(), (QStringList{"A1", "C1"}));
+    f.Picker->CBTU->setCurrentIndex(0);
+    ASSERT_GE(f.Picker->CBpr->findText("ACME"), 0) << "the producers of the dictionary";
+    f.Picker->CBpr->setCurrentText("ACME");
+    EXPECT_EQ(codes(), QStringList{"A1"});
+    f.Picker->CBpr->setCurrentIndex(0);
+    // The "Cena" column: level 1 net, then gross.
+    const auto price = [&](const QString& kod) {
+        f.Picker->ApplySearch();
+        for (int r = 0; r < f.Picker->Model->rowCount(); ++r)
+            if (f.Picker->Model->Row(r).Str("Kod") == kod)
+                return f.Picker->Model->data(f.Picker->Model->index(r, 1)).toString();
+        return QString();
+    };
+    EXPECT_EQ(S(f.Picker->Model->headerData(1, Qt::Horizontal).toString()), "Cena");
+    EXPECT_EQ(S(price("U1")), "100,00");
+    f.CBNB->setCurrentIndex(1);
+    EXPECT_EQ(S(price("U1")), "123,00");
+    f.CBNB->setCurrentIndex(0);
+
+    // "kursy": the forint's rate of the day, quoted for 100: 100 PLN is 9 646,92 HUF.
+    f.CBwal->setCurrentIndex(f.CBwal->findText("HUF"));
+    TFwal* wal = EnsureFwal();
+    ASSERT_TRUE(wal);
+    TestUi().modalHandlers["TFwal"] = [&](QDialog*) {
+        wal->LVk->Click("W", 0);
+        return wal->result();
+    };
+    f.HLkurAnchorClick();
+    EXPECT_EQ(S(f.Ekur->text()), "1,0366");
+    EXPECT_EQ(S(price("U1")), S(FormatAmount(9646.92)));
+
+    // F11: saved, printed with the prices chosen, which are kept; the form stays open.
+    f.Ealias->setText("KLIENT");
+    AddLine(f, "A1", "2");
+    f.CBzc->setCurrentIndex(3);
+    QKeyEvent f11(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+    QApplication::sendEvent(&f, &f11);
+    EXPECT_EQ(Count("dok", "Akt = 'T' AND Typ = 'WZ'"), 1);
+    EXPECT_EQ(printed_, QStringList{"WZ:" + f.Doc.ID});
+    EXPECT_EQ(S(Settings().Text("CENWZ", "0")), "3");
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(S(f.OpenMode), "E");
+    EXPECT_EQ(QueryValue("SELECT Przel FROM " + Tab("dok") + " WHERE ID = ?", {f.Doc.ID}).toInt(), 100);
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+    TestUi().modalHandlers.remove("TFwal");
+    DestroyForms();
+    dane = nullptr;
+}
 
 TEST_P(WarehouseScreens, AClientFoundByAliasFillsTheIssuesClientDiscountAndLevel) {
     ASSERT_EQ(InsertRow("klienci", {{"ID", "K.7"}, {"Alias", QString("ZEBY")}, {"Nazw", QString("Zęby")},

@@ -81,12 +81,17 @@ TEST_P(ConsignmentPrints, AgreementPrintsConsignorGoodsSumsAndTerms) {
     EXPECT_EQ(S(TestUi().modalsShown.value(0)), "TFPreview");
     const QString pdf = Pdf();
     ExpectInOrder(pdf, {"Hurtownia Zębatka", "10.01.2024", "Umowa komisowa", "UMK/4/2024", "Komitent",
-                        "Anna <b>Nowak</b>", "ul. Długa 5", "30-001, Kraków", "Nazwa towaru",
-                        "Kurtka </nazw><nazw>zimowa", "0001", "2", "szt", "100,00", "200,00", "150,00",
-                        "50,00 (25%)", "Buty", "0002", "50,00", "60,00", "-10,00", "Razem dla komitenta",
-                        "210,00", "W tym VAT od prowizji: 9,20", "Do wypłaty komitentowi po sprzedaży: 210,00",
-                        "okres 90 dni", "ciągu 30 dni ulega przecenie o 10%", "najwyżej 2 razy",
-                        "płaci 5% wartości", "UWAGI :", "Jan Kowalski", "Komisant"});
+                        "Anna <b>Nowak</b>", "ul. Długa 5", "30-001, Kraków", "Strona 1 z 1",
+                        "Przyjęto do sprzedaży :", "Lp.", "Nazwa", "Ilość", "J.M.", "Cena", "Wartość",
+                        "Prowizja%", "Prowizja", "Wartość", "dla komitenta",
+                        "0001", "2", "szt", "100,00", "200,00", "25%", "50,00", "150,00",
+                        "Kurtka </nazw><nazw>zimowa", "0002", "1", "szt", "50,00", "50,00", "25%",
+                        "-10,00", "60,00", "Buty", "Razem", "210,00", "VAT zawarty w prowizji", "9,20",
+                        "Należność dla komitenta", "210,00", "okres 90 dni",
+                        "ciągu 30 dni ulega przecenie o 10%", "najwyżej 2 razy", "płaci 5% wartości",
+                        "UWAGI :", "Jan Kowalski", "Podpis komisanta",
+                        "Pokwitowanie zwrotu towaru w dniu"});
+    EXPECT_TRUE(pdf.contains("Podpis komitenta"));
     EXPECT_FALSE(pdf.contains("<CZAS>"));
 }
 

@@ -69,7 +69,7 @@ TEST_P(CorrectionNotePrints, StoredNotePrintsIssuerAddresseeInvoiceAndBothTexts)
     test::ExpectTextsInOrder(
         text, {"data wystawienia :", "15.03.2024", "Nota Korygująca", "NKO/3/2024", "ORYGINAŁ",
                "Wystawca Noty", "Odbiorca Noty", "Hurtownia Zębatka", "Firma ABC",
-               "Sklep u O`Briena", "ul. Polna 1", "725-11-22-333",
+               "Sklep u O'Briena", "ul. Polna 1", "725-11-22-333",
                "Nota dotyczy Faktury VAT / korygującej VAT nr.", "FV/12/2024", "z dnia",
                "01.03.2024", "Hurtownia Zębatka Sp. z o.o.", "wystawiona przez (Sprzedawca)",
                "Firma ABC", "Nabywca", "Treść korygowana", "Nazwa towaru: Śruba M6",

@@ -676,7 +676,7 @@ TEST_P(SalesKindPrints, LineExportFilesInTheirFormatsWrittenWhole) {
               24);
     EXPECT_TRUE(xml.contains("<KOD>KA1</KOD><IL>2</IL><JM>szt</JM><CENAN>12.5</CENAN>"
                              "<CENAB>15.38</CENAB><VAT>23%</VAT><PKWIU>22.19</PKWIU>"
-                             "<NAZWA>Wąż `ogrodowy` &amp; złączka &lt;3/4&gt;</NAZWA>"))
+                             "<NAZWA>Wąż &quot;ogrodowy&quot; &amp; złączka &lt;3/4&gt;</NAZWA>"))
         << S(xml);
     EXPECT_FALSE(xml.contains("Skreślony"));
     const QString txt = SalesLinesMorvask("F1");
