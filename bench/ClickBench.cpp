@@ -424,6 +424,24 @@ void BM_ClickGoodsRegisterKeystroke(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickGoodsRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The bare locate of the name page: the first name from the typed prefix, the rows before it
+// (the name's first `kept` letters), the page from it.
+void BareLocate(QSqlQuery& first, QSqlQuery& before, QSqlQuery& page, const QString& prefix, int kept) {
+    first.addBindValue(prefix);
+    first.addBindValue(prefix + QChar(0xFFFF));
+    first.exec();
+    const QString name = first.next() ? first.value(0).toString() : QString();
+    first.finish();
+    before.addBindValue(name.left(kept));
+    before.addBindValue(name);
+    before.exec();
+    before.next();
+    before.finish();
+    page.addBindValue(name);
+    page.exec();
+    benchmark::DoNotOptimize(ReadAll(page));
+}
+
 // The locate's statements for one prefix: the first matching row, the rows before it, its page.
 void BM_BareGoodsRegisterKeystroke(benchmark::State& st) {
     Firm();
@@ -439,19 +457,7 @@ void BM_BareGoodsRegisterKeystroke(benchmark::State& st) {
     for (auto _ : st) {
         const QString prefix = typed.left(at);
         at = at % typed.size() + 1;
-        first.addBindValue(prefix);
-        first.addBindValue(prefix + QChar(0xFFFF));
-        first.exec();
-        const QString name = first.next() ? first.value(0).toString() : QString();
-        first.finish();
-        before.addBindValue(name.left(6));
-        before.addBindValue(name);
-        before.exec();
-        before.next();
-        before.finish();
-        page.addBindValue(name);
-        page.exec();
-        benchmark::DoNotOptimize(ReadAll(page));
+        BareLocate(first, before, page, prefix, 6);
     }
 }
 BENCHMARK(BM_BareGoodsRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -509,19 +515,7 @@ void BM_BareGoodsRegisterFarLocate(benchmark::State& st) {
     int n = 0;
     for (auto _ : st) {
         const QString prefix = far[n++ % far.size()].toUpper();
-        first.addBindValue(prefix);
-        first.addBindValue(prefix + QChar(0xFFFF));
-        first.exec();
-        const QString name = first.next() ? first.value(0).toString() : QString();
-        first.finish();
-        before.addBindValue(name.left(7));
-        before.addBindValue(name);
-        before.exec();
-        before.next();
-        before.finish();
-        page.addBindValue(name);
-        page.exec();
-        benchmark::DoNotOptimize(ReadAll(page));
+        BareLocate(first, before, page, prefix, 7);
     }
 }
 BENCHMARK(BM_BareGoodsRegisterFarLocate)->Unit(benchmark::kMillisecond)->UseRealTime();

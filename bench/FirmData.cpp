@@ -1,5 +1,7 @@
 #include "bench/FirmData.h"
 
+#include <map>
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -264,6 +266,26 @@ QString CopyBenchFirmTo(const QString& folder) {
         std::abort();
     }
     return copy;
+}
+
+struct TPreparedStatements::Cache {
+    std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
+};
+
+TPreparedStatements::TPreparedStatements() : cache_(std::make_unique<Cache>()) {}
+TPreparedStatements::~TPreparedStatements() = default;
+
+void TPreparedStatements::Run(const QString& sql, const QVariantList& params) {
+    auto& q = cache_->prepared[sql];
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(DM1->Db());
+        q->setForwardOnly(true);
+        q->prepare(sql);
+    }
+    for (const QVariant& v : params) q->addBindValue(v);
+    q->exec();
+    while (q->next()) benchmark::DoNotOptimize(q->value(0));
+    q->finish();
 }
 
 void RunBareFirstPage(benchmark::State& st, const QString& select, const QVariantList& params,

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 namespace benchmark {
 class State;
@@ -43,6 +44,19 @@ void RunBareFirstPage(benchmark::State& st, const QString& select, const QVarian
 // A paged model of the statement counting its rows (the window's caption), as the loop.
 void RunModelCount(benchmark::State& st, const QString& select, const QVariantList& params,
                    const char* label);
+
+// The bare side's statements, each prepared once on the firm's connection as the program's
+// statement cache keeps them: Run binds, executes and reads every row.
+class TPreparedStatements {
+  public:
+    TPreparedStatements();
+    ~TPreparedStatements();
+    void Run(const QString& sql, const QVariantList& params);
+
+  private:
+    struct Cache;
+    std::unique_ptr<Cache> cache_;
+};
 
 // Work to do when the benchmarks are over, before the application ends (closing connections that
 // benchmarks opened for themselves). The benchmark main runs it, then closes the firm.

@@ -101,19 +101,8 @@ BENCHMARK(BM_OpenNewDocumentForBuyer)->Unit(benchmark::kMillisecond);
 void BM_BareOpenNewDocument(benchmark::State& st) {
     Firm();
     // Each statement prepared once, as the program's statement cache keeps them.
-    std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
-    auto run = [&](const QString& sql, const QVariantList& params) {
-        auto& q = prepared[sql];
-        if (!q) {
-            q = std::make_unique<QSqlQuery>(DM1->Db());
-            q->setForwardOnly(true);
-            q->prepare(sql);
-        }
-        for (const QVariant& v : params) q->addBindValue(v);
-        q->exec();
-        while (q->next()) benchmark::DoNotOptimize(q->value(0));
-        q->finish();
-    };
+    bench::TPreparedStatements statements;
+    auto run = [&](const QString& sql, const QVariantList& params) { statements.Run(sql, params); };
     for (auto _ : st) {
         run("SELECT ID, NrR FROM firmafaktury WHERE UZ = ? AND Akt >= ? AND Akt <= ?",
             {"bench", "$", "$"});
