@@ -424,40 +424,45 @@ void BM_ClickGoodsRegisterKeystroke(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickGoodsRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The bare locate of the name page: the first name from the typed prefix, the rows before it
-// (the name's first `kept` letters), the page from it.
-void BareLocate(QSqlQuery& first, QSqlQuery& before, QSqlQuery& page, const QString& prefix, int kept) {
-    first.addBindValue(prefix);
-    first.addBindValue(prefix + QChar(0xFFFF));
-    first.exec();
-    const QString name = first.next() ? first.value(0).toString() : QString();
-    first.finish();
-    before.addBindValue(name.left(kept));
-    before.addBindValue(name);
-    before.exec();
-    before.next();
-    before.finish();
-    page.addBindValue(name);
-    page.exec();
-    benchmark::DoNotOptimize(ReadAll(page));
-}
+// The bare locate of the name page, its statements prepared once: the first name from the typed
+// prefix, the rows before it (the name's first `kept` letters), the page from it.
+struct TBareLocate {
+    QSqlQuery first{DM1->Db()}, before{DM1->Db()}, page{DM1->Db()};
+    TBareLocate() {
+        for (QSqlQuery* q : {&first, &before, &page}) q->setForwardOnly(true);
+        first.prepare("SELECT Nazw, ID FROM firmatowary WHERE Anul <> 'T' AND UPPER(Nazw) >= ? AND "
+                      "UPPER(Nazw) < ? ORDER BY Nazw, ID LIMIT 1");
+        before.prepare("SELECT COUNT(*) FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? AND Nazw < ?");
+        page.prepare("SELECT * FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? ORDER BY Nazw, ID "
+                     "LIMIT 200");
+    }
+    void Run(const QString& prefix, int kept) {
+        first.addBindValue(prefix);
+        first.addBindValue(prefix + QChar(0xFFFF));
+        first.exec();
+        const QString name = first.next() ? first.value(0).toString() : QString();
+        first.finish();
+        before.addBindValue(name.left(kept));
+        before.addBindValue(name);
+        before.exec();
+        before.next();
+        before.finish();
+        page.addBindValue(name);
+        page.exec();
+        benchmark::DoNotOptimize(ReadAll(page));
+    }
+};
 
 // The locate's statements for one prefix: the first matching row, the rows before it, its page.
 void BM_BareGoodsRegisterKeystroke(benchmark::State& st) {
     Firm();
-    QSqlQuery first(DM1->Db()), before(DM1->Db()), page(DM1->Db());
-    for (QSqlQuery* q : {&first, &before, &page}) q->setForwardOnly(true);
-    first.prepare("SELECT Nazw, ID FROM firmatowary WHERE Anul <> 'T' AND UPPER(Nazw) >= ? AND "
-                  "UPPER(Nazw) < ? ORDER BY Nazw, ID LIMIT 1");
-    before.prepare("SELECT COUNT(*) FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? AND Nazw < ?");
-    page.prepare("SELECT * FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? ORDER BY Nazw, ID "
-                 "LIMIT 200");
+    TBareLocate locate;
     const QString typed = "TOWAR 4711";
     int at = 1;
     for (auto _ : st) {
         const QString prefix = typed.left(at);
         at = at % typed.size() + 1;
-        BareLocate(first, before, page, prefix, 6);
+        locate.Run(prefix, 6);
     }
 }
 BENCHMARK(BM_BareGoodsRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -504,18 +509,12 @@ BENCHMARK(BM_ClickGoodsRegisterFarLocateAfterOtherWrite)
 
 void BM_BareGoodsRegisterFarLocate(benchmark::State& st) {
     Firm();
-    QSqlQuery first(DM1->Db()), before(DM1->Db()), page(DM1->Db());
-    for (QSqlQuery* q : {&first, &before, &page}) q->setForwardOnly(true);
-    first.prepare("SELECT Nazw, ID FROM firmatowary WHERE Anul <> 'T' AND UPPER(Nazw) >= ? AND "
-                  "UPPER(Nazw) < ? ORDER BY Nazw, ID LIMIT 1");
-    before.prepare("SELECT COUNT(*) FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? AND Nazw < ?");
-    page.prepare("SELECT * FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? ORDER BY Nazw, ID "
-                 "LIMIT 200");
+    TBareLocate locate;
     const QStringList far = FarNames(Firm().Scale().goods);
     int n = 0;
     for (auto _ : st) {
         const QString prefix = far[n++ % far.size()].toUpper();
-        BareLocate(first, before, page, prefix, 7);
+        locate.Run(prefix, 7);
     }
 }
 BENCHMARK(BM_BareGoodsRegisterFarLocate)->Unit(benchmark::kMillisecond)->UseRealTime();
