@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -477,7 +478,8 @@ QStringList FarNames(int goods) {
 }
 
 // A far row located by its name (Enter in the search box), warm, and right after another
-// workstation committed a stock change (its time is not the click's).
+// workstation committed a stock change. That write is the other station's, not the click's: the
+// benchmark after it is timed by hand from the key to the painted list.
 void FarLocate(benchmark::State& st, bool afterOtherStation) {
     TFtowar* w = GoodsRegister();
     QSqlQuery other(Firm().OtherStation());
@@ -486,16 +488,17 @@ void FarLocate(benchmark::State& st, bool afterOtherStation) {
     int n = 0;
     for (auto _ : st) {
         if (afterOtherStation) {
-            st.PauseTiming();
             other.addBindValue(QString("T.%1.1").arg(n));
             other.exec();
-            st.ResumeTiming();
         }
+        QElapsedTimer click;
+        click.start();
         w->Esz->setText(far[n++ % far.size()]);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(w->Esz, &enter);
         Paint(w);
         benchmark::DoNotOptimize(w->CurrentRow());
+        if (afterOtherStation) st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
     }
     st.counters["row"] = w->CurrentRow();
     w->Esz->clear();
@@ -505,7 +508,7 @@ BENCHMARK(BM_ClickGoodsRegisterFarLocate)->Unit(benchmark::kMillisecond)->UseRea
 void BM_ClickGoodsRegisterFarLocateAfterOtherWrite(benchmark::State& st) { FarLocate(st, true); }
 BENCHMARK(BM_ClickGoodsRegisterFarLocateAfterOtherWrite)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 void BM_BareGoodsRegisterFarLocate(benchmark::State& st) {
     Firm();
