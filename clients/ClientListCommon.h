@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/forms/DropDownCombo.h"
 #include "clients/ClientListQuery.h"
 #include "core/forms/ListWindow.h"
 
@@ -25,17 +26,6 @@ namespace trovela {
 bool IsEnterKey(const QKeyEvent* e);
 // A letter, a digit, a blank, "-" or ".": typed anywhere in a list it starts a search.
 bool TypesSearchCharacter(const QKeyEvent* e);
-
-// A combo box that says when its list is about to drop down (the towns are read then).
-class TDropDownCombo : public QComboBox {
-  public:
-    using QComboBox::QComboBox;
-    std::function<void()> BeforePopup;
-    void showPopup() override {
-        if (BeforePopup) BeforePopup();
-        QComboBox::showPopup();
-    }
-};
 
 // Columns both client lists show: the e-mail mark that leads them, the names and the address
 // (the short name to the street), and the sales terms (the payment to the sales agent).

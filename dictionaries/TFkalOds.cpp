@@ -1,3 +1,4 @@
+#include "core/forms/DropDownCombo.h"
 #include "dictionaries/TFkalOds.h"
 
 #include <QComboBox>
@@ -41,17 +42,6 @@ enum GridColumn {
     ColDelay,
     ColInterest,
     ColumnCount
-};
-
-// A combo that reports when its list is about to drop down.
-class TDropDownCombo : public QComboBox {
-  public:
-    using QComboBox::QComboBox;
-    std::function<void()> onDropDown;
-    void showPopup() override {
-        if (onDropDown) onDropDown();
-        QComboBox::showPopup();
-    }
 };
 
 QDateEdit* NewDateEdit(QWidget* parent) {
@@ -101,7 +91,7 @@ TFkalOds::TFkalOds(QWidget* parent) : QDialog(parent) {
     auto* dl = new QVBoxLayout(docs);
     auto* top = new QHBoxLayout;
     auto* clients = new TDropDownCombo(docs);
-    clients->onDropDown = [this] { CBklDropDown(); };
+    clients->BeforePopup = [this] { CBklDropDown(); };
     CBkl = clients;
     CBkl->setMinimumWidth(220);
     STrodz = new QLabel("ustawowe", docs);

@@ -1,3 +1,4 @@
+#include "core/forms/DropDownCombo.h"
 #include "sales/recurring/DocListWindow.h"
 
 #include <QComboBox>
@@ -25,16 +26,6 @@ namespace trovela {
 namespace {
 const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
-class DropCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> onDrop;
-    void showPopup() override {
-        if (onDrop) onDrop();
-        QComboBox::showPopup();
-    }
-};
-
 using named::Button;
 }  // namespace
 
@@ -49,7 +40,7 @@ TDocListWindow::TDocListWindow(const QString& name, const QString& title, QWidge
     CBidx->setObjectName("CBidx");
     FilterBar->addWidget(CBidx);
     FilterBar->addWidget(new QLabel("Klient", this));
-    auto* clients = new DropCombo(this);
+    auto* clients = new TDropDownCombo(this);
     CBkl = clients;
     CBkl->setObjectName("CBkl");
     CBkl->setEditable(true);
@@ -137,7 +128,7 @@ TDocListWindow::TDocListWindow(const QString& name, const QString& title, QWidge
             [this] { ShowRow(); });
     connect(Model, &QAbstractItemModel::modelReset, this, [this] { ShowRow(); });
     connect(Esz, &QLineEdit::textChanged, this, [this] { SearchChanged(); });
-    clients->onDrop = [this] {
+    clients->BeforePopup = [this] {
         if (CBkl->count() > 1) return;
         BusyCursor busy;
         const QString typed = CBkl->currentText();

@@ -1,3 +1,4 @@
+#include "core/forms/DropDownCombo.h"
 #include "sales/recurring/TFCyklF.h"
 
 #include <QCheckBox>
@@ -69,17 +70,6 @@ private:
     TSqlRowModel* model_;
 };
 
-// A combo that fills its list when it first drops down.
-class DropCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> onDrop;
-    void showPopup() override {
-        if (onDrop) onDrop();
-        QComboBox::showPopup();
-    }
-};
-
 using named::Button;
 
 }  // namespace
@@ -93,7 +83,7 @@ TFCyklF::TFCyklF(QWidget* parent) : TListWindow(parent) {
     SearchOnEnter = true;
 
     FilterBar->addWidget(new QLabel("Klient", this));
-    CBkl = new DropCombo(this);
+    CBkl = new TDropDownCombo(this);
     CBkl->setObjectName("CBkl");
     CBkl->setEditable(true);
     CBkl->setMinimumWidth(120);
@@ -285,7 +275,7 @@ TFCyklF::TFCyklF(QWidget* parent) : TListWindow(parent) {
         PrintSalesDocument(id);
     });
     // The client list of the filter, once per form life, on its first drop-down.
-    static_cast<DropCombo*>(CBkl)->onDrop = [this] {
+    static_cast<TDropDownCombo*>(CBkl)->BeforePopup = [this] {
         if (CBkl->count() > 1) return;
         BusyCursor busy;
         const QString typed = CBkl->currentText();
