@@ -92,14 +92,7 @@ bool WriteDraftLines(const QString& id) {
 // Run as a child process (see Workstations below): saves until it is killed or has made its
 // saves, printing each number; with drafts, the lines of a draft are written before each save.
 TEST(CrashSafety, DISABLED_WorkstationWorker) {
-    ConnectionSettings s;
-    s.kind = qEnvironmentVariable("TROVELA_WORKER_KIND");
-    s.server = qEnvironmentVariable("TROVELA_WORKER_SERVER");
-    s.port = qEnvironmentVariableIntValue("TROVELA_WORKER_PORT");
-    s.database = qEnvironmentVariable("TROVELA_WORKER_DATABASE");
-    s.user = qEnvironmentVariable("TROVELA_WORKER_USER");
-    s.password = qEnvironmentVariable("TROVELA_WORKER_PASSWORD");
-    s.socket = qEnvironmentVariable("TROVELA_WORKER_SOCKET");
+    const ConnectionSettings s = test::StationConnection();
     const QString name = qEnvironmentVariable("TROVELA_WORKER_NAME");
     const int saves = qEnvironmentVariableIntValue("TROVELA_WORKER_SAVES");
     const bool drafts = qEnvironmentVariableIntValue("TROVELA_WORKER_DRAFTS") == 1;
@@ -156,15 +149,7 @@ class Workstations : public test::EngineTest {
 
     std::unique_ptr<QProcess> Start(const QString& name, int saves, bool drafts = false) {
         auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const ConnectionSettings& s = db_->Settings();
-        env.insert("TROVELA_WORKER_KIND", s.kind);
-        env.insert("TROVELA_WORKER_SERVER", s.server);
-        env.insert("TROVELA_WORKER_PORT", QString::number(s.port));
-        env.insert("TROVELA_WORKER_DATABASE", s.database);
-        env.insert("TROVELA_WORKER_USER", s.user);
-        env.insert("TROVELA_WORKER_PASSWORD", s.password);
-        env.insert("TROVELA_WORKER_SOCKET", s.socket);
+        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
         env.insert("TROVELA_WORKER_NAME", name);
         env.insert("TROVELA_WORKER_SAVES", QString::number(saves));
         env.insert("TROVELA_WORKER_DRAFTS", drafts ? "1" : "0");

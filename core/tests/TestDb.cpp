@@ -114,4 +114,28 @@ void CreateFirmTestTables(std::initializer_list<const char*> names, const QStrin
     ASSERT_TRUE(CompleteSearchIndexes(prefix, 0, report)) << report.failures.join("\n").toStdString();
 }
 
+QProcessEnvironment StationEnvironment(const ConnectionSettings& s) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TROVELA_WORKER_KIND", s.kind);
+    env.insert("TROVELA_WORKER_SERVER", s.server);
+    env.insert("TROVELA_WORKER_PORT", QString::number(s.port));
+    env.insert("TROVELA_WORKER_DATABASE", s.database);
+    env.insert("TROVELA_WORKER_USER", s.user);
+    env.insert("TROVELA_WORKER_PASSWORD", s.password);
+    env.insert("TROVELA_WORKER_SOCKET", s.socket);
+    return env;
+}
+
+ConnectionSettings StationConnection() {
+    ConnectionSettings s;
+    s.kind = qEnvironmentVariable("TROVELA_WORKER_KIND");
+    s.server = qEnvironmentVariable("TROVELA_WORKER_SERVER");
+    s.port = qEnvironmentVariableIntValue("TROVELA_WORKER_PORT");
+    s.database = qEnvironmentVariable("TROVELA_WORKER_DATABASE");
+    s.user = qEnvironmentVariable("TROVELA_WORKER_USER");
+    s.password = qEnvironmentVariable("TROVELA_WORKER_PASSWORD");
+    s.socket = qEnvironmentVariable("TROVELA_WORKER_SOCKET");
+    return s;
+}
+
 }  // namespace trovela::test

@@ -4,6 +4,7 @@
 // that is missing skips its tests visibly on a developer's machine and fails them under CI=true.
 #include <gtest/gtest.h>
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <initializer_list>
 #include <memory>
@@ -60,5 +61,10 @@ bool UnderCi();
 // open database, failing the test (fatally) at the first statement that does not run. A test that
 // needs only some tables makes just those: a whole firm takes long on the server engines.
 void CreateFirmTestTables(std::initializer_list<const char*> names, const QString& prefix = "firma");
+
+// Workstations in test processes of their own: the parent hands the connection to the child
+// through its environment (the TROVELA_WORKER_* variables), the child reads it back.
+QProcessEnvironment StationEnvironment(const ConnectionSettings& s);
+ConnectionSettings StationConnection();
 
 }  // namespace trovela::test

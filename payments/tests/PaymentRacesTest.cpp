@@ -272,14 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, PaymentRacesTest, test::AllEngines(), test::En
 // Run as a child process: one workstation paying invoice R1 in full through the cash desk, at the
 // agreed moment. Exit code 0 paid, 3 refused.
 TEST(PaymentStations, DISABLED_Station) {
-    ConnectionSettings s;
-    s.kind = qEnvironmentVariable("TROVELA_WORKER_KIND");
-    s.server = qEnvironmentVariable("TROVELA_WORKER_SERVER");
-    s.port = qEnvironmentVariableIntValue("TROVELA_WORKER_PORT");
-    s.database = qEnvironmentVariable("TROVELA_WORKER_DATABASE");
-    s.user = qEnvironmentVariable("TROVELA_WORKER_USER");
-    s.password = qEnvironmentVariable("TROVELA_WORKER_PASSWORD");
-    s.socket = qEnvironmentVariable("TROVELA_WORKER_SOCKET");
+    const ConnectionSettings s = test::StationConnection();
     const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
     const double amount = qEnvironmentVariable("TROVELA_WORKER_AMOUNT").toDouble();
     ASSERT_FALSE(s.database.isEmpty());
@@ -331,15 +324,7 @@ TEST_P(PaymentStationsTest, StationsPayingOneInvoiceAtOnceNeverOverpayIt) {
         std::vector<std::unique_ptr<QProcess>> stations;
         for (int i = 0; i < 4; ++i) {
             auto p = std::make_unique<QProcess>();
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            const ConnectionSettings& s = db_->Settings();
-            env.insert("TROVELA_WORKER_KIND", s.kind);
-            env.insert("TROVELA_WORKER_SERVER", s.server);
-            env.insert("TROVELA_WORKER_PORT", QString::number(s.port));
-            env.insert("TROVELA_WORKER_DATABASE", s.database);
-            env.insert("TROVELA_WORKER_USER", s.user);
-            env.insert("TROVELA_WORKER_PASSWORD", s.password);
-            env.insert("TROVELA_WORKER_SOCKET", s.socket);
+            QProcessEnvironment env = test::StationEnvironment(db_->Settings());
             env.insert("TROVELA_WORKER_START", QString::number(start));
             env.insert("TROVELA_WORKER_AMOUNT", QString::number(c.amount));
             p->setProcessEnvironment(env);

@@ -231,14 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, LastUnitInsideTest,
 // Run as a child process: one workstation adding a line of 1 of A at the agreed moment. Exit code
 // 0 sold, 3 refused for want of stock.
 TEST(LastUnitStations, DISABLED_Station) {
-    ConnectionSettings s;
-    s.kind = qEnvironmentVariable("TROVELA_WORKER_KIND");
-    s.server = qEnvironmentVariable("TROVELA_WORKER_SERVER");
-    s.port = qEnvironmentVariableIntValue("TROVELA_WORKER_PORT");
-    s.database = qEnvironmentVariable("TROVELA_WORKER_DATABASE");
-    s.user = qEnvironmentVariable("TROVELA_WORKER_USER");
-    s.password = qEnvironmentVariable("TROVELA_WORKER_PASSWORD");
-    s.socket = qEnvironmentVariable("TROVELA_WORKER_SOCKET");
+    const ConnectionSettings s = test::StationConnection();
     const QString name = qEnvironmentVariable("TROVELA_WORKER_NAME");
     const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
     ASSERT_FALSE(s.database.isEmpty());
@@ -281,15 +274,7 @@ TEST_P(LastUnitStationsTest, FourStationsSellingTheLastUnitAtOnceOnlyOneGetsIt) 
     std::vector<std::unique_ptr<QProcess>> stations;
     for (int i = 0; i < 4; ++i) {
         auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const ConnectionSettings& s = db_->Settings();
-        env.insert("TROVELA_WORKER_KIND", s.kind);
-        env.insert("TROVELA_WORKER_SERVER", s.server);
-        env.insert("TROVELA_WORKER_PORT", QString::number(s.port));
-        env.insert("TROVELA_WORKER_DATABASE", s.database);
-        env.insert("TROVELA_WORKER_USER", s.user);
-        env.insert("TROVELA_WORKER_PASSWORD", s.password);
-        env.insert("TROVELA_WORKER_SOCKET", s.socket);
+        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
         env.insert("TROVELA_WORKER_NAME", QString::number(i));
         env.insert("TROVELA_WORKER_START", QString::number(start));
         p->setProcessEnvironment(env);

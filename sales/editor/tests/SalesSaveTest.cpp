@@ -856,14 +856,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, SalesSaveTest, test::AllEngines(), test::Engin
 
 // Run as a child process: saves its invoices (two lines each) into register FV.
 TEST(SalesSaveStations, DISABLED_Workstation) {
-    ConnectionSettings s;
-    s.kind = qEnvironmentVariable("TROVELA_WORKER_KIND");
-    s.server = qEnvironmentVariable("TROVELA_WORKER_SERVER");
-    s.port = qEnvironmentVariableIntValue("TROVELA_WORKER_PORT");
-    s.database = qEnvironmentVariable("TROVELA_WORKER_DATABASE");
-    s.user = qEnvironmentVariable("TROVELA_WORKER_USER");
-    s.password = qEnvironmentVariable("TROVELA_WORKER_PASSWORD");
-    s.socket = qEnvironmentVariable("TROVELA_WORKER_SOCKET");
+    const ConnectionSettings s = test::StationConnection();
     const QString name = qEnvironmentVariable("TROVELA_WORKER_NAME");
     const int saves = qEnvironmentVariableIntValue("TROVELA_WORKER_SAVES");
     ASSERT_FALSE(s.database.isEmpty());
@@ -907,15 +900,7 @@ TEST_P(SalesSaveStationsTest, TwoWorkstationsNumberOneRegisterWithoutGapOrDuplic
     std::vector<std::unique_ptr<QProcess>> stations;
     for (const char* name : {"A", "B"}) {
         auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const ConnectionSettings& s = db_->Settings();
-        env.insert("TROVELA_WORKER_KIND", s.kind);
-        env.insert("TROVELA_WORKER_SERVER", s.server);
-        env.insert("TROVELA_WORKER_PORT", QString::number(s.port));
-        env.insert("TROVELA_WORKER_DATABASE", s.database);
-        env.insert("TROVELA_WORKER_USER", s.user);
-        env.insert("TROVELA_WORKER_PASSWORD", s.password);
-        env.insert("TROVELA_WORKER_SOCKET", s.socket);
+        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
         env.insert("TROVELA_WORKER_NAME", name);
         env.insert("TROVELA_WORKER_SAVES", QString::number(kSaves));
         p->setProcessEnvironment(env);
