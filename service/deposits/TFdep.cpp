@@ -30,6 +30,7 @@ namespace trovela {
 namespace {
 QString E(const QString& s) { return s.toHtmlEscaped(); }
 const char kAllClients[] = "-->Wszyscy";
+const char kNoItem[] = "Nie wybrano depozytu";
 }  // namespace
 
 TFdep::TFdep(QWidget* parent) : TListWindow(parent) {
@@ -258,7 +259,7 @@ void TFdep::NewItem() {
 
 void TFdep::EditItem() {
     const QString id = CurrentId();
-    if (id.isEmpty()) return;
+    if (id.isEmpty()) return ShowNotice(kNoItem);
     QDialog* f = EnsureForm("TFdepAdd");
     if (!f) return ShowNotice(NotAvailableText("DEP"));
     SetField(f, "DepositID", id);
@@ -270,7 +271,7 @@ void TFdep::EditItem() {
 
 void TFdep::DeleteItem() {
     const QString id = CurrentId();
-    if (id.isEmpty()) return;
+    if (id.isEmpty()) return ShowNotice(kNoItem);
     if (AskYesNoDefaultNo("Usunąć depozyt ?") != mrYes) return;
     QString error;
     if (!DeleteDeposit(id, &error)) ShowNotice(error);
@@ -279,7 +280,7 @@ void TFdep::DeleteItem() {
 
 void TFdep::BzwrClick() {
     const QString id = CurrentId();
-    if (id.isEmpty()) return;
+    if (id.isEmpty()) return ShowNotice(kNoItem);
     QString error;
     if (!ReturnDeposit(id, DTz->date(), &error)) return ShowNotice(error);
     if (CBdru->isChecked()) PrintDepositReceipt(id, "Z");
@@ -289,19 +290,20 @@ void TFdep::BzwrClick() {
 }
 
 void TFdep::PrintAcceptance() {
-    if (!CurrentId().isEmpty()) PrintDepositReceipt(CurrentId(), "P");
+    if (CurrentId().isEmpty()) return ShowNotice(kNoItem);
+    PrintDepositReceipt(CurrentId(), "P");
 }
 
 void TFdep::PrintReturn() {
     const QString id = CurrentId();
-    if (id.isEmpty()) return;
+    if (id.isEmpty()) return ShowNotice(kNoItem);
     if (Model->Row(CurrentRow()).Str("Kier") != "2") ShowNotice("Depozyt nie został jeszcze zwrócony");
     PrintDepositReceipt(id, "Z");
 }
 
 void TFdep::ChangeState(const QString& state) {
     const QString id = CurrentId();
-    if (id.isEmpty()) return;
+    if (id.isEmpty()) return ShowNotice(kNoItem);
     QString error;
     if (!SetDepositState(id, state, &error)) ShowNotice(error);
     Refresh();

@@ -140,7 +140,7 @@ TFdepAdd::TFdepAdd(QWidget* parent) : QDialog(parent) {
         LookupClient();
     });
     connect(Bedykli, &QPushButton::clicked, this, [this] {
-        if (ClientCardID.isEmpty()) return;
+        if (ClientCardID.isEmpty()) return ShowNotice("Nie wybrano klienta z kartoteki");
         QDialog* f = EnsureForm("TFKontrahAddN");
         if (!f) return ShowNotice(NotAvailableText("KLIN"));
         SetField(f, "OpenMode", "E");

@@ -38,6 +38,7 @@ namespace trovela {
 namespace {
 
 QString E(const QString& s) { return s.toHtmlEscaped(); }
+const char kNoOrder[] = "Nie wybrano zlecenia";
 
 // The cell colours of the state column and of the "Auto, Kierowca" column.
 class TCellColours : public QStyledItemDelegate {
@@ -262,7 +263,7 @@ void TFzlecT::NewOrder() {
 
 void TFzlecT::EditOrder() {
     const QString id = CurrentId();
-    if (id.isEmpty()) return;
+    if (id.isEmpty()) return ShowNotice(kNoOrder);
     QDialog* f = EnsureForm("TFzlecTAdd");
     if (!f) return ShowNotice(NotAvailableText("ZLECTRANS"));
     SetField(f, "DocID", id);
@@ -274,7 +275,7 @@ void TFzlecT::EditOrder() {
 
 void TFzlecT::DeleteOrder() {
     const QString id = CurrentId();
-    if (id.isEmpty()) return;
+    if (id.isEmpty()) return ShowNotice(kNoOrder);
     if (AskYesNoDefaultNo("Usunąć zlecenie ?") != mrYes) return;
     QString error;
     if (!DeleteTransportOrder(id, &error)) ShowNotice(error);
@@ -282,16 +283,18 @@ void TFzlecT::DeleteOrder() {
 }
 
 void TFzlecT::PrintCmr() {
-    if (!CurrentId().isEmpty()) PrintCmrConsignmentNote(CurrentId());
+    if (CurrentId().isEmpty()) return ShowNotice(kNoOrder);
+    PrintCmrConsignmentNote(CurrentId());
 }
 
 void TFzlecT::PrintOrder() {
-    if (!CurrentId().isEmpty()) PrintTransportOrder(CurrentId());
+    if (CurrentId().isEmpty()) return ShowNotice(kNoOrder);
+    PrintTransportOrder(CurrentId());
 }
 
 void TFzlecT::ChangeStatus(const QString& status) {
     const QString id = CurrentId();
-    if (id.isEmpty()) return;
+    if (id.isEmpty()) return ShowNotice(kNoOrder);
     QString error;
     if (!SetTransportStatus(id, status, &error)) ShowNotice(error);
     Refresh();
@@ -300,7 +303,7 @@ void TFzlecT::ChangeStatus(const QString& status) {
 
 void TFzlecT::RecordPayment() {
     const QString id = CurrentId();
-    if (id.isEmpty()) return;
+    if (id.isEmpty()) return ShowNotice(kNoOrder);
     const TSqlRow r = Model->Row(CurrentRow());
     const double due = RoundTo(2, VariantRound2(r.Value("Wart")) - VariantRound2(r.Value("Zap")));
     const std::optional<QString> typed =
@@ -316,7 +319,7 @@ void TFzlecT::RecordPayment() {
 
 void TFzlecT::InvoiceOrder() {
     const QString id = CurrentId();
-    if (id.isEmpty()) return;
+    if (id.isEmpty()) return ShowNotice(kNoOrder);
     const std::optional<TTransportOrder> o = LoadTransportOrder(id);
     if (!o) return ShowNotice(LastExecError.isEmpty() ? QString("Nie znaleziono zlecenia") : LastExecError);
     if (!o->nrK.isEmpty() &&
@@ -370,7 +373,7 @@ void TFzlecT::InvoiceOrder() {
 
 void TFzlecT::IssueToCarrier() {
     const QString id = CurrentId();
-    if (id.isEmpty()) return;
+    if (id.isEmpty()) return ShowNotice(kNoOrder);
     const std::optional<TTransportOrder> o = LoadTransportOrder(id);
     if (!o) return ShowNotice(LastExecError.isEmpty() ? QString("Nie znaleziono zlecenia") : LastExecError);
     auto* d = EnsureForm<TFzlecTWys>();

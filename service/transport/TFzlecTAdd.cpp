@@ -791,7 +791,7 @@ void TFzlecTAdd::PickClient(TPartyBlockWidgets& b) {
 }
 
 void TFzlecTAdd::EditClient(TPartyBlockWidgets& b, bool isNew) {
-    if (!isNew && b.alias->text().isEmpty()) return;
+    if (!isNew && b.alias->text().isEmpty()) return ShowNotice("Nie wybrano klienta");
     QDialog* f = EnsureForm("TFKontrahAdd");
     if (!f) return ShowNotice(NotAvailableText("NKLI"));
     SetField(f, "OpenMode", isNew ? "N" : "E");

@@ -100,6 +100,16 @@ TEST_P(DepositScreens, AnItemIsEnteredListedReturnedAndConfirmed) {
     list.SelectRow(0);
     list.ShowDetails();
     EXPECT_TRUE(list.HLB->text().contains("mailto:jan@x.pl"));
+    // What the data holds is escaped in the details, the mail link included.
+    ASSERT_EQ(UpdateRows("ewid", {{"Str1", QString("a\"><b>x@y.pl")}, {"Co", QString("<i>Jan</i>")}},
+                         "IDe = ?", {ide}),
+              1);
+    list.Refresh();
+    list.SelectRow(0);
+    list.ShowDetails();
+    EXPECT_FALSE(list.HLB->text().contains("\"><b>")) << S(list.HLB->text());
+    EXPECT_FALSE(list.HLB->text().contains("<i>Jan"));
+    EXPECT_TRUE(list.HLB->text().contains("mailto:a&quot;&gt;&lt;b&gt;x@y.pl"));
     // The return confirmation of an item still in deposit warns, then prints.
     list.PrintReturn();
     EXPECT_EQ(S(TestUi().LastNotice()), "Depozyt nie został jeszcze zwrócony");
