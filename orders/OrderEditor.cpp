@@ -68,6 +68,33 @@ const TextSlot kTexts[] = {
     {"UW", "oferty uwagi", "zamówienia uwagi"},
 };
 
+// "Pokaż w dużym oknie": the memo's text in a large window; what is written there comes back to
+// the memo when the window is closed with "Zapisz", and the memo stays as it was otherwise.
+void EditInLargeWindow(QWidget* parent, const QString& caption, QPlainTextEdit* memo) {
+    QDialog d(parent);
+    d.setObjectName("BigText");
+    d.setWindowTitle(caption);
+    d.resize(760, 520);
+    auto* v = new QVBoxLayout(&d);
+    auto* text = new QPlainTextEdit(&d);
+    text->setObjectName("Mtext");
+    text->setPlainText(memo->toPlainText());
+    v->addWidget(text, 1);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    auto* ok = new QPushButton("Zapisz", &d);
+    ok->setObjectName("Bok");
+    auto* cancel = new QPushButton("Anuluj", &d);
+    cancel->setObjectName("Banul");
+    cancel->setAutoDefault(false);
+    bar->addWidget(ok);
+    bar->addWidget(cancel);
+    v->addLayout(bar);
+    QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
+    if (ShowModal(&d) == QDialog::Accepted) memo->setPlainText(text->toPlainText());
+}
+
 QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 0) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
@@ -266,7 +293,9 @@ TOrderEditor::TOrderEditor(OrderKind kind, QWidget* parent) : QDialog(parent), k
     for (int i = 0; i < 5; ++i) {
         auto* links = new TLinkLabel(texts);
         links->setText(labels[i] + "  " + HtmlLink(QString("R") + kTexts[i].suffix, "wczytaj") +
-                       "  " + HtmlLink(QString("W") + kTexts[i].suffix, "zapisz na stałe"));
+                       "  " + HtmlLink(QString("W") + kTexts[i].suffix, "zapisz na stałe") +
+                       (i < 4 ? "  " + HtmlLink("OK" + QString::number(i + 1), "Pokaż w dużym oknie")
+                              : QString()));
         connect(links, &TLinkLabel::LinkClicked, this, &TOrderEditor::LinkClicked);
         gt->addWidget(links, i * 2, 0);
         gt->addWidget(memos[i], i * 2 + 1, 0);
@@ -802,7 +831,8 @@ void TOrderEditor::ShowHeader(const TOrderHeader& h) {
         Select(CBkraj, h.Kraj);
         Edefn->setText(h.Defn);
         Efak->setText(h.Fak);
-        CBzap->setChecked(R2(h.Zap) != 0);
+        // Ticked means paid in full; a part paid (an advance) leaves it clear and stays as paid.
+        CBzap->setChecked(R2(h.Zap) != 0 && R2(h.Zap) >= R2(h.Wart));
         Mnk->setPlainText(h.Notk);
     }
     paidWritten_ = CBzap && CBzap->isChecked();
@@ -912,13 +942,19 @@ TOrderHeader TOrderEditor::Gather() {
     return h;
 }
 
+PaidChange TOrderEditor::PaidNow() const {
+    // While "ZAPŁACONO" is ticked the paid amount follows the total, so lines added after the tick
+    // are paid as well; clearing it takes the payment back.
+    if (!CBzap) return PaidChange::Keep;
+    if (CBzap->isChecked()) return PaidChange::Paid;
+    return paidWritten_ ? PaidChange::Unpaid : PaidChange::Keep;
+}
+
 bool TOrderEditor::WriteHeader() {
     // The offer keeps its client in the card file on every header write.
     if (kind_ == OrderKind::Offer && !Ealias->text().trimmed().isEmpty()) SaveClientCard(true);
     const TOrderHeader h = Gather();
-    PaidChange paid = PaidChange::Keep;
-    if (CBzap && CBzap->isChecked() != paidWritten_)
-        paid = CBzap->isChecked() ? PaidChange::Paid : PaidChange::Unpaid;
+    const PaidChange paid = PaidNow();
     const bool existed = QueryValue("SELECT COUNT(*) FROM " + Tab("zams") + " WHERE ID = ?",
                                     {DocID}).toLongLong() > 0;
     if (!WriteOrderHeader(h, isNew_, paid)) {
@@ -1076,6 +1112,13 @@ void TOrderEditor::LinkClicked(const QString& code) {
             if (Fkontrol) Fkontrol->SaveStoredText(group, memos[i]->toPlainText(), caption);
             return;
         }
+    }
+    if (code.size() == 3 && code.startsWith("OK") && code[2] >= '1' && code[2] <= '4') {
+        const int i = code[2].digitValue() - 1;
+        static const char* kCaptions[] = {"Krótki opis", "Warunki płatności", "Termin wykonania",
+                                          "Stały tekst"};
+        EditInLargeWindow(this, QString::fromUtf8(kCaptions[i]), memos[i]);
+        return;
     }
     if (code == "WD" || code == "OU" || code == "AK") {
         TFslowniki* s = IsFormRegistered("TFslowniki") ? EnsureFslowniki() : nullptr;
@@ -1324,8 +1367,7 @@ void TOrderEditor::BzapClick(bool fromButton) {
     req.header = Gather();
     req.isNew = isNew_;
     req.numberByHand = numberByHand_;
-    if (CBzap && CBzap->isChecked() != paidWritten_)
-        req.paid = CBzap->isChecked() ? PaidChange::Paid : PaidChange::Unpaid;
+    req.paid = PaidNow();
     if (OpenMode == "OF") req.sourceOfferId = SourceID;
     const QString check = CheckOrderHeader(req.header);
     if (!check.isEmpty()) {

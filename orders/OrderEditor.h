@@ -150,6 +150,8 @@ class TOrderEditor : public QDialog {
     bool isNew_ = true;
     bool numberByHand_ = false;
     bool paidWritten_ = false;
+    // What a header write does to the paid amount by the "ZAPŁACONO" box.
+    PaidChange PaidNow() const;
     bool closing_ = false;
     QString lookedAlias_, lookedNip_;
     QString rok_, mc_;
