@@ -68,33 +68,6 @@ const TextSlot kTexts[] = {
     {"UW", "oferty uwagi", "zamówienia uwagi"},
 };
 
-// "Pokaż w dużym oknie": the memo's text in a large window; what is written there comes back to
-// the memo when the window is closed with "Zapisz", and the memo stays as it was otherwise.
-void EditInLargeWindow(QWidget* parent, const QString& caption, QPlainTextEdit* memo) {
-    QDialog d(parent);
-    d.setObjectName("BigText");
-    d.setWindowTitle(caption);
-    d.resize(760, 520);
-    auto* v = new QVBoxLayout(&d);
-    auto* text = new QPlainTextEdit(&d);
-    text->setObjectName("Mtext");
-    text->setPlainText(memo->toPlainText());
-    v->addWidget(text, 1);
-    auto* bar = new QHBoxLayout;
-    bar->addStretch(1);
-    auto* ok = new QPushButton("Zapisz", &d);
-    ok->setObjectName("Bok");
-    auto* cancel = new QPushButton("Anuluj", &d);
-    cancel->setObjectName("Banul");
-    cancel->setAutoDefault(false);
-    bar->addWidget(ok);
-    bar->addWidget(cancel);
-    v->addLayout(bar);
-    QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
-    if (ShowModal(&d) == QDialog::Accepted) memo->setPlainText(text->toPlainText());
-}
-
 QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 0) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
@@ -1117,7 +1090,11 @@ void TOrderEditor::LinkClicked(const QString& code) {
         const int i = code[2].digitValue() - 1;
         static const char* kCaptions[] = {"Krótki opis", "Warunki płatności", "Termin wykonania",
                                           "Stały tekst"};
-        EditInLargeWindow(this, QString::fromUtf8(kCaptions[i]), memos[i]);
+        auto* w = EnsureForm<TFBigText>();
+        if (!w) return ShowNotice(NotAvailableText("TFBigText"));
+        w->setWindowTitle(QString::fromUtf8(kCaptions[i]));
+        w->Mtext->setPlainText(memos[i]->toPlainText());
+        if (ShowModal(w) == QDialog::Accepted) memos[i]->setPlainText(w->Mtext->toPlainText());
         return;
     }
     if (code == "WD" || code == "OU" || code == "AK") {
@@ -1134,6 +1111,34 @@ void TOrderEditor::LinkClicked(const QString& code) {
         if (dane) dane->FillDictionaryCombo(combo, code, {}, code != "OU");
         if (!added.isEmpty()) Select(combo, added);
     }
+}
+
+// ---- the large text window ---------------------------------------------------------------------
+
+TFBigText::TFBigText(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFBigText");
+    resize(760, 520);
+    auto* v = new QVBoxLayout(this);
+    Mtext = new QPlainTextEdit(this);
+    Mtext->setObjectName("Mtext");
+    v->addWidget(Mtext, 1);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    Bok = new QPushButton("Zapisz", this);
+    Bok->setObjectName("Bok");
+    Banul = new QPushButton("Anuluj", this);
+    Banul->setObjectName("Banul");
+    Banul->setAutoDefault(false);
+    bar->addWidget(Bok);
+    bar->addWidget(Banul);
+    v->addLayout(bar);
+    connect(Bok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Banul, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFBigText::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    Mtext->setFocus();
 }
 
 // ---- lines -----------------------------------------------------------------------------------

@@ -169,4 +169,17 @@ class TFzamsAdd : public TOrderEditor {
     explicit TFzamsAdd(QWidget* parent = nullptr) : TOrderEditor(OrderKind::Order, parent) {}
 };
 
+// "Pokaż w dużym oknie": one text of a document in a large window. The caller sets the caption
+// and the text, shows it modally and takes the text back when it answers Accepted ("Zapisz").
+class TFBigText : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TFBigText(QWidget* parent = nullptr);
+    QPlainTextEdit* Mtext;
+    QPushButton *Bok, *Banul;
+
+  protected:
+    void showEvent(QShowEvent* e) override;
+};
+
 }  // namespace trovela

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDate>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -227,7 +228,14 @@ TFzak::TFzak(QWidget* parent) : TListWindow(parent) {
     auto* BexPZsp = new QPushButton("Exportuj PZ (ceny sp.)", linesPage);
     BexPZsp->setObjectName("BexPZsp");
     BexPZsp->setAutoDefault(false);
-    for (QPushButton* b : {BPZ, Bdozap, BdatZ, BexPZ, BexPZsp}) lb->addWidget(b);
+    // Two columns of buttons under the note, so that the page keeps its height.
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(BPZ, 0, 0);
+    buttons->addWidget(Bdozap, 1, 0);
+    buttons->addWidget(BdatZ, 2, 0);
+    buttons->addWidget(BexPZ, 0, 1);
+    buttons->addWidget(BexPZsp, 1, 1);
+    lb->addLayout(buttons);
     connect(BexPZ, &QPushButton::clicked, this, [this] { ExportCurrentPurchase(false); });
     connect(BexPZsp, &QPushButton::clicked, this, [this] { ExportCurrentPurchase(true); });
     lp->addLayout(lb);

@@ -169,7 +169,7 @@ TEST_P(OrderScreens, TextsOpenInALargeWindowAndComeBackWhenSaved) {
     for (const auto& c : cases) {
         c.memo->setPlainText("przed");
         QString caption, shown;
-        TestUi().modalHandlers["BigText"] = [&](QDialog* d) {
+        TestUi().modalHandlers["TFBigText"] = [&](QDialog* d) {
             caption = d->windowTitle();
             auto* t = d->findChild<QPlainTextEdit*>("Mtext");
             shown = t->toPlainText();
