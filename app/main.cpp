@@ -43,6 +43,7 @@
 #include "shell/TFupdate.h"
 #include "shell/TFw.h"
 #include "shell/Tdane.h"
+#include "service/repair/Register.h"
 #include "warehouse/Register.h"
 
 int main(int argc, char** argv) {
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
         trovela::RegisterBatchPrintScreens();
         trovela::RegisterPrintOptionScreens();
         trovela::InstallCorrectionNotePrints();
+        trovela::RegisterServiceRepairScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();
