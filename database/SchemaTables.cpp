@@ -323,9 +323,8 @@ const QList<TableDef>& DeclaredTables() {
                // the reservation list by value and by date
                Ix({"Typ", "Wart"}), Ix({"Typ", "Dwy", "NrR"}),
                Ix({"NrR"}), Ix({"Wers", "ID"}),
-               // the service order list by status page and each of its search orders, the devices
-               Ix({"Typ", "status", "Dwy", "Nr"}), Ix({"Typ", "Nazw2"}), Ix({"Typ", "AlOdb"}),
-               Ix({"Typ", "Nazw"})}),
+               // the service order list by status page and by its subject and client orders
+               Ix({"Typ", "status", "Dwy", "Nr"}), Ix({"Typ", "Nazw2"}), Ix({"Typ", "Nazw"})}),
         Table("grd",
               {T("ID", 80), T("IDd", 80), T("Typ", 50), I("Nr"), T("Nazw", 50), T("ID1", 80),
                T("ID2", 80), T("ID3", 80), T("ID4", 80), T("Akt", 1), T("Anul", 1), I("Wers"),
