@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -59,6 +60,32 @@ QDateEdit* DateEdit(const char* name) {
     d->setCalendarPopup(true);
     return d;
 }
+
+// The brand row of the device fields is edited with a drop-down of the brand dictionary that
+// takes a new brand as typed.
+class TBrandDelegate : public QStyledItemDelegate {
+  public:
+    TBrandDelegate(QComboBox* brands, QObject* parent) : QStyledItemDelegate(parent), brands_(brands) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        if (index.row() != 0) return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* c = new QComboBox(parent);
+        c->setEditable(true);
+        for (int i = 0; i < brands_->count(); ++i) c->addItem(brands_->itemText(i));
+        return c;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* c = qobject_cast<QComboBox*>(editor)) return c->setCurrentText(index.data().toString());
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* c = qobject_cast<QComboBox*>(editor)) return void(model->setData(index, c->currentText()));
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+  private:
+    QComboBox* brands_;
+};
 
 QString KindIcon(const TServiceLine& l) {
     switch (l.kind) {
@@ -293,7 +320,17 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
     dg->addWidget(SGs, 3, 0, 1, 2);
     CBzma = Named(new QComboBox, "CBzma");
     CBzma->hide();
+    SGs->setItemDelegateForColumn(1, new TBrandDelegate(CBzma, SGs));
     dg->addWidget(new QLabel("Cechy urządzenia"), 4, 0);
+    auto* HTMLabel4 = Named(new TLinkLabel(HtmlLink("OPC", "dodaj")), "HTMLabel4");
+    dg->addWidget(HTMLabel4, 4, 1, Qt::AlignRight);
+    connect(HTMLabel4, &TLinkLabel::LinkClicked, this, [this] {
+        QDialog* f = EnsureForm("TFopcjeDef");
+        if (!f) return ShowNotice(NotAvailableText("OPC"));
+        ShowModal(f);
+        if (dane) dane->LoadFeatures();
+        FillFeatures(DeviceTags);
+    });
     SGp = Named(new QTableWidget(0, 2), "SGp");
     SGp->setHorizontalHeaderLabels({"Cecha", "Wartość"});
     SGp->verticalHeader()->hide();

@@ -18,6 +18,7 @@
 #include "core/Settings.h"
 #include "core/Values.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/ListWindow.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -201,6 +202,20 @@ TEST_P(ServiceScreens, ListPagesStatusDeletionAndAnEscapedClientBox) {
     const QString box = l.HLB->text();
     EXPECT_TRUE(box.contains("&lt;b&gt;Zły&lt;/b&gt; &amp; syn")) << S(box);
     EXPECT_FALSE(box.contains("\"b@")) << S(box);
+    // The export follows the page: the order's row under the twenty captions.
+    TExportTable exported;
+    QString file;
+    ListExporter = [&](const TExportTable& t, const QString& name) {
+        exported = t;
+        file = name;
+    };
+    l.ExportList();
+    ListExporter = nullptr;
+    EXPECT_EQ(S(file), "Zlecenia.xls");
+    ASSERT_EQ(exported.captions.size(), 20);
+    EXPECT_EQ(S(exported.captions.value(19)), "Data zakupu");
+    ASSERT_EQ(exported.rows.size(), 1);
+    EXPECT_EQ(S(exported.rows[0].value(6)), "<b>Zły</b> & syn");
     l.ChangeStatus("2");
     EXPECT_EQ(l.Model->rowCount(), 0);
     l.PageO->setCurrentIndex(1);
