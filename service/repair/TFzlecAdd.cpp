@@ -1039,6 +1039,8 @@ bool TFzlecAdd::BzapClick(bool fromButton) {
     const bool isNew = OpenMode != "E";
     if (!isNew && !HasRight(RightS3)) return false;
     if (isNew) {
+        // A proposed number is proposed again: another station may have saved an order since.
+        if (Enr->value() == proposedNr_) NextNumber();
         const QDate d = DTwy->date();
         if (!NumberSequenceCheck(NumberingMember("ZLEC"), CBr->currentText(), Enr->value(), NumberYear,
                                  NumberMonth, DateToStoredText(d), DocID, true))

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QDateEdit>
 #include <QTabBar>
 #include <QTableView>
 
@@ -111,6 +113,24 @@ TEST_P(ServiceScreens, EditorSavesANewOrderOnceAndKeepsItOpenInEditMode) {
     f->BkonClick();
     EXPECT_EQ(TestUi().questions.size(), 1);
     EXPECT_TRUE(f->isVisible());
+}
+
+// Another station saves an order of the register while the editor shows its proposal: the save
+// takes the next number instead of refusing the one shown.
+TEST_P(ServiceScreens, AProposedNumberTakenMeanwhileGivesTheNextOne) {
+    auto* f = EnsureForm<TFzlecAdd>();
+    f->OpenMode = "N";
+    f->show();
+    ASSERT_EQ(f->Enr->value(), 1);
+    TServiceOrder other;
+    other.id = "OTHER";
+    other.date = f->DTwy->date();
+    ASSERT_TRUE(SaveServiceOrder(other).ok);
+    f->Mn->setPlainText("Jan");
+    ASSERT_TRUE(f->BzapClick(false)) << S(TestUi().notices.join("|"));
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("|"));
+    EXPECT_EQ(QueryValue("SELECT Nr FROM " + Tab("dok") + " WHERE ID = ?", {f->DocID}).toInt(), 2);
+    EXPECT_TRUE(f->STnrr->text().startsWith("Z/2/")) << S(f->STnrr->text());
 }
 
 TEST_P(ServiceScreens, AClientIsAFirmOnlyByItsRegonKind) {
