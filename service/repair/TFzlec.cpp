@@ -324,6 +324,9 @@ void TFzlec::ExportList() {
 void TFzlec::OperationClick(const QString& code) {
     const QString id = CurrentId();
     if (code == "NOWA") return NewOrder();
+    if (code == "EXP") return ExportList();
+    // Every other operation works on the current order.
+    if (id.isEmpty()) return ShowNotice("Nie wybrano zlecenia");
     if (code == "EDYT") return EditOrder();
     if (code == "USUN") return DeleteOrder();
     if (code == "DRUKPOT") return PrintServiceOrderConfirmation(id);
@@ -333,7 +336,6 @@ void TFzlec::OperationClick(const QString& code) {
         if (!id.isEmpty()) pmStat->popup(QCursor::pos());
         return;
     }
-    if (code == "EXP") return ExportList();
     if (code == "VAT" || code == "RAC" || code == "PAR") return IssueDocument(code);
 }
 

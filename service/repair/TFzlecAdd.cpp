@@ -201,7 +201,7 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
         }
     });
     const auto card = [this](const QString& mode) {
-        if (mode == "E" && ClientID.isEmpty()) return;
+        if (mode == "E" && ClientID.isEmpty()) return ShowNotice("Nie wybrano klienta");
         QDialog* f = EnsureForm("TFKontrahAddN");
         if (!f) return ShowNotice(NotAvailableText("KLIN"));
         SetField(f, "OpenMode", mode);
@@ -261,9 +261,9 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
     rg->addWidget(CBprio, 0, 3);
     rg->addWidget(CBprz, 1, 0);
     rg->addWidget(DTprz, 1, 1);
-    Mo = Memo("Mo", 60);
-    Mu = Memo("Mu", 60);
-    Mw = Memo("Mw", 44);
+    Mo = Memo("Mo", 44);
+    Mu = Memo("Mu", 44);
+    Mw = Memo("Mw", 36);
     rg->addWidget(new QLabel("Opis usterki"), 2, 0);
     rg->addWidget(Mo, 2, 1, 1, 3);
     auto* HLnot = Named(new TLinkLabel(HtmlLink("R", "wczytaj") + "   " + HtmlLink("W", "zapisz na stałe")), "HLnot");
@@ -272,7 +272,7 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
     rg->addWidget(Mu, 4, 1, 1, 3);
     rg->addWidget(new QLabel("Załączone wyposażenie"), 5, 0);
     rg->addWidget(Mw, 5, 1, 1, 3);
-    left->addWidget(rep);
+    middle->addWidget(rep, 3);
     connect(HLnot, &TLinkLabel::LinkClicked, this, [this](const QString& code) {
         if (!Fkontrol) return;
         if (code == "R") {
@@ -282,7 +282,7 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
             Fkontrol->SaveStoredText("TEKST.ZLUW", Mu->toPlainText(), "zlecenie serwisowe uwagi");
         }
     });
-    middle->addLayout(left, 3);
+    middle->insertLayout(0, left, 3);
 
     // ---- device
     auto* dev = new QGroupBox("Urządzenie");
@@ -317,6 +317,7 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
         SGs->setItem(r, 0, cap);
         SGs->setItem(r, 1, new QTableWidgetItem);
     }
+    SGs->setMinimumHeight(60);
     dg->addWidget(SGs, 3, 0, 1, 2);
     CBzma = Named(new QComboBox, "CBzma");
     CBzma->hide();
@@ -335,6 +336,7 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
     SGp->setHorizontalHeaderLabels({"Cecha", "Wartość"});
     SGp->verticalHeader()->hide();
     SGp->horizontalHeader()->setStretchLastSection(true);
+    SGp->setMinimumHeight(40);
     dg->addWidget(SGp, 5, 0, 1, 2);
     auto* devBar = new QHBoxLayout;
     CBurz = Named(new QComboBox, "CBurz");
@@ -377,6 +379,7 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
     SG = Named(new TLinkTable, "SG");
     SG->SetColumns({{"Kod / Nazwa części", 360, true}, {"Ilość", 60}, {"Cena", 80}, {"Wartość", 90},
                     {"AKCJA", 130, true}, {"ID", 0}});
+    SG->setMinimumHeight(60);
     lv->addWidget(SG, 1);
     PanKa = Named(new QWidget, "PanKa");
     auto* pk = new QVBoxLayout(PanKa);
@@ -731,7 +734,7 @@ void TFzlecAdd::LoadClientDevices() {
 
 void TFzlecAdd::BwyburzClick() {
     const int i = CBurz->currentIndex();
-    if (i <= 0 || i >= CBurzID.size()) return;
+    if (i <= 0 || i >= CBurzID.size()) return ShowNotice("Nie wybrano urządzenia");
     TDataSet ds;
     if (!OpenQuery(ds, "SELECT * FROM " + Tab("ewid") + " WHERE IDe = ?", {CBurzID[i]}) || ds.Eof()) return;
     DeviceID = CBurzID[i];
