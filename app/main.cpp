@@ -45,6 +45,8 @@
 #include "shell/Tdane.h"
 #include "service/repair/Register.h"
 #include "warehouse/Register.h"
+#include "service/deposits/Register.h"
+#include "service/transport/Register.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -96,6 +98,8 @@ int main(int argc, char** argv) {
         trovela::RegisterPrintOptionScreens();
         trovela::InstallCorrectionNotePrints();
         trovela::RegisterServiceRepairScreens();
+        trovela::RegisterTransportScreens();
+        trovela::RegisterDepositScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();
