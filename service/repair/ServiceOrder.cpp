@@ -682,3 +682,30 @@ TServiceListQuery ServiceListQuery(const TServiceListFilter& f) {
 }
 
 }  // namespace trovela
+
+namespace trovela {
+
+bool ServiceListExport(const TServiceListFilter& f, TExportTable& out) {
+    out = TExportTable{};
+    out.captions = QStringList{"Nr Zlecenia", "Data", "Nr Zlec. obcego", "Sprzedawca", "Termin wykonania", "Klient",
+                               "Nazwa pełna klienta", "Miejscowość", "Adres", "Wartość", "Faktura", "Serwisant",
+                               "Przedmiot", "Naprawa", "Miejsce"};
+    for (const char* k : {"NR", "SN", "FN", "GW", "DZ"}) out.captions << ServiceSetting(k);
+    for (int i = 0; i < out.captions.size(); ++i)
+        out.alignments << (i == 9 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    const TServiceListQuery q = ServiceListQuery(f);
+    TDataSet ds;
+    if (!OpenQuery(ds, q.sql, q.params)) return false;
+    for (; !ds.Eof(); ds.Next()) {
+        const QString inf = ds.Str("Inf");
+        QStringList row{ds.Str("NrR"), StoredDateToLongText(ds.Str("Dwy")), ds.Str("AlOdb"), ds.Str("Gr"),
+                        StoredDateToLongText(ds.Str("Tpl")), ds.Str("Alias"), ds.Str("Nazw"), ds.Str("Mias"),
+                        ds.Str("Ulic"), VariantToCommaNumber(VariantRound2(ds.Field("Wart"))), ds.Str("NrK"),
+                        ds.Str("OW")};
+        for (const char* t : {"NAZW", "TYPN", "MIEN", "NR", "SN", "FN", "GW", "DZ"}) row << GetTagValue(inf, t);
+        out.rows << row;
+    }
+    return true;
+}
+
+}  // namespace trovela

@@ -194,4 +194,9 @@ struct TServiceListQuery {
 // The SELECT of the list (values bound, the search literal and case-insensitive).
 TServiceListQuery ServiceListQuery(const TServiceListFilter& f);
 
+// The spreadsheet of the list: every order the filter lists, in its order, with the number,
+// dates, outside order, seller, client, value, invoice, technician and the device.
+struct TExportTable;
+bool ServiceListExport(const TServiceListFilter& f, TExportTable& out);
+
 }  // namespace trovela

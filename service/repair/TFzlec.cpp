@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QUrl>
@@ -18,6 +19,7 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/DropDownCombo.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NamedWidgets.h"
@@ -53,9 +55,19 @@ TFzlec::TFzlec(QWidget* parent) : TListWindow(parent) {
     CBse = Named(new QComboBox, "CBse");
     FilterBar->addWidget(CBse);
     FilterBar->addWidget(new QLabel("Sprzedawca"));
-    CBsp = Named(new QComboBox, "CBsp");
+    auto* sellers = Named(new TDropDownCombo, "CBsp");
+    sellers->BeforePopup = [this] { FillSellers(); };
+    CBsp = sellers;
     CBsp->addItem("--> Wszyscy");
     FilterBar->addWidget(CBsp);
+    auto* Bopcje = named::Button(this, "Bopcje", "Opcje");
+    ButtonBar->insertWidget(0, Bopcje);
+    connect(Bopcje, &QPushButton::clicked, this, [] {
+        QDialog* f = EnsureForm("TFParam");
+        if (!f) return ShowNotice(NotAvailableText("PARAM"));
+        SetField(f, "StartPage", "Serwis");
+        ShowModal(f);
+    });
     connect(PageO, &QTabBar::currentChanged, this, [this] { Refresh(); });
     connect(PageSz, &QTabBar::currentChanged, this, [this] {
         Esz->clear();
@@ -303,9 +315,18 @@ void TFzlec::IssueDocument(const QString& kind) {
     SelectId(id);
 }
 
+void TFzlec::ExportList() {
+    TExportTable t;
+    if (!ServiceListExport(Filter(), t)) return ShowNotice(LastExecError);
+    if (ListExporter) ListExporter(t, "Zlecenia.xls");
+}
+
 void TFzlec::OperationClick(const QString& code) {
     const QString id = CurrentId();
     if (code == "NOWA") return NewOrder();
+    if (code == "EXP") return ExportList();
+    // Every other operation works on the current order.
+    if (id.isEmpty()) return ShowNotice("Nie wybrano zlecenia");
     if (code == "EDYT") return EditOrder();
     if (code == "USUN") return DeleteOrder();
     if (code == "DRUKPOT") return PrintServiceOrderConfirmation(id);
@@ -315,7 +336,6 @@ void TFzlec::OperationClick(const QString& code) {
         if (!id.isEmpty()) pmStat->popup(QCursor::pos());
         return;
     }
-    if (code == "EXP") return ExportClick();
     if (code == "VAT" || code == "RAC" || code == "PAR") return IssueDocument(code);
 }
 

@@ -35,6 +35,8 @@ class TFzlec : public TListWindow {
     void IssueDocument(const QString& kind);
     void ShowCurrent();
     void FillSellers();
+    // "Export   zleceń": the orders of the list's page, filters and order in a spreadsheet.
+    void ExportList();
     // The client box and the details box of a row, as HTML with every value escaped.
     static QString ClientBoxHtml(const TSqlRow& r);
     static QString DetailsHtml(const TSqlRow& r);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -59,6 +60,32 @@ QDateEdit* DateEdit(const char* name) {
     d->setCalendarPopup(true);
     return d;
 }
+
+// The brand row of the device fields is edited with a drop-down of the brand dictionary that
+// takes a new brand as typed.
+class TBrandDelegate : public QStyledItemDelegate {
+  public:
+    TBrandDelegate(QComboBox* brands, QObject* parent) : QStyledItemDelegate(parent), brands_(brands) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        if (index.row() != 0) return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* c = new QComboBox(parent);
+        c->setEditable(true);
+        for (int i = 0; i < brands_->count(); ++i) c->addItem(brands_->itemText(i));
+        return c;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* c = qobject_cast<QComboBox*>(editor)) return c->setCurrentText(index.data().toString());
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* c = qobject_cast<QComboBox*>(editor)) return void(model->setData(index, c->currentText()));
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+  private:
+    QComboBox* brands_;
+};
 
 QString KindIcon(const TServiceLine& l) {
     switch (l.kind) {
@@ -174,7 +201,7 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
         }
     });
     const auto card = [this](const QString& mode) {
-        if (mode == "E" && ClientID.isEmpty()) return;
+        if (mode == "E" && ClientID.isEmpty()) return ShowNotice("Nie wybrano klienta");
         QDialog* f = EnsureForm("TFKontrahAddN");
         if (!f) return ShowNotice(NotAvailableText("KLIN"));
         SetField(f, "OpenMode", mode);
@@ -234,9 +261,9 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
     rg->addWidget(CBprio, 0, 3);
     rg->addWidget(CBprz, 1, 0);
     rg->addWidget(DTprz, 1, 1);
-    Mo = Memo("Mo", 60);
-    Mu = Memo("Mu", 60);
-    Mw = Memo("Mw", 44);
+    Mo = Memo("Mo", 44);
+    Mu = Memo("Mu", 44);
+    Mw = Memo("Mw", 36);
     rg->addWidget(new QLabel("Opis usterki"), 2, 0);
     rg->addWidget(Mo, 2, 1, 1, 3);
     auto* HLnot = Named(new TLinkLabel(HtmlLink("R", "wczytaj") + "   " + HtmlLink("W", "zapisz na stałe")), "HLnot");
@@ -245,7 +272,7 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
     rg->addWidget(Mu, 4, 1, 1, 3);
     rg->addWidget(new QLabel("Załączone wyposażenie"), 5, 0);
     rg->addWidget(Mw, 5, 1, 1, 3);
-    left->addWidget(rep);
+    middle->addWidget(rep, 3);
     connect(HLnot, &TLinkLabel::LinkClicked, this, [this](const QString& code) {
         if (!Fkontrol) return;
         if (code == "R") {
@@ -255,7 +282,7 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
             Fkontrol->SaveStoredText("TEKST.ZLUW", Mu->toPlainText(), "zlecenie serwisowe uwagi");
         }
     });
-    middle->addLayout(left, 3);
+    middle->insertLayout(0, left, 3);
 
     // ---- device
     auto* dev = new QGroupBox("Urządzenie");
@@ -290,14 +317,26 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
         SGs->setItem(r, 0, cap);
         SGs->setItem(r, 1, new QTableWidgetItem);
     }
+    SGs->setMinimumHeight(60);
     dg->addWidget(SGs, 3, 0, 1, 2);
     CBzma = Named(new QComboBox, "CBzma");
     CBzma->hide();
+    SGs->setItemDelegateForColumn(1, new TBrandDelegate(CBzma, SGs));
     dg->addWidget(new QLabel("Cechy urządzenia"), 4, 0);
+    auto* HTMLabel4 = Named(new TLinkLabel(HtmlLink("OPC", "dodaj")), "HTMLabel4");
+    dg->addWidget(HTMLabel4, 4, 1, Qt::AlignRight);
+    connect(HTMLabel4, &TLinkLabel::LinkClicked, this, [this] {
+        QDialog* f = EnsureForm("TFopcjeDef");
+        if (!f) return ShowNotice(NotAvailableText("OPC"));
+        ShowModal(f);
+        if (dane) dane->LoadFeatures();
+        FillFeatures(DeviceTags);
+    });
     SGp = Named(new QTableWidget(0, 2), "SGp");
     SGp->setHorizontalHeaderLabels({"Cecha", "Wartość"});
     SGp->verticalHeader()->hide();
     SGp->horizontalHeader()->setStretchLastSection(true);
+    SGp->setMinimumHeight(40);
     dg->addWidget(SGp, 5, 0, 1, 2);
     auto* devBar = new QHBoxLayout;
     CBurz = Named(new QComboBox, "CBurz");
@@ -340,6 +379,7 @@ TFzlecAdd::TFzlecAdd(QWidget* parent) : QDialog(parent) {
     SG = Named(new TLinkTable, "SG");
     SG->SetColumns({{"Kod / Nazwa części", 360, true}, {"Ilość", 60}, {"Cena", 80}, {"Wartość", 90},
                     {"AKCJA", 130, true}, {"ID", 0}});
+    SG->setMinimumHeight(60);
     lv->addWidget(SG, 1);
     PanKa = Named(new QWidget, "PanKa");
     auto* pk = new QVBoxLayout(PanKa);
@@ -694,7 +734,7 @@ void TFzlecAdd::LoadClientDevices() {
 
 void TFzlecAdd::BwyburzClick() {
     const int i = CBurz->currentIndex();
-    if (i <= 0 || i >= CBurzID.size()) return;
+    if (i <= 0 || i >= CBurzID.size()) return ShowNotice("Nie wybrano urządzenia");
     TDataSet ds;
     if (!OpenQuery(ds, "SELECT * FROM " + Tab("ewid") + " WHERE IDe = ?", {CBurzID[i]}) || ds.Eof()) return;
     DeviceID = CBurzID[i];
@@ -1002,6 +1042,8 @@ bool TFzlecAdd::BzapClick(bool fromButton) {
     const bool isNew = OpenMode != "E";
     if (!isNew && !HasRight(RightS3)) return false;
     if (isNew) {
+        // A proposed number is proposed again: another station may have saved an order since.
+        if (Enr->value() == proposedNr_) NextNumber();
         const QDate d = DTwy->date();
         if (!NumberSequenceCheck(NumberingMember("ZLEC"), CBr->currentText(), Enr->value(), NumberYear,
                                  NumberMonth, DateToStoredText(d), DocID, true))

@@ -76,6 +76,7 @@
 #include "shell/Startup.h"
 #include "shell/TFOS.h"
 #include "shell/Tdane.h"
+#include "service/repair/Register.h"
 #include "warehouse/Register.h"
 
 namespace trovela {
@@ -473,6 +474,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterReceivableScreens();
         RegisterRecurringScreens();
         RegisterSalesQuickScreens();
+        RegisterServiceRepairScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QDateEdit>
 #include <QTabBar>
 #include <QTableView>
 
@@ -18,6 +20,7 @@
 #include "core/Settings.h"
 #include "core/Values.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/ListWindow.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -112,6 +115,24 @@ TEST_P(ServiceScreens, EditorSavesANewOrderOnceAndKeepsItOpenInEditMode) {
     EXPECT_TRUE(f->isVisible());
 }
 
+// Another station saves an order of the register while the editor shows its proposal: the save
+// takes the next number instead of refusing the one shown.
+TEST_P(ServiceScreens, AProposedNumberTakenMeanwhileGivesTheNextOne) {
+    auto* f = EnsureForm<TFzlecAdd>();
+    f->OpenMode = "N";
+    f->show();
+    ASSERT_EQ(f->Enr->value(), 1);
+    TServiceOrder other;
+    other.id = "OTHER";
+    other.date = f->DTwy->date();
+    ASSERT_TRUE(SaveServiceOrder(other).ok);
+    f->Mn->setPlainText("Jan");
+    ASSERT_TRUE(f->BzapClick(false)) << S(TestUi().notices.join("|"));
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("|"));
+    EXPECT_EQ(QueryValue("SELECT Nr FROM " + Tab("dok") + " WHERE ID = ?", {f->DocID}).toInt(), 2);
+    EXPECT_TRUE(f->STnrr->text().startsWith("Z/2/")) << S(f->STnrr->text());
+}
+
 TEST_P(ServiceScreens, AClientIsAFirmOnlyByItsRegonKind) {
     const struct {
         const char* regpes;
@@ -201,6 +222,20 @@ TEST_P(ServiceScreens, ListPagesStatusDeletionAndAnEscapedClientBox) {
     const QString box = l.HLB->text();
     EXPECT_TRUE(box.contains("&lt;b&gt;Zły&lt;/b&gt; &amp; syn")) << S(box);
     EXPECT_FALSE(box.contains("\"b@")) << S(box);
+    // The export follows the page: the order's row under the twenty captions.
+    TExportTable exported;
+    QString file;
+    ListExporter = [&](const TExportTable& t, const QString& name) {
+        exported = t;
+        file = name;
+    };
+    l.ExportList();
+    ListExporter = nullptr;
+    EXPECT_EQ(S(file), "Zlecenia.xls");
+    ASSERT_EQ(exported.captions.size(), 20);
+    EXPECT_EQ(S(exported.captions.value(19)), "Data zakupu");
+    ASSERT_EQ(exported.rows.size(), 1);
+    EXPECT_EQ(S(exported.rows[0].value(6)), "<b>Zły</b> & syn");
     l.ChangeStatus("2");
     EXPECT_EQ(l.Model->rowCount(), 0);
     l.PageO->setCurrentIndex(1);
