@@ -26,6 +26,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/EntryDialog.h"
@@ -257,7 +258,7 @@ TFzlecTAdd::TFzlecTAdd(QWidget* parent) : QDialog(parent) {
     auto* p0 = new QWidget;
     auto* l0 = new QVBoxLayout(p0);
     l0->addWidget(block(Bl, "l",
-                        "Zleceniodawca ( <FONT color=\"#FF8040\">do zafakturowania</FONT> )",
+                        "Zleceniodawca ( do zafakturowania )",
                         {"nip", "nipx"}));
     l0->addStretch();
     PageC->addTab(p0, " Zleceniodawca ");
@@ -567,9 +568,7 @@ void TFzlecTAdd::FormShow() {
     loading_ = false;
     NextNumber();
     for (int r = 0; r < 5; ++r) RefreshSummary(r);
-    SGL->item(1)->setText(SummaryRowText(kSummary[1].picture, kSummary[1].label, "nie zapisany"));
-    SGL->item(2)->setText(SummaryRowText(kSummary[2].picture, kSummary[2].label, "nie zapisany", true));
-    SGL->item(3)->setText(SummaryRowText(kSummary[3].picture, kSummary[3].label, "nie zapisany"));
+    for (int r : {1, 2, 3}) SetSummaryRow(r, "nie zapisany");
 }
 
 void TFzlecTAdd::ShowOrder(const TTransportOrder& o) {
@@ -915,7 +914,15 @@ void TFzlecTAdd::RefreshSummary(int row, bool routeWithHours) {
     case 3: text = CargoSummaryText(o); break;
     default: text = CarrierSummaryText(o); break;
     }
-    SGL->item(row)->setText(SummaryRowText(kSummary[row].picture, kSummary[row].label, text, row == 2));
+    SetSummaryRow(row, text);
+}
+
+void TFzlecTAdd::SetSummaryRow(int row, const QString& text) {
+    // The row keeps its marked-up text; the list shows it as plain lines.
+    const QString html = SummaryRowText(kSummary[row].picture, kSummary[row].label, text, row == 2);
+    QListWidgetItem* item = SGL->item(row);
+    item->setData(Qt::UserRole, html);
+    item->setText(StripHtmlTags(html).replace('\r', '\n').trimmed());
 }
 
 }  // namespace trovela

@@ -93,6 +93,8 @@ class TFzlecTAdd : public QDialog {
     void BuildRouteName();
     void BwlasClick();
     void RefreshSummary(int row, bool routeWithHours = true);
+    // A summary row's text (its marked-up form in the item's Qt::UserRole).
+    void SetSummaryRow(int row, const QString& text);
     // The order as the screen holds it.
     TTransportOrder Order() const;
 

@@ -70,6 +70,8 @@
 #include "printing/preview/TFPreview.h"
 #include "purchases/Register.h"
 #include "receivables/Register.h"
+#include "service/deposits/Register.h"
+#include "service/transport/Register.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
 #include "shell/ShellScreens.h"
@@ -475,6 +477,8 @@ class ScreenWalk : public test::EngineTest {
         RegisterRecurringScreens();
         RegisterSalesQuickScreens();
         RegisterServiceRepairScreens();
+        RegisterTransportScreens();
+        RegisterDepositScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

@@ -100,7 +100,7 @@ TEST_P(TransportScreens, TheEditorSavesANewOrderOnceWithItsCargoRouteAndSummary)
     EXPECT_EQ(S(f.Bp.name->toPlainText()), "FirmaSp. z o.o.");
     EXPECT_EQ(S(f.Bp.phone->text()), "12 1 12 2");
     EXPECT_TRUE(f.CBcmr1->isChecked());
-    EXPECT_TRUE(f.SGL->item(1)->text().contains("nie zapisany"));
+    EXPECT_TRUE(f.SGL->item(1)->data(Qt::UserRole).toString().contains("nie zapisany"));
 
     // Cargo: two lines, a third refused, a line without a name refused.
     TestUi().Reset();
@@ -111,7 +111,8 @@ TEST_P(TransportScreens, TheEditorSavesANewOrderOnceWithItsCargoRouteAndSummary)
     AddCargo(f, "Kartony", "chłodnia");
     AddCargo(f, "Trzeci");
     EXPECT_EQ(S(TestUi().LastNotice()), "Obecnie można dodać tylko 2 ładunki");
-    EXPECT_TRUE(f.SGL->item(3)->text().contains("<b>Palety</b>  plandeka\r<b>Kartony</b>  chłodnia"));
+    EXPECT_TRUE(f.SGL->item(3)->data(Qt::UserRole).toString().contains(
+        "<b>Palety</b>  plandeka\r<b>Kartony</b>  chłodnia"));
     // Removing line 1 moves line 2 up; the next line fills line 2 again.
     TestUi().Answer({mrYes});
     f.RemoveCargoLine(0);
