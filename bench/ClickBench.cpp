@@ -298,8 +298,7 @@ void BM_ClickSalesRegisterOpen(benchmark::State& st) {
         auto list = std::make_unique<TFfaktury>();
         list->DTod->setDate(QDate(2026, 1, 1));
         list->DTdo->setDate(QDate(2026, 12, 31));
-        list->show();
-        list->BuildFilter();
+        list->show();  // loads the list (the register's FormShow)
         Paint(list.get());
         benchmark::DoNotOptimize(list->LinesModel->rowCount());
         list->hide();
