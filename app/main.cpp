@@ -44,6 +44,8 @@
 #include "shell/TFw.h"
 #include "shell/Tdane.h"
 #include "warehouse/Register.h"
+#include "service/deposits/Register.h"
+#include "service/transport/Register.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -94,6 +96,8 @@ int main(int argc, char** argv) {
         trovela::RegisterBatchPrintScreens();
         trovela::RegisterPrintOptionScreens();
         trovela::InstallCorrectionNotePrints();
+        trovela::RegisterTransportScreens();
+        trovela::RegisterDepositScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

@@ -262,7 +262,9 @@ const QList<TableDef>& DeclaredTables() {
                I("Wers"),      T("NA", 1),     T("Profi", 50), T("ID", 80)},
               {Ix({"IDzzs"}), Ix({"Ro", "IDu"}), Ix({"Ro", "UZ"}), Ix({"IDp"}),
                Ix({"Ro", "Data", "ik"}), Ix({"Ro", "IDo"}), Ix({"Ro", "IDzzs"}), Ix({"Ro", "iz"}),
-               Ix({"IDo"}), Ix({"UZ"}), Ix({"Wers", "IDe"}), Ix({"Akt"})},
+               Ix({"IDo"}), Ix({"UZ"}), Ix({"Wers", "IDe"}), Ix({"Akt"}),
+               // the deposit register by item, registration number, client and telephone
+               Ix({"Ro", "Okaz"}), Ix({"Ro", "Nr"}), Ix({"Ro", "Alias"}), Ix({"Ro", "Str2"})},
               "IDe"),
         Table("opc",
               {T("ID", 80), I("Nr"), T("Nopc", 50), T("Nwar", 50), T("DoID", 80), T("Kod", 50),
@@ -322,7 +324,9 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"NrK"}), Ix({"RejVKO"}), Ix({"Typ", "status"}), Ix({"Dwy"}), Ix({"Alias"}),
                // the reservation list by value and by date
                Ix({"Typ", "Wart"}), Ix({"Typ", "Dwy", "NrR"}),
-               Ix({"NrR"}), Ix({"Wers", "ID"})}),
+               Ix({"NrR"}), Ix({"Wers", "ID"}),
+               // the transport order list by number, client's order and cargo
+               Ix({"Typ", "NrR"}), Ix({"Typ", "RejPAR"}), Ix({"Typ", "RejPRO"})}),
         Table("grd",
               {T("ID", 80), T("IDd", 80), T("Typ", 50), I("Nr"), T("Nazw", 50), T("ID1", 80),
                T("ID2", 80), T("ID3", 80), T("ID4", 80), T("Akt", 1), T("Anul", 1), I("Wers"),

@@ -266,7 +266,9 @@ TOrderEditor::TOrderEditor(OrderKind kind, QWidget* parent) : QDialog(parent), k
     for (int i = 0; i < 5; ++i) {
         auto* links = new TLinkLabel(texts);
         links->setText(labels[i] + "  " + HtmlLink(QString("R") + kTexts[i].suffix, "wczytaj") +
-                       "  " + HtmlLink(QString("W") + kTexts[i].suffix, "zapisz na stałe"));
+                       "  " + HtmlLink(QString("W") + kTexts[i].suffix, "zapisz na stałe") +
+                       (i < 4 ? "  " + HtmlLink("OK" + QString::number(i + 1), "Pokaż w dużym oknie")
+                              : QString()));
         connect(links, &TLinkLabel::LinkClicked, this, &TOrderEditor::LinkClicked);
         gt->addWidget(links, i * 2, 0);
         gt->addWidget(memos[i], i * 2 + 1, 0);
@@ -802,7 +804,8 @@ void TOrderEditor::ShowHeader(const TOrderHeader& h) {
         Select(CBkraj, h.Kraj);
         Edefn->setText(h.Defn);
         Efak->setText(h.Fak);
-        CBzap->setChecked(R2(h.Zap) != 0);
+        // Ticked means paid in full; a part paid (an advance) leaves it clear and stays as paid.
+        CBzap->setChecked(R2(h.Zap) != 0 && R2(h.Zap) >= R2(h.Wart));
         Mnk->setPlainText(h.Notk);
     }
     paidWritten_ = CBzap && CBzap->isChecked();
@@ -912,13 +915,19 @@ TOrderHeader TOrderEditor::Gather() {
     return h;
 }
 
+PaidChange TOrderEditor::PaidNow() const {
+    // While "ZAPŁACONO" is ticked the paid amount follows the total, so lines added after the tick
+    // are paid as well; clearing it takes the payment back.
+    if (!CBzap) return PaidChange::Keep;
+    if (CBzap->isChecked()) return PaidChange::Paid;
+    return paidWritten_ ? PaidChange::Unpaid : PaidChange::Keep;
+}
+
 bool TOrderEditor::WriteHeader() {
     // The offer keeps its client in the card file on every header write.
     if (kind_ == OrderKind::Offer && !Ealias->text().trimmed().isEmpty()) SaveClientCard(true);
     const TOrderHeader h = Gather();
-    PaidChange paid = PaidChange::Keep;
-    if (CBzap && CBzap->isChecked() != paidWritten_)
-        paid = CBzap->isChecked() ? PaidChange::Paid : PaidChange::Unpaid;
+    const PaidChange paid = PaidNow();
     const bool existed = QueryValue("SELECT COUNT(*) FROM " + Tab("zams") + " WHERE ID = ?",
                                     {DocID}).toLongLong() > 0;
     if (!WriteOrderHeader(h, isNew_, paid)) {
@@ -1077,6 +1086,17 @@ void TOrderEditor::LinkClicked(const QString& code) {
             return;
         }
     }
+    if (code.size() == 3 && code.startsWith("OK") && code[2] >= '1' && code[2] <= '4') {
+        const int i = code[2].digitValue() - 1;
+        static const char* kCaptions[] = {"Krótki opis", "Warunki płatności", "Termin wykonania",
+                                          "Stały tekst"};
+        auto* w = EnsureForm<TFBigText>();
+        if (!w) return ShowNotice(NotAvailableText("TFBigText"));
+        w->setWindowTitle(QString::fromUtf8(kCaptions[i]));
+        w->Mtext->setPlainText(memos[i]->toPlainText());
+        if (ShowModal(w) == QDialog::Accepted) memos[i]->setPlainText(w->Mtext->toPlainText());
+        return;
+    }
     if (code == "WD" || code == "OU" || code == "AK") {
         TFslowniki* s = IsFormRegistered("TFslowniki") ? EnsureFslowniki() : nullptr;
         if (!s) {
@@ -1091,6 +1111,34 @@ void TOrderEditor::LinkClicked(const QString& code) {
         if (dane) dane->FillDictionaryCombo(combo, code, {}, code != "OU");
         if (!added.isEmpty()) Select(combo, added);
     }
+}
+
+// ---- the large text window ---------------------------------------------------------------------
+
+TFBigText::TFBigText(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFBigText");
+    resize(760, 520);
+    auto* v = new QVBoxLayout(this);
+    Mtext = new QPlainTextEdit(this);
+    Mtext->setObjectName("Mtext");
+    v->addWidget(Mtext, 1);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    Bok = new QPushButton("Zapisz", this);
+    Bok->setObjectName("Bok");
+    Banul = new QPushButton("Anuluj", this);
+    Banul->setObjectName("Banul");
+    Banul->setAutoDefault(false);
+    bar->addWidget(Bok);
+    bar->addWidget(Banul);
+    v->addLayout(bar);
+    connect(Bok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Banul, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFBigText::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    Mtext->setFocus();
 }
 
 // ---- lines -----------------------------------------------------------------------------------
@@ -1324,8 +1372,7 @@ void TOrderEditor::BzapClick(bool fromButton) {
     req.header = Gather();
     req.isNew = isNew_;
     req.numberByHand = numberByHand_;
-    if (CBzap && CBzap->isChecked() != paidWritten_)
-        req.paid = CBzap->isChecked() ? PaidChange::Paid : PaidChange::Unpaid;
+    req.paid = PaidNow();
     if (OpenMode == "OF") req.sourceOfferId = SourceID;
     const QString check = CheckOrderHeader(req.header);
     if (!check.isEmpty()) {

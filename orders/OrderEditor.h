@@ -150,6 +150,8 @@ class TOrderEditor : public QDialog {
     bool isNew_ = true;
     bool numberByHand_ = false;
     bool paidWritten_ = false;
+    // What a header write does to the paid amount by the "ZAPŁACONO" box.
+    PaidChange PaidNow() const;
     bool closing_ = false;
     QString lookedAlias_, lookedNip_;
     QString rok_, mc_;
@@ -165,6 +167,19 @@ class TFzamsAdd : public TOrderEditor {
     Q_OBJECT
   public:
     explicit TFzamsAdd(QWidget* parent = nullptr) : TOrderEditor(OrderKind::Order, parent) {}
+};
+
+// "Pokaż w dużym oknie": one text of a document in a large window. The caller sets the caption
+// and the text, shows it modally and takes the text back when it answers Accepted ("Zapisz").
+class TFBigText : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TFBigText(QWidget* parent = nullptr);
+    QPlainTextEdit* Mtext;
+    QPushButton *Bok, *Banul;
+
+  protected:
+    void showEvent(QShowEvent* e) override;
 };
 
 }  // namespace trovela

@@ -20,6 +20,7 @@ void RegisterOrdersScreens() {
     RegisterForm<TFofPoz>();
     RegisterForm<TFZamsPoz>();
     RegisterForm<TFwybWysFa>();
+    RegisterForm<TFBigText>();
     // The sales editor opened from an offer or an order reads what its options dialog holds.
     SetSourceChooserReader([] {
         auto* d = qobject_cast<TFwybWysFa*>(ExistingForm("TFwybWysFa"));

@@ -204,6 +204,47 @@ bool ExportPurchaseList(const TRegisterFilter& f, TExportTable& table) {
     return true;
 }
 
+bool ExportPurchaseLines(const QString& id, bool salePrices, TExportTable& table) {
+    table = {};
+    table.captions = salePrices ? QStringList{"Kod towaru", "Nazwa Towaru", "VAT", "JM", "Ilość",
+                                              "Cena netto", "Cena brutto"}
+                                : QStringList{"Kod towaru", "Nazwa Towaru", "VAT", "JM", "Ilość",
+                                              "Cena zakupu", "Wartość zakupu", "Cena dewizowa"};
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT Kod, Nazw, NVAT, JM, il, Cz, Cena, Mag FROM " + Tab("spec") +
+                       " WHERE IDf = ? AND Anul <> ? ORDER BY ID",
+                   {id, kT}))
+        return false;
+    TDataSet card;
+    for (; !ds.Eof(); ds.Next()) {
+        const double q = RoundTo(3, ds.Float("il"));
+        QStringList r{ds.Str("Kod"), ds.Str("Nazw"), ds.Str("NVAT"), ds.Str("JM"), Num(q)};
+        if (salePrices) {
+            double cn = 0, cb = 0;
+            // The line's own warehouse card first, then any live card of the code.
+            if (!OpenQuery(card,
+                           "SELECT TOP 1 CN1, CB1 FROM " + Tab("towary") +
+                               " WHERE Kod = ? AND Anul <> ? ORDER BY CASE WHEN Mag = ? THEN 0 "
+                               "ELSE 1 END, ID",
+                           {ds.Str("Kod"), kT, ds.Str("Mag")}))
+                return false;
+            if (!card.Eof()) {
+                cn = RoundTo(2, card.Float("CN1"));
+                cb = RoundTo(2, card.Float("CB1"));
+            }
+            card.Close();
+            r << Num(cn) << Num(cb);
+        } else {
+            const double cz = RoundTo(2, ds.Float("Cz"));
+            r << Num(cz) << Num(RoundTo(2, cz * q)) << Num(RoundTo(2, ds.Float("Cena")));
+        }
+        table.rows << r;
+    }
+    if (table.rows.isEmpty()) table.rows << QStringList();
+    return true;
+}
+
 bool ExportLineSpecification(const TRegisterFilter& f, const QString& catalogueCaption,
                              TExportTable& table) {
     table = {};

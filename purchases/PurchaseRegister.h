@@ -57,6 +57,11 @@ bool ExportPurchaseList(const TRegisterFilter& f, TExportTable& table);
 // one statement.
 bool ExportLineSpecification(const TRegisterFilter& f, const QString& catalogueCaption,
                              TExportTable& table);
+// "PZ.xls" of one purchase: its live lines as the lines page lists them, with the purchase prices
+// (code, name, VAT, unit, quantity, purchase price and value, currency price), or with the sale
+// prices of level 1 of the goods card of each line's code (the card of the line's warehouse first;
+// zeros when there is no live card).
+bool ExportPurchaseLines(const QString& id, bool salePrices, TExportTable& table);
 // "Sumazakupow.xls".
 TExportTable SumsTable(const QList<TRegisterSum>& sums);
 

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDate>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include "clients/ClientListQuery.h"
 #include "printing/builders/SalesKindPrints.h"
 #include "printing/preview/DocumentPrints.h"
+#include "payments/TFakZap.h"
 #include "purchases/PurchasePayment.h"
 #include "purchases/PurchaseInvoices.h"
 #include "purchases/TFdPZAdd.h"
@@ -220,7 +222,22 @@ TFzak::TFzak(QWidget* parent) : TListWindow(parent) {
     auto* BdatZ = new QPushButton("Czyść Datę zapłaty", linesPage);
     BdatZ->setObjectName("BdatZ");
     BdatZ->setAutoDefault(false);
-    for (QPushButton* b : {BPZ, Bdozap, BdatZ}) lb->addWidget(b);
+    auto* BexPZ = new QPushButton("Exportuj PZ (cena zak)", linesPage);
+    BexPZ->setObjectName("BexPZ");
+    BexPZ->setAutoDefault(false);
+    auto* BexPZsp = new QPushButton("Exportuj PZ (ceny sp.)", linesPage);
+    BexPZsp->setObjectName("BexPZsp");
+    BexPZsp->setAutoDefault(false);
+    // Two columns of buttons under the note, so that the page keeps its height.
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(BPZ, 0, 0);
+    buttons->addWidget(Bdozap, 1, 0);
+    buttons->addWidget(BdatZ, 2, 0);
+    buttons->addWidget(BexPZ, 0, 1);
+    buttons->addWidget(BexPZsp, 1, 1);
+    lb->addLayout(buttons);
+    connect(BexPZ, &QPushButton::clicked, this, [this] { ExportCurrentPurchase(false); });
+    connect(BexPZsp, &QPushButton::clicked, this, [this] { ExportCurrentPurchase(true); });
     lp->addLayout(lb);
     PageO->addTab(linesPage, " Pozycje zakupu  ");
     DBGp = new QTableView(PageO);
@@ -434,6 +451,14 @@ void TFzak::Export(const TExportTable& table, const QString& file) {
     ListExporter(table, file);
 }
 
+void TFzak::ExportCurrentPurchase(bool salePrices) {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    TExportTable t;
+    if (!ExportPurchaseLines(id, salePrices, t)) return ShowErrorBox("Błąd", LastExecError);
+    Export(t, "PZ.xls");
+}
+
 void TFzak::NewPurchase() {
     auto* e = EnsureForm<TFzakAdd>();
     if (!e) return ShowNotice(NotAvailableText("NZAK"));
@@ -507,16 +532,35 @@ void TFzak::RecordPaymentOnInvoice() {
     const QString id = CurrentId();
     if (id.isEmpty()) return;
     if (!HasRight(RightZ3)) return;
+    auto* f = EnsureForm<TFakZap>();
+    if (!f) return ShowNotice(NotAvailableText("ZAP"));
     const TSqlRow r = Model->Row(CurrentRow());
-    const double due = RoundTo(2, RoundTo(2, r.Float("Wart")) - RoundTo(2, r.Float("Zap")));
-    const auto typed = InputBox("Faktura " + r.Str("Fak"), "Kwota zapłaty", FormatAmount(due));
-    if (!typed) return;
-    const auto amount = ParseTypedNumber(*typed);
-    if (!amount) return ShowNotice(QString(NumberFieldHint));
-    if (!trovela::RecordPaymentOnInvoice(id, *amount, DateToStoredText(QDate::currentDate())))
+    f->DocID = id;
+    f->TransferKind = "ZAPZAK";
+    f->Lk->setText(CorrectionOf(r.Str("NrR")));
+    f->Lk->setVisible(!f->Lk->text().isEmpty());
+    f->Lfv->setText(r.Str("NrR"));
+    f->Enr->setText(r.Str("Fak"));
+    f->Lwal->setText(r.Str("Wal"));
+    const double wart = RoundTo(2, r.Float("Wart")), zap = RoundTo(2, r.Float("Zap"));
+    f->Lwa->setText(FormatAmount(wart));
+    f->Lwp->setText(FormatAmount(zap));
+    f->Ekw->setText(FormatAmount(RoundTo(2, wart - zap)));
+    f->Lzo->setText(FormatAmount(0.0));
+    f->M1->setPlainText(QStringList{r.Str("Nazw"), r.Str("Nazw2"), r.Str("KodP") + " " + r.Str("Mias"),
+                                    r.Str("Ulic")}
+                            .join('\n'));
+    if (ShowModal(f) != QDialog::Accepted) return;
+    if (!trovela::RecordPaymentOnInvoice(id, f->PaymentNow(), f->PaymentDate()))
         ShowErrorBox("Błąd", LastExecError);
     Refresh();
     SelectId(id);
+}
+
+QString TFzak::CorrectionOf(const QString& nrR) const {
+    return QueryValue("SELECT TOP 1 NrR FROM " + Tab("zakupy") + " WHERE RejZZ = ? AND Anul <> ?",
+                      {nrR, QString("T")})
+        .toString();
 }
 
 void TFzak::PayByCash() { Pay(false); }
@@ -535,10 +579,7 @@ void TFzak::Pay(bool bank) {
         SetField(e, "DocID", id);
         SetField(e, "DocNrR", bank ? r.Str("Fak") : r.Str("NrR"));
         if (auto* note = e->findChild<QLabel*>("Lk")) {
-            const QString correction =
-                QueryValue("SELECT TOP 1 NrR FROM " + Tab("zakupy") + " WHERE RejZZ = ? AND Anul <> ?",
-                           {r.Str("NrR"), QString("T")})
-                    .toString();
+            const QString correction = CorrectionOf(r.Str("NrR"));
             note->setText(correction);
             note->setVisible(!correction.isEmpty());
         }

@@ -47,7 +47,11 @@ public:
     void EditDocument();
     void DeleteDocument();
     void NewCorrection();
+    // "Zmień kwotę DO ZAPŁATY": the payment dialog (TFakZap) for the purchase; its amount and
+    // date are noted on the invoice.
     void RecordPaymentOnInvoice();
+    // "Exportuj PZ (cena zak)" / "Exportuj PZ (ceny sp.)": the current purchase's lines as "PZ.xls".
+    void ExportCurrentPurchase(bool salePrices);
     // A payout of the purchase: the cash (KW) or bank (BW) payment editor when this build has
     // it, else a direct payout of the typed amount.
     void PayByCash();
@@ -77,6 +81,8 @@ protected:
 
 private:
     void Pay(bool bank);
+    // The register number of a live correction of the purchase numbered nrR; "" when none.
+    QString CorrectionOf(const QString& nrR) const;
     void ShowDetail();
     void Export(const TExportTable& table, const QString& file);
     bool registersFilled_ = false;

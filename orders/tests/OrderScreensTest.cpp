@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QPlainTextEdit>
+#include "core/forms/LinkLabel.h"
 
 #include "orders/OrderEditor.h"
 #include "orders/OrderLineDialogs.h"
@@ -140,6 +142,100 @@ TEST_P(OrderScreens, OfferSavedByF12TwiceStaysOneOfferAndAnOrderMadeFromItRealis
     ASSERT_TRUE(LoadOrderHeader(offerId, offer));
     EXPECT_EQ(offer.Stan, 3);
     EXPECT_EQ(offer.Zam, "ZAS/1/" + QDate::currentDate().toString("yyyy"));
+}
+
+// "Pokaż w dużym oknie" opens the memo's text in a large window: what is written there comes back
+// on "Zapisz", nothing changes when it is cancelled; the fifth memo has no such link.
+TEST_P(OrderScreens, TextsOpenInALargeWindowAndComeBackWhenSaved) {
+    if (GetParam() != Engine::SQLite) GTEST_SKIP() << "no database work of its own";
+    TFzamsAdd* ed = OpenNewOrder();
+    QStringList codes;
+    QMap<QString, TLinkLabel*> labels;
+    for (auto* l : ed->findChildren<TLinkLabel*>()) {
+        codes << l->Codes();
+        for (const QString& c : l->Codes()) labels[c] = l;
+    }
+    for (const char* c : {"OK1", "OK2", "OK3", "OK4"}) EXPECT_TRUE(codes.contains(c)) << c;
+    EXPECT_FALSE(codes.contains("OK5"));
+    const struct {
+        const char* code;
+        QPlainTextEdit* memo;
+        const char* caption;
+        bool save;
+    } cases[] = {{"OK1", ed->Mop, "Krótki opis", true},
+                 {"OK2", ed->Mpl, "Warunki płatności", true},
+                 {"OK3", ed->Mte, "Termin wykonania", false},
+                 {"OK4", ed->Mtx, "Stały tekst", true}};
+    for (const auto& c : cases) {
+        c.memo->setPlainText("przed");
+        QString caption, shown;
+        TestUi().modalHandlers["TFBigText"] = [&](QDialog* d) {
+            caption = d->windowTitle();
+            auto* t = d->findChild<QPlainTextEdit*>("Mtext");
+            shown = t->toPlainText();
+            t->setPlainText("po\ndruga linia");
+            d->findChild<QPushButton*>(c.save ? "Bok" : "Banul")->click();
+            return d->result();
+        };
+        labels[c.code]->Click(c.code);
+        EXPECT_EQ(S(caption), c.caption);
+        EXPECT_EQ(S(shown), "przed");
+        EXPECT_EQ(S(c.memo->toPlainText()), c.save ? "po\ndruga linia" : "przed") << c.code;
+    }
+    TestUi().Answer({mrYes});
+    ed->reject();
+}
+
+// A ticked "ZAPŁACONO" means paid in full: lines added after the tick are paid too, clearing it
+// takes the payment back, and an advance paid on an order opens with the box clear and stays.
+TEST_P(OrderScreens, ATickedPaidBoxKeepsThePaidAmountEqualToTheTotal) {
+    TFzamsAdd* ed = OpenNewOrder();
+    ed->Eos->setText("Jan Kowalski");
+    auto zap = [&] {
+        return QueryValue("SELECT Zap FROM " + Tab("zams") + " WHERE ID = ?", {ed->DocID}).toDouble();
+    };
+    auto wart = [&] {
+        return QueryValue("SELECT Wart FROM " + Tab("zams") + " WHERE ID = ?", {ed->DocID}).toDouble();
+    };
+    ed->CBzap->setChecked(true);
+    ed->BpozRClick();
+    EXPECT_DOUBLE_EQ(zap(), 615);
+    ed->BpozRClick();
+    EXPECT_DOUBLE_EQ(wart(), 1230);
+    EXPECT_DOUBLE_EQ(zap(), 1230) << "the line added after the tick is paid too";
+    TestUi().Answer({mrNo});  // no printout
+    ed->BzapClick(true);
+    ASSERT_EQ(ed->result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(zap(), 1230);
+    const QString id = ed->DocID;
+
+    struct Case {
+        double storedZap;
+        bool ticked;     // as the box opens
+        bool tick;       // as the user leaves it
+        double zapAfter; // after one more line (1845) and the save
+    };
+    const Case cases[] = {
+        {1230, true, true, 1845},   // paid in full stays paid in full
+        {100, false, false, 100},   // an advance is kept as paid
+        {100, false, true, 1845},   // ticked by the user: the whole total
+        {1230, true, false, 0},     // cleared by the user: nothing paid
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ExecSql("DELETE FROM " + Tab("zamsy") + " WHERE IDf = ? AND Poz > 2", {id}), 1);
+        ASSERT_EQ(UpdateRowById("zams", {{"Zap", c.storedZap}, {"Wart", 1230.0}}, id), 1);
+        ed->OpenMode = "E";
+        ed->DocID = id;
+        ed->show();
+        QApplication::processEvents();
+        EXPECT_EQ(ed->CBzap->isChecked(), c.ticked) << c.storedZap;
+        ed->CBzap->setChecked(c.tick);
+        ed->BpozRClick();
+        TestUi().Answer({mrNo});
+        ed->BzapClick(true);
+        EXPECT_DOUBLE_EQ(wart(), 1845);
+        EXPECT_DOUBLE_EQ(zap(), c.zapAfter) << c.storedZap << " " << c.tick;
+    }
 }
 
 TEST_P(OrderScreens, LineDialogWorksDiscountsAndWritesANewGoodsCard) {

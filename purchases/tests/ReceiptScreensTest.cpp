@@ -40,7 +40,13 @@
 #include "purchases/TFKorPoz.h"
 #include "purchases/TFfaktAddKZ.h"
 #include "purchases/TFzakAdd.h"
+#include "payments/Register.h"
+#include "payments/TFakZap.h"
+#include "printing/builders/SalesRegisterPrints.h"
 #include "receivables/Register.h"
+#include "core/Spreadsheet.h"
+#include <QTemporaryDir>
+#include <QDateEdit>
 #include "shell/FormFactory.h"
 
 namespace trovela {
@@ -608,6 +614,147 @@ TEST_P(ReceiptScreensTest, TheReceiptEditorAddsAndChangesLinesInTheLineEditor) {
     EXPECT_EQ(e->SG->rowCount(), 2) << S(TestUi().modalsShown.join("; ") + " | " + TestUi().log.join("; "));
     EXPECT_DOUBLE_EQ(Stan(), 7) << S(TestUi().log.join("; "));
     e->reject();
+}
+
+// The current purchase's lines as "PZ.xls": with its purchase prices, and with the sale prices of
+// each code's goods card (the line's own warehouse first; zeros without a card).
+TEST_P(ReceiptScreensTest, TheCurrentPurchaseExportsItsLinesWithPurchaseOrSalePrices) {
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NrR", QString("ZAK/1")},
+                                   {"Fak", QString("007")}, {"Alias", QString("HURT")}, {"Dwy", today},
+                                   {"Wart", 100.0}, {"Zap", 0.0}, {"Wal", QString("PLN")},
+                                   {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    struct Line {
+        const char *id, *kod, *mag, *anul;
+        double il, cz, cena;
+    };
+    for (const Line& l : {Line{"S1", "A", "2", "N", 1.5, 10.005, 2.5}, Line{"S2", "X", "1", "N", 2, 3.333, 0},
+                          Line{"S3", "A", "1", "T", 9, 1, 1}})
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString(l.id)}, {"IDf", QString("P1")}, {"Typ", QString("ZAK")},
+                                     {"Kod", QString(l.kod)}, {"Nazw", QString("Towar ") + l.kod},
+                                     {"NVAT", QString("23%")}, {"JM", QString("szt")}, {"Mag", QString(l.mag)},
+                                     {"il", l.il}, {"Cz", l.cz}, {"Cena", l.cena},
+                                     {"Anul", QString(l.anul)}, {"Wers", 0}}),
+                  1);
+    ASSERT_EQ(UpdateRowById("towary", {{"CN1", 10.0}, {"CB1", 12.3}}, "T.A"), 1);
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A2")}, {"Kod", QString("A")}, {"Mag", QString("2")},
+                                   {"Nazw", QString("Towar A")}, {"CN1", 20.0}, {"CB1", 24.6},
+                                   {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    QTemporaryDir dir;
+    QString proposed;
+    ListExporter = [&proposed](const TExportTable& t, const QString& f) {
+        proposed = f;
+        ExportTableToExcel(t, f);
+    };
+    auto* z = EnsureForm<TFzak>();
+    z->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(z->SelectId("P1"));
+    const struct {
+        const char* button;
+        QStringList captions, first, second;
+    } cases[] = {
+        {"BexPZ",
+         {"Kod towaru", "Nazwa Towaru", "VAT", "JM", "Ilość", "Cena zakupu", "Wartość zakupu", "Cena dewizowa"},
+         {"A", "Towar A", "23%", "szt", "1,5", "10,01", "15,02", "2,5"},
+         {"X", "Towar X", "23%", "szt", "2", "3,33", "6,66", "0"}},
+        {"BexPZsp",
+         {"Kod towaru", "Nazwa Towaru", "VAT", "JM", "Ilość", "Cena netto", "Cena brutto"},
+         {"A", "Towar A", "23%", "szt", "1,5", "20", "24,6"},
+         {"X", "Towar X", "23%", "szt", "2", "0", "0"}},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString(c.button) + ".xlsx");
+        TestUi().fileAnswers = {path};
+        z->findChild<QPushButton*>(c.button)->click();
+        EXPECT_EQ(S(proposed), "PZ.xls");
+        const SpreadsheetData x = ReadXlsx(path);
+        ASSERT_TRUE(x.ok()) << S(x.error);
+        const SheetTable* t = x.Sheet(0);
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->RowCount(), 3) << "the cancelled line is left out";
+        auto row = [&](int r) {
+            QStringList cells;
+            for (int i = 0; i < c.captions.size(); ++i) {
+                const QString v = t->Cell(r, i);
+                const auto n = ParseTypedNumber(v);
+                cells << (r > 0 && i >= 4 && n ? VariantToCommaNumber(*n) : v);
+            }
+            return cells;
+        };
+        EXPECT_EQ(row(0), c.captions) << c.button;
+        EXPECT_EQ(row(1), c.first) << c.button;
+        EXPECT_EQ(row(2), c.second) << c.button;
+    }
+    ListExporter = nullptr;
+    z->hide();
+}
+
+// "Zmień kwotę DO ZAPŁATY" goes through the payment dialog: it shows the purchase, and the amount
+// and the date chosen there are noted on the invoice; taking everything back clears the date.
+TEST_P(ReceiptScreensTest, ThePaymentNotedOnAPurchaseComesFromThePaymentDialogWithItsDate) {
+    RegisterPaymentScreens();
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    for (const char* id : {"P1", "K1"})
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", QString(id)}, {"Typ", QString(id[0] == 'K' ? "KZK" : "ZAK")},
+                                       {"NrR", QString(id[0] == 'K' ? "KZ/1" : "ZAK/1")},
+                                       {"RejZZ", QString(id[0] == 'K' ? "ZAK/1" : "")},
+                                       {"Fak", QString("FV 7")}, {"Alias", QString("HURT")},
+                                       {"Nazw", QString("Hurtownia")}, {"KodP", QString("00-001")},
+                                       {"Mias", QString("Warszawa")}, {"Ulic", QString("Prosta 1")},
+                                       {"Dwy", today}, {"Wart", 100.0}, {"Zap", 30.0},
+                                       {"Wal", QString("EUR")}, {"Akt", QString("T")},
+                                       {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    auto* z = EnsureForm<TFzak>();
+    z->show();
+    QApplication::processEvents();
+    struct Step {
+        const char* typed;  // nullptr: "Cofnij wpłatę"
+        QDate date;
+        double zap;
+        QString dpl;
+    };
+    const Step steps[] = {{"20", QDate(2026, 3, 31), 50, "20260331"},
+                          {"50", QDate(2026, 4, 1), 100, "20260401"},
+                          {nullptr, QDate(2026, 4, 2), 0, ""}};
+    for (const Step& st : steps) {
+        QStringList shown;
+        TestUi().modalHandlers["TFakZap"] = [&](QDialog* d) {
+            auto* f = static_cast<TFakZap*>(d);
+            shown << f->Lfv->text() << f->Enr->text() << f->Lwal->text() << f->Lwa->text()
+                  << f->Lwp->text() << f->Ekw->text() << (f->Lk->isVisible() ? f->Lk->text() : "")
+                  << f->M1->toPlainText();
+            EXPECT_EQ(f->DTP->date(), QDate::currentDate()) << "the dialog offers today";
+            f->DTP->setDate(st.date);
+            if (!st.typed) {
+                f->BcofClick();
+            } else {
+                f->Ekw->setText(st.typed);
+                f->BzapClick();
+            }
+            return f->result();
+        };
+        ASSERT_TRUE(z->SelectId("P1"));
+        const double before = QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = 'P1'").toDouble();
+        z->RecordPaymentOnInvoice();
+        ASSERT_EQ(shown.size(), 8) << S(TestUi().log.join("; "));
+        EXPECT_EQ(shown.mid(0, 7), QStringList({"ZAK/1", "FV 7", "EUR", FormatAmount(100.0), FormatAmount(before),
+                                                FormatAmount(100 - before), "KZ/1"}));
+        EXPECT_EQ(S(shown[7]), "Hurtownia\n\n00-001 Warszawa\nProsta 1");
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT Zap, Dpl FROM " + Tab("zakupy") + " WHERE ID = 'P1'"));
+        EXPECT_DOUBLE_EQ(ds.Float("Zap"), st.zap);
+        EXPECT_EQ(S(ds.Str("Dpl")), S(st.dpl));
+    }
+    // Closed without saving: nothing is noted.
+    TestUi().RejectModal("TFakZap");
+    ASSERT_TRUE(z->SelectId("P1"));
+    z->RecordPaymentOnInvoice();
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = 'P1'").toDouble(), 0);
+    z->hide();
 }
 
 TEST_P(ReceiptScreensTest, WithoutTheChangeRightNothingIsChangedOrDeleted) {

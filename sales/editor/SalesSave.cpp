@@ -359,9 +359,18 @@ bool LinkSources(const TSalesSaveRequest& rq, const TSalesHeader& h) {
                                 : "NrK = ?, DWyK = ?, KwZat = Wart, Akt = 'T'";
         return UpdateEach("dok", set, {nr, h.Dwy}, IdList(rq.sourceIdList));
     }
-    if (mode == "ZLT" && !rq.fromServiceOrder.isEmpty())
-        return UpdateEach("dok", "NrK = ?, DWyK = ?, status = '2', Drozl = ?, Zap = ?, Akt = 'T'",
-                          {nr, h.Dwy, h.Tpl, RoundTo(2, h.Zap)}, {rq.fromServiceOrder});
+    if (mode == "ZLT" && !rq.fromServiceOrder.isEmpty()) {
+        // Marked only while it still holds the invoice number it had when its invoicing began:
+        // two stations invoicing one order never both succeed.
+        if (ExecSql("UPDATE " + Tab("dok") +
+                        " SET NrK = ?, DWyK = ?, status = '2', Drozl = ?, Zap = ?, Akt = 'T'"
+                        " WHERE ID = ? AND COALESCE(NrK, '') = ?",
+                    {nr, h.Dwy, h.Tpl, RoundTo(2, h.Zap), rq.fromServiceOrder,
+                     rq.transportSeenInvoice}) != 1)
+            return false;
+        if (LastRowsAffected() != 1) return Fail("Do zlecenia wystawiono już fakturę");
+        return true;
+    }
     return true;
 }
 

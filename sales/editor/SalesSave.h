@@ -85,6 +85,9 @@ struct TSalesSaveRequest {
     int typedNr = 0;
     // Sources
     QString sourceId, sourceNrR, cloneKind, sourceIdList, fromServiceOrder;
+    // A transport order ("ZLT"): the invoice number it had when its invoicing began (tag NRK of
+    // the invoice line); the save refuses when it has changed since.
+    QString transportSeenInvoice;
     // Goods-issue lines merged into the document's lines: the save takes them.
     QStringList mergedSourceLines;
     // Offers and customer orders whose lines were imported into the open document: each is

@@ -2427,6 +2427,7 @@ void TFfaktAddL::BzapClick(bool withSender) {
     rq.cloneKind = CloneKind;
     rq.sourceIdList = opened_.shownSourceIDList.isEmpty() ? SourceIDList : opened_.shownSourceIDList;
     rq.fromServiceOrder = FromServiceOrder;
+    rq.transportSeenInvoice = GetTagValue(ServiceOrderNoSpec, "NRK");
     rq.mergedSourceLines = opened_.mergedSourceLines;
     rq.importedOffers = ImportedOffers;
     rq.importedOrders = ImportedOrders;

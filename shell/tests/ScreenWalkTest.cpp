@@ -195,6 +195,8 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFzak.BPZ", "works on the current row of the open list"},
         {"TFzak.Bdozap", "works on the current row of the open list"},
         {"TFzak.BdatZ", "works on the current row of the open list"},
+        {"TFzak.BexPZ", "works on the current row of the open list"},
+        {"TFzak.BexPZsp", "works on the current row of the open list"},
         {"TFzak.link EDY", "works on the current row of the open list"},
         {"TFzak.link USU", "works on the current row of the open list"},
         {"TFzak.link KZ", "works on the current row of the open list"},
@@ -514,6 +516,8 @@ class ScreenWalk : public test::EngineTest {
         for (const QString& cls : FactoryFormClasses())
             ui.modalHandlers[cls] = [](QDialog*) { return int(QDialog::Rejected); };
         ui.modalHandlers["QFontDialog"] = [](QDialog*) { return int(QDialog::Rejected); };
+        // The large window of a document's text (no factory form of its own).
+        ui.modalHandlers["TFBigText"] = [](QDialog*) { return int(QDialog::Rejected); };
         // A printout whose builder is installed opens its preview: seen, closed.
         ui.modalHandlers["TFPreview"] = [](QDialog*) { return int(QDialog::Rejected); };
         ui.modalHandlers["QPrintDialog"] = [](QDialog*) { return int(QDialog::Rejected); };

@@ -1,0 +1,135 @@
+// The deposit screens driven as a user does: a new item entered and numbered, found by its client
+// card, shown in the register's default view also without a telephone, returned with its
+// confirmation printed, and the return confirmation of an item still in deposit.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "printing/preview/TFPreview.h"
+#include "printing/preview/tests/PreviewTestKit.h"
+#include "service/deposits/Register.h"
+#include "service/deposits/TFdep.h"
+#include "service/deposits/TFdepAdd.h"
+#include "shell/FormFactory.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class DepositScreens : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "dok", "ewid", "klienci", "uzyt"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        TestUi().Reset();
+        CurrentUserAlias = "jan";
+        RegisterDepositScreens();
+        TestUi().modalHandlers["TFPreview"] = [this](QDialog*) {
+            ++previews_;
+            return 0;
+        };
+        TFPreview& p = EnsureFPreview();
+        p.Firm = test::SampleFirm();
+        p.FirmLoaded = true;
+    }
+    void TearDown() override {
+        DestroyForms();
+        UnregisterForm("TFdep");
+        UnregisterForm("TFdepAdd");
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    QVariant Col(const QString& column, const QString& ide) {
+        return QueryValue("SELECT " + column + " FROM " + Tab("ewid") + " WHERE IDe = ?", {ide});
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+    int previews_ = 0;
+};
+
+TEST_P(DepositScreens, AnItemIsEnteredListedReturnedAndConfirmed) {
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K.1")}, {"Alias", QString("KOWAL")}, {"Nazw", QString("Jan O'Kowal")},
+                                    {"Mail", QString("jan@x.pl")}, {"Mias", QString("Kraków")}, {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+              1);
+    TFdepAdd f;
+    f.OpenMode = "N";
+    f.show();
+    EXPECT_EQ(S(f.STnr->text()), "1");
+    EXPECT_EQ(f.Ei->value(), 4);
+    EXPECT_FALSE(f.BzapClick());
+    EXPECT_EQ(S(TestUi().LastHint()), "Wprowadź nazwę przedmiotu");
+    f.Ealias->setText("KOWAL");
+    f.LookupClient();
+    EXPECT_EQ(S(f.Mn->toPlainText()), "Jan O`Kowal");
+    EXPECT_EQ(S(f.ClientCardID), "K.1");
+    f.Mp->setPlainText("Opony zimowe");
+    f.Eko->setText("abc");
+    EXPECT_FALSE(f.BzapClick());
+    f.Eko->setText("80,5");
+    ASSERT_TRUE(f.BzapClick()) << S(TestUi().LastNotice());
+    const QString ide = f.DepositID;
+    EXPECT_EQ(Col("iz", ide).toInt(), 1);
+    EXPECT_EQ(S(Col("Str3", ide).toString()), "Kraków");
+    EXPECT_EQ(S(Col("Str2", ide).toString()), "");
+
+    // The register's default view shows it although it has no telephone.
+    TFdep list;
+    list.show();
+    ASSERT_EQ(list.Model->rowCount(), 1);
+    list.SelectRow(0);
+    list.ShowDetails();
+    EXPECT_TRUE(list.HLB->text().contains("mailto:jan@x.pl"));
+    // What the data holds is escaped in the details, the mail link included.
+    ASSERT_EQ(UpdateRows("ewid", {{"Str1", QString("a\"><b>x@y.pl")}, {"Co", QString("<i>Jan</i>")}},
+                         "IDe = ?", {ide}),
+              1);
+    list.Refresh();
+    list.SelectRow(0);
+    list.ShowDetails();
+    EXPECT_FALSE(list.HLB->text().contains("\"><b>")) << S(list.HLB->text());
+    EXPECT_FALSE(list.HLB->text().contains("<i>Jan"));
+    EXPECT_TRUE(list.HLB->text().contains("mailto:a&quot;&gt;&lt;b&gt;x@y.pl"));
+    // The return confirmation of an item still in deposit warns, then prints.
+    list.PrintReturn();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Depozyt nie został jeszcze zwrócony");
+    EXPECT_EQ(previews_, 1);
+    // The return: returned with its date, the confirmation printed.
+    list.PanOAnchorClick("ZWR");
+    list.DTz->setDate(QDate(2024, 11, 5));
+    list.SelectRow(0);
+    list.BzwrClick();
+    EXPECT_EQ(S(Col("Kier", ide).toString()), "2");
+    EXPECT_EQ(S(Col("IDw", ide).toString()), "20241105");
+    EXPECT_EQ(previews_, 2);
+    // Returned items leave the default view ("Czynne").
+    EXPECT_EQ(list.Model->rowCount(), 0);
+    list.CBstan->setCurrentIndex(0);
+    list.Refresh();
+    EXPECT_EQ(list.Model->rowCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DepositScreens, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,289 @@
+// The deposit register on every engine: the numbering of new items (unique across stations), the
+// save, return, state change and deletion each in one transaction broken at every statement, the
+// register's views, searches and sums, and the day counts.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "printing/builders/TransportPrints.h"
+#include "printing/preview/TFPreview.h"
+#include "printing/preview/tests/PreviewTestKit.h"
+#include "service/deposits/Deposits.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+const QDate kToday(2024, 10, 15);
+
+class DepositsTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "dok", "ewid", "klienci"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        TestUi().Reset();
+        CurrentUserAlias = "jan";
+    }
+    void TearDown() override {
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    static TDepositItem Item(const QString& ide, const QString& alias = "KOWAL",
+                             const QString& phone = "600 100 200") {
+        TDepositItem d;
+        d.ide = ide;
+        d.alias = alias;
+        d.name = "Jan Kowalski";
+        d.phone = phone;
+        d.mail = "jan@x.pl";
+        d.item = "Opony zimowe 205/55 R16";
+        d.quantity = 4;
+        d.cost = 120.005;
+        d.regNo = "KR 1234";
+        d.location = "A-3";
+        return d;
+    }
+    QVariant Col(const QString& column, const QString& ide) {
+        return QueryValue("SELECT " + column + " FROM " + Tab("ewid") + " WHERE IDe = ?", {ide});
+    }
+    qint64 Count(const QString& where = "1 = 1") {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab("ewid") + " WHERE " + where).toLongLong();
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+TEST_P(DepositsTest, NewItemsAreNumberedUniquelyAndEditsKeepNumberDateAndState) {
+    EXPECT_EQ(NextDepositNumber(), 1);
+    // Two stations open new items at once: both are shown number 1, the saves get 1 and 2.
+    const int shownFirst = NextDepositNumber(), shownSecond = NextDepositNumber();
+    EXPECT_EQ(shownFirst, shownSecond);
+    TDepositSaveResult a = SaveDeposit(Item("DEP.A"), true, kToday);
+    TDepositSaveResult b = SaveDeposit(Item("DEP.B"), true, kToday);
+    ASSERT_TRUE(a.ok && b.ok) << S(a.error) << S(b.error);
+    EXPECT_EQ(a.nr, 1);
+    EXPECT_EQ(b.nr, 2);
+    EXPECT_EQ(S(Col("Kier", "DEP.A").toString()), "1");
+    EXPECT_EQ(S(Col("Data", "DEP.A").toString()), "20241015");
+    EXPECT_DOUBLE_EQ(Col("Ce", "DEP.A").toDouble(), 120.01);
+    EXPECT_EQ(NextDepositNumber(), 3);
+
+    ASSERT_TRUE(ReturnDeposit("DEP.A", QDate(2024, 11, 2)));
+    TDepositItem e = Item("DEP.A");
+    e.item = QString(300, QChar(u'ż'));
+    e.returnDate = "";  // unticked: the agreed date goes
+    e.quantity = -2;   // the quantity may go below zero
+    const TDepositSaveResult r = SaveDeposit(e, false, QDate(2025, 1, 1));
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(r.nr, 1);
+    EXPECT_EQ(S(Col("Data", "DEP.A").toString()), "20241015");
+    EXPECT_EQ(S(Col("Kier", "DEP.A").toString()), "2");
+    EXPECT_EQ(Col("Okaz", "DEP.A").toString().size(), DepositItemLength);
+    EXPECT_EQ(S(Col("IDw", "DEP.A").toString()), "");
+    std::optional<TDepositItem> back = LoadDeposit("DEP.A");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->quantity, -2);
+    EXPECT_EQ(S(back->phone), "600 100 200");
+    EXPECT_FALSE(LoadDeposit("DEP.NONE").has_value());
+    EXPECT_TRUE(LastExecError.isEmpty());
+
+    // Refusals: nothing is written.
+    struct Bad {
+        const char* name;
+        std::function<void(TDepositItem&)> change;
+        const char* message;
+    };
+    const Bad bad[] = {{"no item", [](TDepositItem& d) { d.item = "  "; }, "Wprowadź nazwę przedmiotu"},
+                       {"long phone", [](TDepositItem& d) { d.phone = QString(51, '1'); }, ""},
+                       {"cost", [](TDepositItem& d) { d.cost = 1e13; }, ""}};
+    for (const Bad& c : bad) {
+        SCOPED_TRACE(c.name);
+        TDepositItem d = Item("DEP.X");
+        c.change(d);
+        const TDepositSaveResult x = SaveDeposit(d, true, kToday);
+        EXPECT_FALSE(x.ok);
+        if (*c.message) {
+            EXPECT_EQ(S(x.error), c.message);
+        }
+        EXPECT_FALSE(x.error.isEmpty());
+        EXPECT_EQ(Count("IDe = 'DEP.X'"), 0);
+    }
+    EXPECT_FALSE(SaveDeposit(Item("DEP.GONE"), false, kToday).ok);
+}
+
+TEST_P(DepositsTest, EveryActionIsOneTransactionBrokenAtEveryStatement) {
+    int n = 0;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TDepositSaveResult r = SaveDeposit(Item("DEP." + QString::number(++n)), true, kToday);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"ewid"});
+    const QString saved = "DEP." + QString::number(n);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TDepositItem d = Item(saved);
+            d.location = "B-7";
+            const TDepositSaveResult r = SaveDeposit(d, false, kToday);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"ewid"});
+    EXPECT_EQ(S(Col("IDp", saved).toString()), "B-7");
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            QString error;
+            const bool ok = ReturnDeposit(saved, kToday, &error);
+            return test::SaveOutcome{ok, error};
+        },
+        {"ewid"});
+    EXPECT_EQ(S(Col("IDw", saved).toString()), "20241015");
+    // The state change keeps the return date.
+    ASSERT_TRUE(SetDepositState(saved, "1"));
+    EXPECT_EQ(S(Col("IDw", saved).toString()), "20241015");
+    EXPECT_EQ(S(Col("Kier", saved).toString()), "1");
+    // Deleted: removed while never exchanged, kept cancelled once exchanged.
+    ASSERT_TRUE(SaveDeposit(Item("DEP.W"), true, kToday).ok);
+    ASSERT_EQ(UpdateRows("ewid", {{"Wers", 2}}, "IDe = 'DEP.W'"), 1);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            QString error;
+            const bool ok = DeleteDeposit(saved, &error);
+            return test::SaveOutcome{ok, error};
+        },
+        {"ewid"});
+    EXPECT_EQ(Count("IDe = '" + saved + "'"), 0);
+    ASSERT_TRUE(DeleteDeposit("DEP.W"));
+    EXPECT_EQ(S(Col("Anul", "DEP.W").toString()), "T");
+}
+
+TEST_P(DepositsTest, TheRegisterShowsItsViewsSearchesAndSums) {
+    const auto add = [&](const QString& ide, int iz, const QVariant& phone, const QString& kier,
+                         const QString& idw, const QString& okaz, const QString& alias, double ce) {
+        ASSERT_EQ(InsertRow("ewid", {{"IDe", ide}, {"Ro", QString("dep")}, {"iz", iz}, {"Str2", phone},
+                                     {"Kier", kier}, {"IDw", idw}, {"Okaz", okaz}, {"Alias", alias},
+                                     {"Data", QString("20241001")}, {"il", 4.0}, {"Ce", ce},
+                                     {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    };
+    add("D1", 1, QString("600 100"), "1", "20241014", "Opony letnie", "KOWAL", 100);
+    add("D2", 2, QVariant(QMetaType(QMetaType::QString)), "1", "", "Felgi stalowe", "NOWAK", 50.5);
+    add("D3", 3, QString("700 200"), "2", "20241010", "Opony zimowe", "KOWAL", 80);
+    add("D4", 4, QString(""), "1", "20241015", "Koła ŻÓŁTE", "ZIELIŃSKI", 10);
+    ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("X1")}, {"Ro", QString("dep")}, {"iz", 5}, {"Kier", QString("1")},
+                                 {"Anul", QString("T")}, {"Wers", 1}}),
+              1);
+    ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("X2")}, {"Ro", QString("inny")}, {"iz", 6}, {"Kier", QString("1")},
+                                 {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    const auto ids = [&](const TDepositFilter& f) {
+        TDataSet ds;
+        const TDepositQuery q = DepositListQuery(f, kToday);
+        QStringList out;
+        if (!OpenQuery(ds, q.sql, q.params)) return QStringList{"! " + LastExecError};
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("IDe");
+        return out;
+    };
+    struct Case {
+        const char* name;
+        TDepositFilter f;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The default view: the tab "Telefon", in deposit, every client; items without a phone
+        // number are shown too, ordered by the phone.
+        {"default", {}, "D2,D4,D1"},
+        {"all states", {.state = 0}, "D2,D4,D1,D3"},
+        {"returned", {.state = 2}, "D3"},
+        {"client", {.tab = 0, .client = "KOWAL", .state = 0}, "D1,D3"},
+        {"overdue", {.tab = 0, .state = 0, .overdueOnly = true}, "D1,D3"},
+        {"anywhere", {.tab = 1, .searchMode = 2, .text = "opony", .state = 0}, "D1,D3"},
+        {"ends with", {.tab = 1, .searchMode = 1, .text = "zimowe", .state = 0}, "D3"},
+        {"polish letters", {.tab = 1, .searchMode = 2, .text = "żółte", .state = 0}, "D4"},
+        {"wildcard literal", {.tab = 1, .searchMode = 2, .text = "%", .state = 0}, ""},
+        {"quick positioning filters nothing", {.tab = 3, .searchMode = 0, .text = "ZZ", .state = 0},
+         "D1,D3,D2,D4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(S(ids(c.f).join(",")), c.expected);
+    }
+    const std::optional<TDepositSums> s = DepositListSums({.state = 0}, kToday);
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->items, 4);
+    EXPECT_DOUBLE_EQ(s->pieces, 16);
+    EXPECT_DOUBLE_EQ(s->cost, 240.5);
+
+    // Overdue and day counts.
+    EXPECT_TRUE(IsDepositOverdue("20241014", kToday));
+    EXPECT_FALSE(IsDepositOverdue("20241015", kToday));
+    EXPECT_FALSE(IsDepositOverdue("", kToday));
+    EXPECT_FALSE(IsDepositOverdue("2024101", kToday));
+    EXPECT_EQ(S(DepositDays("20241001", kToday)), "14");
+    EXPECT_EQ(S(DepositDays("20241020", kToday)), "5");
+    EXPECT_EQ(S(DepositDays("", kToday)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DepositsTest, test::AllEngines(), test::EngineNamer());
+
+// Golden printouts of the deposit's acceptance receipt and return confirmation.
+class DepositPrints : public DepositsTest {};
+
+TEST_P(DepositPrints, TheReceiptAndTheReturnConfirmationPrintTheItemAndItsDates) {
+    test::CreateFirmTestTables({"uzyt"});
+    TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+    TFPreview& p = EnsureFPreview();
+    p.Firm = test::SampleFirm();
+    p.FirmLoaded = true;
+    ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("DEP.1")}, {"Ro", QString("dep")}, {"iz", 7},
+                                 {"Kier", QString("2")}, {"Data", QString("20241001")},
+                                 {"IDw", QString("20241015")}, {"Co", QString("Jan <b>Kowalski</b>")},
+                                 {"Str4", QString("ul. O'Hara 3")}, {"Str5", QString("30-100")},
+                                 {"Str3", QString("Kraków")}, {"Str2", QString("600 100")},
+                                 {"Str1", QString("jan@x.pl")}, {"Okaz", QString("Opony zimowe 205/55")},
+                                 {"il", 4.0}, {"Nr", QString("KR 1234")}, {"IDp", QString("A-3")},
+                                 {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    QTemporaryDir dir;
+    PrintDepositReceipt("DEP.1", "P");
+    EXPECT_EQ(S(TestUi().modalsShown.value(0)), "TFPreview");
+    const QString accepted = test::PreviewPdfText(dir);
+    test::ExpectTextsInOrder(accepted, {"Hurtownia Zębatka", "Data : 01.10.2024", "Przyjęcie przyjęcia depozytu",
+                                        "Nr", "7", "Klient", "Jan <b>Kowalski</b>", "ul. O`Hara 3",
+                                        "30-100 Kraków", "tel. 600 100", "email jan@x.pl",
+                                        "Przedmiot depozytu", "Opony zimowe 205/55", "Ilość", "4",
+                                        "Nr rejestracyjny", "KR 1234", "Lokalizacja w Mag.", "A-3", "Podpis"});
+    PrintDepositReceipt("DEP.1", "Z");
+    const QString returned = test::PreviewPdfText(dir);
+    test::ExpectTextsInOrder(returned, {"Data zwrotu : 15.10.2024", "Potwierdzenie zwrotu depozytu", "7",
+                                        "Jan <b>Kowalski</b>"});
+    EXPECT_FALSE(returned.contains("01.10.2024"));
+    // Without an e-mail address the line is left out; an unknown key prints nothing.
+    ASSERT_EQ(UpdateRows("ewid", {{"Str1", QString()}}, "IDe = 'DEP.1'"), 1);
+    PrintDepositReceipt("DEP.1", "P");
+    EXPECT_FALSE(test::PreviewPdfText(dir).contains("email"));
+    TestUi().Reset();
+    PrintDepositReceipt("DEP.NONE", "P");
+    EXPECT_TRUE(TestUi().modalsShown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DepositPrints, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela

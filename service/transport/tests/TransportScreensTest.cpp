@@ -1,0 +1,272 @@
+// The transport order screens driven as a user does: the editor numbers, saves once and keeps its
+// cargo lines, route and summary; the list invoices through the sales editor with the order's
+// rate and line, hands the order to a carrier and records a payment.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/forms/LinkTable.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "core/Texts.h"
+#include "database/FirmSetup.h"
+#include "sales/editor/Register.h"
+#include "service/transport/Register.h"
+#include "service/transport/TFzlecT.h"
+#include "service/transport/TFzlecTAdd.h"
+#include "service/transport/TFzlecTFak.h"
+#include "service/transport/TFzlecTWys.h"
+#include "shell/FormFactory.h"
+#include "shell/Startup.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class TransportScreens : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "dok", "klienci", "kursy", "uzyt", "uzytak"});
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
+        test::ResetKontrolSession();
+        CurrentUserAlias = "jan";
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        dane = &session_;
+        ASSERT_TRUE(session_.LoadSettings());
+        TestUi().Reset();
+        CurrentFirmRecord = {};
+        CurrentFirmRecord.NS = "FIRMA";
+        CurrentFirmRecord.Nazw = "Firma";
+        CurrentFirmRecord.Nazw2 = "Sp. z o.o.";
+        CurrentFirmRecord.Mias = "Kraków";
+        CurrentFirmRecord.T1 = "12 1";
+        CurrentFirmRecord.T2 = "12 2";
+        RegisterTransportScreens();
+    }
+    void TearDown() override {
+        DestroyForms();
+        for (const QString& f : FactoryFormClasses())
+            if (IsFormRegistered(f)) UnregisterForm(f);
+        CurrentFirmRecord = {};
+        dane = nullptr;
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    qint64 Count(const QString& where) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE " + where).toLongLong();
+    }
+    QVariant Col(const QString& column, const QString& id) {
+        return QueryValue("SELECT " + column + " FROM " + Tab("dok") + " WHERE ID = ?", {id});
+    }
+    void AddCargo(TFzlecTAdd& f, const QString& what, const QString& body = {}) {
+        f.Ela->setText(what);
+        f.Ew->setText("100");
+        f.CBna->setEditable(true);
+        f.CBna->setCurrentText(body);
+        f.BdodLClick();
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+    Tdane session_;
+};
+
+TEST_P(TransportScreens, TheEditorSavesANewOrderOnceWithItsCargoRouteAndSummary) {
+    TFzlecTAdd f;
+    f.OpenMode = "N";
+    f.show();
+    EXPECT_EQ(S(f.STnrr->text()).substr(0, 6), "ZLR/1/");
+    EXPECT_EQ(f.Enr->value(), 1);
+    EXPECT_EQ(S(f.Bp.alias->text()), "FIRMA");
+    EXPECT_EQ(S(f.Bp.name->toPlainText()), "FirmaSp. z o.o.");
+    EXPECT_EQ(S(f.Bp.phone->text()), "12 1 12 2");
+    EXPECT_TRUE(f.CBcmr1->isChecked());
+    EXPECT_TRUE(f.SGL->item(1)->text().contains("nie zapisany"));
+
+    // Cargo: two lines, a third refused, a line without a name refused.
+    TestUi().Reset();
+    f.Ela->clear();
+    f.BdodLClick();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Brak Nazwy ładunku");
+    AddCargo(f, "Palety", "plandeka");
+    AddCargo(f, "Kartony", "chłodnia");
+    AddCargo(f, "Trzeci");
+    EXPECT_EQ(S(TestUi().LastNotice()), "Obecnie można dodać tylko 2 ładunki");
+    EXPECT_TRUE(f.SGL->item(3)->text().contains("<b>Palety</b>  plandeka\r<b>Kartony</b>  chłodnia"));
+    // Removing line 1 moves line 2 up; the next line fills line 2 again.
+    TestUi().Answer({mrYes});
+    f.RemoveCargoLine(0);
+    EXPECT_EQ(S(f.SGr->Cell(0, 0)), "Kartony");
+    EXPECT_EQ(S(f.SGr->Cell(1, 0)), "");
+    AddCargo(f, "Beczki");
+    EXPECT_EQ(S(f.SGr->Cell(1, 0)), "Beczki");
+    // A changed quantity must be a whole number of pieces.
+    TestUi().inputAnswers.push_back(QString("2,5"));
+    f.ChangeCargoCell(0, 1);
+    EXPECT_TRUE(TestUi().LastNotice().startsWith("Ilość sztuk musi być liczbą całkowitą"));
+    TestUi().inputAnswers.push_back(QString("7"));
+    f.ChangeCargoCell(0, 1);
+    EXPECT_EQ(S(f.SGr->Cell(0, 1)), "7");
+
+    // The route name follows the places and replaces what was typed.
+    f.Etr->setText("ręcznie");
+    f.Bz.city->setText("Kraków");
+    f.Bz.country->setCurrentText("PL");
+    f.Bd.city->setText("Berlin");
+    f.Bd.country->setCurrentText("DE");
+    EXPECT_EQ(S(f.Etr->text()), "Kraków(PL)  Berlin(DE)");
+
+    f.Bs.alias->setText("NOWY");
+    f.Bs.name->setPlainText("Nowy Nadawca");
+    f.Ewa->setText("1 500,50");
+    ASSERT_TRUE(f.BzapClick(false)) << S(TestUi().LastNotice());
+    ASSERT_TRUE(f.BzapClick(false)) << S(TestUi().LastNotice());  // F12 twice: one order
+    EXPECT_EQ(Count("Typ = 'ZLT'"), 1);
+    EXPECT_EQ(S(f.OpenMode), "E");
+    EXPECT_EQ(S(Col("RejPRO", f.DocID).toString()), "Kartony Beczki");
+    EXPECT_DOUBLE_EQ(Col("Wart", f.DocID).toDouble(), 1500.5);
+    EXPECT_EQ(S(Col("RejZS", f.DocID).toString()), "Kraków(PL)  Berlin(DE)");
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE Alias = 'NOWY' AND Rodz = 'o'").toInt(),
+              1);
+
+    // Opened again: every field back, an outside order chooses "Zlecenie obce".
+    ASSERT_EQ(UpdateRowById("dok", {{"WSK", QString("o")}, {"status", QString("2")}}, f.DocID), 1);
+    TFzlecTAdd e;
+    e.OpenMode = "E";
+    e.DocID = f.DocID;
+    e.show();
+    EXPECT_TRUE(e.Rob->isChecked());
+    EXPECT_EQ(S(e.SGr->Cell(0, 0)), "Kartony");
+    EXPECT_EQ(S(e.SGr->Cell(0, 1)), "7");
+    EXPECT_EQ(S(e.SGr->Cell(1, 0)), "Beczki");
+    EXPECT_EQ(S(e.Bs.alias->text()), "NOWY");
+    EXPECT_EQ(S(e.Bz.city->text()), "Kraków");
+    EXPECT_TRUE(e.SGL->item(0)->text().contains("Zleceniodawca"));
+    // Another month on an existing order keeps its number and date.
+    e.DTwy->setDate(e.DTwy->date().addMonths(2));
+    ASSERT_TRUE(e.BzapClick(false));
+    EXPECT_EQ(Col("Nr", f.DocID).toInt(), 1);
+    EXPECT_EQ(S(Col("status", f.DocID).toString()), "2");
+
+    TFzlecTAdd gone;
+    gone.OpenMode = "E";
+    gone.DocID = "NIE-MA";
+    TestUi().Reset();
+    gone.show();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Nie znaleziono zlecenia");
+}
+
+TEST_P(TransportScreens, TheListInvoicesThroughTheSalesEditorAndHandsTheOrderToACarrier) {
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K.ZL")}, {"Alias", QString("ZLC")},
+                                    {"Nazw", QString("Zleceniodawca O'Neil")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("kursy", {{"ID", QString("K1")}, {"SW", QString("EUR")}, {"Data", QString("20240308")},
+                                  {"Ks", 4.3215}, {"Tabl", QString("48/A/NBP/2024")}, {"Anul", QString("N")},
+                                  {"Wers", 0}}),
+              1);
+    TTransportOrder o;
+    o.id = "ZT.1";
+    o.date = QDate(2024, 3, 14);
+    o.value = 1000;
+    o.currency = "EUR";
+    o.rateDate = QDate(2024, 3, 9);
+    o.route = "Kraków(PL)  Berlin(DE)";
+    o.client.alias = "ZLC";
+    o.loading.city = "Kraków";
+    ASSERT_TRUE(SaveTransportOrder(o, true).ok);
+
+    RegisterSalesEditorScreens();
+    TFzlecT list;
+    list.TabC->setCurrentIndex(4);
+    list.show();
+    ASSERT_EQ(list.Model->rowCount(), 1);
+    list.SelectRow(0);
+    QString line;
+    TestUi().modalHandlers["TFzlecTFak"] = [](QDialog* d) {
+        auto* f = static_cast<TFzlecTFak*>(d);
+        EXPECT_EQ(S(f->Ekur->text()), "4,3215");
+        EXPECT_EQ(S(f->ENBP->text()), "48/A/NBP/2024");
+        EXPECT_TRUE(f->Lda->isVisibleTo(f));  // the rate of an earlier day than asked
+        EXPECT_EQ(S(f->CBsv->currentText()), "0%");
+        EXPECT_EQ(S(f->La->text()), "Zleceniodawca O`Neil");
+        EXPECT_EQ(S(f->ClientID), "K.ZL");
+        f->CBco->setCurrentIndex(1);
+        return int(QDialog::Accepted);
+    };
+    QStringList fields;
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog* d) {
+        for (const char* n : {"ClientID", "OpenMode", "DocKind", "FromServiceOrder"})
+            fields << Field(d, n).toString();
+        line = Field(d, "ServiceOrderNoSpec").toString();
+        return int(QDialog::Rejected);
+    };
+    list.PanOAnchorClick("VAT");
+    EXPECT_EQ(S(fields.join("|")), "K.ZL|ZLT|EXP|ZT.1");
+    EXPECT_EQ(S(GetTagValue(line, "POZ")), "Usługa transportowa na trasie Kraków(PL)  Berlin(DE)");
+    EXPECT_EQ(S(GetTagValue(line, "KU")), "4,3215");
+    EXPECT_EQ(S(GetTagValue(line, "WA")), "1000,00");
+    EXPECT_EQ(S(GetTagValue(line, "NRK")), "");
+
+    // Handed to a carrier.
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K.P")}, {"Alias", QString("TRANS")}, {"Nazw", QString("Trans")},
+                                    {"Mias", QString("Gdańsk")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TestUi().modalHandlers["TFzlecTWys"] = [](QDialog* d) {
+        auto* f = static_cast<TFzlecTWys*>(d);
+        EXPECT_TRUE(f->HL->text().contains("Kraków"));
+        TestUi().Reset();
+        f->BwystClick();
+        EXPECT_EQ(S(TestUi().LastNotice()), "Należy podać przewożnika");
+        f->Ealias->setText("TRANS");
+        f->LoadCarrier("TRANS");
+        f->Ewa->setText("800");
+        return int(QDialog::Accepted);
+    };
+    list.SelectRow(0);
+    list.PanOAnchorClick("WYSZL");
+    EXPECT_EQ(S(Col("WSK", "ZT.1").toString()), "o");
+    EXPECT_EQ(S(Col("OW", "ZT.1").toString()), "TRANS");
+    EXPECT_DOUBLE_EQ(Col("WWart", "ZT.1").toDouble(), 800);
+    EXPECT_TRUE(list.Lzl->text().contains("Zlecenie obce"));
+
+    // A payment: the amount due is proposed; a text that is no number is refused.
+    TestUi().inputAnswers.push_back(QString("abc"));
+    list.SelectRow(0);
+    list.PanOAnchorClick("WPL");
+    EXPECT_TRUE(TestUi().LastNotice().startsWith("Nieprawidłowa kwota"));
+    TestUi().inputAnswers.push_back(QString("250,5"));
+    list.SelectRow(0);
+    list.PanOAnchorClick("WPL");
+    EXPECT_DOUBLE_EQ(Col("Zap", "ZT.1").toDouble(), 250.5);
+    // The details escape what the data holds.
+    ASSERT_EQ(UpdateRowById("dok", {{"Mail", QString("a\"><b>x@y.pl")}}, "ZT.1"), 1);
+    list.Refresh();
+    list.SelectRow(0);
+    list.ShowDetails();
+    EXPECT_FALSE(list.Lnad->text().contains("\"><b>")) << S(list.Lnad->text());
+    EXPECT_TRUE(list.Lnad->text().contains("mailto:a&quot;&gt;&lt;b&gt;x@y.pl"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TransportScreens, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
