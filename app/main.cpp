@@ -43,6 +43,7 @@
 #include "shell/TFupdate.h"
 #include "shell/TFw.h"
 #include "shell/Tdane.h"
+#include "service/repair/Register.h"
 #include "warehouse/Register.h"
 #include "service/deposits/Register.h"
 #include "service/transport/Register.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
         trovela::RegisterBatchPrintScreens();
         trovela::RegisterPrintOptionScreens();
         trovela::InstallCorrectionNotePrints();
+        trovela::RegisterServiceRepairScreens();
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {

@@ -55,7 +55,7 @@ struct TableDef {
 
 // The program's schema version: the number stored in firmy.WersBaza once a firm's tables have
 // been brought up to date.
-constexpr int CurrentSchemaVersion = 122;
+constexpr int CurrentSchemaVersion = 123;
 
 // Width of key and link columns.
 constexpr int KeyColumnSize = 80;

@@ -262,9 +262,9 @@ const QList<TableDef>& DeclaredTables() {
                I("Wers"),      T("NA", 1),     T("Profi", 50), T("ID", 80)},
               {Ix({"IDzzs"}), Ix({"Ro", "IDu"}), Ix({"Ro", "UZ"}), Ix({"IDp"}),
                Ix({"Ro", "Data", "ik"}), Ix({"Ro", "IDo"}), Ix({"Ro", "IDzzs"}), Ix({"Ro", "iz"}),
-               Ix({"IDo"}), Ix({"UZ"}), Ix({"Wers", "IDe"}), Ix({"Akt"}),
-               // the deposit register by item, registration number, client and telephone
-               Ix({"Ro", "Okaz"}), Ix({"Ro", "Nr"}), Ix({"Ro", "Alias"}), Ix({"Ro", "Str2"})},
+               Ix({"IDo"}), Ix({"UZ"}), Ix({"Wers", "IDe"}), Ix({"Akt"}), Ix({"Ro", "Alias"}),
+               // the deposit register by item, registration number and telephone
+               Ix({"Ro", "Okaz"}), Ix({"Ro", "Nr"}), Ix({"Ro", "Str2"})},
               "IDe"),
         Table("opc",
               {T("ID", 80), I("Nr"), T("Nopc", 50), T("Nwar", 50), T("DoID", 80), T("Kod", 50),
@@ -325,6 +325,8 @@ const QList<TableDef>& DeclaredTables() {
                // the reservation list by value and by date
                Ix({"Typ", "Wart"}), Ix({"Typ", "Dwy", "NrR"}),
                Ix({"NrR"}), Ix({"Wers", "ID"}),
+               // the service order list by status page and by its subject and client orders
+               Ix({"Typ", "status", "Dwy", "Nr"}), Ix({"Typ", "Nazw2"}), Ix({"Typ", "Nazw"}),
                // the transport order list by number, client's order and cargo
                Ix({"Typ", "NrR"}), Ix({"Typ", "RejPAR"}), Ix({"Typ", "RejPRO"})}),
         Table("grd",

@@ -307,6 +307,12 @@ TOrderListBase::TOrderListBase(OrderKind kind, QWidget* parent) : TListWindow(pa
         Refresh();
     });
     connect(CBidx, &QComboBox::activated, this, [this] { Refresh(); });
+    // The search moves to the first row of the list that begins with the text (the orders'
+    // "Klient  " page lists the client's orders instead).
+    SearchOnEnter = true;
+    locateTimer_.setSingleShot(true);
+    connect(&locateTimer_, &QTimer::timeout, this, [this] { LocateSearchText(); });
+    connect(Esz, &QLineEdit::textChanged, this, [this] { locateTimer_.start(SearchDelayMs); });
     connect(TabC, &QTabBar::currentChanged, this, [this] { Refresh(); });
     connect(Bflt, &QPushButton::clicked, this, [this] { Refresh(); });
     connect(CBkl, &QComboBox::activated, this, [this] { Refresh(); });
@@ -427,19 +433,8 @@ QString TOrderListBase::ListQuery(QVariantList& p) const {
     }
     const QString text = SearchText().trimmed();
     const int idx = CBidx->currentIndex();
-    QString column;
-    if (offer) column = QStringList{"NrR", "DWy", "Alias", "Fak"}.value(idx);
-    else column = QStringList{"NrR", "DWy", "Data", "Alias", "Defn"}.value(idx);
-    if (!text.isEmpty()) {
-        if (column == "DWy" || column == "Data") {
-            sql += " AND " + column + " LIKE ?";
-            p << LikePattern(text, LikeMode::StartsWith);
-        } else if (!offer && idx == 3) {
-            sql += " AND (" + StartsWithCI("Os", text, p) + " OR " + StartsWithCI("Alias", text, p) + ")";
-        } else {
-            sql += " AND " + StartsWithCI(column, text, p);
-        }
-    }
+    if (!text.isEmpty() && ClientPageFilters())
+        sql += " AND (" + StartsWithCI("Os", text, p) + " OR " + StartsWithCI("Alias", text, p) + ")";
     static const QStringList offerOrder{" ORDER BY Rej, Rok DESC, Nr DESC, ID",
                                         " ORDER BY DWy DESC, ID", " ORDER BY Alias, ID",
                                         " ORDER BY Fak, ID"};
@@ -469,6 +464,138 @@ void TOrderListBase::LoadList() {
     };
     show(0);
     Model->CountAfterPaint(show, CaptionCountCap);
+}
+
+namespace {
+
+// One column of a list's order.
+struct OrderKey {
+    const char* column;
+    bool desc;
+};
+
+// The keys of the list's order for the search choice, ID last (ascending).
+QList<OrderKey> OrderKeys(bool offer, int idx) {
+    if (offer) {
+        switch (idx) {
+        case 1: return {{"DWy", true}};
+        case 2: return {{"Alias", false}};
+        case 3: return {{"Fak", false}};
+        default: return {{"Rej", false}, {"Rok", true}, {"Nr", true}};
+        }
+    }
+    switch (idx) {
+    case 1: return {{"DWy", true}, {"Nr", true}};
+    case 2: return {{"Data", true}, {"Nr", true}};
+    case 3: return {{"Os", false}, {"Alias", false}};
+    case 4: return {{"Defn", false}};
+    default: return {{"Rej", false}, {"Rok", true}, {"Nr", true}};
+    }
+}
+
+enum class Seek { Before, From, After };
+
+// The rows of an ordered list before the row of the key values (or from it on, or after it), as
+// one condition: every engine sorts nulls as the smallest values (first ascending, last
+// descending), and the ID settles the ties.
+QString SeekCondition(const QList<OrderKey>& keys, const QVariantList& values, const QString& id,
+                      Seek seek, QVariantList* params) {
+    QStringList terms;
+    QString ties;
+    QVariantList tieParams;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString c = keys[i].column;
+        const QVariant v = values.value(i);
+        const bool null = v.isNull() || !v.isValid();
+        // Before: smaller ascending, larger descending; after and from: the other side.
+        const bool smaller = (seek == Seek::Before) != keys[i].desc;
+        QString cond;
+        if (null) {
+            if (!smaller) cond = c + " IS NOT NULL";
+        } else {
+            cond = smaller ? "(" + c + " IS NULL OR " + c + " < ?)" : c + " > ?";
+        }
+        if (!cond.isEmpty()) {
+            terms << "(" + ties + cond + ")";
+            *params << tieParams;
+            if (!null) *params << v;
+        }
+        ties += null ? c + " IS NULL AND " : c + " = ? AND ";
+        if (!null) tieParams << v;
+    }
+    terms << "(" + ties + "ID " + (seek == Seek::Before ? "<" : seek == Seek::From ? ">=" : ">") + " ?)";
+    *params << tieParams << id;
+    return "(" + terms.join(" OR ") + ")";
+}
+
+// The SELECT with one more condition before its ORDER BY.
+QString WithCondition(const QString& sql, const QString& cond) {
+    const int at = int(sql.lastIndexOf(" ORDER BY "));
+    return sql.left(at) + " AND " + cond + sql.mid(at);
+}
+
+}  // namespace
+
+bool TOrderListBase::ClientPageFilters() const {
+    return kind_ == OrderKind::Order && CBidx->currentIndex() == 3;
+}
+
+QString TOrderListBase::SearchField() const {
+    const int idx = CBidx->currentIndex();
+    return kind_ == OrderKind::Offer ? QStringList{"NrR", "DWy", "Alias", "Fak"}.value(idx)
+                                     : QStringList{"NrR", "DWy", "Data", "", "Defn"}.value(idx);
+}
+
+void TOrderListBase::LocateSearchText() {
+    locateTimer_.stop();
+    if (ClientPageFilters()) return Refresh();
+    const QString text = SearchText().trimmed();
+    if (Model->Sql().isEmpty()) Refresh();
+    if (text.isEmpty()) {
+        if (Model->rowCount() > 0) SelectRow(0);
+        return;
+    }
+    const QString field = SearchField();
+    if (field.isEmpty()) return;
+    int r = Model->Locate(field, text, Model->rowCount());
+    if (r < 0 && !Model->AtEnd()) r = LocateFar(field, text);
+    if (r >= 0) SelectRow(r);
+}
+
+int TOrderListBase::LocateFar(const QString& field, const QString& text) {
+    // The first match in the list's order, then the number of rows before it, and the page from
+    // it on read by a seek on the order.
+    QVariantList params;
+    const QString sql = ListQuery(params);
+    QVariantList firstParams = params;
+    const QString starts = StartsWithCI(field, text, firstParams, Model->Tag);
+    TDataSet ds(Model->Tag);
+    if (!OpenQuery(ds, WithCondition(sql, starts).replace(0, 8, "SELECT TOP 1 * "), firstParams) ||
+        ds.Eof())
+        return -1;
+    const QList<OrderKey> keys = OrderKeys(kind_ == OrderKind::Offer, CBidx->currentIndex());
+    QVariantList values;
+    for (const OrderKey& k : keys) values << ds.Field(k.column);
+    const QString id = ds.Str("ID");
+    ds.Close();
+    QVariantList countParams = params;
+    const QString before = SeekCondition(keys, values, id, Seek::Before, &countParams);
+    QString count = WithCondition(sql, before);
+    count = "SELECT COUNT(*)" + count.mid(8, count.lastIndexOf(" ORDER BY ") - 8);
+    const QVariant n = QueryValue(count, countParams, Model->Tag);
+    if (!n.isValid()) return -1;
+    QVariantList pageParams = params;
+    const QString from = SeekCondition(keys, values, id, Seek::From, &pageParams);
+    const int row = Model->ShowPosition(n.toLongLong(), WithCondition(sql, from), pageParams);
+    Model->RowsAfter = [sql, params, keys](const TSqlRow& last, QVariantList& p) {
+        QVariantList v;
+        for (const OrderKey& k : keys) v << last.Value(k.column);
+        QVariantList after = params;
+        const QString cond = SeekCondition(keys, v, last.Str("ID"), Seek::After, &after);
+        p << after;
+        return WithCondition(sql, cond);
+    };
+    return row >= 0 && Model->Id(row) == id ? row : Model->RowOfId(id, Model->rowCount());
 }
 
 void TOrderListBase::LocateCurrent() {

@@ -4,6 +4,7 @@
 // by the chosen column as the user types, the details of the current row, and the operations
 // and conversions of the current row in the link panel.
 #include <QDate>
+#include <QTimer>
 #include <QStringList>
 
 #include "core/forms/ListWindow.h"
@@ -62,6 +63,10 @@ public:
     QString ListQuery(QVariantList& params) const;
     void LoadLines();
     void LocateCurrent();
+    // The search (as the user types, after the pause): the first row of the list whose search
+    // column begins with the text, ignoring case, read by a seek when it lies beyond the rows
+    // read; the list stays whole. The orders' "Klient  " page lists the client's orders instead.
+    void LocateSearchText();
 
     // Operations of the current row.
     void NewDocument();
@@ -91,6 +96,10 @@ protected:
     bool CurrentHeader(TOrderHeader& h);
 
 private:
+    bool ClientPageFilters() const;
+    QString SearchField() const;
+    int LocateFar(const QString& field, const QString& text);
+    QTimer locateTimer_;
     OrderKind kind_;
     bool applyingPeriod_ = false;
 };

@@ -195,6 +195,12 @@ TSettlementScreen::TSettlementScreen(bool suppliers, QWidget* parent)
     connect(CBgk, &QComboBox::activated, this, [this] { Refresh(); });
     connect(Cbzap, &QComboBox::activated, this, [this] { Refresh(); });
     connect(CBidx, &QComboBox::activated, this, [this] { Refresh(); });
+    // The search moves to the first client of the list that begins with the text; it never
+    // narrows the list.
+    SearchOnEnter = true;
+    locateTimer_.setSingleShot(true);
+    connect(&locateTimer_, &QTimer::timeout, this, [this] { LocateSearchText(); });
+    connect(Esz, &QLineEdit::textChanged, this, [this] { locateTimer_.start(SearchDelayMs); });
     if (suppliers) connect(CBkli, &QCheckBox::clicked, this, [this] { Refresh(); });
     connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { ShowClient(); });
@@ -255,17 +261,26 @@ void TSettlementScreen::ListCondition(QString* sql, QVariantList* p) const {
     if (!CBpus->isChecked()) *sql += QString(" AND ") + (suppliers_ ? "WaZa" : "WaSp") + " > 0";
 }
 
+namespace {
+const char* const kSearchFields[] = {"Alias", "Nazw", "Gr"};
+}  // namespace
+
+TOrderedList TSettlementScreen::ListInParts() const {
+    TOrderedList list;
+    QString cond;
+    ListCondition(&cond, &list.params);
+    list.columns = "*";
+    list.from = "FROM " + Tab("klienci") + " WHERE " + cond;
+    list.orderField = kSearchFields[qBound(0, CBidx->currentIndex(), 2)];
+    return list;
+}
+
 void TSettlementScreen::LoadList() {
     QString cond;
     QVariantList p;
     ListCondition(&cond, &p);
-    static const char* fields[] = {"Alias", "Nazw", "Gr"};
     const int i = CBidx->currentIndex();
-    if (!SearchText().isEmpty() && i >= 0 && i < 3) {
-        cond += " AND " + LikeCI(fields[i]);
-        p << LikePattern(SearchText(), LikeMode::StartsWith);
-    }
-    const QString order = i == 3 ? "ZaSp DESC, ID" : QString(fields[qBound(0, i, 2)]) + ", ID";
+    const QString order = i == 3 ? "ZaSp DESC, ID" : QString(kSearchFields[qBound(0, i, 2)]) + ", ID";
     Model->SetQuery("SELECT * FROM " + Tab("klienci") + " WHERE " + cond + " ORDER BY " + order, p);
     Model->SetMarkedColumn(i == 3 ? 3 : i == 2 ? (suppliers_ ? 5 : 6) : qMax(0, i));
     Model->CountAfterPaint([this](qint64 n) {
@@ -273,6 +288,37 @@ void TSettlementScreen::LoadList() {
                        TSqlRowModel::CountText(n) + "]");
     }, CaptionCountCap);
     ShowClient();
+}
+
+void TSettlementScreen::LocateSearchText() {
+    locateTimer_.stop();
+    const QString text = SearchText();
+    if (Model->Sql().isEmpty()) Refresh();
+    if (text.isEmpty()) {
+        if (Model->rowCount() > 0) SelectRow(0);
+        return;
+    }
+    const int i = CBidx->currentIndex();
+    if (i < 0 || i > 2) return;  // "Do Zapłaty": no search
+    const QString field = kSearchFields[i];
+    int r = Model->Locate(field, text, Model->rowCount());
+    if (r < 0 && !Model->AtEnd()) {
+        // Far down the list: the first match found by its key and shown by a seek on the order.
+        const TOrderedList list = ListInParts();
+        QVariantList params = list.params;
+        const QString starts = StartsWithCI(field, text, params, Model->Tag);
+        TDataSet ds(Model->Tag);
+        if (OpenQuery(ds, "SELECT TOP 1 " + field + ", ID " + list.from + " AND " + starts +
+                              " ORDER BY " + field + ", ID",
+                      params) &&
+            !ds.Eof()) {
+            const QVariant key = ds.Field(0);
+            const QString id = ds.Field(1).toString();
+            ds.Close();
+            r = ShowOrderedRow(*Model, list, key, id);
+        }
+    }
+    if (r >= 0) SelectRow(r);
 }
 
 void TSettlementScreen::ShowClient() {

@@ -3,6 +3,8 @@
 // payables TFRozD ("Rozrachunki z dostawcami", purchases): one row per client with its stored
 // balances, the client's documents below, the refresh of the balances and of the interest due
 // with its progress, and the way to demands, interest notes and the interest calculator.
+#include <QTimer>
+
 #include "core/forms/ListWindow.h"
 #include "receivables/Settlements.h"
 
@@ -51,6 +53,9 @@ class TSettlementScreen : public TListWindow {
     void CalcInterestDue();
     void ExportCollectionSheet();
     bool Running() const { return running_; }
+    // The search (as the user types, after the pause): the first client of the list whose search
+    // column begins with the typed text, ignoring case; the list stays as it is.
+    void LocateSearchText();
 
   protected:
     void LoadList() override;
@@ -63,6 +68,9 @@ class TSettlementScreen : public TListWindow {
   private:
     void Link(const QString& code);
     void ListCondition(QString* sql, QVariantList* params) const;
+    // The list in the parts a far locate seeks on (ordered by the search column, then ID).
+    TOrderedList ListInParts() const;
+    QTimer locateTimer_;
     SettlementOptions Options() const;
     void RestoreState();
     void SaveState(const QString& stateDate);

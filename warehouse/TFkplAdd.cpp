@@ -12,11 +12,14 @@
 #include <QVBoxLayout>
 
 #include "core/Globals.h"
+#include "core/UiHelpers.h"
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 #include "warehouse/GoodsPicker.h"
 
@@ -105,9 +108,9 @@ TFkplAdd::TFkplAdd(QWidget* parent) : QDialog(parent) {
     };
     edit(Ekod, "Ekod", "Kod", 0, 0);
     Ekod->setMaxLength(30);
-    Bszuk = new QPushButton("Wybierz z listy");
+    Bszuk = new QPushButton("F3-Szukaj");
     Bszuk->setObjectName("Bszuk");
-    Bszuk->setToolTip("Zestaw: towar wskazany na liście towarów");
+    Bszuk->setAutoDefault(false);
     g->addWidget(Bszuk, 0, 4);
     combo(CBmk, "CBmk", "Magazyn", 0, 2);
     edit(Enazw, "Enazw", "Nazwa", 1, 0);
@@ -208,13 +211,20 @@ void TFkplAdd::OpenLine() {
 }
 
 void TFkplAdd::TakeKitFromList() {
-    if (!Picker->HasCurrent()) return ShowNotice("Należy wskazać towar na liście towarów");
-    const TSqlRow g = Picker->CurrentRow();
-    Ekod->setText(g.Str("Kod"));
-    Enazw->setText(g.Str("Nazw"));
-    CBmk->setCurrentText(g.Str("Mag"));
-    CBjm->setCurrentText(g.Str("JM"));
-    CBsv->setCurrentText(g.Str("NVat"));
+    // The kit is chosen in the goods picker (finished products by default); its prices are not
+    // taken from the card.
+    QDialog* picker = EnsureForm("TFwybTow");
+    if (!picker) return ShowNotice(NotAvailableText("TFwybTow"));
+    if (ShowModal(picker) != QDialog::Accepted) return;
+    Ekod->setText(Field(picker, "Kod").toString());
+    auto select = [](QComboBox* c, const QString& text) {
+        const int i = ComboIndexOf(c, text);
+        if (i >= 0) c->setCurrentIndex(i);
+    };
+    select(CBmk, Field(picker, "Mag").toString());
+    Enazw->setText(Field(picker, "Nazw").toString());
+    select(CBjm, Field(picker, "JM").toString());
+    select(CBsv, Field(picker, "NVAT").toString());
     Eil->setFocus();
 }
 

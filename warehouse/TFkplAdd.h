@@ -44,7 +44,7 @@ class TFkplAdd : public QDialog {
     QComboBox* CBNB = nullptr;
     // The kit.
     QLineEdit* Ekod = nullptr;
-    QPushButton* Bszuk = nullptr;  // "Kit z listy": the goods under the cursor as the kit
+    QPushButton* Bszuk = nullptr;  // "F3-Szukaj": the kit chosen in the goods picker TFwybTow
     QComboBox* CBmk = nullptr;
     QLineEdit* Enazw = nullptr;
     QLineEdit* Eil = nullptr;

@@ -268,5 +268,119 @@ TEST_P(OrderListScreens, SupplierOrderPrintsItsLinesAndLeavesPricesOutWhenAsked)
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderListScreens, ::testing::Values(Engine::SQLite), EngineNamer());
 
+// The search of both lists on every engine, over pages of two rows: it moves to the first row in
+// the list's own order (several columns, descending ones, empty values) whose column begins with
+// the text, ignoring case, and the list stays whole; the orders' client page lists the client's
+// orders instead.
+class OrderListSearch : public OrdersTest {};
+
+TEST_P(OrderListSearch, MovesToTheFirstRowInTheListsOrderAndNeverNarrows) {
+    RegisterOrdersScreens();
+    const QString y = QString::number(QDate::currentDate().year());
+    const QString y1 = QString::number(QDate::currentDate().year() - 1);
+    struct R {
+        const char *id, *ro, *rej;
+        QString rok;
+        int nr;
+        QString dwy;
+        const char *data, *alias, *os, *fak, *defn;
+    };
+    const R rows[] = {
+        {"A1", "z", "ZAS", y, 1, y + "0105", nullptr, "ALFA", "Kowalski", nullptr, "W/2"},
+        {"A2", "z", "ZAS", y, 2, y + "0105", "20300101", "beta", "Nowak", nullptr, nullptr},
+        {"A3", "z", "ZAS", y, 10, y + "0301", "20300101", "Gamma", "kowal", nullptr, "w/1"},
+        {"A4", "z", "ZAS", y1, 7, y1 + "1201", "20290505", "alfa", "Zięba", nullptr, "X/1"},
+        {"A5", "z", "ABC", y, 3, y + "0210", nullptr, "Delta", "Kowalski", nullptr, "W/3"},
+        {"A6", "z", "zas", y, 4, y + "0301", "20300102", "ALFA", "Nowak", nullptr, nullptr},
+        {"O1", "o", "OF", y, 1, y + "0102", nullptr, "ALFA", "", "FV/2", nullptr},
+        {"O2", "o", "OF", y, 2, y + "0102", nullptr, "beta", "", "fv/1", nullptr},
+        {"O3", "o", "OF", y, 3, y + "0301", nullptr, "Alfa", "", nullptr, nullptr},
+        {"O4", "o", "OG", y, 1, y + "0201", nullptr, "Zeta", "", "FV/3", nullptr},
+        {"O5", "o", "OF", y, 4, y + "0401", nullptr, "alfa", "", "FA/1", nullptr},
+        {"O6", "o", "OF", y, 5, y + "0102", nullptr, "Omega", "", nullptr, nullptr},
+    };
+    for (const R& r : rows) {
+        Row row{{"ID", QString(r.id)}, {"Ro", QString(r.ro)}, {"Stan", 1}, {"Rej", QString(r.rej)},
+                {"Rok", r.rok}, {"Nr", r.nr}, {"DWy", r.dwy}, {"Alias", QString(r.alias)},
+                {"Os", QString(r.os)}, {"NrR", QString(r.rej) + "/" + QString::number(r.nr) + "/" + r.rok},
+                {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}};
+        if (r.data) row << std::pair{QString("Data"), QVariant(QString(r.data))};
+        if (r.fak) row << std::pair{QString("Fak"), QVariant(QString(r.fak))};
+        if (r.defn) row << std::pair{QString("Defn"), QVariant(QString(r.defn))};
+        ASSERT_EQ(InsertRow("zams", row), 1) << S(LastExecError);
+    }
+    struct Case {
+        bool offer;
+        int idx;
+        QString text;
+        const char* field;  // nullptr: no row matches, the first one stays
+    };
+    const Case cases[] = {
+        {false, 0, "zas/", "NrR"},   {false, 0, "ZAS/1", "NrR"}, {false, 0, "ABC", "NrR"},
+        {false, 0, "Q", nullptr},    {false, 1, y + "03", "DWy"}, {false, 1, y1, "DWy"},
+        {false, 2, "2030", "Data"},  {false, 2, "2029", "Data"}, {false, 4, "w/", "Defn"},
+        {false, 4, "X", "Defn"},     {true, 0, "OF", "NrR"},      {true, 0, "og", "NrR"},
+        {true, 1, y + "01", "DWy"},  {true, 2, "alfa", "Alias"},  {true, 2, "Z", "Alias"},
+        {true, 3, "fv", "Fak"},      {true, 3, "FB", nullptr},
+    };
+    auto* orders = EnsureForm<TFzams>();
+    auto* offers = EnsureForm<TFOferty>();
+    for (TOrderListBase* l : {static_cast<TOrderListBase*>(orders), static_cast<TOrderListBase*>(offers)}) {
+        l->Model->PageSize = 2;
+        l->CBok->setCurrentIndex(6);
+        emit l->CBok->activated(6);
+        l->TabC->setCurrentIndex(3);
+        l->show();
+        QApplication::processEvents();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(S(c.text) + " in order " + std::to_string(c.idx) + (c.offer ? " of offers" : ""));
+        TOrderListBase* l = c.offer ? static_cast<TOrderListBase*>(offers) : orders;
+        l->Esz->clear();
+        l->CBidx->setCurrentIndex(c.idx);
+        l->Refresh();
+        l->SelectRow(0);
+        const QString first = l->CurrentId();
+        l->Esz->setText(c.text);
+        l->LocateSearchText();
+        QStringList all;
+        QString want;
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, l->Model->Sql(), l->Model->Params())) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next()) {
+            all << ds.Str("ID");
+            if (c.field && want.isEmpty() && ds.Str(c.field).startsWith(c.text, Qt::CaseInsensitive))
+                want = ds.Str("ID");
+        }
+        ASSERT_EQ(all.size(), 6) << "the list is never narrowed";
+        if (!c.field) {
+            EXPECT_EQ(S(l->CurrentId()), S(first));
+            continue;
+        }
+        ASSERT_FALSE(want.isEmpty());
+        ASSERT_EQ(S(l->CurrentId()), S(want));
+        EXPECT_EQ(l->CurrentRow(), all.indexOf(want));
+        while (l->Model->canFetchMore({})) l->Model->fetchMore({});
+        ASSERT_EQ(l->Model->rowCount(), 6);
+        for (int i = l->CurrentRow(); i < 6; ++i) EXPECT_EQ(S(l->Model->Id(i)), S(all[i])) << i;
+    }
+    // The orders' client page: the person or the firm from its start, the list narrowed to them.
+    orders->Esz->clear();
+    orders->CBidx->setCurrentIndex(3);
+    orders->Refresh();
+    orders->Esz->setText("kowal");
+    orders->LocateSearchText();
+    QStringList ids;
+    TDataSet listed;
+    ASSERT_TRUE(OpenQuery(listed, orders->Model->Sql(), orders->Model->Params()));
+    for (; !listed.Eof(); listed.Next()) ids << listed.Str("ID");
+    ids.sort();
+    EXPECT_EQ(ids, QStringList({"A1", "A3", "A5"}));
+    orders->hide();
+    offers->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OrderListSearch, AllEngines(), EngineNamer());
+
 }  // namespace
 }  // namespace trovela::test

@@ -257,5 +257,70 @@ TEST_P(LetterListSearch, MovesToTheFirstRowInTheListsOrderWithTheTextsCaseAndNev
 
 INSTANTIATE_TEST_SUITE_P(Engines, LetterListSearch, test::AllEngines(), test::EngineNamer());
 
+// The settlements' search on every engine, over pages of two rows: it moves to the first client in
+// the list's order whose column begins with the text, ignoring case, and never narrows the list.
+class SettlementSearch : public test::ReceivablesDbTest {};
+
+TEST_P(SettlementSearch, MovesToTheFirstClientInTheListsOrderAndNeverNarrows) {
+    for (const char* a : {"abc", "ABD", "Abx", "abz", "ZZ", "Abq"}) AddClient(QString("K.") + a, a);
+    AddClient("D.1", "Abs", "d");  // a supplier: not on the receivables list
+    TFRoz f;
+    f.Today = QDate(2024, 1, 31);
+    f.Model->PageSize = 2;
+    f.show();
+    QApplication::processEvents();
+    f.CBpus->setChecked(true);
+    f.Cbzap->setCurrentIndex(0);
+    struct Case {
+        int order;
+        const char* text;
+        bool found;
+    };
+    const Case cases[] = {{0, "ab", true},      {0, "ABZ", true},       {0, "z", true},
+                          {0, "Abs", false},    {0, "abc1", false},     {1, "firma ab", true},
+                          {1, "FIRMA Z", true}, {1, "Polna", false},    {3, "ZZ", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in order " + std::to_string(c.order));
+        f.Esz->clear();
+        f.CBidx->setCurrentIndex(c.order);
+        f.Refresh();
+        f.SelectRow(0);
+        const QString first = f.CurrentId();
+        f.Esz->setText(c.text);
+        f.LocateSearchText();
+        // The engine's own order of the whole list, and its first row that begins with the text.
+        QStringList all;
+        QString want;
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, f.Model->Sql(), f.Model->Params())) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next()) {
+            all << ds.Str("ID");
+            if (want.isEmpty() && ds.Str(c.order == 1 ? "Nazw" : "Alias").startsWith(c.text, Qt::CaseInsensitive))
+                want = ds.Str("ID");
+        }
+        ASSERT_EQ(all.size(), 6) << "the list is never narrowed";
+        if (!c.found) {
+            EXPECT_EQ(S(f.CurrentId()), S(first));
+            continue;
+        }
+        ASSERT_FALSE(want.isEmpty());
+        ASSERT_EQ(S(f.CurrentId()), S(want));
+        EXPECT_EQ(f.CurrentRow(), all.indexOf(want));
+        while (f.Model->canFetchMore({})) f.Model->fetchMore({});
+        ASSERT_EQ(f.Model->rowCount(), 6);
+        for (int i = f.CurrentRow(); i < 6; ++i) EXPECT_EQ(f.Model->Id(i), all[i]) << i;
+    }
+    f.CBidx->setCurrentIndex(0);
+    f.Refresh();
+    f.Esz->setText("z");
+    f.LocateSearchText();
+    EXPECT_EQ(S(f.CurrentId()), "K.ZZ");
+    f.Esz->clear();
+    f.LocateSearchText();
+    EXPECT_EQ(f.CurrentRow(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SettlementSearch, test::AllEngines(), test::EngineNamer());
+
 }  // namespace
 }  // namespace trovela

@@ -39,6 +39,9 @@
 #include <QApplication>
 #include <QTableView>
 #include "warehouse/TFkplAdd.h"
+#include "goods/TFwybTow.h"
+#include <QPushButton>
+#include "shell/FormFactory.h"
 
 namespace trovela {
 namespace {
@@ -198,6 +201,46 @@ TEST_P(WarehouseScreens, TheKitEditorChecksItsFieldsAndSavesTheAssembly) {
     EXPECT_DOUBLE_EQ(Stan("C1", "1"), 8);
     EXPECT_DOUBLE_EQ(Stan("ZEST", "1"), 2);
     EXPECT_EQ(Count("dok"), 3);
+}
+
+// "F3-Szukaj" of the kit chooses it in the goods picker: its code, warehouse, name, unit and VAT
+// come over, its prices do not; a cancelled picker changes nothing.
+TEST_P(WarehouseScreens, TheKitIsChosenInTheGoodsPicker) {
+    RegisterForm<TFwybTow>();
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.ZK.2")}, {"Kod", QString("ZK")}, {"Mag", QString("2")},
+                                   {"Nazw", QString("Zestaw kpl")}, {"TU", QString("T")}, {"WG", QString("W")},
+                                   {"JM", QString("kpl")}, {"NVat", QString("8%")}, {"CN1", 99.0},
+                                   {"Cz", 50.0}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TFkplAdd f;
+    f.show();
+    for (auto [c, items] : {std::pair{f.CBmk, QStringList{"1", "2"}}, std::pair{f.CBjm, QStringList{"szt", "KPL"}},
+                            std::pair{f.CBsv, QStringList{"23%", "8%"}}}) {
+        c->clear();
+        c->addItems(items);
+    }
+    f.Ecena->setText("1,00");
+    struct Case {
+        bool choose;
+        const char *kod, *mag, *nazw, *jm, *vat;
+    };
+    for (const Case& c : {Case{false, "", "1", "", "szt", "23%"}, Case{true, "ZK", "2", "Zestaw kpl", "KPL", "8%"}}) {
+        TestUi().modalHandlers["TFwybTow"] = [&](QDialog* d) {
+            auto* w = static_cast<TFwybTow*>(d);
+            if (!c.choose) return int(QDialog::Rejected);
+            EXPECT_TRUE(w->SelectId("T.ZK.2"));
+            w->Choose();
+            return w->result();
+        };
+        f.Bszuk->click();
+        EXPECT_EQ(S(f.Ekod->text()), c.kod);
+        EXPECT_EQ(S(f.CBmk->currentText()), c.mag);
+        EXPECT_EQ(S(f.Enazw->text()), c.nazw);
+        EXPECT_EQ(S(f.CBjm->currentText()), c.jm);
+        EXPECT_EQ(S(f.CBsv->currentText()), c.vat);
+        EXPECT_EQ(S(f.Ecena->text()), "1,00") << "the card's prices are not taken";
+    }
+    EXPECT_EQ(TestUi().modalsShown, QStringList({"TFwybTow", "TFwybTow"}));
 }
 
 TEST_P(WarehouseScreens, TheListDeletesADocumentWithItsStock) {

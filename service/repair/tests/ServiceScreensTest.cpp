@@ -1,0 +1,220 @@
+// The service order screens driven as a user does, on every engine: the editor saving a new order
+// with a line made by hand (F12 twice makes one order), a client's "Firma" read from its
+// identification kind, the purchase price level only with its right, lines copied from the WZ
+// chooser, and the list's pages, status change, deletion and its escaped client box.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTableView>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/forms/LinkTable.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "service/repair/TFzlec.h"
+#include "service/repair/TFzlecAdd.h"
+#include "service/repair/TFzlecPoz.h"
+#include "shell/FormFactory.h"
+#include "warehouse/GoodsPicker.h"
+#include "warehouse/WzScreens.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class ServiceScreens : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "spec", "dok", "klienci", "ewid"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        CurrentUserAlias = "ADMIN";
+        RightS3 = RightS4 = "T";
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        TestUi().Reset();
+        RegisterForm<TFzlecPoz>();
+        RegisterForm<TFzlecAdd>();
+        RegisterForm<TFwybzWZ>();
+        ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.F1")}, {"Kod", QString("F1")}, {"Mag", QString("1")},
+                                       {"Nazw", QString("Filtr")}, {"TU", QString("T")}, {"JM", QString("szt")},
+                                       {"STAN", 10.0}, {"BO", 10.0}, {"Cz", 4.0}, {"CzB", 4.92}, {"CN1", 10.0},
+                                       {"CB1", 12.3}, {"Vat", 23.0}, {"NVat", QString("23%")},
+                                       {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    }
+    void TearDown() override {
+        DestroyForms();
+        for (const char* f : {"TFzlecPoz", "TFzlecAdd", "TFwybzWZ"}) UnregisterForm(f);
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        RightS3.clear();
+        RightS4.clear();
+        RightC1.clear();
+        EngineTest::TearDown();
+    }
+    qint64 Count(const QString& table, const QString& where) {
+        return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where).toLongLong();
+    }
+    // The line dialog answered with a labour line of the name and price.
+    void ScriptLine(const QString& name, const QString& price) {
+        TestUi().modalHandlers["TFzlecPoz"] = [name, price](QDialog* d) {
+            auto* p = static_cast<TFzlecPoz*>(d);
+            p->Mn->setPlainText(name);
+            p->Ec->setText(price);
+            return int(QDialog::Accepted);
+        };
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+TEST_P(ServiceScreens, EditorSavesANewOrderOnceAndKeepsItOpenInEditMode) {
+    auto* f = EnsureForm<TFzlecAdd>();
+    f->OpenMode = "N";
+    f->show();
+    EXPECT_EQ(S(f->STnrr->text()).substr(0, 4), "Z/1/");
+    for (QRadioButton* r : {f->Rgwa, f->Rpog, f->Rfi, f->Rkl}) EXPECT_FALSE(r->isChecked());
+    f->Ealias->setText("KOWAL");
+    f->Mn->setPlainText("Jan Kowalski");
+    f->Mo->setPlainText("Nie włącza się");
+    ScriptLine("Diagnoza", "50,00");
+    f->BdodPClick();
+    ASSERT_EQ(f->Lines.size(), 1);
+    EXPECT_EQ(S(f->STwN->text()), S(FormatAmount(50)));
+    EXPECT_EQ(S(f->STw->text()), S(FormatAmount(61.5)));
+    ASSERT_TRUE(f->BzapClick(false)) << S(TestUi().notices.join("|"));
+    EXPECT_EQ(S(f->OpenMode), "E");
+    ASSERT_TRUE(f->BzapClick(false));
+    EXPECT_EQ(Count("dok", "Typ = 'ZLEC'"), 1);
+    EXPECT_EQ(Count("spec", "IDpz = '" + f->DocID + "'"), 1);
+    EXPECT_EQ(S(QueryValue("SELECT Inf FROM " + Tab("dok")).toString()).substr(0, 45),
+              "<TYPN>Pogwarancyjna</TYPN><MIEN>Serwis</MIEN>");
+    // Saved: closing asks nothing; a change asks first.
+    f->Mo->setPlainText("Zmiana");
+    TestUi().Answer({mrNo});
+    f->BkonClick();
+    EXPECT_EQ(TestUi().questions.size(), 1);
+    EXPECT_TRUE(f->isVisible());
+}
+
+TEST_P(ServiceScreens, AClientIsAFirmOnlyByItsRegonKind) {
+    const struct {
+        const char* regpes;
+        bool firm;
+        const char* box;
+    } cases[] = {{"R", true, "111"}, {"P", false, "222"}, {"D", false, "222"}};
+    auto* f = EnsureForm<TFzlecAdd>();
+    f->OpenMode = "N";
+    f->show();
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString alias = QString("K%1").arg(++n);
+        ASSERT_EQ(InsertRow("klienci", {{"ID", "ID" + alias}, {"Alias", alias}, {"Nazw", QString("Klient")},
+                                        {"REGPES", QString(c.regpes)}, {"NIP", QString("111")}, {"Reg", QString("222")},
+                                        {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+        f->LoadClient("A", alias);
+        EXPECT_EQ(f->Cop->isChecked(), c.firm) << c.regpes;
+        EXPECT_EQ(S(f->Enip->text()), c.box) << c.regpes;
+    }
+}
+
+TEST_P(ServiceScreens, PurchasePricesNeedTheirRight) {
+    auto* f = EnsureForm<TFzlecAdd>();
+    QStringList offered;
+    TestUi().modalHandlers["TFzlecPoz"] = [&offered](QDialog* d) {
+        auto* p = static_cast<TFzlecPoz*>(d);
+        offered.clear();
+        for (int i = 0; i < p->CBrc->count(); ++i) offered << p->CBrc->itemText(i);
+        return int(QDialog::Rejected);
+    };
+    for (const char* right : {"N", "T"}) {
+        RightC1 = right;
+        f->OpenMode = "N";
+        f->show();
+        EXPECT_EQ(f->CBrc->count(), RightC1 == "T" ? 5 : 4) << right;
+        f->BdodKClick();
+        ASSERT_TRUE(f->Picker->HasCurrent());
+        f->AddLineFromCard();
+        EXPECT_EQ(offered.join("|").contains("Cena zakupu"), RightC1 == "T") << S(offered.join("|"));
+        f->hide();
+    }
+}
+
+TEST_P(ServiceScreens, LinesComeFromTheWzChooserAndTheSaveTakesTheirUnits) {
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("W1")}, {"Typ", QString("WZ")}, {"NrR", QString("WZ/1")},
+                                {"Alias", QString("KOWAL")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("spec", {{"ID", QString("W1.L")}, {"IDwz", QString("W1")}, {"Typ", QString("WZ")},
+                                 {"TU", QString("T")}, {"Kod", QString("F1")}, {"Nazw", QString("Filtr")},
+                                 {"il", 2.0}, {"CN", 10.0}, {"CB", 12.3}, {"KA", QString("3")},
+                                 {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TestUi().modalHandlers["TFwybzWZ"] = [](QDialog* d) {
+        SetField(d, "ChosenIDList", "<ID>W1</ID>");
+        SetField(d, "ChosenClientAlias", "KOWAL");
+        return int(QDialog::Accepted);
+    };
+    auto* f = EnsureForm<TFzlecAdd>();
+    f->OpenMode = "N";
+    f->show();
+    f->BimpClick();
+    EXPECT_EQ(S(f->Ealias->text()), "KOWAL");
+    ASSERT_EQ(f->Lines.size(), 1);
+    EXPECT_EQ(S(f->SG->Cell(0, 1)), S(FormatQuantity(2)));
+    // The same WZ twice: its line once.
+    f->BimpClick();
+    EXPECT_EQ(f->Lines.size(), 1);
+    ASSERT_TRUE(f->BzapClick(false)) << S(TestUi().notices.join("|"));
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Ro FROM " + Tab("spec") + " WHERE ID = 'W1.L'").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = 'F1'").toDouble(), 10);
+}
+
+TEST_P(ServiceScreens, ListPagesStatusDeletionAndAnEscapedClientBox) {
+    auto* e = EnsureForm<TFzlecAdd>();
+    e->OpenMode = "N";
+    e->show();
+    e->Ealias->setText("ZLY");
+    e->Mn->setPlainText("<b>Zły</b> & syn");
+    e->Eem->setText("a\"b@x.pl");
+    ASSERT_TRUE(e->BzapClick(true)) << S(TestUi().notices.join("|"));
+    TFzlec l;
+    l.show();
+    ASSERT_EQ(l.Model->rowCount(), 1);
+    l.SelectRow(0);
+    l.ShowCurrent();
+    const QString box = l.HLB->text();
+    EXPECT_TRUE(box.contains("&lt;b&gt;Zły&lt;/b&gt; &amp; syn")) << S(box);
+    EXPECT_FALSE(box.contains("\"b@")) << S(box);
+    l.ChangeStatus("2");
+    EXPECT_EQ(l.Model->rowCount(), 0);
+    l.PageO->setCurrentIndex(1);
+    ASSERT_EQ(l.Model->rowCount(), 1);
+    l.PageO->setCurrentIndex(3);
+    ASSERT_EQ(l.Model->rowCount(), 1);
+    l.SelectRow(0);
+    TestUi().Answer({mrYes});
+    l.DeleteOrder();
+    EXPECT_EQ(l.Model->rowCount(), 0);
+    EXPECT_EQ(Count("dok", "Typ = 'ZLEC'"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServiceScreens, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
