@@ -23,6 +23,7 @@
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -181,7 +182,7 @@ void BM_ClickGoodsIssue20LinesThenSave(benchmark::State& st) {
 BENCHMARK(BM_ClickGoodsIssue20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Per line: the card, its stock, the line, the lines read back for the header's totals, the
-// header, one commit; then the save: the register lock, its top number and the neighbours' check,
+// header, one commit (a draft's, as the program's unsaved issue); then the save: the register lock, its top number and the neighbours' check,
 // the header's stored date, the header and the lines made saved, one commit.
 void BM_BareGoodsIssue20LinesThenSave(benchmark::State& st) {
     ClickFirm& f = Firm();
@@ -195,12 +196,18 @@ void BM_BareGoodsIssue20LinesThenSave(benchmark::State& st) {
     card.prepare("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
     post.prepare("UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
                  "OstR = ?, Akt = ? WHERE ID = ?");
-    line.prepare("INSERT INTO firmaspec (ID, IDwz, Typ, PR, TU, Kod, Nazw, Mag, il, Cz, CN, CB, "
-                 "Akt, Anul, Wers, UZ) VALUES (?, ?, 'WZ', 'R', 'T', ?, 'Towar', '1', 1, 5, 10, "
-                 "12.3, '$', 'N', 0, 'bench')");
-    totals.prepare("SELECT * FROM firmaspec WHERE IDwz >= ? AND IDwz <= ? AND Typ = ? AND Anul <> ? "
-                   "ORDER BY ID");
-    header.prepare("UPDATE firmadok SET Wart = ?, Koszt = ? WHERE ID = ?");
+    // The line with every value the program writes, the totals' quantities and prices, the
+    // header's values.
+    line.prepare("INSERT INTO firmaspec (ID, IDf, IDwz, Typ, PR, TU, Akt, Anul, Wers, Mag, Data, "
+                 "NrR, Kod, Nazw, JM, il, Cz, Kurs, LOK, UZ, CN, CB, NVat, VAT, stVAT, Wa2, Kat, "
+                 "PKW, sn, dwaz, Cena, PrRab, NB, Alias, Wal, przel, KA) VALUES (?, '', ?, 'WZ', "
+                 "'R', 'T', '$', 'N', 0, '1', ?, '', ?, 'Towar', 'szt', 1, 5, 1, '1', 'bench', 10, "
+                 "12.3, '23%', 23, 0, '', '', '', '', '', 0, 0, 'N', 'KLIENT1', 'PLN', 1, '3')");
+    totals.prepare("SELECT il, Cz, CN, CB FROM firmaspec WHERE IDwz >= ? AND IDwz <= ? AND Typ = ? "
+                   "AND Anul <> ?");
+    header.prepare("UPDATE firmadok SET Typ = 'WZ', Inf = '', UZ = 'bench', LOK = '1', Akt = '$', "
+                   "BankS = '1', Alias = 'KLIENT1', Nazw = '', Nazw2 = '', KodP = '', Mias = '', "
+                   "Ulic = '', NB = 'N', PrRab = 0, Koszt = ?, Wart = ?, WWart = ? WHERE ID = ?");
     lock.prepare("UPDATE firmadefs SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?");
     // A cancelled document keeps its number: the register's top counts it.
     top.prepare("SELECT Nr FROM firmadok WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
@@ -214,13 +221,15 @@ void BM_BareGoodsIssue20LinesThenSave(benchmark::State& st) {
     static int n = 0;
     for (auto _ : st) {
         const QString id = QString("BBWZ.%1").arg(++n);
-        db.transaction();
-        newHeader.addBindValue(id);
-        newHeader.exec();
-        db.commit();
+        {
+            DraftTransaction tx;
+            newHeader.addBindValue(id);
+            newHeader.exec();
+            tx.Commit();
+        }
         QStringList cards;
         for (int i = 0; i < 20; ++i) {
-            db.transaction();
+            DraftTransaction tx;
             card.addBindValue(Code(GoodsNumber(n * 20 + i + 7, f.Scale().goods)));
             card.addBindValue(QString("T"));
             card.exec();
@@ -232,23 +241,26 @@ void BM_BareGoodsIssue20LinesThenSave(benchmark::State& st) {
             post.exec();
             line.addBindValue(QString("%1.%2").arg(id).arg(i));
             line.addBindValue(id);
+            line.addBindValue(QString("20260615"));
             line.addBindValue(Code(i));
             line.exec();
             for (const QVariant& v : QVariantList{id, id, QString("WZ"), QString("T")})
                 totals.addBindValue(v);
             totals.exec();
-            double sum = 0, cost = 0;
+            double sum = 0, cost = 0, quantity = 0;
             while (totals.next()) {
-                sum += totals.value("CN").toDouble();
-                cost += totals.value("Cz").toDouble();
+                quantity += totals.value(0).toDouble();
+                cost += totals.value(1).toDouble();
+                sum += totals.value(2).toDouble();
             }
-            header.addBindValue(sum);
             header.addBindValue(cost);
+            header.addBindValue(sum);
+            header.addBindValue(quantity);
             header.addBindValue(id);
             header.exec();
-            db.commit();
+            tx.Commit();
         }
-        db.transaction();
+        Transaction save;
         lock.addBindValue(QString("NRLOCK.bareWZ"));
         lock.exec();
         for (const QVariant& v : QVariantList{"WZ", "2026", "06", "$"}) top.addBindValue(v);
@@ -271,7 +283,7 @@ void BM_BareGoodsIssue20LinesThenSave(benchmark::State& st) {
                                               QString("WZ")})
             saveLines.addBindValue(v);
         saveLines.exec();
-        db.commit();
+        save.Commit();
     }
 }
 BENCHMARK(BM_BareGoodsIssue20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -286,8 +298,7 @@ void BM_ClickSalesRegisterOpen(benchmark::State& st) {
         auto list = std::make_unique<TFfaktury>();
         list->DTod->setDate(QDate(2026, 1, 1));
         list->DTdo->setDate(QDate(2026, 12, 31));
-        list->show();
-        list->BuildFilter();
+        list->show();  // loads the list (the register's FormShow)
         Paint(list.get());
         benchmark::DoNotOptimize(list->LinesModel->rowCount());
         list->hide();

@@ -2,6 +2,7 @@
 
 #include "core/ColumnBounds.h"
 #include "core/Dates.h"
+#include "core/DraftCommit.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -201,8 +202,24 @@ bool EnsureTargetCard(const QString& source, const QString& kod, const QString& 
 
 // The header row's own columns by kind, with the totals of its lines in the database.
 bool HeaderValues(const TStockDoc& doc, bool saved, Row& row, QString& error) {
+    // The totals need only the quantities and prices of the lines.
     QList<TStockLine> lines;
-    if (!ReadLines(doc.ID, doc.Typ, lines)) return Fail(error);
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds,
+                       "SELECT il, Cz, CN, CB FROM " + Tab("spec") + " WHERE " +
+                           LinesWhere(doc.Typ) + " AND Anul <> ?",
+                       LinesParams(doc.Typ, doc.ID) + QVariantList{StockLineType(doc.Typ), kT}))
+            return Fail(error);
+        for (; !ds.Eof(); ds.Next()) {
+            TStockLine l;
+            l.il = ds.Field(0).toDouble();
+            l.Cz = ds.Field(1).toDouble();
+            l.CN = ds.Field(2).toDouble();
+            l.CB = ds.Field(3).toDouble();
+            lines << l;
+        }
+    }
     const TStockTotals t = StockTotals(lines, doc.NB);
     row << std::pair{QString("Typ"), QVariant(doc.Typ)}
         << std::pair{QString("Inf"), QVariant(doc.Inf)}
@@ -257,8 +274,14 @@ void ApplyNumber(TStockDoc& doc, const DocumentNumber& n) {
 // its number and date.
 bool WriteHeader(TStockDoc& doc, const DocumentNumber* n, bool saved, QString& error,
                  bool syncLines = false) {
-    const QVariant there = QueryValue("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE ID = ?", {doc.ID});
-    if (!there.isValid()) return Fail(error);
+    // A document written before is updated at once; only one not yet written is looked for.
+    bool there = doc.Exists;
+    if (!there) {
+        const QVariant count =
+            QueryValue("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE ID = ?", {doc.ID});
+        if (!count.isValid()) return Fail(error);
+        there = count.toLongLong() > 0;
+    }
     Row row;
     if (n) {
         ApplyNumber(doc, *n);
@@ -268,12 +291,21 @@ bool WriteHeader(TStockDoc& doc, const DocumentNumber* n, bool saved, QString& e
         if (doc.Typ == "WZ") row << std::pair{QString("Dwy"), QVariant(DateToStoredText(doc.Dwy))};
     }
     if (!HeaderValues(doc, saved, row, error)) return false;
-    if (there.toLongLong() == 0) {
+    if (there) {
+        if (UpdateRowById("dok", row, doc.ID) != 1) return Fail(error);
+        // No row changed: unchanged values (a server counts only changed rows), or the header gone
+        // meanwhile (removed by the leftover-draft clean-up), which is written anew.
+        if (LastRowsAffected() == 0) {
+            const QVariant count =
+                QueryValue("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE ID = ?", {doc.ID});
+            if (!count.isValid()) return Fail(error);
+            there = count.toLongLong() > 0;
+        }
+    }
+    if (!there) {
         Row insert{{"ID", doc.ID}, {"Anul", kN}, {"Wers", 0}};
         insert << row;
         if (InsertRow("dok", insert) != 1) return Fail(error);
-    } else if (UpdateRowById("dok", row, doc.ID) != 1) {
-        return Fail(error);
     }
     doc.Exists = true;
     if (!saved) return true;
@@ -317,15 +349,24 @@ TStockResult RunDocWork(TStockDoc& doc, bool numberNow,
         r.ok = true;
         return r;
     }
-    Transaction tx;
-    if (!tx.Started() || !work(nullptr, error) || !tx.Commit()) {
-        tx.Rollback();
-        doc = before;
-        r.error = error.isEmpty() ? LastExecError : error;
+    // The lines of a goods issue not yet saved are its draft, with the stock they hold: their
+    // commit is a draft's, which reaches the disk with the issue's save.
+    const auto run = [&](auto& tx) {
+        if (!tx.Started() || !work(nullptr, error) || !tx.Commit()) {
+            tx.Rollback();
+            doc = before;
+            r.error = error.isEmpty() ? LastExecError : error;
+            return r;
+        }
+        r.ok = true;
         return r;
+    };
+    if (doc.Typ == "WZ" && !doc.Saved) {
+        DraftTransaction tx;
+        return run(tx);
     }
-    r.ok = true;
-    return r;
+    Transaction tx;
+    return run(tx);
 }
 
 bool CancelRow(const QString& id, QString& error) {

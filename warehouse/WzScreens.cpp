@@ -215,12 +215,15 @@ void TWzTickList::ShowLines() {
                                  return FormatAmount(RoundTo(2, VariantRound3(r.Value("il")) * VariantRound2(r.Value(net ? "CN" : "CB"))));
                              }}});
     const QString id = Model->Row(row).Id();
+    // The goods-issue link is empty in most lines: a closed range on it is read from its index.
     if (LiveLinesOnly)
         LinesModel->SetQuery("SELECT ID, Kod, Nazw, il, CN, CB FROM " + Tab("spec") +
-                                 " WHERE (IDwz = ? AND Anul <> 'T') OR (IDwz = ? AND Typ = 'WZK') ORDER BY ID",
+                                 " WHERE IDwz >= ? AND IDwz <= ? AND (Anul <> 'T' OR Typ = 'WZK') ORDER BY ID",
                              {id, id});
     else
-        LinesModel->SetQuery("SELECT ID, Kod, Nazw, il, CN, CB FROM " + Tab("spec") + " WHERE IDwz = ? ORDER BY ID", {id});
+        LinesModel->SetQuery("SELECT ID, Kod, Nazw, il, CN, CB FROM " + Tab("spec") +
+                                 " WHERE IDwz >= ? AND IDwz <= ? ORDER BY ID",
+                             {id, id});
 }
 
 // ---- TFwybzWZ -------------------------------------------------------------------------------------

@@ -17,6 +17,9 @@ namespace {
 const QString kT = QStringLiteral("T");
 // Quantities are kept to 3 decimals; comparisons allow half of the last place.
 constexpr double kQtyEps = 0.0005;
+// The goods-issue link is empty in most lines of a firm, so its statistics make a plain equality
+// look like a read of every line; a closed range on the same value is looked up in its index.
+const QString kIssueLines = QStringLiteral("IDwz >= ? AND IDwz <= ?");
 
 bool Fail(QString& error) {
     if (error.isEmpty()) error = LastExecError;
@@ -253,8 +256,8 @@ TWzResult DeleteSettlement(const QString& id) {
         TDataSet ds;
         if (!OpenQuery(ds,
                        "SELECT ID, Mag, Kod, il, Cz, IDpz FROM " + Tab("spec") +
-                           " WHERE IDwz = ? AND Typ = ? AND Anul <> ? ORDER BY ID",
-                       {id, QString("ZWZ"), kT}))
+                           " WHERE " + kIssueLines + " AND Typ = ? AND Anul <> ? ORDER BY ID",
+                       {id, id, QString("ZWZ"), kT}))
             return Fail(error);
         struct L {
             QString mag, kod, wzLine;
@@ -280,10 +283,10 @@ TWzResult DeleteSettlement(const QString& id) {
                          {l.wzLine, kQtyEps}) != 1))
                 return Fail(error);
         }
-        const QString where = "IDwz = ? AND Typ = 'ZWZ'";
-        if (UpdateRows("spec", {{"Anul", kT}, {"Akt", kT}}, where + " AND Anul <> ?", {id, kT}) != 1)
+        const QString where = kIssueLines + " AND Typ = 'ZWZ'";
+        if (UpdateRows("spec", {{"Anul", kT}, {"Akt", kT}}, where + " AND Anul <> ?", {id, id, kT}) != 1)
             return Fail(error);
-        if (ExecSql("DELETE FROM " + Tab("spec") + " WHERE " + where + " AND Wers = 0", {id}) != 1)
+        if (ExecSql("DELETE FROM " + Tab("spec") + " WHERE " + where + " AND Wers = 0", {id, id}) != 1)
             return Fail(error);
         if (UpdateRowById("dok", {{"Anul", kT}, {"Akt", kT}}, id) != 1) return Fail(error);
         if (ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ? AND Wers = 0", {id}) != 1)
@@ -307,8 +310,8 @@ TWzResult DeleteIssueDocument(const QString& id) {
         return r;
     }
     const QVariant settled = QueryValue("SELECT COUNT(*) FROM " + Tab("spec") +
-                                            " WHERE IDwz = ? AND Typ = ? AND Anul <> ? AND Ro > ?",
-                                        {id, QString("WZ"), kT, kQtyEps});
+                                            " WHERE " + kIssueLines + " AND Typ = ? AND Anul <> ? AND Ro > ?",
+                                        {id, id, QString("WZ"), kT, kQtyEps});
     if (!settled.isValid()) {
         r.error = LastExecError;
         return r;
@@ -426,8 +429,8 @@ TWzQuery IssueLinesQuery(const QString& kind, const QString& id) {
     q.sql = "SELECT ID, Typ, Mag, Kod, Nazw, JM, il, Cz, CN, CB, PrRab, NVat, VAT, Gr, Kat, PKW, "
             "rejpz, Ro FROM " +
             Tab("spec") +
-            " WHERE (IDwz = ? AND Typ = ? AND Anul <> ?) OR (IDwz = ? AND Typ = ?) ORDER BY ID";
-    q.params << id << kind << kT << id << QString("WZK");
+            " WHERE " + kIssueLines + " AND ((Typ = ? AND Anul <> ?) OR Typ = ?) ORDER BY ID";
+    q.params << id << id << kind << kT << QString("WZK");
     return q;
 }
 
@@ -448,7 +451,7 @@ QList<QStringList> IssueLinesExportRows(const QString& kind, const TWzQuery& lis
         "SELECT d.Dwy, d.NrR, d.Alias, d.WarDo, d.NrK, d.Wal, d.Kurs, d.UZ, s.Mag, s.Kod, s.Nazw, "
         "s.JM, s.il, s.Cz, s.CN, s.CB, s.PrRab, s.NVat, s.Gr, s.Kat, s.PKW FROM " +
         Tab("dok") + " d JOIN " + Tab("spec") +
-        " s ON s.IDwz = d.ID AND ((s.Typ = ? AND s.Anul <> 'T') OR s.Typ = 'WZK') WHERE d.ID IN (SELECT ID FROM (" +
+        " s ON s.IDwz >= d.ID AND s.IDwz <= d.ID AND ((s.Typ = ? AND s.Anul <> 'T') OR s.Typ = 'WZK') WHERE d.ID IN (SELECT ID FROM (" +
         inner + ") x) ORDER BY d.Dwy DESC, d.Nr DESC, d.ID DESC, s.ID";
     QVariantList params{kind};
     params << list.params;

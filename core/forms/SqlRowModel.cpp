@@ -335,6 +335,20 @@ QString RowsFrom(const TOrderedList& list, const QVariant& key, const QString& i
     params << key << key << id;
     return "(" + order + ">=? AND (" + order + ">? OR " + list.idField + idOp + "))";
 }
+// The condition of the rows before the row of the order value and ID (those of an empty order
+// value before a row that has one left out).
+QString RowsUpTo(const TOrderedList& list, const QVariant& key, const QString& id,
+                 QVariantList& params) {
+    const QString& order = list.orderField;
+    params << list.params;
+    if (key.isNull() || !key.isValid()) {
+        params << id;
+        return "(" + order + " IS NULL AND " + list.idField + "<?)";
+    }
+    // The range on the order column first, as above.
+    params << key << key << id;
+    return "(" + order + "<=? AND (" + order + "<? OR " + list.idField + "<?))";
+}
 }  // namespace
 
 int ShowOrderedRow(TSqlRowModel& model, const TOrderedList& list, const QVariant& key,
@@ -351,6 +365,11 @@ int ShowOrderedRow(TSqlRowModel& model, const TOrderedList& list, const QVariant
         const QString after =
             RowsFrom(list, last.Value(list.orderField), last.Str(list.idField), false, params);
         return "SELECT " + list.columns + " " + list.from + " AND " + after + tail;
+    };
+    model.RowsBefore = [list](const TSqlRow& first, QVariantList& params) {
+        return "SELECT " + list.columns + " " + list.from + " AND " +
+               RowsUpTo(list, first.Value(list.orderField), first.Str(list.idField), params) +
+               " ORDER BY " + list.orderField + " DESC, " + list.idField + " DESC";
     };
     if (row >= 0 && model.Id(row) == id) return row;
     return model.RowOfId(id, model.rowCount());
@@ -475,6 +494,7 @@ bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
     unread_ = 0;
     ++queryNumber_;
     RowsAfter = nullptr;
+    RowsBefore = nullptr;
     cursor_.reset();
     shape_->names.clear();
     shape_->index.clear();
@@ -501,6 +521,7 @@ void TSqlRowModel::Clear() {
     unread_ = 0;
     ++queryNumber_;
     RowsAfter = nullptr;
+    RowsBefore = nullptr;
     cursor_.reset();
     sql_.clear();
     params_.clear();
@@ -519,6 +540,28 @@ TSqlRow TSqlRowModel::Row(int row) const {
 }
 
 void TSqlRowModel::ReadGap(int row) {
+    // Before a far row: the rows up to the next one read are sought backwards from it, as many as
+    // are unread there (a page at most); fewer found (rows of an empty order value, first in the
+    // order, are not sought) and they are counted off as below.
+    if (RowsBefore && SupportsPageClause(DialectOfTag(Tag))) {
+        int next = row + 1;
+        while (next < rows_.size() && rows_[next].isEmpty()) ++next;
+        if (next < rows_.size() && next - row <= PageSize) {
+            int first = next;
+            while (first > 0 && rows_[first - 1].isEmpty() && next - first < PageSize) --first;
+            const int n = next - first;
+            QVariantList params;
+            const QString select = RowsBefore(Row(next), params);
+            QList<QVector<QVariant>> page;
+            if (ReadSelect(select, params, n, page) && page.size() == n) {
+                for (int k = 0; k < n; ++k) {
+                    rows_[next - 1 - k] = std::move(page[k]);
+                    --unread_;
+                }
+                return;
+            }
+        }
+    }
     int start = row;
     while (start > 0 && rows_[start - 1].isEmpty() && row - start < PageSize / 2) --start;
     QList<QVector<QVariant>> page;
@@ -533,12 +576,22 @@ void TSqlRowModel::ReadGap(int row) {
 int TSqlRowModel::ShowPosition(qint64 position, const QString& pageSelect,
                                const QVariantList& pageParams) {
     if (position < 0) return -1;
+    const bool seek = !pageSelect.isEmpty() && SupportsPageClause(DialectOfTag(Tag));
     if (position < rows_.size()) {
+        // A row left unread by an earlier far row: its page is sought too, not counted off.
+        if (seek && rows_[int(position)].isEmpty()) {
+            QList<QVector<QVariant>> page;
+            if (ReadSelect(pageSelect, pageParams, PageSize, page))
+                for (int k = 0; k < page.size() && position + k < rows_.size(); ++k)
+                    if (rows_[int(position) + k].isEmpty()) {
+                        rows_[int(position) + k] = std::move(page[k]);
+                        --unread_;
+                    }
+        }
         Row(int(position));
         return int(position);
     }
     if (!canFetchMore({})) return -1;
-    const bool seek = !pageSelect.isEmpty() && SupportsPageClause(DialectOfTag(Tag));
     const qint64 start = seek ? position : std::max<qint64>(rows_.size(), position - PageSize / 2);
     QList<QVector<QVariant>> page;
     if (!(seek ? ReadSelect(pageSelect, pageParams, PageSize, page)

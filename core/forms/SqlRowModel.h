@@ -170,6 +170,10 @@ public:
     // to params), by which fetchMore reads on by a seek after a far row read by ShowPosition.
     // Unset by SetQuery; without it the rows are counted off.
     std::function<QString(const TSqlRow& last, QVariantList& params)> RowsAfter;
+    // The SELECT of the rows before the given one, nearest first (the query's order reversed),
+    // by which the rows left unread before a far row are read by a seek when shown. Unset by
+    // SetQuery; without it they are counted off.
+    std::function<QString(const TSqlRow& first, QVariantList& params)> RowsBefore;
 
     // The number of rows of the whole result (one COUNT query); -1 when it fails.
     qint64 TotalCount() const;

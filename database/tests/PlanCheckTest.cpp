@@ -6,6 +6,8 @@
 // listed below with its reason. The failure lists every such statement with its plan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -38,6 +40,8 @@
 #include "shell/Rights.h"
 #include "shell/Tdane.h"
 #include "warehouse/StockDocs.h"
+#include "warehouse/WzScreens.h"
+#include "warehouse/WzSettlement.h"
 
 namespace trovela {
 namespace {
@@ -218,6 +222,42 @@ class PlanCheckTest : public test::EngineTest {
             ASSERT_TRUE(deleted.ok) << S(deleted.error);
         }
         {
+            // A saved goods issue kept for the lists: its lines as the lists and the invoicing
+            // choices show them, its lines' export, the reads of the settlement's and the issue's
+            // deletions.
+            TStockDoc d;
+            d.ID = "WZ.2";
+            d.Typ = "WZ";
+            d.Rej = "WZ";
+            d.Alias = "KLIENT1";
+            d.BankS = "1";
+            ASSERT_TRUE(WriteUnsavedHeader(d).ok) << S(LastExecError);
+            TStockLine l;
+            l.Kod = Code(4);
+            l.Nazw = "Towar";
+            l.il = 1;
+            l.CN = 10;
+            ASSERT_TRUE(SaveStockLine(d, l).ok) << S(LastExecError);
+            ASSERT_TRUE(SaveStockHeader(d).ok) << S(LastExecError);
+            const TWzQuery lines = IssueLinesQuery("WZ", d.ID);
+            TDataSet ds;
+            EXPECT_TRUE(OpenQuery(ds, lines.sql, lines.params)) << S(LastExecError);
+            ds.Close();
+            const TWzQuery issues =
+                IssueListQuery("WZ", QDate(2000, 1, 1), QDate(2100, 1, 1), true, {}, {}, {}, 0);
+            EXPECT_FALSE(IssueLinesExportRows("WZ", issues, false).isEmpty()) << S(LastExecError);
+            std::unique_ptr<TWzTickList> choosers[] = {std::make_unique<TFwybzWZ>(),
+                                                       std::make_unique<TFwybWZ>()};
+            for (auto& c : choosers) {
+                c->setProperty("ClientAlias", QString("KLIENT1"));
+                c->show();
+                QApplication::processEvents();
+                c->hide();
+            }
+            DeleteSettlement("ZWZ.none");
+            EXPECT_FALSE(DeleteIssueDocument("WZ.none").ok);
+        }
+        {
             TStockDoc d;
             d.ID = "PW.1";
             d.Typ = "PW";
@@ -343,6 +383,13 @@ TEST_P(PlanCheckTest, NoStatementOfTheMainScreensAndSavesReadsAWholeDocumentTabl
     if (HasFatalFailure()) return;
     const QList<TRecordedStatement> statements = RecordedStatements();
     EXPECT_GT(statements.size(), 40) << "the walk ran too little to be a check";
+    // The goods issue's lines as its lists and both invoicing choices read them.
+    for (const char* part : {"IDwz >= ? AND IDwz <= ? ORDER BY ID",
+                             "IDwz >= ? AND IDwz <= ? AND (Anul <> 'T' OR Typ = 'WZK')",
+                             "AND ((Typ = ? AND Anul <> ?) OR Typ = ?) ORDER BY ID"})
+        EXPECT_TRUE(std::any_of(statements.begin(), statements.end(),
+                                [&](const TRecordedStatement& r) { return r.sql.contains(part); }))
+            << "not walked: " << part;
     QStringList report, unexplained;
     int explained = 0;
     for (const TRecordedStatement& r : statements) {

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "core/GridExport.h"
+#include "core/StatementLog.h"
 #include "core/Spreadsheet.h"
 #include "core/Texts.h"
 #include "core/forms/LinkTable.h"
@@ -132,6 +133,67 @@ TEST_P(GoodsListTest, LocateReadsOnUpToAFarRowInOneFetch) {
     EXPECT_EQ(LocateIdInList(model, list, "T050"), 49);
     EXPECT_EQ(model.Id(49), "T050");
     EXPECT_EQ(LocateIdInList(model, list, "nie ma"), -1);
+}
+
+// The rows shown above a located far row are read by a seek back from it, not counted off from
+// the start; rows of an empty name among them (first in the order, which the seek leaves out) are
+// still read right.
+TEST_P(GoodsListTest, RowsAboveALocatedFarRowAreReadRightBySeekingBack) {
+    {
+        Transaction tx;
+        for (int i = 1; i <= 60; ++i) {
+            const QString n = QString("%1").arg(i, 3, 10, QChar('0'));
+            AddGoods({.id = "T" + n, .kod = "C" + n, .nazw = "Nazwa " + n});
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Nazw = NULL WHERE ID IN (?, ?, ?, ?)",
+                        {QString("T001"), QString("T002"), QString("T003"), QString("T004")}));
+    const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
+    QStringList ids;
+    {
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, list.Select(), list.params)) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+    }
+    ASSERT_EQ(ids.size(), 60);
+    struct Case {
+        QString text;
+        int row, above;  // the located row, a row above it read afterwards
+        int pageSize;
+        bool seek;  // read by one seek back (not counted off from the start)
+    };
+    for (const Case& c : {Case{"Nazwa 047", 46, 43, 5, true}, Case{"Nazwa 047", 46, 42, 5, true},
+                          Case{"Nazwa 005", 4, 3, 2, false}}) {
+        TSqlRowModel model;
+        model.PageSize = c.pageSize;
+        ASSERT_TRUE(model.SetQuery(list.Select(), list.params)) << S(LastExecError);
+        ASSERT_EQ(LocateInList(model, list, "Nazw", c.text), c.row) << S(c.text);
+        RecordStatements(true);
+        const QString id = model.Id(c.above);
+        RecordStatements(false);
+        QStringList read;
+        for (const TRecordedStatement& r : RecordedStatements()) read << r.sql;
+        EXPECT_EQ(S(id), S(ids[c.above])) << S(c.text) << " row " << c.above;
+        for (int r = c.above; r <= c.row; ++r)
+            EXPECT_EQ(S(model.Id(r)), S(ids[r])) << S(c.text) << " row " << r;
+        if (c.seek) {
+            ASSERT_EQ(read.size(), 1) << S(read.join("\n"));
+            EXPECT_TRUE(read[0].contains(" DESC")) << S(read[0]);
+        }
+    }
+    // A second far row inside the rows the first left unread: its page is sought as well.
+    TSqlRowModel model;
+    model.PageSize = 5;
+    ASSERT_TRUE(model.SetQuery(list.Select(), list.params));
+    ASSERT_EQ(LocateInList(model, list, "Nazw", "Nazwa 057"), 56);
+    RecordStatements(true);
+    ASSERT_EQ(LocateInList(model, list, "Nazw", "Nazwa 030"), 29);
+    RecordStatements(false);
+    for (const TRecordedStatement& r : RecordedStatements())
+        EXPECT_FALSE(r.sql.contains("OFFSET") && !r.sql.contains("Nazw>=") && !r.sql.contains("Nazw<="))
+            << "counted off: " << S(r.sql);
+    for (int r = 27; r <= 33; ++r) EXPECT_EQ(S(model.Id(r)), S(ids[r])) << "row " << r;
 }
 
 // The rows before a far row, as a locate counts them, on a list longer than a few steps of the

@@ -4,6 +4,7 @@
 // at every statement.
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -341,6 +342,57 @@ TEST_P(WarehouseDbTest, AnUnsavedGoodsIssueIsDiscardedWithItsStock) {
     ASSERT_TRUE(Fkontrol->DiscardUnsavedDocuments(false, "dok").ok);
     EXPECT_NEAR(Card("A", "1").stan, 10, 1e-9);
     EXPECT_EQ(Count("dok"), 0);
+}
+
+// The lines of an unsaved goods issue are its draft: on SQLite their commits wait in the log (the
+// engine's NORMAL), the issue's save reaches the disk (FULL). Its header keeps the lines' totals,
+// and a header removed meanwhile by the leftover-draft clean-up is written again by the next line.
+TEST_P(WarehouseDbTest, AnUnsavedGoodsIssuesLinesAreDraftCommitsUntilItsSave) {
+    AddCard("A", "1", 10);
+    AddCard("B", "1", 10);
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    QList<int> syncs;
+    SetStatementHook([&](int) {
+        if (sqlite) {
+            QSqlQuery q(DM1->Db());
+            if (q.exec("PRAGMA synchronous") && q.next()) syncs << q.value(0).toInt();
+        }
+        return false;
+    });
+    TStockDoc d = Doc("WZ");
+    ASSERT_TRUE(WriteUnsavedHeader(d).ok) << S(LastExecError);
+    TStockLine a = Line("A", 4), b = Line("B", 2);
+    ASSERT_TRUE(SaveStockLine(d, a).ok) << S(LastExecError);
+    ASSERT_TRUE(SaveStockLine(d, b).ok) << S(LastExecError);
+    if (sqlite) {
+        ASSERT_FALSE(syncs.isEmpty());
+        EXPECT_EQ(syncs, QList<int>(syncs.size(), 1)) << "the draft's commits wait in the log";
+    }
+    EXPECT_NEAR(QueryValue("SELECT WWart FROM " + Tab("dok") + " WHERE ID = ?", {d.ID}).toDouble(),
+                6, 1e-9);
+    EXPECT_NEAR(QueryValue("SELECT Wart FROM " + Tab("dok") + " WHERE ID = ?", {d.ID}).toDouble(),
+                60, 1e-9);
+    syncs.clear();
+    ASSERT_TRUE(SaveStockHeader(d).ok) << S(LastExecError);
+    if (sqlite) {
+        ASSERT_FALSE(syncs.isEmpty());
+        EXPECT_EQ(syncs, QList<int>(syncs.size(), 2)) << "the save's commit is synced";
+    }
+    SetStatementHook(nullptr);
+
+    TStockDoc e = Doc("WZ");
+    ASSERT_TRUE(WriteUnsavedHeader(e).ok);
+    TStockLine c = Line("A", 1);
+    ASSERT_TRUE(SaveStockLine(e, c).ok);
+    ASSERT_TRUE(Fkontrol->DiscardUnsavedDocuments(false, "dok").ok);
+    ASSERT_EQ(Count("dok", "ID = ?", {e.ID}), 0);
+    TStockLine again = Line("B", 3);
+    ASSERT_TRUE(SaveStockLine(e, again).ok) << S(LastExecError);
+    EXPECT_EQ(Count("dok", "ID = ?", {e.ID}), 1);
+    EXPECT_NEAR(QueryValue("SELECT WWart FROM " + Tab("dok") + " WHERE ID = ?", {e.ID}).toDouble(),
+                3, 1e-9);
+    EXPECT_NEAR(Card("A", "1").stan, 6, 1e-9);
+    EXPECT_NEAR(Card("B", "1").stan, 5, 1e-9);
 }
 
 TEST_P(WarehouseDbTest, ALineWithoutAGoodsCardIsRefusedWithNothingWritten) {
