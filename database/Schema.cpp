@@ -8,6 +8,8 @@
 
 namespace trovela {
 
+const int CurrentSchemaVersion = 123;
+
 namespace {
 
 // Columns that hold a record identifier (their own or another row's).

@@ -54,8 +54,9 @@ struct TableDef {
 };
 
 // The program's schema version: the number stored in firmy.WersBaza once a firm's tables have
-// been brought up to date.
-constexpr int CurrentSchemaVersion = 123;
+// been brought up to date. Defined in Schema.cpp beside the tables, so that a new version
+// rebuilds only what reads the tables.
+extern const int CurrentSchemaVersion;
 
 // Width of key and link columns.
 constexpr int KeyColumnSize = 80;
