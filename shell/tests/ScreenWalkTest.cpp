@@ -52,6 +52,7 @@
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
 #include "dictionaries/Register.h"
+#include "exchange/import/Register.h"
 #include "goods/Register.h"
 #include "payments/Register.h"
 #include "sales/quick/Register.h"
@@ -479,6 +480,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterServiceRepairScreens();
         RegisterTransportScreens();
         RegisterDepositScreens();
+        RegisterImportScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

@@ -1,4 +1,4 @@
-#include "purchases/TFimpXL.h"
+#include "exchange/import/TFimpXL.h"
 
 #include <QCheckBox>
 #include <QComboBox>

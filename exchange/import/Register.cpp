@@ -1,0 +1,12 @@
+#include "exchange/import/Register.h"
+
+#include "exchange/import/TFimpXL.h"
+#include "shell/FormFactory.h"
+
+namespace trovela {
+
+void RegisterImportScreens() {
+    RegisterForm<TFimpXL>();
+}
+
+}  // namespace trovela
