@@ -1,7 +1,8 @@
 #pragma once
-// TFimpXL "Import": the column-mapping dialog of a spreadsheet import. The caller fills the fields
-// (captions) and their preset column letters, shows it modally and, on OK, reads the file, the row
-// range, the warehouse, "Bez 1-go wiersza" and the letters back.
+// TFimpXL "Import": the column-mapping dialog of the imports. The caller fills the fields
+// (captions) and their preset column letters (a spreadsheet) or field positions (a text file),
+// chooses the controls its import offers (SetImportKind), shows it modally and, on OK, reads the
+// file, the row range, the separator, the choices and the letters back.
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -32,12 +34,27 @@ class TFimpXL : public TEntryDialog {
     Q_PROPERTY(int ToRow MEMBER ToRow)
     Q_PROPERTY(bool SkipFirstRow MEMBER SkipFirstRow)
 
+    // The Small Business address option: "T" shows CBsb ticked (cleared when the dialog closes).
+    QString SmallBusinessOption;
+    Q_PROPERTY(QString SmallBusinessOption MEMBER SmallBusinessOption)
+    // What the card-file imports read after OK.
+    QString Separator = ";", IgnoreText = "\"", Group;
+    int SaveAs = 0;  // the item of CBod
+    bool AssignWarehouse = false, AssignGroup = false, Recode = false, SmallBusiness = false;
+
     // The fields and their preset letters (row 1 on of the grid).
     void SetFields(const QStringList& captions, const QStringList& letters);
     QStringList Letters() const;
+    // The controls of an import: card "" a purchase's lines (file, rows, warehouse), "T" goods,
+    // "K" clients; text: a delimited text file read by field positions (FileKind "TXT"). The
+    // items of CBod come with it ("Towar", "Usługa" / "Odbiorca", "Dostawca").
+    void SetImportKind(const QString& card, bool text);
 
     // The hint of the dialog's checks, in their order; "" when it may close with OK.
     static QString CheckHint(const QString& file, int toRow, const QStringList& letters);
+    // The same for a text file read by field positions.
+    static QString CheckTextHint(const QString& file, const QString& separator,
+                                 const QStringList& positions);
 
     void BzapClick() override;
 
@@ -47,9 +64,17 @@ class TFimpXL : public TEntryDialog {
     QSpinBox *Eod, *Edo;
     QCheckBox* CBbez;
     QComboBox* CBm;
+    QLineEdit *Esep, *Eign;
+    QComboBox *CBod, *CBg;
+    QCheckBox *CBmag, *CBgr, *Ckod, *CBsb;
 
   protected:
     void FormShow() override;
+    void done(int result) override;
+
+  private:
+    void ShowRow(QWidget* field, bool visible);
+    QString cardKind_;
 };
 
 }  // namespace trovela
