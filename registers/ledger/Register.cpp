@@ -2,6 +2,8 @@
 
 #include "registers/ledger/TFKPiR.h"
 #include "registers/ledger/TFKPiRAdd.h"
+#include "registers/ledger/TFdNK.h"
+#include "registers/ledger/TFdNKAdd.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
@@ -9,6 +11,8 @@ namespace trovela {
 void RegisterLedgerScreens() {
     RegisterForm<TFKPiR>();
     RegisterForm<TFKPiRAdd>();
+    RegisterForm<TFdNK>();
+    RegisterForm<TFdNKAdd>();
 }
 
 }  // namespace trovela

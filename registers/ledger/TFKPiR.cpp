@@ -22,6 +22,7 @@
 #include "printing/preview/DocumentPrints.h"
 #include "registers/ledger/LedgerRecording.h"
 #include "registers/ledger/TFKPiRAdd.h"
+#include "shell/Commands.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
@@ -365,8 +366,6 @@ void TFKPiR::BexpClick() {
     ExportGridToExcel(&grid, "KPiR_" + ChosenMonth() + ".xls", 1, 0, 0);
 }
 
-void TFKPiR::BvatClick() {
-    if (QDialog* f = EnsureFanal()) ShowModal(f);
-}
+void TFKPiR::BvatClick() { RunScreen({.form = "TFanal"}); }
 
 }  // namespace trovela
