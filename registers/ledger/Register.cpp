@@ -4,6 +4,7 @@
 #include "registers/ledger/TFKPiRAdd.h"
 #include "registers/ledger/TFdNK.h"
 #include "registers/ledger/TFdNKAdd.h"
+#include "registers/ledger/TFRejRycz.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
@@ -13,6 +14,7 @@ void RegisterLedgerScreens() {
     RegisterForm<TFKPiRAdd>();
     RegisterForm<TFdNK>();
     RegisterForm<TFdNKAdd>();
+    RegisterForm<TFRejRycz>();
 }
 
 }  // namespace trovela

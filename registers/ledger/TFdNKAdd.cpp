@@ -112,7 +112,9 @@ TFdNKAdd::TFdNKAdd(QWidget* parent) : TEntryDialog(parent) {
     cb->addWidget(Bszkli);
     cb->addWidget(Bdodkli);
     af->addRow(cb);
-    Body->insertWidget(Body->count() - 1, adr);
+    auto* sides = new QHBoxLayout;
+    sides->addWidget(adr, 1);
+    Body->insertLayout(Body->count() - 1, sides);
 
     auto* pay = new QGroupBox("Płatność");
     auto* pf = new QFormLayout(pay);
@@ -135,7 +137,9 @@ TFdNKAdd::TFdNKAdd(QWidget* parent) : TEntryDialog(parent) {
     CBwal = new QComboBox;
     CBwal->setObjectName("CBwal");
     pf->addRow("Waluta", CBwal);
-    Body->insertWidget(Body->count() - 1, pay);
+    auto* right = new QVBoxLayout;
+    right->addWidget(pay);
+    sides->addLayout(right, 1);
 
     auto* note = new QGroupBox("Notatka");
     auto* nf = new QFormLayout(note);
@@ -144,7 +148,7 @@ TFdNKAdd::TFdNKAdd(QWidget* parent) : TEntryDialog(parent) {
     HLnot = new TLinkLabel(HtmlLink("R", "wczytaj") + "   " + HtmlLink("W", "zapisz na stałe"));
     HLnot->setObjectName("HLnot");
     nf->addRow("Treść", HLnot);
-    Mt = Memo("Mt", 100);
+    Mt = Memo("Mt", 80);
     nf->addRow(Mt);
     Eu = Edit("Eu", 24);
     MakeNumberField(Eu);
@@ -152,7 +156,7 @@ TFdNKAdd::TFdNKAdd(QWidget* parent) : TEntryDialog(parent) {
     MakeNumberField(Eo);
     nf->addRow("Uznanie", Eu);
     nf->addRow("Obciązenie", Eo);
-    Body->insertWidget(Body->count() - 1, note);
+    right->addWidget(note);
 
     Bdru = Button("Bdru", "Drukuj (oryginał)");
     AdvGlassButton1 = Button("AdvGlassButton1", "Drukuj (kopię)");
