@@ -5,6 +5,7 @@
 #include "registers/ledger/TFdNK.h"
 #include "registers/ledger/TFdNKAdd.h"
 #include "registers/ledger/TFRejRycz.h"
+#include "registers/ledger/TFfakturyRR.h"
 #include "shell/FormFactory.h"
 
 namespace trovela {
@@ -15,6 +16,7 @@ void RegisterLedgerScreens() {
     RegisterForm<TFdNK>();
     RegisterForm<TFdNKAdd>();
     RegisterForm<TFRejRycz>();
+    RegisterForm<TFfakturyRR>();
 }
 
 }  // namespace trovela
