@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -24,6 +25,9 @@
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "printing/builders/ReceivablePrints.h"
+#include "printing/preview/TFPreview.h"
+#include "printing/preview/tests/PreviewTestKit.h"
 #include "registers/ledger/Ledger.h"
 #include "registers/ledger/LedgerRecording.h"
 #include "registers/ledger/Register.h"
@@ -472,6 +476,34 @@ TEST_P(LedgerTest, AnEntryIsTypedCheckedAddedAndChangedThroughTheEditor) {
     w.SGAnchorClick("Z", 3);
     EXPECT_EQ(S(TestUi().LastNotice()), "Nie znaleziono pozycji");
     EXPECT_EQ(shown, 2);
+}
+
+TEST_P(LedgerTest, TheMonthPrintsInTheOrderTheWindowShows) {
+    March();
+    // Two purchases of one date: both with ik 0, in the order of their keys on screen and on paper.
+    Purchase("Z4", "20240305", 4, 40, "", "");
+    ASSERT_TRUE(RecordLedgerMonth("202403").ok);
+    TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+    TFPreview& p = EnsureFPreview();
+    p.Firm = test::SampleFirm();
+    p.FirmLoaded = true;
+    InstallReceivablePrints();
+    TFKPiR w;
+    w.DT->setDate(QDate(2024, 3, 20));
+    w.FormShow();
+    QStringList onScreen;
+    for (int r = TFKPiR::kHeaderRows; r < w.TotalsRow(); ++r) onScreen << w.SG->item(r, 2)->text();
+    ASSERT_EQ(onScreen.size(), 6);
+    EXPECT_EQ(S(onScreen[0]), "FV/7/2024");
+    EXPECT_EQ(S(onScreen[3]), "FV/1/2024");
+    w.BdruClick();
+    ASSERT_TRUE(TestUi().modalsShown.contains("TFPreview"));
+    QTemporaryDir dir;
+    const QString pdf = test::PreviewPdfText(dir);
+    QStringList expected{"Podatkowa księga"};
+    for (int i = 0; i < onScreen.size(); ++i) expected << QString::number(i + 1) << onScreen[i];
+    expected << "Razem" << "1 500,00";
+    test::ExpectTextsInOrder(pdf, expected);
 }
 
 // Run as a child process by TwoWorkstationsRecordingAtOnceWriteOneEntryPerDocument: waits for
