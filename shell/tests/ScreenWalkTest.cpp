@@ -71,6 +71,7 @@
 #include "purchases/Register.h"
 #include "receivables/Register.h"
 #include "service/deposits/Register.h"
+#include "registers/vat/Register.h"
 #include "service/transport/Register.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
@@ -479,6 +480,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterServiceRepairScreens();
         RegisterTransportScreens();
         RegisterDepositScreens();
+        RegisterVatRegisterScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();
