@@ -5,7 +5,10 @@
 // click ("Filtruj": read, fill the grid and the summary) beside the same bare SELECT.
 #include <benchmark/benchmark.h>
 
+#include <QDateEdit>
+#include <QRadioButton>
 #include <QSqlQuery>
+#include <QTableWidget>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"

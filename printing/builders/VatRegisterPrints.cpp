@@ -328,6 +328,19 @@ void PrintImportPurchaseRegister(const TRegisterSql& q, const QString& month) {
     BuildImportPurchaseRegister(q.sql, q.params, month);
 }
 
+void PrintLivestockRegister(const QStringList& rows, const QString& kind, bool cattle) {
+    QHash<QString, QString> v{{"mnazw", Seller()}, {"data", Today("dd MMM yyyy")}};
+    const QList<TListColumn> cols{{"Nr", "[nr]", 10, "center"},
+                                  {cattle ? "Płeć" : "Ilość", "[co]", 14, "center"},
+                                  {"Numer Identyfikacyjny", "[ido]", 34},
+                                  {"Rolnik / Nr gospodarstwa", "[rol]", 50},
+                                  {"Zakup / Data przyjęcia", "[zak]", 40},
+                                  {"Nabywca", "[nab]", 36},
+                                  {"Faktura / Data ubycia", "[fak]", 40}};
+    ShowList("frxARM",
+             ListTemplate("frxARM", true, RegisterTitle("Rejestr ARiMR", kind, 277, true), 33, cols, {}), v, rows);
+}
+
 void PrintSalesSummary(const QStringList& rows, const QString& summary, bool show) {
     QHash<QString, QString> v{{"msprzedawca", SellerName()}, {"mdata", TagOf(summary, "data")},
                               {"swa", TagOf(summary, "swa")}, {"spod", TagOf(summary, "spod")}};

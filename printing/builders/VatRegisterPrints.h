@@ -56,6 +56,10 @@ void PrintDailySalesByItem(const QStringList& rows, const QString& summary, bool
 // but not printed.
 void PrintDailyUndocumentedSales(const QStringList& rows, const QString& summary, bool show);
 
+// The livestock agency register (frxARM): one row per animal entry with the tags nr, co (sex or
+// quantity), ido, rol, zak, nab and fak; the tab's title ("Bydło", "Trzoda").
+void PrintLivestockRegister(const QStringList& rows, const QString& kind, bool cattle);
+
 // The rows of a register printout as it prints them (for its tests and for the spreadsheet of the
 // same figures): the tagged records and the report's values (sums, heading, period).
 struct TRegisterPrintout {

@@ -21,6 +21,8 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/Texts.h"
+#include "printing/builders/VatRegisterPrints.h"
 #include "printing/preview/DocumentPrints.h"
 #include "sales/editor/TFTaxFAdd.h"
 #include "shell/Commands.h"
@@ -256,7 +258,15 @@ void TFARM::PanOpAnchorClick(const QString& code) {
     if (code == "NOWA" || code == "EDYT")
         return ShowNotice("Zwierzęta dopisuje się w pozycjach dokumentów zakupu, a nabywców w pozycjach "
                           "dokumentów sprzedaży.");
-    if (code == "DRUK") return ShowNotice(NotAvailableText("ARM"));
+    if (code == "DRUK") {
+        QStringList rows;
+        const auto flat = [](QString t) { return t.replace('\n', "   "); };
+        for (int r = 0; r < SG->rowCount(); ++r)
+            rows << MakeTag(Cell(r, 0), "nr") + MakeTag(Cell(r, 1), "co") + MakeTag(Cell(r, 2), "ido") +
+                        MakeTag(flat(Cell(r, 3)), "rol") + MakeTag(flat(Cell(r, 4)), "zak") +
+                        MakeTag(Cell(r, 5), "nab") + MakeTag(flat(Cell(r, 6)), "fak");
+        return PrintLivestockRegister(rows, PageC->tabText(PageC->currentIndex()).trimmed(), PageC->currentIndex() == 0);
+    }
 }
 
 void TFARM::DeleteEntry() {

@@ -298,7 +298,7 @@ void TFRejZakWNT::BuildRegister() {
     }
     const QList<int> right{5, 6, 8};
     int n = 0;
-    for (const TImportRow& r : Last.rows)
+    for (const TVatImportRow& r : Last.rows)
         AddRow({QString::number(++n), r.nrR + "\r" + LongDate(r.dfa) + "\r" + r.rejVwe, r.fak + "\r" + LongDate(r.dwy),
                 r.alias + "\r" + r.nip, r.name + "\r" + r.address, A(r.wart), FormatGrouped4(r.kurs), r.wal,
                 r.missingRate ? QString("brak kursu") : A(r.home)},
@@ -372,12 +372,12 @@ void TFRejVZA::CBkliDropDown() {
 
 void TFRejVZA::BuildRegister() {
     ClearRows();
-    TAdvanceStatement s;
+    TVatAdvanceStatement s;
     if (!ReadAdvanceStatement(DT1->date(), DT2->date(), Chnr->isChecked(), CBkl->currentText(), s))
         ShowNotice(LastExecError);
     const QList<int> right{4, 5, 6};
     int n = 0;
-    for (const TAdvanceRow& r : s.rows)
+    for (const TVatAdvanceRow& r : s.rows)
         AddRow({QString::number(++n), r.nrR, DottedDate(r.dwy), "<b>" + r.alias + "</b>\r" + r.name,
                 A(r.wart) + " " + r.wal, A(r.gross), A(r.net), r.rejVko, r.rejZs, r.ow},
                right);
@@ -442,11 +442,11 @@ void TFRejVKO::CBokSelect(int index, bool read) {
 void TFRejVKO::BuildRegister() {
     BusyCursor busy;
     ClearRows();
-    TFinalStatement s;
+    TVatFinalStatement s;
     if (!ReadFinalStatement(DTod->date(), DTdo->date(), EAlias->text().trimmed(), s)) ShowNotice(LastExecError);
     const QList<int> right{3, 4, 5, 6, 8, 9};
     int n = 0;
-    for (const TFinalRow& r : s.rows)
+    for (const TVatFinalRow& r : s.rows)
         AddRow({QString::number(++n), r.nrR + "\r" + DottedDate(r.dwy), "<b>" + r.alias + "</b>\r" + r.name,
                 A(r.wart) + " " + r.wal, A(r.gross), A(r.net), A(r.transaction), r.advances.join("\r"),
                 A(r.advance) + " " + r.wal, A(r.advanceHome), r.ow},

@@ -44,7 +44,7 @@ class TFRejZakWNT : public TVatRegisterWindow {
     QComboBox* CBrej = nullptr;
     QRadioButton *R1 = nullptr, *R2 = nullptr;
     QLabel* Ssum = nullptr;
-    TImportRegister Last;
+    TVatImportRegister Last;
 
     void BuildRegister() override;
     void PanOpAnchorClick(const QString& code) override;

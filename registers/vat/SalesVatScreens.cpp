@@ -378,7 +378,7 @@ void TFRejSpEx::BuildRegister() {
     }
     int n = 0;
     const QList<int> right{4, 5, 6, 7};
-    for (const TExportRow& r : Last.rows)
+    for (const TVatExportRow& r : Last.rows)
         AddRow({QString::number(++n), r.nrR + "\r" + DottedDate(r.dsp), r.alias + "\r" + r.nip,
                 r.name + "\r" + r.address, A(r.wart), r.wal, FormatGrouped4(r.kurs), A(r.valued)},
                right);
@@ -433,7 +433,7 @@ void TFRejSpRR::BuildRegister() {
     }
     int n = 0;
     const QList<int> right{5, 6, 7};
-    for (const TFarmerRow& r : Last.rows)
+    for (const TVatFarmerRow& r : Last.rows)
         AddRow({QString::number(++n), r.nrR, r.alias + "\r" + r.nip, r.name + "\r" + r.address,
                 StoredDateToLongText(r.dsp), A(r.wart), A(r.net), A(r.vat), r.fp},
                right);
@@ -497,7 +497,7 @@ void TFRejSpWew::BuildRegister() {
     const QList<int> right{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
     int n = 0;
     // The rows and the totals alike take the class-4 amounts: the totals are the rows' sums.
-    for (const TInternalRow& r : Last.rows)
+    for (const TVatInternalRow& r : Last.rows)
         AddRow({QString::number(++n), r.nrR, r.alias + "\r" + r.nip, r.name + "\r" + r.address, "", "",
                 StoredDateToLongText(r.dsp), A(r.wart), A(r.n[2]), A(r.v2), A(r.n[1]), A(r.v1), A(r.n[0]),
                 A(r.n[3]), third ? A(r.n[4]) : QString("0"), third ? A(r.v4) : QString("0"), "", A(r.Net()),
@@ -573,7 +573,7 @@ void TFRejMarza::BuildRegister() {
     }
     const QList<int> right{4, 5, 6, 7, 8};
     int n = 0;
-    for (const TMarginRow& r : Last.rows)
+    for (const TVatMarginRow& r : Last.rows)
         AddRow({QString::number(++n), r.nrR, r.alias + "\r" + r.nip, r.name + "\r" + r.address,
                 StoredDateToLongText(r.dwy), A(r.wart), A(r.cost), A(r.Margin()), A(r.vat), r.rate, r.rejPar, r.uz,
                 r.osWy},

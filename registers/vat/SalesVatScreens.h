@@ -50,7 +50,7 @@ class TFRejSpEx : public TVatRegisterWindow {
     QDateEdit* DTm = nullptr;
     QComboBox* CBrej = nullptr;
     QLabel *Sw = nullptr, *SN = nullptr;
-    TExportRegister Last;
+    TVatExportRegister Last;
 
     void BuildRegister() override;
     void PanOpAnchorClick(const QString& code) override;
@@ -64,7 +64,7 @@ class TFRejSpRR : public TVatRegisterWindow {
     explicit TFRejSpRR(QWidget* parent = nullptr);
     QDateEdit *DTod = nullptr, *DTdo = nullptr;
     QLabel *SBr = nullptr, *SN = nullptr, *SV = nullptr;
-    TFarmerRegister Last;
+    TVatFarmerRegister Last;
 
     void BuildRegister() override;
     void PanOpAnchorClick(const QString& code) override;
@@ -78,7 +78,7 @@ class TFRejSpWew : public TVatRegisterWindow {
     explicit TFRejSpWew(QWidget* parent = nullptr);
     QDateEdit *DTod = nullptr, *DTdo = nullptr;
     QLabel *SBr = nullptr, *SN = nullptr, *SV = nullptr;
-    TInternalRegister Last;
+    TVatInternalRegister Last;
     int ThirdRate = 0;
 
     void BuildRegister() override;
@@ -97,7 +97,7 @@ class TFRejMarza : public TVatRegisterWindow {
     QDateEdit *DTod = nullptr, *DTdo = nullptr;
     QComboBox* CBrej = nullptr;
     QLabel *SBr = nullptr, *sVa = nullptr, *SNe = nullptr, *SMa = nullptr;
-    TMarginRegister Last;
+    TVatMarginRegister Last;
 
     void BuildRegister() override;
     void PanOpAnchorClick(const QString& code) override;

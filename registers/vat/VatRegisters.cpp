@@ -368,7 +368,7 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
     return true;
 }
 
-bool ReadExportRegister(const QDate& month, const QString& rej, TExportRegister& out) {
+bool ReadExportRegister(const QDate& month, const QString& rej, TVatExportRegister& out) {
     out = {};
     QString where = "Typ LIKE ? AND DSp LIKE ?";
     QVariantList params{QString("EX%"), month.toString("yyyyMM") + "%"};
@@ -379,7 +379,7 @@ bool ReadExportRegister(const QDate& month, const QString& rej, TExportRegister&
     TDataSet ds;
     if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
     for (; !ds.Eof(); ds.Next()) {
-        TExportRow r;
+        TVatExportRow r;
         r.nrR = ds.Str("NrR");
         r.dsp = ds.Str("DSp");
         r.alias = ds.Str("Alias");
@@ -397,7 +397,7 @@ bool ReadExportRegister(const QDate& month, const QString& rej, TExportRegister&
     return true;
 }
 
-bool ReadFarmerRegister(const QDate& from, const QDate& to, TFarmerRegister& out) {
+bool ReadFarmerRegister(const QDate& from, const QDate& to, TVatFarmerRegister& out) {
     out = {};
     const QString where = " WHERE Typ = ? AND DSp >= ? AND DSp <= ? AND Anul <> ? ORDER BY Rej, Nr, ID";
     const QVariantList params{QString("VRR"), Stored(from), Stored(to), kT};
@@ -407,7 +407,7 @@ bool ReadFarmerRegister(const QDate& from, const QDate& to, TFarmerRegister& out
         TDataSet ds;
         if (!OpenQuery(ds, q->sql, q->params)) return false;
         for (; !ds.Eof(); ds.Next()) {
-            TFarmerRow r;
+            TVatFarmerRow r;
             r.nrR = ds.Str("NrR");
             r.alias = ds.Str("Alias");
             r.nip = ds.Str("NIP");
@@ -436,7 +436,7 @@ int InternalThirdRate() {
     return 0;
 }
 
-bool ReadInternalRegister(const QDate& from, const QDate& to, TInternalRegister& out) {
+bool ReadInternalRegister(const QDate& from, const QDate& to, TVatInternalRegister& out) {
     out = {};
     out.query = {"SELECT * FROM " + Tab("faktury") +
                      " WHERE DSp >= ? AND DSp <= ? AND Typ = ? AND Anul <> ? ORDER BY Rej, Nr, ID",
@@ -444,7 +444,7 @@ bool ReadInternalRegister(const QDate& from, const QDate& to, TInternalRegister&
     TDataSet ds;
     if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
     for (; !ds.Eof(); ds.Next()) {
-        TInternalRow r;
+        TVatInternalRow r;
         r.nrR = ds.Str("NrR");
         r.alias = ds.Str("Alias");
         r.nip = ds.Str("NIP");
@@ -467,7 +467,7 @@ bool ReadInternalRegister(const QDate& from, const QDate& to, TInternalRegister&
     return true;
 }
 
-bool ReadMarginRegister(const QDate& from, const QDate& to, const QString& rej, TMarginRegister& out) {
+bool ReadMarginRegister(const QDate& from, const QDate& to, const QString& rej, TVatMarginRegister& out) {
     out = {};
     QString where = "DWy >= ? AND DWy <= ? AND Typ LIKE ? AND (RejPAR IS NULL OR RejPAR = ?)";
     QVariantList params{Stored(from), Stored(to), QString("%MA"), kEmpty};
@@ -478,7 +478,7 @@ bool ReadMarginRegister(const QDate& from, const QDate& to, const QString& rej, 
     TDataSet ds;
     if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
     for (; !ds.Eof(); ds.Next()) {
-        TMarginRow r;
+        TVatMarginRow r;
         r.nrR = ds.Str("NrR");
         r.alias = ds.Str("Alias");
         r.nip = ds.Str("NIP");
@@ -501,7 +501,7 @@ bool ReadMarginRegister(const QDate& from, const QDate& to, const QString& rej, 
     return true;
 }
 
-bool ReadImportRegister(const QDate& month, const QString& rej, int kind, TImportRegister& out) {
+bool ReadImportRegister(const QDate& month, const QString& rej, int kind, TVatImportRegister& out) {
     out = {};
     QString where = "KI = ? AND Typ NOT LIKE ? AND Dwy LIKE ?";
     QVariantList params{QString::number(kind == 2 ? 2 : 1), QString("K%"), month.toString("yyyyMM") + "%"};
@@ -512,7 +512,7 @@ bool ReadImportRegister(const QDate& month, const QString& rej, int kind, TImpor
     TDataSet ds;
     if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
     for (; !ds.Eof(); ds.Next()) {
-        TImportRow r;
+        TVatImportRow r;
         r.nrR = ds.Str("NrR");
         r.dfa = ds.Str("Dfa");
         r.rejVwe = ds.Str("RejVWE");
@@ -536,7 +536,7 @@ bool ReadImportRegister(const QDate& month, const QString& rej, int kind, TImpor
 }
 
 bool ReadAdvanceStatement(const QDate& from, const QDate& to, bool onlyUnsettled, const QString& alias,
-                          TAdvanceStatement& out) {
+                          TVatAdvanceStatement& out) {
     out = {};
     QString where = "Typ = ? AND DWy >= ? AND DWy <= ?";
     QVariantList params{QString("VZA"), Stored(from), Stored(to)};
@@ -551,7 +551,7 @@ bool ReadAdvanceStatement(const QDate& from, const QDate& to, bool onlyUnsettled
     if (!OpenQuery(ds, "SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params))
         return false;
     for (; !ds.Eof(); ds.Next()) {
-        TAdvanceRow r;
+        TVatAdvanceRow r;
         r.nrR = ds.Str("NrR");
         r.dwy = ds.Str("DWy");
         r.alias = ds.Str("Alias");
@@ -585,7 +585,7 @@ QStringList AdvanceInvoiceClients() {
     return out;
 }
 
-bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TFinalStatement& out) {
+bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TVatFinalStatement& out) {
     out = {};
     QString where = "Typ = ? AND DWy >= ? AND DWy <= ?";
     QVariantList params{QString("VKO"), Stored(from), Stored(to)};
@@ -630,7 +630,7 @@ bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias
     if (!OpenQuery(ds, "SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY DWy, Rej, Nr, ID", params))
         return false;
     for (; !ds.Eof(); ds.Next()) {
-        TFinalRow r;
+        TVatFinalRow r;
         r.nrR = ds.Str("NrR");
         r.dwy = ds.Str("DWy");
         r.alias = ds.Str("Alias");

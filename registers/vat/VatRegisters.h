@@ -117,104 +117,104 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
 QString PurchaseThirdRateLabel(const QDate& month);
 
 // The export sales register of a month.
-struct TExportRow {
+struct TVatExportRow {
     QString nrR, dsp, alias, nip, name, address, wal;
     double wart = 0, kurs = 0, valued = 0;
 };
-struct TExportRegister {
+struct TVatExportRegister {
     TRegisterSql query;
-    QList<TExportRow> rows;
+    QList<TVatExportRow> rows;
     double currencyTotal = 0, valuedTotal = 0;
 };
-bool ReadExportRegister(const QDate& month, const QString& rej, TExportRegister& out);
+bool ReadExportRegister(const QDate& month, const QString& rej, TVatExportRegister& out);
 
 // The farmer VAT RR register: the faktury rows, then the dok rows.
-struct TFarmerRow {
+struct TVatFarmerRow {
     QString nrR, alias, nip, name, address, dsp, fp;
     double wart = 0, net = 0, vat = 0;
 };
-struct TFarmerRegister {
+struct TVatFarmerRegister {
     TRegisterSql invoices, stockDocs;
-    QList<TFarmerRow> rows;
+    QList<TVatFarmerRow> rows;
     double net = 0, vat = 0;
 };
-bool ReadFarmerRegister(const QDate& from, const QDate& to, TFarmerRegister& out);
+bool ReadFarmerRegister(const QDate& from, const QDate& to, TVatFarmerRegister& out);
 
 // The internal invoice register. thirdRate: the firm's reduced rate (0: none); the class-4
 // amounts count in the rows and the totals alike.
-struct TInternalRow {
+struct TVatInternalRow {
     QString nrR, alias, nip, name, address, dsp, uz, osWy;
     double wart = 0, n[5] = {}, v1 = 0, v2 = 0, v4 = 0;
     double Net() const { return n[0] + n[1] + n[2] + n[3] + n[4]; }
     double Vat() const { return v1 + v2 + v4; }
 };
-struct TInternalRegister {
+struct TVatInternalRegister {
     TRegisterSql query;
-    QList<TInternalRow> rows;
+    QList<TVatInternalRow> rows;
     double n[5] = {}, v1 = 0, v2 = 0, v4 = 0;
     double Net() const { return n[0] + n[1] + n[2] + n[3] + n[4]; }
     double Vat() const { return v1 + v2 + v4; }
 };
-bool ReadInternalRegister(const QDate& from, const QDate& to, TInternalRegister& out);
+bool ReadInternalRegister(const QDate& from, const QDate& to, TVatInternalRegister& out);
 // The percentage of the firm's reduced rate: the VAT-rate entry that is neither the basic nor the
 // preferential rate nor 0; 0 when there is none.
 int InternalThirdRate();
 
 // The margin-scheme register.
-struct TMarginRow {
+struct TVatMarginRow {
     QString nrR, alias, nip, name, address, dwy, rate, rejPar, uz, osWy;
     double wart = 0, cost = 0, vat = 0;
     double Margin() const { return wart - cost; }
 };
-struct TMarginRegister {
+struct TVatMarginRegister {
     TRegisterSql query;
-    QList<TMarginRow> rows;
+    QList<TVatMarginRow> rows;
     double wart = 0, cost = 0, margin = 0, vat = 0;
 };
-bool ReadMarginRegister(const QDate& from, const QDate& to, const QString& rej, TMarginRegister& out);
+bool ReadMarginRegister(const QDate& from, const QDate& to, const QString& rej, TVatMarginRegister& out);
 
 // The intra-EU and import purchase register of a month: kind 1 WNT, 2 import.
-struct TImportRow {
+struct TVatImportRow {
     QString nrR, dfa, rejVwe, fak, dwy, alias, nip, name, address, wal;
     double wart = 0, kurs = 0, home = 0;
     bool missingRate = false;
 };
-struct TImportRegister {
+struct TVatImportRegister {
     TRegisterSql query;
-    QList<TImportRow> rows;
+    QList<TVatImportRow> rows;
     double currencyTotal = 0, homeTotal = 0;
     QStringList missingRates;  // the numbers of the documents without a rate
 };
-bool ReadImportRegister(const QDate& month, const QString& rej, int kind, TImportRegister& out);
+bool ReadImportRegister(const QDate& month, const QString& rej, int kind, TVatImportRegister& out);
 
 // The statement of advance invoices.
-struct TAdvanceRow {
+struct TVatAdvanceRow {
     QString nrR, dwy, alias, name, wal, rejVko, rejZs, ow;
     double wart = 0, gross = 0, net = 0;
 };
-struct TAdvanceStatement {
-    QList<TAdvanceRow> rows;
+struct TVatAdvanceStatement {
+    QList<TVatAdvanceRow> rows;
     double currency = 0, gross = 0, net = 0;
 };
 // onlyUnsettled: the advances no final invoice settled yet (RejVKO empty).
 bool ReadAdvanceStatement(const QDate& from, const QDate& to, bool onlyUnsettled, const QString& alias,
-                          TAdvanceStatement& out);
+                          TVatAdvanceStatement& out);
 // The aliases of the live advance invoices.
 QStringList AdvanceInvoiceClients();
 
 // The statement of final invoices.
-struct TFinalRow {
+struct TVatFinalRow {
     QString nrR, dwy, alias, name, wal, ow;
     QStringList advances;
     double wart = 0, gross = 0, net = 0, transaction = 0, advance = 0, advanceHome = 0;
 };
-struct TFinalStatement {
-    QList<TFinalRow> rows;
+struct TVatFinalStatement {
+    QList<TVatFinalRow> rows;
     double currency = 0, gross = 0, net = 0, transaction = 0, advance = 0, advanceHome = 0;
 };
 // Lines count by the sign of their quantity: above 0 the transaction, below 0 the advances
 // deducted; a quantity of 0 counts nowhere.
-bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TFinalStatement& out);
+bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TVatFinalStatement& out);
 
 // "dd.MM.yyyy" of a stored "yyyyMMdd".
 QString DottedDate(const QString& stored);

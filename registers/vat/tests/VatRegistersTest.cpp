@@ -237,7 +237,7 @@ TEST_P(VatRegisters, ExportAndFarmerRegistersListTheirDocumentsAndPrintTheSameSu
     Doc("E1", "EXP", 1, "20110310", 100, {{"Wal", QString("EUR")}, {"Kurs", 4.1234}, {"NIPx", QString("DE")}});
     Doc("E2", "EXU", 2, "20110315", 50, {{"Wal", QString("USD")}, {"Kurs", 0.0}});
     Doc("E3", "EXP", 3, "20110331", 70, {{"DSp", QString("20110401")}});
-    TExportRegister e;
+    TVatExportRegister e;
     ASSERT_TRUE(ReadExportRegister(QDate(2011, 3, 1), {}, e)) << S(LastExecError);
     ASSERT_EQ(e.rows.size(), 2);
     EXPECT_DOUBLE_EQ(e.rows[0].valued, 412.34);
@@ -258,7 +258,7 @@ TEST_P(VatRegisters, ExportAndFarmerRegistersListTheirDocumentsAndPrintTheSameSu
     Doc("R1", "VRR", 1, "20110310", 107, {{"N4", 100.0}, {"V4", 7.0}, {"Inf", QString("<dow>ABC123</dow><prz>Wójt</prz><dn>2005-01-02</dn>")}});
     Doc("R2", "VRR", 1, "20110320", 53.5, {{"N4", 50.0}, {"V4", 3.5}}, "dok");
     Doc("R3", "VRR", 2, "20110321", 99, {{"N4", 90.0}, {"V4", 9.0}, {"Anul", QString("T")}}, "dok");
-    TFarmerRegister rr;
+    TVatFarmerRegister rr;
     ASSERT_TRUE(ReadFarmerRegister(QDate(2011, 3, 1), QDate(2011, 3, 31), rr)) << S(LastExecError);
     ASSERT_EQ(rr.rows.size(), 2);
     EXPECT_EQ(S(rr.rows[0].nrR + " " + rr.rows[1].nrR), "VRR/1/2011 VRR/1/2011");
@@ -276,7 +276,7 @@ TEST_P(VatRegisters, ExportAndFarmerRegistersListTheirDocumentsAndPrintTheSameSu
 
 TEST_P(VatRegisters, InternalMarginAndImportRegisters) {
     Doc("W1", "VWE", 1, "20110305", 133.6, {{"N2", 100.0}, {"V2", 23.0}, {"N4", 10.0}, {"V4", 0.6}});
-    TInternalRegister w;
+    TVatInternalRegister w;
     ASSERT_TRUE(ReadInternalRegister(QDate(2011, 3, 1), QDate(2011, 3, 31), w)) << S(LastExecError);
     ASSERT_EQ(w.rows.size(), 1);
     // The totals are the rows' sums, the reduced rate's amounts included.
@@ -287,7 +287,7 @@ TEST_P(VatRegisters, InternalMarginAndImportRegisters) {
     Doc("M1", "RMA", 1, "20110305", 200, {{"KoszVM", 150.0}, {"Przedp", 9.35}, {"Drozl", QString("23%")}});
     Doc("M2", "VMA", 2, "20110306", 100, {{"KoszVM", 130.0}, {"Przedp", 0.0}, {"Drozl", QString("23%")}});
     Doc("M3", "RMA", 3, "20110307", 500, {{"KoszVM", 1.0}, {"RejPAR", QString("PAR/1")}});
-    TMarginRegister m;
+    TVatMarginRegister m;
     ASSERT_TRUE(ReadMarginRegister(QDate(2011, 3, 1), QDate(2011, 3, 31), "--> Wszystkie", m)) << S(LastExecError);
     ASSERT_EQ(m.rows.size(), 2);
     EXPECT_DOUBLE_EQ(m.rows[1].Margin(), -30);
@@ -308,7 +308,7 @@ TEST_P(VatRegisters, InternalMarginAndImportRegisters) {
     Purchase("I3", "2", "ZAK", 3, "20110307", 200, {{"Wal", QString("USD")}, {"Kurs", 3.9}});
     Purchase("I4", "1", "KOR", 4, "20110308", 50, {{"Wal", QString("EUR")}, {"Kurs", 4.5}});
     Purchase("I5", "0", "ZAK", 5, "20110309", 50);
-    TImportRegister i;
+    TVatImportRegister i;
     ASSERT_TRUE(ReadImportRegister(QDate(2011, 3, 1), {}, 1, i)) << S(LastExecError);
     ASSERT_EQ(i.rows.size(), 2);
     EXPECT_DOUBLE_EQ(i.homeTotal, 450);
@@ -329,13 +329,13 @@ TEST_P(VatRegisters, AdvanceAndFinalStatementsCountEveryQuantityBySign) {
     Line("IDf", "K1", 5, "23%", 23, 5, 1, 1, "20110310", "T");
     Doc("A1", "VZA", 1, "20110201", 615, {{"NrR", QString("FZ/1")}, {"RejVKO", QString("FK/1")}, {"N2", 500.0}});
     Doc("A2", "VZA", 2, "20110202", 100, {{"NrR", QString("FZ/2")}, {"NrK", QString("x")}});
-    TFinalStatement k;
+    TVatFinalStatement k;
     ASSERT_TRUE(ReadFinalStatement(QDate(2011, 3, 1), QDate(2011, 3, 31), {}, k)) << S(LastExecError);
     ASSERT_EQ(k.rows.size(), 1);
     EXPECT_DOUBLE_EQ(k.rows[0].transaction, 1260);
     EXPECT_DOUBLE_EQ(k.rows[0].advance, -625);
     EXPECT_EQ(S(k.rows[0].advances.join(",")), "FZ/1");
-    TAdvanceStatement a;
+    TVatAdvanceStatement a;
     ASSERT_TRUE(ReadAdvanceStatement(QDate(2011, 1, 1), QDate(2011, 3, 31), false, {}, a));
     EXPECT_EQ(a.rows.size(), 2);
     EXPECT_DOUBLE_EQ(a.net, 500);

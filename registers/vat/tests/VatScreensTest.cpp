@@ -229,6 +229,11 @@ TEST_P(VatScreens, SerialNumbersListWithTheirSalesAndTheLivestockRegisterByTab) 
     ASSERT_EQ(a.SG->rowCount(), 2);
     EXPECT_EQ(S(a.Cell(0, 2)), "PL002");
     EXPECT_EQ(S(a.SG->horizontalHeaderItem(1)->text()), "Płeć");
+    a.PanOpAnchorClick("DRUK");
+    const QString armPdf = PreviewPdf("arm");
+    test::ExpectTextsInOrder(test::PdfText(armPdf), {"Rejestr ARiMR", "Bydło", "Numer Identyfikacyjny", "PL002",
+                                                     "ROLNIK", "MASARNIA", "PL001", "Strona 1 z 1"});
+    ExpectWordsInsidePage(armPdf);
     a.PageC->setCurrentIndex(1);
     ASSERT_EQ(a.SG->rowCount(), 1);
     EXPECT_EQ(S(a.SG->horizontalHeaderItem(1)->text()), "Ilość");
