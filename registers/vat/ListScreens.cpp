@@ -23,6 +23,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/Texts.h"
 #include "printing/builders/VatRegisterPrints.h"
+#include "registers/vat/VatRegisters.h"
 #include "printing/preview/DocumentPrints.h"
 #include "sales/editor/TFTaxFAdd.h"
 #include "shell/Commands.h"
@@ -47,17 +48,6 @@ QLineEdit* AddEdit(QFormLayout* form, QWidget* parent, const QString& label, con
         e->setCompleter(c);
     }
     return e;
-}
-
-// Marks the row cancelled and removes it for good when it was never exchanged; one transaction.
-bool CancelRow(const QString& table, const QString& key, const QString& id) {
-    Transaction tx;
-    if (!tx.Started()) return false;
-    if (ExecSql("UPDATE " + Tab(table) + " SET Akt = ?, Anul = ? WHERE " + key + " = ?", {kT, kT, id}) != 1)
-        return false;
-    if (ExecSql("DELETE FROM " + Tab(table) + " WHERE " + key + " = ? AND (Wers IS NULL OR Wers = 0)", {id}) != 1)
-        return false;
-    return tx.Commit();
 }
 
 }  // namespace
@@ -171,7 +161,7 @@ void TFTaxF::DeleteForm() {
     if (id.isEmpty() || !HasRight(RightS3)) return;
     const QString nrR = Cell(SG->currentRow(), 0);
     if (AskYesNoDefaultNo("Usunąć pozycję " + nrR + " ?") != mrYes) return;
-    if (!CancelRow("dok", "ID", id)) ShowNotice(LastExecError);
+    if (!CancelRegisterRow("dok", "ID", id)) ShowNotice(LastExecError);
     BuildRegister();
 }
 
@@ -275,7 +265,7 @@ void TFARM::DeleteEntry() {
     const QString ido = Cell(SG->currentRow(), 2);
     if (AskYesNoDefaultNo("Usunąć pozycję " + ido + " ?") != mrYes) return;
     if (dane) dane->WriteJournal(id, "CEN", "U", ido.left(50));
-    if (!CancelRow("ewid", "IDe", id)) ShowNotice(LastExecError);
+    if (!CancelRegisterRow("ewid", "IDe", id)) ShowNotice(LastExecError);
     BuildRegister();
 }
 

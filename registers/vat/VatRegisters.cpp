@@ -659,6 +659,17 @@ bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias
     return true;
 }
 
+bool CancelRegisterRow(const QString& table, const QString& key, const QString& id) {
+    if (!IsSafeIdentifier(table) || !IsSafeIdentifier(key)) return false;
+    Transaction tx;
+    if (!tx.Started()) return false;
+    if (ExecSql("UPDATE " + Tab(table) + " SET Akt = ?, Anul = ? WHERE " + key + " = ?", {kT, kT, id}) != 1)
+        return false;
+    if (ExecSql("DELETE FROM " + Tab(table) + " WHERE " + key + " = ? AND (Wers IS NULL OR Wers = 0)", {id}) != 1)
+        return false;
+    return tx.Commit();
+}
+
 QString DottedDate(const QString& d) { return d.size() >= 8 ? d.mid(6, 2) + "." + d.mid(4, 2) + "." + d.left(4) : d; }
 
 }  // namespace trovela

@@ -216,6 +216,11 @@ struct TVatFinalStatement {
 // deducted; a quantity of 0 counts nowhere.
 bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TVatFinalStatement& out);
 
+// The deletion of a register's row (a tax-free form of `dok` by ID, a livestock entry of `ewid`
+// by IDe): marked cancelled, and removed for good when it was never exchanged (Wers 0); in one
+// transaction. False with LastExecError.
+bool CancelRegisterRow(const QString& table, const QString& key, const QString& id);
+
 // "dd.MM.yyyy" of a stored "yyyyMMdd".
 QString DottedDate(const QString& stored);
 

@@ -22,6 +22,7 @@
 #include "registers/vat/Register.h"
 #include "registers/vat/SalesVatScreens.h"
 #include "registers/vat/tests/VatFixture.h"
+#include "core/tests/SaveFaults.h"
 #include "shell/Rights.h"
 
 namespace trovela {
@@ -249,6 +250,23 @@ TEST_P(VatScreens, SerialNumbersListWithTheirSalesAndTheLivestockRegisterByTab) 
     a.DeleteEntry();
     ASSERT_EQ(a.SG->rowCount(), 1);
     EXPECT_EQ(S(QueryValue("SELECT Anul FROM " + Tab("ewid") + " WHERE IDe = ?", {QString("A2")}).toString()), "T");
+}
+
+TEST_P(VatScreens, ADeletionIsWholeOrNothingAtEveryStatement) {
+    for (int wers : {0, 2}) {
+        const QString id = QString("TF%1").arg(wers);
+        ASSERT_EQ(InsertRow("dok", {{"ID", id}, {"Typ", QString("TF")}, {"NrR", QString("PAR/1")}, {"Anul", QString("N")},
+                                    {"Akt", QString("N")}, {"Wers", wers}}),
+                  1);
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                const bool ok = CancelRegisterRow("dok", "ID", id);
+                return test::SaveOutcome{ok, ok ? QString() : LastExecError};
+            },
+            {"dok"});
+        const QVariant anul = QueryValue("SELECT Anul FROM " + Tab("dok") + " WHERE ID = ?", {id});
+        EXPECT_EQ(S(anul.toString()), wers ? "T" : "") << wers;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VatScreens, test::AllEngines(), test::EngineNamer());
