@@ -9,6 +9,7 @@
 #include "core/Ui.h"
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
+#include "exchange/import/Register.h"
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
 #include "printing/builders/InvoiceWzPrints.h"
@@ -48,6 +49,7 @@
 #include "service/deposits/Register.h"
 #include "service/transport/Register.h"
 #include "registers/vat/Register.h"
+#include "registers/ledger/Register.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
         trovela::RegisterVatRegisterScreens();
+        trovela::RegisterImportScreens();
+        trovela::RegisterLedgerScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

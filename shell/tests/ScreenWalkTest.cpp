@@ -52,6 +52,7 @@
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
 #include "dictionaries/Register.h"
+#include "exchange/import/Register.h"
 #include "goods/Register.h"
 #include "payments/Register.h"
 #include "sales/quick/Register.h"
@@ -72,6 +73,7 @@
 #include "receivables/Register.h"
 #include "service/deposits/Register.h"
 #include "registers/vat/Register.h"
+#include "registers/ledger/Register.h"
 #include "service/transport/Register.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
@@ -119,9 +121,25 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFTaxF.link EDYT", "works on the current form of the open register"},
         {"TFTaxF.link USUN", "works on the current form of the open register"},
         {"TFTaxF.link DRUK", "prints the current form of the open register"},
+        {"TFexpo.Bdop", "recounts the ticked invoices, none listed"},
+        {"TFexpo.Bdopall", "ticks the listed invoices, none listed"},
+        {"TFexpo.link POK", "reads the same list again"},
+        {"TFexpo.link ZAZ", "ticks the listed invoices, none listed"},
+        {"TFexpo.link ODZ", "clears the ticks of the listed invoices, none listed"},
         {"TFSerDrukFakt.link Z", "ticks the rows of the list, none listed"},
         {"TFSerDrukFakt.link O", "clears the rows of the list, none listed"},
         {"TFOferty.Bflt", "reads the same list again"},
+        {"TFdNK.Bflt", "reads the same list again"},
+        {"TFRejRycz.Bflt", "reads the same register again"},
+        {"TFfakturyRR.Bflt", "reads the same list again"},
+        {"TFfakturyRR.link EDY", "works on the current row of the open list"},
+        {"TFfakturyRR.link USUN", "works on the current row of the open list"},
+        {"TFfakturyRR.link DR", "prints the current row of the open list"},
+        {"TFfakturyRR.link POKKLI", "works on the current row of the open list"},
+        {"TFdNK.link EDYT", "works on the current row of the open list"},
+        {"TFdNK.link USUN", "works on the current row of the open list"},
+        {"TFdNK.link DRUK", "prints the current row of the open list"},
+        {"TFdNK.link DRUKK", "prints the current row of the open list"},
         {"TFCyklF.Bflt", "reads the same list again"},
         {"TFCyklF.link EDY", "works on the current row of the open list"},
         {"TFCyklF.link USU", "works on the current row of the open list"},
@@ -497,6 +515,8 @@ class ScreenWalk : public test::EngineTest {
         RegisterTransportScreens();
         RegisterDepositScreens();
         RegisterVatRegisterScreens();
+        RegisterImportScreens();
+        RegisterLedgerScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();
