@@ -1,9 +1,12 @@
 #pragma once
 // The data set of a real firm for the benchmarks: 50,000 goods in 3 warehouses, 20,000 clients,
 // 200,000 sales documents of a year with 2,000,000 lines. TROVELA_BENCH_SCALE (e.g. 0.01) shrinks
-// every count for quick runs. The database is made once and kept under the temporary folder.
+// every count for quick runs, or grows it (2: twice the firm, at most 10). The database is made
+// once and kept under the temporary folder.
 #include <QString>
 #include <QVariantList>
+
+class QWidget;
 #include <functional>
 #include <memory>
 
@@ -57,6 +60,11 @@ class TPreparedStatements {
     struct Cache;
     std::unique_ptr<Cache> cache_;
 };
+
+// The event loop's pending work after a click or a key (what it scheduled, the paint it asked
+// for), then the window painted once if nothing of it was painted on the way: the click's
+// painted result, one paint, as the user sees it.
+void ProcessAndPaint(QWidget* window);
 
 // Work to do when the benchmarks are over, before the application ends (closing connections that
 // benchmarks opened for themselves). The benchmark main runs it, then closes the firm.
