@@ -23,6 +23,9 @@ QString LineValue(const QString& price, int decimals) {
     return Rounded(Rounded("il", 3) + " * " + Rounded(price, decimals), decimals);
 }
 
+// A text bound as such: an empty filter value compares with '' (a null one would match nothing).
+QString Bound(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+
 double SaleValue(const TSqlRow& r, const char* price) {
     return VariantRoundSale(VariantRound3(r.Value("il")) * VariantRoundSale(r.Value(price)));
 }
@@ -51,12 +54,12 @@ QString TurnoverWhere(const TTurnoverFilter& f, QVariantList& p) {
     if (f.byClientGroup) {
         c << "Alias IN (SELECT Alias FROM " + Tab("klienci") +
                  " WHERE Anul <> ? AND COALESCE(Gr, '') = ?)";
-        p << "T" << f.clientGroup;
+        p << "T" << Bound(f.clientGroup);
     }
     if (f.byGoodsGroup) {
         c << "Kod IN (SELECT Kod FROM " + Tab("towary") +
                  " WHERE Anul <> ? AND COALESCE(Gr, '') = ?)";
-        p << "T" << f.goodsGroup;
+        p << "T" << Bound(f.goodsGroup);
     }
     if (!f.name.isEmpty()) {
         c << LikeCI("Nazw");
