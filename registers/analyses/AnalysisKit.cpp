@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -56,7 +58,7 @@ void TAnalysisRunner::Run(QList<TSqlJob> jobs, Done done) {
     delay_->start(ProgressDelayMs);
     queries_->Run(1, std::move(jobs), [this, done = std::move(done)](const QList<TSqlRows>& rows) {
         Finish();
-        done(rows, rows.isEmpty() ? QString() : QString());
+        done(rows, {});
     });
 }
 
@@ -109,7 +111,16 @@ TAnalysisWindow::TAnalysisWindow(const QString& caption, const QString& heading,
     connect(PanOp, &TLinkLabel::LinkClicked, this, [this](const QString& c) { OperationClick(c); });
     Left->addWidget(PanO);
     Left->addStretch(1);
-    body->addLayout(Left);
+    // The filters scroll when the window is lower than they are.
+    auto* leftArea = PanLeft = new QScrollArea(this);
+    leftArea->setObjectName("PanLeft");
+    leftArea->setWidgetResizable(true);
+    leftArea->setFrameShape(QFrame::NoFrame);
+    leftArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* leftWidget = new QWidget(leftArea);
+    leftWidget->setLayout(Left);
+    leftArea->setWidget(leftWidget);
+    body->addWidget(leftArea);
     Main = new QVBoxLayout;
     SG = new QTableWidget(this);
     SG->setObjectName("SG");
@@ -144,6 +155,13 @@ void TAnalysisWindow::SetOperations(const QList<std::pair<QString, QString>>& li
     QStringList html;
     for (const auto& [code, text] : links) html << HtmlLink(code, text);
     PanOp->setText(html.join("<br>"));
+}
+
+void TAnalysisWindow::showEvent(QShowEvent* event) {
+    // As wide as the widest filter, so that the column scrolls only up and down.
+    const int bar = PanLeft->verticalScrollBar()->sizeHint().width();
+    PanLeft->setMinimumWidth(PanLeft->widget()->minimumSizeHint().width() + bar + 4);
+    QDialog::showEvent(event);
 }
 
 void TAnalysisWindow::keyPressEvent(QKeyEvent* event) {

@@ -21,6 +21,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QTableWidget;
 class QTimer;
@@ -96,7 +97,11 @@ class TAnalysisWindow : public QDialog {
     virtual void OperationClick(const QString& code) {}
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    QScrollArea* PanLeft = nullptr;
 };
 
 // ---- Grids -----------------------------------------------------------------------------------------
