@@ -47,6 +47,7 @@
 #include "warehouse/Register.h"
 #include "service/deposits/Register.h"
 #include "service/transport/Register.h"
+#include "registers/ledger/Register.h"
 #include "registers/analyses/Register.h"
 
 int main(int argc, char** argv) {
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
         trovela::RegisterServiceRepairScreens();
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
+        trovela::RegisterLedgerScreens();
         trovela::RegisterAnalysisScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
