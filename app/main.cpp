@@ -9,6 +9,7 @@
 #include "core/Ui.h"
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
+#include "exchange/import/Register.h"
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
 #include "printing/builders/InvoiceWzPrints.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
         trovela::RegisterServiceRepairScreens();
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
+        trovela::RegisterImportScreens();
         trovela::RegisterLedgerScreens();
         trovela::RegisterAnalysisScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
