@@ -1,6 +1,5 @@
 #include "exchange/import/ExchangeRecords.h"
 
-#include "core/ColumnBounds.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Values.h"
@@ -55,12 +54,8 @@ int Exists(const ExchangeRecordDef& def, const QString& key, QString* error) {
     return v.toLongLong() > 0 ? 1 : 0;
 }
 
+// The row helpers refuse a value beyond its column with the column's message.
 int Write(const ExchangeRecordDef& def, const QString& key, bool found, Row row, QString* error) {
-    const QString problem = RowValuesProblem(def.table, row);
-    if (!problem.isEmpty()) {
-        *error = problem;
-        return -1;
-    }
     if (!found) {
         row.prepend({def.keyColumn, key});
         if (InsertRow(def.table, row) != 1) {

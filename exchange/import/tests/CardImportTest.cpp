@@ -10,6 +10,7 @@
 #include "core/Spreadsheet.h"
 #include "core/tests/KontrolTest.h"
 #include "exchange/import/CardImport.h"
+#include "exchange/import/ExchangeCards.h"
 
 namespace trovela {
 namespace {
@@ -310,6 +311,68 @@ TEST_P(CardImportTest, TheImportIsAtomicAtEveryStatement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CardImportTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
+
+namespace trovela {
+namespace {
+
+class ExchangeCardsTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"kontrah", "towar"});
+    }
+    static int Count(const char* table) {
+        return QueryValue(QString("SELECT COUNT(*) FROM ") + Tab(table)).toInt();
+    }
+};
+
+TEST_P(ExchangeCardsTest, RowsAreCutByTheirBoxesCheckedWholeAndAppendedAtomically) {
+    EXPECT_EQ(SplitExchangeLine("a;b;;d", u';', 10), (QStringList{"a", "b", "", "d"}));
+    EXPECT_EQ(SplitExchangeLine("a;b;", u';', 10), (QStringList{"a", "b"}));
+    EXPECT_EQ(SplitExchangeLine("1;2;3;4", u';', 3), (QStringList{"1", "2", "3"}));
+    ExchangeCardChoice c;  // clients: short name unticked, tax id ticked in column 2
+    c.ticked = {false, true, true, false, false, true, false, false, false, false};
+    c.columns = {"1", "3", "4", "0", "0", "2", "0", "0", "0", "0"};
+    const QString longName(200, QChar(u'N'));
+    const QList<CardSourceRow> rows =
+        ExchangeTextRows({"x;123-45;" + longName + ";30-001-99", "", "y;;Bez NIP;"}, c);
+    ASSERT_EQ(rows.size(), 2);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const CardImportOutcome r = ImportExchangeCards(rows, c);
+            return test::SaveOutcome{r.ok, r.Message()};
+        },
+        {"kontrah"});
+    EXPECT_EQ(S(QueryValue("SELECT Aliask FROM " + Tab("kontrah") + " WHERE NIP = '123-45'").toString()), "123-45");
+    EXPECT_EQ(QueryValue("SELECT Nazw FROM " + Tab("kontrah") + " WHERE NIP = '123-45'").toString().size(), 150);
+    EXPECT_EQ(S(QueryValue("SELECT KodP FROM " + Tab("kontrah") + " WHERE NIP = '123-45'").toString()), "30-001");
+    EXPECT_EQ(S(QueryValue("SELECT Aliask FROM " + Tab("kontrah") + " WHERE Nazw = 'Bez NIP'").toString()), "IMPORT");
+    // Goods: a quantity of 3.456 kept as 3.46; a price that is no number names its row.
+    ExchangeCardChoice g;
+    g.goods = true;
+    for (int k = 0; k < ExchangeGoodsFields; ++k) {
+        g.ticked << true;
+        g.columns << QString::number(k < 4 ? k + 1 : k == 6 ? 5 : k == 9 ? 6 : 0);
+    }
+    CardImportOutcome r = ImportExchangeCards(ExchangeTextRows({"K1;Klej;szt;;10;3,456", "K2;Zły;szt;23;x;1"}, g), g);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(S(r.problems.join("\n")), "Wiersz 2, kolumna nr 5 (Cena Netto): „x” nie jest liczbą");
+    EXPECT_EQ(Count("towar"), 0);
+    r = ImportExchangeCards(ExchangeTextRows({"K1;Klej;szt;;10;3,456"}, g), g);
+    ASSERT_TRUE(r.ok) << S(r.Message());
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT STAN FROM " + Tab("towar")).toDouble(), 3.46);
+    EXPECT_EQ(QueryValue("SELECT Vat FROM " + Tab("towar")).toInt(), 22);
+    EXPECT_EQ(S(QueryValue("SELECT NVat FROM " + Tab("towar")).toString()), "22%");
+    QString error;
+    ASSERT_TRUE(ClearExchangeTable("towar", &error)) << S(error);
+    EXPECT_EQ(ExchangeTableRows("towar"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ExchangeCardsTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela
