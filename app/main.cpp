@@ -48,6 +48,7 @@
 #include "warehouse/Register.h"
 #include "service/deposits/Register.h"
 #include "service/transport/Register.h"
+#include "registers/vat/Register.h"
 #include "registers/ledger/Register.h"
 #include "registers/analyses/Register.h"
 
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
         trovela::RegisterServiceRepairScreens();
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
+        trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
         trovela::RegisterLedgerScreens();
         trovela::RegisterAnalysisScreens();

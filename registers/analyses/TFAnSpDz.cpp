@@ -12,6 +12,7 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/forms/NamedWidgets.h"
+#include "printing/builders/VatRegisterPrints.h"
 #include "shell/Commands.h"
 #include "shell/Tdane.h"
 
@@ -20,7 +21,13 @@ namespace trovela {
 using namespace named;
 
 TDailySalesPrinting& DailySalesPrinting() {
-    static TDailySalesPrinting printing;
+    static TDailySalesPrinting printing{
+        [](const QStringList& rows, const QString& summary, int show) {
+            PrintDailySales(rows, summary, show == 1);
+        },
+        [](const QStringList& rows, const QString& summary, int show) {
+            PrintDailySalesByItem(rows, summary, show == 1);
+        }};
     return printing;
 }
 

@@ -10,8 +10,8 @@ class QCheckBox;
 
 namespace trovela {
 
-// The daily sales printouts of the preview (rows and summary as tagged texts, show flag); empty
-// until the preview offers them, when the links show the notice of a missing printout.
+// The daily sales printouts of the preview (rows and summary as tagged texts, show flag 1: the
+// preview); the printing folder's by default, an empty one shows the notice of a missing printout.
 struct TDailySalesPrinting {
     std::function<void(const QStringList&, const QString&, int)> byDay, byItem;
 };

@@ -215,13 +215,14 @@ TEST_P(AnalysisScreensTest, DailyWeightAndMonthlyWindows) {
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows[0].contains(FormatAmount(246)));
     QStringList printed;
+    const auto realPrint = DailySalesPrinting().byDay;
     DailySalesPrinting().byDay = [&](const QStringList& r, const QString& summary, int show) {
         printed = r;
         EXPECT_EQ(show, 1);
         EXPECT_TRUE(summary.contains(FormatAmount(530.5)));
     };
     d.OperationClick("DRUK");
-    DailySalesPrinting().byDay = nullptr;
+    DailySalesPrinting().byDay = realPrint;
     EXPECT_EQ(printed, rows);
 
     TFSpUtarg u;
