@@ -645,8 +645,8 @@ CardImportOutcome ImportGoodsRows(const QList<CardSourceRow>& rows, const CardIm
 
 // ---- clients -----------------------------------------------------------------------------------
 
-SmallBusinessAddress SplitSmallBusinessCity(const QString& city) {
-    SmallBusinessAddress a;
+SmallBusinessCityParts SplitSmallBusinessCity(const QString& city) {
+    SmallBusinessCityParts a;
     const qsizetype p = city.indexOf(u'-') + 1;  // from 1, 0 when none
     if (p <= 2) {
         a.city = city.left(50);
@@ -686,7 +686,7 @@ CardImportOutcome ImportClientRows(const QList<CardSourceRow>& rows, const CardI
         QString street = rec(CStreet).trimmed(), city = rec(CCity).trimmed();
         QString postal = v.Get(CPostal).trimmed();
         if (c.smallBusiness && (v.Mapped(CCity))) {
-            const SmallBusinessAddress a = SplitSmallBusinessCity(city);
+            const SmallBusinessCityParts a = SplitSmallBusinessCity(city);
             street = a.street;
             postal = a.postalCode;
             city = a.city;

@@ -114,9 +114,9 @@ CardImportOutcome ImportClientRows(const QList<CardSourceRow>& rows, const CardI
                                    const CardImportProgress& progress = {});
 
 // The Small Business split of a city value: street, postal code and city.
-struct SmallBusinessAddress {
+struct SmallBusinessCityParts {
     QString street, postalCode, city;
 };
-SmallBusinessAddress SplitSmallBusinessCity(const QString& city);
+SmallBusinessCityParts SplitSmallBusinessCity(const QString& city);
 
 }  // namespace trovela

@@ -205,7 +205,7 @@ void TFImport::RunClients(bool text) {
     if (!map) return ShowNotice(NotAvailableText("TFimpXL"));
     const QList<CardMapRow>& rows = text ? ClientTextMap() : ClientSheetMap();
     map->SetImportKind("K", text);
-    if (!text) map->SmallBusinessOption = SmallBusinessFormat;
+    if (!text) map->SmallBusinessAddress = SmallBusinessFlag;
     QStringList presets;
     for (const CardMapRow& m : rows) presets << m.preset;
     map->SetFields(Labels(rows),
@@ -214,7 +214,7 @@ void TFImport::RunClients(bool text) {
     const QStringList cells = map->Letters();
     if (!text) LMDIni().WriteString("PARAM", "XLSK", StoredCardMap(cells));
     if (result != QDialog::Accepted) {
-        if (!text) SmallBusinessFormat.clear();
+        if (!text) SmallBusinessFlag.clear();
         return;
     }
     if (!text) SourceCodePage = map->Recode ? "0" : "";

@@ -25,9 +25,9 @@ class TFImport : public QDialog {
     // "0" when the texts are recoded from the DOS Mazovia code page.
     QString SourceCodePage;
     // "T" asks the client spreadsheet import to offer the Small Business address.
-    QString SmallBusinessFormat;
+    QString SmallBusinessFlag;
     Q_PROPERTY(QString SourceCodePage MEMBER SourceCodePage)
-    Q_PROPERTY(QString SmallBusinessFormat MEMBER SmallBusinessFormat)
+    Q_PROPERTY(QString SmallBusinessFlag MEMBER SmallBusinessFlag)
     // The first and last issue date of the documents the Symfonia export writes, "yyyyMMdd"; the
     // caller sets them (empty: the current month up to today).
     QString ExportDateFrom, ExportDateTo;

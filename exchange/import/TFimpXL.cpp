@@ -91,7 +91,7 @@ void TFimpXL::ShowRow(QWidget* field, bool visible) {
 
 void TFimpXL::SetImportKind(const QString& card, bool text) {
     FileKind = text ? "TXT" : "XLS";
-    ImportMode = card.isEmpty() ? QString("T") : card;
+    TargetKind = card.isEmpty() ? QString("T") : card;
     const bool goods = card == "T", clients = card == "K", cards = goods || clients;
     ShowRow(Eod, !text);
     ShowRow(Edo, !text);
@@ -162,7 +162,7 @@ QString TFimpXL::CheckTextHint(const QString& file, const QString& separator,
 
 void TFimpXL::done(int result) {
     // The close clears the card kind's Small Business option.
-    SmallBusinessOption.clear();
+    SmallBusinessAddress.clear();
     TEntryDialog::done(result);
 }
 
@@ -211,7 +211,7 @@ void TFimpXL::FormShow() {
     CBg->clear();
     if (dane && cardKind_ == "T") dane->FillDictionaryCombo(CBg, "GT");
     CBgr->setChecked(false);
-    CBsb->setChecked(SmallBusinessOption == "T");
+    CBsb->setChecked(SmallBusinessAddress == "T");
 }
 
 }  // namespace trovela

@@ -23,11 +23,11 @@ class TFimpXL : public TEntryDialog {
   public:
     explicit TFimpXL(QWidget* parent = nullptr);
 
-    QString FileKind = "XLS", ImportMode = "T", FileName, Warehouse;
+    QString FileKind = "XLS", TargetKind = "T", FileName, Warehouse;
     int FromRow = 1, ToRow = 1;
     bool SkipFirstRow = true;
     Q_PROPERTY(QString FileKind MEMBER FileKind)
-    Q_PROPERTY(QString ImportMode MEMBER ImportMode)
+    Q_PROPERTY(QString TargetKind MEMBER TargetKind)
     Q_PROPERTY(QString FileName MEMBER FileName)
     Q_PROPERTY(QString Warehouse MEMBER Warehouse)
     Q_PROPERTY(int FromRow MEMBER FromRow)
@@ -35,8 +35,8 @@ class TFimpXL : public TEntryDialog {
     Q_PROPERTY(bool SkipFirstRow MEMBER SkipFirstRow)
 
     // The Small Business address option: "T" shows CBsb ticked (cleared when the dialog closes).
-    QString SmallBusinessOption;
-    Q_PROPERTY(QString SmallBusinessOption MEMBER SmallBusinessOption)
+    QString SmallBusinessAddress;
+    Q_PROPERTY(QString SmallBusinessAddress MEMBER SmallBusinessAddress)
     // What the card-file imports read after OK.
     QString Separator = ";", IgnoreText = "\"", Group;
     int SaveAs = 0;  // the item of CBod

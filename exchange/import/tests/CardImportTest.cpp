@@ -88,9 +88,9 @@ TEST(CardImportRules, TheMapIsStoredAsTagsAndTextLinesAreCut) {
     EXPECT_EQ(S(rows[2].values.join("|")), "g|h||||");  // fields past the third dropped
     EXPECT_EQ(rows[0].mapped, (QList<bool>{true, true, true, true, true, true}));
 
-    const SmallBusinessAddress a = SplitSmallBusinessCity("Długa 5 00-123 Warszawa");
+    const SmallBusinessCityParts a = SplitSmallBusinessCity("Długa 5 00-123 Warszawa");
     EXPECT_EQ(S(a.street + "|" + a.postalCode + "|" + a.city), "Długa 5|00-123|Warszawa");
-    const SmallBusinessAddress b = SplitSmallBusinessCity("Warszawa");
+    const SmallBusinessCityParts b = SplitSmallBusinessCity("Warszawa");
     EXPECT_EQ(S(b.street + "|" + b.postalCode + "|" + b.city), "||Warszawa");
 }
 

@@ -128,7 +128,7 @@ TEST_P(ImportScreensTest, GoodsFromTextKeepTheMapAndReportWhatWasRead) {
 TEST_P(ImportScreensTest, ClientsFromASpreadsheetAndTheDialogsChecks) {
     auto* w = static_cast<TFImport*>(EnsureForm("TFImport"));
     w->show();
-    w->SmallBusinessFormat = "T";
+    w->SmallBusinessFlag = "T";
     TestUi().modalHandlers["TFimpXL"] = [](QDialog* d) {
         auto* m = static_cast<TFimpXL*>(d);
         EXPECT_TRUE(m->CBsb->isChecked());
@@ -139,7 +139,7 @@ TEST_P(ImportScreensTest, ClientsFromASpreadsheetAndTheDialogsChecks) {
         return int(QDialog::Rejected);
     };
     w->ImportClientsFromExcel();
-    EXPECT_EQ(S(w->SmallBusinessFormat), "");
+    EXPECT_EQ(S(w->SmallBusinessFlag), "");
     const QString path = File("k.csv", "NIP;Krótka;Pełna;;Ulica;Miasto;Kod\n"
                                        "1234563218;KOWAL;Jan Kowalski;;Długa 5;Kraków;30-001\n"
                                        "5260250274;ABC;ABC sp. z o.o.;;;;\n");
