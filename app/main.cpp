@@ -33,6 +33,7 @@
 #include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
+#include "exchange/migration/Register.h"
 #include "sales/lists/Register.h"
 #include "sales/recurring/Register.h"
 #include "shell/DesktopScreens.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
         trovela::RegisterServiceRepairScreens();
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
+        trovela::RegisterMigrationScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();
