@@ -48,6 +48,7 @@
 #include "warehouse/Register.h"
 #include "service/deposits/Register.h"
 #include "service/transport/Register.h"
+#include "registers/ledger/Register.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
         trovela::RegisterMigrationScreens();
+        trovela::RegisterLedgerScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

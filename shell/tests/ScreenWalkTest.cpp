@@ -71,6 +71,7 @@
 #include "purchases/Register.h"
 #include "receivables/Register.h"
 #include "service/deposits/Register.h"
+#include "registers/ledger/Register.h"
 #include "service/transport/Register.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
@@ -105,6 +106,17 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFSerDrukFakt.link Z", "ticks the rows of the list, none listed"},
         {"TFSerDrukFakt.link O", "clears the rows of the list, none listed"},
         {"TFOferty.Bflt", "reads the same list again"},
+        {"TFdNK.Bflt", "reads the same list again"},
+        {"TFRejRycz.Bflt", "reads the same register again"},
+        {"TFfakturyRR.Bflt", "reads the same list again"},
+        {"TFfakturyRR.link EDY", "works on the current row of the open list"},
+        {"TFfakturyRR.link USUN", "works on the current row of the open list"},
+        {"TFfakturyRR.link DR", "prints the current row of the open list"},
+        {"TFfakturyRR.link POKKLI", "works on the current row of the open list"},
+        {"TFdNK.link EDYT", "works on the current row of the open list"},
+        {"TFdNK.link USUN", "works on the current row of the open list"},
+        {"TFdNK.link DRUK", "prints the current row of the open list"},
+        {"TFdNK.link DRUKK", "prints the current row of the open list"},
         {"TFCyklF.Bflt", "reads the same list again"},
         {"TFCyklF.link EDY", "works on the current row of the open list"},
         {"TFCyklF.link USU", "works on the current row of the open list"},
@@ -479,6 +491,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterServiceRepairScreens();
         RegisterTransportScreens();
         RegisterDepositScreens();
+        RegisterLedgerScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

@@ -1,0 +1,182 @@
+#include "registers/ledger/Ledger.h"
+
+#include <QDate>
+#include <cmath>
+
+#include "core/ColumnBounds.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Texts.h"
+#include "core/Values.h"
+
+namespace trovela {
+
+namespace {
+
+bool Fail(QString* error, const QString& text = {}) {
+    if (error) *error = text.isEmpty() ? LastExecError : text;
+    return false;
+}
+
+qint64 Grosze(double v) { return qint64(std::llround(RoundTo(2, v) * 100.0)); }
+
+// The columns every write of an entry sets.
+Row ContentRow(const TLedgerEntry& e) {
+    Row r{{"Ro", kLedgerKind},
+          {"Data", e.date},
+          {"ik", e.ik},
+          {"iz", e.iz},
+          {"Fakt", VariantToStr(e.fakt)},
+          {"Alias", VariantToStr(e.alias)},
+          {"Opis", LedgerContractorText(VariantToStr(e.name), VariantToStr(e.address))},
+          {"Co", VariantToStr(e.co)},
+          {"Okaz", VariantToStr(e.remarks)}};
+    for (int i = 0; i < 7; ++i)
+        r.append({"Str" + QString::number(i + 1), LedgerAmountText(e.amounts[size_t(i)])});
+    return r;
+}
+
+TLedgerEntry EntryOf(const TDataSet& ds) {
+    TLedgerEntry e;
+    e.ide = ds.Str("IDe");
+    e.sourceId = ds.Str("IDzzs");
+    e.date = ds.Str("Data");
+    e.ik = int(ds.Int("ik"));
+    e.iz = int(ds.Int("iz"));
+    e.fakt = ds.Str("Fakt");
+    e.alias = ds.Str("Alias");
+    const QString opis = ds.Str("Opis");
+    e.name = GetTagValue(opis, "N");
+    e.address = GetTagValue(opis, "A");
+    e.co = ds.Str("Co");
+    for (int i = 0; i < 7; ++i)
+        e.amounts[size_t(i)] = LedgerAmountValue(ds.Field("Str" + QString::number(i + 1)));
+    e.remarks = ds.Str("Okaz");
+    return e;
+}
+
+const QString kEntryColumns =
+    "IDe, IDzzs, Data, ik, iz, Fakt, Alias, Opis, Co, Str1, Str2, Str3, Str4, Str5, Str6, Str7, "
+    "Okaz";
+
+}  // namespace
+
+const QStringList& LedgerKindNames() {
+    static const QStringList names{"Przychód", "Remanent (pocz)", "Zakup", "Remanent (końc)",
+                                   "Wydatek"};
+    return names;
+}
+
+double TLedgerEntry::Revenue() const { return RoundTo(2, amounts[0] + amounts[1]); }
+double TLedgerEntry::Expenses() const { return RoundTo(2, amounts[4] + amounts[5]); }
+
+QString LedgerAmountText(double value) { return SqlFixed2b(RoundTo(2, value)); }
+
+double LedgerAmountValue(const QVariant& stored) { return VariantRound2(stored); }
+
+QString LedgerContractorText(const QString& name, const QString& address) {
+    return MakeTag(name, "N") + MakeTag(address, "A");
+}
+
+TLedgerColumns LedgerColumnsOf(const TLedgerEntry& e) {
+    const auto& a = e.amounts;
+    return {a[0], a[1], e.Revenue(), a[2], a[3], a[4], a[5], e.Expenses(), a[6]};
+}
+
+std::optional<TLedgerMonth> LoadLedgerMonth(const QString& month) {
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT " + kEntryColumns + " FROM " + Tab("ewid") +
+                           " WHERE Ro = ? AND Data LIKE ? AND Anul <> ? ORDER BY Data, ik, IDe",
+                   {kLedgerKind, month.left(6) + "%", QString("T")}))
+        return std::nullopt;
+    TLedgerMonth m;
+    std::array<qint64, 9> sums{};
+    for (; !ds.Eof(); ds.Next()) {
+        m.entries << EntryOf(ds);
+        const TLedgerColumns c = LedgerColumnsOf(m.entries.last());
+        for (size_t i = 0; i < c.size(); ++i) sums[i] += Grosze(c[i]);
+    }
+    for (size_t i = 0; i < sums.size(); ++i) m.totals[i] = double(sums[i]) / 100.0;
+    return m;
+}
+
+std::optional<TLedgerEntry> LoadLedgerEntry(const QString& ide) {
+    LastExecError.clear();
+    if (ide.isEmpty()) return std::nullopt;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT " + kEntryColumns + " FROM " + Tab("ewid") +
+                           " WHERE IDe = ? AND Ro = ?",
+                   {ide, kLedgerKind}) ||
+        ds.Eof())
+        return std::nullopt;
+    return EntryOf(ds);
+}
+
+QString LedgerEntryProblem(const TLedgerEntry& e) {
+    if (const QString p = StoredDateProblem(e.date, "Data"); !p.isEmpty() || e.date.size() != 8)
+        return p.isEmpty() ? QString("Data: niepoprawna data") : p;
+    static const char* labels[] = {"Kolumna 7", "Kolumna 8", "Kolumna 10", "Kolumna 11",
+                                   "Kolumna 12", "Kolumna 13", "Kolumna 15"};
+    for (int i = 0; i < 7; ++i)
+        if (const QString p = NumberProblem(e.amounts[size_t(i)], labels[i]); !p.isEmpty())
+            return p;
+    return RowValuesProblem("ewid", ContentRow(e));
+}
+
+bool AddLedgerEntry(TLedgerEntry& e, QString* error) {
+    if (const QString p = LedgerEntryProblem(e); !p.isEmpty()) return Fail(error, p);
+    if (e.ide.isEmpty()) e.ide = NewRecordId("K");
+    Row row{{"IDe", e.ide}, {"IDzzs", e.sourceId}, {"Akt", QString("T")},
+            {"Anul", QString("N")}, {"Wers", 0}, {"UZ", CurrentUserAlias}};
+    row << ContentRow(e);
+    if (!InsertRow("ewid", row)) return Fail(error);
+    return true;
+}
+
+bool ChangeLedgerEntry(const TLedgerEntry& e, QString* error) {
+    if (const QString p = LedgerEntryProblem(e); !p.isEmpty()) return Fail(error, p);
+    Row row = ContentRow(e);
+    row << std::pair<QString, QVariant>{"Akt", QString("T")}
+        << std::pair<QString, QVariant>{"Anul", QString("N")}
+        << std::pair<QString, QVariant>{"Wers", 0};
+    // Found first: the engines differ in what they count as a changed row.
+    Transaction tx;
+    if (!tx.Started()) return Fail(error);
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("ewid") + " WHERE IDe = ? AND Ro = ?",
+                                  {e.ide, kLedgerKind});
+    if (!n.isValid()) return Fail(error);
+    if (n.toLongLong() == 0) return Fail(error, "Nie znaleziono pozycji");
+    if (!UpdateRows("ewid", row, "IDe = ? AND Ro = ?", {e.ide, kLedgerKind}) || !tx.Commit())
+        return Fail(error);
+    return true;
+}
+
+bool DeleteLedgerEntry(const QString& ide, QString* error) {
+    if (ide.isEmpty()) return false;
+    Transaction tx;
+    if (!tx.Started() ||
+        !UpdateRows("ewid", {{"Akt", QString("T")}, {"Anul", QString("T")}}, "IDe = ? AND Ro = ?",
+                    {ide, kLedgerKind}) ||
+        !ExecSql("DELETE FROM " + Tab("ewid") + " WHERE IDe = ? AND Ro = ? AND Wers = 0",
+                 {ide, kLedgerKind}) ||
+        !tx.Commit())
+        return Fail(error);
+    return true;
+}
+
+bool DeleteLedgerMonth(const QString& month, QString* error) {
+    const QString like = month.left(6) + "%";
+    Transaction tx;
+    if (!tx.Started() ||
+        !UpdateRows("ewid", {{"Akt", QString("T")}, {"Anul", QString("T")}},
+                    "Ro = ? AND Data LIKE ? AND Anul <> ?", {kLedgerKind, like, QString("T")}) ||
+        !ExecSql("DELETE FROM " + Tab("ewid") +
+                     " WHERE Ro = ? AND Data LIKE ? AND Anul = ? AND Wers = 0",
+                 {kLedgerKind, like, QString("T")}) ||
+        !tx.Commit())
+        return Fail(error);
+    return true;
+}
+
+}  // namespace trovela

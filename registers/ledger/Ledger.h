@@ -1,0 +1,77 @@
+#pragma once
+// The revenue and expense ledger: one `ewid` row of kind "KPIR" per entry, one calendar month at a
+// time. The entry record, its load, add, change and deletion, the month's entries in ledger order
+// with the column totals, and the deletion of a month.
+//
+// The seven amounts (ledger columns 7, 8, 10, 11, 12, 13 and 15 in `Str1`..`Str7`) are written as
+// plain numbers ("1234.50": two decimals, a point, no digit groups) and read back with any form an
+// older row may hold ("1 234,50" with a no-break space as the display wrote it). Totals are summed
+// in whole grosze, never from display texts.
+#include <QString>
+#include <QList>
+#include <array>
+#include <optional>
+
+namespace trovela {
+
+inline const QString kLedgerKind = QStringLiteral("KPIR");
+
+// Entry kinds (`iz`), the items of the editor's kind list.
+enum LedgerEntryKind { LedgerRevenue = 0, LedgerOpeningStock = 1, LedgerPurchase = 2,
+                       LedgerClosingStock = 3, LedgerExpense = 4 };
+const QStringList& LedgerKindNames();
+
+struct TLedgerEntry {
+    QString ide;       // IDe, "K" key
+    QString sourceId;  // IDzzs: the sales document or purchase; "" for an entry typed by hand
+    QString date;      // Data "yyyyMMdd"
+    int ik = 0;        // order within the date
+    int iz = 0;        // LedgerEntryKind
+    QString fakt;      // evidence number (column 3)
+    QString alias;     // contractor's short name
+    QString name;      // tag N of Opis (column 4)
+    QString address;   // tag A of Opis (column 5)
+    QString co;        // description (column 6)
+    // Str1..Str7: columns 7, 8, 10, 11, 12, 13, 15.
+    std::array<double, 7> amounts{};
+    QString remarks;   // Okaz (column 16)
+
+    double Revenue() const;   // column 9 = 7 + 8
+    double Expenses() const;  // column 14 = 12 + 13
+};
+
+// The stored form of an amount and its reading (any stored form, rounded to 2 decimals).
+QString LedgerAmountText(double value);
+double LedgerAmountValue(const QVariant& stored);
+// `Opis` of the contractor: MakeTag(name, "N") + MakeTag(address, "A").
+QString LedgerContractorText(const QString& name, const QString& address);
+
+// The ledger's nine amount columns as shown: 7, 8, 9, 10, 11, 12, 13, 14, 15.
+using TLedgerColumns = std::array<double, 9>;
+TLedgerColumns LedgerColumnsOf(const TLedgerEntry& e);
+
+struct TLedgerMonth {
+    QList<TLedgerEntry> entries;  // the live entries in the order Data, ik (then IDe)
+    TLedgerColumns totals{};      // sums of the columns over the entries, in grosze exactly
+};
+// The month ("yyyyMM") of live entries; nothing when the query failed (LastExecError).
+std::optional<TLedgerMonth> LoadLedgerMonth(const QString& month);
+// The entry (live or not); nothing when it is gone or the query failed (LastExecError "" when gone).
+std::optional<TLedgerEntry> LoadLedgerEntry(const QString& ide);
+
+// The first problem of an entry's values for its columns, or "": a real date, amounts within what
+// the columns keep, texts within their columns.
+QString LedgerEntryProblem(const TLedgerEntry& e);
+
+// Appends the entry typed by hand (a new "K" key when ide is empty; Akt "T", Anul "N", Wers 0).
+bool AddLedgerEntry(TLedgerEntry& e, QString* error = nullptr);
+// Rewrites the entry's fields (its key and source stay; Akt "T", Anul "N", Wers 0). An entry
+// removed meanwhile: false with "Nie znaleziono pozycji".
+bool ChangeLedgerEntry(const TLedgerEntry& e, QString* error = nullptr);
+// Cancelled (Akt and Anul "T"), and removed for good when never exchanged; one transaction.
+bool DeleteLedgerEntry(const QString& ide, QString* error = nullptr);
+// Every live entry of the month cancelled (Akt and Anul "T", so that the exchange carries the
+// cancellation), then the cancelled entries of the month never exchanged removed; one transaction.
+bool DeleteLedgerMonth(const QString& month, QString* error = nullptr);
+
+}  // namespace trovela

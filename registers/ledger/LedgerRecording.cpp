@@ -1,0 +1,344 @@
+#include "registers/ledger/LedgerRecording.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QHash>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Kontrol.h"
+#include "core/Texts.h"
+#include "core/Values.h"
+
+namespace trovela {
+
+namespace {
+
+const QVariantList kNoLedgerKinds{QString("PRO"), QString("VWE"), QString("VZA")};
+
+// The sales documents of the month that the ledger takes: not cancelled, no pro-forma, internal
+// or advance invoice, a receipt or a document not issued for a receipt.
+QString SalesCondition(const QString& alias) {
+    return alias + "DWy LIKE ? AND " + alias + "Anul <> 'T' AND " + alias + "Typ NOT IN (?, ?, ?) AND (" +
+           alias + "Typ = 'PAR' OR COALESCE(" + alias + "RejPAR, '') = '')";
+}
+QVariantList SalesParams(const QString& month) {
+    return QVariantList{month.left(6) + "%"} + kNoLedgerKinds;
+}
+QString NoLiveEntry(const QString& alias) {
+    return " AND NOT EXISTS (SELECT 1 FROM " + Tab("ewid") + " e WHERE e.Ro = 'KPIR' AND " +
+           "e.Anul <> 'T' AND e.IDzzs = " + alias + "ID)";
+}
+
+double Sum2(std::initializer_list<double> values) {
+    double s = 0;
+    for (double v : values) s += RoundTo(2, v);
+    return RoundTo(2, s);
+}
+
+QString AddressOf(const QString& ulic, const QString& kodp, const QString& mias) {
+    return ulic + "\n" + kodp + " " + mias;
+}
+
+// What an entry holds after it was found in the pass: its key, whether it is live, and the
+// fingerprint it was recorded with.
+struct TFoundEntry {
+    QString liveIde, liveFingerprint, cancelledIde;
+};
+
+bool LoadFoundEntries(const QString& table, const QString& month, QHash<QString, TFoundEntry>& out) {
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT IDe, IDzzs, Anul, IDp FROM " + Tab("ewid") +
+                           " WHERE Ro = ? AND IDzzs IN (SELECT ID FROM " + Tab(table) +
+                           " WHERE DWy LIKE ?) ORDER BY IDe",
+                   {kLedgerKind, month.left(6) + "%"}))
+        return false;
+    for (; !ds.Eof(); ds.Next()) {
+        TFoundEntry& f = out[ds.Str("IDzzs")];
+        if (ds.Str("Anul") != "T") {
+            if (f.liveIde.isEmpty()) {
+                f.liveIde = ds.Str("IDe");
+                f.liveFingerprint = ds.Str("IDp");
+            }
+        } else if (f.cancelledIde.isEmpty()) {
+            f.cancelledIde = ds.Str("IDe");
+        }
+    }
+    return true;
+}
+
+Row EntryRow(const TLedgerEntry& e, const QString& fingerprint) {
+    Row r{{"Ro", kLedgerKind},
+          {"Data", e.date},
+          {"ik", e.ik},
+          {"iz", e.iz},
+          {"Fakt", VariantToStr(e.fakt)},
+          {"Alias", VariantToStr(e.alias)},
+          {"Opis", LedgerContractorText(VariantToStr(e.name), VariantToStr(e.address))},
+          {"Co", VariantToStr(e.co).left(240)},
+          {"Okaz", VariantToStr(e.remarks).left(240)},
+          {"IDp", fingerprint},
+          {"Akt", QString("T")}};
+    for (int i = 0; i < 7; ++i)
+        r.append({"Str" + QString::number(i + 1), LedgerAmountText(e.amounts[size_t(i)])});
+    return r;
+}
+
+// Writes one document's entry as the pass decides; counts what it did.
+bool WriteEntry(TLedgerEntry e, const TFoundEntry* found, int* counter, TLedgerRecording& r) {
+    const QString fp = LedgerRecordedFingerprint(e);
+    if (found && !found->liveIde.isEmpty()) {
+        if (found->liveFingerprint.isEmpty() || found->liveFingerprint == fp) {
+            ++r.unchanged;
+            return true;
+        }
+    }
+    if (counter) e.ik = (*counter)++;
+    Row row = EntryRow(e, fp);
+    if (found && !found->liveIde.isEmpty()) {
+        ++r.rerecorded;
+        return UpdateRows("ewid", row, "IDe = ?", {found->liveIde}) != 0;
+    }
+    if (found && !found->cancelledIde.isEmpty()) {
+        ++r.revived;
+        row.append({"Anul", QString("N")});
+        return UpdateRows("ewid", row, "IDe = ?", {found->cancelledIde}) != 0;
+    }
+    ++r.added;
+    row << std::pair<QString, QVariant>{"IDe", NewRecordId("K")}
+        << std::pair<QString, QVariant>{"IDzzs", e.sourceId}
+        << std::pair<QString, QVariant>{"Anul", QString("N")}
+        << std::pair<QString, QVariant>{"Wers", 0}
+        << std::pair<QString, QVariant>{"UZ", CurrentUserAlias};
+    return InsertRow("ewid", row) != 0;
+}
+
+bool RecordSales(const QString& month, TLedgerRecording& r) {
+    QHash<QString, TFoundEntry> found;
+    if (!LoadFoundEntries("faktury", month, found)) return false;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT ID, Typ, DWy, Rej, Nr, NrR, Alias, Nazw, Ulic, Kodp, Mias, N0, N1, "
+                       "N2, N3, N4, Kurs, Przedp, KoszVM, Notk FROM " + Tab("faktury") +
+                           " WHERE " + SalesCondition("") + " ORDER BY DWy, Rej, Nr, ID",
+                   SalesParams(month)))
+        return false;
+    QList<TLedgerSale> sales;
+    for (; !ds.Eof(); ds.Next()) {
+        TLedgerSale s;
+        s.id = ds.Str("ID");
+        s.typ = ds.Str("Typ");
+        s.dwy = ds.Str("DWy");
+        s.rej = ds.Str("Rej");
+        s.nr = int(ds.Int("Nr"));
+        s.nrr = ds.Str("NrR");
+        s.alias = ds.Str("Alias");
+        s.nazw = ds.Str("Nazw");
+        s.ulic = ds.Str("Ulic");
+        s.kodp = ds.Str("Kodp");
+        s.mias = ds.Str("Mias");
+        for (int i = 0; i < 5; ++i) s.net[size_t(i)] = ds.Float("N" + QString::number(i));
+        s.kurs = ds.Float("Kurs");
+        s.przedp = ds.Float("Przedp");
+        s.koszVM = ds.Float("KoszVM");
+        s.notk = ds.Str("Notk");
+        sales << s;
+    }
+    ds.Close();
+    int counter = 1;
+    for (const TLedgerSale& s : sales) {
+        const auto it = found.constFind(s.id);
+        if (!WriteEntry(LedgerEntryOfSale(s), it == found.constEnd() ? nullptr : &*it, &counter, r))
+            return false;
+    }
+    return true;
+}
+
+bool RecordPurchases(const QString& month, TLedgerRecording& r) {
+    const QString like = month.left(6) + "%";
+    QHash<QString, TFoundEntry> found;
+    if (!LoadFoundEntries("zakupy", month, found)) return false;
+    // The cost lines of the month's purchases, each product rounded as the purchase shows it.
+    QHash<QString, double> costLines;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT IDf, il, cn FROM " + Tab("spec") + " WHERE Anul <> 'T' AND TU IN "
+                       "('I', 'K') AND IDf IN (SELECT ID FROM " + Tab("zakupy") +
+                           " WHERE DWy LIKE ?)",
+                   {like}))
+        return false;
+    for (; !ds.Eof(); ds.Next())
+        costLines[ds.Str("IDf")] += RoundTo(2, RoundTo(3, ds.Float("il")) * RoundTo(2, ds.Float("cn")));
+    ds.Close();
+    if (!OpenQuery(ds, "SELECT ID, Typ, DWy, Rej, Nr, Fak, Alias, Nazw, Ulic, Kodp, Mias, N0, N1, "
+                       "N2, N3, kosz, Notk FROM " + Tab("zakupy") +
+                           " WHERE DWy LIKE ? AND Anul <> 'T' AND Typ NOT IN (?, ?, ?) "
+                           "ORDER BY DWy, Rej, Nr, ID",
+                   QVariantList{like} + kNoLedgerKinds))
+        return false;
+    QList<TLedgerPurchase> purchases;
+    for (; !ds.Eof(); ds.Next()) {
+        TLedgerPurchase p;
+        p.id = ds.Str("ID");
+        p.typ = ds.Str("Typ");
+        p.dwy = ds.Str("DWy");
+        p.rej = ds.Str("Rej");
+        p.nr = int(ds.Int("Nr"));
+        p.fak = ds.Str("Fak");
+        p.alias = ds.Str("Alias");
+        p.nazw = ds.Str("Nazw");
+        p.ulic = ds.Str("Ulic");
+        p.kodp = ds.Str("Kodp");
+        p.mias = ds.Str("Mias");
+        for (int i = 0; i < 4; ++i) p.net[size_t(i)] = ds.Float("N" + QString::number(i));
+        p.kosz = ds.Str("kosz");
+        p.notk = ds.Str("Notk");
+        p.costLines = RoundTo(2, costLines.value(p.id));
+        purchases << p;
+    }
+    ds.Close();
+    for (const TLedgerPurchase& p : purchases) {
+        if (LedgerPurchaseSkipped(p)) {
+            ++r.skipped;
+            continue;
+        }
+        const auto it = found.constFind(p.id);
+        if (!WriteEntry(LedgerEntryOfPurchase(p), it == found.constEnd() ? nullptr : &*it, nullptr, r))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+double LedgerSaleRevenue(const TLedgerSale& s) {
+    const auto& n = s.net;
+    const double net = Sum2({n[0], n[1], n[2], n[3], n[4]});
+    double revenue = RoundTo(2, net * RateOrOne(RoundTo(4, s.kurs)));
+    if (s.typ == "VKO") revenue = RoundTo(2, revenue + RoundTo(2, s.przedp));
+    if (s.typ == "RMA") revenue = RoundTo(2, revenue - RoundTo(2, s.koszVM));
+    return revenue;
+}
+
+bool LedgerPurchaseSkipped(const TLedgerPurchase& p) { return GetTagValue(p.notk, "KPN") == "T"; }
+
+TLedgerPurchaseColumns LedgerPurchaseColumns(const TLedgerPurchase& p) {
+    TLedgerPurchaseColumns c;
+    const auto& n = p.net;
+    double net = Sum2({n[0], n[1], n[2], n[3]});
+    const bool sideCost = GetTagValue(p.notk, "KP11") == "T";
+    if (!p.kosz.isEmpty() || sideCost) {
+        c.co = p.kosz;
+        (sideCost ? c.col11 : c.col13) = net;
+        net = 0;
+    }
+    const double lines = RoundTo(2, p.costLines);
+    if (lines > 0 && net > 0) {
+        const double moved = std::min(lines, net);
+        net = RoundTo(2, net - moved);
+        c.col11 = RoundTo(2, c.col11 + moved);
+    }
+    c.col10 = net;
+    return c;
+}
+
+TLedgerEntry LedgerEntryOfSale(const TLedgerSale& s) {
+    TLedgerEntry e;
+    e.sourceId = s.id;
+    e.date = s.dwy.left(8);
+    e.iz = LedgerRevenue;
+    e.fakt = s.nrr;
+    e.alias = s.alias;
+    e.name = s.nazw;
+    e.address = AddressOf(s.ulic, s.kodp, s.mias);
+    e.co = "Sprzedaż";
+    e.amounts[0] = LedgerSaleRevenue(s);
+    e.remarks = s.notk;
+    return e;
+}
+
+TLedgerEntry LedgerEntryOfPurchase(const TLedgerPurchase& p) {
+    TLedgerEntry e;
+    e.sourceId = p.id;
+    e.date = p.dwy.left(8);
+    e.iz = LedgerPurchase;
+    e.fakt = p.fak;
+    e.alias = p.alias;
+    e.name = p.nazw;
+    e.address = AddressOf(p.ulic, p.kodp, p.mias);
+    const TLedgerPurchaseColumns c = LedgerPurchaseColumns(p);
+    e.co = c.co;
+    e.amounts[2] = c.col10;
+    e.amounts[3] = c.col11;
+    e.amounts[5] = c.col13;
+    return e;
+}
+
+QString LedgerRecordedFingerprint(const TLedgerEntry& e) {
+    QStringList parts{e.date, QString::number(e.iz), e.fakt, e.alias, e.name, e.address, e.co,
+                      e.remarks};
+    for (double a : e.amounts) parts << LedgerAmountText(a);
+    return "L1." + QString::fromLatin1(
+                       QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(),
+                                                QCryptographicHash::Sha1)
+                           .toHex());
+}
+
+std::optional<int> CountUnrecordedDocuments(const QString& month) {
+    const QVariant s = QueryValue("SELECT COUNT(f.ID) AS ils FROM " + Tab("faktury") + " f WHERE " +
+                                      SalesCondition("f.") + NoLiveEntry("f."),
+                                  SalesParams(month));
+    const QVariant z = QueryValue("SELECT COUNT(z.ID) AS ilz FROM " + Tab("zakupy") +
+                                      " z WHERE z.DWy LIKE ? AND z.Anul <> 'T'" + NoLiveEntry("z."),
+                                  {month.left(6) + "%"});
+    if (!s.isValid() || !z.isValid()) return std::nullopt;
+    return int(s.toLongLong() + z.toLongLong());
+}
+
+std::optional<QList<TUnrecordedDocument>> ListUnrecordedDocuments(const QString& month) {
+    QList<TUnrecordedDocument> out;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT f.ID, f.NrR, f.DWy, f.Alias, f.Wart, f.Notk FROM " + Tab("faktury") +
+                           " f WHERE " + SalesCondition("f.") + NoLiveEntry("f.") +
+                           " ORDER BY f.DWy, f.Nr, f.ID",
+                   SalesParams(month)))
+        return std::nullopt;
+    for (; !ds.Eof(); ds.Next())
+        out << TUnrecordedDocument{"Sprzed.", ds.Str("NrR"), ds.Str("DWy"), ds.Str("Alias"),
+                                   ds.Str("Notk"), ds.Str("ID"), ds.Float("Wart")};
+    if (!OpenQuery(ds, "SELECT z.ID, z.Fak, z.DWy, z.Alias, z.Wart, z.Notk FROM " + Tab("zakupy") +
+                           " z WHERE z.DWy LIKE ? AND z.Anul <> 'T'" + NoLiveEntry("z.") +
+                           " ORDER BY z.DWy, z.Nr, z.ID",
+                   {month.left(6) + "%"}))
+        return std::nullopt;
+    for (; !ds.Eof(); ds.Next())
+        out << TUnrecordedDocument{"Zakup", ds.Str("Fak"), ds.Str("DWy"), ds.Str("Alias"),
+                                   ds.Str("Notk"), ds.Str("ID"), ds.Float("Wart")};
+    return out;
+}
+
+TLedgerRecording RecordLedgerMonth(const QString& month) {
+    TLedgerRecording result;
+    const QDate first = QDate::fromString(month.left(6) + "01", "yyyyMMdd");
+    if (!first.isValid()) {
+        result.error = "Niepoprawny miesiąc " + month;
+        return result;
+    }
+    // The month's own lock: a counter row of the shared numbering that only this pass takes.
+    const QList<NumberRequest> lock{{"dok", "#KPIR" + month.left(6), first, "SP"}};
+    TLedgerRecording pass;
+    auto work = [&](const QList<DocumentNumber>&, StatementRunner&) -> bool {
+        pass = TLedgerRecording{};
+        return RecordSales(month, pass) && RecordPurchases(month, pass);
+    };
+    SessionRunner run;
+    const NumberedSave s = SaveNumberedDocuments(run, lock, work);
+    if (!s.ok) {
+        result.error = s.error;
+        return result;
+    }
+    result = pass;
+    result.ok = true;
+    return result;
+}
+
+}  // namespace trovela

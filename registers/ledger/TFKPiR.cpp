@@ -1,0 +1,371 @@
+#include "registers/ledger/TFKPiR.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/Dates.h"
+#include "core/Globals.h"
+#include "core/GridExport.h"
+#include "core/Ui.h"
+#include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "printing/preview/DocumentPrints.h"
+#include "registers/ledger/LedgerRecording.h"
+#include "registers/ledger/TFKPiRAdd.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
+
+namespace trovela {
+
+namespace {
+
+QPushButton* Button(const QString& name, const QString& text) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void SetCell(QTableWidget* g, int row, int col, const QString& text,
+             Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(align);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    g->setItem(row, col, item);
+}
+
+QString Cell(const QTableWidget* g, int row, int col) {
+    const QTableWidgetItem* i = g->item(row, col);
+    return i ? i->text() : QString();
+}
+
+const QString kActionLinks = HtmlLink("U", "Usuń") + "  |  " + HtmlLink("Z", "Zmień");
+
+QString LongMonth(const QDate& d) {
+    return QLocale(QLocale::Polish).standaloneMonthName(d.month()) + " " + d.toString("yyyy");
+}
+
+}  // namespace
+
+TFKPiR::TFKPiR(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFKPiR");
+    setWindowTitle("KPiR");
+    auto* body = new QVBoxLayout(this);
+    auto* heading = new QLabel("Książka Przychodów i Rozchodów");
+    heading->setObjectName("Lh");
+    body->addWidget(heading);
+    auto* top = new QHBoxLayout;
+    Bprev = Button("Bprev", "<<");
+    DT = new QDateEdit(QDate::currentDate());
+    DT->setObjectName("DT");
+    DT->setDisplayFormat("MMMM yyyy");
+    Bnext = Button("Bnext", ">>");
+    Bimp = Button("Bimp", "Wczytaj");
+    Badd = Button("Badd", "Dodaj wpis");
+    Busu = Button("Busu", "Usuń wpisy");
+    Bdru = Button("Bdru", "Drukuj");
+    Bexp = Button("Bexp", "Export");
+    Bvat = Button("Bvat", "Rejestry VAT");
+    Bkon = Button("Bkon", "Zakończ");
+    for (QWidget* w : std::initializer_list<QWidget*>{Bprev, DT, Bnext, Bimp, Badd, Busu, Bdru, Bexp, Bvat})
+        top->addWidget(w);
+    HLd = new TLinkLabel;
+    HLd->setObjectName("HLd");
+    top->addWidget(HLd, 1);
+    top->addWidget(Bkon);
+    body->addLayout(top);
+
+    SG = new QTableWidget(kHeaderRows + 1, kColumns);
+    SG->setObjectName("SG");
+    SG->horizontalHeader()->hide();
+    SG->verticalHeader()->hide();
+    SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* links = new TLinkDelegate(SG);
+    SG->setItemDelegateForColumn(16, links);
+    connect(links, &TLinkDelegate::LinkClicked, this,
+            [this](const QString& code, const QModelIndex& index) { SGAnchorClick(code, index.row()); });
+    body->addWidget(SG, 1);
+    PB = new QProgressBar;
+    PB->setObjectName("PB");
+    PB->hide();
+    body->addWidget(PB);
+
+    Panw = new QGroupBox("Dokumenty");
+    Panw->setObjectName("Panw");
+    auto* pw = new QVBoxLayout(Panw);
+    BzamW = Button("BzamW", "X");
+    pw->addWidget(BzamW, 0, Qt::AlignRight);
+    SGw = new QTableWidget(2, 8);
+    SGw->setObjectName("SGw");
+    SGw->setHorizontalHeaderLabels({"", "Rodzaj", "Faktura", "z dnia", "Klient", "Wartość",
+                                    "Notatka", "ID"});
+    SGw->setColumnHidden(7, true);
+    SGw->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pw->addWidget(SGw);
+    Panw->hide();
+    body->addWidget(Panw);
+
+    LayOutHeader();
+    resize(1200, 700);
+
+    connect(DT, &QDateEdit::dateChanged, this, [this] { DTChange(); });
+    connect(Bprev, &QPushButton::clicked, this, [this] { BprevClick(); });
+    connect(Bnext, &QPushButton::clicked, this, [this] { BnextClick(); });
+    connect(Bimp, &QPushButton::clicked, this, [this] { BimpClick(); });
+    connect(Badd, &QPushButton::clicked, this, [this] { BaddClick(); });
+    connect(Busu, &QPushButton::clicked, this, [this] { BusuClick(); });
+    connect(Bdru, &QPushButton::clicked, this, [this] { BdruClick(); });
+    connect(Bexp, &QPushButton::clicked, this, [this] { BexpClick(); });
+    connect(Bvat, &QPushButton::clicked, this, [this] { BvatClick(); });
+    connect(Bkon, &QPushButton::clicked, this, [this] { reject(); });
+    connect(BzamW, &QPushButton::clicked, this, [this] { BzamWClick(); });
+    connect(HLd, &TLinkLabel::LinkClicked, this, [this](const QString& c) { HLdAnchorClick(c); });
+}
+
+void TFKPiR::LayOutHeader() {
+    const Qt::Alignment centre = Qt::AlignCenter;
+    auto head = [&](int row, int col, const QString& text, int rows = 1, int cols = 1) {
+        SetCell(SG, row, col, text, centre);
+        if (rows > 1 || cols > 1) SG->setSpan(row, col, rows, cols);
+    };
+    head(0, 0, "Lp.", 2);
+    head(0, 1, "Data zdarzenia gospodarczego", 2);
+    head(0, 2, "Nr dowodu księgowego", 2);
+    head(0, 3, "Kontrahent", 1, 2);
+    head(1, 3, "Imię i Nazwisko (firma)");
+    head(1, 4, "Adres");
+    head(0, 5, "Opis zdarzenia gospodarczego", 2);
+    head(0, 6, "Przychód", 1, 3);
+    head(1, 6, "Wartość sprzedanych towarów i usług");
+    head(1, 7, "Pozostałe przychody");
+    head(1, 8, "Razem przychód\n(7+8)");
+    head(0, 9, "Zakup towarów handlowych i materiałów wg cen zakupu", 2);
+    head(0, 10, "Koszty uboczne zakupu", 2);
+    head(0, 11, "Wydatki (koszty)", 1, 4);
+    head(1, 11, "Wynagrodzenia w gotówce i naturze");
+    head(1, 12, "Pozostałe wydatki");
+    head(1, 13, "Razem wydatki\n(12+13)");
+    head(1, 14, "");
+    head(0, 15, "Uwagi", 2);
+    head(0, 16, "AKCJA", 3);
+    for (int c = 0; c < 16; ++c) head(2, c, QString::number(c + 1));
+    SG->setRowHeight(0, 26);
+    SG->setRowHeight(1, 60);
+    SG->setRowHeight(2, 18);
+    const int widths[] = {28, 90, 90, 120, 120, 60};
+    for (int c = 0; c < 6; ++c) SG->setColumnWidth(c, widths[c]);
+    SG->setColumnWidth(16, 100);
+    SG->setColumnHidden(17, true);
+    SG->setColumnHidden(18, true);
+}
+
+void TFKPiR::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TFKPiR::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+QString TFKPiR::ChosenMonth() const { return DT->date().toString("yyyyMM"); }
+
+int TFKPiR::TotalsRow() const { return SG->rowCount() - 1; }
+
+void TFKPiR::FormShow() {
+    ShownMonth = ChosenMonth();
+    Reload();
+}
+
+void TFKPiR::Reload() {
+    CountUnrecordedDocuments();
+    FillLedgerGrid();
+}
+
+void TFKPiR::DTChange() {
+    if (ChosenMonth() == ShownMonth) return;
+    ShownMonth = ChosenMonth();
+    Reload();
+}
+
+void TFKPiR::BprevClick() { DT->setDate(DT->date().addMonths(-1)); }
+void TFKPiR::BnextClick() { DT->setDate(DT->date().addMonths(1)); }
+
+void TFKPiR::CountUnrecordedDocuments() {
+    const std::optional<int> n = trovela::CountUnrecordedDocuments(ChosenMonth());
+    if (!n) ShowNotice(LastExecError);
+    UnrecordedCount = n.value_or(0);
+    HLd->setText("Dokumenty wystawione a nie zapisane w KPiR ( <FONT color=\"#FF8040\">" +
+                 QString::number(UnrecordedCount) + "</FONT> )  <a href=\"POK\"><FONT size=\"9\">pokaz</FONT></a>");
+}
+
+void TFKPiR::FillLedgerGrid() {
+    SG->setRowCount(kHeaderRows);
+    const std::optional<TLedgerMonth> m = LoadLedgerMonth(ChosenMonth());
+    if (!m) ShowNotice(LastExecError);
+    const TLedgerMonth month = m.value_or(TLedgerMonth{});
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    int row = kHeaderRows;
+    int lp = 1;
+    for (const TLedgerEntry& e : month.entries) {
+        SG->insertRow(row);
+        SetCell(SG, row, 0, QString::number(lp++), Qt::AlignCenter);
+        SetCell(SG, row, 1, StoredDateToLongText(e.date), Qt::AlignCenter);
+        SetCell(SG, row, 2, e.fakt);
+        SetCell(SG, row, 3, e.name);
+        SetCell(SG, row, 4, e.address);
+        SetCell(SG, row, 5, e.co);
+        const TLedgerColumns c = LedgerColumnsOf(e);
+        for (int i = 0; i < 9; ++i) SetCell(SG, row, 6 + i, FormatAmount(c[size_t(i)]), right);
+        SetCell(SG, row, 15, e.remarks);
+        SetCell(SG, row, 16, kActionLinks);
+        SetCell(SG, row, 17, e.ide);
+        SetCell(SG, row, 18, e.date);
+        ++row;
+    }
+    SG->insertRow(row);
+    SetCell(SG, row, 2, "Razem");
+    for (int i = 0; i < 9; ++i) SetCell(SG, row, 6 + i, FormatAmount(month.totals[size_t(i)]), right);
+    for (int c = 0; c < kColumns; ++c) {
+        if (!SG->item(row, c)) SetCell(SG, row, c, "");
+        SG->item(row, c)->setBackground(HighlightColour);
+    }
+}
+
+void TFKPiR::BimpClick() {
+    PB->setRange(0, 0);
+    PB->show();
+    TLedgerRecording r;
+    {
+        BusyCursor busy;
+        r = RecordLedgerMonth(ChosenMonth());
+    }
+    PB->hide();
+    if (!r.ok) ShowNotice(r.error);
+    Reload();
+}
+
+void TFKPiR::BaddClick() {
+    auto* f = EnsureFKPiRAdd<TFKPiRAdd>();
+    if (!f) return;
+    f->Mode = "N";
+    f->DT->setDate(DT->date());
+    if (ShowModal(f) != QDialog::Accepted || !f->Saved) return;
+    TLedgerEntry e = f->Entry();
+    QString error;
+    if (!AddLedgerEntry(e, &error)) ShowNotice(error);
+    FillLedgerGrid();
+    CountUnrecordedDocuments();
+}
+
+void TFKPiR::SGAnchorClick(const QString& code, int row) {
+    if (row < kHeaderRows || row >= TotalsRow()) return;
+    const QString ide = Cell(SG, row, 17);
+    if (code == "U") {
+        if (AskYesNoDefaultNo("Usunąć dokument " + Cell(SG, row, 2) + " ?") != mrYes) return;
+        QString error;
+        if (!DeleteLedgerEntry(ide, &error)) ShowNotice(error);
+        Reload();
+        return;
+    }
+    if (code != "Z") return;
+    const std::optional<TLedgerEntry> loaded = LoadLedgerEntry(ide);
+    if (!loaded) {
+        ShowNotice(LastExecError.isEmpty() ? QString("Nie znaleziono pozycji") : LastExecError);
+        return;
+    }
+    auto* f = EnsureFKPiRAdd<TFKPiRAdd>();
+    if (!f) return;
+    f->Mode = "E";
+    f->LoadEntry(*loaded);
+    if (ShowModal(f) != QDialog::Accepted || !f->Saved) return;
+    TLedgerEntry e = f->Entry();
+    e.ide = loaded->ide;
+    e.sourceId = loaded->sourceId;
+    QString error;
+    if (!ChangeLedgerEntry(e, &error)) ShowNotice(error);
+    FillLedgerGrid();
+}
+
+void TFKPiR::BusuClick() {
+    if (AskYesNoDefaultNo("Usunąć wszystkie wpisy w miesiącu " + LongMonth(DT->date())) != mrYes)
+        return;
+    QString error;
+    {
+        BusyCursor busy;
+        if (!DeleteLedgerMonth(ChosenMonth(), &error)) ShowNotice(error);
+    }
+    Reload();
+}
+
+void TFKPiR::HLdAnchorClick(const QString& code) {
+    if (code != "POK") return;
+    Panw->show();
+    WypelW();
+}
+
+void TFKPiR::WypelW() {
+    SGw->setRowCount(2);
+    SGw->clearContents();
+    const auto docs = ListUnrecordedDocuments(ChosenMonth());
+    if (!docs) {
+        ShowNotice(LastExecError);
+        return;
+    }
+    int row = 1;
+    for (const TUnrecordedDocument& d : *docs) {
+        if (row >= SGw->rowCount()) SGw->setRowCount(row + 1);
+        SetCell(SGw, row, 1, d.kind);
+        SetCell(SGw, row, 2, d.number);
+        SetCell(SGw, row, 3, StoredDateToLongText(d.date));
+        SetCell(SGw, row, 4, d.alias);
+        SetCell(SGw, row, 5, FormatAmount(d.value), Qt::AlignRight | Qt::AlignVCenter);
+        SetCell(SGw, row, 6, d.note);
+        SetCell(SGw, row, 7, d.id);
+        ++row;
+    }
+}
+
+void TFKPiR::BzamWClick() { Panw->hide(); }
+
+void TFKPiR::BdruClick() { PrintTaxLedger(DT->date().toString("yyyyMMdd")); }
+
+void TFKPiR::BexpClick() {
+    QStandardItemModel grid(1, 16);
+    const QStringList titles{"Lp.", "Data zdarzenia gospodarczego", "Nr dowodu księgowego",
+                             "Kontrahent Imię i Nazwisko (firma)", "Kontrahent Adres",
+                             "Opis zdarzenia gospodarczego", "Wartość sprzedanych towarów i usług",
+                             "Pozostałe przychody", "Razem przychód (7+8)",
+                             "Zakup towarów handlowych i materiałów wg cen zakupu",
+                             "Koszty uboczne zakupu", "Wydatki Wynagrodzenia w gotówce i naturze",
+                             "Pozostałe wydatki", "Razem wydatki (12+13)", "", "Uwagi"};
+    for (int c = 0; c < 16; ++c) grid.setItem(0, c, new QStandardItem(titles[c]));
+    for (int r = kHeaderRows; r < SG->rowCount(); ++r) {
+        QList<QStandardItem*> items;
+        for (int c = 0; c < 16; ++c) {
+            QString text = Cell(SG, r, c);
+            if (c >= 6 && c <= 14) text = VariantToCommaNumber(LedgerAmountValue(text));
+            items << new QStandardItem(text);
+        }
+        grid.appendRow(items);
+    }
+    ExportGridToExcel(&grid, "KPiR_" + ChosenMonth() + ".xls", 1, 0, 0);
+}
+
+void TFKPiR::BvatClick() { RunScreen({.form = "TFanal"}); }
+
+}  // namespace trovela

@@ -1,0 +1,42 @@
+#pragma once
+// The farmer VAT RR invoice list ("Faktury VAT RR"): the live VRR documents by date, register or
+// client, searched on the sort column, with the current invoice's lines and its client's contact
+// note, and new, change, delete, print and show client.
+#include "core/forms/ListWindow.h"
+
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+
+namespace trovela {
+
+class TFfakturyRR : public TListWindow {
+    Q_OBJECT
+  public:
+    explicit TFfakturyRR(QWidget* parent = nullptr);
+
+    QComboBox* CBidx = nullptr;
+    QLineEdit* EAlias = nullptr;
+    QPushButton *Bflt = nullptr, *Bope = nullptr, *Bpoz = nullptr;
+    QGroupBox* Ppoz = nullptr;
+    QTableView* DBGs = nullptr;
+    TSqlRowModel* Lines = nullptr;
+    QLabel* LBnot = nullptr;
+
+    void LoadLines();
+    void ShowClientNote();
+    void NewInvoice();
+    void EditInvoice();
+    void DeleteInvoice();
+    void PrintInvoice();
+    void ShowClient();
+    void APoperacjeAnchorClick(const QString& code);
+
+  protected:
+    void LoadList() override;
+    void OperationClick(const QString& code) override { APoperacjeAnchorClick(code); }
+    void DefaultAction(const QString&) override { PrintInvoice(); }
+    void AddClick() override { NewInvoice(); }
+};
+
+}  // namespace trovela

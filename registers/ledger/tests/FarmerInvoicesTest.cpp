@@ -1,0 +1,135 @@
+// The farmer VAT RR invoice list on every engine: the live VRR documents by sort and client with
+// the current invoice's lines, and the deletion: refused to a restricted user, otherwise in one
+// transaction with the invoice's lines and their stock, kept cancelled once exchanged.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "registers/ledger/FarmerInvoices.h"
+#include "registers/ledger/TFfakturyRR.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class FarmerInvoicesTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "dok", "spec", "towary", "klienci"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        TestUi().Reset();
+        RestrictedUser = false;
+        WarehouseEnabled = "T";
+        ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.1")}, {"Kod", QString("ZBOZE")}, {"MAG", QString("1")},
+                                       {"TU", QString("T")}, {"STAN", 10.0}, {"PZ", 10.0}, {"BO", 0.0},
+                                       {"RO", 0.0}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K.1")}, {"Alias", QString("ROLNIK")}, {"mail", QString("r@x.pl")},
+                                        {"T1", QString("600")}, {"Fp", QString("gotówka")}, {"Dni", 7},
+                                        {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    }
+    void TearDown() override {
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        RestrictedUser = false;
+        EngineTest::TearDown();
+    }
+    void Invoice(const QString& id, const QString& dwy, int nr, const QString& alias, int wers = 0,
+                 const QString& anul = "N") {
+        ASSERT_EQ(InsertRow("dok", {{"ID", id}, {"Typ", QString("VRR")}, {"DWy", dwy}, {"Rej", QString("RR")},
+                                    {"Rok", dwy.left(4)}, {"Mc", dwy.mid(4, 2)}, {"Nr", nr},
+                                    {"NrR", "RR/" + QString::number(nr)}, {"Alias", alias}, {"IDk", QString("K.1")},
+                                    {"Wart", 100.0 * nr}, {"Anul", anul}, {"Wers", wers}}),
+                  1)
+            << S(LastExecError);
+    }
+    void Line(const QString& id, const QString& idf, double il, int wers = 0) {
+        ASSERT_EQ(InsertRow("spec", {{"ID", id}, {"IDf", idf}, {"Typ", QString("VRR")}, {"TU", QString("T")},
+                                     {"Kod", QString("ZBOZE")}, {"Mag", QString("1")}, {"il", il}, {"CN", 2.0},
+                                     {"KA", QString("1")}, {"Anul", QString("N")}, {"Wers", wers}}),
+                  1)
+            << S(LastExecError);
+    }
+    double Stock() { return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE ID = 'T.1'").toDouble(); }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+TEST_P(FarmerInvoicesTest, TheListShowsLiveInvoicesByItsSortAndClientWithTheirLines) {
+    Invoice("R1", "20240301", 1, "ROLNIK");
+    Invoice("R2", "20240305", 2, "KOWAL");
+    Invoice("R3", "20240310", 3, "ROLNIK", 0, "T");
+    Line("S1", "R1", 4);
+    TFfakturyRR w;
+    w.show();
+    ASSERT_EQ(w.Model->rowCount(), 2);
+    EXPECT_EQ(S(w.Model->Id(0)), "R2");
+    EXPECT_EQ(S(w.windowTitle()), "Faktury VAT RR [2]");
+    w.CBidx->setCurrentIndex(2);
+    w.EAlias->setText("ROLNIK");
+    w.Refresh();
+    ASSERT_EQ(w.Model->rowCount(), 1);
+    w.SelectRow(0);
+    w.LoadLines();
+    EXPECT_EQ(w.Lines->rowCount(), 1);
+    w.ShowClientNote();
+    EXPECT_TRUE(w.LBnot->text().contains("mailto:r@x.pl"));
+    EXPECT_TRUE(w.LBnot->text().contains("Płatność <b>gotówka(7)</b>"));
+}
+
+TEST_P(FarmerInvoicesTest, DeletingTakesTheLinesAndTheirStockInOneTransaction) {
+    Invoice("R1", "20240301", 1, "ROLNIK");
+    Line("S1", "R1", 4);
+    Line("S2", "R1", 1, 2);  // exchanged already
+    RestrictedUser = true;
+    QString error;
+    EXPECT_FALSE(DeleteFarmerInvoice("R1", &error));
+    EXPECT_EQ(S(error), "Nie masz uprawnień");
+    RestrictedUser = false;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            QString e;
+            const bool ok = DeleteFarmerInvoice("R1", &e);
+            return test::SaveOutcome{ok, e};
+        },
+        {"dok", "spec", "towary"});
+    EXPECT_DOUBLE_EQ(Stock(), 5);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("dok")).toInt(), 0);
+    EXPECT_EQ(S(QueryValue("SELECT Anul FROM " + Tab("spec") + " WHERE ID = 'S2'").toString()), "T");
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("spec")).toInt(), 1);
+    // Exchanged: kept cancelled and out of the list.
+    Invoice("R9", "20240301", 9, "ROLNIK", 4);
+    TFfakturyRR w;
+    w.show();
+    ASSERT_EQ(w.Model->rowCount(), 1);
+    w.SelectRow(0);
+    TestUi().Answer({mrYes});
+    w.DeleteInvoice();
+    EXPECT_EQ(S(TestUi().questions.last()), "Usunąć fakturę RR/9 ?");
+    EXPECT_EQ(S(QueryValue("SELECT Anul FROM " + Tab("dok") + " WHERE ID = 'R9'").toString()), "T");
+    EXPECT_EQ(w.Model->rowCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FarmerInvoicesTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,475 @@
+// The revenue and expense ledger on every engine: the columns an entry takes from its document as
+// hand-computed cases, the recording pass (what it takes, a second run changing nothing, a changed
+// document recorded again once, a deleted entry revived, broken at every statement), the month's
+// grid and totals from every stored form of the amounts, and the deletions.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/Values.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "registers/ledger/Ledger.h"
+#include "registers/ledger/LedgerRecording.h"
+#include "registers/ledger/Register.h"
+#include "registers/ledger/TFKPiR.h"
+#include "registers/ledger/TFKPiRAdd.h"
+#include "shell/FormFactory.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+// ---- the columns of an entry, without a database ------------------------------------------------
+
+TEST(LedgerColumns, SalesRevenueAsHandComputed) {
+    struct Case {
+        const char* what;
+        QString typ;
+        std::array<double, 5> net;
+        double kurs, przedp, koszVM, revenue;
+    };
+    const Case cases[] = {
+        {"net over the classes, each rounded", "VAT", {100.004, 23.005, 0, 0, 0.001}, 0, 0, 0, 123.01},
+        {"foreign currency times its rate", "VAT", {100, 0, 0, 0, 0}, 4.32149, 0, 0, 432.15},
+        {"a rate of 0 counts as 1", "EXP", {250.5, 0, 0, 0, 0}, 0, 0, 0, 250.5},
+        {"final invoice adds its advances unconverted", "VKO", {100, 0, 0, 0, 0}, 2, 300.004, 0, 500},
+        {"margin invoice takes off its cost", "RMA", {0, 0, 0, 0, 1000}, 0, 0, 812.345, 187.65},
+        {"correction below zero", "KOR", {-50.25, 0, 0, 0, 0}, 1, 0, 0, -50.25},
+        {"advances count only on a final invoice", "VAT", {10, 0, 0, 0, 0}, 0, 99, 99, 10},
+    };
+    for (const Case& c : cases) {
+        TLedgerSale s;
+        s.typ = c.typ;
+        s.net = c.net;
+        s.kurs = c.kurs;
+        s.przedp = c.przedp;
+        s.koszVM = c.koszVM;
+        EXPECT_DOUBLE_EQ(LedgerSaleRevenue(s), c.revenue) << c.what;
+    }
+}
+
+TEST(LedgerColumns, PurchaseColumnsAsHandComputed) {
+    struct Case {
+        const char* what;
+        std::array<double, 4> net;
+        QString kosz, notk;
+        double lines;
+        QString co;
+        double col10, col11, col13;
+    };
+    const Case cases[] = {
+        {"goods purchase", {800, 200, 0, 0}, "", "", 0, "Zakup", 1000, 0, 0},
+        {"cost lines move to column 11", {1000, 0, 0, 0}, "", "", 100, "Zakup", 900, 100, 0},
+        {"cost lines never above the net", {50, 0, 0, 0}, "", "", 80, "Zakup", 0, 50, 0},
+        {"cost purchase of a kind", {120.5, 0, 0, 0}, "Paliwo", "", 0, "Paliwo", 0, 0, 120.5},
+        {"cost purchase without a kind (a blank)", {10, 0, 0, 0}, " ", "", 0, " ", 0, 0, 10},
+        {"cost purchase: its lines add nothing", {300, 0, 0, 0}, "Usługi", "", 40, "Usługi", 0, 0, 300},
+        {"side cost of purchase", {75, 0, 0, 0}, "", "<KP11>T</KP11><KPN>N</KPN>", 0, "", 0, 75, 0},
+        {"side cost: its lines add nothing", {75, 0, 0, 0}, "", "<KP11>T</KP11>", 75, "", 0, 75, 0},
+        {"KP11 other than T is a goods purchase", {60, 0, 0, 0}, "", "<KP11>N</KP11>", 0, "Zakup", 60, 0, 0},
+        {"negative net keeps its lines", {-40, 0, 0, 0}, "", "", 10, "Zakup", -40, 0, 0},
+        {"each class rounded", {0.005, 0.005, 0, 0}, "", "", 0, "Zakup", 0.02, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TLedgerPurchase p;
+        p.net = c.net;
+        p.kosz = c.kosz;
+        p.notk = c.notk;
+        p.costLines = c.lines;
+        const TLedgerPurchaseColumns got = LedgerPurchaseColumns(p);
+        EXPECT_EQ(S(got.co), S(c.co)) << c.what;
+        EXPECT_DOUBLE_EQ(got.col10, c.col10) << c.what;
+        EXPECT_DOUBLE_EQ(got.col11, c.col11) << c.what;
+        EXPECT_DOUBLE_EQ(got.col13, c.col13) << c.what;
+    }
+    TLedgerPurchase kpn;
+    kpn.notk = "<KP11>N</KP11><KPN>T</KPN>";
+    EXPECT_TRUE(LedgerPurchaseSkipped(kpn));
+    kpn.notk = "<KPN>N</KPN>";
+    EXPECT_FALSE(LedgerPurchaseSkipped(kpn));
+}
+
+TEST(LedgerColumns, AmountsAreStoredAsNumbersAndReadInEveryStoredForm) {
+    EXPECT_EQ(S(LedgerAmountText(1234.5)), "1234.50");
+    EXPECT_EQ(S(LedgerAmountText(-0.004)), "0.00");
+    EXPECT_EQ(S(LedgerAmountText(1000000.125)), "1000000.13");
+    const QString nbsp(ThousandsSeparator);
+    struct Case {
+        QString stored;
+        double value;
+    } cases[] = {{"1234.50", 1234.5}, {"1" + nbsp + "234,50", 1234.5}, {"1 234,50", 1234.5},
+                 {"0,00", 0},         {"", 0},                        {"-12,345", -12.35}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(LedgerAmountValue(c.stored), c.value) << S(c.stored);
+}
+
+// ---- on every engine ------------------------------------------------------------------------------
+
+class LedgerTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "dok", "ewid", "faktury", "zakupy", "spec", "klienci"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        TestUi().Reset();
+        CurrentUserAlias = "jan";
+    }
+    void TearDown() override {
+        DestroyForms();
+        UnregisterForm("TFKPiR");
+        UnregisterForm("TFKPiRAdd");
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    void Sale(const QString& id, const QString& typ, const QString& dwy, int nr, double n0,
+              const QString& rejPar = "", const QString& anul = "N", double kurs = 1) {
+        ASSERT_EQ(InsertRow("faktury", {{"ID", id}, {"Typ", typ}, {"DWy", dwy}, {"Rej", QString("FV")},
+                                        {"Nr", nr}, {"NrR", "FV/" + QString::number(nr) + "/2024"},
+                                        {"Alias", QString("KOWAL")}, {"Nazw", QString("Jan Kowal")},
+                                        {"Ulic", QString("Długa 1")}, {"Kodp", QString("30-001")},
+                                        {"Mias", QString("Kraków")}, {"N0", n0}, {"N1", 0.0},
+                                        {"N2", 0.0}, {"N3", 0.0}, {"N4", 0.0}, {"Kurs", kurs},
+                                        {"Wart", n0 * 1.23}, {"RejPAR", rejPar},
+                                        {"Notk", QString("uwaga")}, {"Anul", anul}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    void Purchase(const QString& id, const QString& dwy, int nr, double n0, const QString& kosz,
+                  const QString& notk) {
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", id}, {"Typ", QString("ZAK")}, {"DWy", dwy},
+                                       {"Rej", QString("ZK")}, {"Nr", nr}, {"Fak", "D/" + QString::number(nr)},
+                                       {"Alias", QString("HURT")}, {"Nazw", QString("Hurtownia")},
+                                       {"N0", n0}, {"N1", 0.0}, {"N2", 0.0}, {"N3", 0.0},
+                                       {"Wart", n0 * 1.23}, {"kosz", kosz}, {"Notk", notk},
+                                       {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    void Line(const QString& id, const QString& idf, const QString& tu, double il, double cn,
+              const QString& anul = "N") {
+        ASSERT_EQ(InsertRow("spec", {{"ID", id}, {"IDf", idf}, {"TU", tu}, {"il", il}, {"cn", cn},
+                                     {"Anul", anul}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    // The month of March 2024: what the ledger takes and what it leaves.
+    void March() {
+        Sale("F1", "VAT", "20240305", 1, 1000);
+        Sale("F2", "PAR", "20240305", 2, 50);
+        Sale("F3", "VAT", "20240305", 3, 50, "F2");          // issued for the receipt F2
+        Sale("F4", "PRO", "20240306", 4, 70);                // pro-forma
+        Sale("F5", "VAT", "20240307", 5, 80, "", "T");      // cancelled
+        Sale("F6", "VAT", "20240401", 6, 90);                // April
+        Sale("F7", "EXP", "20240302", 7, 100, "", "N", 4.5); // currency
+        Purchase("Z1", "20240305", 1, 1000, "", "<KP11>N</KP11><KPN>N</KPN>");
+        Line("L1", "Z1", "K", 2, 50.004);                   // 100.00 of cost lines
+        Line("L2", "Z1", "T", 3, 300);                      // goods, not a cost line
+        Line("L3", "Z1", "K", 1, 7, "T");                   // cancelled line
+        Purchase("Z2", "20240310", 2, 200, "Paliwo", "");
+        Purchase("Z3", "20240311", 3, 30, "", "<KPN>T</KPN>");  // kept out of the ledger
+    }
+    struct Stored {
+        QString ide, data, fakt, co, str1, str3, str4, str6, anul, akt;
+        int ik = 0, iz = 0;
+    };
+    QList<Stored> Entries(const QString& extra = " AND Anul <> 'T'") {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT * FROM " + Tab("ewid") + " WHERE Ro = 'KPIR'" + extra +
+                                      " ORDER BY Data, ik, IDe"))
+            << S(LastExecError);
+        QList<Stored> out;
+        for (; !ds.Eof(); ds.Next())
+            out << Stored{ds.Str("IDe"), ds.Str("Data"), ds.Str("Fakt"), ds.Str("Co"), ds.Str("Str1"),
+                          ds.Str("Str3"), ds.Str("Str4"), ds.Str("Str6"), ds.Str("Anul"), ds.Str("Akt"),
+                          int(ds.Int("ik")), int(ds.Int("iz"))};
+        return out;
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+TEST_P(LedgerTest, RecordingTakesTheMonthsDocumentsOnceInLedgerOrder) {
+    March();
+    // Counted: F1, F2, F7 and the three purchases (the one marked KPN too).
+    EXPECT_EQ(CountUnrecordedDocuments("202403").value_or(-1), 6);
+    const auto listed = ListUnrecordedDocuments("202403");
+    ASSERT_TRUE(listed);
+    QStringList numbers;
+    for (const TUnrecordedDocument& d : *listed) numbers << d.kind + " " + d.number;
+    EXPECT_EQ(S(numbers.join(", ")), "Sprzed. FV/7/2024, Sprzed. FV/1/2024, Sprzed. FV/2/2024, "
+                                     "Zakup D/1, Zakup D/2, Zakup D/3");
+
+    const TLedgerRecording r = RecordLedgerMonth("202403");
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(r.added, 5);
+    EXPECT_EQ(r.skipped, 1);
+    const QList<Stored> e = Entries();
+    ASSERT_EQ(e.size(), 5);
+    // 2 March: the currency invoice; 5 March: the purchase (ik 0) before the two sales.
+    EXPECT_EQ(S(e[0].fakt), "FV/7/2024");
+    EXPECT_EQ(S(e[0].str1), "450.00");
+    EXPECT_EQ(e[0].ik, 1);
+    EXPECT_EQ(S(e[1].fakt), "D/1");
+    EXPECT_EQ(e[1].ik, 0);
+    EXPECT_EQ(e[1].iz, 2);
+    EXPECT_EQ(S(e[1].co), "Zakup");
+    EXPECT_EQ(S(e[1].str3), "900.00");
+    EXPECT_EQ(S(e[1].str4), "100.00");
+    EXPECT_EQ(S(e[2].fakt), "FV/1/2024");
+    EXPECT_EQ(e[2].ik, 2);
+    EXPECT_EQ(e[2].iz, 0);
+    EXPECT_EQ(S(e[2].co), "Sprzedaż");
+    EXPECT_EQ(S(e[2].str1), "1000.00");
+    EXPECT_EQ(S(e[3].fakt), "FV/2/2024");
+    EXPECT_EQ(e[3].ik, 3);
+    EXPECT_EQ(S(e[4].fakt), "D/2");
+    EXPECT_EQ(S(e[4].co), "Paliwo");
+    EXPECT_EQ(S(e[4].str3), "0.00");
+    EXPECT_EQ(S(e[4].str6), "200.00");
+    for (const Stored& s : e) EXPECT_EQ(S(s.akt), "T");
+    // The contractor as tagged text, the note as the remark.
+    EXPECT_EQ(S(QueryValue("SELECT Opis FROM " + Tab("ewid") + " WHERE IDzzs = 'F1'").toString()),
+              "<N>Jan Kowal</N><A>Długa 1\n30-001 Kraków</A>");
+    EXPECT_EQ(S(QueryValue("SELECT Okaz FROM " + Tab("ewid") + " WHERE IDzzs = 'F1'").toString()), "uwaga");
+    // Only the purchase kept out stays counted.
+    EXPECT_EQ(CountUnrecordedDocuments("202403").value_or(-1), 1);
+    // The month's grid data and totals.
+    const auto month = LoadLedgerMonth("202403");
+    ASSERT_TRUE(month);
+    EXPECT_DOUBLE_EQ(month->totals[0], 1500);  // column 7
+    EXPECT_DOUBLE_EQ(month->totals[2], 1500);  // column 9
+    EXPECT_DOUBLE_EQ(month->totals[3], 900);   // column 10
+    EXPECT_DOUBLE_EQ(month->totals[4], 100);   // column 11
+    EXPECT_DOUBLE_EQ(month->totals[6], 200);   // column 13
+    EXPECT_DOUBLE_EQ(month->totals[7], 200);   // column 14
+}
+
+TEST_P(LedgerTest, ASecondRunChangesNothingAChangedDocumentIsRecordedAgainOnceADeletedOneRevived) {
+    March();
+    ASSERT_TRUE(RecordLedgerMonth("202403").ok);
+    const QStringList tables{"ewid"};
+    const QStringList first = test::TableSnapshot(tables);
+    TLedgerRecording again = RecordLedgerMonth("202403");
+    ASSERT_TRUE(again.ok) << S(again.error);
+    EXPECT_EQ(again.Written(), 0);
+    EXPECT_EQ(again.unchanged, 5);
+    EXPECT_EQ(test::TableSnapshot(tables), first);
+
+    // An entry changed by hand stays while its document does not change.
+    const QString f1 = QueryValue("SELECT IDe FROM " + Tab("ewid") + " WHERE IDzzs = 'F1'").toString();
+    auto edited = LoadLedgerEntry(f1);
+    ASSERT_TRUE(edited);
+    edited->remarks = "poprawione";
+    ASSERT_TRUE(ChangeLedgerEntry(*edited));
+    ASSERT_EQ(RecordLedgerMonth("202403").Written(), 0);
+    EXPECT_EQ(S(LoadLedgerEntry(f1)->remarks), "poprawione");
+
+    // The invoice changed: recorded again over its entry, once.
+    ASSERT_EQ(UpdateRows("faktury", {{"N0", 1200.0}}, "ID = 'F1'"), 1);
+    again = RecordLedgerMonth("202403");
+    EXPECT_EQ(again.rerecorded, 1);
+    EXPECT_EQ(again.Written(), 1);
+    EXPECT_DOUBLE_EQ(LoadLedgerEntry(f1)->amounts[0], 1200);
+    EXPECT_EQ(S(LoadLedgerEntry(f1)->remarks), "uwaga");
+    EXPECT_EQ(RecordLedgerMonth("202403").Written(), 0);
+    EXPECT_EQ(Entries("").size(), 5);
+
+    // Deleted once exchanged: kept cancelled, counted again, then revived in place.
+    ASSERT_EQ(UpdateRows("ewid", {{"Wers", 3}}, "IDe = ?", {f1}), 1);
+    ASSERT_TRUE(DeleteLedgerEntry(f1));
+    EXPECT_EQ(S(QueryValue("SELECT Anul FROM " + Tab("ewid") + " WHERE IDe = ?", {f1}).toString()), "T");
+    EXPECT_EQ(CountUnrecordedDocuments("202403").value_or(-1), 2);
+    again = RecordLedgerMonth("202403");
+    EXPECT_EQ(again.revived, 1);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(S(QueryValue("SELECT Anul FROM " + Tab("ewid") + " WHERE IDe = ?", {f1}).toString()), "N");
+    EXPECT_EQ(Entries("").size(), 5);
+    EXPECT_EQ(CountUnrecordedDocuments("202403").value_or(-1), 1);
+    // Deleted before any exchange: removed, and recorded anew.
+    const QString f2 = QueryValue("SELECT IDe FROM " + Tab("ewid") + " WHERE IDzzs = 'F2'").toString();
+    ASSERT_TRUE(DeleteLedgerEntry(f2));
+    EXPECT_EQ(Entries("").size(), 4);
+    again = RecordLedgerMonth("202403");
+    EXPECT_EQ(again.added, 1);
+    EXPECT_EQ(Entries("").size(), 5);
+}
+
+TEST_P(LedgerTest, RecordingIsOneTransactionBrokenAtEveryStatement) {
+    March();
+    // A second document changed between runs too, so that every kind of write is broken once.
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TLedgerRecording r = RecordLedgerMonth("202403");
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"ewid", "faktury", "zakupy"});
+    EXPECT_EQ(Entries().size(), 5);
+    const QString f1 = QueryValue("SELECT IDe FROM " + Tab("ewid") + " WHERE IDzzs = 'F1'").toString();
+    ASSERT_EQ(UpdateRows("ewid", {{"Wers", 3}}, "IDe = ?", {f1}), 1);
+    ASSERT_TRUE(DeleteLedgerEntry(f1));
+    ASSERT_EQ(UpdateRows("faktury", {{"N0", 10.0}}, "ID = 'F2'"), 1);
+    Sale("F8", "VAT", "20240320", 8, 5);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const TLedgerRecording r = RecordLedgerMonth("202403");
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"ewid"});
+    EXPECT_EQ(Entries().size(), 6);
+}
+
+TEST_P(LedgerTest, TheMonthShowsEveryStoredFormAndItsDeletionCancelsForTheExchange) {
+    const QString nbsp(ThousandsSeparator);
+    auto add = [&](const QString& ide, const QString& data, int ik, const QString& str1,
+                   const QString& str5, int wers) {
+        ASSERT_EQ(InsertRow("ewid", {{"IDe", ide}, {"Ro", QString("KPIR")}, {"Data", data}, {"ik", ik},
+                                     {"iz", 0}, {"Fakt", ide}, {"Str1", str1}, {"Str2", QString("0,00")},
+                                     {"Str5", str5}, {"Str6", QString("0.10")},
+                                     {"Opis", QString("<N>Firma</N><A>Rynek 1</A>")},
+                                     {"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", wers}}),
+                  1)
+            << S(LastExecError);
+    };
+    add("K.3", "20240331", 0, "1" + nbsp + "234,56", "", 0);  // the last day of the month
+    add("K.1", "20240301", 2, "0.01", "0,20", 4);
+    add("K.2", "20240301", 1, "10", "", 0);
+    add("K.4", "20240401", 0, "999", "", 0);                  // April
+    TFKPiR w;
+    w.DT->setDate(QDate(2024, 3, 15));
+    w.FormShow();
+    ASSERT_EQ(w.SG->rowCount(), TFKPiR::kHeaderRows + 4);
+    auto cell = [&](int row, int col) { return S(w.SG->item(row, col)->text()); };
+    EXPECT_EQ(cell(3, 2), "K.2");
+    EXPECT_EQ(cell(4, 2), "K.1");
+    EXPECT_EQ(cell(5, 2), "K.3");
+    EXPECT_EQ(cell(3, 0), "1");
+    EXPECT_EQ(cell(5, 0), "3");
+    EXPECT_EQ(cell(3, 3), "Firma");
+    EXPECT_EQ(cell(3, 4), "Rynek 1");
+    const std::string thousand = S("1" + nbsp + "244,57");
+    EXPECT_EQ(cell(6, 2), "Razem");
+    EXPECT_EQ(cell(6, 6), thousand);              // column 7
+    EXPECT_EQ(cell(6, 8), thousand);              // column 9 = 7 + 8
+    EXPECT_EQ(cell(6, 11), "0,20");               // column 12
+    EXPECT_EQ(cell(6, 12), "0,30");               // column 13
+    EXPECT_EQ(cell(6, 13), "0,50");               // column 14 = 12 + 13
+    EXPECT_EQ(cell(5, 6), S("1" + nbsp + "234,56"));
+    // Deleting one entry renumbers the rest.
+    TestUi().Answer({mrYes});
+    w.SGAnchorClick("U", 3);
+    EXPECT_EQ(S(TestUi().questions.last()), "Usunąć dokument K.2 ?");
+    ASSERT_EQ(w.SG->rowCount(), TFKPiR::kHeaderRows + 3);
+    EXPECT_EQ(cell(3, 2), "K.1");
+    EXPECT_EQ(cell(3, 0), "1");
+    EXPECT_EQ(cell(4, 0), "2");
+    // The month: cancelled for the exchange, removed where never exchanged; April untouched.
+    TestUi().Answer({mrYes});
+    w.BusuClick();
+    EXPECT_EQ(S(TestUi().questions.last()), "Usunąć wszystkie wpisy w miesiącu marzec 2024");
+    EXPECT_EQ(w.SG->rowCount(), TFKPiR::kHeaderRows + 1);
+    EXPECT_EQ(cell(3, 6), "0,00");
+    const QList<Stored> left = Entries("");
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(S(left[0].ide), "K.1");
+    EXPECT_EQ(S(left[0].anul), "T");
+    EXPECT_EQ(S(left[0].akt), "T");
+    EXPECT_EQ(S(left[1].ide), "K.4");
+    EXPECT_EQ(S(left[1].anul), "N");
+}
+
+TEST_P(LedgerTest, AnEntryIsTypedCheckedAddedAndChangedThroughTheEditor) {
+    ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K.1")}, {"Alias", QString("KOWAL")},
+                                    {"Nazw", QString("Jan Kowal")}, {"Ulic", QString("Długa 1")},
+                                    {"KodP", QString("30-001")}, {"Mias", QString("Kraków")},
+                                    {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    RegisterLedgerScreens();
+    TFKPiR w;
+    w.DT->setDate(QDate(2024, 3, 15));
+    w.FormShow();
+    int shown = 0;
+    TestUi().modalHandlers["TFKPiRAdd"] = [&](QDialog* d) {
+        auto* f = qobject_cast<TFKPiRAdd*>(d);
+        ++shown;
+        if (shown == 1) {
+            f->show();
+            EXPECT_EQ(f->DT->date(), QDate(2024, 3, 15));
+            f->BzapClick();
+            EXPECT_EQ(S(TestUi().LastHint()), "Należy wpisać nr dowodu");
+            f->Enr->setText("R'1");
+            f->BzapClick();
+            EXPECT_EQ(S(TestUi().LastHint()), "Należy wpisać klienta");
+            f->Ealias->setText("KOWAL");
+            f->EaliasExit();
+            EXPECT_EQ(S(f->En1->toPlainText()), "Jan Kowal");
+            EXPECT_EQ(S(f->Mad->toPlainText()), "Długa 1\n30-001 Kraków");
+            // All amounts 0: asked first; No keeps the dialog open.
+            TestUi().Answer({mrNo});
+            f->BzapClick();
+            EXPECT_FALSE(f->Saved);
+            f->Ez10->setText("abc");
+            f->BzapClick();
+            EXPECT_FALSE(f->Saved);
+            f->Ep7->setText("1 000,50");
+            f->Ez10->setText("20");
+            f->CBco->setCurrentIndex(2);
+            f->CBcoChange();
+            EXPECT_FALSE(f->Pp->isEnabled());
+            EXPECT_TRUE(f->Pz->isEnabled());
+            f->BzapClick();
+            EXPECT_TRUE(f->Saved);
+            return f->Saved ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        // Opened for editing: the fields as stored; the name typed over stays when the alias is
+        // passed through unchanged.
+        EXPECT_EQ(S(f->Enr->text()), "R`1");
+        EXPECT_EQ(S(f->Ep7->text()), S(FormatAmount(1000.5)));
+        f->En1->setPlainText("Jan Kowal i syn");
+        f->EaliasExit();
+        EXPECT_EQ(S(f->En1->toPlainText()), "Jan Kowal i syn");
+        f->Ew13->setText("5");
+        f->BzapClick();
+        return f->Saved ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    w.BaddClick();
+    ASSERT_EQ(w.SG->rowCount(), TFKPiR::kHeaderRows + 2);
+    const QList<Stored> e = Entries();
+    ASSERT_EQ(e.size(), 1);
+    EXPECT_EQ(S(e[0].fakt), "R`1");
+    EXPECT_EQ(e[0].iz, 2);
+    EXPECT_EQ(S(e[0].str1), "1000.50");  // the revenue typed earlier stays with the entry
+    EXPECT_EQ(S(e[0].str3), "20.00");
+    w.SGAnchorClick("Z", 3);
+    EXPECT_EQ(shown, 2);
+    const auto changed = LoadLedgerEntry(e[0].ide);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(S(changed->name), "Jan Kowal i syn");
+    EXPECT_DOUBLE_EQ(changed->amounts[5], 5);
+    // Removed meanwhile by another workstation.
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("ewid")), 1);
+    w.SGAnchorClick("Z", 3);
+    EXPECT_EQ(S(TestUi().LastNotice()), "Nie znaleziono pozycji");
+    EXPECT_EQ(shown, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LedgerTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
