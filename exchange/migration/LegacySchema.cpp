@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlError>
 
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -433,6 +434,12 @@ bool UpgradeLegacyDatabase(int version, const LegacyUpgradeEnvironment& env,
         if (version >= step.number) continue;
         if (step.number > lastStep) break;
         StepRun run{tag, env, rep, {}};
+        // On SQLite (the working copy) a step is one transaction: its statements and its version
+        // are kept together, and the file is written once per step.
+        // (The failures the steps expect must not undo the step, so the connection's own
+        // transaction is used, not the guard that gives up on the first failing statement.)
+        QSqlDatabase db = DbOfTag(tag);
+        const bool tx = d == SqlDialect::SQLite && db.transaction();
         bool ended = false;
         for (const LegacyStatement& s : step.statements) {
             if (s.op == "code") {
@@ -451,12 +458,17 @@ bool UpgradeLegacyDatabase(int version, const LegacyUpgradeEnvironment& env,
             }
         }
         if (ended) {
+            if (tx) db.commit();  // what the step did before the failing read stays, as on a server
             rep.error = run.error;
             return false;
         }
         if (step.storesVersion) {
             run.Exec("UPDATE konfigl SET N2=?", {step.number});
             rep.toVersion = step.number;
+        }
+        if (tx && !db.commit()) {
+            rep.error = db.lastError().text();
+            return false;
         }
         rep.stepsRun << step.number;
     }

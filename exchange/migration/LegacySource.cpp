@@ -43,9 +43,8 @@ QString QuoteName(const QString& n) { return "\"" + QString(n).replace('"', "\"\
 QString LegacyServerUser() { return Setting("MIGUZ", "sa"); }
 
 QString LegacyServerPassword() {
-    const QString stored = LMDIni().ReadString(kSection, "MIGHASL");
-    if (stored.isEmpty()) return QString::fromLatin1(kDefaultPassword);
-    return ReadPassword(stored);
+    if (!LMDIni().ValueExists(kSection, "MIGHASL")) return QString::fromLatin1(kDefaultPassword);
+    return ReadPassword(LMDIni().ReadString(kSection, "MIGHASL"));
 }
 
 bool SetLegacyServerPassword(const QString& password) {

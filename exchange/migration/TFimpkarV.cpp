@@ -72,8 +72,13 @@ QString TFimpkarV::OlderProgramName() {
     return n.isEmpty() ? QString("Faktura") : n;
 }
 
+QString TFimpkarV::LinkPicture(bool done) {
+    return done ? QString(":/icons/tango/16x16/emblems/emblem-favorite.png")
+                : QString(":/icons/tango/16x16/actions/go-next.png");
+}
+
 QString TFimpkarV::LinkText(const QString& code, const QString& caption, bool done) {
-    return "<a href=\"" + code + "\"><IMG src=\"" + DesktopPicture(done ? 42 : 7) + "\"> " +
+    return "<a href=\"" + code + "\"><IMG src=\"" + LinkPicture(done) + "\"> " +
            HtmlText(caption) + "</a>";
 }
 

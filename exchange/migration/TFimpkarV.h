@@ -64,6 +64,8 @@ class TFimpkarV : public QDialog {
     // The relinking of clients in the open firm's documents, also for other windows.
     Q_INVOKABLE bool RepairClientLinks();
 
+    // The picture of a step-3 link before and after its import.
+    static QString LinkPicture(bool done);
     // The text of a step-3 link, before or after its import.
     static QString LinkText(const QString& code, const QString& caption, bool done);
     // The older program's name in the captions.

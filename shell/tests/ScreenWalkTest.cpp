@@ -71,6 +71,7 @@
 #include "purchases/Register.h"
 #include "receivables/Register.h"
 #include "service/deposits/Register.h"
+#include "exchange/migration/Register.h"
 #include "registers/ledger/Register.h"
 #include "service/transport/Register.h"
 #include "shell/FormFactory.h"
@@ -492,6 +493,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterTransportScreens();
         RegisterDepositScreens();
         RegisterLedgerScreens();
+        RegisterMigrationScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();
