@@ -9,6 +9,7 @@
 #include "core/Ui.h"
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
+#include "exchange/import/Register.h"
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
 #include "printing/builders/InvoiceWzPrints.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
         trovela::RegisterMigrationScreens();
+        trovela::RegisterImportScreens();
         trovela::RegisterLedgerScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);

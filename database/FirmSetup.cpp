@@ -185,6 +185,16 @@ const QList<DataStep>& DataSteps() {
                                 "DatO < ?",
                             {"T", before}, tag) == 1;
          }},
+        // Warehouse documents written before the column that says what their Wart holds: the
+        // stocktaking's receipts and issues keep its value, the editors' their total quantity.
+        {124, "dok", "WartRodz",
+         [](const QString& t, int tag) {
+             const QString unmarked = " WHERE (WartRodz IS NULL OR WartRodz = '') AND Typ IN "
+                                      "('PW', 'RW', 'MM')";
+             return ExecSql("UPDATE " + t + " SET WartRodz = ?" + unmarked + " AND Alias = ?",
+                            {"W", "Inwentaryzacja"}, tag) == 1 &&
+                    ExecSql("UPDATE " + t + " SET WartRodz = ?" + unmarked, {"I"}, tag) == 1;
+         }},
     };
     return steps;
 }

@@ -8,7 +8,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 123;
+const int CurrentSchemaVersion = 124;
 
 namespace {
 

@@ -317,7 +317,9 @@ const QList<TableDef>& DeclaredTables() {
                T("Wal", 3),     F("Kurs"),      I("Defni"),      T("UZ", 50),     T("Defn", 50),
                T("RejPAR", 80), T("Dpl", 20),   F("WWart"),      I("LOK"),        T("NrK", 50),
                T("DWyK", 20),   F("KwZat"),     T("status", 50), T("IDno", 80),   T("Akt", 1),
-               T("Anul", 1),    I("Wers"),      T("AdrK", 1),    T("Tem", 80)},
+               T("Anul", 1),    I("Wers"),      T("AdrK", 1),    T("Tem", 80),
+               // what Wart of a warehouse document holds: "I" its total quantity, "W" its value
+               T("WartRodz", 1)},
               {Ix({"RejPAR"}), Ix({"IDk"}), Ix({"RejWZ"}), Ix({"Rej", "Rok", "Mc", "Nr"}),
                Ix({"Typ", "Rej", "Rok", "Nr"}), Ix({"Typ", "Dwy"}), Ix({"Typ", "Alias"}),
                Ix({"Bank"}), Ix({"BankN"}), Ix({"Rej", "Rok", "Nr"}), Ix({"Akt", "UZ"}),

@@ -6,7 +6,6 @@
 #include "purchases/TFdPZAdd.h"
 #include "purchases/TFdokPZW.h"
 #include "purchases/TFfaktAddKZ.h"
-#include "purchases/TFimpXL.h"
 #include "purchases/TFwystVWE.h"
 #include "purchases/TFzak.h"
 #include "purchases/TFzakAdd.h"
@@ -27,8 +26,6 @@ void RegisterPurchaseScreens() {
     // The correction line dialog, until the sales corrections bring theirs.
     if (!IsFormRegistered("TFKorPoz")) RegisterForm<purchasing::TFKorPoz>();
     RegisterForm<TFwystVWE>();
-    // The column mapping of spreadsheet imports, until the import folder brings its own.
-    if (!IsFormRegistered("TFimpXL")) RegisterForm<TFimpXL>();
 }
 
 }  // namespace trovela

@@ -440,6 +440,10 @@ std::vector<CommandEntry> BuildTable() {
     b.Add("CZKL").Administrator().Action(ClearClients);
     b.Add("CZTO").Administrator().Action(ClearGoods);
     b.Add("STTO").Administrator().Action(ZeroStock);
+    // The invoice exchange: its export and import windows and the exchange card files.
+    b.Add("IMPDANE").Opens("TFimp");
+    b.Add("EXPFAKXML").Opens("TFexpo");
+    b.Add("IMPFAKXML").Opens("TFimpo");
     return t;
 }
 

@@ -10,7 +10,10 @@ TFnarzIM::TFnarzIM(QWidget* parent) : TLauncherWindow("Narzedzia", "  Import dan
              "-- Import Klientów --<BR>" + Line(29, "IMPKXL", "Z pliku EXCEL") +
                  Line(29, "IMPKTX", "z pliku Tekstowego (CSV)") + "-- Import Towarów --<BR>" +
                  Line(29, "IMPTXL", "Z pliku EXCEL") + Line(29, "IMPTTX", "z pliku Tekstowego (CSV)") +
-                 "-- Import Cen --<BR>" + Line(29, "IMPCEN", "Z pliku EXCEL"));
+                 "-- Import Cen --<BR>" + Line(29, "IMPCEN", "Z pliku EXCEL") +
+                 "-- Wymiana faktur (XML) --<BR>" + Line(29, "EXPFAKXML", "Eksport faktur") +
+                 Line(29, "IMPFAKXML", "Import faktur") +
+                 Line(29, "IMPDANE", "Import danych do kartotek wymiany"));
     AddGroup(" Import danych z programów",
              Line(29, "IMPIV", "Dane z poprzedniej wersji programu") +
                  Line(29, "IMPMIS", "Dane z innego programu (pliki DBF)") +

@@ -104,12 +104,15 @@ TKitSaved SaveKitAssembly(const TKitAssembly& a) {
             if (!Posted(Fkontrol->PostStockMovement(mag, c.Kod, 0, 0, q, -q, 0, "", "N"), true, error))
                 return false;
         }
-        if (!header(r.rwId, "RW", r.rw, {{"Alias", lastMag}, {"Wart", totals.quantity}})) return false;
+        if (!header(r.rwId, "RW", r.rw,
+                    {{"Alias", lastMag}, {"Wart", totals.quantity}, {"WartRodz", QString("I")}}))
+            return false;
 
         r.pw = MemberNextNumber(run, NumberingMember("PW"), a.PwRej, a.date);
         if (r.pw.Nr == 0) return false;
         if (!header(r.pwId, "PW", r.pw,
-                    {{"Alias", kitMag}, {"Wart", kitQ}, {"WWart", kitQ}, {"V1", totals.purchase}}))
+                    {{"Alias", kitMag}, {"Wart", kitQ}, {"WartRodz", QString("I")}, {"WWart", kitQ},
+                     {"V1", totals.purchase}}))
             return false;
         if (InsertRow("spec", {{"ID", NewRecordId("PW")}, {"IDf", r.pwId}, {"TU", kT}, {"PR", QString("P")},
                                {"Typ", QString("PW")}, {"Anul", kN}, {"Wers", 0}, {"Mag", kitMag},
@@ -160,7 +163,8 @@ TKitSaved SaveKitAssembly(const TKitAssembly& a) {
         if (r.kpl.Nr == 0) return false;
         if (!header(r.kplId, "KPL", r.kpl,
                     {{"Alias", kitMag}, {"RejPAR", r.pw.NrR}, {"RejPRO", r.rw.NrR}, {"Bank", r.pwId},
-                     {"BankN", r.rwId}, {"AlOdb", a.Kod}, {"Zap", kitQ}, {"Wart", totals.quantity}}))
+                     {"BankN", r.rwId}, {"AlOdb", a.Kod}, {"Zap", kitQ}, {"Wart", totals.quantity},
+                     {"WartRodz", QString("I")}}))
             return false;
         r.ok = true;
         result = r;

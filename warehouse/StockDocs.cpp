@@ -238,6 +238,7 @@ bool HeaderValues(const TStockDoc& doc, bool saved, Row& row, QString& error) {
             << std::pair{QString("PrRab"), QVariant(VariantRound2(doc.PrRab))}
             << std::pair{QString("Koszt"), QVariant(VariantRound2(t.purchase))}
             << std::pair{QString("Wart"), QVariant(VariantRound2(t.value))}
+            << std::pair{QString("WartRodz"), QVariant(QString("W"))}
             << std::pair{QString("WWart"), QVariant(VariantRound3(t.quantity))};
         if (saved)
             row << std::pair{QString("NIP"), QVariant(doc.NIP)}
@@ -255,7 +256,8 @@ bool HeaderValues(const TStockDoc& doc, bool saved, Row& row, QString& error) {
     if (doc.Typ == "MM") row << std::pair{QString("AlOdb"), QVariant(doc.AlOdb)};
     // Wart of these kinds is the total quantity; a PW also keeps it in WWart beside its value V1,
     // so that the lists read both whichever screen wrote the receipt.
-    row << std::pair{QString("Wart"), QVariant(VariantRound2(t.quantity))};
+    row << std::pair{QString("Wart"), QVariant(VariantRound2(t.quantity))}
+        << std::pair{QString("WartRodz"), QVariant(QString("I"))};
     if (doc.Typ == "PW")
         row << std::pair{QString("V1"), QVariant(VariantRound2(t.purchase))}
             << std::pair{QString("WWart"), QVariant(VariantRound3(t.quantity))};

@@ -33,6 +33,7 @@
 #include "core/forms/NumberField.h"
 #include "clients/ClientRecord.h"
 #include "printing/preview/DocumentPrints.h"
+#include "sales/editor/TFpozAdd.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -176,7 +177,9 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
     Bdod = new QPushButton("F5 - Dodaj pozycję");
     Bdod->setObjectName("Bdod");
     wbar->addWidget(Bdod);
-    BdodR = new QPushButton(kind_ == "WZ" ? "F6 - Dodaj pozycję z ręki" : "F6 - Dodaj nową pozycję");
+    // A goods issue takes its goods from the list (Enter or a double click); F5 adds a line by hand.
+    Bdod->setVisible(kind_ != "WZ");
+    BdodR = new QPushButton(kind_ == "WZ" ? "F5 - Dodaj pozycję z ręki" : "F6 - Dodaj nową pozycję");
     BdodR->setObjectName("BdodR");
     wbar->addWidget(BdodR);
     BdodR->setVisible(kind_ == "WZ" || kind_ == "PW");
@@ -607,6 +610,17 @@ void TStockEditor::OpenLineFromGoods() {
             }
         }
     }
+    if (kind_ == "WZ") {
+        const QString id = g.Str("ID");
+        EditLineInLineEditor(id, g.Str("Mag"), VariantRound3(g.Value("STAN")));
+        if (WarehouseEnabled == "T") {
+            Picker->Refresh();
+            Picker->SelectId(id);
+        }
+        Picker->Esz->setFocus();
+        Picker->Esz->selectAll();
+        return;
+    }
     Ekod->setText(g.Str("Kod"));
     Ekod->setReadOnly(true);
     Mn->setText(g.Str("Nazw"));
@@ -653,6 +667,7 @@ void TStockEditor::ShowPanelExtras(const TStockLine& l) {
 
 void TStockEditor::OpenFreeLine() {
     if (kind_ != "WZ" && kind_ != "PW") return;
+    if (kind_ == "WZ") return EditLineInLineEditor({}, "1", -1);
     for (QLineEdit* e : {Ekod, Mn}) e->clear();
     Ekod->setReadOnly(false);
     Ei->setText("1");
@@ -666,6 +681,153 @@ void TStockEditor::OpenFreeLine() {
     ShowPanel(true);
     lineMode_ = "N";
     Ekod->setFocus();
+}
+
+void TStockEditor::EditLineInLineEditor(const QString& goodsId, const QString& warehouse,
+                                        double available) {
+    TFpozAdd* ed = EnsureForm<TFpozAdd>();
+    if (!ed) return ShowNotice(NotAvailableText("TFpozAdd"));
+    GatherHeader();
+    ed->ClearLine();
+    ed->OpenMode = "N";
+    ed->ItemRef.clear();
+    ed->ItemID = goodsId;
+    ed->PriceBasis = Doc.NB == "B" ? "B" : "N";
+    ed->ClientAlias = Doc.Alias;
+    ed->ServiceInvoice = false;
+    ed->CBz->setChecked(false);  // "Dopisz do Kartoteki"
+    ed->STwal->setText(Doc.Wal.isEmpty() ? QString("PLN") : Doc.Wal);
+    const double discount = VariantRound2(FieldNumber(Erabk));
+    ed->DocDiscount = discount;
+    TSalesLine t;
+    t.il = 1;
+    t.PrRab = discount;
+    t.Mag = warehouse;
+    QString goodsKind = "T";
+    if (!goodsId.isEmpty()) {
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT * FROM " + Tab("towary") + " WHERE ID = ?", {goodsId}))
+            return ShowNotice(LastExecError);
+        if (ds.Eof()) return ShowNotice("Nie znaleziono pozycji");
+        goodsKind = ds.Str("TU").isEmpty() ? QString("T") : ds.Str("TU");
+        const QString opis = ds.Str("Opis");
+        t.Kod = ds.Str("Kod");
+        t.Nazw = Settings().Text("OPISFA") == "T" && !opis.isEmpty() ? opis : ds.Str("Nazw");
+        t.JM = ds.Str("JM");
+        t.PKW = ds.Str("Pkw");
+        t.Kat = ds.Str("Kat");
+        t.Gr = ds.Str("Gr");
+        t.TU = goodsKind;
+        t.Waga = VariantRound3(ds.Float("Waga"));
+        t.Vat = ds.Float("Vat");
+        t.NVat = ds.Str("NVat");
+        t.Cz = VariantRound2(ds.Float("Cz"));
+        // The four level prices in the document's basis and currency; the document's level is
+        // the line's price before the document discount.
+        const QString basis = ed->PriceBasis == "B" ? "CB" : "CN";
+        const QStringList names{PriceLevel1Name, PriceLevel2Name, PriceLevel3Name, PriceLevel4Name};
+        QList<double> prices;
+        for (int i = 1; i <= 4; ++i)
+            prices << ConvertGoodsPrice(ds.Float(basis + QString::number(i)), ds.Str("Wal"));
+        const int level = std::clamp(CBrc->currentIndex(), 0, 3);
+        t.Cena = prices[level];
+        const double discounted = VariantRound2(VariantRound2(t.Cena) * DiscountFactor(discount));
+        if (ed->PriceBasis == "B") {
+            t.CB = discounted;
+            t.CN = NetFromGross2(discounted, t.Vat);
+        } else {
+            t.CN = discounted;
+            t.CB = GrossFromNet2(discounted, t.Vat);
+        }
+        ed->ItemKind = goodsKind;
+        ed->ProductKind = ds.Str("WG");
+        ed->LoadLine(t);
+        ed->Elokm->setText(ds.Str("lokm"));
+        ed->CBceny->clear();
+        for (int i = 0; i < 4 && i < ed->CBrc->count(); ++i) {
+            ed->CBceny->addItem(FormatSalePrice(prices[i]));
+            ed->CBrc->setItemText(i, names[i] + " - " + FormatSalePrice(prices[i]));
+        }
+        ed->CBrc->setCurrentIndex(level);
+        ed->StockLevel = available;
+    } else {
+        ed->DocKind = "WZ";
+        t.TU = "U";
+        t.NVat = VatLabelBasic;
+        t.Vat = VatRateBasic;
+        t.JM = "szt";
+        ed->LoadLine(t);
+        ed->ItemKind = "U";
+        ed->Elokm->clear();
+        ed->StockLevel = -1;
+    }
+    ed->PreviousQuantity = 0;
+    const int answer = ShowModal(ed);
+    // The level names go back as the other callers of the line editor show them.
+    const QStringList levelNames{PriceLevel1Name, PriceLevel2Name, PriceLevel3Name,
+                                 PriceLevel4Name};
+    for (int i = 0; i < 4 && i < ed->CBrc->count(); ++i) ed->CBrc->setItemText(i, levelNames[i]);
+    if (answer != mrOk) return;
+    const TSalesLine e = ed->LineAsEntered();
+    const TLineSideRows side = ed->SideRows;
+    ed->SideRows = {};
+    TStockLine l;
+    l.Kod = e.Kod.trimmed();
+    l.Nazw = e.Nazw;
+    l.JM = e.JM;
+    l.Kat = e.Kat;
+    l.Pkw = e.PKW;
+    l.Gr = e.Gr;
+    l.NVat = e.NVat;
+    l.Vat = e.Vat;
+    l.stVAT = e.stVAT;
+    l.Wa2 = ed->Elokm->text();
+    l.sn = e.sn;
+    l.dwaz = e.dwaz.startsWith('$') ? QString() : e.dwaz;
+    // The row keeps the kind of the goods it was taken from; a line by hand is goods when its code
+    // is on a card (below).
+    l.TU = goodsKind;
+    l.il = e.il;
+    l.Cz = VariantRound2(e.Cz);
+    l.CN = VariantRound2(e.CN);
+    l.CB = VariantRound2(e.CB);
+    if (ed->CBrab->isChecked()) {
+        l.Cena = VariantRound2(e.Cena);
+        l.PrRab = VariantRound2(e.PrRab);
+    } else {
+        l.Cena = Doc.NB == "B" ? l.CB : l.CN;
+        l.PrRab = 0;
+    }
+    l.Mag = Picker->CBm->currentText();
+    l.Mag2 = CBm2->currentText();
+    QString error;
+    if (l.Kod.isEmpty())
+        error = "Wprowadź kod towaru";
+    else if (l.il <= 0)
+        error = "Podaj ilość";
+    if (error.isEmpty()) {
+        GatherHeader();
+        if (goodsId.isEmpty()) {
+            // A line by hand whose code no card of the warehouse has is written without stock.
+            const QString mag = Doc.BankS.isEmpty() ? QString("1") : Doc.BankS;
+            const QVariant cards = QueryValue("SELECT COUNT(*) FROM " + Tab("towary") +
+                                                  " WHERE Kod = ? AND Mag = ? AND Anul <> ?",
+                                              {l.Kod, mag, QString("T")});
+            if (!cards.isValid()) error = LastExecError;
+            l.TU = cards.toLongLong() > 0 ? QString("T") : QString("U");
+        }
+    }
+    if (error.isEmpty()) {
+        const TStockResult r = SaveStockLine(Doc, l);
+        if (!r.ok) error = r.error.isEmpty() ? LastExecError : r.error;
+    }
+    if (!error.isEmpty()) {
+        if (!UndoLineSideRows(side)) ShowNotice(LastExecError);
+        return ShowNotice(error);
+    }
+    Lines = LoadStockLines(Doc.ID, kind_);
+    STnrr->setText(Doc.NrR);
+    ShowLines();
 }
 
 void TStockEditor::BzappClick() {
@@ -898,10 +1060,13 @@ void TStockEditor::keyPressEvent(QKeyEvent* e) {
             if (Bszkli) BszkliClick();
             return;
         case Qt::Key_F5:
-            OpenLineFromGoods();
+            if (kind_ == "WZ")
+                OpenFreeLine();
+            else
+                OpenLineFromGoods();
             return;
         case Qt::Key_F6:
-            OpenFreeLine();
+            if (kind_ != "WZ") OpenFreeLine();
             return;
         case Qt::Key_F11:
             if (Bdru) BdruClick();

@@ -99,6 +99,9 @@ class TStockEditor : public QDialog {
     void FormShow();
     void OpenLineFromGoods();
     void OpenFreeLine();
+    // WZ: the line editor filled for the goods (none for a line by hand) and, on its result 1,
+    // the line written with its stock.
+    void EditLineInLineEditor(const QString& goodsId, const QString& warehouse, double available);
     void BzappClick();
     void LinkClicked(const QString& code, int row);
     // The save: with interactive the client question and the print, then close with OK.

@@ -316,7 +316,7 @@ bool WriteCloseDoc(TCloseDoc& d, const QString& id, const QString& date, const Q
     d.id = NewRecordId(kind);
     Row header{{"ID", d.id},          {"Typ", kind},       {"Rej", d.rej},         {"Nr", nr},
                {"Rok", year},         {"Mc", month},       {"NrR", d.nrR},         {"Dwy", date},
-               {"Wart", 0.0},         {"Koszt", 0.0},      {"Notk", QString()},    {"NIP", QString()},
+               {"Wart", 0.0},         {"WartRodz", QString("W")}, {"Koszt", 0.0},      {"Notk", QString()},    {"NIP", QString()},
                {"IDk", id},           {"Alias", QString("Inwentaryzacja")},        {"Nazw", name},
                {"UZ", CurrentUserAlias}, {"Akt", kT},      {"Anul", QString("N")}, {"Wers", 0}};
     if (!d.pw) header << std::pair<QString, QVariant>{"NB", QString("N")}

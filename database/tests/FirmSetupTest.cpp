@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <tuple>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -264,6 +265,7 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
         {"spec", {"ro", "idpz", "rejpz"}},
         {"towary", {"Anul", "pkt", "JM2"}},
         {"kom", {"Wazn"}},
+        {"dok", {"WartRodz"}},
     };
     for (const TableDef& full : SchemaTables()) {
         if (full.scope == TableScope::Shared || missingTables.contains(full.name.toLower()))
@@ -296,6 +298,14 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
                          {"P.2", recentDue, "N"}));
     ASSERT_EQ(1, ExecSql("INSERT INTO starykom (ID, DatO, Ro, Anul) VALUES (?, ?, ?, ?)",
                          {"P.3", oldDue, "X", "N"}));
+    // Warehouse documents: the stocktaking's receipt keeps its value in Wart, the editor's receipt
+    // and transfer their quantity; a goods issue is none of these.
+    for (const auto& [id, typ, alias] : {std::tuple{"D.1", "PW", "Inwentaryzacja"},
+                                         std::tuple{"D.2", "PW", "1"}, std::tuple{"D.3", "MM", "1"},
+                                         std::tuple{"D.4", "RW", "Inwentaryzacja"},
+                                         std::tuple{"D.5", "WZ", "KLIENT"}})
+        ASSERT_EQ(1, ExecSql("INSERT INTO starydok (ID, Typ, Alias, Wart) VALUES (?, ?, ?, ?)",
+                             {id, typ, alias, 10.0}));
 
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(StoredSchemaVersion(p), p, 0, &r)) << S(r.failures.join("; "));
@@ -318,6 +328,11 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
     EXPECT_EQ(QueryValue("SELECT Ro FROM starykom WHERE ID = ?", {"P.1"}).toString(), "T");
     EXPECT_EQ(QueryValue("SELECT Ro FROM starykom WHERE ID = ?", {"P.2"}).toString(), "");
     EXPECT_EQ(QueryValue("SELECT Ro FROM starykom WHERE ID = ?", {"P.3"}).toString(), "X");
+    for (const auto& [id, kind] : {std::pair{"D.1", "W"}, std::pair{"D.2", "I"}, std::pair{"D.3", "I"},
+                                   std::pair{"D.4", "W"}, std::pair{"D.5", ""}})
+        EXPECT_EQ(QueryValue("SELECT WartRodz FROM starydok WHERE ID = ?", {id}).toString(),
+                  QString(kind))
+            << id;
     // The widened column takes its full width.
     ASSERT_EQ(1, ExecSql("UPDATE starytowary SET sn = ? WHERE ID = ?",
                          {QString(250, QChar(u'ż')), "T.1"}))

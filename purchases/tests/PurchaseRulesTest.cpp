@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "purchases/PurchaseImport.h"
-#include "purchases/TFimpXL.h"
+#include "exchange/import/TFimpXL.h"
 #include "purchases/PurchaseLine.h"
 #include "purchases/PurchaseTotals.h"
 #include "purchases/SalePrices.h"

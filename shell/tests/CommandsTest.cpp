@@ -202,7 +202,7 @@ TEST(CommandTable, HoldsEveryCodeOfTheDispatcherInItsComparisonOrder) {
             "DEP, SKLEPPS, NCEN, FAKTROZ, ETYTOW, SUBK, KPIR, SN, ARM, NK, TAXFREE, IMPWP, IMPMIS, "
             "IMPSB, IMPKXL, IMPKTX, IMPTXL, IMPTTX, IMPCEN, IMPSF, IMPSFT, IMPSFF, IMPRAFK, "
             "IMPRAFT, "
-            "IMPRAFF, IMPIV, IMPWFF, CZKL, CZTO, STTO")
+            "IMPRAFF, IMPIV, IMPWFF, CZKL, CZTO, STTO, IMPDANE, EXPFAKXML, IMPFAKXML")
             .split(", ");
     QStringList codes;
     for (const CommandEntry& e : CommandTable()) {

@@ -52,6 +52,7 @@
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
 #include "dictionaries/Register.h"
+#include "exchange/import/Register.h"
 #include "goods/Register.h"
 #include "payments/Register.h"
 #include "sales/quick/Register.h"
@@ -104,6 +105,11 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFParam.BodlaczDF", "ends the communication with the fiscal printer"},
         {"TFKontrahAdd.Bgen", "a card number is given to a saved client only"},
         {"TFSerDrukFakt.BpokDa", "reads the same list again"},
+        {"TFexpo.Bdop", "recounts the ticked invoices, none listed"},
+        {"TFexpo.Bdopall", "ticks the listed invoices, none listed"},
+        {"TFexpo.link POK", "reads the same list again"},
+        {"TFexpo.link ZAZ", "ticks the listed invoices, none listed"},
+        {"TFexpo.link ODZ", "clears the ticks of the listed invoices, none listed"},
         {"TFSerDrukFakt.link Z", "ticks the rows of the list, none listed"},
         {"TFSerDrukFakt.link O", "clears the rows of the list, none listed"},
         {"TFOferty.Bflt", "reads the same list again"},
@@ -492,6 +498,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterServiceRepairScreens();
         RegisterTransportScreens();
         RegisterDepositScreens();
+        RegisterImportScreens();
         RegisterLedgerScreens();
         RegisterMigrationScreens();
         // The main window, for the links that hand a code to its dispatcher.

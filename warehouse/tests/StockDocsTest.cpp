@@ -713,6 +713,9 @@ TEST_P(WarehouseDbTest, KitAssemblyIsOneTransactionAndItsDeletionRemovesAllThree
     EXPECT_EQ(S(QueryValue("SELECT Alias FROM " + Tab("dok") + " WHERE Typ = 'RW'").toString()), "2");
     EXPECT_NEAR(QueryValue("SELECT Wart FROM " + Tab("dok") + " WHERE Typ = 'KPL'").toDouble(), 3, 1e-9);
     EXPECT_NEAR(QueryValue("SELECT V1 FROM " + Tab("dok") + " WHERE Typ = 'PW'").toDouble(), 25, 1e-9);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE Typ IN ('PW', 'RW', 'KPL') AND WartRodz = 'I'")
+                  .toInt(),
+              3);
     // A component without a card refuses the whole assembly.
     TKitAssembly missing = Kit();
     missing.components[1].Kod = "BRAK";

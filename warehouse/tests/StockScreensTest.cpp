@@ -26,6 +26,9 @@
 #include "warehouse/TFdPW.h"
 #include "warehouse/TFdPWAdd.h"
 #include "warehouse/TFdWZAdd.h"
+#include "sales/editor/TFpozAdd.h"
+#include <QPlainTextEdit>
+#include <type_traits>
 #include "warehouse/StockDocs.h"
 #include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
@@ -73,8 +76,11 @@ class WarehouseScreens : public test::EngineTest {
         PrintBuilders().stockDocument = [this](const QString& kind, const QString& id, int) {
             printed_ << kind + ":" + id;
         };
+        RegisterForm<TFpozAdd>();
     }
     void TearDown() override {
+        TestUi().modalHandlers.remove("TFpozAdd");
+        DestroyForms();
         PrintBuilders().stockDocument = {};
         Fkontrol = nullptr;
         kontrol_.reset();
@@ -89,16 +95,39 @@ class WarehouseScreens : public test::EngineTest {
     qint64 Count(const QString& table, const QString& where = "1 = 1") {
         return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where).toLongLong();
     }
+    // The line editor of a goods issue: what it showed is kept; with a quantity it answers OK
+    // after typing it (and whatever `more` changes), without one it is cancelled.
+    void ScriptLineEditor(const QString& qty, std::function<void(TFpozAdd*)> more = {}) {
+        TestUi().modalHandlers["TFpozAdd"] = [this, qty, more](QDialog* d) {
+            auto* ed = qobject_cast<TFpozAdd*>(d);
+            shown_ = QStringList{ed->Ekod->text(),       ed->Mn->toPlainText(),
+                                 ed->Ec->text(),         ed->Ec0->text(),
+                                 ed->Erab->text(),       ed->CBsv->currentText(),
+                                 ed->CBrc->currentText(), ed->STstan->text()};
+            if (qty.isEmpty()) return int(mrCancel);
+            ed->Ei->setText(qty);
+            if (more) more(ed);
+            return int(mrOk);
+        };
+    }
     // Picks the goods of the code in the editor's list and enters the quantity.
     template <class F>
     void AddLine(F& f, const QString& kod, const QString& qty) {
         f.Picker->Esz->setText(kod);
         f.Picker->ApplySearch();
         ASSERT_TRUE(f.Picker->HasCurrent());
-        f.OpenLineFromGoods();
-        f.Ei->setText(qty);
-        f.BzappClick();
+        if constexpr (std::is_same_v<F, TFdWZAdd>) {
+            ScriptLineEditor(qty);
+            f.OpenLineFromGoods();
+        } else {
+            f.OpenLineFromGoods();
+            f.Ei->setText(qty);
+            f.BzappClick();
+        }
     }
+    // Code, name, price, price before the discount, discount, VAT, level and stock the line
+    // editor showed last.
+    QStringList shown_;
     std::unique_ptr<TFkontrol> kontrol_;
     QStringList printed_;
 };
@@ -284,10 +313,8 @@ TEST_P(WarehouseScreens, TheHeaderAndPanelFieldsReachTheirColumns) {
     f.CBrab->setChecked(true);
     f.Picker->Esz->setText("A1");
     f.Picker->ApplySearch();
+    ScriptLineEditor("1", [](TFpozAdd* ed) { ed->Esn->setText("SN-WZ"); });
     f.OpenLineFromGoods();
-    f.Esn->setText("SN-WZ");
-    f.Ei->setText("1");
-    f.BzappClick();
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE sn = 'SN-WZ'").toInt(), 1);
     TestUi().Answer({mrNo});  // no printout
     ASSERT_TRUE(f.BzapClick(true));
@@ -328,15 +355,16 @@ TEST_P(WarehouseScreens, AGoodsIssueChecksTheFreeStockAndATypedNumber) {
     f.Picker->Esz->setText("A1");
     f.Picker->ApplySearch();
     test::SetSetting("UJ", "T");
+    ScriptLineEditor("1");
     f.OpenLineFromGoods();
     EXPECT_EQ(S(TestUi().LastNotice()), "Brak towaru na magazynie");
-    EXPECT_TRUE(f.Pan->isHidden());
     test::SetSetting("UJ", "N");
     test::SetSetting("AZM", "<PYTUJ>T</PYTUJ>");
     TestUi().Answer({mrNo});
     f.OpenLineFromGoods();
-    EXPECT_TRUE(f.Pan->isHidden());
+    EXPECT_FALSE(TestUi().modalsShown.contains("TFpozAdd"));
     EXPECT_TRUE(f.Picker->Esz->text().isEmpty());
+    EXPECT_EQ(Count("spec"), 0);
     // A number typed over the next one asks; No leaves the document unsaved.
     AddLine(f, "C1", "1");
     f.Enr->setText("5");
@@ -375,6 +403,87 @@ TEST_P(WarehouseScreens, TheDocumentDiscountPricesTheLinesAgain) {
 }
 
 
+// Goods issue lines go through the line editor: from the list with the goods' fields and stock,
+// by hand (F5) with a code the card file may lack; in either basis the other price follows.
+TEST_P(WarehouseScreens, GoodsIssueLinesAreEnteredInTheLineEditor) {
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    EXPECT_FALSE(f.Bdod->isVisibleTo(&f));
+    EXPECT_EQ(S(f.BdodR->text()), "F5 - Dodaj pozycję z ręki");
+    f.Erabk->setText("10");
+    f.Picker->Esz->setText("A1");
+    f.Picker->ApplySearch();
+    ScriptLineEditor("5", [](TFpozAdd* ed) { ed->Esn->setText("SN-1"); });
+    f.OpenLineFromGoods();
+    EXPECT_EQ(shown_, (QStringList{"A1", "Towar A1", "9,00", "10,00", "10,00", "23%",
+                                   PriceLevel1Name + " - 10,00", "10"}));
+    ASSERT_EQ(f.Lines.size(), 1);
+    EXPECT_DOUBLE_EQ(f.Lines[0].CN, 9);
+    EXPECT_DOUBLE_EQ(f.Lines[0].CB, 11.07);
+    EXPECT_DOUBLE_EQ(f.Lines[0].Cena, 10);
+    EXPECT_DOUBLE_EQ(f.Lines[0].PrRab, 10);
+    EXPECT_DOUBLE_EQ(f.Lines[0].Cz, 4);
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 5);
+    EXPECT_TRUE(f.SGt->Cell(0, 0).contains("(S/N SN-1 )")) << S(f.SGt->Cell(0, 0));
+    EXPECT_EQ(Count("spec", "IDwz = '" + f.Doc.ID + "' AND Akt = '$' AND Typ = 'WZ' AND PR = 'R'"), 1);
+
+    // F5: a line by hand; a code no card has is written and moves no stock, without a word.
+    f.Erabk->setText("0");
+    ScriptLineEditor("2", [](TFpozAdd* ed) {
+        ed->Ekod->setText("X9");
+        ed->Mn->setPlainText("Usługa z ręki");
+        ed->Ec0->setText("10,00");
+        ed->Ec->setText("10,00");
+    });
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    const qsizetype notices = TestUi().notices.size();
+    QApplication::sendEvent(&f, &f5);
+    ASSERT_EQ(f.Lines.size(), 2) << S(TestUi().log.join(" | "));
+    EXPECT_EQ(TestUi().notices.size(), notices);
+    const TStockLine& hand = f.Lines[1].Kod == "X9" ? f.Lines[1] : f.Lines[0];
+    EXPECT_EQ(S(hand.Kod), "X9");
+    EXPECT_DOUBLE_EQ(hand.CN, 10);
+    EXPECT_DOUBLE_EQ(hand.CB, 12.3);
+    EXPECT_DOUBLE_EQ(hand.Cena, 10);
+    EXPECT_DOUBLE_EQ(hand.PrRab, 0);
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 5);
+    // By hand with a code that is on a card: its stock moves.
+    ScriptLineEditor("1", [](TFpozAdd* ed) {
+        ed->Ekod->setText("A1");
+        ed->Ec->setText("10,00");
+    });
+    QApplication::sendEvent(&f, &f5);
+    ASSERT_EQ(f.Lines.size(), 3);
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 4);
+    // Cancelled: nothing written, no stock moved.
+    ScriptLineEditor({});
+    QApplication::sendEvent(&f, &f5);
+    EXPECT_EQ(f.Lines.size(), 3);
+
+    // Gross basis: 12,30 at 23 % is 10,00 net.
+    f.CBNB->setCurrentIndex(1);
+    ScriptLineEditor("1", [](TFpozAdd* ed) { ed->Ec->setText("12,30"); });
+    f.Picker->Esz->setText("C1");
+    f.Picker->ApplySearch();
+    f.OpenLineFromGoods();
+    ASSERT_EQ(f.Lines.size(), 4);
+    bool found = false;
+    for (const TStockLine& l : f.Lines)
+        if (l.Kod == "C1") {
+            found = true;
+            EXPECT_DOUBLE_EQ(l.CB, 12.3);
+            EXPECT_DOUBLE_EQ(l.CN, 10);
+        }
+    EXPECT_TRUE(found);
+    EXPECT_DOUBLE_EQ(Stan("C1", "1"), 9);
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 10);
+    EXPECT_DOUBLE_EQ(Stan("C1", "1"), 10);
+}
+
+
 TEST_P(WarehouseScreens, GoodsIssuePricesComeFromTheLevelInTheDocumentsCurrency) {
     ASSERT_EQ(UpdateRows("towary", {{"CN3", 45.0}, {"Wal", QString("PLN")}}, "Kod = ?", {QString("A1")}), 1);
     TFdWZAdd f;
@@ -383,19 +492,21 @@ TEST_P(WarehouseScreens, GoodsIssuePricesComeFromTheLevelInTheDocumentsCurrency)
     f.CBrc->setCurrentIndex(2);
     f.Picker->Esz->setText("A1");
     f.Picker->ApplySearch();
+    ScriptLineEditor({});  // only what the line editor shows; cancelled, so nothing is written
     f.OpenLineFromGoods();
-    EXPECT_EQ(S(f.Ecn->text()), "45,00");
-    f.Pan->hide();
+    ASSERT_EQ(shown_.size(), 8);
+    EXPECT_EQ(S(shown_[2]), "45,00");
+    EXPECT_EQ(S(shown_[6]), S(PriceLevel3Name + " - 45,00"));
     f.CBwal->addItem("EUR");
     f.CBwal->setCurrentText("EUR");
     f.Ekur->setText("4,5");
     f.OpenLineFromGoods();
-    EXPECT_EQ(S(f.Ecn->text()), "10,00");
-    f.Pan->hide();
+    EXPECT_EQ(S(shown_[2]), "10,00");
     f.Ekur->setText("0");  // a rate of 0 counts as 1
     f.OpenLineFromGoods();
-    EXPECT_EQ(S(f.Ecn->text()), "45,00");
-    f.Pan->hide();
+    EXPECT_EQ(S(shown_[2]), "45,00");
+    EXPECT_EQ(Count("spec"), 0);
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 10);
     // Forints quoted for 100: 45 PLN at 4.5000 for 100 forints is 1 000 HUF.
     ASSERT_EQ(InsertRow("defs", {{"ID", QString("SW.HUF")}, {"Pole", QString("SW")},
                                  {"Nazw", QString("forint")}, {"Nazw2", QString("HUF")},
@@ -406,8 +517,7 @@ TEST_P(WarehouseScreens, GoodsIssuePricesComeFromTheLevelInTheDocumentsCurrency)
     f.CBwal->setCurrentText("HUF");
     f.Ekur->setText("4,5");
     f.OpenLineFromGoods();
-    EXPECT_DOUBLE_EQ(VariantToFloat(f.Ecn->text()), 1000);
-    f.Pan->hide();
+    EXPECT_DOUBLE_EQ(VariantToFloat(shown_[2]), 1000);
     f.BkonClick();
 }
 

@@ -369,9 +369,10 @@ TEST_P(WzStockTest, CloseTurnsDifferencesIntoPwAndRwOnce) {
     EXPECT_EQ(r.pwLines, 2);
     EXPECT_EQ(r.rwLines, 1);
     TDataSet pw;
-    ASSERT_TRUE(OpenQuery(pw, "SELECT Wart, Koszt, NrR, Nr, Typ FROM " + Tab("dok") + " WHERE ID = ?", {r.pwId}));
+    ASSERT_TRUE(OpenQuery(pw, "SELECT Wart, WartRodz, Koszt, NrR, Nr, Typ FROM " + Tab("dok") + " WHERE ID = ?", {r.pwId}));
     ASSERT_FALSE(pw.Eof());
     EXPECT_NEAR(pw.Float("Wart"), 22, 1e-9);
+    EXPECT_EQ(S(pw.Str("WartRodz")), "W");  // a value, where the receipt editor keeps a quantity
     EXPECT_NEAR(pw.Float("Koszt"), 22, 1e-9);
     EXPECT_EQ(pw.Int("Nr"), 1);
     EXPECT_EQ(S(pw.Str("NrR")), S(r.pwNrR));

@@ -1,0 +1,262 @@
+#include "exchange/import/TFImport.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/CodePages.h"
+#include "core/Ini.h"
+#include "core/Kontrol.h"
+#include "core/Spreadsheet.h"
+#include "core/Ui.h"
+#include "exchange/import/CardImport.h"
+#include "exchange/import/TFimpXL.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+namespace {
+
+QStringList Labels(const QList<CardMapRow>& map) {
+    QStringList out;
+    for (const CardMapRow& m : map) out << m.label;
+    return out;
+}
+
+}  // namespace
+
+TFImport::TFImport(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Import kartoteki");
+    auto* body = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    Lh = new QLabel("Import kartoteki", this);
+    Lh->setObjectName("Lh");
+    QFont f = Lh->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setBold(true);
+    Lh->setFont(f);
+    Bkon = new QPushButton("   Zakończ", this);
+    Bkon->setObjectName("Bkon");
+    top->addWidget(Lh, 1);
+    top->addWidget(Bkon);
+    body->addLayout(top);
+    Label1 = new QLabel("z pliku", this);
+    Label1->setObjectName("Label1");
+    QFont b = Label1->font();
+    b.setBold(true);
+    Label1->setFont(b);
+    Label2 = new QLabel("....", this);
+    Label2->setObjectName("Label2");
+    body->addWidget(Label1);
+    body->addWidget(Label2);
+    PanR = new QWidget(this);
+    PanR->setObjectName("PanR");
+    auto* pan = new QVBoxLayout(PanR);
+    Label3 = new QLabel("Folder w którym znajdują się faktury", PanR);
+    EDir = new QLineEdit(PanR);
+    EDir->setObjectName("EDir");
+    EDir->setPlaceholderText("Wskaż folder, w którym znajdują się archiwa");
+    LVarc = new QTreeWidget(PanR);
+    LVarc->setObjectName("LVarc");
+    LVarc->setHeaderLabels({"Nazwa pliku"});
+    LVarc->setMinimumHeight(120);
+    AdvGlassButton1 = new QPushButton("Importuj", PanR);
+    AdvGlassButton1->setObjectName("AdvGlassButton1");
+    pan->addWidget(Label3);
+    pan->addWidget(EDir);
+    pan->addWidget(LVarc);
+    pan->addWidget(AdvGlassButton1);
+    body->addWidget(PanR, 1);
+    auto* bottom = new QHBoxLayout;
+    PBar = new QProgressBar(this);
+    PBar->setObjectName("PBar");
+    PBar->setRange(0, 100);
+    PBar->setValue(0);
+    Bprz = new QPushButton("Przerwij", this);
+    Bprz->setObjectName("Bprz");
+    Bprz->setEnabled(false);
+    bottom->addWidget(PBar, 1);
+    bottom->addWidget(Bprz);
+    body->addLayout(bottom);
+    connect(Bkon, &QPushButton::clicked, this, &TFImport::BkonClick);
+    connect(Bprz, &QPushButton::clicked, this, &TFImport::BprzClick);
+    // The archives' import belongs to the formats of other programs.
+    connect(AdvGlassButton1, &QPushButton::clicked, this,
+            [] { ShowNotice(NotAvailableText("ImportFktFile")); });
+    resize(620, 420);
+}
+
+QString TFImport::RecodeText(const QString& value, const QString& mode) {
+    return mode == "0" ? DosTextToAnsi(value) : value;
+}
+
+void TFImport::BkonClick() {
+    if (running_) {
+        stop_ = true;
+        return;
+    }
+    close();
+}
+
+void TFImport::BprzClick() { stop_ = true; }
+
+void TFImport::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        // Closing while an import runs stops it first; nothing of it is written.
+        stop_ = true;
+        event->ignore();
+        return;
+    }
+    PBar->setValue(0);
+    QDialog::closeEvent(event);
+}
+
+bool TFImport::Progress(int percent) {
+    PBar->setValue(percent);
+    QApplication::processEvents();
+    return !stop_;
+}
+
+void TFImport::Finish(const CardImportOutcome& r, bool goods, bool closeAfter) {
+    running_ = false;
+    Bprz->setEnabled(false);
+    BusyCursorOff();
+    if (!r.ok) {
+        PBar->setValue(0);
+        ShowNotice(r.Message());
+        return;
+    }
+    if (dane) dane->LoadSettings();
+    if (goods) UpdateGoodsCount();
+    else UpdateClientCount();
+    PBar->setValue(100);
+    ShowNotice(r.Message());
+    if (closeAfter) close();
+}
+
+void TFImport::RunGoods(bool text) {
+    Lh->setText("Import kartoteki towarów");
+    Label1->setText(text ? "z pliku tekstowego" : "z pliku EXCEL'a");
+    auto* map = EnsureForm<TFimpXL>();
+    if (!map) return ShowNotice(NotAvailableText("TFimpXL"));
+    const QList<CardMapRow>& rows = text ? GoodsTextMap() : GoodsSheetMap();
+    const QString key = text ? "TXTT" : "XLST";
+    map->SetImportKind("T", text);
+    map->SetFields(Labels(rows), RestoredCardMap(LMDIni().ReadString("PARAM", key), rows));
+    const int result = ShowModal(map);
+    const QStringList cells = map->Letters();
+    LMDIni().WriteString("PARAM", key, StoredCardMap(cells));
+    if (result != QDialog::Accepted) return;
+    SourceCodePage = map->Recode ? "0" : "";
+    repaint();
+    CardImportChoice c;
+    c.text = text;
+    c.cells = cells;
+    c.firstRow = map->FromRow;
+    c.lastRow = map->ToRow;
+    c.separator = map->Separator.isEmpty() ? QChar(u';') : map->Separator[0];
+    c.ignore = map->IgnoreText;
+    c.recode = !text && SourceCodePage == "0";
+    c.kind = map->SaveAs == 1 ? "U" : "T";
+    if (map->AssignWarehouse && !map->Warehouse.trimmed().isEmpty()) c.warehouse = map->Warehouse;
+    if (map->AssignGroup && !map->Group.trimmed().isEmpty()) c.group = map->Group;
+    QList<CardSourceRow> source;
+    if (text) {
+        QString error;
+        if (!TextRows(map->FileName, c, 31, &source, &error)) return ShowNotice(error);
+    } else {
+        SpreadsheetReadOptions o;
+        o.onlySheet = 0;
+        const SpreadsheetData d = ReadSpreadsheet(map->FileName, o);
+        if (!d.ok()) return ShowNotice(d.error);
+        if (d.Sheet(0)) source = SheetRows(*d.Sheet(0), c);
+    }
+    running_ = true;
+    stop_ = false;
+    Bprz->setEnabled(true);
+    PBar->setValue(0);
+    BusyCursorOn();
+    const CardImportOutcome r = ImportGoodsRows(source, c, [this](int p) { return Progress(p); });
+    Finish(r, true, true);
+}
+
+void TFImport::RunClients(bool text) {
+    Lh->setText("Import kartoteki kontrahentów");
+    Label1->setText(text ? "z pliku tekstowego" : "z pliku EXCEL'a");
+    auto* map = EnsureForm<TFimpXL>();
+    if (!map) return ShowNotice(NotAvailableText("TFimpXL"));
+    const QList<CardMapRow>& rows = text ? ClientTextMap() : ClientSheetMap();
+    map->SetImportKind("K", text);
+    if (!text) map->SmallBusinessOption = SmallBusinessFormat;
+    QStringList presets;
+    for (const CardMapRow& m : rows) presets << m.preset;
+    map->SetFields(Labels(rows),
+                   text ? presets : RestoredCardMap(LMDIni().ReadString("PARAM", "XLSK"), rows));
+    const int result = ShowModal(map);
+    const QStringList cells = map->Letters();
+    if (!text) LMDIni().WriteString("PARAM", "XLSK", StoredCardMap(cells));
+    if (result != QDialog::Accepted) {
+        if (!text) SmallBusinessFormat.clear();
+        return;
+    }
+    if (!text) SourceCodePage = map->Recode ? "0" : "";
+    repaint();
+    CardImportChoice c;
+    c.text = text;
+    c.cells = cells;
+    c.firstRow = map->FromRow;
+    c.lastRow = map->ToRow;
+    c.separator = map->Separator.isEmpty() ? QChar(u';') : map->Separator[0];
+    c.ignore = map->IgnoreText;
+    c.skipFirstLine = text && map->SkipFirstRow;
+    c.recode = !text && SourceCodePage == "0";
+    c.kind = map->SaveAs == 1 ? "d" : "o";
+    c.smallBusiness = map->SmallBusiness;
+    QList<CardSourceRow> source;
+    if (text) {
+        QString error;
+        if (!TextRows(map->FileName, c, 29, &source, &error)) return ShowNotice(error);
+    } else {
+        SpreadsheetReadOptions o;
+        o.onlySheet = 0;
+        const SpreadsheetData d = ReadSpreadsheet(map->FileName, o);
+        if (!d.ok()) return ShowNotice(d.error);
+        if (d.Sheet(0)) source = SheetRows(*d.Sheet(0), c);
+    }
+    running_ = true;
+    stop_ = false;
+    Bprz->setEnabled(true);
+    PBar->setValue(0);
+    BusyCursorOn();
+    const CardImportOutcome r = ImportClientRows(source, c, [this](int p) { return Progress(p); });
+    Finish(r, false, true);
+}
+
+void TFImport::ImportGoodsFromExcel() { RunGoods(false); }
+void TFImport::ImportGoodsFromText() { RunGoods(true); }
+void TFImport::ImportClientsFromExcel() { RunClients(false); }
+void TFImport::ImportClientsFromText() { RunClients(true); }
+
+// Named by the operation: the window itself is built, these formats are not.
+void TFImport::ImportPricesFromExcel() { ShowNotice(NotAvailableText("ImportPricesFromExcel")); }
+void TFImport::ImportSymfoniaFile(const QString& mode) {
+    ShowNotice(NotAvailableText("ImportSymfoniaFile " + mode));
+}
+void TFImport::ExportDocumentsToSymfonia() {
+    ShowNotice(NotAvailableText("ExportDocumentsToSymfonia"));
+}
+void TFImport::ImportFirmyLst() { ShowNotice(NotAvailableText("ImportFirmyLst")); }
+void TFImport::ImportCennikDat() { ShowNotice(NotAvailableText("ImportCennikDat")); }
+void TFImport::ImportFktFile() { ShowNotice(NotAvailableText("ImportFktFile")); }
+void TFImport::ImportFakturkaMdb() { ShowNotice(NotAvailableText("ImportFakturkaMdb")); }
+
+}  // namespace trovela

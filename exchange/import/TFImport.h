@@ -1,0 +1,70 @@
+#pragma once
+// TFImport "Import kartoteki": the window the card-file imports run on, shown while they work
+// with their title, source, current item and progress, and the button that stops an import (a
+// stopped import writes nothing). The goods and client imports of spreadsheets and text files
+// are its operations; the other programs' formats it names are not part of this program yet.
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QWidget;
+
+namespace trovela {
+
+struct CardImportOutcome;
+
+class TFImport : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TFImport(QWidget* parent = nullptr);
+
+    // "0" when the texts are recoded from the DOS Mazovia code page.
+    QString SourceCodePage;
+    // "T" asks the client spreadsheet import to offer the Small Business address.
+    QString SmallBusinessFormat;
+    Q_PROPERTY(QString SourceCodePage MEMBER SourceCodePage)
+    Q_PROPERTY(QString SmallBusinessFormat MEMBER SmallBusinessFormat)
+
+    Q_INVOKABLE void ImportGoodsFromExcel();
+    Q_INVOKABLE void ImportGoodsFromText();
+    Q_INVOKABLE void ImportClientsFromExcel();
+    Q_INVOKABLE void ImportClientsFromText();
+    // The text recoded from the DOS code page when mode is "0", else unchanged.
+    static QString RecodeText(const QString& value, const QString& mode);
+
+    // The formats of other programs, answered with the "not available yet" notice.
+    Q_INVOKABLE void ImportPricesFromExcel();
+    Q_INVOKABLE void ImportSymfoniaFile(const QString& mode);
+    Q_INVOKABLE void ExportDocumentsToSymfonia();
+    Q_INVOKABLE void ImportFirmyLst();
+    Q_INVOKABLE void ImportCennikDat();
+    Q_INVOKABLE void ImportFktFile();
+    Q_INVOKABLE void ImportFakturkaMdb();
+
+    void BkonClick();
+    // Stops the import that runs.
+    void BprzClick();
+
+    QLabel *Lh, *Label1, *Label2, *Label3;
+    QPushButton *Bkon, *Bprz, *AdvGlassButton1;
+    QProgressBar* PBar;
+    QWidget* PanR;
+    QLineEdit* EDir;
+    QTreeWidget* LVarc;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void RunGoods(bool text);
+    void RunClients(bool text);
+    bool Progress(int percent);
+    void Finish(const CardImportOutcome& r, bool goods, bool closeAfter);
+    bool running_ = false, stop_ = false;
+};
+
+}  // namespace trovela
