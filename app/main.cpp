@@ -49,6 +49,7 @@
 #include "warehouse/Register.h"
 #include "service/deposits/Register.h"
 #include "service/transport/Register.h"
+#include "registers/vat/Register.h"
 #include "registers/ledger/Register.h"
 
 int main(int argc, char** argv) {
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
         trovela::RegisterMigrationScreens();
+        trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
         trovela::RegisterLedgerScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {

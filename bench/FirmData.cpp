@@ -161,7 +161,9 @@ BenchScale BenchScale::FromEnv() {
     BenchScale s;
     bool ok = false;
     const double f = qEnvironmentVariable("TROVELA_BENCH_SCALE").toDouble(&ok);
-    if (ok && f > 0 && f < 1) {
+    // Below 1 a smaller firm for quick runs, above it a grown one (2 for twice the firm) to see
+    // that a click's cost stays flat as the data grows.
+    if (ok && f > 0 && f != 1 && f <= 10) {
         s.goods = std::max(100, int(s.goods * f));
         s.clients = std::max(100, int(s.clients * f));
         s.documents = std::max(100, int(s.documents * f));

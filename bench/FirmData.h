@@ -1,7 +1,8 @@
 #pragma once
 // The data set of a real firm for the benchmarks: 50,000 goods in 3 warehouses, 20,000 clients,
 // 200,000 sales documents of a year with 2,000,000 lines. TROVELA_BENCH_SCALE (e.g. 0.01) shrinks
-// every count for quick runs. The database is made once and kept under the temporary folder.
+// every count for quick runs, or grows it (2: twice the firm, at most 10). The database is made
+// once and kept under the temporary folder.
 #include <QString>
 #include <QVariantList>
 #include <functional>

@@ -402,7 +402,7 @@ void PrintTaxLedgerNow(const QString& month) {
     QStringList lines;
     double sums[16] = {};
     if (OpenQuery(ds, "SELECT * FROM " + Tab("ewid") +
-                          " WHERE Ro = ? AND Data LIKE ? AND Anul <> ? ORDER BY Data, ik, ID",
+                          " WHERE Ro = ? AND Data LIKE ? AND Anul <> ? ORDER BY Data, ik, IDe",
                   {QString("KPIR"), month.left(6) + "%", QString("T")})) {
         int ordinal = 1;
         for (; !ds.Eof(); ds.Next()) {

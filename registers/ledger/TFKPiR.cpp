@@ -214,16 +214,17 @@ void TFKPiR::CountUnrecordedDocuments() {
 }
 
 void TFKPiR::FillLedgerGrid() {
-    SG->setRowCount(kHeaderRows);
     const std::optional<TLedgerMonth> m = LoadLedgerMonth(ChosenMonth());
     if (!m) ShowNotice(LastExecError);
     const TLedgerMonth month = m.value_or(TLedgerMonth{});
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    // The rows made at once and filled with the painting held back: a month holds thousands.
+    SG->setUpdatesEnabled(false);
+    SG->setRowCount(kHeaderRows);
+    SG->setRowCount(kHeaderRows + int(month.entries.size()) + 1);
     int row = kHeaderRows;
-    int lp = 1;
     for (const TLedgerEntry& e : month.entries) {
-        SG->insertRow(row);
-        SetCell(SG, row, 0, QString::number(lp++), Qt::AlignCenter);
+        SetCell(SG, row, 0, QString::number(row - kHeaderRows + 1), Qt::AlignCenter);
         SetCell(SG, row, 1, StoredDateToLongText(e.date), Qt::AlignCenter);
         SetCell(SG, row, 2, e.fakt);
         SetCell(SG, row, 3, e.name);
@@ -237,13 +238,11 @@ void TFKPiR::FillLedgerGrid() {
         SetCell(SG, row, 18, e.date);
         ++row;
     }
-    SG->insertRow(row);
+    for (int c = 0; c < kColumns; ++c) SetCell(SG, row, c, "");
     SetCell(SG, row, 2, "Razem");
     for (int i = 0; i < 9; ++i) SetCell(SG, row, 6 + i, FormatAmount(month.totals[size_t(i)]), right);
-    for (int c = 0; c < kColumns; ++c) {
-        if (!SG->item(row, c)) SetCell(SG, row, c, "");
-        SG->item(row, c)->setBackground(HighlightColour);
-    }
+    for (int c = 0; c < kColumns; ++c) SG->item(row, c)->setBackground(HighlightColour);
+    SG->setUpdatesEnabled(true);
 }
 
 void TFKPiR::BimpClick() {

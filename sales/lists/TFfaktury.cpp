@@ -320,7 +320,7 @@ void TFfaktury::BuildOperations() {
     pmDruk->addAction("Pokaż Klienta", this, [this] { ShowClientCard(); });
     pmDruk->addSeparator();
     pmDruk->addAction("Wydruk seryjny faktur", this, [] { RunMainCommand("DRUS"); });
-    pmDruk->addAction("Rejestry VAT", this, [] { ShowNotice(NotAvailableText("REJSP")); });
+    pmDruk->addAction("Rejestry VAT", this, [] { RunMainCommand("RS"); });
     pmDruk->addSeparator();
     pmDruk->addAction("Rejestr sprzedaży", this, [this] { PrintRegister(); });
     pmDruk->addAction("Rejestr sprzedaży (Excel)", this, [this] { ExportRegister(); });

@@ -73,6 +73,7 @@
 #include "receivables/Register.h"
 #include "service/deposits/Register.h"
 #include "exchange/migration/Register.h"
+#include "registers/vat/Register.h"
 #include "registers/ledger/Register.h"
 #include "service/transport/Register.h"
 #include "shell/FormFactory.h"
@@ -105,6 +106,22 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFParam.BodlaczDF", "ends the communication with the fiscal printer"},
         {"TFKontrahAdd.Bgen", "a card number is given to a saved client only"},
         {"TFSerDrukFakt.BpokDa", "reads the same list again"},
+        {"TFRejSp.Bflt", "reads the same register again"},
+        {"TFRejMarza.Bflt", "reads the same register again"},
+        {"TFRejSpRR.Bflt", "reads the same register again"},
+        {"TFRejSpWew.Bflt", "reads the same register again"},
+        {"TFRejZak.Bflt", "reads the same register again"},
+        {"TFRejZakWNT.Bflt", "reads the same register again"},
+        {"TFRejVKO.Bflt", "reads the same register again"},
+        {"TFRejVZA.Bflt", "reads the same register again"},
+        {"TFRejSpEx.Bflt", "reads the same register again"},
+        {"TFSN.Bflt", "reads the same register again"},
+        {"TFARM.Bflt", "reads the same register again"},
+        {"TFTaxF.Bflt", "reads the same register again"},
+        {"TFARM.link USUN", "works on the current entry of the open register"},
+        {"TFTaxF.link EDYT", "works on the current form of the open register"},
+        {"TFTaxF.link USUN", "works on the current form of the open register"},
+        {"TFTaxF.link DRUK", "prints the current form of the open register"},
         {"TFexpo.Bdop", "recounts the ticked invoices, none listed"},
         {"TFexpo.Bdopall", "ticks the listed invoices, none listed"},
         {"TFexpo.link POK", "reads the same list again"},
@@ -498,6 +515,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterServiceRepairScreens();
         RegisterTransportScreens();
         RegisterDepositScreens();
+        RegisterVatRegisterScreens();
         RegisterImportScreens();
         RegisterLedgerScreens();
         RegisterMigrationScreens();

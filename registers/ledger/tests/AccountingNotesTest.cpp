@@ -20,6 +20,9 @@
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "printing/builders/ReceivablePrints.h"
+#include "printing/preview/TFPreview.h"
+#include "printing/preview/tests/PreviewTestKit.h"
 #include "registers/ledger/AccountingNotes.h"
 #include "registers/ledger/Register.h"
 #include "registers/ledger/TFdNK.h"
@@ -175,6 +178,10 @@ TEST_P(AccountingNotesTest, TheEditorPrintsOnlyASavedNoteAndTheListDeletesOnlyFo
         return 0;
     };
     TestUi().allowUnscripted = true;
+    TFPreview& preview = EnsureFPreview();
+    preview.Firm = test::SampleFirm();
+    preview.FirmLoaded = true;
+    InstallReceivablePrints();
     TFdNKAdd f;
     f.Mode = "N";
     f.NoteID = "NK.A";
@@ -202,6 +209,11 @@ TEST_P(AccountingNotesTest, TheEditorPrintsOnlyASavedNoteAndTheListDeletesOnlyFo
     f.BdruClick();
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE ID = 'NK.A'").toInt(), 1);
     EXPECT_EQ(S(f.Mode), "E");
+    EXPECT_EQ(printed, before + 1);
+    // The copy of the saved note: saved again (the same note), then printed.
+    f.AdvGlassButton1Click();
+    EXPECT_EQ(printed, before + 2);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("dok") + " WHERE Typ = 'NK'").toInt(), 2);
     f.close();
 
     TFdNK list;

@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -19,6 +25,9 @@
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "printing/builders/ReceivablePrints.h"
+#include "printing/preview/TFPreview.h"
+#include "printing/preview/tests/PreviewTestKit.h"
 #include "registers/ledger/Ledger.h"
 #include "registers/ledger/LedgerRecording.h"
 #include "registers/ledger/Register.h"
@@ -469,7 +478,105 @@ TEST_P(LedgerTest, AnEntryIsTypedCheckedAddedAndChangedThroughTheEditor) {
     EXPECT_EQ(shown, 2);
 }
 
+TEST_P(LedgerTest, TheMonthPrintsInTheOrderTheWindowShows) {
+    March();
+    // Two purchases of one date: both with ik 0, in the order of their keys on screen and on paper.
+    Purchase("Z4", "20240305", 4, 40, "", "");
+    ASSERT_TRUE(RecordLedgerMonth("202403").ok);
+    TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+    TFPreview& p = EnsureFPreview();
+    p.Firm = test::SampleFirm();
+    p.FirmLoaded = true;
+    InstallReceivablePrints();
+    TFKPiR w;
+    w.DT->setDate(QDate(2024, 3, 20));
+    w.FormShow();
+    QStringList onScreen;
+    for (int r = TFKPiR::kHeaderRows; r < w.TotalsRow(); ++r) onScreen << w.SG->item(r, 2)->text();
+    ASSERT_EQ(onScreen.size(), 6);
+    EXPECT_EQ(S(onScreen[0]), "FV/7/2024");
+    EXPECT_EQ(S(onScreen[3]), "FV/1/2024");
+    w.BdruClick();
+    ASSERT_TRUE(TestUi().modalsShown.contains("TFPreview"));
+    QTemporaryDir dir;
+    const QString pdf = test::PreviewPdfText(dir);
+    QStringList expected{"Podatkowa księga"};
+    for (int i = 0; i < onScreen.size(); ++i) expected << QString::number(i + 1) << onScreen[i];
+    expected << "Razem" << "1 500,00";
+    test::ExpectTextsInOrder(pdf, expected);
+}
+
+// Run as a child process by TwoWorkstationsRecordingAtOnceWriteOneEntryPerDocument: waits for
+// the start file, then records March five times.
+TEST(LedgerStation, DISABLED_RecordingWorker) {
+    const ConnectionSettings s = test::StationConnection();
+    ASSERT_FALSE(s.database.isEmpty());
+    TDM1 dm;
+    QString error;
+    ASSERT_TRUE(dm.Open(s, &error)) << S(error);
+    DM1 = &dm;
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+    Settings().Clear();
+    TFkontrol k;
+    Fkontrol = &k;
+    const QString go = qEnvironmentVariable("TROVELA_WORKER_GO");
+    for (int i = 0; i < 1000 && !QFile::exists(go); ++i) QThread::msleep(10);
+    for (int i = 0; i < 5; ++i) {
+        const TLedgerRecording r = RecordLedgerMonth("202403");
+        ASSERT_TRUE(r.ok) << S(r.error);
+        std::printf("written %d\n", r.Written());
+    }
+    Fkontrol = nullptr;
+    DM1 = nullptr;
+}
+
+// Workstations in processes of their own: the embedded Firebird file serves one process, as in
+// the other workstation tests.
+class LedgerStations : public LedgerTest {};
+
+TEST_P(LedgerStations, TwoWorkstationsRecordingAtOnceWriteOneEntryPerDocument) {
+    for (int i = 1; i <= 40; ++i)
+        Sale("S" + QString::number(i), "VAT", QString("202403%1").arg(1 + i % 28, 2, 10, QChar('0')), i, 10.0 * i);
+    for (int i = 1; i <= 10; ++i) Purchase("P" + QString::number(i), "20240315", i, 5.0 * i, "", "");
+    const QString go = QDir::temp().filePath("trovela-ledger-go-" + QString::number(QCoreApplication::applicationPid()));
+    QFile::remove(go);
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (int n = 0; n < 2; ++n) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
+        env.insert("TROVELA_WORKER_GO", go);
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests", "--gtest_filter=LedgerStation.DISABLED_RecordingWorker"});
+        ASSERT_TRUE(p->waitForStarted(10000));
+        stations.push_back(std::move(p));
+    }
+    QThread::msleep(300);
+    {
+        QFile f(go);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    int written = 0;
+    for (auto& p : stations) {
+        ASSERT_TRUE(p->waitForFinished(180000));
+        const QString out = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << S(out) << p->readAllStandardError().constData();
+        for (const QString& line : out.split('\n'))
+            if (line.startsWith("written ")) written += line.mid(8).toInt();
+    }
+    QFile::remove(go);
+    EXPECT_EQ(written, 50);
+    EXPECT_EQ(Entries("").size(), 50);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM (SELECT IDzzs FROM " + Tab("ewid") +
+                         " WHERE Ro = 'KPIR' GROUP BY IDzzs HAVING COUNT(*) > 1) d")
+                  .toInt(),
+              0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LedgerTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, LedgerStations, ::testing::Values(test::Engine::SQLite, test::Engine::MySql),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

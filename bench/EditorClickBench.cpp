@@ -1,0 +1,575 @@
+// What the user waits for in the document editors, on a real firm's data set
+// (TROVELA_BENCH_SCALE shrinks or grows it): each case timed by the wall clock from the first key
+// or the click to the painted or committed result, commits included, through the real windows,
+// beside the same SQL prepared once on the same connection. A sales line added by its code and by
+// its barcode (the keys typed into the editor's code field, then Enter); a purchase of 20 lines
+// typed by code, then Zapisz; a correction returning every line of an invoice, then Zapisz.
+//
+// TROVELA_BENCH_SQL=1 prints the statements each case runs (recorded on its first pass).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "bench/FirmData.h"
+#include "core/Db.h"
+#include "core/DraftCommit.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/StatementLog.h"
+#include "core/Ui.h"
+#include "core/forms/LinkLabel.h"
+#include "database/FirmSetup.h"
+#include "purchases/Register.h"
+#include "purchases/TFzakAdd.h"
+#include "sales/corrections/Register.h"
+#include "sales/corrections/TFfaktAddK.h"
+#include "sales/editor/Register.h"
+#include "sales/editor/SalesLineModel.h"
+#include "sales/editor/TFfaktAddL.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+namespace {
+
+// Nobody at the screen: notices are kept (the last one tells why a case stopped), questions
+// answered "No", nothing shown modally.
+class QuietEditorUi final : public UiBackend {
+  public:
+    QString lastNotice;
+    void Notice(const QString& text) override { lastNotice = text; }
+    int YesNo(const QString&, bool) override { return mrNo; }
+    void Hint(const QString& text, QWidget*) override { lastNotice = text; }
+    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString DirectoryName(const QString&, const QString&) override { return {}; }
+    int Modal(QDialog*) override { return 0; }
+    bool OpenUrl(const QString&) override { return false; }
+    void BusyCursor(bool) override {}
+};
+QuietEditorUi* g_ui = nullptr;
+
+QString Code(int g) { return QString("%1").arg(g + 1, 6, 10, QChar('0')); }
+// The card's barcode (every card of the data set gets one).
+QString Barcode(int g) { return "5900000" + Code(g); }
+// A goods card of the data set (every tenth is a service).
+int GoodsNumber(int n, int goods) {
+    int g = int((qint64(n) * 7919) % goods);
+    if (g % 10 == 0) ++g;
+    return g;
+}
+
+// A private copy of the firm (the cases write) with a session, the shared services, the editors'
+// screens, every card's barcode, the cash register and this month's cash report.
+class EditorClickFirm {
+  public:
+    EditorClickFirm() : scale_(bench::BenchScale::FromEnv()) {
+        QString error;
+        file_ = bench::CopyBenchFirmTo(dir_.path());
+        ConnectionSettings s;
+        s.database = file_;
+        if (!dm_.Open(s, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::abort();
+        }
+        DM1 = &dm_;
+        SetSessionFirmPrefix("firma");
+        if (!CreateFirmTables("firma")) std::abort();
+        Settings().Clear();
+        CurrentUserAlias = "bench";
+        CurrentUserLevel = 5;
+        WarehouseEnabled = "T";
+        MultiWarehouse = "N";
+        RightS3 = "T";
+        RightC1 = "T";
+        RightZ3 = "T";
+        auto ui = std::make_unique<QuietEditorUi>();
+        g_ui = ui.get();
+        SetUiBackend(std::move(ui));
+        session_ = std::make_unique<Tdane>();
+        dane = session_.get();
+        session_->LoadSettings();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        kontrol_->ComputerName = "BENCH";
+        RegisterSalesEditorScreens();
+        RegisterPurchaseScreens();
+        RegisterCorrectionScreens();
+        {
+            Transaction tx;
+            ExecSql("UPDATE " + Tab("towary") + " SET KK = '5900000' || Kod");
+            // The buyer's particulars on the invoices, as a saved invoice has them.
+            ExecSql("UPDATE " + Tab("faktury") +
+                    " SET NIP = '5260250274', Nazw = 'Firma Handlowa Sp. z o.o.', KodP = "
+                    "'00-001', Mias = 'Warszawa', Ulic = 'Długa 1', Fp = 'przelew'");
+            InsertRow("defs", {{"ID", QString("RF.KP")}, {"Pole", QString("RF")},
+                               {"Pole2", QString("N")}, {"Nazw", QString("KP")},
+                               {"Nazw2", QString("KP")}, {"Nazw3", QString()}, {"N1", 0},
+                               {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}});
+            const QDate today = QDate::currentDate();
+            InsertRow("rapkb", {{"ID", QString("RAP.K")}, {"KB", QString("K")},
+                                {"NrR", QString("RK/1")}, {"Rej", QString("RK")},
+                                {"Rok", today.toString("yyyy")}, {"Mc", today.toString("MM")},
+                                {"Data", today.addDays(-today.day() + 1).toString("yyyyMMdd")},
+                                {"DataK", today.addDays(40).toString("yyyyMMdd")},
+                                {"Wsk", QString("o")}, {"Sp", 0.0}, {"Wp", 0.0}, {"Wy", 0.0},
+                                {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}});
+            tx.Commit();
+        }
+        ExecSql("ANALYZE");
+        bench::AtBenchEnd([this] {
+            DestroyForms();
+            Fkontrol = nullptr;
+            kontrol_.reset();
+            dane = nullptr;
+            session_.reset();
+            dm_.Close();
+            if (DM1 == &dm_) DM1 = nullptr;
+        });
+    }
+    const bench::BenchScale& Scale() const { return scale_; }
+
+  private:
+    bench::BenchScale scale_;
+    QTemporaryDir dir_;
+    QString file_;
+    TDM1 dm_;
+    std::unique_ptr<Tdane> session_;
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+EditorClickFirm& Firm() {
+    static EditorClickFirm firm;
+    return firm;
+}
+
+// The event loop's pending work: what the key or click scheduled, and the paint.
+void Paint(QWidget* w) {
+    QApplication::processEvents();
+    if (w) w->repaint();
+}
+
+void Type(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+void Enter(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(w, &press);
+}
+
+// With TROVELA_BENCH_SQL set, the statements of a case's first pass are printed.
+class StatementDump {
+  public:
+    explicit StatementDump(const char* name)
+        : name_(name), on_(!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL")) {
+        if (on_) RecordStatements(true);
+    }
+    void Done() {
+        if (!on_) return;
+        on_ = false;
+        const QList<TRecordedStatement> all = RecordedStatements();
+        RecordStatements(false);
+        std::fprintf(stderr, "-- %s: %d statements\n", name_, int(all.size()));
+        for (const TRecordedStatement& s : all) std::fprintf(stderr, "   %s\n", qPrintable(s.sql));
+    }
+
+  private:
+    const char* name_;
+    bool on_;
+};
+
+int ReadAll(QSqlQuery& q) {
+    int n = 0;
+    const int fields = q.record().count();
+    while (q.next()) {
+        for (int i = 0; i < fields; ++i) benchmark::DoNotOptimize(q.value(i));
+        ++n;
+    }
+    q.finish();
+    return n;
+}
+void Run(QSqlQuery& q, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    if (!q.exec()) std::fprintf(stderr, "bare: %s\n", qPrintable(q.lastQuery()));
+    if (q.isSelect()) ReadAll(q);
+}
+
+// ---- a sales line by code or by barcode -----------------------------------------------------
+
+constexpr int kLinesPerDocument = 20;
+
+// A new invoice in the sales editor for a buyer paying by transfer, on its lines page, the entry
+// adding at Enter (no stop at the name, price or quantity).
+TFfaktAddL* OpenSalesEditor() {
+    auto* ed = EnsureForm<TFfaktAddL>();
+    ed->OpenMode = "N";
+    ed->DocKind = "VAT";
+    ed->ClientID = "K.1";
+    ed->show();
+    Paint(ed);
+    ed->Edni->setValue(14);
+    ed->PageC->setCurrentWidget(ed->TabPoz);
+    ed->CBstopN->setChecked(false);
+    ed->CBstopC->setChecked(false);
+    ed->CBstopI->setChecked(false);
+    ed->Ekod->setFocus();
+    Paint(ed);
+    return ed;
+}
+
+// A line typed by its code (or barcode) and Enter, until it is in the grid and painted; every
+// 20 lines the invoice is saved with F-12 and a new one opened (those clicks are not this one's:
+// the time is taken by hand around the line).
+void SalesLine(benchmark::State& st, bool byBarcode) {
+    EditorClickFirm& f = Firm();
+    TFfaktAddL* ed = OpenSalesEditor();
+    StatementDump dump(byBarcode ? "sales line by barcode" : "sales line by code");
+    static int n = 0;
+    for (auto _ : st) {
+        if (ed->Lines->rowCount() >= kLinesPerDocument) {
+            ed->Bzap->click();
+            Paint(ed);
+            if (ed->isVisible()) {
+                st.SkipWithError(qPrintable("not saved: " + g_ui->lastNotice));
+                break;
+            }
+            ed = OpenSalesEditor();
+        }
+        const int before = ed->Lines->rowCount();
+        const int g = GoodsNumber(++n, f.Scale().goods);
+        QElapsedTimer click;
+        click.start();
+        Type(ed->Ekod, byBarcode ? Barcode(g) : Code(g));
+        Enter(ed->Ekod);
+        Paint(ed);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        dump.Done();
+        if (ed->Lines->rowCount() != before + 1) {
+            st.SkipWithError(qPrintable("no line added: " + g_ui->lastNotice));
+            break;
+        }
+    }
+    ed->Bzap->click();
+    Paint(ed);
+}
+void BM_ClickSalesLineByCode(benchmark::State& st) { SalesLine(st, false); }
+BENCHMARK(BM_ClickSalesLineByCode)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_ClickSalesLineByBarcode(benchmark::State& st) { SalesLine(st, true); }
+BENCHMARK(BM_ClickSalesLineByBarcode)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The line's statements prepared once: the card by its code (by barcode: the code missed first,
+// then the barcode), the card's price list, the next position, the line, the card's stock, the
+// draft header's totals, one draft commit.
+void SalesLineBare(benchmark::State& st, bool byBarcode) {
+    EditorClickFirm& f = Firm();
+    QSqlDatabase db = DM1->Db();
+    QSqlQuery byCode(db), byKK(db), prices(db), poz(db), line(db), stockCard(db), stock(db),
+        header(db);
+    for (QSqlQuery* q : {&byCode, &byKK, &prices, &poz, &stockCard}) q->setForwardOnly(true);
+    const QString columns =
+        "Kod, Nazw, JM, NVat, TU, Pkw, Kat, Gr, lokm, Mag, Vat, Cz, CzB, STAN, Waga, WagaB, CN1, "
+        "CN2, CN3, CN4, CB1, CB2, CB3, CB4";
+    byCode.prepare("SELECT " + columns + " FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
+    byKK.prepare("SELECT " + columns + " FROM firmatowary WHERE KK = ? AND Anul <> ? LIMIT 1");
+    prices.prepare("SELECT alias, NB, c1, c2, c3 FROM firmacenniki WHERE Kod = ? AND anul <> ? AND "
+                   "(doid <> ? OR doid IS NULL) AND c1 <> 0 ORDER BY id");
+    poz.prepare("SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?");
+    line.prepare("INSERT INTO firmaspec (ID, IDf, Poz, Typ, Kod, Nazw, il, CN, CB, VAT, NVat, Mag, "
+                 "TU, KA, UZ, Akt, Anul, Wers) VALUES (?, ?, ?, 'VAT', ?, 'Towar', 1, 10, 12.3, 23, "
+                 "'23%', '1', 'T', '3', 'bench', '$', 'N', 0)");
+    stockCard.prepare("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
+    stock.prepare("UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
+                  "OstR = ?, Akt = ? WHERE ID = ?");
+    header.prepare("UPDATE firmafaktury SET Alias = ?, IDk = ?, N2 = ?, V2 = ?, Wart = ?, Zap = ? "
+                   "WHERE ID = ?");
+    static int n = 0;
+    QString doc;
+    int lines = kLinesPerDocument;
+    for (auto _ : st) {
+        if (lines == kLinesPerDocument) {
+            doc = NewRecordId("BF");
+            InsertRow("faktury", {{"ID", doc}, {"Typ", QString("VAT")}, {"Akt", QString("$")},
+                                  {"Anul", QString("T")}, {"Wers", 0}, {"UZ", QString("bench")}});
+            lines = 0;
+        }
+        const int g = GoodsNumber(++n + 3, f.Scale().goods);
+        if (byBarcode) {
+            Run(byCode, {Barcode(g), "T"});
+            Run(byKK, {Barcode(g), "T"});
+        } else {
+            Run(byCode, {Code(g), "T"});
+        }
+        Run(prices, {Code(g), "T", "x"});
+        DraftTransaction tx;
+        poz.bindValue(0, doc);
+        poz.exec();
+        const int p = poz.next() ? poz.value(0).toInt() + 1 : 1;
+        poz.finish();
+        Run(line, {NewRecordId("S"), doc, p, Code(g)});
+        stockCard.bindValue(0, Code(g));
+        stockCard.bindValue(1, QString("T"));
+        stockCard.exec();
+        stockCard.next();
+        const QString card = stockCard.value(0).toString();
+        stockCard.finish();
+        Run(stock, {1.0, -1.0, 0.0, QString("T"), card});
+        ++lines;
+        Run(header, {"KLIENT1", "K.1", 10.0 * lines, 2.3 * lines, 12.3 * lines, 0.0, doc});
+        tx.Commit();
+    }
+}
+void BM_BareSalesLineByCode(benchmark::State& st) { SalesLineBare(st, false); }
+BENCHMARK(BM_BareSalesLineByCode)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BareSalesLineByBarcode(benchmark::State& st) { SalesLineBare(st, true); }
+BENCHMARK(BM_BareSalesLineByBarcode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the purchase ----------------------------------------------------------------------------
+
+// A new purchase opened, the supplier and its invoice number typed, 20 lines by code (the code
+// typed, Enter, the quantity, Enter), Zapisz: from the first click to the committed save.
+void BM_ClickPurchase20LinesThenSave(benchmark::State& st) {
+    EditorClickFirm& f = Firm();
+    StatementDump dump("purchase of 20 lines");
+    static int n = 0;
+    for (auto _ : st) {
+        ++n;
+        auto* ed = EnsureForm<TFzakAdd>();
+        ed->OpenMode = "N";
+        ed->show();
+        Paint(ed);
+        ed->Ealias->setText("HURT");
+        ed->En1->setText("Hurtownia");
+        ed->EFa->setText(QString("FV %1/2026").arg(n));
+        ed->PageC->setCurrentIndex(1);
+        for (int i = 0; i < kLinesPerDocument; ++i) {
+            const int g = GoodsNumber(n * kLinesPerDocument + i, f.Scale().goods);
+            ed->Ekod->setFocus();
+            ed->Ekod->clear();
+            Type(ed->Ekod, Code(g));
+            Enter(ed->Ekod);
+            ed->Ei->setText("2");
+            Enter(ed->Ei);
+            Paint(ed);
+        }
+        if (ed->Lines().size() != kLinesPerDocument) {
+            st.SkipWithError(qPrintable(QString("%1 lines: ").arg(ed->Lines().size()) +
+                                        g_ui->lastNotice));
+            break;
+        }
+        ed->Bzap->click();
+        Paint(ed);
+        dump.Done();
+        if (ed->isVisible()) {
+            st.SkipWithError(qPrintable("not saved: " + g_ui->lastNotice));
+            ed->hide();
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ClickPurchase20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The purchase's statements prepared once: the draft header; per line the card by its code, the
+// line, the card's stock, the header's totals, one draft commit; the save: the register's top
+// number, the supplier's invoice number checked, the header and the lines made saved, the
+// supplier's card, one commit.
+void BM_BarePurchase20LinesThenSave(benchmark::State& st) {
+    EditorClickFirm& f = Firm();
+    QSqlDatabase db = DM1->Db();
+    QSqlQuery newHeader(db), card(db), line(db), stock(db), header(db), top(db), twice(db),
+        save(db), saveLines(db), supplier(db);
+    for (QSqlQuery* q : {&card, &top, &twice, &supplier}) q->setForwardOnly(true);
+    newHeader.prepare("INSERT INTO firmazakupy (ID, Typ, Akt, Anul, Wers, UZ) VALUES (?, 'VAT', "
+                      "'$', 'T', 0, 'bench')");
+    card.prepare("SELECT ID, Kod, Nazw, JM, NVat, Vat, Cz, TU, Mag FROM firmatowary WHERE Kod = ? "
+                 "AND Anul <> ? LIMIT 1");
+    line.prepare("INSERT INTO firmaspec (ID, IDf, Poz, Typ, Kod, Nazw, il, Cz, CN, CB, VAT, NVat, "
+                 "Mag, TU, KA, UZ, Akt, Anul, Wers) VALUES (?, ?, ?, 'ZAK', ?, 'Towar', 2, 10, 10, "
+                 "12.3, 23, '23%', '1', 'T', '1', 'bench', '$', 'N', 0)");
+    stock.prepare("UPDATE firmatowary SET PZ = COALESCE(PZ, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
+                  "Cz = ?, Akt = ? WHERE ID = ?");
+    header.prepare("UPDATE firmazakupy SET N2 = ?, V2 = ?, Wart = ? WHERE ID = ?");
+    top.prepare("SELECT Nr FROM firmazakupy WHERE Rej = ? AND Rok = ? AND Akt <> ? ORDER BY Nr "
+                "DESC LIMIT 1");
+    twice.prepare("SELECT COUNT(*) FROM firmazakupy WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? "
+                  "AND ID <> ?");
+    save.prepare("UPDATE firmazakupy SET Rej = 'ZA', Nr = ?, Rok = '2026', Mc = '06', NrR = ?, "
+                 "Alias = 'HURT', Nazw = 'Hurtownia', Fak = ?, Akt = 'T', Anul = 'N' WHERE ID = ?");
+    saveLines.prepare("UPDATE firmaspec SET Akt = 'T', NrR = ? WHERE IDf = ? AND Anul <> 'T'");
+    supplier.prepare("SELECT ID FROM firmaklienci WHERE Alias = ? AND Anul <> 'T'");
+    static int n = 0;
+    for (auto _ : st) {
+        ++n;
+        const QString id = NewRecordId("BZ");
+        {
+            DraftTransaction tx;
+            Run(newHeader, {id});
+            tx.Commit();
+        }
+        for (int i = 0; i < kLinesPerDocument; ++i) {
+            const int g = GoodsNumber(n * kLinesPerDocument + i + 5, f.Scale().goods);
+            DraftTransaction tx;
+            card.bindValue(0, Code(g));
+            card.bindValue(1, QString("T"));
+            card.exec();
+            card.next();
+            const QString cardId = card.value(0).toString();
+            card.finish();
+            Run(line, {NewRecordId("S"), id, i + 1, Code(g)});
+            Run(stock, {2.0, 2.0, 10.0, QString("T"), cardId});
+            Run(header, {20.0 * (i + 1), 4.6 * (i + 1), 24.6 * (i + 1), id});
+            tx.Commit();
+        }
+        Transaction tx;
+        top.bindValue(0, QString("ZA"));
+        top.bindValue(1, QString("2026"));
+        top.bindValue(2, QString("$"));
+        top.exec();
+        const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
+        top.finish();
+        Run(twice, {"$", "ZA", "2026", nr, id});
+        Run(save, {nr, QString("ZA/%1").arg(nr), QString("FVB %1").arg(n), id});
+        Run(saveLines, {QString("ZA/%1").arg(nr), id});
+        Run(supplier, {"HURT"});
+        tx.Commit();
+    }
+}
+BENCHMARK(BM_BarePurchase20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the correction --------------------------------------------------------------------------
+
+// A correction of a saved invoice of ten lines: the editor opened for it, "return everything",
+// Zapisz (paid back by transfer): from the first click to the committed save.
+void BM_ClickCorrectionReturnAllThenSave(benchmark::State& st) {
+    EditorClickFirm& f = Firm();
+    StatementDump dump("correction returning every line");
+    static int n = 0;
+    for (auto _ : st) {
+        auto* ed = EnsureForm<TFfaktAddK>();
+        ed->OpenMode = "N";
+        ed->CorrectedID = QString("F.%1").arg((qint64(++n) * 7907) % f.Scale().documents);
+        ed->CorrectedKind = "VAT";
+        ed->DocKind.clear();
+        ed->show();
+        Paint(ed);
+        ed->APoperacje->Click("ZWRX");
+        Paint(ed);
+        g_ui->lastNotice.clear();
+        if (!ed->BzapClick()) {
+            st.SkipWithError(qPrintable("not saved: " + g_ui->lastNotice));
+            ed->hide();
+            break;
+        }
+        ed->accept();
+        Paint(ed);
+        dump.Done();
+    }
+}
+BENCHMARK(BM_ClickCorrectionReturnAllThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The correction's statements prepared once: the corrected invoice and its lines, the draft
+// header; per line its pair (the corrected line and its return) with the card's stock, one draft
+// commit; the save: the register's top number, the header and the pairs made saved, one commit.
+void BM_BareCorrectionReturnAllThenSave(benchmark::State& st) {
+    EditorClickFirm& f = Firm();
+    QSqlDatabase db = DM1->Db();
+    QSqlQuery invoice(db), lines(db), newHeader(db), pair(db), card(db), stock(db), top(db),
+        save(db), saveLines(db);
+    for (QSqlQuery* q : {&invoice, &lines, &card, &top}) q->setForwardOnly(true);
+    invoice.prepare("SELECT * FROM firmafaktury WHERE ID = ?");
+    lines.prepare("SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> ? ORDER BY Poz, ID");
+    newHeader.prepare("INSERT INTO firmafaktury (ID, Typ, NrK, Akt, Anul, Wers, UZ) VALUES (?, 'KOR', "
+                      "?, '$', 'T', 0, 'bench')");
+    pair.prepare("INSERT INTO firmaspec (ID, IDf, Poz, Typ, Kod, Nazw, il, CN, CB, VAT, NVat, Mag, "
+                 "TU, KA, UZ, Akt, Anul, Wers) VALUES (?, ?, ?, 'KOR', ?, ?, ?, ?, ?, 23, '23%', "
+                 "?, 'T', '3', 'bench', '$', 'N', 0)");
+    card.prepare("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Mag = ? AND Anul <> ? "
+                 "LIMIT 1");
+    stock.prepare("UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
+                  "Akt = ? WHERE ID = ?");
+    top.prepare("SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? "
+                "ORDER BY Nr DESC LIMIT 1");
+    save.prepare("UPDATE firmafaktury SET Rej = 'FK', Nr = ?, Rok = '2026', Mc = '06', NrR = ?, "
+                 "Akt = 'T', Anul = 'N' WHERE ID = ?");
+    saveLines.prepare("UPDATE firmaspec SET Akt = 'T', NrR = ? WHERE IDf = ? AND Anul <> 'T'");
+    static int n = 0;
+    for (auto _ : st) {
+        const QString corrected =
+            QString("F.%1").arg((qint64(++n) * 7901) % f.Scale().documents);
+        Run(invoice, {corrected});
+        struct L {
+            QString kod, nazw, mag;
+            double il, cn, cb;
+        };
+        QList<L> got;
+        lines.bindValue(0, corrected);
+        lines.bindValue(1, QString("T"));
+        lines.exec();
+        while (lines.next())
+            got << L{lines.value("Kod").toString(), lines.value("Nazw").toString(),
+                     lines.value("Mag").toString(), lines.value("il").toDouble(),
+                     lines.value("CN").toDouble(), lines.value("CB").toDouble()};
+        lines.finish();
+        const QString id = NewRecordId("BK");
+        {
+            DraftTransaction tx;
+            Run(newHeader, {id, corrected});
+            tx.Commit();
+        }
+        int poz = 0;
+        for (const L& l : got) {
+            DraftTransaction tx;
+            Run(pair, {NewRecordId("S"), id, ++poz, l.kod, l.nazw, l.il, l.cn, l.cb, l.mag});
+            Run(pair, {NewRecordId("S"), id, ++poz, l.kod, l.nazw, 0.0, l.cn, l.cb, l.mag});
+            card.bindValue(0, l.kod);
+            card.bindValue(1, l.mag);
+            card.bindValue(2, QString("T"));
+            card.exec();
+            card.next();
+            const QString cardId = card.value(0).toString();
+            card.finish();
+            Run(stock, {-l.il, l.il, QString("T"), cardId});
+            tx.Commit();
+        }
+        Transaction tx;
+        top.bindValue(0, QString("FK"));
+        top.bindValue(1, QString("2026"));
+        top.bindValue(2, QString("06"));
+        top.bindValue(3, QString("$"));
+        top.exec();
+        const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
+        top.finish();
+        Run(save, {nr, QString("FK/%1").arg(nr), id});
+        Run(saveLines, {QString("FK/%1").arg(nr), id});
+        tx.Commit();
+    }
+}
+BENCHMARK(BM_BareCorrectionReturnAllThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,220 @@
+// The revenue and expense ledger on a real firm's data set (TROVELA_BENCH_SCALE shrinks it): the
+// year's 200,000 sales documents, about 16,700 of them in March, and 3,300 purchases of March
+// with a cost line each, so that the month holds some 20,000 documents. What the user waits for,
+// by the wall clock, commits included: "Wczytaj" recording the whole month (its first run, and a
+// second run that finds nothing to write) with the window's count and page reloaded, and the
+// ledger's page of the month shown; each beside the same SQL prepared once on the same
+// connection.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDateEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "bench/FirmData.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Ids.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "registers/ledger/LedgerRecording.h"
+#include "registers/ledger/TFKPiR.h"
+
+namespace trovela {
+namespace {
+
+const QString kMonth = QStringLiteral("202603");
+
+class LedgerFirm {
+  public:
+    LedgerFirm() : scale_(bench::BenchScale::FromEnv()) {
+        QString error;
+        ConnectionSettings s;
+        s.database = bench::CopyBenchFirmTo(dir_.path());
+        if (!dm_.Open(s, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::abort();
+        }
+        DM1 = &dm_;
+        SetSessionFirmPrefix("firma");
+        Settings().Clear();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        const auto run = [](QSqlQuery& q, const QVariantList& values) {
+            for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+            if (q.exec()) return;
+            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+            std::abort();
+        };
+        Transaction tx;
+        // The sales documents of the data set carry their gross only: a net in N0 for the ledger.
+        ExecSql("UPDATE " + Tab("faktury") + " SET N0 = ROUND(Wart / 1.23, 2), N1 = 0, N2 = 0, N3 = 0, "
+                "N4 = 0, Kurs = 1, RejPAR = '' WHERE DWy LIKE ?",
+                {kMonth + "%"});
+        QSqlQuery purchase(DM1->Db()), line(DM1->Db());
+        purchase.prepare("INSERT INTO " + Tab("zakupy") +
+                         " (ID, Typ, Rej, Nr, Rok, Mc, NrR, DWy, Fak, Alias, Nazw, N0, N1, N2, N3, Wart, kosz,"
+                         " Notk, Akt, Anul, Wers) VALUES (?, 'ZAK', 'ZK', ?, '2026', '03', ?, ?, ?, ?, ?, ?, 0,"
+                         " 0, 0, ?, ?, ?, 'T', 'N', 0)");
+        line.prepare("INSERT INTO " + Tab("spec") +
+                     " (ID, IDf, TU, il, cn, Kod, Typ, Akt, Anul, Wers) VALUES (?, ?, 'K', 1, ?, '000001',"
+                     " 'ZAK', 'T', 'N', 0)");
+        purchases_ = std::max(20, scale_.documents / 60);
+        for (int n = 0; n < purchases_; ++n) {
+            const QString id = QString("Z.%1").arg(n);
+            const double net = 100.0 + n % 900;
+            run(purchase, {id, n + 1, QString("ZK/%1/2026").arg(n + 1),
+                           QString("202603%1").arg(1 + n % 28, 2, 10, QChar('0')), QString("D/%1").arg(n),
+                           QString("DOST%1").arg(n % 400), QString("Dostawca %1").arg(n % 400), net, net * 1.23,
+                           n % 10 == 0 ? QString("Paliwo") : QString(),
+                           n % 25 == 0 ? QString("<KPN>T</KPN>") : QString()});
+            run(line, {QString("ZS.%1").arg(n), id, 10.0 + n % 40});
+        }
+        tx.Commit();
+        documents_ = QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE DWy LIKE ?", {kMonth + "%"}).toInt() +
+                     purchases_;
+        bench::AtBenchEnd([this] {
+            kontrol_.reset();
+            Fkontrol = nullptr;
+            dm_.Close();
+            if (DM1 == &dm_) DM1 = nullptr;
+        });
+    }
+    int Documents() const { return documents_; }
+    // The month's entries gone, as before its first recording.
+    void ClearMonth() {
+        ExecSql("DELETE FROM " + Tab("ewid") + " WHERE Ro = 'KPIR' AND Data LIKE ?", {kMonth + "%"});
+    }
+
+  private:
+    bench::BenchScale scale_;
+    QTemporaryDir dir_;
+    TDM1 dm_;
+    std::unique_ptr<TFkontrol> kontrol_;
+    int purchases_ = 0, documents_ = 0;
+};
+
+LedgerFirm& Firm() {
+    static LedgerFirm firm;
+    return firm;
+}
+
+TFKPiR* Ledger() {
+    Firm();
+    static TFKPiR* w = [] {
+        auto* l = new TFKPiR;
+        l->DT->setDate(QDate(2026, 3, 1));
+        l->show();
+        return l;
+    }();
+    return w;
+}
+
+void Paint(QWidget* w) {
+    w->repaint();
+    QApplication::processEvents();
+}
+
+// "Wczytaj": range 0 the month's first recording (its entries cleared before each pass, outside
+// the time), range 1 a second run over a month already recorded.
+void BM_ClickLedgerRecordMonth(benchmark::State& st) {
+    TFKPiR* w = Ledger();
+    const bool first = st.range(0) == 0;
+    if (!first) {
+        Firm().ClearMonth();
+        RecordLedgerMonth(kMonth);
+    }
+    for (auto _ : st) {
+        if (first) {
+            st.PauseTiming();
+            Firm().ClearMonth();
+            st.ResumeTiming();
+        }
+        w->BimpClick();
+        Paint(w);
+        benchmark::DoNotOptimize(w->SG->rowCount());
+    }
+    st.SetLabel(QString("%1 documents, %2").arg(Firm().Documents()).arg(first ? "first run" : "second run").toStdString());
+}
+BENCHMARK(BM_ClickLedgerRecordMonth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The bare statements of a first recording: the month's documents, cost lines and existing
+// entries read, and one insert per document, in one transaction.
+void BM_BareLedgerRecordMonth(benchmark::State& st) {
+    Firm();
+    bench::TPreparedStatements sql;
+    QSqlQuery insert(DM1->Db());
+    insert.prepare("INSERT INTO " + Tab("ewid") +
+                   " (IDe, IDzzs, Ro, Data, ik, iz, Fakt, Alias, Opis, Co, Okaz, IDp, Str1, Str2, Str3, Str4, Str5,"
+                   " Str6, Str7, Akt, Anul, Wers, UZ) VALUES (?, ?, 'KPIR', ?, ?, 0, ?, ?, ?, 'Sprzedaż', ?, ?, ?,"
+                   " '0.00', '0.00', '0.00', '0.00', '0.00', '0.00', 'T', 'N', 0, '')");
+    for (auto _ : st) {
+        st.PauseTiming();
+        Firm().ClearMonth();
+        st.ResumeTiming();
+        Transaction tx;
+        const QVariantList like{kMonth + "%"};
+        sql.Run("SELECT IDe, IDzzs, Anul, IDp FROM " + Tab("ewid") + " WHERE Ro = 'KPIR' AND IDzzs IN (SELECT ID FROM " +
+                    Tab("faktury") + " WHERE DWy LIKE ?)",
+                like);
+        sql.Run("SELECT IDe, IDzzs, Anul, IDp FROM " + Tab("ewid") + " WHERE Ro = 'KPIR' AND IDzzs IN (SELECT ID FROM " +
+                    Tab("zakupy") + " WHERE DWy LIKE ?)",
+                like);
+        sql.Run("SELECT IDf, il, cn FROM " + Tab("spec") + " WHERE Anul <> 'T' AND TU IN ('I', 'K') AND IDf IN "
+                "(SELECT ID FROM " + Tab("zakupy") + " WHERE DWy LIKE ?)",
+                like);
+        sql.Run("SELECT ID, Typ, DWy, Rej, Nr, Fak, Alias, Nazw, Ulic, Kodp, Mias, N0, N1, N2, N3, kosz, Notk FROM " +
+                    Tab("zakupy") + " WHERE DWy LIKE ? AND Anul <> 'T' ORDER BY DWy, Rej, Nr, ID",
+                like);
+        QSqlQuery docs(DM1->Db());
+        docs.prepare("SELECT ID, DWy, NrR, Alias, Nazw, N0, Notk FROM " + Tab("faktury") +
+                     " WHERE DWy LIKE ? AND Anul <> 'T' ORDER BY DWy, Rej, Nr, ID");
+        docs.bindValue(0, kMonth + "%");
+        docs.exec();
+        int ik = 1;
+        while (docs.next()) {
+            const QVariantList v{NewRecordId("K"), docs.value(0), docs.value(1), ik++, docs.value(2), docs.value(3),
+                                 "<N>" + docs.value(4).toString() + "</N><A></A>", docs.value(6),
+                                 QString("L1.0123456789abcdef0123456789abcdef01234567"),
+                                 QString::number(docs.value(5).toDouble(), 'f', 2)};
+            for (int i = 0; i < v.size(); ++i) insert.bindValue(i, v[i]);
+            insert.exec();
+        }
+        tx.Commit();
+    }
+    st.SetLabel(QString("%1 documents").arg(Firm().Documents()).toStdString());
+}
+BENCHMARK(BM_BareLedgerRecordMonth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The ledger's page of the recorded month: its entries read, numbered and totalled into the grid.
+void BM_ClickLedgerPage(benchmark::State& st) {
+    TFKPiR* w = Ledger();
+    if (QueryValue("SELECT COUNT(*) FROM " + Tab("ewid") + " WHERE Ro = 'KPIR' AND Data LIKE ?", {kMonth + "%"})
+            .toInt() == 0)
+        RecordLedgerMonth(kMonth);
+    for (auto _ : st) {
+        w->FillLedgerGrid();
+        Paint(w);
+        benchmark::DoNotOptimize(w->SG->rowCount());
+    }
+    st.SetLabel(QString("%1 entries").arg(w->SG->rowCount() - TFKPiR::kHeaderRows - 1).toStdString());
+}
+BENCHMARK(BM_ClickLedgerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareLedgerPage(benchmark::State& st) {
+    Firm();
+    bench::TPreparedStatements sql;
+    for (auto _ : st)
+        sql.Run("SELECT IDe, IDzzs, Data, ik, iz, Fakt, Alias, Opis, Co, Str1, Str2, Str3, Str4, Str5, Str6, Str7, Okaz "
+                "FROM " + Tab("ewid") + " WHERE Ro = ? AND Data LIKE ? AND Anul <> ? ORDER BY Data, ik, IDe",
+                {QString("KPIR"), kMonth + "%", QString("T")});
+}
+BENCHMARK(BM_BareLedgerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace trovela

@@ -1,0 +1,378 @@
+#include "registers/vat/ListScreens.h"
+
+#include <QCheckBox>
+#include <QCompleter>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/Dates.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/GridExport.h"
+#include "core/Kontrol.h"
+#include "core/Ui.h"
+#include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "core/Texts.h"
+#include "printing/builders/VatRegisterPrints.h"
+#include "registers/vat/VatRegisters.h"
+#include "printing/preview/DocumentPrints.h"
+#include "sales/editor/TFTaxFAdd.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
+#include "shell/TFOS.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+namespace {
+
+const QString kT = QStringLiteral("T");
+
+QLineEdit* AddEdit(QFormLayout* form, QWidget* parent, const QString& label, const char* name,
+                   QStringList TFkontrol::*completion = nullptr) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    form->addRow(label, e);
+    if (completion && Fkontrol) {
+        auto* c = new QCompleter(Fkontrol->*completion, e);
+        c->setCaseSensitivity(Qt::CaseInsensitive);
+        e->setCompleter(c);
+    }
+    return e;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The tax-free register.
+
+TFTaxF::TFTaxF(QWidget* parent) : TVatRegisterWindow("Rejestr Tax-Free", "Rejestr Tax-Free", parent) {
+    setObjectName("TFTaxF");
+    Ealias = AddEdit(FilterForm, PanF, "Nabywca", "Ealias", &TFkontrol::SLal);
+    Enazw = AddEdit(FilterForm, PanF, "Nazwisko", "Enazw");
+    AddFilterButton();
+    SetOperations(HtmlLink("FA", "Faktury") + " <FONT color=\"#FF8040\">wystaw TaxFree</FONT><br>" +
+                  HtmlLink("EDYT", "Zmień") + "<br>" + HtmlLink("USUN", "Usuń") + "<br>" +
+                  HtmlLink("DRUK", "Drukuj  Tax-Free") + "<br>" + HtmlLink("EX", "Export do Excela"));
+    CBTFn = new QCheckBox("Bez tła", PanOpBox);
+    CBTFn->setObjectName("CBTFn");
+    PanOpBox->layout()->addWidget(CBTFn);
+    PanOpBox->layout()->addWidget(new QLabel("<FONT color=\"#FF8040\">na blankiecie</FONT>", PanOpBox));
+    SetColumns({"Faktura, Paragon", "Z dnia", "Nazwisko i Imię", "Adres"}, {120, 100, 200, 300});
+    connect(SG, &QTableWidget::cellDoubleClicked, this, [this] { EditTraveller(); });
+}
+
+void TFTaxF::FormShow() {
+    BuildRegister();
+    SG->setFocus();
+}
+
+QString TFTaxF::CurrentId() const {
+    const int r = SG->currentRow();
+    return r >= 0 && r < Ids.size() ? Ids[r] : QString();
+}
+
+void TFTaxF::BuildRegister() {
+    BusyCursor busy;
+    ClearRows();
+    Ids.clear();
+    // The passports and addresses of travellers are shown only to a user with the sales right.
+    if (!HasRight(RightS1, "N")) {
+        setWindowTitle("Rejestr Tax-Free  [0]");
+        return;
+    }
+    QString where = "Typ = ? AND Anul <> ?";
+    QVariantList params{QString("TF"), kT};
+    if (!Ealias->text().isEmpty()) {
+        where += " AND Alias = ?";
+        params << Ealias->text();
+    }
+    if (!Enazw->text().isEmpty()) {
+        where += " AND " + LikeCI("Nazw");
+        params << LikePattern(Enazw->text(), LikeMode::StartsWith);
+    }
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT ID, NrR, Dwy, Nazw, Nazw2, AdrDo FROM " + Tab("dok") + " WHERE " + where +
+                           " ORDER BY Dwy DESC, ID",
+                   params))
+        ShowNotice(LastExecError);
+    for (; !ds.Eof(); ds.Next()) {
+        Ids << ds.Str("ID");
+        AddRow({ds.Str("NrR"), StoredDateToLongText(ds.Str("Dwy")), (ds.Str("Nazw") + " " + ds.Str("Nazw2")).trimmed(),
+                ds.Str("AdrDo")});
+    }
+    setWindowTitle("Rejestr Tax-Free  [" + QString::number(Ids.size()) + "]");
+    if (!Ids.isEmpty()) SG->setCurrentCell(0, 0);
+}
+
+void TFTaxF::PanOpAnchorClick(const QString& code) {
+    if (code == "FA") IssueForms();
+    if (code == "EDYT") EditTraveller();
+    if (code == "USUN") DeleteForm();
+    if (code == "DRUK") PrintForm();
+    if (code == "EX") ExportDbGridToExcel(SG, "Rejestr_TaxFree.xls");
+}
+
+void TFTaxF::IssueForms() {
+    if (FOS) FOS->RunCommand("SP");
+    BuildRegister();
+}
+
+void TFTaxF::EditTraveller() {
+    const QString id = CurrentId();
+    if (id.isEmpty() || !HasRight(RightS2)) return;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("dok") + " WHERE ID = ?", {id})) return ShowNotice(LastExecError);
+    if (ds.Eof()) return;
+    auto* f = EnsureForm<TFTaxFAdd>();
+    if (!f) return ShowNotice(NotAvailableText("TAXFREE"));
+    f->Mode = "E";
+    f->setWindowTitle("Tax - Free");
+    f->Efa->setText(ds.Str("NrR"));
+    f->Etfn->setText(ds.Str("Nazw"));
+    f->Etfi->setText(ds.Str("Nazw2"));
+    f->Etfa->setText(ds.Str("AdrDo"));
+    f->Etfk->setText(ds.Str("kraj"));
+    f->Etfp->setText(ds.Str("Drozl"));
+    f->Etfw->setText(ds.Str("Zasob"));
+    if (ShowModal(f) != QDialog::Accepted) return;
+    const int n = UpdateRowById("dok",
+                                {{"Nazw", f->Etfn->text()}, {"Nazw2", f->Etfi->text()}, {"AdrDo", f->Etfa->text()},
+                                 {"kraj", f->Etfk->text()}, {"Drozl", f->Etfp->text()}, {"Zasob", f->Etfw->text()},
+                                 {"Akt", kT}},
+                                id);
+    if (n < 0) ShowNotice(LastExecError);
+    BuildRegister();
+    const int row = int(Ids.indexOf(id));
+    if (row >= 0) SG->setCurrentCell(row, 0);
+}
+
+void TFTaxF::DeleteForm() {
+    const QString id = CurrentId();
+    if (id.isEmpty() || !HasRight(RightS3)) return;
+    const QString nrR = Cell(SG->currentRow(), 0);
+    if (AskYesNoDefaultNo("Usunąć pozycję " + nrR + " ?") != mrYes) return;
+    if (!CancelRegisterRow("dok", "ID", id)) ShowNotice(LastExecError);
+    BuildRegister();
+}
+
+void TFTaxF::PrintForm() {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    PrintTravellerTaxFreeForm(id, CBTFn->isChecked());
+}
+
+void TFTaxF::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) return IssueForms();
+    if (e->key() == Qt::Key_Escape) return reject();
+    TVatRegisterWindow::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The livestock agency register.
+
+TFARM::TFARM(QWidget* parent)
+    : TVatRegisterWindow("Rejestr ARMiR", "Rejestr ARiMR <FONT color=\"#0000FF\">w przygotowaniu</FONT>", parent) {
+    setObjectName("TFARM");
+    Ealias = AddEdit(FilterForm, PanF, "Nabywca", "Ealias", &TFkontrol::SLal);
+    Ealiasd = AddEdit(FilterForm, PanF, "Rolnik", "Ealiasd", &TFkontrol::SLal);
+    Esn = AddEdit(FilterForm, PanF, "Nr ID", "Esn");
+    AddFilterButton();
+    SetOperations(HtmlLink("NOWA", "F5 - Dodaj") + "<br>" + HtmlLink("EDYT", "Zmień") + "<br>" +
+                  HtmlLink("USUN", "Usuń") + "<br>" + HtmlLink("DRUK", "Drukuj Rejestr") + "<br>" +
+                  HtmlLink("EX", "Export do Excela"));
+    PageC = new QTabBar(this);
+    PageC->setObjectName("PageC");
+    PageC->addTab("Bydło  ");
+    PageC->addTab("Trzoda  ");
+    mainColumn_->insertWidget(0, PageC);
+    SetColumns({"Nr", "Płeć", "Numer Identyfikacyjny", "Rolnik / Nr gospodarstwa", "Zakup / Data przyjęcia",
+                "Nabywca", "Faktura / Data ubycia"},
+               {50, 60, 150, 180, 150, 120, 150});
+    connect(PageC, &QTabBar::currentChanged, this, [this] { BuildRegister(); });
+}
+
+QString TFARM::CurrentId() const {
+    const int r = SG->currentRow();
+    return r >= 0 && r < Ids.size() ? Ids[r] : QString();
+}
+
+void TFARM::BuildRegister() {
+    BusyCursor busy;
+    ClearRows();
+    Ids.clear();
+    const bool cattle = PageC->currentIndex() == 0;
+    SG->horizontalHeaderItem(1)->setText(cattle ? "Płeć" : "Ilość");
+    // Every filter field narrows the list: the buyer, the farmer and the animal's number.
+    QString where = "Ro = ? AND Anul <> ? AND Co = ?";
+    QVariantList params{QString("ARM"), kT, QString(cattle ? "B" : "T")};
+    const auto add = [&](const QString& column, const QLineEdit* e) {
+        if (e->text().trimmed().isEmpty()) return;
+        where += " AND " + column + " = ?";
+        params << e->text().trimmed();
+    };
+    add("Alias", Ealias);
+    add("Str1", Ealiasd);
+    add("IDo", Esn);
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("ewid") + " WHERE " + where + " ORDER BY iz DESC, IDe", params))
+        ShowNotice(LastExecError);
+    for (; !ds.Eof(); ds.Next()) {
+        Ids << ds.Str("IDe");
+        const int row = AddRow({ds.Str("iz"), cattle ? ds.Str("Str5") : FormatQuantity(ds.Float("il")), ds.Str("IDo"),
+                                ds.Str("Str1") + "\r" + ds.Str("Str4"),
+                                ds.Str("Str3") + "\r" + StoredDateToLongText(ds.Str("Str2")), ds.Str("Alias"),
+                                ds.Str("Str6") + "\r" + StoredDateToLongText(ds.Str("Str7"))});
+        SG->item(row, 0)->setTextAlignment(Qt::AlignCenter);
+    }
+    FitRows();
+    setWindowTitle("Rejestr ARiMR  [" + QString::number(Ids.size()) + "]");
+    if (!Ids.isEmpty()) SG->setCurrentCell(0, 0);
+}
+
+void TFARM::PanOpAnchorClick(const QString& code) {
+    if (code == "USUN") return DeleteEntry();
+    if (code == "EX") {
+        ExportDbGridToExcel(SG, "Rejestr_ARMIR.xls");
+        return;
+    }
+    if (code == "NOWA" || code == "EDYT")
+        return ShowNotice("Zwierzęta dopisuje się w pozycjach dokumentów zakupu, a nabywców w pozycjach "
+                          "dokumentów sprzedaży.");
+    if (code == "DRUK") {
+        QStringList rows;
+        const auto flat = [](QString t) { return t.replace('\n', "   "); };
+        for (int r = 0; r < SG->rowCount(); ++r)
+            rows << MakeTag(Cell(r, 0), "nr") + MakeTag(Cell(r, 1), "co") + MakeTag(Cell(r, 2), "ido") +
+                        MakeTag(flat(Cell(r, 3)), "rol") + MakeTag(flat(Cell(r, 4)), "zak") +
+                        MakeTag(Cell(r, 5), "nab") + MakeTag(flat(Cell(r, 6)), "fak");
+        return PrintLivestockRegister(rows, PageC->tabText(PageC->currentIndex()).trimmed(), PageC->currentIndex() == 0);
+    }
+}
+
+void TFARM::DeleteEntry() {
+    const QString id = CurrentId();
+    if (id.isEmpty()) return;
+    const QString ido = Cell(SG->currentRow(), 2);
+    if (AskYesNoDefaultNo("Usunąć pozycję " + ido + " ?") != mrYes) return;
+    if (dane) dane->WriteJournal(id, "CEN", "U", ido.left(50));
+    if (!CancelRegisterRow("ewid", "IDe", id)) ShowNotice(LastExecError);
+    BuildRegister();
+}
+
+void TFARM::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) return reject();
+    TVatRegisterWindow::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The serial number register.
+
+TFSN::TFSN(QWidget* parent)
+    : TVatRegisterWindow("Numery seryjne", " <IMG src=\"idx:0\"> Obsługa Numerów Seryjnych", parent) {
+    setObjectName("TFSN");
+    Esn = AddEdit(FilterForm, PanF, "Nr seryjny", "Esn");
+    Ekod = AddEdit(FilterForm, PanF, "Kod tow.", "Ekod", &TFkontrol::SLkod);
+    Ealias = AddEdit(FilterForm, PanF, "Nabywca", "Ealias", &TFkontrol::SLal);
+    Ealiasd = AddEdit(FilterForm, PanF, "Dostawca", "Ealiasd", &TFkontrol::SLal);
+    AddFilterButton();
+    SetOperations(HtmlLink("EX", "Export (") + "<FONT color=\"#FF8040\">EXCEL, OpenOffice</FONT>)");
+    PanOp->setText("<a href=\"EX\">Export (<FONT color=\"#FF8040\">EXCEL, OpenOffice</FONT>)</a>");
+    SetColumns({"Numer Seryjny", "Dostawca", "Dokument", "Data ważności", "Kod towaru", "Nazwa towaru"},
+               {140, 120, 120, 100, 110, 250});
+    SGd = new QTableWidget(0, 4, this);
+    SGd->setObjectName("SGd");
+    SGd->setHorizontalHeaderLabels({"Dokument", "Z dnia", "Klient", "Operator"});
+    SGd->verticalHeader()->hide();
+    SGd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const int w[] = {122, 95, 137, 110};
+    for (int c = 0; c < 4; ++c) SGd->setColumnWidth(c, w[c]);
+    SGd->setMaximumHeight(160);
+    mainColumn_->addWidget(SGd);
+    connect(SG, &QTableWidget::currentCellChanged, this, [this] { ShowSalesOfSerialNumber(); });
+}
+
+void TFSN::BuildRegister() {
+    BusyCursor busy;
+    ClearRows();
+    QString where = "Ro = ? AND Anul <> ?";
+    QVariantList params{QString("SN"), kT};
+    if (!Ealias->text().isEmpty()) {
+        where += " AND IDo IN (SELECT sn FROM " + Tab("spec") + " WHERE Alias = ? AND Anul <> ?)";
+        params << Ealias->text() << kT;
+    }
+    const auto add = [&](const QString& column, const QLineEdit* e) {
+        if (e->text().isEmpty()) return;
+        where += " AND " + column + " = ?";
+        params << e->text();
+    };
+    add("IDp", Ekod);
+    add("IDo", Esn);
+    add("Str1", Ealiasd);
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT IDo, Str1, Str3, Str2, IDp, Okaz FROM " + Tab("ewid") + " WHERE " + where +
+                           " ORDER BY IDo, IDe",
+                   params))
+        ShowNotice(LastExecError);
+    SG->blockSignals(true);
+    for (; !ds.Eof(); ds.Next())
+        AddRow({ds.Str("IDo"), ds.Str("Str1"), ds.Str("Str3"), StoredDateToLongText(ds.Str("Str2")), ds.Str("IDp"),
+                ds.Str("Okaz")});
+    SG->blockSignals(false);
+    const QString n = QString::number(SG->rowCount());
+    setWindowTitle("Numery Seryjne  [" + n + "]");
+    Ltyt->setText(" <IMG src=\"idx:0\"> Obsługa Numerów Seryjnych ( <FONT color=\"#FF8040\">" + n + "</FONT> )");
+    if (SG->rowCount() > 0) SG->setCurrentCell(0, 0);
+    ShowSalesOfSerialNumber();
+}
+
+void TFSN::ShowSalesOfSerialNumber() {
+    SGd->setRowCount(1);
+    for (int c = 0; c < 4; ++c) SGd->setItem(0, c, new QTableWidgetItem);
+    const int row = SG->currentRow();
+    const QString sn = row >= 0 ? Cell(row, 0) : QString();
+    if (sn.isEmpty()) return;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT NrR, Data, Alias, UZ FROM " + Tab("spec") + " WHERE sn = ? AND Anul <> ? ORDER BY Data, ID",
+                   {sn, kT}))
+        return;
+    int r = 0;
+    for (; !ds.Eof(); ds.Next()) {
+        if (r > 0) SGd->insertRow(r);
+        const QStringList t{ds.Str("NrR"), StoredDateToLongText(ds.Str("Data")), ds.Str("Alias"), ds.Str("UZ")};
+        for (int c = 0; c < 4; ++c) SGd->setItem(r, c, new QTableWidgetItem(t[c]));
+        ++r;
+    }
+}
+
+bool TFSN::WriteList(const QString& path, QString* error) { return WriteGridToSpreadsheet(SG, path, true, 0, 0, error); }
+
+void TFSN::PanOpAnchorClick(const QString& code) {
+    // The file goes where the user's exports go, under the register's own name.
+    if (code == "EX") ExportDbGridToExcel(SG, "numery_seryjne.xls");
+}
+
+void TFSN::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) {
+        if (QDialog* f = EnsureForm("TFCenAdd")) {
+            SetField(f, "OpenMode", "N");
+            if (ShowModal(f) == QDialog::Accepted) BuildRegister();
+        } else {
+            ShowNotice(NotAvailableText("SN"));
+        }
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) return reject();
+    TVatRegisterWindow::keyPressEvent(e);
+}
+
+}  // namespace trovela

@@ -1,0 +1,150 @@
+#include "registers/vat/RegisterWindow.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/Dates.h"
+#include "core/Globals.h"
+#include "core/forms/LinkLabel.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+TVatRegisterWindow::TVatRegisterWindow(const QString& caption, const QString& title, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(caption);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    auto* outer = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    Ltyt = new QLabel(title, this);
+    Ltyt->setObjectName("Ltyt");
+    Ltyt->setTextFormat(Qt::RichText);
+    bar->addWidget(Ltyt, 1);
+    Bkon = new QPushButton("   Zakończ", this);
+    Bkon->setObjectName("Bkon");
+    Bkon->setAutoDefault(false);
+    bar->addWidget(Bkon);
+    outer->addLayout(bar);
+    auto* body = new QHBoxLayout;
+    leftColumn_ = new QVBoxLayout;
+    PanF = new QGroupBox(" Filtrowanie", this);
+    PanF->setObjectName("PanF");
+    FilterForm = new QFormLayout(PanF);
+    leftColumn_->addWidget(PanF);
+    PanOpBox = new QGroupBox(" Operacje", this);
+    auto* ov = new QVBoxLayout(PanOpBox);
+    PanOp = new TLinkLabel(PanOpBox);
+    PanOp->setObjectName("PanOp");
+    ov->addWidget(PanOp);
+    leftColumn_->addWidget(PanOpBox);
+    leftColumn_->addStretch(1);
+    body->addLayout(leftColumn_);
+    mainColumn_ = new QVBoxLayout;
+    SG = new QTableWidget(this);
+    SG->setObjectName("SG");
+    SG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SG->verticalHeader()->hide();
+    SG->setWordWrap(true);
+    mainColumn_->addWidget(SG, 1);
+    body->addLayout(mainColumn_, 1);
+    outer->addLayout(body, 1);
+    connect(Bkon, &QPushButton::clicked, this, &TVatRegisterWindow::SBkonClick);
+    connect(PanOp, &TLinkLabel::LinkClicked, this, [this](const QString& code) { PanOpAnchorClick(code); });
+}
+
+void TVatRegisterWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+QString TVatRegisterWindow::Cell(int row, int column) const {
+    const QTableWidgetItem* it = SG->item(row, column);
+    return it ? it->text() : QString();
+}
+
+void TVatRegisterWindow::SetColumns(const QStringList& titles, const QList<int>& widths) {
+    SG->setColumnCount(int(titles.size()));
+    for (int c = 0; c < titles.size(); ++c) {
+        SG->setHorizontalHeaderItem(c, new QTableWidgetItem(QString(titles[c]).replace('\r', '\n')));
+        SetColumnWidth(c, c < widths.size() ? widths[c] : 70);
+    }
+}
+
+void TVatRegisterWindow::SetColumnWidth(int column, int width) {
+    SG->setColumnWidth(column, width);
+    SG->setColumnHidden(column, width == 0);
+}
+
+void TVatRegisterWindow::ClearRows() { SG->setRowCount(0); }
+
+int TVatRegisterWindow::AddRow(const QStringList& texts, const QList<int>& rightColumns) {
+    const int row = SG->rowCount();
+    SG->insertRow(row);
+    for (int c = 0; c < texts.size() && c < SG->columnCount(); ++c) {
+        auto* it = new QTableWidgetItem(QString(texts[c]).replace('\r', '\n'));
+        if (rightColumns.contains(c)) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SG->setItem(row, c, it);
+    }
+    return row;
+}
+
+void TVatRegisterWindow::MarkTotalRow(int row, int cells) {
+    const int n = cells < 0 ? SG->columnCount() : cells;
+    for (int c = 0; c < n && c < SG->columnCount(); ++c) {
+        QTableWidgetItem* it = SG->item(row, c);
+        if (!it) SG->setItem(row, c, it = new QTableWidgetItem);
+        it->setBackground(HighlightColour);
+    }
+}
+
+void TVatRegisterWindow::FitRows() { SG->resizeRowsToContents(); }
+
+QDateEdit* TVatRegisterWindow::AddDate(const QString& label, const char* name, const QString& format) {
+    auto* d = new QDateEdit(QDate::currentDate(), PanF);
+    d->setObjectName(name);
+    d->setDisplayFormat(format);
+    d->setCalendarPopup(true);
+    FilterForm->addRow(label, d);
+    return d;
+}
+
+QComboBox* TVatRegisterWindow::AddCombo(const QString& label, const char* name) {
+    auto* c = new QComboBox(PanF);
+    c->setObjectName(name);
+    FilterForm->addRow(label, c);
+    return c;
+}
+
+void TVatRegisterWindow::AddFilterButton(const QString& text) {
+    Bflt = new QPushButton(text, PanF);
+    Bflt->setObjectName("Bflt");
+    Bflt->setAutoDefault(false);
+    FilterForm->addRow(Bflt);
+    connect(Bflt, &QPushButton::clicked, this, [this] { BuildRegister(); });
+}
+
+void TVatRegisterWindow::SetOperations(const QString& html) { PanOp->setText(html); }
+
+QStringList RegisterSymbolsOfKinds(const QString& kinds) {
+    QStringList out;
+    if (!dane) return out;
+    for (const DictionaryEntry& e : dane->LV)
+        if (e.Pole == "RF" && !e.Nazw2.isEmpty() && kinds.contains(e.Nazw2)) out << e.Nazw;
+    return out;
+}
+
+void SetMonthPeriod(QDateEdit* month, QDateEdit* from, QDateEdit* to) {
+    from->setDate(FirstDayOfMonth(month->date()));
+    to->setDate(LastDayOfMonth(month->date()));
+}
+
+}  // namespace trovela

@@ -1,0 +1,77 @@
+#pragma once
+// The frame of the register windows: a maximised window with the title bar and its close button
+// "   Zakończ", a left column with the filter panel " Filtrowanie" and the operations panel
+// " Operacje" (links with short codes), and the register's grid, whose header is the title row.
+// A register reads again every time it is shown and keeps its filters while the program runs.
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QDateEdit;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QVBoxLayout;
+
+namespace trovela {
+
+class TLinkLabel;
+
+class TVatRegisterWindow : public QDialog {
+    Q_OBJECT
+  public:
+    TVatRegisterWindow(const QString& caption, const QString& title, QWidget* parent = nullptr);
+
+    QLabel* Ltyt = nullptr;
+    QPushButton* Bkon = nullptr;
+    QGroupBox* PanF = nullptr;
+    QFormLayout* FilterForm = nullptr;
+    QPushButton* Bflt = nullptr;
+    QGroupBox* PanOpBox = nullptr;
+    TLinkLabel* PanOp = nullptr;
+    QTableWidget* SG = nullptr;
+
+    // Reads the register again (the refresh button, the month buttons, every showing).
+    virtual void BuildRegister() = 0;
+    // A link of the operations panel.
+    virtual void PanOpAnchorClick(const QString& code) = 0;
+    void SBkonClick() { reject(); }
+
+    // The text of a grid cell ("" when empty), for callers and tests.
+    QString Cell(int row, int column) const;
+
+  protected:
+    void showEvent(QShowEvent* e) override;
+    virtual void FormShow() { BuildRegister(); }
+
+    // The grid's columns: titles (lines joined by "\r") and widths (0 hides the column).
+    void SetColumns(const QStringList& titles, const QList<int>& widths);
+    void SetColumnWidth(int column, int width);
+    // Empties the grid to no rows.
+    void ClearRows();
+    // Appends a row with the texts ("\r" breaks a line); the right-aligned columns.
+    int AddRow(const QStringList& texts, const QList<int>& rightColumns = {});
+    // The last row as the total row: its cells on the highlight colour.
+    void MarkTotalRow(int row, int cells = -1);
+    void FitRows();
+
+    QVBoxLayout* leftColumn_ = nullptr;
+    QVBoxLayout* mainColumn_ = nullptr;
+
+    // Widgets of the filter panel.
+    QDateEdit* AddDate(const QString& label, const char* name, const QString& format = "dd MMM yyyy");
+    QComboBox* AddCombo(const QString& label, const char* name);
+    void AddFilterButton(const QString& text = "Filtruj");
+    void SetOperations(const QString& html);
+};
+
+// The symbols of the registers (dictionary entries "RF") whose kind occurs in the kinds text
+// ("VAT$VRR$..."), in dictionary order.
+QStringList RegisterSymbolsOfKinds(const QString& kinds);
+
+// The first and the last day of the month of a date; a month back or forward.
+void SetMonthPeriod(QDateEdit* month, QDateEdit* from, QDateEdit* to);
+
+}  // namespace trovela

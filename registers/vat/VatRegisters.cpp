@@ -1,0 +1,675 @@
+#include "registers/vat/VatRegisters.h"
+
+#include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
+
+#include "core/Dates.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/HomeCurrency.h"
+#include "core/Values.h"
+#include "shell/Tdane.h"
+
+namespace trovela {
+
+namespace {
+
+const QString kT = QStringLiteral("T");
+// An empty text bound as such (a null QString would be bound as NULL).
+const QString kEmpty = QString("");
+
+QString Stored(const QDate& d) { return DateToStoredText(d); }
+
+
+double R2(double x) { return RoundTo(2, x); }
+
+// The exchange rate of a row: Kurs rounded to 4 decimals, a missing or zero rate 1, for the
+// row's currency units (100 for HUF).
+double RateOf(const TDataSet& ds) { return RatePerUnit(RoundTo(4, ds.Float("Kurs")), ds.Float("przel")); }
+
+// The lines of the listed documents, by document, in three statements (one per owner column of
+// a line: the document itself, the receipt, the goods issue): the document's own live lines.
+bool ReadDocumentLines(const QString& docTable, const QString& docWhere, const QVariantList& docParams,
+                       QHash<QString, QList<TVatLine>>& out) {
+    out.clear();
+    for (const char* owner : {"IDf", "IDpar", "IDwz"}) {
+        TDataSet ds;
+        QVariantList params{kT};
+        params << docParams;
+        if (!OpenQuery(ds,
+                       QString("SELECT %1, Poz, il, CN, CB, VAT, NVat FROM %2 WHERE Anul <> ? AND %1 IN "
+                               "(SELECT ID FROM %3 WHERE %4)")
+                           .arg(owner, Tab("spec"), Tab(docTable), docWhere),
+                       params))
+            return false;
+        const QSqlRecord rec = ds.Record();
+        const int iDoc = 0, iPoz = 1, iIl = 2, iCn = 3, iCb = 4, iVat = 5, iLabel = 6;
+        Q_UNUSED(rec);
+        for (; !ds.Eof(); ds.Next()) {
+            TVatLine l;
+            l.poz = int(ds.Field(iPoz).toLongLong());
+            l.il = VariantRound3(ds.Field(iIl));
+            l.cn = VariantRoundSale(ds.Field(iCn));
+            l.cb = VariantRoundSale(ds.Field(iCb));
+            l.vat = VariantRound2(ds.Field(iVat));
+            l.label = ds.Field(iLabel).toString();
+            out[ds.Field(iDoc).toString()].append(l);
+        }
+    }
+    return true;
+}
+
+// The distinct rate labels of the period's live lines of every kind.
+bool ReadPeriodLabels(const QDate& from, const QDate& to, QStringList& labels) {
+    labels.clear();
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT DISTINCT NVat FROM " + Tab("spec") + " WHERE Data >= ? AND Data <= ? AND Anul <> ?",
+                   {Stored(from), Stored(to), kT}))
+        return false;
+    for (; !ds.Eof(); ds.Next())
+        if (!ds.Str("NVat").isEmpty()) labels << ds.Str("NVat");
+    labels.sort();
+    return true;
+}
+
+QString AddressOf(const TDataSet& ds, const QString& sep = " ") {
+    return ds.Str("Kodp") + " " + ds.Str("Mias") + sep + ds.Str("Ulic");
+}
+
+QString NameOf(const TDataSet& ds) { return ds.Str("Nazw") + " " + ds.Str("Nazw2"); }
+
+// " AND column = ?" with its value when the value is not empty.
+void AddEquals(QString& where, QVariantList& params, const QString& column, const QString& value) {
+    if (value.isEmpty()) return;
+    where += " AND " + column + " = ?";
+    params << value;
+}
+
+}  // namespace
+
+QString VatLabelBasicOld() { return (VatPercent2010Basic.isEmpty() ? QString("22") : VatPercent2010Basic) + "%"; }
+QString VatLabelPreferentialOld() {
+    return (VatPercent2010Preferential.isEmpty() ? QString("7") : VatPercent2010Preferential) + "%";
+}
+
+int VatRateClass(const QString& label, const QString& periodEnd) {
+    const QString l = label.trimmed();
+    if (l == "0%") return kVatZero;
+    if (l.compare("ZW", Qt::CaseInsensitive) == 0) return kVatExempt;
+    if (!AfterRateChange(periodEnd)) {
+        if (l == "22%") return kVatBasic;
+        if (l == "7%") return kVatPreferential;
+        return kVatOther;
+    }
+    if (l == "23%") return kVatBasic;
+    if (l == "8%") return kVatPreferential;
+    if (l == "22%") return kVatOldBasic;
+    if (l == "7%") return kVatOldPreferential;
+    return kVatOther;
+}
+
+bool AfterRateChange(const QString& periodEnd) { return periodEnd > QStringLiteral("20101231"); }
+
+double TVatAmounts::Net() const {
+    double s = 0;
+    for (double x : net) s += x;
+    return R2(s);
+}
+
+double TVatAmounts::Vat() const {
+    double s = 0;
+    for (double x : vat) s += x;
+    return R2(s);
+}
+
+void TVatAmounts::Add(const TVatAmounts& o) {
+    for (int c = 0; c < 7; ++c) {
+        net[c] = R2(net[c] + o.net[c]);
+        vat[c] = R2(vat[c] + o.vat[c]);
+    }
+}
+
+TVatAmounts RecomputeDocument(QList<TVatLine> lines, bool netMethod, double k, const QString& periodEnd,
+                              bool mergeExempt, TGroupLabels& labels) {
+    // In the order of the document's positions, so that a group's rate is that of its last line.
+    std::stable_sort(lines.begin(), lines.end(), [](const TVatLine& a, const TVatLine& b) { return a.poz < b.poz; });
+    double sum[7] = {}, rate[7] = {};
+    for (const TVatLine& l : lines) {
+        int c = VatRateClass(l.label, periodEnd);
+        if (mergeExempt && c == kVatExempt) c = kVatOther;
+        sum[c] = R2(sum[c] + R2((netMethod ? l.cn : l.cb) * l.il));
+        rate[c] = l.vat;
+        if (c != kVatZero && c != kVatExempt) labels.label[c] = l.label.trimmed();
+    }
+    TVatAmounts a;
+    for (int c = 0; c < 7; ++c) {
+        const double base = R2(sum[c] * k);
+        if (c == kVatZero || c == kVatExempt) {
+            a.net[c] = base;
+            continue;
+        }
+        const double p = rate[c];
+        if (netMethod) {
+            a.net[c] = base;
+            a.vat[c] = R2(p / 100.0 * base);
+        } else {
+            a.vat[c] = R2(p / (100.0 + p) * base);
+            a.net[c] = R2(base - a.vat[c]);
+        }
+    }
+    return a;
+}
+
+int SalesKindMode(int choice) {
+    switch (choice) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 5;
+    default: return 3;
+    }
+}
+
+bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
+    out = {};
+    const QString end = Stored(f.to);
+    const bool after = AfterRateChange(end);
+    // The summary's rate labels: the period's own labels by class, then the fixed ones.
+    static const int rowOfClass[7] = {4, 2, 1, 5, 3, 6, 7};
+    out.stawka[1] = VatLabelBasic;
+    out.stawka[2] = VatLabelPreferential;
+    out.stawka[3] = VatLabelReduced;
+    out.stawka[4] = VatLabelZero;
+    out.stawka[5] = "ZW";
+    out.stawka[6] = VatLabelBasicOld();
+    out.stawka[7] = VatLabelPreferentialOld();
+    QStringList labels;
+    if (!ReadPeriodLabels(f.from, f.to, labels)) return false;
+    for (const QString& l : labels) {
+        out.stawka[rowOfClass[VatRateClass(l, end)]] = l;
+        if (after && (l == "22%" || l == "7%")) out.recompute = true;
+    }
+    out.stawka[1] = after ? "23%" : "22%";
+    out.stawka[2] = after ? "8%" : "7%";
+    if (f.fromLines) out.recompute = true;
+
+    // The documents. A receipt link left null counts as empty.
+    QString where = "DWy >= ? AND DWy <= ?";
+    QVariantList params{Stored(f.from), Stored(f.to)};
+    const QString noReceipt = " AND (RejPAR IS NULL OR RejPAR = ?)";
+    const QString vatTail = " AND Typ NOT IN (?, ?, ?) AND Typ NOT LIKE ? AND Typ NOT LIKE ?";
+    QVariantList tailParams;
+    QString tail;
+    switch (f.choice) {
+    case 0:
+        where += " AND Typ LIKE ?" + noReceipt;
+        params << QString("V%") << kEmpty;
+        tail = vatTail;
+        tailParams << QString("PRO") << QString("VWE") << QString("VRR") << QString("%MA") << QString("E%");
+        break;
+    case 1:
+        where += " AND Typ LIKE ?" + noReceipt;
+        params << QString("K%") << kEmpty;
+        break;
+    case 2:
+        where += " AND Typ = ?";
+        params << QString("PAR");
+        break;
+    case 3:
+        where += " AND Typ LIKE ?";
+        params << QString("R%");
+        break;
+    default:
+        tail = vatTail;
+        tailParams << QString("PRO") << QString("VWE") << QString("VRR") << QString("%MA") << QString("E%");
+        break;
+    }
+    AddEquals(where, params, "UZ", f.op);
+    AddEquals(where, params, "OW", f.ak);
+    AddEquals(where, params, "OsWy", f.wys);
+    AddEquals(where, params, "Rej", f.rej);
+    AddEquals(where, params, "Fp", f.fp);
+    where += tail + " AND Anul <> ?";
+    params << tailParams << kT;
+    out.kindMode = SalesKindMode(f.choice);
+    out.query = {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+
+    QHash<QString, QList<TVatLine>> lines;
+    if (out.recompute && !ReadDocumentLines("faktury", where, params, lines)) return false;
+    TDataSet ds;
+    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    const bool receipts = f.choice == 2;
+    for (; !ds.Eof(); ds.Next()) {
+        TSalesVatRow r;
+        r.id = ds.Str("ID");
+        r.nrR = ds.Str("NrR");
+        r.alias = ds.Str("Alias");
+        r.nip = ds.Str("NIP");
+        if (!ds.Str("Mias").isEmpty() && !ds.Str("Nazw").isEmpty())
+            r.name = receipts ? ds.Str("RejPAR") : NameOf(ds) + "\r" + AddressOf(ds);
+        r.dwy = ds.Str("DWy");
+        r.uz = ds.Str("UZ");
+        r.osWy = ds.Str("OsWy");
+        r.wal = ds.Str("Wal");
+        r.fp = ds.Str("Fp");
+        r.nrK = ds.Str("NrK");
+        r.dwyK = ds.Str("DWyK");
+        r.k = RateOf(ds);
+        r.wart = R2(R2(ds.Float("Wart")) * r.k);
+        if (out.recompute) {
+            r.a = RecomputeDocument(lines.value(r.id), ds.Str("NB") == "N", r.k, end, false, out.labels);
+        } else {
+            const auto h = [&](const char* c) { return R2(R2(ds.Float(c)) * r.k); };
+            r.a.net[kVatBasic] = h("N2");
+            r.a.vat[kVatBasic] = h("V2");
+            r.a.net[kVatPreferential] = h("N1");
+            r.a.vat[kVatPreferential] = h("V1");
+            r.a.net[kVatZero] = h("N0");
+            r.a.net[kVatExempt] = h("N3");
+            r.a.net[kVatOther] = h("N4");
+            r.a.vat[kVatOther] = h("V4");
+        }
+        out.totals.Add(r.a);
+        out.rows << r;
+    }
+    if (out.labels.label[kVatOther].isEmpty()) out.labels.label[kVatOther] = VatLabelReduced;
+    if (out.labels.label[kVatOldBasic].isEmpty()) out.labels.label[kVatOldBasic] = VatLabelBasicOld();
+    if (out.labels.label[kVatOldPreferential].isEmpty())
+        out.labels.label[kVatOldPreferential] = VatLabelPreferentialOld();
+    return true;
+}
+
+QString PurchaseThirdRateLabel(const QDate& month) {
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT DISTINCT NVAT3 FROM " + Tab("zakupy") +
+                       " WHERE KI = ? AND NVAT3 IS NOT NULL AND NVAT3 <> ? AND Dwy LIKE ? AND Anul <> ?",
+                   {QString("0"), kEmpty, month.toString("yyyyMM") + "%", kT}))
+        return {};
+    return ds.Eof() ? QString() : ds.Str("NVAT3");
+}
+
+bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& out) {
+    out = {};
+    const QString end = Stored(f.to);
+    const bool after = AfterRateChange(end);
+    out.stawka[1] = VatLabelBasic;
+    out.stawka[2] = VatLabelPreferential;
+    out.stawka[3] = VatLabelReduced;
+    out.stawka[4] = "BP";
+    out.stawka[5] = VatPercent2010Basic;
+    out.stawka[6] = VatPercent2010Preferential;
+    static const int rowOfClass[7] = {4, 2, 1, 3, 3, 5, 6};
+    QStringList labels;
+    if (!ReadPeriodLabels(f.from, f.to, labels)) return false;
+    for (const QString& l : labels) {
+        const int c = VatRateClass(l, end);
+        out.stawka[rowOfClass[c]] = l;
+        if (after && (l == "22%" || l == "7%")) out.recompute = true;
+    }
+    out.stawka[1] = after ? "23%" : "22%";
+    out.stawka[2] = after ? "8%" : "7%";
+
+    QString kinds = "KI = ?";
+    QVariantList params{QString("x")};
+    if (f.purchases) {
+        kinds += " OR KI = ?";
+        params << QString("0");
+    }
+    if (f.corrections) {
+        kinds += " OR KI = ?";
+        params << QString("K");
+    }
+    QString where = "(" + kinds + ") AND Dwy >= ? AND Dwy <= ?";
+    params << Stored(f.from) << Stored(f.to);
+    AddEquals(where, params, "Rej", f.rej);
+    where += " AND Anul <> ?";
+    params << kT;
+    out.query = {"SELECT * FROM " + Tab("zakupy") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+
+    QHash<QString, QList<TVatLine>> lines;
+    if (out.recompute && !ReadDocumentLines("zakupy", where, params, lines)) return false;
+    TDataSet ds;
+    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    TGroupLabels carried;
+    for (; !ds.Eof(); ds.Next()) {
+        TPurchaseVatRow r;
+        r.id = ds.Str("ID");
+        r.nrR = ds.Str("NrR");
+        r.dwy = ds.Str("Dwy");
+        r.fak = ds.Str("Fak");
+        r.dfa = ds.Str("Dfa");
+        r.alias = ds.Str("Alias");
+        r.nip = ds.Str("NIP");
+        r.name = NameOf(ds);
+        r.address = AddressOf(ds, ", ");
+        r.k = RateOf(ds);
+        if (out.recompute) {
+            r.a = RecomputeDocument(lines.value(r.id), ds.Str("NB") == "N", r.k, end, true, carried);
+            r.otherLabel = carried.label[kVatOther];
+        } else {
+            const auto h = [&](const char* c) { return R2(R2(ds.Float(c)) * r.k); };
+            r.a.net[kVatBasic] = h("N2");
+            r.a.vat[kVatBasic] = h("V2");
+            r.a.net[kVatPreferential] = h("N1");
+            r.a.vat[kVatPreferential] = h("V1");
+            r.a.net[kVatZero] = h("N0");
+            r.a.net[kVatOther] = h("N3");
+            r.a.vat[kVatOther] = h("V3");
+            r.otherLabel = ds.Str("NVAT3");
+        }
+        out.totals.Add(r.a);
+        if (!r.otherLabel.isEmpty()) out.otherLabel = r.otherLabel;
+        out.rows << r;
+    }
+    out.showOldBasic = out.totals.net[kVatOldBasic] != 0;
+    out.showOldPreferential = out.totals.net[kVatOldPreferential] != 0;
+    return true;
+}
+
+bool ReadExportRegister(const QDate& month, const QString& rej, TVatExportRegister& out) {
+    out = {};
+    QString where = "Typ LIKE ? AND DSp LIKE ?";
+    QVariantList params{QString("EX%"), month.toString("yyyyMM") + "%"};
+    AddEquals(where, params, "Rej", rej);
+    where += " AND Anul <> ?";
+    params << kT;
+    out.query = {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    TDataSet ds;
+    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    for (; !ds.Eof(); ds.Next()) {
+        TVatExportRow r;
+        r.nrR = ds.Str("NrR");
+        r.dsp = ds.Str("DSp");
+        r.alias = ds.Str("Alias");
+        r.nip = ds.Str("NIPx") + ds.Str("NIP");
+        r.name = NameOf(ds);
+        r.address = AddressOf(ds);
+        r.wal = ds.Str("Wal");
+        r.wart = R2(ds.Float("Wart"));
+        r.kurs = RoundTo(4, ds.Float("Kurs"));
+        r.valued = R2(r.wart * RateOf(ds));
+        out.currencyTotal = R2(out.currencyTotal + r.wart);
+        out.valuedTotal = R2(out.valuedTotal + r.valued);
+        out.rows << r;
+    }
+    return true;
+}
+
+bool ReadFarmerRegister(const QDate& from, const QDate& to, TVatFarmerRegister& out) {
+    out = {};
+    const QString where = " WHERE Typ = ? AND DSp >= ? AND DSp <= ? AND Anul <> ? ORDER BY Rej, Nr, ID";
+    const QVariantList params{QString("VRR"), Stored(from), Stored(to), kT};
+    out.invoices = {"SELECT * FROM " + Tab("faktury") + where, params};
+    out.stockDocs = {"SELECT * FROM " + Tab("dok") + where, params};
+    for (const TRegisterSql* q : {&out.invoices, &out.stockDocs}) {
+        TDataSet ds;
+        if (!OpenQuery(ds, q->sql, q->params)) return false;
+        for (; !ds.Eof(); ds.Next()) {
+            TVatFarmerRow r;
+            r.nrR = ds.Str("NrR");
+            r.alias = ds.Str("Alias");
+            r.nip = ds.Str("NIP");
+            r.name = NameOf(ds);
+            r.address = AddressOf(ds);
+            r.dsp = ds.Str("DSp");
+            r.fp = ds.Str("Fp");
+            r.wart = R2(ds.Float("Wart"));
+            r.net = R2(ds.Float("N4"));
+            r.vat = R2(ds.Float("V4"));
+            out.net = R2(out.net + r.net);
+            out.vat = R2(out.vat + r.vat);
+            out.rows << r;
+        }
+    }
+    return true;
+}
+
+int InternalThirdRate() {
+    if (!dane) return 0;
+    for (const DictionaryEntry& e : dane->LV) {
+        if (e.Pole != "SV") continue;
+        const double rate = e.F1Value();
+        if (rate != 0 && rate != VatRateBasic && rate != VatRatePreferential) return int(std::lround(rate));
+    }
+    return 0;
+}
+
+bool ReadInternalRegister(const QDate& from, const QDate& to, TVatInternalRegister& out) {
+    out = {};
+    out.query = {"SELECT * FROM " + Tab("faktury") +
+                     " WHERE DSp >= ? AND DSp <= ? AND Typ = ? AND Anul <> ? ORDER BY Rej, Nr, ID",
+                 {Stored(from), Stored(to), QString("VWE"), kT}};
+    TDataSet ds;
+    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    for (; !ds.Eof(); ds.Next()) {
+        TVatInternalRow r;
+        r.nrR = ds.Str("NrR");
+        r.alias = ds.Str("Alias");
+        r.nip = ds.Str("NIP");
+        r.name = NameOf(ds);
+        r.address = AddressOf(ds);
+        r.dsp = ds.Str("DSp");
+        r.uz = ds.Str("UZ");
+        r.osWy = ds.Str("OsWy");
+        r.wart = R2(ds.Float("Wart"));
+        for (int i = 0; i < 5; ++i) r.n[i] = R2(ds.Float(QString("N%1").arg(i)));
+        r.v1 = R2(ds.Float("V1"));
+        r.v2 = R2(ds.Float("V2"));
+        r.v4 = R2(ds.Float("V4"));
+        for (int i = 0; i < 5; ++i) out.n[i] = R2(out.n[i] + r.n[i]);
+        out.v1 = R2(out.v1 + r.v1);
+        out.v2 = R2(out.v2 + r.v2);
+        out.v4 = R2(out.v4 + r.v4);
+        out.rows << r;
+    }
+    return true;
+}
+
+bool ReadMarginRegister(const QDate& from, const QDate& to, const QString& rej, TVatMarginRegister& out) {
+    out = {};
+    QString where = "DWy >= ? AND DWy <= ? AND Typ LIKE ? AND (RejPAR IS NULL OR RejPAR = ?)";
+    QVariantList params{Stored(from), Stored(to), QString("%MA"), kEmpty};
+    if (!rej.startsWith("-->")) AddEquals(where, params, "Rej", rej);
+    where += " AND Anul <> ?";
+    params << kT;
+    out.query = {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    TDataSet ds;
+    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    for (; !ds.Eof(); ds.Next()) {
+        TVatMarginRow r;
+        r.nrR = ds.Str("NrR");
+        r.alias = ds.Str("Alias");
+        r.nip = ds.Str("NIP");
+        r.name = NameOf(ds);
+        r.address = AddressOf(ds);
+        r.dwy = ds.Str("DWy");
+        r.rate = ds.Str("Drozl");
+        r.rejPar = ds.Str("RejPAR");
+        r.uz = ds.Str("UZ");
+        r.osWy = ds.Str("OsWy");
+        r.wart = R2(ds.Float("Wart"));
+        r.cost = R2(ds.Float("KoszVM"));
+        r.vat = R2(ds.Float("Przedp"));
+        out.wart = R2(out.wart + r.wart);
+        out.cost = R2(out.cost + r.cost);
+        out.margin = R2(out.margin + r.Margin());
+        out.vat = R2(out.vat + r.vat);
+        out.rows << r;
+    }
+    return true;
+}
+
+bool ReadImportRegister(const QDate& month, const QString& rej, int kind, TVatImportRegister& out) {
+    out = {};
+    QString where = "KI = ? AND Typ NOT LIKE ? AND Dwy LIKE ?";
+    QVariantList params{QString::number(kind == 2 ? 2 : 1), QString("K%"), month.toString("yyyyMM") + "%"};
+    AddEquals(where, params, "Rej", rej);
+    where += " AND Anul <> ?";
+    params << kT;
+    out.query = {"SELECT * FROM " + Tab("zakupy") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    TDataSet ds;
+    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    for (; !ds.Eof(); ds.Next()) {
+        TVatImportRow r;
+        r.nrR = ds.Str("NrR");
+        r.dfa = ds.Str("Dfa");
+        r.rejVwe = ds.Str("RejVWE");
+        r.fak = ds.Str("Fak");
+        r.dwy = ds.Str("Dwy");
+        r.alias = ds.Str("Alias");
+        r.nip = ds.Str("NIPx") + ds.Str("NIP");
+        r.name = NameOf(ds);
+        r.address = AddressOf(ds, ", ");
+        r.wal = ds.Str("Wal");
+        r.wart = R2(ds.Float("Wart"));
+        r.kurs = RoundTo(4, ds.Float("Kurs"));
+        r.missingRate = r.kurs <= 0;
+        r.home = r.missingRate ? 0 : R2(r.wart * r.kurs / RateUnits(ds.Float("przel")));
+        if (r.missingRate) out.missingRates << r.nrR;
+        out.currencyTotal = R2(out.currencyTotal + r.wart);
+        out.homeTotal = R2(out.homeTotal + r.home);
+        out.rows << r;
+    }
+    return true;
+}
+
+bool ReadAdvanceStatement(const QDate& from, const QDate& to, bool onlyUnsettled, const QString& alias,
+                          TVatAdvanceStatement& out) {
+    out = {};
+    QString where = "Typ = ? AND DWy >= ? AND DWy <= ?";
+    QVariantList params{QString("VZA"), Stored(from), Stored(to)};
+    if (onlyUnsettled) {
+        where += " AND (RejVKO IS NULL OR RejVKO = ?)";
+        params << kEmpty;
+    }
+    AddEquals(where, params, "Alias", alias);
+    where += " AND Anul <> ?";
+    params << kT;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params))
+        return false;
+    for (; !ds.Eof(); ds.Next()) {
+        TVatAdvanceRow r;
+        r.nrR = ds.Str("NrR");
+        r.dwy = ds.Str("DWy");
+        r.alias = ds.Str("Alias");
+        r.name = ds.Str("Nazw");
+        r.wal = ds.Str("Wal");
+        r.rejVko = ds.Str("RejVKO");
+        r.rejZs = ds.Str("RejZS");
+        r.ow = ds.Str("OW");
+        const double k = RateOf(ds);
+        r.wart = R2(ds.Float("Wart"));
+        r.gross = R2(r.wart * k);
+        double n = 0;
+        for (int i = 0; i < 5; ++i) n += R2(ds.Float(QString("N%1").arg(i)));
+        r.net = R2(R2(n) * k);
+        out.currency = R2(out.currency + r.wart);
+        out.gross = R2(out.gross + r.gross);
+        out.net = R2(out.net + r.net);
+        out.rows << r;
+    }
+    return true;
+}
+
+QStringList AdvanceInvoiceClients() {
+    QStringList out;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT DISTINCT Alias FROM " + Tab("faktury") + " WHERE Typ = ? AND Anul <> ?",
+                   {QString("VZA"), kT}))
+        return out;
+    for (; !ds.Eof(); ds.Next())
+        if (!ds.Str("Alias").isEmpty()) out << ds.Str("Alias");
+    return out;
+}
+
+bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TVatFinalStatement& out) {
+    out = {};
+    QString where = "Typ = ? AND DWy >= ? AND DWy <= ?";
+    QVariantList params{QString("VKO"), Stored(from), Stored(to)};
+    AddEquals(where, params, "Alias", alias);
+    where += " AND Anul <> ?";
+    params << kT;
+    // The lines of every listed invoice and the advances they settle, each in one statement.
+    struct TSums {
+        double posGross = 0, negGross = 0;
+    };
+    QHash<QString, TSums> sums;
+    {
+        TDataSet ds;
+        QVariantList p{kT};
+        p << params;
+        if (!OpenQuery(ds,
+                       "SELECT IDf, il, CB FROM " + Tab("spec") + " WHERE Anul <> ? AND IDf IN (SELECT ID FROM " +
+                           Tab("faktury") + " WHERE " + where + ")",
+                       p))
+            return false;
+        for (; !ds.Eof(); ds.Next()) {
+            const double il = VariantRound3(ds.Field("il"));
+            const double gross = R2(R2(ds.Float("CB")) * il);
+            TSums& s = sums[ds.Str("IDf")];
+            if (il > 0) s.posGross = R2(s.posGross + gross);
+            if (il < 0) s.negGross = R2(s.negGross + gross);
+        }
+    }
+    QHash<QString, QStringList> advances;
+    {
+        TDataSet ds;
+        QVariantList p{QString("VZA"), kT};
+        p << params;
+        if (!OpenQuery(ds,
+                       "SELECT RejVKO, NrR FROM " + Tab("faktury") + " WHERE Typ = ? AND Anul <> ? AND RejVKO IN "
+                           "(SELECT NrR FROM " + Tab("faktury") + " WHERE " + where + ") ORDER BY Rej, Nr, ID",
+                       p))
+            return false;
+        for (; !ds.Eof(); ds.Next()) advances[ds.Str("RejVKO")] << ds.Str("NrR");
+    }
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY DWy, Rej, Nr, ID", params))
+        return false;
+    for (; !ds.Eof(); ds.Next()) {
+        TVatFinalRow r;
+        r.nrR = ds.Str("NrR");
+        r.dwy = ds.Str("DWy");
+        r.alias = ds.Str("Alias");
+        r.name = ds.Str("Nazw");
+        r.wal = ds.Str("Wal");
+        r.ow = ds.Str("OW");
+        const double k = RateOf(ds);
+        r.wart = R2(ds.Float("Wart"));
+        r.gross = R2(r.wart * k);
+        double n = 0;
+        for (int i = 0; i < 5; ++i) n += R2(ds.Float(QString("N%1").arg(i)));
+        r.net = R2(R2(n) * k);
+        const TSums s = sums.value(ds.Str("ID"));
+        r.transaction = s.posGross;
+        r.advance = s.negGross;
+        r.advanceHome = R2(s.negGross * k);
+        r.advances = advances.value(r.nrR);
+        out.currency = R2(out.currency + r.wart);
+        out.gross = R2(out.gross + r.gross);
+        out.net = R2(out.net + r.net);
+        out.transaction = R2(out.transaction + r.transaction);
+        out.advance = R2(out.advance + r.advance);
+        out.advanceHome = R2(out.advanceHome + r.advanceHome);
+        out.rows << r;
+    }
+    return true;
+}
+
+bool CancelRegisterRow(const QString& table, const QString& key, const QString& id) {
+    if (!IsSafeIdentifier(table) || !IsSafeIdentifier(key)) return false;
+    Transaction tx;
+    if (!tx.Started()) return false;
+    if (ExecSql("UPDATE " + Tab(table) + " SET Akt = ?, Anul = ? WHERE " + key + " = ?", {kT, kT, id}) != 1)
+        return false;
+    if (ExecSql("DELETE FROM " + Tab(table) + " WHERE " + key + " = ? AND (Wers IS NULL OR Wers = 0)", {id}) != 1)
+        return false;
+    return tx.Commit();
+}
+
+QString DottedDate(const QString& d) { return d.size() >= 8 ? d.mid(6, 2) + "." + d.mid(4, 2) + "." + d.left(4) : d; }
+
+}  // namespace trovela

@@ -1,0 +1,401 @@
+// The VAT registers' readings on every engine: the rate classes around the 2011 change, a month of
+// sales and of purchases worked out from their lines to the grosz, the header reading of a 2010
+// month with its printout, and the export, VAT RR, internal, margin, import and advance/final
+// statements with their totals and printouts.
+#include <gtest/gtest.h>
+
+#include "core/Texts.h"
+#include "core/Words.h"
+#include "printing/builders/PurchasePrints.h"
+#include "printing/builders/SalesRegisterPrints.h"
+#include "printing/builders/VatRegisterPrints.h"
+#include "printing/preview/DocumentPrints.h"
+#include "registers/vat/VatRegisters.h"
+#include "registers/vat/tests/VatFixture.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+TEST(VatRateClasses, EveryLabelFallsIntoItsClassOnBothSidesOfTheChange) {
+    struct Case {
+        const char* label;
+        const char* end;
+        int cls;
+    };
+    const Case cases[] = {
+        {"22%", "20101231", kVatBasic},   {"7%", "20101231", kVatPreferential}, {"23%", "20101231", kVatOther},
+        {"8%", "20101231", kVatOther},    {"0%", "20101231", kVatZero},         {"ZW", "20101231", kVatExempt},
+        {" zw ", "20101231", kVatExempt}, {"5%", "20101231", kVatOther},        {"NP", "20101231", kVatOther},
+        {"23%", "20110101", kVatBasic},   {"8%", "20110101", kVatPreferential}, {"22%", "20110101", kVatOldBasic},
+        {"7%", "20110101", kVatOldPreferential}, {"0%", "20110101", kVatZero},  {"Zw", "20110101", kVatExempt},
+        {" 23% ", "20110131", kVatBasic}, {"5%", "20110131", kVatOther},        {"", "20110131", kVatOther},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VatRateClass(c.label, c.end), c.cls) << c.label << " " << c.end;
+    EXPECT_FALSE(AfterRateChange("20101231"));
+    EXPECT_TRUE(AfterRateChange("20110101"));
+}
+
+TEST(VatRecompute, NetAndGrossMethodsRoundEachLineThenEachGroup) {
+    TGroupLabels labels;
+    // Net method: 3 × 10,10 = 30,30 at 8% gives 2,424 → 2,42; the last line's rate rules.
+    const TVatAmounts n = RecomputeDocument({{2, 3, 10.10, 0, 8, "8%"}, {1, 2, 100, 0, 23, "23%"}}, true, 1,
+                                            "20110131", false, labels);
+    EXPECT_DOUBLE_EQ(n.net[kVatPreferential], 30.30);
+    EXPECT_DOUBLE_EQ(n.vat[kVatPreferential], 2.42);
+    EXPECT_DOUBLE_EQ(n.net[kVatBasic], 200);
+    EXPECT_DOUBLE_EQ(n.vat[kVatBasic], 46);
+    // Gross method at rate 4: 10,70 × 2 = 21,40 → 85,60; VAT 7/107 of it 5,60; net 80,00.
+    const TVatAmounts g =
+        RecomputeDocument({{1, 2, 0, 10.70, 7, "7%"}, {2, 1, 0, 3.33, 0, "zw"}}, false, 4, "20110131", false, labels);
+    EXPECT_DOUBLE_EQ(g.net[kVatOldPreferential], 80);
+    EXPECT_DOUBLE_EQ(g.vat[kVatOldPreferential], 5.60);
+    EXPECT_DOUBLE_EQ(g.net[kVatExempt], 13.32);
+    EXPECT_EQ(S(labels.label[kVatOldPreferential]), "7%");
+    // A purchase's exempt lines belong to the other group.
+    const TVatAmounts p = RecomputeDocument({{1, 1, 50, 0, 0, "ZW"}}, true, 1, "20110131", true, labels);
+    EXPECT_DOUBLE_EQ(p.net[kVatOther], 50);
+    EXPECT_DOUBLE_EQ(p.net[kVatExempt], 0);
+    // One grosz short of a half rounds down, a half up.
+    const TVatAmounts h = RecomputeDocument({{1, 1, 0.10, 0, 23, "23%"}, {2, 1, 0.02, 0, 8, "8%"}}, true, 1,
+                                            "20110131", false, labels);
+    EXPECT_DOUBLE_EQ(h.vat[kVatBasic], 0.02);       // 0,023
+    EXPECT_DOUBLE_EQ(h.vat[kVatPreferential], 0.0);  // 0,0016
+}
+
+class VatRegisters : public test::VatFixture {
+  protected:
+    // January 2011: every rate, class and kind; a "22%" line puts the month into recompute mode.
+    void January2011() {
+        Doc("F1", "VAT", 1, "20110105", 375.72);
+        Line("IDf", "F1", 1, "23%", 23, 2, 100, 0);
+        Line("IDf", "F1", 2, "8%", 8, 3, 10.10, 0);
+        Line("IDf", "F1", 3, "22%", 22, 1, 50, 0);
+        Line("IDf", "F1", 4, "0%", 0, 1, 5, 0);
+        Line("IDf", "F1", 5, "ZW", 0, 4, 2.5, 0);
+        Line("IDf", "F1", 6, "23%", 23, 1, 1000, 0, "20110105", "T");  // cancelled
+        Line("IDf", "F1", 7, "5%", 5, 1, 20, 0);
+        Doc("F2", "VAT", 2, "20110131", 147.73, {{"NB", QString("B")}, {"Wal", QString("EUR")}, {"Kurs", 4.0}});
+        Line("IDf", "F2", 1, "23%", 23, 1, 0, 123);
+        Line("IDf", "F2", 2, "7%", 7, 2, 0, 10.70);
+        Line("IDf", "F2", 3, "ZW", 0, 1, 0, 3.33);
+        // A document whose line is owned through its goods issue.
+        Doc("F3", "VAT", 3, "20110120", 108);
+        Line("IDwz", "F3", 1, "8%", 8, 1, 100, 0);
+        // Not listed under "Faktury VAT": cancelled, internal, issued for a receipt, next month.
+        Doc("F4", "VAT", 4, "20110110", 999, {{"Anul", QString("T")}});
+        Doc("F5", "VWE", 5, "20110110", 999);
+        Doc("F6", "VAT", 6, "20110111", 999, {{"RejPAR", QString("PAR/1/2011")}});
+        Doc("F7", "VAT", 7, "20110201", 999);
+        Doc("P1", "PAR", 1, "20110112", 12.30);
+        Line("IDpar", "P1", 1, "23%", 23, 1, 10, 12.30, "20110112");
+    }
+};
+
+TEST_P(VatRegisters, AMonthAcrossTheChangeIsWorkedOutFromItsLinesToTheGrosz) {
+    January2011();
+    TSalesVatFilter f;
+    f.from = QDate(2011, 1, 1);
+    f.to = QDate(2011, 1, 31);
+    TSalesVatRegister r;
+    ASSERT_TRUE(ReadSalesVatRegister(f, r)) << S(LastExecError);
+    EXPECT_TRUE(r.recompute);
+    ASSERT_EQ(r.rows.size(), 3);
+    EXPECT_EQ(S(r.rows[0].id + r.rows[1].id + r.rows[2].id), "F1F2F3");
+    const TVatAmounts& a = r.rows[0].a;
+    // Per document: F1 in the net method, F2 in the gross method at rate 4, F3 through its issue.
+    EXPECT_DOUBLE_EQ(a.net[kVatBasic], 200);
+    EXPECT_DOUBLE_EQ(a.vat[kVatBasic], 46);
+    EXPECT_DOUBLE_EQ(a.net[kVatPreferential], 30.30);
+    EXPECT_DOUBLE_EQ(a.vat[kVatPreferential], 2.42);
+    EXPECT_DOUBLE_EQ(a.net[kVatOldBasic], 50);
+    EXPECT_DOUBLE_EQ(a.vat[kVatOldBasic], 11);
+    EXPECT_DOUBLE_EQ(a.net[kVatZero], 5);
+    EXPECT_DOUBLE_EQ(a.net[kVatExempt], 10);
+    EXPECT_DOUBLE_EQ(a.net[kVatOther], 20);
+    EXPECT_DOUBLE_EQ(a.vat[kVatOther], 1);
+    const TVatAmounts& b = r.rows[1].a;
+    EXPECT_DOUBLE_EQ(r.rows[1].k, 4);
+    EXPECT_DOUBLE_EQ(r.rows[1].wart, 590.92);
+    EXPECT_DOUBLE_EQ(b.net[kVatBasic], 400);
+    EXPECT_DOUBLE_EQ(b.vat[kVatBasic], 92);
+    EXPECT_DOUBLE_EQ(b.net[kVatOldPreferential], 80);
+    EXPECT_DOUBLE_EQ(b.vat[kVatOldPreferential], 5.60);
+    EXPECT_DOUBLE_EQ(b.net[kVatExempt], 13.32);
+    EXPECT_DOUBLE_EQ(r.rows[2].a.net[kVatPreferential], 100);
+    EXPECT_DOUBLE_EQ(r.rows[2].a.vat[kVatPreferential], 8);
+    // The period's summary by rate.
+    const TVatAmounts& t = r.totals;
+    EXPECT_DOUBLE_EQ(t.net[kVatBasic], 600);
+    EXPECT_DOUBLE_EQ(t.vat[kVatBasic], 138);
+    EXPECT_DOUBLE_EQ(t.net[kVatPreferential], 130.30);
+    EXPECT_DOUBLE_EQ(t.vat[kVatPreferential], 10.42);
+    EXPECT_DOUBLE_EQ(t.net[kVatZero], 5);
+    EXPECT_DOUBLE_EQ(t.net[kVatExempt], 23.32);
+    EXPECT_DOUBLE_EQ(t.net[kVatOther], 20);
+    EXPECT_DOUBLE_EQ(t.net[kVatOldBasic], 50);
+    EXPECT_DOUBLE_EQ(t.net[kVatOldPreferential], 80);
+    EXPECT_DOUBLE_EQ(t.vat[kVatOldPreferential], 5.60);
+    EXPECT_DOUBLE_EQ(t.Net(), 908.62);
+    EXPECT_DOUBLE_EQ(t.Vat(), 166.02);
+    EXPECT_EQ(S(r.stawka[1] + r.stawka[2] + r.stawka[3] + r.stawka[6] + r.stawka[7]), "23%8%5%22%7%");
+    EXPECT_EQ(S(r.labels.label[kVatOther]), "5%");
+
+    // Every kind choice takes its own documents.
+    const std::pair<int, QString> kinds[] = {{2, "P1"}, {4, "F1P1F2F3F6"}, {1, ""}, {3, ""}};
+    for (const auto& [choice, ids] : kinds) {
+        f.choice = choice;
+        ASSERT_TRUE(ReadSalesVatRegister(f, r));
+        QString got;
+        for (const TSalesVatRow& row : r.rows) got += row.id;
+        EXPECT_EQ(S(got), S(ids)) << choice;
+    }
+    // The receipt counts its own live lines (IDpar).
+    f.choice = 2;
+    ASSERT_TRUE(ReadSalesVatRegister(f, r));
+    EXPECT_DOUBLE_EQ(r.totals.net[kVatBasic], 10);
+    EXPECT_EQ(r.kindMode, 2);
+}
+
+TEST_P(VatRegisters, APeriodEndingOnTheLastOldDayReadsTheHeadersAndPrintsThem) {
+    // 31 December 2010 still counts the old rates as basic and preferential, from the headers.
+    const Row heads{{"N2", 100.0}, {"V2", 22.0}, {"N1", 50.0}, {"V1", 3.5}, {"N0", 10.0}, {"N3", 5.0}};
+    Doc("D1", "VAT", 1, "20101201", 190.5, heads);
+    Doc("D2", "VAT", 2, "20101231", 190.5, heads);
+    Doc("D3", "VAT", 3, "20110101", 190.5, heads);
+    Line("IDf", "D1", 1, "22%", 22, 1, 100, 0, "20101201");
+    TSalesVatFilter f;
+    f.from = QDate(2010, 12, 1);
+    f.to = QDate(2010, 12, 31);
+    TSalesVatRegister r;
+    ASSERT_TRUE(ReadSalesVatRegister(f, r));
+    EXPECT_FALSE(r.recompute);
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(S(r.stawka[1] + r.stawka[2]), "22%7%");
+    EXPECT_DOUBLE_EQ(r.totals.net[kVatBasic], 200);
+    EXPECT_DOUBLE_EQ(r.totals.vat[kVatBasic], 44);
+    EXPECT_DOUBLE_EQ(r.totals.net[kVatPreferential], 100);
+    EXPECT_DOUBLE_EQ(r.totals.vat[kVatPreferential], 7);
+    EXPECT_DOUBLE_EQ(r.totals.Net() + r.totals.Vat(), 381);
+
+    // The printout reads the same documents and shows the same figures.
+    InstallSalesRegisterPrints();
+    TSalesRegisterPrint p;
+    p.sql = r.query.sql;
+    p.params = r.query.params;
+    p.period = "01 gru 2010 - 31 gru 2010";
+    p.rateLabels = MakeTag("22%", "2") + MakeTag("7%", "1");
+    p.kind = r.kindMode;
+    PrintSalesRegister(p);
+    const QString pdf = PreviewPdf("sprz");
+    const QString text = test::PdfText(pdf);
+    test::ExpectTextsInOrder(text, {"Rejestr faktur VAT", "za okres 01 gru 2010 - 31 gru 2010", "VAT/1/2010",
+                                    "190,50", "50,00", "3,50", "100,00", "22,00", "VAT/2/2010", "RAZEM:", "381,00"});
+    EXPECT_FALSE(text.contains("VAT/3/2011"));
+    ExpectWordsInsidePage(pdf);
+}
+
+TEST_P(VatRegisters, PurchasesAcrossTheChangeAndTheirKinds) {
+    Purchase("Z1", "0", "ZAK", 1, "20110110", 280);
+    Line("IDf", "Z1", 1, "23%", 23, 1, 100, 0, "20110110");
+    Line("IDf", "Z1", 2, "7%", 7, 1, 100, 0, "20110110");
+    Line("IDf", "Z1", 3, "ZW", 0, 1, 50, 0, "20110110");
+    Purchase("Z2", "K", "KOR", 2, "20110131", -12.3);
+    Line("IDf", "Z2", 1, "23%", 23, -1, 10, 0, "20110131");
+    Purchase("Z3", "1", "ZAK", 3, "20110115", 500);  // an intra-EU purchase: not here
+    Line("IDf", "Z3", 1, "23%", 23, 1, 500, 0, "20110115");
+    TPurchaseVatFilter f;
+    f.from = QDate(2011, 1, 1);
+    f.to = QDate(2011, 1, 31);
+    TPurchaseVatRegister r;
+    ASSERT_TRUE(ReadPurchaseVatRegister(f, r)) << S(LastExecError);
+    EXPECT_TRUE(r.recompute);
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_DOUBLE_EQ(r.totals.net[kVatBasic], 90);
+    EXPECT_DOUBLE_EQ(r.totals.vat[kVatBasic], 20.70);
+    EXPECT_DOUBLE_EQ(r.totals.net[kVatOldPreferential], 100);
+    EXPECT_DOUBLE_EQ(r.totals.vat[kVatOldPreferential], 7);
+    EXPECT_DOUBLE_EQ(r.totals.net[kVatOther], 50);
+    EXPECT_TRUE(r.showOldPreferential);
+    EXPECT_FALSE(r.showOldBasic);
+    // Only the corrections; and neither kind.
+    f.purchases = false;
+    ASSERT_TRUE(ReadPurchaseVatRegister(f, r));
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(r.totals.net[kVatBasic], -10);
+    EXPECT_DOUBLE_EQ(r.totals.vat[kVatBasic], -2.30);
+    f.corrections = false;
+    ASSERT_TRUE(ReadPurchaseVatRegister(f, r));
+    EXPECT_TRUE(r.rows.isEmpty());
+    EXPECT_DOUBLE_EQ(r.totals.Net(), 0);
+}
+
+TEST_P(VatRegisters, ExportAndFarmerRegistersListTheirDocumentsAndPrintTheSameSums) {
+    Doc("E1", "EXP", 1, "20110310", 100, {{"Wal", QString("EUR")}, {"Kurs", 4.1234}, {"NIPx", QString("DE")}});
+    Doc("E2", "EXU", 2, "20110315", 50, {{"Wal", QString("USD")}, {"Kurs", 0.0}});
+    Doc("E3", "EXP", 3, "20110331", 70, {{"DSp", QString("20110401")}});
+    TVatExportRegister e;
+    ASSERT_TRUE(ReadExportRegister(QDate(2011, 3, 1), {}, e)) << S(LastExecError);
+    ASSERT_EQ(e.rows.size(), 2);
+    EXPECT_DOUBLE_EQ(e.rows[0].valued, 412.34);
+    EXPECT_DOUBLE_EQ(e.rows[1].valued, 50);  // no rate: valued at 1
+    EXPECT_DOUBLE_EQ(e.currencyTotal, 150);
+    EXPECT_DOUBLE_EQ(e.valuedTotal, 462.34);
+    EXPECT_EQ(S(e.rows[0].nip), "DE111-222-33-44");
+    PrintExportSalesRegister(e.query, "mar 2011");
+    QString pdf = PreviewPdf("ex");
+    test::ExpectTextsInOrder(test::PdfText(pdf), {"Rejestr Sprzedaży Eksportowej", "za miesiąc mar 2011",
+                                                  "Wartość w walucie", "Kurs wyceny", "Wartość po wycenie",
+                                                  "EXP/1/2011", "100,00", "EUR", "4,1234", "412,34", "10-03-2011",
+                                                  "DE111-222-33-44 00-950, Warszawa Polna 1", "EXU/2/2011",
+                                                  "50,00", "USD", "0,0000", "50,00", "Razem :", "150,00",
+                                                  "462,34"});
+    ExpectWordsInsidePage(pdf);
+
+    Doc("R1", "VRR", 1, "20110310", 107, {{"N4", 100.0}, {"V4", 7.0}, {"Inf", QString("<dow>ABC123</dow><prz>Wójt</prz><dn>2005-01-02</dn>")}});
+    Doc("R2", "VRR", 1, "20110320", 53.5, {{"N4", 50.0}, {"V4", 3.5}}, "dok");
+    Doc("R3", "VRR", 2, "20110321", 99, {{"N4", 90.0}, {"V4", 9.0}, {"Anul", QString("T")}}, "dok");
+    TVatFarmerRegister rr;
+    ASSERT_TRUE(ReadFarmerRegister(QDate(2011, 3, 1), QDate(2011, 3, 31), rr)) << S(LastExecError);
+    ASSERT_EQ(rr.rows.size(), 2);
+    EXPECT_EQ(S(rr.rows[0].nrR + " " + rr.rows[1].nrR), "VRR/1/2011 VRR/1/2011");
+    EXPECT_DOUBLE_EQ(rr.net, 150);
+    EXPECT_DOUBLE_EQ(rr.vat, 10.50);
+    PrintFarmerInvoiceRegister(rr.invoices, rr.stockDocs, "01 mar 2011 - 31 mar 2011");
+    pdf = PreviewPdf("rr");
+    test::ExpectTextsInOrder(test::PdfText(pdf), {"Rejestr faktur VAT RR", "za okres 01 mar 2011 - 31 mar 2011",
+                                                  "Dane rolnika ryczałtowego", "VRR/1/2011", "nr. dow. ABC123",
+                                                  "107,00", "100,00", "7,00", "10.03.2011", "wydany Wójt",
+                                                  "dnia 2005-01-02", "VRR/1/2011", "53,50", "50,00", "3,50",
+                                                  "RAZEM:", "160,50", "150,00", "10,50"});
+    ExpectWordsInsidePage(pdf);
+}
+
+TEST_P(VatRegisters, InternalMarginAndImportRegisters) {
+    Doc("W1", "VWE", 1, "20110305", 133.6, {{"N2", 100.0}, {"V2", 23.0}, {"N4", 10.0}, {"V4", 0.6}});
+    TVatInternalRegister w;
+    ASSERT_TRUE(ReadInternalRegister(QDate(2011, 3, 1), QDate(2011, 3, 31), w)) << S(LastExecError);
+    ASSERT_EQ(w.rows.size(), 1);
+    // The totals are the rows' sums, the reduced rate's amounts included.
+    EXPECT_DOUBLE_EQ(w.rows[0].Net(), 110);
+    EXPECT_DOUBLE_EQ(w.Net(), 110);
+    EXPECT_DOUBLE_EQ(w.Vat(), 23.60);
+
+    Doc("M1", "RMA", 1, "20110305", 200, {{"KoszVM", 150.0}, {"Przedp", 9.35}, {"Drozl", QString("23%")}});
+    Doc("M2", "VMA", 2, "20110306", 100, {{"KoszVM", 130.0}, {"Przedp", 0.0}, {"Drozl", QString("23%")}});
+    Doc("M3", "RMA", 3, "20110307", 500, {{"KoszVM", 1.0}, {"RejPAR", QString("PAR/1")}});
+    TVatMarginRegister m;
+    ASSERT_TRUE(ReadMarginRegister(QDate(2011, 3, 1), QDate(2011, 3, 31), "--> Wszystkie", m)) << S(LastExecError);
+    ASSERT_EQ(m.rows.size(), 2);
+    EXPECT_DOUBLE_EQ(m.rows[1].Margin(), -30);
+    EXPECT_DOUBLE_EQ(m.wart, 300);
+    EXPECT_DOUBLE_EQ(m.cost, 280);
+    EXPECT_DOUBLE_EQ(m.margin, 20);
+    EXPECT_DOUBLE_EQ(m.vat, 9.35);
+    PrintMarginRegister(m.query, "01 mar 2011 - 31 mar 2011");
+    const QString pdf = PreviewPdf("vm");
+    test::ExpectTextsInOrder(test::PdfText(pdf), {"Rejestr Faktur VAR Marża", "za okres 01 mar 2011 - 31 mar 2011",
+                                                  "RMA/1/2011", "150,00", "200,00", "50,00", "23%", "9,35",
+                                                  "VMA/2/2011", "130,00", "100,00", "-30,00", "Razem", "280,00",
+                                                  "300,00", "20,00", "9,35"});
+    ExpectWordsInsidePage(pdf);
+
+    Purchase("I1", "1", "ZAK", 1, "20110305", 100, {{"Wal", QString("EUR")}, {"Kurs", 4.5}});
+    Purchase("I2", "1", "ZAK", 2, "20110306", 10, {{"Wal", QString("EUR")}, {"Kurs", QVariant()}});
+    Purchase("I3", "2", "ZAK", 3, "20110307", 200, {{"Wal", QString("USD")}, {"Kurs", 3.9}});
+    Purchase("I4", "1", "KOR", 4, "20110308", 50, {{"Wal", QString("EUR")}, {"Kurs", 4.5}});
+    Purchase("I5", "0", "ZAK", 5, "20110309", 50);
+    TVatImportRegister i;
+    ASSERT_TRUE(ReadImportRegister(QDate(2011, 3, 1), {}, 1, i)) << S(LastExecError);
+    ASSERT_EQ(i.rows.size(), 2);
+    EXPECT_DOUBLE_EQ(i.homeTotal, 450);
+    EXPECT_DOUBLE_EQ(i.currencyTotal, 110);
+    EXPECT_EQ(S(i.missingRates.join(",")), "ZK/2");
+    ASSERT_TRUE(ReadImportRegister(QDate(2011, 3, 1), {}, 2, i));
+    ASSERT_EQ(i.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(i.homeTotal, 780);
+    EXPECT_TRUE(i.missingRates.isEmpty());
+}
+
+TEST_P(VatRegisters, AdvanceAndFinalStatementsCountEveryQuantityBySign) {
+    Doc("K1", "VKO", 1, "20110310", 1230, {{"NrR", QString("FK/1")}, {"N2", 1000.0}});
+    Line("IDf", "K1", 1, "23%", 23, 1, 1000, 1230, "20110310");
+    Line("IDf", "K1", 2, "23%", 23, -1, 500, 615, "20110310");
+    Line("IDf", "K1", 3, "23%", 23, 0.3, 81.30, 100, "20110310");
+    Line("IDf", "K1", 4, "23%", 23, -0.2, 40.65, 50, "20110310");
+    Line("IDf", "K1", 5, "23%", 23, 5, 1, 1, "20110310", "T");
+    Doc("A1", "VZA", 1, "20110201", 615, {{"NrR", QString("FZ/1")}, {"RejVKO", QString("FK/1")}, {"N2", 500.0}});
+    Doc("A2", "VZA", 2, "20110202", 100, {{"NrR", QString("FZ/2")}, {"NrK", QString("x")}});
+    TVatFinalStatement k;
+    ASSERT_TRUE(ReadFinalStatement(QDate(2011, 3, 1), QDate(2011, 3, 31), {}, k)) << S(LastExecError);
+    ASSERT_EQ(k.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(k.rows[0].transaction, 1260);
+    EXPECT_DOUBLE_EQ(k.rows[0].advance, -625);
+    EXPECT_EQ(S(k.rows[0].advances.join(",")), "FZ/1");
+    TVatAdvanceStatement a;
+    ASSERT_TRUE(ReadAdvanceStatement(QDate(2011, 1, 1), QDate(2011, 3, 31), false, {}, a));
+    EXPECT_EQ(a.rows.size(), 2);
+    EXPECT_DOUBLE_EQ(a.net, 500);
+    // "tylko nierozliczone": the advances no final invoice settled, whatever their NrK.
+    ASSERT_TRUE(ReadAdvanceStatement(QDate(2011, 1, 1), QDate(2011, 3, 31), true, {}, a));
+    ASSERT_EQ(a.rows.size(), 1);
+    EXPECT_EQ(S(a.rows[0].nrR), "FZ/2");
+}
+
+TEST_P(VatRegisters, TheSalesSummariesPrintTheirRowsAndTotals) {
+    PrintSalesSummary({MakeTag("01.03.2011", "dw") + MakeTag("01.03.2011", "dwp") + MakeTag("FV/1", "fak") +
+                       MakeTag("100,00", "w20") + MakeTag("0,00", "w17") + MakeTag("0,00", "w8") +
+                       MakeTag("0,00", "w5") + MakeTag("50,00", "w3") + MakeTag("150,00", "wa") +
+                       MakeTag("21,50", "pod")},
+                      MakeTag("marzec 2011", "data") + MakeTag("150,00", "swa") + MakeTag("21,50", "spod"), true);
+    QString pdf = PreviewPdf("rycz");
+    test::ExpectTextsInOrder(test::PdfText(pdf), {"Zestawienie sprzedaży", "Hurtownia Zębatka", "marzec 2011",
+                                                  "Nr faktury", "8,5%", "wystawienia", "podatku", "FV/1", "100,00",
+                                                  "50,00", "150,00", "21,50", "Razem :", "150,00", "21,50",
+                                                  "Strona 1 z 1"});
+    ExpectWordsInsidePage(pdf);
+    PrintDailySales({MakeTag("01.03.2011", "dw") + MakeTag("3", "il") + MakeTag("100,00", "wn") + MakeTag("123,00", "wb")},
+                    MakeTag("marzec 2011", "data") + MakeTag("3", "si") + MakeTag("100,00", "swn") +
+                        MakeTag("123,00", "swb"),
+                    true);
+    pdf = PreviewPdf("spdz");
+    test::ExpectTextsInOrder(test::PdfText(pdf), {"Sprzedaż dzienna", "liczba dok.", "Wartość brutto",
+                                                  "01.03.2011", "3", "100,00", "123,00", "Razem :", "3", "100,00",
+                                                  "123,00"});
+    ExpectWordsInsidePage(pdf);
+    PrintDailySalesByItem({MakeTag("FV/1", "do") + MakeTag("01.03.2011", "da") + MakeTag("T1", "kod") +
+                           MakeTag("Śruba M6", "na") + MakeTag("2", "il") + MakeTag("5,00", "cn") +
+                           MakeTag("6,15", "cb") + MakeTag("10,00", "wn") + MakeTag("12,30", "wb")},
+                          MakeTag("marzec 2011", "data") + MakeTag("10,00", "swn") + MakeTag("12,30", "swb"), true);
+    pdf = PreviewPdf("asort");
+    test::ExpectTextsInOrder(test::PdfText(pdf), {"Sprzedaż dzienna", "Nazwa towaru / usługi", "FV/1",
+                                                  "Śruba M6", "5,00", "6,15", "10,00", "12,30", "Razem :", "10,00",
+                                                  "12,30"});
+    ExpectWordsInsidePage(pdf);
+    PrintDailyUndocumentedSales({}, MakeTag("01.03.2011", "data") + MakeTag("Paragony", "rej") + MakeTag("1", "nr1") +
+                                        MakeTag("9", "nr2") + MakeTag("1000.00", "p20") + MakeTag("1000.00", "sp") +
+                                        MakeTag("234.50", "u3") + MakeTag("234.50", "su") + MakeTag("1000.00", "s20") +
+                                        MakeTag("234.50", "s3") + MakeTag("1234.50", "s"),
+                                true);
+    pdf = PreviewPdf("ryczdz");
+    const QString text = test::PdfText(pdf);
+    test::ExpectTextsInOrder(text, {"Hurtownia Zębatka", "Kraków, 01.03.2011", "NIP 677-00-11-222 Regon 123456789",
+                                    "Dzienne Zestawienie Sprzedaży Nieudokumentowanej nr Paragony",
+                                    "Sprzedaż udokumentowana", "Rodzaj", "Od nr:", "Do nr:", "20%", "Razem",
+                                    "Paragony", "1", "9", "1000.00", "Sprzedaż nieudokumentowana ( utarg )",
+                                    "234.50", "Razem ( kwota przychodu wg stawek )", "1234.50",
+                                    AmountInWords("PLN", 1234.50), "Sporządził", "Zatwierdził"});
+    ExpectWordsInsidePage(pdf);
+    // Without a REGON the seller's line ends at the tax number.
+    EnsureFPreview().Firm.Reg.clear();
+    PrintDailyUndocumentedSales({}, MakeTag("1234.50", "s"), true);
+    EXPECT_FALSE(test::PdfText(PreviewPdf("ryczdz2")).contains("Regon"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VatRegisters, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
