@@ -126,10 +126,7 @@ ClickFirm& Firm() {
 }
 
 // The event loop's pending work: what the click scheduled, and the paint.
-void Paint(QWidget* w) {
-    QApplication::processEvents();
-    if (w) w->repaint();
-}
+void Paint(QWidget* w) { bench::ProcessAndPaint(w); }
 
 QString Code(int g) { return QString("%1").arg(g + 1, 6, 10, QChar('0')); }
 // A goods card of the data set (every tenth is a service).
@@ -290,21 +287,60 @@ BENCHMARK(BM_BareGoodsIssue20LinesThenSave)->Unit(benchmark::kMillisecond)->UseR
 
 // ---- the sales register ----------------------------------------------------------------------
 
-// Opening the register: the window made, its year's first page, the current document's lines, the
-// paint.
+// The statements a click runs (each execution), as the counter "statements" per pass.
+class StatementCount {
+  public:
+    StatementCount() {
+        SetStatementHook([this](int) {
+            ++n_;
+            return false;
+        });
+    }
+    ~StatementCount() { SetStatementHook({}); }
+    void Report(benchmark::State& st) const {
+        st.counters["statements"] =
+            benchmark::Counter(double(n_), benchmark::Counter::kAvgIterations);
+    }
+
+  private:
+    qint64 n_ = 0;
+};
+
+// Opening the register as the program does it again and again: the window (made once for the
+// run) shown, its year's first page, the current document's lines, the paint, the caption's
+// count.
 void BM_ClickSalesRegisterOpen(benchmark::State& st) {
     Firm();
+    auto list = std::make_unique<TFfaktury>();
+    list->DTod->setDate(QDate(2026, 1, 1));
+    list->DTdo->setDate(QDate(2026, 12, 31));
+    StatementCount count;
     for (auto _ : st) {
-        auto list = std::make_unique<TFfaktury>();
-        list->DTod->setDate(QDate(2026, 1, 1));
-        list->DTdo->setDate(QDate(2026, 12, 31));
         list->show();  // loads the list (the register's FormShow)
         Paint(list.get());
         benchmark::DoNotOptimize(list->LinesModel->rowCount());
         list->hide();
     }
+    count.Report(st);
 }
 BENCHMARK(BM_ClickSalesRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first opening of the run: the window made as well.
+void BM_ClickSalesRegisterFirstOpen(benchmark::State& st) {
+    Firm();
+    StatementCount count;
+    for (auto _ : st) {
+        auto list = std::make_unique<TFfaktury>();
+        list->DTod->setDate(QDate(2026, 1, 1));
+        list->DTdo->setDate(QDate(2026, 12, 31));
+        list->show();
+        Paint(list.get());
+        benchmark::DoNotOptimize(list->LinesModel->rowCount());
+        list->hide();
+    }
+    count.Report(st);
+}
+BENCHMARK(BM_ClickSalesRegisterFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The register's statements as the program runs them: the registers' drop-down, the year's first
 // page, the caption's count (capped), the current document's lines.
@@ -497,6 +533,7 @@ void FarLocate(benchmark::State& st, bool afterOtherStation) {
     other.prepare("UPDATE firmatowary SET STAN = COALESCE(STAN, 0) + 0 WHERE ID = ?");
     const QStringList far = FarNames(Firm().Scale().goods);
     int n = 0;
+    StatementCount count;
     for (auto _ : st) {
         if (afterOtherStation) {
             other.addBindValue(QString("T.%1.1").arg(n));
@@ -511,6 +548,7 @@ void FarLocate(benchmark::State& st, bool afterOtherStation) {
         benchmark::DoNotOptimize(w->CurrentRow());
         if (afterOtherStation) st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
     }
+    count.Report(st);
     st.counters["row"] = w->CurrentRow();
     w->Esz->clear();
 }

@@ -165,10 +165,7 @@ EditorClickFirm& Firm() {
 }
 
 // The event loop's pending work: what the key or click scheduled, and the paint.
-void Paint(QWidget* w) {
-    QApplication::processEvents();
-    if (w) w->repaint();
-}
+void Paint(QWidget* w) { bench::ProcessAndPaint(w); }
 
 void Type(QWidget* w, const QString& text) {
     for (const QChar ch : text) {

@@ -4,7 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -233,6 +236,33 @@ bool OpenBenchFirm(const BenchScale& scale, QString* error) {
     }
     SetSessionFirmPrefix(DefaultFirmAlias);
     return true;
+}
+
+namespace {
+// Counts the paint events the window or any of its widgets gets.
+class PaintCounter final : public QObject {
+  public:
+    explicit PaintCounter(QWidget* window) : window_(window) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType() &&
+            (o == window_ || window_->isAncestorOf(static_cast<QWidget*>(o))))
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+
+  private:
+    QWidget* window_;
+};
+}  // namespace
+
+void ProcessAndPaint(QWidget* window) {
+    if (!window) return QApplication::processEvents();
+    PaintCounter counter(window);
+    qApp->installEventFilter(&counter);
+    QApplication::processEvents();
+    qApp->removeEventFilter(&counter);
+    if (counter.paints == 0) window->repaint();
 }
 
 namespace {

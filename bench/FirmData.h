@@ -5,6 +5,8 @@
 // once and kept under the temporary folder.
 #include <QString>
 #include <QVariantList>
+
+class QWidget;
 #include <functional>
 #include <memory>
 
@@ -58,6 +60,11 @@ class TPreparedStatements {
     struct Cache;
     std::unique_ptr<Cache> cache_;
 };
+
+// The event loop's pending work after a click or a key (what it scheduled, the paint it asked
+// for), then the window painted once if nothing of it was painted on the way: the click's
+// painted result, one paint, as the user sees it.
+void ProcessAndPaint(QWidget* window);
 
 // Work to do when the benchmarks are over, before the application ends (closing connections that
 // benchmarks opened for themselves). The benchmark main runs it, then closes the firm.

@@ -106,6 +106,13 @@ TFfakturyRR::TFfakturyRR(QWidget* parent) : TListWindow(parent) {
     ButtonBar->insertWidget(1, Bpoz);
 
     connect(Bflt, &QPushButton::clicked, this, [this] { Refresh(); });
+    // A column title: the search emptied; the date, register and client titles choose the sort.
+    connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        Esz->clear();
+        if (column < 0 || column > 2) return;
+        CBidx->setCurrentIndex(column);
+        Refresh();
+    });
     connect(CBidx, qOverload<int>(&QComboBox::activated), this, [this](int) { Refresh(); });
     connect(Bope, &QPushButton::clicked, this, [this] {
         const bool hide = Aoper->isVisible();

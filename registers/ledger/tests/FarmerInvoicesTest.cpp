@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -84,7 +85,10 @@ TEST_P(FarmerInvoicesTest, TheListShowsLiveInvoicesByItsSortAndClientWithTheirLi
     ASSERT_EQ(w.Model->rowCount(), 2);
     EXPECT_EQ(S(w.Model->Id(0)), "R2");
     EXPECT_EQ(S(w.windowTitle()), "Faktury VAT RR [2]");
-    w.CBidx->setCurrentIndex(2);
+    // The client title sorts by client.
+    emit w.DBG->horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(w.CBidx->currentIndex(), 2);
+    EXPECT_EQ(S(w.Model->Id(0)), "R2");  // KOWAL before ROLNIK
     w.EAlias->setText("ROLNIK");
     w.Refresh();
     ASSERT_EQ(w.Model->rowCount(), 1);
