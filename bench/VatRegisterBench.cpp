@@ -52,6 +52,24 @@ void BM_BareGroupedLines(benchmark::State& st) {
 }
 BENCHMARK(BM_BareGroupedLines)->Unit(benchmark::kMillisecond);
 
+// The bare side of the whole recompute: the month's documents and their lines grouped per
+// document and rate, each statement prepared once.
+void BM_BareRecompute(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    bench::TPreparedStatements prepared;
+    const QString docs = "SELECT * FROM " + Tab("faktury") + " WHERE DWy >= ? AND DWy <= ? AND Anul <> ? ORDER BY Rej, Nr, ID";
+    const QString lines = "SELECT IDf, NVat, SUM(CN * il), SUM(CB * il), MAX(VAT) FROM " + Tab("spec") +
+                          " WHERE Anul <> ? AND IDf IN (SELECT ID FROM " + Tab("faktury") +
+                          " WHERE DWy >= ? AND DWy <= ? AND Anul <> ?) GROUP BY IDf, NVat";
+    const QVariantList dp{QString("20260301"), QString("20260331"), QString("T")};
+    const QVariantList lp{QString("T"), QString("20260301"), QString("20260331"), QString("T")};
+    for (auto _ : st) {
+        prepared.Run(docs, dp);
+        prepared.Run(lines, lp);
+    }
+}
+BENCHMARK(BM_BareRecompute)->Unit(benchmark::kMillisecond);
+
 void BM_VatRegisterFromHeaders(benchmark::State& st) { Read(st, false); }
 BENCHMARK(BM_VatRegisterFromHeaders)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -17,6 +18,9 @@
 #include "core/Spreadsheet.h"
 #include "core/Ui.h"
 #include "exchange/import/CardImport.h"
+#include "exchange/import/SymfoniaImport.h"
+#include "exchange/import/SymfoniaText.h"
+#include "exchange/import/TFImpSymfTOWopcje.h"
 #include "exchange/import/TFimpXL.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -249,7 +253,49 @@ void TFImport::ImportClientsFromText() { RunClients(true); }
 // Named by the operation: the window itself is built, these formats are not.
 void TFImport::ImportPricesFromExcel() { ShowNotice(NotAvailableText("ImportPricesFromExcel")); }
 void TFImport::ImportSymfoniaFile(const QString& mode) {
-    ShowNotice(NotAvailableText("ImportSymfoniaFile " + mode));
+    if (running_) return;
+    Lh->setText("Import kartoteki z programu Symfonia");
+    Label1->setText("z pliku");
+    PBar->setValue(0);
+    const QString path = Ui().OpenFileName("Otwórz", {},
+                                           "Symfonia eksport format 3.0 (*.txt);;Wszystkie pliki (*.*)");
+    if (path.isEmpty()) {
+        close();
+        return;
+    }
+    Label2->setText(path);
+    SymfoniaImportChoice choice;
+    choice.mode = mode == "T" || mode == "D" ? mode : "K";
+    if (choice.mode == "T")
+        if (auto* o = qobject_cast<TFImpSymfTOWopcje*>(ExistingForm("TFImpSymfTOWopcje")))
+            choice.barcodeKey = o->RBkk->isChecked();
+    running_ = true;
+    stop_ = false;
+    Bprz->setEnabled(true);
+    BusyCursorOn();
+    SymfoniaFile file;
+    QString error;
+    CardImportOutcome r;
+    QStringList skipped;
+    if (!ReadSymfoniaFile(path, &file, &error))
+        r.error = error;
+    else
+        r = ImportSymfonia(file, choice, [this](int p) { return Progress(p); }, &skipped);
+    running_ = false;
+    Bprz->setEnabled(false);
+    BusyCursorOff();
+    if (!r.ok) {
+        PBar->setValue(0);
+        ShowNotice(r.Message());
+        return;
+    }
+    if (dane) dane->LoadSettings();
+    UpdateClientCount();
+    UpdateGoodsCount();
+    PBar->setValue(100);
+    QString text = "Zakończono import.";
+    if (!skipped.isEmpty()) text += "\n" + skipped.mid(0, 30).join("\n");
+    ShowNotice(text);
 }
 void TFImport::ExportDocumentsToSymfonia() {
     ShowNotice(NotAvailableText("ExportDocumentsToSymfonia"));

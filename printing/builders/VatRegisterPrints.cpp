@@ -404,6 +404,9 @@ void PrintDailyUndocumentedSales(const QStringList& rows, const QString& summary
     v["msp"] = TagOf(summary, "sp");
     v["msu"] = TagOf(summary, "su");
     v["ms"] = TagOf(summary, "s");
+    // The lump-sum tax of each group, which the register works out beside the amounts.
+    v["mpp"] = TagOf(summary, "pp");
+    v["mup"] = TagOf(summary, "up");
     v["mslo"] = AmountInWords("PLN", RoundTo(2, VariantToFloat(TagOf(summary, "s"))));
     // The grid: a caption column, the documented sales' kind and numbers, then one column per
     // rate and the total.
@@ -437,7 +440,9 @@ void PrintDailyUndocumentedSales(const QStringList& rows, const QString& summary
     amountRow(1, "Sprzedaż nieudokumentowana ( utarg )", "u", "msu", {}, {});
     amountRow(2, "Razem ( kwota przychodu wg stawek )", "s", "ms", {}, {});
     const double yEnd = y0 + rowH * 5 + 4;
-    o << Text("Mslo", 0, yEnd, 190, 5, "Słownie: [mslo]") << Text("Lspo", 10, yEnd + 20, 60, 5, "Sporządził", "center")
+    o << Text("Mpod", 0, yEnd - 2, 190, 5,
+              "Podatek: sprzedaż udokumentowana [mpp], sprzedaż nieudokumentowana [mup]");
+    o << Text("Mslo", 0, yEnd + 4, 190, 5, "Słownie: [mslo]") << Text("Lspo", 10, yEnd + 20, 60, 5, "Sporządził", "center")
       << Text("Lzat", 120, yEnd + 20, 60, 5, "Zatwierdził", "center");
     const QString json = QString("{ \"name\": \"frxRyczDz\", \"page\": { \"size\": \"A4\", \"orientation\": \"portrait\", "
                                  "\"margins\": [10, 10, 10, 10] }, \"font\": { \"family\": \"Arial\", \"size\": 8 }, "

@@ -20,7 +20,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
-#include "printing/preview/TFPreview.h"
+#include "printing/builders/VatRegisterPrints.h"
 
 namespace trovela {
 
@@ -232,9 +232,7 @@ void TFRejRycz::PrintMonthlySummary() {
     }
     FillRegister();
     const TTaggedPrint p = LumpSumMonthlySummary(Shown, DTm->date());
-    Q_UNUSED(p);
-    // The summary's printout (frxRycz) is filled by the preview's sales-summary builder.
-    ShowNotice(NoPrintoutNotice("frxRycz"));
+    PrintSalesSummary(p.records, p.header, true);
 }
 
 void TFRejRycz::PrintDailySummary() {
@@ -243,9 +241,7 @@ void TFRejRycz::PrintDailySummary() {
         return;
     }
     FillRegister();
-    const QString header = LumpSumDailySummary(Shown, DTd->date());
-    Q_UNUSED(header);
-    ShowNotice(NoPrintoutNotice("frxRyczDz"));
+    PrintDailyUndocumentedSales({}, LumpSumDailySummary(Shown, DTd->date()), true);
 }
 
 void TFRejRycz::done(int result) {

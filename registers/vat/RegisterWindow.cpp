@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/Dates.h"
 #include "core/Globals.h"
@@ -84,13 +85,18 @@ void TVatRegisterWindow::SetColumnWidth(int column, int width) {
     SG->setColumnHidden(column, width == 0);
 }
 
-void TVatRegisterWindow::ClearRows() { SG->setRowCount(0); }
+void TVatRegisterWindow::ClearRows() {
+    SG->setRowCount(0);
+    maxLines_ = 1;
+}
 
 int TVatRegisterWindow::AddRow(const QStringList& texts, const QList<int>& rightColumns) {
     const int row = SG->rowCount();
-    SG->insertRow(row);
+    SG->setRowCount(row + 1);
     for (int c = 0; c < texts.size() && c < SG->columnCount(); ++c) {
+        if (texts[c].isEmpty()) continue;  // an empty cell needs no item
         auto* it = new QTableWidgetItem(QString(texts[c]).replace('\r', '\n'));
+        maxLines_ = std::max(maxLines_, int(it->text().count('\n')) + 1);
         if (rightColumns.contains(c)) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         SG->setItem(row, c, it);
     }
@@ -106,7 +112,14 @@ void TVatRegisterWindow::MarkTotalRow(int row, int cells) {
     }
 }
 
-void TVatRegisterWindow::FitRows() { SG->resizeRowsToContents(); }
+void TVatRegisterWindow::FitRows() {
+    // A few rows are fitted one by one; a long register gets the height of its tallest cell
+    // for every row, which costs nothing per row.
+    if (SG->rowCount() <= 300)
+        SG->resizeRowsToContents();
+    else
+        SG->verticalHeader()->setDefaultSectionSize(SG->fontMetrics().lineSpacing() * maxLines_ + 6);
+}
 
 QDateEdit* TVatRegisterWindow::AddDate(const QString& label, const char* name, const QString& format) {
     auto* d = new QDateEdit(QDate::currentDate(), PanF);

@@ -55,8 +55,10 @@ class TVatRegisterWindow : public QDialog {
     int AddRow(const QStringList& texts, const QList<int>& rightColumns = {});
     // The last row as the total row: its cells on the highlight colour.
     void MarkTotalRow(int row, int cells = -1);
+    // Sizes the rows to their cells.
     void FitRows();
 
+    int maxLines_ = 1;
     QVBoxLayout* leftColumn_ = nullptr;
     QVBoxLayout* mainColumn_ = nullptr;
 

@@ -29,36 +29,59 @@ double R2(double x) { return RoundTo(2, x); }
 double RateOf(const TDataSet& ds) { return RatePerUnit(RoundTo(4, ds.Float("Kurs")), ds.Float("przel")); }
 
 // The lines of the listed documents, by document, in three statements (one per owner column of
-// a line: the document itself, the receipt, the goods issue): the document's own live lines.
+// a line: the document itself, the receipt, the goods issue): the document's own live lines. Each
+// statement walks the listed documents and looks their lines up in the owner's index; the receipt
+// and goods-issue links are empty in most lines, so they are looked up as a closed range, which
+// the planners take to the index where an equality would read every line.
 bool ReadDocumentLines(const QString& docTable, const QString& docWhere, const QVariantList& docParams,
                        QHash<QString, QList<TVatLine>>& out) {
     out.clear();
     for (const char* owner : {"IDf", "IDpar", "IDwz"}) {
+        const QString o = QString(owner);
+        const QString on = o == "IDf" ? "s.IDf = d.ID" : QString("s.%1 >= d.ID AND s.%1 <= d.ID").arg(o);
         TDataSet ds;
-        QVariantList params{kT};
-        params << docParams;
+        QVariantList params = docParams;
+        params << kT;
         if (!OpenQuery(ds,
-                       QString("SELECT %1, Poz, il, CN, CB, VAT, NVat FROM %2 WHERE Anul <> ? AND %1 IN "
-                               "(SELECT ID FROM %3 WHERE %4)")
-                           .arg(owner, Tab("spec"), Tab(docTable), docWhere),
+                       QString("SELECT d.ID, s.Poz, s.il, s.CN, s.CB, s.VAT, s.NVat FROM (SELECT ID FROM %1 WHERE %2) d "
+                               "JOIN %3 s ON %4 WHERE s.Anul <> ?")
+                           .arg(Tab(docTable), docWhere, Tab("spec"), on),
                        params))
             return false;
-        const QSqlRecord rec = ds.Record();
-        const int iDoc = 0, iPoz = 1, iIl = 2, iCn = 3, iCb = 4, iVat = 5, iLabel = 6;
-        Q_UNUSED(rec);
         for (; !ds.Eof(); ds.Next()) {
             TVatLine l;
-            l.poz = int(ds.Field(iPoz).toLongLong());
-            l.il = VariantRound3(ds.Field(iIl));
-            l.cn = VariantRoundSale(ds.Field(iCn));
-            l.cb = VariantRoundSale(ds.Field(iCb));
-            l.vat = VariantRound2(ds.Field(iVat));
-            l.label = ds.Field(iLabel).toString();
-            out[ds.Field(iDoc).toString()].append(l);
+            l.poz = int(ds.Field(1).toLongLong());
+            l.il = VariantRound3(ds.Field(2));
+            l.cn = VariantRoundSale(ds.Field(3));
+            l.cb = VariantRoundSale(ds.Field(4));
+            l.vat = VariantRound2(ds.Field(5));
+            l.label = ds.Field(6).toString();
+            out[ds.Field(0).toString()].append(l);
         }
     }
     return true;
 }
+
+// The columns of a statement's rows by name, looked up once.
+class TColumns {
+  public:
+    explicit TColumns(const TDataSet& ds) : ds_(ds), rec_(ds.Record()) {}
+    QString Str(const char* name) {
+        const QVariant v = ds_.Field(At(name));
+        return v.isNull() ? QString() : v.toString();
+    }
+    double Float(const char* name) { return VariantToFloat(ds_.Field(At(name))); }
+
+  private:
+    int At(const char* name) {
+        auto it = at_.find(name);
+        if (it == at_.end()) it = at_.insert(name, rec_.indexOf(QString::fromLatin1(name)));
+        return *it;
+    }
+    const TDataSet& ds_;
+    QSqlRecord rec_;
+    QHash<const char*, int> at_;
+};
 
 // The distinct rate labels of the period's live lines of every kind.
 bool ReadPeriodLabels(const QDate& from, const QDate& to, QStringList& labels) {
@@ -240,27 +263,28 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
     TDataSet ds;
     if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
     const bool receipts = f.choice == 2;
+    TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TSalesVatRow r;
-        r.id = ds.Str("ID");
-        r.nrR = ds.Str("NrR");
-        r.alias = ds.Str("Alias");
-        r.nip = ds.Str("NIP");
-        if (!ds.Str("Mias").isEmpty() && !ds.Str("Nazw").isEmpty())
-            r.name = receipts ? ds.Str("RejPAR") : NameOf(ds) + "\r" + AddressOf(ds);
-        r.dwy = ds.Str("DWy");
-        r.uz = ds.Str("UZ");
-        r.osWy = ds.Str("OsWy");
-        r.wal = ds.Str("Wal");
-        r.fp = ds.Str("Fp");
-        r.nrK = ds.Str("NrK");
-        r.dwyK = ds.Str("DWyK");
-        r.k = RateOf(ds);
-        r.wart = R2(R2(ds.Float("Wart")) * r.k);
+        r.id = c.Str("ID");
+        r.nrR = c.Str("NrR");
+        r.alias = c.Str("Alias");
+        r.nip = c.Str("NIP");
+        if (!c.Str("Mias").isEmpty() && !c.Str("Nazw").isEmpty())
+            r.name = receipts ? c.Str("RejPAR") : NameOf(ds) + "\r" + AddressOf(ds);
+        r.dwy = c.Str("DWy");
+        r.uz = c.Str("UZ");
+        r.osWy = c.Str("OsWy");
+        r.wal = c.Str("Wal");
+        r.fp = c.Str("Fp");
+        r.nrK = c.Str("NrK");
+        r.dwyK = c.Str("DWyK");
+        r.k = RatePerUnit(RoundTo(4, c.Float("Kurs")), c.Float("przel"));
+        r.wart = R2(R2(c.Float("Wart")) * r.k);
         if (out.recompute) {
-            r.a = RecomputeDocument(lines.value(r.id), ds.Str("NB") == "N", r.k, end, false, out.labels);
+            r.a = RecomputeDocument(lines.value(r.id), c.Str("NB") == "N", r.k, end, false, out.labels);
         } else {
-            const auto h = [&](const char* c) { return R2(R2(ds.Float(c)) * r.k); };
+            const auto h = [&](const char* n) { return R2(R2(c.Float(n)) * r.k); };
             r.a.net[kVatBasic] = h("N2");
             r.a.vat[kVatBasic] = h("V2");
             r.a.net[kVatPreferential] = h("N1");

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include "core/Globals.h"
 #include "core/Ini.h"
@@ -18,6 +19,8 @@
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "printing/preview/TFPreview.h"
+#include "printing/preview/tests/PreviewTestKit.h"
 #include "registers/ledger/LumpSum.h"
 #include "registers/ledger/TFRejRycz.h"
 
@@ -206,6 +209,25 @@ TEST_P(LumpSumTest, TheWindowShowsTheTotalsRowAndRefusesTheWrongSummary) {
     EXPECT_EQ(S(w.SG->item(0, 9)->text()), "0,00");
     w.PrintMonthlySummary();
     EXPECT_EQ(S(TestUi().LastHint()), "Należy zaznaczyć Filtr na mc");
+    // The summaries of the right period kind print: the daily one with the tax of both groups.
+    TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+    TFPreview& p = EnsureFPreview();
+    p.Firm = test::SampleFirm();
+    p.FirmLoaded = true;
+    Doc("P", "PAR", "20240302", "20240302", 9, {40, 0, 0, 0, 0}, 49.2);
+    w.FormShow();
+    const int notices = int(TestUi().notices.size());
+    w.PrintDailySummary();
+    EXPECT_EQ(int(TestUi().notices.size()), notices);
+    QTemporaryDir dir;
+    test::ExpectTextsInOrder(test::PreviewPdfText(dir),
+                             {"Dzienne Zestawienie Sprzedaży Nieudokumentowanej", "40.00",
+                              "Podatek: sprzedaż udokumentowana 0.00, sprzedaż nieudokumentowana 3.40"});
+    w.PeriodKind = "M";
+    w.FormShow();
+    w.PrintMonthlySummary();
+    EXPECT_EQ(int(TestUi().notices.size()), notices);
+    test::ExpectTextsInOrder(test::PreviewPdfText(dir), {"150,00", "12,75"});
     w.Rws->setChecked(true);
     w.done(0);
     EXPECT_EQ(S(LMDIni().ReadString("PARAM", "RYCZSV")), "8.5");

@@ -1,0 +1,211 @@
+// The import of a Symfonia text file on every engine: clients, goods and documents with their
+// lines as the file gives them, the whole file checked before anything is written, a rerun that
+// updates instead of adding, sums worked out from the lines, and the import broken at every
+// statement.
+#include <gtest/gtest.h>
+
+#include "core/tests/KontrolTest.h"
+#include "core/tests/TestDb.h"
+#include "exchange/import/SymfoniaImport.h"
+#include "exchange/import/SymfoniaText.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+
+class SymfoniaImportTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "klienci", "faktury", "spec"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        test::TestUi().Reset();
+    }
+    void TearDown() override {
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        EngineTest::TearDown();
+    }
+    static int Count(const char* table, const QString& where = "1=1") {
+        return QueryValue(QString("SELECT COUNT(*) FROM ") + Tab(table) + " WHERE " + where).toInt();
+    }
+    static QString Value(const char* table, const char* column, const QString& where) {
+        return QueryValue(QString("SELECT ") + column + " FROM " + Tab(table) + " WHERE " + where).toString();
+    }
+    static CardImportOutcome Run(const QByteArray& bytes, const QString& mode, bool barcode = false) {
+        SymfoniaImportChoice c;
+        c.mode = mode;
+        c.barcodeKey = barcode;
+        return ImportSymfonia(ReadSymfoniaBytes(bytes), c);
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+const QByteArray Clients =
+    "INFO{\r\n\tKontrahent{\r\n\t\tid =-1199895893\r\n\t\tkod =firma\r\n\t}\r\n}\r\n"
+    "Kontrahent{\r\n\tNotatka_Dl{\r\n\t\topis =\r\n\t}\r\n\tid =65536\r\n\tkod =ABC\r\n"
+    "\tnazwa =O'Neil sp. z o.o.\r\n\tulica =D\xB3uga\r\n\tdom =5\r\n\tlokal =2\r\n"
+    "\tmiejscowosc =\xA3\xF3\x64\x9F\r\n\trejon =Centrum\r\n\tnazwisko =Nowak\r\n\timie =Jan\r\n"
+    "\tupust =2,5\r\n\tNazwaRodzaju =Kontrahenci\xA0\r\n"
+    "\tNazwaKatalogu =\\@Kontrahenci\\@Odbiorcy\\@Okolica\r\n}\r\n"
+    "Kontrahent{\r\n\tkod =BEZID\r\n\tnazwa =Bez id\r\n}\r\n"
+    "Towar{\r\n\tkod =T1\r\n}\r\n";
+
+TEST_P(SymfoniaImportTest, ClientsOnceAndUpdatedOnARerun) {
+    CardImportOutcome r = Run(Clients, "K");
+    ASSERT_TRUE(r.ok) << S(r.Message());
+    EXPECT_EQ(r.inserted, 2);
+    EXPECT_EQ(Count("klienci"), 2);  // the seller inside INFO is no client
+    const QString abc = "ID = '65536'";
+    EXPECT_EQ(S(Value("klienci", "Alias", abc)), "ABC");
+    EXPECT_EQ(S(Value("klienci", "Nazw", abc)), "O`Neil sp. z o.o.");
+    EXPECT_EQ(S(Value("klienci", "Ulic", abc)), "Długa 5 2");
+    EXPECT_EQ(S(Value("klienci", "Mias", abc)), "Łódź");
+    EXPECT_EQ(S(Value("klienci", "Gr", abc)), "Odbiorcy\\@Okolica");
+    EXPECT_EQ(S(Value("klienci", "OsU", abc)), "Nowak Jan");
+    EXPECT_EQ(S(Value("klienci", "IDz", abc)), "65536");
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Rab FROM " + Tab("klienci") + " WHERE " + abc).toDouble(), 2.5);
+    EXPECT_TRUE(Value("klienci", "ID", "Alias = 'BEZID'").startsWith("isy"));
+
+    // The same file again with a changed name: nothing added, both clients updated.
+    QByteArray again = Clients;
+    again.replace("nazwa =Bez id", "nazwa =Bez id 2");
+    r = Run(again, "K");
+    ASSERT_TRUE(r.ok) << S(r.Message());
+    EXPECT_EQ(r.inserted, 0);
+    EXPECT_EQ(r.updated, 2);
+    EXPECT_EQ(Count("klienci"), 2);
+    EXPECT_EQ(S(Value("klienci", "Nazw", "Alias = 'BEZID'")), "Bez id 2");
+}
+
+TEST_P(SymfoniaImportTest, GoodsByCodeOrBarcode) {
+    const QByteArray goods =
+        "Towar{\r\n\tNotatka_Dl{\r\n\t\topis =pierwszy\r\n\t}\r\n\tNazwa_Dl{\r\n\t\topis =drugi\r\n\t}\r\n"
+        "\tid =65536\r\n\tkod =T1\r\n\tkodpaskowy =590\r\n\tnazwa =\r\n\tnazwa =M\xB3otek\r\n\tnazwa =Inny\r\n"
+        "\tstawkaVAT =23\r\n\tcbazowa =10\r\n\tcenaa =12.5000\r\n\tcenab =20\r\n\tjm =szt\r\n"
+        "\ttypks =Us\xB3uga\r\n\tNazwaRodzaju =Towary\r\n\tNazwaKatalogu =\\@Towary\\@Narz\xEA\x64zia\r\n}\r\n"
+        "Towar{\r\n\tid =65537\r\n\tkod =T2\r\n\tkodpaskowy =591\r\n\tstawkaVAT =zw\r\n}\r\n";
+    CardImportOutcome r = Run(goods, "T");
+    ASSERT_TRUE(r.ok) << S(r.Message());
+    EXPECT_EQ(Count("towary"), 2);
+    const QString t1 = "Kod = 'T1'";
+    EXPECT_EQ(S(Value("towary", "Nazw", t1)), "Młotek");
+    EXPECT_EQ(S(Value("towary", "Opis", t1)), "drugi");
+    EXPECT_EQ(S(Value("towary", "TU", t1)), "U");
+    EXPECT_EQ(S(Value("towary", "NVat", t1)), "23%");
+    EXPECT_EQ(S(Value("towary", "Gr", t1)), "Narzędzia");
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT CB1 FROM " + Tab("towary") + " WHERE " + t1).toDouble(), 1.23 * 12.5);
+    EXPECT_EQ(S(Value("towary", "NVat", "Kod = 'T2'")), "0%");
+    // By bar code: the cards found by their ids get the bar code as their code.
+    r = Run(goods, "T", true);
+    ASSERT_TRUE(r.ok) << S(r.Message());
+    EXPECT_EQ(r.updated, 2);
+    EXPECT_EQ(S(Value("towary", "Kod", "ID = '65536'")), "590");
+}
+
+const QByteArray Documents =
+    "Dokument{\r\n\trodzaj_dok =sprzeda\xBFy\r\n\tNotatka_Dl{\r\n\t\topis =\r\n\t}\r\n"
+    "\tkod =FV/7/2026\r\n\tdata =2026-03-31\r\n\tdatasp =2026-03-30\r\n\ttyp_dk =FVS\r\n"
+    "\tkodKH =ABC\r\n\tkhnazwa =Klient\r\n\tkhadres =D\xB3uga \r\n\tkhdom =5\r\n"
+    "\tforma_platnosci =przelew 14 dni\r\n"
+    "\tPozycja dokumentu{\r\n\t\tkod =T1\r\n\t\topis_pozycji =M\xB3otek\r\n\t\tilosc =2.000000000000\r\n"
+    "\t\tcena =10.000000000000\r\n\t\tstawkaVAT =23\r\n\t}\r\n"
+    "\tPozycja dokumentu{\r\n\t\tkod =T2\r\n\t\tilosc =1\r\n\t\tcena =5.5\r\n\t\tstawkaVAT =8\r\n\t}\r\n"
+    "\tRejestr{\r\n\t\tkod =X\r\n\t}\r\n}\r\n"
+    "Dokument{\r\n\tkod =PA/1\r\n\tdata =2026-03-31\r\n\ttyp_dk =PAR\r\n"
+    "\tPozycja dokumentu{\r\n\t\tkod =T1\r\n\t\tilosc =1\r\n\t\tcena =1\r\n\t\tstawkaVAT =23\r\n\t}\r\n}\r\n";
+
+TEST_P(SymfoniaImportTest, DocumentsWithTheirLinesAndSums) {
+    CardImportOutcome r = Run(Documents, "D");
+    ASSERT_TRUE(r.ok) << S(r.Message());
+    EXPECT_EQ(Count("faktury"), 2);
+    EXPECT_EQ(Count("spec"), 3);
+    const QString fv = "NrR = 'FV/7/2026'";
+    const QString id = Value("faktury", "ID", fv);
+    EXPECT_TRUE(id.startsWith("isy"));
+    EXPECT_EQ(S(Value("faktury", "Typ", fv)), "VAT");
+    EXPECT_EQ(S(Value("faktury", "DWy", fv)), "20260331");
+    EXPECT_EQ(S(Value("faktury", "DSp", fv)), "20260330");
+    EXPECT_EQ(S(Value("faktury", "Ulic", fv)), "Długa5");  // the blank after the street is trimmed
+    EXPECT_EQ(S(Value("faktury", "Fp", fv)), "przelew 14 dni");
+    // 2 × 10.00 at 23% and 1 × 5.50 at 8%.
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT N2 FROM " + Tab("faktury") + " WHERE " + fv).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT V2 FROM " + Tab("faktury") + " WHERE " + fv).toDouble(), 4.6);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT N1 FROM " + Tab("faktury") + " WHERE " + fv).toDouble(), 5.5);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("faktury") + " WHERE " + fv).toDouble(), 30.54);
+    EXPECT_EQ(Count("spec", "IDf = '" + id + "'"), 2);
+    EXPECT_EQ(S(Value("spec", "Nazw", "IDf = '" + id + "' AND Kod = 'T1'")), "Młotek");
+    EXPECT_EQ(S(Value("faktury", "Typ", "NrR = 'PA/1'")), "PAR");
+    EXPECT_EQ(S(Value("spec", "Typ", "NrR = 'PA/1'")), "VAT");
+
+    // Again: the documents are replaced, their lines not doubled.
+    r = Run(Documents, "D");
+    ASSERT_TRUE(r.ok) << S(r.Message());
+    EXPECT_EQ(r.updated, 2);
+    EXPECT_EQ(Count("faktury"), 2);
+    EXPECT_EQ(Count("spec"), 3);
+    EXPECT_EQ(S(Value("faktury", "ID", fv)), S(id));
+
+    // A document of the program with a number of the file stays as it is.
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET ID = 'F.1' WHERE NrR = 'PA/1'"), 1);
+    QStringList skipped;
+    SymfoniaImportChoice c;
+    c.mode = "D";
+    r = ImportSymfonia(ReadSymfoniaBytes(Documents), c, {}, &skipped);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(S(skipped.join("|")), "Wiersz 32: dokument PA/1 jest już w programie; pominięto");
+}
+
+TEST_P(SymfoniaImportTest, AFileWithProblemsWritesNothing) {
+    struct Case {
+        QByteArray file;
+        const char* mode;
+        const char* problem;
+    } cases[] = {
+        {"Kontrahent{\r\n\tid =1\r\n\tnazwa =A{B\r\n}\r\nKontrahent{\r\n\tid =2\r\n}\r\n", "K",
+         "Wiersz 3: znak „{” w wartości klucza „nazwa”"},
+        {"Kontrahent{\r\n\tid =1\r\n\tupust =du\xBF\x6F\r\n}\r\n", "K", "Wiersz 3: upust „dużo” nie jest liczbą"},
+        {"Kontrahent{\r\n\tid =1\r\n}\r\nKontrahent{\r\n\tid =1\r\n}\r\n", "K",
+         "Wiersz 4: id 1 występuje w pliku po raz drugi"},
+        {"Towar{\r\n\tid =1\r\n\tnazwa =x\r\n}\r\n", "T", "Wiersz 1: towar bez kodu"},
+        {"Dokument{\r\n\tkod =F/1\r\n\tdata =2026-02-30\r\n}\r\n", "D",
+         "Wiersz 3: data „2026-02-30” nie jest datą rrrr-mm-dd"},
+        {"Dokument{\r\n\tkod =F/1\r\n\tdata =2026-02-03\r\n\tPozycja dokumentu{\r\n\t\tilosc =1e400\r\n\t}\r\n}\r\n",
+         "D", "Wiersz 5: ilosc „1e400” nie jest liczbą"},
+        {"Dokument{\r\n\tkod =F/1\r\n\tdata =2026-02-03\r\n", "D", "Wiersz 1: blok „Dokument{” nie jest zamknięty"},
+    };
+    for (const Case& c : cases) {
+        const CardImportOutcome r = Run(c.file, c.mode);
+        EXPECT_FALSE(r.ok) << c.problem;
+        ASSERT_FALSE(r.problems.isEmpty()) << c.problem;
+        EXPECT_EQ(S(r.problems.first()), c.problem);
+        EXPECT_TRUE(r.Message().startsWith("Nie zaimportowano żadnej pozycji"));
+        EXPECT_EQ(Count("klienci") + Count("towary") + Count("faktury") + Count("spec"), 0) << c.problem;
+    }
+}
+
+TEST_P(SymfoniaImportTest, BrokenAtEveryStatementWritesNothing) {
+    ASSERT_TRUE(Run(Documents, "D").ok);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const CardImportOutcome r = Run(Documents, "D");
+            return test::SaveOutcome{r.ok, r.Message()};
+        },
+        {"faktury", "spec"});
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const CardImportOutcome r = Run(Clients, "K");
+            return test::SaveOutcome{r.ok, r.Message()};
+        },
+        {"klienci", "defs"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SymfoniaImportTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
