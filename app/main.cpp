@@ -51,6 +51,7 @@
 #include "service/transport/Register.h"
 #include "registers/vat/Register.h"
 #include "registers/ledger/Register.h"
+#include "registers/analyses/Register.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
         trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
         trovela::RegisterLedgerScreens();
+        trovela::RegisterAnalysisScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
             if (trovela::dane) trovela::AttachReminderWindow(*trovela::dane);
             rc = app.exec();

@@ -27,6 +27,7 @@ namespace MenuAction {
 inline const QString FirmList = "FirmList";          // the firm list, then the firm again
 inline const QString NewFirm = "NewFirm";            // the same with a new firm, unless locked
 inline const QString TurnoverAnalysis = "PDokMag";   // TFDowM without the analysis right
+inline const QString MonthlySalesAnalysis = "AnalizaSpKl";  // TFAnaliSP, with the analysis right
 inline const QString VatChange = "VatChange";        // TFsvzm, then the settings reloaded
 inline const QString QuestionForm = "QuestionForm";  // TFInfopyt
 inline const QString WorkLog = "RejPrac";            // TFRejPrac

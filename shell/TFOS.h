@@ -234,6 +234,7 @@ public:
     void B1przClick();           // "Przeglądaj": the browse panel [XV]
     void Rejestrzakupw2Click();  // "Rejestr Zakupów Krajowych" [RZK]
     void PDokMagClick();         // "Analizuj obroty w Magazynie": TFDowM without a right check
+    void AnalizasprzedaywgkliClick();  // "Analiza sprzedaży wg klientów": TFAnaliSP (right A1)
     void GLprowzClick() {}       // "  Pro-Forma, WZ": nothing
 
 private:

@@ -283,6 +283,8 @@ void TFOS::RunMenuEntry(const TMenuEntry& e) {
         RunCommand("DFI");
     } else if (a == TurnoverAnalysis) {
         PDokMagClick();
+    } else if (a == MonthlySalesAnalysis) {
+        AnalizasprzedaywgkliClick();
     } else if (a == VatChange) {
         BnewVATClick();
     } else if (a == QuestionForm) {

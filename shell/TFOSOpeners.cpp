@@ -124,5 +124,8 @@ void TFOS::B1fakClick() { RunScreen({.form = "TFWFa"}); }
 void TFOS::B1przClick() { RunOpener("XV"); }
 void TFOS::Rejestrzakupw2Click() { RunOpener("RZK"); }
 void TFOS::PDokMagClick() { RunScreen({.form = "TFDowM"}); }
+void TFOS::AnalizasprzedaywgkliClick() {
+    if (HasRight(RightA1)) RunScreen({.form = "TFAnaliSP"});
+}
 
 }  // namespace trovela

@@ -75,6 +75,7 @@
 #include "exchange/migration/Register.h"
 #include "registers/vat/Register.h"
 #include "registers/ledger/Register.h"
+#include "registers/analyses/Register.h"
 #include "service/transport/Register.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
@@ -104,6 +105,20 @@ constexpr int ScreenHeight = 768 - 30;
 const std::map<QString, const char*>& StateOnlyButtons() {
     static const std::map<QString, const char*> names = {
         {"TFParam.BodlaczDF", "ends the communication with the fiscal printer"},
+        {"TFDowM.Bflt", "reads the same lines again"},
+        {"TFDowM.Bsum", "sums the same lines again"},
+        {"TFRankKl.Bpok", "ranks the same period again"},
+        {"TFRankSp.Bpok", "ranks the same period again"},
+        {"TFAnaliSP.SBpok", "sums the same months again"},
+        {"TFSpRent.Bflt", "reads the same documents again"},
+        {"TFSpCzas.Bflt", "sums the same year again"},
+        {"TFanKlTow.Bpok", "sums the same period again"},
+        {"TFanKlTowZa.Bpok", "sums the same period again"},
+        {"TFAnalKGO.Bpok", "sums the same period again"},
+        {"TFAnSpDz.Bpok", "sums the same period again"},
+        {"TFSpUtarg.Bpok", "reads the same period again"},
+        {"TFAnFreq.Bflt", "counts the same clients again"},
+        {"TFAnFreq.Bf", "shows the same clients again"},
         {"TFKontrahAdd.Bgen", "a card number is given to a saved client only"},
         {"TFSerDrukFakt.BpokDa", "reads the same list again"},
         {"TFRejSp.Bflt", "reads the same register again"},
@@ -519,6 +534,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterImportScreens();
         RegisterLedgerScreens();
         RegisterMigrationScreens();
+        RegisterAnalysisScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
         FOS = fos_.get();

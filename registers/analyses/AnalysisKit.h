@@ -1,0 +1,141 @@
+#pragma once
+// What every analysis window shares: the layout (heading and close button on top, the filter
+// and operations panels on the left, the grid), the grid helpers, the period presets, the bar
+// chart, and the runner that sends a window's grouped statements to a connection of their own
+// and shows a progress bar with "Przerwij" once they take longer than a second.
+#include <QDate>
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+#include "shell/DesktopQueries.h"
+
+class QChartView;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QScrollArea;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace trovela {
+
+class TLinkLabel;
+
+// ---- Statements off the window's thread -----------------------------------------------------------
+
+// Runs one window's statement batches on a background connection (TBackgroundQueries); while a
+// batch runs longer than ProgressDelayMs the progress bar and the cancel button show. "Przerwij"
+// drops the running batch: its rows never reach the window, which keeps what it showed.
+class TAnalysisRunner : public QObject {
+    Q_OBJECT
+  public:
+    explicit TAnalysisRunner(QWidget* parent);
+    ~TAnalysisRunner() override;
+
+    QProgressBar* Progress = nullptr;
+    QPushButton* Bprz = nullptr;  // "Przerwij"
+    int ProgressDelayMs = 1000;
+
+    using Done = std::function<void(const QList<TSqlRows>&, const QString& error)>;
+    // Runs the statements (their TOP clauses rewritten for the engine) and hands their rows to
+    // done on the window's thread, unless cancelled or superseded by a later Run.
+    void Run(QList<TSqlJob> jobs, Done done);
+    void Cancel();
+    bool Busy() const { return busy_; }
+    // Waits for the running batch (tests and the benchmarks).
+    void WaitForIdle();
+    // The number of batches cancelled so far.
+    int Cancelled() const { return cancelled_; }
+
+  private:
+    void Finish();
+    std::unique_ptr<TBackgroundQueries> queries_;
+    QTimer* delay_ = nullptr;
+    bool busy_ = false;
+    int cancelled_ = 0;
+};
+
+// ---- The window ------------------------------------------------------------------------------
+
+class TAnalysisWindow : public QDialog {
+    Q_OBJECT
+  public:
+    TAnalysisWindow(const QString& caption, const QString& heading, QWidget* parent = nullptr);
+
+    QLabel* Lh = nullptr;
+    QPushButton* Bkon = nullptr;   // "   Zakończ"
+    QGroupBox* PanF = nullptr;     // " Filtrowanie"
+    QVBoxLayout* Filters = nullptr;
+    QGroupBox* PanO = nullptr;     // " Operacje"
+    TLinkLabel* PanOp = nullptr;   // links with operation codes
+    QVBoxLayout* Left = nullptr;   // the left column (more panels go here)
+    QVBoxLayout* Main = nullptr;   // the grid's column
+    QTableWidget* SG = nullptr;
+    TAnalysisRunner* Runner = nullptr;
+
+    // Adds a labelled widget to the filter panel.
+    template <class W>
+    W* AddFilter(const QString& label, W* widget) {
+        AddFilterRow(label, widget);
+        return widget;
+    }
+    void AddFilterRow(const QString& label, QWidget* widget);
+    QDateEdit* NewDate(const char* name, const QString& format = "dd MMM yyyy");
+    // The operations panel's links (code, text).
+    void SetOperations(const QList<std::pair<QString, QString>>& links);
+    virtual void OperationClick(const QString& code) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    QScrollArea* PanLeft = nullptr;
+};
+
+// ---- Grids -----------------------------------------------------------------------------------------
+
+// The header of a grid: titles and widths (0 hides the column).
+void SetGridHeader(QTableWidget* grid, const QStringList& titles, const QList<int>& widths);
+// The grid cut to its header and the given rows of texts; columns from rightFrom on aligned right.
+void FillGrid(QTableWidget* grid, const QList<QStringList>& rows, int rightFrom);
+// The cell's text ("" when empty).
+QString CellText(const QTableWidget* grid, int row, int column);
+void SetCell(QTableWidget* grid, int row, int column, const QString& text);
+// The background of every cell of the row, or of one cell.
+void PaintRow(QTableWidget* grid, int row, const QColor& colour);
+void PaintCell(QTableWidget* grid, int row, int column, const QColor& colour);
+// The grid written to the .xlsx the user picks (the shared export): header row and every row.
+bool ExportAnalysisGrid(QTableWidget* grid, const QString& fileName);
+// A cell's text read back as a number, the thousands separators ignored (0 for a text).
+double ShownNumber(const QString& text);
+
+// ---- Periods ---------------------------------------------------------------------------------------
+
+// The presets by their names: "Dzisiaj", "Wczoraj", "1 tydzień", "Ostatnie 30 dni",
+// "W tym miesiącu", "W tym roku", "Od początku". False for an unknown name.
+bool PresetPeriod(const QString& name, const QDate& today, QDate* from, QDate* to);
+QString StoredDate(const QDateEdit* edit);
+
+// ---- Charts ----------------------------------------------------------------------------------------
+
+// A bar chart of one red series "Sprz" without legend.
+QChartView* NewBarChart(QWidget* parent, const char* name);
+void SetBars(QChartView* chart, const QString& title, const QStringList& labels,
+             const QList<double>& values);
+// The bars as set (for tests): labels and values.
+QStringList BarLabels(const QChartView* chart);
+QList<double> BarValues(const QChartView* chart);
+
+}  // namespace trovela

@@ -1,0 +1,814 @@
+#include "registers/analyses/SalesAnalyses.h"
+
+#include <algorithm>
+
+#include "core/Dates.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Texts.h"
+#include "core/Values.h"
+
+namespace trovela {
+
+namespace {
+
+SqlDialect Dialect() { return DialectOfTag(0); }
+
+QVariant At(const QVector<QVariant>& row, int i) { return i < row.size() ? row[i] : QVariant(); }
+QString Text(const QVector<QVariant>& row, int i) {
+    const QVariant v = At(row, i);
+    return v.isNull() ? QString() : v.toString();
+}
+double Num(const QVector<QVariant>& row, int i) { return VariantToFloat(At(row, i)); }
+
+// A shown amount read back: thousands separators dropped, the decimal comma taken.
+double ReadBack(const QString& text, int decimals) {
+    QString t = text;
+    t.remove(ThousandsSeparator).remove(' ').remove('%');
+    const double v = VariantToFloat(t);
+    return decimals == 3 ? VariantRound3(v) : VariantRound2(v);
+}
+
+QString Sum5(const QString& prefix = {}) {
+    QStringList s;
+    for (int i = 0; i <= 4; ++i) s << "COALESCE(" + prefix + "N" + QString::number(i) + ", 0)";
+    return "(" + s.join(" + ") + ")";
+}
+
+QString LiveGroupClients(const QString& column) {
+    return column + " IN (SELECT " + column + " FROM " + Tab("klienci") +
+           " WHERE Anul <> 'T' AND Gr = ?)";
+}
+
+}  // namespace
+
+QString LeadingChars(const QString& expr, int n) {
+    switch (Dialect()) {
+        case SqlDialect::Firebird:
+            return QString("SUBSTRING(%1 FROM 1 FOR %2)").arg(expr).arg(n);
+        case SqlDialect::SQLite:
+            return QString("substr(%1, 1, %2)").arg(expr).arg(n);
+        default:
+            return QString("SUBSTRING(%1, 1, %2)").arg(expr).arg(n);
+    }
+}
+
+QString RateOrOneSql(const QString& column) {
+    return "(CASE WHEN " + column + " IS NULL OR " + column + " = 0 THEN 1 ELSE " + column +
+           " END)";
+}
+
+QString GroupableText(const QString& column) {
+    return Dialect() == SqlDialect::Firebird ? "CAST(" + column + " AS VARCHAR(255))" : column;
+}
+
+// ---- Sales and profitability --------------------------------------------------------------------
+
+TSqlJob SalesProfitJob(const TSalesProfitFilter& f) {
+    const QString date = f.bySaleDate ? "DSp" : "DWy";
+    QStringList c{date + " >= ? AND " + date + " <= ?", "Typ NOT IN ('PRO', 'VZA', 'VWE', 'VRR')"};
+    QVariantList p{DateToStoredText(f.from), DateToStoredText(f.to)};
+    if (f.withoutFiscalised) c << "NOT (COALESCE(RejPAR, '') <> '' AND Typ <> 'PAR')";
+    if (f.selection == 1) c << "COALESCE(RejPAR, '') = '' AND Typ LIKE 'V%'";
+    if (f.selection == 2) c << "Typ = 'PAR'";
+    if (f.selection == 3) c << "Typ LIKE 'K%'";
+    if (f.selection == 4) c << "COALESCE(RejPAR, '') = '' AND Typ LIKE 'R%'";
+    auto eq = [&](const char* column, const QString& v) {
+        if (v.isEmpty()) return;
+        c << QString(column) + " = ?";
+        p << v;
+    };
+    eq("Rej", f.registerSymbol);
+    eq("Alias", f.alias);
+    eq("OW", f.agent);
+    eq("UZ", f.user);
+    if (!f.group.isEmpty()) {
+        c << LiveGroupClients("Alias");
+        p << f.group;
+    }
+    if (f.onlyPaid) c << "ABS(COALESCE(Wart, 0) - COALESCE(Zap, 0)) < 0.005";
+    c << "Anul <> 'T'";
+    return {"SELECT ID, Typ, NrR, DWy, DSp, Alias, Nazw, Wal, Kurs, N0, N1, N2, N3, N4, V1, V2, "
+            "V4, Wart, Zap, Koszt, Przedp, WWart, PrRab, UZ, OW FROM " +
+                Tab("faktury") + " WHERE " + c.join(" AND ") + " ORDER BY DWy, Rej, Nr, ID",
+            p};
+}
+
+TSalesProfit SalesProfitFrom(const TSqlRows& rows, const TSalesProfitFilter& f) {
+    TSalesProfit out;
+    double G = 0, O = 0, N = 0, C = 0, V = 0;
+    int k = 0;
+    for (const QVector<QVariant>& d : rows) {
+        ++k;
+        const QString typ = Text(d, 1);
+        const double r = RateOrOne(VariantRound4(At(d, 8)));
+        const QString wal = Text(d, 7);
+        if (!out.currencies.contains(wal)) out.currencies << wal;
+        double c = VariantRound2(At(d, 19));
+        if (f.profitFromGross) {
+            if (VariantRound2(At(d, 10)) != 0)
+                c = c * (VatRatePreferential + 100) / 100;
+            else if (VariantRound2(At(d, 11)) != 0)
+                c = c * (VatRateBasic + 100) / 100;
+        }
+        const bool final = typ == "VKO" || typ == "RKO";
+        const double aNet = final ? VariantRound2(At(d, 20)) : 0;
+        const double aGross = final ? VariantRound2(At(d, 21)) : 0;
+        double n = aNet;
+        for (int i = 9; i <= 13; ++i) n += VariantRound2(At(d, i));
+        const double g = VariantRound2(At(d, 17)) + aGross;
+        const double o = VariantRound2(Num(d, 17) - Num(d, 18));
+        const double b = f.profitFromGross ? g : n;
+        const double profit = b * r - c;
+        const double vat = VariantRound2(At(d, 14)) + VariantRound2(At(d, 15)) +
+                           VariantRound2(At(d, 16));
+        const QString shownDate = StoredDateToLongText(Text(d, f.bySaleDate ? 4 : 3));
+        QStringList row{QString::number(k),
+                        StoredDateToLongText(Text(d, 3)),
+                        StoredDateToLongText(Text(d, 4)),
+                        Text(d, 2) + "\n" + shownDate,
+                        Text(d, 5) + "\n" + Text(d, 6),
+                        FormatAmount(g),
+                        FormatAmount(o),
+                        FormatAmount(n),
+                        FormatAmount(c),
+                        FormatAmount(profit),
+                        c != 0 ? FormatGrouped1(ProfitPercent("R", c, b * r, 1)) + "%" : QString(),
+                        FormatAmount(At(d, 22)) + "%",
+                        Text(d, 23),
+                        Text(d, 24),
+                        FormatAmount(vat),
+                        Text(d, 0),
+                        Text(d, 5),
+                        Text(d, 6),
+                        wal,
+                        FormatAmount(r)};
+        if (ReadBack(row[9], 2) > 0) out.profitRows << out.grid.rows.size();
+        out.grid.rows << row;
+        G += VariantRound2(g * r);
+        O += VariantRound2(o * r);
+        N += VariantRound2(n * r);
+        C += c;
+        V += vat;
+    }
+    QStringList totals(20);
+    totals[4] = "Razem (wszystkie waluty)";
+    totals[5] = FormatAmount(G);
+    totals[6] = FormatAmount(O);
+    totals[7] = FormatAmount(N);
+    totals[8] = FormatAmount(C);
+    totals[9] = FormatAmount((f.profitFromGross ? G : N) - C);
+    totals[10] = N != 0 ? FormatGrouped1(ProfitPercent("R", VariantRound2(C), VariantRound2(N), 1)) +
+                              " %"
+                        : FormatGrouped1(0) + "%";
+    totals[14] = FormatAmount(V);
+    out.grid.totalsRow = out.grid.rows.size();
+    out.grid.rows << totals;
+    return out;
+}
+
+QStringList CurrencySummaryRow(const TAnalysisGrid& grid, const QString& caption,
+                               bool profitFromGross) {
+    const QString wal = caption.trimmed();
+    double W = 0, D = 0, GP = 0, NP = 0, CP = 0;
+    for (int i = 0; i < grid.rows.size(); ++i) {
+        if (i == grid.totalsRow) continue;
+        const QStringList& r = grid.rows[i];
+        if (r.value(18) != wal) continue;
+        const double rate = ReadBack(r.value(19), 2);
+        W += ReadBack(r.value(5), 2);
+        D += ReadBack(r.value(6), 2);
+        GP += VariantRound2(ReadBack(r.value(5), 2) * rate);
+        NP += VariantRound2(ReadBack(r.value(7), 2) * rate);
+        CP += ReadBack(r.value(8), 2);
+    }
+    const double profitability = NP != 0 ? RoundTo(1, ProfitPercent("R", CP, NP, 1)) : 0;
+    return {caption, FormatAmount(W), FormatAmount(D),
+            FormatAmount((profitFromGross ? GP : NP) - CP), FormatAmount(profitability)};
+}
+
+// ---- Rankings -----------------------------------------------------------------------------------
+
+TSqlJob CustomerRankingJob(const QDate& from, const QDate& to, int top) {
+    const QString k = RateOrOneSql();
+    const QString net = Sum5();
+    return {"SELECT TOP " + QString::number(std::max(1, top)) + " SUM(COALESCE(Wart, 0) * " + k +
+                ") AS Wa, SUM(COALESCE(Zap, 0) * " + k + ") AS Zap, SUM(" + net + " * " + k +
+                ") AS Net, SUM(" + net + " * " + k + " - COALESCE(Koszt, 0)) AS Zysk, " +
+                "SUM(COALESCE(Koszt, 0)) AS Ko, Alias, NIP, SUM(CASE WHEN Kurs IS NULL OR Kurs = "
+                "0 THEN 1 ELSE 0 END) AS BezKursu FROM " +
+                Tab("faktury") +
+                " WHERE Typ NOT LIKE 'ZA%' AND Typ NOT LIKE 'MM%' AND Typ NOT IN ('VZA', 'PRO', "
+                "'VWE', 'PW', 'RW') AND NOT (COALESCE(RejPAR, '') <> '' AND Typ LIKE 'V%') AND "
+                "DSp >= ? AND DSp <= ? AND Anul <> 'T' GROUP BY Alias, NIP ORDER BY "
+                "SUM(COALESCE(Wart, 0)) DESC, Alias, NIP",
+            {DateToStoredText(from), DateToStoredText(to)}};
+}
+
+TSqlJob ClientCardsJob() {
+    return {"SELECT Alias, NIP, Nazw, Nazw2, Gr FROM " + Tab("klienci") +
+                " WHERE Anul <> 'T' ORDER BY ID",
+            {}};
+}
+
+TCustomerRanking CustomerRankingFrom(const TSqlRows& ranking, const TSqlRows& clients,
+                                     bool maySeeProfitability) {
+    QHash<QString, int> byAlias, byNip;
+    for (int i = 0; i < clients.size(); ++i) {
+        if (!byAlias.contains(Text(clients[i], 0))) byAlias.insert(Text(clients[i], 0), i);
+        if (!byNip.contains(Text(clients[i], 1))) byNip.insert(Text(clients[i], 1), i);
+    }
+    TCustomerRanking out;
+    double SWa = 0, SNet = 0, SKo = 0, SZysk = 0, SDue = 0;
+    int t = 0;
+    for (const QVector<QVariant>& r : ranking) {
+        ++t;
+        const double wa = Num(r, 0), zap = Num(r, 1), net = Num(r, 2), zysk = Num(r, 3),
+                     ko = Num(r, 4);
+        const QString alias = Text(r, 5), nip = Text(r, 6);
+        out.withoutRate += int(Num(r, 7));
+        const int card = !alias.isEmpty() ? byAlias.value(alias, -1) : byNip.value(nip, -1);
+        const QVector<QVariant> none;
+        const QVector<QVariant>& c = card >= 0 ? clients[card] : none;
+        QString profitability;
+        if (ko != 0 && maySeeProfitability) profitability = FormatAmount(zysk * 100 / ko) + " %";
+        out.grid.rows << QStringList{QString::number(t),
+                                     alias + "\n" + (Text(c, 2) + " " + Text(c, 3)).trimmed(),
+                                     Text(c, 4),
+                                     FormatAmount(wa),
+                                     FormatAmount(net),
+                                     FormatAmount(ko),
+                                     FormatAmount(zysk),
+                                     profitability,
+                                     FormatAmount(wa - zap)};
+        out.bars << VariantRound2(net);
+        SWa += VariantRound2(wa);
+        SNet += VariantRound2(net);
+        SKo += VariantRound2(ko);
+        SZysk += VariantRound2(zysk);
+        SDue += VariantRound2(wa - zap);
+    }
+    QStringList totals{"",
+                       "RAZEM",
+                       "",
+                       FormatAmount(SWa),
+                       FormatAmount(SNet),
+                       FormatAmount(SKo),
+                       FormatAmount(SZysk),
+                       SKo != 0 && maySeeProfitability ? FormatAmount((SNet - SKo) * 100 / SKo)
+                                                       : QString(),
+                       FormatAmount(SDue)};
+    out.grid.totalsRow = out.grid.rows.size();
+    out.grid.rows << totals;
+    return out;
+}
+
+TSqlJob GoodsRankingJob(const TGoodsRankingOptions& o) {
+    const QString p = o.gross ? "CB" : "CN";
+    const QString key = o.byName ? GroupableText("Nazw") : QString("Kod");
+    const QString order = o.byQuantity ? "SUM(il)" : "SUM(il * " + p + ")";
+    return {"SELECT TOP " + QString::number(std::max(1, o.top)) + " SUM(il * " + p +
+                ") AS Wa, SUM(il * " + p + " * " + RateOrOneSql() +
+                ") AS WaPLN, SUM(il) AS iles, " + key +
+                " AS Grp, SUM(CASE WHEN Kurs IS NULL OR Kurs = 0 THEN 1 ELSE 0 END) AS BezKursu "
+                "FROM " +
+                Tab("spec") +
+                " WHERE Typ NOT LIKE 'ZA%' AND Typ NOT LIKE 'MM%' AND Typ NOT IN ('VZA', 'PRO', "
+                "'VWE', 'PW', 'RW', 'PZ') AND Data >= ? AND Data <= ? AND Anul <> 'T' GROUP BY " +
+                key + " ORDER BY " + order + " DESC, " + key,
+            {DateToStoredText(o.from), DateToStoredText(o.to)}};
+}
+
+TSqlJob GoodsNamesJob() {
+    return {"SELECT Kod, Nazw FROM " + Tab("towary") + " WHERE Anul <> 'T' ORDER BY ID", {}};
+}
+
+TGoodsRanking GoodsRankingFrom(const TSqlRows& ranking, const TSqlRows& goods,
+                               const TGoodsRankingOptions& o) {
+    QHash<QString, QString> names;
+    for (const QVector<QVariant>& g : goods)
+        if (!names.contains(Text(g, 0))) names.insert(Text(g, 0), Text(g, 1));
+    TGoodsRanking out;
+    double sWa = 0, sPln = 0, sIl = 0;
+    int m = 0;
+    for (const QVector<QVariant>& r : ranking) {
+        ++m;
+        const double wa = VariantRound2(At(r, 0)), pln = VariantRound2(At(r, 1)),
+                     il = VariantRound3(At(r, 2));
+        const QString key = Text(r, 3);
+        out.withoutRate += int(Num(r, 4));
+        QString shown = key;
+        if (!o.byName && names.contains(key)) shown += "\n" + names.value(key);
+        out.grid.marked << std::pair{out.grid.rows.size(), o.byQuantity ? 4 : 3};
+        out.grid.rows << QStringList{QString::number(m), shown, FormatAmount(wa),
+                                     FormatAmount(pln), FormatQuantity(il)};
+        out.bars << wa;
+        sWa += wa;
+        sPln += pln;
+        sIl += il;
+    }
+    out.grid.totalsRow = out.grid.rows.size();
+    out.grid.rows << QStringList{"", "RAZEM", FormatAmount(sWa), FormatAmount(sPln),
+                                 FormatQuantity(sIl)};
+    return out;
+}
+
+QString RankingRateNote(int documents) {
+    return documents > 0 ? "Dokumenty bez kursu waluty (liczone po kursie 1): " +
+                               QString::number(documents)
+                         : QString();
+}
+
+// ---- Sales structure over time ------------------------------------------------------------------
+
+TSqlJob SalesYearJob(const TSalesYearFilter& f) {
+    const QString P = f.gross ? "CB" : "CN";
+    const QString k = RateOrOneSql();
+    QStringList c{"Data >= ? AND Data <= ?", "PR = 'R'",
+                  f.withReservations ? "Typ NOT IN ('PRO', 'VZA', 'VWE')"
+                                     : "Typ NOT IN ('BUF', 'PRO', 'VZA', 'VWE')"};
+    const QString y = QString::number(f.year);
+    QVariantList p{y + "0101", y + "1231"};
+    auto eq = [&](const char* column, const QString& v) {
+        if (v.isEmpty()) return;
+        c << QString(column) + " = ?";
+        p << v;
+    };
+    eq("Kod", f.code);
+    if (!f.name.isEmpty()) {
+        c << LikeCI("Nazw");
+        p << LikePattern(f.name);
+    }
+    eq("Mag", f.warehouse);
+    eq("Alias", f.alias);
+    if (!f.clientGroup.isEmpty()) {
+        c << LiveGroupClients("Alias");
+        p << f.clientGroup;
+    }
+    if (!f.goodsGroup.isEmpty()) {
+        c << "Kod IN (SELECT Kod FROM " + Tab("towary") + " WHERE Gr = ? AND Anul <> 'T')";
+        p << f.goodsGroup;
+    }
+    eq("UZ", f.user);
+    c << "Anul <> 'T'" << "NOT (il < 0 AND Typ = 'VKO')";
+    return {"SELECT Data, SUM(il * " + P + " * " + k + ") AS WAPLN, SUM(il * " + P +
+                ") AS WA, SUM(il * CN * " + k + ") AS WAN, SUM(il) AS IL, SUM(il * Cz) AS Ko "
+                "FROM " +
+                Tab("spec") + " WHERE " + c.join(" AND ") + " GROUP BY Data",
+            p};
+}
+
+QString YearCellText(double value, int measure) {
+    if (measure <= 1) return FormatGrouped0(value);
+    if (measure <= 3) return FormatQuantity(value);
+    return FormatGrouped1(value);
+}
+
+TYearCells SalesYearCells(const TSqlRows& rows, int measure) {
+    TYearCells cells;
+    for (const QVector<QVariant>& r : rows) {
+        const QString d = Text(r, 0);
+        const int m = d.mid(4, 2).toInt(), day = d.mid(6, 2).toInt();
+        if (m < 1 || m > 12 || day < 1 || day > 31) continue;
+        std::optional<double>& cell = cells[m - 1][day - 1];
+        const double before = cell.value_or(0);
+        const double wan = Num(r, 3), ko = Num(r, 5);
+        switch (measure) {
+            case 0: cell = VariantRound2(before) + VariantRound2(At(r, 1)); break;
+            case 1: cell = VariantRound2(before) + VariantRound2(At(r, 2)); break;
+            case 2: cell = VariantRound3(before) + VariantRound3(At(r, 4)); break;
+            case 3: cell = before + (wan - ko); break;
+            default: cell = RoundTo(1, ProfitPercent("R", ko, wan, 1)); break;
+        }
+    }
+    return cells;
+}
+
+std::array<double, 12> MonthTotals(const TYearCells& cells, int measure) {
+    std::array<double, 12> out{};
+    for (int m = 0; m < 12; ++m) {
+        double s = 0;
+        int k = 0;
+        for (const auto& cell : cells[m]) {
+            if (!cell) continue;
+            s += ReadBack(YearCellText(*cell, measure), 3);
+            ++k;
+        }
+        if (measure == 4 && k > 0) s /= k;
+        out[m] = s;
+    }
+    return out;
+}
+
+double YearTotal(const TYearCells& cells, int measure) {
+    if (measure == 4) {
+        double s = 0;
+        int k = 0;
+        for (const auto& month : cells)
+            for (const auto& cell : month)
+                if (cell) {
+                    s += ReadBack(YearCellText(*cell, measure), 3);
+                    ++k;
+                }
+        return k ? s / k : 0;
+    }
+    double total = 0;
+    for (double s : MonthTotals(cells, measure)) total = VariantRound2(total) + VariantRound2(s);
+    return total;
+}
+
+TSqlJob SalesDayJob(const QDate& day, bool withReservations) {
+    return {"SELECT * FROM " + Tab("spec") + " WHERE Data = ? AND " +
+                (withReservations ? "Typ NOT IN ('PRO', 'VZA', 'VWE')"
+                                  : "Typ NOT IN ('PRO', 'BUF', 'VZA', 'VWE')") +
+                " AND PR = 'R' AND Anul <> 'T' ORDER BY ID",
+            {DateToStoredText(day)}};
+}
+
+// ---- Regularity --------------------------------------------------------------------------------
+
+QStringList RegularityMonthKeys(const QDate& today) {
+    QStringList keys;
+    for (int k = 0; k < 12; ++k) keys << today.addMonths(-k).toString("yyyyMM");
+    return keys;
+}
+
+TSqlJob RegularityClientsJob() {
+    return {"SELECT Alias, Nazw, Kodp, Mias, Ulic, T1, T2, Mail FROM " + Tab("klienci") +
+                " WHERE Anul <> 'T' ORDER BY Alias, ID",
+            {}};
+}
+
+TSqlJob RegularityCountsJob(const QDate& today, const QString& group, const QString& agent) {
+    const QString month = LeadingChars("DWy", 6);
+    QString sql = "SELECT Alias, " + month + " AS Mc, COUNT(ID) AS Il FROM " + Tab("faktury") +
+                  " WHERE DWy > ? AND Anul <> 'T' AND Typ NOT IN ('PRO', 'VRR', 'VWE')";
+    QVariantList p{DateToStoredText(today.addYears(-1))};
+    if (!group.isEmpty()) {
+        sql += " AND " + LiveGroupClients("Alias");
+        p << group;
+    }
+    if (!agent.isEmpty()) {
+        sql += " AND OW = ?";
+        p << agent;
+    }
+    return {sql + " GROUP BY Alias, " + month, p};
+}
+
+QList<TRegularityRow> RegularityFrom(const TSqlRows& clients, const TSqlRows& counts,
+                                     const QStringList& keys) {
+    QHash<QString, std::array<int, 12>> byAlias;
+    for (const QVector<QVariant>& c : counts) {
+        const int k = keys.indexOf(Text(c, 1));
+        if (k < 0) continue;
+        byAlias[Text(c, 0)][k] += int(Num(c, 2));
+    }
+    QList<TRegularityRow> out;
+    out.reserve(clients.size());
+    for (const QVector<QVariant>& c : clients) {
+        TRegularityRow r;
+        r.alias = Text(c, 0);
+        r.name = FirstLine(Text(c, 1));
+        r.info = QStringList{Text(c, 2), Text(c, 3), Text(c, 4), Text(c, 5), Text(c, 6),
+                             Text(c, 7)}
+                     .join("\n");
+        r.counts = byAlias.value(r.alias);
+        out << r;
+    }
+    return out;
+}
+
+TSqlJob RegularityDocumentsJob(const QString& alias) {
+    return {"SELECT NrR, DWy, Wart, Wal FROM " + Tab("faktury") +
+                " WHERE Alias = ? AND Typ NOT IN ('PRO', 'VRR', 'VZA', 'VWE') AND Anul <> 'T' "
+                "ORDER BY DWy DESC, ID",
+            {alias}};
+}
+
+// ---- By client and goods -----------------------------------------------------------------------
+
+namespace {
+
+QString ClientGoodsWhere(const TClientGoodsFilter& f, QVariantList& p) {
+    const QString key = f.byName ? "Nazw" : "Alias";
+    QStringList c{"DWy >= ? AND DWy <= ?", "Anul <> 'T'"};
+    p << DateToStoredText(f.from) << DateToStoredText(f.to);
+    if (!f.purchases)
+        c << "Typ NOT IN ('VZA', 'VRR', 'PRO', 'VWE')"
+          << "NOT (Typ LIKE 'V%' AND COALESCE(RejPAR, '') <> '')";
+    if (!f.group.isEmpty()) {
+        c << LiveGroupClients(key);
+        p << f.group;
+    }
+    if (!f.purchases && !f.agent.isEmpty()) {
+        c << "OW = ?";
+        p << f.agent;
+    }
+    return c.join(" AND ");
+}
+
+}  // namespace
+
+TSqlJob ClientGoodsJob(const TClientGoodsFilter& f) {
+    const QString key = f.byName ? "Nazw" : "Alias";
+    QString v;
+    if (f.purchases) {
+        QStringList s;
+        for (int i = 0; i <= 3; ++i) s << "ROUND(COALESCE(N" + QString::number(i) + ", 0), 2)";
+        v = f.gross ? "ROUND(COALESCE(Wart, 0), 2)" : "(" + s.join(" + ") + ")";
+    } else {
+        QStringList s;
+        for (int i = 0; i <= 4; ++i) s << "ROUND(COALESCE(N" + QString::number(i) + ", 0), 2)";
+        const QString advance = QString("(CASE WHEN Typ IN ('VKO', 'RKO') THEN ROUND(COALESCE(") +
+                                (f.gross ? "WWart" : "Przedp") + ", 0), 2) ELSE 0 END)";
+        v = (f.gross ? "ROUND(COALESCE(Wart, 0), 2)" : "(" + s.join(" + ") + ")") + " + " +
+            advance;
+    }
+    const QString r = RateOrOneSql("ROUND(Kurs, 4)");
+    QVariantList p;
+    const QString where = ClientGoodsWhere(f, p);
+    return {"SELECT " + key + ", COUNT(ID), SUM(" + v + "), SUM(ROUND((" + v + ") * " + r +
+                ", 2)), MIN(Alias), MIN(Nazw), MIN(Mias), MIN(Ulic) FROM " +
+                Tab(f.purchases ? "zakupy" : "faktury") + " WHERE " + where + " GROUP BY " + key,
+            p};
+}
+
+QList<TClientGoodsRow> ClientGoodsFrom(const TSqlRows& rows) {
+    QList<TClientGoodsRow> out;
+    for (const QVector<QVariant>& r : rows) {
+        TClientGoodsRow c;
+        c.documents = int(Num(r, 1));
+        c.value = VariantRound2(At(r, 2));
+        c.valuePln = VariantRound2(At(r, 3));
+        c.alias = Text(r, 4);
+        c.name = Text(r, 5);
+        c.city = Text(r, 6);
+        c.street = Text(r, 7);
+        out << c;
+    }
+    return out;
+}
+
+void SortClientGoods(QList<TClientGoodsRow>& rows, int order) {
+    std::stable_sort(rows.begin(), rows.end(), [order](const auto& a, const auto& b) {
+        switch (order) {
+            case 0: return a.alias < b.alias;
+            case 1: return a.name < b.name;
+            case 2: return a.city < b.city;
+            default: return a.value > b.value;
+        }
+    });
+}
+
+TSqlJob ClientGoodsLinesJob(const TClientGoodsFilter& f, const QString& key) {
+    QVariantList p;
+    const QString where = ClientGoodsWhere(f, p);
+    p.prepend(key);
+    return {"SELECT Typ, Kod, Nazw, il, CN, CB, Kurs, NrR, Data FROM " + Tab("spec") +
+                " WHERE IDf IN (SELECT ID FROM " + Tab(f.purchases ? "zakupy" : "faktury") +
+                " WHERE " + (f.byName ? "Nazw" : "Alias") + " = ? AND " + where +
+                ") AND Anul <> 'T' ORDER BY ID",
+            p};
+}
+
+TClientGoodsDetail ClientGoodsDetailFrom(const TSqlRows& lines, const TClientGoodsFilter& f,
+                                         bool sumGoods) {
+    TClientGoodsDetail out;
+    QHash<QString, int> byCode;
+    for (const QVector<QVariant>& l : lines) {
+        const QString typ = Text(l, 0);
+        const double il = VariantRound3(At(l, 3));
+        if (!f.purchases && (typ == "VKO" || typ == "RKO") && il < 0) continue;
+        const double p = VariantRound2(At(l, f.gross ? 5 : 4));
+        const QString code = Text(l, 1);
+        const double value = VariantRound2(il * p);
+        const int at = sumGoods ? byCode.value(code, -1) : -1;
+        if (at >= 0) {
+            TClientGoodsLine& g = out.lines[at];
+            g.summed = true;
+            g.quantity = VariantRound3(g.quantity + il);
+            g.value = VariantRound2(g.value + value);
+        } else {
+            TClientGoodsLine g;
+            g.code = code;
+            g.name = Text(l, 2);
+            g.quantity = il;
+            g.price = p;
+            g.pricePln = p * RateOrOne(VariantRound2(At(l, 6)));
+            g.value = value;
+            g.document = Text(l, 7) + "\n" + StoredDateToLongText(Text(l, 8));
+            if (sumGoods) byCode.insert(code, out.lines.size());
+            out.lines << g;
+        }
+        const int m = Text(l, 8).mid(4, 2).toInt();
+        if (m >= 1 && m <= 12) out.months[m - 1] = VariantRound2(out.months[m - 1] + value);
+    }
+    double s = 0;
+    for (double v : out.months) s += v;
+    if (s != 0)
+        for (int m = 0; m < 12; ++m) out.bars[m] = int(VariantRound0(out.months[m] * 100 / s));
+    return out;
+}
+
+// ---- Daily sales -------------------------------------------------------------------------------
+
+namespace {
+
+const char* kSoldKinds =
+    " AND Typ <> 'PRO' AND Typ <> 'VWE' AND Typ <> 'VRR' AND NOT (COALESCE(RejPAR, '') <> '' "
+    "AND Typ <> 'PAR')";
+
+}  // namespace
+
+TSqlJob SalesByDayJob(const QDate& from, const QDate& to, const QString& rej,
+                      bool withoutFiscalised) {
+    QString w = "DWy >= ? AND DWy <= ?";
+    QVariantList p{DateToStoredText(from), DateToStoredText(to)};
+    if (!rej.isEmpty()) {
+        w += " AND Rej = ?";
+        p << rej;
+    }
+    if (withoutFiscalised) w += kSoldKinds;
+    return {"SELECT DWy, COUNT(ID), SUM(N0), SUM(N1), SUM(N2), SUM(N3), SUM(N4), SUM(Wart) FROM " +
+                Tab("faktury") + " WHERE " + w + " AND Anul <> 'T' GROUP BY DWy ORDER BY DWy",
+            p};
+}
+
+TAnalysisGrid SalesByDayFrom(const TSqlRows& rows) {
+    TAnalysisGrid g;
+    double count = 0, net = 0, gross = 0;
+    for (const QVector<QVariant>& r : rows) {
+        double n = 0;
+        for (int i = 2; i <= 6; ++i) n += VariantRound2(At(r, i));
+        const double b = VariantRound2(At(r, 7));
+        const double c = VariantRound0(At(r, 1));
+        g.rows << QStringList{StoredDateToLongText(Text(r, 0)), FormatQuantity(c),
+                              FormatAmount(n), FormatAmount(b)};
+        count += c;
+        net += n;
+        gross += b;
+    }
+    if (rows.isEmpty()) g.rows << QStringList{"", "", "", ""};
+    g.totalsRow = g.rows.size();
+    g.rows << QStringList{"RAZEM", FormatGrouped0(count), FormatAmount(net), FormatAmount(gross)};
+    return g;
+}
+
+TSqlJob SalesByItemJob(const QDate& from, const QDate& to, const QString& rej) {
+    QString w = "f.DWy >= ? AND f.DWy <= ? AND f.Anul <> 'T' AND s.Anul <> 'T'";
+    QVariantList p{DateToStoredText(from), DateToStoredText(to)};
+    if (!rej.isEmpty()) {
+        w += " AND f.Rej = ?";
+        p << rej;
+    }
+    w += QString(kSoldKinds).replace("Typ", "f.Typ").replace("RejPAR", "f.RejPAR");
+    const QString cols = "SELECT f.NrR, f.DWy, s.Kod, s.Nazw, s.il, s.CN, s.CB, f.Rej, f.Nr, s.ID "
+                         "FROM " +
+                         Tab("spec") + " s JOIN " + Tab("faktury") + " f ON ";
+    // A line that belongs to the document through its link is listed there too, once.
+    QVariantList params = p;
+    params << p;
+    return {cols + "s.IDf = f.ID WHERE " + w + " UNION ALL " + cols +
+                "s.IDpar = f.ID WHERE (s.IDf IS NULL OR s.IDf <> f.ID) AND " + w +
+                " ORDER BY 8, 9, 10",
+            params};
+}
+
+TSqlJob DocumentNumberJob(const QDate& from, const QDate& to, const QString& rej, bool last) {
+    QString w = "DWy >= ? AND DWy <= ? AND Anul <> 'T'";
+    QVariantList p{DateToStoredText(from), DateToStoredText(to)};
+    if (!rej.isEmpty()) {
+        w += " AND Rej = ?";
+        p << rej;
+    }
+    const QString dir = last ? " DESC" : "";
+    return {"SELECT TOP 1 NrR FROM " + Tab("faktury") + " WHERE " + w + kSoldKinds +
+                " ORDER BY Rej" + dir + ", Nr" + dir + ", ID" + dir,
+            p};
+}
+
+TAnalysisGrid SalesByItemFrom(const TSqlRows& rows) {
+    TAnalysisGrid g;
+    double q = 0, wn = 0, wb = 0;
+    for (const QVector<QVariant>& r : rows) {
+        const double il = VariantRound3(At(r, 4));
+        const double cn = VariantRound2(At(r, 5)), cb = VariantRound2(At(r, 6));
+        g.rows << QStringList{Text(r, 0),       StoredDateToLongText(Text(r, 1)),
+                              Text(r, 2),       Text(r, 3),
+                              FormatQuantity(il), FormatAmount(cn),
+                              FormatAmount(il * cn), FormatAmount(cb),
+                              FormatAmount(il * cb)};
+        q += ReadBack(g.rows.last()[4], 3);
+        wn += ReadBack(g.rows.last()[6], 3);
+        wb += ReadBack(g.rows.last()[8], 3);
+    }
+    g.totalsRow = g.rows.size();
+    g.rows << QStringList{"", "", "RAZEM", "", FormatQuantity(q), "", FormatAmount(wn), "",
+                          FormatAmount(wb)};
+    return g;
+}
+
+// ---- Weights -----------------------------------------------------------------------------------
+
+TSqlJob WeightCardsJob() {
+    return {"SELECT Kod, Nazw, Waga, WagaB FROM " + Tab("towary") +
+                " WHERE Anul <> 'T' ORDER BY ID",
+            {}};
+}
+
+TSqlJob WeightLinesJob(const QDate& from, const QDate& to, bool byName) {
+    const QString key = byName ? GroupableText("Nazw") : QString("Kod");
+    return {"SELECT " + key + ", SUM(il) AS sil, SUM(Waga) AS swn FROM " + Tab("spec") +
+                " WHERE Data >= ? AND Data <= ? AND Anul <> 'T' GROUP BY " + key + " ORDER BY " +
+                key,
+            {DateToStoredText(from), DateToStoredText(to)}};
+}
+
+TAnalysisGrid WeightsFrom(const TSqlRows& lines, const TSqlRows& cards, bool byName) {
+    QHash<QString, int> card;
+    for (int i = 0; i < cards.size(); ++i) {
+        const QString k = Text(cards[i], byName ? 1 : 0);
+        if (!card.contains(k)) card.insert(k, i);
+    }
+    TAnalysisGrid g;
+    double sq = 0, sn = 0, sb = 0;
+    for (const QVector<QVariant>& l : lines) {
+        const QString key = Text(l, 0);
+        const double q = VariantRound3(At(l, 1));
+        double net = 0, gross = 0;
+        const int c = card.value(key, -1);
+        if (c >= 0) {
+            net = VariantRound3(q * VariantRound3(At(cards[c], 2)));
+            gross = VariantRound3(q * VariantRound3(At(cards[c], 3)));
+        } else {
+            net = VariantRound3(At(l, 2));
+        }
+        g.rows << QStringList{byName ? QString() : key, byName ? key : QString(),
+                              FormatQuantity(q), FormatQuantity(net), FormatQuantity(gross)};
+        sq += q;
+        sn += net;
+        sb += gross;
+    }
+    if (lines.isEmpty()) g.rows << QStringList{"", "", "", "", ""};
+    g.totalsRow = g.rows.size();
+    g.rows << QStringList{"RAZEM", "", FormatQuantity(sq), FormatQuantity(sn), FormatQuantity(sb)};
+    return g;
+}
+
+// ---- Monthly sales -----------------------------------------------------------------------------
+
+TSqlJob MonthlySalesJob(int year, int fromMonth, int toMonth, const QString& alias,
+                        const QString& group) {
+    QStringList n;
+    for (int i = 0; i <= 3; ++i) n << "COALESCE(N" + QString::number(i) + ", 0)";
+    const QString net = "(" + n.join(" + ") + ")";
+    const QString month = LeadingChars("DSp", 6);
+    const QString y = QString::number(year);
+    QString w = "Anul <> 'T' AND Typ <> 'PRO' AND Typ NOT LIKE 'ZA%' AND DSp >= ? AND DSp <= ?";
+    QVariantList p{y + QString::number(fromMonth).rightJustified(2, '0') + "00",
+                  y + QString::number(toMonth).rightJustified(2, '0') + "99"};
+    if (!alias.isEmpty()) {
+        w += " AND Alias = ?";
+        p << alias;
+    }
+    if (!group.isEmpty()) {
+        w += " AND " + LiveGroupClients("Alias");
+        p << group;
+    }
+    return {"SELECT " + month + " AS da, SUM(COALESCE(Wart, 0)) AS bru, SUM(" + net +
+                ") AS net, SUM(" + net + " - COALESCE(Koszt, 0)) AS zysk, SUM(COALESCE(Koszt, "
+                "0)) AS koszt FROM " +
+                Tab("faktury") + " WHERE " + w + " GROUP BY " + month,
+            p};
+}
+
+TMonthlySales MonthlySalesFrom(const TSqlRows& rows, int year, int fromMonth, int toMonth) {
+    TMonthlySales out;
+    const QString y = QString::number(year);
+    for (int m = fromMonth; m <= toMonth; ++m)
+        out.grid.rows << QStringList{MonthNamesLower().value(m - 1) + " - " + y,
+                                     FormatAmount(0), FormatAmount(0), FormatAmount(0),
+                                     FormatAmount(0), y + QString::number(m).rightJustified(2, '0')};
+    out.grid.rows << QStringList(6);
+    double s[4] = {0, 0, 0, 0};
+    for (const QVector<QVariant>& r : rows) {
+        const QString da = Text(r, 0);
+        const double v[4] = {VariantRound2(At(r, 1)), VariantRound2(At(r, 2)),
+                             VariantRound2(At(r, 4)), VariantRound2(At(r, 3))};
+        for (QStringList& row : out.grid.rows)
+            if (row[5] == da && !da.isEmpty())
+                for (int i = 0; i < 4; ++i) row[i + 1] = FormatAmount(v[i]);
+        for (int i = 0; i < 4; ++i) s[i] = VariantRound2(s[i]) + v[i];
+        const int m = da.mid(4, 2).toInt();
+        if (m >= 1 && m <= 12) {
+            out.keys[m - 1] = da;
+            out.gross[m - 1] = v[0];
+        }
+    }
+    out.grid.totalsRow = out.grid.rows.size();
+    out.grid.rows << QStringList{"RAZEM", FormatAmount(s[0]), FormatAmount(s[1]),
+                                 FormatAmount(s[2]), FormatAmount(s[3]), ""};
+    return out;
+}
+
+}  // namespace trovela

@@ -1,0 +1,294 @@
+// The analysis windows on every engine: each shown fills its grid from its grouped statements,
+// draws its chart, writes its .xlsx that reads back, and the turnover window runs its sums and its
+// corrections; a long statement can be cancelled.
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include "core/Spreadsheet.h"
+#include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "registers/analyses/TFAnFreq.h"
+#include "registers/analyses/TFAnSpDz.h"
+#include "registers/analyses/TFAnaliSP.h"
+#include "registers/analyses/TFAnalKGO.h"
+#include "registers/analyses/TFDowM.h"
+#include "registers/analyses/TFRankKl.h"
+#include "registers/analyses/TFRankSp.h"
+#include "registers/analyses/TFSpCzas.h"
+#include "registers/analyses/TFSpRent.h"
+#include "registers/analyses/TFSpUtarg.h"
+#include "registers/analyses/TFanKlTow.h"
+#include "registers/analyses/TFanKlTowZa.h"
+#include "registers/analyses/tests/AnalysisFixture.h"
+
+namespace trovela {
+namespace {
+
+using test::kMarch1;
+using test::kMarch31;
+using test::S;
+using test::TestUi;
+
+class AnalysisScreensTest : public test::AnalysisTest {
+  protected:
+    void SetUp() override {
+        AnalysisTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(home_.isValid());
+        saved_ = qgetenv("TROVELA_HOME");
+        qputenv("TROVELA_HOME", home_.path().toUtf8());
+    }
+    void TearDown() override {
+        if (!IsSkipped()) qputenv("TROVELA_HOME", saved_);
+        AnalysisTest::TearDown();
+    }
+    template <class W>
+    void Show(W& w) {
+        w.show();
+        w.Runner->WaitForIdle();
+    }
+    // The grid exported through the save dialog and read back.
+    SheetTable Exported(const std::function<void()>& press, const QString& name) {
+        const QString path = home_.filePath(name);
+        TestUi().fileAnswers.push_back(path);
+        TestUi().allowUnscripted = true;
+        press();
+        const SpreadsheetData data = ReadXlsx(path);
+        EXPECT_TRUE(data.ok()) << S(data.error);
+        return data.ok() ? data.sheets.first() : SheetTable{};
+    }
+    QTemporaryDir home_;
+    QByteArray saved_;
+};
+
+TEST_P(AnalysisScreensTest, TurnoverWindowListsSumsCorrectsAndExports) {
+    TFDowM w;
+    w.CBok->setCurrentText("W tym roku");
+    w.DTod->setDate(kMarch1);
+    w.DTdo->setDate(kMarch31);
+    w.show();
+    w.RefreshTurnover();
+    ASSERT_EQ(w.Model->rowCount(), 5);
+    EXPECT_EQ(S(w.Model->Text(0, 10)), S(FormatGrouped1(100) + "%"));
+    w.SumClick();
+    w.Runner->WaitForIdle();
+    EXPECT_EQ(S(w.Sn->text()), S(FormatSalePrice(750)));
+    EXPECT_EQ(S(w.Sz->text()), S(FormatPurchasePrice(800)));
+    // "Zmień mag." on the first line (L2): the stock of B2 moves to warehouse 2, of which there
+    // is no card (the line keeps its change, nothing fails).
+    w.SelectRow(0);
+    w.PanOpAnchorClick("ZM");
+    EXPECT_TRUE(w.PanZ->isVisibleTo(&w));
+    EXPECT_EQ(S(w.E1->text()), "1");
+    w.Ekod->setText("2");
+    w.BzamClick();
+    EXPECT_EQ(S(LineValue("L2", "Mag").toString()), "2");
+    EXPECT_DOUBLE_EQ(CardValue("T.B2.1", "STAN"), 6);
+    // "Usuń" asks first; No leaves the line.
+    w.SelectId("L1");
+    TestUi().Answer({mrNo});
+    w.PanOpAnchorClick("US");
+    EXPECT_TRUE(LineValue("L1", "ID").isValid());
+    TestUi().Answer({mrYes});
+    w.PanOpAnchorClick("US");
+    EXPECT_FALSE(LineValue("L1", "ID").isValid());
+    EXPECT_EQ(w.Model->rowCount(), 4);
+    const SheetTable t = Exported([&] { w.PanOpAnchorClick("EXP"); }, "Obroty.xlsx");
+    EXPECT_EQ(t.RowCount(), 5);
+}
+
+TEST_P(AnalysisScreensTest, SalesProfitabilityTabsAndSummary) {
+    TFSpRent w;
+    w.DTod->setDate(kMarch1);
+    w.DTdo->setDate(kMarch31);
+    Show(w);
+    ASSERT_EQ(w.SG->rowCount(), 5);
+    EXPECT_EQ(S(CellText(w.SG, 4, 4)), "Razem (wszystkie waluty)");
+    ASSERT_EQ(w.PageO->count(), 2);
+    w.PageO->setCurrentIndex(1);  // EUR: the others' rows hidden, the totals row kept
+    EXPECT_TRUE(w.SG->isRowHidden(0));
+    EXPECT_FALSE(w.SG->isRowHidden(2));
+    EXPECT_FALSE(w.SG->isRowHidden(4));
+    EXPECT_EQ(S(CellText(w.SGs, 1, 1)), S(FormatAmount(100)));
+    const SheetTable t = Exported([&] { w.HL->Click("EXP"); }, "SprzedaziRentownosc.xlsx");
+    EXPECT_EQ(t.RowCount(), 6);
+}
+
+TEST_P(AnalysisScreensTest, RankingsWithChartsAndExport) {
+    TFRankKl k;
+    k.DTod->setDate(kMarch1);
+    k.DTdo->setDate(kMarch31);
+    Show(k);
+    ASSERT_EQ(k.SG->rowCount(), 3);
+    EXPECT_EQ(BarValues(k.Chart), (QList<double>{300, 450}));
+    EXPECT_EQ(BarLabels(k.Chart), (QStringList{"1", "2"}));
+    EXPECT_FALSE(k.Lkurs->text().isEmpty());
+    RightC1 = "N";
+    const SheetTable t = Exported([&] { k.OperationClick("EXP"); }, "RankingKlientow.xlsx");
+    k.Runner->WaitForIdle();
+    ASSERT_EQ(t.RowCount(), 4);
+    EXPECT_EQ(S(t.Cell(1, 7)), "");
+    RightC1 = "T";
+
+    TFRankSp g;
+    g.DTod->setDate(kMarch1);
+    g.DTdo->setDate(kMarch31);
+    Show(g);
+    ASSERT_EQ(g.SG->rowCount(), 4);
+    EXPECT_EQ(BarValues(g.Chart), (QList<double>{250, 100, 100}));
+    g.SGClickCell(0, 4);  // the quantity header: ordered by quantity
+    g.Runner->WaitForIdle();
+    EXPECT_EQ(g.CBidx->currentIndex(), 1);
+    const SheetTable u = Exported([&] { g.OperationClick("EXP"); }, "Ranking.xlsx");
+    EXPECT_EQ(u.RowCount(), 5);
+}
+
+TEST_P(AnalysisScreensTest, SalesOverTimeCalendarChartAndDay) {
+    TFSpCzas w;
+    w.DTr->setDate(kMarch1);
+    w.show();
+    w.BfltClick();
+    w.Runner->WaitForIdle();
+    EXPECT_EQ(S(CellText(w.SG, 4, 3)), S(FormatGrouped0(200)));
+    EXPECT_EQ(S(w.SB->text()), S(FormatAmount(750)));
+    const QList<double> bars = BarValues(w.Ch);
+    ASSERT_EQ(bars.size(), 12);
+    EXPECT_DOUBLE_EQ(bars[2], 750);
+    // Above 5000 nothing, below 0 nothing: no colour; a threshold of 300 marks the 20th.
+    w.Emax->setText("300");
+    EXPECT_EQ(w.SG->item(19, 3)->background().color(), QColor(0xAA, 0xFF, 0xAA));
+    EXPECT_EQ(w.SG->item(4, 3)->background().style(), Qt::NoBrush);
+    w.PageO->setCurrentIndex(1);
+    w.SG->setCurrentCell(19, 3);
+    EXPECT_EQ(w.SGd->rowCount(), 1);
+    EXPECT_FALSE(w.SGd->isColumnHidden(4));  // a rate above 1
+}
+
+TEST_P(AnalysisScreensTest, RegularityAndClientGoodsWindows) {
+    TFAnFreq f;
+    f.show();
+    f.BfltClick();
+    f.Runner->WaitForIdle();
+    EXPECT_EQ(f.SG->rowCount(), 2);
+    f.SG->setCurrentCell(0, 0);
+    EXPECT_GE(f.SGd->rowCount(), 3);
+
+    TFanKlTow s;
+    s.CBNB->setCurrentIndex(0);
+    s.DTod->setDate(kMarch1);
+    s.DTdo->setDate(kMarch31);
+    Show(s);
+    ASSERT_EQ(s.SG->rowCount(), 2);
+    EXPECT_EQ(S(CellText(s.SG, 0, 7)), "KOWAL");
+    s.LoadClientDetail(0);
+    s.Runner->WaitForIdle();
+    EXPECT_EQ(s.SGa->rowCount(), 2);
+    EXPECT_EQ(S(CellText(s.SGk, 2, 1)), S(FormatAmount(300)));
+    const SheetTable t = Exported([&] { s.OperationClick("EXP"); }, "SprzedazwgKlientow.xlsx");
+    EXPECT_EQ(t.RowCount(), 3);
+
+    TFanKlTowZa z;
+    z.DTod->setDate(kMarch1);
+    z.DTdo->setDate(kMarch31);
+    Show(z);
+    ASSERT_EQ(z.SG->rowCount(), 1);
+    EXPECT_EQ(S(CellText(z.SG, 0, 7)), "DOST");
+}
+
+TEST_P(AnalysisScreensTest, DailyWeightAndMonthlyWindows) {
+    TFAnSpDz d;
+    d.DTod->setDate(kMarch1);
+    d.DTdo->setDate(kMarch31);
+    Show(d);
+    EXPECT_EQ(d.SG->rowCount(), 5);
+    const QStringList rows = DailySalesPrintRows(d.Result);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[0].contains(FormatAmount(246)));
+    QStringList printed;
+    const auto realPrint = DailySalesPrinting().byDay;
+    DailySalesPrinting().byDay = [&](const QStringList& r, const QString& summary, int show) {
+        printed = r;
+        EXPECT_EQ(show, 1);
+        EXPECT_TRUE(summary.contains(FormatAmount(530.5)));
+    };
+    d.OperationClick("DRUK");
+    DailySalesPrinting().byDay = realPrint;
+    EXPECT_EQ(printed, rows);
+
+    TFSpUtarg u;
+    u.CBrej->setCurrentIndex(0);
+    u.DTod->setDate(kMarch1);
+    u.DTdo->setDate(kMarch31);
+    u.BpokClick();
+    u.Runner->WaitForIdle();
+    EXPECT_EQ(u.SG->rowCount(), 6);
+    EXPECT_TRUE(u.HLn->text().contains("FV/1/2024"));
+    EXPECT_TRUE(u.HLn->text().contains("PA/1/2024"));
+    EXPECT_EQ(DailyItemsPrintRows(u.Result).size(), 5);
+
+    TFAnalKGO k;
+    k.DTod->setDate(kMarch1);
+    k.DTdo->setDate(kMarch31);
+    Show(k);
+    EXPECT_EQ(k.SG->rowCount(), 4);
+    const SheetTable t = Exported([&] { k.OperationClick("EXP"); }, "wagatowarow.xlsx");
+    EXPECT_EQ(t.RowCount(), 5);
+
+    TFAnaliSP m;
+    m.CBMod->setCurrentIndex(1);
+    m.CBMdo->setCurrentIndex(3);
+    m.CBrok->setCurrentText("2024");
+    m.SBpokClick();
+    m.Runner->WaitForIdle();
+    EXPECT_EQ(m.SG->rowCount(), 5);
+    EXPECT_EQ(BarLabels(m.Chart1).value(1), "2024 03");
+    TestUi().allowUnscripted = true;
+    ASSERT_TRUE(m.ExportToExcel());
+    const SpreadsheetData x = ReadXlsx(Xls().LastFile());
+    ASSERT_TRUE(x.ok()) << S(x.error);
+    const SheetTable& s = x.sheets.first();
+    EXPECT_EQ(S(s.name), "Analiza Sprzedazy");
+    EXPECT_EQ(S(s.Cell("A4")), "Miesiąc");
+    EXPECT_EQ(S(s.Cell("A6")), "marzec - 2024");
+    EXPECT_EQ(S(s.Cell("B6")), "592");
+    EXPECT_EQ(S(s.Cell("A7")), "kwiecień - 2024");
+    EXPECT_EQ(S(s.Cell("A8")), "");  // the empty separator row
+    EXPECT_EQ(S(s.Cell("A9")), "RAZEM");
+    EXPECT_EQ(S(s.Cell("B9")), "602");
+}
+
+TEST_P(AnalysisScreensTest, ACancelledRunLeavesTheGridAsItWas) {
+    TFAnalKGO k;
+    k.DTod->setDate(kMarch1);
+    k.DTdo->setDate(kMarch31);
+    Show(k);
+    ASSERT_EQ(k.SG->rowCount(), 4);
+    // A second run cancelled before its rows come back: the first result stays.
+    k.DTod->setDate(QDate(2023, 1, 1));
+    k.DTdo->setDate(QDate(2023, 1, 2));
+    k.Runner->ProgressDelayMs = 0;
+    k.BpokClick();
+    k.Runner->Cancel();
+    k.Runner->WaitForIdle();
+    EXPECT_FALSE(k.Runner->Busy());
+    EXPECT_FALSE(k.Runner->Progress->isVisible());
+    if (TBackgroundQueries::CanRunInBackground()) {
+        EXPECT_EQ(k.SG->rowCount(), 4);
+        EXPECT_EQ(k.Runner->Cancelled(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AnalysisScreensTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
