@@ -421,7 +421,9 @@ void TFimpkarV::LcrmAnchorClick(const QString& code) {
         ShowNotice("Funkcja nie jest jeszcze dostępna");
         return;
     }
-    if (RunImport(code) && code == "IMPBUF") ShowNotice("Wykonano");
+    // The relinking changes no link that is not done already: its end is told, as the
+    // reservations' is.
+    if (RunImport(code) && (code == "IMPBUF" || code == "AKTSPEC")) ShowNotice("Wykonano");
 }
 
 void TFimpkarV::BstartClick() {
