@@ -27,6 +27,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "core/Ui.h"
 #include "core/forms/SqlRowModel.h"
 #include "goods/GoodsListQuery.h"
@@ -291,6 +292,7 @@ BENCHMARK(BM_BareGoodsIssue20LinesThenSave)->Unit(benchmark::kMillisecond)->UseR
 class StatementCount {
   public:
     StatementCount() {
+        if (!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL")) RecordStatements(true);
         SetStatementHook([this](int) {
             ++n_;
             return false;
@@ -298,6 +300,10 @@ class StatementCount {
     }
     ~StatementCount() { SetStatementHook({}); }
     void Report(benchmark::State& st) const {
+        // TROVELA_BENCH_SQL set: the distinct statements of the case, in the order of first use.
+        if (!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL"))
+            for (const TRecordedStatement& s : RecordedStatements())
+                std::fprintf(stderr, "   %s\n", qPrintable(s.sql));
         st.counters["statements"] =
             benchmark::Counter(double(n_), benchmark::Counter::kAvgIterations);
     }

@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QComboBox>
+#include <QDate>
+#include <QSaveFile>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -18,7 +21,9 @@
 #include "core/Spreadsheet.h"
 #include "core/Ui.h"
 #include "exchange/import/CardImport.h"
+#include "exchange/import/SymfoniaExport.h"
 #include "exchange/import/SymfoniaImport.h"
+#include "exchange/import/TFExpSymfTOWopcje.h"
 #include "exchange/import/SymfoniaText.h"
 #include "exchange/import/TFImpSymfTOWopcje.h"
 #include "exchange/import/TFimpXL.h"
@@ -298,7 +303,46 @@ void TFImport::ImportSymfoniaFile(const QString& mode) {
     ShowNotice(text);
 }
 void TFImport::ExportDocumentsToSymfonia() {
-    ShowNotice(NotAvailableText("ExportDocumentsToSymfonia"));
+    if (running_) return;
+    Lh->setText("Eksport kartoteki dokumentów do programu Symfonia");
+    Label1->setText("do pliku");
+    PBar->setValue(0);
+    const QString path = Ui().SaveFileName("Zapisz", {}, "Symfonia eksport format 2.0 (*.txt)");
+    if (path.isEmpty()) return;
+    Label2->setText(path);
+    SymfoniaExportOptions o;
+    if (auto* d = qobject_cast<TFExpSymfTOWopcje*>(ExistingForm("TFExpSymfTOWopcje"))) {
+        o.codeAsKod = d->RBkod->isChecked();
+        o.codeAsBarcode = d->RBkk->isChecked();
+        const QComboBox* boxes[4] = {d->CBa, d->CBb, d->CBc, d->CBd};
+        for (int i = 0; i < 4; ++i) o.priceLetter[i] = boxes[i]->currentIndex();
+    }
+    const QDate today = QDate::currentDate();
+    const QString from = ExportDateFrom.isEmpty() ? QDate(today.year(), today.month(), 1).toString("yyyyMMdd") : ExportDateFrom;
+    const QString to = ExportDateTo.isEmpty() ? today.toString("yyyyMMdd") : ExportDateTo;
+    running_ = true;
+    stop_ = false;
+    Bprz->setEnabled(true);
+    BusyCursorOn();
+    QByteArray bytes;
+    QString error;
+    bool ok = BuildSymfoniaExport(from, to, o, &bytes, &error, [this](int p) { return Progress(p); });
+    if (ok) {
+        // Written beside the file and moved over it at the end, so a failure leaves no half file.
+        QSaveFile file(path);
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        if (!ok) error = "Nie można zapisać pliku " + path + ": " + file.errorString();
+    }
+    running_ = false;
+    Bprz->setEnabled(false);
+    BusyCursorOff();
+    if (!ok) {
+        PBar->setValue(0);
+        ShowNotice("Wystąpił błąd " + error);
+        return;
+    }
+    PBar->setValue(100);
+    ShowNotice("Zakończono export do pliku " + path);
 }
 void TFImport::ImportFirmyLst() { ShowNotice(NotAvailableText("ImportFirmyLst")); }
 void TFImport::ImportCennikDat() { ShowNotice(NotAvailableText("ImportCennikDat")); }

@@ -28,6 +28,11 @@ class TFImport : public QDialog {
     QString SmallBusinessFormat;
     Q_PROPERTY(QString SourceCodePage MEMBER SourceCodePage)
     Q_PROPERTY(QString SmallBusinessFormat MEMBER SmallBusinessFormat)
+    // The first and last issue date of the documents the Symfonia export writes, "yyyyMMdd"; the
+    // caller sets them (empty: the current month up to today).
+    QString ExportDateFrom, ExportDateTo;
+    Q_PROPERTY(QString ExportDateFrom MEMBER ExportDateFrom)
+    Q_PROPERTY(QString ExportDateTo MEMBER ExportDateTo)
 
     Q_INVOKABLE void ImportGoodsFromExcel();
     Q_INVOKABLE void ImportGoodsFromText();

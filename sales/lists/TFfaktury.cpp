@@ -498,8 +498,11 @@ void TFfaktury::FormShow() {
     CBrpark->addItems(ReceiptRegisters());
     for (QLineEdit* e : {N2, V2}) e->clear();
     Mt->clear();
+    // The reload selects its row (which shows it, lines included) unless the cursor stays where
+    // it was: only then is the row shown here.
+    const int shown = rowsShown_;
     Refresh();
-    ShowRow();
+    if (rowsShown_ == shown) ShowRow();
 }
 
 void TFfaktury::FillRegisters() {
@@ -526,6 +529,7 @@ void TFfaktury::SearchChanged() {
 }
 
 void TFfaktury::ShowRow() {
+    ++rowsShown_;
     const int row = CurrentRow();
     M1->setPlainText(row < 0 ? QString() : Model->Value(row, "Notk").toString());
     LoadDetail();

@@ -144,6 +144,7 @@ private:
     std::optional<TSqlRow> Selected(QString& id) const;
     void Reposition(const QString& id);
     QString invoiceForReceipt_;
+    int rowsShown_ = 0;  // ShowRow's runs, so that one reload shows its row once
 };
 
 }  // namespace trovela

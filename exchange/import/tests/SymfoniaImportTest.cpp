@@ -6,6 +6,7 @@
 
 #include "core/tests/KontrolTest.h"
 #include "core/tests/TestDb.h"
+#include "exchange/import/SymfoniaExport.h"
 #include "exchange/import/SymfoniaImport.h"
 #include "exchange/import/SymfoniaText.h"
 
@@ -19,7 +20,7 @@ class SymfoniaImportTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"defs", "towary", "klienci", "faktury", "spec"});
+        test::CreateFirmTestTables({"defs", "towary", "klienci", "faktury", "spec", "firmy"});
         if (HasFatalFailure()) return;
         test::ResetKontrolSession();
         kontrol_ = std::make_unique<TFkontrol>();
@@ -203,6 +204,68 @@ TEST_P(SymfoniaImportTest, BrokenAtEveryStatementWritesNothing) {
             return test::SaveOutcome{r.ok, r.Message()};
         },
         {"klienci", "defs"});
+}
+
+TEST_P(SymfoniaImportTest, ExportOfAPeriod) {
+    ASSERT_EQ(InsertRow("firmy", {{"ID", "1"}, {"Alias", "firma"}, {"NS", "firma"}, {"Nazw", "Quilmoro"},
+                                  {"Mail", "biuro@q.pl"}, {"Anul", "N"}}), 1);
+    ASSERT_EQ(InsertRow("klienci", {{"ID", "K1"}, {"Alias", "ABC"}, {"Nazw", "Firma {A}"}, {"Nazw2", " i syn"},
+                                    {"OsU", "Jan"}, {"Rab", 2.5}, {"Anul", "N"}}), 1);
+    ASSERT_EQ(InsertRow("klienci", {{"ID", "K2"}, {"Alias", "X"}, {"Anul", "T"}}), 1);
+    for (const char* mag : {"1", "2"})
+        ASSERT_EQ(InsertRow("towary", {{"ID", QString("T") + mag}, {"Kod", "M1"}, {"Mag", mag}, {"Nazw", "Młotek"},
+                                       {"Vat", 23}, {"CN1", 12}, {"CN2", 12.5}, {"Cz", 10.12345}, {"TU", "U"},
+                                       {"Anul", "N"}}), 1);
+    struct Doc {
+        const char *id, *nr, *typ, *client, *dwy, *anul;
+    } docs[] = {{"F1", "FV/1", "VAT", "K1", "20260301", "N"}, {"F2", "FV/2", "VAT", "K1", "20260331", "N"},
+                {"F3", "PA/1", "PAR", "K2", "20260315", "N"}, {"F4", "FV/4", "VAT", "K1", "20260316", "T"},
+                {"F5", "FV/5", "VAT", "K1", "20260401", "N"}};
+    for (const Doc& d : docs)
+        ASSERT_EQ(InsertRow("faktury", {{"ID", d.id}, {"NrR", d.nr}, {"Typ", d.typ}, {"IDk", d.client}, {"Alias", "ABC"},
+                                        {"DWy", d.dwy}, {"DSp", d.dwy}, {"Fp", "przelew"}, {"Dni", 14}, {"Rej", "FV"},
+                                        {"Anul", d.anul}}), 1);
+    struct Line {
+        const char *id, *doc, *mag;
+        int poz;
+        const char* anul;
+    } lines[] = {{"S1", "F1", "2", 1, "N"}, {"S2", "F1", "1", 2, "N"}, {"S3", "F2", "1", 1, "N"}, {"S4", "F2", "1", 2, "T"}};
+    for (const Line& l : lines)
+        ASSERT_EQ(InsertRow("spec", {{"ID", l.id}, {"IDf", l.doc}, {"Kod", "M1"}, {"Mag", l.mag}, {"Poz", l.poz},
+                                     {"il", 2}, {"CN", 12.5}, {"VAT", 23}, {"stVAT", 2}, {"JM", "szt"}, {"Anul", l.anul}}), 1);
+    QByteArray bytes;
+    QString error;
+    int count = 0;
+    ASSERT_TRUE(BuildSymfoniaExport("20260301", "20260331", {}, &bytes, &error, {}, &count)) << S(error);
+    EXPECT_EQ(count, 3);
+    const SymfoniaFile f = ReadSymfoniaBytes(bytes);
+    EXPECT_TRUE(f.errors.isEmpty()) << S(f.errors.join("\n"));
+    QStringList order;
+    for (int t : f.top) order << f.blocks[size_t(t)].name + ":" + f.blocks[size_t(t)].Value("id") + f.blocks[size_t(t)].Value("kod");
+    // The goods of the first document in code and warehouse order, then its client, then it.
+    EXPECT_EQ(S(order.join(" ")), "INFO: Towar:65536M1 Towar:65537M1 Kontrahent:65536ABC Dokument:FV/1 "
+                                  "Dokument:PA/1 Dokument:FV/2");
+    EXPECT_TRUE(bytes.contains("\t\tkod =firma\r\n\t\tnazwa =Quilmoro\r\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("\tnazwa =Firma (A) i syn\r\n"));
+    EXPECT_TRUE(bytes.contains("\tcenaa =12.0000\r\n\tcenaawal =\r\n\tmarzab =\r\n\tcenab =12.5000\r\n"));
+    EXPECT_TRUE(bytes.contains("\tcbazowa =10.1235\r\n"));
+    EXPECT_TRUE(bytes.contains("\ttypks =Us\xB3uga\r\n"));
+    EXPECT_TRUE(bytes.contains("\tnazwa =Paragon\r\n\tgrupacen =5\r\n\tflag =-30720\r\n\tdata =2026-03-15\r\n"
+                               "\tdatasp =2026-03-15\r\n\ttyp_dk =PAR\r\n"));
+    EXPECT_TRUE(bytes.contains("\tforma_platnosci =przelew 14 dni\r\n"));
+    EXPECT_TRUE(bytes.contains("\tPozycja dokumentu{\r\n\t\tkod =M1\r\n\t\topis_pozycji =\r\n\t\tjm =szt\r\n"
+                               "\t\tjmwp =szt\r\n\t\tilosc =2.000000000000\r\n\t\tiloscwp =2.000000000000\r\n"
+                               "\t\tcenawal =0.000000000000\r\n\t\tcena =12.500000000000\r\n"
+                               "\t\twartNetto =25.000000000000\r\n\t\twartVat =5.760000000000\r\n"));
+    const int fv2 = f.top[6];
+    EXPECT_EQ(f.Children(fv2, "Pozycja dokumentu").size(), 1);  // the cancelled line left out
+    // The goods of the export read back by the goods import.
+    SymfoniaImportChoice c;
+    c.mode = "T";
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("towary")), 1);
+    const CardImportOutcome r = ImportSymfonia(f, c);
+    ASSERT_TRUE(r.ok) << S(r.Message());
+    EXPECT_EQ(Count("towary"), 1);  // both blocks name M1 in the main warehouse: one card, updated
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SymfoniaImportTest, test::AllEngines(), test::EngineNamer());
