@@ -119,6 +119,8 @@ class EditorClickFirm {
         {
             Transaction tx;
             ExecSql("UPDATE " + Tab("towary") + " SET KK = '5900000' || Kod");
+            // The sales editor's buyer with a valid tax number (the save asks of any other).
+            ExecSql("UPDATE " + Tab("klienci") + " SET NIP = '5260250274' WHERE ID = 'K.1'");
             // The buyer's particulars on the invoices, as a saved invoice has them.
             ExecSql("UPDATE " + Tab("faktury") +
                     " SET NIP = '5260250274', Nazw = 'Firma Handlowa Sp. z o.o.', KodP = "
@@ -230,6 +232,15 @@ TFfaktAddL* OpenSalesEditor() {
     ed->ClientID = "K.1";
     ed->show();
     Paint(ed);
+    // Paid by transfer in 14 days: the save asks no payment.
+    const int transfer = ed->CBfp->findText("przelew", Qt::MatchContains);
+    if (transfer >= 0)
+        ed->CBfp->setCurrentIndex(transfer);
+    else if (ed->CBfp->isEditable())
+        ed->CBfp->setEditText("przelew");
+    else
+        ed->CBfp->addItem("przelew");
+    if (ed->CBfp->currentText().isEmpty()) ed->CBfp->setCurrentIndex(ed->CBfp->count() - 1);
     ed->Edni->setValue(14);
     ed->PageC->setCurrentWidget(ed->TabPoz);
     ed->CBstopN->setChecked(false);
