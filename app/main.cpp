@@ -34,6 +34,7 @@
 #include "sales/corrections/Register.h"
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
+#include "exchange/migration/Register.h"
 #include "sales/lists/Register.h"
 #include "sales/recurring/Register.h"
 #include "shell/DesktopScreens.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
         trovela::RegisterServiceRepairScreens();
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
+        trovela::RegisterMigrationScreens();
         trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
         trovela::RegisterLedgerScreens();

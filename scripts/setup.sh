@@ -10,6 +10,8 @@ PKGS=(
   unixodbc unixodbc-dev tdsodbc
   libcurl4-openssl-dev libssl-dev
   libxlsxwriter-dev libfreexl-dev libzip-dev libgcab-dev libzint-dev
+  # The older program generation's Jet files (FAKT.MDB), read by the migration.
+  mdbtools-dev mdbtools
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils python3
   # The printouts' own fonts (DejaVu, loaded explicitly by the report engine) and the fonts a

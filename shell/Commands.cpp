@@ -435,7 +435,7 @@ std::vector<CommandEntry> BuildTable() {
     importWindow("IMPRAFK", "ImportFirmyLst", nullptr, false);
     importWindow("IMPRAFT", "ImportCennikDat", nullptr, false);
     b.Add("IMPRAFF").Opens("TFImport").Shown(ShowAs::NotShown).After("ImportFktFile");
-    b.Add("IMPIV").Opens("TFImport").Shown(ShowAs::NotShown).Opens("TFimpkarV").Then(RefreshFirms);
+    b.Add("IMPIV").Administrator().Opens("TFimpkarV").Then(RefreshFirms);
     importWindow("IMPWFF", "ImportFakturkaMdb", nullptr, true);
     b.Add("CZKL").Administrator().Action(ClearClients);
     b.Add("CZTO").Administrator().Action(ClearGoods);

@@ -72,6 +72,7 @@
 #include "purchases/Register.h"
 #include "receivables/Register.h"
 #include "service/deposits/Register.h"
+#include "exchange/migration/Register.h"
 #include "registers/vat/Register.h"
 #include "registers/ledger/Register.h"
 #include "registers/analyses/Register.h"
@@ -532,6 +533,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterVatRegisterScreens();
         RegisterImportScreens();
         RegisterLedgerScreens();
+        RegisterMigrationScreens();
         RegisterAnalysisScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
