@@ -45,16 +45,7 @@ const QDate kJan1(2026, 1, 1), kDec31(2026, 12, 31), kMar1(2026, 3, 1), kMar31(2
 class AnalysisFirm {
   public:
     AnalysisFirm() {
-        QString error;
-        ConnectionSettings s;
-        s.database = bench::CopyBenchFirmTo(dir_.path());
-        if (!dm_.Open(s, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            std::abort();
-        }
-        DM1 = &dm_;
-        SetSessionFirmPrefix("firma");
-        Settings().Clear();
+        bench::OpenBenchFirmCopy(dm_, dir_.path());
         RightC1 = RightA1 = "T";
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();

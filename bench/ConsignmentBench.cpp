@@ -24,16 +24,7 @@ const QDate kToday(2026, 6, 15);
 class ConsignmentFirm {
   public:
     ConsignmentFirm() : scale_(bench::BenchScale::FromEnv()) {
-        QString error;
-        ConnectionSettings s;
-        s.database = bench::CopyBenchFirmTo(dir_.path());
-        if (!dm_.Open(s, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            std::abort();
-        }
-        DM1 = &dm_;
-        SetSessionFirmPrefix("firma");
-        Settings().Clear();
+        bench::OpenBenchFirmCopy(dm_, dir_.path());
         const auto run = [](QSqlQuery& q, const QVariantList& values) {
             for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
             if (q.exec()) return;

@@ -22,16 +22,7 @@ namespace {
 class ContactFirm {
   public:
     ContactFirm() : scale_(bench::BenchScale::FromEnv()) {
-        QString error;
-        ConnectionSettings s;
-        s.database = bench::CopyBenchFirmTo(dir_.path());
-        if (!dm_.Open(s, &error)) {
-            std::fprintf(stderr, "cannot open the firm: %s\n", qPrintable(error));
-            std::abort();
-        }
-        DM1 = &dm_;
-        SetSessionFirmPrefix("firma");
-        Settings().Clear();
+        bench::OpenBenchFirmCopy(dm_, dir_.path());
         CurrentUserAlias = "rep1";
         contacts_ = std::max(100, scale_.documents / 2);  // 100,000 at full scale
         Transaction t;

@@ -249,7 +249,7 @@ void BM_ClientImport(benchmark::State& st) {
     ImportFirm& f = Firm();
     CardImportChoice c;
     c.text = true;
-    for (const CardMapRow& m : ClientTextMap()) c.cells << QString();
+    c.cells = QStringList(ClientTextMap().size(), QString());
     c.cells[0] = "1", c.cells[1] = "2", c.cells[2] = "3", c.cells[3] = "4", c.cells[4] = "5",
     c.cells[5] = "6";
     const bool again = st.range(0) == 1;

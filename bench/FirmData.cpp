@@ -22,6 +22,7 @@
 #include "core/Db.h"
 #include "core/DbCreate.h"
 #include "core/Globals.h"
+#include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
 #include "database/Schema.h"
@@ -285,6 +286,19 @@ bool OpenBenchFirmOrSkip(benchmark::State& st) {
     if (OpenBenchFirm(BenchScale::FromEnv(), &err)) return true;
     st.SkipWithError(err.toUtf8().constData());
     return false;
+}
+
+void OpenBenchFirmCopy(TDM1& dm, const QString& folder) {
+    QString error;
+    ConnectionSettings s;
+    s.database = CopyBenchFirmTo(folder);
+    if (!dm.Open(s, &error)) {
+        std::fprintf(stderr, "cannot open the firm: %s\n", qPrintable(error));
+        std::abort();
+    }
+    DM1 = &dm;
+    SetSessionFirmPrefix("firma");
+    Settings().Clear();
 }
 
 QString CopyBenchFirmTo(const QString& folder) {

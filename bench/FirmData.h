@@ -14,6 +14,10 @@ namespace benchmark {
 class State;
 }
 
+namespace trovela {
+class TDM1;
+}
+
 namespace trovela::bench {
 
 struct BenchScale {
@@ -39,6 +43,9 @@ bool OpenBenchFirmOrSkip(benchmark::State& st);
 // the folder, for benchmarks that write and must leave the shared data set as it was; DM1 is left
 // closed. A failure is told on stderr and ends the run.
 QString CopyBenchFirmTo(const QString& folder);
+// CopyBenchFirmTo the folder, opened in dm as DM1 with the prefix "firma" and the settings cleared;
+// a failure is told on stderr and ends the run.
+void OpenBenchFirmCopy(TDM1& dm, const QString& folder);
 
 // The bare Qt SQL of a paged list's first page of pageSize rows, as the benchmark's loop: the
 // statement prepared once, bound and read to its last value each pass. The label names the case.

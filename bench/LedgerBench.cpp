@@ -33,16 +33,7 @@ const QString kMonth = QStringLiteral("202603");
 class LedgerFirm {
   public:
     LedgerFirm() : scale_(bench::BenchScale::FromEnv()) {
-        QString error;
-        ConnectionSettings s;
-        s.database = bench::CopyBenchFirmTo(dir_.path());
-        if (!dm_.Open(s, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            std::abort();
-        }
-        DM1 = &dm_;
-        SetSessionFirmPrefix("firma");
-        Settings().Clear();
+        bench::OpenBenchFirmCopy(dm_, dir_.path());
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();
         const auto run = [](QSqlQuery& q, const QVariantList& values) {

@@ -56,16 +56,7 @@ int GoodsNumber(int n, int goods) {
 class ServiceFirm {
   public:
     ServiceFirm() : scale_(bench::BenchScale::FromEnv()) {
-        QString error;
-        ConnectionSettings s;
-        s.database = bench::CopyBenchFirmTo(dir_.path());
-        if (!dm_.Open(s, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            std::abort();
-        }
-        DM1 = &dm_;
-        SetSessionFirmPrefix("firma");
-        Settings().Clear();
+        bench::OpenBenchFirmCopy(dm_, dir_.path());
         CurrentUserAlias = "bench";
         WarehouseEnabled = "T";
         MultiWarehouse = "N";
