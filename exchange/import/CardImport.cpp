@@ -659,13 +659,15 @@ SmallBusinessCityParts SplitSmallBusinessCity(const QString& city) {
 }
 
 CardImportOutcome ImportClientRows(const QList<CardSourceRow>& rows, const CardImportChoice& c,
-                                   const CardImportProgress& progress) {
+                                   const CardImportProgress& progress,
+                                   const std::function<void(const QString&)>& writing) {
     CardImportOutcome out;
     const QList<CardMapRow>& map = c.text ? ClientTextMap() : ClientSheetMap();
     const QString stamp = QDateTime::currentDateTime().toString("yyyyMMddHHmm");
     struct Plan {
         int number;
         QString nipKey, aliasKey;
+        QString fullName;
         Row insert, update;
     };
     QList<Plan> plans;
@@ -705,6 +707,7 @@ CardImportOutcome ImportClientRows(const QList<CardSourceRow>& rows, const CardI
                    : Cut(fullName, 150) + Cut(rec(CFullCont), 150);
         Plan p;
         p.number = n;
+        p.fullName = nameJoined;
         p.nipKey = NipKey(nip);
         p.aliasKey = Cut(shortName, 50).toUpper();
         const QString key = p.nipKey.isEmpty() ? "A:" + p.aliasKey : "N:" + p.nipKey;
@@ -815,6 +818,7 @@ CardImportOutcome ImportClientRows(const QList<CardSourceRow>& rows, const CardI
     for (int i = 0; i < plans.size(); ++i) {
         if (i % 200 == 0 && !Step(progress, i, int(plans.size()), 30, 100)) return Cancelled();
         const Plan& p = plans[i];
+        if (writing) writing(p.fullName);
         const QString id = p.nipKey.isEmpty() ? byAlias.value(p.aliasKey) : byNip.value(p.nipKey);
         bool ok;
         if (id.isEmpty()) {

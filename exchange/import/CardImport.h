@@ -110,8 +110,10 @@ using CardImportProgress = std::function<bool(int percent)>;
 
 CardImportOutcome ImportGoodsRows(const QList<CardSourceRow>& rows, const CardImportChoice& c,
                                   const CardImportProgress& progress = {});
+// `writing` is told the full name of each client as it is written.
 CardImportOutcome ImportClientRows(const QList<CardSourceRow>& rows, const CardImportChoice& c,
-                                   const CardImportProgress& progress = {});
+                                   const CardImportProgress& progress = {},
+                                   const std::function<void(const QString&)>& writing = {});
 
 // The Small Business split of a city value: street, postal code and city.
 struct SmallBusinessCityParts {

@@ -246,7 +246,11 @@ void TFImport::RunClients(bool text) {
     Bprz->setEnabled(true);
     PBar->setValue(0);
     BusyCursorOn();
-    const CardImportOutcome r = ImportClientRows(source, c, [this](int p) { return Progress(p); });
+    // The text import shows each client's full name while it writes.
+    const auto writing = [this](const QString& name) { Label2->setText(name); };
+    const CardImportOutcome r =
+        ImportClientRows(source, c, [this](int p) { return Progress(p); },
+                         c.text ? std::function<void(const QString&)>(writing) : nullptr);
     Finish(r, false, true);
 }
 

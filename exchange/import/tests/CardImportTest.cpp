@@ -257,9 +257,12 @@ TEST_P(CardImportTest, ClientsAreAddedOnceAndARerunUpdatesThem) {
     const QStringList file = {"NIP;Krótka;Pełna;x;Ulica;Miasto;Kod;Obszar;Rabat;Dni",
                               "123-456-32-18;KOWAL;Jan Kowalski;;Długa 5;Kraków;30-001;Małopolska;2,5;14",
                               ";;;;;;;;;", "5260250274;ABC;ABC sp. z o.o.;;;;;;;"};
-    CardImportOutcome r = ImportClientRows(TextRowsOf(file, c, 29), c);
+    QStringList shown;  // the window's label follows each client written
+    CardImportOutcome r = ImportClientRows(TextRowsOf(file, c, 29), c, {},
+                                           [&](const QString& name) { shown << name; });
     ASSERT_TRUE(r.ok) << S(r.Message());
     EXPECT_EQ(r.inserted, 2);  // the empty line is no client
+    EXPECT_EQ(shown, (QStringList{"Jan Kowalski", "ABC sp. z o.o."}));
     auto col = [](const char* column, const QString& alias) {
         return QueryValue(QString("SELECT ") + column + " FROM " + Tab("klienci") + " WHERE Alias = ?", {alias});
     };
