@@ -1,4 +1,5 @@
 #include "printing/builders/SalesKindPrints.h"
+#include "printing/builders/SalesPrints.h"
 
 #include <QDate>
 #include <QMap>
@@ -72,31 +73,9 @@ bool LoadDocument(const QString& id, TSalesHeader& h, QList<TSalesLine>& lines,
     return true;
 }
 
-struct TLineValues {
-    double net = 0, vat = 0, gross = 0;
-};
-
-// The values of one line on the price basis: that side from price × quantity, VAT from it.
-TLineValues ValuesOf(const TSalesLine& l, const QString& nb) {
-    TLineValues v;
-    const int cls = VatClassOfLine(l.stVAT);
-    const double rate = cls == 0 || cls == 3 ? 0 : l.Vat;
-    const double q = R3(l.il);
-    if (nb == "B") {
-        v.gross = R2(RoundTo(SalePriceDecimals, l.CB) * q);
-        v.vat = R2(v.gross * rate / (100 + rate));
-        v.net = R2(v.gross - v.vat);
-    } else {
-        v.net = R2(RoundTo(SalePriceDecimals, l.CN) * q);
-        v.vat = R2(v.net * rate / 100);
-        v.gross = R2(v.net + v.vat);
-    }
-    return v;
-}
-
 // The line record of these printouts; the discount as given (plain or to 2 places).
 QString LineRecord(const TSalesLine& l, const QString& nb, const QString& discount) {
-    const TLineValues v = ValuesOf(l, nb);
+    const TPrintedLineValues v = PrintedLineValues(l, nb);
     return Tag("nazw", l.Nazw) + Tag("pkwiu", l.PKW) + Tag("kod", l.Kod) + Tag("nrkat", l.Kat) +
            Tag("il", FormatQuantity(R3(l.il))) + Tag("jm", l.JM) +
            Tag("cn", FormatAmount(R2(l.CN))) + Tag("cb", FormatAmount(R2(l.CB))) +

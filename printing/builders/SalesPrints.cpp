@@ -111,31 +111,8 @@ QString BuyerRecord(const TSalesHeader& h) {
            Tag("ONIP", GetTagValue(h.Odb, "NIP")) + Tag("ADRDO", h.AdrDo);
 }
 
-struct TLineValues {
-    double net = 0, vat = 0, gross = 0;
-};
-
-// The values of one line for the price basis: the line's own side from price × quantity, VAT
-// from it at the line's rate.
-TLineValues ValuesOf(const TSalesLine& l, const QString& nb) {
-    TLineValues v;
-    const int cls = VatClassOfLine(l.stVAT);
-    const double rate = cls == 0 || cls == 3 ? 0 : l.Vat;
-    const double q = R3(l.il);
-    if (nb == "B") {
-        v.gross = R2(RoundTo(SalePriceDecimals, l.CB) * q);
-        v.vat = R2(v.gross * rate / (100 + rate));
-        v.net = R2(v.gross - v.vat);
-    } else {
-        v.net = R2(RoundTo(SalePriceDecimals, l.CN) * q);
-        v.vat = R2(v.net * rate / 100);
-        v.gross = R2(v.net + v.vat);
-    }
-    return v;
-}
-
 QString LineRecord(const TSalesLine& l, const QString& nb) {
-    const TLineValues v = ValuesOf(l, nb);
+    const TPrintedLineValues v = PrintedLineValues(l, nb);
     return Tag("nrkat", l.Kat.isEmpty() ? QString() : l.Kat + " ") + Tag("nazw", l.Nazw) +
            Tag("pkwiu", l.PKW.isEmpty() ? QString() : "\rPKWiU " + l.PKW) + Tag("kod", l.Kod) +
            Tag("il", FormatQuantity(R3(l.il))) + Tag("jm", l.JM) +
@@ -896,10 +873,11 @@ bool PrepareCorrectionInvoicePrint(TFPreview& p, const QString& id) {
     for (const Pair& pr : pairs) {
         const TSalesLine b = pr.before.value_or(TSalesLine{});
         const TSalesLine a = pr.after.value_or(TSalesLine{});
-        const TLineValues vb = pr.before ? ValuesOf(b, nb) : TLineValues{};
-        const TLineValues va = pr.after ? ValuesOf(a, nb) : TLineValues{};
+        const TPrintedLineValues vb = pr.before ? PrintedLineValues(b, nb) : TPrintedLineValues{};
+        const TPrintedLineValues va = pr.after ? PrintedLineValues(a, nb) : TPrintedLineValues{};
         const TSalesLine& named = pr.after ? a : b;
-        auto side = [&](const char* s, const TSalesLine& l, const TLineValues& v, bool present) {
+        auto side = [&](const char* s, const TSalesLine& l, const TPrintedLineValues& v,
+                        bool present) {
             const QString x = QString::fromLatin1(s);
             if (!present)
                 return Tag("il" + x, "") + Tag("jm" + x, "") + Tag("cn" + x, "") +
@@ -1008,6 +986,23 @@ void InstallSalesPrints() {
     b["frxfakvat"] = [](const QString& id) { PrintInvoice(id, {}); };
     b["frxfaktkoncowa"] = [](const QString& id) { PrintFinalInvoice(id, {}); };
     b["frxfakkor"] = [](const QString& id) { PrintCorrectionInvoice(id, {}); };
+}
+
+TPrintedLineValues PrintedLineValues(const TSalesLine& l, const QString& nb) {
+    TPrintedLineValues v;
+    const int cls = VatClassOfLine(l.stVAT);
+    const double rate = cls == 0 || cls == 3 ? 0 : l.Vat;
+    const double q = RoundTo(3, l.il);
+    if (nb == "B") {
+        v.gross = RoundTo(2, RoundTo(SalePriceDecimals, l.CB) * q);
+        v.vat = RoundTo(2, v.gross * rate / (100 + rate));
+        v.net = RoundTo(2, v.gross - v.vat);
+    } else {
+        v.net = RoundTo(2, RoundTo(SalePriceDecimals, l.CN) * q);
+        v.vat = RoundTo(2, v.net * rate / 100);
+        v.gross = RoundTo(2, v.net + v.vat);
+    }
+    return v;
 }
 
 }  // namespace trovela

@@ -12,6 +12,13 @@ namespace trovela {
 class TFPreview;
 struct TSalesLine;
 
+// The printed values of one line on the document's price basis ("B" gross, else net): that side
+// from price × quantity, VAT from it at the line's rate (none for the exempt and zero classes).
+struct TPrintedLineValues {
+    double net = 0, vat = 0, gross = 0;
+};
+TPrintedLineValues PrintedLineValues(const TSalesLine& l, const QString& nb);
+
 // What the caller asks for: counts of originals, copies and duplicate pages, and the preview (1
 // shows the window; anything else prints when a count is above zero and none is negative).
 struct TPrintRequest {
