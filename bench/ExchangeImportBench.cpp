@@ -200,11 +200,6 @@ void BM_GoodsImport(benchmark::State& st) {
             st.SkipWithError(qPrintable(r.Message()));
             break;
         }
-        if (!again) {
-            st.PauseTiming();
-            ClearImported("towary");
-            st.ResumeTiming();
-        }
     }
     st.SetLabel(QString("%1 %2, %3 goods").arg(kind == 0 ? "csv" : kind == 1 ? "xlsx" : "text",
                                                again ? "rerun" : "new").arg(f.goods).toStdString());
@@ -212,7 +207,7 @@ void BM_GoodsImport(benchmark::State& st) {
 }
 BENCHMARK(BM_GoodsImport)
     ->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({2, 1})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The bare side: the same goods rows inserted by one prepared statement in one transaction.
 void BM_BareGoodsInsert(benchmark::State& st) {
@@ -237,13 +232,10 @@ void BM_BareGoodsInsert(benchmark::State& st) {
             q.exec();
         }
         tx.Commit();
-        st.PauseTiming();
-        ClearImported("towary");
-        st.ResumeTiming();
     }
     st.SetLabel(QString("%1 goods").arg(f.goods).toStdString());
 }
-BENCHMARK(BM_BareGoodsInsert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_BareGoodsInsert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_ClientImport(benchmark::State& st) {
     ImportFirm& f = Firm();
@@ -267,15 +259,10 @@ void BM_ClientImport(benchmark::State& st) {
             st.SkipWithError(qPrintable(r.Message()));
             break;
         }
-        if (!again) {
-            st.PauseTiming();
-            ClearImported("klienci");
-            st.ResumeTiming();
-        }
     }
     st.SetLabel(QString("text %1, %2 clients").arg(again ? "rerun" : "new").arg(f.clients).toStdString());
 }
-BENCHMARK(BM_ClientImport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ClientImport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A year of invoices written into one exchange file (the export window's click), then read back
 // into empty exchange tables (the import window's click).
@@ -302,11 +289,10 @@ void BM_ExchangeYearImport(benchmark::State& st) {
         QString error;
         ExportInvoices(f.Path("rok.xml"), f.invoiceIds, &error);
     }
+    // One pass (registered so) into empty exchange tables, emptied before the clock starts.
+    ExecSql("DELETE FROM " + Tab("Fakt"));
+    ExecSql("DELETE FROM " + Tab("Faktspec"));
     for (auto _ : st) {
-        st.PauseTiming();
-        ExecSql("DELETE FROM " + Tab("Fakt"));
-        ExecSql("DELETE FROM " + Tab("Faktspec"));
-        st.ResumeTiming();
         const ExchangeImportOutcome r =
             ImportExchangeFile(f.Path("rok.xml"), ExchangeImportWay::InvoiceWindow, false);
         if (!r.ok || r.inserted != f.invoices + qint64(f.invoices) * std::max(1, f.lines / std::max(1, f.invoices))) {
@@ -323,11 +309,10 @@ BENCHMARK(BM_ExchangeYearImport)->Unit(benchmark::kMillisecond)->UseRealTime()->
 void BM_BareExchangeInsert(benchmark::State& st) {
     ImportFirm& f = Firm();
     const int perInvoice = std::max(1, f.lines / std::max(1, f.invoices));
+    // One pass (registered so) into empty exchange tables, emptied before the clock starts.
+    ExecSql("DELETE FROM " + Tab("Fakt"));
+    ExecSql("DELETE FROM " + Tab("Faktspec"));
     for (auto _ : st) {
-        st.PauseTiming();
-        ExecSql("DELETE FROM " + Tab("Fakt"));
-        ExecSql("DELETE FROM " + Tab("Faktspec"));
-        st.ResumeTiming();
         Transaction tx;
         QSqlQuery h(DM1->Db()), l(DM1->Db());
         h.prepare("INSERT INTO " + Tab("Fakt") + " (IDf, NrR, Nr, Wart, Notat, Akt, Wers) VALUES (?, ?, ?, ?, ?, 'T', 0)");

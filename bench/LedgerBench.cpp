@@ -120,19 +120,16 @@ void BM_ClickLedgerRecordMonth(benchmark::State& st) {
         Firm().ClearMonth();
         RecordLedgerMonth(kMonth);
     }
+    // One pass (registered so): the first run starts from a month with nothing recorded.
+    if (first) Firm().ClearMonth();
     for (auto _ : st) {
-        if (first) {
-            st.PauseTiming();
-            Firm().ClearMonth();
-            st.ResumeTiming();
-        }
         w->BimpClick();
         Paint(w);
         benchmark::DoNotOptimize(w->SG->rowCount());
     }
     st.SetLabel(QString("%1 documents, %2").arg(Firm().Documents()).arg(first ? "first run" : "second run").toStdString());
 }
-BENCHMARK(BM_ClickLedgerRecordMonth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ClickLedgerRecordMonth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The bare statements of a first recording: the month's documents, cost lines and existing
 // entries read, and one insert per document, in one transaction.
@@ -144,10 +141,8 @@ void BM_BareLedgerRecordMonth(benchmark::State& st) {
                    " (IDe, IDzzs, Ro, Data, ik, iz, Fakt, Alias, Opis, Co, Okaz, IDp, Str1, Str2, Str3, Str4, Str5,"
                    " Str6, Str7, Akt, Anul, Wers, UZ) VALUES (?, ?, 'KPIR', ?, ?, 0, ?, ?, ?, 'Sprzedaż', ?, ?, ?,"
                    " '0.00', '0.00', '0.00', '0.00', '0.00', '0.00', 'T', 'N', 0, '')");
+    Firm().ClearMonth();
     for (auto _ : st) {
-        st.PauseTiming();
-        Firm().ClearMonth();
-        st.ResumeTiming();
         Transaction tx;
         const QVariantList like{kMonth + "%"};
         sql.Run("SELECT IDe, IDzzs, Anul, IDp FROM " + Tab("ewid") + " WHERE Ro = 'KPIR' AND IDzzs IN (SELECT ID FROM " +
@@ -180,7 +175,7 @@ void BM_BareLedgerRecordMonth(benchmark::State& st) {
     }
     st.SetLabel(QString("%1 documents").arg(Firm().Documents()).toStdString());
 }
-BENCHMARK(BM_BareLedgerRecordMonth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BareLedgerRecordMonth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The ledger's page of the recorded month: its entries read, numbered and totalled into the grid.
 void BM_ClickLedgerPage(benchmark::State& st) {

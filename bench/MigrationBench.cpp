@@ -117,25 +117,23 @@ MigrationData& Data() {
 // The click "Import pozycji faktur": every line read, looked up and written, one transaction.
 void BM_ImportInvoiceLines(benchmark::State& st) {
     MigrationData& d = Data();
+    // One pass (registered so) from the state set here, before the clock starts.
+    d.ClearTarget("spec");
     for (auto _ : st) {
-        st.PauseTiming();
-        d.ClearTarget("spec");
-        st.ResumeTiming();
         const LegacyImportResult r = ImportLegacyInvoiceLines();
         if (!r.ok() || r.written != d.lines) st.SkipWithError("import failed");
     }
     st.counters["lines"] = d.lines;
     st.counters["rss_mb"] = ResidentMegabytes();
 }
-BENCHMARK(BM_ImportInvoiceLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportInvoiceLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The same lines copied in bulk: read in one statement, one prepared INSERT each, one commit.
 void BM_BulkCopyInvoiceLines(benchmark::State& st) {
     MigrationData& d = Data();
+    // One pass (registered so) from the state set here, before the clock starts.
+    d.ClearTarget("spec");
     for (auto _ : st) {
-        st.PauseTiming();
-        d.ClearTarget("spec");
-        st.ResumeTiming();
         QSqlDatabase target = DM1->Db();
         target.transaction();
         QSqlQuery in(DM1->Db2());
@@ -157,22 +155,21 @@ void BM_BulkCopyInvoiceLines(benchmark::State& st) {
     }
     st.counters["lines"] = d.lines;
 }
-BENCHMARK(BM_BulkCopyInvoiceLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BulkCopyInvoiceLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The click "Import faktur": 200,000 headers with the client fallback map.
 void BM_ImportInvoices(benchmark::State& st) {
     MigrationData& d = Data();
+    // One pass (registered so) from the state set here, before the clock starts.
+    d.ClearTarget("faktury");
     for (auto _ : st) {
-        st.PauseTiming();
-        d.ClearTarget("faktury");
-        st.ResumeTiming();
         const LegacyImportResult r = ImportLegacyInvoices();
         if (!r.ok() || r.written != d.invoices) st.SkipWithError("import failed");
     }
     st.counters["invoices"] = d.invoices;
     st.counters["rss_mb"] = ResidentMegabytes();
 }
-BENCHMARK(BM_ImportInvoices)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportInvoices)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The click "Akturalizacja struktury bazy": every line against the headers held in hash maps.
 void BM_RepairClientLinks(benchmark::State& st) {
@@ -181,17 +178,16 @@ void BM_RepairClientLinks(benchmark::State& st) {
         ImportLegacyInvoices();
     if (QueryValue("SELECT COUNT(*) FROM " + Tab("spec")).toInt() != d.lines)
         ImportLegacyInvoiceLines();
+    // One pass (registered so) from the state set here, before the clock starts.
+    ExecSql("UPDATE " + Tab("spec") + " SET Alias=''");
     for (auto _ : st) {
-        st.PauseTiming();
-        ExecSql("UPDATE " + Tab("spec") + " SET Alias=''");
-        st.ResumeTiming();
         const LegacyImportResult r = RepairClientLinks();
         if (!r.ok() || r.written != d.lines) st.SkipWithError("relinking failed");
     }
     st.counters["lines"] = d.lines;
     st.counters["rss_mb"] = ResidentMegabytes();
 }
-BENCHMARK(BM_RepairClientLinks)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RepairClientLinks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace trovela
