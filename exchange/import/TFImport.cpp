@@ -41,7 +41,36 @@ QStringList Labels(const QList<CardMapRow>& map) {
     return out;
 }
 
+// The rows of the chosen file: a text file cut into at most `fields` fields, else the first sheet
+// of a spreadsheet; a file that cannot be read is told and answers false.
+bool ReadCardSource(const QString& file, const CardImportChoice& c, int fields,
+                    QList<CardSourceRow>& source) {
+    QString error;
+    if (c.text) {
+        if (TextRows(file, c, fields, &source, &error)) return true;
+        ShowNotice(error);
+        return false;
+    }
+    SpreadsheetReadOptions o;
+    o.onlySheet = 0;
+    const SpreadsheetData d = ReadSpreadsheet(file, o);
+    if (!d.ok()) {
+        ShowNotice(d.error);
+        return false;
+    }
+    if (d.Sheet(0)) source = SheetRows(*d.Sheet(0), c);
+    return true;
+}
+
 }  // namespace
+
+void TFImport::BeginRun() {
+    running_ = true;
+    stop_ = false;
+    Bprz->setEnabled(true);
+    PBar->setValue(0);
+    BusyCursorOn();
+}
 
 TFImport::TFImport(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Import kartoteki");
@@ -179,21 +208,8 @@ void TFImport::RunGoods(bool text) {
     if (map->AssignWarehouse && !map->Warehouse.trimmed().isEmpty()) c.warehouse = map->Warehouse;
     if (map->AssignGroup && !map->Group.trimmed().isEmpty()) c.group = map->Group;
     QList<CardSourceRow> source;
-    if (text) {
-        QString error;
-        if (!TextRows(map->FileName, c, 31, &source, &error)) return ShowNotice(error);
-    } else {
-        SpreadsheetReadOptions o;
-        o.onlySheet = 0;
-        const SpreadsheetData d = ReadSpreadsheet(map->FileName, o);
-        if (!d.ok()) return ShowNotice(d.error);
-        if (d.Sheet(0)) source = SheetRows(*d.Sheet(0), c);
-    }
-    running_ = true;
-    stop_ = false;
-    Bprz->setEnabled(true);
-    PBar->setValue(0);
-    BusyCursorOn();
+    if (!ReadCardSource(map->FileName, c, 31, source)) return;
+    BeginRun();
     const CardImportOutcome r = ImportGoodsRows(source, c, [this](int p) { return Progress(p); });
     Finish(r, true, true);
 }
@@ -231,21 +247,8 @@ void TFImport::RunClients(bool text) {
     c.kind = map->SaveAs == 1 ? "d" : "o";
     c.smallBusiness = map->SmallBusiness;
     QList<CardSourceRow> source;
-    if (text) {
-        QString error;
-        if (!TextRows(map->FileName, c, 29, &source, &error)) return ShowNotice(error);
-    } else {
-        SpreadsheetReadOptions o;
-        o.onlySheet = 0;
-        const SpreadsheetData d = ReadSpreadsheet(map->FileName, o);
-        if (!d.ok()) return ShowNotice(d.error);
-        if (d.Sheet(0)) source = SheetRows(*d.Sheet(0), c);
-    }
-    running_ = true;
-    stop_ = false;
-    Bprz->setEnabled(true);
-    PBar->setValue(0);
-    BusyCursorOn();
+    if (!ReadCardSource(map->FileName, c, 29, source)) return;
+    BeginRun();
     // The text import shows each client's full name while it writes.
     const auto writing = [this](const QString& name) { Label2->setText(name); };
     const CardImportOutcome r =
@@ -278,10 +281,7 @@ void TFImport::ImportSymfoniaFile(const QString& mode) {
     if (choice.mode == "T")
         if (auto* o = qobject_cast<TFImpSymfTOWopcje*>(ExistingForm("TFImpSymfTOWopcje")))
             choice.barcodeKey = o->RBkk->isChecked();
-    running_ = true;
-    stop_ = false;
-    Bprz->setEnabled(true);
-    BusyCursorOn();
+    BeginRun();
     SymfoniaFile file;
     QString error;
     CardImportOutcome r;
@@ -324,10 +324,7 @@ void TFImport::ExportDocumentsToSymfonia() {
     const QDate today = QDate::currentDate();
     const QString from = ExportDateFrom.isEmpty() ? QDate(today.year(), today.month(), 1).toString("yyyyMMdd") : ExportDateFrom;
     const QString to = ExportDateTo.isEmpty() ? today.toString("yyyyMMdd") : ExportDateTo;
-    running_ = true;
-    stop_ = false;
-    Bprz->setEnabled(true);
-    BusyCursorOn();
+    BeginRun();
     QByteArray bytes;
     QString error;
     bool ok = BuildSymfoniaExport(from, to, o, &bytes, &error, [this](int p) { return Progress(p); });

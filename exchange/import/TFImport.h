@@ -67,6 +67,8 @@ class TFImport : public QDialog {
   private:
     void RunGoods(bool text);
     void RunClients(bool text);
+    // A run begins: "Przerwij" enabled, the bar at 0, the busy cursor.
+    void BeginRun();
     bool Progress(int percent);
     void Finish(const CardImportOutcome& r, bool goods, bool closeAfter);
     bool running_ = false, stop_ = false;
