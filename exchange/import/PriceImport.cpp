@@ -7,7 +7,6 @@
 #include "core/ColumnBounds.h"
 #include "core/Db.h"
 #include "core/Globals.h"
-#include "core/Kontrol.h"
 #include "core/Texts.h"
 #include "core/Values.h"
 #include "exchange/import/ExcelApplication.h"

@@ -28,10 +28,21 @@ struct DocumentKindText {
 };
 DocumentKindText KindText(const QString& typ) {
     if (typ == QLatin1String("PAR")) return {"Paragon", "PAR"};
+    // Corrections of invoices, bills, margin invoices and receipts are the format's sales
+    // correction; a pro-forma is its pro-forma invoice and never a VAT invoice.
+    for (const char* k : {"KOR", "KRR", "KMA", "KPA"})
+        if (typ == QLatin1String(k)) return {"Faktura korygująca", "FKS"};
+    if (typ == QLatin1String("PRO")) return {"Faktura pro forma", "FPF"};
     return {"Faktura VAT", "FVS"};
 }
 
 }  // namespace
+
+QString SymfoniaDocumentKind(const QString& typ, QString* name) {
+    const DocumentKindText k = KindText(typ);
+    if (name) *name = QString::fromUtf8(k.name);
+    return QString::fromLatin1(k.code);
+}
 
 void WriteSymfoniaHeader(SymfoniaWriter& w, const QSqlRecord& firm) {
     w.Open("INFO");
@@ -128,12 +139,12 @@ void WriteSymfoniaLine(SymfoniaWriter& w, const QSqlRecord& l) {
 }
 
 void WriteSymfoniaDocument(SymfoniaWriter& w, const QSqlRecord& d, const QList<QSqlRecord>& lines) {
-    const DocumentKindText kind = KindText(V(d, "Typ"));
+    const DocumentKindText kind = KindText(d.value("Typ").toString());
     w.Open("Dokument");
     w.Key("rodzaj_dok", QString::fromUtf8("sprzedaży"));
     w.Note("Notatka_Dl", "opis", "");
     const std::pair<const char*, QString> keys[] = {
-        {"kod", V(d, "NrR")}, {"nazwa", kind.name}, {"grupacen", "5"}, {"flag", "-30720"},
+        {"kod", V(d, "NrR")}, {"nazwa", QString::fromUtf8(kind.name)}, {"grupacen", "5"}, {"flag", "-30720"},
         {"data", DateOf(d, "DWy")}, {"datasp", DateOf(d, "DSp")}, {"typ_dk", kind.code}, {"seria", V(d, "Rej")},
         {"kodKH", V(d, "Alias")}, {"khnazwa", V(d, "Nazw")}, {"khadres", V(d, "Ulic")}, {"khdom", ""},
         {"khlokal", ""}, {"khmiasto", V(d, "Mias")}, {"khkodpocz", V(d, "Kodp")}, {"khnip", V(d, "NIP")},

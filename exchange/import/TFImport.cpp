@@ -366,6 +366,7 @@ void TFImport::ImportSymfoniaFile(const QString& mode) {
     ShowNotice(text);
 }
 void TFImport::ExportDocumentsToSymfonia() {
+    ExportWritten = false;
     if (running_) return;
     Lh->setText("Eksport kartoteki dokumentów do programu Symfonia");
     Label1->setText("do pliku");
@@ -402,6 +403,7 @@ void TFImport::ExportDocumentsToSymfonia() {
         return;
     }
     PBar->setValue(100);
+    ExportWritten = true;
     ShowNotice("Zakończono export do pliku " + path);
 }
 void TFImport::ImportFirmyLst() { ShowNotice(NotAvailableText("ImportFirmyLst")); }

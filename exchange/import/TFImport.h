@@ -33,6 +33,8 @@ class TFImport : public QDialog {
     QString ExportDateFrom, ExportDateTo;
     Q_PROPERTY(QString ExportDateFrom MEMBER ExportDateFrom)
     Q_PROPERTY(QString ExportDateTo MEMBER ExportDateTo)
+    // Whether the last Symfonia export wrote its file (not cancelled, no failure).
+    bool ExportWritten = false;
 
     Q_INVOKABLE void ImportGoodsFromExcel();
     Q_INVOKABLE void ImportGoodsFromText();
