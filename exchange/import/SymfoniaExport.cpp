@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QSqlField>
 
 #include "core/Dates.h"
@@ -193,9 +194,34 @@ bool BuildSymfoniaExport(const QString& from, const QString& to, const SymfoniaE
             return fail();
         for (; !ds.Eof(); ds.Next()) docs << ds.Record();
     }
-    // The goods and clients met, each with its block id; rows read only for the keys met.
+    // The goods and clients the period names, each read once: one pass over the live cards keeps
+    // the rows of the keys met, so no document waits for a query of its own.
+    QSet<QString> goodsNeeded, clientsNeeded;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+        for (const QSqlRecord& l : it.value())
+            goodsNeeded.insert(l.value("Kod").toString() + ";" + l.value("Mag").toString());
+    for (const QSqlRecord& d : docs) clientsNeeded.insert(d.value("IDk").toString());
+    QHash<QString, QSqlRecord> goodsRows, clientRows;
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT * FROM " + Tab("towary") + " WHERE COALESCE(Anul, '') <> 'T' ORDER BY ID"))
+            return fail();
+        for (; !ds.Eof(); ds.Next()) {
+            const QString key = ds.Str("Kod") + ";" + ds.Str("Mag");
+            if (goodsNeeded.contains(key) && !goodsRows.contains(key)) goodsRows.insert(key, ds.Record());
+        }
+    }
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT * FROM " + Tab("klienci") + " WHERE COALESCE(Anul, '') <> 'T' ORDER BY ID"))
+            return fail();
+        for (; !ds.Eof(); ds.Next()) {
+            const QString id = ds.Str("ID");
+            if (clientsNeeded.contains(id) && !clientRows.contains(id)) clientRows.insert(id, ds.Record());
+        }
+    }
+    // The goods and clients met, each with its block id.
     QHash<QString, int> goodsIds, clientIds;
-    TDataSet one;
     for (qsizetype n = 0; n < docs.size(); ++n) {
         const QSqlRecord& d = docs[n];
         const QString id = d.value("ID").toString();
@@ -217,18 +243,15 @@ bool BuildSymfoniaExport(const QString& from, const QString& to, const SymfoniaE
             if (goodsIds.contains(key)) continue;
             const int gid = 65535 + int(goodsIds.size()) + 1;
             goodsIds.insert(key, gid);
-            if (!OpenQuery(one, "SELECT * FROM " + Tab("towary") + " WHERE COALESCE(Anul, '') <> 'T' AND Kod = ? AND Mag = ?",
-                           {parts[key].first, parts[key].second}))
-                return fail();
-            if (!one.Eof()) WriteSymfoniaGoods(w, one.Record(), gid, o);
+            if (const auto g = goodsRows.constFind(key); g != goodsRows.constEnd())
+                WriteSymfoniaGoods(w, *g, gid, o);
         }
         const QString client = d.value("IDk").toString();
         if (!clientIds.contains(client)) {
             const int cid = 65535 + int(clientIds.size()) + 1;
             clientIds.insert(client, cid);
-            if (!OpenQuery(one, "SELECT * FROM " + Tab("klienci") + " WHERE COALESCE(Anul, '') <> 'T' AND ID = ?", {client}))
-                return fail();
-            if (!one.Eof()) WriteSymfoniaClient(w, one.Record(), cid);
+            if (const auto c = clientRows.constFind(client); c != clientRows.constEnd())
+                WriteSymfoniaClient(w, *c, cid);
         }
         WriteSymfoniaDocument(w, d, own);
         if (progress && n % 100 == 0 && !progress(int((n + 1) * 100 / docs.size()))) {

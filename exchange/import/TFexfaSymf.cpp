@@ -166,6 +166,8 @@ void TFexfaSymf::CountTicked() {
 }
 
 void TFexfaSymf::TickAll(const QString& letter) {
+    if (!SG->item(0, 1) || SG->item(0, 1)->text().isEmpty())
+        return MH("Nie ma faktur w wybranym zakresie", SG);
     filling_ = true;
     for (int r = 0; r < SG->rowCount(); ++r)
         if (QTableWidgetItem* t = SG->item(r, 0))

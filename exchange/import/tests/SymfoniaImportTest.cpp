@@ -399,6 +399,8 @@ TEST_P(AccountingOfficeExportTest, TheWindowListsTheRangeAndExportsItWhole) {
     w->DT2->setDate(QDate(2025, 1, 31));
     EXPECT_EQ(S(w->Lf->text()), "0");
     EXPECT_EQ(w->SG->rowCount(), 1);
+    w->HTMLabel1->Click("Z");
+    EXPECT_EQ(S(test::TestUi().LastHint()), "Nie ma faktur w wybranym zakresie");
     w->APoperacje->Click("EXF");
     EXPECT_EQ(S(test::TestUi().LastNotice()), "Nie ma wybranych faktur do exportu");
 }
