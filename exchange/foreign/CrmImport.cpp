@@ -50,13 +50,14 @@ const QList<Mapping>& MappingOf(CrmKind kind) {
         Fixed("Hasl", ""), Fixed("Rodz", "o"), Fixed("REGPES", "0"), Fixed("RR", ""),
         Fixed("Cen", 0), Fixed("Fp", ""), Fixed("Dni", 0), {"notk", "Notat"}, Fixed("Rab", 0),
         Fixed("ksk", ""), Fixed("pkt", 0), Fixed("Kat", ""), Fixed("AdrD", ""), {"DZ", "DZ"},
-        Fixed("UZ", ""), Fixed("Atry", "A"), {"keys", "Ceg2"}, Fixed("Akt", "T")};
+        // The column "keys" is a reserved word of the server engines: the source's Ceg2 is not kept.
+        Fixed("UZ", ""), Fixed("Atry", "A"), Fixed("Akt", "T")};
     static const QList<Mapping> persons = {
         {"Alias", "Aliask"}, {"IDk", "IDf"}, {"Imie", "Imik"}, {"Nazw", "Nazk"}, {"Ulic", "Ulik"},
         {"KodP", "Kodk"}, {"Mias", "Miak"}, {"T1", "T1"}, {"T2", "T2"}, {"Mail", "Emai"},
         Fixed("GG", ""), Fixed("Gr", ""), {"Gro", "Klir"}, {"Sta", "Sta"}, {"Spe", "Spe"},
         {"Odd", "Odd"}, {"Ceg", "Ceg"}, Fixed("Opis", ""), Fixed("Dom", "N"), {"UZ", "Oper"},
-        {"Aliask", "Aliasf"}, Fixed("Keys", ""), Fixed("Akt", "T")};
+        {"Aliask", "Aliasf"}, Fixed("Akt", "T")};
     static const QList<Mapping> visits = [] {
         QList<Mapping> m = Same({"IDo", "IDu", "IDf", "Aliask", "Aliasf", "zID", "Dwiz", "Dzap"});
         m << Fixed("Rodz", "w") << Mapping{"Ktor", "Ktor"} << Mapping{"Czas", "Czas", {}, 'i'};
