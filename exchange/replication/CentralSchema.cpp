@@ -397,6 +397,7 @@ QList<CentralSchemaStep> CentralSchemaSteps(const QString& account, const QDate&
         for (const ReplicaTable& t : ReplicaTables()) {
             st << Add(t.name, "Inst varchar(80)");
             st << Index(t.name, "rwk" + t.name, "Wers, " + t.key);
+            st << S("ALTER TABLE " + t.name + " MODIFY " + t.key + " varchar(80) NOT NULL");
         }
         st << S("CREATE TABLE IF NOT EXISTS wympotw (ID varchar(80), Tabela varchar(20), "
                 "Data varchar(20), Wers int, PRIMARY KEY (ID))");
@@ -415,7 +416,9 @@ QStringList CentralBaseTableStatements() {
     for (const char* name : {"defs", "towary", "klienci", "faktury", "spec"}) {
         const ReplicaTable* t = FindReplicaTable(name);
         QStringList cols{t->key + " varchar(80)"};
-        for (const QString& c : t->texts) cols << c + " text";
+        static const QStringList longTexts = {"opis", "notk", "inf", "nazw3", "nazw4"};
+        for (const QString& c : t->texts)
+            cols << c + (longTexts.contains(c.toLower()) ? " text" : " varchar(250)");
         for (const QString& c : t->wholes) cols << c + " int";
         for (const QString& c : t->numbers) cols << c + " double";
         cols << "Akt varchar(1)" << "Anul varchar(1)" << "Wers int";
@@ -426,11 +429,12 @@ QStringList CentralBaseTableStatements() {
 }
 
 int UpgradeCentralSchema(CentralConnection& central, int version, const QString& account,
-                         QString* error) {
+                         QString* error, int upTo) {
     if (error) error->clear();
     int reached = version;
     for (const CentralSchemaStep& step : CentralSchemaSteps(account, QDate::currentDate())) {
         if (step.version <= version) continue;
+        if (step.version > upTo) break;
         for (const CentralStatement& st : step.statements) {
             if (central.Exec(st.sql, st.params)) continue;
             const int no = central.LastErrorNumber;

@@ -47,7 +47,8 @@ QStringList CentralCreateIndexes(const QString& table);
 
 // Runs the steps above `version` on the connection, storing each step's number after it ran.
 // Answers the version reached; *error holds the failure that stopped it ("" when none).
+// upTo stops after that step (tests that need an older database).
 int UpgradeCentralSchema(CentralConnection& central, int version, const QString& account,
-                         QString* error);
+                         QString* error, int upTo = CentralSchemaLastVersion);
 
 }  // namespace trovela

@@ -71,6 +71,9 @@ bool SameValue(const QVariant& a, const QVariant& b, Kind k) {
 
 QString Quoted(const QString& name) { return '`' + name + '`'; }
 
+// A key bound for a comparison: a null text would bind NULL, which compares with nothing.
+QVariant KeyValue(const QString& key) { return key.isNull() ? QVariant(QString("")) : QVariant(key); }
+
 // The central table's columns (no rows).
 bool CentralShape(CentralConnection& c, const QString& table, QSqlRecord* rec) {
     QSqlQuery q;
@@ -162,7 +165,7 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
     while (!stopped) {
         QVariantList params;
         if (!filter.isEmpty()) params << filterValue;
-        params << mark.wers << mark.key;
+        params << mark.wers << KeyValue(mark.key);
         if (!filter.isEmpty()) params << filterValue;
         params << mark.wers;
         QSqlQuery q;
@@ -349,8 +352,10 @@ bool FinishInterruptedPushes(ReplicaRun& run, QString* error) {
             *error = LastExecError;
             return false;
         }
-        if (sent) run.central->Exec("DELETE FROM wympotw WHERE ID = ?", {pending.key});
     }
+    // No push of this installation is in flight now: its receipts are of no further use.
+    if (!run.installation.isEmpty())
+        run.central->Exec("DELETE FROM wympotw WHERE ID LIKE ?", {run.installation + ".%"});
     return true;
 }
 
@@ -364,7 +369,8 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
 
     // 1. The rows to send, marked in flight with the pass's receipt number.
     if (!SpreadChangeMarks(t.name)) return Failed(r, LastExecError);
-    const QString token = NewRecordId("RP");
+    // The receipt names the installation, so that it can clear what a broken run left behind.
+    const QString token = run.installation + "." + NewRecordId("RP");
     qint64 total = 0;
     {
         Transaction tx;
@@ -428,7 +434,7 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
         if (!OpenQuery(ds, "SELECT TOP " + QString::number(kPushChunk) + " " + localCols.join(", ") +
                                " FROM " + Tab(t.name) + " WHERE AktR = 'P' AND " + t.key +
                                " > ? ORDER BY " + t.key,
-                       {after}))
+                       {KeyValue(after)}))
             return abandon(LastExecError);
         QList<QVariantList> rows;
         QStringList keys;
