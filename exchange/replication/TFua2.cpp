@@ -314,7 +314,7 @@ void TFua2::SGAnchorClick(const QString& code) {
                    .arg(FormatGrouped0(double(rows)))
              : QString("Przy następnej wymianie zostanie ponownie wysłanych %1 pozycji. Kontynuować?")
                    .arg(FormatGrouped0(double(rows)));
-    if (AskYesNo(question) != 1) return;
+    if (AskYesNo(question) != mrYes) return;
     if (!MarkReplicaTables(tables, pull)) {
         ShowNotice(LastExecError);
         return;

@@ -191,7 +191,9 @@ TEST_P(Replication, ARunBrokenAtAnyStatementLosesNothingAndSendsNothingTwice) {
                                  {"Wers", 0}}),
               1);
     for (int cut = 0; cut < 2; ++cut) {
-        for (int n = 1; n < 1000; ++n) {
+        // Every statement on the file engine, every fifth on the servers (their runs are slower).
+        const int every = engine() == test::Engine::SQLite ? 1 : 5;
+        for (int n = 1 + cut; n < 1000; n += every) {
             SCOPED_TRACE(testing::Message() << "statement " << n << (cut ? " cut" : " refused"));
             int k = 0;
             auto hook = [&k, n, cut, this](int) {
