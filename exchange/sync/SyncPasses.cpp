@@ -10,6 +10,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Values.h"
+#include "database/Ddl.h"
 #include "database/Schema.h"
 
 namespace trovela {
@@ -158,12 +159,29 @@ Row ReceivedValues(const SyncTableDef& t, const QSqlRecord& from) {
     return values;
 }
 
-// Inserts or updates the row of the key with the values.
-bool WriteRow(const SyncTableDef& t, const QString& key, bool exists, Row values, int tag) {
-    if (exists)
-        return UpdateRows(t.table, values, t.key + " = ?", {key}, tag) == 1;
-    values.prepend({t.key, key});
-    return InsertRow(t.table, values, tag) == 1;
+// Inserts or updates the row of the key with the values. Column names that an engine reserves
+// (such as "Keys" on MySQL) are quoted as the schema's DDL quotes them.
+bool WriteRow(const SyncTableDef& t, const QString& key, bool exists, const Row& values, int tag) {
+    const SqlDialect d = DialectOfTag(tag);
+    QStringList cols;
+    QVariantList params;
+    for (const auto& [c, v] : values) {
+        cols << DdlName(c, d);
+        params << v;
+    }
+    QString sql;
+    if (exists) {
+        sql = "UPDATE " + Tab(t.table) + " SET " + cols.join(" = ?, ") + " = ? WHERE " + t.key +
+              " = ?";
+        params << key;
+    } else {
+        QStringList marks;
+        for (int i = 0; i <= cols.size(); ++i) marks << "?";
+        sql = "INSERT INTO " + Tab(t.table) + " (" + t.key + ", " + cols.join(", ") +
+              ") VALUES (" + marks.join(", ") + ")";
+        params.prepend(key);
+    }
+    return ExecSql(sql, params, tag) == 1;
 }
 
 void Report(SyncSession& s, const QString& text) {
@@ -250,35 +268,60 @@ bool PullAfterMark(const SyncTableDef& t, SyncSession& s, const SyncFilter& f) {
             s.error = LastExecError;
             return false;
         }
-        Transaction tx(MobileTag);
-        if (!tx.Started()) {
-            s.error = LastExecError;
+        // What the pull writes of a company row: nothing when the mobile row changed too and the
+        // mobile's version wins.
+        auto wanted = [&](const QSqlRecord& r, bool* exists) {
+            const auto found = mobile.constFind(r.value(t.key).toString());
+            *exists = found != mobile.constEnd();
+            return !(*exists && !t.companyWinsPull && Pending(*found));
+        };
+        const QSqlRecord& last = rows.back();
+        const ExchangeMark next{last.value("Wers").toLongLong(), last.value(t.key).toString()};
+        int written = 0;
+        bool batchOk = false;
+        QString batchError;
+        {
+            // The batch and the mark that covers it in one transaction.
+            Transaction tx(MobileTag);
+            batchOk = tx.Started();
+            for (const QSqlRecord& r : rows) {
+                bool exists = false;
+                if (!batchOk || !wanted(r, &exists)) continue;
+                if (WriteRow(t, r.value(t.key).toString(), exists, ReceivedValues(t, r), MobileTag))
+                    ++written;
+                else
+                    batchOk = false;
+            }
+            batchOk = batchOk && WriteExchangeMark(MarkPeer, t.table, next, MobileTag) && tx.Commit();
+            if (!batchOk) batchError = LastExecError;
+        }
+        if (!batchOk && !t.guardedPull) {
+            s.error = batchError;
             return false;
         }
-        int written = 0;
-        for (const QSqlRecord& r : rows) {
-            const QString key = r.value(t.key).toString();
-            const auto found = mobile.constFind(key);
-            const bool exists = found != mobile.constEnd();
-            // A row changed on the mobile side too keeps the mobile version, except where the
-            // company's version wins.
-            if (exists && !t.companyWinsPull && Pending(*found)) continue;
-            if (WriteRow(t, key, exists, ReceivedValues(t, r), MobileTag)) {
-                ++written;
-                continue;
+        if (!batchOk) {
+            // Goods: row by row, a row that fails is reported with its code and warehouse and
+            // the pull goes on.
+            written = 0;
+            for (const QSqlRecord& r : rows) {
+                bool exists = false;
+                if (!wanted(r, &exists)) continue;
+                Transaction tx(MobileTag);
+                if (tx.Started() &&
+                    WriteRow(t, r.value(t.key).toString(), exists, ReceivedValues(t, r), MobileTag) &&
+                    tx.Commit()) {
+                    ++written;
+                    continue;
+                }
+                Report(s, LastExecError + " KOD=" + r.value("Kod").toString() +
+                              " MAG=" + r.value("Mag").toString());
             }
-            if (!t.guardedPull) {
+            Transaction tx(MobileTag);
+            if (!tx.Started() || !WriteExchangeMark(MarkPeer, t.table, next, MobileTag) ||
+                !tx.Commit()) {
                 s.error = LastExecError;
                 return false;
             }
-            Report(s, LastExecError + " KOD=" + r.value("Kod").toString() +
-                          " MAG=" + r.value("Mag").toString());
-        }
-        const QSqlRecord& last = rows.back();
-        const ExchangeMark next{last.value("Wers").toLongLong(), last.value(t.key).toString()};
-        if (!WriteExchangeMark(MarkPeer, t.table, next, MobileTag) || !tx.Commit()) {
-            s.error = LastExecError;
-            return false;
         }
         mark = next;
         s.passCount += written;
@@ -420,7 +463,21 @@ SyncFilter SyncFilterOf(const SyncTableDef& t, const QString& ruleKL, const QStr
 }
 
 QStringList SyncBatchStatements(const SyncTableDef& t, const SyncFilter& f, int size) {
-    const QString head = "SELECT TOP " + QString::number(size) + " * FROM " + Tab(t.table);
+    // The engines that take an index hint read through the (Wers, key) index even on a table
+    // whose statistics would suggest another path.
+    QString hint;
+    if (const TableDef* def = FindTable(t.table)) {
+        for (const IndexDef& i : def->indexes) {
+            if (i.columns.size() != 2 || i.columns[0].compare("Wers", Qt::CaseInsensitive) != 0 ||
+                i.columns[1].compare(t.key, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString name = IndexName(*def, i, SessionFirmPrefix);
+            const SqlDialect d = DialectOfTag(CompanyTag);
+            if (d == SqlDialect::MySql) hint = " FORCE INDEX (" + name + ")";
+            if (d == SqlDialect::SQLite) hint = " INDEXED BY " + name;
+        }
+    }
+    const QString head = "SELECT TOP " + QString::number(size) + " * FROM " + Tab(t.table) + hint;
     return {head + " WHERE Wers = ? AND " + t.key + " > ?" + f.sql + " ORDER BY Wers, " + t.key,
             head + " WHERE Wers > ? AND " + t.key + " > ''" + f.sql + " ORDER BY Wers, " + t.key};
 }

@@ -140,6 +140,7 @@ TEST_P(SyncPassesTest, ConflictRulesByTable) {
         Change(Mobile, c.table, "R1", column(c.table), "mobil");
     }
     ASSERT_TRUE(Run()) << S(last_.error);
+    EXPECT_TRUE(notices_.isEmpty()) << S(notices_.join("\n"));
     for (const ConflictCase& c : cases) {
         const QString want = c.winner == SyncSide::Mobile ? "mobil" : "firma";
         EXPECT_EQ(Value(Company, c.table, "R1", column(c.table)).toString(), want) << c.table;
