@@ -162,25 +162,33 @@ Row ReceivedValues(const SyncTableDef& t, const QSqlRecord& from) {
 // Inserts or updates the row of the key with the values. Column names that an engine reserves
 // (such as "Keys" on MySQL) are quoted as the schema's DDL quotes them.
 bool WriteRow(const SyncTableDef& t, const QString& key, bool exists, const Row& values, int tag) {
+    // A pass writes the same columns, in the same order, for every row of a table (the pull into
+    // the mobile connection, the push into the company's): the statement's text is made once per
+    // table, connection, shape and column count, and prepared once by the statement cache.
+    static QHash<QString, QString> texts;
     const SqlDialect d = DialectOfTag(tag);
-    QStringList cols;
+    const QString id = t.table + u'|' + QString::number(tag) + u'|' + QString::number(int(d)) +
+                       (exists ? u'U' : u'I') +
+                       QString::number(values.size()) + u'|' + SessionFirmPrefix;
+    QString& sql = texts[id];
+    if (sql.isEmpty()) {
+        QStringList cols;
+        for (const auto& [c, v] : values) cols << DdlName(c, d);
+        if (exists) {
+            sql = "UPDATE " + Tab(t.table) + " SET " + cols.join(" = ?, ") + " = ? WHERE " +
+                  t.key + " = ?";
+        } else {
+            QStringList marks;
+            for (int i = 0; i <= cols.size(); ++i) marks << "?";
+            sql = "INSERT INTO " + Tab(t.table) + " (" + t.key + ", " + cols.join(", ") +
+                  ") VALUES (" + marks.join(", ") + ")";
+        }
+    }
     QVariantList params;
-    for (const auto& [c, v] : values) {
-        cols << DdlName(c, d);
-        params << v;
-    }
-    QString sql;
-    if (exists) {
-        sql = "UPDATE " + Tab(t.table) + " SET " + cols.join(" = ?, ") + " = ? WHERE " + t.key +
-              " = ?";
-        params << key;
-    } else {
-        QStringList marks;
-        for (int i = 0; i <= cols.size(); ++i) marks << "?";
-        sql = "INSERT INTO " + Tab(t.table) + " (" + t.key + ", " + cols.join(", ") +
-              ") VALUES (" + marks.join(", ") + ")";
-        params.prepend(key);
-    }
+    params.reserve(values.size() + 1);
+    if (!exists) params << key;
+    for (const auto& [c, v] : values) params << v;
+    if (exists) params << key;
     return ExecSql(sql, params, tag) == 1;
 }
 
