@@ -5,6 +5,7 @@
 
 #include "core/CodePages.h"
 #include "core/Db.h"
+#include "core/Globals.h"
 #include "core/ExchangeMarks.h"
 #include "core/Secrets.h"
 #include "core/Values.h"

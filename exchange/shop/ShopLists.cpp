@@ -216,7 +216,7 @@ QString StoreShopTag(const QString& tag, const QString& value) {
 
 QString StoreShopPriceLevel(int level) {
     const QString r = StoreShopTag("RC", QString::number(level));
-    if (r.isEmpty()) ShopSettings().priceLevel = level;
+    if (r.isEmpty()) SetLoadedShopTag("RC", QString::number(level));
     return r;
 }
 
@@ -224,7 +224,7 @@ QString StoreShopKey(const QString& key) {
     const QString stored = StorePassword(key);
     if (!key.isEmpty() && stored.isEmpty()) return "Nie można zabezpieczyć klucza";
     const QString r = StoreShopTag("KEY", stored);
-    if (r.isEmpty()) ShopSettings().key = key;
+    if (r.isEmpty()) SetLoadedShopTag("KEY", key);
     return r;
 }
 

@@ -1,5 +1,6 @@
 // The shop's new orders read into customer orders.
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "core/Db.h"
 #include "core/ExchangeMarks.h"
@@ -163,15 +164,24 @@ bool WriteShopOrder(const TShopOrderRow& o, const QList<DetailRow>& details, con
 
 }  // namespace
 
-qint64 LastShopOrderRead() {
+bool LastShopOrderRead(qint64* last) {
+    *last = 0;
     ExchangeMark mark;
-    qint64 last = 0;
-    if (ReadExchangeMark(kShopPeer, kOrdersTable, &mark)) last = mark.wers;
+    if (!ReadExchangeMark(kShopPeer, kOrdersTable, &mark)) return false;
     // Orders read before the mark was kept: the highest number stored in any order, cancelled
     // ones too, so that a cancelled order is never read again.
+    LastExecError.clear();
     const QVariant stored = QueryValue("SELECT MAX(" + CastBigInt("zID") + ") FROM " + Tab("zams") +
                                        " WHERE Ro = 'z' AND " + DigitsOnly("zID"));
-    return std::max(last, stored.isValid() ? stored.toLongLong() : 0);
+    if (!stored.isValid() && !LastExecError.isEmpty()) return false;
+    *last = std::max(mark.wers, stored.isValid() ? stored.toLongLong() : 0);
+    return true;
+}
+
+qint64 LastShopOrderRead() {
+    qint64 last = 0;
+    LastShopOrderRead(&last);
+    return last;
 }
 
 bool ReadNewShopOrders(TShopDb& db, qint64 after, QList<TShopOrderRow>* orders, int limit) {
@@ -222,8 +232,13 @@ qint64 CountNewShopOrders(TShopDb& db, qint64 after) {
 TShopPassResult ReadShopOrders(TShopDb& db, const QString& rej, const ShopProgress& progress) {
     TShopPassResult r;
     const QString reg = rej.isEmpty() ? QStringLiteral("ZAS") : rej;
+    qint64 last = 0;
+    if (!LastShopOrderRead(&last)) {
+        r.error = LastExecError;
+        return r;
+    }
     QList<TShopOrderRow> orders;
-    if (!ReadNewShopOrders(db, LastShopOrderRead(), &orders)) {
+    if (!ReadNewShopOrders(db, last, &orders)) {
         r.error = db.LastError;
         return r;
     }

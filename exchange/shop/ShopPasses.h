@@ -122,7 +122,9 @@ struct TShopOrderRow {
     QString payment, firstname, lastname, email, company, address1, address2, postcode, city,
         phone, mobile;
 };
-// The highest shop order number already read.
+// The highest shop order number already read; false when it cannot be read (nothing may be read
+// then, or an order would be read twice).
+bool LastShopOrderRead(qint64* last);
 qint64 LastShopOrderRead();
 // The shop's orders above the last one read, in the order of their numbers.
 bool ReadNewShopOrders(TShopDb& db, qint64 after, QList<TShopOrderRow>* orders, int limit = 0);

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include "core/Db.h"
+#include "core/Globals.h"
 #include "core/Http.h"
 #include "core/Values.h"
 #include "exchange/shop/ShopDb.h"

@@ -9,13 +9,6 @@
 
 namespace trovela {
 
-namespace {
-
-TShopSettings loaded;
-bool loadedOnce = false;
-
-}  // namespace
-
 TShopSettings ShopSettingsFromText(const QString& text) {
     TShopSettings s;
     auto tag = [&](const char* name) { return GetTagValue(text, name); };
@@ -46,21 +39,39 @@ QString ShopSettingsText(const TShopSettings& s) {
            MakeTag(QString::number(s.nameSource), "NAZ") + MakeTag(QString(), "ZONLY");
 }
 
-void ReloadShopSettings() {
-    loaded = ShopSettingsFromText(Settings().Memo("PSKLEP"));
-    loadedOnce = true;
+TShopSettings LoadedShopSettings() {
+    const QMap<QString, QString>& m = trovela::ShopSettings;
+    TShopSettings s;
+    s.account = m.value("KON");
+    s.password = m.value("HAS");
+    s.server = m.value("SER");
+    s.database = m.value("BAZ");
+    s.port = m.value("POR");
+    s.prefix = m.value("PREF").isEmpty() ? QStringLiteral("ps_") : m.value("PREF");
+    s.languageId = m.value("JEZ");
+    s.basicVat = m.value("SV").isEmpty() ? VatLabelBasic : m.value("SV");
+    s.key = m.value("KEY");
+    s.shopAddress = m.value("ASK");
+    s.adminAddress = m.value("APA");
+    s.warehouse = m.value("MAG").isEmpty() ? QStringLiteral("1") : m.value("MAG");
+    s.priceLevel = VariantToInt(m.value("RC"));
+    s.nameSource = VariantToInt(m.value("NAZ"));
+    return s;
 }
 
-TShopSettings& ShopSettings() {
-    if (!loadedOnce) ReloadShopSettings();
-    return loaded;
-}
+void SetLoadedShopTag(const QString& tag, const QString& value) { trovela::ShopSettings[tag] = value; }
 
 bool SaveShopSettings(const TShopSettings& s) {
     if (!dane) return false;
     if (!dane->SaveSettingMemo("PSKLEP", ShopSettingsText(s))) return false;
-    loaded = s;
-    loadedOnce = true;
+    const QList<std::pair<const char*, QString>> tags = {
+        {"KON", s.account},  {"HAS", s.password},       {"SER", s.server},
+        {"BAZ", s.database}, {"POR", s.port},           {"PREF", s.prefix},
+        {"JEZ", s.languageId}, {"SV", s.basicVat},      {"KEY", s.key},
+        {"ASK", s.shopAddress}, {"APA", s.adminAddress}, {"MAG", s.warehouse},
+        {"RC", QString::number(s.priceLevel)}, {"NAZ", QString::number(s.nameSource)},
+        {"ZONLY", QString()}};
+    for (const auto& [tag, value] : tags) SetLoadedShopTag(tag, value);
     return true;
 }
 
@@ -68,7 +79,8 @@ QString NormalisedAdminAddress(const QString& address) {
     QString a = address;
     const QString upper = a.left(8).toUpper();
     if (!upper.startsWith("HTTP://") && !upper.startsWith("HTTPS://")) a = "http://" + a;
-    if (!a.endsWith('/')) a += '/';
+    // The typed address decides the final "/": an empty one ends as "http:///".
+    if (!address.endsWith('/')) a += '/';
     return a;
 }
 

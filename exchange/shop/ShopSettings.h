@@ -31,12 +31,13 @@ TShopSettings ShopSettingsFromText(const QString& text);
 // The tagged text of the fifteen tags in their fixed order, the secrets in their stored form.
 QString ShopSettingsText(const TShopSettings& s);
 
-// The loaded settings of the open firm (read from the session's PSKLEP row on first use).
-TShopSettings& ShopSettings();
-// Reads the open firm's PSKLEP row again into ShopSettings().
-void ReloadShopSettings();
-// Writes the settings into the firm's PSKLEP row; answers false (LastExecError) on failure.
+// The open firm's settings as the session loaded them (the session's ShopSettings by tag).
+TShopSettings LoadedShopSettings();
+// Writes the settings into the firm's PSKLEP row and the session's copy; answers false
+// (LastExecError) on failure.
 bool SaveShopSettings(const TShopSettings& s);
+// Sets one tag of the session's copy (the secrets in the clear, as the session holds them).
+void SetLoadedShopTag(const QString& tag, const QString& value);
 
 // The admin panel's address as the links open it: "http://" in front when it names no scheme
 // (an "https://" address is kept), "/" at the end.

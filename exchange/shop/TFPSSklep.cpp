@@ -331,8 +331,7 @@ TShopSettings TFPSSklep::FieldSettings() const {
 }
 
 void TFPSSklep::ShowSettings() {
-    ReloadShopSettings();
-    const TShopSettings& s = ShopSettings();
+    const TShopSettings s = LoadedShopSettings();
     CBrc->clear();
     CBrc->addItems({PriceLevel1Name, PriceLevel2Name, PriceLevel3Name, PriceLevel4Name});
     Ek->setText(s.account);

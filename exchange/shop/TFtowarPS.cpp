@@ -313,8 +313,7 @@ TFtowarPS::TFtowarPS(QWidget* parent) : QDialog(parent) {
 
 void TFtowarPS::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    ReloadShopSettings();
-    const TShopSettings& s = ShopSettings();
+    const TShopSettings s = LoadedShopSettings();
     CBm->setVisible(MultiWarehouse == "T");
     CBm->clear();
     if (dane) dane->FillDictionaryCombo(CBm, "MG");
@@ -359,7 +358,7 @@ void TFtowarPS::LoadGoods() {
     filling_ = true;
     SGt->setRowCount(0);
     TDataSet ds;
-    const TShopSettings& s = ShopSettings();
+    const TShopSettings s = LoadedShopSettings();
     if (OpenQuery(ds, sql, params)) {
         const QString priceColumn =
             s.priceLevel == 1 ? "CB2" : s.priceLevel == 2 ? "CB3" : s.priceLevel == 3 ? "CB4" : "CB1";
@@ -575,7 +574,7 @@ void TFtowarPS::BzapKLClick() {
     d.person = Eos->text();
     d.withPerson = true;
     d.note = Mnotk->toPlainText();
-    const QString refusal = SaveShopClient(id, d, ShopSettings().key);
+    const QString refusal = SaveShopClient(id, d, LoadedShopSettings().key);
     if (!refusal.isEmpty()) return ShowNotice(refusal);
     Eha->clear();
     LoadClients();

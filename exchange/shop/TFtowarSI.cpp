@@ -246,11 +246,11 @@ void TFtowarSI::showEvent(QShowEvent* e) {
     CBm->setVisible(MultiWarehouse == "T");
     CBm->clear();
     if (dane) dane->FillDictionaryCombo(CBm, "MG");
-    const QString mag = dane ? dane->Tag("SKLEP", "MAG") : QString();
+    const QString mag = ShopList.MAG;
     CBm->setCurrentIndex(CBm->findText(mag));
     CBrc->clear();
     CBrc->addItems({PriceLevel1Name, PriceLevel2Name, PriceLevel3Name});
-    const int rc = dane ? VariantToInt(dane->Tag("SKLEP", "RC")) : 0;
+    const int rc = ShopList.RC;
     CBrc->setCurrentIndex(rc >= 0 && rc <= 2 ? rc : 0);
     CBrck->clear();
     CBrck->addItems({QString(), PriceLevel1Name, PriceLevel2Name, PriceLevel3Name, PriceLevel4Name});
@@ -518,7 +518,7 @@ void TFtowarSI::BzapKLClick() {
     d.withDiscount = true;
     d.discount = *discount;
     d.priceLevel = CBrck->currentIndex() < 0 ? 0 : CBrck->currentIndex();
-    const QString refusal = SaveShopClient(id, d, ShopSettings().key);
+    const QString refusal = SaveShopClient(id, d, LoadedShopSettings().key);
     if (!refusal.isEmpty()) return ShowNotice(refusal);
     LoadShopClients();
 }
