@@ -11,6 +11,7 @@
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
 #include "exchange/shop/Register.h"
+#include "exchange/foreign/Register.h"
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
 #include "printing/builders/InvoiceWzPrints.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
         trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
         trovela::RegisterShopScreens();
+        trovela::RegisterForeignScreens();
         trovela::RegisterLedgerScreens();
         trovela::RegisterAnalysisScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
