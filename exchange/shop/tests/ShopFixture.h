@@ -9,12 +9,10 @@
 #include "exchange/shop/ShopDb.h"
 #include "exchange/shop/ShopPasses.h"
 #include "exchange/shop/ShopSettings.h"
+#include "exchange/shop/tests/ShopTables.h"
 #include "orders/tests/OrdersFixture.h"
 
 namespace trovela::test {
-
-// The shop's tables as the shop holds them (the older schema with product.id_tax and quantity).
-const QStringList& ShopTableStatements();
 
 class ShopTest : public OrdersTest {
   public:
