@@ -10,6 +10,7 @@
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
+#include "exchange/filex/Register.h"
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
 #include "printing/builders/InvoiceWzPrints.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
         trovela::RegisterMigrationScreens();
         trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
+        trovela::RegisterFileExchangeScreens();
         trovela::RegisterLedgerScreens();
         trovela::RegisterAnalysisScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
