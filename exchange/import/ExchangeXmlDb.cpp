@@ -197,14 +197,24 @@ class Importer {
         return false;
     }
 
+    // The columns of the kind's read values in their order (nullptr: a column this installation
+    // does not keep), looked up once per kind.
+    const QList<const ColumnDef*>& ColumnsOf(const XmlKindDef& def, const TableDef& table) {
+        QList<const ColumnDef*>& cols = columns_[int(def.kind)];
+        if (cols.isEmpty())
+            for (const XmlElement& e : def.elements)
+                if (e.read != ExchangeRead::None) cols << table.Column(e.column);
+        return cols;
+    }
+
     // The record's columns as the table keeps them, or the reason no column takes them.
     bool Columns(const XmlKindDef& def, const TableDef& table, const XmlRecordValues& v, Row* row,
                  QString* why) {
-        for (const auto& [column, value] : v.values) {
-            const ColumnDef* c = table.Column(column);
-            if (!c) continue;  // a column this installation does not keep
-            row->append(Row::value_type{c->name, StoredValue(*c, value)});
-        }
+        const QList<const ColumnDef*>& cols = ColumnsOf(def, table);
+        row->reserve(v.values.size() + 5);
+        for (qsizetype i = 0; i < v.values.size() && i < cols.size(); ++i)
+            if (const ColumnDef* c = cols[i])
+                row->append(Row::value_type{c->name, StoredValue(*c, v.values[i].second)});
         row->append(Row::value_type{"Akt", "T"});
         row->append(Row::value_type{"Wers", 0});
         *why = RowValuesProblem(def.table, *row);
@@ -375,6 +385,7 @@ class Importer {
     const XmlImportOptions& o_;
     XmlImportOutcome& out_;
     QList<Pending> pending_[7];
+    QList<const ColumnDef*> columns_[7];
     Stamp fileStamp_;
     QString fatal_;
 };
