@@ -10,7 +10,11 @@
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
+<<<<<<< HEAD
 #include "exchange/filex/Register.h"
+=======
+#include "exchange/foreign/Register.h"
+>>>>>>> main
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
 #include "printing/builders/InvoiceWzPrints.h"
@@ -36,6 +40,7 @@
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
 #include "exchange/migration/Register.h"
+#include "exchange/sync/Register.h"
 #include "exchange/replication/Register.h"
 #include "sales/lists/Register.h"
 #include "sales/recurring/Register.h"
@@ -108,10 +113,15 @@ int main(int argc, char** argv) {
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
         trovela::RegisterMigrationScreens();
+        trovela::RegisterSyncScreens();
         trovela::RegisterReplicationScreens();
         trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
+<<<<<<< HEAD
         trovela::RegisterFileExchangeScreens();
+=======
+        trovela::RegisterForeignScreens();
+>>>>>>> main
         trovela::RegisterLedgerScreens();
         trovela::RegisterAnalysisScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {

@@ -54,6 +54,7 @@
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
 #include "exchange/filex/Register.h"
+#include "exchange/foreign/Register.h"
 #include "goods/Register.h"
 #include "payments/Register.h"
 #include "sales/quick/Register.h"
@@ -541,6 +542,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterVatRegisterScreens();
         RegisterImportScreens();
         RegisterFileExchangeScreens();
+        RegisterForeignScreens();
         RegisterLedgerScreens();
         RegisterMigrationScreens();
         RegisterAnalysisScreens();
