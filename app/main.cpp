@@ -10,11 +10,8 @@
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
-<<<<<<< HEAD
 #include "exchange/filex/Register.h"
-=======
 #include "exchange/foreign/Register.h"
->>>>>>> main
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
 #include "printing/builders/InvoiceWzPrints.h"
@@ -117,11 +114,8 @@ int main(int argc, char** argv) {
         trovela::RegisterReplicationScreens();
         trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
-<<<<<<< HEAD
         trovela::RegisterFileExchangeScreens();
-=======
         trovela::RegisterForeignScreens();
->>>>>>> main
         trovela::RegisterLedgerScreens();
         trovela::RegisterAnalysisScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
