@@ -7,6 +7,7 @@
 
 #include "core/Globals.h"
 #include "core/Ini.h"
+#include "core/Secrets.h"
 #include "core/Texts.h"
 #include "core/Values.h"
 #include "database/FirmSetup.h"
@@ -70,7 +71,8 @@ SyncRuleLetters SyncRulesOf(const QString& text) {
     return r;
 }
 
-bool ReadOfficeDatabase(const QString& paramIni, OfficeDatabase* out, QString* notice) {
+bool ReadOfficeDatabase(const QString& paramIni, OfficeDatabase* out, QString* notice,
+                        const QString& typedPassword) {
     *out = {};
     if (paramIni.trimmed().isEmpty() || !QFileInfo(paramIni).isFile()) {
         *notice = "Nie znaleziono pliku parametrów bazy danych";
@@ -81,6 +83,19 @@ bool ReadOfficeDatabase(const QString& paramIni, OfficeDatabase* out, QString* n
     // connection only and never written anywhere.
     TConnectionKeys keys = ReadConnectionKeys(ini);
     const DatabaseKindCode kind = KindCodeOf(keys.BAZA);
+    // A password stored under another installation's key reads as "" here.
+    const bool odbcUser = kind == DatabaseKindCode::Odbc || kind == DatabaseKindCode::OlderMsSql;
+    for (const auto& [key, value] :
+         {std::pair{"DBHASL", &keys.DBHASL}, std::pair{"ODBCHA", &keys.ODBCHA}}) {
+        const bool used = kind != DatabaseKindCode::Embedded && (key == QLatin1String("ODBCHA")) == odbcUser;
+        const QString stored = ini.ReadString("PARAM", key);
+        if (!used || !IsStoredPassword(stored) || !ReadPassword(stored).isEmpty()) continue;
+        if (typedPassword.isEmpty()) {
+            *notice = OfficePasswordUnreadable;
+            return false;
+        }
+        *value = typedPassword;
+    }
     const QString folder = QFileInfo(paramIni).absolutePath();
     if (kind == DatabaseKindCode::Embedded) {
         // The office's database file as it names it, else the default file beside its Param.ini.

@@ -31,12 +31,19 @@ QString SyncRulesTextOf(const SyncRuleLetters& r);
 SyncRuleLetters SyncRulesOf(const QString& text);
 
 // The company database as the office Param.ini names it. Answers false with the notice to show
-// (the file missing, a value missing, the database file not found).
+// (the file missing, a value missing, the database file not found). The file's passwords are in
+// the office installation's stored form; one that this installation cannot read (it was stored
+// under another installation's key) is taken from typedPassword, which the user types in the
+// window and which is never stored.
 struct OfficeDatabase {
     ConnectionSettings settings;
     QString engine;  // "A", "M" or "F"
 };
-bool ReadOfficeDatabase(const QString& paramIni, OfficeDatabase* out, QString* notice);
+bool ReadOfficeDatabase(const QString& paramIni, OfficeDatabase* out, QString* notice,
+                        const QString& typedPassword = {});
+// The notice when the office file's password cannot be read here and none was typed.
+constexpr const char* OfficePasswordUnreadable =
+    "Hasła z pliku parametrów nie można odczytać na tym komputerze - wpisz hasło bazy danych";
 
 // The firms of the company database (second connection): display name and alias, by name.
 struct SyncFirm {

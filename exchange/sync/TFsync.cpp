@@ -59,6 +59,11 @@ TFsync::TFsync(QWidget* parent) : QDialog(parent) {
     g->addWidget(Ep, row, 1);
     Bsz = Button("szukaj", "Bsz");
     g->addWidget(Bsz, row++, 2);
+    g->addWidget(new QLabel("hasło bazy (gdy nie można go odczytać z pliku) :"), row, 0);
+    Ehas = new QLineEdit;
+    Ehas->setObjectName("Ehas");
+    Ehas->setEchoMode(QLineEdit::Password);
+    g->addWidget(Ehas, row++, 1, 1, 2);
     g->addWidget(new QLabel("firma do synchronizacji :"), row, 0);
     CBfir = new QComboBox;
     CBfir->setObjectName("CBfir");
@@ -252,7 +257,7 @@ void TFsync::BpolClick() {
     CBfira->clear();
     Lfirma->clear();
     CloseCompany();
-    if (!ReadOfficeDatabase(Ep->text(), &office, &notice)) {
+    if (!ReadOfficeDatabase(Ep->text(), &office, &notice, Ehas->text())) {
         BusyCursorOff();
         ShowNotice(notice);
         return;

@@ -29,6 +29,8 @@ class TFsync : public QDialog {
     ~TFsync() override;
 
     QLineEdit* Ep = nullptr;  // the office Param.ini
+    // The company database's password when the office file's cannot be read here (never stored).
+    QLineEdit* Ehas = nullptr;
     QPushButton* Bsz = nullptr;
     QComboBox *CBfir = nullptr, *CBfira = nullptr;  // names, and the aliases beside them
     QLabel* Lfirma = nullptr;

@@ -177,6 +177,34 @@ TEST_P(SyncRunTest, AFirstRunMakesTheMobileCopyAndLaterRunsNumberOnFromTheLog) {
     EXPECT_FALSE(own.readAll().contains("ha$lo"));
 }
 
+TEST_P(SyncRunTest, APasswordStoredUnderTheOfficesKeyIsTypedInAndNeverStored) {
+    if (engine() == Engine::SQLite) GTEST_SKIP() << "the embedded file takes no password";
+    // The office stored its password under its own key: it does not decrypt here.
+    QString foreign = StorePassword("ha$lo");
+    foreign[foreign.size() - 3] = foreign[foreign.size() - 3] == 'A' ? 'B' : 'A';
+    ASSERT_TRUE(IsStoredPassword(foreign));
+    ASSERT_TRUE(ReadPassword(foreign).isEmpty());
+    {
+        TIni ini(ini_);
+        ini.WriteString("PARAM", "DBHASL", foreign);
+        ini.Flush();
+    }
+    auto w = std::make_unique<TFsync>();
+    w->FormShow();
+    w->Ep->setText(ini_);
+    w->BpolClick();
+    EXPECT_EQ(S(TestUi().LastNotice()), OfficePasswordUnreadable);
+    EXPECT_FALSE(w->Connected());
+    if (engine() == Engine::Firebird) return;  // the embedded engine checks no password
+    w->Ehas->setText("ha$lo");
+    w->BpolClick();
+    EXPECT_TRUE(w->Connected());
+    w->BparClick();
+    QFile own(LMDIni().FileName());
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(own.readAll().contains("ha$lo"));
+}
+
 TEST_P(SyncRunTest, ASecondClickWhileARunPumpsEventsStartsNothingAndStopKeepsWhatWasCarried) {
     for (int i = 0; i < 7; ++i)
         Add(Company, "faktury", {{"ID", QString("X%1").arg(i)}, {"Rej", "FV"}, {"Nr", 10 + i}});
