@@ -11,6 +11,7 @@
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
 #include "exchange/shop/Register.h"
+#include "exchange/filex/Register.h"
 #include "exchange/foreign/Register.h"
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
         trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
         trovela::RegisterShopScreens();
+        trovela::RegisterFileExchangeScreens();
         trovela::RegisterForeignScreens();
         trovela::RegisterLedgerScreens();
         trovela::RegisterAnalysisScreens();
