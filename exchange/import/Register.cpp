@@ -3,7 +3,6 @@
 #include "exchange/import/TFExpSymfTOWopcje.h"
 #include "exchange/import/TFImpSymfTOWopcje.h"
 #include "exchange/import/TFImport.h"
-#include "exchange/import/TFexfaSymf.h"
 #include "exchange/import/TFimpSB.h"
 #include "exchange/import/TFexpo.h"
 #include "exchange/import/TFimp.h"
@@ -18,7 +17,6 @@ void RegisterImportScreens() {
     RegisterForm<TFImport>();
     RegisterForm<TFimpXL>();
     RegisterForm<TFimpSB>();
-    RegisterForm<TFexfaSymf>();
     RegisterForm<TFImpSymfTOWopcje>();
     RegisterForm<TFExpSymfTOWopcje>();
     RegisterForm<TFexpo>();

@@ -271,7 +271,8 @@ void TFImport::ImportGoodsFromText() { RunGoods(true); }
 void TFImport::ImportClientsFromExcel() { RunClients(false); }
 void TFImport::ImportClientsFromText() { RunClients(true); }
 
-// Named by the operation: the window itself is built, these formats are not.
+// Prices of known goods from a spreadsheet: the mapping dialog with its kept map, the whole range
+// checked, the cards written in one transaction, the rows not found logged.
 void TFImport::ImportPricesFromExcel() {
     if (running_) return;
     Lh->setText("Import cen z pliku");
@@ -372,7 +373,6 @@ void TFImport::ImportSymfoniaFile(const QString& mode) {
     ShowNotice(text);
 }
 void TFImport::ExportDocumentsToSymfonia() {
-    ExportWritten = false;
     if (running_) return;
     Lh->setText("Eksport kartoteki dokumentów do programu Symfonia");
     Label1->setText("do pliku");
@@ -409,7 +409,6 @@ void TFImport::ExportDocumentsToSymfonia() {
         return;
     }
     PBar->setValue(100);
-    ExportWritten = true;
     ShowNotice("Zakończono export do pliku " + path);
 }
 namespace {

@@ -1,27 +1,14 @@
 // The import of a Symfonia text file on every engine: clients, goods and documents with their
 // lines as the file gives them, the whole file checked before anything is written, a rerun that
 // updates instead of adding, sums worked out from the lines, and the import broken at every
-// statement; the export of a period with each kind of document as the format's own kind, and the
-// accounting-office window that lists the range, exports it whole and keeps the last export.
+// statement; the export of a period with each kind of document as the format's own kind.
 #include <gtest/gtest.h>
 
-#include <QDateEdit>
-#include <QFile>
-#include <QLabel>
-#include <QTableWidget>
-#include <QTemporaryDir>
-
-#include "core/Ini.h"
-#include "core/Values.h"
-#include "core/forms/LinkLabel.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/TestDb.h"
 #include "exchange/import/SymfoniaExport.h"
 #include "exchange/import/SymfoniaImport.h"
 #include "exchange/import/SymfoniaText.h"
-#include "exchange/import/Register.h"
-#include "exchange/import/TFexfaSymf.h"
-#include "shell/FormFactory.h"
 
 namespace trovela {
 namespace {
@@ -314,98 +301,6 @@ TEST_P(SymfoniaImportTest, AProFormaAndACorrectionAreExportedAsTheirOwnKinds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SymfoniaImportTest, test::AllEngines(), test::EngineNamer());
-
-}  // namespace
-}  // namespace trovela
-
-namespace trovela {
-namespace {
-
-class AccountingOfficeExportTest : public test::EngineTest {
-  protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        savedHome_ = qgetenv("TROVELA_HOME");
-        qputenv("TROVELA_HOME", home_.path().toUtf8());
-        test::CreateFirmTestTables({"defs", "faktury", "spec", "towary", "klienci", "firmy"});
-        if (HasFatalFailure()) return;
-        test::ResetKontrolSession();
-        kontrol_ = std::make_unique<TFkontrol>();
-        Fkontrol = kontrol_.get();
-        test::TestUi().Reset();
-        RegisterImportScreens();
-    }
-    void TearDown() override {
-        DestroyForms();
-        Fkontrol = nullptr;
-        kontrol_.reset();
-        if (!IsSkipped()) qputenv("TROVELA_HOME", savedHome_);
-        EngineTest::TearDown();
-    }
-    QTemporaryDir home_;
-    QByteArray savedHome_;
-    std::unique_ptr<TFkontrol> kontrol_;
-};
-
-TEST_P(AccountingOfficeExportTest, TheWindowListsTheRangeAndExportsItWhole) {
-    struct Doc {
-        const char *id, *dwy, *anul;
-        double wart;
-    } docs[] = {{"F1", "20260310", "N", 1234.5}, {"F2", "20260331", "N", 10},
-                {"F3", "20260315", "T", 5}, {"F4", "20260401", "N", 7}};
-    for (const Doc& d : docs)
-        ASSERT_EQ(InsertRow("faktury", {{"ID", d.id}, {"NrR", d.id}, {"Typ", "VAT"}, {"Rej", "FV"},
-                                        {"DWy", d.dwy}, {"DSp", d.dwy}, {"Wart", d.wart}, {"Anul", d.anul}}),
-                  1);
-    auto* w = qobject_cast<TFexfaSymf*>(EnsureForm("TFexfaSymf"));
-    ASSERT_TRUE(w);
-    EXPECT_EQ(w->DT1->date(), QDate::currentDate());
-    w->DT1->setDate(QDate(2026, 3, 1));
-    w->DT2->setDate(QDate(2026, 3, 31));
-    w->show();
-    EXPECT_EQ(S(w->HLost->text()), "Ostatni eksport:<BR>Faktur     - <B>nigdy</B><BR>");
-    EXPECT_EQ(S(w->Lf->text()), "2");
-    QStringList sums = {w->SG->item(0, 7)->text(), w->SG->item(1, 7)->text()};
-    sums.sort();
-    EXPECT_EQ(S(sums.join("|")), "10,00|1" + S(QString(ThousandsSeparator)) + "234,50");
-    w->HTMLabel1->Click("Z");
-    EXPECT_EQ(S(w->Lw->text()), "2");
-    w->HTMLabel1->Click("O");
-    EXPECT_EQ(S(w->Lw->text()), "0");
-    w->SG->item(1, 0)->setCheckState(Qt::Checked);
-    EXPECT_EQ(S(w->Lw->text()), "1");
-    // The file dialog cancelled: nothing written, no last export.
-    test::TestUi().fileAnswers = {QString()};
-    w->APoperacje->Click("EXF");
-    EXPECT_TRUE(LMDIni().ReadString("PARAM", "ExpFaktSymfLast").isEmpty());
-    // The whole range goes, ticked or not.
-    const QString path = home_.filePath("biuro.txt");
-    test::TestUi().fileAnswers = {path};
-    w->APoperacje->Click("EXF");
-    EXPECT_EQ(S(test::TestUi().LastNotice()), S("Zakończono export do pliku " + path));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const SymfoniaFile file = ReadSymfoniaBytes(f.readAll());
-    QStringList kods;
-    for (int t : file.top)
-        if (file.blocks[size_t(t)].name == "Dokument") kods << file.blocks[size_t(t)].Value("kod");
-    kods.sort();
-    EXPECT_EQ(S(kods.join(" ")), "F1 F2");
-    EXPECT_EQ(S(LMDIni().ReadString("PARAM", "ExpFaktSymfLast")),
-              S(QLocale(QLocale::Polish).toString(QDate::currentDate(), "dd MMM yyyy")));
-    // Another range: the list follows it; an empty one refuses the export.
-    w->DT1->setDate(QDate(2025, 1, 1));
-    w->DT2->setDate(QDate(2025, 1, 31));
-    EXPECT_EQ(S(w->Lf->text()), "0");
-    EXPECT_EQ(w->SG->rowCount(), 1);
-    w->HTMLabel1->Click("Z");
-    EXPECT_EQ(S(test::TestUi().LastHint()), "Nie ma faktur w wybranym zakresie");
-    w->APoperacje->Click("EXF");
-    EXPECT_EQ(S(test::TestUi().LastNotice()), "Nie ma wybranych faktur do exportu");
-}
-
-INSTANTIATE_TEST_SUITE_P(Engines, AccountingOfficeExportTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela
