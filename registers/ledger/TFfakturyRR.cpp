@@ -23,6 +23,7 @@
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/TFOS.h"
+#include "shell/TFgraf.h"
 
 namespace trovela {
 
@@ -51,17 +52,18 @@ TFfakturyRR::TFfakturyRR(QWidget* parent) : TListWindow(parent) {
     FilterBar->addWidget(new QLabel(" Filtrowanie"));
     FilterBar->addWidget(EAlias);
     FilterBar->addWidget(Bflt);
+    // An invoice made from another document (RejPRO) carries the document mark before its date.
     SetColumns({{.field = "DWy", .caption = "Data wyst.", .width = 80,
-                 .format = [](const QVariant& v) { return StoredDateToText(v.toString(), "."); }},
+                 .format = [](const QVariant& v) { return StoredDateToText(v.toString(), "."); },
+                 .picture = [](const TSqlRow& r) -> QVariant {
+                     return r.Str("RejPRO").isEmpty() ? QVariant() : QVariant(EnsureFgraf()->Icon("Imdok"));
+                 }},
                 {.field = "NrR", .caption = "Rejestr", .width = 120},
                 {.field = "Alias", .caption = "Klient", .width = 150},
                 {.field = "Wart", .caption = "Wartość", .width = 90, .align = Qt::AlignRight | Qt::AlignVCenter,
                  .format = [](const QVariant& v) { return FormatAmount(v); }},
                 {.field = "RejZS", .caption = "Zakup", .width = 120},
                 {.field = "UZ", .caption = "Operator", .width = 80}});
-    Model->RowBackground = [](const TSqlRow& r) {
-        return r.Str("RejPRO").isEmpty() ? QColor() : QColor(0xFF, 0xF0, 0xC0);
-    };
     Aoper->setText(HtmlLink("NOWA", "Nowa Faktura RR") + "<br>" + HtmlLink("EDY", "Zmień fakturę") + "<br>" +
                    HtmlLink("USUN", "Usuń") + "<br>" + HtmlLink("DR", "Drukuj fakturę") + "<br>" +
                    HtmlLink("POKKLI", "Pokaż klienta"));
@@ -114,6 +116,9 @@ TFfakturyRR::TFfakturyRR(QWidget* parent) : TListWindow(parent) {
         Refresh();
     });
     connect(CBidx, qOverload<int>(&QComboBox::activated), this, [this](int) { Refresh(); });
+    // The search moves within the list as it is typed; Enter reads the list again.
+    SearchOnEnter = true;
+    connect(Esz, &QLineEdit::textChanged, this, [this] { LocateSearch(); });
     connect(Bope, &QPushButton::clicked, this, [this] {
         const bool hide = Aoper->isVisible();
         Aoper->setVisible(!hide);
@@ -137,12 +142,18 @@ void TFfakturyRR::LoadList() {
     Model->SetQuery(q.sql, q.params);
     Model->SetMarkedColumn(sort);
     setWindowTitle("Faktury VAT RR [" + TSqlRowModel::CountText(Model->TotalCount()) + "]");
-    if (!SearchText().isEmpty()) {
-        const int r = Model->Locate(FarmerInvoiceSortField(sort), SearchText());
-        if (r >= 0) SelectRow(r);
-    }
+    LocateSearch();
     ShowClientNote();
     LoadLines();
+}
+
+void TFfakturyRR::LocateSearch() {
+    if (Model->rowCount() == 0) return;
+    if (SearchText().isEmpty()) return SelectRow(0);
+    // The typed text as it stands: "rr" does not find "RR/1".
+    const int sort = std::max(0, CBidx->currentIndex());
+    const int r = Model->Locate(FarmerInvoiceSortField(sort), SearchText(), -1, Qt::CaseSensitive);
+    if (r >= 0) SelectRow(r);
 }
 
 void TFfakturyRR::LoadLines() {

@@ -24,6 +24,9 @@ class TFfakturyRR : public TListWindow {
     QLabel* LBnot = nullptr;
 
     void LoadLines();
+    // The search: the first row whose sort column begins with the typed text as typed (letter
+    // case counts); the first row for an empty text.
+    void LocateSearch();
     void ShowClientNote();
     void NewInvoice();
     void EditInvoice();

@@ -2,8 +2,10 @@
 
 #include <QCheckBox>
 #include <QCompleter>
+#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,14 +15,18 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/ColumnBounds.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/GridExport.h"
+#include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/FormattedRowModel.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NumberField.h"
 #include "core/Texts.h"
 #include "printing/builders/VatRegisterPrints.h"
 #include "registers/vat/VatRegisters.h"
@@ -68,7 +74,7 @@ TFTaxF::TFTaxF(QWidget* parent) : TVatRegisterWindow("Rejestr Tax-Free", "Rejest
     PanOpBox->layout()->addWidget(CBTFn);
     PanOpBox->layout()->addWidget(new QLabel("<FONT color=\"#FF8040\">na blankiecie</FONT>", PanOpBox));
     SetColumns({"Faktura, Paragon", "Z dnia", "Nazwisko i Imię", "Adres"}, {120, 100, 200, 300});
-    connect(SG, &QTableWidget::cellDoubleClicked, this, [this] { EditTraveller(); });
+    connect(SG, &QAbstractItemView::doubleClicked, this, [this] { EditTraveller(); });
 }
 
 void TFTaxF::FormShow() {
@@ -77,7 +83,7 @@ void TFTaxF::FormShow() {
 }
 
 QString TFTaxF::CurrentId() const {
-    const int r = SG->currentRow();
+    const int r = CurrentRow();
     return r >= 0 && r < Ids.size() ? Ids[r] : QString();
 }
 
@@ -111,7 +117,7 @@ void TFTaxF::BuildRegister() {
                 ds.Str("AdrDo")});
     }
     setWindowTitle("Rejestr Tax-Free  [" + QString::number(Ids.size()) + "]");
-    if (!Ids.isEmpty()) SG->setCurrentCell(0, 0);
+    if (!Ids.isEmpty()) SetCurrentRow(0);
 }
 
 void TFTaxF::PanOpAnchorClick(const QString& code) {
@@ -153,13 +159,13 @@ void TFTaxF::EditTraveller() {
     if (n < 0) ShowNotice(LastExecError);
     BuildRegister();
     const int row = int(Ids.indexOf(id));
-    if (row >= 0) SG->setCurrentCell(row, 0);
+    if (row >= 0) SetCurrentRow(row);
 }
 
 void TFTaxF::DeleteForm() {
     const QString id = CurrentId();
     if (id.isEmpty() || !HasRight(RightS3)) return;
-    const QString nrR = Cell(SG->currentRow(), 0);
+    const QString nrR = Cell(CurrentRow(), 0);
     if (AskYesNoDefaultNo("Usunąć pozycję " + nrR + " ?") != mrYes) return;
     if (!CancelRegisterRow("dok", "ID", id)) ShowNotice(LastExecError);
     BuildRegister();
@@ -180,6 +186,141 @@ void TFTaxF::keyPressEvent(QKeyEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // The livestock agency register.
 
+namespace {
+
+QDate StoredDay(const QString& stored) { return QDate::fromString(stored.left(8), "yyyyMMdd"); }
+
+}  // namespace
+
+TFARMAdd::TFARMAdd(QWidget* parent) : TEntryDialog(parent) {
+    setObjectName("TFARMAdd");
+    SetTitle("Rejestr ARiMR");
+    Enr = AddLineEdit("Nr");
+    MakeNumberField(Enr, true);
+    Eido = AddLineEdit("Numer Identyfikacyjny");
+    Eido->setObjectName("Eido");
+    Eplec = AddLineEdit("Płeć");
+    Eplec->setObjectName("Eplec");
+    Eil = AddLineEdit("Ilość");
+    Eil->setObjectName("Eil");
+    MakeNumberField(Eil);
+    Erol = AddLineEdit("Rolnik");
+    Erol->setObjectName("Erol");
+    Egosp = AddLineEdit("Nr gospodarstwa");
+    Egosp->setObjectName("Egosp");
+    Ezak = AddLineEdit("Zakup");
+    Ezak->setObjectName("Ezak");
+    DTprz = AddDateEdit("Data przyjęcia");
+    DTprz->setObjectName("DTprz");
+    Enab = AddLineEdit("Nabywca");
+    Enab->setObjectName("Enab");
+    Efak = AddLineEdit("Faktura");
+    Efak->setObjectName("Efak");
+    CBub = AddCheckBox("Ubyło");
+    CBub->setObjectName("CBub");
+    DTub = AddDateEdit("Data ubycia");
+    DTub->setObjectName("DTub");
+    Enr->setObjectName("Enr");
+    connect(CBub, &QCheckBox::toggled, DTub, &QWidget::setEnabled);
+    SetEnterOrder({Enr, Eido, Eplec, Eil, Erol, Egosp, Ezak, DTprz, Enab, Efak, DTub});
+}
+
+void TFARMAdd::FormShow() {
+    const auto show = [this](QLineEdit* e, const QString& text) { e->setText(text); };
+    QString kind = Kind, iz, ido, plec, il, rol, gosp, zak, prz, nab, fak, ub;
+    if (!IsNew()) {
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT Co, iz, IDo, Str5, il, Str1, Str4, Str3, Str2, Alias, Str6, Str7 FROM " +
+                               Tab("ewid") + " WHERE IDe = ? AND Ro = ? AND Anul <> ?",
+                       {EntryId, QString("ARM"), kT}))
+            return CloseUnread(LastExecError);
+        if (ds.Eof()) return CloseUnread("Nie znaleziono pozycji");
+        kind = ds.Str("Co");
+        iz = ds.Str("iz");
+        ido = ds.Str("IDo");
+        plec = ds.Str("Str5");
+        il = FormatQuantity(ds.Field("il"));
+        rol = ds.Str("Str1");
+        gosp = ds.Str("Str4");
+        zak = ds.Str("Str3");
+        prz = ds.Str("Str2");
+        nab = ds.Str("Alias");
+        fak = ds.Str("Str6");
+        ub = ds.Str("Str7");
+    } else {
+        // The next running number of the kind.
+        const QVariant last = QueryValue("SELECT MAX(iz) FROM " + Tab("ewid") + " WHERE Ro = ? AND Co = ? AND Anul <> ?",
+                                         {QString("ARM"), Kind, kT});
+        iz = QString::number(last.toLongLong() + 1);
+    }
+    Kind = kind;
+    const bool cattle = Kind != "T";
+    SetTitle(QString("Rejestr ARiMR - ") + (cattle ? "Bydło" : "Trzoda"));
+    show(Enr, iz);
+    show(Eido, ido);
+    show(Eplec, plec);
+    show(Eil, il);
+    Eplec->setEnabled(cattle);
+    Eil->setEnabled(!cattle);
+    show(Erol, rol);
+    show(Egosp, gosp);
+    show(Ezak, zak);
+    DTprz->setDate(prz.isEmpty() ? QDate::currentDate() : StoredDay(prz));
+    show(Enab, nab);
+    show(Efak, fak);
+    CBub->setChecked(!ub.isEmpty());
+    DTub->setEnabled(!ub.isEmpty());
+    DTub->setDate(ub.isEmpty() ? QDate::currentDate() : StoredDay(ub));
+    MarkInputField(Eido);
+    Eido->setFocus();
+}
+
+void TFARMAdd::BzapClick() {
+    const bool cattle = Kind != "T";
+    QList<TFieldCheck> checks{NumberCheck(Enr, true)};
+    if (cattle)
+        checks << TFieldCheck{Eido, [this] {
+            return Eido->text().trimmed().isEmpty() ? QString("Podaj numer identyfikacyjny") : QString();
+        }};
+    else
+        checks << NumberCheck(Eil);
+    if (!RunChecks(checks)) return;
+    Row row{{"Ro", QString("ARM")},
+            {"Co", QString(cattle ? "B" : "T")},
+            {"iz", qint64(FieldNumber(Enr))},
+            {"IDo", Eido->text().trimmed()},
+            {"Str5", cattle ? Eplec->text().trimmed() : QString("")},
+            {"il", cattle ? 0.0 : FieldNumber(Eil)},
+            {"Str1", Erol->text().trimmed()},
+            {"Str4", Egosp->text().trimmed()},
+            {"Str3", Ezak->text().trimmed()},
+            {"Str2", DateToStoredText(DTprz->date())},
+            {"Alias", Enab->text().trimmed()},
+            {"Str6", Efak->text().trimmed()},
+            {"Str7", CBub->isChecked() ? DateToStoredText(DTub->date()) : QString("")},
+            {"Akt", kT}};
+    if (const QString p = RowValuesProblem("ewid", row); !p.isEmpty()) return ShowNotice(p);
+    if (IsNew()) {
+        const QString ide = NewRecordId("K");
+        row << std::pair<QString, QVariant>{"IDe", ide} << std::pair<QString, QVariant>{"Anul", QString("N")}
+            << std::pair<QString, QVariant>{"Wers", 0} << std::pair<QString, QVariant>{"UZ", CurrentUserAlias};
+        if (!InsertRow("ewid", row)) return ShowNotice(LastExecError);
+        EntryId = ide;
+    } else {
+        // Found first: an entry deleted meanwhile is not written again.
+        Transaction tx;
+        const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("ewid") + " WHERE IDe = ? AND Ro = ? AND Anul <> ?",
+                                      {EntryId, QString("ARM"), kT});
+        if (!tx.Started() || !n.isValid()) return ShowNotice(LastExecError);
+        if (n.toLongLong() == 0) return ShowNotice("Nie znaleziono pozycji");
+        if (!UpdateRows("ewid", row, "IDe = ? AND Ro = ?", {EntryId, QString("ARM")}) || !tx.Commit())
+            return ShowNotice(LastExecError);
+    }
+    if (dane) dane->WriteJournal(EntryId, "CEN", IsNew() ? "D" : "Z", Eido->text().trimmed().left(50));
+    CloseSaved();
+}
+
+
 TFARM::TFARM(QWidget* parent)
     : TVatRegisterWindow("Rejestr ARMiR", "Rejestr ARiMR <FONT color=\"#0000FF\">w przygotowaniu</FONT>", parent) {
     setObjectName("TFARM");
@@ -199,10 +340,11 @@ TFARM::TFARM(QWidget* parent)
                 "Nabywca", "Faktura / Data ubycia"},
                {50, 60, 150, 180, 150, 120, 150});
     connect(PageC, &QTabBar::currentChanged, this, [this] { BuildRegister(); });
+    connect(SG, &QAbstractItemView::doubleClicked, this, [this] { EditEntry(); });
 }
 
 QString TFARM::CurrentId() const {
-    const int r = SG->currentRow();
+    const int r = CurrentRow();
     return r >= 0 && r < Ids.size() ? Ids[r] : QString();
 }
 
@@ -211,7 +353,7 @@ void TFARM::BuildRegister() {
     ClearRows();
     Ids.clear();
     const bool cattle = PageC->currentIndex() == 0;
-    SG->horizontalHeaderItem(1)->setText(cattle ? "Płeć" : "Ilość");
+    SetTitle(1, cattle ? "Płeć" : "Ilość");
     // Every filter field narrows the list: the buyer, the farmer and the animal's number.
     QString where = "Ro = ? AND Anul <> ? AND Co = ?";
     QVariantList params{QString("ARM"), kT, QString(cattle ? "B" : "T")};
@@ -232,11 +374,11 @@ void TFARM::BuildRegister() {
                                 ds.Str("Str1") + "\r" + ds.Str("Str4"),
                                 ds.Str("Str3") + "\r" + StoredDateToLongText(ds.Str("Str2")), ds.Str("Alias"),
                                 ds.Str("Str6") + "\r" + StoredDateToLongText(ds.Str("Str7"))});
-        SG->item(row, 0)->setTextAlignment(Qt::AlignCenter);
+        Rows->SetCellAlignment(row, 0, Qt::AlignCenter);
     }
     FitRows();
     setWindowTitle("Rejestr ARiMR  [" + QString::number(Ids.size()) + "]");
-    if (!Ids.isEmpty()) SG->setCurrentCell(0, 0);
+    if (!Ids.isEmpty()) SetCurrentRow(0);
 }
 
 void TFARM::PanOpAnchorClick(const QString& code) {
@@ -245,13 +387,12 @@ void TFARM::PanOpAnchorClick(const QString& code) {
         ExportDbGridToExcel(SG, "Rejestr_ARMIR.xls");
         return;
     }
-    if (code == "NOWA" || code == "EDYT")
-        return ShowNotice("Zwierzęta dopisuje się w pozycjach dokumentów zakupu, a nabywców w pozycjach "
-                          "dokumentów sprzedaży.");
+    if (code == "NOWA") return AddEntry();
+    if (code == "EDYT") return EditEntry();
     if (code == "DRUK") {
         QStringList rows;
         const auto flat = [](QString t) { return t.replace('\n', "   "); };
-        for (int r = 0; r < SG->rowCount(); ++r)
+        for (int r = 0; r < RowCount(); ++r)
             rows << MakeTag(Cell(r, 0), "nr") + MakeTag(Cell(r, 1), "co") + MakeTag(Cell(r, 2), "ido") +
                         MakeTag(flat(Cell(r, 3)), "rol") + MakeTag(flat(Cell(r, 4)), "zak") +
                         MakeTag(Cell(r, 5), "nab") + MakeTag(flat(Cell(r, 6)), "fak");
@@ -262,14 +403,40 @@ void TFARM::PanOpAnchorClick(const QString& code) {
 void TFARM::DeleteEntry() {
     const QString id = CurrentId();
     if (id.isEmpty()) return;
-    const QString ido = Cell(SG->currentRow(), 2);
+    const QString ido = Cell(CurrentRow(), 2);
     if (AskYesNoDefaultNo("Usunąć pozycję " + ido + " ?") != mrYes) return;
     if (dane) dane->WriteJournal(id, "CEN", "U", ido.left(50));
     if (!CancelRegisterRow("ewid", "IDe", id)) ShowNotice(LastExecError);
     BuildRegister();
 }
 
+void TFARM::AddEntry() {
+    auto* f = findChild<TFARMAdd*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!f) f = new TFARMAdd(this);
+    f->Mode = "N";
+    f->EntryId.clear();
+    f->Kind = PageC->currentIndex() == 0 ? "B" : "T";
+    if (ShowModal(f) != QDialog::Accepted || !f->Saved) return;
+    const QString id = f->EntryId;
+    BuildRegister();
+    if (const int row = int(Ids.indexOf(id)); row >= 0) SetCurrentRow(row);
+}
+
+void TFARM::EditEntry() {
+    const QString id = CurrentId();
+    // With no entry listed there is nothing to change.
+    if (id.isEmpty()) return ShowNotice("Brak pozycji do zmiany");
+    auto* f = findChild<TFARMAdd*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!f) f = new TFARMAdd(this);
+    f->Mode = "E";
+    f->EntryId = id;
+    if (ShowModal(f) != QDialog::Accepted || !f->Saved) return;
+    BuildRegister();
+    if (const int row = int(Ids.indexOf(id)); row >= 0) SetCurrentRow(row);
+}
+
 void TFARM::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) return AddEntry();
     if (e->key() == Qt::Key_Escape) return reject();
     TVatRegisterWindow::keyPressEvent(e);
 }
@@ -298,7 +465,8 @@ TFSN::TFSN(QWidget* parent)
     for (int c = 0; c < 4; ++c) SGd->setColumnWidth(c, w[c]);
     SGd->setMaximumHeight(160);
     mainColumn_->addWidget(SGd);
-    connect(SG, &QTableWidget::currentCellChanged, this, [this] { ShowSalesOfSerialNumber(); });
+    connect(SG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowSalesOfSerialNumber(); });
 }
 
 void TFSN::BuildRegister() {
@@ -323,22 +491,22 @@ void TFSN::BuildRegister() {
                            " ORDER BY IDo, IDe",
                    params))
         ShowNotice(LastExecError);
-    SG->blockSignals(true);
+    SG->selectionModel()->blockSignals(true);
     for (; !ds.Eof(); ds.Next())
         AddRow({ds.Str("IDo"), ds.Str("Str1"), ds.Str("Str3"), StoredDateToLongText(ds.Str("Str2")), ds.Str("IDp"),
                 ds.Str("Okaz")});
-    SG->blockSignals(false);
-    const QString n = QString::number(SG->rowCount());
+    SG->selectionModel()->blockSignals(false);
+    const QString n = QString::number(RowCount());
     setWindowTitle("Numery Seryjne  [" + n + "]");
     Ltyt->setText(" <IMG src=\"idx:0\"> Obsługa Numerów Seryjnych ( <FONT color=\"#FF8040\">" + n + "</FONT> )");
-    if (SG->rowCount() > 0) SG->setCurrentCell(0, 0);
+    if (RowCount() > 0) SetCurrentRow(0);
     ShowSalesOfSerialNumber();
 }
 
 void TFSN::ShowSalesOfSerialNumber() {
     SGd->setRowCount(1);
     for (int c = 0; c < 4; ++c) SGd->setItem(0, c, new QTableWidgetItem);
-    const int row = SG->currentRow();
+    const int row = CurrentRow();
     const QString sn = row >= 0 ? Cell(row, 0) : QString();
     if (sn.isEmpty()) return;
     TDataSet ds;

@@ -1,6 +1,7 @@
 #pragma once
 // The smaller registers: the tax-free forms (TFTaxF), the livestock agency register (TFARM) and
 // the serial numbers with their sales (TFSN).
+#include "core/forms/EntryDialog.h"
 #include "registers/vat/RegisterWindow.h"
 
 class QCheckBox;
@@ -30,6 +31,26 @@ class TFTaxF : public TVatRegisterWindow {
     void keyPressEvent(QKeyEvent* e) override;
 };
 
+// The editor of one animal entry of the livestock register: the animal's number and sex (cattle)
+// or quantity (pigs), the farmer and his farm, the purchase and its day, the buyer, the sales
+// invoice and the day of departure. Mode "N" adds an entry of the kind in Kind ("B" cattle, "T"
+// pigs), "E" changes the entry EntryId.
+class TFARMAdd : public TEntryDialog {
+    Q_OBJECT
+  public:
+    explicit TFARMAdd(QWidget* parent = nullptr);
+    QString Kind = "B";
+    QLineEdit *Enr = nullptr, *Eido = nullptr, *Eplec = nullptr, *Eil = nullptr, *Erol = nullptr,
+              *Egosp = nullptr, *Ezak = nullptr, *Enab = nullptr, *Efak = nullptr;
+    QDateEdit *DTprz = nullptr, *DTub = nullptr;
+    QCheckBox* CBub = nullptr;  // the animal has left (the departure day counts)
+
+    void BzapClick() override;
+
+  protected:
+    void FormShow() override;
+};
+
 class TFARM : public TVatRegisterWindow {
     Q_OBJECT
   public:
@@ -41,6 +62,10 @@ class TFARM : public TVatRegisterWindow {
     void BuildRegister() override;  // LoadList
     void PanOpAnchorClick(const QString& code) override;
     void DeleteEntry();
+    // "F5 - Dodaj" (and F5): a new entry of the tab's kind; "Zmień" (and a double click): the
+    // current entry. Both through TFARMAdd, the list read again after a save.
+    void AddEntry();
+    void EditEntry();
     QString CurrentId() const;
 
   protected:
