@@ -35,6 +35,7 @@
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
 #include "exchange/migration/Register.h"
+#include "exchange/replication/Register.h"
 #include "sales/lists/Register.h"
 #include "sales/recurring/Register.h"
 #include "shell/DesktopScreens.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
         trovela::RegisterMigrationScreens();
+        trovela::RegisterReplicationScreens();
         trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
         trovela::RegisterLedgerScreens();

@@ -136,6 +136,7 @@ QString DefaultOf(const ColumnDef& c) {
     if (n == "akt") return "'T'";
     if (n == "anul") return "'N'";
     if (n == "wers") return "0";
+    if (n == "akts" || n == "aktr" || n == "aktk") return "'N'";
     if (c.type == ColType::Text) return "''";
     return {};
 }

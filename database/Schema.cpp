@@ -5,10 +5,11 @@
 #include <QRegularExpression>
 
 #include "core/ColumnBounds.h"
+#include "core/ExchangeMarks.h"
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 124;
+const int CurrentSchemaVersion = 125;
 
 namespace {
 
@@ -33,6 +34,14 @@ TableDef Normalised(const TableDef& declared) {
     }
     for (const ColumnDef& rs : RowStateColumns()) {
         if (!t.Column(rs.name)) t.columns << rs;
+    }
+    // The exchanges read a table's rows in (Wers, key) order from a mark.
+    if (ExchangedTableNames().contains(t.name.toLower())) {
+        const QStringList wersKey{"Wers", t.key};
+        bool indexed = false;
+        for (const IndexDef& i : t.indexes)
+            if (i.columns.join(',').compare(wersKey.join(','), Qt::CaseInsensitive) == 0) indexed = true;
+        if (!indexed) t.indexes << IndexDef{wersKey, false};
     }
     for (ColumnDef& c : t.columns) {
         if (c.type == ColType::Text && c.size <= 0) c.size = 50;
@@ -114,6 +123,9 @@ const QList<ColumnDef>& RowStateColumns() {
         {"Anul", ColType::Text, 1},
         {"Wers", ColType::Int, 0},
         {"UZ", ColType::Text, 50},
+        {"AktS", ColType::Text, 1},
+        {"AktR", ColType::Text, 1},
+        {"AktK", ColType::Text, 1},
     };
     return cols;
 }

@@ -238,6 +238,9 @@ const QList<TableDef>& DeclaredTables() {
               {T("ID", 80), T("Alias", 50), T("Komp", 50), T("Akt", 1), T("Anul", 1), I("Wers"),
                T("UZ", 50)},
               {Ix({"Alias"})}),
+        // How far each exchange has read each table of its peer (core/ExchangeMarks.h).
+        Table("wymznaki", {T("ID", 80), T("Wym", 40), T("Tabela", 40), I("Wers"), T("Klucz", 80)},
+              {Uq({"Wym", "Tabela"})}),
         Table("logfirmy",
               {I("ID"), T("Data", 14), T("Firma", 50), T("Uz", 50), T("akt", 1), T("anul", 1),
                I("wers")}),
