@@ -645,8 +645,7 @@ int TSqlRowModel::RowOfId(const QString& id, int fetchUpTo) {
     }
 }
 
-int TSqlRowModel::Locate(const QString& field, const QString& prefix, int fetchUpTo,
-                         Qt::CaseSensitivity cs) {
+int TSqlRowModel::Locate(const QString& field, const QString& prefix, int fetchUpTo) {
     int from = 0;
     for (;;) {
         const int at = shape_->IndexOf(field);
@@ -654,7 +653,7 @@ int TSqlRowModel::Locate(const QString& field, const QString& prefix, int fetchU
             for (int r = from; r < rows_.size(); ++r) {
                 if (rows_[r].isEmpty()) return -1;  // a match may be among the unread rows
                 const QVariant& v = rows_[r].at(at);
-                if (!v.isNull() && v.toString().startsWith(prefix, cs)) return r;
+                if (!v.isNull() && v.toString().startsWith(prefix, Qt::CaseInsensitive)) return r;
             }
         }
         from = int(rows_.size());
@@ -774,8 +773,6 @@ QVariant TSqlRowModel::data(const QModelIndex& index, int role) const {
             return Text(index.row(), index.column());
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(c.align);
-        case Qt::DecorationRole:
-            return c.picture ? c.picture(Row(index.row())) : QVariant();
         case ValueRole:
             return c.field.isEmpty() ? QVariant() : Value(index.row(), c.field);
         case IdRole:

@@ -100,9 +100,6 @@ struct TColumn {
     // The text is HTML whose links carry command codes (the action column); the list window draws
     // it with links and dispatches their clicks. Build it with HtmlLink (LinkLabel.h).
     bool html = false;
-    // A picture drawn before the cell's text (a QIcon or QPixmap; an invalid QVariant for none),
-    // e.g. the mark of a document made from another.
-    std::function<QVariant(const TSqlRow&)> picture;
 };
 
 // The whole result as text, for a spreadsheet export.
@@ -156,10 +153,9 @@ public:
     // The row with the ID, fetching further pages while it is not found and fewer than fetchUpTo
     // rows are loaded (-1: up to the end). -1 when not found.
     int RowOfId(const QString& id, int fetchUpTo = -1);
-    // The first row whose field begins with the text, ignoring case unless told otherwise,
-    // fetching as RowOfId does; -1 also when a row before any match is still unread.
-    int Locate(const QString& field, const QString& prefix, int fetchUpTo = -1,
-               Qt::CaseSensitivity cs = Qt::CaseInsensitive);
+    // The first row whose field begins with the text, ignoring case, fetching as RowOfId does;
+    // -1 also when a row before any match is still unread.
+    int Locate(const QString& field, const QString& prefix, int fetchUpTo = -1);
 
     // The row at the position of the whole result, read with the page around it when the model
     // has not read that far: the rows between stay unread until they are shown. The position is

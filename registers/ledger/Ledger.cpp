@@ -37,22 +37,26 @@ Row ContentRow(const TLedgerEntry& e) {
     return r;
 }
 
+// The entry of the current row of a select of kEntryColumns, its fields by their places.
 TLedgerEntry EntryOf(const TDataSet& ds) {
+    const auto str = [&ds](int i) {
+        const QVariant v = ds.Field(i);
+        return v.isNull() ? QString() : v.toString();
+    };
     TLedgerEntry e;
-    e.ide = ds.Str("IDe");
-    e.sourceId = ds.Str("IDzzs");
-    e.date = ds.Str("Data");
-    e.ik = int(ds.Int("ik"));
-    e.iz = int(ds.Int("iz"));
-    e.fakt = ds.Str("Fakt");
-    e.alias = ds.Str("Alias");
-    const QString opis = ds.Str("Opis");
+    e.ide = str(0);
+    e.sourceId = str(1);
+    e.date = str(2);
+    e.ik = VariantToInt(ds.Field(3));
+    e.iz = VariantToInt(ds.Field(4));
+    e.fakt = str(5);
+    e.alias = str(6);
+    const QString opis = str(7);
     e.name = GetTagValue(opis, "N");
     e.address = GetTagValue(opis, "A");
-    e.co = ds.Str("Co");
-    for (int i = 0; i < 7; ++i)
-        e.amounts[size_t(i)] = LedgerAmountValue(ds.Field("Str" + QString::number(i + 1)));
-    e.remarks = ds.Str("Okaz");
+    e.co = str(8);
+    for (int i = 0; i < 7; ++i) e.amounts[size_t(i)] = LedgerAmountValue(ds.Field(9 + i));
+    e.remarks = str(16);
     return e;
 }
 
@@ -91,6 +95,7 @@ std::optional<TLedgerMonth> LoadLedgerMonth(const QString& month) {
                    {kLedgerKind, month.left(6) + "%", QString("T")}))
         return std::nullopt;
     TLedgerMonth m;
+    m.entries.reserve(1024);
     std::array<qint64, 9> sums{};
     for (; !ds.Eof(); ds.Next()) {
         m.entries << EntryOf(ds);

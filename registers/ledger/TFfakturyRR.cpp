@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -28,13 +29,35 @@
 namespace trovela {
 
 namespace {
+
 QPushButton* Button(const QString& name, const QString& text) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
 }
+// The invoice list's first column: the document mark before the date of an invoice made from
+// another document (RejPRO).
+class TDocumentMarkDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!HasDocumentMark(index)) return;
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->icon = EnsureFgraf()->Icon("Imdok");
+        option->decorationSize = QSize(16, 16);
+    }
+};
+
 }  // namespace
+
+bool HasDocumentMark(const QModelIndex& index) {
+    const auto* model = qobject_cast<const TSqlRowModel*>(index.model());
+    return model && index.column() == 0 && !model->Value(index.row(), "RejPRO").toString().isEmpty();
+}
 
 TFfakturyRR::TFfakturyRR(QWidget* parent) : TListWindow(parent) {
     setObjectName("TFfakturyRR");
@@ -54,10 +77,7 @@ TFfakturyRR::TFfakturyRR(QWidget* parent) : TListWindow(parent) {
     FilterBar->addWidget(Bflt);
     // An invoice made from another document (RejPRO) carries the document mark before its date.
     SetColumns({{.field = "DWy", .caption = "Data wyst.", .width = 80,
-                 .format = [](const QVariant& v) { return StoredDateToText(v.toString(), "."); },
-                 .picture = [](const TSqlRow& r) -> QVariant {
-                     return r.Str("RejPRO").isEmpty() ? QVariant() : QVariant(EnsureFgraf()->Icon("Imdok"));
-                 }},
+                 .format = [](const QVariant& v) { return StoredDateToText(v.toString(), "."); }},
                 {.field = "NrR", .caption = "Rejestr", .width = 120},
                 {.field = "Alias", .caption = "Klient", .width = 150},
                 {.field = "Wart", .caption = "Wartość", .width = 90, .align = Qt::AlignRight | Qt::AlignVCenter,
@@ -72,6 +92,8 @@ TFfakturyRR::TFfakturyRR(QWidget* parent) : TListWindow(parent) {
     Ppoz = new QGroupBox("Pozycje na fakturze");
     Ppoz->setObjectName("Ppoz");
     auto* pl = new QHBoxLayout(Ppoz);
+    DBG->setItemDelegateForColumn(0, new TDocumentMarkDelegate(DBG));
+
     DBGs = new QTableView;
     DBGs->setObjectName("DBGs");
     Lines = new TSqlRowModel(DBGs);
@@ -152,8 +174,15 @@ void TFfakturyRR::LocateSearch() {
     if (SearchText().isEmpty()) return SelectRow(0);
     // The typed text as it stands: "rr" does not find "RR/1".
     const int sort = std::max(0, CBidx->currentIndex());
-    const int r = Model->Locate(FarmerInvoiceSortField(sort), SearchText(), -1, Qt::CaseSensitive);
-    if (r >= 0) SelectRow(r);
+    const QString field = FarmerInvoiceSortField(sort), text = SearchText();
+    for (int r = 0;; ++r) {
+        if (r >= Model->rowCount()) {
+            if (!Model->canFetchMore({})) return;
+            Model->fetchMore({});
+            if (r >= Model->rowCount()) return;
+        }
+        if (Model->Value(r, field).toString().startsWith(text, Qt::CaseSensitive)) return SelectRow(r);
+    }
 }
 
 void TFfakturyRR::LoadLines() {

@@ -10,6 +10,10 @@ class QPushButton;
 
 namespace trovela {
 
+// True for a cell of the list's first column whose invoice was made from another document: it
+// carries the document mark.
+bool HasDocumentMark(const QModelIndex& index);
+
 class TFfakturyRR : public TListWindow {
     Q_OBJECT
   public:

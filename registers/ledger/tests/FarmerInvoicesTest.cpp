@@ -125,8 +125,9 @@ TEST_P(FarmerInvoicesTest, TheSearchRespectsCaseAndAnInvoiceMadeFromADocumentCar
     for (int r = 0; r < w.Model->rowCount(); ++r) {
         const QModelIndex at = w.Model->index(r, 0);
         const bool made = w.Model->Id(r) == "R2";
-        EXPECT_EQ(w.Model->data(at, Qt::DecorationRole).isValid(), made) << r;
-        EXPECT_FALSE(w.Model->data(w.Model->index(r, 1), Qt::DecorationRole).isValid());
+        EXPECT_EQ(HasDocumentMark(at), made) << r;
+        EXPECT_FALSE(HasDocumentMark(w.Model->index(r, 1)));
+        EXPECT_NE(w.DBG->itemDelegateForColumn(0), nullptr);
         EXPECT_FALSE(w.Model->data(w.Model->index(r, 1), Qt::BackgroundRole).isValid());
     }
 }
