@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -186,141 +187,6 @@ void TFTaxF::keyPressEvent(QKeyEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // The livestock agency register.
 
-namespace {
-
-QDate StoredDay(const QString& stored) { return QDate::fromString(stored.left(8), "yyyyMMdd"); }
-
-}  // namespace
-
-TFARMAdd::TFARMAdd(QWidget* parent) : TEntryDialog(parent) {
-    setObjectName("TFARMAdd");
-    SetTitle("Rejestr ARiMR");
-    Enr = AddLineEdit("Nr");
-    MakeNumberField(Enr, true);
-    Eido = AddLineEdit("Numer Identyfikacyjny");
-    Eido->setObjectName("Eido");
-    Eplec = AddLineEdit("Płeć");
-    Eplec->setObjectName("Eplec");
-    Eil = AddLineEdit("Ilość");
-    Eil->setObjectName("Eil");
-    MakeNumberField(Eil);
-    Erol = AddLineEdit("Rolnik");
-    Erol->setObjectName("Erol");
-    Egosp = AddLineEdit("Nr gospodarstwa");
-    Egosp->setObjectName("Egosp");
-    Ezak = AddLineEdit("Zakup");
-    Ezak->setObjectName("Ezak");
-    DTprz = AddDateEdit("Data przyjęcia");
-    DTprz->setObjectName("DTprz");
-    Enab = AddLineEdit("Nabywca");
-    Enab->setObjectName("Enab");
-    Efak = AddLineEdit("Faktura");
-    Efak->setObjectName("Efak");
-    CBub = AddCheckBox("Ubyło");
-    CBub->setObjectName("CBub");
-    DTub = AddDateEdit("Data ubycia");
-    DTub->setObjectName("DTub");
-    Enr->setObjectName("Enr");
-    connect(CBub, &QCheckBox::toggled, DTub, &QWidget::setEnabled);
-    SetEnterOrder({Enr, Eido, Eplec, Eil, Erol, Egosp, Ezak, DTprz, Enab, Efak, DTub});
-}
-
-void TFARMAdd::FormShow() {
-    const auto show = [this](QLineEdit* e, const QString& text) { e->setText(text); };
-    QString kind = Kind, iz, ido, plec, il, rol, gosp, zak, prz, nab, fak, ub;
-    if (!IsNew()) {
-        TDataSet ds;
-        if (!OpenQuery(ds, "SELECT Co, iz, IDo, Str5, il, Str1, Str4, Str3, Str2, Alias, Str6, Str7 FROM " +
-                               Tab("ewid") + " WHERE IDe = ? AND Ro = ? AND Anul <> ?",
-                       {EntryId, QString("ARM"), kT}))
-            return CloseUnread(LastExecError);
-        if (ds.Eof()) return CloseUnread("Nie znaleziono pozycji");
-        kind = ds.Str("Co");
-        iz = ds.Str("iz");
-        ido = ds.Str("IDo");
-        plec = ds.Str("Str5");
-        il = FormatQuantity(ds.Field("il"));
-        rol = ds.Str("Str1");
-        gosp = ds.Str("Str4");
-        zak = ds.Str("Str3");
-        prz = ds.Str("Str2");
-        nab = ds.Str("Alias");
-        fak = ds.Str("Str6");
-        ub = ds.Str("Str7");
-    } else {
-        // The next running number of the kind.
-        const QVariant last = QueryValue("SELECT MAX(iz) FROM " + Tab("ewid") + " WHERE Ro = ? AND Co = ? AND Anul <> ?",
-                                         {QString("ARM"), Kind, kT});
-        iz = QString::number(last.toLongLong() + 1);
-    }
-    Kind = kind;
-    const bool cattle = Kind != "T";
-    SetTitle(QString("Rejestr ARiMR - ") + (cattle ? "Bydło" : "Trzoda"));
-    show(Enr, iz);
-    show(Eido, ido);
-    show(Eplec, plec);
-    show(Eil, il);
-    Eplec->setEnabled(cattle);
-    Eil->setEnabled(!cattle);
-    show(Erol, rol);
-    show(Egosp, gosp);
-    show(Ezak, zak);
-    DTprz->setDate(prz.isEmpty() ? QDate::currentDate() : StoredDay(prz));
-    show(Enab, nab);
-    show(Efak, fak);
-    CBub->setChecked(!ub.isEmpty());
-    DTub->setEnabled(!ub.isEmpty());
-    DTub->setDate(ub.isEmpty() ? QDate::currentDate() : StoredDay(ub));
-    MarkInputField(Eido);
-    Eido->setFocus();
-}
-
-void TFARMAdd::BzapClick() {
-    const bool cattle = Kind != "T";
-    QList<TFieldCheck> checks{NumberCheck(Enr, true)};
-    if (cattle)
-        checks << TFieldCheck{Eido, [this] {
-            return Eido->text().trimmed().isEmpty() ? QString("Podaj numer identyfikacyjny") : QString();
-        }};
-    else
-        checks << NumberCheck(Eil);
-    if (!RunChecks(checks)) return;
-    Row row{{"Ro", QString("ARM")},
-            {"Co", QString(cattle ? "B" : "T")},
-            {"iz", qint64(FieldNumber(Enr))},
-            {"IDo", Eido->text().trimmed()},
-            {"Str5", cattle ? Eplec->text().trimmed() : QString("")},
-            {"il", cattle ? 0.0 : FieldNumber(Eil)},
-            {"Str1", Erol->text().trimmed()},
-            {"Str4", Egosp->text().trimmed()},
-            {"Str3", Ezak->text().trimmed()},
-            {"Str2", DateToStoredText(DTprz->date())},
-            {"Alias", Enab->text().trimmed()},
-            {"Str6", Efak->text().trimmed()},
-            {"Str7", CBub->isChecked() ? DateToStoredText(DTub->date()) : QString("")},
-            {"Akt", kT}};
-    if (const QString p = RowValuesProblem("ewid", row); !p.isEmpty()) return ShowNotice(p);
-    if (IsNew()) {
-        const QString ide = NewRecordId("K");
-        row << std::pair<QString, QVariant>{"IDe", ide} << std::pair<QString, QVariant>{"Anul", QString("N")}
-            << std::pair<QString, QVariant>{"Wers", 0} << std::pair<QString, QVariant>{"UZ", CurrentUserAlias};
-        if (!InsertRow("ewid", row)) return ShowNotice(LastExecError);
-        EntryId = ide;
-    } else {
-        // Found first: an entry deleted meanwhile is not written again.
-        Transaction tx;
-        const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("ewid") + " WHERE IDe = ? AND Ro = ? AND Anul <> ?",
-                                      {EntryId, QString("ARM"), kT});
-        if (!tx.Started() || !n.isValid()) return ShowNotice(LastExecError);
-        if (n.toLongLong() == 0) return ShowNotice("Nie znaleziono pozycji");
-        if (!UpdateRows("ewid", row, "IDe = ? AND Ro = ?", {EntryId, QString("ARM")}) || !tx.Commit())
-            return ShowNotice(LastExecError);
-    }
-    if (dane) dane->WriteJournal(EntryId, "CEN", IsNew() ? "D" : "Z", Eido->text().trimmed().left(50));
-    CloseSaved();
-}
-
-
 TFARM::TFARM(QWidget* parent)
     : TVatRegisterWindow("Rejestr ARMiR", "Rejestr ARiMR <FONT color=\"#0000FF\">w przygotowaniu</FONT>", parent) {
     setObjectName("TFARM");
@@ -341,6 +207,55 @@ TFARM::TFARM(QWidget* parent)
                {50, 60, 150, 180, 150, 120, 150});
     connect(PageC, &QTabBar::currentChanged, this, [this] { BuildRegister(); });
     connect(SG, &QAbstractItemView::doubleClicked, this, [this] { EditEntry(); });
+
+    PanEd = new QGroupBox(" Pozycja", this);
+    PanEd->setObjectName("PanEd");
+    auto* form = new QFormLayout(PanEd);
+    const auto edit = [&](const QString& label, const char* name) {
+        auto* e = new QLineEdit(PanEd);
+        e->setObjectName(name);
+        form->addRow(label, e);
+        return e;
+    };
+    const auto date = [&](const QString& label, const char* name) {
+        auto* d = new QDateEdit(PanEd);
+        d->setObjectName(name);
+        d->setDisplayFormat("dd.MM.yyyy");
+        d->setCalendarPopup(true);
+        form->addRow(label, d);
+        return d;
+    };
+    Enr = edit("Nr", "Enr");
+    MakeNumberField(Enr, true);
+    Eido = edit("Numer Identyfikacyjny", "Eido");
+    Eplec = edit("Płeć", "Eplec");
+    Eil = edit("Ilość", "Eil");
+    MakeNumberField(Eil);
+    Erol = edit("Rolnik", "Erol");
+    Egosp = edit("Nr gospodarstwa", "Egosp");
+    Ezak = edit("Zakup", "Ezak");
+    DTprz = date("Data przyjęcia", "DTprz");
+    Enab = edit("Nabywca", "Enab");
+    Efak = edit("Faktura", "Efak");
+    CBub = new QCheckBox("Ubyło", PanEd);
+    CBub->setObjectName("CBub");
+    form->addRow(CBub);
+    DTub = date("Data ubycia", "DTub");
+    auto* buttons = new QHBoxLayout;
+    BzapE = new QPushButton("Zapisz", PanEd);
+    BzapE->setObjectName("BzapE");
+    BanuE = new QPushButton("Anuluj", PanEd);
+    BanuE->setObjectName("BanuE");
+    for (QPushButton* b : {BzapE, BanuE}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    form->addRow(buttons);
+    PanEd->hide();
+    mainColumn_->addWidget(PanEd);
+    connect(CBub, &QCheckBox::toggled, DTub, &QWidget::setEnabled);
+    connect(BzapE, &QPushButton::clicked, this, [this] { SaveEntry(); });
+    connect(BanuE, &QPushButton::clicked, this, [this] { CancelEntry(); });
 }
 
 QString TFARM::CurrentId() const {
@@ -411,29 +326,117 @@ void TFARM::DeleteEntry() {
 }
 
 void TFARM::AddEntry() {
-    auto* f = findChild<TFARMAdd*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!f) f = new TFARMAdd(this);
-    f->Mode = "N";
-    f->EntryId.clear();
-    f->Kind = PageC->currentIndex() == 0 ? "B" : "T";
-    if (ShowModal(f) != QDialog::Accepted || !f->Saved) return;
-    const QString id = f->EntryId;
-    BuildRegister();
-    if (const int row = int(Ids.indexOf(id)); row >= 0) SetCurrentRow(row);
+    EditedId.clear();
+    EditedKind = PageC->currentIndex() == 0 ? "B" : "T";
+    // The next running number of the kind.
+    const QVariant last = QueryValue("SELECT MAX(iz) FROM " + Tab("ewid") + " WHERE Ro = ? AND Co = ? AND Anul <> ?",
+                                     {QString("ARM"), EditedKind, kT});
+    Enr->setText(QString::number(last.toLongLong() + 1));
+    for (QLineEdit* e : {Eido, Eplec, Eil, Erol, Egosp, Ezak, Enab, Efak}) e->clear();
+    DTprz->setDate(QDate::currentDate());
+    DTub->setDate(QDate::currentDate());
+    CBub->setChecked(false);
+    DTub->setEnabled(false);
+    Eplec->setEnabled(EditedKind == "B");
+    Eil->setEnabled(EditedKind == "T");
+    PanEd->setTitle(QString(" Nowa pozycja - ") + (EditedKind == "B" ? "Bydło" : "Trzoda"));
+    PanEd->show();
+    Eido->setFocus();
 }
 
 void TFARM::EditEntry() {
     const QString id = CurrentId();
     // With no entry listed there is nothing to change.
     if (id.isEmpty()) return ShowNotice("Brak pozycji do zmiany");
-    auto* f = findChild<TFARMAdd*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!f) f = new TFARMAdd(this);
-    f->Mode = "E";
-    f->EntryId = id;
-    if (ShowModal(f) != QDialog::Accepted || !f->Saved) return;
-    BuildRegister();
-    if (const int row = int(Ids.indexOf(id)); row >= 0) SetCurrentRow(row);
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT Co, iz, IDo, Str5, il, Str1, Str4, Str3, Str2, Alias, Str6, Str7 FROM " +
+                           Tab("ewid") + " WHERE IDe = ? AND Ro = ? AND Anul <> ?",
+                   {id, QString("ARM"), kT}))
+        return ShowNotice(LastExecError);
+    if (ds.Eof()) {
+        ShowNotice("Nie znaleziono pozycji");
+        return BuildRegister();
+    }
+    const auto day = [](const QString& stored) { return QDate::fromString(stored.left(8), "yyyyMMdd"); };
+    EditedId = id;
+    EditedKind = ds.Str("Co") == "T" ? "T" : "B";
+    Enr->setText(ds.Str("iz"));
+    Eido->setText(ds.Str("IDo"));
+    Eplec->setText(ds.Str("Str5"));
+    Eil->setText(FormatQuantity(ds.Field("il")));
+    Erol->setText(ds.Str("Str1"));
+    Egosp->setText(ds.Str("Str4"));
+    Ezak->setText(ds.Str("Str3"));
+    DTprz->setDate(ds.Str("Str2").isEmpty() ? QDate::currentDate() : day(ds.Str("Str2")));
+    Enab->setText(ds.Str("Alias"));
+    Efak->setText(ds.Str("Str6"));
+    const QString left = ds.Str("Str7");
+    CBub->setChecked(!left.isEmpty());
+    DTub->setEnabled(!left.isEmpty());
+    DTub->setDate(left.isEmpty() ? QDate::currentDate() : day(left));
+    Eplec->setEnabled(EditedKind == "B");
+    Eil->setEnabled(EditedKind == "T");
+    PanEd->setTitle(" Pozycja " + ds.Str("IDo"));
+    PanEd->show();
+    Eido->setFocus();
 }
+
+void TFARM::SaveEntry() {
+    const bool cattle = EditedKind != "T";
+    QList<TFieldCheck> checks{NumberCheck(Enr, true)};
+    if (cattle)
+        checks << TFieldCheck{Eido, [this] {
+            return Eido->text().trimmed().isEmpty() ? QString("Podaj numer identyfikacyjny") : QString();
+        }};
+    else
+        checks << NumberCheck(Eil);
+    if (!RunChecks(checks)) return;
+    Row row{{"Ro", QString("ARM")},
+            {"Co", QString(cattle ? "B" : "T")},
+            {"iz", qint64(FieldNumber(Enr))},
+            {"IDo", Eido->text().trimmed()},
+            {"Str5", cattle ? Eplec->text().trimmed() : QString("")},
+            {"il", cattle ? 0.0 : FieldNumber(Eil)},
+            {"Str1", Erol->text().trimmed()},
+            {"Str4", Egosp->text().trimmed()},
+            {"Str3", Ezak->text().trimmed()},
+            {"Str2", DateToStoredText(DTprz->date())},
+            {"Alias", Enab->text().trimmed()},
+            {"Str6", Efak->text().trimmed()},
+            {"Str7", CBub->isChecked() ? DateToStoredText(DTub->date()) : QString("")},
+            {"Akt", kT}};
+    if (const QString p = RowValuesProblem("ewid", row); !p.isEmpty()) return ShowNotice(p);
+    const bool isNew = EditedId.isEmpty();
+    QString id = EditedId;
+    if (isNew) {
+        id = NewRecordId("K");
+        row << std::pair<QString, QVariant>{"IDe", id} << std::pair<QString, QVariant>{"Anul", QString("N")}
+            << std::pair<QString, QVariant>{"Wers", 0} << std::pair<QString, QVariant>{"UZ", CurrentUserAlias};
+        if (!InsertRow("ewid", row)) return ShowNotice(LastExecError);
+    } else {
+        // Found first: an entry deleted meanwhile is not written again.
+        Transaction tx;
+        const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("ewid") + " WHERE IDe = ? AND Ro = ? AND Anul <> ?",
+                                      {id, QString("ARM"), kT});
+        if (!tx.Started() || !n.isValid()) return ShowNotice(LastExecError);
+        if (n.toLongLong() == 0) {
+            ShowNotice("Nie znaleziono pozycji");
+            PanEd->hide();
+            return BuildRegister();
+        }
+        if (!UpdateRows("ewid", row, "IDe = ? AND Ro = ?", {id, QString("ARM")}) || !tx.Commit())
+            return ShowNotice(LastExecError);
+    }
+    if (dane) dane->WriteJournal(id, "CEN", isNew ? "D" : "Z", Eido->text().trimmed().left(50));
+    PanEd->hide();
+    if (PageC->currentIndex() != (cattle ? 0 : 1))
+        PageC->setCurrentIndex(cattle ? 0 : 1);  // reads the list of the entry's kind
+    else
+        BuildRegister();
+    if (const int r = int(Ids.indexOf(id)); r >= 0) SetCurrentRow(r);
+}
+
+void TFARM::CancelEntry() { PanEd->hide(); }
 
 void TFARM::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F5) return AddEntry();

@@ -1,10 +1,10 @@
 #pragma once
 // The smaller registers: the tax-free forms (TFTaxF), the livestock agency register (TFARM) and
 // the serial numbers with their sales (TFSN).
-#include "core/forms/EntryDialog.h"
 #include "registers/vat/RegisterWindow.h"
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QTabBar;
 
@@ -31,26 +31,6 @@ class TFTaxF : public TVatRegisterWindow {
     void keyPressEvent(QKeyEvent* e) override;
 };
 
-// The editor of one animal entry of the livestock register: the animal's number and sex (cattle)
-// or quantity (pigs), the farmer and his farm, the purchase and its day, the buyer, the sales
-// invoice and the day of departure. Mode "N" adds an entry of the kind in Kind ("B" cattle, "T"
-// pigs), "E" changes the entry EntryId.
-class TFARMAdd : public TEntryDialog {
-    Q_OBJECT
-  public:
-    explicit TFARMAdd(QWidget* parent = nullptr);
-    QString Kind = "B";
-    QLineEdit *Enr = nullptr, *Eido = nullptr, *Eplec = nullptr, *Eil = nullptr, *Erol = nullptr,
-              *Egosp = nullptr, *Ezak = nullptr, *Enab = nullptr, *Efak = nullptr;
-    QDateEdit *DTprz = nullptr, *DTub = nullptr;
-    QCheckBox* CBub = nullptr;  // the animal has left (the departure day counts)
-
-    void BzapClick() override;
-
-  protected:
-    void FormShow() override;
-};
-
 class TFARM : public TVatRegisterWindow {
     Q_OBJECT
   public:
@@ -62,11 +42,25 @@ class TFARM : public TVatRegisterWindow {
     void BuildRegister() override;  // LoadList
     void PanOpAnchorClick(const QString& code) override;
     void DeleteEntry();
-    // "F5 - Dodaj" (and F5): a new entry of the tab's kind; "Zmień" (and a double click): the
-    // current entry. Both through TFARMAdd, the list read again after a save.
+    // "F5 - Dodaj" (and F5): the entry panel for a new entry of the tab's kind; "Zmień" (and a
+    // double click): the panel with the current entry. SaveEntry writes it (the list read again),
+    // CancelEntry closes the panel.
     void AddEntry();
     void EditEntry();
+    void SaveEntry();
+    void CancelEntry();
     QString CurrentId() const;
+
+    // The entry panel: the animal's number and sex (cattle) or quantity (pigs), the farmer and his
+    // farm, the purchase and its day, the buyer, the sales invoice and the day of departure.
+    QGroupBox* PanEd = nullptr;
+    QLineEdit *Enr = nullptr, *Eido = nullptr, *Eplec = nullptr, *Eil = nullptr, *Erol = nullptr,
+              *Egosp = nullptr, *Ezak = nullptr, *Enab = nullptr, *Efak = nullptr;
+    QDateEdit *DTprz = nullptr, *DTub = nullptr;
+    QCheckBox* CBub = nullptr;  // the animal has left (the departure day counts)
+    QPushButton *BzapE = nullptr, *BanuE = nullptr;
+    QString EditedId;          // "" for a new entry
+    QString EditedKind = "B";  // "B" cattle, "T" pigs
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QApplication>
 #include <QKeyEvent>
@@ -272,48 +274,49 @@ TEST_P(VatScreens, SerialNumbersListWithTheirSalesAndTheLivestockRegisterByTab) 
     ASSERT_EQ(a.RowCount(), 1);
     EXPECT_EQ(S(QueryValue("SELECT Anul FROM " + Tab("ewid") + " WHERE IDe = ?", {QString("A2")}).toString()), "T");
 
-    // "F5 - Dodaj" adds an entry of the tab's kind with the next number; "Zmień" changes the
-    // current one; a cattle entry needs its number, a pig entry a quantity.
-    QString typedId = "", typedQuantity = "";
-    TestUi().modalHandlers["TFARMAdd"] = [&](QDialog* d) {
-        auto* e = static_cast<TFARMAdd*>(d);
-        if (e->Mode == "N") {
-            e->Eido->setText(typedId);
-            e->Eil->setText(typedQuantity);
-            e->Eplec->setText("XY");
-            e->Erol->setText("KOWAL");
-            e->Egosp->setText("G-7");
-            e->Enab->setText("MASARNIA");
-            e->DTprz->setDate(QDate(2011, 3, 2));
-        } else {
-            EXPECT_EQ(S(e->Eido->text()), "PL009");
-            e->Efak->setText("FV/9");
-            e->CBub->setChecked(true);
-            e->DTub->setDate(QDate(2011, 3, 31));
-        }
-        e->BzapClick();
-        return e->Saved ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    // "F5 - Dodaj" opens the entry panel for the tab's kind with the next number; "Zmień" the
+    // current entry; a cattle entry needs its number, a pig entry a quantity.
     a.PanOpAnchorClick("NOWA");
+    ASSERT_FALSE(a.PanEd->isHidden());
+    EXPECT_EQ(S(a.Enr->text()), "2");
+    a.Eplec->setText("XY");
+    a.Erol->setText("KOWAL");
+    a.Egosp->setText("G-7");
+    a.Enab->setText("MASARNIA");
+    a.DTprz->setDate(QDate(2011, 3, 2));
+    a.BzapE->click();
     EXPECT_EQ(S(TestUi().LastHint()), "Podaj numer identyfikacyjny");
     EXPECT_EQ(a.RowCount(), 1);
-    typedId = "PL009";
-    a.PanOpAnchorClick("NOWA");
+    a.Eido->setText("PL009");
+    a.BzapE->click();
+    EXPECT_TRUE(a.PanEd->isHidden());
     ASSERT_EQ(a.RowCount(), 2);
     EXPECT_EQ(S(a.Cell(0, 0) + "|" + a.Cell(0, 1) + "|" + a.Cell(0, 2) + "|" + a.Cell(0, 3)), "2|XY|PL009|KOWAL\nG-7");
     EXPECT_EQ(S(a.Cell(0, 4)), "\n02 mar 2011");
     EXPECT_EQ(a.CurrentRow(), 0);
     a.PanOpAnchorClick("EDYT");
+    EXPECT_EQ(S(a.Eido->text()), "PL009");
+    a.Efak->setText("FV/9");
+    a.CBub->setChecked(true);
+    a.DTub->setDate(QDate(2011, 3, 31));
+    a.SaveEntry();
     EXPECT_EQ(S(a.Cell(0, 6)), "FV/9\n31 mar 2011");
     EXPECT_EQ(a.RowCount(), 2);
+    // "Anuluj" writes nothing.
+    a.PanOpAnchorClick("EDYT");
+    a.Efak->setText("FV/10");
+    a.BanuE->click();
+    EXPECT_TRUE(a.PanEd->isHidden());
+    EXPECT_EQ(S(QueryValue("SELECT Str6 FROM " + Tab("ewid") + " WHERE IDo = 'PL009'").toString()), "FV/9");
     a.PageC->setCurrentIndex(1);
-    typedId = "";
-    typedQuantity = "abc";
-    a.PanOpAnchorClick("NOWA");
-    EXPECT_EQ(S(TestUi().LastHint()), NumberFieldHint);
-    typedQuantity = "7,5";
     QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(&a, &f5);
+    ASSERT_FALSE(a.PanEd->isHidden());
+    a.Eil->setText("abc");
+    a.SaveEntry();
+    EXPECT_EQ(S(TestUi().LastHint()), NumberFieldHint);
+    a.Eil->setText("7,5");
+    a.SaveEntry();
     ASSERT_EQ(a.RowCount(), 2);
     EXPECT_EQ(S(a.Cell(0, 0) + "|" + a.Cell(0, 1)), "2|7,5");
     // With no entry listed "Zmień" says so and writes nothing.
