@@ -77,7 +77,40 @@ double TLedgerEntry::Expenses() const { return RoundTo(2, amounts[4] + amounts[5
 
 QString LedgerAmountText(double value) { return SqlFixed2b(RoundTo(2, value)); }
 
-double LedgerAmountValue(const QVariant& stored) { return VariantRound2(stored); }
+namespace {
+
+// The plain stored form "-1234.5" / "1234.50" read digit by digit into grosze; false for any
+// other form (an older row's display text, a number held as such), read the general way.
+bool PlainAmountGrosze(const QVariant& stored, qint64& grosze) {
+    if (stored.typeId() != QMetaType::QString) return false;
+    const QString text = stored.toString();
+    const QChar* c = text.constData();
+    const QChar* end = c + text.size();
+    const bool negative = c != end && *c == u'-';
+    if (negative) ++c;
+    qint64 whole = 0;
+    int digits = 0;
+    for (; c != end && c->isDigit() && c->unicode() < 128; ++c, ++digits) whole = whole * 10 + (c->unicode() - '0');
+    if (digits == 0 || digits > 15) return false;
+    int cents = 0, decimals = 0;
+    if (c != end && *c == u'.') {
+        for (++c; c != end && c->unicode() >= '0' && c->unicode() <= '9' && decimals < 2; ++c, ++decimals)
+            cents = cents * 10 + (c->unicode() - '0');
+        if (decimals == 0) return false;
+        if (decimals == 1) cents *= 10;
+    }
+    if (c != end) return false;
+    grosze = (whole * 100 + cents) * (negative ? -1 : 1);
+    return true;
+}
+
+}  // namespace
+
+double LedgerAmountValue(const QVariant& stored) {
+    qint64 grosze = 0;
+    if (PlainAmountGrosze(stored, grosze)) return double(grosze) / 100.0;
+    return VariantRound2(stored);
+}
 
 QString LedgerContractorText(const QString& name, const QString& address) {
     return MakeTag(name, "N") + MakeTag(address, "A");

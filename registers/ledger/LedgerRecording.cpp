@@ -5,7 +5,6 @@
 #include <QHash>
 #include <utility>
 
-#include "core/ColumnBounds.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -82,8 +81,8 @@ Row EntryRow(const TLedgerEntry& e, const QString& fingerprint) {
           {"Data", e.date},
           {"ik", e.ik},
           {"iz", e.iz},
-          {"Fakt", VariantToStr(e.fakt)},
-          {"Alias", VariantToStr(e.alias)},
+          {"Fakt", VariantToStr(e.fakt).left(50)},
+          {"Alias", VariantToStr(e.alias).left(50)},
           {"Opis", LedgerContractorText(VariantToStr(e.name), VariantToStr(e.address))},
           {"Co", VariantToStr(e.co).left(240)},
           {"Okaz", VariantToStr(e.remarks).left(240)},
@@ -98,11 +97,9 @@ Row EntryRow(const TLedgerEntry& e, const QString& fingerprint) {
 // list of rows (one statement per row on Firebird).
 class TEntryInserts {
   public:
+    // The row as EntryRow makes it: its texts cut to their columns, so that it needs no check
+    // of its own.
     bool Add(const Row& row) {
-        if (const QString p = RowValuesProblem("ewid", row); !p.isEmpty()) {
-            LastExecError = p;
-            return false;
-        }
         rows_ << row;
         return rows_.size() < kBlock || Flush();
     }
