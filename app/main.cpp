@@ -10,6 +10,8 @@
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
+#include "exchange/filex/Register.h"
+#include "exchange/foreign/Register.h"
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
 #include "printing/builders/InvoiceWzPrints.h"
@@ -35,6 +37,7 @@
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
 #include "exchange/migration/Register.h"
+#include "exchange/sync/Register.h"
 #include "exchange/replication/Register.h"
 #include "sales/lists/Register.h"
 #include "sales/recurring/Register.h"
@@ -107,9 +110,12 @@ int main(int argc, char** argv) {
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
         trovela::RegisterMigrationScreens();
+        trovela::RegisterSyncScreens();
         trovela::RegisterReplicationScreens();
         trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
+        trovela::RegisterFileExchangeScreens();
+        trovela::RegisterForeignScreens();
         trovela::RegisterLedgerScreens();
         trovela::RegisterAnalysisScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {
