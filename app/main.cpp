@@ -36,6 +36,7 @@
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
 #include "exchange/migration/Register.h"
+#include "exchange/sync/Register.h"
 #include "exchange/replication/Register.h"
 #include "sales/lists/Register.h"
 #include "sales/recurring/Register.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
         trovela::RegisterMigrationScreens();
+        trovela::RegisterSyncScreens();
         trovela::RegisterReplicationScreens();
         trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
