@@ -10,6 +10,8 @@
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
+#include "exchange/shop/Register.h"
+#include "exchange/filex/Register.h"
 #include "exchange/foreign/Register.h"
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
@@ -113,6 +115,8 @@ int main(int argc, char** argv) {
         trovela::RegisterReplicationScreens();
         trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
+        trovela::RegisterShopScreens();
+        trovela::RegisterFileExchangeScreens();
         trovela::RegisterForeignScreens();
         trovela::RegisterLedgerScreens();
         trovela::RegisterAnalysisScreens();
