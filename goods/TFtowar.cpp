@@ -131,9 +131,7 @@ QString FormOfOperation(const QString& code) {
     if (code == "OBROTCW") return "TFobrotCW";
     if (code == "CEN") return "TFCen";
     if (code == "KPL") return "TFkplAdd";
-    if (code == "EXIM") return "TFwymdapl";
     if (code == "INW") return "TFinw";
-    if (code == "IMPCEN") return "TFimpcen";
     if (code == "DOWM") return "TFDowM";
     if (code == "GRUPY") return "TFgrd";
     if (code == "CECHY") return "TFopcjeDef";
@@ -677,6 +675,14 @@ void TFtowar::ActionClick(const QString& code, const QString& id) {
     }
     if (code == "DST") {
         CBdost->setChecked(!CBdost->isChecked());
+        RefreshList();
+        return;
+    }
+    // The exchange window and the price import are the main window's commands.
+    if (code == "EXIM" || code == "IMPCEN") {
+        QString argument;
+        CommandContext ctx{argument, DispatchHooks};
+        DispatchCommand(ctx, code == "EXIM" ? QString("WYMDAPL") : code);
         RefreshList();
         return;
     }
