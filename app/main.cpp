@@ -10,6 +10,7 @@
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
+#include "exchange/foreign/Register.h"
 #include "goods/Register.h"
 #include "printing/builders/WarehousePrints.h"
 #include "printing/builders/InvoiceWzPrints.h"
@@ -35,6 +36,7 @@
 #include "sales/editor/Register.h"
 #include "sales/fiscal/Register.h"
 #include "exchange/migration/Register.h"
+#include "exchange/sync/Register.h"
 #include "exchange/replication/Register.h"
 #include "sales/lists/Register.h"
 #include "sales/recurring/Register.h"
@@ -107,9 +109,11 @@ int main(int argc, char** argv) {
         trovela::RegisterTransportScreens();
         trovela::RegisterDepositScreens();
         trovela::RegisterMigrationScreens();
+        trovela::RegisterSyncScreens();
         trovela::RegisterReplicationScreens();
         trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
+        trovela::RegisterForeignScreens();
         trovela::RegisterLedgerScreens();
         trovela::RegisterAnalysisScreens();
         if (trovela::RunStartup(objects, steps) && !objects.fos->TerminateRequested) {

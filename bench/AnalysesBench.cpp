@@ -89,6 +89,9 @@ W* Window() {
         auto* x = new W;
         x->show();
         QApplication::processEvents();
+        // The refresh of the showing is not the click's.
+        x->Runner->WaitForIdle();
+        QApplication::processEvents();
         return x;
     }();
     return w;
@@ -363,3 +366,4 @@ BENCHMARK(BM_BareSalesProfitMonth)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 }  // namespace
 }  // namespace trovela
+

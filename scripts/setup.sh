@@ -12,6 +12,9 @@ PKGS=(
   libxlsxwriter-dev libfreexl-dev libzip-dev libgcab-dev libzint-dev
   # The older program generation's Jet files (FAKT.MDB), read by the migration.
   mdbtools-dev mdbtools
+  # The dBase files and Jet databases of other programs read by the imports (and written by
+  # their tests as fixtures); the Jet files' ODBC driver.
+  libshp-dev odbc-mdbtools
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils python3
   # The printouts' own fonts (DejaVu, loaded explicitly by the report engine) and the fonts a

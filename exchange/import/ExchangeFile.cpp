@@ -26,7 +26,7 @@ ExchangeField Amt(const char* e, const char* c, R card = R::Number, R window = R
 }
 
 ExchangeRecordDef MakeInvoice() {
-    ExchangeRecordDef d{ExchangeKind::Invoice, "FAKT", "Fakt", "IDf", {{"ID", "IDf"}, {"NRR", "NrR"}}, {}};
+    ExchangeRecordDef d{ExchangeRecordKind::Invoice, "FAKT", "Fakt", "IDf", {{"ID", "IDf"}, {"NRR", "NrR"}}, {}};
     d.fields = {
         Txt("IDF", "IDf", R::Key, R::None),
         Txt("IDODB", "IDodb"),
@@ -82,7 +82,7 @@ ExchangeRecordDef MakeInvoice() {
 }
 
 ExchangeRecordDef MakeInvoiceLine() {
-    ExchangeRecordDef d{ExchangeKind::InvoiceLine, "FAKTSPEC", "Faktspec", "ID",
+    ExchangeRecordDef d{ExchangeRecordKind::InvoiceLine, "FAKTSPEC", "Faktspec", "ID",
                         {{"ID", "ID"}, {"NrR", "NrR"}, {"Poz", "Poz"}}, {}};
     d.fields = {
         Txt("ID", "ID", R::Key, R::None),
@@ -124,7 +124,7 @@ ExchangeRecordDef MakeInvoiceLine() {
 }
 
 ExchangeRecordDef MakeClient() {
-    ExchangeRecordDef d{ExchangeKind::Client, "KONTRAH", "kontrah", "ID", {{"ID", "ID"}}, {}};
+    ExchangeRecordDef d{ExchangeRecordKind::Client, "KONTRAH", "kontrah", "ID", {{"ID", "ID"}}, {}};
     d.fields = {
         Txt("ID", "ID", R::Key, R::None),
         Txt("ALIASK", "Aliask"),
@@ -170,7 +170,7 @@ ExchangeRecordDef MakeClient() {
 }
 
 ExchangeRecordDef MakeGoods() {
-    ExchangeRecordDef d{ExchangeKind::Goods, "TOWAR", "towar", "ID", {{"ID", "ID"}}, {}};
+    ExchangeRecordDef d{ExchangeRecordKind::Goods, "TOWAR", "towar", "ID", {{"ID", "ID"}}, {}};
     d.fields = {
         Txt("ID", "ID", R::Key, R::Key),
         Txt("KOD", "Kod"),
@@ -447,7 +447,7 @@ bool ReadFromDevice(QIODevice& in, qint64 total,
 
 }  // namespace
 
-const ExchangeRecordDef& ExchangeRecord(ExchangeKind kind) { return Defs()[int(kind)]; }
+const ExchangeRecordDef& ExchangeRecord(ExchangeRecordKind kind) { return Defs()[int(kind)]; }
 
 const ExchangeRecordDef* ExchangeRecordOfTab(const QString& tab, bool ignoreCase) {
     for (const ExchangeRecordDef& d : Defs())

@@ -47,10 +47,10 @@ struct ExchangeField {
     ExchangeRead windowRead;  // the invoice import window's reading
 };
 
-enum class ExchangeKind { Invoice, InvoiceLine, Client, Goods };
+enum class ExchangeRecordKind { Invoice, InvoiceLine, Client, Goods };
 
 struct ExchangeRecordDef {
-    ExchangeKind kind;
+    ExchangeRecordKind kind;
     const char* tab;    // the value of the tab attribute: "FAKT", "FAKTSPEC", "KONTRAH", "TOWAR"
     const char* table;  // the exchange table: "Fakt", "Faktspec", "kontrah", "towar"
     const char* keyColumn;  // "IDf" for Fakt, "ID" for the others
@@ -62,7 +62,7 @@ struct ExchangeRecordDef {
     int written = 0;
 };
 
-const ExchangeRecordDef& ExchangeRecord(ExchangeKind kind);
+const ExchangeRecordDef& ExchangeRecord(ExchangeRecordKind kind);
 // The record kind of a tab value, exactly ("FAKT") or ignoring case ("fakt"); nullptr for any
 // other value.
 const ExchangeRecordDef* ExchangeRecordOfTab(const QString& tab, bool ignoreCase);

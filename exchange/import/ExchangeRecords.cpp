@@ -25,7 +25,7 @@ bool SelectAll(TDataSet& ds, const char* table, const char* where, const QVarian
 // The key of the file's record.
 QString RecordKey(const ExchangeRecordDef& def, const ExchangeFileRecord& rec, bool attribute) {
     if (attribute) return VariantToStr(rec.attributes.value("ID"));
-    return VariantToStr(rec.Element(def.kind == ExchangeKind::Invoice ? "IDF" : "ID"));
+    return VariantToStr(rec.Element(def.kind == ExchangeRecordKind::Invoice ? "IDF" : "ID"));
 }
 
 // Values of the record's elements read the given way, one column once (the first element that
@@ -93,7 +93,7 @@ bool WriteInvoiceRecords(ExchangeFileWriter& writer, const QString& invoiceId, Q
     if (found) *found = true;
     const QHash<QString, QVariant> invoice = RowValues(head);
     head.Close();
-    writer.Record(ExchangeRecord(ExchangeKind::Invoice), invoice);
+    writer.Record(ExchangeRecord(ExchangeRecordKind::Invoice), invoice);
     if (UpdateRows("Fakt", {{"Akt", "T"}}, "IDf = ?", {invoiceId}) != 1) return fail();
 
     QStringList goods;
@@ -101,7 +101,7 @@ bool WriteInvoiceRecords(ExchangeFileWriter& writer, const QString& invoiceId, Q
     if (!SelectAll(lines, "Faktspec", "IDf = ? AND COALESCE(Anul, '') <> 'T'", {invoiceId},
                    " ORDER BY Poz, ID"))
         return fail();
-    const ExchangeRecordDef& lineDef = ExchangeRecord(ExchangeKind::InvoiceLine);
+    const ExchangeRecordDef& lineDef = ExchangeRecord(ExchangeRecordKind::InvoiceLine);
     for (; !lines.Eof(); lines.Next()) {
         const QHash<QString, QVariant> line = RowValues(lines);
         writer.Record(lineDef, line);
@@ -114,9 +114,9 @@ bool WriteInvoiceRecords(ExchangeFileWriter& writer, const QString& invoiceId, Q
     const QString payer = VariantToStr(invoice.value("idplat"));
     if (!SelectAll(other, "kontrah", "ID = ?", {payer})) return fail();
     for (; !other.Eof(); other.Next())
-        writer.Record(ExchangeRecord(ExchangeKind::Client), RowValues(other));
+        writer.Record(ExchangeRecord(ExchangeRecordKind::Client), RowValues(other));
     other.Close();
-    const ExchangeRecordDef& goodsDef = ExchangeRecord(ExchangeKind::Goods);
+    const ExchangeRecordDef& goodsDef = ExchangeRecord(ExchangeRecordKind::Goods);
     for (const QString& id : goods) {
         if (!SelectAll(other, "towar", "ID = ?", {id})) return fail();
         for (; !other.Eof(); other.Next()) writer.Record(goodsDef, RowValues(other));
@@ -181,10 +181,10 @@ int ImportRecordCardWay(const ExchangeRecordDef& def, const ExchangeFileRecord& 
         SetState(row, "T", true);
     } else {
         switch (def.kind) {
-            case ExchangeKind::Invoice:
-            case ExchangeKind::Client: SetState(row, "T", true); break;
-            case ExchangeKind::InvoiceLine: SetState(row, "N", true); break;
-            case ExchangeKind::Goods: break;
+            case ExchangeRecordKind::Invoice:
+            case ExchangeRecordKind::Client: SetState(row, "T", true); break;
+            case ExchangeRecordKind::InvoiceLine: SetState(row, "N", true); break;
+            case ExchangeRecordKind::Goods: break;
         }
     }
     return Write(def, key, found, row, error);
@@ -203,7 +203,7 @@ int ImportRecordWindowWay(const ExchangeRecordDef& def, const ExchangeFileRecord
     Row row = ReadFields(def, rec, true);
     row.append(Row::value_type{"Wers", QVariant(0)});
     row.append(Row::value_type{"Akt", "T"});
-    if (found && def.kind == ExchangeKind::Invoice) {
+    if (found && def.kind == ExchangeRecordKind::Invoice) {
         // An invoice written again keeps its note as the file has it.
         for (auto& [column, value] : row)
             if (column == QLatin1String("Notat")) value = VariantToStr(rec.Element("NOTAT"));
@@ -227,27 +227,27 @@ ExchangeImportOutcome ImportExchangeFile(const QString& path, ExchangeImportWay 
         ++out.records;
         const bool window = way == ExchangeImportWay::InvoiceWindow;
         const ExchangeRecordDef* def = ExchangeRecordOfTab(rec.tab, window);
-        if (!def || (way == ExchangeImportWay::CardFiles && def->kind != ExchangeKind::Client &&
-                     def->kind != ExchangeKind::Goods)) {
+        if (!def || (way == ExchangeImportWay::CardFiles && def->kind != ExchangeRecordKind::Client &&
+                     def->kind != ExchangeRecordKind::Goods)) {
             ++out.skipped;
             return true;
         }
         QString error;
         int r;
-        if (window && def->kind != ExchangeKind::Goods) {
+        if (window && def->kind != ExchangeRecordKind::Goods) {
             r = ImportRecordWindowWay(*def, rec, overwrite, &error);
         } else {
             const bool over = way == ExchangeImportWay::CardFiles && overwrite;
             r = ImportRecordCardWay(*def, rec, over, &error);
         }
-        if (def->kind == ExchangeKind::Invoice)
+        if (def->kind == ExchangeRecordKind::Invoice)
             out.lastInvoiceId = window ? VariantToStr(rec.attributes.value("ID"))
                                        : VariantToStr(rec.Element("IDF"));
         if (r < 0) {
             const QString text = "Rekord " + QString::number(rec.number) + " (" + def->tab +
                                  "): Wystąpił błąd " + error;
-            if (window && (def->kind == ExchangeKind::Invoice ||
-                           def->kind == ExchangeKind::InvoiceLine)) {
+            if (window && (def->kind == ExchangeRecordKind::Invoice ||
+                           def->kind == ExchangeRecordKind::InvoiceLine)) {
                 fatal = text;
                 return false;
             }
@@ -258,7 +258,7 @@ ExchangeImportOutcome ImportExchangeFile(const QString& path, ExchangeImportWay 
         if (r == 0) ++out.unchanged;
         if (r == 1) ++out.inserted;
         if (r == 2) ++out.overwritten;
-        if (r > 0 && (def->kind == ExchangeKind::Client || def->kind == ExchangeKind::Goods))
+        if (r > 0 && (def->kind == ExchangeRecordKind::Client || def->kind == ExchangeRecordKind::Goods))
             ++out.counted;
         return true;
     };

@@ -137,6 +137,12 @@ QString TFImport::RecodeText(const QString& value, const QString& mode) {
     return mode == "0" ? DosTextToAnsi(value) : value;
 }
 
+void TFImport::EndRun() {
+    running_ = false;
+    Bprz->setEnabled(false);
+    BusyCursorOff();
+}
+
 void TFImport::BkonClick() {
     if (running_) {
         stop_ = true;
@@ -345,9 +351,17 @@ void TFImport::ExportDocumentsToSymfonia() {
     PBar->setValue(100);
     ShowNotice("Zakończono export do pliku " + path);
 }
-void TFImport::ImportFirmyLst() { ShowNotice(NotAvailableText("ImportFirmyLst")); }
-void TFImport::ImportCennikDat() { ShowNotice(NotAvailableText("ImportCennikDat")); }
-void TFImport::ImportFktFile() { ShowNotice(NotAvailableText("ImportFktFile")); }
-void TFImport::ImportFakturkaMdb() { ShowNotice(NotAvailableText("ImportFakturkaMdb")); }
+namespace {
+void RunForeign(TFImport* w, const char* operation) {
+    if (w->Running()) return;
+    if (TFImport::ForeignImport) TFImport::ForeignImport(w, operation);
+    else ShowNotice(NotAvailableText(operation));
+}
+}  // namespace
+
+void TFImport::ImportFirmyLst() { RunForeign(this, "ImportFirmyLst"); }
+void TFImport::ImportCennikDat() { RunForeign(this, "ImportCennikDat"); }
+void TFImport::ImportFktFile() { RunForeign(this, "ImportFktFile"); }
+void TFImport::ImportFakturkaMdb() { RunForeign(this, "ImportFakturkaMdb"); }
 
 }  // namespace trovela

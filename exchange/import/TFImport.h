@@ -5,6 +5,7 @@
 // are its operations; the other programs' formats it names are not part of this program yet.
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -54,6 +55,18 @@ class TFImport : public QDialog {
     // Stops the import that runs.
     void BprzClick();
 
+    // The imports of other programs' files (exchange/foreign) run on this window: the operation's
+    // name ("ImportFirmyLst", "ImportCennikDat", "ImportFktFile", "ImportFakturkaMdb") and the
+    // window. Without one the operation shows the "not available yet" notice.
+    static inline std::function<void(TFImport*, const QString&)> ForeignImport;
+    bool Running() const { return running_; }
+    // A run begins: "Przerwij" enabled, the bar at 0, the busy cursor.
+    void BeginRun();
+    // The bar at the percentage; false when the user stopped the run.
+    bool Progress(int percent);
+    // The run ended: "Przerwij" disabled, the busy cursor off.
+    void EndRun();
+
     QLabel *Lh, *Label1, *Label2, *Label3;
     QPushButton *Bkon, *Bprz, *AdvGlassButton1;
     QProgressBar* PBar;
@@ -67,9 +80,6 @@ class TFImport : public QDialog {
   private:
     void RunGoods(bool text);
     void RunClients(bool text);
-    // A run begins: "Przerwij" enabled, the bar at 0, the busy cursor.
-    void BeginRun();
-    bool Progress(int percent);
     void Finish(const CardImportOutcome& r, bool goods, bool closeAfter);
     bool running_ = false, stop_ = false;
 };

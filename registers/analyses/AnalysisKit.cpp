@@ -1,6 +1,15 @@
 #include "registers/analyses/AnalysisKit.h"
 
+#include <algorithm>
+
 #include <QBarCategoryAxis>
+#include <QCoreApplication>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QWaitCondition>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -8,6 +17,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,8 +40,61 @@ namespace trovela {
 
 // ---- Runner ----------------------------------------------------------------------------------------
 
-TAnalysisRunner::TAnalysisRunner(QWidget* parent)
-    : QObject(parent), queries_(std::make_unique<TBackgroundQueries>()) {
+// The window's own connection, living in the runner's thread: opened at the first batch as a copy
+// of the main connection's settings, kept until the window hides or the main connection changes.
+class TAnalysisWorker : public QObject {
+  public:
+    explicit TAnalysisWorker(const QString& name) : name_(name) {}
+
+    QList<TSqlRows> Execute(const QString& main, const QString& key, const QList<TSqlJob>& jobs,
+                            QString* error) {
+        if (key != key_) Close();
+        if (key_.isEmpty()) {
+            {
+                QSqlDatabase db = QSqlDatabase::cloneDatabase(main, name_);
+                if (!db.open()) {
+                    if (error) *error = db.lastError().text();
+                    db = QSqlDatabase();
+                    QSqlDatabase::removeDatabase(name_);
+                    return QList<TSqlRows>(jobs.size());
+                }
+                QSqlQuery q(db);
+                if (db.driverName() == "QMYSQL") q.exec("SET NAMES utf8mb4");
+                // An analysis only reads.
+                if (db.driverName() == "QSQLITE") q.exec("PRAGMA query_only = 1");
+            }
+            key_ = key;
+        }
+        return RunSqlJobs(name_, jobs, error);
+    }
+
+    void Close() {
+        if (key_.isEmpty()) return;
+        key_.clear();
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+
+  private:
+    QString name_;
+    QString key_;  // the main connection's settings the open connection copies ("" none open)
+};
+
+namespace {
+
+// What the worker's connection copies of the main one: when it changes, the worker reconnects.
+QString MainConnectionKey(const QSqlDatabase& db) {
+    return QStringList{db.driverName(), db.databaseName(), db.hostName(),
+                       QString::number(db.port()), db.userName(), db.connectOptions()}
+        .join(QChar(0x1F));
+}
+
+QMutex g_flightLock;
+QWaitCondition g_flightDone;
+
+}  // namespace
+
+TAnalysisRunner::TAnalysisRunner(QWidget* parent) : QObject(parent) {
     Progress = new QProgressBar(parent);
     Progress->setObjectName("AProg");
     Progress->setRange(0, 0);  // busy: the engines tell nothing of their progress
@@ -48,25 +111,80 @@ TAnalysisRunner::TAnalysisRunner(QWidget* parent)
         Progress->show();
         Bprz->show();
     });
+    thread_ = new QThread;
+    thread_->setObjectName("trovela-analysis");
+    worker_ = new TAnalysisWorker(
+        QString("trovela-analysis-%1").arg(quintptr(this), 0, 16));
+    worker_->moveToThread(thread_);
+    thread_->start();
+    if (parent) parent->installEventFilter(this);
 }
 
-TAnalysisRunner::~TAnalysisRunner() { queries_.reset(); }
+TAnalysisRunner::~TAnalysisRunner() {
+    // Waits for the running batch, then closes the connection in its own thread.
+    TAnalysisWorker* w = worker_;
+    QMetaObject::invokeMethod(w, [w] { w->Close(); }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete worker_;
+    delete thread_;
+}
+
+bool TAnalysisRunner::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Hide) Release();
+    return QObject::eventFilter(watched, event);
+}
+
+void TAnalysisRunner::Release() {
+    TAnalysisWorker* w = worker_;
+    QMetaObject::invokeMethod(w, [w] { w->Close(); }, Qt::QueuedConnection);
+}
 
 void TAnalysisRunner::Run(QList<TSqlJob> jobs, Done done) {
     for (TSqlJob& j : jobs) j.sql = RewriteTopClause(j.sql);
     busy_ = true;
-    delay_->start(ProgressDelayMs);
-    queries_->Run(1, std::move(jobs), [this, done = std::move(done)](const QList<TSqlRows>& rows) {
+    if (ProgressDelayMs >= 0) delay_->start(ProgressDelayMs);
+    const quint64 serial = ++serial_;
+    const QSqlDatabase db = DbOfTag(0);
+    if (!TBackgroundQueries::CanRunInBackground()) {
+        QString error;
+        const QList<TSqlRows> rows = RunSqlJobs(db.connectionName(), jobs, &error);
         Finish();
-        done(rows, {});
-    });
+        done(rows, error);
+        return;
+    }
+    ++pending_;
+    {
+        QMutexLocker lock(&g_flightLock);
+        ++inFlight_;
+    }
+    TAnalysisWorker* w = worker_;
+    QMetaObject::invokeMethod(
+        w,
+        [this, w, main = db.connectionName(), key = MainConnectionKey(db), jobs = std::move(jobs),
+         serial, done = std::move(done)] {
+            QString error;
+            const QList<TSqlRows> rows = w->Execute(main, key, jobs, &error);
+            QMetaObject::invokeMethod(
+                this,
+                [this, rows, error, serial, done] {
+                    --pending_;
+                    if (serial != serial_) return;  // cancelled or superseded
+                    Finish();
+                    done(rows, error);
+                },
+                Qt::QueuedConnection);
+            QMutexLocker lock(&g_flightLock);
+            --inFlight_;
+            g_flightDone.wakeAll();
+        },
+        Qt::QueuedConnection);
 }
 
 void TAnalysisRunner::Cancel() {
     if (!busy_) return;
     ++cancelled_;
-    // A later batch on the channel supersedes the running one: its rows are dropped on arrival.
-    queries_->Run(1, {}, [](const QList<TSqlRows>&) {});
+    ++serial_;  // the running batch's rows are dropped on arrival
     Finish();
 }
 
@@ -77,7 +195,15 @@ void TAnalysisRunner::Finish() {
     Bprz->hide();
 }
 
-void TAnalysisRunner::WaitForIdle() { queries_->WaitForIdle(); }
+void TAnalysisRunner::WaitForIdle() {
+    while (pending_ > 0) {
+        {
+            QMutexLocker lock(&g_flightLock);
+            while (inFlight_ > 0) g_flightDone.wait(&g_flightLock);
+        }
+        QCoreApplication::sendPostedEvents(this);
+    }
+}
 
 // ---- Window ----------------------------------------------------------------------------------------
 
@@ -188,13 +314,52 @@ void FillGrid(QTableWidget* grid, const QList<QStringList>& rows, int rightFrom)
     grid->setUpdatesEnabled(false);
     grid->clearContents();
     grid->setRowCount(rows.size());
+    // The rows exist (the view knows their number): the items go in without a change signal
+    // each, and the view is drawn once afterwards.
+    QAbstractItemModel* model = grid->model();
+    const bool blocked = model->blockSignals(true);
+    const int columns = grid->columnCount();
     for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size() && c < grid->columnCount(); ++c) {
+        for (int c = 0; c < rows[r].size() && c < columns; ++c) {
             auto* item = new QTableWidgetItem(rows[r][c]);
             if (c >= rightFrom) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->setItem(r, c, item);
         }
+    model->blockSignals(blocked);
     grid->setUpdatesEnabled(true);
+    grid->viewport()->update();
+}
+
+void FitRowsToText(QTableWidget* grid) {
+    // Each row as high as its cell of the most lines: the lines are counted, not measured, so
+    // that thousands of rows fit at once.
+    const int line = grid->fontMetrics().lineSpacing();
+    // The one-line height the grid was made with (the default changes below).
+    if (!grid->property("oneLineRow").isValid())
+        grid->setProperty("oneLineRow", grid->verticalHeader()->defaultSectionSize());
+    const int single = grid->property("oneLineRow").toInt();
+    auto height = [&](int lines) { return lines <= 1 ? single : single + (lines - 1) * line; };
+    const int columns = grid->columnCount();
+    QVector<int> lines(grid->rowCount(), 1);
+    QHash<int, int> rowsOf;  // lines -> rows
+    for (int r = 0; r < lines.size(); ++r) {
+        for (int c = 0; c < columns; ++c)
+            if (const QTableWidgetItem* item = grid->item(r, c))
+                lines[r] = std::max(lines[r], int(item->text().count(QChar('\n'))) + 1);
+        ++rowsOf[lines[r]];
+    }
+    int common = 1, most = -1;
+    for (auto it = rowsOf.cbegin(); it != rowsOf.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    QHeaderView* header = grid->verticalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    // The default applies to every row at once; the other rows are set one by one.
+    header->setDefaultSectionSize(height(common));
+    for (int r = 0; r < lines.size(); ++r)
+        if (lines[r] != common) header->resizeSection(r, height(lines[r]));
 }
 
 QString CellText(const QTableWidget* grid, int row, int column) {

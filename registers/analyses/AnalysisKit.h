@@ -24,6 +24,7 @@ class QProgressBar;
 class QScrollArea;
 class QPushButton;
 class QTableWidget;
+class QThread;
 class QTimer;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -34,9 +35,15 @@ class TLinkLabel;
 
 // ---- Statements off the window's thread -----------------------------------------------------------
 
-// Runs one window's statement batches on a background connection (TBackgroundQueries); while a
-// batch runs longer than ProgressDelayMs the progress bar and the cancel button show. "Przerwij"
-// drops the running batch: its rows never reach the window, which keeps what it showed.
+class TAnalysisWorker;
+
+// Runs one window's statement batches on a connection of the window's own in a thread of its
+// own; while a batch runs longer than ProgressDelayMs the progress bar and the cancel button show.
+// "Przerwij" drops the running batch: its rows never reach the window, which keeps what it showed.
+// The connection is opened at the window's first batch and kept while the window is shown (a
+// fresh connection reads the schema and starts with an empty page cache at every click); it is
+// closed when the window hides and opened again when the main connection points elsewhere. A
+// database that only the main connection sees runs the batches at once on the main connection.
 class TAnalysisRunner : public QObject {
     Q_OBJECT
   public:
@@ -45,7 +52,7 @@ class TAnalysisRunner : public QObject {
 
     QProgressBar* Progress = nullptr;
     QPushButton* Bprz = nullptr;  // "Przerwij"
-    int ProgressDelayMs = 1000;
+    int ProgressDelayMs = 1000;  // below 0: never shown
 
     using Done = std::function<void(const QList<TSqlRows>&, const QString& error)>;
     // Runs the statements (their TOP clauses rewritten for the engine) and hands their rows to
@@ -58,12 +65,21 @@ class TAnalysisRunner : public QObject {
     // The number of batches cancelled so far.
     int Cancelled() const { return cancelled_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void Finish();
-    std::unique_ptr<TBackgroundQueries> queries_;
+    // Closes the worker's connection (the window hid).
+    void Release();
+    QThread* thread_ = nullptr;
+    TAnalysisWorker* worker_ = nullptr;
     QTimer* delay_ = nullptr;
     bool busy_ = false;
     int cancelled_ = 0;
+    quint64 serial_ = 0;  // the latest batch; the rows of an older one are dropped
+    int pending_ = 0;     // batches sent whose rows have not come back yet
+    int inFlight_ = 0;    // batches the worker has not finished (under the runners' lock)
 };
 
 // ---- The window ------------------------------------------------------------------------------
@@ -110,6 +126,8 @@ class TAnalysisWindow : public QDialog {
 void SetGridHeader(QTableWidget* grid, const QStringList& titles, const QList<int>& widths);
 // The grid cut to its header and the given rows of texts; columns from rightFrom on aligned right.
 void FillGrid(QTableWidget* grid, const QList<QStringList>& rows, int rightFrom);
+// Each row as high as the cell of the most lines in it (the texts' line breaks counted).
+void FitRowsToText(QTableWidget* grid);
 // The cell's text ("" when empty).
 QString CellText(const QTableWidget* grid, int row, int column);
 void SetCell(QTableWidget* grid, int row, int column, const QString& text);

@@ -1,6 +1,7 @@
 #include "registers/analyses/SalesAnalyses.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -33,6 +34,18 @@ QString Sum5(const QString& prefix = {}) {
     QStringList s;
     for (int i = 0; i <= 4; ++i) s << "COALESCE(" + prefix + "N" + QString::number(i) + ", 0)";
     return "(" + s.join(" + ") + ")";
+}
+
+// The value rounded half away from zero to the decimals, as the grid rounds (RoundTo): the
+// engines' ROUND rounds a double half to even (MariaDB) or through text formatting, slowly for
+// every row of a year (SQLite).
+QString RoundedSql(const QString& e, int decimals) {
+    const QString scale = QString::number(qint64(std::pow(10, decimals)));
+    auto whole = [](const QString& x) {
+        return Dialect() == SqlDialect::SQLite ? "CAST(" + x + " AS INTEGER)" : "FLOOR(" + x + ")";
+    };
+    return "(CASE WHEN " + e + " < 0 THEN -" + whole("-(" + e + ") * " + scale + " + 0.500001") +
+           " ELSE " + whole("(" + e + ") * " + scale + " + 0.500001") + " END / " + scale + ".0)";
 }
 
 QString LiveGroupClients(const QString& column) {
@@ -189,19 +202,15 @@ QStringList CurrencySummaryRow(const TAnalysisGrid& grid, const QString& caption
 
 // ---- Rankings -----------------------------------------------------------------------------------
 
-TSqlJob CustomerRankingJob(const QDate& from, const QDate& to, int top) {
-    const QString k = RateOrOneSql();
-    const QString net = Sum5();
-    return {"SELECT TOP " + QString::number(std::max(1, top)) + " SUM(COALESCE(Wart, 0) * " + k +
-                ") AS Wa, SUM(COALESCE(Zap, 0) * " + k + ") AS Zap, SUM(" + net + " * " + k +
-                ") AS Net, SUM(" + net + " * " + k + " - COALESCE(Koszt, 0)) AS Zysk, " +
-                "SUM(COALESCE(Koszt, 0)) AS Ko, Alias, NIP, SUM(CASE WHEN Kurs IS NULL OR Kurs = "
-                "0 THEN 1 ELSE 0 END) AS BezKursu FROM " +
+TSqlJob CustomerRankingJob(const QDate& from, const QDate& to) {
+    // Plain sums per client and rate: the rates are converted, the clients summed and ranked in
+    // CustomerRankingFrom (a sum ignores empty fields, as the COALESCE of each line would).
+    return {"SELECT Alias, NIP, Kurs, SUM(Wart), SUM(Zap), SUM(N0), SUM(N1), SUM(N2), SUM(N3), "
+            "SUM(N4), SUM(Koszt), COUNT(ID) FROM " +
                 Tab("faktury") +
                 " WHERE Typ NOT LIKE 'ZA%' AND Typ NOT LIKE 'MM%' AND Typ NOT IN ('VZA', 'PRO', "
                 "'VWE', 'PW', 'RW') AND NOT (COALESCE(RejPAR, '') <> '' AND Typ LIKE 'V%') AND "
-                "DSp >= ? AND DSp <= ? AND Anul <> 'T' GROUP BY Alias, NIP ORDER BY "
-                "SUM(COALESCE(Wart, 0)) DESC, Alias, NIP",
+                "DSp >= ? AND DSp <= ? AND Anul <> 'T' GROUP BY Alias, NIP, Kurs",
             {DateToStoredText(from), DateToStoredText(to)}};
 }
 
@@ -211,8 +220,8 @@ TSqlJob ClientCardsJob() {
             {}};
 }
 
-TCustomerRanking CustomerRankingFrom(const TSqlRows& ranking, const TSqlRows& clients,
-                                     bool maySeeProfitability) {
+TCustomerRanking CustomerRankingFrom(const TSqlRows& sums, const TSqlRows& clients,
+                                     bool maySeeProfitability, int top) {
     QHash<QString, int> byAlias, byNip;
     for (int i = 0; i < clients.size(); ++i) {
         if (!byAlias.contains(Text(clients[i], 0))) byAlias.insert(Text(clients[i], 0), i);
@@ -220,13 +229,44 @@ TCustomerRanking CustomerRankingFrom(const TSqlRows& ranking, const TSqlRows& cl
     }
     TCustomerRanking out;
     double SWa = 0, SNet = 0, SKo = 0, SZysk = 0, SDue = 0;
+    // Each client's sums, the rates converted (0 or empty counted as 1).
+    struct TClientSums {
+        QString alias, nip;
+        double gross = 0, wa = 0, zap = 0, net = 0, zysk = 0, ko = 0;
+    };
+    QList<TClientSums> ranked;
+    QHash<std::pair<QString, QString>, int> at;
+    for (const QVector<QVariant>& r : sums) {
+        const std::pair<QString, QString> key{Text(r, 0), Text(r, 1)};
+        auto it = at.constFind(key);
+        if (it == at.cend()) {
+            it = at.insert(key, ranked.size());
+            ranked << TClientSums{key.first, key.second};
+        }
+        TClientSums& c = ranked[*it];
+        const double rate = Num(r, 2);
+        if (rate == 0) out.withoutRate += int(Num(r, 11));  // also an empty rate
+        const double k = rate == 0 ? 1 : rate;
+        const double net = Num(r, 5) + Num(r, 6) + Num(r, 7) + Num(r, 8) + Num(r, 9);
+        c.gross += Num(r, 3);
+        c.wa += Num(r, 3) * k;
+        c.zap += Num(r, 4) * k;
+        c.net += net * k;
+        c.zysk += net * k - Num(r, 10);
+        c.ko += Num(r, 10);
+    }
+    // By the unconverted gross sum, a tie by alias and tax number; the first N.
+    std::sort(ranked.begin(), ranked.end(), [](const TClientSums& a, const TClientSums& b) {
+        if (a.gross != b.gross) return a.gross > b.gross;
+        if (a.alias != b.alias) return a.alias < b.alias;
+        return a.nip < b.nip;
+    });
+    if (ranked.size() > std::max(1, top)) ranked.resize(std::max(1, top));
     int t = 0;
-    for (const QVector<QVariant>& r : ranking) {
+    for (const TClientSums& r : ranked) {
         ++t;
-        const double wa = Num(r, 0), zap = Num(r, 1), net = Num(r, 2), zysk = Num(r, 3),
-                     ko = Num(r, 4);
-        const QString alias = Text(r, 5), nip = Text(r, 6);
-        out.withoutRate += int(Num(r, 7));
+        const double wa = r.wa, zap = r.zap, net = r.net, zysk = r.zysk, ko = r.ko;
+        const QString alias = r.alias, nip = r.nip;
         const int card = !alias.isEmpty() ? byAlias.value(alias, -1) : byNip.value(nip, -1);
         const QVector<QVariant> none;
         const QVector<QVariant>& c = card >= 0 ? clients[card] : none;
@@ -511,25 +551,24 @@ QString ClientGoodsWhere(const TClientGoodsFilter& f, QVariantList& p) {
 
 TSqlJob ClientGoodsJob(const TClientGoodsFilter& f) {
     const QString key = f.byName ? "Nazw" : "Alias";
-    QString v;
-    if (f.purchases) {
-        QStringList s;
-        for (int i = 0; i <= 3; ++i) s << "ROUND(COALESCE(N" + QString::number(i) + ", 0), 2)";
-        v = f.gross ? "ROUND(COALESCE(Wart, 0), 2)" : "(" + s.join(" + ") + ")";
-    } else {
-        QStringList s;
-        for (int i = 0; i <= 4; ++i) s << "ROUND(COALESCE(N" + QString::number(i) + ", 0), 2)";
-        const QString advance = QString("(CASE WHEN Typ IN ('VKO', 'RKO') THEN ROUND(COALESCE(") +
-                                (f.gross ? "WWart" : "Przedp") + ", 0), 2) ELSE 0 END)";
-        v = (f.gross ? "ROUND(COALESCE(Wart, 0), 2)" : "(" + s.join(" + ") + ")") + " + " +
-            advance;
-    }
-    const QString r = RateOrOneSql("ROUND(Kurs, 4)");
+    auto r2 = [](const QString& e) { return RoundedSql(e, 2); };
+    QStringList n;
+    for (int i = 0; i <= (f.purchases ? 3 : 4); ++i)
+        n << r2("COALESCE(N" + QString::number(i) + ", 0)");
+    QString v = f.gross ? r2("COALESCE(Wart, 0)") : "(" + n.join(" + ") + ")";
+    if (!f.purchases)
+        v += QString(" + (CASE WHEN Typ IN ('VKO', 'RKO') THEN ") +
+             r2(QString("COALESCE(") + (f.gross ? "WWart" : "Przedp") + ", 0)") + " ELSE 0 END)";
+    const QString r = RateOrOneSql(RoundedSql("Kurs", 4));
     QVariantList p;
     const QString where = ClientGoodsWhere(f, p);
-    return {"SELECT " + key + ", COUNT(ID), SUM(" + v + "), SUM(ROUND((" + v + ") * " + r +
-                ", 2)), MIN(Alias), MIN(Nazw), MIN(Mias), MIN(Ulic) FROM " +
-                Tab(f.purchases ? "zakupy" : "faktury") + " WHERE " + where + " GROUP BY " + key,
+    const QString docs = Tab(f.purchases ? "zakupy" : "faktury");
+    // The name, town and address come from the client's first document (the first entered: the
+    // keys grow with time), looked up by its key once per client.
+    return {"SELECT g.kk, g.cnt, g.sv, g.svp, d.Alias, d.Nazw, d.Mias, d.Ulic FROM (SELECT " + key +
+                " AS kk, COUNT(ID) AS cnt, SUM(" + v + ") AS sv, SUM(" + r2("(" + v + ") * " + r) +
+                ") AS svp, MIN(ID) AS fid FROM " + docs + " WHERE " + where + " GROUP BY " + key +
+                ") g JOIN " + docs + " d ON d.ID = g.fid",
             p};
 }
 
@@ -663,14 +702,17 @@ TSqlJob SalesByItemJob(const QDate& from, const QDate& to, const QString& rej) {
     }
     w += QString(kSoldKinds).replace("Typ", "f.Typ").replace("RejPAR", "f.RejPAR");
     const QString cols = "SELECT f.NrR, f.DWy, s.Kod, s.Nazw, s.il, s.CN, s.CB, f.Rej, f.Nr, s.ID "
-                         "FROM " +
-                         Tab("spec") + " s JOIN " + Tab("faktury") + " f ON ";
-    // A line that belongs to the document through its link is listed there too, once.
+                         "FROM " + Tab("faktury") + " f JOIN " + Tab("spec") + " s ON ";
+    // A line that belongs to the document through its link is listed there too, once. The link
+    // is empty on most lines: its range form lets the planners look the period's documents' links
+    // up in the index instead of reading every line. The rows are put in the order of the
+    // documents and lines here (SalesByItemFrom): an ORDER BY over both parts made SQLite walk
+    // every document in that order instead of the period's by date.
     QVariantList params = p;
     params << p;
     return {cols + "s.IDf = f.ID WHERE " + w + " UNION ALL " + cols +
-                "s.IDpar = f.ID WHERE (s.IDf IS NULL OR s.IDf <> f.ID) AND " + w +
-                " ORDER BY 8, 9, 10",
+                "s.IDpar >= f.ID AND s.IDpar <= f.ID WHERE (s.IDf IS NULL OR s.IDf <> f.ID) AND " +
+                w,
             params};
 }
 
@@ -687,10 +729,22 @@ TSqlJob DocumentNumberJob(const QDate& from, const QDate& to, const QString& rej
             p};
 }
 
-TAnalysisGrid SalesByItemFrom(const TSqlRows& rows) {
+TAnalysisGrid SalesByItemFrom(const TSqlRows& unordered) {
+    // Document by document (register, number), each document's lines by their ID.
+    QVector<const QVector<QVariant>*> rows;
+    rows.reserve(unordered.size());
+    for (const QVector<QVariant>& r : unordered) rows << &r;
+    std::stable_sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) {
+        const QString ra = Text(*a, 7), rb = Text(*b, 7);
+        if (ra != rb) return ra < rb;
+        const qint64 na = At(*a, 8).toLongLong(), nb = At(*b, 8).toLongLong();
+        if (na != nb) return na < nb;
+        return Text(*a, 9) < Text(*b, 9);
+    });
     TAnalysisGrid g;
     double q = 0, wn = 0, wb = 0;
-    for (const QVector<QVariant>& r : rows) {
+    for (const QVector<QVariant>* line : rows) {
+        const QVector<QVariant>& r = *line;
         const double il = VariantRound3(At(r, 4));
         const double cn = VariantRound2(At(r, 5)), cb = VariantRound2(At(r, 6));
         g.rows << QStringList{Text(r, 0),       StoredDateToLongText(Text(r, 1)),

@@ -50,15 +50,17 @@ QStringList CurrencySummaryRow(const TAnalysisGrid& grid, const QString& caption
 
 // ---- Rankings -----------------------------------------------------------------------------------
 
-TSqlJob CustomerRankingJob(const QDate& from, const QDate& to, int top);
+// The documents' sums per client and rate; CustomerRankingFrom converts, sums and ranks them.
+TSqlJob CustomerRankingJob(const QDate& from, const QDate& to);
 TSqlJob ClientCardsJob();
 struct TCustomerRanking {
     TAnalysisGrid grid;  // 9 columns
     QList<double> bars;  // net sales of each ranked row
     int withoutRate = 0;  // documents whose rate was 0 or empty (counted at 1)
 };
-TCustomerRanking CustomerRankingFrom(const TSqlRows& ranking, const TSqlRows& clients,
-                                     bool maySeeProfitability);
+// The first top clients by their unconverted gross sum (a tie by alias, then tax number).
+TCustomerRanking CustomerRankingFrom(const TSqlRows& sums, const TSqlRows& clients,
+                                     bool maySeeProfitability, int top);
 
 struct TGoodsRankingOptions {
     QDate from, to;

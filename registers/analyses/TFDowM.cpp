@@ -158,6 +158,8 @@ TFDowM::TFDowM(QWidget* parent) : TListWindow(parent) {
     sums->addWidget(Bsum, 1, 4);
     bottom->addLayout(sums);
     Runner = new TAnalysisRunner(this);
+    Counter = new TAnalysisRunner(this);
+    Counter->ProgressDelayMs = -1;
     bottom->addWidget(Runner->Progress);
     bottom->addWidget(Runner->Bprz);
     Body->insertLayout(Body->count() - 1, bottom);
@@ -295,7 +297,9 @@ void TFDowM::LoadList() {
     const int sort = CBidx->currentIndex();
     Model->SetQuery(TurnoverSelect(Filter(), sort, params), params);
     Model->SetMarkedColumn(TurnoverSortColumn(sort));
-    Model->CountAfterPaint([this](qint64 n) {
+    // The lines are counted on the window's second connection while the first page shows.
+    Counter->Run({TurnoverCountJob(Filter())}, [this](const QList<TSqlRows>& rows, const QString&) {
+        const qint64 n = rows.value(0).isEmpty() ? 0 : rows[0][0].value(0).toLongLong();
         setWindowTitle("Analiza obrotów w Magazynie [" + TSqlRowModel::CountText(n) + "]");
     });
     const QString typed = SearchText();

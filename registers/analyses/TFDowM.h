@@ -38,6 +38,7 @@ class TFDowM : public TListWindow {
     QGroupBox *PanFiltr = nullptr, *PanZ = nullptr;
     QString STco;  // the operation that opened the change panel
     TAnalysisRunner* Runner = nullptr;
+    TAnalysisRunner* Counter = nullptr;  // the count of the listed lines for the caption
 
     TTurnoverFilter Filter() const;
     void RefreshTurnover();

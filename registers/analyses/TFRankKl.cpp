@@ -60,12 +60,13 @@ void TFRankKl::CBoClick(bool refresh) {
 
 void TFRankKl::BpokClick() {
     const bool c1 = HasRight(RightC1, "N");
-    Runner->Run({CustomerRankingJob(DTod->date(), DTdo->date(), Eil->value()), ClientCardsJob()},
-                [this, c1](const QList<TSqlRows>& rows, const QString&) {
-                    Result = CustomerRankingFrom(rows.value(0), rows.value(1), c1);
+    const int top = Eil->value();
+    Runner->Run({CustomerRankingJob(DTod->date(), DTdo->date()), ClientCardsJob()},
+                [this, c1, top](const QList<TSqlRows>& rows, const QString&) {
+                    Result = CustomerRankingFrom(rows.value(0), rows.value(1), c1, top);
                     FillGrid(SG, Result.grid.rows, 3);
                     PaintRow(SG, Result.grid.totalsRow, QColor(0xA6, 0xCA, 0xF0));
-                    SG->resizeRowsToContents();
+                    FitRowsToText(SG);
                     Lkurs->setText(RankingRateNote(Result.withoutRate));
                     FillChart();
                 });

@@ -104,7 +104,7 @@ void TFRankSp::BpokClick() {
         FillGrid(SG, Result.grid.rows, 2);
         for (const auto& [r, c] : Result.grid.marked) PaintCell(SG, r, c, QColor(0xFF, 0xED, 0xED));
         PaintRow(SG, Result.grid.totalsRow, HighlightColour);
-        SG->resizeRowsToContents();
+        FitRowsToText(SG);
         Lkurs->setText(RankingRateNote(Result.withoutRate));
         FillChart();
     });

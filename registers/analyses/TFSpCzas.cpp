@@ -267,7 +267,7 @@ void TFSpCzas::ShowDay() {
                             ds.Str("IDf")};
     }
     FillGrid(SGd, rows, 2);
-    SGd->resizeRowsToContents();
+    FitRowsToText(SGd);
     SGd->setColumnHidden(4, !(lastRate > 1));
     if (lastRate > 1) SGd->setColumnWidth(4, 80);
 }

@@ -174,7 +174,7 @@ void TFSpRent::Show(const TSqlRows& rows, const TSalesProfitFilter& f) {
     FillGrid(SG, Result.grid.rows, 5);
     PaintRow(SG, Result.grid.totalsRow, HighlightColour);
     for (int r : Result.profitRows) PaintCell(SG, r, 9, QColor(0xCC, 0xFF, 0xCC));
-    SG->resizeRowsToContents();
+    FitRowsToText(SG);
     for (const QString& c : Result.currencies) EnsureCurrencyTab(c);
     ShowCurrencyRows();
     FillCurrencySummary();

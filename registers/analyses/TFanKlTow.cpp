@@ -159,7 +159,7 @@ void TFanKlTow::ShowClients() {
     muted_ = true;
     FillGrid(SG, rows, 3);
     for (int r = 0; r < Clients.size(); ++r) PaintCell(SG, r, 5, QColor(0xFF, 0xFF, 0xAA));
-    SG->resizeRowsToContents();
+    FitRowsToText(SG);
     muted_ = was;
 }
 
@@ -189,7 +189,7 @@ void TFanKlTow::LoadClientDetail(int row) {
                                  FormatAmount(l.price),      FormatAmount(l.value),
                                  l.document,                 l.code};
         FillGrid(SGa, lines, 2);
-        SGa->resizeRowsToContents();
+        FitRowsToText(SGa);
         QList<QStringList> months;
         for (int m = 0; m < 12; ++m)
             months << QStringList{MonthNamesCapital().value(m), FormatAmount(Detail.months[m]),

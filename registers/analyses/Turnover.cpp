@@ -1,5 +1,7 @@
 #include "registers/analyses/Turnover.h"
 
+#include <cmath>
+
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -14,14 +16,34 @@ namespace trovela {
 
 namespace {
 
-QString Rounded(const QString& expr, int decimals) {
-    return QString("ROUND(%1, %2)").arg(expr).arg(decimals);
+// The sums count each line in whole units of its last decimal, rounded half away from zero as
+// the grid rounds (RoundTo), and scale once at the end: the engines' own ROUND differs from the
+// grid (MariaDB rounds a double half to even) and SQLite rounds through its text formatting,
+// slowly for every line of a year.
+QString Scale(int decimals) { return QString::number(qint64(std::pow(10, decimals))); }
+QString Whole(const QString& nonNegative) {
+    return DialectOfTag(0) == SqlDialect::SQLite ? "CAST(" + nonNegative + " AS INTEGER)"
+                                                 : "FLOOR(" + nonNegative + ")";
 }
-
-// The line's value: the quantity to 3 decimals times the price to its decimals, rounded again.
-QString LineValue(const QString& price, int decimals) {
-    return Rounded(Rounded("il", 3) + " * " + Rounded(price, decimals), decimals);
+QString Sign(const QString& column) {
+    return DialectOfTag(0) == SqlDialect::SQLite
+               ? "((" + column + " > 0) - (" + column + " < 0))"
+               : "SIGN(" + column + ")";
 }
+QString AbsUnits(const QString& column, int decimals) {
+    return Whole("ABS(" + column + ") * " + Scale(decimals) + " + 0.500001");
+}
+QString SumOfUnits(const QString& units, int decimals) {
+    return "SUM(" + units + ") * " + QString::number(std::pow(10, -decimals), 'g', 17);
+}
+// |q| in thousandths times |p| in units of the price's decimals, rounded to the price's units.
+QString LineValueSum(const QString& price, int decimals) {
+    return SumOfUnits(Sign("il") + " * " + Sign(price) + " * " +
+                          Whole("(" + AbsUnits("il", 3) + " * " + AbsUnits(price, decimals) +
+                                " + 500) / 1000.0"),
+                      decimals);
+}
+QString QuantitySum() { return SumOfUnits(Sign("il") + " * " + AbsUnits("il", 3), 3); }
 
 // A text bound as such: an empty filter value compares with '' (a null one would match nothing).
 QString Bound(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
@@ -136,10 +158,16 @@ TSqlJob TurnoverSumsJob(const TTurnoverFilter& f) {
     QVariantList p;
     const QString where = TurnoverWhere(f, p);
     const int pd = PurchasePriceDecimals, sd = SalePriceDecimals;
-    return {"SELECT SUM(" + Rounded("il", 3) + "), SUM(" + LineValue("Cz", pd) + "), SUM(" +
-                LineValue("CN", sd) + "), SUM(" + LineValue("CB", sd) + "), COUNT(ID) FROM " +
+    return {"SELECT " + QuantitySum() + ", " + LineValueSum("Cz", pd) + ", " +
+                LineValueSum("CN", sd) + ", " + LineValueSum("CB", sd) + ", COUNT(ID) FROM " +
                 Tab("spec") + where,
             p};
+}
+
+TSqlJob TurnoverCountJob(const TTurnoverFilter& f) {
+    QVariantList p;
+    const QString where = TurnoverWhere(f, p);
+    return {"SELECT COUNT(*) FROM " + Tab("spec") + where, p};
 }
 
 TTurnoverSums TurnoverSumsFrom(const TSqlRows& rows, bool maySeePurchase) {

@@ -46,6 +46,8 @@ struct TTurnoverSums {
     double quantity = 0, purchase = 0, net = 0, gross = 0;
 };
 TSqlJob TurnoverSumsJob(const TTurnoverFilter& f);
+// The number of listed lines.
+TSqlJob TurnoverCountJob(const TTurnoverFilter& f);
 TTurnoverSums TurnoverSumsFrom(const TSqlRows& rows, bool mayseePurchase);
 
 // The export's header and one row of it for a line.

@@ -53,6 +53,7 @@
 #include "database/FirmSetup.h"
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
+#include "exchange/foreign/Register.h"
 #include "goods/Register.h"
 #include "payments/Register.h"
 #include "sales/quick/Register.h"
@@ -532,6 +533,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterDepositScreens();
         RegisterVatRegisterScreens();
         RegisterImportScreens();
+        RegisterForeignScreens();
         RegisterLedgerScreens();
         RegisterMigrationScreens();
         RegisterAnalysisScreens();

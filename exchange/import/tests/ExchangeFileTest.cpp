@@ -24,7 +24,7 @@ QList<ExchangeFileRecord> ReadAll(const QByteArray& bytes, QString* error,
     return out;
 }
 
-QStringList WrittenElements(ExchangeKind kind) {
+QStringList WrittenElements(ExchangeRecordKind kind) {
     const ExchangeRecordDef& d = ExchangeRecord(kind);
     QStringList out;
     for (int i = 0; i < d.written; ++i) out << d.fields[i].element;
@@ -32,16 +32,16 @@ QStringList WrittenElements(ExchangeKind kind) {
 }
 
 TEST(ExchangeFile, RecordsKeepTheirChildOrderWithWskTwice) {
-    const QStringList fakt = WrittenElements(ExchangeKind::Invoice);
+    const QStringList fakt = WrittenElements(ExchangeRecordKind::Invoice);
     ASSERT_EQ(fakt.size(), 46);
     EXPECT_EQ(S(fakt.join(",")),
               "IDF,IDODB,IDPLAT,ALIAS,NIP,NRR,REJ,NR,ROK,MC,DWYS,DSP,RZAP,DNI,DZAP,N0,N1,N2,N3,"
               "N4,V1,V2,V3,WART,ZAP,RAB,PRRAB,NOTAT,OWYST,OODBI,BKNAZW,BKNR,CEN,TYP,AKW,NRRK,"
               "DWYSK,WZ,WSK,NB,WSK,WWART,WAL,KURS,KURSW,ANUL");
-    EXPECT_EQ(WrittenElements(ExchangeKind::InvoiceLine).size(), 32);
-    EXPECT_EQ(S(WrittenElements(ExchangeKind::InvoiceLine).mid(28).join(",")), "DATA,TYPD,PKWIU,ANUL");
-    EXPECT_EQ(WrittenElements(ExchangeKind::Client).size(), 35);
-    EXPECT_EQ(S(WrittenElements(ExchangeKind::Goods).join(",")),
+    EXPECT_EQ(WrittenElements(ExchangeRecordKind::InvoiceLine).size(), 32);
+    EXPECT_EQ(S(WrittenElements(ExchangeRecordKind::InvoiceLine).mid(28).join(",")), "DATA,TYPD,PKWIU,ANUL");
+    EXPECT_EQ(WrittenElements(ExchangeRecordKind::Client).size(), 35);
+    EXPECT_EQ(S(WrittenElements(ExchangeRecordKind::Goods).join(",")),
               "ID,KOD,NAZW,JM,VAT,NVAT,PKWIU,CN,CB,CZ,CD,GRUPA,OPIS,WWW");
 }
 
@@ -79,7 +79,7 @@ TEST(ExchangeFile, TheWriterStreamsWindows1250AndTheReaderReadsItBack) {
     ASSERT_TRUE(w.Open(path, QDate(2026, 12, 14)));
     QHash<QString, QVariant> client = {{"id", "K.1"}, {"nazw", "Łódź & Żółć <sp. z o.o.>"},
                                        {"mias", "Zürich ☃"}, {"limitk", 12.3}, {"cen", QVariant()}};
-    w.Record(ExchangeRecord(ExchangeKind::Client), client);
+    w.Record(ExchangeRecord(ExchangeRecordKind::Client), client);
     // Nothing under the target's name until the file is complete.
     EXPECT_FALSE(QFile::exists(path));
     ASSERT_TRUE(w.Commit()) << S(w.Error());

@@ -72,7 +72,7 @@ TEST_P(SalesAnalysesTest, SalesAndProfitabilityPerDocumentAndCurrency) {
 TEST_P(SalesAnalysesTest, CustomerRankingTopNTiesAndZeroRate) {
     const TSqlRows clients = Rows(ClientCardsJob());
     TCustomerRanking r =
-        CustomerRankingFrom(Rows(CustomerRankingJob(kMarch1, kMarch31, 30)), clients, true);
+        CustomerRankingFrom(Rows(CustomerRankingJob(kMarch1, kMarch31)), clients, true, 30);
     // KOWAL: 246 + 123 (rate 0 taken as 1); NOWAK: the receipt and 100 EUR at 4, ranked by the
     // unconverted 161.5. The cancelled invoice, the pro-forma and F4 never count.
     ASSERT_EQ(r.grid.rows.size(), 3);
@@ -87,14 +87,14 @@ TEST_P(SalesAnalysesTest, CustomerRankingTopNTiesAndZeroRate) {
     EXPECT_FALSE(RankingRateNote(r.withoutRate).isEmpty());
     EXPECT_EQ(r.bars, (QList<double>{300, 450}));
     // Top 1: only the best, and the totals of that one.
-    r = CustomerRankingFrom(Rows(CustomerRankingJob(kMarch1, kMarch31, 1)), clients, false);
+    r = CustomerRankingFrom(Rows(CustomerRankingJob(kMarch1, kMarch31)), clients, false, 1);
     ASSERT_EQ(r.grid.rows.size(), 2);
     EXPECT_EQ(S(r.grid.rows[1][3]), S(A(369)));
     EXPECT_EQ(S(r.grid.rows[0][7]), "");  // no profitability without the purchase right
     // A tie of gross sums comes by alias, whatever the engine; N up to 10,000.
     Document({.id = "F9", .typ = "VAT", .rej = "FV", .nr = 9, .date = "20240302",
               .alias = "NOWAK", .wart = 207.5, .n2 = 100});
-    r = CustomerRankingFrom(Rows(CustomerRankingJob(kMarch1, kMarch31, 10000)), clients, true);
+    r = CustomerRankingFrom(Rows(CustomerRankingJob(kMarch1, kMarch31)), clients, true, 10000);
     ASSERT_EQ(r.grid.rows.size(), 3);
     EXPECT_TRUE(r.grid.rows[0][1].startsWith("KOWAL"));
     EXPECT_TRUE(r.grid.rows[1][1].startsWith("NOWAK"));
@@ -189,6 +189,26 @@ TEST_P(SalesAnalysesTest, SalesAndPurchasesByClientAndGoods) {
     EXPECT_DOUBLE_EQ(d.lines[0].value, 200);
     EXPECT_DOUBLE_EQ(d.months[2], 300);
     EXPECT_EQ(d.bars[2], 100);
+    // The town and address come from the client's first document (the lower key), not from the
+    // least of each column over his documents.
+    Document({.id = "G2", .typ = "VAT", .rej = "FV", .nr = 21, .date = "20240610",
+              .alias = "ZIEL", .wart = 10, .n2 = 10});
+    Document({.id = "G1", .typ = "VAT", .rej = "FV", .nr = 20, .date = "20240611",
+              .alias = "ZIEL", .wart = 20, .n2 = 20});
+    for (const auto& [id, town, street] :
+         {std::tuple{"G1", "Poznań", "Święty Marcin 2"}, std::tuple{"G2", "Gdańsk", "Długa 1"}})
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Mias = ?, Ulic = ? WHERE ID = ?",
+                          {QString(town), QString(street), QString(id)}),
+                  1);
+    TClientGoodsFilter june = f;
+    june.from = QDate(2024, 6, 1);
+    june.to = QDate(2024, 6, 30);
+    const QList<TClientGoodsRow> z2 = ClientGoodsFrom(Rows(ClientGoodsJob(june)));
+    ASSERT_EQ(z2.size(), 1);
+    EXPECT_EQ(z2[0].documents, 2);
+    EXPECT_DOUBLE_EQ(z2[0].value, 30);
+    EXPECT_EQ(S(z2[0].city), "Poznań");
+    EXPECT_EQ(S(z2[0].street), "Święty Marcin 2");
     f.purchases = true;
     rows = ClientGoodsFrom(Rows(ClientGoodsJob(f)));
     ASSERT_EQ(rows.size(), 1);

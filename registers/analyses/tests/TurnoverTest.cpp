@@ -79,6 +79,41 @@ TEST_P(TurnoverTest, FiltersListTheLinesOfEachKindAndTheWholeRange) {
     EXPECT_EQ(Ids(March(), 4).first(), "L4");
 }
 
+TEST_P(TurnoverTest, SumsRoundEachLineAsTheGridShowsIt) {
+    // Halves of a grosz and of a thousandth, negative quantities (returns), a zero price.
+    struct L {
+        double il, cn, cb, cz;
+    };
+    const L lines[] = {{3, 0.333, 0.41, 0.335},  {-2.5, 1.005, 1.235, 0.125},
+                       {0.0005, 10, 12.3, 1},    {-1, 0.005, 0.015, 0.045},
+                       {1.2345, 2.675, 3.29, 0}, {7, 0, 0, 0}};
+    int n = 0;
+    for (const L& l : lines)
+        AddLine({.id = "R" + QString::number(++n), .idf = "F1", .typ = "VAT", .pr = "R",
+                 .kod = "A1", .mag = "1", .date = "20240615", .alias = "KOWAL", .nrr = "FV/1/2024",
+                 .il = l.il, .cn = l.cn, .cb = l.cb, .cz = l.cz});
+    TTurnoverFilter june;
+    june.from = june.to = QDate(2024, 6, 15);
+    // What the grid shows of each line as stored, summed.
+    double q = 0, z = 0, net = 0, gross = 0;
+    TDataSet ds;
+    QVariantList p;
+    ASSERT_TRUE(OpenQuery(ds, TurnoverSelect(june, 0, p), p)) << S(LastExecError);
+    for (; !ds.Eof(); ds.Next()) {
+        const double il = VariantRound3(ds.Field("il"));
+        q += il;
+        z += VariantRoundPurchase(il * VariantRoundPurchase(ds.Field("Cz")));
+        net += VariantRoundSale(il * VariantRoundSale(ds.Field("CN")));
+        gross += VariantRoundSale(il * VariantRoundSale(ds.Field("CB")));
+    }
+    const TTurnoverSums s = TurnoverSumsFrom(Rows(TurnoverSumsJob(june)), true);
+    EXPECT_NEAR(s.quantity, q, 1e-9);
+    EXPECT_NEAR(s.purchase, z, 1e-9);
+    EXPECT_NEAR(s.net, net, 1e-9);
+    EXPECT_NEAR(s.gross, gross, 1e-9);
+    EXPECT_EQ(Rows(TurnoverCountJob(june)).value(0).value(0).toInt(), 6);
+}
+
 TEST_P(TurnoverTest, SumsProfitabilityAndProfitAsComputedByHand) {
     // quantity 2+1+1+10+1; purchase 120+50+30+300+300; net 200+100+50+300+100;
     // gross 246+123+61.5+369+100.
