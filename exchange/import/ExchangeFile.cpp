@@ -325,7 +325,8 @@ class PieceDecoder {
 bool ReadFromDevice(QIODevice& in, qint64 total,
                     const std::function<bool(const ExchangeFileRecord&)>& each, QString* error,
                     const ExchangeReadLimits& limits,
-                    const std::function<void(qint64, qint64)>& progress) {
+                    const std::function<void(qint64, qint64)>& progress,
+                    const std::function<bool(const ExchangeFileRoot&)>& root) {
     constexpr qint64 Piece = 64 * 1024;
     auto fail = [&](const QString& text) {
         if (error) *error = text;
@@ -391,6 +392,14 @@ bool ReadFromDevice(QIODevice& in, qint64 total,
                 ++depth;
                 if (depth == 1) {
                     rootSeen = true;
+                    if (root) {
+                        ExchangeFileRoot r;
+                        r.name = xr.name().toString();
+                        for (const QXmlStreamAttribute& a : xr.attributes())
+                            r.attributes.insert(a.name().toString(),
+                                                a.value().left(limits.maxValueChars).toString());
+                        if (!root(r)) return fail("Przerwano");
+                    }
                 } else if (depth == 2) {
                     rec = ExchangeFileRecord();
                     rec.number = ++number;
@@ -462,6 +471,8 @@ QString ExchangeValueText(const QVariant& value, ExchangeForm form) {
         case ExchangeForm::Amount: return SqlFixed2b(value);
         case ExchangeForm::Quantity: return FormatFixed3(value);
         case ExchangeForm::Number: return VariantToSqlNumber(value);
+        case ExchangeForm::Rate: return SqlFixed4(value);
+        case ExchangeForm::Short: return SqlRound2(value);
     }
     return {};
 }
@@ -498,7 +509,8 @@ QString ExchangeFileDate(const QDate& date) {
 
 ExchangeFileWriter::~ExchangeFileWriter() { Cancel(); }
 
-bool ExchangeFileWriter::Open(const QString& path, const QDate& date) {
+bool ExchangeFileWriter::Open(const QString& path, const QDate& date,
+                              const QList<std::pair<QString, QString>>& rootAttributes) {
     Cancel();
     error_.clear();
     records_ = 0;
@@ -512,7 +524,10 @@ bool ExchangeFileWriter::Open(const QString& path, const QDate& date) {
     Put("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n");
     Put("<DOKUMENT wersja=\"2.00\" firma=\"Quilmoro\" produkt=\"" +
         Escaped(QString(ExchangeMakerAddress) + " Faktura Trovela", true) + "\" data=\"" +
-        Escaped(ExchangeFileDate(date), true) + "\">\r\n");
+        Escaped(ExchangeFileDate(date), true) + "\"");
+    for (const auto& [name, text] : rootAttributes)
+        Put(" " + name + "=\"" + Escaped(VariantToStr(text), true) + "\"");
+    Put(">\r\n");
     return true;
 }
 
@@ -520,18 +535,42 @@ void ExchangeFileWriter::Record(const ExchangeRecordDef& def,
                                 const QHash<QString, QVariant>& values) {
     if (!file_) return;
     auto value = [&](const char* column) { return values.value(QString(column).toLower()); };
-    QString s = "<ZAPIS tab=\"" + QString(def.tab) + "\"";
+    QList<std::pair<QString, QString>> attributes, elements;
     for (const auto& [name, column] : def.attributes)
-        s += " " + QString(name) + "=\"" + Escaped(VariantToStr(value(column)), true) + "\"";
-    s += ">";
+        attributes.append({QString(name), VariantToStr(value(column))});
     for (int i = 0; i < def.written; ++i) {
         const ExchangeField& f = def.fields[i];
-        const QString text = ExchangeValueText(value(f.column), f.form);
-        if (text.isEmpty()) s += "<" + QString(f.element) + "/>";
-        else s += "<" + QString(f.element) + ">" + Escaped(text, false) + "</" + f.element + ">";
+        elements.append({QString(f.element), ExchangeValueText(value(f.column), f.form)});
+    }
+    Record("tab", def.tab, attributes, elements);
+}
+
+QString ExchangeFileWriter::RecordText(const QString& kindAttribute, const QString& kind,
+                                       const QList<std::pair<QString, QString>>& attributes,
+                                       const QList<std::pair<QString, QString>>& elements) {
+    QString s;
+    s.reserve(64 + elements.size() * 24);
+    s += "<ZAPIS " + kindAttribute + "=\"" + Escaped(kind, true) + "\"";
+    for (const auto& [name, text] : attributes) s += " " + name + "=\"" + Escaped(text, true) + "\"";
+    s += ">";
+    for (const auto& [name, text] : elements) {
+        if (text.isEmpty()) s += "<" + name + "/>";
+        else s += "<" + name + ">" + Escaped(text, false) + "</" + name + ">";
     }
     s += "</ZAPIS>\r\n";
-    Put(s);
+    return s;
+}
+
+void ExchangeFileWriter::Record(const QString& kindAttribute, const QString& kind,
+                                const QList<std::pair<QString, QString>>& attributes,
+                                const QList<std::pair<QString, QString>>& elements) {
+    if (!file_) return;
+    RecordTextAppend(RecordText(kindAttribute, kind, attributes, elements));
+}
+
+void ExchangeFileWriter::RecordTextAppend(const QString& text) {
+    if (!file_) return;
+    Put(text);
     ++records_;
 }
 
@@ -589,22 +628,24 @@ void ExchangeFileWriter::Cancel() {
 bool ReadExchangeFile(const QString& path,
                       const std::function<bool(const ExchangeFileRecord&)>& each, QString* error,
                       const ExchangeReadLimits& limits,
-                      const std::function<void(qint64, qint64)>& progress) {
+                      const std::function<void(qint64, qint64)>& progress,
+                      const std::function<bool(const ExchangeFileRoot&)>& root) {
     QFile f(path);
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
         if (error) *error = "Nie znaleziono podanego pliku " + path;
         return false;
     }
-    return ReadFromDevice(f, f.size(), each, error, limits, progress);
+    return ReadFromDevice(f, f.size(), each, error, limits, progress, root);
 }
 
 bool ReadExchangeBytes(const QByteArray& bytes,
                        const std::function<bool(const ExchangeFileRecord&)>& each, QString* error,
-                       const ExchangeReadLimits& limits) {
+                       const ExchangeReadLimits& limits,
+                       const std::function<bool(const ExchangeFileRoot&)>& root) {
     QBuffer b;
     b.setData(bytes);
     b.open(QIODevice::ReadOnly);
-    return ReadFromDevice(b, bytes.size(), each, error, limits, {});
+    return ReadFromDevice(b, bytes.size(), each, error, limits, {}, root);
 }
 
 }  // namespace trovela

@@ -26,6 +26,8 @@ enum class ExchangeForm {
     Amount,    // 2 decimals, "." as decimal point, "0.00" for an empty value
     Quantity,  // 3 decimals with the program's decimal separator ("2,000")
     Number,    // the value's own text, "," as ".", "0" for an empty value
+    Rate,      // 4 decimals, "." as decimal point, "0.0000" for an empty value
+    Short,     // rounded to 2 decimals in the shortest form with "." ("23", "8.5"), "0" if empty
 };
 
 // How a value is read from its element into its column.
@@ -89,9 +91,21 @@ class ExchangeFileWriter {
     ExchangeFileWriter(const ExchangeFileWriter&) = delete;
     ExchangeFileWriter& operator=(const ExchangeFileWriter&) = delete;
 
-    bool Open(const QString& path, const QDate& date = QDate::currentDate());
+    // `rootAttributes` follow wersja, firma, produkt and data on the root, in their order.
+    bool Open(const QString& path, const QDate& date = QDate::currentDate(),
+              const QList<std::pair<QString, QString>>& rootAttributes = {});
     // One record: the values by column name (as read from the table; missing columns are empty).
     void Record(const ExchangeRecordDef& def, const QHash<QString, QVariant>& values);
+    // One record from its texts: the kind attribute (name and value), the key attributes and the
+    // child elements, each a name and its text in the order given.
+    void Record(const QString& kindAttribute, const QString& kind,
+                const QList<std::pair<QString, QString>>& attributes,
+                const QList<std::pair<QString, QString>>& elements);
+    // A record already put together as text (a card written more than once is built once).
+    static QString RecordText(const QString& kindAttribute, const QString& kind,
+                              const QList<std::pair<QString, QString>>& attributes,
+                              const QList<std::pair<QString, QString>>& elements);
+    void RecordTextAppend(const QString& text);
     // Writes the end of the document and every byte still held; false (Error) when the disk
     // refused. The file is not yet in place.
     bool Finish();
@@ -132,17 +146,27 @@ struct ExchangeReadLimits {
     qint64 maxBacklogBytes = 8 << 20;  // bytes read ahead of what the parser has taken
 };
 
+// The root element as read, before its first record.
+struct ExchangeFileRoot {
+    QString name;
+    QHash<QString, QString> attributes;
+};
+
 // Reads a file record by record. Answers false with the message in *error when the file cannot be
 // opened, is not well-formed, declares a document type or an encoding it cannot read, or breaks a
 // limit; `each` is called for every record before that point (and may answer false to stop: the
-// reading then ends with false and the error "Przerwano").
+// reading then ends with false and the error "Przerwano"). `root`, when given, sees the root
+// element before any record and may stop the reading the same way. Comments and processing
+// instructions among the records are passed over.
 bool ReadExchangeFile(const QString& path,
                       const std::function<bool(const ExchangeFileRecord&)>& each, QString* error,
                       const ExchangeReadLimits& limits = {},
-                      const std::function<void(qint64 done, qint64 total)>& progress = {});
+                      const std::function<void(qint64 done, qint64 total)>& progress = {},
+                      const std::function<bool(const ExchangeFileRoot&)>& root = {});
 // The same from bytes in memory (the fuzz driver's and the tests' way in).
 bool ReadExchangeBytes(const QByteArray& bytes,
                        const std::function<bool(const ExchangeFileRecord&)>& each, QString* error,
-                       const ExchangeReadLimits& limits = {});
+                       const ExchangeReadLimits& limits = {},
+                       const std::function<bool(const ExchangeFileRoot&)>& root = {});
 
 }  // namespace trovela

@@ -53,6 +53,7 @@
 #include "database/FirmSetup.h"
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
+#include "exchange/filex/Register.h"
 #include "exchange/foreign/Register.h"
 #include "goods/Register.h"
 #include "payments/Register.h"
@@ -144,6 +145,13 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFexpo.link ZAZ", "ticks the listed invoices, none listed"},
         {"TFexpo.link ODZ", "clears the ticks of the listed invoices, none listed"},
         {"TFSerDrukFakt.link Z", "ticks the rows of the list, none listed"},
+        {"TFexfa.BpokDa", "lists the sales of the range, none there"},
+        {"TFexfa.BpokZak", "lists the purchases of the range, none there"},
+        {"TFexfa.BpokZS", "lists the customer orders of the range, none there"},
+        {"TFexfa.link Z", "ticks the listed documents, none listed"},
+        {"TFexfa.link O", "clears the ticks of the listed documents, none listed"},
+        {"TFexfaSymf.link Z", "ticks the listed invoices, none listed"},
+        {"TFexfaSymf.link O", "clears the ticks of the listed invoices, none listed"},
         {"TFSerDrukFakt.link O", "clears the rows of the list, none listed"},
         {"TFOferty.Bflt", "reads the same list again"},
         {"TFdNK.Bflt", "reads the same list again"},
@@ -533,6 +541,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterDepositScreens();
         RegisterVatRegisterScreens();
         RegisterImportScreens();
+        RegisterFileExchangeScreens();
         RegisterForeignScreens();
         RegisterLedgerScreens();
         RegisterMigrationScreens();

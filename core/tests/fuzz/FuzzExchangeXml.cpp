@@ -1,9 +1,11 @@
-// Fuzz driver of the invoice exchange file reader: mutated exchange files in windows-1250 and
-// UTF-8, with document types, entities, odd nesting and limits. The reader must either hand over
-// records and answer true, or answer false with a reason; a record's texts stay within the
-// limits given to it.
+// Fuzz driver of the exchange file reader: mutated exchange files in windows-1250 and UTF-8, of
+// the invoice exchange (tab) and of the exchange between installations (co), with document types,
+// entities, comments, odd nesting and limits. The reader must either hand over records and answer
+// true, or answer false with a reason; a record's texts stay within the limits given to it; each
+// record's values as the import takes them are read without fault.
 #include "core/tests/fuzz/Fuzz.h"
 #include "exchange/import/ExchangeFile.h"
+#include "exchange/import/ExchangeXml.h"
 
 using namespace trovela;
 
@@ -22,6 +24,12 @@ int main(int argc, char** argv) {
         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><D><ZAPIS tab=\"towar\">"
         "<KOD><![CDATA[x<y]]></KOD></ZAPIS></D>",
         "<DOKUMENT/>",
+        head + "<!-- c --><ZAPIS co=\"faktury\" ID=\"F.1\" NrR=\"FV/1\"><ID>F.1</ID><Wart>12,50</Wart>"
+               "<Nr>7</Nr><Notk>a\r\nb</Notk></ZAPIS><ZAPIS co=\"TOWARY\" Kod=\"A\" MAG=\"1\">"
+               "<ID/><MAG/><Kod>A</Kod><STAN>2,500</STAN><Vat>23.00</Vat></ZAPIS>"
+               "<ZAPIS co=\"zakupy\" ID=\"Z\"><DKurs>20261213.0000</DKurs></ZAPIS>"
+               "<ZAPIS co=\"klienci\"><keys>k</keys></ZAPIS><ZAPIS co=\"zamsy\" ID=\"\"/>"
+               "</DOKUMENT>",
     };
     const QList<QByteArray> tokens = {
         "<ZAPIS tab=\"FAKT\">", "</ZAPIS>", "<ZAPIS tab=\"TOWAR\" ID=\"1\"><KOD>", "</KOD>",
@@ -29,6 +37,8 @@ int main(int argc, char** argv) {
         "]]>", "<?pi x?>", "<!-- c -->", "encoding=\"utf-16\"", "encoding=\"cp852\"",
         "encoding=\"x-nieznane\"", "\xEF\xBB\xBF", "\xFF\xFE", QByteArray(1, '\0'), "\xC5\x82",
         "<a><a><a><a><a><a><a><a><a><a>", QByteArray(70000, 'x'), "</DOKUMENT>", "<DOKUMENT>",
+        "<ZAPIS co=\"spec\" ID=\"S\"><il>", "</il>", "<ZAPIS co=\"towary\" Kod=\"", "co=\"\"",
+        "1e308", "-0,5`5", "NaN",
     };
     ExchangeReadLimits limits;
     limits.maxValueChars = 4096;
@@ -43,9 +53,20 @@ int main(int argc, char** argv) {
                 fuzz::Check(r.number == records, "records numbered in order");
                 fuzz::Check(r.elements.size() <= limits.maxElementsPerRecord, "elements bounded");
                 for (const QString& v : r.elements) fuzz::Check(v.size() <= limits.maxValueChars, "value bounded");
+                const XmlRecordValues x = ExchangeXmlValuesOf(r);
+                if (x.def) {
+                    fuzz::Check(!x.hasKey || x.key.size() <= limits.maxValueChars, "key bounded");
+                    for (const auto& [column, value] : x.values)
+                        fuzz::Check(!column.isEmpty() && value.isValid(), "every value read");
+                }
                 return true;
             },
-            &error, limits);
+            &error, limits,
+            [&](const ExchangeFileRoot& root) {
+                fuzz::Check(records == 0, "the root before its records");
+                for (const QString& v : root.attributes) fuzz::Check(v.size() <= limits.maxValueChars, "root bounded");
+                return true;
+            });
         fuzz::Check(ok || !error.isEmpty(), "a refusal without a reason");
         // The file way must answer the same.
         const QString path = fuzz::WriteInput("input.xml", input);

@@ -273,6 +273,37 @@ TEST(SyncSuffixRules, ByMobileCopySuffixAndSwitch) {
             << c.mobile << c.suffix << c.off;
 }
 
+TEST(SyncWindow, ShowsWhichSideItIsOnAndTheNumberPreview) {
+    TestUi().Reset();
+    struct C {
+        bool mobileCopy;
+        const char* kl;
+        bool all;
+    } cases[] = {{false, "W", true}, {false, "A", false}, {true, "W", true}, {true, "U", false}};
+    for (const C& c : cases) {
+        SynchronisedFirm = c.mobileCopy;
+        SyncRuleKL = c.kl;
+        SyncRuleTO = SyncRuleDO = "W";
+        TFsync w;
+        w.FormShow();
+        EXPECT_EQ(w.CBs->isChecked(), c.mobileCopy);
+        EXPECT_EQ(w.CBk->isChecked(), !c.mobileCopy);
+        EXPECT_EQ(w.RSw->isChecked(), c.all);
+        EXPECT_EQ(w.RSdef->isChecked(), !c.all);
+        // The rules are set on the office installation only.
+        EXPECT_EQ(w.Bdef->isEnabled(), !c.mobileCopy);
+        EXPECT_FALSE(w.Connected());
+        w.BsyncClick();
+        EXPECT_EQ(S(TestUi().LastHint()), "Przed synchronizacją należy połączyć się z bazą na komputerze");
+        w.Esuf->setText("AA");
+        EXPECT_TRUE(w.Lnfa->text().startsWith(
+            "Nr faktury będzie miał postać <b><FONT color=\"#FF8040\">FVAA/1/"))
+            << S(w.Lnfa->text());
+    }
+    SynchronisedFirm = false;
+    SyncRuleKL = "W";
+}
+
 TEST(SyncRules, TextAndLetters) {
     EXPECT_EQ(S(SyncRulesTextOf({"A", "W", "U"})), "<KL>A</KL><TO>W</TO><DO>U</DO>");
     const SyncRuleLetters r = SyncRulesOf("<TO>U</TO><DO>U</DO>");
