@@ -10,6 +10,7 @@
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
+#include "exchange/shop/Register.h"
 #include "exchange/filex/Register.h"
 #include "exchange/foreign/Register.h"
 #include "goods/Register.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
         trovela::RegisterReplicationScreens();
         trovela::RegisterVatRegisterScreens();
         trovela::RegisterImportScreens();
+        trovela::RegisterShopScreens();
         trovela::RegisterFileExchangeScreens();
         trovela::RegisterForeignScreens();
         trovela::RegisterLedgerScreens();

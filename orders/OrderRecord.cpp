@@ -327,9 +327,12 @@ bool ReserveLine(const TOrderLine& line) {
     return UpdateRowById("zamsy", {{"Rez", q}}, line.ID) == 1;
 }
 
+// The next free position of the document's lines; 0 when it cannot be read.
 int NextPosition(const QString& docId) {
+    LastExecError.clear();
     const QVariant v = QueryValue("SELECT MAX(Poz) FROM " + Tab("zamsy") + " WHERE IDf = ?",
                                   {docId});
+    if (!v.isValid() && !LastExecError.isEmpty()) return 0;
     return (v.isValid() && !v.isNull() ? v.toInt() : 0) + 1;
 }
 
@@ -379,6 +382,7 @@ bool WriteOrderLine(OrderKind kind, TOrderLine& line) {
     } else {
         l.ID = NewRecordId(kind == OrderKind::Offer ? "OF" : "ZS");
         l.Poz = NextPosition(l.IDf);
+        if (l.Poz == 0) return false;
         Row r = LineColumns(l, kind);
         r << std::pair{QString("ID"), QVariant(l.ID)} << std::pair{QString("IDf"), QVariant(l.IDf)}
           << std::pair{QString("NrR"), QVariant(l.NrR)}

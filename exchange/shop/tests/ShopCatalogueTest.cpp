@@ -1,0 +1,221 @@
+// Taxes, categories, goods and the prices pass against the shop's tables.
+#include "core/ExchangeMarks.h"
+#include "core/Values.h"
+#include "exchange/shop/tests/ShopFixture.h"
+
+namespace trovela::test {
+namespace {
+
+class ShopCatalogueTest : public ShopTest {};
+
+TEST_P(ShopCatalogueTest, SettingsKeepFifteenTagsInOrderAndTheirSecretsStored) {
+    TShopSettings s = settings_;
+    s.password = "hasło'bazy";
+    s.key = "KLUCZ";
+    s.priceLevel = 3;
+    s.nameSource = 1;
+    s.basicVat = "23%";
+    const QString text = ShopSettingsText(s);
+    QStringList tags;
+    for (qsizetype at = text.indexOf("</"); at >= 0; at = text.indexOf("</", at + 2))
+        tags << text.mid(at + 2, text.indexOf('>', at) - at - 2);
+    EXPECT_EQ(tags.join(','), "KON,HAS,SER,BAZ,POR,PREF,JEZ,SV,KEY,ASK,APA,MAG,RC,NAZ,ZONLY");
+    EXPECT_FALSE(text.contains("hasło'bazy"));
+    EXPECT_FALSE(text.contains("KLUCZ"));
+    EXPECT_EQ(ShopSettingsFromText(text), s);
+    // An older text holding the password in the clear is still read; missing tags take defaults.
+    const TShopSettings old = ShopSettingsFromText("<HAS>stare</HAS>");
+    EXPECT_EQ(S(old.password), "stare");
+    EXPECT_EQ(S(old.prefix), "ps_");
+    EXPECT_EQ(S(old.warehouse), "1");
+    EXPECT_EQ(S(old.basicVat), "23%");
+    // Saved through the session: the stored row holds no secret in the clear and reads back.
+    ASSERT_TRUE(SaveShopSettings(s));
+    ASSERT_TRUE(dane->LoadSettings());
+    EXPECT_EQ(LoadedShopSettings(), s);
+    EXPECT_FALSE(Local("SELECT Nazw4 FROM " + Tab("defs") + " WHERE Pole = 'PSKLEP'").toString().contains("KLUCZ"));
+}
+
+TEST_P(ShopCatalogueTest, AdminAddressKeepsHttpsAndGetsItsSlash) {
+    EXPECT_EQ(S(NormalisedAdminAddress("")), "http:///");
+    EXPECT_EQ(S(NormalisedAdminAddress("sklep.pl/admin")), "http://sklep.pl/admin/");
+    EXPECT_EQ(S(NormalisedAdminAddress("HTTP://sklep.pl/")), "HTTP://sklep.pl/");
+    EXPECT_EQ(S(NormalisedAdminAddress("https://sklep.pl/admin")), "https://sklep.pl/admin/");
+}
+
+TEST_P(ShopCatalogueTest, ThePrefixIsCheckedBeforeAnyStatement) {
+    TShopSettings s = settings_;
+    s.prefix = "ps_; DROP TABLE ps_lang; --";
+    TShopDb other;
+    QString error;
+    EXPECT_FALSE(other.Open(s, &error));
+    EXPECT_TRUE(error.contains("prefix")) << S(error);
+    EXPECT_EQ(ShopCount("lang"), 2);
+}
+
+TEST_P(ShopCatalogueTest, TaxesAreLinkedCreatedOnceAndChanged) {
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("defs") + " SET F2 = NULL WHERE Pole = 'SV'"), 1);
+    QList<TFirmVatRate> rates;
+    ASSERT_TRUE(ReadFirmVatRates("23%", &rates));
+    const auto find = [&](const QString& label) {
+        for (const TFirmVatRate& r : rates)
+            if (r.label == label) return r;
+        return TFirmVatRate{};
+    };
+    // The basic rate without a shop number is taken as shop tax 1, and stored so.
+    EXPECT_EQ(find("23%").shopId, 1);
+    EXPECT_EQ(Local("SELECT F2 FROM " + Tab("defs") + " WHERE ID = ?", {find("23%").id}).toInt(), 1);
+    const TFirmVatRate eight = find("8%");
+    ASSERT_FALSE(eight.id.isEmpty());
+    EXPECT_EQ(eight.shopId, 0);
+    const qint64 id = CreateShopTax(shop_, 2, eight.id, eight.rate);
+    ASSERT_GT(id, 1) << S(shop_.LastError);
+    EXPECT_EQ(S(ShopValue("SELECT name FROM ps_tax_lang WHERE id_tax = ? AND id_lang = 2", {id}).toString()), "VAT 8%");
+    EXPECT_EQ(Local("SELECT F2 FROM " + Tab("defs") + " WHERE ID = ?", {eight.id}).toLongLong(), id);
+    // A second time a tax of that rate exists: nothing changes.
+    EXPECT_EQ(CreateShopTax(shop_, 2, eight.id, eight.rate), 0);
+    EXPECT_EQ(ShopCount("tax"), 2);
+    ASSERT_TRUE(UpdateShopTax(shop_, id, 7));
+    EXPECT_DOUBLE_EQ(ShopValue("SELECT rate FROM ps_tax WHERE id_tax = ?", {id}).toDouble(), 7);
+    EXPECT_EQ(S(ShopValue("SELECT name FROM ps_tax_lang WHERE id_tax = ?", {id}).toString()), "VAT 7%");
+}
+
+TEST_P(ShopCatalogueTest, CategoriesAreMadeInEveryLanguageRenamedAndSkippedWhenHidden) {
+    AddGroup("Napoje");
+    AddGroup("Ukryta", -1);
+    TShopPassResult r = SendCategories(shop_, settings_);
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    EXPECT_EQ(r.sent, 1);
+    const qint64 n = Local("SELECT F2 FROM " + Tab("defs") + " WHERE ID = 'GT.Napoje'").toLongLong();
+    ASSERT_GT(n, 1);
+    EXPECT_EQ(ShopCount("category_lang", "id_category = ? AND name = 'Napoje'", {n}), 2);
+    EXPECT_EQ(ShopCount("category_group", "id_category = ? AND id_group = 1", {n}), 1);
+    EXPECT_EQ(ShopCount("category", "id_category <> 1"), 1);
+    EXPECT_EQ(S(Local("SELECT AktK FROM " + Tab("defs") + " WHERE ID = 'GT.Napoje'").toString()), "N");
+    // Renamed in the program: the same category gets the new name.
+    ASSERT_EQ(UpdateRowById("defs", {{"Nazw", "Soki"}, {"Akt", "T"}}, "GT.Napoje"), 1);
+    r = SendCategories(shop_, settings_);
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    EXPECT_EQ(ShopCount("category_lang", "id_category = ? AND name = 'Soki'", {n}), 2);
+    EXPECT_EQ(ShopCount("category", "id_category <> 1"), 1);
+}
+
+TEST_P(ShopCatalogueTest, GoodsArriveWithPriceStockTaxCategoryAndTexts) {
+    AddGroup("Napoje");
+    AddShopGoods("A1", "Napoje", 123.0, 10.5);
+    AddShopGoods("A2", "Napoje", 24.6, 3, "<N>Krótka</N><O>Długa nazwa</O>");
+    AddShopGoods("A3", "", 10, 1);  // without a group: never sent
+    const TShopPassResult r = SendGoods(shop_, settings_, {}, 1);
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    EXPECT_EQ(r.sent, 2);
+    EXPECT_EQ(r.created, 2);
+    const qint64 cat = Local("SELECT F2 FROM " + Tab("defs") + " WHERE ID = 'GT.Napoje'").toLongLong();
+    ASSERT_GT(cat, 1);
+    const qint64 a1 = Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A1'").toLongLong();
+    const qint64 a2 = Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A2'").toLongLong();
+    ASSERT_GT(a1, 0);
+    ASSERT_GT(a2, 0);
+    EXPECT_EQ(Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A3'").toLongLong(), 0);
+    QSqlQuery q;
+    ASSERT_TRUE(shop_.Query(q, "SELECT price, quantity, id_tax, id_category_default, reference,"
+                               " supplier_reference, weight FROM ps_product WHERE id_product = ?",
+                            {a1}));
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 100.0);
+    EXPECT_EQ(q.value(1).toInt(), 10);  // 10.5 rounds half to even
+    EXPECT_EQ(q.value(2).toInt(), 1);
+    EXPECT_EQ(q.value(3).toLongLong(), cat);
+    EXPECT_EQ(S(q.value(4).toString()), "A1");
+    EXPECT_EQ(S(q.value(5).toString()), "K-A1");
+    EXPECT_FLOAT_EQ(q.value(6).toFloat(), 1.25f);
+    EXPECT_EQ(ShopCount("product_lang", "id_product = ?", {a1}), 2);
+    EXPECT_EQ(S(ShopValue("SELECT name FROM ps_product_lang WHERE id_product = ? AND id_lang = 2", {a2}).toString()),
+              "Długa nazwa");
+    EXPECT_EQ(S(ShopValue("SELECT description_short FROM ps_product_lang WHERE id_product = ?", {a2}).toString()),
+              "Krótka");
+    EXPECT_EQ(S(ShopValue("SELECT meta_title FROM ps_product_lang WHERE id_product = ?", {a1}).toString()),
+              "Towar A1");
+    EXPECT_EQ(ShopCount("category_product", "id_category = ? AND id_product = ? AND position = ?", {cat, a1, a1}), 1);
+    // Carried: only the shop's own mark is cleared, the others still carry the change.
+    EXPECT_EQ(S(Local("SELECT " + Concat({"AktK", "AktS", "AktR", "Akt"}) + " FROM " + Tab("towary") +
+                      " WHERE ID = 'T.A1'").toString()),
+              "NTTN");
+    EXPECT_EQ(Local("SELECT Wers FROM " + Tab("towary") + " WHERE ID = 'T.A1'").toInt(), 1);
+    EXPECT_EQ(CountShopWork().goods, 0);
+}
+
+TEST_P(ShopCatalogueTest, AChangedProductIsUpdatedAndADeletedOneMadeAgain) {
+    AddGroup("Napoje");
+    AddGroup("Soki");
+    AddShopGoods("A1", "Napoje", 123.0, 2);
+    AddShopGoods("A2", "Napoje", 123.0, 2);
+    ASSERT_TRUE(SendGoods(shop_, settings_).ok());
+    const qint64 a1 = Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A1'").toLongLong();
+    const qint64 a2 = Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A2'").toLongLong();
+    // A1 changes price, stock and group; A2 was deleted in the shop.
+    ASSERT_EQ(UpdateRowById("towary", {{"CB1", 246.0}, {"STAN", 7}, {"Gr", "Soki"}, {"Akt", "T"}}, "T.A1"), 1);
+    ASSERT_EQ(UpdateRowById("towary", {{"Akt", "T"}}, "T.A2"), 1);
+    ShopExec("DELETE FROM ps_product WHERE id_product = ?", {a2});
+    const TShopPassResult r = SendGoods(shop_, settings_);
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    EXPECT_EQ(r.sent, 2);
+    EXPECT_EQ(r.created, 1);
+    EXPECT_EQ(Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A1'").toLongLong(), a1);
+    EXPECT_GT(Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A2'").toLongLong(), a2);
+    EXPECT_DOUBLE_EQ(ShopValue("SELECT price FROM ps_product WHERE id_product = ?", {a1}).toDouble(), 200.0);
+    EXPECT_EQ(ShopValue("SELECT quantity FROM ps_product WHERE id_product = ?", {a1}).toInt(), 7);
+    const qint64 soki = Local("SELECT F2 FROM " + Tab("defs") + " WHERE ID = 'GT.Soki'").toLongLong();
+    // The product moved to its new group's category only; its default category stays.
+    EXPECT_EQ(ShopCount("category_product", "id_product = ?", {a1}), 1);
+    EXPECT_EQ(ShopCount("category_product", "id_product = ? AND id_category = ?", {a1, soki}), 1);
+    EXPECT_NE(ShopValue("SELECT id_category_default FROM ps_product WHERE id_product = ?", {a1}).toLongLong(), soki);
+    EXPECT_EQ(ShopCount("product"), 2);
+}
+
+TEST_P(ShopCatalogueTest, PricesPassSendsPriceStockAndWeightOfGoodsInTheShop) {
+    AddGroup("Napoje");
+    AddShopGoods("A1", "Napoje", 123.0, 2);
+    AddShopGoods("A2", "Napoje", 123.0, 2);
+    ASSERT_TRUE(SendGoods(shop_, settings_).ok());
+    AddShopGoods("A3", "Napoje", 50, 1);  // not in the shop yet: passed over
+    const qint64 a1 = Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A1'").toLongLong();
+    const qint64 a2 = Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A2'").toLongLong();
+    ASSERT_EQ(UpdateRowById("towary", {{"CB1", 61.5}, {"STAN", 4}, {"Waga", 2.5}, {"Akt", "T"}}, "T.A1"), 1);
+    // A2 changed in the shop only: the changed-only pass leaves it, the full one sends it.
+    ShopExec("UPDATE ps_product SET price = 1 WHERE id_product = ?", {a2});
+    TShopPassResult r = SendPricesAndStock(shop_, settings_, true);
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    EXPECT_EQ(r.sent, 1);
+    EXPECT_DOUBLE_EQ(ShopValue("SELECT price FROM ps_product WHERE id_product = ?", {a1}).toDouble(), 50.0);
+    EXPECT_FLOAT_EQ(ShopValue("SELECT weight FROM ps_product WHERE id_product = ?", {a1}).toFloat(), 2.5f);
+    EXPECT_DOUBLE_EQ(ShopValue("SELECT price FROM ps_product WHERE id_product = ?", {a2}).toDouble(), 1.0);
+    r = SendPricesAndStock(shop_, settings_, false);
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    EXPECT_EQ(r.sent, 2);
+    EXPECT_DOUBLE_EQ(ShopValue("SELECT price FROM ps_product WHERE id_product = ?", {a2}).toDouble(), 100.0);
+    EXPECT_EQ(ShopCount("product"), 2);
+    EXPECT_EQ(Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A3'").toLongLong(), 0);
+}
+
+TEST_P(ShopCatalogueTest, ClearingCategoriesMarksTheGroupsAndTheGoodsPassMakesThemAgain) {
+    AddGroup("Napoje");
+    AddShopGoods("A1", "Napoje", 123.0, 2);
+    ASSERT_TRUE(SendGoods(shop_, settings_).ok());
+    const qint64 before = Local("SELECT F2 FROM " + Tab("defs") + " WHERE ID = 'GT.Napoje'").toLongLong();
+    EXPECT_EQ(CountShopRows(shop_, ShopClear::Categories), 1);
+    ASSERT_TRUE(ClearShopRows(shop_, ShopClear::Categories)) << S(shop_.LastError);
+    EXPECT_EQ(ShopCount("category"), 1);  // the root stays
+    EXPECT_EQ(Local("SELECT F2 FROM " + Tab("defs") + " WHERE ID = 'GT.Napoje'").toInt(), -1);
+    ASSERT_EQ(UpdateRowById("towary", {{"Akt", "T"}}, "T.A1"), 1);
+    ASSERT_TRUE(SendGoods(shop_, settings_).ok());
+    const qint64 after = Local("SELECT F2 FROM " + Tab("defs") + " WHERE ID = 'GT.Napoje'").toLongLong();
+    EXPECT_GT(after, before);
+    EXPECT_EQ(ShopCount("category_product", "id_category = ?", {after}), 1);
+    ASSERT_TRUE(ClearShopRows(shop_, ShopClear::Products));
+    EXPECT_EQ(ShopCount("product") + ShopCount("product_lang") + ShopCount("category_product"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ShopCatalogueTest, AllEngines(), EngineNamer());
+
+}  // namespace
+}  // namespace trovela::test
