@@ -125,7 +125,7 @@ void BM_ClickLedgerRecordMonth(benchmark::State& st) {
     for (auto _ : st) {
         w->BimpClick();
         Paint(w);
-        benchmark::DoNotOptimize(w->SG->rowCount());
+        benchmark::DoNotOptimize(w->RowCount());
     }
     st.SetLabel(QString("%1 documents, %2").arg(Firm().Documents()).arg(first ? "first run" : "second run").toStdString());
 }
@@ -186,9 +186,9 @@ void BM_ClickLedgerPage(benchmark::State& st) {
     for (auto _ : st) {
         w->FillLedgerGrid();
         Paint(w);
-        benchmark::DoNotOptimize(w->SG->rowCount());
+        benchmark::DoNotOptimize(w->RowCount());
     }
-    st.SetLabel(QString("%1 entries").arg(w->SG->rowCount() - TFKPiR::kHeaderRows - 1).toStdString());
+    st.SetLabel(QString("%1 entries").arg(w->RowCount() - TFKPiR::kHeaderRows - 1).toStdString());
 }
 BENCHMARK(BM_ClickLedgerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 

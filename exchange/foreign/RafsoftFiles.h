@@ -11,13 +11,10 @@
 #include <QStringList>
 
 #include "exchange/foreign/ForeignSource.h"
+#include "exchange/foreign/RafsoftText.h"
 #include "exchange/import/CardImport.h"
 
 namespace trovela {
-
-// The file's text: UTF-8 when it is valid UTF-8, else the Central European Windows code page;
-// split into lines (CR LF, LF or CR), a last empty line after the final line end left out.
-QStringList RafsoftLines(const QByteArray& bytes);
 
 CardImportOutcome ImportRafsoftPriceList(const QByteArray& bytes,
                                          const ForeignProgress& progress = {});

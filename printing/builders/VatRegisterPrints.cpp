@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <cmath>
 #include <optional>
 
 #include "core/Db.h"
@@ -176,6 +177,87 @@ QString TRegisterPrintout::Value(const QString& name) const {
         if (pair.section('=', 0, 0).compare(name, Qt::CaseInsensitive) == 0)
             return pair.mid(pair.indexOf('=') + 1);
     return {};
+}
+
+namespace {
+
+// The heading of the sales register by its kind mode.
+QString SalesVatHeading(int kind) {
+    static const char* headings[] = {"Rejestr faktur VAT", "Rejestr korekt sprzedaży VAT", "Sprzedaż paragonowa",
+                                     "Sprzedaż VAT", "Rejestr Faktur Wewnętrznych", "Rejestr sprzedaży"};
+    return kind >= 0 && kind < 6 ? QString(headings[kind]) : QString();
+}
+
+// The amount columns of the recomputed sales register: caption, the index into the amounts and
+// whether the column prints.
+struct TSalesVatColumn {
+    QString caption;
+    int at;
+    bool shown;
+};
+QList<TSalesVatColumn> SalesVatColumns(const TSalesVatPrint& in) {
+    const QString* l = in.labels;
+    return {{"Netto " + l[0], 0, true},
+            {"VAT " + l[0], 1, true},
+            {"Netto " + l[1], 2, true},
+            {"VAT " + l[1], 3, true},
+            {"Netto 0%", 4, in.showZero},
+            {"Netto zw.", 5, in.showExempt},
+            {"Netto " + l[2], 6, in.showOther},
+            {"VAT " + l[2], 7, in.showOther},
+            {"Netto " + l[3], 8, in.showOldBasic},
+            {"VAT " + l[3], 9, in.showOldBasic},
+            {"Netto " + l[4], 10, in.showOldPreferential},
+            {"VAT " + l[4], 11, in.showOldPreferential}};
+}
+
+}  // namespace
+
+bool ComputeSalesVatRegister(const TSalesVatPrint& in, TRegisterPrintout& out) {
+    out = {};
+    // The sums in grosze, so that the column's sum is the sum of what its rows print.
+    const auto grosze = [](double v) { return qint64(std::llround(RoundTo(2, v) * 100)); };
+    qint64 sums[12] = {}, gross = 0, net = 0, vat = 0;
+    for (const TSalesVatPrintRow& r : in.rows) {
+        QString line = MakeTag(r.nrR, "rej") + MakeTag(DateWith(r.dwy, "."), "dwys") + MakeTag(r.name, "nazw") +
+                       MakeTag(r.nip, "nip") + MakeTag(Amount(r.gross), "wart");
+        qint64 rowNet = 0, rowVat = 0;
+        for (int i = 0; i < 12; ++i) {
+            line += MakeTag(Amount(r.amounts[i]), "a" + QString::number(i));
+            sums[i] += grosze(r.amounts[i]);
+            // Net columns: 0, 2, 4, 5, 6, 8, 10; VAT columns: 1, 3, 7, 9, 11.
+            const bool isVat = i == 1 || i == 3 || i == 7 || i == 9 || i == 11;
+            (isVat ? rowVat : rowNet) += grosze(r.amounts[i]);
+        }
+        gross += grosze(r.gross);
+        net += rowNet;
+        vat += rowVat;
+        out.lines << line + MakeTag(FormatAmount(rowNet / 100.0), "SN") + MakeTag(FormatAmount(rowVat / 100.0), "SV");
+    }
+    out.values = {"naglowek=" + SalesVatHeading(in.kind), "dataza=" + VariantToStr(in.period),
+                  "data=" + QDate::currentDate().toString("dd.MM.yyyy"), "swart=" + FormatAmount(gross / 100.0)};
+    for (int i = 0; i < 12; ++i) out.values << QString("s%1=").arg(i) + FormatAmount(sums[i] / 100.0);
+    out.values << "ssn=" + FormatAmount(net / 100.0) << "ssv=" + FormatAmount(vat / 100.0);
+    return true;
+}
+
+void PrintSalesVatRegister(const TSalesVatPrint& in) {
+    TRegisterPrintout p;
+    ComputeSalesVatRegister(in, p);
+    QHash<QString, QString> v = ValuesOf(p);
+    v["mnazw"] = Seller();
+    QList<TListColumn> cols{{"Lp.", "[Line#]", 8, "center"},
+                            {"Numer faktury<br>data wys.", "[rej]<br>[dwys]", 26},
+                            {"Nazwa klienta, adres<br>NIP", "[nazw]<br>[nip]", 60},
+                            {"Wartość Brutto", "[wart]", 20, "right", "swart"}};
+    for (const TSalesVatColumn& c : SalesVatColumns(in))
+        if (c.shown)
+            cols << TListColumn{c.caption, QString("[a%1]").arg(c.at), 18, "right", QString("s%1").arg(c.at)};
+    cols << TListColumn{"Razem Netto", "[SN]", 20, "right", "ssn"} << TListColumn{"Razem VAT", "[SV]", 18, "right", "ssv"};
+    ShowList("frxRejSprz",
+             ListTemplate("frxRejSprz", true, RegisterTitle("[naglowek]", "za okres [dataza]", 277, true), 33,
+                          cols, "RAZEM:"),
+             v, p.lines);
 }
 
 bool ComputeExportSalesRegister(const TRegisterSql& q, const QString& period, TRegisterPrintout& out) {

@@ -7,6 +7,7 @@
 // A register printout is handed the SELECT its screen read (with its bound values) and reads it
 // again: what it prints are the documents' stored columns. A summary is handed tagged rows and a
 // tagged summary text and prints them as they are.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -18,6 +19,39 @@ struct TRegisterSql {
     QString sql;
     QVariantList params;
 };
+
+// The rows of a register printout as it prints them (for its tests and for the spreadsheet of the
+// same figures): the tagged records and the report's values (sums, heading, period).
+struct TRegisterPrintout {
+    QStringList lines;
+    QStringList values;  // "name=value" pairs of the report's values, in a fixed order
+    QString Value(const QString& name) const;
+};
+
+// The domestic sales register as its screen worked the documents out of their lines (a period
+// after the rate change that still holds lines at the old rates): frxRejSprz, one row per
+// document with its gross value, net and VAT at the basic and preferential rates, the zero-rate
+// and exempt nets, net and VAT at the other rate and at the old basic and preferential rates,
+// the row's net and VAT, and the sums under them. The zero, exempt, other and old-rate columns
+// print when asked for.
+struct TSalesVatPrintRow {
+    QString nrR, dwy, name, nip;  // dwy "yyyyMMdd"; name may hold the address after a "\r"
+    double gross = 0;
+    // Net and VAT basic, net and VAT preferential, net zero, net exempt, net and VAT other, net
+    // and VAT old basic, net and VAT old preferential.
+    double amounts[12] = {};
+};
+struct TSalesVatPrint {
+    int kind = 0;  // the heading, as the kind mode of the sales register printout
+    QString period;
+    // The labels of the basic, preferential, other, old basic and old preferential rates.
+    QString labels[5];
+    bool showZero = true, showExempt = true, showOther = false, showOldBasic = false,
+         showOldPreferential = false;
+    QList<TSalesVatPrintRow> rows;
+};
+bool ComputeSalesVatRegister(const TSalesVatPrint& in, TRegisterPrintout& out);
+void PrintSalesVatRegister(const TSalesVatPrint& in);
 
 // The export sales register (frxRejSpEx, "Rejestr Sprzedaży Eksportowej"): number, sale date,
 // buyer, value in the currency, currency, rate, value in the home currency and both sums. A
@@ -60,13 +94,6 @@ void PrintDailyUndocumentedSales(const QStringList& rows, const QString& summary
 // quantity), ido, rol, zak, nab and fak; the tab's title ("Bydło", "Trzoda").
 void PrintLivestockRegister(const QStringList& rows, const QString& kind, bool cattle);
 
-// The rows of a register printout as it prints them (for its tests and for the spreadsheet of the
-// same figures): the tagged records and the report's values (sums, heading, period).
-struct TRegisterPrintout {
-    QStringList lines;
-    QStringList values;  // "name=value" pairs of the report's values, in a fixed order
-    QString Value(const QString& name) const;
-};
 bool ComputeExportSalesRegister(const TRegisterSql& q, const QString& period, TRegisterPrintout& out);
 bool ComputeFarmerInvoiceRegister(const TRegisterSql& invoices, const TRegisterSql& stockDocs,
                                   const QString& period, TRegisterPrintout& out);

@@ -37,22 +37,26 @@ Row ContentRow(const TLedgerEntry& e) {
     return r;
 }
 
+// The entry of the current row of a select of kEntryColumns, its fields by their places.
 TLedgerEntry EntryOf(const TDataSet& ds) {
+    const auto str = [&ds](int i) {
+        const QVariant v = ds.Field(i);
+        return v.isNull() ? QString() : v.toString();
+    };
     TLedgerEntry e;
-    e.ide = ds.Str("IDe");
-    e.sourceId = ds.Str("IDzzs");
-    e.date = ds.Str("Data");
-    e.ik = int(ds.Int("ik"));
-    e.iz = int(ds.Int("iz"));
-    e.fakt = ds.Str("Fakt");
-    e.alias = ds.Str("Alias");
-    const QString opis = ds.Str("Opis");
+    e.ide = str(0);
+    e.sourceId = str(1);
+    e.date = str(2);
+    e.ik = VariantToInt(ds.Field(3));
+    e.iz = VariantToInt(ds.Field(4));
+    e.fakt = str(5);
+    e.alias = str(6);
+    const QString opis = str(7);
     e.name = GetTagValue(opis, "N");
     e.address = GetTagValue(opis, "A");
-    e.co = ds.Str("Co");
-    for (int i = 0; i < 7; ++i)
-        e.amounts[size_t(i)] = LedgerAmountValue(ds.Field("Str" + QString::number(i + 1)));
-    e.remarks = ds.Str("Okaz");
+    e.co = str(8);
+    for (int i = 0; i < 7; ++i) e.amounts[size_t(i)] = LedgerAmountValue(ds.Field(9 + i));
+    e.remarks = str(16);
     return e;
 }
 
@@ -73,7 +77,40 @@ double TLedgerEntry::Expenses() const { return RoundTo(2, amounts[4] + amounts[5
 
 QString LedgerAmountText(double value) { return SqlFixed2b(RoundTo(2, value)); }
 
-double LedgerAmountValue(const QVariant& stored) { return VariantRound2(stored); }
+namespace {
+
+// The plain stored form "-1234.5" / "1234.50" read digit by digit into grosze; false for any
+// other form (an older row's display text, a number held as such), read the general way.
+bool PlainAmountGrosze(const QVariant& stored, qint64& grosze) {
+    if (stored.typeId() != QMetaType::QString) return false;
+    const QString text = stored.toString();
+    const QChar* c = text.constData();
+    const QChar* end = c + text.size();
+    const bool negative = c != end && *c == u'-';
+    if (negative) ++c;
+    qint64 whole = 0;
+    int digits = 0;
+    for (; c != end && c->isDigit() && c->unicode() < 128; ++c, ++digits) whole = whole * 10 + (c->unicode() - '0');
+    if (digits == 0 || digits > 15) return false;
+    int cents = 0, decimals = 0;
+    if (c != end && *c == u'.') {
+        for (++c; c != end && c->unicode() >= '0' && c->unicode() <= '9' && decimals < 2; ++c, ++decimals)
+            cents = cents * 10 + (c->unicode() - '0');
+        if (decimals == 0) return false;
+        if (decimals == 1) cents *= 10;
+    }
+    if (c != end) return false;
+    grosze = (whole * 100 + cents) * (negative ? -1 : 1);
+    return true;
+}
+
+}  // namespace
+
+double LedgerAmountValue(const QVariant& stored) {
+    qint64 grosze = 0;
+    if (PlainAmountGrosze(stored, grosze)) return double(grosze) / 100.0;
+    return VariantRound2(stored);
+}
 
 QString LedgerContractorText(const QString& name, const QString& address) {
     return MakeTag(name, "N") + MakeTag(address, "A");
@@ -91,6 +128,7 @@ std::optional<TLedgerMonth> LoadLedgerMonth(const QString& month) {
                    {kLedgerKind, month.left(6) + "%", QString("T")}))
         return std::nullopt;
     TLedgerMonth m;
+    m.entries.reserve(1024);
     std::array<qint64, 9> sums{};
     for (; !ds.Eof(); ds.Next()) {
         m.entries << EntryOf(ds);

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QHash>
+#include <utility>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -31,6 +32,13 @@ QString NoLiveEntry(const QString& alias) {
            "e.Anul <> 'T' AND e.IDzzs = " + alias + "ID)";
 }
 
+// A field of the current row by its place in the select list, as text ("" for null) or number.
+QString StrAt(const TDataSet& ds, int i) {
+    const QVariant v = ds.Field(i);
+    return v.isNull() ? QString() : v.toString();
+}
+double FloatAt(const TDataSet& ds, int i) { return VariantToFloat(ds.Field(i)); }
+
 double Sum2(std::initializer_list<double> values) {
     double s = 0;
     for (double v : values) s += RoundTo(2, v);
@@ -55,14 +63,14 @@ bool LoadFoundEntries(const QString& table, const QString& month, QHash<QString,
                    {kLedgerKind, month.left(6) + "%"}))
         return false;
     for (; !ds.Eof(); ds.Next()) {
-        TFoundEntry& f = out[ds.Str("IDzzs")];
-        if (ds.Str("Anul") != "T") {
+        TFoundEntry& f = out[StrAt(ds, 1)];
+        if (StrAt(ds, 2) != "T") {
             if (f.liveIde.isEmpty()) {
-                f.liveIde = ds.Str("IDe");
-                f.liveFingerprint = ds.Str("IDp");
+                f.liveIde = StrAt(ds, 0);
+                f.liveFingerprint = StrAt(ds, 3);
             }
         } else if (f.cancelledIde.isEmpty()) {
-            f.cancelledIde = ds.Str("IDe");
+            f.cancelledIde = StrAt(ds, 0);
         }
     }
     return true;
@@ -73,8 +81,8 @@ Row EntryRow(const TLedgerEntry& e, const QString& fingerprint) {
           {"Data", e.date},
           {"ik", e.ik},
           {"iz", e.iz},
-          {"Fakt", VariantToStr(e.fakt)},
-          {"Alias", VariantToStr(e.alias)},
+          {"Fakt", VariantToStr(e.fakt).left(50)},
+          {"Alias", VariantToStr(e.alias).left(50)},
           {"Opis", LedgerContractorText(VariantToStr(e.name), VariantToStr(e.address))},
           {"Co", VariantToStr(e.co).left(240)},
           {"Okaz", VariantToStr(e.remarks).left(240)},
@@ -85,8 +93,49 @@ Row EntryRow(const TLedgerEntry& e, const QString& fingerprint) {
     return r;
 }
 
+// The new entries of a pass, written a block of rows per statement where the engine takes a
+// list of rows (one statement per row on Firebird).
+class TEntryInserts {
+  public:
+    // The row as EntryRow makes it: its texts cut to their columns, so that it needs no check
+    // of its own.
+    bool Add(const Row& row) {
+        rows_ << row;
+        return rows_.size() < kBlock || Flush();
+    }
+    bool Flush() {
+        if (rows_.isEmpty()) return true;
+        const QList<Row> rows = std::exchange(rows_, {});
+        if (DialectOfTag(0) == SqlDialect::Firebird || rows.size() == 1) {
+            for (const Row& r : rows)
+                if (!InsertRow("ewid", r)) return false;
+            return true;
+        }
+        QStringList columns, marks, blocks;
+        for (const auto& [c, v] : rows.first()) {
+            columns << c;
+            marks << "?";
+        }
+        const QString one = "(" + marks.join(", ") + ")";
+        QVariantList params;
+        params.reserve(rows.size() * columns.size());
+        for (const Row& r : rows) {
+            blocks << one;
+            for (const auto& [c, v] : r) params << v;
+        }
+        return ExecSql("INSERT INTO " + Tab("ewid") + " (" + columns.join(", ") + ") VALUES " + blocks.join(", "),
+                       params) != 0;
+    }
+
+  private:
+    // Rows per statement: within every engine's limit of bound values (999 on older SQLite).
+    static constexpr int kBlock = 40;
+    QList<Row> rows_;
+};
+
 // Writes one document's entry as the pass decides; counts what it did.
-bool WriteEntry(TLedgerEntry e, const TFoundEntry* found, int* counter, TLedgerRecording& r) {
+bool WriteEntry(TLedgerEntry e, const TFoundEntry* found, int* counter, TLedgerRecording& r,
+                TEntryInserts& inserts) {
     const QString fp = LedgerRecordedFingerprint(e);
     if (found && !found->liveIde.isEmpty()) {
         if (found->liveFingerprint.isEmpty() || found->liveFingerprint == fp) {
@@ -111,7 +160,7 @@ bool WriteEntry(TLedgerEntry e, const TFoundEntry* found, int* counter, TLedgerR
         << std::pair<QString, QVariant>{"Anul", QString("N")}
         << std::pair<QString, QVariant>{"Wers", 0}
         << std::pair<QString, QVariant>{"UZ", CurrentUserAlias};
-    return InsertRow("ewid", row) != 0;
+    return inserts.Add(row);
 }
 
 bool RecordSales(const QString& month, TLedgerRecording& r) {
@@ -125,33 +174,35 @@ bool RecordSales(const QString& month, TLedgerRecording& r) {
         return false;
     QList<TLedgerSale> sales;
     for (; !ds.Eof(); ds.Next()) {
+        // The fields in the order of the select list.
         TLedgerSale s;
-        s.id = ds.Str("ID");
-        s.typ = ds.Str("Typ");
-        s.dwy = ds.Str("DWy");
-        s.rej = ds.Str("Rej");
-        s.nr = int(ds.Int("Nr"));
-        s.nrr = ds.Str("NrR");
-        s.alias = ds.Str("Alias");
-        s.nazw = ds.Str("Nazw");
-        s.ulic = ds.Str("Ulic");
-        s.kodp = ds.Str("Kodp");
-        s.mias = ds.Str("Mias");
-        for (int i = 0; i < 5; ++i) s.net[size_t(i)] = ds.Float("N" + QString::number(i));
-        s.kurs = ds.Float("Kurs");
-        s.przedp = ds.Float("Przedp");
-        s.koszVM = ds.Float("KoszVM");
-        s.notk = ds.Str("Notk");
+        s.id = StrAt(ds, 0);
+        s.typ = StrAt(ds, 1);
+        s.dwy = StrAt(ds, 2);
+        s.rej = StrAt(ds, 3);
+        s.nr = int(VariantToInt(ds.Field(4)));
+        s.nrr = StrAt(ds, 5);
+        s.alias = StrAt(ds, 6);
+        s.nazw = StrAt(ds, 7);
+        s.ulic = StrAt(ds, 8);
+        s.kodp = StrAt(ds, 9);
+        s.mias = StrAt(ds, 10);
+        for (int i = 0; i < 5; ++i) s.net[size_t(i)] = FloatAt(ds, 11 + i);
+        s.kurs = FloatAt(ds, 16);
+        s.przedp = FloatAt(ds, 17);
+        s.koszVM = FloatAt(ds, 18);
+        s.notk = StrAt(ds, 19);
         sales << s;
     }
     ds.Close();
     int counter = 1;
+    TEntryInserts inserts;
     for (const TLedgerSale& s : sales) {
         const auto it = found.constFind(s.id);
-        if (!WriteEntry(LedgerEntryOfSale(s), it == found.constEnd() ? nullptr : &*it, &counter, r))
+        if (!WriteEntry(LedgerEntryOfSale(s), it == found.constEnd() ? nullptr : &*it, &counter, r, inserts))
             return false;
     }
-    return true;
+    return inserts.Flush();
 }
 
 bool RecordPurchases(const QString& month, TLedgerRecording& r) {
@@ -167,7 +218,7 @@ bool RecordPurchases(const QString& month, TLedgerRecording& r) {
                    {like}))
         return false;
     for (; !ds.Eof(); ds.Next())
-        costLines[ds.Str("IDf")] += RoundTo(2, RoundTo(3, ds.Float("il")) * RoundTo(2, ds.Float("cn")));
+        costLines[StrAt(ds, 0)] += RoundTo(2, RoundTo(3, FloatAt(ds, 1)) * RoundTo(2, FloatAt(ds, 2)));
     ds.Close();
     if (!OpenQuery(ds, "SELECT ID, Typ, DWy, Rej, Nr, Fak, Alias, Nazw, Ulic, Kodp, Mias, N0, N1, "
                        "N2, N3, kosz, Notk FROM " + Tab("zakupy") +
@@ -177,35 +228,37 @@ bool RecordPurchases(const QString& month, TLedgerRecording& r) {
         return false;
     QList<TLedgerPurchase> purchases;
     for (; !ds.Eof(); ds.Next()) {
+        // The fields in the order of the select list.
         TLedgerPurchase p;
-        p.id = ds.Str("ID");
-        p.typ = ds.Str("Typ");
-        p.dwy = ds.Str("DWy");
-        p.rej = ds.Str("Rej");
-        p.nr = int(ds.Int("Nr"));
-        p.fak = ds.Str("Fak");
-        p.alias = ds.Str("Alias");
-        p.nazw = ds.Str("Nazw");
-        p.ulic = ds.Str("Ulic");
-        p.kodp = ds.Str("Kodp");
-        p.mias = ds.Str("Mias");
-        for (int i = 0; i < 4; ++i) p.net[size_t(i)] = ds.Float("N" + QString::number(i));
-        p.kosz = ds.Str("kosz");
-        p.notk = ds.Str("Notk");
+        p.id = StrAt(ds, 0);
+        p.typ = StrAt(ds, 1);
+        p.dwy = StrAt(ds, 2);
+        p.rej = StrAt(ds, 3);
+        p.nr = int(VariantToInt(ds.Field(4)));
+        p.fak = StrAt(ds, 5);
+        p.alias = StrAt(ds, 6);
+        p.nazw = StrAt(ds, 7);
+        p.ulic = StrAt(ds, 8);
+        p.kodp = StrAt(ds, 9);
+        p.mias = StrAt(ds, 10);
+        for (int i = 0; i < 4; ++i) p.net[size_t(i)] = FloatAt(ds, 11 + i);
+        p.kosz = StrAt(ds, 15);
+        p.notk = StrAt(ds, 16);
         p.costLines = RoundTo(2, costLines.value(p.id));
         purchases << p;
     }
     ds.Close();
+    TEntryInserts inserts;
     for (const TLedgerPurchase& p : purchases) {
         if (LedgerPurchaseSkipped(p)) {
             ++r.skipped;
             continue;
         }
         const auto it = found.constFind(p.id);
-        if (!WriteEntry(LedgerEntryOfPurchase(p), it == found.constEnd() ? nullptr : &*it, nullptr, r))
+        if (!WriteEntry(LedgerEntryOfPurchase(p), it == found.constEnd() ? nullptr : &*it, nullptr, r, inserts))
             return false;
     }
-    return true;
+    return inserts.Flush();
 }
 
 }  // namespace

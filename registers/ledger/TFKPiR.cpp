@@ -44,10 +44,6 @@ void SetCell(QTableWidget* g, int row, int col, const QString& text,
     g->setItem(row, col, item);
 }
 
-QString Cell(const QTableWidget* g, int row, int col) {
-    const QTableWidgetItem* i = g->item(row, col);
-    return i ? i->text() : QString();
-}
 
 const QString kActionLinks = HtmlLink("U", "Usuń") + "  |  " + HtmlLink("Z", "Zmień");
 
@@ -85,8 +81,13 @@ TFKPiR::TFKPiR(QWidget* parent) : QDialog(parent) {
     top->addWidget(Bkon);
     body->addLayout(top);
 
-    SG = new QTableWidget(kHeaderRows + 1, kColumns);
+    SG = new QTableView;
     SG->setObjectName("SG");
+    Rows = new TFormattedRowModel(SG);
+    QStringList columns;
+    for (int c = 0; c < kColumns; ++c) columns << QString();
+    Rows->SetTitles(columns);
+    SG->setModel(Rows);
     SG->horizontalHeader()->hide();
     SG->verticalHeader()->hide();
     SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -133,40 +134,56 @@ TFKPiR::TFKPiR(QWidget* parent) : QDialog(parent) {
 }
 
 void TFKPiR::LayOutHeader() {
-    const Qt::Alignment centre = Qt::AlignCenter;
-    auto head = [&](int row, int col, const QString& text, int rows = 1, int cols = 1) {
-        SetCell(SG, row, col, text, centre);
-        if (rows > 1 || cols > 1) SG->setSpan(row, col, rows, cols);
-    };
-    head(0, 0, "Lp.", 2);
-    head(0, 1, "Data zdarzenia gospodarczego", 2);
-    head(0, 2, "Nr dowodu księgowego", 2);
-    head(0, 3, "Kontrahent", 1, 2);
+    QStringList rows[kHeaderRows];
+    for (QStringList& r : rows)
+        for (int c = 0; c < kColumns; ++c) r << QString();
+    const auto head = [&](int row, int col, const QString& text) { rows[row][col] = text; };
+    head(0, 0, "Lp.");
+    head(0, 1, "Data zdarzenia gospodarczego");
+    head(0, 2, "Nr dowodu księgowego");
+    head(0, 3, "Kontrahent");
     head(1, 3, "Imię i Nazwisko (firma)");
     head(1, 4, "Adres");
-    head(0, 5, "Opis zdarzenia gospodarczego", 2);
-    head(0, 6, "Przychód", 1, 3);
+    head(0, 5, "Opis zdarzenia gospodarczego");
+    head(0, 6, "Przychód");
     head(1, 6, "Wartość sprzedanych towarów i usług");
     head(1, 7, "Pozostałe przychody");
     head(1, 8, "Razem przychód\n(7+8)");
-    head(0, 9, "Zakup towarów handlowych i materiałów wg cen zakupu", 2);
-    head(0, 10, "Koszty uboczne zakupu", 2);
-    head(0, 11, "Wydatki (koszty)", 1, 4);
+    head(0, 9, "Zakup towarów handlowych i materiałów wg cen zakupu");
+    head(0, 10, "Koszty uboczne zakupu");
+    head(0, 11, "Wydatki (koszty)");
     head(1, 11, "Wynagrodzenia w gotówce i naturze");
     head(1, 12, "Pozostałe wydatki");
     head(1, 13, "Razem wydatki\n(12+13)");
-    head(1, 14, "");
-    head(0, 15, "Uwagi", 2);
-    head(0, 16, "AKCJA", 3);
+    head(0, 15, "Uwagi");
+    head(0, 16, "AKCJA");
     for (int c = 0; c < 16; ++c) head(2, c, QString::number(c + 1));
-    SG->setRowHeight(0, 26);
-    SG->setRowHeight(1, 60);
-    SG->setRowHeight(2, 18);
+    for (const QStringList& r : rows) Rows->PrependRow(r);
+    for (int r = 0; r < kHeaderRows; ++r)
+        for (int c = 0; c < kColumns; ++c) Rows->SetCellAlignment(r, c, Qt::AlignCenter);
+    for (int c = 6; c <= 14; ++c) Rows->SetColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    Rows->SetColumnAlignment(0, Qt::AlignCenter);
+    Rows->SetColumnAlignment(1, Qt::AlignCenter);
     const int widths[] = {28, 90, 90, 120, 120, 60};
     for (int c = 0; c < 6; ++c) SG->setColumnWidth(c, widths[c]);
     SG->setColumnWidth(16, 100);
     SG->setColumnHidden(17, true);
     SG->setColumnHidden(18, true);
+    SpanHeader();
+}
+
+void TFKPiR::SpanHeader() {
+    // The title rows' merged cells and heights (a model reset drops the heights).
+    SG->clearSpans();
+    const auto span = [&](int row, int col, int rows, int cols) { SG->setSpan(row, col, rows, cols); };
+    for (int c : {0, 1, 2, 5, 9, 10, 15}) span(0, c, 2, 1);
+    span(0, 3, 1, 2);
+    span(0, 6, 1, 3);
+    span(0, 11, 1, 4);
+    span(0, 16, 3, 1);
+    SG->setRowHeight(0, 26);
+    SG->setRowHeight(1, 60);
+    SG->setRowHeight(2, 18);
 }
 
 void TFKPiR::showEvent(QShowEvent* e) {
@@ -184,7 +201,11 @@ void TFKPiR::keyPressEvent(QKeyEvent* e) {
 
 QString TFKPiR::ChosenMonth() const { return DT->date().toString("yyyyMM"); }
 
-int TFKPiR::TotalsRow() const { return SG->rowCount() - 1; }
+int TFKPiR::RowCount() const { return Rows->rowCount(); }
+
+int TFKPiR::TotalsRow() const { return Rows->rowCount() - 1; }
+
+QString TFKPiR::Cell(int row, int column) const { return Rows->Text(row, column); }
 
 void TFKPiR::FormShow() {
     ShownMonth = ChosenMonth();
@@ -216,33 +237,35 @@ void TFKPiR::CountUnrecordedDocuments() {
 void TFKPiR::FillLedgerGrid() {
     const std::optional<TLedgerMonth> m = LoadLedgerMonth(ChosenMonth());
     if (!m) ShowNotice(LastExecError);
-    const TLedgerMonth month = m.value_or(TLedgerMonth{});
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    // The rows made at once and filled with the painting held back: a month holds thousands.
-    SG->setUpdatesEnabled(false);
-    SG->setRowCount(kHeaderRows);
-    SG->setRowCount(kHeaderRows + int(month.entries.size()) + 1);
-    int row = kHeaderRows;
-    for (const TLedgerEntry& e : month.entries) {
-        SetCell(SG, row, 0, QString::number(row - kHeaderRows + 1), Qt::AlignCenter);
-        SetCell(SG, row, 1, StoredDateToLongText(e.date), Qt::AlignCenter);
-        SetCell(SG, row, 2, e.fakt);
-        SetCell(SG, row, 3, e.name);
-        SetCell(SG, row, 4, e.address);
-        SetCell(SG, row, 5, e.co);
-        const TLedgerColumns c = LedgerColumnsOf(e);
-        for (int i = 0; i < 9; ++i) SetCell(SG, row, 6 + i, FormatAmount(c[size_t(i)]), right);
-        SetCell(SG, row, 15, e.remarks);
-        SetCell(SG, row, 16, kActionLinks);
-        SetCell(SG, row, 17, e.ide);
-        SetCell(SG, row, 18, e.date);
-        ++row;
-    }
-    for (int c = 0; c < kColumns; ++c) SetCell(SG, row, c, "");
-    SetCell(SG, row, 2, "Razem");
-    for (int i = 0; i < 9; ++i) SetCell(SG, row, 6 + i, FormatAmount(month.totals[size_t(i)]), right);
-    for (int c = 0; c < kColumns; ++c) SG->item(row, c)->setBackground(HighlightColour);
-    SG->setUpdatesEnabled(true);
+    Month = m.value_or(TLedgerMonth{});
+    // The entries' cells are written as the grid shows them: a month holds thousands.
+    const QList<TLedgerEntry>& entries = Month.entries;
+    const auto cell = [&entries](int row, int column) -> QString {
+        const TLedgerEntry& e = entries[row];
+        switch (column) {
+            case 0: return QString::number(row + 1);
+            case 1: return StoredDateToLongText(e.date);
+            case 2: return e.fakt;
+            case 3: return e.name;
+            case 4: return e.address;
+            case 5: return e.co;
+            case 15: return e.remarks;
+            case 16: return kActionLinks;
+            case 17: return e.ide;
+            case 18: return e.date;
+            default: break;
+        }
+        if (column >= 6 && column <= 14) return FormatAmount(LedgerColumnsOf(e)[size_t(column - 6)]);
+        return {};
+    };
+    Rows->RemoveAppendedRows();
+    Rows->SetRows(int(entries.size()), cell);
+    QStringList totals;
+    for (int c = 0; c < kColumns; ++c) totals << QString();
+    totals[2] = "Razem";
+    for (int i = 0; i < 9; ++i) totals[6 + i] = FormatAmount(Month.totals[size_t(i)]);
+    Rows->SetRowBackground(Rows->AppendRow(totals), HighlightColour);
+    SpanHeader();
 }
 
 void TFKPiR::BimpClick() {
@@ -273,9 +296,9 @@ void TFKPiR::BaddClick() {
 
 void TFKPiR::SGAnchorClick(const QString& code, int row) {
     if (row < kHeaderRows || row >= TotalsRow()) return;
-    const QString ide = Cell(SG, row, 17);
+    const QString ide = Cell(row, 17);
     if (code == "U") {
-        if (AskYesNoDefaultNo("Usunąć dokument " + Cell(SG, row, 2) + " ?") != mrYes) return;
+        if (AskYesNoDefaultNo("Usunąć dokument " + Cell(row, 2) + " ?") != mrYes) return;
         QString error;
         if (!DeleteLedgerEntry(ide, &error)) ShowNotice(error);
         Reload();
@@ -353,10 +376,10 @@ void TFKPiR::BexpClick() {
                              "Koszty uboczne zakupu", "Wydatki Wynagrodzenia w gotówce i naturze",
                              "Pozostałe wydatki", "Razem wydatki (12+13)", "", "Uwagi"};
     for (int c = 0; c < 16; ++c) grid.setItem(0, c, new QStandardItem(titles[c]));
-    for (int r = kHeaderRows; r < SG->rowCount(); ++r) {
+    for (int r = kHeaderRows; r < RowCount(); ++r) {
         QList<QStandardItem*> items;
         for (int c = 0; c < 16; ++c) {
-            QString text = Cell(SG, r, c);
+            QString text = Cell(r, c);
             if (c >= 6 && c <= 14) text = VariantToCommaNumber(LedgerAmountValue(text));
             items << new QStandardItem(text);
         }

@@ -5,12 +5,14 @@
 // spreadsheet export and the VAT registers.
 #include <QDialog>
 
+#include "core/forms/FormattedRowModel.h"
 #include "registers/ledger/Ledger.h"
 
 class QDateEdit;
 class QGroupBox;
 class QProgressBar;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 
 namespace trovela {
@@ -30,14 +32,18 @@ class TFKPiR : public QDialog {
     QPushButton *Bprev = nullptr, *Bnext = nullptr, *Bimp = nullptr, *Badd = nullptr,
                 *Busu = nullptr, *Bdru = nullptr, *Bexp = nullptr, *Bvat = nullptr, *Bkon = nullptr;
     TLinkLabel* HLd = nullptr;
-    QTableWidget* SG = nullptr;
+    // The ledger's grid: the three title rows, the month's entries (their cells written as they
+    // are shown) and the totals row.
+    QTableView* SG = nullptr;
+    TFormattedRowModel* Rows = nullptr;
     QProgressBar* PB = nullptr;
     QGroupBox* Panw = nullptr;
     QTableWidget* SGw = nullptr;
     QPushButton* BzamW = nullptr;
 
-    // The month shown ("yyyyMM") and the count of its unrecorded documents.
+    // The month shown ("yyyyMM"), its entries as read and the count of its unrecorded documents.
     QString ShownMonth;
+    TLedgerMonth Month;
     int UnrecordedCount = 0;
 
     void FormShow();
@@ -60,8 +66,10 @@ class TFKPiR : public QDialog {
 
     // The month in the picker as "yyyyMM".
     QString ChosenMonth() const;
-    // The grid row of the first entry and the totals row.
+    // The grid's rows (title rows and totals row included), the totals row and a cell's text.
+    int RowCount() const;
     int TotalsRow() const;
+    QString Cell(int row, int column) const;
 
   protected:
     void showEvent(QShowEvent* e) override;
@@ -69,6 +77,7 @@ class TFKPiR : public QDialog {
 
   private:
     void LayOutHeader();
+    void SpanHeader();
     void Reload();
 };
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -23,17 +24,40 @@
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/TFOS.h"
+#include "shell/TFgraf.h"
 
 namespace trovela {
 
 namespace {
+
 QPushButton* Button(const QString& name, const QString& text) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
 }
+// The invoice list's first column: the document mark before the date of an invoice made from
+// another document (RejPRO).
+class TDocumentMarkDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!HasDocumentMark(index)) return;
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->icon = EnsureFgraf()->Icon("Imdok");
+        option->decorationSize = QSize(16, 16);
+    }
+};
+
 }  // namespace
+
+bool HasDocumentMark(const QModelIndex& index) {
+    const auto* model = qobject_cast<const TSqlRowModel*>(index.model());
+    return model && index.column() == 0 && !model->Value(index.row(), "RejPRO").toString().isEmpty();
+}
 
 TFfakturyRR::TFfakturyRR(QWidget* parent) : TListWindow(parent) {
     setObjectName("TFfakturyRR");
@@ -51,6 +75,7 @@ TFfakturyRR::TFfakturyRR(QWidget* parent) : TListWindow(parent) {
     FilterBar->addWidget(new QLabel(" Filtrowanie"));
     FilterBar->addWidget(EAlias);
     FilterBar->addWidget(Bflt);
+    // An invoice made from another document (RejPRO) carries the document mark before its date.
     SetColumns({{.field = "DWy", .caption = "Data wyst.", .width = 80,
                  .format = [](const QVariant& v) { return StoredDateToText(v.toString(), "."); }},
                 {.field = "NrR", .caption = "Rejestr", .width = 120},
@@ -59,9 +84,6 @@ TFfakturyRR::TFfakturyRR(QWidget* parent) : TListWindow(parent) {
                  .format = [](const QVariant& v) { return FormatAmount(v); }},
                 {.field = "RejZS", .caption = "Zakup", .width = 120},
                 {.field = "UZ", .caption = "Operator", .width = 80}});
-    Model->RowBackground = [](const TSqlRow& r) {
-        return r.Str("RejPRO").isEmpty() ? QColor() : QColor(0xFF, 0xF0, 0xC0);
-    };
     Aoper->setText(HtmlLink("NOWA", "Nowa Faktura RR") + "<br>" + HtmlLink("EDY", "Zmień fakturę") + "<br>" +
                    HtmlLink("USUN", "Usuń") + "<br>" + HtmlLink("DR", "Drukuj fakturę") + "<br>" +
                    HtmlLink("POKKLI", "Pokaż klienta"));
@@ -70,6 +92,8 @@ TFfakturyRR::TFfakturyRR(QWidget* parent) : TListWindow(parent) {
     Ppoz = new QGroupBox("Pozycje na fakturze");
     Ppoz->setObjectName("Ppoz");
     auto* pl = new QHBoxLayout(Ppoz);
+    DBG->setItemDelegateForColumn(0, new TDocumentMarkDelegate(DBG));
+
     DBGs = new QTableView;
     DBGs->setObjectName("DBGs");
     Lines = new TSqlRowModel(DBGs);
@@ -114,6 +138,9 @@ TFfakturyRR::TFfakturyRR(QWidget* parent) : TListWindow(parent) {
         Refresh();
     });
     connect(CBidx, qOverload<int>(&QComboBox::activated), this, [this](int) { Refresh(); });
+    // The search moves within the list as it is typed; Enter reads the list again.
+    SearchOnEnter = true;
+    connect(Esz, &QLineEdit::textChanged, this, [this] { LocateSearch(); });
     connect(Bope, &QPushButton::clicked, this, [this] {
         const bool hide = Aoper->isVisible();
         Aoper->setVisible(!hide);
@@ -137,12 +164,25 @@ void TFfakturyRR::LoadList() {
     Model->SetQuery(q.sql, q.params);
     Model->SetMarkedColumn(sort);
     setWindowTitle("Faktury VAT RR [" + TSqlRowModel::CountText(Model->TotalCount()) + "]");
-    if (!SearchText().isEmpty()) {
-        const int r = Model->Locate(FarmerInvoiceSortField(sort), SearchText());
-        if (r >= 0) SelectRow(r);
-    }
+    LocateSearch();
     ShowClientNote();
     LoadLines();
+}
+
+void TFfakturyRR::LocateSearch() {
+    if (Model->rowCount() == 0) return;
+    if (SearchText().isEmpty()) return SelectRow(0);
+    // The typed text as it stands: "rr" does not find "RR/1".
+    const int sort = std::max(0, CBidx->currentIndex());
+    const QString field = FarmerInvoiceSortField(sort), text = SearchText();
+    for (int r = 0;; ++r) {
+        if (r >= Model->rowCount()) {
+            if (!Model->canFetchMore({})) return;
+            Model->fetchMore({});
+            if (r >= Model->rowCount()) return;
+        }
+        if (Model->Value(r, field).toString().startsWith(text, Qt::CaseSensitive)) return SelectRow(r);
+    }
 }
 
 void TFfakturyRR::LoadLines() {

@@ -10,6 +10,10 @@ class QPushButton;
 
 namespace trovela {
 
+// True for a cell of the list's first column whose invoice was made from another document: it
+// carries the document mark.
+bool HasDocumentMark(const QModelIndex& index);
+
 class TFfakturyRR : public TListWindow {
     Q_OBJECT
   public:
@@ -24,6 +28,9 @@ class TFfakturyRR : public TListWindow {
     QLabel* LBnot = nullptr;
 
     void LoadLines();
+    // The search: the first row whose sort column begins with the typed text as typed (letter
+    // case counts); the first row for an empty text.
+    void LocateSearch();
     void ShowClientNote();
     void NewInvoice();
     void EditInvoice();

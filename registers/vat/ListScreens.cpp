@@ -2,8 +2,11 @@
 
 #include <QCheckBox>
 #include <QCompleter>
+#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,14 +16,18 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/ColumnBounds.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/GridExport.h"
+#include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/FormattedRowModel.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/NumberField.h"
 #include "core/Texts.h"
 #include "printing/builders/VatRegisterPrints.h"
 #include "registers/vat/VatRegisters.h"
@@ -68,7 +75,7 @@ TFTaxF::TFTaxF(QWidget* parent) : TVatRegisterWindow("Rejestr Tax-Free", "Rejest
     PanOpBox->layout()->addWidget(CBTFn);
     PanOpBox->layout()->addWidget(new QLabel("<FONT color=\"#FF8040\">na blankiecie</FONT>", PanOpBox));
     SetColumns({"Faktura, Paragon", "Z dnia", "Nazwisko i Imię", "Adres"}, {120, 100, 200, 300});
-    connect(SG, &QTableWidget::cellDoubleClicked, this, [this] { EditTraveller(); });
+    connect(SG, &QAbstractItemView::doubleClicked, this, [this] { EditTraveller(); });
 }
 
 void TFTaxF::FormShow() {
@@ -77,7 +84,7 @@ void TFTaxF::FormShow() {
 }
 
 QString TFTaxF::CurrentId() const {
-    const int r = SG->currentRow();
+    const int r = CurrentRow();
     return r >= 0 && r < Ids.size() ? Ids[r] : QString();
 }
 
@@ -111,7 +118,7 @@ void TFTaxF::BuildRegister() {
                 ds.Str("AdrDo")});
     }
     setWindowTitle("Rejestr Tax-Free  [" + QString::number(Ids.size()) + "]");
-    if (!Ids.isEmpty()) SG->setCurrentCell(0, 0);
+    if (!Ids.isEmpty()) SetCurrentRow(0);
 }
 
 void TFTaxF::PanOpAnchorClick(const QString& code) {
@@ -153,13 +160,13 @@ void TFTaxF::EditTraveller() {
     if (n < 0) ShowNotice(LastExecError);
     BuildRegister();
     const int row = int(Ids.indexOf(id));
-    if (row >= 0) SG->setCurrentCell(row, 0);
+    if (row >= 0) SetCurrentRow(row);
 }
 
 void TFTaxF::DeleteForm() {
     const QString id = CurrentId();
     if (id.isEmpty() || !HasRight(RightS3)) return;
-    const QString nrR = Cell(SG->currentRow(), 0);
+    const QString nrR = Cell(CurrentRow(), 0);
     if (AskYesNoDefaultNo("Usunąć pozycję " + nrR + " ?") != mrYes) return;
     if (!CancelRegisterRow("dok", "ID", id)) ShowNotice(LastExecError);
     BuildRegister();
@@ -199,10 +206,60 @@ TFARM::TFARM(QWidget* parent)
                 "Nabywca", "Faktura / Data ubycia"},
                {50, 60, 150, 180, 150, 120, 150});
     connect(PageC, &QTabBar::currentChanged, this, [this] { BuildRegister(); });
+    connect(SG, &QAbstractItemView::doubleClicked, this, [this] { EditEntry(); });
+
+    PanEd = new QGroupBox(" Pozycja", this);
+    PanEd->setObjectName("PanEd");
+    auto* form = new QFormLayout(PanEd);
+    const auto edit = [&](const QString& label, const char* name) {
+        auto* e = new QLineEdit(PanEd);
+        e->setObjectName(name);
+        form->addRow(label, e);
+        return e;
+    };
+    const auto date = [&](const QString& label, const char* name) {
+        auto* d = new QDateEdit(PanEd);
+        d->setObjectName(name);
+        d->setDisplayFormat("dd.MM.yyyy");
+        d->setCalendarPopup(true);
+        form->addRow(label, d);
+        return d;
+    };
+    Enr = edit("Nr", "Enr");
+    MakeNumberField(Enr, true);
+    Eido = edit("Numer Identyfikacyjny", "Eido");
+    Eplec = edit("Płeć", "Eplec");
+    Eil = edit("Ilość", "Eil");
+    MakeNumberField(Eil);
+    Erol = edit("Rolnik", "Erol");
+    Egosp = edit("Nr gospodarstwa", "Egosp");
+    Ezak = edit("Zakup", "Ezak");
+    DTprz = date("Data przyjęcia", "DTprz");
+    Enab = edit("Nabywca", "Enab");
+    Efak = edit("Faktura", "Efak");
+    CBub = new QCheckBox("Ubyło", PanEd);
+    CBub->setObjectName("CBub");
+    form->addRow(CBub);
+    DTub = date("Data ubycia", "DTub");
+    auto* buttons = new QHBoxLayout;
+    BzapE = new QPushButton("Zapisz", PanEd);
+    BzapE->setObjectName("BzapE");
+    BanuE = new QPushButton("Anuluj", PanEd);
+    BanuE->setObjectName("BanuE");
+    for (QPushButton* b : {BzapE, BanuE}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    form->addRow(buttons);
+    PanEd->hide();
+    mainColumn_->addWidget(PanEd);
+    connect(CBub, &QCheckBox::toggled, DTub, &QWidget::setEnabled);
+    connect(BzapE, &QPushButton::clicked, this, [this] { SaveEntry(); });
+    connect(BanuE, &QPushButton::clicked, this, [this] { CancelEntry(); });
 }
 
 QString TFARM::CurrentId() const {
-    const int r = SG->currentRow();
+    const int r = CurrentRow();
     return r >= 0 && r < Ids.size() ? Ids[r] : QString();
 }
 
@@ -211,7 +268,7 @@ void TFARM::BuildRegister() {
     ClearRows();
     Ids.clear();
     const bool cattle = PageC->currentIndex() == 0;
-    SG->horizontalHeaderItem(1)->setText(cattle ? "Płeć" : "Ilość");
+    SetTitle(1, cattle ? "Płeć" : "Ilość");
     // Every filter field narrows the list: the buyer, the farmer and the animal's number.
     QString where = "Ro = ? AND Anul <> ? AND Co = ?";
     QVariantList params{QString("ARM"), kT, QString(cattle ? "B" : "T")};
@@ -232,11 +289,11 @@ void TFARM::BuildRegister() {
                                 ds.Str("Str1") + "\r" + ds.Str("Str4"),
                                 ds.Str("Str3") + "\r" + StoredDateToLongText(ds.Str("Str2")), ds.Str("Alias"),
                                 ds.Str("Str6") + "\r" + StoredDateToLongText(ds.Str("Str7"))});
-        SG->item(row, 0)->setTextAlignment(Qt::AlignCenter);
+        Rows->SetCellAlignment(row, 0, Qt::AlignCenter);
     }
     FitRows();
     setWindowTitle("Rejestr ARiMR  [" + QString::number(Ids.size()) + "]");
-    if (!Ids.isEmpty()) SG->setCurrentCell(0, 0);
+    if (!Ids.isEmpty()) SetCurrentRow(0);
 }
 
 void TFARM::PanOpAnchorClick(const QString& code) {
@@ -245,13 +302,12 @@ void TFARM::PanOpAnchorClick(const QString& code) {
         ExportDbGridToExcel(SG, "Rejestr_ARMIR.xls");
         return;
     }
-    if (code == "NOWA" || code == "EDYT")
-        return ShowNotice("Zwierzęta dopisuje się w pozycjach dokumentów zakupu, a nabywców w pozycjach "
-                          "dokumentów sprzedaży.");
+    if (code == "NOWA") return AddEntry();
+    if (code == "EDYT") return EditEntry();
     if (code == "DRUK") {
         QStringList rows;
         const auto flat = [](QString t) { return t.replace('\n', "   "); };
-        for (int r = 0; r < SG->rowCount(); ++r)
+        for (int r = 0; r < RowCount(); ++r)
             rows << MakeTag(Cell(r, 0), "nr") + MakeTag(Cell(r, 1), "co") + MakeTag(Cell(r, 2), "ido") +
                         MakeTag(flat(Cell(r, 3)), "rol") + MakeTag(flat(Cell(r, 4)), "zak") +
                         MakeTag(Cell(r, 5), "nab") + MakeTag(flat(Cell(r, 6)), "fak");
@@ -262,14 +318,128 @@ void TFARM::PanOpAnchorClick(const QString& code) {
 void TFARM::DeleteEntry() {
     const QString id = CurrentId();
     if (id.isEmpty()) return;
-    const QString ido = Cell(SG->currentRow(), 2);
+    const QString ido = Cell(CurrentRow(), 2);
     if (AskYesNoDefaultNo("Usunąć pozycję " + ido + " ?") != mrYes) return;
     if (dane) dane->WriteJournal(id, "CEN", "U", ido.left(50));
     if (!CancelRegisterRow("ewid", "IDe", id)) ShowNotice(LastExecError);
     BuildRegister();
 }
 
+void TFARM::AddEntry() {
+    EditedId.clear();
+    EditedKind = PageC->currentIndex() == 0 ? "B" : "T";
+    // The next running number of the kind.
+    const QVariant last = QueryValue("SELECT MAX(iz) FROM " + Tab("ewid") + " WHERE Ro = ? AND Co = ? AND Anul <> ?",
+                                     {QString("ARM"), EditedKind, kT});
+    Enr->setText(QString::number(last.toLongLong() + 1));
+    for (QLineEdit* e : {Eido, Eplec, Eil, Erol, Egosp, Ezak, Enab, Efak}) e->clear();
+    DTprz->setDate(QDate::currentDate());
+    DTub->setDate(QDate::currentDate());
+    CBub->setChecked(false);
+    DTub->setEnabled(false);
+    Eplec->setEnabled(EditedKind == "B");
+    Eil->setEnabled(EditedKind == "T");
+    PanEd->setTitle(QString(" Nowa pozycja - ") + (EditedKind == "B" ? "Bydło" : "Trzoda"));
+    PanEd->show();
+    Eido->setFocus();
+}
+
+void TFARM::EditEntry() {
+    const QString id = CurrentId();
+    // With no entry listed there is nothing to change.
+    if (id.isEmpty()) return ShowNotice("Brak pozycji do zmiany");
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT Co, iz, IDo, Str5, il, Str1, Str4, Str3, Str2, Alias, Str6, Str7 FROM " +
+                           Tab("ewid") + " WHERE IDe = ? AND Ro = ? AND Anul <> ?",
+                   {id, QString("ARM"), kT}))
+        return ShowNotice(LastExecError);
+    if (ds.Eof()) {
+        ShowNotice("Nie znaleziono pozycji");
+        return BuildRegister();
+    }
+    const auto day = [](const QString& stored) { return QDate::fromString(stored.left(8), "yyyyMMdd"); };
+    EditedId = id;
+    EditedKind = ds.Str("Co") == "T" ? "T" : "B";
+    Enr->setText(ds.Str("iz"));
+    Eido->setText(ds.Str("IDo"));
+    Eplec->setText(ds.Str("Str5"));
+    Eil->setText(FormatQuantity(ds.Field("il")));
+    Erol->setText(ds.Str("Str1"));
+    Egosp->setText(ds.Str("Str4"));
+    Ezak->setText(ds.Str("Str3"));
+    DTprz->setDate(ds.Str("Str2").isEmpty() ? QDate::currentDate() : day(ds.Str("Str2")));
+    Enab->setText(ds.Str("Alias"));
+    Efak->setText(ds.Str("Str6"));
+    const QString left = ds.Str("Str7");
+    CBub->setChecked(!left.isEmpty());
+    DTub->setEnabled(!left.isEmpty());
+    DTub->setDate(left.isEmpty() ? QDate::currentDate() : day(left));
+    Eplec->setEnabled(EditedKind == "B");
+    Eil->setEnabled(EditedKind == "T");
+    PanEd->setTitle(" Pozycja " + ds.Str("IDo"));
+    PanEd->show();
+    Eido->setFocus();
+}
+
+void TFARM::SaveEntry() {
+    const bool cattle = EditedKind != "T";
+    QList<TFieldCheck> checks{NumberCheck(Enr, true)};
+    if (cattle)
+        checks << TFieldCheck{Eido, [this] {
+            return Eido->text().trimmed().isEmpty() ? QString("Podaj numer identyfikacyjny") : QString();
+        }};
+    else
+        checks << NumberCheck(Eil);
+    if (!RunChecks(checks)) return;
+    Row row{{"Ro", QString("ARM")},
+            {"Co", QString(cattle ? "B" : "T")},
+            {"iz", qint64(FieldNumber(Enr))},
+            {"IDo", Eido->text().trimmed()},
+            {"Str5", cattle ? Eplec->text().trimmed() : QString("")},
+            {"il", cattle ? 0.0 : FieldNumber(Eil)},
+            {"Str1", Erol->text().trimmed()},
+            {"Str4", Egosp->text().trimmed()},
+            {"Str3", Ezak->text().trimmed()},
+            {"Str2", DateToStoredText(DTprz->date())},
+            {"Alias", Enab->text().trimmed()},
+            {"Str6", Efak->text().trimmed()},
+            {"Str7", CBub->isChecked() ? DateToStoredText(DTub->date()) : QString("")},
+            {"Akt", kT}};
+    if (const QString p = RowValuesProblem("ewid", row); !p.isEmpty()) return ShowNotice(p);
+    const bool isNew = EditedId.isEmpty();
+    QString id = EditedId;
+    if (isNew) {
+        id = NewRecordId("K");
+        row << std::pair<QString, QVariant>{"IDe", id} << std::pair<QString, QVariant>{"Anul", QString("N")}
+            << std::pair<QString, QVariant>{"Wers", 0} << std::pair<QString, QVariant>{"UZ", CurrentUserAlias};
+        if (!InsertRow("ewid", row)) return ShowNotice(LastExecError);
+    } else {
+        // Found first: an entry deleted meanwhile is not written again.
+        Transaction tx;
+        const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("ewid") + " WHERE IDe = ? AND Ro = ? AND Anul <> ?",
+                                      {id, QString("ARM"), kT});
+        if (!tx.Started() || !n.isValid()) return ShowNotice(LastExecError);
+        if (n.toLongLong() == 0) {
+            ShowNotice("Nie znaleziono pozycji");
+            PanEd->hide();
+            return BuildRegister();
+        }
+        if (!UpdateRows("ewid", row, "IDe = ? AND Ro = ?", {id, QString("ARM")}) || !tx.Commit())
+            return ShowNotice(LastExecError);
+    }
+    if (dane) dane->WriteJournal(id, "CEN", isNew ? "D" : "Z", Eido->text().trimmed().left(50));
+    PanEd->hide();
+    if (PageC->currentIndex() != (cattle ? 0 : 1))
+        PageC->setCurrentIndex(cattle ? 0 : 1);  // reads the list of the entry's kind
+    else
+        BuildRegister();
+    if (const int r = int(Ids.indexOf(id)); r >= 0) SetCurrentRow(r);
+}
+
+void TFARM::CancelEntry() { PanEd->hide(); }
+
 void TFARM::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) return AddEntry();
     if (e->key() == Qt::Key_Escape) return reject();
     TVatRegisterWindow::keyPressEvent(e);
 }
@@ -298,7 +468,8 @@ TFSN::TFSN(QWidget* parent)
     for (int c = 0; c < 4; ++c) SGd->setColumnWidth(c, w[c]);
     SGd->setMaximumHeight(160);
     mainColumn_->addWidget(SGd);
-    connect(SG, &QTableWidget::currentCellChanged, this, [this] { ShowSalesOfSerialNumber(); });
+    connect(SG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowSalesOfSerialNumber(); });
 }
 
 void TFSN::BuildRegister() {
@@ -323,22 +494,22 @@ void TFSN::BuildRegister() {
                            " ORDER BY IDo, IDe",
                    params))
         ShowNotice(LastExecError);
-    SG->blockSignals(true);
+    SG->selectionModel()->blockSignals(true);
     for (; !ds.Eof(); ds.Next())
         AddRow({ds.Str("IDo"), ds.Str("Str1"), ds.Str("Str3"), StoredDateToLongText(ds.Str("Str2")), ds.Str("IDp"),
                 ds.Str("Okaz")});
-    SG->blockSignals(false);
-    const QString n = QString::number(SG->rowCount());
+    SG->selectionModel()->blockSignals(false);
+    const QString n = QString::number(RowCount());
     setWindowTitle("Numery Seryjne  [" + n + "]");
     Ltyt->setText(" <IMG src=\"idx:0\"> Obsługa Numerów Seryjnych ( <FONT color=\"#FF8040\">" + n + "</FONT> )");
-    if (SG->rowCount() > 0) SG->setCurrentCell(0, 0);
+    if (RowCount() > 0) SetCurrentRow(0);
     ShowSalesOfSerialNumber();
 }
 
 void TFSN::ShowSalesOfSerialNumber() {
     SGd->setRowCount(1);
     for (int c = 0; c < 4; ++c) SGd->setItem(0, c, new QTableWidgetItem);
-    const int row = SG->currentRow();
+    const int row = CurrentRow();
     const QString sn = row >= 0 ? Cell(row, 0) : QString();
     if (sn.isEmpty()) return;
     TDataSet ds;

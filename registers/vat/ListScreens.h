@@ -4,6 +4,7 @@
 #include "registers/vat/RegisterWindow.h"
 
 class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QTabBar;
 
@@ -41,7 +42,25 @@ class TFARM : public TVatRegisterWindow {
     void BuildRegister() override;  // LoadList
     void PanOpAnchorClick(const QString& code) override;
     void DeleteEntry();
+    // "F5 - Dodaj" (and F5): the entry panel for a new entry of the tab's kind; "Zmień" (and a
+    // double click): the panel with the current entry. SaveEntry writes it (the list read again),
+    // CancelEntry closes the panel.
+    void AddEntry();
+    void EditEntry();
+    void SaveEntry();
+    void CancelEntry();
     QString CurrentId() const;
+
+    // The entry panel: the animal's number and sex (cattle) or quantity (pigs), the farmer and his
+    // farm, the purchase and its day, the buyer, the sales invoice and the day of departure.
+    QGroupBox* PanEd = nullptr;
+    QLineEdit *Enr = nullptr, *Eido = nullptr, *Eplec = nullptr, *Eil = nullptr, *Erol = nullptr,
+              *Egosp = nullptr, *Ezak = nullptr, *Enab = nullptr, *Efak = nullptr;
+    QDateEdit *DTprz = nullptr, *DTub = nullptr;
+    QCheckBox* CBub = nullptr;  // the animal has left (the departure day counts)
+    QPushButton *BzapE = nullptr, *BanuE = nullptr;
+    QString EditedId;          // "" for a new entry
+    QString EditedKind = "B";  // "B" cattle, "T" pigs
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -24,6 +24,7 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/FormattedRowModel.h"
 #include "core/forms/LinkLabel.h"
 #include "printing/preview/DocumentPrints.h"
 #include "registers/vat/SalesVatScreens.h"
@@ -185,7 +186,7 @@ void TFRejZak::BuildRegister() {
     for (int row = 1; row <= 6; ++row) SGs->item(row, 1)->setText(Last.stawka[row]);
     const QString b = Last.stawka[1], p = Last.stawka[2];
     const QStringList titles{"Netto " + b, "VAT " + b, "Netto " + p, "VAT " + p};
-    for (int i = 0; i < 4; ++i) SG->horizontalHeaderItem(10 + i)->setText(titles[i]);
+    for (int i = 0; i < 4; ++i) SetTitle(10 + i, titles[i]);
     QList<int> right;
     for (int c = 9; c < 23; ++c) right << c;
     int n = 0;
@@ -206,11 +207,10 @@ void TFRejZak::BuildRegister() {
                          A(t.net[kVatZero]), A(t.net[kVatOther]), A(t.vat[kVatOther]), A(t.net[kVatOldBasic]),
                          A(t.vat[kVatOldBasic]), A(t.net[kVatOldPreferential]), A(t.vat[kVatOldPreferential]), A(net),
                          A(vat)},
-                        right),
-                 23);
+                        right));
     if (t.net[kVatOther] != 0) {
-        SG->horizontalHeaderItem(15)->setText("Netto " + Last.otherLabel);
-        SG->horizontalHeaderItem(16)->setText("VAT " + Last.otherLabel);
+        SetTitle(15, "Netto " + Last.otherLabel);
+        SetTitle(16, "VAT " + Last.otherLabel);
         SetColumnWidth(15, 70);
         SetColumnWidth(16, 70);
     }
@@ -382,10 +382,7 @@ void TFRejVZA::BuildRegister() {
                 A(r.wart) + " " + r.wal, A(r.gross), A(r.net), r.rejVko, r.rejZs, r.ow},
                right);
     const int t = AddRow({"", "RAZEM", "", "", A(s.currency), A(s.gross), A(s.net), "", "", ""}, right);
-    for (int c = 0; c < SG->columnCount(); ++c) {
-        if (!SG->item(t, c)) SG->setItem(t, c, new QTableWidgetItem);
-        SG->item(t, c)->setBackground(kSkyBlue);
-    }
+    MarkTotalRow(t, kSkyBlue);
     FitRows();
 }
 
@@ -454,10 +451,7 @@ void TFRejVKO::BuildRegister() {
     const int t = AddRow({"", "RAZEM", "", A(s.currency), A(s.gross), A(s.net), A(s.transaction), "", A(s.advance),
                           A(s.advanceHome), ""},
                          right);
-    for (int c = 0; c < SG->columnCount(); ++c) {
-        if (!SG->item(t, c)) SG->setItem(t, c, new QTableWidgetItem);
-        SG->item(t, c)->setBackground(kSkyBlue);
-    }
+    MarkTotalRow(t, kSkyBlue);
     FitRows();
 }
 

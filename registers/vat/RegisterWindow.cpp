@@ -8,12 +8,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/Dates.h"
 #include "core/Globals.h"
+#include "core/forms/FormattedRowModel.h"
 #include "core/forms/LinkLabel.h"
 #include "shell/Tdane.h"
 
@@ -49,8 +50,10 @@ TVatRegisterWindow::TVatRegisterWindow(const QString& caption, const QString& ti
     leftColumn_->addStretch(1);
     body->addLayout(leftColumn_);
     mainColumn_ = new QVBoxLayout;
-    SG = new QTableWidget(this);
+    SG = new QTableView(this);
     SG->setObjectName("SG");
+    Rows = new TFormattedRowModel(SG);
+    SG->setModel(Rows);
     SG->setSelectionBehavior(QAbstractItemView::SelectRows);
     SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SG->verticalHeader()->hide();
@@ -67,55 +70,62 @@ void TVatRegisterWindow::showEvent(QShowEvent* e) {
     FormShow();
 }
 
-QString TVatRegisterWindow::Cell(int row, int column) const {
-    const QTableWidgetItem* it = SG->item(row, column);
-    return it ? it->text() : QString();
+QString TVatRegisterWindow::Cell(int row, int column) const { return Rows->Text(row, column); }
+
+QString TVatRegisterWindow::Title(int column) const { return Rows->Title(column); }
+
+int TVatRegisterWindow::RowCount() const { return Rows->rowCount(); }
+
+int TVatRegisterWindow::CurrentRow() const {
+    const QModelIndex at = SG->currentIndex();
+    return at.isValid() ? at.row() : -1;
+}
+
+void TVatRegisterWindow::SetCurrentRow(int row) {
+    if (row < 0 || row >= Rows->rowCount()) return;
+    SG->setCurrentIndex(Rows->index(row, 0));
 }
 
 void TVatRegisterWindow::SetColumns(const QStringList& titles, const QList<int>& widths) {
-    SG->setColumnCount(int(titles.size()));
-    for (int c = 0; c < titles.size(); ++c) {
-        SG->setHorizontalHeaderItem(c, new QTableWidgetItem(QString(titles[c]).replace('\r', '\n')));
-        SetColumnWidth(c, c < widths.size() ? widths[c] : 70);
-    }
+    Rows->SetTitles(titles);
+    for (int c = 0; c < titles.size(); ++c) SetColumnWidth(c, c < widths.size() ? widths[c] : 70);
 }
 
 void TVatRegisterWindow::SetColumnWidth(int column, int width) {
-    SG->setColumnWidth(column, width);
     SG->setColumnHidden(column, width == 0);
+    if (width > 0) SG->setColumnWidth(column, width);
+}
+
+void TVatRegisterWindow::SetTitle(int column, const QString& title) { Rows->SetTitle(column, title); }
+
+void TVatRegisterWindow::AlignColumnsRight(const QList<int>& columns) {
+    for (int c : columns) Rows->SetColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void TVatRegisterWindow::ClearRows() {
-    SG->setRowCount(0);
+    Rows->Clear();
     maxLines_ = 1;
 }
 
-int TVatRegisterWindow::AddRow(const QStringList& texts, const QList<int>& rightColumns) {
-    const int row = SG->rowCount();
-    SG->setRowCount(row + 1);
-    for (int c = 0; c < texts.size() && c < SG->columnCount(); ++c) {
-        if (texts[c].isEmpty()) continue;  // an empty cell needs no item
-        auto* it = new QTableWidgetItem(QString(texts[c]).replace('\r', '\n'));
-        maxLines_ = std::max(maxLines_, int(it->text().count('\n')) + 1);
-        if (rightColumns.contains(c)) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SG->setItem(row, c, it);
-    }
-    return row;
+void TVatRegisterWindow::SetRows(int count, std::function<QString(int, int)> text, int lines) {
+    Rows->SetRows(count, std::move(text));
+    if (count > 0) maxLines_ = std::max(maxLines_, lines);
 }
 
-void TVatRegisterWindow::MarkTotalRow(int row, int cells) {
-    const int n = cells < 0 ? SG->columnCount() : cells;
-    for (int c = 0; c < n && c < SG->columnCount(); ++c) {
-        QTableWidgetItem* it = SG->item(row, c);
-        if (!it) SG->setItem(row, c, it = new QTableWidgetItem);
-        it->setBackground(HighlightColour);
-    }
+int TVatRegisterWindow::AddRow(const QStringList& texts, const QList<int>& rightColumns) {
+    AlignColumnsRight(rightColumns);
+    for (const QString& t : texts) maxLines_ = std::max(maxLines_, int(t.count('\r') + t.count('\n')) + 1);
+    return Rows->AppendRow(texts);
+}
+
+void TVatRegisterWindow::MarkTotalRow(int row, const QColor& colour) {
+    Rows->SetRowBackground(row, colour.isValid() ? colour : HighlightColour);
 }
 
 void TVatRegisterWindow::FitRows() {
     // A few rows are fitted one by one; a long register gets the height of its tallest cell
     // for every row, which costs nothing per row.
-    if (SG->rowCount() <= 300)
+    if (Rows->rowCount() <= 300)
         SG->resizeRowsToContents();
     else
         SG->verticalHeader()->setDefaultSectionSize(SG->fontMetrics().lineSpacing() * maxLines_ + 6);

@@ -4,7 +4,9 @@
 // " Operacje" (links with short codes), and the register's grid, whose header is the title row.
 // A register reads again every time it is shown and keeps its filters while the program runs.
 #include <QDialog>
+#include <QColor>
 #include <QStringList>
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -12,11 +14,13 @@ class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QVBoxLayout;
 
 namespace trovela {
 
+class TFormattedRowModel;
 class TLinkLabel;
 
 class TVatRegisterWindow : public QDialog {
@@ -31,7 +35,9 @@ class TVatRegisterWindow : public QDialog {
     QPushButton* Bflt = nullptr;
     QGroupBox* PanOpBox = nullptr;
     TLinkLabel* PanOp = nullptr;
-    QTableWidget* SG = nullptr;
+    // The register's grid over its rows: the documents' cells are written as they are shown.
+    QTableView* SG = nullptr;
+    TFormattedRowModel* Rows = nullptr;
 
     // Reads the register again (the refresh button, the month buttons, every showing).
     virtual void BuildRegister() = 0;
@@ -39,8 +45,13 @@ class TVatRegisterWindow : public QDialog {
     virtual void PanOpAnchorClick(const QString& code) = 0;
     void SBkonClick() { reject(); }
 
-    // The text of a grid cell ("" when empty), for callers and tests.
+    // The text of a grid cell ("" when empty), a column's title, the number of rows and the
+    // current row (-1 none), for callers and tests.
     QString Cell(int row, int column) const;
+    QString Title(int column) const;
+    int RowCount() const;
+    int CurrentRow() const;
+    void SetCurrentRow(int row);
 
   protected:
     void showEvent(QShowEvent* e) override;
@@ -49,12 +60,17 @@ class TVatRegisterWindow : public QDialog {
     // The grid's columns: titles (lines joined by "\r") and widths (0 hides the column).
     void SetColumns(const QStringList& titles, const QList<int>& widths);
     void SetColumnWidth(int column, int width);
+    void SetTitle(int column, const QString& title);
+    void AlignColumnsRight(const QList<int>& columns);
     // Empties the grid to no rows.
     void ClearRows();
+    // The rows of a reading, before any added row: their number, the text of a cell (asked when
+    // it is shown) and the most lines a cell of theirs takes.
+    void SetRows(int count, std::function<QString(int row, int column)> text, int lines);
     // Appends a row with the texts ("\r" breaks a line); the right-aligned columns.
     int AddRow(const QStringList& texts, const QList<int>& rightColumns = {});
-    // The last row as the total row: its cells on the highlight colour.
-    void MarkTotalRow(int row, int cells = -1);
+    // The row as the total row: on the highlight colour (or the one given).
+    void MarkTotalRow(int row, const QColor& colour = {});
     // Sizes the rows to their cells.
     void FitRows();
 

@@ -22,6 +22,7 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/FormattedRowModel.h"
 #include "core/forms/LinkLabel.h"
 #include "printing/preview/DocumentPrints.h"
 #include "shell/Tdane.h"
@@ -174,7 +175,7 @@ TFRejSp::TFRejSp(QWidget* parent)
     connect(SG, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         pmSG->popup(SG->viewport()->mapToGlobal(p));
     });
-    connect(SG, &QTableWidget::cellDoubleClicked, this, [this] { SGDblClick(); });
+    connect(SG, &QAbstractItemView::doubleClicked, this, [this] { SGDblClick(); });
     connect(SGs, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
         if (it->column() == 0 && it->row() >= 3) SGsCheckBoxClick(it->row(), it->checkState() == Qt::Checked);
     });
@@ -252,20 +253,46 @@ void TFRejSp::BuildRegister() {
     for (int row = 1; row <= 7; ++row) SGs->item(row, 1)->setText(r.stawka[row]);
     const QString b = r.stawka[1], p = r.stawka[2];
     const QStringList titles{"Netto " + b, "VAT " + b, "Netto " + p, "VAT " + p};
-    for (int i = 0; i < 4; ++i) SG->horizontalHeaderItem(6 + i)->setText(titles[i]);
+    for (int i = 0; i < 4; ++i) SetTitle(6 + i, titles[i]);
     const QList<int> right{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20};
-    int n = 0;
-    for (const TSalesVatRow& d : r.rows) {
-        const TVatAmounts& a = d.a;
-        AddRow({QString::number(++n), d.nrR, d.alias + "\r" + d.nip, d.name, StoredDateToLongText(d.dwy),
-                A(d.wart), A(a.net[kVatBasic]), A(a.vat[kVatBasic]), A(a.net[kVatPreferential]),
-                A(a.vat[kVatPreferential]), A(a.net[kVatZero]), A(a.net[kVatExempt]), A(a.net[kVatOther]),
-                A(a.vat[kVatOther]), A(a.net[kVatOldBasic]), A(a.vat[kVatOldBasic]),
-                A(a.net[kVatOldPreferential]), A(a.vat[kVatOldPreferential]),
-                f.choice == 1 ? d.nrK + "\r" + d.dwyK : QString(), A(a.Net()), A(a.Vat()), d.uz, d.osWy,
-                d.wal + "\r" + FormatGrouped4(d.k), d.fp, d.id},
-               right);
-    }
+    AlignColumnsRight(right);
+    // The documents' cells are written as the grid shows them.
+    const bool corrections = f.choice == 1;
+    SetRows(int(r.rows.size()),
+            [this, corrections](int row, int column) -> QString {
+                const TSalesVatRow& d = Last.rows[row];
+                const TVatAmounts& a = d.a;
+                switch (column) {
+                    case 0: return QString::number(row + 1);
+                    case 1: return d.nrR;
+                    case 2: return d.alias + "\r" + d.nip;
+                    case 3: return d.name;
+                    case 4: return StoredDateToLongText(d.dwy);
+                    case 5: return A(d.wart);
+                    case 6: return A(a.net[kVatBasic]);
+                    case 7: return A(a.vat[kVatBasic]);
+                    case 8: return A(a.net[kVatPreferential]);
+                    case 9: return A(a.vat[kVatPreferential]);
+                    case 10: return A(a.net[kVatZero]);
+                    case 11: return A(a.net[kVatExempt]);
+                    case 12: return A(a.net[kVatOther]);
+                    case 13: return A(a.vat[kVatOther]);
+                    case 14: return A(a.net[kVatOldBasic]);
+                    case 15: return A(a.vat[kVatOldBasic]);
+                    case 16: return A(a.net[kVatOldPreferential]);
+                    case 17: return A(a.vat[kVatOldPreferential]);
+                    case 18: return corrections ? d.nrK + "\r" + d.dwyK : QString();
+                    case 19: return A(a.Net());
+                    case 20: return A(a.Vat());
+                    case 21: return d.uz;
+                    case 22: return d.osWy;
+                    case 23: return d.wal + "\r" + FormatGrouped4(d.k);
+                    case 24: return d.fp;
+                    case 25: return d.id;
+                    default: return {};
+                }
+            },
+            2);
     if (f.choice == 1) SetColumnWidth(18, 90);
     const TVatAmounts& t = r.totals;
     const double net = t.Net(), vat = t.Vat();
@@ -275,13 +302,13 @@ void TFRejSp::BuildRegister() {
                               A(t.net[kVatOldBasic]), A(t.vat[kVatOldBasic]), A(t.net[kVatOldPreferential]),
                               A(t.vat[kVatOldPreferential]), "", A(net), A(vat), "", "", "", "", ""},
                              right);
-    MarkTotalRow(total, 25);
+    MarkTotalRow(total);
     // The other rate's columns when the period holds an amount at it; the old rates' columns and
     // summary rows when their net is not 0.
     const QString lo = r.labels.label[kVatOther], lb = r.labels.label[kVatOldBasic],
                   lp = r.labels.label[kVatOldPreferential];
     const QStringList more{"Netto " + lo, "VAT " + lo, "Netto " + lb, "VAT " + lb, "Netto " + lp, "VAT " + lp};
-    for (int i = 0; i < 6; ++i) SG->horizontalHeaderItem(12 + i)->setText(more[i]);
+    for (int i = 0; i < 6; ++i) SetTitle(12 + i, more[i]);
     const bool other = t.net[kVatOther] != 0;
     SetColumnWidth(12, other ? 70 : 0);
     SetColumnWidth(13, other ? 70 : 0);
@@ -325,6 +352,38 @@ void TFRejSp::Expo() {
 }
 
 void TFRejSp::Druk() {
+    if (Last.recompute) {
+        // Worked out from the lines: the figures of the grid, the old rates' columns with them.
+        TSalesVatPrint v;
+        v.kind = Last.kindMode;
+        v.period = RegisterPeriodText(DTod->date(), DTdo->date());
+        v.labels[0] = SGs->item(1, 1)->text();
+        v.labels[1] = SGs->item(2, 1)->text();
+        v.labels[2] = Last.labels.label[kVatOther];
+        v.labels[3] = Last.labels.label[kVatOldBasic];
+        v.labels[4] = Last.labels.label[kVatOldPreferential];
+        const TVatAmounts& t = Last.totals;
+        v.showZero = SummaryChecked(4);
+        v.showExempt = SummaryChecked(5);
+        v.showOther = SummaryChecked(3) && t.net[kVatOther] != 0;
+        v.showOldBasic = t.net[kVatOldBasic] != 0;
+        v.showOldPreferential = t.net[kVatOldPreferential] != 0;
+        static const int order[12][2] = {{kVatBasic, 0},    {kVatBasic, 1},    {kVatPreferential, 0},
+                                         {kVatPreferential, 1}, {kVatZero, 0}, {kVatExempt, 0},
+                                         {kVatOther, 0},    {kVatOther, 1},    {kVatOldBasic, 0},
+                                         {kVatOldBasic, 1}, {kVatOldPreferential, 0}, {kVatOldPreferential, 1}};
+        for (const TSalesVatRow& d : Last.rows) {
+            TSalesVatPrintRow r;
+            r.nrR = d.nrR;
+            r.dwy = d.dwy;
+            r.name = d.name;
+            r.nip = d.nip;
+            r.gross = d.a.Net() + d.a.Vat();
+            for (int i = 0; i < 12; ++i) r.amounts[i] = order[i][1] ? d.a.vat[order[i][0]] : d.a.net[order[i][0]];
+            v.rows << r;
+        }
+        return PrintSalesVatRegister(v);
+    }
     TSalesRegisterPrint p;
     p.sql = Last.query.sql;
     p.params = Last.query.params;
@@ -339,7 +398,7 @@ void TFRejSp::Druk() {
 }
 
 void TFRejSp::SGDblClick() {
-    const int row = SG->currentRow();
+    const int row = CurrentRow();
     if (row < 0) return;
     const QString id = Cell(row, 25);
     if (id.isEmpty()) return;
@@ -366,7 +425,7 @@ TFRejSpEx::TFRejSpEx(QWidget* parent)
     SetColumns({"Lp.", "Nr Rejestru\rData", "Klient\rNIP", "Nazwa klienta\rAdres klienta", "Wartość", "Wal",
                 "Kurs wyceny", "Wartość po wycenie"},
                {30, 90, 90, 200, 80, 32, 90, 130});
-    for (int c = 4; c < 8; ++c) SG->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (int c = 4; c < 8; ++c) Rows->SetTitleAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void TFRejSpEx::BuildRegister() {
@@ -382,7 +441,7 @@ void TFRejSpEx::BuildRegister() {
         AddRow({QString::number(++n), r.nrR + "\r" + DottedDate(r.dsp), r.alias + "\r" + r.nip,
                 r.name + "\r" + r.address, A(r.wart), r.wal, FormatGrouped4(r.kurs), A(r.valued)},
                right);
-    MarkTotalRow(AddRow({"", "RAZEM", "", "", A(Last.currencyTotal), "", "", A(Last.valuedTotal)}, right), 8);
+    MarkTotalRow(AddRow({"", "RAZEM", "", "", A(Last.currencyTotal), "", "", A(Last.valuedTotal)}, right));
     Sw->setText(A(Last.currencyTotal));
     SN->setText(A(Last.valuedTotal));
     FitRows();
@@ -437,7 +496,7 @@ void TFRejSpRR::BuildRegister() {
         AddRow({QString::number(++n), r.nrR, r.alias + "\r" + r.nip, r.name + "\r" + r.address,
                 StoredDateToLongText(r.dsp), A(r.wart), A(r.net), A(r.vat), r.fp},
                right);
-    MarkTotalRow(AddRow({"", "RAZEM", "", "", "", "", A(Last.net), A(Last.vat), ""}, right), 9);
+    MarkTotalRow(AddRow({"", "RAZEM", "", "", "", "", A(Last.net), A(Last.vat), ""}, right));
     SN->setText(A(Last.net));
     SV->setText(A(Last.vat));
     SBr->setText(A(VariantToFloat(SN->text()) + VariantToFloat(SV->text())));
@@ -507,8 +566,7 @@ void TFRejSpWew::BuildRegister() {
     MarkTotalRow(AddRow({"", "RAZEM", "", "", "", "", "", A(net + vat), A(Last.n[2]), A(Last.v2), A(Last.n[1]),
                          A(Last.v1), A(Last.n[0]), A(Last.n[3]), third ? A(Last.n[4]) : QString(),
                          third ? A(Last.v4) : QString(), "", A(net), A(vat), "", ""},
-                        right),
-                 21);
+                        right));
     SN->setText(A(net));
     SV->setText(A(vat));
     SBr->setText(A(VariantToFloat(SN->text()) + VariantToFloat(SV->text())));

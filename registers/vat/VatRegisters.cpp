@@ -260,8 +260,14 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
 
     QHash<QString, QList<TVatLine>> lines;
     if (out.recompute && !ReadDocumentLines("faktury", where, params, lines)) return false;
+    // The screen reads the columns it shows; the printout reads the whole rows of the same query.
     TDataSet ds;
-    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    if (!OpenQuery(ds,
+                   "SELECT ID, NrR, Alias, NIP, Mias, Nazw, Nazw2, Kodp, Ulic, RejPAR, DWy, UZ, OsWy, Wal, Fp, NrK, "
+                   "DWyK, Kurs, przel, Wart, NB, N0, N1, N2, N3, N4, V1, V2, V4 FROM " +
+                       Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID",
+                   out.query.params))
+        return false;
     const bool receipts = f.choice == 2;
     TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {

@@ -100,6 +100,38 @@ TEST_P(FarmerInvoicesTest, TheListShowsLiveInvoicesByItsSortAndClientWithTheirLi
     EXPECT_TRUE(w.LBnot->text().contains("Płatność <b>gotówka(7)</b>"));
 }
 
+TEST_P(FarmerInvoicesTest, TheSearchRespectsCaseAndAnInvoiceMadeFromADocumentCarriesItsMark) {
+    Invoice("R1", "20240301", 1, "ROLNIK");
+    Invoice("R2", "20240305", 2, "Rolnik");
+    Invoice("R3", "20240310", 3, "rolnik");
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("dok") + " SET RejPRO = 'P.1' WHERE ID = 'R2'"), 1);
+    TFfakturyRR w;
+    w.show();
+    w.CBidx->setCurrentIndex(2);  // by client; the engines order the three names differently
+    w.Refresh();
+    struct Case {
+        const char* typed;
+        const char* id;
+    };
+    // A text no alias begins with as typed leaves the current row where it was.
+    for (const Case& c : {Case{"Rol", "R2"}, Case{"rol", "R3"}, Case{"ROL", "R1"}, Case{"rOL", "R1"}}) {
+        w.Esz->setText(c.typed);
+        w.ApplySearch();
+        EXPECT_EQ(S(w.CurrentId()), c.id) << c.typed;
+    }
+    // The mark is a picture in the first column, not a colour of the row.
+    w.Esz->clear();
+    w.ApplySearch();
+    for (int r = 0; r < w.Model->rowCount(); ++r) {
+        const QModelIndex at = w.Model->index(r, 0);
+        const bool made = w.Model->Id(r) == "R2";
+        EXPECT_EQ(HasDocumentMark(at), made) << r;
+        EXPECT_FALSE(HasDocumentMark(w.Model->index(r, 1)));
+        EXPECT_NE(w.DBG->itemDelegateForColumn(0), nullptr);
+        EXPECT_FALSE(w.Model->data(w.Model->index(r, 1), Qt::BackgroundRole).isValid());
+    }
+}
+
 TEST_P(FarmerInvoicesTest, DeletingTakesTheLinesAndTheirStockInOneTransaction) {
     Invoice("R1", "20240301", 1, "ROLNIK");
     Line("S1", "R1", 4);

@@ -363,8 +363,8 @@ TEST_P(LedgerTest, TheMonthShowsEveryStoredFormAndItsDeletionCancelsForTheExchan
     TFKPiR w;
     w.DT->setDate(QDate(2024, 3, 15));
     w.FormShow();
-    ASSERT_EQ(w.SG->rowCount(), TFKPiR::kHeaderRows + 4);
-    auto cell = [&](int row, int col) { return S(w.SG->item(row, col)->text()); };
+    ASSERT_EQ(w.RowCount(), TFKPiR::kHeaderRows + 4);
+    auto cell = [&](int row, int col) { return S(w.Cell(row, col)); };
     EXPECT_EQ(cell(3, 2), "K.2");
     EXPECT_EQ(cell(4, 2), "K.1");
     EXPECT_EQ(cell(5, 2), "K.3");
@@ -374,6 +374,10 @@ TEST_P(LedgerTest, TheMonthShowsEveryStoredFormAndItsDeletionCancelsForTheExchan
     EXPECT_EQ(cell(3, 4), "Rynek 1");
     const std::string thousand = S("1" + nbsp + "244,57");
     EXPECT_EQ(cell(6, 2), "Razem");
+    EXPECT_EQ(cell(0, 0), "Lp.");
+    EXPECT_EQ(cell(2, 6), "7");
+    EXPECT_EQ(w.Rows->RowBackground(6), HighlightColour);
+    EXPECT_FALSE(w.Rows->RowBackground(5).isValid());
     EXPECT_EQ(cell(6, 6), thousand);              // column 7
     EXPECT_EQ(cell(6, 8), thousand);              // column 9 = 7 + 8
     EXPECT_EQ(cell(6, 11), "0,20");               // column 12
@@ -384,7 +388,7 @@ TEST_P(LedgerTest, TheMonthShowsEveryStoredFormAndItsDeletionCancelsForTheExchan
     TestUi().Answer({mrYes});
     w.SGAnchorClick("U", 3);
     EXPECT_EQ(S(TestUi().questions.last()), "Usunąć dokument K.2 ?");
-    ASSERT_EQ(w.SG->rowCount(), TFKPiR::kHeaderRows + 3);
+    ASSERT_EQ(w.RowCount(), TFKPiR::kHeaderRows + 3);
     EXPECT_EQ(cell(3, 2), "K.1");
     EXPECT_EQ(cell(3, 0), "1");
     EXPECT_EQ(cell(4, 0), "2");
@@ -392,7 +396,7 @@ TEST_P(LedgerTest, TheMonthShowsEveryStoredFormAndItsDeletionCancelsForTheExchan
     TestUi().Answer({mrYes});
     w.BusuClick();
     EXPECT_EQ(S(TestUi().questions.last()), "Usunąć wszystkie wpisy w miesiącu marzec 2024");
-    EXPECT_EQ(w.SG->rowCount(), TFKPiR::kHeaderRows + 1);
+    EXPECT_EQ(w.RowCount(), TFKPiR::kHeaderRows + 1);
     EXPECT_EQ(cell(3, 6), "0,00");
     const QList<Stored> left = Entries("");
     ASSERT_EQ(left.size(), 2);
@@ -458,7 +462,7 @@ TEST_P(LedgerTest, AnEntryIsTypedCheckedAddedAndChangedThroughTheEditor) {
         return f->Saved ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
     w.BaddClick();
-    ASSERT_EQ(w.SG->rowCount(), TFKPiR::kHeaderRows + 2);
+    ASSERT_EQ(w.RowCount(), TFKPiR::kHeaderRows + 2);
     const QList<Stored> e = Entries();
     ASSERT_EQ(e.size(), 1);
     EXPECT_EQ(S(e[0].fakt), "R`1");
@@ -492,7 +496,7 @@ TEST_P(LedgerTest, TheMonthPrintsInTheOrderTheWindowShows) {
     w.DT->setDate(QDate(2024, 3, 20));
     w.FormShow();
     QStringList onScreen;
-    for (int r = TFKPiR::kHeaderRows; r < w.TotalsRow(); ++r) onScreen << w.SG->item(r, 2)->text();
+    for (int r = TFKPiR::kHeaderRows; r < w.TotalsRow(); ++r) onScreen << w.Cell(r, 2);
     ASSERT_EQ(onScreen.size(), 6);
     EXPECT_EQ(S(onScreen[0]), "FV/7/2024");
     EXPECT_EQ(S(onScreen[3]), "FV/1/2024");

@@ -7,14 +7,21 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QLabel>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "core/Spreadsheet.h"
 #include "core/Texts.h"
+#include "core/forms/NumberField.h"
+#include "core/forms/FormattedRowModel.h"
 #include "printing/builders/PurchasePrints.h"
 #include "printing/builders/SalesRegisterPrints.h"
 #include "registers/vat/ListScreens.h"
@@ -46,7 +53,7 @@ class VatScreens : public test::VatFixture {
         VatFixture::TearDown();
     }
     static int RowOf(const TVatRegisterWindow& w, int column, const QString& text) {
-        for (int r = 0; r < w.SG->rowCount(); ++r)
+        for (int r = 0; r < w.RowCount(); ++r)
             if (w.Cell(r, column) == text) return r;
         return -1;
     }
@@ -64,7 +71,7 @@ TEST_P(VatScreens, TheSalesRegisterShowsAMonthAcrossTheChange) {
     f.DTm->setDate(QDate(2011, 1, 15));
     f.show();
     EXPECT_EQ(S(f.DTod->date().toString("yyyyMMdd") + f.DTdo->date().toString("yyyyMMdd")), "2011010120110131");
-    ASSERT_EQ(f.SG->rowCount(), 3);
+    ASSERT_EQ(f.RowCount(), 3);
     EXPECT_EQ(S(f.Cell(0, 1)), "VAT/1/2011");
     EXPECT_EQ(S(f.Cell(0, 6)), "200,00");
     EXPECT_EQ(S(f.Cell(0, 7)), "46,00");
@@ -78,9 +85,10 @@ TEST_P(VatScreens, TheSalesRegisterShowsAMonthAcrossTheChange) {
     EXPECT_EQ(S(f.Cell(total, 19)), "375,00");
     EXPECT_EQ(S(f.Cell(total, 20)), "81,00");
     EXPECT_EQ(S(f.Cell(total, 5)), "456,00");
-    EXPECT_EQ(f.SG->item(total, 0)->background().color(), HighlightColour);
+    EXPECT_EQ(f.Rows->RowBackground(total), HighlightColour);
+    EXPECT_FALSE(f.Rows->RowBackground(0).isValid());
     // The other rate's and the old basic rate's columns appear, the old preferential stays hidden.
-    EXPECT_EQ(S(f.SG->horizontalHeaderItem(12)->text()), "Netto 5%");
+    EXPECT_EQ(S(f.Title(12)), "Netto 5%");
     EXPECT_FALSE(f.SG->isColumnHidden(12));
     EXPECT_FALSE(f.SG->isColumnHidden(14));
     EXPECT_TRUE(f.SG->isColumnHidden(16));
@@ -93,12 +101,12 @@ TEST_P(VatScreens, TheSalesRegisterShowsAMonthAcrossTheChange) {
     // Unticking the zero rate hides its column; the title row and the total row open nothing.
     f.SGs->item(4, 0)->setCheckState(Qt::Unchecked);
     EXPECT_TRUE(f.SG->isColumnHidden(10));
-    f.SG->setCurrentCell(total, 0);
+    f.SetCurrentRow(total);
     f.SGDblClick();
     EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().LastNotice());
     // The month buttons read the next month: nothing but the total row.
     f.BnexClick();
-    ASSERT_EQ(f.SG->rowCount(), 1);
+    ASSERT_EQ(f.RowCount(), 1);
     EXPECT_EQ(S(f.Cell(0, 5)), "0,00");
     EXPECT_TRUE(f.Hs->text().contains("( netto <FONT color=\"#FF8040\">0,00</FONT> )"));
     f.BpopClick();
@@ -110,8 +118,23 @@ TEST_P(VatScreens, TheSalesRegisterShowsAMonthAcrossTheChange) {
     // The printout of the same reading.
     InstallSalesRegisterPrints();
     f.PanOpAnchorClick("DRUK");
-    const QString text = test::PdfText(PreviewPdf("rs"));
-    test::ExpectTextsInOrder(text, {"Rejestr faktur VAT", "VAT/1/2011", "VAT/2/2011", "RAZEM:"});
+    // Worked out from the lines, it prints the grid's figures with the old basic rate's columns
+    // (the zero rate unticked above stays out).
+    const QString pdf = PreviewPdf("rs");
+    const QString text = test::PdfText(pdf);
+    test::ExpectTextsInOrder(text, {"Rejestr faktur VAT", "za okres", "Netto 23%", "VAT 23%", "Netto 8%", "Netto zw.",
+                                    "Netto 5%", "VAT 5%", "Netto 22%", "VAT 22%", "Razem", "Razem",
+                                    "VAT/1/2011", "333,00", "200,00", "46,00", "20,00", "1,00", "50,00", "11,00",
+                                    "275,00", "58,00", "VAT/2/2011", "123,00", "100,00", "23,00", "RAZEM:", "456,00",
+                                    "300,00", "69,00", "20,00", "1,00", "50,00", "11,00", "375,00", "81,00"});
+    EXPECT_FALSE(text.contains("Netto 7%"));
+    EXPECT_FALSE(text.contains("Netto 0%"));
+    ExpectWordsInsidePage(pdf);
+    // A month before the change prints from the headers as before.
+    f.DTm->setDate(QDate(2010, 12, 15));
+    f.DTmChange();
+    f.BuildRegister();
+    EXPECT_FALSE(f.Last.recompute);
 }
 
 TEST_P(VatScreens, TheImportRegisterReportsAMissingRateAndFiltersByKind) {
@@ -121,7 +144,7 @@ TEST_P(VatScreens, TheImportRegisterReportsAMissingRateAndFiltersByKind) {
     TFRejZakWNT f;
     f.DTm->setDate(QDate(2011, 3, 1));
     f.show();
-    ASSERT_EQ(f.SG->rowCount(), 3);
+    ASSERT_EQ(f.RowCount(), 3);
     EXPECT_EQ(S(f.Cell(1, 8)), "brak kursu");
     EXPECT_EQ(S(f.Cell(2, 8)), "450,00");
     EXPECT_EQ(S(f.Ssum->text()), "450,00");
@@ -129,7 +152,7 @@ TEST_P(VatScreens, TheImportRegisterReportsAMissingRateAndFiltersByKind) {
     f.R2->setChecked(true);
     TestUi().notices.clear();
     f.BuildRegister();
-    ASSERT_EQ(f.SG->rowCount(), 2);
+    ASSERT_EQ(f.RowCount(), 2);
     EXPECT_EQ(S(f.Cell(0, 7)), "USD");
     EXPECT_EQ(S(f.Cell(1, 8)), "780,00");
     EXPECT_TRUE(TestUi().notices.isEmpty());
@@ -153,27 +176,27 @@ TEST_P(VatScreens, TaxFreeFormsNeedTheSalesRightAndKeepExchangedOnes) {
     RightS1 = "N";
     TFTaxF f;
     f.show();
-    EXPECT_EQ(f.SG->rowCount(), 0);
+    EXPECT_EQ(f.RowCount(), 0);
     RightS1 = "T";
     f.BuildRegister();
-    ASSERT_EQ(f.SG->rowCount(), 2);
+    ASSERT_EQ(f.RowCount(), 2);
     EXPECT_EQ(S(f.windowTitle()), "Rejestr Tax-Free  [2]");
     f.Enazw->setText("O'B");
     f.BuildRegister();
-    ASSERT_EQ(f.SG->rowCount(), 1);
+    ASSERT_EQ(f.RowCount(), 1);
     EXPECT_EQ(S(f.Cell(0, 2)), "O'Brien Anna");
     // An exchanged form is only cancelled; a fresh one goes for good.
-    f.SG->setCurrentCell(0, 0);
+    f.SetCurrentRow(0);
     TestUi().Answer({mrYes});
     f.DeleteForm();
     EXPECT_EQ(S(QueryValue("SELECT Anul FROM " + Tab("dok") + " WHERE ID = ?", {QString("T2")}).toString()), "T");
     f.Enazw->clear();
     f.BuildRegister();
-    ASSERT_EQ(f.SG->rowCount(), 1);
-    f.SG->setCurrentCell(0, 0);
+    ASSERT_EQ(f.RowCount(), 1);
+    f.SetCurrentRow(0);
     TestUi().Answer({mrNo});
     f.DeleteForm();
-    EXPECT_EQ(f.SG->rowCount(), 1);
+    EXPECT_EQ(f.RowCount(), 1);
     TestUi().Answer({mrYes});
     f.DeleteForm();
     EXPECT_FALSE(QueryValue("SELECT ID FROM " + Tab("dok") + " WHERE ID = ?", {QString("T1")}).isValid());
@@ -195,13 +218,13 @@ TEST_P(VatScreens, SerialNumbersListWithTheirSalesAndTheLivestockRegisterByTab) 
     ASSERT_EQ(UpdateRows("spec", {{"sn", QString("SN-002")}}, "IDf IN (?, ?)", {QString("F1"), QString("F2")}), 1);
     TFSN f;
     f.show();
-    ASSERT_EQ(f.SG->rowCount(), 3);
+    ASSERT_EQ(f.RowCount(), 3);
     EXPECT_EQ(S(f.Cell(0, 0) + "|" + f.Cell(1, 0) + "|" + f.Cell(2, 0)), "SN-001|SN-002|SN-3'");
     EXPECT_EQ(S(f.windowTitle()), "Numery Seryjne  [3]");
     EXPECT_EQ(S(f.Cell(0, 3)), "");
     f.Ealias->setText("KLIENT");
     f.BuildRegister();
-    ASSERT_EQ(f.SG->rowCount(), 1);
+    ASSERT_EQ(f.RowCount(), 1);
     EXPECT_EQ(S(f.Cell(0, 3)), "31 gru 2012");
     // Sold twice: both documents, no empty row after them.
     EXPECT_EQ(f.SGd->rowCount(), 2);
@@ -209,7 +232,7 @@ TEST_P(VatScreens, SerialNumbersListWithTheirSalesAndTheLivestockRegisterByTab) 
     f.Ealias->clear();
     f.Esn->setText("SN-3'");
     f.BuildRegister();
-    ASSERT_EQ(f.SG->rowCount(), 1);
+    ASSERT_EQ(f.RowCount(), 1);
     EXPECT_EQ(f.SGd->rowCount(), 1);
     EXPECT_EQ(S(f.SGd->item(0, 0)->text()), "");
     const QString file = dir_.filePath("sn.xlsx");
@@ -227,29 +250,81 @@ TEST_P(VatScreens, SerialNumbersListWithTheirSalesAndTheLivestockRegisterByTab) 
     animal("A3", "T", 1, "", 0);
     TFARM a;
     a.show();
-    ASSERT_EQ(a.SG->rowCount(), 2);
+    ASSERT_EQ(a.RowCount(), 2);
     EXPECT_EQ(S(a.Cell(0, 2)), "PL002");
-    EXPECT_EQ(S(a.SG->horizontalHeaderItem(1)->text()), "Płeć");
+    EXPECT_EQ(S(a.Title(1)), "Płeć");
     a.PanOpAnchorClick("DRUK");
     const QString armPdf = PreviewPdf("arm");
     test::ExpectTextsInOrder(test::PdfText(armPdf), {"Rejestr ARiMR", "Bydło", "Numer Identyfikacyjny", "PL002",
                                                      "ROLNIK", "MASARNIA", "PL001", "Strona 1 z 1"});
     ExpectWordsInsidePage(armPdf);
     a.PageC->setCurrentIndex(1);
-    ASSERT_EQ(a.SG->rowCount(), 1);
-    EXPECT_EQ(S(a.SG->horizontalHeaderItem(1)->text()), "Ilość");
+    ASSERT_EQ(a.RowCount(), 1);
+    EXPECT_EQ(S(a.Title(1)), "Ilość");
     EXPECT_EQ(S(a.Cell(0, 1)), "12");
     a.PageC->setCurrentIndex(0);
     a.Ealiasd->setText("INNY");
     a.BuildRegister();
-    EXPECT_EQ(a.SG->rowCount(), 0);
+    EXPECT_EQ(a.RowCount(), 0);
     a.Ealiasd->clear();
     a.BuildRegister();
-    a.SG->setCurrentCell(0, 0);
+    a.SetCurrentRow(0);
     TestUi().Answer({mrYes});
     a.DeleteEntry();
-    ASSERT_EQ(a.SG->rowCount(), 1);
+    ASSERT_EQ(a.RowCount(), 1);
     EXPECT_EQ(S(QueryValue("SELECT Anul FROM " + Tab("ewid") + " WHERE IDe = ?", {QString("A2")}).toString()), "T");
+
+    // "F5 - Dodaj" opens the entry panel for the tab's kind with the next number; "Zmień" the
+    // current entry; a cattle entry needs its number, a pig entry a quantity.
+    a.PanOpAnchorClick("NOWA");
+    ASSERT_FALSE(a.PanEd->isHidden());
+    EXPECT_EQ(S(a.Enr->text()), "2");
+    a.Eplec->setText("XY");
+    a.Erol->setText("KOWAL");
+    a.Egosp->setText("G-7");
+    a.Enab->setText("MASARNIA");
+    a.DTprz->setDate(QDate(2011, 3, 2));
+    a.BzapE->click();
+    EXPECT_EQ(S(TestUi().LastHint()), "Podaj numer identyfikacyjny");
+    EXPECT_EQ(a.RowCount(), 1);
+    a.Eido->setText("PL009");
+    a.BzapE->click();
+    EXPECT_TRUE(a.PanEd->isHidden());
+    ASSERT_EQ(a.RowCount(), 2);
+    EXPECT_EQ(S(a.Cell(0, 0) + "|" + a.Cell(0, 1) + "|" + a.Cell(0, 2) + "|" + a.Cell(0, 3)), "2|XY|PL009|KOWAL\nG-7");
+    EXPECT_EQ(S(a.Cell(0, 4)), "\n02 mar 2011");
+    EXPECT_EQ(a.CurrentRow(), 0);
+    a.PanOpAnchorClick("EDYT");
+    EXPECT_EQ(S(a.Eido->text()), "PL009");
+    a.Efak->setText("FV/9");
+    a.CBub->setChecked(true);
+    a.DTub->setDate(QDate(2011, 3, 31));
+    a.SaveEntry();
+    EXPECT_EQ(S(a.Cell(0, 6)), "FV/9\n31 mar 2011");
+    EXPECT_EQ(a.RowCount(), 2);
+    // "Anuluj" writes nothing.
+    a.PanOpAnchorClick("EDYT");
+    a.Efak->setText("FV/10");
+    a.BanuE->click();
+    EXPECT_TRUE(a.PanEd->isHidden());
+    EXPECT_EQ(S(QueryValue("SELECT Str6 FROM " + Tab("ewid") + " WHERE IDo = 'PL009'").toString()), "FV/9");
+    a.PageC->setCurrentIndex(1);
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(&a, &f5);
+    ASSERT_FALSE(a.PanEd->isHidden());
+    a.Eil->setText("abc");
+    a.SaveEntry();
+    EXPECT_EQ(S(TestUi().LastHint()), NumberFieldHint);
+    a.Eil->setText("7,5");
+    a.SaveEntry();
+    ASSERT_EQ(a.RowCount(), 2);
+    EXPECT_EQ(S(a.Cell(0, 0) + "|" + a.Cell(0, 1)), "2|7,5");
+    // With no entry listed "Zmień" says so and writes nothing.
+    a.Ealias->setText("NIKT");
+    a.BuildRegister();
+    ASSERT_EQ(a.RowCount(), 0);
+    a.PanOpAnchorClick("EDYT");
+    EXPECT_EQ(S(TestUi().LastNotice()), "Brak pozycji do zmiany");
 }
 
 TEST_P(VatScreens, ADeletionIsWholeOrNothingAtEveryStatement) {
