@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "clients/ClientRecord.h"
+#include "sales/editor/SalesRecord.h"
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -948,6 +949,7 @@ void TFzakAdd::ResetForNewPurchase() {
     DTwy->setEnabled(true);
     DocID = NewRecordId("Z");
     draft_.Begin(DocID, false);
+    headerWritten_ = false;
     lines_.clear();
     payments_.clear();
     SupplierID.clear();
@@ -1091,6 +1093,7 @@ void TFzakAdd::LoadPurchase() {
     QList<TPurchaseLine> original;
     LoadPurchaseLines(DocID, original);
     draft_.Begin(DocID, true);
+    headerWritten_ = false;
     draft_.KeepOriginal(original);
     LoadLines();
     if (CBpozy->isChecked()) SumLines();
@@ -1140,30 +1143,52 @@ void TFzakAdd::RefreshPanel() {
 
 void TFzakAdd::LoadLines() {
     if (!LoadPurchaseLines(DocID, lines_)) ShowNotice(LastExecError);
-    const bool domestic = Rkik->isChecked();
     SG->setUpdatesEnabled(false);
     SG->setRowCount(int(lines_.size()));
-    auto set = [&](int r, int c, const QString& t, bool right = false) {
+    for (int i = 0; i < lines_.size(); ++i) ShowLineRow(i);
+    SG->setUpdatesEnabled(true);
+    ShowLinesTotals();
+}
+
+void TFzakAdd::AppendLine(const QString& lineId) {
+    // The new line is read by its key and only its row is added; a line that does not sort
+    // last (its position) reloads the grid.
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?", {lineId}) || ds.Eof())
+        return LoadLines();
+    const TPurchaseLine line = SalesLineFromRow(ds);
+    if (!lines_.isEmpty() && (line.Poz < lines_.last().Poz ||
+                              (line.Poz == lines_.last().Poz && line.ID < lines_.last().ID)))
+        return LoadLines();
+    lines_ << line;
+    SG->setRowCount(int(lines_.size()));
+    ShowLineRow(int(lines_.size()) - 1);
+    ShowLinesTotals();
+}
+
+void TFzakAdd::ShowLineRow(int i) {
+    auto set = [&](int c, const QString& t, bool right = false) {
         auto* item = new QTableWidgetItem(t);
         if (right) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        SG->setItem(r, c, item);
+        SG->setItem(i, c, item);
     };
-    for (int i = 0; i < lines_.size(); ++i) {
-        const TPurchaseLine& l = lines_[i];
-        set(i, 0, l.Mag);
-        set(i, 1, QString::number(i + 1));
-        set(i, 2, l.Kod);
-        set(i, 3, l.Nazw);
-        set(i, 4, FormatQuantity(l.il), true);
-        set(i, 5, l.JM);
-        set(i, 6, FormatPurchasePrice(l.CN), true);
-        set(i, 7, FormatPurchasePrice(l.CB), true);
-        set(i, 8, FormatPurchasePrice(l.Cena), true);
-        set(i, 9, l.Wal);
-        set(i, 10, l.NVat);
-        set(i, 11, Money(PurchaseLineValue(l, PriceBasis)), true);
-    }
-    SG->setUpdatesEnabled(true);
+    const TPurchaseLine& l = lines_[i];
+    set(0, l.Mag);
+    set(1, QString::number(i + 1));
+    set(2, l.Kod);
+    set(3, l.Nazw);
+    set(4, FormatQuantity(l.il), true);
+    set(5, l.JM);
+    set(6, FormatPurchasePrice(l.CN), true);
+    set(7, FormatPurchasePrice(l.CB), true);
+    set(8, FormatPurchasePrice(l.Cena), true);
+    set(9, l.Wal);
+    set(10, l.NVat);
+    set(11, Money(PurchaseLineValue(l, PriceBasis)), true);
+}
+
+void TFzakAdd::ShowLinesTotals() {
+    const bool domestic = Rkik->isChecked();
     STPZ->setText(Money(PurchaseLinesNetValue(lines_)));
     LinesTotal = PurchaseLinesTotal(lines_, domestic);
     foreignValue_ = PurchaseLinesForeignValue(lines_);
@@ -1360,6 +1385,7 @@ bool TFzakAdd::WriteHeaderQuietly() {
         ShowNotice(LastExecError);
         return false;
     }
+    headerWritten_ = true;
     return true;
 }
 
@@ -1603,7 +1629,8 @@ void TFzakAdd::AddQuickLine() {
         ShowNotice("Cenę brutto możemy wybrać tylko przy zakupie Krajowym");
         return;
     }
-    if (!WriteHeaderQuietly()) return;
+    // The header exists before the first line; later lines update it once, after them.
+    if (!headerWritten_ && !WriteHeaderQuietly()) return;
     // The typed price is in the purchase's currency; the line and the card get its value in the
     // home currency, the card keeps the typed one as its currency price.
     const double rate = RateValue() == 0 ? 1 : RateValue();
@@ -1642,9 +1669,8 @@ void TFzakAdd::AddQuickLine() {
     const TLineSave saved = SavePurchaseLine(e, draft_);
     if (!saved.ok) return ShowNotice(saved.error);
     changed_ = true;
-    LoadLines();
-    SumLines();
-    WriteHeaderQuietly();
+    AppendLine(e.lineId);
+    WriteHeaderQuietly();  // sums the lines first
     for (QLineEdit* f : {Ekod, Enazw}) f->clear();
     Ei->setText("1");
     Ec->setText(FormatPurchasePrice(0));

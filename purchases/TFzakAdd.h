@@ -54,6 +54,9 @@ class TFzakAdd : public TEntryDialog {
     Q_INVOKABLE void LoadPurchase();
     Q_INVOKABLE int ProposeNumber();
     Q_INVOKABLE void LoadLines();
+    // A line just written: its row alone added to the grid (the whole grid reloaded when it does
+    // not sort last).
+    void AppendLine(const QString& lineId);
     Q_INVOKABLE void SumLines();
     Q_INVOKABLE void RefreshHeaderTotals();
     Q_INVOKABLE bool WriteHeaderQuietly();
@@ -105,6 +108,8 @@ class TFzakAdd : public TEntryDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void ShowLineRow(int row);
+    void ShowLinesTotals();
     void PrintGoodsLabels();
     void FillSupplierFromClient(const TClientRecord& c);
     void ApplyOrigin();
@@ -150,6 +155,7 @@ class TFzakAdd : public TEntryDialog {
     QString quickKind_ = "T", quickKat_, quickGr_, quickPkw_, quickPr_;
     double foreignValue_ = 0;
     bool loading_ = false, changed_ = false;
+    bool headerWritten_ = false;  // the draft header is in the database (since the opening)
 };
 
 }  // namespace trovela

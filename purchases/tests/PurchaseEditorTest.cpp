@@ -19,6 +19,7 @@
 #include "core/Ini.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/Values.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -105,6 +106,12 @@ TEST_P(PurchaseEditorTest, QuickLinesAndTheSaveWithOneCashPayout) {
     ASSERT_EQ(f->Lines().size(), 2) << S(TestUi().log.join("; "));
     EXPECT_DOUBLE_EQ(Stan(), 5);
     EXPECT_EQ(Count("zakupy", "Akt = ?", {QString("$")}), 1);  // the draft header came first
+    // Each line adds its own row; the draft header has the sums of both lines.
+    ASSERT_EQ(f->SG->rowCount(), 2);
+    EXPECT_EQ(f->SG->item(1, 1)->text(), "2");
+    EXPECT_EQ(f->SG->item(1, 4)->text(), FormatQuantity(3));
+    EXPECT_EQ(f->SG->item(0, 4)->text(), FormatQuantity(2));
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("zakupy")).toDouble(), 61.5);
     // Both channels ticked one after the other: only the last one stays.
     f->CBkp->setChecked(true);
     f->CBbank->setChecked(true);

@@ -428,12 +428,19 @@ TEST_P(ImportRules, FilesThatAreNotForThisFirmOrNotWellFormedWriteNothing) {
         {"not well-formed", "<DOKUMENT>" + rec + "<ZAPIS co=\"faktury\" ID=\"F.9\"></DOKUMENT>", false},
         {"entities", "<!DOCTYPE d [<!ENTITY e \"x\">]><DOKUMENT>" + rec + "<ZAPIS co=\"faktury\" ID=\"&e;\"/></DOKUMENT>", false},
         {"a record without co", "<DOKUMENT>" + rec + "<ZAPIS ID=\"F.8\"/></DOKUMENT>", false},
+        {"wrong encoding", "<?xml version=\"1.0\" encoding=\"utf-8\"?><DOKUMENT>" + rec +
+                               QString::fromLatin1("<ZAPIS co=\"faktury\" ID=\"F.9\"><Nazw>\xB3\xF3"
+                                                   "d\xBC</Nazw></ZAPIS></DOKUMENT>"),
+         false},
+        {"no root", "", false},
     };
     for (const Case& c : cases) {
         asked_.clear();
         QFile f(Path("bad.xml"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("<?xml version=\"1.0\" encoding=\"windows-1250\"?>" + c.text).toLatin1());
+        f.write((c.text.startsWith("<?xml") ? c.text
+                                            : "<?xml version=\"1.0\" encoding=\"windows-1250\"?>" + c.text)
+                    .toLatin1());
         f.close();
         const XmlImportOutcome r = Import(Path("bad.xml"));
         EXPECT_FALSE(r.ok) << c.name;
