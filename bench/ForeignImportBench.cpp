@@ -302,12 +302,24 @@ void BM_BareLineInsert(benchmark::State& st) {
 BENCHMARK(BM_BareLineInsert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_BareVisitInsert(benchmark::State& st) {
-    Bare(st, "wizyty", "(IDw, IDo, Opis, Czas, Rodz, Akt, Anul, Wers) VALUES (?, ?, ?, ?, 'w', 'T', 'N', 0)",
-         Firm().visits, [](QSqlQuery& q, int i) {
-             q.addBindValue(QString("BW%1").arg(i));
-             q.addBindValue(QString("IDo %1").arg(i % 100));
-             q.addBindValue(QString("Opis %1").arg(i % 100));
-             q.addBindValue(i % 90);
+    // Every column the visit import writes.
+    const QStringList columns = {
+        "IDw",  "Anul", "Wers",  "IDo",   "IDu",   "IDf",   "Aliask", "Aliasf", "zID",   "Dwiz",
+        "Dzap", "Rodz", "Ktor",  "Czas",  "Opis",  "Profi", "Ceg",    "Imik",   "Nazk",  "Ulic",
+        "Kodp", "Mias", "Gr",    "Gro",   "Sta",   "Spe",   "Odd",    "Kat",    "Pot",   "IDt",
+        "IDt2", "IDt3", "IDt4",  "Typa",  "Typa2", "Typa3", "Typa4",  "Prep",   "Prep2", "Prep3",
+        "Prep4", "Wska", "Wska2", "Wska3", "Wska4", "Datc", "Datnw",  "Odgo",   "Dogo",  "Frek",
+        "NA",   "IDpl", "Ceg2",  "Cel",   "UZ",    "Akt"};
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i) marks << "?";
+    Bare(st, "wizyty", "(" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")",
+         Firm().visits, [&columns](QSqlQuery& q, int i) {
+             for (const QString& c : columns)
+                 q.addBindValue(c == "IDw" ? QVariant(QString("BW%1").arg(i))
+                                : c == "Wers" || c == "Czas" || c == "Frek" ? QVariant(i % 90)
+                                : c == "Anul" ? QVariant("N")
+                                : c == "Akt" ? QVariant("T")
+                                             : QVariant(QString::number(i % 100)));
          }, "IDw LIKE 'BW%'");
 }
 BENCHMARK(BM_BareVisitInsert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -2,18 +2,23 @@
 
 #include "core/ColumnBounds.h"
 
+#include <QHash>
+
 namespace trovela {
 
 Row MergeRows(Row base, const Row& over) {
+    QHash<QString, int> at;
+    at.reserve(base.size() + over.size());
+    for (int i = 0; i < base.size(); ++i) at.insert(base[i].first.toLower(), i);
     for (const auto& [column, value] : over) {
-        bool replaced = false;
-        for (auto& e : base)
-            if (e.first.compare(column, Qt::CaseInsensitive) == 0) {
-                e.second = value;
-                replaced = true;
-                break;
-            }
-        if (!replaced) base.append({column, value});
+        const QString key = column.toLower();
+        const auto found = at.constFind(key);
+        if (found != at.constEnd()) {
+            base[found.value()].second = value;
+        } else {
+            at.insert(key, int(base.size()));
+            base.append({column, value});
+        }
     }
     return base;
 }

@@ -75,7 +75,12 @@ const QStringList& LedgerKindNames() {
 double TLedgerEntry::Revenue() const { return RoundTo(2, amounts[0] + amounts[1]); }
 double TLedgerEntry::Expenses() const { return RoundTo(2, amounts[4] + amounts[5]); }
 
-QString LedgerAmountText(double value) { return SqlFixed2b(RoundTo(2, value)); }
+QString LedgerAmountText(double value) {
+    // Most of an entry's seven amounts are nothing.
+    static const QString zero = SqlFixed2b(0.0);
+    const double v = RoundTo(2, value);
+    return v == 0 ? zero : SqlFixed2b(v);
+}
 
 namespace {
 
