@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz drivers of the file readers (.xls, .xlsx, delimited text, the bank's rate
-# tables, report templates, the invoice exchange file, the Symfonia text file, dBase tables and
-# another invoicing program's price list, client list and invoice files) with AddressSanitizer and
+# tables, report templates, the invoice exchange file, the Symfonia text file, dBase tables,
+# another invoicing program's price list, client list and invoice files, the spreadsheet imports
+# of prices and invoices) with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build of
 # their own, and runs each for a short while with a fixed seed. Any crash, broken invariant or
 # sanitizer report fails the run. Longer by hand, with another seed:
@@ -18,7 +19,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 seed=${FUZZ_SEED:-1}
 drivers=("$@")
-[ ${#drivers[@]} -gt 0 ] || drivers=(xls xlsx csv rates template exchangexml symfonia dbf rafsoft)
+[ ${#drivers[@]} -gt 0 ] || drivers=(xls xlsx csv rates template exchangexml symfonia dbf rafsoft sheetimports)
 status=0
 for d in "${drivers[@]}"; do
   # About half a minute each here: the .xls reader starts a process for every file and the .xlsx

@@ -335,6 +335,7 @@ bool OpenFirmInSession(const QString& alias, QString* error) {
     if (const std::optional<TFirmRecord> f = ReadFirmRecord(SessionFirmPrefix)) {
         CurrentFirmRecord = *f;
         SynchronisedFirm = f->Hasl == "S";
+        ApplyDocumentSuffixRules();
         PlaceOfIssue = f->IssuePlace();
         if (DefaultBankAccount.isEmpty()) DefaultBankSwift = f->Swift;
     }

@@ -35,6 +35,7 @@ inline QString EasyModeSwitch = "T";          // LATWO: the desktop's "uproszczo
 inline QString LastVersionCheck;              // LASTA: "yyyyMMdd" of the last version check
 inline QString ReceiptNamePrefix;             // DFZNAK
 inline QString FavouritesText;                // ULUB: tagged favourites
+inline QString DocumentSuffixSetting;         // SUFIX as configured; DocumentNumberSuffix is the open firm's
 inline QString DocumentSuffixOff;             // NOSUFIX (SUFIX is DocumentNumberSuffix)
 inline QString SyncUserAlias;                 // SYNCUZ
 inline QString FiscalCardPayments = "N";      // PARFP
@@ -192,6 +193,15 @@ struct TStartupSteps {
 // preview, session, firm, and shows the main window. Answers false when the connection could not
 // be opened (the notice and the database choice have been shown; the program is to end).
 bool RunStartup(TStartupObjects& objects, const TStartupSteps& steps = {});
+
+// The suffix rules of a mobile copy, in this order: an empty suffix becomes "AA" on a mobile
+// copy unless the suffix is switched off; a switched-off suffix ("N") is empty; a firm that is
+// not a mobile copy has none.
+QString NormalisedDocumentSuffix(bool mobileCopy, const QString& suffix, const QString& off);
+// Sets DocumentNumberSuffix from DocumentSuffixSetting by those rules for the open firm; run
+// whenever a firm is opened. The configured suffix is kept apart, so opening an office firm and
+// then a mobile copy still gives the copy its own suffix.
+void ApplyDocumentSuffixRules();
 
 // Registers the start-up's own forms (database choice, log-in, log-out) with the form factory.
 void RegisterStartupForms();

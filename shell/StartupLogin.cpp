@@ -192,6 +192,7 @@ void TFOS::LoadFirmRecord() {
     }
     CurrentFirmRecord = *f;
     SynchronisedFirm = f->Hasl == "S";
+    ApplyDocumentSuffixRules();
     PlaceOfIssue = f->IssuePlace();
     // The SWIFT of the firm's default bank account, when the dictionary gives none.
     if (DefaultBankAccount.isEmpty()) DefaultBankSwift = f->Swift;
@@ -473,6 +474,18 @@ bool TFOS::Loguj() {
     UpdateCaption();
     BusyCursorOff();
     return true;
+}
+
+QString NormalisedDocumentSuffix(bool mobileCopy, const QString& suffix, const QString& off) {
+    QString v = suffix;
+    if (mobileCopy && v.isEmpty() && off != "N") v = "AA";
+    if (off == "N") v.clear();
+    if (!mobileCopy) v.clear();
+    return v;
+}
+
+void ApplyDocumentSuffixRules() {
+    DocumentNumberSuffix = NormalisedDocumentSuffix(SynchronisedFirm, DocumentSuffixSetting, DocumentSuffixOff);
 }
 
 }  // namespace trovela

@@ -196,7 +196,7 @@ void TFOS::ReadStartupKeys() {
     LastVersionCheck = Read(ini, "LASTA");
     ReceiptNamePrefix = Read(ini, "DFZNAK");
     FavouritesText = Read(ini, "ULUB");
-    DocumentNumberSuffix = Read(ini, "SUFIX");
+    DocumentSuffixSetting = DocumentNumberSuffix = Read(ini, "SUFIX");
     DocumentSuffixOff = Read(ini, "NOSUFIX");
     SyncUserAlias = Read(ini, "SYNCUZ");
     FiscalCardPayments = Read(ini, "PARFP", "N");

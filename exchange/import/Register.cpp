@@ -3,6 +3,7 @@
 #include "exchange/import/TFExpSymfTOWopcje.h"
 #include "exchange/import/TFImpSymfTOWopcje.h"
 #include "exchange/import/TFImport.h"
+#include "exchange/import/TFimpSB.h"
 #include "exchange/import/TFexpo.h"
 #include "exchange/import/TFimp.h"
 #include "exchange/import/TFimpXL.h"
@@ -15,6 +16,7 @@ namespace trovela {
 void RegisterImportScreens() {
     RegisterForm<TFImport>();
     RegisterForm<TFimpXL>();
+    RegisterForm<TFimpSB>();
     RegisterForm<TFImpSymfTOWopcje>();
     RegisterForm<TFExpSymfTOWopcje>();
     RegisterForm<TFexpo>();

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QSqlField>
 
 #include "core/Dates.h"
@@ -28,10 +29,21 @@ struct DocumentKindText {
 };
 DocumentKindText KindText(const QString& typ) {
     if (typ == QLatin1String("PAR")) return {"Paragon", "PAR"};
+    // Corrections of invoices, bills, margin invoices and receipts are the format's sales
+    // correction; a pro-forma is its pro-forma invoice and never a VAT invoice.
+    for (const char* k : {"KOR", "KRR", "KMA", "KPA"})
+        if (typ == QLatin1String(k)) return {"Faktura korygująca", "FKS"};
+    if (typ == QLatin1String("PRO")) return {"Faktura pro forma", "FPF"};
     return {"Faktura VAT", "FVS"};
 }
 
 }  // namespace
+
+QString SymfoniaDocumentKind(const QString& typ, QString* name) {
+    const DocumentKindText k = KindText(typ);
+    if (name) *name = QString::fromUtf8(k.name);
+    return QString::fromLatin1(k.code);
+}
 
 void WriteSymfoniaHeader(SymfoniaWriter& w, const QSqlRecord& firm) {
     w.Open("INFO");
@@ -128,12 +140,12 @@ void WriteSymfoniaLine(SymfoniaWriter& w, const QSqlRecord& l) {
 }
 
 void WriteSymfoniaDocument(SymfoniaWriter& w, const QSqlRecord& d, const QList<QSqlRecord>& lines) {
-    const DocumentKindText kind = KindText(V(d, "Typ"));
+    const DocumentKindText kind = KindText(d.value("Typ").toString());
     w.Open("Dokument");
     w.Key("rodzaj_dok", QString::fromUtf8("sprzedaży"));
     w.Note("Notatka_Dl", "opis", "");
     const std::pair<const char*, QString> keys[] = {
-        {"kod", V(d, "NrR")}, {"nazwa", kind.name}, {"grupacen", "5"}, {"flag", "-30720"},
+        {"kod", V(d, "NrR")}, {"nazwa", QString::fromUtf8(kind.name)}, {"grupacen", "5"}, {"flag", "-30720"},
         {"data", DateOf(d, "DWy")}, {"datasp", DateOf(d, "DSp")}, {"typ_dk", kind.code}, {"seria", V(d, "Rej")},
         {"kodKH", V(d, "Alias")}, {"khnazwa", V(d, "Nazw")}, {"khadres", V(d, "Ulic")}, {"khdom", ""},
         {"khlokal", ""}, {"khmiasto", V(d, "Mias")}, {"khkodpocz", V(d, "Kodp")}, {"khnip", V(d, "NIP")},
@@ -182,9 +194,34 @@ bool BuildSymfoniaExport(const QString& from, const QString& to, const SymfoniaE
             return fail();
         for (; !ds.Eof(); ds.Next()) docs << ds.Record();
     }
-    // The goods and clients met, each with its block id; rows read only for the keys met.
+    // The goods and clients the period names, each read once: one pass over the live cards keeps
+    // the rows of the keys met, so no document waits for a query of its own.
+    QSet<QString> goodsNeeded, clientsNeeded;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+        for (const QSqlRecord& l : it.value())
+            goodsNeeded.insert(l.value("Kod").toString() + ";" + l.value("Mag").toString());
+    for (const QSqlRecord& d : docs) clientsNeeded.insert(d.value("IDk").toString());
+    QHash<QString, QSqlRecord> goodsRows, clientRows;
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT * FROM " + Tab("towary") + " WHERE COALESCE(Anul, '') <> 'T' ORDER BY ID"))
+            return fail();
+        for (; !ds.Eof(); ds.Next()) {
+            const QString key = ds.Str("Kod") + ";" + ds.Str("Mag");
+            if (goodsNeeded.contains(key) && !goodsRows.contains(key)) goodsRows.insert(key, ds.Record());
+        }
+    }
+    {
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT * FROM " + Tab("klienci") + " WHERE COALESCE(Anul, '') <> 'T' ORDER BY ID"))
+            return fail();
+        for (; !ds.Eof(); ds.Next()) {
+            const QString id = ds.Str("ID");
+            if (clientsNeeded.contains(id) && !clientRows.contains(id)) clientRows.insert(id, ds.Record());
+        }
+    }
+    // The goods and clients met, each with its block id.
     QHash<QString, int> goodsIds, clientIds;
-    TDataSet one;
     for (qsizetype n = 0; n < docs.size(); ++n) {
         const QSqlRecord& d = docs[n];
         const QString id = d.value("ID").toString();
@@ -206,18 +243,15 @@ bool BuildSymfoniaExport(const QString& from, const QString& to, const SymfoniaE
             if (goodsIds.contains(key)) continue;
             const int gid = 65535 + int(goodsIds.size()) + 1;
             goodsIds.insert(key, gid);
-            if (!OpenQuery(one, "SELECT * FROM " + Tab("towary") + " WHERE COALESCE(Anul, '') <> 'T' AND Kod = ? AND Mag = ?",
-                           {parts[key].first, parts[key].second}))
-                return fail();
-            if (!one.Eof()) WriteSymfoniaGoods(w, one.Record(), gid, o);
+            if (const auto g = goodsRows.constFind(key); g != goodsRows.constEnd())
+                WriteSymfoniaGoods(w, *g, gid, o);
         }
         const QString client = d.value("IDk").toString();
         if (!clientIds.contains(client)) {
             const int cid = 65535 + int(clientIds.size()) + 1;
             clientIds.insert(client, cid);
-            if (!OpenQuery(one, "SELECT * FROM " + Tab("klienci") + " WHERE COALESCE(Anul, '') <> 'T' AND ID = ?", {client}))
-                return fail();
-            if (!one.Eof()) WriteSymfoniaClient(w, one.Record(), cid);
+            if (const auto c = clientRows.constFind(client); c != clientRows.constEnd())
+                WriteSymfoniaClient(w, *c, cid);
         }
         WriteSymfoniaDocument(w, d, own);
         if (progress && n % 100 == 0 && !progress(int((n + 1) * 100 / docs.size()))) {

@@ -19,6 +19,11 @@ struct SymfoniaExportOptions {
     int priceLetter[4] = {0, 1, 2, 3};
 };
 
+// The format's document name and kind code of a kind of the program: "Faktura VAT" FVS, a
+// receipt "Paragon" PAR, a correction "Faktura korygująca" FKS, a pro-forma "Faktura pro forma"
+// FPF.
+QString SymfoniaDocumentKind(const QString& typ, QString* name = nullptr);
+
 // The blocks, each from its row.
 void WriteSymfoniaHeader(SymfoniaWriter& w, const QSqlRecord& firm);
 void WriteSymfoniaClient(SymfoniaWriter& w, const QSqlRecord& client, int id);

@@ -18,9 +18,12 @@
 #include "core/CodePages.h"
 #include "core/Ini.h"
 #include "core/Kontrol.h"
+#include "core/Paths.h"
 #include "core/Spreadsheet.h"
 #include "core/Ui.h"
 #include "exchange/import/CardImport.h"
+#include "exchange/import/ExcelApplication.h"
+#include "exchange/import/PriceImport.h"
 #include "exchange/import/SymfoniaExport.h"
 #include "exchange/import/SymfoniaImport.h"
 #include "exchange/import/TFExpSymfTOWopcje.h"
@@ -268,8 +271,65 @@ void TFImport::ImportGoodsFromText() { RunGoods(true); }
 void TFImport::ImportClientsFromExcel() { RunClients(false); }
 void TFImport::ImportClientsFromText() { RunClients(true); }
 
-// Named by the operation: the window itself is built, these formats are not.
-void TFImport::ImportPricesFromExcel() { ShowNotice(NotAvailableText("ImportPricesFromExcel")); }
+// Prices of known goods from a spreadsheet: the mapping dialog with its kept map, the whole range
+// checked, the cards written in one transaction, the rows not found logged.
+void TFImport::ImportPricesFromExcel() {
+    if (running_) return;
+    Lh->setText("Import cen z pliku");
+    Label1->setText("z pliku EXCEL'a");
+    auto* map = EnsureForm<TFimpXL>();
+    if (!map) return ShowNotice(NotAvailableText("TFimpXL"));
+    const QList<CardMapRow>& rows = PriceSheetMap();
+    map->SetImportKind("C", false);
+    map->SetFields(Labels(rows), RestoredCardMap(LMDIni().ReadString("PARAM", "XLSC"), rows));
+    const int result = ShowModal(map);
+    const QStringList cells = map->Letters();
+    LMDIni().WriteString("PARAM", "XLSC", StoredCardMap(cells));
+    if (result != QDialog::Accepted) return;
+    SourceCodePage = map->Recode ? "0" : "";
+    repaint();
+    ExcelApplication excel;
+    if (!excel.Open(map->FileName)) return ShowNotice(excel.Error());
+    Label2->setText(map->FileName);
+    PriceImportChoice c;
+    c.cells = cells;
+    c.firstRow = map->FromRow;
+    c.lastRow = map->ToRow;
+    c.recode = SourceCodePage == "0";
+    BeginRun();
+    bool cancelled = false;
+    const QList<PriceSourceRow> source =
+        PriceRows(excel, c, [this](int p) { return Progress(p); }, &cancelled);
+    PriceImportOutcome r;
+    if (cancelled) {
+        r.cancelled = true;
+        r.error = "Przerwano import; nie zapisano żadnej pozycji";
+    } else {
+        r = ImportPriceRows(source, [this](int p) { return Progress(p); });
+    }
+    running_ = false;
+    Bprz->setEnabled(false);
+    BusyCursorOff();
+    if (!r.ok) {
+        PBar->setValue(0);
+        ShowNotice(r.Message());
+        return;
+    }
+    if (dane) dane->LoadSettings();
+    PBar->setValue(100);
+    ShowNotice(r.Message());
+    if (!r.notLoaded.isEmpty()) {
+        const QString log = DataPath("logimport.txt");
+        QString error;
+        if (WriteNotLoadedLog(log, r.notLoaded, &error))
+            ShowNotice("Nie wczytano " + QString::number(r.notLoaded.size()) +
+                       "\n\nSzczegóły w pliku " + log);
+        else
+            ShowNotice("Nie wczytano " + QString::number(r.notLoaded.size()) +
+                       "\n\nNie można zapisać pliku " + log + ": " + error);
+    }
+    close();
+}
 void TFImport::ImportSymfoniaFile(const QString& mode) {
     if (running_) return;
     Lh->setText("Import kartoteki z programu Symfonia");

@@ -42,7 +42,7 @@ class TFImport : public QDialog {
     // The text recoded from the DOS code page when mode is "0", else unchanged.
     static QString RecodeText(const QString& value, const QString& mode);
 
-    // The formats of other programs, answered with the "not available yet" notice.
+    // Prices of the goods cards from a spreadsheet (ImportPriceRows).
     Q_INVOKABLE void ImportPricesFromExcel();
     Q_INVOKABLE void ImportSymfoniaFile(const QString& mode);
     Q_INVOKABLE void ExportDocumentsToSymfonia();

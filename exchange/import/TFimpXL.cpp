@@ -11,9 +11,14 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "core/Db.h"
+#include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Spreadsheet.h"
 #include "core/Ui.h"
+#include "dictionaries/TFslowniki.h"
+#include "shell/Commands.h"
+#include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -31,6 +36,8 @@ TFimpXL::TFimpXL(QWidget* parent) : TEntryDialog(parent) {
     Eod->setObjectName("Eod");
     Edo = AddSpinBox("Do wiersza", 1, kSheetMaxRows);
     Edo->setObjectName("Edo");
+    Ea = AddSpinBox("Arkusz nr", 1, 99999999);
+    Ea->setObjectName("Ea");
     CBbez = AddCheckBox("Bez 1-go wiersza");
     CBbez->setObjectName("CBbez");
     Esep = AddLineEdit("Separator", 1);
@@ -49,6 +56,10 @@ TFimpXL::TFimpXL(QWidget* parent) : TEntryDialog(parent) {
     CBgr->setObjectName("CBgr");
     CBg = AddCombo("Grupa");
     CBg->setObjectName("CBg");
+    Ldg = new QPushButton("Nowa grupa", this);
+    Ldg->setObjectName("Ldg");
+    Ldg->setAutoDefault(false);
+    AddRow("", Ldg);
     Ckod = AddCheckBox("Przekodować z Mazowia");
     Ckod->setObjectName("Ckod");
     CBsb = AddCheckBox("Adres w układzie Small Business");
@@ -60,7 +71,18 @@ TFimpXL::TFimpXL(QWidget* parent) : TEntryDialog(parent) {
     SG->verticalHeader()->hide();
     SG->setMinimumHeight(300);
     AddRow("", SG);
+    SGw = new QTableWidget(0, 0, this);
+    SGw->setObjectName("SGw");
+    SGw->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGw->setMinimumHeight(120);
+    AddRow("", SGw);
     Bzap->setText("Importuj");
+    Busun = new QPushButton(QString::fromUtf8("Usuń\nzaimportwane"), this);
+    Busun->setObjectName("Busun");
+    Busun->setAutoDefault(false);
+    ButtonBar->insertWidget(0, Busun);
+    connect(Busun, &QPushButton::clicked, this, &TFimpXL::BusunClick);
+    connect(Ldg, &QPushButton::clicked, this, &TFimpXL::LdgClick);
     connect(Bplik, &QPushButton::clicked, this, [this] {
         if (!Fkontrol) return;
         const bool text = FileKind == "TXT";
@@ -73,12 +95,7 @@ TFimpXL::TFimpXL(QWidget* parent) : TEntryDialog(parent) {
         }
         FileName = Fkontrol->OpenD.FileName;
         Lplik->setText(FileName);
-        if (text) return;
-        // The last row of the first sheet is proposed.
-        SpreadsheetReadOptions o;
-        o.onlySheet = 0;
-        const SpreadsheetData d = ReadSpreadsheet(FileName, o);
-        if (d.ok() && d.Sheet(0)) Edo->setValue(std::max(1, d.Sheet(0)->RowCount()));
+        LoadPreview();
     });
     SetImportKind("", false);
     resize(560, 680);
@@ -93,17 +110,23 @@ void TFimpXL::SetImportKind(const QString& card, bool text) {
     FileKind = text ? "TXT" : "XLS";
     TargetKind = card.isEmpty() ? QString("T") : card;
     const bool goods = card == "T", clients = card == "K", cards = goods || clients;
+    const bool prices = card == "C", lines = card.isEmpty();
     ShowRow(Eod, !text);
     ShowRow(Edo, !text);
-    ShowRow(CBbez, !cards || (clients && text));
+    ShowRow(CBbez, lines || (clients && text));
     ShowRow(Esep, text);
     ShowRow(Eign, text);
     ShowRow(CBod, cards);
     ShowRow(CBmag, goods);
-    ShowRow(CBm, !cards || goods);
+    ShowRow(CBm, lines || goods);
     ShowRow(CBgr, goods);
     ShowRow(CBg, goods);
-    ShowRow(Ckod, cards);
+    ShowRow(Ckod, cards || prices);
+    ShowRow(Ea, !text);
+    ShowRow(Ldg, goods);
+    // The removal works on the card file the import fills; prices and a purchase's lines add
+    // no cards, so there is nothing of theirs to remove.
+    Busun->setVisible(cards);
     ShowRow(CBsb, clients);
     CBod->clear();
     if (goods) CBod->addItems({"Towar", QString::fromUtf8("Usługa")});
@@ -200,9 +223,102 @@ void TFimpXL::BzapClick() {
     CloseSaved();
 }
 
+void TFimpXL::LoadPreview() {
+    SGw->clear();
+    SGw->setRowCount(0);
+    SGw->setColumnCount(0);
+    if (FileName.isEmpty()) return;
+    BusyCursorOn();
+    QList<QStringList> rows;
+    const bool text = FileKind == "TXT";
+    if (text) {
+        DelimitedTextOptions o;
+        o.separator = Esep->text().isEmpty() ? QChar(u';') : Esep->text()[0];
+        const SpreadsheetData d = ReadDelimitedText(FileName, o);
+        if (d.ok() && d.Sheet(0)) rows = d.Sheet(0)->rows.mid(0, 5);
+    } else {
+        SpreadsheetReadOptions o;
+        o.onlySheet = 0;
+        const SpreadsheetData d = ReadSpreadsheet(FileName, o);
+        if (d.ok() && d.Sheet(0)) {
+            rows = d.Sheet(0)->rows.mid(0, 200);
+            // The last row of the first sheet is proposed.
+            Edo->setValue(std::max(1, d.Sheet(0)->RowCount()));
+        }
+    }
+    BusyCursorOff();
+    if (rows.isEmpty()) return;
+    int columns = 0;
+    for (const QStringList& r : rows) columns = std::max(columns, int(r.size()));
+    SGw->setColumnCount(columns);
+    SGw->setRowCount(int(rows.size()) + 1);
+    for (int c = 0; c < columns; ++c)
+        SGw->setItem(0, c, new QTableWidgetItem(text ? QString::number(c + 1)
+                                                     : c < 26 ? ColumnLetters(c) : QString()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            SGw->setItem(r + 1, c, new QTableWidgetItem(rows[r][c]));
+    SGw->resizeColumnsToContents();
+}
+
+TFimpXL::RemovedImports TFimpXL::RemoveImported(bool goods) {
+    RemovedImports out;
+    const QString table = goods ? "towary" : "klienci";
+    Transaction tx;
+    if (!tx.Started()) {
+        out.error = LastExecError;
+        return out;
+    }
+    if (!ExecSql("UPDATE " + Tab(table) + " SET Anul = 'T', Akt = 'T' WHERE ID LIKE ?", {"IMP%"})) {
+        out.error = LastExecError;
+        return out;
+    }
+    out.cancelled = LastRowsAffected();
+    if (!ExecSql("DELETE FROM " + Tab(table) + " WHERE ID LIKE ? AND COALESCE(Wers, 0) = 0 AND Anul = 'T'",
+                 {"IMP%"})) {
+        out.error = LastExecError;
+        return out;
+    }
+    out.deleted = LastRowsAffected();
+    if (!tx.Commit()) {
+        out.error = LastExecError;
+        return out;
+    }
+    out.cancelled = std::max(0, out.cancelled - out.deleted);
+    out.ok = true;
+    return out;
+}
+
+void TFimpXL::BusunClick() {
+    if (TargetKind != "T" && TargetKind != "K") return;
+    if (AskYesNoDefaultNo(QString::fromUtf8(
+            "Czy chcesz usunąć wszystkie wcześniej importowane pozycje ?\n\n\nProszę zaarchiwować "
+            "wcześniej dane funkcją Archiwum")) != mrYes)
+        return;
+    const RemovedImports r = RemoveImported(TargetKind == "T");
+    if (!r.ok)
+        return ShowNotice("Wystąpił błąd " + r.error + "\nNie usunięto żadnej pozycji");
+    ShowNotice(QString::fromUtf8("Usunięto\nUsuniętych pozycji: ") + QString::number(r.deleted) +
+               QString::fromUtf8("\nOznaczonych jako anulowane (były już w wymianie): ") +
+               QString::number(r.cancelled));
+}
+
+void TFimpXL::LdgClick() {
+    auto* d = qobject_cast<TFslowniki*>(EnsureForm("TFslowniki"));
+    if (!d) return ShowNotice(NotAvailableText("TFslowniki"));
+    QString added;
+    d->AddGoodsGroup(added);
+    CBg->clear();
+    if (dane) dane->FillDictionaryCombo(CBg, "GT");
+    if (!added.isEmpty()) CBg->setCurrentIndex(std::max(0, CBg->findText(added)));
+}
+
 void TFimpXL::FormShow() {
     FileName.clear();
     Lplik->clear();
+    SGw->clear();
+    SGw->setRowCount(0);
+    SGw->setColumnCount(0);
     Eod->setValue(1);
     Edo->setValue(1);
     CBbez->setChecked(SkipFirstRow);

@@ -57,9 +57,27 @@ class TFimpXL : public TEntryDialog {
                                  const QStringList& positions);
 
     void BzapClick() override;
+    // "Usuń zaimportwane": the clients (TargetKind "K") or goods ("T") that earlier imports added
+    // ("IMP" identifiers) are marked cancelled and those never exchanged are deleted, in one
+    // transaction. Answers the notice shown.
+    void BusunClick();
+    // The link beside the group list: a new goods group, then the list filled again.
+    void LdgClick();
+    // The file's first rows in the preview grid, with the column letters (A..Z) or the field
+    // numbers above them; a file that cannot be read leaves the grid empty.
+    void LoadPreview();
 
-    QTableWidget* SG;
-    QPushButton* Bplik;
+    // What the removal did: rows marked cancelled and rows deleted; false with the error.
+    struct RemovedImports {
+        bool ok = false;
+        int cancelled = 0, deleted = 0;
+        QString error;
+    };
+    static RemovedImports RemoveImported(bool goods);
+
+    QTableWidget *SG, *SGw;
+    QPushButton *Bplik, *Busun, *Ldg;
+    QSpinBox* Ea;
     QLabel* Lplik;
     QSpinBox *Eod, *Edo;
     QCheckBox* CBbez;

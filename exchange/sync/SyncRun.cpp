@@ -44,19 +44,6 @@ bool Fail(SyncSession& s, const QString& error) {
 
 }  // namespace
 
-QString NormalisedDocumentSuffix(bool mobileCopy, const QString& suffix, const QString& off) {
-    QString v = suffix;
-    if (mobileCopy && v.isEmpty() && off != "N") v = "AA";
-    if (off == "N") v.clear();
-    if (!mobileCopy) v.clear();
-    return v;
-}
-
-void ApplyDocumentSuffixRules() {
-    DocumentNumberSuffix =
-        NormalisedDocumentSuffix(SynchronisedFirm, DocumentNumberSuffix, DocumentSuffixOff);
-}
-
 QString SyncRulesTextOf(const SyncRuleLetters& r) {
     return MakeTag(r.KL, "KL") + MakeTag(r.TO, "TO") + MakeTag(r.DO, "DO");
 }

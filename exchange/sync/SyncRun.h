@@ -16,11 +16,6 @@ namespace trovela {
 // A mobile copy (its firmy row carries the mark Hasl "S"): the session's SynchronisedFirm.
 constexpr const char* MobileCopyMark = "S";
 
-// The suffix rules of a mobile copy, in this order: an empty suffix becomes "AA" on a mobile
-// copy unless the suffix is switched off; a switched-off suffix ("N") is empty; a firm that is
-// not a mobile copy has none. Sets DocumentNumberSuffix.
-QString NormalisedDocumentSuffix(bool mobileCopy, const QString& suffix, const QString& off);
-void ApplyDocumentSuffixRules();
 
 // The rules text <KL>..</KL><TO>..</TO><DO>..</DO> and its letters ("W" when a tag is empty).
 struct SyncRuleLetters {

@@ -161,7 +161,7 @@ TFsync::TFsync(QWidget* parent) : QDialog(parent) {
     Ep->setText(ini.ReadString("PARAM", "SYNCINI"));
     Eu->setText(SyncUserAlias);
     Ld->setText(ini.ReadString("PARAM", "SYNCLAST", "..."));
-    DocumentNumberSuffix = ini.ReadString("PARAM", "SUFIX");
+    DocumentSuffixSetting = ini.ReadString("PARAM", "SUFIX");
     DocumentSuffixOff = ini.ReadString("PARAM", "NOSUFIX");
     ApplyDocumentSuffixRules();
     CBsufix->setChecked(DocumentSuffixOff != "N");
@@ -315,8 +315,8 @@ void TFsync::BparClick() {
     ini.WriteString("PARAM", "SYNCUZ", SyncUserAlias);
     ini.WriteString("PARAM", "SYNCFIR", CBfir->currentText());
     Lf->setText(CBfir->currentText());
-    DocumentNumberSuffix = Esuf->text();
-    ini.WriteString("PARAM", "SUFIX", DocumentNumberSuffix);
+    DocumentSuffixSetting = Esuf->text();
+    ini.WriteString("PARAM", "SUFIX", DocumentSuffixSetting);
     DocumentSuffixOff = CBsufix->isChecked() ? QString() : QString("N");
     ini.WriteString("PARAM", "NOSUFIX", DocumentSuffixOff);
     ApplyDocumentSuffixRules();

@@ -75,6 +75,8 @@
 #include "receivables/Register.h"
 #include "service/deposits/Register.h"
 #include "exchange/migration/Register.h"
+#include "exchange/replication/Register.h"
+#include "exchange/sync/Register.h"
 #include "registers/vat/Register.h"
 #include "registers/ledger/Register.h"
 #include "registers/analyses/Register.h"
@@ -545,6 +547,8 @@ class ScreenWalk : public test::EngineTest {
         RegisterForeignScreens();
         RegisterLedgerScreens();
         RegisterMigrationScreens();
+        RegisterSyncScreens();
+        RegisterReplicationScreens();
         RegisterAnalysisScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();

@@ -229,9 +229,12 @@ TEST(Startup, IniValuesReachTheWindowAndTheSession) {
     EXPECT_FALSE(TrimQuantityZeros);
     EXPECT_FALSE(FOS->CBlat->isChecked());
     EXPECT_EQ(S(FiscalPrinterPort), "3");
-    EXPECT_EQ(S(DocumentNumberSuffix), "/M");
+    // The suffix is read, and used only on a mobile copy: the office firm numbers without it.
+    EXPECT_EQ(S(DocumentSuffixSetting), "/M");
+    EXPECT_EQ(S(DocumentNumberSuffix), "");
     EXPECT_EQ(FOS->CBzap->currentIndex(), 0);
     TrimQuantityZeros = true;
+    DocumentSuffixSetting.clear();
     DocumentNumberSuffix.clear();
 }
 

@@ -1,7 +1,7 @@
 // The import of a Symfonia text file on every engine: clients, goods and documents with their
 // lines as the file gives them, the whole file checked before anything is written, a rerun that
 // updates instead of adding, sums worked out from the lines, and the import broken at every
-// statement.
+// statement; the export of a period with each kind of document as the format's own kind.
 #include <gtest/gtest.h>
 
 #include "core/tests/KontrolTest.h"
@@ -266,6 +266,38 @@ TEST_P(SymfoniaImportTest, ExportOfAPeriod) {
     const CardImportOutcome r = ImportSymfonia(f, c);
     ASSERT_TRUE(r.ok) << S(r.Message());
     EXPECT_EQ(Count("towary"), 1);  // both blocks name M1 in the main warehouse: one card, updated
+}
+
+TEST(SymfoniaExportKinds, EachKindOfDocumentGoesAsTheFormatsOwnKind) {
+    struct Case {
+        const char *typ, *name, *code;
+    };
+    for (const Case& c : {Case{"VAT", "Faktura VAT", "FVS"}, Case{"RAC", "Faktura VAT", "FVS"},
+                          Case{"PAR", "Paragon", "PAR"}, Case{"KOR", "Faktura korygująca", "FKS"},
+                          Case{"KRR", "Faktura korygująca", "FKS"}, Case{"KMA", "Faktura korygująca", "FKS"},
+                          Case{"KPA", "Faktura korygująca", "FKS"}, Case{"PRO", "Faktura pro forma", "FPF"},
+                          Case{"", "Faktura VAT", "FVS"}}) {
+        QString name;
+        EXPECT_EQ(S(SymfoniaDocumentKind(c.typ, &name)), c.code) << c.typ;
+        EXPECT_EQ(S(name), c.name) << c.typ;
+    }
+}
+
+TEST_P(SymfoniaImportTest, AProFormaAndACorrectionAreExportedAsTheirOwnKinds) {
+    for (const auto& [id, typ] : {std::pair{"P1", "PRO"}, std::pair{"K1", "KOR"}})
+        ASSERT_EQ(InsertRow("faktury", {{"ID", id}, {"NrR", id}, {"Typ", typ}, {"DWy", "20260310"},
+                                        {"DSp", "20260310"}, {"Rej", typ}, {"Anul", "N"}}), 1);
+    QByteArray bytes;
+    QString error;
+    ASSERT_TRUE(BuildSymfoniaExport("20260301", "20260331", {}, &bytes, &error)) << S(error);
+    const SymfoniaFile f = ReadSymfoniaBytes(bytes);
+    QStringList kinds;
+    for (int t : f.top)
+        if (f.blocks[size_t(t)].name == "Dokument")
+            kinds << f.blocks[size_t(t)].Value("kod") + ":" + f.blocks[size_t(t)].Value("typ_dk") + ":" +
+                         f.blocks[size_t(t)].Value("nazwa");
+    kinds.sort();
+    EXPECT_EQ(S(kinds.join("|")), "K1:FKS:Faktura korygująca|P1:FPF:Faktura pro forma");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SymfoniaImportTest, test::AllEngines(), test::EngineNamer());

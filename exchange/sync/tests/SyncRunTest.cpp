@@ -250,7 +250,7 @@ TEST_P(SyncRunTest, AMobileCopyNumbersItsDocumentsInARegisterSeriesOfItsOwn) {
     SynchronisedFirm = QueryValue("SELECT Hasl FROM firmy WHERE Alias = 'Firma'", {}, Mobile)
                            .toString() == MobileCopyMark;
     ASSERT_TRUE(SynchronisedFirm);
-    DocumentNumberSuffix.clear();
+    DocumentSuffixSetting.clear();
     DocumentSuffixOff.clear();
     ApplyDocumentSuffixRules();
     EXPECT_EQ(S(DocumentNumberSuffix), "AA");
@@ -271,6 +271,20 @@ TEST(SyncSuffixRules, ByMobileCopySuffixAndSwitch) {
     for (const C& c : cases)
         EXPECT_EQ(S(NormalisedDocumentSuffix(c.mobile, c.suffix, c.off)), c.want)
             << c.mobile << c.suffix << c.off;
+
+    // Opening an office firm clears the suffix in use, not the configured one: a mobile copy
+    // opened afterwards numbers with its own suffix again.
+    DocumentSuffixSetting = "KR";
+    DocumentSuffixOff.clear();
+    SynchronisedFirm = false;
+    ApplyDocumentSuffixRules();
+    EXPECT_EQ(S(DocumentNumberSuffix), "");
+    SynchronisedFirm = true;
+    ApplyDocumentSuffixRules();
+    EXPECT_EQ(S(DocumentNumberSuffix), "KR");
+    SynchronisedFirm = false;
+    DocumentSuffixSetting.clear();
+    ApplyDocumentSuffixRules();
 }
 
 TEST(SyncWindow, ShowsWhichSideItIsOnAndTheNumberPreview) {
