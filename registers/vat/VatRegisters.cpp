@@ -28,36 +28,46 @@ double R2(double x) { return RoundTo(2, x); }
 // row's currency units (100 for HUF).
 double RateOf(const TDataSet& ds) { return RatePerUnit(RoundTo(4, ds.Float("Kurs")), ds.Float("przel")); }
 
-// The lines of the listed documents, by document, in three statements (one per owner column of
-// a line: the document itself, the receipt, the goods issue): the document's own live lines. Each
-// statement walks the listed documents and looks their lines up in the owner's index; the receipt
-// and goods-issue links are empty in most lines, so they are looked up as a closed range, which
-// the planners take to the index where an equality would read every line.
+// The lines of the listed documents, by document, in one statement: the documents listed once
+// (a common table) and, for each of the three owner columns of a line (the document itself, the
+// receipt, the goods issue), the document's own live lines looked up in the owner's index. The
+// receipt and goods-issue links are empty in most lines, so they are looked up as a closed range,
+// which the planners take to the index where an equality would read every line.
 bool ReadDocumentLines(const QString& docTable, const QString& docWhere, const QVariantList& docParams,
                        QHash<QString, QList<TVatLine>>& out) {
     out.clear();
+    QStringList parts;
+    QVariantList params = docParams;
     for (const char* owner : {"IDf", "IDpar", "IDwz"}) {
         const QString o = QString(owner);
         const QString on = o == "IDf" ? "s.IDf = d.ID" : QString("s.%1 >= d.ID AND s.%1 <= d.ID").arg(o);
-        TDataSet ds;
-        QVariantList params = docParams;
+        parts << QString("SELECT d.ID, s.Poz, s.il, s.CN, s.CB, s.VAT, s.NVat FROM d JOIN %1 s ON %2 WHERE s.Anul <> ?")
+                     .arg(Tab("spec"), on);
         params << kT;
-        if (!OpenQuery(ds,
-                       QString("SELECT d.ID, s.Poz, s.il, s.CN, s.CB, s.VAT, s.NVat FROM (SELECT ID FROM %1 WHERE %2) d "
-                               "JOIN %3 s ON %4 WHERE s.Anul <> ?")
-                           .arg(Tab(docTable), docWhere, Tab("spec"), on),
-                       params))
-            return false;
-        for (; !ds.Eof(); ds.Next()) {
-            TVatLine l;
-            l.poz = int(ds.Field(1).toLongLong());
-            l.il = VariantRound3(ds.Field(2));
-            l.cn = VariantRoundSale(ds.Field(3));
-            l.cb = VariantRoundSale(ds.Field(4));
-            l.vat = VariantRound2(ds.Field(5));
-            l.label = ds.Field(6).toString();
-            out[ds.Field(0).toString()].append(l);
+    }
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   QString("WITH d AS (SELECT ID FROM %1 WHERE %2) ").arg(Tab(docTable), docWhere) +
+                       parts.join(" UNION ALL "),
+                   params))
+        return false;
+    QString lastId;
+    QList<TVatLine>* lines = nullptr;
+    for (; !ds.Eof(); ds.Next()) {
+        TVatLine l;
+        l.poz = int(ds.Field(1).toLongLong());
+        l.il = VariantRound3(ds.Field(2));
+        l.cn = VariantRoundSale(ds.Field(3));
+        l.cb = VariantRoundSale(ds.Field(4));
+        l.vat = VariantRound2(ds.Field(5));
+        l.label = ds.Field(6).toString();
+        // A document's lines come one after another: its list is looked up once for them.
+        const QString id = ds.Field(0).toString();
+        if (!lines || id != lastId) {
+            lines = &out[id];
+            lastId = id;
         }
+        lines->append(l);
     }
     return true;
 }
