@@ -76,6 +76,7 @@
 #include "service/deposits/Register.h"
 #include "exchange/migration/Register.h"
 #include "exchange/replication/Register.h"
+#include "exchange/shop/Register.h"
 #include "exchange/sync/Register.h"
 #include "registers/vat/Register.h"
 #include "registers/ledger/Register.h"
@@ -141,6 +142,19 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFTaxF.link EDYT", "works on the current form of the open register"},
         {"TFTaxF.link USUN", "works on the current form of the open register"},
         {"TFTaxF.link DRUK", "prints the current form of the open register"},
+        {"TFPSSklep.link ZSV", "links the current VAT rate of the list, none listed"},
+        {"TFPSSklep.link DSV", "sends the current VAT rate of the list, none listed"},
+        {"TFPSSklep.link ESV", "changes the current VAT rate in the shop, none listed"},
+        {"TFPSSklep.link WWWS", "opens the shop's address, none typed"},
+        {"TFtowarSI.BzapKL", "saves the current shop client, none listed"},
+        {"TFtowarSI.BzapC", "saves the current shop goods, none listed"},
+        {"TFtowarSI.BdodZ", "adds a photo to the current shop goods, none listed"},
+        {"TFtowarSI.BusuZ", "removes the current shop goods' photo, none listed"},
+        {"TFtowarSI.link USUNKL", "withdraws the current shop client, none listed"},
+        {"TFtowarSI.link USUN", "withdraws the current shop goods, none listed"},
+        {"TFtowarPS.AdvGlassButton3", "withdraws the current shop client, none listed"},
+        {"TFtowarPS.link Z", "ticks the listed client groups, none listed"},
+        {"TFtowarPS.link U", "clears the ticks of the listed client groups, none listed"},
         {"TFexpo.Bdop", "recounts the ticked invoices, none listed"},
         {"TFexpo.Bdopall", "ticks the listed invoices, none listed"},
         {"TFexpo.link POK", "reads the same list again"},
@@ -549,6 +563,7 @@ class ScreenWalk : public test::EngineTest {
         RegisterMigrationScreens();
         RegisterSyncScreens();
         RegisterReplicationScreens();
+        RegisterShopScreens();
         RegisterAnalysisScreens();
         // The main window, for the links that hand a code to its dispatcher.
         fos_ = std::make_unique<TFOS>();
