@@ -51,31 +51,42 @@ bool CentralConnection::Open(const CentralTarget& t) {
         LastError = "Brak sterownika bazy danych QMYSQL";
         return false;
     }
+    // First with the certificate authorities of the system, so that a server with a certificate
+    // they vouch for is verified; a server whose certificate they do not know (its own, made by
+    // its administrator) is asked again for an encrypted session without the check, and the
+    // window tells so. A server without TLS gets a plain session either way.
+    const QString base = "MYSQL_OPT_CONNECT_TIMEOUT=15;MYSQL_OPT_READ_TIMEOUT=120;"
+                         "MYSQL_OPT_WRITE_TIMEOUT=120;";
+    const QStringList tries = {base + "SSL_CAPATH=" + CertificateFolder(), base + "SSL_CIPHER=HIGH"};
     bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", name_);
-        db.setHostName(t.host.isEmpty() ? QString("localhost") : t.host);
-        if (t.port > 0) db.setPort(t.port);
-        db.setDatabaseName(t.database);
-        db.setUserName(t.user);
-        db.setPassword(t.password);
-        db.setConnectOptions("MYSQL_OPT_CONNECT_TIMEOUT=15;MYSQL_OPT_READ_TIMEOUT=120;"
-                             "MYSQL_OPT_WRITE_TIMEOUT=120;SSL_CAPATH=" +
-                             CertificateFolder());
-        ok = db.open();
-        if (!ok) {
-            LastError = db.lastError().text();
-            LastErrorNumber = db.lastError().nativeErrorCode().toInt();
-        } else {
-            QSqlQuery q(db);
-            q.exec("SET NAMES utf8mb4");
-            q.exec("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
-            if (q.exec("SHOW SESSION STATUS LIKE 'Ssl_cipher'") && q.next())
-                cipher_ = q.value(1).toString();
-            if (q.exec("SELECT CONNECTION_ID()") && q.next()) sessionId_ = q.value(0).toLongLong();
+    for (int attempt = 0; attempt < tries.size() && !ok; ++attempt) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", name_);
+            db.setHostName(t.host.isEmpty() ? QString("localhost") : t.host);
+            if (t.port > 0) db.setPort(t.port);
+            db.setDatabaseName(t.database);
+            db.setUserName(t.user);
+            db.setPassword(t.password);
+            db.setConnectOptions(tries.at(attempt));
+            ok = db.open();
+            if (!ok) {
+                LastError = db.lastError().text();
+                LastErrorNumber = db.lastError().nativeErrorCode().toInt();
+            } else {
+                verified_ = attempt == 0;
+                QSqlQuery q(db);
+                q.exec("SET NAMES utf8mb4");
+                q.exec("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
+                if (q.exec("SHOW SESSION STATUS LIKE 'Ssl_cipher'") && q.next())
+                    cipher_ = q.value(1).toString();
+                if (q.exec("SELECT CONNECTION_ID()") && q.next())
+                    sessionId_ = q.value(0).toLongLong();
+            }
         }
+        if (!ok) QSqlDatabase::removeDatabase(name_);
+        // 2026: the TLS handshake failed (here: a certificate the system does not know).
+        if (!ok && LastErrorNumber != 2026) break;
     }
-    if (!ok) QSqlDatabase::removeDatabase(name_);
     return ok;
 }
 

@@ -33,6 +33,8 @@ class CentralConnection {
     // True when the session is encrypted; Cipher() names its cipher.
     bool Encrypted() const { return !cipher_.isEmpty(); }
     QString Cipher() const { return cipher_; }
+    // True when the server's certificate was vouched for by the system's authorities.
+    bool Verified() const { return verified_ && Encrypted(); }
     // The server's number of this session (for the tests that cut it).
     qint64 SessionId() const { return sessionId_; }
 
@@ -68,6 +70,7 @@ class CentralConnection {
     QString cipher_;
     qint64 sessionId_ = 0;
     bool inTransaction_ = false;
+    bool verified_ = false;
 };
 
 }  // namespace trovela

@@ -248,7 +248,7 @@ QString CentralCreateTable(const QString& table) {
     const QString columns = QString::fromLatin1(cols->columns);
     const QString key = columns.section(' ', 0, 0);
     return "CREATE TABLE IF NOT EXISTS " + QString::fromLatin1(d->name) + " (" + Wide(columns) +
-           ", PRIMARY KEY (" + key + "))";
+           ", PRIMARY KEY (" + key + ")) DEFAULT CHARSET=utf8mb4";
 }
 
 QStringList CentralCreateIndexes(const QString& table) {
@@ -400,7 +400,7 @@ QList<CentralSchemaStep> CentralSchemaSteps(const QString& account, const QDate&
             st << S("ALTER TABLE " + t.name + " MODIFY " + t.key + " varchar(80) NOT NULL");
         }
         st << S("CREATE TABLE IF NOT EXISTS wympotw (ID varchar(80), Tabela varchar(20), "
-                "Data varchar(20), Wers int, PRIMARY KEY (ID))");
+                "Data varchar(20), Wers int, PRIMARY KEY (ID)) DEFAULT CHARSET=utf8mb4");
         step(71, st);
     }
     return s;
@@ -409,10 +409,10 @@ QList<CentralSchemaStep> CentralSchemaSteps(const QString& account, const QDate&
 QStringList CentralBaseTableStatements() {
     QStringList out;
     out << "CREATE TABLE IF NOT EXISTS firmy (Alias varchar(50), hasl varchar(50), "
-           "wersbaza int, Nazw2 varchar(100), PRIMARY KEY (Alias))";
+           "wersbaza int, Nazw2 varchar(100), PRIMARY KEY (Alias)) DEFAULT CHARSET=utf8mb4";
     out << "CREATE TABLE IF NOT EXISTS logfirmy (id int NOT NULL AUTO_INCREMENT, "
            "data varchar(8), firma varchar(50), uz varchar(50), akt varchar(1), "
-           "anul varchar(1), wers int, PRIMARY KEY (id))";
+           "anul varchar(1), wers int, PRIMARY KEY (id)) DEFAULT CHARSET=utf8mb4";
     for (const char* name : {"defs", "towary", "klienci", "faktury", "spec"}) {
         const ReplicaTable* t = FindReplicaTable(name);
         QStringList cols{t->key + " varchar(80)"};
@@ -423,7 +423,7 @@ QStringList CentralBaseTableStatements() {
         for (const QString& c : t->numbers) cols << c + " double";
         cols << "Akt varchar(1)" << "Anul varchar(1)" << "Wers int";
         out << "CREATE TABLE IF NOT EXISTS " + t->name + " (" + cols.join(", ") +
-                   ", PRIMARY KEY (" + t->key + "))";
+                   ", PRIMARY KEY (" + t->key + ")) DEFAULT CHARSET=utf8mb4";
     }
     return out;
 }

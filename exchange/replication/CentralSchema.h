@@ -40,6 +40,8 @@ QList<CentralSchemaStep> CentralSchemaSteps(const QString& account, const QDate&
 // database; the account row itself is the administrator's.
 QStringList CentralBaseTableStatements();
 
+// Tables are made in UTF-8 (utf8mb4) whatever the server's default, so that Polish letters keep on
+// a server set up for Western European text.
 // The CREATE TABLE statement of a table that a step creates (with "IF NOT EXISTS"), and its
 // CREATE INDEX statements; empty for an unknown table.
 QString CentralCreateTable(const QString& table);

@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 #include <cmath>
 
+#include "core/ColumnBounds.h"
 #include "core/Db.h"
 #include "core/ExchangeMarks.h"
 #include "core/Globals.h"
@@ -200,14 +201,21 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
             }
         }
 
+        // The batch's columns by position (every row of a statement has the same shape).
+        const QSqlRecord& first = batch.first();
+        const int keyAt = first.indexOf(t.key), wersAt = first.indexOf("Wers"),
+                  anulAt = first.indexOf("Anul"), instAt = first.indexOf("Inst"),
+                  poleAt = first.indexOf("Pole");
+        QList<int> colAt;
+        for (const Column& col : cols) colAt << first.indexOf(col.name);
         for (const QSqlRecord& rec : batch) {
-            const QString key = rec.value(t.key).toString();
+            const QString key = rec.value(keyAt).toString();
             const auto found = local.constFind(key);
             const bool exists = found != local.constEnd();
-            const QString pole = rec.value("Pole").toString();
+            const QString pole = poleAt < 0 ? QString() : rec.value(poleAt).toString();
             bool write = true;
             if (t.name == "defs" && LocalOnlySettingKeys().contains(pole)) write = false;
-            else if (exists && hasInst && !me.isEmpty() && rec.value("Inst").toString() == me)
+            else if (exists && hasInst && !me.isEmpty() && rec.value(instAt).toString() == me)
                 write = false;  // this installation's own row coming back
             else if (exists && found->akt == "$") {
                 stopped = true;
@@ -220,21 +228,26 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
             Row values;
             if (write) {
                 bool same = exists && found->akt == "N" && found->aktR == "N";
-                for (const Column& col : cols) {
-                    const QVariant v = Convert(rec.value(col.name), col.kind);
+                for (int i = 0; i < cols.size(); ++i) {
+                    const Column& col = cols.at(i);
+                    const QVariant v = Convert(rec.value(colAt.at(i)), col.kind);
                     values.append({col.name, v});
                     if (same && !SameValue(found->values.value(col.name.toLower()), v, col.kind))
                         same = false;
                 }
-                const QString anul = rec.value("Anul").toString();
+                const QString anul = rec.value(anulAt).toString();
                 if (same && exists && found->values.value("anul", "").toString() == anul)
                     write = false;
                 values.append({"Anul", anul});
             }
             if (write) {
                 values.append(MarksOfReceivedRow(ExchangeKind::Replication));
-                bool ok;
-                if (exists) {
+                // A value the local column cannot hold stops the pass before the row (checked
+                // here, so that the rows before it stay written).
+                const QString tooLong = RowValuesProblem(t.name, values);
+                bool ok = tooLong.isEmpty();
+                if (!ok) LastExecError = tooLong;
+                else if (exists) {
                     if (found->wers == 0) values.append({"Wers", 1});
                     ok = UpdateRows(t.name, values, t.key + " = ?", {key}) == 1;
                 } else {
@@ -250,7 +263,7 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
                 }
             }
             ++r.count;
-            mark = {rec.value("Wers").toLongLong(), key};
+            mark = {rec.value(wersAt).toLongLong(), key};
             if (run.progress) run.progress(FormatGrouped0(r.count));
             if (run.keepGoing && !run.keepGoing()) {
                 tx.Rollback();

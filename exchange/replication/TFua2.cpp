@@ -247,9 +247,11 @@ bool TFua2::ConnectExchangeServer() {
     ExchangeSessionNumber = s.session;
     current_->setText(1, QString("Konto autoryzowane  [%1 / %2 ]").arg(s.session).arg(s.schemaVersion));
     current_->setText(2, Ehost->text());
-    Lszyfr->setText(central_.Encrypted()
+    Lszyfr->setText(!central_.Encrypted() ? QString("Uwaga: połączenie z serwerem nie jest szyfrowane")
+                    : central_.Verified()
                         ? "Połączenie szyfrowane (" + central_.Cipher() + ")"
-                        : "Uwaga: połączenie z serwerem nie jest szyfrowane");
+                        : "Połączenie szyfrowane (" + central_.Cipher() +
+                              "), certyfikat serwera nie został potwierdzony");
     Repaint();
     return true;
 }

@@ -16,15 +16,16 @@ namespace {
 QAtomicInt g_accounts;
 }
 
-CentralAccount::CentralAccount() {
+CentralAccount::CentralAccount(const char* socketVariable, const char* portVariable) {
     const int n = g_accounts.fetchAndAddRelaxed(1);
     const QString tag = QString("%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
     name_ = "trovela_central_admin_" + tag;
     account_ = "konto_" + tag;
     database_ = "central_" + tag;
-    const QString socket = qEnvironmentVariable("TROVELA_TEST_MYSQL_SOCKET");
-    if (socket.isEmpty() || qEnvironmentVariable("TROVELA_TEST_MYSQL_PORT").isEmpty()) {
-        reason_ = "no MariaDB server (TROVELA_TEST_MYSQL_SOCKET unset)";
+    const QString socket = qEnvironmentVariable(socketVariable);
+    port_ = qEnvironmentVariable(portVariable).toInt();
+    if (socket.isEmpty() || port_ == 0) {
+        reason_ = QString("no MariaDB server (%1 unset)").arg(socketVariable);
         return;
     }
     {
@@ -70,8 +71,7 @@ CentralAccount::~CentralAccount() {
 }
 
 CentralTarget CentralAccount::Target(const QString& password) const {
-    return {"127.0.0.1", qEnvironmentVariable("TROVELA_TEST_MYSQL_PORT").toInt(), database_, account_,
-            password};
+    return {"127.0.0.1", port_, database_, account_, password};
 }
 
 bool CentralAccount::Admin(const QString& sql) {

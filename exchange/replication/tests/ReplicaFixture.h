@@ -19,7 +19,9 @@ inline const QString kAccountPassword = "ha'sło\"1";
 
 class CentralAccount {
   public:
-    CentralAccount();
+    // On the test server, or on the one that the two variables name (socket and port).
+    explicit CentralAccount(const char* socketVariable = "TROVELA_TEST_MYSQL_SOCKET",
+                            const char* portVariable = "TROVELA_TEST_MYSQL_PORT");
     ~CentralAccount();
     bool Ok() const { return ok_; }
     QString Reason() const { return reason_; }
@@ -35,6 +37,7 @@ class CentralAccount {
 
   private:
     QString name_, account_, database_;
+    int port_ = 0;
     bool ok_ = false;
     QString reason_;
 };

@@ -4,11 +4,18 @@
 // cut connection finished by the next run without a row lost or sent twice, and the control marks.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 
 #include "core/Db.h"
 #include "core/ExchangeMarks.h"
 #include "core/Globals.h"
+#include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "exchange/replication/CentralSchema.h"
 #include "exchange/replication/RemoteExchange.h"
@@ -20,6 +27,7 @@ namespace {
 using test::CentralAccount;
 using test::Exchange;
 using test::Installation;
+using test::S;
 
 class Replication : public test::EngineTest {
   protected:
@@ -262,6 +270,259 @@ TEST_P(Replication, ControlMarksAskWithTheCountAndTakeEffectAtTheNextExchange) {
     ASSERT_EQ(ExecSql("DELETE FROM " + Tab("klienci") + " WHERE ID = 'K2'"), 1);
     o = Exchange(*central_);
     EXPECT_EQ(Rows("klienci", "ID", "Nazw"), QStringList({"K1=x", "K2=y"}));
+}
+
+TEST_P(Replication, EachTableKeepsItsRuleForRowsTheOtherSideCannotTake) {
+    a_->Use();
+    // The server refuses names longer than its columns: an order (problems entry), a client
+    // (notice), a goods card (nothing shown), an invoice (the pass stops; the rows after wait).
+    const QString longName(60, QChar('x'));
+    ASSERT_EQ(InsertRow("zams", {{"ID", "Z1"}, {"Nazw", longName}, {"Akt", "T"}, {"Anul", "N"}}), 1);
+    ASSERT_EQ(InsertRow("zams", {{"ID", "Z2"}, {"Nazw", "krótka"}, {"Akt", "T"}, {"Anul", "N"}}), 1);
+    ExchangeOk(*a_);  // makes the central tables
+    central_->Admin("ALTER TABLE klienci MODIFY Nazw varchar(5)");
+    central_->Admin("ALTER TABLE towary MODIFY Nazw varchar(5)");
+    central_->Admin("ALTER TABLE faktury MODIFY Nazw varchar(5)");
+    Client("K1", "długa nazwa");
+    Client("K2", "ok");
+    ASSERT_EQ(InsertRow("towary", {{"ID", "T1"}, {"Nazw", "długa nazwa"}, {"Akt", "T"}, {"Anul", "N"}}), 1);
+    for (const char* id : {"F1", "F2", "F3"})
+        ASSERT_EQ(InsertRow("faktury", {{"ID", id}, {"Nazw", QString(id) == "F2" ? "za długa" : "ok"},
+                                        {"Akt", "T"}, {"Anul", "N"}}),
+                  1);
+    const test::ExchangeOutcome o = Exchange(*central_);
+    EXPECT_EQ(o.problems.size(), 1);
+    EXPECT_TRUE(o.problems.value(0).startsWith("Wysłanie ZAMS ")) << S(o.problems.join("\n"));
+    EXPECT_EQ(o.notices.size(), 1);  // the client only
+    EXPECT_EQ(central_->AdminValue("SELECT COUNT(*) FROM zams").toInt(), 1);
+    EXPECT_EQ(central_->AdminValue("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM klienci").toString(), "K2");
+    EXPECT_EQ(central_->AdminValue("SELECT COUNT(*) FROM towary").toInt(), 0);
+    EXPECT_EQ(central_->AdminValue("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM faktury").toString(), "F1");
+    // Every refused row stays marked for the next exchange.
+    EXPECT_EQ(Rows("zams", "ID", "AktR"), QStringList({"Z1=T", "Z2=N"}));
+    EXPECT_EQ(Rows("klienci", "ID", "AktR"), QStringList({"K1=T", "K2=N"}));
+    EXPECT_EQ(Rows("towary", "ID", "AktR"), QStringList({"T1=T"}));
+    EXPECT_EQ(Rows("faktury", "ID", "AktR"), QStringList({"F1=N", "F2=T", "F3=T"}));
+    EXPECT_TRUE(std::any_of(o.statusRows.begin(), o.statusRows.end(),
+                            [](const QString& r) { return r.startsWith("Faktury|wysyłam...|"); }))
+        << S(o.statusRows.join("\n"));
+    EXPECT_FALSE(std::any_of(o.statusRows.begin(), o.statusRows.end(), [](const QString& r) {
+        return r.startsWith("Specyfikacje|wysłano");
+    }));
+}
+
+TEST_P(Replication, AnOrderThatCannotBeStoredHereIsListedAndReadAgainLater) {
+    ExchangeOk(*a_);  // makes the central tables
+    central_->Admin("ALTER TABLE zams MODIFY Nazw varchar(400)");
+    central_->Admin("INSERT INTO zams (ID, Nazw, Akt, Anul, Wers) VALUES ('Z1', 'a', 'N', 'N', 5), "
+                    "('Z2', REPEAT('x', 300), 'N', 'N', 5), ('Z3', 'c', 'N', 'N', 5)");
+    test::ExchangeOutcome o = Exchange(*central_);
+    ASSERT_EQ(o.problems.size(), 1);
+    EXPECT_TRUE(o.problems.first().startsWith("Czytanie ZAMS ")) << S(o.problems.first());
+    EXPECT_EQ(Rows("zams", "ID", "Nazw"), QStringList({"Z1=a"}));
+    // Mended on the server: the next exchange reads it and the rows after it.
+    central_->Admin("UPDATE zams SET Nazw = 'b' WHERE ID = 'Z2'");
+    o = Exchange(*central_);
+    EXPECT_TRUE(o.problems.isEmpty());
+    EXPECT_EQ(Rows("zams", "ID", "Nazw"), QStringList({"Z1=a", "Z2=b", "Z3=c"}));
+}
+
+// A session opened earlier pushing after a later one: its rows still reach an installation whose
+// mark is already past the earlier session's number.
+TEST_P(Replication, RowsOfAnEarlierSessionSentLaterAreNotLost) {
+    Installation c(test::Engine::SQLite);
+    ASSERT_TRUE(c.Ok());
+    c.Use();
+    test::CreateReplicaTables();
+    auto open = [this](CentralConnection& conn, ReplicaRun& run) {
+        const CentralSession s = OpenCentralSession(conn, central_->Target(), "jan");
+        ASSERT_EQ(s.outcome, CentralLogin::Connected);
+        run.central = &conn;
+        run.session = s.session;
+        run.account = central_->Account();
+        run.installation = ReplicaInstallationId();
+        run.userLevel = 5;
+    };
+    a_->Use();
+    Client("KA", "od A");
+    CentralConnection ca;
+    ReplicaRun ra;
+    open(ca, ra);  // session 1, kept open
+    b_->Use();
+    Client("KB", "od B");
+    CentralConnection cb;
+    ReplicaRun rb;
+    open(cb, rb);  // session 2
+    EXPECT_GT(rb.session, ra.session);
+    EXPECT_EQ(PushReplica("klienci", rb).count, 1);
+    c.Use();
+    CentralConnection cc;
+    ReplicaRun rc;
+    open(cc, rc);
+    EXPECT_EQ(PullReplica("klienci", rc).count, 1);
+    a_->Use();
+    EXPECT_EQ(PushReplica("klienci", ra).count, 1);
+    c.Use();
+    EXPECT_EQ(PullReplica("klienci", rc).count, 1);
+    EXPECT_EQ(Rows("klienci", "ID", "Nazw"), QStringList({"KA=od A", "KB=od B"}));
+    EXPECT_GT(central_->AdminValue("SELECT Wers FROM klienci WHERE ID = 'KA'").toInt(),
+              central_->AdminValue("SELECT Wers FROM klienci WHERE ID = 'KB'").toInt());
+}
+
+TEST_P(Replication, UsersOfLowLevelsReadOnlyTheirOwnVisitsAndPlansAndTheirPasswordStays) {
+    b_->Use();
+    for (const char* id : {"W1", "W2"})
+        ASSERT_EQ(InsertRow("wizyty", {{"IDw", id}, {"IDu", QString(id) == "W1" ? "U1" : "U2"},
+                                       {"Akt", "T"}, {"Anul", "N"}}),
+                  1);
+    for (const char* id : {"P1", "P2"})
+        ASSERT_EQ(InsertRow("plmc", {{"ID", id}, {"UZ", QString(id) == "P1" ? "jan" : "ola"},
+                                     {"Akt", "T"}, {"Anul", "N"}}),
+                  1);
+    ASSERT_EQ(InsertRow("defs", {{"ID", "D1"}, {"Pole", "NETHASLO"}, {"Nazw", "zaszyfrowane B"},
+                                 {"Akt", "T"}, {"Anul", "N"}}),
+              1);
+    ASSERT_EQ(InsertRow("defs", {{"ID", "D2"}, {"Pole", "NETHOST"}, {"Nazw", "serwer"},
+                                 {"Akt", "T"}, {"Anul", "N"}}),
+              1);
+    ExchangeOk(*b_);
+    EXPECT_EQ(central_->AdminValue("SELECT GROUP_CONCAT(Pole) FROM defs").toString(), "NETHOST");
+    a_->Use();
+    ASSERT_EQ(InsertRow("defs", {{"ID", "D1"}, {"Pole", "NETHASLO"}, {"Nazw", "zaszyfrowane A"},
+                                 {"Akt", "N"}, {"Anul", "N"}}),
+              1);
+    CurrentUserLevel = 2;
+    ExchangeOk(*a_);
+    EXPECT_EQ(Rows("wizyty", "IDw", "IDu"), QStringList({"W1=U1"}));
+    EXPECT_EQ(Rows("plmc", "ID", "UZ"), QStringList({"P1=jan"}));
+    EXPECT_EQ(Rows("defs", "ID", "Nazw"), QStringList({"D1=zaszyfrowane A", "D2=serwer"}));
+    CurrentUserLevel = 9;  // outside 0 to 8: no clients, visits or plans
+    ASSERT_TRUE(ClearExchangeMarks(ReplicaPullPeer));
+    const test::ExchangeOutcome o = Exchange(*central_);
+    EXPECT_TRUE(o.statusRows.contains("Wizyty|wczytano|0 pozycji")) << S(o.statusRows.join("\n"));
+}
+
+TEST_P(Replication, ACancelledPassKeepsNothingOfItAndTheNextExchangeFinishesIt) {
+    b_->Use();
+    {
+        Transaction tx;
+        for (int i = 0; i < 130; ++i) Client(QString("K%1").arg(i, 3, 10, QChar('0')), "B");
+        ASSERT_TRUE(tx.Commit());
+    }
+    ExchangeOk(*b_);
+    a_->Use();
+    CentralConnection c;
+    const CentralSession s = OpenCentralSession(c, central_->Target(), "jan");
+    ASSERT_EQ(s.outcome, CentralLogin::Connected);
+    ReplicaRun run;
+    run.central = &c;
+    run.session = s.session;
+    run.account = central_->Account();
+    run.installation = ReplicaInstallationId();
+    run.userLevel = 5;
+    QStringList progress;
+    run.progress = [&progress](const QString& p) { progress << p; };
+    run.keepGoing = [&progress] { return progress.size() < 70; };
+    ReplicaPassResult r = PullReplica("klienci", run);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(progress.value(69), "70");
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("klienci")).toInt(), 0);
+    run.keepGoing = {};
+    r = PullReplica("klienci", run);
+    EXPECT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(r.count, 130);
+    EXPECT_EQ(progress.last(), "130");
+    // A cancelled push sends nothing and keeps its rows marked.
+    Rename("klienci", "K001", "ID", "Nazw", "A");
+    Rename("klienci", "K002", "ID", "Nazw", "A");
+    progress.clear();
+    run.keepGoing = [&progress] { return progress.size() < 1; };
+    r = PushReplica("klienci", run);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(central_->AdminValue("SELECT COUNT(*) FROM klienci WHERE Nazw = 'A'").toInt(), 0);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE AktR = 'T'").toInt(), 2);
+    run.keepGoing = {};
+    progress.clear();
+    r = PushReplica("klienci", run);
+    EXPECT_EQ(r.count, 2);
+    EXPECT_EQ(progress, QStringList({"50%", "100%"}));
+    EXPECT_EQ(central_->AdminValue("SELECT COUNT(*) FROM klienci WHERE Nazw = 'A'").toInt(), 2);
+}
+
+// A MariaDB server of the test's own that offers TLS with its own certificate (as a firm's
+// administrator would set one up): the session is encrypted without any setting, and says that the
+// certificate was not vouched for.
+class TlsServer {
+  public:
+    TlsServer() {
+        if (!dir_.isValid()) return;
+        const QString d = dir_.path();
+        QProcess p;
+        p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/key.pem",
+                            "-out", d + "/cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1"});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) return;
+        p.start("mariadb-install-db", {"--no-defaults", "--datadir=" + d + "/data",
+                                       "--auth-root-authentication-method=normal", "--skip-test-db",
+                                       "--user=root"});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) return;
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+        probe.close();
+        socket = d + "/sock";
+        const QString mariadbd =
+            QFile::exists("/usr/sbin/mariadbd") ? QString("/usr/sbin/mariadbd") : QString("mariadbd");
+        server_.start(mariadbd, {"--no-defaults", "--datadir=" + d + "/data", "--socket=" + socket,
+                                 "--port=" + QString::number(port), "--bind-address=127.0.0.1",
+                                 "--user=root", "--skip-log-bin", "--innodb-buffer-pool-size=32M",
+                                 "--ssl-cert=" + d + "/cert.pem", "--ssl-key=" + d + "/key.pem"});
+        for (int i = 0; i < 120 && !ok; ++i) {
+            QThread::msleep(250);
+            ok = QFile::exists(socket);
+        }
+        QThread::msleep(250);
+    }
+    ~TlsServer() {
+        server_.terminate();
+        server_.waitForFinished(30000);
+    }
+    bool ok = false;
+    QString socket;
+    int port = 0;
+
+  private:
+    QTemporaryDir dir_;
+    QProcess server_;
+};
+
+TEST(CentralTls, TheSessionIsEncryptedWhenTheServerOffersIt) {
+    if (qEnvironmentVariable("TROVELA_TEST_MYSQL_SOCKET").isEmpty()) {
+        if (test::UnderCi()) FAIL() << "no MariaDB server";
+        GTEST_SKIP() << "no MariaDB server (TROVELA_TEST_MYSQL_SOCKET unset)";
+    }
+    TlsServer server;
+    ASSERT_TRUE(server.ok) << "the TLS server did not start";
+    qputenv("TROVELA_TEST_TLS_SOCKET", server.socket.toUtf8());
+    qputenv("TROVELA_TEST_TLS_PORT", QByteArray::number(server.port));
+    CentralAccount tls("TROVELA_TEST_TLS_SOCKET", "TROVELA_TEST_TLS_PORT");
+    ASSERT_TRUE(tls.Ok()) << tls.Reason().toStdString();
+    ASSERT_TRUE(tls.SetUpBase(0));
+    CentralConnection c;
+    const CentralSession s = OpenCentralSession(c, tls.Target(), "jan");
+    ASSERT_EQ(s.outcome, CentralLogin::Connected) << s.error.toStdString();
+    EXPECT_TRUE(c.Encrypted());
+    EXPECT_FALSE(c.Cipher().isEmpty());
+    EXPECT_FALSE(c.Verified());
+    // Polish text keeps on a server whose own default is Western European.
+    c.Close();
+    Installation local(test::Engine::SQLite);
+    ASSERT_TRUE(local.Ok());
+    local.Use();
+    test::CreateReplicaTables();
+    ASSERT_EQ(InsertRow("klienci", {{"ID", "K1"}, {"Nazw", "Zażółć gęślą jaźń"}, {"Akt", "T"}}), 1);
+    const test::ExchangeOutcome o = Exchange(tls);
+    EXPECT_EQ(o.end, int(ReplicaRunEnd::Finished)) << o.error.toStdString();
+    EXPECT_EQ(tls.AdminValue("SELECT Nazw FROM klienci").toString(), "Zażółć gęślą jaźń");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Replication, test::AllEngines(), test::EngineNamer());

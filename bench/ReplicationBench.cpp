@@ -1,0 +1,235 @@
+// The first exchange of a real firm with the central server (the MariaDB server of the tests,
+// TROVELA_TEST_MYSQL_*): every goods card, client, invoice and line of the firm sent as the click
+// "Wymień dane" sends it (the whole run, with its progress written after every row and its cancel
+// checked), and read by a second, empty installation; beside a bulk copy of the same rows into
+// the server (one prepared INSERT of 50 rows, nothing looked up, one commit per table). Each is one
+// pass from a state made before the clock starts.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "bench/FirmData.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "database/FirmSetup.h"
+#include "exchange/replication/CentralSchema.h"
+#include "exchange/replication/RemoteExchange.h"
+
+namespace trovela {
+namespace {
+
+const char* const kTables[] = {"towary", "klienci", "faktury", "spec"};
+
+// A central database with its account, made fresh for each pass.
+class Central {
+  public:
+    explicit Central(const QString& tag) {
+        const QString socket = qEnvironmentVariable("TROVELA_TEST_MYSQL_SOCKET");
+        if (socket.isEmpty()) return;
+        account_ = "bench_" + tag;
+        database_ = "bench_central_" + tag;
+        QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "bench_admin_" + tag);
+        db.setConnectOptions("UNIX_SOCKET=" + socket);
+        db.setUserName(qEnvironmentVariable("TROVELA_TEST_MYSQL_USER", "root"));
+        if (!db.open()) return;
+        admin_ = db;
+        for (const QString& sql : {"DROP DATABASE IF EXISTS " + database_,
+                                   "DROP USER IF EXISTS '" + account_ + "'@'%'",
+                                   "CREATE DATABASE " + database_,
+                                   "CREATE USER '" + account_ + "'@'%' IDENTIFIED BY 'bench'",
+                                   "GRANT ALL ON " + database_ + ".* TO '" + account_ + "'@'%'",
+                                   "USE " + database_})
+            if (!Admin(sql)) return;
+        for (const QString& sql : CentralBaseTableStatements())
+            if (!Admin(sql)) return;
+        ok_ = Admin("INSERT INTO firmy (Alias, hasl, wersbaza) VALUES ('" + account_ + "', '', 0)");
+    }
+    ~Central() {
+        if (!admin_.isOpen()) return;
+        Admin("DROP DATABASE IF EXISTS " + database_);
+        Admin("DROP USER IF EXISTS '" + account_ + "'@'%'");
+    }
+    bool Ok() const { return ok_; }
+    CentralTarget Target() const {
+        return {"127.0.0.1", qEnvironmentVariable("TROVELA_TEST_MYSQL_PORT").toInt(), database_,
+                account_, "bench"};
+    }
+    qint64 Rows() {
+        qint64 n = 0;
+        for (const char* t : kTables) {
+            QSqlQuery q(admin_);
+            if (q.exec(QString("SELECT COUNT(*) FROM ") + t) && q.next()) n += q.value(0).toLongLong();
+        }
+        return n;
+    }
+
+  private:
+    bool Admin(const QString& sql) {
+        QSqlQuery q(admin_);
+        if (q.exec(sql)) return true;
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    QSqlDatabase admin_;
+    QString account_, database_;
+    bool ok_ = false;
+};
+
+// One whole exchange as the window runs it; answers the rows carried.
+qint64 RunExchange(const CentralTarget& target, bool pull, bool push, bool* ok) {
+    CentralConnection c;
+    const CentralSession s = OpenCentralSession(c, target, "bench");
+    *ok = s.outcome == CentralLogin::Connected;
+    if (!*ok) {
+        std::fprintf(stderr, "connection: %s\n", qPrintable(s.error));
+        return 0;
+    }
+    ReplicaRun run;
+    run.central = &c;
+    run.session = s.session;
+    run.account = target.user;
+    run.installation = ReplicaInstallationId();
+    run.userLevel = 5;
+    QString notes;
+    bool cancelled = false;
+    run.keepGoing = [&cancelled] {
+        QCoreApplication::processEvents();
+        return !cancelled;
+    };
+    qint64 rows = 0;
+    ReplicaStatusSink sink;
+    sink.addRow = [](const QString&, const QString&) {};
+    sink.setStatus = [](const QString&) {};
+    sink.setNotes = [&](const QString& n) {
+        notes = n;
+        if (n.endsWith(" pozycji")) rows += n.section(' ', 0, 0).toLongLong();
+    };
+    QString error;
+    *ok = RunReplication(run, pull, push, true, sink, &error) == ReplicaRunEnd::Finished;
+    if (!*ok) std::fprintf(stderr, "run: %s\n", qPrintable(error));
+    return rows;
+}
+
+void BM_FirstExchangeSend(benchmark::State& st) {
+    QTemporaryDir dir;
+    TDM1 dm;
+    bench::OpenBenchFirmCopy(dm, dir.path());
+    Central central("send");
+    if (!central.Ok()) {
+        st.SkipWithError("no MariaDB server (TROVELA_TEST_MYSQL_SOCKET)");
+        return;
+    }
+    qint64 rows = 0;
+    for (auto _ : st) {
+        bool ok = false;
+        rows = RunExchange(central.Target(), true, true, &ok);
+        if (!ok) st.SkipWithError("exchange failed");
+    }
+    st.counters["rows"] = double(rows);
+    st.counters["on_server"] = double(central.Rows());
+    DM1 = nullptr;
+}
+BENCHMARK(BM_FirstExchangeSend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_FirstExchangeRead(benchmark::State& st) {
+    QTemporaryDir dir;
+    Central central("read");
+    if (!central.Ok()) {
+        st.SkipWithError("no MariaDB server (TROVELA_TEST_MYSQL_SOCKET)");
+        return;
+    }
+    {
+        TDM1 dm;
+        bench::OpenBenchFirmCopy(dm, dir.path());
+        bool ok = false;
+        RunExchange(central.Target(), false, true, &ok);
+        DM1 = nullptr;
+        if (!ok) {
+            st.SkipWithError("sending failed");
+            return;
+        }
+    }
+    // The second installation: an empty firm.
+    TDM1 empty;
+    ConnectionSettings s;
+    s.database = QDir(dir.path()).filePath("empty.db");
+    empty.Open(s);
+    DM1 = &empty;
+    SetSessionFirmPrefix("firma");
+    CreateFirmTables("firma");
+    qint64 rows = 0;
+    for (auto _ : st) {
+        bool ok = false;
+        rows = RunExchange(central.Target(), true, false, &ok);
+        if (!ok) st.SkipWithError("exchange failed");
+    }
+    st.counters["rows"] = double(rows);
+    DM1 = nullptr;
+}
+BENCHMARK(BM_FirstExchangeRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The bare side: the same rows and columns copied into the server's tables in bulk.
+void BM_BulkCopyToServer(benchmark::State& st) {
+    QTemporaryDir dir;
+    TDM1 dm;
+    bench::OpenBenchFirmCopy(dm, dir.path());
+    Central central("bulk");
+    if (!central.Ok()) {
+        st.SkipWithError("no MariaDB server (TROVELA_TEST_MYSQL_SOCKET)");
+        return;
+    }
+    CentralConnection c;
+    {
+        const CentralSession s = OpenCentralSession(c, central.Target(), "bench");
+        if (s.outcome != CentralLogin::Connected) {
+            st.SkipWithError("connection failed");
+            return;
+        }
+    }
+    for (auto _ : st) {
+        for (const char* name : kTables) {
+            const ReplicaTable* t = FindReplicaTable(name);
+            QStringList cols{t->key};
+            cols << t->Columns() << "Akt" << "Anul" << "Wers";
+            const QString one = "(" + QStringList(cols.size(), "?").join(", ") + ")";
+            QSqlQuery out(c.Db());
+            out.prepare("INSERT INTO " + t->name + " (" + cols.join(", ") + ") VALUES " +
+                        QStringList(50, one).join(", "));
+            c.Begin();
+            QSqlQuery in(dm.Db());
+            in.setForwardOnly(true);
+            in.exec("SELECT " + cols.join(", ") + " FROM " + Tab(t->name) + " ORDER BY " + t->key);
+            QVariantList values;
+            auto flush = [&](bool all) {
+                if (values.size() == 50 * cols.size()) {
+                    for (int i = 0; i < values.size(); ++i) out.bindValue(i, values.at(i));
+                    out.exec();
+                    values.clear();
+                } else if (all) {
+                    for (int from = 0; from < values.size(); from += cols.size())
+                        c.Exec("INSERT INTO " + t->name + " (" + cols.join(", ") + ") VALUES " + one,
+                               values.mid(from, cols.size()));
+                    values.clear();
+                }
+            };
+            while (in.next()) {
+                for (int i = 0; i < cols.size(); ++i) values << in.value(i);
+                flush(false);
+            }
+            flush(true);
+            c.Commit();
+        }
+    }
+    st.counters["on_server"] = double(central.Rows());
+    DM1 = nullptr;
+}
+BENCHMARK(BM_BulkCopyToServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+}  // namespace trovela
