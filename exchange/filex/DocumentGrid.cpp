@@ -1,12 +1,18 @@
 #include "exchange/filex/DocumentGrid.h"
 
 #include <QDate>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Values.h"
+#include "core/forms/LinkLabel.h"
 
 namespace trovela {
 
@@ -99,6 +105,67 @@ QStringList TickedIds(const QTableWidget* grid) {
         if (tick && id && tick->checkState() == Qt::Checked) out << id->text();
     }
     return out;
+}
+
+DocumentRangePanel AddDocumentRangePanel(QWidget* window, QVBoxLayout* column,
+                                         const std::function<QLayout*(QWidget* box)>& middle,
+                                         const std::function<void()>& recount) {
+    DocumentRangePanel p;
+    p.box = new QGroupBox(" Zakres faktur do exportu", window);
+    auto* rl = new QHBoxLayout(p.box);
+    p.from = new QDateEdit(QDate::currentDate(), p.box);
+    p.from->setObjectName("DT1");
+    p.to = new QDateEdit(QDate::currentDate(), p.box);
+    p.to->setObjectName("DT2");
+    for (QDateEdit* d : {p.from, p.to}) {
+        d->setDisplayFormat("dd MMM yyyy");
+        d->setCalendarPopup(true);
+    }
+    rl->addWidget(new QLabel("Od :", p.box));
+    rl->addWidget(p.from);
+    rl->addWidget(new QLabel("Do :", p.box));
+    rl->addWidget(p.to);
+    if (middle)
+        rl->addLayout(middle(p.box), 1);
+    else
+        rl->addStretch(1);
+    auto* counts = new QGroupBox(" Liczba pozycji ", p.box);
+    auto* cl = new QVBoxLayout(counts);
+    auto* c1 = new QHBoxLayout;
+    c1->addWidget(new QLabel("wszystkich", counts));
+    p.all = new QLabel("0", counts);
+    p.all->setObjectName("Lf");
+    c1->addWidget(p.all);
+    c1->addWidget(new QLabel("wybranych", counts));
+    p.ticked = new QLabel("0", counts);
+    p.ticked->setObjectName("Lw");
+    c1->addWidget(p.ticked);
+    cl->addLayout(c1);
+    p.tickLinks = new TLinkLabel(HtmlLink("Z", "zaznacz") + " / " + HtmlLink("O", "odznacz") +
+                                     " wszystkie",
+                                 counts);
+    p.tickLinks->setObjectName("HTMLabel1");
+    cl->addWidget(p.tickLinks);
+    rl->addWidget(counts);
+    column->addWidget(p.box);
+    p.grid = new QTableWidget(window);
+    p.grid->setObjectName("SG");
+    SetUpDocumentGrid(p.grid);
+    column->addWidget(p.grid, 1);
+    QObject::connect(p.grid, &QTableWidget::itemChanged, window, [recount](QTableWidgetItem* it) {
+        if (it->column() == 0) recount();
+    });
+    return p;
+}
+
+void ShowDocumentCounts(const QTableWidget* grid, QLabel* all, QLabel* ticked) {
+    all->setText(QString::number(DocumentCount(grid)));
+    ticked->setText(QString::number(TickedCount(grid)));
+}
+
+void TickAllQuietly(QTableWidget* grid, bool on) {
+    const QSignalBlocker block(grid);
+    TickAll(grid, on);
 }
 
 }  // namespace trovela

@@ -120,54 +120,23 @@ TFexfa::TFexfa(QWidget* parent) : QDialog(parent) {
 
     auto* right = new QVBoxLayout;
     main->addLayout(right, 1);
-    auto* range = new QGroupBox(" Zakres faktur do exportu", this);
-    auto* rl = new QHBoxLayout(range);
-    DT1 = new QDateEdit(QDate::currentDate(), range);
-    DT1->setObjectName("DT1");
-    DT2 = new QDateEdit(QDate::currentDate(), range);
-    DT2->setObjectName("DT2");
-    for (QDateEdit* d : {DT1, DT2}) {
-        d->setDisplayFormat("dd MMM yyyy");
-        d->setCalendarPopup(true);
-    }
-    rl->addWidget(new QLabel("Od :", range));
-    rl->addWidget(DT1);
-    rl->addWidget(new QLabel("Do :", range));
-    rl->addWidget(DT2);
-    auto* kinds = new QVBoxLayout;
-    kinds->addWidget(new QLabel("-----------  Pokaż dokumenty do exportu  ---------------", range));
-    auto* kb = new QHBoxLayout;
-    BpokDa = Button(range, "BpokDa", "Sprzedaż");
-    BpokZak = Button(range, "BpokZak", "Zakupy");
-    BpokZS = Button(range, "BpokZS", "Zamówienia");
-    kb->addWidget(BpokDa);
-    kb->addWidget(BpokZak);
-    kb->addWidget(BpokZS);
-    kinds->addLayout(kb);
-    rl->addLayout(kinds, 1);
-    auto* counts = new QGroupBox(" Liczba pozycji ", range);
-    auto* cl = new QVBoxLayout(counts);
-    auto* c1 = new QHBoxLayout;
-    c1->addWidget(new QLabel("wszystkich", counts));
-    Lf = new QLabel("0", counts);
-    Lf->setObjectName("Lf");
-    c1->addWidget(Lf);
-    c1->addWidget(new QLabel("wybranych", counts));
-    Lw = new QLabel("0", counts);
-    Lw->setObjectName("Lw");
-    c1->addWidget(Lw);
-    cl->addLayout(c1);
-    HTMLabel1 = new TLinkLabel(HtmlLink("Z", "zaznacz") + " / " + HtmlLink("O", "odznacz") +
-                                   " wszystkie",
-                               counts);
-    HTMLabel1->setObjectName("HTMLabel1");
-    cl->addWidget(HTMLabel1);
-    rl->addWidget(counts);
-    right->addWidget(range);
-    SG = new QTableWidget(this);
-    SG->setObjectName("SG");
-    SetUpDocumentGrid(SG);
-    right->addWidget(SG, 1);
+    TakeDocumentRangePanel(this, AddDocumentRangePanel(
+        this, right,
+        [this](QWidget* range) {
+            auto* kinds = new QVBoxLayout;
+            kinds->addWidget(
+                new QLabel("-----------  Pokaż dokumenty do exportu  ---------------", range));
+            auto* kb = new QHBoxLayout;
+            BpokDa = Button(range, "BpokDa", "Sprzedaż");
+            BpokZak = Button(range, "BpokZak", "Zakupy");
+            BpokZS = Button(range, "BpokZS", "Zamówienia");
+            kb->addWidget(BpokDa);
+            kb->addWidget(BpokZak);
+            kb->addWidget(BpokZS);
+            kinds->addLayout(kb);
+            return kinds;
+        },
+        [this] { UpdateCounters(); }));
 
     connect(SBkon, &QPushButton::clicked, this, &QDialog::accept);
     connect(BpokDa, &QPushButton::clicked, this, &TFexfa::BpokDaClick);
@@ -175,9 +144,6 @@ TFexfa::TFexfa(QWidget* parent) : QDialog(parent) {
     connect(BpokZS, &QPushButton::clicked, this, &TFexfa::BpokZSClick);
     connect(APoperacje, &TLinkLabel::LinkClicked, this, &TFexfa::APoperacjeAnchorClick);
     connect(HTMLabel1, &TLinkLabel::LinkClicked, this, &TFexfa::SelectAll);
-    connect(SG, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
-        if (it->column() == 0) UpdateCounters();
-    });
     ShowLastExports();
     resize(1100, 680);
 }
@@ -195,10 +161,7 @@ void TFexfa::FillDocumentList() {
     BusyCursorOff();
 }
 
-void TFexfa::UpdateCounters() {
-    Lf->setText(QString::number(DocumentCount(SG)));
-    Lw->setText(QString::number(TickedCount(SG)));
-}
+void TFexfa::UpdateCounters() { ShowDocumentCounts(SG, Lf, Lw); }
 
 void TFexfa::BpokDaClick() {
     ListKind = "F";
@@ -214,10 +177,7 @@ void TFexfa::BpokZSClick() {
 }
 
 void TFexfa::SelectAll(const QString& mode) {
-    {
-        const QSignalBlocker block(SG);
-        TickAll(SG, mode == "Z");
-    }
+    TickAllQuietly(SG, mode == "Z");
     UpdateCounters();
 }
 

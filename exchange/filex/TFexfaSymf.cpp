@@ -59,51 +59,12 @@ TFexfaSymf::TFexfaSymf(QWidget* parent) : QDialog(parent) {
 
     auto* right = new QVBoxLayout;
     main->addLayout(right, 1);
-    auto* range = new QGroupBox(" Zakres faktur do exportu", this);
-    auto* rl = new QHBoxLayout(range);
-    DT1 = new QDateEdit(QDate::currentDate(), range);
-    DT1->setObjectName("DT1");
-    DT2 = new QDateEdit(QDate::currentDate(), range);
-    DT2->setObjectName("DT2");
-    for (QDateEdit* d : {DT1, DT2}) {
-        d->setDisplayFormat("dd MMM yyyy");
-        d->setCalendarPopup(true);
-    }
-    rl->addWidget(new QLabel("Od :", range));
-    rl->addWidget(DT1);
-    rl->addWidget(new QLabel("Do :", range));
-    rl->addWidget(DT2);
-    rl->addStretch(1);
-    auto* counts = new QGroupBox(" Liczba pozycji ", range);
-    auto* cl = new QVBoxLayout(counts);
-    auto* c1 = new QHBoxLayout;
-    c1->addWidget(new QLabel("wszystkich", counts));
-    Lf = new QLabel("0", counts);
-    Lf->setObjectName("Lf");
-    c1->addWidget(Lf);
-    c1->addWidget(new QLabel("wybranych", counts));
-    Lw = new QLabel("0", counts);
-    Lw->setObjectName("Lw");
-    c1->addWidget(Lw);
-    cl->addLayout(c1);
-    HTMLabel1 = new TLinkLabel(HtmlLink("Z", "zaznacz") + " / " + HtmlLink("O", "odznacz") +
-                                   " wszystkie",
-                               counts);
-    HTMLabel1->setObjectName("HTMLabel1");
-    cl->addWidget(HTMLabel1);
-    rl->addWidget(counts);
-    right->addWidget(range);
-    SG = new QTableWidget(this);
-    SG->setObjectName("SG");
-    SetUpDocumentGrid(SG);
-    right->addWidget(SG, 1);
+    TakeDocumentRangePanel(this,
+                           AddDocumentRangePanel(this, right, {}, [this] { UpdateCounters(); }));
 
     connect(Bkon, &QPushButton::clicked, this, &QDialog::accept);
     connect(APoperacje, &TLinkLabel::LinkClicked, this, &TFexfaSymf::APoperacjeAnchorClick);
     connect(HTMLabel1, &TLinkLabel::LinkClicked, this, &TFexfaSymf::TickAll);
-    connect(SG, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
-        if (it->column() == 0) UpdateCounters();
-    });
     resize(1000, 640);
 }
 
@@ -121,16 +82,10 @@ void TFexfaSymf::FillInvoiceList() {
     BusyCursorOff();
 }
 
-void TFexfaSymf::UpdateCounters() {
-    Lf->setText(QString::number(DocumentCount(SG)));
-    Lw->setText(QString::number(TickedCount(SG)));
-}
+void TFexfaSymf::UpdateCounters() { ShowDocumentCounts(SG, Lf, Lw); }
 
 void TFexfaSymf::TickAll(const QString& letter) {
-    {
-        const QSignalBlocker block(SG);
-        trovela::TickAll(SG, letter == "Z");
-    }
+    TickAllQuietly(SG, letter == "Z");
     UpdateCounters();
 }
 
