@@ -25,6 +25,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "exchange/shop/ShopLists.h"
 #include "exchange/shop/ShopSettings.h"
+#include "exchange/shop/ShopWindowParts.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -35,9 +36,6 @@ namespace {
 
 using named::Button;
 using named::Edit;
-
-// Rows a list shows at most; the search narrows them.
-constexpr int kListRows = 2000;
 
 ShopMembership MembershipOf(const QTabBar* bar) {
     switch (bar->currentIndex()) {
@@ -90,11 +88,7 @@ void FillFilter(QComboBox* c, const QString& kind) {
 }  // namespace
 
 TFtowarPS::TFtowarPS(QWidget* parent) : QDialog(parent) {
-    setWindowTitle("Sklep internetowy");
-    auto* body = new QVBoxLayout(this);
-    PageC = new QTabWidget;
-    PageC->setObjectName("PageC");
-    body->addWidget(PageC);
+    QVBoxLayout* body = AddShopWindowPages(this, &PageC);
 
     // ---- goods
     auto* gw = new QWidget;
@@ -137,9 +131,7 @@ TFtowarPS::TFtowarPS(QWidget* parent) : QDialog(parent) {
     Ec = Edit(this, "Ec");
     Ec->setReadOnly(true);
     Ew = Edit(this, "Ew");
-    ImZd = new QLabel;
-    ImZd->setObjectName("ImZd");
-    ImZd->setFixedSize(150, 150);
+    ImZd = NewShopPhotoLabel();
     det->addWidget(new QLabel("( Nazwa krótka )"), 0, 0);
     det->addWidget(Ein, 0, 1);
     det->addWidget(new QLabel("( Nazwa długa )"), 1, 0);
@@ -210,14 +202,11 @@ TFtowarPS::TFtowarPS(QWidget* parent) : QDialog(parent) {
     STal = new QLabel;
     STal->setObjectName("STal");
     Eem = Edit(this, "Eem");
-    Eha = Edit(this, "Eha");
-    Eha->setEchoMode(QLineEdit::Password);
-    Eha->setPlaceholderText("( bez zmiany )");
+    Eha = NewShopPasswordEdit(this, "Eha");
     CBpokL = new QCheckBox("Pokaż litery");
     CBpokL->setObjectName("CBpokL");
     Eos = Edit(this, "Eos");
-    Mnotk = new QPlainTextEdit;
-    Mnotk->setObjectName("Mnotk");
+    Mnotk = NewShopNoteEdit("Mnotk");
     kd->addWidget(STal, 0, 0, 1, 2);
     kd->addWidget(new QLabel("Login (e-mail)"), 1, 0);
     kd->addWidget(Eem, 1, 1);
@@ -314,9 +303,7 @@ TFtowarPS::TFtowarPS(QWidget* parent) : QDialog(parent) {
 void TFtowarPS::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     const TShopSettings s = LoadedShopSettings();
-    CBm->setVisible(MultiWarehouse == "T");
-    CBm->clear();
-    if (dane) dane->FillDictionaryCombo(CBm, "MG");
+    FillShopWarehouseChoice(CBm);
     const int mag = CBm->findText(s.warehouse);
     if (MultiWarehouse == "T" && mag >= 0) CBm->setCurrentIndex(mag);
     FillFilter(CBpr, "PR");
@@ -343,16 +330,10 @@ QString TFtowarPS::CurrentId(QTableWidget* grid, int column) const {
 }
 
 void TFtowarPS::LoadGoods() {
-    TShopGoodsFilter f;
-    f.membership = MembershipOf(PageT);
-    f.searchColumn = CBidxT->currentIndex() == 1 ? "Nazw" : "Kod";
-    f.order = f.searchColumn;
-    f.search = Esz->text();
-    f.byWarehouse = MultiWarehouse == "T";
-    f.warehouse = CBm->currentText();
+    TShopGoodsFilter f = ShopGoodsListFilter(
+        MembershipOf(PageT), CBidxT->currentIndex() == 1 ? "Nazw" : "Kod", Esz->text(), CBm);
     f.byGroup = Chosen(CBgr, &f.group);
     f.byProducer = Chosen(CBpr, &f.producer);
-    f.limit = kListRows;
     const auto [sql, params] = ShopGoodsQuery(f);
     BusyCursorOn();
     filling_ = true;
@@ -394,13 +375,11 @@ void TFtowarPS::LoadGoods() {
 }
 
 void TFtowarPS::LoadClients() {
-    TShopClientFilter f;
-    f.membership = MembershipOf(PageK);
-    f.searchColumn = CBidxK->currentIndex() == 1 ? "Nazw" : CBidxK->currentIndex() == 2 ? "NIP" : "Alias";
-    f.order = f.searchColumn;
-    f.search = Eszk->text();
+    TShopClientFilter f = ShopClientListFilter(
+        MembershipOf(PageK),
+        CBidxK->currentIndex() == 1 ? "Nazw" : CBidxK->currentIndex() == 2 ? "NIP" : "Alias",
+        Eszk->text());
     f.byGroup = Chosen(CBgk, &f.group);
-    f.limit = kListRows;
     const auto [sql, params] = ShopClientQuery(f);
     BusyCursorOn();
     filling_ = true;
@@ -504,13 +483,7 @@ void TFtowarPS::ShowGoodsDetails() {
     Mo->setPlainText(cell(12));
     Ec->setText(cell(7));
     Ew->setText(cell(14));
-    const QString name = cell(9);
-    const QString path = name.isEmpty() ? QString() : PhotoFolder + name;
-    QPixmap pix;
-    if (!path.isEmpty() && QFileInfo::exists(path) && pix.load(path))
-        ImZd->setPixmap(pix.scaled(ImZd->size(), Qt::KeepAspectRatio));
-    else
-        ImZd->clear();
+    ShowShopPhoto(ImZd, cell(9));
 }
 
 void TFtowarPS::ShowClientDetails() {
@@ -536,13 +509,8 @@ void TFtowarPS::BzapCClick() {
 void TFtowarPS::BdodZClick() {
     const QString id = CurrentId(SGt, 8);
     if (id.isEmpty()) return ShowNotice("Należy wskazać pozycję");
-    const QString chosen = Ui().OpenFileName("Zdjęcie", QString(),
-                                             "Pliki graficzne (*.jpg, *.bmp) (*.jpg *.jpeg *.bmp)");
-    if (chosen.isEmpty()) return;
-    if (dane) dane->EnsurePhotoFolder();
-    QString error;
-    const QString name = CopyPhotoIntoFolder(chosen, PhotoFolder, &error);
-    if (name.isEmpty() || !SetGoodsPhoto(id, name)) return;
+    const QString name = AttachChosenShopPhoto(id);
+    if (name.isEmpty()) return;
     const int r = SGt->currentRow();
     filling_ = true;
     SGt->setItem(r, 1, Text("Zd"));
@@ -574,8 +542,7 @@ void TFtowarPS::BzapKLClick() {
     d.person = Eos->text();
     d.withPerson = true;
     d.note = Mnotk->toPlainText();
-    const QString refusal = SaveShopClient(id, d, LoadedShopSettings().key);
-    if (!refusal.isEmpty()) return ShowNotice(refusal);
+    if (!SaveShopClientOrTell(id, d)) return;
     Eha->clear();
     LoadClients();
 }

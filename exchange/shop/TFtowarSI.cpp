@@ -22,6 +22,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "exchange/shop/ShopLists.h"
 #include "exchange/shop/ShopSettings.h"
+#include "exchange/shop/ShopWindowParts.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -30,8 +31,6 @@ namespace {
 
 using named::Button;
 using named::Edit;
-
-constexpr int kListRows = 2000;
 
 QTableWidget* Grid(const char* name, const QStringList& titles) {
     auto* g = new QTableWidget(0, int(titles.size()));
@@ -48,11 +47,7 @@ void Put(QTableWidget* g, int r, int c, const QString& t) { g->setItem(r, c, new
 }  // namespace
 
 TFtowarSI::TFtowarSI(QWidget* parent) : QDialog(parent) {
-    setWindowTitle("Sklep internetowy");
-    auto* body = new QVBoxLayout(this);
-    PageC = new QTabWidget;
-    PageC->setObjectName("PageC");
-    body->addWidget(PageC);
+    QVBoxLayout* body = AddShopWindowPages(this, &PageC);
 
     // ---- goods
     auto* gw = new QWidget;
@@ -118,9 +113,7 @@ TFtowarSI::TFtowarSI(QWidget* parent) : QDialog(parent) {
     Mn->setObjectName("Mn");
     Mo = new QPlainTextEdit;
     Mo->setObjectName("Mo");
-    ImZd = new QLabel;
-    ImZd->setObjectName("ImZd");
-    ImZd->setFixedSize(150, 150);
+    ImZd = NewShopPhotoLabel();
     auto* BzapC = Button(this, "BzapC", "Zapisz");
     auto* BdodZ = Button(this, "BdodZ", "Dodaj");
     auto* BusuZ = Button(this, "BusuZ", "Usuń");
@@ -184,11 +177,8 @@ TFtowarSI::TFtowarSI(QWidget* parent) : QDialog(parent) {
     CBrck = new QComboBox;
     CBrck->setObjectName("CBrck");
     Eal = Edit(this, "Eal");
-    Eha = Edit(this, "Eha");
-    Eha->setEchoMode(QLineEdit::Password);
-    Eha->setPlaceholderText("( bez zmiany )");
-    Mnotk = new QPlainTextEdit;
-    Mnotk->setObjectName("Mnotk");
+    Eha = NewShopPasswordEdit(this, "Eha");
+    Mnotk = NewShopNoteEdit("Mnotk");
     auto* BzapKL = Button(this, "BzapKL", "Zapisz");
     kd->addWidget(new QLabel("Rabat"), 0, 0);
     kd->addWidget(Erab, 0, 1);
@@ -243,9 +233,7 @@ TFtowarSI::TFtowarSI(QWidget* parent) : QDialog(parent) {
 
 void TFtowarSI::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    CBm->setVisible(MultiWarehouse == "T");
-    CBm->clear();
-    if (dane) dane->FillDictionaryCombo(CBm, "MG");
+    FillShopWarehouseChoice(CBm);
     const QString mag = ShopList.MAG;
     CBm->setCurrentIndex(CBm->findText(mag));
     CBrc->clear();
@@ -272,16 +260,9 @@ QString TFtowarSI::IdOf(const QTableWidget* grid) {
 
 void TFtowarSI::LoadShopGoods() {
     Lce->setText("Cena " + CBrc->currentText());
-    TShopGoodsFilter f;
-    f.membership = ShopMembership::InShop;
     const QStringList columns{"Kod", "Nazw", "Kat"};
-    f.searchColumn = columns.value(CBidx->currentIndex(), "Kod");
-    f.order = f.searchColumn;
-    f.search = Esz->text();
-    f.byWarehouse = MultiWarehouse == "T";
-    f.warehouse = CBm->currentText();
-    f.limit = kListRows;
-    const auto [sql, params] = ShopGoodsQuery(f);
+    const auto [sql, params] = ShopGoodsQuery(ShopGoodsListFilter(
+        ShopMembership::InShop, columns.value(CBidx->currentIndex(), "Kod"), Esz->text(), CBm));
     DBG1t->setRowCount(0);
     TDataSet ds;
     if (!OpenQuery(ds, sql, params)) return;
@@ -306,16 +287,9 @@ void TFtowarSI::LoadShopGoods() {
 }
 
 void TFtowarSI::LoadGoodsPicker() {
-    TShopGoodsFilter f;
-    f.membership = ShopMembership::All;
     const QStringList columns{"Nazw", "Kod", "Kat"};
-    f.searchColumn = columns.value(CBidxk->currentIndex(), "Nazw");
-    f.order = f.searchColumn;
-    f.search = Eszk->text();
-    f.byWarehouse = MultiWarehouse == "T";
-    f.warehouse = CBm->currentText();
-    f.limit = kListRows;
-    const auto [sql, params] = ShopGoodsQuery(f);
+    const auto [sql, params] = ShopGoodsQuery(ShopGoodsListFilter(
+        ShopMembership::All, columns.value(CBidxk->currentIndex(), "Nazw"), Eszk->text(), CBm));
     BusyCursorOn();
     DBGt->setRowCount(0);
     TDataSet ds;
@@ -335,13 +309,9 @@ void TFtowarSI::LoadGoodsPicker() {
 }
 
 void TFtowarSI::LoadShopClients() {
-    TShopClientFilter f;
     const QStringList columns{"Alias", "Nazw", "NIP"};
-    f.searchColumn = columns.value(CBidxkl->currentIndex(), "Alias");
-    f.order = f.searchColumn;
-    f.search = Eszkl->text();
-    f.limit = kListRows;
-    const auto [sql, params] = ShopClientQuery(f);
+    const auto [sql, params] = ShopClientQuery(ShopClientListFilter(
+        ShopMembership::InShop, columns.value(CBidxkl->currentIndex(), "Alias"), Eszkl->text()));
     DBG1k->setRowCount(0);
     TDataSet ds;
     if (!OpenQuery(ds, sql, params)) return;
@@ -363,14 +333,9 @@ void TFtowarSI::LoadShopClients() {
 }
 
 void TFtowarSI::LoadClientPicker() {
-    TShopClientFilter f;
-    f.membership = ShopMembership::All;
     const QStringList columns{"Alias", "Nazw", "NIP"};
-    f.searchColumn = columns.value(CBidxklk->currentIndex(), "Alias");
-    f.order = f.searchColumn;
-    f.search = Eszklk->text();
-    f.limit = kListRows;
-    const auto [sql, params] = ShopClientQuery(f);
+    const auto [sql, params] = ShopClientQuery(ShopClientListFilter(
+        ShopMembership::All, columns.value(CBidxklk->currentIndex(), "Alias"), Eszklk->text()));
     BusyCursorOn();
     DBGk->setRowCount(0);
     TDataSet ds;
@@ -449,11 +414,7 @@ void TFtowarSI::ShowGoodsDetails() {
     Mn->setPlainText(ds.Str("Nazw"));
     Mo->setPlainText(ds.Str("Opis"));
     const QString zd = ds.Str("Zd");
-    QPixmap pix;
-    if (!zd.isEmpty() && QFileInfo::exists(PhotoFolder + zd)) {
-        if (pix.load(PhotoFolder + zd)) ImZd->setPixmap(pix.scaled(ImZd->size(), Qt::KeepAspectRatio));
-        else ShowNotice("Błąd nie można wczytać zdjęcia " + zd);
-    }
+    if (!ShowShopPhoto(ImZd, zd)) ShowNotice("Błąd nie można wczytać zdjęcia " + zd);
 }
 
 void TFtowarSI::ShowClientDetails() {
@@ -489,13 +450,8 @@ void TFtowarSI::BzapCClick() {
 void TFtowarSI::BdodZClick() {
     const QString id = IdOf(DBG1t);
     if (id.isEmpty()) return;
-    const QString chosen = Ui().OpenFileName("Zdjęcie", QString(),
-                                             "Pliki graficzne (*.jpg, *.bmp) (*.jpg *.jpeg *.bmp)");
-    if (chosen.isEmpty()) return;
-    if (dane) dane->EnsurePhotoFolder();
-    QString error;
-    const QString name = CopyPhotoIntoFolder(chosen, PhotoFolder, &error);
-    if (name.isEmpty() || !SetGoodsPhoto(id, name)) return;
+    const QString name = AttachChosenShopPhoto(id);
+    if (name.isEmpty()) return;
     ShowGoodsDetails();
 }
 
@@ -518,8 +474,7 @@ void TFtowarSI::BzapKLClick() {
     d.withDiscount = true;
     d.discount = *discount;
     d.priceLevel = CBrck->currentIndex() < 0 ? 0 : CBrck->currentIndex();
-    const QString refusal = SaveShopClient(id, d, LoadedShopSettings().key);
-    if (!refusal.isEmpty()) return ShowNotice(refusal);
+    if (!SaveShopClientOrTell(id, d)) return;
     LoadShopClients();
 }
 
