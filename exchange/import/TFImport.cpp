@@ -173,16 +173,19 @@ bool TFImport::Progress(int percent) {
     return !stop_;
 }
 
-void TFImport::Finish(const CardImportOutcome& r, bool goods, bool closeAfter) {
-    running_ = false;
-    Bprz->setEnabled(false);
-    BusyCursorOff();
+bool TFImport::EndRunWell(const CardImportOutcome& r) {
+    EndRun();
     if (!r.ok) {
         PBar->setValue(0);
         ShowNotice(r.Message());
-        return;
+        return false;
     }
     if (dane) dane->LoadSettings();
+    return true;
+}
+
+void TFImport::Finish(const CardImportOutcome& r, bool goods, bool closeAfter) {
+    if (!EndRunWell(r)) return;
     if (goods) UpdateGoodsCount();
     else UpdateClientCount();
     PBar->setValue(100);
@@ -307,15 +310,7 @@ void TFImport::ImportPricesFromExcel() {
     } else {
         r = ImportPriceRows(source, [this](int p) { return Progress(p); });
     }
-    running_ = false;
-    Bprz->setEnabled(false);
-    BusyCursorOff();
-    if (!r.ok) {
-        PBar->setValue(0);
-        ShowNotice(r.Message());
-        return;
-    }
-    if (dane) dane->LoadSettings();
+    if (!EndRunWell(r)) return;
     PBar->setValue(100);
     ShowNotice(r.Message());
     if (!r.notLoaded.isEmpty()) {

@@ -81,6 +81,9 @@ class TFImport : public QDialog {
     void RunGoods(bool text);
     void RunClients(bool text);
     void Finish(const CardImportOutcome& r, bool goods, bool closeAfter);
+    // Ends the run (EndRun); a failed one empties the bar, shows its message and answers false,
+    // one that went through reloads the settings and answers true.
+    bool EndRunWell(const CardImportOutcome& r);
     bool running_ = false, stop_ = false;
 };
 

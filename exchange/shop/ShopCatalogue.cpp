@@ -157,6 +157,17 @@ bool MarkGoodsSent(const QList<std::pair<QString, qint64>>& newNumbers, const QS
 
 QString ShopNow(const QDateTime& t) { return t.toString("yyyy-MM-dd HH:mm:ss"); }
 
+TShopPassResult SendAllAgain(const QString& table, const QString& where,
+                             const std::function<TShopPassResult()>& send) {
+    if (!ExecSql("UPDATE " + Tab(table) + " SET " + ExchangeMarkColumn(ExchangeKind::Shop) +
+                 " = 'T' WHERE " + where)) {
+        TShopPassResult r;
+        r.error = LastExecError;
+        return r;
+    }
+    return send();
+}
+
 // ---- languages and taxes -----------------------------------------------------------------------
 
 bool LoadShopLanguages(TShopDb& db, int languageId, QList<int>* languages) {
@@ -322,13 +333,7 @@ TShopPassResult SendCategories(TShopDb& db, const TShopSettings& s) {
 }
 
 TShopPassResult SendAllCategories(TShopDb& db, const TShopSettings& s) {
-    if (!ExecSql("UPDATE " + Tab("defs") + " SET " + ExchangeMarkColumn(ExchangeKind::Shop) +
-                 " = 'T' WHERE Pole = 'GT' AND Anul <> 'T'")) {
-        TShopPassResult r;
-        r.error = LastExecError;
-        return r;
-    }
-    return SendCategories(db, s);
+    return SendAllAgain("defs", "Pole = 'GT' AND Anul <> 'T'", [&] { return SendCategories(db, s); });
 }
 
 // ---- goods -------------------------------------------------------------------------------------
@@ -591,13 +596,8 @@ TShopPassResult SendGoods(TShopDb& db, const TShopSettings& s, const ShopProgres
 }
 
 TShopPassResult SendAllGoods(TShopDb& db, const TShopSettings& s, const ShopProgress& progress) {
-    if (!ExecSql("UPDATE " + Tab("towary") + " SET " + ExchangeMarkColumn(ExchangeKind::Shop) +
-                 " = 'T' WHERE iNET = 'T' AND Anul <> 'T'")) {
-        TShopPassResult r;
-        r.error = LastExecError;
-        return r;
-    }
-    return SendGoods(db, s, progress);
+    return SendAllAgain("towary", "iNET = 'T' AND Anul <> 'T'",
+                        [&] { return SendGoods(db, s, progress); });
 }
 
 TShopPassResult SendPricesAndStock(TShopDb& db, const TShopSettings& s, bool onlyChanged,

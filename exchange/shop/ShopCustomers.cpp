@@ -178,13 +178,8 @@ TShopPassResult SendCustomers(TShopDb& db, const TShopSettings& s, const ShopPro
 }
 
 TShopPassResult SendAllCustomers(TShopDb& db, const TShopSettings& s, const ShopProgress& progress) {
-    if (!ExecSql("UPDATE " + Tab("klienci") + " SET " + ExchangeMarkColumn(ExchangeKind::Shop) +
-                 " = 'T' WHERE iNET = 'T' AND Anul <> 'T'")) {
-        TShopPassResult r;
-        r.error = LastExecError;
-        return r;
-    }
-    return SendCustomers(db, s, progress);
+    return SendAllAgain("klienci", "iNET = 'T' AND Anul <> 'T'",
+                        [&] { return SendCustomers(db, s, progress); });
 }
 
 }  // namespace trovela

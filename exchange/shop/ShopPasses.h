@@ -36,6 +36,11 @@ using ShopProgress = std::function<bool(int percent)>;
 // The pass time as the shop's columns hold it.
 QString ShopNow(const QDateTime& t = QDateTime::currentDateTime());
 
+// Marks the rows of `table` chosen by `where` (a condition of the program's own) pending for the
+// shop, then runs `send`; answers the pass, or the marking's error.
+TShopPassResult SendAllAgain(const QString& table, const QString& where,
+                             const std::function<TShopPassResult()>& send);
+
 // ---- languages and taxes -----------------------------------------------------------------------
 
 // The shop's language ids, the settings' language first.
