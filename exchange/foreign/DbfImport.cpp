@@ -435,18 +435,12 @@ CardImportOutcome ImportDbfTable(DbfKind kind, const ForeignTable& table,
     Transaction tx;
     if (!tx.Started()) return fail(LastExecError);
     if (!WriteForeignPlans(target, plans, keys, idColumn, &out, progress, 20, 98)) return out;
-    for (const QString& u : units)
-        if (!u.trimmed().isEmpty() && Fkontrol && !Fkontrol->EnsureDictionaryEntry("JM", u)) {
-            out.error = "Wystąpił błąd " + LastExecError + "\nNie zapisano żadnej pozycji";
-            return out;
-        }
-    if (!ForeignStep(progress, 1, 1, 0, 100)) return ForeignCancelled();
-    if (!tx.Commit()) {
-        out.error = "Wystąpił błąd " + LastExecError + "\nNie zapisano żadnej pozycji";
+    QString entryError;
+    if (!EnsureForeignDictionaryEntries("JM", units, &entryError)) {
+        out.error = "Wystąpił błąd " + entryError + "\nNie zapisano żadnej pozycji";
         return out;
     }
-    out.ok = true;
-    return out;
+    return FinishForeignImport(tx, out, progress);
 }
 
 }  // namespace trovela

@@ -316,20 +316,12 @@ CardImportOutcome ImportFakturkaTables(const ForeignProgress& progress) {
         if (!WriteForeignPlans(targets[k], plans[k], keys, "ID", &out, progress, 10 + k * 22,
                                10 + (k + 1) * 22))
             return out;
-        if (k == 0)
-            for (const QString& g : groups)
-                if (!g.trimmed().isEmpty() && Fkontrol && !Fkontrol->EnsureDictionaryEntry("GT", g)) {
-                    out.error = "Wystąpił błąd " + LastExecError + "\nNie zapisano żadnej pozycji";
-                    return out;
-                }
+        if (k == 0 && !EnsureForeignDictionaryEntries("GT", groups, &error)) {
+            out.error = "Wystąpił błąd " + error + "\nNie zapisano żadnej pozycji";
+            return out;
+        }
     }
-    if (!ForeignStep(progress, 1, 1, 0, 100)) return ForeignCancelled();
-    if (!tx.Commit()) {
-        out.error = "Wystąpił błąd " + LastExecError + "\nNie zapisano żadnej pozycji";
-        return out;
-    }
-    out.ok = true;
-    return out;
+    return FinishForeignImport(tx, out, progress);
 }
 
 }  // namespace trovela

@@ -10,6 +10,7 @@
 #include "core/CodePages.h"
 #include "core/Globals.h"
 #include "core/ColumnBounds.h"
+#include "core/Kontrol.h"
 #include "core/Values.h"
 #include "exchange/import/CardImport.h"
 
@@ -85,6 +86,29 @@ CardImportOutcome ForeignCancelled() {
     CardImportOutcome out;
     out.cancelled = true;
     out.error = "Przerwano import; nie zapisano żadnej pozycji";
+    return out;
+}
+
+bool EnsureForeignDictionaryEntries(const QString& kind, const QSet<QString>& values,
+                                    QString* error) {
+    for (const QString& v : values) {
+        if (v.trimmed().isEmpty() || !Fkontrol) continue;
+        if (!Fkontrol->EnsureDictionaryEntry(kind, v)) {
+            *error = LastExecError;
+            return false;
+        }
+    }
+    return true;
+}
+
+CardImportOutcome FinishForeignImport(Transaction& tx, CardImportOutcome out,
+                                      const ForeignProgress& progress) {
+    if (!ForeignStep(progress, 1, 1, 0, 100)) return ForeignCancelled();
+    if (!tx.Commit()) {
+        out.error = "Wystąpił błąd " + LastExecError + "\nNie zapisano żadnej pozycji";
+        return out;
+    }
+    out.ok = true;
     return out;
 }
 

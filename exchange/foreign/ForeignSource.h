@@ -10,6 +10,7 @@
 // updated, the others added. Progress is told throughout and a stopped import writes nothing.
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -56,5 +57,15 @@ bool ForeignStep(const ForeignProgress& progress, int done, int total, int from,
 
 // The outcome of a stopped import.
 CardImportOutcome ForeignCancelled();
+
+// Adds the non-blank values missing from the dictionary of `kind` (none without the dictionary
+// service); false with *error on the first that cannot be added.
+bool EnsureForeignDictionaryEntries(const QString& kind, const QSet<QString>& values,
+                                    QString* error);
+
+// Ends an import whose rows are written in `tx`: the progress at 100 per cent, then the commit.
+// Answers `out` marked ok, the stopped outcome, or `out` with the commit's error.
+CardImportOutcome FinishForeignImport(Transaction& tx, CardImportOutcome out,
+                                      const ForeignProgress& progress);
 
 }  // namespace trovela

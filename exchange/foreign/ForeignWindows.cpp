@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "core/Db.h"
 #include "core/Ini.h"
 #include "core/Kontrol.h"
@@ -41,6 +43,60 @@ QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     return b;
+}
+
+// The window's top row: the heading Lh and the closing button.
+void AddHeadingRow(QWidget* parent, QVBoxLayout* body, const QString& text, const QString& endText,
+                   const char* endName, QLabel** heading, QPushButton** end) {
+    auto* top = new QHBoxLayout;
+    *heading = Heading(text, parent);
+    *end = Button(endText, endName, parent);
+    top->addWidget(*heading, 1);
+    top->addWidget(*end);
+    body->addLayout(top);
+}
+
+// The window's bottom row: the progress bar PBar and the button "Przerwij" that stops a run.
+void AddProgressRow(QWidget* parent, QVBoxLayout* body, QProgressBar** bar, QPushButton** stop) {
+    auto* bottom = new QHBoxLayout;
+    *bar = new QProgressBar(parent);
+    (*bar)->setObjectName("PBar");
+    (*bar)->setRange(0, 100);
+    (*bar)->setValue(0);
+    *stop = Button("Przerwij", "Bprz", parent);
+    (*stop)->setEnabled(false);
+    bottom->addWidget(*bar, 1);
+    bottom->addWidget(*stop);
+    body->addLayout(bottom);
+}
+
+// The progress of a run shown in the bar, the events handled; false once `stop` is set.
+ForeignProgress BarProgress(QProgressBar* bar, const bool* stop) {
+    return [bar, stop](int p) {
+        bar->setValue(p);
+        QApplication::processEvents();
+        return !*stop;
+    };
+}
+
+// Shows the end of a run in the bar: full when it went through, empty with its message when
+// not. Answers whether it went through.
+bool ShowRunEnd(QProgressBar* bar, const CardImportOutcome& r) {
+    if (!r.ok) {
+        bar->setValue(0);
+        ShowNotice(r.Message());
+        return false;
+    }
+    bar->setValue(100);
+    return true;
+}
+
+// A window closed while it runs an import stops the run and stays open; answers true then.
+bool StopInsteadOfClosing(bool running, bool* stop, QCloseEvent* event) {
+    if (!running) return false;
+    *stop = true;
+    event->ignore();
+    return true;
 }
 
 struct DbfLine {
@@ -76,12 +132,7 @@ TFimpMIS::TFimpMIS(QWidget* parent) : QDialog(parent) {
     setObjectName("TFimpMIS");
     setWindowTitle("Import danych");
     auto* body = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    Lh = Heading("Import z programu Faktury-biuro", this);
-    Bkon = Button("Zakończ", "Bkon", this);
-    top->addWidget(Lh, 1);
-    top->addWidget(Bkon);
-    body->addLayout(top);
+    AddHeadingRow(this, body, "Import z programu Faktury-biuro", "Zakończ", "Bkon", &Lh, &Bkon);
     auto* grid = new QGridLayout;
     QLineEdit** edits[] = {&Ekl, &Eto, &Eus, &Efa, &Eza, &Eos, &Eoz};
     QPushButton** browse[] = {&BwKL, &BwTo, &BwUs, &BwFa, &BwZa, &Bwos, &Bwoz};
@@ -115,16 +166,7 @@ TFimpMIS::TFimpMIS(QWidget* parent) : QDialog(parent) {
     code->addWidget(Cbkod);
     code->addStretch(1);
     body->addLayout(code);
-    auto* bottom = new QHBoxLayout;
-    PBar = new QProgressBar(this);
-    PBar->setObjectName("PBar");
-    PBar->setRange(0, 100);
-    PBar->setValue(0);
-    Bprz = Button("Przerwij", "Bprz", this);
-    Bprz->setEnabled(false);
-    bottom->addWidget(PBar, 1);
-    bottom->addWidget(Bprz);
-    body->addLayout(bottom);
+    AddProgressRow(this, body, &PBar, &Bprz);
     connect(Bkon, &QPushButton::clicked, this, &QDialog::close);
     connect(Bprz, &QPushButton::clicked, this, [this] { stop_ = true; });
 }
@@ -160,32 +202,20 @@ void TFimpMIS::Run(DbfKind kind) {
     PBar->setValue(0);
     BusyCursorOn();
     const DosCodePage cp = Cbkod->currentIndex() == 0 ? DosCodePage::Mazovia : DosCodePage::Latin2;
-    const CardImportOutcome r = ImportDbfFile(kind, edit->text().trimmed(), cp, [this](int p) {
-        PBar->setValue(p);
-        QApplication::processEvents();
-        return !stop_;
-    });
+    const CardImportOutcome r =
+        ImportDbfFile(kind, edit->text().trimmed(), cp, BarProgress(PBar, &stop_));
     BusyCursorOff();
     for (int i = 0; i < 7; ++i) ImportButtonOf(DbfKind(i))->setEnabled(true);
     Bprz->setEnabled(false);
     running_ = false;
-    if (!r.ok) {
-        PBar->setValue(0);
-        ShowNotice(r.Message());
-        return;
-    }
-    PBar->setValue(100);
+    if (!ShowRunEnd(PBar, r)) return;
     if (kind == DbfKind::Clients) UpdateClientCount();
     if (kind == DbfKind::Goods || kind == DbfKind::Services) UpdateGoodsCount();
     ShowNotice("Zakończono");
 }
 
 void TFimpMIS::closeEvent(QCloseEvent* event) {
-    if (running_) {
-        stop_ = true;
-        event->ignore();
-        return;
-    }
+    if (StopInsteadOfClosing(running_, &stop_, event)) return;
     QDialog::closeEvent(event);
 }
 
@@ -257,12 +287,7 @@ TFimpkar::TFimpkar(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Import");
     if (!OpenSource) OpenSource = OpenCrmSource;
     auto* body = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    Lh = Heading("Import kartotek", this);
-    SBkon = Button("   Zakończ", "SBkon", this);
-    top->addWidget(Lh, 1);
-    top->addWidget(SBkon);
-    body->addLayout(top);
+    AddHeadingRow(this, body, "Import kartotek", "   Zakończ", "SBkon", &Lh, &SBkon);
     body->addWidget(new QLabel("Import z innych programów", this));
     auto* dsn = new QHBoxLayout;
     dsn->addWidget(new QLabel("DSN =", this));
@@ -286,16 +311,7 @@ TFimpkar::TFimpkar(QWidget* parent) : QDialog(parent) {
     body->addWidget(new QLabel("Narzędzia", this));
     HTMLabel1 = link("UKL", "Wyczyść Kartotekę Klientów", "HTMLabel1");
     HTMLabel5 = link("UOS", "Wyczyść Kartotekę Osób", "HTMLabel5");
-    auto* bottom = new QHBoxLayout;
-    PBar = new QProgressBar(this);
-    PBar->setObjectName("PBar");
-    PBar->setRange(0, 100);
-    PBar->setValue(0);
-    Bprz = Button("Przerwij", "Bprz", this);
-    Bprz->setEnabled(false);
-    bottom->addWidget(PBar, 1);
-    bottom->addWidget(Bprz);
-    body->addLayout(bottom);
+    AddProgressRow(this, body, &PBar, &Bprz);
     connect(SBkon, &QPushButton::clicked, this, &QDialog::close);
     connect(Bprz, &QPushButton::clicked, this, [this] { stop_ = true; });
 }
@@ -311,21 +327,12 @@ bool TFimpkar::RunImport(int kind) {
     stop_ = false;
     Bprz->setEnabled(true);
     BusyCursorOn();
-    const CardImportOutcome r = ImportCrmTable(CrmKind(kind), [this](int p) {
-        PBar->setValue(p);
-        QApplication::processEvents();
-        return !stop_;
-    });
+    const CardImportOutcome r = ImportCrmTable(CrmKind(kind), BarProgress(PBar, &stop_));
     BusyCursorOff();
     Bprz->setEnabled(false);
     running_ = false;
     if (DM1) DM1->CloseSecond();
-    if (!r.ok) {
-        PBar->setValue(0);
-        ShowNotice(r.Message());
-        return false;
-    }
-    PBar->setValue(100);
+    if (!ShowRunEnd(PBar, r)) return false;
     if (kind == int(CrmKind::Companies)) UpdateClientCount();
     ShowNotice("Wykonane");
     return true;
@@ -350,11 +357,7 @@ void TFimpkar::LcrmAnchorClick(const QString& anchor) {
 }
 
 void TFimpkar::closeEvent(QCloseEvent* event) {
-    if (running_) {
-        stop_ = true;
-        event->ignore();
-        return;
-    }
+    if (StopInsteadOfClosing(running_, &stop_, event)) return;
     QDialog::closeEvent(event);
 }
 
@@ -395,12 +398,7 @@ void RunForeignFileImport(TFImport* w, const QString& operation) {
         const CardImportOutcome r =
             goods ? ImportRafsoftPriceList(bytes, progress) : ImportRafsoftClients(bytes, progress);
         w->EndRun();
-        if (!r.ok) {
-            w->PBar->setValue(0);
-            ShowNotice(r.Message());
-            return;
-        }
-        w->PBar->setValue(100);
+        if (!ShowRunEnd(w->PBar, r)) return;
         if (goods) {
             UpdateGoodsCount();
             return;
@@ -432,12 +430,7 @@ void RunForeignFileImport(TFImport* w, const QString& operation) {
         else r = ImportFakturkaTables(progress);
         if (DM1) DM1->CloseSecond();
         w->EndRun();
-        if (!r.ok) {
-            w->PBar->setValue(0);
-            ShowNotice(r.Message());
-            return;
-        }
-        w->PBar->setValue(100);
+        if (!ShowRunEnd(w->PBar, r)) return;
         UpdateGoodsCount();
         UpdateClientCount();
         return;

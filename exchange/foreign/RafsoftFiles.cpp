@@ -16,21 +16,6 @@
 
 namespace trovela {
 
-namespace {
-
-bool EnsureEntries(const QString& kind, const QSet<QString>& values, QString* error) {
-    for (const QString& v : values) {
-        if (v.trimmed().isEmpty() || !Fkontrol) continue;
-        if (!Fkontrol->EnsureDictionaryEntry(kind, v)) {
-            *error = LastExecError;
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 CardImportOutcome ImportRafsoftPriceList(const QByteArray& bytes, const ForeignProgress& progress) {
     CardImportOutcome out;
     QSet<QString> units, groups;
@@ -51,17 +36,11 @@ CardImportOutcome ImportRafsoftPriceList(const QByteArray& bytes, const ForeignP
     }
     for (ForeignPlan& p : plans) p.insert[0].second = NewRecordId("TW");
     if (!WriteForeignPlans("towary", plans, keys, "ID", &out, progress, 30, 95)) return out;
-    if (!EnsureEntries("JM", units, &error) || !EnsureEntries("GT", groups, &error)) {
+    if (!EnsureForeignDictionaryEntries("JM", units, &error) || !EnsureForeignDictionaryEntries("GT", groups, &error)) {
         out.error = "Wystąpił błąd " + error + "\nNie zapisano żadnej pozycji";
         return out;
     }
-    if (!ForeignStep(progress, 1, 1, 30, 100)) return ForeignCancelled();
-    if (!tx.Commit()) {
-        out.error = "Wystąpił błąd " + LastExecError + "\nNie zapisano żadnej pozycji";
-        return out;
-    }
-    out.ok = true;
-    return out;
+    return FinishForeignImport(tx, out, progress);
 }
 
 // ---- firmy.lst ---------------------------------------------------------------------------------
