@@ -5,6 +5,7 @@
 // list's order; the bare side runs the same statements, its count as one statement).
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -111,11 +112,12 @@ void BM_ClientPickerSearch(benchmark::State& st) {
     const TClientQuery q = ClientPickerQuery(0, {});
     const TSqlCondition match = PickerSearchCondition(0, SoughtName());
     for (auto _ : st) {
-        st.PauseTiming();
         TSqlRowModel model;
         model.SetQuery(q.Select(), q.params);  // the picker as shown: its first page
-        st.ResumeTiming();
+        QElapsedTimer click;
+        click.start();
         const int row = ShowFirstMatchingClient(&model, q, match);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         if (row < 0) {
             st.SkipWithError("the sought client was not found");
             return;
@@ -123,7 +125,7 @@ void BM_ClientPickerSearch(benchmark::State& st) {
         benchmark::DoNotOptimize(model.Row(row).Id());
     }
 }
-BENCHMARK(BM_ClientPickerSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientPickerSearch)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ClientPickerSearchBare(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;

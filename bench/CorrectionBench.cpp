@@ -5,6 +5,7 @@
 // reading the corrected document's lines by its identifier.
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -155,17 +156,18 @@ void BM_Add201stPair(benchmark::State& st) {
     CorrectionFirm& f = Firm();
     const TCorrectionPairInput in = PairInputFromLine(f.corrected[7], "N", "zw");
     for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
         const TPairResult r = AddSalesCorrectionPair(f.header, in, "N");
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         if (!r.ok) {
             st.SkipWithError(qPrintable(r.message));
             break;
         }
-        st.PauseTiming();
-        DeleteSalesCorrectionPair(f.header.ID, r.pairId);
-        st.ResumeTiming();
+        DeleteSalesCorrectionPair(f.header.ID, r.pairId);  // the next pass adds the 201st again
     }
 }
-BENCHMARK(BM_Add201stPair)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Add201stPair)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // "Zwrot wszystkich" of the 200-line invoice into a second correction: 400 rows, their stock and
 // one rewrite of the sums.
@@ -180,18 +182,20 @@ void BM_ReturnAll200Lines(benchmark::State& st) {
     QList<TCorrectionPairInput> inputs;
     for (const TSalesLine& l : f.corrected) inputs << PairInputFromLine(l, "N", "zw");
     for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
         const TPairResult r = AddSalesCorrectionPairs(h, inputs, "N");
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         if (!r.ok) {
             st.SkipWithError(qPrintable(r.message));
             break;
         }
-        st.PauseTiming();
+        // An empty second correction again for the next pass.
         DeleteSalesCorrection(h.ID);
         WriteCorrectionHeader(h, {"FV/1/2024", "20240501"}, true);
-        st.ResumeTiming();
     }
 }
-BENCHMARK(BM_ReturnAll200Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReturnAll200Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_LoadCorrectedLines(benchmark::State& st) {
     Firm();

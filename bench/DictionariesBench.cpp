@@ -3,6 +3,7 @@
 // recurring-invoice rows (beside the bare UPDATE statements of the same changes).
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -169,13 +170,15 @@ void BM_VatChangeFirm(benchmark::State& st) {
     r.oldReduced = 6;
     r.prices = VatPriceBasis::Gross;
     for (auto _ : st) {
-        if (!RunVatChange(r)) st.SkipWithError(LastExecError.toUtf8().constData());
-        st.PauseTiming();
+        QElapsedTimer click;
+        click.start();
+        const bool changed = RunVatChange(r);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!changed) st.SkipWithError(LastExecError.toUtf8().constData());
         scene.Reset();
-        st.ResumeTiming();
     }
 }
-BENCHMARK(BM_VatChangeFirm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VatChangeFirm)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The same changes as the plainest statements: no rounding as the program rounds, no
 // transaction of their own.
@@ -202,14 +205,15 @@ void BM_VatChangeBareUpdates(benchmark::State& st) {
             " l WHERE l.IDk = " + recurring + ".ID) WHERE Nr = 0",
     };
     for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
         for (const QString& sql : statements)
             if (!Run(sql)) st.SkipWithError(LastExecError.toUtf8().constData());
-        st.PauseTiming();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         scene.Reset();
-        st.ResumeTiming();
     }
 }
-BENCHMARK(BM_VatChangeBareUpdates)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VatChangeBareUpdates)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 }  // namespace trovela

@@ -4,6 +4,7 @@
 // payout, and the imports of spreadsheet rows and of a pharmacy delivery file (linear in the rows).
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <map>
@@ -97,19 +98,20 @@ void BM_AddLine500th(benchmark::State& st) {
     Draft(d, "BENCH.499", 499);
     int n = 0;
     for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
         TLineEntry e = Entry(499 + n++);
         const TLineSave r = SavePurchaseLine(e, d);
         if (!r.ok) st.SkipWithError(qPrintable(r.error));
         QList<TPurchaseLine> lines;
         LoadPurchaseLines("BENCH.499", lines);
         benchmark::DoNotOptimize(SumPurchaseLines(lines, "N").GrossTotal());
-        st.PauseTiming();
-        d.DeleteLine(e.lineId);
-        st.ResumeTiming();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        d.DeleteLine(e.lineId);  // the next pass adds the 500th again
     }
     d.Discard();
 }
-BENCHMARK(BM_AddLine500th)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddLine500th)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The statements of that step: the line's insert, the card's read and update, the stock's read
 // and update, and the lines read back.
@@ -126,6 +128,8 @@ void BM_BareAddLine500th(benchmark::State& st) {
         while (q.next()) benchmark::DoNotOptimize(q.value(0));
     };
     for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
         run("INSERT INTO firmaspec (ID, IDf, Kod, il, CN, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
             {"BARE.L", "BARE.499", "000001", 1.0, 10.0, "$", "N", 0});
         run("SELECT ID, Cz, IDzam FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1", {"000001", "T"});
@@ -133,19 +137,17 @@ void BM_BareAddLine500th(benchmark::State& st) {
         run("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1", {"000001", "T"});
         run("UPDATE firmatowary SET PZ = PZ + ?, STAN = STAN + ?, Akt = ? WHERE ID = ?", {1.0, 1.0, "T", "T.0.1"});
         run("SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> ? ORDER BY Poz, ID", {"BARE.499", "T"});
-        st.PauseTiming();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         run("DELETE FROM firmaspec WHERE ID = ?", {"BARE.L"});
-        st.ResumeTiming();
     }
     d.Discard();
 }
-BENCHMARK(BM_BareAddLine500th)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareAddLine500th)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_Save50Lines(benchmark::State& st) {
     Firm();
     int n = 0;
     for (auto _ : st) {
-        st.PauseTiming();
         const QString id = QString("BENCH.S%1").arg(n++);
         TPurchaseDraft d;
         Draft(d, id, 50);
@@ -162,12 +164,14 @@ void BM_Save50Lines(benchmark::State& st) {
         s.header.Wart = 1000;
         s.supplier.Alias = "KLIENT0";
         s.channel = PayChannel::Cash;
-        st.ResumeTiming();
+        QElapsedTimer click;
+        click.start();
         const TPurchaseSaved r = SavePurchase(s, d);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         if (!r.ok) st.SkipWithError(qPrintable(r.error));
     }
 }
-BENCHMARK(BM_Save50Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save50Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The statements of the save: the supplier, the number, the header, the lines' statements, the
 // payment's number, report and rows, in one transaction.
@@ -178,11 +182,11 @@ void BM_BareSave50Lines(benchmark::State& st) {
     auto run = [&](const QString& sql, const QVariantList& params) { statements.Run(sql, params); };
     int n = 0;
     for (auto _ : st) {
-        st.PauseTiming();
         const QString id = QString("BARE.S%1").arg(n++);
         TPurchaseDraft d;
         Draft(d, id, 50);
-        st.ResumeTiming();
+        QElapsedTimer click;
+        click.start();
         DM1->Db().transaction();
         run("SELECT COUNT(*) FROM firmaklienci WHERE Alias = ?", {"KLIENT0"});
         // A cancelled purchase keeps its number: the typed number's check counts it.
@@ -201,9 +205,10 @@ void BM_BareSave50Lines(benchmark::State& st) {
         run("INSERT INTO firmaplatn (ID, KB, Ki, Wart, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?)", {id, "K", "o", 1000.0, "T", "N", 0});
         run("INSERT INTO firmaplatny (ID, IDp, IDd, Wart, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?)", {id, id, id, 1000.0, "T", "N", 0});
         DM1->Db().commit();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_BareSave50Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSave50Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---- imports ------------------------------------------------------------------------------------
 
@@ -224,6 +229,8 @@ void BM_ImportSheetRows(benchmark::State& st) {
     m.lastRow = rows + 1;
     int n = 0;
     for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
         TPurchaseDraft d;
         const QString id = QString("BENCH.I%1").arg(n++);
         d.Begin(id, false);
@@ -231,14 +238,14 @@ void BM_ImportSheetRows(benchmark::State& st) {
         TImportResult r = ReadSheetRows(data.sheets[0], m, read);
         if (r.ok) r = WriteImportedRows(read, {"ZAK", "ZAK/1", "KLIENT0", "20260310", "N"}, d);
         if (!r.ok) st.SkipWithError(qPrintable(r.errors.join("; ")));
-        st.PauseTiming();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        // The next pass imports the same new goods again.
         d.Discard();
         ExecSql("DELETE FROM " + Tab("towary") + " WHERE Kod LIKE 'N%'");
-        st.ResumeTiming();
     }
     st.SetComplexityN(rows);
 }
-BENCHMARK(BM_ImportSheetRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ImportSheetRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->UseManualTime();
 
 // The bare cost of the rows: one line and one new card inserted per row, in one transaction.
 void BM_BareImportSheetRows(benchmark::State& st) {

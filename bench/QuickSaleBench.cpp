@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -132,7 +133,7 @@ void BM_BareQuickSaleShow(benchmark::State& st) {
 }
 BENCHMARK(BM_BareQuickSaleShow)->Unit(benchmark::kMillisecond);
 
-// A scanned code and Enter; the line is taken away again outside the timing.
+// A scanned code and Enter, timed from the key to the line; the line is taken away again after.
 void RunScans(benchmark::State& st, bool laterBarcode, const char* kind = "PAR") {
     QuickFirm& firm = Firm();
     TFfaktLat* f = QuickScreen();
@@ -142,30 +143,31 @@ void RunScans(benchmark::State& st, bool laterBarcode, const char* kind = "PAR")
     int i = 0;
     for (auto _ : st) {
         const QString code = firm.Code(i++ * 7919);
+        QElapsedTimer click;
+        click.start();
         f->Ekod->setText((laterBarcode ? "77" : "590") + code);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(f->Ekod, &enter);
-        st.PauseTiming();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         if (f->Lines.size() != 1) {
             st.SkipWithError("no line");
             break;
         }
         f->Draft.DeleteLine(f->Lines.last().ID);
         f->Lines.clear();
-        st.ResumeTiming();
     }
     f->BkonClick();
 }
 
 void BM_QuickSaleScanToLine(benchmark::State& st) { RunScans(st, false); }
-BENCHMARK(BM_QuickSaleScanToLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSaleScanToLine)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_QuickSaleScanLaterBarcode(benchmark::State& st) { RunScans(st, true); }
-BENCHMARK(BM_QuickSaleScanLaterBarcode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSaleScanLaterBarcode)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The same on an invoice, whose lines are found by their document alone.
 void BM_QuickSaleScanToInvoiceLine(benchmark::State& st) { RunScans(st, false, "VAT"); }
-BENCHMARK(BM_QuickSaleScanToInvoiceLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSaleScanToInvoiceLine)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The statements of one scan: the code and the bar code looked up, the price lists of the code,
 // the line's position, the line and its stock, the header rewritten.
@@ -176,6 +178,8 @@ void RunBareScan(benchmark::State& st, bool laterBarcode, bool receipt = true) {
     int i = 0;
     for (auto _ : st) {
         const QString code = firm.Code(i++ * 7919);
+        QElapsedTimer click;
+        click.start();
         const QString typed = (laterBarcode ? "77" : "590") + code;
         RunBare(q, "SELECT * FROM firmatowary WHERE Kod = ? AND Anul <> 'T' LIMIT 1", {typed});
         RunBare(q, "SELECT * FROM firmatowary WHERE KK >= ? AND KK <= ? AND Anul <> 'T' LIMIT 1",
@@ -199,22 +203,21 @@ void RunBareScan(benchmark::State& st, bool laterBarcode, bool receipt = true) {
                 {code, "1"});
         q.exec("COMMIT");
         RunBare(q, "UPDATE firmafaktury SET Wart = ? WHERE ID = ?", {10.0, "BARE"});
-        st.PauseTiming();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         RunBare(q, "DELETE FROM firmaspec WHERE ID = ?", {"BARE"});
         RunBare(q, "UPDATE firmatowary SET RO = RO - 1, STAN = STAN + 1 WHERE Kod = ? AND Mag = ?",
                 {code, "1"});
-        st.ResumeTiming();
     }
 }
 
 void BM_BareScanToLine(benchmark::State& st) { RunBareScan(st, false); }
-BENCHMARK(BM_BareScanToLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareScanToLine)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_BareScanLaterBarcode(benchmark::State& st) { RunBareScan(st, true); }
-BENCHMARK(BM_BareScanLaterBarcode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareScanLaterBarcode)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_BareScanToInvoiceLine(benchmark::State& st) { RunBareScan(st, false, false); }
-BENCHMARK(BM_BareScanToInvoiceLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareScanToInvoiceLine)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---- the line picker ---------------------------------------------------------------------------
 

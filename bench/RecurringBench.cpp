@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -142,22 +143,26 @@ RecurringFirm& Firm() {
 void BM_IssueRecurringGroup(benchmark::State& st) {
     RecurringFirm& f = Firm();
     static int pass = 0;  // the benchmark runs this function more than once
+    double issuing = 0;   // seconds of the issues alone, wall clock
     for (auto _ : st) {
-        st.PauseTiming();
         const TIssueBatch b = f.Batch(++pass);
-        st.ResumeTiming();
+        QElapsedTimer click;
+        click.start();
         const TIssueResult r = IssueRecurringInvoices(b);
+        const double seconds = double(click.nsecsElapsed()) / 1e9;
+        st.SetIterationTime(seconds);
+        issuing += seconds;
         if (!r.ok || r.issued != f.group) {
             st.SkipWithError(qPrintable("issue failed: " + r.error));
             break;
         }
     }
     st.counters["invoices"] = f.group;
-    st.counters["per_invoice_us"] = benchmark::Counter(
-        double(f.group) * double(st.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per invoice, as the inverted rate showed it, but of the measured wall time.
+    if (st.iterations() > 0 && f.group > 0)
+        st.counters["per_invoice_us"] = issuing / (double(f.group) * double(st.iterations()));
 }
-BENCHMARK(BM_IssueRecurringGroup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IssueRecurringGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // The same batch as bare statements: the group's clients in one read, then per invoice one
 // transaction with the counter lock, the register's top number, five lines, the header and the

@@ -5,6 +5,7 @@
 // transaction).
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -105,6 +106,8 @@ void BM_SheetImport5000Lines(benchmark::State& st) {
     ctx.priceBasis = "N";
     st.SetLabel(st.range(0) == 0 ? "csv" : "xlsx");
     for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
         TSalesDraft draft;
         draft.Begin("BENCHIMP", "VAT", false);
         TLinesBuild b = BuildSheetLines(in, ctx);
@@ -112,17 +115,17 @@ void BM_SheetImport5000Lines(benchmark::State& st) {
             st.SkipWithError(qPrintable("import refused: " + b.error));
             break;
         }
-        if (!draft.AddLines(b.lines, true)) {
+        const bool added = draft.AddLines(b.lines, true);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!added) {
             st.SkipWithError(qPrintable(LastExecError));
             break;
         }
-        st.PauseTiming();
-        draft.Discard();
-        st.ResumeTiming();
+        draft.Discard();  // the next pass imports into an empty draft again
     }
     st.SetItemsProcessed(st.iterations() * kRows);
 }
-BENCHMARK(BM_SheetImport5000Lines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetImport5000Lines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The bare statements of the same lines: the cards in blocks of 300 codes, then in one
 // transaction each row and its card's stock.
@@ -131,6 +134,8 @@ void BM_BareSheetImport5000Lines(benchmark::State& st) {
     QSqlQuery q(DM1->Db());
     q.setForwardOnly(true);
     for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
         for (int from = 0; from < kRows; from += 300) {
             QStringList marks;
             for (int i = from; i < std::min(kRows, from + 300); ++i) marks << "?";
@@ -158,7 +163,8 @@ void BM_BareSheetImport5000Lines(benchmark::State& st) {
             upd.exec();
         }
         DM1->Db().commit();
-        st.PauseTiming();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        // The rows and the stock taken back for the next pass.
         DM1->Db().transaction();
         QSqlQuery(DM1->Db()).exec("DELETE FROM firmaspec WHERE IDf = 'BENCHIMP'");
         for (int i = 0; i < kRows; ++i) {
@@ -170,11 +176,10 @@ void BM_BareSheetImport5000Lines(benchmark::State& st) {
             back.exec();
         }
         DM1->Db().commit();
-        st.ResumeTiming();
     }
     st.SetItemsProcessed(st.iterations() * kRows);
 }
-BENCHMARK(BM_BareSheetImport5000Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSheetImport5000Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 }  // namespace trovela

@@ -5,6 +5,7 @@
 // of a name.
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -99,6 +100,8 @@ LinesFirm& Firm() {
 void BM_Add500thLine(benchmark::State& st) {
     LinesFirm& f = Firm();
     for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
         TSalesLine l = LinesFirm::Line(499);
         if (!f.draft.AddLine(l)) {
             st.SkipWithError(qPrintable(LastExecError));
@@ -107,13 +110,12 @@ void BM_Add500thLine(benchmark::State& st) {
         f.lines.AppendLine(l);
         const TSalesTotals t = ComputeSalesTotals(f.lines.Lines(), "N", "VAT");
         benchmark::DoNotOptimize(t.GrossTotal());
-        st.PauseTiming();
-        f.draft.DeleteLine(l.ID);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        f.draft.DeleteLine(l.ID);  // the next pass adds the 500th again
         f.lines.RemoveLine(l.ID);
-        st.ResumeTiming();
     }
 }
-BENCHMARK(BM_Add500thLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Add500thLine)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The statements of one added line: the next position, the row, the goods card's stock.
 void BM_BareAdd500thLine(benchmark::State& st) {
@@ -128,6 +130,8 @@ void BM_BareAdd500thLine(benchmark::State& st) {
     int n = 0;
     for (auto _ : st) {
         const QString id = QString("BARE.%1").arg(++n);
+        QElapsedTimer click;
+        click.start();
         run("SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?", {"BENCHDOC"});
         run("INSERT INTO firmaspec (ID, IDf, Poz, Kod, Mag, il, CN, CB, Typ, Akt, Anul, Wers, UZ) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -135,14 +139,13 @@ void BM_BareAdd500thLine(benchmark::State& st) {
         run("UPDATE firmatowary SET RO = RO + 1, STAN = STAN - 1 WHERE Kod = ? AND Mag = ? AND "
             "Anul <> ?",
             {"000002", "1", "T"});
-        st.PauseTiming();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         run("DELETE FROM firmaspec WHERE ID = ?", {id});
         run("UPDATE firmatowary SET RO = RO - 1, STAN = STAN + 1 WHERE Kod = ? AND Mag = ?",
             {"000002", "1"});
-        st.ResumeTiming();
     }
 }
-BENCHMARK(BM_BareAdd500thLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareAdd500thLine)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---- the quick entry's look-up ------------------------------------------------------------------
 

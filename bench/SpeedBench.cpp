@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -67,14 +68,16 @@ TDM1* EmptyFirm() {
 }
 
 // The session's loading as start-up runs it before the main window shows; the client and goods
-// lists it then reads in the background are waited for outside the timing.
+// lists it then reads in the background are waited for after the measured interval.
 void RunSessionLoad(benchmark::State& st) {
     for (auto _ : st) {
+        QElapsedTimer start;
+        start.start();
         auto session = std::make_unique<Tdane>();
         session->LoadSession();
-        st.PauseTiming();
+        st.SetIterationTime(double(start.nsecsElapsed()) / 1e9);
         WaitForSessionLists(*session);
-        session.reset();  // its lists are freed outside the timing
+        session.reset();  // its lists are freed after the measured interval
         malloc_trim(0);   // and the heap they leave is not the next start-up's to tidy
         // Every start-up begins with cold processor caches, as the program's own does: the full
         // firm's lists read in the background would otherwise leave the next one colder than
@@ -82,7 +85,6 @@ void RunSessionLoad(benchmark::State& st) {
         static std::vector<char> flush(64 << 20);
         std::fill(flush.begin(), flush.end(), char(st.iterations()));
         benchmark::DoNotOptimize(flush.data());
-        st.ResumeTiming();
     }
 }
 
@@ -91,7 +93,7 @@ void BM_StartupSessionFull(benchmark::State& st) {
     RunSessionLoad(st);
     st.SetLabel("full data set");
 }
-BENCHMARK(BM_StartupSessionFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupSessionFull)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The bare limit: the same loading on an empty firm.
 void BM_StartupSessionEmpty(benchmark::State& st) {
@@ -103,7 +105,7 @@ void BM_StartupSessionEmpty(benchmark::State& st) {
     DM1 = full;
     st.SetLabel("empty firm (the limit)");
 }
-BENCHMARK(BM_StartupSessionEmpty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupSessionEmpty)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---- A keystroke of the searching client list -----------------------------------------------
 

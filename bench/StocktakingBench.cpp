@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -81,16 +82,17 @@ void BM_StocktakingStart(benchmark::State& st) {
     Firm();
     int run = 0, lines = 0;
     for (auto _ : st) {
-        st.PauseTiming();
         RemoveStocktakings();
-        st.ResumeTiming();
+        QElapsedTimer click;
+        click.start();
         const TStocktakingResult r = StartStocktaking(StartOf(run++), [](int) {});
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         if (!r.ok) st.SkipWithError(qPrintable(r.error));
         lines = r.lines;
     }
     st.counters["lines"] = lines;
 }
-BENCHMARK(BM_StocktakingStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StocktakingStart)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // The bare SQL: the header and the one INSERT … SELECT of the goods, numbered by a window
 // function, in one transaction.
@@ -98,9 +100,9 @@ void BM_BareStocktakingStart(benchmark::State& st) {
     Firm();
     int run = 0;
     for (auto _ : st) {
-        st.PauseTiming();
         RemoveStocktakings();
-        st.ResumeTiming();
+        QElapsedTimer click;
+        click.start();
         const QString id = QString("BARE.%1").arg(run++);
         Transaction tx;
         Exec("INSERT INTO " + Tab("inwent") +
@@ -116,9 +118,10 @@ void BM_BareStocktakingStart(benchmark::State& st) {
                  Tab("towary") + " t WHERE t.Anul <> 'T' AND t.TU = 'T' AND t.Mag = '1') g",
              {id, id});
         tx.Commit();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_BareStocktakingStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareStocktakingStart)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // A started stocktaking counted: a third of the lines one above the book, a fifth one below.
 QString CountedStocktaking(int run) {
@@ -139,19 +142,20 @@ void BM_StocktakingClose(benchmark::State& st) {
     Firm();
     int run = 0;
     for (auto _ : st) {
-        st.PauseTiming();
         const QString id = CountedStocktaking(run++);
-        st.ResumeTiming();
+        QElapsedTimer click;
+        click.start();
         TStocktakingClose c;
         c.regPW = "PWI";
         c.regRW = "RWI";
         const TStocktakingCloseResult r = CloseStocktaking(id, c, [](int) {});
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         if (!r.ok) st.SkipWithError(qPrintable(r.error));
         st.counters["pw"] = r.pwLines;
         st.counters["rw"] = r.rwLines;
     }
 }
-BENCHMARK(BM_StocktakingClose)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StocktakingClose)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // The bare SQL of a close: per document the header, the lines' INSERT … SELECT, one UPDATE of
 // the goods cards (joined with the lines grouped by code) and one of the stocktaking lines, and the header closed; one transaction.
@@ -159,9 +163,9 @@ void BM_BareStocktakingClose(benchmark::State& st) {
     Firm();
     int run = 50;
     for (auto _ : st) {
-        st.PauseTiming();
         const QString id = CountedStocktaking(run++);
-        st.ResumeTiming();
+        QElapsedTimer click;
+        click.start();
         Transaction tx;
         for (const bool pw : {true, false}) {
             const QString doc = QString("%1.%2").arg(pw ? "PWB" : "RWB").arg(run);
@@ -186,9 +190,10 @@ void BM_BareStocktakingClose(benchmark::State& st) {
         }
         Exec("UPDATE " + Tab("inwent") + " SET Kod = 'ZA' WHERE ID = ?", {id});
         tx.Commit();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_BareStocktakingClose)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareStocktakingClose)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // The count import of a 10,000-row sheet (codes repeated a few times, a few not in the
 // stocktaking), added to the counts in one transaction.
@@ -205,16 +210,17 @@ void BM_CountImport(benchmark::State& st) {
     const QList<TCountRow> rows = ImportRows();
     int run = 200;
     for (auto _ : st) {
-        st.PauseTiming();
         RemoveStocktakings();
         const TStocktakingResult s = StartStocktaking(StartOf(run++), {});
-        st.ResumeTiming();
+        QElapsedTimer click;
+        click.start();
         const TCountImportResult r = ImportCounts(s.id, rows, [](int) {});
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         if (!r.ok) st.SkipWithError(qPrintable(r.error));
         st.counters["added"] = r.added;
     }
 }
-BENCHMARK(BM_CountImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CountImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // The bare SQL: one prepared relative UPDATE per row by the line's ID, in one transaction.
 void BM_BareCountImport(benchmark::State& st) {
@@ -222,10 +228,10 @@ void BM_BareCountImport(benchmark::State& st) {
     const QList<TCountRow> rows = ImportRows();
     int run = 300;
     for (auto _ : st) {
-        st.PauseTiming();
         RemoveStocktakings();
         const TStocktakingResult s = StartStocktaking(StartOf(run++), {});
-        st.ResumeTiming();
+        QElapsedTimer click;
+        click.start();
         Transaction tx;
         QSqlQuery q(DM1->Db());
         q.prepare("UPDATE " + Tab("inwent") + " SET Sp = ROUND(COALESCE(Sp, 0), 3) + ?, Akt = 'T' WHERE DoID = ? AND Kod = ?");
@@ -236,9 +242,10 @@ void BM_BareCountImport(benchmark::State& st) {
             q.exec();
         }
         tx.Commit();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_BareCountImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareCountImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 }  // namespace trovela

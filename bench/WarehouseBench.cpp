@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -149,8 +150,8 @@ void BM_BareGoodsPickerKeystroke(benchmark::State& st) {
 }
 BENCHMARK(BM_BareGoodsPickerKeystroke)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-// An RW of 1,000 lines over as many goods cards, written afresh (outside the timing) before each
-// deletion.
+// An RW of 1,000 lines over as many goods cards, written afresh (outside the measured interval)
+// before each deletion.
 QString MakeBigIssue(int run) {
     const QString id = QString("BIG.%1").arg(run);
     Transaction tx;
@@ -177,14 +178,15 @@ void BM_DeleteThousandLineDocument(benchmark::State& st) {
     Firm();
     int run = 0;
     for (auto _ : st) {
-        st.PauseTiming();
         const QString id = MakeBigIssue(run++);
-        st.ResumeTiming();
+        QElapsedTimer click;
+        click.start();
         const TStockResult r = DeleteStockDocument(id);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         if (!r.ok) st.SkipWithError(qPrintable(r.error));
     }
 }
-BENCHMARK(BM_DeleteThousandLineDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DeleteThousandLineDocument)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // The bare SQL of the same deletion: the lines read, one relative update per goods card, the
 // lines and the header removed, in one transaction.
@@ -192,9 +194,9 @@ void BM_BareDeleteThousandLineDocument(benchmark::State& st) {
     Firm();
     int run = 100;
     for (auto _ : st) {
-        st.PauseTiming();
         const QString id = MakeBigIssue(run++);
-        st.ResumeTiming();
+        QElapsedTimer click;
+        click.start();
         Transaction tx;
         QSqlQuery read(DM1->Db());
         read.prepare("SELECT Kod, Mag, il FROM " + Tab("spec") + " WHERE IDf = ? AND Anul <> 'T'");
@@ -213,9 +215,10 @@ void BM_BareDeleteThousandLineDocument(benchmark::State& st) {
         ExecSql("DELETE FROM " + Tab("spec") + " WHERE IDf = ? AND Wers = 0", {id});
         ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ? AND Wers = 0", {id});
         tx.Commit();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_BareDeleteThousandLineDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareDeleteThousandLineDocument)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 }  // namespace trovela
