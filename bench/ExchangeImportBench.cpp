@@ -44,18 +44,11 @@ class ImportFirm {
         clients = scale.clients;
         invoices = scale.documents;
         lines = scale.documents * 5;
-        QString error;
-        const QString copy = bench::CopyBenchFirmTo(dir_.path());
-        ConnectionSettings s;
-        s.database = copy;
-        if (!dm_.Open(s, &error)) std::abort();
-        DM1 = &dm_;
-        SetSessionFirmPrefix("firma");
+        bench::OpenBenchFirmCopy(dm_, dir_.path());
         if (!CreateFirmTables("firma")) {
             std::fprintf(stderr, "tables not completed: %s\n", qPrintable(LastExecError));
             std::abort();
         }
-        Settings().Clear();
         CurrentUserAlias = "bench";
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();

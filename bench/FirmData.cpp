@@ -365,6 +365,14 @@ void RunModelCount(benchmark::State& st, const QString& select, const QVariantLi
     st.SetLabel(label);
 }
 
+double ResidentMegabytes() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
 void AtBenchEnd(std::function<void()> cleanup) { Cleanups().push_back(std::move(cleanup)); }
 
 void RunBenchEnd() {

@@ -73,6 +73,9 @@ class TPreparedStatements {
 // painted result, one paint, as the user sees it.
 void ProcessAndPaint(QWidget* window);
 
+// The process's resident memory in megabytes (0 where the system does not tell).
+double ResidentMegabytes();
+
 // Work to do when the benchmarks are over, before the application ends (closing connections that
 // benchmarks opened for themselves). The benchmark main runs it, then closes the firm.
 void AtBenchEnd(std::function<void()> cleanup);

@@ -60,17 +60,11 @@ class ForeignFirm {
         const double share = scale.goods / 50000.0;
         lines = std::max(10, int(100000 * share));
         visits = std::max(10, int(100000 * share));
-        QString error;
-        ConnectionSettings s;
-        s.database = bench::CopyBenchFirmTo(dir_.path());
-        if (!dm_.Open(s, &error)) std::abort();
-        DM1 = &dm_;
-        SetSessionFirmPrefix("firma");
+        bench::OpenBenchFirmCopy(dm_, dir_.path());
         if (!CreateFirmTables("firma")) {
             std::fprintf(stderr, "tables not completed: %s\n", qPrintable(LastExecError));
             std::abort();
         }
-        Settings().Clear();
         CurrentUserAlias = "bench";
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();

@@ -27,14 +27,6 @@ namespace {
 
 constexpr int kLinesPerInvoice = 5;
 
-double ResidentMegabytes() {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-
 class MigrationData {
   public:
     MigrationData() {
@@ -124,7 +116,7 @@ void BM_ImportInvoiceLines(benchmark::State& st) {
         if (!r.ok() || r.written != d.lines) st.SkipWithError("import failed");
     }
     st.counters["lines"] = d.lines;
-    st.counters["rss_mb"] = ResidentMegabytes();
+    st.counters["rss_mb"] = bench::ResidentMegabytes();
 }
 BENCHMARK(BM_ImportInvoiceLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -167,7 +159,7 @@ void BM_ImportInvoices(benchmark::State& st) {
         if (!r.ok() || r.written != d.invoices) st.SkipWithError("import failed");
     }
     st.counters["invoices"] = d.invoices;
-    st.counters["rss_mb"] = ResidentMegabytes();
+    st.counters["rss_mb"] = bench::ResidentMegabytes();
 }
 BENCHMARK(BM_ImportInvoices)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -185,7 +177,7 @@ void BM_RepairClientLinks(benchmark::State& st) {
         if (!r.ok() || r.written != d.lines) st.SkipWithError("relinking failed");
     }
     st.counters["lines"] = d.lines;
-    st.counters["rss_mb"] = ResidentMegabytes();
+    st.counters["rss_mb"] = bench::ResidentMegabytes();
 }
 BENCHMARK(BM_RepairClientLinks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -146,13 +146,17 @@ void BM_ShopSendNewGoods(benchmark::State& st) {
 }
 BENCHMARK(BM_ShopSendNewGoods)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The shop holding every product once: sent by the goods pass into an empty catalogue when not.
+bool ShopHoldsEveryProduct(ShopBenchState& s) {
+    return s.shop->Value("SELECT COUNT(*) FROM ps_product").toInt() == s.goods ||
+           (EmptyShopCatalogue(s) && SendGoods(*s.shop, s.settings).ok());
+}
+
 // The same pass when every product is in the shop and every card changed.
 void BM_ShopSendChangedGoods(benchmark::State& st) {
     ShopBenchState* s = Ready(st);
     if (!s) return;
-    if (s->shop->Value("SELECT COUNT(*) FROM ps_product").toInt() != s->goods &&
-        (!EmptyShopCatalogue(*s) || !SendGoods(*s->shop, s->settings).ok()))
-        return st.SkipWithError("cannot fill the shop");
+    if (!ShopHoldsEveryProduct(*s)) return st.SkipWithError("cannot fill the shop");
     for (auto _ : st) {
         if (ExecSql("UPDATE " + Tab("towary") + " SET AktK = 'T', CB1 = CB1 + 1") != 1)
             return st.SkipWithError("cannot mark the goods");
@@ -171,9 +175,7 @@ BENCHMARK(BM_ShopSendChangedGoods)->UseManualTime()->Unit(benchmark::kMillisecon
 void BM_ShopSendPricesAndStock(benchmark::State& st) {
     ShopBenchState* s = Ready(st);
     if (!s) return;
-    if (s->shop->Value("SELECT COUNT(*) FROM ps_product").toInt() != s->goods &&
-        (!EmptyShopCatalogue(*s) || !SendGoods(*s->shop, s->settings).ok()))
-        return st.SkipWithError("cannot fill the shop");
+    if (!ShopHoldsEveryProduct(*s)) return st.SkipWithError("cannot fill the shop");
     for (auto _ : st) {
         if (ExecSql("UPDATE " + Tab("towary") + " SET AktK = 'T', STAN = STAN + 1") != 1)
             return st.SkipWithError("cannot mark the goods");

@@ -30,14 +30,6 @@
 namespace trovela {
 namespace {
 
-double ResidentMegabytes() {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-
 // The company database: a copy of the firm's data set (the second connection); the mobile one:
 // an empty firm of its own (the main connection).
 class SyncData {
@@ -113,7 +105,7 @@ void BM_FirstSync(benchmark::State& st) {
     if (carried != d.rows) st.SkipWithError("not every row was carried");
     st.counters["rows"] = double(carried);
     st.counters["progress_calls"] = double(progressCalls);
-    st.counters["rss_mb"] = ResidentMegabytes();
+    st.counters["rss_mb"] = bench::ResidentMegabytes();
 }
 BENCHMARK(BM_FirstSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
