@@ -48,7 +48,7 @@ class Central {
             if (!Admin(sql)) return;
         for (const QString& sql : CentralBaseTableStatements())
             if (!Admin(sql)) return;
-        ok_ = Admin("INSERT INTO firmy (Alias, hasl, wersbaza) VALUES ('" + account_ + "', '', 0)");
+        ok_ = Admin("INSERT INTO firmy (Alias, hasl, wersbaza) VALUES (?, '', 0)", {account_});
     }
     ~Central() {
         if (!admin_.isOpen()) return;
@@ -70,9 +70,16 @@ class Central {
     }
 
   private:
-    bool Admin(const QString& sql) {
+    bool Admin(const QString& sql, const QVariantList& params = {}) {
         QSqlQuery q(admin_);
-        if (q.exec(sql)) return true;
+        bool done = false;
+        if (params.isEmpty()) {
+            done = q.exec(sql);
+        } else if (q.prepare(sql)) {
+            for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
+            done = q.exec();
+        }
+        if (done) return true;
         std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
         return false;
     }

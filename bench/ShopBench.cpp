@@ -83,15 +83,15 @@ bool Make(ShopBenchState& s) {
     for (const char* table : {"towary", "defs", "wymznaki"})
         for (const QString& sql : CreateTableStatements(*FindTable(table), "firma", SqlDialect::SQLite))
             if (ExecSql(sql) != 1) return s.error = LastExecError, false;
-    const QString n = QString::number(s.goods);
     if (ExecSql("INSERT INTO " + Tab("defs") +
                 " (ID, Pole, Nazw, F1, Akt, Anul, Wers) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL"
                 " SELECT i + 1 FROM n WHERE i < 19) SELECT 'GT.' || i, 'GT', 'Grupa ' || i, 0, 'T', 'N', 0 FROM n") != 1 ||
         ExecSql("INSERT INTO " + Tab("towary") +
                 " (ID, Kod, Mag, Nazw, Opis, Kat, Gr, NVat, Vat, STAN, CB1, Waga, iNET, Akt, Anul, Wers, nID)"
-                " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
-                ") SELECT 'T' || i, 'K' || i, '1', 'Towar numer ' || i, 'Opis towaru ' || i, 'KAT' || i,"
-                " 'Grupa ' || (i % 20), '23%', 23, i % 97, 12.3 + i % 100, 0.5, 'T', 'T', 'N', 0, 0 FROM n") != 1)
+                " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                " SELECT 'T' || i, 'K' || i, '1', 'Towar numer ' || i, 'Opis towaru ' || i, 'KAT' || i,"
+                " 'Grupa ' || (i % 20), '23%', 23, i % 97, 12.3 + i % 100, 0.5, 'T', 'T', 'N', 0, 0 FROM n",
+                {s.goods}) != 1)
         return s.error = LastExecError, false;
     bench::AtBenchEnd([] {
         ShopBenchState& st = State();

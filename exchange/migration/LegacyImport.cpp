@@ -186,7 +186,7 @@ struct TableImport {
     OnRowError onError = OnRowError::Stop;
 };
 
-struct Importer {
+struct LegacyImporter {
     LegacyImportResult& result;
     const TableDef* table = nullptr;
     QString target;
@@ -266,7 +266,7 @@ LegacyImportResult RunTableImport(const TableImport& spec, const LegacyProgress&
         result.error = LastExecError;
         return result;
     }
-    Importer writer{result, FindTable(spec.target), spec.target};
+    LegacyImporter writer{result, FindTable(spec.target), spec.target};
     std::optional<Transaction> tx;
     if (!into) tx.emplace(0);
     int done = 0;
@@ -821,8 +821,8 @@ LegacyImportResult ImportLegacyReservations(const LegacyProgress& progress) {
     Transaction tx(0);
     const TableDef* dokDef = FindTable("dok");
     const TableDef* specDef = FindTable("spec");
-    Importer headers{result, dokDef, "dok"};
-    Importer lines{result, specDef, "spec"};
+    LegacyImporter headers{result, dokDef, "dok"};
+    LegacyImporter lines{result, specDef, "spec"};
     int done = 0;
     bool failed = false, cancelled = false;
     const bool read = WalkOlderRows("rezerw", "ID", "DoID='x'", "Kod", [&](const OlderRow& r) {

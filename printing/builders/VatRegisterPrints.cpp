@@ -11,6 +11,7 @@
 #include "core/Values.h"
 #include "core/Words.h"
 #include "printing/builders/PurchasePrints.h"
+#include "printing/builders/TemplateObjects.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
 #include "printing/report/TemplateFile.h"
@@ -20,32 +21,11 @@ namespace trovela {
 
 namespace {
 
-QString Quoted(const QString& text) {
-    return "\"" + QString(text).replace("\\", "\\\\").replace("\"", "\\\"") + "\"";
-}
-
 // A text object of a template: name, place and size (mm), text, alignment, bold, frame, size.
 QString Text(const QString& name, double x, double y, double w, double h, const QString& text,
              const QString& align = "left", bool bold = false, bool frame = false, double size = 0,
              const QString& extra = {}) {
-    QString s = QString("{ \"type\": \"text\", \"name\": \"%1\", \"at\": [%2, %3, %4, %5], \"text\": %6, "
-                        "\"align\": \"%7\", \"markup\": true")
-                    .arg(name)
-                    .arg(x)
-                    .arg(y)
-                    .arg(w)
-                    .arg(h)
-                    .arg(Quoted(text))
-                    .arg(align);
-    if (frame) s += ", \"frame\": \"all\"";
-    if (!extra.isEmpty()) s += ", " + extra;
-    if (bold || size > 0) {
-        s += ", \"font\": {";
-        if (bold) s += " \"bold\": true";
-        if (size > 0) s += QString("%1 \"size\": %2").arg(bold ? "," : "").arg(size);
-        s += " }";
-    }
-    return s + " }";
+    return TemplateText(name, x, y, w, h, text, align, bold, frame, size, {}, extra);
 }
 
 // A column of a list printout: its caption (lines joined by <br>), the text of its cell with the

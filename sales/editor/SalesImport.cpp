@@ -22,7 +22,7 @@ double VatPercent(const QString& label) {
     return dane ? dane->GetVatRatePercent(label) : QString(label).remove('%').toDouble();
 }
 
-struct TCard {
+struct TImportedCard {
     QString Kod, Nazw, Mag, JM, NVat, TU, Kat, PKW, Gr;
     double Cz = 0, STAN = 0;
     double CN[4] = {0, 0, 0, 0}, CB[4] = {0, 0, 0, 0};
@@ -31,7 +31,7 @@ struct TCard {
 // The live goods cards whose column (Kod or Kat) is one of the values, a block of values per
 // statement; the first card of each key (value, and warehouse when `byWarehouse`) is kept.
 bool LoadCards(const QString& column, const QStringList& values, bool byWarehouse,
-               QHash<QString, TCard>& cards) {
+               QHash<QString, TImportedCard>& cards) {
     const int block = 300;
     QStringList unique = QStringList(values);
     unique.removeDuplicates();
@@ -52,7 +52,7 @@ bool LoadCards(const QString& column, const QStringList& values, bool byWarehous
                        p))
             return false;
         for (; !ds.Eof(); ds.Next()) {
-            TCard c;
+            TImportedCard c;
             c.Kod = ds.Str("Kod");
             c.Nazw = ds.Str("Nazw");
             c.Mag = ds.Str("Mag");
@@ -108,7 +108,7 @@ void SetPrices(TSalesLine& l, double price, const QString& basis) {
     }
 }
 
-void FromCard(TSalesLine& l, const TCard& c) {
+void FromCard(TSalesLine& l, const TImportedCard& c) {
     l.Kod = c.Kod;
     l.Nazw = c.Nazw;
     l.JM = c.JM;
@@ -233,7 +233,7 @@ TLinesBuild BuildTemplateLines(const QList<TTemplateLine>& lines, double multipl
     const bool multi = MultiWarehouse == "T";
     QStringList codes;
     for (const TTemplateLine& t : lines) codes << t.code;
-    QHash<QString, TCard> cards;
+    QHash<QString, TImportedCard> cards;
     if (!LoadCards("Kod", codes, multi, cards)) {
         out.ok = false;
         out.error = LastExecError;
@@ -305,7 +305,7 @@ TLinesBuild BuildOfferOrderLines(const QStringList& sourceIds, const TLineContex
     const bool multi = MultiWarehouse == "T";
     QStringList codes;
     for (const TSalesLine& l : lines) codes << l.Kod;
-    QHash<QString, TCard> cards;
+    QHash<QString, TImportedCard> cards;
     if (!LoadCards("Kod", codes, multi, cards)) {
         out.ok = false;
         out.error = LastExecError;
@@ -457,7 +457,7 @@ TLinesBuild BuildSheetLines(const TSheetImport& in, const TLineContext& ctx) {
         if (!r.code.isEmpty()) codes << r.code;
         else if (!r.cat.isEmpty()) cats << r.cat;
     }
-    QHash<QString, TCard> byCode, byCat;
+    QHash<QString, TImportedCard> byCode, byCat;
     if (!LoadCards("Kod", codes, multi, byCode) || !LoadCards("Kat", cats, multi, byCat)) {
         out.ok = false;
         out.error = LastExecError;
@@ -466,7 +466,7 @@ TLinesBuild BuildSheetLines(const TSheetImport& in, const TLineContext& ctx) {
     const int level = ctx.priceLevel >= 1 && ctx.priceLevel <= 3 ? ctx.priceLevel : 0;
     for (const Row& r : rows) {
         if (r.code.isEmpty() && r.cat.isEmpty() && r.name.isEmpty()) continue;  // a blank row
-        const TCard* card = nullptr;
+        const TImportedCard* card = nullptr;
         if (!r.code.isEmpty()) {
             const auto it = byCode.constFind(Key(r.code, mag, multi));
             if (it != byCode.constEnd()) card = &*it;
