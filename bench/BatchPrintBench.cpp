@@ -52,12 +52,7 @@ class BatchFirm {
         qputenv("TROVELA_HOME", dir_.path().toUtf8());
         Transaction tx;
         QSqlQuery h(DM1->Db()), l(DM1->Db());
-        const auto run = [](QSqlQuery& q, const QVariantList& values) {
-            for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-            if (q.exec()) return;
-            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-            std::abort();
-        };
+        const auto run = &bench::ExecPreparedOrAbort;
         h.prepare("INSERT INTO " + Tab("faktury") +
                   " (ID, Typ, Rej, Nr, NrR, DWy, DSp, Tpl, Dni, Fp, Alias, Nazw, Ulic, Kodp, Mias,"
                   " NIP, NB, Wal, Kurs, WSK, Akt, Anul, Wers) VALUES (?, 'VAT', 'FB', ?, ?,"

@@ -25,12 +25,7 @@ class ConsignmentFirm {
   public:
     ConsignmentFirm() : scale_(bench::BenchScale::FromEnv()) {
         bench::OpenBenchFirmCopy(dm_, dir_.path());
-        const auto run = [](QSqlQuery& q, const QVariantList& values) {
-            for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-            if (q.exec()) return;
-            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-            std::abort();
-        };
+        const auto run = &bench::ExecPreparedOrAbort;
         Transaction tx;
         QSqlQuery doc(DM1->Db()), item(DM1->Db()), docs(DM1->Db());
         doc.prepare("INSERT INTO " + Tab("dok") +

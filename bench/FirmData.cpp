@@ -365,6 +365,13 @@ void RunModelCount(benchmark::State& st, const QString& select, const QVariantLi
     st.SetLabel(label);
 }
 
+void ExecPreparedOrAbort(QSqlQuery& q, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    if (q.exec()) return;
+    std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+    std::abort();
+}
+
 double ResidentMegabytes() {
     QFile f("/proc/self/status");
     if (!f.open(QIODevice::ReadOnly)) return 0;

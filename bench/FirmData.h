@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantList>
 
+class QSqlQuery;
 class QWidget;
 #include <functional>
 #include <memory>
@@ -72,6 +73,10 @@ class TPreparedStatements {
 // for), then the window painted once if nothing of it was painted on the way: the click's
 // painted result, one paint, as the user sees it.
 void ProcessAndPaint(QWidget* window);
+
+// Binds the values in order to the prepared statement and runs it; a failure is told on stderr and
+// ends the run (the data a benchmark makes for itself must be complete).
+void ExecPreparedOrAbort(QSqlQuery& q, const QVariantList& values);
 
 // The process's resident memory in megabytes (0 where the system does not tell).
 double ResidentMegabytes();

@@ -36,12 +36,7 @@ class LedgerFirm {
         bench::OpenBenchFirmCopy(dm_, dir_.path());
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();
-        const auto run = [](QSqlQuery& q, const QVariantList& values) {
-            for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-            if (q.exec()) return;
-            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-            std::abort();
-        };
+        const auto run = &bench::ExecPreparedOrAbort;
         Transaction tx;
         // The sales documents of the data set carry their gross only: a net in N0 for the ledger.
         ExecSql("UPDATE " + Tab("faktury") + " SET N0 = ROUND(Wart / 1.23, 2), N1 = 0, N2 = 0, N3 = 0, "

@@ -38,12 +38,7 @@ class ServiceFirm {
         bench::OpenBenchFirmCopy(dm_, dir_.path());
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();
-        const auto run = [](QSqlQuery& q, const QVariantList& values) {
-            for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-            if (q.exec()) return;
-            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-            std::abort();
-        };
+        const auto run = &bench::ExecPreparedOrAbort;
         Transaction tx;
         QSqlQuery order(DM1->Db()), item(DM1->Db());
         order.prepare("INSERT INTO " + Tab("dok") +

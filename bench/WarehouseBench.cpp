@@ -55,12 +55,7 @@ class WarehouseFirm {
         line.prepare("INSERT INTO " + Tab("spec") +
                      " (ID, IDf, Typ, PR, TU, Kod, Nazw, Mag, il, Cz, Akt, Anul, Wers)"
                      " VALUES (?, ?, ?, ?, 'T', ?, 'Towar', '1', 1, 5, 'T', 'N', 0)");
-        const auto run = [](QSqlQuery& q, const QVariantList& values) {
-            for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
-            if (q.exec()) return;
-            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-            std::abort();
-        };
+        const auto run = &bench::ExecPreparedOrAbort;
         for (int d = 0; d < scale_.documents; ++d) {
             const QString kind = kKinds[d % 5];
             const int month = 1 + (d * 12) / scale_.documents;
