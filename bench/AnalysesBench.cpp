@@ -102,6 +102,17 @@ void Painted(QWidget* w) {
     QApplication::processEvents();
 }
 
+// The loop of a click: the click, its analysis run to the end on the window's worker, the painted
+// result.
+template <class W, class Click>
+void ClickRunPaint(benchmark::State& st, W* w, Click click) {
+    for (auto _ : st) {
+        click();
+        w->Runner->WaitForIdle();
+        Painted(w);
+    }
+}
+
 // The bare side: the statements prepared once, bound and read.
 void Bare(benchmark::State& st, const QList<TSqlJob>& jobs) {
     Firm();
@@ -143,11 +154,7 @@ void BM_ClickTurnoverSums(benchmark::State& st) {
     TFDowM* w = Window<TFDowM>();
     w->DTod->setDate(kJan1);
     w->DTdo->setDate(kDec31);
-    for (auto _ : st) {
-        w->SumClick();
-        w->Runner->WaitForIdle();
-        Painted(w);
-    }
+    ClickRunPaint(st, w, [w] { w->SumClick(); });
 }
 BENCHMARK(BM_ClickTurnoverSums)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -164,11 +171,7 @@ void BM_ClickCustomerRanking(benchmark::State& st) {
     TFRankKl* w = Window<TFRankKl>();
     w->DTod->setDate(kJan1);
     w->DTdo->setDate(kDec31);
-    for (auto _ : st) {
-        w->BpokClick();
-        w->Runner->WaitForIdle();
-        Painted(w);
-    }
+    ClickRunPaint(st, w, [w] { w->BpokClick(); });
 }
 BENCHMARK(BM_ClickCustomerRanking)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -184,11 +187,7 @@ void BM_ClickGoodsRanking(benchmark::State& st) {
     TFRankSp* w = Window<TFRankSp>();
     w->DTod->setDate(kJan1);
     w->DTdo->setDate(kDec31);
-    for (auto _ : st) {
-        w->BpokClick();
-        w->Runner->WaitForIdle();
-        Painted(w);
-    }
+    ClickRunPaint(st, w, [w] { w->BpokClick(); });
 }
 BENCHMARK(BM_ClickGoodsRanking)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -206,11 +205,7 @@ BENCHMARK(BM_BareGoodsRanking)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ClickSalesYear(benchmark::State& st) {
     TFSpCzas* w = Window<TFSpCzas>();
     w->DTr->setDate(kMar1);
-    for (auto _ : st) {
-        w->BfltClick();
-        w->Runner->WaitForIdle();
-        Painted(w);
-    }
+    ClickRunPaint(st, w, [w] { w->BfltClick(); });
 }
 BENCHMARK(BM_ClickSalesYear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -223,11 +218,7 @@ BENCHMARK(BM_BareSalesYear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ClickRegularity(benchmark::State& st) {
     TFAnFreq* w = Window<TFAnFreq>();
-    for (auto _ : st) {
-        w->BfltClick();
-        w->Runner->WaitForIdle();
-        Painted(w);
-    }
+    ClickRunPaint(st, w, [w] { w->BfltClick(); });
 }
 BENCHMARK(BM_ClickRegularity)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -244,11 +235,7 @@ void BM_ClickSalesByClient(benchmark::State& st) {
     TFanKlTow* w = Window<TFanKlTow>();
     w->DTod->setDate(kJan1);
     w->DTdo->setDate(kDec31);
-    for (auto _ : st) {
-        w->BpokClick();
-        w->Runner->WaitForIdle();
-        Painted(w);
-    }
+    ClickRunPaint(st, w, [w] { w->BpokClick(); });
 }
 BENCHMARK(BM_ClickSalesByClient)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -265,11 +252,7 @@ void BM_ClickSalesByDay(benchmark::State& st) {
     TFAnSpDz* w = Window<TFAnSpDz>();
     w->DTod->setDate(kJan1);
     w->DTdo->setDate(kDec31);
-    for (auto _ : st) {
-        w->BpokClick();
-        w->Runner->WaitForIdle();
-        Painted(w);
-    }
+    ClickRunPaint(st, w, [w] { w->BpokClick(); });
 }
 BENCHMARK(BM_ClickSalesByDay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -286,11 +269,7 @@ void BM_ClickSalesByItemWeek(benchmark::State& st) {
     w->CBrej->setCurrentIndex(0);
     w->DTod->setDate(QDate(2026, 3, 2));
     w->DTdo->setDate(QDate(2026, 3, 8));
-    for (auto _ : st) {
-        w->BpokClick();
-        w->Runner->WaitForIdle();
-        Painted(w);
-    }
+    ClickRunPaint(st, w, [w] { w->BpokClick(); });
 }
 BENCHMARK(BM_ClickSalesByItemWeek)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -307,11 +286,7 @@ void BM_ClickWeightsMonth(benchmark::State& st) {
     TFAnalKGO* w = Window<TFAnalKGO>();
     w->DTod->setDate(kMar1);
     w->DTdo->setDate(kMar31);
-    for (auto _ : st) {
-        w->BpokClick();
-        w->Runner->WaitForIdle();
-        Painted(w);
-    }
+    ClickRunPaint(st, w, [w] { w->BpokClick(); });
 }
 BENCHMARK(BM_ClickWeightsMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -328,11 +303,7 @@ void BM_ClickMonthlySales(benchmark::State& st) {
     w->CBrok->setCurrentText("2026");
     w->CBMod->setCurrentIndex(0);
     w->CBMdo->setCurrentIndex(11);
-    for (auto _ : st) {
-        w->SBpokClick();
-        w->Runner->WaitForIdle();
-        Painted(w);
-    }
+    ClickRunPaint(st, w, [w] { w->SBpokClick(); });
 }
 BENCHMARK(BM_ClickMonthlySales)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -347,11 +318,7 @@ void BM_ClickSalesProfitMonth(benchmark::State& st) {
     TFSpRent* w = Window<TFSpRent>();
     w->DTod->setDate(kMar1);
     w->DTdo->setDate(kMar31);
-    for (auto _ : st) {
-        w->LoadDocuments();
-        w->Runner->WaitForIdle();
-        Painted(w);
-    }
+    ClickRunPaint(st, w, [w] { w->LoadDocuments(); });
 }
 BENCHMARK(BM_ClickSalesProfitMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
