@@ -77,6 +77,9 @@ bool Generate(const BenchScale& s, QString* error) {
         return false;
     }
     SetSessionFirmPrefix(DefaultFirmAlias);
+    // The lines' indexes are filled in random order: a page cache of about 2 GB keeps them in
+    // memory while the year is written, instead of reading pages back from the file.
+    ExecSql("PRAGMA cache_size = -2000000");
     QRandomGenerator rng(20261215);
     Transaction tx;
     const QString row[] = {"T", "N", "0"};  // Akt, Anul, Wers
