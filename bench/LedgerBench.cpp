@@ -13,8 +13,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -22,6 +24,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "registers/ledger/LedgerRecording.h"
 #include "registers/ledger/TFKPiR.h"
 
@@ -101,11 +104,6 @@ TFKPiR* Ledger() {
     return w;
 }
 
-void Paint(QWidget* w) {
-    w->repaint();
-    QApplication::processEvents();
-}
-
 // "Wczytaj": range 0 the month's first recording (its entries cleared before each pass, outside
 // the time), range 1 a second run over a month already recorded.
 void BM_ClickLedgerRecordMonth(benchmark::State& st) {
@@ -119,58 +117,117 @@ void BM_ClickLedgerRecordMonth(benchmark::State& st) {
     if (first) Firm().ClearMonth();
     for (auto _ : st) {
         w->BimpClick();
-        Paint(w);
+        bench::ProcessAndPaint(w);
         benchmark::DoNotOptimize(w->RowCount());
     }
     st.SetLabel(QString("%1 documents, %2").arg(Firm().Documents()).arg(first ? "first run" : "second run").toStdString());
 }
 BENCHMARK(BM_ClickLedgerRecordMonth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// The bare statements of a first recording: the month's documents, cost lines and existing
-// entries read, and one insert per document, in one transaction.
-void BM_BareLedgerRecordMonth(benchmark::State& st) {
-    Firm();
-    bench::TPreparedStatements sql;
-    QSqlQuery insert(DM1->Db());
-    insert.prepare("INSERT INTO " + Tab("ewid") +
-                   " (IDe, IDzzs, Ro, Data, ik, iz, Fakt, Alias, Opis, Co, Okaz, IDp, Str1, Str2, Str3, Str4, Str5,"
-                   " Str6, Str7, Akt, Anul, Wers, UZ) VALUES (?, ?, 'KPIR', ?, ?, 0, ?, ?, ?, 'Sprzedaż', ?, ?, ?,"
-                   " '0.00', '0.00', '0.00', '0.00', '0.00', '0.00', 'T', 'N', 0, '')");
-    Firm().ClearMonth();
-    for (auto _ : st) {
-        Transaction tx;
-        const QVariantList like{kMonth + "%"};
-        sql.Run("SELECT IDe, IDzzs, Anul, IDp FROM " + Tab("ewid") + " WHERE Ro = 'KPIR' AND IDzzs IN (SELECT ID FROM " +
-                    Tab("faktury") + " WHERE DWy LIKE ?)",
-                like);
-        sql.Run("SELECT IDe, IDzzs, Anul, IDp FROM " + Tab("ewid") + " WHERE Ro = 'KPIR' AND IDzzs IN (SELECT ID FROM " +
-                    Tab("zakupy") + " WHERE DWy LIKE ?)",
-                like);
-        sql.Run("SELECT IDf, il, cn FROM " + Tab("spec") + " WHERE Anul <> 'T' AND TU IN ('I', 'K') AND IDf IN "
-                "(SELECT ID FROM " + Tab("zakupy") + " WHERE DWy LIKE ?)",
-                like);
-        sql.Run("SELECT ID, Typ, DWy, Rej, Nr, Fak, Alias, Nazw, Ulic, Kodp, Mias, N0, N1, N2, N3, kosz, Notk FROM " +
-                    Tab("zakupy") + " WHERE DWy LIKE ? AND Anul <> 'T' ORDER BY DWy, Rej, Nr, ID",
-                like);
-        QSqlQuery docs(DM1->Db());
-        docs.prepare("SELECT ID, DWy, NrR, Alias, Nazw, N0, Notk FROM " + Tab("faktury") +
-                     " WHERE DWy LIKE ? AND Anul <> 'T' ORDER BY DWy, Rej, Nr, ID");
-        docs.bindValue(0, kMonth + "%");
-        docs.exec();
-        int ik = 1;
-        while (docs.next()) {
-            const QVariantList v{NewRecordId("K"), docs.value(0), docs.value(1), ik++, docs.value(2), docs.value(3),
-                                 "<N>" + docs.value(4).toString() + "</N><A></A>", docs.value(6),
-                                 QString("L1.0123456789abcdef0123456789abcdef01234567"),
-                                 QString::number(docs.value(5).toDouble(), 'f', 2)};
-            for (int i = 0; i < v.size(); ++i) insert.bindValue(i, v[i]);
-            insert.exec();
-        }
-        tx.Commit();
-    }
-    st.SetLabel(QString("%1 documents").arg(Firm().Documents()).toStdString());
+// The statements a call runs, as the program hands them to the engine, each once with the values
+// of its first run.
+QList<TRecordedStatement> StatementsOf(const std::function<void()>& call) {
+    RecordStatements(true);
+    call();
+    const QList<TRecordedStatement> all = RecordedStatements();
+    RecordStatements(false);
+    return all;
 }
-BENCHMARK(BM_BareLedgerRecordMonth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+bool IsEntryInsert(const QString& sql) { return sql.startsWith("INSERT INTO " + Tab("ewid") + " ("); }
+
+// The bare side of "Wczytaj": the statements of the recording pass (the month's lock, the reads)
+// in its transaction, the new entries inserted in the program's blocks with the values it wrote,
+// then the window's count and page statements; all recorded from the program's own run, set up
+// once, and each prepared once.
+class BareRecording {
+  public:
+    explicit BareRecording(bool first) {
+        TFKPiR* w = Ledger();
+        // A run before the recorded one makes the month's lock row, which only the very first
+        // run of a month writes.
+        Firm().ClearMonth();
+        RecordLedgerMonth(kMonth);
+        if (first) Firm().ClearMonth();
+        for (const TRecordedStatement& s : StatementsOf([] { RecordLedgerMonth(kMonth); }))
+            (IsEntryInsert(s.sql) ? inserted_ : pass_) << s;
+        reload_ = StatementsOf([w] {
+            w->CountUnrecordedDocuments();
+            w->FillLedgerGrid();
+        });
+        if (first) TakeEntries();
+        if (first != !inserted_.isEmpty()) {
+            std::fprintf(stderr, "the recording pass wrote %d kinds of insert\n", int(inserted_.size()));
+            std::abort();
+        }
+    }
+    void Run() {
+        {
+            Transaction tx;
+            for (const TRecordedStatement& s : pass_) sql_.Run(s.sql, s.params);
+            for (const TRecordedStatement& s : entries_) sql_.Run(s.sql, s.params);
+            tx.Commit();
+        }
+        for (const TRecordedStatement& s : reload_) sql_.Run(s.sql, s.params);
+    }
+
+  private:
+    // The entries the recorded pass wrote, read back in the order it wrote them and cut into its
+    // blocks (the sales first, then the purchases, each in blocks of 40 rows); every block's text
+    // is one the program ran.
+    void TakeEntries() {
+        const QString& text = inserted_.first().sql;
+        const qsizetype open = text.indexOf('(');
+        const QString columns = text.mid(open + 1, text.indexOf(')') - open - 1);
+        const int width = int(columns.count(',')) + 1;
+        QSqlQuery rows(DM1->Db());
+        rows.setForwardOnly(true);
+        rows.prepare("SELECT " + columns + " FROM " + Tab("ewid") + " WHERE Ro = 'KPIR' AND Data LIKE ? ORDER BY rowid");
+        bench::ExecPreparedOrAbort(rows, {kMonth + "%"});
+        QList<QVariantList> sales, purchases;
+        const int izAt = int(columns.split(", ").indexOf("iz"));
+        while (rows.next()) {
+            QVariantList v;
+            for (int i = 0; i < width; ++i) v << rows.value(i);
+            (v[izAt].toInt() == LedgerRevenue ? sales : purchases) << v;
+        }
+        rows.finish();
+        QStringList marks;
+        for (int i = 0; i < width; ++i) marks << "?";
+        const QString one = "(" + marks.join(", ") + ")";
+        QSet<QString> ran;
+        for (const TRecordedStatement& s : inserted_) ran << s.sql;
+        for (const QList<QVariantList>* part : {&sales, &purchases})
+            for (qsizetype from = 0; from < part->size(); from += 40) {
+                TRecordedStatement block;
+                QStringList blocks;
+                for (qsizetype r = from; r < std::min(part->size(), from + 40); ++r) {
+                    blocks << one;
+                    block.params << (*part)[r];
+                }
+                block.sql = "INSERT INTO " + Tab("ewid") + " (" + columns + ") VALUES " + blocks.join(", ");
+                if (!ran.contains(block.sql)) {
+                    std::fprintf(stderr, "the program never ran: %s\n", qPrintable(block.sql.left(200)));
+                    std::abort();
+                }
+                entries_ << block;
+            }
+        Firm().ClearMonth();
+    }
+
+    QList<TRecordedStatement> pass_, inserted_, entries_, reload_;
+    bench::TPreparedStatements sql_;
+};
+
+// The bare statements of "Wczytaj": range 0 a first recording (the entries cleared before each
+// pass, outside the time), range 1 a second run.
+void BM_BareLedgerRecordMonth(benchmark::State& st) {
+    const bool first = st.range(0) == 0;
+    BareRecording bare(first);
+    for (auto _ : st) bare.Run();
+    st.SetLabel(QString("%1 documents, %2").arg(Firm().Documents()).arg(first ? "first run" : "second run").toStdString());
+}
+BENCHMARK(BM_BareLedgerRecordMonth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The ledger's page of the recorded month: its entries read, numbered and totalled into the grid.
 void BM_ClickLedgerPage(benchmark::State& st) {
@@ -180,7 +237,7 @@ void BM_ClickLedgerPage(benchmark::State& st) {
         RecordLedgerMonth(kMonth);
     for (auto _ : st) {
         w->FillLedgerGrid();
-        Paint(w);
+        bench::ProcessAndPaint(w);
         benchmark::DoNotOptimize(w->RowCount());
     }
     st.SetLabel(QString("%1 entries").arg(w->RowCount() - TFKPiR::kHeaderRows - 1).toStdString());
