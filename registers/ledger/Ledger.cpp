@@ -37,8 +37,9 @@ Row ContentRow(const TLedgerEntry& e) {
     return r;
 }
 
-// The entry of the current row of a select of kEntryColumns, its fields by their places.
-TLedgerEntry EntryOf(const TDataSet& ds) {
+// The entry of the current row of a select of kEntryColumns, its fields by their places; the
+// amounts also in grosze.
+TLedgerEntry EntryOf(const TDataSet& ds, std::array<qint64, 7>& grosze) {
     const auto str = [&ds](int i) {
         const QVariant v = ds.Field(i);
         return v.isNull() ? QString() : v.toString();
@@ -55,9 +56,16 @@ TLedgerEntry EntryOf(const TDataSet& ds) {
     e.name = GetTagValue(opis, "N");
     e.address = GetTagValue(opis, "A");
     e.co = str(8);
-    for (int i = 0; i < 7; ++i) e.amounts[size_t(i)] = LedgerAmountValue(ds.Field(9 + i));
+    for (size_t i = 0; i < 7; ++i) {
+        grosze[i] = LedgerAmountGrosze(ds.Field(9 + int(i)));
+        e.amounts[i] = double(grosze[i]) / 100.0;
+    }
     e.remarks = str(16);
     return e;
+}
+TLedgerEntry EntryOf(const TDataSet& ds) {
+    std::array<qint64, 7> grosze{};
+    return EntryOf(ds, grosze);
 }
 
 const QString kEntryColumns =
@@ -117,6 +125,12 @@ double LedgerAmountValue(const QVariant& stored) {
     return VariantRound2(stored);
 }
 
+qint64 LedgerAmountGrosze(const QVariant& stored) {
+    qint64 grosze = 0;
+    if (PlainAmountGrosze(stored, grosze)) return grosze;
+    return Grosze(VariantRound2(stored));
+}
+
 QString LedgerContractorText(const QString& name, const QString& address) {
     return MakeTag(name, "N") + MakeTag(address, "A");
 }
@@ -134,11 +148,13 @@ std::optional<TLedgerMonth> LoadLedgerMonth(const QString& month) {
         return std::nullopt;
     TLedgerMonth m;
     m.entries.reserve(1024);
+    // The columns 7, 8, 10, 11, 12, 13, 15 of the stored amounts, 9 and 14 their sums.
     std::array<qint64, 9> sums{};
+    std::array<qint64, 7> g{};
     for (; !ds.Eof(); ds.Next()) {
-        m.entries << EntryOf(ds);
-        const TLedgerColumns c = LedgerColumnsOf(m.entries.last());
-        for (size_t i = 0; i < c.size(); ++i) sums[i] += Grosze(c[i]);
+        m.entries << EntryOf(ds, g);
+        const std::array<qint64, 9> c{g[0], g[1], g[0] + g[1], g[2], g[3], g[4], g[5], g[4] + g[5], g[6]};
+        for (size_t i = 0; i < c.size(); ++i) sums[i] += c[i];
     }
     for (size_t i = 0; i < sums.size(); ++i) m.totals[i] = double(sums[i]) / 100.0;
     return m;

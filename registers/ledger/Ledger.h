@@ -7,8 +7,9 @@
 // plain numbers ("1234.50": two decimals, a point, no digit groups) and read back with any form an
 // older row may hold ("1 234,50" with a no-break space as the display wrote it). Totals are summed
 // in whole grosze, never from display texts.
-#include <QString>
 #include <QList>
+#include <QString>
+#include <QtCore/qtypeinfo.h>
 #include <array>
 #include <optional>
 
@@ -40,9 +41,11 @@ struct TLedgerEntry {
     double Expenses() const;  // column 14 = 12 + 13
 };
 
-// The stored form of an amount and its reading (any stored form, rounded to 2 decimals).
+// The stored form of an amount and its reading (any stored form, rounded to 2 decimals), also in
+// whole grosze.
 QString LedgerAmountText(double value);
 double LedgerAmountValue(const QVariant& stored);
+qint64 LedgerAmountGrosze(const QVariant& stored);
 // `Opis` of the contractor: MakeTag(name, "N") + MakeTag(address, "A").
 QString LedgerContractorText(const QString& name, const QString& address);
 
@@ -75,3 +78,6 @@ bool DeleteLedgerEntry(const QString& ide, QString* error = nullptr);
 bool DeleteLedgerMonth(const QString& month, QString* error = nullptr);
 
 }  // namespace trovela
+
+// Its members move as their bytes do, so that a month of entries grows without copying each one.
+Q_DECLARE_TYPEINFO(trovela::TLedgerEntry, Q_RELOCATABLE_TYPE);

@@ -76,7 +76,26 @@ bool LoadFoundEntries(const QString& table, const QString& month, QHash<QString,
     return true;
 }
 
-Row EntryRow(const TLedgerEntry& e, const QString& fingerprint) {
+// The seven amounts as stored, Str1..Str7.
+using TAmountTexts = std::array<QString, 7>;
+TAmountTexts AmountTexts(const TLedgerEntry& e) {
+    TAmountTexts t;
+    for (size_t i = 0; i < t.size(); ++i) t[i] = LedgerAmountText(e.amounts[i]);
+    return t;
+}
+
+QString Fingerprint(const TLedgerEntry& e, const TAmountTexts& amounts) {
+    QStringList parts{e.date, QString::number(e.iz), e.fakt, e.alias, e.name, e.address, e.co,
+                      e.remarks};
+    for (const QString& a : amounts) parts << a;
+    return "L1." + QString::fromLatin1(
+                       QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(),
+                                                QCryptographicHash::Sha1)
+                           .toHex());
+}
+
+Row EntryRow(const TLedgerEntry& e, const TAmountTexts& amounts, const QString& fingerprint) {
+    static const QString amountColumns[] = {"Str1", "Str2", "Str3", "Str4", "Str5", "Str6", "Str7"};
     Row r{{"Ro", kLedgerKind},
           {"Data", e.date},
           {"ik", e.ik},
@@ -88,8 +107,8 @@ Row EntryRow(const TLedgerEntry& e, const QString& fingerprint) {
           {"Okaz", VariantToStr(e.remarks).left(240)},
           {"IDp", fingerprint},
           {"Akt", QString("T")}};
-    for (int i = 0; i < 7; ++i)
-        r.append({"Str" + QString::number(i + 1), LedgerAmountText(e.amounts[size_t(i)])});
+    r.reserve(r.size() + 7 + 5);
+    for (size_t i = 0; i < amounts.size(); ++i) r.append({amountColumns[i], amounts[i]});
     return r;
 }
 
@@ -136,7 +155,8 @@ class TEntryInserts {
 // Writes one document's entry as the pass decides; counts what it did.
 bool WriteEntry(TLedgerEntry e, const TFoundEntry* found, int* counter, TLedgerRecording& r,
                 TEntryInserts& inserts) {
-    const QString fp = LedgerRecordedFingerprint(e);
+    const TAmountTexts amounts = AmountTexts(e);
+    const QString fp = Fingerprint(e, amounts);
     if (found && !found->liveIde.isEmpty()) {
         if (found->liveFingerprint.isEmpty() || found->liveFingerprint == fp) {
             ++r.unchanged;
@@ -144,7 +164,7 @@ bool WriteEntry(TLedgerEntry e, const TFoundEntry* found, int* counter, TLedgerR
         }
     }
     if (counter) e.ik = (*counter)++;
-    Row row = EntryRow(e, fp);
+    Row row = EntryRow(e, amounts, fp);
     if (found && !found->liveIde.isEmpty()) {
         ++r.rerecorded;
         return UpdateRows("ewid", row, "IDe = ?", {found->liveIde}) != 0;
@@ -192,7 +212,7 @@ bool RecordSales(const QString& month, TLedgerRecording& r) {
         s.przedp = FloatAt(ds, 17);
         s.koszVM = FloatAt(ds, 18);
         s.notk = StrAt(ds, 19);
-        sales << s;
+        sales << std::move(s);
     }
     ds.Close();
     int counter = 1;
@@ -245,7 +265,7 @@ bool RecordPurchases(const QString& month, TLedgerRecording& r) {
         p.kosz = StrAt(ds, 15);
         p.notk = StrAt(ds, 16);
         p.costLines = RoundTo(2, costLines.value(p.id));
-        purchases << p;
+        purchases << std::move(p);
     }
     ds.Close();
     TEntryInserts inserts;
@@ -326,15 +346,7 @@ TLedgerEntry LedgerEntryOfPurchase(const TLedgerPurchase& p) {
     return e;
 }
 
-QString LedgerRecordedFingerprint(const TLedgerEntry& e) {
-    QStringList parts{e.date, QString::number(e.iz), e.fakt, e.alias, e.name, e.address, e.co,
-                      e.remarks};
-    for (double a : e.amounts) parts << LedgerAmountText(a);
-    return "L1." + QString::fromLatin1(
-                       QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(),
-                                                QCryptographicHash::Sha1)
-                           .toHex());
-}
+QString LedgerRecordedFingerprint(const TLedgerEntry& e) { return Fingerprint(e, AmountTexts(e)); }
 
 std::optional<int> CountUnrecordedDocuments(const QString& month) {
     const QVariant s = QueryValue("SELECT COUNT(f.ID) AS ils FROM " + Tab("faktury") + " f WHERE " +

@@ -86,3 +86,7 @@ struct TLedgerRecording {
 TLedgerRecording RecordLedgerMonth(const QString& month);
 
 }  // namespace trovela
+
+// Their members move as their bytes do, so that a month of documents grows without copying each one.
+Q_DECLARE_TYPEINFO(trovela::TLedgerSale, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(trovela::TLedgerPurchase, Q_RELOCATABLE_TYPE);
