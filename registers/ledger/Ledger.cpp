@@ -37,6 +37,15 @@ Row ContentRow(const TLedgerEntry& e) {
     return r;
 }
 
+// GetTagValue of the contractor's tags, their texts made once: a month reads thousands.
+QString ContractorTag(const QString& opis, const QString& open, const QString& close) {
+    const qsizetype o = opis.indexOf(open, 0, Qt::CaseInsensitive);
+    if (o < 0) return {};
+    const qsizetype value = o + open.size();
+    const qsizetype c = opis.indexOf(close, value, Qt::CaseInsensitive);
+    return c < 0 ? QString() : opis.mid(value, c - value);
+}
+
 // The entry of the current row of a select of kEntryColumns, its fields by their places; the
 // amounts also in grosze.
 TLedgerEntry EntryOf(const TDataSet& ds, std::array<qint64, 7>& grosze) {
@@ -52,9 +61,10 @@ TLedgerEntry EntryOf(const TDataSet& ds, std::array<qint64, 7>& grosze) {
     e.iz = VariantToInt(ds.Field(4));
     e.fakt = str(5);
     e.alias = str(6);
+    static const QString nameOpen = "<N>", nameClose = "</N>", addressOpen = "<A>", addressClose = "</A>";
     const QString opis = str(7);
-    e.name = GetTagValue(opis, "N");
-    e.address = GetTagValue(opis, "A");
+    e.name = ContractorTag(opis, nameOpen, nameClose);
+    e.address = ContractorTag(opis, addressOpen, addressClose);
     e.co = str(8);
     for (size_t i = 0; i < 7; ++i) {
         grosze[i] = LedgerAmountGrosze(ds.Field(9 + int(i)));

@@ -84,14 +84,20 @@ TAmountTexts AmountTexts(const TLedgerEntry& e) {
     return t;
 }
 
+// SHA-1 of the fields' UTF-8 joined by U+001F.
 QString Fingerprint(const TLedgerEntry& e, const TAmountTexts& amounts) {
-    QStringList parts{e.date, QString::number(e.iz), e.fakt, e.alias, e.name, e.address, e.co,
-                      e.remarks};
-    for (const QString& a : amounts) parts << a;
-    return "L1." + QString::fromLatin1(
-                       QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(),
-                                                QCryptographicHash::Sha1)
-                           .toHex());
+    QByteArray text;
+    text.reserve(512);
+    bool first = true;
+    const auto add = [&](const QString& part) {
+        if (!std::exchange(first, false)) text += '\x1f';
+        text += part.toUtf8();
+    };
+    add(e.date);
+    add(QString::number(e.iz));
+    for (const QString* part : {&e.fakt, &e.alias, &e.name, &e.address, &e.co, &e.remarks}) add(*part);
+    for (const QString& a : amounts) add(a);
+    return "L1." + QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex());
 }
 
 Row EntryRow(const TLedgerEntry& e, const TAmountTexts& amounts, const QString& fingerprint) {

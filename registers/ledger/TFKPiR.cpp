@@ -235,9 +235,9 @@ void TFKPiR::CountUnrecordedDocuments() {
 }
 
 void TFKPiR::FillLedgerGrid() {
-    const std::optional<TLedgerMonth> m = LoadLedgerMonth(ChosenMonth());
+    std::optional<TLedgerMonth> m = LoadLedgerMonth(ChosenMonth());
     if (!m) ShowNotice(LastExecError);
-    Month = m.value_or(TLedgerMonth{});
+    Month = m ? std::move(*m) : TLedgerMonth{};
     // The entries' cells are written as the grid shows them: a month holds thousands.
     const QList<TLedgerEntry>& entries = Month.entries;
     const auto cell = [&entries](int row, int column) -> QString {

@@ -111,6 +111,22 @@ TEST(LedgerColumns, PurchaseColumnsAsHandComputed) {
     EXPECT_FALSE(LedgerPurchaseSkipped(kpn));
 }
 
+// The fingerprint kept in the entries of earlier runs: a pass must compute the same one, or every
+// entry of a month recorded before would be recorded again.
+TEST(LedgerColumns, AnEntrysFingerprintIsTheOneEarlierRunsKept) {
+    TLedgerEntry e;
+    e.date = "20240305";
+    e.fakt = "FV/1/2024";
+    e.alias = "KOWAL";
+    e.name = "Jan Kowal";
+    e.address = "Długa 1\n30-001 Kraków";
+    e.co = "Sprzedaż";
+    e.remarks = "uwaga";
+    e.amounts[0] = 1000;
+    e.amounts[6] = -12.345;
+    EXPECT_EQ(S(LedgerRecordedFingerprint(e)), "L1.e14a09df87e1618c0955aba3b9606a5367168717");
+}
+
 TEST(LedgerColumns, AmountsAreStoredAsNumbersAndReadInEveryStoredForm) {
     EXPECT_EQ(S(LedgerAmountText(1234.5)), "1234.50");
     EXPECT_EQ(S(LedgerAmountText(-0.004)), "0.00");
@@ -347,17 +363,19 @@ TEST_P(LedgerTest, RecordingIsOneTransactionBrokenAtEveryStatement) {
 TEST_P(LedgerTest, TheMonthShowsEveryStoredFormAndItsDeletionCancelsForTheExchange) {
     const QString nbsp(ThousandsSeparator);
     auto add = [&](const QString& ide, const QString& data, int ik, const QString& str1,
-                   const QString& str5, int wers) {
+                   const QString& str5, int wers,
+                   const QString& opis = QString("<N>Firma</N><A>Rynek 1</A>")) {
         ASSERT_EQ(InsertRow("ewid", {{"IDe", ide}, {"Ro", QString("KPIR")}, {"Data", data}, {"ik", ik},
                                      {"iz", 0}, {"Fakt", ide}, {"Str1", str1}, {"Str2", QString("0,00")},
                                      {"Str5", str5}, {"Str6", QString("0.10")},
-                                     {"Opis", QString("<N>Firma</N><A>Rynek 1</A>")},
-                                     {"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", wers}}),
+                                     {"Opis", opis}, {"Akt", QString("N")}, {"Anul", QString("N")},
+                                     {"Wers", wers}}),
                   1)
             << S(LastExecError);
     };
-    add("K.3", "20240331", 0, "1" + nbsp + "234,56", "", 0);  // the last day of the month
-    add("K.1", "20240301", 2, "0.01", "0,20", 4);
+    // The contractor's tags in either order and either case; one without its closing tag.
+    add("K.3", "20240331", 0, "1" + nbsp + "234,56", "", 0, "<a>Polna 2</a><n>Anna</n>");  // the last day of the month
+    add("K.1", "20240301", 2, "0.01", "0,20", 4, "<N>Jan</N><A>Wąska 3");
     add("K.2", "20240301", 1, "10", "", 0);
     add("K.4", "20240401", 0, "999", "", 0);                  // April
     TFKPiR w;
@@ -372,6 +390,10 @@ TEST_P(LedgerTest, TheMonthShowsEveryStoredFormAndItsDeletionCancelsForTheExchan
     EXPECT_EQ(cell(5, 0), "3");
     EXPECT_EQ(cell(3, 3), "Firma");
     EXPECT_EQ(cell(3, 4), "Rynek 1");
+    EXPECT_EQ(cell(4, 3), "Jan");
+    EXPECT_EQ(cell(4, 4), "");
+    EXPECT_EQ(cell(5, 3), "Anna");
+    EXPECT_EQ(cell(5, 4), "Polna 2");
     const std::string thousand = S("1" + nbsp + "244,57");
     EXPECT_EQ(cell(6, 2), "Razem");
     EXPECT_EQ(cell(0, 0), "Lp.");
