@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QSet>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 
@@ -104,6 +105,17 @@ TFKPiR* Ledger() {
     return w;
 }
 
+// Each pass by the wall clock; before a first run's pass its month's entries are cleared, outside
+// the time.
+void TimedPasses(benchmark::State& st, bool first, const std::function<void()>& pass) {
+    for (auto _ : st) {
+        if (first) Firm().ClearMonth();
+        const auto start = std::chrono::steady_clock::now();
+        pass();
+        st.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 // "Wczytaj": range 0 the month's first recording (its entries cleared before each pass, outside
 // the time), range 1 a second run over a month already recorded.
 void BM_ClickLedgerRecordMonth(benchmark::State& st) {
@@ -113,16 +125,14 @@ void BM_ClickLedgerRecordMonth(benchmark::State& st) {
         Firm().ClearMonth();
         RecordLedgerMonth(kMonth);
     }
-    // One pass (registered so): the first run starts from a month with nothing recorded.
-    if (first) Firm().ClearMonth();
-    for (auto _ : st) {
+    TimedPasses(st, first, [w] {
         w->BimpClick();
         bench::ProcessAndPaint(w);
         benchmark::DoNotOptimize(w->RowCount());
-    }
+    });
     st.SetLabel(QString("%1 documents, %2").arg(Firm().Documents()).arg(first ? "first run" : "second run").toStdString());
 }
-BENCHMARK(BM_ClickLedgerRecordMonth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ClickLedgerRecordMonth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The statements a call runs, as the program hands them to the engine, each once with the values
 // of its first run.
@@ -224,10 +234,10 @@ class BareRecording {
 void BM_BareLedgerRecordMonth(benchmark::State& st) {
     const bool first = st.range(0) == 0;
     BareRecording bare(first);
-    for (auto _ : st) bare.Run();
+    TimedPasses(st, first, [&bare] { bare.Run(); });
     st.SetLabel(QString("%1 documents, %2").arg(Firm().Documents()).arg(first ? "first run" : "second run").toStdString());
 }
-BENCHMARK(BM_BareLedgerRecordMonth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BareLedgerRecordMonth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The ledger's page of the recorded month: its entries read, numbered and totalled into the grid.
 void BM_ClickLedgerPage(benchmark::State& st) {
