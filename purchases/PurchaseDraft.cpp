@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
@@ -110,7 +111,8 @@ bool TPurchaseDraft::AddLines(QList<TPurchaseLine>& lines, const LineWork& workP
         QueryValue("SELECT MAX(Poz) FROM " + Tab("spec") + " WHERE IDf = ?", {docId_});
     if (!top.isValid()) return false;
     int poz = std::max(lastPoz_, int(top.toLongLong()));
-    Transaction tx;
+    // The lines are drafts ("$") until the purchase's save: a draft's commit.
+    DraftTransaction tx;
     if (!tx.Started()) return false;
     // The goods received per card: quantity and value, posted once per card.
     struct Receipt {

@@ -23,6 +23,7 @@
 #include "clients/ClientRecord.h"
 #include "sales/editor/SalesRecord.h"
 #include "core/Dates.h"
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Ini.h"
@@ -1629,7 +1630,11 @@ void TFzakAdd::AddQuickLine() {
         ShowNotice("Cenę brutto możemy wybrać tylko przy zakupie Krajowym");
         return;
     }
-    // The header exists before the first line; later lines update it once, after them.
+    // The line with its stock and card and the draft header with the new totals: one commit, a
+    // draft's (the first line writes the header before it, in the same commit).
+    DraftTransaction tx;
+    if (!tx.Started()) return ShowNotice(LastExecError);
+    const bool headerWas = headerWritten_;
     if (!headerWritten_ && !WriteHeaderQuietly()) return;
     // The typed price is in the purchase's currency; the line and the card get its value in the
     // home currency, the card keeps the typed one as its currency price.
@@ -1667,10 +1672,24 @@ void TFzakAdd::AddQuickLine() {
     e.saleCurrency = CBwal->currentText();
     e.replacePrices = false;
     const TLineSave saved = SavePurchaseLine(e, draft_);
-    if (!saved.ok) return ShowNotice(saved.error);
+    if (!saved.ok) {
+        tx.Rollback();
+        headerWritten_ = headerWas;
+        return ShowNotice(saved.error);
+    }
     changed_ = true;
     AppendLine(e.lineId);
-    WriteHeaderQuietly();  // sums the lines first
+    // The header sums the lines first; a header or commit that fails takes the line back.
+    const bool headerOk = WriteHeaderQuietly();  // tells its own failure
+    if (!headerOk || !tx.Commit()) {
+        const QString error = LastExecError;
+        tx.Rollback();
+        headerWritten_ = headerWas;
+        LoadLines();
+        SumLines();
+        if (headerOk) ShowNotice(error);
+        return;
+    }
     for (QLineEdit* f : {Ekod, Enazw}) f->clear();
     Ei->setText("1");
     Ec->setText(FormatPurchasePrice(0));

@@ -6,6 +6,7 @@
 
 #include "core/Dates.h"
 #include "core/Db.h"
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
@@ -118,13 +119,19 @@ bool WriteCorrectionHeader(const TSalesHeader& h0, const TCorrectedRef& ref, boo
     TSalesHeader h = h0;
     h.UZ = CurrentUserAlias;
     h.AdrDo = h.AdrDo.left(150);
+    auto write = [&] {
+        return WriteDraftHeader("faktury", h, withNumber, false) &&
+               UpdateRowById("faktury", {{"NrK", ref.NrK.left(50)}, {"DWyK", ref.DwyK}}, h.ID) == 1 &&
+               RewriteSalesCorrectionSums(h.ID);
+    };
+    // A new correction's header is a draft until its save commits; a saved one's is written as
+    // a save.
+    if (withNumber) {
+        DraftTransaction tx;
+        return tx.Started() && write() && tx.Commit();
+    }
     Transaction tx;
-    if (!tx.Started()) return false;
-    if (!WriteDraftHeader("faktury", h, withNumber, false)) return false;
-    if (UpdateRowById("faktury", {{"NrK", ref.NrK.left(50)}, {"DWyK", ref.DwyK}}, h.ID) != 1)
-        return false;
-    if (!RewriteSalesCorrectionSums(h.ID)) return false;
-    return tx.Commit();
+    return tx.Started() && write() && tx.Commit();
 }
 
 bool LoadCorrectedRef(const QString& correctionId, TCorrectedRef& ref, int tag) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Db.h"
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
@@ -163,7 +164,8 @@ TPairResult AddSalesCorrectionPair(const TSalesHeader& h, const TCorrectionPairI
 TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrectionPairInput>& inputs,
                                     const QString& priceMode, int tag) {
     TPairResult r;
-    Transaction tx(tag);
+    // The pairs are drafts ("$") until the correction's save: a draft's commit.
+    DraftTransaction tx(tag);
     if (!tx.Started()) {
         r.message = LastExecError;
         return r;
