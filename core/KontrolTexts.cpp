@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QStringListModel>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -45,12 +46,36 @@ void EnsureAutoCompleteLoaded() {
     if (Fkontrol->LoadAutoCompleteLists()) loaded = {Fkontrol, DM1, SessionFirmPrefix};
 }
 
+// The shared list sorted without regard to case, as the completer's binary search needs it; made
+// once for each state of the list and shared by every edit that completes from it.
+QStringList SortedWithoutCase(QStringList TFkontrol::*list, const QStringList& items) {
+    struct Sorted {
+        QStringList TFkontrol::*list;
+        QStringList source;
+        QStringList sorted;
+    };
+    static QList<Sorted> cache;
+    auto it = std::find_if(cache.begin(), cache.end(), [&](const Sorted& c) { return c.list == list; });
+    if (it == cache.end()) it = cache.insert(cache.end(), Sorted{list, {}, {}});
+    if (it->source == items) return it->sorted;  // the same shared list: no element compared
+    QStringList sorted = items;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    it->source = items;
+    it->sorted = sorted;
+    return sorted;
+}
+
 class AutoCompleteFeeder : public QObject {
   public:
     AutoCompleteFeeder(QLineEdit* edit, QStringList TFkontrol::*list)
         : QObject(edit), edit_(edit), list_(list), model_(new QStringListModel(this)) {
         auto* completer = new QCompleter(model_, edit);
         completer->setCaseSensitivity(Qt::CaseInsensitive);
+        // The model holds the list sorted without regard to case: each key finds its matches by
+        // a binary search instead of a pass over every code of the firm.
+        completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
         completer->setCompletionMode(QCompleter::PopupCompletion);
         completer->setFilterMode(Qt::MatchStartsWith);
         completer->setMaxVisibleItems(15);
@@ -66,8 +91,8 @@ class AutoCompleteFeeder : public QObject {
     void Refresh() {
         EnsureAutoCompleteLoaded();
         if (!Fkontrol) return;
-        const QStringList& items = Fkontrol->*list_;
-        if (model_->stringList() != items) model_->setStringList(items);
+        const QStringList sorted = SortedWithoutCase(list_, Fkontrol->*list_);
+        if (model_->stringList() != sorted) model_->setStringList(sorted);
     }
     QLineEdit* edit_;
     QStringList TFkontrol::*list_;

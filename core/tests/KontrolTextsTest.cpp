@@ -288,6 +288,23 @@ TEST_P(TextsTest, AnEditCompletesFromItsSharedListAsItIsWhenFocused) {
     EXPECT_EQ(offered(catalogue), QStringList{"KAT-1"});
     EXPECT_EQ(code.completer()->caseSensitivity(), Qt::CaseInsensitive);
     EXPECT_EQ(code.completer()->maxVisibleItems(), 15);
+    // Offered sorted without regard to case, so that a typed beginning in either case finds every
+    // code that starts with it, and none that does not.
+    K().AddGoodsToLists("abd-2", "Mały", "");
+    K().AddGoodsToLists("Ąb-3", "Znak", "");
+    K().AddGoodsToLists("aa", "Pierwszy", "");
+    EXPECT_EQ(offered(code), (QStringList{"aa", "ABC-1", "abd-2", "B2", "Ąb-3"}));
+    auto completions = [&](const QString& typed) {
+        code.completer()->setCompletionPrefix(typed);
+        QStringList found;
+        for (int i = 0; code.completer()->setCurrentRow(i); ++i)
+            found << code.completer()->currentCompletion();
+        return found;
+    };
+    EXPECT_EQ(completions("AB"), (QStringList{"ABC-1", "abd-2"}));
+    EXPECT_EQ(completions("abc"), QStringList{"ABC-1"});
+    EXPECT_EQ(completions("ąB"), QStringList{"Ąb-3"});
+    EXPECT_EQ(completions("c"), QStringList{});
 }
 
 TEST(KontrolComponents, FileDialogsRightsAndTheDesktop) {
