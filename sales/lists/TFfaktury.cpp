@@ -60,6 +60,18 @@ QString StillDue(const TSqlRow& r) {
     return FormatAmount(RoundTo(2, RoundTo(2, r.Float("Wart")) - RoundTo(2, r.Float("Zap"))));
 }
 
+// The combo box lists the items with the first one chosen. Items already listed are left as they
+// are: filling a combo box again makes the whole window lay itself out anew.
+void ListItems(QComboBox* c, const QStringList& items) {
+    bool same = c->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i) same = c->itemText(i) == items[i];
+    if (!same) {
+        c->clear();
+        c->addItems(items);
+    }
+    c->setCurrentIndex(items.isEmpty() ? -1 : 0);
+}
+
 }  // namespace
 
 TFfaktury::TFfaktury(QWidget* parent) : TListWindow(parent) {
@@ -492,10 +504,9 @@ void TFfaktury::LoadList() {
 
 void TFfaktury::FormShow() {
     FillRegisters();
-    CBrpar->clear();
-    CBrpar->addItems(ReceiptRegisters());
-    CBrpark->clear();
-    CBrpark->addItems(ReceiptRegisters());
+    const QStringList receipts = ReceiptRegisters();
+    ListItems(CBrpar, receipts);
+    ListItems(CBrpark, receipts);
     for (QLineEdit* e : {N2, V2}) e->clear();
     Mt->clear();
     // The reload selects its row (which shows it, lines included) unless the cursor stays where
@@ -507,9 +518,7 @@ void TFfaktury::FormShow() {
 
 void TFfaktury::FillRegisters() {
     const QString chosen = CBrej->currentText();
-    CBrej->clear();
-    CBrej->addItem("");
-    CBrej->addItems(SalesRegisters());
+    ListItems(CBrej, QStringList{""} + SalesRegisters());
     CBrej->setCurrentIndex(std::max(0, CBrej->findText(chosen)));
 }
 
