@@ -329,6 +329,11 @@ class TMarkedCellsModel : public TFormattedRowModel {
         }
         return TFormattedRowModel::data(index, role);
     }
+    // The rows numbered from 1 in the side header, as the table widget numbers them.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + 1;
+        return TFormattedRowModel::headerData(section, orientation, role);
+    }
     void CellChanged(int row, int column) {
         const QModelIndex i = index(row, column);
         emit dataChanged(i, i);
