@@ -4,14 +4,13 @@
 // and its sums over the year, the customer and goods rankings, the year by day, the regularity of
 // the clients, the sales by client, the sales by day and by item, the weights, the monthly
 // analysis and the sales and profitability of a month; each beside its bare grouped statement,
-// prepared once on the same connection.
+// the statements the click ran, prepared once on the same connection.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -121,20 +120,44 @@ void Bare(benchmark::State& st, const QList<TSqlJob>& jobs) {
         for (const TSqlJob& j : jobs) prepared.Run(RewriteTopClause(j.sql), j.params);
 }
 
-// ---- Turnover ----------------------------------------------------------------------------------
-
-TTurnoverFilter TurnoverYear() {
-    TTurnoverFilter f;
-    f.from = kJan1;
-    f.to = kDec31;
-    return f;
+// The bare side of a click: the statements its window ran for it (every batch, a detail the
+// result asks for too), logged by the window's runner in one click before the loop.
+template <class W, class Click>
+void BareOfClick(benchmark::State& st, W* w, Click click) {
+    QList<TSqlJob> jobs;
+    w->Runner->Log = &jobs;
+    click();
+    w->Runner->WaitForIdle();
+    QApplication::processEvents();
+    w->Runner->Log = nullptr;
+    Bare(st, jobs);
 }
 
-void BM_ClickTurnoverFirstPage(benchmark::State& st) {
+// An analysis window set for its benchmark and its click; the click's loop and its bare side.
+#define TROVELA_ANALYSIS_BENCH(Name, Setup)                                                      \
+    void BM_Click##Name(benchmark::State& st) {                                                \
+        auto [w, click] = Setup();                                                             \
+        ClickRunPaint(st, w, click);                                                           \
+    }                                                                                          \
+    BENCHMARK(BM_Click##Name)->Unit(benchmark::kMillisecond)->UseRealTime();                   \
+    void BM_Bare##Name(benchmark::State& st) {                                                 \
+        auto [w, click] = Setup();                                                             \
+        BareOfClick(st, w, click);                                                             \
+    }                                                                                          \
+    BENCHMARK(BM_Bare##Name)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Turnover ----------------------------------------------------------------------------------
+
+TFDowM* TurnoverWindow() {
     TFDowM* w = Window<TFDowM>();
     w->CBok->setCurrentText("W tym roku");
     w->DTod->setDate(kJan1);
     w->DTdo->setDate(kDec31);
+    return w;
+}
+
+void BM_ClickTurnoverFirstPage(benchmark::State& st) {
+    TFDowM* w = TurnoverWindow();
     for (auto _ : st) {
         w->RefreshTurnover();
         Painted(w);
@@ -143,193 +166,104 @@ void BM_ClickTurnoverFirstPage(benchmark::State& st) {
 BENCHMARK(BM_ClickTurnoverFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareTurnoverFirstPage(benchmark::State& st) {
+    TFDowM* w = TurnoverWindow();
     QVariantList p;
-    const QString sql = TurnoverSelect(TurnoverYear(), 0, p);
-    Firm();
+    const QString sql = TurnoverSelect(w->Filter(), w->CBidx->currentIndex(), p);
     bench::RunBareFirstPage(st, sql, p, 200, "first page");
 }
 BENCHMARK(BM_BareTurnoverFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ClickTurnoverSums(benchmark::State& st) {
-    TFDowM* w = Window<TFDowM>();
-    w->DTod->setDate(kJan1);
-    w->DTdo->setDate(kDec31);
-    ClickRunPaint(st, w, [w] { w->SumClick(); });
+auto TurnoverSums() {
+    TFDowM* w = TurnoverWindow();
+    return std::pair{w, [w] { w->SumClick(); }};
 }
-BENCHMARK(BM_ClickTurnoverSums)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareTurnoverSums(benchmark::State& st) {
-    Bare(st, {{"SELECT SUM(il), SUM(il * Cz), SUM(il * CN), SUM(il * CB) FROM " + Tab("spec") +
-                   " WHERE Anul <> 'T' AND Data >= ? AND Data <= ?",
-               {"20260101", "20261231"}}});
-}
-BENCHMARK(BM_BareTurnoverSums)->Unit(benchmark::kMillisecond)->UseRealTime();
+TROVELA_ANALYSIS_BENCH(TurnoverSums, TurnoverSums)
 
 // ---- Rankings ----------------------------------------------------------------------------------
 
-void BM_ClickCustomerRanking(benchmark::State& st) {
+auto CustomerRanking() {
     TFRankKl* w = Window<TFRankKl>();
     w->DTod->setDate(kJan1);
     w->DTdo->setDate(kDec31);
-    ClickRunPaint(st, w, [w] { w->BpokClick(); });
+    return std::pair{w, [w] { w->BpokClick(); }};
 }
-BENCHMARK(BM_ClickCustomerRanking)->Unit(benchmark::kMillisecond)->UseRealTime();
+TROVELA_ANALYSIS_BENCH(CustomerRanking, CustomerRanking)
 
-void BM_BareCustomerRanking(benchmark::State& st) {
-    Bare(st, {{"SELECT TOP 30 SUM(Wart), Alias, NIP FROM " + Tab("faktury") +
-                   " WHERE DSp >= ? AND DSp <= ? GROUP BY Alias, NIP ORDER BY SUM(Wart) DESC",
-               {"20260101", "20261231"}},
-              {"SELECT Alias, NIP, Nazw, Nazw2, Gr FROM " + Tab("klienci"), {}}});
-}
-BENCHMARK(BM_BareCustomerRanking)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ClickGoodsRanking(benchmark::State& st) {
+auto GoodsRanking() {
     TFRankSp* w = Window<TFRankSp>();
     w->DTod->setDate(kJan1);
     w->DTdo->setDate(kDec31);
-    ClickRunPaint(st, w, [w] { w->BpokClick(); });
+    return std::pair{w, [w] { w->BpokClick(); }};
 }
-BENCHMARK(BM_ClickGoodsRanking)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareGoodsRanking(benchmark::State& st) {
-    Bare(st, {{"SELECT TOP 30 SUM(il * CN), SUM(il), Kod FROM " + Tab("spec") +
-                   " WHERE Data >= ? AND Data <= ? AND Anul <> 'T' GROUP BY Kod ORDER BY "
-                   "SUM(il * CN) DESC",
-               {"20260101", "20261231"}},
-              {"SELECT Kod, Nazw FROM " + Tab("towary"), {}}});
-}
-BENCHMARK(BM_BareGoodsRanking)->Unit(benchmark::kMillisecond)->UseRealTime();
+TROVELA_ANALYSIS_BENCH(GoodsRanking, GoodsRanking)
 
 // ---- The year by day, regularity, by client ------------------------------------------------------
 
-void BM_ClickSalesYear(benchmark::State& st) {
+auto SalesYear() {
     TFSpCzas* w = Window<TFSpCzas>();
     w->DTr->setDate(kMar1);
-    ClickRunPaint(st, w, [w] { w->BfltClick(); });
+    return std::pair{w, [w] { w->BfltClick(); }};
 }
-BENCHMARK(BM_ClickSalesYear)->Unit(benchmark::kMillisecond)->UseRealTime();
+TROVELA_ANALYSIS_BENCH(SalesYear, SalesYear)
 
-void BM_BareSalesYear(benchmark::State& st) {
-    Bare(st, {{"SELECT Data, SUM(il * CN), SUM(il), SUM(il * Cz) FROM " + Tab("spec") +
-                   " WHERE Data >= ? AND Data <= ? AND PR = 'R' AND Anul <> 'T' GROUP BY Data",
-               {"20260101", "20261231"}}});
-}
-BENCHMARK(BM_BareSalesYear)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ClickRegularity(benchmark::State& st) {
+auto Regularity() {
     TFAnFreq* w = Window<TFAnFreq>();
-    ClickRunPaint(st, w, [w] { w->BfltClick(); });
+    return std::pair{w, [w] { w->BfltClick(); }};
 }
-BENCHMARK(BM_ClickRegularity)->Unit(benchmark::kMillisecond)->UseRealTime();
+TROVELA_ANALYSIS_BENCH(Regularity, Regularity)
 
-void BM_BareRegularity(benchmark::State& st) {
-    Firm();
-    Bare(st, {RegularityClientsJob(),
-              {"SELECT Alias, DWy, COUNT(ID) FROM " + Tab("faktury") +
-                   " WHERE DWy > ? AND Anul <> 'T' GROUP BY Alias, DWy",
-               {DateToStoredText(QDate::currentDate().addYears(-1))}}});
-}
-BENCHMARK(BM_BareRegularity)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ClickSalesByClient(benchmark::State& st) {
+auto SalesByClient() {
     TFanKlTow* w = Window<TFanKlTow>();
     w->DTod->setDate(kJan1);
     w->DTdo->setDate(kDec31);
-    ClickRunPaint(st, w, [w] { w->BpokClick(); });
+    return std::pair{w, [w] { w->BpokClick(); }};
 }
-BENCHMARK(BM_ClickSalesByClient)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareSalesByClient(benchmark::State& st) {
-    Bare(st, {{"SELECT Alias, COUNT(ID), SUM(Wart), MIN(Nazw), MIN(Mias), MIN(Ulic) FROM " +
-                   Tab("faktury") + " WHERE DWy >= ? AND DWy <= ? AND Anul <> 'T' GROUP BY Alias",
-               {"20260101", "20261231"}}});
-}
-BENCHMARK(BM_BareSalesByClient)->Unit(benchmark::kMillisecond)->UseRealTime();
+TROVELA_ANALYSIS_BENCH(SalesByClient, SalesByClient)
 
 // ---- Daily, weights, monthly, profitability -------------------------------------------------------
 
-void BM_ClickSalesByDay(benchmark::State& st) {
+auto SalesByDay() {
     TFAnSpDz* w = Window<TFAnSpDz>();
     w->DTod->setDate(kJan1);
     w->DTdo->setDate(kDec31);
-    ClickRunPaint(st, w, [w] { w->BpokClick(); });
+    return std::pair{w, [w] { w->BpokClick(); }};
 }
-BENCHMARK(BM_ClickSalesByDay)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareSalesByDay(benchmark::State& st) {
-    Bare(st, {{"SELECT DWy, COUNT(ID), SUM(N2), SUM(Wart) FROM " + Tab("faktury") +
-                   " WHERE DWy >= ? AND DWy <= ? AND Anul <> 'T' GROUP BY DWy ORDER BY DWy",
-               {"20260101", "20261231"}}});
-}
-BENCHMARK(BM_BareSalesByDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+TROVELA_ANALYSIS_BENCH(SalesByDay, SalesByDay)
 
 // A week of lines, document by document.
-void BM_ClickSalesByItemWeek(benchmark::State& st) {
+auto SalesByItemWeek() {
     TFSpUtarg* w = Window<TFSpUtarg>();
     w->CBrej->setCurrentIndex(0);
     w->DTod->setDate(QDate(2026, 3, 2));
     w->DTdo->setDate(QDate(2026, 3, 8));
-    ClickRunPaint(st, w, [w] { w->BpokClick(); });
+    return std::pair{w, [w] { w->BpokClick(); }};
 }
-BENCHMARK(BM_ClickSalesByItemWeek)->Unit(benchmark::kMillisecond)->UseRealTime();
+TROVELA_ANALYSIS_BENCH(SalesByItemWeek, SalesByItemWeek)
 
-void BM_BareSalesByItemWeek(benchmark::State& st) {
-    Bare(st, {{"SELECT f.NrR, f.DWy, s.Kod, s.Nazw, s.il, s.CN, s.CB FROM " + Tab("spec") +
-                   " s JOIN " + Tab("faktury") +
-                   " f ON s.IDf = f.ID WHERE f.DWy >= ? AND f.DWy <= ? AND f.Anul <> 'T' AND "
-                   "s.Anul <> 'T' ORDER BY f.Rej, f.Nr, s.ID",
-               {"20260302", "20260308"}}});
-}
-BENCHMARK(BM_BareSalesByItemWeek)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ClickWeightsMonth(benchmark::State& st) {
+auto WeightsMonth() {
     TFAnalKGO* w = Window<TFAnalKGO>();
     w->DTod->setDate(kMar1);
     w->DTdo->setDate(kMar31);
-    ClickRunPaint(st, w, [w] { w->BpokClick(); });
+    return std::pair{w, [w] { w->BpokClick(); }};
 }
-BENCHMARK(BM_ClickWeightsMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
+TROVELA_ANALYSIS_BENCH(WeightsMonth, WeightsMonth)
 
-void BM_BareWeightsMonth(benchmark::State& st) {
-    Bare(st, {{"SELECT Kod, SUM(il), SUM(Waga) FROM " + Tab("spec") +
-                   " WHERE Data >= ? AND Data <= ? AND Anul <> 'T' GROUP BY Kod",
-               {"20260301", "20260331"}},
-              {"SELECT Kod, Nazw, Waga, WagaB FROM " + Tab("towary"), {}}});
-}
-BENCHMARK(BM_BareWeightsMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ClickMonthlySales(benchmark::State& st) {
+auto MonthlySales() {
     TFAnaliSP* w = Window<TFAnaliSP>();
     w->CBrok->setCurrentText("2026");
     w->CBMod->setCurrentIndex(0);
     w->CBMdo->setCurrentIndex(11);
-    ClickRunPaint(st, w, [w] { w->SBpokClick(); });
+    return std::pair{w, [w] { w->SBpokClick(); }};
 }
-BENCHMARK(BM_ClickMonthlySales)->Unit(benchmark::kMillisecond)->UseRealTime();
+TROVELA_ANALYSIS_BENCH(MonthlySales, MonthlySales)
 
-void BM_BareMonthlySales(benchmark::State& st) {
-    Bare(st, {{"SELECT Mc, SUM(Wart), SUM(N2), SUM(Koszt) FROM " + Tab("faktury") +
-                   " WHERE DSp >= ? AND DSp <= ? AND Anul <> 'T' GROUP BY Mc",
-               {"20260100", "20261299"}}});
-}
-BENCHMARK(BM_BareMonthlySales)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ClickSalesProfitMonth(benchmark::State& st) {
+auto SalesProfitMonth() {
     TFSpRent* w = Window<TFSpRent>();
     w->DTod->setDate(kMar1);
     w->DTdo->setDate(kMar31);
-    ClickRunPaint(st, w, [w] { w->LoadDocuments(); });
+    return std::pair{w, [w] { w->LoadDocuments(); }};
 }
-BENCHMARK(BM_ClickSalesProfitMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareSalesProfitMonth(benchmark::State& st) {
-    Firm();
-    TSalesProfitFilter f;
-    f.from = kMar1;
-    f.to = kMar31;
-    Bare(st, {SalesProfitJob(f)});
-}
-BENCHMARK(BM_BareSalesProfitMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
+TROVELA_ANALYSIS_BENCH(SalesProfitMonth, SalesProfitMonth)
 
 }  // namespace
 }  // namespace trovela

@@ -25,7 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -34,6 +34,7 @@
 #include "core/Db.h"
 #include "core/GridExport.h"
 #include "core/Values.h"
+#include "core/forms/FormattedRowModel.h"
 #include "core/forms/LinkLabel.h"
 
 namespace trovela {
@@ -141,6 +142,7 @@ void TAnalysisRunner::Release() {
 }
 
 void TAnalysisRunner::Run(QList<TSqlJob> jobs, Done done) {
+    if (Log) *Log << jobs;
     for (TSqlJob& j : jobs) j.sql = RewriteTopClause(j.sql);
     busy_ = true;
     if (ProgressDelayMs >= 0) delay_->start(ProgressDelayMs);
@@ -248,7 +250,7 @@ TAnalysisWindow::TAnalysisWindow(const QString& caption, const QString& heading,
     leftArea->setWidget(leftWidget);
     body->addWidget(leftArea);
     Main = new QVBoxLayout;
-    SG = new QTableWidget(this);
+    SG = new TAnalysisTable(this);
     SG->setObjectName("SG");
     SG->setSelectionBehavior(QAbstractItemView::SelectRows);
     SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -298,11 +300,151 @@ void TAnalysisWindow::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+// ---- The grid -------------------------------------------------------------------------------------
+
+namespace {
+
+// The rows' model with what the analyses mark on single cells: a background and a tool tip.
+class TMarkedCellsModel : public TFormattedRowModel {
+  public:
+    using TFormattedRowModel::TFormattedRowModel;
+
+    static quint64 Key(int row, int column) {
+        return (quint64(quint32(row)) << 32) | quint32(column);
+    }
+    QHash<quint64, QColor> backgrounds;
+    QHash<quint64, QString> tips;
+    QHash<int, QColor> filled;  // column -> the background of its cells with a text
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (index.isValid() && role == Qt::BackgroundRole) {
+            const auto it = backgrounds.constFind(Key(index.row(), index.column()));
+            if (it != backgrounds.constEnd()) return *it;
+            const auto f = filled.constFind(index.column());
+            if (f != filled.constEnd() && !Text(index.row(), index.column()).isEmpty()) return *f;
+        }
+        if (index.isValid() && role == Qt::ToolTipRole) {
+            const auto it = tips.constFind(Key(index.row(), index.column()));
+            return it == tips.constEnd() ? QVariant() : QVariant(*it);
+        }
+        return TFormattedRowModel::data(index, role);
+    }
+    // The rows numbered from 1 in the side header, as the table widget numbers them.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + 1;
+        return TFormattedRowModel::headerData(section, orientation, role);
+    }
+    void CellChanged(int row, int column) {
+        const QModelIndex i = index(row, column);
+        emit dataChanged(i, i);
+    }
+};
+
+TMarkedCellsModel* Marks(TFormattedRowModel* model) { return static_cast<TMarkedCellsModel*>(model); }
+
+}  // namespace
+
+TAnalysisTable::TAnalysisTable(QWidget* parent) : QTableView(parent) {
+    model_ = new TMarkedCellsModel(this);
+    setModel(model_);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
+}
+
+int TAnalysisTable::rowCount() const { return model_->rowCount(); }
+int TAnalysisTable::columnCount() const { return model_->columnCount(); }
+
+void TAnalysisTable::Publish() {
+    model_->SetRows(int(rows_.size()), [this](int r, int c) { return rows_[r].value(c); });
+}
+
+void TAnalysisTable::setRowCount(int rows) {
+    rows = std::max(0, rows);
+    if (rows == rows_.size()) return;
+    rows_.resize(rows);
+    Publish();
+}
+
+void TAnalysisTable::setCurrentCell(int row, int column) {
+    setCurrentIndex(model_->index(row, column));
+}
+
+void TAnalysisTable::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    emit currentCellChanged(current.row(), current.column(), previous.row(), previous.column());
+}
+
+void TAnalysisTable::SetTitles(const QStringList& titles) { model_->SetTitles(titles); }
+void TAnalysisTable::SetTitle(int column, const QString& title) { model_->SetTitle(column, title); }
+QString TAnalysisTable::Title(int column) const { return model_->Title(column); }
+
+void TAnalysisTable::SetRows(QList<QStringList> rows, int rightFrom) {
+    TMarkedCellsModel* m = Marks(model_);
+    m->backgrounds.clear();
+    m->tips.clear();
+    model_->Clear();  // with the rows' backgrounds
+    for (int c = 0; c < columnCount(); ++c)
+        model_->SetColumnAlignment(c, c >= rightFrom ? Qt::AlignRight | Qt::AlignVCenter
+                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+    // The current cell stays where it was, as the table widget keeps it, without a signal.
+    const QModelIndex was = currentIndex();
+    rows_ = std::move(rows);
+    Publish();
+    if (was.isValid() && was.row() < rowCount()) {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(model_->index(was.row(), was.column()));
+    }
+}
+
+QString TAnalysisTable::Text(int row, int column) const {
+    return row >= 0 && row < rows_.size() && column >= 0 ? rows_[row].value(column) : QString();
+}
+
+void TAnalysisTable::SetText(int row, int column, const QString& text) {
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= columnCount()) return;
+    QStringList& cells = rows_[row];
+    while (cells.size() <= column) cells << QString();
+    cells[column] = text;
+    Marks(model_)->CellChanged(row, column);
+}
+
+void TAnalysisTable::SetColumnAlignment(int column, Qt::Alignment alignment) {
+    model_->SetColumnAlignment(column, alignment);
+}
+
+void TAnalysisTable::SetRowBackground(int row, const QColor& colour) {
+    if (row >= 0 && row < rows_.size()) model_->SetRowBackground(row, colour);
+}
+
+void TAnalysisTable::SetCellBackground(int row, int column, const QColor& colour) {
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= columnCount()) return;
+    TMarkedCellsModel* m = Marks(model_);
+    if (colour.isValid())
+        m->backgrounds.insert(TMarkedCellsModel::Key(row, column), colour);
+    else
+        m->backgrounds.remove(TMarkedCellsModel::Key(row, column));
+    m->CellChanged(row, column);
+}
+
+QColor TAnalysisTable::CellBackground(int row, int column) const {
+    return model_->data(model_->index(row, column), Qt::BackgroundRole).value<QColor>();
+}
+
+void TAnalysisTable::SetFilledCellBackground(int column, const QColor& colour) {
+    Marks(model_)->filled.insert(column, colour);
+    viewport()->update();
+}
+
+void TAnalysisTable::SetCellToolTip(int row, int column, const QString& tip) {
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= columnCount()) return;
+    Marks(model_)->tips.insert(TMarkedCellsModel::Key(row, column), tip);
+}
+
 // ---- Grids -----------------------------------------------------------------------------------------
 
-void SetGridHeader(QTableWidget* grid, const QStringList& titles, const QList<int>& widths) {
-    grid->setColumnCount(titles.size());
-    grid->setHorizontalHeaderLabels(titles);
+void SetGridHeader(TAnalysisTable* grid, const QStringList& titles, const QList<int>& widths) {
+    grid->SetTitles(titles);
     for (int c = 0; c < titles.size(); ++c) {
         const int w = c < widths.size() ? widths[c] : 100;
         grid->setColumnHidden(c, w == 0);
@@ -310,27 +452,11 @@ void SetGridHeader(QTableWidget* grid, const QStringList& titles, const QList<in
     }
 }
 
-void FillGrid(QTableWidget* grid, const QList<QStringList>& rows, int rightFrom) {
-    grid->setUpdatesEnabled(false);
-    grid->clearContents();
-    grid->setRowCount(rows.size());
-    // The rows exist (the view knows their number): the items go in without a change signal
-    // each, and the view is drawn once afterwards.
-    QAbstractItemModel* model = grid->model();
-    const bool blocked = model->blockSignals(true);
-    const int columns = grid->columnCount();
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size() && c < columns; ++c) {
-            auto* item = new QTableWidgetItem(rows[r][c]);
-            if (c >= rightFrom) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            grid->setItem(r, c, item);
-        }
-    model->blockSignals(blocked);
-    grid->setUpdatesEnabled(true);
-    grid->viewport()->update();
+void FillGrid(TAnalysisTable* grid, const QList<QStringList>& rows, int rightFrom) {
+    grid->SetRows(rows, rightFrom);
 }
 
-void FitRowsToText(QTableWidget* grid) {
+void FitRowsToText(TAnalysisTable* grid) {
     // Each row as high as its cell of the most lines: the lines are counted, not measured, so
     // that thousands of rows fit at once.
     const int line = grid->fontMetrics().lineSpacing();
@@ -344,8 +470,7 @@ void FitRowsToText(QTableWidget* grid) {
     QHash<int, int> rowsOf;  // lines -> rows
     for (int r = 0; r < lines.size(); ++r) {
         for (int c = 0; c < columns; ++c)
-            if (const QTableWidgetItem* item = grid->item(r, c))
-                lines[r] = std::max(lines[r], int(item->text().count(QChar('\n'))) + 1);
+            lines[r] = std::max(lines[r], int(grid->Text(r, c).count(QChar('\n'))) + 1);
         ++rowsOf[lines[r]];
     }
     int common = 1, most = -1;
@@ -362,29 +487,19 @@ void FitRowsToText(QTableWidget* grid) {
         if (lines[r] != common) header->resizeSection(r, height(lines[r]));
 }
 
-QString CellText(const QTableWidget* grid, int row, int column) {
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text() : QString();
+QString CellText(const TAnalysisTable* grid, int row, int column) { return grid->Text(row, column); }
+
+void SetCell(TAnalysisTable* grid, int row, int column, const QString& text) {
+    grid->SetText(row, column, text);
 }
 
-void SetCell(QTableWidget* grid, int row, int column, const QString& text) {
-    if (QTableWidgetItem* item = grid->item(row, column)) {
-        item->setText(text);
-        return;
-    }
-    grid->setItem(row, column, new QTableWidgetItem(text));
+void PaintCell(TAnalysisTable* grid, int row, int column, const QColor& colour) {
+    grid->SetCellBackground(row, column, colour);
 }
 
-void PaintCell(QTableWidget* grid, int row, int column, const QColor& colour) {
-    if (!grid->item(row, column)) grid->setItem(row, column, new QTableWidgetItem);
-    grid->item(row, column)->setBackground(colour);
-}
+void PaintRow(TAnalysisTable* grid, int row, const QColor& colour) { grid->SetRowBackground(row, colour); }
 
-void PaintRow(QTableWidget* grid, int row, const QColor& colour) {
-    for (int c = 0; c < grid->columnCount(); ++c) PaintCell(grid, row, c, colour);
-}
-
-bool ExportAnalysisGrid(QTableWidget* grid, const QString& fileName) {
+bool ExportAnalysisGrid(TAnalysisTable* grid, const QString& fileName) {
     return ExportGridToExcel(grid, fileName, 1, 0, 0);
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -23,7 +24,6 @@ class QLabel;
 class QProgressBar;
 class QScrollArea;
 class QPushButton;
-class QTableWidget;
 class QThread;
 class QTimer;
 class QVBoxLayout;
@@ -32,6 +32,7 @@ class QHBoxLayout;
 namespace trovela {
 
 class TLinkLabel;
+class TFormattedRowModel;
 
 // ---- Statements off the window's thread -----------------------------------------------------------
 
@@ -64,6 +65,9 @@ class TAnalysisRunner : public QObject {
     void WaitForIdle();
     // The number of batches cancelled so far.
     int Cancelled() const { return cancelled_; }
+    // When set, every batch's statements are added to it as Run is given them (the benchmarks
+    // run a click's statements bare).
+    QList<TSqlJob>* Log = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +86,53 @@ class TAnalysisRunner : public QObject {
     int inFlight_ = 0;    // batches the worker has not finished (under the runners' lock)
 };
 
+// ---- The grid -------------------------------------------------------------------------------------
+
+// A grid of texts the window has made: the view asks its model only for the cells it shows, so a
+// grid of thousands of rows costs one pass over its rows, not an item per cell. The names follow
+// the table widget's where they do the same.
+class TAnalysisTable : public QTableView {
+    Q_OBJECT
+  public:
+    explicit TAnalysisTable(QWidget* parent = nullptr);
+
+    int rowCount() const;
+    int columnCount() const;
+    // Rows added empty or cut off at the end.
+    void setRowCount(int rows);
+    void setCurrentCell(int row, int column);
+    int currentRow() const { return currentIndex().row(); }
+    int currentColumn() const { return currentIndex().column(); }
+
+    void SetTitles(const QStringList& titles);
+    void SetTitle(int column, const QString& title);
+    QString Title(int column) const;
+    // Every row at once; the columns from rightFrom on aligned right (the marks of the cells go).
+    void SetRows(QList<QStringList> rows, int rightFrom);
+    QString Text(int row, int column) const;
+    void SetText(int row, int column, const QString& text);
+    void SetColumnAlignment(int column, Qt::Alignment alignment);
+    // The background of a whole row, or of one cell over it; an invalid colour takes it off.
+    void SetRowBackground(int row, const QColor& colour);
+    void SetCellBackground(int row, int column, const QColor& colour);
+    QColor CellBackground(int row, int column) const;
+    // The background of every cell of the column that has a text (kept over new rows).
+    void SetFilledCellBackground(int column, const QColor& colour);
+    void SetCellToolTip(int row, int column, const QString& tip);
+
+  signals:
+    void currentCellChanged(int row, int column, int previousRow, int previousColumn);
+    void cellDoubleClicked(int row, int column);
+
+  protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+  private:
+    void Publish();
+    TFormattedRowModel* model_ = nullptr;
+    QList<QStringList> rows_;
+};
+
 // ---- The window ------------------------------------------------------------------------------
 
 class TAnalysisWindow : public QDialog {
@@ -97,7 +148,7 @@ class TAnalysisWindow : public QDialog {
     TLinkLabel* PanOp = nullptr;   // links with operation codes
     QVBoxLayout* Left = nullptr;   // the left column (more panels go here)
     QVBoxLayout* Main = nullptr;   // the grid's column
-    QTableWidget* SG = nullptr;
+    TAnalysisTable* SG = nullptr;
     TAnalysisRunner* Runner = nullptr;
 
     // Adds a labelled widget to the filter panel.
@@ -123,19 +174,19 @@ class TAnalysisWindow : public QDialog {
 // ---- Grids -----------------------------------------------------------------------------------------
 
 // The header of a grid: titles and widths (0 hides the column).
-void SetGridHeader(QTableWidget* grid, const QStringList& titles, const QList<int>& widths);
+void SetGridHeader(TAnalysisTable* grid, const QStringList& titles, const QList<int>& widths);
 // The grid cut to its header and the given rows of texts; columns from rightFrom on aligned right.
-void FillGrid(QTableWidget* grid, const QList<QStringList>& rows, int rightFrom);
+void FillGrid(TAnalysisTable* grid, const QList<QStringList>& rows, int rightFrom);
 // Each row as high as the cell of the most lines in it (the texts' line breaks counted).
-void FitRowsToText(QTableWidget* grid);
+void FitRowsToText(TAnalysisTable* grid);
 // The cell's text ("" when empty).
-QString CellText(const QTableWidget* grid, int row, int column);
-void SetCell(QTableWidget* grid, int row, int column, const QString& text);
+QString CellText(const TAnalysisTable* grid, int row, int column);
+void SetCell(TAnalysisTable* grid, int row, int column, const QString& text);
 // The background of every cell of the row, or of one cell.
-void PaintRow(QTableWidget* grid, int row, const QColor& colour);
-void PaintCell(QTableWidget* grid, int row, int column, const QColor& colour);
+void PaintRow(TAnalysisTable* grid, int row, const QColor& colour);
+void PaintCell(TAnalysisTable* grid, int row, int column, const QColor& colour);
 // The grid written to the .xlsx the user picks (the shared export): header row and every row.
-bool ExportAnalysisGrid(QTableWidget* grid, const QString& fileName);
+bool ExportAnalysisGrid(TAnalysisTable* grid, const QString& fileName);
 // A cell's text read back as a number, the thousands separators ignored (0 for a text).
 double ShownNumber(const QString& text);
 

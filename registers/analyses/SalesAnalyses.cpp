@@ -730,21 +730,28 @@ TSqlJob DocumentNumberJob(const QDate& from, const QDate& to, const QString& rej
 }
 
 TAnalysisGrid SalesByItemFrom(const TSqlRows& unordered) {
-    // Document by document (register, number), each document's lines by their ID.
-    QVector<const QVector<QVariant>*> rows;
+    // Document by document (register, number), each document's lines by their ID: the keys read
+    // once per line, not at every comparison.
+    struct TLineOrder {
+        QString rej;
+        qint64 nr;
+        QString id;
+        const QVector<QVariant>* line;
+    };
+    QVector<TLineOrder> rows;
     rows.reserve(unordered.size());
-    for (const QVector<QVariant>& r : unordered) rows << &r;
-    std::stable_sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) {
-        const QString ra = Text(*a, 7), rb = Text(*b, 7);
-        if (ra != rb) return ra < rb;
-        const qint64 na = At(*a, 8).toLongLong(), nb = At(*b, 8).toLongLong();
-        if (na != nb) return na < nb;
-        return Text(*a, 9) < Text(*b, 9);
+    for (const QVector<QVariant>& r : unordered)
+        rows << TLineOrder{Text(r, 7), At(r, 8).toLongLong(), Text(r, 9), &r};
+    std::stable_sort(rows.begin(), rows.end(), [](const TLineOrder& a, const TLineOrder& b) {
+        if (a.rej != b.rej) return a.rej < b.rej;
+        if (a.nr != b.nr) return a.nr < b.nr;
+        return a.id < b.id;
     });
     TAnalysisGrid g;
+    g.rows.reserve(rows.size() + 1);
     double q = 0, wn = 0, wb = 0;
-    for (const QVector<QVariant>* line : rows) {
-        const QVector<QVariant>& r = *line;
+    for (const TLineOrder& order : rows) {
+        const QVector<QVariant>& r = *order.line;
         const double il = VariantRound3(At(r, 4));
         const double cn = VariantRound2(At(r, 5)), cb = VariantRound2(At(r, 6));
         g.rows << QStringList{Text(r, 0),       StoredDateToLongText(Text(r, 1)),

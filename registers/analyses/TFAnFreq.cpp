@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,7 +55,7 @@ TFAnFreq::TFAnFreq(QWidget* parent)
     titles << "" << "";
     widths << 0 << 0;
     SetGridHeader(SG, titles, widths);
-    SGd = Named(new QTableWidget(this), "SGd");
+    SGd = Named(new TAnalysisTable(this), "SGd");
     SetGridHeader(SGd, {"Nr Faktury", "Z dnia", "Wartość ", "Wal"}, {120, 120, 90, 40});
     Main->addWidget(new QLabel(" Wystawione faktury", this));
     Main->addWidget(SGd);
@@ -67,7 +66,7 @@ TFAnFreq::TFAnFreq(QWidget* parent)
     connect(T1, &QTimer::timeout, this, [this] { BfltClick(); });
     connect(Bflt, &QPushButton::clicked, this, [this] { BfltClick(); });
     connect(Bf, &QPushButton::clicked, this, [this] { BfClick(); });
-    connect(SG, &QTableWidget::currentCellChanged, this, [this] { ShowClient(); });
+    connect(SG, &TAnalysisTable::currentCellChanged, this, [this] { ShowClient(); });
 }
 
 void TFAnFreq::BfltClick() {
@@ -92,13 +91,10 @@ void TFAnFreq::LoadClients() {
                         grid << r;
                     }
                     FillGrid(SG, grid, 1);
-                    for (int r = 0; r < grid.size(); ++r)
-                        for (int c = 1; c <= 12; ++c) {
-                            QTableWidgetItem* item = SG->item(r, c);
-                            item->setTextAlignment(Qt::AlignCenter);
-                            if (!item->text().isEmpty())
-                                item->setBackground(QColor(0xCC, 0xFF, 0xCC));
-                        }
+                    for (int c = 1; c <= 12; ++c) {
+                        SG->SetColumnAlignment(c, Qt::AlignCenter);
+                        SG->SetFilledCellBackground(c, QColor(0xCC, 0xFF, 0xCC));
+                    }
                     BfClick();
                 });
 }

@@ -18,7 +18,7 @@ class TFAnFreq : public TAnalysisWindow {
     QPushButton *Bflt = nullptr, *Bf = nullptr;
     QCheckBox* CBdat = nullptr;
     QLabel* HLB = nullptr;
-    QTableWidget* SGd = nullptr;
+    TAnalysisTable* SGd = nullptr;
     QTimer* T1 = nullptr;
     QStringList MonthKeys;
 

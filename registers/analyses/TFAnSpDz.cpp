@@ -5,7 +5,6 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QTableWidget>
 
 #include "core/Dates.h"
 #include "core/Globals.h"

@@ -4,7 +4,6 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QTableWidget>
 
 #include "core/Dates.h"
 #include "core/forms/NamedWidgets.h"

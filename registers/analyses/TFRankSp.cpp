@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "core/Globals.h"
@@ -96,7 +95,7 @@ void TFRankSp::CBoClick(bool refresh) {
 
 void TFRankSp::BpokClick() {
     const TGoodsRankingOptions o = Options();
-    SG->horizontalHeaderItem(1)->setText(o.byName ? "Nazwa towaru" : "Kod towaru");
+    SG->SetTitle(1, o.byName ? "Nazwa towaru" : "Kod towaru");
     QList<TSqlJob> jobs{GoodsRankingJob(o)};
     if (!o.byName) jobs << GoodsNamesJob();
     Runner->Run(jobs, [this, o](const QList<TSqlRows>& rows, const QString&) {

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -86,9 +85,10 @@ TFSpCzas::TFSpCzas(QWidget* parent)
     QStringList titles{""};
     for (int m = 1; m <= 12; ++m) titles << MonthName(m);
     SetGridHeader(SG, titles, {30});
-    SG->setRowCount(31);
     SG->setSelectionBehavior(QAbstractItemView::SelectItems);
-    for (int d = 1; d <= 31; ++d) SetCell(SG, d - 1, 0, QString::number(d));
+    QList<QStringList> days;
+    for (int d = 1; d <= 31; ++d) days << QStringList{QString::number(d)};
+    FillGrid(SG, days, 1);
 
     PageO = Named(new QTabWidget(this), "PageO");
     auto* chartPage = new QWidget(PageO);
@@ -100,7 +100,7 @@ TFSpCzas::TFSpCzas(QWidget* parent)
     cl->addWidget(CBwyk);
     cl->addWidget(Ch);
     PageO->addTab(chartPage, " Wykres sprzedaży ");
-    SGd = Named(new QTableWidget(PageO), "SGd");
+    SGd = Named(new TAnalysisTable(PageO), "SGd");
     SetGridHeader(SGd, {"Nr Faktury\nNazwa klienta", "Kod towaru\nNazwa towaru", "Ilość",
                         "Cena Netto\nWartość", "Cena (Wal)\nWartość", "Cena Brutto\nWartość",
                         "Zysk", "Rentown.%", "Cena zakupu", "", ""},
@@ -121,9 +121,9 @@ TFSpCzas::TFSpCzas(QWidget* parent)
         connect(c, &QCheckBox::clicked, this, [this] { PaintThresholds(); });
     for (QLineEdit* e : {Emin, Emax})
         connect(e, &QLineEdit::textChanged, this, [this] { PaintThresholds(); });
-    connect(SG, &QTableWidget::currentCellChanged, this, [this] { ShowDay(); });
+    connect(SG, &TAnalysisTable::currentCellChanged, this, [this] { ShowDay(); });
     connect(PageO, &QTabWidget::currentChanged, this, [this] { ShowDay(); });
-    connect(SGd, &QTableWidget::cellDoubleClicked, this, [this](int row) {
+    connect(SGd, &TAnalysisTable::cellDoubleClicked, this, [this](int row) {
         BusyCursor busy;
         PrintSalesDocument(CellText(SGd, row, 10));
     });
@@ -181,12 +181,10 @@ void TFSpCzas::LoadYear() {
             for (int d = 0; d < 31; ++d) {
                 const auto& cell = Cells[m][d];
                 SetCell(SG, d, m + 1, cell ? YearCellText(*cell, measure) : QString());
-                SG->item(d, m + 1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
         const auto totals = MonthTotals(Cells, measure);
         for (int m = 0; m < 12; ++m)
-            SG->horizontalHeaderItem(m + 1)->setText(MonthName(m + 1) + "\n" +
-                                                     FormatAmount(totals[m]));
+            SG->SetTitle(m + 1, MonthName(m + 1) + "\n" + FormatAmount(totals[m]));
         const double year = YearTotal(Cells, measure);
         SB->setText(FormatAmount(year) + (measure == 4 ? "%" : ""));
         PaintThresholds();
@@ -223,17 +221,17 @@ void TFSpCzas::PaintThresholds() {
     const double low = VariantToFloat(Emin->text()), high = VariantToFloat(Emax->text());
     for (int m = 0; m < 12; ++m)
         for (int d = 0; d < 31; ++d) {
-            QTableWidgetItem* item = SG->item(d, m + 1);
-            if (!item) continue;
-            item->setBackground(QBrush());
-            if (item->text().isEmpty()) continue;
-            const double v = ShownNumber(item->text());
-            if (CBmin->isChecked() && v < low) item->setBackground(QColor(0xFF, 0xAA, 0xAA));
-            if (CBmax->isChecked() && v > high) item->setBackground(QColor(0xAA, 0xFF, 0xAA));
+            const QString text = CellText(SG, d, m + 1);
+            QColor colour;
+            if (!text.isEmpty()) {
+                const double v = ShownNumber(text);
+                if (CBmin->isChecked() && v < low) colour = QColor(0xFF, 0xAA, 0xAA);
+                if (CBmax->isChecked() && v > high) colour = QColor(0xAA, 0xFF, 0xAA);
+            }
+            PaintCell(SG, d, m + 1, colour);
         }
     const QDate today = QDate::currentDate();
-    if (QTableWidgetItem* item = SG->item(today.day() - 1, today.month()))
-        item->setToolTip("Dzisiaj");
+    SG->SetCellToolTip(today.day() - 1, today.month(), "Dzisiaj");
 }
 
 void TFSpCzas::ShowDay() {

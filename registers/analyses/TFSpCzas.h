@@ -28,7 +28,7 @@ class TFSpCzas : public TAnalysisWindow {
     QTabWidget* PageO = nullptr;
     QLabel* SB = nullptr;
     QChartView* Ch = nullptr;
-    QTableWidget* SGd = nullptr;
+    TAnalysisTable* SGd = nullptr;
     QTimer* T1 = nullptr;
     TYearCells Cells;
 

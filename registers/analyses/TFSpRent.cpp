@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "clients/ClientRecord.h"
@@ -81,7 +80,7 @@ TFSpRent::TFSpRent(QWidget* parent)
     auto* sum = new QLabel("Suma", this);
     HLs = new TLinkLabel(HtmlLink("EXP", "Export"), this);
     HLs->setObjectName("HLs");
-    SGs = new QTableWidget(this);
+    SGs = new TAnalysisTable(this);
     SGs->setObjectName("SGs");
     SGs->verticalHeader()->hide();
     SGs->setMaximumHeight(160);

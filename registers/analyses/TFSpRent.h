@@ -24,7 +24,7 @@ class TFSpRent : public TAnalysisWindow {
     QCheckBox *CBzapl = nullptr, *CBzyB = nullptr, *CBff = nullptr;
     TLinkLabel *HL = nullptr, *HLs = nullptr;
     QTabBar* PageO = nullptr;
-    QTableWidget* SGs = nullptr;
+    TAnalysisTable* SGs = nullptr;
     TSalesProfit Result;
 
     TSalesProfitFilter Filter() const;

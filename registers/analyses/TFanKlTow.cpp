@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "core/Dates.h"
@@ -86,12 +85,12 @@ TFanKlTow::TFanKlTow(bool purchases, QWidget* parent)
     CBsu = Named(new QCheckBox("Sumuj asortyment", this), "CBsu");
     head->addWidget(CBsu);
     goods->addLayout(head);
-    SGa = Named(new QTableWidget(this), "SGa");
+    SGa = Named(new TAnalysisTable(this), "SGa");
     goods->addWidget(SGa);
     detail->addLayout(goods, 2);
     auto* months = new QVBoxLayout;
     months->addWidget(new QLabel(purchases ? "Zakup w roku" : "Sprzedaż w roku", this));
-    SGk = Named(new QTableWidget(this), "SGk");
+    SGk = Named(new TAnalysisTable(this), "SGk");
     SetGridHeader(SGk, {"", "", ""}, {80, 80, 120});
     months->addWidget(SGk);
     detail->addLayout(months, 1);
@@ -105,7 +104,7 @@ TFanKlTow::TFanKlTow(bool purchases, QWidget* parent)
     connect(CBNB, &QComboBox::activated, this, [this] { BpokClick(); });
     connect(CBi, &QComboBox::activated, this, [this] { CBiChange(); });
     connect(CBsu, &QCheckBox::clicked, this, [this] { LoadClientDetail(SG->currentRow()); });
-    connect(SG, &QTableWidget::currentCellChanged, this, [this](int row) {
+    connect(SG, &TAnalysisTable::currentCellChanged, this, [this](int row) {
         if (!muted_) LoadClientDetail(row);
     });
     connect(Esz, &QLineEdit::textEdited, this, [this] { EszChange(false); });

@@ -23,7 +23,7 @@ class TFanKlTow : public TAnalysisWindow {
     QCheckBox *CBwal = nullptr, *CBsu = nullptr;
     QLabel *Swart = nullptr, *Swal = nullptr;
     QLineEdit *Esza = nullptr, *Esz = nullptr;
-    QTableWidget *SGa = nullptr, *SGk = nullptr;
+    TAnalysisTable *SGa = nullptr, *SGk = nullptr;
     QList<TClientGoodsRow> Clients;
     TClientGoodsDetail Detail;
 

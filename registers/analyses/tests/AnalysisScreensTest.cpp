@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "core/Spreadsheet.h"
@@ -166,8 +165,8 @@ TEST_P(AnalysisScreensTest, SalesOverTimeCalendarChartAndDay) {
     EXPECT_DOUBLE_EQ(bars[2], 750);
     // Above 5000 nothing, below 0 nothing: no colour; a threshold of 300 marks the 20th.
     w.Emax->setText("300");
-    EXPECT_EQ(w.SG->item(19, 3)->background().color(), QColor(0xAA, 0xFF, 0xAA));
-    EXPECT_EQ(w.SG->item(4, 3)->background().style(), Qt::NoBrush);
+    EXPECT_EQ(w.SG->CellBackground(19, 3), QColor(0xAA, 0xFF, 0xAA));
+    EXPECT_FALSE(w.SG->CellBackground(4, 3).isValid());
     w.PageO->setCurrentIndex(1);
     w.SG->setCurrentCell(19, 3);
     EXPECT_EQ(w.SGd->rowCount(), 1);
