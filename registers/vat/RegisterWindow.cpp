@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "core/Dates.h"
 #include "core/Globals.h"
@@ -112,9 +113,40 @@ void TVatRegisterWindow::SetRows(int count, std::function<QString(int, int)> tex
     if (count > 0) maxLines_ = std::max(maxLines_, lines);
 }
 
+namespace {
+
+// The lines a text takes.
+int LinesOf(const QString& t) { return int(t.count('\r') + t.count('\n')) + 1; }
+
+}  // namespace
+
+void TVatRegisterWindow::SetRowCells(int count, std::function<QString(int, int)> text, const QList<int>& textColumns,
+                                     const QList<int>& rightColumns) {
+    AlignColumnsRight(rightColumns);
+    int lines = 1;
+    for (int row = 0; row < count; ++row)
+        for (int column : textColumns) lines = std::max(lines, LinesOf(text(row, column)));
+    SetRows(count, std::move(text), lines);
+}
+
+void TVatRegisterWindow::SetRowTexts(QVector<QStringList> rows, const QList<int>& rightColumns) {
+    auto texts = std::make_shared<const QVector<QStringList>>(std::move(rows));
+    int columns = 0;
+    for (const QStringList& r : *texts) columns = std::max(columns, int(r.size()));
+    QList<int> all;
+    for (int c = 0; c < columns; ++c) all << c;
+    SetRowCells(
+        int(texts->size()),
+        [texts](int row, int column) {
+            const QStringList& r = (*texts)[row];
+            return column < r.size() ? r[column] : QString();
+        },
+        all, rightColumns);
+}
+
 int TVatRegisterWindow::AddRow(const QStringList& texts, const QList<int>& rightColumns) {
     AlignColumnsRight(rightColumns);
-    for (const QString& t : texts) maxLines_ = std::max(maxLines_, int(t.count('\r') + t.count('\n')) + 1);
+    for (const QString& t : texts) maxLines_ = std::max(maxLines_, LinesOf(t));
     return Rows->AppendRow(texts);
 }
 
