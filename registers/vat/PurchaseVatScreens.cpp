@@ -1,5 +1,7 @@
 #include "registers/vat/PurchaseVatScreens.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -217,7 +219,13 @@ void TFRejZak::BuildRegister() {
                 default: return {};
             }
         },
-        {1, 2, 4, 5}, right);
+        [this](int row) {
+            // The days are one line each.
+            const TPurchaseVatRow& r = Last.rows[row];
+            return std::max({LinesOf(r.nrR) + 1, LinesOf(r.fak) + 1, LinesOf(r.alias) + LinesOf(r.nip),
+                             LinesOf(r.name) + LinesOf(r.address)});
+        },
+        right);
     const TVatAmounts& t = Last.totals;
     const double net = t.Net(), vat = t.Vat();
     MarkTotalRow(AddRow({"", "RAZEM", "", "", "", "", "", "", "", A(net + vat), A(t.net[kVatBasic]),
@@ -332,7 +340,13 @@ void TFRejZakWNT::BuildRegister() {
                 default: return {};
             }
         },
-        {1, 2, 3, 4, 7}, right);
+        [this](int row) {
+            const TVatImportRow& r = Last.rows[row];
+            return std::max({LinesOf(r.nrR) + 1 + LinesOf(r.rejVwe), LinesOf(r.fak) + 1,
+                             LinesOf(r.alias) + LinesOf(r.nip), LinesOf(r.name) + LinesOf(r.address),
+                             LinesOf(r.wal)});
+        },
+        right);
     MarkTotalRow(AddRow({"", "RAZEM", "", "", "", A(Last.currencyTotal), "", "", A(Last.homeTotal)}, right));
     Ssum->setText(A(Last.homeTotal));
     FitRows();

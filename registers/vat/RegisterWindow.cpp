@@ -113,35 +113,30 @@ void TVatRegisterWindow::SetRows(int count, std::function<QString(int, int)> tex
     if (count > 0) maxLines_ = std::max(maxLines_, lines);
 }
 
-namespace {
+int TVatRegisterWindow::LinesOf(const QString& t) { return int(t.count('\r') + t.count('\n')) + 1; }
 
-// The lines a text takes.
-int LinesOf(const QString& t) { return int(t.count('\r') + t.count('\n')) + 1; }
-
-}  // namespace
-
-void TVatRegisterWindow::SetRowCells(int count, std::function<QString(int, int)> text, const QList<int>& textColumns,
-                                     const QList<int>& rightColumns) {
+void TVatRegisterWindow::SetRowCells(int count, std::function<QString(int, int)> text,
+                                     const std::function<int(int)>& lines, const QList<int>& rightColumns) {
     AlignColumnsRight(rightColumns);
-    int lines = 1;
-    for (int row = 0; row < count; ++row)
-        for (int column : textColumns) lines = std::max(lines, LinesOf(text(row, column)));
-    SetRows(count, std::move(text), lines);
+    int most = 1;
+    for (int row = 0; row < count; ++row) most = std::max(most, lines(row));
+    SetRows(count, std::move(text), most);
 }
 
 void TVatRegisterWindow::SetRowTexts(QVector<QStringList> rows, const QList<int>& rightColumns) {
     auto texts = std::make_shared<const QVector<QStringList>>(std::move(rows));
-    int columns = 0;
-    for (const QStringList& r : *texts) columns = std::max(columns, int(r.size()));
-    QList<int> all;
-    for (int c = 0; c < columns; ++c) all << c;
     SetRowCells(
         int(texts->size()),
         [texts](int row, int column) {
             const QStringList& r = (*texts)[row];
             return column < r.size() ? r[column] : QString();
         },
-        all, rightColumns);
+        [texts](int row) {
+            int lines = 1;
+            for (const QString& t : (*texts)[row]) lines = std::max(lines, LinesOf(t));
+            return lines;
+        },
+        rightColumns);
 }
 
 int TVatRegisterWindow::AddRow(const QStringList& texts, const QList<int>& rightColumns) {

@@ -1,5 +1,7 @@
 #include "registers/vat/SalesVatScreens.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -492,14 +494,30 @@ void TFRejSpRR::BuildRegister() {
         ShowNotice(LastExecError);
         Last = {};
     }
-    int n = 0;
     const QList<int> right{5, 6, 7};
-    QVector<QStringList> rows;
-    rows.reserve(Last.rows.size());
-    for (const TVatFarmerRow& r : Last.rows)
-        rows.append({QString::number(++n), r.nrR, r.alias + "\r" + r.nip, r.name + "\r" + r.address,
-                     StoredDateToLongText(r.dsp), A(r.wart), A(r.net), A(r.vat), r.fp});
-    SetRowTexts(std::move(rows), right);
+    SetRowCells(
+        int(Last.rows.size()),
+        [this](int row, int column) -> QString {
+            const TVatFarmerRow& r = Last.rows[row];
+            switch (column) {
+                case 0: return QString::number(row + 1);
+                case 1: return r.nrR;
+                case 2: return r.alias + "\r" + r.nip;
+                case 3: return r.name + "\r" + r.address;
+                case 4: return StoredDateToLongText(r.dsp);
+                case 5: return A(r.wart);
+                case 6: return A(r.net);
+                case 7: return A(r.vat);
+                case 8: return r.fp;
+                default: return {};
+            }
+        },
+        [this](int row) {
+            const TVatFarmerRow& r = Last.rows[row];
+            return std::max({LinesOf(r.nrR), LinesOf(r.alias) + LinesOf(r.nip), LinesOf(r.name) + LinesOf(r.address),
+                             LinesOf(r.fp)});
+        },
+        right);
     MarkTotalRow(AddRow({"", "RAZEM", "", "", "", "", A(Last.net), A(Last.vat), ""}, right));
     SN->setText(A(Last.net));
     SV->setText(A(Last.vat));
@@ -585,7 +603,13 @@ void TFRejSpWew::BuildRegister() {
                 default: return {};
             }
         },
-        {1, 2, 3, 6, 19, 20}, right);
+        [this](int row) {
+            // The day is one line.
+            const TVatInternalRow& r = Last.rows[row];
+            return std::max({LinesOf(r.nrR), LinesOf(r.alias) + LinesOf(r.nip), LinesOf(r.name) + LinesOf(r.address),
+                             LinesOf(r.uz), LinesOf(r.osWy)});
+        },
+        right);
     const double net = Last.Net(), vat = Last.Vat();
     MarkTotalRow(AddRow({"", "RAZEM", "", "", "", "", "", A(net + vat), A(Last.n[2]), A(Last.v2), A(Last.n[1]),
                          A(Last.v1), A(Last.n[0]), A(Last.n[3]), third ? A(Last.n[4]) : QString(),
@@ -654,14 +678,33 @@ void TFRejMarza::BuildRegister() {
         Last = {};
     }
     const QList<int> right{4, 5, 6, 7, 8};
-    int n = 0;
-    QVector<QStringList> rows;
-    rows.reserve(Last.rows.size());
-    for (const TVatMarginRow& r : Last.rows)
-        rows.append({QString::number(++n), r.nrR, r.alias + "\r" + r.nip, r.name + "\r" + r.address,
-                     StoredDateToLongText(r.dwy), A(r.wart), A(r.cost), A(r.Margin()), A(r.vat), r.rate, r.rejPar,
-                     r.uz, r.osWy});
-    SetRowTexts(std::move(rows), right);
+    SetRowCells(
+        int(Last.rows.size()),
+        [this](int row, int column) -> QString {
+            const TVatMarginRow& r = Last.rows[row];
+            switch (column) {
+                case 0: return QString::number(row + 1);
+                case 1: return r.nrR;
+                case 2: return r.alias + "\r" + r.nip;
+                case 3: return r.name + "\r" + r.address;
+                case 4: return StoredDateToLongText(r.dwy);
+                case 5: return A(r.wart);
+                case 6: return A(r.cost);
+                case 7: return A(r.Margin());
+                case 8: return A(r.vat);
+                case 9: return r.rate;
+                case 10: return r.rejPar;
+                case 11: return r.uz;
+                case 12: return r.osWy;
+                default: return {};
+            }
+        },
+        [this](int row) {
+            const TVatMarginRow& r = Last.rows[row];
+            return std::max({LinesOf(r.nrR), LinesOf(r.alias) + LinesOf(r.nip), LinesOf(r.name) + LinesOf(r.address),
+                             LinesOf(r.rate), LinesOf(r.rejPar), LinesOf(r.uz), LinesOf(r.osWy)});
+        },
+        right);
     AddRow({"", "RAZEM", "", "", "", A(Last.wart), A(Last.cost), A(Last.margin), A(Last.vat), "", "", "", ""}, right);
     SBr->setText(A(Last.wart));
     SNe->setText(A(Last.cost));
