@@ -1,37 +1,72 @@
-// The VAT sales register on a month of a copy of the bench firm (a twelfth of its 200,000 documents and
-// 2,000,000 lines): the reading that works every document out of its lines (the documents, then
-// all their lines in three statements) beside the bare grouped SELECT of the same lines; the
-// reading from the headers beside the bare SELECT of the month's documents; and the window's
-// click ("Filtruj": read, show the grid and the summary, painted) beside the same bare SELECTs.
+// The VAT registers on a copy of the bench firm (a twelfth of its 200,000 documents and 2,000,000
+// lines a month). The sales register: the reading that works every document out of its lines
+// beside the same statements bare, and beside the bare grouped SELECT of the same lines; the
+// reading from the headers beside its statements bare; the window's click ("Filtruj": read, show
+// the grid and the summary, painted) beside its statements. The other registers' windows: the
+// click on "Filtruj" to the painted grid beside the register's own statements bare, each over a
+// month of its documents made in the copy (the documents of another month given its kind).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "registers/vat/PurchaseVatScreens.h"
 #include "registers/vat/SalesVatScreens.h"
 #include "registers/vat/VatRegisters.h"
 
 namespace trovela {
 namespace {
 
+// A set-up statement on the copy; a failure ends the run.
+void Setup(const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery q(DM1->Db());
+    q.prepare(sql);
+    bench::ExecPreparedOrAbort(q, values);
+}
+
 // A private copy of the bench firm whose March lines carry their documents' date, as a firm's
 // lines do (the register reads the period's rate labels by it); with oldRate one of them is at
-// the old basic rate, so that the window works every document out of its lines.
+// the old basic rate, so that the window works every document out of its lines. The documents of
+// April to September are given the kinds of the other sales registers (export in euro, internal,
+// margin, VAT RR, advance, final), and those of October and November are copied into the
+// purchases (domestic, intra-EU in euro).
 class VatFirm {
   public:
     VatFirm() {
         bench::OpenBenchFirmCopy(dm_, dir_.path());
-        ExecSql("UPDATE " + Tab("spec") + " SET Data = (SELECT f.DWy FROM " + Tab("faktury") +
-                " f WHERE f.ID = " + Tab("spec") + ".IDf) WHERE IDf IN (SELECT ID FROM " + Tab("faktury") +
-                " WHERE DWy LIKE '202603%')");
-        oldRateLine_ = QueryValue("SELECT MIN(ID) FROM " + Tab("spec") + " WHERE Data LIKE '202603%'").toString();
+        const QString fak = Tab("faktury");
+        Setup("UPDATE " + Tab("spec") + " SET Data = (SELECT f.DWy FROM " + fak + " f WHERE f.ID = " + Tab("spec") +
+                  ".IDf) WHERE IDf IN (SELECT ID FROM " + fak + " WHERE DWy LIKE ?)",
+              {QString("202603%")});
+        oldRateLine_ = QueryValue("SELECT MIN(ID) FROM " + Tab("spec") + " WHERE Data LIKE ?", {QString("202603%")}).toString();
+        const struct {
+            const char* month;
+            const char* kind;
+        } kinds[] = {{"04", "EX"}, {"05", "VWE"}, {"06", "VMA"}, {"07", "VRR"}, {"08", "VZA"}, {"09", "VKO"}};
+        for (const auto& k : kinds)
+            Setup("UPDATE " + fak + " SET Typ = ?, Wal = ?, Kurs = ? WHERE DWy LIKE ?",
+                  {QString(k.kind), QString(k.kind == QString("EX") ? "EUR" : "PLN"),
+                   k.kind == QString("EX") ? 4.3215 : 1.0, QString("2026%1%").arg(k.month)});
+        for (const char* ki : {"0", "1"})
+            Setup("INSERT INTO " + Tab("zakupy") +
+                      " (ID, KI, Typ, Rej, NrR, Nr, Rok, Mc, Dwy, Dfa, Fak, Alias, IDk, Wart, N2, V2, Kurs, Wal, "
+                      "Akt, Anul, Wers, UZ) SELECT ID, ?, ?, ?, NrR, Nr, Rok, Mc, DWy, DWy, NrR, Alias, IDk, Wart, "
+                      "ROUND(Wart / 1.23, 2), Wart - ROUND(Wart / 1.23, 2), ?, ?, Akt, Anul, Wers, UZ FROM " +
+                      fak + " WHERE DWy LIKE ?",
+                  {QString(ki), QString("VAT"), QString("ZK"), ki == QString("1") ? 4.3215 : 1.0,
+                   QString(ki == QString("1") ? "EUR" : "PLN"), QString(ki == QString("1") ? "202611%" : "202610%")});
         bench::AtBenchEnd([this] {
             dm_.Close();
             if (DM1 == &dm_) DM1 = nullptr;
@@ -86,36 +121,31 @@ void BM_BareGroupedLines(benchmark::State& st) {
 }
 BENCHMARK(BM_BareGroupedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The bare side of the whole recompute: the month's documents and their lines grouped per
-// document and rate, each statement prepared once.
+// The bare side of the whole recompute: the reading's own statements (the period's labels, the
+// documents' lines, the documents' shown columns), each prepared once.
+void RunStatements(benchmark::State& st, const QList<TRegisterSql>& statements) {
+    bench::TPreparedStatements prepared;
+    for (auto _ : st)
+        for (const TRegisterSql& q : statements) prepared.Run(q.sql, q.params);
+}
+
 void BM_BareRecompute(benchmark::State& st) {
     Firm().SetOldRate(false);
-    bench::TPreparedStatements prepared;
-    const QString docs = "SELECT * FROM " + Tab("faktury") + " WHERE DWy >= ? AND DWy <= ? AND Anul <> ? ORDER BY Rej, Nr, ID";
-    const QString lines = "SELECT IDf, NVat, SUM(CN * il), SUM(CB * il), MAX(VAT) FROM " + Tab("spec") +
-                          " WHERE Anul <> ? AND IDf IN (SELECT ID FROM " + Tab("faktury") +
-                          " WHERE DWy >= ? AND DWy <= ? AND Anul <> ?) GROUP BY IDf, NVat";
-    const QVariantList dp{QString("20260301"), QString("20260331"), QString("T")};
-    const QVariantList lp{QString("T"), QString("20260301"), QString("20260331"), QString("T")};
-    for (auto _ : st) {
-        prepared.Run(docs, dp);
-        prepared.Run(lines, lp);
-    }
+    const TSalesVatStatements q = SalesVatRegisterStatements(Month(true));
+    RunStatements(st, {q.labels, q.lines, q.documents});
 }
 BENCHMARK(BM_BareRecompute)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VatRegisterFromHeaders(benchmark::State& st) { Read(st, false); }
 BENCHMARK(BM_VatRegisterFromHeaders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BareMonthDocuments(benchmark::State& st) {
+// The bare side of the reading from the headers: the period's labels and the documents.
+void BM_BareFromHeaders(benchmark::State& st) {
     Firm().SetOldRate(false);
-    bench::TPreparedStatements prepared;
-    const QString sql = "SELECT * FROM " + Tab("faktury") +
-                        " WHERE DWy >= ? AND DWy <= ? AND Anul <> ? ORDER BY Rej, Nr, ID";
-    const QVariantList params{QString("20260301"), QString("20260331"), QString("T")};
-    for (auto _ : st) prepared.Run(sql, params);
+    const TSalesVatStatements q = SalesVatRegisterStatements(Month(false));
+    RunStatements(st, {q.labels, q.documents});
 }
-BENCHMARK(BM_BareMonthDocuments)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareFromHeaders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The user's click on "Filtruj": the window reads the month and shows its grid, summary and
 // totals, painted (range 0 from the headers, range 1 every document worked out of its lines).
@@ -138,6 +168,110 @@ void BM_VatRegisterWindowFilter(benchmark::State& st) {
     st.SetLabel(QString("%1 documents%2").arg(f.Last.rows.size()).arg(f.Last.recompute ? ", from lines" : "").toStdString());
 }
 BENCHMARK(BM_VatRegisterWindowFilter)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The other registers' windows, each set to its month and shown (which reads it once).
+template <class W>
+std::unique_ptr<W> Shown(const std::function<void(W&)>& period) {
+    Firm();
+    auto w = std::make_unique<W>();
+    period(*w);
+    w->show();
+    QApplication::processEvents();
+    return w;
+}
+
+// The click on "Filtruj" to the painted grid; the label gives the rows listed.
+template <class W>
+void RunClick(benchmark::State& st, const std::function<void(W&)>& period) {
+    const std::unique_ptr<W> w = Shown(period);
+    for (auto _ : st) {
+        w->Bflt->click();
+        bench::ProcessAndPaint(w.get());
+        benchmark::DoNotOptimize(w->RowCount());
+    }
+    st.SetLabel(QString("%1 rows").arg(w->RowCount()).toStdString());
+}
+
+// Its bare side: the statements the click runs (taken from the shown window), each prepared once.
+template <class W>
+void RunBare(benchmark::State& st, const std::function<void(W&)>& period,
+             const std::function<QList<TRegisterSql>(W&)>& statements) {
+    const std::unique_ptr<W> w = Shown(period);
+    RunStatements(st, statements(*w));
+}
+
+QDate Day(int month) { return QDate(2026, month, 15); }
+void MonthOf(QDateEdit* from, QDateEdit* to, int month) {
+    from->setDate(QDate(2026, month, 1));
+    to->setDate(QDate(2026, month, 1).addMonths(1).addDays(-1));
+}
+
+const std::function<void(TFRejSpEx&)> kExport = [](TFRejSpEx& w) { w.DTm->setDate(Day(4)); };
+const std::function<void(TFRejSpWew&)> kInternal = [](TFRejSpWew& w) { MonthOf(w.DTod, w.DTdo, 5); };
+const std::function<void(TFRejMarza&)> kMargin = [](TFRejMarza& w) { MonthOf(w.DTod, w.DTdo, 6); };
+const std::function<void(TFRejSpRR&)> kFarmer = [](TFRejSpRR& w) { MonthOf(w.DTod, w.DTdo, 7); };
+const std::function<void(TFRejVZA&)> kAdvance = [](TFRejVZA& w) { MonthOf(w.DT1, w.DT2, 8); };
+const std::function<void(TFRejVKO&)> kFinal = [](TFRejVKO& w) { MonthOf(w.DTod, w.DTdo, 9); };
+const std::function<void(TFRejZak&)> kPurchase = [](TFRejZak& w) { w.DTm->setDate(Day(10)); };
+const std::function<void(TFRejZakWNT&)> kImport = [](TFRejZakWNT& w) { w.DTm->setDate(Day(11)); };
+
+void BM_ExportRegisterFilter(benchmark::State& st) { RunClick(st, kExport); }
+void BM_BareExportRegister(benchmark::State& st) {
+    RunBare<TFRejSpEx>(st, kExport, [](TFRejSpEx& w) { return QList<TRegisterSql>{w.Last.query}; });
+}
+void BM_InternalRegisterFilter(benchmark::State& st) { RunClick(st, kInternal); }
+void BM_BareInternalRegister(benchmark::State& st) {
+    RunBare<TFRejSpWew>(st, kInternal, [](TFRejSpWew& w) { return QList<TRegisterSql>{w.Last.query}; });
+}
+void BM_MarginRegisterFilter(benchmark::State& st) { RunClick(st, kMargin); }
+void BM_BareMarginRegister(benchmark::State& st) {
+    RunBare<TFRejMarza>(st, kMargin, [](TFRejMarza& w) { return QList<TRegisterSql>{w.Last.query}; });
+}
+void BM_FarmerRegisterFilter(benchmark::State& st) { RunClick(st, kFarmer); }
+void BM_BareFarmerRegister(benchmark::State& st) {
+    RunBare<TFRejSpRR>(st, kFarmer,
+                       [](TFRejSpRR& w) { return QList<TRegisterSql>{w.Last.invoices, w.Last.stockDocs}; });
+}
+void BM_AdvanceStatementFilter(benchmark::State& st) { RunClick(st, kAdvance); }
+void BM_BareAdvanceStatement(benchmark::State& st) {
+    RunBare<TFRejVZA>(st, kAdvance, [](TFRejVZA& w) {
+        return QList<TRegisterSql>{
+            AdvanceStatementSql(w.DT1->date(), w.DT2->date(), w.Chnr->isChecked(), w.CBkl->currentText())};
+    });
+}
+void BM_FinalStatementFilter(benchmark::State& st) { RunClick(st, kFinal); }
+void BM_BareFinalStatement(benchmark::State& st) {
+    RunBare<TFRejVKO>(st, kFinal, [](TFRejVKO& w) {
+        const TVatFinalStatements q = FinalStatementSql(w.DTod->date(), w.DTdo->date(), w.EAlias->text().trimmed());
+        return QList<TRegisterSql>{q.lines, q.advances, q.invoices};
+    });
+}
+void BM_PurchaseRegisterFilter(benchmark::State& st) { RunClick(st, kPurchase); }
+void BM_BarePurchaseRegister(benchmark::State& st) {
+    RunBare<TFRejZak>(st, kPurchase, [](TFRejZak& w) {
+        return QList<TRegisterSql>{VatPeriodLabelsSql(w.DTod->date(), w.DTdo->date()), w.Last.query};
+    });
+}
+void BM_ImportRegisterFilter(benchmark::State& st) { RunClick(st, kImport); }
+void BM_BareImportRegister(benchmark::State& st) {
+    RunBare<TFRejZakWNT>(st, kImport, [](TFRejZakWNT& w) { return QList<TRegisterSql>{w.Last.query}; });
+}
+BENCHMARK(BM_ExportRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareExportRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InternalRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareInternalRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MarginRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareMarginRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FarmerRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareFarmerRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AdvanceStatementFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareAdvanceStatement)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FinalStatementFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareFinalStatement)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PurchaseRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BarePurchaseRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareImportRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

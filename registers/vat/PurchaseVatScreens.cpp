@@ -1,5 +1,7 @@
 #include "registers/vat/PurchaseVatScreens.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,17 +191,41 @@ void TFRejZak::BuildRegister() {
     for (int i = 0; i < 4; ++i) SetTitle(10 + i, titles[i]);
     QList<int> right;
     for (int c = 9; c < 23; ++c) right << c;
-    int n = 0;
-    for (const TPurchaseVatRow& r : Last.rows) {
-        const TVatAmounts& a = r.a;
-        AddRow({QString::number(++n), r.nrR + "\r" + LongDate(r.dwy), r.fak + "\r" + LongDate(r.dfa), "",
-                r.alias + "\r" + r.nip, r.name + "\r" + r.address, "", "", "", A(a.Net() + a.Vat()),
-                A(a.net[kVatBasic]), A(a.vat[kVatBasic]), A(a.net[kVatPreferential]), A(a.vat[kVatPreferential]),
-                A(a.net[kVatZero]), A(a.net[kVatOther]), A(a.vat[kVatOther]), A(a.net[kVatOldBasic]),
-                A(a.vat[kVatOldBasic]), A(a.net[kVatOldPreferential]), A(a.vat[kVatOldPreferential]), A(a.Net()),
-                A(a.Vat())},
-               right);
-    }
+    SetRowCells(
+        int(Last.rows.size()),
+        [this](int row, int column) -> QString {
+            const TPurchaseVatRow& r = Last.rows[row];
+            const TVatAmounts& a = r.a;
+            switch (column) {
+                case 0: return QString::number(row + 1);
+                case 1: return r.nrR + "\r" + LongDate(r.dwy);
+                case 2: return r.fak + "\r" + LongDate(r.dfa);
+                case 4: return r.alias + "\r" + r.nip;
+                case 5: return r.name + "\r" + r.address;
+                case 9: return A(a.Net() + a.Vat());
+                case 10: return A(a.net[kVatBasic]);
+                case 11: return A(a.vat[kVatBasic]);
+                case 12: return A(a.net[kVatPreferential]);
+                case 13: return A(a.vat[kVatPreferential]);
+                case 14: return A(a.net[kVatZero]);
+                case 15: return A(a.net[kVatOther]);
+                case 16: return A(a.vat[kVatOther]);
+                case 17: return A(a.net[kVatOldBasic]);
+                case 18: return A(a.vat[kVatOldBasic]);
+                case 19: return A(a.net[kVatOldPreferential]);
+                case 20: return A(a.vat[kVatOldPreferential]);
+                case 21: return A(a.Net());
+                case 22: return A(a.Vat());
+                default: return {};
+            }
+        },
+        [this](int row) {
+            // The days are one line each.
+            const TPurchaseVatRow& r = Last.rows[row];
+            return std::max({LinesOf(r.nrR) + 1, LinesOf(r.fak) + 1, LinesOf(r.alias) + LinesOf(r.nip),
+                             LinesOf(r.name) + LinesOf(r.address)});
+        },
+        right);
     const TVatAmounts& t = Last.totals;
     const double net = t.Net(), vat = t.Vat();
     MarkTotalRow(AddRow({"", "RAZEM", "", "", "", "", "", "", "", A(net + vat), A(t.net[kVatBasic]),
@@ -297,16 +323,33 @@ void TFRejZakWNT::BuildRegister() {
         Last = {};
     }
     const QList<int> right{5, 6, 8};
-    int n = 0;
-    for (const TVatImportRow& r : Last.rows)
-        AddRow({QString::number(++n), r.nrR + "\r" + LongDate(r.dfa) + "\r" + r.rejVwe, r.fak + "\r" + LongDate(r.dwy),
-                r.alias + "\r" + r.nip, r.name + "\r" + r.address, A(r.wart), FormatGrouped4(r.kurs), r.wal,
-                r.missingRate ? QString("brak kursu") : A(r.home)},
-               right);
+    SetRowCells(
+        int(Last.rows.size()),
+        [this](int row, int column) -> QString {
+            const TVatImportRow& r = Last.rows[row];
+            switch (column) {
+                case 0: return QString::number(row + 1);
+                case 1: return r.nrR + "\r" + LongDate(r.dfa) + "\r" + r.rejVwe;
+                case 2: return r.fak + "\r" + LongDate(r.dwy);
+                case 3: return r.alias + "\r" + r.nip;
+                case 4: return r.name + "\r" + r.address;
+                case 5: return A(r.wart);
+                case 6: return FormatGrouped4(r.kurs);
+                case 7: return r.wal;
+                case 8: return r.missingRate ? QString("brak kursu") : A(r.home);
+                default: return {};
+            }
+        },
+        [this](int row) {
+            const TVatImportRow& r = Last.rows[row];
+            return std::max({LinesOf(r.nrR) + 1 + LinesOf(r.rejVwe), LinesOf(r.fak) + 1,
+                             LinesOf(r.alias) + LinesOf(r.nip), LinesOf(r.name) + LinesOf(r.address),
+                             LinesOf(r.wal)});
+        },
+        right);
     MarkTotalRow(AddRow({"", "RAZEM", "", "", "", A(Last.currencyTotal), "", "", A(Last.homeTotal)}, right));
     Ssum->setText(A(Last.homeTotal));
     FitRows();
-    SG->resizeRowsToContents();
     if (!Last.missingRates.isEmpty())
         ShowNotice("Brak kursu waluty w dokumentach: " + Last.missingRates.join(", ") +
                    ". Ich wartość w złotych nie jest wliczona do sumy.");
@@ -377,10 +420,12 @@ void TFRejVZA::BuildRegister() {
         ShowNotice(LastExecError);
     const QList<int> right{4, 5, 6};
     int n = 0;
+    QVector<QStringList> rows;
+    rows.reserve(s.rows.size());
     for (const TVatAdvanceRow& r : s.rows)
-        AddRow({QString::number(++n), r.nrR, DottedDate(r.dwy), "<b>" + r.alias + "</b>\r" + r.name,
-                A(r.wart) + " " + r.wal, A(r.gross), A(r.net), r.rejVko, r.rejZs, r.ow},
-               right);
+        rows.append({QString::number(++n), r.nrR, DottedDate(r.dwy), "<b>" + r.alias + "</b>\r" + r.name,
+                     A(r.wart) + " " + r.wal, A(r.gross), A(r.net), r.rejVko, r.rejZs, r.ow});
+    SetRowTexts(std::move(rows), right);
     const int t = AddRow({"", "RAZEM", "", "", A(s.currency), A(s.gross), A(s.net), "", "", ""}, right);
     MarkTotalRow(t, kSkyBlue);
     FitRows();
@@ -443,11 +488,13 @@ void TFRejVKO::BuildRegister() {
     if (!ReadFinalStatement(DTod->date(), DTdo->date(), EAlias->text().trimmed(), s)) ShowNotice(LastExecError);
     const QList<int> right{3, 4, 5, 6, 8, 9};
     int n = 0;
+    QVector<QStringList> rows;
+    rows.reserve(s.rows.size());
     for (const TVatFinalRow& r : s.rows)
-        AddRow({QString::number(++n), r.nrR + "\r" + DottedDate(r.dwy), "<b>" + r.alias + "</b>\r" + r.name,
-                A(r.wart) + " " + r.wal, A(r.gross), A(r.net), A(r.transaction), r.advances.join("\r"),
-                A(r.advance) + " " + r.wal, A(r.advanceHome), r.ow},
-               right);
+        rows.append({QString::number(++n), r.nrR + "\r" + DottedDate(r.dwy), "<b>" + r.alias + "</b>\r" + r.name,
+                     A(r.wart) + " " + r.wal, A(r.gross), A(r.net), A(r.transaction), r.advances.join("\r"),
+                     A(r.advance) + " " + r.wal, A(r.advanceHome), r.ow});
+    SetRowTexts(std::move(rows), right);
     const int t = AddRow({"", "RAZEM", "", A(s.currency), A(s.gross), A(s.net), A(s.transaction), "", A(s.advance),
                           A(s.advanceHome), ""},
                          right);

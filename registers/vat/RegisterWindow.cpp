@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "core/Dates.h"
 #include "core/Globals.h"
@@ -112,9 +113,35 @@ void TVatRegisterWindow::SetRows(int count, std::function<QString(int, int)> tex
     if (count > 0) maxLines_ = std::max(maxLines_, lines);
 }
 
+int TVatRegisterWindow::LinesOf(const QString& t) { return int(t.count('\r') + t.count('\n')) + 1; }
+
+void TVatRegisterWindow::SetRowCells(int count, std::function<QString(int, int)> text,
+                                     const std::function<int(int)>& lines, const QList<int>& rightColumns) {
+    AlignColumnsRight(rightColumns);
+    int most = 1;
+    for (int row = 0; row < count; ++row) most = std::max(most, lines(row));
+    SetRows(count, std::move(text), most);
+}
+
+void TVatRegisterWindow::SetRowTexts(QVector<QStringList> rows, const QList<int>& rightColumns) {
+    auto texts = std::make_shared<const QVector<QStringList>>(std::move(rows));
+    SetRowCells(
+        int(texts->size()),
+        [texts](int row, int column) {
+            const QStringList& r = (*texts)[row];
+            return column < r.size() ? r[column] : QString();
+        },
+        [texts](int row) {
+            int lines = 1;
+            for (const QString& t : (*texts)[row]) lines = std::max(lines, LinesOf(t));
+            return lines;
+        },
+        rightColumns);
+}
+
 int TVatRegisterWindow::AddRow(const QStringList& texts, const QList<int>& rightColumns) {
     AlignColumnsRight(rightColumns);
-    for (const QString& t : texts) maxLines_ = std::max(maxLines_, int(t.count('\r') + t.count('\n')) + 1);
+    for (const QString& t : texts) maxLines_ = std::max(maxLines_, LinesOf(t));
     return Rows->AppendRow(texts);
 }
 

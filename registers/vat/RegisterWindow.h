@@ -67,6 +67,14 @@ class TVatRegisterWindow : public QDialog {
     // The rows of a reading, before any added row: their number, the text of a cell (asked when
     // it is shown) and the most lines a cell of theirs takes.
     void SetRows(int count, std::function<QString(int row, int column)> text, int lines);
+    // The rows of a reading given as their texts ("\r" breaks a line), before any added row, in one
+    // step: as if each were added; the right-aligned columns.
+    void SetRowTexts(QVector<QStringList> rows, const QList<int>& rightColumns);
+    // The same by the text of a cell, asked when the cell is shown, and the lines each row takes.
+    void SetRowCells(int count, std::function<QString(int row, int column)> text,
+                     const std::function<int(int row)>& lines, const QList<int>& rightColumns);
+    // The lines a text takes ("\r" and "\n" break them).
+    static int LinesOf(const QString& text);
     // Appends a row with the texts ("\r" breaks a line); the right-aligned columns.
     int AddRow(const QStringList& texts, const QList<int>& rightColumns = {});
     // The row as the total row: on the highlight colour (or the one given).

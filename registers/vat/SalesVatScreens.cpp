@@ -1,5 +1,7 @@
 #include "registers/vat/SalesVatScreens.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -437,10 +439,12 @@ void TFRejSpEx::BuildRegister() {
     }
     int n = 0;
     const QList<int> right{4, 5, 6, 7};
+    QVector<QStringList> rows;
+    rows.reserve(Last.rows.size());
     for (const TVatExportRow& r : Last.rows)
-        AddRow({QString::number(++n), r.nrR + "\r" + DottedDate(r.dsp), r.alias + "\r" + r.nip,
-                r.name + "\r" + r.address, A(r.wart), r.wal, FormatGrouped4(r.kurs), A(r.valued)},
-               right);
+        rows.append({QString::number(++n), r.nrR + "\r" + DottedDate(r.dsp), r.alias + "\r" + r.nip,
+                     r.name + "\r" + r.address, A(r.wart), r.wal, FormatGrouped4(r.kurs), A(r.valued)});
+    SetRowTexts(std::move(rows), right);
     MarkTotalRow(AddRow({"", "RAZEM", "", "", A(Last.currencyTotal), "", "", A(Last.valuedTotal)}, right));
     Sw->setText(A(Last.currencyTotal));
     SN->setText(A(Last.valuedTotal));
@@ -490,12 +494,30 @@ void TFRejSpRR::BuildRegister() {
         ShowNotice(LastExecError);
         Last = {};
     }
-    int n = 0;
     const QList<int> right{5, 6, 7};
-    for (const TVatFarmerRow& r : Last.rows)
-        AddRow({QString::number(++n), r.nrR, r.alias + "\r" + r.nip, r.name + "\r" + r.address,
-                StoredDateToLongText(r.dsp), A(r.wart), A(r.net), A(r.vat), r.fp},
-               right);
+    SetRowCells(
+        int(Last.rows.size()),
+        [this](int row, int column) -> QString {
+            const TVatFarmerRow& r = Last.rows[row];
+            switch (column) {
+                case 0: return QString::number(row + 1);
+                case 1: return r.nrR;
+                case 2: return r.alias + "\r" + r.nip;
+                case 3: return r.name + "\r" + r.address;
+                case 4: return StoredDateToLongText(r.dsp);
+                case 5: return A(r.wart);
+                case 6: return A(r.net);
+                case 7: return A(r.vat);
+                case 8: return r.fp;
+                default: return {};
+            }
+        },
+        [this](int row) {
+            const TVatFarmerRow& r = Last.rows[row];
+            return std::max({LinesOf(r.nrR), LinesOf(r.alias) + LinesOf(r.nip), LinesOf(r.name) + LinesOf(r.address),
+                             LinesOf(r.fp)});
+        },
+        right);
     MarkTotalRow(AddRow({"", "RAZEM", "", "", "", "", A(Last.net), A(Last.vat), ""}, right));
     SN->setText(A(Last.net));
     SV->setText(A(Last.vat));
@@ -554,14 +576,40 @@ void TFRejSpWew::BuildRegister() {
     }
     const bool third = ThirdRate != 0;
     const QList<int> right{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
-    int n = 0;
     // The rows and the totals alike take the class-4 amounts: the totals are the rows' sums.
-    for (const TVatInternalRow& r : Last.rows)
-        AddRow({QString::number(++n), r.nrR, r.alias + "\r" + r.nip, r.name + "\r" + r.address, "", "",
-                StoredDateToLongText(r.dsp), A(r.wart), A(r.n[2]), A(r.v2), A(r.n[1]), A(r.v1), A(r.n[0]),
-                A(r.n[3]), third ? A(r.n[4]) : QString("0"), third ? A(r.v4) : QString("0"), "", A(r.Net()),
-                A(r.Vat()), r.uz, r.osWy},
-               right);
+    SetRowCells(
+        int(Last.rows.size()),
+        [this, third](int row, int column) -> QString {
+            const TVatInternalRow& r = Last.rows[row];
+            switch (column) {
+                case 0: return QString::number(row + 1);
+                case 1: return r.nrR;
+                case 2: return r.alias + "\r" + r.nip;
+                case 3: return r.name + "\r" + r.address;
+                case 6: return StoredDateToLongText(r.dsp);
+                case 7: return A(r.wart);
+                case 8: return A(r.n[2]);
+                case 9: return A(r.v2);
+                case 10: return A(r.n[1]);
+                case 11: return A(r.v1);
+                case 12: return A(r.n[0]);
+                case 13: return A(r.n[3]);
+                case 14: return third ? A(r.n[4]) : QString("0");
+                case 15: return third ? A(r.v4) : QString("0");
+                case 17: return A(r.Net());
+                case 18: return A(r.Vat());
+                case 19: return r.uz;
+                case 20: return r.osWy;
+                default: return {};
+            }
+        },
+        [this](int row) {
+            // The day is one line.
+            const TVatInternalRow& r = Last.rows[row];
+            return std::max({LinesOf(r.nrR), LinesOf(r.alias) + LinesOf(r.nip), LinesOf(r.name) + LinesOf(r.address),
+                             LinesOf(r.uz), LinesOf(r.osWy)});
+        },
+        right);
     const double net = Last.Net(), vat = Last.Vat();
     MarkTotalRow(AddRow({"", "RAZEM", "", "", "", "", "", A(net + vat), A(Last.n[2]), A(Last.v2), A(Last.n[1]),
                          A(Last.v1), A(Last.n[0]), A(Last.n[3]), third ? A(Last.n[4]) : QString(),
@@ -630,12 +678,33 @@ void TFRejMarza::BuildRegister() {
         Last = {};
     }
     const QList<int> right{4, 5, 6, 7, 8};
-    int n = 0;
-    for (const TVatMarginRow& r : Last.rows)
-        AddRow({QString::number(++n), r.nrR, r.alias + "\r" + r.nip, r.name + "\r" + r.address,
-                StoredDateToLongText(r.dwy), A(r.wart), A(r.cost), A(r.Margin()), A(r.vat), r.rate, r.rejPar, r.uz,
-                r.osWy},
-               right);
+    SetRowCells(
+        int(Last.rows.size()),
+        [this](int row, int column) -> QString {
+            const TVatMarginRow& r = Last.rows[row];
+            switch (column) {
+                case 0: return QString::number(row + 1);
+                case 1: return r.nrR;
+                case 2: return r.alias + "\r" + r.nip;
+                case 3: return r.name + "\r" + r.address;
+                case 4: return StoredDateToLongText(r.dwy);
+                case 5: return A(r.wart);
+                case 6: return A(r.cost);
+                case 7: return A(r.Margin());
+                case 8: return A(r.vat);
+                case 9: return r.rate;
+                case 10: return r.rejPar;
+                case 11: return r.uz;
+                case 12: return r.osWy;
+                default: return {};
+            }
+        },
+        [this](int row) {
+            const TVatMarginRow& r = Last.rows[row];
+            return std::max({LinesOf(r.nrR), LinesOf(r.alias) + LinesOf(r.nip), LinesOf(r.name) + LinesOf(r.address),
+                             LinesOf(r.rate), LinesOf(r.rejPar), LinesOf(r.uz), LinesOf(r.osWy)});
+        },
+        right);
     AddRow({"", "RAZEM", "", "", "", A(Last.wart), A(Last.cost), A(Last.margin), A(Last.vat), "", "", "", ""}, right);
     SBr->setText(A(Last.wart));
     SNe->setText(A(Last.cost));

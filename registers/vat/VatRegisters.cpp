@@ -26,16 +26,17 @@ double R2(double x) { return RoundTo(2, x); }
 
 // The exchange rate of a row: Kurs rounded to 4 decimals, a missing or zero rate 1, for the
 // row's currency units (100 for HUF).
-double RateOf(const TDataSet& ds) { return RatePerUnit(RoundTo(4, ds.Float("Kurs")), ds.Float("przel")); }
+template <class TRow>
+double RateOf(TRow& ds) {
+    return RatePerUnit(RoundTo(4, ds.Float("Kurs")), ds.Float("przel"));
+}
 
-// The lines of the listed documents, by document, in one statement: the documents listed once
-// (a common table) and, for each of the three owner columns of a line (the document itself, the
-// receipt, the goods issue), the document's own live lines looked up in the owner's index. The
-// receipt and goods-issue links are empty in most lines, so they are looked up as a closed range,
-// which the planners take to the index where an equality would read every line.
-bool ReadDocumentLines(const QString& docTable, const QString& docWhere, const QVariantList& docParams,
-                       QHash<QString, QList<TVatLine>>& out) {
-    out.clear();
+// The lines of the listed documents in one statement: the documents listed once (a common table)
+// and, for each of the three owner columns of a line (the document itself, the receipt, the goods
+// issue), the document's own live lines looked up in the owner's index. The receipt and
+// goods-issue links are empty in most lines, so they are looked up as a closed range, which the
+// planners take to the index where an equality would read every line.
+TRegisterSql DocumentLinesSql(const QString& docTable, const QString& docWhere, const QVariantList& docParams) {
     QStringList parts;
     QVariantList params = docParams;
     for (const char* owner : {"IDf", "IDpar", "IDwz"}) {
@@ -45,12 +46,15 @@ bool ReadDocumentLines(const QString& docTable, const QString& docWhere, const Q
                      .arg(Tab("spec"), on);
         params << kT;
     }
+    return {QString("WITH d AS (SELECT ID FROM %1 WHERE %2) ").arg(Tab(docTable), docWhere) + parts.join(" UNION ALL "),
+            params};
+}
+
+// The lines of the listed documents, by document.
+bool ReadDocumentLines(const TRegisterSql& sql, QHash<QString, QList<TVatLine>>& out) {
+    out.clear();
     TDataSet ds;
-    if (!OpenQuery(ds,
-                   QString("WITH d AS (SELECT ID FROM %1 WHERE %2) ").arg(Tab(docTable), docWhere) +
-                       parts.join(" UNION ALL "),
-                   params))
-        return false;
+    if (!OpenQuery(ds, sql.sql, sql.params)) return false;
     QString lastId;
     QList<TVatLine>* lines = nullptr;
     for (; !ds.Eof(); ds.Next()) {
@@ -72,6 +76,8 @@ bool ReadDocumentLines(const QString& docTable, const QString& docWhere, const Q
     return true;
 }
 
+const char* const kNet[] = {"N0", "N1", "N2", "N3", "N4"};
+
 // The columns of a statement's rows by name, looked up once.
 class TColumns {
   public:
@@ -81,6 +87,7 @@ class TColumns {
         return v.isNull() ? QString() : v.toString();
     }
     double Float(const char* name) { return VariantToFloat(ds_.Field(At(name))); }
+    QVariant Value(const char* name) { return ds_.Field(At(name)); }
 
   private:
     int At(const char* name) {
@@ -93,30 +100,103 @@ class TColumns {
     QHash<const char*, int> at_;
 };
 
-// The distinct rate labels of the period's live lines of every kind.
-bool ReadPeriodLabels(const QDate& from, const QDate& to, QStringList& labels) {
+bool ReadPeriodLabels(const TRegisterSql& sql, QStringList& labels) {
     labels.clear();
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT DISTINCT NVat FROM " + Tab("spec") + " WHERE Data >= ? AND Data <= ? AND Anul <> ?",
-                   {Stored(from), Stored(to), kT}))
-        return false;
+    if (!OpenQuery(ds, sql.sql, sql.params)) return false;
     for (; !ds.Eof(); ds.Next())
         if (!ds.Str("NVat").isEmpty()) labels << ds.Str("NVat");
     labels.sort();
     return true;
 }
 
-QString AddressOf(const TDataSet& ds, const QString& sep = " ") {
+// The client's address and name of a row (a data set's, or a statement's by its columns).
+template <class TRow>
+QString AddressOf(TRow& ds, const QString& sep = " ") {
     return ds.Str("Kodp") + " " + ds.Str("Mias") + sep + ds.Str("Ulic");
 }
 
-QString NameOf(const TDataSet& ds) { return ds.Str("Nazw") + " " + ds.Str("Nazw2"); }
+template <class TRow>
+QString NameOf(TRow& ds) {
+    return ds.Str("Nazw") + " " + ds.Str("Nazw2");
+}
+
+// A register row's number, and its client's alias, NIP, name and address.
+template <class TRow>
+void ReadNumberAndClient(TColumns& c, TRow& r) {
+    r.nrR = c.Str("NrR");
+    r.alias = c.Str("Alias");
+    r.nip = c.Str("NIP");
+    r.name = NameOf(c);
+    r.address = AddressOf(c);
+}
+
+// The columns an advance or final invoice statement shows of a document: its number, day, client,
+// currency and cooperation, its value in the currency, gross and net in the home currency; the
+// document's rate.
+template <class TRow>
+double ReadStatementRow(TColumns& c, TRow& r) {
+    r.nrR = c.Str("NrR");
+    r.dwy = c.Str("DWy");
+    r.alias = c.Str("Alias");
+    r.name = c.Str("Nazw");
+    r.wal = c.Str("Wal");
+    r.ow = c.Str("OW");
+    const double k = RateOf(c);
+    r.wart = R2(c.Float("Wart"));
+    r.gross = R2(r.wart * k);
+    double n = 0;
+    for (int i = 0; i < 5; ++i) n += R2(c.Float(kNet[i]));
+    r.net = R2(R2(n) * k);
+    return k;
+}
 
 // " AND column = ?" with its value when the value is not empty.
 void AddEquals(QString& where, QVariantList& params, const QString& column, const QString& value) {
     if (value.isEmpty()) return;
     where += " AND " + column + " = ?";
     params << value;
+}
+
+// The condition of the sales register's documents. A receipt link left null counts as empty.
+void SalesWhere(const TSalesVatFilter& f, QString& where, QVariantList& params) {
+    where = "DWy >= ? AND DWy <= ?";
+    params = {Stored(f.from), Stored(f.to)};
+    const QString noReceipt = " AND (RejPAR IS NULL OR RejPAR = ?)";
+    const QString vatTail = " AND Typ NOT IN (?, ?, ?) AND Typ NOT LIKE ? AND Typ NOT LIKE ?";
+    QVariantList tailParams;
+    QString tail;
+    switch (f.choice) {
+    case 0:
+        where += " AND Typ LIKE ?" + noReceipt;
+        params << QString("V%") << kEmpty;
+        tail = vatTail;
+        tailParams << QString("PRO") << QString("VWE") << QString("VRR") << QString("%MA") << QString("E%");
+        break;
+    case 1:
+        where += " AND Typ LIKE ?" + noReceipt;
+        params << QString("K%") << kEmpty;
+        break;
+    case 2:
+        where += " AND Typ = ?";
+        params << QString("PAR");
+        break;
+    case 3:
+        where += " AND Typ LIKE ?";
+        params << QString("R%");
+        break;
+    default:
+        tail = vatTail;
+        tailParams << QString("PRO") << QString("VWE") << QString("VRR") << QString("%MA") << QString("E%");
+        break;
+    }
+    AddEquals(where, params, "UZ", f.op);
+    AddEquals(where, params, "OW", f.ak);
+    AddEquals(where, params, "OsWy", f.wys);
+    AddEquals(where, params, "Rej", f.rej);
+    AddEquals(where, params, "Fp", f.fp);
+    where += tail + " AND Anul <> ?";
+    params << tailParams << kT;
 }
 
 }  // namespace
@@ -194,6 +274,25 @@ TVatAmounts RecomputeDocument(QList<TVatLine> lines, bool netMethod, double k, c
     return a;
 }
 
+TSalesVatStatements SalesVatRegisterStatements(const TSalesVatFilter& f) {
+    QString where;
+    QVariantList params;
+    SalesWhere(f, where, params);
+    // The screen reads the columns it shows; the printout reads the whole rows of the same documents.
+    return {VatPeriodLabelsSql(f.from, f.to),
+            DocumentLinesSql("faktury", where, params),
+            {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params},
+            {"SELECT ID, NrR, Alias, NIP, Mias, Nazw, Nazw2, Kodp, Ulic, RejPAR, DWy, UZ, OsWy, Wal, Fp, NrK, DWyK, "
+             "Kurs, przel, Wart, NB, N0, N1, N2, N3, N4, V1, V2, V4 FROM " +
+                 Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID",
+             params}};
+}
+
+TRegisterSql VatPeriodLabelsSql(const QDate& from, const QDate& to) {
+    return {"SELECT DISTINCT NVat FROM " + Tab("spec") + " WHERE Data >= ? AND Data <= ? AND Anul <> ?",
+            {Stored(from), Stored(to), kT}};
+}
+
 int SalesKindMode(int choice) {
     switch (choice) {
     case 0: return 0;
@@ -217,8 +316,9 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
     out.stawka[5] = "ZW";
     out.stawka[6] = VatLabelBasicOld();
     out.stawka[7] = VatLabelPreferentialOld();
+    const TSalesVatStatements sql = SalesVatRegisterStatements(f);
     QStringList labels;
-    if (!ReadPeriodLabels(f.from, f.to, labels)) return false;
+    if (!ReadPeriodLabels(sql.labels, labels)) return false;
     for (const QString& l : labels) {
         out.stawka[rowOfClass[VatRateClass(l, end)]] = l;
         if (after && (l == "22%" || l == "7%")) out.recompute = true;
@@ -227,57 +327,13 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
     out.stawka[2] = after ? "8%" : "7%";
     if (f.fromLines) out.recompute = true;
 
-    // The documents. A receipt link left null counts as empty.
-    QString where = "DWy >= ? AND DWy <= ?";
-    QVariantList params{Stored(f.from), Stored(f.to)};
-    const QString noReceipt = " AND (RejPAR IS NULL OR RejPAR = ?)";
-    const QString vatTail = " AND Typ NOT IN (?, ?, ?) AND Typ NOT LIKE ? AND Typ NOT LIKE ?";
-    QVariantList tailParams;
-    QString tail;
-    switch (f.choice) {
-    case 0:
-        where += " AND Typ LIKE ?" + noReceipt;
-        params << QString("V%") << kEmpty;
-        tail = vatTail;
-        tailParams << QString("PRO") << QString("VWE") << QString("VRR") << QString("%MA") << QString("E%");
-        break;
-    case 1:
-        where += " AND Typ LIKE ?" + noReceipt;
-        params << QString("K%") << kEmpty;
-        break;
-    case 2:
-        where += " AND Typ = ?";
-        params << QString("PAR");
-        break;
-    case 3:
-        where += " AND Typ LIKE ?";
-        params << QString("R%");
-        break;
-    default:
-        tail = vatTail;
-        tailParams << QString("PRO") << QString("VWE") << QString("VRR") << QString("%MA") << QString("E%");
-        break;
-    }
-    AddEquals(where, params, "UZ", f.op);
-    AddEquals(where, params, "OW", f.ak);
-    AddEquals(where, params, "OsWy", f.wys);
-    AddEquals(where, params, "Rej", f.rej);
-    AddEquals(where, params, "Fp", f.fp);
-    where += tail + " AND Anul <> ?";
-    params << tailParams << kT;
     out.kindMode = SalesKindMode(f.choice);
-    out.query = {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    out.query = sql.whole;
 
     QHash<QString, QList<TVatLine>> lines;
-    if (out.recompute && !ReadDocumentLines("faktury", where, params, lines)) return false;
-    // The screen reads the columns it shows; the printout reads the whole rows of the same query.
+    if (out.recompute && !ReadDocumentLines(sql.lines, lines)) return false;
     TDataSet ds;
-    if (!OpenQuery(ds,
-                   "SELECT ID, NrR, Alias, NIP, Mias, Nazw, Nazw2, Kodp, Ulic, RejPAR, DWy, UZ, OsWy, Wal, Fp, NrK, "
-                   "DWyK, Kurs, przel, Wart, NB, N0, N1, N2, N3, N4, V1, V2, V4 FROM " +
-                       Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID",
-                   out.query.params))
-        return false;
+    if (!OpenQuery(ds, sql.documents.sql, sql.documents.params)) return false;
     const bool receipts = f.choice == 2;
     TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
@@ -287,7 +343,7 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
         r.alias = c.Str("Alias");
         r.nip = c.Str("NIP");
         if (!c.Str("Mias").isEmpty() && !c.Str("Nazw").isEmpty())
-            r.name = receipts ? c.Str("RejPAR") : NameOf(ds) + "\r" + AddressOf(ds);
+            r.name = receipts ? c.Str("RejPAR") : NameOf(c) + "\r" + AddressOf(c);
         r.dwy = c.Str("DWy");
         r.uz = c.Str("UZ");
         r.osWy = c.Str("OsWy");
@@ -342,7 +398,7 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
     out.stawka[6] = VatPercent2010Preferential;
     static const int rowOfClass[7] = {4, 2, 1, 3, 3, 5, 6};
     QStringList labels;
-    if (!ReadPeriodLabels(f.from, f.to, labels)) return false;
+    if (!ReadPeriodLabels(VatPeriodLabelsSql(f.from, f.to), labels)) return false;
     for (const QString& l : labels) {
         const int c = VatRateClass(l, end);
         out.stawka[rowOfClass[c]] = l;
@@ -369,27 +425,28 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
     out.query = {"SELECT * FROM " + Tab("zakupy") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
 
     QHash<QString, QList<TVatLine>> lines;
-    if (out.recompute && !ReadDocumentLines("zakupy", where, params, lines)) return false;
+    if (out.recompute && !ReadDocumentLines(DocumentLinesSql("zakupy", where, params), lines)) return false;
     TDataSet ds;
     if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    TColumns c(ds);
     TGroupLabels carried;
     for (; !ds.Eof(); ds.Next()) {
         TPurchaseVatRow r;
-        r.id = ds.Str("ID");
-        r.nrR = ds.Str("NrR");
-        r.dwy = ds.Str("Dwy");
-        r.fak = ds.Str("Fak");
-        r.dfa = ds.Str("Dfa");
-        r.alias = ds.Str("Alias");
-        r.nip = ds.Str("NIP");
-        r.name = NameOf(ds);
-        r.address = AddressOf(ds, ", ");
-        r.k = RateOf(ds);
+        r.id = c.Str("ID");
+        r.nrR = c.Str("NrR");
+        r.dwy = c.Str("Dwy");
+        r.fak = c.Str("Fak");
+        r.dfa = c.Str("Dfa");
+        r.alias = c.Str("Alias");
+        r.nip = c.Str("NIP");
+        r.name = NameOf(c);
+        r.address = AddressOf(c, ", ");
+        r.k = RateOf(c);
         if (out.recompute) {
-            r.a = RecomputeDocument(lines.value(r.id), ds.Str("NB") == "N", r.k, end, true, carried);
+            r.a = RecomputeDocument(lines.value(r.id), c.Str("NB") == "N", r.k, end, true, carried);
             r.otherLabel = carried.label[kVatOther];
         } else {
-            const auto h = [&](const char* c) { return R2(R2(ds.Float(c)) * r.k); };
+            const auto h = [&](const char* n) { return R2(R2(c.Float(n)) * r.k); };
             r.a.net[kVatBasic] = h("N2");
             r.a.vat[kVatBasic] = h("V2");
             r.a.net[kVatPreferential] = h("N1");
@@ -397,7 +454,7 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
             r.a.net[kVatZero] = h("N0");
             r.a.net[kVatOther] = h("N3");
             r.a.vat[kVatOther] = h("V3");
-            r.otherLabel = ds.Str("NVAT3");
+            r.otherLabel = c.Str("NVAT3");
         }
         out.totals.Add(r.a);
         if (!r.otherLabel.isEmpty()) out.otherLabel = r.otherLabel;
@@ -418,18 +475,19 @@ bool ReadExportRegister(const QDate& month, const QString& rej, TVatExportRegist
     out.query = {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
     TDataSet ds;
     if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatExportRow r;
-        r.nrR = ds.Str("NrR");
-        r.dsp = ds.Str("DSp");
-        r.alias = ds.Str("Alias");
-        r.nip = ds.Str("NIPx") + ds.Str("NIP");
-        r.name = NameOf(ds);
-        r.address = AddressOf(ds);
-        r.wal = ds.Str("Wal");
-        r.wart = R2(ds.Float("Wart"));
-        r.kurs = RoundTo(4, ds.Float("Kurs"));
-        r.valued = R2(r.wart * RateOf(ds));
+        r.nrR = c.Str("NrR");
+        r.dsp = c.Str("DSp");
+        r.alias = c.Str("Alias");
+        r.nip = c.Str("NIPx") + c.Str("NIP");
+        r.name = NameOf(c);
+        r.address = AddressOf(c);
+        r.wal = c.Str("Wal");
+        r.wart = R2(c.Float("Wart"));
+        r.kurs = RoundTo(4, c.Float("Kurs"));
+        r.valued = R2(r.wart * RateOf(c));
         out.currencyTotal = R2(out.currencyTotal + r.wart);
         out.valuedTotal = R2(out.valuedTotal + r.valued);
         out.rows << r;
@@ -446,18 +504,15 @@ bool ReadFarmerRegister(const QDate& from, const QDate& to, TVatFarmerRegister& 
     for (const TRegisterSql* q : {&out.invoices, &out.stockDocs}) {
         TDataSet ds;
         if (!OpenQuery(ds, q->sql, q->params)) return false;
+        TColumns c(ds);
         for (; !ds.Eof(); ds.Next()) {
             TVatFarmerRow r;
-            r.nrR = ds.Str("NrR");
-            r.alias = ds.Str("Alias");
-            r.nip = ds.Str("NIP");
-            r.name = NameOf(ds);
-            r.address = AddressOf(ds);
-            r.dsp = ds.Str("DSp");
-            r.fp = ds.Str("Fp");
-            r.wart = R2(ds.Float("Wart"));
-            r.net = R2(ds.Float("N4"));
-            r.vat = R2(ds.Float("V4"));
+            ReadNumberAndClient(c, r);
+            r.dsp = c.Str("DSp");
+            r.fp = c.Str("Fp");
+            r.wart = R2(c.Float("Wart"));
+            r.net = R2(c.Float("N4"));
+            r.vat = R2(c.Float("V4"));
             out.net = R2(out.net + r.net);
             out.vat = R2(out.vat + r.vat);
             out.rows << r;
@@ -483,21 +538,18 @@ bool ReadInternalRegister(const QDate& from, const QDate& to, TVatInternalRegist
                  {Stored(from), Stored(to), QString("VWE"), kT}};
     TDataSet ds;
     if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatInternalRow r;
-        r.nrR = ds.Str("NrR");
-        r.alias = ds.Str("Alias");
-        r.nip = ds.Str("NIP");
-        r.name = NameOf(ds);
-        r.address = AddressOf(ds);
-        r.dsp = ds.Str("DSp");
-        r.uz = ds.Str("UZ");
-        r.osWy = ds.Str("OsWy");
-        r.wart = R2(ds.Float("Wart"));
-        for (int i = 0; i < 5; ++i) r.n[i] = R2(ds.Float(QString("N%1").arg(i)));
-        r.v1 = R2(ds.Float("V1"));
-        r.v2 = R2(ds.Float("V2"));
-        r.v4 = R2(ds.Float("V4"));
+        ReadNumberAndClient(c, r);
+        r.dsp = c.Str("DSp");
+        r.uz = c.Str("UZ");
+        r.osWy = c.Str("OsWy");
+        r.wart = R2(c.Float("Wart"));
+        for (int i = 0; i < 5; ++i) r.n[i] = R2(c.Float(kNet[i]));
+        r.v1 = R2(c.Float("V1"));
+        r.v2 = R2(c.Float("V2"));
+        r.v4 = R2(c.Float("V4"));
         for (int i = 0; i < 5; ++i) out.n[i] = R2(out.n[i] + r.n[i]);
         out.v1 = R2(out.v1 + r.v1);
         out.v2 = R2(out.v2 + r.v2);
@@ -517,21 +569,18 @@ bool ReadMarginRegister(const QDate& from, const QDate& to, const QString& rej, 
     out.query = {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
     TDataSet ds;
     if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatMarginRow r;
-        r.nrR = ds.Str("NrR");
-        r.alias = ds.Str("Alias");
-        r.nip = ds.Str("NIP");
-        r.name = NameOf(ds);
-        r.address = AddressOf(ds);
-        r.dwy = ds.Str("DWy");
-        r.rate = ds.Str("Drozl");
-        r.rejPar = ds.Str("RejPAR");
-        r.uz = ds.Str("UZ");
-        r.osWy = ds.Str("OsWy");
-        r.wart = R2(ds.Float("Wart"));
-        r.cost = R2(ds.Float("KoszVM"));
-        r.vat = R2(ds.Float("Przedp"));
+        ReadNumberAndClient(c, r);
+        r.dwy = c.Str("DWy");
+        r.rate = c.Str("Drozl");
+        r.rejPar = c.Str("RejPAR");
+        r.uz = c.Str("UZ");
+        r.osWy = c.Str("OsWy");
+        r.wart = R2(c.Float("Wart"));
+        r.cost = R2(c.Float("KoszVM"));
+        r.vat = R2(c.Float("Przedp"));
         out.wart = R2(out.wart + r.wart);
         out.cost = R2(out.cost + r.cost);
         out.margin = R2(out.margin + r.Margin());
@@ -551,22 +600,23 @@ bool ReadImportRegister(const QDate& month, const QString& rej, int kind, TVatIm
     out.query = {"SELECT * FROM " + Tab("zakupy") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
     TDataSet ds;
     if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatImportRow r;
-        r.nrR = ds.Str("NrR");
-        r.dfa = ds.Str("Dfa");
-        r.rejVwe = ds.Str("RejVWE");
-        r.fak = ds.Str("Fak");
-        r.dwy = ds.Str("Dwy");
-        r.alias = ds.Str("Alias");
-        r.nip = ds.Str("NIPx") + ds.Str("NIP");
-        r.name = NameOf(ds);
-        r.address = AddressOf(ds, ", ");
-        r.wal = ds.Str("Wal");
-        r.wart = R2(ds.Float("Wart"));
-        r.kurs = RoundTo(4, ds.Float("Kurs"));
+        r.nrR = c.Str("NrR");
+        r.dfa = c.Str("Dfa");
+        r.rejVwe = c.Str("RejVWE");
+        r.fak = c.Str("Fak");
+        r.dwy = c.Str("Dwy");
+        r.alias = c.Str("Alias");
+        r.nip = c.Str("NIPx") + c.Str("NIP");
+        r.name = NameOf(c);
+        r.address = AddressOf(c, ", ");
+        r.wal = c.Str("Wal");
+        r.wart = R2(c.Float("Wart"));
+        r.kurs = RoundTo(4, c.Float("Kurs"));
         r.missingRate = r.kurs <= 0;
-        r.home = r.missingRate ? 0 : R2(r.wart * r.kurs / RateUnits(ds.Float("przel")));
+        r.home = r.missingRate ? 0 : R2(r.wart * r.kurs / RateUnits(c.Float("przel")));
         if (r.missingRate) out.missingRates << r.nrR;
         out.currencyTotal = R2(out.currencyTotal + r.wart);
         out.homeTotal = R2(out.homeTotal + r.home);
@@ -575,9 +625,7 @@ bool ReadImportRegister(const QDate& month, const QString& rej, int kind, TVatIm
     return true;
 }
 
-bool ReadAdvanceStatement(const QDate& from, const QDate& to, bool onlyUnsettled, const QString& alias,
-                          TVatAdvanceStatement& out) {
-    out = {};
+TRegisterSql AdvanceStatementSql(const QDate& from, const QDate& to, bool onlyUnsettled, const QString& alias) {
     QString where = "Typ = ? AND DWy >= ? AND DWy <= ?";
     QVariantList params{QString("VZA"), Stored(from), Stored(to)};
     if (onlyUnsettled) {
@@ -587,25 +635,21 @@ bool ReadAdvanceStatement(const QDate& from, const QDate& to, bool onlyUnsettled
     AddEquals(where, params, "Alias", alias);
     where += " AND Anul <> ?";
     params << kT;
+    return {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+}
+
+bool ReadAdvanceStatement(const QDate& from, const QDate& to, bool onlyUnsettled, const QString& alias,
+                          TVatAdvanceStatement& out) {
+    out = {};
+    const TRegisterSql sql = AdvanceStatementSql(from, to, onlyUnsettled, alias);
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params))
-        return false;
+    if (!OpenQuery(ds, sql.sql, sql.params)) return false;
+    TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatAdvanceRow r;
-        r.nrR = ds.Str("NrR");
-        r.dwy = ds.Str("DWy");
-        r.alias = ds.Str("Alias");
-        r.name = ds.Str("Nazw");
-        r.wal = ds.Str("Wal");
-        r.rejVko = ds.Str("RejVKO");
-        r.rejZs = ds.Str("RejZS");
-        r.ow = ds.Str("OW");
-        const double k = RateOf(ds);
-        r.wart = R2(ds.Float("Wart"));
-        r.gross = R2(r.wart * k);
-        double n = 0;
-        for (int i = 0; i < 5; ++i) n += R2(ds.Float(QString("N%1").arg(i)));
-        r.net = R2(R2(n) * k);
+        ReadStatementRow(c, r);
+        r.rejVko = c.Str("RejVKO");
+        r.rejZs = c.Str("RejZS");
         out.currency = R2(out.currency + r.wart);
         out.gross = R2(out.gross + r.gross);
         out.net = R2(out.net + r.net);
@@ -625,13 +669,26 @@ QStringList AdvanceInvoiceClients() {
     return out;
 }
 
-bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TVatFinalStatement& out) {
-    out = {};
+TVatFinalStatements FinalStatementSql(const QDate& from, const QDate& to, const QString& alias) {
     QString where = "Typ = ? AND DWy >= ? AND DWy <= ?";
     QVariantList params{QString("VKO"), Stored(from), Stored(to)};
     AddEquals(where, params, "Alias", alias);
     where += " AND Anul <> ?";
     params << kT;
+    TVatFinalStatements out;
+    out.lines = {"SELECT IDf, il, CB FROM " + Tab("spec") + " WHERE Anul <> ? AND IDf IN (SELECT ID FROM " +
+                     Tab("faktury") + " WHERE " + where + ")",
+                 QVariantList{kT} + params};
+    out.advances = {"SELECT RejVKO, NrR FROM " + Tab("faktury") + " WHERE Typ = ? AND Anul <> ? AND RejVKO IN "
+                        "(SELECT NrR FROM " + Tab("faktury") + " WHERE " + where + ") ORDER BY Rej, Nr, ID",
+                    QVariantList{QString("VZA"), kT} + params};
+    out.invoices = {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY DWy, Rej, Nr, ID", params};
+    return out;
+}
+
+bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TVatFinalStatement& out) {
+    out = {};
+    const TVatFinalStatements sql = FinalStatementSql(from, to, alias);
     // The lines of every listed invoice and the advances they settle, each in one statement.
     struct TSums {
         double posGross = 0, negGross = 0;
@@ -639,17 +696,12 @@ bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias
     QHash<QString, TSums> sums;
     {
         TDataSet ds;
-        QVariantList p{kT};
-        p << params;
-        if (!OpenQuery(ds,
-                       "SELECT IDf, il, CB FROM " + Tab("spec") + " WHERE Anul <> ? AND IDf IN (SELECT ID FROM " +
-                           Tab("faktury") + " WHERE " + where + ")",
-                       p))
-            return false;
+        if (!OpenQuery(ds, sql.lines.sql, sql.lines.params)) return false;
+        TColumns c(ds);
         for (; !ds.Eof(); ds.Next()) {
-            const double il = VariantRound3(ds.Field("il"));
-            const double gross = R2(R2(ds.Float("CB")) * il);
-            TSums& s = sums[ds.Str("IDf")];
+            const double il = VariantRound3(c.Value("il"));
+            const double gross = R2(R2(c.Float("CB")) * il);
+            TSums& s = sums[c.Str("IDf")];
             if (il > 0) s.posGross = R2(s.posGross + gross);
             if (il < 0) s.negGross = R2(s.negGross + gross);
         }
@@ -657,33 +709,17 @@ bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias
     QHash<QString, QStringList> advances;
     {
         TDataSet ds;
-        QVariantList p{QString("VZA"), kT};
-        p << params;
-        if (!OpenQuery(ds,
-                       "SELECT RejVKO, NrR FROM " + Tab("faktury") + " WHERE Typ = ? AND Anul <> ? AND RejVKO IN "
-                           "(SELECT NrR FROM " + Tab("faktury") + " WHERE " + where + ") ORDER BY Rej, Nr, ID",
-                       p))
-            return false;
-        for (; !ds.Eof(); ds.Next()) advances[ds.Str("RejVKO")] << ds.Str("NrR");
+        if (!OpenQuery(ds, sql.advances.sql, sql.advances.params)) return false;
+        TColumns c(ds);
+        for (; !ds.Eof(); ds.Next()) advances[c.Str("RejVKO")] << c.Str("NrR");
     }
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY DWy, Rej, Nr, ID", params))
-        return false;
+    if (!OpenQuery(ds, sql.invoices.sql, sql.invoices.params)) return false;
+    TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatFinalRow r;
-        r.nrR = ds.Str("NrR");
-        r.dwy = ds.Str("DWy");
-        r.alias = ds.Str("Alias");
-        r.name = ds.Str("Nazw");
-        r.wal = ds.Str("Wal");
-        r.ow = ds.Str("OW");
-        const double k = RateOf(ds);
-        r.wart = R2(ds.Float("Wart"));
-        r.gross = R2(r.wart * k);
-        double n = 0;
-        for (int i = 0; i < 5; ++i) n += R2(ds.Float(QString("N%1").arg(i)));
-        r.net = R2(R2(n) * k);
-        const TSums s = sums.value(ds.Str("ID"));
+        const double k = ReadStatementRow(c, r);
+        const TSums s = sums.value(c.Str("ID"));
         r.transaction = s.posGross;
         r.advance = s.negGross;
         r.advanceHome = R2(s.negGross * k);

@@ -88,9 +88,20 @@ struct TSalesVatRegister {
     TGroupLabels labels;   // the labels of the other, old basic and old preferential groups
     QString stawka[8];     // the "Stawka" of the summary rows 1..7 after the reading
 };
+// The statement of the period's distinct rate labels (the lines of every kind), which the domestic
+// registers read first.
+TRegisterSql VatPeriodLabelsSql(const QDate& from, const QDate& to);
+
 // The kind mode of the printout for a choice.
 int SalesKindMode(int choice);
 bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out);
+// The statements of the reading: the period's rate labels, the documents' lines (run when the
+// register is worked out from them), the documents' whole rows (the printout's) and the columns
+// the screen shows.
+struct TSalesVatStatements {
+    TRegisterSql labels, lines, whole, documents;
+};
+TSalesVatStatements SalesVatRegisterStatements(const TSalesVatFilter& f);
 
 // The purchase register.
 struct TPurchaseVatFilter {
@@ -199,6 +210,7 @@ struct TVatAdvanceStatement {
 // onlyUnsettled: the advances no final invoice settled yet (RejVKO empty).
 bool ReadAdvanceStatement(const QDate& from, const QDate& to, bool onlyUnsettled, const QString& alias,
                           TVatAdvanceStatement& out);
+TRegisterSql AdvanceStatementSql(const QDate& from, const QDate& to, bool onlyUnsettled, const QString& alias);
 // The aliases of the live advance invoices.
 QStringList AdvanceInvoiceClients();
 
@@ -215,6 +227,11 @@ struct TVatFinalStatement {
 // Lines count by the sign of their quantity: above 0 the transaction, below 0 the advances
 // deducted; a quantity of 0 counts nowhere.
 bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TVatFinalStatement& out);
+// Its statements: the invoices' lines, the advances they settle and the invoices.
+struct TVatFinalStatements {
+    TRegisterSql lines, advances, invoices;
+};
+TVatFinalStatements FinalStatementSql(const QDate& from, const QDate& to, const QString& alias);
 
 // The deletion of a register's row (a tax-free form of `dok` by ID, a livestock entry of `ewid`
 // by IDe): marked cancelled, and removed for good when it was never exchanged (Wers 0); in one
