@@ -52,13 +52,18 @@ namespace {
 
 constexpr int kLines = 20;
 
-// The user at the desk: the payment dialog accepted as proposed (cash, the whole amount), every
-// question answered "No" (no printout), the last notice kept (it tells why a pass stopped).
+// The user at the desk: the payment dialog accepted as proposed (cash, the whole amount), the
+// printout declined, every other question answered "Yes" (in the large firm the register holds
+// documents dated after today: the save asks whether to go on), the last notice or question kept
+// (it tells why a pass stopped).
 class CashierUi final : public UiBackend {
   public:
     QString lastNotice;
     void Notice(const QString& text) override { lastNotice = text; }
-    int YesNo(const QString&, bool) override { return mrNo; }
+    int YesNo(const QString& text, bool) override {
+        lastNotice = text;
+        return text.contains("wydrukować") ? mrNo : mrYes;
+    }
     void Hint(const QString& text, QWidget*) override { lastNotice = text; }
     std::optional<QString> Input(const QString&, const QString&, const QString&) override {
         return std::nullopt;
