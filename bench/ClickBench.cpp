@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabBar>
@@ -33,7 +34,8 @@
 #include "goods/GoodsListQuery.h"
 #include "goods/Register.h"
 #include "goods/TFtowar.h"
-#include "sales/editor/SalesOpening.h"
+#include "sales/editor/Register.h"
+#include "sales/editor/TFfaktAddL.h"
 #include "sales/lists/TFfaktury.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -601,32 +603,59 @@ BENCHMARK(BM_ClickGoodsRegisterRefreshAtFarRow)->Unit(benchmark::kMillisecond)->
 
 // ---- the sales editor ------------------------------------------------------------------------
 
-// A new invoice for a buyer: the leftover drafts of the user looked for, the buyer, the register's
-// next number, the draft header; then closed (discarded).
+// A new invoice for a buyer, as the register's "new" click opens it: the editor window (made at
+// the first pass, kept after) shown with the leftover drafts of the user looked for, the buyer,
+// the register's next number and the draft header, to the painted window. It is closed again
+// (the draft discarded) outside the timed interval: that is the next click's.
 void BM_ClickOpenNewSalesDocument(benchmark::State& st) {
     Firm();
-    TOpenRequest rq;
-    rq.OpenMode = "N";
-    rq.DocKind = "VAT";
-    rq.ClientID = "K.1";
+    RegisterSalesEditorScreens();
+    StatementCount count;
     for (auto _ : st) {
-        TSalesDraft draft;
-        const TOpenedDocument o = OpenSalesDocument(rq, draft);
-        if (!o.ok) {
+        QElapsedTimer click;
+        click.start();
+        auto* ed = EnsureForm<TFfaktAddL>();
+        ed->OpenMode = "N";
+        ed->DocKind = "VAT";
+        ed->ClientID = "K.1";
+        ed->show();
+        Paint(ed);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!ed->Draft.Active()) {
             st.SkipWithError(qPrintable(LastExecError));
             break;
         }
-        benchmark::DoNotOptimize(o.doc.header.Nr);
-        draft.Discard();
+        ed->Bkon->click();
+        Paint(ed);
     }
+    count.Report(st);
 }
-BENCHMARK(BM_ClickOpenNewSalesDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClickOpenNewSalesDocument)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The statements the opening runs (TROVELA_BENCH_SQL lists them), prepared once: the station's
+// computer, the user's unfinished edits, the leftover drafts (headers, lines), the buyer, the
+// register's next number, the draft header looked for and written, the default note, the buyer's
+// resources, balance and history. The draft is removed again outside the timed interval.
 void BM_BareOpenNewSalesDocument(benchmark::State& st) {
     Firm();
     QSqlDatabase db = DM1->Db();
-    QSqlQuery heads(db), lines(db), buyer(db), top(db), add(db), drop(db);
-    for (QSqlQuery* q : {&heads, &lines, &buyer, &top}) q->setForwardOnly(true);
+    const QStringList headerColumns = {
+        "ID", "Typ", "IDk", "AlOdb", "Odb", "BankN", "Bank", "BankS", "Rej", "Nr", "Rok", "Mc",
+        "NrR", "Alias", "Gr", "NIPx", "NIP", "Reg", "Nazw", "Nazw2", "KodP", "Mias", "Ulic",
+        "Mail", "Kraj", "PrRab", "Rab", "Cen", "WarDo", "AdrDo", "Dwy", "Dsp", "Tpl", "Dni", "Fp",
+        "WSK", "N0", "N1", "N2", "N3", "N4", "V1", "V2", "V4", "Wart", "Zap", "Koszt", "Przedp",
+        "KoszVM", "Drozl", "RejBOK", "RejOF", "RejZS", "RejPRO", "Notk", "Zasob", "Dnext",
+        "RejVKO", "Inf", "osWy", "osOd", "OW", "Przel", "NB", "Wal", "Kurs", "Defni", "UZ", "Akt",
+        "Anul", "Wers"};
+    QStringList marks;
+    for (int i = 0; i < headerColumns.size(); ++i) marks << "?";
+    QSqlQuery station(db), edits(db), heads(db), lines(db), buyer(db), top(db), there(db), add(db),
+        note(db), resources(db), balance(db), history(db), drop(db);
+    for (QSqlQuery* q : {&station, &edits, &heads, &lines, &buyer, &top, &there, &note, &resources,
+                         &balance, &history})
+        q->setForwardOnly(true);
+    station.prepare("SELECT Komp FROM firmauzytak WHERE Alias = ? AND Anul <> ?");
+    edits.prepare("SELECT IDd, Tab, IDr, Poz, Dane FROM firmadokedyc WHERE UZ = ? ORDER BY IDd, Poz");
     heads.prepare("SELECT ID, NrR FROM firmafaktury WHERE UZ = ? AND Akt >= ? AND Akt <= ?");
     lines.prepare("SELECT ID, Kod, Mag, Typ, PR, il, ilzr, KA FROM firmaspec WHERE UZ = ? AND "
                   "Akt >= ? AND Akt <= ?");
@@ -634,31 +663,54 @@ void BM_BareOpenNewSalesDocument(benchmark::State& st) {
     // A cancelled document keeps its number: the register's top counts it.
     top.prepare("SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? "
                 "ORDER BY Nr DESC LIMIT 1");
-    add.prepare("INSERT INTO firmafaktury (ID, Typ, Akt, Anul, Wers, UZ) VALUES (?, 'VAT', '$', "
-                "'T', 0, 'bench')");
+    there.prepare("SELECT COUNT(*) FROM firmafaktury WHERE ID = ?");
+    add.prepare("INSERT INTO firmafaktury (" + headerColumns.join(", ") + ") VALUES (" +
+                marks.join(", ") + ")");
+    note.prepare("SELECT Nazw4 FROM firmadefs WHERE Pole = ? AND Nazw = ? AND Anul <> ? LIMIT 1");
+    resources.prepare("SELECT Co FROM firmaewid WHERE IDu = ? AND Anul <> ?");
+    balance.prepare(
+        "SELECT SUM(Wart), SUM(Wart - Zap), SUM(CASE WHEN Tpl < ? AND Wart - Zap > 0.01 THEN Wart "
+        "- Zap ELSE 0 END), SUM(CASE WHEN Typ = ? AND (RejVKO IS NULL OR RejVKO = ?) THEN 1 ELSE "
+        "0 END) FROM firmafaktury WHERE IDk = ? AND Anul <> ? AND Akt <> ? AND Typ <> ? AND Typ "
+        "<> ?");
+    history.prepare("SELECT ID, NrR, Dwy, Tpl, Typ, RejVKO, Wart, Zap FROM firmafaktury WHERE IDk = "
+                    "? AND Anul <> ? AND Akt <> ? AND Typ <> ? AND Typ <> ? ORDER BY Dwy DESC, ID "
+                    "DESC LIMIT 101");
     drop.prepare("DELETE FROM firmafaktury WHERE ID = ?");
+    auto run = [](QSqlQuery& q, const QVariantList& values) {
+        for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+        q.exec();
+        if (q.isSelect()) ReadAll(q);
+    };
     const QDate today = QDate::currentDate();
+    const QString day = today.toString("yyyyMMdd");
     for (auto _ : st) {
-        for (QSqlQuery* q : {&heads, &lines}) {
-            for (const QVariant& v : QVariantList{"bench", "$", "$"}) q->addBindValue(v);
-            q->exec();
-            ReadAll(*q);
-        }
-        buyer.addBindValue(QString("K.1"));
-        buyer.exec();
-        ReadAll(buyer);
-        for (const QVariant& v :
-             QVariantList{"FV", today.toString("yyyy"), today.toString("MM"), "$"})
-            top.addBindValue(v);
-        top.exec();
-        ReadAll(top);
-        add.addBindValue(QString("BARE"));
-        add.exec();
-        drop.addBindValue(QString("BARE"));
-        drop.exec();
+        QElapsedTimer click;
+        click.start();
+        run(station, {"bench", "T"});
+        run(edits, {"bench"});
+        run(heads, {"bench", "$", "$"});
+        run(lines, {"bench", "$", "$"});
+        run(buyer, {"K.1"});
+        run(top, {"FV", today.toString("yyyy"), today.toString("MM"), "$"});
+        run(there, {"BARE"});
+        QVariantList h(headerColumns.size(), QString());
+        h[0] = "BARE";
+        h[1] = "VAT";
+        h[2] = "K.1";
+        h[h.size() - 3] = "$";
+        h[h.size() - 2] = "T";
+        h[h.size() - 1] = 0;
+        run(add, h);
+        run(note, {"NF", "VAT", "T"});
+        run(resources, {"K.1", "T"});
+        run(balance, {day, "VZA", "", "K.1", "T", "$", "PRO", "BUF"});
+        run(history, {"K.1", "T", "$", "PRO", "BUF"});
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        run(drop, {"BARE"});
     }
 }
-BENCHMARK(BM_BareOpenNewSalesDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareOpenNewSalesDocument)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 }  // namespace trovela

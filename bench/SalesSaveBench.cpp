@@ -1,17 +1,33 @@
 // "20 lines by code, then Zapisz" of a VAT invoice paid in cash, on a real firm's data set
-// (TROVELA_BENCH_SCALE shrinks it), by the wall clock with every commit: each line as the editor
-// adds it (the line, its stock and the draft header's totals in one draft commit), then the save
-// (the number proposed, then taken under the register lock, the header made live, the lines made
-// final, the buyer's card, the cash receipt with its allocation and report, and the paid amount,
-// in one transaction); beside the bare statements the same clicks need, prepared once.
+// (TROVELA_BENCH_SCALE shrinks or grows it), by the wall clock with every commit, through the
+// real window: a new invoice opened in the sales editor for a buyer paying in cash (its own click,
+// not timed here), then from the first key: 20 codes typed into the code field, each with Enter
+// and the line painted (the line, its stock and the draft header's totals in one draft commit),
+// then Zapisz (the checks and the number, the payment dialog accepted, then the number taken under
+// the register lock, the header made live, the lines made final, the buyer's card, the cash
+// receipt with its allocation and report, and the paid amount, in one transaction), to the closed
+// window. Beside the statements the same clicks run, prepared once.
+//
+// TROVELA_BENCH_SQL=1 prints the statements the click runs (recorded on its first pass).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QSqlQuery>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
-#include <random>
+#include <optional>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -20,16 +36,59 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
-#include "core/Values.h"
+#include "core/StatementLog.h"
+#include "core/Ui.h"
 #include "database/FirmSetup.h"
-#include "sales/editor/SalesDraft.h"
-#include "sales/editor/SalesSave.h"
+#include "payments/Register.h"
+#include "payments/TFFaktZ.h"
+#include "sales/editor/Register.h"
+#include "sales/editor/SalesLineModel.h"
+#include "sales/editor/TFfaktAddL.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
 
 namespace trovela {
 namespace {
 
 constexpr int kLines = 20;
 
+// The user at the desk: the payment dialog accepted as proposed (cash, the whole amount), the
+// printout declined, every other question answered "Yes" (in the large firm the register holds
+// documents dated after today: the save asks whether to go on), the last notice or question kept
+// (it tells why a pass stopped).
+class CashierUi final : public UiBackend {
+  public:
+    QString lastNotice;
+    void Notice(const QString& text) override { lastNotice = text; }
+    int YesNo(const QString& text, bool) override {
+        lastNotice = text;
+        return text.contains("wydrukować") ? mrNo : mrYes;
+    }
+    void Hint(const QString& text, QWidget*) override { lastNotice = text; }
+    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString DirectoryName(const QString&, const QString&) override { return {}; }
+    int Modal(QDialog* d) override {
+        return qobject_cast<TFFaktZ*>(d) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    }
+    bool OpenUrl(const QString&) override { return false; }
+    void BusyCursor(bool) override {}
+};
+CashierUi* g_ui = nullptr;
+
+QString Code(int g) { return QString("%1").arg(g + 1, 6, 10, QChar('0')); }
+// A goods card of the data set (every tenth is a service).
+int GoodsNumber(int n, int goods) {
+    int g = int((qint64(n) * 7919) % goods);
+    if (g % 10 == 0) ++g;
+    return g;
+}
+
+// A private copy of the firm (the cases write) with a session, the shared services, the sales
+// editor's screens, a buyer with a valid tax number, the cash register and this month's report.
 class SaveFirm {
   public:
     SaveFirm() : scale_(bench::BenchScale::FromEnv()) {
@@ -37,54 +96,66 @@ class SaveFirm {
         const QString copy = bench::CopyBenchFirmTo(dir_.path());
         ConnectionSettings s;
         s.database = copy;
-        if (!dm_.Open(s, &error)) std::abort();
+        if (!dm_.Open(s, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::abort();
+        }
         DM1 = &dm_;
         SetSessionFirmPrefix("firma");
         if (!CreateFirmTables("firma")) std::abort();
         Settings().Clear();
         CurrentUserAlias = "bench";
+        CurrentUserLevel = 5;
         WarehouseEnabled = "T";
         MultiWarehouse = "N";
+        RightS3 = "T";
+        RightC1 = "T";
+        auto ui = std::make_unique<CashierUi>();
+        g_ui = ui.get();
+        SetUiBackend(std::move(ui));
+        session_ = std::make_unique<Tdane>();
+        dane = session_.get();
+        session_->LoadSettings();
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();
-        // The cash register and this month's report exist, as in a working firm.
-        InsertRow("defs", {{"ID", QString("RF.KP")},
-                           {"Pole", QString("RF")},
-                           {"Pole2", QString("N")},
-                           {"Nazw", QString("KP")},
-                           {"Nazw2", QString("KP")},
-                           {"Nazw3", QString()},
-                           {"N1", 0},
-                           {"Akt", QString("T")},
-                           {"Anul", QString("N")},
-                           {"Wers", 0}});
-        InsertRow("rapkb", {{"ID", QString("RAP.K")},
-                            {"KB", QString("K")},
-                            {"NrR", QString("RK/6/2026")},
-                            {"Rej", QString("RK")},
-                            {"Rok", QString("2026")},
-                            {"Mc", QString("06")},
-                            {"Data", QString("20260601")},
-                            {"DataK", QString("20260630")},
-                            {"Wsk", QString("o")},
-                            {"Sp", 0.0},
-                            {"Wp", 0.0},
-                            {"Wy", 0.0},
-                            {"Akt", QString("T")},
-                            {"Anul", QString("N")},
-                            {"Wers", 0}});
+        kontrol_->ComputerName = "BENCH";
+        RegisterSalesEditorScreens();
+        RegisterPaymentScreens();
+        {
+            Transaction tx;
+            ExecSql("UPDATE " + Tab("klienci") + " SET NIP = ? WHERE ID = ?",
+                    {QString("5260250274"), QString("K.1")});
+            InsertRow("defs", {{"ID", QString("RF.KP")}, {"Pole", QString("RF")},
+                               {"Pole2", QString("N")}, {"Nazw", QString("KP")},
+                               {"Nazw2", QString("KP")}, {"Nazw3", QString()}, {"N1", 0},
+                               {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}});
+            const QDate today = QDate::currentDate();
+            InsertRow("rapkb", {{"ID", QString("RAP.K")}, {"KB", QString("K")},
+                                {"NrR", QString("RK/1")}, {"Rej", QString("RK")},
+                                {"Rok", today.toString("yyyy")}, {"Mc", today.toString("MM")},
+                                {"Data", today.addDays(-today.day() + 1).toString("yyyyMMdd")},
+                                {"DataK", today.addDays(40).toString("yyyyMMdd")},
+                                {"Wsk", QString("o")}, {"Sp", 0.0}, {"Wp", 0.0}, {"Wy", 0.0},
+                                {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}});
+            tx.Commit();
+        }
         bench::AtBenchEnd([this] {
+            DestroyForms();
+            Fkontrol = nullptr;
             kontrol_.reset();
+            dane = nullptr;
+            session_.reset();
             dm_.Close();
             if (DM1 == &dm_) DM1 = nullptr;
         });
     }
-    const bench::BenchScale& scale() const { return scale_; }
+    const bench::BenchScale& Scale() const { return scale_; }
 
   private:
     bench::BenchScale scale_;
     QTemporaryDir dir_;
     TDM1 dm_;
+    std::unique_ptr<Tdane> session_;
     std::unique_ptr<TFkontrol> kontrol_;
 };
 
@@ -93,249 +164,271 @@ SaveFirm& Firm() {
     return firm;
 }
 
-TSalesHeader Header(const QString& id, int client) {
-    TSalesHeader h;
-    h.ID = id;
-    h.Typ = "VAT";
-    h.Rej = "FS";
-    h.Dwy = h.Dsp = h.Tpl = "20260615";
-    h.Alias = QString("KLIENT%1").arg(client);
-    h.IDk = QString("K.%1").arg(client);
-    h.Nazw = "Klient";
-    h.NIP = "5260250274";
-    h.Fp = "Gotówka";
-    h.NB = "N";
-    h.WSK = MakeWsk(TDocFlags{}, "VAT", false);
-    return h;
+void Paint(QWidget* w) { bench::ProcessAndPaint(w); }
+
+void Type(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+void Enter(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(w, &press);
 }
 
-// The draft of a new invoice of 20 goods lines, stock taken (the lines as the editor holds them).
-TSalesHeader MakeDraft(SaveFirm& f, std::mt19937& rnd, int n, QList<TSalesLine>* lines = nullptr) {
-    const int client = int(rnd() % f.scale().clients);
-    TSalesHeader h = Header(QString("BS.%1").arg(n), client);
-    TSalesDraft draft;
-    draft.Begin(h.ID, "VAT", false);
-    if (!WriteDraftHeader("faktury", h, true, true)) std::abort();
-    QList<TSalesLine> added;
-    for (int i = 0; i < kLines; ++i) {
-        int g = int(rnd() % f.scale().goods);
-        if (g % 10 == 0) ++g;  // a goods card, not a service
-        TSalesLine l;
-        l.Kod = QString("%1").arg(g + 1, 6, 10, QChar('0'));
-        l.Nazw = "Towar";
-        l.il = 1;
-        l.CN = 10;
-        l.CB = 12.3;
-        l.Vat = 23;
-        l.NVat = "23";
-        l.Typ = "VAT";
-        // As the editor adds a line: the line with its stock and the header's totals, one
-        // draft commit.
-        DraftTransaction tx;
-        if (!tx.Started() || !draft.AddLine(l)) std::abort();
-        added << l;
-        h.N2 = RoundTo(2, 10.0 * added.size());
-        h.V2 = RoundTo(2, 2.3 * added.size());
-        h.Wart = RoundTo(2, 12.3 * added.size());
-        if (!WriteDraftHeader("faktury", h, true, true) || !tx.Commit()) std::abort();
-    }
-    if (lines) *lines = added;
-    return h;
+// A new invoice in the sales editor for the buyer, paid in cash at once, on its lines page, the
+// entry adding at Enter (no stop at the name, price or quantity).
+TFfaktAddL* OpenCashInvoice() {
+    auto* ed = EnsureForm<TFfaktAddL>();
+    ed->OpenMode = "N";
+    ed->DocKind = "VAT";
+    ed->ClientID = "K.1";
+    ed->show();
+    Paint(ed);
+    const int cash = ed->CBfp->findText("gotówka", Qt::MatchFixedString);
+    if (cash >= 0)
+        ed->CBfp->setCurrentIndex(cash);
+    else
+        ed->CBfp->setEditText("Gotówka");
+    ed->Edni->setValue(0);
+    ed->PageC->setCurrentWidget(ed->TabPoz);
+    ed->CBstopN->setChecked(false);
+    ed->CBstopC->setChecked(false);
+    ed->CBstopI->setChecked(false);
+    ed->Ekod->setFocus();
+    Paint(ed);
+    return ed;
 }
 
 void BM_SaveInvoice20LinesCash(benchmark::State& st) {
     SaveFirm& f = Firm();
-    std::mt19937 rnd(1);
+    bool dump = !qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL");
     static int n = 0;  // the benchmark runs this function more than once
     for (auto _ : st) {
-        TSalesSaveRequest rq;
-        rq.header = MakeDraft(f, rnd, ++n, &rq.lines);
-        // Zapisz: the number the checks compare, then the save.
-        benchmark::DoNotOptimize(ProposeSalesNumber("VAT", rq.header.Rej, QDate(2026, 6, 15)).Nr);
-        rq.header.Zap = 246;
-        ConfirmedPayment c;
-        c.date = "20260615";
-        c.channel = "k";
-        c.now = 246;
-        rq.payment = c;
-        const TSalesSaveResult r = SaveSalesDocument(rq);
-        if (!r) {
-            st.SkipWithError(qPrintable(r.error));
+        TFfaktAddL* ed = OpenCashInvoice();
+        if (dump) RecordStatements(true);
+        QElapsedTimer click;
+        click.start();
+        for (int i = 0; i < kLines; ++i) {
+            Type(ed->Ekod, Code(GoodsNumber(++n, f.Scale().goods)));
+            Enter(ed->Ekod);
+            Paint(ed);
+        }
+        const int lines = ed->Lines->rowCount();
+        ed->Bzap->click();
+        Paint(ed);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (dump) {
+            const QList<TRecordedStatement> all = RecordedStatements();
+            RecordStatements(false);
+            std::fprintf(stderr, "-- 20 lines then Zapisz: %d statements\n", int(all.size()));
+            for (const TRecordedStatement& s : all) std::fprintf(stderr, "   %s\n", qPrintable(s.sql));
+            dump = false;
+        }
+        if (lines != kLines || ed->isVisible()) {
+            st.SkipWithError(qPrintable(QString("%1 lines, not saved: ").arg(lines) +
+                                        g_ui->lastNotice));
+            ed->hide();
             break;
         }
     }
 }
-BENCHMARK(BM_SaveInvoice20LinesCash)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveInvoice20LinesCash)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The same save as bare statements: the counter lock, the register's top number, the header, the
-// lines, the buyer's card, the cash register, the payment's top number, the report, the client,
-// the payment and its allocation, the report's receipts, the paid amount.
+// The statements the same clicks run, prepared once (the texts TROVELA_BENCH_SQL lists). Per line:
+// the card by its code, its price list, the next position, the line, the card's stock, the draft
+// header (looked for, then written whole), one draft commit. Zapisz: the register's top number
+// and its neighbours, the earlier payments; then in one transaction the counter lock, the top
+// number again, the buyer and the draft looked for, the header written whole, the lines read and
+// made final, the buyer's card, the header made live, its paid amount, the cash register, the
+// payment's top number, the report, the client, the payment and its allocation, the report's
+// receipts and balance, the remembered payment channel; one commit.
 void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
     SaveFirm& f = Firm();
-    std::mt19937 rnd(2);
     QSqlDatabase db = DM1->Db();
-    QSqlQuery lock(db), top(db), header(db), lines(db), card(db), regs(db), ptop(db), report(db),
-        client(db), pay(db), alloc(db), add(db), paid(db);
-    for (QSqlQuery* q : {&top, &card, &regs, &ptop, &report, &client}) q->setForwardOnly(true);
-    lock.prepare("UPDATE firmadefs SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?");
-    // A cancelled document keeps its number: the register's top counts it.
-    top.prepare(
-        "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
-        "Nr DESC LIMIT 1");
-    header.prepare(
-        "UPDATE firmafaktury SET Rej = ?, Nr = ?, Rok = ?, Mc = ?, NrR = ?, Alias = ?, NIP = ?, "
-        "Nazw = ?, Dwy = ?, Dsp = ?, Tpl = ?, Fp = ?, WSK = ?, N2 = ?, V2 = ?, Wart = ?, Zap = ?, "
-        "Dpl = ?, UZ = 'bench', Akt = 'T', Anul = 'N' WHERE ID = ?");
-    lines.prepare(
-        "UPDATE firmaspec SET Akt = 'T', NrR = ?, Alias = ?, Kurs = 1, Data = ? WHERE IDf = ? AND "
-        "Anul <> 'T'");
-    card.prepare("SELECT NIP, OsU, notk FROM firmaklienci WHERE ID = ?");
-    regs.prepare(
-        "SELECT Nazw, Nazw2, Nazw3, Pole2 FROM firmadefs WHERE Pole = ? AND (Anul <> ? OR Anul "
-        "IS NULL) ORDER BY N1 DESC, Nazw");
-    ptop.prepare(
-        "SELECT Nr FROM firmaplatn WHERE Rej = ? AND Rok = ? AND Akt <> ? ORDER BY Nr DESC "
-        "LIMIT 1");
-    report.prepare(
-        "SELECT ID, NrR FROM firmarapkb WHERE KB = 'K' AND Data <= ? AND DataK >= ? AND "
-        "Anul <> 'T' ORDER BY Data DESC LIMIT 1");
-    client.prepare(
-        "SELECT ID, Nazw, Nazw2, Ulic, KodP, Mias FROM firmaklienci WHERE Alias = ? AND "
-        "Anul <> 'T'");
-    pay.prepare(
-        "INSERT INTO firmaplatn (ID, KB, Ki, NrR, Rej, Rok, Mc, Nr, RapK, Data, IDk, "
-        "Alias, Nazw, RFp, IDd, RejD, Fak, Wart, Wal, Tytul, UZ, Akt, Anul, Wers) "
-        "VALUES (?, 'K', 'i', ?, 'KP', ?, ?, ?, ?, ?, ?, ?, ?, 'SP', ?, ?, ?, ?, 'PLN', ?, "
-        "'bench', 'T', 'N', 0)");
-    alloc.prepare(
-        "INSERT INTO firmaplatny (ID, IDp, Data, NrR, RFp, IDd, RejD, Fak, Wart, Wal, "
-        "UZ, Akt, Anul, Wers) VALUES (?, ?, ?, ?, 'SP', ?, ?, ?, ?, 'PLN', 'bench', "
-        "'T', 'N', 0)");
-    add.prepare("UPDATE firmarapkb SET Wp = COALESCE(Wp, 0) + ?, Akt = 'T' WHERE ID = ?");
-    paid.prepare("UPDATE firmafaktury SET Zap = ?, Dpl = ?, Akt = 'T' WHERE ID = ?");
-    // The counter row the lock takes.
-    InsertRow("defs", {{"ID", QString("NRLOCK.bare")},
-                       {"Pole", QString("NRLOCK")},
-                       {"N2", 0},
-                       {"Akt", QString("N")},
-                       {"Anul", QString("T")},
-                       {"Wers", 0}});
+    auto marks = [](int n) {
+        QStringList m;
+        for (int i = 0; i < n; ++i) m << "?";
+        return m.join(", ");
+    };
+    const QStringList headerColumns = {
+        "Typ", "IDk", "AlOdb", "Odb", "BankN", "Bank", "BankS", "Rej", "Nr", "Rok", "Mc", "NrR",
+        "Alias", "Gr", "NIPx", "NIP", "Reg", "Nazw", "Nazw2", "KodP", "Mias", "Ulic", "Mail",
+        "Kraj", "PrRab", "Rab", "Cen", "WarDo", "AdrDo", "Dwy", "Dsp", "Tpl", "Dni", "Fp", "WSK",
+        "N0", "N1", "N2", "N3", "N4", "V1", "V2", "V4", "Wart", "Zap", "Koszt", "Przedp", "KoszVM",
+        "Drozl", "RejBOK", "RejOF", "RejZS", "RejPRO", "Notk", "Zasob", "Dnext", "RejVKO", "Inf",
+        "osWy", "osOd", "OW", "Przel", "NB", "Wal", "Kurs", "Defni", "UZ"};
+    const QStringList lineColumns = {
+        "ID", "IDf", "IDwz", "IDpar", "NrR", "Poz", "Typ", "PR", "TU", "Alias", "Data", "Mag",
+        "Kod", "Nazw", "JM", "il", "CN", "CB", "NB", "PrRab", "VAT", "NVat", "stVAT", "Cena", "Cz",
+        "PKW", "Kat", "Gr", "Waga", "Op1", "LOK", "sn", "dwaz", "Wal", "Kurs", "przel", "UZ", "KA",
+        "Wa1", "Op2", "Wa2", "Akt", "Anul", "Wers", "IDzr", "ilzr"};
+    auto set = [](const QStringList& columns) { return columns.join(" = ?, ") + " = ?"; };
+    const QString goodsColumns =
+        "Kod, Nazw, JM, NVat, TU, Pkw, Kat, Gr, lokm, Mag, Vat, Cz, CzB, STAN, Waga, WagaB, CN1, "
+        "CN2, CN3, CN4, CB1, CB2, CB3, CB4";
+    QSqlQuery byCode(db), prices(db), poz(db), line(db), stockCard(db), stock(db), there(db),
+        draftHeader(db), top(db), neighbours(db), earlier(db), lock(db), counter(db), buyer(db),
+        draft(db), header(db), lines(db), final(db), card(db), live(db), paid(db), regs(db),
+        ptop(db), reportNr(db), client(db), pay(db), alloc(db), reportId(db), add(db), balance(db),
+        channel(db), remember(db);
+    auto prepare = [](QSqlQuery& q, const QString& sql) {
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) std::fprintf(stderr, "bare: %s\n", qPrintable(sql));
+    };
+    prepare(byCode, "SELECT " + goodsColumns + " FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
+    prepare(prices, "SELECT alias, NB, c1, c2, c3 FROM firmacenniki WHERE Kod = ? AND anul <> ? AND "
+                    "(doid <> ? OR doid IS NULL) AND c1 <> 0 ORDER BY id");
+    prepare(poz, "SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?");
+    prepare(line, "INSERT INTO firmaspec (" + lineColumns.join(", ") + ") VALUES (" +
+                      marks(int(lineColumns.size())) + ")");
+    prepare(stockCard, "SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
+    prepare(stock, "UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
+                   "OstR = ?, Akt = ? WHERE ID = ?");
+    prepare(there, "SELECT COUNT(*) FROM firmafaktury WHERE ID = ?");
+    prepare(draftHeader, "UPDATE firmafaktury SET " + set(headerColumns) + " WHERE ID = ?");
+    prepare(top, "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? "
+                 "ORDER BY Nr DESC LIMIT 1");
+    prepare(neighbours, "SELECT ID, Nr, DWy FROM firmafaktury WHERE Rej = ? AND Nr <= ? AND Rok = ? "
+                        "AND Mc = ? AND Akt <> '$' ORDER BY Nr DESC LIMIT 3");
+    prepare(earlier, "SELECT ID, NrR, Data, IDp FROM firmaplatny WHERE IDd = ? AND Anul <> ? ORDER "
+                     "BY Data, ID LIMIT 1");
+    prepare(lock, "UPDATE firmadefs SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?");
+    prepare(counter, "INSERT OR IGNORE INTO firmadefs (ID, Pole, Pole2, Nazw, N2, Akt, Anul, Wers, "
+                     "UZ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    prepare(buyer, "SELECT COUNT(*) FROM firmaklienci WHERE Alias = ? OR ID = ?");
+    prepare(draft, "SELECT COUNT(*) FROM firmafaktury WHERE ID = ? AND Akt = '$'");
+    prepare(header, "UPDATE firmafaktury SET " +
+                        set(QStringList(headerColumns) << "Dpl" << "Wers" << "Akt" << "Anul") +
+                        " WHERE ID = ?");
+    prepare(lines, "SELECT ID, IDzr, ilzr, Kod, Mag FROM firmaspec WHERE IDf = ? AND Akt = '$' AND "
+                   "Anul <> 'T'");
+    prepare(final, "UPDATE firmaspec SET Akt = 'T', NrR = ?, Alias = ?, Kurs = ?, przel = ?, Data = ? "
+                   "WHERE IDf = ? AND Anul <> 'T'");
+    prepare(card, "SELECT NIP, OsU, notk, Bank, BankN, RR FROM firmaklienci WHERE ID = ?");
+    prepare(live, "UPDATE firmafaktury SET Akt = ? WHERE ID = ?");
+    prepare(paid, "SELECT Zap, Wart FROM firmafaktury WHERE ID = ?");
+    prepare(regs, "SELECT Nazw, Nazw2, Nazw3, Pole2 FROM firmadefs WHERE Pole = ? AND (Anul <> ? OR "
+                  "Anul IS NULL) ORDER BY N1 DESC, Nazw");
+    prepare(ptop, "SELECT Nr FROM firmaplatn WHERE Rej = ? AND Rok = ? AND Akt <> ? ORDER BY Nr DESC "
+                  "LIMIT 1");
+    prepare(reportNr, "SELECT NrR FROM firmarapkb WHERE KB = ? AND Data <= ? AND DataK >= ? AND "
+                      "Anul <> ? ORDER BY Data DESC LIMIT 1");
+    prepare(client, "SELECT ID, Nazw, Nazw2, Ulic, KodP, Mias, BankN FROM firmaklienci WHERE Alias = "
+                    "? AND (Anul <> ? OR Anul IS NULL)");
+    const QStringList payColumns = {"ID", "KB", "Ki", "NrR", "Rej", "Rok", "Mc", "Nr", "RapK",
+                                    "LOK", "Anul", "Wers", "BankN", "Bank", "kBankN", "kBank",
+                                    "Data", "IDk", "Alias", "Nazw", "Nazw2", "Ulic", "Kodp", "Mias",
+                                    "RFp", "IDd", "RejD", "Fak", "Wart", "Wal", "Tytul", "Opis",
+                                    "UZ", "Akt"};
+    prepare(pay, "INSERT INTO firmaplatn (" + payColumns.join(", ") + ") VALUES (" +
+                     marks(int(payColumns.size())) + ")");
+    prepare(alloc, "INSERT INTO firmaplatny (ID, IDp, Data, NrR, RFp, IDd, RejD, Fak, Wart, Wal, UZ, "
+                   "LOK, Akt, Anul, Wers) VALUES (" + marks(15) + ")");
+    prepare(reportId, "SELECT ID FROM firmarapkb WHERE KB = ? AND Data <= ? AND DataK >= ? AND Anul "
+                      "<> ? ORDER BY Data DESC LIMIT 1");
+    prepare(add, "UPDATE firmarapkb SET Wp = COALESCE(Wp, 0) + ?, Akt = ? WHERE ID = ?");
+    prepare(balance, "SELECT Sp, Wp, Wy FROM firmarapkb WHERE ID = ?");
+    prepare(channel, "SELECT ID, Nazw, Nazw4 FROM firmadefs WHERE Pole = ? AND Anul <> ? ORDER BY N1 "
+                     "DESC, Nazw, ID LIMIT 1");
+    prepare(remember, "INSERT INTO firmadefs (ID, Pole, Pole2, Nazw, Nazw4, N1, F1, Akt, Anul, Wers, "
+                      "UZ) VALUES (" + marks(11) + ")");
+    auto run = [](QSqlQuery& q, const QVariantList& values) {
+        for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+        if (!q.exec()) std::fprintf(stderr, "bare: %s\n", qPrintable(q.lastError().text()));
+        QVariant first;
+        if (q.isSelect()) {
+            const int fields = q.record().count();
+            for (bool at = q.next(); at; at = q.next()) {
+                if (!first.isValid()) first = q.value(0);
+                for (int i = 0; i < fields; ++i) benchmark::DoNotOptimize(q.value(i));
+            }
+            q.finish();
+        }
+        return first;
+    };
+    auto values = [](int n, const QVariant& v) { return QVariantList(n, v); };
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    const QString year = today.left(4), month = today.mid(4, 2);
+    run(counter, {"NRLOCK.bare", "NRLOCK", "", "", 0, "N", "T", 0, "bench"});
     static int n = 0;  // the benchmark runs this function more than once
-    QSqlQuery poz(db), line(db), stockCard(db), stock(db), there(db), draftHeader(db), relaxed(db),
-        full(db);
-    relaxed.prepare("PRAGMA synchronous=NORMAL");
-    full.prepare("PRAGMA synchronous=FULL");
-    for (QSqlQuery* q : {&poz, &stockCard, &there}) q->setForwardOnly(true);
-    poz.prepare("SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?");
-    line.prepare("INSERT INTO firmaspec (ID, IDf, Poz, Typ, Kod, Nazw, il, CN, CB, VAT, NVat, Mag, "
-                 "TU, KA, UZ, Akt, Anul, Wers) VALUES (?, ?, ?, 'VAT', ?, 'Towar', 1, 10, 12.3, 23, "
-                 "'23', '1', 'T', '3', 'bench', '$', 'N', 0)");
-    stockCard.prepare("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
-    stock.prepare("UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
-                  "OstR = ?, Akt = ? WHERE ID = ?");
-    there.prepare("SELECT COUNT(*) FROM firmafaktury WHERE ID = ?");
-    draftHeader.prepare("UPDATE firmafaktury SET Alias = ?, IDk = ?, N2 = ?, V2 = ?, Wart = ?, "
-                        "Zap = ? WHERE ID = ?");
     for (auto _ : st) {
-        // The 20 lines as the editor adds them, one commit each.
-        const TSalesHeader h = Header(QString("BB.%1").arg(++n), int(rnd() % f.scale().clients));
-        InsertRow("faktury", {{"ID", h.ID}, {"Typ", QString("VAT")}, {"Akt", QString("$")},
+        const QString doc = NewRecordId("BB");
+        InsertRow("faktury", {{"ID", doc}, {"Typ", QString("VAT")}, {"Akt", QString("$")},
                               {"Anul", QString("T")}, {"Wers", 0}, {"UZ", QString("bench")}});
         for (int i = 0; i < kLines; ++i) {
-            int g = int(rnd() % f.scale().goods);
-            if (g % 10 == 0) ++g;
-            // A draft's commit need not wait for the disk: the program's setting around it.
-            relaxed.exec();
-            db.transaction();
-            poz.addBindValue(h.ID);
-            poz.exec();
-            const int p = poz.next() ? poz.value(0).toInt() + 1 : 1;
-            poz.finish();
-            for (const QVariant& v : QVariantList{NewRecordId("S"), h.ID, p,
-                                                  QString("%1").arg(g + 1, 6, 10, QChar('0'))})
-                line.addBindValue(v);
-            line.exec();
-            stockCard.addBindValue(QString("%1").arg(g + 1, 6, 10, QChar('0')));
-            stockCard.addBindValue(QString("T"));
-            stockCard.exec();
-            stockCard.next();
-            const QString cardId = stockCard.value(0).toString();
-            stockCard.finish();
-            for (const QVariant& v : QVariantList{1.0, -1.0, 0.0, QString("T"), cardId})
-                stock.addBindValue(v);
-            stock.exec();
-            there.addBindValue(h.ID);
-            there.exec();
-            there.next();
-            there.finish();
-            for (const QVariant& v : QVariantList{h.Alias, h.IDk, 10.0 * (i + 1), 2.3 * (i + 1),
-                                                  12.3 * (i + 1), 0.0, h.ID})
-                draftHeader.addBindValue(v);
-            draftHeader.exec();
-            db.commit();
-            full.exec();
+            const QString code = Code(GoodsNumber(++n + 11, f.Scale().goods));
+            run(byCode, {code, "T"});
+            run(prices, {code, "T", "x"});
+            DraftTransaction tx;
+            const int p = run(poz, {doc}).toInt() + 1;
+            QVariantList l = values(int(lineColumns.size()), QString());
+            l[0] = NewRecordId("S");
+            l[1] = doc;
+            l[5] = p;
+            l[6] = "VAT";
+            l[12] = code;
+            l[15] = 1.0;
+            l[16] = 10.0;
+            l[17] = 12.3;
+            l[41] = "$";
+            l[42] = "N";
+            l[43] = 0;
+            run(line, l);
+            const QString cardId = run(stockCard, {code, "T"}).toString();
+            run(stock, {1.0, -1.0, 0.0, "T", cardId});
+            run(there, {doc});
+            QVariantList h = values(int(headerColumns.size()), QString());
+            h[0] = "VAT";
+            h[1] = "K.1";
+            h[43] = 12.3 * (i + 1);
+            h << doc;
+            run(draftHeader, h);
+            tx.Commit();
         }
-        // Zapisz: the number the checks compare, then the save.
-        for (const QVariant& v : QVariantList{"FB", "2026", "06", "$"}) top.addBindValue(v);
-        top.exec();
-        benchmark::DoNotOptimize(top.next());
-        top.finish();
-        db.transaction();
-        lock.addBindValue(QString("NRLOCK.bare"));
-        lock.exec();
-        for (const QVariant& v : QVariantList{"FB", "2026", "06", "$"}) top.addBindValue(v);
-        top.exec();
-        const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
-        top.finish();
-        const QString nrR = QString("FB/%1/2026/06").arg(nr);
-        for (const QVariant& v :
-             QVariantList{"FB", nr, "2026", "06", nrR, h.Alias, h.NIP, h.Nazw, h.Dwy, h.Dsp,
-                          h.Tpl, h.Fp, h.WSK, 200.0, 46.0, 246.0, 246.0, h.Dwy, h.ID})
-            header.addBindValue(v);
-        header.exec();
-        for (const QVariant& v : QVariantList{nrR, h.Alias, h.Dwy, h.ID}) lines.addBindValue(v);
-        lines.exec();
-        card.addBindValue(h.IDk);
-        card.exec();
-        card.next();
-        card.finish();
-        regs.addBindValue(QString("RF"));
-        regs.addBindValue(QString("T"));
-        regs.exec();
-        while (regs.next()) {
-        }
-        ptop.addBindValue(QString("KP"));
-        ptop.addBindValue(QString("2026"));
-        ptop.addBindValue(QString("$"));
-        ptop.exec();
-        const int pnr = ptop.next() ? ptop.value(0).toInt() + 1 : 1;
-        ptop.finish();
-        report.addBindValue(h.Dwy);
-        report.addBindValue(h.Dwy);
-        report.exec();
-        report.next();
-        const QString reportId = report.value(0).toString(), rapK = report.value(1).toString();
-        report.finish();
-        client.addBindValue(h.Alias);
-        client.exec();
-        client.next();
-        client.finish();
-        const QString id = NewRecordId("KP"), pnrR = QString("KP/%1/2026/06").arg(pnr);
-        for (const QVariant& v :
-             QVariantList{id, pnrR, "2026", "06", pnr, rapK, h.Dwy, h.IDk, h.Alias, h.Nazw, h.ID,
-                          nrR, nrR, 246.0, "wpłata za " + nrR})
-            pay.addBindValue(v);
-        pay.exec();
-        for (const QVariant& v :
-             QVariantList{NewRecordId("KP"), id, h.Dwy, pnrR, h.ID, nrR, nrR, 246.0})
-            alloc.addBindValue(v);
-        alloc.exec();
-        add.addBindValue(246.0);
-        add.addBindValue(reportId);
-        add.exec();
-        for (const QVariant& v : QVariantList{246.0, h.Dwy, h.ID}) paid.addBindValue(v);
-        paid.exec();
-        db.commit();
+        run(top, {"FV", year, month, "$"});
+        run(neighbours, {"FV", 1000000, year, month});
+        run(earlier, {doc, "T"});
+        Transaction tx;
+        run(lock, {"NRLOCK.bare"});
+        const int nr = run(top, {"FV", year, month, "$"}).toInt() + 1;
+        run(buyer, {"KLIENT1", "K.1"});
+        run(draft, {doc});
+        QVariantList h = values(int(headerColumns.size()) + 4, QString());
+        h[0] = "VAT";
+        h[1] = "K.1";
+        h[8] = nr;
+        h << doc;
+        run(header, h);
+        run(lines, {doc});
+        const QString nrR = QString("FV/%1/%2/%3").arg(nr).arg(month, year);
+        run(final, {nrR, "KLIENT1", 1.0, 1, today, doc});
+        run(card, {"K.1"});
+        run(live, {"T", doc});
+        run(paid, {doc});
+        run(regs, {"RF", "T"});
+        const int pnr = run(ptop, {"KP", year, "$"}).toInt() + 1;
+        const QString rapK = run(reportNr, {"K", today, today, "T"}).toString();
+        run(client, {"KLIENT1", "T"});
+        QVariantList pv = values(int(payColumns.size()), QString());
+        const QString payment = NewRecordId("KP");
+        pv[0] = payment;
+        pv[7] = pnr;
+        pv[8] = rapK;
+        pv[25] = doc;
+        pv[28] = 246.0;
+        run(pay, pv);
+        run(alloc, {NewRecordId("KP"), payment, today, "KP", "SP", doc, nrR, nrR, 246.0, "PLN",
+                    "bench", 0, "T", "N", 0});
+        const QString report = run(reportId, {"K", today, today, "T"}).toString();
+        run(add, {246.0, "T", report});
+        run(balance, {report});
+        run(channel, {"PLATK", "T"});
+        run(remember, {NewRecordId("DE"), "PLATB", "", "k", "", 0, 0.0, "T", "N", 0, "bench"});
+        tx.Commit();
     }
 }
 BENCHMARK(BM_BareSaveInvoice20LinesCash)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1314,13 +1314,7 @@ void TFfaktAddL::ShowHeader() {
     Enazw->clear();
     LastLookedUpCode.clear();
     EntryStock = -1;
-    if (Fkontrol && Settings().Text("RAMTOW", "T") != "N") {
-        if (Fkontrol->SLnaz.isEmpty()) Fkontrol->LoadAutoCompleteLists();
-        QStringList names = Fkontrol->SLnaz;
-        names.sort(Qt::CaseInsensitive);
-        nCB->setModel(new QStringListModel(names, nCB));
-        nCB->setCurrentIndex(-1);
-    }
+    if (Fkontrol && Settings().Text("RAMTOW", "T") != "N") FillNameList();
     blocks.clear();
     ChOdbClick();
     // The buyer's note, resources and history.
@@ -1335,6 +1329,22 @@ void TFfaktAddL::ShowHeader() {
     Lines->SetLines(Document.lines);
     CBkbClick();
     RefreshTotals();
+}
+
+void TFfaktAddL::FillNameList() {
+    if (Fkontrol->SLnaz.isEmpty()) Fkontrol->LoadAutoCompleteLists();
+    const QStringList& shared = Fkontrol->SLnaz;
+    // A list changed since (a card added, the lists read again) no longer shares its data with
+    // the copy kept: only then is it sorted and shown again.
+    const bool same =
+        listedNames_.size() == shared.size() && listedNames_.constData() == shared.constData();
+    if (!same) {
+        listedNames_ = shared;
+        QStringList names = shared;
+        names.sort(Qt::CaseInsensitive);
+        nCB->setModel(new QStringListModel(names, nCB));  // the combo deletes the one before
+    }
+    nCB->setCurrentIndex(-1);
 }
 
 void TFfaktAddL::RefreshTotals() {

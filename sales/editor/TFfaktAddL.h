@@ -397,6 +397,10 @@ class TFfaktAddL : public QDialog {
     bool paidTyped_ = false;   // "Wpłata" holds what the user typed, not the proposal
     bool codeChosen_ = false;  // the code list chose a code; the Enter that chose it is spent
     QList<TDocPayment> payments_;
+    // The goods names the name list was last filled from (the shared list as it was then): the
+    // list is sorted and filled again only when the shared one has changed since.
+    QStringList listedNames_;
+    void FillNameList();
 };
 
 }  // namespace trovela

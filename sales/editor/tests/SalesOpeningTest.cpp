@@ -472,6 +472,41 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
     EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
 }
 
+// The name list of the quick entry shows the shared goods names sorted, at every opening; a name
+// added to the shared list since the last opening is shown at the next.
+TEST_P(SalesOpeningTest, TheNameListFollowsTheSharedGoodsNames) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    Fkontrol->SLnaz = QStringList{"gruszka", "Ananas", "banan"};
+    const struct {
+        QString added;
+        QStringList shown;
+    } cases[] = {
+        {QString(), {"Ananas", "banan", "gruszka"}},
+        {QString(), {"Ananas", "banan", "gruszka"}},  // opened again, nothing changed
+        {"Cytryna", {"Ananas", "banan", "Cytryna", "gruszka"}},
+        {QString(), {"Ananas", "banan", "Cytryna", "gruszka"}},
+    };
+    for (const auto& c : cases) {
+        if (!c.added.isEmpty()) Fkontrol->AddGoodsToLists("K." + c.added, c.added, QString());
+        SetField(ed, "OpenMode", "N");
+        SetField(ed, "DocKind", "VAT");
+        ClearField(ed, "ClientID");
+        QStringList shown;
+        int current = 0;
+        TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+            for (int i = 0; i < ed->nCB->count(); ++i) shown << ed->nCB->itemText(i);
+            current = ed->nCB->currentIndex();
+            ed->Bkon->click();  // no lines: closes without a question
+            return ed->result();
+        };
+        ShowModal(ed);
+        EXPECT_EQ(shown, c.shown) << S(c.added);
+        EXPECT_EQ(current, -1);
+    }
+}
+
 TEST_P(SalesOpeningTest, TheRatePickedKeepsTheUnitsItIsQuotedFor) {
     // Forints and yens quoted for 100 and euros for 1 in the firm's currencies, each with a rate
     // of the day.
