@@ -614,12 +614,7 @@ void BM_ClickOpenNewSalesDocument(benchmark::State& st) {
     for (auto _ : st) {
         QElapsedTimer click;
         click.start();
-        auto* ed = EnsureForm<TFfaktAddL>();
-        ed->OpenMode = "N";
-        ed->DocKind = "VAT";
-        ed->ClientID = "K.1";
-        ed->show();
-        Paint(ed);
+        TFfaktAddL* ed = bench::ShowNewSalesInvoice("K.1");
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         if (!ed->Draft.Active()) {
             st.SkipWithError(qPrintable(LastExecError));

@@ -51,12 +51,16 @@ namespace trovela {
 namespace {
 
 // Nobody at the screen: notices are kept (the last one tells why a case stopped), questions
-// answered "No", nothing shown modally.
+// answered "No", nothing shown modally; only the save's question about the issue date against the
+// register's neighbours is answered "Yes" (the large firm's register holds documents dated after
+// today, as a firm that issues ahead has).
 class QuietEditorUi final : public UiBackend {
   public:
     QString lastNotice;
     void Notice(const QString& text) override { lastNotice = text; }
-    int YesNo(const QString&, bool) override { return mrNo; }
+    int YesNo(const QString& text, bool) override {
+        return text.startsWith("Data wystawienia jest ") ? mrYes : mrNo;
+    }
     void Hint(const QString& text, QWidget*) override { lastNotice = text; }
     std::optional<QString> Input(const QString&, const QString&, const QString&) override {
         return std::nullopt;
@@ -125,18 +129,7 @@ class EditorClickFirm {
             ExecSql("UPDATE " + Tab("faktury") +
                     " SET NIP = '5260250274', Nazw = 'Firma Handlowa Sp. z o.o.', KodP = "
                     "'00-001', Mias = 'Warszawa', Ulic = 'Długa 1', Fp = 'przelew'");
-            InsertRow("defs", {{"ID", QString("RF.KP")}, {"Pole", QString("RF")},
-                               {"Pole2", QString("N")}, {"Nazw", QString("KP")},
-                               {"Nazw2", QString("KP")}, {"Nazw3", QString()}, {"N1", 0},
-                               {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}});
-            const QDate today = QDate::currentDate();
-            InsertRow("rapkb", {{"ID", QString("RAP.K")}, {"KB", QString("K")},
-                                {"NrR", QString("RK/1")}, {"Rej", QString("RK")},
-                                {"Rok", today.toString("yyyy")}, {"Mc", today.toString("MM")},
-                                {"Data", today.addDays(-today.day() + 1).toString("yyyyMMdd")},
-                                {"DataK", today.addDays(40).toString("yyyyMMdd")},
-                                {"Wsk", QString("o")}, {"Sp", 0.0}, {"Wp", 0.0}, {"Wy", 0.0},
-                                {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}});
+            bench::AddCashDesk();
             tx.Commit();
         }
         ExecSql("ANALYZE");
@@ -169,18 +162,8 @@ EditorClickFirm& Firm() {
 // The event loop's pending work: what the key or click scheduled, and the paint.
 void Paint(QWidget* w) { bench::ProcessAndPaint(w); }
 
-void Type(QWidget* w, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
-    }
-}
-void Enter(QWidget* w) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(w, &press);
-}
+void Type(QWidget* w, const QString& text) { bench::TypeKeys(w, text); }
+void Enter(QWidget* w) { bench::PressEnter(w); }
 
 // With TROVELA_BENCH_SQL set, the statements of a case's first pass are printed.
 class StatementDump {
@@ -226,12 +209,7 @@ constexpr int kLinesPerDocument = 20;
 // A new invoice in the sales editor for a buyer paying by transfer, on its lines page, the entry
 // adding at Enter (no stop at the name, price or quantity).
 TFfaktAddL* OpenSalesEditor() {
-    auto* ed = EnsureForm<TFfaktAddL>();
-    ed->OpenMode = "N";
-    ed->DocKind = "VAT";
-    ed->ClientID = "K.1";
-    ed->show();
-    Paint(ed);
+    TFfaktAddL* ed = bench::ShowNewSalesInvoice("K.1");
     // Paid by transfer in 14 days: the save asks no payment.
     const int transfer = ed->CBfp->findText("przelew", Qt::MatchContains);
     if (transfer >= 0)

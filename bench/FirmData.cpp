@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDate>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QWidget>
 #include <QDir>
@@ -26,6 +28,8 @@
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
 #include "database/Schema.h"
+#include "sales/editor/TFfaktAddL.h"
+#include "shell/FormFactory.h"
 
 namespace trovela::bench {
 
@@ -396,6 +400,44 @@ void CloseBenchFirm() {
     if (g_dm) g_dm->Close();
     if (DM1 == g_dm.get()) DM1 = nullptr;
     g_dm.reset();
+}
+
+void AddCashDesk() {
+    InsertRow("defs", {{"ID", QString("RF.KP")}, {"Pole", QString("RF")}, {"Pole2", QString("N")},
+                       {"Nazw", QString("KP")}, {"Nazw2", QString("KP")}, {"Nazw3", QString()},
+                       {"N1", 0}, {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}});
+    const QDate today = QDate::currentDate();
+    InsertRow("rapkb", {{"ID", QString("RAP.K")}, {"KB", QString("K")}, {"NrR", QString("RK/1")},
+                        {"Rej", QString("RK")}, {"Rok", today.toString("yyyy")},
+                        {"Mc", today.toString("MM")},
+                        {"Data", today.addDays(-today.day() + 1).toString("yyyyMMdd")},
+                        {"DataK", today.addDays(40).toString("yyyyMMdd")}, {"Wsk", QString("o")},
+                        {"Sp", 0.0}, {"Wp", 0.0}, {"Wy", 0.0}, {"Akt", QString("T")},
+                        {"Anul", QString("N")}, {"Wers", 0}});
+}
+
+TFfaktAddL* ShowNewSalesInvoice(const QString& clientId) {
+    auto* ed = EnsureForm<TFfaktAddL>();
+    ed->OpenMode = "N";
+    ed->DocKind = "VAT";
+    ed->ClientID = clientId;
+    ed->show();
+    ProcessAndPaint(ed);
+    return ed;
+}
+
+void TypeKeys(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+void PressEnter(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(w, &press);
 }
 
 }  // namespace trovela::bench

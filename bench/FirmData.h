@@ -17,6 +17,7 @@ class State;
 
 namespace trovela {
 class TDM1;
+class TFfaktAddL;
 }
 
 namespace trovela::bench {
@@ -84,6 +85,16 @@ double ResidentMegabytes();
 // Work to do when the benchmarks are over, before the application ends (closing connections that
 // benchmarks opened for themselves). The benchmark main runs it, then closes the firm.
 void AtBenchEnd(std::function<void()> cleanup);
+
+// The firm's cash receipt kind KP and this month's cash report RK/1, as an office that takes cash
+// has them (a sale paid in cash writes its receipt into the report); inside the caller's
+// transaction.
+void AddCashDesk();
+// A new VAT invoice for the client in the sales editor, shown and painted once.
+TFfaktAddL* ShowNewSalesInvoice(const QString& clientId);
+// Typed characters, and the Enter key, sent to the widget as a user's keys.
+void TypeKeys(QWidget* w, const QString& text);
+void PressEnter(QWidget* w);
 void RunBenchEnd();
 
 }  // namespace trovela::bench

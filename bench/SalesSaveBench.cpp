@@ -125,18 +125,7 @@ class SaveFirm {
             Transaction tx;
             ExecSql("UPDATE " + Tab("klienci") + " SET NIP = ? WHERE ID = ?",
                     {QString("5260250274"), QString("K.1")});
-            InsertRow("defs", {{"ID", QString("RF.KP")}, {"Pole", QString("RF")},
-                               {"Pole2", QString("N")}, {"Nazw", QString("KP")},
-                               {"Nazw2", QString("KP")}, {"Nazw3", QString()}, {"N1", 0},
-                               {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}});
-            const QDate today = QDate::currentDate();
-            InsertRow("rapkb", {{"ID", QString("RAP.K")}, {"KB", QString("K")},
-                                {"NrR", QString("RK/1")}, {"Rej", QString("RK")},
-                                {"Rok", today.toString("yyyy")}, {"Mc", today.toString("MM")},
-                                {"Data", today.addDays(-today.day() + 1).toString("yyyyMMdd")},
-                                {"DataK", today.addDays(40).toString("yyyyMMdd")},
-                                {"Wsk", QString("o")}, {"Sp", 0.0}, {"Wp", 0.0}, {"Wy", 0.0},
-                                {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}});
+            bench::AddCashDesk();
             tx.Commit();
         }
         bench::AtBenchEnd([this] {
@@ -166,28 +155,13 @@ SaveFirm& Firm() {
 
 void Paint(QWidget* w) { bench::ProcessAndPaint(w); }
 
-void Type(QWidget* w, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
-    }
-}
-void Enter(QWidget* w) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(w, &press);
-}
+void Type(QWidget* w, const QString& text) { bench::TypeKeys(w, text); }
+void Enter(QWidget* w) { bench::PressEnter(w); }
 
 // A new invoice in the sales editor for the buyer, paid in cash at once, on its lines page, the
 // entry adding at Enter (no stop at the name, price or quantity).
 TFfaktAddL* OpenCashInvoice() {
-    auto* ed = EnsureForm<TFfaktAddL>();
-    ed->OpenMode = "N";
-    ed->DocKind = "VAT";
-    ed->ClientID = "K.1";
-    ed->show();
-    Paint(ed);
+    TFfaktAddL* ed = bench::ShowNewSalesInvoice("K.1");
     const int cash = ed->CBfp->findText("gotówka", Qt::MatchFixedString);
     if (cash >= 0)
         ed->CBfp->setCurrentIndex(cash);
