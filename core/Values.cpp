@@ -133,7 +133,25 @@ bool ReadLooseNumber(const QVariant& v, double* out) {
     return ParseCText(t, out);
 }
 
-bool IsEmptyValue(const QVariant& v) { return IsNull(v) || ValueText(v).trimmed().isEmpty(); }
+// The number types whose text is never blank: such a value is never empty and reads as itself.
+bool IsPlainNumber(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return !v.isNull();
+        default:
+            return false;
+    }
+}
+
+bool IsEmptyValue(const QVariant& v) {
+    if (IsPlainNumber(v)) return false;  // without writing its text first
+    return IsNull(v) || ValueText(v).trimmed().isEmpty();
+}
 
 // Fixed-point text of x with the given decimals; grouped with no-break spaces when asked.
 QString Fixed(double x, int decimals, bool grouped, QChar decimalMark) {
@@ -296,6 +314,7 @@ QString SqlRound2(const QVariant& value) {
 // ---- display texts -----------------------------------------------------------------------------
 
 QString FormatAmount(const QVariant& value) {
+    if (IsPlainNumber(value)) return Fixed(RoundTo(2, Finite(value.toDouble())), 2, true, u',');
     if (IsEmptyValue(value)) return Fixed(0.0, 2, true, u',');
     double d = 0.0;
     if (!ReadLooseNumber(value, &d)) return ValueText(value);

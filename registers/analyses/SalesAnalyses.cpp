@@ -156,7 +156,7 @@ TSalesProfit SalesProfitFrom(const TSqlRows& rows, const TSalesProfitFilter& f) 
                         Text(d, 6),
                         wal,
                         FormatAmount(r)};
-        if (ReadBack(row[9], 2) > 0) out.profitRows << out.grid.rows.size();
+        if (RoundTo(2, profit) > 0) out.profitRows << out.grid.rows.size();  // as shown
         out.grid.rows << row;
         G += VariantRound2(g * r);
         O += VariantRound2(o * r);
@@ -759,9 +759,11 @@ TAnalysisGrid SalesByItemFrom(const TSqlRows& unordered) {
                               FormatQuantity(il), FormatAmount(cn),
                               FormatAmount(il * cn), FormatAmount(cb),
                               FormatAmount(il * cb)};
-        q += ReadBack(g.rows.last()[4], 3);
-        wn += ReadBack(g.rows.last()[6], 3);
-        wb += ReadBack(g.rows.last()[8], 3);
+        // The totals add the amounts as shown (rounded), from the numbers, not read back from
+        // their texts.
+        q += il;
+        wn += RoundTo(2, il * cn);
+        wb += RoundTo(2, il * cb);
     }
     g.totalsRow = g.rows.size();
     g.rows << QStringList{"", "", "RAZEM", "", FormatQuantity(q), "", FormatAmount(wn), "",
