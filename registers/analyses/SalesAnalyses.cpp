@@ -158,6 +158,8 @@ TSalesProfit SalesProfitFrom(const TSqlRows& rows, const TSalesProfitFilter& f) 
                         FormatAmount(r)};
         if (RoundTo(2, profit) > 0) out.profitRows << out.grid.rows.size();  // as shown
         out.grid.rows << row;
+        out.shown << TSalesProfit::Shown{RoundTo(2, g), RoundTo(2, o), RoundTo(2, n), RoundTo(2, c),
+                                         RoundTo(2, r)};
         G += VariantRound2(g * r);
         O += VariantRound2(o * r);
         N += VariantRound2(n * r);
@@ -180,20 +182,21 @@ TSalesProfit SalesProfitFrom(const TSqlRows& rows, const TSalesProfitFilter& f) 
     return out;
 }
 
-QStringList CurrencySummaryRow(const TAnalysisGrid& grid, const QString& caption,
+QStringList CurrencySummaryRow(const TSalesProfit& profit, const QString& caption,
                                bool profitFromGross) {
+    const TAnalysisGrid& grid = profit.grid;
     const QString wal = caption.trimmed();
     double W = 0, D = 0, GP = 0, NP = 0, CP = 0;
-    for (int i = 0; i < grid.rows.size(); ++i) {
+    // The figures as the rows show them (the rate too, with its two shown decimals).
+    for (int i = 0; i < grid.rows.size() && i < profit.shown.size(); ++i) {
         if (i == grid.totalsRow) continue;
-        const QStringList& r = grid.rows[i];
-        if (r.value(18) != wal) continue;
-        const double rate = ReadBack(r.value(19), 2);
-        W += ReadBack(r.value(5), 2);
-        D += ReadBack(r.value(6), 2);
-        GP += VariantRound2(ReadBack(r.value(5), 2) * rate);
-        NP += VariantRound2(ReadBack(r.value(7), 2) * rate);
-        CP += ReadBack(r.value(8), 2);
+        if (grid.rows[i].value(18) != wal) continue;
+        const TSalesProfit::Shown& v = profit.shown[i];
+        W += v.gross;
+        D += v.due;
+        GP += VariantRound2(v.gross * v.rate);
+        NP += VariantRound2(v.net * v.rate);
+        CP += v.cost;
     }
     const double profitability = NP != 0 ? RoundTo(1, ProfitPercent("R", CP, NP, 1)) : 0;
     return {caption, FormatAmount(W), FormatAmount(D),

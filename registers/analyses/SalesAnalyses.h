@@ -42,10 +42,16 @@ struct TSalesProfit {
     TAnalysisGrid grid;        // 20 columns, the totals row last
     QStringList currencies;    // met in the rows, in order of first appearance
     QList<int> profitRows;     // rows whose profit is above 0 ("Zysk" on $CCFFCC)
+    // Each document row's figures as its cells show them (rounded to the grosz): gross, to pay,
+    // net, cost and the rate.
+    struct Shown {
+        double gross = 0, due = 0, net = 0, cost = 0, rate = 0;
+    };
+    QVector<Shown> shown;
 };
 TSalesProfit SalesProfitFrom(const TSqlRows& rows, const TSalesProfitFilter& f);
 // The summary row of a currency from the main grid's rows: caption, W, D, profit, profitability.
-QStringList CurrencySummaryRow(const TAnalysisGrid& grid, const QString& caption,
+QStringList CurrencySummaryRow(const TSalesProfit& profit, const QString& caption,
                                bool profitFromGross);
 
 // ---- Rankings -----------------------------------------------------------------------------------

@@ -196,7 +196,7 @@ void TFSpRent::ShowCurrencyRows() {
 void TFSpRent::FillCurrencySummary() {
     QList<QStringList> rows;
     for (int i = 0; i < PageO->count(); ++i)
-        rows << CurrencySummaryRow(Result.grid, PageO->tabText(i), CBzyB->isChecked());
+        rows << CurrencySummaryRow(Result, PageO->tabText(i), CBzyB->isChecked());
     rows << QStringList();
     FillGrid(SGs, rows, 1);
 }

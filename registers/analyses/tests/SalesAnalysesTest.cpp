@@ -47,7 +47,7 @@ TEST_P(SalesAnalysesTest, SalesAndProfitabilityPerDocumentAndCurrency) {
     EXPECT_EQ(S(t[10]), S(FormatGrouped1(50) + " %"));
     EXPECT_EQ(p.currencies, (QStringList{"PLN", "EUR"}));
     EXPECT_EQ(p.profitRows, (QList<int>{0, 1, 2, 3}));
-    EXPECT_EQ(CurrencySummaryRow(p.grid, "EUR  ", false),
+    EXPECT_EQ(CurrencySummaryRow(p, "EUR  ", false),
               (QStringList{"EUR  ", A(100), A(50), A(100), A(33.3)}));
     // Receipts only; the fiscalised invoice counts once the rule is off.
     f.selection = 2;
