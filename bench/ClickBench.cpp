@@ -45,21 +45,7 @@ namespace trovela {
 namespace {
 
 // Nobody at the screen: notices are dropped, questions answered "No", nothing shown modally.
-class QuietUi final : public UiBackend {
-  public:
-    void Notice(const QString&) override {}
-    int YesNo(const QString&, bool) override { return mrNo; }
-    void Hint(const QString&, QWidget*) override {}
-    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString DirectoryName(const QString&, const QString&) override { return {}; }
-    int Modal(QDialog*) override { return 0; }
-    bool OpenUrl(const QString&) override { return false; }
-    void BusyCursor(bool) override {}
-};
+class QuietUi final : public bench::TNobodyUi {};
 
 // A private copy of the firm (the cases write), with a session, the shared services and the
 // screens the cases open.

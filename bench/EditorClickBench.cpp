@@ -54,23 +54,11 @@ namespace {
 // answered "No", nothing shown modally; only the save's question about the issue date against the
 // register's neighbours is answered "Yes" (the large firm's register holds documents dated after
 // today, as a firm that issues ahead has).
-class QuietEditorUi final : public UiBackend {
-  public:
-    QString lastNotice;
-    void Notice(const QString& text) override { lastNotice = text; }
-    int YesNo(const QString& text, bool) override {
+class QuietEditorUi final : public bench::TNobodyUi {
+  protected:
+    int Answer(const QString& text) override {
         return text.startsWith("Data wystawienia jest ") ? mrYes : mrNo;
     }
-    void Hint(const QString& text, QWidget*) override { lastNotice = text; }
-    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString DirectoryName(const QString&, const QString&) override { return {}; }
-    int Modal(QDialog*) override { return 0; }
-    bool OpenUrl(const QString&) override { return false; }
-    void BusyCursor(bool) override {}
 };
 QuietEditorUi* g_ui = nullptr;
 

@@ -4,6 +4,9 @@
 // every count for quick runs, or grows it (2: twice the firm, at most 10). The database is made
 // once and kept under the temporary folder.
 #include <QString>
+#include <optional>
+
+#include "core/Ui.h"
 #include <QVariantList>
 
 class QSqlQuery;
@@ -85,6 +88,30 @@ double ResidentMegabytes();
 // Work to do when the benchmarks are over, before the application ends (closing connections that
 // benchmarks opened for themselves). The benchmark main runs it, then closes the firm.
 void AtBenchEnd(std::function<void()> cleanup);
+
+// Nobody at the screen: the last notice or hint kept (it tells why a case stopped), questions
+// answered by Answer ("No" unless a benchmark says otherwise), dialogs by ModalResult (rejected),
+// no file chosen, nothing opened.
+class TNobodyUi : public UiBackend {
+  public:
+    QString lastNotice;
+    void Notice(const QString& text) override { lastNotice = text; }
+    int YesNo(const QString& text, bool) override { return Answer(text); }
+    void Hint(const QString& text, QWidget*) override { lastNotice = text; }
+    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString DirectoryName(const QString&, const QString&) override { return {}; }
+    int Modal(QDialog* dialog) override { return ModalResult(dialog); }
+    bool OpenUrl(const QString&) override { return false; }
+    void BusyCursor(bool) override {}
+
+  protected:
+    virtual int Answer(const QString&) { return mrNo; }
+    virtual int ModalResult(QDialog*) { return 0; }
+};
 
 // The firm's cash receipt kind KP and this month's cash report RK/1, as an office that takes cash
 // has them (a sale paid in cash writes its receipt into the report); inside the caller's

@@ -32,18 +32,9 @@
 namespace trovela {
 namespace {
 
-class QuietUi final : public UiBackend {
-  public:
-    void Notice(const QString&) override {}
-    int YesNo(const QString&, bool) override { return mrYes; }
-    void Hint(const QString&, QWidget*) override {}
-    std::optional<QString> Input(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString DirectoryName(const QString&, const QString&) override { return {}; }
-    int Modal(QDialog*) override { return 0; }
-    bool OpenUrl(const QString&) override { return false; }
-    void BusyCursor(bool) override {}
+class QuietUi final : public bench::TNobodyUi {
+  protected:
+    int Answer(const QString&) override { return mrYes; }
 };
 
 QString Code(int g) { return QString("%1").arg(g + 1, 6, 10, QChar('0')); }

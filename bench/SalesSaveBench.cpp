@@ -56,26 +56,15 @@ constexpr int kLines = 20;
 // printout declined, every other question answered "Yes" (in the large firm the register holds
 // documents dated after today: the save asks whether to go on), the last notice or question kept
 // (it tells why a pass stopped).
-class CashierUi final : public UiBackend {
-  public:
-    QString lastNotice;
-    void Notice(const QString& text) override { lastNotice = text; }
-    int YesNo(const QString& text, bool) override {
+class CashierUi final : public bench::TNobodyUi {
+  protected:
+    int Answer(const QString& text) override {
         lastNotice = text;
         return text.contains("wydrukować") ? mrNo : mrYes;
     }
-    void Hint(const QString& text, QWidget*) override { lastNotice = text; }
-    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString DirectoryName(const QString&, const QString&) override { return {}; }
-    int Modal(QDialog* d) override {
+    int ModalResult(QDialog* d) override {
         return qobject_cast<TFFaktZ*>(d) ? int(QDialog::Accepted) : int(QDialog::Rejected);
     }
-    bool OpenUrl(const QString&) override { return false; }
-    void BusyCursor(bool) override {}
 };
 CashierUi* g_ui = nullptr;
 
