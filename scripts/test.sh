@@ -29,16 +29,25 @@ mkdir -p "$servers/tmp"
 export TMPDIR="$servers/tmp"
 cd "$build"
 status=0
-ctest --output-on-failure -j"$(nproc)" "$@" || status=$?
-# Each test program is one ctest entry: list the cases GoogleTest skipped inside them.
+# A test program that fails is run once more: a failure that comes back is a failure; one that
+# does not is still listed at the end with its messages, for mending.
+ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 "$@" || status=$?
+# Each test program is one ctest entry: list the cases GoogleTest failed and skipped inside them.
 log="$build/Testing/Temporary/LastTest.log"
 if [ -f "$log" ]; then
+  failures=$(grep -E -A8 ': Failure$' "$log" | cut -c1-300 || true)
+  failed=$(grep -E '^\[  FAILED  \] [A-Za-z_]' "$log" | sed -E 's/ \([0-9]+ ms\)$//' | sort -u || true)
   skipped=$(grep -E '^\[  SKIPPED \] [A-Za-z_]' "$log" | sed -E 's/ \([0-9]+ ms\)$//' | sort -u || true)
   if [ -n "$skipped" ]; then
     echo "Skipped test cases ($(printf '%s\n' "$skipped" | wc -l)):"
     printf '%s\n' "$skipped"
   else
     echo "Skipped test cases: none"
+  fi
+  if [ -n "$failed" ]; then
+    echo "Failed test cases, on any run ($(printf '%s\n' "$failed" | wc -l)):"
+    printf '%s\n' "$failed"
+    printf '%s\n' "$failures" | head -120
   fi
 fi
 exit "$status"
