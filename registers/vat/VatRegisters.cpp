@@ -2,7 +2,9 @@
 
 #include <QSqlRecord>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <deque>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -50,31 +52,103 @@ TRegisterSql DocumentLinesSql(const QString& docTable, const QString& docWhere, 
             params};
 }
 
-// The lines of the listed documents, by document.
-bool ReadDocumentLines(const TRegisterSql& sql, QHash<QString, QList<TVatLine>>& out) {
-    out.clear();
-    TDataSet ds;
-    if (!OpenQuery(ds, sql.sql, sql.params)) return false;
-    QString lastId;
-    QList<TVatLine>* lines = nullptr;
-    for (; !ds.Eof(); ds.Next()) {
-        TVatLine l;
-        l.poz = int(ds.Field(1).toLongLong());
-        l.il = VariantRound3(ds.Field(2));
-        l.cn = VariantRoundSale(ds.Field(3));
-        l.cb = VariantRoundSale(ds.Field(4));
-        l.vat = VariantRound2(ds.Field(5));
-        l.label = ds.Field(6).toString();
-        // A document's lines come one after another: its list is looked up once for them.
-        const QString id = ds.Field(0).toString();
-        if (!lines || id != lastId) {
-            lines = &out[id];
-            lastId = id;
+// The lines of the listed documents summed by document and class as they are read, so that no
+// line is kept: per class the grosze of the lines' amounts (net or gross price × quantity, each
+// rounded to the grosz), and the rate and label of the class's last line by position (of two lines
+// at one position, the one read later), which is what RecomputeDocument works out of a
+// document's lines in their order.
+class TDocumentLineSums {
+  public:
+    TDocumentLineSums(const QString& periodEnd, bool mergeExempt) : end_(periodEnd), mergeExempt_(mergeExempt) {}
+
+    bool Read(const TRegisterSql& sql) {
+        sums_.clear();
+        TDataSet ds;
+        if (!OpenQuery(ds, sql.sql, sql.params)) return false;
+        QString lastId;
+        TSums* doc = nullptr;
+        for (; !ds.Eof(); ds.Next()) {
+            // A document's lines come one after another: its sums are looked up once for them.
+            const QVariant id = ds.Field(0);
+            if (!doc || id.toString() != lastId) {
+                lastId = id.toString();
+                doc = &sums_[lastId];
+            }
+            const int poz = int(ds.Field(1).toLongLong());
+            const double il = VariantRound3(ds.Field(2));
+            const double cn = VariantRoundSale(ds.Field(3));
+            const double cb = VariantRoundSale(ds.Field(4));
+            const double vat = VariantRound2(ds.Field(5));
+            const TLabel& label = LabelOf(ds.Field(6));
+            int c = label.cls;
+            if (mergeExempt_ && c == kVatExempt) c = kVatOther;
+            doc->net[c] += std::llround(R2(cn * il) * 100.0);
+            doc->gross[c] += std::llround(R2(cb * il) * 100.0);
+            if (poz >= doc->poz[c]) {
+                doc->poz[c] = poz;
+                doc->rate[c] = vat;
+                doc->label[c] = label.text;
+            }
         }
-        lines->append(l);
+        return true;
     }
-    return true;
-}
+
+    // The document's amounts in the net or gross method at rate k; the labels of its groups carried
+    // into labels.
+    TVatAmounts Document(const QString& id, bool netMethod, double k, TGroupLabels& labels) const {
+        const auto it = sums_.constFind(id);
+        if (it == sums_.cend()) return {};
+        const TSums& s = *it;
+        TVatAmounts a;
+        for (int c = 0; c < 7; ++c) {
+            const double sum = double(netMethod ? s.net[c] : s.gross[c]) / 100.0;
+            const double base = R2(sum * k);
+            if (c == kVatZero || c == kVatExempt) {
+                a.net[c] = base;
+                continue;
+            }
+            if (s.label[c] >= 0) labels.label[c] = texts_[s.label[c]];
+            const double p = s.rate[c];
+            if (netMethod) {
+                a.net[c] = base;
+                a.vat[c] = R2(p / 100.0 * base);
+            } else {
+                a.vat[c] = R2(p / (100.0 + p) * base);
+                a.net[c] = R2(base - a.vat[c]);
+            }
+        }
+        return a;
+    }
+
+  private:
+    struct TSums {
+        qint64 net[7] = {}, gross[7] = {};
+        int poz[7] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+        double rate[7] = {};
+        int label[7] = {-1, -1, -1, -1, -1, -1, -1};
+    };
+    // A rate label as stored, its class and its text without blanks (an index into texts_).
+    struct TLabel {
+        QString stored;
+        int cls = kVatOther;
+        int text = -1;
+    };
+    // A reading meets a handful of labels: each is classed once.
+    const TLabel& LabelOf(const QVariant& v) {
+        const QString stored = v.isNull() ? QString() : v.toString();
+        for (const TLabel& l : labels_)
+            if (l.stored == stored) return l;
+        texts_ << stored.trimmed();
+        labels_.push_back({stored, VatRateClass(stored, end_), int(texts_.size() - 1)});
+        return labels_.back();
+    }
+
+    QString end_;
+    bool mergeExempt_;
+    QHash<QString, TSums> sums_;
+    std::deque<TLabel> labels_;
+    QStringList texts_;
+};
 
 const char* const kNet[] = {"N0", "N1", "N2", "N3", "N4"};
 
@@ -330,8 +404,8 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
     out.kindMode = SalesKindMode(f.choice);
     out.query = sql.whole;
 
-    QHash<QString, QList<TVatLine>> lines;
-    if (out.recompute && !ReadDocumentLines(sql.lines, lines)) return false;
+    TDocumentLineSums lines(end, false);
+    if (out.recompute && !lines.Read(sql.lines)) return false;
     TDataSet ds;
     if (!OpenQuery(ds, sql.documents.sql, sql.documents.params)) return false;
     const bool receipts = f.choice == 2;
@@ -354,7 +428,7 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
         r.k = RatePerUnit(RoundTo(4, c.Float("Kurs")), c.Float("przel"));
         r.wart = R2(R2(c.Float("Wart")) * r.k);
         if (out.recompute) {
-            r.a = RecomputeDocument(lines.value(r.id), c.Str("NB") == "N", r.k, end, false, out.labels);
+            r.a = lines.Document(r.id, c.Str("NB") == "N", r.k, out.labels);
         } else {
             const auto h = [&](const char* n) { return R2(R2(c.Float(n)) * r.k); };
             r.a.net[kVatBasic] = h("N2");
@@ -424,8 +498,8 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
     params << kT;
     out.query = {"SELECT * FROM " + Tab("zakupy") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
 
-    QHash<QString, QList<TVatLine>> lines;
-    if (out.recompute && !ReadDocumentLines(DocumentLinesSql("zakupy", where, params), lines)) return false;
+    TDocumentLineSums lines(end, true);
+    if (out.recompute && !lines.Read(DocumentLinesSql("zakupy", where, params))) return false;
     TDataSet ds;
     if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
     TColumns c(ds);
@@ -443,7 +517,7 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
         r.address = AddressOf(c, ", ");
         r.k = RateOf(c);
         if (out.recompute) {
-            r.a = RecomputeDocument(lines.value(r.id), c.Str("NB") == "N", r.k, end, true, carried);
+            r.a = lines.Document(r.id, c.Str("NB") == "N", r.k, carried);
             r.otherLabel = carried.label[kVatOther];
         } else {
             const auto h = [&](const char* n) { return R2(R2(c.Float(n)) * r.k); };

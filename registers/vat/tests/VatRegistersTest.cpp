@@ -4,7 +4,12 @@
 // statements with their totals and printouts.
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+#include <iterator>
+
+#include "core/Db.h"
 #include "core/Texts.h"
+#include "core/Values.h"
 #include "core/Words.h"
 #include "printing/builders/PurchasePrints.h"
 #include "printing/builders/SalesRegisterPrints.h"
@@ -158,6 +163,98 @@ TEST_P(VatRegisters, AMonthAcrossTheChangeIsWorkedOutFromItsLinesToTheGrosz) {
     ASSERT_TRUE(ReadSalesVatRegister(f, r));
     EXPECT_DOUBLE_EQ(r.totals.net[kVatBasic], 10);
     EXPECT_EQ(r.kindMode, 2);
+}
+
+// A month of varied documents read from their lines as the registers read them gives, to the grosz,
+// what the rule gives applied to each document's own lines in their order (RecomputeDocument):
+// both methods, every rate label, rates with units and without, amounts that end on half a grosz,
+// negative quantities, lines through the receipt and the goods issue, cancelled lines.
+TEST_P(VatRegisters, AVariedMonthFromItsLinesGivesTheLineByLineFiguresToTheGrosz) {
+    QRandomGenerator rng(57);
+    const struct {
+        const char* label;
+        double rate;
+    } rates[] = {{"23%", 23}, {"8%", 8}, {"5%", 5}, {"0%", 0}, {"ZW", 0}, {" zw ", 0}, {"22%", 22}, {"7%", 7}, {"NP", 0}};
+    const double quantities[] = {1, 3, 0.5, 1.5, 2.5, 0.125, 1.005, -0.5, -2, 0.333};
+    const QVariant kurs[] = {1.0, 4.3215, 0.0, QVariant(), 3.99995};
+    for (int d = 0; d < 48; ++d) {
+        const QString id = QString("D%1").arg(d, 2, 10, QChar('0'));
+        const bool purchase = d % 4 == 3;
+        Row more{{"NB", QString(rng.bounded(2) ? "N" : "B")}, {"Kurs", kurs[d % 5]}};
+        if (d % 7 == 0) more << Row{{"Wal", QString("HUF")}, {"przel", 100.0}};
+        if (purchase)
+            Purchase(id, "0", "ZAK", d, "20110115", 0, more);
+        else
+            Doc(id, "VAT", d, "20110115", 0, more);
+        if (HasFatalFailure()) return;
+        // Distinct positions in a shuffled order.
+        QList<int> poz;
+        const int n = 1 + int(rng.bounded(8));
+        for (int i = 1; i <= n; ++i) poz.insert(int(rng.bounded(poz.size() + 1)), i);
+        for (int l = 0; l < n; ++l) {
+            const auto& r = rates[rng.bounded(int(std::size(rates)))];
+            const char* owner = purchase || l % 4 < 2 ? "IDf" : l % 4 == 2 ? "IDwz" : "IDpar";
+            const double cn = rng.bounded(100000) / 1000.0, cb = rng.bounded(100000) / 1000.0;
+            Line(owner, id, poz[l], r.label, r.rate, quantities[rng.bounded(int(std::size(quantities)))], cn, cb,
+                 "20110115", rng.bounded(8) == 0 ? "T" : "N");
+            if (HasFatalFailure()) return;
+        }
+    }
+    // The rule applied document by document, in the register's order, carrying the labels.
+    const auto expectLineByLine = [&](const QString& table, bool purchases, const QString& id, double k,
+                                      const TVatAmounts& got, TGroupLabels& labels, TVatAmounts& totals) {
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds,
+                              "SELECT Poz, il, CN, CB, VAT, NVat FROM " + Tab("spec") +
+                                  " WHERE (IDf = ? OR IDpar = ? OR IDwz = ?) AND Anul <> ? ORDER BY Poz",
+                              {id, id, id, QString("T")}))
+            << S(LastExecError);
+        QList<TVatLine> lines;
+        for (; !ds.Eof(); ds.Next())
+            lines << TVatLine{int(ds.Field(0).toLongLong()), VariantRound3(ds.Field(1)), VariantRoundSale(ds.Field(2)),
+                              VariantRoundSale(ds.Field(3)), VariantRound2(ds.Field(4)), ds.Field(5).toString()};
+        const bool net = QueryValue("SELECT NB FROM " + Tab(table) + " WHERE ID = ?", {id}).toString() == "N";
+        const TVatAmounts want = RecomputeDocument(lines, net, k, "20110131", purchases, labels);
+        for (int c = 0; c < 7; ++c) {
+            EXPECT_EQ(got.net[c], want.net[c]) << S(id) << " net of class " << c;
+            EXPECT_EQ(got.vat[c], want.vat[c]) << S(id) << " VAT of class " << c;
+        }
+        totals.Add(want);
+    };
+    TSalesVatFilter f;
+    f.from = QDate(2011, 1, 1);
+    f.to = QDate(2011, 1, 31);
+    TSalesVatRegister r;
+    ASSERT_TRUE(ReadSalesVatRegister(f, r)) << S(LastExecError);
+    ASSERT_TRUE(r.recompute);
+    ASSERT_EQ(r.rows.size(), 36);
+    TGroupLabels labels;
+    TVatAmounts totals;
+    for (const TSalesVatRow& row : r.rows) expectLineByLine("faktury", false, row.id, row.k, row.a, labels, totals);
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(r.totals.net[c], totals.net[c]) << c;
+        EXPECT_EQ(r.totals.vat[c], totals.vat[c]) << c;
+    }
+    for (int c : {kVatOther, kVatOldBasic, kVatOldPreferential})
+        EXPECT_EQ(S(r.labels.label[c]), S(labels.label[c])) << c;
+
+    TPurchaseVatFilter pf;
+    pf.from = f.from;
+    pf.to = f.to;
+    TPurchaseVatRegister p;
+    ASSERT_TRUE(ReadPurchaseVatRegister(pf, p)) << S(LastExecError);
+    ASSERT_TRUE(p.recompute);
+    ASSERT_EQ(p.rows.size(), 12);
+    TGroupLabels carried;
+    TVatAmounts ptotals;
+    for (const TPurchaseVatRow& row : p.rows) {
+        expectLineByLine("zakupy", true, row.id, row.k, row.a, carried, ptotals);
+        EXPECT_EQ(S(row.otherLabel), S(carried.label[kVatOther])) << S(row.id);
+    }
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(p.totals.net[c], ptotals.net[c]) << c;
+        EXPECT_EQ(p.totals.vat[c], ptotals.vat[c]) << c;
+    }
 }
 
 TEST_P(VatRegisters, APeriodEndingOnTheLastOldDayReadsTheHeadersAndPrintsThem) {
