@@ -4,7 +4,8 @@
 // reading from the headers beside its statements bare; the window's click ("Filtruj": read, show
 // the grid and the summary, painted) beside its statements. The other registers' windows: the
 // click on "Filtruj" to the painted grid beside the register's own statements bare, each over a
-// month of its documents made in the copy (the documents of another month given its kind).
+// month of its documents made in the copy (the documents of another month given its kind); the
+// tax-free, livestock and serial number registers over entries made for a month's documents.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include "bench/FirmData.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "registers/vat/ListScreens.h"
 #include "registers/vat/PurchaseVatScreens.h"
 #include "registers/vat/SalesVatScreens.h"
 #include "registers/vat/VatRegisters.h"
@@ -67,6 +69,32 @@ class VatFirm {
                       fak + " WHERE DWy LIKE ?",
                   {QString(ki), QString("VAT"), QString("ZK"), ki == QString("1") ? 4.3215 : 1.0,
                    QString(ki == QString("1") ? "EUR" : "PLN"), QString(ki == QString("1") ? "202611%" : "202610%")});
+        // December's documents each get a tax-free form, a livestock entry (cattle and pigs in
+        // turn, numbered by the document's number) and a serial number on their first line, sold
+        // on that line.
+        const QString dec = "202612%";
+        Setup("INSERT INTO " + Tab("dok") +
+                  " (ID, Typ, NrR, Dwy, Alias, Nazw, Nazw2, AdrDo, kraj, Drozl, Zasob, Akt, Anul, Wers, UZ) "
+                  "SELECT ? || ID, ?, NrR, DWy, Alias, ? || Nr, ?, ?, ?, ? || Nr, ?, Akt, Anul, Wers, UZ FROM " +
+                  fak + " WHERE DWy LIKE ?",
+              {QString("TF."), QString("TF"), QString("Nowak "), QString("Jan"), QString("Kyiv, Khreshchatyk 1"),
+               QString("UA"), QString("FX"), QString("MVS 8012"), dec});
+        Setup("INSERT INTO " + Tab("ewid") +
+                  " (IDe, Ro, Co, iz, IDo, Str5, il, Str1, Str4, Str3, Str2, Alias, Str6, Str7, Akt, Anul, Wers, UZ) "
+                  "SELECT ? || ID, ?, CASE WHEN Nr % 2 = 0 THEN ? ELSE ? END, Nr, ? || Nr, ?, 1 + Nr % 20, Alias, "
+                  "? || Nr, NrR, DWy, Alias, NrR, DWy, Akt, Anul, Wers, UZ FROM " +
+                  fak + " WHERE DWy LIKE ?",
+              {QString("A."), QString("ARM"), QString("B"), QString("T"), QString("PL00"), QString("X"),
+               QString("GOSP"), dec});
+        Setup("INSERT INTO " + Tab("ewid") +
+                  " (IDe, Ro, IDo, Str1, Str3, Str2, IDp, Okaz, Akt, Anul, Wers, UZ) "
+                  "SELECT ? || s.ID, ?, ? || s.ID, ?, f.NrR, f.DWy, s.Kod, s.Nazw, s.Akt, s.Anul, s.Wers, s.UZ FROM " +
+                  fak + " f JOIN " + Tab("spec") + " s ON s.ID = ? || substr(f.ID, 3) || ? WHERE f.DWy LIKE ?",
+              {QString("N."), QString("SN"), QString("SN."), QString("DOSTAWCA1"), QString("S."), QString(".0"), dec});
+        Setup("UPDATE " + Tab("spec") + " SET sn = ? || ID, Alias = (SELECT f.Alias FROM " + fak + " f WHERE f.ID = " +
+                  Tab("spec") + ".IDf), Data = (SELECT f.DWy FROM " + fak + " f WHERE f.ID = " + Tab("spec") +
+                  ".IDf) WHERE ID IN (SELECT ? || substr(ID, 3) || ? FROM " + fak + " WHERE DWy LIKE ?)",
+              {QString("SN."), QString("S."), QString(".0"), dec});
         bench::AtBenchEnd([this] {
             dm_.Close();
             if (DM1 == &dm_) DM1 = nullptr;
@@ -272,6 +300,32 @@ BENCHMARK(BM_PurchaseRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_BarePurchaseRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareImportRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The smaller registers, each listing December's entries: the click on "Filtruj" to the painted
+// list beside its statements bare.
+const std::function<void(TFTaxF&)> kTaxFree = [](TFTaxF&) { RightS1 = "T"; };
+const std::function<void(TFARM&)> kLivestock = [](TFARM&) {};
+const std::function<void(TFSN&)> kSerial = [](TFSN&) {};
+
+void BM_TaxFreeRegisterFilter(benchmark::State& st) { RunClick(st, kTaxFree); }
+void BM_BareTaxFreeRegister(benchmark::State& st) {
+    RunBare<TFTaxF>(st, kTaxFree, [](TFTaxF& w) { return QList<TRegisterSql>{w.Query}; });
+}
+void BM_LivestockRegisterFilter(benchmark::State& st) { RunClick(st, kLivestock); }
+void BM_BareLivestockRegister(benchmark::State& st) {
+    RunBare<TFARM>(st, kLivestock, [](TFARM& w) { return QList<TRegisterSql>{w.Query}; });
+}
+// The serial numbers' click also shows the sales of the first one listed.
+void BM_SerialNumberRegisterFilter(benchmark::State& st) { RunClick(st, kSerial); }
+void BM_BareSerialNumberRegister(benchmark::State& st) {
+    RunBare<TFSN>(st, kSerial, [](TFSN& w) { return QList<TRegisterSql>{w.Query, w.SalesQuery}; });
+}
+BENCHMARK(BM_TaxFreeRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareTaxFreeRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LivestockRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareLivestockRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SerialNumberRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareSerialNumberRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -107,11 +107,10 @@ void TFTaxF::BuildRegister() {
         where += " AND " + LikeCI("Nazw");
         params << LikePattern(Enazw->text(), LikeMode::StartsWith);
     }
+    Query = {"SELECT ID, NrR, Dwy, Nazw, Nazw2, AdrDo FROM " + Tab("dok") + " WHERE " + where + " ORDER BY Dwy DESC, ID",
+             params};
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT ID, NrR, Dwy, Nazw, Nazw2, AdrDo FROM " + Tab("dok") + " WHERE " + where +
-                           " ORDER BY Dwy DESC, ID",
-                   params))
-        ShowNotice(LastExecError);
+    if (!OpenQuery(ds, Query.sql, Query.params)) ShowNotice(LastExecError);
     for (; !ds.Eof(); ds.Next()) {
         Ids << ds.Str("ID");
         AddRow({ds.Str("NrR"), StoredDateToLongText(ds.Str("Dwy")), (ds.Str("Nazw") + " " + ds.Str("Nazw2")).trimmed(),
@@ -280,9 +279,9 @@ void TFARM::BuildRegister() {
     add("Alias", Ealias);
     add("Str1", Ealiasd);
     add("IDo", Esn);
+    Query = {"SELECT * FROM " + Tab("ewid") + " WHERE " + where + " ORDER BY iz DESC, IDe", params};
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT * FROM " + Tab("ewid") + " WHERE " + where + " ORDER BY iz DESC, IDe", params))
-        ShowNotice(LastExecError);
+    if (!OpenQuery(ds, Query.sql, Query.params)) ShowNotice(LastExecError);
     for (; !ds.Eof(); ds.Next()) {
         Ids << ds.Str("IDe");
         const int row = AddRow({ds.Str("iz"), cattle ? ds.Str("Str5") : FormatQuantity(ds.Float("il")), ds.Str("IDo"),
@@ -489,11 +488,10 @@ void TFSN::BuildRegister() {
     add("IDp", Ekod);
     add("IDo", Esn);
     add("Str1", Ealiasd);
+    Query = {"SELECT IDo, Str1, Str3, Str2, IDp, Okaz FROM " + Tab("ewid") + " WHERE " + where + " ORDER BY IDo, IDe",
+             params};
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT IDo, Str1, Str3, Str2, IDp, Okaz FROM " + Tab("ewid") + " WHERE " + where +
-                           " ORDER BY IDo, IDe",
-                   params))
-        ShowNotice(LastExecError);
+    if (!OpenQuery(ds, Query.sql, Query.params)) ShowNotice(LastExecError);
     SG->selectionModel()->blockSignals(true);
     for (; !ds.Eof(); ds.Next())
         AddRow({ds.Str("IDo"), ds.Str("Str1"), ds.Str("Str3"), StoredDateToLongText(ds.Str("Str2")), ds.Str("IDp"),
@@ -512,10 +510,10 @@ void TFSN::ShowSalesOfSerialNumber() {
     const int row = CurrentRow();
     const QString sn = row >= 0 ? Cell(row, 0) : QString();
     if (sn.isEmpty()) return;
+    SalesQuery = {"SELECT NrR, Data, Alias, UZ FROM " + Tab("spec") + " WHERE sn = ? AND Anul <> ? ORDER BY Data, ID",
+                  {sn, kT}};
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT NrR, Data, Alias, UZ FROM " + Tab("spec") + " WHERE sn = ? AND Anul <> ? ORDER BY Data, ID",
-                   {sn, kT}))
-        return;
+    if (!OpenQuery(ds, SalesQuery.sql, SalesQuery.params)) return;
     int r = 0;
     for (; !ds.Eof(); ds.Next()) {
         if (r > 0) SGd->insertRow(r);

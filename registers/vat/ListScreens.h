@@ -1,6 +1,7 @@
 #pragma once
 // The smaller registers: the tax-free forms (TFTaxF), the livestock agency register (TFARM) and
 // the serial numbers with their sales (TFSN).
+#include "printing/builders/VatRegisterPrints.h"
 #include "registers/vat/RegisterWindow.h"
 
 class QCheckBox;
@@ -17,6 +18,7 @@ class TFTaxF : public TVatRegisterWindow {
     QLineEdit *Ealias = nullptr, *Enazw = nullptr;
     QCheckBox* CBTFn = nullptr;
     QStringList Ids;  // the ID of every listed form, by row
+    TRegisterSql Query;  // the statement of the last reading
 
     void BuildRegister() override;  // LoadList
     void PanOpAnchorClick(const QString& code) override;
@@ -38,6 +40,7 @@ class TFARM : public TVatRegisterWindow {
     QTabBar* PageC = nullptr;
     QLineEdit *Ealias = nullptr, *Ealiasd = nullptr, *Esn = nullptr;
     QStringList Ids;  // the IDe of every listed entry, by row
+    TRegisterSql Query;  // the statement of the last reading
 
     void BuildRegister() override;  // LoadList
     void PanOpAnchorClick(const QString& code) override;
@@ -72,6 +75,8 @@ class TFSN : public TVatRegisterWindow {
     explicit TFSN(QWidget* parent = nullptr);
     QLineEdit *Esn = nullptr, *Ekod = nullptr, *Ealias = nullptr, *Ealiasd = nullptr;
     QTableWidget* SGd = nullptr;  // the sales of the current serial number
+    // The statements of the last reading: the serial numbers, and the sales of the current one.
+    TRegisterSql Query, SalesQuery;
 
     void BuildRegister() override;  // LoadSerialNumbers
     void PanOpAnchorClick(const QString& code) override;
