@@ -15,6 +15,8 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 #include "core/ColumnBounds.h"
 #include "core/Dates.h"
@@ -43,6 +45,19 @@ namespace trovela {
 namespace {
 
 const QString kT = QStringLiteral("T");
+
+// A field's text by its column ("" when null).
+QString TextAt(const TDataSet& ds, int column) {
+    const QVariant v = ds.Field(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The most lines a row's texts take.
+int MostLines(std::initializer_list<const QString*> texts) {
+    int lines = 1;
+    for (const QString* t : texts) lines = std::max(lines, int(t->count('\r') + t->count('\n')) + 1);
+    return lines;
+}
 
 QLineEdit* AddEdit(QFormLayout* form, QWidget* parent, const QString& label, const char* name,
                    QStringList TFkontrol::*completion = nullptr) {
@@ -111,11 +126,31 @@ void TFTaxF::BuildRegister() {
              params};
     TDataSet ds;
     if (!OpenQuery(ds, Query.sql, Query.params)) ShowNotice(LastExecError);
+    // The forms' cells are written as the grid shows them.
+    struct TForm {
+        QString nrR, dwy, name, address;
+    };
+    auto forms = std::make_shared<QVector<TForm>>();
+    int lines = 1;
     for (; !ds.Eof(); ds.Next()) {
-        Ids << ds.Str("ID");
-        AddRow({ds.Str("NrR"), StoredDateToLongText(ds.Str("Dwy")), (ds.Str("Nazw") + " " + ds.Str("Nazw2")).trimmed(),
-                ds.Str("AdrDo")});
+        Ids << TextAt(ds, 0);
+        TForm& f = forms->emplace_back(
+            TForm{TextAt(ds, 1), TextAt(ds, 2), (TextAt(ds, 3) + " " + TextAt(ds, 4)).trimmed(), TextAt(ds, 5)});
+        lines = std::max(lines, MostLines({&f.nrR, &f.name, &f.address}));
     }
+    SetRows(
+        int(forms->size()),
+        [forms](int row, int column) -> QString {
+            const TForm& f = (*forms)[row];
+            switch (column) {
+                case 0: return f.nrR;
+                case 1: return StoredDateToLongText(f.dwy);
+                case 2: return f.name;
+                case 3: return f.address;
+                default: return {};
+            }
+        },
+        lines);
     setWindowTitle("Rejestr Tax-Free  [" + QString::number(Ids.size()) + "]");
     if (!Ids.isEmpty()) SetCurrentRow(0);
 }
@@ -279,17 +314,42 @@ void TFARM::BuildRegister() {
     add("Alias", Ealias);
     add("Str1", Ealiasd);
     add("IDo", Esn);
-    Query = {"SELECT * FROM " + Tab("ewid") + " WHERE " + where + " ORDER BY iz DESC, IDe", params};
+    Query = {"SELECT IDe, iz, Str5, il, IDo, Str1, Str4, Str3, Str2, Alias, Str6, Str7 FROM " + Tab("ewid") +
+                 " WHERE " + where + " ORDER BY iz DESC, IDe",
+             params};
     TDataSet ds;
     if (!OpenQuery(ds, Query.sql, Query.params)) ShowNotice(LastExecError);
+    // The entries' cells are written as the grid shows them; the farmer, the purchase and the
+    // sale take two lines each.
+    struct TEntry {
+        QString iz, sex, ido, farmer, farm, purchase, accepted, buyer, invoice, left;
+        double il = 0;
+    };
+    auto entries = std::make_shared<QVector<TEntry>>();
     for (; !ds.Eof(); ds.Next()) {
-        Ids << ds.Str("IDe");
-        const int row = AddRow({ds.Str("iz"), cattle ? ds.Str("Str5") : FormatQuantity(ds.Float("il")), ds.Str("IDo"),
-                                ds.Str("Str1") + "\r" + ds.Str("Str4"),
-                                ds.Str("Str3") + "\r" + StoredDateToLongText(ds.Str("Str2")), ds.Str("Alias"),
-                                ds.Str("Str6") + "\r" + StoredDateToLongText(ds.Str("Str7"))});
-        Rows->SetCellAlignment(row, 0, Qt::AlignCenter);
+        Ids << TextAt(ds, 0);
+        const QVariant il = ds.Field(3);
+        entries->append({TextAt(ds, 1), TextAt(ds, 2), TextAt(ds, 4), TextAt(ds, 5), TextAt(ds, 6), TextAt(ds, 7),
+                         TextAt(ds, 8), TextAt(ds, 9), TextAt(ds, 10), TextAt(ds, 11),
+                         il.isNull() ? 0.0 : il.toDouble()});
     }
+    Rows->SetColumnAlignment(0, Qt::AlignCenter);
+    SetRows(
+        int(entries->size()),
+        [entries, cattle](int row, int column) -> QString {
+            const TEntry& e = (*entries)[row];
+            switch (column) {
+                case 0: return e.iz;
+                case 1: return cattle ? e.sex : FormatQuantity(e.il);
+                case 2: return e.ido;
+                case 3: return e.farmer + "\r" + e.farm;
+                case 4: return e.purchase + "\r" + StoredDateToLongText(e.accepted);
+                case 5: return e.buyer;
+                case 6: return e.invoice + "\r" + StoredDateToLongText(e.left);
+                default: return {};
+            }
+        },
+        entries->isEmpty() ? 1 : 2);
     FitRows();
     setWindowTitle("Rejestr ARiMR  [" + QString::number(Ids.size()) + "]");
     if (!Ids.isEmpty()) SetCurrentRow(0);
@@ -492,16 +552,32 @@ void TFSN::BuildRegister() {
              params};
     TDataSet ds;
     if (!OpenQuery(ds, Query.sql, Query.params)) ShowNotice(LastExecError);
+    // The serial numbers' cells are written as the grid shows them.
+    auto numbers = std::make_shared<QVector<QStringList>>();
+    int lines = 1;
+    for (; !ds.Eof(); ds.Next()) {
+        const QStringList& r = numbers->emplace_back(
+            QStringList{TextAt(ds, 0), TextAt(ds, 1), TextAt(ds, 2), TextAt(ds, 3), TextAt(ds, 4), TextAt(ds, 5)});
+        for (const QString& t : r) lines = std::max(lines, MostLines({&t}));
+    }
     SG->selectionModel()->blockSignals(true);
-    for (; !ds.Eof(); ds.Next())
-        AddRow({ds.Str("IDo"), ds.Str("Str1"), ds.Str("Str3"), StoredDateToLongText(ds.Str("Str2")), ds.Str("IDp"),
-                ds.Str("Okaz")});
-    SG->selectionModel()->blockSignals(false);
+    SetRows(
+        int(numbers->size()),
+        [numbers](int row, int column) -> QString {
+            const QStringList& r = (*numbers)[row];
+            if (column == 3) return StoredDateToLongText(r[3]);
+            return column < r.size() ? r[column] : QString();
+        },
+        lines);
     const QString n = QString::number(RowCount());
     setWindowTitle("Numery Seryjne  [" + n + "]");
     Ltyt->setText(" <IMG src=\"idx:0\"> Obsługa Numerów Seryjnych ( <FONT color=\"#FF8040\">" + n + "</FONT> )");
-    if (RowCount() > 0) SetCurrentRow(0);
-    ShowSalesOfSerialNumber();
+    SG->selectionModel()->blockSignals(false);
+    // The first number becomes the current one, which shows its sales.
+    if (RowCount() > 0)
+        SetCurrentRow(0);
+    else
+        ShowSalesOfSerialNumber();
 }
 
 void TFSN::ShowSalesOfSerialNumber() {
