@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <deque>
+#include <iterator>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -273,6 +274,16 @@ void SalesWhere(const TSalesVatFilter& f, QString& where, QVariantList& params) 
     params << tailParams << kT;
 }
 
+// The columns the sales register's screen shows of its documents, read by their place.
+enum TSalesColumn : int {
+    sID, sNrR, sAlias, sNIP, sMias, sNazw, sNazw2, sKodp, sUlic, sRejPAR, sDWy, sUZ, sOsWy, sWal, sFp, sNrK, sDWyK,
+    sKurs, sPrzel, sWart, sNB, sN0, sN1, sN2, sN3, sN4, sV1, sV2, sV4,
+};
+const char* const kSalesColumns[] = {"ID",   "NrR", "Alias", "NIP", "Mias",  "Nazw", "Nazw2", "Kodp", "Ulic", "RejPAR",
+                                     "DWy",  "UZ",  "OsWy",  "Wal", "Fp",    "NrK",  "DWyK",  "Kurs", "przel", "Wart",
+                                     "NB",   "N0",  "N1",    "N2",  "N3",    "N4",   "V1",    "V2",   "V4"};
+static_assert(std::size(kSalesColumns) == sV4 + 1);
+
 }  // namespace
 
 QString VatLabelBasicOld() { return (VatPercent2010Basic.isEmpty() ? QString("22") : VatPercent2010Basic) + "%"; }
@@ -356,8 +367,7 @@ TSalesVatStatements SalesVatRegisterStatements(const TSalesVatFilter& f) {
     return {VatPeriodLabelsSql(f.from, f.to),
             DocumentLinesSql("faktury", where, params),
             {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params},
-            {"SELECT ID, NrR, Alias, NIP, Mias, Nazw, Nazw2, Kodp, Ulic, RejPAR, DWy, UZ, OsWy, Wal, Fp, NrK, DWyK, "
-             "Kurs, przel, Wart, NB, N0, N1, N2, N3, N4, V1, V2, V4 FROM " +
+            {"SELECT " + QStringList(std::begin(kSalesColumns), std::end(kSalesColumns)).join(", ") + " FROM " +
                  Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID",
              params}};
 }
@@ -409,36 +419,42 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
     TDataSet ds;
     if (!OpenQuery(ds, sql.documents.sql, sql.documents.params)) return false;
     const bool receipts = f.choice == 2;
-    TColumns c(ds);
+    const auto str = [&ds](int column) {
+        const QVariant v = ds.Field(column);
+        return v.isNull() ? QString() : v.toString();
+    };
+    const auto num = [&ds](int column) { return VariantToFloat(ds.Field(column)); };
     for (; !ds.Eof(); ds.Next()) {
         TSalesVatRow r;
-        r.id = c.Str("ID");
-        r.nrR = c.Str("NrR");
-        r.alias = c.Str("Alias");
-        r.nip = c.Str("NIP");
-        if (!c.Str("Mias").isEmpty() && !c.Str("Nazw").isEmpty())
-            r.name = receipts ? c.Str("RejPAR") : NameOf(c) + "\r" + AddressOf(c);
-        r.dwy = c.Str("DWy");
-        r.uz = c.Str("UZ");
-        r.osWy = c.Str("OsWy");
-        r.wal = c.Str("Wal");
-        r.fp = c.Str("Fp");
-        r.nrK = c.Str("NrK");
-        r.dwyK = c.Str("DWyK");
-        r.k = RatePerUnit(RoundTo(4, c.Float("Kurs")), c.Float("przel"));
-        r.wart = R2(R2(c.Float("Wart")) * r.k);
+        r.id = str(sID);
+        r.nrR = str(sNrR);
+        r.alias = str(sAlias);
+        r.nip = str(sNIP);
+        const QString mias = str(sMias), nazw = str(sNazw);
+        if (!mias.isEmpty() && !nazw.isEmpty())
+            r.name = receipts ? str(sRejPAR)
+                              : nazw + " " + str(sNazw2) + "\r" + str(sKodp) + " " + mias + " " + str(sUlic);
+        r.dwy = str(sDWy);
+        r.uz = str(sUZ);
+        r.osWy = str(sOsWy);
+        r.wal = str(sWal);
+        r.fp = str(sFp);
+        r.nrK = str(sNrK);
+        r.dwyK = str(sDWyK);
+        r.k = RatePerUnit(RoundTo(4, num(sKurs)), num(sPrzel));
+        r.wart = R2(R2(num(sWart)) * r.k);
         if (out.recompute) {
-            r.a = lines.Document(r.id, c.Str("NB") == "N", r.k, out.labels);
+            r.a = lines.Document(r.id, str(sNB) == "N", r.k, out.labels);
         } else {
-            const auto h = [&](const char* n) { return R2(R2(c.Float(n)) * r.k); };
-            r.a.net[kVatBasic] = h("N2");
-            r.a.vat[kVatBasic] = h("V2");
-            r.a.net[kVatPreferential] = h("N1");
-            r.a.vat[kVatPreferential] = h("V1");
-            r.a.net[kVatZero] = h("N0");
-            r.a.net[kVatExempt] = h("N3");
-            r.a.net[kVatOther] = h("N4");
-            r.a.vat[kVatOther] = h("V4");
+            const auto h = [&](int column) { return R2(R2(num(column)) * r.k); };
+            r.a.net[kVatBasic] = h(sN2);
+            r.a.vat[kVatBasic] = h(sV2);
+            r.a.net[kVatPreferential] = h(sN1);
+            r.a.vat[kVatPreferential] = h(sV1);
+            r.a.net[kVatZero] = h(sN0);
+            r.a.net[kVatExempt] = h(sN3);
+            r.a.net[kVatOther] = h(sN4);
+            r.a.vat[kVatOther] = h(sV4);
         }
         out.totals.Add(r.a);
         out.rows << r;
