@@ -45,7 +45,7 @@ struct TVatAmounts {
     void Add(const TVatAmounts& o);
 };
 
-// One line as the recompute reads it.
+// One line of a document as the rule below takes it (quantity, prices and rate already rounded).
 struct TVatLine {
     int poz = 0;
     double il = 0, cn = 0, cb = 0, vat = 0;
@@ -62,7 +62,8 @@ struct TGroupLabels {
 // gross price × quantity (gross method) rounded to the grosz into the group of its class; then
 // each group's VAT from its rate (the rate of its last line), net = gross − VAT in the gross
 // method; everything × k rounded to the grosz. With mergeExempt (purchases) the exempt class
-// belongs to the other group.
+// belongs to the other group. The registers' readings sum their lines to the same figures as they
+// read them, without keeping them.
 TVatAmounts RecomputeDocument(QList<TVatLine> lines, bool netMethod, double k, const QString& periodEnd,
                               bool mergeExempt, TGroupLabels& labels);
 
