@@ -492,7 +492,7 @@ void TFfaktury::ApplyPeriod(int index) {
 
 void TFfaktury::LoadList() {
     const TSalesFilter f = Filter();
-    const TSalesQuery q = BuildSalesRegisterSql(f);
+    const TSalesQuery q = BuildSalesRegisterListSql(f);
     Model->SetQuery(q.sql, q.params);
     Model->SetMarkedColumn(SalesSortColumn(f.key));
     Model->CountAfterPaint([this](qint64 n) {
@@ -549,16 +549,20 @@ void TFfaktury::LoadDetail() {
     // The document's own lines and the receipt lines made over to it: one indexed read each (an
     // OR of the two reads every line of the firm). The receipt link is empty in most lines, so a
     // closed range on it is what its index is planned for; a line of both is listed once.
-    if (PCs->currentIndex() == 0)
+    // Only the columns of the lines' grid are read.
+    if (PCs->currentIndex() == 0) {
+        static const QString columns = "ID, Kod, Nazw, JM, il, CN, NVat, CB, PrRab, sn";
         LinesModel->SetQuery(
-            "SELECT * FROM (SELECT * FROM " + Tab("spec") +
-                " WHERE IDf = ? AND Anul <> ? UNION ALL SELECT * FROM " + Tab("spec") +
+            "SELECT * FROM (SELECT " + columns + " FROM " + Tab("spec") +
+                " WHERE IDf = ? AND Anul <> ? UNION ALL SELECT " + columns + " FROM " +
+                Tab("spec") +
                 " WHERE IDpar >= ? AND IDpar <= ? AND (IDf IS NULL OR IDf <> ?) AND Anul <> ?) l"
                 " ORDER BY ID",
             {id, QString("T"), id, id, id, QString("T")});
-    else
+    } else {
         PaymentsModel->SetQuery("SELECT * FROM " + Tab("platny") + " WHERE IDd = ? AND Anul <> ? ORDER BY ID",
                                 {id, QString("T")});
+    }
 }
 
 void TFfaktury::DefaultAction(const QString& id) {
