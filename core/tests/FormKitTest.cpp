@@ -296,6 +296,39 @@ TEST(LinkLabelTest, LinksCarryTheirCodesEscapedAndAddressesOpenOnTheDesktop) {
     EXPECT_EQ(SplitCode("BAZA"), std::make_pair(QString("BAZA"), QString()));
 }
 
+// An operations panel's wrapped text takes the height a plain label gives it at every width, also
+// after its text, font or margins change (its heights are kept between layout passes).
+TEST(LinkLabelTest, WrappedPanelTakesThePlainLabelsHeightAfterEveryChange) {
+    TLinkLabel panel;
+    QLabel plain;
+    plain.setTextFormat(Qt::RichText);
+    plain.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QLabel* l : {static_cast<QLabel*>(&panel), &plain}) l->setWordWrap(true);
+    const auto same = [&](const char* what) {
+        for (const int w : {40, 90, 180, 400, 90})
+            EXPECT_EQ(panel.heightForWidth(w), plain.heightForWidth(w)) << what << " " << w;
+    };
+    QString many = "<b> Operacje</b>";
+    for (int i = 0; i < 12; ++i) many += "<br>" + HtmlLink(QString("K%1").arg(i), "Operacja numer " + QString::number(i));
+    for (const QString& text : {HtmlLink("NOWA", "F5 - Nowa faktura"), many,
+                                HtmlLink("A", "krótki") + " " + HtmlLink("B", "drugi, nieco dłuższy opis")}) {
+        panel.setText(text);
+        plain.setText(text);
+        same("text");
+    }
+    QFont big = panel.font();
+    big.setPointSize(big.pointSize() + 6);
+    panel.setFont(big);
+    plain.setFont(big);
+    same("font");
+    panel.setContentsMargins(10, 0, 10, 0);
+    plain.setContentsMargins(10, 0, 10, 0);
+    same("margins");
+    panel.setWordWrap(false);
+    plain.setWordWrap(false);
+    same("no wrap");
+}
+
 // --- Page clauses ------------------------------------------------------------------------------
 
 TEST(PageClauseTest, EachDialectLimitsToTheRequestedRows) {
