@@ -504,9 +504,8 @@ void TFfaktury::LoadList() {
 
 void TFfaktury::FormShow() {
     FillRegisters();
-    const QStringList receipts = ReceiptRegisters();
-    ListItems(CBrpar, receipts);
-    ListItems(CBrpark, receipts);
+    // The receipt registers are listed when a receipt panel is first shown after this.
+    receiptRegistersListed_ = false;
     for (QLineEdit* e : {N2, V2}) e->clear();
     Mt->clear();
     // The reload selects its row (which shows it, lines included) unless the cursor stays where
@@ -514,6 +513,14 @@ void TFfaktury::FormShow() {
     const int shown = rowsShown_;
     Refresh();
     if (rowsShown_ == shown) ShowRow();
+}
+
+void TFfaktury::ListReceiptRegisters() {
+    if (receiptRegistersListed_) return;
+    receiptRegistersListed_ = true;
+    const QStringList receipts = ReceiptRegisters();
+    ListItems(CBrpar, receipts);
+    ListItems(CBrpark, receipts);
 }
 
 void TFfaktury::FillRegisters() {
@@ -886,6 +893,7 @@ void TFfaktury::ReceiptFromInvoice() {
                           "Czy wystawić ponownie ?";
     if (!r.Str("RejPAR").isEmpty() && AskYesNoDefaultNo(again) != mrYes) return;
     invoiceForReceipt_ = id;
+    ListReceiptRegisters();
     if (typ != "VKO") return PanFP->show();
     LFPK->setText(r.Str("NrR"));
     if (!r.Str("RejPAR").isEmpty() && r.Str("WSK").mid(4, 1) == "T" && AskYesNoDefaultNo(again) != mrYes)
@@ -906,6 +914,7 @@ void TFfaktury::ReceiptFromInvoice() {
 
 void TFfaktury::BwysFPClick() {
     if (invoiceForReceipt_.isEmpty()) return;
+    ListReceiptRegisters();
     if (CBrpar->currentText().isEmpty()) return ShowNotice("Należy wybrać rejestr Paragonu");
     const TSalesOpResult res =
         trovela::ReceiptFromInvoice(invoiceForReceipt_, CBrpar->currentText(), DTpar->date());
@@ -924,6 +933,7 @@ void TFfaktury::BwysFPClick() {
 
 void TFfaktury::BwysFPKClick() {
     if (invoiceForReceipt_.isEmpty()) return;
+    ListReceiptRegisters();
     if (CBrpark->currentText().isEmpty()) return ShowNotice("Należy wybrać rejestr Paragonu");
     if (Mt->toPlainText().trimmed().isEmpty()) return ShowNotice("Należy wpisać treść pozycji paragonu");
     if (!CheckNumberFields({N2, V2, N1, V1, Eproc, N4, V4, N0, N3})) return;

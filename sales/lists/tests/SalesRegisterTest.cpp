@@ -16,6 +16,7 @@
 #include "sales/lists/SalesRegisterQuery.h"
 #include "sales/lists/TFfaktury.h"
 #include "shell/FormFactory.h"
+#include "shell/Tdane.h"
 
 namespace trovela::test {
 // The sales editor as the register sees it: the fields it sets before showing it.
@@ -436,11 +437,26 @@ TEST_P(SalesRegisterTest, TheWindowsListShowsWhatTheWholeRowsShow) {
                 EXPECT_EQ(listed.Row(r).Str(field), whole.Row(r).Str(field)) << field.toStdString();
         }
     }
+    // The receipt panels list the receipt registers of the dictionary, read again after the
+    // window is shown again.
+    Tdane session;
+    Tdane* keptSession = dane;
+    dane = &session;
+    const auto reg = [&](const QString& name, const QString& kinds) {
+        DictionaryEntry e;
+        e.Pole = "RF";
+        e.Nazw = name;
+        e.Nazw2 = kinds;
+        session.LV << e;
+    };
+    reg("FV", "VAT");
+    reg("PA", "PAR");
+    reg("PB", "PAR,VAT");
     const QString rights = RightS3;
     RightS3 = "T";
     list->CBok->setCurrentIndex(6);
     list->ApplyPeriod(6);
-    list->BuildFilter();
+    list->show();
     ASSERT_TRUE(list->LocateDocument("F10"));
     EXPECT_EQ(list->M1->toPlainText(), "uwaga");
     list->ReceiptFromInvoice();
@@ -448,6 +464,23 @@ TEST_P(SalesRegisterTest, TheWindowsListShowsWhatTheWholeRowsShow) {
     EXPECT_EQ(list->N2->text(), FormatAmount(123));
     EXPECT_EQ(list->V2->text(), FormatAmount(23));
     EXPECT_EQ(list->N0->text(), FormatAmount(5));
+    const auto listed = [](QComboBox* c) {
+        QStringList items;
+        for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
+        return items;
+    };
+    const QStringList receipts{"PA" + DocumentNumberSuffix, "PB" + DocumentNumberSuffix};
+    EXPECT_EQ(listed(list->CBrpark), receipts);
+    EXPECT_EQ(listed(list->CBrpar), receipts);
+    list->hide();
+    session.LV.removeLast();
+    list->show();
+    ASSERT_TRUE(list->LocateDocument("F10"));
+    list->ReceiptFromInvoice();
+    EXPECT_EQ(listed(list->CBrpark), QStringList{"PA" + DocumentNumberSuffix});
+    list->hide();
+    list.reset();
+    dane = keptSession;
     RightS3 = rights;
 }
 
