@@ -459,6 +459,7 @@ void BM_ClickGoodsRegisterKeystroke(benchmark::State& st) {
     TFtowar* w = GoodsRegister();
     const QString typed = "Towar 4711";
     int at = 0;
+    StatementCount count;
     for (auto _ : st) {
         if (at == typed.size()) {
             w->Esz->clear();
@@ -469,6 +470,7 @@ void BM_ClickGoodsRegisterKeystroke(benchmark::State& st) {
         Paint(w);
         benchmark::DoNotOptimize(w->CurrentRow());
     }
+    count.Report(st);
     w->Esz->clear();
 }
 BENCHMARK(BM_ClickGoodsRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
