@@ -36,6 +36,7 @@
 #include "goods/TFtowar.h"
 #include "sales/editor/Register.h"
 #include "sales/editor/TFfaktAddL.h"
+#include "sales/lists/SalesRegisterQuery.h"
 #include "sales/lists/TFfaktury.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -125,11 +126,36 @@ int GoodsNumber(int n, int goods) {
     return g;
 }
 
+// The statements a click runs (each execution), as the counter "statements" per pass.
+class StatementCount {
+  public:
+    StatementCount() {
+        if (!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL")) RecordStatements(true);
+        SetStatementHook([this](int) {
+            ++n_;
+            return false;
+        });
+    }
+    ~StatementCount() { SetStatementHook({}); }
+    void Report(benchmark::State& st) const {
+        // TROVELA_BENCH_SQL set: the distinct statements of the case, in the order of first use.
+        if (!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL"))
+            for (const TRecordedStatement& s : RecordedStatements())
+                std::fprintf(stderr, "   %s\n", qPrintable(s.sql));
+        st.counters["statements"] =
+            benchmark::Counter(double(n_), benchmark::Counter::kAvgIterations);
+    }
+
+  private:
+    qint64 n_ = 0;
+};
+
 // ---- the goods issue -------------------------------------------------------------------------
 
 void BM_ClickGoodsIssue20LinesThenSave(benchmark::State& st) {
     ClickFirm& f = Firm();
     static int n = 0;
+    StatementCount count;
     for (auto _ : st) {
         TStockDoc d;
         d.ID = QString("BWZ.%1").arg(++n);
@@ -164,6 +190,7 @@ void BM_ClickGoodsIssue20LinesThenSave(benchmark::State& st) {
             break;
         }
     }
+    count.Report(st);
 }
 BENCHMARK(BM_ClickGoodsIssue20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -276,30 +303,6 @@ BENCHMARK(BM_BareGoodsIssue20LinesThenSave)->Unit(benchmark::kMillisecond)->UseR
 
 // ---- the sales register ----------------------------------------------------------------------
 
-// The statements a click runs (each execution), as the counter "statements" per pass.
-class StatementCount {
-  public:
-    StatementCount() {
-        if (!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL")) RecordStatements(true);
-        SetStatementHook([this](int) {
-            ++n_;
-            return false;
-        });
-    }
-    ~StatementCount() { SetStatementHook({}); }
-    void Report(benchmark::State& st) const {
-        // TROVELA_BENCH_SQL set: the distinct statements of the case, in the order of first use.
-        if (!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL"))
-            for (const TRecordedStatement& s : RecordedStatements())
-                std::fprintf(stderr, "   %s\n", qPrintable(s.sql));
-        st.counters["statements"] =
-            benchmark::Counter(double(n_), benchmark::Counter::kAvgIterations);
-    }
-
-  private:
-    qint64 n_ = 0;
-};
-
 // Opening the register as the program does it again and again: the window (made once for the
 // run) shown, its year's first page, the current document's lines, the paint, the caption's
 // count.
@@ -338,15 +341,19 @@ BENCHMARK(BM_ClickSalesRegisterFirstOpen)->Unit(benchmark::kMillisecond)->UseRea
 
 // The register's statements as the program runs them: the registers' drop-down, the year's first
 // page, the caption's count (capped), the current document's lines.
+// The page reads the columns the grid shows and the operations use; the count none.
 const char* kRegisters = "SELECT DISTINCT Rej FROM firmafaktury WHERE Anul <> ? ORDER BY Rej";
-const char* kRegisterPage =
-    "SELECT * FROM firmafaktury WHERE Anul <> ? AND DWy >= ? AND DWy <= ? ORDER BY DWy DESC, Rej, "
-    "Nr DESC, ID LIMIT ? OFFSET ?";
+QString RegisterPage() {
+    return "SELECT " + SalesRegisterListColumns().join(", ") +
+           " FROM firmafaktury WHERE Anul <> ? AND DWy >= ? AND DWy <= ? ORDER BY DWy DESC, Rej, "
+           "Nr DESC, ID LIMIT ? OFFSET ?";
+}
 const char* kRegisterCount =
-    "SELECT COUNT(*) FROM (SELECT * FROM firmafaktury WHERE Anul <> ? AND DWy >= ? AND DWy <= ? "
-    "LIMIT ? OFFSET ?) cnt";
+    "SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmafaktury WHERE Anul <> ? AND DWy >= ? AND DWy "
+    "<= ? LIMIT ? OFFSET ?) cnt";
 const char* kLinesOf =
-    "SELECT * FROM (SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> ? UNION ALL SELECT * FROM "
+    "SELECT * FROM (SELECT ID, Kod, Nazw, JM, il, CN, NVat, CB, PrRab, sn FROM firmaspec WHERE "
+    "IDf = ? AND Anul <> ? UNION ALL SELECT ID, Kod, Nazw, JM, il, CN, NVat, CB, PrRab, sn FROM "
     "firmaspec WHERE IDpar >= ? AND IDpar <= ? AND (IDf IS NULL OR IDf <> ?) AND Anul <> ?) l "
     "ORDER BY ID LIMIT ? OFFSET ?";
 
@@ -371,7 +378,7 @@ void BM_BareSalesRegisterOpen(benchmark::State& st) {
     QSqlQuery registers(DM1->Db()), page(DM1->Db()), count(DM1->Db()), lines(DM1->Db());
     for (QSqlQuery* q : {&registers, &page, &count, &lines}) q->setForwardOnly(true);
     registers.prepare(kRegisters);
-    page.prepare(kRegisterPage);
+    page.prepare(RegisterPage());
     count.prepare(kRegisterCount);
     lines.prepare(kLinesOf);
     for (auto _ : st) {
@@ -452,6 +459,7 @@ void BM_ClickGoodsRegisterKeystroke(benchmark::State& st) {
     TFtowar* w = GoodsRegister();
     const QString typed = "Towar 4711";
     int at = 0;
+    StatementCount count;
     for (auto _ : st) {
         if (at == typed.size()) {
             w->Esz->clear();
@@ -462,6 +470,7 @@ void BM_ClickGoodsRegisterKeystroke(benchmark::State& st) {
         Paint(w);
         benchmark::DoNotOptimize(w->CurrentRow());
     }
+    count.Report(st);
     w->Esz->clear();
 }
 BENCHMARK(BM_ClickGoodsRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();

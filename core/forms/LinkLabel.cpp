@@ -108,6 +108,19 @@ void TLinkLabel::Click(const QString& code) {
     emit LinkClicked(code);
 }
 
+int TLinkLabel::heightForWidth(int width) const {
+    const HeightKey key{text(), font(), contentsMargins(), margin(), indent(), wordWrap()};
+    if (!(key == heightKey_)) {
+        heightKey_ = key;
+        heights_.clear();
+    }
+    if (const auto it = heights_.constFind(width); it != heights_.cend()) return *it;
+    if (heights_.size() >= 32) heights_.clear();
+    const int h = QLabel::heightForWidth(width);
+    heights_.insert(width, h);
+    return h;
+}
+
 // --- TLinkDelegate -------------------------------------------------------------------------------
 
 QString TLinkDelegate::AnchorAt(const QString& html, const QFont& font, const QRect& rect,

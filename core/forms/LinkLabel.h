@@ -6,6 +6,7 @@
 //
 //   Aoper->setText(HtmlLink("KDODAJ", "F5 - Dodaj klienta") + "<br>" + HtmlLink("KUSUN", "Usuń"));
 //   connect(Aoper, &TLinkLabel::LinkClicked, this, &TFKontrah::AoperAnchorClick);
+#include <QHash>
 #include <QLabel>
 #include <QStyledItemDelegate>
 #include <utility>
@@ -34,8 +35,25 @@ public:
     // The codes of the links in the text, in order.
     QStringList Codes() const { return LinkCodes(text()); }
 
+    // The height the wrapped text takes at the width, laid out once per text, font and width: a
+    // layout pass asks for several widths, and the label's own answer lays its text out anew each
+    // time (twice: once more for the width it is painted at).
+    int heightForWidth(int width) const override;
+
 signals:
     void LinkClicked(const QString& code);
+
+private:
+    struct HeightKey {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin = 0, indent = 0;
+        bool wrap = false;
+        bool operator==(const HeightKey&) const = default;
+    };
+    mutable HeightKey heightKey_;
+    mutable QHash<int, int> heights_;
 };
 
 // Draws an HTML cell (TColumn::html) with its links and reports a click on one of them.

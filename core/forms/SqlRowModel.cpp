@@ -11,6 +11,7 @@
 
 #include "core/Globals.h"
 #include "core/WriteLog.h"
+#include "core/forms/CountedSelect.h"
 
 namespace trovela {
 
@@ -82,6 +83,60 @@ QString WithoutTrailingOrderBy(const QString& select) {
     const QString s = TrimmedStatement(select);
     const int at = TrailingOrderBy(s);
     return at < 0 ? s : s.left(at).trimmed();
+}
+
+namespace {
+
+// The words of the statement's outer level (outside quotes and brackets), in upper case, each
+// with its position.
+QList<std::pair<QString, int>> OuterWords(const QString& s) {
+    QList<std::pair<QString, int>> words;
+    int depth = 0;
+    QChar quote;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == '\'' || c == '"' || c == '`') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && (c.isLetter() || c == '_') &&
+                   (i == 0 || !(s.at(i - 1).isLetterOrNumber() || s.at(i - 1) == '_'))) {
+            int end = i;
+            while (end < s.size() && (s.at(end).isLetterOrNumber() || s.at(end) == '_' || s.at(end) == '$'))
+                ++end;
+            words.append({s.mid(i, end - i).toUpper(), i});
+            i = end - 1;
+        }
+    }
+    return words;
+}
+
+}  // namespace
+
+QString CountedSelect(const QString& select) {
+    const QString s = WithoutTrailingOrderBy(select);
+    const QList<std::pair<QString, int>> words = OuterWords(s);
+    if (words.size() < 2 || words[0].first != "SELECT") return s;
+    int from = -1;
+    for (int k = 1; k < words.size(); ++k) {
+        const QString& w = words[k].first;
+        // The selected values decide the rows: kept apart, grouped or joined to another result.
+        if (w == "GROUP" || w == "HAVING" || w == "UNION" || w == "INTERSECT" || w == "EXCEPT" ||
+            w == "WINDOW")
+            return s;
+        if (from < 0 && w == "FROM") from = words[k].second;
+    }
+    if (from < 0) return s;
+    const int start = words[0].second + 6;
+    static const QRegularExpression plain(
+        QStringLiteral("^\\s*(?:[A-Za-z_][A-Za-z0-9_$]*\\s*\\.\\s*)?(?:\\*|[A-Za-z_][A-Za-z0-9_$]*)\\s*$"));
+    for (const QString& column : s.mid(start, from - start).split(','))
+        if (!plain.match(column).hasMatch()) return s;
+    return s.left(start) + " 1 AS n " + s.mid(from);
 }
 
 // --- Searching as the user types ----------------------------------------------------------------
@@ -666,7 +721,7 @@ int TSqlRowModel::Locate(const QString& field, const QString& prefix, int fetchU
 qint64 TSqlRowModel::TotalCount() const {
     if (sql_.isEmpty()) return -1;
     const QVariant v =
-        QueryValue("SELECT COUNT(*) FROM (" + WithoutTrailingOrderBy(sql_) + ") cnt", params_, Tag);
+        QueryValue("SELECT COUNT(*) FROM (" + CountedSelect(sql_) + ") cnt", params_, Tag);
     if (!v.isValid()) return -1;
     return v.toLongLong();
 }
@@ -676,7 +731,7 @@ qint64 TSqlRowModel::CountUpTo(qint64 limit) const {
     const SqlDialect d = DialectOfTag(Tag);
     if (!SupportsPageClause(d)) return TotalCount();
     QVariantList params = params_;
-    const QString limited = PagedSelect(WithoutTrailingOrderBy(sql_), d, 0,
+    const QString limited = PagedSelect(CountedSelect(sql_), d, 0,
                                         int(std::min<qint64>(limit + 1, INT_MAX)), params);
     const QVariant v = QueryValue("SELECT COUNT(*) FROM (" + limited + ") cnt", params, Tag);
     if (!v.isValid()) return -1;

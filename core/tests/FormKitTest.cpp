@@ -25,6 +25,7 @@
 #include "core/forms/ListWindow.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/FarRowLocate.h"
+#include "core/forms/CountedSelect.h"
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -295,6 +296,39 @@ TEST(LinkLabelTest, LinksCarryTheirCodesEscapedAndAddressesOpenOnTheDesktop) {
     EXPECT_EQ(SplitCode("BAZA"), std::make_pair(QString("BAZA"), QString()));
 }
 
+// An operations panel's wrapped text takes the height a plain label gives it at every width, also
+// after its text, font or margins change (its heights are kept between layout passes).
+TEST(LinkLabelTest, WrappedPanelTakesThePlainLabelsHeightAfterEveryChange) {
+    TLinkLabel panel;
+    QLabel plain;
+    plain.setTextFormat(Qt::RichText);
+    plain.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QLabel* l : {static_cast<QLabel*>(&panel), &plain}) l->setWordWrap(true);
+    const auto same = [&](const char* what) {
+        for (const int w : {40, 90, 180, 400, 90})
+            EXPECT_EQ(panel.heightForWidth(w), plain.heightForWidth(w)) << what << " " << w;
+    };
+    QString many = "<b> Operacje</b>";
+    for (int i = 0; i < 12; ++i) many += "<br>" + HtmlLink(QString("K%1").arg(i), "Operacja numer " + QString::number(i));
+    for (const QString& text : {HtmlLink("NOWA", "F5 - Nowa faktura"), many,
+                                HtmlLink("A", "krótki") + " " + HtmlLink("B", "drugi, nieco dłuższy opis")}) {
+        panel.setText(text);
+        plain.setText(text);
+        same("text");
+    }
+    QFont big = panel.font();
+    big.setPointSize(big.pointSize() + 6);
+    panel.setFont(big);
+    plain.setFont(big);
+    same("font");
+    panel.setContentsMargins(10, 0, 10, 0);
+    plain.setContentsMargins(10, 0, 10, 0);
+    same("margins");
+    panel.setWordWrap(false);
+    plain.setWordWrap(false);
+    same("no wrap");
+}
+
 // --- Page clauses ------------------------------------------------------------------------------
 
 TEST(PageClauseTest, EachDialectLimitsToTheRequestedRows) {
@@ -329,6 +363,30 @@ TEST(PageClauseTest, EachDialectLimitsToTheRequestedRows) {
               "SELECT a FROM t WHERE b = 'x ORDER BY y'");
     EXPECT_EQ(WithoutTrailingOrderBy("SELECT * FROM (SELECT a FROM t ORDER BY a) x"),
               "SELECT * FROM (SELECT a FROM t ORDER BY a) x");
+}
+
+// A caption's count reads no column of a plain list; where the selected values decide the rows
+// (kept apart, grouped, joined to another result) or are more than names, the SELECT is counted
+// as it is.
+TEST(PageClauseTest, CountedSelectReadsNoColumnsOfAPlainList) {
+    const QList<std::pair<QString, QString>> cases = {
+        {"SELECT * FROM t WHERE a = ? ORDER BY ID", "SELECT 1 AS n FROM t WHERE a = ?"},
+        {"SELECT ID, t.Nazw FROM t WHERE b = 'x, y FROM' ORDER BY ID",
+         "SELECT 1 AS n FROM t WHERE b = 'x, y FROM'"},
+        {"select f.* from t f join u on u.ID = f.IDk", "select 1 AS n from t f join u on u.ID = f.IDk"},
+        {"SELECT ID FROM t WHERE ID IN (SELECT IDf FROM s GROUP BY IDf)",
+         "SELECT 1 AS n FROM t WHERE ID IN (SELECT IDf FROM s GROUP BY IDf)"},
+        {"SELECT * FROM (SELECT ID FROM t UNION SELECT ID FROM u) x ORDER BY ID",
+         "SELECT 1 AS n FROM (SELECT ID FROM t UNION SELECT ID FROM u) x"},
+        {"SELECT DISTINCT Rej FROM t ORDER BY Rej", "SELECT DISTINCT Rej FROM t"},
+        {"SELECT Typ, COUNT(*) FROM t GROUP BY Typ", "SELECT Typ, COUNT(*) FROM t GROUP BY Typ"},
+        {"SELECT ID FROM t UNION SELECT ID FROM u", "SELECT ID FROM t UNION SELECT ID FROM u"},
+        {"SELECT Wart - Zap FROM t", "SELECT Wart - Zap FROM t"},
+        {"SELECT a AS b FROM t WHERE b > 1", "SELECT a AS b FROM t WHERE b > 1"},
+        {"SELECT TOP 5 ID FROM t", "SELECT TOP 5 ID FROM t"},
+        {"SELECT FIRST 5 ID FROM t", "SELECT FIRST 5 ID FROM t"},
+    };
+    for (const auto& [select, counted] : cases) EXPECT_EQ(CountedSelect(select), counted);
 }
 
 // --- Model and list window on every engine ---------------------------------------------------

@@ -208,6 +208,25 @@ TSalesQuery BuildSalesRegisterSql(const TSalesFilter& f) {
     return q;
 }
 
+QStringList SalesRegisterListColumns() {
+    return {// the grid
+            "ID", "DWy", "NrR", "Alias", "NIP", "Wart", "Zap", "Wal", "Tpl", "Dpl", "Defn", "Fp",
+            "Dni", "RejOF", "RejZS", "OW", "UZ", "Typ", "RejPRO", "RejPAR",
+            // the note below the grid
+            "Notk",
+            // the operations: the number, the client and payment, the print dialog's address,
+            // the receipt of a final invoice and its amounts per rate, the invoice of a receipt
+            "Rej", "Nr", "Rok", "Mc", "IDk", "Nazw", "Ulic", "Kodp", "Mias", "Inf", "WSK", "NrK",
+            "N0", "N1", "N2", "N3", "N4", "V1", "V2", "V4"};
+}
+
+TSalesQuery BuildSalesRegisterListSql(const TSalesFilter& f) {
+    TSalesQuery q = SalesWhere(f);
+    q.sql = "SELECT " + SalesRegisterListColumns().join(", ") + " FROM " + Tab("faktury") +
+            " WHERE " + q.sql + " " + SalesOrderBy(f);
+    return q;
+}
+
 bool SalesRegisterSums(const TSalesFilter& f, QList<TSalesSum>& sums) {
     sums = {TSalesSum{DomesticCurrency}};
     const TSalesQuery w = SalesWhere(f);

@@ -54,6 +54,12 @@ QString SalesOrderBy(const TSalesFilter& f);
 // The condition (without WHERE) and its values.
 TSalesQuery SalesWhere(const TSalesFilter& f);
 TSalesQuery BuildSalesRegisterSql(const TSalesFilter& f);
+// The columns the register window reads of each listed document: those its grid shows and its
+// operations on the current document use (the other columns are read where a printout or an
+// export needs them).
+QStringList SalesRegisterListColumns();
+// BuildSalesRegisterSql reading only those columns: the window's list.
+TSalesQuery BuildSalesRegisterListSql(const TSalesFilter& f);
 
 struct TSalesSum {
     QString Wal;

@@ -492,7 +492,7 @@ void TFfaktury::ApplyPeriod(int index) {
 
 void TFfaktury::LoadList() {
     const TSalesFilter f = Filter();
-    const TSalesQuery q = BuildSalesRegisterSql(f);
+    const TSalesQuery q = BuildSalesRegisterListSql(f);
     Model->SetQuery(q.sql, q.params);
     Model->SetMarkedColumn(SalesSortColumn(f.key));
     Model->CountAfterPaint([this](qint64 n) {
@@ -504,9 +504,8 @@ void TFfaktury::LoadList() {
 
 void TFfaktury::FormShow() {
     FillRegisters();
-    const QStringList receipts = ReceiptRegisters();
-    ListItems(CBrpar, receipts);
-    ListItems(CBrpark, receipts);
+    // The receipt registers are listed when a receipt panel is first shown after this.
+    receiptRegistersListed_ = false;
     for (QLineEdit* e : {N2, V2}) e->clear();
     Mt->clear();
     // The reload selects its row (which shows it, lines included) unless the cursor stays where
@@ -514,6 +513,14 @@ void TFfaktury::FormShow() {
     const int shown = rowsShown_;
     Refresh();
     if (rowsShown_ == shown) ShowRow();
+}
+
+void TFfaktury::ListReceiptRegisters() {
+    if (receiptRegistersListed_) return;
+    receiptRegistersListed_ = true;
+    const QStringList receipts = ReceiptRegisters();
+    ListItems(CBrpar, receipts);
+    ListItems(CBrpark, receipts);
 }
 
 void TFfaktury::FillRegisters() {
@@ -549,16 +556,20 @@ void TFfaktury::LoadDetail() {
     // The document's own lines and the receipt lines made over to it: one indexed read each (an
     // OR of the two reads every line of the firm). The receipt link is empty in most lines, so a
     // closed range on it is what its index is planned for; a line of both is listed once.
-    if (PCs->currentIndex() == 0)
+    // Only the columns of the lines' grid are read.
+    if (PCs->currentIndex() == 0) {
+        static const QString columns = "ID, Kod, Nazw, JM, il, CN, NVat, CB, PrRab, sn";
         LinesModel->SetQuery(
-            "SELECT * FROM (SELECT * FROM " + Tab("spec") +
-                " WHERE IDf = ? AND Anul <> ? UNION ALL SELECT * FROM " + Tab("spec") +
+            "SELECT * FROM (SELECT " + columns + " FROM " + Tab("spec") +
+                " WHERE IDf = ? AND Anul <> ? UNION ALL SELECT " + columns + " FROM " +
+                Tab("spec") +
                 " WHERE IDpar >= ? AND IDpar <= ? AND (IDf IS NULL OR IDf <> ?) AND Anul <> ?) l"
                 " ORDER BY ID",
             {id, QString("T"), id, id, id, QString("T")});
-    else
+    } else {
         PaymentsModel->SetQuery("SELECT * FROM " + Tab("platny") + " WHERE IDd = ? AND Anul <> ? ORDER BY ID",
                                 {id, QString("T")});
+    }
 }
 
 void TFfaktury::DefaultAction(const QString& id) {
@@ -882,6 +893,7 @@ void TFfaktury::ReceiptFromInvoice() {
                           "Czy wystawić ponownie ?";
     if (!r.Str("RejPAR").isEmpty() && AskYesNoDefaultNo(again) != mrYes) return;
     invoiceForReceipt_ = id;
+    ListReceiptRegisters();
     if (typ != "VKO") return PanFP->show();
     LFPK->setText(r.Str("NrR"));
     if (!r.Str("RejPAR").isEmpty() && r.Str("WSK").mid(4, 1) == "T" && AskYesNoDefaultNo(again) != mrYes)
@@ -902,6 +914,7 @@ void TFfaktury::ReceiptFromInvoice() {
 
 void TFfaktury::BwysFPClick() {
     if (invoiceForReceipt_.isEmpty()) return;
+    ListReceiptRegisters();
     if (CBrpar->currentText().isEmpty()) return ShowNotice("Należy wybrać rejestr Paragonu");
     const TSalesOpResult res =
         trovela::ReceiptFromInvoice(invoiceForReceipt_, CBrpar->currentText(), DTpar->date());
@@ -920,6 +933,7 @@ void TFfaktury::BwysFPClick() {
 
 void TFfaktury::BwysFPKClick() {
     if (invoiceForReceipt_.isEmpty()) return;
+    ListReceiptRegisters();
     if (CBrpark->currentText().isEmpty()) return ShowNotice("Należy wybrać rejestr Paragonu");
     if (Mt->toPlainText().trimmed().isEmpty()) return ShowNotice("Należy wpisać treść pozycji paragonu");
     if (!CheckNumberFields({N2, V2, N1, V1, Eproc, N4, V4, N0, N3})) return;

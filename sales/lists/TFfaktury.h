@@ -143,6 +143,9 @@ private:
     // The selected row's values; false (nothing to do) without one.
     std::optional<TSqlRow> Selected(QString& id) const;
     void Reposition(const QString& id);
+    // Fills the receipt panels' register boxes once after each show.
+    void ListReceiptRegisters();
+    bool receiptRegistersListed_ = false;
     QString invoiceForReceipt_;
     int rowsShown_ = 0;  // ShowRow's runs, so that one reload shows its row once
 };

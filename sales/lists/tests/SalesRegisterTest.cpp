@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "sales/lists/SalesRegisterQuery.h"
 #include "sales/lists/TFfaktury.h"
 #include "shell/FormFactory.h"
+#include "shell/Tdane.h"
 
 namespace trovela::test {
 // The sales editor as the register sees it: the fields it sets before showing it.
@@ -386,6 +391,97 @@ TEST_P(SalesRegisterTest, LinesBelowADocumentAreItsOwnAndThoseMadeOverToItOnce) 
     EXPECT_EQ(shown(), QStringList({"R1", "R2", "R4"}));
     ASSERT_TRUE(list->LocateDocument("F5"));
     EXPECT_EQ(shown(), QStringList({"I1", "R2"}));
+}
+
+// The window reads only the columns it uses: under every sort key and filter its list holds the
+// rows of the whole-row statement in their order, each cell as the whole row shows it, and the
+// operations still find their values (the receipt panel of a final invoice).
+TEST_P(SalesRegisterTest, TheWindowsListShowsWhatTheWholeRowsShow) {
+    ASSERT_EQ(InsertRow("faktury", {{"ID", QString("F10")}, {"Typ", QString("VKO")},
+                                    {"Rej", QString("FK")}, {"NrR", QString("FK/1/2026")},
+                                    {"Nr", 1}, {"DWy", QString("20260307")}, {"Wart", 123.0},
+                                    {"Zap", 0.0}, {"Alias", QString("BETA")}, {"N2", 100.0},
+                                    {"V2", 23.0}, {"N0", 5.0}, {"Notk", QString("uwaga")},
+                                    {"Anul", QString("N")}, {"Wers", 0}}),
+              1)
+        << LastExecError.toStdString();
+    auto list = std::make_unique<TFfaktury>();
+    const QList<TColumn> columns = list->Model->Columns();
+    QList<TSalesFilter> filters;
+    for (int key = 0; key < 8; ++key) {
+        TSalesFilter f = Year();
+        f.key = key;
+        f.klv = key % 4;
+        filters << f;
+    }
+    for (int pay = 1; pay <= 5; ++pay) {
+        TSalesFilter f = Year();
+        f.pay = pay;
+        f.kind = pay % 2;
+        filters << f;
+    }
+    filters << Goods("ABC1") << Search("Łabędź");
+    for (const TSalesFilter& f : filters) {
+        TSqlRowModel whole, listed;
+        for (TSqlRowModel* m : {&whole, &listed}) m->SetColumns(columns);
+        const TSalesQuery w = BuildSalesRegisterSql(f), l = BuildSalesRegisterListSql(f);
+        ASSERT_TRUE(whole.SetQuery(w.sql, w.params)) << LastExecError.toStdString();
+        ASSERT_TRUE(listed.SetQuery(l.sql, l.params)) << LastExecError.toStdString();
+        ASSERT_EQ(listed.rowCount(), whole.rowCount()) << f.key;
+        EXPECT_EQ(listed.CountUpTo(CaptionCountCap), whole.rowCount());
+        for (int r = 0; r < whole.rowCount(); ++r) {
+            EXPECT_EQ(listed.Id(r), whole.Id(r)) << f.key << " " << r;
+            for (int c = 0; c < columns.size(); ++c)
+                EXPECT_EQ(listed.Text(r, c), whole.Text(r, c)) << f.key << " " << r << " " << c;
+            for (const QString& field : SalesRegisterListColumns())
+                EXPECT_EQ(listed.Row(r).Str(field), whole.Row(r).Str(field)) << field.toStdString();
+        }
+    }
+    // The receipt panels list the receipt registers of the dictionary, read again after the
+    // window is shown again.
+    Tdane session;
+    Tdane* keptSession = dane;
+    dane = &session;
+    const auto reg = [&](const QString& name, const QString& kinds) {
+        DictionaryEntry e;
+        e.Pole = "RF";
+        e.Nazw = name;
+        e.Nazw2 = kinds;
+        session.LV << e;
+    };
+    reg("FV", "VAT");
+    reg("PA", "PAR");
+    reg("PB", "PAR,VAT");
+    const QString rights = RightS3;
+    RightS3 = "T";
+    list->CBok->setCurrentIndex(6);
+    list->ApplyPeriod(6);
+    list->show();
+    ASSERT_TRUE(list->LocateDocument("F10"));
+    EXPECT_EQ(list->M1->toPlainText(), "uwaga");
+    list->ReceiptFromInvoice();
+    EXPECT_EQ(list->LFPK->text(), "FK/1/2026");
+    EXPECT_EQ(list->N2->text(), FormatAmount(123));
+    EXPECT_EQ(list->V2->text(), FormatAmount(23));
+    EXPECT_EQ(list->N0->text(), FormatAmount(5));
+    const auto listed = [](QComboBox* c) {
+        QStringList items;
+        for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
+        return items;
+    };
+    const QStringList receipts{"PA" + DocumentNumberSuffix, "PB" + DocumentNumberSuffix};
+    EXPECT_EQ(listed(list->CBrpark), receipts);
+    EXPECT_EQ(listed(list->CBrpar), receipts);
+    list->hide();
+    session.LV.removeLast();
+    list->show();
+    ASSERT_TRUE(list->LocateDocument("F10"));
+    list->ReceiptFromInvoice();
+    EXPECT_EQ(listed(list->CBrpark), QStringList{"PA" + DocumentNumberSuffix});
+    list->hide();
+    list.reset();
+    dane = keptSession;
+    RightS3 = rights;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesRegisterTest, test::AllEngines(), test::EngineNamer());

@@ -1,0 +1,13 @@
+#pragma once
+// How a list's SELECT is counted for its caption.
+#include <QString>
+
+namespace trovela {
+
+// The SELECT as its rows are counted: without a trailing ORDER BY, and when its column list is
+// plain (names and "*" only, no DISTINCT, grouping or union at its outer level) reading "1 AS n"
+// instead of the columns, so that the engine need not read them (or read the table at all when an
+// index answers the condition). Otherwise as WithoutTrailingOrderBy.
+QString CountedSelect(const QString& select);
+
+}  // namespace trovela
