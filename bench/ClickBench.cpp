@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -475,46 +476,48 @@ void BM_ClickGoodsRegisterKeystroke(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickGoodsRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The bare locate of the name page, its statements prepared once: the first name from the typed
-// prefix, the rows before it (the name's first `kept` letters), the page from it.
-struct TBareLocate {
-    QSqlQuery first{DM1->Db()}, before{DM1->Db()}, page{DM1->Db()};
-    TBareLocate() {
-        for (QSqlQuery* q : {&first, &before, &page}) q->setForwardOnly(true);
-        first.prepare("SELECT Nazw, ID FROM firmatowary WHERE Anul <> 'T' AND UPPER(Nazw) >= ? AND "
-                      "UPPER(Nazw) < ? ORDER BY Nazw, ID LIMIT 1");
-        before.prepare("SELECT COUNT(*) FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? AND Nazw < ?");
-        page.prepare("SELECT * FROM firmatowary WHERE Anul <> 'T' AND Nazw >= ? ORDER BY Nazw, ID "
-                     "LIMIT 200");
+// The statements each of the window's clicks runs, recorded from one run of them, click by click.
+QList<QList<TRecordedStatement>> StatementsOf(TFtowar* w, const QList<std::function<void()>>& clicks) {
+    QList<QList<TRecordedStatement>> out;
+    for (const std::function<void()>& click : clicks) {
+        RecordStatements(true);
+        click();
+        Paint(w);
+        out << RecordedStatements();
+        RecordStatements(false);
     }
-    void Run(const QString& prefix, int kept) {
-        first.addBindValue(prefix);
-        first.addBindValue(prefix + QChar(0xFFFF));
-        first.exec();
-        const QString name = first.next() ? first.value(0).toString() : QString();
-        first.finish();
-        before.addBindValue(name.left(kept));
-        before.addBindValue(name);
-        before.exec();
-        before.next();
-        before.finish();
-        page.addBindValue(name);
-        page.exec();
-        benchmark::DoNotOptimize(ReadAll(page));
-    }
-};
+    return out;
+}
 
-// The locate's statements for one prefix: the first matching row, the rows before it, its page.
-void BM_BareGoodsRegisterKeystroke(benchmark::State& st) {
-    Firm();
-    TBareLocate locate;
-    const QString typed = "TOWAR 4711";
-    int at = 1;
+// Those statements run bare, click after click, each prepared once on the firm's connection.
+void RunBareClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks) {
+    qint64 statements = 0;
+    for (const QList<TRecordedStatement>& c : clicks) statements += c.size();
+    bench::TPreparedStatements bare;
+    int at = 0;
     for (auto _ : st) {
-        const QString prefix = typed.left(at);
-        at = at % typed.size() + 1;
-        locate.Run(prefix, 6);
+        for (const TRecordedStatement& s : clicks[at]) bare.Run(s.sql, s.params);
+        at = (at + 1) % int(clicks.size());
     }
+    st.counters["statements"] = double(statements) / double(clicks.size());
+}
+
+// The statements each key of the name runs in the window, bare.
+void BM_BareGoodsRegisterKeystroke(benchmark::State& st) {
+    TFtowar* w = GoodsRegister();
+    const QString typed = "Towar 4711";
+    w->Esz->clear();
+    Paint(w);
+    QList<std::function<void()>> keys;
+    for (int at = 0; at < typed.size(); ++at)
+        keys << [w, key = typed.mid(at, 1)] {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+            QApplication::sendEvent(w->Esz, &press);
+        };
+    const QList<QList<TRecordedStatement>> recorded = StatementsOf(w, keys);
+    w->Esz->clear();
+    Paint(w);
+    RunBareClicks(st, recorded);
 }
 BENCHMARK(BM_BareGoodsRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -562,15 +565,20 @@ BENCHMARK(BM_ClickGoodsRegisterFarLocateAfterOtherWrite)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
+// The statements each far name's Enter runs in the window, bare.
 void BM_BareGoodsRegisterFarLocate(benchmark::State& st) {
-    Firm();
-    TBareLocate locate;
-    const QStringList far = FarNames(Firm().Scale().goods);
-    int n = 0;
-    for (auto _ : st) {
-        const QString prefix = far[n++ % far.size()].toUpper();
-        locate.Run(prefix, 7);
-    }
+    TFtowar* w = GoodsRegister();
+    QList<std::function<void()>> clicks;
+    for (const QString& name : FarNames(Firm().Scale().goods))
+        clicks << [w, name] {
+            w->Esz->setText(name);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(w->Esz, &enter);
+        };
+    const QList<QList<TRecordedStatement>> recorded = StatementsOf(w, clicks);
+    w->Esz->clear();
+    Paint(w);
+    RunBareClicks(st, recorded);
 }
 BENCHMARK(BM_BareGoodsRegisterFarLocate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
