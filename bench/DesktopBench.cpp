@@ -8,6 +8,7 @@
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
+#include "core/forms/CountedSelect.h"
 #include "core/forms/SqlRowModel.h"
 #include "shell/DesktopQueries.h"
 
@@ -87,7 +88,7 @@ void BM_EasyListFirstPageBare(benchmark::State& st) {
     const QString paged = PagedSelect(q.list, DM1->Dialect(), 0, 100, page);
     for (auto _ : st)
         RunBare({{paged, page},
-                 {"SELECT COUNT(*) FROM (" + WithoutTrailingOrderBy(q.list) + ") t", q.listParams},
+                 {"SELECT COUNT(*) FROM (" + CountedSelect(q.list) + ") t", q.listParams},
                  {q.totals, q.totalsParams}});
 }
 BENCHMARK(BM_EasyListFirstPageBare)->Unit(benchmark::kMillisecond);
