@@ -17,7 +17,6 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/Db.h"
 #include "purchases/PurchaseRecord.h"
 
 namespace trovela {
@@ -27,12 +26,6 @@ namespace trovela {
 // price for basis "N", its gross one for "B", both in the home currency); a change or a give-back
 // passes no price. False with LastExecError when the database refused.
 bool PostPurchaseLineStock(const TPurchaseLine& line, double factor, bool withPrice);
-
-// The row of the table with the ID given the values, writing only the columns whose stored value
-// differs (a null text counts as NULL, numbers by value): the rest of the row and the indexes over
-// it stay untouched, the row ends as a write of every value leaves it. 1 when the row is there,
-// 0 when it is not, -1 with LastExecError when the database refused.
-int UpdateChangedColumns(const QString& table, const Row& values, const QString& id);
 
 // Work run inside a line's transaction, before its new quantity is taken (the goods card).
 using LineWork = std::function<bool(const TPurchaseLine&)>;
