@@ -77,7 +77,8 @@ bool TPurchaseDraft::WriteDraftHeader(const TPurchaseHeader& h) {
         return InsertRow("zakupy", values) == 1;
     }
     if (state.toString() != "$") return true;  // saved meanwhile: the save owns it now
-    return UpdateRowById("zakupy", values, docId_) == 1;
+    // Each line writes the draft header again: only its changed columns (the totals, mostly).
+    return UpdateChangedColumns("zakupy", values, docId_) == 1;
 }
 
 static void PrepareNewLine(TPurchaseLine& line, const QString& docId, int poz) {

@@ -148,7 +148,8 @@ bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newI
         set << Row{{"RoCN", RoCNOfDriver(e.driver)}};
     }
     set << Row{{"Akt", QString("T")}};
-    if (UpdateRowById("towary", set, id) != 1) return false;
+    // Mostly the card keeps its name, supplier and group: only what changed is written.
+    if (UpdateChangedColumns("towary", set, id) != 1) return false;
     if (!newId->isEmpty() && Fkontrol) Fkontrol->AddGoodsToLists(l.Kod, l.Nazw, l.Kat);
     return true;
 }

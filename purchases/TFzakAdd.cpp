@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCompleter>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "clients/ClientRecord.h"
+#include "sales/editor/LineGrid.h"
 #include "sales/editor/SalesRecord.h"
 #include "core/Dates.h"
 #include "core/DraftCommit.h"
@@ -428,7 +431,7 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     gq->addWidget(BzamkSS, 1, int(qf.size()) + 1);
     PanSs->hide();
     v2->addWidget(PanSs);
-    SG = new QTableWidget(0, 12, p2);
+    SG = new TLineItemGrid(0, 12, p2);
     SG->setObjectName("SG");
     SG->setHorizontalHeaderLabels({"Mag", "Poz", "Kod towaru", "Nazwa towaru", "Ilość", "JM",
                                    "Cena netto", "Cena brutto", "Cena dew.", "Wal", "VAT",
@@ -521,6 +524,11 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     AttachAutoComplete(ENIP, &TFkontrol::SLnip);
     AttachAutoComplete(Ealias, &TFkontrol::SLal);
     AttachAutoComplete(Ekod, &TFkontrol::SLkod);
+    // The lists hold every code, alias and tax number of the firm: their rows are laid out by
+    // the height of one, not by measuring each entry the typed letters match.
+    for (QLineEdit* e : {ENIP, Ealias, Ekod})
+        if (QCompleter* c = e->completer())
+            if (auto* list = qobject_cast<QListView*>(c->popup())) list->setUniformItemSizes(true);
     Bn = Button(this, "Bn", "Nowy zakup");
     ButtonBar->insertWidget(1, Bn);
     Bkon->setText("Zakończ");

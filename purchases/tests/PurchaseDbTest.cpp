@@ -15,6 +15,7 @@
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "purchases/PurchaseDraft.h"
 #include "purchases/PurchaseImport.h"
 #include "purchases/PurchaseLine.h"
 #include "purchases/PurchaseSave.h"
@@ -811,6 +812,54 @@ TEST_P(PurchaseDbTest, LineSavesAndImportsAreOneTransactionAtEveryStatement) {
         kTables, true);
     EXPECT_DOUBLE_EQ(Stan("A"), 8);
     EXPECT_DOUBLE_EQ(Stan("IMP"), 3);
+}
+
+// A row given only its changed columns ends as the same row given every value: nulls against
+// empty texts, numbers of another type, unchanged and changed values, the state mark.
+TEST_P(PurchaseDbTest, ARowGivenOnlyItsChangedColumnsEndsAsOneGivenEveryValue) {
+    const QStringList columns = {"Nazw", "Alias", "Gr", "Cz", "STAN", "Wers", "Akt"};
+    struct Case {
+        const char* what;
+        Row stored, values;
+    };
+    const QVariant nullText{QMetaType::fromType<QString>()};
+    const QList<Case> cases = {
+        {"nothing changed",
+         {{"Nazw", QString("Śruba")}, {"Alias", QString("HURT")}, {"Cz", 1.5}, {"Akt", QString("T")}},
+         {{"Nazw", QString("Śruba")}, {"Alias", QString("HURT")}, {"Cz", 1.5}, {"Akt", QString("T")}}},
+        {"a null text against an empty one and back",
+         {{"Alias", nullText}, {"Gr", QString("")}},
+         {{"Alias", QString("")}, {"Gr", QString()}}},
+        {"whole numbers written to a real and an integer column",
+         {{"Cz", 3.0}, {"STAN", 2.0}, {"Wers", 4}},
+         {{"Cz", 3}, {"STAN", 2.5}, {"Wers", 4.0}}},
+        {"changed texts and the state mark",
+         {{"Nazw", QString("Stara")}, {"Akt", QString("N")}},
+         {{"Nazw", QString("Nowa 'x'")}, {"Akt", QString("T")}}},
+        {"a value against a null", {{"Cz", QVariant()}, {"Gr", QString("A")}},
+         {{"Cz", 0.0}, {"Gr", nullText}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString whole = QString("W.%1").arg(++n), changed = QString("C.%1").arg(n);
+        for (const QString& id : {whole, changed}) {
+            Row row{{"ID", id}, {"Kod", id}, {"Mag", QString("1")}, {"Anul", QString("N")}};
+            row << c.stored;
+            ASSERT_EQ(InsertRow("towary", row), 1) << S(LastExecError);
+        }
+        ASSERT_EQ(UpdateRowById("towary", c.values, whole), 1) << S(LastExecError);
+        ASSERT_EQ(UpdateChangedColumns("towary", c.values, changed), 1) << S(LastExecError);
+        TDataSet a, b;
+        const QString sql = "SELECT " + columns.join(", ") + " FROM " + Tab("towary") + " WHERE ID = ?";
+        ASSERT_TRUE(OpenQuery(a, sql, {whole}) && !a.Eof()) << S(LastExecError);
+        ASSERT_TRUE(OpenQuery(b, sql, {changed}) && !b.Eof()) << S(LastExecError);
+        for (int i = 0; i < columns.size(); ++i) {
+            EXPECT_EQ(a.Field(i).isNull(), b.Field(i).isNull()) << S(columns[i]);
+            EXPECT_EQ(a.Field(i).toString(), b.Field(i).toString()) << S(columns[i]);
+        }
+    }
+    EXPECT_EQ(UpdateChangedColumns("towary", {{"Nazw", QString("x")}}, "BRAK"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseDbTest, test::AllEngines(), test::EngineNamer());

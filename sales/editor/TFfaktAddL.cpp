@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -51,6 +52,7 @@
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
+#include "sales/editor/LineGrid.h"
 #include "core/forms/NumberField.h"
 #include "clients/ClientRecord.h"
 #include "dictionaries/ExchangeRates.h"
@@ -474,7 +476,7 @@ void TFfaktAddL::BuildLayout() {
     sz->addWidget(Lcens, 0, 3);
     sz->setColumnStretch(2, 1);
     lines->addWidget(PanSz);
-    SG = Named(new QTableView(TabPoz), "SG");
+    SG = Named(new TLineGrid(TabPoz), "SG");
     Lines = new TSalesLineModel(this);
     SG->setModel(Lines);
     SG->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -783,6 +785,10 @@ void TFfaktAddL::BuildLayout() {
     });
     OnUserChange(nCB, [this] { nCBSelect(nCB->currentText()); });
     AttachAutoComplete(Ekod, &TFkontrol::SLkod);
+    // The code list holds every code of the firm: its rows are laid out by the height of one,
+    // not by measuring each code the typed letters match.
+    if (QCompleter* c = Ekod->completer())
+        if (auto* list = qobject_cast<QListView*>(c->popup())) list->setUniformItemSizes(true);
     if (auto* c = Ekod->completer())
         connect(c, qOverload<const QString&>(&QCompleter::activated), this,
                 [this](const QString& code) {

@@ -1,0 +1,90 @@
+#pragma once
+// The grid of a document editor's lines. A line added at the end of the document repaints the
+// grid from its own row down, not every row above it: the rows above keep what they showed. Any
+// other change of the rows (a line inserted above the end or removed, the model reset or
+// reordered, columns added, removed or moved) lays the grid out and repaints it whole, as a
+// table view does.
+#include <QAbstractItemModel>
+#include <QMetaObject>
+#include <QPointer>
+#include <QRect>
+#include <QTableView>
+#include <QTableWidget>
+#include <algorithm>
+
+namespace trovela {
+
+template <class View>
+class TLineGridOf : public View {
+  public:
+    using View::View;
+
+    void reset() override {
+        Whole();
+        View::reset();
+    }
+    void setRootIndex(const QModelIndex& index) override {
+        Whole();
+        View::setRootIndex(index);
+    }
+    void doItemsLayout() override {
+        const int from = whole_ ? -1 : from_;
+        whole_ = false;
+        from_ = -1;
+        if (from < 0) return View::doItemsLayout();
+        // The new rows may move what the grid shows (scrolled to its end, it keeps the last row at
+        // the bottom): then every row is painted where it now is.
+        const int wasX = this->horizontalOffset(), wasY = this->verticalOffset();
+        this->updateGeometries();
+        if (this->horizontalOffset() != wasX || this->verticalOffset() != wasY)
+            return this->viewport()->update();
+        const QRect area = this->viewport()->rect();
+        const int top = std::max(area.top(), this->rowViewportPosition(from));
+        if (top <= area.bottom())
+            this->viewport()->update(QRect(area.left(), top, area.width(), area.bottom() - top + 1));
+    }
+
+  protected:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override {
+        View::rowsInserted(parent, start, end);
+        Watch();
+        // Added at the end: only the new rows and what lies below them change.
+        if (!whole_ && !parent.isValid() && this->model() &&
+            end == this->model()->rowCount() - 1)
+            from_ = from_ < 0 ? start : std::min(from_, start);
+        else
+            Whole();
+    }
+
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
+        Whole();
+        View::rowsAboutToBeRemoved(parent, start, end);
+    }
+
+  private:
+    // The reorderings of the model the view hears of through no call of its own.
+    void Watch() {
+        QAbstractItemModel* model = this->model();
+        if (!model || model == watched_) return;
+        for (const QMetaObject::Connection& c : connections_) QObject::disconnect(c);
+        watched_ = model;
+        auto whole = [this] { Whole(); };
+        connections_ = {
+            QObject::connect(model, &QAbstractItemModel::rowsMoved, this, whole),
+            QObject::connect(model, &QAbstractItemModel::layoutChanged, this, whole)};
+    }
+    void Whole() {
+        whole_ = true;
+        from_ = -1;
+    }
+    bool whole_ = true;  // the next layout repaints every row
+    int from_ = -1;      // else the first row added at the end since the last layout
+    QPointer<QAbstractItemModel> watched_;
+    QList<QMetaObject::Connection> connections_;
+};
+
+// The sales editor's grid over its line model; the purchase editor's over its own items.
+using TLineGrid = TLineGridOf<QTableView>;
+using TLineItemGrid = TLineGridOf<QTableWidget>;
+
+}  // namespace trovela

@@ -1,0 +1,106 @@
+// The editors' line grids paint a line added at the end from its own row down: what the window
+// shows after each line, a line removed in the middle and more lines added, is what the grid shows
+// painted anew from scratch, for the sales grid over its line model and for the purchase grid over
+// its items.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTableWidgetItem>
+#include <functional>
+
+#include "sales/editor/LineGrid.h"
+#include "sales/editor/SalesLineModel.h"
+
+namespace trovela {
+namespace {
+
+// What the window holds on the screen (the paints it got, not a paint made for the grab).
+QImage OnScreen(QWidget* w) {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    return w->screen()->grabWindow(w->winId()).toImage();
+}
+
+// The grid's window as painted step by step, beside the same grid painted whole.
+void ExpectSameAsPaintedAnew(QAbstractItemView* grid, const char* when) {
+    const QImage stepwise = OnScreen(grid);
+    grid->viewport()->update();
+    const QImage whole = OnScreen(grid);
+    ASSERT_FALSE(stepwise.isNull());
+    EXPECT_TRUE(stepwise == whole) << when;
+}
+
+TSalesLine Line(int n) {
+    TSalesLine l;
+    l.ID = QString("L.%1").arg(n);
+    l.Kod = QString("KOD%1").arg(n);
+    l.Nazw = QString("Towar numer %1").arg(n);
+    l.JM = "szt";
+    l.il = n;
+    l.CN = 10 * n;
+    l.CB = 12.3 * n;
+    l.NVat = "23%";
+    l.Vat = 23;
+    if (n % 3 == 0) l.Op2 = "-1";  // short of stock: the quantity cell is coloured
+    return l;
+}
+
+void Steps(QAbstractItemView* grid, const std::function<void(int)>& add,
+           const std::function<void()>& removeSecond) {
+    grid->resize(640, 260);
+    grid->show();
+    OnScreen(grid);
+    // More lines than the window shows: the later ones are added below its edge.
+    for (int n = 1; n <= 12; ++n) {
+        add(n);
+        ExpectSameAsPaintedAnew(grid, qPrintable(QString("after line %1").arg(n)));
+    }
+    removeSecond();  // the rows below it move up and are numbered again
+    ExpectSameAsPaintedAnew(grid, "after a line removed");
+    for (int n = 13; n <= 14; ++n) {
+        add(n);
+        ExpectSameAsPaintedAnew(grid, qPrintable(QString("after line %1").arg(n)));
+    }
+    grid->scrollToBottom();
+    add(15);
+    ExpectSameAsPaintedAnew(grid, "after a line added scrolled down");
+}
+
+TEST(LineGridTest, SalesGridAddedLineByLineShowsWhatItShowsPaintedAnew) {
+    TLineGrid grid;
+    TSalesLineModel model;
+    grid.setModel(&model);
+    grid.setAlternatingRowColors(true);
+    for (int c = TSalesLineModel::ShownColumns; c < TSalesLineModel::ColumnCount; ++c)
+        grid.setColumnHidden(c, true);
+    Steps(
+        &grid, [&](int n) { model.AppendLine(Line(n)); },
+        [&] { model.RemoveLine(model.Lines().at(1).ID); });
+    EXPECT_EQ(model.rowCount(), 14);
+    EXPECT_EQ(model.CellText(1, TSalesLineModel::ColName), "KOD3\nTowar numer 3");
+    EXPECT_EQ(model.CellText(1, TSalesLineModel::ColPoz), "2");
+}
+
+TEST(LineGridTest, PurchaseGridAddedLineByLineShowsWhatItShowsPaintedAnew) {
+    TLineItemGrid grid(0, 6);
+    grid.setAlternatingRowColors(true);
+    auto add = [&](int n) {
+        const int row = grid.rowCount();
+        grid.setRowCount(row + 1);
+        const QStringList texts = {QString::number(row + 1), QString("KOD%1").arg(n),
+                                   QString("Towar numer %1").arg(n), QString::number(n), "szt",
+                                   QString::number(10.0 * n, 'f', 2)};
+        for (int c = 0; c < texts.size(); ++c) grid.setItem(row, c, new QTableWidgetItem(texts[c]));
+    };
+    Steps(&grid, add, [&] {
+        grid.removeRow(1);
+        for (int r = 1; r < grid.rowCount(); ++r) grid.item(r, 0)->setText(QString::number(r + 1));
+    });
+    EXPECT_EQ(grid.rowCount(), 14);
+    EXPECT_EQ(grid.item(1, 1)->text(), "KOD3");
+}
+
+}  // namespace
+}  // namespace trovela
