@@ -1,5 +1,6 @@
 // Stored texts, dictionary entries, the look-ups of names and the goods-group tree.
 #include <QCompleter>
+#include <QListView>
 #include <QEvent>
 #include <QLineEdit>
 #include <QStringListModel>
@@ -79,6 +80,9 @@ class AutoCompleteFeeder : public QObject {
         completer->setCompletionMode(QCompleter::PopupCompletion);
         completer->setFilterMode(Qt::MatchStartsWith);
         completer->setMaxVisibleItems(15);
+        // A list may hold every code, alias or tax number of the firm: its rows are laid out by
+        // the height of one, not by measuring each entry the typed letters match.
+        if (auto* popup = qobject_cast<QListView*>(completer->popup())) popup->setUniformItemSizes(true);
         edit->setCompleter(completer);
         edit->installEventFilter(this);
     }

@@ -9,8 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCompleter>
-#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -524,11 +522,6 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     AttachAutoComplete(ENIP, &TFkontrol::SLnip);
     AttachAutoComplete(Ealias, &TFkontrol::SLal);
     AttachAutoComplete(Ekod, &TFkontrol::SLkod);
-    // The lists hold every code, alias and tax number of the firm: their rows are laid out by
-    // the height of one, not by measuring each entry the typed letters match.
-    for (QLineEdit* e : {ENIP, Ealias, Ekod})
-        if (QCompleter* c = e->completer())
-            if (auto* list = qobject_cast<QListView*>(c->popup())) list->setUniformItemSizes(true);
     Bn = Button(this, "Bn", "Nowy zakup");
     ButtonBar->insertWidget(1, Bn);
     Bkon->setText("Zakończ");

@@ -23,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -785,10 +784,6 @@ void TFfaktAddL::BuildLayout() {
     });
     OnUserChange(nCB, [this] { nCBSelect(nCB->currentText()); });
     AttachAutoComplete(Ekod, &TFkontrol::SLkod);
-    // The code list holds every code of the firm: its rows are laid out by the height of one,
-    // not by measuring each code the typed letters match.
-    if (QCompleter* c = Ekod->completer())
-        if (auto* list = qobject_cast<QListView*>(c->popup())) list->setUniformItemSizes(true);
     if (auto* c = Ekod->completer())
         connect(c, qOverload<const QString&>(&QCompleter::activated), this,
                 [this](const QString& code) {
