@@ -36,6 +36,7 @@
 #include "core/Values.h"
 #include "core/forms/FormattedRowModel.h"
 #include "core/forms/LinkLabel.h"
+#include "registers/analyses/SalesAnalyses.h"
 
 namespace trovela {
 
@@ -356,11 +357,33 @@ int TAnalysisTable::rowCount() const { return model_->rowCount(); }
 int TAnalysisTable::columnCount() const { return model_->columnCount(); }
 
 void TAnalysisTable::Publish() {
-    model_->SetRows(int(rows_.size()), [this](int r, int c) { return rows_[r].value(c); });
+    if (cells_)
+        model_->SetRows(count_, cells_);
+    else
+        model_->SetRows(int(rows_.size()), [this](int r, int c) { return rows_[r].value(c); });
+}
+
+void TAnalysisTable::Keep() {
+    if (!cells_) return;
+    QList<QStringList> rows;
+    rows.reserve(count_);
+    const int columns = columnCount();
+    for (int r = 0; r < count_; ++r) {
+        QStringList cells;
+        cells.reserve(columns);
+        for (int c = 0; c < columns; ++c) cells << cells_(r, c);
+        rows << cells;
+    }
+    cells_ = nullptr;
+    lines_ = nullptr;
+    count_ = 0;
+    rows_ = std::move(rows);
+    Publish();
 }
 
 void TAnalysisTable::setRowCount(int rows) {
     rows = std::max(0, rows);
+    Keep();
     if (rows == rows_.size()) return;
     rows_.resize(rows);
     Publish();
@@ -380,13 +403,10 @@ void TAnalysisTable::SetTitle(int column, const QString& title) { model_->SetTit
 QString TAnalysisTable::Title(int column) const { return model_->Title(column); }
 
 void TAnalysisTable::SetRows(QList<QStringList> rows, int rightFrom) {
-    TMarkedCellsModel* m = Marks(model_);
-    m->backgrounds.clear();
-    m->tips.clear();
-    model_->Clear();  // with the rows' backgrounds
-    for (int c = 0; c < columnCount(); ++c)
-        model_->SetColumnAlignment(c, c >= rightFrom ? Qt::AlignRight | Qt::AlignVCenter
-                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+    cells_ = nullptr;
+    lines_ = nullptr;
+    count_ = 0;
+    Reset(rightFrom);
     // The current cell stays where it was, as the table widget keeps it, without a signal.
     const QModelIndex was = currentIndex();
     rows_ = std::move(rows);
@@ -397,11 +417,49 @@ void TAnalysisTable::SetRows(QList<QStringList> rows, int rightFrom) {
     }
 }
 
+void TAnalysisTable::SetCells(int count, TCellText text, std::function<int(int)> lines,
+                              int rightFrom) {
+    Reset(rightFrom);
+    const QModelIndex was = currentIndex();
+    rows_.clear();
+    count_ = std::max(0, count);
+    cells_ = std::move(text);
+    lines_ = std::move(lines);
+    Publish();
+    if (was.isValid() && was.row() < rowCount()) {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(model_->index(was.row(), was.column()));
+    }
+}
+
+void TAnalysisTable::Reset(int rightFrom) {
+    TMarkedCellsModel* m = Marks(model_);
+    m->backgrounds.clear();
+    m->tips.clear();
+    model_->Clear();  // with the rows' backgrounds
+    for (int c = 0; c < columnCount(); ++c)
+        model_->SetColumnAlignment(c, c >= rightFrom ? Qt::AlignRight | Qt::AlignVCenter
+                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
 QString TAnalysisTable::Text(int row, int column) const {
+    if (cells_)
+        return row >= 0 && row < count_ && column >= 0 && column < columnCount()
+                   ? cells_(row, column)
+                   : QString();
     return row >= 0 && row < rows_.size() && column >= 0 ? rows_[row].value(column) : QString();
 }
 
+int TAnalysisTable::Lines(int row) const {
+    if (cells_ && lines_) return row >= 0 && row < count_ ? std::max(1, lines_(row)) : 1;
+    int lines = 1;
+    for (int c = 0; c < columnCount(); ++c)
+        lines = std::max(lines, int(Text(row, c).count(QChar('\n'))) + 1);
+    return lines;
+}
+
 void TAnalysisTable::SetText(int row, int column, const QString& text) {
+    Keep();
     if (row < 0 || row >= rows_.size() || column < 0 || column >= columnCount()) return;
     QStringList& cells = rows_[row];
     while (cells.size() <= column) cells << QString();
@@ -414,11 +472,11 @@ void TAnalysisTable::SetColumnAlignment(int column, Qt::Alignment alignment) {
 }
 
 void TAnalysisTable::SetRowBackground(int row, const QColor& colour) {
-    if (row >= 0 && row < rows_.size()) model_->SetRowBackground(row, colour);
+    if (row >= 0 && row < RowsMade()) model_->SetRowBackground(row, colour);
 }
 
 void TAnalysisTable::SetCellBackground(int row, int column, const QColor& colour) {
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= columnCount()) return;
+    if (row < 0 || row >= RowsMade() || column < 0 || column >= columnCount()) return;
     TMarkedCellsModel* m = Marks(model_);
     if (colour.isValid())
         m->backgrounds.insert(TMarkedCellsModel::Key(row, column), colour);
@@ -437,7 +495,7 @@ void TAnalysisTable::SetFilledCellBackground(int column, const QColor& colour) {
 }
 
 void TAnalysisTable::SetCellToolTip(int row, int column, const QString& tip) {
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= columnCount()) return;
+    if (row < 0 || row >= RowsMade() || column < 0 || column >= columnCount()) return;
     Marks(model_)->tips.insert(TMarkedCellsModel::Key(row, column), tip);
 }
 
@@ -456,6 +514,11 @@ void FillGrid(TAnalysisTable* grid, const QList<QStringList>& rows, int rightFro
     grid->SetRows(rows, rightFrom);
 }
 
+void FillGrid(TAnalysisTable* grid, const TAnalysisGrid& rows, int rightFrom) {
+    if (!rows.cell) return grid->SetRows(rows.rows, rightFrom);
+    grid->SetCells(rows.count, rows.cell, rows.lines, rightFrom);
+}
+
 void FitRowsToText(TAnalysisTable* grid) {
     // Each row as high as its cell of the most lines: the lines are counted, not measured, so
     // that thousands of rows fit at once.
@@ -465,12 +528,10 @@ void FitRowsToText(TAnalysisTable* grid) {
         grid->setProperty("oneLineRow", grid->verticalHeader()->defaultSectionSize());
     const int single = grid->property("oneLineRow").toInt();
     auto height = [&](int lines) { return lines <= 1 ? single : single + (lines - 1) * line; };
-    const int columns = grid->columnCount();
     QVector<int> lines(grid->rowCount(), 1);
     QHash<int, int> rowsOf;  // lines -> rows
     for (int r = 0; r < lines.size(); ++r) {
-        for (int c = 0; c < columns; ++c)
-            lines[r] = std::max(lines[r], int(grid->Text(r, c).count(QChar('\n'))) + 1);
+        lines[r] = grid->Lines(r);
         ++rowsOf[lines[r]];
     }
     int common = 1, most = -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -735,42 +736,67 @@ TSqlJob DocumentNumberJob(const QDate& from, const QDate& to, const QString& rej
 TAnalysisGrid SalesByItemFrom(const TSqlRows& unordered) {
     // Document by document (register, number), each document's lines by their ID: the keys read
     // once per line, not at every comparison.
-    struct TLineOrder {
+    struct TLine {
         QString rej;
         qint64 nr;
         QString id;
-        const QVector<QVariant>* line;
+        int row;
+        double il = 0, cn = 0, cb = 0;
     };
-    QVector<TLineOrder> rows;
-    rows.reserve(unordered.size());
-    for (const QVector<QVariant>& r : unordered)
-        rows << TLineOrder{Text(r, 7), At(r, 8).toLongLong(), Text(r, 9), &r};
-    std::stable_sort(rows.begin(), rows.end(), [](const TLineOrder& a, const TLineOrder& b) {
+    struct TLines {
+        TSqlRows rows;
+        QVector<TLine> lines;
+        QStringList totals;
+    };
+    auto made = std::make_shared<TLines>();
+    made->rows = unordered;
+    QVector<TLine>& lines = made->lines;
+    lines.reserve(unordered.size());
+    for (int i = 0; i < unordered.size(); ++i) {
+        const QVector<QVariant>& r = unordered[i];
+        lines << TLine{Text(r, 7), At(r, 8).toLongLong(), Text(r, 9), i};
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const TLine& a, const TLine& b) {
         if (a.rej != b.rej) return a.rej < b.rej;
         if (a.nr != b.nr) return a.nr < b.nr;
         return a.id < b.id;
     });
-    TAnalysisGrid g;
-    g.rows.reserve(rows.size() + 1);
     double q = 0, wn = 0, wb = 0;
-    for (const TLineOrder& order : rows) {
-        const QVector<QVariant>& r = *order.line;
-        const double il = VariantRound3(At(r, 4));
-        const double cn = VariantRound2(At(r, 5)), cb = VariantRound2(At(r, 6));
-        g.rows << QStringList{Text(r, 0),       StoredDateToLongText(Text(r, 1)),
-                              Text(r, 2),       Text(r, 3),
-                              FormatQuantity(il), FormatAmount(cn),
-                              FormatAmount(il * cn), FormatAmount(cb),
-                              FormatAmount(il * cb)};
+    for (TLine& l : lines) {
+        const QVector<QVariant>& r = unordered[l.row];
+        l.il = VariantRound3(At(r, 4));
+        l.cn = VariantRound2(At(r, 5));
+        l.cb = VariantRound2(At(r, 6));
         // The totals add the amounts as shown (rounded), from the numbers, not read back from
         // their texts.
-        q += il;
-        wn += RoundTo(2, il * cn);
-        wb += RoundTo(2, il * cb);
+        q += l.il;
+        wn += RoundTo(2, l.il * l.cn);
+        wb += RoundTo(2, l.il * l.cb);
     }
-    g.totalsRow = g.rows.size();
-    g.rows << QStringList{"", "", "RAZEM", "", FormatQuantity(q), "", FormatAmount(wn), "",
-                          FormatAmount(wb)};
+    made->totals = QStringList{"", "", "RAZEM", "", FormatQuantity(q), "", FormatAmount(wn), "",
+                               FormatAmount(wb)};
+    TAnalysisGrid g;
+    g.count = int(lines.size()) + 1;
+    g.columns = 9;
+    g.totalsRow = int(lines.size());
+    // Each line's cells written when shown.
+    g.cell = [made](int row, int column) -> QString {
+        if (row >= made->lines.size()) return made->totals.value(column);
+        const TLine& l = made->lines[row];
+        const QVector<QVariant>& r = made->rows[l.row];
+        switch (column) {
+            case 0: return Text(r, 0);
+            case 1: return StoredDateToLongText(Text(r, 1));
+            case 2: return Text(r, 2);
+            case 3: return Text(r, 3);
+            case 4: return FormatQuantity(l.il);
+            case 5: return FormatAmount(l.cn);
+            case 6: return FormatAmount(l.il * l.cn);
+            case 7: return FormatAmount(l.cb);
+            case 8: return FormatAmount(l.il * l.cb);
+            default: return {};
+        }
+    };
     return g;
 }
 

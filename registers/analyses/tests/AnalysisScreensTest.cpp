@@ -234,6 +234,12 @@ TEST_P(AnalysisScreensTest, DailyWeightAndMonthlyWindows) {
     EXPECT_TRUE(u.HLn->text().contains("FV/1/2024"));
     EXPECT_TRUE(u.HLn->text().contains("PA/1/2024"));
     EXPECT_EQ(DailyItemsPrintRows(u.Result).size(), 5);
+    // The grid shows the texts of the analysis, the totals row last.
+    for (int r = 0; r < u.SG->rowCount(); ++r)
+        for (int c = 0; c < 9; ++c)
+            EXPECT_EQ(S(u.SG->model()->index(r, c).data().toString()), S(u.Result.Cell(r, c)));
+    EXPECT_EQ(S(u.SG->model()->index(5, 2).data().toString()), "RAZEM");
+    EXPECT_TRUE(u.HLw->text().contains(u.Result.Cell(5, 8)));
 
     TFAnalKGO k;
     k.DTod->setDate(kMarch1);

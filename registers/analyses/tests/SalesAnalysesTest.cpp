@@ -236,11 +236,11 @@ TEST_P(SalesAnalysesTest, DailySalesByDayAndByItem) {
 
     g = SalesByItemFrom(Rows(SalesByItemJob(kMarch1, kMarch31, {})));
     QStringList codes;
-    for (const QStringList& r : g.rows) codes << r[2];
+    for (int r = 0; r < g.RowCount(); ++r) codes << g.Cell(r, 2);
     // By register and number, the linked line under the receipt; 3 x 0.33 is 0.99.
     EXPECT_EQ(codes, (QStringList{"A1", "B2", "USL", "A1", "B2", "RAZEM"}));
-    EXPECT_EQ(S(g.rows[4][6]), S(A(0.99)));
-    EXPECT_EQ(S(g.rows[5][8]), S(A(246 + 123 + 100 + 61.5 + 1.23)));
+    EXPECT_EQ(S(g.Cell(4, 6)), S(A(0.99)));
+    EXPECT_EQ(S(g.Cell(5, 8)), S(A(246 + 123 + 100 + 61.5 + 1.23)));
     EXPECT_EQ(S(Rows(DocumentNumberJob(kMarch1, kMarch31, {}, false)).value(0).value(0).toString()),
               "FV/1/2024");
     EXPECT_EQ(S(Rows(DocumentNumberJob(kMarch1, kMarch31, {}, true)).value(0).value(0).toString()),
