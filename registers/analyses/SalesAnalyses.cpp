@@ -109,11 +109,26 @@ TSqlJob SalesProfitJob(const TSalesProfitFilter& f) {
 }
 
 TSalesProfit SalesProfitFrom(const TSqlRows& rows, const TSalesProfitFilter& f) {
+    // Each document's figures worked once; its cells written when the grid shows them.
+    struct TDocument {
+        double g = 0, o = 0, n = 0, c = 0, profit = 0, b = 0, r = 0, vat = 0;
+        int lines = 1;
+    };
+    struct TDocuments {
+        TSqlRows rows;
+        QVector<TDocument> documents;
+        QStringList totals;
+        bool bySaleDate = false;
+    };
+    auto made = std::make_shared<TDocuments>();
+    made->rows = rows;
+    made->bySaleDate = f.bySaleDate;
+    made->documents.reserve(rows.size());
+    auto breaks = [](const QString& t) { return int(t.count(QChar('\n'))); };
     TSalesProfit out;
+    out.shown.reserve(rows.size());
     double G = 0, O = 0, N = 0, C = 0, V = 0;
-    int k = 0;
     for (const QVector<QVariant>& d : rows) {
-        ++k;
         const QString typ = Text(d, 1);
         const double r = RateOrOne(VariantRound4(At(d, 8)));
         const QString wal = Text(d, 7);
@@ -136,29 +151,20 @@ TSalesProfit SalesProfitFrom(const TSqlRows& rows, const TSalesProfitFilter& f) 
         const double profit = b * r - c;
         const double vat = VariantRound2(At(d, 14)) + VariantRound2(At(d, 15)) +
                            VariantRound2(At(d, 16));
-        const QString shownDate = StoredDateToLongText(Text(d, f.bySaleDate ? 4 : 3));
-        QStringList row{QString::number(k),
-                        StoredDateToLongText(Text(d, 3)),
-                        StoredDateToLongText(Text(d, 4)),
-                        Text(d, 2) + "\n" + shownDate,
-                        Text(d, 5) + "\n" + Text(d, 6),
-                        FormatAmount(g),
-                        FormatAmount(o),
-                        FormatAmount(n),
-                        FormatAmount(c),
-                        FormatAmount(profit),
-                        c != 0 ? FormatGrouped1(ProfitPercent("R", c, b * r, 1)) + "%" : QString(),
-                        FormatAmount(At(d, 22)) + "%",
-                        Text(d, 23),
-                        Text(d, 24),
-                        FormatAmount(vat),
-                        Text(d, 0),
-                        Text(d, 5),
-                        Text(d, 6),
-                        wal,
-                        FormatAmount(r)};
-        if (RoundTo(2, profit) > 0) out.profitRows << out.grid.rows.size();  // as shown
-        out.grid.rows << row;
+        // The lines of the row's highest cell, from the texts' line breaks (the amounts have
+        // none).
+        const QString alias = Text(d, 5), name = Text(d, 6);
+        int lines = std::max({breaks(Text(d, 2)) + 2, breaks(alias) + breaks(name) + 2,
+                              breaks(Text(d, 23)) + 1, breaks(Text(d, 24)) + 1,
+                              breaks(Text(d, 0)) + 1, breaks(wal) + 1});
+        for (int i : {3, 4})
+            if (Text(d, i).contains(QChar('\n')))
+                lines = std::max(lines, breaks(StoredDateToLongText(Text(d, i))) + 1 +
+                                            (i == (f.bySaleDate ? 4 : 3) ? 1 : 0));
+        if (Text(d, 22).contains(QChar('\n')))
+            lines = std::max(lines, breaks(FormatAmount(At(d, 22))) + 1);
+        if (RoundTo(2, profit) > 0) out.profitRows << made->documents.size();  // as shown
+        made->documents << TDocument{g, o, n, c, profit, b, r, vat, lines};
         out.shown << TSalesProfit::Shown{RoundTo(2, g), RoundTo(2, o), RoundTo(2, n), RoundTo(2, c),
                                          RoundTo(2, r)};
         G += VariantRound2(g * r);
@@ -178,8 +184,47 @@ TSalesProfit SalesProfitFrom(const TSqlRows& rows, const TSalesProfitFilter& f) 
                               " %"
                         : FormatGrouped1(0) + "%";
     totals[14] = FormatAmount(V);
-    out.grid.totalsRow = out.grid.rows.size();
-    out.grid.rows << totals;
+    made->totals = totals;
+    TAnalysisGrid& grid = out.grid;
+    grid.totalsRow = int(made->documents.size());
+    grid.count = grid.totalsRow + 1;
+    grid.columns = 20;
+    grid.cell = [made](int row, int column) -> QString {
+        if (row >= made->documents.size()) return made->totals.value(column);
+        const TDocument& x = made->documents[row];
+        const QVector<QVariant>& d = made->rows[row];
+        switch (column) {
+            case 0: return QString::number(row + 1);
+            case 1: return StoredDateToLongText(Text(d, 3));
+            case 2: return StoredDateToLongText(Text(d, 4));
+            case 3: return Text(d, 2) + "\n" + StoredDateToLongText(Text(d, made->bySaleDate ? 4 : 3));
+            case 4: return Text(d, 5) + "\n" + Text(d, 6);
+            case 5: return FormatAmount(x.g);
+            case 6: return FormatAmount(x.o);
+            case 7: return FormatAmount(x.n);
+            case 8: return FormatAmount(x.c);
+            case 9: return FormatAmount(x.profit);
+            case 10:
+                return x.c != 0 ? FormatGrouped1(ProfitPercent("R", x.c, x.b * x.r, 1)) + "%"
+                                : QString();
+            case 11: return FormatAmount(At(d, 22)) + "%";
+            case 12: return Text(d, 23);
+            case 13: return Text(d, 24);
+            case 14: return FormatAmount(x.vat);
+            case 15: return Text(d, 0);
+            case 16: return Text(d, 5);
+            case 17: return Text(d, 6);
+            case 18: return Text(d, 7);
+            case 19: return FormatAmount(x.r);
+            default: return {};
+        }
+    };
+    grid.lines = [made, breaks](int row) {
+        if (row < made->documents.size()) return made->documents[row].lines;
+        int lines = 1;
+        for (const QString& t : made->totals) lines = std::max(lines, breaks(t) + 1);
+        return lines;
+    };
     return out;
 }
 
@@ -189,9 +234,9 @@ QStringList CurrencySummaryRow(const TSalesProfit& profit, const QString& captio
     const QString wal = caption.trimmed();
     double W = 0, D = 0, GP = 0, NP = 0, CP = 0;
     // The figures as the rows show them (the rate too, with its two shown decimals).
-    for (int i = 0; i < grid.rows.size() && i < profit.shown.size(); ++i) {
+    for (int i = 0; i < grid.RowCount() && i < profit.shown.size(); ++i) {
         if (i == grid.totalsRow) continue;
-        if (grid.rows[i].value(18) != wal) continue;
+        if (grid.Cell(i, 18) != wal) continue;
         const TSalesProfit::Shown& v = profit.shown[i];
         W += v.gross;
         D += v.due;

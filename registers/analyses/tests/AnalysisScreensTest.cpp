@@ -113,6 +113,14 @@ TEST_P(AnalysisScreensTest, SalesProfitabilityTabsAndSummary) {
     Show(w);
     ASSERT_EQ(w.SG->rowCount(), 5);
     EXPECT_EQ(S(CellText(w.SG, 4, 4)), "Razem (wszystkie waluty)");
+    // The rows' heights from the line breaks worked out with the figures: as many lines as the
+    // shown texts have.
+    for (int r = 0; r < w.SG->rowCount(); ++r) {
+        int lines = 1;
+        for (int c = 0; c < w.SG->columnCount(); ++c)
+            lines = std::max(lines, int(CellText(w.SG, r, c).count(QChar('\n'))) + 1);
+        EXPECT_EQ(w.SG->Lines(r), lines) << r;
+    }
     ASSERT_EQ(w.PageO->count(), 2);
     w.PageO->setCurrentIndex(1);  // EUR: the others' rows hidden, the totals row kept
     EXPECT_TRUE(w.SG->isRowHidden(0));
