@@ -170,11 +170,14 @@ void TAnalysisRunner::Run(QList<TSqlJob> jobs, Done done) {
             const QList<TSqlRows> rows = w->Execute(main, key, jobs, &error);
             QMetaObject::invokeMethod(
                 this,
-                [this, rows, error, serial, done] {
+                [this, rows, error, serial, done]() mutable {
                     --pending_;
-                    if (serial != serial_) return;  // cancelled or superseded
-                    Finish();
-                    done(rows, error);
+                    if (serial == serial_) {  // else cancelled or superseded
+                        Finish();
+                        done(rows, error);
+                    }
+                    // The rows the window did not keep are freed off the screen's thread.
+                    FreeOffScreen([rows = std::move(rows)] {});
                 },
                 Qt::QueuedConnection);
             QMutexLocker lock(&g_flightLock);

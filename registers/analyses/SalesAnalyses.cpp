@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include <QThreadPool>
+
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -55,6 +57,16 @@ QString LiveGroupClients(const QString& column) {
 }
 
 }  // namespace
+
+void FreeOffScreen(std::function<void()> free) {
+    static QThreadPool pool;
+    static const bool one = (pool.setMaxThreadCount(1), true);
+    Q_UNUSED(one);
+    pool.start([free = std::move(free)]() mutable {
+        free();
+        free = nullptr;
+    });
+}
 
 QString LeadingChars(const QString& expr, int n) {
     switch (Dialect()) {
@@ -120,7 +132,7 @@ TSalesProfit SalesProfitFrom(const TSqlRows& rows, const TSalesProfitFilter& f) 
         QStringList totals;
         bool bySaleDate = false;
     };
-    auto made = std::make_shared<TDocuments>();
+    auto made = MakeFreedOffScreen<TDocuments>();
     made->rows = rows;
     made->bySaleDate = f.bySaleDate;
     made->documents.reserve(rows.size());
@@ -793,7 +805,7 @@ TAnalysisGrid SalesByItemFrom(const TSqlRows& unordered) {
         QVector<TLine> lines;
         QStringList totals;
     };
-    auto made = std::make_shared<TLines>();
+    auto made = MakeFreedOffScreen<TLines>();
     made->rows = unordered;
     QVector<TLine>& lines = made->lines;
     lines.reserve(unordered.size());

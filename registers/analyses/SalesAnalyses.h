@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "shell/DesktopQueries.h"
@@ -21,6 +22,15 @@ QString RateOrOneSql(const QString& column = "Kurs");
 // A text column usable in GROUP BY and ORDER BY (a Firebird text blob as its leading 255
 // characters).
 QString GroupableText(const QString& column);
+
+// Runs free (the end of what holds a batch's rows or a grid's figures) in a thread of its own, so
+// that the screen does not wait for thousands of rows to be freed.
+void FreeOffScreen(std::function<void()> free);
+// A new T whose end runs in FreeOffScreen.
+template <class T>
+std::shared_ptr<T> MakeFreedOffScreen() {
+    return std::shared_ptr<T>(new T, [](T* p) { FreeOffScreen([p] { delete p; }); });
+}
 
 // A grid: its rows of cell texts, the row of the totals (-1 none) and the cells to colour. The
 // texts are either made at once (rows) or made when a cell is asked (count rows of columns cells,
