@@ -148,6 +148,7 @@ void TAnalysisRunner::Run(QList<TSqlJob> jobs, Done done) {
     busy_ = true;
     if (ProgressDelayMs >= 0) delay_->start(ProgressDelayMs);
     const quint64 serial = ++serial_;
+    latest_ = serial;
     const QSqlDatabase db = DbOfTag(0);
     if (!TBackgroundQueries::CanRunInBackground()) {
         QString error;
@@ -167,7 +168,10 @@ void TAnalysisRunner::Run(QList<TSqlJob> jobs, Done done) {
         [this, w, main = db.connectionName(), key = MainConnectionKey(db), jobs = std::move(jobs),
          serial, done = std::move(done)] {
             QString error;
-            const QList<TSqlRows> rows = w->Execute(main, key, jobs, &error);
+            // A batch cancelled or superseded before its turn is not run.
+            const QList<TSqlRows> rows = serial == latest_.load()
+                                             ? w->Execute(main, key, jobs, &error)
+                                             : QList<TSqlRows>(jobs.size());
             QMetaObject::invokeMethod(
                 this,
                 [this, rows, error, serial, done]() mutable {
@@ -190,7 +194,7 @@ void TAnalysisRunner::Run(QList<TSqlJob> jobs, Done done) {
 void TAnalysisRunner::Cancel() {
     if (!busy_) return;
     ++cancelled_;
-    ++serial_;  // the running batch's rows are dropped on arrival
+    latest_ = ++serial_;  // the running batch's rows are dropped on arrival
     Finish();
 }
 

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QVariant>
 #include <QVector>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -83,6 +84,7 @@ class TAnalysisRunner : public QObject {
     bool busy_ = false;
     int cancelled_ = 0;
     quint64 serial_ = 0;  // the latest batch; the rows of an older one are dropped
+    std::atomic<quint64> latest_{0};  // serial_ as the worker's thread reads it
     int pending_ = 0;     // batches sent whose rows have not come back yet
     int inFlight_ = 0;    // batches the worker has not finished (under the runners' lock)
 };

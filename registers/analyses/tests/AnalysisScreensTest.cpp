@@ -299,6 +299,14 @@ TEST_P(AnalysisScreensTest, ACancelledRunLeavesTheGridAsItWas) {
         EXPECT_EQ(k.SG->rowCount(), 4);
         EXPECT_EQ(k.Runner->Cancelled(), 1);
     }
+    // Clicks in a row: the last one's rows show (the ones before it may never run).
+    k.BpokClick();
+    k.DTod->setDate(kMarch1);
+    k.DTdo->setDate(kMarch31);
+    k.BpokClick();
+    k.Runner->WaitForIdle();
+    EXPECT_EQ(k.SG->rowCount(), 4);
+    EXPECT_EQ(S(CellText(k.SG, 0, 0)), "A1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AnalysisScreensTest, test::AllEngines(), test::EngineNamer());
