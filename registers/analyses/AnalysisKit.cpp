@@ -492,6 +492,20 @@ void TAnalysisTable::SetCellBackground(int row, int column, const QColor& colour
     m->CellChanged(row, column);
 }
 
+void TAnalysisTable::SetCellBackgrounds(const QList<std::pair<int, int>>& cells,
+                                        const QColor& colour) {
+    TMarkedCellsModel* m = Marks(model_);
+    const int rows = RowsMade(), columns = columnCount();
+    for (const auto& [row, column] : cells) {
+        if (row < 0 || row >= rows || column < 0 || column >= columns) continue;
+        if (colour.isValid())
+            m->backgrounds.insert(TMarkedCellsModel::Key(row, column), colour);
+        else
+            m->backgrounds.remove(TMarkedCellsModel::Key(row, column));
+    }
+    viewport()->update();
+}
+
 QColor TAnalysisTable::CellBackground(int row, int column) const {
     return model_->data(model_->index(row, column), Qt::BackgroundRole).value<QColor>();
 }
@@ -563,6 +577,10 @@ void SetCell(TAnalysisTable* grid, int row, int column, const QString& text) {
 
 void PaintCell(TAnalysisTable* grid, int row, int column, const QColor& colour) {
     grid->SetCellBackground(row, column, colour);
+}
+
+void PaintCells(TAnalysisTable* grid, const QList<std::pair<int, int>>& cells, const QColor& colour) {
+    grid->SetCellBackgrounds(cells, colour);
 }
 
 void PaintRow(TAnalysisTable* grid, int row, const QColor& colour) { grid->SetRowBackground(row, colour); }

@@ -124,6 +124,8 @@ class TAnalysisTable : public QTableView {
     // The background of a whole row, or of one cell over it; an invalid colour takes it off.
     void SetRowBackground(int row, const QColor& colour);
     void SetCellBackground(int row, int column, const QColor& colour);
+    // The background of many cells (row, column) at once, the grid repainted once.
+    void SetCellBackgrounds(const QList<std::pair<int, int>>& cells, const QColor& colour);
     QColor CellBackground(int row, int column) const;
     // The background of every cell of the column that has a text (kept over new rows).
     void SetFilledCellBackground(int column, const QColor& colour);
@@ -203,6 +205,7 @@ void SetCell(TAnalysisTable* grid, int row, int column, const QString& text);
 // The background of every cell of the row, or of one cell.
 void PaintRow(TAnalysisTable* grid, int row, const QColor& colour);
 void PaintCell(TAnalysisTable* grid, int row, int column, const QColor& colour);
+void PaintCells(TAnalysisTable* grid, const QList<std::pair<int, int>>& cells, const QColor& colour);
 // The grid written to the .xlsx the user picks (the shared export): header row and every row.
 bool ExportAnalysisGrid(TAnalysisTable* grid, const QString& fileName);
 // A cell's text read back as a number, the thousands separators ignored (0 for a text).

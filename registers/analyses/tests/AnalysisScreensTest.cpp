@@ -113,6 +113,9 @@ TEST_P(AnalysisScreensTest, SalesProfitabilityTabsAndSummary) {
     Show(w);
     ASSERT_EQ(w.SG->rowCount(), 5);
     EXPECT_EQ(S(CellText(w.SG, 4, 4)), "Razem (wszystkie waluty)");
+    // The profit of each document in profit on green; the totals row in the highlight.
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(w.SG->CellBackground(r, 9), QColor(0xCC, 0xFF, 0xCC));
+    EXPECT_NE(w.SG->CellBackground(4, 9), QColor(0xCC, 0xFF, 0xCC));
     // The rows' heights from the line breaks worked out with the figures: as many lines as the
     // shown texts have.
     for (int r = 0; r < w.SG->rowCount(); ++r) {
@@ -197,6 +200,9 @@ TEST_P(AnalysisScreensTest, RegularityAndClientGoodsWindows) {
     Show(s);
     ASSERT_EQ(s.SG->rowCount(), 2);
     EXPECT_EQ(S(CellText(s.SG, 0, 7)), "KOWAL");
+    // Each client's value on yellow, the other cells unmarked.
+    for (int r = 0; r < 2; ++r) EXPECT_EQ(s.SG->CellBackground(r, 5), QColor(0xFF, 0xFF, 0xAA));
+    EXPECT_FALSE(s.SG->CellBackground(0, 4).isValid());
     s.LoadClientDetail(0);
     s.Runner->WaitForIdle();
     EXPECT_EQ(s.SGa->rowCount(), 2);
