@@ -18,9 +18,13 @@ namespace {
 
 SqlDialect Dialect() { return DialectOfTag(0); }
 
-QVariant At(const QVector<QVariant>& row, int i) { return i < row.size() ? row[i] : QVariant(); }
+// A row's value read in place (no copy of it made).
+const QVariant& At(const QVector<QVariant>& row, int i) {
+    static const QVariant none;
+    return i >= 0 && i < row.size() ? row[i] : none;
+}
 QString Text(const QVector<QVariant>& row, int i) {
-    const QVariant v = At(row, i);
+    const QVariant& v = At(row, i);
     return v.isNull() ? QString() : v.toString();
 }
 double Num(const QVector<QVariant>& row, int i) { return VariantToFloat(At(row, i)); }
