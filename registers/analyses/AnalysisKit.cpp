@@ -36,6 +36,7 @@
 #include "core/Values.h"
 #include "core/forms/FormattedRowModel.h"
 #include "core/forms/LinkLabel.h"
+#include "registers/analyses/SalesAnalyses.h"
 
 namespace trovela {
 
@@ -147,6 +148,7 @@ void TAnalysisRunner::Run(QList<TSqlJob> jobs, Done done) {
     busy_ = true;
     if (ProgressDelayMs >= 0) delay_->start(ProgressDelayMs);
     const quint64 serial = ++serial_;
+    latest_ = serial;
     const QSqlDatabase db = DbOfTag(0);
     if (!TBackgroundQueries::CanRunInBackground()) {
         QString error;
@@ -166,14 +168,20 @@ void TAnalysisRunner::Run(QList<TSqlJob> jobs, Done done) {
         [this, w, main = db.connectionName(), key = MainConnectionKey(db), jobs = std::move(jobs),
          serial, done = std::move(done)] {
             QString error;
-            const QList<TSqlRows> rows = w->Execute(main, key, jobs, &error);
+            // A batch cancelled or superseded before its turn is not run.
+            const QList<TSqlRows> rows = serial == latest_.load()
+                                             ? w->Execute(main, key, jobs, &error)
+                                             : QList<TSqlRows>(jobs.size());
             QMetaObject::invokeMethod(
                 this,
-                [this, rows, error, serial, done] {
+                [this, rows, error, serial, done]() mutable {
                     --pending_;
-                    if (serial != serial_) return;  // cancelled or superseded
-                    Finish();
-                    done(rows, error);
+                    if (serial == serial_) {  // else cancelled or superseded
+                        Finish();
+                        done(rows, error);
+                    }
+                    // The rows the window did not keep are freed off the screen's thread.
+                    FreeOffScreen([rows = std::move(rows)] {});
                 },
                 Qt::QueuedConnection);
             QMutexLocker lock(&g_flightLock);
@@ -186,7 +194,7 @@ void TAnalysisRunner::Run(QList<TSqlJob> jobs, Done done) {
 void TAnalysisRunner::Cancel() {
     if (!busy_) return;
     ++cancelled_;
-    ++serial_;  // the running batch's rows are dropped on arrival
+    latest_ = ++serial_;  // the running batch's rows are dropped on arrival
     Finish();
 }
 
@@ -356,11 +364,33 @@ int TAnalysisTable::rowCount() const { return model_->rowCount(); }
 int TAnalysisTable::columnCount() const { return model_->columnCount(); }
 
 void TAnalysisTable::Publish() {
-    model_->SetRows(int(rows_.size()), [this](int r, int c) { return rows_[r].value(c); });
+    if (cells_)
+        model_->SetRows(count_, cells_);
+    else
+        model_->SetRows(int(rows_.size()), [this](int r, int c) { return rows_[r].value(c); });
+}
+
+void TAnalysisTable::Keep() {
+    if (!cells_) return;
+    QList<QStringList> rows;
+    rows.reserve(count_);
+    const int columns = columnCount();
+    for (int r = 0; r < count_; ++r) {
+        QStringList cells;
+        cells.reserve(columns);
+        for (int c = 0; c < columns; ++c) cells << cells_(r, c);
+        rows << cells;
+    }
+    cells_ = nullptr;
+    lines_ = nullptr;
+    count_ = 0;
+    rows_ = std::move(rows);
+    Publish();
 }
 
 void TAnalysisTable::setRowCount(int rows) {
     rows = std::max(0, rows);
+    Keep();
     if (rows == rows_.size()) return;
     rows_.resize(rows);
     Publish();
@@ -380,13 +410,10 @@ void TAnalysisTable::SetTitle(int column, const QString& title) { model_->SetTit
 QString TAnalysisTable::Title(int column) const { return model_->Title(column); }
 
 void TAnalysisTable::SetRows(QList<QStringList> rows, int rightFrom) {
-    TMarkedCellsModel* m = Marks(model_);
-    m->backgrounds.clear();
-    m->tips.clear();
-    model_->Clear();  // with the rows' backgrounds
-    for (int c = 0; c < columnCount(); ++c)
-        model_->SetColumnAlignment(c, c >= rightFrom ? Qt::AlignRight | Qt::AlignVCenter
-                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+    cells_ = nullptr;
+    lines_ = nullptr;
+    count_ = 0;
+    Reset(rightFrom);
     // The current cell stays where it was, as the table widget keeps it, without a signal.
     const QModelIndex was = currentIndex();
     rows_ = std::move(rows);
@@ -397,11 +424,49 @@ void TAnalysisTable::SetRows(QList<QStringList> rows, int rightFrom) {
     }
 }
 
+void TAnalysisTable::SetCells(int count, TCellText text, std::function<int(int)> lines,
+                              int rightFrom) {
+    Reset(rightFrom);
+    const QModelIndex was = currentIndex();
+    rows_.clear();
+    count_ = std::max(0, count);
+    cells_ = std::move(text);
+    lines_ = std::move(lines);
+    Publish();
+    if (was.isValid() && was.row() < rowCount()) {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(model_->index(was.row(), was.column()));
+    }
+}
+
+void TAnalysisTable::Reset(int rightFrom) {
+    TMarkedCellsModel* m = Marks(model_);
+    m->backgrounds.clear();
+    m->tips.clear();
+    model_->Clear();  // with the rows' backgrounds
+    for (int c = 0; c < columnCount(); ++c)
+        model_->SetColumnAlignment(c, c >= rightFrom ? Qt::AlignRight | Qt::AlignVCenter
+                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
 QString TAnalysisTable::Text(int row, int column) const {
+    if (cells_)
+        return row >= 0 && row < count_ && column >= 0 && column < columnCount()
+                   ? cells_(row, column)
+                   : QString();
     return row >= 0 && row < rows_.size() && column >= 0 ? rows_[row].value(column) : QString();
 }
 
+int TAnalysisTable::Lines(int row) const {
+    if (cells_ && lines_) return row >= 0 && row < count_ ? std::max(1, lines_(row)) : 1;
+    int lines = 1;
+    for (int c = 0; c < columnCount(); ++c)
+        lines = std::max(lines, int(Text(row, c).count(QChar('\n'))) + 1);
+    return lines;
+}
+
 void TAnalysisTable::SetText(int row, int column, const QString& text) {
+    Keep();
     if (row < 0 || row >= rows_.size() || column < 0 || column >= columnCount()) return;
     QStringList& cells = rows_[row];
     while (cells.size() <= column) cells << QString();
@@ -414,17 +479,31 @@ void TAnalysisTable::SetColumnAlignment(int column, Qt::Alignment alignment) {
 }
 
 void TAnalysisTable::SetRowBackground(int row, const QColor& colour) {
-    if (row >= 0 && row < rows_.size()) model_->SetRowBackground(row, colour);
+    if (row >= 0 && row < RowsMade()) model_->SetRowBackground(row, colour);
 }
 
 void TAnalysisTable::SetCellBackground(int row, int column, const QColor& colour) {
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= columnCount()) return;
+    if (row < 0 || row >= RowsMade() || column < 0 || column >= columnCount()) return;
     TMarkedCellsModel* m = Marks(model_);
     if (colour.isValid())
         m->backgrounds.insert(TMarkedCellsModel::Key(row, column), colour);
     else
         m->backgrounds.remove(TMarkedCellsModel::Key(row, column));
     m->CellChanged(row, column);
+}
+
+void TAnalysisTable::SetCellBackgrounds(const QList<std::pair<int, int>>& cells,
+                                        const QColor& colour) {
+    TMarkedCellsModel* m = Marks(model_);
+    const int rows = RowsMade(), columns = columnCount();
+    for (const auto& [row, column] : cells) {
+        if (row < 0 || row >= rows || column < 0 || column >= columns) continue;
+        if (colour.isValid())
+            m->backgrounds.insert(TMarkedCellsModel::Key(row, column), colour);
+        else
+            m->backgrounds.remove(TMarkedCellsModel::Key(row, column));
+    }
+    viewport()->update();
 }
 
 QColor TAnalysisTable::CellBackground(int row, int column) const {
@@ -437,7 +516,7 @@ void TAnalysisTable::SetFilledCellBackground(int column, const QColor& colour) {
 }
 
 void TAnalysisTable::SetCellToolTip(int row, int column, const QString& tip) {
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= columnCount()) return;
+    if (row < 0 || row >= RowsMade() || column < 0 || column >= columnCount()) return;
     Marks(model_)->tips.insert(TMarkedCellsModel::Key(row, column), tip);
 }
 
@@ -456,6 +535,11 @@ void FillGrid(TAnalysisTable* grid, const QList<QStringList>& rows, int rightFro
     grid->SetRows(rows, rightFrom);
 }
 
+void FillGrid(TAnalysisTable* grid, const TAnalysisGrid& rows, int rightFrom) {
+    if (!rows.cell) return grid->SetRows(rows.rows, rightFrom);
+    grid->SetCells(rows.count, rows.cell, rows.lines, rightFrom);
+}
+
 void FitRowsToText(TAnalysisTable* grid) {
     // Each row as high as its cell of the most lines: the lines are counted, not measured, so
     // that thousands of rows fit at once.
@@ -465,12 +549,10 @@ void FitRowsToText(TAnalysisTable* grid) {
         grid->setProperty("oneLineRow", grid->verticalHeader()->defaultSectionSize());
     const int single = grid->property("oneLineRow").toInt();
     auto height = [&](int lines) { return lines <= 1 ? single : single + (lines - 1) * line; };
-    const int columns = grid->columnCount();
     QVector<int> lines(grid->rowCount(), 1);
     QHash<int, int> rowsOf;  // lines -> rows
     for (int r = 0; r < lines.size(); ++r) {
-        for (int c = 0; c < columns; ++c)
-            lines[r] = std::max(lines[r], int(grid->Text(r, c).count(QChar('\n'))) + 1);
+        lines[r] = grid->Lines(r);
         ++rowsOf[lines[r]];
     }
     int common = 1, most = -1;
@@ -495,6 +577,10 @@ void SetCell(TAnalysisTable* grid, int row, int column, const QString& text) {
 
 void PaintCell(TAnalysisTable* grid, int row, int column, const QColor& colour) {
     grid->SetCellBackground(row, column, colour);
+}
+
+void PaintCells(TAnalysisTable* grid, const QList<std::pair<int, int>>& cells, const QColor& colour) {
+    grid->SetCellBackgrounds(cells, colour);
 }
 
 void PaintRow(TAnalysisTable* grid, int row, const QColor& colour) { grid->SetRowBackground(row, colour); }

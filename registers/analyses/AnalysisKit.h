@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QVariant>
 #include <QVector>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -33,6 +34,7 @@ namespace trovela {
 
 class TLinkLabel;
 class TFormattedRowModel;
+struct TAnalysisGrid;
 
 // ---- Statements off the window's thread -----------------------------------------------------------
 
@@ -82,6 +84,7 @@ class TAnalysisRunner : public QObject {
     bool busy_ = false;
     int cancelled_ = 0;
     quint64 serial_ = 0;  // the latest batch; the rows of an older one are dropped
+    std::atomic<quint64> latest_{0};  // serial_ as the worker's thread reads it
     int pending_ = 0;     // batches sent whose rows have not come back yet
     int inFlight_ = 0;    // batches the worker has not finished (under the runners' lock)
 };
@@ -109,12 +112,20 @@ class TAnalysisTable : public QTableView {
     QString Title(int column) const;
     // Every row at once; the columns from rightFrom on aligned right (the marks of the cells go).
     void SetRows(QList<QStringList> rows, int rightFrom);
+    // Rows whose texts are made when a cell is shown or read: their number, the text of a cell
+    // and the lines of a row's highest cell (null: counted in the texts); as SetRows otherwise.
+    using TCellText = std::function<QString(int row, int column)>;
+    void SetCells(int count, TCellText text, std::function<int(int row)> lines, int rightFrom);
     QString Text(int row, int column) const;
+    // The lines of the row's highest cell (its texts' line breaks counted).
+    int Lines(int row) const;
     void SetText(int row, int column, const QString& text);
     void SetColumnAlignment(int column, Qt::Alignment alignment);
     // The background of a whole row, or of one cell over it; an invalid colour takes it off.
     void SetRowBackground(int row, const QColor& colour);
     void SetCellBackground(int row, int column, const QColor& colour);
+    // The background of many cells (row, column) at once, the grid repainted once.
+    void SetCellBackgrounds(const QList<std::pair<int, int>>& cells, const QColor& colour);
     QColor CellBackground(int row, int column) const;
     // The background of every cell of the column that has a text (kept over new rows).
     void SetFilledCellBackground(int column, const QColor& colour);
@@ -129,8 +140,15 @@ class TAnalysisTable : public QTableView {
 
   private:
     void Publish();
+    void Reset(int rightFrom);
+    // The rows made when asked turned into texts kept (before a cell or the count changes).
+    void Keep();
+    int RowsMade() const { return cells_ ? count_ : int(rows_.size()); }
     TFormattedRowModel* model_ = nullptr;
     QList<QStringList> rows_;
+    int count_ = 0;  // the rows made when asked (with cells_)
+    TCellText cells_;
+    std::function<int(int)> lines_;
 };
 
 // ---- The window ------------------------------------------------------------------------------
@@ -177,6 +195,8 @@ class TAnalysisWindow : public QDialog {
 void SetGridHeader(TAnalysisTable* grid, const QStringList& titles, const QList<int>& widths);
 // The grid cut to its header and the given rows of texts; columns from rightFrom on aligned right.
 void FillGrid(TAnalysisTable* grid, const QList<QStringList>& rows, int rightFrom);
+// The grid's rows as an analysis made them (at once or when shown).
+void FillGrid(TAnalysisTable* grid, const TAnalysisGrid& rows, int rightFrom);
 // Each row as high as the cell of the most lines in it (the texts' line breaks counted).
 void FitRowsToText(TAnalysisTable* grid);
 // The cell's text ("" when empty).
@@ -185,6 +205,7 @@ void SetCell(TAnalysisTable* grid, int row, int column, const QString& text);
 // The background of every cell of the row, or of one cell.
 void PaintRow(TAnalysisTable* grid, int row, const QColor& colour);
 void PaintCell(TAnalysisTable* grid, int row, int column, const QColor& colour);
+void PaintCells(TAnalysisTable* grid, const QList<std::pair<int, int>>& cells, const QColor& colour);
 // The grid written to the .xlsx the user picks (the shared export): header row and every row.
 bool ExportAnalysisGrid(TAnalysisTable* grid, const QString& fileName);
 // A cell's text read back as a number, the thousands separators ignored (0 for a text).

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include <QThreadPool>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -15,9 +18,13 @@ namespace {
 
 SqlDialect Dialect() { return DialectOfTag(0); }
 
-QVariant At(const QVector<QVariant>& row, int i) { return i < row.size() ? row[i] : QVariant(); }
+// A row's value read in place (no copy of it made).
+const QVariant& At(const QVector<QVariant>& row, int i) {
+    static const QVariant none;
+    return i >= 0 && i < row.size() ? row[i] : none;
+}
 QString Text(const QVector<QVariant>& row, int i) {
-    const QVariant v = At(row, i);
+    const QVariant& v = At(row, i);
     return v.isNull() ? QString() : v.toString();
 }
 double Num(const QVector<QVariant>& row, int i) { return VariantToFloat(At(row, i)); }
@@ -54,6 +61,16 @@ QString LiveGroupClients(const QString& column) {
 }
 
 }  // namespace
+
+void FreeOffScreen(std::function<void()> free) {
+    static QThreadPool pool;
+    static const bool one = (pool.setMaxThreadCount(1), true);
+    Q_UNUSED(one);
+    pool.start([free = std::move(free)]() mutable {
+        free();
+        free = nullptr;
+    });
+}
 
 QString LeadingChars(const QString& expr, int n) {
     switch (Dialect()) {
@@ -108,11 +125,26 @@ TSqlJob SalesProfitJob(const TSalesProfitFilter& f) {
 }
 
 TSalesProfit SalesProfitFrom(const TSqlRows& rows, const TSalesProfitFilter& f) {
+    // Each document's figures worked once; its cells written when the grid shows them.
+    struct TDocument {
+        double g = 0, o = 0, n = 0, c = 0, profit = 0, b = 0, r = 0, vat = 0;
+        int lines = 1;
+    };
+    struct TDocuments {
+        TSqlRows rows;
+        QVector<TDocument> documents;
+        QStringList totals;
+        bool bySaleDate = false;
+    };
+    auto made = MakeFreedOffScreen<TDocuments>();
+    made->rows = rows;
+    made->bySaleDate = f.bySaleDate;
+    made->documents.reserve(rows.size());
+    auto breaks = [](const QString& t) { return int(t.count(QChar('\n'))); };
     TSalesProfit out;
+    out.shown.reserve(rows.size());
     double G = 0, O = 0, N = 0, C = 0, V = 0;
-    int k = 0;
     for (const QVector<QVariant>& d : rows) {
-        ++k;
         const QString typ = Text(d, 1);
         const double r = RateOrOne(VariantRound4(At(d, 8)));
         const QString wal = Text(d, 7);
@@ -135,29 +167,20 @@ TSalesProfit SalesProfitFrom(const TSqlRows& rows, const TSalesProfitFilter& f) 
         const double profit = b * r - c;
         const double vat = VariantRound2(At(d, 14)) + VariantRound2(At(d, 15)) +
                            VariantRound2(At(d, 16));
-        const QString shownDate = StoredDateToLongText(Text(d, f.bySaleDate ? 4 : 3));
-        QStringList row{QString::number(k),
-                        StoredDateToLongText(Text(d, 3)),
-                        StoredDateToLongText(Text(d, 4)),
-                        Text(d, 2) + "\n" + shownDate,
-                        Text(d, 5) + "\n" + Text(d, 6),
-                        FormatAmount(g),
-                        FormatAmount(o),
-                        FormatAmount(n),
-                        FormatAmount(c),
-                        FormatAmount(profit),
-                        c != 0 ? FormatGrouped1(ProfitPercent("R", c, b * r, 1)) + "%" : QString(),
-                        FormatAmount(At(d, 22)) + "%",
-                        Text(d, 23),
-                        Text(d, 24),
-                        FormatAmount(vat),
-                        Text(d, 0),
-                        Text(d, 5),
-                        Text(d, 6),
-                        wal,
-                        FormatAmount(r)};
-        if (RoundTo(2, profit) > 0) out.profitRows << out.grid.rows.size();  // as shown
-        out.grid.rows << row;
+        // The lines of the row's highest cell, from the texts' line breaks (the amounts have
+        // none).
+        const QString alias = Text(d, 5), name = Text(d, 6);
+        int lines = std::max({breaks(Text(d, 2)) + 2, breaks(alias) + breaks(name) + 2,
+                              breaks(Text(d, 23)) + 1, breaks(Text(d, 24)) + 1,
+                              breaks(Text(d, 0)) + 1, breaks(wal) + 1});
+        for (int i : {3, 4})
+            if (Text(d, i).contains(QChar('\n')))
+                lines = std::max(lines, breaks(StoredDateToLongText(Text(d, i))) + 1 +
+                                            (i == (f.bySaleDate ? 4 : 3) ? 1 : 0));
+        if (Text(d, 22).contains(QChar('\n')))
+            lines = std::max(lines, breaks(FormatAmount(At(d, 22))) + 1);
+        if (RoundTo(2, profit) > 0) out.profitRows << made->documents.size();  // as shown
+        made->documents << TDocument{g, o, n, c, profit, b, r, vat, lines};
         out.shown << TSalesProfit::Shown{RoundTo(2, g), RoundTo(2, o), RoundTo(2, n), RoundTo(2, c),
                                          RoundTo(2, r)};
         G += VariantRound2(g * r);
@@ -177,8 +200,47 @@ TSalesProfit SalesProfitFrom(const TSqlRows& rows, const TSalesProfitFilter& f) 
                               " %"
                         : FormatGrouped1(0) + "%";
     totals[14] = FormatAmount(V);
-    out.grid.totalsRow = out.grid.rows.size();
-    out.grid.rows << totals;
+    made->totals = totals;
+    TAnalysisGrid& grid = out.grid;
+    grid.totalsRow = int(made->documents.size());
+    grid.count = grid.totalsRow + 1;
+    grid.columns = 20;
+    grid.cell = [made](int row, int column) -> QString {
+        if (row >= made->documents.size()) return made->totals.value(column);
+        const TDocument& x = made->documents[row];
+        const QVector<QVariant>& d = made->rows[row];
+        switch (column) {
+            case 0: return QString::number(row + 1);
+            case 1: return StoredDateToLongText(Text(d, 3));
+            case 2: return StoredDateToLongText(Text(d, 4));
+            case 3: return Text(d, 2) + "\n" + StoredDateToLongText(Text(d, made->bySaleDate ? 4 : 3));
+            case 4: return Text(d, 5) + "\n" + Text(d, 6);
+            case 5: return FormatAmount(x.g);
+            case 6: return FormatAmount(x.o);
+            case 7: return FormatAmount(x.n);
+            case 8: return FormatAmount(x.c);
+            case 9: return FormatAmount(x.profit);
+            case 10:
+                return x.c != 0 ? FormatGrouped1(ProfitPercent("R", x.c, x.b * x.r, 1)) + "%"
+                                : QString();
+            case 11: return FormatAmount(At(d, 22)) + "%";
+            case 12: return Text(d, 23);
+            case 13: return Text(d, 24);
+            case 14: return FormatAmount(x.vat);
+            case 15: return Text(d, 0);
+            case 16: return Text(d, 5);
+            case 17: return Text(d, 6);
+            case 18: return Text(d, 7);
+            case 19: return FormatAmount(x.r);
+            default: return {};
+        }
+    };
+    grid.lines = [made, breaks](int row) {
+        if (row < made->documents.size()) return made->documents[row].lines;
+        int lines = 1;
+        for (const QString& t : made->totals) lines = std::max(lines, breaks(t) + 1);
+        return lines;
+    };
     return out;
 }
 
@@ -188,9 +250,9 @@ QStringList CurrencySummaryRow(const TSalesProfit& profit, const QString& captio
     const QString wal = caption.trimmed();
     double W = 0, D = 0, GP = 0, NP = 0, CP = 0;
     // The figures as the rows show them (the rate too, with its two shown decimals).
-    for (int i = 0; i < grid.rows.size() && i < profit.shown.size(); ++i) {
+    for (int i = 0; i < grid.RowCount() && i < profit.shown.size(); ++i) {
         if (i == grid.totalsRow) continue;
-        if (grid.rows[i].value(18) != wal) continue;
+        if (grid.Cell(i, 18) != wal) continue;
         const TSalesProfit::Shown& v = profit.shown[i];
         W += v.gross;
         D += v.due;
@@ -735,42 +797,67 @@ TSqlJob DocumentNumberJob(const QDate& from, const QDate& to, const QString& rej
 TAnalysisGrid SalesByItemFrom(const TSqlRows& unordered) {
     // Document by document (register, number), each document's lines by their ID: the keys read
     // once per line, not at every comparison.
-    struct TLineOrder {
+    struct TLine {
         QString rej;
         qint64 nr;
         QString id;
-        const QVector<QVariant>* line;
+        int row;
+        double il = 0, cn = 0, cb = 0;
     };
-    QVector<TLineOrder> rows;
-    rows.reserve(unordered.size());
-    for (const QVector<QVariant>& r : unordered)
-        rows << TLineOrder{Text(r, 7), At(r, 8).toLongLong(), Text(r, 9), &r};
-    std::stable_sort(rows.begin(), rows.end(), [](const TLineOrder& a, const TLineOrder& b) {
+    struct TLines {
+        TSqlRows rows;
+        QVector<TLine> lines;
+        QStringList totals;
+    };
+    auto made = MakeFreedOffScreen<TLines>();
+    made->rows = unordered;
+    QVector<TLine>& lines = made->lines;
+    lines.reserve(unordered.size());
+    for (int i = 0; i < unordered.size(); ++i) {
+        const QVector<QVariant>& r = unordered[i];
+        lines << TLine{Text(r, 7), At(r, 8).toLongLong(), Text(r, 9), i};
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const TLine& a, const TLine& b) {
         if (a.rej != b.rej) return a.rej < b.rej;
         if (a.nr != b.nr) return a.nr < b.nr;
         return a.id < b.id;
     });
-    TAnalysisGrid g;
-    g.rows.reserve(rows.size() + 1);
     double q = 0, wn = 0, wb = 0;
-    for (const TLineOrder& order : rows) {
-        const QVector<QVariant>& r = *order.line;
-        const double il = VariantRound3(At(r, 4));
-        const double cn = VariantRound2(At(r, 5)), cb = VariantRound2(At(r, 6));
-        g.rows << QStringList{Text(r, 0),       StoredDateToLongText(Text(r, 1)),
-                              Text(r, 2),       Text(r, 3),
-                              FormatQuantity(il), FormatAmount(cn),
-                              FormatAmount(il * cn), FormatAmount(cb),
-                              FormatAmount(il * cb)};
+    for (TLine& l : lines) {
+        const QVector<QVariant>& r = unordered[l.row];
+        l.il = VariantRound3(At(r, 4));
+        l.cn = VariantRound2(At(r, 5));
+        l.cb = VariantRound2(At(r, 6));
         // The totals add the amounts as shown (rounded), from the numbers, not read back from
         // their texts.
-        q += il;
-        wn += RoundTo(2, il * cn);
-        wb += RoundTo(2, il * cb);
+        q += l.il;
+        wn += RoundTo(2, l.il * l.cn);
+        wb += RoundTo(2, l.il * l.cb);
     }
-    g.totalsRow = g.rows.size();
-    g.rows << QStringList{"", "", "RAZEM", "", FormatQuantity(q), "", FormatAmount(wn), "",
-                          FormatAmount(wb)};
+    made->totals = QStringList{"", "", "RAZEM", "", FormatQuantity(q), "", FormatAmount(wn), "",
+                               FormatAmount(wb)};
+    TAnalysisGrid g;
+    g.count = int(lines.size()) + 1;
+    g.columns = 9;
+    g.totalsRow = int(lines.size());
+    // Each line's cells written when shown.
+    g.cell = [made](int row, int column) -> QString {
+        if (row >= made->lines.size()) return made->totals.value(column);
+        const TLine& l = made->lines[row];
+        const QVector<QVariant>& r = made->rows[l.row];
+        switch (column) {
+            case 0: return Text(r, 0);
+            case 1: return StoredDateToLongText(Text(r, 1));
+            case 2: return Text(r, 2);
+            case 3: return Text(r, 3);
+            case 4: return FormatQuantity(l.il);
+            case 5: return FormatAmount(l.cn);
+            case 6: return FormatAmount(l.il * l.cn);
+            case 7: return FormatAmount(l.cb);
+            case 8: return FormatAmount(l.il * l.cb);
+            default: return {};
+        }
+    };
     return g;
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "shell/DesktopQueries.h"
@@ -21,11 +23,40 @@ QString RateOrOneSql(const QString& column = "Kurs");
 // characters).
 QString GroupableText(const QString& column);
 
-// A grid: its rows of cell texts, the row of the totals (-1 none) and the cells to colour.
+// Runs free (the end of what holds a batch's rows or a grid's figures) in a thread of its own, so
+// that the screen does not wait for thousands of rows to be freed.
+void FreeOffScreen(std::function<void()> free);
+// A new T whose end runs in FreeOffScreen.
+template <class T>
+std::shared_ptr<T> MakeFreedOffScreen() {
+    return std::shared_ptr<T>(new T, [](T* p) { FreeOffScreen([p] { delete p; }); });
+}
+
+// A grid: its rows of cell texts, the row of the totals (-1 none) and the cells to colour. The
+// texts are either made at once (rows) or made when a cell is asked (count rows of columns cells,
+// cell), so that a grid of thousands of rows formats only the cells it shows; lines then tells
+// the number of lines of a row's highest cell without making its texts.
 struct TAnalysisGrid {
     QList<QStringList> rows;
     int totalsRow = -1;
     QList<std::pair<int, int>> marked;  // (row, column) of highlighted cells
+    int count = 0, columns = 0;
+    std::function<QString(int row, int column)> cell;
+    std::function<int(int row)> lines;
+
+    int RowCount() const { return cell ? count : int(rows.size()); }
+    QString Cell(int row, int column) const {
+        if (row < 0 || column < 0 || row >= RowCount()) return {};
+        if (cell) return column < columns ? cell(row, column) : QString();
+        return rows[row].value(column);
+    }
+    QStringList Row(int row) const {
+        if (!cell) return rows.value(row);
+        QStringList out;
+        if (row < 0 || row >= count) return out;
+        for (int c = 0; c < columns; ++c) out << cell(row, c);
+        return out;
+    }
 };
 
 // ---- Sales and profitability --------------------------------------------------------------------

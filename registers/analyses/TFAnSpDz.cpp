@@ -58,14 +58,14 @@ QStringList DailyItemsPrintRows(const TAnalysisGrid& g) {
                                                          {"cb", 7}, {"wn", 6}, {"wb", 8}};
     for (int r = 0; r < g.totalsRow; ++r) {
         QString t;
-        for (const auto& [tag, column] : tags) t = AppendTag(t, tag, g.rows[r].value(column));
+        for (const auto& [tag, column] : tags) t = AppendTag(t, tag, g.Cell(r, column));
         out << t;
     }
     return out;
 }
 
 QString DailyItemsPrintSummary(const TAnalysisGrid& g, const QDate& from) {
-    const QStringList totals = g.rows.value(g.totalsRow);
+    const QStringList totals = g.Row(g.totalsRow);
     QString t = AppendTag({}, "data", from.toString("dd MMM yyyy"));
     t = AppendTag(t, "swn", totals.value(6));
     return AppendTag(t, "swb", totals.value(8));

@@ -101,7 +101,7 @@ void TFRankSp::BpokClick() {
     Runner->Run(jobs, [this, o](const QList<TSqlRows>& rows, const QString&) {
         Result = GoodsRankingFrom(rows.value(0), rows.value(1), o);
         FillGrid(SG, Result.grid.rows, 2);
-        for (const auto& [r, c] : Result.grid.marked) PaintCell(SG, r, c, QColor(0xFF, 0xED, 0xED));
+        PaintCells(SG, Result.grid.marked, QColor(0xFF, 0xED, 0xED));
         PaintRow(SG, Result.grid.totalsRow, HighlightColour);
         FitRowsToText(SG);
         Lkurs->setText(RankingRateNote(Result.withoutRate));

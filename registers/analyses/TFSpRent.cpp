@@ -170,9 +170,12 @@ void TFSpRent::LoadDocuments() {
 
 void TFSpRent::Show(const TSqlRows& rows, const TSalesProfitFilter& f) {
     Result = SalesProfitFrom(rows, f);
-    FillGrid(SG, Result.grid.rows, 5);
+    FillGrid(SG, Result.grid, 5);
     PaintRow(SG, Result.grid.totalsRow, HighlightColour);
-    for (int r : Result.profitRows) PaintCell(SG, r, 9, QColor(0xCC, 0xFF, 0xCC));
+    QList<std::pair<int, int>> profits;
+    profits.reserve(Result.profitRows.size());
+    for (int r : Result.profitRows) profits << std::pair{r, 9};
+    PaintCells(SG, profits, QColor(0xCC, 0xFF, 0xCC));
     FitRowsToText(SG);
     for (const QString& c : Result.currencies) EnsureCurrencyTab(c);
     ShowCurrencyRows();

@@ -67,7 +67,7 @@ void TFSpUtarg::BpokClick() {
                  DocumentNumberJob(from, to, rej, true)},
                 [this, from, to](const QList<TSqlRows>& rows, const QString&) {
                     Result = SalesByItemFrom(rows.value(0));
-                    FillGrid(SG, Result.rows, 4);
+                    FillGrid(SG, Result, 4);
                     PaintRow(SG, Result.totalsRow, HighlightColour);
                     const QString first = rows.value(1).isEmpty() ? QString()
                                                                   : rows[1][0].value(0).toString();
@@ -78,7 +78,7 @@ void TFSpUtarg::BpokClick() {
                                  to.toString("dd.MMM.yyyy") + "</FONT>");
                     HLn->setText("Od nr  " + tint + first.toHtmlEscaped() + "</FONT>     Do nr  " +
                                  tint + last.toHtmlEscaped() + "</FONT>");
-                    HLw->setText("Wartość " + tint + Result.rows.last().value(8) + "</FONT>");
+                    HLw->setText("Wartość " + tint + Result.Cell(Result.totalsRow, 8) + "</FONT>");
                 });
 }
 

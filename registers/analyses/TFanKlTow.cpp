@@ -157,7 +157,10 @@ void TFanKlTow::ShowClients() {
     const bool was = muted_;
     muted_ = true;
     FillGrid(SG, rows, 3);
-    for (int r = 0; r < Clients.size(); ++r) PaintCell(SG, r, 5, QColor(0xFF, 0xFF, 0xAA));
+    QList<std::pair<int, int>> values;
+    values.reserve(Clients.size());
+    for (int r = 0; r < Clients.size(); ++r) values << std::pair{r, 5};
+    PaintCells(SG, values, QColor(0xFF, 0xFF, 0xAA));
     FitRowsToText(SG);
     muted_ = was;
 }

@@ -113,6 +113,17 @@ TEST_P(AnalysisScreensTest, SalesProfitabilityTabsAndSummary) {
     Show(w);
     ASSERT_EQ(w.SG->rowCount(), 5);
     EXPECT_EQ(S(CellText(w.SG, 4, 4)), "Razem (wszystkie waluty)");
+    // The profit of each document in profit on green; the totals row in the highlight.
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(w.SG->CellBackground(r, 9), QColor(0xCC, 0xFF, 0xCC));
+    EXPECT_NE(w.SG->CellBackground(4, 9), QColor(0xCC, 0xFF, 0xCC));
+    // The rows' heights from the line breaks worked out with the figures: as many lines as the
+    // shown texts have.
+    for (int r = 0; r < w.SG->rowCount(); ++r) {
+        int lines = 1;
+        for (int c = 0; c < w.SG->columnCount(); ++c)
+            lines = std::max(lines, int(CellText(w.SG, r, c).count(QChar('\n'))) + 1);
+        EXPECT_EQ(w.SG->Lines(r), lines) << r;
+    }
     ASSERT_EQ(w.PageO->count(), 2);
     w.PageO->setCurrentIndex(1);  // EUR: the others' rows hidden, the totals row kept
     EXPECT_TRUE(w.SG->isRowHidden(0));
@@ -189,6 +200,9 @@ TEST_P(AnalysisScreensTest, RegularityAndClientGoodsWindows) {
     Show(s);
     ASSERT_EQ(s.SG->rowCount(), 2);
     EXPECT_EQ(S(CellText(s.SG, 0, 7)), "KOWAL");
+    // Each client's value on yellow, the other cells unmarked.
+    for (int r = 0; r < 2; ++r) EXPECT_EQ(s.SG->CellBackground(r, 5), QColor(0xFF, 0xFF, 0xAA));
+    EXPECT_FALSE(s.SG->CellBackground(0, 4).isValid());
     s.LoadClientDetail(0);
     s.Runner->WaitForIdle();
     EXPECT_EQ(s.SGa->rowCount(), 2);
@@ -234,6 +248,12 @@ TEST_P(AnalysisScreensTest, DailyWeightAndMonthlyWindows) {
     EXPECT_TRUE(u.HLn->text().contains("FV/1/2024"));
     EXPECT_TRUE(u.HLn->text().contains("PA/1/2024"));
     EXPECT_EQ(DailyItemsPrintRows(u.Result).size(), 5);
+    // The grid shows the texts of the analysis, the totals row last.
+    for (int r = 0; r < u.SG->rowCount(); ++r)
+        for (int c = 0; c < 9; ++c)
+            EXPECT_EQ(S(u.SG->model()->index(r, c).data().toString()), S(u.Result.Cell(r, c)));
+    EXPECT_EQ(S(u.SG->model()->index(5, 2).data().toString()), "RAZEM");
+    EXPECT_TRUE(u.HLw->text().contains(u.Result.Cell(5, 8)));
 
     TFAnalKGO k;
     k.DTod->setDate(kMarch1);
@@ -285,6 +305,14 @@ TEST_P(AnalysisScreensTest, ACancelledRunLeavesTheGridAsItWas) {
         EXPECT_EQ(k.SG->rowCount(), 4);
         EXPECT_EQ(k.Runner->Cancelled(), 1);
     }
+    // Clicks in a row: the last one's rows show (the ones before it may never run).
+    k.BpokClick();
+    k.DTod->setDate(kMarch1);
+    k.DTdo->setDate(kMarch31);
+    k.BpokClick();
+    k.Runner->WaitForIdle();
+    EXPECT_EQ(k.SG->rowCount(), 4);
+    EXPECT_EQ(S(CellText(k.SG, 0, 0)), "A1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AnalysisScreensTest, test::AllEngines(), test::EngineNamer());

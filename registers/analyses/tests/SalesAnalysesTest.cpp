@@ -25,19 +25,19 @@ TEST_P(SalesAnalysesTest, SalesAndProfitabilityPerDocumentAndCurrency) {
     TSalesProfit p = SalesProfitFrom(Rows(SalesProfitJob(f)), f);
     // F1, the receipt F3, the euro F6, F2 of the last day; F4 (on the receipt), the pro-forma and
     // the cancelled one are left out.
-    ASSERT_EQ(p.grid.rows.size(), 5);
+    ASSERT_EQ(p.grid.RowCount(), 5);
     QStringList ids;
-    for (int r = 0; r < 4; ++r) ids << p.grid.rows[r][15];
+    for (int r = 0; r < 4; ++r) ids << p.grid.Cell(r, 15);
     EXPECT_EQ(ids, (QStringList{"F1", "F3", "F6", "F2"}));
-    const QStringList& f1 = p.grid.rows[0];
+    const QStringList f1 = p.grid.Row(0);
     EXPECT_EQ(S(f1[5]), S(A(246)));
     EXPECT_EQ(S(f1[9]), S(A(80)));
     EXPECT_EQ(S(f1[10]), S(FormatGrouped1(66.6667) + "%"));
-    const QStringList& f6 = p.grid.rows[2];  // 100 EUR at 4 against a cost of 300 PLN
+    const QStringList f6 = p.grid.Row(2);  // 100 EUR at 4 against a cost of 300 PLN
     EXPECT_EQ(S(f6[9]), S(A(100)));
     EXPECT_EQ(S(f6[6]), S(A(50)));
-    EXPECT_EQ(S(p.grid.rows[3][19]), S(A(1)));  // a zero rate counts as 1
-    const QStringList& t = p.grid.rows[4];
+    EXPECT_EQ(S(p.grid.Cell(3, 19)), S(A(1)));  // a zero rate counts as 1
+    const QStringList t = p.grid.Row(4);
     EXPECT_EQ(S(t[4]), "Razem (wszystkie waluty)");
     EXPECT_EQ(S(t[5]), S(A(830.5)));
     EXPECT_EQ(S(t[6]), S(A(323)));
@@ -51,22 +51,22 @@ TEST_P(SalesAnalysesTest, SalesAndProfitabilityPerDocumentAndCurrency) {
               (QStringList{"EUR  ", A(100), A(50), A(100), A(33.3)}));
     // Receipts only; the fiscalised invoice counts once the rule is off.
     f.selection = 2;
-    EXPECT_EQ(SalesProfitFrom(Rows(SalesProfitJob(f)), f).grid.rows.size(), 2);
+    EXPECT_EQ(SalesProfitFrom(Rows(SalesProfitJob(f)), f).grid.RowCount(), 2);
     f.selection = 0;
     f.withoutFiscalised = false;
-    EXPECT_EQ(SalesProfitFrom(Rows(SalesProfitJob(f)), f).grid.rows.size(), 6);
+    EXPECT_EQ(SalesProfitFrom(Rows(SalesProfitJob(f)), f).grid.RowCount(), 6);
     // Profit from gross: the basic rate raises the cost of F1 to 147.6.
     f.withoutFiscalised = true;
     f.profitFromGross = true;
     f.alias = "KOWAL";
     p = SalesProfitFrom(Rows(SalesProfitJob(f)), f);
-    EXPECT_EQ(S(p.grid.rows[0][8]), S(A(147.6)));
-    EXPECT_EQ(S(p.grid.rows[0][9]), S(A(246 - 147.6)));
+    EXPECT_EQ(S(p.grid.Cell(0, 8)), S(A(147.6)));
+    EXPECT_EQ(S(p.grid.Cell(0, 9)), S(A(246 - 147.6)));
     // No document: the totals row alone with a zero profitability.
     f.from = f.to = QDate(2023, 1, 1);
     p = SalesProfitFrom(Rows(SalesProfitJob(f)), f);
-    ASSERT_EQ(p.grid.rows.size(), 1);
-    EXPECT_EQ(S(p.grid.rows[0][10]), S(FormatGrouped1(0) + "%"));
+    ASSERT_EQ(p.grid.RowCount(), 1);
+    EXPECT_EQ(S(p.grid.Cell(0, 10)), S(FormatGrouped1(0) + "%"));
 }
 
 TEST_P(SalesAnalysesTest, CustomerRankingTopNTiesAndZeroRate) {
@@ -236,11 +236,11 @@ TEST_P(SalesAnalysesTest, DailySalesByDayAndByItem) {
 
     g = SalesByItemFrom(Rows(SalesByItemJob(kMarch1, kMarch31, {})));
     QStringList codes;
-    for (const QStringList& r : g.rows) codes << r[2];
+    for (int r = 0; r < g.RowCount(); ++r) codes << g.Cell(r, 2);
     // By register and number, the linked line under the receipt; 3 x 0.33 is 0.99.
     EXPECT_EQ(codes, (QStringList{"A1", "B2", "USL", "A1", "B2", "RAZEM"}));
-    EXPECT_EQ(S(g.rows[4][6]), S(A(0.99)));
-    EXPECT_EQ(S(g.rows[5][8]), S(A(246 + 123 + 100 + 61.5 + 1.23)));
+    EXPECT_EQ(S(g.Cell(4, 6)), S(A(0.99)));
+    EXPECT_EQ(S(g.Cell(5, 8)), S(A(246 + 123 + 100 + 61.5 + 1.23)));
     EXPECT_EQ(S(Rows(DocumentNumberJob(kMarch1, kMarch31, {}, false)).value(0).value(0).toString()),
               "FV/1/2024");
     EXPECT_EQ(S(Rows(DocumentNumberJob(kMarch1, kMarch31, {}, true)).value(0).value(0).toString()),
