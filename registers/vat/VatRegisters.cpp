@@ -53,6 +53,28 @@ TRegisterSql DocumentLinesSql(const QString& docTable, const QString& docWhere, 
             params};
 }
 
+// A document's amounts from the sums of its groups: each sum × k rounded to the grosz, the VAT of
+// a taxed group from its rate (net method), or taken out of the gross sum with net = gross − VAT.
+TVatAmounts GroupAmounts(const double (&sum)[7], const double (&rate)[7], bool netMethod, double k) {
+    TVatAmounts a;
+    for (int c = 0; c < 7; ++c) {
+        const double base = R2(sum[c] * k);
+        if (c == kVatZero || c == kVatExempt) {
+            a.net[c] = base;
+            continue;
+        }
+        const double p = rate[c];
+        if (netMethod) {
+            a.net[c] = base;
+            a.vat[c] = R2(p / 100.0 * base);
+        } else {
+            a.vat[c] = R2(p / (100.0 + p) * base);
+            a.net[c] = R2(base - a.vat[c]);
+        }
+    }
+    return a;
+}
+
 // The lines of the listed documents summed by document and class as they are read, so that no
 // line is kept: per class the grosze of the lines' amounts (net or gross price × quantity, each
 // rounded to the grosz), and the rate and label of the class's last line by position (of two lines
@@ -100,25 +122,12 @@ class TDocumentLineSums {
         const auto it = sums_.constFind(id);
         if (it == sums_.cend()) return {};
         const TSums& s = *it;
-        TVatAmounts a;
+        double sum[7];
         for (int c = 0; c < 7; ++c) {
-            const double sum = double(netMethod ? s.net[c] : s.gross[c]) / 100.0;
-            const double base = R2(sum * k);
-            if (c == kVatZero || c == kVatExempt) {
-                a.net[c] = base;
-                continue;
-            }
-            if (s.label[c] >= 0) labels.label[c] = texts_[s.label[c]];
-            const double p = s.rate[c];
-            if (netMethod) {
-                a.net[c] = base;
-                a.vat[c] = R2(p / 100.0 * base);
-            } else {
-                a.vat[c] = R2(p / (100.0 + p) * base);
-                a.net[c] = R2(base - a.vat[c]);
-            }
+            sum[c] = double(netMethod ? s.net[c] : s.gross[c]) / 100.0;
+            if (c != kVatZero && c != kVatExempt && s.label[c] >= 0) labels.label[c] = texts_[s.label[c]];
         }
-        return a;
+        return GroupAmounts(sum, s.rate, netMethod, k);
     }
 
   private:
@@ -340,23 +349,7 @@ TVatAmounts RecomputeDocument(QList<TVatLine> lines, bool netMethod, double k, c
         rate[c] = l.vat;
         if (c != kVatZero && c != kVatExempt) labels.label[c] = l.label.trimmed();
     }
-    TVatAmounts a;
-    for (int c = 0; c < 7; ++c) {
-        const double base = R2(sum[c] * k);
-        if (c == kVatZero || c == kVatExempt) {
-            a.net[c] = base;
-            continue;
-        }
-        const double p = rate[c];
-        if (netMethod) {
-            a.net[c] = base;
-            a.vat[c] = R2(p / 100.0 * base);
-        } else {
-            a.vat[c] = R2(p / (100.0 + p) * base);
-            a.net[c] = R2(base - a.vat[c]);
-        }
-    }
-    return a;
+    return GroupAmounts(sum, rate, netMethod, k);
 }
 
 TSalesVatStatements SalesVatRegisterStatements(const TSalesVatFilter& f) {
