@@ -21,6 +21,7 @@
 #include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/StatementLog.h"
+#include "core/Values.h"
 #include "core/WriteLog.h"
 
 namespace trovela {
@@ -888,6 +889,21 @@ int UpdateRows(const QString& table, const Row& values, const QString& where,
 
 int UpdateRowById(const QString& table, const Row& values, const QVariant& id, int tag) {
     return UpdateRows(table, values, "ID = ?", {id}, tag);
+}
+
+int UpdateChangedColumns(const QString& table, const Row& values, const QVariant& id, int tag) {
+    QStringList columns;
+    for (const auto& [name, value] : values) columns << name;
+    TDataSet stored(tag);
+    if (!OpenQuery(stored, "SELECT " + columns.join(", ") + " FROM " + Tab(table) + " WHERE ID = ?", {id}))
+        return -1;
+    if (stored.Eof()) return 0;
+    Row changed;
+    for (int i = 0; i < values.size(); ++i)
+        if (!SameStoredValue(stored.Field(i), values[i].second)) changed << values[i];
+    stored.Close();
+    if (changed.isEmpty()) return 1;
+    return UpdateRowById(table, changed, id, tag);
 }
 
 QString LikeCI(const QString& column) { return "UPPER(" + column + ") LIKE ? ESCAPE '!'"; }

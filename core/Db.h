@@ -145,6 +145,11 @@ int UpdateRows(const QString& table, const Row& values, const QString& where,
                const QVariantList& whereParams = {}, int tag = 0);
 // Sets the values on the row whose ID is given.
 int UpdateRowById(const QString& table, const Row& values, const QVariant& id, int tag = 0);
+// UpdateRowById writing only the columns whose stored value differs (SameStoredValue): the rest
+// of the row and the indexes over it stay untouched, and the row ends as a write of every value
+// leaves it. 1 when the row is there, 0 when it is not, -1 with LastExecError when the database
+// refused.
+int UpdateChangedColumns(const QString& table, const Row& values, const QVariant& id, int tag = 0);
 
 // Case-insensitive search that treats Polish letters alike on every engine: the condition
 // "UPPER(column) LIKE ? ESCAPE '!'" and its bound pattern. The user's text is literal: "%" and

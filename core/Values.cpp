@@ -196,6 +196,26 @@ double HalfEven(double x) {
 
 }  // namespace
 
+bool SameStoredValue(const QVariant& stored, const QVariant& value) {
+    const auto null = [](const QVariant& v) {
+        if (IsNull(v)) return true;
+        switch (v.typeId()) {
+            case QMetaType::QString: return v.toString().isNull();
+            case QMetaType::QByteArray: return v.toByteArray().isNull();
+            case QMetaType::QDate: return v.toDate().isNull();
+            case QMetaType::QDateTime: return v.toDateTime().isNull();
+            default: return false;
+        }
+    };
+    const bool storedNull = null(stored), valueNull = null(value);
+    if (storedNull || valueNull) return storedNull && valueNull;
+    if (IsNumber(stored) && IsNumber(value)) {
+        if (!IsFloating(stored) && !IsFloating(value)) return stored.toLongLong() == value.toLongLong();
+        return stored.toDouble() == value.toDouble();
+    }
+    return stored.typeId() == value.typeId() && stored == value;
+}
+
 // ---- texts -------------------------------------------------------------------------------------
 
 // Texts written to the database or searched for do not go through VariantToStr: values are bound,

@@ -19,6 +19,11 @@ inline constexpr QChar ThousandsSeparator = QChar(0x00A0);
 
 // ---- texts -------------------------------------------------------------------------------------
 
+// A value bound to a column stores what the column already holds: both null (a null text, byte
+// array, date or time binds as NULL), both numbers of the same value (whole numbers compared as
+// such), or of one type and equal. Anything else would change the stored value.
+bool SameStoredValue(const QVariant& stored, const QVariant& value);
+
 // The value's text with every apostrophe and double quote replaced by a backquote; Null gives "".
 // Whole numbers come out as plain digits, other numbers with up to 15 significant digits and ","
 // as the decimal separator; dates as "dd.MM.yyyy".

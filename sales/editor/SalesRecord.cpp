@@ -1,9 +1,5 @@
 #include "sales/editor/SalesRecord.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QStringList>
-
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Texts.h"
@@ -466,66 +462,6 @@ Row SalesLineRow(const TSalesLine& l) {
                {"Wers", l.Wers},
                {"IDzr", l.IDzr},
                {"ilzr", RoundTo(3, l.ilzr)}};
-}
-
-namespace {
-
-// A value bound to a column stores what the column already holds: both null (a null text binds
-// as NULL), both numbers of the same value, or of one type and equal. Anything else is written.
-bool SameAsStored(const QVariant& stored, const QVariant& value) {
-    const auto null = [](const QVariant& v) {
-        if (v.isNull()) return true;
-        switch (v.typeId()) {
-            case QMetaType::QString:
-                return v.toString().isNull();
-            case QMetaType::QByteArray:
-                return v.toByteArray().isNull();
-            case QMetaType::QDate:
-                return v.toDate().isNull();
-            case QMetaType::QDateTime:
-                return v.toDateTime().isNull();
-            default:
-                return false;
-        }
-    };
-    const bool storedNull = null(stored), valueNull = null(value);
-    if (storedNull || valueNull) return storedNull && valueNull;
-    const auto number = [](const QVariant& v) {
-        switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Double:
-                return true;
-            default:
-                return false;
-        }
-    };
-    if (number(stored) && number(value)) {
-        if (stored.typeId() != QMetaType::Double && value.typeId() != QMetaType::Double)
-            return stored.toLongLong() == value.toLongLong();
-        return stored.toDouble() == value.toDouble();
-    }
-    return stored.typeId() == value.typeId() && stored == value;
-}
-
-}  // namespace
-
-int UpdateChangedColumns(const QString& table, const Row& values, const QString& id) {
-    QStringList columns;
-    for (const auto& [name, value] : values) columns << name;
-    TDataSet stored;
-    if (!OpenQuery(stored, "SELECT " + columns.join(", ") + " FROM " + Tab(table) + " WHERE ID = ?",
-                   {id}))
-        return -1;
-    if (stored.Eof()) return 0;
-    Row changed;
-    for (int i = 0; i < values.size(); ++i)
-        if (!SameAsStored(stored.Field(i), values[i].second)) changed << values[i];
-    stored.Close();
-    if (changed.isEmpty()) return 1;
-    return UpdateRowById(table, changed, id);
 }
 
 bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumber, bool withPaid) {

@@ -172,12 +172,6 @@ bool LoadSalesDocument(const QString& id, const QString& kind, TSalesDocument& d
 Row SalesHeaderRow(const TSalesHeader& h, bool withNumber, bool withPaid);
 Row SalesLineRow(const TSalesLine& l);
 
-// The row of the table with the ID given the values, writing only the columns whose stored value
-// differs (a null text counts as NULL, numbers by value): the rest of the row and the indexes over
-// it stay untouched, the row ends as a write of every value leaves it. 1 when the row is there,
-// 0 when it is not, -1 with LastExecError when the database refused.
-int UpdateChangedColumns(const QString& table, const Row& values, const QString& id);
-
 // Inserts the header when its ID is not stored yet (as a draft: Akt "$", Anul "T", Wers 0) or
 // updates the stored row without touching its state. False with LastExecError on failure.
 bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumber, bool withPaid);
