@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QThreadPool>
 
+#include "core/SqliteFunctions.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Texts.h"
@@ -120,6 +121,7 @@ void TBackgroundQueries::Run(int channel, QList<TSqlJob> jobs, Done done) {
             QSqlDatabase db = QSqlDatabase::cloneDatabase(main, name);
             if (db.open()) {
                 if (db.driverName() == "QMYSQL") QSqlQuery(db).exec("SET NAMES utf8mb4");
+                InstallSqliteFunctions(db);
                 rows = RunSqlJobs(name, jobs);
             }
             db.close();

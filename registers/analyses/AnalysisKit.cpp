@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "core/SqliteFunctions.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/GridExport.h"
@@ -64,6 +65,7 @@ class TAnalysisWorker : public QObject {
                 if (db.driverName() == "QMYSQL") q.exec("SET NAMES utf8mb4");
                 // An analysis only reads.
                 if (db.driverName() == "QSQLITE") q.exec("PRAGMA query_only = 1");
+                InstallSqliteFunctions(db);
             }
             key_ = key;
         }

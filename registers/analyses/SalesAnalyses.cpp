@@ -9,6 +9,7 @@
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/SqlRounding.h"
 #include "core/Texts.h"
 #include "core/Values.h"
 
@@ -41,18 +42,6 @@ QString Sum5(const QString& prefix = {}) {
     QStringList s;
     for (int i = 0; i <= 4; ++i) s << "COALESCE(" + prefix + "N" + QString::number(i) + ", 0)";
     return "(" + s.join(" + ") + ")";
-}
-
-// The value rounded half away from zero to the decimals, as the grid rounds (RoundTo): the
-// engines' ROUND rounds a double half to even (MariaDB) or through text formatting, slowly for
-// every row of a year (SQLite).
-QString RoundedSql(const QString& e, int decimals) {
-    const QString scale = QString::number(qint64(std::pow(10, decimals)));
-    auto whole = [](const QString& x) {
-        return Dialect() == SqlDialect::SQLite ? "CAST(" + x + " AS INTEGER)" : "FLOOR(" + x + ")";
-    };
-    return "(CASE WHEN " + e + " < 0 THEN -" + whole("-(" + e + ") * " + scale + " + 0.500001") +
-           " ELSE " + whole("(" + e + ") * " + scale + " + 0.500001") + " END / " + scale + ".0)";
 }
 
 QString LiveGroupClients(const QString& column) {
@@ -616,7 +605,7 @@ QString ClientGoodsWhere(const TClientGoodsFilter& f, QVariantList& p) {
 
 TSqlJob ClientGoodsJob(const TClientGoodsFilter& f) {
     const QString key = f.byName ? "Nazw" : "Alias";
-    auto r2 = [](const QString& e) { return RoundedSql(e, 2); };
+    auto r2 = [](const QString& e) { return RoundedSql(e, 2, Dialect()); };
     QStringList n;
     for (int i = 0; i <= (f.purchases ? 3 : 4); ++i)
         n << r2("COALESCE(N" + QString::number(i) + ", 0)");
@@ -624,7 +613,7 @@ TSqlJob ClientGoodsJob(const TClientGoodsFilter& f) {
     if (!f.purchases)
         v += QString(" + (CASE WHEN Typ IN ('VKO', 'RKO') THEN ") +
              r2(QString("COALESCE(") + (f.gross ? "WWart" : "Przedp") + ", 0)") + " ELSE 0 END)";
-    const QString r = RateOrOneSql(RoundedSql("Kurs", 4));
+    const QString r = RateOrOneSql(RoundedSql("Kurs", 4, Dialect()));
     QVariantList p;
     const QString where = ClientGoodsWhere(f, p);
     const QString docs = Tab(f.purchases ? "zakupy" : "faktury");

@@ -6,6 +6,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
+#include "core/SqlRounding.h"
 #include "core/Spreadsheet.h"
 #include "core/Ui.h"
 #include "core/Values.h"
@@ -21,10 +22,7 @@ namespace {
 // grid (MariaDB rounds a double half to even) and SQLite rounds through its text formatting,
 // slowly for every line of a year.
 QString Scale(int decimals) { return QString::number(qint64(std::pow(10, decimals))); }
-QString Whole(const QString& nonNegative) {
-    return DialectOfTag(0) == SqlDialect::SQLite ? "CAST(" + nonNegative + " AS INTEGER)"
-                                                 : "FLOOR(" + nonNegative + ")";
-}
+QString Whole(const QString& nonNegative) { return WholeSql(nonNegative, DialectOfTag(0)); }
 QString Sign(const QString& column) {
     return DialectOfTag(0) == SqlDialect::SQLite
                ? "((" + column + " > 0) - (" + column + " < 0))"

@@ -11,6 +11,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/HomeCurrency.h"
+#include "core/SqlRounding.h"
 #include "core/Values.h"
 #include "shell/Tdane.h"
 
@@ -34,23 +35,35 @@ double RateOf(TRow& ds) {
     return RatePerUnit(RoundTo(4, ds.Float("Kurs")), ds.Float("przel"));
 }
 
-// The lines of the listed documents in one statement: the documents listed once (a common table)
-// and, for each of the three owner columns of a line (the document itself, the receipt, the goods
-// issue), the document's own live lines looked up in the owner's index. The receipt and
-// goods-issue links are empty in most lines, so they are looked up as a closed range, which the
-// planners take to the index where an equality would read every line.
-TRegisterSql DocumentLinesSql(const QString& docTable, const QString& docWhere, const QVariantList& docParams) {
+// The lines of the listed documents summed in one statement: the documents listed once (a common
+// table) and, for each of the three owner columns of a line (the document itself, the receipt, the
+// goods issue), the document's own live lines looked up in the owner's index and summed by rate
+// label and rate. The receipt and goods-issue links are empty in most lines, so they are looked up
+// as a closed range, which the planners take to the index where an equality would read every line.
+// Each group gives its last position and the grosze of its lines' amounts: per line the net
+// (document in the net method) or gross price rounded to the sale price's decimals, times the
+// quantity rounded to three, rounded to the grosz, exactly as the program rounds.
+TRegisterSql DocumentLineGroupsSql(const QString& docTable, const QString& docWhere, const QVariantList& docParams) {
+    const SqlDialect dialect = DialectOfTag(0);
+    const QString price = "(CASE WHEN d.Net = 1 THEN s.CN ELSE s.CB END)";
+    const QString amount = RoundedUnitsSql(RoundedSql("COALESCE(" + price + ", 0)", SalePriceDecimals, dialect) +
+                                               " * " + RoundedSql("COALESCE(s.il, 0)", 3, dialect),
+                                           2, dialect);
     QStringList parts;
-    QVariantList params = docParams;
+    QVariantList params{QString("N")};
+    params << docParams;
     for (const char* owner : {"IDf", "IDpar", "IDwz"}) {
         const QString o = QString(owner);
         const QString on = o == "IDf" ? "s.IDf = d.ID" : QString("s.%1 >= d.ID AND s.%1 <= d.ID").arg(o);
-        parts << QString("SELECT d.ID, s.Poz, s.il, s.CN, s.CB, s.VAT, s.NVat FROM d JOIN %1 s ON %2 WHERE s.Anul <> ?")
-                     .arg(Tab("spec"), on);
+        parts << QString("SELECT d.ID, s.NVat, s.VAT, MAX(COALESCE(s.Poz, 0)), SUM(%1) FROM d JOIN %2 s ON %3 "
+                         "WHERE s.Anul <> ? GROUP BY d.ID, s.NVat, s.VAT")
+                     .arg(amount, Tab("spec"), on);
         params << kT;
     }
-    return {QString("WITH d AS (SELECT ID FROM %1 WHERE %2) ").arg(Tab(docTable), docWhere) + parts.join(" UNION ALL "),
-            params};
+    const QString documents =
+        QString("WITH d AS (SELECT ID, CASE WHEN NB = ? THEN 1 ELSE 0 END AS Net FROM %1 WHERE %2) ")
+            .arg(Tab(docTable), docWhere);
+    return {documents + parts.join(" UNION ALL "), params};
 }
 
 // A document's amounts from the sums of its groups: each sum × k rounded to the grosz, the VAT of
@@ -75,11 +88,10 @@ TVatAmounts GroupAmounts(const double (&sum)[7], const double (&rate)[7], bool n
     return a;
 }
 
-// The lines of the listed documents summed by document and class as they are read, so that no
-// line is kept: per class the grosze of the lines' amounts (net or gross price × quantity, each
-// rounded to the grosz), and the rate and label of the class's last line by position (of two lines
-// at one position, the one read later), which is what RecomputeDocument works out of a
-// document's lines in their order.
+// The groups of the listed documents' lines (DocumentLineGroupsSql) summed by document and class:
+// per class the grosze of its lines' amounts, and the rate and label of its last line by position
+// (of two groups at one position, the one read later), which is what RecomputeDocument works out of
+// a document's lines in their order.
 class TDocumentLineSums {
   public:
     TDocumentLineSums(const QString& periodEnd, bool mergeExempt) : end_(periodEnd), mergeExempt_(mergeExempt) {}
@@ -88,43 +100,32 @@ class TDocumentLineSums {
         sums_.clear();
         TDataSet ds;
         if (!OpenQuery(ds, sql.sql, sql.params)) return false;
-        QString lastId;
-        TSums* doc = nullptr;
         for (; !ds.Eof(); ds.Next()) {
-            // A document's lines come one after another: its sums are looked up once for them.
-            const QVariant id = ds.Field(0);
-            if (!doc || id.toString() != lastId) {
-                lastId = id.toString();
-                doc = &sums_[lastId];
-            }
-            const int poz = int(ds.Field(1).toLongLong());
-            const double il = VariantRound3(ds.Field(2));
-            const double cn = VariantRoundSale(ds.Field(3));
-            const double cb = VariantRoundSale(ds.Field(4));
-            const double vat = VariantRound2(ds.Field(5));
-            const TLabel& label = LabelOf(ds.Field(6));
+            TSums& doc = sums_[ds.Field(0).toString()];
+            const TLabel& label = LabelOf(ds.Field(1));
+            const double vat = VariantRound2(ds.Field(2));
+            const int poz = int(ds.Field(3).toLongLong());
             int c = label.cls;
             if (mergeExempt_ && c == kVatExempt) c = kVatOther;
-            doc->net[c] += std::llround(R2(cn * il) * 100.0);
-            doc->gross[c] += std::llround(R2(cb * il) * 100.0);
-            if (poz >= doc->poz[c]) {
-                doc->poz[c] = poz;
-                doc->rate[c] = vat;
-                doc->label[c] = label.text;
+            doc.grosze[c] += std::llround(VariantToFloat(ds.Field(4)));
+            if (poz >= doc.poz[c]) {
+                doc.poz[c] = poz;
+                doc.rate[c] = vat;
+                doc.label[c] = label.text;
             }
         }
         return true;
     }
 
-    // The document's amounts in the net or gross method at rate k; the labels of its groups carried
-    // into labels.
+    // The document's amounts in the net or gross method (the one its lines were summed in) at rate
+    // k; the labels of its groups carried into labels.
     TVatAmounts Document(const QString& id, bool netMethod, double k, TGroupLabels& labels) const {
         const auto it = sums_.constFind(id);
         if (it == sums_.cend()) return {};
         const TSums& s = *it;
         double sum[7];
         for (int c = 0; c < 7; ++c) {
-            sum[c] = double(netMethod ? s.net[c] : s.gross[c]) / 100.0;
+            sum[c] = double(s.grosze[c]) / 100.0;
             if (c != kVatZero && c != kVatExempt && s.label[c] >= 0) labels.label[c] = texts_[s.label[c]];
         }
         return GroupAmounts(sum, s.rate, netMethod, k);
@@ -132,7 +133,7 @@ class TDocumentLineSums {
 
   private:
     struct TSums {
-        qint64 net[7] = {}, gross[7] = {};
+        qint64 grosze[7] = {};
         int poz[7] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
         double rate[7] = {};
         int label[7] = {-1, -1, -1, -1, -1, -1, -1};
@@ -358,7 +359,7 @@ TSalesVatStatements SalesVatRegisterStatements(const TSalesVatFilter& f) {
     SalesWhere(f, where, params);
     // The screen reads the columns it shows; the printout reads the whole rows of the same documents.
     return {VatPeriodLabelsSql(f.from, f.to),
-            DocumentLinesSql("faktury", where, params),
+            DocumentLineGroupsSql("faktury", where, params),
             {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params},
             {"SELECT " + QStringList(std::begin(kSalesColumns), std::end(kSalesColumns)).join(", ") + " FROM " +
                  Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID",
@@ -508,7 +509,7 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
     out.query = {"SELECT * FROM " + Tab("zakupy") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
 
     TDocumentLineSums lines(end, true);
-    if (out.recompute && !lines.Read(DocumentLinesSql("zakupy", where, params))) return false;
+    if (out.recompute && !lines.Read(DocumentLineGroupsSql("zakupy", where, params))) return false;
     TDataSet ds;
     if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
     TColumns c(ds);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <iterator>
 
 #include "core/Db.h"
@@ -194,7 +195,11 @@ TEST_P(VatRegisters, AVariedMonthFromItsLinesGivesTheLineByLineFiguresToTheGrosz
         for (int l = 0; l < n; ++l) {
             const auto& r = rates[rng.bounded(int(std::size(rates)))];
             const char* owner = purchase || l % 4 < 2 ? "IDf" : l % 4 == 2 ? "IDwz" : "IDpar";
-            const double cn = rng.bounded(100000) / 1000.0, cb = rng.bounded(100000) / 1000.0;
+            // Prices of three decimals, of five (rounded to the sale price's decimals first) and,
+            // now and then, below zero.
+            const double scale = rng.bounded(3) == 0 ? 100000.0 : 1000.0;
+            const double sign = rng.bounded(10) == 0 ? -1.0 : 1.0;
+            const double cn = sign * rng.bounded(100000) / scale, cb = sign * rng.bounded(100000) / scale;
             Line(owner, id, poz[l], r.label, r.rate, quantities[rng.bounded(int(std::size(quantities)))], cn, cb,
                  "20110115", rng.bounded(8) == 0 ? "T" : "N");
             if (HasFatalFailure()) return;
@@ -221,39 +226,46 @@ TEST_P(VatRegisters, AVariedMonthFromItsLinesGivesTheLineByLineFiguresToTheGrosz
         }
         totals.Add(want);
     };
-    TSalesVatFilter f;
-    f.from = QDate(2011, 1, 1);
-    f.to = QDate(2011, 1, 31);
-    TSalesVatRegister r;
-    ASSERT_TRUE(ReadSalesVatRegister(f, r)) << S(LastExecError);
-    ASSERT_TRUE(r.recompute);
-    ASSERT_EQ(r.rows.size(), 36);
-    TGroupLabels labels;
-    TVatAmounts totals;
-    for (const TSalesVatRow& row : r.rows) expectLineByLine("faktury", false, row.id, row.k, row.a, labels, totals);
-    for (int c = 0; c < 7; ++c) {
-        EXPECT_EQ(r.totals.net[c], totals.net[c]) << c;
-        EXPECT_EQ(r.totals.vat[c], totals.vat[c]) << c;
-    }
-    for (int c : {kVatOther, kVatOldBasic, kVatOldPreferential})
-        EXPECT_EQ(S(r.labels.label[c]), S(labels.label[c])) << c;
+    // Sale prices kept to 2 and to 4 decimals.
+    const auto restore = qScopeGuard([decimals = SalePriceDecimals] { SalePriceDecimals = decimals; });
+    for (int spd : {2, 4}) {
+        SalePriceDecimals = spd;
+        SCOPED_TRACE(spd);
+        TSalesVatFilter f;
+        f.from = QDate(2011, 1, 1);
+        f.to = QDate(2011, 1, 31);
+        TSalesVatRegister r;
+        ASSERT_TRUE(ReadSalesVatRegister(f, r)) << S(LastExecError);
+        ASSERT_TRUE(r.recompute);
+        ASSERT_EQ(r.rows.size(), 36);
+        TGroupLabels labels;
+        TVatAmounts totals;
+        for (const TSalesVatRow& row : r.rows) expectLineByLine("faktury", false, row.id, row.k, row.a, labels, totals);
+        for (int c = 0; c < 7; ++c) {
+            EXPECT_EQ(r.totals.net[c], totals.net[c]) << c;
+            EXPECT_EQ(r.totals.vat[c], totals.vat[c]) << c;
+        }
+        for (int c : {kVatOther, kVatOldBasic, kVatOldPreferential})
+            EXPECT_EQ(S(r.labels.label[c]), S(labels.label[c])) << c;
 
-    TPurchaseVatFilter pf;
-    pf.from = f.from;
-    pf.to = f.to;
-    TPurchaseVatRegister p;
-    ASSERT_TRUE(ReadPurchaseVatRegister(pf, p)) << S(LastExecError);
-    ASSERT_TRUE(p.recompute);
-    ASSERT_EQ(p.rows.size(), 12);
-    TGroupLabels carried;
-    TVatAmounts ptotals;
-    for (const TPurchaseVatRow& row : p.rows) {
-        expectLineByLine("zakupy", true, row.id, row.k, row.a, carried, ptotals);
-        EXPECT_EQ(S(row.otherLabel), S(carried.label[kVatOther])) << S(row.id);
-    }
-    for (int c = 0; c < 7; ++c) {
-        EXPECT_EQ(p.totals.net[c], ptotals.net[c]) << c;
-        EXPECT_EQ(p.totals.vat[c], ptotals.vat[c]) << c;
+        TPurchaseVatFilter pf;
+        pf.from = f.from;
+        pf.to = f.to;
+        TPurchaseVatRegister p;
+        ASSERT_TRUE(ReadPurchaseVatRegister(pf, p)) << S(LastExecError);
+        ASSERT_TRUE(p.recompute);
+        ASSERT_EQ(p.rows.size(), 12);
+        TGroupLabels carried;
+        TVatAmounts ptotals;
+        for (const TPurchaseVatRow& row : p.rows) {
+            expectLineByLine("zakupy", true, row.id, row.k, row.a, carried, ptotals);
+            EXPECT_EQ(S(row.otherLabel), S(carried.label[kVatOther])) << S(row.id);
+        }
+        for (int c = 0; c < 7; ++c) {
+            EXPECT_EQ(p.totals.net[c], ptotals.net[c]) << c;
+            EXPECT_EQ(p.totals.vat[c], ptotals.vat[c]) << c;
+        }
+        if (HasFailure()) break;
     }
 }
 

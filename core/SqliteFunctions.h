@@ -1,0 +1,13 @@
+#pragma once
+// The program's own functions on an SQLite connection, installed on every connection it opens
+// (the main ones and the workers' clones): Unicode-aware upper() and lower(), and the rounding of
+// the program (RoundTo) as round_half_up(x, decimals) and round_units(x, decimals), the latter a
+// whole number of the last place.
+#include <QSqlDatabase>
+
+namespace trovela {
+
+// Does nothing on a connection that is not SQLite's.
+void InstallSqliteFunctions(QSqlDatabase& db);
+
+}  // namespace trovela
