@@ -195,6 +195,26 @@ const QList<DataStep>& DataSteps() {
                             {"W", "Inwentaryzacja"}, tag) == 1 &&
                     ExecSql("UPDATE " + t + " SET WartRodz = ?" + unmarked, {"I"}, tag) == 1;
          }},
+        // The document lines' indexes that another one leads with, and the date's index that
+        // the date, rate label and state one replaces, dropped where the database has them.
+        {126, "spec", "",
+         [](const QString& t, int tag) {
+             LiveSchema live;
+             if (!live.Read(tag, {t})) return false;
+             const LiveTable* lt = live.Table(t);
+             if (!lt) return true;
+             const SqlDialect d = DialectOfTag(tag);
+             for (const QStringList& columns : {QStringList{"IDf"}, QStringList{"IDwz"}, QStringList{"Kod", "PR"},
+                                                QStringList{"Data"}}) {
+                 const LiveIndex* i = lt->IndexOn(columns);
+                 if (!i || i->unique) continue;
+                 const QString drop = d == SqlDialect::MySql || d == SqlDialect::MsSql || d == SqlDialect::Odbc
+                                          ? "DROP INDEX " + i->name + " ON " + t
+                                          : "DROP INDEX " + i->name;
+                 if (ExecSql(drop, {}, tag) != 1) return false;
+             }
+             return true;
+         }},
     };
     return steps;
 }

@@ -9,7 +9,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 125;
+const int CurrentSchemaVersion = 126;
 
 namespace {
 

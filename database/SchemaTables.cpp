@@ -82,10 +82,14 @@ const QList<TableDef>& DeclaredTables() {
                F("przel"),   T("UZ", 50),   T("KA", 1),     T("Wa1", 50),  T("Op2", 50),
                T("Wa2", 50), T("IDpz", 80), T("rejpz", 80), F("Ro"),       T("IDt", 80),
                T("Akt", 1),  T("Anul", 1),  I("Wers"),  T("IDzr", 80), F("ilzr")},
-              {Ix({"IDf"}), Ix({"IDwz"}), Ix({"IDpar"}), Ix({"IDzr"}), Ix({"UZ", "Akt"}), Ix({"Kod", "PR"}),
+              // Every line written costs a write into each index: none is the leading part of
+              // another (the document's lines are found by (IDf, …), the goods issue's by
+              // (IDwz, IDpz), a card's by (Kod, PR, Data)); a period's rate labels are read from
+              // the date's index alone.
+              {Ix({"IDpar"}), Ix({"IDzr"}), Ix({"UZ", "Akt"}),
                Ix({"Kod", "Mag", "PR", "Data"}), Ix({"NrR"}), Ix({"IDf", "ID"}),
                Ix({"IDf", "IDwz", "Typ"}), Ix({"IDpz"}), Ix({"IDf", "Poz"}), Ix({"IDwz", "IDpz"}),
-               Ix({"Typ", "Anul"}), Ix({"Data"}), Ix({"sn"}), Ix({"Kod", "NrR"}),
+               Ix({"Typ", "Anul"}), Ix({"Data", "NVat", "Anul"}), Ix({"sn"}), Ix({"Kod", "NrR"}),
                Ix({"Wers", "ID"}), Ix({"Kod", "PR", "Data"}),
                // the documents holding goods of a catalogue code
                Ix({"Kat"})}),

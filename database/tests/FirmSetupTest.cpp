@@ -353,6 +353,35 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
     EXPECT_EQ(StoredSchemaVersion(p), CurrentSchemaVersion);
 }
 
+// A firm of the version before the document lines lost the indexes another one leads with: the
+// upgrade drops them (and the date's, which the date, rate label and state index replaces),
+// keeps the lines, and a firm made new, which replays every step, has none of them to drop.
+TEST_P(FirmSetupTest, TheUpgradeDropsTheLineIndexesAnotherOneLeadsWith) {
+    ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
+    const TableDef* spec = FindTable("spec");
+    const QList<QStringList> dropped{{"IDf"}, {"IDwz"}, {"Kod", "PR"}, {"Data"}};
+    for (const QStringList& columns : dropped)
+        ASSERT_EQ(1, ExecSql(CreateIndexSql(*spec, IndexDef{columns}, "firma", dialect()))) << S(LastExecError);
+    ASSERT_EQ(1, InsertRow("spec", {{"ID", QString("L.1")}, {"IDf", QString("F.1")}, {"Data", QString("20261201")}}))
+        << S(LastExecError);
+    ASSERT_EQ(1, ExecSql("UPDATE firmy SET WersBaza = 125"));
+    for (int version : {125, 2}) {
+        SCOPED_TRACE(version);
+        SchemaReport r;
+        ASSERT_TRUE(UpgradeFirmTables(version, "firma", 0, &r)) << S(LastExecError);
+        EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
+        EXPECT_TRUE(r.dataSteps.contains(126));
+        LiveSchema live;
+        ASSERT_TRUE(live.Read(0, {"firmaspec"}));
+        const LiveTable* lt = live.Table("firmaspec");
+        ASSERT_TRUE(lt);
+        for (const QStringList& columns : dropped) EXPECT_FALSE(lt->IndexOn(columns)) << S(columns.join(","));
+        EXPECT_TRUE(lt->IndexOn({"Data", "NVat", "Anul"}));
+        EXPECT_EQ(QueryValue("SELECT IDf FROM firmaspec WHERE ID = ?", {"L.1"}).toString(), "F.1");
+        ExpectCompleteSchema("firma");
+    }
+}
+
 TEST_P(FirmSetupTest, AHalfMadeFirmIsCompletedByRunningTheCreationAgain) {
     ASSERT_TRUE(CreateFirmTables("firma"));
     ASSERT_EQ(1, ExecSql("DROP TABLE firmaplatny"));

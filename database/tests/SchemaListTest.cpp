@@ -161,10 +161,14 @@ TEST(SchemaList, RepeatedLookUpsHaveIndexes) {
     for (const Case& c : cases) {
         const TableDef* t = FindTable(c.table);
         ASSERT_TRUE(t) << c.table;
+        // An index over the columns, or (not for a unique one) one that leads with them.
         const IndexDef* found = nullptr;
-        for (const IndexDef& i : t->indexes)
-            if (i.columns.join(',').compare(c.columns.join(','), Qt::CaseInsensitive) == 0)
+        for (const IndexDef& i : t->indexes) {
+            const QStringList lead = i.columns.mid(0, int(c.columns.size()));
+            if (lead.join(',').compare(c.columns.join(','), Qt::CaseInsensitive) == 0 &&
+                (!c.unique || i.columns.size() == c.columns.size()) && (!found || i.columns.size() < found->columns.size()))
                 found = &i;
+        }
         ASSERT_TRUE(found) << c.table << "(" << S(c.columns.join(',')) << ")";
         EXPECT_EQ(found->unique, c.unique) << c.table;
     }
