@@ -36,4 +36,12 @@ QString RoundedSql(const QString& e, int decimals, SqlDialect d) {
     return "(" + RoundedUnitsSql(e, decimals, d) + " / " + ScaleOf(decimals) + ")";
 }
 
+QString LineAmountGroszeSql(const QString& price, const QString& quantity, int priceDecimals, SqlDialect d) {
+    if (d == SqlDialect::SQLite)
+        return "line_grosze(" + price + ", " + quantity + ", " + QString::number(priceDecimals) + ")";
+    return RoundedUnitsSql(RoundedSql("COALESCE(" + price + ", 0)", priceDecimals, d) + " * " +
+                               RoundedSql("COALESCE(" + quantity + ", 0)", 3, d),
+                           2, d);
+}
+
 }  // namespace trovela

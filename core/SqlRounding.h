@@ -22,4 +22,8 @@ QString RoundedSql(const QString& e, int decimals, SqlDialect d);
 // The same as a whole number of the last place (grosze for 2 decimals).
 QString RoundedUnitsSql(const QString& e, int decimals, SqlDialect d);
 
+// A line's amount in grosze: the price rounded to priceDecimals times the quantity rounded to three,
+// rounded to the grosz; a null price or quantity counts as 0.
+QString LineAmountGroszeSql(const QString& price, const QString& quantity, int priceDecimals, SqlDialect d);
+
 }  // namespace trovela

@@ -75,6 +75,18 @@ void SqliteRoundUnits(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         ctx, sqlite3_int64(std::llround(RoundTo(decimals, sqlite3_value_double(argv[0])) * ScaleOf(decimals))));
 }
 
+// line_grosze(price, quantity, priceDecimals): RoundTo(2, RoundTo(priceDecimals, price) ×
+// RoundTo(3, quantity)) in grosze; a null price or quantity counts as 0.
+void SqliteLineGrosze(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 3) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const double price = RoundTo(sqlite3_value_int(argv[2]), sqlite3_value_double(argv[0]));
+    const double quantity = RoundTo(3, sqlite3_value_double(argv[1]));
+    sqlite3_result_int64(ctx, sqlite3_int64(std::llround(RoundTo(2, price * quantity) * 100.0)));
+}
+
 }  // namespace
 
 void InstallSqliteFunctions(QSqlDatabase& db) {
@@ -87,6 +99,7 @@ void InstallSqliteFunctions(QSqlDatabase& db) {
     sqlite3_create_function(handle, "lower", 1, flags, nullptr, SqliteLower, nullptr, nullptr);
     sqlite3_create_function(handle, "round_half_up", 2, flags, nullptr, SqliteRoundHalfUp, nullptr, nullptr);
     sqlite3_create_function(handle, "round_units", 2, flags, nullptr, SqliteRoundUnits, nullptr, nullptr);
+    sqlite3_create_function(handle, "line_grosze", 3, flags, nullptr, SqliteLineGrosze, nullptr, nullptr);
 }
 
 }  // namespace trovela

@@ -38,13 +38,15 @@ TEST_P(SqlRoundingTest, EveryEngineRoundsAsTheProgramDoes) {
             ASSERT_EQ(InsertRow("spec", {{"ID", QString("L%1").arg(++n)}, {"CN", sign * price}, {"il", il}}), 1)
                 << S(LastExecError);
         }
+    // A line without a price or a quantity counts as 0.
+    ASSERT_EQ(InsertRow("spec", {{"ID", QString("L%1").arg(++n)}}), 1) << S(LastExecError);
     const SqlDialect d = DM1->Dialect();
     for (int decimals : {0, 1, 2, 3, 4, 6}) {
         SCOPED_TRACE(decimals);
         const double scale = decimals == 0 ? 1 : std::pow(10.0, decimals);
         // The line's amount as the registers work it: the price to the decimals, times the
         // quantity to three, to the grosz.
-        const QString amount = RoundedUnitsSql(RoundedSql("CN", decimals, d) + " * " + RoundedSql("il", 3, d), 2, d);
+        const QString amount = LineAmountGroszeSql("CN", "il", decimals, d);
         TDataSet ds;
         ASSERT_TRUE(OpenQuery(ds, "SELECT CN, il, " + RoundedSql("CN", decimals, d) + ", " +
                                       RoundedUnitsSql("CN", decimals, d) + ", " + amount + " FROM " + Tab("spec")))

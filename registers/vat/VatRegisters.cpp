@@ -46,9 +46,7 @@ double RateOf(TRow& ds) {
 TRegisterSql DocumentLineGroupsSql(const QString& docTable, const QString& docWhere, const QVariantList& docParams) {
     const SqlDialect dialect = DialectOfTag(0);
     const QString price = "(CASE WHEN d.Net = 1 THEN s.CN ELSE s.CB END)";
-    const QString amount = RoundedUnitsSql(RoundedSql("COALESCE(" + price + ", 0)", SalePriceDecimals, dialect) +
-                                               " * " + RoundedSql("COALESCE(s.il, 0)", 3, dialect),
-                                           2, dialect);
+    const QString amount = LineAmountGroszeSql(price, "s.il", SalePriceDecimals, dialect);
     QStringList parts;
     QVariantList params{QString("N")};
     params << docParams;
@@ -100,18 +98,25 @@ class TDocumentLineSums {
         sums_.clear();
         TDataSet ds;
         if (!OpenQuery(ds, sql.sql, sql.params)) return false;
+        QString lastId;
+        TSums* doc = nullptr;
         for (; !ds.Eof(); ds.Next()) {
-            TSums& doc = sums_[ds.Field(0).toString()];
+            // A document's groups come one after another: its sums are looked up once for them.
+            const QString id = ds.Field(0).toString();
+            if (!doc || id != lastId) {
+                lastId = id;
+                doc = &sums_[id];
+            }
             const TLabel& label = LabelOf(ds.Field(1));
             const double vat = VariantRound2(ds.Field(2));
             const int poz = int(ds.Field(3).toLongLong());
             int c = label.cls;
             if (mergeExempt_ && c == kVatExempt) c = kVatOther;
-            doc.grosze[c] += std::llround(VariantToFloat(ds.Field(4)));
-            if (poz >= doc.poz[c]) {
-                doc.poz[c] = poz;
-                doc.rate[c] = vat;
-                doc.label[c] = label.text;
+            doc->grosze[c] += std::llround(VariantToFloat(ds.Field(4)));
+            if (poz >= doc->poz[c]) {
+                doc->poz[c] = poz;
+                doc->rate[c] = vat;
+                doc->label[c] = label.text;
             }
         }
         return true;
