@@ -259,7 +259,7 @@ BENCHMARK(BM_ClickSalesLineByBarcode)->Unit(benchmark::kMillisecond)->UseManualT
 
 // The line's statements prepared once: the card by its code (by barcode: the code missed first,
 // then the barcode), the card's price list, the next position, the line, the card's stock, the
-// draft header's totals, one draft commit.
+// draft header's totals, one draft commit. Its drafts are discarded after the last pass.
 void SalesLineBare(benchmark::State& st, bool byBarcode) {
     EditorClickFirm& f = Firm();
     QSqlDatabase db = DM1->Db();
@@ -317,6 +317,9 @@ void SalesLineBare(benchmark::State& st, bool byBarcode) {
         Run(header, {"KLIENT1", "K.1", 10.0 * lines, 2.3 * lines, 12.3 * lines, 0.0, doc});
         tx.Commit();
     }
+    // The drafts go with their stock as a closed editor's do, outside the time: left behind, they
+    // would be the leftover drafts the next editor's opening removes, in a case not theirs.
+    if (!Fkontrol->DiscardUnsavedDocuments(false, "faktury").ok) st.SkipWithError("drafts kept");
 }
 void BM_BareSalesLineByCode(benchmark::State& st) { SalesLineBare(st, false); }
 BENCHMARK(BM_BareSalesLineByCode)->Unit(benchmark::kMillisecond)->UseRealTime();

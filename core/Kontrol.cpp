@@ -182,8 +182,15 @@ bool TFkontrol::LoadAutoCompleteLists(int tag) {
                    {QString("T")}))
         return false;
     QSet<QString> codes, names, catalogue;
+    QString lastKod, lastNazw, lastKat;
     for (; !ds.Eof(); ds.Next()) {
         const QString kod = ds.Str("Kod"), nazw = ds.Str("Nazw"), kat = ds.Str("Kat");
+        // A card of the same goods in another warehouse (next to it in the code order) adds
+        // nothing the one before did not.
+        if (kod == lastKod && nazw == lastNazw && kat == lastKat) continue;
+        lastKod = kod;
+        lastNazw = nazw;
+        lastKat = kat;
         if (!kod.isEmpty() && !codes.contains(kod)) {
             codes.insert(kod);
             SLkod << kod;

@@ -119,10 +119,12 @@ TRegisterChoice SalesRegisters(const QString& kind) {
     TRegisterChoice c;
     if (!dane) return c;
     int own = -1, byDefault = -1;
+    // Made once: a pattern compiled anew for every register cost more than the opening's reads.
+    static const QRegularExpression between("[^A-Za-z0-9]+");
     for (const DictionaryEntry& e : dane->LV) {
         // The register's kind list names the kind as a whole word: "RKO" is not "RK".
         if (e.Pole != "RF" || kind.isEmpty() ||
-            !e.Nazw2.split(QRegularExpression("[^A-Za-z0-9]+"), Qt::SkipEmptyParts).contains(kind))
+            !e.Nazw2.split(between, Qt::SkipEmptyParts).contains(kind))
             continue;
         if (!e.Nazw3.isEmpty() && e.Nazw3 != CurrentUserAlias) continue;
         c.symbols << e.Nazw + DocumentNumberSuffix;

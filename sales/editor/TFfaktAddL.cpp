@@ -803,12 +803,14 @@ void TFfaktAddL::BuildLayout() {
 }
 
 bool TFfaktAddL::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && watched == Ealias && Ealias->text() != ShownAlias)
-        LookUpBuyer("A");
-    if (event->type() == QEvent::FocusOut && watched == ENIP && ENIP->text() != ShownNip)
-        LookUpBuyer("N");
-    if (event->type() == QEvent::FocusOut && watched == Ekod && Ekod->text() != LastLookedUpCode &&
-        !Ekod->text().isEmpty()) {
+    // The completion list opened under a field takes the keys for a while, the field keeps its
+    // text and the cursor: the field is not left, and what is typed so far is no code, alias or
+    // tax number to look up.
+    const bool left = event->type() == QEvent::FocusOut &&
+                      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+    if (left && watched == Ealias && Ealias->text() != ShownAlias) LookUpBuyer("A");
+    if (left && watched == ENIP && ENIP->text() != ShownNip) LookUpBuyer("N");
+    if (left && watched == Ekod && Ekod->text() != LastLookedUpCode && !Ekod->text().isEmpty()) {
         LastLookedUpCode = Ekod->text();
         LookUpEntryGoods("k");
     }

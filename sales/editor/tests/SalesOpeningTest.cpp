@@ -4,9 +4,11 @@
 // question.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
@@ -871,6 +873,56 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
             EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(lines - 1).CN, 40);
             EXPECT_TRUE(ed->Ekod->text().isEmpty());
         }
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+}
+
+// Typing a code opens the list of codes under the field, which takes the keys for a while: the
+// field is not left then, so what is typed so far is not looked up (a barcode beginning with it
+// would put another card's code and name in the field), and Enter adds the typed code's line.
+TEST_P(SalesOpeningTest, TheCodeListOpenedWhileTypingKeepsTheTypedCode) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    auto card = [](const char* id, const char* kod, const char* kk, const char* nazw) {
+        return InsertRow("towary", {{"ID", QString(id)},   {"Kod", QString(kod)},
+                                    {"KK", QString(kk)},   {"Nazw", QString(nazw)},
+                                    {"Mag", QString("1")}, {"TU", QString("T")},
+                                    {"JM", QString("szt")}, {"NVat", QString("23%")},
+                                    {"Vat", 23.0},         {"CN1", 10.0},
+                                    {"CB1", 12.3},         {"STAN", 10.0},
+                                    {"Akt", QString("N")}, {"Anul", QString("N")},
+                                    {"Wers", 0}});
+    };
+    ASSERT_EQ(card("T.5", "5000", "", "Pięć tysięcy"), 1);
+    ASSERT_EQ(card("T.X", "X1", "5123", "Iks"), 1);
+    Fkontrol->SLkod.clear();  // the code list read anew with these cards
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        ed->CBstopC->setChecked(false);
+        ed->CBstopI->setChecked(false);
+        ed->activateWindow();
+        ed->Ekod->setFocus();
+        QApplication::processEvents();
+        bool listShown = false;
+        for (const QChar ch : QString("5000")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(ed->Ekod, &press);
+            listShown = listShown || ed->Ekod->completer()->popup()->isVisible();
+        }
+        EXPECT_TRUE(listShown);
+        EXPECT_EQ(S(ed->Ekod->text()), "5000");
+        EXPECT_EQ(S(ed->Enazw->toPlainText()), "");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(ed->Ekod, &enter);
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_EQ(S(ed->Lines->Lines().value(0).Kod), "5000");
+        EXPECT_EQ(S(ed->Lines->Lines().value(0).Nazw), "Pięć tysięcy");
         TestUi().Answer({mrYes});
         ed->Bkon->click();
         return ed->result();
