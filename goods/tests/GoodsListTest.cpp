@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -133,6 +134,75 @@ TEST_P(GoodsListTest, LocateReadsOnUpToAFarRowInOneFetch) {
     EXPECT_EQ(LocateIdInList(model, list, "T050"), 49);
     EXPECT_EQ(model.Id(49), "T050");
     EXPECT_EQ(LocateIdInList(model, list, "nie ma"), -1);
+}
+
+// A far locate finds the first row in the list's order whose name begins with the typed text in
+// upper case, the row the upper-case range itself finds first: names in every case, which sort
+// apart (upper case before lower), Polish letters, letters whose upper case is another letter or
+// two (ß, ſ, ı, the fi ligature), ties of one name, a cancelled and a nameless row, texts nothing
+// begins with. On SQLite it is found by seeks on the list's order, not by reading the range.
+TEST_P(GoodsListTest, FarLocateFindsTheFirstNameBeginningWithTheTextInAnyCase) {
+    {
+        Transaction tx;
+        for (int i = 0; i < 40; ++i)
+            AddGoods({.id = QString("A%1").arg(i, 2, 10, QChar('0')), .kod = QString("A%1").arg(i),
+                      .nazw = QString("Alfa %1").arg(i, 2, 10, QChar('0'))});
+        const QStringList names = {
+            "TOWAR 9",  "Towar 0",   "Towar 1a",  "towar 4 małe", "Towar 4 duże", "Towar 4 duże",
+            "TOWAR 4X", "ToWaR 41",  "Towar 5",   "Żółw",         "żółty",        "ŻÓŁTY",
+            "Straße",   "STRASSE",   "strasse",   "ſtrom",        "ılık",         "ILIKE",
+            "ﬁlm",      "Film",      "FILM2",     "Tzar",         "TA",           "tOWAR 4",
+            "Bez nazwy", "ılıca",   "ﬁga",      "Weißer"};
+        for (int i = 0; i < names.size(); ++i)
+            AddGoods({.id = QString("N%1").arg(i, 2, 10, QChar('0')), .kod = QString("N%1").arg(i),
+                      .nazw = names[i]});
+        AddGoods({.id = "M00", .kod = "M00", .nazw = "Towar 4 anulowany", .anul = "T"});
+        ASSERT_TRUE(tx.Commit());
+    }
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Nazw = NULL WHERE ID = ?", {"N24"}), 1);
+    const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
+    QStringList ids;
+    {
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, list.Select(), list.params)) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+    }
+    // The engine's own first match of the upper-case range, in the list's order.
+    const auto firstOfRange = [&](const QString& text) {
+        QVariantList params = list.params;
+        const QString starts = StartsWithCI("Nazw", text, params);
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT TOP 1 ID " + list.from + " AND " + starts +
+                                      " ORDER BY Nazw, ID",
+                              params))
+            << S(LastExecError);
+        return ds.Eof() ? QString() : ds.Str("ID");
+    };
+    const bool seeks = DM1->Dialect() == SqlDialect::SQLite;
+    for (const QString& text :
+         {"towar 4", "TOWAR 4", "Towar 4 d", "towar 9", "towar 5", "t", "ta", "żół", "ŻÓŁT", "stras",
+          "strass", "str", "stro", "ilik", "ilic", "fil", "film", "fig", "f", "weis", "weiss", "ß", "zzz",
+          "Towar 4 x", "~"}) {
+        const QString expected = firstOfRange(text);
+        TSqlRowModel model;
+        model.PageSize = 5;
+        ASSERT_TRUE(model.SetQuery(list.Select(), list.params)) << S(LastExecError);
+        RecordStatements(true);
+        const int row = LocateInList(model, list, "Nazw", text);
+        const QList<TRecordedStatement> run = RecordedStatements();
+        RecordStatements(false);
+        if (expected.isEmpty()) {
+            EXPECT_EQ(row, -1) << S(text);
+            continue;
+        }
+        ASSERT_GE(row, 0) << S(text);
+        EXPECT_EQ(row, ids.indexOf(expected)) << S(text);
+        EXPECT_EQ(S(model.Id(row)), S(expected)) << S(text);
+        if (seeks) {
+            for (const TRecordedStatement& st : run)
+                EXPECT_FALSE(st.sql.contains("UPPER(")) << S(text) << ": " << S(st.sql);
+        }
+    }
 }
 
 // The rows shown above a located far row are read by a seek back from it, not counted off from
@@ -279,6 +349,32 @@ TEST_P(GoodsListTest, FarRowPositionsOutliveWritesThatLeaveTheListAlone) {
     }
     ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Anul = 'T' WHERE ID = ?", {"P0060"}), 1);
     statements("Nazwa 2900", "P2900", 2898);
+}
+
+// Another workstation's commit that moves the list's rows is seen by the next locate: the count
+// before a far row is the one of the rows as they are now.
+TEST_P(GoodsListTest, FarRowCountFollowsAnotherStationsCommit) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "one process, one file";
+    {
+        Transaction tx;
+        for (int i = 0; i < 3000; ++i)
+            AddGoods({.id = QString("P%1").arg(i, 4, 10, QChar('0')), .kod = QString("K%1").arg(i),
+                      .nazw = QString("Nazwa %1").arg(i, 4, 10, QChar('0'))});
+        ASSERT_TRUE(tx.Commit());
+    }
+    const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
+    ASSERT_TRUE(PrepareOrderedPositions(list));
+    EXPECT_EQ(OrderedRowsBefore(list, "Nazwa 2900", "P2900"), 2900);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_station");
+        other.setDatabaseName(DM1->Settings().database);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("UPDATE firmatowary SET Nazw = 'Zzz' WHERE ID = 'P0050'"));
+        ASSERT_EQ(q.numRowsAffected(), 1);
+    }
+    QSqlDatabase::removeDatabase("other_station");
+    EXPECT_EQ(OrderedRowsBefore(list, "Nazwa 2900", "P2900"), 2899);
 }
 
 TEST_P(GoodsListTest, TypingLocatesOrFiltersAndTitlesChooseTheMode) {
