@@ -214,6 +214,9 @@ struct OrderPositions {
     std::vector<QString> values;
     std::vector<qint64> before;
     bool usable = true;  // false when the order values are not all texts
+    // The database's state at which the positions were found older than another connection's
+    // commit (they may be off); "" while they are true.
+    QString staleAt;
 };
 
 std::list<OrderPositions>& KeptPositions() {
@@ -263,10 +266,21 @@ bool StillTrue(OrderPositions& p, int tag) {
     return true;
 }
 
-const OrderPositions* FindPositions(const QString& text, const QString& stamp, int tag) {
+// The list's positions while they are true. After another connection's commit they are read
+// again, at once when reread is set; otherwise not before a later call finds the database as this
+// one left it (while other stations keep committing, a reading of every position would be undone
+// before the next locate, and costs more than counting the rows before one row), and countDirect
+// tells the caller to count this time.
+const OrderPositions* FindPositions(const QString& text, const QString& stamp, int tag,
+                                    bool reread = true, bool* countDirect = nullptr) {
     auto& kept = KeptPositions();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->list != text) continue;
+        if (it->stamp != stamp && !reread && it->staleAt != stamp) {
+            it->staleAt = stamp;
+            if (countDirect) *countDirect = true;
+            return nullptr;
+        }
         if (it->stamp != stamp || !StillTrue(*it, tag)) {
             kept.erase(it);
             return nullptr;
@@ -352,8 +366,9 @@ qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QS
     const QString stamp = key.typeId() == QMetaType::QString ? DatabaseStamp(tag) : QString();
     if (!stamp.isEmpty()) {
         const QString text = ListText(list, tag);
-        const OrderPositions* p = FindPositions(text, stamp, tag);
-        if (!p) p = ReadPositions(list, tag, text, stamp);
+        bool countDirect = false;
+        const OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect);
+        if (!p && !countDirect) p = ReadPositions(list, tag, text, stamp);
         if (p && p->usable && !p->keys.empty()) {
             const QByteArray k = key.toString().toUtf8();
             const auto it = std::upper_bound(p->keys.begin(), p->keys.end(), k);

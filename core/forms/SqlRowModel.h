@@ -251,7 +251,9 @@ struct TOrderedList {
 // (the rows of a null order value, of a smaller one, of the same one and a smaller ID); -1 when
 // a query failed. On SQLite the positions of the list's order values are read once (one pass over
 // the order's index, kept while nothing is written to the database) and the counts then cover at
-// most a few hundred rows from the nearest known position.
+// most a few hundred rows from the nearest known position. Right after another connection's commit
+// the rows are counted directly; the positions are read again by a later count that finds nothing
+// committed since the last one (or by PrepareOrderedPositions).
 qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QString& id,
                          int tag = 0);
 

@@ -351,10 +351,12 @@ TEST_P(GoodsListTest, FarRowPositionsOutliveWritesThatLeaveTheListAlone) {
     statements("Nazwa 2900", "P2900", 2898);
 }
 
-// Another workstation's commit that moves the list's rows is seen by the next locate: the count
-// before a far row is the one of the rows as they are now.
-TEST_P(GoodsListTest, FarRowCountFollowsAnotherStationsCommit) {
-    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "one process, one file";
+// Another workstation's commit is seen by the next locate: the rows before a far row are those of
+// the list as it is now. Right after the commit they are counted directly (the kept positions are
+// not read again while other stations keep committing); a locate that finds nothing committed
+// since the last one reads them again, and the one after it counts from them.
+TEST_P(GoodsListTest, FarRowCountFollowsAnotherStationsCommits) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the positions are SQLite's";
     {
         Transaction tx;
         for (int i = 0; i < 3000; ++i)
@@ -364,17 +366,40 @@ TEST_P(GoodsListTest, FarRowCountFollowsAnotherStationsCommit) {
     }
     const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
     ASSERT_TRUE(PrepareOrderedPositions(list));
-    EXPECT_EQ(OrderedRowsBefore(list, "Nazwa 2900", "P2900"), 2900);
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_station");
-        other.setDatabaseName(DM1->Settings().database);
-        ASSERT_TRUE(other.open());
+    const auto statements = [&](qint64 expected) {
+        int n = 0;
+        SetStatementHook([&](int) {
+            ++n;
+            return false;
+        });
+        EXPECT_EQ(OrderedRowsBefore(list, "Nazwa 2900", "P2900"), expected);
+        SetStatementHook({});
+        return n;
+    };
+    const int warm = statements(2900);
+    EXPECT_LE(warm, 4);
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_station");
+    other.setDatabaseName(DM1->Settings().database);
+    ASSERT_TRUE(other.open());
+    struct Write {
+        const char* sql;
+        qint64 before;  // the rows before the far row after it
+    };
+    for (const Write& w : {Write{"UPDATE firmatowary SET STAN = 5 WHERE ID = 'P0010'", 2900},
+                           Write{"UPDATE firmatowary SET Nazw = 'Zzz' WHERE ID = 'P0050'", 2899},
+                           Write{"UPDATE firmatowary SET Anul = 'T' WHERE ID = 'P0060'", 2898},
+                           Write{"UPDATE firmatowary SET Nazw = 'Aaa' WHERE ID = 'P2950'", 2899}}) {
         QSqlQuery q(other);
-        ASSERT_TRUE(q.exec("UPDATE firmatowary SET Nazw = 'Zzz' WHERE ID = 'P0050'"));
-        ASSERT_EQ(q.numRowsAffected(), 1);
+        ASSERT_TRUE(q.exec(w.sql));
+        ASSERT_EQ(q.numRowsAffected(), 1) << w.sql;
+        EXPECT_LE(statements(w.before), 5) << "counted directly after " << w.sql;
     }
+    // Nothing committed since: read again, then counted from them.
+    EXPECT_GT(statements(2899), warm + 4);
+    EXPECT_EQ(statements(2899), warm);
+    other.close();
+    other = QSqlDatabase();
     QSqlDatabase::removeDatabase("other_station");
-    EXPECT_EQ(OrderedRowsBefore(list, "Nazwa 2900", "P2900"), 2899);
 }
 
 TEST_P(GoodsListTest, TypingLocatesOrFiltersAndTitlesChooseTheMode) {
