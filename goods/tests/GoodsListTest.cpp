@@ -402,6 +402,70 @@ TEST_P(GoodsListTest, FarRowCountFollowsAnotherStationsCommits) {
     QSqlDatabase::removeDatabase("other_station");
 }
 
+// The rows of a whole list, as its caption counts them from the positions of its order: exact on
+// every engine, with runs of one name across and beyond a step, null names and Polish letters,
+// after this program's writes and another station's, for an empty list and one of null names only;
+// on SQLite, once the positions are read, a count of the rows after the last of them.
+TEST_P(GoodsListTest, TheWholeListIsCountedExactlyFromItsPositions) {
+    {
+        Transaction tx;
+        for (int i = 0; i < 2600; ++i) {
+            QString name;
+            if (i < 1300) name = QString("Nazwa %1").arg(i / 5, 4, 10, QChar('0'));
+            else if (i < 2500) name = "Wspólna";
+            else name = QStringList{"Ćma", "Żółw", "ąbc", "Zebra", "Łódź"}[i % 5];
+            AddGoods({.id = QString("R%1").arg(i, 4, 10, QChar('0')), .kod = QString("K%1").arg(i),
+                      .nazw = name, .gr = i < 3 ? "Puste" : ""});
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Nazw = NULL WHERE ID IN (?, ?, ?, ?, ?)",
+                        {QString("R0000"), QString("R0001"), QString("R0002"), QString("R1400"),
+                         QString("R2599")}));
+    const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
+    const auto counted = [](const GoodsListSql& l) {
+        return QueryValue("SELECT COUNT(*) " + l.from, l.params).toLongLong();
+    };
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    // Answers whether the list's rows were counted from a position (no COUNT of the whole list).
+    const auto expectExact = [&](const char* when) {
+        RecordStatements(true);
+        const qint64 rows = OrderedRowCount(list);
+        const QList<TRecordedStatement> run = RecordedStatements();
+        RecordStatements(false);
+        EXPECT_EQ(rows, counted(list)) << when;
+        bool fromPosition = true;
+        for (const TRecordedStatement& st : run)
+            if (st.sql.contains("COUNT(") && !st.sql.contains("Nazw>=?")) fromPosition = false;
+        return fromPosition;
+    };
+    expectExact("first");
+    if (sqlite) EXPECT_TRUE(expectExact("warm"));
+    AddGoods({.id = "R9999", .kod = "K9999", .nazw = "Zzz"});
+    expectExact("after an own insert");
+    if (sqlite) {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_station");
+        other.setDatabaseName(DM1->Settings().database);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("INSERT INTO firmatowary (ID, Kod, Nazw, TU, Anul, NA, Wers) VALUES "
+                           "('R8888', 'K8888', 'Zzzz', 'T', 'N', 'N', 0)"));
+        expectExact("after another station's insert");
+        ASSERT_TRUE(q.exec("UPDATE firmatowary SET Anul = 'T' WHERE ID = 'R2000'"));
+        expectExact("after another station's cancel");
+        expectExact("again");
+        EXPECT_TRUE(expectExact("warm again"));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other_station");
+    }
+    for (const QString& group : {QString("Puste"), QString("Nie ma")}) {
+        const GoodsListSql part = BuildGoodsListSql({.searchMode = 1, .tab = 1, .group = group});
+        EXPECT_EQ(OrderedRowCount(part), counted(part)) << S(group);
+        EXPECT_EQ(OrderedRowCount(part), group == "Puste" ? 3 : 0) << S(group);
+    }
+}
+
 TEST_P(GoodsListTest, TypingLocatesOrFiltersAndTitlesChooseTheMode) {
     AddSample();
     TFtowarN* list = ShowList();
