@@ -598,6 +598,7 @@ void BM_ClickGoodsRegisterRefreshAtFarRow(benchmark::State& st) {
     w->Esz->clear();
     Paint(w);
     const QString id = w->CurrentId();
+    StatementCount count;
     for (auto _ : st) {
         w->RefreshList();
         Paint(w);
@@ -606,6 +607,7 @@ void BM_ClickGoodsRegisterRefreshAtFarRow(benchmark::State& st) {
             break;
         }
     }
+    count.Report(st);
     st.counters["row"] = w->CurrentRow();
 }
 BENCHMARK(BM_ClickGoodsRegisterRefreshAtFarRow)->Unit(benchmark::kMillisecond)->UseRealTime();
