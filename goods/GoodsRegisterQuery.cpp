@@ -147,9 +147,12 @@ GoodsListSql BuildGoodsRegisterSql(const GoodsRegisterFilter& f) {
             default: {
                 // The barcode only where a card has it: on SQLite the alternative keeps the
                 // code's range from being read in the list's order, every card tested instead.
+                // Most cards may have no barcode: SQLite's statistics then tell it that one
+                // stands for most cards, while a typed one is held by a few.
                 const bool barcode =
                     DialectOfTag(0) != SqlDialect::SQLite || f.searchText.isEmpty() ||
-                    QueryValue("SELECT TOP 1 ID FROM " + Tab("towary") + " WHERE KK=?",
+                    QueryValue("SELECT TOP 1 ID FROM " + Tab("towary") +
+                                   " WHERE likelihood(KK=?, 0.0001)",
                                {f.searchText})
                         .isValid();
                 const QString code = onField("Kod");
