@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabBar>
@@ -532,18 +533,23 @@ QStringList FarNames(int goods) {
 
 // A far row located by its name (Enter in the search box), warm, and right after another
 // workstation committed a stock change. That write is the other station's, not the click's: the
-// benchmark after it is timed by hand from the key to the painted list.
+// benchmark after it is timed by hand from the key to the painted list. The change must change
+// the row: SQLite commits nothing for a row written with the values it has.
 void FarLocate(benchmark::State& st, bool afterOtherStation) {
     TFtowar* w = GoodsRegister();
     QSqlQuery other(Firm().OtherStation());
-    other.prepare("UPDATE firmatowary SET STAN = COALESCE(STAN, 0) + 0 WHERE ID = ?");
+    other.prepare("UPDATE firmatowary SET STAN = COALESCE(STAN, 0) + 1 WHERE ID = ?");
     const QStringList far = FarNames(Firm().Scale().goods);
     int n = 0;
     StatementCount count;
     for (auto _ : st) {
         if (afterOtherStation) {
             other.addBindValue(QString("T.%1.1").arg(n));
-            other.exec();
+            if (!other.exec() || other.numRowsAffected() != 1) {
+                st.SkipWithError(qPrintable("the other station wrote nothing: " +
+                                            other.lastError().text()));
+                break;
+            }
         }
         QElapsedTimer click;
         click.start();
@@ -592,6 +598,7 @@ void BM_ClickGoodsRegisterRefreshAtFarRow(benchmark::State& st) {
     w->Esz->clear();
     Paint(w);
     const QString id = w->CurrentId();
+    StatementCount count;
     for (auto _ : st) {
         w->RefreshList();
         Paint(w);
@@ -600,6 +607,7 @@ void BM_ClickGoodsRegisterRefreshAtFarRow(benchmark::State& st) {
             break;
         }
     }
+    count.Report(st);
     st.counters["row"] = w->CurrentRow();
 }
 BENCHMARK(BM_ClickGoodsRegisterRefreshAtFarRow)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,12 +1,50 @@
 #include "goods/GoodsRegisterQuery.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "core/Db.h"
+#include "core/Globals.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/SearchIndex.h"
 
 namespace trovela {
+
+namespace {
+
+// Whether the text's upper case begins a field's upper case exactly when the text begins the field:
+// digits and the ASCII signs, which no other character stands for in upper case (checked once
+// against every character that has a case).
+bool Caseless(const QString& text) {
+    static const QSet<char32_t> plain = [] {
+        QSet<char32_t> out;
+        for (char32_t c = 0x20; c < 0x7F; ++c)
+            if (!QChar::isLetter(c)) out.insert(c);
+        for (char32_t c = 0; c < 0x20000; ++c) {
+            if (c >= 0xD800 && c < 0xE000) continue;
+            const QList<uint> upper = QString::fromUcs4(&c, 1).toUpper().toUcs4();
+            if (upper.size() == 1 && upper.front() == c) continue;
+            for (const uint u : upper) out.remove(char32_t(u));
+        }
+        return out;
+    }();
+    for (const uint c : text.toUcs4())
+        if (!plain.contains(char32_t(c))) return false;
+    return true;
+}
+
+// "Begins with" on a column: on SQLite a caseless text is a range of the column itself, which the
+// list's order (the column's own index) reads in order; otherwise the column's search form.
+QString BeginsWith(const QString& column, const QString& text, QVariantList& p) {
+    if (DialectOfTag(0) == SqlDialect::SQLite && Caseless(text)) {
+        const char32_t highest = 0x10FFFF;
+        p << text << text + QString::fromUcs4(&highest, 1);
+        return "(" + column + " >= ? AND " + column + " < ?)";
+    }
+    return StartsWithCI(column, text, p);
+}
+
+}  // namespace
 
 const QStringList& GoodsRegisterTabs() {
     static const QStringList tabs = {"Wszystkie  ",       "Towary  ",         "Usługi  ",
@@ -89,7 +127,7 @@ GoodsListSql BuildGoodsRegisterSql(const GoodsRegisterFilter& f) {
         // "Begins with" on a code or catalogue number seeks the field's search form, "contains"
         // the trigram index.
         const auto onField = [&](const QString& column) {
-            if (starts && !f.searchText.isEmpty()) return StartsWithCI(column, f.searchText, p);
+            if (starts && !f.searchText.isEmpty()) return BeginsWith(column, f.searchText, p);
             if (!starts) return ContainsCI("towary", column, f.searchText, p);
             p << pattern;
             return LikeCI(column);
@@ -106,10 +144,26 @@ GoodsListSql BuildGoodsRegisterSql(const GoodsRegisterFilter& f) {
             case 2:
                 where += " AND " + onField("Kat");
                 break;
-            default:
-                where += " AND (" + onField("Kod") + " OR KK=?)";
-                p << f.searchText;
+            default: {
+                // The barcode only where a card has it: on SQLite the alternative keeps the
+                // code's range from being read in the list's order, every card tested instead.
+                // Most cards may have no barcode: SQLite's statistics then tell it that one
+                // stands for most cards, while a typed one is held by a few.
+                const bool barcode =
+                    DialectOfTag(0) != SqlDialect::SQLite || f.searchText.isEmpty() ||
+                    QueryValue("SELECT TOP 1 ID FROM " + Tab("towary") +
+                                   " WHERE likelihood(KK=?, 0.0001)",
+                               {f.searchText})
+                        .isValid();
+                const QString code = onField("Kod");
+                if (barcode) {
+                    where += " AND (" + code + " OR KK=?)";
+                    p << f.searchText;
+                } else {
+                    where += " AND " + code;
+                }
                 break;
+            }
         }
     }
     s.from = "FROM " + Tab("towary") + " WHERE " + where;

@@ -457,7 +457,12 @@ void TFtowar::LoadList() {
             }
             if (whole) PrepareOrderedPositions(ListSql, Model->Tag);
         },
-        searching ? CaptionCountCap : -1);
+        searching ? CaptionCountCap : -1,
+        // The whole list is counted from the positions of its order, kept for the far locates.
+        whole ? std::function<qint64()>([list = ListSql, tag = Model->Tag] {
+            return OrderedRowCount(list, tag);
+        })
+              : std::function<qint64()>());
     BusyCursorOff();
 }
 

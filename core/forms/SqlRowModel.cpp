@@ -214,6 +214,9 @@ struct OrderPositions {
     std::vector<QString> values;
     std::vector<qint64> before;
     bool usable = true;  // false when the order values are not all texts
+    // The database's state at which the positions were found older than another connection's
+    // commit (they may be off); "" while they are true.
+    QString staleAt;
 };
 
 std::list<OrderPositions>& KeptPositions() {
@@ -263,10 +266,24 @@ bool StillTrue(OrderPositions& p, int tag) {
     return true;
 }
 
-const OrderPositions* FindPositions(const QString& text, const QString& stamp, int tag) {
+// The list's positions while they are true. After another connection's commit they are read
+// again, at once when reread is set; otherwise not before a later call finds the database as this
+// one left it (while other stations keep committing, a reading of every position would be undone
+// before the next locate, and costs more than counting the rows before one row), and countDirect
+// tells the caller to count this time.
+const OrderPositions* FindPositions(const QString& text, const QString& stamp, int tag,
+                                    bool reread = true, bool* countDirect = nullptr) {
     auto& kept = KeptPositions();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->list != text) continue;
+        // Only a commit of another connection to the same database (the connection kept) waits.
+        const bool sameConnection =
+            it->stamp.section(':', 0, 0) == stamp.section(':', 0, 0);
+        if (it->stamp != stamp && sameConnection && !reread && it->staleAt != stamp) {
+            it->staleAt = stamp;
+            if (countDirect) *countDirect = true;
+            return nullptr;
+        }
         if (it->stamp != stamp || !StillTrue(*it, tag)) {
             kept.erase(it);
             return nullptr;
@@ -352,8 +369,9 @@ qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QS
     const QString stamp = key.typeId() == QMetaType::QString ? DatabaseStamp(tag) : QString();
     if (!stamp.isEmpty()) {
         const QString text = ListText(list, tag);
-        const OrderPositions* p = FindPositions(text, stamp, tag);
-        if (!p) p = ReadPositions(list, tag, text, stamp);
+        bool countDirect = false;
+        const OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect);
+        if (!p && !countDirect) p = ReadPositions(list, tag, text, stamp);
         if (p && p->usable && !p->keys.empty()) {
             const QByteArray k = key.toString().toUtf8();
             const auto it = std::upper_bound(p->keys.begin(), p->keys.end(), k);
@@ -372,6 +390,27 @@ qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QS
         !count.Add(order + "=? AND " + list.idField + "<?", {key, id}))
         return -1;
     return count.Count();
+}
+
+qint64 OrderedRowCount(const TOrderedList& list, int tag) {
+    const QString stamp = DatabaseStamp(tag);
+    if (!stamp.isEmpty()) {
+        const QString text = ListText(list, tag);
+        bool countDirect = false;
+        const OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect);
+        if (!p && !countDirect) p = ReadPositions(list, tag, text, stamp);
+        if (p && p->usable) {
+            if (p->keys.empty()) return p->nulls;
+            const qint64 base = p->before.back();
+            QVariantList params = list.params;
+            params << p->values.back();
+            const QVariant rest = QueryValue(
+                "SELECT COUNT(*) " + list.from + " AND " + list.orderField + ">=?", params, tag);
+            return rest.isValid() ? base + rest.toLongLong() : -1;
+        }
+    }
+    const QVariant n = QueryValue("SELECT COUNT(*) " + list.from, list.params, tag);
+    return n.isValid() ? n.toLongLong() : -1;
 }
 
 namespace {
@@ -738,7 +777,8 @@ qint64 TSqlRowModel::CountUpTo(qint64 limit) const {
     return v.toLongLong();
 }
 
-void TSqlRowModel::CountAfterPaint(std::function<void(qint64)> show, qint64 cap) {
+void TSqlRowModel::CountAfterPaint(std::function<void(qint64)> show, qint64 cap,
+                                   std::function<qint64()> count) {
     if (!show) return;
     if (sql_.isEmpty() || AtEnd()) {
         const qint64 n = sql_.isEmpty() ? 0 : rowCount();
@@ -746,8 +786,13 @@ void TSqlRowModel::CountAfterPaint(std::function<void(qint64)> show, qint64 cap)
         return;
     }
     const quint64 query = queryNumber_;
-    QTimer::singleShot(0, this, [this, query, cap, show = std::move(show)] {
+    QTimer::singleShot(0, this, [this, query, cap, show = std::move(show), count = std::move(count)] {
         if (query != queryNumber_) return;
+        if (count) {
+            const qint64 n = count();
+            show(cap >= 0 && n > cap ? -1 : std::max<qint64>(n, 0));
+            return;
+        }
         if (cap < 0) {
             show(std::max<qint64>(TotalCount(), 0));
             return;

@@ -184,7 +184,9 @@ public:
     // event loop, after the caller returns; at once when every row is already read), so that it
     // never holds up typing: show gets the number of rows, or -1 for more than cap rows (cap -1:
     // the exact count). Nothing is shown when another query has been set meanwhile.
-    void CountAfterPaint(std::function<void(qint64)> show, qint64 cap = -1);
+    // A count function, when given, counts instead of the model's own COUNT (as OrderedRowCount).
+    void CountAfterPaint(std::function<void(qint64)> show, qint64 cap = -1,
+                         std::function<qint64()> count = {});
     // A caption count as text: the number, or CountAboveCapText for -1.
     static QString CountText(qint64 n);
     // Walks the whole result from the first row (one query, not kept in the model) until the
@@ -251,9 +253,17 @@ struct TOrderedList {
 // (the rows of a null order value, of a smaller one, of the same one and a smaller ID); -1 when
 // a query failed. On SQLite the positions of the list's order values are read once (one pass over
 // the order's index, kept while nothing is written to the database) and the counts then cover at
-// most a few hundred rows from the nearest known position.
+// most a few hundred rows from the nearest known position. Right after another connection's commit
+// the rows are counted directly; the positions are read again by a later count that finds nothing
+// committed since the last one (or by PrepareOrderedPositions).
 qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QString& id,
                          int tag = 0);
+
+// The number of rows of the list (-1 when a query failed). On SQLite, while the positions above
+// are true, the rows from the last known position on are counted and added to it (at most a few
+// hundred rows read, where a COUNT reads the whole list); the positions are read when there are
+// none. Otherwise, and right after another connection's commit, one COUNT.
+qint64 OrderedRowCount(const TOrderedList& list, int tag = 0);
 
 // Reads the positions above for the list now (a screen does it when idle, so that the first far
 // locate does not wait for them). False when the engine keeps none or the values are not texts.

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -133,6 +134,75 @@ TEST_P(GoodsListTest, LocateReadsOnUpToAFarRowInOneFetch) {
     EXPECT_EQ(LocateIdInList(model, list, "T050"), 49);
     EXPECT_EQ(model.Id(49), "T050");
     EXPECT_EQ(LocateIdInList(model, list, "nie ma"), -1);
+}
+
+// A far locate finds the first row in the list's order whose name begins with the typed text in
+// upper case, the row the upper-case range itself finds first: names in every case, which sort
+// apart (upper case before lower), Polish letters, letters whose upper case is another letter or
+// two (ß, ſ, ı, the fi ligature), ties of one name, a cancelled and a nameless row, texts nothing
+// begins with. On SQLite it is found by seeks on the list's order, not by reading the range.
+TEST_P(GoodsListTest, FarLocateFindsTheFirstNameBeginningWithTheTextInAnyCase) {
+    {
+        Transaction tx;
+        for (int i = 0; i < 40; ++i)
+            AddGoods({.id = QString("A%1").arg(i, 2, 10, QChar('0')), .kod = QString("A%1").arg(i),
+                      .nazw = QString("Alfa %1").arg(i, 2, 10, QChar('0'))});
+        const QStringList names = {
+            "TOWAR 9",  "Towar 0",   "Towar 1a",  "towar 4 małe", "Towar 4 duże", "Towar 4 duże",
+            "TOWAR 4X", "ToWaR 41",  "Towar 5",   "Żółw",         "żółty",        "ŻÓŁTY",
+            "Straße",   "STRASSE",   "strasse",   "ſtrom",        "ılık",         "ILIKE",
+            "ﬁlm",      "Film",      "FILM2",     "Tzar",         "TA",           "tOWAR 4",
+            "Bez nazwy", "ılıca",   "ﬁga",      "Weißer"};
+        for (int i = 0; i < names.size(); ++i)
+            AddGoods({.id = QString("N%1").arg(i, 2, 10, QChar('0')), .kod = QString("N%1").arg(i),
+                      .nazw = names[i]});
+        AddGoods({.id = "M00", .kod = "M00", .nazw = "Towar 4 anulowany", .anul = "T"});
+        ASSERT_TRUE(tx.Commit());
+    }
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Nazw = NULL WHERE ID = ?", {"N24"}), 1);
+    const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
+    QStringList ids;
+    {
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, list.Select(), list.params)) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+    }
+    // The engine's own first match of the upper-case range, in the list's order.
+    const auto firstOfRange = [&](const QString& text) {
+        QVariantList params = list.params;
+        const QString starts = StartsWithCI("Nazw", text, params);
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT TOP 1 ID " + list.from + " AND " + starts +
+                                      " ORDER BY Nazw, ID",
+                              params))
+            << S(LastExecError);
+        return ds.Eof() ? QString() : ds.Str("ID");
+    };
+    const bool seeks = DM1->Dialect() == SqlDialect::SQLite;
+    for (const QString& text :
+         {"towar 4", "TOWAR 4", "Towar 4 d", "towar 9", "towar 5", "t", "ta", "żół", "ŻÓŁT", "stras",
+          "strass", "str", "stro", "ilik", "ilic", "fil", "film", "fig", "f", "weis", "weiss", "ß", "zzz",
+          "Towar 4 x", "~"}) {
+        const QString expected = firstOfRange(text);
+        TSqlRowModel model;
+        model.PageSize = 5;
+        ASSERT_TRUE(model.SetQuery(list.Select(), list.params)) << S(LastExecError);
+        RecordStatements(true);
+        const int row = LocateInList(model, list, "Nazw", text);
+        const QList<TRecordedStatement> run = RecordedStatements();
+        RecordStatements(false);
+        if (expected.isEmpty()) {
+            EXPECT_EQ(row, -1) << S(text);
+            continue;
+        }
+        ASSERT_GE(row, 0) << S(text);
+        EXPECT_EQ(row, ids.indexOf(expected)) << S(text);
+        EXPECT_EQ(S(model.Id(row)), S(expected)) << S(text);
+        if (seeks) {
+            for (const TRecordedStatement& st : run)
+                EXPECT_FALSE(st.sql.contains("UPPER(")) << S(text) << ": " << S(st.sql);
+        }
+    }
 }
 
 // The rows shown above a located far row are read by a seek back from it, not counted off from
@@ -279,6 +349,121 @@ TEST_P(GoodsListTest, FarRowPositionsOutliveWritesThatLeaveTheListAlone) {
     }
     ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Anul = 'T' WHERE ID = ?", {"P0060"}), 1);
     statements("Nazwa 2900", "P2900", 2898);
+}
+
+// Another workstation's commit is seen by the next locate: the rows before a far row are those of
+// the list as it is now. Right after the commit they are counted directly (the kept positions are
+// not read again while other stations keep committing); a locate that finds nothing committed
+// since the last one reads them again, and the one after it counts from them.
+TEST_P(GoodsListTest, FarRowCountFollowsAnotherStationsCommits) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the positions are SQLite's";
+    {
+        Transaction tx;
+        for (int i = 0; i < 3000; ++i)
+            AddGoods({.id = QString("P%1").arg(i, 4, 10, QChar('0')), .kod = QString("K%1").arg(i),
+                      .nazw = QString("Nazwa %1").arg(i, 4, 10, QChar('0'))});
+        ASSERT_TRUE(tx.Commit());
+    }
+    const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
+    ASSERT_TRUE(PrepareOrderedPositions(list));
+    const auto statements = [&](qint64 expected) {
+        int n = 0;
+        SetStatementHook([&](int) {
+            ++n;
+            return false;
+        });
+        EXPECT_EQ(OrderedRowsBefore(list, "Nazwa 2900", "P2900"), expected);
+        SetStatementHook({});
+        return n;
+    };
+    const int warm = statements(2900);
+    EXPECT_LE(warm, 4);
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_station");
+    other.setDatabaseName(DM1->Settings().database);
+    ASSERT_TRUE(other.open());
+    struct Write {
+        const char* sql;
+        qint64 before;  // the rows before the far row after it
+    };
+    for (const Write& w : {Write{"UPDATE firmatowary SET STAN = 5 WHERE ID = 'P0010'", 2900},
+                           Write{"UPDATE firmatowary SET Nazw = 'Zzz' WHERE ID = 'P0050'", 2899},
+                           Write{"UPDATE firmatowary SET Anul = 'T' WHERE ID = 'P0060'", 2898},
+                           Write{"UPDATE firmatowary SET Nazw = 'Aaa' WHERE ID = 'P2950'", 2899}}) {
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(w.sql));
+        ASSERT_EQ(q.numRowsAffected(), 1) << w.sql;
+        EXPECT_LE(statements(w.before), 5) << "counted directly after " << w.sql;
+    }
+    // Nothing committed since: read again, then counted from them.
+    EXPECT_GT(statements(2899), warm + 4);
+    EXPECT_EQ(statements(2899), warm);
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other_station");
+}
+
+// The rows of a whole list, as its caption counts them from the positions of its order: exact on
+// every engine, with runs of one name across and beyond a step, null names and Polish letters,
+// after this program's writes and another station's, for an empty list and one of null names only;
+// on SQLite, once the positions are read, a count of the rows after the last of them.
+TEST_P(GoodsListTest, TheWholeListIsCountedExactlyFromItsPositions) {
+    {
+        Transaction tx;
+        for (int i = 0; i < 2600; ++i) {
+            QString name;
+            if (i < 1300) name = QString("Nazwa %1").arg(i / 5, 4, 10, QChar('0'));
+            else if (i < 2500) name = "Wspólna";
+            else name = QStringList{"Ćma", "Żółw", "ąbc", "Zebra", "Łódź"}[i % 5];
+            AddGoods({.id = QString("R%1").arg(i, 4, 10, QChar('0')), .kod = QString("K%1").arg(i),
+                      .nazw = name, .gr = i < 3 ? "Puste" : ""});
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Nazw = NULL WHERE ID IN (?, ?, ?, ?, ?)",
+                        {QString("R0000"), QString("R0001"), QString("R0002"), QString("R1400"),
+                         QString("R2599")}));
+    const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
+    const auto counted = [](const GoodsListSql& l) {
+        return QueryValue("SELECT COUNT(*) " + l.from, l.params).toLongLong();
+    };
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    // Answers whether the list's rows were counted from a position (no COUNT of the whole list).
+    const auto expectExact = [&](const char* when) {
+        RecordStatements(true);
+        const qint64 rows = OrderedRowCount(list);
+        const QList<TRecordedStatement> run = RecordedStatements();
+        RecordStatements(false);
+        EXPECT_EQ(rows, counted(list)) << when;
+        bool fromPosition = true;
+        for (const TRecordedStatement& st : run)
+            if (st.sql.contains("COUNT(") && !st.sql.contains("Nazw>=?")) fromPosition = false;
+        return fromPosition;
+    };
+    expectExact("first");
+    if (sqlite) EXPECT_TRUE(expectExact("warm"));
+    AddGoods({.id = "R9999", .kod = "K9999", .nazw = "Zzz"});
+    expectExact("after an own insert");
+    if (sqlite) {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_station");
+        other.setDatabaseName(DM1->Settings().database);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("INSERT INTO firmatowary (ID, Kod, Nazw, TU, Anul, NA, Wers) VALUES "
+                           "('R8888', 'K8888', 'Zzzz', 'T', 'N', 'N', 0)"));
+        expectExact("after another station's insert");
+        ASSERT_TRUE(q.exec("UPDATE firmatowary SET Anul = 'T' WHERE ID = 'R2000'"));
+        expectExact("after another station's cancel");
+        expectExact("again");
+        EXPECT_TRUE(expectExact("warm again"));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other_station");
+    }
+    for (const QString& group : {QString("Puste"), QString("Nie ma")}) {
+        const GoodsListSql part = BuildGoodsListSql({.searchMode = 1, .tab = 1, .group = group});
+        EXPECT_EQ(OrderedRowCount(part), counted(part)) << S(group);
+        EXPECT_EQ(OrderedRowCount(part), group == "Puste" ? 3 : 0) << S(group);
+    }
 }
 
 TEST_P(GoodsListTest, TypingLocatesOrFiltersAndTitlesChooseTheMode) {

@@ -172,6 +172,41 @@ TEST_P(GoodsRegisterTest, SearchPagesFilterByTheirModes) {
     }
 }
 
+// "Begins with" on the code page: codes of digits and signs, codes with letters in either case, a
+// barcode (alone, and beside codes that begin with it), a text nothing begins with. On SQLite a
+// code of digits and signs is a range of the code itself, and the barcode is asked for only where
+// a card has it.
+TEST_P(GoodsRegisterTest, CodesBeginningWithTheTextAndTheBarcode) {
+    for (const auto& [id, kod] : {std::pair{"C1", "001-A"}, {"C2", "0012"}, {"C3", "00/5"},
+                                  {"C4", "0a1"}, {"C5", "1001"}, {"C6", "X1"}, {"C7", "Z9"}})
+        AddGoods({.id = id, .kod = kod, .nazw = kod});
+    Set("C6", {{"KK", "0012999"}});
+    Set("C7", {{"KK", "0012"}});
+    struct Case {
+        QString text;
+        QStringList rows;
+        bool range;  // a range of the code itself, no barcode (SQLite)
+    };
+    const Case cases[] = {
+        {"00", {"00/5/1", "001-A/1", "0012/1"}, true},
+        {"001", {"001-A/1", "0012/1"}, true},
+        {"0012", {"0012/1", "Z9/1"}, false},
+        {"0012999", {"X1/1"}, false},
+        {"0A", {"0a1/1"}, false},
+        {"0a", {"0a1/1"}, false},
+        {"-", {}, true},
+    };
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    for (const Case& c : cases) {
+        const GoodsRegisterFilter f{.searchPage = 0, .searchMode = 2, .searchText = c.text};
+        EXPECT_EQ(Rows(f), c.rows) << S(c.text);
+        if (sqlite && c.range) {
+            const QString sql = BuildGoodsRegisterSql(f).Select();
+            EXPECT_FALSE(sql.contains("UPPER(") || sql.contains("KK")) << S(c.text) << " " << S(sql);
+        }
+    }
+}
+
 TEST_P(GoodsRegisterTest, TypingLocatesOrFiltersBySettingSz) {
     AddSample();
     ASSERT_TRUE(session_.SaveSetting("SZ", "11313222"));
