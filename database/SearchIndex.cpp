@@ -665,4 +665,21 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
     return like;
 }
 
+QString DocumentsOfGoodsSql(const QString& goods, QVariantList& params, int tag) {
+    const QString live = QStringLiteral("T");
+    const bool pattern = goods.contains('%');
+    const QString match = pattern ? " LIKE ?" : " = ?";
+    const QString value = pattern ? goods + "%" : goods;
+    const QString lines = "SELECT IDf FROM " + Tab("spec") + " WHERE ";
+    // Most lines may have no catalogue code: SQLite's statistics then tell it that a code stands
+    // for most of the lines, while a typed one is held by a few.
+    const QString kat =
+        DialectOfTag(tag) == SqlDialect::SQLite && !pattern ? "likelihood(Kat = ?, 0.0001)" : "Kat" + match;
+    QVariantList name;
+    const QString named = ContainsCI("spec", "Nazw", QString(goods).remove('%'), name, tag);
+    params << value << live << value << live << name << live;
+    return "SELECT g.IDf FROM (" + lines + "Kod" + match + " AND Anul <> ? UNION ALL " + lines + kat +
+           " AND Anul <> ? UNION ALL " + lines + named + " AND Anul <> ?) g";
+}
+
 }  // namespace trovela

@@ -94,6 +94,13 @@ bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& report)
 // columns are all null stay out).
 QString ContainsCI(const QString& table, const QStringList& columns, const QString& text,
                    QVariantList& params, int tag = 0);
+// The documents (their IDf) of the live lines of `spec` that hold the goods: the goods code or
+// the catalogue code equal to the text (with a "%" in it: LIKE the text and "%"), or the name
+// holding the text without its "%" anywhere, ignoring case; each sought by its own index, in a
+// derived table (the servers read an IN over a union once per document). Its values are appended
+// to params.
+QString DocumentsOfGoodsSql(const QString& goods, QVariantList& params, int tag = 0);
+
 inline QString ContainsCI(const QString& table, const QString& column, const QString& text,
                           QVariantList& params, int tag = 0) {
     return ContainsCI(table, QStringList{column}, text, params, tag);

@@ -7,6 +7,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Values.h"
+#include "database/SearchIndex.h"
 #include "purchases/PurchaseDraft.h"
 #include "shell/Tdane.h"
 
@@ -76,14 +77,9 @@ TSqlText RegisterWhere(const TRegisterFilter& f, const QString& alias) {
         c << a + "Kosz = ?";
         t.params << f.costKind;
     }
-    if (!f.goods.isEmpty()) {
-        const bool pattern = f.goods.contains('%');
-        const QString match = pattern ? " LIKE ?" : " = ?";
-        const QString value = pattern ? f.goods + "%" : f.goods;
-        c << a + "ID IN (SELECT IDf FROM " + Tab("spec") + " WHERE Anul <> ? AND (Kod" + match +
-                 " OR Kat" + match + " OR " + LikeCI("Nazw") + "))";
-        t.params << kT << value << value << LikePattern(QString(f.goods).remove('%'));
-    }
+    // The documents of the lines of the goods code, the catalogue code or the name, each sought
+    // by its own index instead of every line read.
+    if (!f.goods.isEmpty()) c << a + "ID IN (" + DocumentsOfGoodsSql(f.goods, t.params) + ")";
     if (f.sort == 5 && !f.valueSearch.trimmed().isEmpty()) {
         if (const auto parsed = ParseTypedNumber(f.valueSearch.trimmed())) {
             const double v = *parsed;

@@ -179,25 +179,7 @@ TSalesQuery SalesWhere(const TSalesFilter& f) {
         case 10: c << kindIs; q.params << QString("VWE"); break;
         default: break;
     }
-    if (!f.goods.isEmpty()) {
-        // The documents of the live lines of the goods code, of the catalogue code and of the
-        // name, each sought by its own index; the derived table keeps it one set to match (the
-        // servers read an IN over a union once per document).
-        const bool pattern = f.goods.contains('%');
-        const QString match = pattern ? " LIKE ?" : " = ?";
-        const QString value = pattern ? f.goods + "%" : f.goods;
-        const QString lines = "SELECT IDf FROM " + Tab("spec") + " WHERE ";
-        // Most lines may have no catalogue code: SQLite's statistics then tell it that a code
-        // stands for most of the lines, while a typed one is held by a few.
-        const QString kat = DialectOfTag(0) == SqlDialect::SQLite && !pattern
-                                ? "likelihood(Kat = ?, 0.0001)"
-                                : "Kat" + match;
-        QVariantList name;
-        const QString named = ContainsCI("spec", "Nazw", QString(f.goods).remove('%'), name);
-        c << "ID IN (SELECT g.IDf FROM (" + lines + "Kod" + match + " AND Anul <> ? UNION ALL " +
-                 lines + kat + " AND Anul <> ? UNION ALL " + lines + named + " AND Anul <> ?) g)";
-        q.params << value << kT << value << kT << name << kT;
-    }
+    if (!f.goods.isEmpty()) c << "ID IN (" + DocumentsOfGoodsSql(f.goods, q.params) + ")";
     q.sql = c.join(" AND ");
     return q;
 }
