@@ -42,6 +42,20 @@ class GoodsListTest : public test::GoodsFirmTest {
         AddGoods({.id = "G6", .kod = "X1", .nazw = "Inny", .tu = "X"});
         AddGoods({.id = "G7", .kod = "D1", .nazw = "Usunięty", .anul = "T"});
     }
+    // 2,600 cards longer than a few steps of the positions SQLite keeps: runs of one name across
+    // a step, a run longer than a step, Polish letters; the first three in the group when given.
+    void AddLongList(const QString& firstGroup = {}) {
+        Transaction tx;
+        for (int i = 0; i < 2600; ++i) {
+            QString name;
+            if (i < 1300) name = QString("Nazwa %1").arg(i / 5, 4, 10, QChar('0'));
+            else if (i < 2500) name = "Wspólna";
+            else name = QStringList{"Ćma", "Żółw", "ąbc", "Zebra", "Łódź"}[i % 5];
+            AddGoods({.id = QString("R%1").arg(i, 4, 10, QChar('0')), .kod = QString("K%1").arg(i),
+                      .nazw = name, .gr = i < 3 || firstGroup.isNull() ? firstGroup : QString("")});
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
     QStringList Codes(const GoodsListSql& q) {
         TDataSet ds;
         EXPECT_TRUE(OpenQuery(ds, q.Select(), q.params)) << S(LastExecError);
@@ -179,7 +193,7 @@ TEST_P(GoodsListTest, FarLocateFindsTheFirstNameBeginningWithTheTextInAnyCase) {
         return ds.Eof() ? QString() : ds.Str("ID");
     };
     const bool seeks = DM1->Dialect() == SqlDialect::SQLite;
-    for (const QString& text :
+    for (const QString text :
          {"towar 4", "TOWAR 4", "Towar 4 d", "towar 9", "towar 5", "t", "ta", "żół", "ŻÓŁT", "stras",
           "strass", "str", "stro", "ilik", "ilic", "fil", "film", "fig", "f", "weis", "weiss", "ß", "zzz",
           "Towar 4 x", "~"}) {
@@ -270,18 +284,8 @@ TEST_P(GoodsListTest, RowsAboveALocatedFarRowAreReadRightBySeekingBack) {
 // positions SQLite keeps: runs of one name across a step, a run longer than a step, null names,
 // Polish letters; and again after a write before the row.
 TEST_P(GoodsListTest, RowsBeforeAFarRowAreCountedExactlyAndStayExactAfterAWrite) {
-    {
-        Transaction tx;
-        for (int i = 0; i < 2600; ++i) {
-            QString name;
-            if (i < 1300) name = QString("Nazwa %1").arg(i / 5, 4, 10, QChar('0'));
-            else if (i < 2500) name = "Wspólna";
-            else name = QStringList{"Ćma", "Żółw", "ąbc", "Zebra", "Łódź"}[i % 5];
-            AddGoods({.id = QString("R%1").arg(i, 4, 10, QChar('0')), .kod = QString("K%1").arg(i),
-                      .nazw = name});
-        }
-        ASSERT_TRUE(tx.Commit());
-    }
+    AddLongList();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Nazw = NULL WHERE ID IN (?, ?, ?)",
                         {QString("R0007"), QString("R1400"), QString("R2599")}));
     const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
@@ -407,18 +411,8 @@ TEST_P(GoodsListTest, FarRowCountFollowsAnotherStationsCommits) {
 // after this program's writes and another station's, for an empty list and one of null names only;
 // on SQLite, once the positions are read, a count of the rows after the last of them.
 TEST_P(GoodsListTest, TheWholeListIsCountedExactlyFromItsPositions) {
-    {
-        Transaction tx;
-        for (int i = 0; i < 2600; ++i) {
-            QString name;
-            if (i < 1300) name = QString("Nazwa %1").arg(i / 5, 4, 10, QChar('0'));
-            else if (i < 2500) name = "Wspólna";
-            else name = QStringList{"Ćma", "Żółw", "ąbc", "Zebra", "Łódź"}[i % 5];
-            AddGoods({.id = QString("R%1").arg(i, 4, 10, QChar('0')), .kod = QString("K%1").arg(i),
-                      .nazw = name, .gr = i < 3 ? "Puste" : ""});
-        }
-        ASSERT_TRUE(tx.Commit());
-    }
+    AddLongList("Puste");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Nazw = NULL WHERE ID IN (?, ?, ?, ?, ?)",
                         {QString("R0000"), QString("R0001"), QString("R0002"), QString("R1400"),
                          QString("R2599")}));
@@ -440,7 +434,9 @@ TEST_P(GoodsListTest, TheWholeListIsCountedExactlyFromItsPositions) {
         return fromPosition;
     };
     expectExact("first");
-    if (sqlite) EXPECT_TRUE(expectExact("warm"));
+    if (sqlite) {
+        EXPECT_TRUE(expectExact("warm"));
+    }
     AddGoods({.id = "R9999", .kod = "K9999", .nazw = "Zzz"});
     expectExact("after an own insert");
     if (sqlite) {
