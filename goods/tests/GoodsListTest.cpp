@@ -56,6 +56,14 @@ class GoodsListTest : public test::GoodsFirmTest {
         }
         ASSERT_TRUE(tx.Commit());
     }
+    // 3,000 cards named in the order of their numbers.
+    void AddNumberedList() {
+        Transaction tx;
+        for (int i = 0; i < 3000; ++i)
+            AddGoods({.id = QString("P%1").arg(i, 4, 10, QChar('0')), .kod = QString("K%1").arg(i),
+                      .nazw = QString("Nazwa %1").arg(i, 4, 10, QChar('0'))});
+        ASSERT_TRUE(tx.Commit());
+    }
     QStringList Codes(const GoodsListSql& q) {
         TDataSet ds;
         EXPECT_TRUE(OpenQuery(ds, q.Select(), q.params)) << S(LastExecError);
@@ -315,13 +323,8 @@ TEST_P(GoodsListTest, RowsBeforeAFarRowAreCountedExactlyAndStayExactAfterAWrite)
 // it was (a stock posting, a price, another table) and are read again after a write that moves
 // its rows; the count stays exact either way.
 TEST_P(GoodsListTest, FarRowPositionsOutliveWritesThatLeaveTheListAlone) {
-    {
-        Transaction tx;
-        for (int i = 0; i < 3000; ++i)
-            AddGoods({.id = QString("P%1").arg(i, 4, 10, QChar('0')), .kod = QString("K%1").arg(i),
-                      .nazw = QString("Nazwa %1").arg(i, 4, 10, QChar('0'))});
-        ASSERT_TRUE(tx.Commit());
-    }
+    AddNumberedList();
+    if (HasFatalFailure()) return;
     const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
     const bool kept = DM1->Dialect() == SqlDialect::SQLite;
     EXPECT_EQ(PrepareOrderedPositions(list), kept);
@@ -361,13 +364,8 @@ TEST_P(GoodsListTest, FarRowPositionsOutliveWritesThatLeaveTheListAlone) {
 // since the last one reads them again, and the one after it counts from them.
 TEST_P(GoodsListTest, FarRowCountFollowsAnotherStationsCommits) {
     if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the positions are SQLite's";
-    {
-        Transaction tx;
-        for (int i = 0; i < 3000; ++i)
-            AddGoods({.id = QString("P%1").arg(i, 4, 10, QChar('0')), .kod = QString("K%1").arg(i),
-                      .nazw = QString("Nazwa %1").arg(i, 4, 10, QChar('0'))});
-        ASSERT_TRUE(tx.Commit());
-    }
+    AddNumberedList();
+    if (HasFatalFailure()) return;
     const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
     ASSERT_TRUE(PrepareOrderedPositions(list));
     const auto statements = [&](qint64 expected) {
