@@ -4,19 +4,23 @@ namespace trovela {
 
 namespace {
 
-// The scale of the last place as a double literal, as RoundTo scales.
-QString ScaleOf(int decimals) {
+// The power of ten of RoundTo's last place.
+int ScaleExponent(int decimals) {
     switch (decimals) {
-        case 1: return QStringLiteral("1e1");
-        case 2: return QStringLiteral("1e2");
-        case 3: return QStringLiteral("1e3");
-        case 4: return QStringLiteral("1e4");
-        case 6: return QStringLiteral("1e6");
-        default: return QStringLiteral("1e0");
+        case 1: case 2: case 3: case 4: case 6: return decimals;
+        default: return 0;
     }
 }
 
+// The scale as a double literal.
+QString ScaleOf(int decimals) { return "1e" + QString::number(ScaleExponent(decimals)); }
+
 }  // namespace
+
+double RoundingScale(int decimals) {
+    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    return powers[ScaleExponent(decimals)];
+}
 
 QString WholeSql(const QString& x, SqlDialect d) {
     return d == SqlDialect::SQLite ? "CAST(" + x + " AS INTEGER)" : "FLOOR(" + x + ")";

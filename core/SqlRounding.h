@@ -12,6 +12,9 @@
 
 namespace trovela {
 
+// The scale of RoundTo's last place for the decimals (10^decimals for 1, 2, 3, 4 or 6; else 1).
+double RoundingScale(int decimals);
+
 // The whole part of a non-negative double x (SQLite's CAST cuts towards zero; the other engines'
 // CAST rounds, their FLOOR does not).
 QString WholeSql(const QString& x, SqlDialect d);

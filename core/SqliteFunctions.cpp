@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <cmath>
 
+#include "core/SqlRounding.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -43,18 +44,6 @@ void SqliteCase(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool upper
 void SqliteUpper(sqlite3_context* c, int n, sqlite3_value** v) { SqliteCase(c, n, v, true); }
 void SqliteLower(sqlite3_context* c, int n, sqlite3_value** v) { SqliteCase(c, n, v, false); }
 
-// The scale of the last place of RoundTo's decimals.
-double ScaleOf(int decimals) {
-    switch (decimals) {
-        case 1: return 1e1;
-        case 2: return 1e2;
-        case 3: return 1e3;
-        case 4: return 1e4;
-        case 6: return 1e6;
-        default: return 1e0;
-    }
-}
-
 // round_half_up(x, decimals): RoundTo(decimals, x); a null x gives null.
 void SqliteRoundHalfUp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -72,7 +61,7 @@ void SqliteRoundUnits(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     const int decimals = sqlite3_value_int(argv[1]);
     sqlite3_result_int64(
-        ctx, sqlite3_int64(std::llround(RoundTo(decimals, sqlite3_value_double(argv[0])) * ScaleOf(decimals))));
+        ctx, sqlite3_int64(std::llround(RoundTo(decimals, sqlite3_value_double(argv[0])) * RoundingScale(decimals))));
 }
 
 // line_grosze(price, quantity, priceDecimals): RoundTo(2, RoundTo(priceDecimals, price) ×

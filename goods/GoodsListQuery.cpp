@@ -282,9 +282,8 @@ std::u32string Ucs4(const QString& s) {
 // up to the prefix followed by the highest character, compared by their UTF-8 bytes.
 bool StartsWithOnSqlite(const QString& value, const QString& text) {
     const QByteArray upper = value.toUpper().toUtf8();
-    const char32_t highest = 0x10FFFF;
     const QByteArray from = text.toUpper().toUtf8();
-    const QByteArray to = (text.toUpper() + QString::fromUcs4(&highest, 1)).toUtf8();
+    const QByteArray to = PrefixRangeEnd(text.toUpper()).toUtf8();
     return upper >= from && upper < to;
 }
 

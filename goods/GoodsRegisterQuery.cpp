@@ -36,11 +36,7 @@ bool Caseless(const QString& text) {
 // "Begins with" on a column: on SQLite a caseless text is a range of the column itself, which the
 // list's order (the column's own index) reads in order; otherwise the column's search form.
 QString BeginsWith(const QString& column, const QString& text, QVariantList& p) {
-    if (DialectOfTag(0) == SqlDialect::SQLite && Caseless(text)) {
-        const char32_t highest = 0x10FFFF;
-        p << text << text + QString::fromUcs4(&highest, 1);
-        return "(" + column + " >= ? AND " + column + " < ?)";
-    }
+    if (DialectOfTag(0) == SqlDialect::SQLite && Caseless(text)) return PrefixRangeSql(column, text, p);
     return StartsWithCI(column, text, p);
 }
 

@@ -144,14 +144,8 @@ QString CountedSelect(const QString& select) {
 QString StartsWithCI(const QString& column, const QString& text, QVariantList& params, int tag) {
     if (text.isEmpty()) return {};
     switch (DialectOfTag(tag)) {
-        case SqlDialect::SQLite: {
-            // Every text beginning with the upper-case prefix sorts from the prefix up to the
-            // prefix followed by the highest character.
-            const QString upper = text.toUpper();
-            const char32_t highest = 0x10FFFF;
-            params << upper << upper + QString::fromUcs4(&highest, 1);
-            return "(UPPER(" + column + ") >= ? AND UPPER(" + column + ") < ?)";
-        }
+        case SqlDialect::SQLite:
+            return PrefixRangeSql("UPPER(" + column + ")", text.toUpper(), params);
         case SqlDialect::Firebird:
             params << text.toUpper();
             return "UPPER(" + column + ") STARTING WITH ?";
@@ -164,6 +158,18 @@ QString StartsWithCI(const QString& column, const QString& text, QVariantList& p
     }
     params << LikePattern(text, LikeMode::StartsWith);
     return LikeCI(column);
+}
+
+QString PrefixRangeEnd(const QString& prefix) {
+    // Every text beginning with the prefix sorts from the prefix up to the prefix followed by the
+    // highest character.
+    const char32_t highest = 0x10FFFF;
+    return prefix + QString::fromUcs4(&highest, 1);
+}
+
+QString PrefixRangeSql(const QString& expr, const QString& prefix, QVariantList& params) {
+    params << prefix << PrefixRangeEnd(prefix);
+    return "(" + expr + " >= ? AND " + expr + " < ?)";
 }
 
 // --- Far rows of an ordered list ---------------------------------------------------------------

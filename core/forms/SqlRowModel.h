@@ -51,6 +51,12 @@ QString WithoutTrailingOrderBy(const QString& select);
 // case-insensitive collation. The values are appended to params. Typed wildcards are literal.
 QString StartsWithCI(const QString& column, const QString& text, QVariantList& params,
                      int tag = 0);
+// SQLite's range of the texts that begin with the prefix, as its texts compare (by their UTF-8
+// bytes): "(expr >= ? AND expr < ?)" with the prefix and the prefix followed by the highest
+// character appended to params.
+QString PrefixRangeSql(const QString& expr, const QString& prefix, QVariantList& params);
+// The upper end of that range.
+QString PrefixRangeEnd(const QString& prefix);
 
 // The caption count of a list: rows counted up to this many; above it the caption says
 // CountAboveCapText.

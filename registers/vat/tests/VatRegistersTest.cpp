@@ -74,6 +74,14 @@ TEST(VatRecompute, NetAndGrossMethodsRoundEachLineThenEachGroup) {
 
 class VatRegisters : public test::VatFixture {
   protected:
+    // A register's filter of January 2011.
+    template <class TFilter>
+    static TFilter InJanuary2011() {
+        TFilter f;
+        f.from = QDate(2011, 1, 1);
+        f.to = QDate(2011, 1, 31);
+        return f;
+    }
     // January 2011: every rate, class and kind; a "22%" line puts the month into recompute mode.
     void January2011() {
         Doc("F1", "VAT", 1, "20110105", 375.72);
@@ -103,9 +111,7 @@ class VatRegisters : public test::VatFixture {
 
 TEST_P(VatRegisters, AMonthAcrossTheChangeIsWorkedOutFromItsLinesToTheGrosz) {
     January2011();
-    TSalesVatFilter f;
-    f.from = QDate(2011, 1, 1);
-    f.to = QDate(2011, 1, 31);
+    auto f = InJanuary2011<TSalesVatFilter>();
     TSalesVatRegister r;
     ASSERT_TRUE(ReadSalesVatRegister(f, r)) << S(LastExecError);
     EXPECT_TRUE(r.recompute);
@@ -231,9 +237,7 @@ TEST_P(VatRegisters, AVariedMonthFromItsLinesGivesTheLineByLineFiguresToTheGrosz
     for (int spd : {2, 4}) {
         SalePriceDecimals = spd;
         SCOPED_TRACE(spd);
-        TSalesVatFilter f;
-        f.from = QDate(2011, 1, 1);
-        f.to = QDate(2011, 1, 31);
+        const auto f = InJanuary2011<TSalesVatFilter>();
         TSalesVatRegister r;
         ASSERT_TRUE(ReadSalesVatRegister(f, r)) << S(LastExecError);
         ASSERT_TRUE(r.recompute);
@@ -248,9 +252,7 @@ TEST_P(VatRegisters, AVariedMonthFromItsLinesGivesTheLineByLineFiguresToTheGrosz
         for (int c : {kVatOther, kVatOldBasic, kVatOldPreferential})
             EXPECT_EQ(S(r.labels.label[c]), S(labels.label[c])) << c;
 
-        TPurchaseVatFilter pf;
-        pf.from = f.from;
-        pf.to = f.to;
+        const auto pf = InJanuary2011<TPurchaseVatFilter>();
         TPurchaseVatRegister p;
         ASSERT_TRUE(ReadPurchaseVatRegister(pf, p)) << S(LastExecError);
         ASSERT_TRUE(p.recompute);
@@ -316,9 +318,7 @@ TEST_P(VatRegisters, PurchasesAcrossTheChangeAndTheirKinds) {
     Line("IDf", "Z2", 1, "23%", 23, -1, 10, 0, "20110131");
     Purchase("Z3", "1", "ZAK", 3, "20110115", 500);  // an intra-EU purchase: not here
     Line("IDf", "Z3", 1, "23%", 23, 1, 500, 0, "20110115");
-    TPurchaseVatFilter f;
-    f.from = QDate(2011, 1, 1);
-    f.to = QDate(2011, 1, 31);
+    auto f = InJanuary2011<TPurchaseVatFilter>();
     TPurchaseVatRegister r;
     ASSERT_TRUE(ReadPurchaseVatRegister(f, r)) << S(LastExecError);
     EXPECT_TRUE(r.recompute);
