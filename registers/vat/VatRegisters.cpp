@@ -58,9 +58,13 @@ TRegisterSql DocumentLineGroupsSql(const QString& docTable, const QString& docWh
                      .arg(amount, Tab("spec"), on);
         params << kT;
     }
+    // SQLite works the documents out once for the three parts, and in the order of their keys, so
+    // that the lookups walk the owners' indexes and the lines forward (read in the order of the
+    // documents' dates they jump about the file, and each part would read the documents anew).
+    const bool sqlite = dialect == SqlDialect::SQLite;
     const QString documents =
-        QString("WITH d AS (SELECT ID, CASE WHEN NB = ? THEN 1 ELSE 0 END AS Net FROM %1 WHERE %2) ")
-            .arg(Tab(docTable), docWhere);
+        QString("WITH d AS %1(SELECT ID, CASE WHEN NB = ? THEN 1 ELSE 0 END AS Net FROM %2 WHERE %3%4) ")
+            .arg(sqlite ? "MATERIALIZED " : "", Tab(docTable), docWhere, sqlite ? " ORDER BY ID" : "");
     return {documents + parts.join(" UNION ALL "), params};
 }
 
