@@ -160,7 +160,13 @@ void RunStatements(benchmark::State& st, const QList<TRegisterSql>& statements) 
 void BM_BareRecompute(benchmark::State& st) {
     Firm().SetOldRate(false);
     const TSalesVatStatements q = SalesVatRegisterStatements(Month(true));
-    RunStatements(st, {q.labels, q.lines, q.documents});
+    // The documents the lines' statement names, as the documents' statement gives them.
+    QList<TRegisterDocument> docs;
+    QSqlQuery d(DM1->Db());
+    d.prepare(q.documents.sql);
+    bench::ExecPreparedOrAbort(d, q.documents.params);
+    while (d.next()) docs << TRegisterDocument{d.value("ID").toString(), d.value("NB").toString() == "N"};
+    RunStatements(st, {q.labels, q.documents, SalesVatLineGroupsSql(Month(true), docs)});
 }
 BENCHMARK(BM_BareRecompute)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,7 @@
 #include "registers/vat/VatRegisters.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlRecord>
 #include <algorithm>
 #include <climits>
@@ -43,13 +45,28 @@ double RateOf(TRow& ds) {
 // Each group gives its last position and the grosze of its lines' amounts: per line the net
 // (document in the net method) or gross price rounded to the sale price's decimals, times the
 // quantity rounded to three, rounded to the grosz, exactly as the program rounds.
-TRegisterSql DocumentLineGroupsSql(const QString& docTable, const QString& docWhere, const QVariantList& docParams) {
+// On SQLite the documents are the ones the register has just read, bound as one JSON object of
+// their keys (in the keys' order, so that the lookups walk the owners' indexes forward) and methods:
+// the documents' rows are not read a second time. The server engines select them by the register's
+// own condition.
+TRegisterSql DocumentLineGroupsSql(const QString& docTable, const QString& docWhere, const QVariantList& docParams,
+                                   const QList<TRegisterDocument>& docs) {
     const SqlDialect dialect = DialectOfTag(0);
+    QString documents;
+    QVariantList params;
+    if (dialect == SqlDialect::SQLite) {
+        QJsonObject keys;
+        for (const TRegisterDocument& doc : docs) keys.insert(doc.id, doc.net ? 1 : 0);
+        documents = "WITH d AS MATERIALIZED (SELECT key AS ID, value AS Net FROM json_each(?)) ";
+        params << QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact));
+    } else {
+        documents = QString("WITH d AS (SELECT ID, CASE WHEN NB = ? THEN 1 ELSE 0 END AS Net FROM %1 WHERE %2) ")
+                        .arg(Tab(docTable), docWhere);
+        params << QString("N") << docParams;
+    }
     const QString price = "(CASE WHEN d.Net = 1 THEN s.CN ELSE s.CB END)";
     const QString amount = LineAmountGroszeSql(price, "s.il", SalePriceDecimals, dialect);
     QStringList parts;
-    QVariantList params{QString("N")};
-    params << docParams;
     for (const char* owner : {"IDf", "IDpar", "IDwz"}) {
         const QString o = QString(owner);
         const QString on = o == "IDf" ? "s.IDf = d.ID" : QString("s.%1 >= d.ID AND s.%1 <= d.ID").arg(o);
@@ -58,13 +75,6 @@ TRegisterSql DocumentLineGroupsSql(const QString& docTable, const QString& docWh
                      .arg(amount, Tab("spec"), on);
         params << kT;
     }
-    // SQLite works the documents out once for the three parts, and in the order of their keys, so
-    // that the lookups walk the owners' indexes and the lines forward (read in the order of the
-    // documents' dates they jump about the file, and each part would read the documents anew).
-    const bool sqlite = dialect == SqlDialect::SQLite;
-    const QString documents =
-        QString("WITH d AS %1(SELECT ID, CASE WHEN NB = ? THEN 1 ELSE 0 END AS Net FROM %2 WHERE %3%4) ")
-            .arg(sqlite ? "MATERIALIZED " : "", Tab(docTable), docWhere, sqlite ? " ORDER BY ID" : "");
     return {documents + parts.join(" UNION ALL "), params};
 }
 
@@ -368,11 +378,17 @@ TSalesVatStatements SalesVatRegisterStatements(const TSalesVatFilter& f) {
     SalesWhere(f, where, params);
     // The screen reads the columns it shows; the printout reads the whole rows of the same documents.
     return {VatPeriodLabelsSql(f.from, f.to),
-            DocumentLineGroupsSql("faktury", where, params),
             {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params},
             {"SELECT " + QStringList(std::begin(kSalesColumns), std::end(kSalesColumns)).join(", ") + " FROM " +
                  Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID",
              params}};
+}
+
+TRegisterSql SalesVatLineGroupsSql(const TSalesVatFilter& f, const QList<TRegisterDocument>& documents) {
+    QString where;
+    QVariantList params;
+    SalesWhere(f, where, params);
+    return DocumentLineGroupsSql("faktury", where, params, documents);
 }
 
 TRegisterSql VatPeriodLabelsSql(const QDate& from, const QDate& to) {
@@ -417,8 +433,6 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
     out.kindMode = SalesKindMode(f.choice);
     out.query = sql.whole;
 
-    TDocumentLineSums lines(end, false);
-    if (out.recompute && !lines.Read(sql.lines)) return false;
     TDataSet ds;
     if (!OpenQuery(ds, sql.documents.sql, sql.documents.params)) return false;
     const bool receipts = f.choice == 2;
@@ -427,6 +441,7 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
         return v.isNull() ? QString() : v.toString();
     };
     const auto num = [&ds](int column) { return VariantToFloat(ds.Field(column)); };
+    QList<TRegisterDocument> docs;
     for (; !ds.Eof(); ds.Next()) {
         TSalesVatRow r;
         r.id = str(sID);
@@ -447,7 +462,7 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
         r.k = RatePerUnit(RoundTo(4, num(sKurs)), num(sPrzel));
         r.wart = R2(R2(num(sWart)) * r.k);
         if (out.recompute) {
-            r.a = lines.Document(r.id, str(sNB) == "N", r.k, out.labels);
+            docs << TRegisterDocument{r.id, str(sNB) == "N"};
         } else {
             const auto h = [&](int column) { return R2(R2(num(column)) * r.k); };
             r.a.net[kVatBasic] = h(sN2);
@@ -459,9 +474,16 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
             r.a.net[kVatOther] = h(sN4);
             r.a.vat[kVatOther] = h(sV4);
         }
-        out.totals.Add(r.a);
         out.rows << r;
     }
+    ds.Close();
+    if (out.recompute) {
+        TDocumentLineSums lines(end, false);
+        if (!lines.Read(SalesVatLineGroupsSql(f, docs))) return false;
+        for (qsizetype i = 0; i < out.rows.size(); ++i)
+            out.rows[i].a = lines.Document(docs[i].id, docs[i].net, out.rows[i].k, out.labels);
+    }
+    for (const TSalesVatRow& r : out.rows) out.totals.Add(r.a);
     if (out.labels.label[kVatOther].isEmpty()) out.labels.label[kVatOther] = VatLabelReduced;
     if (out.labels.label[kVatOldBasic].isEmpty()) out.labels.label[kVatOldBasic] = VatLabelBasicOld();
     if (out.labels.label[kVatOldPreferential].isEmpty())
@@ -517,12 +539,10 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
     params << kT;
     out.query = {"SELECT * FROM " + Tab("zakupy") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
 
-    TDocumentLineSums lines(end, true);
-    if (out.recompute && !lines.Read(DocumentLineGroupsSql("zakupy", where, params))) return false;
     TDataSet ds;
     if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
     TColumns c(ds);
-    TGroupLabels carried;
+    QList<TRegisterDocument> docs;
     for (; !ds.Eof(); ds.Next()) {
         TPurchaseVatRow r;
         r.id = c.Str("ID");
@@ -536,8 +556,7 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
         r.address = AddressOf(c, ", ");
         r.k = RateOf(c);
         if (out.recompute) {
-            r.a = lines.Document(r.id, c.Str("NB") == "N", r.k, carried);
-            r.otherLabel = carried.label[kVatOther];
+            docs << TRegisterDocument{r.id, c.Str("NB") == "N"};
         } else {
             const auto h = [&](const char* n) { return R2(R2(c.Float(n)) * r.k); };
             r.a.net[kVatBasic] = h("N2");
@@ -549,9 +568,22 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
             r.a.vat[kVatOther] = h("V3");
             r.otherLabel = c.Str("NVAT3");
         }
+        out.rows << r;
+    }
+    ds.Close();
+    if (out.recompute) {
+        TDocumentLineSums lines(end, true);
+        if (!lines.Read(DocumentLineGroupsSql("zakupy", where, params, docs))) return false;
+        TGroupLabels carried;
+        for (qsizetype i = 0; i < out.rows.size(); ++i) {
+            TPurchaseVatRow& r = out.rows[i];
+            r.a = lines.Document(docs[i].id, docs[i].net, r.k, carried);
+            r.otherLabel = carried.label[kVatOther];
+        }
+    }
+    for (const TPurchaseVatRow& r : out.rows) {
         out.totals.Add(r.a);
         if (!r.otherLabel.isEmpty()) out.otherLabel = r.otherLabel;
-        out.rows << r;
     }
     out.showOldBasic = out.totals.net[kVatOldBasic] != 0;
     out.showOldPreferential = out.totals.net[kVatOldPreferential] != 0;

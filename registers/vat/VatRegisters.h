@@ -96,13 +96,21 @@ TRegisterSql VatPeriodLabelsSql(const QDate& from, const QDate& to);
 // The kind mode of the printout for a choice.
 int SalesKindMode(int choice);
 bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out);
-// The statements of the reading: the period's rate labels, the documents' lines (run when the
-// register is worked out from them), the documents' whole rows (the printout's) and the columns
-// the screen shows.
+// The statements of the reading: the period's rate labels, the documents' whole rows (the
+// printout's) and the columns the screen shows.
 struct TSalesVatStatements {
-    TRegisterSql labels, lines, whole, documents;
+    TRegisterSql labels, whole, documents;
 };
 TSalesVatStatements SalesVatRegisterStatements(const TSalesVatFilter& f);
+// A document whose lines a register sums when it works the documents out of their lines: its key,
+// and whether its lines are summed at their net prices (the net method).
+struct TRegisterDocument {
+    QString id;
+    bool net = false;
+};
+// The statement summing by document, rate label and rate the lines of the register's documents as
+// its documents' statement gave them (run when the register is worked out of the lines).
+TRegisterSql SalesVatLineGroupsSql(const TSalesVatFilter& f, const QList<TRegisterDocument>& documents);
 
 // The purchase register.
 struct TPurchaseVatFilter {
