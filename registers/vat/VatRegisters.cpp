@@ -1,13 +1,12 @@
 #include "registers/vat/VatRegisters.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlRecord>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <deque>
 #include <iterator>
+#include <utility>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -37,6 +36,45 @@ double RateOf(TRow& ds) {
     return RatePerUnit(RoundTo(4, ds.Float("Kurs")), ds.Float("przel"));
 }
 
+// A JSON text: the text in quotes, its quotes, backslashes and control characters escaped.
+void AppendJsonText(QString& out, const QString& text) {
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (c.unicode() < 0x20) {
+            out += QString("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    out += QLatin1Char('"');
+}
+
+// The documents as one JSON object of their keys, in the keys' order, each giving 1 for the net
+// method and 0 for the gross; a key listed twice is given once.
+QString DocumentsJson(const QList<TRegisterDocument>& docs) {
+    QList<const TRegisterDocument*> sorted;
+    sorted.reserve(docs.size());
+    for (const TRegisterDocument& doc : docs) sorted << &doc;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const TRegisterDocument* a, const TRegisterDocument* b) { return a->id < b->id; });
+    QString json;
+    json.reserve(docs.size() * 24 + 2);
+    json += QLatin1Char('{');
+    const TRegisterDocument* last = nullptr;
+    for (const TRegisterDocument* doc : sorted) {
+        if (last && last->id == doc->id) continue;
+        if (last) json += QLatin1Char(',');
+        AppendJsonText(json, doc->id);
+        json += doc->net ? QLatin1String(":1") : QLatin1String(":0");
+        last = doc;
+    }
+    json += QLatin1Char('}');
+    return json;
+}
+
 // The lines of the listed documents summed in one statement: the documents listed once (a common
 // table) and, for each of the three owner columns of a line (the document itself, the receipt, the
 // goods issue), the document's own live lines looked up in the owner's index and summed by rate
@@ -55,10 +93,8 @@ TRegisterSql DocumentLineGroupsSql(const QString& docTable, const QString& docWh
     QString documents;
     QVariantList params;
     if (dialect == SqlDialect::SQLite) {
-        QJsonObject keys;
-        for (const TRegisterDocument& doc : docs) keys.insert(doc.id, doc.net ? 1 : 0);
         documents = "WITH d AS MATERIALIZED (SELECT key AS ID, value AS Net FROM json_each(?)) ";
-        params << QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact));
+        params << DocumentsJson(docs);
     } else {
         documents = QString("WITH d AS (SELECT ID, CASE WHEN NB = ? THEN 1 ELSE 0 END AS Net FROM %1 WHERE %2) ")
                         .arg(Tab(docTable), docWhere);
@@ -474,7 +510,7 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
             r.a.net[kVatOther] = h(sN4);
             r.a.vat[kVatOther] = h(sV4);
         }
-        out.rows << r;
+        out.rows << std::move(r);
     }
     ds.Close();
     if (out.recompute) {
@@ -568,7 +604,7 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
             r.a.vat[kVatOther] = h("V3");
             r.otherLabel = c.Str("NVAT3");
         }
-        out.rows << r;
+        out.rows << std::move(r);
     }
     ds.Close();
     if (out.recompute) {
@@ -615,7 +651,7 @@ bool ReadExportRegister(const QDate& month, const QString& rej, TVatExportRegist
         r.valued = R2(r.wart * RateOf(c));
         out.currencyTotal = R2(out.currencyTotal + r.wart);
         out.valuedTotal = R2(out.valuedTotal + r.valued);
-        out.rows << r;
+        out.rows << std::move(r);
     }
     return true;
 }
@@ -640,7 +676,7 @@ bool ReadFarmerRegister(const QDate& from, const QDate& to, TVatFarmerRegister& 
             r.vat = R2(c.Float("V4"));
             out.net = R2(out.net + r.net);
             out.vat = R2(out.vat + r.vat);
-            out.rows << r;
+            out.rows << std::move(r);
         }
     }
     return true;
@@ -679,7 +715,7 @@ bool ReadInternalRegister(const QDate& from, const QDate& to, TVatInternalRegist
         out.v1 = R2(out.v1 + r.v1);
         out.v2 = R2(out.v2 + r.v2);
         out.v4 = R2(out.v4 + r.v4);
-        out.rows << r;
+        out.rows << std::move(r);
     }
     return true;
 }
@@ -710,7 +746,7 @@ bool ReadMarginRegister(const QDate& from, const QDate& to, const QString& rej, 
         out.cost = R2(out.cost + r.cost);
         out.margin = R2(out.margin + r.Margin());
         out.vat = R2(out.vat + r.vat);
-        out.rows << r;
+        out.rows << std::move(r);
     }
     return true;
 }
@@ -745,7 +781,7 @@ bool ReadImportRegister(const QDate& month, const QString& rej, int kind, TVatIm
         if (r.missingRate) out.missingRates << r.nrR;
         out.currencyTotal = R2(out.currencyTotal + r.wart);
         out.homeTotal = R2(out.homeTotal + r.home);
-        out.rows << r;
+        out.rows << std::move(r);
     }
     return true;
 }
@@ -778,7 +814,7 @@ bool ReadAdvanceStatement(const QDate& from, const QDate& to, bool onlyUnsettled
         out.currency = R2(out.currency + r.wart);
         out.gross = R2(out.gross + r.gross);
         out.net = R2(out.net + r.net);
-        out.rows << r;
+        out.rows << std::move(r);
     }
     return true;
 }
@@ -855,7 +891,7 @@ bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias
         out.transaction = R2(out.transaction + r.transaction);
         out.advance = R2(out.advance + r.advance);
         out.advanceHome = R2(out.advanceHome + r.advanceHome);
-        out.rows << r;
+        out.rows << std::move(r);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <QScopeGuard>
 #include <iterator>
 
@@ -108,6 +109,27 @@ class VatRegisters : public test::VatFixture {
         Line("IDpar", "P1", 1, "23%", 23, 1, 10, 12.30, "20110112");
     }
 };
+
+// Documents are matched to their lines by key, whatever the key holds.
+TEST_P(VatRegisters, DocumentsWithQuotesBackslashesAndControlCharactersInTheirKeysGetTheirLines) {
+    const QString keys[] = {"F\"1", "F\\2", "F\t3", "Fó/4", "F'5"};
+    for (int i = 0; i < 5; ++i) {
+        Doc(keys[i], "VAT", i + 1, "20110110", 123);
+        Line("IDf", keys[i], 1, "23%", 23, 1, 100.0 * (i + 1), 0);
+    }
+    auto f = InJanuary2011<TSalesVatFilter>();
+    f.fromLines = true;
+    TSalesVatRegister r;
+    ASSERT_TRUE(ReadSalesVatRegister(f, r)) << S(LastExecError);
+    ASSERT_TRUE(r.recompute);
+    ASSERT_EQ(r.rows.size(), 5);
+    for (const TSalesVatRow& row : r.rows) {
+        const int i = int(std::find(std::begin(keys), std::end(keys), row.id) - std::begin(keys));
+        ASSERT_LT(i, 5) << S(row.id);
+        EXPECT_DOUBLE_EQ(row.a.net[kVatBasic], 100.0 * (i + 1)) << S(row.id);
+    }
+    EXPECT_DOUBLE_EQ(r.totals.net[kVatBasic], 1500);
+}
 
 TEST_P(VatRegisters, AMonthAcrossTheChangeIsWorkedOutFromItsLinesToTheGrosz) {
     January2011();
