@@ -80,6 +80,10 @@ struct TSalesVatRow {
     double wart = 0, k = 1;
     TVatAmounts a;
 };
+}  // namespace trovela
+// Only texts and numbers: a growing list of rows moves them as plain memory.
+Q_DECLARE_TYPEINFO(trovela::TSalesVatRow, Q_RELOCATABLE_TYPE);
+namespace trovela {
 struct TSalesVatRegister {
     TRegisterSql query;
     int kindMode = 0;      // 0, 1, 2, 3 or 5 as the printout takes it
@@ -123,6 +127,10 @@ struct TPurchaseVatRow {
     double k = 1;
     TVatAmounts a;
 };
+}  // namespace trovela
+// Only texts and numbers: a growing list of rows moves them as plain memory.
+Q_DECLARE_TYPEINFO(trovela::TPurchaseVatRow, Q_RELOCATABLE_TYPE);
+namespace trovela {
 struct TPurchaseVatRegister {
     TRegisterSql query;
     bool recompute = false;
