@@ -163,10 +163,10 @@ void BM_BareRecompute(benchmark::State& st) {
     // The documents the lines' statement names, as the documents' statement gives them.
     QList<TRegisterDocument> docs;
     QSqlQuery d(DM1->Db());
-    d.prepare(q.documents.sql);
-    bench::ExecPreparedOrAbort(d, q.documents.params);
+    d.prepare(q.documentsFromLines.sql);
+    bench::ExecPreparedOrAbort(d, q.documentsFromLines.params);
     while (d.next()) docs << TRegisterDocument{d.value("ID").toString(), d.value("NB").toString() == "N"};
-    RunStatements(st, {q.labels, q.documents, SalesVatLineGroupsSql(Month(true), docs)});
+    RunStatements(st, {q.labels, q.documentsFromLines, SalesVatLineGroupsSql(Month(true), docs)});
 }
 BENCHMARK(BM_BareRecompute)->Unit(benchmark::kMillisecond)->UseRealTime();
 

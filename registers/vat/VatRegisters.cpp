@@ -413,11 +413,16 @@ TSalesVatStatements SalesVatRegisterStatements(const TSalesVatFilter& f) {
     QVariantList params;
     SalesWhere(f, where, params);
     // The screen reads the columns it shows; the printout reads the whole rows of the same documents.
+    // Worked out from the lines, the screen needs none of the header's sums (the last columns).
+    const auto columns = [&](int last) {
+        const QStringList names(std::begin(kSalesColumns), std::begin(kSalesColumns) + last + 1);
+        return TRegisterSql{
+            "SELECT " + names.join(", ") + " FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID",
+            params};
+    };
     return {VatPeriodLabelsSql(f.from, f.to),
-            {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params},
-            {"SELECT " + QStringList(std::begin(kSalesColumns), std::end(kSalesColumns)).join(", ") + " FROM " +
-                 Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID",
-             params}};
+            {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params}, columns(sV4),
+            columns(sNB)};
 }
 
 TRegisterSql SalesVatLineGroupsSql(const TSalesVatFilter& f, const QList<TRegisterDocument>& documents) {
@@ -470,7 +475,8 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
     out.query = sql.whole;
 
     TDataSet ds;
-    if (!OpenQuery(ds, sql.documents.sql, sql.documents.params)) return false;
+    const TRegisterSql& documents = out.recompute ? sql.documentsFromLines : sql.documents;
+    if (!OpenQuery(ds, documents.sql, documents.params)) return false;
     const bool receipts = f.choice == 2;
     const auto str = [&ds](int column) {
         const QVariant v = ds.Field(column);

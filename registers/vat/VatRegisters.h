@@ -101,9 +101,10 @@ TRegisterSql VatPeriodLabelsSql(const QDate& from, const QDate& to);
 int SalesKindMode(int choice);
 bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out);
 // The statements of the reading: the period's rate labels, the documents' whole rows (the
-// printout's) and the columns the screen shows.
+// printout's), the columns the screen shows, and those it shows when it works the documents out of
+// their lines (the header's sums left out).
 struct TSalesVatStatements {
-    TRegisterSql labels, whole, documents;
+    TRegisterSql labels, whole, documents, documentsFromLines;
 };
 TSalesVatStatements SalesVatRegisterStatements(const TSalesVatFilter& f);
 // A document whose lines a register sums when it works the documents out of their lines: its key,
