@@ -426,8 +426,10 @@ TEST_P(FirmSetupTest, TheUpgradeMakesTheRegistersOrderAndValueIndexes) {
     ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
     const TableDef* faktury = FindTable("faktury");
     const TableDef* zakupy = FindTable("zakupy");
-    const IndexDef order = faktury->indexes.last();
-    ASSERT_EQ(order.columns.first(), "DWy DESC");
+    const auto orderAt = std::find_if(faktury->indexes.begin(), faktury->indexes.end(),
+                                      [](const IndexDef& i) { return i.columns.first() == "DWy DESC"; });
+    ASSERT_NE(orderAt, faktury->indexes.end());
+    const IndexDef order = *orderAt;
     const IndexDef value{{"Wart"}};
     QStringList ascending;
     for (const QString& c : order.columns) ascending << IndexEntryColumn(c);
@@ -458,6 +460,17 @@ TEST_P(FirmSetupTest, TheUpgradeMakesTheRegistersOrderAndValueIndexes) {
     EXPECT_EQ(live.Table("firmafaktury")->IndexOn(order.columns) != nullptr, orderMade);
     EXPECT_TRUE(live.Table("firmazakupy")->IndexOn({"Wart"}));
     ExpectCompleteSchema("firma");
+
+    // An index of the declared name counts as made, whatever direction the server lists (one
+    // that keeps a single direction lists DESC columns ascending): it is not made again.
+    ASSERT_EQ(1, ExecSql(drop(IndexName(*zakupy, value, "firma"), "firmazakupy"))) << S(LastExecError);
+    const QString otherWay = CreateIndexSql(*zakupy, IndexDef{{"Wart DESC"}}, "firma", dialect())
+                                 .replace(IndexName(*zakupy, IndexDef{{"Wart DESC"}}, "firma"),
+                                          IndexName(*zakupy, value, "firma"));
+    ASSERT_EQ(1, ExecSql(otherWay)) << S(otherWay) << S(LastExecError);
+    SchemaReport again;
+    ASSERT_TRUE(CreateFirmTables("firma", 0, &again)) << S(LastExecError);
+    EXPECT_TRUE(again.createdIndexes.isEmpty() && again.failures.isEmpty()) << S(again.failures.join("; "));
 }
 
 TEST_P(FirmSetupTest, AHalfMadeFirmIsCompletedByRunningTheCreationAgain) {
