@@ -1,5 +1,7 @@
 #include "sales/lists/SalesRegisterQuery.h"
 
+#include <algorithm>
+
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Db.h"
@@ -203,29 +205,32 @@ TSalesQuery Conditions(const TSalesFilter& f, bool withDates) {
 // whatever the number of documents not yet due. The same rows in the same order as the one
 // statement, which the server engines keep.
 TSalesQuery RegisterSelect(const QString& columns, const TSalesFilter& f) {
-    TSalesQuery q = Conditions(f, true);
     const QString table = Tab("faktury");
     const QString order = SalesOrderBy(f);
     if (f.pay != 3 || f.key != 0 || DialectOfTag(0) != SqlDialect::SQLite) {
+        TSalesQuery q = Conditions(f, true);
         q.sql = "SELECT " + columns + " FROM " + table + " WHERE " + q.sql + " " + order;
         return q;
     }
+    // Each part names one bound of the dates at each end, the nearer: the engine seeks the index
+    // from one bound only and tests the others on every entry it reads.
     const QString today = TodayOf(f);
-    const TSalesQuery later = Conditions(f, false);
+    const TSalesQuery undated = Conditions(f, false);
     TSalesQuery out;
     // The issue days from today (or the period's first day, when later) to its last.
     out.sql = "WITH RECURSIVE d(day) AS (SELECT MIN(DWy) FROM " + table +
-              " WHERE DWy >= ? AND DWy >= ? AND DWy <= ? UNION ALL SELECT (SELECT DWy FROM " +
-              table + " WHERE DWy > d.day AND DWy <= ? ORDER BY DWy LIMIT 1) FROM d WHERE d.day IS "
-              "NOT NULL) ";
-    out.params << today << f.from << f.to << f.to;
-    out.sql += "SELECT " + columns + " FROM " + table + " WHERE " + q.sql + " AND DWy < ?";
-    out.params << q.params << today;
+              " WHERE DWy >= ? AND DWy <= ? UNION ALL SELECT (SELECT DWy FROM " + table +
+              " WHERE DWy > d.day AND DWy <= ? ORDER BY DWy LIMIT 1) FROM d WHERE d.day IS NOT "
+              "NULL) ";
+    out.params << std::max(today, f.from) << f.to << f.to;
+    out.sql += "SELECT " + columns + " FROM " + table + " WHERE " + undated.sql + " AND DWy >= ? AND " +
+               (f.to < today ? "DWy <= ?" : "DWy < ?");
+    out.params << undated.params << f.from << std::min(today, f.to);
     // Within a subquery of its own the days' part takes the index of its condition, not the
     // order's.
     out.sql += " UNION ALL SELECT * FROM (SELECT " + columns + " FROM " + table +
-               " WHERE DWy IN (SELECT day FROM d) AND " + later.sql + " LIMIT -1) " + order;
-    out.params << later.params;
+               " WHERE DWy IN (SELECT day FROM d) AND " + undated.sql + " LIMIT -1) " + order;
+    out.params << undated.params;
     return out;
 }
 
