@@ -214,6 +214,22 @@ QString ColumnSql(const ColumnDef& c, SqlDialect d, bool isKey) {
     return s;
 }
 
+namespace {
+// A plain or descending index entry as DDL writes it.
+QString EntryDdl(const QString& entry, SqlDialect d) {
+    return DdlName(IndexEntryColumn(entry), d) + (IndexEntryDescending(entry) ? " DESC" : "");
+}
+
+// The entries' directions: all ascending, all descending, or mixed.
+enum class Directions { Ascending, Descending, Mixed };
+Directions DirectionsOf(const IndexDef& index) {
+    int descending = 0;
+    for (const QString& c : index.columns) descending += IndexEntryDescending(c) ? 1 : 0;
+    if (descending == 0) return Directions::Ascending;
+    return descending == index.columns.size() ? Directions::Descending : Directions::Mixed;
+}
+}  // namespace
+
 QString CreateTableSql(const TableDef& t, const QString& prefix, SqlDialect d, bool inlineIndexes) {
     QStringList cols;
     for (const ColumnDef& c : t.columns)
@@ -222,7 +238,7 @@ QString CreateTableSql(const TableDef& t, const QString& prefix, SqlDialect d, b
         for (const IndexDef& i : t.indexes) {
             if (IndexServedByAnother(t, i, d)) continue;
             QStringList ic;
-            for (const QString& c : LiveIndexColumns(i, d)) ic << DdlName(c, d);
+            for (const QString& c : LiveIndexColumns(i, d)) ic << EntryDdl(c, d);
             cols << QString("%1INDEX %2 (%3)")
                         .arg(i.unique ? "UNIQUE " : "", IndexName(t, i, prefix), ic.join(", "));
         }
@@ -244,6 +260,9 @@ QStringList LiveIndexColumns(const IndexDef& index, SqlDialect d) {
 }
 
 bool IndexServedByAnother(const TableDef& t, const IndexDef& index, SqlDialect d) {
+    // Firebird reads an index one way only: an order that mixes directions is sorted there
+    // whatever index it has, so the entry would cost every write for nothing.
+    if (d == SqlDialect::Firebird) return DirectionsOf(index) == Directions::Mixed;
     if (d != SqlDialect::MySql || index.columns.size() != 1) return false;
     const QString searched = SearchFormColumn(index.columns.first());
     if (searched.isEmpty()) return false;
@@ -256,14 +275,18 @@ bool IndexServedByAnother(const TableDef& t, const IndexDef& index, SqlDialect d
 
 QString CreateIndexSql(const TableDef& t, const IndexDef& index, const QString& prefix,
                        SqlDialect d) {
-    const QString head = QString("CREATE %1INDEX %2 ON %3 ")
-                             .arg(index.unique ? "UNIQUE " : "", IndexName(t, index, prefix),
-                                  PhysicalTableName(t, prefix));
+    // Firebird writes the direction once, for the whole index.
+    const bool firebirdDescending =
+        d == SqlDialect::Firebird && DirectionsOf(index) == Directions::Descending;
+    const QString head = QString("CREATE %1%2INDEX %3 ON %4 ")
+                             .arg(index.unique ? "UNIQUE " : "",
+                                  firebirdDescending ? "DESCENDING " : "",
+                                  IndexName(t, index, prefix), PhysicalTableName(t, prefix));
     QStringList cols;
     for (const QString& c : LiveIndexColumns(index, d)) {
         const QString searched = SearchFormColumn(c);
         if (searched.isEmpty()) {
-            cols << DdlName(c, d);
+            cols << (firebirdDescending ? DdlName(IndexEntryColumn(c), d) : EntryDdl(c, d));
         } else if (d == SqlDialect::Firebird) {
             // Firebird indexes one expression per index.
             return head + "COMPUTED BY (UPPER(" + DdlName(searched, d) + "))";

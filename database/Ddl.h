@@ -32,8 +32,9 @@ QString CreateIndexSql(const TableDef& table, const IndexDef& index, const QStri
 // The columns the engine's catalogue lists for the index: a search-form entry "UPPER(x)" stays as
 // it is, except on MySQL, where the plain index of x serves it and is listed as "x".
 QStringList LiveIndexColumns(const IndexDef& index, SqlDialect d);
-// True when the engine needs no index of its own for the entry: on MySQL, a search-form index
-// whose column has a plain index in the table's list.
+// True when the engine makes no index of its own for the entry: on MySQL, a search-form index
+// whose column has a plain index in the table's list; on Firebird, whose indexes run one way, an
+// index that mixes ascending and descending entries.
 bool IndexServedByAnother(const TableDef& table, const IndexDef& index, SqlDialect d);
 // CREATE TABLE followed by its CREATE INDEX statements.
 QStringList CreateTableStatements(const TableDef& table, const QString& prefix, SqlDialect d);

@@ -118,8 +118,12 @@ bool CompleteStructure(const QList<const TableDef*>& tables, const QString& pref
                     r.widenedColumns << phys + "." + c.name;
                 }
             }
+            // An index is there when one runs over its columns in their directions, or when
+            // one of its name is: a server that keeps one direction only (MySQL before 8,
+            // MariaDB before 10.8) lists the descending entries it was given as ascending.
             for (const IndexDef& i : t->indexes)
-                if (!IndexServedByAnother(*t, i, d) && !lt->IndexOn(LiveIndexColumns(i, d)))
+                if (!IndexServedByAnother(*t, i, d) && !lt->IndexOn(LiveIndexColumns(i, d)) &&
+                    !lt->IndexNamed(IndexName(*t, i, prefix)))
                     indexJobs << IndexJob{CreateIndexSql(*t, i, prefix, d),
                                           IndexName(*t, i, prefix)};
         }

@@ -71,6 +71,15 @@ ColType QtType(const QSqlField& f, int* size) {
 
 }  // namespace
 
+namespace {
+// Two index entries over the same column in the same form and direction.
+bool SameEntry(const QString& a, const QString& b) {
+    return IndexEntryColumn(a).compare(IndexEntryColumn(b), Qt::CaseInsensitive) == 0 &&
+           IndexEntryDescending(a) == IndexEntryDescending(b) &&
+           SearchFormColumn(a).isEmpty() == SearchFormColumn(b).isEmpty();
+}
+}  // namespace
+
 const LiveColumn* LiveTable::Column(const QString& column) const {
     for (const LiveColumn& c : columns)
         if (c.name.compare(column, Qt::CaseInsensitive) == 0) return &c;
@@ -82,9 +91,15 @@ const LiveIndex* LiveTable::IndexOn(const QStringList& cols) const {
         if (i.primary || i.columns.size() != cols.size()) continue;
         bool same = true;
         for (int k = 0; k < cols.size() && same; ++k)
-            same = i.columns[k].compare(cols[k], Qt::CaseInsensitive) == 0;
+            same = SameEntry(i.columns[k], cols[k]);
         if (same) return &i;
     }
+    return nullptr;
+}
+
+const LiveIndex* LiveTable::IndexNamed(const QString& name) const {
+    for (const LiveIndex& i : indexes)
+        if (!i.primary && i.name.compare(name, Qt::CaseInsensitive) == 0) return &i;
     return nullptr;
 }
 
@@ -110,6 +125,11 @@ QString SearchEntryText(const QString& written) {
     if (c.startsWith("upper(", Qt::CaseInsensitive) && c.endsWith(')'))
         return "UPPER(" + c.mid(6, c.size() - 7).trimmed() + ")";
     return c;
+}
+
+// An index column as the schema's list writes it: "column DESC" when the index runs down it.
+QString Directed(const QString& column, bool descending) {
+    return descending ? column + " DESC" : column;
 }
 }  // namespace
 
@@ -169,12 +189,14 @@ bool LiveSchema::Read(int tag, const QStringList& only) {
                         ds.Str("name"), {}, ds.Int("unique") != 0, ds.Str("origin") == "pk"};
                 for (LiveIndex& i : found) {
                     if (i.primary) continue;
-                    if (!OpenQuery(ds, "SELECT name FROM pragma_index_info(?) ORDER BY seqno",
+                    if (!OpenQuery(ds,
+                                   "SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1 "
+                                   "ORDER BY seqno",
                                    {i.name}))
                         return false;
                     bool expression = false;
                     for (; !ds.Eof(); ds.Next()) {
-                        i.columns << ds.Str("name");
+                        i.columns << Directed(ds.Str("name"), ds.Int("desc") != 0);
                         expression = expression || ds.Field("name").isNull();
                     }
                     if (expression) {
@@ -216,13 +238,14 @@ bool LiveSchema::Read(int tag, const QStringList& only) {
                 t->columns << c;
             }
             if (!OpenQuery(ds,
-                           "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, COLUMN_NAME FROM "
+                           "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, COLUMN_NAME, COLLATION FROM "
                            "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
                            "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"))
                 return false;
             for (; !ds.Eof(); ds.Next()) {
                 const QString name = ds.Str("INDEX_NAME");
-                addIndexColumn(ds.Str("TABLE_NAME"), name, ds.Str("COLUMN_NAME"),
+                addIndexColumn(ds.Str("TABLE_NAME"), name,
+                               Directed(ds.Str("COLUMN_NAME"), ds.Str("COLLATION") == "D"),
                                ds.Int("NON_UNIQUE") == 0, name == "PRIMARY");
             }
             break;
@@ -253,6 +276,7 @@ bool LiveSchema::Read(int tag, const QStringList& only) {
             if (!OpenQuery(ds,
                            "SELECT TRIM(i.RDB$RELATION_NAME) AS T, TRIM(i.RDB$INDEX_NAME) AS "
                            "I, i.RDB$UNIQUE_FLAG AS U, TRIM(s.RDB$FIELD_NAME) AS C, "
+                           "i.RDB$INDEX_TYPE AS D, "
                            "(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS rc WHERE "
                            "rc.RDB$INDEX_NAME = i.RDB$INDEX_NAME AND "
                            "rc.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') AS P FROM RDB$INDICES i "
@@ -261,9 +285,10 @@ bool LiveSchema::Read(int tag, const QStringList& only) {
                            "ORDER BY i.RDB$RELATION_NAME, i.RDB$INDEX_NAME, "
                            "s.RDB$FIELD_POSITION"))
                 return false;
+            // A descending index runs the other way over every segment.
             for (; !ds.Eof(); ds.Next())
-                addIndexColumn(ds.Str("T"), ds.Str("I"), ds.Str("C"), ds.Int("U") == 1,
-                               ds.Int("P") > 0);
+                addIndexColumn(ds.Str("T"), ds.Str("I"), Directed(ds.Str("C"), ds.Int("D") == 1),
+                               ds.Int("U") == 1, ds.Int("P") > 0);
             // Indexes over an expression have no segments.
             if (!OpenQuery(ds,
                            "SELECT TRIM(RDB$RELATION_NAME) AS T, TRIM(RDB$INDEX_NAME) AS I, "
@@ -324,7 +349,8 @@ bool LiveSchema::Read(int tag, const QStringList& only) {
             }
             if (!OpenQuery(ds,
                            "SELECT t.name AS T, i.name AS I, i.is_unique AS U, c.name AS C, "
-                           "i.is_primary_key AS P FROM sys.indexes i JOIN sys.tables t ON "
+                           "i.is_primary_key AS P, ic.is_descending_key AS D FROM sys.indexes i "
+                           "JOIN sys.tables t ON "
                            "t.object_id = i.object_id JOIN sys.index_columns ic ON "
                            "ic.object_id = i.object_id AND ic.index_id = i.index_id JOIN "
                            "sys.columns c ON c.object_id = ic.object_id AND c.column_id = "
@@ -332,8 +358,8 @@ bool LiveSchema::Read(int tag, const QStringList& only) {
                            "= 0 ORDER BY t.name, i.name, ic.key_ordinal"))
                 return false;
             for (; !ds.Eof(); ds.Next())
-                addIndexColumn(ds.Str("T"), ds.Str("I"), ds.Str("C"), ds.Int("U") != 0,
-                               ds.Int("P") != 0);
+                addIndexColumn(ds.Str("T"), ds.Str("I"), Directed(ds.Str("C"), ds.Int("D") != 0),
+                               ds.Int("U") != 0, ds.Int("P") != 0);
             break;
         }
     }

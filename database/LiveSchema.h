@@ -21,7 +21,7 @@ struct LiveColumn {
 
 struct LiveIndex {
     QString name;
-    QStringList columns;
+    QStringList columns;  // as the schema's list writes them: "Nr", "Nr DESC", "UPPER(Nazw)"
     bool unique = false;
     bool primary = false;
 };
@@ -32,8 +32,11 @@ struct LiveTable {
     QList<LiveIndex> indexes;
 
     const LiveColumn* Column(const QString& column) const;
-    // An index (other than the primary key) over exactly these columns in this order.
+    // An index (other than the primary key) over exactly these columns in this order, each in
+    // the direction its entry says.
     const LiveIndex* IndexOn(const QStringList& columns) const;
+    // The index of that name (any case), or nullptr.
+    const LiveIndex* IndexNamed(const QString& name) const;
 };
 
 class LiveSchema {

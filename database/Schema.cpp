@@ -9,7 +9,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 126;
+const int CurrentSchemaVersion = 127;
 
 namespace {
 
@@ -173,6 +173,25 @@ QString SearchFormColumn(const QString& entry) {
                                        QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(entry.trimmed());
     return m.hasMatch() ? m.captured(1) : QString();
+}
+
+namespace {
+const QRegularExpression& DescendingEntry() {
+    static const QRegularExpression re("^([A-Za-z][A-Za-z0-9_]*)\\s+DESC$",
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+}  // namespace
+
+bool IndexEntryDescending(const QString& entry) {
+    return DescendingEntry().match(entry.trimmed()).hasMatch();
+}
+
+QString IndexEntryColumn(const QString& entry) {
+    const QString searched = SearchFormColumn(entry);
+    if (!searched.isEmpty()) return searched;
+    const auto m = DescendingEntry().match(entry.trimmed());
+    return m.hasMatch() ? m.captured(1) : entry.trimmed();
 }
 
 QString IndexName(const TableDef& table, const IndexDef& index, const QString& prefix) {

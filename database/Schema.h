@@ -31,16 +31,23 @@ struct ColumnDef {
     int size = 0;  // characters of a Text column
 };
 
-// An index entry is a column name, or "UPPER(column)": the search form of a text column (its upper
-// case, Polish letters kept), over which "begins with" searches seek. The engine keeps it current
-// on every write: SQLite and Firebird index the expression; on MySQL the column's case-insensitive
-// Polish collation lets the column's plain index serve.
+// An index entry is a column name, "column DESC" (the column in descending order, for a list whose
+// order mixes directions), or "UPPER(column)": the search form of a text column (its upper case,
+// Polish letters kept), over which "begins with" searches seek. The engine keeps it current on
+// every write: SQLite and Firebird index the expression; on MySQL the column's case-insensitive
+// Polish collation lets the column's plain index serve. Firebird's indexes run one way: an index
+// whose entries are all DESC is made descending there, one that mixes directions is not made
+// (IndexServedByAnother).
 struct IndexDef {
     QStringList columns;
     bool unique = false;
 };
 // The column of a search-form entry "UPPER(column)", or "" for a plain column entry.
 QString SearchFormColumn(const QString& indexEntry);
+// The column an entry indexes, whatever its form ("Nr DESC" and "UPPER(Nr)" index Nr).
+QString IndexEntryColumn(const QString& indexEntry);
+// True for a "column DESC" entry.
+bool IndexEntryDescending(const QString& indexEntry);
 
 struct TableDef {
     QString name;

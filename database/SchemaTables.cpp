@@ -143,7 +143,15 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "DWy", "Tpl", "Wart", "Zap", "Anul"}),
                Ix({"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul"}),
                Ix({"Wart"}),
-               Ix({"Wers", "ID"})}),
+               Ix({"Wers", "ID"}),
+               // The register's own order, newest day first and within a day by register and
+               // number from the last: its pages are read in order instead of each day's
+               // documents sorted (the VAT registers read the dates the other way, by (DWy, Rej,
+               // Nr)). It carries the payment columns, so that the payment-state pages, which
+               // then walk it, test them without reading the table. One more entry per document
+               // written (and per payment, as the index above), none per line; Firebird, whose
+               // indexes run one way, sorts the mixed order whatever it has and makes none.
+               Ix({"DWy DESC", "Rej", "Nr DESC", "ID", "Tpl", "Wart", "Zap", "Typ", "Anul"})}),
         Table(
             "zakupy",
             {T("ID", 80),     F("Wart"),      F("Zap"),        T("Tpl", 20),    T("Alias", 50),
@@ -165,7 +173,10 @@ const QList<TableDef>& DeclaredTables() {
              Ix({"Rej", "Nr"}), Ix({"RejZZ"}), Ix({"Dwy"}), Ix({"Rej", "Rok", "Nr"}),
              Ix({"Akt", "UZ"}), Ix({"Alias"}), Ix({"Wers", "ID"}), Ix({"Rej", "Rok", "Mc", "Nr"}),
              // the desktop's payments due by date
-             Ix({"Tpl"})}),
+             Ix({"Tpl"}),
+             // the register's value search and its order by value: one entry per document
+             // written, none per line
+             Ix({"Wart"})}),
         Table("fakturycyk",
               {T("ID", 80),    T("IDk", 80),    I("Nr"),         F("N0"),         F("N1"),
                F("N2"),        F("V1"),         T("BankN", 100), T("Dnext", 20),  T("Alias", 50),

@@ -51,6 +51,8 @@ class FirmSetupTest : public EngineTest {
                 }
             }
             for (const IndexDef& i : t.indexes) {
+                if (dialect() == SqlDialect::Firebird && IndexServedByAnother(t, i, dialect()))
+                    continue;
                 const LiveIndex* li = lt->IndexOn(LiveIndexColumns(i, dialect()));
                 ASSERT_TRUE(li) << S(t.name + "(" + i.columns.join(',') + ")");
                 EXPECT_EQ(li->unique, i.unique) << S(t.name + "(" + i.columns.join(',') + ")");
@@ -380,6 +382,95 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheLineIndexesAnotherOneLeadsWith) {
         EXPECT_EQ(QueryValue("SELECT IDf FROM firmaspec WHERE ID = ?", {"L.1"}).toString(), "F.1");
         ExpectCompleteSchema("firma");
     }
+}
+
+// An index is found only over its columns in their directions: the catalogue of each engine
+// tells a descending column from an ascending one. Firebird makes no index that mixes them.
+TEST_P(FirmSetupTest, AnIndexIsFoundOnlyInTheDirectionsOfItsColumns) {
+    ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
+    const TableDef* zakupy = FindTable("zakupy");
+    struct Case {
+        QStringList made, otherWay;
+        bool onFirebird;
+    };
+    const QList<Case> cases = {
+        {{"Fak DESC", "Dfa DESC"}, {"Fak", "Dfa"}, true},
+        {{"Fak", "Dfa DESC"}, {"Fak", "Dfa"}, false},
+        {{"Fak DESC", "Dfa"}, {"Fak DESC", "Dfa DESC"}, false},
+        {{"Fak", "Dfa"}, {"Fak DESC", "Dfa DESC"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(S(c.made.join(",")));
+        const IndexDef index{c.made};
+        const bool made = !IndexServedByAnother(*zakupy, index, dialect());
+        EXPECT_EQ(made, dialect() != SqlDialect::Firebird || c.onFirebird);
+        if (made) ASSERT_EQ(1, ExecSql(CreateIndexSql(*zakupy, index, "firma", dialect()))) << S(LastExecError);
+        LiveSchema live;
+        ASSERT_TRUE(live.Read(0, {"firmazakupy"}));
+        const LiveTable* lt = live.Table("firmazakupy");
+        ASSERT_TRUE(lt);
+        EXPECT_EQ(lt->IndexOn(c.made) != nullptr, made);
+        EXPECT_FALSE(lt->IndexOn(c.otherWay));
+        if (made) {
+            const QString name = IndexName(*zakupy, index, "firma");
+            ASSERT_EQ(1, ExecSql(dialect() == SqlDialect::MySql ? "DROP INDEX " + name + " ON firmazakupy"
+                                                                : "DROP INDEX " + name))
+                << S(LastExecError);
+        }
+    }
+}
+
+// A firm of the version before the registers' order and value indexes gets them from the upgrade,
+// in their directions, beside an index over the same columns running the other way.
+TEST_P(FirmSetupTest, TheUpgradeMakesTheRegistersOrderAndValueIndexes) {
+    ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
+    const TableDef* faktury = FindTable("faktury");
+    const TableDef* zakupy = FindTable("zakupy");
+    const auto orderAt = std::find_if(faktury->indexes.begin(), faktury->indexes.end(),
+                                      [](const IndexDef& i) { return i.columns.first() == "DWy DESC"; });
+    ASSERT_NE(orderAt, faktury->indexes.end());
+    const IndexDef order = *orderAt;
+    const IndexDef value{{"Wart"}};
+    QStringList ascending;
+    for (const QString& c : order.columns) ascending << IndexEntryColumn(c);
+    const bool orderMade = dialect() != SqlDialect::Firebird;
+    auto drop = [&](const QString& index, const QString& table) {
+        return dialect() == SqlDialect::MySql ? "DROP INDEX " + index + " ON " + table : "DROP INDEX " + index;
+    };
+    if (orderMade) {
+        ASSERT_EQ(1, ExecSql(drop(IndexName(*faktury, order, "firma"), "firmafaktury"))) << S(LastExecError);
+        ASSERT_EQ(1, ExecSql(CreateIndexSql(*faktury, IndexDef{ascending}, "firma", dialect())))
+            << S(LastExecError);
+    }
+    ASSERT_EQ(1, ExecSql(drop(IndexName(*zakupy, value, "firma"), "firmazakupy"))) << S(LastExecError);
+    ASSERT_EQ(1, ExecSql("UPDATE firmy SET WersBaza = 126"));
+
+    SchemaReport r;
+    ASSERT_TRUE(UpgradeFirmTables(126, "firma", 0, &r)) << S(LastExecError);
+    EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
+    QStringList expected{IndexName(*zakupy, value, "firma")};
+    if (orderMade) expected << IndexName(*faktury, order, "firma");
+    QStringList created = r.createdIndexes;
+    created.sort();
+    expected.sort();
+    EXPECT_EQ(created, expected);
+    EXPECT_EQ(StoredSchemaVersion("firma"), CurrentSchemaVersion);
+    LiveSchema live;
+    ASSERT_TRUE(live.Read(0, {"firmafaktury", "firmazakupy"}));
+    EXPECT_EQ(live.Table("firmafaktury")->IndexOn(order.columns) != nullptr, orderMade);
+    EXPECT_TRUE(live.Table("firmazakupy")->IndexOn({"Wart"}));
+    ExpectCompleteSchema("firma");
+
+    // An index of the declared name counts as made, whatever direction the server lists (one
+    // that keeps a single direction lists DESC columns ascending): it is not made again.
+    ASSERT_EQ(1, ExecSql(drop(IndexName(*zakupy, value, "firma"), "firmazakupy"))) << S(LastExecError);
+    const QString otherWay = CreateIndexSql(*zakupy, IndexDef{{"Wart DESC"}}, "firma", dialect())
+                                 .replace(IndexName(*zakupy, IndexDef{{"Wart DESC"}}, "firma"),
+                                          IndexName(*zakupy, value, "firma"));
+    ASSERT_EQ(1, ExecSql(otherWay)) << S(otherWay) << S(LastExecError);
+    SchemaReport again;
+    ASSERT_TRUE(CreateFirmTables("firma", 0, &again)) << S(LastExecError);
+    EXPECT_TRUE(again.createdIndexes.isEmpty() && again.failures.isEmpty()) << S(again.failures.join("; "));
 }
 
 TEST_P(FirmSetupTest, AHalfMadeFirmIsCompletedByRunningTheCreationAgain) {

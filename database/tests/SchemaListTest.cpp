@@ -178,8 +178,7 @@ TEST(SchemaList, IndexesNameExistingTextOrNumberColumns) {
     for (const TableDef& t : SchemaTables())
         for (const IndexDef& i : t.indexes)
             for (const QString& entry : i.columns) {
-                const QString searched = SearchFormColumn(entry);
-                const QString c = searched.isEmpty() ? entry : searched;
+                const QString c = IndexEntryColumn(entry);
                 const ColumnDef* col = t.Column(c);
                 ASSERT_TRUE(col) << S(t.name + "(" + c + ")");
                 EXPECT_NE(col->type, ColType::Memo) << S(t.name + "(" + c + ")");
@@ -274,6 +273,31 @@ TEST(SchemaList, DdlUsesEachDialectsTypes) {
                     sql.contains("Anul NVARCHAR(1) DEFAULT 'N'", Qt::CaseInsensitive))
             << S(sql);
     }
+    // Index directions: each column's own on SQLite and MySQL, one for the whole index on
+    // Firebird, which makes none that mixes them.
+    const TableDef* zakupy = FindTable("zakupy");
+    struct IndexCase {
+        SqlDialect d;
+        QStringList columns;
+        QString expected;  // "" when the engine makes no such index
+    };
+    const QList<IndexCase> indexCases = {
+        {SqlDialect::SQLite, {"Dwy DESC", "Rej", "Nr DESC"}, "(Dwy DESC, Rej, Nr DESC)"},
+        {SqlDialect::MySql, {"Dwy DESC", "Rej", "Nr DESC"}, "(Dwy DESC, Rej, Nr DESC)"},
+        {SqlDialect::Firebird, {"Dwy DESC", "Rej", "Nr DESC"}, ""},
+        {SqlDialect::Firebird, {"Dwy DESC", "Nr DESC"}, "CREATE DESCENDING INDEX"},
+        {SqlDialect::Firebird, {"Dwy", "Nr"}, "(Dwy, Nr)"},
+    };
+    for (const IndexCase& c : indexCases) {
+        const IndexDef index{c.columns};
+        const QString sql = CreateIndexSql(*zakupy, index, "firma", c.d);
+        EXPECT_EQ(IndexServedByAnother(*zakupy, index, c.d), c.expected.isEmpty()) << S(sql);
+        if (!c.expected.isEmpty()) EXPECT_TRUE(sql.contains(c.expected)) << S(sql);
+        if (c.expected == "CREATE DESCENDING INDEX") EXPECT_TRUE(sql.endsWith("(Dwy, Nr)")) << S(sql);
+    }
+    EXPECT_TRUE(CreateTableSql(*FindTable("faktury"), "firma", SqlDialect::MySql, true)
+                    .contains("(DWy DESC, Rej, Nr DESC, ID, "));
+
     // A reserved name is quoted only where it is reserved.
     ColumnDef real{"real", ColType::Float, 0};
     EXPECT_EQ(DdlName(real.name, SqlDialect::SQLite), "real");

@@ -1,5 +1,7 @@
 #include "sales/lists/SalesRegisterQuery.h"
 
+#include <algorithm>
+
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Db.h"
@@ -115,7 +117,15 @@ QString SalesOrderBy(const TSalesFilter& f) {
     }
 }
 
-TSalesQuery SalesWhere(const TSalesFilter& f) {
+namespace {
+
+QString TodayOf(const TSalesFilter& f) {
+    return f.today.isEmpty() ? DateToStoredText(QDate::currentDate()) : f.today;
+}
+
+// The filter's condition; without the issue-date range when withDates is false (a statement that
+// names the days itself).
+TSalesQuery Conditions(const TSalesFilter& f, bool withDates) {
     TSalesQuery q;
     QStringList c{"Anul <> ?"};
     q.params << kT;
@@ -125,8 +135,10 @@ TSalesQuery SalesWhere(const TSalesFilter& f) {
         c << "Wart >= ?" << "Wart < ?";
         q.params << v << v + 1;
     }
-    c << "DWy >= ?" << "DWy <= ?";
-    q.params << f.from << f.to;
+    if (withDates) {
+        c << "DWy >= ?" << "DWy <= ?";
+        q.params << f.from << f.to;
+    }
     if (!f.fromStart && !text.isEmpty() && f.key != 4)
         c << ContainsCI("faktury", SalesSearchColumns(), text, q.params);
     if (!f.rej.isEmpty()) {
@@ -141,7 +153,7 @@ TSalesQuery SalesWhere(const TSalesFilter& f) {
         c << "Alias IN (SELECT Alias FROM " + Tab("klienci") + " WHERE Gr = ? AND Anul <> ?)";
         q.params << f.clientGroup << kT;
     }
-    const QString today = f.today.isEmpty() ? DateToStoredText(QDate::currentDate()) : f.today;
+    const QString today = TodayOf(f);
     switch (f.pay) {
         case 1:
             c << "(Wart = Zap OR Typ = ?)";
@@ -184,10 +196,50 @@ TSalesQuery SalesWhere(const TSalesFilter& f) {
     return q;
 }
 
+// The register's statement over the columns. The overdue page in the register's own order on
+// SQLite: walked down the order's index from the top, it would pass every document not yet due
+// (those issued from today on, as a rule) before the first overdue one. The documents issued
+// before today are read down that index, those issued from today on (overdue only when due
+// before their issue) are sought day by day, each day's by the (DWy, Tpl, ...) index within its
+// due dates before today; the two are merged in the order, so the page reads about its own rows
+// whatever the number of documents not yet due. The same rows in the same order as the one
+// statement, which the server engines keep.
+TSalesQuery RegisterSelect(const QString& columns, const TSalesFilter& f) {
+    const QString table = Tab("faktury");
+    const QString order = SalesOrderBy(f);
+    if (f.pay != 3 || f.key != 0 || DialectOfTag(0) != SqlDialect::SQLite) {
+        TSalesQuery q = Conditions(f, true);
+        q.sql = "SELECT " + columns + " FROM " + table + " WHERE " + q.sql + " " + order;
+        return q;
+    }
+    // Each part names one bound of the dates at each end, the nearer: the engine seeks the index
+    // from one bound only and tests the others on every entry it reads.
+    const QString today = TodayOf(f);
+    const TSalesQuery undated = Conditions(f, false);
+    TSalesQuery out;
+    // The issue days from today (or the period's first day, when later) to its last.
+    out.sql = "WITH RECURSIVE d(day) AS (SELECT MIN(DWy) FROM " + table +
+              " WHERE DWy >= ? AND DWy <= ? UNION ALL SELECT (SELECT DWy FROM " + table +
+              " WHERE DWy > d.day AND DWy <= ? ORDER BY DWy LIMIT 1) FROM d WHERE d.day IS NOT "
+              "NULL) ";
+    out.params << std::max(today, f.from) << f.to << f.to;
+    out.sql += "SELECT " + columns + " FROM " + table + " WHERE " + undated.sql + " AND DWy >= ? AND " +
+               (f.to < today ? "DWy <= ?" : "DWy < ?");
+    out.params << undated.params << f.from << std::min(today, f.to);
+    // Within a subquery of its own the days' part takes the index of its condition, not the
+    // order's.
+    out.sql += " UNION ALL SELECT * FROM (SELECT " + columns + " FROM " + table +
+               " WHERE DWy IN (SELECT day FROM d) AND " + undated.sql + " LIMIT -1) " + order;
+    out.params << undated.params;
+    return out;
+}
+
+}  // namespace
+
+TSalesQuery SalesWhere(const TSalesFilter& f) { return Conditions(f, true); }
+
 TSalesQuery BuildSalesRegisterSql(const TSalesFilter& f) {
-    TSalesQuery q = SalesWhere(f);
-    q.sql = "SELECT * FROM " + Tab("faktury") + " WHERE " + q.sql + " " + SalesOrderBy(f);
-    return q;
+    return RegisterSelect("*", f);
 }
 
 QStringList SalesRegisterListColumns() {
@@ -203,16 +255,13 @@ QStringList SalesRegisterListColumns() {
 }
 
 TSalesQuery BuildSalesRegisterListSql(const TSalesFilter& f) {
-    TSalesQuery q = SalesWhere(f);
-    q.sql = "SELECT " + SalesRegisterListColumns().join(", ") + " FROM " + Tab("faktury") +
-            " WHERE " + q.sql + " " + SalesOrderBy(f);
-    return q;
+    return RegisterSelect(SalesRegisterListColumns().join(", "), f);
 }
 
 bool SalesRegisterSums(const TSalesFilter& f, QList<TSalesSum>& sums) {
     sums = {TSalesSum{DomesticCurrency}};
     const TSalesQuery w = SalesWhere(f);
-    const QString today = f.today.isEmpty() ? DateToStoredText(QDate::currentDate()) : f.today;
+    const QString today = TodayOf(f);
     const QString unpaid = "(ROUND(Wart, 2) - ROUND(Zap, 2))";
     QVariantList params{today};
     params << w.params << QString("PRO") << QString("VAT") << QString("");
@@ -263,7 +312,7 @@ namespace trovela {
 bool SalesListSums(const TSalesFilter& f, TSalesListSum& sum) {
     sum = {};
     const TSalesQuery w = SalesWhere(f);
-    const QString today = f.today.isEmpty() ? DateToStoredText(QDate::currentDate()) : f.today;
+    const QString today = TodayOf(f);
     const QString k = RatePerUnitSql("Kurs", "przel");
     const QString unpaid = "(ROUND(Wart, 2) - ROUND(Zap, 2))";
     const QString net = "ROUND(COALESCE(N0, 0), 2) + ROUND(COALESCE(N1, 0), 2) + ROUND(COALESCE(N2, 0), 2) + "

@@ -169,6 +169,65 @@ TEST_P(SalesRegisterTest, PaymentStates) {
     }
 }
 
+// The overdue page lists the documents due before today whatever their issue date: those issued
+// from today on count when due before their issue or with no due date, merged into the register's
+// order day by day with the older ones, in the list and in the whole rows alike.
+TEST_P(SalesRegisterTest, OverduePageListsWhatIsDueBeforeTodayWhateverItsIssueDate) {
+    // clang-format off
+    const QList<TDoc> later = {
+        {"G1", "VAT", "FV", "FV/11/2026", "20260316", 60, 0, "20260310", "", "ALFA", "Alfa"},
+        {"G2", "VAT", "FV", "FV/12/2026", "20260315", 60, 10, "", "", "ALFA", "Alfa"},
+        {"G3", "VAT", "FV", "FV/13/2026", "20260320", 60, 0, "20260401", "", "ALFA", "Alfa"},
+        {"G4", "VAT", "FV", "FV/14/2026", "20260316", 60, 60, "20260301", "", "ALFA", "Alfa"},
+        {"G5", "PRO", "PRO", "PRO/2/2026", "20260317", 60, 0, "20260301", "", "ALFA", "Alfa"},
+        {"G6", "VAT", "FA", "FA/1/2026", "20260316", 60, 0, "20260314", "", "ALFA", "Alfa"},
+        {"G7", "VAT", "FV", "FV/15/2026", "20260314", 60, 0, "20260314", "", "ALFA", "Alfa"},
+        {"G8", "VAT", "FV", "FV/16/2026", "20260316", 60, 0, "20260301", "", "ALFA", "Alfa", "PLN", "", "T"},
+        {"G9", "VAT", "FV", "FV/17/2026", "20260316", 60, 0, "20260310", "", "ALFA", "Alfa"},
+        {"G10", "RAC", "FV", "FV/18/2026", "20260318", 60, 0, "20260101", "", "ALFA", "Alfa"},
+    };
+    // clang-format on
+    int nr = 10;
+    for (const TDoc& d : later)
+        ASSERT_EQ(InsertRow("faktury", {{"ID", d.id}, {"Typ", d.typ}, {"Rej", d.rej}, {"NrR", d.nrr},
+                                        {"Nr", ++nr}, {"Rok", d.dwy.left(4)}, {"Mc", d.dwy.mid(4, 2)},
+                                        {"DWy", d.dwy}, {"Wart", d.wart}, {"Zap", d.zap}, {"Tpl", d.tpl},
+                                        {"Alias", d.alias}, {"Nazw", d.nazw}, {"Wal", d.wal},
+                                        {"Anul", d.anul}, {"Wers", 0}}),
+                  1)
+            << LastExecError.toStdString();
+    struct Case {
+        const char* from;
+        const char* to;
+        int kind;
+        QStringList ids;
+    };
+    const QList<Case> cases = {
+        {"20260101", "20261231", 0, {"G10", "G6", "G9", "G1", "G2", "G7", "F7", "F2"}},
+        {"20260101", "20261231", 1, {"G6", "G9", "G1", "G2", "G7", "F7", "F2"}},
+        {"20260316", "20261231", 0, {"G10", "G6", "G9", "G1"}},
+        {"20260101", "20260315", 0, {"G2", "G7", "F7", "F2"}},
+        {"20260101", "20260314", 0, {"G7", "F7", "F2"}},
+        {"20260401", "20261231", 0, {}},
+    };
+    for (const Case& c : cases) {
+        TSalesFilter f = Year();
+        f.pay = 3;
+        f.from = c.from;
+        f.to = c.to;
+        f.kind = c.kind;
+        SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + std::to_string(c.kind));
+        EXPECT_EQ(Ids(f), c.ids);
+        const TSalesQuery l = BuildSalesRegisterListSql(f);
+        TSqlRowModel listed;
+        ASSERT_TRUE(listed.SetQuery(l.sql, l.params)) << LastExecError.toStdString();
+        QStringList ids;
+        for (int r = 0; r < listed.rowCount(); ++r) ids << listed.Id(r);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(listed.CountUpTo(CaptionCountCap), c.ids.size());
+    }
+}
+
 TEST_P(SalesRegisterTest, RegisterKindClientGoodsAndAgent) {
     TSalesFilter f = Year();
     f.rej = "FV";
