@@ -9,7 +9,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 127;
+const int CurrentSchemaVersion = 128;
 
 namespace {
 

@@ -176,7 +176,11 @@ const QList<TableDef>& DeclaredTables() {
              Ix({"Tpl"}),
              // the register's value search and its order by value: one entry per document
              // written, none per line
-             Ix({"Wart"})}),
+             Ix({"Wart"}),
+             // the register's own order, newest day and number first: its pages are read in
+             // order instead of each day's documents sorted (one way on every engine, so that
+             // Firebird keeps it too); one more entry per document written, none per line
+             Ix({"Dwy DESC", "Nr DESC", "ID DESC"})}),
         Table("fakturycyk",
               {T("ID", 80),    T("IDk", 80),    I("Nr"),         F("N0"),         F("N1"),
                F("N2"),        F("V1"),         T("BankN", 100), T("Dnext", 20),  T("Alias", 50),

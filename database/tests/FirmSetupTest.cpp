@@ -431,6 +431,10 @@ TEST_P(FirmSetupTest, TheUpgradeMakesTheRegistersOrderAndValueIndexes) {
     ASSERT_NE(orderAt, faktury->indexes.end());
     const IndexDef order = *orderAt;
     const IndexDef value{{"Wart"}};
+    const auto purchaseOrderAt = std::find_if(zakupy->indexes.begin(), zakupy->indexes.end(),
+                                              [](const IndexDef& i) { return i.columns.first() == "Dwy DESC"; });
+    ASSERT_NE(purchaseOrderAt, zakupy->indexes.end());
+    const IndexDef purchaseOrder = *purchaseOrderAt;
     QStringList ascending;
     for (const QString& c : order.columns) ascending << IndexEntryColumn(c);
     const bool orderMade = dialect() != SqlDialect::Firebird;
@@ -443,12 +447,14 @@ TEST_P(FirmSetupTest, TheUpgradeMakesTheRegistersOrderAndValueIndexes) {
             << S(LastExecError);
     }
     ASSERT_EQ(1, ExecSql(drop(IndexName(*zakupy, value, "firma"), "firmazakupy"))) << S(LastExecError);
+    // The purchase register's order runs one way: every engine keeps it, Firebird descending.
+    ASSERT_EQ(1, ExecSql(drop(IndexName(*zakupy, purchaseOrder, "firma"), "firmazakupy"))) << S(LastExecError);
     ASSERT_EQ(1, ExecSql("UPDATE firmy SET WersBaza = 126"));
 
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(126, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    QStringList expected{IndexName(*zakupy, value, "firma")};
+    QStringList expected{IndexName(*zakupy, value, "firma"), IndexName(*zakupy, purchaseOrder, "firma")};
     if (orderMade) expected << IndexName(*faktury, order, "firma");
     QStringList created = r.createdIndexes;
     created.sort();
@@ -459,6 +465,7 @@ TEST_P(FirmSetupTest, TheUpgradeMakesTheRegistersOrderAndValueIndexes) {
     ASSERT_TRUE(live.Read(0, {"firmafaktury", "firmazakupy"}));
     EXPECT_EQ(live.Table("firmafaktury")->IndexOn(order.columns) != nullptr, orderMade);
     EXPECT_TRUE(live.Table("firmazakupy")->IndexOn({"Wart"}));
+    EXPECT_TRUE(live.Table("firmazakupy")->IndexOn(purchaseOrder.columns));
     ExpectCompleteSchema("firma");
 
     // An index of the declared name counts as made, whatever direction the server lists (one
