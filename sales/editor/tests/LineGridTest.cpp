@@ -1,4 +1,4 @@
-// The editors' line grids paint a line added at the end from its own row down: what the window
+// The editors' line grids paint a line added at the end in its own row only: what the window
 // shows after each line, a line removed in the middle and more lines added, is what the grid shows
 // painted anew from scratch, for the sales grid over its line model and for the purchase grid over
 // its items.
