@@ -11,13 +11,20 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <algorithm>
+#include <utility>
 
 namespace trovela {
 
 template <class View>
 class TLineGridOf : public View {
   public:
-    using View::View;
+    // A grid made narrower or wider (its scroll bar shown or hidden, the window resized) keeps
+    // what its viewport shows where it stays: the rows are laid out from the top left, and a
+    // change of the columns' widths repaints the columns it moves.
+    template <class... Args>
+    explicit TLineGridOf(Args&&... args) : View(std::forward<Args>(args)...) {
+        this->viewport()->setAttribute(Qt::WA_StaticContents);
+    }
 
     void reset() override {
         Whole();
