@@ -8,6 +8,7 @@
 #include "core/Texts.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "sales/editor/SalesRecord.h"
 
 namespace trovela {
 
@@ -178,6 +179,11 @@ TLineSave SavePurchaseLine(const TLineEntry& e, TPurchaseDraft& draft) {
         return r;
     }
     r.newGoodsId = newId;
+    // The row's values as written: the stored row holds them as they are (the texts within their
+    // columns, the numbers as doubles).
+    QVariantMap written;
+    for (const auto& [column, value] : SalesLineRow(line)) written.insert(column, value);
+    r.line = SalesLineFromValues(written);
     return r;
 }
 
