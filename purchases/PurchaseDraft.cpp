@@ -67,18 +67,27 @@ bool TPurchaseDraft::WriteDraftHeader(const TPurchaseHeader& h) {
         return false;
     }
     if (saved_) return true;
-    const QVariant state =
-        QueryValue("SELECT Akt FROM " + Tab("zakupy") + " WHERE ID = ?", {docId_});
-    if (!LastExecError.isEmpty() && !state.isValid()) return false;
     Row values = PurchaseHeaderRow(h, true, true);
-    if (!state.isValid()) {
+    // The header's state and its values in one read.
+    QStringList columns{"Akt"};
+    for (const auto& [column, value] : values) columns << column;
+    TDataSet stored;
+    if (!OpenQuery(stored, "SELECT " + columns.join(", ") + " FROM " + Tab("zakupy") + " WHERE ID = ?",
+                   {docId_}))
+        return false;
+    if (stored.Eof()) {
+        stored.Close();
         values.prepend({"ID", docId_});
         values << Row{{"Akt", QString("$")}, {"Anul", QString("T")}, {"Wers", 0}};
         return InsertRow("zakupy", values) == 1;
     }
-    if (state.toString() != "$") return true;  // saved meanwhile: the save owns it now
+    if (stored.Field(0).toString() != "$") return true;  // saved meanwhile: the save owns it now
     // Each line writes the draft header again: only its changed columns (the totals, mostly).
-    return UpdateChangedColumns("zakupy", values, docId_) == 1;
+    Row changed;
+    for (int i = 0; i < values.size(); ++i)
+        if (!SameStoredValue(stored.Field(i + 1), values[i].second)) changed << values[i];
+    stored.Close();
+    return changed.isEmpty() || UpdateRowById("zakupy", changed, docId_) == 1;
 }
 
 static void PrepareNewLine(TPurchaseLine& line, const QString& docId, int poz) {

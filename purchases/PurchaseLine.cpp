@@ -1,5 +1,8 @@
 #include "purchases/PurchaseLine.h"
 
+#include <QHash>
+#include <QStringList>
+
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -8,6 +11,7 @@
 #include "core/Texts.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "sales/editor/SalesRecord.h"
 
 namespace trovela {
 
@@ -77,10 +81,22 @@ TPurchaseLine LineOfEntry(const TLineEntry& e) {
 
 namespace {
 
+// The columns of the goods card a line's save may write (besides the purchase price and the
+// substitutes' group, read with the card's identity).
+const QStringList& CardColumnsOfLine() {
+    static const QStringList columns = {"TU",  "Nazw", "Alias", "CzB", "Cd",  "Wal", "Gr",
+                                        "Pr",  "Pkw",  "lokm",  "CN1", "CB1", "na1", "CN2",
+                                        "CB2", "na2",  "CN3",   "CB3", "na3", "RoCN", "Akt"};
+    return columns;
+}
+
 // The goods card of the line: created when absent, then given the line's identity, prices and
 // substitutes.
 bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newId) {
-    QString sql = "SELECT TOP 1 ID, Cz, IDzam FROM " + Tab("towary") + " WHERE Kod = ? AND Anul <> ?";
+    // The card's identity with every column the line may write: the card is read once, and only
+    // what changed is written.
+    QString sql = "SELECT TOP 1 ID, Cz, IDzam, " + CardColumnsOfLine().join(", ") + " FROM " +
+                  Tab("towary") + " WHERE Kod = ? AND Anul <> ?";
     QVariantList params{l.Kod, kLive};
     if (MultiWarehouse == "T") {
         sql += " AND Mag = ?";
@@ -91,6 +107,7 @@ bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newI
     QString id;
     double cz = 0;
     QString group;
+    QHash<QString, QVariant> stored;  // the card as read; empty for a card made here
     const double net = l.CN, gross = l.CB;
     const double cd = RP(e.foreignShown ? e.foreignPrice : e.price);
     if (ds.Eof()) {
@@ -119,6 +136,10 @@ bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newI
         id = ds.Str("ID");
         cz = ds.Float("Cz");
         group = ds.Str("IDzam");
+        stored.insert("Cz", ds.Field(1));
+        stored.insert("IDzam", ds.Field(2));
+        for (int i = 0; i < CardColumnsOfLine().size(); ++i)
+            stored.insert(CardColumnsOfLine()[i], ds.Field(3 + i));
         ds.Close();
     }
     Row set{{"TU", QString(e.kind)}, {"Nazw", e.name}, {"Alias", e.supplierAlias}};
@@ -135,6 +156,7 @@ bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newI
         if (UpdateRows("towary", {{"IDzam", subGroup}, {"Akt", QString("T")}},
                        "Kod = ? AND Anul <> ?", {e.substituteCode, kLive}) != 1)
             return false;
+        stored.clear();  // the card may be among those: read it again below
     }
     if (!subGroup.isEmpty() && !e.substituteCode.isEmpty() && group.isEmpty())
         set << Row{{"IDzam", subGroup}};
@@ -149,7 +171,14 @@ bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newI
     }
     set << Row{{"Akt", QString("T")}};
     // Mostly the card keeps its name, supplier and group: only what changed is written.
-    if (UpdateChangedColumns("towary", set, id) != 1) return false;
+    if (stored.isEmpty()) {
+        if (UpdateChangedColumns("towary", set, id) != 1) return false;
+    } else {
+        Row changed;
+        for (const auto& [column, value] : set)
+            if (!SameStoredValue(stored.value(column), value)) changed << std::pair{column, value};
+        if (!changed.isEmpty() && UpdateRowById("towary", changed, id) != 1) return false;
+    }
     if (!newId->isEmpty() && Fkontrol) Fkontrol->AddGoodsToLists(l.Kod, l.Nazw, l.Kat);
     return true;
 }
@@ -178,6 +207,11 @@ TLineSave SavePurchaseLine(const TLineEntry& e, TPurchaseDraft& draft) {
         return r;
     }
     r.newGoodsId = newId;
+    // The row's values as written: the stored row holds them as they are (the texts within their
+    // columns, the numbers as doubles).
+    QVariantMap written;
+    for (const auto& [column, value] : SalesLineRow(line)) written.insert(column, value);
+    r.line = SalesLineFromValues(written);
     return r;
 }
 

@@ -72,6 +72,7 @@ struct TLineSave {
     bool ok = false;
     QString error;
     QString newGoodsId;  // the card the line created, "" when none
+    TPurchaseLine line;  // the line as its row was written (what reading it back gives)
 };
 // Saves the entry into the draft's purchase (a new line, or the stored line lineId).
 TLineSave SavePurchaseLine(const TLineEntry& e, TPurchaseDraft& draft);

@@ -1158,7 +1158,10 @@ void TFzakAdd::AppendLine(const QString& lineId) {
     TDataSet ds;
     if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?", {lineId}) || ds.Eof())
         return LoadLines();
-    const TPurchaseLine line = SalesLineFromRow(ds);
+    AppendLine(SalesLineFromRow(ds));
+}
+
+void TFzakAdd::AppendLine(const TPurchaseLine& line) {
     if (!lines_.isEmpty() && (line.Poz < lines_.last().Poz ||
                               (line.Poz == lines_.last().Poz && line.ID < lines_.last().ID)))
         return LoadLines();
@@ -1679,7 +1682,7 @@ void TFzakAdd::AddQuickLine() {
         return ShowNotice(saved.error);
     }
     changed_ = true;
-    AppendLine(e.lineId);
+    AppendLine(saved.line);
     // The header sums the lines first; a header or commit that fails takes the line back.
     const bool headerOk = WriteHeaderQuietly();  // tells its own failure
     if (!headerOk || !tx.Commit()) {

@@ -57,6 +57,7 @@ class TFzakAdd : public TEntryDialog {
     // A line just written: its row alone added to the grid (the whole grid reloaded when it does
     // not sort last).
     void AppendLine(const QString& lineId);
+    void AppendLine(const TPurchaseLine& line);  // as the save wrote it
     Q_INVOKABLE void SumLines();
     Q_INVOKABLE void RefreshHeaderTotals();
     Q_INVOKABLE bool WriteHeaderQuietly();

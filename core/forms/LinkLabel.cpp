@@ -3,6 +3,9 @@
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QCache>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -55,15 +58,33 @@ QString Unescape(QString s) {
     return s;
 }
 
-// Lays out the cell's HTML as it is drawn: the text's top left corner at the cell's left edge
-// plus a small margin, centred vertically.
+// The cells' HTML laid out, by its text and font: a grid repainted (scrolled, resized, a row
+// added) draws the documents it laid out before instead of parsing and laying out every cell
+// again. Kept for the program's life (a document outliving the application's fonts is never
+// destroyed late).
+QTextDocument& LaidOutCell(const QString& html, const QFont& font) {
+    static auto* const cache = new QCache<QString, QTextDocument>(512);
+    // The links take the application's link colour as they are parsed.
+    const QString key = font.key() + QChar(0x1F) +
+                        QString::number(QGuiApplication::palette().link().color().rgba(), 16) +
+                        QChar(0x1F) + html;
+    if (QTextDocument* doc = cache->object(key)) return *doc;
+    auto* doc = new QTextDocument;
+    doc->setDefaultFont(font);
+    doc->setDocumentMargin(2);
+    doc->setHtml(html);
+    doc->size();  // laid out now, once
+    cache->insert(key, doc);
+    return *doc;
+}
+
+// The cell's HTML as it is drawn: the text's top left corner at the cell's left edge plus a small
+// margin, centred vertically.
 struct CellDocument {
-    QTextDocument doc;
+    QTextDocument& doc;
     QPointF origin;
-    CellDocument(const QString& html, const QFont& font, const QRect& rect) {
-        doc.setDefaultFont(font);
-        doc.setDocumentMargin(2);
-        doc.setHtml(html);
+    CellDocument(const QString& html, const QFont& font, const QRect& rect)
+        : doc(LaidOutCell(html, font)) {
         const qreal h = doc.size().height();
         origin = QPointF(rect.left(), rect.top() + std::max<qreal>(0, (rect.height() - h) / 2));
     }
@@ -156,10 +177,7 @@ void TLinkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 QSize TLinkDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    QTextDocument doc;
-    doc.setDefaultFont(opt.font);
-    doc.setDocumentMargin(2);
-    doc.setHtml(opt.text);
+    const QTextDocument& doc = LaidOutCell(opt.text, opt.font);
     return QSize(int(doc.idealWidth()) + 4, int(doc.size().height()));
 }
 

@@ -274,6 +274,50 @@ TEST_P(PurchaseDbTest, LineSaveMakesTheCardWithSalePricesAndKeepsTheWeightedAver
     EXPECT_DOUBLE_EQ(CardValue("NOWY", "Cz"), 8);
 }
 
+// A line on a card already there writes the card's columns the line gives and leaves the rest:
+// the card read once, every changed column written (and nothing when none changed).
+TEST_P(PurchaseDbTest, ALineOnACardThereGivesItEveryColumnItChanges) {
+    AddCard("A", "T", 0, 10);
+    TPurchaseDraft d;
+    d.Begin("Z.1", false);
+    ASSERT_TRUE(d.WriteDraftHeader(Header("Z.1", 1)));
+    auto card = [&] {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT Nazw, Alias, TU, Cz, CzB, Cd, Wal, Gr, Pr, Pkw, lokm, CN1, "
+                                  "CB1, na1, CN2, CB2, na2, CN3, CB3, na3, RoCN, Kat, Vat, Akt FROM " +
+                                      Tab("towary") + " WHERE Kod = ?",
+                              {QString("A")}));
+        QStringList v;
+        for (int i = 0; i < 24; ++i) v << ds.Field(i).toString();
+        return v.join("|");
+    };
+    TLineEntry e = Entry("A", 2, 8);
+    e.name = "Towar A nowy";
+    e.group = "GR1";
+    e.producer = "PROD";
+    e.pkw = "10.11";
+    e.location = "R1";
+    e.saleCurrency = "EUR";
+    e.replacePrices = true;
+    e.driver = SaleDriver::Markup;
+    e.levels[0] = {12, 14.76, 50, 33.33, 4};
+    e.levels[1] = {11, 13.53, 37.5, 27.27, 3};
+    e.levels[2] = {10.5, 12.92, 31.25, 23.81, 2.5};
+    ASSERT_TRUE(SavePurchaseLine(e, d).ok) << S(LastExecError);
+    EXPECT_EQ(card(), "Towar A nowy|HURT|T|8|9.84|8|EUR|GR1|PROD|10.11|R1|12|14.76|50|11|13.53|37.5|"
+                      "10.5|12.92|31.25|TNNN|" + QString() + "|23|T");
+    // The same line again: the card stays as it is.
+    const QString was = card();
+    e.lineId = NewLineId();
+    ASSERT_TRUE(SavePurchaseLine(e, d).ok) << S(LastExecError);
+    EXPECT_EQ(card(), was);
+    // Only the prices of the second level changed.
+    e.lineId = NewLineId();
+    e.levels[1] = {11.5, 14.15, 43.75, 30.43, 3.5};
+    ASSERT_TRUE(SavePurchaseLine(e, d).ok) << S(LastExecError);
+    EXPECT_EQ(card(), QString(was).replace("|11|13.53|37.5|", "|11.5|14.15|43.75|"));
+}
+
 TEST_P(PurchaseDbTest, AForeignPriceGivesTheCardTheConvertedPrice) {
     // EUR at 4.0: 10 EUR a piece is 40 PLN on the line and the card; the card keeps 10 as Cd.
     TPurchaseDraft d;

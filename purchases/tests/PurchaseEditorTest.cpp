@@ -25,6 +25,7 @@
 #include "core/tests/TestDb.h"
 #include "purchases/Register.h"
 #include "purchases/TFzakAdd.h"
+#include "sales/editor/SalesRecord.h"
 #include "goods/TFetykietyT.h"
 #include "purchases/TFzakPoz.h"
 #include "shell/FormFactory.h"
@@ -132,6 +133,50 @@ TEST_P(PurchaseEditorTest, QuickLinesAndTheSaveWithOneCashPayout) {
     EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("platn")).toDouble(), 61.5);
     EXPECT_EQ(Count("klienci", "Alias = ?", {QString("HURT")}), 1);
     EXPECT_DOUBLE_EQ(Stan(), 5);
+}
+
+// A quick line is shown as the save wrote it, not read back: what the grid and the lines hold is
+// what reading the purchase's stored lines again gives, for rounded prices and quantities, a long
+// name and a line in a currency.
+TEST_P(PurchaseEditorTest, AQuickLineShowsWhatItsStoredRowHolds) {
+    TFzakAdd* f = Open();
+    QuickLine(f, "A", "2,125");
+    f->Enazw->setText(QString("Towar o długiej nazwie ").repeated(4) + " ");
+    f->Ec->setText("10,129");
+    f->Ei->setText("0,333");
+    f->Ekod->setText("B");
+    f->BDods->click();
+    f->Rkiu->setChecked(true);
+    f->CBwal->setEditText("EUR");
+    f->Ekur->setText("4,3210");
+    f->Ekod->setText("A");
+    emit f->Ekod->editingFinished();
+    f->CBJM->setEditText("kg");
+    f->Ec->setText("7,77");
+    f->Ei->setText("1,5");
+    f->BDods->click();
+    ASSERT_EQ(f->Lines().size(), 3) << S(TestUi().log.join("; "));
+    auto shown = [&] {
+        QStringList cells;
+        for (int r = 0; r < f->SG->rowCount(); ++r)
+            for (int c = 0; c < f->SG->columnCount(); ++c)
+                cells << (f->SG->item(r, c) ? f->SG->item(r, c)->text() : QString("-"));
+        return cells;
+    };
+    auto rows = [&] {
+        QList<Row> all;
+        for (const TPurchaseLine& l : f->Lines()) all << SalesLineRow(l);
+        return all;
+    };
+    const QStringList added = shown();
+    const QList<Row> addedLines = rows();
+    const QString panel = f->Lpanel->text();
+    f->LoadLines();
+    EXPECT_EQ(added, shown());
+    EXPECT_EQ(addedLines, rows());
+    EXPECT_EQ(panel, f->Lpanel->text());
+    TestUi().Answer({6});
+    f->Bkon->click();
 }
 
 TEST_P(PurchaseEditorTest, ThePaymentFormAndTermDecideWhatIsPaidAtEntry) {

@@ -1,6 +1,6 @@
 #pragma once
-// The grid of a document editor's lines. A line added at the end of the document repaints the
-// grid from its own row down, not every row above it: the rows above keep what they showed. Any
+// The grid of a document editor's lines. A line added at the end of the document repaints its own
+// row only, not every row above it nor the empty space below: the rest keeps what it showed. Any
 // other change of the rows (a line inserted above the end or removed, the model reset or
 // reordered, columns added, removed or moved) lays the grid out and repaints it whole, as a
 // table view does.
@@ -11,13 +11,20 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <algorithm>
+#include <utility>
 
 namespace trovela {
 
 template <class View>
 class TLineGridOf : public View {
   public:
-    using View::View;
+    // A grid made narrower or wider (its scroll bar shown or hidden, the window resized) keeps
+    // what its viewport shows where it stays: the rows are laid out from the top left, and a
+    // change of the columns' widths repaints the columns it moves.
+    template <class... Args>
+    explicit TLineGridOf(Args&&... args) : View(std::forward<Args>(args)...) {
+        this->viewport()->setAttribute(Qt::WA_StaticContents);
+    }
 
     void reset() override {
         Whole();
@@ -38,10 +45,15 @@ class TLineGridOf : public View {
         this->updateGeometries();
         if (this->horizontalOffset() != wasX || this->verticalOffset() != wasY)
             return this->viewport()->update();
+        // Below the last row the grid shows its background before and after: only the new rows
+        // are painted.
         const QRect area = this->viewport()->rect();
+        const int last = this->model()->rowCount() - 1;
         const int top = std::max(area.top(), this->rowViewportPosition(from));
-        if (top <= area.bottom())
-            this->viewport()->update(QRect(area.left(), top, area.width(), area.bottom() - top + 1));
+        const int bottom = std::min(area.bottom(), this->rowViewportPosition(last) +
+                                                       this->rowHeight(last) - 1);
+        if (top <= bottom)
+            this->viewport()->update(QRect(area.left(), top, area.width(), bottom - top + 1));
     }
 
   protected:

@@ -1,10 +1,11 @@
-// The editors' line grids paint a line added at the end from its own row down: what the window
+// The editors' line grids paint a line added at the end in its own row only: what the window
 // shows after each line, a line removed in the middle and more lines added, is what the grid shows
 // painted anew from scratch, for the sales grid over its line model and for the purchase grid over
-// its items.
+// its items; and so after the grid is made narrower or wider.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -66,6 +67,11 @@ void Steps(QAbstractItemView* grid, const std::function<void(int)>& add,
     grid->scrollToBottom();
     add(15);
     ExpectSameAsPaintedAnew(grid, "after a line added scrolled down");
+    // The window made narrower, then wider and taller: the grid keeps what stays in view.
+    grid->resize(560, 240);
+    ExpectSameAsPaintedAnew(grid, "after the grid made narrower");
+    grid->resize(720, 320);
+    ExpectSameAsPaintedAnew(grid, "after the grid made wider");
 }
 
 TEST(LineGridTest, SalesGridAddedLineByLineShowsWhatItShowsPaintedAnew) {
@@ -73,6 +79,8 @@ TEST(LineGridTest, SalesGridAddedLineByLineShowsWhatItShowsPaintedAnew) {
     TSalesLineModel model;
     grid.setModel(&model);
     grid.setAlternatingRowColors(true);
+    // The code and name column takes the width left, as in the editor.
+    grid.horizontalHeader()->setSectionResizeMode(TSalesLineModel::ColName, QHeaderView::Stretch);
     for (int c = TSalesLineModel::ShownColumns; c < TSalesLineModel::ColumnCount; ++c)
         grid.setColumnHidden(c, true);
     Steps(
@@ -86,6 +94,7 @@ TEST(LineGridTest, SalesGridAddedLineByLineShowsWhatItShowsPaintedAnew) {
 TEST(LineGridTest, PurchaseGridAddedLineByLineShowsWhatItShowsPaintedAnew) {
     TLineItemGrid grid(0, 6);
     grid.setAlternatingRowColors(true);
+    grid.horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     auto add = [&](int n) {
         const int row = grid.rowCount();
         grid.setRowCount(row + 1);
