@@ -254,6 +254,13 @@ TEST_P(VatRegisters, AVariedMonthFromItsLinesGivesTheLineByLineFiguresToTheGrosz
         }
         totals.Add(want);
     };
+    // A register's totals equal the line-by-line ones, class by class.
+    const auto expectTotals = [](const TVatAmounts& got, const TVatAmounts& want) {
+        for (int c = 0; c < 7; ++c) {
+            EXPECT_EQ(got.net[c], want.net[c]) << c;
+            EXPECT_EQ(got.vat[c], want.vat[c]) << c;
+        }
+    };
     // Sale prices kept to 2 and to 4 decimals.
     const auto restore = qScopeGuard([decimals = SalePriceDecimals] { SalePriceDecimals = decimals; });
     for (int spd : {2, 4}) {
@@ -267,10 +274,7 @@ TEST_P(VatRegisters, AVariedMonthFromItsLinesGivesTheLineByLineFiguresToTheGrosz
         TGroupLabels labels;
         TVatAmounts totals;
         for (const TSalesVatRow& row : r.rows) expectLineByLine("faktury", false, row.id, row.k, row.a, labels, totals);
-        for (int c = 0; c < 7; ++c) {
-            EXPECT_EQ(r.totals.net[c], totals.net[c]) << c;
-            EXPECT_EQ(r.totals.vat[c], totals.vat[c]) << c;
-        }
+        expectTotals(r.totals, totals);
         for (int c : {kVatOther, kVatOldBasic, kVatOldPreferential})
             EXPECT_EQ(S(r.labels.label[c]), S(labels.label[c])) << c;
 
@@ -285,10 +289,7 @@ TEST_P(VatRegisters, AVariedMonthFromItsLinesGivesTheLineByLineFiguresToTheGrosz
             expectLineByLine("zakupy", true, row.id, row.k, row.a, carried, ptotals);
             EXPECT_EQ(S(row.otherLabel), S(carried.label[kVatOther])) << S(row.id);
         }
-        for (int c = 0; c < 7; ++c) {
-            EXPECT_EQ(p.totals.net[c], ptotals.net[c]) << c;
-            EXPECT_EQ(p.totals.vat[c], ptotals.vat[c]) << c;
-        }
+        expectTotals(p.totals, ptotals);
         if (HasFailure()) break;
     }
 }
