@@ -23,6 +23,7 @@
 #include "core/Globals.h"
 #include "core/StatementLog.h"
 #include "core/Values.h"
+#include "core/WalCheckpoint.h"
 #include "core/WriteLog.h"
 
 namespace trovela {
@@ -468,6 +469,7 @@ bool TDM1::OpenConnection(const QString& name, const ConnectionSettings& s, SqlD
             QSqlQuery q(db);
             q.exec("PRAGMA journal_mode=WAL");
             q.exec("PRAGMA synchronous=FULL");
+            StartBackgroundCheckpoints(db);
         } else if (d == SqlDialect::MySql) {
             QSqlQuery q(db);
             q.exec("SET NAMES utf8mb4");
@@ -501,6 +503,7 @@ void TDM1::Close() {
     if (!open_) return;
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
+        StopBackgroundCheckpoints(db);
         DropStatements(db);
         if (db.isOpen()) db.close();
     }
@@ -527,6 +530,7 @@ void TDM1::CloseSecond() {
     if (!open2_) return;
     {
         QSqlDatabase db = QSqlDatabase::database(name2_, false);
+        StopBackgroundCheckpoints(db);
         DropStatements(db);
         if (db.isOpen()) db.close();
     }

@@ -2,6 +2,8 @@
 // statement inside a transaction leaves nothing behind, and searches treat Polish letters alike.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <atomic>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include "core/Db.h"
 #include "core/DbLocks.h"
 #include "core/DraftCommit.h"
+#include "core/WalCheckpoint.h"
 #include "core/WriteLog.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -498,6 +501,41 @@ TEST_P(SqliteStationsTest, ASaveWaitsForAnotherStationsWriteAndALockKeptTooLongI
     EXPECT_EQ(QueryValue("SELECT Il FROM " + Tab("probe") + " WHERE ID = ?", {QString("PAID")})
                   .toDouble(),
               17.0);
+}
+
+// The log's checkpoints run on a thread of their own: the commit that brings the log past its
+// size only wakes it; the log, copied, starts over at the next commit instead of growing, and every
+// row stays, also when the connection closes while the thread may be copying.
+TEST_P(SqliteStationsTest, TheLogIsCheckpointedOnItsOwnThreadAndStartsOverWithEveryRowKept) {
+    const QString text(1300, QChar(u'\u017c'));  // about one page a row
+    const int rowsPerCommit = kWalCheckpointPages + kWalCheckpointPages / 5;
+    int rows = 0;
+    const auto commitRows = [&] {
+        Transaction tx;
+        for (int i = 0; i < rowsPerCommit; ++i)
+            if (InsertRow("probe", {{"ID", QString("R%1").arg(++rows)}, {"Nazw", text}}) != 1)
+                return false;
+        return tx.Commit();
+    };
+    const auto waitForCheckpoints = [](int n) {
+        QElapsedTimer t;
+        t.start();
+        while (BackgroundCheckpointsRun(DM1->Db()) < n && t.elapsed() < 20000) QThread::msleep(5);
+        return BackgroundCheckpointsRun(DM1->Db());
+    };
+    const QFileInfo log(db_->Settings().database + "-wal");
+    ASSERT_TRUE(commitRows()) << LastExecError.toStdString();
+    EXPECT_EQ(waitForCheckpoints(1), 1);
+    const qint64 oneCommit = QFileInfo(log.filePath()).size();
+    ASSERT_TRUE(commitRows()) << LastExecError.toStdString();
+    EXPECT_EQ(waitForCheckpoints(2), 2);
+    EXPECT_LE(QFileInfo(log.filePath()).size(), oneCommit * 11 / 10) << "the log started over";
+    ASSERT_TRUE(commitRows()) << LastExecError.toStdString();
+    const ConnectionSettings settings = DM1->Settings();
+    DM1->Close();  // the thread may be copying the third commit
+    ASSERT_TRUE(DM1->Open(settings));
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE Nazw = ?", {text}).toInt(),
+              3 * rowsPerCommit);
 }
 
 // The file lock is SQLite's: the server engines let several writers in at once.
