@@ -6,8 +6,9 @@
 // few documents one click pays for copying some megabytes and two disk syncs. Here the connection's
 // commits only wake the thread, which checkpoints through a connection of its own (a passive
 // checkpoint: it never waits for, nor blocks, a reader or a writer; SQLite starts the log over at
-// the next commit after a complete one). Should the log still grow far beyond that size (the thread
-// kept from finishing by long readers), the committing connection checkpoints itself as before.
+// the next commit after a complete one). Should the log still grow to a few times that size (writes
+// in a row faster than the thread copies them, as an import's), the committing connection
+// checkpoints itself as before.
 #include <QSqlDatabase>
 
 namespace trovela {
@@ -15,7 +16,7 @@ namespace trovela {
 // The log's size (pages) at which a commit wakes the thread, and the size at which the committing
 // connection checkpoints itself.
 constexpr int kWalCheckpointPages = 1000;
-constexpr int kWalInlineCheckpointPages = 16 * kWalCheckpointPages;
+constexpr int kWalInlineCheckpointPages = 4 * kWalCheckpointPages;
 
 // Takes the checkpoints of the connection's database over. Does nothing on a connection that is not
 // SQLite's, on a database without a file (in memory, temporary) or a second time.

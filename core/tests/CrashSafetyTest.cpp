@@ -68,8 +68,10 @@ bool SaveOneSale(TFkontrol& k, const QString& id, int* number) {
 }
 
 // The lines of a document being edited, as the editor writes them between saves: each with the
-// draft header's totals, in one draft commit.
+// draft header's totals, in one draft commit. Their long names fill the write-ahead log past its
+// checkpoint size every few saves: workstations are also killed while their log is being copied.
 bool WriteDraftLines(const QString& id) {
+    static const QString longName(1500, QChar(u'\u017c'));
     for (int line = 1; line <= 3; ++line) {
         DraftTransaction tx;
         if (!tx.Started() ||
@@ -77,6 +79,7 @@ bool WriteDraftLines(const QString& id) {
                                {"IDf", id},
                                {"Kod", QString("A")},
                                {"il", 0.0},
+                               {"Nazw", longName},
                                {"Typ", QString("VAT")},
                                {"Mag", QString("1")},
                                {"Poz", line},
