@@ -247,17 +247,23 @@ bool OpenBenchFirm(const BenchScale& scale, QString* error) {
 }
 
 namespace {
-// Counts the paint events the window or any of its widgets gets.
+// Counts the paint events the window or any of its widgets gets, and the events of its layout and
+// repaint that may post more (a layout request, the update request a change posts, a resize).
 class PaintCounter final : public QObject {
   public:
     explicit PaintCounter(QWidget* window) : window_(window) {}
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint && o->isWidgetType() &&
-            (o == window_ || window_->isAncestorOf(static_cast<QWidget*>(o))))
-            ++paints;
+        const QEvent::Type t = e->type();
+        if ((t == QEvent::Paint || t == QEvent::LayoutRequest || t == QEvent::UpdateRequest ||
+             t == QEvent::Resize) &&
+            o->isWidgetType() && (o == window_ || window_->isAncestorOf(static_cast<QWidget*>(o)))) {
+            ++work;
+            if (t == QEvent::Paint) ++paints;
+        }
         return false;
     }
     int paints = 0;
+    int work = 0;
 
   private:
     QWidget* window_;
@@ -269,6 +275,12 @@ void ProcessAndPaint(QWidget* window) {
     PaintCounter counter(window);
     qApp->installEventFilter(&counter);
     QApplication::processEvents();
+    // What a round posts (a layout request up the widget tree, the repaint it asks for) is the same
+    // click's work: rounds until one finds nothing more of the window's to do.
+    for (int round = 0, before = -1; round < 8 && counter.work != before; ++round) {
+        before = counter.work;
+        QApplication::processEvents();
+    }
     qApp->removeEventFilter(&counter);
     if (counter.paints == 0) window->repaint();
 }

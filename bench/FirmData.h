@@ -74,8 +74,9 @@ class TPreparedStatements {
 };
 
 // The event loop's pending work after a click or a key (what it scheduled, the paint it asked
-// for), then the window painted once if nothing of it was painted on the way: the click's
-// painted result, one paint, as the user sees it.
+// for, and what that posted in turn, until a round finds nothing more of the window's to do), then
+// the window painted once if nothing of it was painted on the way: the click's painted result, one
+// paint, as the user sees it.
 void ProcessAndPaint(QWidget* window);
 
 // Binds the values in order to the prepared statement and runs it; a failure is told on stderr and
