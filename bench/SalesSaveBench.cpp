@@ -1,12 +1,13 @@
 // "20 lines by code, then Zapisz" of a VAT invoice paid in cash, on a real firm's data set
-// (TROVELA_BENCH_SCALE shrinks or grows it), by the wall clock with every commit, through the
-// real window: a new invoice opened in the sales editor for a buyer paying in cash (its own click,
-// not timed here), then from the first key: 20 codes typed into the code field, each with Enter
-// and the line painted (the line, its stock and the draft header's totals in one draft commit),
-// then Zapisz (the checks and the number, the payment dialog accepted, then the number taken under
-// the register lock, the header made live, the lines made final, the buyer's card, the cash
-// receipt with its allocation and report, and the paid amount, in one transaction), to the closed
-// window. Beside the statements the same clicks run, prepared once.
+// (TROVELA_BENCH_SCALE shrinks or grows it), by the wall clock with every commit, through the real
+// window: a new invoice opened in the sales editor for a buyer paying in cash (its own click, not
+// timed here), then from the first key: 20 codes typed into the code field (through the code list
+// while it is open, as the user's keys go), each with Enter and the line painted (the line, its
+// stock and the draft header's totals in one draft commit), then Zapisz (the checks and the number,
+// the payment dialog accepted, then the number taken under the register lock, the header made live,
+// the lines made final, the buyer's card, the cash receipt with its allocation and report, and the
+// paid amount, in one transaction), to the closed window. Beside the statements the same clicks
+// run, prepared once.
 //
 // TROVELA_BENCH_SQL=1 prints the statements the click runs (recorded on its first pass).
 #include <benchmark/benchmark.h>
@@ -144,8 +145,21 @@ SaveFirm& Firm() {
 
 void Paint(QWidget* w) { bench::ProcessAndPaint(w); }
 
-void Type(QWidget* w, const QString& text) { bench::TypeKeys(w, text); }
-void Enter(QWidget* w) { bench::PressEnter(w); }
+// The keys go where the user's go: to the code list while it is open under the field (the list
+// passes them on to the field, and closes at Enter first), else to the field.
+void Key(QWidget* w, int key, const QString& text, bool release) {
+    QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : w;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+    if (!release) return;
+    to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : w;
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &up);
+}
+void Type(QWidget* w, const QString& text) {
+    for (const QChar ch : text) Key(w, 0, QString(ch), true);
+}
+void Enter(QWidget* w) { Key(w, Qt::Key_Return, "\r", false); }
 
 // A new invoice in the sales editor for the buyer, paid in cash at once, on its lines page, the
 // entry adding at Enter (no stop at the name, price or quantity).
@@ -162,7 +176,9 @@ TFfaktAddL* OpenCashInvoice() {
     ed->CBstopC->setChecked(false);
     ed->CBstopI->setChecked(false);
     ed->Ekod->setFocus();
-    Paint(ed);
+    // The window as the user finds it before the first key: laid out to the end (each round of
+    // layout requests posts the next one up the widget tree) and painted.
+    for (int round = 0; round < 4; ++round) Paint(ed);
     return ed;
 }
 
@@ -202,13 +218,13 @@ void BM_SaveInvoice20LinesCash(benchmark::State& st) {
 BENCHMARK(BM_SaveInvoice20LinesCash)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The statements the same clicks run, prepared once (the texts TROVELA_BENCH_SQL lists). Per line:
-// the card by its code, its price list, the next position, the line, the card's stock, the draft
-// header (looked for, then written whole), one draft commit. Zapisz: the register's top number
-// and its neighbours, the earlier payments; then in one transaction the counter lock, the top
-// number again, the buyer and the draft looked for, the header written whole, the lines read and
-// made final, the buyer's card, the header made live, its paid amount, the cash register, the
-// payment's top number, the report, the client, the payment and its allocation, the report's
-// receipts and balance, the remembered payment channel; one commit.
+// the card by its code, its price list, the next position (at the first line only: the draft knows
+// it then), the line, the card's stock, the draft header (read and written whole), one draft
+// commit. Zapisz: the register's top number and its neighbours, the earlier payments; then in one
+// transaction the counter lock, the top number again, the buyer and the draft looked for, the
+// header written whole, the lines read and made final, the buyer's card, the header made live, its
+// paid amount, the cash register, the payment's top number, the report, the client, the payment and
+// its allocation, the report's receipts and balance, the remembered payment channel; one commit.
 void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
     SaveFirm& f = Firm();
     QSqlDatabase db = DM1->Db();
@@ -251,7 +267,7 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
     prepare(stockCard, "SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
     prepare(stock, "UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
                    "OstR = ?, Akt = ? WHERE ID = ?");
-    prepare(there, "SELECT COUNT(*) FROM firmafaktury WHERE ID = ?");
+    prepare(there, "SELECT " + headerColumns.join(", ") + " FROM firmafaktury WHERE ID = ?");
     prepare(draftHeader, "UPDATE firmafaktury SET " + set(headerColumns) + " WHERE ID = ?");
     prepare(top, "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? "
                  "ORDER BY Nr DESC LIMIT 1");
@@ -327,7 +343,7 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
             run(byCode, {code, "T"});
             run(prices, {code, "T", "x"});
             DraftTransaction tx;
-            const int p = run(poz, {doc}).toInt() + 1;
+            const int p = i == 0 ? run(poz, {doc}).toInt() + 1 : i + 1;
             QVariantList l = values(int(lineColumns.size()), QString());
             l[0] = NewRecordId("S");
             l[1] = doc;

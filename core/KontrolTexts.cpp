@@ -1,6 +1,7 @@
 // Stored texts, dictionary entries, the look-ups of names and the goods-group tree.
 #include <QCompleter>
-#include <QListView>
+#include <QHeaderView>
+#include <QTableView>
 #include <QEvent>
 #include <QLineEdit>
 #include <QStringListModel>
@@ -68,6 +69,37 @@ QStringList SortedWithoutCase(QStringList TFkontrol::*list, const QStringList& i
     return sorted;
 }
 
+// The list under an edit: one column of rows as high as the first one, drawn as a plain list. A
+// list view lays out every row the typed letters match each time they change (every code of the
+// firm for its first letter); this view places its rows by their count alone.
+class CompletionList final : public QTableView {
+  public:
+    CompletionList() {
+        horizontalHeader()->hide();
+        verticalHeader()->hide();
+        horizontalHeader()->setStretchLastSection(true);
+        verticalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        setShowGrid(false);
+        setWordWrap(false);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+
+  protected:
+    // The rows take the height the completer sized the list by (that of the first row).
+    void showEvent(QShowEvent* event) override {
+        if (model() && model()->rowCount() > 0) {
+            const int h = sizeHintForRow(0);
+            if (h > 0 && verticalHeader()->defaultSectionSize() != h)
+                verticalHeader()->setDefaultSectionSize(h);
+        }
+        QTableView::showEvent(event);
+    }
+};
+
 class AutoCompleteFeeder : public QObject {
   public:
     AutoCompleteFeeder(QLineEdit* edit, QStringList TFkontrol::*list)
@@ -80,9 +112,9 @@ class AutoCompleteFeeder : public QObject {
         completer->setCompletionMode(QCompleter::PopupCompletion);
         completer->setFilterMode(Qt::MatchStartsWith);
         completer->setMaxVisibleItems(15);
-        // A list may hold every code, alias or tax number of the firm: its rows are laid out by
-        // the height of one, not by measuring each entry the typed letters match.
-        if (auto* popup = qobject_cast<QListView*>(completer->popup())) popup->setUniformItemSizes(true);
+        // A list may hold every code, alias or tax number of the firm: its rows are placed by
+        // the height of one, not laid out one by one for each entry the typed letters match.
+        completer->setPopup(new CompletionList);
         edit->setCompleter(completer);
         edit->installEventFilter(this);
     }

@@ -2,7 +2,9 @@
 // auto-complete lists and the small components of the shared-services object.
 #include <QApplication>
 #include <QCompleter>
+#include <QAbstractItemView>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringListModel>
 #include <QTreeWidget>
@@ -305,6 +307,64 @@ TEST_P(TextsTest, AnEditCompletesFromItsSharedListAsItIsWhenFocused) {
     EXPECT_EQ(completions("abc"), QStringList{"ABC-1"});
     EXPECT_EQ(completions("ąB"), QStringList{"Ąb-3"});
     EXPECT_EQ(completions("c"), QStringList{});
+}
+
+// The list opened under an edit as letters are typed shows every code beginning with them, in
+// order, as a plain list: rows of one height one under another, the whole width, as many whole
+// rows as the list shows at most; the next letter narrows it, Enter closes it and keeps the text.
+TEST_P(TextsTest, TheListUnderAnEditShowsEveryMatchOneUnderAnother) {
+    QLineEdit code;
+    AttachAutoComplete(&code, &TFkontrol::SLkod);
+    code.show();
+    code.activateWindow();
+    QApplication::processEvents();
+    code.setFocus();  // the lists loaded for the firm
+    QApplication::processEvents();
+    ASSERT_TRUE(code.hasFocus());
+    QStringList expected;
+    for (int i = 300; i >= 1; --i) K().AddGoodsToLists(QString("%1").arg(i, 6, 10, QChar('0')), "T", "");
+    for (int i = 1; i <= 300; ++i) expected << QString("%1").arg(i, 6, 10, QChar('0'));
+    K().AddGoodsToLists("X1", "Iks", "");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(&code, &in);
+    auto type = [&](const QString& keys) {
+        for (const QChar ch : keys) {
+            QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                            : static_cast<QWidget*>(&code);
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(to, &press);
+        }
+        QApplication::processEvents();
+    };
+    auto* list = code.completer()->popup();
+    auto shown = [&] {
+        QStringList rows;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            rows << list->model()->index(r, 0).data().toString();
+        return rows;
+    };
+    type("0");
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(shown(), expected);
+    const int h = list->sizeHintForRow(0);
+    ASSERT_GT(h, 0);
+    const int top = list->visualRect(list->model()->index(0, 0)).top();
+    for (int r : {0, 1, 14, 299}) {
+        SCOPED_TRACE(r);
+        const QRect at = list->visualRect(list->model()->index(r, 0));
+        EXPECT_EQ(at.height(), h);
+        EXPECT_EQ(at.top() - top, r * h);
+        EXPECT_EQ(at.width(), list->viewport()->width());
+    }
+    EXPECT_GE(list->viewport()->height(), 15 * h);  // the most rows it shows, whole
+    EXPECT_LT(list->viewport()->height(), 16 * h);
+    type("0029");
+    EXPECT_EQ(shown(), (QStringList{"000290", "000291", "000292", "000293", "000294", "000295",
+                                    "000296", "000297", "000298", "000299"}));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(QApplication::activePopupWidget(), &enter);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(S(code.text()), "00029");
 }
 
 TEST(KontrolComponents, FileDialogsRightsAndTheDesktop) {

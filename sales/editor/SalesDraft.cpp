@@ -339,6 +339,7 @@ void TSalesDraft::Begin(const QString& docId, const QString& kind, bool savedDoc
     saved_ = savedDocument;
     original_ = {};
     lastPoz_ = 0;
+    topRead_ = false;
 }
 
 bool TSalesDraft::KeepOriginal(const TSalesDocument& original) {
@@ -367,6 +368,7 @@ bool TSalesDraft::AddLines(QList<TSalesLine>& lines, bool takeStock) {
         return false;
     }
     const int poz = lastPoz_;
+    const bool topRead = topRead_;
     const PostingOutcome posting = lastPosting_;
     Transaction tx;
     bool ok = tx.Started();
@@ -375,6 +377,7 @@ bool TSalesDraft::AddLines(QList<TSalesLine>& lines, bool takeStock) {
     // Nothing was written: the positions and the posting are as before.
     tx.Rollback();
     lastPoz_ = poz;
+    topRead_ = topRead;
     lastPosting_ = posting;
     return false;
 }
@@ -385,9 +388,11 @@ bool TSalesDraft::AddLineAt(TSalesLine& line, bool takeStock, bool readTop) {
         return false;
     }
     // The next position after every line of the document, whoever wrote it: one indexed look-up
-    // per owner column (an OR of them would read every line of the firm).
+    // per owner column (an OR of them would read every line of the firm). Read once per draft:
+    // every line written after it is this draft's own, and a deleted line never lowers the
+    // position kept.
     int top = 0;
-    if (readTop) {
+    if (readTop && !topRead_) {
         QStringList owners{"IDf"};
         if (kind_ == "PAR") owners << "IDpar";
         if (kind_ == "WZ") owners << "IDwz";
@@ -404,6 +409,7 @@ bool TSalesDraft::AddLineAt(TSalesLine& line, bool takeStock, bool readTop) {
             if (!v.isValid()) return false;  // MAX answers one row: invalid means the query failed
             top = std::max(top, int(v.toLongLong()));
         }
+        topRead_ = true;
     }
     lastPoz_ = std::max(lastPoz_, top) + 1;
     line.ID = NewRecordId("S");
@@ -576,6 +582,7 @@ void TSalesDraft::Reset() {
     saved_ = false;
     original_ = {};
     lastPoz_ = 0;
+    topRead_ = false;
 }
 
 }  // namespace trovela

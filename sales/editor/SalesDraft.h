@@ -78,6 +78,7 @@ class TSalesDraft {
     bool saved_ = false;
     TSalesDocument original_;
     int lastPoz_ = 0;
+    bool topRead_ = false;  // the document's top position read (lastPoz_ is at least it)
     PostingOutcome lastPosting_ = PostingOutcome::Skipped;
 };
 

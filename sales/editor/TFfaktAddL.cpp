@@ -70,6 +70,16 @@ namespace trovela {
 
 namespace {
 
+// A total of the footer shows its new text. The label keeps the size its text needs: a total as
+// wide as the one before (the digits of a font are equally wide) asks no layout of the window, a
+// wider or narrower one lays the footer out again at its new size, so no amount is ever cut.
+void ShowTotal(QLabel* label, const QString& text) {
+    if (label->text() == text) return;
+    label->setText(text);
+    const QSize need = label->sizeHint();
+    if (label->minimumSize() != need || label->maximumSize() != need) label->setFixedSize(need);
+}
+
 // A "." typed into a number field becomes the Polish decimal comma.
 class DecimalCommaFilter : public QObject {
   public:
@@ -1355,9 +1365,9 @@ void TFfaktAddL::RefreshTotals() {
     const TSalesTotals t =
         ComputeSalesTotals(Document.lines, PriceBasis, DocKind, FinalInvoiceVariant,
                            DocKind == "PAR" ? Ekurp->value() : Ekur->value(), DocumentRateUnits());
-    STn->setText(FormatAmount(t.NetTotal()));
-    STb->setText(FormatAmount(t.GrossTotal()));
-    STwab->setText(FormatQuantity(t.weight));
+    ShowTotal(STn, FormatAmount(t.NetTotal()));
+    ShowTotal(STb, FormatAmount(t.GrossTotal()));
+    ShowTotal(STwab, FormatQuantity(t.weight));
     EdniChange(true);
 }
 
@@ -2598,7 +2608,9 @@ void TFfaktAddL::CBbankClick() { KeepOnePaymentChannel(CBbank); }
 void TFfaktAddL::CBvisaClick() { KeepOnePaymentChannel(CBvisa); }
 
 void TFfaktAddL::EzapChange() {
-    Ezap->setStyleSheet(Ezap->value() != 0 ? QString("background: lime") : QString());
+    // A style sheet set styles the box anew, the same one too: only a change of colour sets it.
+    const QString sheet = Ezap->value() != 0 ? QString("background: lime") : QString();
+    if (Ezap->styleSheet() != sheet) Ezap->setStyleSheet(sheet);
 }
 
 void TFfaktAddL::CBzapClick() {

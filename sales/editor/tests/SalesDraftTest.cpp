@@ -247,6 +247,89 @@ TEST_P(SalesDbTest, StockEqualsSavedMovementsAfterEverySequence) {
     EXPECT_EQ(Count("faktury", "ID = ?", {"SAVED"}), 1);
 }
 
+// Each new line takes the position after every line the document ever had: a deleted line (gone,
+// or cancelled and kept for an exchange) never gives its position back, and a saved document
+// opened for change goes on after its lines, the cancelled ones among them.
+TEST_P(SalesDbTest, NewLinesTakeThePositionAfterEveryLineTheDocumentHad) {
+    AddCard("A", 100);
+    struct Stored {
+        int poz;
+        const char* anul;
+        int wers;
+    };
+    struct Step {
+        enum { Add, AddTwo, Delete } op;
+        int target = 0;  // Delete: the index among the lines added, or -1 - i for stored line i
+    };
+    struct Case {
+        const char* name;
+        bool saved;
+        QList<Stored> stored;
+        QList<Step> steps;
+        QList<int> positions;  // of the lines added, in order
+    } cases[] = {
+        {"new, the middle one deleted", false, {},
+         {{Step::Add}, {Step::Add}, {Step::Add}, {Step::Delete, 1}, {Step::Add}}, {1, 2, 3, 4}},
+        {"new, the last one deleted", false, {},
+         {{Step::Add}, {Step::Add}, {Step::Delete, 1}, {Step::Add}, {Step::AddTwo}}, {1, 2, 3, 4, 5}},
+        {"saved, a cancelled line kept above its lines", true, {{1, "N", 0}, {2, "N", 0}, {7, "T", 1}},
+         {{Step::Add}, {Step::Add}}, {8, 9}},
+        {"saved, its last line deleted first", true, {{1, "N", 0}, {2, "N", 0}},
+         {{Step::Delete, -2}, {Step::Add}, {Step::AddTwo}}, {3, 4, 5}},
+        {"saved, several at once first", true, {{4, "N", 0}}, {{Step::AddTwo}, {Step::Add}}, {5, 6, 7}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString doc = QString("P%1").arg(++n);
+        AddHeader("faktury", doc, "VAT", "FV", n, "2024", "03");
+        QStringList storedIds;
+        for (const Stored& st : c.stored) {
+            TSalesLine l = Line("A", 1);
+            l.ID = doc + ".S" + QString::number(st.poz);
+            l.IDf = doc;
+            l.Typ = "VAT";
+            l.Poz = st.poz;
+            l.Akt = "T";
+            l.Anul = st.anul;
+            l.Wers = st.wers;
+            ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
+            storedIds << l.ID;
+        }
+        TSalesDraft d;
+        d.Begin(doc, "VAT", c.saved);
+        if (c.saved) {
+            TSalesDocument original;
+            ASSERT_TRUE(LoadSalesDocument(doc, "VAT", original));
+            ASSERT_TRUE(d.KeepOriginal(original)) << S(LastExecError);
+        }
+        QList<int> positions;
+        QStringList added;
+        for (const Step& s : c.steps) {
+            if (s.op == Step::Delete) {
+                ASSERT_TRUE(d.DeleteLine(s.target < 0 ? storedIds[-1 - s.target] : added[s.target]))
+                    << S(LastExecError);
+                continue;
+            }
+            QList<TSalesLine> lines{Line("A", 1)};
+            if (s.op == Step::AddTwo) lines << Line("A", 2);
+            if (s.op == Step::Add)
+                ASSERT_TRUE(d.AddLine(lines[0])) << S(LastExecError);
+            else
+                ASSERT_TRUE(d.AddLines(lines)) << S(LastExecError);
+            for (const TSalesLine& l : lines) {
+                added << l.ID;
+                positions << l.Poz;
+                EXPECT_EQ(QueryValue("SELECT Poz FROM " + Tab("spec") + " WHERE ID = ?", {l.ID})
+                              .toInt(),
+                          l.Poz);
+            }
+        }
+        EXPECT_EQ(positions, c.positions);
+        ASSERT_TRUE(d.Discard()) << S(LastExecError);
+    }
+}
+
 TEST_P(SalesDbTest, AnotherEditorOfTheSameUserKeepsItsDraft) {
     AddCard("A", 10);
     TSalesDraft first, second;  // one user, two workstations

@@ -806,6 +806,64 @@ TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
     EXPECT_EQ(Stan("A"), 3);
 }
 
+// The footer's totals follow every line added and deleted, each amount shown whole: one of the
+// same width as before, a wider one and a narrower one again.
+TEST_P(SalesOpeningTest, TheFooterTotalsShowEveryAmountWhole) {
+    RegisterSalesEditorScreens();
+    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.U")},    {"Kod", QString("U")},
+                                   {"Nazw", QString("Usługa")}, {"Mag", QString("1")},
+                                   {"TU", QString("U")},       {"JM", QString("szt")},
+                                   {"NVat", QString("23%")},   {"Vat", 23.0},
+                                   {"CN1", 100.0},             {"CB1", 123.0},
+                                   {"Akt", QString("N")},      {"Anul", QString("N")},
+                                   {"Wers", 0}}),
+              1);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        auto whole = [](QLabel* l) {
+            QApplication::processEvents();  // the footer laid out
+            return l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()) &&
+                   l->contentsRect().height() >= l->fontMetrics().height();
+        };
+        struct Step {
+            double price;  // net, one unit; 0 deletes the last line
+            double net, gross;
+        };
+        const Step steps[] = {{100, 100, 123},
+                              {100, 200, 246},
+                              {1234567.89, 1234767.89, 1518764.50},
+                              {0.01, 1234767.90, 1518764.52},
+                              {0, 1234767.89, 1518764.50},
+                              {0, 200, 246}};
+        for (const Step& st : steps) {
+            SCOPED_TRACE(st.gross);
+            if (st.price == 0) {
+                TestUi().Answer({mrYes});
+                ed->DeleteLine(ed->Lines->rowCount() - 1);
+            } else {
+                ed->Ekod->setText("U");
+                EXPECT_TRUE(ed->LookUpEntryGoods("k"));
+                ed->Ec->setText(FormatSalePrice(st.price));
+                ed->Ei->setText("1");
+                ed->DDodsClick();
+            }
+            EXPECT_EQ(S(ed->STn->text()), S(FormatAmount(st.net)));
+            EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(st.gross)));
+            EXPECT_TRUE(whole(ed->STn)) << S(ed->STn->text());
+            EXPECT_TRUE(whole(ed->STb)) << S(ed->STb->text());
+            EXPECT_TRUE(whole(ed->STwab));
+        }
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+}
+
 // A code typed in the quick field with Enter adds its line, also when the code list is open (its
 // Enter reaches the field past the key filters), or says why nothing was added yet: where the
 // entry stops (the price by default, the quantity when asked) it says so, and Enter there adds.
