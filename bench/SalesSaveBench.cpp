@@ -177,8 +177,8 @@ TFfaktAddL* OpenCashInvoice() {
     ed->CBstopI->setChecked(false);
     ed->Ekod->setFocus();
     // The window as the user finds it before the first key: laid out to the end (each round of
-    // layout requests posts the next one up the widget tree) and painted.
-    for (int round = 0; round < 4; ++round) Paint(ed);
+    // layout requests posts the next one up the widget tree; the paint waits for them) and painted.
+    Paint(ed);
     return ed;
 }
 
