@@ -1,6 +1,7 @@
 #include "core/UiHelpers.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QHash>
@@ -338,6 +339,14 @@ void TextToFont(const QString& text, QFont& font, QColor* colour) {
         const QColor c = TextToColour(GetTagValue(text, "KOL"), &ok);
         if (ok) *colour = c;
     }
+}
+
+// ---- Windows
+
+void SettleLayouts() {
+    // Each round handles the requests posted before it began; a window's tree is a few levels deep.
+    for (int round = 0; round < 8; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 }  // namespace trovela

@@ -97,6 +97,14 @@ class TKeyFilter : public QObject {
 // Installs a key filter owned by the widget; answers it.
 TKeyFilter* InstallKeyFilter(QWidget* edit, KeyFilterKind kind);
 
+// ---- Windows
+
+// The layout a window's filling asked for, done at once: the layout requests its changes posted,
+// then those each layout posts up the widget tree in turn (a tab widget answers every one with a
+// repaint of its whole page). At the end of a window's showing it lets the window be painted once,
+// laid out, instead of once for each level of its widget tree.
+void SettleLayouts();
+
 // ---- Fonts
 
 // The tagged text of a font: colour KOL ("$00BBGGRR"), height WYS (negative pixel height at the

@@ -19,6 +19,7 @@
 
 #include "core/Globals.h"
 #include "core/Ui.h"
+#include "core/UiHelpers.h"
 
 namespace trovela {
 
@@ -217,6 +218,7 @@ void TEntryDialog::showEvent(QShowEvent* event) {
     showing_ = true;
     FormShow();
     showing_ = false;
+    SettleLayouts();
 }
 
 void TEntryDialog::keyPressEvent(QKeyEvent* event) {

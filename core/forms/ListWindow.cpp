@@ -16,6 +16,7 @@
 
 #include "core/Globals.h"
 #include "core/Ui.h"
+#include "core/UiHelpers.h"
 #include "core/forms/FarRowLocate.h"
 #include "core/forms/LinkLabel.h"
 
@@ -347,6 +348,7 @@ void TListWindow::showEvent(QShowEvent* event) {
     Bwyb->setVisible(PickMode);
     FormShow();
     DBG->setFocus();
+    SettleLayouts();
 }
 
 void TListWindow::keyPressEvent(QKeyEvent* event) {

@@ -1097,6 +1097,7 @@ void TFfaktAddL::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     FormShow();
+    SettleLayouts();
 }
 
 void TFfaktAddL::FormShow() {
