@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFormLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -134,6 +135,30 @@ TEST(EntryDialogTest, F12SavesAndEscClosesWithoutSaving) {
     dlg.Bzap->click();
     EXPECT_EQ(dlg.saves, 2);
     EXPECT_TRUE(dlg.Saved);
+}
+
+// What the window's showing filled in is laid out by the time it is shown: a text set at the
+// showing, on a page of the dialog's tabs, has its whole width before the first event is handled
+// (and the window is painted once, laid out, not once per level of its widgets).
+TEST(EntryDialogTest, TheShowingsTextsAreLaidOutWhenTheWindowIsShown) {
+    class TNoted : public TEntryDialog {
+      public:
+        QLabel* Lnote = nullptr;
+        TNoted() {
+            AddPage("Uwagi");
+            Lnote = new QLabel("-");
+            Form()->addRow("Uwaga:", Lnote);
+        }
+
+      protected:
+        void FormShow() override {
+            Lnote->setText("Dokument czeka na zatwierdzenie przez kierownika działu");
+        }
+    };
+    TNoted dlg;
+    dlg.show();
+    EXPECT_GE(dlg.Lnote->width(), dlg.Lnote->sizeHint().width());
+    dlg.hide();
 }
 
 TEST(EntryDialogTest, ModalCallerReadsWhetherItWasSaved) {
