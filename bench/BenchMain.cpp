@@ -5,9 +5,24 @@
 
 #include "bench/FirmData.h"
 
+namespace {
+// The offscreen platform writes a warning at every popup shown (it can neither raise a window nor
+// grab the keyboard, which the desktop's platforms do): a click that opens a list would be timed
+// writing those lines.
+QtMessageHandler g_nextHandler = nullptr;
+void SkipOffscreenPlatformNotices(QtMsgType type, const QMessageLogContext& context,
+                                  const QString& text) {
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (g_nextHandler) g_nextHandler(type, context, text);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        g_nextHandler = qInstallMessageHandler(SkipOffscreenPlatformNotices);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
