@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
+#include "core/KontrolStock.h"
 #include "core/StockWithin.h"
 #include "core/Settings.h"
 #include "core/Values.h"
@@ -60,24 +61,28 @@ int DocKindDirection(const QString& kind) {
 
 namespace {
 
-// The one posting of a movement to its goods card (PostStockMovement, PostStockMovementWithinStock).
-StockPosting PostMovement(const QString& warehouse, const QString& code, double openingChange,
-                          double receiptsChange, double issuesChange, double stockChange,
-                          double price, const QString& kind, const QString& priceBasis, int tag,
-                          bool withinStock) {
+// The one posting of a movement to its goods card (PostStockMovement, PostStockMovementWithinStock,
+// PostStockMovementToCard): the card given, or the one found by its code and warehouse.
+StockPosting PostMovement(const TPostingCard& given, const QString& warehouse, const QString& code,
+                          double openingChange, double receiptsChange, double issuesChange,
+                          double stockChange, double price, const QString& kind,
+                          const QString& priceBasis, int tag, bool withinStock) {
     if (kind == "VZA" || kind == "VWE" || kind == "PRO" || code.isEmpty())
         return Outcome(PostingOutcome::Skipped);
-    const QString mag = EffectiveWarehouse(warehouse);
-    TDataSet card;
-    if (!FindCard("ID, TU, OstR", code, mag, tag, card)) return Failure(LastExecError);
-    if (card.Eof())
-        return Outcome(PostingOutcome::NotFound, "Nie znaleziono w Kartotece pozycji o kodzie " +
-                                                     code + " w magazynie " + mag);
-    const QString tu = card.Str("TU");
+    QString id = given.id, tu = given.tu, ostR = given.ostR;
+    if (id.isEmpty()) {
+        const QString mag = EffectiveWarehouse(warehouse);
+        TDataSet card;
+        if (!FindCard("ID, TU, OstR", code, mag, tag, card)) return Failure(LastExecError);
+        if (card.Eof())
+            return Outcome(PostingOutcome::NotFound,
+                           "Nie znaleziono w Kartotece pozycji o kodzie " + code + " w magazynie " +
+                               mag);
+        id = card.Str("ID");
+        tu = card.Str("TU");
+        ostR = card.Str("OstR");
+    }
     if (tu != "T" && tu != "M") return Outcome(PostingOutcome::Skipped);
-    const QString id = card.Str("ID");
-    const QString ostR = card.Str("OstR");
-    card.Close();
 
     const double bo = VariantRound3(openingChange);
     const double pz = VariantRound3(receiptsChange);
@@ -182,14 +187,24 @@ StockPosting TFkontrol::PostStockMovement(const QString& warehouse, const QStrin
                                           double issuesChange, double stockChange, double price,
                                           const QString& kind, const QString& priceBasis,
                                           int tag) const {
-    return PostMovement(warehouse, code, openingChange, receiptsChange, issuesChange, stockChange,
-                        price, kind, priceBasis, tag, false);
+    return PostMovement({}, warehouse, code, openingChange, receiptsChange, issuesChange,
+                        stockChange, price, kind, priceBasis, tag, false);
+}
+
+StockPosting PostStockMovementToCard(const TPostingCard& card, const QString& warehouse,
+                                     const QString& code, double openingChange,
+                                     double receiptsChange, double issuesChange,
+                                     double stockChange, double price, const QString& kind,
+                                     const QString& priceBasis, int tag) {
+    return PostMovement(card, warehouse, code, openingChange, receiptsChange, issuesChange,
+                        stockChange, price, kind, priceBasis, tag, false);
 }
 
 StockPosting PostStockMovementWithinStock(const QString& warehouse, const QString& code,
                                           double issuesChange, double stockChange,
                                           const QString& kind, int tag) {
-    return PostMovement(warehouse, code, 0, 0, issuesChange, stockChange, 0, kind, "N", tag, true);
+    return PostMovement({}, warehouse, code, 0, 0, issuesChange, stockChange, 0, kind, "N", tag,
+                        true);
 }
 
 StockPosting TFkontrol::PostReservation(const QString& warehouse, const QString& code,
