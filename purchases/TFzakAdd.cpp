@@ -1592,7 +1592,8 @@ void TFzakAdd::LookupQuickCode() {
     quickGr_.clear();
     quickPkw_.clear();
     quickPr_.clear();
-    QString sql = "SELECT TOP 1 * FROM " + Tab("towary") + " WHERE Kod = ? AND Anul <> ?";
+    QString sql = "SELECT TOP 1 Nazw, Cz, Cd, JM, NVat, TU, Kat, Gr, Pkw, Pr FROM " + Tab("towary") +
+                  " WHERE Kod = ? AND Anul <> ?";
     QVariantList params{Ekod->text(), QString("T")};
     if (MultiWarehouse == "T") {
         sql += " AND Mag = ?";
@@ -1635,11 +1636,10 @@ void TFzakAdd::AddQuickLine() {
         return;
     }
     // The line with its stock and card and the draft header with the new totals: one commit, a
-    // draft's (the first line writes the header before it, in the same commit).
+    // draft's (the first line's commit holds the header's insert).
     DraftTransaction tx;
     if (!tx.Started()) return ShowNotice(LastExecError);
     const bool headerWas = headerWritten_;
-    if (!headerWritten_ && !WriteHeaderQuietly()) return;
     // The typed price is in the purchase's currency; the line and the card get its value in the
     // home currency, the card keeps the typed one as its currency price.
     const double rate = RateValue() == 0 ? 1 : RateValue();
@@ -1675,10 +1675,10 @@ void TFzakAdd::AddQuickLine() {
     e.saleVatKind = e.vatKind;
     e.saleCurrency = CBwal->currentText();
     e.replacePrices = false;
+    e.recordsEntered = false;  // the line is made and saved here
     const TLineSave saved = SavePurchaseLine(e, draft_);
     if (!saved.ok) {
         tx.Rollback();
-        headerWritten_ = headerWas;
         return ShowNotice(saved.error);
     }
     changed_ = true;
@@ -1689,6 +1689,7 @@ void TFzakAdd::AddQuickLine() {
         const QString error = LastExecError;
         tx.Rollback();
         headerWritten_ = headerWas;
+        draft_.ForgetWrittenHeader();
         LoadLines();
         SumLines();
         if (headerOk) ShowNotice(error);

@@ -6,6 +6,7 @@
 
 #include <tuple>
 
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -172,6 +173,44 @@ TEST_P(PurchaseDbTest, StockFollowsTheLinesThroughAddChangeDeleteSaveAndDiscard)
     EXPECT_EQ(Count("spec"), 0);
     EXPECT_DOUBLE_EQ(Stan("A"), 0);
     EXPECT_DOUBLE_EQ(Stan("B"), 0);
+}
+
+// The draft header written again and again (each line) holds the last values written, whatever
+// happened to its row in between: a write taken back, the row removed by a clean-up, the header
+// saved meanwhile (left to the save).
+TEST_P(PurchaseDbTest, TheDraftHeaderHoldsItsLastWriteThroughRollbacksRemovalsAndSaves) {
+    TPurchaseDraft d;
+    d.Begin("Z.1", false);
+    TPurchaseHeader h = Header("Z.1", 1);
+    auto wart = [&] { return QueryValue("SELECT Wart FROM " + Tab("zakupy") + " WHERE ID = ?", {QString("Z.1")}); };
+    ASSERT_TRUE(d.WriteDraftHeader(h)) << S(LastExecError);
+    h.Wart = 10;
+    ASSERT_TRUE(d.WriteDraftHeader(h)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(wart().toDouble(), 10);
+    // A write taken back with its transaction, then the same values again.
+    {
+        DraftTransaction tx;
+        h.Wart = 20;
+        ASSERT_TRUE(d.WriteDraftHeader(h));
+        tx.Rollback();
+        d.ForgetWrittenHeader();
+    }
+    EXPECT_DOUBLE_EQ(wart().toDouble(), 10);
+    ASSERT_TRUE(d.WriteDraftHeader(h)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(wart().toDouble(), 20);
+    // Removed meanwhile: the next write puts the whole header back as a draft.
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("zakupy")), 1);
+    h.Wart = 30;
+    ASSERT_TRUE(d.WriteDraftHeader(h)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(wart().toDouble(), 30);
+    EXPECT_EQ(Count("zakupy", "Akt = ? AND Anul = ? AND Fak = ?",
+                    {QString("$"), QString("T"), QString("FV 77/2024")}),
+              1);
+    // Saved meanwhile: the draft leaves the header alone.
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("zakupy") + " SET Akt = ?", {QString("T")}), 1);
+    h.Wart = 40;
+    ASSERT_TRUE(d.WriteDraftHeader(h)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(wart().toDouble(), 30);
 }
 
 TEST_P(PurchaseDbTest, CancelledChangesOfASavedPurchaseComeBackWithTheirStock) {

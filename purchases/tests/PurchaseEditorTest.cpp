@@ -5,6 +5,7 @@
 #include "dictionaries/ExchangeRates.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -244,6 +245,43 @@ TEST_P(PurchaseEditorTest, LabelsOfTheGoodsLines) {
     TestUi().modalHandlers.remove("TFetykietyT");
     UnregisterForm("TFetykietyT");
     TestUi().allowUnscripted = true;
+}
+
+// The quick entry by keys: the code and Enter fill the line from the card, the quantity and Enter
+// add it: its row, its stock and card, and the draft header (written with the first line) with
+// the totals.
+TEST_P(PurchaseEditorTest, TheQuickEntryByKeysAddsTheLineWithItsStockCardAndHeader) {
+    TFzakAdd* f = Open();
+    f->Ealias->setText("HURT");
+    f->PageC->setCurrentIndex(1);
+    f->PanSs->show();
+    auto enter = [](QLineEdit* e) {
+        e->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(e, &press);
+    };
+    for (const char* qty : {"2", "3,5"}) {
+        SCOPED_TRACE(qty);
+        f->Ekod->clear();
+        for (const QChar ch : QString("A")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(f->Ekod, &key);
+        }
+        enter(f->Ekod);
+        EXPECT_EQ(f->Enazw->text(), "Towar A");
+        f->Ei->setText(qty);
+        enter(f->Ei);
+    }
+    ASSERT_EQ(f->Lines().size(), 2) << S(TestUi().log.join("; "));
+    EXPECT_EQ(f->SG->item(1, 4)->text(), FormatQuantity(3.5));
+    EXPECT_DOUBLE_EQ(Stan(), 5.5);
+    EXPECT_EQ(QueryValue("SELECT Alias FROM " + Tab("towary") + " WHERE Kod = 'A'").toString(), "HURT");
+    EXPECT_EQ(Count("spec", "Akt = ? AND KA = ?", {QString("$"), QString("3")}), 2);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("zakupy") + " WHERE Akt = ?", {QString("$")}).toDouble(),
+                     67.65);  // 5.5 × 10.00 net + 23 %
+    EXPECT_EQ(f->Ekod->text(), "");
+    TestUi().Answer({6});
+    f->Bkon->click();
 }
 
 TEST_P(PurchaseEditorTest, ClosingWithoutSavingAsksAndTakesTheLinesBack) {
