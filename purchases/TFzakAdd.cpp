@@ -1832,6 +1832,19 @@ void TFzakAdd::done(int result) {
 
 void TFzakAdd::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // A field's Enter did its work in the field (no button of the editor is the default
+            // one): it ends here instead of sending the dialog through every button.
+            if (qobject_cast<QLineEdit*>(focusWidget()) &&
+                (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                event->accept();
+                return;
+            }
+            break;
+        default: break;
+    }
+    switch (event->key()) {
         case Qt::Key_F1: PageC->setCurrentIndex(0); return;
         case Qt::Key_F2: PageC->setCurrentIndex(1); return;
         case Qt::Key_F3:
