@@ -284,6 +284,57 @@ TEST_P(PurchaseEditorTest, TheQuickEntryByKeysAddsTheLineWithItsStockCardAndHead
     f->Bkon->click();
 }
 
+// "Nowy zakup" after lines: the question, the lines taken back, and the new purchase shown empty
+// (its grid, totals, panel and payment page), as reading its rows would show it.
+TEST_P(PurchaseEditorTest, ANewPurchaseAfterLinesStartsEmpty) {
+    TFzakAdd* f = Open();
+    QuickLine(f, "A", "4");
+    ASSERT_EQ(f->SG->rowCount(), 1) << S(TestUi().log.join("; "));
+    const QString firstId = f->DocID;
+    TestUi().Answer({6});
+    f->Bn->click();
+    EXPECT_EQ(TestUi().questions.size(), 1);
+    EXPECT_NE(f->DocID, firstId);
+    EXPECT_EQ(Count("spec"), 0);
+    EXPECT_DOUBLE_EQ(Stan(), 0);
+    auto shown = [&] {
+        return QStringList{QString::number(f->SG->rowCount()), f->Lpanel->text(), f->STPZ->text(),
+                           f->EKwF->text(), f->B2->text(), f->Lwdozap->text(), f->Ewzap->text(),
+                           QString::number(f->SGww->rowCount())};
+    };
+    const QStringList empty = shown();
+    EXPECT_EQ(empty.first(), "0");
+    EXPECT_TRUE(f->Lpanel->text().contains("Pozycje(0)")) << S(f->Lpanel->text());
+    f->LoadLines();
+    f->SumLines();
+    EXPECT_EQ(shown(), empty);
+    f->Bkon->click();
+}
+
+// The lines panel open when the editor closes (quick entry "S", the catalogue "K", none) is the
+// one a new editor opens with, closed again with the same panel or another.
+TEST_P(PurchaseEditorTest, TheLinesPanelOpenAtTheCloseOpensNextTime) {
+    struct Case {
+        const char* panel;
+        bool quick, catalogue;
+    };
+    for (const Case& c : {Case{"S", true, false}, Case{"S", true, false}, Case{"K", false, true},
+                          Case{"", false, false}, Case{"", false, false}}) {
+        SCOPED_TRACE(c.panel);
+        TFzakAdd* f = Open();
+        f->PanSs->setVisible(c.quick);
+        f->PanKa->setVisible(c.catalogue);
+        f->Bkon->click();
+        EXPECT_EQ(S(kontrol_->LMDIni().ReadString("PARAM", "POZZAK")), c.panel);
+        DestroyForms();
+        f = Open();
+        EXPECT_EQ(!f->PanSs->isHidden(), c.quick);
+        EXPECT_EQ(!f->PanKa->isHidden(), c.catalogue);
+        f->Bkon->click();
+        DestroyForms();
+    }
+}
+
 TEST_P(PurchaseEditorTest, ClosingWithoutSavingAsksAndTakesTheLinesBack) {
     TFzakAdd* f = Open();
     QuickLine(f, "A", "4");
