@@ -2,6 +2,7 @@
 // reservations of customer orders and the assembly of a finished product from its recipe.
 #include <cmath>
 
+#include "core/ColumnBounds.h"
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -67,8 +68,14 @@ StockPosting PostMovement(const TPostingCard& given, const QString& warehouse, c
                           double openingChange, double receiptsChange, double issuesChange,
                           double stockChange, double price, const QString& kind,
                           const QString& priceBasis, int tag, bool withinStock) {
-    if (kind == "VZA" || kind == "VWE" || kind == "PRO" || code.isEmpty())
+    // The caller's own changes of a card that moves nothing are written alone.
+    const auto skipped = [&] {
+        if (!given.id.isEmpty() && !given.own.isEmpty() &&
+            UpdateRowById("towary", given.own, given.id, tag) != 1)
+            return Failure(LastExecError);
         return Outcome(PostingOutcome::Skipped);
+    };
+    if (kind == "VZA" || kind == "VWE" || kind == "PRO" || code.isEmpty()) return skipped();
     QString id = given.id, tu = given.tu, ostR = given.ostR;
     if (id.isEmpty()) {
         const QString mag = EffectiveWarehouse(warehouse);
@@ -82,7 +89,11 @@ StockPosting PostMovement(const TPostingCard& given, const QString& warehouse, c
         tu = card.Str("TU");
         ostR = card.Str("OstR");
     }
-    if (tu != "T" && tu != "M") return Outcome(PostingOutcome::Skipped);
+    if (tu != "T" && tu != "M") return skipped();
+    if (!given.id.isEmpty() && !given.own.isEmpty()) {
+        const QString problem = RowValuesProblem("towary", given.own);
+        if (!problem.isEmpty()) return Failure(problem);
+    }
 
     const double bo = VariantRound3(openingChange);
     const double pz = VariantRound3(receiptsChange);
@@ -114,6 +125,11 @@ StockPosting PostMovement(const TPostingCard& given, const QString& warehouse, c
                 params << today;
             }
         }
+    }
+    for (const auto& [column, value] : given.own) {
+        if (column == "Akt") continue;  // set below
+        sets << column + " = ?";
+        params << value;
     }
     sets << "Akt = ?";
     params << QString("T");

@@ -10,6 +10,9 @@ struct TPostingCard {
     QString id;    // "" when the caller has no card: the posting finds it by its code
     QString tu;    // the card's TU
     QString ostR;  // the card's OstR
+    // The caller's own changes of the card (column, value) not written yet: the posting writes
+    // them with the counters in its one statement, or alone when it moves nothing. Only with id.
+    Row own;
 };
 
 // As TFkontrol::PostStockMovement, on the card given instead of the one found by the code and
