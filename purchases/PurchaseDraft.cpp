@@ -176,6 +176,11 @@ bool TPurchaseDraft::AddLines(QList<TPurchaseLine>& lines, const CardLineWork& w
         PrepareNewLine(l, docId_, ++poz);
         TPostingCard card;
         if (workPerLine && !workPerLine(l, card)) return false;
+        // The card's own changes go with the line's stock when that is its one posting; else now.
+        if (!card.own.isEmpty() && (lines.size() > 1 || l.KA != "3" || RoundTo(3, l.il) == 0)) {
+            if (UpdateRowById("towary", card.own, card.id) != 1) return false;
+            card.own.clear();
+        }
         if (InsertRow("spec", SalesLineRow(l)) != 1) return false;
         if (l.KA != "3") continue;
         const QString basis = l.NB == "B" ? "B" : "N";
@@ -191,7 +196,11 @@ bool TPurchaseDraft::AddLines(QList<TPurchaseLine>& lines, const CardLineWork& w
     }
     for (const Receipt& r : receipts) {
         const double q = RoundTo(3, r.q);
-        if (q == 0) continue;
+        if (q == 0) {
+            if (!r.card.own.isEmpty() && UpdateRowById("towary", r.card.own, r.card.id) != 1)
+                return false;
+            continue;
+        }
         if (!Fkontrol) {
             LastExecError = "Brak usług wspólnych";
             return false;

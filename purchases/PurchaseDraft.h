@@ -33,6 +33,8 @@ struct TPostingCard;
 using LineWork = std::function<bool(const TPurchaseLine&)>;
 // The same work, telling the goods card it read and left (its ID, TU and OstR) so that the
 // line's stock is posted to it without finding it by its code again; a card left empty is found.
+// The card's changes the work left to write (card.own) are written with a single line's stock,
+// else right after the work.
 using CardLineWork = std::function<bool(const TPurchaseLine&, TPostingCard& card)>;
 
 class TPurchaseDraft {

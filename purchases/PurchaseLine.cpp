@@ -92,7 +92,8 @@ const QStringList& CardColumnsOfLine() {
 }
 
 // The goods card of the line: created when absent, then given the line's identity, prices and
-// substitutes. *card is the card as the line leaves it, for the line's stock.
+// substitutes. *card is the card as the line leaves it, for the line's stock, with the changes
+// still to write (card->own).
 bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newId,
                       TPostingCard* card) {
     // The card's identity with every column the line may write: the card is read once, and only
@@ -173,17 +174,17 @@ bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newI
         set << Row{{"RoCN", RoCNOfDriver(e.driver)}};
     }
     set << Row{{"Akt", QString("T")}};
-    // Mostly the card keeps its name, supplier and group: only what changed is written.
+    // Mostly the card keeps its name, supplier and group: only what changed is written, by the
+    // caller (with the line's stock where it posts one).
+    Row changed;
     if (stored.isEmpty()) {
         if (UpdateChangedColumns("towary", set, id) != 1) return false;
     } else {
-        Row changed;
         for (const auto& [column, value] : set)
             if (!SameStoredValue(stored.value(column), value)) changed << std::pair{column, value};
-        if (!changed.isEmpty() && UpdateRowById("towary", changed, id) != 1) return false;
     }
     if (!newId->isEmpty() && Fkontrol) Fkontrol->AddGoodsToLists(l.Kod, l.Nazw, l.Kat);
-    *card = {id, QString(e.kind), ostR};  // its TU is the line's kind now
+    *card = {id, QString(e.kind), ostR, changed};  // its TU is the line's kind now
     return true;
 }
 
@@ -208,8 +209,10 @@ TLineSave SavePurchaseLine(const TLineEntry& e, TPurchaseDraft& draft) {
     };
     r.ok = e.newLine ? draft.AddLine(line, CardLineWork(work))
                      : draft.ChangeLine(line, [&](const TPurchaseLine& l) {
-                           TPostingCard unused;
-                           return work(l, unused);
+                           TPostingCard card;
+                           return work(l, card) &&
+                                  (card.own.isEmpty() ||
+                                   UpdateRowById("towary", card.own, card.id) == 1);
                        });
     if (!r.ok) {
         r.error = LastExecError;

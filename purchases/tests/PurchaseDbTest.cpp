@@ -355,6 +355,30 @@ TEST_P(PurchaseDbTest, ALineOnACardThereGivesItEveryColumnItChanges) {
     e.levels[1] = {11.5, 14.15, 43.75, 30.43, 3.5};
     ASSERT_TRUE(SavePurchaseLine(e, d).ok) << S(LastExecError);
     EXPECT_EQ(card(), QString(was).replace("|11|13.53|37.5|", "|11.5|14.15|43.75|"));
+    // However the line takes its stock, the card gets its changes: a goods line with its receipt,
+    // a service's line with none, a stored line changed (its stock given back, then taken).
+    AddCard("S", "U", 0, 10);
+    TLineEntry service = Entry("S", 1, 30, 'U');
+    TLineEntry changed = e;
+    changed.newLine = false;
+    TLineEntry added = Entry("A", 1, 8);
+    struct Case {
+        const char* what;
+        TLineEntry* entry;
+        double stanA;
+    };
+    for (const Case& c : {Case{"a goods line", &added, 7}, Case{"a service's line", &service, 7},
+                          Case{"a stored line changed", &changed, 7}}) {
+        SCOPED_TRACE(c.what);
+        c.entry->name = QString("Nazwa po: ") + c.what;
+        ASSERT_TRUE(SavePurchaseLine(*c.entry, d).ok) << S(LastExecError);
+        EXPECT_EQ(S(QueryValue("SELECT Nazw FROM " + Tab("towary") + " WHERE Kod = ?",
+                               {c.entry->code})
+                        .toString()),
+                  S(c.entry->name));
+        EXPECT_DOUBLE_EQ(Stan("A"), c.stanA);
+    }
+    ExpectStockMatchesLines({"A", "S"});
 }
 
 TEST_P(PurchaseDbTest, AForeignPriceGivesTheCardTheConvertedPrice) {
