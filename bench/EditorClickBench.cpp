@@ -5,7 +5,8 @@
 // its barcode (the keys typed into the editor's code field, then Enter); a purchase of 20 lines
 // typed by code, then Zapisz; a correction returning every line of an invoice, then Zapisz.
 //
-// TROVELA_BENCH_SQL=1 prints the statements each case runs (recorded on its first pass).
+// TROVELA_BENCH_SQL=1 prints the statements each case runs (recorded on its first pass);
+// TROVELA_BENCH_PHASES=1 prints the purchase's time per step of the click, per pass.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,8 +24,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -328,18 +331,58 @@ BENCHMARK(BM_BareSalesLineByBarcode)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // ---- the purchase ----------------------------------------------------------------------------
 
+// The time of each step of a click, summed over its passes (the timer of the case runs on).
+class PhaseTimes {
+  public:
+    explicit PhaseTimes(const char* name)
+        : name_(name), on_(!qEnvironmentVariableIsEmpty("TROVELA_BENCH_PHASES")) {}
+    ~PhaseTimes() {
+        if (!on_ || passes_ == 0) return;
+        std::fprintf(stderr, "-- %s, per pass:\n", name_);
+        for (const auto& [step, ns] : steps_)
+            std::fprintf(stderr, "   %-24s %7.2f ms\n", step, ns / 1e6 / passes_);
+    }
+    void Pass() {
+        ++passes_;
+        timer_.start();
+    }
+    // The time since the last step (or the pass's start) goes to this step.
+    void Step(const char* step) {
+        if (!on_) return;
+        const qint64 ns = timer_.nsecsElapsed();
+        timer_.start();
+        for (auto& [name, sum] : steps_)
+            if (std::strcmp(name, step) == 0) {
+                sum += ns;
+                return;
+            }
+        steps_.push_back({step, double(ns)});
+    }
+
+  private:
+    const char* name_;
+    bool on_;
+    int passes_ = 0;
+    QElapsedTimer timer_;
+    std::vector<std::pair<const char*, double>> steps_;
+};
+
 // A new purchase opened, the supplier and its invoice number typed, 20 lines by code (the code
 // typed, Enter, the quantity, Enter), Zapisz: from the first click to the committed save.
 void BM_ClickPurchase20LinesThenSave(benchmark::State& st) {
     EditorClickFirm& f = Firm();
     StatementDump dump("purchase of 20 lines");
+    PhaseTimes phases("purchase of 20 lines");
     static int n = 0;
     for (auto _ : st) {
         ++n;
+        phases.Pass();
         auto* ed = EnsureForm<TFzakAdd>();
         ed->OpenMode = "N";
         ed->show();
+        phases.Step("opening");
         Paint(ed);
+        phases.Step("its first paint");
         ed->Ealias->setText("HURT");
         ed->En1->setText("Hurtownia");
         ed->EFa->setText(QString("FV %1/2026").arg(n));
@@ -348,11 +391,16 @@ void BM_ClickPurchase20LinesThenSave(benchmark::State& st) {
             const int g = GoodsNumber(n * kLinesPerDocument + i, f.Scale().goods);
             ed->Ekod->setFocus();
             ed->Ekod->clear();
+            phases.Step("the header's fields");
             Type(ed->Ekod, Code(g));
+            phases.Step("codes typed");
             Enter(ed->Ekod);
+            phases.Step("codes' Enter");
             ed->Ei->setText("2");
             Enter(ed->Ei);
+            phases.Step("quantities' Enter");
             Paint(ed);
+            phases.Step(i == 0 ? "the lines page painted" : "lines painted");
         }
         if (ed->Lines().size() != kLinesPerDocument) {
             st.SkipWithError(qPrintable(QString("%1 lines: ").arg(ed->Lines().size()) +
@@ -360,7 +408,9 @@ void BM_ClickPurchase20LinesThenSave(benchmark::State& st) {
             break;
         }
         ed->Bzap->click();
+        phases.Step("Zapisz");
         Paint(ed);
+        phases.Step("its paint");
         dump.Done();
         if (ed->isVisible()) {
             st.SkipWithError(qPrintable("not saved: " + g_ui->lastNotice));

@@ -2,10 +2,12 @@
 // reservations of customer orders and the assembly of a finished product from its recipe.
 #include <cmath>
 
+#include "core/ColumnBounds.h"
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
+#include "core/KontrolStock.h"
 #include "core/StockWithin.h"
 #include "core/Settings.h"
 #include "core/Values.h"
@@ -60,24 +62,38 @@ int DocKindDirection(const QString& kind) {
 
 namespace {
 
-// The one posting of a movement to its goods card (PostStockMovement, PostStockMovementWithinStock).
-StockPosting PostMovement(const QString& warehouse, const QString& code, double openingChange,
-                          double receiptsChange, double issuesChange, double stockChange,
-                          double price, const QString& kind, const QString& priceBasis, int tag,
-                          bool withinStock) {
-    if (kind == "VZA" || kind == "VWE" || kind == "PRO" || code.isEmpty())
+// The one posting of a movement to its goods card (PostStockMovement, PostStockMovementWithinStock,
+// PostStockMovementToCard): the card given, or the one found by its code and warehouse.
+StockPosting PostMovement(const TPostingCard& given, const QString& warehouse, const QString& code,
+                          double openingChange, double receiptsChange, double issuesChange,
+                          double stockChange, double price, const QString& kind,
+                          const QString& priceBasis, int tag, bool withinStock) {
+    // The caller's own changes of a card that moves nothing are written alone.
+    const auto skipped = [&] {
+        if (!given.id.isEmpty() && !given.own.isEmpty() &&
+            UpdateRowById("towary", given.own, given.id, tag) != 1)
+            return Failure(LastExecError);
         return Outcome(PostingOutcome::Skipped);
-    const QString mag = EffectiveWarehouse(warehouse);
-    TDataSet card;
-    if (!FindCard("ID, TU, OstR", code, mag, tag, card)) return Failure(LastExecError);
-    if (card.Eof())
-        return Outcome(PostingOutcome::NotFound, "Nie znaleziono w Kartotece pozycji o kodzie " +
-                                                     code + " w magazynie " + mag);
-    const QString tu = card.Str("TU");
-    if (tu != "T" && tu != "M") return Outcome(PostingOutcome::Skipped);
-    const QString id = card.Str("ID");
-    const QString ostR = card.Str("OstR");
-    card.Close();
+    };
+    if (kind == "VZA" || kind == "VWE" || kind == "PRO" || code.isEmpty()) return skipped();
+    QString id = given.id, tu = given.tu, ostR = given.ostR;
+    if (id.isEmpty()) {
+        const QString mag = EffectiveWarehouse(warehouse);
+        TDataSet card;
+        if (!FindCard("ID, TU, OstR", code, mag, tag, card)) return Failure(LastExecError);
+        if (card.Eof())
+            return Outcome(PostingOutcome::NotFound,
+                           "Nie znaleziono w Kartotece pozycji o kodzie " + code + " w magazynie " +
+                               mag);
+        id = card.Str("ID");
+        tu = card.Str("TU");
+        ostR = card.Str("OstR");
+    }
+    if (tu != "T" && tu != "M") return skipped();
+    if (!given.id.isEmpty() && !given.own.isEmpty()) {
+        const QString problem = RowValuesProblem("towary", given.own);
+        if (!problem.isEmpty()) return Failure(problem);
+    }
 
     const double bo = VariantRound3(openingChange);
     const double pz = VariantRound3(receiptsChange);
@@ -109,6 +125,11 @@ StockPosting PostMovement(const QString& warehouse, const QString& code, double 
                 params << today;
             }
         }
+    }
+    for (const auto& [column, value] : given.own) {
+        if (column == "Akt") continue;  // set below
+        sets << column + " = ?";
+        params << value;
     }
     sets << "Akt = ?";
     params << QString("T");
@@ -182,14 +203,24 @@ StockPosting TFkontrol::PostStockMovement(const QString& warehouse, const QStrin
                                           double issuesChange, double stockChange, double price,
                                           const QString& kind, const QString& priceBasis,
                                           int tag) const {
-    return PostMovement(warehouse, code, openingChange, receiptsChange, issuesChange, stockChange,
-                        price, kind, priceBasis, tag, false);
+    return PostMovement({}, warehouse, code, openingChange, receiptsChange, issuesChange,
+                        stockChange, price, kind, priceBasis, tag, false);
+}
+
+StockPosting PostStockMovementToCard(const TPostingCard& card, const QString& warehouse,
+                                     const QString& code, double openingChange,
+                                     double receiptsChange, double issuesChange,
+                                     double stockChange, double price, const QString& kind,
+                                     const QString& priceBasis, int tag) {
+    return PostMovement(card, warehouse, code, openingChange, receiptsChange, issuesChange,
+                        stockChange, price, kind, priceBasis, tag, false);
 }
 
 StockPosting PostStockMovementWithinStock(const QString& warehouse, const QString& code,
                                           double issuesChange, double stockChange,
                                           const QString& kind, int tag) {
-    return PostMovement(warehouse, code, 0, 0, issuesChange, stockChange, 0, kind, "N", tag, true);
+    return PostMovement({}, warehouse, code, 0, 0, issuesChange, stockChange, 0, kind, "N", tag,
+                        true);
 }
 
 StockPosting TFkontrol::PostReservation(const QString& warehouse, const QString& code,

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
+#include "core/KontrolStock.h"
 #include "core/Values.h"
 #include "purchases/GoodsReceipt.h"
 
@@ -54,6 +55,7 @@ void TPurchaseDraft::Begin(const QString& docId, bool savedDocument) {
     saved_ = savedDocument;
     original_.clear();
     lastPoz_ = 0;
+    written_.clear();
 }
 
 void TPurchaseDraft::KeepOriginal(const QList<TPurchaseLine>& lines) {
@@ -68,6 +70,23 @@ bool TPurchaseDraft::WriteDraftHeader(const TPurchaseHeader& h) {
     }
     if (saved_) return true;
     Row values = PurchaseHeaderRow(h, true, true);
+    // The header this draft wrote last: only the columns changed since are written, while it is
+    // still the draft (any other state, or no row, is looked at below).
+    if (written_.size() == values.size()) {
+        Row changed;
+        for (int i = 0; i < values.size(); ++i)
+            if (written_[i].first != values[i].first ||
+                !SameStoredValue(written_[i].second, values[i].second))
+                changed << values[i];
+        if (changed.isEmpty()) return true;
+        if (UpdateRows("zakupy", changed, "ID = ? AND Akt = ?", {docId_, QString("$")}) != 1)
+            return false;
+        if (LastRowsAffected() == 1) {
+            written_ = values;
+            return true;
+        }
+    }
+    written_.clear();
     // The header's state and its values in one read.
     QStringList columns{"Akt"};
     for (const auto& [column, value] : values) columns << column;
@@ -77,9 +96,12 @@ bool TPurchaseDraft::WriteDraftHeader(const TPurchaseHeader& h) {
         return false;
     if (stored.Eof()) {
         stored.Close();
-        values.prepend({"ID", docId_});
-        values << Row{{"Akt", QString("$")}, {"Anul", QString("T")}, {"Wers", 0}};
-        return InsertRow("zakupy", values) == 1;
+        Row row = values;
+        row.prepend({"ID", docId_});
+        row << Row{{"Akt", QString("$")}, {"Anul", QString("T")}, {"Wers", 0}};
+        if (InsertRow("zakupy", row) != 1) return false;
+        written_ = values;
+        return true;
     }
     if (stored.Field(0).toString() != "$") return true;  // saved meanwhile: the save owns it now
     // Each line writes the draft header again: only its changed columns (the totals, mostly).
@@ -87,8 +109,12 @@ bool TPurchaseDraft::WriteDraftHeader(const TPurchaseHeader& h) {
     for (int i = 0; i < values.size(); ++i)
         if (!SameStoredValue(stored.Field(i + 1), values[i].second)) changed << values[i];
     stored.Close();
-    return changed.isEmpty() || UpdateRowById("zakupy", changed, docId_) == 1;
+    if (!changed.isEmpty() && UpdateRowById("zakupy", changed, docId_) != 1) return false;
+    written_ = values;
+    return true;
 }
+
+void TPurchaseDraft::ForgetWrittenHeader() { written_.clear(); }
 
 static void PrepareNewLine(TPurchaseLine& line, const QString& docId, int poz) {
     if (line.ID.isEmpty()) line.ID = NewRecordId("PZ");
@@ -111,7 +137,21 @@ bool TPurchaseDraft::AddLine(TPurchaseLine& line, const LineWork& work) {
     return true;
 }
 
+bool TPurchaseDraft::AddLine(TPurchaseLine& line, const CardLineWork& work) {
+    QList<TPurchaseLine> one{line};
+    if (!AddLines(one, work)) return false;
+    line = one.first();
+    return true;
+}
+
 bool TPurchaseDraft::AddLines(QList<TPurchaseLine>& lines, const LineWork& workPerLine) {
+    if (!workPerLine) return AddLines(lines, CardLineWork{});
+    return AddLines(lines, CardLineWork{[&](const TPurchaseLine& l, TPostingCard&) {
+        return workPerLine(l);
+    }});
+}
+
+bool TPurchaseDraft::AddLines(QList<TPurchaseLine>& lines, const CardLineWork& workPerLine) {
     if (!Active()) {
         LastExecError = "Brak dokumentu";
         return false;
@@ -128,12 +168,19 @@ bool TPurchaseDraft::AddLines(QList<TPurchaseLine>& lines, const LineWork& workP
     struct Receipt {
         QString mag, kod, basis;
         double q = 0, value = 0;
+        TPostingCard card;  // as the work left it; empty: found by the code
     };
     QList<Receipt> receipts;
     QHash<QString, int> index;
     for (TPurchaseLine& l : lines) {
         PrepareNewLine(l, docId_, ++poz);
-        if (workPerLine && !workPerLine(l)) return false;
+        TPostingCard card;
+        if (workPerLine && !workPerLine(l, card)) return false;
+        // The card's own changes go with the line's stock when that is its one posting; else now.
+        if (!card.own.isEmpty() && (lines.size() > 1 || l.KA != "3" || RoundTo(3, l.il) == 0)) {
+            if (UpdateRowById("towary", card.own, card.id) != 1) return false;
+            card.own.clear();
+        }
         if (InsertRow("spec", SalesLineRow(l)) != 1) return false;
         if (l.KA != "3") continue;
         const QString basis = l.NB == "B" ? "B" : "N";
@@ -141,7 +188,7 @@ bool TPurchaseDraft::AddLines(QList<TPurchaseLine>& lines, const LineWork& workP
         auto it = index.find(key);
         if (it == index.end()) {
             it = index.insert(key, int(receipts.size()));
-            receipts << Receipt{l.Mag, l.Kod, basis};
+            receipts << Receipt{l.Mag, l.Kod, basis, 0, 0, card};
         }
         const double q = RoundTo(3, l.il);
         receipts[*it].q += q;
@@ -149,13 +196,17 @@ bool TPurchaseDraft::AddLines(QList<TPurchaseLine>& lines, const LineWork& workP
     }
     for (const Receipt& r : receipts) {
         const double q = RoundTo(3, r.q);
-        if (q == 0) continue;
+        if (q == 0) {
+            if (!r.card.own.isEmpty() && UpdateRowById("towary", r.card.own, r.card.id) != 1)
+                return false;
+            continue;
+        }
         if (!Fkontrol) {
             LastExecError = "Brak usług wspólnych";
             return false;
         }
         const double price = RoundTo(PurchasePriceDecimals, r.value / q);
-        if (!Posted(Fkontrol->PostStockMovement(r.mag, r.kod, 0, q, 0, q, price, "ZAK", r.basis)))
+        if (!Posted(PostStockMovementToCard(r.card, r.mag, r.kod, 0, q, 0, q, price, "ZAK", r.basis)))
             return false;
     }
     if (!tx.Commit()) return false;
@@ -273,6 +324,7 @@ void TPurchaseDraft::Finish() {
     saved_ = false;
     original_.clear();
     lastPoz_ = 0;
+    written_.clear();
 }
 
 }  // namespace trovela

@@ -27,8 +27,15 @@ namespace trovela {
 // passes no price. False with LastExecError when the database refused.
 bool PostPurchaseLineStock(const TPurchaseLine& line, double factor, bool withPrice);
 
+struct TPostingCard;
+
 // Work run inside a line's transaction, before its new quantity is taken (the goods card).
 using LineWork = std::function<bool(const TPurchaseLine&)>;
+// The same work, telling the goods card it read and left (its ID, TU and OstR) so that the
+// line's stock is posted to it without finding it by its code again; a card left empty is found.
+// The card's changes the work left to write (card.own) are written with a single line's stock,
+// else right after the work.
+using CardLineWork = std::function<bool(const TPurchaseLine&, TPostingCard& card)>;
 
 class TPurchaseDraft {
   public:
@@ -39,16 +46,21 @@ class TPurchaseDraft {
     bool SavedDocument() const { return saved_; }
 
     // A new purchase's draft header with the values of h: inserted when absent, else updated
-    // (a saved header is never touched here). False with LastExecError.
+    // (a saved header is never touched here). False with LastExecError. The values written are
+    // kept: the next write sends only the columns changed since.
     bool WriteDraftHeader(const TPurchaseHeader& h);
+    // A write taken back (its transaction rolled back): the next write reads the header again.
+    void ForgetWrittenHeader();
 
     // A new line: owner, position (after the last), PR "P", user, draft state and KA are set
     // here (the ID too when empty); goods lines (TU "T") take stock. `work` runs first in the same
     // transaction. False (nothing written) with LastExecError.
     bool AddLine(TPurchaseLine& line, const LineWork& work = {});
+    bool AddLine(TPurchaseLine& line, const CardLineWork& work);
     // Many new lines in one transaction (imports): one insert per line, the stock of each goods
     // card posted once with the lines' total quantity and value.
     bool AddLines(QList<TPurchaseLine>& lines, const LineWork& workPerLine = {});
+    bool AddLines(QList<TPurchaseLine>& lines, const CardLineWork& workPerLine);
     // The stored line with the same ID gets the values of `line`: what the stored line took goes
     // back (its own code and warehouse), `work` runs, then the new line takes its quantity.
     bool ChangeLine(TPurchaseLine& line, const LineWork& work = {});
@@ -66,6 +78,7 @@ class TPurchaseDraft {
     bool saved_ = false;
     QList<TPurchaseLine> original_;
     int lastPoz_ = 0;
+    Row written_;  // the draft header's values as last written or read; empty: unknown
 };
 
 }  // namespace trovela

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
+#include "core/KontrolStock.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/HomeCurrency.h"
@@ -91,11 +92,13 @@ const QStringList& CardColumnsOfLine() {
 }
 
 // The goods card of the line: created when absent, then given the line's identity, prices and
-// substitutes.
-bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newId) {
+// substitutes. *card is the card as the line leaves it, for the line's stock, with the changes
+// still to write (card->own).
+bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newId,
+                      TPostingCard* card) {
     // The card's identity with every column the line may write: the card is read once, and only
     // what changed is written.
-    QString sql = "SELECT TOP 1 ID, Cz, IDzam, " + CardColumnsOfLine().join(", ") + " FROM " +
+    QString sql = "SELECT TOP 1 ID, Cz, IDzam, OstR, " + CardColumnsOfLine().join(", ") + " FROM " +
                   Tab("towary") + " WHERE Kod = ? AND Anul <> ?";
     QVariantList params{l.Kod, kLive};
     if (MultiWarehouse == "T") {
@@ -106,7 +109,7 @@ bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newI
     if (!OpenQuery(ds, sql, params)) return false;
     QString id;
     double cz = 0;
-    QString group;
+    QString group, ostR;
     QHash<QString, QVariant> stored;  // the card as read; empty for a card made here
     const double net = l.CN, gross = l.CB;
     const double cd = RP(e.foreignShown ? e.foreignPrice : e.price);
@@ -136,10 +139,11 @@ bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newI
         id = ds.Str("ID");
         cz = ds.Float("Cz");
         group = ds.Str("IDzam");
+        ostR = ds.Str("OstR");
         stored.insert("Cz", ds.Field(1));
         stored.insert("IDzam", ds.Field(2));
         for (int i = 0; i < CardColumnsOfLine().size(); ++i)
-            stored.insert(CardColumnsOfLine()[i], ds.Field(3 + i));
+            stored.insert(CardColumnsOfLine()[i], ds.Field(4 + i));
         ds.Close();
     }
     Row set{{"TU", QString(e.kind)}, {"Nazw", e.name}, {"Alias", e.supplierAlias}};
@@ -170,16 +174,17 @@ bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newI
         set << Row{{"RoCN", RoCNOfDriver(e.driver)}};
     }
     set << Row{{"Akt", QString("T")}};
-    // Mostly the card keeps its name, supplier and group: only what changed is written.
+    // Mostly the card keeps its name, supplier and group: only what changed is written, by the
+    // caller (with the line's stock where it posts one).
+    Row changed;
     if (stored.isEmpty()) {
         if (UpdateChangedColumns("towary", set, id) != 1) return false;
     } else {
-        Row changed;
         for (const auto& [column, value] : set)
             if (!SameStoredValue(stored.value(column), value)) changed << std::pair{column, value};
-        if (!changed.isEmpty() && UpdateRowById("towary", changed, id) != 1) return false;
     }
     if (!newId->isEmpty() && Fkontrol) Fkontrol->AddGoodsToLists(l.Kod, l.Nazw, l.Kat);
+    *card = {id, QString(e.kind), ostR, changed};  // its TU is the line's kind now
     return true;
 }
 
@@ -189,19 +194,26 @@ TLineSave SavePurchaseLine(const TLineEntry& e, TPurchaseDraft& draft) {
     TLineSave r;
     TPurchaseLine line = LineOfEntry(e);
     QString newId;
-    auto work = [&](const TPurchaseLine& l) {
+    auto work = [&](const TPurchaseLine& l, TPostingCard& card) {
         newId.clear();
         // The records entered under the line while it was open belong to a stored line now.
-        if (ExecSql("UPDATE " + Tab("ewid") + " SET Akt = ? WHERE IDzzs = ? AND Akt = ?",
+        if (e.recordsEntered &&
+            ExecSql("UPDATE " + Tab("ewid") + " SET Akt = ? WHERE IDzzs = ? AND Akt = ?",
                     {QString("T"), l.ID, QString("$")}) != 1)
             return false;
         if (e.conversionFactor != 0 && !l.Kod.isEmpty() &&
             !StoreUnitConversion(l.Kod, e.conversionUnit, e.conversionFactor))
             return false;
         if (!e.MakesCard()) return true;
-        return UpdateCardOfLine(e, l, &newId);
+        return UpdateCardOfLine(e, l, &newId, &card);
     };
-    r.ok = e.newLine ? draft.AddLine(line, work) : draft.ChangeLine(line, work);
+    r.ok = e.newLine ? draft.AddLine(line, CardLineWork(work))
+                     : draft.ChangeLine(line, [&](const TPurchaseLine& l) {
+                           TPostingCard card;
+                           return work(l, card) &&
+                                  (card.own.isEmpty() ||
+                                   UpdateRowById("towary", card.own, card.id) == 1);
+                       });
     if (!r.ok) {
         r.error = LastExecError;
         return r;

@@ -49,6 +49,9 @@ struct TLineEntry {
     // Unit conversion of the code.
     QString conversionUnit;
     double conversionFactor = 0;
+    // Records (serial numbers, farm-animal records) may have been entered under the line while it
+    // was open: the save makes them the stored line's. A line made and saved in one step has none.
+    bool recordsEntered = true;
 
     bool MakesCard() const { return kind != 'K' || costToCard; }
 };

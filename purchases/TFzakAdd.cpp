@@ -58,6 +58,10 @@ namespace {
 double R2(double x) { return RoundTo(2, x); }
 double Num(const QLineEdit* e) { return VariantToFloat(e->text()); }
 QString Money(double x) { return FormatAmount(x); }
+// A figure shown again: the field is set (and laid out) only when its text changes.
+void Show(QLineEdit* e, const QString& text) {
+    if (e->text() != text) e->setText(text);
+}
 
 QLineEdit* Edit(QWidget* p, const char* name, bool number = false) {
     auto* e = new QLineEdit(p);
@@ -982,8 +986,9 @@ void TFzakAdd::ResetForNewPurchase() {
     ApplyPriceBasis();
     ApplyFarmer();
     LinesTotal = 0;
-    LoadLines();
-    LoadPaymentPage();
+    // A purchase just numbered has neither lines nor payments to read.
+    ShowLines();
+    ShowPaymentPage();
     changed_ = false;
     RefreshPanel();
 }
@@ -1145,6 +1150,10 @@ void TFzakAdd::RefreshPanel() {
 
 void TFzakAdd::LoadLines() {
     if (!LoadPurchaseLines(DocID, lines_)) ShowNotice(LastExecError);
+    ShowLines();
+}
+
+void TFzakAdd::ShowLines() {
     SG->setUpdatesEnabled(false);
     SG->setRowCount(int(lines_.size()));
     for (int i = 0; i < lines_.size(); ++i) ShowLineRow(i);
@@ -1198,8 +1207,8 @@ void TFzakAdd::ShowLinesTotals() {
     LinesTotal = PurchaseLinesTotal(lines_, domestic);
     foreignValue_ = PurchaseLinesForeignValue(lines_);
     if (!domestic) {
-        EKwF->setText(Money(LinesTotal));
-        if (ShownMode == "N") Ezap->setText(Money(PaysNow() ? LinesTotal : 0));
+        Show(EKwF, Money(LinesTotal));
+        if (ShownMode == "N") Show(Ezap, Money(PaysNow() ? LinesTotal : 0));
     }
     RefreshPanel();
 }
@@ -1210,7 +1219,7 @@ void TFzakAdd::SumLines() {
         const TPurchaseAmounts a = SumPurchaseLines(lines_, PriceBasis);
         const double v[11] = {a.N2, a.V2, a.B2, a.N1, a.V1, a.B1, a.N0, a.B0, a.N4, a.V4, a.B4};
         QLineEdit* f[11] = {N2, V2, B2, N1, V1, B1, N0, B0, N4, V4, B4};
-        for (int i = 0; i < 11; ++i) f[i]->setText(Money(v[i]));
+        for (int i = 0; i < 11; ++i) Show(f[i], Money(v[i]));
         // Each class shows the label of its lines; a label missing from the lists is told.
         QStringList told;
         for (const TPurchaseLine& l : lines_) {
@@ -1245,7 +1254,7 @@ void TFzakAdd::SumLines() {
         (gross ? N0 : B0)->setText(Money(R2(Num(gross ? B0 : N0))));
     }
     loading_ = false;
-    if (!Rkik->isChecked()) Ewpln->setText(Money(foreignValue_));
+    if (!Rkik->isChecked()) Show(Ewpln, Money(foreignValue_));
     RefreshHeaderTotals();
     RefreshPanel();
 }
@@ -1256,11 +1265,11 @@ void TFzakAdd::RefreshHeaderTotals() {
     STb->setText(Money(gross));
     const double rate = RateValue();
     if (ForeignRate()) {
-        EKwF->setText(Money(foreignValue_));
-        Ewpln->setText(Money(R2(ToHomeCurrency(foreignValue_, rate, RateUnitsValue()))));
+        Show(EKwF, Money(foreignValue_));
+        Show(Ewpln, Money(R2(ToHomeCurrency(foreignValue_, rate, RateUnitsValue()))));
     } else {
-        EKwF->setText(Money(gross));
-        if (ShownMode == "N") Ezap->setText(Money(!PaysNow() ? 0 : Rkik->isChecked() ? gross : net));
+        Show(EKwF, Money(gross));
+        if (ShownMode == "N") Show(Ezap, Money(!PaysNow() ? 0 : Rkik->isChecked() ? gross : net));
     }
 }
 
@@ -1569,6 +1578,10 @@ void TFzakAdd::FillSupplierFromClient(const TClientRecord& c) {
 
 void TFzakAdd::LoadPaymentPage() {
     LoadPaymentHistory(DocID, payments_);
+    ShowPaymentPage();
+}
+
+void TFzakAdd::ShowPaymentPage() {
     SGww->setRowCount(int(payments_.size()));
     double sum = 0;
     for (int i = 0; i < payments_.size(); ++i) {
@@ -1592,7 +1605,8 @@ void TFzakAdd::LookupQuickCode() {
     quickGr_.clear();
     quickPkw_.clear();
     quickPr_.clear();
-    QString sql = "SELECT TOP 1 * FROM " + Tab("towary") + " WHERE Kod = ? AND Anul <> ?";
+    QString sql = "SELECT TOP 1 Nazw, Cz, Cd, JM, NVat, TU, Kat, Gr, Pkw, Pr FROM " + Tab("towary") +
+                  " WHERE Kod = ? AND Anul <> ?";
     QVariantList params{Ekod->text(), QString("T")};
     if (MultiWarehouse == "T") {
         sql += " AND Mag = ?";
@@ -1635,11 +1649,10 @@ void TFzakAdd::AddQuickLine() {
         return;
     }
     // The line with its stock and card and the draft header with the new totals: one commit, a
-    // draft's (the first line writes the header before it, in the same commit).
+    // draft's (the first line's commit holds the header's insert).
     DraftTransaction tx;
     if (!tx.Started()) return ShowNotice(LastExecError);
     const bool headerWas = headerWritten_;
-    if (!headerWritten_ && !WriteHeaderQuietly()) return;
     // The typed price is in the purchase's currency; the line and the card get its value in the
     // home currency, the card keeps the typed one as its currency price.
     const double rate = RateValue() == 0 ? 1 : RateValue();
@@ -1675,10 +1688,10 @@ void TFzakAdd::AddQuickLine() {
     e.saleVatKind = e.vatKind;
     e.saleCurrency = CBwal->currentText();
     e.replacePrices = false;
+    e.recordsEntered = false;  // the line is made and saved here
     const TLineSave saved = SavePurchaseLine(e, draft_);
     if (!saved.ok) {
         tx.Rollback();
-        headerWritten_ = headerWas;
         return ShowNotice(saved.error);
     }
     changed_ = true;
@@ -1689,6 +1702,7 @@ void TFzakAdd::AddQuickLine() {
         const QString error = LastExecError;
         tx.Rollback();
         headerWritten_ = headerWas;
+        draft_.ForgetWrittenHeader();
         LoadLines();
         SumLines();
         if (headerOk) ShowNotice(error);
@@ -1824,12 +1838,30 @@ void TFzakAdd::done(int result) {
         }
     }
     DocID.clear();
-    if (Fkontrol)
-        Fkontrol->LMDIni().WriteString("PARAM", "POZZAK", !PanKa->isHidden() ? "K" : !PanSs->isHidden() ? "S" : "");
+    if (Fkontrol) {
+        // The panel open now opens next time; the file is written (and synced) only for a change.
+        const QString panel = !PanKa->isHidden() ? "K" : !PanSs->isHidden() ? "S" : "";
+        TIni& ini = Fkontrol->LMDIni();
+        if (!ini.ValueExists("PARAM", "POZZAK") || ini.ReadString("PARAM", "POZZAK") != panel)
+            ini.WriteString("PARAM", "POZZAK", panel);
+    }
     TEntryDialog::done(result);
 }
 
 void TFzakAdd::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // A field's Enter did its work in the field (no button of the editor is the default
+            // one): it ends here instead of sending the dialog through every button.
+            if (qobject_cast<QLineEdit*>(focusWidget()) &&
+                (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                event->accept();
+                return;
+            }
+            break;
+        default: break;
+    }
     switch (event->key()) {
         case Qt::Key_F1: PageC->setCurrentIndex(0); return;
         case Qt::Key_F2: PageC->setCurrentIndex(1); return;

@@ -109,6 +109,9 @@ class TFzakAdd : public TEntryDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // The grid and the payment page as lines_ and payments_ hold them (Load... reads them first).
+    void ShowLines();
+    void ShowPaymentPage();
     void ShowLineRow(int row);
     void ShowLinesTotals();
     void PrintGoodsLabels();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Dates.h"
+#include "core/KontrolStock.h"
 #include "core/tests/KontrolTest.h"
 
 namespace trovela {
@@ -102,14 +103,28 @@ TEST_P(StockTest, EveryDirectionOfAPostingOnTheGoodsCard) {
          5, 6.15, false, "B"},
     };
     const QString today = TodayText();
+    // Each case by the code, and on the card its caller read (found by the code when none) with
+    // the caller's own change of the card, written with the posting or alone.
+    for (const bool givenCard : {false, true})
     for (const MoveCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (givenCard ? ", the card given" : ""));
         ExecSql("DELETE FROM " + Tab("towary"));
         AddCard(c.card);
         Settings().Clear();
         SetSetting("CSW", c.weightedAverage ? "T" : "N");
+        TPostingCard read;
+        if (givenCard) {
+            TDataSet ds;
+            ASSERT_TRUE(OpenQuery(ds, "SELECT ID, TU, OstR FROM " + Tab("towary") + " WHERE Kod = ?",
+                                  {QString(c.code)}));
+            if (!ds.Eof())
+                read = {ds.Str("ID"), ds.Str("TU"), ds.Str("OstR"), {{"Pkw", QString("10.11.12")}}};
+        }
         const StockPosting p =
-            K().PostStockMovement("", c.code, c.bo, c.pz, c.ro, c.st, c.price, c.kind, c.basis);
+            givenCard ? PostStockMovementToCard(read, "", c.code, c.bo, c.pz, c.ro, c.st, c.price,
+                                                c.kind, c.basis)
+                      : K().PostStockMovement("", c.code, c.bo, c.pz, c.ro, c.st, c.price, c.kind,
+                                              c.basis);
         EXPECT_EQ(int(p.outcome), int(c.outcome)) << S(p.Text);
         if (c.outcome == O::NotFound)
             EXPECT_EQ(S(p.Text), "Nie znaleziono w Kartotece pozycji o kodzie B w magazynie 1");
@@ -124,6 +139,8 @@ TEST_P(StockTest, EveryDirectionOfAPostingOnTheGoodsCard) {
         EXPECT_NEAR(a.czb, c.eCzB, 1e-9);
         EXPECT_EQ(S(a.ostR), S(c.issueDateToday ? today : c.card.ostR));
         EXPECT_EQ(S(a.akt), c.outcome == O::Posted ? "T" : "N");
+        EXPECT_EQ(S(QueryValue("SELECT Pkw FROM " + Tab("towary") + " WHERE Kod = 'A'").toString()),
+                  read.id.isEmpty() ? "" : "10.11.12");
     }
 }
 

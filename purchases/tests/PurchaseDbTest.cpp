@@ -6,6 +6,7 @@
 
 #include <tuple>
 
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -174,6 +175,44 @@ TEST_P(PurchaseDbTest, StockFollowsTheLinesThroughAddChangeDeleteSaveAndDiscard)
     EXPECT_DOUBLE_EQ(Stan("B"), 0);
 }
 
+// The draft header written again and again (each line) holds the last values written, whatever
+// happened to its row in between: a write taken back, the row removed by a clean-up, the header
+// saved meanwhile (left to the save).
+TEST_P(PurchaseDbTest, TheDraftHeaderHoldsItsLastWriteThroughRollbacksRemovalsAndSaves) {
+    TPurchaseDraft d;
+    d.Begin("Z.1", false);
+    TPurchaseHeader h = Header("Z.1", 1);
+    auto wart = [&] { return QueryValue("SELECT Wart FROM " + Tab("zakupy") + " WHERE ID = ?", {QString("Z.1")}); };
+    ASSERT_TRUE(d.WriteDraftHeader(h)) << S(LastExecError);
+    h.Wart = 10;
+    ASSERT_TRUE(d.WriteDraftHeader(h)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(wart().toDouble(), 10);
+    // A write taken back with its transaction, then the same values again.
+    {
+        DraftTransaction tx;
+        h.Wart = 20;
+        ASSERT_TRUE(d.WriteDraftHeader(h));
+        tx.Rollback();
+        d.ForgetWrittenHeader();
+    }
+    EXPECT_DOUBLE_EQ(wart().toDouble(), 10);
+    ASSERT_TRUE(d.WriteDraftHeader(h)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(wart().toDouble(), 20);
+    // Removed meanwhile: the next write puts the whole header back as a draft.
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("zakupy")), 1);
+    h.Wart = 30;
+    ASSERT_TRUE(d.WriteDraftHeader(h)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(wart().toDouble(), 30);
+    EXPECT_EQ(Count("zakupy", "Akt = ? AND Anul = ? AND Fak = ?",
+                    {QString("$"), QString("T"), QString("FV 77/2024")}),
+              1);
+    // Saved meanwhile: the draft leaves the header alone.
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("zakupy") + " SET Akt = ?", {QString("T")}), 1);
+    h.Wart = 40;
+    ASSERT_TRUE(d.WriteDraftHeader(h)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(wart().toDouble(), 30);
+}
+
 TEST_P(PurchaseDbTest, CancelledChangesOfASavedPurchaseComeBackWithTheirStock) {
     AddCard("A");
     AddCard("B");
@@ -316,6 +355,30 @@ TEST_P(PurchaseDbTest, ALineOnACardThereGivesItEveryColumnItChanges) {
     e.levels[1] = {11.5, 14.15, 43.75, 30.43, 3.5};
     ASSERT_TRUE(SavePurchaseLine(e, d).ok) << S(LastExecError);
     EXPECT_EQ(card(), QString(was).replace("|11|13.53|37.5|", "|11.5|14.15|43.75|"));
+    // However the line takes its stock, the card gets its changes: a goods line with its receipt,
+    // a service's line with none, a stored line changed (its stock given back, then taken).
+    AddCard("S", "U", 0, 10);
+    TLineEntry service = Entry("S", 1, 30, 'U');
+    TLineEntry changed = e;
+    changed.newLine = false;
+    TLineEntry added = Entry("A", 1, 8);
+    struct Case {
+        const char* what;
+        TLineEntry* entry;
+        double stanA;
+    };
+    for (const Case& c : {Case{"a goods line", &added, 7}, Case{"a service's line", &service, 7},
+                          Case{"a stored line changed", &changed, 7}}) {
+        SCOPED_TRACE(c.what);
+        c.entry->name = QString("Nazwa po: ") + c.what;
+        ASSERT_TRUE(SavePurchaseLine(*c.entry, d).ok) << S(LastExecError);
+        EXPECT_EQ(S(QueryValue("SELECT Nazw FROM " + Tab("towary") + " WHERE Kod = ?",
+                               {c.entry->code})
+                        .toString()),
+                  S(c.entry->name));
+        EXPECT_DOUBLE_EQ(Stan("A"), c.stanA);
+    }
+    ExpectStockMatchesLines({"A", "S"});
 }
 
 TEST_P(PurchaseDbTest, AForeignPriceGivesTheCardTheConvertedPrice) {

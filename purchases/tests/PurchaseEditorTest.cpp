@@ -5,6 +5,7 @@
 #include "dictionaries/ExchangeRates.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -244,6 +245,94 @@ TEST_P(PurchaseEditorTest, LabelsOfTheGoodsLines) {
     TestUi().modalHandlers.remove("TFetykietyT");
     UnregisterForm("TFetykietyT");
     TestUi().allowUnscripted = true;
+}
+
+// The quick entry by keys: the code and Enter fill the line from the card, the quantity and Enter
+// add it: its row, its stock and card, and the draft header (written with the first line) with
+// the totals.
+TEST_P(PurchaseEditorTest, TheQuickEntryByKeysAddsTheLineWithItsStockCardAndHeader) {
+    TFzakAdd* f = Open();
+    f->Ealias->setText("HURT");
+    f->PageC->setCurrentIndex(1);
+    f->PanSs->show();
+    auto enter = [](QLineEdit* e) {
+        e->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(e, &press);
+    };
+    for (const char* qty : {"2", "3,5"}) {
+        SCOPED_TRACE(qty);
+        f->Ekod->clear();
+        for (const QChar ch : QString("A")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(f->Ekod, &key);
+        }
+        enter(f->Ekod);
+        EXPECT_EQ(f->Enazw->text(), "Towar A");
+        f->Ei->setText(qty);
+        enter(f->Ei);
+    }
+    ASSERT_EQ(f->Lines().size(), 2) << S(TestUi().log.join("; "));
+    EXPECT_EQ(f->SG->item(1, 4)->text(), FormatQuantity(3.5));
+    EXPECT_DOUBLE_EQ(Stan(), 5.5);
+    EXPECT_EQ(QueryValue("SELECT Alias FROM " + Tab("towary") + " WHERE Kod = 'A'").toString(), "HURT");
+    EXPECT_EQ(Count("spec", "Akt = ? AND KA = ?", {QString("$"), QString("3")}), 2);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("zakupy") + " WHERE Akt = ?", {QString("$")}).toDouble(),
+                     67.65);  // 5.5 × 10.00 net + 23 %
+    EXPECT_EQ(f->Ekod->text(), "");
+    TestUi().Answer({6});
+    f->Bkon->click();
+}
+
+// "Nowy zakup" after lines: the question, the lines taken back, and the new purchase shown empty
+// (its grid, totals, panel and payment page), as reading its rows would show it.
+TEST_P(PurchaseEditorTest, ANewPurchaseAfterLinesStartsEmpty) {
+    TFzakAdd* f = Open();
+    QuickLine(f, "A", "4");
+    ASSERT_EQ(f->SG->rowCount(), 1) << S(TestUi().log.join("; "));
+    const QString firstId = f->DocID;
+    TestUi().Answer({6});
+    f->Bn->click();
+    EXPECT_EQ(TestUi().questions.size(), 1);
+    EXPECT_NE(f->DocID, firstId);
+    EXPECT_EQ(Count("spec"), 0);
+    EXPECT_DOUBLE_EQ(Stan(), 0);
+    auto shown = [&] {
+        return QStringList{QString::number(f->SG->rowCount()), f->Lpanel->text(), f->STPZ->text(),
+                           f->EKwF->text(), f->B2->text(), f->Lwdozap->text(), f->Ewzap->text(),
+                           QString::number(f->SGww->rowCount())};
+    };
+    const QStringList empty = shown();
+    EXPECT_EQ(empty.first(), "0");
+    EXPECT_TRUE(f->Lpanel->text().contains("Pozycje(0)")) << S(f->Lpanel->text());
+    f->LoadLines();
+    f->SumLines();
+    EXPECT_EQ(shown(), empty);
+    f->Bkon->click();
+}
+
+// The lines panel open when the editor closes (quick entry "S", the catalogue "K", none) is the
+// one a new editor opens with, closed again with the same panel or another.
+TEST_P(PurchaseEditorTest, TheLinesPanelOpenAtTheCloseOpensNextTime) {
+    struct Case {
+        const char* panel;
+        bool quick, catalogue;
+    };
+    for (const Case& c : {Case{"S", true, false}, Case{"S", true, false}, Case{"K", false, true},
+                          Case{"", false, false}, Case{"", false, false}}) {
+        SCOPED_TRACE(c.panel);
+        TFzakAdd* f = Open();
+        f->PanSs->setVisible(c.quick);
+        f->PanKa->setVisible(c.catalogue);
+        f->Bkon->click();
+        EXPECT_EQ(S(kontrol_->LMDIni().ReadString("PARAM", "POZZAK")), c.panel);
+        DestroyForms();
+        f = Open();
+        EXPECT_EQ(!f->PanSs->isHidden(), c.quick);
+        EXPECT_EQ(!f->PanKa->isHidden(), c.catalogue);
+        f->Bkon->click();
+        DestroyForms();
+    }
 }
 
 TEST_P(PurchaseEditorTest, ClosingWithoutSavingAsksAndTakesTheLinesBack) {
