@@ -973,6 +973,7 @@ void TFzakAdd::ResetForNewPurchase() {
     Ezap->setText(Money(0));
     Ewpln->setText(Money(0));
     for (QLineEdit* e : {N0, B0, N1, V1, B1, N2, V2, B2, N4, V4, B4}) e->setText(Money(0));
+    STb->setText(Money(0));  // the gross of the purchase before is not this one's
     CBko->setCurrentIndex(-1);
     for (QCheckBox* c : {CBzk, CKP11, CKPn, CBRR}) c->setChecked(false);
     CBpozy->setChecked(true);

@@ -299,11 +299,12 @@ TEST_P(PurchaseEditorTest, ANewPurchaseAfterLinesStartsEmpty) {
     EXPECT_DOUBLE_EQ(Stan(), 0);
     auto shown = [&] {
         return QStringList{QString::number(f->SG->rowCount()), f->Lpanel->text(), f->STPZ->text(),
-                           f->EKwF->text(), f->B2->text(), f->Lwdozap->text(), f->Ewzap->text(),
-                           QString::number(f->SGww->rowCount())};
+                           f->EKwF->text(), f->B2->text(), f->STb->text(), f->Lwdozap->text(),
+                           f->Ewzap->text(), QString::number(f->SGww->rowCount())};
     };
     const QStringList empty = shown();
     EXPECT_EQ(empty.first(), "0");
+    EXPECT_EQ(S(f->STb->text()), S(FormatAmount(0))) << "the gross of the purchase before";
     EXPECT_TRUE(f->Lpanel->text().contains("Pozycje(0)")) << S(f->Lpanel->text());
     f->LoadLines();
     f->SumLines();
