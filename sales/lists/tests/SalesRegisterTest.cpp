@@ -60,10 +60,19 @@ class SalesRegisterTest : public test::EngineTest {
             {"F9", "VAT", "FV", "FV/6/2026", "20260306", 70, 0, "20260310", "", "ALFA", "Alfa", "PLN", "", "T"},
         };
         // clang-format on
-        int nr = 0;
+        InsertDocs(docs, 1);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("S1")}, {"IDf", QString("F2")},
+                                     {"Kod", QString("ABC1")}, {"Kat", QString("K-1")},
+                                     {"Nazw", QString("Śruba stalowa")}, {"Anul", QString("N")}}),
+                  1);
+    }
+
+    // The documents as headers of the register, numbered on from the first number.
+    void InsertDocs(const QList<TDoc>& docs, int nr) {
         for (const TDoc& d : docs)
             ASSERT_EQ(InsertRow("faktury", {{"ID", d.id},     {"Typ", d.typ},   {"Rej", d.rej},
-                                            {"NrR", d.nrr},   {"Nr", ++nr},     {"Rok", d.dwy.left(4)},
+                                            {"NrR", d.nrr},   {"Nr", nr++},     {"Rok", d.dwy.left(4)},
                                             {"Mc", d.dwy.mid(4, 2)},            {"DWy", d.dwy},
                                             {"Wart", d.wart}, {"Zap", d.zap},   {"Tpl", d.tpl},
                                             {"Dpl", d.dpl},   {"Alias", d.alias}, {"Nazw", d.nazw},
@@ -71,10 +80,6 @@ class SalesRegisterTest : public test::EngineTest {
                                             {"Wers", 0}}),
                       1)
                 << LastExecError.toStdString();
-        ASSERT_EQ(InsertRow("spec", {{"ID", QString("S1")}, {"IDf", QString("F2")},
-                                     {"Kod", QString("ABC1")}, {"Kat", QString("K-1")},
-                                     {"Nazw", QString("Śruba stalowa")}, {"Anul", QString("N")}}),
-                  1);
     }
 
     QStringList Ids(const TSalesFilter& f) {
@@ -187,15 +192,8 @@ TEST_P(SalesRegisterTest, OverduePageListsWhatIsDueBeforeTodayWhateverItsIssueDa
         {"G10", "RAC", "FV", "FV/18/2026", "20260318", 60, 0, "20260101", "", "ALFA", "Alfa"},
     };
     // clang-format on
-    int nr = 10;
-    for (const TDoc& d : later)
-        ASSERT_EQ(InsertRow("faktury", {{"ID", d.id}, {"Typ", d.typ}, {"Rej", d.rej}, {"NrR", d.nrr},
-                                        {"Nr", ++nr}, {"Rok", d.dwy.left(4)}, {"Mc", d.dwy.mid(4, 2)},
-                                        {"DWy", d.dwy}, {"Wart", d.wart}, {"Zap", d.zap}, {"Tpl", d.tpl},
-                                        {"Alias", d.alias}, {"Nazw", d.nazw}, {"Wal", d.wal},
-                                        {"Anul", d.anul}, {"Wers", 0}}),
-                  1)
-            << LastExecError.toStdString();
+    InsertDocs(later, 11);
+    if (HasFatalFailure()) return;
     struct Case {
         const char* from;
         const char* to;
