@@ -243,12 +243,6 @@ struct WriteLog {
 WriteLog g_writeLog[2];
 WriteLog& WriteLogOf(int tag) { return g_writeLog[tag == 2 ? 1 : 0]; }
 
-sqlite3* SqliteHandle(const QSqlDatabase& db) {
-    if (!db.isValid() || !db.driver()) return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
 
 // The identifier at the position (letters, digits, "_", "$"), after blanks.
 QString IdentifierAt(const QString& sql, int& i) {
@@ -313,7 +307,7 @@ void Append(WriteLog& log, TOwnWrite w, sqlite3* h) {
 // The connection's log, with rows changed outside it since its last write logged as a write of
 // every table ("*").
 WriteLog* CurrentLog(const QSqlDatabase& db, int tag, sqlite3** handle) {
-    sqlite3* h = SqliteHandle(db);
+    sqlite3* h = SqliteHandleOf(db);
     if (!h) return nullptr;
     WriteLog& log = WriteLogOf(tag);
     if (log.driver != db.driver()) log = WriteLog{0, {}, 0, db.driver()};
@@ -325,7 +319,7 @@ WriteLog* CurrentLog(const QSqlDatabase& db, int tag, sqlite3** handle) {
 // After a data-changing statement that ExecSql ran (CurrentLog having been called before it, so
 // that rows changed outside the log are told apart).
 void LogWrite(const QSqlDatabase& db, int tag, const QString& sql, QStringView first) {
-    sqlite3* h = SqliteHandle(db);
+    sqlite3* h = SqliteHandleOf(db);
     WriteLog& log = WriteLogOf(tag);
     if (h && log.driver == db.driver()) Append(log, DescribeWrite(sql, first), h);
 }

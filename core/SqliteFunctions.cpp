@@ -78,10 +78,15 @@ void SqliteLineGrosze(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 }  // namespace
 
+sqlite3* SqliteHandleOf(const QSqlDatabase& db) {
+    if (!db.isValid() || !db.driver()) return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
 void InstallSqliteFunctions(QSqlDatabase& db) {
-    QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return;
-    auto* handle = *static_cast<sqlite3**>(v.data());
+    sqlite3* handle = SqliteHandleOf(db);
     if (!handle) return;
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(handle, "upper", 1, flags, nullptr, SqliteUpper, nullptr, nullptr);

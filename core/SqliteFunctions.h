@@ -6,7 +6,12 @@
 // (see LineAmountGroszeSql).
 #include <QSqlDatabase>
 
+struct sqlite3;
+
 namespace trovela {
+
+// The SQLite handle of the connection; nullptr for a connection that is not SQLite's (or closed).
+sqlite3* SqliteHandleOf(const QSqlDatabase& db);
 
 // Does nothing on a connection that is not SQLite's.
 void InstallSqliteFunctions(QSqlDatabase& db);

@@ -1,7 +1,5 @@
 #include "core/WalCheckpoint.h"
 
-#include <QSqlDriver>
-#include <QVariant>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -12,16 +10,13 @@
 #include <string>
 #include <thread>
 
+#include "core/SqliteFunctions.h"
+
 namespace trovela {
 
 namespace {
 
-sqlite3* HandleOf(const QSqlDatabase& db) {
-    if (!db.isValid() || !db.isOpen() || !db.driver()) return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
+sqlite3* HandleOf(const QSqlDatabase& db) { return db.isOpen() ? SqliteHandleOf(db) : nullptr; }
 
 // The thread with its own connection to the database file; woken by the commits' hook.
 class Checkpointer {
