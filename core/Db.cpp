@@ -863,7 +863,7 @@ int UpdateChangedColumns(const QString& table, const Row& values, const QVariant
         if (!SameStoredValue(stored.Field(i), values[i].second)) changed << values[i];
     stored.Close();
     if (changed.isEmpty()) return 1;
-    return UpdateRowById(table, changed, id, tag);
+    return UpdateRowById(table, changed, id, tag) == 1 ? 1 : -1;
 }
 
 QString LikeCI(const QString& column) { return "UPPER(" + column + ") LIKE ? ESCAPE '!'"; }

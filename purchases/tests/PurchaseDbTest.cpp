@@ -967,6 +967,10 @@ TEST_P(PurchaseDbTest, ARowGivenOnlyItsChangedColumnsEndsAsOneGivenEveryValue) {
         }
     }
     EXPECT_EQ(UpdateChangedColumns("towary", {{"Nazw", QString("x")}}, "BRAK"), 0);
+    // A write the database refuses is told from a row that is not there.
+    LastExecError.clear();
+    EXPECT_EQ(UpdateChangedColumns("towary", {{"Kod", QString(200, QChar('K'))}}, "C.1"), -1);
+    EXPECT_FALSE(LastExecError.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseDbTest, test::AllEngines(), test::EngineNamer());

@@ -468,20 +468,8 @@ bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumb
     Row r = SalesHeaderRow(h, withNumber, withPaid);
     // Each line writes the draft header again: only its changed columns (the totals, mostly). The
     // read of the stored columns tells whether the header is there; one not found is written whole.
-    QStringList columns;
-    for (const auto& [name, value] : r) columns << name;
-    TDataSet stored;
-    if (!OpenQuery(stored, "SELECT " + columns.join(", ") + " FROM " + Tab(table) + " WHERE ID = ?",
-                   {h.ID}))
-        return false;
-    if (!stored.Eof()) {
-        Row changed;
-        for (int i = 0; i < r.size(); ++i)
-            if (!SameStoredValue(stored.Field(i), r[i].second)) changed << r[i];
-        stored.Close();
-        return changed.isEmpty() || UpdateRowById(table, changed, h.ID) == 1;
-    }
-    stored.Close();
+    const int there = UpdateChangedColumns(table, r, h.ID);
+    if (there != 0) return there == 1;
     r.prepend({"ID", h.ID});
     r << Row{{"Akt", QString("$")}, {"Anul", QString("T")}, {"Wers", 0}};
     return InsertRow(table, r) == 1;
