@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
+#include "core/UiHelpers.h"
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
@@ -61,6 +62,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Trovela");
+    trovela::KeepPaintingOnOneThread();
     // Qt's own dialogs and menus in Polish; without the translation files they stay as they are.
     QTranslator qtPolish;
     if (qtPolish.load(QLocale(QLocale::Polish, QLocale::Poland), "qtbase", "_",

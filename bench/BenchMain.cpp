@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "bench/FirmData.h"
+#include "core/UiHelpers.h"
 
 namespace {
 // The offscreen platform writes a warning at every popup shown (it can neither raise a window nor
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         g_nextHandler = qInstallMessageHandler(SkipOffscreenPlatformNotices);
+    trovela::KeepPaintingOnOneThread();  // as the program does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -348,5 +349,7 @@ void SettleLayouts() {
     for (int round = 0; round < 8; ++round)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
+
+void KeepPaintingOnOneThread() { QThreadPool::globalInstance()->setMaxThreadCount(1); }
 
 }  // namespace trovela

@@ -105,6 +105,13 @@ TKeyFilter* InstallKeyFilter(QWidget* edit, KeyFilterKind kind);
 // laid out, instead of once for each level of its widget tree.
 void SettleLayouts();
 
+// Qt's painter splits every fill taller than about a hundred lines (a scroll bar's groove and
+// borders, a panel's background) into pieces for the shared thread pool and waits for them: on a
+// desktop's narrow widgets waking a thread for each piece costs far more than the fill (a table's
+// scroll bar took 0.5 ms a repaint). With one thread in that pool a fill is handed over once.
+// The program's own background work runs in pools of its own. Called once, at the start.
+void KeepPaintingOnOneThread();
+
 // ---- Fonts
 
 // The tagged text of a font: colour KOL ("$00BBGGRR"), height WYS (negative pixel height at the
