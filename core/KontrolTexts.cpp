@@ -88,16 +88,39 @@ class CompletionList final : public QTableView {
         setSelectionMode(QAbstractItemView::SingleSelection);
     }
 
+    // Every row is one line of text in the list's font: one row's height, measured once, serves
+    // all (the completer asks for it at every key to size the list).
+    int sizeHintForRow(int row) const override {
+        if (!model() || row < 0 || row >= model()->rowCount()) return QTableView::sizeHintForRow(row);
+        if (rowHeight_ > 0) return rowHeight_;
+        const int h = QTableView::sizeHintForRow(row);
+        if (h > 0) rowHeight_ = h;
+        return h;
+    }
+
   protected:
-    // The rows take the height the completer sized the list by (that of the first row).
-    void showEvent(QShowEvent* event) override {
-        if (model() && model()->rowCount() > 0) {
-            const int h = sizeHintForRow(0);
-            if (h > 0 && verticalHeader()->defaultSectionSize() != h)
-                verticalHeader()->setDefaultSectionSize(h);
+    void changeEvent(QEvent* event) override {
+        QTableView::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            rowHeight_ = 0;
+            FitRows();
         }
+    }
+    void showEvent(QShowEvent* event) override {
+        FitRows();
         QTableView::showEvent(event);
     }
+
+  private:
+    // The rows take the height the completer sizes the list by (that of the first row).
+    void FitRows() {
+        if (!model() || model()->rowCount() == 0) return;
+        const int h = sizeHintForRow(0);
+        if (h > 0 && verticalHeader()->defaultSectionSize() != h)
+            verticalHeader()->setDefaultSectionSize(h);
+    }
+
+    mutable int rowHeight_ = 0;
 };
 
 class AutoCompleteFeeder : public QObject {

@@ -311,7 +311,8 @@ TEST_P(TextsTest, AnEditCompletesFromItsSharedListAsItIsWhenFocused) {
 
 // The list opened under an edit as letters are typed shows every code beginning with them, in
 // order, as a plain list: rows of one height one under another, the whole width, as many whole
-// rows as the list shows at most; the next letter narrows it, Enter closes it and keeps the text.
+// rows as the list shows at most; the next letter narrows it, a larger font makes its rows taller,
+// Enter closes it and keeps the text.
 TEST_P(TextsTest, TheListUnderAnEditShowsEveryMatchOneUnderAnother) {
     QLineEdit code;
     AttachAutoComplete(&code, &TFkontrol::SLkod);
@@ -361,10 +362,18 @@ TEST_P(TextsTest, TheListUnderAnEditShowsEveryMatchOneUnderAnother) {
     type("0029");
     EXPECT_EQ(shown(), (QStringList{"000290", "000291", "000292", "000293", "000294", "000295",
                                     "000296", "000297", "000298", "000299"}));
+    // A larger font: the rows are measured again.
+    QFont larger = list->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    list->setFont(larger);
+    type("1");
+    EXPECT_EQ(shown(), QStringList{"000291"});
+    EXPECT_GT(list->sizeHintForRow(0), h);
+    EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).height(), list->sizeHintForRow(0));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QApplication::sendEvent(QApplication::activePopupWidget(), &enter);
     EXPECT_FALSE(list->isVisible());
-    EXPECT_EQ(S(code.text()), "00029");
+    EXPECT_EQ(S(code.text()), "000291");
 }
 
 TEST(KontrolComponents, FileDialogsRightsAndTheDesktop) {
