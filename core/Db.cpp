@@ -32,6 +32,7 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 int g_lastRowsAffected = -1;
+quint64 g_rollbacks = 0;
 
 QString ErrorText(const QSqlError& e) { return DatabaseErrorText(e); }
 
@@ -703,6 +704,8 @@ int ExecSql(const QString& sql, const QVariantList& params, int tag) {
     return 1;
 }
 
+quint64 RollbacksSoFar() { return g_rollbacks; }
+
 int LastRowsAffected() { return g_lastRowsAffected; }
 
 QVariant QueryValue(const QString& sql, const QVariantList& params, int tag) {
@@ -977,9 +980,13 @@ bool Transaction::Commit() {
     TxState& st = TxOf(tag_);
     done_ = true;
     --st.depth;
-    if (!outer_) return !st.doomed;
+    if (!outer_) {
+        if (st.doomed) ++g_rollbacks;
+        return !st.doomed;
+    }
     QSqlDatabase db = DbOfTag(tag_);
     if (st.doomed) {
+        ++g_rollbacks;
         const QString keep = LastExecError;
         db.rollback();
         EndRelaxedSync(db, tag_, st);
@@ -988,11 +995,13 @@ bool Transaction::Commit() {
         return false;
     }
     if (InjectedFault()) {
+        ++g_rollbacks;
         db.rollback();
         EndRelaxedSync(db, tag_, st);
         return false;
     }
     if (!db.commit()) {
+        ++g_rollbacks;
         LastExecError = ErrorText(db.lastError());
         db.rollback();
         EndRelaxedSync(db, tag_, st);
@@ -1006,6 +1015,7 @@ void Transaction::Rollback() {
     if (!started_ || done_) return;
     TxState& st = TxOf(tag_);
     done_ = true;
+    ++g_rollbacks;
     --st.depth;
     if (!outer_) {
         st.doomed = true;

@@ -118,6 +118,10 @@ int ExecSql(const QString& sql, const QVariantList& params = {}, int tag = 0);
 // Number of rows the last ExecSql changed (-1 when unknown).
 int LastRowsAffected();
 
+// How many transactions have been rolled back (or have failed to commit) on any connection so far:
+// what a caller remembers of rows it wrote holds only while this stays the same.
+quint64 RollbacksSoFar();
+
 // First column of the first row, or an invalid QVariant when there is none or the query failed.
 QVariant QueryValue(const QString& sql, const QVariantList& params = {}, int tag = 0);
 

@@ -142,7 +142,8 @@ QDate DueDate(const QString& kind, const QDate& issue, const QDate& sale, int da
     return (kind == "VRR" ? sale : issue).addDays(days);
 }
 
-bool WriteDocumentDraft(TSalesDocument& doc, const QString& openMode, const QString& finalVariant) {
+bool WriteDocumentDraft(TSalesDocument& doc, const QString& openMode, const QString& finalVariant,
+                        TWrittenDraftHeader* written) {
     TSalesHeader& h = doc.header;
     const TSalesTotals t = ComputeSalesTotals(doc.lines, h.NB, h.Typ, finalVariant, h.Kurs, h.Przel);
     ApplyTotalsToHeader(t, finalVariant, h);
@@ -150,7 +151,7 @@ bool WriteDocumentDraft(TSalesDocument& doc, const QString& openMode, const QStr
     const bool paidApplies = isNew && h.Typ != "BUF" && h.Typ != "PRO";
     // A document due at once counts as paid.
     if (paidApplies) h.Zap = h.Dni == 0 ? h.Wart : 0;
-    return WriteDraftHeader(SalesHeaderTable(h.Typ), h, isNew, paidApplies);
+    return WriteDraftHeader(SalesHeaderTable(h.Typ), h, isNew, paidApplies, written);
 }
 
 namespace {

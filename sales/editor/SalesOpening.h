@@ -112,8 +112,9 @@ TOpenedDocument OpenSalesDocument(const TOpenRequest& request, TSalesDraft& draf
 QDate DueDate(const QString& kind, const QDate& issue, const QDate& sale, int days);
 
 // Recomputes the totals of the document and writes its draft header (number columns only in
-// mode "N", the paid amount only in mode "N" and not for "BUF" and "PRO").
+// mode "N", the paid amount only in mode "N" and not for "BUF" and "PRO"); `written` as for
+// WriteDraftHeader.
 bool WriteDocumentDraft(TSalesDocument& doc, const QString& openMode,
-                        const QString& finalVariant = {});
+                        const QString& finalVariant = {}, TWrittenDraftHeader* written = nullptr);
 
 }  // namespace trovela

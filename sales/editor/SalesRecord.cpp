@@ -464,15 +464,41 @@ Row SalesLineRow(const TSalesLine& l) {
                {"ilzr", RoundTo(3, l.ilzr)}};
 }
 
-bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumber, bool withPaid) {
+bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumber, bool withPaid,
+                      TWrittenDraftHeader* written) {
     Row r = SalesHeaderRow(h, withNumber, withPaid);
-    // Each line writes the draft header again: only its changed columns (the totals, mostly). The
-    // read of the stored columns tells whether the header is there; one not found is written whole.
+    // Each line writes the draft header again: only its changed columns (the totals, mostly).
+    if (written && written->id == h.ID && written->rollbacks == RollbacksSoFar() &&
+        written->values.size() == r.size()) {
+        Row changed;
+        for (int i = 0; i < r.size(); ++i)
+            if (written->values[i].first != r[i].first ||
+                !SameStoredValue(written->values[i].second, r[i].second))
+                changed << r[i];
+        if (changed.isEmpty()) return true;
+        // Written so only while the header is still the draft this editor wrote.
+        if (UpdateRows(table, changed, "ID = ? AND Akt = ?", {h.ID, QString("$")}) != 1) {
+            *written = {};
+            return false;
+        }
+        if (LastRowsAffected() == 1) {
+            written->values = r;
+            return true;
+        }
+    }
+    if (written) *written = {};
+    // The read of the stored columns tells whether the header is there; one not found is written
+    // whole.
     const int there = UpdateChangedColumns(table, r, h.ID);
-    if (there != 0) return there == 1;
-    r.prepend({"ID", h.ID});
-    r << Row{{"Akt", QString("$")}, {"Anul", QString("T")}, {"Wers", 0}};
-    return InsertRow(table, r) == 1;
+    if (there < 0) return false;
+    if (there == 0) {
+        Row whole = r;
+        whole.prepend({"ID", h.ID});
+        whole << Row{{"Akt", QString("$")}, {"Anul", QString("T")}, {"Wers", 0}};
+        if (InsertRow(table, whole) != 1) return false;
+    }
+    if (written) *written = {h.ID, r, RollbacksSoFar()};
+    return true;
 }
 
 }  // namespace trovela

@@ -172,8 +172,19 @@ bool LoadSalesDocument(const QString& id, const QString& kind, TSalesDocument& d
 Row SalesHeaderRow(const TSalesHeader& h, bool withNumber, bool withPaid);
 Row SalesLineRow(const TSalesLine& l);
 
+// What one editor last wrote of its draft header: the header's ID, its values, and the count of
+// rolled-back transactions then (a rollback since may have taken the write back).
+struct TWrittenDraftHeader {
+    QString id;
+    Row values;
+    quint64 rollbacks = 0;
+};
+
 // Inserts the header when its ID is not stored yet (as a draft: Akt "$", Anul "T", Wers 0) or
 // updates the stored row without touching its state. False with LastExecError on failure.
-bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumber, bool withPaid);
+// Given what the same editor wrote last, a header still the draft gets only the columns changed
+// since (no read of the stored row); else the stored row is read and its changed columns written.
+bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumber, bool withPaid,
+                      TWrittenDraftHeader* written = nullptr);
 
 }  // namespace trovela

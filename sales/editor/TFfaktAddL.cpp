@@ -1064,7 +1064,8 @@ void TFfaktAddL::DDodsClick() {
             Document.header = GatherHeader();
             Document.lines = Lines->Lines();
             Document.lines << l;
-            ok = WriteDocumentDraft(Document, OpenMode, FinalInvoiceVariant) && tx.Commit();
+            ok = WriteDocumentDraft(Document, OpenMode, FinalInvoiceVariant, &WrittenHeader) &&
+                 tx.Commit();
         }
         if (!ok) {
             const QString error = LastExecError;
@@ -1489,7 +1490,7 @@ int TFfaktAddL::DocumentRateUnits() const {
 bool TFfaktAddL::WriteDraftHeaderNow() {
     Document.header = GatherHeader();
     Document.lines = Lines->Lines();
-    if (!WriteDocumentDraft(Document, OpenMode, FinalInvoiceVariant)) {
+    if (!WriteDocumentDraft(Document, OpenMode, FinalInvoiceVariant, &WrittenHeader)) {
         ShowNotice(LastExecError);
         return false;
     }

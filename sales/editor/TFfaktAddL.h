@@ -84,6 +84,7 @@ class TFfaktAddL : public QDialog {
     int DocumentRateUnits() const;
     TSalesDraft Draft;
     TSalesDocument Document;  // the header as last gathered and the lines of the grid
+    TWrittenDraftHeader WrittenHeader;  // the draft header as this editor last wrote it
 
     // ---- components
     QLabel* L1;

@@ -481,6 +481,63 @@ TEST_P(SalesDbTest, CancellingTheChangeOfASavedDocumentRestoresItAsAWhole) {
 // Every step of the draft is one transaction: a statement refused anywhere in it (made to fail by
 // a trigger) leaves the rows and the stock exactly as they were.
 // The failures are made by SQLite triggers.
+// The draft header written again and again by one editor (only what changed since its last
+// write) ends as a write of every value leaves it: after a rollback took a write back, after the
+// row was removed, after the document was saved meanwhile, after a write the database refused.
+TEST_P(SalesDbTest, TheDraftHeaderEndsAsItsLastWriteLeavesIt) {
+    TSalesHeader h;
+    h.ID = "D.H1";
+    h.Typ = "VAT";
+    h.Nazw = "Firma";
+    h.Wart = 100;
+    TWrittenDraftHeader written;
+    auto stored = [&](const QString& column) {
+        return QueryValue("SELECT " + column + " FROM " + Tab("faktury") + " WHERE ID = ?", {h.ID});
+    };
+    auto write = [&] { return WriteDraftHeader("faktury", h, true, true, &written); };
+    ASSERT_TRUE(write()) << S(LastExecError);  // not there yet: inserted, a draft
+    EXPECT_EQ(S(stored("Akt").toString()), "$");
+    EXPECT_DOUBLE_EQ(stored("Wart").toDouble(), 100);
+
+    h.Wart = 200;
+    h.Nazw = "Firma 2";
+    ASSERT_TRUE(write()) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(stored("Wart").toDouble(), 200);
+    EXPECT_EQ(S(stored("Nazw").toString()), "Firma 2");
+
+    {
+        Transaction tx;
+        h.Wart = 300;
+        ASSERT_TRUE(write());
+        tx.Rollback();
+    }
+    EXPECT_DOUBLE_EQ(stored("Wart").toDouble(), 200);
+    ASSERT_TRUE(write()) << S(LastExecError);  // the same values again, after the rollback
+    EXPECT_DOUBLE_EQ(stored("Wart").toDouble(), 300);
+
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("faktury") + " WHERE ID = ?", {h.ID}), 1);
+    h.Wart = 400;
+    ASSERT_TRUE(write()) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(stored("Wart").toDouble(), 400);
+    EXPECT_EQ(S(stored("Nazw").toString()), "Firma 2");
+    EXPECT_EQ(S(stored("Akt").toString()), "$");
+
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Akt = 'T', Wart = 1 WHERE ID = ?", {h.ID}), 1);
+    h.Wart = 500;
+    ASSERT_TRUE(write()) << S(LastExecError);  // written without touching its state
+    EXPECT_DOUBLE_EQ(stored("Wart").toDouble(), 500);
+    EXPECT_EQ(S(stored("Akt").toString()), "T");
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Akt = '$' WHERE ID = ?", {h.ID}), 1);
+
+    h.Wart = 1e30;  // beyond the column's range: refused, nothing written
+    EXPECT_FALSE(write());
+    EXPECT_DOUBLE_EQ(stored("Wart").toDouble(), 500);
+    h.Wart = 600;
+    ASSERT_TRUE(write()) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(stored("Wart").toDouble(), 600);
+    EXPECT_EQ(S(stored("Nazw").toString()), "Firma 2");
+}
+
 class SalesDbFailureTest : public SalesDbTest {};
 
 TEST_P(SalesDbFailureTest, AFailedStatementAnywhereChangesNothing) {
