@@ -219,8 +219,9 @@ BENCHMARK(BM_SaveInvoice20LinesCash)->Unit(benchmark::kMillisecond)->UseManualTi
 
 // The statements the same clicks run, prepared once (the texts TROVELA_BENCH_SQL lists). Per line:
 // the card by its code, its price list, the next position (at the first line only: the draft knows
-// it then), the line, the card's stock, the draft header (read and written whole), one draft
-// commit. Zapisz: the register's top number and its neighbours, the earlier payments; then in one
+// it then), the line, the card's stock, the draft header's changed columns (at the first line read
+// first, and more of them: the editor's own columns of a new document; then the totals while it is
+// the draft), one draft commit. Zapisz: the register's top number and its neighbours, the earlier payments; then in one
 // transaction the counter lock, the top number again, the buyer and the draft looked for, the
 // header written whole, the lines read and made final, the buyer's card, the header made live, its
 // paid amount, the cash register, the payment's top number, the report, the client, the payment and
@@ -250,10 +251,10 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
         "Kod, Nazw, JM, NVat, TU, Pkw, Kat, Gr, lokm, Mag, Vat, Cz, CzB, STAN, Waga, WagaB, CN1, "
         "CN2, CN3, CN4, CB1, CB2, CB3, CB4";
     QSqlQuery byCode(db), prices(db), poz(db), line(db), stockCard(db), stock(db), there(db),
-        draftHeader(db), top(db), neighbours(db), earlier(db), lock(db), counter(db), buyer(db),
-        draft(db), header(db), lines(db), final(db), card(db), live(db), paid(db), regs(db),
-        ptop(db), reportNr(db), client(db), pay(db), alloc(db), reportId(db), add(db), balance(db),
-        channel(db), remember(db);
+        firstHeader(db), draftHeader(db), top(db), neighbours(db), earlier(db), lock(db),
+        counter(db), buyer(db), draft(db), header(db), lines(db), final(db), card(db), live(db),
+        paid(db), regs(db), ptop(db), reportNr(db), client(db), pay(db), alloc(db), reportId(db),
+        add(db), balance(db), channel(db), remember(db);
     auto prepare = [](QSqlQuery& q, const QString& sql) {
         q.setForwardOnly(true);
         if (!q.prepare(sql)) std::fprintf(stderr, "bare: %s\n", qPrintable(sql));
@@ -268,7 +269,11 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
     prepare(stock, "UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
                    "OstR = ?, Akt = ? WHERE ID = ?");
     prepare(there, "SELECT " + headerColumns.join(", ") + " FROM firmafaktury WHERE ID = ?");
-    prepare(draftHeader, "UPDATE firmafaktury SET " + set(headerColumns) + " WHERE ID = ?");
+    prepare(firstHeader, "UPDATE firmafaktury SET WarDo = ?, AdrDo = ?, Fp = ?, N2 = ?, V2 = ?, "
+                         "Wart = ?, Zap = ?, Koszt = ?, RejZS = ?, RejPRO = ?, Notk = ?, osOd = ? "
+                         "WHERE ID = ?");
+    prepare(draftHeader, "UPDATE firmafaktury SET N2 = ?, V2 = ?, Wart = ?, Zap = ?, Koszt = ? "
+                         "WHERE ID = ? AND Akt = ?");
     prepare(top, "SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? "
                  "ORDER BY Nr DESC LIMIT 1");
     prepare(neighbours, "SELECT ID, Nr, DWy FROM firmafaktury WHERE Rej = ? AND Nr <= ? AND Rok = ? "
@@ -359,13 +364,14 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
             run(line, l);
             const QString cardId = run(stockCard, {code, "T"}).toString();
             run(stock, {1.0, -1.0, 0.0, "T", cardId});
-            run(there, {doc});
-            QVariantList h = values(int(headerColumns.size()), QString());
-            h[0] = "VAT";
-            h[1] = "K.1";
-            h[43] = 12.3 * (i + 1);
-            h << doc;
-            run(draftHeader, h);
+            const double net = 10.0 * (i + 1), vat = 2.3 * (i + 1), gross = 12.3 * (i + 1);
+            if (i == 0) {
+                run(there, {doc});
+                run(firstHeader,
+                    {"", "", "Gotówka", net, vat, gross, gross, 0.0, "", "", "", "", doc});
+            } else {
+                run(draftHeader, {net, vat, gross, gross, 0.0, doc, "$"});
+            }
             tx.Commit();
         }
         run(top, {"FV", year, month, "$"});
