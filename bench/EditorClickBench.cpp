@@ -421,26 +421,48 @@ void BM_ClickPurchase20LinesThenSave(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickPurchase20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The purchase's statements prepared once: the draft header; per line the card by its code, the
-// line, the card's stock, the header's totals, one draft commit; the save: the register's top
-// number, the supplier's invoice number checked, the header and the lines made saved, the
-// supplier's card, one commit.
+// The purchase's statements prepared once (the texts TROVELA_BENCH_SQL lists): per line the code
+// looked up, the next position, the card, the line, the card's stock and changes, the draft header
+// (at the first line read, then inserted whole; then its totals while it is the draft), one draft
+// commit; the save: the register's top number, the supplier's invoice number checked, the header
+// and the lines made saved, the supplier's card, one commit.
 void BM_BarePurchase20LinesThenSave(benchmark::State& st) {
     EditorClickFirm& f = Firm();
     QSqlDatabase db = DM1->Db();
-    QSqlQuery newHeader(db), card(db), line(db), stock(db), header(db), top(db), twice(db),
-        save(db), saveLines(db), supplier(db);
-    for (QSqlQuery* q : {&card, &top, &twice, &supplier}) q->setForwardOnly(true);
-    newHeader.prepare("INSERT INTO firmazakupy (ID, Typ, Akt, Anul, Wers, UZ) VALUES (?, 'VAT', "
-                      "'$', 'T', 0, 'bench')");
-    card.prepare("SELECT ID, Kod, Nazw, JM, NVat, Vat, Cz, TU, Mag FROM firmatowary WHERE Kod = ? "
-                 "AND Anul <> ? LIMIT 1");
-    line.prepare("INSERT INTO firmaspec (ID, IDf, Poz, Typ, Kod, Nazw, il, Cz, CN, CB, VAT, NVat, "
-                 "Mag, TU, KA, UZ, Akt, Anul, Wers) VALUES (?, ?, ?, 'ZAK', ?, 'Towar', 2, 10, 10, "
-                 "12.3, 23, '23%', '1', 'T', '1', 'bench', '$', 'N', 0)");
+    QSqlQuery lookup(db), poz(db), card(db), line(db), stock(db), there(db), newHeader(db),
+        header(db), top(db), twice(db), save(db), saveLines(db), supplier(db);
+    for (QSqlQuery* q : {&lookup, &poz, &card, &there, &top, &twice, &supplier})
+        q->setForwardOnly(true);
+    auto marks = [](int n) {
+        QStringList m;
+        for (int i = 0; i < n; ++i) m << "?";
+        return m.join(", ");
+    };
+    const QStringList headerColumns = {
+        "Typ", "Rej",  "Nr",    "Rok",   "Mc",   "NrR",  "Dwy",   "IDk",  "Alias", "NIP",
+        "NIPx", "Nazw", "Nazw2", "Kodp", "Mias", "Ulic", "Fak",   "Dfa",  "Tpl",   "DKursD",
+        "NB",  "N2",   "V2",    "N1",    "V1",   "N0",   "N3",    "V3",   "NVAT3", "VAT3",
+        "Wart", "Wal", "Kurs",  "przel", "Dkurs", "Clo", "Rozl",  "KI",   "RejZZ", "Defn",
+        "kosz", "KursD", "Notk", "UZ",   "LOK",  "Zap",  "Dpl"};
+    const QStringList lineColumns = {
+        "ID", "IDf", "IDwz", "IDpar", "NrR", "Poz", "Typ", "PR", "TU", "Alias", "Data", "Mag",
+        "Kod", "Nazw", "JM", "il", "CN", "CB", "NB", "PrRab", "VAT", "NVat", "stVAT", "Cena", "Cz",
+        "PKW", "Kat", "Gr", "Waga", "Op1", "LOK", "sn", "dwaz", "Wal", "Kurs", "przel", "UZ", "KA",
+        "Wa1", "Op2", "Wa2", "Akt", "Anul", "Wers", "IDzr", "ilzr"};
+    lookup.prepare("SELECT Nazw, Cz, Cd, JM, NVat, TU, Kat, Gr, Pkw, Pr FROM firmatowary WHERE Kod "
+                   "= ? AND Anul <> ? LIMIT 1");
+    poz.prepare("SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?");
+    card.prepare("SELECT ID, Cz, IDzam, OstR, TU, Nazw, Alias, CzB, Cd, Wal, Gr, Pr, Pkw, lokm, "
+                 "CN1, CB1, na1, CN2, CB2, na2, CN3, CB3, na3, RoCN, Akt FROM firmatowary WHERE "
+                 "Kod = ? AND Anul <> ? LIMIT 1");
+    line.prepare("INSERT INTO firmaspec (" + lineColumns.join(", ") + ") VALUES (" +
+                 marks(int(lineColumns.size())) + ")");
     stock.prepare("UPDATE firmatowary SET PZ = COALESCE(PZ, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
-                  "Cz = ?, Akt = ? WHERE ID = ?");
-    header.prepare("UPDATE firmazakupy SET N2 = ?, V2 = ?, Wart = ? WHERE ID = ?");
+                  "Alias = ?, CzB = ?, Cd = ?, Wal = ?, lokm = ?, Akt = ? WHERE ID = ?");
+    there.prepare("SELECT Akt, " + headerColumns.join(", ") + " FROM firmazakupy WHERE ID = ?");
+    newHeader.prepare("INSERT INTO firmazakupy (ID, " + headerColumns.join(", ") +
+                      ", Akt, Anul, Wers) VALUES (" + marks(int(headerColumns.size()) + 4) + ")");
+    header.prepare("UPDATE firmazakupy SET N2 = ?, V2 = ?, Wart = ? WHERE ID = ? AND Akt = ?");
     top.prepare("SELECT Nr FROM firmazakupy WHERE Rej = ? AND Rok = ? AND Akt <> ? ORDER BY Nr "
                 "DESC LIMIT 1");
     twice.prepare("SELECT COUNT(*) FROM firmazakupy WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? "
@@ -453,23 +475,45 @@ void BM_BarePurchase20LinesThenSave(benchmark::State& st) {
     for (auto _ : st) {
         ++n;
         const QString id = NewRecordId("BZ");
-        {
-            DraftTransaction tx;
-            Run(newHeader, {id});
-            tx.Commit();
-        }
         for (int i = 0; i < kLinesPerDocument; ++i) {
             const int g = GoodsNumber(n * kLinesPerDocument + i + 5, f.Scale().goods);
+            Run(lookup, {Code(g), QString("T")});
             DraftTransaction tx;
+            Run(poz, {id});
             card.bindValue(0, Code(g));
             card.bindValue(1, QString("T"));
             card.exec();
             card.next();
             const QString cardId = card.value(0).toString();
             card.finish();
-            Run(line, {NewRecordId("S"), id, i + 1, Code(g)});
-            Run(stock, {2.0, 2.0, 10.0, QString("T"), cardId});
-            Run(header, {20.0 * (i + 1), 4.6 * (i + 1), 24.6 * (i + 1), id});
+            QVariantList l(int(lineColumns.size()), QString());
+            l[0] = NewRecordId("S");
+            l[1] = id;
+            l[5] = i + 1;
+            l[6] = "ZAK";
+            l[12] = Code(g);
+            l[13] = "Towar";
+            l[15] = 2.0;
+            l[16] = 10.0;
+            l[17] = 12.3;
+            l[41] = "$";
+            l[42] = "N";
+            l[43] = 0;
+            Run(line, l);
+            Run(stock, {2.0, 2.0, "HURT", 12.3, 10.0, "PLN", "", QString("T"), cardId});
+            if (i == 0) {
+                Run(there, {id});
+                QVariantList h(int(headerColumns.size()), QString());
+                h[0] = "VAT";
+                h[21] = 20.0;
+                h[22] = 4.6;
+                h[30] = 24.6;
+                h.prepend(id);
+                h << "$" << "T" << 0;
+                Run(newHeader, h);
+            } else {
+                Run(header, {20.0 * (i + 1), 4.6 * (i + 1), 24.6 * (i + 1), id, QString("$")});
+            }
             tx.Commit();
         }
         Transaction tx;
