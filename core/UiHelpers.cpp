@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSet>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -351,5 +352,12 @@ void SettleLayouts() {
 }
 
 void KeepPaintingOnOneThread() { QThreadPool::globalInstance()->setMaxThreadCount(1); }
+
+void ShowFigure(QLabel* label, const QString& text) {
+    if (label->text() == text) return;
+    label->setText(text);
+    const QSize need = label->sizeHint();
+    if (label->minimumSize() != need || label->maximumSize() != need) label->setFixedSize(need);
+}
 
 }  // namespace trovela

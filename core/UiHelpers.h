@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+class QLabel;
 class QComboBox;
 class QTreeWidget;
 class QTableView;
@@ -111,6 +112,12 @@ void SettleLayouts();
 // scroll bar took 0.5 ms a repaint). With one thread in that pool a fill is handed over once.
 // The program's own background work runs in pools of its own. Called once, at the start.
 void KeepPaintingOnOneThread();
+
+// A figure a label shows (a total under a document's lines) set to its new text. The label keeps
+// the size its text needs: a figure as wide as the one before (the digits of a font are equally
+// wide) asks no layout of the window, a wider or narrower one lays it out again at its new size,
+// so no amount is ever cut.
+void ShowFigure(QLabel* label, const QString& text);
 
 // ---- Fonts
 

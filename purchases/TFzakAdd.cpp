@@ -35,6 +35,7 @@
 #include "core/Ui.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "core/UiHelpers.h"
 #include "dictionaries/ExchangeRates.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
@@ -498,9 +499,10 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     Bwzazp = Button(central, "Bwzazp", "->");
     CBpozy = Check(central, "CBpozy", "Licz z pozycji");
     bottom->addWidget(new QLabel("Wartość PZ", central), 0, 0);
-    bottom->addWidget(STPZ, 1, 0);
+    // The totals keep the size of their text (ShowFigure), centred on the row as the fields beside.
+    bottom->addWidget(STPZ, 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
     bottom->addWidget(new QLabel("Netto + VAT", central), 0, 1);
-    bottom->addWidget(STb, 1, 1);
+    bottom->addWidget(STb, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
     bottom->addWidget(new QLabel("Wartość faktury", central), 0, 2);
     bottom->addWidget(EKwF, 1, 2);
     bottom->addWidget(STwal, 1, 3);
@@ -973,7 +975,7 @@ void TFzakAdd::ResetForNewPurchase() {
     Ezap->setText(Money(0));
     Ewpln->setText(Money(0));
     for (QLineEdit* e : {N0, B0, N1, V1, B1, N2, V2, B2, N4, V4, B4}) e->setText(Money(0));
-    STb->setText(Money(0));  // the gross of the purchase before is not this one's
+    ShowFigure(STb, Money(0));  // the gross of the purchase before is not this one's
     CBko->setCurrentIndex(-1);
     for (QCheckBox* c : {CBzk, CKP11, CKPn, CBRR}) c->setChecked(false);
     CBpozy->setChecked(true);
@@ -1204,7 +1206,7 @@ void TFzakAdd::ShowLineRow(int i) {
 
 void TFzakAdd::ShowLinesTotals() {
     const bool domestic = Rkik->isChecked();
-    STPZ->setText(Money(PurchaseLinesNetValue(lines_)));
+    ShowFigure(STPZ, Money(PurchaseLinesNetValue(lines_)));
     LinesTotal = PurchaseLinesTotal(lines_, domestic);
     foreignValue_ = PurchaseLinesForeignValue(lines_);
     if (!domestic) {
@@ -1263,7 +1265,7 @@ void TFzakAdd::SumLines() {
 void TFzakAdd::RefreshHeaderTotals() {
     const double gross = R2(Num(B2) + Num(B1) + Num(B0) + Num(B4));
     const double net = R2(Num(N2) + Num(N1) + Num(N0) + Num(N4));
-    STb->setText(Money(gross));
+    ShowFigure(STb, Money(gross));
     const double rate = RateValue();
     if (ForeignRate()) {
         Show(EKwF, Money(foreignValue_));

@@ -284,6 +284,31 @@ TEST_P(PurchaseEditorTest, TheQuickEntryByKeysAddsTheLineWithItsStockCardAndHead
     f->Bkon->click();
 }
 
+// The totals under the lines are shown whole as they grow (a line of a large quantity) and
+// shrink again (a new purchase).
+TEST_P(PurchaseEditorTest, TheTotalsUnderTheLinesAreShownWhole) {
+    TFzakAdd* f = Open();
+    auto whole = [&](const char* when) {
+        QApplication::processEvents();
+        for (QLabel* l : {f->STPZ, f->STb}) {
+            SCOPED_TRACE(when);
+            EXPECT_GE(l->width(), l->sizeHint().width()) << S(l->objectName()) << " " << S(l->text());
+        }
+    };
+    whole("opened");
+    QuickLine(f, "A", "4");
+    whole("a line");
+    QuickLine(f, "A", "4000000");
+    ASSERT_EQ(f->SG->rowCount(), 2) << S(TestUi().log.join("; "));
+    EXPECT_GT(f->STb->text().size(), 10) << S(f->STb->text());
+    whole("a large line");
+    TestUi().Answer({6});
+    f->Bn->click();
+    EXPECT_EQ(S(f->STb->text()), S(FormatAmount(0)));
+    whole("a new purchase");
+    f->Bkon->click();
+}
+
 // "Nowy zakup" after lines: the question, the lines taken back, and the new purchase shown empty
 // (its grid, totals, panel and payment page), as reading its rows would show it.
 TEST_P(PurchaseEditorTest, ANewPurchaseAfterLinesStartsEmpty) {

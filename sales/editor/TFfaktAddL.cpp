@@ -70,16 +70,6 @@ namespace trovela {
 
 namespace {
 
-// A total of the footer shows its new text. The label keeps the size its text needs: a total as
-// wide as the one before (the digits of a font are equally wide) asks no layout of the window, a
-// wider or narrower one lays the footer out again at its new size, so no amount is ever cut.
-void ShowTotal(QLabel* label, const QString& text) {
-    if (label->text() == text) return;
-    label->setText(text);
-    const QSize need = label->sizeHint();
-    if (label->minimumSize() != need || label->maximumSize() != need) label->setFixedSize(need);
-}
-
 // A "." typed into a number field becomes the Polish decimal comma.
 class DecimalCommaFilter : public QObject {
   public:
@@ -1367,9 +1357,9 @@ void TFfaktAddL::RefreshTotals() {
     const TSalesTotals t =
         ComputeSalesTotals(Document.lines, PriceBasis, DocKind, FinalInvoiceVariant,
                            DocKind == "PAR" ? Ekurp->value() : Ekur->value(), DocumentRateUnits());
-    ShowTotal(STn, FormatAmount(t.NetTotal()));
-    ShowTotal(STb, FormatAmount(t.GrossTotal()));
-    ShowTotal(STwab, FormatQuantity(t.weight));
+    ShowFigure(STn, FormatAmount(t.NetTotal()));
+    ShowFigure(STb, FormatAmount(t.GrossTotal()));
+    ShowFigure(STwab, FormatQuantity(t.weight));
     EdniChange(true);
 }
 
