@@ -925,6 +925,12 @@ namespace {
 // syncs it with the next save's commit or the next checkpoint.
 void SetCommitSync(const QSqlDatabase& db, int tag, bool full) {
     if (DialectOfTag(tag) != SqlDialect::SQLite) return;
+    // Straight to SQLite: the setting is changed twice for each draft's commit.
+    if (sqlite3* h = SqliteHandleOf(db)) {
+        sqlite3_exec(h, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr,
+                     nullptr, nullptr);
+        return;
+    }
     QSqlQuery q(db);
     q.exec(full ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
