@@ -133,10 +133,10 @@ QString StoredDateProblem(const QString& stored, const QString& label) {
     return {};
 }
 
-QString ColumnValueProblem(const QString& table, const QString& column, const QVariant& value) {
-    if (IsNull(value)) return {};
-    const std::optional<TColumnType> type = ColumnTypeOf(table, column);
-    const QString label = ColumnLabel(column);
+namespace {
+// The problem of a value in a column of the type, told with the label.
+QString ValueProblem(const std::optional<TColumnType>& type, const QVariant& value,
+                     const QString& label) {
     if (!type) {
         // Not known: a number must still be a number.
         if (IsNumberVariant(value)) return NumberProblem(value.toDouble(), label);
@@ -161,6 +161,16 @@ QString ColumnValueProblem(const QString& table, const QString& column, const QV
         }
     }
     return {};
+}
+}  // namespace
+
+QString ColumnValueProblem(const QString& table, const QString& column, const QVariant& value) {
+    if (IsNull(value)) return {};
+    const std::optional<TColumnType> type = ColumnTypeOf(table, column);
+    // The column's label is looked for only to tell a problem (every value of every row written
+    // is checked).
+    if (ValueProblem(type, value, QString()).isEmpty()) return {};
+    return ValueProblem(type, value, ColumnLabel(column));
 }
 
 QString RowValuesProblem(const QString& table, const Row& values) {
