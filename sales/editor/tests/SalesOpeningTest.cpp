@@ -93,6 +93,12 @@ class SalesOpeningTest : public test::EngineTest {
     qint64 Count(const QString& table, const QString& where, const QVariantList& p = {}) {
         return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
     }
+    // A goods card of warehouse 1, not yet replicated, with the case's own columns.
+    int AddCard(const QString& id, const QString& kod, const Row& values) {
+        Row row{{"ID", id}, {"Kod", kod}, {"Mag", QString("1")}};
+        row << values << Row{{"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", 0}};
+        return InsertRow("towary", row);
+    }
     // A saved document of the kind with one line of 2 × A at 100 net, 23 %.
     void AddSaved(const QString& id, const QString& kind, const QString& rej, int nr) {
         const QDate d = QDate::currentDate();
@@ -145,18 +151,10 @@ class SalesOpeningTest : public test::EngineTest {
 };
 
 TEST_P(SalesOpeningTest, EveryKindInEveryMode) {
-    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
-                                   {"Kod", QString("A")},
-                                   {"Mag", QString("1")},
-                                   {"TU", QString("T")},
-                                   {"STAN", 100.0},
-                                   {"BO", 100.0},
-                                   {"PZ", 0.0},
-                                   {"RO", 0.0},
-                                   {"Akt", QString("N")},
-                                   {"Anul", QString("N")},
-                                   {"Wers", 0}}),
-              1);
+    ASSERT_EQ(
+        AddCard("T.A", "A",
+                {{"TU", QString("T")}, {"STAN", 100.0}, {"BO", 100.0}, {"PZ", 0.0}, {"RO", 0.0}}),
+        1);
     const QDate today = QDate::currentDate();
     struct Kind {
         const char* kind;
@@ -421,15 +419,7 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
 
     // A clone with a line: closing asks; No keeps the editor open, Yes discards.
     AddSaved("SRC", "VAT", "FV", 3);
-    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
-                                   {"Kod", QString("A")},
-                                   {"Mag", QString("1")},
-                                   {"TU", QString("T")},
-                                   {"STAN", 10.0},
-                                   {"Akt", QString("N")},
-                                   {"Anul", QString("N")},
-                                   {"Wers", 0}}),
-              1);
+    ASSERT_EQ(AddCard("T.A", "A", {{"TU", QString("T")}, {"STAN", 10.0}}), 1);
     SetField(form, "OpenMode", "K");
     SetField(form, "DocKind", "VAT");
     SetField(form, "SourceID", "SRC");
@@ -588,15 +578,7 @@ TEST_P(SalesOpeningTest, PanelsOfTheKindsAndTheDocumentDiscount) {
     RegisterSalesEditorScreens();
     auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
     ASSERT_TRUE(ed);
-    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
-                                   {"Kod", QString("A")},
-                                   {"Mag", QString("1")},
-                                   {"TU", QString("T")},
-                                   {"STAN", 10.0},
-                                   {"Akt", QString("N")},
-                                   {"Anul", QString("N")},
-                                   {"Wers", 0}}),
-              1);
+    ASSERT_EQ(AddCard("T.A", "A", {{"TU", QString("T")}, {"STAN", 10.0}}), 1);
     struct Case {
         const char* kind;
         bool receipt, margin, farmer;
@@ -671,15 +653,7 @@ TEST_P(SalesOpeningTest, LinesThroughTheLineEditor) {
     RegisterSalesEditorScreens();
     auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
     ASSERT_TRUE(ed);
-    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
-                                   {"Kod", QString("A")},
-                                   {"Mag", QString("1")},
-                                   {"TU", QString("T")},
-                                   {"STAN", 10.0},
-                                   {"Akt", QString("N")},
-                                   {"Anul", QString("N")},
-                                   {"Wers", 0}}),
-              1);
+    ASSERT_EQ(AddCard("T.A", "A", {{"TU", QString("T")}, {"STAN", 10.0}}), 1);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
     // The line editor as a caller of it fills it: code, name, quantity, price, VAT, unit.
@@ -758,20 +732,15 @@ TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
     RegisterSalesEditorScreens();
     auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
     ASSERT_TRUE(ed);
-    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")},
-                                   {"Kod", QString("A")},
-                                   {"Nazw", QString("Towar A")},
-                                   {"Mag", QString("1")},
-                                   {"TU", QString("T")},
-                                   {"JM", QString("szt")},
-                                   {"NVat", QString("23%")},
-                                   {"Vat", 23.0},
-                                   {"CN1", 100.0},
-                                   {"CB1", 123.0},
-                                   {"STAN", 3.0},
-                                   {"Akt", QString("N")},
-                                   {"Anul", QString("N")},
-                                   {"Wers", 0}}),
+    ASSERT_EQ(AddCard("T.A", "A",
+                      {{"Nazw", QString("Towar A")},
+                       {"TU", QString("T")},
+                       {"JM", QString("szt")},
+                       {"NVat", QString("23%")},
+                       {"Vat", 23.0},
+                       {"CN1", 100.0},
+                       {"CB1", 123.0},
+                       {"STAN", 3.0}}),
               1);
     ASSERT_TRUE(session_.SaveSetting("UJ", "T"));
     ASSERT_TRUE(session_.LoadSettings());
@@ -812,13 +781,14 @@ TEST_P(SalesOpeningTest, TheFooterTotalsShowEveryAmountWhole) {
     RegisterSalesEditorScreens();
     auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
     ASSERT_TRUE(ed);
-    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.U")},    {"Kod", QString("U")},
-                                   {"Nazw", QString("Usługa")}, {"Mag", QString("1")},
-                                   {"TU", QString("U")},       {"JM", QString("szt")},
-                                   {"NVat", QString("23%")},   {"Vat", 23.0},
-                                   {"CN1", 100.0},             {"CB1", 123.0},
-                                   {"Akt", QString("N")},      {"Anul", QString("N")},
-                                   {"Wers", 0}}),
+    ASSERT_EQ(AddCard("T.U", "U",
+                      {{"Nazw", QString("Usługa")},
+                       {"TU", QString("U")},
+                       {"JM", QString("szt")},
+                       {"NVat", QString("23%")},
+                       {"Vat", 23.0},
+                       {"CN1", 100.0},
+                       {"CB1", 123.0}}),
               1);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
@@ -871,13 +841,15 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
     RegisterSalesEditorScreens();
     auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
     ASSERT_TRUE(ed);
-    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.K")},     {"Kod", QString("KSIAZKA")},
-                                   {"Nazw", QString("Książka")}, {"Mag", QString("1")},
-                                   {"TU", QString("T")},        {"JM", QString("szt")},
-                                   {"NVat", QString("5%")},     {"Vat", 5.0},
-                                   {"CN1", 40.0},               {"CB1", 42.0},
-                                   {"STAN", 10.0},              {"Akt", QString("N")},
-                                   {"Anul", QString("N")},      {"Wers", 0}}),
+    ASSERT_EQ(AddCard("T.K", "KSIAZKA",
+                      {{"Nazw", QString("Książka")},
+                       {"TU", QString("T")},
+                       {"JM", QString("szt")},
+                       {"NVat", QString("5%")},
+                       {"Vat", 5.0},
+                       {"CN1", 40.0},
+                       {"CB1", 42.0},
+                       {"STAN", 10.0}}),
               1);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
@@ -945,15 +917,17 @@ TEST_P(SalesOpeningTest, TheCodeListOpenedWhileTypingKeepsTheTypedCode) {
     RegisterSalesEditorScreens();
     auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
     ASSERT_TRUE(ed);
-    auto card = [](const char* id, const char* kod, const char* kk, const char* nazw) {
-        return InsertRow("towary", {{"ID", QString(id)},   {"Kod", QString(kod)},
-                                    {"KK", QString(kk)},   {"Nazw", QString(nazw)},
-                                    {"Mag", QString("1")}, {"TU", QString("T")},
-                                    {"JM", QString("szt")}, {"NVat", QString("23%")},
-                                    {"Vat", 23.0},         {"CN1", 10.0},
-                                    {"CB1", 12.3},         {"STAN", 10.0},
-                                    {"Akt", QString("N")}, {"Anul", QString("N")},
-                                    {"Wers", 0}});
+    auto card = [this](const char* id, const char* kod, const char* kk, const char* nazw) {
+        return AddCard(QString(id), QString(kod),
+                       {{"KK", QString(kk)},
+                        {"Nazw", QString(nazw)},
+                        {"TU", QString("T")},
+                        {"JM", QString("szt")},
+                        {"NVat", QString("23%")},
+                        {"Vat", 23.0},
+                        {"CN1", 10.0},
+                        {"CB1", 12.3},
+                        {"STAN", 10.0}});
     };
     ASSERT_EQ(card("T.5", "5000", "", "Pięć tysięcy"), 1);
     ASSERT_EQ(card("T.X", "X1", "5123", "Iks"), 1);
@@ -1094,12 +1068,15 @@ TEST_P(SalesOpeningTest, QuickEntryWritesTheLineItsStockAndTheHeaderTogether) {
     RegisterSalesEditorScreens();
     auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
     ASSERT_TRUE(ed);
-    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.A")}, {"Kod", QString("A")},
-                                   {"Nazw", QString("Towar A")}, {"Mag", QString("1")},
-                                   {"TU", QString("T")}, {"JM", QString("szt")},
-                                   {"NVat", QString("23%")}, {"Vat", 23.0}, {"CN1", 100.0},
-                                   {"CB1", 123.0}, {"STAN", 30.0}, {"Akt", QString("N")},
-                                   {"Anul", QString("N")}, {"Wers", 0}}),
+    ASSERT_EQ(AddCard("T.A", "A",
+                      {{"Nazw", QString("Towar A")},
+                       {"TU", QString("T")},
+                       {"JM", QString("szt")},
+                       {"NVat", QString("23%")},
+                       {"Vat", 23.0},
+                       {"CN1", 100.0},
+                       {"CB1", 123.0},
+                       {"STAN", 30.0}}),
               1);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
