@@ -433,35 +433,25 @@ void BM_BarePurchase20LinesThenSave(benchmark::State& st) {
         header(db), top(db), twice(db), save(db), saveLines(db), supplier(db);
     for (QSqlQuery* q : {&lookup, &poz, &card, &there, &top, &twice, &supplier})
         q->setForwardOnly(true);
-    auto marks = [](int n) {
-        QStringList m;
-        for (int i = 0; i < n; ++i) m << "?";
-        return m.join(", ");
-    };
     const QStringList headerColumns = {
         "Typ", "Rej",  "Nr",    "Rok",   "Mc",   "NrR",  "Dwy",   "IDk",  "Alias", "NIP",
         "NIPx", "Nazw", "Nazw2", "Kodp", "Mias", "Ulic", "Fak",   "Dfa",  "Tpl",   "DKursD",
         "NB",  "N2",   "V2",    "N1",    "V1",   "N0",   "N3",    "V3",   "NVAT3", "VAT3",
         "Wart", "Wal", "Kurs",  "przel", "Dkurs", "Clo", "Rozl",  "KI",   "RejZZ", "Defn",
         "kosz", "KursD", "Notk", "UZ",   "LOK",  "Zap",  "Dpl"};
-    const QStringList lineColumns = {
-        "ID", "IDf", "IDwz", "IDpar", "NrR", "Poz", "Typ", "PR", "TU", "Alias", "Data", "Mag",
-        "Kod", "Nazw", "JM", "il", "CN", "CB", "NB", "PrRab", "VAT", "NVat", "stVAT", "Cena", "Cz",
-        "PKW", "Kat", "Gr", "Waga", "Op1", "LOK", "sn", "dwaz", "Wal", "Kurs", "przel", "UZ", "KA",
-        "Wa1", "Op2", "Wa2", "Akt", "Anul", "Wers", "IDzr", "ilzr"};
     lookup.prepare("SELECT Nazw, Cz, Cd, JM, NVat, TU, Kat, Gr, Pkw, Pr FROM firmatowary WHERE Kod "
                    "= ? AND Anul <> ? LIMIT 1");
     poz.prepare("SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?");
     card.prepare("SELECT ID, Cz, IDzam, OstR, TU, Nazw, Alias, CzB, Cd, Wal, Gr, Pr, Pkw, lokm, "
                  "CN1, CB1, na1, CN2, CB2, na2, CN3, CB3, na3, RoCN, Akt FROM firmatowary WHERE "
                  "Kod = ? AND Anul <> ? LIMIT 1");
-    line.prepare("INSERT INTO firmaspec (" + lineColumns.join(", ") + ") VALUES (" +
-                 marks(int(lineColumns.size())) + ")");
+    line.prepare(bench::DraftLineInsert());
     stock.prepare("UPDATE firmatowary SET PZ = COALESCE(PZ, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
                   "Alias = ?, CzB = ?, Cd = ?, Wal = ?, lokm = ?, Akt = ? WHERE ID = ?");
     there.prepare("SELECT Akt, " + headerColumns.join(", ") + " FROM firmazakupy WHERE ID = ?");
     newHeader.prepare("INSERT INTO firmazakupy (ID, " + headerColumns.join(", ") +
-                      ", Akt, Anul, Wers) VALUES (" + marks(int(headerColumns.size()) + 4) + ")");
+                      ", Akt, Anul, Wers) VALUES (" +
+                      bench::BoundMarks(int(headerColumns.size()) + 4) + ")");
     header.prepare("UPDATE firmazakupy SET N2 = ?, V2 = ?, Wart = ? WHERE ID = ? AND Akt = ?");
     top.prepare("SELECT Nr FROM firmazakupy WHERE Rej = ? AND Rok = ? AND Akt <> ? ORDER BY Nr "
                 "DESC LIMIT 1");
@@ -486,20 +476,8 @@ void BM_BarePurchase20LinesThenSave(benchmark::State& st) {
             card.next();
             const QString cardId = card.value(0).toString();
             card.finish();
-            QVariantList l(int(lineColumns.size()), QString());
-            l[0] = NewRecordId("S");
-            l[1] = id;
-            l[5] = i + 1;
-            l[6] = "ZAK";
-            l[12] = Code(g);
-            l[13] = "Towar";
-            l[15] = 2.0;
-            l[16] = 10.0;
-            l[17] = 12.3;
-            l[41] = "$";
-            l[42] = "N";
-            l[43] = 0;
-            Run(line, l);
+            Run(line,
+                bench::DraftLineValues(id, i + 1, "ZAK", Code(g), "Towar", 2.0, 10.0, 12.3));
             Run(stock, {2.0, 2.0, "HURT", 12.3, 10.0, "PLN", "", QString("T"), cardId});
             if (i == 0) {
                 Run(there, {id});

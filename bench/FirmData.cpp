@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,6 +25,7 @@
 #include "core/Db.h"
 #include "core/DbCreate.h"
 #include "core/Globals.h"
+#include "core/Ids.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
@@ -436,6 +438,56 @@ TFfaktAddL* ShowNewSalesInvoice(const QString& clientId) {
     ed->show();
     ProcessAndPaint(ed);
     return ed;
+}
+
+QString BoundMarks(int n) {
+    QStringList m;
+    for (int i = 0; i < n; ++i) m << "?";
+    return m.join(", ");
+}
+
+namespace {
+const QStringList& DraftLineColumns() {
+    static const QStringList columns = {
+        "ID", "IDf", "IDwz", "IDpar", "NrR", "Poz", "Typ", "PR", "TU", "Alias", "Data", "Mag",
+        "Kod", "Nazw", "JM", "il", "CN", "CB", "NB", "PrRab", "VAT", "NVat", "stVAT", "Cena", "Cz",
+        "PKW", "Kat", "Gr", "Waga", "Op1", "LOK", "sn", "dwaz", "Wal", "Kurs", "przel", "UZ", "KA",
+        "Wa1", "Op2", "Wa2", "Akt", "Anul", "Wers", "IDzr", "ilzr"};
+    return columns;
+}
+}  // namespace
+
+QString DraftLineInsert() {
+    const QStringList& c = DraftLineColumns();
+    return "INSERT INTO firmaspec (" + c.join(", ") + ") VALUES (" + BoundMarks(int(c.size())) +
+           ")";
+}
+
+QVariantList DraftLineValues(const QString& docId, int poz, const QString& kind,
+                             const QString& code, const QString& name, double quantity, double net,
+                             double gross) {
+    const QStringList& c = DraftLineColumns();
+    QVariantList v(int(c.size()), QString());
+    // The columns' places, found once (the bare sides time this).
+    static QHash<QString, int> at = [&c] {
+        QHash<QString, int> h;
+        for (int i = 0; i < c.size(); ++i) h.insert(c[i], i);
+        return h;
+    }();
+    auto set = [&](const char* column, const QVariant& value) { v[at.value(column)] = value; };
+    set("ID", NewRecordId("S"));
+    set("IDf", docId);
+    set("Poz", poz);
+    set("Typ", kind);
+    set("Kod", code);
+    if (!name.isEmpty()) set("Nazw", name);
+    set("il", quantity);
+    set("CN", net);
+    set("CB", gross);
+    set("Akt", QString("$"));
+    set("Anul", QString("N"));
+    set("Wers", 0);
+    return v;
 }
 
 void TypeKeys(QWidget* w, const QString& text) {

@@ -120,6 +120,15 @@ class TNobodyUi : public UiBackend {
 void AddCashDesk();
 // A new VAT invoice for the client in the sales editor, shown and painted once.
 TFfaktAddL* ShowNewSalesInvoice(const QString& clientId);
+// The "?" marks of n bound values, comma separated.
+QString BoundMarks(int n);
+// The document line as the sales and purchase editors insert it: its statement (every column of
+// their insert, in its order), and its bound values with the fields the benchmarks vary, the rest
+// empty, as a new draft line (Akt "$").
+QString DraftLineInsert();
+QVariantList DraftLineValues(const QString& docId, int poz, const QString& kind,
+                             const QString& code, const QString& name, double quantity, double net,
+                             double gross);
 // Typed characters, and the Enter key, sent to the widget as a user's keys.
 void TypeKeys(QWidget* w, const QString& text);
 void PressEnter(QWidget* w);

@@ -229,11 +229,6 @@ BENCHMARK(BM_SaveInvoice20LinesCash)->Unit(benchmark::kMillisecond)->UseManualTi
 void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
     SaveFirm& f = Firm();
     QSqlDatabase db = DM1->Db();
-    auto marks = [](int n) {
-        QStringList m;
-        for (int i = 0; i < n; ++i) m << "?";
-        return m.join(", ");
-    };
     const QStringList headerColumns = {
         "Typ", "IDk", "AlOdb", "Odb", "BankN", "Bank", "BankS", "Rej", "Nr", "Rok", "Mc", "NrR",
         "Alias", "Gr", "NIPx", "NIP", "Reg", "Nazw", "Nazw2", "KodP", "Mias", "Ulic", "Mail",
@@ -241,11 +236,6 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
         "N0", "N1", "N2", "N3", "N4", "V1", "V2", "V4", "Wart", "Zap", "Koszt", "Przedp", "KoszVM",
         "Drozl", "RejBOK", "RejOF", "RejZS", "RejPRO", "Notk", "Zasob", "Dnext", "RejVKO", "Inf",
         "osWy", "osOd", "OW", "Przel", "NB", "Wal", "Kurs", "Defni", "UZ"};
-    const QStringList lineColumns = {
-        "ID", "IDf", "IDwz", "IDpar", "NrR", "Poz", "Typ", "PR", "TU", "Alias", "Data", "Mag",
-        "Kod", "Nazw", "JM", "il", "CN", "CB", "NB", "PrRab", "VAT", "NVat", "stVAT", "Cena", "Cz",
-        "PKW", "Kat", "Gr", "Waga", "Op1", "LOK", "sn", "dwaz", "Wal", "Kurs", "przel", "UZ", "KA",
-        "Wa1", "Op2", "Wa2", "Akt", "Anul", "Wers", "IDzr", "ilzr"};
     auto set = [](const QStringList& columns) { return columns.join(" = ?, ") + " = ?"; };
     const QString goodsColumns =
         "Kod, Nazw, JM, NVat, TU, Pkw, Kat, Gr, lokm, Mag, Vat, Cz, CzB, STAN, Waga, WagaB, CN1, "
@@ -263,8 +253,7 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
     prepare(prices, "SELECT alias, NB, c1, c2, c3 FROM firmacenniki WHERE Kod = ? AND anul <> ? AND "
                     "(doid <> ? OR doid IS NULL) AND c1 <> 0 ORDER BY id");
     prepare(poz, "SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?");
-    prepare(line, "INSERT INTO firmaspec (" + lineColumns.join(", ") + ") VALUES (" +
-                      marks(int(lineColumns.size())) + ")");
+    prepare(line, bench::DraftLineInsert());
     prepare(stockCard, "SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
     prepare(stock, "UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
                    "OstR = ?, Akt = ? WHERE ID = ?");
@@ -309,9 +298,9 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
                                     "RFp", "IDd", "RejD", "Fak", "Wart", "Wal", "Tytul", "Opis",
                                     "UZ", "Akt"};
     prepare(pay, "INSERT INTO firmaplatn (" + payColumns.join(", ") + ") VALUES (" +
-                     marks(int(payColumns.size())) + ")");
+                     bench::BoundMarks(int(payColumns.size())) + ")");
     prepare(alloc, "INSERT INTO firmaplatny (ID, IDp, Data, NrR, RFp, IDd, RejD, Fak, Wart, Wal, UZ, "
-                   "LOK, Akt, Anul, Wers) VALUES (" + marks(15) + ")");
+                   "LOK, Akt, Anul, Wers) VALUES (" + bench::BoundMarks(15) + ")");
     prepare(reportId, "SELECT ID FROM firmarapkb WHERE KB = ? AND Data <= ? AND DataK >= ? AND Anul "
                       "<> ? ORDER BY Data DESC LIMIT 1");
     prepare(add, "UPDATE firmarapkb SET Wp = COALESCE(Wp, 0) + ?, Akt = ? WHERE ID = ?");
@@ -319,7 +308,7 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
     prepare(channel, "SELECT ID, Nazw, Nazw4 FROM firmadefs WHERE Pole = ? AND Anul <> ? ORDER BY N1 "
                      "DESC, Nazw, ID LIMIT 1");
     prepare(remember, "INSERT INTO firmadefs (ID, Pole, Pole2, Nazw, Nazw4, N1, F1, Akt, Anul, Wers, "
-                      "UZ) VALUES (" + marks(11) + ")");
+                      "UZ) VALUES (" + bench::BoundMarks(11) + ")");
     auto run = [](QSqlQuery& q, const QVariantList& values) {
         for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
         if (!q.exec()) std::fprintf(stderr, "bare: %s\n", qPrintable(q.lastError().text()));
@@ -349,19 +338,7 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
             run(prices, {code, "T", "x"});
             DraftTransaction tx;
             const int p = i == 0 ? run(poz, {doc}).toInt() + 1 : i + 1;
-            QVariantList l = values(int(lineColumns.size()), QString());
-            l[0] = NewRecordId("S");
-            l[1] = doc;
-            l[5] = p;
-            l[6] = "VAT";
-            l[12] = code;
-            l[15] = 1.0;
-            l[16] = 10.0;
-            l[17] = 12.3;
-            l[41] = "$";
-            l[42] = "N";
-            l[43] = 0;
-            run(line, l);
+            run(line, bench::DraftLineValues(doc, p, "VAT", code, {}, 1.0, 10.0, 12.3));
             const QString cardId = run(stockCard, {code, "T"}).toString();
             run(stock, {1.0, -1.0, 0.0, "T", cardId});
             const double net = 10.0 * (i + 1), vat = 2.3 * (i + 1), gross = 12.3 * (i + 1);
