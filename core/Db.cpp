@@ -869,6 +869,18 @@ int UpdateChangedColumns(const QString& table, const Row& values, const QVariant
     return UpdateRowById(table, changed, id, tag) == 1 ? 1 : -1;
 }
 
+int UpdateDraftColumnsSince(const QString& table, const Row& written, const Row& values,
+                            const QVariant& id, int tag) {
+    Row changed;
+    for (int i = 0; i < values.size(); ++i)
+        if (i >= written.size() || written[i].first != values[i].first ||
+            !SameStoredValue(written[i].second, values[i].second))
+            changed << values[i];
+    if (changed.isEmpty()) return 1;
+    if (UpdateRows(table, changed, "ID = ? AND Akt = ?", {id, QString("$")}, tag) != 1) return -1;
+    return LastRowsAffected() == 1 ? 1 : 0;
+}
+
 QString LikeCI(const QString& column) { return "UPPER(" + column + ") LIKE ? ESCAPE '!'"; }
 
 QString LikePattern(const QString& userText, LikeMode mode) {
@@ -926,13 +938,9 @@ namespace {
 void SetCommitSync(const QSqlDatabase& db, int tag, bool full) {
     if (DialectOfTag(tag) != SqlDialect::SQLite) return;
     // Straight to SQLite: the setting is changed twice for each draft's commit.
-    if (sqlite3* h = SqliteHandleOf(db)) {
+    if (sqlite3* h = SqliteHandleOf(db))
         sqlite3_exec(h, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr,
                      nullptr, nullptr);
-        return;
-    }
-    QSqlQuery q(db);
-    q.exec(full ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 // After the outer commit or rollback: the connection's own setting again.
 void EndRelaxedSync(const QSqlDatabase& db, int tag, TxState& st) {

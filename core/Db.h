@@ -154,6 +154,13 @@ int UpdateRowById(const QString& table, const Row& values, const QVariant& id, i
 // leaves it. 1 when the row is there, 0 when it is not, -1 with LastExecError when the database
 // refused.
 int UpdateChangedColumns(const QString& table, const Row& values, const QVariant& id, int tag = 0);
+// The same against the values a caller last wrote to a draft row instead of the stored row (no
+// read): the columns of `values` that differ from `written` (the same columns in the same order)
+// are written while the row is still a draft (Akt "$"). 1 when written or nothing changed, 0 when
+// the row is not there or no longer a draft (nothing written), -1 with LastExecError when the
+// database refused.
+int UpdateDraftColumnsSince(const QString& table, const Row& written, const Row& values,
+                            const QVariant& id, int tag = 0);
 
 // Case-insensitive search that treats Polish letters alike on every engine: the condition
 // "UPPER(column) LIKE ? ESCAPE '!'" and its bound pattern. The user's text is literal: "%" and

@@ -73,15 +73,9 @@ bool TPurchaseDraft::WriteDraftHeader(const TPurchaseHeader& h) {
     // The header this draft wrote last: only the columns changed since are written, while it is
     // still the draft (any other state, or no row, is looked at below).
     if (written_.size() == values.size()) {
-        Row changed;
-        for (int i = 0; i < values.size(); ++i)
-            if (written_[i].first != values[i].first ||
-                !SameStoredValue(written_[i].second, values[i].second))
-                changed << values[i];
-        if (changed.isEmpty()) return true;
-        if (UpdateRows("zakupy", changed, "ID = ? AND Akt = ?", {docId_, QString("$")}) != 1)
-            return false;
-        if (LastRowsAffected() == 1) {
+        const int done = UpdateDraftColumnsSince("zakupy", written_, values, docId_);
+        if (done < 0) return false;
+        if (done == 1) {
             written_ = values;
             return true;
         }

@@ -470,18 +470,12 @@ bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumb
     // Each line writes the draft header again: only its changed columns (the totals, mostly).
     if (written && written->id == h.ID && written->rollbacks == RollbacksSoFar() &&
         written->values.size() == r.size()) {
-        Row changed;
-        for (int i = 0; i < r.size(); ++i)
-            if (written->values[i].first != r[i].first ||
-                !SameStoredValue(written->values[i].second, r[i].second))
-                changed << r[i];
-        if (changed.isEmpty()) return true;
-        // Written so only while the header is still the draft this editor wrote.
-        if (UpdateRows(table, changed, "ID = ? AND Akt = ?", {h.ID, QString("$")}) != 1) {
+        const int done = UpdateDraftColumnsSince(table, written->values, r, h.ID);
+        if (done < 0) {
             *written = {};
             return false;
         }
-        if (LastRowsAffected() == 1) {
+        if (done == 1) {
             written->values = r;
             return true;
         }
