@@ -93,6 +93,16 @@ class SalesOpeningTest : public test::EngineTest {
     qint64 Count(const QString& table, const QString& where, const QVariantList& p = {}) {
         return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
     }
+    // The sales editor, its screens registered.
+    TFfaktAddL* Editor() {
+        RegisterSalesEditorScreens();
+        return qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    }
+    // The columns of a card sold by the piece at 100 net, 123 gross (23 %).
+    static Row SoldAt100(const QString& name, const QString& tu) {
+        return {{"Nazw", name}, {"TU", tu},     {"JM", QString("szt")}, {"NVat", QString("23%")},
+                {"Vat", 23.0},  {"CN1", 100.0}, {"CB1", 123.0}};
+    }
     // A goods card of warehouse 1, not yet replicated, with the case's own columns.
     int AddCard(const QString& id, const QString& kod, const Row& values) {
         Row row{{"ID", id}, {"Kod", kod}, {"Mag", QString("1")}};
@@ -467,8 +477,7 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
 // The name list of the quick entry shows the shared goods names sorted, at every opening; a name
 // added to the shared list since the last opening is shown at the next.
 TEST_P(SalesOpeningTest, TheNameListFollowsTheSharedGoodsNames) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     Fkontrol->SLnaz = QStringList{"gruszka", "Ananas", "banan"};
     const struct {
@@ -575,8 +584,7 @@ TEST_P(SalesOpeningTest, TheRatePickedKeepsTheUnitsItIsQuotedFor) {
 }
 
 TEST_P(SalesOpeningTest, PanelsOfTheKindsAndTheDocumentDiscount) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     ASSERT_EQ(AddCard("T.A", "A", {{"TU", QString("T")}, {"STAN", 10.0}}), 1);
     struct Case {
@@ -650,8 +658,7 @@ TEST_P(SalesOpeningTest, PanelsOfTheKindsAndTheDocumentDiscount) {
 }
 
 TEST_P(SalesOpeningTest, LinesThroughTheLineEditor) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     ASSERT_EQ(AddCard("T.A", "A", {{"TU", QString("T")}, {"STAN", 10.0}}), 1);
     SetField(ed, "OpenMode", "N");
@@ -729,19 +736,9 @@ TEST_P(SalesOpeningTest, LinesThroughTheLineEditor) {
 }
 
 TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
-    ASSERT_EQ(AddCard("T.A", "A",
-                      {{"Nazw", QString("Towar A")},
-                       {"TU", QString("T")},
-                       {"JM", QString("szt")},
-                       {"NVat", QString("23%")},
-                       {"Vat", 23.0},
-                       {"CN1", 100.0},
-                       {"CB1", 123.0},
-                       {"STAN", 3.0}}),
-              1);
+    ASSERT_EQ(AddCard("T.A", "A", SoldAt100("Towar A", "T") << Row{{"STAN", 3.0}}), 1);
     ASSERT_TRUE(session_.SaveSetting("UJ", "T"));
     ASSERT_TRUE(session_.LoadSettings());
     SetField(ed, "OpenMode", "N");
@@ -778,18 +775,9 @@ TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
 // The footer's totals follow every line added and deleted, each amount shown whole: one of the
 // same width as before, a wider one and a narrower one again.
 TEST_P(SalesOpeningTest, TheFooterTotalsShowEveryAmountWhole) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
-    ASSERT_EQ(AddCard("T.U", "U",
-                      {{"Nazw", QString("Usługa")},
-                       {"TU", QString("U")},
-                       {"JM", QString("szt")},
-                       {"NVat", QString("23%")},
-                       {"Vat", 23.0},
-                       {"CN1", 100.0},
-                       {"CB1", 123.0}}),
-              1);
+    ASSERT_EQ(AddCard("T.U", "U", SoldAt100("Usługa", "U")), 1);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
     TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
@@ -838,8 +826,7 @@ TEST_P(SalesOpeningTest, TheFooterTotalsShowEveryAmountWhole) {
 // Enter reaches the field past the key filters), or says why nothing was added yet: where the
 // entry stops (the price by default, the quantity when asked) it says so, and Enter there adds.
 TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     ASSERT_EQ(AddCard("T.K", "KSIAZKA",
                       {{"Nazw", QString("Książka")},
@@ -914,8 +901,7 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
 // field is not left then, so what is typed so far is not looked up (a barcode beginning with it
 // would put another card's code and name in the field), and Enter adds the typed code's line.
 TEST_P(SalesOpeningTest, TheCodeListOpenedWhileTypingKeepsTheTypedCode) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     auto card = [this](const char* id, const char* kod, const char* kk, const char* nazw) {
         return AddCard(QString(id), QString(kod),
@@ -1035,8 +1021,7 @@ TEST_P(SalesOpeningTest, TheTypedPaidAmountReachesThePaymentDialog) {
 
 // The receipt's lines page is the page shown, with its grid, its buttons and the lines added.
 TEST_P(SalesOpeningTest, TheReceiptShowsItsLinesPageWithTheGridAndButtons) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     // An invoice first, left on its header page: the receipt hides that page.
     for (const char* kind : {"VAT", "PAR"}) {
@@ -1065,19 +1050,9 @@ TEST_P(SalesOpeningTest, TheReceiptShowsItsLinesPageWithTheGridAndButtons) {
 // A line added by code: the line, its stock and the draft header's new totals in one commit,
 // broken at any statement leaving none of them.
 TEST_P(SalesOpeningTest, QuickEntryWritesTheLineItsStockAndTheHeaderTogether) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
-    ASSERT_EQ(AddCard("T.A", "A",
-                      {{"Nazw", QString("Towar A")},
-                       {"TU", QString("T")},
-                       {"JM", QString("szt")},
-                       {"NVat", QString("23%")},
-                       {"Vat", 23.0},
-                       {"CN1", 100.0},
-                       {"CB1", 123.0},
-                       {"STAN", 30.0}}),
-              1);
+    ASSERT_EQ(AddCard("T.A", "A", SoldAt100("Towar A", "T") << Row{{"STAN", 30.0}}), 1);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
     TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
@@ -1156,8 +1131,7 @@ TEST_P(SalesOpeningTest, KindChoosersOpenTheEditorForTheirClient) {
 }
 
 TEST_P(SalesOpeningTest, TheBuyerTypedLookedUpOrChosen) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")},
                                     {"Alias", QString("KOWAL")},
@@ -1249,8 +1223,7 @@ TEST_P(SalesOpeningTest, TheBuyerTypedLookedUpOrChosen) {
 }
 
 TEST_P(SalesOpeningTest, RememberedSwitchesStoreTheirSettings) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VRR");
@@ -1296,8 +1269,7 @@ TEST_P(SalesOpeningTest, RememberedSwitchesStoreTheirSettings) {
 }
 
 TEST_P(SalesOpeningTest, WhatTheLineEditorWroteGoesWithADiscardedLine) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     RightK2 = "T";
     ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("L1")},
@@ -1364,8 +1336,7 @@ TEST_P(SalesOpeningTest, WhatTheLineEditorWroteGoesWithADiscardedLine) {
 }
 
 TEST_P(SalesOpeningTest, TheBuyerFieldsKeepToTheirCharacters) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
@@ -1573,8 +1544,7 @@ class TMarginReceiptProbe : public QDialog {
 // The margin receipt after a margin invoice's save: the dialog fills itself when it can, or
 // gets its controls filled; it is shown modally either way.
 TEST_P(SalesOpeningTest, TheMarginReceiptDialogGetsTheInvoiceAndItsMargin) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     auto unregister = qScopeGuard([] { UnregisterForm("TFfiskMar"); });
     QPointer<TMarginReceiptProbe> probe;
@@ -1610,8 +1580,7 @@ TEST_P(SalesOpeningTest, TheMarginReceiptDialogGetsTheInvoiceAndItsMargin) {
 
 // "Drukuj rozliczenie" on the margin page prints the annex of the document being edited.
 TEST_P(SalesOpeningTest, TheMarginPagePrintsTheSettlementAnnex) {
-    RegisterSalesEditorScreens();
-    auto* ed = qobject_cast<TFfaktAddL*>(EnsureForm("TFfaktAddL"));
+    TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     QStringList printed;
     TPrintBuilders saved = PrintBuilders();
