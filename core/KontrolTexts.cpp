@@ -1,7 +1,10 @@
 // Stored texts, dictionary entries, the look-ups of names and the goods-group tree.
 #include <QCompleter>
-#include <QHeaderView>
-#include <QTableView>
+#include <QAbstractItemView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QEvent>
 #include <QLineEdit>
 #include <QStringListModel>
@@ -69,55 +72,157 @@ QStringList SortedWithoutCase(QStringList TFkontrol::*list, const QStringList& i
     return sorted;
 }
 
-// The list under an edit: one column of rows as high as the first one, drawn as a plain list. A
-// list view lays out every row the typed letters match each time they change (every code of the
-// firm for its first letter); this view places its rows by their count alone.
-class CompletionList final : public QTableView {
+// The list under an edit: one column of rows of one height, one under another, placed by their
+// number alone. The completer gives its list a new set of rows at every key (every code of the
+// firm for its first letter); a table or list view lays out, or keeps a section for, each of them
+// each time, where this view reads only the rows it shows: a key costs the same for ten matches as
+// for every code of the firm.
+class CompletionList final : public QAbstractItemView {
   public:
     CompletionList() {
-        horizontalHeader()->hide();
-        verticalHeader()->hide();
-        horizontalHeader()->setStretchLastSection(true);
-        verticalHeader()->setMinimumSectionSize(1);
-        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        setShowGrid(false);
-        setWordWrap(false);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSelectionBehavior(QAbstractItemView::SelectRows);
         setSelectionMode(QAbstractItemView::SingleSelection);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     }
 
-    // Every row is one line of text in the list's font: one row's height, measured once, serves
-    // all (the completer asks for it at every key to size the list).
+    // Every row is one line of text in the list's font: one row's height, measured once per
+    // font, serves all (the completer asks for it at every key to size the list).
     int sizeHintForRow(int row) const override {
-        if (!model() || row < 0 || row >= model()->rowCount()) return QTableView::sizeHintForRow(row);
-        if (rowHeight_ > 0) return rowHeight_;
-        const int h = QTableView::sizeHintForRow(row);
-        if (h > 0) rowHeight_ = h;
-        return h;
+        if (!model() || row < 0 || row >= Rows()) return -1;
+        return RowHeight();
+    }
+    QRect visualRect(const QModelIndex& index) const override {
+        if (!index.isValid() || index.model() != model() || index.parent() != rootIndex())
+            return {};
+        const int h = RowHeight();
+        return QRect(0, (index.row() - TopRow()) * h, viewport()->width(), h);
+    }
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+        if (!index.isValid() || index.model() != model()) return;
+        const int shown = std::max(1, WholeRowsShown());
+        const int row = index.row();
+        int top = TopRow();
+        switch (hint) {
+            case PositionAtTop: top = row; break;
+            case PositionAtBottom: top = row - shown + 1; break;
+            case PositionAtCenter: top = row - shown / 2; break;
+            case EnsureVisible:
+                if (row < top) top = row;
+                else if (row >= top + shown) top = row - shown + 1;
+                break;
+        }
+        verticalScrollBar()->setValue(top);  // kept within the rows by the bar's range
+    }
+    QModelIndex indexAt(const QPoint& point) const override {
+        const int h = RowHeight();
+        if (!model() || h <= 0 || point.y() < 0 || point.x() < 0 || point.x() >= viewport()->width())
+            return {};
+        const int row = TopRow() + point.y() / h;
+        return row < Rows() ? model()->index(row, 0, rootIndex()) : QModelIndex();
+    }
+    // A new set of rows is shown from its first one.
+    void reset() override {
+        QAbstractItemView::reset();
+        verticalScrollBar()->setValue(0);
     }
 
   protected:
-    void changeEvent(QEvent* event) override {
-        QTableView::changeEvent(event);
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-            rowHeight_ = 0;
-            FitRows();
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override {
+        const int n = model() ? Rows() : 0;
+        if (n == 0) return {};
+        const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+        const int page = std::max(1, WholeRowsShown());
+        int row = current;
+        switch (action) {
+            case MoveUp:
+            case MovePrevious: row = current - 1; break;
+            case MoveDown:
+            case MoveNext: row = current + 1; break;
+            case MovePageUp: row = current - page; break;
+            case MovePageDown: row = current + page; break;
+            case MoveHome: row = 0; break;
+            case MoveEnd: row = n - 1; break;
+            default: return currentIndex();
+        }
+        return model()->index(std::clamp(row, 0, n - 1), 0, rootIndex());
+    }
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return TopRow() * RowHeight(); }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override {
+        const QModelIndex at = indexAt(rect.topLeft());
+        if (at.isValid()) selectionModel()->select(at, flags | QItemSelectionModel::Rows);
+    }
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override {
+        QRegion region;
+        const int first = TopRow(), last = TopRow() + WholeRowsShown();
+        for (const QItemSelectionRange& range : selection) {
+            const int top = std::max(range.top(), first), bottom = std::min(range.bottom(), last);
+            if (top <= bottom)
+                region += QRect(0, (top - first) * RowHeight(), viewport()->width(),
+                                (bottom - top + 1) * RowHeight());
+        }
+        return region;
+    }
+    void paintEvent(QPaintEvent* event) override {
+        const int h = RowHeight();
+        if (!model() || h <= 0) return;
+        QPainter painter(viewport());
+        QStyleOptionViewItem base;
+        initViewItemOption(&base);
+        const QRect area = event->rect();
+        const int first = TopRow() + std::max(0, area.top()) / h;
+        const int last = std::min(Rows() - 1, TopRow() + area.bottom() / h);
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = model()->index(row, 0, rootIndex());
+            QStyleOptionViewItem option = base;
+            option.rect = visualRect(index);
+            if (selectionModel() && selectionModel()->isSelected(index))
+                option.state |= QStyle::State_Selected;
+            if (index == currentIndex()) option.state |= QStyle::State_HasFocus;
+            itemDelegateForIndex(index)->paint(&painter, option, index);
         }
     }
-    void showEvent(QShowEvent* event) override {
-        FitRows();
-        QTableView::showEvent(event);
+    void updateGeometries() override {
+        const int shown = WholeRowsShown();
+        verticalScrollBar()->setSingleStep(1);
+        verticalScrollBar()->setPageStep(std::max(1, shown));
+        verticalScrollBar()->setRange(0, std::max(0, Rows() - shown));
+        QAbstractItemView::updateGeometries();
+    }
+    void scrollContentsBy(int, int) override { viewport()->update(); }
+    void resizeEvent(QResizeEvent* event) override {
+        QAbstractItemView::resizeEvent(event);
+        updateGeometries();
+    }
+    void changeEvent(QEvent* event) override {
+        QAbstractItemView::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            rowHeight_ = 0;
+            updateGeometries();
+            viewport()->update();
+        }
     }
 
   private:
-    // The rows take the height the completer sizes the list by (that of the first row).
-    void FitRows() {
-        if (!model() || model()->rowCount() == 0) return;
-        const int h = sizeHintForRow(0);
-        if (h > 0 && verticalHeader()->defaultSectionSize() != h)
-            verticalHeader()->setDefaultSectionSize(h);
+    int Rows() const { return model() ? model()->rowCount(rootIndex()) : 0; }
+    int TopRow() const { return verticalScrollBar()->value(); }
+    int WholeRowsShown() const {
+        const int h = RowHeight();
+        return h > 0 ? viewport()->height() / h : 0;
+    }
+    // The height of a row as the delegate draws it, taken from the first row (every row is one
+    // line in the same font); the font's line height while the list is empty.
+    int RowHeight() const {
+        if (rowHeight_ <= 0 && Rows() > 0) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            const QModelIndex first = model()->index(0, 0, rootIndex());
+            rowHeight_ = itemDelegateForIndex(first)->sizeHint(option, first).height();
+        }
+        return rowHeight_ > 0 ? rowHeight_ : fontMetrics().height();
     }
 
     mutable int rowHeight_ = 0;

@@ -374,6 +374,36 @@ TEST_P(TextsTest, TheListUnderAnEditShowsEveryMatchOneUnderAnother) {
     QApplication::sendEvent(QApplication::activePopupWidget(), &enter);
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(S(code.text()), "000291");
+    // The keys walk the list: Down to its first row and on, a page further scrolled into view, up
+    // to the top again; the edit shows the row the cursor is on, and a new letter starts the list
+    // from its top.
+    list->setFont(QFont());
+    code.clear();
+    type("0");
+    ASSERT_TRUE(list->isVisible());
+    auto key = [&](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::activePopupWidget(), &press);
+        QApplication::processEvents();
+    };
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(S(code.text()), "000002");
+    key(Qt::Key_PageDown);
+    const int page = list->viewport()->height() / list->sizeHintForRow(0);
+    const QModelIndex at = list->currentIndex();
+    EXPECT_EQ(at.row(), 1 + page);
+    EXPECT_EQ(S(code.text()), S(expected[1 + page]));
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(at)));
+    EXPECT_EQ(list->indexAt(list->visualRect(at).center()), at);
+    key(Qt::Key_PageUp);
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(list->visualRect(list->currentIndex()).top(), top);
+    code.clear();
+    type("00003");
+    EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).top(), top);
+    EXPECT_EQ(list->indexAt(QPoint(1, top + 1)).data().toString(), "000030");
 }
 
 TEST(KontrolComponents, FileDialogsRightsAndTheDesktop) {
