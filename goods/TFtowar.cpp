@@ -57,13 +57,14 @@ enum Col {
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
 // Paints the kind marker of column "TU".
+// The cell itself is drawn by the grid's own delegate (which keeps its laid-out texts).
 class TKindDelegate : public QStyledItemDelegate {
 public:
-    TKindDelegate(TSqlRowModel* model, QObject* parent)
-        : QStyledItemDelegate(parent), model_(model) {}
+    TKindDelegate(TSqlRowModel* model, QAbstractItemDelegate* cell, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model), cell_(cell) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(p, option, index);
+        cell_->paint(p, option, index);
         const QColor c = GoodsKindColour(model_->Value(index.row(), "TU").toString(),
                                          model_->Value(index.row(), "WG").toString());
         if (c.isValid()) p->fillRect(option.rect, c);
@@ -71,16 +72,18 @@ public:
 
 private:
     TSqlRowModel* model_;
+    QAbstractItemDelegate* cell_;
 };
 
-// Draws the stock markers of goods: above the maximum, below the minimum, reserved stock.
+// Draws the stock markers of goods: above the maximum, below the minimum, reserved stock, over
+// the cell as the grid's own delegate draws it.
 class TStockDelegate : public QStyledItemDelegate {
 public:
-    TStockDelegate(TSqlRowModel* model, QObject* parent)
-        : QStyledItemDelegate(parent), model_(model) {}
+    TStockDelegate(TSqlRowModel* model, QAbstractItemDelegate* cell, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model), cell_(cell) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(p, option, index);
+        cell_->paint(p, option, index);
         const TSqlRow r = model_->Row(index.row());
         if (r.Str("TU") != "T") return;
         const double stan = r.Float("STAN");
@@ -104,6 +107,7 @@ public:
 
 private:
     TSqlRowModel* model_;
+    QAbstractItemDelegate* cell_;
 };
 
 QString OperationsHtml() {
@@ -325,8 +329,8 @@ TFtowar::TFtowar(QWidget* parent) : TListWindow(parent) {
         {.field = "Dwaz", .caption = "Data ważn.", .width = 75,
          .format = [](const QVariant& v) { return StoredDateToText(v.toString(), "."); }},
     });
-    DBG->setItemDelegateForColumn(cTU, new TKindDelegate(Model, this));
-    DBG->setItemDelegateForColumn(cStan, new TStockDelegate(Model, this));
+    DBG->setItemDelegateForColumn(cTU, new TKindDelegate(Model, DBG->itemDelegate(), this));
+    DBG->setItemDelegateForColumn(cStan, new TStockDelegate(Model, DBG->itemDelegate(), this));
 
     BuildPanels();
 

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "core/Globals.h"
 #include "core/Ui.h"
@@ -64,8 +65,7 @@ class TPlainTextDelegate final : public QStyledItemDelegate {
                                                       ? QPalette::HighlightedText
                                                       : QPalette::Text));
             const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
-            const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w)
-                                .adjusted(margin, 0, -margin, 0);
+            const QRect r = TextRect(style, opt, w).adjusted(margin, 0, -margin, 0);
             const QStaticText& laid = Laid(text, opt, r.width());
             painter->setFont(opt.font);
             const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
@@ -85,6 +85,35 @@ class TPlainTextDelegate final : public QStyledItemDelegate {
     }
 
   private:
+    // The rectangle of a text-only cell's text as the style places it. With the text beside
+    // where an icon would stand, the style places it by the cell's rectangle alone, yet lays the
+    // text out to do so: the rectangle is asked of the style once per cell size, font and
+    // direction and moved to each cell of that size.
+    QRect TextRect(const QStyle* style, const QStyleOptionViewItem& opt, const QWidget* w) const {
+        if (opt.decorationPosition != QStyleOptionViewItem::Left &&
+            opt.decorationPosition != QStyleOptionViewItem::Right)
+            return style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        for (const Placed& p : placed_)
+            if (p.style == style && p.size == opt.rect.size() && p.direction == opt.direction &&
+                p.position == opt.decorationPosition && p.font == opt.font)
+                return p.text.translated(opt.rect.topLeft());
+        if (placed_.size() >= kPlacedKept) placed_.clear();
+        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        placed_.push_back({style, opt.rect.size(), opt.direction, opt.decorationPosition, opt.font,
+                           r.translated(-opt.rect.topLeft())});
+        return r;
+    }
+    struct Placed {
+        const QStyle* style;
+        QSize size;
+        Qt::LayoutDirection direction;
+        QStyleOptionViewItem::Position position;
+        QFont font;
+        QRect text;  // relative to the cell's top left corner
+    };
+    static constexpr size_t kPlacedKept = 64;
+    mutable std::vector<Placed> placed_;
+
     struct Key {
         QString text;
         QFont font;

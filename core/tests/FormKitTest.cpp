@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -652,6 +653,54 @@ TEST_P(FormKitEngineTest, ListShowsTheFirstPageAndSearchesOnceAfterThePause) {
     EXPECT_NE(BaseColour(w.Esz), SearchActiveColour);
     w.ApplySearch();
     EXPECT_EQ(w.Model->rowCount(), 100);
+}
+
+// The grid paints its cells' texts where the style's own delegate does: cut to a narrowed column,
+// numbers to the right, the current row selected, in every column width it had (the texts' ink
+// within a pixel of the style's, cell by cell).
+TEST_P(FormKitEngineTest, TheGridPaintsItsCellsAsTheStyleDoes) {
+    TSampleList w;
+    w.show();
+    w.DBG->selectRow(2);
+    w.DBG->setFocus();
+    QApplication::processEvents();
+    auto painted = [&] { return w.DBG->viewport()->grab().toImage(); };
+    auto asTheStyle = [&] {
+        QAbstractItemDelegate* own = w.DBG->itemDelegate();
+        QStyledItemDelegate style;
+        w.DBG->setItemDelegate(&style);
+        const QImage image = painted();
+        w.DBG->setItemDelegate(own);
+        return image;
+    };
+    // The box of a cell's pixels that differ from its background, without its grid lines.
+    auto ink = [](const QImage& image, const QRect& cell) {
+        const QRect inner = cell.adjusted(0, 0, -1, -1);
+        const QRgb background = image.pixel(inner.topLeft());
+        QRect box;
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                if (image.pixel(x, y) != background) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    for (const int width : {200, 61, 200, 23}) {
+        SCOPED_TRACE(width);
+        w.DBG->setColumnWidth(1, width);
+        w.DBG->setColumnWidth(2, width / 2);
+        QApplication::processEvents();
+        const QImage own = painted(), style = asTheStyle();
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 3; ++column) {
+                SCOPED_TRACE(QString("%1,%2").arg(row).arg(column).toStdString());
+                const QRect cell = w.DBG->visualRect(w.Model->index(row, column));
+                const QRect a = ink(own, cell), b = ink(style, cell);
+                ASSERT_FALSE(b.isEmpty());
+                EXPECT_LE(std::abs(a.left() - b.left()), 1);
+                EXPECT_LE(std::abs(a.right() - b.right()), 1);
+                EXPECT_LE(std::abs(a.top() - b.top()), 1);
+                EXPECT_LE(std::abs(a.bottom() - b.bottom()), 1);
+            }
+    }
 }
 
 TEST_P(FormKitEngineTest, ActionLinksAndKeysDispatchTheirCodeWithTheRowId) {
