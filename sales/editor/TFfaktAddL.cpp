@@ -31,6 +31,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -884,7 +885,7 @@ bool TFfaktAddL::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool TFfaktAddL::LookUpEntryGoods(const QString& by) {
+bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName) {
     EntryStock = -1;
     EntryIsGoods = false;
     TEntryGoods g;
@@ -897,7 +898,11 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by) {
     }
     Ekod->setText(g.Kod);
     LastLookedUpCode = g.Kod;
-    Enazw->setPlainText(ExpandDateMacros(g.Nazw, DTwy->date(), DTsp->date()));
+    const QString name = ExpandDateMacros(g.Nazw, DTwy->date(), DTsp->date());
+    if (heldName)
+        *heldName = name;
+    else
+        Enazw->setPlainText(name);
     Ei->setText(FormatQuantity(1));
     if (CBstopC->isChecked()) Ec->setFocus();
     const int level = CBrc->currentIndex();
@@ -939,11 +944,26 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by) {
 void TFfaktAddL::EkodLookupSelect(const QString& code) {
     Ekod->setText(code);
     LastLookedUpCode = code;
-    if (!LookUpEntryGoods("k")) {
+    // The name stays out of its field while the line may be added at once: the field would show
+    // it for no paint, then be emptied again (a text document set, laid out and cleared).
+    QString name;
+    if (!LookUpEntryGoods("k", &name)) {
         // Enter on a code that finds nothing says so where it was typed.
         MH("Nie znaleziono towaru ani usługi o kodzie \"" + code.trimmed() + "\"", Ekod);
         return Ekod->setFocus();
     }
+    const bool addAtOnce = !CBstopN->isChecked() && !CBstopC->isChecked() &&
+                           VariantToFloat(Ec->text()) != 0 && !CBstopI->isChecked() &&
+                           VariantToFloat(Ei->text()) != 0;
+    if (addAtOnce) {
+        // A line refused (a notice, the entry stopped at a field) keeps its code in the field:
+        // the entry goes on with the goods looked up, and a line added after keeps the code.
+        const int before = Lines->rowCount();
+        DDodsClick(&name);
+        if (Lines->rowCount() > before) LastLookedUpCode.clear();
+        return;
+    }
+    Enazw->setPlainText(name);
     // Where the entry stops it says so, and what the next Enter does: a stop the user did not
     // see reads as an Enter that added nothing.
     const QString thenAdd = CBstopI->isChecked() ? QString(", aby przejść do ilości")
@@ -963,10 +983,6 @@ void TFfaktAddL::EkodLookupSelect(const QString& code) {
     } else if (CBstopI->isChecked()) {
         Ei->setFocus();
         MH("Zmień ilość albo naciśnij Enter, aby dopisać pozycję", Ei);
-    } else if (VariantToFloat(Ei->text()) != 0) {
-        DDodsClick();
-        Ekod->clear();
-        LastLookedUpCode.clear();
     } else {
         Ei->setFocus();
     }
@@ -978,12 +994,20 @@ void TFfaktAddL::nCBSelect(const QString& name) {
     Ec->setFocus();
 }
 
-void TFfaktAddL::DDodsClick() {
-    if (!Draft.Active()) return NotAvailable("TFfaktAddL");
-    if (ShownMode == "E" && !HasRight(RightS3)) return;
-    if (!CheckNumberFields({Ec, Ei})) return;
+void TFfaktAddL::DDodsClick(const QString* heldName) {
+    // Where the line is not added the entry stays as looked up: its name in the field.
+    auto showName = [&] {
+        if (heldName) Enazw->setPlainText(*heldName);
+        heldName = nullptr;
+    };
+    if (!Draft.Active()) {
+        showName();
+        return NotAvailable("TFfaktAddL");
+    }
+    if (ShownMode == "E" && !HasRight(RightS3)) return showName();
+    if (!CheckNumberFields({Ec, Ei})) return showName();
     TEntryRow row;
-    row.name = Enazw->toPlainText();
+    row.name = heldName ? *heldName : Enazw->toPlainText();
     row.unit = CBJM->currentText();
     row.vatLabel = CBsv->currentText();
     row.basis = PriceBasis;
@@ -1000,6 +1024,7 @@ void TFfaktAddL::DDodsClick() {
         CBsv->setCurrentIndex(CBsv->findText(row.vatLabel));
     }
     if (c.stop) {
+        showName();
         if (!c.notice.isEmpty()) ShowNotice(c.notice);
         // Nothing typed yet: no notice, only the hint where to begin.
         else MH("Wpisz kod towaru albo nazwę pozycji", Ekod);
@@ -1061,6 +1086,7 @@ void TFfaktAddL::DDodsClick() {
             const QString error = LastExecError;
             tx.Rollback();
             Document.lines = Lines->Lines();
+            showName();
             return ShowNotice(error);
         }
     }
@@ -1073,7 +1099,11 @@ void TFfaktAddL::DDodsClick() {
     Lines->AppendLine(l);
     RefreshTotals();
     Ekod->clear();
-    Enazw->clear();
+    // An empty name field with nothing to undo is left as it is: clearing it lays it out and
+    // repaints it anew.
+    const QTextDocument* typedName = Enazw->document();
+    if (!typedName->isEmpty() || typedName->isUndoAvailable() || typedName->isRedoAvailable())
+        Enazw->clear();
     Ec->setText(FormatAmount(0));
     Ei->setText("1");
     Ekod->setFocus();

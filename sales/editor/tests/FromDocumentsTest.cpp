@@ -587,7 +587,9 @@ TEST_P(FromDocumentsTest, LinesImportedFromOffersOrdersAndGoodsIssuesLeaveTheSou
         ed->Importujzzamwie1Click();
         lines = ed->Lines->Lines();
         EXPECT_EQ(lines.size(), 3);
-        if (lines.size() == 3) EXPECT_EQ(lines[2].Poz, 3);  // after the lines already there
+        if (lines.size() == 3) {
+            EXPECT_EQ(lines[2].Poz, 3);  // after the lines already there
+        }
         EXPECT_EQ(Stan("A"), 8);
         EXPECT_EQ(Stan("C"), 7);
         pick = "<ID>WZ1</ID><ID>NONE</ID>";

@@ -838,6 +838,7 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
                        {"CB1", 42.0},
                        {"STAN", 10.0}}),
               1);
+    ASSERT_EQ(AddCard("T.Z", "ZERO", SoldAt100("Zeszyt", "T") << Row{{"STAN", 0.0}}), 1);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
     auto enter = [](QWidget* w) {
@@ -880,6 +881,7 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
                 enter(ed->Ekod);
             if (c.stopsAt) {
                 EXPECT_EQ(ed->Lines->rowCount(), lines);
+                EXPECT_EQ(S(ed->Enazw->toPlainText()), "Książka");  // the entry as looked up
                 EXPECT_EQ(ed->focusWidget(), c.stopsAt);
                 EXPECT_EQ(S(TestUi().LastHint()), c.hint);
                 EXPECT_EQ(TestUi().lastHintWidget, c.stopsAt);
@@ -888,8 +890,23 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
             EXPECT_EQ(ed->Lines->rowCount(), ++lines) << S(TestUi().log.join(" | "));
             EXPECT_EQ(S(ed->Lines->Lines().value(lines - 1).NVat), "5%");
             EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(lines - 1).CN, 40);
+            EXPECT_EQ(S(ed->Lines->Lines().value(lines - 1).Nazw), "Książka");
+            EXPECT_EQ(S(ed->Lines->CellText(lines - 1, TSalesLineModel::ColName)),
+                      "KSIAZKA\nKsiążka");
             EXPECT_TRUE(ed->Ekod->text().isEmpty());
+            EXPECT_TRUE(ed->Enazw->toPlainText().isEmpty());
         }
+        // Refused where it would be added at once (none in stock, the stock kept to): the notice,
+        // no line, and the entry as looked up, its name in the field.
+        EXPECT_TRUE(session_.SaveSetting("UJ", "T"));
+        EXPECT_TRUE(session_.LoadSettings());
+        TestUi().notices.clear();
+        ed->Ekod->setText("ZERO");
+        enter(ed->Ekod);
+        EXPECT_EQ(TestUi().notices.size(), 1);
+        EXPECT_EQ(ed->Lines->rowCount(), lines);
+        EXPECT_EQ(S(ed->Enazw->toPlainText()), "Zeszyt");
+        EXPECT_EQ(S(ed->Ekod->text()), "ZERO");
         TestUi().Answer({mrYes});
         ed->Bkon->click();
         return ed->result();
