@@ -958,9 +958,8 @@ void TFfaktAddL::EkodLookupSelect(const QString& code) {
     if (addAtOnce) {
         // A line refused (a notice, the entry stopped at a field) keeps its code in the field:
         // the entry goes on with the goods looked up, and a line added after keeps the code.
-        const int before = Lines->rowCount();
         DDodsClick(&name);
-        if (Lines->rowCount() > before) LastLookedUpCode.clear();
+        if (Ekod->text().isEmpty()) LastLookedUpCode.clear();  // the line added empties the field
         return;
     }
     Enazw->setPlainText(name);
