@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,7 +58,18 @@ namespace trovela {
 namespace {
 
 double R2(double x) { return RoundTo(2, x); }
-double Num(const QLineEdit* e) { return VariantToFloat(e->text()); }
+// A field's number. Its text reads as the same number every time: a text read before is not parsed
+// again (each line reads the totals' fields back after writing them).
+double Num(const QLineEdit* e) {
+    static QHash<QString, double> read;
+    const QString text = e->text();
+    const auto known = read.constFind(text);
+    if (known != read.cend()) return *known;
+    if (read.size() >= 1024) read.clear();
+    const double value = VariantToFloat(text);
+    read.insert(text, value);
+    return value;
+}
 QString Money(double x) { return FormatAmount(x); }
 // A figure shown again: the field is set (and laid out) only when its text changes.
 void Show(QLineEdit* e, const QString& text) {
@@ -111,6 +123,158 @@ void FillDict(QComboBox* c, const QString& kind, bool emptyFirst = false) {
     else dane->FillDictionaryCombo(c, kind, {}, emptyFirst);
 }
 
+// The grid's column header keeps the size its sections' texts need until something it is made
+// from changes: a row added lays the grid out again, and a header with a stretched column forgets
+// its size at every layout, measuring each section's text anew to find the same height.
+class TKeptHintHeader final : public QHeaderView {
+  public:
+    explicit TKeptHintHeader(Qt::Orientation orientation, QWidget* parent)
+        : QHeaderView(orientation, parent) {}
+    QSize sizeHint() const override {
+        Key now = Current();
+        if (!hint_.isValid() || now != key_) {
+            hint_ = QHeaderView::sizeHint();
+            key_ = std::move(now);
+        }
+        return hint_;
+    }
+    void setModel(QAbstractItemModel* model) override {
+        Forget();
+        QObject::disconnect(headerData_);
+        QHeaderView::setModel(model);
+        if (model)
+            headerData_ = QObject::connect(model, &QAbstractItemModel::headerDataChanged, this,
+                                           [this] { Forget(); });
+    }
+
+  protected:
+    bool event(QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::FontChange:
+            case QEvent::StyleChange:
+            case QEvent::Polish:
+            case QEvent::LocaleChange:
+            case QEvent::LayoutDirectionChange:
+            case QEvent::ApplicationFontChange:
+            case QEvent::ScreenChangeInternal:
+                Forget();
+                break;
+            default:
+                break;
+        }
+        return QHeaderView::event(e);
+    }
+
+  private:
+    // What the size is measured from besides the texts (a change of a text is told): the model,
+    // the sections shown and the sort indicator.
+    struct Key {
+        const QAbstractItemModel* model = nullptr;
+        QList<bool> hidden;
+        bool sortShown = false;
+        int sortSection = -1;
+        bool operator!=(const Key& o) const {
+            return model != o.model || hidden != o.hidden || sortShown != o.sortShown ||
+                   sortSection != o.sortSection;
+        }
+    };
+    Key Current() const {
+        Key k;
+        k.model = model();
+        k.hidden.resize(count());
+        for (int i = 0; i < count(); ++i) k.hidden[i] = isSectionHidden(i);
+        k.sortShown = isSortIndicatorShown();
+        k.sortSection = sortIndicatorSection();
+        return k;
+    }
+    void Forget() { hint_ = QSize(); }
+    mutable QSize hint_;
+    mutable Key key_;
+    QMetaObject::Connection headerData_;
+};
+
+// The band of the panel's text above the pages. Its label's text changes at every line (the count
+// and the total), and a new text asks for the window's layout again, measuring the text, though
+// the label's sizes hardly ever bind: the window is as wide as its pages need. The band lays the
+// label out itself and passes its sizes on (asking for the layout again) only when they may bind:
+// a text that may be as wide as the pages' least width, or sizes told before that were, or a text
+// of another kind than one line of plain text in the label's font (another height).
+class TLabelBand final : public QWidget {
+  public:
+    TLabelBand(QLabel* label, QWidget* pages, QWidget* parent)
+        : QWidget(parent), label_(label), pages_(pages) {
+        label_->setParent(this);
+        label_->installEventFilter(this);
+        setSizePolicy(label_->sizePolicy());
+        Tell();
+    }
+    QSize sizeHint() const override { return label_->sizeHint(); }
+    QSize minimumSizeHint() const override { return label_->minimumSizeHint(); }
+
+  protected:
+    bool event(QEvent* e) override {
+        // A new text of the label asks its band (which has no layout) to lay it out.
+        if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show) Follow();
+        return QWidget::event(e);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == label_ && (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange))
+            oneLine_ = false;  // the height of a line told before may be another one now
+        return QWidget::eventFilter(o, e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        label_->setGeometry(rect());
+        QWidget::resizeEvent(e);
+    }
+
+  private:
+    void Follow() {
+        if (oneLine_ && OneLine() && Narrow()) return;
+        const QSize hint = label_->sizeHint(), minimum = label_->minimumSizeHint();
+        const bool changed = hint != hint_ || minimum != minimum_;
+        Tell(hint, minimum);
+        if (changed) updateGeometry();
+    }
+    void Tell() { Tell(label_->sizeHint(), label_->minimumSizeHint()); }
+    void Tell(const QSize& hint, const QSize& minimum) {
+        hint_ = hint;
+        minimum_ = minimum;
+        oneLine_ = OneLine();
+    }
+    // One line of plain text, every character in the label's font.
+    bool OneLine() const {
+        const QString text = label_->text();
+        if (text.isEmpty() || label_->wordWrap() || label_->textFormat() == Qt::RichText ||
+            label_->textFormat() == Qt::MarkdownText ||
+            (label_->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+            return false;
+        const QFontMetrics fm = label_->fontMetrics();
+        for (const QChar c : text)
+            if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
+                c == QChar::ParagraphSeparator || !fm.inFont(c))
+                return false;
+        return true;
+    }
+    // The text, however its letters are set (each letter's own width and a quarter more), and the
+    // sizes told before are narrower than the pages' least width: the window's least width is the
+    // pages' and the label's height one line's, whatever the text.
+    bool Narrow() const {
+        const QFontMetrics fm = label_->fontMetrics();
+        int letters = 0;
+        for (const QChar c : label_->text()) letters += fm.horizontalAdvance(c);
+        const QMargins m = label_->contentsMargins();
+        const int widest = letters + letters / 4 + 2 * label_->margin() +
+                           std::abs(label_->indent()) + fm.horizontalAdvance(u'x') +
+                           2 * label_->frameWidth() + m.left() + m.right() + 16;
+        const int room = pages_->minimumSizeHint().width();
+        return widest < room && hint_.width() < room && minimum_.width() < room;
+    }
+    QLabel* label_;
+    QWidget* pages_;
+    QSize hint_, minimum_;  // the label's sizes when the band last passed them on
+    bool oneLine_ = false;  // ... for one line of plain text in the label's font
+};
+
 }  // namespace
 
 TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
@@ -119,9 +283,9 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     auto* cv = new QVBoxLayout(central);
     cv->setContentsMargins(0, 0, 0, 0);
     Lpanel = Label(central, "Lpanel");
-    cv->addWidget(Lpanel);
     PageC = new QTabWidget(central);
     PageC->setObjectName("PageC");
+    cv->addWidget(new TLabelBand(Lpanel, PageC, central));
     cv->addWidget(PageC, 1);
 
     // ---- page 1: header
@@ -436,6 +600,14 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     v2->addWidget(PanSs);
     SG = new TLineItemGrid(0, 12, p2);
     SG->setObjectName("SG");
+    {
+        // The header a table view makes for itself, keeping its size (above).
+        QHeaderView* made = SG->horizontalHeader();
+        auto* header = new TKeptHintHeader(Qt::Horizontal, SG);
+        header->setSectionsClickable(made->sectionsClickable());
+        header->setHighlightSections(made->highlightSections());
+        SG->setHorizontalHeader(header);  // the one it made goes
+    }
     SG->setHorizontalHeaderLabels({"Mag", "Poz", "Kod towaru", "Nazwa towaru", "Ilość", "JM",
                                    "Cena netto", "Cena brutto", "Cena dew.", "Wal", "VAT",
                                    "Wart. netto"});
@@ -1223,11 +1395,15 @@ void TFzakAdd::SumLines() {
         const double v[11] = {a.N2, a.V2, a.B2, a.N1, a.V1, a.B1, a.N0, a.B0, a.N4, a.V4, a.B4};
         QLineEdit* f[11] = {N2, V2, B2, N1, V1, B1, N0, B0, N4, V4, B4};
         for (int i = 0; i < 11; ++i) Show(f[i], Money(v[i]));
-        // Each class shows the label of its lines; a label missing from the lists is told.
+        // Each class shows the label of its lines; a label missing from the lists is told. A
+        // class's label shown for the line before is looked for again only when another one came.
         QStringList told;
+        QHash<QComboBox*, QString> shown;
         for (const TPurchaseLine& l : lines_) {
             const int row = PurchaseRowOfClass(l.stVAT);
             QComboBox* c = row == 2 ? Csv2 : row == 1 ? Csv1 : row == 0 ? Csv0 : Csv4;
+            const auto last = shown.constFind(c);
+            if (last != shown.cend() && *last == l.NVat) continue;
             if (c->findText(l.NVat) < 0) {
                 if (!told.contains(l.NVat)) ShowNotice("Nie zdefiniowano stawki " + l.NVat);
                 told << l.NVat;
@@ -1235,6 +1411,7 @@ void TFzakAdd::SumLines() {
                 else continue;
             }
             SetComboText(c, l.NVat);
+            shown.insert(c, l.NVat);
         }
     } else {
         // The amounts typed by hand completed from the summed side.

@@ -15,6 +15,11 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
 
 #include "core/Globals.h"
 #include "core/Ini.h"
@@ -24,6 +29,7 @@
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "purchases/PurchaseTotals.h"
 #include "purchases/Register.h"
 #include "purchases/TFzakAdd.h"
 #include "sales/editor/SalesRecord.h"
@@ -280,6 +286,103 @@ TEST_P(PurchaseEditorTest, TheQuickEntryByKeysAddsTheLineWithItsStockCardAndHead
     EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("zakupy") + " WHERE Akt = ?", {QString("$")}).toDouble(),
                      67.65);  // 5.5 × 10.00 net + 23 %
     EXPECT_EQ(f->Ekod->text(), "");
+    TestUi().Answer({6});
+    f->Bkon->click();
+}
+
+// The lines grid paints a line added at the end alone and keeps its header's size, the panel's text
+// is laid out by its band: the grid shows every line with its texts, the window shows what painting
+// it anew shows, and the header and the window's least width are what they were computed as,
+// through lines added one after another (past the grid's height), one changed that does not sort
+// last, one deleted, a reload, the origin and the price basis changed, and a long supplier.
+TEST_P(PurchaseEditorTest, TheGridAndTheWindowShowTheLinesAsPaintingThemAnewDoes) {
+    TFzakAdd* f = Open();
+    f->PageC->setCurrentIndex(1);
+    auto cells = [&] {
+        QStringList all;
+        for (int r = 0; r < f->SG->rowCount(); ++r)
+            for (int c = 0; c < f->SG->columnCount(); ++c)
+                all << (f->SG->item(r, c) ? f->SG->item(r, c)->text() : QString("-"));
+        return all;
+    };
+    auto lines = [&] {
+        QStringList all;
+        for (int i = 0; i < f->Lines().size(); ++i) {
+            const TPurchaseLine& l = f->Lines()[i];
+            all << l.Mag << QString::number(i + 1) << l.Kod << l.Nazw << FormatQuantity(l.il)
+                << l.JM << FormatPurchasePrice(l.CN) << FormatPurchasePrice(l.CB)
+                << FormatPurchasePrice(l.Cena) << l.Wal << l.NVat
+                << FormatAmount(PurchaseLineValue(l, f->PriceBasis));
+        }
+        return all;
+    };
+    // What the window's store holds after its pending paints is the window painted anew.
+    auto painted = [&](const QString& when) {
+        SCOPED_TRACE(S(when));
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        const QImage shown =
+            f->screen()->grabWindow(f->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage anew = f->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.size(), anew.size());
+        EXPECT_TRUE(shown == anew) << "the window does not show what painting it anew shows";
+        EXPECT_EQ(cells(), lines());
+        EXPECT_EQ(f->SG->rowCount(), f->Lines().size());
+        QHeaderView plain(Qt::Horizontal, f->SG);
+        plain.setModel(f->SG->model());
+        for (int c = 0; c < f->SG->columnCount(); ++c)
+            plain.setSectionHidden(c, f->SG->isColumnHidden(c));
+        EXPECT_EQ(f->SG->horizontalHeader()->sizeHint(), plain.sizeHint());
+        // The panel's text spans the pages above them.
+        EXPECT_EQ(f->Lpanel->mapTo(f, QPoint(0, 0)).x(), f->PageC->mapTo(f, QPoint(0, 0)).x());
+        EXPECT_EQ(f->Lpanel->width(), f->PageC->width());
+        EXPECT_LE(f->Lpanel->mapTo(f, QPoint(0, f->Lpanel->height())).y(),
+                  f->PageC->mapTo(f, QPoint(0, 0)).y());
+        EXPECT_TRUE(f->Lpanel->isVisible());
+        EXPECT_TRUE(f->Lpanel->text().contains("Pozycje(" + QString::number(f->Lines().size()) +
+                                               ")(" + FormatAmount(f->LinesTotal) + ")"))
+            << S(f->Lpanel->text());
+    };
+    painted("opened");
+    for (int i = 1; i <= 17; ++i) {
+        QuickLine(f, "A", QString::number(i));
+        ASSERT_EQ(f->Lines().size(), i) << S(TestUi().log.join("; "));
+        painted(QString("line %1").arg(i));
+    }
+    EXPECT_TRUE(f->SG->verticalScrollBar()->isVisible()) << "the lines reach past the grid";
+    // The second line changed: it does not sort last, the grid is read again.
+    TPurchaseLine second = f->Lines()[1];
+    second.il = 9;
+    ASSERT_TRUE(f->Draft().ChangeLine(second)) << S(LastExecError);
+    f->AppendLine(second.ID);
+    EXPECT_EQ(f->SG->item(1, 4)->text(), FormatQuantity(9));
+    painted("a line before the last");
+    f->SG->selectRow(4);
+    TestUi().Answer({6});
+    f->BusPoz->click();
+    ASSERT_EQ(f->Lines().size(), 16) << S(TestUi().log.join("; "));
+    painted("a line deleted");
+    const QStringList before = cells();
+    f->LoadLines();
+    EXPECT_EQ(cells(), before);
+    painted("read again");
+    f->Rkiu->setChecked(true);
+    painted("from the EU");
+    f->Rkik->setChecked(true);
+    f->CBNB->setCurrentIndex(1);
+    EXPECT_EQ(f->SG->horizontalHeaderItem(11)->text(), "Wart. brutto");
+    painted("gross prices");
+    // A supplier's name as wide as the window: the window is as wide as it at least, as its own
+    // layout makes it; a short one again gives the window back its least width.
+    const int least = f->minimumWidth();
+    f->Ealias->setText(QString("Hurtownia Artykułów ").repeated(12));
+    emit f->Ealias->editingFinished();
+    painted("a long supplier");
+    EXPECT_GE(f->minimumWidth(), f->Lpanel->minimumSizeHint().width());
+    EXPECT_GT(f->minimumWidth(), least);
+    f->Ealias->setText("HURT");
+    emit f->Ealias->editingFinished();
+    painted("a short supplier");
+    EXPECT_EQ(f->minimumWidth(), least);
     TestUi().Answer({6});
     f->Bkon->click();
 }
