@@ -40,6 +40,15 @@
 namespace trovela {
 namespace {
 
+// The lines grid's cell texts, row by row ("-" for a cell without an item).
+QStringList GridCells(const QTableWidget* grid) {
+    QStringList cells;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString("-"));
+    return cells;
+}
+
 using test::S;
 using test::TestUi;
 
@@ -163,13 +172,7 @@ TEST_P(PurchaseEditorTest, AQuickLineShowsWhatItsStoredRowHolds) {
     f->Ei->setText("1,5");
     f->BDods->click();
     ASSERT_EQ(f->Lines().size(), 3) << S(TestUi().log.join("; "));
-    auto shown = [&] {
-        QStringList cells;
-        for (int r = 0; r < f->SG->rowCount(); ++r)
-            for (int c = 0; c < f->SG->columnCount(); ++c)
-                cells << (f->SG->item(r, c) ? f->SG->item(r, c)->text() : QString("-"));
-        return cells;
-    };
+    auto shown = [&] { return GridCells(f->SG); };
     auto rows = [&] {
         QList<Row> all;
         for (const TPurchaseLine& l : f->Lines()) all << SalesLineRow(l);
@@ -298,13 +301,7 @@ TEST_P(PurchaseEditorTest, TheQuickEntryByKeysAddsTheLineWithItsStockCardAndHead
 TEST_P(PurchaseEditorTest, TheGridAndTheWindowShowTheLinesAsPaintingThemAnewDoes) {
     TFzakAdd* f = Open();
     f->PageC->setCurrentIndex(1);
-    auto cells = [&] {
-        QStringList all;
-        for (int r = 0; r < f->SG->rowCount(); ++r)
-            for (int c = 0; c < f->SG->columnCount(); ++c)
-                all << (f->SG->item(r, c) ? f->SG->item(r, c)->text() : QString("-"));
-        return all;
-    };
+    auto cells = [&] { return GridCells(f->SG); };
     auto lines = [&] {
         QStringList all;
         for (int i = 0; i < f->Lines().size(); ++i) {
