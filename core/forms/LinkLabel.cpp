@@ -1,5 +1,7 @@
 #include "core/forms/LinkLabel.h"
 
+#include "core/forms/CellPainting.h"
+
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -157,8 +159,18 @@ void TLinkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     initStyleOption(&opt, index);
     const QString html = opt.text;
     opt.text.clear();
-    QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    // The cell's background and focus frame as the style's item drawing paints them; the style
+    // itself only for a check box or an icon (it places an empty text too, laying it out).
+    if (opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration)) {
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    } else {
+        painter->save();
+        painter->setClipRect(opt.rect);
+        DrawCellPanel(painter, opt);
+        DrawCellFocus(painter, opt);
+        painter->restore();
+    }
 
     CellDocument cell(html, opt.font, opt.rect);
     QAbstractTextDocumentLayout::PaintContext ctx;

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "core/forms/CellPainting.h"
 #include "core/forms/LinkLabel.h"
 
 namespace trovela {
@@ -14,6 +15,7 @@ TLinkTable::TLinkTable(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(false);
     setMouseTracking(true);
+    setItemDelegate(new TPlainTextDelegate(this));
     delegate_ = new TLinkDelegate(this);
     connect(delegate_, &TLinkDelegate::LinkClicked, this,
             [this](const QString& code, const QModelIndex& index) { Click(code, index.row()); });

@@ -6,9 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -18,6 +16,7 @@
 #include "core/Globals.h"
 #include "core/Ui.h"
 #include "core/UiHelpers.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/FarRowLocate.h"
 #include "core/forms/LinkLabel.h"
 
@@ -36,110 +35,6 @@ bool StartsSearch(const QKeyEvent* e) {
     const QChar c = t.at(0);
     return c.isLetterOrNumber() || c == ' ' || c == '-' || c == '.';
 }
-
-// Draws the grid's plain-text cells as the style does, keeping each cell's laid-out text: laying
-// the text out is most of the painting of a grid, and a grid painted again (the cursor moved, the
-// list read again) mostly shows the texts it showed. Other cells are drawn by the style itself.
-class TPlainTextDelegate final : public QStyledItemDelegate {
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString& text = opt.text;
-        if ((opt.features & ~QStyleOptionViewItem::HasDisplay) || (opt.state & QStyle::State_Editing) ||
-            text.contains('\n') || text.contains(QChar::LineSeparator)) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        const QWidget* w = opt.widget;
-        const QStyle* style = w ? w->style() : QApplication::style();
-        painter->save();
-        painter->setClipRect(opt.rect);
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
-        QPalette::ColorGroup cg = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-        if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active)) cg = QPalette::Inactive;
-        if (!text.isEmpty()) {
-            painter->setPen(opt.palette.color(cg, opt.state & QStyle::State_Selected
-                                                      ? QPalette::HighlightedText
-                                                      : QPalette::Text));
-            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
-            const QRect r = TextRect(style, opt, w).adjusted(margin, 0, -margin, 0);
-            const QStaticText& laid = Laid(text, opt, r.width());
-            painter->setFont(opt.font);
-            const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
-                                                 laid.size().toSize(), r);
-            painter->drawStaticText(at.topLeft(), laid);
-        }
-        if (opt.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(opt);
-            focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, w);
-            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-            focus.backgroundColor = opt.palette.color(
-                cg, opt.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
-            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, w);
-        }
-        painter->restore();
-    }
-
-  private:
-    // The rectangle of a text-only cell's text as the style places it. With the text beside
-    // where an icon would stand, the style places it by the cell's rectangle alone, yet lays the
-    // text out to do so: the rectangle is asked of the style once per cell size, font and
-    // direction and moved to each cell of that size.
-    QRect TextRect(const QStyle* style, const QStyleOptionViewItem& opt, const QWidget* w) const {
-        if (opt.decorationPosition != QStyleOptionViewItem::Left &&
-            opt.decorationPosition != QStyleOptionViewItem::Right)
-            return style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
-        for (const Placed& p : placed_)
-            if (p.style == style && p.size == opt.rect.size() && p.direction == opt.direction &&
-                p.position == opt.decorationPosition && p.font == opt.font)
-                return p.text.translated(opt.rect.topLeft());
-        if (placed_.size() >= kPlacedKept) placed_.clear();
-        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
-        placed_.push_back({style, opt.rect.size(), opt.direction, opt.decorationPosition, opt.font,
-                           r.translated(-opt.rect.topLeft())});
-        return r;
-    }
-    struct Placed {
-        const QStyle* style;
-        QSize size;
-        Qt::LayoutDirection direction;
-        QStyleOptionViewItem::Position position;
-        QFont font;
-        QRect text;  // relative to the cell's top left corner
-    };
-    static constexpr size_t kPlacedKept = 64;
-    mutable std::vector<Placed> placed_;
-
-    struct Key {
-        QString text;
-        QFont font;
-        int width;
-        Qt::TextElideMode elide;
-        bool operator==(const Key& o) const {
-            return width == o.width && elide == o.elide && text == o.text && font == o.font;
-        }
-        friend size_t qHash(const Key& k, size_t seed = 0) {
-            return qHashMulti(seed, k.text, k.width, int(k.elide));
-        }
-    };
-    // The text cut to the width as the style cuts it, laid out in the cell's font.
-    const QStaticText& Laid(const QString& text, const QStyleOptionViewItem& opt, int width) const {
-        Key key{text, opt.font, width, opt.textElideMode};
-        if (const auto it = laid_.constFind(key); it != laid_.cend()) return *it;
-        if (laid_.size() >= kKept) laid_.clear();
-        QStaticText st(opt.fontMetrics.elidedText(text, opt.textElideMode, width));
-        st.setTextFormat(Qt::PlainText);
-        st.prepare(QTransform(), opt.font);
-        return *laid_.insert(std::move(key), std::move(st));
-    }
-    static constexpr int kKept = 2000;
-    mutable QHash<Key, QStaticText> laid_;
-};
-
 }  // namespace
 
 TListWindow::TListWindow(QWidget* parent) : QDialog(parent) {

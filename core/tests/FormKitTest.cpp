@@ -683,23 +683,60 @@ TEST_P(FormKitEngineTest, TheGridPaintsItsCellsAsTheStyleDoes) {
                 if (image.pixel(x, y) != background) box |= QRect(x, y, 1, 1);
         return box;
     };
-    for (const int width : {200, 61, 200, 23}) {
-        SCOPED_TRACE(width);
-        w.DBG->setColumnWidth(1, width);
-        w.DBG->setColumnWidth(2, width / 2);
-        QApplication::processEvents();
-        const QImage own = painted(), style = asTheStyle();
-        for (int row = 0; row < 6; ++row)
-            for (int column = 0; column < 3; ++column) {
-                SCOPED_TRACE(QString("%1,%2").arg(row).arg(column).toStdString());
-                const QRect cell = w.DBG->visualRect(w.Model->index(row, column));
-                const QRect a = ink(own, cell), b = ink(style, cell);
-                ASSERT_FALSE(b.isEmpty());
-                EXPECT_LE(std::abs(a.left() - b.left()), 1);
-                EXPECT_LE(std::abs(a.right() - b.right()), 1);
-                EXPECT_LE(std::abs(a.top() - b.top()), 1);
-                EXPECT_LE(std::abs(a.bottom() - b.bottom()), 1);
+    // The links' cells without their links, as the style paints an empty cell.
+    class EmptyCells final : public QStyledItemDelegate {
+      protected:
+        void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+            QStyledItemDelegate::initStyleOption(o, i);
+            o->text.clear();
+        }
+    };
+    auto emptyLinks = [&] {
+        QAbstractItemDelegate* own = w.DBG->itemDelegateForColumn(3);
+        EmptyCells empty;
+        w.DBG->setItemDelegateForColumn(3, &empty);
+        const QImage image = painted();
+        w.DBG->setItemDelegateForColumn(3, own);
+        return image;
+    };
+    // The editors' grids wrap their texts (a text wider than its cell then takes more lines).
+    for (const bool wrap : {false, true}) {
+        w.DBG->setWordWrap(wrap);
+        w.DBG->setAlternatingRowColors(wrap);
+        // The focus frame on a plain cell, then on a links' cell.
+        w.DBG->setCurrentIndex(w.Model->index(2, wrap ? 3 : 0));
+        for (const int width : {200, 61, 200, 23}) {
+            SCOPED_TRACE(QString("wrap %1, width %2").arg(wrap).arg(width).toStdString());
+            w.DBG->setColumnWidth(1, width);
+            w.DBG->setColumnWidth(2, width / 2);
+            QApplication::processEvents();
+            const QImage own = painted(), style = asTheStyle(), empty = emptyLinks();
+            for (int row = 0; row < 6; ++row) {
+                for (int column = 0; column < 3; ++column) {
+                    SCOPED_TRACE(QString("%1,%2").arg(row).arg(column).toStdString());
+                    const QRect cell = w.DBG->visualRect(w.Model->index(row, column));
+                    const QRect a = ink(own, cell), b = ink(style, cell);
+                    ASSERT_FALSE(b.isEmpty());
+                    EXPECT_LE(std::abs(a.left() - b.left()), 1);
+                    EXPECT_LE(std::abs(a.right() - b.right()), 1);
+                    EXPECT_LE(std::abs(a.top() - b.top()), 1);
+                    EXPECT_LE(std::abs(a.bottom() - b.bottom()), 1);
+                }
+                // A links' cell differs from the empty cell only where its links are: its
+                // background, selection and focus frame are the style's.
+                SCOPED_TRACE(row);
+                const QRect cell = w.DBG->visualRect(w.Model->index(row, 3)).adjusted(0, 0, -1, -1);
+                QRect differs;
+                for (int y = cell.top(); y <= cell.bottom(); ++y)
+                    for (int x = cell.left(); x <= cell.right(); ++x)
+                        if (own.pixel(x, y) != empty.pixel(x, y)) differs |= QRect(x, y, 1, 1);
+                ASSERT_FALSE(differs.isEmpty());
+                EXPECT_TRUE(cell.adjusted(1, 1, -1, -1).contains(differs))
+                    << differs.x() << "," << differs.y() << " " << differs.width() << "x"
+                    << differs.height() << " in " << cell.x() << "," << cell.y() << " "
+                    << cell.width() << "x" << cell.height();
             }
+        }
     }
 }
 

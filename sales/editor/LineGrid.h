@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/forms/CellPainting.h"
+
 namespace trovela {
 
 template <class View>
@@ -24,6 +26,8 @@ class TLineGridOf : public View {
     template <class... Args>
     explicit TLineGridOf(Args&&... args) : View(std::forward<Args>(args)...) {
         this->viewport()->setAttribute(Qt::WA_StaticContents);
+        // Plain-text cells keep their laid-out texts between paints.
+        this->setItemDelegate(new TPlainTextDelegate(this));
     }
 
     void reset() override {

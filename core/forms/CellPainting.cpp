@@ -1,0 +1,115 @@
+#include "core/forms/CellPainting.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+
+namespace trovela {
+
+namespace {
+QPalette::ColorGroup GroupOf(const QStyleOptionViewItem& opt) {
+    const QPalette::ColorGroup cg =
+        opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    return cg == QPalette::Normal && !(opt.state & QStyle::State_Active) ? QPalette::Inactive : cg;
+}
+const QStyle* StyleOf(const QStyleOptionViewItem& opt) {
+    return opt.widget ? opt.widget->style() : QApplication::style();
+}
+}  // namespace
+
+void DrawCellPanel(QPainter* painter, const QStyleOptionViewItem& opt) {
+    StyleOf(opt)->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+}
+
+void DrawCellFocus(QPainter* painter, const QStyleOptionViewItem& opt) {
+    if (!(opt.state & QStyle::State_HasFocus)) return;
+    const QStyle* style = StyleOf(opt);
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(opt);
+    focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, opt.widget);
+    focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+    focus.backgroundColor = opt.palette.color(
+        GroupOf(opt), opt.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, opt.widget);
+}
+
+void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString& text = opt.text;
+    constexpr auto kOwn = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::WrapText;
+    if ((opt.features & ~kOwn) || (opt.state & QStyle::State_Editing) || text.contains('\n') ||
+        text.contains(QChar::LineSeparator)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QWidget* w = opt.widget;
+    const QStyle* style = StyleOf(opt);
+    QRect r;
+    const Laid* laid = nullptr;
+    if (!text.isEmpty()) {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        r = TextRect(style, opt, w).adjusted(margin, 0, -margin, 0);
+        laid = &LaidOut(text, opt, r.width());
+        // A text wrapped to the cell's width takes more lines where it is wider than the cell.
+        if (laid->cut && (opt.features & QStyleOptionViewItem::WrapText)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+    }
+    painter->save();
+    painter->setClipRect(opt.rect);
+    DrawCellPanel(painter, opt);
+    if (laid) {
+        painter->setPen(opt.palette.color(GroupOf(opt), opt.state & QStyle::State_Selected
+                                                            ? QPalette::HighlightedText
+                                                            : QPalette::Text));
+        painter->setFont(opt.font);
+        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                             laid->text.size().toSize(), r);
+        painter->drawStaticText(at.topLeft(), laid->text);
+    }
+    DrawCellFocus(painter, opt);
+    painter->restore();
+}
+
+// The rectangle of a text-only cell's text as the style places it. With the text beside where an
+// icon would stand, the style places it by the cell's rectangle alone, yet lays the text out to do
+// so: the rectangle is asked of the style once per cell size, font and direction and moved to each
+// cell of that size.
+QRect TPlainTextDelegate::TextRect(const QStyle* style, const QStyleOptionViewItem& opt,
+                                   const QWidget* w) const {
+    if (opt.decorationPosition != QStyleOptionViewItem::Left &&
+        opt.decorationPosition != QStyleOptionViewItem::Right)
+        return style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+    const bool wrap = opt.features & QStyleOptionViewItem::WrapText;
+    for (const Placed& p : placed_)
+        if (p.style == style && p.size == opt.rect.size() && p.direction == opt.direction &&
+            p.position == opt.decorationPosition && p.wrap == wrap && p.font == opt.font)
+            return p.text.translated(opt.rect.topLeft());
+    if (placed_.size() >= kPlacedKept) placed_.clear();
+    const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+    placed_.push_back({style, opt.rect.size(), opt.direction, opt.decorationPosition, wrap,
+                       opt.font, r.translated(-opt.rect.topLeft())});
+    return r;
+}
+
+// The text cut to the width as the style cuts it, laid out in the cell's font.
+const TPlainTextDelegate::Laid& TPlainTextDelegate::LaidOut(const QString& text,
+                                                            const QStyleOptionViewItem& opt,
+                                                            int width) const {
+    Key key{text, opt.font, width, opt.textElideMode};
+    if (const auto it = laid_.constFind(key); it != laid_.cend()) return *it;
+    if (laid_.size() >= kKept) laid_.clear();
+    Laid laid;
+    const QString shown = opt.fontMetrics.elidedText(text, opt.textElideMode, width);
+    laid.cut = shown != text || (opt.textElideMode == Qt::ElideNone &&
+                                 opt.fontMetrics.horizontalAdvance(text) > width);
+    laid.text = QStaticText(shown);
+    laid.text.setTextFormat(Qt::PlainText);
+    laid.text.prepare(QTransform(), opt.font);
+    return *laid_.insert(std::move(key), std::move(laid));
+}
+
+}  // namespace trovela
