@@ -16,6 +16,7 @@
 #include "core/Ini.h"
 #include "core/Db.h"
 #include "core/Kontrol.h"
+#include "core/Texts.h"
 #include "core/Ui.h"
 
 namespace trovela {
@@ -64,9 +65,7 @@ QStringList SortedWithoutCase(QStringList TFkontrol::*list, const QStringList& i
     if (it == cache.end()) it = cache.insert(cache.end(), Sorted{list, {}, {}});
     if (it->source == items) return it->sorted;  // the same shared list: no element compared
     QStringList sorted = items;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    SortWithoutCase(sorted);
     it->source = items;
     it->sorted = sorted;
     return sorted;

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPalette>
+#include <algorithm>
+#include <vector>
 
 #include "core/Globals.h"
 
@@ -452,6 +454,43 @@ QColor TextToColour(const QString& text, bool* ok) {
     if (good) c = ColourOfValue(v);
     if (ok) *ok = c.isValid();
     return c;
+}
+
+namespace {
+// The text with each of its letters folded as the comparison ignoring case folds it, one by one
+// (the string's own folding takes several times longer).
+QString FoldedForOrder(const QString& text) {
+    QString folded(text.size(), Qt::Uninitialized);
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
+    char16_t* to = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = from[i];
+        if (c < 0x80)
+            to[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        else if (QChar::isSurrogate(c))
+            return text.toCaseFolded();
+        else
+            to[i] = char16_t(QChar::toCaseFolded(char32_t(c)));
+    }
+    return folded;
+}
+}  // namespace
+
+void SortWithoutCase(QStringList& texts) {
+    struct Keyed {
+        QString folded;
+        qsizetype at;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i) keyed.push_back({FoldedForOrder(texts[i]), i});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return QString::compare(a.folded, b.folded, Qt::CaseSensitive) < 0;
+    });
+    QStringList sorted;
+    sorted.reserve(texts.size());
+    for (const Keyed& k : keyed) sorted << texts[k.at];
+    texts = std::move(sorted);
 }
 
 }  // namespace trovela

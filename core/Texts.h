@@ -71,6 +71,13 @@ QString StripDiacritics(const QString& text);
 // Equal texts with ASCII letters compared without regard to case (other letters exactly).
 bool SameTextAscii(const QString& a, const QString& b);
 
+// ---- Order
+
+// The texts sorted as QString::compare ignoring case orders them, texts equal but for case in
+// the order they came; each text is folded once, not at every comparison (a list of every goods
+// name of a firm sorts several times faster).
+void SortWithoutCase(QStringList& texts);
+
 // ---- Vocabulary
 
 // The names of the document kinds in their fixed order (0 "Faktura VAT", 1 "Faktura Pro-forma",

@@ -1,6 +1,8 @@
 // Tagged texts, marked parts, padding and cleaning, the kind vocabulary and the colour texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Globals.h"
 #include "core/Texts.h"
 
@@ -237,4 +239,17 @@ TEST(ColourText, BlueGreenRedOrderBothWays) {
 }
 
 }  // namespace
+TEST(Order, SortWithoutCaseOrdersAsTheCaseInsensitiveComparison) {
+    QStringList texts = {"żaba",  "Zając", "Łódź", "łódź",  "Abc",   "abc", "ABC",   "ab",
+                         "",      "a",     "Ćma",  "ćma",   "cma",   "Ä",   "ä",     "ß",
+                         "SS",    "śruba", "Śruba 10", "Śruba 2", "ŚRUBA", "Ωmega", "ωmega",
+                         "10",    "9",     "a b",  "a-b",   "Été",   "été", "Zz",    "zZ"};
+    QStringList expected = texts;
+    std::stable_sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    SortWithoutCase(texts);
+    EXPECT_EQ(texts, expected);
+}
+
 }  // namespace trovela

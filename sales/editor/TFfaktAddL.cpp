@@ -435,6 +435,9 @@ void TFfaktAddL::BuildLayout() {
     nCB = Named(new QComboBox(PanSz), "nCB");
     nCB->setMaxVisibleItems(20);
     nCB->setFixedWidth(20);
+    // The list holds every name of the firm's goods: its size is not asked of its items (the
+    // combo would measure every name before its first paint and after each change of the list).
+    nCB->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Enazw = Named(new QPlainTextEdit(PanSz), "Enazw");
     Enazw->setMaximumHeight(40);
     Ec = Named(new QLineEdit(PanSz), "Ec");
@@ -1375,7 +1378,7 @@ void TFfaktAddL::FillNameList() {
     if (!same) {
         listedNames_ = shared;
         QStringList names = shared;
-        names.sort(Qt::CaseInsensitive);
+        SortWithoutCase(names);
         nCB->setModel(new QStringListModel(names, nCB));  // the combo deletes the one before
     }
     nCB->setCurrentIndex(-1);
