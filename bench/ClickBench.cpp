@@ -638,6 +638,36 @@ void BM_ClickOpenNewSalesDocument(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickOpenNewSalesDocument)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The first new invoice of the day: the editor made and shown for the first time in the session,
+// with the lists of the code and name fields (every goods code and name of the firm, every
+// client's alias and tax number) read and sorted, to the painted window.
+void BM_ClickFirstOpenNewSalesDocument(benchmark::State& st) {
+    Firm();
+    RegisterSalesEditorScreens();
+    TFkontrol* const kept = Fkontrol;
+    for (auto _ : st) {
+        st.PauseTiming();
+        DestroyForms();
+        auto fresh = std::make_unique<TFkontrol>();
+        Fkontrol = fresh.get();
+        st.ResumeTiming();
+        QElapsedTimer click;
+        click.start();
+        TFfaktAddL* ed = bench::ShowNewSalesInvoice("K.1");
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        const bool opened = ed->Draft.Active();
+        ed->Bkon->click();
+        Paint(ed);
+        DestroyForms();
+        Fkontrol = kept;
+        if (!opened) {
+            st.SkipWithError(qPrintable(LastExecError));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ClickFirstOpenNewSalesDocument)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 // The statements the opening runs (TROVELA_BENCH_SQL lists them), prepared once: the station's
 // computer, the user's unfinished edits, the leftover drafts (headers, lines), the buyer, the
 // register's next number, the draft header looked for and written, the default note, the buyer's

@@ -576,17 +576,28 @@ void TDataSet::Close() {
     query_ = QSqlQuery();
     active_ = false;
     eof_ = true;
+    positions_.clear();
 }
 
 int TDataSet::FieldCount() const { return active_ ? ShapeOf(query_).count() : 0; }
 
 QString TDataSet::FieldName(int i) const { return ShapeOf(query_).fieldName(i); }
 
-bool TDataSet::HasField(const QString& name) const { return ShapeOf(query_).indexOf(name) >= 0; }
+bool TDataSet::HasField(const QString& name) const { return active_ && Position(name) >= 0; }
+
+// The position of the named column (found as the record finds it, ignoring case); -1 when the
+// result set has none. A name asked for before is not looked for again among the columns.
+int TDataSet::Position(const QString& name) const {
+    for (const auto& [asked, at] : positions_)
+        if (asked == name) return at;
+    const int at = ShapeOf(query_).indexOf(name);
+    if (positions_.size() < 64) positions_.emplace_back(name, at);
+    return at;
+}
 
 QVariant TDataSet::Field(const QString& name) const {
     if (!active_ || eof_) return {};
-    const int i = ShapeOf(query_).indexOf(name);
+    const int i = Position(name);
     if (i < 0) return {};
     return Field(i);
 }

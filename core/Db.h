@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace trovela {
 
@@ -96,8 +97,12 @@ public:
 
 private:
     friend bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params);
+    int Position(const QString& name) const;
     QSqlQuery query_;
     bool active_ = false, eof_ = true;
+    // The columns' positions by the names asked for, as the rows of a result set are read one
+    // after another by the same names.
+    mutable std::vector<std::pair<QString, int>> positions_;
 };
 
 SqlDialect DialectOfTag(int tag);

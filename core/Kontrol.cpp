@@ -153,6 +153,15 @@ bool TFkontrol::UpdateClientCount(int tag) const { return trovela::UpdateClientC
 
 // ---- auto-complete lists -----------------------------------------------------------------------
 
+namespace {
+// Adds the text to the set; true when it was not there (one look into the set, not two).
+bool AddedAnew(QSet<QString>& set, const QString& text) {
+    const qsizetype before = set.size();
+    set.insert(text);
+    return set.size() != before;
+}
+}  // namespace
+
 bool TFkontrol::LoadAutoCompleteLists(int tag) {
     TDataSet ds(tag);
     if (!OpenQuery(ds,
@@ -164,14 +173,8 @@ bool TFkontrol::LoadAutoCompleteLists(int tag) {
     QSet<QString> aliases, nips;
     for (; !ds.Eof(); ds.Next()) {
         const QString alias = ds.Str("Alias"), nip = ds.Str("NIP").trimmed();
-        if (!alias.isEmpty() && !aliases.contains(alias)) {
-            aliases.insert(alias);
-            SLal << alias;
-        }
-        if (!nip.isEmpty() && !nips.contains(nip)) {
-            nips.insert(nip);
-            SLnip << nip;
-        }
+        if (!alias.isEmpty() && AddedAnew(aliases, alias)) SLal << alias;
+        if (!nip.isEmpty() && AddedAnew(nips, nip)) SLnip << nip;
     }
     SLkod.clear();
     SLnaz.clear();
@@ -191,18 +194,9 @@ bool TFkontrol::LoadAutoCompleteLists(int tag) {
         lastKod = kod;
         lastNazw = nazw;
         lastKat = kat;
-        if (!kod.isEmpty() && !codes.contains(kod)) {
-            codes.insert(kod);
-            SLkod << kod;
-        }
-        if (!nazw.isEmpty() && !names.contains(nazw)) {
-            names.insert(nazw);
-            SLnaz << nazw;
-        }
-        if (!kat.isEmpty() && !catalogue.contains(kat)) {
-            catalogue.insert(kat);
-            SLkat << kat;
-        }
+        if (!kod.isEmpty() && AddedAnew(codes, kod)) SLkod << kod;
+        if (!nazw.isEmpty() && AddedAnew(names, nazw)) SLnaz << nazw;
+        if (!kat.isEmpty() && AddedAnew(catalogue, kat)) SLkat << kat;
     }
     return true;
 }

@@ -179,6 +179,34 @@ TEST_P(DbEngineTest, FailedStatementInsideTransactionLeavesNoRow) {
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe")).toInt(), 2);
 }
 
+TEST_P(DbEngineTest, ColumnsReadByNameFollowEachRowAndEachNewResultSet) {
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(1, InsertRow("probe", {{"ID", QString("N%1").arg(i)},
+                                         {"Nazw", QString("nazwa %1").arg(i)},
+                                         {"Kod", QString("K%1").arg(i)},
+                                         {"Nr", i}}))
+            << LastExecError.toStdString();
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT ID, Nazw, Kod, Nr FROM " + Tab("probe") + " ORDER BY ID"));
+    QStringList read;
+    for (; !ds.Eof(); ds.Next())
+        read << ds.Str("Nazw") + "|" + ds.Str("kod") + "|" + ds.Str("NAZW") + "|" +
+                    QString::number(ds.Int("Nr")) + "|" + ds.Str("Brak");
+    EXPECT_EQ(read, (QStringList{"nazwa 1|K1|nazwa 1|1|", "nazwa 2|K2|nazwa 2|2|",
+                                 "nazwa 3|K3|nazwa 3|3|"}));
+    // The same names in another result set of other columns, in another order.
+    ASSERT_TRUE(OpenQuery(ds, "SELECT Nr, Kod, ID FROM " + Tab("probe") + " WHERE ID = ?", {"N2"}));
+    ASSERT_FALSE(ds.Eof());
+    EXPECT_EQ(ds.Str("Kod"), "K2");
+    EXPECT_EQ(ds.Int("Nr"), 2);
+    EXPECT_EQ(ds.Str("Nazw"), "");
+    EXPECT_FALSE(ds.HasField("Nazw"));
+    EXPECT_TRUE(ds.HasField("id"));
+    ds.Close();
+    EXPECT_FALSE(ds.HasField("ID"));
+    EXPECT_EQ(ds.Str("Kod"), "");
+}
+
 TEST_P(DbEngineTest, DraftCommitsWaitForTheNextSaveWhichReachesTheDisk) {
     const auto sync = [] { return QueryValue("PRAGMA synchronous").toInt(); };
     const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
