@@ -1070,21 +1070,25 @@ void TFfaktAddL::DDodsClick(const QString* heldName) {
     l.Kurs = RoundTo(4, Ekur->value());
     l.przel = DocumentRateUnits();
     if (c.shortOfStock) l.Op2 = "-1";
+    TSalesTotals totals;
     {
         // The line, its stock and the draft header with the new totals: one commit, a draft's.
+        // The totals are those of the grid's lines and the new one, counted once for the header
+        // and the footer, with no copy of the lines.
         DraftTransaction tx;
         bool ok = tx.Started() && Draft.AddLine(l);
         if (ok) {
             Document.header = GatherHeader();
-            Document.lines = Lines->Lines();
-            Document.lines << l;
-            ok = WriteDocumentDraft(Document, OpenMode, FinalInvoiceVariant, &WrittenHeader) &&
+            const TSalesHeader& h = Document.header;
+            totals = ComputeSalesTotalsWith(Lines->Lines(), l, h.NB, h.Typ, FinalInvoiceVariant,
+                                            h.Kurs, h.Przel);
+            ok = WriteDraftWithTotals(Document.header, totals, OpenMode, FinalInvoiceVariant,
+                                      &WrittenHeader) &&
                  tx.Commit();
         }
         if (!ok) {
             const QString error = LastExecError;
             tx.Rollback();
-            Document.lines = Lines->Lines();
             showName();
             return ShowNotice(error);
         }
@@ -1096,7 +1100,7 @@ void TFfaktAddL::DDodsClick(const QString* heldName) {
     EntryStorageLocation.clear();
     EntryWeightNet = EntryWeightGross = 0;
     Lines->AppendLine(l);
-    RefreshTotals();
+    ShowTotals(totals);
     Ekod->clear();
     // An empty name field with nothing to undo is left as it is: clearing it lays it out and
     // repaints it anew.
@@ -1361,6 +1365,9 @@ void TFfaktAddL::ShowHeader() {
     Lines->SetOpenMode(ShownMode);
     Lines->SetPriceBasis(h.NB);
     Lines->SetLines(Document.lines);
+    // From here on the grid's model holds the lines: a copy kept here would be copied again
+    // with every line the model takes.
+    Document.lines.clear();
     CBkbClick();
     RefreshTotals();
 }
@@ -1382,10 +1389,12 @@ void TFfaktAddL::FillNameList() {
 }
 
 void TFfaktAddL::RefreshTotals() {
-    Document.lines = Lines->Lines();
-    const TSalesTotals t =
-        ComputeSalesTotals(Document.lines, PriceBasis, DocKind, FinalInvoiceVariant,
-                           DocKind == "PAR" ? Ekurp->value() : Ekur->value(), DocumentRateUnits());
+    ShowTotals(ComputeSalesTotals(Lines->Lines(), PriceBasis, DocKind, FinalInvoiceVariant,
+                                  DocKind == "PAR" ? Ekurp->value() : Ekur->value(),
+                                  DocumentRateUnits()));
+}
+
+void TFfaktAddL::ShowTotals(const TSalesTotals& t) {
     ShowFigure(STn, FormatAmount(t.NetTotal()));
     ShowFigure(STb, FormatAmount(t.GrossTotal()));
     ShowFigure(STwab, FormatQuantity(t.weight));
@@ -1508,8 +1517,10 @@ int TFfaktAddL::DocumentRateUnits() const {
 
 bool TFfaktAddL::WriteDraftHeaderNow() {
     Document.header = GatherHeader();
-    Document.lines = Lines->Lines();
-    if (!WriteDocumentDraft(Document, OpenMode, FinalInvoiceVariant, &WrittenHeader)) {
+    const TSalesHeader& h = Document.header;
+    const TSalesTotals t =
+        ComputeSalesTotals(Lines->Lines(), h.NB, h.Typ, FinalInvoiceVariant, h.Kurs, h.Przel);
+    if (!WriteDraftWithTotals(Document.header, t, OpenMode, FinalInvoiceVariant, &WrittenHeader)) {
         ShowNotice(LastExecError);
         return false;
     }

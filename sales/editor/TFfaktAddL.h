@@ -83,7 +83,8 @@ class TFfaktAddL : public QDialog {
     int RateUnitsKept = 1;
     int DocumentRateUnits() const;
     TSalesDraft Draft;
-    TSalesDocument Document;  // the header as last gathered and the lines of the grid
+    // The header as last gathered; the lines live in the grid's model (Lines) once shown.
+    TSalesDocument Document;
     TWrittenDraftHeader WrittenHeader;  // the draft header as this editor last wrote it
 
     // ---- components
@@ -223,7 +224,9 @@ class TFfaktAddL : public QDialog {
 
     // ---- operations
     void FormShow();
+    // The footer's totals counted from the grid's lines, or as counted already.
     void RefreshTotals();
+    void ShowTotals(const TSalesTotals& totals);
     // F6, "Dodaj z kartoteki": the line picker, then the document's lines read again.
     void BPozKClick();
     // The header from the controls (number, dates, terms, flags, options).
