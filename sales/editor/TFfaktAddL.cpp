@@ -885,7 +885,7 @@ bool TFfaktAddL::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName) {
+bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString* heldPrice) {
     EntryStock = -1;
     EntryIsGoods = false;
     TEntryGoods g;
@@ -935,7 +935,10 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName) {
     LoadPriceListRows(g.Kod, rows);
     const TListPrice lp =
         ClientListPrice(rows, Ealias->text(), level, PriceBasis, g.Vat, EntryProposedPrice);
-    Ec->setText(FormatSalePrice(lp.price));
+    if (heldPrice)
+        *heldPrice = FormatSalePrice(lp.price);
+    else
+        Ec->setText(FormatSalePrice(lp.price));
     const QString hint = ListPriceHint(lp, Ealias->text());
     if (!hint.isEmpty() && lp.price != 0) MH(hint, Lcens);
     return true;
@@ -944,24 +947,26 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName) {
 void TFfaktAddL::EkodLookupSelect(const QString& code) {
     Ekod->setText(code);
     LastLookedUpCode = code;
-    // The name stays out of its field while the line may be added at once: the field would show
-    // it for no paint, then be emptied again (a text document set, laid out and cleared).
-    QString name;
-    if (!LookUpEntryGoods("k", &name)) {
+    // The name and the price stay out of their fields while the line may be added at once: the
+    // fields would show them for no paint, then be emptied again (a text document set, laid out
+    // and cleared; a price field repainted to show what it showed before).
+    QString name, price;
+    if (!LookUpEntryGoods("k", &name, &price)) {
         // Enter on a code that finds nothing says so where it was typed.
         MH("Nie znaleziono towaru ani usługi o kodzie \"" + code.trimmed() + "\"", Ekod);
         return Ekod->setFocus();
     }
     const bool addAtOnce = !CBstopN->isChecked() && !CBstopC->isChecked() &&
-                           VariantToFloat(Ec->text()) != 0 && !CBstopI->isChecked() &&
+                           VariantToFloat(price) != 0 && !CBstopI->isChecked() &&
                            VariantToFloat(Ei->text()) != 0;
     if (addAtOnce) {
         // A line refused (a notice, the entry stopped at a field) keeps its code in the field:
         // the entry goes on with the goods looked up, and a line added after keeps the code.
-        DDodsClick(&name);
+        DDodsClick(&name, &price);
         if (Ekod->text().isEmpty()) LastLookedUpCode.clear();  // the line added empties the field
         return;
     }
+    Ec->setText(price);
     Enazw->setPlainText(name);
     // Where the entry stops it says so, and what the next Enter does: a stop the user did not
     // see reads as an Enter that added nothing.
@@ -993,24 +998,33 @@ void TFfaktAddL::nCBSelect(const QString& name) {
     Ec->setFocus();
 }
 
-void TFfaktAddL::DDodsClick(const QString* heldName) {
-    // Where the line is not added the entry stays as looked up: its name in the field.
+void TFfaktAddL::DDodsClick(const QString* heldName, const QString* heldPrice) {
+    // Where the line is not added the entry stays as looked up: its name and price in their
+    // fields.
     auto showName = [&] {
         if (heldName) Enazw->setPlainText(*heldName);
+        if (heldPrice) Ec->setText(*heldPrice);
         heldName = nullptr;
+        heldPrice = nullptr;
     };
     if (!Draft.Active()) {
         showName();
         return NotAvailable("TFfaktAddL");
     }
     if (ShownMode == "E" && !HasRight(RightS3)) return showName();
-    if (!CheckNumberFields({Ec, Ei})) return showName();
+    // A price held back is checked as the price field checks it (the field has no range of its
+    // own); one it would refuse goes into the field to be said there.
+    if (heldPrice && !NumberHint(*heldPrice).isEmpty()) {
+        Ec->setText(*heldPrice);
+        heldPrice = nullptr;
+    }
+    if (!CheckNumberFields({heldPrice ? nullptr : Ec, Ei})) return showName();
     TEntryRow row;
     row.name = heldName ? *heldName : Enazw->toPlainText();
     row.unit = CBJM->currentText();
     row.vatLabel = CBsv->currentText();
     row.basis = PriceBasis;
-    row.price = VariantToFloat(Ec->text());
+    row.price = VariantToFloat(heldPrice ? *heldPrice : Ec->text());
     row.quantity = VariantToFloat(Ei->text());
     row.costNet = EntryCostNet;
     row.costGross = EntryCostGross;

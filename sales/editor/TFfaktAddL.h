@@ -336,12 +336,13 @@ class TFfaktAddL : public QDialog {
     void MkChange();
     void MnChange();
     // Quick line entry: the goods of the code ("k") or the name ("n") into the entry row (false
-    // when none), and the add of the entry row as a line. Given `heldName`, the lookup answers the
-    // line's name there instead of writing it into the name field; the add given it takes the
-    // name from there and writes it into the field only where the line is not added (a line added
-    // at once leaves the field empty as it found it).
-    bool LookUpEntryGoods(const QString& by, QString* heldName = nullptr);
-    void DDodsClick(const QString* heldName = nullptr);
+    // when none), and the add of the entry row as a line. Given `heldName` (and `heldPrice`), the
+    // lookup answers the line's name (and price text) there instead of writing it into the name
+    // (price) field; the add given them takes them from there and writes them into the fields only
+    // where the line is not added (a line added at once leaves the fields as it found them).
+    bool LookUpEntryGoods(const QString& by, QString* heldName = nullptr,
+                          QString* heldPrice = nullptr);
+    void DDodsClick(const QString* heldName = nullptr, const QString* heldPrice = nullptr);
     void EkodLookupSelect(const QString& code);
     void nCBSelect(const QString& name);
 

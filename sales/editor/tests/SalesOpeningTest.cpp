@@ -907,6 +907,7 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
         EXPECT_EQ(ed->Lines->rowCount(), lines);
         EXPECT_EQ(S(ed->Enazw->toPlainText()), "Zeszyt");
         EXPECT_EQ(S(ed->Ekod->text()), "ZERO");
+        EXPECT_EQ(S(ed->Ec->text()), S(FormatSalePrice(100)));
         TestUi().Answer({mrYes});
         ed->Bkon->click();
         return ed->result();
@@ -1008,9 +1009,19 @@ TEST_P(SalesOpeningTest, TheFooterAndTheDraftHeaderFollowEveryLine) {
                 const QString stan = "SELECT STAN FROM " + Tab("towary") + " WHERE Kod = 'K'";
                 const double stock = QueryValue(stan).toDouble();
                 const QString net = ed->STn->text(), gross = ed->STb->text();
+                // The statements of the lookup itself (a failed read of the buyer's prices
+                // goes unsaid): the failures counted from the first one after them.
+                int lookup = 0;
+                SetStatementHook([&lookup](int n) { return (lookup = n), false; });
+                ed->Ekod->setText(st.code);
+                EXPECT_TRUE(ed->LookUpEntryGoods("k"));
+                SetStatementHook({});
                 bool added = false;
-                for (int at = 1; !added && at < 200; ++at) {
+                int writesFailed = 0;
+                for (int at = 1; !added && at < 200; at = at == 1 ? lookup + 1 : at + 1) {
                     SCOPED_TRACE(at);
+                    ed->Enazw->clear();
+                    ed->Ec->setText(FormatAmount(0));
                     SetStatementHook([at](int n) { return n == at; });
                     add(st.code, st.quantity);
                     SetStatementHook({});
@@ -1021,9 +1032,17 @@ TEST_P(SalesOpeningTest, TheFooterAndTheDraftHeaderFollowEveryLine) {
                     EXPECT_DOUBLE_EQ(header("Wart"), headerGross);
                     EXPECT_EQ(S(ed->STn->text()), S(net));
                     EXPECT_EQ(S(ed->STb->text()), S(gross));
-                    EXPECT_EQ(S(ed->Ekod->text()), st.code);  // the entry as looked up
+                    // Past the lookup the entry stays as looked up: its code, name and price in
+                    // their fields.
+                    EXPECT_EQ(S(ed->Ekod->text()), st.code);
+                    const bool lookedUp = !ed->Enazw->toPlainText().isEmpty();
+                    if (lookedUp) EXPECT_EQ(S(ed->Enazw->toPlainText()), "Książka");
+                    EXPECT_EQ(S(ed->Ec->text()),
+                              S(lookedUp ? FormatSalePrice(40) : FormatAmount(0)));
+                    writesFailed += lookedUp;
                 }
                 EXPECT_TRUE(added);
+                EXPECT_GT(writesFailed, 0);
             }
             EXPECT_EQ(ed->Lines->rowCount(), st.lines);
             EXPECT_EQ(Count("spec", "IDf = ? AND Anul <> 'T'", {doc}), st.lines);
