@@ -144,8 +144,14 @@ QDate DueDate(const QString& kind, const QDate& issue, const QDate& sale, int da
 
 bool WriteDocumentDraft(TSalesDocument& doc, const QString& openMode, const QString& finalVariant,
                         TWrittenDraftHeader* written) {
-    TSalesHeader& h = doc.header;
-    const TSalesTotals t = ComputeSalesTotals(doc.lines, h.NB, h.Typ, finalVariant, h.Kurs, h.Przel);
+    const TSalesHeader& h = doc.header;
+    return WriteDraftWithTotals(
+        doc.header, ComputeSalesTotals(doc.lines, h.NB, h.Typ, finalVariant, h.Kurs, h.Przel),
+        openMode, finalVariant, written);
+}
+
+bool WriteDraftWithTotals(TSalesHeader& h, const TSalesTotals& t, const QString& openMode,
+                          const QString& finalVariant, TWrittenDraftHeader* written) {
     ApplyTotalsToHeader(t, finalVariant, h);
     const bool isNew = openMode == "N";
     const bool paidApplies = isNew && h.Typ != "BUF" && h.Typ != "PRO";

@@ -14,6 +14,7 @@
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesRecord.h"
 #include "sales/editor/SalesSources.h"
+#include "sales/editor/SalesTotals.h"
 
 namespace trovela {
 
@@ -116,5 +117,9 @@ QDate DueDate(const QString& kind, const QDate& issue, const QDate& sale, int da
 // WriteDraftHeader.
 bool WriteDocumentDraft(TSalesDocument& doc, const QString& openMode,
                         const QString& finalVariant = {}, TWrittenDraftHeader* written = nullptr);
+// The same with the totals already counted (by ComputeSalesTotals for the header's price basis,
+// kind, rate and units, and the same final variant).
+bool WriteDraftWithTotals(TSalesHeader& header, const TSalesTotals& totals, const QString& openMode,
+                          const QString& finalVariant = {}, TWrittenDraftHeader* written = nullptr);
 
 }  // namespace trovela

@@ -26,18 +26,17 @@ double LineValue(const TSalesLine& line, const QString& priceBasis) {
     return R2(price * RoundTo(3, line.il));
 }
 
-TSalesTotals ComputeSalesTotals(const QList<TSalesLine>& lines, const QString& priceBasis,
-                                const QString& kind, const QString& finalVariant,
-                                double exchangeRate, double rateUnits) {
-    TSalesTotals t;
-    const bool gross = priceBasis == "B";
-    const bool finalWithAdvances = kind == "VKO" && finalVariant != "R";
-    const bool noCost = kind == "VZA" || kind == "PRO" || kind == "VKO";
-    // The summed side (net or gross) per class and rate; the key is the class and the rate in
-    // hundredths of a percent.
-    QHash<qint64, int> index;
-    QList<double> summed;
-    for (const TSalesLine& l : lines) {
+namespace {
+
+// The totals summed line by line in the document's order, then per rate.
+class TTotalsSum {
+  public:
+    TTotalsSum(const QString& priceBasis, const QString& kind, const QString& finalVariant)
+        : gross_(priceBasis == "B"),
+          finalWithAdvances_(kind == "VKO" && finalVariant != "R"),
+          noCost_(kind == "VZA" || kind == "PRO" || kind == "VKO") {}
+
+    void Add(const TSalesLine& l) {
         const double q = RoundTo(3, l.il);
         const double cz = RoundTo(PurchasePriceDecimals, l.Cz);
         const double cn = RoundTo(SalePriceDecimals, l.CN);
@@ -46,57 +45,89 @@ TSalesTotals ComputeSalesTotals(const QList<TSalesLine>& lines, const QString& p
         // Classes without VAT are one group whatever rate a line carries.
         const double rate = cls == 0 || cls == 3 ? 0 : R2(l.Vat);
         const qint64 key = qint64(cls) * 100000000 + qint64(std::llround(rate * 100));
-        auto it = index.find(key);
-        if (it == index.end()) {
-            it = index.insert(key, int(t.rates.size()));
+        auto it = index_.find(key);
+        if (it == index_.end()) {
+            it = index_.insert(key, int(t_.rates.size()));
             TRateTotal r;
             r.vatClass = cls;
             r.rate = rate;
-            t.rates << r;
-            summed << 0.0;
+            t_.rates << r;
+            summed_ << 0.0;
         }
-        summed[*it] += R2((gross ? cb : cn) * q);
-        t.discountTotal += R2(R2(MarginAmount(cb, R2(l.PrRab))) * q);
-        t.weight += RoundTo(3, l.Waga);
-        if (finalWithAdvances) {
+        summed_[*it] += R2((gross_ ? cb : cn) * q);
+        t_.discountTotal += R2(R2(MarginAmount(cb, R2(l.PrRab))) * q);
+        t_.weight += RoundTo(3, l.Waga);
+        if (finalWithAdvances_) {
             if (q >= 0) {
-                t.costTotal += R2(cz * q);
+                t_.costTotal += R2(cz * q);
             } else {
-                t.advanceNet += std::abs(R2(cn * q));
-                t.advanceGross += std::abs(R2(cb * q));
+                t_.advanceNet += std::abs(R2(cn * q));
+                t_.advanceGross += std::abs(R2(cb * q));
             }
-        } else if (!noCost) {
-            t.costTotal += R2(cz * q);
+        } else if (!noCost_) {
+            t_.costTotal += R2(cz * q);
         }
     }
-    for (int i = 0; i < t.rates.size(); ++i) {
-        TRateTotal& r = t.rates[i];
-        const double sum = R2(summed[i]);
-        const bool carriesVat = r.vatClass == 1 || r.vatClass == 2 || r.vatClass == 4;
-        if (gross) {
-            r.gross = sum;
-            r.vat = carriesVat ? R2(sum * r.rate / (100 + r.rate)) : 0;
-            r.net = R2(sum - r.vat);
-        } else {
-            r.net = sum;
-            r.vat = carriesVat ? R2(r.rate * sum / 100) : 0;
-            r.gross = R2(sum + r.vat);
+
+    TSalesTotals Result(double exchangeRate, double rateUnits) {
+        TSalesTotals& t = t_;
+        for (int i = 0; i < t.rates.size(); ++i) {
+            TRateTotal& r = t.rates[i];
+            const double sum = R2(summed_[i]);
+            const bool carriesVat = r.vatClass == 1 || r.vatClass == 2 || r.vatClass == 4;
+            if (gross_) {
+                r.gross = sum;
+                r.vat = carriesVat ? R2(sum * r.rate / (100 + r.rate)) : 0;
+                r.net = R2(sum - r.vat);
+            } else {
+                r.net = sum;
+                r.vat = carriesVat ? R2(r.rate * sum / 100) : 0;
+                r.gross = R2(sum + r.vat);
+            }
+            r.plnNet = R2(r.net * exchangeRate / RateUnits(rateUnits));
+            r.plnVat = R2(r.vat * exchangeRate / RateUnits(rateUnits));
+            t.net[r.vatClass] = R2(t.net[r.vatClass] + r.net);
+            t.vat[r.vatClass] = R2(t.vat[r.vatClass] + r.vat);
+            t.gross[r.vatClass] = R2(t.gross[r.vatClass] + r.gross);
+            t.plnNet = R2(t.plnNet + r.plnNet);
+            t.plnVat = R2(t.plnVat + r.plnVat);
         }
-        r.plnNet = R2(r.net * exchangeRate / RateUnits(rateUnits));
-        r.plnVat = R2(r.vat * exchangeRate / RateUnits(rateUnits));
-        t.net[r.vatClass] = R2(t.net[r.vatClass] + r.net);
-        t.vat[r.vatClass] = R2(t.vat[r.vatClass] + r.vat);
-        t.gross[r.vatClass] = R2(t.gross[r.vatClass] + r.gross);
-        t.plnNet = R2(t.plnNet + r.plnNet);
-        t.plnVat = R2(t.plnVat + r.plnVat);
+        t.plnGross = R2(t.plnNet + t.plnVat);
+        t.costTotal = R2(t.costTotal);
+        t.advanceNet = R2(t.advanceNet);
+        t.advanceGross = R2(t.advanceGross);
+        t.discountTotal = R2(t.discountTotal);
+        t.weight = RoundTo(3, t.weight);
+        return t;
     }
-    t.plnGross = R2(t.plnNet + t.plnVat);
-    t.costTotal = R2(t.costTotal);
-    t.advanceNet = R2(t.advanceNet);
-    t.advanceGross = R2(t.advanceGross);
-    t.discountTotal = R2(t.discountTotal);
-    t.weight = RoundTo(3, t.weight);
-    return t;
+
+  private:
+    const bool gross_, finalWithAdvances_, noCost_;
+    TSalesTotals t_;
+    // The summed side (net or gross) per class and rate; the key is the class and the rate in
+    // hundredths of a percent.
+    QHash<qint64, int> index_;
+    QList<double> summed_;
+};
+
+}  // namespace
+
+TSalesTotals ComputeSalesTotals(const QList<TSalesLine>& lines, const QString& priceBasis,
+                                const QString& kind, const QString& finalVariant,
+                                double exchangeRate, double rateUnits) {
+    TTotalsSum sum(priceBasis, kind, finalVariant);
+    for (const TSalesLine& l : lines) sum.Add(l);
+    return sum.Result(exchangeRate, rateUnits);
+}
+
+TSalesTotals ComputeSalesTotalsWith(const QList<TSalesLine>& lines, const TSalesLine& added,
+                                    const QString& priceBasis, const QString& kind,
+                                    const QString& finalVariant, double exchangeRate,
+                                    double rateUnits) {
+    TTotalsSum sum(priceBasis, kind, finalVariant);
+    for (const TSalesLine& l : lines) sum.Add(l);
+    sum.Add(added);
+    return sum.Result(exchangeRate, rateUnits);
 }
 
 double DocumentInPln(const TSalesHeader& h, double amount) {

@@ -47,6 +47,12 @@ int VatClassOfLine(int stVAT);
 TSalesTotals ComputeSalesTotals(const QList<TSalesLine>& lines, const QString& priceBasis,
                                 const QString& kind, const QString& finalVariant = {},
                                 double exchangeRate = 1, double rateUnits = 1);
+// The same for the lines and one more line after them (a line about to be added): the totals the
+// document will have, without a copy of its lines.
+TSalesTotals ComputeSalesTotalsWith(const QList<TSalesLine>& lines, const TSalesLine& added,
+                                    const QString& priceBasis, const QString& kind,
+                                    const QString& finalVariant = {}, double exchangeRate = 1,
+                                    double rateUnits = 1);
 
 // An amount of the document in PLN at its rate for its units (ToHomeCurrency), to 2 decimals.
 double DocumentInPln(const TSalesHeader& header, double amount);

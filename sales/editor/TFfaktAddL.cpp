@@ -888,7 +888,7 @@ bool TFfaktAddL::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName) {
+bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString* heldPrice) {
     EntryStock = -1;
     EntryIsGoods = false;
     TEntryGoods g;
@@ -938,7 +938,10 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName) {
     LoadPriceListRows(g.Kod, rows);
     const TListPrice lp =
         ClientListPrice(rows, Ealias->text(), level, PriceBasis, g.Vat, EntryProposedPrice);
-    Ec->setText(FormatSalePrice(lp.price));
+    if (heldPrice)
+        *heldPrice = FormatSalePrice(lp.price);
+    else
+        Ec->setText(FormatSalePrice(lp.price));
     const QString hint = ListPriceHint(lp, Ealias->text());
     if (!hint.isEmpty() && lp.price != 0) MH(hint, Lcens);
     return true;
@@ -947,24 +950,26 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName) {
 void TFfaktAddL::EkodLookupSelect(const QString& code) {
     Ekod->setText(code);
     LastLookedUpCode = code;
-    // The name stays out of its field while the line may be added at once: the field would show
-    // it for no paint, then be emptied again (a text document set, laid out and cleared).
-    QString name;
-    if (!LookUpEntryGoods("k", &name)) {
+    // The name and the price stay out of their fields while the line may be added at once: the
+    // fields would show them for no paint, then be emptied again (a text document set, laid out
+    // and cleared; a price field repainted to show what it showed before).
+    QString name, price;
+    if (!LookUpEntryGoods("k", &name, &price)) {
         // Enter on a code that finds nothing says so where it was typed.
         MH("Nie znaleziono towaru ani usługi o kodzie \"" + code.trimmed() + "\"", Ekod);
         return Ekod->setFocus();
     }
     const bool addAtOnce = !CBstopN->isChecked() && !CBstopC->isChecked() &&
-                           VariantToFloat(Ec->text()) != 0 && !CBstopI->isChecked() &&
+                           VariantToFloat(price) != 0 && !CBstopI->isChecked() &&
                            VariantToFloat(Ei->text()) != 0;
     if (addAtOnce) {
         // A line refused (a notice, the entry stopped at a field) keeps its code in the field:
         // the entry goes on with the goods looked up, and a line added after keeps the code.
-        DDodsClick(&name);
+        DDodsClick(&name, &price);
         if (Ekod->text().isEmpty()) LastLookedUpCode.clear();  // the line added empties the field
         return;
     }
+    Ec->setText(price);
     Enazw->setPlainText(name);
     // Where the entry stops it says so, and what the next Enter does: a stop the user did not
     // see reads as an Enter that added nothing.
@@ -996,24 +1001,33 @@ void TFfaktAddL::nCBSelect(const QString& name) {
     Ec->setFocus();
 }
 
-void TFfaktAddL::DDodsClick(const QString* heldName) {
-    // Where the line is not added the entry stays as looked up: its name in the field.
+void TFfaktAddL::DDodsClick(const QString* heldName, const QString* heldPrice) {
+    // Where the line is not added the entry stays as looked up: its name and price in their
+    // fields.
     auto showName = [&] {
         if (heldName) Enazw->setPlainText(*heldName);
+        if (heldPrice) Ec->setText(*heldPrice);
         heldName = nullptr;
+        heldPrice = nullptr;
     };
     if (!Draft.Active()) {
         showName();
         return NotAvailable("TFfaktAddL");
     }
     if (ShownMode == "E" && !HasRight(RightS3)) return showName();
-    if (!CheckNumberFields({Ec, Ei})) return showName();
+    // A price held back is checked as the price field checks it (the field has no range of its
+    // own); one it would refuse goes into the field to be said there.
+    if (heldPrice && !NumberHint(*heldPrice).isEmpty()) {
+        Ec->setText(*heldPrice);
+        heldPrice = nullptr;
+    }
+    if (!CheckNumberFields({heldPrice ? nullptr : Ec, Ei})) return showName();
     TEntryRow row;
     row.name = heldName ? *heldName : Enazw->toPlainText();
     row.unit = CBJM->currentText();
     row.vatLabel = CBsv->currentText();
     row.basis = PriceBasis;
-    row.price = VariantToFloat(Ec->text());
+    row.price = VariantToFloat(heldPrice ? *heldPrice : Ec->text());
     row.quantity = VariantToFloat(Ei->text());
     row.costNet = EntryCostNet;
     row.costGross = EntryCostGross;
@@ -1073,21 +1087,25 @@ void TFfaktAddL::DDodsClick(const QString* heldName) {
     l.Kurs = RoundTo(4, Ekur->value());
     l.przel = DocumentRateUnits();
     if (c.shortOfStock) l.Op2 = "-1";
+    TSalesTotals totals;
     {
         // The line, its stock and the draft header with the new totals: one commit, a draft's.
+        // The totals are those of the grid's lines and the new one, counted once for the header
+        // and the footer, with no copy of the lines.
         DraftTransaction tx;
         bool ok = tx.Started() && Draft.AddLine(l);
         if (ok) {
             Document.header = GatherHeader();
-            Document.lines = Lines->Lines();
-            Document.lines << l;
-            ok = WriteDocumentDraft(Document, OpenMode, FinalInvoiceVariant, &WrittenHeader) &&
+            const TSalesHeader& h = Document.header;
+            totals = ComputeSalesTotalsWith(Lines->Lines(), l, h.NB, h.Typ, FinalInvoiceVariant,
+                                            h.Kurs, h.Przel);
+            ok = WriteDraftWithTotals(Document.header, totals, OpenMode, FinalInvoiceVariant,
+                                      &WrittenHeader) &&
                  tx.Commit();
         }
         if (!ok) {
             const QString error = LastExecError;
             tx.Rollback();
-            Document.lines = Lines->Lines();
             showName();
             return ShowNotice(error);
         }
@@ -1099,7 +1117,7 @@ void TFfaktAddL::DDodsClick(const QString* heldName) {
     EntryStorageLocation.clear();
     EntryWeightNet = EntryWeightGross = 0;
     Lines->AppendLine(l);
-    RefreshTotals();
+    ShowTotals(totals);
     Ekod->clear();
     // An empty name field with nothing to undo is left as it is: clearing it lays it out and
     // repaints it anew.
@@ -1364,6 +1382,9 @@ void TFfaktAddL::ShowHeader() {
     Lines->SetOpenMode(ShownMode);
     Lines->SetPriceBasis(h.NB);
     Lines->SetLines(Document.lines);
+    // From here on the grid's model holds the lines: a copy kept here would be copied again
+    // with every line the model takes.
+    Document.lines.clear();
     CBkbClick();
     RefreshTotals();
 }
@@ -1385,10 +1406,12 @@ void TFfaktAddL::FillNameList() {
 }
 
 void TFfaktAddL::RefreshTotals() {
-    Document.lines = Lines->Lines();
-    const TSalesTotals t =
-        ComputeSalesTotals(Document.lines, PriceBasis, DocKind, FinalInvoiceVariant,
-                           DocKind == "PAR" ? Ekurp->value() : Ekur->value(), DocumentRateUnits());
+    ShowTotals(ComputeSalesTotals(Lines->Lines(), PriceBasis, DocKind, FinalInvoiceVariant,
+                                  DocKind == "PAR" ? Ekurp->value() : Ekur->value(),
+                                  DocumentRateUnits()));
+}
+
+void TFfaktAddL::ShowTotals(const TSalesTotals& t) {
     ShowFigure(STn, FormatAmount(t.NetTotal()));
     ShowFigure(STb, FormatAmount(t.GrossTotal()));
     ShowFigure(STwab, FormatQuantity(t.weight));
@@ -1511,8 +1534,10 @@ int TFfaktAddL::DocumentRateUnits() const {
 
 bool TFfaktAddL::WriteDraftHeaderNow() {
     Document.header = GatherHeader();
-    Document.lines = Lines->Lines();
-    if (!WriteDocumentDraft(Document, OpenMode, FinalInvoiceVariant, &WrittenHeader)) {
+    const TSalesHeader& h = Document.header;
+    const TSalesTotals t =
+        ComputeSalesTotals(Lines->Lines(), h.NB, h.Typ, FinalInvoiceVariant, h.Kurs, h.Przel);
+    if (!WriteDraftWithTotals(Document.header, t, OpenMode, FinalInvoiceVariant, &WrittenHeader)) {
         ShowNotice(LastExecError);
         return false;
     }

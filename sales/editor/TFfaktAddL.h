@@ -83,7 +83,8 @@ class TFfaktAddL : public QDialog {
     int RateUnitsKept = 1;
     int DocumentRateUnits() const;
     TSalesDraft Draft;
-    TSalesDocument Document;  // the header as last gathered and the lines of the grid
+    // The header as last gathered; the lines live in the grid's model (Lines) once shown.
+    TSalesDocument Document;
     TWrittenDraftHeader WrittenHeader;  // the draft header as this editor last wrote it
 
     // ---- components
@@ -223,7 +224,9 @@ class TFfaktAddL : public QDialog {
 
     // ---- operations
     void FormShow();
+    // The footer's totals counted from the grid's lines, or as counted already.
     void RefreshTotals();
+    void ShowTotals(const TSalesTotals& totals);
     // F6, "Dodaj z kartoteki": the line picker, then the document's lines read again.
     void BPozKClick();
     // The header from the controls (number, dates, terms, flags, options).
@@ -333,12 +336,13 @@ class TFfaktAddL : public QDialog {
     void MkChange();
     void MnChange();
     // Quick line entry: the goods of the code ("k") or the name ("n") into the entry row (false
-    // when none), and the add of the entry row as a line. Given `heldName`, the lookup answers the
-    // line's name there instead of writing it into the name field; the add given it takes the
-    // name from there and writes it into the field only where the line is not added (a line added
-    // at once leaves the field empty as it found it).
-    bool LookUpEntryGoods(const QString& by, QString* heldName = nullptr);
-    void DDodsClick(const QString* heldName = nullptr);
+    // when none), and the add of the entry row as a line. Given `heldName` (and `heldPrice`), the
+    // lookup answers the line's name (and price text) there instead of writing it into the name
+    // (price) field; the add given them takes them from there and writes them into the fields only
+    // where the line is not added (a line added at once leaves the fields as it found them).
+    bool LookUpEntryGoods(const QString& by, QString* heldName = nullptr,
+                          QString* heldPrice = nullptr);
+    void DDodsClick(const QString* heldName = nullptr, const QString* heldPrice = nullptr);
     void EkodLookupSelect(const QString& code);
     void nCBSelect(const QString& name);
 

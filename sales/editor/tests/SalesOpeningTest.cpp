@@ -907,6 +907,161 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
         EXPECT_EQ(ed->Lines->rowCount(), lines);
         EXPECT_EQ(S(ed->Enazw->toPlainText()), "Zeszyt");
         EXPECT_EQ(S(ed->Ekod->text()), "ZERO");
+        EXPECT_EQ(S(ed->Ec->text()), S(FormatSalePrice(100)));
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+}
+
+// Line by line the footer and the draft header show the document's totals: lines added at once by
+// their code and through the quantity, one refused for the stock, one whose write fails at any of
+// its statements (nothing of it stays: no line, no stock taken, the header and the footer as they
+// were), one changed in the line editor and one deleted; the header written with the next line
+// counts the lines as the grid holds them.
+TEST_P(SalesOpeningTest, TheFooterAndTheDraftHeaderFollowEveryLine) {
+    TFfaktAddL* ed = Editor();
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(AddCard("T.A", "A", SoldAt100("Towar A", "T") << Row{{"STAN", 10.0}}), 1);
+    ASSERT_EQ(AddCard("T.K", "K",
+                      {{"Nazw", QString("Książka")},
+                       {"TU", QString("T")},
+                       {"JM", QString("szt")},
+                       {"NVat", QString("5%")},
+                       {"Vat", 5.0},
+                       {"CN1", 40.0},
+                       {"CB1", 42.0},
+                       {"Waga", 0.5},
+                       {"STAN", 10.0}}),
+              1);
+    ASSERT_TRUE(session_.SaveSetting("UJ", "T"));
+    ASSERT_TRUE(session_.LoadSettings());
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    auto enter = [](QWidget* w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(w, &press);
+    };
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        ed->CBstopC->setChecked(false);
+        ed->CBstopI->setChecked(false);
+        const QString doc = ed->Draft.DocId();
+        auto header = [&](const QString& expr) {
+            return QueryValue("SELECT " + expr + " FROM " + Tab("faktury") + " WHERE ID = ?", {doc})
+                .toDouble();
+        };
+        // One unit by its code and Enter, more through the quantity field.
+        auto add = [&](const QString& code, int quantity) {
+            if (quantity == 1) {
+                ed->Ekod->setText(code);
+                return enter(ed->Ekod);
+            }
+            ed->Ekod->setText(code);
+            EXPECT_TRUE(ed->LookUpEntryGoods("k"));
+            ed->Ei->setText(QString::number(quantity));
+            ed->DDodsClick();
+        };
+        auto change = [&](int row, const QString& qty) {
+            TestUi().modalHandlers["TFpozAdd"] = [=](QDialog* d) {
+                auto* p = qobject_cast<TFpozAdd*>(d);
+                p->Ei->setText(qty);
+                p->BZapClick();
+                return p->result();
+            };
+            ed->ChangeLine(row);
+        };
+        enum Action { Add, Refused, FailingWrites, Change, Delete };
+        struct Step {
+            Action action;
+            const char* code;
+            int quantity;  // for Change the new quantity, for Delete the row
+            int lines;
+            double net, gross, weight;
+            double headerNet, headerGross;  // -1: the header as the step before left it
+        };
+        const Step steps[] = {
+            {Add, "A", 1, 1, 100, 123, 0, 100, 123},
+            {Add, "K", 3, 2, 220, 249, 0.5, 220, 249},
+            {Refused, "A", 20, 2, 220, 249, 0.5, 220, 249},
+            {FailingWrites, "K", 1, 3, 260, 291, 1, 260, 291},
+            {Change, "", 2, 3, 360, 414, 1, 360, 414},
+            {Delete, "", 1, 2, 240, 288, 0.5, -1, -1},
+            {Add, "A", 1, 3, 340, 411, 0.5, 340, 411},
+        };
+        double headerNet = 0, headerGross = 0;
+        for (const Step& st : steps) {
+            SCOPED_TRACE(testing::Message() << st.action << " " << st.code << " " << st.gross);
+            TestUi().notices.clear();
+            if (st.action == Add) add(st.code, st.quantity);
+            if (st.action == Change) change(0, QString::number(st.quantity));
+            if (st.action == Delete) {
+                TestUi().Answer({mrYes});
+                ed->DeleteLine(st.quantity);
+            }
+            if (st.action == Refused) {
+                add(st.code, st.quantity);
+                EXPECT_EQ(TestUi().notices.size(), 1);
+            }
+            if (st.action == FailingWrites) {
+                const int before = ed->Lines->rowCount();
+                const QString stan = "SELECT STAN FROM " + Tab("towary") + " WHERE Kod = 'K'";
+                const double stock = QueryValue(stan).toDouble();
+                const QString net = ed->STn->text(), gross = ed->STb->text();
+                // The statements of the lookup itself (a failed read of the buyer's prices
+                // goes unsaid): the failures counted from the first one after them.
+                int lookup = 0;
+                SetStatementHook([&lookup](int n) { return (lookup = n), false; });
+                ed->Ekod->setText(st.code);
+                EXPECT_TRUE(ed->LookUpEntryGoods("k"));
+                SetStatementHook({});
+                bool added = false;
+                int writesFailed = 0;
+                for (int at = 1; !added && at < 200; at = at == 1 ? lookup + 1 : at + 1) {
+                    SCOPED_TRACE(at);
+                    ed->Enazw->clear();
+                    ed->Ec->setText(FormatAmount(0));
+                    SetStatementHook([at](int n) { return n == at; });
+                    add(st.code, st.quantity);
+                    SetStatementHook({});
+                    added = ed->Lines->rowCount() != before;
+                    if (added) break;
+                    EXPECT_EQ(Count("spec", "IDf = ?", {doc}), before);
+                    EXPECT_DOUBLE_EQ(QueryValue(stan).toDouble(), stock);
+                    EXPECT_DOUBLE_EQ(header("Wart"), headerGross);
+                    EXPECT_EQ(S(ed->STn->text()), S(net));
+                    EXPECT_EQ(S(ed->STb->text()), S(gross));
+                    // Past the lookup the entry stays as looked up: its code, name and price in
+                    // their fields.
+                    EXPECT_EQ(S(ed->Ekod->text()), st.code);
+                    const bool lookedUp = !ed->Enazw->toPlainText().isEmpty();
+                    if (lookedUp) EXPECT_EQ(S(ed->Enazw->toPlainText()), "Książka");
+                    EXPECT_EQ(S(ed->Ec->text()),
+                              S(lookedUp ? FormatSalePrice(40) : FormatAmount(0)));
+                    writesFailed += lookedUp;
+                }
+                EXPECT_TRUE(added);
+                EXPECT_GT(writesFailed, 0);
+            }
+            EXPECT_EQ(ed->Lines->rowCount(), st.lines);
+            EXPECT_EQ(Count("spec", "IDf = ? AND Anul <> 'T'", {doc}), st.lines);
+            EXPECT_EQ(S(ed->STn->text()), S(FormatAmount(st.net)));
+            EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(st.gross)));
+            EXPECT_EQ(S(ed->STwab->text()), S(FormatQuantity(st.weight)));
+            if (st.headerNet >= 0) {
+                headerNet = st.headerNet;
+                headerGross = st.headerGross;
+            }
+            EXPECT_NEAR(header("N0 + N1 + N2 + N3 + N4"), headerNet, 0.001);
+            EXPECT_NEAR(header("Wart"), headerGross, 0.001);
+            EXPECT_NEAR(header("Wart") - header("V1 + V2 + V4"), headerNet, 0.001);
+            // Every line added or refused leaves the entry's price field as the entry began.
+            if (st.action == Add) {
+                EXPECT_EQ(S(ed->Ec->text()), S(FormatAmount(0)));
+                EXPECT_TRUE(ed->Ekod->text().isEmpty());
+            }
+        }
         TestUi().Answer({mrYes});
         ed->Bkon->click();
         return ed->result();
