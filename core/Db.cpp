@@ -29,16 +29,6 @@
 namespace trovela {
 
 namespace {
-// A statement inside a transaction keeps the old contents of the pages it writes in a statement
-// journal, to undo itself alone. SQLite holds that journal in memory up to 64 KiB and then moves it
-// to a temporary file: a line of a table with many indexes (every index's page is written) made,
-// wrote and deleted a file at every line. Held in memory up to 8 MiB; set for the whole program
-// before the library starts.
-[[maybe_unused]] const bool g_statementJournalsInMemory =
-    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 8 << 20) == SQLITE_OK;
-}  // namespace
-
-namespace {
 
 QAtomicInt g_connectionCounter;
 int g_lastRowsAffected = -1;

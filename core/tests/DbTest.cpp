@@ -1,11 +1,9 @@
 // Data access on every engine: bound values round-trip unchanged, the row limit works, a failed
 // statement inside a transaction leaves nothing behind, and searches treat Polish letters alike.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <mutex>
@@ -588,54 +586,6 @@ TEST(RewriteTopClause, PerDialect) {
         {SqlDialect::Firebird, "SELECT * FROM t", "SELECT * FROM t"},
     };
     for (const auto& c : cases) EXPECT_EQ(RewriteTopClause(c.in, c.d), c.out) << c.in.toStdString();
-}
-
-// The files SQLite opens for statement journals (a journal moved out of memory).
-int g_statementJournalFiles = 0;
-sqlite3_vfs* g_realVfs = nullptr;
-int CountingOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out) {
-    if (flags & SQLITE_OPEN_SUBJOURNAL) ++g_statementJournalFiles;
-    return g_realVfs->xOpen(g_realVfs, name, file, flags, out);
-}
-
-TEST(StatementJournal, ALineOfATableWithManyIndexesWritesNoTemporaryFile) {
-    g_realVfs = sqlite3_vfs_find(nullptr);
-    ASSERT_NE(g_realVfs, nullptr);
-    sqlite3_vfs counting = *g_realVfs;
-    counting.zName = "trovela-counting";
-    counting.xOpen = CountingOpen;
-    ASSERT_EQ(sqlite3_vfs_register(&counting, 0), SQLITE_OK);
-    QTemporaryDir dir;
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(qPrintable(dir.filePath("j.db")), &db,
-                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "trovela-counting"),
-              SQLITE_OK);
-    auto exec = [&](const QString& sql) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, qPrintable(sql), nullptr, nullptr, &error);
-        EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-    };
-    exec("PRAGMA journal_mode=WAL");
-    // Twenty indexes over long texts: a line written in a transaction journals well over 64 KiB
-    // of the index pages it changes, in pages of 4 KiB.
-    QStringList columns;
-    for (int c = 0; c < 20; ++c) columns << QString("c%1 TEXT").arg(c);
-    exec("CREATE TABLE t (id INTEGER PRIMARY KEY, " + columns.join(", ") + ")");
-    for (int c = 0; c < 20; ++c) exec(QString("CREATE INDEX t%1 ON t (c%1)").arg(c));
-    const QString values = "printf('%0500d', abs(random()) % 1000000)";
-    QStringList all;
-    for (int c = 0; c < 20; ++c) all << values;
-    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-         "INSERT INTO t SELECT NULL, " + all.join(", ") + " FROM n");
-    g_statementJournalFiles = 0;
-    exec("BEGIN");
-    exec("INSERT INTO t SELECT NULL, " + all.join(", "));
-    for (int i = 0; i < 5; ++i) exec("INSERT INTO t SELECT NULL, " + all.join(", "));
-    exec("COMMIT");
-    EXPECT_EQ(g_statementJournalFiles, 0);
-    EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
-    sqlite3_vfs_unregister(&counting);
 }
 
 TEST(TablePrefix, PrefixAndSafeIdentifiers) {
