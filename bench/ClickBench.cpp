@@ -41,6 +41,7 @@
 #include "sales/lists/SalesRegisterQuery.h"
 #include "sales/lists/TFfaktury.h"
 #include "shell/FormFactory.h"
+#include "shell/SessionLists.h"
 #include "shell/Tdane.h"
 #include "warehouse/StockDocs.h"
 
@@ -639,8 +640,9 @@ void BM_ClickOpenNewSalesDocument(benchmark::State& st) {
 BENCHMARK(BM_ClickOpenNewSalesDocument)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The first new invoice of the day: the editor made and shown for the first time in the session,
-// with the lists of the code and name fields (every goods code and name of the firm, every
-// client's alias and tax number) read and sorted, to the painted window.
+// to the painted window. The session has read the lists of the code and name fields (every goods
+// code and name of the firm, every client's alias and tax number) on its own connection as the
+// program started; the editor sorts the names for its list.
 void BM_ClickFirstOpenNewSalesDocument(benchmark::State& st) {
     Firm();
     RegisterSalesEditorScreens();
@@ -650,6 +652,8 @@ void BM_ClickFirstOpenNewSalesDocument(benchmark::State& st) {
         DestroyForms();
         auto fresh = std::make_unique<TFkontrol>();
         Fkontrol = fresh.get();
+        dane->LoadSession();
+        WaitForSessionLists(*dane);
         st.ResumeTiming();
         QElapsedTimer click;
         click.start();

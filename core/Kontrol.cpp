@@ -162,42 +162,77 @@ bool AddedAnew(QSet<QString>& set, const QString& text) {
 }
 }  // namespace
 
+void TAutoCompleteGatherer::AddClient(const QString& alias, const QString& nip) {
+    const QString n = nip.trimmed();
+    if (!alias.isEmpty() && AddedAnew(aliasSet_, alias)) aliases << alias;
+    if (!n.isEmpty() && AddedAnew(nipSet_, n)) nips << n;
+}
+
+void TAutoCompleteGatherer::AddGoods(const QString& code, const QString& name,
+                                     const QString& kat) {
+    // A card of the same goods in another warehouse (next to it in the code order) adds nothing
+    // the one before did not.
+    if (code == lastCode_ && name == lastName_ && kat == lastCatalogue_) return;
+    lastCode_ = code;
+    lastName_ = name;
+    lastCatalogue_ = kat;
+    if (!code.isEmpty() && AddedAnew(codeSet_, code)) codes << code;
+    if (!name.isEmpty() && AddedAnew(nameSet_, name)) names << name;
+    if (!kat.isEmpty() && AddedAnew(catalogueSet_, kat)) catalogue << kat;
+}
+
 bool TFkontrol::LoadAutoCompleteLists(int tag) {
     TDataSet ds(tag);
     if (!OpenQuery(ds,
                    "SELECT Alias, NIP FROM " + Tab("klienci") + " WHERE Anul <> ? ORDER BY Alias",
                    {QString("T")}))
         return false;
-    SLal.clear();
-    SLnip.clear();
-    QSet<QString> aliases, nips;
-    for (; !ds.Eof(); ds.Next()) {
-        const QString alias = ds.Str("Alias"), nip = ds.Str("NIP").trimmed();
-        if (!alias.isEmpty() && AddedAnew(aliases, alias)) SLal << alias;
-        if (!nip.isEmpty() && AddedAnew(nips, nip)) SLnip << nip;
-    }
+    TAutoCompleteGatherer read;
+    for (; !ds.Eof(); ds.Next()) read.AddClient(ds.Str("Alias"), ds.Str("NIP"));
+    SLal = std::move(read.aliases);
+    SLnip = std::move(read.nips);
     SLkod.clear();
     SLnaz.clear();
     SLkat.clear();
-    if (Settings().Text("RAMTOW", "T") == "N") return true;
-    if (!OpenQuery(ds,
-                   "SELECT Kod, Nazw, Kat FROM " + Tab("towary") + " WHERE Anul <> ? ORDER BY Kod",
-                   {QString("T")}))
-        return false;
-    QSet<QString> codes, names, catalogue;
-    QString lastKod, lastNazw, lastKat;
-    for (; !ds.Eof(); ds.Next()) {
-        const QString kod = ds.Str("Kod"), nazw = ds.Str("Nazw"), kat = ds.Str("Kat");
-        // A card of the same goods in another warehouse (next to it in the code order) adds
-        // nothing the one before did not.
-        if (kod == lastKod && nazw == lastNazw && kat == lastKat) continue;
-        lastKod = kod;
-        lastNazw = nazw;
-        lastKat = kat;
-        if (!kod.isEmpty() && AddedAnew(codes, kod)) SLkod << kod;
-        if (!nazw.isEmpty() && AddedAnew(names, nazw)) SLnaz << nazw;
-        if (!kat.isEmpty() && AddedAnew(catalogue, kat)) SLkat << kat;
+    if (Settings().Text("RAMTOW", "T") != "N") {
+        if (!OpenQuery(ds,
+                       "SELECT Kod, Nazw, Kat FROM " + Tab("towary") +
+                           " WHERE Anul <> ? ORDER BY Kod",
+                       {QString("T")}))
+            return false;
+        for (; !ds.Eof(); ds.Next()) read.AddGoods(ds.Str("Kod"), ds.Str("Nazw"), ds.Str("Kat"));
+        SLkod = std::move(read.codes);
+        SLnaz = std::move(read.names);
+        SLkat = std::move(read.catalogue);
     }
+    listsConnection_ = DM1;
+    listsFirm_ = SessionFirmPrefix;
+    return true;
+}
+
+bool TFkontrol::AutoCompleteListsLoaded() const {
+    return listsConnection_ && listsConnection_ == DM1 && listsFirm_ == SessionFirmPrefix;
+}
+
+bool TFkontrol::TakeAutoCompleteLists(TAutoCompleteGatherer&& read, const void* connection,
+                                      const QString& firmPrefix) {
+    if (AutoCompleteListsLoaded() || !connection || connection != DM1 ||
+        firmPrefix != SessionFirmPrefix)
+        return false;
+    // A card or client saved while the lists were read was added to these already.
+    auto take = [](QStringList& into, QStringList&& read) {
+        const QStringList added = into;
+        into = std::move(read);
+        for (const QString& s : added)
+            if (!into.contains(s)) into << s;
+    };
+    take(SLal, std::move(read.aliases));
+    take(SLnip, std::move(read.nips));
+    take(SLkod, std::move(read.codes));
+    take(SLnaz, std::move(read.names));
+    take(SLkat, std::move(read.catalogue));
+    listsConnection_ = connection;
+    listsFirm_ = firmPrefix;
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -261,6 +262,21 @@ class TFileDialog {
 
 // ---- the service object ------------------------------------------------------------------------
 
+// The auto-complete lists gathered row by row as the program keeps them: each client alias and
+// tax number (without its outer blanks) once, in the order of the rows; each goods code, name and
+// catalogue number once. TFkontrol::LoadAutoCompleteLists reads them so; the session reads them
+// so on a connection of its own and hands them over (TFkontrol::TakeAutoCompleteLists).
+class TAutoCompleteGatherer {
+  public:
+    void AddClient(const QString& alias, const QString& nip);
+    void AddGoods(const QString& code, const QString& name, const QString& catalogue);
+    QStringList aliases, nips, codes, names, catalogue;
+
+  private:
+    QSet<QString> aliasSet_, nipSet_, codeSet_, nameSet_, catalogueSet_;
+    QString lastCode_, lastName_, lastCatalogue_;
+};
+
 class TFkontrol {
   public:
     TFkontrol();
@@ -400,6 +416,13 @@ class TFkontrol {
     // Loads the auto-complete lists: client aliases and tax ids, and, unless the setting RAMTOW
     // is "N", goods codes, names and catalogue numbers.
     bool LoadAutoCompleteLists(int tag = 0);
+    // Whether the lists were loaded (or taken) for the open connection and firm.
+    bool AutoCompleteListsLoaded() const;
+    // Takes the lists read elsewhere for the connection and firm named (the session's read) as if
+    // loaded here, unless they were loaded for the open firm already or the firm is another one;
+    // what was added to the lists since stays in them. True when taken.
+    bool TakeAutoCompleteLists(TAutoCompleteGatherer&& read, const void* connection,
+                               const QString& firmPrefix);
     void AddGoodsToLists(const QString& code, const QString& name, const QString& catalogue);
     void AddClientToLists(const QString& alias, const QString& nip);
 
@@ -447,6 +470,8 @@ class TFkontrol {
                              const QStringList& filePaths, QString* error = nullptr) const;
 
   private:
+    const void* listsConnection_ = nullptr;  // what the lists were loaded for
+    QString listsFirm_;
     std::unique_ptr<QTableWidget> asg_;
 };
 

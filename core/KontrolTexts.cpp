@@ -38,18 +38,10 @@ namespace {
 // The shared lists are read once per services object, connection and firm (and again while
 // they are empty: a firm without goods and clients costs nothing to read).
 void EnsureAutoCompleteLoaded() {
-    struct Loaded {
-        const TFkontrol* kontrol = nullptr;
-        const TDM1* dm = nullptr;
-        QString prefix;
-    };
-    static Loaded loaded;
     if (!Fkontrol || !DM1) return;
     const bool empty = Fkontrol->SLal.isEmpty() && Fkontrol->SLkod.isEmpty();
-    if (!empty && loaded.kontrol == Fkontrol && loaded.dm == DM1 &&
-        loaded.prefix == SessionFirmPrefix)
-        return;
-    if (Fkontrol->LoadAutoCompleteLists()) loaded = {Fkontrol, DM1, SessionFirmPrefix};
+    if (!empty && Fkontrol->AutoCompleteListsLoaded()) return;
+    Fkontrol->LoadAutoCompleteLists();
 }
 
 // The shared list sorted without regard to case, as the completer's binary search needs it; made

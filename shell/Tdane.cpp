@@ -23,6 +23,7 @@
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/Kontrol.h"
 #include "core/Ids.h"
 #include "core/Paths.h"
 #include "core/Secrets.h"
@@ -422,6 +423,7 @@ namespace {
 struct SessionLists {
     QList<ClientEntry> clients;
     QStringList aliases, nips, codes, names, catalogue;
+    TAutoCompleteGatherer kontrol;  // the auto-complete fields' lists (live cards only)
     bool goods = false;     // the goods lists were read (RAMTOW is not "N")
     QString failed;         // the part that could not be read: "kartoteki klientów" / "towarów"
 };
@@ -443,7 +445,9 @@ SessionLists ReadSessionLists(const QString& mainConnection, const QString& clie
             q.addBindValue(QString("T"));
             return q.exec();
         };
-        if (!db.open() || !run("SELECT ID, Alias, NIP, mail FROM " + clientsTable +
+        // The auto-complete fields' lists leave out the cards whose cancel mark is empty (NULL),
+        // as their own read does.
+        if (!db.open() || !run("SELECT ID, Alias, NIP, mail, Anul FROM " + clientsTable +
                                " WHERE Anul <> ? OR Anul IS NULL ORDER BY Alias")) {
             out.failed = "kartoteki klientów";
         } else {
@@ -453,9 +457,10 @@ SessionLists ReadSessionLists(const QString& mainConnection, const QString& clie
                 out.clients << c;
                 if (!c.Alias.isEmpty()) out.aliases << c.Alias;
                 if (!c.NIP.trimmed().isEmpty()) out.nips << c.NIP;
+                if (!q.isNull(4)) out.kontrol.AddClient(c.Alias, c.NIP);
             }
             q.finish();
-            if (goods && !run("SELECT Kod, Nazw, Kat FROM " + goodsTable +
+            if (goods && !run("SELECT Kod, Nazw, Kat, Anul FROM " + goodsTable +
                               " WHERE Anul <> ? OR Anul IS NULL ORDER BY Kod")) {
                 out.failed = "kartoteki towarów";
             } else if (goods) {
@@ -463,6 +468,7 @@ SessionLists ReadSessionLists(const QString& mainConnection, const QString& clie
                 while (q.next()) {
                     const QString kod = q.value(0).toString(), nazw = q.value(1).toString(),
                                   kat = q.value(2).toString();
+                    if (!q.isNull(3)) out.kontrol.AddGoods(kod, nazw, kat);
                     if (!kod.isEmpty() && !codes.contains(kod)) {
                         codes.insert(kod);
                         out.codes << kod;
@@ -487,6 +493,8 @@ SessionLists ReadSessionLists(const QString& mainConnection, const QString& clie
 
 struct ListLoad {
     std::future<SessionLists> result;
+    const void* connection = nullptr;  // the connection and firm the lists are read of
+    QString firm;
 };
 
 // The pending read of each session object (one in the program; tests and benchmarks make more).
@@ -519,6 +527,9 @@ void ApplyListLoad(Tdane& session) {
         if (lists.goods) session.LoadGoodsLists();
         return;
     }
+    // The auto-complete fields take the same read instead of reading the lists again at their
+    // first use.
+    if (Fkontrol) Fkontrol->TakeAutoCompleteLists(std::move(lists.kontrol), load->connection, load->firm);
     session.LVkont = std::move(lists.clients);
     session.AutoComplete.SLal = std::move(lists.aliases);
     session.AutoComplete.SLnip = std::move(lists.nips);
@@ -551,6 +562,8 @@ void StartListLoad(Tdane& session) {
         return;
     }
     auto load = std::make_shared<ListLoad>();
+    load->connection = DM1;
+    load->firm = SessionFirmPrefix;
     load->result = std::async(std::launch::async, ReadSessionLists, main.connectionName(),
                               Tab("klienci"), Tab("towary"), goods);
     PendingLists()[&session] = load;

@@ -13,6 +13,7 @@
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/Kontrol.h"
 #include "core/Paths.h"
 #include "core/Secrets.h"
 #include "core/Settings.h"
@@ -784,6 +785,69 @@ TEST_P(TdaneDbTest, LoadSessionFillsEveryCacheAndNothingWhileClosing) {
     ASSERT_TRUE(d.SaveSetting("RAMTOW", "N"));
     d.LoadSession();
     EXPECT_TRUE(d.AutoComplete.SLkod.isEmpty());
+}
+
+// The session's read of its lists gives the code, name and alias fields theirs as well: they are
+// what those fields would read themselves (live cards only, a tax number once without its blanks,
+// a code kept in two warehouses once), and a card added meanwhile stays in them.
+TEST_P(TdaneDbTest, TheSessionsListReadFillsTheAutoCompleteFieldsListsAsTheyReadThem) {
+    auto client = [](const char* id, const char* alias, const char* nip, const char* anul) {
+        ASSERT_EQ(InsertRow("klienci", {{"ID", id}, {"Alias", alias}, {"NIP", nip}, {"Anul", anul}}), 1)
+            << LastExecError.toStdString();
+    };
+    client("k1", "ABC", " 5261040828 ", "N");
+    client("k2", "OLD", "1111111111", "T");
+    client("k3", "ABD", "5261040828", "N");
+    client("k4", "BEZ", "2222222222", "N");
+    auto goods = [](const char* id, const char* code, const char* name, const char* kat,
+                    const char* mag, const char* anul) {
+        ASSERT_EQ(InsertRow("towary", {{"ID", id}, {"Kod", code}, {"Nazw", name}, {"Kat", kat},
+                                       {"Mag", mag}, {"Anul", anul}}),
+                  1)
+            << LastExecError.toStdString();
+    };
+    goods("t1", "K1", "Młotek", "C-1", "1", "N");
+    goods("t2", "K1", "Młotek", "C-1", "2", "N");
+    goods("t3", "K2", "Piła", "C-2", "1", "N");
+    goods("t4", "K3", "Stary", "C-3", "1", "T");
+    goods("t5", "K4", "Młotek", "", "1", "N");
+    // Cards whose cancel mark is empty: the fields' own read leaves them out.
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET Anul = NULL WHERE ID = 'k4'"), 1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Anul = NULL WHERE ID = 't3'"), 1);
+
+    TFkontrol* const kept = Fkontrol;
+    TFkontrol own, reference;
+    Fkontrol = &own;
+    Tdane d;
+    d.LoadSession();
+    own.AddGoodsToLists("K9", "Nowy", "");  // saved while the lists are read
+    WaitForSessionLists(d);
+    // Where the database cannot be read on a second connection (the embedded Firebird engine) the
+    // session reads in place, and the fields read their lists at their first use, as ever.
+    if (DM1->Dialect() == SqlDialect::SQLite) EXPECT_TRUE(own.AutoCompleteListsLoaded());
+    Fkontrol = &reference;
+    ASSERT_TRUE(reference.LoadAutoCompleteLists());
+    Fkontrol = kept;
+    if (own.AutoCompleteListsLoaded()) {
+        EXPECT_EQ(own.SLal, reference.SLal);
+        EXPECT_EQ(own.SLnip, reference.SLnip);
+        EXPECT_EQ(own.SLkod, reference.SLkod + QStringList{"K9"});
+        EXPECT_EQ(own.SLnaz, reference.SLnaz + QStringList{"Nowy"});
+        EXPECT_EQ(own.SLkat, reference.SLkat);
+    }
+    EXPECT_EQ(reference.SLal, (QStringList{"ABC", "ABD"}));
+    EXPECT_EQ(reference.SLnip, QStringList{"5261040828"});
+    EXPECT_EQ(reference.SLkod, (QStringList{"K1", "K4"}));
+    EXPECT_EQ(reference.SLnaz, QStringList{"Młotek"});
+    EXPECT_EQ(reference.SLkat, QStringList{"C-1"});
+
+    // Lists loaded for the firm already are not replaced by a later read.
+    Fkontrol = &reference;
+    reference.AddClientToLists("NOWY", "");
+    d.LoadSession();
+    WaitForSessionLists(d);
+    Fkontrol = kept;
+    EXPECT_EQ(reference.SLal, (QStringList{"ABC", "ABD", "NOWY"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TdaneDbTest, test::AllEngines(), test::EngineNamer());
