@@ -1242,6 +1242,7 @@ void TFzakAdd::ResetForNewPurchase() {
     draft_.Begin(DocID, false);
     headerWritten_ = false;
     lines_.clear();
+    sumsStale_ = true;
     payments_.clear();
     SupplierID.clear();
     STnrr->clear();
@@ -1298,6 +1299,7 @@ void TFzakAdd::LoadPurchase() {
     }
     loading_ = true;
     lines_.clear();
+    sumsStale_ = true;
     STnrr->setText(h.NrR);
     loadedNrR_ = h.NrR;
     loadedDwy_ = h.Dwy;
@@ -1453,7 +1455,16 @@ void TFzakAdd::LoadLines() {
     ShowLines();
 }
 
+const TPurchaseLineSums& TFzakAdd::LineSums() {
+    if (sumsStale_ || !sums_.For(lines_.size(), PriceBasis)) {
+        sums_ = TPurchaseLineSums(lines_, PriceBasis);
+        sumsStale_ = false;
+    }
+    return sums_;
+}
+
 void TFzakAdd::ShowLines() {
+    sumsStale_ = true;  // the lines were read or cleared anew
     SG->setUpdatesEnabled(false);
     SG->setRowCount(int(lines_.size()));
     for (int i = 0; i < lines_.size(); ++i) ShowLineRow(i);
@@ -1474,6 +1485,9 @@ void TFzakAdd::AppendLine(const TPurchaseLine& line) {
     if (!lines_.isEmpty() && (line.Poz < lines_.last().Poz ||
                               (line.Poz == lines_.last().Poz && line.ID < lines_.last().ID)))
         return LoadLines();
+    // The sums of the lines before take this line's values alone.
+    if (!sumsStale_ && sums_.For(lines_.size(), PriceBasis)) sums_.Add(line);
+    else sumsStale_ = true;
     lines_ << line;
     SG->setRowCount(int(lines_.size()));
     ShowLineRow(int(lines_.size()) - 1);
@@ -1504,9 +1518,10 @@ void TFzakAdd::ShowLineRow(int i) {
 void TFzakAdd::ShowLinesTotals() {
     const THoldPayButton hold(this);
     const bool domestic = Rkik->isChecked();
-    ShowFigure(STPZ, Money(PurchaseLinesNetValue(lines_)));
-    LinesTotal = PurchaseLinesTotal(lines_, domestic);
-    foreignValue_ = PurchaseLinesForeignValue(lines_);
+    const TPurchaseLineSums& sums = LineSums();
+    ShowFigure(STPZ, Money(sums.NetValue()));
+    LinesTotal = sums.Total(domestic);
+    foreignValue_ = sums.ForeignValue();
     if (!domestic) {
         Show(EKwF, Money(LinesTotal));
         if (ShownMode == "N") Show(Ezap, Money(PaysNow() ? LinesTotal : 0));
@@ -1517,7 +1532,7 @@ void TFzakAdd::ShowLinesTotals() {
 void TFzakAdd::SumLines() {
     loading_ = true;
     if (CBpozy->isChecked()) {
-        const TPurchaseAmounts a = SumPurchaseLines(lines_, PriceBasis);
+        const TPurchaseAmounts a = LineSums().Amounts();
         const double v[11] = {a.N2, a.V2, a.B2, a.N1, a.V1, a.B1, a.N0, a.B0, a.N4, a.V4, a.B4};
         QLineEdit* f[11] = {N2, V2, B2, N1, V1, B1, N0, B0, N4, V4, B4};
         for (int i = 0; i < 11; ++i) Show(f[i], Money(v[i]));

@@ -180,6 +180,10 @@ class TFzakAdd : public TEntryDialog {
     QTimer* searchTimer_ = nullptr;
     TPurchaseDraft draft_;
     QList<TPurchaseLine> lines_;
+    // The sums of lines_, kept as lines are added (made again when the lines are read anew).
+    const TPurchaseLineSums& LineSums();
+    TPurchaseLineSums sums_;
+    bool sumsStale_ = true;
     QList<TPaymentRow> payments_;
     QString loadedNrR_, loadedDwy_, year_, month_, lastNip_, lastAlias_, lastQuickCode_;
     QString quickKind_ = "T", quickKat_, quickGr_, quickPkw_, quickPr_;
