@@ -1,5 +1,8 @@
 #include "purchases/PurchaseTotals.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/Globals.h"
 #include "core/Values.h"
 #include "sales/editor/SalesTotals.h"
@@ -24,6 +27,25 @@ double PurchaseLineValue(const TPurchaseLine& l, const QString& basis) {
     return R2(RP(RoundTo(3, l.il) * RP(basis == "B" ? l.CB : l.CN)));
 }
 
+namespace {
+// The per-rate rows of the shared summary's totals.
+TPurchaseAmounts AmountsOf(const TSalesTotals& t) {
+    TPurchaseAmounts a;
+    a.N0 = R2(t.net[0] + t.net[3]);
+    a.B0 = R2(t.gross[0] + t.gross[3]);
+    a.N1 = t.net[1];
+    a.V1 = t.vat[1];
+    a.B1 = t.gross[1];
+    a.N2 = t.net[2];
+    a.V2 = t.vat[2];
+    a.B2 = t.gross[2];
+    a.N4 = t.net[4];
+    a.V4 = t.vat[4];
+    a.B4 = t.gross[4];
+    return a;
+}
+}  // namespace
+
 TPurchaseAmounts SumPurchaseLines(const QList<TPurchaseLine>& lines, const QString& basis) {
     // Each line enters the shared summary as one unit of its value, so the purchase rounding of
     // its price is kept whatever the sale-price decimals are.
@@ -40,21 +62,55 @@ TPurchaseAmounts SumPurchaseLines(const QList<TPurchaseLine>& lines, const QStri
         v.stVAT = l.stVAT;
         values << v;
     }
-    const TSalesTotals t = ComputeSalesTotals(values, basis == "B" ? "B" : "N", "ZAK");
-    TPurchaseAmounts a;
-    a.N0 = R2(t.net[0] + t.net[3]);
-    a.B0 = R2(t.gross[0] + t.gross[3]);
-    a.N1 = t.net[1];
-    a.V1 = t.vat[1];
-    a.B1 = t.gross[1];
-    a.N2 = t.net[2];
-    a.V2 = t.vat[2];
-    a.B2 = t.gross[2];
-    a.N4 = t.net[4];
-    a.V4 = t.vat[4];
-    a.B4 = t.gross[4];
-    return a;
+    return AmountsOf(ComputeSalesTotals(values, basis == "B" ? "B" : "N", "ZAK"));
 }
+
+TPurchaseLineSums::TPurchaseLineSums(const QList<TPurchaseLine>& lines, const QString& basis)
+    : basis_(basis), decimals_(PurchasePriceDecimals) {
+    for (const TPurchaseLine& l : lines) Add(l);
+}
+
+void TPurchaseLineSums::Add(const TPurchaseLine& l) {
+    ++count_;
+    const double q = RoundTo(3, l.il);
+    net_ += RP(RP(l.CN) * q);
+    domestic_ += RP(q * l.CB);
+    foreignTotal_ += RP(q * l.Cena);
+    foreign_ += R2(q * l.Cena);
+    if (q == 0) return;  // no line of the summary (SumPurchaseLines)
+    // The summary's own grouping: the class, and the rate within the classes that carry VAT.
+    const int cls = VatClassOfLine(l.stVAT);
+    const double rate = cls == 0 || cls == 3 ? 0 : R2(l.Vat);
+    const qint64 key = qint64(cls) * 100000000 + qint64(std::llround(rate * 100));
+    auto it = std::find_if(rates_.begin(), rates_.end(), [key](const Rate& r) { return r.key == key; });
+    if (it == rates_.end()) it = rates_.insert(rates_.end(), Rate{key, 0, l.Vat, l.stVAT});
+    it->value += PurchaseLineValue(l, basis_);
+}
+
+bool TPurchaseLineSums::For(qsizetype lines, const QString& basis) const {
+    return lines == count_ && basis == basis_ && decimals_ == PurchasePriceDecimals;
+}
+
+TPurchaseAmounts TPurchaseLineSums::Amounts() const {
+    // Each rate enters the summary as one line of its summed values, rounded as the summary
+    // rounds the sum of one line each: the same rows in the same order.
+    QList<TSalesLine> values;
+    values.reserve(rates_.size());
+    for (const Rate& r : rates_) {
+        TSalesLine v;
+        v.il = 1;
+        v.CN = R2(r.value);
+        v.CB = v.CN;
+        v.Vat = r.vat;
+        v.stVAT = r.stVAT;
+        values << v;
+    }
+    return AmountsOf(ComputeSalesTotals(values, basis_ == "B" ? "B" : "N", "ZAK"));
+}
+
+double TPurchaseLineSums::NetValue() const { return R2(net_); }
+double TPurchaseLineSums::Total(bool domestic) const { return R2(domestic ? domestic_ : foreignTotal_); }
+double TPurchaseLineSums::ForeignValue() const { return R2(foreign_); }
 
 double PurchaseLinesNetValue(const QList<TPurchaseLine>& lines) {
     double sum = 0;

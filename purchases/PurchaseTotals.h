@@ -40,6 +40,35 @@ double PurchaseLinesTotal(const QList<TPurchaseLine>& lines, bool domestic);
 // The foreign-currency value of the lines (quantity × Cena).
 double PurchaseLinesForeignValue(const QList<TPurchaseLine>& lines);
 
+// The sums above kept as lines are added one after another: a line added adds its own values
+// where summing every line again gives the same figures (the same additions in the same order),
+// for the basis and the purchase-price decimals it was made with.
+class TPurchaseLineSums {
+  public:
+    TPurchaseLineSums() = default;
+    TPurchaseLineSums(const QList<TPurchaseLine>& lines, const QString& basis);
+    void Add(const TPurchaseLine& l);
+    // Made for these: the lines' count, the basis and the decimals in force now.
+    bool For(qsizetype lines, const QString& basis) const;
+    TPurchaseAmounts Amounts() const;  // SumPurchaseLines
+    double NetValue() const;           // PurchaseLinesNetValue
+    double Total(bool domestic) const; // PurchaseLinesTotal
+    double ForeignValue() const;       // PurchaseLinesForeignValue
+
+  private:
+    QString basis_ = "N";
+    int decimals_ = -1;
+    qsizetype count_ = 0;
+    // Per class and rate, in the order they first come: the lines' values summed.
+    struct Rate {
+        qint64 key = 0;
+        double value = 0, vat = 0;
+        int stVAT = 0;
+    };
+    QList<Rate> rates_;
+    double net_ = 0, domestic_ = 0, foreignTotal_ = 0, foreign_ = 0;
+};
+
 // A net amount typed in row 1, 2 or 4 at the rate: VAT and gross follow. A gross amount: VAT
 // and net follow. Row 0: the other amount equals the typed one.
 void RateRowFromNet(double net, double rate, double& vat, double& gross);

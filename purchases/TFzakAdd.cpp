@@ -7,19 +7,24 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <bit>
 
 #include "clients/ClientRecord.h"
 #include "sales/editor/LineGrid.h"
@@ -70,7 +75,16 @@ double Num(const QLineEdit* e) {
     read.insert(text, value);
     return value;
 }
-QString Money(double x) { return FormatAmount(x); }
+// An amount's text. The totals show the same amounts again at every line (the classes without
+// lines show zero): an amount formatted before is not formatted again.
+QString Money(double x) {
+    static QHash<quint64, QString> made;
+    const quint64 key = std::bit_cast<quint64>(x);
+    const auto known = made.constFind(key);
+    if (known != made.cend()) return *known;
+    if (made.size() >= 1024) made.clear();
+    return *made.insert(key, FormatAmount(x));
+}
 // A figure shown again: the field is set (and laid out) only when its text changes.
 void Show(QLineEdit* e, const QString& text) {
     if (e->text() != text) e->setText(text);
@@ -273,6 +287,98 @@ class TLabelBand final : public QWidget {
     QWidget* pages_;
     QSize hint_, minimum_;  // the label's sizes when the band last passed them on
     bool oneLine_ = false;  // ... for one line of plain text in the label's font
+};
+
+// The ground of a grid's scroll bar. The bar is repainted at every line that changes its range,
+// and a widget that does not fill its own rectangle makes every widget behind it paint there
+// first: the window, the pages, the tab frame and the grid's own frame, for a strip the bar then
+// covers whole. While the style paints the bar opaque over all of its rectangle and the bar
+// fills the box the grid keeps it in, that box fills itself, so the repaint stops there: it
+// shows nothing the bar does not paint over. A bar that lets anything through (a translucent or
+// overlaid style, a narrower bar) keeps the widgets behind it painting as before.
+class TScrollBarGround final : public QObject {
+  public:
+    explicit TScrollBarGround(QScrollBar* bar) : QObject(bar), bar_(bar) {
+        bar_->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == bar_) {
+            switch (e->type()) {
+                case QEvent::Show:
+                case QEvent::Resize:
+                case QEvent::Move:
+                case QEvent::StyleChange:
+                case QEvent::PaletteChange:
+                case QEvent::EnabledChange:
+                case QEvent::LayoutDirectionChange:
+                case QEvent::ParentChange:
+                    Decide();
+                    break;
+                default:
+                    break;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+  private:
+    void Decide() {
+        QWidget* box = bar_->parentWidget();
+        if (!box || box->isWindow()) return;
+        const bool ground = bar_->isVisible() && Covers(box) && PaintsWhole();
+        if (ground != box->autoFillBackground() && (ground || grounded_ == box)) {
+            box->setAutoFillBackground(ground);
+            grounded_ = ground ? box : nullptr;
+        }
+    }
+    // The bar fills its box and nothing else is shown in it.
+    bool Covers(const QWidget* box) const {
+        if (bar_->geometry() != box->rect()) return false;
+        for (const QObject* c : box->children())
+            if (c != bar_ && c->isWidgetType() && !static_cast<const QWidget*>(c)->isHidden())
+                return false;
+        return true;
+    }
+    // The style paints every pixel of the bar, as it is now, opaque (asked again only when the
+    // style, palette, size or state it was asked for changes).
+    bool PaintsWhole() {
+        QStyle* style = bar_->style();
+        if (style->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar_)) return false;
+        const Key now{style, bar_->palette().cacheKey(), bar_->size(), bar_->isEnabled(),
+                      bar_->layoutDirection(), bar_->styleSheet()};
+        if (asked_ && now == key_) return whole_;
+        QImage image(bar_->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        bar_->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        bool whole = !image.isNull();
+        for (int y = 0; whole && y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(line[x]) != 255) {
+                    whole = false;
+                    break;
+                }
+        }
+        key_ = now;
+        asked_ = true;
+        whole_ = whole;
+        return whole;
+    }
+    struct Key {
+        const QStyle* style = nullptr;
+        qint64 palette = 0;
+        QSize size;
+        bool enabled = true;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QString sheet;
+        bool operator==(const Key&) const = default;
+    };
+    QScrollBar* bar_;
+    QPointer<QWidget> grounded_;  // the box this ground made opaque
+    Key key_;
+    bool asked_ = false, whole_ = false;
 };
 
 }  // namespace
@@ -616,6 +722,8 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     SG->setSelectionMode(QAbstractItemView::SingleSelection);
     SG->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     SG->verticalHeader()->hide();
+    for (QScrollBar* bar : {SG->verticalScrollBar(), SG->horizontalScrollBar()})
+        new TScrollBarGround(bar);
     v2->addWidget(SG, 1);
     PageC->addTab(p2, " 2. Pozycje ");
 
@@ -790,7 +898,10 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     });
     connect(Bwzazp, &QPushButton::clicked, this, [this] { Ezap->setText(Money(R2(Num(EKwF)))); });
     for (QLineEdit* e : {EKwF, Ezap})
-        connect(e, &QLineEdit::textChanged, this, [this] { Bwzazp->setEnabled(R2(Num(EKwF)) != R2(Num(Ezap))); });
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            if (payHeld_ > 0) payToldWhileHeld_ = true;
+            else ShowPayButton();
+        });
     connect(Csv4, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         for (QLineEdit* e : {N4, V4, B4}) e->setVisible(!t.isEmpty());
     });
@@ -1131,6 +1242,7 @@ void TFzakAdd::ResetForNewPurchase() {
     draft_.Begin(DocID, false);
     headerWritten_ = false;
     lines_.clear();
+    sumsStale_ = true;
     payments_.clear();
     SupplierID.clear();
     STnrr->clear();
@@ -1187,6 +1299,7 @@ void TFzakAdd::LoadPurchase() {
     }
     loading_ = true;
     lines_.clear();
+    sumsStale_ = true;
     STnrr->setText(h.NrR);
     loadedNrR_ = h.NrR;
     loadedDwy_ = h.Dwy;
@@ -1295,8 +1408,14 @@ void TFzakAdd::ApplyOrigin() {
 void TFzakAdd::ApplyPriceBasis() {
     PriceBasis = CBNB->currentIndex() == 1 ? "B" : "N";
     STNB->setText(PriceBasis == "B" ? "brutto" : "netto");
-    STNB->setStyleSheet(PriceBasis == "B" ? "background: #FFCCCC" : "background: #CCFFCC");
-    SG->setHorizontalHeaderItem(11, new QTableWidgetItem(PriceBasis == "B" ? "Wart. brutto" : "Wart. netto"));
+    // A style sheet set again polishes the label anew, a header text set again measures the
+    // grid's header anew: each is set only when the basis changes what it shows.
+    const QString sheet = PriceBasis == "B" ? "background: #FFCCCC" : "background: #CCFFCC";
+    if (STNB->styleSheet() != sheet) STNB->setStyleSheet(sheet);
+    const QString valueCaption = PriceBasis == "B" ? "Wart. brutto" : "Wart. netto";
+    const QTableWidgetItem* caption = SG->horizontalHeaderItem(11);
+    if (!caption || caption->text() != valueCaption)
+        SG->setHorizontalHeaderItem(11, new QTableWidgetItem(valueCaption));
     if (!loading_ && !lines_.isEmpty()) {
         LoadLines();
         SumLines();
@@ -1310,6 +1429,14 @@ void TFzakAdd::ApplyFarmer() {
 }
 
 void TFzakAdd::RefreshPanel() {
+    // What the panel shows is made from these: the same ones show the same panel (a line added
+    // refreshes it with its totals, then again with the header's).
+    const TPanelKey key{Rkik->isChecked() ? 0 : Rkiu->isChecked() ? 1 : 2, Ealias->text(),
+                        int(lines_.size()), LinesTotal, Pristine(), SupplierID.isEmpty(),
+                        OpenMode == "E", payments_.isEmpty()};
+    if (panelShown_ && key == panelKey_) return;
+    panelKey_ = key;
+    panelShown_ = true;
     const QString origin = Rkik->isChecked() ? "(Kraj)" : Rkiu->isChecked() ? "(UE)" : "(Import)";
     Lpanel->setText("Dostawca" + origin + " " + Ealias->text() + "     Pozycje(" +
                     QString::number(lines_.size()) + ")(" + Money(LinesTotal) + ")");
@@ -1328,7 +1455,16 @@ void TFzakAdd::LoadLines() {
     ShowLines();
 }
 
+const TPurchaseLineSums& TFzakAdd::LineSums() {
+    if (sumsStale_ || !sums_.For(lines_.size(), PriceBasis)) {
+        sums_ = TPurchaseLineSums(lines_, PriceBasis);
+        sumsStale_ = false;
+    }
+    return sums_;
+}
+
 void TFzakAdd::ShowLines() {
+    sumsStale_ = true;  // the lines were read or cleared anew
     SG->setUpdatesEnabled(false);
     SG->setRowCount(int(lines_.size()));
     for (int i = 0; i < lines_.size(); ++i) ShowLineRow(i);
@@ -1349,6 +1485,9 @@ void TFzakAdd::AppendLine(const TPurchaseLine& line) {
     if (!lines_.isEmpty() && (line.Poz < lines_.last().Poz ||
                               (line.Poz == lines_.last().Poz && line.ID < lines_.last().ID)))
         return LoadLines();
+    // The sums of the lines before take this line's values alone.
+    if (!sumsStale_ && sums_.For(lines_.size(), PriceBasis)) sums_.Add(line);
+    else sumsStale_ = true;
     lines_ << line;
     SG->setRowCount(int(lines_.size()));
     ShowLineRow(int(lines_.size()) - 1);
@@ -1377,10 +1516,12 @@ void TFzakAdd::ShowLineRow(int i) {
 }
 
 void TFzakAdd::ShowLinesTotals() {
+    const THoldPayButton hold(this);
     const bool domestic = Rkik->isChecked();
-    ShowFigure(STPZ, Money(PurchaseLinesNetValue(lines_)));
-    LinesTotal = PurchaseLinesTotal(lines_, domestic);
-    foreignValue_ = PurchaseLinesForeignValue(lines_);
+    const TPurchaseLineSums& sums = LineSums();
+    ShowFigure(STPZ, Money(sums.NetValue()));
+    LinesTotal = sums.Total(domestic);
+    foreignValue_ = sums.ForeignValue();
     if (!domestic) {
         Show(EKwF, Money(LinesTotal));
         if (ShownMode == "N") Show(Ezap, Money(PaysNow() ? LinesTotal : 0));
@@ -1391,7 +1532,7 @@ void TFzakAdd::ShowLinesTotals() {
 void TFzakAdd::SumLines() {
     loading_ = true;
     if (CBpozy->isChecked()) {
-        const TPurchaseAmounts a = SumPurchaseLines(lines_, PriceBasis);
+        const TPurchaseAmounts a = LineSums().Amounts();
         const double v[11] = {a.N2, a.V2, a.B2, a.N1, a.V1, a.B1, a.N0, a.B0, a.N4, a.V4, a.B4};
         QLineEdit* f[11] = {N2, V2, B2, N1, V1, B1, N0, B0, N4, V4, B4};
         for (int i = 0; i < 11; ++i) Show(f[i], Money(v[i]));
@@ -1439,7 +1580,20 @@ void TFzakAdd::SumLines() {
     RefreshPanel();
 }
 
+void TFzakAdd::ShowPayButton() { Bwzazp->setEnabled(R2(Num(EKwF)) != R2(Num(Ezap))); }
+
+TFzakAdd::THoldPayButton::THoldPayButton(TFzakAdd* f) : f_(f) { ++f_->payHeld_; }
+
+TFzakAdd::THoldPayButton::~THoldPayButton() {
+    if (--f_->payHeld_ > 0 || !f_->payToldWhileHeld_) return;
+    f_->payToldWhileHeld_ = false;
+    f_->ShowPayButton();
+}
+
 void TFzakAdd::RefreshHeaderTotals() {
+    // The value and the payment change together: the button between them follows both at once
+    // (set after the value alone, it would turn on and off again, repainted for nothing).
+    const THoldPayButton hold(this);
     const double gross = R2(Num(B2) + Num(B1) + Num(B0) + Num(B4));
     const double net = R2(Num(N2) + Num(N1) + Num(N0) + Num(N4));
     ShowFigure(STb, Money(gross));

@@ -120,6 +120,32 @@ class TFzakAdd : public TEntryDialog {
     void ApplyPriceBasis();
     void ApplyFarmer();
     void RefreshPanel();
+    // Whether "->" (the payment made the value) can be pressed: only when they differ.
+    void ShowPayButton();
+    // While held, a change of the value or the payment sets the button once, at the release.
+    class THoldPayButton {
+      public:
+        explicit THoldPayButton(TFzakAdd* f);
+        ~THoldPayButton();
+        THoldPayButton(const THoldPayButton&) = delete;
+        THoldPayButton& operator=(const THoldPayButton&) = delete;
+
+      private:
+        TFzakAdd* f_;
+    };
+    int payHeld_ = 0;
+    bool payToldWhileHeld_ = false;
+    // What the panel showed last, made from (RefreshPanel).
+    struct TPanelKey {
+        int origin = 0;
+        QString alias;
+        int lines = 0;
+        double total = 0;
+        bool pristine = false, noSupplier = false, saved = false, noPayments = false;
+        bool operator==(const TPanelKey&) const = default;
+    };
+    TPanelKey panelKey_;
+    bool panelShown_ = false;
     void RateRowTyped(int row, bool net);
     // A new purchase's "Zapłata" as its payment form and term propose it.
     bool PaysNow() const;
@@ -154,6 +180,10 @@ class TFzakAdd : public TEntryDialog {
     QTimer* searchTimer_ = nullptr;
     TPurchaseDraft draft_;
     QList<TPurchaseLine> lines_;
+    // The sums of lines_, kept as lines are added (made again when the lines are read anew).
+    const TPurchaseLineSums& LineSums();
+    TPurchaseLineSums sums_;
+    bool sumsStale_ = true;
     QList<TPaymentRow> payments_;
     QString loadedNrR_, loadedDwy_, year_, month_, lastNip_, lastAlias_, lastQuickCode_;
     QString quickKind_ = "T", quickKat_, quickGr_, quickPkw_, quickPr_;

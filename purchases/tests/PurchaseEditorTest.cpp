@@ -346,6 +346,30 @@ TEST_P(PurchaseEditorTest, TheGridAndTheWindowShowTheLinesAsPaintingThemAnewDoes
         painted(QString("line %1").arg(i));
     }
     EXPECT_TRUE(f->SG->verticalScrollBar()->isVisible()) << "the lines reach past the grid";
+    {
+        // The box the grid keeps its scroll bar in fills itself (the bar's repaints stop there)
+        // and shows nothing of its own: the window painted with it is the window painted with the
+        // widgets behind the bar filling that strip instead.
+        QWidget* box = f->SG->verticalScrollBar()->parentWidget();
+        EXPECT_TRUE(box->autoFillBackground());
+        const QImage grounded = f->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        box->setAutoFillBackground(false);
+        const QImage behind = f->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        box->setAutoFillBackground(true);
+        EXPECT_TRUE(grounded == behind) << "the scroll bar's ground shows through it";
+        // The bar moved to its end and back, as the user drags it, shows what painting anew does.
+        f->SG->verticalScrollBar()->setValue(f->SG->verticalScrollBar()->maximum());
+        painted("the grid scrolled to its end");
+        f->SG->verticalScrollBar()->setValue(0);
+        painted("the grid scrolled back");
+        // A bar its style lets the widgets behind show through gets no ground.
+        f->SG->verticalScrollBar()->setStyleSheet("QScrollBar { background: transparent; }");
+        EXPECT_FALSE(box->autoFillBackground());
+        painted("a see-through scroll bar");
+        f->SG->verticalScrollBar()->setStyleSheet(QString());
+        EXPECT_TRUE(box->autoFillBackground());
+        painted("the scroll bar as the style paints it");
+    }
     // The second line changed: it does not sort last, the grid is read again.
     TPurchaseLine second = f->Lines()[1];
     second.il = 9;
@@ -380,6 +404,96 @@ TEST_P(PurchaseEditorTest, TheGridAndTheWindowShowTheLinesAsPaintingThemAnewDoes
     emit f->Ealias->editingFinished();
     painted("a short supplier");
     EXPECT_EQ(f->minimumWidth(), least);
+    TestUi().Answer({6});
+    f->Bkon->click();
+}
+
+// After each line added the totals (the rates' rows, the value and its payment, the figures
+// under the lines), the rates' labels, the panel and its buttons show what reading the lines
+// again and summing them shows, for lines of several rates, a price basis changed, a line deleted
+// and a reload; "->" is pressable only while the payment differs from the value, and is not
+// repainted by a line that leaves it as it was.
+TEST_P(PurchaseEditorTest, AfterEachLineTheTotalsAndThePanelAreWhatSummingTheLinesAgainShows) {
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.B")}, {"Kod", QString("B")},
+                                   {"Mag", QString("1")}, {"Nazw", QString("Towar B")},
+                                   {"TU", QString("T")}, {"JM", QString("szt")},
+                                   {"NVat", QString("8%")}, {"Vat", 8.0}, {"STAN", 0.0},
+                                   {"Cz", 3.33}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TFzakAdd* f = Open();
+    f->CBfp->clear();
+    f->CBfp->addItems({"Gotówka", "Przelew"});
+    f->PageC->setCurrentIndex(1);
+    auto shown = [&] {
+        QStringList all;
+        for (QLineEdit* e : {f->N2, f->V2, f->B2, f->N1, f->V1, f->B1, f->N0, f->B0, f->N4, f->V4,
+                             f->B4, f->EKwF, f->Ezap, f->Ewpln})
+            all << e->objectName() + "=" + e->text();
+        for (QComboBox* c : {f->Csv2, f->Csv1, f->Csv0, f->Csv4})
+            all << c->objectName() + "=" + c->currentText();
+        all << f->STPZ->text() << f->STb->text() << f->Lpanel->text()
+            << QString::number(f->LinesTotal, 'f', 6);
+        for (QWidget* b : {static_cast<QWidget*>(f->BzmPoz), static_cast<QWidget*>(f->BusPoz),
+                           static_cast<QWidget*>(f->Bn), static_cast<QWidget*>(f->Bwzazp)})
+            all << b->objectName() + (b->isEnabled() ? " on" : " off");
+        return all;
+    };
+    // What the editor shows is what it shows after reading its lines again and summing them.
+    auto asSummedAgain = [&](const QString& when) {
+        SCOPED_TRACE(S(when));
+        const QStringList now = shown();
+        f->LoadLines();
+        f->SumLines();
+        EXPECT_EQ(now, shown());
+        EXPECT_EQ(f->Bwzazp->isEnabled(), f->EKwF->text() != f->Ezap->text());
+    };
+    struct Step {
+        const char* code;
+        const char* qty;
+    };
+    const Step steps[] = {{"A", "1"}, {"A", "2,5"}, {"B", "3"}, {"A", "0,333"}, {"B", "7"},
+                          {"B", "1"}, {"A", "12"}};
+    int n = 0;
+    for (const Step& step : steps) {
+        QuickLine(f, step.code, step.qty);
+        ASSERT_EQ(f->Lines().size(), ++n) << S(TestUi().log.join("; "));
+        asSummedAgain(QString("line %1").arg(n));
+    }
+    // Paid at entry the payment follows the value: "->" stays off, and is not painted again.
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    int paints = 0;
+    struct PaintCount : QObject {
+        int* n;
+        explicit PaintCount(int* n) : n(n) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++*n;
+            return false;
+        }
+    } counter(&paints);
+    f->Bwzazp->installEventFilter(&counter);
+    QuickLine(f, "B", "2");
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    f->Bwzazp->removeEventFilter(&counter);
+    EXPECT_FALSE(f->Bwzazp->isEnabled());
+    EXPECT_EQ(paints, 0) << "the button was repainted as it was";
+    asSummedAgain("a line paid at entry");
+    // A payment typed by hand differs from the value: "->" is on until the next line.
+    f->Ezap->setText("1,00");
+    EXPECT_TRUE(f->Bwzazp->isEnabled());
+    QuickLine(f, "A", "1");
+    asSummedAgain("a line after a payment typed");
+    f->CBNB->setCurrentIndex(1);
+    asSummedAgain("gross prices");
+    QuickLine(f, "B", "4");
+    asSummedAgain("a line at gross prices");
+    f->CBNB->setCurrentIndex(0);
+    f->SG->selectRow(2);
+    TestUi().Answer({6});
+    f->BusPoz->click();
+    ASSERT_EQ(f->Lines().size(), n + 2) << S(TestUi().log.join("; "));
+    asSummedAgain("a line deleted");
+    QuickLine(f, "B", "5");
+    asSummedAgain("a line after one deleted");
     TestUi().Answer({6});
     f->Bkon->click();
 }

@@ -81,6 +81,50 @@ TEST(PurchaseTotals, PerRateRowsFromTheLines) {
     }
 }
 
+// The sums kept as lines are added one by one are, after every line, exactly (to the last bit)
+// what summing all the lines again gives: for both bases, every class (a fourth rate, classes
+// beyond 3), rates that round alike, lines of no quantity, returns, large and awkward amounts,
+// and each number of decimals of the purchase and sale prices.
+TEST(PurchaseTotals, SumsKeptLineByLineAreTheSumsOfAllTheLines) {
+    const QList<TPurchaseLine> lines = {
+        L(1, 10, 12.3, 23, 2, 10),        L(2.5, 3.333, 3.6, 8, 1, 3.333),
+        L(0.333, 0.33, 0.36, 8, 1, 0.33), L(3, 5.55, 5.55, 0, 0, 1.17),
+        L(1, 7.5, 7.5, 0, 3, 7.5),        L(4, 19.99, 20.99, 5, 4, 4.65),
+        L(0, 99, 121.77, 23, 2, 99),      L(-1, 10, 12.3, 23, 2, 10),
+        L(7, 1234567.891, 1518518.51, 23, 2, 287.1), L(1, 0.005, 0.01, 8.004, 1, 0.005),
+        L(2, 4.4, 4.75, 7.996, 1, 4.4),   L(1.2345, 2.2, 2.31, 5, 6, 0.51),
+        L(12, 0.07, 0.09, 23, 2, 0.07),   L(1, 66.66, 66.66, 0, 7, 15.5)};
+    const int saleSaved = SalePriceDecimals, purchaseSaved = PurchasePriceDecimals;
+    for (const int purchase : {2, 4})
+        for (const int sale : {2, 4, 6})
+            for (const QString basis : {"N", "B"}) {
+                SCOPED_TRACE(std::to_string(purchase) + " " + std::to_string(sale) + " " +
+                             basis.toStdString());
+                PurchasePriceDecimals = purchase;
+                SalePriceDecimals = sale;
+                TPurchaseLineSums kept({}, basis);
+                QList<TPurchaseLine> so;
+                for (const TPurchaseLine& l : lines) {
+                    kept.Add(l);
+                    so << l;
+                    SCOPED_TRACE(so.size());
+                    ASSERT_TRUE(kept.For(so.size(), basis));
+                    EXPECT_EQ(kept.Amounts(), SumPurchaseLines(so, basis));
+                    EXPECT_EQ(kept.NetValue(), PurchaseLinesNetValue(so));
+                    EXPECT_EQ(kept.Total(true), PurchaseLinesTotal(so, true));
+                    EXPECT_EQ(kept.Total(false), PurchaseLinesTotal(so, false));
+                    EXPECT_EQ(kept.ForeignValue(), PurchaseLinesForeignValue(so));
+                }
+                // Made for other lines, another basis or other decimals, they are made again.
+                EXPECT_FALSE(kept.For(so.size() - 1, basis));
+                EXPECT_FALSE(kept.For(so.size(), basis == "N" ? "B" : "N"));
+                PurchasePriceDecimals = purchase == 2 ? 4 : 2;
+                EXPECT_FALSE(kept.For(so.size(), basis));
+            }
+    SalePriceDecimals = saleSaved;
+    PurchasePriceDecimals = purchaseSaved;
+}
+
 TEST(PurchaseTotals, RowsTypedByHandAndTheProposedPayment) {
     double vat = 0, other = 0;
     RateRowFromNet(100, 23, vat, other);
