@@ -114,24 +114,35 @@ TSalesHeader NewCorrectionHeader(const TSalesHeader& c, const QString& kind, con
 }
 
 bool WriteCorrectionHeader(const TSalesHeader& h0, const TCorrectedRef& ref, bool withNumber,
-                           int tag) {
+                           int tag, TCorrectionHeaderWritten* written, bool fromStored) {
     Q_UNUSED(tag);
     TSalesHeader h = h0;
     h.UZ = CurrentUserAlias;
     h.AdrDo = h.AdrDo.left(150);
+    const TCorrectedRef stored{ref.NrK.left(50), ref.DwyK};
+    const bool known = written && fromStored && written->id == h.ID &&
+                       written->rollbacks == RollbacksSoFar();
+    const bool refKnown = known && written->ref.NrK == stored.NrK && written->ref.DwyK == stored.DwyK;
+    const bool sumsKnown = known && written->basis == h.NB;
+    if (written) *written = {};
     auto write = [&] {
         return WriteDraftHeader("faktury", h, withNumber, false) &&
-               UpdateRowById("faktury", {{"NrK", ref.NrK.left(50)}, {"DWyK", ref.DwyK}}, h.ID) == 1 &&
-               RewriteSalesCorrectionSums(h.ID);
+               (refKnown ||
+                UpdateRowById("faktury", {{"NrK", stored.NrK}, {"DWyK", stored.DwyK}}, h.ID) == 1) &&
+               (sumsKnown || RewriteSalesCorrectionSums(h.ID));
     };
     // A new correction's header is a draft until its save commits; a saved one's is written as
     // a save.
+    bool ok = false;
     if (withNumber) {
         DraftTransaction tx;
-        return tx.Started() && write() && tx.Commit();
+        ok = tx.Started() && write() && tx.Commit();
+    } else {
+        Transaction tx;
+        ok = tx.Started() && write() && tx.Commit();
     }
-    Transaction tx;
-    return tx.Started() && write() && tx.Commit();
+    if (ok && written) *written = {h.ID, stored, h.NB, RollbacksSoFar()};
+    return ok;
 }
 
 bool LoadCorrectedRef(const QString& correctionId, TCorrectedRef& ref, int tag) {
