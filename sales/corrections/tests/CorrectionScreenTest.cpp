@@ -433,6 +433,102 @@ TEST_P(CorrectionScreenTest, BuyerHistoryListsTheBuyersDocumentsAndWhatIsLeftToP
     ShowModal(ed);
 }
 
+// The pairs grid as the user reads it after a line corrected, every line returned and a pair
+// deleted: each row's texts and colour, the totals, and every cell (the hidden ones too) and
+// row height the same as the grid of the saved correction opened again, filled whole.
+TEST_P(CorrectionScreenTest, PairsGridAfterReturningEverythingShowsWhatTheSavedCorrectionShows) {
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    auto& ui = test::TestUi();
+    ui.modalHandlers["TFKorPoz"] = [](QDialog* d) {
+        qobject_cast<purchasing::TFKorPoz*>(d)->Eil2->setText("3");
+        return int(QDialog::Accepted);
+    };
+    const QColor was(0xCC, 0xFF, 0xCC), shouldBe(0xFF, 0xCC, 0xCC);
+    struct Row {
+        const char *lp, *goods;
+        double il, cn, cb, value;
+        bool deletable;
+    };
+    auto expectRows = [&](const QList<Row>& rows) {
+        ASSERT_EQ(ed->SG->rowCount(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const Row& r = rows[i];
+            SCOPED_TRACE(i);
+            const QStringList texts{
+                r.lp, r.goods, FormatQuantity(r.il), "szt", FormatAmount(r.cn), FormatAmount(r.cb),
+                FormatAmount(r.value), "23%",
+                r.deletable ? QString("<a href=\"U\">Usuń</a>") : QString()};
+            for (int c = 0; c < texts.size(); ++c) {
+                ASSERT_TRUE(ed->SG->item(i, c));
+                EXPECT_EQ(S(ed->SG->item(i, c)->text()), S(texts[c])) << c;
+                EXPECT_EQ(ed->SG->item(i, c)->background().color(), r.deletable ? was : shouldBe);
+            }
+            EXPECT_EQ(S(ed->SG->item(i, 16)->text()), r.deletable ? "KSP" : "KSM");
+        }
+    };
+    QString id;
+    QList<QStringList> cells;
+    QList<int> heights;
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        id = ed->DocID;
+        ed->SGp->setCurrentCell(0, 1);
+        ed->APoperacje->Click("W");
+        ed->APoperacje->Click("ZWRX");
+        expectRows({{"1", "A\nTowar A", -5, 10, 12.30, -61.50, true},
+                    {"1", "A\nTowar A", 3, 10, 12.30, 36.90, false},
+                    {"2", "A\nTowar A", -5, 10, 12.30, -61.50, true},
+                    {"2", "A\nTowar A", 0, 10, 12.30, 0, false},
+                    {"3", "B\nTowar B", -2, 100, 123.00, -246.00, true},
+                    {"3", "B\nTowar B", 0, 100, 123.00, 0, false}});
+        EXPECT_EQ(S(ed->STn->text()), S(FormatAmount(-270.0)));
+        EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(-332.10)));
+        ui.Answer({mrYes});
+        ed->DeletePair(0);
+        expectRows({{"1", "A\nTowar A", -5, 10, 12.30, -61.50, true},
+                    {"1", "A\nTowar A", 0, 10, 12.30, 0, false},
+                    {"2", "B\nTowar B", -2, 100, 123.00, -246.00, true},
+                    {"2", "B\nTowar B", 0, 100, 123.00, 0, false}});
+        EXPECT_EQ(S(ed->STn->text()), S(FormatAmount(-250.0)));
+        EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(-307.50)));
+        for (int i = 0; i < ed->SG->rowCount(); ++i) {
+            QStringList row;
+            for (int c = 0; c < ed->SG->columnCount(); ++c) row << ed->SG->item(i, c)->text();
+            cells << row;
+            heights << ed->SG->rowHeight(i);
+        }
+        ui.Answer({mrNo});
+        EXPECT_TRUE(ed->BzapClick()) << S(ui.LastNotice());
+        ed->accept();
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(ShowModal(ed), QDialog::Accepted);
+    // the saved rows: both pairs final, the header's sums those the editor showed
+    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T' AND Anul = 'N'", {id}), 4);
+    EXPECT_EQ(Count("spec", "IDf = ? AND Typ = 'KSM' AND il = 0", {id}), 2);
+    EXPECT_DOUBLE_EQ(
+        QueryValue("SELECT Wart FROM " + Tab("faktury") + " WHERE ID = ?", {id}).toDouble(), -307.50);
+    EXPECT_DOUBLE_EQ(
+        QueryValue("SELECT N2 FROM " + Tab("faktury") + " WHERE ID = ?", {id}).toDouble(), -250.0);
+    EXPECT_DOUBLE_EQ(Stan("A"), 105);
+    EXPECT_DOUBLE_EQ(Stan("B"), 102);
+
+    ed->OpenMode = "E";
+    ed->DocKind = "KOR";
+    ed->DocID = id;
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        EXPECT_EQ(ed->SG->rowCount(), cells.size());
+        for (int i = 0; i < ed->SG->rowCount() && i < cells.size(); ++i) {
+            for (int c = 0; c < ed->SG->columnCount(); ++c)
+                EXPECT_EQ(S(ed->SG->item(i, c)->text()), S(cells[i][c])) << i << " " << c;
+            EXPECT_EQ(ed->SG->rowHeight(i), heights[i]) << i;
+        }
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectionScreenTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
