@@ -1228,6 +1228,7 @@ void TFfaktAddK::ShowPairs() {
     // fills and measures only its own two rows.
     const int kept = std::min(SG->rowCount(), int(pairs_.size()));
     SG->setRowCount(int(pairs_.size()));
+    QList<int> filled;
     for (int i = 0; i < pairs_.size(); ++i) {
         const TSalesLine& l = pairs_[i];
         const QStringList cells{
@@ -1260,8 +1261,12 @@ void TFfaktAddK::ShowPairs() {
             item->setBackground(colour);
             SG->setItem(i, c, item);
         }
-        SG->resizeRowToContents(i);
+        filled << i;
     }
+    // every row filled: measured in one pass of the header
+    if (filled.size() == SG->rowCount()) SG->resizeRowsToContents();
+    else
+        for (int i : filled) SG->resizeRowToContents(i);
     const TSalesTotals t = ComputeSalesCorrectionTotals(pairs_, PriceMode);
     TSalesHeader h;
     ApplySalesCorrectionTotals(t, h);
