@@ -124,9 +124,13 @@ bool WriteCorrectionHeader(const TSalesHeader& h0, const TCorrectedRef& ref, boo
                        written->rollbacks == RollbacksSoFar();
     const bool refKnown = known && written->ref.NrK == stored.NrK && written->ref.DwyK == stored.DwyK;
     const bool sumsKnown = known && written->basis == h.NB;
+    // a new correction's draft header: the columns changed since the last write of the row read
+    // as stored; else the stored row is read and compared
+    TWrittenDraftHeader draft = written && fromStored ? written->draft : TWrittenDraftHeader{};
+    TWrittenDraftHeader* const since = written && withNumber ? &draft : nullptr;
     if (written) *written = {};
     auto write = [&] {
-        return WriteDraftHeader("faktury", h, withNumber, false) &&
+        return WriteDraftHeader("faktury", h, withNumber, false, since) &&
                (refKnown ||
                 UpdateRowById("faktury", {{"NrK", stored.NrK}, {"DWyK", stored.DwyK}}, h.ID) == 1) &&
                (sumsKnown || RewriteSalesCorrectionSums(h.ID));
@@ -141,7 +145,7 @@ bool WriteCorrectionHeader(const TSalesHeader& h0, const TCorrectedRef& ref, boo
         Transaction tx;
         ok = tx.Started() && write() && tx.Commit();
     }
-    if (ok && written) *written = {h.ID, stored, h.NB, RollbacksSoFar()};
+    if (ok && written) *written = {h.ID, stored, h.NB, RollbacksSoFar(), draft};
     return ok;
 }
 
@@ -158,7 +162,7 @@ bool LoadCorrectedRef(const QString& correctionId, TCorrectedRef& ref, int tag) 
 }
 
 bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLine>& lines,
-                        int tag) {
+                        int tag, const QString* knownKind) {
     lines.clear();
     auto read = [&](const QString& where, const QVariantList& p, QList<TSalesLine>& out) {
         TDataSet ds(tag);
@@ -174,7 +178,8 @@ bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLi
     // index (one condition with OR reads the whole table on some engines), then merged in the
     // order of ID.
     const QVariant kind =
-        QueryValue("SELECT Typ FROM " + Tab("faktury") + " WHERE ID = ?", {docId}, tag);
+        knownKind ? QVariant(*knownKind)
+                  : QueryValue("SELECT Typ FROM " + Tab("faktury") + " WHERE ID = ?", {docId}, tag);
     QList<TSalesLine> own, receipt;
     if (!read("IDf = ?", {docId}, own)) return false;
     if (kind.toString() == "PAR" &&

@@ -34,6 +34,7 @@ struct TCorrectionHeaderWritten {
     TCorrectedRef ref;
     QString basis;
     quint64 rollbacks = 0;
+    TWrittenDraftHeader draft;  // the header's columns as last written while it is a draft
 };
 
 // Writes the correction's header row: inserted as provisional when it is not stored yet, else
@@ -43,7 +44,8 @@ struct TCorrectionHeaderWritten {
 // the editor's fields over it, its sums as stored (fromStored), the link columns are written only
 // when they changed and the sums are rewritten only when the price basis changed or a rollback
 // since may have taken a write back: between, every write of a pair rewrites them in its own
-// transaction. written gets what this write stored.
+// transaction. A new correction's header read as stored gets only its columns changed since that
+// write (no second read of the row). written gets what this write stored.
 bool WriteCorrectionHeader(const TSalesHeader& h, const TCorrectedRef& ref, bool withNumber,
                            int tag = 0, TCorrectionHeaderWritten* written = nullptr,
                            bool fromStored = false);
@@ -53,8 +55,10 @@ bool LoadCorrectedRef(const QString& correctionId, TCorrectedRef& ref, int tag =
 
 // The corrected document's live lines in their order of ID: by its identifier (lines whose IDf
 // is it, and for a receipt also those whose IDpar is it), or without one by its number text.
+// kind, when given, is the corrected document's kind as the caller has just read it (else it
+// is read).
 bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLine>& lines,
-                        int tag = 0);
+                        int tag = 0, const QString* kind = nullptr);
 
 // ---- the save ----------------------------------------------------------------------------------
 

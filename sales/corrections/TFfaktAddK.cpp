@@ -762,7 +762,7 @@ void TFfaktAddK::FormShow() {
             Ezapfv->setText(FormatAmount(RoundTo(2, c.Wart - c.Zap)));
             LoadBuyerFromDocument(c);
             WriteHeaderRow();
-            LoadCorrectedLinesGrid();
+            LoadCorrectedLinesGrid(&c.Typ);
         }
     } else {
         TSalesHeader h;
@@ -1071,10 +1071,10 @@ void TFfaktAddK::NoteLink(const QString& code) {
 
 // ---- lines -------------------------------------------------------------------------------------
 
-void TFfaktAddK::LoadCorrectedLinesGrid() {
+void TFfaktAddK::LoadCorrectedLinesGrid(const QString* correctedKind) {
     const bool byId = OpenMode == "N" && !CorrectedID.isEmpty();
     if (!LoadCorrectedLines(byId ? CorrectedID : QString(), byId ? QString() : Efv->text().trimmed(),
-                            corrected_))
+                            corrected_, 0, byId ? correctedKind : nullptr))
         ShowErrorBox("Błąd", LastExecError);
     // in mode "E" the number text may also match the correction's own lines
     if (!byId)

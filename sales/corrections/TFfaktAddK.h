@@ -110,7 +110,8 @@ class TFfaktAddK : public QDialog {
     bool WriteHeaderRow(TSalesHeader* written = nullptr);
     void LoadBuyerFromDocument(const TSalesHeader& h);
     bool SelectClientBy(const QString& key, const QString& value);
-    void LoadCorrectedLinesGrid();
+    // correctedKind: the corrected document's kind as just read, when it is opened by its ID.
+    void LoadCorrectedLinesGrid(const QString* correctedKind = nullptr);
     // mode: "" plain, "zw" return, "cz" return with a deduction, "dod" a line from outside
     void CreateCorrectionPair(const QString& mode, int row, double percent);
     void DeletePair(int row);

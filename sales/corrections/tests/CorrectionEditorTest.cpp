@@ -394,9 +394,10 @@ TEST_P(CorrectionEditorTest, ReturnOfAllLinesIsOneStep) {
 }
 
 // The header written again by the editor that wrote it last, read back from the stored row with
-// the editor's fields over it: whatever happened since (nothing, the corrected number changed,
-// the price basis changed, a rollback), the stored header ends with the link columns given and
-// the sums of its stored pairs; a row gone is written whole again with its link.
+// the editor's fields over it: whatever happened since (nothing, the street typed, the corrected
+// number changed, the price basis changed, a rollback), the stored header ends with the fields
+// and link columns given and the sums of its stored pairs; a row gone is written whole again
+// with its link.
 TEST_P(CorrectionEditorTest, HeaderWrittenAgainKeepsItsLinkAndTheSumsOfItsPairs) {
     AddDocument("V1", "VAT", "N", {{"A", 5, 10, "23%", 23, 2}, {"B", 3, 10, "8%", 8, 1}});
     const auto spoilSums = [](const QString& id) {
@@ -409,6 +410,8 @@ TEST_P(CorrectionEditorTest, HeaderWrittenAgainKeepsItsLinkAndTheSumsOfItsPairs)
     };
     const Case cases[] = {
         {"nothing", [](const QString&, TSalesHeader&, TCorrectedRef&) {}, "VAT/1/2024"},
+        {"street", [](const QString&, TSalesHeader& h, TCorrectedRef&) { h.Ulic = "Leśna 2"; },
+         "VAT/1/2024"},
         {"corrected number",
          [](const QString&, TSalesHeader&, TCorrectedRef& ref) { ref.NrK = "FV/9/2024"; },
          "FV/9/2024"},
@@ -428,12 +431,13 @@ TEST_P(CorrectionEditorTest, HeaderWrittenAgainKeepsItsLinkAndTheSumsOfItsPairs)
     };
     // The editor's write: the stored row read, the editor's fields over it.
     const auto writeAgain = [](const QString& id, TCorrectionHeaderWritten& written,
-                               const TCorrectedRef& ref, const QString& basis) {
+                               const TCorrectedRef& ref, const TSalesHeader& changes) {
         TSalesHeader h;
         const bool stored = LoadSalesHeader("faktury", id, h);
         h.ID = id;
         h.Typ = "KOR";
-        if (!basis.isEmpty()) h.NB = basis;
+        if (!changes.NB.isEmpty()) h.NB = changes.NB;
+        if (!changes.Ulic.isEmpty()) h.Ulic = changes.Ulic;
         return WriteCorrectionHeader(h, ref, true, 0, &written, stored);
     };
     int n = 0;
@@ -446,7 +450,9 @@ TEST_P(CorrectionEditorTest, HeaderWrittenAgainKeepsItsLinkAndTheSumsOfItsPairs)
         ASSERT_TRUE(writeAgain(id, written, ref, {})) << S(LastExecError);
         TSalesHeader changes;
         c.since(id, changes, ref);
-        ASSERT_TRUE(writeAgain(id, written, ref, changes.NB)) << S(LastExecError);
+        ASSERT_TRUE(writeAgain(id, written, ref, changes)) << S(LastExecError);
+        EXPECT_EQ(S(Col("faktury", "Ulic", id).toString()),
+                  changes.Ulic.isEmpty() ? "Polna 1" : S(changes.Ulic));
         EXPECT_EQ(S(Col("faktury", "NrK", id).toString()), c.nrK);
         EXPECT_EQ(S(Col("faktury", "DWyK", id).toString()), "20240510");
         // -61.50 at 23 % and -32.40 at 8 %
