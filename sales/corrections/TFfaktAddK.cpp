@@ -707,9 +707,11 @@ void TFfaktAddK::FormShow() {
         PriceMode = "B";
         CBNB->setCurrentIndex(1);
     }
-    PageC->setTabText(0, " 1. Nagłówek korekty ");
-    PageC->setTabText(1, " 2. Pozycje korekty ");
-    PageC->setTabText(2, " Wpłaty i Historia");
+    // the captions once: a caption set again lays the tab bar out again
+    const QString captions[] = {" 1. Nagłówek korekty ", " 2. Pozycje korekty ",
+                                " Wpłaty i Historia"};
+    for (int i = 0; i < 3; ++i)
+        if (PageC->tabText(i) != captions[i]) PageC->setTabText(i, captions[i]);
     PageK->setCurrentIndex(0);
     // registers
     CBr->clear();
