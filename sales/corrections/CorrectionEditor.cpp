@@ -75,6 +75,12 @@ PostedPayment PostSigned(const TSalesHeader& h, double amount, bool cash, const 
     return cash ? PostCashPayout(p) : PostBankPayout(p);
 }
 
+// The header's columns RewriteSalesCorrectionSums writes from the pairs.
+bool IsSumColumn(const QString& column) {
+    static const QStringList sums{"N0", "N1", "N2", "N3", "N4", "V1", "V2", "V4", "Wart", "Koszt"};
+    return sums.contains(column);
+}
+
 }  // namespace
 
 // ---- opening -----------------------------------------------------------------------------------
@@ -128,6 +134,14 @@ bool WriteCorrectionHeader(const TSalesHeader& h0, const TCorrectedRef& ref, boo
     // as stored; else the stored row is read and compared
     TWrittenDraftHeader draft = written && fromStored ? written->draft : TWrittenDraftHeader{};
     TWrittenDraftHeader* const since = written && withNumber ? &draft : nullptr;
+    // The pairs' writes since have rewritten the sums; h carries them as stored, so they are
+    // not written again as changes.
+    if (since && !draft.values.isEmpty()) {
+        const Row now = SalesHeaderRow(h, withNumber, false);
+        for (int i = 0; i < draft.values.size() && i < now.size(); ++i)
+            if (draft.values[i].first == now[i].first && IsSumColumn(now[i].first))
+                draft.values[i].second = now[i].second;
+    }
     if (written) *written = {};
     auto write = [&] {
         return WriteDraftHeader("faktury", h, withNumber, false, since) &&

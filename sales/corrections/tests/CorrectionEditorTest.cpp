@@ -394,8 +394,9 @@ TEST_P(CorrectionEditorTest, ReturnOfAllLinesIsOneStep) {
 }
 
 // The header written again by the editor that wrote it last, read back from the stored row with
-// the editor's fields over it: whatever happened since (nothing, the street typed, the corrected
-// number changed, the price basis changed, a rollback), the stored header ends with the fields
+// the editor's fields over it: whatever happened since (nothing, the street typed, a pair
+// deleted, the corrected number changed, the price basis changed, a rollback), the stored header
+// ends with the fields
 // and link columns given and the sums of its stored pairs; a row gone is written whole again
 // with its link.
 TEST_P(CorrectionEditorTest, HeaderWrittenAgainKeepsItsLinkAndTheSumsOfItsPairs) {
@@ -407,11 +408,22 @@ TEST_P(CorrectionEditorTest, HeaderWrittenAgainKeepsItsLinkAndTheSumsOfItsPairs)
         const char* name;
         std::function<void(const QString&, TSalesHeader&, TCorrectedRef&)> since;
         const char* nrK;
+        double wart = -93.90;  // -61.50 at 23 % and -32.40 at 8 %
     };
     const Case cases[] = {
         {"nothing", [](const QString&, TSalesHeader&, TCorrectedRef&) {}, "VAT/1/2024"},
         {"street", [](const QString&, TSalesHeader& h, TCorrectedRef&) { h.Ulic = "Leśna 2"; },
          "VAT/1/2024"},
+        {"pair deleted",
+         [](const QString& id, TSalesHeader&, TCorrectedRef&) {
+             const QString pair = QueryValue("SELECT IDwz FROM " + Tab("spec") +
+                                                 " WHERE IDf = ? AND Kod = 'A'",
+                                             {id})
+                                      .toString();
+             const TPairResult r = DeleteSalesCorrectionPair(id, pair);
+             ASSERT_TRUE(r.ok) << S(r.message);
+         },
+         "VAT/1/2024", -32.40},
         {"corrected number",
          [](const QString&, TSalesHeader&, TCorrectedRef& ref) { ref.NrK = "FV/9/2024"; },
          "FV/9/2024"},
@@ -455,8 +467,7 @@ TEST_P(CorrectionEditorTest, HeaderWrittenAgainKeepsItsLinkAndTheSumsOfItsPairs)
                   changes.Ulic.isEmpty() ? "Polna 1" : S(changes.Ulic));
         EXPECT_EQ(S(Col("faktury", "NrK", id).toString()), c.nrK);
         EXPECT_EQ(S(Col("faktury", "DWyK", id).toString()), "20240510");
-        // -61.50 at 23 % and -32.40 at 8 %
-        EXPECT_NEAR(Col("faktury", "Wart", id).toDouble(), -93.90, 1e-9);
+        EXPECT_NEAR(Col("faktury", "Wart", id).toDouble(), c.wart, 1e-9);
         EXPECT_EQ(Count("faktury", "ID = ? AND Akt = '$'", {id}), 1);
     }
     Prepare("V1", "K9", {});
