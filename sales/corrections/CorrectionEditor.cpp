@@ -75,6 +75,12 @@ PostedPayment PostSigned(const TSalesHeader& h, double amount, bool cash, const 
     return cash ? PostCashPayout(p) : PostBankPayout(p);
 }
 
+// The header's columns RewriteSalesCorrectionSums writes from the pairs.
+bool IsSumColumn(const QString& column) {
+    static const QStringList sums{"N0", "N1", "N2", "N3", "N4", "V1", "V2", "V4", "Wart", "Koszt"};
+    return sums.contains(column);
+}
+
 }  // namespace
 
 // ---- opening -----------------------------------------------------------------------------------
@@ -114,24 +120,47 @@ TSalesHeader NewCorrectionHeader(const TSalesHeader& c, const QString& kind, con
 }
 
 bool WriteCorrectionHeader(const TSalesHeader& h0, const TCorrectedRef& ref, bool withNumber,
-                           int tag) {
+                           int tag, TCorrectionHeaderWritten* written, bool fromStored) {
     Q_UNUSED(tag);
     TSalesHeader h = h0;
     h.UZ = CurrentUserAlias;
     h.AdrDo = h.AdrDo.left(150);
+    const TCorrectedRef stored{ref.NrK.left(50), ref.DwyK};
+    const bool known = written && fromStored && written->id == h.ID &&
+                       written->rollbacks == RollbacksSoFar();
+    const bool refKnown = known && written->ref.NrK == stored.NrK && written->ref.DwyK == stored.DwyK;
+    const bool sumsKnown = known && written->basis == h.NB;
+    // a new correction's draft header: the columns changed since the last write of the row read
+    // as stored; else the stored row is read and compared
+    TWrittenDraftHeader draft = written && fromStored ? written->draft : TWrittenDraftHeader{};
+    TWrittenDraftHeader* const since = written && withNumber ? &draft : nullptr;
+    // The pairs' writes since have rewritten the sums; h carries them as stored, so they are
+    // not written again as changes.
+    if (since && !draft.values.isEmpty()) {
+        const Row now = SalesHeaderRow(h, withNumber, false);
+        for (int i = 0; i < draft.values.size() && i < now.size(); ++i)
+            if (draft.values[i].first == now[i].first && IsSumColumn(now[i].first))
+                draft.values[i].second = now[i].second;
+    }
+    if (written) *written = {};
     auto write = [&] {
-        return WriteDraftHeader("faktury", h, withNumber, false) &&
-               UpdateRowById("faktury", {{"NrK", ref.NrK.left(50)}, {"DWyK", ref.DwyK}}, h.ID) == 1 &&
-               RewriteSalesCorrectionSums(h.ID);
+        return WriteDraftHeader("faktury", h, withNumber, false, since) &&
+               (refKnown ||
+                UpdateRowById("faktury", {{"NrK", stored.NrK}, {"DWyK", stored.DwyK}}, h.ID) == 1) &&
+               (sumsKnown || RewriteSalesCorrectionSums(h.ID));
     };
     // A new correction's header is a draft until its save commits; a saved one's is written as
     // a save.
+    bool ok = false;
     if (withNumber) {
         DraftTransaction tx;
-        return tx.Started() && write() && tx.Commit();
+        ok = tx.Started() && write() && tx.Commit();
+    } else {
+        Transaction tx;
+        ok = tx.Started() && write() && tx.Commit();
     }
-    Transaction tx;
-    return tx.Started() && write() && tx.Commit();
+    if (ok && written) *written = {h.ID, stored, h.NB, RollbacksSoFar(), draft};
+    return ok;
 }
 
 bool LoadCorrectedRef(const QString& correctionId, TCorrectedRef& ref, int tag) {
@@ -147,7 +176,7 @@ bool LoadCorrectedRef(const QString& correctionId, TCorrectedRef& ref, int tag) 
 }
 
 bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLine>& lines,
-                        int tag) {
+                        int tag, const QString* knownKind) {
     lines.clear();
     auto read = [&](const QString& where, const QVariantList& p, QList<TSalesLine>& out) {
         TDataSet ds(tag);
@@ -163,7 +192,8 @@ bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLi
     // index (one condition with OR reads the whole table on some engines), then merged in the
     // order of ID.
     const QVariant kind =
-        QueryValue("SELECT Typ FROM " + Tab("faktury") + " WHERE ID = ?", {docId}, tag);
+        knownKind ? QVariant(*knownKind)
+                  : QueryValue("SELECT Typ FROM " + Tab("faktury") + " WHERE ID = ?", {docId}, tag);
     QList<TSalesLine> own, receipt;
     if (!read("IDf = ?", {docId}, own)) return false;
     if (kind.toString() == "PAR" &&

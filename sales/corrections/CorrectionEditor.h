@@ -27,19 +27,38 @@ struct TCorrectedRef {
 TSalesHeader NewCorrectionHeader(const TSalesHeader& corrected, const QString& kind,
                                  const QString& docId, const QDate& today);
 
+// What one editor last stored of its correction's header: its ID, the link columns, the price
+// basis its sums were last rewritten at, and the count of rolled-back transactions then.
+struct TCorrectionHeaderWritten {
+    QString id;
+    TCorrectedRef ref;
+    QString basis;
+    quint64 rollbacks = 0;
+    TWrittenDraftHeader draft;  // the header's columns as last written while it is a draft
+};
+
 // Writes the correction's header row: inserted as provisional when it is not stored yet, else
 // updated without touching its state; NrK and DwyK with it and the sums from its stored pairs.
 // One transaction. False with LastExecError.
+// Given what the same editor stored last (written), and h read from the stored row just now with
+// the editor's fields over it, its sums as stored (fromStored), the link columns are written only
+// when they changed and the sums are rewritten only when the price basis changed or a rollback
+// since may have taken a write back: between, every write of a pair rewrites them in its own
+// transaction. A new correction's header read as stored gets only its columns changed since that
+// write (no second read of the row). written gets what this write stored.
 bool WriteCorrectionHeader(const TSalesHeader& h, const TCorrectedRef& ref, bool withNumber,
-                           int tag = 0);
+                           int tag = 0, TCorrectionHeaderWritten* written = nullptr,
+                           bool fromStored = false);
 
 // The correction's link columns as stored.
 bool LoadCorrectedRef(const QString& correctionId, TCorrectedRef& ref, int tag = 0);
 
 // The corrected document's live lines in their order of ID: by its identifier (lines whose IDf
 // is it, and for a receipt also those whose IDpar is it), or without one by its number text.
+// kind, when given, is the corrected document's kind as the caller has just read it (else it
+// is read).
 bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLine>& lines,
-                        int tag = 0);
+                        int tag = 0, const QString* kind = nullptr);
 
 // ---- the save ----------------------------------------------------------------------------------
 

@@ -38,14 +38,18 @@ StockPosting PostRowStock(const TSalesLine& l, const QString& kind, int sign, in
 
 // Rewrites the header's sums from the correction's live rows (inside the caller's transaction),
 // so that the stored header always matches its pairs, in a new correction as in a saved one.
-bool RewriteSalesCorrectionSums(const QString& correctionId, int tag) {
+bool RewriteSalesCorrectionSums(const QString& correctionId, int tag, QList<TSalesLine>* read) {
     TDataSet hd(tag);
     if (!OpenQuery(hd, "SELECT NB FROM " + Tab("faktury") + " WHERE ID = ?", {correctionId}))
         return false;
-    if (hd.Eof()) return true;
+    if (hd.Eof()) {
+        // no header: nothing to sum into, the rows are read for the caller alone
+        return !read || LoadSalesCorrectionLines(correctionId, *read, tag);
+    }
     const QString basis = hd.Str("NB");
     hd.Close();
-    QList<TSalesLine> lines;
+    QList<TSalesLine> own;
+    QList<TSalesLine>& lines = read ? *read : own;
     if (!LoadSalesCorrectionLines(correctionId, lines, tag)) return false;
     TSalesHeader h;
     ApplySalesCorrectionTotals(ComputeSalesCorrectionTotals(lines, basis), h);
@@ -197,7 +201,8 @@ TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrecti
         }
         ++position;
     }
-    if (!RewriteSalesCorrectionSums(h.ID, tag) || !tx.Commit()) {
+    if (!RewriteSalesCorrectionSums(h.ID, tag, &r.lines) || !tx.Commit()) {
+        r.lines.clear();
         r.message = LastExecError;
         return r;
     }
@@ -256,7 +261,8 @@ TPairResult DeleteSalesCorrectionPair(const QString& correctionId, const QString
         r.message = LastExecError;
         return r;
     }
-    if (!RewriteSalesCorrectionSums(correctionId, tag) || !tx.Commit()) {
+    if (!RewriteSalesCorrectionSums(correctionId, tag, &r.lines) || !tx.Commit()) {
+        r.lines.clear();
         r.message = LastExecError;
         return r;
     }

@@ -75,6 +75,10 @@ struct TPairResult {
     bool ok = false;
     QString pairId;
     QString message;  // the database's error, or the refusal text
+    // On success, the correction's live rows as the change left them (read in its transaction
+    // for the sums, ordered as LoadSalesCorrectionLines orders them): the editor shows them
+    // without reading them again.
+    QList<TSalesLine> lines;
 };
 
 // Writes both rows of a new pair (provisional: Akt "$") and moves their stock, in one
@@ -103,8 +107,9 @@ TPairResult DeleteSalesCorrectionPair(const QString& correctionId, const QString
 bool DeleteSalesCorrection(const QString& correctionId, int tag = 0);
 
 // Rewrites the stored header's sums from the correction's live rows (joins the caller's
-// transaction). False with LastExecError.
-bool RewriteSalesCorrectionSums(const QString& correctionId, int tag = 0);
+// transaction); lines, when given, gets the rows read. False with LastExecError.
+bool RewriteSalesCorrectionSums(const QString& correctionId, int tag = 0,
+                                QList<TSalesLine>* lines = nullptr);
 
 // The live rows of the correction, ordered by IDwz, then Typ descending.
 bool LoadSalesCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, int tag = 0);

@@ -1,5 +1,7 @@
 #include "sales/corrections/TFfaktAddK.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -86,6 +88,15 @@ void SetCell(QTableWidget* g, int row, int col, const QString& text, bool right 
     auto* item = new QTableWidgetItem(text);
     if (right) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     g->setItem(row, col, item);
+}
+
+// Whether the grid's row shows exactly these texts in its first columns.
+bool SameRowTexts(const QTableWidget* g, int row, const QStringList& texts) {
+    for (int c = 0; c < texts.size(); ++c) {
+        const QTableWidgetItem* item = g->item(row, c);
+        if (!item || item->text() != texts[c]) return false;
+    }
+    return true;
 }
 
 void SelectText(QComboBox* c, const QString& text) {
@@ -629,6 +640,7 @@ void TFfaktAddK::FormShow() {
     rateUnitsCurrency_.clear();
     saved_ = false;
     headerWritten_ = false;
+    headerStored_ = {};
     if (OpenMode.isEmpty()) OpenMode = "N";
     if (DocKind.isEmpty()) DocKind = "KOR";
     PageC->setCurrentIndex(0);
@@ -695,9 +707,11 @@ void TFfaktAddK::FormShow() {
         PriceMode = "B";
         CBNB->setCurrentIndex(1);
     }
-    PageC->setTabText(0, " 1. Nagłówek korekty ");
-    PageC->setTabText(1, " 2. Pozycje korekty ");
-    PageC->setTabText(2, " Wpłaty i Historia");
+    // the captions once: a caption set again lays the tab bar out again
+    const QString captions[] = {" 1. Nagłówek korekty ", " 2. Pozycje korekty ",
+                                " Wpłaty i Historia"};
+    for (int i = 0; i < 3; ++i)
+        if (PageC->tabText(i) != captions[i]) PageC->setTabText(i, captions[i]);
     PageK->setCurrentIndex(0);
     // registers
     CBr->clear();
@@ -750,7 +764,7 @@ void TFfaktAddK::FormShow() {
             Ezapfv->setText(FormatAmount(RoundTo(2, c.Wart - c.Zap)));
             LoadBuyerFromDocument(c);
             WriteHeaderRow();
-            LoadCorrectedLinesGrid();
+            LoadCorrectedLinesGrid(&c.Typ);
         }
     } else {
         TSalesHeader h;
@@ -817,9 +831,10 @@ int TFfaktAddK::ProposeNextNumber() {
     return nr;
 }
 
-TSalesHeader TFfaktAddK::FromScreen() const {
+TSalesHeader TFfaktAddK::FromScreen(bool* stored) const {
     TSalesHeader h;
-    LoadSalesHeader("faktury", DocID, h);
+    const bool found = LoadSalesHeader("faktury", DocID, h);
+    if (stored) *stored = found;
     h.ID = DocID;
     h.Typ = DocKind;
     h.IDk = ClientID;
@@ -892,7 +907,7 @@ TCorrectedRef TFfaktAddK::RefFromScreen() const {
     return {Efv->text().trimmed(), DateToStoredText(DTPfv->date())};
 }
 
-bool TFfaktAddK::WriteHeaderRow() {
+bool TFfaktAddK::WriteHeaderRow(TSalesHeader* written) {
     if (DocID.isEmpty()) return false;
     // a saved correction that is gone is not made again
     if (OpenMode == "E" &&
@@ -901,11 +916,14 @@ bool TFfaktAddK::WriteHeaderRow() {
         ShowNotice("Nie znaleziono dokumentu");
         return false;
     }
-    if (!WriteCorrectionHeader(FromScreen(), RefFromScreen(), OpenMode == "N")) {
+    bool stored = false;
+    const TSalesHeader h = FromScreen(&stored);
+    if (!WriteCorrectionHeader(h, RefFromScreen(), OpenMode == "N", 0, &headerStored_, stored)) {
         ShowErrorBox("Błąd", LastExecError);
         return false;
     }
     headerWritten_ = true;
+    if (written) *written = h;
     return true;
 }
 
@@ -1055,10 +1073,10 @@ void TFfaktAddK::NoteLink(const QString& code) {
 
 // ---- lines -------------------------------------------------------------------------------------
 
-void TFfaktAddK::LoadCorrectedLinesGrid() {
+void TFfaktAddK::LoadCorrectedLinesGrid(const QString* correctedKind) {
     const bool byId = OpenMode == "N" && !CorrectedID.isEmpty();
     if (!LoadCorrectedLines(byId ? CorrectedID : QString(), byId ? QString() : Efv->text().trimmed(),
-                            corrected_))
+                            corrected_, 0, byId ? correctedKind : nullptr))
         ShowErrorBox("Błąd", LastExecError);
     // in mode "E" the number text may also match the correction's own lines
     if (!byId)
@@ -1162,20 +1180,25 @@ void TFfaktAddK::CreateCorrectionPair(const QString& mode, int row, double perce
     const TSalesHeader h = FromScreen();
     const TPairResult r = AddSalesCorrectionPair(h, in, PriceMode);
     if (!r.ok) ShowErrorBox("Błąd", r.message);
-    RefreshTotals();
+    PairsChanged(r);
 }
 
 void TFfaktAddK::ReturnAll() {
     if (SGp->currentRow() < 0 || SGp->currentRow() >= corrected_.size()) return;
     if (!CheckNumberFields({Ezap, Ekur})) return;
-    // every line returned, top to bottom, as one step
-    if (OpenMode == "N" && !WriteHeaderRow()) return;
+    // every line returned, top to bottom, as one step; the pairs carry the header as written
+    TSalesHeader h;
+    if (OpenMode == "N") {
+        if (!WriteHeaderRow(&h)) return;
+    } else {
+        h = FromScreen();
+    }
     QList<TCorrectionPairInput> inputs;
     for (const TSalesLine& l : corrected_)
         if (!l.ID.isEmpty()) inputs << PairInputFromLine(l, PriceMode, "zw");
-    const TPairResult r = AddSalesCorrectionPairs(FromScreen(), inputs, PriceMode);
+    const TPairResult r = AddSalesCorrectionPairs(h, inputs, PriceMode);
     if (!r.ok) ShowErrorBox("Błąd", r.message);
-    RefreshTotals();
+    PairsChanged(r);
 }
 
 void TFfaktAddK::DeletePair(int row) {
@@ -1186,14 +1209,28 @@ void TFfaktAddK::DeletePair(int row) {
     if (AskYesNoDefaultNo("Czy usunąć pozycje?") != mrYes) return;
     const TPairResult r = DeleteSalesCorrectionPair(DocID, pair);
     if (!r.ok) ShowNotice(r.message);
-    RefreshTotals();
+    PairsChanged(r);
+}
+
+void TFfaktAddK::PairsChanged(const TPairResult& r) {
+    if (!r.ok || DocID.isEmpty()) return RefreshTotals();
+    pairs_ = r.lines;
+    ShowPairs();
 }
 
 void TFfaktAddK::RefreshTotals() {
     if (!DocID.isEmpty() && !LoadSalesCorrectionLines(DocID, pairs_))
         ShowErrorBox("Błąd", LastExecError);
     if (DocID.isEmpty()) pairs_.clear();
+    ShowPairs();
+}
+
+void TFfaktAddK::ShowPairs() {
+    // Rows that show the same texts stay as they are (their items, their height): a pair added
+    // fills and measures only its own two rows.
+    const int kept = std::min(SG->rowCount(), int(pairs_.size()));
     SG->setRowCount(int(pairs_.size()));
+    QList<int> filled;
     for (int i = 0; i < pairs_.size(); ++i) {
         const TSalesLine& l = pairs_[i];
         const QStringList cells{
@@ -1216,13 +1253,22 @@ void TFfaktAddK::RefreshTotals() {
             l.Typ,
             l.Kat,
             l.TU};
+        if (i < kept && SameRowTexts(SG, i, cells)) continue;
+        // the row's colour follows its kind, one of its texts
         const QColor colour = l.Typ == "KSP" ? QColor(0xCC, 0xFF, 0xCC) : QColor(0xFF, 0xCC, 0xCC);
         for (int c = 0; c < cells.size(); ++c) {
-            SetCell(SG, i, c, cells[c], c == 2 || (c >= 4 && c <= 6));
-            SG->item(i, c)->setBackground(colour);
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c == 2 || (c >= 4 && c <= 6))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            item->setBackground(colour);
+            SG->setItem(i, c, item);
         }
+        filled << i;
     }
-    SG->resizeRowsToContents();
+    // every row filled: measured in one pass of the header
+    if (filled.size() == SG->rowCount()) SG->resizeRowsToContents();
+    else
+        for (int i : filled) SG->resizeRowToContents(i);
     const TSalesTotals t = ComputeSalesCorrectionTotals(pairs_, PriceMode);
     TSalesHeader h;
     ApplySalesCorrectionTotals(t, h);
@@ -1276,9 +1322,8 @@ bool TFfaktAddK::BzapClick() {
         return false;
     }
     // the link columns and the fields not named by the save
-    if (!WriteHeaderRow()) return false;
     TCorrectionSaveRequest rq;
-    rq.header = FromScreen();
+    if (!WriteHeaderRow(&rq.header)) return false;
     rq.openMode = OpenMode;
     rq.followRegister = check.followRegister;
     rq.typedNr = Enr->value();

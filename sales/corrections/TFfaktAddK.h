@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "sales/corrections/CorrectionEditor.h"
+#include "sales/corrections/CorrectionRecord.h"
 #include "sales/editor/SalesRecord.h"
 
 class QCheckBox;
@@ -104,10 +105,13 @@ class TFfaktAddK : public QDialog {
     // Operations of the editor (public for the tests and the screen walk).
     void FormShow();
     int ProposeNextNumber();
-    bool WriteHeaderRow();
+    // written, when given, gets the header as it was written (the sums excepted: they follow the
+    // stored pairs).
+    bool WriteHeaderRow(TSalesHeader* written = nullptr);
     void LoadBuyerFromDocument(const TSalesHeader& h);
     bool SelectClientBy(const QString& key, const QString& value);
-    void LoadCorrectedLinesGrid();
+    // correctedKind: the corrected document's kind as just read, when it is opened by its ID.
+    void LoadCorrectedLinesGrid(const QString* correctedKind = nullptr);
     // mode: "" plain, "zw" return, "cz" return with a deduction, "dod" a line from outside
     void CreateCorrectionPair(const QString& mode, int row, double percent);
     void DeletePair(int row);
@@ -131,7 +135,13 @@ class TFfaktAddK : public QDialog {
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
-    TSalesHeader FromScreen() const;
+    // The stored header with the screen's fields over it; stored tells whether the row was there.
+    TSalesHeader FromScreen(bool* stored = nullptr) const;
+    // The grid of pairs and the totals from pairs_.
+    void ShowPairs();
+    // pairs_ and the grid after a change of the pairs: the rows the change left, or read again
+    // when it failed.
+    void PairsChanged(const TPairResult& r);
     TCorrectedRef RefFromScreen() const;
     void PaymentDaysRule();
     void PriceBasisChanged(int index);
@@ -153,6 +163,7 @@ class TFfaktAddK : public QDialog {
     int DocumentRateUnits() const;
     bool saved_ = false;
     bool headerWritten_ = false;
+    TCorrectionHeaderWritten headerStored_;
     bool showing_ = false;
     QString lastNip_, lastAlias_;
 };

@@ -5,6 +5,8 @@
 // every statement with a payout in cash and by bank; the checks; the number change.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sales/editor/SalesTotals.h"
 
 #include <algorithm>
@@ -389,6 +391,92 @@ TEST_P(CorrectionEditorTest, ReturnOfAllLinesIsOneStep) {
     for (const TSalesLine& l : pairs) positions << l.Poz;
     std::sort(positions.begin(), positions.end());
     EXPECT_EQ(positions, (QList<int>{0, 0, 1, 1}));
+}
+
+// The header written again by the editor that wrote it last, read back from the stored row with
+// the editor's fields over it: whatever happened since (nothing, the street typed, a pair
+// deleted, the corrected number changed, the price basis changed, a rollback), the stored header
+// ends with the fields
+// and link columns given and the sums of its stored pairs; a row gone is written whole again
+// with its link.
+TEST_P(CorrectionEditorTest, HeaderWrittenAgainKeepsItsLinkAndTheSumsOfItsPairs) {
+    AddDocument("V1", "VAT", "N", {{"A", 5, 10, "23%", 23, 2}, {"B", 3, 10, "8%", 8, 1}});
+    const auto spoilSums = [](const QString& id) {
+        ASSERT_EQ(UpdateRowById("faktury", {{"Wart", 999.0}}, id), 1);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString&, TSalesHeader&, TCorrectedRef&)> since;
+        const char* nrK;
+        double wart = -93.90;  // -61.50 at 23 % and -32.40 at 8 %
+    };
+    const Case cases[] = {
+        {"nothing", [](const QString&, TSalesHeader&, TCorrectedRef&) {}, "VAT/1/2024"},
+        {"street", [](const QString&, TSalesHeader& h, TCorrectedRef&) { h.Ulic = "Leśna 2"; },
+         "VAT/1/2024"},
+        {"pair deleted",
+         [](const QString& id, TSalesHeader&, TCorrectedRef&) {
+             const QString pair = QueryValue("SELECT IDwz FROM " + Tab("spec") +
+                                                 " WHERE IDf = ? AND Kod = 'A'",
+                                             {id})
+                                      .toString();
+             const TPairResult r = DeleteSalesCorrectionPair(id, pair);
+             ASSERT_TRUE(r.ok) << S(r.message);
+         },
+         "VAT/1/2024", -32.40},
+        {"corrected number",
+         [](const QString&, TSalesHeader&, TCorrectedRef& ref) { ref.NrK = "FV/9/2024"; },
+         "FV/9/2024"},
+        {"price basis",
+         [&](const QString& id, TSalesHeader& h, TCorrectedRef&) {
+             spoilSums(id);
+             h.NB = "B";
+         },
+         "VAT/1/2024"},
+        {"rollback",
+         [&](const QString& id, TSalesHeader&, TCorrectedRef&) {
+             spoilSums(id);
+             Transaction tx;
+             tx.Rollback();
+         },
+         "VAT/1/2024"},
+    };
+    // The editor's write: the stored row read, the editor's fields over it.
+    const auto writeAgain = [](const QString& id, TCorrectionHeaderWritten& written,
+                               const TCorrectedRef& ref, const TSalesHeader& changes) {
+        TSalesHeader h;
+        const bool stored = LoadSalesHeader("faktury", id, h);
+        h.ID = id;
+        h.Typ = "KOR";
+        if (!changes.NB.isEmpty()) h.NB = changes.NB;
+        if (!changes.Ulic.isEmpty()) h.Ulic = changes.Ulic;
+        return WriteCorrectionHeader(h, ref, true, 0, &written, stored);
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = "K" + QString::number(++n);
+        Prepare("V1", id, {{"zw"}, {"zw"}});
+        TCorrectedRef ref{"VAT/1/2024", "20240510"};
+        TCorrectionHeaderWritten written;
+        ASSERT_TRUE(writeAgain(id, written, ref, {})) << S(LastExecError);
+        TSalesHeader changes;
+        c.since(id, changes, ref);
+        ASSERT_TRUE(writeAgain(id, written, ref, changes)) << S(LastExecError);
+        EXPECT_EQ(S(Col("faktury", "Ulic", id).toString()),
+                  changes.Ulic.isEmpty() ? "Polna 1" : S(changes.Ulic));
+        EXPECT_EQ(S(Col("faktury", "NrK", id).toString()), c.nrK);
+        EXPECT_EQ(S(Col("faktury", "DWyK", id).toString()), "20240510");
+        EXPECT_NEAR(Col("faktury", "Wart", id).toDouble(), c.wart, 1e-9);
+        EXPECT_EQ(Count("faktury", "ID = ? AND Akt = '$'", {id}), 1);
+    }
+    Prepare("V1", "K9", {});
+    TCorrectionHeaderWritten written;
+    ASSERT_TRUE(writeAgain("K9", written, {"VAT/1/2024", "20240510"}, {}));
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("faktury") + " WHERE ID = 'K9'"), 1);
+    ASSERT_TRUE(writeAgain("K9", written, {"VAT/1/2024", "20240510"}, {})) << S(LastExecError);
+    EXPECT_EQ(S(Col("faktury", "NrK", "K9").toString()), "VAT/1/2024");
+    EXPECT_EQ(Count("faktury", "ID = 'K9' AND Akt = '$'"), 1);
 }
 
 // The save with a refund paid out at once, in cash and by bank: one transaction, broken at

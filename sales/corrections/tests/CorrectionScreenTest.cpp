@@ -4,6 +4,8 @@
 // the picker, the number change dialog and the note editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -431,6 +433,174 @@ TEST_P(CorrectionScreenTest, BuyerHistoryListsTheBuyersDocumentsAndWhatIsLeftToP
         return int(QDialog::Rejected);
     };
     ShowModal(ed);
+}
+
+// The pairs grid as the user reads it after a line corrected, every line returned and a pair
+// deleted: each row's texts and colour, the totals, and every cell (the hidden ones too) and
+// row height the same as the grid of the saved correction opened again, filled whole.
+TEST_P(CorrectionScreenTest, PairsGridAfterReturningEverythingShowsWhatTheSavedCorrectionShows) {
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    auto& ui = test::TestUi();
+    ui.modalHandlers["TFKorPoz"] = [](QDialog* d) {
+        qobject_cast<purchasing::TFKorPoz*>(d)->Eil2->setText("3");
+        return int(QDialog::Accepted);
+    };
+    const QColor was(0xCC, 0xFF, 0xCC), shouldBe(0xFF, 0xCC, 0xCC);
+    struct Row {
+        const char* goods;
+        double il, cn, cb, value;
+    };
+    // Pairs come in the order of their identifiers: each pair's two rows (the "was" row first,
+    // green, with its delete link; the "should be" row red) are numbered by their place, and
+    // the pairs shown are those expected, in any order.
+    auto expectPairs = [&](const QList<std::pair<Row, Row>>& pairs) {
+        ASSERT_EQ(ed->SG->rowCount(), 2 * pairs.size());
+        auto texts = [](const Row& r, bool first) {
+            return QStringList{r.goods, FormatQuantity(r.il), "szt", FormatAmount(r.cn),
+                               FormatAmount(r.cb), FormatAmount(r.value), "23%",
+                               first ? QString("<a href=\"U\">Usuń</a>") : QString(),
+                               first ? "KSP" : "KSM"};
+        };
+        QList<QStringList> expected, shown;
+        for (const auto& [a, b] : pairs) expected << texts(a, true) + texts(b, false);
+        for (int i = 0; i < ed->SG->rowCount(); ++i) {
+            SCOPED_TRACE(i);
+            for (int c = 0; c <= 8; ++c) {
+                ASSERT_TRUE(ed->SG->item(i, c));
+                EXPECT_EQ(ed->SG->item(i, c)->background().color(), i % 2 == 0 ? was : shouldBe);
+            }
+            EXPECT_EQ(S(ed->SG->item(i, 0)->text()), S(QString::number(i / 2 + 1)));
+            QStringList row;
+            for (int c = 1; c <= 8; ++c) row << ed->SG->item(i, c)->text();
+            row << ed->SG->item(i, 16)->text();
+            if (i % 2 == 0) shown << row;
+            else shown.last() += row;
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, expected);
+    };
+    QString id;
+    QList<QStringList> cells;
+    QList<int> heights;
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        id = ed->DocID;
+        ed->SGp->setCurrentCell(0, 1);
+        ed->APoperacje->Click("W");
+        ed->APoperacje->Click("ZWRX");
+        const Row aWas{"A\nTowar A", -5, 10, 12.30, -61.50}, bWas{"B\nTowar B", -2, 100, 123.00, -246.00};
+        const Row aNow{"A\nTowar A", 3, 10, 12.30, 36.90}, aNone{"A\nTowar A", 0, 10, 12.30, 0},
+            bNone{"B\nTowar B", 0, 100, 123.00, 0};
+        expectPairs({{aWas, aNow}, {aWas, aNone}, {bWas, bNone}});
+        EXPECT_EQ(S(ed->STn->text()), S(FormatAmount(-270.0)));
+        EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(-332.10)));
+        // the pair of the corrected quantity deleted
+        int corrected = -1;
+        for (int i = 1; i < ed->SG->rowCount(); i += 2)
+            if (ed->SG->item(i, 2)->text() == FormatQuantity(3)) corrected = i - 1;
+        EXPECT_GE(corrected, 0);
+        ui.Answer({mrYes});
+        ed->DeletePair(corrected);
+        expectPairs({{aWas, aNone}, {bWas, bNone}});
+        EXPECT_EQ(S(ed->STn->text()), S(FormatAmount(-250.0)));
+        EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(-307.50)));
+        for (int i = 0; i < ed->SG->rowCount(); ++i) {
+            QStringList row;
+            for (int c = 0; c < ed->SG->columnCount(); ++c) row << ed->SG->item(i, c)->text();
+            cells << row;
+            heights << ed->SG->rowHeight(i);
+        }
+        ui.Answer({mrNo});
+        EXPECT_TRUE(ed->BzapClick()) << S(ui.LastNotice());
+        ed->accept();
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(ShowModal(ed), QDialog::Accepted);
+    // the saved rows: both pairs final, the header's sums those the editor showed
+    EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T' AND Anul = 'N'", {id}), 4);
+    EXPECT_EQ(Count("spec", "IDf = ? AND Typ = 'KSM' AND il = 0", {id}), 2);
+    EXPECT_DOUBLE_EQ(
+        QueryValue("SELECT Wart FROM " + Tab("faktury") + " WHERE ID = ?", {id}).toDouble(), -307.50);
+    EXPECT_DOUBLE_EQ(
+        QueryValue("SELECT N2 FROM " + Tab("faktury") + " WHERE ID = ?", {id}).toDouble(), -250.0);
+    EXPECT_DOUBLE_EQ(Stan("A"), 105);
+    EXPECT_DOUBLE_EQ(Stan("B"), 102);
+
+    ed->OpenMode = "E";
+    ed->DocKind = "KOR";
+    ed->DocID = id;
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        EXPECT_EQ(ed->SG->rowCount(), cells.size());
+        for (int i = 0; i < ed->SG->rowCount() && i < cells.size(); ++i) {
+            for (int c = 0; c < ed->SG->columnCount(); ++c)
+                EXPECT_EQ(S(ed->SG->item(i, c)->text()), S(cells[i][c])) << i << " " << c;
+            EXPECT_EQ(ed->SG->rowHeight(i), heights[i]) << i;
+        }
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+}
+
+// A retail return opened for a receipt lists the receipt's lines kept by IDpar as well as those
+// kept by IDf, in their order of ID; an invoice's lines are those of its IDf alone.
+TEST_P(CorrectionScreenTest, CorrectedLinesOfAReceiptAndOfAnInvoice) {
+    ASSERT_EQ(InsertRow("faktury", {{"ID", QString("P1")},
+                                    {"Typ", QString("PAR")},
+                                    {"NrR", QString("PA/1/2024")},
+                                    {"Dwy", QString("20240510")},
+                                    {"NB", QString("B")},
+                                    {"Akt", QString("T")},
+                                    {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+              1);
+    // P1.L1 by IDpar, P1.L2 by IDf, and an invoice line that names the receipt as its IDpar
+    const struct {
+        const char *id, *idf, *idpar, *kod;
+    } rows[] = {{"P1.L1", "", "P1", "A"}, {"P1.L2", "P1", "", "B"}, {"V1.L9", "V1", "P1", "B"}};
+    for (const auto& x : rows) {
+        TSalesLine l;
+        l.ID = x.id;
+        l.IDf = x.idf;
+        l.IDpar = x.idpar;
+        l.Typ = "PAR";
+        l.Kod = x.kod;
+        l.Nazw = QString("Towar ") + x.kod;
+        l.il = 1;
+        l.CB = 12.30;
+        l.CN = 10;
+        l.NVat = "23%";
+        l.Vat = 23;
+        l.stVAT = 2;
+        l.Akt = "T";
+        ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
+    }
+    const struct {
+        const char *corrected, *kind, *title;
+        QStringList ids;
+    } cases[] = {
+        {"P1", "PAR", "Zwrot detaliczny", {"P1.L1", "P1.L2", "V1.L9"}},
+        {"V1", "VAT", "Faktura Korygująca VAT", {"V1.L1", "V1.L2", "V1.L9"}},
+    };
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.corrected);
+        ed->OpenMode = "N";
+        ed->CorrectedID = c.corrected;
+        ed->CorrectedKind = c.kind;
+        ed->DocKind.clear();
+        test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+            EXPECT_EQ(S(ed->L1->text()), c.title);
+            QStringList ids;
+            for (int i = 0; i < ed->SGp->rowCount(); ++i) ids << ed->SGp->item(i, 7)->text();
+            EXPECT_EQ(ids, c.ids);
+            ed->reject();
+            return int(QDialog::Rejected);
+        };
+        ShowModal(ed);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectionScreenTest, test::AllEngines(), test::EngineNamer());
