@@ -103,6 +103,12 @@ class SalesOpeningTest : public test::EngineTest {
         return {{"Nazw", name}, {"TU", tu},     {"JM", QString("szt")}, {"NVat", QString("23%")},
                 {"Vat", 23.0},  {"CN1", 100.0}, {"CB1", 123.0}};
     }
+    // A book sold at 40 net, 5 %.
+    static Row BookAt40() {
+        return {{"Nazw", QString("Książka")}, {"TU", QString("T")}, {"JM", QString("szt")},
+                {"NVat", QString("5%")},      {"Vat", 5.0},         {"CN1", 40.0},
+                {"CB1", 42.0}};
+    }
     // A goods card of warehouse 1, not yet replicated, with the case's own columns.
     int AddCard(const QString& id, const QString& kod, const Row& values) {
         Row row{{"ID", id}, {"Kod", kod}, {"Mag", QString("1")}};
@@ -828,16 +834,7 @@ TEST_P(SalesOpeningTest, TheFooterTotalsShowEveryAmountWhole) {
 TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
     TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
-    ASSERT_EQ(AddCard("T.K", "KSIAZKA",
-                      {{"Nazw", QString("Książka")},
-                       {"TU", QString("T")},
-                       {"JM", QString("szt")},
-                       {"NVat", QString("5%")},
-                       {"Vat", 5.0},
-                       {"CN1", 40.0},
-                       {"CB1", 42.0},
-                       {"STAN", 10.0}}),
-              1);
+    ASSERT_EQ(AddCard("T.K", "KSIAZKA", BookAt40() << Row{{"STAN", 10.0}}), 1);
     ASSERT_EQ(AddCard("T.Z", "ZERO", SoldAt100("Zeszyt", "T") << Row{{"STAN", 0.0}}), 1);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
@@ -924,17 +921,7 @@ TEST_P(SalesOpeningTest, TheFooterAndTheDraftHeaderFollowEveryLine) {
     TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     ASSERT_EQ(AddCard("T.A", "A", SoldAt100("Towar A", "T") << Row{{"STAN", 10.0}}), 1);
-    ASSERT_EQ(AddCard("T.K", "K",
-                      {{"Nazw", QString("Książka")},
-                       {"TU", QString("T")},
-                       {"JM", QString("szt")},
-                       {"NVat", QString("5%")},
-                       {"Vat", 5.0},
-                       {"CN1", 40.0},
-                       {"CB1", 42.0},
-                       {"Waga", 0.5},
-                       {"STAN", 10.0}}),
-              1);
+    ASSERT_EQ(AddCard("T.K", "K", BookAt40() << Row{{"Waga", 0.5}, {"STAN", 10.0}}), 1);
     ASSERT_TRUE(session_.SaveSetting("UJ", "T"));
     ASSERT_TRUE(session_.LoadSettings());
     SetField(ed, "OpenMode", "N");
