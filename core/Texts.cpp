@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QPalette>
 #include <algorithm>
+#include <deque>
+#include <string_view>
 #include <vector>
 
 #include "core/Globals.h"
@@ -457,39 +459,62 @@ QColor TextToColour(const QString& text, bool* ok) {
 }
 
 namespace {
-// The text with each of its letters folded as the comparison ignoring case folds it, one by one
-// (the string's own folding takes several times longer).
-QString FoldedForOrder(const QString& text) {
-    QString folded(text.size(), Qt::Uninitialized);
+// Appends the text with each of its letters folded as the comparison ignoring case folds it, one
+// by one (the string's own folding takes several times longer); false, with nothing appended,
+// for a text with a letter outside the basic plane.
+bool AppendFoldedForOrder(const QString& text, std::vector<char16_t>& to) {
     const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
-    char16_t* to = reinterpret_cast<char16_t*>(folded.data());
+    const size_t start = to.size();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = from[i];
-        if (c < 0x80)
-            to[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-        else if (QChar::isSurrogate(c))
-            return text.toCaseFolded();
-        else
-            to[i] = char16_t(QChar::toCaseFolded(char32_t(c)));
+        if (c < 0x80) {
+            to.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+        } else if (QChar::isSurrogate(c)) {
+            to.resize(start);
+            return false;
+        } else {
+            to.push_back(char16_t(QChar::toCaseFolded(char32_t(c))));
+        }
     }
-    return folded;
+    return true;
 }
 }  // namespace
 
 void SortWithoutCase(QStringList& texts) {
+    // Every text folded once into one buffer (no string made for each), then sorted by the folded
+    // letters' codes, which order as the comparison ignoring case orders the texts.
+    qsizetype letters = 0;
+    for (const QString& t : texts) letters += t.size();
+    std::vector<char16_t> folded;
+    folded.reserve(size_t(letters));
+    std::deque<QString> other;  // the few texts with letters outside the basic plane
     struct Keyed {
-        QString folded;
+        size_t from, size;
+        const QString* own;  // the text folded by the string itself, else null
         qsizetype at;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(texts.size()));
-    for (qsizetype i = 0; i < texts.size(); ++i) keyed.push_back({FoldedForOrder(texts[i]), i});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return QString::compare(a.folded, b.folded, Qt::CaseSensitive) < 0;
-    });
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const size_t from = folded.size();
+        if (AppendFoldedForOrder(texts[i], folded)) {
+            keyed.push_back({from, folded.size() - from, nullptr, i});
+        } else {
+            other.push_back(texts[i].toCaseFolded());
+            keyed.push_back({0, 0, &other.back(), i});
+        }
+    }
+    const char16_t* base = folded.data();
+    auto view = [base](const Keyed& k) {
+        return k.own ? std::u16string_view(reinterpret_cast<const char16_t*>(k.own->constData()),
+                                           size_t(k.own->size()))
+                     : std::u16string_view(base + k.from, k.size);
+    };
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&](const Keyed& a, const Keyed& b) { return view(a) < view(b); });
     QStringList sorted;
     sorted.reserve(texts.size());
-    for (const Keyed& k : keyed) sorted << texts[k.at];
+    for (const Keyed& k : keyed) sorted.append(texts.at(k.at));
     texts = std::move(sorted);
 }
 

@@ -243,7 +243,9 @@ TEST(Order, SortWithoutCaseOrdersAsTheCaseInsensitiveComparison) {
     QStringList texts = {"żaba",  "Zając", "Łódź", "łódź",  "Abc",   "abc", "ABC",   "ab",
                          "",      "a",     "Ćma",  "ćma",   "cma",   "Ä",   "ä",     "ß",
                          "SS",    "śruba", "Śruba 10", "Śruba 2", "ŚRUBA", "Ωmega", "ωmega",
-                         "10",    "9",     "a b",  "a-b",   "Été",   "été", "Zz",    "zZ"};
+                         "10",    "9",     "a b",  "a-b",   "Été",   "été", "Zz",    "zZ",
+                         QString::fromUcs4(U"\U00010400x"), QString::fromUcs4(U"\U00010428X"),
+                         "~", "ÿ", "Ÿ"};
     QStringList expected = texts;
     std::stable_sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
