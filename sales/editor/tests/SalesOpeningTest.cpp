@@ -65,7 +65,7 @@ class SalesOpeningTest : public test::EngineTest {
         if (IsSkipped() || HasFatalFailure()) return;
         test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "dok", "uzytak", "klienci",
                                     "uzyt", "opc", "firmy", "ewid", "dokedyc", "zams", "zamsy",
-                                    "platn", "platny", "rapkb", "zrob"});
+                                    "platn", "platny", "rapkb", "zrob", "cenniki"});
         if (HasFatalFailure()) return;
         ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
         test::ResetKontrolSession();
@@ -1009,8 +1009,8 @@ TEST_P(SalesOpeningTest, TheFooterAndTheDraftHeaderFollowEveryLine) {
                 const QString stan = "SELECT STAN FROM " + Tab("towary") + " WHERE Kod = 'K'";
                 const double stock = QueryValue(stan).toDouble();
                 const QString net = ed->STn->text(), gross = ed->STb->text();
-                // The statements of the lookup itself (a failed read of the buyer's prices
-                // goes unsaid): the failures counted from the first one after them.
+                // The statements of the lookup itself: the failures counted from the first one
+                // after them.
                 int lookup = 0;
                 SetStatementHook([&lookup](int n) { return (lookup = n), false; });
                 ed->Ekod->setText(st.code);
