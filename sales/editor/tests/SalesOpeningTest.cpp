@@ -995,12 +995,15 @@ TEST_P(SalesOpeningTest, QuickEntryStopsWhereThePriceListCannotBeRead) {
         << S(LastExecError);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
-    // The reads that find the card; the price lists are read next.
-    int goodsReads = 0;
-    SetStatementHook([&goodsReads](int n) { return (goodsReads = n), false; });
-    TEntryGoods found;
-    ASSERT_TRUE(FindEntryGoods("k", "A", QString(), found));
-    SetStatementHook({});
+    // The reads that find the card by its code or name; the price lists are read next.
+    auto goodsReads = [](const QString& by, const QString& text) {
+        int n = 0;
+        SetStatementHook([&n](int at) { return (n = at), false; });
+        TEntryGoods found;
+        EXPECT_TRUE(FindEntryGoods(by, text, QString(), found));
+        SetStatementHook({});
+        return n;
+    };
     auto enter = [](QWidget* w) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
         QApplication::sendEvent(w, &press);
@@ -1018,19 +1021,18 @@ TEST_P(SalesOpeningTest, QuickEntryStopsWhereThePriceListCannotBeRead) {
             TestUi().notices.clear();
             TestUi().hints.clear();
             const QString price = ed->Ec->text();
-            SetStatementHook([&goodsReads](int n) { return n == goodsReads + 1; });
-            if (way == ByName) {
-                ed->Ekod->clear();
-                ed->Ekod->setFocus();
+            const int failing =
+                (way == ByName ? goodsReads("n", "Towar A") : goodsReads("k", "A")) + 1;
+            ed->Ekod->setText(way == ByName ? QString() : QString("A"));
+            ed->Ekod->setFocus();
+            SetStatementHook([failing](int n) { return n == failing; });
+            if (way == ByName)
                 ed->nCBSelect("Towar A");
-            } else {
-                ed->Ekod->setText("A");
-                ed->Ekod->setFocus();
+            else
                 enter(ed->Ekod);
-            }
             SetStatementHook({});
             EXPECT_EQ(S(TestUi().notices.join("; ")),
-                      S(QString("Błąd testowy: instrukcja %1 odrzucona").arg(goodsReads + 1)));
+                      S(QString("Błąd testowy: instrukcja %1 odrzucona").arg(failing)));
             EXPECT_TRUE(TestUi().hints.isEmpty()) << S(TestUi().hints.join("; "));
             EXPECT_EQ(ed->Lines->rowCount(), 0);
             EXPECT_EQ(Count("spec", "IDf = ?", {doc}), 0);
