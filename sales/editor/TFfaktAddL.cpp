@@ -888,7 +888,9 @@ bool TFfaktAddL::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString* heldPrice) {
+bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString* heldPrice,
+                                  bool* priceListFailed) {
+    if (priceListFailed) *priceListFailed = false;
     EntryStock = -1;
     EntryIsGoods = false;
     TEntryGoods g;
@@ -897,6 +899,14 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString*
     if (!FindEntryGoods(by, by == "n" ? Enazw->toPlainText() : Ekod->text(), warehouse, g,
                         &failed)) {
         if (failed) ShowNotice(LastExecError);
+        return false;
+    }
+    // The price lists are read before the entry row takes anything of the goods: where they
+    // cannot be read the row stays as it was typed, with no price that may not be the buyer's.
+    QList<TPriceListRow> rows;
+    if (!LoadPriceListRows(g.Kod, rows)) {
+        ShowNotice(LastExecError);
+        if (priceListFailed) *priceListFailed = true;
         return false;
     }
     Ekod->setText(g.Kod);
@@ -934,8 +944,6 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString*
     STTU->setText(g.TU == "T" ? "T" : g.TU.isEmpty() ? QString("T") : g.TU);
     EntryWeightNet = g.Waga;
     EntryWeightGross = g.WagaB;
-    QList<TPriceListRow> rows;
-    LoadPriceListRows(g.Kod, rows);
     const TListPrice lp =
         ClientListPrice(rows, Ealias->text(), level, PriceBasis, g.Vat, EntryProposedPrice);
     if (heldPrice)
@@ -954,7 +962,10 @@ void TFfaktAddL::EkodLookupSelect(const QString& code) {
     // fields would show them for no paint, then be emptied again (a text document set, laid out
     // and cleared; a price field repainted to show what it showed before).
     QString name, price;
-    if (!LookUpEntryGoods("k", &name, &price)) {
+    bool priceListFailed = false;
+    if (!LookUpEntryGoods("k", &name, &price, &priceListFailed)) {
+        // The failed read is said already; the code stays to be entered again.
+        if (priceListFailed) return Ekod->setFocus();
         // Enter on a code that finds nothing says so where it was typed.
         MH("Nie znaleziono towaru ani usługi o kodzie \"" + code.trimmed() + "\"", Ekod);
         return Ekod->setFocus();
@@ -997,7 +1008,9 @@ void TFfaktAddL::EkodLookupSelect(const QString& code) {
 
 void TFfaktAddL::nCBSelect(const QString& name) {
     Enazw->setPlainText(name);
-    LookUpEntryGoods("n");
+    bool priceListFailed = false;
+    LookUpEntryGoods("n", nullptr, nullptr, &priceListFailed);
+    if (priceListFailed) return;  // said; the entry stays at the name
     Ec->setFocus();
 }
 

@@ -439,8 +439,7 @@ void TFfaktLat::Connect() {
     connect(kodList_, qOverload<const QString&>(&QCompleter::activated), this,
             [this](const QString& v) {
                 Ekod->setText(v);
-                LookupGoods("k");
-                AfterCodeLookup();
+                if (LookupGoods("k")) AfterCodeLookup();
             });
     connect(aliasList_, qOverload<const QString&>(&QCompleter::activated), this,
             [this](const QString& v) {
@@ -819,27 +818,33 @@ void TFfaktLat::BdodkliClick() {
 
 // ---- goods look-up and the quick line ----------------------------------------------------------
 
-void TFfaktLat::LookupGoods(const QString& mode) {
+bool TFfaktLat::LookupGoods(const QString& mode) {
     LookupStock = -1;
     LookupIsGoods = false;
     const bool byCode = mode == "k";
     const QString text = byCode ? Ekod->text() : Enazw->text();
     if (text.trimmed().isEmpty() || (byCode ? text == LastLookupCode : text == LastLookupName))
-        return;
-    if (!DM1) return;
+        return true;
+    if (!DM1) return true;
     TQuickGoods g;
     const QString warehouse = MultiWarehouse == "T" ? CBm->currentText() : QString();
-    if (!FindQuickGoods(mode, text, warehouse, g)) return;
+    if (!FindQuickGoods(mode, text, warehouse, g)) return true;
+    // The price lists are read before the panel takes anything of the goods: where they cannot
+    // be read the panel stays as typed (the look-up not done), with no price that may not be the
+    // buyer's.
+    TQuickPriceQuery q;
+    if (!LoadPriceListRows(g.Kod, q.priceList)) {
+        ShowNotice(LastExecError);
+        return false;
+    }
     Ekod->setText(g.Kod);
     Enazw->setText(ExpandDateMacros(g.Nazw, DTwy->date(), DTsp->date()));
     LastLookupCode = Ekod->text();
     LastLookupName = Enazw->text();
-    TQuickPriceQuery q;
     q.level = CBrc->currentIndex();
     q.basis = PriceBasis;
     q.discount = Num(Erab);
     q.buyerAlias = Ealias->text();
-    LoadPriceListRows(g.Kod, q.priceList);
     const TQuickPrice p = QuickLinePrice(g, q);
     Ec->setText(FormatSalePrice(p.price));
     if (!p.hint.isEmpty()) MH(p.hint, Lcena);
@@ -856,6 +861,7 @@ void TFfaktLat::LookupGoods(const QString& mode) {
     LookupRate = g.Vat;
     LookupStock = g.STAN;
     LookupIsGoods = g.TU == "T";
+    return true;
 }
 
 void TFfaktLat::AfterCodeLookup() {
@@ -1147,7 +1153,8 @@ void TFfaktLat::AddLineThroughEditor(const QString& goodsId) {
             q.level = CBrc->currentIndex();
             q.basis = PriceBasis;
             q.buyerAlias = Ealias->text();
-            LoadPriceListRows(g.Kod, q.priceList);
+            // No line editor opened on a price that may not be the buyer's.
+            if (!LoadPriceListRows(g.Kod, q.priceList)) return ShowNotice(LastExecError);
             TQuickEntry e;
             e.code = g.Kod;
             e.name = ExpandDateMacros(g.Nazw, DTwy->date(), DTsp->date());
@@ -1622,7 +1629,7 @@ bool TFfaktLat::HandleKey(QObject* w, int key) {
     if (w == Ekod) {
         // A scanner's code followed by Enter.
         LastLookupCode.clear();
-        LookupGoods("k");
+        if (!LookupGoods("k")) return true;  // said; the code stays to be entered again
         if (LookupStock > -1 || !Enazw->text().isEmpty())
             AfterCodeLookup();
         else
@@ -1631,7 +1638,7 @@ bool TFfaktLat::HandleKey(QObject* w, int key) {
     }
     if (w == Enazw) {
         // The name field holds one line here: Enter always moves on, as with "1 linijka".
-        LookupGoods("n");
+        if (!LookupGoods("n")) return true;  // said; the entry stays at the name
         if (Ekod->text().isEmpty())
             FocusIfVisible(Ekod);
         else if (Num(Ec) != 0)

@@ -117,7 +117,9 @@ class TFfaktLat : public QDialog {
     void BedykliClick();
     void BdodkliClick();
     // lines
-    void LookupGoods(const QString& mode);
+    // The goods of the code ("k") or the name ("n") into the quick-add panel; false where the
+    // buyer's price lists could not be read (said, the panel left as it was).
+    bool LookupGoods(const QString& mode);
     void AfterCodeLookup();
     void BDodsClick();
     void FillLineRow(int row, const TSalesLine& line);

@@ -38,6 +38,7 @@
 #include "dictionaries/TFwal.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/ExchangeRates.h"
+#include "sales/editor/QuickEntry.h"
 #include "sales/editor/Register.h"
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/SalesOpening.h"
@@ -65,7 +66,7 @@ class SalesOpeningTest : public test::EngineTest {
         if (IsSkipped() || HasFatalFailure()) return;
         test::CreateFirmTestTables({"defs", "towary", "spec", "faktury", "dok", "uzytak", "klienci",
                                     "uzyt", "opc", "firmy", "ewid", "dokedyc", "zams", "zamsy",
-                                    "platn", "platny", "rapkb", "zrob"});
+                                    "platn", "platny", "rapkb", "zrob", "cenniki"});
         if (HasFatalFailure()) return;
         ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
         test::ResetKontrolSession();
@@ -912,6 +913,155 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
     ShowModal(ed);
 }
 
+// The quick entry prices a line from the buyer's price list: the buyer's own row (of the
+// document's basis or converted from the other), another buyer's row never, the card's price
+// where the buyer has none.
+TEST_P(SalesOpeningTest, QuickEntryTakesTheBuyersPriceListPrice) {
+    TFfaktAddL* ed = Editor();
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(AddCard("T.A", "A", SoldAt100("Towar A", "T") << Row{{"STAN", 10.0}}), 1);
+    auto priceRow = [](const QString& id, const QString& alias, const QString& basis, double c1) {
+        return InsertRow("cenniki", {{"ID", id},
+                                     {"Alias", alias},
+                                     {"Kod", QString("A")},
+                                     {"NB", basis},
+                                     {"c1", c1},
+                                     {"DoID", QString("1")},
+                                     {"Anul", QString("N")}});
+    };
+    ASSERT_EQ(priceRow("C1", "KLIENT", "N", 80), 1) << S(LastExecError);
+    ASSERT_EQ(priceRow("C2", "BRUTTO", "B", 98.40), 1) << S(LastExecError);
+    ASSERT_EQ(priceRow("C3", "INNY", "N", 70), 1) << S(LastExecError);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        ed->CBstopC->setChecked(false);
+        ed->CBstopI->setChecked(false);
+        struct Case {
+            const char* buyer;
+            double net;
+            const char* hint;  // the balloon at the price label, "" for none
+        };
+        const Case cases[] = {
+            {"KLIENT", 80, "\nCennik indywidualny\n\ndla KLIENT\n"},
+            {"BRUTTO", 80, "\nCennik indywidualny\n\ndla BRUTTO\n"},
+            {"NOWY", 100, ""},
+        };
+        int lines = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.buyer);
+            TestUi().hints.clear();
+            ed->Ealias->setText(c.buyer);
+            ed->Ekod->setText("A");
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+            QApplication::sendEvent(ed->Ekod, &press);
+            EXPECT_EQ(ed->Lines->rowCount(), ++lines) << S(TestUi().notices.join("; "));
+            EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(lines - 1).CN, c.net);
+            EXPECT_EQ(S(ed->Lines->Lines().value(lines - 1).Alias), c.buyer);
+            EXPECT_DOUBLE_EQ(
+                QueryValue("SELECT CN FROM " + Tab("spec") + " WHERE IDf = ? AND Poz = ?",
+                           {ed->Draft.DocId(), lines})
+                    .toDouble(),
+                c.net);
+            EXPECT_EQ(TestUi().hints.contains(c.hint), *c.hint != 0);
+        }
+        EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+}
+
+// Where the price lists cannot be read the quick entry says why and adds nothing: no line, no
+// stock taken, the typed code left in its field to be entered again, the name and the price
+// untouched; entered again once the read works it adds the line at the buyer's price.
+TEST_P(SalesOpeningTest, QuickEntryStopsWhereThePriceListCannotBeRead) {
+    TFfaktAddL* ed = Editor();
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(AddCard("T.A", "A", SoldAt100("Towar A", "T") << Row{{"STAN", 10.0}}), 1);
+    ASSERT_EQ(InsertRow("cenniki", {{"ID", QString("C1")},
+                                    {"Alias", QString("KLIENT")},
+                                    {"Kod", QString("A")},
+                                    {"NB", QString("N")},
+                                    {"c1", 80.0},
+                                    {"DoID", QString("1")},
+                                    {"Anul", QString("N")}}),
+              1)
+        << S(LastExecError);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    // The reads that find the card by its code or name; the price lists are read next.
+    auto goodsReads = [](const QString& by, const QString& text) {
+        int n = 0;
+        SetStatementHook([&n](int at) { return (n = at), false; });
+        TEntryGoods found;
+        EXPECT_TRUE(FindEntryGoods(by, text, QString(), found));
+        SetStatementHook({});
+        return n;
+    };
+    auto enter = [](QWidget* w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(w, &press);
+    };
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        ed->Ealias->setText("KLIENT");
+        const QString doc = ed->Draft.DocId();
+        // Added at once, stopping at the price, and picked from the list of names.
+        enum Way { AtOnce, StopAtPrice, ByName };
+        for (Way way : {AtOnce, StopAtPrice, ByName}) {
+            SCOPED_TRACE(way);
+            ed->CBstopC->setChecked(way == StopAtPrice);
+            ed->CBstopI->setChecked(false);
+            TestUi().notices.clear();
+            TestUi().hints.clear();
+            const QString price = ed->Ec->text();
+            const int failing =
+                (way == ByName ? goodsReads("n", "Towar A") : goodsReads("k", "A")) + 1;
+            ed->Ekod->setText(way == ByName ? QString() : QString("A"));
+            ed->Ekod->setFocus();
+            SetStatementHook([failing](int n) { return n == failing; });
+            if (way == ByName)
+                ed->nCBSelect("Towar A");
+            else
+                enter(ed->Ekod);
+            SetStatementHook({});
+            EXPECT_EQ(S(TestUi().notices.join("; ")),
+                      S(QString("Błąd testowy: instrukcja %1 odrzucona").arg(failing)));
+            EXPECT_TRUE(TestUi().hints.isEmpty()) << S(TestUi().hints.join("; "));
+            EXPECT_EQ(ed->Lines->rowCount(), 0);
+            EXPECT_EQ(Count("spec", "IDf = ?", {doc}), 0);
+            EXPECT_DOUBLE_EQ(Stan("A"), 10);
+            EXPECT_EQ(ed->EntryStock, -1);
+            EXPECT_EQ(S(ed->Ec->text()), S(price));
+            if (way == ByName) {
+                EXPECT_EQ(S(ed->Enazw->toPlainText()), "Towar A");
+                EXPECT_TRUE(ed->Ekod->text().isEmpty());
+                ed->Enazw->clear();
+            } else {
+                EXPECT_EQ(S(ed->Ekod->text()), "A");
+                EXPECT_TRUE(ed->Enazw->toPlainText().isEmpty());
+                EXPECT_EQ(ed->focusWidget(), ed->Ekod);
+            }
+        }
+        // The same code entered again, the read working.
+        ed->CBstopC->setChecked(false);
+        TestUi().notices.clear();
+        ed->Ekod->setText("A");
+        enter(ed->Ekod);
+        EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
+        EXPECT_EQ(ed->Lines->rowCount(), 1);
+        EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(0).CN, 80);
+        EXPECT_DOUBLE_EQ(Stan("A"), 9);
+        TestUi().Answer({mrYes});
+        ed->Bkon->click();
+        return ed->result();
+    };
+    ShowModal(ed);
+}
+
 // Line by line the footer and the draft header show the document's totals: lines added at once by
 // their code and through the quantity, one refused for the stock, one whose write fails at any of
 // its statements (nothing of it stays: no line, no stock taken, the header and the footer as they
@@ -996,8 +1146,8 @@ TEST_P(SalesOpeningTest, TheFooterAndTheDraftHeaderFollowEveryLine) {
                 const QString stan = "SELECT STAN FROM " + Tab("towary") + " WHERE Kod = 'K'";
                 const double stock = QueryValue(stan).toDouble();
                 const QString net = ed->STn->text(), gross = ed->STb->text();
-                // The statements of the lookup itself (a failed read of the buyer's prices
-                // goes unsaid): the failures counted from the first one after them.
+                // The statements of the lookup itself: the failures counted from the first one
+                // after them.
                 int lookup = 0;
                 SetStatementHook([&lookup](int n) { return (lookup = n), false; });
                 ed->Ekod->setText(st.code);

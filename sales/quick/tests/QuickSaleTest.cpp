@@ -27,6 +27,7 @@
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
+#include "sales/editor/Register.h"
 #include "sales/editor/SalesDraft.h"
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/fiscal/TFDF.h"
@@ -744,6 +745,124 @@ TEST_P(QuickScreenTest, KeysBuyerChecksAndLeavingWithoutSaving) {
     EXPECT_EQ(Count("faktury"), 0);
 }
 
+// The quick screen's price lists: the buyer's row of card A at 80 net, of its own basis or
+// converted from the other.
+class QuickPriceListTest : public QuickScreenTest {
+  protected:
+    void SetUp() override {
+        QuickScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        RegisterSalesEditorScreens();  // the line editor
+        Card("A", "590", 10, 0, 100);
+        PriceRow("C1", "ABC", "N", 80);
+        PriceRow("C2", "BRUTTO", "B", 98.40);
+        PriceRow("C3", "INNY", "N", 70);
+    }
+    void PriceRow(const QString& id, const QString& alias, const QString& basis, double c1) {
+        ASSERT_EQ(InsertRow("cenniki", {{"ID", id},
+                                        {"Alias", alias},
+                                        {"Kod", QString("A")},
+                                        {"NB", basis},
+                                        {"c1", c1},
+                                        {"DoID", QString("1")},
+                                        {"Anul", QString("N")}}),
+                  1)
+            << S(LastExecError);
+    }
+    double LineNet(const QString& id) {
+        return QueryValue("SELECT CN FROM " + Tab("spec") + " WHERE ID = ?", {id}).toDouble();
+    }
+};
+
+// A scanned code takes the buyer's price-list price in place of the card's, another buyer's
+// never; a buyer with no row of the code pays the card's price.
+TEST_P(QuickPriceListTest, AScannedLineTakesTheBuyersPrice) {
+    Open("VAT");
+    struct Case {
+        const char* buyer;
+        double net;
+    } const cases[] = {{"ABC", 80}, {"BRUTTO", 80}, {"NOWY", 100}};
+    int lines = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buyer);
+        f->Ealias->setText(c.buyer);
+        f->Ekod->setFocus();
+        f->Ekod->setText("590");
+        Key(f->Ekod, Qt::Key_Return);
+        ASSERT_EQ(f->Lines.size(), ++lines) << S(TestUi().notices.join("; "));
+        EXPECT_DOUBLE_EQ(f->Lines.last().CN, c.net);
+        EXPECT_DOUBLE_EQ(LineNet(f->Lines.last().ID), c.net);
+    }
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
+    EXPECT_DOUBLE_EQ(Stan("A"), 7);
+}
+
+// Where the price lists cannot be read the screen says why and adds nothing: no line, no stock
+// taken, no line editor opened, what was typed left in its field and the price untouched; the
+// code entered again once the read works adds the line at the buyer's price.
+TEST_P(QuickPriceListTest, AFailedReadOfThePriceListsStopsTheEntry) {
+    Open("VAT");
+    f->Ealias->setText("ABC");
+    // The statements before the read of the price lists: those that find the card (the line
+    // editor's way first reads the code of the card it is given).
+    auto goodsReads = [](const QString& by, const QString& text) {
+        int n = 0;
+        SetStatementHook([&n](int at) { return (n = at), false; });
+        TQuickGoods g;
+        EXPECT_TRUE(FindQuickGoods(by, text, QString(), g));
+        SetStatementHook({});
+        return n;
+    };
+    enum Way { ScannedCode, TypedName, LineEditor };
+    struct Case {
+        Way way;
+        int before;  // the statements before the read of the price lists
+    } const cases[] = {{ScannedCode, goodsReads("k", "590")},
+                       {TypedName, goodsReads("n", "Towar A")},
+                       {LineEditor, 1 + goodsReads("k", "A")}};
+    bool editorShown = false;
+    TestUi().modalHandlers["TFpozAdd"] = [&](QDialog*) {
+        editorShown = true;
+        return int(mrCancel);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        TestUi().notices.clear();
+        f->Ekod->clear();
+        f->Enazw->clear();
+        const QString price = f->Ec->text();
+        QLineEdit* typed = c.way == TypedName ? f->Enazw : f->Ekod;
+        typed->setFocus();
+        if (c.way != LineEditor) typed->setText(c.way == TypedName ? "Towar A" : "590");
+        SetStatementHook([at = c.before + 1](int n) { return n == at; });
+        if (c.way == LineEditor)
+            f->AddLineThroughEditor("T.A");
+        else
+            Key(typed, Qt::Key_Return);
+        SetStatementHook({});
+        EXPECT_EQ(S(TestUi().notices.join("; ")),
+                  S(QString("Błąd testowy: instrukcja %1 odrzucona").arg(c.before + 1)));
+        EXPECT_TRUE(f->Lines.isEmpty());
+        EXPECT_EQ(Count("spec"), 0);
+        EXPECT_DOUBLE_EQ(Stan("A"), 10);
+        EXPECT_FALSE(editorShown);
+        EXPECT_EQ(S(f->Ec->text()), S(price));
+        if (c.way != LineEditor) {
+            EXPECT_EQ(S(typed->text()), c.way == TypedName ? "Towar A" : "590");
+            EXPECT_EQ(QApplication::focusWidget(), typed);
+        }
+        EXPECT_TRUE((c.way == TypedName ? f->Ekod : f->Enazw)->text().isEmpty());
+    }
+    TestUi().notices.clear();
+    f->Ekod->setFocus();
+    f->Ekod->setText("590");
+    Key(f->Ekod, Qt::Key_Return);
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
+    ASSERT_EQ(f->Lines.size(), 1);
+    EXPECT_DOUBLE_EQ(f->Lines[0].CN, 80);
+    EXPECT_DOUBLE_EQ(Stan("A"), 9);
+}
+
 TEST_P(QuickScreenTest, RegisterNumberAndIssueDate) {
     const QDate today = QDate::currentDate();
     ASSERT_EQ(InsertRow("faktury", {{"ID", QString("F.5")},
@@ -842,6 +961,7 @@ TEST_P(QuickScreenTest, LeftoverDraftsOfAnInterruptedRunAreDiscardedWithAWarning
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuickSaleTest, test::AllEngines(), test::EngineNamer());
 INSTANTIATE_TEST_SUITE_P(Engines, QuickScreenTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, QuickPriceListTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela
