@@ -104,6 +104,16 @@ class SalesOpeningTest : public test::EngineTest {
         return {{"Nazw", name}, {"TU", tu},     {"JM", QString("szt")}, {"NVat", QString("23%")},
                 {"Vat", 23.0},  {"CN1", 100.0}, {"CB1", 123.0}};
     }
+    // The buyer's price-list row for the goods A, its first price of the basis given.
+    static int AddPriceRow(const QString& id, const QString& alias, const QString& basis, double c1) {
+        return InsertRow("cenniki", {{"ID", id},
+                                     {"Alias", alias},
+                                     {"Kod", QString("A")},
+                                     {"NB", basis},
+                                     {"c1", c1},
+                                     {"DoID", QString("1")},
+                                     {"Anul", QString("N")}});
+    }
     // A book sold at 40 net, 5 %.
     static Row BookAt40() {
         return {{"Nazw", QString("Książka")}, {"TU", QString("T")}, {"JM", QString("szt")},
@@ -920,18 +930,9 @@ TEST_P(SalesOpeningTest, QuickEntryTakesTheBuyersPriceListPrice) {
     TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     ASSERT_EQ(AddCard("T.A", "A", SoldAt100("Towar A", "T") << Row{{"STAN", 10.0}}), 1);
-    auto priceRow = [](const QString& id, const QString& alias, const QString& basis, double c1) {
-        return InsertRow("cenniki", {{"ID", id},
-                                     {"Alias", alias},
-                                     {"Kod", QString("A")},
-                                     {"NB", basis},
-                                     {"c1", c1},
-                                     {"DoID", QString("1")},
-                                     {"Anul", QString("N")}});
-    };
-    ASSERT_EQ(priceRow("C1", "KLIENT", "N", 80), 1) << S(LastExecError);
-    ASSERT_EQ(priceRow("C2", "BRUTTO", "B", 98.40), 1) << S(LastExecError);
-    ASSERT_EQ(priceRow("C3", "INNY", "N", 70), 1) << S(LastExecError);
+    ASSERT_EQ(AddPriceRow("C1", "KLIENT", "N", 80), 1) << S(LastExecError);
+    ASSERT_EQ(AddPriceRow("C2", "BRUTTO", "B", 98.40), 1) << S(LastExecError);
+    ASSERT_EQ(AddPriceRow("C3", "INNY", "N", 70), 1) << S(LastExecError);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
     TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
@@ -981,15 +982,7 @@ TEST_P(SalesOpeningTest, QuickEntryStopsWhereThePriceListCannotBeRead) {
     TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     ASSERT_EQ(AddCard("T.A", "A", SoldAt100("Towar A", "T") << Row{{"STAN", 10.0}}), 1);
-    ASSERT_EQ(InsertRow("cenniki", {{"ID", QString("C1")},
-                                    {"Alias", QString("KLIENT")},
-                                    {"Kod", QString("A")},
-                                    {"NB", QString("N")},
-                                    {"c1", 80.0},
-                                    {"DoID", QString("1")},
-                                    {"Anul", QString("N")}}),
-              1)
-        << S(LastExecError);
+    ASSERT_EQ(AddPriceRow("C1", "KLIENT", "N", 80), 1) << S(LastExecError);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
     // The reads that find the card by its code or name; the price lists are read next.
