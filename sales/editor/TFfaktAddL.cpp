@@ -889,8 +889,8 @@ bool TFfaktAddL::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString* heldPrice,
-                                  bool* priceListFailed) {
-    if (priceListFailed) *priceListFailed = false;
+                                  bool* readFailed) {
+    if (readFailed) *readFailed = false;
     EntryStock = -1;
     EntryIsGoods = false;
     TEntryGoods g;
@@ -899,6 +899,7 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString*
     if (!FindEntryGoods(by, by == "n" ? Enazw->toPlainText() : Ekod->text(), warehouse, g,
                         &failed)) {
         if (failed) ShowNotice(LastExecError);
+        if (readFailed) *readFailed = failed;
         return false;
     }
     // The price lists are read before the entry row takes anything of the goods: where they
@@ -906,7 +907,7 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString*
     QList<TPriceListRow> rows;
     if (!LoadPriceListRows(g.Kod, rows)) {
         ShowNotice(LastExecError);
-        if (priceListFailed) *priceListFailed = true;
+        if (readFailed) *readFailed = true;
         return false;
     }
     Ekod->setText(g.Kod);
@@ -962,10 +963,10 @@ void TFfaktAddL::EkodLookupSelect(const QString& code) {
     // fields would show them for no paint, then be emptied again (a text document set, laid out
     // and cleared; a price field repainted to show what it showed before).
     QString name, price;
-    bool priceListFailed = false;
-    if (!LookUpEntryGoods("k", &name, &price, &priceListFailed)) {
+    bool readFailed = false;
+    if (!LookUpEntryGoods("k", &name, &price, &readFailed)) {
         // The failed read is said already; the code stays to be entered again.
-        if (priceListFailed) return Ekod->setFocus();
+        if (readFailed) return Ekod->setFocus();
         // Enter on a code that finds nothing says so where it was typed.
         MH("Nie znaleziono towaru ani usługi o kodzie \"" + code.trimmed() + "\"", Ekod);
         return Ekod->setFocus();
@@ -1008,9 +1009,9 @@ void TFfaktAddL::EkodLookupSelect(const QString& code) {
 
 void TFfaktAddL::nCBSelect(const QString& name) {
     Enazw->setPlainText(name);
-    bool priceListFailed = false;
-    LookUpEntryGoods("n", nullptr, nullptr, &priceListFailed);
-    if (priceListFailed) return;  // said; the entry stays at the name
+    bool readFailed = false;
+    LookUpEntryGoods("n", nullptr, nullptr, &readFailed);
+    if (readFailed) return;  // said; the entry stays at the name
     Ec->setFocus();
 }
 

@@ -340,11 +340,11 @@ class TFfaktAddL : public QDialog {
     // lookup answers the line's name (and price text) there instead of writing it into the name
     // (price) field; the add given them takes them from there and writes them into the fields only
     // where the line is not added (a line added at once leaves the fields as it found them).
-    // Where the buyer's price lists cannot be read the lookup says why and answers false with
-    // `priceListFailed` set, the entry row as it was: the card's own price may not be the
-    // buyer's.
+    // Where the goods or the buyer's price lists cannot be read the lookup says why and answers
+    // false with `readFailed` set, the entry row as it was (the card's own price may not be the
+    // buyer's); nothing was found then only as far as the reads went.
     bool LookUpEntryGoods(const QString& by, QString* heldName = nullptr,
-                          QString* heldPrice = nullptr, bool* priceListFailed = nullptr);
+                          QString* heldPrice = nullptr, bool* readFailed = nullptr);
     void DDodsClick(const QString* heldName = nullptr, const QString* heldPrice = nullptr);
     void EkodLookupSelect(const QString& code);
     void nCBSelect(const QString& name);

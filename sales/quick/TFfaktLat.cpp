@@ -828,7 +828,13 @@ bool TFfaktLat::LookupGoods(const QString& mode) {
     if (!DM1) return true;
     TQuickGoods g;
     const QString warehouse = MultiWarehouse == "T" ? CBm->currentText() : QString();
-    if (!FindQuickGoods(mode, text, warehouse, g)) return true;
+    bool failed = false;
+    if (!FindQuickGoods(mode, text, warehouse, g, &failed)) {
+        // A read that failed is said; nothing found is no failure of the look-up.
+        if (!failed) return true;
+        ShowNotice(LastExecError);
+        return false;
+    }
     // The price lists are read before the panel takes anything of the goods: where they cannot
     // be read the panel stays as typed (the look-up not done), with no price that may not be the
     // buyer's.

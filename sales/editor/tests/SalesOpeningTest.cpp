@@ -975,10 +975,10 @@ TEST_P(SalesOpeningTest, QuickEntryTakesTheBuyersPriceListPrice) {
     ShowModal(ed);
 }
 
-// Where the price lists cannot be read the quick entry says why and adds nothing: no line, no
-// stock taken, the typed code left in its field to be entered again, the name and the price
-// untouched; entered again once the read works it adds the line at the buyer's price.
-TEST_P(SalesOpeningTest, QuickEntryStopsWhereThePriceListCannotBeRead) {
+// Where the card or the price lists cannot be read the quick entry says why and adds nothing:
+// no line, no stock taken, the typed code left in its field to be entered again, the name and
+// the price untouched; entered again once the read works it adds the line at the buyer's price.
+TEST_P(SalesOpeningTest, QuickEntryStopsWhereTheCardOrThePriceListCannotBeRead) {
     TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     ASSERT_EQ(AddCard("T.A", "A", SoldAt100("Towar A", "T") << Row{{"STAN", 10.0}}), 1);
@@ -1002,17 +1002,20 @@ TEST_P(SalesOpeningTest, QuickEntryStopsWhereThePriceListCannotBeRead) {
         ed->PageC->setCurrentWidget(ed->TabPoz);
         ed->Ealias->setText("KLIENT");
         const QString doc = ed->Draft.DocId();
-        // Added at once, stopping at the price, and picked from the list of names.
+        // Added at once, stopping at the price, and picked from the list of names; the card's
+        // read failing, or the price lists' after it.
         enum Way { AtOnce, StopAtPrice, ByName };
-        for (Way way : {AtOnce, StopAtPrice, ByName}) {
-            SCOPED_TRACE(way);
+        for (Way way : {AtOnce, StopAtPrice, ByName})
+        for (const bool cardRead : {false, true}) {
+            SCOPED_TRACE(testing::Message() << way << (cardRead ? " the card's read" : ""));
             ed->CBstopC->setChecked(way == StopAtPrice);
             ed->CBstopI->setChecked(false);
             TestUi().notices.clear();
             TestUi().hints.clear();
             const QString price = ed->Ec->text();
             const int failing =
-                (way == ByName ? goodsReads("n", "Towar A") : goodsReads("k", "A")) + 1;
+                cardRead ? 1
+                         : (way == ByName ? goodsReads("n", "Towar A") : goodsReads("k", "A")) + 1;
             ed->Ekod->setText(way == ByName ? QString() : QString("A"));
             ed->Ekod->setFocus();
             SetStatementHook([failing](int n) { return n == failing; });

@@ -797,10 +797,10 @@ TEST_P(QuickPriceListTest, AScannedLineTakesTheBuyersPrice) {
     EXPECT_DOUBLE_EQ(Stan("A"), 7);
 }
 
-// Where the price lists cannot be read the screen says why and adds nothing: no line, no stock
-// taken, no line editor opened, what was typed left in its field and the price untouched; the
-// code entered again once the read works adds the line at the buyer's price.
-TEST_P(QuickPriceListTest, AFailedReadOfThePriceListsStopsTheEntry) {
+// Where the card or the price lists cannot be read the screen says why and adds nothing: no
+// line, no stock taken, no line editor opened, what was typed left in its field and the price
+// untouched; the code entered again once the read works adds the line at the buyer's price.
+TEST_P(QuickPriceListTest, AFailedReadOfTheCardOrThePriceListsStopsTheEntry) {
     Open("VAT");
     f->Ealias->setText("ABC");
     // The statements before the read of the price lists: those that find the card (the line
@@ -819,14 +819,17 @@ TEST_P(QuickPriceListTest, AFailedReadOfThePriceListsStopsTheEntry) {
         int before;  // the statements before the read of the price lists
     } const cases[] = {{ScannedCode, goodsReads("k", "590")},
                        {TypedName, goodsReads("n", "Towar A")},
-                       {LineEditor, 1 + goodsReads("k", "A")}};
+                       {LineEditor, 1 + goodsReads("k", "A")},
+                       // The card's own read failing.
+                       {ScannedCode, 0},
+                       {TypedName, 0}};
     bool editorShown = false;
     TestUi().modalHandlers["TFpozAdd"] = [&](QDialog*) {
         editorShown = true;
         return int(mrCancel);
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.way);
+        SCOPED_TRACE(testing::Message() << c.way << " " << c.before);
         TestUi().notices.clear();
         f->Ekod->clear();
         f->Enazw->clear();
