@@ -642,19 +642,19 @@ BENCHMARK(BM_ClickOpenNewSalesDocument)->Unit(benchmark::kMillisecond)->UseManua
 // The first new invoice of the day: the editor made and shown for the first time in the session,
 // to the painted window. The session has read the lists of the code and name fields (every goods
 // code and name of the firm, every client's alias and tax number) on its own connection as the
-// program started; the editor sorts the names for its list.
+// program started; the editor sorts the names for its list. Each pass needs a session of its own
+// (the first open is only first once), so the session's start stands in the pass but outside the
+// manually timed interval: the user waits for it at the program's start, not at the click.
 void BM_ClickFirstOpenNewSalesDocument(benchmark::State& st) {
     Firm();
     RegisterSalesEditorScreens();
     TFkontrol* const kept = Fkontrol;
     for (auto _ : st) {
-        st.PauseTiming();
         DestroyForms();
         auto fresh = std::make_unique<TFkontrol>();
         Fkontrol = fresh.get();
         dane->LoadSession();
         WaitForSessionLists(*dane);
-        st.ResumeTiming();
         QElapsedTimer click;
         click.start();
         TFfaktAddL* ed = bench::ShowNewSalesInvoice("K.1");

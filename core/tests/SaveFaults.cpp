@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/tests/ScriptedUi.h"
@@ -32,6 +34,14 @@ void FailStatementAt(int n) {
 }
 
 int StatementsRun() { return g_ran; }
+
+int StatementsOf(const std::function<void()>& run) {
+    FailStatementAt(std::numeric_limits<int>::max());
+    run();
+    const int n = StatementsRun();
+    FailStatementAt(0);
+    return n;
+}
 
 QStringList TableSnapshot(const QStringList& tables) {
     QStringList out;

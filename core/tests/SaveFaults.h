@@ -11,6 +11,8 @@ namespace trovela::test {
 // Makes the n-th statement from now fail (0 disarms); StatementsRun() counts them while armed.
 void FailStatementAt(int n);
 int StatementsRun();
+// The statements run() runs, none refused.
+int StatementsOf(const std::function<void()>& run);
 
 // The rows of the tables (names as given to Tab()), each row one text, sorted.
 QStringList TableSnapshot(const QStringList& tables);

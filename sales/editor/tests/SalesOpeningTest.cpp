@@ -30,6 +30,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
@@ -58,6 +59,12 @@ namespace {
 
 using test::S;
 using test::TestUi;
+
+// Enter pressed in a field, as the user presses it.
+void PressEnter(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(w, &press);
+}
 
 class SalesOpeningTest : public test::EngineTest {
   protected:
@@ -849,17 +856,13 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
     ASSERT_EQ(AddCard("T.Z", "ZERO", SoldAt100("Zeszyt", "T") << Row{{"STAN", 0.0}}), 1);
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
-    auto enter = [](QWidget* w) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-        QApplication::sendEvent(w, &press);
-    };
     TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
         ed->PageC->setCurrentWidget(ed->TabPoz);
         // The switches as a new firm has them: the entry stops at the price.
         EXPECT_TRUE(ed->CBstopC->isChecked());
         EXPECT_FALSE(ed->CBstopI->isChecked());
         ed->Ekod->setText("NIEMA");
-        enter(ed->Ekod);
+        PressEnter(ed->Ekod);
         EXPECT_EQ(ed->Lines->rowCount(), 0);
         EXPECT_EQ(S(TestUi().LastHint()), "Nie znaleziono towaru ani usługi o kodzie \"NIEMA\"");
         EXPECT_EQ(TestUi().lastHintWidget, ed->Ekod);
@@ -886,14 +889,14 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
             if (c.viaSignal)
                 emit ed->Ekod->returnPressed();
             else
-                enter(ed->Ekod);
+                PressEnter(ed->Ekod);
             if (c.stopsAt) {
                 EXPECT_EQ(ed->Lines->rowCount(), lines);
                 EXPECT_EQ(S(ed->Enazw->toPlainText()), "Książka");  // the entry as looked up
                 EXPECT_EQ(ed->focusWidget(), c.stopsAt);
                 EXPECT_EQ(S(TestUi().LastHint()), c.hint);
                 EXPECT_EQ(TestUi().lastHintWidget, c.stopsAt);
-                enter(c.stopsAt);
+                PressEnter(c.stopsAt);
             }
             EXPECT_EQ(ed->Lines->rowCount(), ++lines) << S(TestUi().log.join(" | "));
             EXPECT_EQ(S(ed->Lines->Lines().value(lines - 1).NVat), "5%");
@@ -910,7 +913,7 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
         EXPECT_TRUE(session_.LoadSettings());
         TestUi().notices.clear();
         ed->Ekod->setText("ZERO");
-        enter(ed->Ekod);
+        PressEnter(ed->Ekod);
         EXPECT_EQ(TestUi().notices.size(), 1);
         EXPECT_EQ(ed->Lines->rowCount(), lines);
         EXPECT_EQ(S(ed->Enazw->toPlainText()), "Zeszyt");
@@ -955,8 +958,7 @@ TEST_P(SalesOpeningTest, QuickEntryTakesTheBuyersPriceListPrice) {
             TestUi().hints.clear();
             ed->Ealias->setText(c.buyer);
             ed->Ekod->setText("A");
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-            QApplication::sendEvent(ed->Ekod, &press);
+            PressEnter(ed->Ekod);
             EXPECT_EQ(ed->Lines->rowCount(), ++lines) << S(TestUi().notices.join("; "));
             EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(lines - 1).CN, c.net);
             EXPECT_EQ(S(ed->Lines->Lines().value(lines - 1).Alias), c.buyer);
@@ -987,16 +989,10 @@ TEST_P(SalesOpeningTest, QuickEntryStopsWhereTheCardOrThePriceListCannotBeRead) 
     SetField(ed, "DocKind", "VAT");
     // The reads that find the card by its code or name; the price lists are read next.
     auto goodsReads = [](const QString& by, const QString& text) {
-        int n = 0;
-        SetStatementHook([&n](int at) { return (n = at), false; });
-        TEntryGoods found;
-        EXPECT_TRUE(FindEntryGoods(by, text, QString(), found));
-        SetStatementHook({});
-        return n;
-    };
-    auto enter = [](QWidget* w) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-        QApplication::sendEvent(w, &press);
+        return test::StatementsOf([&] {
+            TEntryGoods found;
+            EXPECT_TRUE(FindEntryGoods(by, text, QString(), found));
+        });
     };
     TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
         ed->PageC->setCurrentWidget(ed->TabPoz);
@@ -1018,12 +1014,12 @@ TEST_P(SalesOpeningTest, QuickEntryStopsWhereTheCardOrThePriceListCannotBeRead) 
                          : (way == ByName ? goodsReads("n", "Towar A") : goodsReads("k", "A")) + 1;
             ed->Ekod->setText(way == ByName ? QString() : QString("A"));
             ed->Ekod->setFocus();
-            SetStatementHook([failing](int n) { return n == failing; });
+            test::FailStatementAt(failing);
             if (way == ByName)
                 ed->nCBSelect("Towar A");
             else
-                enter(ed->Ekod);
-            SetStatementHook({});
+                PressEnter(ed->Ekod);
+            test::FailStatementAt(0);
             EXPECT_EQ(S(TestUi().notices.join("; ")),
                       S(QString("Błąd testowy: instrukcja %1 odrzucona").arg(failing)));
             EXPECT_TRUE(TestUi().hints.isEmpty()) << S(TestUi().hints.join("; "));
@@ -1046,7 +1042,7 @@ TEST_P(SalesOpeningTest, QuickEntryStopsWhereTheCardOrThePriceListCannotBeRead) 
         ed->CBstopC->setChecked(false);
         TestUi().notices.clear();
         ed->Ekod->setText("A");
-        enter(ed->Ekod);
+        PressEnter(ed->Ekod);
         EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
         EXPECT_EQ(ed->Lines->rowCount(), 1);
         EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(0).CN, 80);
@@ -1072,10 +1068,6 @@ TEST_P(SalesOpeningTest, TheFooterAndTheDraftHeaderFollowEveryLine) {
     ASSERT_TRUE(session_.LoadSettings());
     SetField(ed, "OpenMode", "N");
     SetField(ed, "DocKind", "VAT");
-    auto enter = [](QWidget* w) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-        QApplication::sendEvent(w, &press);
-    };
     TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
         ed->PageC->setCurrentWidget(ed->TabPoz);
         ed->CBstopC->setChecked(false);
@@ -1089,7 +1081,7 @@ TEST_P(SalesOpeningTest, TheFooterAndTheDraftHeaderFollowEveryLine) {
         auto add = [&](const QString& code, int quantity) {
             if (quantity == 1) {
                 ed->Ekod->setText(code);
-                return enter(ed->Ekod);
+                return PressEnter(ed->Ekod);
             }
             ed->Ekod->setText(code);
             EXPECT_TRUE(ed->LookUpEntryGoods("k"));
@@ -1241,8 +1233,7 @@ TEST_P(SalesOpeningTest, TheCodeListOpenedWhileTypingKeepsTheTypedCode) {
         EXPECT_TRUE(listShown);
         EXPECT_EQ(S(ed->Ekod->text()), "5000");
         EXPECT_EQ(S(ed->Enazw->toPlainText()), "");
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-        QApplication::sendEvent(ed->Ekod, &enter);
+        PressEnter(ed->Ekod);
         EXPECT_EQ(ed->Lines->rowCount(), 1);
         EXPECT_EQ(S(ed->Lines->Lines().value(0).Kod), "5000");
         EXPECT_EQ(S(ed->Lines->Lines().value(0).Nazw), "Pięć tysięcy");

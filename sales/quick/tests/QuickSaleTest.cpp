@@ -806,12 +806,10 @@ TEST_P(QuickPriceListTest, AFailedReadOfTheCardOrThePriceListsStopsTheEntry) {
     // The statements before the read of the price lists: those that find the card (the line
     // editor's way first reads the code of the card it is given).
     auto goodsReads = [](const QString& by, const QString& text) {
-        int n = 0;
-        SetStatementHook([&n](int at) { return (n = at), false; });
-        TQuickGoods g;
-        EXPECT_TRUE(FindQuickGoods(by, text, QString(), g));
-        SetStatementHook({});
-        return n;
+        return test::StatementsOf([&] {
+            TQuickGoods g;
+            EXPECT_TRUE(FindQuickGoods(by, text, QString(), g));
+        });
     };
     enum Way { ScannedCode, TypedName, LineEditor };
     struct Case {
@@ -837,12 +835,12 @@ TEST_P(QuickPriceListTest, AFailedReadOfTheCardOrThePriceListsStopsTheEntry) {
         QLineEdit* typed = c.way == TypedName ? f->Enazw : f->Ekod;
         typed->setFocus();
         if (c.way != LineEditor) typed->setText(c.way == TypedName ? "Towar A" : "590");
-        SetStatementHook([at = c.before + 1](int n) { return n == at; });
+        test::FailStatementAt(c.before + 1);
         if (c.way == LineEditor)
             f->AddLineThroughEditor("T.A");
         else
             Key(typed, Qt::Key_Return);
-        SetStatementHook({});
+        test::FailStatementAt(0);
         EXPECT_EQ(S(TestUi().notices.join("; ")),
                   S(QString("Błąd testowy: instrukcja %1 odrzucona").arg(c.before + 1)));
         EXPECT_TRUE(f->Lines.isEmpty());
