@@ -66,6 +66,13 @@ void PressEnter(QWidget* w) {
     QApplication::sendEvent(w, &press);
 }
 
+// The editor closed with its closing question answered yes, as its window's result.
+int CloseAnsweringYes(TFfaktAddL* ed) {
+    TestUi().Answer({mrYes});
+    ed->Bkon->click();
+    return ed->result();
+}
+
 class SalesOpeningTest : public test::EngineTest {
   protected:
     void SetUp() override {
@@ -469,9 +476,7 @@ TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
         TestUi().Answer({mrNo});
         ed->Bkon->click();
         EXPECT_TRUE(ed->isVisible());
-        TestUi().Answer({mrYes});
-        ed->Bkon->click();
-        return ed->result();
+        return CloseAnsweringYes(ed);
     };
     EXPECT_NE(ShowModal(form), QDialog::Accepted);
     EXPECT_EQ(TestUi().questions.size(), 2);
@@ -788,9 +793,7 @@ TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
         EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(0).PrRab, 10);
         EXPECT_TRUE(ed->Ekod->text().isEmpty());
         EXPECT_EQ(ed->EntryStock, -1);
-        TestUi().Answer({mrYes});
-        ed->Bkon->click();
-        return ed->result();
+        return CloseAnsweringYes(ed);
     };
     ShowModal(ed);
     EXPECT_EQ(Stan("A"), 3);
@@ -839,9 +842,7 @@ TEST_P(SalesOpeningTest, TheFooterTotalsShowEveryAmountWhole) {
             EXPECT_TRUE(whole(ed->STb)) << S(ed->STb->text());
             EXPECT_TRUE(whole(ed->STwab));
         }
-        TestUi().Answer({mrYes});
-        ed->Bkon->click();
-        return ed->result();
+        return CloseAnsweringYes(ed);
     };
     ShowModal(ed);
 }
@@ -919,9 +920,7 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
         EXPECT_EQ(S(ed->Enazw->toPlainText()), "Zeszyt");
         EXPECT_EQ(S(ed->Ekod->text()), "ZERO");
         EXPECT_EQ(S(ed->Ec->text()), S(FormatSalePrice(100)));
-        TestUi().Answer({mrYes});
-        ed->Bkon->click();
-        return ed->result();
+        return CloseAnsweringYes(ed);
     };
     ShowModal(ed);
 }
@@ -970,9 +969,7 @@ TEST_P(SalesOpeningTest, QuickEntryTakesTheBuyersPriceListPrice) {
             EXPECT_EQ(TestUi().hints.contains(c.hint), *c.hint != 0);
         }
         EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
-        TestUi().Answer({mrYes});
-        ed->Bkon->click();
-        return ed->result();
+        return CloseAnsweringYes(ed);
     };
     ShowModal(ed);
 }
@@ -1047,9 +1044,7 @@ TEST_P(SalesOpeningTest, QuickEntryStopsWhereTheCardOrThePriceListCannotBeRead) 
         EXPECT_EQ(ed->Lines->rowCount(), 1);
         EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(0).CN, 80);
         EXPECT_DOUBLE_EQ(Stan("A"), 9);
-        TestUi().Answer({mrYes});
-        ed->Bkon->click();
-        return ed->result();
+        return CloseAnsweringYes(ed);
     };
     ShowModal(ed);
 }
@@ -1187,9 +1182,7 @@ TEST_P(SalesOpeningTest, TheFooterAndTheDraftHeaderFollowEveryLine) {
                 EXPECT_TRUE(ed->Ekod->text().isEmpty());
             }
         }
-        TestUi().Answer({mrYes});
-        ed->Bkon->click();
-        return ed->result();
+        return CloseAnsweringYes(ed);
     };
     ShowModal(ed);
 }
@@ -1237,9 +1230,7 @@ TEST_P(SalesOpeningTest, TheCodeListOpenedWhileTypingKeepsTheTypedCode) {
         EXPECT_EQ(ed->Lines->rowCount(), 1);
         EXPECT_EQ(S(ed->Lines->Lines().value(0).Kod), "5000");
         EXPECT_EQ(S(ed->Lines->Lines().value(0).Nazw), "Pięć tysięcy");
-        TestUi().Answer({mrYes});
-        ed->Bkon->click();
-        return ed->result();
+        return CloseAnsweringYes(ed);
     };
     ShowModal(ed);
 }
@@ -1308,9 +1299,7 @@ TEST_P(SalesOpeningTest, TheTypedPaidAmountReachesThePaymentDialog) {
         EXPECT_DOUBLE_EQ(ed->Ezap->value(), 0);
         ed->Edni->setValue(0);
         EXPECT_DOUBLE_EQ(ed->Ezap->value(), 123);
-        TestUi().Answer({mrYes});
-        ed->Bkon->click();
-        return ed->result();
+        return CloseAnsweringYes(ed);
     };
     ShowModal(ed);
 }
@@ -1379,9 +1368,7 @@ TEST_P(SalesOpeningTest, QuickEntryWritesTheLineItsStockAndTheHeaderTogether) {
             }
         }
         EXPECT_TRUE(added);
-        TestUi().Answer({mrYes});
-        ed->Bkon->click();
-        return ed->result();
+        return CloseAnsweringYes(ed);
     };
     ShowModal(ed);
     EXPECT_EQ(Stan("A"), 30);
