@@ -159,6 +159,25 @@ QList<const TableDef*> AllTables() {
 // Data steps of the upgrade. Each runs in its own transaction; the statements use the physical
 // table name given and bound values only.
 
+// Drops the plain (not unique) indexes of the table that run over exactly these columns, where
+// the database has them.
+bool DropIndexesOn(const QString& t, int tag, const QList<QStringList>& indexes) {
+    LiveSchema live;
+    if (!live.Read(tag, {t})) return false;
+    const LiveTable* lt = live.Table(t);
+    if (!lt) return true;
+    const SqlDialect d = DialectOfTag(tag);
+    for (const QStringList& columns : indexes) {
+        const LiveIndex* i = lt->IndexOn(columns);
+        if (!i || i->unique) continue;
+        const QString drop = d == SqlDialect::MySql || d == SqlDialect::MsSql || d == SqlDialect::Odbc
+                                 ? "DROP INDEX " + i->name + " ON " + t
+                                 : "DROP INDEX " + i->name;
+        if (ExecSql(drop, {}, tag) != 1) return false;
+    }
+    return true;
+}
+
 struct DataStep {
     int number;
     QString table;
@@ -203,22 +222,17 @@ const QList<DataStep>& DataSteps() {
         // the date, rate label and state one replaces, dropped where the database has them.
         {126, "spec", "",
          [](const QString& t, int tag) {
-             LiveSchema live;
-             if (!live.Read(tag, {t})) return false;
-             const LiveTable* lt = live.Table(t);
-             if (!lt) return true;
-             const SqlDialect d = DialectOfTag(tag);
-             for (const QStringList& columns : {QStringList{"IDf"}, QStringList{"IDwz"}, QStringList{"Kod", "PR"},
-                                                QStringList{"Data"}}) {
-                 const LiveIndex* i = lt->IndexOn(columns);
-                 if (!i || i->unique) continue;
-                 const QString drop = d == SqlDialect::MySql || d == SqlDialect::MsSql || d == SqlDialect::Odbc
-                                          ? "DROP INDEX " + i->name + " ON " + t
-                                          : "DROP INDEX " + i->name;
-                 if (ExecSql(drop, {}, tag) != 1) return false;
-             }
-             return true;
+             return DropIndexesOn(t, tag, {{"IDf"}, {"IDwz"}, {"Kod", "PR"}, {"Data"}});
          }},
+        // The sales documents' due-date, sale-date and issue-date indexes that wider ones over
+        // the same leading columns replace (the desktop's counts and sums run in those alone).
+        {129, "faktury", "",
+         [](const QString& t, int tag) {
+             return DropIndexesOn(t, tag,
+                                  {{"Tpl"}, {"DSp"}, {"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul"}});
+         }},
+        // The purchases' due-date index, which one carrying the payment columns replaces.
+        {130, "zakupy", "", [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Tpl"}}); }},
     };
     return steps;
 }

@@ -9,7 +9,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 128;
+const int CurrentSchemaVersion = 130;
 
 namespace {
 

@@ -112,7 +112,8 @@ const QList<TableDef>& DeclaredTables() {
                T("DWyK", 20),   T("RejWZ", 80),  T("IDno", 80),   F("kwzat"),      T("Akt", 1),
                I("iWez"),       T("Anul", 1),    I("Wers"),       T("AdrK", 50),   T("Tem", 80),
                T("kolo", 10)},
-              {Ix({"Tpl"}),
+              {// the desktop's payments due by date: the count runs in the index alone
+               Ix({"Tpl", "Wart", "Zap", "Typ", "Anul"}),
                Ix({"Rej", "Rok", "Nr"}),
                Ix({"IDk"}),
                Ix({"Alias"}),
@@ -126,7 +127,8 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"IDk", "DWy"}),
                Ix({"DWy", "Rej", "Nr"}),
                Ix({"IDk", "Rej", "Rok", "Mc", "Nr"}),
-               Ix({"DSp"}),
+               // the month's sales chart by the day of sale: its sums run in the index alone
+               Ix({"DSp", "Typ", "Anul", "RejPAR", "Wart", "Zap", "Kurs", "przel"}),
                Ix({"Alias", "Tpl"}),
                Ix({"NrR", "Typ"}),
                Ix({"RejZS"}),
@@ -139,9 +141,10 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "RejPRO", "ID"}),
                Ix({"Typ", "DWy", "ID"}),
                Ix({"RejOF", "Dnext"}),
-               // the register's payment-state pages and its value search
+               // the register's payment-state pages and its value search; the second also
+               // carries what the easy list's totals of a period sum, so that they run in it
                Ix({"Typ", "DWy", "Tpl", "Wart", "Zap", "Anul"}),
-               Ix({"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul"}),
+               Ix({"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul", "RejPAR", "Kurs", "przel"}),
                Ix({"Wart"}),
                Ix({"Wers", "ID"}),
                // The register's own order, newest day first and within a day by register and
@@ -172,8 +175,8 @@ const QList<TableDef>& DeclaredTables() {
             {Ix({"RejVWE"}), Ix({"IDk"}), Ix({"NrR"}), Ix({"Fak"}), Ix({"KI", "Dwy"}),
              Ix({"Rej", "Nr"}), Ix({"RejZZ"}), Ix({"Dwy"}), Ix({"Rej", "Rok", "Nr"}),
              Ix({"Akt", "UZ"}), Ix({"Alias"}), Ix({"Wers", "ID"}), Ix({"Rej", "Rok", "Mc", "Nr"}),
-             // the desktop's payments due by date
-             Ix({"Tpl"}),
+             // the desktop's payments due by date: the count runs in the index alone
+             Ix({"Tpl", "Wart", "Zap", "Anul"}),
              // the register's value search and its order by value: one entry per document
              // written, none per line
              Ix({"Wart"}),

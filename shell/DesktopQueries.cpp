@@ -149,11 +149,11 @@ void TBackgroundQueries::WaitForIdle() {
 QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& v) {
     const QString week = Ymd(v.today.addDays(7));
     QList<TSqlJob> jobs;
-    jobs << TSqlJob{"SELECT Tpl, COUNT(ID) AS il FROM " + Tab("faktury") +
+    jobs << TSqlJob{"SELECT Tpl, COUNT(*) AS il FROM " + Tab("faktury") +
                         " WHERE Wart > (Zap + 0.01) AND Typ NOT IN (?, ?, ?) AND Tpl <= ? AND "
                         "Anul <> ? GROUP BY Tpl",
                     {"PRO", "VWE", "VRR", week, "T"}};
-    jobs << TSqlJob{"SELECT Tpl, COUNT(ID) AS il FROM " + Tab("zakupy") +
+    jobs << TSqlJob{"SELECT Tpl, COUNT(*) AS il FROM " + Tab("zakupy") +
                         " WHERE Wart > (Zap + 0.01) AND Tpl <= ? AND Anul <> ? GROUP BY Tpl",
                     {week, "T"}};
     jobs << TSqlJob{"SELECT DatO, COUNT(ID) AS il FROM " + Tab("kom") +
@@ -467,7 +467,7 @@ QList<TSqlJob> CalendarWeekJobs(const QDate& monday, const QString& alias, bool 
                    false, "Dnext");
     j << WeekCount("SELECT Data, COUNT(IDe) AS il", "ewid", "Ro = ? AND N4 = 0 AND ", {"Pak"},
                    "Data", monday, alias, true, "Data");
-    j << WeekCount("SELECT Tpl, COUNT(ID) AS il", "faktury", "Wart > Zap AND ", {}, "Tpl", monday,
+    j << WeekCount("SELECT Tpl, COUNT(*) AS il", "faktury", "Wart > Zap AND ", {}, "Tpl", monday,
                    alias, false, "Tpl");
     return j;
 }

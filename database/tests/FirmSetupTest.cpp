@@ -355,16 +355,36 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
     EXPECT_EQ(StoredSchemaVersion(p), CurrentSchemaVersion);
 }
 
-// A firm of the version before the document lines lost the indexes another one leads with: the
-// upgrade drops them (and the date's, which the date, rate label and state index replaces),
-// keeps the lines, and a firm made new, which replays every step, has none of them to drop.
-TEST_P(FirmSetupTest, TheUpgradeDropsTheLineIndexesAnotherOneLeadsWith) {
+// A firm of a version before an index was replaced by a wider one over the same leading columns:
+// the upgrade drops the old one (the document lines' indexes another one leads with and the
+// date's, which the date, rate label and state index replaces; the sales documents' due-date,
+// sale-date and issue-date indexes and the purchases' due-date one, which indexes carrying the
+// desktop's counted and summed columns replace), keeps the rows and makes the new ones, and a
+// firm made new, which replays every step, has none of them to drop.
+TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
+    struct Case {
+        QString table;
+        int version;  // the step that drops them
+        QList<QStringList> dropped;
+        QStringList kept;
+    };
+    const QList<Case> cases = {
+        {"spec", 126, {{"IDf"}, {"IDwz"}, {"Kod", "PR"}, {"Data"}}, {"Data", "NVat", "Anul"}},
+        {"faktury", 129, {{"Tpl"}, {"DSp"}, {"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul"}},
+         {"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul", "RejPAR", "Kurs", "przel"}},
+        {"zakupy", 130, {{"Tpl"}}, {"Tpl", "Wart", "Zap", "Anul"}},
+    };
     ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
-    const TableDef* spec = FindTable("spec");
-    const QList<QStringList> dropped{{"IDf"}, {"IDwz"}, {"Kod", "PR"}, {"Data"}};
-    for (const QStringList& columns : dropped)
-        ASSERT_EQ(1, ExecSql(CreateIndexSql(*spec, IndexDef{columns}, "firma", dialect()))) << S(LastExecError);
+    for (const Case& c : cases) {
+        const TableDef* t = FindTable(c.table);
+        ASSERT_TRUE(t);
+        for (const QStringList& columns : c.dropped)
+            ASSERT_EQ(1, ExecSql(CreateIndexSql(*t, IndexDef{columns}, "firma", dialect())))
+                << S(c.table + ": " + LastExecError);
+    }
     ASSERT_EQ(1, InsertRow("spec", {{"ID", QString("L.1")}, {"IDf", QString("F.1")}, {"Data", QString("20261201")}}))
+        << S(LastExecError);
+    ASSERT_EQ(1, InsertRow("faktury", {{"ID", QString("F.1")}, {"Tpl", QString("20261215")}, {"Wart", 12.5}}))
         << S(LastExecError);
     ASSERT_EQ(1, ExecSql("UPDATE firmy SET WersBaza = 125"));
     for (int version : {125, 2}) {
@@ -372,14 +392,18 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheLineIndexesAnotherOneLeadsWith) {
         SchemaReport r;
         ASSERT_TRUE(UpgradeFirmTables(version, "firma", 0, &r)) << S(LastExecError);
         EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-        EXPECT_TRUE(r.dataSteps.contains(126));
-        LiveSchema live;
-        ASSERT_TRUE(live.Read(0, {"firmaspec"}));
-        const LiveTable* lt = live.Table("firmaspec");
-        ASSERT_TRUE(lt);
-        for (const QStringList& columns : dropped) EXPECT_FALSE(lt->IndexOn(columns)) << S(columns.join(","));
-        EXPECT_TRUE(lt->IndexOn({"Data", "NVat", "Anul"}));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(S(c.table));
+            EXPECT_TRUE(r.dataSteps.contains(c.version));
+            LiveSchema live;
+            ASSERT_TRUE(live.Read(0, {"firma" + c.table}));
+            const LiveTable* lt = live.Table("firma" + c.table);
+            ASSERT_TRUE(lt);
+            for (const QStringList& columns : c.dropped) EXPECT_FALSE(lt->IndexOn(columns)) << S(columns.join(","));
+            EXPECT_TRUE(lt->IndexOn(c.kept));
+        }
         EXPECT_EQ(QueryValue("SELECT IDf FROM firmaspec WHERE ID = ?", {"L.1"}).toString(), "F.1");
+        EXPECT_EQ(QueryValue("SELECT Wart FROM firmafaktury WHERE Tpl = ?", {"20261215"}).toDouble(), 12.5);
         ExpectCompleteSchema("firma");
     }
 }
