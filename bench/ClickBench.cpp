@@ -615,13 +615,20 @@ BENCHMARK(BM_ClickGoodsRegisterRefreshAtFarRow)->Unit(benchmark::kMillisecond)->
 
 // ---- the sales editor ------------------------------------------------------------------------
 
-// A new invoice for a buyer, as the register's "new" click opens it: the editor window (made at
-// the first pass, kept after) shown with the leftover drafts of the user looked for, the buyer,
+// A new invoice for a buyer, as the register's "new" click opens it once the editor has been open
+// in the session: the window shown with the leftover drafts of the user looked for, the buyer,
 // the register's next number and the draft header, to the painted window. It is closed again
-// (the draft discarded) outside the timed interval: that is the next click's.
+// (the draft discarded) outside the timed interval: that is the next click's. The session's first
+// open, which also makes the window, is opened and closed before the passes (it would otherwise
+// stand alone in a short run); BM_ClickFirstOpenNewSalesDocument times it.
 void BM_ClickOpenNewSalesDocument(benchmark::State& st) {
     Firm();
     RegisterSalesEditorScreens();
+    {
+        TFfaktAddL* first = bench::ShowNewSalesInvoice("K.1");
+        first->Bkon->click();
+        Paint(first);
+    }
     StatementCount count;
     for (auto _ : st) {
         QElapsedTimer click;
