@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <vector>
+
 #include "core/ColumnBounds.h"
 #include "core/ExchangeMarks.h"
 
@@ -71,12 +73,47 @@ QString Code4(const QString& s) {
     return out;
 }
 
-// The columns' types for the bounds checks of core, keyed "table.column" in lower case.
+// The columns' types for the bounds checks of core, found by table and column name in any letter
+// case. Every value of every row written is checked, so the lookup makes no string: the names are
+// hashed and compared folded as they are (they are ASCII identifiers).
+char32_t FoldedAscii(QChar c) {
+    const char16_t u = c.unicode();
+    return u >= 'A' && u <= 'Z' ? char32_t(u + ('a' - 'A')) : char32_t(u);
+}
+
+quint64 FoldedHash(QStringView table, QStringView column) {
+    quint64 h = 1469598103934665603ull;
+    const auto add = [&h](char32_t c) {
+        h ^= c;
+        h *= 1099511628211ull;
+    };
+    for (const QChar c : table) add(FoldedAscii(c));
+    add(U'.');
+    for (const QChar c : column) add(FoldedAscii(c));
+    return h;
+}
+
+bool SameFolded(QStringView a, QStringView b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (FoldedAscii(a[i]) != FoldedAscii(b[i])) return false;
+    return true;
+}
+
+struct TypedColumn {
+    QString table, column;
+    TColumnType type;
+};
+
 std::optional<TColumnType> SchemaColumnType(const QString& table, const QString& column) {
-    static const QHash<QString, TColumnType> types = [] {
-        QHash<QString, TColumnType> h;
-        for (const TableDef& t : SchemaTables())
-            for (const ColumnDef& c : t.columns) {
+    struct Types {
+        std::vector<TypedColumn> columns;
+        QMultiHash<quint64, int> byHash;
+    };
+    static const Types types = [] {
+        Types t;
+        for (const TableDef& table : SchemaTables())
+            for (const ColumnDef& c : table.columns) {
                 TColumnType ct;
                 switch (c.type) {
                     case ColType::Text: ct.kind = TColumnKind::Text; break;
@@ -85,13 +122,17 @@ std::optional<TColumnType> SchemaColumnType(const QString& table, const QString&
                     case ColType::Float: ct.kind = TColumnKind::Float; break;
                 }
                 ct.size = c.size;
-                h.insert(t.name.toLower() + u'.' + c.name.toLower(), ct);
+                t.byHash.insert(FoldedHash(table.name, c.name), int(t.columns.size()));
+                t.columns.push_back({table.name, c.name, ct});
             }
-        return h;
+        return t;
     }();
-    const auto it = types.constFind(table.toLower() + u'.' + column.toLower());
-    if (it == types.cend()) return std::nullopt;
-    return *it;
+    const quint64 h = FoldedHash(table, column);
+    for (auto it = types.byHash.constFind(h); it != types.byHash.cend() && it.key() == h; ++it) {
+        const TypedColumn& c = types.columns[size_t(*it)];
+        if (SameFolded(c.table, table) && SameFolded(c.column, column)) return c.type;
+    }
+    return std::nullopt;
 }
 
 // Every program that links the schema checks the values of its saves against it.

@@ -69,6 +69,14 @@ TEST(SchemaList, EveryColumnsTypeServesTheBoundsChecks) {
         }
     EXPECT_FALSE(ColumnTypeOf("towary", "NieMa").has_value());
     EXPECT_FALSE(ColumnTypeOf("niema", "ID").has_value());
+    // A name found only whole, in its own table: a prefix, a longer name, the dot moved across
+    // the names, another table's column.
+    EXPECT_TRUE(ColumnTypeOf("ToWaRy", "nAzW").has_value());
+    for (const auto& [table, column] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"towary", "Naz"}, {"towary", "Nazwx"}, {"towaryx", "Nazw"}, {"towaryN", "azw"},
+             {"towary.N", "azw"}, {"towary", ""}, {"", "Nazw"}, {"klienci", "JM"}})
+        EXPECT_FALSE(ColumnTypeOf(table, column).has_value()) << table << "." << column;
+    EXPECT_EQ(ColumnTypeOf("spec", "il")->kind, TColumnKind::Float);
 }
 
 TEST(SchemaList, KeyAndLinkColumnsHoldLongIdentifiers) {
