@@ -1,7 +1,8 @@
 // The editors' line grids paint a line added at the end in its own row only: what the window
 // shows after each line, a line removed in the middle and more lines added, is what the grid shows
 // painted anew from scratch, for the sales grid over its line model and for the purchase grid over
-// its items; and so after the grid is made narrower or wider.
+// its items; and so after the grid is made narrower or wider. An alternate row's cells show what
+// the style paints for them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QIdentityProxyModel>
 #include <QTableWidgetItem>
 #include <functional>
 
@@ -89,6 +91,50 @@ TEST(LineGridTest, SalesGridAddedLineByLineShowsWhatItShowsPaintedAnew) {
     EXPECT_EQ(model.rowCount(), 14);
     EXPECT_EQ(model.CellText(1, TSalesLineModel::ColName), "KOD3\nTowar numer 3");
     EXPECT_EQ(model.CellText(1, TSalesLineModel::ColPoz), "2");
+}
+
+// The rows of a model that gives every other row the alternate ground as its own background
+// (a cell with a colour of its own keeps it): a grid of them painted without alternating colours
+// shows what alternating colours show.
+class AlternateGround : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant own = QIdentityProxyModel::data(index, role);
+        if (role != Qt::BackgroundRole || own.isValid() || index.row() % 2 == 0) return own;
+        return QApplication::palette().brush(QPalette::Active, QPalette::AlternateBase);
+    }
+};
+
+// The grid's alternate rows, one of them selected, and a coloured cell on one, beside the same
+// rows given their ground as their own background: an alternate row's cells are drawn as those
+// of any other row are.
+TEST(LineGridTest, AlternateRowsShowTheirGroundAndTexts) {
+    TSalesLineModel model;
+    for (int n = 1; n <= 7; ++n) model.AppendLine(Line(n));
+    AlternateGround grounded;
+    grounded.setSourceModel(&model);
+    TLineGrid grid, plain;
+    grid.setModel(&model);
+    grid.setAlternatingRowColors(true);
+    plain.setModel(&grounded);
+    for (QTableView* v : {static_cast<QTableView*>(&grid), static_cast<QTableView*>(&plain)}) {
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->horizontalHeader()->setSectionResizeMode(TSalesLineModel::ColName, QHeaderView::Stretch);
+        for (int c = TSalesLineModel::ShownColumns; c < TSalesLineModel::ColumnCount; ++c)
+            v->setColumnHidden(c, true);
+        v->resize(640, 260);
+        v->show();
+    }
+    auto same = [&](const char* when) {
+        const QImage alternating = OnScreen(&grid), ground = OnScreen(&plain);
+        ASSERT_FALSE(alternating.isNull());
+        EXPECT_TRUE(alternating == ground) << when;
+    };
+    same("the rows as added");
+    for (QTableView* v : {static_cast<QTableView*>(&grid), static_cast<QTableView*>(&plain)})
+        v->selectRow(3);
+    same("an alternate row selected");
 }
 
 TEST(LineGridTest, PurchaseGridAddedLineByLineShowsWhatItShowsPaintedAnew) {

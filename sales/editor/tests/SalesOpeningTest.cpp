@@ -18,6 +18,9 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QImage>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -1182,6 +1185,88 @@ TEST_P(SalesOpeningTest, TheFooterAndTheDraftHeaderFollowEveryLine) {
                 EXPECT_TRUE(ed->Ekod->text().isEmpty());
             }
         }
+        return CloseAnsweringYes(ed);
+    };
+    ShowModal(ed);
+}
+
+// Lines typed by their codes with Enter, one after another past the grid's height: the window
+// shows what painting it anew shows, the grid the lines read back from the draft, the footer their
+// totals counted anew, and the entry row is as a line added leaves it (its price and quantity
+// fields reset, a selection or a moved cursor in them too).
+TEST_P(SalesOpeningTest, QuickLinesShowWhatTheDraftAndAWholePaintShow) {
+    TFfaktAddL* ed = Editor();
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(AddCard("T.A", "A", SoldAt100("Towar A", "T") << Row{{"STAN", 100.0}}), 1);
+    ASSERT_EQ(AddCard("T.K", "K", BookAt40() << Row{{"Waga", 0.5}, {"STAN", 100.0}}), 1);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        ed->CBstopC->setChecked(false);
+        ed->CBstopI->setChecked(false);
+        ed->Ekod->setFocus();
+        const QString doc = ed->Draft.DocId();
+        // What the window, the grid, the footer and the entry row show after n lines.
+        auto check = [&](int n) {
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            const QImage shown = ed->screen()->grabWindow(ed->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            const QImage anew = ed->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(shown.isNull());
+            EXPECT_TRUE(shown == anew) << "the window does not show what painting it anew shows";
+            QList<TSalesLine> saved;
+            ASSERT_TRUE(LoadSalesLines(doc, "VAT", saved)) << S(LastExecError);
+            ASSERT_EQ(ed->Lines->rowCount(), n);
+            ASSERT_EQ(saved.size(), n);
+            TSalesLineModel reread;
+            reread.SetLines(saved);
+            for (int r = 0; r < n; ++r)
+                for (int c = 0; c < TSalesLineModel::ColumnCount; ++c)
+                    if (c != TSalesLineModel::ColLineId && c != TSalesLineModel::ColAlias)
+                        EXPECT_EQ(S(ed->Lines->CellText(r, c)), S(reread.CellText(r, c)))
+                            << r << " " << c;
+            const TSalesTotals t = ComputeSalesTotals(saved, "N", "VAT", "", 1, 1);
+            EXPECT_EQ(S(ed->STn->text()), S(FormatAmount(t.NetTotal())));
+            EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(t.GrossTotal())));
+            EXPECT_EQ(S(ed->STwab->text()), S(FormatQuantity(t.weight)));
+            EXPECT_TRUE(ed->Ekod->text().isEmpty());
+            for (QLineEdit* e : {ed->Ec, ed->Ei}) {
+                EXPECT_FALSE(e->hasSelectedText()) << S(e->objectName());
+                EXPECT_EQ(e->cursorPosition(), e->text().size()) << S(e->objectName());
+                EXPECT_FALSE(e->isUndoAvailable()) << S(e->objectName());
+            }
+            EXPECT_EQ(S(ed->Ec->text()), S(FormatAmount(0)));
+            EXPECT_EQ(S(ed->Ei->text()), "1");
+        };
+        for (int n = 1; n <= 16; ++n) {
+            SCOPED_TRACE(n);
+            if (n % 4 == 0) ed->Ei->selectAll();
+            if (n % 4 == 2) ed->Ec->setCursorPosition(0);
+            for (const QChar ch : QString(n % 3 ? "A" : "K")) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(ed->Ekod, &press);
+            }
+            PressEnter(ed->Ekod);
+            check(n);
+        }
+        EXPECT_TRUE(ed->SG->verticalScrollBar()->isVisible()) << "the lines reach past the grid";
+        // The box the grid keeps its scroll bar in fills itself (the bar's repaints stop there)
+        // and shows nothing of its own: the window painted with it is the window painted with the
+        // widgets behind the bar filling that strip instead.
+        QWidget* box = ed->SG->verticalScrollBar()->parentWidget();
+        EXPECT_TRUE(box->autoFillBackground());
+        const QImage grounded = ed->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        box->setAutoFillBackground(false);
+        const QImage behind = ed->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        box->setAutoFillBackground(true);
+        EXPECT_TRUE(grounded == behind) << "the scroll bar's ground shows through it";
+        // Scrolled to the end and back, as the user drags the bar, and one more line.
+        ed->SG->verticalScrollBar()->setValue(ed->SG->verticalScrollBar()->maximum());
+        ed->SG->verticalScrollBar()->setValue(0);
+        ed->Ekod->setText("A");
+        PressEnter(ed->Ekod);
+        check(17);
         return CloseAnsweringYes(ed);
     };
     ShowModal(ed);
