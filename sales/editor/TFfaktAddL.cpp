@@ -26,10 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
-#include <QImage>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabBar>
@@ -58,6 +54,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "sales/editor/LineGrid.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/ScrollBarGround.h"
 #include "clients/ClientRecord.h"
 #include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
@@ -117,98 +114,6 @@ QDateEdit* DateBox(QWidget* owner, const char* name) {
 }
 
 QDate FromStored(const QString& s) { return QDate::fromString(s.left(8), "yyyyMMdd"); }
-
-// The ground of a grid's scroll bar. The bar is repainted at every line that changes its range,
-// and a widget that does not fill its own rectangle makes every widget behind it paint there
-// first: the window, the pages, the tab frame and the grid's own frame, for a strip the bar then
-// covers whole. While the style paints the bar opaque over all of its rectangle and the bar
-// fills the box the grid keeps it in, that box fills itself, so the repaint stops there: it
-// shows nothing the bar does not paint over. A bar that lets anything through (a translucent or
-// overlaid style, a narrower bar) keeps the widgets behind it painting as before.
-class TScrollBarGround final : public QObject {
-  public:
-    explicit TScrollBarGround(QScrollBar* bar) : QObject(bar), bar_(bar) {
-        bar_->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == bar_) {
-            switch (e->type()) {
-                case QEvent::Show:
-                case QEvent::Resize:
-                case QEvent::Move:
-                case QEvent::StyleChange:
-                case QEvent::PaletteChange:
-                case QEvent::EnabledChange:
-                case QEvent::LayoutDirectionChange:
-                case QEvent::ParentChange:
-                    Decide();
-                    break;
-                default:
-                    break;
-            }
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-  private:
-    void Decide() {
-        QWidget* box = bar_->parentWidget();
-        if (!box || box->isWindow()) return;
-        const bool ground = bar_->isVisible() && Covers(box) && PaintsWhole();
-        if (ground != box->autoFillBackground() && (ground || grounded_ == box)) {
-            box->setAutoFillBackground(ground);
-            grounded_ = ground ? box : nullptr;
-        }
-    }
-    // The bar fills its box and nothing else is shown in it.
-    bool Covers(const QWidget* box) const {
-        if (bar_->geometry() != box->rect()) return false;
-        for (const QObject* c : box->children())
-            if (c != bar_ && c->isWidgetType() && !static_cast<const QWidget*>(c)->isHidden())
-                return false;
-        return true;
-    }
-    // The style paints every pixel of the bar, as it is now, opaque (asked again only when the
-    // style, palette, size or state it was asked for changes).
-    bool PaintsWhole() {
-        QStyle* style = bar_->style();
-        if (style->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar_)) return false;
-        const Key now{style, bar_->palette().cacheKey(), bar_->size(), bar_->isEnabled(),
-                      bar_->layoutDirection(), bar_->styleSheet()};
-        if (asked_ && now == key_) return whole_;
-        QImage image(bar_->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        bar_->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-        bool whole = !image.isNull();
-        for (int y = 0; whole && y < image.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(line[x]) != 255) {
-                    whole = false;
-                    break;
-                }
-        }
-        key_ = now;
-        asked_ = true;
-        whole_ = whole;
-        return whole;
-    }
-    struct Key {
-        const QStyle* style = nullptr;
-        qint64 palette = 0;
-        QSize size;
-        bool enabled = true;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-        QString sheet;
-        bool operator==(const Key&) const = default;
-    };
-    QScrollBar* bar_;
-    QPointer<QWidget> grounded_;  // the box this ground made opaque
-    Key key_;
-    bool asked_ = false, whole_ = false;
-};
 
 }  // namespace
 
@@ -589,8 +494,7 @@ void TFfaktAddL::BuildLayout() {
     connect(SG, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { ChangeLine(i.row()); });
     SG->setAlternatingRowColors(true);
     SG->verticalHeader()->hide();
-    for (QScrollBar* bar : {SG->verticalScrollBar(), SG->horizontalScrollBar()})
-        new TScrollBarGround(bar);
+    GroundScrollBars(SG);
     for (int c = TSalesLineModel::ShownColumns; c < TSalesLineModel::ColumnCount; ++c)
         SG->setColumnHidden(c, true);
     const int widths[] = {28, 360, 70, 42, 83, 82, 86, 54, 43, 95};
