@@ -367,8 +367,10 @@ class PhaseTimes {
     std::vector<std::pair<const char*, double>> steps_;
 };
 
-// A new purchase opened, the supplier and its invoice number typed, 20 lines by code (the code
-// typed, Enter, the quantity, Enter), Zapisz: from the first click to the committed save.
+// A new purchase opened, the supplier and its invoice number typed, 20 lines by code in the quick
+// entry panel (the code typed, Enter, the quantity, Enter), Zapisz: from the first click to the
+// committed save. The panel is open, as the editor opens it again once the user has opened it
+// (F8); the keys go where the window system sends them (to the code list while it is shown).
 void BM_ClickPurchase20LinesThenSave(benchmark::State& st) {
     EditorClickFirm& f = Firm();
     StatementDump dump("purchase of 20 lines");
@@ -386,7 +388,15 @@ void BM_ClickPurchase20LinesThenSave(benchmark::State& st) {
         ed->Ealias->setText("HURT");
         ed->En1->setText("Hurtownia");
         ed->EFa->setText(QString("FV %1/2026").arg(n));
+        if (ed->PanSs->isHidden()) {
+            QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+            QApplication::sendEvent(ed, &f8);
+        }
         ed->PageC->setCurrentIndex(1);
+        if (ed->PanSs->isHidden()) {
+            st.SkipWithError("the quick entry panel did not open");
+            break;
+        }
         for (int i = 0; i < kLinesPerDocument; ++i) {
             const int g = GoodsNumber(n * kLinesPerDocument + i, f.Scale().goods);
             ed->Ekod->setFocus();

@@ -490,18 +490,27 @@ QVariantList DraftLineValues(const QString& docId, int poz, const QString& kind,
     return v;
 }
 
+namespace {
+// Where the window system sends a key: to the open pop-up (a completer's list takes the keys
+// while it is shown and passes on what is not its own), else to the widget.
+QWidget* KeyTarget(QWidget* w) {
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup ? popup : w;
+}
+}  // namespace
+
 void TypeKeys(QWidget* w, const QString& text) {
     for (const QChar ch : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(KeyTarget(w), &press);
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
+        QApplication::sendEvent(KeyTarget(w), &release);
     }
 }
 
 void PressEnter(QWidget* w) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(KeyTarget(w), &press);
 }
 
 }  // namespace trovela::bench

@@ -129,7 +129,8 @@ QString DraftLineInsert();
 QVariantList DraftLineValues(const QString& docId, int poz, const QString& kind,
                              const QString& code, const QString& name, double quantity, double net,
                              double gross);
-// Typed characters, and the Enter key, sent to the widget as a user's keys.
+// Typed characters, and the Enter key, sent to the widget as a user's keys (to the pop-up list
+// open over it, while one is, as the window system sends them).
 void TypeKeys(QWidget* w, const QString& text);
 void PressEnter(QWidget* w);
 void RunBenchEnd();
