@@ -7,17 +7,13 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QPointer>
 #include <QRadioButton>
-#include <QScrollBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -44,6 +40,7 @@
 #include "core/UiHelpers.h"
 #include "dictionaries/ExchangeRates.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/ScrollBarGround.h"
 #include "core/forms/SqlRowModel.h"
 #include "exchange/import/TFimpXL.h"
 #include "goods/GoodsListQuery.h"
@@ -287,98 +284,6 @@ class TLabelBand final : public QWidget {
     QWidget* pages_;
     QSize hint_, minimum_;  // the label's sizes when the band last passed them on
     bool oneLine_ = false;  // ... for one line of plain text in the label's font
-};
-
-// The ground of a grid's scroll bar. The bar is repainted at every line that changes its range,
-// and a widget that does not fill its own rectangle makes every widget behind it paint there
-// first: the window, the pages, the tab frame and the grid's own frame, for a strip the bar then
-// covers whole. While the style paints the bar opaque over all of its rectangle and the bar
-// fills the box the grid keeps it in, that box fills itself, so the repaint stops there: it
-// shows nothing the bar does not paint over. A bar that lets anything through (a translucent or
-// overlaid style, a narrower bar) keeps the widgets behind it painting as before.
-class TScrollBarGround final : public QObject {
-  public:
-    explicit TScrollBarGround(QScrollBar* bar) : QObject(bar), bar_(bar) {
-        bar_->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == bar_) {
-            switch (e->type()) {
-                case QEvent::Show:
-                case QEvent::Resize:
-                case QEvent::Move:
-                case QEvent::StyleChange:
-                case QEvent::PaletteChange:
-                case QEvent::EnabledChange:
-                case QEvent::LayoutDirectionChange:
-                case QEvent::ParentChange:
-                    Decide();
-                    break;
-                default:
-                    break;
-            }
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-  private:
-    void Decide() {
-        QWidget* box = bar_->parentWidget();
-        if (!box || box->isWindow()) return;
-        const bool ground = bar_->isVisible() && Covers(box) && PaintsWhole();
-        if (ground != box->autoFillBackground() && (ground || grounded_ == box)) {
-            box->setAutoFillBackground(ground);
-            grounded_ = ground ? box : nullptr;
-        }
-    }
-    // The bar fills its box and nothing else is shown in it.
-    bool Covers(const QWidget* box) const {
-        if (bar_->geometry() != box->rect()) return false;
-        for (const QObject* c : box->children())
-            if (c != bar_ && c->isWidgetType() && !static_cast<const QWidget*>(c)->isHidden())
-                return false;
-        return true;
-    }
-    // The style paints every pixel of the bar, as it is now, opaque (asked again only when the
-    // style, palette, size or state it was asked for changes).
-    bool PaintsWhole() {
-        QStyle* style = bar_->style();
-        if (style->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar_)) return false;
-        const Key now{style, bar_->palette().cacheKey(), bar_->size(), bar_->isEnabled(),
-                      bar_->layoutDirection(), bar_->styleSheet()};
-        if (asked_ && now == key_) return whole_;
-        QImage image(bar_->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        bar_->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-        bool whole = !image.isNull();
-        for (int y = 0; whole && y < image.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(line[x]) != 255) {
-                    whole = false;
-                    break;
-                }
-        }
-        key_ = now;
-        asked_ = true;
-        whole_ = whole;
-        return whole;
-    }
-    struct Key {
-        const QStyle* style = nullptr;
-        qint64 palette = 0;
-        QSize size;
-        bool enabled = true;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-        QString sheet;
-        bool operator==(const Key&) const = default;
-    };
-    QScrollBar* bar_;
-    QPointer<QWidget> grounded_;  // the box this ground made opaque
-    Key key_;
-    bool asked_ = false, whole_ = false;
 };
 
 }  // namespace
@@ -722,8 +627,7 @@ TFzakAdd::TFzakAdd(QWidget* parent) : TEntryDialog(parent) {
     SG->setSelectionMode(QAbstractItemView::SingleSelection);
     SG->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     SG->verticalHeader()->hide();
-    for (QScrollBar* bar : {SG->verticalScrollBar(), SG->horizontalScrollBar()})
-        new TScrollBarGround(bar);
+    GroundScrollBars(SG);
     v2->addWidget(SG, 1);
     PageC->addTab(p2, " 2. Pozycje ");
 
