@@ -589,7 +589,14 @@ bool TSqlRowModel::ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out)
 }
 
 bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
-    beginResetModel();
+    // In place: the old rows stay until the new ones are read, and only the rows the new result
+    // has fewer or more are removed or inserted (no row count changed, no scroll bar either).
+    const bool inPlace = ReplaceRowsOnQuery && unread_ == 0;
+    QList<QVector<QVariant>> old;
+    if (inPlace)
+        old = std::move(rows_);
+    else
+        beginResetModel();
     rows_.clear();
     unread_ = 0;
     ++queryNumber_;
@@ -603,10 +610,29 @@ bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
     fetches_ = 0;
     QList<QVector<QVariant>> page;
     active_ = ReadPage(0, PageSize, page);
-    rows_ = std::move(page);
-    atEnd_ = !active_ || rows_.size() < PageSize;
+    atEnd_ = !active_ || page.size() < PageSize;
     if (atEnd_) cursor_.reset();
-    endResetModel();
+    if (!inPlace) {
+        rows_ = std::move(page);
+        endResetModel();
+        return active_;
+    }
+    const int before = int(old.size());
+    const int now = int(page.size());
+    rows_ = std::move(old);
+    if (now < before) {
+        beginRemoveRows({}, now, before - 1);
+        rows_.resize(now);
+        endRemoveRows();
+    }
+    for (int r = 0; r < std::min(before, now); ++r) rows_[r] = std::move(page[r]);
+    if (now > before) {
+        beginInsertRows({}, before, now - 1);
+        for (int r = before; r < now; ++r) rows_.append(std::move(page[r]));
+        endInsertRows();
+    }
+    if (std::min(before, now) > 0 && !columns_.isEmpty())
+        emit dataChanged(index(0, 0), index(std::min(before, now) - 1, int(columns_.size()) - 1));
     return active_;
 }
 

@@ -139,6 +139,11 @@ public:
     // Runs the SELECT and fetches its first page. On failure the model is empty, the error text
     // is in LastExecError and the answer is false (lists show no message of their own).
     bool SetQuery(const QString& select, const QVariantList& params = {});
+    // A new query replaces the rows (the old ones removed, the new ones inserted) instead of
+    // resetting the model, so that the views keep their column headers as they are laid out and
+    // painted (a reset lays every header out and paints it anew). For a grid whose current cell
+    // nobody follows, read again at every move of another list (the lines below a document).
+    bool ReplaceRowsOnQuery = false;
     // Runs the same SELECT again from the first page.
     bool Refresh();
     void Clear();
