@@ -671,6 +671,18 @@ TEST_P(GoodsRegisterTest, DetailPagesFollowTheCurrentRow) {
     EXPECT_EQ(w->DBGf->item(1, 7)->text(), "25%");
     EXPECT_EQ(w->DBGf->item(2, 7)->text(), "");
     EXPECT_EQ(w->DBGf->item(2, 8)->text(), "Pokaż");
+    // The quantities and prices to the right, the kind's colour under the quantity, the delivery
+    // link of a receipt line underlined in blue.
+    for (int c = 0; c < w->DBGf->columnCount(); ++c)
+        EXPECT_EQ(w->DBGf->item(0, c)->textAlignment() & Qt::AlignRight,
+                  c >= 3 && c <= 7 ? int(Qt::AlignRight) : 0)
+            << c;
+    EXPECT_EQ(w->DBGf->item(0, 3)->background().color(), QColor(0xCC, 0xCC, 0xFF));
+    EXPECT_EQ(w->DBGf->item(2, 3)->background().color(), QColor(0xCC, 0xFF, 0xCC));
+    EXPECT_TRUE(w->DBGf->item(2, 8)->font().underline());
+    EXPECT_FALSE(w->DBGf->item(1, 8)->font().underline());
+    EXPECT_EQ(w->DBGf->item(2, 8)->foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(w->DBGf->item(2, 8)->textAlignment(), int(Qt::AlignCenter));
     w->DBGf->cellClicked(2, 8);
     ASSERT_EQ(TestUi().notices.size(), 1);
     EXPECT_TRUE(TestUi().notices[0].contains("Informacja o dostawie"));
