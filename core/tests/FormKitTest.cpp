@@ -514,7 +514,7 @@ TEST_P(FormKitEngineTest, FarRowIsReadWithItsPageAndTheRowsBetweenWhenShown) {
         params << last.Id();
         return "SELECT ID, Nazw FROM " + Tab("probe") + " WHERE ID > ? ORDER BY ID";
     };
-    EXPECT_EQ(s.rowCount(), far + 100);
+    EXPECT_EQ(s.rowCount(), far + s.FarPageSize);  // a screenful sought from the far row
     while (s.canFetchMore({})) s.fetchMore({});
     ASSERT_EQ(s.rowCount(), kRows);
     for (int r = far - 200; r < kRows; ++r) ASSERT_EQ(s.Id(r), RowId(r + 1)) << r;
