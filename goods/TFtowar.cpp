@@ -30,6 +30,7 @@
 #include "core/Ini.h"
 #include "core/Kontrol.h"
 #include "core/Texts.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/FarRowLocate.h"
 #include "core/Ui.h"
 #include "core/Values.h"
@@ -952,6 +953,8 @@ void TFtowar::BuildPanels() {
                     {"Data", "Klient", "Faktura", "Ilość", "Cena Netto", "Cena Brutto", "Rab%",
                      "Rent.%", "Inf. o dostawie", "S/N"},
                     {75, 127, 140, 67, 72, 72, 35, 50, 82, 95});
+    // Filled again at every move of the list's cursor: its cells are drawn from kept laid-out texts.
+    DBGf->setItemDelegate(new TPlainTextDelegate(DBGf));
     docsBox->addWidget(DBGf, 1);
     docsBar->addWidget(CBtyp);
     docsBar->addWidget(CBild);
@@ -1180,9 +1183,14 @@ void TFtowar::LoadDocumentLines() {
                                             CBild->currentIndex() == 1 ? 1 : 0, &params);
     TDataSet ds;
     if (!OpenQuery(ds, sql, params)) return;
+    // The lines are read first and the grid given their number at once: a row inserted at a time
+    // lays the grid out again for each.
+    struct Shown {
+        QStringList cells;
+        QString pr;
+    };
+    QList<Shown> shown;
     for (; !ds.Eof(); ds.Next()) {
-        const int n = DBGf->rowCount();
-        DBGf->insertRow(n);
         const QString pr = ds.Str("PR");
         lines_.push_back({{"ID", ds.Str("ID")}, {"PR", pr}, {"Typ", ds.Str("Typ")}, {"IDf", ds.Str("IDf")}});
         auto price = [&](const char* field) {
@@ -1190,25 +1198,30 @@ void TFtowar::LoadDocumentLines() {
             return FormatAmount(ds.Field(field));
         };
         const QString qty = FormatQuantity(ds.Field("il"));
-        SetCell(DBGf, n, 0, StoredDateToText(ds.Str("Data"), "."));
-        SetCell(DBGf, n, 1, ds.Str("Alias"));
-        SetCell(DBGf, n, 2, ds.Str("NrR"));
-        SetCell(DBGf, n, 3, ds.Str("Typ") == "PRO" ? "(" + qty + ")" : qty, true);
-        DBGf->item(n, 3)->setBackground(pr == "R" ? QColor(0xCC, 0xCC, 0xFF) : QColor(0xCC, 0xFF, 0xCC));
-        SetCell(DBGf, n, 4, price("CN"), true);
-        SetCell(DBGf, n, 5, price("CB"), true);
-        SetCell(DBGf, n, 6, FormatGrouped1(ds.Field("PrRab")) + "%", true);
-        SetCell(DBGf, n, 7, LineProfitabilityText(pr, ds.Float("Cz"), ds.Float("CN"), ds.Float("Kurs"),
-                                                  ds.Float("przel")), true);
-        SetCell(DBGf, n, 8, pr != "R" ? "Pokaż" : QString());
-        if (pr != "R") {
-            QFont f = DBGf->font();
-            f.setUnderline(true);
-            DBGf->item(n, 8)->setFont(f);
-            DBGf->item(n, 8)->setForeground(Qt::blue);
-            DBGf->item(n, 8)->setTextAlignment(Qt::AlignCenter);
+        shown.push_back(
+            {{StoredDateToText(ds.Str("Data"), "."), ds.Str("Alias"), ds.Str("NrR"),
+              ds.Str("Typ") == "PRO" ? "(" + qty + ")" : qty, price("CN"), price("CB"),
+              FormatGrouped1(ds.Field("PrRab")) + "%",
+              LineProfitabilityText(pr, ds.Float("Cz"), ds.Float("CN"), ds.Float("Kurs"),
+                                    ds.Float("przel")),
+              pr != "R" ? "Pokaż" : QString(), ds.Str("sn")},
+             pr});
+    }
+    DBGf->setRowCount(int(shown.size()));
+    QFont link = DBGf->font();
+    link.setUnderline(true);
+    for (int n = 0; n < shown.size(); ++n) {
+        const Shown& line = shown[n];
+        for (int c = 0; c < line.cells.size(); ++c)
+            SetCell(DBGf, n, c, line.cells[c], c >= 3 && c <= 7);
+        DBGf->item(n, 3)->setBackground(line.pr == "R" ? QColor(0xCC, 0xCC, 0xFF)
+                                                       : QColor(0xCC, 0xFF, 0xCC));
+        if (line.pr != "R") {
+            QTableWidgetItem* info = DBGf->item(n, 8);
+            info->setFont(link);
+            info->setForeground(Qt::blue);
+            info->setTextAlignment(Qt::AlignCenter);
         }
-        SetCell(DBGf, n, 9, ds.Str("sn"));
     }
 }
 

@@ -187,25 +187,32 @@ void SetFarRowLocator(TListWindow* window, std::function<int(const QString& id)>
 void TListWindow::Refresh() {
     const QString id = CurrentId();
     const int row = CurrentRow();
-    searchTimer_.stop();
-    LoadList();
-    const int n = Model->rowCount();
-    if (n == 0) return;
-    int r = -1;
     const int page = Model->PageSize;
+    searchTimer_.stop();
+    // A far row found again by its locator is shown without the first page, which is not seen
+    // (its rows are read when scrolled to, as those above any far row).
+    const auto locator = FarRowLocators().constFind(this);
+    const bool far = !id.isEmpty() && row >= 2 * page && locator != FarRowLocators().cend();
+    Model->DeferFirstPage(far);
+    LoadList();
+    Model->DeferFirstPage(false);
+    if (!far && Model->rowCount() == 0) return;
+    int r = -1;
     if (!id.isEmpty() && row < 2 * page) {
         // Near the top: look for the row no further than one page past where it was.
         r = Model->RowOfId(id, std::max(row, 0) + page);
     } else if (!id.isEmpty()) {
         // Far down: reading every page up to it would take a query per page.
-        if (const auto it = FarRowLocators().constFind(this); it != FarRowLocators().cend())
-            r = (*it)(id);
+        if (far) r = (*locator)(id);
         if (r < 0 && Model->ShowPosition(row) >= 0) {
             const int last = std::min(Model->rowCount(), row + page / 2);
             for (int k = std::max(0, row - page / 2); r < 0 && k < last; ++k)
                 if (Model->Id(k) == id) r = k;
         }
     }
+    // Not found where it was on a list shorter than that: the first page, as a reload reads it.
+    if (r < 0 && Model->rowCount() == 0) Model->ShowFirstPage();
+    if (Model->rowCount() == 0) return;
     if (r < 0) r = std::clamp(row, 0, Model->rowCount() - 1);
     SelectRow(r);
 }

@@ -589,7 +589,14 @@ bool TSqlRowModel::ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out)
 }
 
 bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
-    beginResetModel();
+    // In place: the old rows stay until the new ones are read, and only the rows the new result
+    // has fewer or more are removed or inserted (no row count changed, no scroll bar either).
+    const bool inPlace = ReplaceRowsOnQuery && unread_ == 0;
+    QList<QVector<QVariant>> old;
+    if (inPlace)
+        old = std::move(rows_);
+    else
+        beginResetModel();
     rows_.clear();
     unread_ = 0;
     ++queryNumber_;
@@ -602,11 +609,55 @@ bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
     params_ = params;
     fetches_ = 0;
     QList<QVector<QVariant>> page;
+    if (deferFirstPage_ && !inPlace) {
+        deferFirstPage_ = false;
+        active_ = true;
+        atEnd_ = false;
+        endResetModel();
+        return true;
+    }
+    deferFirstPage_ = false;
     active_ = ReadPage(0, PageSize, page);
-    rows_ = std::move(page);
-    atEnd_ = !active_ || rows_.size() < PageSize;
+    atEnd_ = !active_ || page.size() < PageSize;
     if (atEnd_) cursor_.reset();
-    endResetModel();
+    if (!inPlace) {
+        rows_ = std::move(page);
+        endResetModel();
+        return active_;
+    }
+    const int before = int(old.size());
+    const int now = int(page.size());
+    rows_ = std::move(old);
+    if (now < before) {
+        beginRemoveRows({}, now, before - 1);
+        rows_.resize(now);
+        endRemoveRows();
+    }
+    for (int r = 0; r < std::min(before, now); ++r) rows_[r] = std::move(page[r]);
+    if (now > before) {
+        beginInsertRows({}, before, now - 1);
+        for (int r = before; r < now; ++r) rows_.append(std::move(page[r]));
+        endInsertRows();
+    }
+    if (std::min(before, now) > 0 && !columns_.isEmpty())
+        emit dataChanged(index(0, 0), index(std::min(before, now) - 1, int(columns_.size()) - 1));
+    return active_;
+}
+
+bool TSqlRowModel::ShowFirstPage() {
+    if (!rows_.isEmpty()) return true;
+    if (sql_.isEmpty()) return false;
+    unread_ = 0;
+    cursor_.reset();
+    QList<QVector<QVariant>> page;
+    active_ = ReadPage(0, PageSize, page);
+    atEnd_ = !active_ || page.size() < PageSize;
+    if (atEnd_) cursor_.reset();
+    if (!page.isEmpty()) {
+        beginInsertRows({}, 0, int(page.size()) - 1);
+        rows_ = std::move(page);
+        endInsertRows();
+    }
     return active_;
 }
 
@@ -628,6 +679,7 @@ void TSqlRowModel::Clear() {
     active_ = false;
     atEnd_ = true;
     fetches_ = 0;
+    deferFirstPage_ = false;
     endResetModel();
 }
 
@@ -644,11 +696,12 @@ void TSqlRowModel::ReadGap(int row) {
     // are unread there (a page at most); fewer found (rows of an empty order value, first in the
     // order, are not sought) and they are counted off as below.
     if (RowsBefore && SupportsPageClause(DialectOfTag(Tag))) {
+        const int far = std::clamp(FarPageSize, 1, PageSize);
         int next = row + 1;
         while (next < rows_.size() && rows_[next].isEmpty()) ++next;
-        if (next < rows_.size() && next - row <= PageSize) {
+        if (next < rows_.size() && next - row <= far) {
             int first = next;
-            while (first > 0 && rows_[first - 1].isEmpty() && next - first < PageSize) --first;
+            while (first > 0 && rows_[first - 1].isEmpty() && next - first < far) --first;
             const int n = next - first;
             QVariantList params;
             const QString select = RowsBefore(Row(next), params);
@@ -677,11 +730,13 @@ int TSqlRowModel::ShowPosition(qint64 position, const QString& pageSelect,
                                const QVariantList& pageParams) {
     if (position < 0) return -1;
     const bool seek = !pageSelect.isEmpty() && SupportsPageClause(DialectOfTag(Tag));
+    // A page sought from the row holds about a screenful; one counted off around it, a page.
+    const int size = seek ? std::clamp(FarPageSize, 1, PageSize) : PageSize;
     if (position < rows_.size()) {
         // A row left unread by an earlier far row: its page is sought too, not counted off.
         if (seek && rows_[int(position)].isEmpty()) {
             QList<QVector<QVariant>> page;
-            if (ReadSelect(pageSelect, pageParams, PageSize, page))
+            if (ReadSelect(pageSelect, pageParams, size, page))
                 for (int k = 0; k < page.size() && position + k < rows_.size(); ++k)
                     if (rows_[int(position) + k].isEmpty()) {
                         rows_[int(position) + k] = std::move(page[k]);
@@ -694,12 +749,11 @@ int TSqlRowModel::ShowPosition(qint64 position, const QString& pageSelect,
     if (!canFetchMore({})) return -1;
     const qint64 start = seek ? position : std::max<qint64>(rows_.size(), position - PageSize / 2);
     QList<QVector<QVariant>> page;
-    if (!(seek ? ReadSelect(pageSelect, pageParams, PageSize, page)
-               : ReadPage(start, PageSize, page))) {
+    if (!(seek ? ReadSelect(pageSelect, pageParams, size, page) : ReadPage(start, size, page))) {
         atEnd_ = true;
         return -1;
     }
-    if (page.size() < PageSize) {
+    if (page.size() < size) {
         atEnd_ = true;
         cursor_.reset();
     }

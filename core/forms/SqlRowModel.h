@@ -126,6 +126,9 @@ public:
 
     // Rows per fetch. The view asks for the next page when it scrolls to the last fetched row.
     int PageSize = 200;
+    // Rows read at a time around a far row (its page, the rows left unread before it, by seeks):
+    // about a screenful; at most PageSize.
+    int FarPageSize = 50;
     // Connection (as TDataSet::Tag).
     int Tag = 0;
     // Field that identifies a row.
@@ -139,6 +142,18 @@ public:
     // Runs the SELECT and fetches its first page. On failure the model is empty, the error text
     // is in LastExecError and the answer is false (lists show no message of their own).
     bool SetQuery(const QString& select, const QVariantList& params = {});
+    // A new query replaces the rows (the old ones removed, the new ones inserted) instead of
+    // resetting the model, so that the views keep their column headers as they are laid out and
+    // painted (a reset lays every header out and paints it anew). For a grid whose current cell
+    // nobody follows, read again at every move of another list (the lines below a document).
+    bool ReplaceRowsOnQuery = false;
+    // The next SetQuery reads no page: its caller shows a far row next (ShowPosition,
+    // ShowOrderedRow), and the rows from the first on are read when shown, as rows left unread
+    // before a far row are. Undone by false, and by the SetQuery it applies to.
+    void DeferFirstPage(bool defer = true) { deferFirstPage_ = defer; }
+    // Reads the first page when no row is read yet (after a deferred one); false when the query
+    // fails.
+    bool ShowFirstPage();
     // Runs the same SELECT again from the first page.
     bool Refresh();
     void Clear();
@@ -238,6 +253,7 @@ private:
     quint64 queryNumber_ = 0;  // changes with every query set
     int fetches_ = 0;
     int markedColumn_ = -1;
+    bool deferFirstPage_ = false;
     std::unique_ptr<Cursor> cursor_;
 };
 

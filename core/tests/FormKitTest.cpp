@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -513,12 +514,60 @@ TEST_P(FormKitEngineTest, FarRowIsReadWithItsPageAndTheRowsBetweenWhenShown) {
         params << last.Id();
         return "SELECT ID, Nazw FROM " + Tab("probe") + " WHERE ID > ? ORDER BY ID";
     };
-    EXPECT_EQ(s.rowCount(), far + 100);
+    EXPECT_EQ(s.rowCount(), far + s.FarPageSize);  // a screenful sought from the far row
     while (s.canFetchMore({})) s.fetchMore({});
     ASSERT_EQ(s.rowCount(), kRows);
     for (int r = far - 200; r < kRows; ++r) ASSERT_EQ(s.Id(r), RowId(r + 1)) << r;
     EXPECT_EQ(m.CountUpTo(kRows), kRows);
     EXPECT_EQ(TSqlRowModel::CountText(-1), "ponad 1000");
+}
+
+// A grid whose rows a new query replaces in place (the lines below a document) shows, after each
+// query, what a grid loaded afresh with it shows: the rows, their order and texts, their number
+// in the view, more rows than before, fewer, none, one page of a longer result and then its next.
+TEST_P(FormKitEngineTest, RowsReplacedInPlaceShowWhatAFreshLoadShows) {
+    const QList<TColumn> columns = {
+        {.field = "Nazw", .caption = "Nazwa"},
+        {.field = "Il", .caption = "Ilość", .align = Qt::AlignRight, .format = Decimal2}};
+    const QString select =
+        "SELECT ID, Nazw, Il FROM " + Tab("probe") + " WHERE ID >= ? AND ID <= ? ORDER BY ID";
+    TSqlRowModel kept;
+    kept.PageSize = 20;
+    kept.ReplaceRowsOnQuery = true;
+    kept.SetColumns(columns);
+    QTableView view;
+    view.setModel(&kept);
+    view.resize(400, 300);
+    view.show();
+    const auto texts = [](const TSqlRowModel& m) {
+        QStringList t;
+        for (int r = 0; r < m.rowCount(); ++r)
+            t << m.Id(r) + "|" + m.data(m.index(r, 0)).toString() + "|" +
+                     m.data(m.index(r, 1)).toString();
+        return t;
+    };
+    struct Case {
+        int first, last;
+    };
+    for (const Case& c : {Case{1, 5}, Case{11, 15}, Case{21, 28}, Case{31, 33}, Case{40, 39},
+                          Case{50, 52}, Case{100, 160}, Case{7, 7}}) {
+        const QVariantList params = {RowId(c.first), RowId(c.last)};
+        ASSERT_TRUE(kept.SetQuery(select, params)) << LastExecError.toStdString();
+        TSqlRowModel fresh;
+        fresh.PageSize = 20;
+        fresh.SetColumns(columns);
+        ASSERT_TRUE(fresh.SetQuery(select, params));
+        QApplication::processEvents();
+        EXPECT_EQ(texts(kept), texts(fresh)) << c.first;
+        EXPECT_EQ(view.verticalHeader()->count(), fresh.rowCount()) << c.first;
+        EXPECT_EQ(kept.canFetchMore({}), fresh.canFetchMore({})) << c.first;
+        EXPECT_EQ(kept.AtEnd(), fresh.AtEnd()) << c.first;
+        if (kept.canFetchMore({})) {
+            kept.fetchMore({});
+            fresh.fetchMore({});
+            EXPECT_EQ(texts(kept), texts(fresh)) << c.first << " next page";
+        }
+    }
 }
 
 // "Begins with" on the search form finds exactly what the plain case-insensitive LIKE finds.

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -20,6 +22,8 @@
 #include "core/Texts.h"
 #include "core/Values.h"
 #include "shell/Commands.h"
+#include "core/forms/SqlRowModel.h"
+#include "goods/GoodsListQuery.h"
 #include "goods/GoodsRegisterDetails.h"
 #include "goods/GoodsRegisterOps.h"
 #include "goods/GoodsRegisterQuery.h"
@@ -642,6 +646,106 @@ TEST_P(GoodsRegisterTest, SumsSalesPrintAndExportWorkOnTheListedRows) {
     w->reject();
 }
 
+// The register reloaded with its cursor on a far row shows what the list loaded afresh and the row
+// located in it show: every row in its order as scrolled to, the cursor's row and ID, the scroll
+// bar's range and the caption's count; after another station's insert and delete before the row,
+// a name changed before the row to after it and one after it to before it (the order), and a stock
+// changed (another column). On SQLite the writes are another connection's, whose commits the kept
+// positions of the order must see; elsewhere the program's own.
+TEST_P(GoodsRegisterTest, ReloadAtAFarRowShowsWhatAFreshLoadShows) {
+    {
+        Transaction tx;
+        for (int i = 1; i <= 60; ++i) {
+            const QString n = QString("%1").arg(i, 3, 10, QChar('0'));
+            AddGoods({.id = "T" + n, .kod = "C" + n, .nazw = "Nazwa " + n});
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    if (sqlite) {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_station");
+        other.setDatabaseName(DM1->Settings().database);
+        ASSERT_TRUE(other.open());
+    }
+    const auto write = [&](const QString& sql) {
+        if (!sqlite) {
+            ASSERT_EQ(ExecSql(sql), 1) << S(sql) << S(LastExecError);
+            return;
+        }
+        QSqlQuery q(QSqlDatabase::database("other_station"));
+        ASSERT_TRUE(q.exec(sql)) << S(sql);
+        ASSERT_EQ(q.numRowsAffected(), 1) << S(sql);
+    };
+    struct Seen {
+        int row, rows, scrollRange;
+        QString id, caption;
+        QStringList ids;
+    };
+    const auto seen = [](TFtowar* v) {
+        // The paint, the caption's count after it, what they posted.
+        for (int round = 0; round < 3; ++round) QApplication::processEvents();
+        // The scroll bar's whole range (a row a step), whatever the window's height.
+        const QScrollBar* bar = v->DBG->verticalScrollBar();
+        Seen s{v->CurrentRow(), v->Model->rowCount(), bar->maximum() + bar->pageStep(),
+               v->CurrentId(), v->Lh->text(), {}};
+        for (int r = 0; r < v->Model->rowCount(); ++r) s.ids << v->Model->Id(r);
+        return s;
+    };
+    const auto open = [](TFtowar* v) {
+        v->Model->PageSize = 5;
+        v->resize(900, 700);
+        v->show();
+        v->PageSz->setCurrentIndex(1);  // the name page, ordered by name
+        v->RefreshList();
+    };
+    TFtowar* w = ShowRegister(false);
+    open(w);
+    ASSERT_TRUE(w->SelectId("T050"));
+    ASSERT_EQ(w->CurrentRow(), 49);
+    for (const QString& sql :
+         {"INSERT INTO " + Tab("towary") + " (ID, Kod, Mag, Nazw, TU, Anul, NA, Wers) VALUES "
+                                           "('T000', 'C000', '1', 'Nazwa 000', 'T', 'N', 'N', 0)",
+          "DELETE FROM " + Tab("towary") + " WHERE ID = 'T010'",
+          "UPDATE " + Tab("towary") + " SET Nazw = 'Zzz' WHERE ID = 'T020'",
+          "UPDATE " + Tab("towary") + " SET Nazw = 'Aaa' WHERE ID = 'T055'",
+          "UPDATE " + Tab("towary") + " SET STAN = 5 WHERE ID = 'T030'", QString()}) {
+        if (!sql.isEmpty()) write(sql);
+        if (HasFatalFailure()) break;
+        w->RefreshList();
+        const Seen reloaded = seen(w);
+        TFtowar fresh;
+        open(&fresh);
+        const int r = LocateIdInList(*fresh.Model, fresh.ListSql, "T050");
+        ASSERT_GE(r, 0) << S(sql);
+        fresh.SelectRow(r);
+        const Seen loaded = seen(&fresh);
+        QStringList truth;
+        {
+            TDataSet ds;
+            ASSERT_TRUE(OpenQuery(ds, w->ListSql.Select(), w->ListSql.params));
+            for (; !ds.Eof(); ds.Next()) truth << ds.Str("ID");
+        }
+        EXPECT_EQ(reloaded.id, "T050") << S(sql);
+        EXPECT_EQ(reloaded.row, truth.indexOf("T050")) << S(sql);
+        EXPECT_EQ(reloaded.row, loaded.row) << S(sql);
+        EXPECT_EQ(reloaded.rows, loaded.rows) << S(sql);
+        EXPECT_EQ(reloaded.scrollRange, loaded.scrollRange) << S(sql);
+        EXPECT_EQ(reloaded.scrollRange, reloaded.rows) << S(sql);
+        EXPECT_EQ(reloaded.caption, loaded.caption) << S(sql);
+        EXPECT_TRUE(reloaded.caption.contains(" " + QString::number(truth.size()) + " "))
+            << S(reloaded.caption);
+        EXPECT_EQ(reloaded.ids, loaded.ids) << S(sql);
+        EXPECT_EQ(reloaded.ids, truth.mid(0, reloaded.ids.size())) << S(sql);
+        // Scrolled on to the end: every row once.
+        while (w->Model->canFetchMore({})) w->Model->fetchMore({});
+        QStringList all;
+        for (int k = 0; k < w->Model->rowCount(); ++k) all << w->Model->Id(k);
+        EXPECT_EQ(all, truth) << S(sql);
+        fresh.hide();
+    }
+    if (sqlite) QSqlDatabase::removeDatabase("other_station");
+}
+
 TEST_P(GoodsRegisterTest, DetailPagesFollowTheCurrentRow) {
     AddSample();
     int n = 0;
@@ -671,6 +775,18 @@ TEST_P(GoodsRegisterTest, DetailPagesFollowTheCurrentRow) {
     EXPECT_EQ(w->DBGf->item(1, 7)->text(), "25%");
     EXPECT_EQ(w->DBGf->item(2, 7)->text(), "");
     EXPECT_EQ(w->DBGf->item(2, 8)->text(), "Pokaż");
+    // The quantities and prices to the right, the kind's colour under the quantity, the delivery
+    // link of a receipt line underlined in blue.
+    for (int c = 0; c < w->DBGf->columnCount(); ++c)
+        EXPECT_EQ(w->DBGf->item(0, c)->textAlignment() & Qt::AlignRight,
+                  c >= 3 && c <= 7 ? int(Qt::AlignRight) : 0)
+            << c;
+    EXPECT_EQ(w->DBGf->item(0, 3)->background().color(), QColor(0xCC, 0xCC, 0xFF));
+    EXPECT_EQ(w->DBGf->item(2, 3)->background().color(), QColor(0xCC, 0xFF, 0xCC));
+    EXPECT_TRUE(w->DBGf->item(2, 8)->font().underline());
+    EXPECT_FALSE(w->DBGf->item(1, 8)->font().underline());
+    EXPECT_EQ(w->DBGf->item(2, 8)->foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(w->DBGf->item(2, 8)->textAlignment(), int(Qt::AlignCenter));
     w->DBGf->cellClicked(2, 8);
     ASSERT_EQ(TestUi().notices.size(), 1);
     EXPECT_TRUE(TestUi().notices[0].contains("Informacja o dostawie"));

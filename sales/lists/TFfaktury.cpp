@@ -25,6 +25,7 @@
 #include "core/Settings.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
 #include "payments/TFFaktZ.h"
@@ -196,6 +197,10 @@ TFfaktury::TFfaktury(QWidget* parent) : TListWindow(parent) {
          {.field = "sn", .caption = "S/N", .width = 90}});
     DBGs->setModel(LinesModel);
     DBGs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Read again at every move of the cursor above: the grid keeps its header as it is painted and
+    // draws its cells from kept laid-out texts.
+    LinesModel->ReplaceRowsOnQuery = true;
+    DBGs->setItemDelegate(new TPlainTextDelegate(DBGs));
     PCs->addTab(DBGs, "Pozycje na Fakturze");
     DBGp = new QTableView(PCs);
     DBGp->setObjectName("DBGp");
@@ -209,6 +214,8 @@ TFfaktury::TFfaktury(QWidget* parent) : TListWindow(parent) {
          {.field = "Wal", .caption = "Wal", .width = 40}});
     DBGp->setModel(PaymentsModel);
     DBGp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PaymentsModel->ReplaceRowsOnQuery = true;
+    DBGp->setItemDelegate(new TPlainTextDelegate(DBGp));
     PCs->addTab(DBGp, "Płatności");
     auto* lower = new QHBoxLayout;
     lower->addWidget(M1, 1);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "core/Db.h"
@@ -444,10 +446,31 @@ TEST_P(SalesRegisterTest, LinesBelowADocumentAreItsOwnAndThoseMadeOverToItOnce) 
         for (int r = 0; r < list->LinesModel->rowCount(); ++r) ids << list->LinesModel->Id(r);
         return ids;
     };
+    // The grid, whose rows each document replaces in place, shows what the same lines loaded
+    // afresh show: every cell's text, the rows in the view.
+    const auto asFresh = [&](const QString& id) {
+        TSqlRowModel fresh;
+        fresh.SetColumns(list->LinesModel->Columns());
+        ASSERT_TRUE(fresh.SetQuery(list->LinesModel->Sql(), list->LinesModel->Params()));
+        ASSERT_EQ(list->LinesModel->rowCount(), fresh.rowCount()) << id.toStdString();
+        EXPECT_EQ(list->DBGs->verticalHeader()->count(), fresh.rowCount()) << id.toStdString();
+        for (int r = 0; r < fresh.rowCount(); ++r)
+            for (int c = 0; c < fresh.columnCount(); ++c)
+                EXPECT_EQ(list->DBGs->model()->index(r, c).data().toString(), fresh.Text(r, c))
+                    << id.toStdString() << " " << r << " " << c;
+    };
     ASSERT_TRUE(list->LocateDocument("F6"));
     EXPECT_EQ(shown(), QStringList({"R1", "R2", "R4"}));
+    asFresh("F6");
     ASSERT_TRUE(list->LocateDocument("F5"));
     EXPECT_EQ(shown(), QStringList({"I1", "R2"}));
+    asFresh("F5");
+    ASSERT_TRUE(list->LocateDocument("F6"));
+    EXPECT_EQ(shown(), QStringList({"R1", "R2", "R4"}));
+    asFresh("F6 again");
+    ASSERT_TRUE(list->LocateDocument("F7"));
+    EXPECT_EQ(shown(), QStringList());
+    asFresh("F7");
 }
 
 // The window reads only the columns it uses: under every sort key and filter its list holds the
