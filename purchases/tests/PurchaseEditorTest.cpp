@@ -26,6 +26,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Values.h"
+#include "core/tests/GridPainting.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -347,16 +348,8 @@ TEST_P(PurchaseEditorTest, TheGridAndTheWindowShowTheLinesAsPaintingThemAnewDoes
     }
     EXPECT_TRUE(f->SG->verticalScrollBar()->isVisible()) << "the lines reach past the grid";
     {
-        // The box the grid keeps its scroll bar in fills itself (the bar's repaints stop there)
-        // and shows nothing of its own: the window painted with it is the window painted with the
-        // widgets behind the bar filling that strip instead.
+        test::ExpectUnseenScrollBarGround(f, f->SG->verticalScrollBar());
         QWidget* box = f->SG->verticalScrollBar()->parentWidget();
-        EXPECT_TRUE(box->autoFillBackground());
-        const QImage grounded = f->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        box->setAutoFillBackground(false);
-        const QImage behind = f->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        box->setAutoFillBackground(true);
-        EXPECT_TRUE(grounded == behind) << "the scroll bar's ground shows through it";
         // The bar moved to its end and back, as the user drags it, shows what painting anew does.
         f->SG->verticalScrollBar()->setValue(f->SG->verticalScrollBar()->maximum());
         painted("the grid scrolled to its end");

@@ -32,6 +32,7 @@
 #include "core/UiHelpers.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/tests/GridPainting.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
@@ -1251,16 +1252,7 @@ TEST_P(SalesOpeningTest, QuickLinesShowWhatTheDraftAndAWholePaintShow) {
             check(n);
         }
         EXPECT_TRUE(ed->SG->verticalScrollBar()->isVisible()) << "the lines reach past the grid";
-        // The box the grid keeps its scroll bar in fills itself (the bar's repaints stop there)
-        // and shows nothing of its own: the window painted with it is the window painted with the
-        // widgets behind the bar filling that strip instead.
-        QWidget* box = ed->SG->verticalScrollBar()->parentWidget();
-        EXPECT_TRUE(box->autoFillBackground());
-        const QImage grounded = ed->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        box->setAutoFillBackground(false);
-        const QImage behind = ed->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        box->setAutoFillBackground(true);
-        EXPECT_TRUE(grounded == behind) << "the scroll bar's ground shows through it";
+        test::ExpectUnseenScrollBarGround(ed, ed->SG->verticalScrollBar());
         // Scrolled to the end and back, as the user drags the bar, and one more line.
         ed->SG->verticalScrollBar()->setValue(ed->SG->verticalScrollBar()->maximum());
         ed->SG->verticalScrollBar()->setValue(0);
