@@ -77,6 +77,20 @@ int CloseAnsweringYes(TFfaktAddL* ed) {
     return ed->result();
 }
 
+// A new VAT invoice opened in the editor, the body run on its lines page with the price and
+// stock stops off; the body's answer closes the editor.
+void OnNewInvoiceLines(TFfaktAddL* ed, const std::function<int()>& body) {
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [ed, body](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        ed->CBstopC->setChecked(false);
+        ed->CBstopI->setChecked(false);
+        return body();
+    };
+    ShowModal(ed);
+}
+
 class SalesOpeningTest : public test::EngineTest {
   protected:
     void SetUp() override {
@@ -939,12 +953,7 @@ TEST_P(SalesOpeningTest, QuickEntryTakesTheBuyersPriceListPrice) {
     ASSERT_EQ(AddPriceRow("C1", "KLIENT", "N", 80), 1) << S(LastExecError);
     ASSERT_EQ(AddPriceRow("C2", "BRUTTO", "B", 98.40), 1) << S(LastExecError);
     ASSERT_EQ(AddPriceRow("C3", "INNY", "N", 70), 1) << S(LastExecError);
-    SetField(ed, "OpenMode", "N");
-    SetField(ed, "DocKind", "VAT");
-    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
-        ed->PageC->setCurrentWidget(ed->TabPoz);
-        ed->CBstopC->setChecked(false);
-        ed->CBstopI->setChecked(false);
+    OnNewInvoiceLines(ed, [&] {
         struct Case {
             const char* buyer;
             double net;
@@ -974,8 +983,7 @@ TEST_P(SalesOpeningTest, QuickEntryTakesTheBuyersPriceListPrice) {
         }
         EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
         return CloseAnsweringYes(ed);
-    };
-    ShowModal(ed);
+    });
 }
 
 // Where the card or the price lists cannot be read the quick entry says why and adds nothing:
@@ -1065,12 +1073,7 @@ TEST_P(SalesOpeningTest, TheFooterAndTheDraftHeaderFollowEveryLine) {
     ASSERT_EQ(AddCard("T.K", "K", BookAt40() << Row{{"Waga", 0.5}, {"STAN", 10.0}}), 1);
     ASSERT_TRUE(session_.SaveSetting("UJ", "T"));
     ASSERT_TRUE(session_.LoadSettings());
-    SetField(ed, "OpenMode", "N");
-    SetField(ed, "DocKind", "VAT");
-    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
-        ed->PageC->setCurrentWidget(ed->TabPoz);
-        ed->CBstopC->setChecked(false);
-        ed->CBstopI->setChecked(false);
+    OnNewInvoiceLines(ed, [&] {
         const QString doc = ed->Draft.DocId();
         auto header = [&](const QString& expr) {
             return QueryValue("SELECT " + expr + " FROM " + Tab("faktury") + " WHERE ID = ?", {doc})
@@ -1187,8 +1190,7 @@ TEST_P(SalesOpeningTest, TheFooterAndTheDraftHeaderFollowEveryLine) {
             }
         }
         return CloseAnsweringYes(ed);
-    };
-    ShowModal(ed);
+    });
 }
 
 // Lines typed by their codes with Enter, one after another past the grid's height: the window
@@ -1200,12 +1202,7 @@ TEST_P(SalesOpeningTest, QuickLinesShowWhatTheDraftAndAWholePaintShow) {
     ASSERT_TRUE(ed);
     ASSERT_EQ(AddCard("T.A", "A", SoldAt100("Towar A", "T") << Row{{"STAN", 100.0}}), 1);
     ASSERT_EQ(AddCard("T.K", "K", BookAt40() << Row{{"Waga", 0.5}, {"STAN", 100.0}}), 1);
-    SetField(ed, "OpenMode", "N");
-    SetField(ed, "DocKind", "VAT");
-    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
-        ed->PageC->setCurrentWidget(ed->TabPoz);
-        ed->CBstopC->setChecked(false);
-        ed->CBstopI->setChecked(false);
+    OnNewInvoiceLines(ed, [&] {
         ed->Ekod->setFocus();
         const QString doc = ed->Draft.DocId();
         // What the window, the grid, the footer and the entry row show after n lines.
@@ -1260,8 +1257,7 @@ TEST_P(SalesOpeningTest, QuickLinesShowWhatTheDraftAndAWholePaintShow) {
         PressEnter(ed->Ekod);
         check(17);
         return CloseAnsweringYes(ed);
-    };
-    ShowModal(ed);
+    });
 }
 
 // Typing a code opens the list of codes under the field, which takes the keys for a while: the
@@ -1285,12 +1281,7 @@ TEST_P(SalesOpeningTest, TheCodeListOpenedWhileTypingKeepsTheTypedCode) {
     ASSERT_EQ(card("T.5", "5000", "", "Pięć tysięcy"), 1);
     ASSERT_EQ(card("T.X", "X1", "5123", "Iks"), 1);
     Fkontrol->SLkod.clear();  // the code list read anew with these cards
-    SetField(ed, "OpenMode", "N");
-    SetField(ed, "DocKind", "VAT");
-    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
-        ed->PageC->setCurrentWidget(ed->TabPoz);
-        ed->CBstopC->setChecked(false);
-        ed->CBstopI->setChecked(false);
+    OnNewInvoiceLines(ed, [&] {
         ed->activateWindow();
         ed->Ekod->setFocus();
         QApplication::processEvents();
@@ -1308,8 +1299,7 @@ TEST_P(SalesOpeningTest, TheCodeListOpenedWhileTypingKeepsTheTypedCode) {
         EXPECT_EQ(S(ed->Lines->Lines().value(0).Kod), "5000");
         EXPECT_EQ(S(ed->Lines->Lines().value(0).Nazw), "Pięć tysięcy");
         return CloseAnsweringYes(ed);
-    };
-    ShowModal(ed);
+    });
 }
 
 // "Wpłata" typed in the invoice is what the payment dialog proposes, through new lines and the
