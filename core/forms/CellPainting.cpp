@@ -38,7 +38,10 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QString& text = opt.text;
-    constexpr auto kOwn = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::WrapText;
+    // An alternate row's ground is the view's own (it paints the row's panel under its cells);
+    // the style's cell drawing paints nothing of its own for it.
+    constexpr auto kOwn = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::WrapText |
+                          QStyleOptionViewItem::Alternate;
     if ((opt.features & ~kOwn) || (opt.state & QStyle::State_Editing) || text.contains('\n') ||
         text.contains(QChar::LineSeparator)) {
         QStyledItemDelegate::paint(painter, option, index);

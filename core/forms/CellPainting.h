@@ -20,7 +20,8 @@ void DrawCellFocus(QPainter* painter, const QStyleOptionViewItem& opt);
 // Draws a grid's plain-text cells as the style does, keeping each cell's laid-out text: laying the
 // text out is most of the painting of a grid, and a grid painted again (the cursor moved, a row
 // added, the list read again) mostly shows the texts it showed. A text that wraps or is cut to
-// more than one line, a check box, an icon and a cell being edited are drawn by the style itself.
+// more than one line, a check box, an icon and a cell being edited are drawn by the style itself;
+// an alternate row's cells are drawn as any other's (the view paints the row's ground under them).
 class TPlainTextDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;

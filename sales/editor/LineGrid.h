@@ -28,7 +28,7 @@ class TLineGridOf : public View {
     explicit TLineGridOf(Args&&... args) : View(std::forward<Args>(args)...) {
         this->viewport()->setAttribute(Qt::WA_StaticContents);
         // Plain-text cells keep their laid-out texts between paints.
-        this->setItemDelegate(new CellDelegate(this));
+        this->setItemDelegate(new TPlainTextDelegate(this));
     }
 
     void reset() override {
@@ -79,22 +79,6 @@ class TLineGridOf : public View {
     }
 
   private:
-    // The view paints an alternate row's ground itself, under its cells (the style's row panel),
-    // and the style's cell drawing paints nothing of its own for it: an alternate row's cell is
-    // drawn as any other plain-text cell is, from its kept layout, not laid out by the style anew
-    // at each paint.
-    class CellDelegate final : public TPlainTextDelegate {
-      public:
-        using TPlainTextDelegate::TPlainTextDelegate;
-        void paint(QPainter* painter, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) const override {
-            if (!(option.features & QStyleOptionViewItem::Alternate))
-                return TPlainTextDelegate::paint(painter, option, index);
-            QStyleOptionViewItem opt = option;
-            opt.features &= ~QStyleOptionViewItem::Alternate;
-            TPlainTextDelegate::paint(painter, opt, index);
-        }
-    };
     // The reorderings of the model the view hears of through no call of its own.
     void Watch() {
         QAbstractItemModel* model = this->model();
