@@ -8,6 +8,7 @@
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "core/UiHelpers.h"
+#include "core/forms/PaintingStyle.h"
 #include "clients/Register.h"
 #include "dictionaries/Register.h"
 #include "exchange/import/Register.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Trovela");
     trovela::KeepPaintingOnOneThread();
+    trovela::UsePaintingStyle();
     // Qt's own dialogs and menus in Polish; without the translation files they stay as they are.
     QTranslator qtPolish;
     if (qtPolish.load(QLocale(QLocale::Polish, QLocale::Poland), "qtbase", "_",

@@ -5,6 +5,7 @@
 
 #include "bench/FirmData.h"
 #include "core/UiHelpers.h"
+#include "core/forms/PaintingStyle.h"
 
 namespace {
 // The offscreen platform writes a warning at every popup shown (it can neither raise a window nor
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         g_nextHandler = qInstallMessageHandler(SkipOffscreenPlatformNotices);
     trovela::KeepPaintingOnOneThread();  // as the program does
+    trovela::UsePaintingStyle();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

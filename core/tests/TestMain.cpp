@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "core/forms/PaintingStyle.h"
 #include "core/tests/ScriptedUi.h"
 
 namespace trovela::test {
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("TROVELA_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    trovela::UsePaintingStyle();  // as the program paints
     auto ui = std::make_unique<trovela::test::ScriptedUi>();
     trovela::test::g_ui = ui.get();
     trovela::SetUiBackend(std::move(ui));

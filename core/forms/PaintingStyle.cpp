@@ -1,0 +1,141 @@
+#include "core/forms/PaintingStyle.h"
+
+#include <QApplication>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QStyleOption>
+#include <QThread>
+#include <QWidget>
+#include <cmath>
+
+namespace trovela {
+
+namespace {
+
+constexpr int kLargestKept = 4096 * 64;  // pixels: a field's frame, not a page's
+
+bool Integral(qreal v) { return std::abs(v - std::round(v)) < 1e-9; }
+
+// The painter copies a picture pixel for pixel: the raster engine, moved by whole pixels only,
+// opaque, painting over what is there, one pixel for each of the window's (the style draws its
+// frames on a denser screen from other edges than it would draw them in a picture of that density).
+bool CopiesFaithfully(const QPainter* p) {
+    if (!p || !p->isActive() || !p->paintEngine() ||
+        p->paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    // The device painted in, not the one asked for (a widget painted into a picture).
+    const QPaintDevice* target = p->paintEngine()->paintDevice();
+    if (!target || target->devicePixelRatioF() != 1.0) return false;
+    for (const QTransform& t : {p->worldTransform(), p->deviceTransform()})
+        if (t.type() > QTransform::TxTranslate || !Integral(t.dx()) || !Integral(t.dy()))
+            return false;
+    return p->opacity() == 1.0 && p->compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// Lower than the painter's threshold for handing a fill over (96 lines), with room for a shape
+// that gives a fill two pieces on each line (a frame's left and right edge).
+constexpr int kBand = 40;
+
+// More pieces than these cost more in drawing the part again than the hand-overs they save.
+constexpr int kMostPieces = 32;
+
+// What the painter will change of the area: the part of it repainted (the widget's repainted
+// region, in the painter's coordinates) within the painter's own clip.
+QRegion Repainted(const QPainter* p, const QRect& area) {
+    QRegion r(area);
+    const QRegion system = p->paintEngine()->systemClip();
+    if (!system.isEmpty()) r &= p->deviceTransform().inverted().map(system);
+    if (p->hasClipping()) r &= p->clipRegion();
+    return r;
+}
+
+// Draws the part once for each rectangle of what is repainted, each cut into bands; false (nothing
+// drawn) where one go hands nothing over or where there would be too many pieces.
+template <typename Draw>
+bool DrawInBands(QPainter* p, const QRect& area, Draw draw) {
+    if (!CopiesFaithfully(p)) return false;
+    const QRegion repainted = Repainted(p, area);
+    int pieces = 0;
+    for (const QRect& r : repainted) pieces += (r.height() + kBand - 1) / kBand;
+    if (pieces <= 1 && repainted.rectCount() <= 1) return false;
+    if (pieces > kMostPieces) return false;
+    for (const QRect& r : repainted)
+        for (int y = r.top(); y <= r.bottom(); y += kBand) {
+            p->save();
+            p->setClipRect(QRect(r.left(), y, r.width(), qMin(kBand, r.bottom() + 1 - y)),
+                           Qt::IntersectClip);
+            draw();
+            p->restore();
+        }
+    return true;
+}
+
+// What of the widget the style looks at for a field's frame: its kind.
+QLatin1String WidgetKey(const QWidget* w) {
+    return w ? QLatin1String(w->metaObject()->className()) : QLatin1String("-");
+}
+
+}  // namespace
+
+TPaintingStyle::TPaintingStyle(const QString& baseStyle)
+    : QProxyStyle(baseStyle.isEmpty() ? QApplication::style()->name() : baseStyle) {}
+
+void TPaintingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                   QPainter* painter, const QWidget* widget) const {
+    if (element == PE_PanelLineEdit && DrawKept(element, option, painter, widget)) return;
+    if (element == PE_FrameTabWidget && option && DrawInBands(painter, option->rect, [&] {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }))
+        return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+bool TPaintingStyle::DrawKept(PrimitiveElement element, const QStyleOption* option,
+                              QPainter* painter, const QWidget* widget) const {
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    if (!frame || frame->rect.isEmpty() ||
+        qint64(frame->rect.width()) * frame->rect.height() > kLargestKept)
+        return false;
+    if (frame->palette.base().style() != Qt::SolidPattern || !CopiesFaithfully(painter))
+        return false;
+    if (QThread::currentThread() != qApp->thread())
+        return false;  // the cache is the window thread's
+    const QString key = QStringLiteral("trovela-frame/%1/%2/%3x%4/%5/%6/%7/%8.%9.%10/%11/%12/%13")
+                            .arg(baseStyle()->name())
+                            .arg(int(element))
+                            .arg(frame->rect.width())
+                            .arg(frame->rect.height())
+                            .arg(uint(frame->state))
+                            .arg(int(frame->direction))
+                            .arg(frame->palette.cacheKey())
+                            .arg(frame->lineWidth)
+                            .arg(frame->midLineWidth)
+                            .arg(int(frame->features))
+                            .arg(int(painter->renderHints()))
+                            .arg(frame->fontMetrics.height())
+                            .arg(WidgetKey(widget));
+    QPixmap kept;
+    if (!QPixmapCache::find(key, &kept)) {
+        kept = QPixmap(frame->rect.size());
+        kept.fill(Qt::transparent);
+        QStyleOptionFrame moved(*frame);
+        moved.rect = QRect(QPoint(0, 0), frame->rect.size());
+        QPainter p(&kept);
+        p.setRenderHints(painter->renderHints());
+        p.setFont(painter->font());
+        QProxyStyle::drawPrimitive(element, &moved, &p, widget);
+        p.end();
+        QPixmapCache::insert(key, kept);
+    }
+    painter->drawPixmap(frame->rect.topLeft(), kept);
+    return true;
+}
+
+void UsePaintingStyle() {
+    if (!qApp || dynamic_cast<TPaintingStyle*>(QApplication::style())) return;
+    QApplication::setStyle(new TPaintingStyle);
+}
+
+}  // namespace trovela

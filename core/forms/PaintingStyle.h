@@ -1,0 +1,36 @@
+#pragma once
+// The application's style, drawing what the windows repaint most for less, pixel for pixel as the
+// style under it draws it.
+// - The frame of an entry field. A field is repainted at every change of its text, and the style
+//   draws its rounded, smoothed frame anew each time (most of the repaint of a short field); the
+//   frame depends only on its size, its state and its palette, so it is drawn into a picture once
+//   for each of those and the picture is copied after. A field whose ground is not one plain colour
+//   gets the style's own drawing.
+// - A tab's page frame. Qt's painter hands each fill of more than about a hundred lines to another
+//   thread and waits for it, so the page's frame, repainted behind a few small widgets or whole,
+//   pays that hand-over. It is drawn once for each rectangle repainted, cut into bands lower than
+//   that: the same operations draw each pixel, and the fills stay on the window's thread.
+// A painter that would not take a picture or a band faithfully (a scaled or rotated one, a
+// printer's, a see-through one, one of a denser screen) gets the style's own drawing.
+#include <QProxyStyle>
+
+namespace trovela {
+
+class TPaintingStyle final : public QProxyStyle {
+  public:
+    // Over the style of that name (the application's own when empty).
+    explicit TPaintingStyle(const QString& baseStyle = QString());
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+
+  private:
+    bool DrawKept(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                  const QWidget* widget) const;
+};
+
+// Puts the painting style over the application's style (once; a style set later replaces it).
+// Called at the start, before the first window.
+void UsePaintingStyle();
+
+}  // namespace trovela
