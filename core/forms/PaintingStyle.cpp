@@ -1,6 +1,7 @@
 #include "core/forms/PaintingStyle.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
@@ -90,6 +91,50 @@ void TPaintingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
         }))
         return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void TPaintingStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                        QPainter* painter, const QWidget* widget) const {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control == CC_ScrollBar && bar && DrawBarInBands(bar, painter, widget)) return;
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+bool TPaintingStyle::DrawBarInBands(const QStyleOptionSlider* bar, QPainter* painter,
+                                    const QWidget* widget) const {
+    // The style clips some of a bar's drawing to rectangles of its own, in place of the painter's
+    // clip: the bar is drawn into a picture of its own whose painting is held to each band, and
+    // the picture copied to the window band by band. The bar's first fill covers it whole and
+    // opaque, so the picture holds the pixels the bar would leave on the window.
+    if (!CopiesFaithfully(painter) || bar->rect.height() <= kBand) return false;
+    const QRect area = bar->rect;
+    const QRegion repainted = Repainted(painter, area);
+    if (repainted.isEmpty()) return true;  // nothing of it is shown
+    QList<QRect> bands;
+    for (const QRect& r : repainted)
+        for (int y = r.top(); y <= r.bottom(); y += kBand)
+            bands << QRect(r.left(), y, r.width(), qMin(kBand, r.bottom() + 1 - y));
+    if (bands.size() <= 1 || bands.size() > kMostPieces) return false;
+    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QStyleOptionSlider moved(*bar);
+    moved.rect = QRect(QPoint(0, 0), area.size());
+    QPaintEngine* engine = picture.paintEngine();
+    for (const QRect& band : bands) {
+        engine->setSystemClip(QRegion(band.translated(-area.topLeft())));
+        QPainter p(&picture);
+        p.setRenderHints(painter->renderHints());
+        p.setFont(painter->font());
+        QProxyStyle::drawComplexControl(CC_ScrollBar, &moved, &p, widget);
+    }
+    engine->setSystemClip(QRegion());
+    for (const QRect& band : bands) {
+        painter->save();
+        painter->setClipRect(band, Qt::IntersectClip);
+        painter->drawImage(area.topLeft(), picture);
+        painter->restore();
+    }
+    return true;
 }
 
 bool TPaintingStyle::DrawKept(PrimitiveElement element, const QStyleOption* option,

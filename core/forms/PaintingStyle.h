@@ -6,13 +6,17 @@
 //   frame depends only on its size, its state and its palette, so it is drawn into a picture once
 //   for each of those and the picture is copied after. A field whose ground is not one plain colour
 //   gets the style's own drawing.
-// - A tab's page frame. Qt's painter hands each fill of more than about a hundred lines to another
-//   thread and waits for it, so the page's frame, repainted behind a few small widgets or whole,
-//   pays that hand-over. It is drawn once for each rectangle repainted, cut into bands lower than
-//   that: the same operations draw each pixel, and the fills stay on the window's thread.
+// - A tab's page frame and a tall scroll bar. Qt's painter hands each fill of more than about a
+//   hundred lines to another thread and waits for it, so the page's frame, repainted behind a few
+//   small widgets or whole, and a grid's scroll bar, repainted at every line that changes its
+//   range, pay that hand-over. They are drawn once for each rectangle repainted, cut into bands
+//   lower than that: the same operations draw each pixel, and the fills stay on the window's
+//   thread.
 // A painter that would not take a picture or a band faithfully (a scaled or rotated one, a
 // printer's, a see-through one, one of a denser screen) gets the style's own drawing.
 #include <QProxyStyle>
+
+class QStyleOptionSlider;
 
 namespace trovela {
 
@@ -23,8 +27,12 @@ class TPaintingStyle final : public QProxyStyle {
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
 
   private:
+    bool DrawBarInBands(const QStyleOptionSlider* bar, QPainter* painter,
+                        const QWidget* widget) const;
     bool DrawKept(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                   const QWidget* widget) const;
 };

@@ -1,6 +1,7 @@
 // The application's painting style draws every pixel as the style under it does: entry fields of
-// every state and kind, a tab's page frame and the widgets around them, painted whole, behind a few
-// small widgets, in a tall strip, at twice the pixel density, and again from what it kept.
+// every state and kind, a tab's page frame, a scroll bar and the widgets around them, painted
+// whole, behind a few small widgets, in a tall strip, at twice the pixel density, and again from
+// what it kept.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -136,7 +137,7 @@ TEST_F(PaintingStyleTest, EveryPixelIsTheStylesOwnWholeInPiecesAndFromWhatItKept
     QRegion fewFields;
     for (QLineEdit* e : {w.edits[0], w.edits[2], w.edits[4]}) fewFields += w.InTop(e);
     QScrollBar* bar = w.grid->verticalScrollBar();
-    ASSERT_GT(bar->height(), 200) << "the page's frame is cut into several bands";
+    ASSERT_GT(bar->height(), 200) << "the bar and the page's frame are cut into several bands";
     const QRect barInTop = w.InTop(bar);
     const struct {
         const char* what;
@@ -148,6 +149,8 @@ TEST_F(PaintingStyleTest, EveryPixelIsTheStylesOwnWholeInPiecesAndFromWhatItKept
         {"a strip the height of the window",
          QRegion(QRect(barInTop.left() - 20, 0, 40, w.top.height())), 1},
         {"the scroll bar alone", QRegion(barInTop), 1},
+        {"the lower part of the scroll bar and a field",
+         QRegion(barInTop.adjusted(0, barInTop.height() / 2 + 3, 0, 0)) + w.InTop(w.edits[1]), 1},
         {"the whole window at twice the density", QRegion(), 2},
         {"three fields at twice the density", fewFields, 2},
     };
