@@ -181,6 +181,19 @@ void TAutoCompleteGatherer::AddGoods(const QString& code, const QString& name,
     if (!kat.isEmpty() && AddedAnew(catalogueSet_, kat)) catalogue << kat;
 }
 
+void TAutoCompleteGatherer::SortForFields() {
+    const auto sort = [](const QStringList& items) {
+        QStringList sorted = items;
+        SortWithoutCase(sorted);
+        return sorted;
+    };
+    sortedAliases = sort(aliases);
+    sortedNips = sort(nips);
+    sortedCodes = sort(codes);
+    sortedNames = sort(names);
+    sortedCatalogue = sort(catalogue);
+}
+
 bool TFkontrol::LoadAutoCompleteLists(int tag) {
     TDataSet ds(tag);
     if (!OpenQuery(ds,
@@ -219,18 +232,26 @@ bool TFkontrol::TakeAutoCompleteLists(TAutoCompleteGatherer&& read, const void* 
     if (AutoCompleteListsLoaded() || !connection || connection != DM1 ||
         firmPrefix != SessionFirmPrefix)
         return false;
-    // A card or client saved while the lists were read was added to these already.
-    auto take = [](QStringList& into, QStringList&& read) {
+    // A card or client saved while the lists were read was added to these already. A list taken
+    // as it was read keeps the sort made with it.
+    auto take = [](QStringList TFkontrol::*list, QStringList& into, QStringList&& read,
+                   QStringList&& sorted) {
         const QStringList added = into;
         into = std::move(read);
+        bool asRead = true;
         for (const QString& s : added)
-            if (!into.contains(s)) into << s;
+            if (!into.contains(s)) {
+                into << s;
+                asRead = false;
+            }
+        if (asRead && sorted.size() == into.size())
+            KeepSortedWithoutCase(list, into, std::move(sorted));
     };
-    take(SLal, std::move(read.aliases));
-    take(SLnip, std::move(read.nips));
-    take(SLkod, std::move(read.codes));
-    take(SLnaz, std::move(read.names));
-    take(SLkat, std::move(read.catalogue));
+    take(&TFkontrol::SLal, SLal, std::move(read.aliases), std::move(read.sortedAliases));
+    take(&TFkontrol::SLnip, SLnip, std::move(read.nips), std::move(read.sortedNips));
+    take(&TFkontrol::SLkod, SLkod, std::move(read.codes), std::move(read.sortedCodes));
+    take(&TFkontrol::SLnaz, SLnaz, std::move(read.names), std::move(read.sortedNames));
+    take(&TFkontrol::SLkat, SLkat, std::move(read.catalogue), std::move(read.sortedCatalogue));
     listsConnection_ = connection;
     listsFirm_ = firmPrefix;
     return true;

@@ -236,6 +236,13 @@ class TFkontrol;
 // drop-down takes the list as it is then (a code saved since is offered).
 void AttachAutoComplete(QLineEdit* edit, QStringList TFkontrol::*list);
 
+// One of the shared lists (as items, Fkontrol's list of that name) sorted without regard to case,
+// as the fields show it: sorted once for each state of the list and kept while the list is the
+// same. KeepSortedWithoutCase hands over a sort of those items made elsewhere.
+QStringList SortedWithoutCase(QStringList TFkontrol::*list, const QStringList& items);
+void KeepSortedWithoutCase(QStringList TFkontrol::*list, const QStringList& items,
+                           QStringList sorted);
+
 // ---- goods-group tree --------------------------------------------------------------------------
 
 // Data of the tree's items: the image index (0 a branch, 1 a group), the row's ID and IDd.
@@ -270,7 +277,11 @@ class TAutoCompleteGatherer {
   public:
     void AddClient(const QString& alias, const QString& nip);
     void AddGoods(const QString& code, const QString& name, const QString& catalogue);
+    // Each list also sorted without regard to case, as the fields show it (made on the thread
+    // that read them, so that the first field to show a list need not sort it).
+    void SortForFields();
     QStringList aliases, nips, codes, names, catalogue;
+    QStringList sortedAliases, sortedNips, sortedCodes, sortedNames, sortedCatalogue;
 
   private:
     QSet<QString> aliasSet_, nipSet_, codeSet_, nameSet_, catalogueSet_;

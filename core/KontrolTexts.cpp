@@ -44,25 +44,6 @@ void EnsureAutoCompleteLoaded() {
     Fkontrol->LoadAutoCompleteLists();
 }
 
-// The shared list sorted without regard to case, as the completer's binary search needs it; made
-// once for each state of the list and shared by every edit that completes from it.
-QStringList SortedWithoutCase(QStringList TFkontrol::*list, const QStringList& items) {
-    struct Sorted {
-        QStringList TFkontrol::*list;
-        QStringList source;
-        QStringList sorted;
-    };
-    static QList<Sorted> cache;
-    auto it = std::find_if(cache.begin(), cache.end(), [&](const Sorted& c) { return c.list == list; });
-    if (it == cache.end()) it = cache.insert(cache.end(), Sorted{list, {}, {}});
-    if (it->source == items) return it->sorted;  // the same shared list: no element compared
-    QStringList sorted = items;
-    SortWithoutCase(sorted);
-    it->source = items;
-    it->sorted = sorted;
-    return sorted;
-}
-
 // The list under an edit: one column of rows of one height, one under another, placed by their
 // number alone. The completer gives its list a new set of rows at every key (every code of the
 // firm for its first letter); a table or list view lays out, or keeps a section for, each of them
@@ -255,6 +236,38 @@ class AutoCompleteFeeder : public QObject {
 };
 
 }  // namespace
+
+namespace {
+struct SortedList {
+    QStringList TFkontrol::*list;
+    QStringList source;
+    QStringList sorted;
+};
+SortedList& SortedOf(QStringList TFkontrol::*list) {
+    static QList<SortedList> kept;
+    auto it = std::find_if(kept.begin(), kept.end(),
+                           [&](const SortedList& c) { return c.list == list; });
+    if (it == kept.end()) it = kept.insert(kept.end(), SortedList{list, {}, {}});
+    return *it;
+}
+}  // namespace
+
+QStringList SortedWithoutCase(QStringList TFkontrol::*list, const QStringList& items) {
+    SortedList& kept = SortedOf(list);
+    if (kept.source == items) return kept.sorted;  // the same shared list: no element compared
+    QStringList sorted = items;
+    SortWithoutCase(sorted);
+    kept.source = items;
+    kept.sorted = sorted;
+    return sorted;
+}
+
+void KeepSortedWithoutCase(QStringList TFkontrol::*list, const QStringList& items,
+                           QStringList sorted) {
+    SortedList& kept = SortedOf(list);
+    kept.source = items;
+    kept.sorted = std::move(sorted);
+}
 
 void AttachAutoComplete(QLineEdit* edit, QStringList TFkontrol::*list) {
     if (!edit || edit->property("trovelaAutoComplete").toBool()) return;

@@ -488,6 +488,7 @@ SessionLists ReadSessionLists(const QString& mainConnection, const QString& clie
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    if (out.failed.isEmpty()) out.kontrol.SortForFields();
     return out;
 }
 

@@ -309,6 +309,33 @@ TEST_P(TextsTest, AnEditCompletesFromItsSharedListAsItIsWhenFocused) {
     EXPECT_EQ(completions("c"), QStringList{});
 }
 
+// Lists read on the session's own thread come with their sorts made there: a field shows the sort
+// made with the read, and a list that a card was added to while it was read is sorted anew with
+// the card.
+TEST_P(TextsTest, ListsHandedOverKeepTheSortsMadeWithTheRead) {
+    TAutoCompleteGatherer read;
+    read.AddClient("beta", "222");
+    read.AddClient("Alfa", "111");
+    read.AddGoods("k2", "zeta", "");
+    read.AddGoods("K1", "Alfa", "");
+    read.SortForFields();
+    const QStringList aliasesSorted = read.sortedAliases;
+    EXPECT_EQ(aliasesSorted, (QStringList{"Alfa", "beta"}));
+    TFkontrol fresh;
+    TFkontrol* const kept = Fkontrol;
+    Fkontrol = &fresh;
+    fresh.AddGoodsToLists("K0", "", "");  // saved while the lists were read
+    ASSERT_TRUE(fresh.TakeAutoCompleteLists(std::move(read), DM1, SessionFirmPrefix));
+    const QStringList aliases = SortedWithoutCase(&TFkontrol::SLal, fresh.SLal);
+    const QStringList codes = SortedWithoutCase(&TFkontrol::SLkod, fresh.SLkod);
+    const QStringList names = SortedWithoutCase(&TFkontrol::SLnaz, fresh.SLnaz);
+    Fkontrol = kept;
+    EXPECT_EQ(aliases, (QStringList{"Alfa", "beta"}));
+    EXPECT_EQ(aliases.constData(), aliasesSorted.constData()) << "the read's sort is shown";
+    EXPECT_EQ(codes, (QStringList{"K0", "K1", "k2"}));
+    EXPECT_EQ(names, (QStringList{"Alfa", "zeta"}));
+}
+
 // The list opened under an edit as letters are typed shows every code beginning with them, in
 // order, as a plain list: rows of one height one under another, the whole width, as many whole
 // rows as the list shows at most; the next letter narrows it, a larger font makes its rows taller,

@@ -1414,9 +1414,8 @@ void TFfaktAddL::FillNameList() {
         listedNames_.size() == shared.size() && listedNames_.constData() == shared.constData();
     if (!same) {
         listedNames_ = shared;
-        QStringList names = shared;
-        SortWithoutCase(names);
-        nCB->setModel(new QStringListModel(names, nCB));  // the combo deletes the one before
+        // The combo deletes the model before.
+        nCB->setModel(new QStringListModel(SortedWithoutCase(&TFkontrol::SLnaz, shared), nCB));
     }
     nCB->setCurrentIndex(-1);
 }
