@@ -97,6 +97,15 @@ class GoodsFirmTest : public EngineTest {
                   1)
             << S(LastExecError);
     }
+    // Goods T001, T002 … of codes C001 … and names "Nazwa 001" …, saved in one transaction.
+    void AddNumberedGoods(int count) {
+        Transaction tx;
+        for (int i = 1; i <= count; ++i) {
+            const QString n = QString("%1").arg(i, 3, 10, QChar('0'));
+            AddGoods({.id = "T" + n, .kod = "C" + n, .nazw = "Nazwa " + n});
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
     // A goods group of the dictionary; answers its ID.
     QString AddGroup(const QString& name) {
         const QString id = "GT." + name;

@@ -231,14 +231,7 @@ TEST_P(GoodsListTest, FarLocateFindsTheFirstNameBeginningWithTheTextInAnyCase) {
 // the start; rows of an empty name among them (first in the order, which the seek leaves out) are
 // still read right.
 TEST_P(GoodsListTest, RowsAboveALocatedFarRowAreReadRightBySeekingBack) {
-    {
-        Transaction tx;
-        for (int i = 1; i <= 60; ++i) {
-            const QString n = QString("%1").arg(i, 3, 10, QChar('0'));
-            AddGoods({.id = "T" + n, .kod = "C" + n, .nazw = "Nazwa " + n});
-        }
-        ASSERT_TRUE(tx.Commit());
-    }
+    AddNumberedGoods(60);
     ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Nazw = NULL WHERE ID IN (?, ?, ?, ?)",
                         {QString("T001"), QString("T002"), QString("T003"), QString("T004")}));
     const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});

@@ -653,14 +653,7 @@ TEST_P(GoodsRegisterTest, SumsSalesPrintAndExportWorkOnTheListedRows) {
 // changed (another column). On SQLite the writes are another connection's, whose commits the kept
 // positions of the order must see; elsewhere the program's own.
 TEST_P(GoodsRegisterTest, ReloadAtAFarRowShowsWhatAFreshLoadShows) {
-    {
-        Transaction tx;
-        for (int i = 1; i <= 60; ++i) {
-            const QString n = QString("%1").arg(i, 3, 10, QChar('0'));
-            AddGoods({.id = "T" + n, .kod = "C" + n, .nazw = "Nazwa " + n});
-        }
-        ASSERT_TRUE(tx.Commit());
-    }
+    AddNumberedGoods(60);
     const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
     if (sqlite) {
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_station");
