@@ -52,24 +52,34 @@ QRegion Repainted(const QPainter* p, const QRect& area) {
     return r;
 }
 
-// Draws the part once for each rectangle of what is repainted, each cut into bands; false (nothing
-// drawn) where one go hands nothing over or where there would be too many pieces.
+// Each rectangle of what is repainted cut into bands.
+QList<QRect> Bands(const QRegion& repainted) {
+    QList<QRect> bands;
+    for (const QRect& r : repainted)
+        for (int y = r.top(); y <= r.bottom(); y += kBand)
+            bands << QRect(r.left(), y, r.width(), qMin(kBand, r.bottom() + 1 - y));
+    return bands;
+}
+
+// Runs draw with the painter held to each band in turn.
+template <typename Draw>
+void InEachBand(QPainter* p, const QList<QRect>& bands, Draw draw) {
+    for (const QRect& band : bands) {
+        p->save();
+        p->setClipRect(band, Qt::IntersectClip);
+        draw();
+        p->restore();
+    }
+}
+
+// Draws the part once for each band of what is repainted; false (nothing drawn) where one go
+// hands nothing over or where there would be too many pieces.
 template <typename Draw>
 bool DrawInBands(QPainter* p, const QRect& area, Draw draw) {
     if (!CopiesFaithfully(p)) return false;
-    const QRegion repainted = Repainted(p, area);
-    int pieces = 0;
-    for (const QRect& r : repainted) pieces += (r.height() + kBand - 1) / kBand;
-    if (pieces <= 1 && repainted.rectCount() <= 1) return false;
-    if (pieces > kMostPieces) return false;
-    for (const QRect& r : repainted)
-        for (int y = r.top(); y <= r.bottom(); y += kBand) {
-            p->save();
-            p->setClipRect(QRect(r.left(), y, r.width(), qMin(kBand, r.bottom() + 1 - y)),
-                           Qt::IntersectClip);
-            draw();
-            p->restore();
-        }
+    const QList<QRect> bands = Bands(Repainted(p, area));
+    if (bands.size() <= 1 || bands.size() > kMostPieces) return false;
+    InEachBand(p, bands, draw);
     return true;
 }
 
@@ -110,10 +120,7 @@ bool TPaintingStyle::DrawBarInBands(const QStyleOptionSlider* bar, QPainter* pai
     const QRect area = bar->rect;
     const QRegion repainted = Repainted(painter, area);
     if (repainted.isEmpty()) return true;  // nothing of it is shown
-    QList<QRect> bands;
-    for (const QRect& r : repainted)
-        for (int y = r.top(); y <= r.bottom(); y += kBand)
-            bands << QRect(r.left(), y, r.width(), qMin(kBand, r.bottom() + 1 - y));
+    const QList<QRect> bands = Bands(repainted);
     if (bands.size() <= 1 || bands.size() > kMostPieces) return false;
     QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
@@ -128,12 +135,7 @@ bool TPaintingStyle::DrawBarInBands(const QStyleOptionSlider* bar, QPainter* pai
         QProxyStyle::drawComplexControl(CC_ScrollBar, &moved, &p, widget);
     }
     engine->setSystemClip(QRegion());
-    for (const QRect& band : bands) {
-        painter->save();
-        painter->setClipRect(band, Qt::IntersectClip);
-        painter->drawImage(area.topLeft(), picture);
-        painter->restore();
-    }
+    InEachBand(painter, bands, [&] { painter->drawImage(area.topLeft(), picture); });
     return true;
 }
 
