@@ -90,14 +90,19 @@ double ResidentMegabytes();
 // benchmarks opened for themselves). The benchmark main runs it, then closes the firm.
 void AtBenchEnd(std::function<void()> cleanup);
 
-// Nobody at the screen: the last notice or hint kept (it tells why a case stopped), questions
+// Nobody at the screen: the last notice, hint or question not answered "Yes" kept (it tells why
+// a case stopped), questions
 // answered by Answer ("No" unless a benchmark says otherwise), dialogs by ModalResult (rejected),
 // no file chosen, nothing opened.
 class TNobodyUi : public UiBackend {
   public:
     QString lastNotice;
     void Notice(const QString& text) override { lastNotice = text; }
-    int YesNo(const QString& text, bool) override { return Answer(text); }
+    int YesNo(const QString& text, bool) override {
+        const int answer = Answer(text);
+        if (answer != mrYes) lastNotice = text;
+        return answer;
+    }
     void Hint(const QString& text, QWidget*) override { lastNotice = text; }
     std::optional<QString> Input(const QString&, const QString&, const QString&) override {
         return std::nullopt;

@@ -31,6 +31,16 @@ namespace trovela {
 namespace {
 
 QAtomicInt g_connectionCounter;
+
+// A statement inside a transaction keeps the pages it changes in a journal of its own, to undo
+// the statement alone; SQLite holds that journal in memory up to 64 KiB and past that writes it
+// to a temporary file, created and deleted for each such statement. A document line touches a
+// page of each of its table's indexes and passes that size: the journal stays in memory up to
+// 124 KiB. Not 128 KiB or more: the library's file layer writes at most 128 KiB at once, and a
+// journal held in memory past that fails its statement when it moves to the file ("database or
+// disk is full"). Set before the library's first use (before main), as SQLite requires.
+[[maybe_unused]] const bool g_statementJournalInMemory =
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 124 << 10) == SQLITE_OK;
 int g_lastRowsAffected = -1;
 quint64 g_rollbacks = 0;
 

@@ -177,6 +177,48 @@ TEST_P(DbEngineTest, FailedStatementInsideTransactionLeavesNoRow) {
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe")).toInt(), 2);
 }
 
+// A statement that changes more than the engine keeps in memory to undo it alone (on SQLite its
+// own journal, spilled to a file past a size) commits with its transaction; one that fails after
+// changing as many rows takes the whole transaction back.
+TEST_P(DbEngineTest, StatementsChangingMegabytesInsideATransactionCommitOrGoBackWhole) {
+    const QString text(1000, QChar(u'x'));
+    {
+        Transaction tx;
+        for (int i = 1; i <= 1500; ++i)
+            ASSERT_EQ(1, InsertRow("probe", {{"ID", QString("P.%1").arg(i)}, {"Nazw", text}, {"Nr", i}}))
+                << LastExecError.toStdString();
+        ASSERT_TRUE(tx.Commit()) << LastExecError.toStdString();
+    }
+    const auto total = [] {
+        return QueryValue("SELECT SUM(Nr) FROM " + Tab("probe") + " WHERE Kod = ?", {"A"}).toLongLong();
+    };
+    {
+        Transaction tx;
+        ASSERT_EQ(1, ExecSql("UPDATE " + Tab("probe") + " SET Kod = ? WHERE Nr = ?", {"A", 1}));
+        ASSERT_EQ(1, ExecSql("UPDATE " + Tab("probe") + " SET Kod = ?, Nazw = ?",
+                             {"A", QString(1000, QChar(u'y'))}))
+            << LastExecError.toStdString();
+        EXPECT_EQ(1500, LastRowsAffected());
+        EXPECT_TRUE(tx.Commit()) << LastExecError.toStdString();
+    }
+    EXPECT_EQ(total(), 1500LL * 1501 / 2);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE Nazw = ?",
+                         {QString(1000, QChar(u'y'))}).toInt(), 1500);
+    {
+        Transaction tx;
+        ASSERT_EQ(1, ExecSql("UPDATE " + Tab("probe") + " SET Kod = ? WHERE Nr = ?", {"B", 1}));
+        // every row but the first is changed; the last takes the first's key
+        EXPECT_EQ(0, ExecSql("UPDATE " + Tab("probe") + " SET Nazw = ?, ID = CASE WHEN Nr = ? THEN ? "
+                             "ELSE ID END WHERE Nr > ?",
+                             {text, 1500, "P.1", 1}));
+        EXPECT_FALSE(LastExecError.isEmpty());
+        EXPECT_FALSE(tx.Commit());
+    }
+    EXPECT_EQ(total(), 1500LL * 1501 / 2);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE Nazw = ?",
+                         {QString(1000, QChar(u'y'))}).toInt(), 1500);
+}
+
 TEST_P(DbEngineTest, ColumnsReadByNameFollowEachRowAndEachNewResultSet) {
     for (int i = 1; i <= 3; ++i)
         ASSERT_EQ(1, InsertRow("probe", {{"ID", QString("N%1").arg(i)},
