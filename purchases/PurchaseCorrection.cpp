@@ -82,6 +82,7 @@ TPurchaseLine SideLine(const TCorrectionHeader& h, const TPairSide& s, const QSt
     l.NVat = s.NVat;
     const double rate = RatePercent(s.NVat);
     l.Vat = rate;
+    l.stVAT = RateKind(s.NVat);
     const double q = RoundTo(3, s.il);
     l.il = kind == "KZM" ? -q : q;
     if (basis == "B") {

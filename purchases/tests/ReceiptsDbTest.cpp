@@ -426,6 +426,8 @@ TEST_P(ReceiptsDbTest, CorrectionPairsMoveStockAndSumTheVatDifferencePerRate) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].Typ, "KZM");
     EXPECT_DOUBLE_EQ(lines[0].il, -5);
+    // Both rows carry the kind of their rate, as every other line does: 2 the basic one.
+    EXPECT_EQ(Count("spec", "IDf = ? AND stVAT = 2", {h.ID}), 2);
     TCorrectionTotals t = ComputeCorrectionTotals(lines, "N");
     EXPECT_DOUBLE_EQ(t.net, -50);
     EXPECT_DOUBLE_EQ(t.V2, -11.5);
@@ -435,6 +437,7 @@ TEST_P(ReceiptsDbTest, CorrectionPairsMoveStockAndSumTheVatDifferencePerRate) {
     should.il = 3;
     ASSERT_TRUE(AddCorrectionPair(h, was, should));
     EXPECT_DOUBLE_EQ(Stan("B"), -2);
+    EXPECT_EQ(Count("spec", "IDf = ? AND Kod = 'B' AND stVAT = 1", {h.ID}), 2);
     ASSERT_TRUE(LoadCorrectionLines(h.ID, lines));
     t = ComputeCorrectionTotals(lines, "N");
     ASSERT_EQ(t.rates.size(), 2);
