@@ -52,7 +52,7 @@ bool PostPairLine(const TPurchaseLine& l, double factor) {
         return false;
     }
     const StockPosting p = Fkontrol->PostStockMovement(l.Mag, l.Kod, 0, q, 0, q,
-                                                       q > 0 && factor > 0 ? RoundTo(2, l.Cz) : 0, "KZK", "N");
+                                                       q > 0 && factor > 0 ? VariantRoundPurchase(l.Cz) : 0, "KZK", "N");
     if (p.outcome == PostingOutcome::Failed) {
         LastExecError = p.Text;
         return false;

@@ -626,6 +626,38 @@ TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
     EXPECT_EQ(Count("platn"), 2);
 }
 
+// With weighted average prices and purchase prices of 4 decimals, the "Winno Być" goods enter
+// stock at their own purchase price, not at that price cut to grosze.
+TEST_P(ReceiptsDbTest, ACorrectionPairEntersStockAtItsPurchasePriceOfFourDecimals) {
+    struct Decimals {
+        const int saved = PurchasePriceDecimals;
+        Decimals() { PurchasePriceDecimals = 4; }
+        ~Decimals() { PurchasePriceDecimals = saved; }
+    } decimals;
+    test::SetSetting("CSW", "T");
+    AddCard("A");
+    AddCard("B");
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
+                                   {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TCorrectionHeader h;
+    ASSERT_TRUE(NewCorrectionOf("P1", h));
+    h.Rej = "KZK";
+    h.Nr = 1;
+    h.Rok = "2024";
+    // A bought at 1.2346 comes back; B at 1.2346 goes on stock in its place.
+    TPairSide was, should;
+    PairFromPurchaseLine(Line("A", 2, 1.2346), "N", false, was, should);
+    should.Kod = "B";
+    should.Nazw = "Towar B";
+    should.Cz = 1.2346;
+    ASSERT_TRUE(AddCorrectionPair(h, was, should)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(Stan("A"), -2);
+    EXPECT_DOUBLE_EQ(Stan("B"), 2);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Cz FROM " + Tab("towary") + " WHERE Kod = 'B'").toDouble(),
+                     1.2346);
+}
+
 TEST_P(ReceiptsDbTest, ClosingANewCorrectionLeavesNoOrphanPairs) {
     AddCard("A");
     ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
