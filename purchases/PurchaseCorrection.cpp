@@ -52,7 +52,7 @@ bool PostPairLine(const TPurchaseLine& l, double factor) {
         return false;
     }
     const StockPosting p = Fkontrol->PostStockMovement(l.Mag, l.Kod, 0, q, 0, q,
-                                                       q > 0 && factor > 0 ? RoundTo(2, l.Cz) : 0, "KZK", "N");
+                                                       q > 0 && factor > 0 ? VariantRoundPurchase(l.Cz) : 0, "KZK", "N");
     if (p.outcome == PostingOutcome::Failed) {
         LastExecError = p.Text;
         return false;
@@ -82,6 +82,7 @@ TPurchaseLine SideLine(const TCorrectionHeader& h, const TPairSide& s, const QSt
     l.NVat = s.NVat;
     const double rate = RatePercent(s.NVat);
     l.Vat = rate;
+    l.stVAT = RateKind(s.NVat);
     const double q = RoundTo(3, s.il);
     l.il = kind == "KZM" ? -q : q;
     if (basis == "B") {

@@ -1,17 +1,21 @@
 #include "purchases/SalePrices.h"
 
+#include "core/Globals.h"
 #include "core/Values.h"
 
 namespace trovela {
 
 namespace {
 double R2(double x) { return RoundTo(2, x); }
+// The purchase price keeps its own decimals: a cost of 1,2345 is not 1,23.
+double Cost(double c) { return RoundTo(PurchasePriceDecimals, c); }
 double P(const TSaleLevel& l, const TSaleRules& r) { return R2(r.basis == "B" ? l.gross : l.net); }
 void Follow(TSaleLevel& l, const TSaleRules& r, bool markup, bool margin) {
     const double p = P(l, r);
-    if (markup) l.markup = MarkupPercent(p, R2(r.cost));
-    if (margin) l.margin = MarginPercent(p, R2(r.cost));
-    l.profit = R2(p - R2(r.cost));
+    const double c = Cost(r.cost);
+    if (markup) l.markup = MarkupPercent(p, c);
+    if (margin) l.margin = MarginPercent(p, c);
+    l.profit = R2(p - c);
 }
 }  // namespace
 
@@ -39,7 +43,7 @@ void SaleGrossTyped(TSaleLevel& l, const TSaleRules& r) {
 
 void SaleMarkupTyped(TSaleLevel& l, const TSaleRules& r) {
     const double k = R2(l.markup);
-    const double c = R2(r.cost);
+    const double c = Cost(r.cost);
     if (r.basis == "B") {
         l.gross = R2((k / 100 + 1) * c);
         l.net = NetFromGross2(l.gross, r.rate);
@@ -53,7 +57,7 @@ void SaleMarkupTyped(TSaleLevel& l, const TSaleRules& r) {
 void SaleMarginTyped(TSaleLevel& l, const TSaleRules& r) {
     const double m = R2(l.margin);
     if (m == 100) return;
-    const double c = R2(r.cost);
+    const double c = Cost(r.cost);
     const double price = R2(c / (100 - m) * 100);
     if (r.basis == "B") {
         l.gross = price;
@@ -75,7 +79,7 @@ void SaleProfitTyped(TSaleLevel& l, const TSaleRules& r, double netCost) {
 }
 
 void SaleRecomputeMargins(TSaleLevel levels[3], SaleDriver driver, double netCost) {
-    const double c = R2(netCost);
+    const double c = Cost(netCost);
     for (int i = 0; i < 3; ++i) {
         TSaleLevel& l = levels[i];
         const double net = R2(l.net);

@@ -1,10 +1,12 @@
 #pragma once
 // The goods card's three sale prices set from a purchase line: for each level the net price, the
 // gross price, the markup %, the margin % and the unit profit, any of which the user may type.
-// Pure functions over the values the fields show (every value rounded to 2 decimals first).
+// Pure functions over the values the fields show (every sale-price value rounded to 2 decimals
+// first).
 //
-// The cost c is the purchase price in the document's basis (net, or gross with basis "B"); the
-// comparison price p of a level is its gross price with basis "B", else its net price.
+// The cost c is the purchase price in the document's basis (net, or gross with basis "B"), with
+// the purchase-price decimals; the comparison price p of a level is its gross price with basis
+// "B", else its net price.
 #include <QString>
 
 namespace trovela {

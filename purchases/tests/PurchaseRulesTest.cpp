@@ -215,6 +215,53 @@ TEST(SalePrices, EachTypedFieldAndThePurchasePriceChange) {
     EXPECT_DOUBLE_EQ(levels[0].net, 12);
 }
 
+// Purchase prices of 4 decimals: the sale prices and percentages are worked out from the cost as
+// the purchase price field shows it, not from the cost cut to grosze; only the profit rule takes
+// the net price to 2 decimals.
+TEST(SalePrices, ACostOfFourDecimalsIsNotCutToGrosze) {
+    const int saved = PurchasePriceDecimals;
+    PurchasePriceDecimals = 4;
+    struct Case {
+        const char* what;
+        int field;  // 0 net, 1 gross, 2 markup, 3 margin, 4 profit
+        double typed;
+        QString basis;
+        double net, gross, markup, margin, profit;
+    };
+    // Cost 1.2346 (net basis) or 1.5185 (gross basis), VAT 23 %.
+    const Case cases[] = {
+        {"markup 10 %", 2, 10, "N", 1.36, 1.67, 10, 9.22, 0.13},
+        {"margin 10 %", 3, 10, "N", 1.37, 1.69, 10.97, 10, 0.14},
+        {"net typed", 0, 1.36, "N", 1.36, 1.67, 10.16, 9.22, 0.13},
+        {"gross markup 10 %", 2, 10, "B", 1.36, 1.67, 10, 9.07, 0.15},
+        {"profit 0.10", 4, 0.10, "N", 1.33, 1.64, 8.13, 7.52, 0.10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TSaleRules r{23, c.basis == "B" ? 1.5185 : 1.2346, c.basis};
+        TSaleLevel l;
+        switch (c.field) {
+            case 0: l.net = c.typed; SaleNetTyped(l, r); break;
+            case 1: l.gross = c.typed; SaleGrossTyped(l, r); break;
+            case 2: l.markup = c.typed; SaleMarkupTyped(l, r); break;
+            case 3: l.margin = c.typed; SaleMarginTyped(l, r); break;
+            default: l.profit = c.typed; SaleProfitTyped(l, r, 1.2346); break;
+        }
+        EXPECT_DOUBLE_EQ(l.net, c.net);
+        EXPECT_DOUBLE_EQ(l.gross, c.gross);
+        EXPECT_DOUBLE_EQ(RoundTo(2, l.markup), c.markup);
+        EXPECT_DOUBLE_EQ(RoundTo(2, l.margin), c.margin);
+        EXPECT_DOUBLE_EQ(RoundTo(2, l.profit), c.profit);
+    }
+    // The margins follow the net prices against the net cost of 4 decimals.
+    TSaleLevel levels[3];
+    levels[0].net = 1.36;
+    SaleRecomputeMargins(levels, SaleDriver::None, 1.2346);
+    EXPECT_DOUBLE_EQ(levels[0].markup, 10.16);
+    EXPECT_DOUBLE_EQ(levels[0].margin, 9.22);
+    PurchasePriceDecimals = saved;
+}
+
 TEST(PurchaseLineRules, ConverterAndReciprocalRate) {
     double q = 0, p = 0;
     ASSERT_TRUE(ConvertInvoiceUnit(2, 12, 24, q, p));

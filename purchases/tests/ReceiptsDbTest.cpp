@@ -426,6 +426,8 @@ TEST_P(ReceiptsDbTest, CorrectionPairsMoveStockAndSumTheVatDifferencePerRate) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].Typ, "KZM");
     EXPECT_DOUBLE_EQ(lines[0].il, -5);
+    // Both rows carry the kind of their rate, as every other line does: 2 the basic one.
+    EXPECT_EQ(Count("spec", "IDf = ? AND stVAT = 2", {h.ID}), 2);
     TCorrectionTotals t = ComputeCorrectionTotals(lines, "N");
     EXPECT_DOUBLE_EQ(t.net, -50);
     EXPECT_DOUBLE_EQ(t.V2, -11.5);
@@ -435,6 +437,7 @@ TEST_P(ReceiptsDbTest, CorrectionPairsMoveStockAndSumTheVatDifferencePerRate) {
     should.il = 3;
     ASSERT_TRUE(AddCorrectionPair(h, was, should));
     EXPECT_DOUBLE_EQ(Stan("B"), -2);
+    EXPECT_EQ(Count("spec", "IDf = ? AND Kod = 'B' AND stVAT = 1", {h.ID}), 2);
     ASSERT_TRUE(LoadCorrectionLines(h.ID, lines));
     t = ComputeCorrectionTotals(lines, "N");
     ASSERT_EQ(t.rates.size(), 2);
@@ -621,6 +624,38 @@ TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
     ASSERT_EQ(SaveCorrection(k, false, {.cash = true, .amount = 5}), QString());
     EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE ID = 'K1'").toDouble(), -61.5);
     EXPECT_EQ(Count("platn"), 2);
+}
+
+// With weighted average prices and purchase prices of 4 decimals, the "Winno Być" goods enter
+// stock at their own purchase price, not at that price cut to grosze.
+TEST_P(ReceiptsDbTest, ACorrectionPairEntersStockAtItsPurchasePriceOfFourDecimals) {
+    struct Decimals {
+        const int saved = PurchasePriceDecimals;
+        Decimals() { PurchasePriceDecimals = 4; }
+        ~Decimals() { PurchasePriceDecimals = saved; }
+    } decimals;
+    test::SetSetting("CSW", "T");
+    AddCard("A");
+    AddCard("B");
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
+                                   {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TCorrectionHeader h;
+    ASSERT_TRUE(NewCorrectionOf("P1", h));
+    h.Rej = "KZK";
+    h.Nr = 1;
+    h.Rok = "2024";
+    // A bought at 1.2346 comes back; B at 1.2346 goes on stock in its place.
+    TPairSide was, should;
+    PairFromPurchaseLine(Line("A", 2, 1.2346), "N", false, was, should);
+    should.Kod = "B";
+    should.Nazw = "Towar B";
+    should.Cz = 1.2346;
+    ASSERT_TRUE(AddCorrectionPair(h, was, should)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(Stan("A"), -2);
+    EXPECT_DOUBLE_EQ(Stan("B"), 2);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Cz FROM " + Tab("towary") + " WHERE Kod = 'B'").toDouble(),
+                     1.2346);
 }
 
 TEST_P(ReceiptsDbTest, ClosingANewCorrectionLeavesNoOrphanPairs) {
