@@ -214,6 +214,24 @@ TEST_P(WzStockTest, ASettledIssueLineKeepsItsSettledQuantityInTheEditor) {
     EXPECT_NEAR(Ro(l[0]), 2.5, 1e-9);
 }
 
+// The line of a goods issue still being entered (Akt "$") is not offered for settlement and not
+// settled: leaving that issue gives its stock back, and a settlement would bring it back again.
+TEST_P(WzStockTest, AnUnsavedIssueLineIsNeitherListedNorSettled) {
+    AddCard("A", 10);
+    const QStringList l = AddWz("WZ1", "KLI", {{"A", 5}});
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET Akt = '$', UZ = 'INNY' WHERE ID = ?", {l[0]}), 1);
+    const TWzQuery open = SettlementLinesQuery({}, {}, true, false, "KLI", {}, 0);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM (" + open.sql + ") x", open.params).toInt(), 0) << S(LastExecError);
+    TSettlementHeader h;
+    h.date = QDate(2024, 3, 20);
+    const TSettlementResult r = SaveSettlement(h, {Entry(l[0], 2)});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(S(r.error), "Nie znaleziono pozycji A dokumentu WZ WZ/X");
+    EXPECT_EQ(Count("dok", "Typ = 'ZWZ'"), 0);
+    EXPECT_NEAR(Ro(l[0]), 0, 1e-9);
+    EXPECT_NEAR(CardOf("A").stan, 10, 1e-9);
+}
+
 TEST_P(WzStockTest, OneLineIsListedOnceAndQuantitiesOutsideTheRestAreRefused) {
     AddCard("A", 10);
     const QStringList l = AddWz("WZ1", "KLI", {{"A", 5}, {"A", 1}});
