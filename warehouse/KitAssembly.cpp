@@ -41,10 +41,12 @@ bool CancelWhere(const QString& table, const QString& column, const QString& id)
 
 TKitTotals KitTotals(const TKitAssembly& a) {
     TKitTotals t;
+    // Each component at its quantity's own 3 decimals, as its RW line takes it off stock.
     for (const TKitComponent& c : a.components) {
-        t.purchase = RoundTo(2, t.purchase + VariantRound2(c.il) * VariantRound2(c.Cz));
-        t.sale = RoundTo(2, t.sale + VariantRound2(c.il) * VariantRound2(a.basis == "B" ? c.CB : c.CN));
-        t.quantity = RoundTo(3, t.quantity + c.il);
+        const double q = VariantRound3(c.il);
+        t.purchase = RoundTo(2, t.purchase + q * VariantRound2(c.Cz));
+        t.sale = RoundTo(2, t.sale + q * VariantRound2(a.basis == "B" ? c.CB : c.CN));
+        t.quantity = RoundTo(3, t.quantity + q);
     }
     return t;
 }

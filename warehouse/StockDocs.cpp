@@ -59,6 +59,25 @@ bool Fail(QString& error) {
     return false;
 }
 
+// A goods issue line keeps in Ro what ZWZ documents have taken back of it: the line may not go
+// below that, nor away while it holds any, or the same goods would come back twice. Read after
+// the line's own update in the same transaction, so that a settlement saved meanwhile is seen
+// and one saved later finds the new quantity.
+bool WithinSettled(const QString& lineId, bool removed, QString& error) {
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT Kod, il, Ro FROM " + Tab("spec") + " WHERE ID = ?", {lineId}))
+        return Fail(error);
+    if (ds.Eof()) return true;
+    const double settled = VariantRound3(ds.Float("Ro"));
+    const double limit = removed ? 0 : VariantRound3(ds.Float("il"));
+    if (settled <= limit + 0.0005) return true;
+    error = removed ? "Pozycja " + ds.Str("Kod") + " ma rozliczoną ilość " + FormatQuantity(settled) +
+                          " (ZWZ). Usuń najpierw rozliczenia."
+                    : "Ilość pozycji " + ds.Str("Kod") + " nie może być mniejsza od ilości rozliczonej (ZWZ) " +
+                          FormatQuantity(settled);
+    return false;
+}
+
 // The goods-issue link is empty in most lines of a firm, so its statistics make a plain equality
 // look like a read of every line; a closed range on the same value is looked up in its index.
 const QString kIssueLines = QStringLiteral("IDwz >= ? AND IDwz <= ?");
@@ -599,6 +618,7 @@ TStockResult SaveStockLine(TStockDoc& doc, TStockLine& line) {
         } else {
             if (doc.Typ != "WZ") cols << std::pair{QString("Akt"), QVariant(kT)};
             if (UpdateRowById("spec", cols, line.ID) != 1) return Fail(error);
+            if (doc.Typ == "WZ" && !WithinSettled(line.ID, false, error)) return false;
         }
         if (doc.Typ == "MM") {
             Row rc = LineColumns(doc, line, dateText);
@@ -637,7 +657,14 @@ TStockResult RemoveStockLine(TStockDoc& doc, const QString& lineId) {
         if (old.Str("TU") != "U" && !PostLine(type, old.Str("Mag"), old.Str("Kod"), old.Float("il"), old.Float("Cz"), true, error))
             return false;
         old.Close();
-        if (!CancelRow(lineId, error)) return false;
+        if (doc.Typ == "WZ") {
+            if (UpdateRowById("spec", {{"Akt", kT}, {"Anul", kT}}, lineId) != 1) return Fail(error);
+            if (!WithinSettled(lineId, true, error)) return false;
+            if (ExecSql("DELETE FROM " + Tab("spec") + " WHERE ID = ? AND Wers = 0", {lineId}) != 1)
+                return Fail(error);
+        } else if (!CancelRow(lineId, error)) {
+            return false;
+        }
         if (doc.Typ == "MM" && !pair.isEmpty()) {
             TDataSet rec;
             if (!OpenQuery(rec, "SELECT Mag, Kod, il FROM " + Tab("spec") + " WHERE ID = ?", {pair}))

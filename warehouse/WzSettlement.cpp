@@ -165,8 +165,8 @@ TSettlementResult SaveSettlement(const TSettlementHeader& h, const QList<TSettle
                 if (!OpenQuery(w,
                                "SELECT Mag, Kod, Nazw, JM, NVat, Gr, Kat, PKW, Wal, il, Ro, Cz, CN, CB, "
                                "VAT, stVAT, NrR FROM " +
-                                   Tab("spec") + " WHERE ID = ? AND Typ = ? AND Anul <> ?",
-                               {e.lineId, QString("WZ"), kT}))
+                                   Tab("spec") + " WHERE ID = ? AND Typ = ? AND Anul <> ? AND Akt <> ?",
+                               {e.lineId, QString("WZ"), kT, QString("$")}))
                     return Fail(error);
                 if (w.Eof()) {
                     error = "Nie znaleziono pozycji " + e.kod + " dokumentu WZ " + e.nrWz;
@@ -219,8 +219,8 @@ TSettlementResult SaveSettlement(const TSettlementHeader& h, const QList<TSettle
                 if (q > 0) {
                     if (ExecSql("UPDATE " + Tab("spec") +
                                     " SET Ro = COALESCE(Ro, 0) + ?, Akt = ? WHERE ID = ? AND Anul <> ? "
-                                    "AND COALESCE(Ro, 0) + ? <= il + ?",
-                                {q, kT, e.lineId, kT, q, kQtyEps}) != 1)
+                                    "AND Akt <> ? AND COALESCE(Ro, 0) + ? <= il + ?",
+                                {q, kT, e.lineId, kT, QString("$"), q, kQtyEps}) != 1)
                         return Fail(error);
                     if (LastRowsAffected() != 1) {
                         error = kWrongQuantityText + ": " + kod;
@@ -359,8 +359,8 @@ TWzQuery SettlementLinesQuery(const QDate& from, const QDate& to, bool allDates,
                               const QString& alias, const QString& search, int tab) {
     TWzQuery q;
     q.sql = "SELECT ID, NrR, Alias, Data, Kod, Nazw, CN, CB, Cz, il, Ro, Mag FROM " + Tab("spec") +
-            " WHERE Typ = ? AND Anul <> ?";
-    q.params << QString("WZ") << kT;
+            " WHERE Typ = ? AND Anul <> ? AND Akt <> ?";
+    q.params << QString("WZ") << kT << QString("$");
     q.sql += settled ? " AND Ro >= il" : " AND (Ro IS NULL OR Ro < il)";
     if (!alias.isEmpty()) {
         q.sql += " AND IDwz IN (SELECT ID FROM " + Tab("dok") + " WHERE Alias = ? AND Anul <> ?)";

@@ -72,8 +72,9 @@ inline const QString kWrongQuantityText = QStringLiteral("Niewłaściwa Ilość"
 // Saves the settlement: the ZWZ header, one line per entry posted into stock as a receipt into
 // the WZ line's warehouse at its purchase price, and every WZ line's `ro` raised, all in one
 // transaction under the register's numbering lock. Refused whole (nothing written) when an entry
-// names a line twice, a line that is no longer live, a quantity below 0 or one that would take
-// `ro` above `il`, or a goods card that is missing.
+// names a line twice, a line that is no longer live or still the unsaved line of an issue being
+// entered (leaving that issue would give its stock back once more), a quantity below 0 or one
+// that would take `ro` above `il`, or a goods card that is missing.
 TSettlementResult SaveSettlement(const TSettlementHeader& h, const QList<TSettlementEntry>& entries);
 
 // Deletes a ZWZ: every live line's receipt reversed on its card and its quantity taken off the
@@ -106,7 +107,7 @@ struct TWzQuery {
 TWzQuery WzChooserQuery(const QDate& from, const QDate& to, bool allDates, bool realizedOnly,
                         const QString& alias, const QString& search, int order);
 
-// The WZ lines of the settlement screen: live WZ lines of the period (by line date), the client,
+// The WZ lines of the settlement screen: live saved WZ lines of the period (by line date), the client,
 // the search text contained in the tab's column (0 number, 1 code, 2 name), unsettled or settled.
 TWzQuery SettlementLinesQuery(const QDate& from, const QDate& to, bool allDates, bool settled,
                               const QString& alias, const QString& search, int tab);

@@ -752,6 +752,29 @@ TEST_P(WarehouseDbTest, ANewKitGetsItsCard) {
     EXPECT_NEAR(kit.cz, 5, 1e-9);
 }
 
+// Components weighed to the gram are valued at the quantities their RW takes off stock.
+TEST_P(WarehouseDbTest, KitComponentsWithThreeDecimalsAreValuedAtTheirQuantities) {
+    AddCard("C1", "1", 20);
+    AddCard("C2", "2", 20);
+    TKitAssembly a = Kit();
+    a.components[0].il = 0.125;  // 0,125 × 40,00 = 5,00
+    a.components[0].Cz = 40;
+    a.components[0].CN = 60;
+    a.components[1].il = 1.005;  // 1,005 × 2,00 = 2,01
+    a.components[1].Cz = 2;
+    a.components[1].CN = 3;
+    const TKitTotals t = KitTotals(a);
+    EXPECT_NEAR(t.purchase, 7.01, 1e-9);
+    EXPECT_NEAR(t.sale, 10.52, 1e-9);  // 7,50 + 3,02 (3,015 rounded)
+    EXPECT_NEAR(t.quantity, 1.13, 1e-9);
+    const TKitSaved r = SaveKitAssembly(a);
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_NEAR(QueryValue("SELECT V1 FROM " + Tab("dok") + " WHERE Typ = 'PW'").toDouble(), 7.01, 1e-9);
+    EXPECT_NEAR(QueryValue("SELECT Wart FROM " + Tab("dok") + " WHERE Typ = 'KPL'").toDouble(), 1.13, 1e-9);
+    EXPECT_NEAR(Card("C1", "1").stan, 19.875, 1e-9);
+    EXPECT_NEAR(Card("C2", "2").stan, 18.995, 1e-9);
+}
+
 // ---- quotes in codes and values out of bounds -------------------------------------------------
 
 // A code with an apostrophe is stored as it is, so every change and deletion finds its card again.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "core/ColumnBounds.h"
@@ -20,6 +21,7 @@
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "warehouse/StockDocs.h"
 #include "warehouse/Stocktaking.h"
 #include "warehouse/WzSettlement.h"
 
@@ -163,6 +165,71 @@ TEST_P(WzStockTest, SettledTotalStaysWithinTheIssuedQuantityAcrossSavesAndDelete
     EXPECT_NEAR(Ro(l[0]), 0, 1e-9);
     ASSERT_TRUE(DeleteIssueDocument("WZ1").ok);
     EXPECT_NEAR(CardOf("A").stan, 15, 1e-9);  // the issue of 5 given back
+}
+
+// A WZ line that ZWZ documents have taken back in part keeps at least that part in the issue's
+// editor: removing it, returning it or lowering its quantity below the settled part is refused
+// with the stock and the line as they were; down to the settled part it may go.
+TEST_P(WzStockTest, ASettledIssueLineKeepsItsSettledQuantityInTheEditor) {
+    AddCard("A", 10);
+    const QStringList l = AddWz("WZ1", "KLI", {{"A", 5}});
+    TSettlementHeader h;
+    h.date = QDate(2024, 3, 20);
+    ASSERT_TRUE(SaveSettlement(h, {Entry(l[0], 2.5)}).ok);
+    ASSERT_NEAR(CardOf("A").stan, 12.5, 1e-9);
+    TStockDoc doc;
+    ASSERT_TRUE(LoadStockDoc("WZ1", doc));
+    const auto lowered = [&](double q) {
+        TStockLine line = LoadStockLines("WZ1", "WZ").value(0);
+        line.il = q;
+        return SaveStockLine(doc, line);
+    };
+    const struct {
+        const char* name;
+        std::function<TStockResult()> run;
+        QString error;
+    } refused[] = {
+        {"removed", [&] { return RemoveStockLine(doc, l[0]); },
+         "Pozycja A ma rozliczoną ilość 2,5 (ZWZ). Usuń najpierw rozliczenia."},
+        {"returned", [&] { return ReturnStockLine(doc, l[0], 3); },
+         "Ilość pozycji A nie może być mniejsza od ilości rozliczonej (ZWZ) 2,5"},
+        {"lowered", [&] { return lowered(2.499); },
+         "Ilość pozycji A nie może być mniejsza od ilości rozliczonej (ZWZ) 2,5"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const TStockResult r = c.run();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(S(r.error), S(c.error));
+        EXPECT_NEAR(CardOf("A").stan, 12.5, 1e-9);
+        EXPECT_NEAR(CardOf("A").ro, 0, 1e-9);
+        EXPECT_EQ(Count("spec", "ID = ? AND Anul <> 'T'", {l[0]}), 1);
+        EXPECT_NEAR(QueryValue("SELECT il FROM " + Tab("spec") + " WHERE ID = ?", {l[0]}).toDouble(), 5, 1e-9);
+    }
+    // Down to what was settled: 2,5 go back to stock.
+    const TStockResult down = lowered(2.5);
+    ASSERT_TRUE(down.ok) << S(down.error);
+    EXPECT_NEAR(CardOf("A").stan, 15, 1e-9);
+    EXPECT_NEAR(QueryValue("SELECT il FROM " + Tab("spec") + " WHERE ID = ?", {l[0]}).toDouble(), 2.5, 1e-9);
+    EXPECT_NEAR(Ro(l[0]), 2.5, 1e-9);
+}
+
+// The line of a goods issue still being entered (Akt "$") is not offered for settlement and not
+// settled: leaving that issue gives its stock back, and a settlement would bring it back again.
+TEST_P(WzStockTest, AnUnsavedIssueLineIsNeitherListedNorSettled) {
+    AddCard("A", 10);
+    const QStringList l = AddWz("WZ1", "KLI", {{"A", 5}});
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET Akt = '$', UZ = 'INNY' WHERE ID = ?", {l[0]}), 1);
+    const TWzQuery open = SettlementLinesQuery({}, {}, true, false, "KLI", {}, 0);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM (" + open.sql + ") x", open.params).toInt(), 0) << S(LastExecError);
+    TSettlementHeader h;
+    h.date = QDate(2024, 3, 20);
+    const TSettlementResult r = SaveSettlement(h, {Entry(l[0], 2)});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(S(r.error), "Nie znaleziono pozycji A dokumentu WZ WZ/X");
+    EXPECT_EQ(Count("dok", "Typ = 'ZWZ'"), 0);
+    EXPECT_NEAR(Ro(l[0]), 0, 1e-9);
+    EXPECT_NEAR(CardOf("A").stan, 10, 1e-9);
 }
 
 TEST_P(WzStockTest, OneLineIsListedOnceAndQuantitiesOutsideTheRestAreRefused) {
