@@ -182,8 +182,13 @@ bool LoadStoredPayment(const QString& id, StoredPayment* p, int tag) {
 }
 
 struct StoredAllocation {
-    QString id, idp, docId;
+    QString id, idp, docId, family;
     double wart = 0;
+    // The family of the allocated document: its own, else the payment's (a compensation settles
+    // sales and purchases under one payment).
+    QString FamilyOr(const QString& paymentFamily) const {
+        return family.isEmpty() ? paymentFamily : family;
+    }
 };
 
 bool LoadAllocations(const QString& where, const QVariantList& params,
@@ -192,12 +197,12 @@ bool LoadAllocations(const QString& where, const QVariantList& params,
     QVariantList p = params;
     p << QString("T");
     if (!OpenQuery(ds,
-                   "SELECT ID, IDp, IDd, Wart FROM " + Tab("platny") + " WHERE " + where +
+                   "SELECT ID, IDp, IDd, RFp, Wart FROM " + Tab("platny") + " WHERE " + where +
                        " AND Anul <> ? ORDER BY ID",
                    p))
         return false;
     for (; !ds.Eof(); ds.Next())
-        out->append({ds.Str("ID"), ds.Str("IDp"), ds.Str("IDd"), R2(ds.Float("Wart"))});
+        out->append({ds.Str("ID"), ds.Str("IDp"), ds.Str("IDd"), ds.Str("RFp"), R2(ds.Float("Wart"))});
     return true;
 }
 
@@ -469,7 +474,8 @@ PaymentResult DeletePayment(const QString& paymentId, int tag) {
     QList<StoredAllocation> allocations;
     if (!LoadAllocations("IDp = ?", {paymentId}, &allocations, tag)) return Fail({});
     for (const auto& a : allocations)
-        if (!ApplyDocumentPayment(p.family, a.docId, p.date, -a.wart, tag)) return Fail({});
+        if (!ApplyDocumentPayment(a.FamilyOr(p.family), a.docId, p.date, -a.wart, tag))
+            return Fail({});
     if (!AddToReportTotals(p.kb, p.rapK, p.ki, -p.wart, tag)) return Fail({});
     if (!allocations.isEmpty() && !RemoveRows("platny", "IDp = ?", {paymentId}, tag))
         return Fail({});
@@ -496,7 +502,8 @@ PaymentResult RemovePaymentAllocation(const QString& allocationId, int tag) {
     if (UpdateRowById("platn", {{"Wart", R2(p.wart - a.wart)}, {"Akt", QString("T")}}, p.id, tag) !=
         1)
         return Fail({});
-    if (!ApplyDocumentPayment(p.family, a.docId, p.date, -a.wart, tag)) return Fail({});
+    if (!ApplyDocumentPayment(a.FamilyOr(p.family), a.docId, p.date, -a.wart, tag))
+        return Fail({});
     if (!AddToReportTotals(p.kb, p.rapK, p.ki, -a.wart, tag)) return Fail({});
     if (!tx.Commit()) return Fail({});
     PaymentResult out;

@@ -296,6 +296,95 @@ TEST_P(CashPaymentsTest, ChecksRightsNumbersAndClients) {
     EXPECT_EQ(Report("B", "RB/5/2024"), std::pair(20.0, 0.0));
 }
 
+// A compensation as its editor stores it (header "M" of the family "M", one allocation per
+// document with the document's own family), deleted or cut down from the payments list: each
+// document gets back what was allocated to it, whatever side it is on.
+TEST_P(CashPaymentsTest, ACompensationDeletedFromTheListGivesBackBothSides) {
+    ASSERT_EQ(UpdateRowById("faktury", {{"Zap", 100.0}, {"Dpl", QString("20240510")}}, "F1"), 1);
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("Z1")},
+                                   {"Typ", QString("VAT")},
+                                   {"NrR", QString("ZK/1")},
+                                   {"Fak", QString("D/77")},
+                                   {"Wart", 100.0},
+                                   {"Zap", 100.0},
+                                   {"Dpl", QString("20240510")},
+                                   {"Alias", QString("ABC")},
+                                   {"IDk", QString("K1")},
+                                   {"Akt", QString("T")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    AddReport("M5", "M", "RM/5/2024", "20240501", "20240531");
+    ASSERT_EQ(UpdateRowById("rapkb", {{"Wy", 100.0}}, "M5"), 1);
+    auto compensation = [&](const QString& id) {
+        ASSERT_EQ(InsertRow("platn", {{"ID", id},
+                                      {"KB", QString("M")},
+                                      {"Ki", QString("x")},
+                                      {"NrR", "KOM/" + id},
+                                      {"Rej", QString("KOM")},
+                                      {"Data", QString("20240510")},
+                                      {"RapK", QString("RM/5/2024")},
+                                      {"Alias", QString("ABC")},
+                                      {"IDk", QString("K1")},
+                                      {"RFp", QString("M")},
+                                      {"Wart", 100.0},
+                                      {"Wal", QString("PLN")},
+                                      {"Akt", QString("T")},
+                                      {"Anul", QString("N")},
+                                      {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        for (const auto& [family, doc] : {std::pair{"SP", "F1"}, std::pair{"ZA", "Z1"}})
+            ASSERT_EQ(InsertRow("platny", {{"ID", id + "." + doc},
+                                           {"IDp", id},
+                                           {"Data", QString("20240510")},
+                                           {"NrR", "KOM/" + id},
+                                           {"RFp", QString(family)},
+                                           {"IDd", QString(doc)},
+                                           {"Wart", 100.0},
+                                           {"Wal", QString("PLN")},
+                                           {"Akt", QString("T")},
+                                           {"Anul", QString("N")},
+                                           {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+    };
+    auto paid = [&] {
+        return QString("F1 %1 %2 | Z1 %3 %4 | RM %5")
+            .arg(Num("faktury", "Zap", "F1"))
+            .arg(Txt("faktury", "Dpl", "F1"))
+            .arg(Num("zakupy", "Zap", "Z1"))
+            .arg(Txt("zakupy", "Dpl", "Z1"))
+            .arg(Report("M", "RM/5/2024").second);
+    };
+    const QStringList tables{"platn", "platny", "faktury", "zakupy", "rapkb"};
+
+    compensation("C1");
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const PaymentResult r = DeletePayment("C1");
+            return test::SaveOutcome{r.ok, r.error + r.notice};
+        },
+        tables);
+    EXPECT_EQ(S(paid()), "F1 0  | Z1 0  | RM 0");
+    EXPECT_EQ(Count("platn"), 0);
+    EXPECT_EQ(Count("platny"), 0);
+
+    // One document taken off a compensation: that document alone is unpaid again.
+    ASSERT_EQ(UpdateRowById("faktury", {{"Zap", 100.0}, {"Dpl", QString("20240510")}}, "F1"), 1);
+    ASSERT_EQ(UpdateRowById("zakupy", {{"Zap", 100.0}, {"Dpl", QString("20240510")}}, "Z1"), 1);
+    ASSERT_EQ(UpdateRowById("rapkb", {{"Wy", 100.0}}, "M5"), 1);
+    compensation("C2");
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const PaymentResult r = RemovePaymentAllocation("C2.Z1");
+            return test::SaveOutcome{r.ok, r.error + r.notice};
+        },
+        tables);
+    EXPECT_EQ(S(paid()), "F1 100 20240510 | Z1 0  | RM 0");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CashPaymentsTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
