@@ -224,8 +224,13 @@ bool ApplyDocumentPayment(const QString& family, const QString& docId, const QSt
                  {R2(delta), QString("T"), docId}, tag))
         return false;
     const QString paid = "ABS(COALESCE(Zap, 0)) >= ABS(COALESCE(Wart, 0)) - 0.005";
-    if (delta > 0 &&
-        !ExecSql("UPDATE " + t + " SET Dpl = ? WHERE ID = ? AND " + paid, {date, docId}, tag))
+    // The payment date is the day the document became paid in full: money paid over a document
+    // already paid leaves its day (unless it has none).
+    const QString paidBefore =
+        "ABS(COALESCE(Zap, 0) - ?) >= ABS(COALESCE(Wart, 0)) - 0.005 AND COALESCE(Dpl, '') <> ''";
+    if (delta > 0 && !ExecSql("UPDATE " + t + " SET Dpl = ? WHERE ID = ? AND " + paid +
+                                  " AND NOT (" + paidBefore + ")",
+                              {date, docId, R2(delta)}, tag))
         return false;
     return ExecSql("UPDATE " + t + " SET Dpl = ? WHERE ID = ? AND NOT (" + paid + ")",
                    {QString(), docId}, tag) == 1;

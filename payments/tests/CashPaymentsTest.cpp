@@ -296,6 +296,39 @@ TEST_P(CashPaymentsTest, ChecksRightsNumbersAndClients) {
     EXPECT_EQ(Report("B", "RB/5/2024"), std::pair(20.0, 0.0));
 }
 
+// A document's payment date is the day it became paid in full: money paid over it later, and
+// that money taken back, leave the day as it was; taking back what paid it clears it.
+TEST_P(CashPaymentsTest, AnOverpaymentKeepsTheDayTheDocumentWasPaidOn) {
+    auto pay = [&](double amount, const QString& date) {
+        PaymentEntry e = Entry("KP", amount, date);
+        e.allocations = {{"F1", "FV/1", amount}};
+        const PaymentResult r = SaveNewPayment(e);
+        EXPECT_TRUE(r.ok) << S(r.error);
+        return r.id;
+    };
+    auto state = [&] {
+        return QString("%1 %2").arg(Num("faktury", "Zap", "F1")).arg(Txt("faktury", "Dpl", "F1"));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        const char* state;
+    };
+    QString part, rest, over;
+    for (const Case& c : std::vector<Case>{
+             {"a part", [&] { part = pay(60, "20240505"); }, "60 "},
+             {"the rest", [&] { rest = pay(40, "20240510"); }, "100 20240510"},
+             {"paid over", [&] { over = pay(15, "20240528"); }, "115 20240510"},
+             {"the over-payment deleted", [&] { ASSERT_TRUE(DeletePayment(over)); }, "100 20240510"},
+             {"the rest deleted", [&] { ASSERT_TRUE(DeletePayment(rest)); }, "60 "},
+             {"paid in full again by an over-payment", [&] { over = pay(50, "20240603"); },
+              "110 20240603"}}) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        EXPECT_EQ(S(state()), c.state);
+    }
+}
+
 // A compensation as its editor stores it (header "M" of the family "M", one allocation per
 // document with the document's own family), deleted or cut down from the payments list: each
 // document gets back what was allocated to it, whatever side it is on.
