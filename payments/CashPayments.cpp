@@ -148,6 +148,13 @@ bool RemoveRows(const QString& table, const QString& where, const QVariantList& 
                    d, tag) == 1;
 }
 
+// Takes the row's lock before it is read, so that a second station changing or deleting the same
+// row waits for this one and then reads what it left. Nothing is said when the row is gone: the
+// read after it finds none.
+bool LockRow(const QString& table, const QString& id, int tag) {
+    return UpdateRowById(table, {{"Akt", QString("T")}}, id, tag) == 1;
+}
+
 struct StoredPayment {
     bool found = false;
     QString id, kb, ki, nrR, rej, date, reportDate, rapK, family, docId, bankN, bank;
@@ -381,7 +388,7 @@ PaymentResult SaveChangedPayment(const QString& paymentId, const PaymentEntry& i
     PaymentEntry e = in;
     e.amount = R2(e.amount);
     Transaction tx(tag);
-    if (!tx.Started()) return Fail({});
+    if (!tx.Started() || !LockRow("platn", paymentId, tag)) return Fail({});
     StoredPayment old;
     if (!LoadStoredPayment(paymentId, &old, tag)) return Fail({});
     if (!old.found) return Notice("Nie znaleziono Płatności");
@@ -471,7 +478,7 @@ PaymentResult SaveChangedPayment(const QString& paymentId, const PaymentEntry& i
 PaymentResult DeletePayment(const QString& paymentId, int tag) {
     if (!HasRight(RightKA3)) return Notice({});
     Transaction tx(tag);
-    if (!tx.Started()) return Fail({});
+    if (!tx.Started() || !LockRow("platn", paymentId, tag)) return Fail({});
     StoredPayment p;
     if (!LoadStoredPayment(paymentId, &p, tag)) return Fail({});
     if (!p.found) return Notice(PaymentNotFound);
@@ -495,11 +502,13 @@ PaymentResult DeletePayment(const QString& paymentId, int tag) {
 PaymentResult RemovePaymentAllocation(const QString& allocationId, int tag) {
     if (!HasRight(RightKA3)) return Notice({});
     Transaction tx(tag);
-    if (!tx.Started()) return Fail({});
+    if (!tx.Started() || !LockRow("platny", allocationId, tag)) return Fail({});
     QList<StoredAllocation> allocations;
     if (!LoadAllocations("ID = ?", {allocationId}, &allocations, tag)) return Fail({});
     if (allocations.isEmpty()) return Notice(PaymentNotFound);
     const StoredAllocation a = allocations.first();
+    // The payment too: a deletion of the whole payment waits for this removal, or this one for it.
+    if (!LockRow("platn", a.idp, tag)) return Fail({});
     StoredPayment p;
     if (!LoadStoredPayment(a.idp, &p, tag)) return Fail({});
     if (!p.found) return Notice(PaymentNotFound);
