@@ -244,12 +244,24 @@ bool ApplyDocumentPayment(const QString& family, const QString& docId, const QSt
 }
 
 bool AddToReportTotals(const QString& channel, const QString& reportNrR, const QString& direction,
-                       double amount, int tag) {
+                       double amount, const QString& date, int tag) {
     if (reportNrR.isEmpty()) return true;
+    // One report takes the amount, even when reports of several months share the number: the
+    // one covering the day, else the latest.
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT TOP 1 ID FROM " + Tab("rapkb") +
+                       " WHERE KB = ? AND NrR = ? AND Anul <> ? ORDER BY CASE WHEN Data <= ? AND "
+                       "DataK >= ? THEN 0 ELSE 1 END, DataK DESC, ID",
+                   {channel, reportNrR, QString("T"), date, date}))
+        return false;
+    if (ds.Eof()) return true;
+    const QString id = ds.Str("ID");
+    ds.Close();
     const QString column = direction == "i" ? "Wp" : "Wy";
     return ExecSql("UPDATE " + Tab("rapkb") + " SET " + column + " = ROUND(COALESCE(" + column +
-                       ", 0) + ?, 2), Akt = ? WHERE KB = ? AND NrR = ? AND Anul <> ?",
-                   {R2(amount), QString("T"), channel, reportNrR, QString("T")}, tag) == 1;
+                       ", 0) + ?, 2), Akt = ? WHERE ID = ?",
+                   {R2(amount), QString("T"), id}, tag) == 1;
 }
 
 PaymentResult CheckPaymentEntry(const PaymentEntry& e) {
@@ -362,7 +374,7 @@ PaymentResult SaveNewPayment(const PaymentEntry& in, int tag) {
             if (!InsertAllocation(id, in.kind, e, nrR, e.family, e.docId, e.rejD, e.amount, tag))
                 return false;
         }
-        if (!AddToReportTotals(kb, rapK, ki, e.amount, tag)) return false;
+        if (!AddToReportTotals(kb, rapK, ki, e.amount, ReportDate(e), tag)) return false;
         out.nrR = nrR;
         out.rapK = rapK;
         return true;
@@ -414,12 +426,13 @@ PaymentResult SaveChangedPayment(const QString& paymentId, const PaymentEntry& i
                        kb != old.kb || ki != old.ki;
     QString rapK = old.rapK;
     if (moved) {
-        if (!AddToReportTotals(old.kb, old.rapK, old.ki, -old.wart, tag)) return Fail({});
+        if (!AddToReportTotals(old.kb, old.rapK, old.ki, -old.wart, old.reportDate, tag))
+            return Fail({});
         // The same day keeps its report; another date or channel takes the report of the new
         // date, and the payment follows its amount there.
         if (reportDate != old.reportDate || kb != old.kb || rapK.isEmpty())
             if (!BindPaymentReport(kb, reportDate, &rapK, tag)) return Fail({});
-        if (!AddToReportTotals(kb, rapK, ki, e.amount, tag)) return Fail({});
+        if (!AddToReportTotals(kb, rapK, ki, e.amount, reportDate, tag)) return Fail({});
     }
     if (UpdateRowById("platn",
                       {{"KB", kb},
@@ -488,7 +501,7 @@ PaymentResult DeletePayment(const QString& paymentId, int tag) {
     for (const auto& a : allocations)
         if (!ApplyDocumentPayment(a.FamilyOr(p.family), a.docId, p.date, -a.wart, tag))
             return Fail({});
-    if (!AddToReportTotals(p.kb, p.rapK, p.ki, -p.wart, tag)) return Fail({});
+    if (!AddToReportTotals(p.kb, p.rapK, p.ki, -p.wart, p.reportDate, tag)) return Fail({});
     if (!allocations.isEmpty() && !RemoveRows("platny", "IDp = ?", {paymentId}, tag))
         return Fail({});
     if (!RemoveRows("platn", "ID = ?", {paymentId}, tag)) return Fail({});
@@ -518,7 +531,7 @@ PaymentResult RemovePaymentAllocation(const QString& allocationId, int tag) {
         return Fail({});
     if (!ApplyDocumentPayment(a.FamilyOr(p.family), a.docId, p.date, -a.wart, tag))
         return Fail({});
-    if (!AddToReportTotals(p.kb, p.rapK, p.ki, -a.wart, tag)) return Fail({});
+    if (!AddToReportTotals(p.kb, p.rapK, p.ki, -a.wart, p.reportDate, tag)) return Fail({});
     if (!tx.Commit()) return Fail({});
     PaymentResult out;
     out.ok = true;

@@ -329,6 +329,33 @@ TEST_P(CashPaymentsTest, AnOverpaymentKeepsTheDayTheDocumentWasPaidOn) {
     }
 }
 
+// With numbers restarting every month and a template without the month, the reports of two months
+// share one number: a payment goes into the report of its own day only, and comes out of it
+// alone.
+TEST_P(CashPaymentsTest, AReportNumberOfTwoMonthsTakesThePaymentIntoItsOwnMonthOnly) {
+    AddReport("M7", "K", "RK/1/2024", "20240701", "20240731");
+    AddReport("M8", "K", "RK/1/2024", "20240801", "20240831");
+    auto totals = [&] {
+        return QString("%1 %2").arg(Num("rapkb", "Wp", "M7")).arg(Num("rapkb", "Wp", "M8"));
+    };
+    PaymentEntry e = Entry("KP", 30, "20240805");
+    e.advance = true;
+    PaymentResult r = SaveNewPayment(e);
+    ASSERT_TRUE(r) << S(r.error);
+    EXPECT_EQ(r.rapK, "RK/1/2024");
+    EXPECT_EQ(S(totals()), "0 30");
+    e.amount = 45;
+    r = SaveChangedPayment(r.id, e);
+    ASSERT_TRUE(r) << S(r.error);
+    EXPECT_EQ(S(totals()), "0 45");
+    e.date = "20240710";
+    r = SaveChangedPayment(r.id, e);
+    ASSERT_TRUE(r) << S(r.error);
+    EXPECT_EQ(S(totals()), "45 0");
+    ASSERT_TRUE(DeletePayment(r.id));
+    EXPECT_EQ(S(totals()), "0 0");
+}
+
 // A compensation as its editor stores it (header "M" of the family "M", one allocation per
 // document with the document's own family), deleted or cut down from the payments list: each
 // document gets back what was allocated to it, whatever side it is on.
