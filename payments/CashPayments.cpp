@@ -148,6 +148,13 @@ bool RemoveRows(const QString& table, const QString& where, const QVariantList& 
                    d, tag) == 1;
 }
 
+// Takes the row's lock before it is read, so that a second station changing or deleting the same
+// row waits for this one and then reads what it left. Nothing is said when the row is gone: the
+// read after it finds none.
+bool LockRow(const QString& table, const QString& id, int tag) {
+    return UpdateRowById(table, {{"Akt", QString("T")}}, id, tag) == 1;
+}
+
 struct StoredPayment {
     bool found = false;
     QString id, kb, ki, nrR, rej, date, reportDate, rapK, family, docId, bankN, bank;
@@ -182,8 +189,13 @@ bool LoadStoredPayment(const QString& id, StoredPayment* p, int tag) {
 }
 
 struct StoredAllocation {
-    QString id, idp, docId;
+    QString id, idp, docId, family;
     double wart = 0;
+    // The family of the allocated document: its own, else the payment's (a compensation settles
+    // sales and purchases under one payment).
+    QString FamilyOr(const QString& paymentFamily) const {
+        return family.isEmpty() ? paymentFamily : family;
+    }
 };
 
 bool LoadAllocations(const QString& where, const QVariantList& params,
@@ -192,12 +204,12 @@ bool LoadAllocations(const QString& where, const QVariantList& params,
     QVariantList p = params;
     p << QString("T");
     if (!OpenQuery(ds,
-                   "SELECT ID, IDp, IDd, Wart FROM " + Tab("platny") + " WHERE " + where +
+                   "SELECT ID, IDp, IDd, RFp, Wart FROM " + Tab("platny") + " WHERE " + where +
                        " AND Anul <> ? ORDER BY ID",
                    p))
         return false;
     for (; !ds.Eof(); ds.Next())
-        out->append({ds.Str("ID"), ds.Str("IDp"), ds.Str("IDd"), R2(ds.Float("Wart"))});
+        out->append({ds.Str("ID"), ds.Str("IDp"), ds.Str("IDd"), ds.Str("RFp"), R2(ds.Float("Wart"))});
     return true;
 }
 
@@ -219,20 +231,37 @@ bool ApplyDocumentPayment(const QString& family, const QString& docId, const QSt
                  {R2(delta), QString("T"), docId}, tag))
         return false;
     const QString paid = "ABS(COALESCE(Zap, 0)) >= ABS(COALESCE(Wart, 0)) - 0.005";
-    if (delta > 0 &&
-        !ExecSql("UPDATE " + t + " SET Dpl = ? WHERE ID = ? AND " + paid, {date, docId}, tag))
+    // The payment date is the day the document became paid in full: money paid over a document
+    // already paid leaves its day (unless it has none).
+    const QString paidBefore =
+        "ABS(COALESCE(Zap, 0) - ?) >= ABS(COALESCE(Wart, 0)) - 0.005 AND COALESCE(Dpl, '') <> ''";
+    if (delta > 0 && !ExecSql("UPDATE " + t + " SET Dpl = ? WHERE ID = ? AND " + paid +
+                                  " AND NOT (" + paidBefore + ")",
+                              {date, docId, R2(delta)}, tag))
         return false;
     return ExecSql("UPDATE " + t + " SET Dpl = ? WHERE ID = ? AND NOT (" + paid + ")",
                    {QString(), docId}, tag) == 1;
 }
 
 bool AddToReportTotals(const QString& channel, const QString& reportNrR, const QString& direction,
-                       double amount, int tag) {
+                       double amount, const QString& date, int tag) {
     if (reportNrR.isEmpty()) return true;
+    // One report takes the amount, even when reports of several months share the number: the
+    // one covering the day, else the latest.
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT TOP 1 ID FROM " + Tab("rapkb") +
+                       " WHERE KB = ? AND NrR = ? AND Anul <> ? ORDER BY CASE WHEN Data <= ? AND "
+                       "DataK >= ? THEN 0 ELSE 1 END, DataK DESC, ID",
+                   {channel, reportNrR, QString("T"), date, date}))
+        return false;
+    if (ds.Eof()) return true;
+    const QString id = ds.Str("ID");
+    ds.Close();
     const QString column = direction == "i" ? "Wp" : "Wy";
     return ExecSql("UPDATE " + Tab("rapkb") + " SET " + column + " = ROUND(COALESCE(" + column +
-                       ", 0) + ?, 2), Akt = ? WHERE KB = ? AND NrR = ? AND Anul <> ?",
-                   {R2(amount), QString("T"), channel, reportNrR, QString("T")}, tag) == 1;
+                       ", 0) + ?, 2), Akt = ? WHERE ID = ?",
+                   {R2(amount), QString("T"), id}, tag) == 1;
 }
 
 PaymentResult CheckPaymentEntry(const PaymentEntry& e) {
@@ -345,7 +374,7 @@ PaymentResult SaveNewPayment(const PaymentEntry& in, int tag) {
             if (!InsertAllocation(id, in.kind, e, nrR, e.family, e.docId, e.rejD, e.amount, tag))
                 return false;
         }
-        if (!AddToReportTotals(kb, rapK, ki, e.amount, tag)) return false;
+        if (!AddToReportTotals(kb, rapK, ki, e.amount, ReportDate(e), tag)) return false;
         out.nrR = nrR;
         out.rapK = rapK;
         return true;
@@ -371,7 +400,7 @@ PaymentResult SaveChangedPayment(const QString& paymentId, const PaymentEntry& i
     PaymentEntry e = in;
     e.amount = R2(e.amount);
     Transaction tx(tag);
-    if (!tx.Started()) return Fail({});
+    if (!tx.Started() || !LockRow("platn", paymentId, tag)) return Fail({});
     StoredPayment old;
     if (!LoadStoredPayment(paymentId, &old, tag)) return Fail({});
     if (!old.found) return Notice("Nie znaleziono Płatności");
@@ -397,12 +426,13 @@ PaymentResult SaveChangedPayment(const QString& paymentId, const PaymentEntry& i
                        kb != old.kb || ki != old.ki;
     QString rapK = old.rapK;
     if (moved) {
-        if (!AddToReportTotals(old.kb, old.rapK, old.ki, -old.wart, tag)) return Fail({});
+        if (!AddToReportTotals(old.kb, old.rapK, old.ki, -old.wart, old.reportDate, tag))
+            return Fail({});
         // The same day keeps its report; another date or channel takes the report of the new
         // date, and the payment follows its amount there.
         if (reportDate != old.reportDate || kb != old.kb || rapK.isEmpty())
             if (!BindPaymentReport(kb, reportDate, &rapK, tag)) return Fail({});
-        if (!AddToReportTotals(kb, rapK, ki, e.amount, tag)) return Fail({});
+        if (!AddToReportTotals(kb, rapK, ki, e.amount, reportDate, tag)) return Fail({});
     }
     if (UpdateRowById("platn",
                       {{"KB", kb},
@@ -461,7 +491,7 @@ PaymentResult SaveChangedPayment(const QString& paymentId, const PaymentEntry& i
 PaymentResult DeletePayment(const QString& paymentId, int tag) {
     if (!HasRight(RightKA3)) return Notice({});
     Transaction tx(tag);
-    if (!tx.Started()) return Fail({});
+    if (!tx.Started() || !LockRow("platn", paymentId, tag)) return Fail({});
     StoredPayment p;
     if (!LoadStoredPayment(paymentId, &p, tag)) return Fail({});
     if (!p.found) return Notice(PaymentNotFound);
@@ -469,8 +499,9 @@ PaymentResult DeletePayment(const QString& paymentId, int tag) {
     QList<StoredAllocation> allocations;
     if (!LoadAllocations("IDp = ?", {paymentId}, &allocations, tag)) return Fail({});
     for (const auto& a : allocations)
-        if (!ApplyDocumentPayment(p.family, a.docId, p.date, -a.wart, tag)) return Fail({});
-    if (!AddToReportTotals(p.kb, p.rapK, p.ki, -p.wart, tag)) return Fail({});
+        if (!ApplyDocumentPayment(a.FamilyOr(p.family), a.docId, p.date, -a.wart, tag))
+            return Fail({});
+    if (!AddToReportTotals(p.kb, p.rapK, p.ki, -p.wart, p.reportDate, tag)) return Fail({});
     if (!allocations.isEmpty() && !RemoveRows("platny", "IDp = ?", {paymentId}, tag))
         return Fail({});
     if (!RemoveRows("platn", "ID = ?", {paymentId}, tag)) return Fail({});
@@ -484,11 +515,13 @@ PaymentResult DeletePayment(const QString& paymentId, int tag) {
 PaymentResult RemovePaymentAllocation(const QString& allocationId, int tag) {
     if (!HasRight(RightKA3)) return Notice({});
     Transaction tx(tag);
-    if (!tx.Started()) return Fail({});
+    if (!tx.Started() || !LockRow("platny", allocationId, tag)) return Fail({});
     QList<StoredAllocation> allocations;
     if (!LoadAllocations("ID = ?", {allocationId}, &allocations, tag)) return Fail({});
     if (allocations.isEmpty()) return Notice(PaymentNotFound);
     const StoredAllocation a = allocations.first();
+    // The payment too: a deletion of the whole payment waits for this removal, or this one for it.
+    if (!LockRow("platn", a.idp, tag)) return Fail({});
     StoredPayment p;
     if (!LoadStoredPayment(a.idp, &p, tag)) return Fail({});
     if (!p.found) return Notice(PaymentNotFound);
@@ -496,8 +529,9 @@ PaymentResult RemovePaymentAllocation(const QString& allocationId, int tag) {
     if (UpdateRowById("platn", {{"Wart", R2(p.wart - a.wart)}, {"Akt", QString("T")}}, p.id, tag) !=
         1)
         return Fail({});
-    if (!ApplyDocumentPayment(p.family, a.docId, p.date, -a.wart, tag)) return Fail({});
-    if (!AddToReportTotals(p.kb, p.rapK, p.ki, -a.wart, tag)) return Fail({});
+    if (!ApplyDocumentPayment(a.FamilyOr(p.family), a.docId, p.date, -a.wart, tag))
+        return Fail({});
+    if (!AddToReportTotals(p.kb, p.rapK, p.ki, -a.wart, p.reportDate, tag)) return Fail({});
     if (!tx.Commit()) return Fail({});
     PaymentResult out;
     out.ok = true;

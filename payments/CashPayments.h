@@ -89,9 +89,10 @@ PaymentResult RemovePaymentAllocation(const QString& allocationId, int tag = 0);
 bool ApplyDocumentPayment(const QString& family, const QString& docId, const QString& date,
                           double delta, int tag = 0);
 
-// Adds the amount to the receipts ("i") or payouts of the channel's live report of that number.
+// Adds the amount to the receipts ("i") or payouts of the channel's live report of that number:
+// of several with the number (months numbered alike), the one covering the date, else the latest.
 bool AddToReportTotals(const QString& channel, const QString& reportNrR, const QString& direction,
-                       double amount, int tag = 0);
+                       double amount, const QString& date, int tag = 0);
 
 // The table of a document family ("faktury", "zakupy", "zams"), or empty.
 QString FamilyTable(const QString& family);

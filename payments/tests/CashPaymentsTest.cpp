@@ -296,6 +296,155 @@ TEST_P(CashPaymentsTest, ChecksRightsNumbersAndClients) {
     EXPECT_EQ(Report("B", "RB/5/2024"), std::pair(20.0, 0.0));
 }
 
+// A document's payment date is the day it became paid in full: money paid over it later, and
+// that money taken back, leave the day as it was; taking back what paid it clears it.
+TEST_P(CashPaymentsTest, AnOverpaymentKeepsTheDayTheDocumentWasPaidOn) {
+    auto pay = [&](double amount, const QString& date) {
+        PaymentEntry e = Entry("KP", amount, date);
+        e.allocations = {{"F1", "FV/1", amount}};
+        const PaymentResult r = SaveNewPayment(e);
+        EXPECT_TRUE(r.ok) << S(r.error);
+        return r.id;
+    };
+    auto state = [&] {
+        return QString("%1 %2").arg(Num("faktury", "Zap", "F1")).arg(Txt("faktury", "Dpl", "F1"));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        const char* state;
+    };
+    QString part, rest, over;
+    for (const Case& c : std::vector<Case>{
+             {"a part", [&] { part = pay(60, "20240505"); }, "60 "},
+             {"the rest", [&] { rest = pay(40, "20240510"); }, "100 20240510"},
+             {"paid over", [&] { over = pay(15, "20240528"); }, "115 20240510"},
+             {"the over-payment deleted", [&] { ASSERT_TRUE(DeletePayment(over)); }, "100 20240510"},
+             {"the rest deleted", [&] { ASSERT_TRUE(DeletePayment(rest)); }, "60 "},
+             {"paid in full again by an over-payment", [&] { over = pay(50, "20240603"); },
+              "110 20240603"}}) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        EXPECT_EQ(S(state()), c.state);
+    }
+}
+
+// With numbers restarting every month and a template without the month, the reports of two months
+// share one number: a payment goes into the report of its own day only, and comes out of it
+// alone.
+TEST_P(CashPaymentsTest, AReportNumberOfTwoMonthsTakesThePaymentIntoItsOwnMonthOnly) {
+    AddReport("M7", "K", "RK/1/2024", "20240701", "20240731");
+    AddReport("M8", "K", "RK/1/2024", "20240801", "20240831");
+    auto totals = [&] {
+        return QString("%1 %2").arg(Num("rapkb", "Wp", "M7")).arg(Num("rapkb", "Wp", "M8"));
+    };
+    PaymentEntry e = Entry("KP", 30, "20240805");
+    e.advance = true;
+    PaymentResult r = SaveNewPayment(e);
+    ASSERT_TRUE(r) << S(r.error);
+    EXPECT_EQ(r.rapK, "RK/1/2024");
+    EXPECT_EQ(S(totals()), "0 30");
+    e.amount = 45;
+    r = SaveChangedPayment(r.id, e);
+    ASSERT_TRUE(r) << S(r.error);
+    EXPECT_EQ(S(totals()), "0 45");
+    e.date = "20240710";
+    r = SaveChangedPayment(r.id, e);
+    ASSERT_TRUE(r) << S(r.error);
+    EXPECT_EQ(S(totals()), "45 0");
+    ASSERT_TRUE(DeletePayment(r.id));
+    EXPECT_EQ(S(totals()), "0 0");
+}
+
+// A compensation as its editor stores it (header "M" of the family "M", one allocation per
+// document with the document's own family), deleted or cut down from the payments list: each
+// document gets back what was allocated to it, whatever side it is on.
+TEST_P(CashPaymentsTest, ACompensationDeletedFromTheListGivesBackBothSides) {
+    ASSERT_EQ(UpdateRowById("faktury", {{"Zap", 100.0}, {"Dpl", QString("20240510")}}, "F1"), 1);
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("Z1")},
+                                   {"Typ", QString("VAT")},
+                                   {"NrR", QString("ZK/1")},
+                                   {"Fak", QString("D/77")},
+                                   {"Wart", 100.0},
+                                   {"Zap", 100.0},
+                                   {"Dpl", QString("20240510")},
+                                   {"Alias", QString("ABC")},
+                                   {"IDk", QString("K1")},
+                                   {"Akt", QString("T")},
+                                   {"Anul", QString("N")},
+                                   {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    AddReport("M5", "M", "RM/5/2024", "20240501", "20240531");
+    ASSERT_EQ(UpdateRowById("rapkb", {{"Wy", 100.0}}, "M5"), 1);
+    auto compensation = [&](const QString& id) {
+        ASSERT_EQ(InsertRow("platn", {{"ID", id},
+                                      {"KB", QString("M")},
+                                      {"Ki", QString("x")},
+                                      {"NrR", "KOM/" + id},
+                                      {"Rej", QString("KOM")},
+                                      {"Data", QString("20240510")},
+                                      {"RapK", QString("RM/5/2024")},
+                                      {"Alias", QString("ABC")},
+                                      {"IDk", QString("K1")},
+                                      {"RFp", QString("M")},
+                                      {"Wart", 100.0},
+                                      {"Wal", QString("PLN")},
+                                      {"Akt", QString("T")},
+                                      {"Anul", QString("N")},
+                                      {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        for (const auto& [family, doc] : {std::pair{"SP", "F1"}, std::pair{"ZA", "Z1"}})
+            ASSERT_EQ(InsertRow("platny", {{"ID", id + "." + doc},
+                                           {"IDp", id},
+                                           {"Data", QString("20240510")},
+                                           {"NrR", "KOM/" + id},
+                                           {"RFp", QString(family)},
+                                           {"IDd", QString(doc)},
+                                           {"Wart", 100.0},
+                                           {"Wal", QString("PLN")},
+                                           {"Akt", QString("T")},
+                                           {"Anul", QString("N")},
+                                           {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+    };
+    auto paid = [&] {
+        return QString("F1 %1 %2 | Z1 %3 %4 | RM %5")
+            .arg(Num("faktury", "Zap", "F1"))
+            .arg(Txt("faktury", "Dpl", "F1"))
+            .arg(Num("zakupy", "Zap", "Z1"))
+            .arg(Txt("zakupy", "Dpl", "Z1"))
+            .arg(Report("M", "RM/5/2024").second);
+    };
+    const QStringList tables{"platn", "platny", "faktury", "zakupy", "rapkb"};
+
+    compensation("C1");
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const PaymentResult r = DeletePayment("C1");
+            return test::SaveOutcome{r.ok, r.error + r.notice};
+        },
+        tables);
+    EXPECT_EQ(S(paid()), "F1 0  | Z1 0  | RM 0");
+    EXPECT_EQ(Count("platn"), 0);
+    EXPECT_EQ(Count("platny"), 0);
+
+    // One document taken off a compensation: that document alone is unpaid again.
+    ASSERT_EQ(UpdateRowById("faktury", {{"Zap", 100.0}, {"Dpl", QString("20240510")}}, "F1"), 1);
+    ASSERT_EQ(UpdateRowById("zakupy", {{"Zap", 100.0}, {"Dpl", QString("20240510")}}, "Z1"), 1);
+    ASSERT_EQ(UpdateRowById("rapkb", {{"Wy", 100.0}}, "M5"), 1);
+    compensation("C2");
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            const PaymentResult r = RemovePaymentAllocation("C2.Z1");
+            return test::SaveOutcome{r.ok, r.error + r.notice};
+        },
+        tables);
+    EXPECT_EQ(S(paid()), "F1 100 20240510 | Z1 0  | RM 0");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CashPaymentsTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace

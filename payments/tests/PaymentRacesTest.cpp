@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "core/Values.h"
+#include "payments/CashPayments.h"
 #include "payments/PaymentAtSave.h"
 #include "payments/tests/PaymentTestBase.h"
 
@@ -263,6 +264,70 @@ TEST_P(PaymentRacesTest, AFarmerInvoicePaidOutIsWholeOrNothingAtEveryStatement) 
     EXPECT_EQ(Count("platn", "ID LIKE 'KW%'"), 1);
     EXPECT_EQ(Count("platn", "ID LIKE 'BW%'"), 1);
     EXPECT_DOUBLE_EQ(ReportReceipts("K") + ReportReceipts("B"), 0);
+}
+
+// Two stations deleting the same cash payment, or taking the same document off it, at the same
+// moment: the second one comes in at every statement of the first one's deletion in turn, and
+// the document and the cash report are given the money back once, never twice.
+TEST_P(PaymentRacesTest, TwoStationsDeletingOnePaymentGiveItsMoneyBackOnce) {
+    // An SQLite file takes one writer at a time; a station waiting for the other's row gives up
+    // after a second here.
+    if (GetParam() != test::Engine::MySql) GTEST_SKIP() << "one station waits for the other";
+    OpenSecondStation();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(ExecSql("SET SESSION innodb_lock_wait_timeout = 1", {}, 2), 1) << S(LastExecError);
+    RightKA2 = RightKA3 = "T";
+    AddReport("R5", "K", "RK/5/2024", "20240501", "20240531");
+    struct Case {
+        const char* name;
+        bool wholePayment, otherWholePayment;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"the payment deleted", true, true},
+                          Case{"its document taken off", false, false},
+                          Case{"its document taken off while the other deletes it", false, true},
+                          Case{"the payment deleted while the other takes its document off", true,
+                               false}}) {
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE(testing::Message() << c.name << ", the other station at statement " << at);
+            const QString doc = "D" + QString::number(++n);
+            AddInvoice(doc, "FV/" + doc, 100);
+            PaymentEntry e;
+            e.kind = e.rej = "KP";
+            e.date = "20240510";
+            e.alias = "ABC";
+            e.clientId = "K1";
+            e.amount = 100;
+            e.title = "zapłata";
+            e.allocations = {{doc, "FV/" + doc, 100}};
+            const PaymentResult saved = SaveNewPayment(e);
+            ASSERT_TRUE(saved) << S(saved.error);
+            const QString allocation =
+                QueryValue("SELECT ID FROM " + Tab("platny") + " WHERE IDp = ?", {saved.id})
+                    .toString();
+            const double receipts = Report("K", "RK/5/2024").first;
+            auto remove = [&](int tag) {
+                return (tag == 0 ? c.wholePayment : c.otherWholePayment)
+                           ? DeletePayment(saved.id, tag)
+                           : RemovePaymentAllocation(allocation, tag);
+            };
+            bool otherRan = false;
+            SetStatementHook([&](int statement) {
+                if (statement == at) {
+                    otherRan = true;
+                    remove(2);
+                }
+                return false;
+            });
+            remove(0);
+            SetStatementHook({});
+            EXPECT_DOUBLE_EQ(Num("faktury", "Zap", doc), 0);
+            EXPECT_DOUBLE_EQ(Report("K", "RK/5/2024").first, receipts - 100);
+            EXPECT_EQ(Count("platny", "IDp = ? AND Anul <> ?", {saved.id, QString("T")}), 0);
+            if (!otherRan) break;
+        }
+    }
+    RightKA2 = RightKA3 = "";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentRacesTest, test::AllEngines(), test::EngineNamer());
