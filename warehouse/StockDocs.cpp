@@ -390,8 +390,12 @@ TStockResult RunDocWork(TStockDoc& doc, bool numberNow,
     return run(tx);
 }
 
-bool CancelRow(const QString& id, QString& error) {
+// The line marked cancelled, and removed for good when no exchange has carried it yet;
+// `stillAllowed`, when given, is asked in between (the row then held by this transaction).
+bool CancelRow(const QString& id, QString& error,
+               const std::function<bool()>& stillAllowed = nullptr) {
     if (UpdateRowById("spec", {{"Akt", kT}, {"Anul", kT}}, id) != 1) return Fail(error);
+    if (stillAllowed && !stillAllowed()) return false;
     if (ExecSql("DELETE FROM " + Tab("spec") + " WHERE ID = ? AND Wers = 0", {id}) != 1)
         return Fail(error);
     return true;
@@ -657,14 +661,8 @@ TStockResult RemoveStockLine(TStockDoc& doc, const QString& lineId) {
         if (old.Str("TU") != "U" && !PostLine(type, old.Str("Mag"), old.Str("Kod"), old.Float("il"), old.Float("Cz"), true, error))
             return false;
         old.Close();
-        if (doc.Typ == "WZ") {
-            if (UpdateRowById("spec", {{"Akt", kT}, {"Anul", kT}}, lineId) != 1) return Fail(error);
-            if (!WithinSettled(lineId, true, error)) return false;
-            if (ExecSql("DELETE FROM " + Tab("spec") + " WHERE ID = ? AND Wers = 0", {lineId}) != 1)
-                return Fail(error);
-        } else if (!CancelRow(lineId, error)) {
-            return false;
-        }
+        const auto settledKept = [&] { return doc.Typ != "WZ" || WithinSettled(lineId, true, error); };
+        if (!CancelRow(lineId, error, settledKept)) return false;
         if (doc.Typ == "MM" && !pair.isEmpty()) {
             TDataSet rec;
             if (!OpenQuery(rec, "SELECT Mag, Kod, il FROM " + Tab("spec") + " WHERE ID = ?", {pair}))

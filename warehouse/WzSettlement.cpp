@@ -165,7 +165,7 @@ TSettlementResult SaveSettlement(const TSettlementHeader& h, const QList<TSettle
                 if (!OpenQuery(w,
                                "SELECT Mag, Kod, Nazw, JM, NVat, Gr, Kat, PKW, Wal, il, Ro, Cz, CN, CB, "
                                "VAT, stVAT, NrR FROM " +
-                                   Tab("spec") + " WHERE ID = ? AND Typ = ? AND Anul <> ? AND Akt <> ?",
+                                   Tab("spec") + " WHERE ID = ? AND Typ = ? AND Anul <> ? AND COALESCE(Akt, '') <> ?",
                                {e.lineId, QString("WZ"), kT, QString("$")}))
                     return Fail(error);
                 if (w.Eof()) {
@@ -219,7 +219,7 @@ TSettlementResult SaveSettlement(const TSettlementHeader& h, const QList<TSettle
                 if (q > 0) {
                     if (ExecSql("UPDATE " + Tab("spec") +
                                     " SET Ro = COALESCE(Ro, 0) + ?, Akt = ? WHERE ID = ? AND Anul <> ? "
-                                    "AND Akt <> ? AND COALESCE(Ro, 0) + ? <= il + ?",
+                                    "AND COALESCE(Akt, '') <> ? AND COALESCE(Ro, 0) + ? <= il + ?",
                                 {q, kT, e.lineId, kT, QString("$"), q, kQtyEps}) != 1)
                         return Fail(error);
                     if (LastRowsAffected() != 1) {
@@ -359,7 +359,7 @@ TWzQuery SettlementLinesQuery(const QDate& from, const QDate& to, bool allDates,
                               const QString& alias, const QString& search, int tab) {
     TWzQuery q;
     q.sql = "SELECT ID, NrR, Alias, Data, Kod, Nazw, CN, CB, Cz, il, Ro, Mag FROM " + Tab("spec") +
-            " WHERE Typ = ? AND Anul <> ? AND Akt <> ?";
+            " WHERE Typ = ? AND Anul <> ? AND COALESCE(Akt, '') <> ?";
     q.params << QString("WZ") << kT << QString("$");
     q.sql += settled ? " AND Ro >= il" : " AND (Ro IS NULL OR Ro < il)";
     if (!alias.isEmpty()) {
