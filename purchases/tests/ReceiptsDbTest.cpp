@@ -59,6 +59,16 @@ class ReceiptsDbTest : public test::EngineTest {
                   1)
             << S(LastExecError);
     }
+    // A correction, numbered KZK 1 of 2024, of a purchase P1 without lines.
+    void NewCorrectionOfPurchase(TCorrectionHeader& h) {
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
+                                       {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+        ASSERT_TRUE(NewCorrectionOf("P1", h));
+        h.Rej = "KZK";
+        h.Nr = 1;
+        h.Rok = "2024";
+    }
     double Stan(const QString& kod) {
         return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ?", {kod}).toDouble();
     }
@@ -637,14 +647,8 @@ TEST_P(ReceiptsDbTest, ACorrectionPairEntersStockAtItsPurchasePriceOfFourDecimal
     test::SetSetting("CSW", "T");
     AddCard("A");
     AddCard("B");
-    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
-                                   {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
-              1);
     TCorrectionHeader h;
-    ASSERT_TRUE(NewCorrectionOf("P1", h));
-    h.Rej = "KZK";
-    h.Nr = 1;
-    h.Rok = "2024";
+    ASSERT_NO_FATAL_FAILURE(NewCorrectionOfPurchase(h));
     // A bought at 1.2346 comes back; B at 1.2346 goes on stock in its place.
     TPairSide was, should;
     PairFromPurchaseLine(Line("A", 2, 1.2346), "N", false, was, should);
@@ -660,14 +664,8 @@ TEST_P(ReceiptsDbTest, ACorrectionPairEntersStockAtItsPurchasePriceOfFourDecimal
 
 TEST_P(ReceiptsDbTest, ClosingANewCorrectionLeavesNoOrphanPairs) {
     AddCard("A");
-    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
-                                   {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
-              1);
     TCorrectionHeader h;
-    ASSERT_TRUE(NewCorrectionOf("P1", h));
-    h.Rej = "KZK";
-    h.Nr = 1;
-    h.Rok = "2024";
+    ASSERT_NO_FATAL_FAILURE(NewCorrectionOfPurchase(h));
     TPairSide was, should;
     PairFromPurchaseLine(Line("A", 2, 10), "N", true, was, should);
     ASSERT_TRUE(AddCorrectionPair(h, was, should));  // writes the draft header itself
