@@ -194,7 +194,7 @@ bool RecordSales(const QString& month, TLedgerRecording& r) {
     if (!LoadFoundEntries("faktury", month, found)) return false;
     TDataSet ds;
     if (!OpenQuery(ds, "SELECT ID, Typ, DWy, Rej, Nr, NrR, Alias, Nazw, Ulic, Kodp, Mias, N0, N1, "
-                       "N2, N3, N4, Kurs, Przedp, KoszVM, Notk FROM " + Tab("faktury") +
+                       "N2, N3, N4, Kurs, Przedp, KoszVM, Notk, przel FROM " + Tab("faktury") +
                            " WHERE " + SalesCondition("") + " ORDER BY DWy, Rej, Nr, ID",
                    SalesParams(month)))
         return false;
@@ -218,6 +218,7 @@ bool RecordSales(const QString& month, TLedgerRecording& r) {
         s.przedp = FloatAt(ds, 17);
         s.koszVM = FloatAt(ds, 18);
         s.notk = StrAt(ds, 19);
+        s.przel = FloatAt(ds, 20);
         sales << std::move(s);
     }
     ds.Close();
@@ -247,7 +248,7 @@ bool RecordPurchases(const QString& month, TLedgerRecording& r) {
         costLines[StrAt(ds, 0)] += RoundTo(2, RoundTo(3, FloatAt(ds, 1)) * RoundTo(2, FloatAt(ds, 2)));
     ds.Close();
     if (!OpenQuery(ds, "SELECT ID, Typ, DWy, Rej, Nr, Fak, Alias, Nazw, Ulic, Kodp, Mias, N0, N1, "
-                       "N2, N3, kosz, Notk FROM " + Tab("zakupy") +
+                       "N2, N3, kosz, Notk, Kurs, przel FROM " + Tab("zakupy") +
                            " WHERE DWy LIKE ? AND Anul <> 'T' AND Typ NOT IN (?, ?, ?) "
                            "ORDER BY DWy, Rej, Nr, ID",
                    QVariantList{like} + kNoLedgerKinds))
@@ -270,6 +271,8 @@ bool RecordPurchases(const QString& month, TLedgerRecording& r) {
         for (int i = 0; i < 4; ++i) p.net[size_t(i)] = FloatAt(ds, 11 + i);
         p.kosz = StrAt(ds, 15);
         p.notk = StrAt(ds, 16);
+        p.kurs = FloatAt(ds, 17);
+        p.przel = FloatAt(ds, 18);
         p.costLines = RoundTo(2, costLines.value(p.id));
         purchases << std::move(p);
     }
@@ -292,7 +295,7 @@ bool RecordPurchases(const QString& month, TLedgerRecording& r) {
 double LedgerSaleRevenue(const TLedgerSale& s) {
     const auto& n = s.net;
     const double net = Sum2({n[0], n[1], n[2], n[3], n[4]});
-    double revenue = RoundTo(2, net * RateOrOne(RoundTo(4, s.kurs)));
+    double revenue = RoundTo(2, net * RatePerUnit(RoundTo(4, s.kurs), s.przel));
     if (s.typ == "VKO") revenue = RoundTo(2, revenue + RoundTo(2, s.przedp));
     if (s.typ == "RMA") revenue = RoundTo(2, revenue - RoundTo(2, s.koszVM));
     return revenue;
@@ -303,14 +306,15 @@ bool LedgerPurchaseSkipped(const TLedgerPurchase& p) { return GetTagValue(p.notk
 TLedgerPurchaseColumns LedgerPurchaseColumns(const TLedgerPurchase& p) {
     TLedgerPurchaseColumns c;
     const auto& n = p.net;
-    double net = Sum2({n[0], n[1], n[2], n[3]});
+    const double k = RatePerUnit(RoundTo(4, p.kurs), p.przel);
+    double net = RoundTo(2, Sum2({n[0], n[1], n[2], n[3]}) * k);
     const bool sideCost = GetTagValue(p.notk, "KP11") == "T";
     if (!p.kosz.isEmpty() || sideCost) {
         c.co = p.kosz;
         (sideCost ? c.col11 : c.col13) = net;
         net = 0;
     }
-    const double lines = RoundTo(2, p.costLines);
+    const double lines = RoundTo(2, RoundTo(2, p.costLines) * k);
     if (lines > 0 && net > 0) {
         const double moved = std::min(lines, net);
         net = RoundTo(2, net - moved);

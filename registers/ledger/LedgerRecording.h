@@ -31,18 +31,20 @@ struct TLedgerSale {
     int nr = 0;
     std::array<double, 5> net{};  // N0..N4
     double kurs = 0, przedp = 0, koszVM = 0;
+    double przel = 0;  // the currency units Kurs is quoted for (100 for HUF); below 1 counts as 1
 };
 // A purchase as the ledger reads it (`zakupy`), with the sum of its cost lines.
 struct TLedgerPurchase {
     QString id, typ, dwy, rej, fak, alias, nazw, ulic, kodp, mias, notk;
     QString kosz;  // the cost-kind text; a single blank marks a cost purchase without a kind
     int nr = 0;
-    std::array<double, 4> net{};  // N0..N3
+    std::array<double, 4> net{};  // N0..N3, in the purchase's currency
     double costLines = 0;         // lines of type "I" or "K": Σ round2(round3(il) × round2(cn))
+    double kurs = 0, przel = 0;   // the purchase's rate and the units it is quoted for
 };
 
-// Revenue of a sales document: Σ round2(N0..N4) × RateOrOne(round4(Kurs)), rounded to 2; a final
-// invoice ("VKO") adds its advances, a margin invoice ("RMA") takes off its cost.
+// Revenue of a sales document: Σ round2(N0..N4) × RateOrOne(round4(Kurs)) / units, rounded to 2;
+// a final invoice ("VKO") adds its advances, a margin invoice ("RMA") takes off its cost.
 double LedgerSaleRevenue(const TLedgerSale& s);
 
 // The expense columns of a purchase.
@@ -50,7 +52,8 @@ struct TLedgerPurchaseColumns {
     QString co = "Zakup";
     double col10 = 0, col11 = 0, col13 = 0;
 };
-// The net N0..N3 (each rounded) goes to column 10; a cost purchase (kosz not empty) takes its
+// The net N0..N3 (each rounded, their sum brought to the home currency at the purchase's rate as
+// the sales are, and its cost lines likewise) goes to column 10; a cost purchase (kosz not empty) takes its
 // cost-kind text as the description and moves the net to column 13, or with KP11 "T" (a side cost
 // of purchase) to column 11. The cost lines of a goods purchase with a positive net then move out
 // of column 10 into column 11, at most the net, so that the entry never holds more than the

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLocale>
 #include <cmath>
+#include <vector>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -61,13 +62,15 @@ std::optional<TLumpSumRegister> LoadLumpSumRegister(const TLumpSumFilter& f) {
     QVariantList params;
     const QString where = Where(f, params);
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT ID, DSp, DWy, NrR, Typ, Rej, Nr, N0, N1, N2, N3, N4, Wart FROM " + Tab("faktury") +
+    if (!OpenQuery(ds, "SELECT ID, DSp, DWy, NrR, Typ, Rej, Nr, N0, N1, N2, N3, N4, Wart, Kurs, przel FROM " + Tab("faktury") +
                            where + " ORDER BY DSp, Rej, Nr, ID",
                    params))
         return std::nullopt;
     const int basic = LumpSumRateIndex(f.basicRate);
     TLumpSumRegister r;
     QHash<QString, int> rowOf;
+    // A document in a currency counts in złoty at its rate, for the units the rate is quoted for.
+    std::vector<double> rateOf;
     for (; !ds.Eof(); ds.Next()) {
         TLumpSumRow row;
         row.id = ds.Str("ID");
@@ -77,13 +80,15 @@ std::optional<TLumpSumRegister> LoadLumpSumRegister(const TLumpSumFilter& f) {
         row.typ = ds.Str("Typ");
         row.rej = ds.Str("Rej");
         row.nr = int(ds.Int("Nr"));
+        const double k = RatePerUnit(RoundTo(4, ds.Float("Kurs")), ds.Float("przel"));
+        rateOf.push_back(k);
         if (!f.byGoods) {
             double amount = 0;
             if (f.net)
                 for (int i = 0; i < 5; ++i) amount += VariantRound2(ds.Field("N" + QString::number(i)));
             else
                 amount = VariantRound2(ds.Field("Wart"));
-            amount = RoundTo(2, amount);
+            amount = RoundTo(2, RoundTo(2, amount) * k);
             if (basic >= 0) row.rates[size_t(basic)] = amount;
             row.total = amount;
             row.tax = LumpSumRatePercent(basic) / 100.0 * amount;
@@ -125,10 +130,10 @@ std::optional<TLumpSumRegister> LoadLumpSumRegister(const TLumpSumFilter& f) {
             TLumpSumRow& row = r.rows[i];
             double total = 0, tax = 0;
             for (size_t k = 0; k < 5; ++k) {
-                const double s = RoundTo(2, sums[size_t(i)][k]);
+                const double s = RoundTo(2, RoundTo(2, sums[size_t(i)][k]) * rateOf[size_t(i)]);
                 if (s > 0) row.rates[k] = s;
                 total += s;
-                tax += taxes[size_t(i)][k];
+                tax += taxes[size_t(i)][k] * rateOf[size_t(i)];
             }
             row.total = RoundTo(2, total);
             row.tax = tax;

@@ -1,7 +1,8 @@
 #pragma once
 // The lump-sum sales register: the sales documents of a month or a day, each split over the five
 // lump-sum rates (20, 17, 8.5, 5.5 and 3 %) by one basic rate or by the goods' own rates (`NRy`),
-// with the lump-sum tax and the period's totals, and the tagged texts of its two summaries (the
+// with the lump-sum tax and the period's totals (a document in a currency in złoty at its rate,
+// for the units the rate is quoted for), and the tagged texts of its two summaries (the
 // monthly summary of the documents and the daily summary of receipts and other documents).
 #include <QDate>
 #include <QList>

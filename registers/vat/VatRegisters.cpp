@@ -7,6 +7,7 @@
 #include <deque>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -114,30 +115,57 @@ TRegisterSql DocumentLineGroupsSql(const QString& docTable, const QString& docWh
     return {documents + parts.join(" UNION ALL "), params};
 }
 
+// The sum of a group's lines at one rate.
+struct TRateSum {
+    double rate = 0;
+    double sum = 0;
+};
+using TRateSums = std::vector<TRateSum>;
+
+// Adds an amount to the group's sum at the rate.
+void AddAtRate(TRateSums& sums, double rate, double amount) {
+    for (TRateSum& r : sums)
+        if (r.rate == rate) {
+            r.sum = R2(r.sum + amount);
+            return;
+        }
+    sums.push_back({rate, R2(amount)});
+}
+
 // A document's amounts from the sums of its groups: each sum × k rounded to the grosz, the VAT of
 // a taxed group from its rate (net method), or taken out of the gross sum with net = gross − VAT.
-TVatAmounts GroupAmounts(const double (&sum)[7], const double (&rate)[7], bool netMethod, double k) {
+// A group that holds lines of several rates (the other rates) takes the VAT of each rate's sum and
+// adds them up.
+TVatAmounts GroupAmounts(const TRateSums (&groups)[7], bool netMethod, double k) {
     TVatAmounts a;
     for (int c = 0; c < 7; ++c) {
-        const double base = R2(sum[c] * k);
         if (c == kVatZero || c == kVatExempt) {
-            a.net[c] = base;
+            double sum = 0;
+            for (const TRateSum& r : groups[c]) sum = R2(sum + r.sum);
+            a.net[c] = R2(sum * k);
             continue;
         }
-        const double p = rate[c];
-        if (netMethod) {
-            a.net[c] = base;
-            a.vat[c] = R2(p / 100.0 * base);
-        } else {
-            a.vat[c] = R2(p / (100.0 + p) * base);
-            a.net[c] = R2(base - a.vat[c]);
+        double net = 0, vat = 0;
+        for (const TRateSum& r : groups[c]) {
+            const double base = R2(r.sum * k);
+            const double p = r.rate;
+            if (netMethod) {
+                net = R2(net + base);
+                vat = R2(vat + R2(p / 100.0 * base));
+            } else {
+                const double v = R2(p / (100.0 + p) * base);
+                vat = R2(vat + v);
+                net = R2(net + R2(base - v));
+            }
         }
+        a.net[c] = net;
+        a.vat[c] = vat;
     }
     return a;
 }
 
 // The groups of the listed documents' lines (DocumentLineGroupsSql) summed by document and class:
-// per class the grosze of its lines' amounts, and the rate and label of its last line by position
+// per class and rate the grosze of its lines' amounts, and the label of its last line by position
 // (of two groups at one position, the one read later), which is what RecomputeDocument works out of
 // a document's lines in their order.
 class TDocumentLineSums {
@@ -162,10 +190,15 @@ class TDocumentLineSums {
             const int poz = int(ds.Field(3).toLongLong());
             int c = label.cls;
             if (mergeExempt_ && c == kVatExempt) c = kVatOther;
-            doc->grosze[c] += std::llround(VariantToFloat(ds.Field(4)));
+            const qint64 grosze = std::llround(VariantToFloat(ds.Field(4)));
+            auto at = std::find_if(doc->grosze[c].begin(), doc->grosze[c].end(),
+                                   [vat](const std::pair<double, qint64>& g) { return g.first == vat; });
+            if (at == doc->grosze[c].end())
+                doc->grosze[c].push_back({vat, grosze});
+            else
+                at->second += grosze;
             if (poz >= doc->poz[c]) {
                 doc->poz[c] = poz;
-                doc->rate[c] = vat;
                 doc->label[c] = label.text;
             }
         }
@@ -178,19 +211,19 @@ class TDocumentLineSums {
         const auto it = sums_.constFind(id);
         if (it == sums_.cend()) return {};
         const TSums& s = *it;
-        double sum[7];
+        TRateSums groups[7];
         for (int c = 0; c < 7; ++c) {
-            sum[c] = double(s.grosze[c]) / 100.0;
+            for (const auto& [rate, grosze] : s.grosze[c]) groups[c].push_back({rate, double(grosze) / 100.0});
             if (c != kVatZero && c != kVatExempt && s.label[c] >= 0) labels.label[c] = texts_[s.label[c]];
         }
-        return GroupAmounts(sum, s.rate, netMethod, k);
+        return GroupAmounts(groups, netMethod, k);
     }
 
   private:
     struct TSums {
-        qint64 grosze[7] = {};
+        // Per class: the grosze of its lines at each rate.
+        std::vector<std::pair<double, qint64>> grosze[7];
         int poz[7] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
-        double rate[7] = {};
         int label[7] = {-1, -1, -1, -1, -1, -1, -1};
     };
     // A rate label as stored, its class and its text without blanks (an index into texts_).
@@ -395,17 +428,16 @@ void TVatAmounts::Add(const TVatAmounts& o) {
 
 TVatAmounts RecomputeDocument(QList<TVatLine> lines, bool netMethod, double k, const QString& periodEnd,
                               bool mergeExempt, TGroupLabels& labels) {
-    // In the order of the document's positions, so that a group's rate is that of its last line.
+    // In the order of the document's positions, so that a group's label is that of its last line.
     std::stable_sort(lines.begin(), lines.end(), [](const TVatLine& a, const TVatLine& b) { return a.poz < b.poz; });
-    double sum[7] = {}, rate[7] = {};
+    TRateSums groups[7];
     for (const TVatLine& l : lines) {
         int c = VatRateClass(l.label, periodEnd);
         if (mergeExempt && c == kVatExempt) c = kVatOther;
-        sum[c] = R2(sum[c] + R2((netMethod ? l.cn : l.cb) * l.il));
-        rate[c] = l.vat;
+        AddAtRate(groups[c], l.vat, R2((netMethod ? l.cn : l.cb) * l.il));
         if (c != kVatZero && c != kVatExempt) labels.label[c] = l.label.trimmed();
     }
-    return GroupAmounts(sum, rate, netMethod, k);
+    return GroupAmounts(groups, netMethod, k);
 }
 
 TSalesVatStatements SalesVatRegisterStatements(const TSalesVatFilter& f) {

@@ -60,8 +60,8 @@ struct TGroupLabels {
 
 // A document's amounts worked out from its lines: per line net price × quantity (net method) or
 // gross price × quantity (gross method) rounded to the grosz into the group of its class; then
-// each group's VAT from its rate (the rate of its last line), net = gross − VAT in the gross
-// method; everything × k rounded to the grosz. With mergeExempt (purchases) the exempt class
+// each group's VAT from the sum of its lines at each of their rates (a group of several rates adds
+// the VAT of each), net = gross − VAT in the gross method; everything × k rounded to the grosz. With mergeExempt (purchases) the exempt class
 // belongs to the other group. The registers' readings sum their lines to the same figures as they
 // read them, without keeping them.
 TVatAmounts RecomputeDocument(QList<TVatLine> lines, bool netMethod, double k, const QString& periodEnd,

@@ -49,6 +49,7 @@ TEST(LedgerColumns, SalesRevenueAsHandComputed) {
         QString typ;
         std::array<double, 5> net;
         double kurs, przedp, koszVM, revenue;
+        double przel = 0;  // the units the rate is quoted for
     };
     const Case cases[] = {
         {"net over the classes, each rounded", "VAT", {100.004, 23.005, 0, 0, 0.001}, 0, 0, 0, 123.01},
@@ -58,6 +59,8 @@ TEST(LedgerColumns, SalesRevenueAsHandComputed) {
         {"margin invoice takes off its cost", "RMA", {0, 0, 0, 0, 1000}, 0, 0, 812.345, 187.65},
         {"correction below zero", "KOR", {-50.25, 0, 0, 0, 0}, 1, 0, 0, -50.25},
         {"advances count only on a final invoice", "VAT", {10, 0, 0, 0, 0}, 0, 99, 99, 10},
+        {"forints at a rate quoted for 100", "VAT", {10000, 0, 0, 0, 0}, 1.2345, 0, 0, 123.45, 100},
+        {"units of 1 change nothing", "EXP", {100, 0, 0, 0, 0}, 4.32149, 0, 0, 432.15, 1},
     };
     for (const Case& c : cases) {
         TLedgerSale s;
@@ -66,6 +69,7 @@ TEST(LedgerColumns, SalesRevenueAsHandComputed) {
         s.kurs = c.kurs;
         s.przedp = c.przedp;
         s.koszVM = c.koszVM;
+        s.przel = c.przel;
         EXPECT_DOUBLE_EQ(LedgerSaleRevenue(s), c.revenue) << c.what;
     }
 }
@@ -78,6 +82,7 @@ TEST(LedgerColumns, PurchaseColumnsAsHandComputed) {
         double lines;
         QString co;
         double col10, col11, col13;
+        double kurs = 0, przel = 0;  // the purchase's rate and its units
     };
     const Case cases[] = {
         {"goods purchase", {800, 200, 0, 0}, "", "", 0, "Zakup", 1000, 0, 0},
@@ -91,6 +96,11 @@ TEST(LedgerColumns, PurchaseColumnsAsHandComputed) {
         {"KP11 other than T is a goods purchase", {60, 0, 0, 0}, "", "<KP11>N</KP11>", 0, "Zakup", 60, 0, 0},
         {"negative net keeps its lines", {-40, 0, 0, 0}, "", "", 10, "Zakup", -40, 0, 0},
         {"each class rounded", {0.005, 0.005, 0, 0}, "", "", 0, "Zakup", 0.02, 0, 0},
+        {"euro purchase and its cost lines at its rate", {800, 200, 0, 0}, "", "", 100, "Zakup", 3870, 430, 0, 4.3},
+        {"a rate of 0 counts as 1", {100, 0, 0, 0}, "", "", 0, "Zakup", 100, 0, 0, 0},
+        {"forint cost purchase at a rate for 100", {50000, 0, 0, 0}, "Usługi", "", 0, "Usługi", 0, 0, 561.7,
+         1.1234, 100},
+        {"side cost in a currency", {10.01, 0, 0, 0}, "", "<KP11>T</KP11>", 0, "", 0, 43.04, 0, 4.3},
     };
     for (const Case& c : cases) {
         TLedgerPurchase p;
@@ -98,6 +108,8 @@ TEST(LedgerColumns, PurchaseColumnsAsHandComputed) {
         p.kosz = c.kosz;
         p.notk = c.notk;
         p.costLines = c.lines;
+        p.kurs = c.kurs;
+        p.przel = c.przel;
         const TLedgerPurchaseColumns got = LedgerPurchaseColumns(p);
         EXPECT_EQ(S(got.co), S(c.co)) << c.what;
         EXPECT_DOUBLE_EQ(got.col10, c.col10) << c.what;
@@ -358,6 +370,36 @@ TEST_P(LedgerTest, RecordingIsOneTransactionBrokenAtEveryStatement) {
         },
         {"ewid"});
     EXPECT_EQ(Entries().size(), 6);
+}
+
+// The ledger is kept in złoty: a document in a currency enters at its own rate, for the units the
+// rate is quoted for.
+TEST_P(LedgerTest, DocumentsInACurrencyEnterInZlotyAtTheirRate) {
+    Sale("FH", "EXP", "20240305", 1, 25000, "", "N", 1.1234);  // forints, the rate per 100
+    ASSERT_EQ(UpdateRows("faktury", {{"przel", 100.0}}, "ID = 'FH'"), 1);
+    Purchase("ZE", "20240306", 1, 1000, "", "");  // euro
+    ASSERT_EQ(UpdateRows("zakupy", {{"Kurs", 4.3215}, {"Wal", QString("EUR")}, {"przel", 1.0}}, "ID = 'ZE'"), 1);
+    Line("LE", "ZE", "K", 1, 100);  // 100.00 EUR of cost lines
+    Purchase("ZH", "20240307", 2, 50000, "Usługi", "");  // forints, a cost purchase
+    ASSERT_EQ(UpdateRows("zakupy", {{"Kurs", 1.1234}, {"Wal", QString("HUF")}, {"przel", 100.0}}, "ID = 'ZH'"),
+              1);
+    const TLedgerRecording r = RecordLedgerMonth("202403");
+    ASSERT_TRUE(r.ok) << S(r.error);
+    const QList<Stored> e = Entries();
+    ASSERT_EQ(e.size(), 3);
+    EXPECT_EQ(S(e[0].fakt), "FV/1/2024");
+    EXPECT_EQ(S(e[0].str1), "280.85");  // 25 000 × 1.1234 / 100
+    EXPECT_EQ(S(e[1].fakt), "D/1");
+    EXPECT_EQ(S(e[1].str3), "3889.35");  // (1000 − 100) × 4.3215
+    EXPECT_EQ(S(e[1].str4), "432.15");
+    EXPECT_EQ(S(e[2].fakt), "D/2");
+    EXPECT_EQ(S(e[2].str6), "561.70");
+    const auto month = LoadLedgerMonth("202403");
+    ASSERT_TRUE(month);
+    EXPECT_DOUBLE_EQ(month->totals[0], 280.85);
+    EXPECT_DOUBLE_EQ(month->totals[3], 3889.35);
+    EXPECT_DOUBLE_EQ(month->totals[4], 432.15);
+    EXPECT_DOUBLE_EQ(month->totals[6], 561.7);
 }
 
 TEST_P(LedgerTest, TheMonthShowsEveryStoredFormAndItsDeletionCancelsForTheExchange) {

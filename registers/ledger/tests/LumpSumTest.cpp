@@ -135,6 +135,38 @@ TEST_P(LumpSumTest, OneRateAndRatesByGoodsAsHandComputed) {
     EXPECT_DOUBLE_EQ(none->rows[2].total, 200);
 }
 
+// Revenue is kept in złoty: an export invoice in euro or in forints counts at its rate, for the
+// units the rate is quoted for, in both ways of splitting it.
+TEST_P(LumpSumTest, ADocumentInACurrencyCountsInZlotyAtItsRate) {
+    Doc("EU", "EXP", "20240305", "20240305", 1, {100, 0, 0, 0, 0}, 100);
+    ASSERT_EQ(UpdateRows("faktury", {{"Kurs", 4.3215}, {"Wal", QString("EUR")}}, "ID = 'EU'"), 1);
+    Doc("HU", "EXP", "20240306", "20240306", 2, {25000, 0, 0, 0, 0}, 25000);
+    ASSERT_EQ(UpdateRows("faktury", {{"Kurs", 1.1234}, {"Wal", QString("HUF")}, {"przel", 100.0}}, "ID = 'HU'"), 1);
+    Goods("T.1", "ZBOZE", "3");
+    Line("L1", "EU", "ZBOZE", 1, 60, 60);
+    Line("L2", "EU", "NONE", 1, 40, 40);
+    Line("L3", "HU", "NONE", 1, 25000, 25000);
+    ASSERT_TRUE(NormaliseReceiptLinks());
+
+    auto one = LoadLumpSumRegister(Month("8.5"));
+    ASSERT_TRUE(one) << S(LastExecError);
+    ASSERT_EQ(one->rows.size(), 2);
+    EXPECT_DOUBLE_EQ(*one->rows[0].rates[2], 432.15);
+    EXPECT_DOUBLE_EQ(*one->rows[1].rates[2], 280.85);
+    EXPECT_DOUBLE_EQ(one->total, 713);
+    EXPECT_NEAR(one->tax, 60.605, 1e-9);
+
+    auto goods = LoadLumpSumRegister(Month("20", true));
+    ASSERT_TRUE(goods);
+    ASSERT_EQ(goods->rows.size(), 2);
+    EXPECT_DOUBLE_EQ(*goods->rows[0].rates[4], 259.29);  // 60 × 4.3215 at 3 %
+    EXPECT_DOUBLE_EQ(*goods->rows[0].rates[0], 172.86);  // 40 × 4.3215 at 20 %
+    EXPECT_DOUBLE_EQ(goods->rows[0].total, 432.15);
+    EXPECT_DOUBLE_EQ(*goods->rows[1].rates[0], 280.85);
+    EXPECT_DOUBLE_EQ(goods->total, 713);
+    EXPECT_NEAR(goods->tax, 60 * 0.03 * 4.3215 + 40 * 0.2 * 4.3215 + 250 * 0.2 * 1.1234, 1e-9);
+}
+
 TEST_P(LumpSumTest, TheDayListsReceiptsNotTheirInvoicesAndItsSummaryGroupsThem) {
     Doc("P1", "PAR", "20240305", "20240305", 11, {100, 0, 0, 0, 0}, 123);
     Doc("I1", "VAT", "20240305", "20240305", 12, {100, 0, 0, 0, 0}, 123, QString("P1"));  // for a receipt

@@ -71,6 +71,30 @@ TEST(VatRecompute, NetAndGrossMethodsRoundEachLineThenEachGroup) {
                                             "20110131", false, labels);
     EXPECT_DOUBLE_EQ(h.vat[kVatBasic], 0.02);       // 0,023
     EXPECT_DOUBLE_EQ(h.vat[kVatPreferential], 0.0);  // 0,0016
+    // The other group of several rates: each rate's VAT of its own lines, whichever line comes last.
+    struct Case {
+        const char* what;
+        QList<TVatLine> lines;
+        bool net;
+        double k, otherNet, otherVat;
+    };
+    const Case cases[] = {
+        {"5% and a last NP line, net", {{1, 1, 100, 0, 5, "5%"}, {2, 1, 100, 0, 0, "NP"}}, true, 1, 200, 5},
+        {"NP first, then 5%, net", {{1, 1, 100, 0, 0, "NP"}, {2, 1, 100, 0, 5, "5%"}}, true, 1, 200, 5},
+        {"5% and 4% at rate 4, gross", {{1, 1, 0, 105, 5, "5%"}, {2, 1, 0, 104, 4, "4%"}}, false, 4, 800, 36},
+        {"two lines of one rate round once", {{1, 1, 0.10, 0, 5, "5%"}, {2, 1, 0.10, 0, 5, "5%"}}, true, 1, 0.20,
+         0.01},
+    };
+    for (const Case& c : cases) {
+        const TVatAmounts o = RecomputeDocument(c.lines, c.net, c.k, "20110131", false, labels);
+        EXPECT_DOUBLE_EQ(o.net[kVatOther], c.otherNet) << c.what;
+        EXPECT_DOUBLE_EQ(o.vat[kVatOther], c.otherVat) << c.what;
+    }
+    // A purchase's exempt line in the other group takes no VAT from the other lines' rate, nor they from it.
+    const TVatAmounts z =
+        RecomputeDocument({{1, 1, 100, 0, 5, "5%"}, {2, 1, 50, 0, 0, "ZW"}}, true, 1, "20110131", true, labels);
+    EXPECT_DOUBLE_EQ(z.net[kVatOther], 150);
+    EXPECT_DOUBLE_EQ(z.vat[kVatOther], 5);
 }
 
 class VatRegisters : public test::VatFixture {
@@ -330,6 +354,39 @@ TEST_P(VatRegisters, APeriodEndingOnTheLastOldDayReadsTheHeadersAndPrintsThem) {
                                     "190,50", "50,00", "3,50", "100,00", "22,00", "VAT/2/2010", "RAZEM:", "381,00"});
     EXPECT_FALSE(text.contains("VAT/3/2011"));
     ExpectWordsInsidePage(pdf);
+}
+
+// A document whose other-rate lines carry several rates counts the VAT of every one of them, in the
+// sales and in the purchase register, read from its lines.
+TEST_P(VatRegisters, AnOtherRateGroupOfSeveralRatesKeepsTheVatOfEach) {
+    Doc("G1", "VAT", 1, "20110110", 215);
+    Line("IDf", "G1", 1, "5%", 5, 1, 100, 0, "20110110");
+    Line("IDf", "G1", 2, "NP", 0, 1, 100, 0, "20110110");
+    Line("IDf", "G1", 3, "22%", 22, 1, 10, 0, "20110110");  // an old rate: the month is read from lines
+    Doc("G2", "VAT", 2, "20110111", 209, {{"NB", QString("B")}, {"Wal", QString("EUR")}, {"Kurs", 4.0}});
+    Line("IDf", "G2", 1, "5%", 5, 1, 0, 105, "20110111");
+    Line("IDf", "G2", 2, "4%", 4, 1, 0, 104, "20110111");
+    TSalesVatRegister r;
+    ASSERT_TRUE(ReadSalesVatRegister(InJanuary2011<TSalesVatFilter>(), r)) << S(LastExecError);
+    ASSERT_TRUE(r.recompute);
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_DOUBLE_EQ(r.rows[0].a.net[kVatOther], 200);
+    EXPECT_DOUBLE_EQ(r.rows[0].a.vat[kVatOther], 5);
+    EXPECT_DOUBLE_EQ(r.rows[1].a.net[kVatOther], 800);
+    EXPECT_DOUBLE_EQ(r.rows[1].a.vat[kVatOther], 36);
+    EXPECT_DOUBLE_EQ(r.totals.net[kVatOther], 1000);
+    EXPECT_DOUBLE_EQ(r.totals.vat[kVatOther], 41);
+    EXPECT_DOUBLE_EQ(r.totals.Vat(), 43.20);
+
+    Purchase("Z1", "0", "ZAK", 1, "20110110", 155);
+    Line("IDf", "Z1", 1, "5%", 5, 1, 100, 0, "20110110");
+    Line("IDf", "Z1", 2, "ZW", 0, 1, 50, 0, "20110110");
+    TPurchaseVatRegister p;
+    ASSERT_TRUE(ReadPurchaseVatRegister(InJanuary2011<TPurchaseVatFilter>(), p)) << S(LastExecError);
+    ASSERT_TRUE(p.recompute);
+    ASSERT_EQ(p.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(p.totals.net[kVatOther], 150);
+    EXPECT_DOUBLE_EQ(p.totals.vat[kVatOther], 5);
 }
 
 TEST_P(VatRegisters, PurchasesAcrossTheChangeAndTheirKinds) {
