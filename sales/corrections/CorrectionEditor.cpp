@@ -367,6 +367,9 @@ bool WriteCorrection(const TCorrectionSaveRequest& rq, TSalesHeader h, TCorrecti
     Row row = SalesHeaderRow(h, isNew, isNew);
     row << Row{{"Dpl", h.Dpl}, {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}};
     if (UpdateRowById("faktury", row, h.ID) != 1) return false;
+    if (rq.ref && UpdateRowById("faktury", {{"NrK", rq.ref->NrK.left(50)}, {"DWyK", rq.ref->DwyK}},
+                                h.ID) != 1)
+        return false;
     if (ExecSql("UPDATE " + Tab("spec") +
                     " SET Akt = 'T', NrR = ?, Data = ?, Alias = ? WHERE IDf = ? AND Anul <> 'T'",
                 {h.NrR, h.Dwy, h.Alias, h.ID}) != 1)

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "sales/editor/SalesRecord.h"
 #include "sales/editor/SalesSave.h"
@@ -86,6 +87,9 @@ TCorrectionCheckResult CheckCorrectionSave(const TCorrectionChecks& c);
 
 struct TCorrectionSaveRequest {
     TSalesHeader header;  // as the editor gathered it; the sums come from the stored pairs
+    // The link columns (NrK, DwyK), written with the header when given (an edited correction:
+    // a new one's draft header carries them already).
+    std::optional<TCorrectedRef> ref;
     QString openMode = "N";
     bool followRegister = true;  // "N": take the register's next number under its lock
     int typedNr = 0;             // else this one, refused when another live row holds it

@@ -23,6 +23,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "purchases/TFKorPoz.h"
@@ -294,6 +295,58 @@ TEST_P(CorrectionScreenTest, ClosingWithoutASaveGivesEverythingBack) {
     EXPECT_EQ(Count("spec", "Akt = '$'"), 0);
     // the kind left from this use does not survive into the next one
     EXPECT_TRUE(ed->CorrectedKind.isEmpty());
+}
+
+// An edited correction saved with any one statement refused keeps its saved header as it was:
+// the reason and the buyer's street typed are written by the save that succeeds, not before it.
+TEST_P(CorrectionScreenTest, SavingAnEditedCorrectionIsAtomicAtEveryStatement) {
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    auto& ui = test::TestUi();
+    QString id;
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        id = ed->DocID;
+        ed->SGp->setCurrentCell(0, 1);
+        ed->APoperacje->Click("ZWRX");
+        ed->Enipx->setText("PL");
+        ui.Answer({mrNo});
+        EXPECT_TRUE(ed->BzapClick()) << S(ui.LastNotice());
+        ed->accept();
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(ShowModal(ed), QDialog::Accepted);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::SaveOutcome out;
+            ed->OpenMode = "E";
+            ed->DocKind = "KOR";
+            ed->DocID = id;
+            ui.yesNoAnswers.clear();
+            ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+                ed->Etyt->setText("Zwrot towaru");
+                ed->Eul->setText("Leśna 2");
+                ui.yesNoAnswers.assign({mrNo});
+                test::ArmFaultsHere();
+                out.ok = ed->BzapClick();
+                test::DisarmFaultsHere();
+                if (!out.ok) {
+                    ed->reject();
+                    return int(QDialog::Rejected);
+                }
+                ed->accept();
+                return int(QDialog::Accepted);
+            };
+            ShowModal(ed);
+            return out;
+        },
+        {"faktury", "spec", "towary", "defs", "klienci", "platn", "platny", "rapkb"}, true);
+    EXPECT_EQ(S(QueryValue("SELECT AdrDo FROM " + Tab("faktury") + " WHERE ID = ?", {id})
+                    .toString()),
+              "Zwrot towaru");
+    EXPECT_EQ(S(QueryValue("SELECT Ulic FROM " + Tab("faktury") + " WHERE ID = ?", {id})
+                    .toString()),
+              "Leśna 2");
+    EXPECT_DOUBLE_EQ(Stan("A"), 105);
 }
 
 TEST_P(CorrectionScreenTest, PickerFindsTheInvoiceByItsWholeNumber) {
