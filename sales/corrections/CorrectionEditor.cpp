@@ -1,6 +1,7 @@
 #include "sales/corrections/CorrectionEditor.h"
 
 #include <algorithm>
+#include <QHash>
 #include <cmath>
 #include <iterator>
 
@@ -205,6 +206,74 @@ bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLi
     return true;
 }
 
+namespace {
+
+// The line a quantity is held for: its goods code, or its name without one.
+QString QuantityKey(const QString& kod, const QString& nazw) {
+    const QString k = kod.trimmed();
+    return k.isEmpty() ? "N:" + nazw.section('\n', 0, 0).trimmed() : "K:" + k;
+}
+
+}  // namespace
+
+bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLine>* added,
+                               QString& refusal, int tag) {
+    refusal.clear();
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, "SELECT NrK, DWyK FROM " + Tab("faktury") + " WHERE ID = ?",
+                   {correctionId}))
+        return false;
+    const QString nrK = ds.Eof() ? QString() : ds.Str("NrK");
+    const QString dwyK = ds.Eof() ? QString() : ds.Str("DWyK");
+    ds.Close();
+    if (nrK.trimmed().isEmpty()) return true;
+    // the corrected document by its number and issue date; two of them cannot be told apart
+    if (!OpenQuery(ds,
+                   "SELECT ID, Typ FROM " + Tab("faktury") +
+                       " WHERE NrR = ? AND Dwy = ? AND ID <> ? AND Anul <> 'T' AND Akt <> '$'",
+                   {nrK, dwyK, correctionId}))
+        return false;
+    if (ds.Eof()) return true;
+    const QString correctedId = ds.Str("ID"), correctedKind = ds.Str("Typ");
+    ds.Next();
+    if (!ds.Eof() || correctedKind.startsWith('K')) return true;
+    ds.Close();
+    QHash<QString, double> held, lowered;
+    QHash<QString, QString> shown;
+    auto hold = [&](const QString& kod, const QString& nazw, double il) {
+        const QString key = QuantityKey(kod, nazw);
+        held[key] += RoundTo(3, il);
+        if (!shown.contains(key)) shown[key] = kod.trimmed().isEmpty() ? nazw.trimmed() : kod.trimmed();
+    };
+    QList<TSalesLine> lines;
+    if (!LoadCorrectedLines(correctedId, {}, lines, tag, &correctedKind)) return false;
+    for (const TSalesLine& l : lines) hold(l.Kod, l.Nazw, l.il);
+    // the saved corrections of the same document, then this one's own pairs
+    if (!OpenQuery(ds,
+                   "SELECT s.Kod, s.Nazw, s.il FROM " + Tab("spec") + " s JOIN " + Tab("faktury") +
+                       " f ON f.ID = s.IDf WHERE f.NrK = ? AND f.DWyK = ? AND f.ID <> ? AND "
+                       "f.Anul <> 'T' AND f.Akt <> '$' AND s.Anul <> 'T' AND "
+                       "s.Typ IN ('KSP', 'KSM')",
+                   {nrK, dwyK, correctionId}))
+        return false;
+    for (; !ds.Eof(); ds.Next()) hold(ds.Str("Kod"), ds.Str("Nazw"), VariantRound3(ds.Field("il")));
+    ds.Close();
+    QList<TSalesLine> own;
+    if (!LoadSalesCorrectionLines(correctionId, own, tag)) return false;
+    for (const TSalesLine& l : own) hold(l.Kod, l.Nazw, l.il);
+    for (const TSalesLine& l : added ? *added : own)
+        lowered[QuantityKey(l.Kod, l.Nazw)] += RoundTo(3, l.il);
+    for (auto it = lowered.cbegin(); it != lowered.cend(); ++it) {
+        if (RoundTo(3, it.value()) >= 0) continue;
+        const double left = RoundTo(3, held.value(it.key()));
+        if (left >= 0) continue;
+        refusal = ReturnAboveSoldText + shown.value(it.key()) + " " +
+                  FormatQuantity(RoundTo(3, left - it.value()));
+        return true;
+    }
+    return true;
+}
+
 // ---- the save ----------------------------------------------------------------------------------
 
 TCorrectionCheckResult CheckCorrectionSave(const TCorrectionChecks& c) {
@@ -347,6 +416,10 @@ bool WriteCorrection(const TCorrectionSaveRequest& rq, TSalesHeader h, TCorrecti
         QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = ?", {h.ID});
     if (!found.isValid()) return false;
     if (found.toLongLong() == 0) return Fail("Nie znaleziono dokumentu");
+    // no more taken back than the corrected document still holds
+    QString refusal;
+    if (!CheckCorrectionQuantities(h.ID, nullptr, refusal)) return false;
+    if (!refusal.isEmpty()) return Fail(refusal);
     // the sums of the stored pairs
     QList<TSalesLine> lines;
     if (!LoadSalesCorrectionLines(h.ID, lines)) return false;
@@ -367,6 +440,9 @@ bool WriteCorrection(const TCorrectionSaveRequest& rq, TSalesHeader h, TCorrecti
     Row row = SalesHeaderRow(h, isNew, isNew);
     row << Row{{"Dpl", h.Dpl}, {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}};
     if (UpdateRowById("faktury", row, h.ID) != 1) return false;
+    if (rq.ref && UpdateRowById("faktury", {{"NrK", rq.ref->NrK.left(50)}, {"DWyK", rq.ref->DwyK}},
+                                h.ID) != 1)
+        return false;
     if (ExecSql("UPDATE " + Tab("spec") +
                     " SET Akt = 'T', NrR = ?, Data = ?, Alias = ? WHERE IDf = ? AND Anul <> 'T'",
                 {h.NrR, h.Dwy, h.Alias, h.ID}) != 1)

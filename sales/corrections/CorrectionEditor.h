@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "sales/editor/SalesRecord.h"
 #include "sales/editor/SalesSave.h"
@@ -60,6 +61,18 @@ bool LoadCorrectedRef(const QString& correctionId, TCorrectedRef& ref, int tag =
 bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLine>& lines,
                         int tag = 0, const QString* kind = nullptr);
 
+// What a correction may take back: per goods code (or, without a code, per name) the corrected
+// document's quantity, with every saved correction of it and this correction's own live pairs,
+// may not fall below nothing. Checked for the codes the given rows lower (the rows of pairs just
+// written; none given: every code this correction lowers). Nothing is checked for a document
+// that is not kept in the program, nor for a correction of a correction. Empty when allowed, else
+// the refusal; false answered with LastExecError when the database could not be read.
+inline const QString ReturnAboveSoldText =
+    QStringLiteral("Ilość po korekcie nie może być mniejsza niż zero. Na korygowanym dokumencie "
+                   "po wcześniejszych korektach pozostało: ");
+bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLine>* added,
+                               QString& refusal, int tag = 0);
+
 // ---- the save ----------------------------------------------------------------------------------
 
 struct TCorrectionChecks {
@@ -86,6 +99,9 @@ TCorrectionCheckResult CheckCorrectionSave(const TCorrectionChecks& c);
 
 struct TCorrectionSaveRequest {
     TSalesHeader header;  // as the editor gathered it; the sums come from the stored pairs
+    // The link columns (NrK, DwyK), written with the header when given (an edited correction:
+    // a new one's draft header carries them already).
+    std::optional<TCorrectedRef> ref;
     QString openMode = "N";
     bool followRegister = true;  // "N": take the register's next number under its lock
     int typedNr = 0;             // else this one, refused when another live row holds it

@@ -9,6 +9,7 @@
 #include "core/Kontrol.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "sales/corrections/CorrectionEditor.h"
 
 namespace trovela {
 
@@ -185,9 +186,11 @@ TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrecti
     int position = int(ds.Int("N"));
     ds.Close();
     QString pairId;
+    QList<TSalesLine> added;
     for (const TCorrectionPairInput& in : inputs) {
         pairId = NewRecordId("PARA");
         for (const TSalesLine& l : MakePairLines(h, in, priceMode, pairId, position)) {
+            added << l;
             if (InsertRow("spec", SalesLineRow(l), tag) != 1) {
                 r.message = LastExecError;
                 return r;
@@ -200,6 +203,16 @@ TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrecti
             }
         }
         ++position;
+    }
+    // no more taken back than the corrected document still holds
+    QString refusal;
+    if (!CheckCorrectionQuantities(h.ID, &added, refusal, tag)) {
+        r.message = LastExecError;
+        return r;
+    }
+    if (!refusal.isEmpty()) {
+        r.message = refusal;
+        return r;
     }
     if (!RewriteSalesCorrectionSums(h.ID, tag, &r.lines) || !tx.Commit()) {
         r.lines.clear();

@@ -831,9 +831,9 @@ int TFfaktAddK::ProposeNextNumber() {
     return nr;
 }
 
-TSalesHeader TFfaktAddK::FromScreen(bool* stored) const {
+TSalesHeader TFfaktAddK::FromScreen(bool* stored, bool* readFailed) const {
     TSalesHeader h;
-    const bool found = LoadSalesHeader("faktury", DocID, h);
+    const bool found = LoadSalesHeader("faktury", DocID, h, readFailed);
     if (stored) *stored = found;
     h.ID = DocID;
     h.Typ = DocKind;
@@ -916,8 +916,13 @@ bool TFfaktAddK::WriteHeaderRow(TSalesHeader* written) {
         ShowNotice("Nie znaleziono dokumentu");
         return false;
     }
-    bool stored = false;
-    const TSalesHeader h = FromScreen(&stored);
+    bool stored = false, readFailed = false;
+    const TSalesHeader h = FromScreen(&stored, &readFailed);
+    // a stored row that cannot be read is not written over from the fields alone
+    if (readFailed) {
+        ShowErrorBox("Błąd", LastExecError);
+        return false;
+    }
     if (!WriteCorrectionHeader(h, RefFromScreen(), OpenMode == "N", 0, &headerStored_, stored)) {
         ShowErrorBox("Błąd", LastExecError);
         return false;
@@ -1321,9 +1326,20 @@ bool TFfaktAddK::BzapClick() {
         }
         return false;
     }
-    // the link columns and the fields not named by the save
+    // the link columns and the fields not named by the save: a new correction's draft header
+    // carries them; an edited one's are written by the save itself, with everything else
     TCorrectionSaveRequest rq;
-    if (!WriteHeaderRow(&rq.header)) return false;
+    if (OpenMode == "N") {
+        if (!WriteHeaderRow(&rq.header)) return false;
+    } else {
+        bool stored = false, readFailed = false;
+        rq.header = FromScreen(&stored, &readFailed);
+        if (!stored) {
+            ShowNotice(readFailed ? LastExecError : QString("Nie znaleziono dokumentu"));
+            return false;
+        }
+        rq.ref = RefFromScreen();
+    }
     rq.openMode = OpenMode;
     rq.followRegister = check.followRegister;
     rq.typedNr = Enr->value();

@@ -136,7 +136,7 @@ class TFfaktAddK : public QDialog {
 
   private:
     // The stored header with the screen's fields over it; stored tells whether the row was there.
-    TSalesHeader FromScreen(bool* stored = nullptr) const;
+    TSalesHeader FromScreen(bool* stored = nullptr, bool* readFailed = nullptr) const;
     // The grid of pairs and the totals from pairs_.
     void ShowPairs();
     // pairs_ and the grid after a change of the pairs: the rows the change left, or read again

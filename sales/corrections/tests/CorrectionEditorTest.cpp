@@ -297,6 +297,78 @@ TEST_P(CorrectionEditorTest, ACurrencyCorrectionKeepsTheUnitsOfTheCorrectedRate)
     }
 }
 
+// A correction takes back no more than the corrected invoice still holds after its earlier
+// corrections: 5 of A sold, each case an attempt with the quantity already taken back by saved
+// corrections and the stock it moves when allowed.
+TEST_P(CorrectionEditorTest, NoMoreTakenBackThanTheInvoiceStillHolds) {
+    struct Case {
+        const char* name;
+        QList<double> saved;  // "should be" quantities of A of the saved corrections, in order
+        QList<double> draft;  // "should be" quantities of A of the new correction's pairs
+        bool allowed;         // whether the new correction's last pair is taken
+        double stan;          // stock of A at the end
+    };
+    const Case cases[] = {
+        {"whole return of a line not corrected yet", {}, {0}, true, 105},
+        {"a whole return after an earlier return of 2", {3}, {0}, false, 102},
+        {"the line returned twice in one correction", {}, {0, 0}, false, 105},
+        {"price lowered after a full return", {0}, {5}, true, 105},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // a document of its own number: the corrections find it by number and issue date
+        const QString doc = "Q" + QString::number(++n);
+        ASSERT_NO_FATAL_FAILURE(AddDocument(doc, "VAT", "N", {{"A", 5, 10, "23%", 23, 2}}));
+        ASSERT_EQ(UpdateRowById("faktury", {{"NrR", "FV/" + doc + "/2024"}}, doc), 1);
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET NrR = ? WHERE IDf = ?",
+                          {"FV/" + doc + "/2024", doc}),
+                  1);
+        const double before = Stan("A");
+        int k = 0;
+        for (double q : c.saved) {
+            const TSalesHeader h = Prepare(doc, doc + ".S" + QString::number(++k), {{"", q}});
+            ASSERT_TRUE(SaveSalesCorrection(Request(h)).ok);
+        }
+        QList<TSalesLine> lines;
+        ASSERT_TRUE(LoadCorrectedLines(doc, {}, lines));
+        const TSalesHeader h = Prepare(doc, doc + ".N", {});
+        TPairResult last;
+        for (double q : c.draft) {
+            TCorrectionPairInput in = PairInputFromLine(lines[0], "N");
+            in.shouldBe.il = q;
+            // the price lowered: the line's quantity stays
+            if (q == 5) in.shouldBe.price = 9;
+            last = AddSalesCorrectionPair(h, in, "N");
+        }
+        EXPECT_EQ(last.ok, c.allowed) << S(last.message);
+        if (!c.allowed) EXPECT_TRUE(last.message.startsWith(ReturnAboveSoldText)) << S(last.message);
+        EXPECT_NEAR(Stan("A") - before, c.stan - 100, 1e-9);
+        kontrol_->DiscardUnsavedDocuments(false, "faktury");
+        // the saved corrections' stock stays when the draft goes
+        double kept = 0;
+        for (double q : c.saved) kept += 5 - q;
+        EXPECT_NEAR(Stan("A") - before, kept, 1e-9);
+        // back to 100 for the next case
+        ASSERT_EQ(UpdateRows("towary", {{"STAN", 100.0}}, "Kod = 'A'"), 1);
+    }
+
+    // Two workstations each return the whole line in a draft; the first saves, the second's save
+    // is refused and leaves its draft as it was.
+    ASSERT_NO_FATAL_FAILURE(AddDocument("Q9", "VAT", "N", {{"A", 5, 10, "23%", 23, 2}}));
+    ASSERT_EQ(UpdateRowById("faktury", {{"NrR", QString("FV/Q9/2024")}}, "Q9"), 1);
+    const TSalesHeader first = Prepare("Q9", "Q9.1", {{"zw"}});
+    const TSalesHeader second = Prepare("Q9", "Q9.2", {{"zw"}});
+    EXPECT_DOUBLE_EQ(Stan("A"), 110);
+    ASSERT_TRUE(SaveSalesCorrection(Request(first)).ok);
+    const TCorrectionSaveResult refused = SaveSalesCorrection(Request(second));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.error.startsWith(ReturnAboveSoldText)) << S(refused.error);
+    EXPECT_EQ(S(Col("faktury", "Akt", "Q9.2").toString()), "$");
+    kontrol_->DiscardUnsavedDocuments(false, "faktury");
+    EXPECT_DOUBLE_EQ(Stan("A"), 105);
+}
+
 TEST_P(CorrectionEditorTest, StockAfterSaveDeletionAndADiscardedDraft) {
     AddDocument("V1", "VAT", "N", {{"A", 5, 10, "23%", 23, 2}, {"B", 3, 10, "23%", 23, 2}});
     // a discarded draft gives everything back and leaves no row
@@ -322,8 +394,11 @@ TEST_P(CorrectionEditorTest, StockAfterSaveDeletionAndADiscardedDraft) {
     ASSERT_TRUE(LoadSalesHeader("faktury", "K2", saved));
     QList<TSalesLine> corrected;
     ASSERT_TRUE(LoadCorrectedLines("V1", {}, corrected));
-    ASSERT_TRUE(AddSalesCorrectionPair(saved, PairInputFromLine(corrected[1], "N", "zw"), "N").ok);
-    EXPECT_DOUBLE_EQ(Stan("B"), 105);
+    // the saved correction left 1 of B on the invoice: that one goes back
+    TCorrectionPairInput rest = PairInputFromLine(corrected[1], "N", "zw");
+    rest.was.il = 1;
+    ASSERT_TRUE(AddSalesCorrectionPair(saved, rest, "N").ok);
+    EXPECT_DOUBLE_EQ(Stan("B"), 103);
     kontrol_->DiscardUnsavedDocuments(false, "faktury");
     EXPECT_DOUBLE_EQ(Stan("B"), 102);
     EXPECT_EQ(Count("spec", "IDf = 'K2'"), 4);

@@ -23,10 +23,12 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "purchases/TFKorPoz.h"
 #include "sales/corrections/CorrectionDialogs.h"
+#include "sales/corrections/CorrectionEditor.h"
 #include "sales/corrections/CorrectionNoteForms.h"
 #include "sales/corrections/Register.h"
 #include "sales/corrections/TFfaktAddK.h"
@@ -200,15 +202,22 @@ TEST_P(CorrectionScreenTest, NewCorrectionPairsAndTheSaveWithAPayout) {
         EXPECT_EQ(S(ui.LastNotice()),
                   "Jeżeli są już wystawione pozycje nie można zmienić rodzaju ceny");
         EXPECT_EQ(ed->CBNB->currentIndex(), 0);
-        // everything back, then the first pair deleted
+        // everything back on top of the 2 already returned would take back 7 of the 5 sold:
+        // refused, nothing moves
         ed->APoperacje->Click("ZWRX");
-        EXPECT_EQ(ed->SG->rowCount(), 6);
-        EXPECT_DOUBLE_EQ(Stan("A"), 107);
-        EXPECT_DOUBLE_EQ(Stan("B"), 102);
+        EXPECT_TRUE(ui.LastNotice().startsWith(ReturnAboveSoldText)) << S(ui.LastNotice());
+        EXPECT_EQ(ed->SG->rowCount(), 2);
+        EXPECT_DOUBLE_EQ(Stan("A"), 102);
+        EXPECT_DOUBLE_EQ(Stan("B"), 100);
+        // the first pair deleted, then everything back
         ui.Answer({mrYes});
         ed->DeletePair(0);
+        EXPECT_EQ(ed->SG->rowCount(), 0);
+        EXPECT_DOUBLE_EQ(Stan("A"), 100);
+        ed->APoperacje->Click("ZWRX");
         EXPECT_EQ(ed->SG->rowCount(), 4);
         EXPECT_DOUBLE_EQ(Stan("A"), 105);
+        EXPECT_DOUBLE_EQ(Stan("B"), 102);
         EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(-307.50)));
         EXPECT_EQ(S(ed->Ezap->text()), S(FormatAmount(-307.50)));  // 0 days: paid at once
         // the save, with the print question answered No
@@ -247,12 +256,14 @@ TEST_P(CorrectionScreenTest, NewCorrectionPairsAndTheSaveWithAPayout) {
         EXPECT_EQ(S(ed->Ewzap->text()), S(FormatAmount(0.0)));
         // the buyer's history lists the invoice and the correction
         EXPECT_EQ(ed->SGh->rowCount(), 2);
-        // the corrected lines by the corrected number; a pair added and not saved goes on
-        // closing, and the sums with it
+        // the corrected lines by the corrected number; what the saved correction took back
+        // is not taken back a second time
         EXPECT_EQ(ed->SGp->rowCount(), 2);
         ed->SGp->setCurrentCell(0, 1);
         ed->APoperacje->Click("Z");
-        EXPECT_DOUBLE_EQ(Stan("A"), 110);
+        EXPECT_TRUE(ui.LastNotice().startsWith(ReturnAboveSoldText)) << S(ui.LastNotice());
+        EXPECT_DOUBLE_EQ(Stan("A"), 105);
+        EXPECT_EQ(ed->SG->rowCount(), 4);
         ed->reject();
         return int(QDialog::Rejected);
     };
@@ -294,6 +305,58 @@ TEST_P(CorrectionScreenTest, ClosingWithoutASaveGivesEverythingBack) {
     EXPECT_EQ(Count("spec", "Akt = '$'"), 0);
     // the kind left from this use does not survive into the next one
     EXPECT_TRUE(ed->CorrectedKind.isEmpty());
+}
+
+// An edited correction saved with any one statement refused keeps its saved header as it was:
+// the reason and the buyer's street typed are written by the save that succeeds, not before it.
+TEST_P(CorrectionScreenTest, SavingAnEditedCorrectionIsAtomicAtEveryStatement) {
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    auto& ui = test::TestUi();
+    QString id;
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        id = ed->DocID;
+        ed->SGp->setCurrentCell(0, 1);
+        ed->APoperacje->Click("ZWRX");
+        ed->Enipx->setText("PL");
+        ui.Answer({mrNo});
+        EXPECT_TRUE(ed->BzapClick()) << S(ui.LastNotice());
+        ed->accept();
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(ShowModal(ed), QDialog::Accepted);
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            test::SaveOutcome out;
+            ed->OpenMode = "E";
+            ed->DocKind = "KOR";
+            ed->DocID = id;
+            ui.yesNoAnswers.clear();
+            ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+                ed->Etyt->setText("Zwrot towaru");
+                ed->Eul->setText("Leśna 2");
+                ui.yesNoAnswers.assign({mrNo});
+                test::ArmFaultsHere();
+                out.ok = ed->BzapClick();
+                test::DisarmFaultsHere();
+                if (!out.ok) {
+                    ed->reject();
+                    return int(QDialog::Rejected);
+                }
+                ed->accept();
+                return int(QDialog::Accepted);
+            };
+            ShowModal(ed);
+            return out;
+        },
+        {"faktury", "spec", "towary", "defs", "klienci", "platn", "platny", "rapkb"}, true);
+    EXPECT_EQ(S(QueryValue("SELECT AdrDo FROM " + Tab("faktury") + " WHERE ID = ?", {id})
+                    .toString()),
+              "Zwrot towaru");
+    EXPECT_EQ(S(QueryValue("SELECT Ulic FROM " + Tab("faktury") + " WHERE ID = ?", {id})
+                    .toString()),
+              "Leśna 2");
+    EXPECT_DOUBLE_EQ(Stan("A"), 105);
 }
 
 TEST_P(CorrectionScreenTest, PickerFindsTheInvoiceByItsWholeNumber) {
@@ -435,8 +498,8 @@ TEST_P(CorrectionScreenTest, BuyerHistoryListsTheBuyersDocumentsAndWhatIsLeftToP
     ShowModal(ed);
 }
 
-// The pairs grid as the user reads it after a line corrected, every line returned and a pair
-// deleted: each row's texts and colour, the totals, and every cell (the hidden ones too) and
+// The pairs grid as the user reads it after a line corrected, the other returned, and the
+// corrected pair deleted and its line returned whole: each row's texts and colour, the totals, and every cell (the hidden ones too) and
 // row height the same as the grid of the saved correction opened again, filled whole.
 TEST_P(CorrectionScreenTest, PairsGridAfterReturningEverythingShowsWhatTheSavedCorrectionShows) {
     TFfaktAddK* ed = Editor();
@@ -488,13 +551,14 @@ TEST_P(CorrectionScreenTest, PairsGridAfterReturningEverythingShowsWhatTheSavedC
         id = ed->DocID;
         ed->SGp->setCurrentCell(0, 1);
         ed->APoperacje->Click("W");
-        ed->APoperacje->Click("ZWRX");
+        ed->SGp->setCurrentCell(1, 1);
+        ed->APoperacje->Click("Z");
         const Row aWas{"A\nTowar A", -5, 10, 12.30, -61.50}, bWas{"B\nTowar B", -2, 100, 123.00, -246.00};
         const Row aNow{"A\nTowar A", 3, 10, 12.30, 36.90}, aNone{"A\nTowar A", 0, 10, 12.30, 0},
             bNone{"B\nTowar B", 0, 100, 123.00, 0};
-        expectPairs({{aWas, aNow}, {aWas, aNone}, {bWas, bNone}});
-        EXPECT_EQ(S(ed->STn->text()), S(FormatAmount(-270.0)));
-        EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(-332.10)));
+        expectPairs({{aWas, aNow}, {bWas, bNone}});
+        EXPECT_EQ(S(ed->STn->text()), S(FormatAmount(-220.0)));
+        EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(-270.60)));
         // the pair of the corrected quantity deleted
         int corrected = -1;
         for (int i = 1; i < ed->SG->rowCount(); i += 2)
@@ -502,6 +566,10 @@ TEST_P(CorrectionScreenTest, PairsGridAfterReturningEverythingShowsWhatTheSavedC
         EXPECT_GE(corrected, 0);
         ui.Answer({mrYes});
         ed->DeletePair(corrected);
+        expectPairs({{bWas, bNone}});
+        // and the line returned whole
+        ed->SGp->setCurrentCell(0, 1);
+        ed->APoperacje->Click("Z");
         expectPairs({{aWas, aNone}, {bWas, bNone}});
         EXPECT_EQ(S(ed->STn->text()), S(FormatAmount(-250.0)));
         EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(-307.50)));
