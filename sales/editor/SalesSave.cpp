@@ -165,6 +165,8 @@ TSalesHeader SaveHeader(const TSalesSaveRequest& rq) {
     TSalesHeader h = rq.header;
     const TSalesTotals t = ComputeSalesTotals(rq.lines, h.NB, h.Typ, rq.finalVariant, h.Kurs, h.Przel);
     ApplyTotalsToHeader(t, rq.finalVariant, h);
+    // The discount given on the lines, as an amount (the percent of the document is PrRab).
+    h.Rab = t.discountTotal;
     TDocFlags f = ReadWsk(h.WSK);
     f.proformaHidePayment = rq.proformaHidePayment;
     h.WSK = MakeWsk(f, h.Typ, true);

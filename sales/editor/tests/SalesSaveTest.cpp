@@ -351,6 +351,58 @@ TEST_P(SalesSaveTest, NewInvoicePaidInCashIsWrittenWhole) {
     EXPECT_EQ(Count("platn"), 1);
 }
 
+TEST_P(SalesSaveTest, TheHeaderKeepsTheDiscountAmountOfItsLinesBesideTheDocumentPercent) {
+    // A document discount of 5 %; the lines were priced with their own discounts, one with a
+    // quantity in decimals. The amount given is what restores each gross price before discount.
+    struct LineCase {
+        double il, cb, prRab;
+    };
+    struct Case {
+        const char* nb;
+        QList<LineCase> lines;
+        double rab;
+    };
+    const Case cases[] = {
+        // 110,70 at 10 %: 123,00 before, 12,30 off, twice.
+        {"N", {{2, 110.7, 10}}, 24.6},
+        // 12,30 × 1,5 = 18,45; 61,50 at 50 %: 61,50 off; a line without discount adds nothing.
+        {"B", {{1.5, 110.7, 10}, {1, 61.5, 50}, {3, 12.3, 0}}, 79.95},
+        {"N", {{1, 12.3, 0}}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = "FR" + QString::number(++n);
+        SCOPED_TRACE(S(id));
+        TSalesHeader h = DraftHeader(id);
+        h.NB = c.nb;
+        h.PrRab = 5;
+        TSalesDraft draft;
+        draft.Begin(h.ID, h.Typ, false);
+        ASSERT_TRUE(WriteDraftHeader(SalesHeaderTable(h.Typ), h, true, true)) << S(LastExecError);
+        for (const LineCase& lc : c.lines) {
+            TSalesLine l;
+            l.Kod = "A";
+            l.Nazw = "Towar A";
+            l.il = lc.il;
+            l.CB = lc.cb;
+            l.CN = NetFromGross2(lc.cb, 23);
+            l.Vat = 23;
+            l.NVat = "23";
+            l.stVAT = 2;
+            l.PrRab = lc.prRab;
+            l.Typ = h.Typ;
+            ASSERT_TRUE(draft.AddLine(l)) << S(LastExecError);
+        }
+        TSalesSaveRequest rq;
+        rq.header = h;
+        const TSalesSaveResult r = SaveSalesDocument(rq);
+        ASSERT_TRUE(r.ok) << S(r.error);
+        draft.Finish();
+        EXPECT_DOUBLE_EQ(Col("faktury", "Rab", "ID = ?", {id}).toDouble(), c.rab);
+        EXPECT_DOUBLE_EQ(Col("faktury", "PrRab", "ID = ?", {id}).toDouble(), 5);
+    }
+}
+
 TEST_P(SalesSaveTest, PaymentAtSaveByChannel) {
     struct Case {
         const char* channel;
