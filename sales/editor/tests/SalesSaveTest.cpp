@@ -403,6 +403,37 @@ TEST_P(SalesSaveTest, TheHeaderKeepsTheDiscountAmountOfItsLinesBesideTheDocument
     }
 }
 
+TEST_P(SalesSaveTest, APaidAmountWithoutAConfirmedPaymentNeverExceedsTheValue) {
+    // Two lines of 12,30 gross; the payment dialog was cancelled, so no payment is posted and the
+    // footer's amount alone says what is paid.
+    struct Case {
+        double typed;
+        double zap;
+        const char* dpl;
+    };
+    const Case cases[] = {{1000, 24.6, "20240510"}, {24.61, 24.6, "20240510"},
+                          {24.6, 24.6, "20240510"}, {10, 10, ""},
+                          {0, 0, ""}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = "FZ" + QString::number(++n);
+        SCOPED_TRACE(c.typed);
+        TSalesDraft draft;
+        const TSalesHeader h = DraftHeader(id);
+        ASSERT_TRUE(MakeDraft(draft, h, 2)) << S(LastExecError);
+        TSalesSaveRequest rq;
+        rq.header = h;
+        rq.header.Zap = c.typed;
+        const TSalesSaveResult r = SaveSalesDocument(rq);
+        ASSERT_TRUE(r.ok) << S(r.error);
+        draft.Finish();
+        EXPECT_DOUBLE_EQ(Col("faktury", "Wart", "ID = ?", {id}).toDouble(), 24.6);
+        EXPECT_DOUBLE_EQ(Col("faktury", "Zap", "ID = ?", {id}).toDouble(), c.zap);
+        EXPECT_EQ(S(Col("faktury", "Dpl", "ID = ?", {id}).toString()), c.dpl);
+        EXPECT_EQ(Count("platny", "IDd = ?", {id}), 0);
+    }
+}
+
 TEST_P(SalesSaveTest, PaymentAtSaveByChannel) {
     struct Case {
         const char* channel;
