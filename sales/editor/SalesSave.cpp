@@ -165,6 +165,8 @@ TSalesHeader SaveHeader(const TSalesSaveRequest& rq) {
     TSalesHeader h = rq.header;
     const TSalesTotals t = ComputeSalesTotals(rq.lines, h.NB, h.Typ, rq.finalVariant, h.Kurs, h.Przel);
     ApplyTotalsToHeader(t, rq.finalVariant, h);
+    // The discount given on the lines, as an amount (the percent of the document is PrRab).
+    h.Rab = t.discountTotal;
     TDocFlags f = ReadWsk(h.WSK);
     f.proformaHidePayment = rq.proformaHidePayment;
     h.WSK = MakeWsk(f, h.Typ, true);
@@ -172,6 +174,12 @@ TSalesHeader SaveHeader(const TSalesSaveRequest& rq) {
     h.osOd = rq.receiver.isEmpty() ? h.osOd : rq.receiver;
     if (rq.shownMode == "P") h.RejPar = rq.sourceNrR;
     const bool isNew = rq.openMode == "N";
+    // A paid amount nobody confirmed in the payment dialog never pays more than the document is
+    // worth (a refund of a final invoice no more than it gives back).
+    if (isNew && !rq.payment) {
+        const double wart = RoundTo(2, h.Wart), zap = RoundTo(2, h.Zap);
+        if ((wart >= 0 && zap > wart) || (wart < 0 && zap < wart)) h.Zap = wart;
+    }
     if (isNew && rq.receiptUnpaid) {
         h.Zap = 0;
         h.Dpl.clear();

@@ -1456,7 +1456,6 @@ TSalesHeader TFfaktAddL::GatherHeader() const {
     h.Mail = BuyerMail;
     h.Kraj = BuyerCountry;
     h.PrRab = RoundTo(2, Erab->value());
-    h.Rab = h.PrRab;
     h.Cen = CBrc->currentIndex();
     h.WarDo = CBdo->currentText();
     h.Dwy = DateToStoredText(DTwy->date());

@@ -351,6 +351,89 @@ TEST_P(SalesSaveTest, NewInvoicePaidInCashIsWrittenWhole) {
     EXPECT_EQ(Count("platn"), 1);
 }
 
+TEST_P(SalesSaveTest, TheHeaderKeepsTheDiscountAmountOfItsLinesBesideTheDocumentPercent) {
+    // A document discount of 5 %; the lines were priced with their own discounts, one with a
+    // quantity in decimals. The amount given is what restores each gross price before discount.
+    struct LineCase {
+        double il, cb, prRab;
+    };
+    struct Case {
+        const char* nb;
+        QList<LineCase> lines;
+        double rab;
+    };
+    const Case cases[] = {
+        // 110,70 at 10 %: 123,00 before, 12,30 off, twice.
+        {"N", {{2, 110.7, 10}}, 24.6},
+        // 12,30 × 1,5 = 18,45; 61,50 at 50 %: 61,50 off; a line without discount adds nothing.
+        {"B", {{1.5, 110.7, 10}, {1, 61.5, 50}, {3, 12.3, 0}}, 79.95},
+        {"N", {{1, 12.3, 0}}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = "FR" + QString::number(++n);
+        SCOPED_TRACE(S(id));
+        TSalesHeader h = DraftHeader(id);
+        h.NB = c.nb;
+        h.PrRab = 5;
+        TSalesDraft draft;
+        draft.Begin(h.ID, h.Typ, false);
+        ASSERT_TRUE(WriteDraftHeader(SalesHeaderTable(h.Typ), h, true, true)) << S(LastExecError);
+        for (const LineCase& lc : c.lines) {
+            TSalesLine l;
+            l.Kod = "A";
+            l.Nazw = "Towar A";
+            l.il = lc.il;
+            l.CB = lc.cb;
+            l.CN = NetFromGross2(lc.cb, 23);
+            l.Vat = 23;
+            l.NVat = "23";
+            l.stVAT = 2;
+            l.PrRab = lc.prRab;
+            l.Typ = h.Typ;
+            ASSERT_TRUE(draft.AddLine(l)) << S(LastExecError);
+        }
+        TSalesSaveRequest rq;
+        rq.header = h;
+        const TSalesSaveResult r = SaveSalesDocument(rq);
+        ASSERT_TRUE(r.ok) << S(r.error);
+        draft.Finish();
+        EXPECT_DOUBLE_EQ(Col("faktury", "Rab", "ID = ?", {id}).toDouble(), c.rab);
+        EXPECT_DOUBLE_EQ(Col("faktury", "PrRab", "ID = ?", {id}).toDouble(), 5);
+    }
+}
+
+TEST_P(SalesSaveTest, APaidAmountWithoutAConfirmedPaymentNeverExceedsTheValue) {
+    // Two lines of 12,30 gross; the payment dialog was cancelled, so no payment is posted and the
+    // footer's amount alone says what is paid.
+    struct Case {
+        double typed;
+        double zap;
+        const char* dpl;
+    };
+    const Case cases[] = {{1000, 24.6, "20240510"}, {24.61, 24.6, "20240510"},
+                          {24.6, 24.6, "20240510"}, {10, 10, ""},
+                          {0, 0, ""}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = "FZ" + QString::number(++n);
+        SCOPED_TRACE(c.typed);
+        TSalesDraft draft;
+        const TSalesHeader h = DraftHeader(id);
+        ASSERT_TRUE(MakeDraft(draft, h, 2)) << S(LastExecError);
+        TSalesSaveRequest rq;
+        rq.header = h;
+        rq.header.Zap = c.typed;
+        const TSalesSaveResult r = SaveSalesDocument(rq);
+        ASSERT_TRUE(r.ok) << S(r.error);
+        draft.Finish();
+        EXPECT_DOUBLE_EQ(Col("faktury", "Wart", "ID = ?", {id}).toDouble(), 24.6);
+        EXPECT_DOUBLE_EQ(Col("faktury", "Zap", "ID = ?", {id}).toDouble(), c.zap);
+        EXPECT_EQ(S(Col("faktury", "Dpl", "ID = ?", {id}).toString()), c.dpl);
+        EXPECT_EQ(Count("platny", "IDd = ?", {id}), 0);
+    }
+}
+
 TEST_P(SalesSaveTest, PaymentAtSaveByChannel) {
     struct Case {
         const char* channel;
