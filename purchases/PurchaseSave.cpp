@@ -152,86 +152,105 @@ TPurchaseSaved SavePurchase(const TPurchaseSave& s, TPurchaseDraft& draft) {
         return out;
     };
 
-    Transaction tx;
-    if (!tx.Started()) return fail();
+    // Everything in one transaction; it may run again from the start (see below), so it keeps
+    // nothing from a run before.
     bool created = false;
-    QString supplierId = h.IDk;
-    if (!EnsureSupplierCard(s.supplier, &supplierId, &created)) return fail();
-    h.IDk = supplierId;
-    out.supplierId = supplierId;
+    const QString typedSupplier = h.IDk;
+    auto write = [&]() -> bool {
+        created = false;
+        out.paymentId.clear();
+        QString supplierId = typedSupplier;
+        if (!EnsureSupplierCard(s.supplier, &supplierId, &created)) return false;
+        h.IDk = supplierId;
+        out.supplierId = supplierId;
 
-    if (withNumber) {
-        // A cancelled document keeps its number.
-        QString sql = "SELECT COUNT(*) FROM " + Tab("zakupy") +
-                      " WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
-        QVariantList params{QString("$"), h.Rej, h.Rok, h.Nr, h.ID};
-        if (Monthly()) {
-            sql += " AND Mc = ?";
-            params << h.Mc;
+        if (withNumber) {
+            // A cancelled document keeps its number.
+            QString sql = "SELECT COUNT(*) FROM " + Tab("zakupy") +
+                          " WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
+            QVariantList params{QString("$"), h.Rej, h.Rok, h.Nr, h.ID};
+            if (Monthly()) {
+                sql += " AND Mc = ?";
+                params << h.Mc;
+            }
+            const QVariant taken = QueryValue(sql, params);
+            if (!taken.isValid()) return false;
+            if (taken.toLongLong() > 0) {
+                LastExecError = DuplicateText(h);
+                return false;
+            }
         }
-        const QVariant taken = QueryValue(sql, params);
-        if (!taken.isValid()) return fail();
-        if (taken.toLongLong() > 0) return fail(DuplicateText(h));
-    }
 
-    const QVariant exists = QueryValue("SELECT COUNT(*) FROM " + Tab("zakupy") + " WHERE ID = ?", {h.ID});
-    if (!exists.isValid()) return fail();
-    Row values = PurchaseHeaderRow(h, withNumber, payAtEntry);
-    values << Row{{"Akt", QString("T")}, {"Anul", QString("N")}};
-    if (exists.toLongLong() == 0) {
-        values.prepend({"ID", h.ID});
-        values << Row{{"Wers", 0}};
-        if (InsertRow("zakupy", values) != 1) return fail();
-    } else if (UpdateRowById("zakupy", values, h.ID) != 1) {
-        return fail();
-    }
+        const QVariant exists = QueryValue("SELECT COUNT(*) FROM " + Tab("zakupy") + " WHERE ID = ?", {h.ID});
+        if (!exists.isValid()) return false;
+        Row values = PurchaseHeaderRow(h, withNumber, payAtEntry);
+        values << Row{{"Akt", QString("T")}, {"Anul", QString("N")}};
+        if (exists.toLongLong() == 0) {
+            values.prepend({"ID", h.ID});
+            values << Row{{"Wers", 0}};
+            if (InsertRow("zakupy", values) != 1) return false;
+        } else if (UpdateRowById("zakupy", values, h.ID) != 1) {
+            return false;
+        }
 
-    // The lines: drafts become saved lines and keep the purchase's number, date and supplier.
-    const QString lineNumber = h.Fak.trimmed().isEmpty() ? h.NrR : h.Fak;
-    const QString spec = Tab("spec");
-    struct Step {
-        QString sql;
-        QVariantList params;
+        // The lines: drafts become saved lines and keep the purchase's number, date and supplier.
+        const QString lineNumber = h.Fak.trimmed().isEmpty() ? h.NrR : h.Fak;
+        const QString spec = Tab("spec");
+        struct Step {
+            QString sql;
+            QVariantList params;
+        };
+        QList<Step> steps{
+            {"UPDATE " + spec + " SET IDwz = ? WHERE IDf = ? AND IDwz IS NULL", {QString(), h.ID}},
+            {"UPDATE " + spec + " SET Akt = ? WHERE IDf = ? AND Akt = ?",
+             {QString("T"), h.ID, QString("$")}}};
+        if (withNumber)
+            steps << Step{"UPDATE " + spec + " SET NrR = ?, Data = ?, Akt = ? WHERE IDf = ? AND IDwz = ?",
+                          {lineNumber, h.Dwy, QString("T"), h.ID, QString()}};
+        steps << Step{"UPDATE " + spec + " SET Data = ?, Akt = ? WHERE IDf = ? AND IDwz = ? AND "
+                      "(Data IS NULL OR Data <> ?)",
+                      {h.Dwy, QString("T"), h.ID, QString(), h.Dwy}}
+              << Step{"UPDATE " + spec + " SET NrR = ?, IDpar = ?, Akt = ? WHERE IDf = ? AND IDpar = ?",
+                      {lineNumber, QString(), QString("T"), h.ID, QString("$")}}
+              << Step{"UPDATE " + spec + " SET Alias = ?, Akt = ? WHERE IDf = ? AND IDwz = ? AND "
+                      "(Alias IS NULL OR Alias <> ?)",
+                      {h.Alias, QString("T"), h.ID, QString(), h.Alias}}
+              << Step{"UPDATE " + Tab("dok") + " SET NrK = ?, Akt = ? WHERE RejVKO = ?",
+                      {h.NrR, QString("T"), h.ID}};
+        for (const Step& st : steps)
+            if (ExecSql(st.sql, st.params) != 1) return false;
+
+        if (dane && !dane->WriteJournal(h.ID, "ZAK", "E", s.journalText)) return false;
+
+        if (payAtEntry && s.channel != PayChannel::None && pay > 0) {
+            TPayout p;
+            p.channel = s.channel;
+            p.docNrR = h.NrR;
+            p.docId = h.ID;
+            p.amount = pay;
+            p.title = h.Fak;
+            p.currency = h.Wal;
+            p.date = h.Dwy.left(8);
+            p.clientId = supplierId;
+            p.clientAlias = h.Alias;
+            p.account = s.bankAccount;
+            p.bankName = s.bankName;
+            out.paymentId = PostPurchasePayout(p);
+            if (out.paymentId.isEmpty()) return false;
+        }
+        return true;
     };
-    QList<Step> steps{
-        {"UPDATE " + spec + " SET IDwz = ? WHERE IDf = ? AND IDwz IS NULL", {QString(), h.ID}},
-        {"UPDATE " + spec + " SET Akt = ? WHERE IDf = ? AND Akt = ?",
-         {QString("T"), h.ID, QString("$")}}};
-    if (withNumber)
-        steps << Step{"UPDATE " + spec + " SET NrR = ?, Data = ?, Akt = ? WHERE IDf = ? AND IDwz = ?",
-                      {lineNumber, h.Dwy, QString("T"), h.ID, QString()}};
-    steps << Step{"UPDATE " + spec + " SET Data = ?, Akt = ? WHERE IDf = ? AND IDwz = ? AND "
-                  "(Data IS NULL OR Data <> ?)",
-                  {h.Dwy, QString("T"), h.ID, QString(), h.Dwy}}
-          << Step{"UPDATE " + spec + " SET NrR = ?, IDpar = ?, Akt = ? WHERE IDf = ? AND IDpar = ?",
-                  {lineNumber, QString(), QString("T"), h.ID, QString("$")}}
-          << Step{"UPDATE " + spec + " SET Alias = ?, Akt = ? WHERE IDf = ? AND IDwz = ? AND "
-                  "(Alias IS NULL OR Alias <> ?)",
-                  {h.Alias, QString("T"), h.ID, QString(), h.Alias}}
-          << Step{"UPDATE " + Tab("dok") + " SET NrK = ?, Akt = ? WHERE RejVKO = ?",
-                  {h.NrR, QString("T"), h.ID}};
-    for (const Step& st : steps)
-        if (ExecSql(st.sql, st.params) != 1) return fail();
-
-    if (dane && !dane->WriteJournal(h.ID, "ZAK", "E", s.journalText)) return fail();
-
-    if (payAtEntry && s.channel != PayChannel::None && pay > 0) {
-        TPayout p;
-        p.channel = s.channel;
-        p.docNrR = h.NrR;
-        p.docId = h.ID;
-        p.amount = pay;
-        p.title = h.Fak;
-        p.currency = h.Wal;
-        p.date = h.Dwy.left(8);
-        p.clientId = supplierId;
-        p.clientAlias = h.Alias;
-        p.account = s.bankAccount;
-        p.bankName = s.bankName;
-        out.paymentId = PostPurchasePayout(p);
-        if (out.paymentId.isEmpty()) return fail();
+    if (withNumber && Fkontrol) {
+        // A number checked under the register's counter lock: two workstations saving the same
+        // number at once, the second one waits for the first and then finds it taken.
+        const QDate date = QDate::fromString(h.Dwy.left(8), "yyyyMMdd");
+        const NumberedSave saved = Fkontrol->SaveNumberedDocument(
+            "zakupy", h.Rej, date, "ZA", [&](const DocumentNumber&) { return write(); });
+        if (!saved) return fail(saved.error);
+    } else {
+        Transaction tx;
+        if (!tx.Started() || !write() || !tx.Commit()) return fail();
     }
-    if (!tx.Commit()) return fail();
     if (created && Fkontrol) Fkontrol->AddClientToLists(h.Alias, h.NIP);
     draft.Finish();
     out.ok = true;

@@ -4,6 +4,12 @@
 // payments and the paid date, the number check, the records of a line and the imports.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QThread>
+#include <cstdlib>
+#include <iostream>
 #include <tuple>
 
 #include "core/DraftCommit.h"
@@ -974,6 +980,90 @@ TEST_P(PurchaseDbTest, ARowGivenOnlyItsChangedColumnsEndsAsOneGivenEveryValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseDbTest, test::AllEngines(), test::EngineNamer());
+
+// ---- stations in processes of their own, at the same moment -------------------------------------
+
+// Run as a child process: one workstation saving its new purchase as ZAK/1/2024 at the agreed
+// moment. Exit code 0 saved, 3 refused.
+TEST(PurchaseStations, DISABLED_Station) {
+    const ConnectionSettings c = test::StationConnection();
+    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
+    const QString id = qEnvironmentVariable("TROVELA_WORKER_ID");
+    ASSERT_FALSE(c.database.isEmpty());
+    TDM1 dm;
+    QString error;
+    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
+    DM1 = &dm;
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+    test::ResetKontrolSession();
+    TFkontrol k;
+    Fkontrol = &k;
+    TPurchaseSave s;
+    s.header.ID = id;
+    s.header.Typ = s.header.Rej = "ZAK";
+    s.header.Nr = 1;
+    s.header.Rok = "2024";
+    s.header.Mc = "03";
+    s.header.NrR = "ZAK/1/2024";
+    s.header.Dwy = s.header.Tpl = "20240310";
+    s.header.Fak = "FV " + id;
+    s.header.Alias = "HURT";
+    s.header.Nazw = "Hurtownia";
+    TPurchaseDraft d;
+    d.Begin(id, false);
+    ASSERT_TRUE(d.WriteDraftHeader(s.header)) << S(LastExecError);
+    // Every station has typed the same number; then all press "Zapisz" at once.
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    const TPurchaseSaved r = SavePurchase(s, d);
+    Fkontrol = nullptr;
+    DM1 = nullptr;
+    std::cout << "[ station ] " << (r.ok ? "saved" : S(r.error)) << std::endl;
+    if (!r.ok) std::exit(3);
+}
+
+class PurchaseStationsTest : public PurchaseDbTest {};
+
+// Four stations save a purchase under the same number at the same moment: one is saved, the others
+// are told the number is taken and keep their drafts.
+TEST_P(PurchaseStationsTest, StationsSavingOneNumberAtOnceNeverBothGetIt) {
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (int i = 1; i <= 4; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
+        env.insert("TROVELA_WORKER_START", QString::number(start));
+        env.insert("TROVELA_WORKER_ID", "Z." + QString::number(i));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests", "--gtest_filter=PurchaseStations.DISABLED_Station"});
+        stations.push_back(std::move(p));
+    }
+    int saved = 0;
+    for (auto& p : stations) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        const QByteArray out = p->readAll();
+        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
+        // On a server the loser waits for the counter and is told why; an SQLite file may refuse
+        // it the write itself (a busy database) before it reads the number.
+        if (p->exitCode() == 0) {
+            ++saved;
+        } else if (GetParam() == test::Engine::MySql) {
+            EXPECT_TRUE(out.contains("Dokument z nr ZAK/1/2024 jest już zapisany"))
+                << out.right(2000).constData();
+        }
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(Count("zakupy", "NrR = ? AND Akt <> ?", {QString("ZAK/1/2024"), QString("$")}), 1);
+    EXPECT_EQ(Count("zakupy", "Akt = ?", {QString("$")}), 3);
+}
+
+// Processes of their own share a server database and an SQLite file (an embedded Firebird file
+// belongs to one process).
+INSTANTIATE_TEST_SUITE_P(Shared, PurchaseStationsTest,
+                         ::testing::Values(test::Engine::SQLite, test::Engine::MySql),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela
