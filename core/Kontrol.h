@@ -267,6 +267,15 @@ class TFileDialog {
     bool save_;
 };
 
+// ---- cash and bank reports ----------------------------------------------------------------------
+
+// The one live report (`rapkb` ID) of the channel with that number that a payment of the day
+// belongs to: the one whose period covers the day, else the latest. Reports of different months
+// may carry the same number (vouchers numbered anew each month), and a payment is in one of them.
+// "" when there is none; false with LastExecError when the read fails.
+bool CashReportOfDay(const QString& channel, const QString& reportNrR, const QString& day,
+                     QString* reportId, int tag = 0);
+
 // ---- the service object ------------------------------------------------------------------------
 
 // The auto-complete lists gathered row by row as the program keeps them: each client alias and

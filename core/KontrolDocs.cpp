@@ -286,25 +286,42 @@ bool TFkontrol::ChangeAllocatedPayment(const QString& allocationId, double oldAm
         return false;
     }
     const QString paymentId = ds.Str("IDp");
-    if (!OpenQuery(ds, "SELECT RapK, KB, Ki FROM " + Tab("platn") + " WHERE ID = ?", {paymentId}))
+    if (!OpenQuery(ds, "SELECT RapK, KB, Ki, Data, Inf FROM " + Tab("platn") + " WHERE ID = ?",
+                   {paymentId}))
         return false;
     const bool hasPayment = !ds.Eof();
     const QString rapK = ds.Str("RapK"), kb = ds.Str("KB"), ki = ds.Str("Ki");
+    const QString day = ds.Str("Inf").size() == 8 ? ds.Str("Inf") : ds.Str("Data");
     ds.Close();
-    const QString add = "UPDATE %1 SET %2 = COALESCE(%2, 0) + ?, Akt = ? WHERE %3 = ?";
+    // Sums kept to the grosz: a payment taken down in several steps comes to 0, not to a residue.
+    const QString add = "UPDATE %1 SET %2 = ROUND(COALESCE(%2, 0) + ?, 2), Akt = ? WHERE %3 = ?";
     if (ExecSql(add.arg(Tab("platny"), "Wart", "ID"), {diff, QString("T"), allocationId}, tag) != 1)
         return false;
     if (hasPayment) {
         if (ExecSql(add.arg(Tab("platn"), "Wart", "ID"), {diff, QString("T"), paymentId}, tag) != 1)
             return false;
-        if (!rapK.isEmpty() &&
-            ExecSql("UPDATE " + Tab("rapkb") + " SET " + QString(ki == "i" ? "Wp" : "Wy") +
-                        " = COALESCE(" + QString(ki == "i" ? "Wp" : "Wy") +
-                        ", 0) + ?, Akt = ? WHERE NrR = ? AND KB = ? AND Anul <> ?",
-                    {diff, QString("T"), rapK, kb, QString("T")}, tag) != 1)
+        QString report;
+        if (!rapK.isEmpty() && !CashReportOfDay(kb, rapK, day, &report, tag)) return false;
+        if (!report.isEmpty() &&
+            ExecSql(add.arg(Tab("rapkb"), ki == "i" ? "Wp" : "Wy", "ID"), {diff, QString("T"), report},
+                    tag) != 1)
             return false;
     }
     return tx.Commit();
+}
+
+bool CashReportOfDay(const QString& channel, const QString& reportNrR, const QString& day,
+                     QString* reportId, int tag) {
+    reportId->clear();
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT TOP 1 ID FROM " + Tab("rapkb") +
+                       " WHERE KB = ? AND NrR = ? AND Anul <> ? ORDER BY CASE WHEN Data <= ? AND "
+                       "DataK >= ? THEN 0 ELSE 1 END, DataK DESC, ID",
+                   {channel, reportNrR, QString("T"), day, day}))
+        return false;
+    if (!ds.Eof()) *reportId = ds.Str("ID");
+    return true;
 }
 
 QString TFkontrol::DaysAfterDue(const QString& dueDate, const QString& endDate) const {

@@ -246,18 +246,10 @@ bool ApplyDocumentPayment(const QString& family, const QString& docId, const QSt
 bool AddToReportTotals(const QString& channel, const QString& reportNrR, const QString& direction,
                        double amount, const QString& date, int tag) {
     if (reportNrR.isEmpty()) return true;
-    // One report takes the amount, even when reports of several months share the number: the
-    // one covering the day, else the latest.
-    TDataSet ds(tag);
-    if (!OpenQuery(ds,
-                   "SELECT TOP 1 ID FROM " + Tab("rapkb") +
-                       " WHERE KB = ? AND NrR = ? AND Anul <> ? ORDER BY CASE WHEN Data <= ? AND "
-                       "DataK >= ? THEN 0 ELSE 1 END, DataK DESC, ID",
-                   {channel, reportNrR, QString("T"), date, date}))
-        return false;
-    if (ds.Eof()) return true;
-    const QString id = ds.Str("ID");
-    ds.Close();
+    // One report takes the amount, even when reports of several months share the number.
+    QString id;
+    if (!CashReportOfDay(channel, reportNrR, date, &id, tag)) return false;
+    if (id.isEmpty()) return true;
     const QString column = direction == "i" ? "Wp" : "Wy";
     return ExecSql("UPDATE " + Tab("rapkb") + " SET " + column + " = ROUND(COALESCE(" + column +
                        ", 0) + ?, 2), Akt = ? WHERE ID = ?",

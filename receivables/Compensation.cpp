@@ -292,12 +292,14 @@ CompensationResult DeleteCompensation(const QString& id, int tag) {
     Transaction tx(tag);
     if (!tx.Started()) return Fail();
     TDataSet ds(tag);
-    if (!OpenQuery(ds, "SELECT Wart, RapK, Anul FROM " + Tab("platn") + " WHERE ID = ? AND KB = ?",
+    if (!OpenQuery(ds,
+                   "SELECT Wart, RapK, Anul, Data, Inf FROM " + Tab("platn") + " WHERE ID = ? AND KB = ?",
                    {id, QString("M")}))
         return Fail();
     if (ds.Eof() || ds.Str("Anul") == "T") return Notice("Nie znaleziono kompensaty");
     const double total = R2(ds.Float("Wart"));
     const QString rapK = ds.Str("RapK");
+    const QString day = ds.Str("Inf").size() == 8 ? ds.Str("Inf") : ds.Str("Data");
     ds.Close();
     struct Allocation {
         QString family, doc, date;
@@ -325,10 +327,11 @@ CompensationResult DeleteCompensation(const QString& id, int tag) {
                      {QString(), a.doc}, tag))
             return Fail();
     }
-    if (!rapK.isEmpty() &&
-        !ExecSql("UPDATE " + Tab("rapkb") +
-                     " SET Wy = COALESCE(Wy, 0) - ?, Akt = ? WHERE KB = ? AND NrR = ? AND Anul <> ?",
-                 {total, QString("T"), QString("M"), rapK, QString("T")}, tag))
+    QString report;
+    if (!rapK.isEmpty() && !CashReportOfDay("M", rapK, day, &report, tag)) return Fail();
+    if (!report.isEmpty() &&
+        !ExecSql("UPDATE " + Tab("rapkb") + " SET Wy = ROUND(COALESCE(Wy, 0) - ?, 2), Akt = ? WHERE ID = ?",
+                 {total, QString("T"), report}, tag))
         return Fail();
     if (!ExecSql("UPDATE " + Tab("platny") + " SET Anul = ?, Akt = ? WHERE IDp = ?",
                  {QString("T"), QString("T"), id}, tag) ||

@@ -656,7 +656,7 @@ QString DeleteDocumentPayment(const QString& kind, const QString& docId, const T
         Fkontrol->ChangeAllocatedPayment(p.id, RoundTo(2, p.amount), 0) &&
         UpdateRowById("platny", {{"Anul", QString("T")}, {"Akt", QString("T")}}, p.id) == 1 &&
         ExecSql("DELETE FROM " + Tab("platny") + " WHERE ID = ? AND Wers = 0", {p.id}) == 1 &&
-        ExecSql("DELETE FROM " + Tab("platn") + " WHERE ID = ? AND Wers = 0 AND Wart = 0",
+        ExecSql("DELETE FROM " + Tab("platn") + " WHERE ID = ? AND Wers = 0 AND ABS(Wart) < 0.005",
                 {p.paymentId}) == 1 &&
         AddToPaid(kind, docId, -p.amount, QDate::currentDate().toString("yyyyMMdd"));
     return Done(tx, ok);

@@ -887,6 +887,42 @@ TEST_P(SalesSaveTest, PaymentsOfASavedDocumentRecordedChangedAndRemoved) {
     EXPECT_EQ(Col("faktury", "Dpl", "ID = ?", {"F1"}).toString(), "");
 }
 
+// A payment changed and taken off comes to nothing, not to a residue of the sums (0.03 + 0.26 -
+// 0.29 is not 0 in binary fractions): its row goes when its last document is taken off. A report of
+// another month with the same number keeps its figures.
+TEST_P(SalesSaveTest, APaymentTakenDownInStepsGoesAndOnlyItsOwnReportFollows) {
+    TSalesDraft draft;
+    ASSERT_TRUE(MakeDraft(draft, DraftHeader("F1"), 2)) << S(LastExecError);
+    TSalesSaveRequest rq;
+    rq.header = DraftHeader("F1");
+    const TSalesSaveResult saved = SaveSalesDocument(rq);
+    ASSERT_TRUE(saved.ok) << S(saved.error);
+    ASSERT_EQ(RecordDocumentReceipt("VAT", "F1", saved.header.NrR, "ABC", "K1", "PLN", true, {}, {},
+                                    0.03, "20240511"),
+              "OK");
+    const QString report = Col("rapkb", "ID", "KB = 'K'", {}).toString();
+    const QString number = Col("rapkb", "NrR", "ID = ?", {report}).toString();
+    ASSERT_FALSE(number.isEmpty());
+    // The same number on a report of another month (vouchers numbered anew each month).
+    ASSERT_EQ(InsertRow("rapkb", {{"ID", QString("R.other")}, {"KB", QString("K")},
+                                  {"NrR", number}, {"Data", QString("20240601")},
+                                  {"DataK", QString("20240630")}, {"Wp", 7.0}, {"Wy", 0.0},
+                                  {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    QList<TDocPayment> list;
+    ASSERT_TRUE(LoadDocumentPayments("F1", list));
+    ASSERT_EQ(list.size(), 1);
+    ASSERT_EQ(ChangeDocumentPayment("VAT", "F1", list[0], 0.29, "20240512"), "OK");
+    ASSERT_TRUE(LoadDocumentPayments("F1", list));
+    ASSERT_EQ(DeleteDocumentPayment("VAT", "F1", list[0]), "OK");
+    EXPECT_EQ(Count("platny"), 0);
+    EXPECT_EQ(Count("platn"), 0);
+    EXPECT_EQ(Col("rapkb", "Wp", "ID = ?", {report}).toDouble(), 0);
+    EXPECT_EQ(Col("rapkb", "Wp", "ID = ?", {QString("R.other")}).toDouble(), 7);
+    EXPECT_EQ(Col("faktury", "Zap", "ID = ?", {"F1"}).toDouble(), 0);
+}
+
 // Dates that are no real days and numbers no column keeps are refused before anything is written.
 TEST_P(SalesSaveTest, HostileValuesAreRefusedBeforeTheWrite) {
     const struct {
