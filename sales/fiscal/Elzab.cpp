@@ -83,7 +83,9 @@ std::unique_ptr<TElzabLibrary> LoadElzabLibrary(QString* error) {
 
 TElzabItem ElzabItem(double quantity, double price, double vatRate) {
     TElzabItem item;
-    item.slot = vatRate == 23 ? 1 : 2;
+    // Without letter rates the printer's first two slots are known: the basic and the reduced
+    // rate. Any other rate has no slot (0), so that it is never sold at the reduced rate.
+    item.slot = vatRate == 23 ? 1 : vatRate == 8 ? 2 : 0;
     const double q = VariantRound3(quantity);
     if (q == std::floor(q)) {
         item.quantity = int(q);
@@ -139,9 +141,17 @@ int TElzabDriver::VatSlot(const QString& rateName) const { return SlotOf(rateNam
 
 bool TElzabDriver::CheckRate(const QString& rateName, QString* error) {
     // Before the connection the settings' letter rates are the ones it will take. Without letter
-    // rates the default slots hold (1 for the basic rate, 2 for the others).
+    // rates the default slots hold: 1 for 23 %, 2 for 8 %, and no other rate.
     const QStringList letters = Connected ? letterRates_ : FiscalLetterRateList();
-    if (letters.value(0).isEmpty() || SlotOf(rateName, letters) != 0) return true;
+    if (letters.value(0).isEmpty()) {
+        QString r = rateName;
+        r.remove('%');
+        bool numeric = false;
+        const double rate = r.trimmed().replace(',', '.').toDouble(&numeric);
+        if (numeric && ElzabItem(1, 0, rate).slot != 0) return true;
+    } else if (SlotOf(rateName, letters) != 0) {
+        return true;
+    }
     if (error) *error = "Nie znaleziono stawki VAT " + rateName;
     return false;
 }
@@ -158,9 +168,10 @@ bool TElzabDriver::Begin(const QString&, QString* error) {
 
 bool TElzabDriver::AddLine(const TFiscalLine& line, QString* error) {
     TElzabItem item = ElzabItem(line.quantity, line.price, line.rate);
-    if (!letterRates_.value(0).isEmpty()) {
-        item.slot = VatSlot(line.rateName);
-        if (item.slot == 0) return CheckRate(line.rateName, error);
+    if (!letterRates_.value(0).isEmpty()) item.slot = VatSlot(line.rateName);
+    if (item.slot == 0) {
+        if (error) *error = "Nie znaleziono stawki VAT " + line.rateName;
+        return false;
     }
     int output = 0;
     const int r =

@@ -35,7 +35,8 @@ struct TElzabItem {
     int precision = 0;
     int priceGrosze = 0;
 };
-// 1.5 -> 1500 with precision 3; 2 -> 2 with precision 0; 12.34 zł -> 1234 grosze.
+// 1.5 -> 1500 with precision 3; 2 -> 2 with precision 0; 12.34 zł -> 1234 grosze. The slot is the
+// default one of the rate: 1 at 23 %, 2 at 8 %, 0 (none) for any other.
 TElzabItem ElzabItem(double quantity, double price, double vatRate);
 
 class TElzabDriver : public TFiscalDriver {

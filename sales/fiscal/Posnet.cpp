@@ -79,7 +79,8 @@ bool TPosnetDriver::Open(const QString& port, bool usb, QString* error) {
 void TPosnetDriver::ReadInfo() {
     const TPosnetInfo info = library_->ReadInfo();
     for (int i = 0; i < 7; ++i) {
-        PtuRates[i] = info.rates[i].contains('*') ? 0 : VariantToFloat(info.rates[i]);
+        PtuActive[i] = !info.rates[i].contains('*') && !info.rates[i].trimmed().isEmpty();
+        PtuRates[i] = PtuActive[i] ? VariantToFloat(info.rates[i]) : 0;
         Totals[i] = VariantToFloat(info.totals[i]);
     }
     TransactionOpenFlag = info.transactionOpen;
@@ -96,7 +97,7 @@ int TPosnetDriver::VatIndex(const QString& rateName) const {
     int found = 0;
     if (ok)
         for (int i = 0; i < 7; ++i)
-            if (PtuRates[i] == rate) found = i + 1;
+            if (PtuActive[i] && PtuRates[i] == rate) found = i + 1;
     if (found) return found;
     if (r == "23") return 1;
     if (r == "8") return 2;

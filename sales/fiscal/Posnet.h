@@ -83,6 +83,9 @@ class TPosnetDriver : public TFiscalDriver {
     bool Connected = false;
     bool TransactionOpenFlag = false;
     std::array<double, 7> PtuRates{};
+    // A letter the printer reports inactive ("*") or without a rate text takes no line, whatever
+    // rate its 0 would match.
+    std::array<bool, 7> PtuActive{};
     std::array<double, 7> Totals{};
     QString UniqueNumberText;
     quint8 LineNumber = 1;

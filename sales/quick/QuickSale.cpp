@@ -404,10 +404,10 @@ QString NextNumericGoodsCode(int width) {
     return NextNumericCode(codes, width);
 }
 
-bool QuickReceiptApplies(const QString& kind, bool fiscalise) {
+bool QuickReceiptApplies(const QString& kind, bool fiscalise, bool posnetConnected) {
     if (QuickKind(kind) != "PAR") return false;
     if (!FiscalPrintStation.isEmpty()) return true;
-    return fiscalise && FiscalPrinterType.toInt() > 0;
+    return fiscalise && (FiscalPrinterType.toInt() > 0 || posnetConnected);
 }
 
 }  // namespace trovela

@@ -169,8 +169,8 @@ TSalesSaveResult SaveQuickSale(const TQuickSave& s);
 // digits plus one, zero-padded ("0001" for none). Empty when the query failed.
 QString NextNumericGoodsCode(int width);
 
-// Whether the save prints a fiscal receipt: a receipt, "Fiskalizuj" ticked and a printer kind
-// set (or a print station of the network).
-bool QuickReceiptApplies(const QString& kind, bool fiscalise);
+// Whether the save prints a fiscal receipt: a receipt with a print station of the network, or
+// with "Fiskalizuj" ticked and the POSNET printer connected or an ELZAB or serial printer set.
+bool QuickReceiptApplies(const QString& kind, bool fiscalise, bool posnetConnected = false);
 
 }  // namespace trovela

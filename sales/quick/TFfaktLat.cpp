@@ -1446,9 +1446,7 @@ void TFfaktLat::BzapClick() {
         }
         return;
     }
-    const bool receipt =
-        QuickReceiptApplies(DocKind, CBfi->isChecked()) &&
-        (FiscalPrinterType.toInt() > 0 || PrinterConnected || !FiscalPrintStation.isEmpty());
+    const bool receipt = QuickReceiptApplies(DocKind, CBfi->isChecked(), PrinterConnected);
     // A receipt the printer could not print is refused before anything is written.
     if (receipt) {
         QStringList rates;

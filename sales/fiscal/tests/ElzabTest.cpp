@@ -50,7 +50,7 @@ TEST(Elzab, ItemRecords) {
         int slot, quantity, precision, grosze;
     };
     for (const Case& c : {Case{1.5, 12.34, 23, 1, 1500, 3, 1234}, Case{2, 0.1, 8, 2, 2, 0, 10},
-                          Case{0.333, 1.005, 0, 2, 333, 3, 101}}) {
+                          Case{0.333, 1.005, 0, 0, 333, 3, 101}, Case{1, 5, 5, 0, 1, 0, 500}}) {
         const TElzabItem i = ElzabItem(c.qty, c.price, c.vat);
         EXPECT_EQ(i.slot, c.slot);
         EXPECT_EQ(i.quantity, c.quantity);
@@ -95,6 +95,44 @@ TEST(Elzab, MixedRatesReceiptThroughTheLibrary) {
     fake->initAnswer = 1;
     EXPECT_FALSE(d.Open(3, {}, &error));
     EXPECT_EQ(error.toStdString(), "Nie mogę zainicjalizować drukarki fiskalnej");
+}
+
+// Without letter rates of the settings only the basic and the reduced rate have a slot: an
+// exempt, 0 % or 5 % line is refused before anything reaches the printer, never sold at 8 %.
+TEST(Elzab, WithoutLetterRatesOnlyTheTwoDefaultSlots) {
+    struct Case {
+        const char* rateName;
+        double rate;
+        int slot;  // 0: refused
+    };
+    const Case cases[] = {{"23%", 23, 1}, {"8%", 8, 2}, {"0%", 0, 0},
+                          {"ZW", 0, 0},   {"5%", 5, 0}, {"7%", 7, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rateName);
+        QStringList calls;
+        TElzabDriver d(std::make_unique<FakeElzab>(calls));
+        QString error;
+        EXPECT_EQ(d.CheckRate(c.rateName, &error), c.slot != 0);
+        ASSERT_TRUE(d.Open(3, {}, &error));
+        EXPECT_EQ(d.CheckRate(c.rateName, &error), c.slot != 0);
+        ASSERT_TRUE(d.Begin("", &error));
+        calls.clear();
+        error.clear();
+        EXPECT_EQ(d.AddLine({.name = "Towar",
+                             .rateName = c.rateName,
+                             .rate = c.rate,
+                             .quantity = 1,
+                             .price = 10,
+                             .unit = "szt"},
+                            &error),
+                  c.slot != 0);
+        if (c.slot != 0) {
+            EXPECT_EQ(calls, QStringList{QString("item 1 Towar %1 0 1 0 szt 1000").arg(c.slot)});
+        } else {
+            EXPECT_TRUE(calls.isEmpty()) << calls.join("|").toStdString();
+            EXPECT_EQ(error.toStdString(), "Nie znaleziono stawki VAT " + std::string(c.rateName));
+        }
+    }
 }
 
 TEST(Elzab, LibraryOnlyFromTheProgramFolder) {

@@ -78,7 +78,7 @@ TEST(Posnet, MixedRatesReceiptAndIndexes) {
         int index;
     };
     for (const Case& c : {Case{"23%", 1}, Case{"23", 1}, Case{"zw", 6}, Case{"ZW%", 6},
-                          Case{"5%", 4}, Case{"0%", 7}, Case{"7%", 0}})
+                          Case{"5%", 4}, Case{"0%", 3}, Case{"7%", 0}})
         EXPECT_EQ(d.VatIndex(c.rate), c.index) << c.rate;
     EXPECT_FALSE(d.CheckRate("7%", &error));
 
@@ -103,6 +103,45 @@ TEST(Posnet, MixedRatesReceiptAndIndexes) {
     EXPECT_FALSE(d.Open("COM1", true, &error));
     EXPECT_TRUE(d.Connected);
     EXPECT_EQ(calls, (QStringList{"close", "open COM1 usb", "mode 3"}));
+}
+
+// A letter the printer reports inactive ("*") or leaves without a rate never takes a line: a 0%
+// line goes to the active letter at 0 or is refused, never to a letter the printer would refuse.
+TEST(Posnet, InactiveLettersTakeNoLine) {
+    struct Case {
+        std::array<QString, 7> rates;
+        const char* rate;
+        int index;
+    };
+    const Case cases[] = {
+        {{"23.00", "8.00", "0.00", "5.00", "*", "100.00", "*"}, "0%", 3},
+        {{"23.00", "8.00", "5.00", "*", "*", "100.00", "*"}, "0%", 0},
+        {{"23.00", "8.00", "5.00", "", "", "100.00", ""}, "0%", 0},
+        {{"23.00", "8.00", "5.00", "*", "0.00", "100.00", "*"}, "0", 5},
+        {{"23.00", "8.00", "5.00", "*", "*", "100.00", "*"}, "zw", 6},
+        {{"*", "*", "*", "*", "*", "*", "*"}, "23%", 1},
+    };
+    for (const Case& c : cases) {
+        QStringList calls;
+        auto lib = std::make_unique<FakePosnet>(calls);
+        lib->info.rates = c.rates;
+        TPosnetDriver d(std::move(lib));
+        QString error;
+        ASSERT_TRUE(d.Open("COM1", false, &error)) << error.toStdString();
+        d.ReadInfo();
+        SCOPED_TRACE(c.rates[3].toStdString() + " " + c.rate);
+        EXPECT_EQ(d.VatIndex(c.rate), c.index);
+        EXPECT_EQ(d.CheckRate(c.rate, &error), c.index != 0);
+        if (c.index == 0) {
+            ASSERT_TRUE(d.Begin("", &error));
+            calls.clear();
+            EXPECT_FALSE(d.AddLine({.name = "Ksiazka", .rateName = c.rate, .quantity = 1,
+                                    .price = 30},
+                                   &error));
+            EXPECT_EQ(error.toStdString(), "Nie znaleziono stawki VAT " + std::string(c.rate));
+            EXPECT_TRUE(calls.isEmpty()) << calls.join("|").toStdString();
+        }
+    }
 }
 
 TEST(Posnet, ClockSetToTodayAndDisconnect) {

@@ -167,7 +167,7 @@ TEST_P(ReceiptPrinterTest, RatesWithoutALetterAreRefusedBeforeThePrinterIsConnec
     const Case cases[] = {{"serial", "", "23%", true},      {"serial", "", "8%", true},
                           {"serial", "", "0%", true},       {"serial", "", "zw", true},
                           {"serial", "", "5%", false},      {"serial", custom, "5%", true},
-                          {"serial", custom, "NP", false},  {"elzab", "", "5%", true},
+                          {"serial", custom, "NP", false},  {"elzab", "", "5%", false},
                           {"elzab", custom, "5%", true},    {"elzab", custom, "7%", false},
                           {"posnet", "", "5%", true}};
     sim.ClearBodies();

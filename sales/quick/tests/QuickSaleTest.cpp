@@ -29,6 +29,7 @@
 #include "database/FirmSetup.h"
 #include "sales/editor/Register.h"
 #include "sales/editor/SalesDraft.h"
+#include "sales/fiscal/Posnet.h"
 #include "sales/fiscal/ReceiptPrinter.h"
 #include "sales/fiscal/TFDF.h"
 #include "sales/fiscal/tests/PrinterSimulator.h"
@@ -683,6 +684,75 @@ TEST_P(QuickScreenTest, TwentyScannedLinesWithDiscountPaidAndFiscalised) {
         EXPECT_TRUE(bodies.last().contains("369.00")) << bodies.last().toStdString();
     }
     EXPECT_DOUBLE_EQ(Stan("K01"), 48);
+}
+
+// A POSNET printer as the maker's library answers it, recording what reaches it.
+class RecordingPosnet : public TPosnetLibrary {
+  public:
+    QStringList& calls;
+    explicit RecordingPosnet(QStringList& c) : calls(c) {}
+    int PortOpen(const QString&, bool) override { return 0; }
+    void PortClose() override {}
+    int CashRegisterStatus(std::array<quint8, 4>& s) override {
+        s = {1, 0, 0, 0};
+        return 0;
+    }
+    int PrinterStatus(std::array<quint8, 3>& s) override {
+        s = {1, 0, 0};
+        return 0;
+    }
+    void SetMode(int) override {}
+    TPosnetInfo ReadInfo() override {
+        TPosnetInfo i;
+        i.rates = {"23.00", "8.00", "0.00", "5.00", "*", "100.00", "*"};
+        i.uniqueNumber = "ABC123";
+        return i;
+    }
+    int Header() override {
+        calls << "header";
+        return 0;
+    }
+    int Line(const TPosnetLine& l) override {
+        calls << "line " + QString::fromLatin1(l.value) + " " + QChar(l.letter);
+        return 0;
+    }
+    int End(const QByteArray& total) override {
+        calls << "end " + QString::fromLatin1(total);
+        return 0;
+    }
+    void Cancel(const QByteArray&, const QByteArray&) override { calls << "cancel"; }
+    int SetClock(const TPosnetClock&) override { return 0; }
+};
+
+// With the POSNET printer connected and "Fiskalizuj" ticked the saved receipt is printed on it and
+// marked; unticked, nothing reaches the printer.
+TEST_P(QuickScreenTest, ReceiptPrintedOnTheConnectedPosnetPrinter) {
+    Card("P1", "5901", 10, 12.3);
+    FiscalPrinterType = "0";
+    FiscalPrinterPort = "2";
+    for (bool fiscalise : {true, false}) {
+        SCOPED_TRACE(fiscalise);
+        QStringList calls;
+        ReceiptPrinter().SetDriver(
+            std::make_unique<TPosnetDriver>(std::make_unique<RecordingPosnet>(calls)));
+        ReceiptPrinter().LinePauseMs = 1;
+        TestUi().Reset();
+        Open("PAR");
+        ASSERT_TRUE(f->CBfi->isChecked());
+        if (!fiscalise) f->CBfi->setChecked(false);
+        f->Ekod->setText("5901");
+        Key(f->Ekod, Qt::Key_Return);
+        ASSERT_EQ(f->Lines.size(), 1) << S(TestUi().notices.join("; "));
+        const QString id = f->DocID;
+        TestUi().Answer({mrNo});  // no printout
+        Key(f->Ezap, Qt::Key_F12);
+        EXPECT_FALSE(f->isVisible()) << S(TestUi().notices.join("; "));
+        EXPECT_EQ(Count("faktury", "ID = ? AND Akt = 'T'", {id}), 1);
+        EXPECT_EQ(ReceiptAlreadyPrinted(id), fiscalise) << S(TestUi().notices.join("; "));
+        const QStringList printed =
+            fiscalise ? QStringList{"header", "line 12.3 A", "end 12.3"} : QStringList{};
+        EXPECT_EQ(calls, printed);
+    }
 }
 
 TEST_P(QuickScreenTest, KeysBuyerChecksAndLeavingWithoutSaving) {
