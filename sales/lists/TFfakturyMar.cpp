@@ -36,10 +36,10 @@ TMarginCostResult CostFailed(const QString& e = {}) {
     return {false, e.isEmpty() ? LastExecError : e};
 }
 
-bool MoveCosts(const QString& invoiceId, double change) {
+bool MoveCosts(const QString& invoiceId, double change, int tag) {
     return ExecSql("UPDATE " + Tab("faktury") +
                        " SET KoszVM = ROUND(COALESCE(KoszVM, 0) + ?, 2), Akt = ? WHERE ID = ?",
-                   {RoundTo(2, change), kT, invoiceId}) == 1;
+                   {RoundTo(2, change), kT, invoiceId}, tag) == 1;
 }
 
 QString Dotted(const QVariant& v) {
@@ -55,21 +55,26 @@ double Rate(const TSqlRow& r) {
 }  // namespace
 
 TMarginCostResult SaveMarginCost(const QString& invoiceId, const QString& ide, const QString& opis,
-                                 const QString& fakt, const QString& date, double amount) {
+                                 const QString& fakt, const QString& date, double amount, int tag) {
     const double ce = RoundTo(2, amount);
-    Transaction tx;
+    Transaction tx(tag);
     if (!tx.Started()) return CostFailed();
     double old = 0;
     if (ide.isEmpty()) {
         const QVariant nrR =
-            QueryValue("SELECT NrR FROM " + Tab("faktury") + " WHERE ID = ?", {invoiceId});
+            QueryValue("SELECT NrR FROM " + Tab("faktury") + " WHERE ID = ?", {invoiceId}, tag);
         if (!nrR.isValid()) return CostFailed("Nie znaleziono dokumentu");
         if (InsertRow("ewid", {{"IDe", NewRecordId("E")}, {"IDzzs", invoiceId}, {"Str1", nrR.toString()},
                                {"Opis", opis}, {"Fakt", fakt}, {"Data", date}, {"Ce", ce},
-                               {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}) != 1)
+                               {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}, tag) != 1)
             return CostFailed();
     } else {
-        TDataSet e;
+        // The entry is locked before its amount is read: another workstation changing or
+        // deleting it at the same moment waits, and its old amount is the one stored after it.
+        if (ExecSql("UPDATE " + Tab("ewid") + " SET Akt = ? WHERE IDe = ? AND Anul <> ?",
+                    {kT, ide, kT}, tag) != 1)
+            return CostFailed();
+        TDataSet e(tag);
         if (!OpenQuery(e, "SELECT Ce FROM " + Tab("ewid") + " WHERE IDe = ? AND Anul <> ?", {ide, kT}))
             return CostFailed();
         if (e.Eof()) return CostFailed("Nie znaleziono pozycji");
@@ -77,26 +82,31 @@ TMarginCostResult SaveMarginCost(const QString& invoiceId, const QString& ide, c
         e.Close();
         if (ExecSql("UPDATE " + Tab("ewid") +
                         " SET Opis = ?, Fakt = ?, Data = ?, Ce = ?, Akt = ? WHERE IDe = ?",
-                    {opis, fakt, date, ce, kT, ide}) != 1)
+                    {opis, fakt, date, ce, kT, ide}, tag) != 1)
             return CostFailed();
     }
-    if (!MoveCosts(invoiceId, ce - old) || !tx.Commit()) return CostFailed();
+    if (!MoveCosts(invoiceId, ce - old, tag) || !tx.Commit()) return CostFailed();
     return {true, {}};
 }
 
-TMarginCostResult DeleteMarginCost(const QString& ide) {
-    Transaction tx;
+TMarginCostResult DeleteMarginCost(const QString& ide, int tag) {
+    Transaction tx(tag);
     if (!tx.Started()) return CostFailed();
-    TDataSet e;
-    if (!OpenQuery(e, "SELECT Ce, IDzzs FROM " + Tab("ewid") + " WHERE IDe = ? AND Anul <> ?", {ide, kT}))
+    // Cancelled first: of two workstations deleting the entry at once only one takes its amount
+    // off the invoice.
+    if (ExecSql("UPDATE " + Tab("ewid") + " SET Akt = ?, Anul = ? WHERE IDe = ? AND Anul <> ?",
+                {kT, kT, ide, kT}, tag) != 1)
+        return CostFailed();
+    if (LastRowsAffected() == 0) return CostFailed("Nie znaleziono pozycji");
+    TDataSet e(tag);
+    if (!OpenQuery(e, "SELECT Ce, IDzzs FROM " + Tab("ewid") + " WHERE IDe = ?", {ide}))
         return CostFailed();
     if (e.Eof()) return CostFailed("Nie znaleziono pozycji");
     const double ce = RoundTo(2, e.Float("Ce"));
     const QString invoice = e.Str("IDzzs");
     e.Close();
-    if (ExecSql("UPDATE " + Tab("ewid") + " SET Akt = ?, Anul = ? WHERE IDe = ?", {kT, kT, ide}) != 1 ||
-        ExecSql("DELETE FROM " + Tab("ewid") + " WHERE IDe = ? AND Wers = 0", {ide}) != 1 ||
-        !MoveCosts(invoice, -ce) || !tx.Commit())
+    if (ExecSql("DELETE FROM " + Tab("ewid") + " WHERE IDe = ? AND Wers = 0", {ide}, tag) != 1 ||
+        !MoveCosts(invoice, -ce, tag) || !tx.Commit())
         return CostFailed();
     return {true, {}};
 }

@@ -19,11 +19,13 @@ struct TMarginCostResult {
 };
 // A new cost entry (ide empty) or the change of one; the invoice's KoszVM moves by the new amount
 // less the old one, as stored. A vanished entry changes nothing and answers "Nie znaleziono
-// pozycji".
+// pozycji". Tag chooses the connection (2 the second one).
 TMarginCostResult SaveMarginCost(const QString& invoiceId, const QString& ide, const QString& opis,
-                                 const QString& fakt, const QString& date, double amount);
-// The entry goes (kept as cancelled once exchanged) and its amount comes off KoszVM.
-TMarginCostResult DeleteMarginCost(const QString& ide);
+                                 const QString& fakt, const QString& date, double amount,
+                                 int tag = 0);
+// The entry goes (kept as cancelled once exchanged) and its amount comes off KoszVM, once: an
+// entry already gone answers "Nie znaleziono pozycji".
+TMarginCostResult DeleteMarginCost(const QString& ide, int tag = 0);
 
 class TFfakturyMar : public TListWindow {
     Q_OBJECT

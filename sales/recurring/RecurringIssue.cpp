@@ -375,16 +375,18 @@ TIssueResult IssueRecurringInvoices(const TIssueBatch& b, const IssueProgress& p
         }
     }
 
-    // The period is issued: the definition moves on, unless nothing at all was invoiced.
+    // The period is issued: the definition moves on, unless nothing at all was invoiced. Only
+    // from the period this batch issued: a definition another workstation has moved on meanwhile
+    // (and perhaps issued again) keeps its dates.
     if (r.issued + r.alreadyIssued > 0) {
         if (UpdateRows("fakturycyk",
                        {{"Dpl", issue}, {"Dnext", DateToStoredText(b.nextDate)},
                         {"Akt", QString("T")}},
-                       "ID = ? AND Nr = 0", {b.definitionId}) != 1) {
+                       "ID = ? AND Nr = 0 AND Dnext = ?", {b.definitionId, b.period}) != 1) {
             r.error = LastExecError;
             return r;
         }
-        r.definitionAdvanced = true;
+        r.definitionAdvanced = LastRowsAffected() != 0;
     }
     r.ok = true;
     return r;

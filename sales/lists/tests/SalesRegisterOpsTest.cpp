@@ -86,6 +86,8 @@ class SalesRegisterOpsTest : public test::EngineTest {
         Card("B", 20);
     }
     void TearDown() override {
+        SetStatementHook({});
+        if (dm_) dm_->CloseSecond();
         Fkontrol = nullptr;
         kontrol_.reset();
         Settings().Clear();
@@ -655,6 +657,59 @@ TEST_P(SalesRegisterOpsTest, MarginCostsMoveTheInvoicesTotalTogether) {
     list->LoadCosts();
     ASSERT_EQ(list->SG->rowCount(), 1);
     EXPECT_EQ(S(list->SG->item(0, 4)->text()), "50,50");
+}
+
+// Two workstations changing or deleting one cost entry at the same moment: whichever comes
+// second, the invoice's costs stay the sum of its live entries.
+TEST_P(SalesRegisterOpsTest, TwoStationsOnOneMarginCostKeepTheInvoicesTotalTrue) {
+    // An SQLite file takes one writer at a time; a station waiting for the other's row gives up
+    // after a second here.
+    if (GetParam() != test::Engine::MySql) GTEST_SKIP() << "one station waits for the other";
+    QString error;
+    ASSERT_TRUE(dm_->OpenSecond(db_->Settings(), &error)) << S(error);
+    ASSERT_EQ(ExecSql("SET SESSION innodb_lock_wait_timeout = 1", {}, 2), 1) << S(LastExecError);
+    struct Case {
+        const char* name;
+        double mine, other;  // the new amount, 0 deleting the entry
+    };
+    int n = 0;
+    for (const Case& c : {Case{"both delete", 0, 0}, Case{"both change", 80, 90},
+                          Case{"a change while the other deletes", 80, 0},
+                          Case{"a deletion while the other changes", 0, 90}}) {
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE(testing::Message() << c.name << ", the other station at statement " << at);
+            const QString doc = "M" + QString::number(++n);
+            Doc(doc, "RMA", "FM/" + QString::number(n) + "/2026", 1230, 0, "KoszVM", "0");
+            ASSERT_TRUE(SaveMarginCost(doc, {}, "Stały", "UK/0", "20260301", 7).ok);
+            ASSERT_TRUE(SaveMarginCost(doc, {}, "Auto", "UK/1", "20260301", 100).ok);
+            const QString ide = QueryValue("SELECT IDe FROM " + Tab("ewid") +
+                                               " WHERE IDzzs = ? AND Opis = 'Auto'",
+                                           {doc})
+                                    .toString();
+            auto run = [&](double amount, int tag) {
+                return amount == 0 ? DeleteMarginCost(ide, tag)
+                                   : SaveMarginCost(doc, ide, "Auto", "UK/1", "20260301", amount,
+                                                    tag);
+            };
+            bool otherRan = false;
+            SetStatementHook([&](int statement) {
+                if (statement == at) {
+                    otherRan = true;
+                    run(c.other, 2);
+                }
+                return false;
+            });
+            run(c.mine, 0);
+            SetStatementHook({});
+            const double live =
+                QueryValue("SELECT COALESCE(SUM(Ce), 0) FROM " + Tab("ewid") +
+                               " WHERE IDzzs = ? AND Anul <> 'T'",
+                           {doc})
+                    .toDouble();
+            EXPECT_DOUBLE_EQ(Value("faktury", "KoszVM", doc).toDouble(), live);
+            if (!otherRan) break;
+        }
+    }
 }
 
 // The agents' settlement: the worksheet sums the ticked invoices at their rates (the profit

@@ -346,6 +346,30 @@ TEST_P(RecurringDbTest, IssuedInvoiceCarriesTotalsMacrosSymbolAndTheDefinitionMo
     EXPECT_EQ(S(Val("fakturycyk", "Dpl", "ID = 'FC1'").toString()), "20240131");
 }
 
+// Two workstations with the issue dialog of one definition open: the first issues January and
+// then February; the second, issuing January late, finds it invoiced and leaves the definition
+// where the first has moved it.
+TEST_P(RecurringDbTest, ALateRunOfAnIssuedPeriodLeavesTheDefinitionWhereItWasMovedOn) {
+    AddClient("K001", "ABC");
+    const TRecurringHeader h = Define("FC1", {"ABC"}, {{1, 10, "23%", "Abonament"}});
+    const TIssueBatch late = Batch(h);
+    ASSERT_TRUE(IssueRecurringInvoices(Batch(h)).ok);
+    TRecurringHeader february;
+    ASSERT_TRUE(LoadDefinitionHeader("FC1", february));
+    ASSERT_EQ(S(february.Dnext), "20240229");
+    ASSERT_TRUE(IssueRecurringInvoices(Batch(february)).ok);
+    ASSERT_EQ(S(Val("fakturycyk", "Dnext", "ID = 'FC1'").toString()), "20240329");
+
+    const TIssueResult r = IssueRecurringInvoices(late);
+    EXPECT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(r.issued, 0);
+    EXPECT_EQ(r.alreadyIssued, 1);
+    EXPECT_FALSE(r.definitionAdvanced);
+    EXPECT_EQ(S(Val("fakturycyk", "Dnext", "ID = 'FC1'").toString()), "20240329");
+    EXPECT_EQ(S(Val("fakturycyk", "Dpl", "ID = 'FC1'").toString()), "20240229");
+    EXPECT_EQ(Count("faktury", "RejOF = 'FC1'"), 2);
+}
+
 TEST_P(RecurringDbTest, GrossBasisAndRecipientOverlay) {
     AddClient("K001", "ABC");
     AddClient("K002", "DEF");
