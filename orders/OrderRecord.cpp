@@ -622,16 +622,20 @@ TOrderSaveResult SaveOrderDocument(const TOrderSaveRequest& request) {
     };
 
     QString refusal;
-    if (request.isNew && !request.numberByHand) {
+    if (request.isNew) {
+        // A typed number too is checked and written under the register's counter lock: of two
+        // stations saving the same number at once the second waits and then finds it taken.
         const QDate date = StoredDateToDate(h.DWy).date();
         const NumberedSave s = Fkontrol ? Fkontrol->SaveNumberedDocument(
                                               "zams", h.Rej, date.isValid() ? date : QDate::currentDate(),
                                               OrderFamily(kind),
                                               [&](const DocumentNumber& n) {
-                                                  h.Nr = n.Nr;
-                                                  h.Rok = n.Rok;
-                                                  h.Mc = n.Mc;
-                                                  h.NrR = n.NrR;
+                                                  if (!request.numberByHand) {
+                                                      h.Nr = n.Nr;
+                                                      h.Rok = n.Rok;
+                                                      h.Mc = n.Mc;
+                                                      h.NrR = n.NrR;
+                                                  }
                                                   refusal.clear();
                                                   return work(h, &refusal);
                                               })
