@@ -1,5 +1,6 @@
 // Workstations in processes of their own doing at the same moment what only one of them may: a
-// new customer order or supplier order saved under one typed number.
+// new customer order or supplier order saved under one typed number, and the lines of one
+// customer order deleted and changed by several stations (their reservations given back once).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -154,6 +155,28 @@ TEST_P(OrderStationsTest, StationsSavingOneTypedNumberAtOnceNeverBothGetIt) {
                 if (!out.contains("[ station ] saved"))
                     EXPECT_TRUE(out.contains("Jest już zamówienie z numerem " + nrr)) << S(out.right(2000));
     }
+}
+
+TEST_P(OrderStationsTest, LinesChangedByStationsAtOnceHoldTheirStockOnce) {
+    AddCard("A");
+    AddCard("B");
+    TOrderHeader h = Draft(OrderKind::Order, "Z.1");
+    QStringList ids;
+    for (const auto& [kod, q] : {std::pair{"A", 5.0}, {"B", 2.5}}) {
+        TOrderLine l = Line("Z.1", kod, q, 10);
+        ASSERT_TRUE(WriteOrderLine(OrderKind::Order, l)) << S(LastExecError);
+        ids << l.ID;
+    }
+    ASSERT_TRUE(Save(OrderKind::Order, h));
+    ASSERT_DOUBLE_EQ(Rez("A"), 5);
+    ASSERT_DOUBLE_EQ(Rez("B"), 2.5);
+    QStringList outputs;
+    EXPECT_GE(RunStations("lines", &outputs, ids.join(';')), 1) << S(outputs.join("\n"));
+    // The deleted line gave its 5 back once; the changed one holds its one piece.
+    EXPECT_DOUBLE_EQ(Rez("A"), 0);
+    EXPECT_DOUBLE_EQ(Rez("B"), 1);
+    EXPECT_EQ(Count("zamsy", "IDf = ? AND Anul <> ?", {"Z.1", "T"}), 1);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Rez FROM " + Tab("zamsy") + " WHERE ID = ?", {ids[1]}).toDouble(), 1);
 }
 
 // Processes of their own share a server database and an SQLite file (an embedded Firebird file
