@@ -302,14 +302,27 @@ bool ReservationsOn() {
 
 namespace {
 
-// Gives back what the stored line holds; its Rez becomes 0.
-bool ReleaseHeld(const TOrderLine& stored) {
-    if (RoundTo(3, stored.Rez) == 0) return true;
-    if (Fkontrol) {
-        const StockPosting p = Fkontrol->PostReservation(stored.Mag, stored.Kod, -stored.Rez);
-        if (p.outcome == PostingOutcome::Failed) return Fail(p.Text);
+// Gives back what the line holds; its Rez becomes 0. The hold is taken off the line first, and
+// only while the line still holds what was read: that statement locks the line, so of two
+// stations releasing one line at once the second finds it released (or changed, and reads it
+// again) and never gives the quantity back twice.
+bool ReleaseHeld(const TOrderLine& line) {
+    TOrderLine stored = line;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (RoundTo(3, stored.Rez) == 0) return true;
+        if (!ExecSql("UPDATE " + Tab("zamsy") + " SET Rez = ? WHERE ID = ? AND Rez = ?",
+                     {0.0, stored.ID, stored.Rez}))
+            return false;
+        if (LastRowsAffected() != 0) {
+            if (!Fkontrol) return true;
+            const StockPosting p = Fkontrol->PostReservation(stored.Mag, stored.Kod, -stored.Rez);
+            return p.outcome != PostingOutcome::Failed || Fail(p.Text);
+        }
+        // Changed meanwhile: what it holds now is given back; a line gone holds nothing.
+        LastExecError.clear();
+        if (!LoadOrderLine(stored.ID, stored)) return LastExecError.isEmpty();
     }
-    return UpdateRowById("zamsy", {{"Rez", 0.0}}, stored.ID) == 1;
+    return Fail("Pozycję zmieniono na innym stanowisku, spróbuj ponownie");
 }
 
 // Reserves the quantity of a customer order line that holds nothing; records what was reserved.
@@ -622,16 +635,20 @@ TOrderSaveResult SaveOrderDocument(const TOrderSaveRequest& request) {
     };
 
     QString refusal;
-    if (request.isNew && !request.numberByHand) {
+    if (request.isNew) {
+        // A typed number too is checked and written under the register's counter lock: of two
+        // stations saving the same number at once the second waits and then finds it taken.
         const QDate date = StoredDateToDate(h.DWy).date();
         const NumberedSave s = Fkontrol ? Fkontrol->SaveNumberedDocument(
                                               "zams", h.Rej, date.isValid() ? date : QDate::currentDate(),
                                               OrderFamily(kind),
                                               [&](const DocumentNumber& n) {
-                                                  h.Nr = n.Nr;
-                                                  h.Rok = n.Rok;
-                                                  h.Mc = n.Mc;
-                                                  h.NrR = n.NrR;
+                                                  if (!request.numberByHand) {
+                                                      h.Nr = n.Nr;
+                                                      h.Rok = n.Rok;
+                                                      h.Mc = n.Mc;
+                                                      h.NrR = n.NrR;
+                                                  }
                                                   refusal.clear();
                                                   return work(h, &refusal);
                                               })

@@ -461,15 +461,18 @@ TSupplierOrderResult SaveSupplierOrder(const TSupplierOrderSave& request) {
         return true;
     };
 
-    if (request.isNew && !request.numberByHand && Fkontrol) {
+    if (request.isNew && Fkontrol) {
+        // A typed number too is checked and written under the register's counter lock.
         const QDate date = StoredDateToDate(h.Dwy).date();
         const NumberedSave s = Fkontrol->SaveNumberedDocument(
             "zamz", h.Rej, date.isValid() ? date : QDate::currentDate(), "ZZ",
             [&](const DocumentNumber& n) {
-                h.Nr = n.Nr;
-                h.Rok = n.Rok;
-                h.Mc = n.Mc;
-                h.NrR = n.NrR;
+                if (!request.numberByHand) {
+                    h.Nr = n.Nr;
+                    h.Rok = n.Rok;
+                    h.Mc = n.Mc;
+                    h.NrR = n.NrR;
+                }
                 return work();
             });
         if (!s.ok) {
