@@ -5,10 +5,17 @@
 // of the whole order, with every save broken at each statement.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QThread>
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 
 #include "core/Globals.h"
 #include "core/Ids.h"
+#include "core/Db.h"
 #include "core/Texts.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -422,6 +429,68 @@ TEST_P(ServiceOrderTest, EverySaveIsWholeOrNothingAtEachStatement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceOrderTest, test::AllEngines(), test::EngineNamer());
+
+// ---- stations in processes of their own, at the same moment -------------------------------------
+
+// Run as a child process: one workstation deleting order ZL.1 at the agreed moment.
+TEST(ServiceStations, DISABLED_DeletingStation) {
+    const ConnectionSettings s = test::StationConnection();
+    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
+    ASSERT_FALSE(s.database.isEmpty());
+    TDM1 dm;
+    QString error;
+    ASSERT_TRUE(dm.Open(s, &error)) << S(error);
+    DM1 = &dm;
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+    test::ResetKontrolSession();
+    TFkontrol k;
+    Fkontrol = &k;
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    const bool ok = DeleteServiceOrder("ZL.1", &error);
+    Fkontrol = nullptr;
+    DM1 = nullptr;
+    std::cout << "[ station ] " << (ok ? "deleted" : S(error)) << std::endl;
+    if (!ok) std::exit(3);
+}
+
+class ServiceStationsTest : public ServiceOrderTest {};
+
+// Four stations delete the same order at the same moment: its parts come back to stock once.
+TEST_P(ServiceStationsTest, StationsDeletingOneOrderAtOnceGiveItsPartsBackOnce) {
+    TServiceOrder o = Order();
+    o.lines = {Line(ServiceLineKind::Part, "F1", 2, 24.6, true), Line(ServiceLineKind::Part, "F2", 3, 10, true)};
+    Save(o);
+    ASSERT_DOUBLE_EQ(Stan("F1"), 8);
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (int i = 0; i < 4; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
+        env.insert("TROVELA_WORKER_START", QString::number(start));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests", "--gtest_filter=ServiceStations.DISABLED_DeletingStation"});
+        stations.push_back(std::move(p));
+    }
+    for (auto& p : stations) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        const QByteArray out = p->readAll();
+        // An SQLite file may refuse a station the write itself while another holds it.
+        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
+    }
+    EXPECT_EQ(Count("dok", "ID = 'ZL.1'"), 0);
+    EXPECT_DOUBLE_EQ(Stan("F1"), 10);
+    EXPECT_DOUBLE_EQ(Ro("F1"), 0);
+    EXPECT_DOUBLE_EQ(Stan("F2"), 10);
+    EXPECT_DOUBLE_EQ(Ro("F2"), 0);
+}
+
+// Processes of their own share a server database and an SQLite file (an embedded Firebird file
+// belongs to one process).
+INSTANTIATE_TEST_SUITE_P(Shared, ServiceStationsTest, ::testing::Values(test::Engine::SQLite, test::Engine::MySql),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela
