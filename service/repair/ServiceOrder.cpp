@@ -545,7 +545,10 @@ TServiceSave SaveServiceOrder(const TServiceOrder& o) {
     } else {
         Transaction tx;
         TDataSet ds;
+        // The header's row is locked before anything is read: a station deleting the order
+        // meanwhile is waited for, and the order is then found gone.
         if (!tx.Started() ||
+            ExecSql("UPDATE " + Tab("dok") + " SET Akt = 'T' WHERE ID = ? AND Anul <> ?", {o.id, kLive}) != 1 ||
             !OpenQuery(ds, "SELECT NrR FROM " + Tab("dok") + " WHERE ID = ? AND Anul <> ?", {o.id, kLive})) {
             r.error = LastExecError;
             return r;
