@@ -545,7 +545,10 @@ TServiceSave SaveServiceOrder(const TServiceOrder& o) {
     } else {
         Transaction tx;
         TDataSet ds;
+        // The header's row is locked before anything is read: a station deleting the order
+        // meanwhile is waited for, and the order is then found gone.
         if (!tx.Started() ||
+            ExecSql("UPDATE " + Tab("dok") + " SET Akt = 'T' WHERE ID = ? AND Anul <> ?", {o.id, kLive}) != 1 ||
             !OpenQuery(ds, "SELECT NrR FROM " + Tab("dok") + " WHERE ID = ? AND Anul <> ?", {o.id, kLive})) {
             r.error = LastExecError;
             return r;
@@ -574,13 +577,18 @@ TServiceSave SaveServiceOrder(const TServiceOrder& o) {
 bool DeleteServiceOrder(const QString& id, QString* error) {
     if (id.isEmpty()) return true;
     Transaction tx;
+    // The header is marked first: its row's lock makes a second station deleting the order (or
+    // saving it) wait, and then find it deleted, before it reads the lines to give back.
+    if (!tx.Started() ||
+        ExecSql("UPDATE " + Tab("dok") + " SET Anul = 'T', Akt = 'T' WHERE ID = ? AND Anul <> 'T'",
+                {id}) != 1)
+        return Fail(error);
+    if (LastRowsAffected() == 0) return true;  // deleted meanwhile: its lines went with it
     QList<TStoredLine> stored;
-    if (!tx.Started() || !ReadStoredLines(id, stored)) return Fail(error);
+    if (!ReadStoredLines(id, stored)) return Fail(error);
     for (const TStoredLine& s : stored)
         if (!DropLine(s)) return Fail(error);
-    if (ExecSql("UPDATE " + Tab("dok") + " SET Anul = 'T', Akt = 'T' WHERE ID = ? AND Anul <> 'T'",
-                {id}) != 1 ||
-        ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ? AND Wers = 0", {id}) != 1 || !tx.Commit())
+    if (ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ? AND Wers = 0", {id}) != 1 || !tx.Commit())
         return Fail(error);
     return true;
 }

@@ -354,6 +354,8 @@ void TFzlecT::InvoiceOrder() {
     if (ShowModal(d) != QDialog::Accepted) return;
     const std::optional<double> value = ParseTypedNumber(d->Ewa->text());
     if (!value) return ShowNotice("Nieprawidłowa wartość: " + d->Ewa->text());
+    const std::optional<double> typedRate = ParseTypedNumber(d->Ekur->text());
+    if (!typedRate || RoundTo(4, *typedRate) <= 0) return ShowNotice("Nieprawidłowy kurs: " + d->Ekur->text());
     QDialog* f = EnsureForm("TFfaktAddL");
     if (!f) return ShowNotice(NotAvailableText("VAT"));
     SetField(f, "ClientID", d->ClientID);
@@ -362,9 +364,11 @@ void TFzlecT::InvoiceOrder() {
     SetField(f, "DocKind", d->KindCode());
     SetField(f, "ChosenPriceBasis", "N");
     SetField(f, "ServiceOrderNoSpec",
-             TransportInvoiceTags({d->Mpo->toPlainText(), d->Ekur->text(), DateToStoredText(d->DTwyc->date()),
-                                   d->CBwal->currentText(), d->ENBP->text(), d->EPKW->text(),
-                                   d->CBsv->currentText(), d->Ewa->text(), o->nrK}));
+             // The value and the rate as read here, in one plain form (a value typed with its
+             // thousands apart would otherwise reach the invoice as no number at all).
+             TransportInvoiceTags({d->Mpo->toPlainText(), FormatGrouped4(RoundTo(4, *typedRate)).remove(ThousandsSeparator),
+                                   DateToStoredText(d->DTwyc->date()), d->CBwal->currentText(), d->ENBP->text(),
+                                   d->EPKW->text(), d->CBsv->currentText(), FormatFixedDisplay(*value), o->nrK}));
     SetField(f, "FromServiceOrder", id);
     ShowModal(f);
     Refresh();

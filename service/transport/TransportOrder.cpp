@@ -413,7 +413,7 @@ bool RecordTransportPayment(const QString& id, double amount, QString* error) {
     const QString problem = NumberProblem(amount, "Kwota");
     if (!problem.isEmpty()) return Fail(error, problem);
     if (!ExecSql("UPDATE " + Tab("dok") +
-                     " SET Zap = COALESCE(Zap, 0) + ?, Akt = 'T' WHERE ID = ? AND Typ = 'ZLT'",
+                     " SET Zap = ROUND(COALESCE(Zap, 0) + ?, 2), Akt = 'T' WHERE ID = ? AND Typ = 'ZLT'",
                  {RoundTo(2, amount), id}))
         return Fail(error);
     return true;
@@ -525,7 +525,8 @@ TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QStri
     case 0: q.sql += " AND status = '1'"; break;
     case 1: q.sql += " AND status = '2'"; break;
     case 2: q.sql += " AND status = '3'"; break;
-    case 3: q.sql += " AND COALESCE(Wart, 0) > COALESCE(Zap, 0)"; break;
+    // Amounts kept as doubles: a paid amount a hair below the value is paid in full.
+    case 3: q.sql += " AND COALESCE(Wart, 0) > COALESCE(Zap, 0) + 0.001"; break;
     default: break;
     }
     const QString column = TransportSearchColumn(searchPage);

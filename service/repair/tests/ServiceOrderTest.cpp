@@ -5,10 +5,17 @@
 // of the whole order, with every save broken at each statement.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QThread>
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 
 #include "core/Globals.h"
 #include "core/Ids.h"
+#include "core/Db.h"
 #include "core/Texts.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -422,6 +429,134 @@ TEST_P(ServiceOrderTest, EverySaveIsWholeOrNothingAtEachStatement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceOrderTest, test::AllEngines(), test::EngineNamer());
+
+// ---- stations in processes of their own, at the same moment -------------------------------------
+
+// Run as a child process: one workstation deleting order ZL.1 at the agreed moment.
+TEST(ServiceStations, DISABLED_DeletingStation) {
+    const ConnectionSettings s = test::StationConnection();
+    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
+    ASSERT_FALSE(s.database.isEmpty());
+    TDM1 dm;
+    QString error;
+    ASSERT_TRUE(dm.Open(s, &error)) << S(error);
+    DM1 = &dm;
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+    test::ResetKontrolSession();
+    TFkontrol k;
+    Fkontrol = &k;
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    const bool ok = DeleteServiceOrder("ZL.1", &error);
+    Fkontrol = nullptr;
+    DM1 = nullptr;
+    std::cout << "[ station ] " << (ok ? "deleted" : S(error)) << std::endl;
+    if (!ok) std::exit(3);
+}
+
+// Run as a child process: one workstation that has order ZL.1 open, adds a part of F1 and saves
+// at the agreed moment.
+TEST(ServiceStations, DISABLED_EditingStation) {
+    const ConnectionSettings s = test::StationConnection();
+    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
+    ASSERT_FALSE(s.database.isEmpty());
+    TDM1 dm;
+    QString error;
+    ASSERT_TRUE(dm.Open(s, &error)) << S(error);
+    DM1 = &dm;
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+    test::ResetKontrolSession();
+    TFkontrol k;
+    Fkontrol = &k;
+    CurrentUserAlias = "ADMIN";
+    TServiceOrder o;
+    ASSERT_TRUE(LoadServiceOrder("ZL.1", o, &error)) << S(error);
+    TServiceLine l;
+    l.id = NewRecordId("Z");
+    l.kind = ServiceLineKind::Part;
+    l.tu = "T";
+    l.code = "F1";
+    l.name = "Pozycja F1";
+    l.qty = 1;
+    l.fromStock = true;
+    SetLinePrices(l, 10, "B");
+    o.lines << l;
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    const TServiceSave r = SaveServiceOrder(o);
+    Fkontrol = nullptr;
+    DM1 = nullptr;
+    std::cout << "[ station ] " << (r.ok ? "saved" : S(r.error)) << std::endl;
+    if (!r.ok) std::exit(3);
+}
+
+class ServiceStationsTest : public ServiceOrderTest {
+  protected:
+    // Starts the stations named (the tests of ServiceStations) to act at one moment.
+    void RunStations(const QStringList& names) {
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
+        std::vector<std::unique_ptr<QProcess>> stations;
+        for (const QString& name : names) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = test::StationEnvironment(db_->Settings());
+            env.insert("TROVELA_WORKER_START", QString::number(start));
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {"--gtest_also_run_disabled_tests", "--gtest_filter=ServiceStations.DISABLED_" + name});
+            stations.push_back(std::move(p));
+        }
+        for (auto& p : stations) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const QByteArray out = p->readAll();
+            // An SQLite file may refuse a station the write itself while another holds it.
+            EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
+        }
+    }
+};
+
+// One station saves the order with a part added while another deletes it: either the order stays
+// with what its lines took, or it is gone with every part back in stock and no line left.
+TEST_P(ServiceStationsTest, AnOrderSavedWhileAnotherStationDeletesItLeavesNoLinesBehind) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(ExecSql("DELETE FROM " + Tab("spec")), 1);
+        ASSERT_EQ(ExecSql("DELETE FROM " + Tab("dok")), 1);
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET STAN = 10, RO = 0"), 1);
+        TServiceOrder o = Order();
+        o.lines = {Line(ServiceLineKind::Part, "F1", 2, 24.6, true)};
+        Save(o);
+        RunStations({"EditingStation", "DeletingStation"});
+        const qint64 lines = Count("spec", "IDpz = 'ZL.1' AND Anul <> 'T'");
+        if (Count("dok", "ID = 'ZL.1' AND Anul <> 'T'") == 1) {
+            EXPECT_EQ(lines, 2);
+            EXPECT_DOUBLE_EQ(Stan("F1"), 7);
+        } else {
+            EXPECT_EQ(lines, 0);
+            EXPECT_DOUBLE_EQ(Stan("F1"), 10);
+        }
+        EXPECT_DOUBLE_EQ(Stan("F1") + Ro("F1"), 10);
+    }
+}
+
+// Four stations delete the same order at the same moment: its parts come back to stock once.
+TEST_P(ServiceStationsTest, StationsDeletingOneOrderAtOnceGiveItsPartsBackOnce) {
+    TServiceOrder o = Order();
+    o.lines = {Line(ServiceLineKind::Part, "F1", 2, 24.6, true), Line(ServiceLineKind::Part, "F2", 3, 10, true)};
+    Save(o);
+    ASSERT_DOUBLE_EQ(Stan("F1"), 8);
+    RunStations({"DeletingStation", "DeletingStation", "DeletingStation", "DeletingStation"});
+    EXPECT_EQ(Count("dok", "ID = 'ZL.1'"), 0);
+    EXPECT_DOUBLE_EQ(Stan("F1"), 10);
+    EXPECT_DOUBLE_EQ(Ro("F1"), 0);
+    EXPECT_DOUBLE_EQ(Stan("F2"), 10);
+    EXPECT_DOUBLE_EQ(Ro("F2"), 0);
+}
+
+// Processes of their own share a server database and an SQLite file (an embedded Firebird file
+// belongs to one process).
+INSTANTIATE_TEST_SUITE_P(Shared, ServiceStationsTest, ::testing::Values(test::Engine::SQLite, test::Engine::MySql),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

@@ -10,6 +10,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/Values.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
@@ -330,6 +331,42 @@ TEST_P(TransportOrderTest, PaymentsStatesDeletionAndTheCarrierHandOver) {
     ASSERT_TRUE(DeleteTransportOrder("ZT.2"));
     EXPECT_EQ(Count("dok", "ID = 'ZT.1'"), 0);
     EXPECT_EQ(S(Value("Anul", "ZT.2").toString()), "T");
+}
+
+// Payments in parts that add up to the value pay the order in full: the paid amount is the value
+// to the grosz and the order leaves "Niezapłacone".
+TEST_P(TransportOrderTest, PaymentsInPartsPayTheOrderToTheGrosz) {
+    const struct {
+        double value;
+        QList<double> payments;
+        bool unpaid;
+    } cases[] = {
+        {108.04, {100, 8.04}, false},
+        {0.07, {0.01, 0.06}, false},
+        {1200.29, {1000, 200.29}, false},
+        {0.6, {0.1, 0.2, 0.3}, false},
+        {108.04, {100, 8.03}, true},  // a grosz short
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString id = "ZT.P" + QString::number(++n);
+        SCOPED_TRACE(S(id));
+        TTransportOrder o = Full(id);
+        o.value = c.value;
+        ASSERT_TRUE(SaveTransportOrder(o, true).ok);
+        double paid = 0;
+        for (double p : c.payments) {
+            ASSERT_TRUE(RecordTransportPayment(id, p));
+            paid = RoundTo(2, paid + p);
+        }
+        EXPECT_EQ(Value("Zap", id).toDouble(), paid);
+        TDataSet ds;
+        const TTransportListQuery q = TransportListQuery(3, 0, "");
+        ASSERT_TRUE(OpenQuery(ds, q.sql, q.params)) << S(LastExecError);
+        bool listed = false;
+        for (; !ds.Eof(); ds.Next()) listed = listed || ds.Str("ID") == id;
+        EXPECT_EQ(listed, c.unpaid);
+    }
 }
 
 TEST_P(TransportOrderTest, TheListFiltersByStateAndSearchesEachPage) {

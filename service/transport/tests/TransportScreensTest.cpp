@@ -226,6 +226,36 @@ TEST_P(TransportScreens, TheListInvoicesThroughTheSalesEditorAndHandsTheOrderToA
     EXPECT_EQ(S(GetTagValue(line, "KU")), "4,3215");
     EXPECT_EQ(S(GetTagValue(line, "WA")), "1000,00");
     EXPECT_EQ(S(GetTagValue(line, "NRK")), "");
+    // A value typed with its thousands apart and a rate with a dot reach the invoice as the
+    // numbers they are; a rate that is no number invoices nothing.
+    const struct {
+        const char *value, *rate, *wa, *ku, *notice;
+    } typed[] = {
+        {"1 234,5", "4.3215", "1234,50", "4,3215", ""},
+        {"12 000", " 4,32 ", "12000,00", "4,3200", ""},
+        {"100", "abc", "", "", "Nieprawidłowy kurs: abc"},
+    };
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.value);
+        TestUi().Reset();
+        line.clear();
+        TestUi().modalHandlers["TFzlecTFak"] = [&](QDialog* d) {
+            auto* f = static_cast<TFzlecTFak*>(d);
+            f->Ewa->setText(t.value);
+            f->Ekur->setText(t.rate);
+            return int(QDialog::Accepted);
+        };
+        TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog* d) {
+            line = Field(d, "ServiceOrderNoSpec").toString();
+            return int(QDialog::Rejected);
+        };
+        list.SelectRow(0);
+        list.PanOAnchorClick("VAT");
+        EXPECT_EQ(S(GetTagValue(line, "WA")), t.wa);
+        EXPECT_EQ(S(GetTagValue(line, "KU")), t.ku);
+        EXPECT_EQ(TestUi().LastNotice().startsWith("Nieprawidłowy kurs"), *t.notice != 0);
+        if (*t.notice) EXPECT_EQ(S(TestUi().LastNotice()), t.notice);
+    }
 
     // Handed to a carrier.
     ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K.P")}, {"Alias", QString("TRANS")}, {"Nazw", QString("Trans")},
