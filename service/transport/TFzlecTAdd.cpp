@@ -707,6 +707,8 @@ void TFzlecTAdd::NextNumber() {
 }
 
 bool TFzlecTAdd::BzapClick(bool fromButton) {
+    // A value that is no number would be written as 0.
+    if (!CheckNumberFields({Ewa, Ewazl})) return false;
     TTransportOrder o = Order();
     const bool isNew = OpenMode != "E";
     if (isNew) {

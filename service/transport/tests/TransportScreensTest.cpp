@@ -17,6 +17,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -174,6 +175,36 @@ TEST_P(TransportScreens, TheEditorSavesANewOrderOnceWithItsCargoRouteAndSummary)
     TestUi().Reset();
     gone.show();
     EXPECT_EQ(S(TestUi().LastNotice()), "Nie znaleziono zlecenia");
+}
+
+// A value or a carrier's value that is no number is not saved as 0: the save stops at the field.
+TEST_P(TransportScreens, TheEditorSavesNoOrderWhoseValueIsNoNumber) {
+    TFzlecTAdd f;
+    f.OpenMode = "N";
+    f.show();
+    const struct {
+        const char *value, *carrierValue;
+        bool saved;
+        double wart, wwart;
+    } cases[] = {
+        {"1,2,3", "0", false, 0, 0},
+        {"100", "12,3,4", false, 0, 0},
+        {"1 234,56", "800,5", true, 1234.56, 800.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        TestUi().Reset();
+        f.Ewa->setText(c.value);
+        f.Ewazl->setText(c.carrierValue);
+        EXPECT_EQ(f.BzapClick(false), c.saved);
+        EXPECT_EQ(Count("Typ = 'ZLT'"), c.saved ? 1 : 0);
+        if (!c.saved) {
+            EXPECT_EQ(S(TestUi().LastHint()), NumberFieldHint);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(Col("Wart", f.DocID).toDouble(), c.wart);
+        EXPECT_DOUBLE_EQ(Col("WWart", f.DocID).toDouble(), c.wwart);
+    }
 }
 
 TEST_P(TransportScreens, TheListInvoicesThroughTheSalesEditorAndHandsTheOrderToACarrier) {
