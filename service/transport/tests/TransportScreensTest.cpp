@@ -177,6 +177,25 @@ TEST_P(TransportScreens, TheEditorSavesANewOrderOnceWithItsCargoRouteAndSummary)
     EXPECT_EQ(S(TestUi().LastNotice()), "Nie znaleziono zlecenia");
 }
 
+// A number proposed when the editor opened and taken meanwhile by another station's order: the
+// save takes the next one and asks nothing.
+TEST_P(TransportScreens, AProposedNumberTakenMeanwhileGivesTheNextOne) {
+    TFzlecTAdd f;
+    f.OpenMode = "N";
+    f.show();
+    ASSERT_EQ(f.Enr->value(), 1);
+    TTransportOrder other;
+    other.id = "OTHER";
+    other.rej = f.CBr->currentText();
+    other.date = f.DTwy->date();
+    ASSERT_TRUE(SaveTransportOrder(other, true).ok);
+    TestUi().Reset();
+    ASSERT_TRUE(f.BzapClick(false)) << S(TestUi().notices.join("|"));
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("|"));
+    EXPECT_EQ(Col("Nr", f.DocID).toInt(), 2);
+    EXPECT_TRUE(f.STnrr->text().startsWith("ZLR/2/")) << S(f.STnrr->text());
+}
+
 // A value or a carrier's value that is no number is not saved as 0: the save stops at the field.
 TEST_P(TransportScreens, TheEditorSavesNoOrderWhoseValueIsNoNumber) {
     TFzlecTAdd f;
