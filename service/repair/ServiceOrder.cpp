@@ -129,7 +129,7 @@ Row LineColumns(const TServiceOrder& o, const TServiceLine& l, const QString& nr
             {"Akt", QString("T")}};
 }
 
-bool InsertLine(const TServiceOrder& o, const TServiceLine& l, const QString& nrR) {
+bool InsertLine(const TServiceOrder& o, const TServiceLine& l, const QString& nrR, double& written) {
     Row r{{"ID", l.id.isEmpty() ? NewRecordId("Z") : l.id},
           {"Typ", QString("ZLEC")},
           {"PR", QString("R")},
@@ -158,15 +158,17 @@ bool InsertLine(const TServiceOrder& o, const TServiceLine& l, const QString& nr
     r << std::pair{QString("KA"), QVariant(ka)};
     TServiceLine copy = l;
     copy.qty = qty;
+    written = qty;
     r << LineColumns(o, copy, nrR);
     if (InsertRow("spec", r) != 1) return false;
     return l.fromStock && !l.IsCopy() ? PostTaken(copy.warehouse, copy.code, RoundTo(3, qty)) : true;
 }
 
 bool ChangeLine(const TServiceOrder& o, const TServiceLine& l, const TStoredLine& s,
-                const QString& nrR) {
+                const QString& nrR, double& written) {
     TServiceLine c = l;
     if (l.IsCopy()) c.qty = s.qty;  // a copy carries the units of its source, no more, no less
+    written = c.qty;
     if (!PostTaken(s.warehouse, s.code, -s.taken)) return false;
     if (UpdateRowById("spec", LineColumns(o, c, nrR), s.id) != 1) return false;
     // A line that took goods off stock takes them again by its new code and quantity; a line
@@ -249,8 +251,8 @@ Row HeaderEverySave(const TServiceOrder& o, const QString& clientId) {
             {"Akt", QString("T")}};
 }
 
-// The lines of the order against the stored ones.
-bool WriteLines(const TServiceOrder& o, const QString& nrR) {
+// The lines of the order against the stored ones; *written gets them with the quantities stored.
+bool WriteLines(const TServiceOrder& o, const QString& nrR, QList<TServiceLine>* written) {
     QList<TStoredLine> stored;
     if (!ReadStoredLines(o.id, stored)) return false;
     QHash<QString, int> byId;
@@ -267,11 +269,13 @@ bool WriteLines(const TServiceOrder& o, const QString& nrR) {
             if (sources.contains(l.sourceLine)) return Fail(nullptr, SourceChangedText(l.code));
             sources.insert(l.sourceLine);
         }
+        TServiceLine w = l;
         if (kept.contains(l.id)) {
-            if (!ChangeLine(o, l, stored[byId.value(l.id)], nrR)) return false;
-        } else if (!InsertLine(o, l, nrR)) {
+            if (!ChangeLine(o, l, stored[byId.value(l.id)], nrR, w.qty)) return false;
+        } else if (!InsertLine(o, l, nrR, w.qty)) {
             return false;
         }
+        *written << w;
     }
     return true;
 }
@@ -505,7 +509,13 @@ TServiceSave SaveServiceOrder(const TServiceOrder& o) {
     bool brandAdded = false;
     // What both a new and a stored order write besides the header's own columns.
     const auto rest = [&](const QString& nrR) -> bool {
-        if (!WriteLines(o, nrR)) return false;
+        QList<TServiceLine> written;
+        if (!WriteLines(o, nrR, &written)) return false;
+        // A copy carries what its source holds at the save: the value follows the lines stored.
+        const double value = ServiceTotals(written).gross;
+        if (value != ServiceTotals(o.lines).gross &&
+            UpdateRowById("dok", {{"Wart", value}}, o.id) != 1)
+            return false;
         if (o.registerDevice && !RegisterDevice(o, clientId, deviceId)) return false;
         const QString brand = o.device.fields.value(0).trimmed();
         if (!brand.isEmpty() && Fkontrol &&

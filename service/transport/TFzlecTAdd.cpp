@@ -707,8 +707,12 @@ void TFzlecTAdd::NextNumber() {
 }
 
 bool TFzlecTAdd::BzapClick(bool fromButton) {
-    TTransportOrder o = Order();
+    // A value that is no number would be written as 0.
+    if (!CheckNumberFields({Ewa, Ewazl})) return false;
     const bool isNew = OpenMode != "E";
+    // A proposed number is proposed again: another station may have saved an order since.
+    if (isNew && Enr->value() == proposedNr_) NextNumber();
+    TTransportOrder o = Order();
     if (isNew) {
         if (!TransportNumberCheck(o.rej, o.nr, o.date, o.id)) return false;
         // A number left as proposed takes the next free one at the save.

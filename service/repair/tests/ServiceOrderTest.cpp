@@ -325,6 +325,8 @@ TEST_P(ServiceOrderTest, CopiesOfGoodsIssueLinesTakeOverTheUnitsAndGiveThemBackT
     Save(o);
     EXPECT_DOUBLE_EQ(Stan("F1"), 7);
     EXPECT_DOUBLE_EQ(Value("spec", "il", copyId).toDouble(), 3);
+    // The order's value is what its lines hold: 3 × 12.30.
+    EXPECT_DOUBLE_EQ(Value("dok", "Wart", "ZL.1").toDouble(), 36.9);
     EXPECT_EQ(S(Value("spec", "IDzr", copyId).toString()), S(wzLine));
     EXPECT_EQ(S(Value("spec", "IDwz", copyId).toString()), "");
     // The issue's line stays the issue's, marked as passed on.

@@ -17,6 +17,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/NumberField.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -174,6 +175,55 @@ TEST_P(TransportScreens, TheEditorSavesANewOrderOnceWithItsCargoRouteAndSummary)
     TestUi().Reset();
     gone.show();
     EXPECT_EQ(S(TestUi().LastNotice()), "Nie znaleziono zlecenia");
+}
+
+// A number proposed when the editor opened and taken meanwhile by another station's order: the
+// save takes the next one and asks nothing.
+TEST_P(TransportScreens, AProposedNumberTakenMeanwhileGivesTheNextOne) {
+    TFzlecTAdd f;
+    f.OpenMode = "N";
+    f.show();
+    ASSERT_EQ(f.Enr->value(), 1);
+    TTransportOrder other;
+    other.id = "OTHER";
+    other.rej = f.CBr->currentText();
+    other.date = f.DTwy->date();
+    ASSERT_TRUE(SaveTransportOrder(other, true).ok);
+    TestUi().Reset();
+    ASSERT_TRUE(f.BzapClick(false)) << S(TestUi().notices.join("|"));
+    EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("|"));
+    EXPECT_EQ(Col("Nr", f.DocID).toInt(), 2);
+    EXPECT_TRUE(f.STnrr->text().startsWith("ZLR/2/")) << S(f.STnrr->text());
+}
+
+// A value or a carrier's value that is no number is not saved as 0: the save stops at the field.
+TEST_P(TransportScreens, TheEditorSavesNoOrderWhoseValueIsNoNumber) {
+    TFzlecTAdd f;
+    f.OpenMode = "N";
+    f.show();
+    const struct {
+        const char *value, *carrierValue;
+        bool saved;
+        double wart, wwart;
+    } cases[] = {
+        {"1,2,3", "0", false, 0, 0},
+        {"100", "12,3,4", false, 0, 0},
+        {"1 234,56", "800,5", true, 1234.56, 800.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        TestUi().Reset();
+        f.Ewa->setText(c.value);
+        f.Ewazl->setText(c.carrierValue);
+        EXPECT_EQ(f.BzapClick(false), c.saved);
+        EXPECT_EQ(Count("Typ = 'ZLT'"), c.saved ? 1 : 0);
+        if (!c.saved) {
+            EXPECT_EQ(S(TestUi().LastHint()), NumberFieldHint);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(Col("Wart", f.DocID).toDouble(), c.wart);
+        EXPECT_DOUBLE_EQ(Col("WWart", f.DocID).toDouble(), c.wwart);
+    }
 }
 
 TEST_P(TransportScreens, TheListInvoicesThroughTheSalesEditorAndHandsTheOrderToACarrier) {
