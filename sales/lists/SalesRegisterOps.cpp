@@ -55,14 +55,11 @@ bool TakeBackLoyaltyPoints(const QString& clientId, double value) {
     if (Settings().Text("KSK") != "T" || clientId.isEmpty()) return true;
     const double factor = ParseTypedNumber(Settings().Text("PKTROZL", "0")).value_or(0);
     const qint64 points = qint64(VariantRound0(value * factor));
-    TDataSet c;
-    if (!OpenQuery(c, "SELECT pkt FROM " + Tab("klienci") + " WHERE ID = ?", {clientId}))
-        return false;
-    if (c.Eof()) return true;
-    const double have = c.Float("pkt");
-    c.Close();
-    const double now = points < have ? have - double(points) : have;
-    return UpdateRowById("klienci", {{"pkt", now}, {"Akt", kT}}, clientId) == 1;
+    // One statement: two stations taking points off one client at once each take theirs.
+    const QString pkt = "COALESCE(pkt, 0)";
+    return ExecSql("UPDATE " + Tab("klienci") + " SET pkt = CASE WHEN ? < " + pkt + " THEN " + pkt +
+                       " - ? ELSE pkt END, Akt = ? WHERE ID = ?",
+                   {points, points, kT, clientId}) == 1;
 }
 
 QString Padded(QString wsk) {
@@ -76,6 +73,13 @@ TSalesOpResult DeleteSalesDocument(const QString& id, bool cancelLines) {
     if (id.isEmpty()) return Failed("Nie znaleziono dokumentu");
     Transaction tx;
     if (!tx.Started()) return Failed();
+    // The header is marked deleted first: its row's lock makes a second station deleting the
+    // document wait, and then find it gone, before it reads the lines whose stock it would give
+    // back.
+    if (ExecSql("UPDATE " + Tab("faktury") + " SET Anul = ?, Akt = ? WHERE ID = ? AND Anul <> ?",
+                {kT, kT, id, kT}) != 1)
+        return Failed();
+    if (LastRowsAffected() == 0) return Failed("Nie znaleziono dokumentu");
     TDataSet h;
     if (!ReadDocument(id, h)) return Failed();
     const QString typ = h.Str("Typ"), nrR = h.Str("NrR"), rejPar = h.Str("RejPAR");
@@ -123,8 +127,7 @@ TSalesOpResult DeleteSalesDocument(const QString& id, bool cancelLines) {
         ExecSql("UPDATE " + Tab("zakupy") + " SET RejVWE = ?, Akt = ? WHERE RejVWE = ?",
                 {QString(), kT, nrR}) != 1)
         return Failed();
-    if (UpdateRowById("faktury", {{"Anul", kT}, {"Akt", kT}}, id) != 1 ||
-        ExecSql("DELETE FROM " + Tab("faktury") + " WHERE ID = ? AND Wers = 0", {id}) != 1)
+    if (ExecSql("DELETE FROM " + Tab("faktury") + " WHERE ID = ? AND Wers = 0", {id}) != 1)
         return Failed();
     if (!tx.Commit()) return Failed();
     return Done(id, nrR);

@@ -225,7 +225,24 @@ TReservationResult ConvertProformaToReservation(const QString& proformaId, const
     return res;
 }
 
+namespace {
+
+// Marks the header of a document being deleted, first in its transaction: the row's lock makes a
+// second station deleting it wait, and then find it gone ("Nie znaleziono dokumentu") before it
+// reads the lines whose stock it would give back.
+bool ClaimDeletion(const QString& table, const QString& id) {
+    if (!ExecSql("UPDATE " + Tab(table) + " SET Anul = 'T', Akt = 'T' WHERE ID = ? AND Anul <> 'T'", {id}))
+        return false;
+    if (LastRowsAffected() > 0) return true;
+    LastExecError = "Nie znaleziono dokumentu";
+    return false;
+}
+
+}  // namespace
+
 bool DeleteReservation(const QString& id, const QString& nrR) {
+    Transaction tx;
+    if (!tx.Started() || !ClaimDeletion("dok", id)) return false;
     TDataSet ds;
     if (!OpenQuery(ds,
                    "SELECT Mag, Kod, il, Typ, KA FROM " + Tab("spec") +
@@ -241,8 +258,7 @@ bool DeleteReservation(const QString& id, const QString& nrR) {
         for (; !ds.Eof(); ds.Next())
             if (ds.Str("KA") != "0")
                 back << L{ds.Str("Mag"), ds.Str("Kod"), ds.Str("Typ"), RoundTo(3, ds.Float("il"))};
-    Transaction tx;
-    if (!tx.Started()) return false;
+    ds.Close();
     if (dane && !dane->WriteJournal(id, "BUF", "U", nrR)) return false;
     for (const L& l : back) {
         if (!Fkontrol) break;
@@ -256,7 +272,6 @@ bool DeleteReservation(const QString& id, const QString& nrR) {
     const QString spec = Tab("spec"), dok = Tab("dok");
     if (!ExecSql("UPDATE " + spec + " SET Anul = 'T', Akt = 'T' WHERE IDf = ?", {id}) ||
         !ExecSql("DELETE FROM " + spec + " WHERE IDf = ? AND Wers = 0", {id}) ||
-        !ExecSql("UPDATE " + dok + " SET Anul = 'T', Akt = 'T' WHERE ID = ?", {id}) ||
         !ExecSql("DELETE FROM " + dok + " WHERE ID = ? AND Wers = 0", {id}))
         return false;
     return tx.Commit();
@@ -264,7 +279,7 @@ bool DeleteReservation(const QString& id, const QString& nrR) {
 
 bool DeleteSalesDocument(const QString& id) {
     Transaction tx;
-    if (!tx.Started()) return false;
+    if (!tx.Started() || !ClaimDeletion("faktury", id)) return false;
     const QString spec = Tab("spec"), fak = Tab("faktury");
     // An export invoice gives back the stock its live lines took (a pro-forma took none).
     if (WarehouseEnabled == "T") {
@@ -275,7 +290,6 @@ bool DeleteSalesDocument(const QString& id) {
     }
     if (!ExecSql("UPDATE " + spec + " SET Anul = 'T', Akt = 'T' WHERE IDf = ?", {id}) ||
         !ExecSql("DELETE FROM " + spec + " WHERE IDf = ? AND Wers = 0", {id}) ||
-        !ExecSql("UPDATE " + fak + " SET Anul = 'T', Akt = 'T' WHERE ID = ?", {id}) ||
         !ExecSql("DELETE FROM " + fak + " WHERE ID = ? AND Wers = 0", {id}))
         return false;
     return tx.Commit();

@@ -3,7 +3,13 @@
 // receipt from an invoice; each whole or not at all. And the register printout with its sums.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QDateTime>
+#include <QProcess>
+#include <QThread>
+#include <cstdlib>
+#include <iostream>
 #include <QTemporaryDir>
 
 #include "core/Dates.h"
@@ -14,6 +20,7 @@
 #include "core/Spreadsheet.h"
 #include "core/Texts.h"
 #include "core/Values.h"
+#include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -1034,6 +1041,103 @@ TEST_P(SalesRegisterOpsTest, TheMarginListShowsAForintInvoiceInPlnForTheUnitsOfI
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesRegisterOpsTest, test::AllEngines(), test::EngineNamer());
+
+// ---- stations in processes of their own, at the same moment -------------------------------------
+
+// Run as a child process: one workstation deleting the document TROVELA_WORKER_ID from the
+// register at the agreed moment. Exit code 0 deleted, 3 refused.
+TEST(SalesRegisterStations, DISABLED_DeletingStation) {
+    const ConnectionSettings c = test::StationConnection();
+    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
+    const QString id = qEnvironmentVariable("TROVELA_WORKER_ID");
+    ASSERT_FALSE(c.database.isEmpty());
+    TDM1 dm;
+    QString error;
+    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
+    DM1 = &dm;
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+    test::ResetKontrolSession();
+    TFkontrol k;
+    Fkontrol = &k;
+    WarehouseEnabled = "T";
+    MultiWarehouse = "N";
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    const TSalesOpResult r = DeleteSalesDocument(id, true);
+    Fkontrol = nullptr;
+    DM1 = nullptr;
+    std::cout << "[ station ] " << (r.ok ? "deleted" : S(r.error)) << std::endl;
+    if (!r.ok) std::exit(3);
+}
+
+class SalesRegisterStationsTest : public SalesRegisterOpsTest {};
+
+// Four stations delete one correction, and then its invoice, at the same moment: the goods move
+// once each time, and only one station is told it deleted the document.
+TEST_P(SalesRegisterStationsTest, StationsDeletingOneDocumentAtOnceMoveItsStockOnce) {
+    Doc("F1", "VAT", "FV/1/2026", 123);
+    Line("L1", "F1", "VAT", "A", 3);
+    Line("L2", "F1", "VAT", "B", 2);
+    QList<TSalesLine> lines;
+    ASSERT_TRUE(LoadSalesLines("F1", "VAT", lines) && !lines.isEmpty());
+    TSalesLine corrected = lines[0];
+    corrected.CN = 10;
+    corrected.CB = 12.3;
+    Doc("K1", "KOR", "KOR/1/2026", -36.9);
+    TSalesHeader k;
+    k.ID = "K1";
+    k.NrR = "KOR/1/2026";
+    k.Alias = "ALFA";
+    k.Dwy = "20260310";
+    ASSERT_TRUE(AddSalesCorrectionPair(k, PairInputFromLine(corrected, "N", "zw"), "N").ok)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET Akt = 'T' WHERE IDf = 'K1'"), 1);
+    ASSERT_NEAR(Stock("A"), 13, 1e-9);
+
+    auto deleteAtOnce = [&](const QString& id) {
+        SCOPED_TRACE(S(id));
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
+        std::vector<std::unique_ptr<QProcess>> stations;
+        for (int i = 1; i <= 4; ++i) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = test::StationEnvironment(db_->Settings());
+            env.insert("TROVELA_WORKER_START", QString::number(start));
+            env.insert("TROVELA_WORKER_ID", id);
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {"--gtest_also_run_disabled_tests",
+                      "--gtest_filter=SalesRegisterStations.DISABLED_DeletingStation"});
+            stations.push_back(std::move(p));
+        }
+        int deleted = 0;
+        for (auto& p : stations) {
+            EXPECT_TRUE(p->waitForFinished(120000));
+            const QByteArray out = p->readAll();
+            // On a server the later stations wait for the first and find the document gone; an
+            // SQLite file may refuse them the write itself while the first holds it.
+            EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
+            if (p->exitCode() == 0)
+                ++deleted;
+            else if (GetParam() == test::Engine::MySql)
+                EXPECT_TRUE(out.contains("Nie znaleziono dokumentu")) << out.right(2000).constData();
+        }
+        EXPECT_EQ(deleted, 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = ?", {id}), 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ?", {id}), 0);
+    };
+    deleteAtOnce("K1");
+    EXPECT_NEAR(Stock("A"), 10, 1e-9);
+    deleteAtOnce("F1");
+    EXPECT_NEAR(Stock("A"), 13, 1e-9);
+    EXPECT_NEAR(Stock("B"), 22, 1e-9);
+}
+
+// Processes of their own share a server database and an SQLite file (an embedded Firebird file
+// belongs to one process).
+INSTANTIATE_TEST_SUITE_P(Shared, SalesRegisterStationsTest,
+                         ::testing::Values(test::Engine::SQLite, test::Engine::MySql),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela
