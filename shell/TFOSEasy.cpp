@@ -378,25 +378,32 @@ void TFOS::DeleteEasyDocument() {
     bool ok = true;
     {
         Transaction tr;
-        if (dane) ok = dane->WriteJournal(id, "FAK", "U", nr);
+        // The header is marked deleted first: a second station deleting the same document waits
+        // for its row, then finds it gone and gives nothing back.
+        ok = tr.Started() &&
+             ExecSql("UPDATE " + Tab("faktury") + " SET Anul = ?, Akt = ? WHERE ID = ? AND Anul <> ?",
+                     {"T", "T", id, "T"}) == 1;
+        if (ok && LastRowsAffected() == 0) {
+            ok = false;
+            LastExecError = "Nie znaleziono dokumentu";
+        }
+        if (ok && dane) ok = dane->WriteJournal(id, "FAK", "U", nr);
         if (ok && dane && dane->Text("KSK") == "T") {
+            // One statement: points taken off one client by two stations at once both count.
             const double points = std::round(doc.Float("Wart") * LoyaltyPointsFactor);
-            TDataSet client;
-            if (OpenQuery(client, "SELECT ID, pkt FROM " + Tab("klienci") + " WHERE ID = ?",
-                          {doc.Str("IDk")}) &&
-                !client.Eof()) {
-                const double pkt = client.Float("pkt");
-                ok = UpdateRowById("klienci",
-                                   {{"pkt", points < pkt ? pkt - points : pkt}, {"Akt", "T"}},
-                                   client.Str("ID")) == 1;
-            }
+            ok = ExecSql("UPDATE " + Tab("klienci") +
+                             " SET pkt = CASE WHEN ? < COALESCE(pkt, 0) THEN COALESCE(pkt, 0) - ? "
+                             "ELSE pkt END, Akt = ? WHERE ID = ?",
+                         {points, points, "T", doc.Str("IDk")}) == 1;
         }
         if (ok && WarehouseEnabled == "T" && Fkontrol) {
+            // Live lines only: a line taken off the document earlier gave its stock back then.
             TDataSet lines;
             ok = OpenQuery(lines,
                            "SELECT Kod, Mag, Typ, il FROM " + Tab("spec") +
-                               (kind == "PAR" ? " WHERE IDpar = ?" : " WHERE IDf = ?"),
-                           {id});
+                               (kind == "PAR" ? " WHERE IDpar = ?" : " WHERE IDf = ?") +
+                               " AND Anul <> ?",
+                           {id, "T"});
             for (; ok && !lines.Eof(); lines.Next()) {
                 const QString lineKind = lines.Str("Typ");
                 const int dir = DocKindDirection(lineKind);

@@ -305,6 +305,15 @@ TEST_P(DesktopQueriesTest, DeletingAnEasyDocumentGivesTheStockAndPointsBack) {
                                  {"Mag", "1"}, {"Typ", "PAR"}, {"il", 3.0}, {"Anul", "N"},
                                  {"Wers", 1}}),
               1);
+    // A line taken off the exchanged invoice earlier (its stock went back then), and an invoice
+    // another station deletes while this one still lists it.
+    ASSERT_EQ(InsertRow("spec", {{"ID", "l3"}, {"IDf", "d1"}, {"Kod", "A"}, {"Mag", "1"},
+                                 {"Typ", "VAT"}, {"il", 5.0}, {"Anul", "T"}, {"Wers", 1}}),
+              1);
+    Invoice("d3", {"VAT", t, t, t, 20.0, 0.0, 1.0, "", "N"});
+    ASSERT_EQ(InsertRow("spec", {{"ID", "l4"}, {"IDf", "d3"}, {"Kod", "A"}, {"Mag", "1"},
+                                 {"Typ", "VAT"}, {"il", 1.0}, {"Anul", "N"}, {"Wers", 0}}),
+              1);
 
     FreshHome home;
     SetSessionFirmPrefix("firma");
@@ -336,6 +345,9 @@ TEST_P(DesktopQueriesTest, DeletingAnEasyDocumentGivesTheStockAndPointsBack) {
     }
     remove("d1");
     remove("d2");
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Anul = 'T' WHERE ID = 'd3'"), 1);
+    remove("d3");
+    EXPECT_EQ(S(TestUi().LastNotice()), "Nie znaleziono dokumentu");
     auto value = [](const QString& sql, const QVariantList& p = {}) {
         return QueryValue(sql, p).toDouble();
     };
@@ -345,7 +357,7 @@ TEST_P(DesktopQueriesTest, DeletingAnEasyDocumentGivesTheStockAndPointsBack) {
     EXPECT_DOUBLE_EQ(value("SELECT pkt FROM " + Tab("klienci") + " WHERE ID = ?", {"k1"}), 50.0)
         << "150 points of the 50.00 invoice taken back";
     EXPECT_EQ(value("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = ?", {"d1"}), 0);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ?", {"d1"}), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ? AND Anul <> 'T'", {"d1"}), 0);
     EXPECT_EQ(QueryValue("SELECT Anul FROM " + Tab("faktury") + " WHERE ID = ?", {"d2"})
                   .toString()
                   .trimmed(),
@@ -353,7 +365,7 @@ TEST_P(DesktopQueriesTest, DeletingAnEasyDocumentGivesTheStockAndPointsBack) {
         << "an exchanged document stays, cancelled";
     EXPECT_EQ(value("SELECT COUNT(*) FROM " + Tab("dziennik")), 2);
     EXPECT_EQ(w.SGlModel->rowCount(), 0) << "the cancelled document is no longer listed";
-    EXPECT_EQ(TestUi().questions.size(), 2) << S(TestUi().log.join(" | "));
+    EXPECT_EQ(TestUi().questions.size(), 3) << S(TestUi().log.join(" | "));
     dane = nullptr;
     Fkontrol = nullptr;
 }
