@@ -337,6 +337,7 @@ TIssueImport BuildIssueLines(const QStringList& sourceIds, const TLineContext& c
         }
         if (src.Eof()) continue;
         out.found << id;
+        out.seenInvoices.insert(id, src.Str("NrK"));
         out.numbers << src.Str("NrR");
         out.clientId = src.Str("IDk");
         out.clientAlias = src.Str("Alias");

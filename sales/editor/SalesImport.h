@@ -5,6 +5,7 @@
 // goods issues and service orders; and the rows of a spreadsheet (.xls, .xlsx or delimited text
 // through the shared readers). Each builder answers the lines to add; the editor adds them to its
 // draft in one transaction (TSalesDraft::AddLines), so that either every line is written or none.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,7 @@ struct TIssueImport {
     QStringList numbers, found;
     QString clientId, clientAlias;
     TSalesHeader links;
+    QHash<QString, QString> seenInvoices;  // each found: the invoice number (NrK) it held
 };
 TIssueImport BuildIssueLines(const QStringList& sourceIds, const TLineContext& ctx,
                              bool withoutLines = false);

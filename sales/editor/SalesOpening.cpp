@@ -411,6 +411,7 @@ TOpenedDocument OpenSalesDocument(const TOpenRequest& rq, TSalesDraft& draft) {
         out.paidInFull = built.paidInFull;
         out.shownSourceIDList = rq.SourceIDList;
         out.mergedSourceLines = built.mergedSourceLines;
+        out.seenSourceInvoices = built.seenInvoices;
         if (mode == "OF" || mode == "ZAMS" || mode == "REFA") {
             h.Dni = kind == "PAR" ? 0 : h.Dni;
             h.Tpl = Stored(DueDate(kind, issue, issue, h.Dni));

@@ -100,6 +100,7 @@ struct TOpenedDocument {
     bool paidInFull = false;  // the options chooser's "Zapłacono całość" (offers, orders)
     QString shownSourceIDList;
     QStringList mergedSourceLines;
+    QHash<QString, QString> seenSourceInvoices;  // the sources' invoice numbers as read
     bool draftWritten = false;
 };
 

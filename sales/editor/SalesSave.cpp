@@ -362,10 +362,32 @@ bool LinkSources(const TSalesSaveRequest& rq, const TSalesHeader& h) {
         return UpdateEach(table, "RejVKO = ?, WWart = Wart, Akt = 'T'", {nr},
                           IdList(rq.sourceIdList));
     if (mode == "WZ") {
-        const QString set = rq.fromServiceOrder == "T"
-                                ? "NrK = ?, DWyK = ?, KwZat = Wart, status = '2', Akt = 'T'"
-                                : "NrK = ?, DWyK = ?, KwZat = Wart, Akt = 'T'";
-        return UpdateEach("dok", set, {nr, h.Dwy}, IdList(rq.sourceIdList));
+        const bool service = rq.fromServiceOrder == "T";
+        const QString set = service ? "NrK = ?, DWyK = ?, KwZat = Wart, status = '2', Akt = 'T'"
+                                    : "NrK = ?, DWyK = ?, KwZat = Wart, Akt = 'T'";
+        QStringList unseen;
+        for (const QString& id : IdList(rq.sourceIdList)) {
+            if (!rq.sourceSeenInvoices.contains(id)) {
+                unseen << id;
+                continue;
+            }
+            // Marked only while it still holds the invoice number it had when the editor read
+            // it: two stations invoicing one goods issue or service order never both succeed.
+            if (ExecSql("UPDATE " + Tab("dok") + " SET " + set +
+                            " WHERE ID = ? AND COALESCE(NrK, '') = ?",
+                        {nr, h.Dwy, id, rq.sourceSeenInvoices.value(id)}) != 1)
+                return false;
+            if (LastRowsAffected() == 0) {
+                TDataSet d;
+                if (!OpenQuery(d, "SELECT NrR, NrK FROM " + Tab("dok") + " WHERE ID = ?", {id}))
+                    return false;
+                if (d.Eof()) return Fail("Nie znaleziono dokumentu");
+                return Fail(service ? QString("Do zlecenia wystawiono już fakturę")
+                                    : "Do dokumentu " + d.Str("NrR") + " wystawiono już fakturę " +
+                                          d.Str("NrK"));
+            }
+        }
+        return UpdateEach("dok", set, {nr, h.Dwy}, unseen);
     }
     if (mode == "ZLT" && !rq.fromServiceOrder.isEmpty()) {
         // Marked only while it still holds the invoice number it had when its invoicing began:

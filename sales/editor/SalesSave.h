@@ -9,6 +9,7 @@
 //
 // After the commit (and only then) the window runs the fiscal receipt, the print question and
 // closes.
+#include <QHash>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,9 @@ struct TSalesSaveRequest {
     // A transport order ("ZLT"): the invoice number it had when its invoicing began (tag NRK of
     // the invoice line); the save refuses when it has changed since.
     QString transportSeenInvoice;
+    // Goods issues and service orders ("WZ"): the invoice number each held when the editor read
+    // it; the save refuses one whose number has changed since. One not listed is marked as it is.
+    QHash<QString, QString> sourceSeenInvoices;
     // Goods-issue lines merged into the document's lines: the save takes them.
     QStringList mergedSourceLines;
     // Offers and customer orders whose lines were imported into the open document: each is

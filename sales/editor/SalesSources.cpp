@@ -337,6 +337,7 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
         }
         if (src.Eof()) continue;
         out.found = true;
+        if (!transport) out.seenInvoices.insert(id, src.Str("NrK"));
         TakeBuyer(src.Str("IDk"), src.Str("Alias"), h);
         if (h.IDk.isEmpty()) h.Alias = src.Str("Alias");
         flags.sourceMarker = 'W';

@@ -6,6 +6,7 @@
 // never changed here: their lines are copied as draft lines of the new document (a goods-issue
 // copy keeps the line it came from in IDzr and moves no stock again); the save writes the sale
 // back into the sources.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -63,6 +64,9 @@ struct TSourceBuild {
     bool paidInFull = false;
     // Goods-issue lines merged into one line of the document: the save marks them.
     QStringList mergedSourceLines;
+    // Goods issues and service orders read: the invoice number each held then (the save refuses
+    // one that another station has invoiced since).
+    QHash<QString, QString> seenInvoices;
 };
 
 // The record identifier prefix of a document made in the mode.

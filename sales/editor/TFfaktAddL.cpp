@@ -2514,6 +2514,7 @@ void TFfaktAddL::BzapClick(bool withSender) {
     rq.sourceIdList = opened_.shownSourceIDList.isEmpty() ? SourceIDList : opened_.shownSourceIDList;
     rq.fromServiceOrder = FromServiceOrder;
     rq.transportSeenInvoice = GetTagValue(ServiceOrderNoSpec, "NRK");
+    rq.sourceSeenInvoices = opened_.seenSourceInvoices;
     rq.mergedSourceLines = opened_.mergedSourceLines;
     rq.importedOffers = ImportedOffers;
     rq.importedOrders = ImportedOrders;

@@ -241,6 +241,9 @@ void TFfaktAddL::ImportFromDocuments(const QString& chooserKind) {
     for (const QString& id : imp.found)
         if (!opened_.shownSourceIDList.contains("<ID>" + id + "</ID>"))
             opened_.shownSourceIDList += "<ID>" + id + "</ID>";
+    for (auto it = imp.seenInvoices.cbegin(); it != imp.seenInvoices.cend(); ++it)
+        if (!opened_.seenSourceInvoices.contains(it.key()))
+            opened_.seenSourceInvoices.insert(it.key(), it.value());
     if (chooserKind == "zlec") FromServiceOrder = "T";
     WriteDraftHeaderNow();
 }

@@ -810,6 +810,54 @@ TEST_P(SalesSaveTest, SourceDocumentsAreMarkedInvoiced) {
     }
 }
 
+// A goods issue or service order invoiced on another station while this editor had it open: the
+// save is refused and changes nothing; one the user chose to invoice again (its number read at the
+// opening) is marked by the new invoice.
+TEST_P(SalesSaveTest, ASourceInvoicedMeanwhileOnAnotherStationIsRefused) {
+    struct Case {
+        const char* name;
+        QString serviceOrder, seen, now, refusal;
+    };
+    const Case cases[] = {
+        {"goods issue, not invoiced", "", "", "", ""},
+        {"goods issue invoiced meanwhile", "", "", "FV/9/2024",
+         "Do dokumentu WZ/1/2024 wystawiono już fakturę FV/9/2024"},
+        {"goods issue invoiced again on purpose", "", "FV/9/2024", "FV/9/2024", ""},
+        {"goods issue whose invoice changed meanwhile", "", "FV/9/2024", "FV/10/2024",
+         "Do dokumentu WZ/1/2024 wystawiono już fakturę FV/10/2024"},
+        {"service order invoiced meanwhile", "T", "", "FV/9/2024",
+         "Do zlecenia wystawiono już fakturę"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ExecSql("DELETE FROM " + Tab("dok")), 1);
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString("WZ1")}, {"Typ", QString("WZ")},
+                                    {"NrR", QString("WZ/1/2024")}, {"NrK", c.now},
+                                    {"Wart", 50.0}, {"status", QString("1")},
+                                    {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+        const QString id = "F" + QString::number(++i);
+        TSalesDraft draft;
+        ASSERT_TRUE(MakeDraft(draft, DraftHeader(id), 1)) << S(LastExecError);
+        TSalesSaveRequest rq;
+        rq.header = DraftHeader(id);
+        rq.shownMode = "WZ";
+        rq.sourceIdList = "<ID>WZ1</ID>";
+        rq.fromServiceOrder = c.serviceOrder;
+        rq.sourceSeenInvoices = {{"WZ1", c.seen}};
+        const TSalesSaveResult r = SaveSalesDocument(rq);
+        EXPECT_EQ(r.ok, c.refusal.isEmpty()) << S(r.error);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(Count("dok", "ID = 'WZ1' AND NrK = ?", {r.header.NrR}), 1);
+        } else {
+            EXPECT_EQ(S(r.error), S(c.refusal));
+            EXPECT_EQ(Count("dok", "ID = 'WZ1' AND NrK = ?", {c.now}), 1);
+            EXPECT_EQ(Count("faktury", "ID = ? AND Akt <> '$'", {id}), 0) << "nothing saved";
+        }
+    }
+}
+
 TEST_P(SalesSaveTest, FiscalReceiptOnlyAfterTheCommit) {
     struct Recorder : TSalesFiscalService {
         QStringList* seen;

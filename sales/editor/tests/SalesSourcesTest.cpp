@@ -600,6 +600,8 @@ TEST_P(SalesSourcesDbTest, GoodsIssuesAreCopiedNeverChanged) {
         EXPECT_EQ(S(o.doc.header.Notk), "WZ/2 WZ/1 ");
         EXPECT_EQ(S(o.doc.header.RejOF), "OF/7");
         EXPECT_EQ(o.flags.sourceMarker, QChar('W'));
+        // What each issue was invoiced by when read: the save refuses one invoiced since.
+        EXPECT_EQ(o.seenSourceInvoices, (QHash<QString, QString>{{"WZ1", ""}, {"WZ2", ""}}));
         if (merge) {
             ASSERT_EQ(o.doc.lines.size(), 2);
             EXPECT_EQ(S(o.doc.lines[0].Kod), "A");
