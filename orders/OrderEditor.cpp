@@ -813,7 +813,9 @@ void TOrderEditor::ShowHeader(const TOrderHeader& h) {
 
 void TOrderEditor::CopyFromOffer() {
     TOrderHeader o;
+    offerSeenOrder_.reset();
     if (!LoadOrderHeader(SourceID, o)) return;
+    offerSeenOrder_ = o.Zam;
     ClientID = o.IDk;
     Ealias->setText(o.Alias);
     ENIP->setText(o.NIP);
@@ -1373,7 +1375,10 @@ void TOrderEditor::BzapClick(bool fromButton) {
     req.isNew = isNew_;
     req.numberByHand = numberByHand_;
     req.paid = PaidNow();
-    if (OpenMode == "OF") req.sourceOfferId = SourceID;
+    if (OpenMode == "OF") {
+        req.sourceOfferId = SourceID;
+        req.sourceOfferSeenOrder = offerSeenOrder_;
+    }
     const QString check = CheckOrderHeader(req.header);
     if (!check.isEmpty()) {
         MH(check, Eos);

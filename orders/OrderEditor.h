@@ -127,6 +127,8 @@ class TOrderEditor : public QDialog {
     // document shown while its currency stays, else the currency's "za ile".
     QString rateUnitsCurrency_;
     int rateUnitsKept_ = 1;
+    // The offer an order is made from: its order number (Zam) as read when the editor opened.
+    std::optional<QString> offerSeenOrder_;
     int DocumentRateUnits() const;
     void FormShow();
     void ProposeNumber();

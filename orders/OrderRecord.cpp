@@ -623,7 +623,27 @@ TOrderSaveResult SaveOrderDocument(const TOrderSaveRequest& request) {
         if (!ExecSql("UPDATE " + Tab("zamsy") + " SET Akt = ?, NrR = ?, LOK = ? WHERE IDf = ?",
                      {QString("T"), doc.NrR, LocationNumber, doc.ID}))
             return false;
-        if (!request.sourceOfferId.isEmpty()) {
+        if (!request.sourceOfferId.isEmpty() && request.sourceOfferSeenOrder) {
+            // Marked only while it holds the order number it had when the editor read it: two
+            // stations making an order of one offer at once never both succeed.
+            if (!ExecSql("UPDATE " + Tab("zams") +
+                             " SET Stan = ?, Zam = ?, DZam = ?, Akt = ? WHERE ID = ? AND Ro = ? AND "
+                             "COALESCE(Zam, '') = ?",
+                         {3, doc.NrR, doc.DWy, QString("T"), request.sourceOfferId, QString("o"),
+                          *request.sourceOfferSeenOrder}))
+                return false;
+            result.offerMarked = LastRowsAffected() > 0;
+            if (!result.offerMarked) {
+                TDataSet o;
+                if (!OpenQuery(o, "SELECT Zam FROM " + Tab("zams") + " WHERE ID = ? AND Ro = ?",
+                               {request.sourceOfferId, QString("o")}))
+                    return false;
+                if (!o.Eof() && o.Str("Zam") != doc.NrR) {
+                    *refusal = "Z oferty wystawiono już zamówienie " + o.Str("Zam");
+                    return false;
+                }
+            }
+        } else if (!request.sourceOfferId.isEmpty()) {
             const int n = UpdateRows("zams",
                                      {{"Stan", 3}, {"Zam", doc.NrR}, {"DZam", doc.DWy},
                                       {"Akt", QString("T")}},

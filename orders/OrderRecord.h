@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "core/Kontrol.h"
 
@@ -152,6 +153,9 @@ struct TOrderSaveRequest {
     bool numberByHand = false;   // the user typed the number: keep it (checked for duplicates)
     PaidChange paid = PaidChange::Keep;
     QString sourceOfferId;       // an order made from an offer: the offer is marked realised
+    // The offer's order number (Zam) when the editor read it: the save refuses an offer another
+    // station has made an order from since. Without it the offer is marked as it is.
+    std::optional<QString> sourceOfferSeenOrder;
 };
 struct TOrderSaveResult {
     bool ok = false;

@@ -315,6 +315,36 @@ TEST_P(OrderRecord, EditedOfferKeepsItsStateAndAnOrderFromItRealisesIt) {
     EXPECT_EQ(after.DZam, z.DWy);
 }
 
+// Two stations make an order of one offer at once: the second is told the offer has its order and
+// keeps its draft; a user who chose to make another order (the offer's order read at the opening)
+// makes it.
+TEST_P(OrderRecord, AnOfferOrderedMeanwhileOnAnotherStationIsNotOrderedAgain) {
+    ASSERT_TRUE(Save(OrderKind::Offer, Draft(OrderKind::Offer, "O.1")));
+    auto fromOffer = [&](const QString& id, const QString& seen) {
+        TOrderSaveRequest r;
+        r.kind = OrderKind::Order;
+        r.header = Draft(OrderKind::Order, id);
+        r.sourceOfferId = "O.1";
+        r.sourceOfferSeenOrder = seen;
+        return SaveOrderDocument(r);
+    };
+    const TOrderSaveResult first = fromOffer("ZO.1", "");
+    ASSERT_TRUE(first) << S(first.message);
+    EXPECT_TRUE(first.offerMarked);
+    const TOrderSaveResult second = fromOffer("ZO.2", "");
+    EXPECT_FALSE(second);
+    EXPECT_EQ(S(second.message), S("Z oferty wystawiono już zamówienie " + first.header.NrR));
+    EXPECT_EQ(Count("zams", "ID = ? AND Akt = ?", {"ZO.2", "$"}), 1);  // still the draft
+    TOrderHeader offer;
+    ASSERT_TRUE(LoadOrderHeader("O.1", offer));
+    EXPECT_EQ(offer.Zam, first.header.NrR);
+    const TOrderSaveResult again = fromOffer("ZO.3", first.header.NrR);
+    ASSERT_TRUE(again) << S(again.message);
+    ASSERT_TRUE(LoadOrderHeader("O.1", offer));
+    EXPECT_EQ(offer.Zam, again.header.NrR);
+    EXPECT_EQ(offer.Stan, 3);
+}
+
 TEST_P(OrderRecord, LeftoverDraftsAreKeptWhileTheUserWorksOnAnotherComputer) {
     Draft(OrderKind::Order, "Z.1");
     ASSERT_EQ(InsertRow("uzytak", {{"ID", "S.1"}, {"Alias", CurrentUserAlias}, {"Komp", "KOMP2"},

@@ -136,12 +136,25 @@ TEST_P(OrderScreens, OfferSavedByF12TwiceStaysOneOfferAndAnOrderMadeFromItRealis
     EXPECT_EQ(ed->En1->text(), "Firma Testowa");
     ASSERT_EQ(ed->Lines->Lines().size(), 1);
     EXPECT_NEAR(Rez("A"), 2, 1e-9);
+    // Another station makes an order of the same offer at the same time, and saves second.
+    TFzamsAdd other;
+    other.OpenMode = "OF";
+    other.SourceID = offerId;
+    other.show();
+    QApplication::processEvents();
     TestUi().Answer({mrNo});
     ed->BzapClick(true);
     TOrderHeader offer;
     ASSERT_TRUE(LoadOrderHeader(offerId, offer));
     EXPECT_EQ(offer.Stan, 3);
     EXPECT_EQ(offer.Zam, "ZAS/1/" + QDate::currentDate().toString("yyyy"));
+    TestUi().Answer({mrNo});
+    other.BzapClick(true);
+    EXPECT_EQ(TestUi().LastNotice(), "Z oferty wystawiono już zamówienie " + offer.Zam);
+    EXPECT_TRUE(other.isVisible());
+    ASSERT_TRUE(LoadOrderHeader(offerId, offer));
+    EXPECT_EQ(offer.Zam, "ZAS/1/" + QDate::currentDate().toString("yyyy"));
+    EXPECT_EQ(Count("zams", "Ro = ? AND Akt = ?", {"z", "T"}), 1);
 }
 
 // "Pokaż w dużym oknie" opens the memo's text in a large window: what is written there comes back
