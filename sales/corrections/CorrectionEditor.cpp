@@ -238,6 +238,10 @@ bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLi
     ds.Next();
     if (!ds.Eof() || correctedKind.startsWith('K')) return true;
     ds.Close();
+    // The corrected document's row is taken first (nothing of it changes): of two stations
+    // correcting it at once, the second waits here and then counts what the first took back.
+    if (!ExecSql("UPDATE " + Tab("faktury") + " SET Akt = Akt WHERE ID = ?", {correctedId}, tag))
+        return false;
     QHash<QString, double> held, lowered;
     QHash<QString, QString> shown;
     auto hold = [&](const QString& kod, const QString& nazw, double il) {

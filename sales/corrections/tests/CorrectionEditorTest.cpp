@@ -5,6 +5,13 @@
 // every statement with a payout in cash and by bank; the checks; the number change.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QThread>
+#include <cstdlib>
+#include <iostream>
+
 #include <functional>
 
 #include "sales/editor/SalesTotals.h"
@@ -722,6 +729,86 @@ TEST_P(CorrectionEditorTest, NumberChangeIsUniqueInItsRegister) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectionEditorTest, test::AllEngines(), test::EngineNamer());
+
+// ---- stations in processes of their own, at the same moment -------------------------------------
+
+// Run as a child process: one workstation saving the correction draft TROVELA_WORKER_ID at the
+// agreed moment. Exit code 0 saved, 3 refused.
+TEST(CorrectionStations, DISABLED_SavingStation) {
+    const ConnectionSettings c = test::StationConnection();
+    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
+    const QString id = qEnvironmentVariable("TROVELA_WORKER_ID");
+    ASSERT_FALSE(c.database.isEmpty());
+    TDM1 dm;
+    QString error;
+    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
+    DM1 = &dm;
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+    test::ResetKontrolSession();
+    VatLabelPreferential = "8%";
+    RightS3 = "T";
+    DefaultBankAccount = "11 2222";
+    TFkontrol k;
+    k.ComputerName = "KOMP" + id;
+    Fkontrol = &k;
+    TCorrectionSaveRequest rq;
+    ASSERT_TRUE(LoadSalesHeader("faktury", id, rq.header));
+    rq.followRegister = false;
+    rq.typedNr = rq.header.Nr;
+    rq.cash = true;
+    rq.account = "11 2222";
+    rq.bankName = "Bank Polski";
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    const TCorrectionSaveResult r = SaveSalesCorrection(rq);
+    Fkontrol = nullptr;
+    DM1 = nullptr;
+    std::cout << "[ station ] " << (r.ok ? "saved" : S(r.error)) << std::endl;
+    if (!r.ok) std::exit(3);
+}
+
+class CorrectionStationsTest : public CorrectionEditorTest {};
+
+// Two stations each return the whole line of one invoice in a correction of their own (in two
+// registers) and save at the same moment: one is saved, the other is refused and stays a draft.
+TEST_P(CorrectionStationsTest, TwoCorrectionsSavedAtOnceNeverTakeBackMoreThanWasSold) {
+    ASSERT_NO_FATAL_FAILURE(AddDocument("Q9", "VAT", "N", {{"A", 5, 10, "23%", 23, 2}}));
+    Prepare("Q9", "Q9.1", {{"zw"}});
+    Prepare("Q9", "Q9.2", {{"zw"}});
+    ASSERT_EQ(UpdateRowById("faktury", {{"Rej", QString("FX")}, {"NrR", QString("FX/1/2024/06")}}, "Q9.2"), 1);
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (const char* id : {"Q9.1", "Q9.2"}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
+        env.insert("TROVELA_WORKER_START", QString::number(start));
+        env.insert("TROVELA_WORKER_ID", id);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests", "--gtest_filter=CorrectionStations.DISABLED_SavingStation"});
+        stations.push_back(std::move(p));
+    }
+    int saved = 0;
+    for (auto& p : stations) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        const QByteArray out = p->readAll();
+        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
+        if (p->exitCode() == 0) ++saved;
+        // On a server the second waits for the first and counts what it took back; an SQLite
+        // file may refuse it the write itself while the first holds it.
+        else if (GetParam() == test::Engine::MySql)
+            EXPECT_TRUE(out.contains(ReturnAboveSoldText.toUtf8())) << out.right(2000).constData();
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(Count("faktury", "ID IN ('Q9.1', 'Q9.2') AND Akt <> '$'"), 1);
+}
+
+// Processes of their own share a server database and an SQLite file (an embedded Firebird file
+// belongs to one process).
+INSTANTIATE_TEST_SUITE_P(Shared, CorrectionStationsTest,
+                         ::testing::Values(test::Engine::SQLite, test::Engine::MySql),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela
