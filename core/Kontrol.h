@@ -174,6 +174,12 @@ QString NumberLockKey(const QString& table, const QString& rej, const QString& r
 QString NumberLockId(const QString& key);
 inline const QString kNumberLockPole = QStringLiteral("NRLOCK");
 
+// The refusal of a correction that would take back more than its document still holds after its
+// earlier corrections; the goods code and the quantity left follow it.
+inline const QString ReturnAboveSoldText =
+    QStringLiteral("Ilość po korekcie nie może być mniejsza niż zero. Na korygowanym dokumencie "
+                   "po wcześniejszych korektach pozostało: ");
+
 // ---- stock -------------------------------------------------------------------------------------
 
 // The stock direction of a document kind: -1 no stock effect (an empty kind, "PRO", "VZA",

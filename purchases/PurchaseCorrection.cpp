@@ -155,6 +155,72 @@ void ApplyTotals(TCorrectionHeader& h, const TCorrectionTotals& t) {
     h.Wart = t.gross;
 }
 
+// The line a quantity is held for: its goods code, or its name without one.
+QString HeldKey(const QString& kod, const QString& nazw) {
+    const QString k = kod.trimmed();
+    return k.isEmpty() ? "N:" + nazw.section('\n', 0, 0).trimmed() : "K:" + k;
+}
+
+// What a correction may take back: per goods code (or name) the corrected purchase's quantity,
+// with every saved correction of it and this correction's own live pairs, may not fall below
+// nothing. Checked for the codes this correction lowers; nothing is checked when the corrected
+// purchase is not found once by its register number. Inside the caller's transaction: the
+// purchase's row is taken first (nothing of it changes), so that of two stations correcting it
+// at once the second waits and then counts what the first took back. `refusal` empty when
+// allowed; false with LastExecError when the database could not be read.
+bool CheckReturnedQuantities(const QString& correctionId, const QString& rejZZ, QString& refusal) {
+    refusal.clear();
+    if (rejZZ.trimmed().isEmpty()) return true;
+    TDataSet ds;
+    if (!OpenQuery(ds,
+                   "SELECT ID FROM " + Tab("zakupy") +
+                       " WHERE NrR = ? AND Typ <> ? AND Anul <> ? AND Akt <> ? AND ID <> ?",
+                   {rejZZ, QString("KZK"), kT, kDraft, correctionId}))
+        return false;
+    if (ds.Eof()) return true;
+    const QString purchaseId = ds.Str("ID");
+    ds.Next();
+    if (!ds.Eof()) return true;
+    ds.Close();
+    if (!ExecSql("UPDATE " + Tab("zakupy") + " SET Akt = Akt WHERE ID = ?", {purchaseId})) return false;
+    QHash<QString, double> held, lowered;
+    QHash<QString, QString> shown;
+    auto hold = [&](const QString& kod, const QString& nazw, double il) {
+        const QString key = HeldKey(kod, nazw);
+        held[key] += RoundTo(3, il);
+        if (!shown.contains(key)) shown[key] = kod.trimmed().isEmpty() ? nazw.trimmed() : kod.trimmed();
+    };
+    const QString pairs = "s.Typ IN ('KZM', 'KZP')";
+    if (!OpenQuery(ds, "SELECT s.Kod, s.Nazw, s.il FROM " + Tab("spec") + " s WHERE s.IDf = ? AND s.Anul <> ?",
+                   {purchaseId, kT}))
+        return false;
+    for (; !ds.Eof(); ds.Next()) hold(ds.Str("Kod"), ds.Str("Nazw"), VariantRound3(ds.Field("il")));
+    if (!OpenQuery(ds,
+                   "SELECT s.Kod, s.Nazw, s.il FROM " + Tab("spec") + " s JOIN " + Tab("zakupy") +
+                       " z ON z.ID = s.IDf WHERE z.Typ = ? AND z.RejZZ = ? AND z.ID <> ? AND z.Anul <> ? "
+                       "AND z.Akt <> ? AND s.Anul <> ? AND " + pairs,
+                   {QString("KZK"), rejZZ, correctionId, kT, kDraft, kT}))
+        return false;
+    for (; !ds.Eof(); ds.Next()) hold(ds.Str("Kod"), ds.Str("Nazw"), VariantRound3(ds.Field("il")));
+    if (!OpenQuery(ds, "SELECT s.Kod, s.Nazw, s.il FROM " + Tab("spec") + " s WHERE s.IDf = ? AND s.Anul <> ? AND " + pairs,
+                   {correctionId, kT}))
+        return false;
+    for (; !ds.Eof(); ds.Next()) {
+        const double il = VariantRound3(ds.Field("il"));
+        hold(ds.Str("Kod"), ds.Str("Nazw"), il);
+        lowered[HeldKey(ds.Str("Kod"), ds.Str("Nazw"))] += il;
+    }
+    for (auto it = lowered.cbegin(); it != lowered.cend(); ++it) {
+        if (RoundTo(3, it.value()) >= 0) continue;
+        const double left = RoundTo(3, held.value(it.key()));
+        if (left >= 0) continue;
+        refusal = ReturnAboveSoldText + shown.value(it.key()) + " " +
+                  FormatQuantity(RoundTo(3, left - it.value()));
+        return true;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool NewCorrectionOf(const QString& purchaseId, TCorrectionHeader& h) {
@@ -295,6 +361,13 @@ bool AddCorrectionPair(const TCorrectionHeader& h, const TPairSide& was, const T
     const TPurchaseLine s = SideLine(h, shouldBe, "KZP", pairKey, poz, h.NB);
     for (const TPurchaseLine& l : {w, s})
         if (InsertRow("spec", SalesLineRow(l)) != 1 || !PostPairLine(l, +1)) return false;
+    // no more taken back than the corrected purchase still holds
+    QString refusal;
+    if (!CheckReturnedQuantities(h.ID, h.RejZZ, refusal)) return false;
+    if (!refusal.isEmpty()) {
+        LastExecError = refusal;
+        return false;
+    }
     if (!tx.Commit()) return false;
     if (written) *written = {w, s};
     return true;
@@ -385,6 +458,10 @@ QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrection
     const QVariant exists = QueryValue("SELECT COUNT(*) FROM " + Tab("zakupy") + " WHERE ID = ?", {h.ID});
     if (!exists.isValid()) return LastExecError;
     if (exists.toLongLong() == 0) return "Nie znaleziono dokumentu";
+    // no more taken back than the corrected purchase still holds after its saved corrections
+    QString refusal;
+    if (!CheckReturnedQuantities(h.ID, h.RejZZ, refusal)) return LastExecError;
+    if (!refusal.isEmpty()) return refusal;
     QString supplierId = h.IDk;
     if (!h.Alias.trimmed().isEmpty()) {
         const QVariant cards =

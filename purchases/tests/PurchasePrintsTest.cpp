@@ -98,6 +98,11 @@ TEST_P(PurchasePrintsTest, PurchaseCorrectionWithTheDifferencePerRate) {
                                    {"Nazw", QString("Hurtownia Nowak")}, {"NB", QString("N")},
                                    {"Kurs", 1.0}, {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
               1);
+    for (const auto& [kod, il] : {std::pair{"A1", 5.0}, std::pair{"B2", 5.0}})
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("P1.") + kod}, {"IDf", QString("P1")}, {"Typ", QString("ZAK")},
+                                     {"Kod", QString(kod)}, {"Mag", QString("1")}, {"il", il},
+                                     {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
     TCorrectionHeader c;
     ASSERT_TRUE(NewCorrectionOf("P1", c));
     c.Rej = "KZK";

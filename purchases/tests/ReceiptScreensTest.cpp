@@ -397,13 +397,20 @@ TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheBu
     EXPECT_EQ(Count("platn"), 1);
     EXPECT_DOUBLE_EQ(QueryValue("SELECT Zap FROM " + Tab("zakupy") + " WHERE Typ = 'KZK'").toDouble(), 98.4);
     EXPECT_EQ(QueryValue("SELECT IDk FROM " + Tab("zakupy") + " WHERE Typ = 'KZK'").toString(), "DE.1");
-    // Saved by F12, a new correction records no payment.
+    // Saved by F12, a new correction records no payment. The return of the line's whole 5 is
+    // refused while the purchase holds 3 of them after the first correction.
     k->OpenMode = "N";
     k->CorrectedID = "P1";
     k->show();
     QApplication::processEvents();
     k->DBG->selectRow(0);
     k->APoperacje->Click("ZWR1");
+    EXPECT_EQ(TestUi().LastNotice(), ReturnAboveSoldText + "A " + FormatQuantity(3.0));
+    EXPECT_EQ(Count("spec", "Typ IN ('KZM', 'KZP')"), 4);
+    l.ID = "L2";  // another 5 of A on the purchase
+    ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
+    k->APoperacje->Click("ZWR1");
+    EXPECT_EQ(Count("spec", "Typ IN ('KZM', 'KZP')"), 6);
     QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
     QApplication::sendEvent(k, &f12);
     EXPECT_FALSE(k->isVisible());

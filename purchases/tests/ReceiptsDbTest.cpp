@@ -3,6 +3,13 @@
 // correction with their stock and VAT, the register's filters, sums and exports, and the deletes.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QThread>
+#include <cstdlib>
+#include <iostream>
+
 #include <QHash>
 #include <functional>
 
@@ -56,6 +63,14 @@ class ReceiptsDbTest : public test::EngineTest {
                                        {"NVat", QString("23%")}, {"BO", 0.0}, {"PZ", 0.0},
                                        {"RO", 0.0}, {"STAN", 0.0}, {"Cz", 0.0}, {"CzB", 0.0},
                                        {"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    // A line of the purchase: what its corrections may take back.
+    void Bought(const QString& purchaseId, const QString& kod, double il) {
+        ASSERT_EQ(InsertRow("spec", {{"ID", purchaseId + "." + kod}, {"IDf", purchaseId}, {"Typ", QString("ZAK")},
+                                     {"Kod", kod}, {"Nazw", "Towar " + kod}, {"Mag", QString("1")}, {"il", il},
+                                     {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
                   1)
             << S(LastExecError);
     }
@@ -405,6 +420,8 @@ TEST_P(ReceiptsDbTest, CorrectionPairsMoveStockAndSumTheVatDifferencePerRate) {
                                    {"Wal", QString("PLN")}, {"Kurs", 1.0}, {"Akt", kT},
                                    {"Anul", QString("N")}, {"Wers", 0}}),
               1);
+    Bought("P1", "A", 5);
+    Bought("P1", "B", 5);
     TCorrectionHeader h;
     ASSERT_TRUE(NewCorrectionOf("P1", h)) << S(LastExecError);
     EXPECT_EQ(h.RejZZ, "ZAK/1/2024");
@@ -514,6 +531,7 @@ TEST_P(ReceiptsDbTest, ACurrencyReceiptAndCorrectionKeepTheUnitsOfTheirRateAtEve
                                    {"Wal", QString("HUF")}, {"Kurs", 1.0366}, {"przel", 100},
                                    {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
               1);
+    Bought("P1", "A", 2);
     TCorrectionHeader h;
     ASSERT_TRUE(NewCorrectionOf("P1", h)) << S(LastExecError);
     EXPECT_EQ(h.przel, 100);
@@ -558,6 +576,7 @@ TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
                                    {"Wal", QString("PLN")}, {"Kurs", 1.0}, {"Akt", kT},
                                    {"Anul", QString("N")}, {"Wers", 0}}),
               1);
+    Bought("P1", "A", 1000);  // enough for every correction below
     const QStringList tables = kTables + QStringList{"platn", "platny", "rapkb", "defs"};
     struct Case {
         QString id;
@@ -887,6 +906,137 @@ TEST_P(ReceiptsDbTest, FarmerAndInternalInvoicesFromAPurchase) {
     EXPECT_DOUBLE_EQ(Stan("A"), 0);  // no stock moves
 }
 
+// A correction takes back no more than the purchase still holds after its saved corrections: to
+// the last unit, not one thousandth more; a draft of another correction does not count, nor one
+// of another purchase.
+TEST_P(ReceiptsDbTest, ACorrectionReturnsNoMoreThanThePurchaseStillHolds) {
+    AddCard("A");
+    for (const char* id : {"P1", "P2"})
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", QString(id)}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
+                                       {"NrR", "ZAK/" + QString(id) + "/2024"}, {"Alias", QString("HURT")},
+                                       {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    Bought("P1", "A", 5);
+    Bought("P2", "A", 100);
+    int nr = 0;
+    // A correction of the purchase with one pair: `was` of A down to `shouldBe`.
+    auto correct = [&](const QString& purchase, double was, double shouldBe, bool save) {
+        TCorrectionHeader h;
+        EXPECT_TRUE(NewCorrectionOf(purchase, h));
+        h.ID = "K" + QString::number(++nr);
+        h.Rej = "KZK";
+        h.Nr = nr;
+        h.Rok = "2024";
+        h.Mc = "03";
+        h.NrR = "KZK/" + QString::number(nr) + "/2024";
+        h.Dwy = "20240315";
+        TPairSide w, sb;
+        TPurchaseLine a = Line("A", was, 10);
+        a.Mag = "1";
+        PairFromPurchaseLine(a, "N", false, w, sb);
+        sb.il = shouldBe;
+        if (!AddCorrectionPair(h, w, sb)) return LastExecError;
+        return save ? SaveCorrection(h, true) : QString();
+    };
+    const QString refused = ReturnAboveSoldText + "A ";
+    EXPECT_EQ(S(correct("P1", 5, 3, true)), "");            // 2 back, 3 left
+    EXPECT_EQ(S(correct("P1", 3, 3.5, true)), "");          // 0.5 more bought: 3.5 left
+    EXPECT_EQ(S(correct("P1", 3.5, 0, false)), "");         // a draft of the whole rest
+    EXPECT_EQ(S(correct("P1", 3.5, 0, true)), "");          // the draft above does not count
+    EXPECT_EQ(S(correct("P1", 0.001, 0, false)), S(refused + FormatQuantity(0.0)));
+    EXPECT_EQ(S(correct("P2", 100, 0, true)), "");          // another purchase's own goods
+    EXPECT_DOUBLE_EQ(Stan("A"), -2 + 0.5 - 3.5 - 3.5 - 100);
+    EXPECT_EQ(Count("spec", "IDf = ? AND Typ IN ('KZM', 'KZP')", {QString("K5")}), 0) << "refused pair";
+    // Saving the draft now would take back the 3.5 a second time.
+    TCorrectionHeader draft;
+    ASSERT_TRUE(LoadCorrectionHeader("K3", draft));
+    EXPECT_EQ(S(SaveCorrection(draft, true)), S(refused + FormatQuantity(0.0)));
+    EXPECT_EQ(Count("zakupy", "ID = ? AND Akt = ?", {QString("K3"), QString("$")}), 1);
+}
+
+// Run as a child process: one workstation saving the purchase correction draft TROVELA_WORKER_ID
+// at the agreed moment. Exit code 0 saved, 3 refused.
+TEST(PurchaseCorrectionStations, DISABLED_SavingStation) {
+    const ConnectionSettings c = test::StationConnection();
+    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
+    const QString id = qEnvironmentVariable("TROVELA_WORKER_ID");
+    ASSERT_FALSE(c.database.isEmpty());
+    TDM1 dm;
+    QString error;
+    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
+    DM1 = &dm;
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+    test::ResetKontrolSession();
+    TFkontrol k;
+    k.ComputerName = "KOMP" + id;
+    Fkontrol = &k;
+    TCorrectionHeader h;
+    ASSERT_TRUE(LoadCorrectionHeader(id, h)) << S(LastExecError);
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    const QString refusal = SaveCorrection(h, true);
+    Fkontrol = nullptr;
+    DM1 = nullptr;
+    std::cout << "[ station ] " << (refusal.isEmpty() ? "saved" : S(refusal)) << std::endl;
+    if (!refusal.isEmpty()) std::exit(3);
+}
+
+class PurchaseCorrectionStationsTest : public ReceiptsDbTest {};
+
+// Two stations each return the purchase's whole 5 of A in a correction of their own and save at
+// the same moment: one is saved, the other is refused and stays a draft.
+TEST_P(PurchaseCorrectionStationsTest, TwoCorrectionsSavedAtOnceNeverReturnMoreThanWasBought) {
+    AddCard("A");
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
+                                   {"NrR", QString("ZAK/1/2024")}, {"Alias", QString("HURT")},
+                                   {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    Bought("P1", "A", 5);
+    for (int n : {1, 2}) {
+        TCorrectionHeader h;
+        ASSERT_TRUE(NewCorrectionOf("P1", h));
+        h.ID = "K" + QString::number(n);
+        h.Rej = "KZK";
+        h.Nr = n;
+        h.Rok = "2024";
+        h.Mc = "03";
+        h.NrR = "KZK/" + QString::number(n) + "/2024";
+        h.Dwy = "20240315";
+        TPairSide w, sb;
+        TPurchaseLine a = Line("A", 5, 10);
+        a.Mag = "1";
+        PairFromPurchaseLine(a, "N", true, w, sb);
+        ASSERT_TRUE(AddCorrectionPair(h, w, sb)) << S(LastExecError);
+    }
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (const char* id : {"K1", "K2"}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
+        env.insert("TROVELA_WORKER_START", QString::number(start));
+        env.insert("TROVELA_WORKER_ID", id);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests",
+                  "--gtest_filter=PurchaseCorrectionStations.DISABLED_SavingStation"});
+        stations.push_back(std::move(p));
+    }
+    int saved = 0;
+    for (auto& p : stations) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        const QByteArray out = p->readAll();
+        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
+        if (p->exitCode() == 0) ++saved;
+        // On a server the second waits for the first and counts what it took back; an SQLite
+        // file may refuse it the write itself while the first holds it.
+        else if (GetParam() == test::Engine::MySql)
+            EXPECT_TRUE(out.contains(ReturnAboveSoldText.toUtf8())) << out.right(2000).constData();
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(Count("zakupy", "ID IN ('K1', 'K2') AND Akt <> '$'"), 1);
+}
+
 // A second station noting a payment on the same purchase invoice inside the first one's open
 // transaction, after that one read the invoice: both payments stay. On a server only (an SQLite
 // file takes one writer at a time from the start of its transaction).
@@ -917,6 +1067,11 @@ TEST_P(PurchasePaymentRaceTest, TwoStationsNotingPaymentsOnOneInvoiceKeepBoth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptsDbTest, test::AllEngines(), test::EngineNamer());
+// Processes of their own share a server database and an SQLite file (an embedded Firebird file
+// belongs to one process).
+INSTANTIATE_TEST_SUITE_P(Shared, PurchaseCorrectionStationsTest,
+                         ::testing::Values(test::Engine::SQLite, test::Engine::MySql),
+                         test::EngineNamer());
 INSTANTIATE_TEST_SUITE_P(Servers, PurchasePaymentRaceTest,
                          ::testing::Values(test::Engine::MySql, test::Engine::Firebird),
                          test::EngineNamer());

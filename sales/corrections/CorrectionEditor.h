@@ -9,6 +9,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/Kontrol.h"
 #include "sales/editor/SalesRecord.h"
 #include "sales/editor/SalesSave.h"
 
@@ -67,9 +68,6 @@ bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLi
 // written; none given: every code this correction lowers). Nothing is checked for a document
 // that is not kept in the program, nor for a correction of a correction. Empty when allowed, else
 // the refusal; false answered with LastExecError when the database could not be read.
-inline const QString ReturnAboveSoldText =
-    QStringLiteral("Ilość po korekcie nie może być mniejsza niż zero. Na korygowanym dokumencie "
-                   "po wcześniejszych korektach pozostało: ");
 bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLine>* added,
                                QString& refusal, int tag = 0);
 
