@@ -453,99 +453,121 @@ QString SaveCorrection(TCorrectionHeader& h, bool checkNumber, const TCorrection
     QList<TPurchaseLine> lines;
     if (!LoadCorrectionLines(h.ID, lines)) return LastExecError;
     ApplyTotals(h, ComputeCorrectionTotals(lines, h.NB));
-    Transaction tx;
-    if (!tx.Started()) return LastExecError;
-    const QVariant exists = QueryValue("SELECT COUNT(*) FROM " + Tab("zakupy") + " WHERE ID = ?", {h.ID});
-    if (!exists.isValid()) return LastExecError;
-    if (exists.toLongLong() == 0) return "Nie znaleziono dokumentu";
-    // no more taken back than the corrected purchase still holds after its saved corrections
+    // Everything in one transaction; under the register's counter lock it may run again from the
+    // start, so it keeps nothing from a run before.
     QString refusal;
-    if (!CheckReturnedQuantities(h.ID, h.RejZZ, refusal)) return LastExecError;
-    if (!refusal.isEmpty()) return refusal;
-    QString supplierId = h.IDk;
-    if (!h.Alias.trimmed().isEmpty()) {
-        const QVariant cards =
-            QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE Alias = ?", {h.Alias});
-        if (!cards.isValid()) return LastExecError;
-        if (cards.toLongLong() == 0) {
-            supplierId = NewRecordId("DE");
-            if (InsertRow("klienci", {{"ID", supplierId},
-                                      {"Rodz", QString("o")},
-                                      {"Alias", h.Alias},
-                                      {"NIP", h.NIP},
-                                      {"NIPx", h.NIPx},
-                                      {"Nazw", h.Nazw},
-                                      {"Ulic", h.Ulic},
-                                      {"KodP", h.KodP},
-                                      {"Mias", h.Mias},
-                                      {"mail", QString()},
-                                      {"T1", QString()},
-                                      {"T2", QString()},
-                                      {"Tk", QString()},
-                                      {"WWW", QString()},
-                                      {"Reg", QString()},
-                                      {"Bank", QString()},
-                                      {"BankN", QString()},
-                                      {"notk", supplierNote},
-                                      {"Stat", 0},
-                                      {"Gr", QString()},
-                                      {"Cen", 0},
-                                      {"RR", QString()},
-                                      {"UZ", CurrentUserAlias},
-                                      {"DZ", NowStampText()},
-                                      {"Akt", QString("T")},
-                                      {"Anul", QString("N")},
-                                      {"Wers", 0}}) != 1)
-                return LastExecError;
+    auto refuse = [&](const QString& text) {
+        refusal = text;
+        return false;
+    };
+    const QString typedSupplier = h.IDk;
+    auto write = [&]() -> bool {
+        refusal.clear();
+        const QVariant exists = QueryValue("SELECT COUNT(*) FROM " + Tab("zakupy") + " WHERE ID = ?", {h.ID});
+        if (!exists.isValid()) return false;
+        if (exists.toLongLong() == 0) return refuse("Nie znaleziono dokumentu");
+        // no more taken back than the corrected purchase still holds after its saved corrections
+        if (!CheckReturnedQuantities(h.ID, h.RejZZ, refusal)) return false;
+        if (!refusal.isEmpty()) return false;
+        QString supplierId = typedSupplier;
+        if (!h.Alias.trimmed().isEmpty()) {
+            const QVariant cards =
+                QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE Alias = ?", {h.Alias});
+            if (!cards.isValid()) return false;
+            if (cards.toLongLong() == 0) {
+                supplierId = NewRecordId("DE");
+                if (InsertRow("klienci", {{"ID", supplierId},
+                                          {"Rodz", QString("o")},
+                                          {"Alias", h.Alias},
+                                          {"NIP", h.NIP},
+                                          {"NIPx", h.NIPx},
+                                          {"Nazw", h.Nazw},
+                                          {"Ulic", h.Ulic},
+                                          {"KodP", h.KodP},
+                                          {"Mias", h.Mias},
+                                          {"mail", QString()},
+                                          {"T1", QString()},
+                                          {"T2", QString()},
+                                          {"Tk", QString()},
+                                          {"WWW", QString()},
+                                          {"Reg", QString()},
+                                          {"Bank", QString()},
+                                          {"BankN", QString()},
+                                          {"notk", supplierNote},
+                                          {"Stat", 0},
+                                          {"Gr", QString()},
+                                          {"Cen", 0},
+                                          {"RR", QString()},
+                                          {"UZ", CurrentUserAlias},
+                                          {"DZ", NowStampText()},
+                                          {"Akt", QString("T")},
+                                          {"Anul", QString("N")},
+                                          {"Wers", 0}}) != 1)
+                    return false;
+            }
         }
+        h.IDk = supplierId;
+        if (checkNumber) {
+            // A cancelled document keeps its number.
+            QString sql = "SELECT COUNT(*) FROM " + Tab("zakupy") +
+                          " WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
+            QVariantList params{kDraft, h.Rej, h.Rok, h.Nr, h.ID};
+            if (Monthly()) {
+                sql += " AND Mc = ?";
+                params << h.Mc;
+            }
+            const QVariant taken = QueryValue(sql, params);
+            if (!taken.isValid()) return false;
+            if (taken.toLongLong() > 0)
+                return refuse("Dokument z nr " + h.Rej + "/" + QString::number(h.Nr) + "/" + h.Rok +
+                              " jest już zapisany");
+        }
+        Row values = CorrectionRow(h, checkNumber);
+        if (checkNumber) values << Row{{"Zap", h.Zap}};
+        values << Row{{"Defni", 0}, {"Lok", LocationNumber}, {"Akt", kT}, {"Anul", QString("N")}};
+        if (UpdateRowById("zakupy", values, h.ID) != 1) return false;
+        if (ExecSql("UPDATE " + Tab("spec") + " SET Akt = ?, NrR = ?, Data = ?, Alias = ? WHERE IDf = ?",
+                    {kT, h.NrR, h.Dwy, h.Alias, h.ID}) != 1)
+            return false;
+        if (paying) {
+            DirectPayment p;
+            p.docNr = h.NrR;
+            p.docId = h.ID;
+            p.clientAlias = h.Alias;
+            p.clientId = h.IDk;
+            p.date = h.Dwy;
+            p.currency = h.Wal;
+            p.titleNr = h.Fak;
+            p.family = "ZA";
+            p.amount = std::abs(paid);
+            const bool receipt = paid < 0;
+            if (pay.cash) {
+                const PostedPayment r = receipt ? PostCashReceipt(p) : PostCashPayout(p);
+                if (!r) return r.error.isEmpty() ? false : refuse(r.error);
+            }
+            if (pay.bank) {
+                p.account = pay.account;
+                p.bankName = pay.bankName;
+                const PostedPayment r = receipt ? PostBankReceipt(p) : PostBankPayout(p);
+                if (!r) return r.error.isEmpty() ? false : refuse(r.error);
+            }
+        }
+        return true;
+    };
+    if (checkNumber && Fkontrol) {
+        // A number checked under the register's counter lock: two workstations saving the same
+        // number at once, the second one waits for the first and then finds it taken.
+        const QDate date = QDate::fromString(h.Dwy.left(8), "yyyyMMdd");
+        const NumberedSave saved = Fkontrol->SaveNumberedDocument(
+            "zakupy", h.Rej, date.isValid() ? date : QDate::currentDate(), "ZA",
+            [&](const DocumentNumber&) { return write(); });
+        if (!saved) return !refusal.isEmpty() ? refusal : !saved.error.isEmpty() ? saved.error : LastExecError;
+    } else {
+        Transaction tx;
+        if (!tx.Started()) return LastExecError;
+        if (!write()) return refusal.isEmpty() ? LastExecError : refusal;
+        if (!tx.Commit()) return LastExecError;
     }
-    h.IDk = supplierId;
-    if (checkNumber) {
-        // A cancelled document keeps its number.
-        QString sql = "SELECT COUNT(*) FROM " + Tab("zakupy") +
-                      " WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?";
-        QVariantList params{kDraft, h.Rej, h.Rok, h.Nr, h.ID};
-        if (Monthly()) {
-            sql += " AND Mc = ?";
-            params << h.Mc;
-        }
-        const QVariant taken = QueryValue(sql, params);
-        if (!taken.isValid()) return LastExecError;
-        if (taken.toLongLong() > 0)
-            return "Dokument z nr " + h.Rej + "/" + QString::number(h.Nr) + "/" + h.Rok +
-                   " jest już zapisany";
-    }
-    Row values = CorrectionRow(h, checkNumber);
-    if (checkNumber) values << Row{{"Zap", h.Zap}};
-    values << Row{{"Defni", 0}, {"Lok", LocationNumber}, {"Akt", kT}, {"Anul", QString("N")}};
-    if (UpdateRowById("zakupy", values, h.ID) != 1) return LastExecError;
-    if (ExecSql("UPDATE " + Tab("spec") + " SET Akt = ?, NrR = ?, Data = ?, Alias = ? WHERE IDf = ?",
-                {kT, h.NrR, h.Dwy, h.Alias, h.ID}) != 1)
-        return LastExecError;
-    if (paying) {
-        DirectPayment p;
-        p.docNr = h.NrR;
-        p.docId = h.ID;
-        p.clientAlias = h.Alias;
-        p.clientId = h.IDk;
-        p.date = h.Dwy;
-        p.currency = h.Wal;
-        p.titleNr = h.Fak;
-        p.family = "ZA";
-        p.amount = std::abs(paid);
-        const bool receipt = paid < 0;
-        if (pay.cash) {
-            const PostedPayment r = receipt ? PostCashReceipt(p) : PostCashPayout(p);
-            if (!r) return r.error.isEmpty() ? LastExecError : r.error;
-        }
-        if (pay.bank) {
-            p.account = pay.account;
-            p.bankName = pay.bankName;
-            const PostedPayment r = receipt ? PostBankReceipt(p) : PostBankPayout(p);
-            if (!r) return r.error.isEmpty() ? LastExecError : r.error;
-        }
-    }
-    if (!tx.Commit()) return LastExecError;
     return {};
 }
 

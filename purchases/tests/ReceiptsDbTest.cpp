@@ -1037,6 +1037,63 @@ TEST_P(PurchaseCorrectionStationsTest, TwoCorrectionsSavedAtOnceNeverReturnMoreT
     EXPECT_EQ(Count("zakupy", "ID IN ('K1', 'K2') AND Akt <> '$'"), 1);
 }
 
+// Four stations save a correction (each of a purchase of its own) under the same number at the
+// same moment: one is saved, the others are told the number is taken and keep their drafts.
+TEST_P(PurchaseCorrectionStationsTest, StationsSavingOneNumberAtOnceNeverBothGetIt) {
+    AddCard("A");
+    for (int n = 1; n <= 4; ++n) {
+        const QString id = "P" + QString::number(n);
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", id}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
+                                       {"NrR", "ZAK/" + QString::number(n) + "/2024"}, {"Alias", QString("HURT")},
+                                       {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+        Bought(id, "A", 5);
+    }
+    QStringList ids;
+    for (int n = 1; n <= 4; ++n) {
+        TCorrectionHeader h;
+        ASSERT_TRUE(NewCorrectionOf("P" + QString::number(n), h));
+        h.ID = "K" + QString::number(n);
+        h.Rej = "KZK";
+        h.Nr = 1;
+        h.Rok = "2024";
+        h.Mc = "03";
+        h.NrR = "KZK/1/2024";
+        h.Dwy = "20240315";
+        TPairSide w, sb;
+        TPurchaseLine a = Line("A", 1, 10);
+        a.Mag = "1";
+        PairFromPurchaseLine(a, "N", true, w, sb);
+        ASSERT_TRUE(AddCorrectionPair(h, w, sb)) << S(LastExecError);
+        ids << h.ID;
+    }
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (const QString& id : ids) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
+        env.insert("TROVELA_WORKER_START", QString::number(start));
+        env.insert("TROVELA_WORKER_ID", id);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests",
+                  "--gtest_filter=PurchaseCorrectionStations.DISABLED_SavingStation"});
+        stations.push_back(std::move(p));
+    }
+    int saved = 0;
+    for (auto& p : stations) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        const QByteArray out = p->readAll();
+        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
+        if (p->exitCode() == 0) ++saved;
+        else if (GetParam() == test::Engine::MySql)
+            EXPECT_TRUE(out.contains("Dokument z nr KZK/1/2024 jest już zapisany")) << out.right(2000).constData();
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(Count("zakupy", "Typ = 'KZK' AND Akt <> '$'"), 1);
+}
+
 // A second station noting a payment on the same purchase invoice inside the first one's open
 // transaction, after that one read the invoice: both payments stay. On a server only (an SQLite
 // file takes one writer at a time from the start of its transaction).
