@@ -222,19 +222,37 @@ QString ReceiptNumberTaken(const TReceiptHeader& h, bool* failed) {
 }
 
 QString SaveReceiptHeader(TReceiptHeader& h, bool checkNumber) {
+    // One transaction; under the register's counter lock it may run again from the start.
+    QString refusal;
+    auto write = [&]() -> bool {
+        refusal.clear();
+        if (checkNumber) {
+            bool failed = false;
+            const QString taken = ReceiptNumberTaken(h, &failed);
+            if (!taken.isEmpty()) {
+                if (!failed) refusal = taken;
+                return false;
+            }
+        }
+        if (!WriteHeaderRow(h) || !RefreshReceiptValue(h)) return false;
+        // The lines keep the receipt's number, date and supplier.
+        return ExecSql("UPDATE " + Tab("spec") +
+                           " SET NrR = ?, Data = ?, Alias = ?, Akt = ? WHERE IDwz = ? AND IDf = ?",
+                       {h.NrR, h.Dwy, h.Alias, kT, h.ID, h.ID}) == 1;
+    };
+    if (checkNumber && Fkontrol) {
+        // A number checked under the register's counter lock: two workstations saving the same
+        // number at once, the second one waits for the first and then finds it taken.
+        const QDate date = QDate::fromString(h.Dwy.left(8), "yyyyMMdd");
+        const NumberedSave saved = Fkontrol->SaveNumberedDocument(
+            "dok", h.Rej, date.isValid() ? date : QDate::currentDate(), "ZA",
+            [&](const DocumentNumber&) { return write(); });
+        if (!saved) return !refusal.isEmpty() ? refusal : !saved.error.isEmpty() ? saved.error : LastExecError;
+        return {};
+    }
     Transaction tx;
     if (!tx.Started()) return LastExecError;
-    if (checkNumber) {
-        bool failed = false;
-        const QString taken = ReceiptNumberTaken(h, &failed);
-        if (!taken.isEmpty()) return taken;
-    }
-    if (!WriteHeaderRow(h) || !RefreshReceiptValue(h)) return LastExecError;
-    // The lines keep the receipt's number, date and supplier.
-    if (ExecSql("UPDATE " + Tab("spec") +
-                    " SET NrR = ?, Data = ?, Alias = ?, Akt = ? WHERE IDwz = ? AND IDf = ?",
-                {h.NrR, h.Dwy, h.Alias, kT, h.ID, h.ID}) != 1)
-        return LastExecError;
+    if (!write()) return refusal.isEmpty() ? LastExecError : refusal;
     if (!tx.Commit()) return LastExecError;
     return {};
 }

@@ -981,11 +981,74 @@ TEST(PurchaseCorrectionStations, DISABLED_SavingStation) {
     if (!refusal.isEmpty()) std::exit(3);
 }
 
-class PurchaseCorrectionStationsTest : public ReceiptsDbTest {};
+// Run as a child process: one workstation saving its new goods receipt TROVELA_WORKER_ID as
+// PZ/1/2024 at the agreed moment. Exit code 0 saved, 3 refused.
+TEST(ReceiptStations, DISABLED_SavingStation) {
+    const ConnectionSettings c = test::StationConnection();
+    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
+    ASSERT_FALSE(c.database.isEmpty());
+    TDM1 dm;
+    QString error;
+    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
+    DM1 = &dm;
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+    test::ResetKontrolSession();
+    TFkontrol k;
+    Fkontrol = &k;
+    TReceiptHeader h;
+    h.ID = qEnvironmentVariable("TROVELA_WORKER_ID");
+    h.Rej = "PZ";
+    h.Nr = 1;
+    h.Rok = "2024";
+    h.Mc = "03";
+    h.NrR = "PZ/1/2024";
+    h.Dwy = "20240310";
+    h.Alias = "HURT";
+    h.Nazw = "Hurtownia";
+    h.NB = "N";
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    const QString refusal = SaveReceiptHeader(h, true);
+    Fkontrol = nullptr;
+    DM1 = nullptr;
+    std::cout << "[ station ] " << (refusal.isEmpty() ? "saved" : S(refusal)) << std::endl;
+    if (!refusal.isEmpty()) std::exit(3);
+}
+
+class PurchaseDocumentStationsTest : public ReceiptsDbTest {};
+
+// Four stations save a new goods receipt under the same number at the same moment: one is saved,
+// the others are told the number is taken.
+TEST_P(PurchaseDocumentStationsTest, StationsSavingOneReceiptNumberAtOnceNeverBothGetIt) {
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (int i = 1; i <= 4; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
+        env.insert("TROVELA_WORKER_START", QString::number(start));
+        env.insert("TROVELA_WORKER_ID", "R" + QString::number(i));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests", "--gtest_filter=ReceiptStations.DISABLED_SavingStation"});
+        stations.push_back(std::move(p));
+    }
+    int saved = 0;
+    for (auto& p : stations) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        const QByteArray out = p->readAll();
+        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
+        if (p->exitCode() == 0) ++saved;
+        else if (GetParam() == test::Engine::MySql)
+            EXPECT_TRUE(out.contains("Dokument z nr PZ/1/2024 jest już zapisany")) << out.right(2000).constData();
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(Count("dok", "Typ = 'PZ' AND Nr = 1"), 1);
+}
 
 // Two stations each return the purchase's whole 5 of A in a correction of their own and save at
 // the same moment: one is saved, the other is refused and stays a draft.
-TEST_P(PurchaseCorrectionStationsTest, TwoCorrectionsSavedAtOnceNeverReturnMoreThanWasBought) {
+TEST_P(PurchaseDocumentStationsTest, TwoCorrectionsSavedAtOnceNeverReturnMoreThanWasBought) {
     AddCard("A");
     ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"NB", QString("N")},
                                    {"NrR", QString("ZAK/1/2024")}, {"Alias", QString("HURT")},
@@ -1039,7 +1102,7 @@ TEST_P(PurchaseCorrectionStationsTest, TwoCorrectionsSavedAtOnceNeverReturnMoreT
 
 // Four stations save a correction (each of a purchase of its own) under the same number at the
 // same moment: one is saved, the others are told the number is taken and keep their drafts.
-TEST_P(PurchaseCorrectionStationsTest, StationsSavingOneNumberAtOnceNeverBothGetIt) {
+TEST_P(PurchaseDocumentStationsTest, StationsSavingOneNumberAtOnceNeverBothGetIt) {
     AddCard("A");
     for (int n = 1; n <= 4; ++n) {
         const QString id = "P" + QString::number(n);
@@ -1126,7 +1189,7 @@ TEST_P(PurchasePaymentRaceTest, TwoStationsNotingPaymentsOnOneInvoiceKeepBoth) {
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptsDbTest, test::AllEngines(), test::EngineNamer());
 // Processes of their own share a server database and an SQLite file (an embedded Firebird file
 // belongs to one process).
-INSTANTIATE_TEST_SUITE_P(Shared, PurchaseCorrectionStationsTest,
+INSTANTIATE_TEST_SUITE_P(Shared, PurchaseDocumentStationsTest,
                          ::testing::Values(test::Engine::SQLite, test::Engine::MySql),
                          test::EngineNamer());
 INSTANTIATE_TEST_SUITE_P(Servers, PurchasePaymentRaceTest,
