@@ -120,7 +120,18 @@ bool CentralConnection::HookRefuses() {
 bool CentralConnection::Fail(const QSqlQuery& q) {
     LastError = q.lastError().text();
     LastErrorNumber = q.lastError().nativeErrorCode().toInt();
-    if (IsConnectionLost(LastErrorNumber)) inTransaction_ = false;
+    if (IsConnectionLost(LastErrorNumber)) {
+        inTransaction_ = false;
+    } else if (inTransaction_) {
+        // Some failures take the whole transaction back on the server (a deadlock, 1213; a lock
+        // wait that times out on a server set to roll back on it): the statements after them
+        // would each be committed by themselves, outside it. The server tells whether its
+        // transaction is still open where it can (MariaDB); a deadlock says so by its number.
+        if (LastErrorNumber == 1213) inTransaction_ = false;
+        QSqlQuery probe(Db());
+        if (probe.exec("SELECT @@in_transaction") && probe.next() && probe.value(0).toInt() == 0)
+            inTransaction_ = false;
+    }
     return false;
 }
 

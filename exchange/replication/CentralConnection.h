@@ -48,6 +48,7 @@ class CentralConnection {
     bool Begin();
     bool Commit();
     void Rollback();
+    // False also once the server has taken the transaction back by itself after a failure.
     bool InTransaction() const { return inTransaction_; }
 
     QSqlDatabase Db() const;

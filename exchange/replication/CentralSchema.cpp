@@ -1,6 +1,7 @@
 #include "exchange/replication/CentralSchema.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include "exchange/replication/CentralConnection.h"
 #include "exchange/replication/ReplicaTables.h"
@@ -403,6 +404,17 @@ QList<CentralSchemaStep> CentralSchemaSteps(const QString& account, const QDate&
                 "Data varchar(20), Wers int, PRIMARY KEY (ID)) DEFAULT CHARSET=utf8mb4");
         step(71, st);
     }
+    // Amounts kept in four-byte floats lose grosze above 100,000 (1234567.89 comes back as
+    // 1234567.875): the number columns that older programs made so become doubles.
+    {
+        QList<CentralStatement> st;
+        for (const ReplicaTable& t : ReplicaTables()) {
+            CentralStatement w;
+            w.widenTable = t.name;
+            st << w;
+        }
+        step(72, st);
+    }
     return s;
 }
 
@@ -428,6 +440,31 @@ QStringList CentralBaseTableStatements() {
     return out;
 }
 
+namespace {
+
+// The ALTER TABLE that widens the table's float number columns, "" when none is a float. The
+// column names come from the table's own list, never from the server's answer.
+bool WideningStatement(CentralConnection& central, const QString& table, QString* sql) {
+    sql->clear();
+    const ReplicaTable* t = FindReplicaTable(table);
+    if (!t) return true;
+    QSqlQuery q;
+    if (!central.Select(q,
+                        "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                        "DATABASE() AND TABLE_NAME = ? AND DATA_TYPE IN ('float', 'real')",
+                        {t->name}))
+        return false;
+    QStringList floats;
+    while (q.next()) floats << q.value(0).toString();
+    QStringList modify;
+    for (const QString& c : t->numbers)
+        if (floats.contains(c, Qt::CaseInsensitive)) modify << "MODIFY `" + c + "` double NULL";
+    if (!modify.isEmpty()) *sql = "ALTER TABLE " + t->name + " " + modify.join(", ");
+    return true;
+}
+
+}  // namespace
+
 int UpgradeCentralSchema(CentralConnection& central, int version, const QString& account,
                          QString* error, int upTo) {
     if (error) error->clear();
@@ -436,7 +473,20 @@ int UpgradeCentralSchema(CentralConnection& central, int version, const QString&
         if (step.version <= version) continue;
         if (step.version > upTo) break;
         for (const CentralStatement& st : step.statements) {
-            if (central.Exec(st.sql, st.params)) continue;
+            QString sql = st.sql;
+            if (!st.widenTable.isEmpty()) {
+                if (!WideningStatement(central, st.widenTable, &sql)) {
+                    // A table the server does not have yet has nothing to widen.
+                    if (central.LastErrorNumber == 1146) continue;
+                    if (error)
+                        *error = QString("Krok %1 schematu serwera: %2")
+                                     .arg(step.version)
+                                     .arg(central.LastError);
+                    return reached;
+                }
+                if (sql.isEmpty()) continue;
+            }
+            if (central.Exec(sql, st.params)) continue;
             const int no = central.LastErrorNumber;
             if (no != 0 && (kAlreadyDone.contains(no) || st.alsoDone.contains(no))) continue;
             if (error)

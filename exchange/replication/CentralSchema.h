@@ -21,6 +21,10 @@ struct CentralStatement {
     QVariantList params;
     // Server error numbers that mean "already done" for this statement besides the common ones.
     QList<int> alsoDone;
+    // Not a statement: the number columns of this replicated table that the server keeps as
+    // four-byte floats (as the central databases made by older programs do) become doubles, in one
+    // ALTER TABLE of the table; nothing when there are none.
+    QString widenTable;
 };
 
 struct CentralSchemaStep {
@@ -29,7 +33,7 @@ struct CentralSchemaStep {
 };
 
 // The last step: a central database at this version needs nothing.
-constexpr int CentralSchemaLastVersion = 71;
+constexpr int CentralSchemaLastVersion = 72;
 
 // The steps in rising order. The account names the firm's row in step 2; today dates the
 // clean-up of old messages in step 49.

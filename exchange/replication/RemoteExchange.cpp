@@ -7,6 +7,7 @@
 #include "core/ExchangeMarks.h"
 #include "core/Globals.h"
 #include "exchange/replication/CentralSchema.h"
+#include "exchange/replication/RunLease.h"
 
 namespace trovela {
 
@@ -93,6 +94,23 @@ QList<ReplicaArea> ReplicaPushAreas(bool documents) {
 ReplicaRunEnd RunReplication(ReplicaRun& run, bool pull, bool push, bool documents,
                              const ReplicaStatusSink& status, QString* error) {
     error->clear();
+    // One replication at a time of this firm database: another workstation's run would settle
+    // the rows this one has in flight as sent (and the other way round).
+    ExchangeRunLease lease("replikacja", 0);
+    if (!lease.Take(error)) {
+        status.addRow("Połączenie", "Wymiana w toku na innym stanowisku");
+        return ReplicaRunEnd::Stopped;
+    }
+    const std::function<bool()> outerKeepGoing = run.keepGoing;
+    run.keepGoing = [&lease, outerKeepGoing] {
+        lease.Renew();
+        return outerKeepGoing ? outerKeepGoing() : true;
+    };
+    struct RestoreKeepGoing {
+        ReplicaRun& run;
+        std::function<bool()> keep;
+        ~RestoreKeepGoing() { run.keepGoing = keep; }
+    } restore{run, outerKeepGoing};
     if (!FinishInterruptedPushes(run, error)) {
         status.addRow("Połączenie", "Błąd połączenia");
         return ReplicaRunEnd::Stopped;

@@ -49,9 +49,17 @@ QList<Column> TravellingColumns(const ReplicaTable& t, const QSqlRecord& central
     return out;
 }
 
+// A text as it travels: a Null (or a null string, which the drivers bind as NULL) is the empty
+// text, so that no row arrives with Null where the program compares texts (Anul <> 'T' is not
+// true of a Null, and such a row would drop out of every list).
+QString TextValue(const QVariant& v) {
+    const QString s = v.isNull() ? QString() : v.toString();
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 QVariant Convert(const QVariant& v, Kind k) {
     switch (k) {
-        case Kind::Text: return v.isNull() ? QString() : v.toString();
+        case Kind::Text: return TextValue(v);
         case Kind::Whole: return qint64(std::llround(VariantToFloat(v)));
         case Kind::Number: return VariantToFloat(v);
     }
@@ -230,12 +238,16 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
                 bool same = exists && found->akt == "N" && found->aktR == "N";
                 for (int i = 0; i < cols.size(); ++i) {
                     const Column& col = cols.at(i);
-                    const QVariant v = Convert(rec.value(colAt.at(i)), col.kind);
+                    QVariant v = Convert(rec.value(colAt.at(i)), col.kind);
+                    if (t.name == "defs" && col.name.compare("Nazw4", Qt::CaseInsensitive) == 0)
+                        v = SettingMemoReceived(
+                            pole, v.toString(),
+                            exists ? TextValue(found->values.value("nazw4")) : QString());
                     values.append({col.name, v});
                     if (same && !SameValue(found->values.value(col.name.toLower()), v, col.kind))
                         same = false;
                 }
-                const QString anul = rec.value(anulAt).toString();
+                const QString anul = TextValue(rec.value(anulAt));
                 if (same && exists && found->values.value("anul", "").toString() == anul)
                     write = false;
                 values.append({"Anul", anul});
@@ -322,7 +334,9 @@ QStringList WriteCentralRows(CentralConnection& c, const ReplicaTable& t, const 
     QVariantList all;
     for (const QVariantList& r : rows) all << r;
     if (c.Exec(sqlFor(int(rows.size())), all)) return QStringList(rows.size(), QString());
-    if (CentralConnection::IsConnectionLost(c.LastErrorNumber)) {
+    // A session gone, or a transaction the server took back (the rows written before it with it):
+    // nothing of the pass stands, and nothing may be written outside it.
+    if (CentralConnection::IsConnectionLost(c.LastErrorNumber) || !c.InTransaction()) {
         *connectionLost = true;
         return QStringList(rows.size(), c.LastError);
     }
@@ -373,6 +387,17 @@ bool FinishInterruptedPushes(ReplicaRun& run, QString* error) {
 }
 
 ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
+    // The notices of refused rows are shown when the pass has ended: a notice waits for the user,
+    // and the pass holds the firm's lock on the server, which every other installation's exchange
+    // waits for meanwhile.
+    struct DeferredNotices {
+        ReplicaRun& run;
+        QStringList texts;
+        ~DeferredNotices() {
+            if (run.notice)
+                for (const QString& text : texts) run.notice(text);
+        }
+    } notices{run, {}};
     ReplicaPassResult r;
     CentralConnection& c = *run.central;
     QSqlRecord shape;
@@ -440,6 +465,14 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
     QStringList localCols{t.key, "Anul"};
     for (const Column& col : cols) localCols << col.name;
 
+    // The settings' secrets stay here (SettingMemoForPeer): where Pole and Nazw4 travel.
+    int poleAt = -1, memoAt = -1;
+    if (t.name == "defs")
+        for (int i = 0; i < cols.size(); ++i) {
+            if (cols.at(i).name.compare("Pole", Qt::CaseInsensitive) == 0) poleAt = i + 1;
+            if (cols.at(i).name.compare("Nazw4", Qt::CaseInsensitive) == 0) memoAt = i + 1;
+        }
+
     QString after;  // the last key read
     bool stop = false;
     while (!stop) {
@@ -454,7 +487,9 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
         for (; !ds.Eof(); ds.Next()) {
             QVariantList v{ds.Str(t.key)};
             for (int i = 0; i < cols.size(); ++i) v << Convert(ds.Field(i + 2), cols.at(i).kind);
-            v << QString("N") << ds.Str("Anul") << passWers;
+            if (poleAt > 0 && memoAt > 0)
+                v[memoAt] = SettingMemoForPeer(v.at(poleAt).toString(), v.at(memoAt).toString());
+            v << QString("N") << TextValue(ds.Field("Anul")) << passWers;
             if (hasInst) v << run.installation;
             rows << v;
             keys << ds.Str(t.key);
@@ -484,8 +519,8 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
                     if (ExecSql("UPDATE " + Tab(t.name) + " SET AktR = 'T' WHERE " + t.key + " = ?",
                                 {key}) != 1)
                         return abandon(LastExecError);
-                    if (t.pushFailure == ReplicaPushFailure::ReportAndGoOn && run.notice)
-                        run.notice(err);
+                    if (t.pushFailure == ReplicaPushFailure::ReportAndGoOn)
+                        notices.texts << err;
                     if (t.pushFailure == ReplicaPushFailure::ProblemsEntry && run.problem)
                         run.problem(t.pushProblem + err);
                 }

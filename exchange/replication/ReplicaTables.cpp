@@ -1,5 +1,7 @@
 #include "exchange/replication/ReplicaTables.h"
 
+#include "core/Texts.h"
+
 namespace trovela {
 
 namespace {
@@ -104,6 +106,33 @@ const ReplicaTable* FindReplicaTable(const QString& name) {
 const QStringList& LocalOnlySettingKeys() {
     static const QStringList keys = {"NETHASLO"};
     return keys;
+}
+
+namespace {
+
+// The tags of settings memos that hold secrets.
+QStringList SecretTagsOf(const QString& pole) {
+    if (pole.compare("PSKLEP", Qt::CaseInsensitive) == 0) return {"HAS", "KEY"};
+    return {};
+}
+
+}  // namespace
+
+QString SettingMemoForPeer(const QString& pole, const QString& memo) {
+    QString out = memo;
+    for (const QString& tag : SecretTagsOf(pole))
+        if (out.contains("<" + tag + ">", Qt::CaseInsensitive)) out = AppendTag(out, tag, {});
+    return out;
+}
+
+QString SettingMemoReceived(const QString& pole, const QString& received, const QString& own) {
+    QString out = received;
+    for (const QString& tag : SecretTagsOf(pole)) {
+        const QString mine = GetTagValue(own, tag);
+        if (!mine.isEmpty() || out.contains("<" + tag + ">", Qt::CaseInsensitive))
+            out = AppendTag(out, tag, mine);
+    }
+    return out;
 }
 
 }  // namespace trovela

@@ -52,4 +52,13 @@ const ReplicaTable* FindReplicaTable(const QString& name);
 // installation's own key means nothing elsewhere, so it is entered again on each installation.
 const QStringList& LocalOnlySettingKeys();
 
+// The settings row's memo (Nazw4) as it may leave this installation: the secrets it holds (the
+// shop's password and key of "PSKLEP"), stored under this installation's own key and of no use
+// elsewhere, are emptied. Other settings come back unchanged.
+QString SettingMemoForPeer(const QString& pole, const QString& memo);
+// The memo received from a peer as this installation keeps it: its own secrets (from own, the
+// memo of its row as it stands) in place of whatever the peer sent, so that an exchange never
+// replaces a password here with one that cannot be read here.
+QString SettingMemoReceived(const QString& pole, const QString& received, const QString& own);
+
 }  // namespace trovela

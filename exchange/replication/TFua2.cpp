@@ -188,10 +188,16 @@ void TFua2::FormShow() {
 
 void TFua2::BzapClick() {
     if (!dane) return;
-    BusyCursor busy;
     // The password is kept under this installation's own key; its row stays on the installation.
+    const QString storedPassword = StorePassword(Eh->text());
+    if (!Eh->text().isEmpty() && storedPassword.isEmpty()) {
+        ShowNotice("Nie można bezpiecznie zapisać hasła: brak klucza szyfrowania w folderze "
+                   "ustawień programu. Niczego nie zapisano.");
+        return;
+    }
+    BusyCursor busy;
     const QList<std::pair<QString, QString>> keys = {
-        {"NETKONTO", Ek->text()},         {"NETHASLO", StorePassword(Eh->text())},
+        {"NETKONTO", Ek->text()},         {"NETHASLO", storedPassword},
         {"NETHOST", Ehost->text()},       {"NETWWW", Ewww->text()},
         {"NETPORT", Eport->text()},       {"NETBAZA", Enbaza->text()},
         {"NETNAZWBAZA", Enazw->text()},   {"USIEC", CBwd->isChecked() ? "WD" : ""}};

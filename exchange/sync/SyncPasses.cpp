@@ -12,6 +12,7 @@
 #include "core/Values.h"
 #include "database/Ddl.h"
 #include "database/Schema.h"
+#include "exchange/replication/ReplicaTables.h"
 
 namespace trovela {
 
@@ -152,9 +153,27 @@ bool RowsByKey(const SyncTableDef& t, const QStringList& keys, int tag,
     return true;
 }
 
-Row ReceivedValues(const SyncTableDef& t, const QSqlRecord& from) {
+// A settings row that stays on its installation (a secret stored under its own key).
+bool InstallationOnly(const SyncTableDef& t, const QSqlRecord& r) {
+    return t.explicitColumns && LocalOnlySettingKeys().contains(r.value("Pole").toString());
+}
+
+// The values written from the row of the other database; own is the receiving side's row when
+// it has one: the secrets of a settings memo stay those of the receiving side.
+Row CarriedValues(const SyncTableDef& t, const QSqlRecord& from, const QSqlRecord* own) {
     Row values;
-    for (const QString& c : CarriedColumns(t)) values.append({c, CarriedValue(t, c, from.value(c))});
+    for (const QString& c : CarriedColumns(t)) {
+        QVariant v = CarriedValue(t, c, from.value(c));
+        if (t.explicitColumns && c == "Nazw4")
+            v = SettingMemoReceived(from.value("Pole").toString(), v.toString(),
+                                    own ? own->value("Nazw4").toString() : QString());
+        values.append({c, v});
+    }
+    return values;
+}
+
+Row ReceivedValues(const SyncTableDef& t, const QSqlRecord& from, const QSqlRecord* own) {
+    Row values = CarriedValues(t, from, own);
     values << MarksOfReceivedRow(ExchangeKind::Sync);
     return values;
 }
@@ -281,7 +300,12 @@ bool PullAfterMark(const SyncTableDef& t, SyncSession& s, const SyncFilter& f) {
         auto wanted = [&](const QSqlRecord& r, bool* exists) {
             const auto found = mobile.constFind(r.value(t.key).toString());
             *exists = found != mobile.constEnd();
+            if (InstallationOnly(t, r)) return false;
             return !(*exists && !t.companyWinsPull && Pending(*found));
+        };
+        auto own = [&](const QSqlRecord& r) -> const QSqlRecord* {
+            const auto found = mobile.constFind(r.value(t.key).toString());
+            return found == mobile.constEnd() ? nullptr : &*found;
         };
         const QSqlRecord& last = rows.back();
         const ExchangeMark next{last.value("Wers").toLongLong(), last.value(t.key).toString()};
@@ -295,7 +319,7 @@ bool PullAfterMark(const SyncTableDef& t, SyncSession& s, const SyncFilter& f) {
             for (const QSqlRecord& r : rows) {
                 bool exists = false;
                 if (!batchOk || !wanted(r, &exists)) continue;
-                if (WriteRow(t, r.value(t.key).toString(), exists, ReceivedValues(t, r), MobileTag))
+                if (WriteRow(t, r.value(t.key).toString(), exists, ReceivedValues(t, r, own(r)), MobileTag))
                     ++written;
                 else
                     batchOk = false;
@@ -316,7 +340,7 @@ bool PullAfterMark(const SyncTableDef& t, SyncSession& s, const SyncFilter& f) {
                 if (!wanted(r, &exists)) continue;
                 Transaction tx(MobileTag);
                 if (tx.Started() &&
-                    WriteRow(t, r.value(t.key).toString(), exists, ReceivedValues(t, r), MobileTag) &&
+                    WriteRow(t, r.value(t.key).toString(), exists, ReceivedValues(t, r, own(r)), MobileTag) &&
                     tx.Commit()) {
                     ++written;
                     continue;
@@ -378,9 +402,10 @@ bool PushRow(const SyncTableDef& t, SyncSession& s, const QSqlRecord& row,
     const QString key = row.value(t.key).toString();
     const auto found = company.constFind(key);
     const bool exists = found != company.constEnd();
+    if (InstallationOnly(t, row)) return true;
     Row values;
-    for (const QString& c : CarriedColumns(t))
-        if (c != "Wers") values.append({c, CarriedValue(t, c, row.value(c))});
+    for (const auto& [c, v] : CarriedValues(t, row, exists ? &*found : nullptr))
+        if (c != "Wers") values.append({c, v});
     values.append({"Wers", s.number});
     values << MarksOfReceivedRow(ExchangeKind::Sync);
     switch (t.push) {
@@ -535,7 +560,8 @@ bool SyncPush(const SyncTableDef& t, SyncSession& s) {
             if (!OpenQuery(ds,
                            "SELECT TOP " + QString::number(s.batchSize) + " * FROM " +
                                Tab(t.table) + " WHERE " + PendingForExchange(ExchangeKind::Sync) +
-                               " AND " + t.key + " > ? ORDER BY " + t.key,
+                               " AND (Akt IS NULL OR Akt <> '$') AND " + t.key +
+                               " > ? ORDER BY " + t.key,
                            {after})) {
                 s.error = LastExecError;
                 return false;

@@ -12,6 +12,7 @@
 #include "core/Values.h"
 #include "database/FirmSetup.h"
 #include "database/Schema.h"
+#include "exchange/replication/RunLease.h"
 #include "shell/Startup.h"
 #include "shell/Tdane.h"
 
@@ -22,11 +23,13 @@ namespace {
 constexpr int MobileTag = 0;
 constexpr int CompanyTag = 2;
 
-// The columns of the firm's row copied from the company database into the mobile one.
+// The columns of the firm's row copied from the company database into the mobile one. The
+// mailbox password (HaE) is not among them: it is stored under the office installation's own key,
+// cannot be read here, and would replace the one entered on the mobile installation.
 const QStringList& CopiedFirmColumns() {
     static const QStringList cols = {"NS",   "Nazw", "Nazw2", "Ulic", "KodP",  "Mias", "NIPx",
                                      "NIPVAT", "NIP", "Reg",  "T1",   "T2",    "fax",  "Mail",
-                                     "WWW",  "GG",   "Bank",  "BankN", "Swift", "UzE", "HaE",
+                                     "WWW",  "GG",   "Bank",  "BankN", "Swift", "UzE",
                                      "SeE",  "AuE",  "AdE",   "PoE",  "SSLE"};
     return cols;
 }
@@ -236,6 +239,23 @@ bool RunSynchronisation(const SyncRunRequest& r, SyncSession& s, bool* created) 
     if (companyVersion < CurrentSchemaVersion &&
         !UpgradeFirmTables(companyVersion, SessionFirmPrefix, CompanyTag))
         return Fail(s, LastExecError);
+
+    // One synchronisation of the firm at a time: the numbers of a run that started earlier and
+    // wrote later would lie below the marks that the other run's pulls have already passed, and
+    // its rows would never reach that mobile.
+    ExchangeRunLease lease("synchronizacja", CompanyTag);
+    QString refusal;
+    if (!lease.Take(&refusal)) return Fail(s, refusal);
+    const auto outerProgress = s.progress;
+    s.progress = [&lease, outerProgress](int position, qint64 done, qint64 total) {
+        lease.Renew();
+        return outerProgress ? outerProgress(position, done, total) : true;
+    };
+    struct RestoreProgress {
+        SyncSession& s;
+        std::function<bool(int, qint64, qint64)> keep;
+        ~RestoreProgress() { s.progress = keep; }
+    } restore{s, outerProgress};
 
     s.number = TakeSessionNumbers(r.alias);
     if (s.number <= 0) return Fail(s, LastExecError);

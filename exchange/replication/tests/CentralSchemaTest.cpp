@@ -46,7 +46,7 @@ TEST(CentralSchema, EveryStoredVersionReachesTheLastStepWithTheSameTables) {
     ASSERT_TRUE(direct.SetUpBase(0));
     QString error;
     ASSERT_EQ(Upgrade(direct, 0, &error), CentralSchemaLastVersion) << error.toStdString();
-    EXPECT_EQ(direct.AdminValue("SELECT COUNT(*) FROM firmy WHERE wersbaza <> 71").toInt(), 0);
+    EXPECT_EQ(direct.AdminValue("SELECT COUNT(*) FROM firmy WHERE wersbaza <> " + QString::number(CentralSchemaLastVersion)).toInt(), 0);
     const QString expected = ShapeText(direct);
     for (const char* part : {"zams.IDk varchar(50)", "spec.rwkspec.Wers", "wympotw.ID",
                              "klienci.ks varchar(250)", "dok.N0 double", "plmc.Nazw varchar(150)"})

@@ -6,11 +6,15 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "core/Db.h"
 #include "core/ExchangeMarks.h"
@@ -19,6 +23,7 @@
 #include "core/tests/ScriptedUi.h"
 #include "exchange/replication/CentralSchema.h"
 #include "exchange/replication/RemoteExchange.h"
+#include "exchange/replication/RunLease.h"
 #include "exchange/replication/tests/ReplicaFixture.h"
 
 namespace trovela {
@@ -447,6 +452,174 @@ TEST_P(Replication, ACancelledPassKeepsNothingOfItAndTheNextExchangeFinishesIt) 
     EXPECT_EQ(r.count, 2);
     EXPECT_EQ(progress, QStringList({"50%", "100%"}));
     EXPECT_EQ(central_->AdminValue("SELECT COUNT(*) FROM klienci WHERE Nazw = 'A'").toInt(), 2);
+}
+
+// Two workstations of one firm database exchanging at once would settle each other's rows in
+// flight as sent: the second waits for the first.
+TEST_P(Replication, AnotherWorkstationsExchangeOfTheFirmDatabaseIsWaitedFor) {
+    a_->Use();
+    Client("K1", "A");
+    {
+        ExchangeRunLease other("replikacja", 0, "inne stanowisko");
+        QString refusal;
+        ASSERT_TRUE(other.Take(&refusal)) << S(refusal);
+        const test::ExchangeOutcome o = Exchange(*central_);
+        EXPECT_EQ(o.end, int(ReplicaRunEnd::Stopped));
+        EXPECT_TRUE(o.error.contains("Trwa już wymiana danych tej firmy na innym stanowisku"))
+            << S(o.error);
+        EXPECT_EQ(central_->AdminValue("SELECT COUNT(*) FROM klienci").toInt(), 0);
+    }
+    ExchangeOk(*a_);
+    EXPECT_EQ(central_->AdminValue("SELECT COUNT(*) FROM klienci").toInt(), 1);
+    // The run left the firm database free.
+    ExchangeRunLease next("replikacja", 0, "inne stanowisko");
+    QString refusal;
+    EXPECT_TRUE(next.Take(&refusal)) << S(refusal);
+}
+
+// Rows written on the server by other means (the web panel, an older program) may hold Nulls:
+// they arrive as empty texts, so that a Null Anul does not hide the row from every list, and a
+// local Null leaves as an empty text.
+TEST_P(Replication, NullTextsArriveAndLeaveAsEmptyTexts) {
+    ExchangeOk(*a_);  // makes the central tables
+    central_->Admin("INSERT INTO zams (ID, Nazw, Akt, Anul, Wers) VALUES ('Z1', NULL, 'N', NULL, 5)");
+    central_->Admin("INSERT INTO klienci (ID, Alias, Nazw, Akt, Anul, Wers) VALUES "
+                    "('K1', 'K1', NULL, 'N', NULL, 5)");
+    ExchangeOk(*a_);
+    for (const char* t : {"zams", "klienci"})
+        EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab(t) + " WHERE Anul <> 'T' AND Nazw = ''")
+                      .toInt(),
+                  1)
+            << t;
+    ASSERT_EQ(InsertRow("klienci", {{"ID", "K2"}, {"Alias", "K2"}, {"Nazw", QVariant()},
+                                    {"Akt", "T"}, {"Anul", QVariant()}, {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    ExchangeOk(*a_);
+    EXPECT_EQ(central_->AdminValue("SELECT COUNT(*) FROM klienci WHERE ID = 'K2' AND Nazw = '' AND "
+                                   "Anul = ''")
+                  .toInt(),
+              1);
+}
+
+// A central database made by an older program keeps its amounts in four-byte floats, which lose
+// grosze above 100,000: the upgrade widens them before any amount travels.
+TEST_P(Replication, AmountsKeepTheirGroszeOnAServerWhoseColumnsWereMadeAsFloats) {
+    ASSERT_TRUE(central_->Admin("ALTER TABLE towary MODIFY STAN float NULL, MODIFY CN1 float NULL"));
+    ASSERT_TRUE(central_->Admin("ALTER TABLE faktury MODIFY Wart float NULL"));
+    a_->Use();
+    ASSERT_EQ(InsertRow("towary", {{"ID", "T1"}, {"Kod", "A1"}, {"STAN", 1234567.89},
+                                   {"CN1", 99999.99}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("faktury",
+                        {{"ID", "F1"}, {"Wart", 2345678.91}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    ExchangeOk(*a_);
+    ExchangeOk(*b_);
+    b_->Use();
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT STAN FROM " + Tab("towary")).toDouble(), 1234567.89);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT CN1 FROM " + Tab("towary")).toDouble(), 99999.99);
+    EXPECT_DOUBLE_EQ(QueryValue("SELECT Wart FROM " + Tab("faktury")).toDouble(), 2345678.91);
+    EXPECT_EQ(central_->AdminValue("SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE "
+                                   "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'towary' AND "
+                                   "COLUMN_NAME = 'STAN'")
+                  .toString(),
+              "double");
+}
+
+// The server takes a push's transaction back by itself (a deadlock with another writer of the
+// central database: here a panel that holds one of the rows and then asks for the firm's lock):
+// the rows written before it went with it, so no row of the pass may count as sent.
+TEST(CentralDeadlock, APushWhoseTransactionTheServerTookBackIsSentAgainWhole) {
+    const QString socket = qEnvironmentVariable("TROVELA_TEST_MYSQL_SOCKET");
+    if (socket.isEmpty()) {
+        if (test::UnderCi()) FAIL() << "no MariaDB server";
+        GTEST_SKIP() << "no MariaDB server (TROVELA_TEST_MYSQL_SOCKET unset)";
+    }
+    CentralAccount central;
+    ASSERT_TRUE(central.Ok()) << S(central.Reason());
+    ASSERT_TRUE(central.SetUpBase(0));
+    Installation local(test::Engine::SQLite);
+    ASSERT_TRUE(local.Ok()) << S(local.Reason());
+    local.Use();
+    test::CreateReplicaTables();
+    CurrentUserLevel = 5;
+    CurrentUserAlias = "jan";
+    CurrentUserRecordId = "U1";
+    ASSERT_EQ(Exchange(central).end, int(ReplicaRunEnd::Finished));  // the central schema
+    {
+        Transaction tx;
+        for (int i = 0; i < 60; ++i) {
+            const QString id = QString("K%1").arg(i, 2, 10, QChar('0'));
+            ASSERT_EQ(InsertRow("klienci", {{"ID", id}, {"Alias", id}, {"Nazw", "A"}, {"Akt", "T"},
+                                            {"Anul", "N"}, {"Wers", 0}}),
+                      1);
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
+    ASSERT_TRUE(central.Admin("INSERT INTO klienci (ID, Alias, Nazw, Akt, Anul, Wers) VALUES "
+                              "('K55', 'K55', 'serwer', 'N', 'N', 1)"));
+    // The panel's transaction weighs more than the push's, so the server takes the push's back.
+    ASSERT_TRUE(central.Admin("CREATE TABLE panel (id int PRIMARY KEY, v int)"));
+    ASSERT_TRUE(central.Admin("INSERT INTO panel (id, v) SELECT seq, 0 FROM seq_1_to_3000"));
+
+    std::atomic<int> stage{0};
+    const QString database = central.Target().database, account = central.Account();
+    std::thread panel([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QMYSQL", "trovela_panel");
+            db.setConnectOptions("UNIX_SOCKET=" + socket);
+            db.setUserName(qEnvironmentVariable("TROVELA_TEST_MYSQL_USER", "root"));
+            db.setPassword(qEnvironmentVariable("TROVELA_TEST_MYSQL_PASSWORD"));
+            db.setDatabaseName(database);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec("SET SESSION innodb_lock_wait_timeout = 20");
+                q.exec("START TRANSACTION");
+                q.exec("UPDATE panel SET v = v + 1");
+                q.exec("UPDATE klienci SET Nazw = 'panel' WHERE ID = 'K55'");
+                stage = 1;
+                // Until the push waits for that row: it holds the firm's lock by then.
+                for (int i = 0; i < 400; ++i) {
+                    QSqlQuery w(db);
+                    if (w.exec("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '" +
+                               account + "' AND INFO LIKE 'INSERT INTO klienci%'") &&
+                        w.next() && w.value(0).toInt() > 0)
+                        break;
+                    QThread::msleep(50);
+                }
+                q.exec("SELECT Alias FROM firmy WHERE Alias = '" + account + "' FOR UPDATE");
+                q.exec("ROLLBACK");
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase("trovela_panel");
+        stage = 2;
+    });
+    for (int i = 0; i < 2000 && stage == 0; ++i) QThread::msleep(10);
+    ReplicaPassResult r;
+    {
+        CentralConnection c;
+        const CentralSession s = OpenCentralSession(c, central.Target(), "jan");
+        EXPECT_EQ(s.outcome, CentralLogin::Connected) << S(s.error);
+        ReplicaRun run;
+        run.central = &c;
+        run.session = s.session;
+        run.account = central.Account();
+        run.installation = ReplicaInstallationId();
+        run.userLevel = 5;
+        r = PushReplica("klienci", run);
+    }
+    panel.join();
+    EXPECT_FALSE(r.ok);
+    // Nothing of the pass is on the server, and every row waits for the next exchange.
+    EXPECT_EQ(central.AdminValue("SELECT COUNT(*) FROM klienci WHERE Nazw = 'A'").toInt(), 0);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE AktR = 'T'").toInt(), 60);
+    ASSERT_TRUE(central.Admin("DELETE FROM klienci WHERE ID = 'K55'"));
+    const test::ExchangeOutcome o = Exchange(central);
+    EXPECT_EQ(o.end, int(ReplicaRunEnd::Finished)) << S(o.error);
+    EXPECT_EQ(central.AdminValue("SELECT COUNT(*) FROM klienci WHERE Nazw = 'A'").toInt(), 60);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE AktR <> 'N'").toInt(), 0);
 }
 
 // A MariaDB server of the test's own that offers TLS with its own certificate (as a firm's

@@ -9,6 +9,7 @@
 
 #include "core/ExchangeMarks.h"
 #include "core/Globals.h"
+#include "core/Texts.h"
 #include "core/Values.h"
 #include "core/tests/SaveFaults.h"
 #include "database/Schema.h"
@@ -423,6 +424,58 @@ TEST_P(SyncPassesTest, AStoppedRunKeepsItsBatchesAndTheNextRunGoesOn) {
     ASSERT_TRUE(Run(2)) << S(last_.error);
     EXPECT_EQ(Count(Mobile, "klienci"), 9);
     EXPECT_EQ(statuses_[4], " klientów" + FormatPassCount(5) + "<-");
+}
+
+// ---- Secrets and rows being edited ------------------------------------------------------------
+
+TEST_P(SyncPassesTest, SecretsOfTheSettingsStayOnTheInstallationThatStoredThem) {
+    // Each side keeps the central server's password and the shop's password and key under its own
+    // key: a run carries the other settings and leaves each side's secrets as they were.
+    const QString office =
+        "<KON>konto</KON><HAS>biuro-has</HAS><SER>serwer2</SER><KEY>biuro-key</KEY>";
+    Add(Company, "defs", {{"ID", "D1"}, {"Pole", "NETHASLO"}, {"Nazw", "biuro-zaszyfrowane"}});
+    Add(Company, "defs", {{"ID", "D2"}, {"Pole", "PSKLEP"}, {"Nazw4", office}});
+    Add(Mobile, "defs",
+        {{"ID", "D1"}, {"Pole", "NETHASLO"}, {"Nazw", "usb-zaszyfrowane"}, {"Akt", "N"}});
+    Add(Mobile, "defs",
+        {{"ID", "D2"}, {"Pole", "PSKLEP"},
+         {"Nazw4", "<KON>konto</KON><HAS>usb-has</HAS><SER>serwer1</SER><KEY>usb-key</KEY>"},
+         {"Akt", "N"}});
+    ASSERT_TRUE(Run()) << S(last_.error);
+    EXPECT_EQ(Value(Mobile, "defs", "D1", "Nazw").toString(), "usb-zaszyfrowane");
+    const QString mobileShop = Value(Mobile, "defs", "D2", "Nazw4").toString();
+    EXPECT_EQ(GetTagValue(mobileShop, "SER"), "serwer2");
+    EXPECT_EQ(GetTagValue(mobileShop, "HAS"), "usb-has");
+    EXPECT_EQ(GetTagValue(mobileShop, "KEY"), "usb-key");
+    // The mobile's changes reach the company, its secrets do not.
+    Change(Mobile, "defs", "D1", "Nazw", "usb-nowe");
+    Change(Mobile, "defs", "D2", "Nazw4",
+           "<KON>konto</KON><HAS>usb-has2</HAS><SER>serwer3</SER><KEY>usb-key</KEY>");
+    ASSERT_TRUE(Run()) << S(last_.error);
+    EXPECT_EQ(Value(Company, "defs", "D1", "Nazw").toString(), "biuro-zaszyfrowane");
+    const QString companyShop = Value(Company, "defs", "D2", "Nazw4").toString();
+    EXPECT_EQ(GetTagValue(companyShop, "SER"), "serwer3");
+    EXPECT_EQ(GetTagValue(companyShop, "HAS"), "biuro-has");
+    EXPECT_EQ(GetTagValue(companyShop, "KEY"), "biuro-key");
+}
+
+TEST_P(SyncPassesTest, ALineBeingEditedOnTheMobileWaitsUntilItIsSaved) {
+    for (int tag : {Company, Mobile})
+        Add(tag, "towary", {{"ID", "TA"}, {"Kod", "A"}, {"Mag", "1"}, {"TU", "T"}, {"STAN", 10.0},
+                            {"PZ", 0.0}, {"RO", 0.0}, {"Akt", "N"}});
+    // A line of a document open in an editor: changed since the last run, still "$".
+    Add(Mobile, "spec", {{"ID", "L1"}, {"Kod", "A"}, {"Mag", "1"}, {"PR", "R"}, {"il", 2.0},
+                         {"Typ", "FV"}, {"Akt", "$"}, {"AktS", "T"}});
+    ASSERT_TRUE(Run()) << S(last_.error);
+    EXPECT_EQ(Count(Company, "spec"), 0);
+    EXPECT_DOUBLE_EQ(CardStock(Company, "TA"), 10.0);
+    // Saved: the next run carries it and posts its stock, once.
+    ASSERT_EQ(UpdateRows("spec", {{"Akt", "T"}}, "ID = 'L1'", {}, Mobile), 1);
+    ASSERT_TRUE(Run()) << S(last_.error);
+    EXPECT_EQ(Count(Company, "spec"), 1);
+    EXPECT_DOUBLE_EQ(CardStock(Company, "TA"), 8.0);
+    ASSERT_TRUE(Run()) << S(last_.error);
+    EXPECT_DOUBLE_EQ(CardStock(Company, "TA"), 8.0);
 }
 
 TEST(SyncPassTexts, CountsAndMovements) {

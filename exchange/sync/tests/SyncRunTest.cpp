@@ -20,6 +20,7 @@
 #include "core/tests/ScriptedUi.h"
 #include "database/FirmSetup.h"
 #include "database/Schema.h"
+#include "exchange/replication/RunLease.h"
 #include "exchange/sync/SyncRun.h"
 #include "exchange/sync/TFsync.h"
 #include "exchange/sync/TFsyncDef.h"
@@ -229,6 +230,55 @@ TEST_P(SyncRunTest, ASecondClickWhileARunPumpsEventsStartsNothingAndStopKeepsWha
     EXPECT_EQ(Count(Mobile, "faktury"), 10);
     EXPECT_LE(carried, 10);
     EXPECT_EQ(Count(Company, "logfirmy"), 4);
+}
+
+TEST_P(SyncRunTest, AnotherStationsRunOfTheFirmIsWaitedForAndALapsedOneIsTakenOver) {
+    std::unique_ptr<TFsync> w = Connected();
+    QString refusal;
+    {
+        // Another mobile installation synchronising the firm right now.
+        ExchangeRunLease other("synchronizacja", Company, "inny USB");
+        ASSERT_TRUE(other.Take(&refusal)) << S(refusal);
+        w->BsyncClick();
+        EXPECT_TRUE(TestUi().LastNotice().contains(
+            "Trwa już wymiana danych tej firmy na innym stanowisku"))
+            << S(TestUi().LastNotice());
+        // No session numbers taken, nothing carried.
+        EXPECT_EQ(Count(Company, "logfirmy"), 0);
+        EXPECT_EQ(Count(Mobile, "faktury"), 0);
+    }
+    // That run ended: this one goes.
+    w->BsyncClick();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Zakończono synchronizację");
+    EXPECT_EQ(Count(Mobile, "faktury"), 3);
+    // A run whose program died keeps the firm only until its lease lapses.
+    ExchangeRunLease dead("synchronizacja", Company, "USB bez prądu");
+    ASSERT_TRUE(dead.Take(&refusal)) << S(refusal);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("wymznaki") + " SET Wers = 1 WHERE Wym = '#bieg'", {}, Company),
+              1);
+    w->BsyncClick();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Zakończono synchronizację");
+    // A run leaves the firm free.
+    ExchangeRunLease next("synchronizacja", Company, "inny USB");
+    EXPECT_TRUE(next.Take(&refusal)) << S(refusal);
+}
+
+TEST_P(SyncRunTest, TheMailboxPasswordOfEachInstallationStaysItsOwn) {
+    ASSERT_EQ(UpdateRows("firmy", {{"UzE", "biuro@firma.pl"}, {"HaE", StorePassword("hasło biura")}},
+                         "Alias = 'Firma'", {}, Company),
+              1);
+    std::unique_ptr<TFsync> w = Connected();
+    w->BsyncClick();
+    ASSERT_EQ(S(TestUi().LastNotice()), "Zakończono synchronizację");
+    EXPECT_EQ(QueryValue("SELECT UzE FROM firmy WHERE Alias = 'Firma'", {}, Mobile).toString(),
+              "biuro@firma.pl");
+    EXPECT_EQ(QueryValue("SELECT HaE FROM firmy WHERE Alias = 'Firma'", {}, Mobile).toString(), "");
+    // The one entered on the mobile stays through the next run.
+    const QString mine = StorePassword("hasło usb");
+    ASSERT_EQ(UpdateRows("firmy", {{"HaE", mine}}, "Alias = 'Firma'", {}, Mobile), 1);
+    w->BsyncClick();
+    ASSERT_EQ(S(TestUi().LastNotice()), "Zakończono synchronizację");
+    EXPECT_EQ(QueryValue("SELECT HaE FROM firmy WHERE Alias = 'Firma'", {}, Mobile).toString(), mine);
 }
 
 TEST_P(SyncRunTest, AFirmGoneFromTheCompanyDatabaseIsNotCopied) {
