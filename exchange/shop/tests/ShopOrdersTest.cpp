@@ -119,6 +119,31 @@ TEST_P(ShopOrdersTest, AnInterruptedReadingResumesWithoutReadingAnOrderTwice) {
     EXPECT_DOUBLE_EQ(Rez("A1"), 2.0);
 }
 
+TEST_P(ShopOrdersTest, AnOrderAnotherStationReadMeanwhileIsNotReadAgain) {
+    for (int id = 1; id <= 3; ++id) {
+        AddOrder(id, 1, "2026-01-15 10:30:00", 12.3 * id);
+        AddDetail(id, "A1", id, 10, 23);
+    }
+    // While this station writes its first order, another one reads the shop's new orders.
+    TShopPassResult other;
+    bool once = false;
+    const TShopPassResult r = ReadShopOrders(shop_, "ZAS", [&](int) {
+        if (!once) {
+            once = true;
+            other = ReadShopOrders(shop_, "ZAS");
+        }
+        return true;
+    });
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    ASSERT_TRUE(other.ok()) << S(other.error);
+    EXPECT_EQ(r.sent, 1);
+    EXPECT_EQ(other.sent, 2);
+    for (int id = 1; id <= 3; ++id) EXPECT_EQ(Count("zams", "zID = ?", {QString::number(id)}), 1) << id;
+    EXPECT_EQ(Count("zamsy", "Anul = 'N'"), 3);
+    EXPECT_DOUBLE_EQ(Rez("A1"), 6.0);
+    EXPECT_EQ(LastShopOrderRead(), 3);
+}
+
 TEST_P(ShopOrdersTest, AnOrderIsWrittenWholeOrNotAtAll) {
     AddOrder(3, 1, "2026-01-15 10:30:00", 24.6);
     AddDetail(3, "A1", 1, 10, 23);
