@@ -183,8 +183,10 @@ bool WriteShopOrder(const TShopOrderRow& o, const QList<DetailRow>& details, con
             l.JM = goods[i].jm;
             l.il = RoundTo(3, d.quantity);
             const double rate = RoundTo(1, d.taxRate);
-            l.CN = l.Cena = RoundTo(2, d.price);
+            l.CN = RoundTo(2, d.price);
             l.CB = RoundTo(2, RoundTo(6, d.price) * (rate / 100 + 1));
+            // The price before discount on the order's basis: gross, as the header's NB says.
+            l.Cena = l.CB;
             l.Cz = goods[i].cz;
             l.NB = "B";
             l.VAT = rate;
