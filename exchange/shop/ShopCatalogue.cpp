@@ -82,16 +82,21 @@ QString GoodsColumns() {
 }
 
 GoodsRow GoodsFromRow(const TDataSet& ds) {
+    // An empty column is sent as an empty text: the shop's text columns take no NULL.
+    const auto text = [&](const char* column) {
+        const QString v = ds.Str(column);
+        return v.isNull() ? QStringLiteral("") : v;
+    };
     GoodsRow g;
     g.id = ds.Str("ID");
-    g.kod = ds.Str("Kod");
-    g.nazw = ds.Str("Nazw");
-    g.opis = ds.Str("Opis");
-    g.sn = ds.Str("sn");
-    g.kat = ds.Str("Kat");
-    g.pr = ds.Str("Pr");
-    g.nvat = ds.Str("NVat");
-    g.gr = ds.Str("Gr");
+    g.kod = text("Kod");
+    g.nazw = text("Nazw");
+    g.opis = text("Opis");
+    g.sn = text("sn");
+    g.kat = text("Kat");
+    g.pr = text("Pr");
+    g.nvat = text("NVat");
+    g.gr = text("Gr");
     g.vat = ds.Float("Vat");
     g.stan = ds.Float("STAN");
     g.cb[0] = ds.Float("CB1");

@@ -144,6 +144,42 @@ TEST_P(ShopCatalogueTest, GoodsArriveWithPriceStockTaxCategoryAndTexts) {
     EXPECT_EQ(CountShopWork().goods, 0);
 }
 
+TEST_P(ShopCatalogueTest, GoodsWithEmptyColumnsOrQuotedTextsArriveAsTheyAre) {
+    AddGroup("Napoje");
+    AddShopGoods("A1", "Napoje", 123.0, 2);
+    AddShopGoods("A2", "Napoje", 123.0, 2);
+    // A1 has no name, description, catalogue number or shop names at all; A2 has quotes and
+    // Polish letters in them.
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") +
+                      " SET Nazw = NULL, Opis = NULL, Kat = NULL, sn = NULL WHERE ID = 'T.A1'"),
+              1);
+    const QString quoted = "Sok 'Łąka' \"żółty\"";
+    ASSERT_EQ(UpdateRowById("towary", {{"Nazw", quoted}, {"Kat", "K'1"}}, "T.A2"), 1);
+    for (int pass = 0; pass < 2; ++pass) {  // made, then updated
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Akt = 'T'"), 1);
+        const TShopPassResult r = SendGoods(shop_, settings_);
+        ASSERT_TRUE(r.ok()) << S(r.error);
+        EXPECT_EQ(r.sent, 2);
+        const qint64 a1 = Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A1'").toLongLong();
+        const qint64 a2 = Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A2'").toLongLong();
+        ASSERT_GT(a1, 0);
+        EXPECT_EQ(S(ShopValue("SELECT name FROM ps_product_lang WHERE id_product = ? AND id_lang = 2", {a1})
+                        .toString()),
+                  "");
+        EXPECT_EQ(S(ShopValue("SELECT description_short FROM ps_product_lang WHERE id_product = ?", {a1})
+                        .toString()),
+                  "A1");
+        EXPECT_EQ(S(ShopValue("SELECT name FROM ps_product_lang WHERE id_product = ? AND id_lang = 2", {a2})
+                        .toString()),
+                  S(quoted));
+        EXPECT_EQ(S(ShopValue("SELECT supplier_reference FROM ps_product WHERE id_product = ?", {a2})
+                        .toString()),
+                  "K'1");
+    }
+    EXPECT_EQ(ShopCount("product"), 2);
+}
+
 TEST_P(ShopCatalogueTest, AChangedProductIsUpdatedAndADeletedOneMadeAgain) {
     AddGroup("Napoje");
     AddGroup("Soki");
