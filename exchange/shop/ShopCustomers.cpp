@@ -106,7 +106,9 @@ TShopPassResult SendCustomers(TShopDb& db, const TShopSettings& s, const ShopPro
             continue;
         }
         const QString passwd = hash.mid(kHashMark.size());
-        const QString email = c.mail.left(128), lastname = c.person.left(32);
+        // No person's name is an empty last name: the shop's column takes no NULL.
+        const QString email = c.mail.left(128),
+                      lastname = c.person.isNull() ? QStringLiteral("") : c.person.left(32);
         const bool exists = c.customer > 0 &&
                             db.Value("SELECT id_customer FROM " + db.T("customer") +
                                          " WHERE id_customer = ?",
