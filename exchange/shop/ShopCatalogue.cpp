@@ -137,14 +137,28 @@ ProductValues ValuesOf(const GoodsRow& g, const TShopSettings& s,
     return v;
 }
 
+// A goods record's new shop product: the record, the number it had when the pass read it, the
+// new number.
+struct NewProduct {
+    QString id;
+    qint64 before = 0, number = 0;
+};
+
+enum class GoodsMark { Marked, SentElsewhere, Failed };
+
 // The firm's side of a batch: new shop numbers, the send time and the shop's mark cleared, in one
-// transaction.
-bool MarkGoodsSent(const QList<std::pair<QString, qint64>>& newNumbers, const QStringList& ids,
-                   const QString& now) {
+// transaction. A record whose number another station changed since the pass read it (it made the
+// product meanwhile) leaves the whole batch unmarked: SentElsewhere.
+GoodsMark MarkGoodsSent(const QList<NewProduct>& newNumbers, const QStringList& ids,
+                        const QString& now) {
     Transaction tx;
-    if (!tx.Started()) return false;
-    for (const auto& [id, number] : newNumbers)
-        if (UpdateRowById("towary", {{"nID", number}}, id) != 1) return false;
+    if (!tx.Started()) return GoodsMark::Failed;
+    for (const NewProduct& n : newNumbers) {
+        if (ExecSql("UPDATE " + Tab("towary") + " SET nID = ? WHERE ID = ? AND COALESCE(nID, 0) = ?",
+                    {n.number, n.id, n.before}) != 1)
+            return GoodsMark::Failed;
+        if (LastRowsAffected() == 0) return GoodsMark::SentElsewhere;
+    }
     if (!ids.isEmpty()) {
         QVariantList p{now};
         for (const QString& id : ids) p << id;
@@ -153,9 +167,9 @@ bool MarkGoodsSent(const QList<std::pair<QString, qint64>>& newNumbers, const QS
                          " = 'N', Wers = CASE WHEN Wers = 0 THEN 1 ELSE Wers END WHERE ID IN (" +
                          Marks(int(ids.size())) + ")",
                      p))
-            return false;
+            return GoodsMark::Failed;
     }
-    return tx.Commit();
+    return tx.Commit() ? GoodsMark::Marked : GoodsMark::Failed;
 }
 
 }  // namespace
@@ -383,11 +397,13 @@ bool EnsureGoodsCategories(TShopDb& db, const QList<int>& languages, const QStri
 }
 
 // Sends one batch of goods: the existing products updated, the new ones inserted, the firm's rows
-// marked; the shop's writes commit after the firm's.
+// marked; the shop's writes commit after the firm's. *sentElsewhere: another station made a
+// product of the batch meanwhile, and this station's writes were rolled back.
 bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& languages,
                     const QList<GoodsRow>& batch, const QHash<QString, qint64>& groups,
                     const QHash<QString, qint64>& rates, const QHash<QString, qint64>& producers,
-                    const QString& now, TShopPassResult* r) {
+                    const QString& now, TShopPassResult* r, bool* sentElsewhere) {
+    *sentElsewhere = false;
     QList<qint64> numbers;
     for (const GoodsRow& g : batch)
         if (g.product > 0) numbers << g.product;
@@ -418,7 +434,7 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
         r->error = why;
         return false;
     };
-    QList<std::pair<QString, qint64>> newNumbers;
+    QList<NewProduct> newNumbers;
     if (!updates.isEmpty()) {
         const int n = int(updates.size());
         QVariantList p;
@@ -500,7 +516,7 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
         while (q.next()) {
             if (i >= n || q.value(1).toString() != inserts[i]->kod.left(32))
                 return fail("Numery nowych produktów sklepu nie są kolejne");
-            newNumbers.append({inserts[i]->id, q.value(0).toLongLong()});
+            newNumbers.append({inserts[i]->id, inserts[i]->product, q.value(0).toLongLong()});
             ++i;
         }
         if (i != n) return fail("Numery nowych produktów sklepu nie są kolejne");
@@ -510,7 +526,7 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
             const ProductValues& v = insertValues[k];
             for (int lang : languages) {
                 values += values.isEmpty() ? "(?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?)";
-                p << newNumbers[k].second << lang << v.longText << v.shortText
+                p << newNumbers[k].number << lang << v.longText << v.shortText
                   << v.longText.left(128) << v.shortText.left(255) << v.shortText.left(255)
                   << inserts[k]->nazw.left(128) << v.shortText.left(128);
             }
@@ -525,7 +541,7 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
         values.clear();
         for (int k = 0; k < n; ++k) {
             values += k ? ",(?,?,?)" : "(?,?,?)";
-            p << insertValues[k].category << newNumbers[k].second << newNumbers[k].second;
+            p << insertValues[k].category << newNumbers[k].number << newNumbers[k].number;
         }
         if (!db.Exec("INSERT IGNORE INTO " + db.T("category_product") +
                          " (id_category, id_product, position) VALUES " + values,
@@ -534,7 +550,15 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
     }
     QStringList ids;
     for (const GoodsRow& g : batch) ids << g.id;
-    if (!MarkGoodsSent(newNumbers, ids, now)) return fail(LastExecError);
+    switch (MarkGoodsSent(newNumbers, ids, now)) {
+        case GoodsMark::Marked:
+            break;
+        case GoodsMark::SentElsewhere:
+            *sentElsewhere = true;
+            return fail("Towary wysłało w tym czasie inne stanowisko");
+        case GoodsMark::Failed:
+            return fail(LastExecError);
+    }
     if (!db.Commit()) {
         // The firm's rows point to products the shop did not keep: the next pass makes them anew.
         r->error = db.LastError;
@@ -545,10 +569,12 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
     return true;
 }
 
-bool ReadGoods(const QString& where, QList<GoodsRow>* rows, QString* error) {
+bool ReadGoods(const QString& where, QList<GoodsRow>* rows, QString* error,
+               const QVariantList& params = {}) {
     TDataSet ds;
     if (!OpenQuery(ds, "SELECT " + GoodsColumns() + " FROM " + Tab("towary") + " WHERE " + where +
-                           " ORDER BY ID")) {
+                           " ORDER BY ID",
+                   params)) {
         *error = LastExecError;
         return false;
     }
@@ -593,8 +619,24 @@ TShopPassResult SendGoods(TShopDb& db, const TShopSettings& s, const ShopProgres
     const QHash<QString, qint64> producers = DictionaryNumbers("PR");
     const int size = batchSize > 0 ? batchSize : kShopBatchSize;
     for (qsizetype from = 0; from < rows.size(); from += size) {
-        const QList<GoodsRow> batch = rows.mid(from, size);
-        if (!SendGoodsBatch(db, s, languages, batch, groups, rates, producers, now, &r)) return r;
+        QList<GoodsRow> batch = rows.mid(from, size);
+        for (int attempt = 1;; ++attempt) {
+            bool sentElsewhere = false;
+            if (SendGoodsBatch(db, s, languages, batch, groups, rates, producers, now, &r,
+                               &sentElsewhere))
+                break;
+            if (!sentElsewhere || attempt == 3) return r;
+            // Another station sends these goods too: what it has not sent yet, as it stands now.
+            QVariantList ids;
+            for (const GoodsRow& g : batch) ids << g.id;
+            QList<GoodsRow> left;
+            if (!ReadGoods(pending + " AND ID IN (" + Marks(int(ids.size())) + ")", &left, &r.error,
+                           ids))
+                return r;
+            r.error.clear();
+            batch = left;
+            if (batch.isEmpty()) break;
+        }
         if (progress && !progress(int(qRound(100.0 * (from + batch.size()) / rows.size())))) break;
     }
     return r;
@@ -667,7 +709,7 @@ TShopPassResult SendPricesAndStock(TShopDb& db, const TShopSettings& s, bool onl
             }
             QStringList ids;
             for (const GoodsRow* g : found) ids << g->id;
-            if (!MarkGoodsSent({}, ids, now)) {
+            if (MarkGoodsSent({}, ids, now) != GoodsMark::Marked) {
                 r.error = LastExecError;
                 db.Rollback();
                 return r;
