@@ -307,6 +307,39 @@ qint64 SendCategory(TShopDb& db, const QList<int>& languages, qint64 number, con
     return number;
 }
 
+namespace {
+
+enum class GroupSend { Sent, SentElsewhere, ShopFailed, FirmFailed };
+
+// Makes or renames a goods group's category in one shop transaction and stores its number on the
+// group, unless another station stored another number on it since the pass read it (`before`):
+// then this station's category is rolled back and the other's stands.
+GroupSend SendGroupCategory(TShopDb& db, const QList<int>& languages, const QString& defsId,
+                            qint64 before, const QString& name, const QString& now) {
+    if (!db.Begin()) return GroupSend::ShopFailed;
+    const qint64 c = SendCategory(db, languages, before, name, now);
+    if (c <= 0) {
+        const QString why = db.LastError;
+        db.Rollback();
+        db.LastError = why;
+        return GroupSend::ShopFailed;
+    }
+    if (ExecSql("UPDATE " + Tab("defs") + " SET F1 = 0, F2 = ?, " +
+                    ExchangeMarkColumn(ExchangeKind::Shop) +
+                    " = 'N' WHERE ID = ? AND COALESCE(F2, 0) = ?",
+                {c, defsId, before}) != 1) {
+        db.Rollback();
+        return GroupSend::FirmFailed;
+    }
+    if (LastRowsAffected() == 0) {
+        db.Rollback();
+        return GroupSend::SentElsewhere;
+    }
+    return db.Commit() ? GroupSend::Sent : GroupSend::ShopFailed;
+}
+
+}  // namespace
+
 TShopPassResult SendCategories(TShopDb& db, const TShopSettings& s) {
     TShopPassResult r;
     QList<int> languages;
@@ -336,17 +369,19 @@ TShopPassResult SendCategories(TShopDb& db, const TShopSettings& s) {
     ds.Close();
     const QString now = ShopNow();
     for (const Group& g : groups) {
-        const qint64 c = SendCategory(db, languages, g.number, g.name, now);
-        if (c <= 0) {
-            r.problems << g.name + ": " + db.LastError;
-            continue;
+        switch (SendGroupCategory(db, languages, g.id, g.number, g.name, now)) {
+            case GroupSend::Sent:
+                ++r.sent;
+                break;
+            case GroupSend::SentElsewhere:  // another station sent it meanwhile
+                break;
+            case GroupSend::ShopFailed:
+                r.problems << g.name + ": " + db.LastError;
+                break;
+            case GroupSend::FirmFailed:
+                r.error = LastExecError;
+                return r;
         }
-        Row row{{"F1", 0}, {"F2", c}, {ExchangeMarkColumn(ExchangeKind::Shop), QString("N")}};
-        if (UpdateRowById("defs", row, g.id) != 1) {
-            r.error = LastExecError;
-            return r;
-        }
-        ++r.sent;
     }
     return r;
 }
@@ -383,15 +418,16 @@ bool EnsureGoodsCategories(TShopDb& db, const QList<int>& languages, const QStri
         const QString id = e.Str("ID");
         const qint64 number = VariantToInt(e.Field("F2"));
         e.Close();
-        const qint64 c = SendCategory(db, languages, number, g, now);
-        if (c < 1) {
-            r->problems << g + ": " + db.LastError;
-            continue;
+        switch (SendGroupCategory(db, languages, id, number, g, now)) {
+            case GroupSend::Sent:
+            case GroupSend::SentElsewhere:  // the other station's category stands
+                break;
+            case GroupSend::ShopFailed:
+                r->problems << g + ": " + db.LastError;
+                break;
+            case GroupSend::FirmFailed:
+                return false;
         }
-        if (UpdateRowById("defs",
-                          {{"F1", 0}, {"F2", c}, {ExchangeMarkColumn(ExchangeKind::Shop), QString("N")}},
-                          id) != 1)
-            return false;
     }
     return true;
 }

@@ -129,6 +129,12 @@ TEST_P(ShopStationsTest, StationsSendingTheSameNewGoodsAtOnceMakeEachProductOnce
     EXPECT_EQ(ShopCount("product"), 12);
     EXPECT_EQ(ShopCount("product_lang"), 24);
     EXPECT_EQ(ShopCount("category_product"), 12);
+    // The goods' group made one category.
+    EXPECT_EQ(ShopCount("category", "id_category <> 1"), 1);
+    EXPECT_EQ(ShopCount("category_lang"), 2);
+    EXPECT_EQ(ShopCount("category_product", "id_category = ?",
+                        {Local("SELECT F2 FROM " + Tab("defs") + " WHERE ID = 'GT.Napoje'")}),
+              12);
     TDataSet ds;
     ASSERT_TRUE(OpenQuery(ds, "SELECT Kod, nID FROM " + Tab("towary")));
     for (; !ds.Eof(); ds.Next())
