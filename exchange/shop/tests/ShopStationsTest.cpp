@@ -144,6 +144,25 @@ TEST_P(ShopStationsTest, StationsSendingTheSameNewGoodsAtOnceMakeEachProductOnce
     EXPECT_EQ(CountShopWork().goods, 0);
 }
 
+TEST_P(ShopStationsTest, StationsSendingTheSameNewClientsAtOnceMakeEachAccountOnce) {
+    for (int i = 1; i <= 24; ++i)
+        AddShopClient(QString("K%1").arg(i), QString("k%1@b.pl").arg(i), "PSMD5:" + Md5Hex("kluczSkleputajne"),
+                      i % 2 ? 0 : 5);
+    const QStringList refused = RunStations("customers");
+    if (GetParam() != Engine::SQLite) EXPECT_TRUE(refused.isEmpty()) << S(refused.join("\n"));
+    const TShopPassResult rest = SendCustomers(shop_, settings_);
+    ASSERT_TRUE(rest.ok()) << S(rest.error);
+    EXPECT_EQ(ShopCount("customer"), 24);
+    EXPECT_EQ(ShopCount("customer_group"), 24);
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT mail, nID FROM " + Tab("klienci")));
+    for (; !ds.Eof(); ds.Next())
+        EXPECT_EQ(S(ShopValue("SELECT email FROM ps_customer WHERE id_customer = ?", {ds.Int("nID")})
+                        .toString()),
+                  S(ds.Str("mail")));
+    EXPECT_EQ(CountShopWork().clients, 0);
+}
+
 // Processes of their own share a server database and an SQLite file (an embedded Firebird file
 // belongs to one process).
 INSTANTIATE_TEST_SUITE_P(Shared, ShopStationsTest,
