@@ -5,13 +5,16 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <vector>
 
+#include "core/tests/LocalServers.h"
 #include "exchange/shop/tests/ShopFixture.h"
 
 namespace trovela::test {
@@ -46,9 +49,12 @@ TEST(ShopStations, DISABLED_Station) {
     TShopDb shop;
     ASSERT_TRUE(shop.Open(s, &error)) << S(error);
     while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
-    const TShopPassResult r = mode == "goods"       ? SendGoods(shop, s, {}, 5)
-                              : mode == "customers" ? SendCustomers(shop, s)
-                                                    : ReadShopOrders(shop, "ZAS");
+    s.shopAddress = qEnvironmentVariable("TROVELA_SHOPTEST_PAGE");
+    const TShopPassResult r =
+        mode == "goods"       ? SendGoods(shop, s, {}, 5)
+        : mode == "customers" ? SendCustomers(shop, s)
+        : mode == "photos"    ? SendPhotos(shop, s, qEnvironmentVariable("TROVELA_SHOPTEST_FOLDER"))
+                              : ReadShopOrders(shop, "ZAS");
     Fkontrol = nullptr;
     DM1 = nullptr;
     std::cout << "[ station ] " << (r.ok() ? "read " + std::to_string(r.sent) : S(r.error)) << std::endl;
@@ -58,7 +64,7 @@ TEST(ShopStations, DISABLED_Station) {
 class ShopStationsTest : public ShopTest {
   protected:
     // Four stations running the pass at once; the outputs of those that were refused.
-    QStringList RunStations(const QString& mode) {
+    QStringList RunStations(const QString& mode, const QString& page = {}, const QString& folder = {}) {
         const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
         std::vector<std::unique_ptr<QProcess>> stations;
         for (int i = 1; i <= 4; ++i) {
@@ -66,6 +72,8 @@ class ShopStationsTest : public ShopTest {
             QProcessEnvironment env = StationEnvironment(db_->Settings());
             env.insert("TROVELA_WORKER_START", QString::number(start));
             env.insert("TROVELA_SHOPTEST_MODE", mode);
+            env.insert("TROVELA_SHOPTEST_PAGE", page);
+            env.insert("TROVELA_SHOPTEST_FOLDER", folder);
             env.insert("TROVELA_SHOPTEST_USER", settings_.account);
             env.insert("TROVELA_SHOPTEST_PASSWORD", settings_.password);
             env.insert("TROVELA_SHOPTEST_SERVER", settings_.server);
@@ -161,6 +169,30 @@ TEST_P(ShopStationsTest, StationsSendingTheSameNewClientsAtOnceMakeEachAccountOn
                         .toString()),
                   S(ds.Str("mail")));
     EXPECT_EQ(CountShopWork().clients, 0);
+}
+
+TEST_P(ShopStationsTest, StationsSendingTheSamePhotosAtOnceMakeOneImageEach) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    LocalHttpServer page([](const HttpRequest&) { return HttpReply{}; });
+    for (int i = 1; i <= 12; ++i) {
+        const QString kod = QString("A%1").arg(i, 2, 10, QChar('0'));
+        QFile f(dir.path() + "/" + kod + ".jpg");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("JPEG" + kod.toLatin1());
+        f.close();
+        AddShopGoods(kod, "Napoje", 10, 1);
+        ASSERT_EQ(UpdateRowById("towary", {{"nID", 100 + i}, {"Zd", kod + ".jpg"}, {"AktZd", "T"}}, "T." + kod), 1);
+    }
+    const QStringList refused = RunStations("photos", page.Url("/sklep"), dir.path());
+    if (GetParam() != Engine::SQLite) EXPECT_TRUE(refused.isEmpty()) << S(refused.join("\n"));
+    settings_.shopAddress = page.Url("/sklep");
+    const TShopPassResult rest = SendPhotos(shop_, settings_, dir.path());
+    ASSERT_TRUE(rest.ok()) << S(rest.error);
+    EXPECT_EQ(ShopCount("image"), 12);
+    EXPECT_EQ(ShopValue("SELECT COUNT(DISTINCT id_product) FROM ps_image").toInt(), 12);
+    EXPECT_EQ(ShopCount("image_lang"), 12);
+    EXPECT_EQ(CountShopWork().photos, 0);
 }
 
 // Processes of their own share a server database and an SQLite file (an embedded Firebird file
