@@ -1,4 +1,7 @@
 // Taxes, categories, goods and the prices pass against the shop's tables.
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "core/ExchangeMarks.h"
 #include "core/Values.h"
 #include "exchange/shop/tests/ShopFixture.h"
@@ -34,6 +37,26 @@ TEST_P(ShopCatalogueTest, SettingsKeepFifteenTagsInOrderAndTheirSecretsStored) {
     ASSERT_TRUE(dane->LoadSettings());
     EXPECT_EQ(LoadedShopSettings(), s);
     EXPECT_FALSE(Local("SELECT Nazw4 FROM " + Tab("defs") + " WHERE Pole = 'PSKLEP'").toString().contains("KLUCZ"));
+}
+
+TEST_P(ShopCatalogueTest, SettingsWhoseSecretsCannotBeProtectedAreNotSaved) {
+    ASSERT_TRUE(SaveShopSettings(settings_));
+    const QString before = Local("SELECT Nazw4 FROM " + Tab("defs") + " WHERE Pole = 'PSKLEP'").toString();
+    const TShopSettings loaded = LoadedShopSettings();
+    // A configuration folder whose key cannot be read: nothing can be protected there.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir(home.path()).mkdir("secret.key"));
+    const QByteArray saved = qgetenv("TROVELA_HOME");
+    qputenv("TROVELA_HOME", home.path().toUtf8());
+    TShopSettings s = settings_;
+    s.password = "nowe hasło";
+    const bool stored = SaveShopSettings(s);
+    qputenv("TROVELA_HOME", saved);
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(LastExecError.isEmpty());
+    EXPECT_EQ(S(Local("SELECT Nazw4 FROM " + Tab("defs") + " WHERE Pole = 'PSKLEP'").toString()), S(before));
+    EXPECT_TRUE(LoadedShopSettings() == loaded);
 }
 
 TEST_P(ShopCatalogueTest, AdminAddressKeepsHttpsAndGetsItsSlash) {
