@@ -123,7 +123,9 @@ TShopPassResult SendPhotos(TShopDb& db, const TShopSettings& s, const QString& p
             r.problems << "Nie wysłano zdjęcia towaru ( " + p.kod + " ): " + error;
             continue;
         }
-        if (UpdateRowById("towary", {{"AktZd", QString("N")}}, p.id) != 1) {
+        // Marked as sent only while the record still holds the photo just sent: one chosen or
+        // removed meanwhile goes with the next pass.
+        if (UpdateRows("towary", {{"AktZd", QString("N")}}, "ID = ? AND Zd = ?", {p.id, p.zd}) != 1) {
             r.error = LastExecError;
             return r;
         }

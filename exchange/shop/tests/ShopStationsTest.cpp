@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <atomic>
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/tests/LocalServers.h"
+#include "exchange/shop/ShopLists.h"
 #include "exchange/shop/tests/ShopFixture.h"
 
 namespace trovela::test {
@@ -63,11 +65,12 @@ TEST(ShopStations, DISABLED_Station) {
 
 class ShopStationsTest : public ShopTest {
   protected:
-    // Four stations running the pass at once; the outputs of those that were refused.
-    QStringList RunStations(const QString& mode, const QString& page = {}, const QString& folder = {}) {
+    // Stations starting the pass together in a moment.
+    std::vector<std::unique_ptr<QProcess>> StartStations(const QString& mode, const QString& page,
+                                                         const QString& folder, int count) {
         const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
         std::vector<std::unique_ptr<QProcess>> stations;
-        for (int i = 1; i <= 4; ++i) {
+        for (int i = 1; i <= count; ++i) {
             auto p = std::make_unique<QProcess>();
             QProcessEnvironment env = StationEnvironment(db_->Settings());
             env.insert("TROVELA_WORKER_START", QString::number(start));
@@ -85,6 +88,11 @@ class ShopStationsTest : public ShopTest {
                      {"--gtest_also_run_disabled_tests", "--gtest_filter=ShopStations.DISABLED_Station"});
             stations.push_back(std::move(p));
         }
+        return stations;
+    }
+    // Four stations running the pass at once; the outputs of those that were refused.
+    QStringList RunStations(const QString& mode, const QString& page = {}, const QString& folder = {}) {
+        std::vector<std::unique_ptr<QProcess>> stations = StartStations(mode, page, folder, 4);
         QStringList refused;
         for (auto& p : stations) {
             EXPECT_TRUE(p->waitForFinished(120000));
@@ -193,6 +201,36 @@ TEST_P(ShopStationsTest, StationsSendingTheSamePhotosAtOnceMakeOneImageEach) {
     EXPECT_EQ(ShopValue("SELECT COUNT(DISTINCT id_product) FROM ps_image").toInt(), 12);
     EXPECT_EQ(ShopCount("image_lang"), 12);
     EXPECT_EQ(CountShopWork().photos, 0);
+}
+
+TEST_P(ShopStationsTest, APhotoChangedWhileItIsSentStaysMarkedForTheNextPass) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"stare.jpg", "nowe.jpg"}) {
+        QFile f(dir.path() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name);
+    }
+    AddShopGoods("A1", "Napoje", 10, 1);
+    ASSERT_EQ(UpdateRowById("towary", {{"nID", 101}, {"Zd", "stare.jpg"}, {"AktZd", "T"}}, "T.A1"), 1);
+    // The page holds the station's upload until the user here has chosen another photo.
+    std::atomic<bool> uploading = false, chosen = false;
+    LocalHttpServer page(
+        [&](const HttpRequest&) {
+            uploading = true;
+            for (int i = 0; i < 2000 && !chosen; ++i) QThread::msleep(5);
+            return HttpReply{};
+        },
+        std::chrono::seconds(60));
+    std::vector<std::unique_ptr<QProcess>> station = StartStations("photos", page.Url("/sklep"), dir.path(), 1);
+    for (int i = 0; i < 4000 && !uploading; ++i) QThread::msleep(5);
+    ASSERT_TRUE(uploading);
+    ASSERT_TRUE(SetGoodsPhoto("T.A1", "nowe.jpg")) << S(LastExecError);
+    chosen = true;
+    ASSERT_TRUE(station[0]->waitForFinished(120000));
+    EXPECT_EQ(station[0]->exitCode(), 0) << station[0]->readAll().right(2000).constData();
+    EXPECT_EQ(S(Local("SELECT AktZd FROM " + Tab("towary") + " WHERE ID = 'T.A1'").toString()), "T");
+    EXPECT_EQ(CountShopWork().photos, 1);
 }
 
 // Processes of their own share a server database and an SQLite file (an embedded Firebird file
