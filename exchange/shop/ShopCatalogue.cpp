@@ -1,4 +1,6 @@
 // Taxes, categories, goods, the prices pass, clearing and the counters.
+#include <cmath>
+
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -438,7 +440,8 @@ bool EnsureGoodsCategories(TShopDb& db, const QList<int>& languages, const QStri
 bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& languages,
                     const QList<GoodsRow>& batch, const QHash<QString, qint64>& groups,
                     const QHash<QString, qint64>& rates, const QHash<QString, qint64>& producers,
-                    const QString& now, TShopPassResult* r, bool* sentElsewhere) {
+                    const QHash<qint64, double>& shopTaxes, const QString& now,
+                    TShopPassResult* r, bool* sentElsewhere) {
     *sentElsewhere = false;
     QList<qint64> numbers;
     for (const GoodsRow& g : batch)
@@ -451,8 +454,19 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
     }
     QList<const GoodsRow*> updates, inserts;
     QList<ProductValues> updateValues, insertValues;
+    QStringList ids;
     for (const GoodsRow& g : batch) {
         const ProductValues v = ValuesOf(g, s, groups, rates, producers);
+        // The net price is worked out at the goods' own rate; under a shop tax of another rate
+        // the shop would sell at another gross price. Such goods wait, marked, until their rate
+        // is linked to a shop tax of that rate.
+        if (!shopTaxes.contains(v.tax) || std::fabs(shopTaxes.value(v.tax) - g.vat) > 0.0005) {
+            const QString problem = g.kod + ": stawka VAT " + g.nvat +
+                                    " nie jest połączona ze stawką o tej wysokości w sklepie";
+            if (!r->problems.contains(problem)) r->problems << problem;
+            continue;
+        }
+        ids << g.id;
         if (g.product > 0 && existing.contains(g.product)) {
             updates << &g;
             updateValues << v;
@@ -584,8 +598,10 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
                      p))
             return fail(db.LastError);
     }
-    QStringList ids;
-    for (const GoodsRow& g : batch) ids << g.id;
+    if (ids.isEmpty()) {
+        db.Rollback();
+        return true;
+    }
     switch (MarkGoodsSent(newNumbers, ids, now)) {
         case GoodsMark::Marked:
             break;
@@ -600,7 +616,7 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
         r->error = db.LastError;
         return false;
     }
-    r->sent += int(batch.size());
+    r->sent += int(ids.size());
     r->created += int(inserts.size());
     return true;
 }
@@ -653,13 +669,22 @@ TShopPassResult SendGoods(TShopDb& db, const TShopSettings& s, const ShopProgres
     const QHash<QString, qint64> groups = DictionaryNumbers("GT");
     const QHash<QString, qint64> rates = DictionaryNumbers("SV");
     const QHash<QString, qint64> producers = DictionaryNumbers("PR");
+    QHash<qint64, double> shopTaxes;
+    {
+        QSqlQuery q;
+        if (!db.Query(q, "SELECT id_tax, rate FROM " + db.T("tax"))) {
+            r.error = db.LastError;
+            return r;
+        }
+        while (q.next()) shopTaxes.insert(q.value(0).toLongLong(), q.value(1).toDouble());
+    }
     const int size = batchSize > 0 ? batchSize : kShopBatchSize;
     for (qsizetype from = 0; from < rows.size(); from += size) {
         QList<GoodsRow> batch = rows.mid(from, size);
         for (int attempt = 1;; ++attempt) {
             bool sentElsewhere = false;
-            if (SendGoodsBatch(db, s, languages, batch, groups, rates, producers, now, &r,
-                               &sentElsewhere))
+            if (SendGoodsBatch(db, s, languages, batch, groups, rates, producers, shopTaxes, now,
+                               &r, &sentElsewhere))
                 break;
             if (!sentElsewhere || attempt == 3) return r;
             // Another station sends these goods too: what it has not sent yet, as it stands now.

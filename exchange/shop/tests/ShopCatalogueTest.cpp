@@ -203,6 +203,30 @@ TEST_P(ShopCatalogueTest, GoodsWithEmptyColumnsOrQuotedTextsArriveAsTheyAre) {
     EXPECT_EQ(ShopCount("product"), 2);
 }
 
+TEST_P(ShopCatalogueTest, GoodsOfARateWithoutItsShopTaxWaitInsteadOfGoingUnderAnotherRate) {
+    AddGroup("Napoje");
+    AddShopGoods("A1", "Napoje", 108.0, 2);
+    ASSERT_EQ(UpdateRowById("towary", {{"NVat", "8%"}, {"Vat", 8}}, "T.A1"), 1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("defs") + " SET F2 = NULL WHERE Pole = 'SV' AND Nazw = '8%'"), 1);
+    // The shop's tax 1 is 23%: the goods of 8% are not sent under it.
+    TShopPassResult r = SendGoods(shop_, settings_);
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    EXPECT_EQ(r.sent, 0);
+    ASSERT_EQ(r.problems.size(), 1);
+    EXPECT_TRUE(r.problems[0].contains("8%")) << S(r.problems[0]);
+    EXPECT_EQ(ShopCount("product"), 0);
+    EXPECT_EQ(CountShopWork().goods, 1);
+    // Linked to a shop tax of its rate, they go.
+    const QString eight = Local("SELECT ID FROM " + Tab("defs") + " WHERE Pole = 'SV' AND Nazw = '8%'").toString();
+    const qint64 tax = CreateShopTax(shop_, 2, eight, 8);
+    ASSERT_GT(tax, 1) << S(shop_.LastError);
+    r = SendGoods(shop_, settings_);
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    EXPECT_EQ(r.sent, 1);
+    EXPECT_EQ(ShopValue("SELECT id_tax FROM ps_product").toLongLong(), tax);
+    EXPECT_DOUBLE_EQ(ShopValue("SELECT price FROM ps_product").toDouble(), 100.0);
+}
+
 TEST_P(ShopCatalogueTest, AChangedProductIsUpdatedAndADeletedOneMadeAgain) {
     AddGroup("Napoje");
     AddGroup("Soki");
