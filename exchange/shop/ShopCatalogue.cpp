@@ -55,21 +55,30 @@ qint64 NumberOf(const QHash<QString, qint64>& numbers, const QString& name) {
 }
 
 // The shop's products among the numbers.
-QSet<qint64> ExistingProducts(TShopDb& db, const QList<qint64>& ids, bool* ok) {
-    QSet<qint64> out;
+// The shop's products among the numbers, each with the rate of its tax (-1 when the shop has no
+// such tax).
+QHash<qint64, double> ProductTaxRates(TShopDb& db, const QList<qint64>& ids, bool* ok) {
+    QHash<qint64, double> out;
     *ok = true;
     if (ids.isEmpty()) return out;
     QVariantList p;
     for (qint64 id : ids) p << id;
     QSqlQuery q;
-    if (!db.Query(q, "SELECT id_product FROM " + db.T("product") + " WHERE id_product IN (" +
+    if (!db.Query(q, "SELECT p.id_product, t.rate FROM " + db.T("product") + " p LEFT JOIN " +
+                         db.T("tax") + " t ON t.id_tax = p.id_tax WHERE p.id_product IN (" +
                          Marks(int(ids.size())) + ")",
                   p)) {
         *ok = false;
         return out;
     }
-    while (q.next()) out.insert(q.value(0).toLongLong());
+    while (q.next())
+        out.insert(q.value(0).toLongLong(), q.value(1).isNull() ? -1.0 : q.value(1).toDouble());
     return out;
+}
+
+QSet<qint64> ExistingProducts(TShopDb& db, const QList<qint64>& ids, bool* ok) {
+    const QHash<qint64, double> rates = ProductTaxRates(db, ids, ok);
+    return QSet<qint64>(rates.keyBegin(), rates.keyEnd());
 }
 
 // One goods record as the passes send it.
@@ -729,18 +738,24 @@ TShopPassResult SendPricesAndStock(TShopDb& db, const TShopSettings& s, bool onl
         QList<qint64> numbers;
         for (const GoodsRow& g : batch) numbers << g.product;
         bool ok = true;
-        const QSet<qint64> existing = ExistingProducts(db, numbers, &ok);
+        const QHash<qint64, double> existing = ProductTaxRates(db, numbers, &ok);
         if (!ok) {
             r.error = db.LastError;
             return r;
         }
         QList<const GoodsRow*> found;
         QList<ProductValues> values;
-        for (const GoodsRow& g : batch)
-            if (existing.contains(g.product)) {
-                found << &g;
-                values << ValuesOf(g, s, groups, rates, producers);
+        for (const GoodsRow& g : batch) {
+            if (!existing.contains(g.product)) continue;
+            // The net price of the goods' rate only for a product of a tax of that rate.
+            if (std::fabs(existing.value(g.product) - g.vat) > 0.0005) {
+                r.problems << g.kod + ": stawka VAT " + g.nvat +
+                                  " różni się od stawki produktu w sklepie";
+                continue;
             }
+            found << &g;
+            values << ValuesOf(g, s, groups, rates, producers);
+        }
         if (!found.isEmpty()) {
             const int n = int(found.size());
             if (!db.Begin()) {

@@ -225,6 +225,14 @@ TEST_P(ShopCatalogueTest, GoodsOfARateWithoutItsShopTaxWaitInsteadOfGoingUnderAn
     EXPECT_EQ(r.sent, 1);
     EXPECT_EQ(ShopValue("SELECT id_tax FROM ps_product").toLongLong(), tax);
     EXPECT_DOUBLE_EQ(ShopValue("SELECT price FROM ps_product").toDouble(), 100.0);
+    // Moved to 5% in the program: the prices pass sends no price of 5% to the product of 8%.
+    ASSERT_EQ(UpdateRowById("towary", {{"NVat", "5%"}, {"Vat", 5}, {"CB1", 110.25}, {"Akt", "T"}}, "T.A1"), 1);
+    r = SendPricesAndStock(shop_, settings_, true);
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    EXPECT_EQ(r.sent, 0);
+    EXPECT_EQ(r.problems.size(), 1);
+    EXPECT_DOUBLE_EQ(ShopValue("SELECT price FROM ps_product").toDouble(), 100.0);
+    EXPECT_EQ(CountShopWork().goods, 1);
 }
 
 TEST_P(ShopCatalogueTest, AChangedProductIsUpdatedAndADeletedOneMadeAgain) {
