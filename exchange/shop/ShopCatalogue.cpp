@@ -1,4 +1,6 @@
 // Taxes, categories, goods, the prices pass, clearing and the counters.
+#include <cmath>
+
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -53,21 +55,30 @@ qint64 NumberOf(const QHash<QString, qint64>& numbers, const QString& name) {
 }
 
 // The shop's products among the numbers.
-QSet<qint64> ExistingProducts(TShopDb& db, const QList<qint64>& ids, bool* ok) {
-    QSet<qint64> out;
+// The shop's products among the numbers, each with the rate of its tax (-1 when the shop has no
+// such tax).
+QHash<qint64, double> ProductTaxRates(TShopDb& db, const QList<qint64>& ids, bool* ok) {
+    QHash<qint64, double> out;
     *ok = true;
     if (ids.isEmpty()) return out;
     QVariantList p;
     for (qint64 id : ids) p << id;
     QSqlQuery q;
-    if (!db.Query(q, "SELECT id_product FROM " + db.T("product") + " WHERE id_product IN (" +
+    if (!db.Query(q, "SELECT p.id_product, t.rate FROM " + db.T("product") + " p LEFT JOIN " +
+                         db.T("tax") + " t ON t.id_tax = p.id_tax WHERE p.id_product IN (" +
                          Marks(int(ids.size())) + ")",
                   p)) {
         *ok = false;
         return out;
     }
-    while (q.next()) out.insert(q.value(0).toLongLong());
+    while (q.next())
+        out.insert(q.value(0).toLongLong(), q.value(1).isNull() ? -1.0 : q.value(1).toDouble());
     return out;
+}
+
+QSet<qint64> ExistingProducts(TShopDb& db, const QList<qint64>& ids, bool* ok) {
+    const QHash<qint64, double> rates = ProductTaxRates(db, ids, ok);
+    return QSet<qint64>(rates.keyBegin(), rates.keyEnd());
 }
 
 // One goods record as the passes send it.
@@ -82,16 +93,21 @@ QString GoodsColumns() {
 }
 
 GoodsRow GoodsFromRow(const TDataSet& ds) {
+    // An empty column is sent as an empty text: the shop's text columns take no NULL.
+    const auto text = [&](const char* column) {
+        const QString v = ds.Str(column);
+        return v.isNull() ? QStringLiteral("") : v;
+    };
     GoodsRow g;
     g.id = ds.Str("ID");
-    g.kod = ds.Str("Kod");
-    g.nazw = ds.Str("Nazw");
-    g.opis = ds.Str("Opis");
-    g.sn = ds.Str("sn");
-    g.kat = ds.Str("Kat");
-    g.pr = ds.Str("Pr");
-    g.nvat = ds.Str("NVat");
-    g.gr = ds.Str("Gr");
+    g.kod = text("Kod");
+    g.nazw = text("Nazw");
+    g.opis = text("Opis");
+    g.sn = text("sn");
+    g.kat = text("Kat");
+    g.pr = text("Pr");
+    g.nvat = text("NVat");
+    g.gr = text("Gr");
     g.vat = ds.Float("Vat");
     g.stan = ds.Float("STAN");
     g.cb[0] = ds.Float("CB1");
@@ -132,14 +148,28 @@ ProductValues ValuesOf(const GoodsRow& g, const TShopSettings& s,
     return v;
 }
 
+// A goods record's new shop product: the record, the number it had when the pass read it, the
+// new number.
+struct NewProduct {
+    QString id;
+    qint64 before = 0, number = 0;
+};
+
+enum class GoodsMark { Marked, SentElsewhere, Failed };
+
 // The firm's side of a batch: new shop numbers, the send time and the shop's mark cleared, in one
-// transaction.
-bool MarkGoodsSent(const QList<std::pair<QString, qint64>>& newNumbers, const QStringList& ids,
-                   const QString& now) {
+// transaction. A record whose number another station changed since the pass read it (it made the
+// product meanwhile) leaves the whole batch unmarked: SentElsewhere.
+GoodsMark MarkGoodsSent(const QList<NewProduct>& newNumbers, const QStringList& ids,
+                        const QString& now) {
     Transaction tx;
-    if (!tx.Started()) return false;
-    for (const auto& [id, number] : newNumbers)
-        if (UpdateRowById("towary", {{"nID", number}}, id) != 1) return false;
+    if (!tx.Started()) return GoodsMark::Failed;
+    for (const NewProduct& n : newNumbers) {
+        if (ExecSql("UPDATE " + Tab("towary") + " SET nID = ? WHERE ID = ? AND COALESCE(nID, 0) = ?",
+                    {n.number, n.id, n.before}) != 1)
+            return GoodsMark::Failed;
+        if (LastRowsAffected() == 0) return GoodsMark::SentElsewhere;
+    }
     if (!ids.isEmpty()) {
         QVariantList p{now};
         for (const QString& id : ids) p << id;
@@ -148,9 +178,9 @@ bool MarkGoodsSent(const QList<std::pair<QString, qint64>>& newNumbers, const QS
                          " = 'N', Wers = CASE WHEN Wers = 0 THEN 1 ELSE Wers END WHERE ID IN (" +
                          Marks(int(ids.size())) + ")",
                      p))
-            return false;
+            return GoodsMark::Failed;
     }
-    return tx.Commit();
+    return tx.Commit() ? GoodsMark::Marked : GoodsMark::Failed;
 }
 
 }  // namespace
@@ -288,6 +318,39 @@ qint64 SendCategory(TShopDb& db, const QList<int>& languages, qint64 number, con
     return number;
 }
 
+namespace {
+
+enum class GroupSend { Sent, SentElsewhere, ShopFailed, FirmFailed };
+
+// Makes or renames a goods group's category in one shop transaction and stores its number on the
+// group, unless another station stored another number on it since the pass read it (`before`):
+// then this station's category is rolled back and the other's stands.
+GroupSend SendGroupCategory(TShopDb& db, const QList<int>& languages, const QString& defsId,
+                            qint64 before, const QString& name, const QString& now) {
+    if (!db.Begin()) return GroupSend::ShopFailed;
+    const qint64 c = SendCategory(db, languages, before, name, now);
+    if (c <= 0) {
+        const QString why = db.LastError;
+        db.Rollback();
+        db.LastError = why;
+        return GroupSend::ShopFailed;
+    }
+    if (ExecSql("UPDATE " + Tab("defs") + " SET F1 = 0, F2 = ?, " +
+                    ExchangeMarkColumn(ExchangeKind::Shop) +
+                    " = 'N' WHERE ID = ? AND COALESCE(F2, 0) = ?",
+                {c, defsId, before}) != 1) {
+        db.Rollback();
+        return GroupSend::FirmFailed;
+    }
+    if (LastRowsAffected() == 0) {
+        db.Rollback();
+        return GroupSend::SentElsewhere;
+    }
+    return db.Commit() ? GroupSend::Sent : GroupSend::ShopFailed;
+}
+
+}  // namespace
+
 TShopPassResult SendCategories(TShopDb& db, const TShopSettings& s) {
     TShopPassResult r;
     QList<int> languages;
@@ -317,17 +380,19 @@ TShopPassResult SendCategories(TShopDb& db, const TShopSettings& s) {
     ds.Close();
     const QString now = ShopNow();
     for (const Group& g : groups) {
-        const qint64 c = SendCategory(db, languages, g.number, g.name, now);
-        if (c <= 0) {
-            r.problems << g.name + ": " + db.LastError;
-            continue;
+        switch (SendGroupCategory(db, languages, g.id, g.number, g.name, now)) {
+            case GroupSend::Sent:
+                ++r.sent;
+                break;
+            case GroupSend::SentElsewhere:  // another station sent it meanwhile
+                break;
+            case GroupSend::ShopFailed:
+                r.problems << g.name + ": " + db.LastError;
+                break;
+            case GroupSend::FirmFailed:
+                r.error = LastExecError;
+                return r;
         }
-        Row row{{"F1", 0}, {"F2", c}, {ExchangeMarkColumn(ExchangeKind::Shop), QString("N")}};
-        if (UpdateRowById("defs", row, g.id) != 1) {
-            r.error = LastExecError;
-            return r;
-        }
-        ++r.sent;
     }
     return r;
 }
@@ -364,25 +429,29 @@ bool EnsureGoodsCategories(TShopDb& db, const QList<int>& languages, const QStri
         const QString id = e.Str("ID");
         const qint64 number = VariantToInt(e.Field("F2"));
         e.Close();
-        const qint64 c = SendCategory(db, languages, number, g, now);
-        if (c < 1) {
-            r->problems << g + ": " + db.LastError;
-            continue;
+        switch (SendGroupCategory(db, languages, id, number, g, now)) {
+            case GroupSend::Sent:
+            case GroupSend::SentElsewhere:  // the other station's category stands
+                break;
+            case GroupSend::ShopFailed:
+                r->problems << g + ": " + db.LastError;
+                break;
+            case GroupSend::FirmFailed:
+                return false;
         }
-        if (UpdateRowById("defs",
-                          {{"F1", 0}, {"F2", c}, {ExchangeMarkColumn(ExchangeKind::Shop), QString("N")}},
-                          id) != 1)
-            return false;
     }
     return true;
 }
 
 // Sends one batch of goods: the existing products updated, the new ones inserted, the firm's rows
-// marked; the shop's writes commit after the firm's.
+// marked; the shop's writes commit after the firm's. *sentElsewhere: another station made a
+// product of the batch meanwhile, and this station's writes were rolled back.
 bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& languages,
                     const QList<GoodsRow>& batch, const QHash<QString, qint64>& groups,
                     const QHash<QString, qint64>& rates, const QHash<QString, qint64>& producers,
-                    const QString& now, TShopPassResult* r) {
+                    const QHash<qint64, double>& shopTaxes, const QString& now,
+                    TShopPassResult* r, bool* sentElsewhere) {
+    *sentElsewhere = false;
     QList<qint64> numbers;
     for (const GoodsRow& g : batch)
         if (g.product > 0) numbers << g.product;
@@ -394,8 +463,19 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
     }
     QList<const GoodsRow*> updates, inserts;
     QList<ProductValues> updateValues, insertValues;
+    QStringList ids;
     for (const GoodsRow& g : batch) {
         const ProductValues v = ValuesOf(g, s, groups, rates, producers);
+        // The net price is worked out at the goods' own rate; under a shop tax of another rate
+        // the shop would sell at another gross price. Such goods wait, marked, until their rate
+        // is linked to a shop tax of that rate.
+        if (!shopTaxes.contains(v.tax) || std::fabs(shopTaxes.value(v.tax) - g.vat) > 0.0005) {
+            const QString problem = g.kod + ": stawka VAT " + g.nvat +
+                                    " nie jest połączona ze stawką o tej wysokości w sklepie";
+            if (!r->problems.contains(problem)) r->problems << problem;
+            continue;
+        }
+        ids << g.id;
         if (g.product > 0 && existing.contains(g.product)) {
             updates << &g;
             updateValues << v;
@@ -413,7 +493,7 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
         r->error = why;
         return false;
     };
-    QList<std::pair<QString, qint64>> newNumbers;
+    QList<NewProduct> newNumbers;
     if (!updates.isEmpty()) {
         const int n = int(updates.size());
         QVariantList p;
@@ -495,7 +575,7 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
         while (q.next()) {
             if (i >= n || q.value(1).toString() != inserts[i]->kod.left(32))
                 return fail("Numery nowych produktów sklepu nie są kolejne");
-            newNumbers.append({inserts[i]->id, q.value(0).toLongLong()});
+            newNumbers.append({inserts[i]->id, inserts[i]->product, q.value(0).toLongLong()});
             ++i;
         }
         if (i != n) return fail("Numery nowych produktów sklepu nie są kolejne");
@@ -505,7 +585,7 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
             const ProductValues& v = insertValues[k];
             for (int lang : languages) {
                 values += values.isEmpty() ? "(?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?)";
-                p << newNumbers[k].second << lang << v.longText << v.shortText
+                p << newNumbers[k].number << lang << v.longText << v.shortText
                   << v.longText.left(128) << v.shortText.left(255) << v.shortText.left(255)
                   << inserts[k]->nazw.left(128) << v.shortText.left(128);
             }
@@ -520,30 +600,42 @@ bool SendGoodsBatch(TShopDb& db, const TShopSettings& s, const QList<int>& langu
         values.clear();
         for (int k = 0; k < n; ++k) {
             values += k ? ",(?,?,?)" : "(?,?,?)";
-            p << insertValues[k].category << newNumbers[k].second << newNumbers[k].second;
+            p << insertValues[k].category << newNumbers[k].number << newNumbers[k].number;
         }
         if (!db.Exec("INSERT IGNORE INTO " + db.T("category_product") +
                          " (id_category, id_product, position) VALUES " + values,
                      p))
             return fail(db.LastError);
     }
-    QStringList ids;
-    for (const GoodsRow& g : batch) ids << g.id;
-    if (!MarkGoodsSent(newNumbers, ids, now)) return fail(LastExecError);
+    if (ids.isEmpty()) {
+        db.Rollback();
+        return true;
+    }
+    switch (MarkGoodsSent(newNumbers, ids, now)) {
+        case GoodsMark::Marked:
+            break;
+        case GoodsMark::SentElsewhere:
+            *sentElsewhere = true;
+            return fail("Towary wysłało w tym czasie inne stanowisko");
+        case GoodsMark::Failed:
+            return fail(LastExecError);
+    }
     if (!db.Commit()) {
         // The firm's rows point to products the shop did not keep: the next pass makes them anew.
         r->error = db.LastError;
         return false;
     }
-    r->sent += int(batch.size());
+    r->sent += int(ids.size());
     r->created += int(inserts.size());
     return true;
 }
 
-bool ReadGoods(const QString& where, QList<GoodsRow>* rows, QString* error) {
+bool ReadGoods(const QString& where, QList<GoodsRow>* rows, QString* error,
+               const QVariantList& params = {}) {
     TDataSet ds;
     if (!OpenQuery(ds, "SELECT " + GoodsColumns() + " FROM " + Tab("towary") + " WHERE " + where +
-                           " ORDER BY ID")) {
+                           " ORDER BY ID",
+                   params)) {
         *error = LastExecError;
         return false;
     }
@@ -586,10 +678,35 @@ TShopPassResult SendGoods(TShopDb& db, const TShopSettings& s, const ShopProgres
     const QHash<QString, qint64> groups = DictionaryNumbers("GT");
     const QHash<QString, qint64> rates = DictionaryNumbers("SV");
     const QHash<QString, qint64> producers = DictionaryNumbers("PR");
+    QHash<qint64, double> shopTaxes;
+    {
+        QSqlQuery q;
+        if (!db.Query(q, "SELECT id_tax, rate FROM " + db.T("tax"))) {
+            r.error = db.LastError;
+            return r;
+        }
+        while (q.next()) shopTaxes.insert(q.value(0).toLongLong(), q.value(1).toDouble());
+    }
     const int size = batchSize > 0 ? batchSize : kShopBatchSize;
     for (qsizetype from = 0; from < rows.size(); from += size) {
-        const QList<GoodsRow> batch = rows.mid(from, size);
-        if (!SendGoodsBatch(db, s, languages, batch, groups, rates, producers, now, &r)) return r;
+        QList<GoodsRow> batch = rows.mid(from, size);
+        for (int attempt = 1;; ++attempt) {
+            bool sentElsewhere = false;
+            if (SendGoodsBatch(db, s, languages, batch, groups, rates, producers, shopTaxes, now,
+                               &r, &sentElsewhere))
+                break;
+            if (!sentElsewhere || attempt == 3) return r;
+            // Another station sends these goods too: what it has not sent yet, as it stands now.
+            QVariantList ids;
+            for (const GoodsRow& g : batch) ids << g.id;
+            QList<GoodsRow> left;
+            if (!ReadGoods(pending + " AND ID IN (" + Marks(int(ids.size())) + ")", &left, &r.error,
+                           ids))
+                return r;
+            r.error.clear();
+            batch = left;
+            if (batch.isEmpty()) break;
+        }
         if (progress && !progress(int(qRound(100.0 * (from + batch.size()) / rows.size())))) break;
     }
     return r;
@@ -621,18 +738,24 @@ TShopPassResult SendPricesAndStock(TShopDb& db, const TShopSettings& s, bool onl
         QList<qint64> numbers;
         for (const GoodsRow& g : batch) numbers << g.product;
         bool ok = true;
-        const QSet<qint64> existing = ExistingProducts(db, numbers, &ok);
+        const QHash<qint64, double> existing = ProductTaxRates(db, numbers, &ok);
         if (!ok) {
             r.error = db.LastError;
             return r;
         }
         QList<const GoodsRow*> found;
         QList<ProductValues> values;
-        for (const GoodsRow& g : batch)
-            if (existing.contains(g.product)) {
-                found << &g;
-                values << ValuesOf(g, s, groups, rates, producers);
+        for (const GoodsRow& g : batch) {
+            if (!existing.contains(g.product)) continue;
+            // The net price of the goods' rate only for a product of a tax of that rate.
+            if (std::fabs(existing.value(g.product) - g.vat) > 0.0005) {
+                r.problems << g.kod + ": stawka VAT " + g.nvat +
+                                  " różni się od stawki produktu w sklepie";
+                continue;
             }
+            found << &g;
+            values << ValuesOf(g, s, groups, rates, producers);
+        }
         if (!found.isEmpty()) {
             const int n = int(found.size());
             if (!db.Begin()) {
@@ -662,7 +785,7 @@ TShopPassResult SendPricesAndStock(TShopDb& db, const TShopSettings& s, bool onl
             }
             QStringList ids;
             for (const GoodsRow* g : found) ids << g->id;
-            if (!MarkGoodsSent({}, ids, now)) {
+            if (MarkGoodsSent({}, ids, now) != GoodsMark::Marked) {
                 r.error = LastExecError;
                 db.Rollback();
                 return r;

@@ -106,7 +106,9 @@ TShopPassResult SendCustomers(TShopDb& db, const TShopSettings& s, const ShopPro
             continue;
         }
         const QString passwd = hash.mid(kHashMark.size());
-        const QString email = c.mail.left(128), lastname = c.person.left(32);
+        // No person's name is an empty last name: the shop's column takes no NULL.
+        const QString email = c.mail.left(128),
+                      lastname = c.person.isNull() ? QStringLiteral("") : c.person.left(32);
         const bool exists = c.customer > 0 &&
                             db.Value("SELECT id_customer FROM " + db.T("customer") +
                                          " WHERE id_customer = ?",
@@ -160,8 +162,18 @@ TShopPassResult SendCustomers(TShopDb& db, const TShopSettings& s, const ShopPro
                 {"DataL", now},
                 {"Hasl", hash},
                 {ExchangeMarkColumn(ExchangeKind::Shop), QString("N")}};
-        if (UpdateRowById("klienci", row, c.id) != 1 ||
-            !ExecSql("UPDATE " + Tab("klienci") + " SET Wers = 1 WHERE ID = ? AND Wers = 0", {c.id})) {
+        // Stored only while the client still has the number the pass read: another station that
+        // sent the client meanwhile keeps its account, and this station's is rolled back.
+        if (UpdateRows("klienci", row, "ID = ? AND COALESCE(nID, 0) = ?", {c.id, c.customer}) != 1) {
+            r.error = LastExecError;
+            db.Rollback();
+            return r;
+        }
+        if (LastRowsAffected() == 0) {
+            db.Rollback();
+            continue;
+        }
+        if (!ExecSql("UPDATE " + Tab("klienci") + " SET Wers = 1 WHERE ID = ? AND Wers = 0", {c.id})) {
             r.error = LastExecError;
             db.Rollback();
             return r;

@@ -38,13 +38,46 @@ bool ReadDetails(TShopDb& db, qint64 order, QList<DetailRow>* lines) {
     return true;
 }
 
+enum class OrderClaim { Taken, ReadAlready, Failed };
+
+// Inside the order's save: moves the mark of the last order read on to this order unless another
+// station has read it (or a later one) since this reading began. The mark's row stays locked
+// until the save ends, so a station reading at the same moment waits here and then finds the
+// order read.
+OrderClaim ClaimShopOrder(qint64 order) {
+    if (ExecSql("UPDATE " + Tab("wymznaki") +
+                    " SET Wers = ?, Klucz = ? WHERE Wym = ? AND Tabela = ? AND Wers < ?",
+                {order, QString::number(order), kShopPeer, kOrdersTable, order}) != 1)
+        return OrderClaim::Failed;
+    if (LastRowsAffected() > 0) return OrderClaim::Taken;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT Wers FROM " + Tab("wymznaki") + " WHERE Wym = ? AND Tabela = ?",
+                   {kShopPeer, kOrdersTable}))
+        return OrderClaim::Failed;
+    if (!ds.Eof()) return OrderClaim::ReadAlready;
+    ds.Close();
+    // The firm's first reading makes the mark. A station making it at the same moment is refused
+    // the same row, and finds the order read once its save has rolled back.
+    return InsertRow("wymznaki", {{"ID", kShopPeer + u'.' + kOrdersTable},
+                                  {"Wym", kShopPeer},
+                                  {"Tabela", kOrdersTable},
+                                  {"Wers", order},
+                                  {"Klucz", QString::number(order)},
+                                  {"Akt", QString("N")}}) == 1
+               ? OrderClaim::Taken
+               : OrderClaim::Failed;
+}
+
 // "yyyy-MM-dd ..." as "yyyyMMdd".
 QString StoredDate(const QString& shopDate) {
     return shopDate.mid(0, 4) + shopDate.mid(5, 2) + shopDate.mid(8, 2);
 }
 
+// Writes one shop order; *readAlready tells an order that another station read meanwhile
+// (nothing written).
 bool WriteShopOrder(const TShopOrderRow& o, const QList<DetailRow>& details, const QString& rej,
-                    QString* error) {
+                    bool* readAlready, QString* error) {
+    *readAlready = false;
     if (!Fkontrol) {
         *error = "Brak usług programu";
         return false;
@@ -91,7 +124,18 @@ bool WriteShopOrder(const TShopOrderRow& o, const QList<DetailRow>& details, con
     }
     const QString id = NewRecordId("PS");
     const QString date = StoredDate(o.date);
+    bool claimedElsewhere = false;
     const auto work = [&](const DocumentNumber& n) -> bool {
+        claimedElsewhere = false;
+        switch (ClaimShopOrder(o.id)) {
+            case OrderClaim::Taken:
+                break;
+            case OrderClaim::ReadAlready:
+                claimedElsewhere = true;
+                return false;
+            case OrderClaim::Failed:
+                return false;
+        }
         TOrderHeader h;
         h.ID = id;
         h.Ro = "z";
@@ -139,8 +183,10 @@ bool WriteShopOrder(const TShopOrderRow& o, const QList<DetailRow>& details, con
             l.JM = goods[i].jm;
             l.il = RoundTo(3, d.quantity);
             const double rate = RoundTo(1, d.taxRate);
-            l.CN = l.Cena = RoundTo(2, d.price);
+            l.CN = RoundTo(2, d.price);
             l.CB = RoundTo(2, RoundTo(6, d.price) * (rate / 100 + 1));
+            // The price before discount on the order's basis: gross, as the header's NB says.
+            l.Cena = l.CB;
             l.Cz = goods[i].cz;
             l.NB = "B";
             l.VAT = rate;
@@ -151,15 +197,18 @@ bool WriteShopOrder(const TShopOrderRow& o, const QList<DetailRow>& details, con
         }
         // Written from the shop: the other exchanges pass the order on.
         const Row marks = MarksOfReceivedRow(ExchangeKind::Shop);
-        if (UpdateRowById("zams", marks, id) != 1 ||
-            UpdateRows("zamsy", marks, "IDf = ?", {id}) != 1)
-            return false;
-        return WriteExchangeMark(kShopPeer, kOrdersTable, {o.id, QString::number(o.id)});
+        return UpdateRowById("zams", marks, id) == 1 &&
+               UpdateRows("zamsy", marks, "IDf = ?", {id}) == 1;
     };
     const NumberedSave s =
         Fkontrol->SaveNumberedDocument("zams", rej, QDate::currentDate(), OrderFamily(OrderKind::Order), work);
-    if (!s.ok) *error = s.error.isEmpty() ? LastExecError : s.error;
-    return s.ok;
+    if (s.ok) return true;
+    *error = s.error.isEmpty() ? LastExecError : s.error;
+    ExchangeMark mark;
+    if (claimedElsewhere ||
+        (ReadExchangeMark(kShopPeer, kOrdersTable, &mark) && mark.wers >= o.id))
+        *readAlready = true;
+    return false;
 }
 
 }  // namespace
@@ -249,11 +298,13 @@ TShopPassResult ReadShopOrders(TShopDb& db, const QString& rej, const ShopProgre
             return r;
         }
         QString error;
-        if (!WriteShopOrder(orders[i], details, reg, &error)) {
+        bool readAlready = false;
+        if (WriteShopOrder(orders[i], details, reg, &readAlready, &error)) {
+            ++r.sent;
+        } else if (!readAlready) {  // an order another station read meanwhile is passed over
             r.error = "Zamówienie sklepu " + QString::number(orders[i].id) + ": " + error;
             return r;
         }
-        ++r.sent;
         if (progress && !progress(int(qRound(100.0 * (i + 1) / orders.size())))) break;
     }
     return r;

@@ -84,31 +84,36 @@ TShopPassResult SendPhotos(TShopDb& db, const TShopSettings& s, const QString& p
         }
         const QByteArray content = file.readAll();
         file.close();
-        const QVariant first = db.Value("SELECT id_image FROM " + db.T("image") +
-                                            " WHERE id_product = ? ORDER BY position, id_image LIMIT 1",
-                                        {p.product});
-        if (!db.LastError.isEmpty()) {
+        // The product's first image, or a new one; read with a lock, so that a station sending
+        // the same photo at the same moment waits (or is refused) instead of making a second one.
+        if (!db.Begin()) {
             r.error = db.LastError;
             return r;
         }
+        const QVariant first = db.Value("SELECT id_image FROM " + db.T("image") +
+                                            " WHERE id_product = ? ORDER BY position, id_image"
+                                            " LIMIT 1 FOR UPDATE",
+                                        {p.product});
+        if (!db.LastError.isEmpty()) {
+            r.error = db.LastError;
+            db.Rollback();
+            return r;
+        }
         qint64 image = first.isValid() ? first.toLongLong() : 0;
+        bool ok = true;
         if (image == 0) {
-            if (!db.Begin()) {
-                r.error = db.LastError;
-                return r;
-            }
             image = db.Insert("INSERT INTO " + db.T("image") +
                                   " (id_product, position, cover) VALUES (?, 1, 1)",
                               {p.product});
-            if (image <= 0 ||
-                !db.Exec("INSERT INTO " + db.T("image_lang") +
-                             " (id_image, id_lang, legend) VALUES (?, ?, ?)",
-                         {image, lang, p.nazw.left(50)}) ||
-                !db.Commit()) {
-                r.problems << p.kod + ": " + db.LastError;
-                db.Rollback();
-                continue;
-            }
+            ok = image > 0 && db.Exec("INSERT INTO " + db.T("image_lang") +
+                                          " (id_image, id_lang, legend) VALUES (?, ?, ?)",
+                                      {image, lang, p.nazw.left(50)});
+        }
+        if (!ok || !db.Commit()) {
+            const QString why = db.LastError;
+            db.Rollback();
+            r.problems << p.kod + ": " + why;
+            continue;
         }
         const QString k = QString::number(p.product), o = QString::number(image);
         QString reply, error;
@@ -118,7 +123,9 @@ TShopPassResult SendPhotos(TShopDb& db, const TShopSettings& s, const QString& p
             r.problems << "Nie wysłano zdjęcia towaru ( " + p.kod + " ): " + error;
             continue;
         }
-        if (UpdateRowById("towary", {{"AktZd", QString("N")}}, p.id) != 1) {
+        // Marked as sent only while the record still holds the photo just sent: one chosen or
+        // removed meanwhile goes with the next pass.
+        if (UpdateRows("towary", {{"AktZd", QString("N")}}, "ID = ? AND Zd = ?", {p.id, p.zd}) != 1) {
             r.error = LastExecError;
             return r;
         }

@@ -63,7 +63,14 @@ void SetLoadedShopTag(const QString& tag, const QString& value) { trovela::ShopS
 
 bool SaveShopSettings(const TShopSettings& s) {
     if (!dane) return false;
-    if (!dane->SaveSettingMemo("PSKLEP", ShopSettingsText(s))) return false;
+    const QString text = ShopSettingsText(s);
+    // A secret that cannot be protected here would be stored empty: nothing is saved then.
+    const TShopSettings back = ShopSettingsFromText(text);
+    if (back.password != s.password || back.key != s.key) {
+        LastExecError = "Nie można zabezpieczyć hasła sklepu (klucz szyfrowania jest niedostępny)";
+        return false;
+    }
+    if (!dane->SaveSettingMemo("PSKLEP", text)) return false;
     const QList<std::pair<const char*, QString>> tags = {
         {"KON", s.account},  {"HAS", s.password},       {"SER", s.server},
         {"BAZ", s.database}, {"POR", s.port},           {"PREF", s.prefix},

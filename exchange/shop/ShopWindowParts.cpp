@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "core/Ui.h"
 #include "core/forms/NamedWidgets.h"
+#include "exchange/shop/ShopPasses.h"
 #include "exchange/shop/ShopSettings.h"
 #include "shell/Tdane.h"
 
@@ -90,8 +91,9 @@ QString AttachChosenShopPhoto(const QString& id) {
 
 bool ShowShopPhoto(QLabel* label, const QString& name) {
     label->clear();
-    const QString path = PhotoFolder + name;
-    if (name.isEmpty() || !QFileInfo::exists(path)) return true;
+    // A name that leads out of the photo folder shows no photo.
+    const QString path = PhotoPathInFolder(PhotoFolder, name);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return true;
     QPixmap pix;
     if (!pix.load(path)) return false;
     label->setPixmap(pix.scaled(label->size(), Qt::KeepAspectRatio));

@@ -24,6 +24,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "exchange/shop/ShopLists.h"
+#include "exchange/shop/ShopPasses.h"
 #include "exchange/shop/ShopSettings.h"
 #include "exchange/shop/ShopWindowParts.h"
 #include "shell/Commands.h"
@@ -284,7 +285,10 @@ TFtowarPS::TFtowarPS(QWidget* parent) : QDialog(parent) {
     connect(BpokZD, &QPushButton::clicked, this, [this] {
         const QString name = CurrentId(SGt, 9);
         if (name.isEmpty()) return ShowNotice("Należy wskazać pozycję");
-        LStart(PhotoFolder + name);
+        // Only a file of the photo folder is opened, whatever name the goods row holds.
+        const QString path = PhotoPathInFolder(PhotoFolder, name);
+        if (path.isEmpty()) return ShowNotice("Zdjęcie spoza folderu zdjęć: " + name);
+        LStart(path);
     });
     connect(BzapKL, &QPushButton::clicked, this, &TFtowarPS::BzapKLClick);
     connect(Bdodk, &QPushButton::clicked, this, &TFtowarPS::AddClientClick);

@@ -1,4 +1,7 @@
 // Taxes, categories, goods and the prices pass against the shop's tables.
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "core/ExchangeMarks.h"
 #include "core/Values.h"
 #include "exchange/shop/tests/ShopFixture.h"
@@ -34,6 +37,26 @@ TEST_P(ShopCatalogueTest, SettingsKeepFifteenTagsInOrderAndTheirSecretsStored) {
     ASSERT_TRUE(dane->LoadSettings());
     EXPECT_EQ(LoadedShopSettings(), s);
     EXPECT_FALSE(Local("SELECT Nazw4 FROM " + Tab("defs") + " WHERE Pole = 'PSKLEP'").toString().contains("KLUCZ"));
+}
+
+TEST_P(ShopCatalogueTest, SettingsWhoseSecretsCannotBeProtectedAreNotSaved) {
+    ASSERT_TRUE(SaveShopSettings(settings_));
+    const QString before = Local("SELECT Nazw4 FROM " + Tab("defs") + " WHERE Pole = 'PSKLEP'").toString();
+    const TShopSettings loaded = LoadedShopSettings();
+    // A configuration folder whose key cannot be read: nothing can be protected there.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir(home.path()).mkdir("secret.key"));
+    const QByteArray saved = qgetenv("TROVELA_HOME");
+    qputenv("TROVELA_HOME", home.path().toUtf8());
+    TShopSettings s = settings_;
+    s.password = "nowe hasło";
+    const bool stored = SaveShopSettings(s);
+    qputenv("TROVELA_HOME", saved);
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(LastExecError.isEmpty());
+    EXPECT_EQ(S(Local("SELECT Nazw4 FROM " + Tab("defs") + " WHERE Pole = 'PSKLEP'").toString()), S(before));
+    EXPECT_TRUE(LoadedShopSettings() == loaded);
 }
 
 TEST_P(ShopCatalogueTest, AdminAddressKeepsHttpsAndGetsItsSlash) {
@@ -142,6 +165,74 @@ TEST_P(ShopCatalogueTest, GoodsArriveWithPriceStockTaxCategoryAndTexts) {
               "NTTN");
     EXPECT_EQ(Local("SELECT Wers FROM " + Tab("towary") + " WHERE ID = 'T.A1'").toInt(), 1);
     EXPECT_EQ(CountShopWork().goods, 0);
+}
+
+TEST_P(ShopCatalogueTest, GoodsWithEmptyColumnsOrQuotedTextsArriveAsTheyAre) {
+    AddGroup("Napoje");
+    AddShopGoods("A1", "Napoje", 123.0, 2);
+    AddShopGoods("A2", "Napoje", 123.0, 2);
+    // A1 has no name, description, catalogue number or shop names at all; A2 has quotes and
+    // Polish letters in them.
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") +
+                      " SET Nazw = NULL, Opis = NULL, Kat = NULL, sn = NULL WHERE ID = 'T.A1'"),
+              1);
+    const QString quoted = "Sok 'Łąka' \"żółty\"";
+    ASSERT_EQ(UpdateRowById("towary", {{"Nazw", quoted}, {"Kat", "K'1"}}, "T.A2"), 1);
+    for (int pass = 0; pass < 2; ++pass) {  // made, then updated
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Akt = 'T'"), 1);
+        const TShopPassResult r = SendGoods(shop_, settings_);
+        ASSERT_TRUE(r.ok()) << S(r.error);
+        EXPECT_EQ(r.sent, 2);
+        const qint64 a1 = Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A1'").toLongLong();
+        const qint64 a2 = Local("SELECT nID FROM " + Tab("towary") + " WHERE ID = 'T.A2'").toLongLong();
+        ASSERT_GT(a1, 0);
+        EXPECT_EQ(S(ShopValue("SELECT name FROM ps_product_lang WHERE id_product = ? AND id_lang = 2", {a1})
+                        .toString()),
+                  "");
+        EXPECT_EQ(S(ShopValue("SELECT description_short FROM ps_product_lang WHERE id_product = ?", {a1})
+                        .toString()),
+                  "A1");
+        EXPECT_EQ(S(ShopValue("SELECT name FROM ps_product_lang WHERE id_product = ? AND id_lang = 2", {a2})
+                        .toString()),
+                  S(quoted));
+        EXPECT_EQ(S(ShopValue("SELECT supplier_reference FROM ps_product WHERE id_product = ?", {a2})
+                        .toString()),
+                  "K'1");
+    }
+    EXPECT_EQ(ShopCount("product"), 2);
+}
+
+TEST_P(ShopCatalogueTest, GoodsOfARateWithoutItsShopTaxWaitInsteadOfGoingUnderAnotherRate) {
+    AddGroup("Napoje");
+    AddShopGoods("A1", "Napoje", 108.0, 2);
+    ASSERT_EQ(UpdateRowById("towary", {{"NVat", "8%"}, {"Vat", 8}}, "T.A1"), 1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("defs") + " SET F2 = NULL WHERE Pole = 'SV' AND Nazw = '8%'"), 1);
+    // The shop's tax 1 is 23%: the goods of 8% are not sent under it.
+    TShopPassResult r = SendGoods(shop_, settings_);
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    EXPECT_EQ(r.sent, 0);
+    ASSERT_EQ(r.problems.size(), 1);
+    EXPECT_TRUE(r.problems[0].contains("8%")) << S(r.problems[0]);
+    EXPECT_EQ(ShopCount("product"), 0);
+    EXPECT_EQ(CountShopWork().goods, 1);
+    // Linked to a shop tax of its rate, they go.
+    const QString eight = Local("SELECT ID FROM " + Tab("defs") + " WHERE Pole = 'SV' AND Nazw = '8%'").toString();
+    const qint64 tax = CreateShopTax(shop_, 2, eight, 8);
+    ASSERT_GT(tax, 1) << S(shop_.LastError);
+    r = SendGoods(shop_, settings_);
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    EXPECT_EQ(r.sent, 1);
+    EXPECT_EQ(ShopValue("SELECT id_tax FROM ps_product").toLongLong(), tax);
+    EXPECT_DOUBLE_EQ(ShopValue("SELECT price FROM ps_product").toDouble(), 100.0);
+    // Moved to 5% in the program: the prices pass sends no price of 5% to the product of 8%.
+    ASSERT_EQ(UpdateRowById("towary", {{"NVat", "5%"}, {"Vat", 5}, {"CB1", 110.25}, {"Akt", "T"}}, "T.A1"), 1);
+    r = SendPricesAndStock(shop_, settings_, true);
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    EXPECT_EQ(r.sent, 0);
+    EXPECT_EQ(r.problems.size(), 1);
+    EXPECT_DOUBLE_EQ(ShopValue("SELECT price FROM ps_product").toDouble(), 100.0);
+    EXPECT_EQ(CountShopWork().goods, 1);
 }
 
 TEST_P(ShopCatalogueTest, AChangedProductIsUpdatedAndADeletedOneMadeAgain) {

@@ -73,6 +73,23 @@ TEST_P(ShopCustomersTest, AccountsGetTheShopsHashAndTheGroupOfTheirDiscount) {
     EXPECT_EQ(CountShopWork().clients, 1);
 }
 
+TEST_P(ShopCustomersTest, AClientWithoutAPersonsNameGetsAnAccountWithAnEmptyLastName) {
+    AddShopClient("K1", "a@b.pl", StorePassword("tajne"), 0);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET Osoba = NULL WHERE ID = 'K1'"), 1);
+    for (int pass = 0; pass < 2; ++pass) {  // made, then updated
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET Akt = 'T'"), 1);
+        const TShopPassResult r = SendCustomers(shop_, settings_);
+        ASSERT_TRUE(r.ok()) << S(r.error);
+        EXPECT_EQ(r.sent, 1) << S(r.problems.join("; "));
+        ASSERT_GT(Customer("K1"), 0);
+        EXPECT_EQ(S(ShopValue("SELECT lastname FROM ps_customer WHERE id_customer = ?", {Customer("K1")})
+                        .toString()),
+                  "");
+    }
+    EXPECT_EQ(ShopCount("customer"), 1);
+}
+
 TEST_P(ShopCustomersTest, AnExistingAccountIsUpdatedAndADeletedOneMadeAgain) {
     AddShopClient("K1", "stary@b.pl", StorePassword("jeden"), 5);
     AddShopClient("K2", "drugi@b.pl", StorePassword("dwa"), 0);

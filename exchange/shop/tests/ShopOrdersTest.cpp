@@ -119,6 +119,49 @@ TEST_P(ShopOrdersTest, AnInterruptedReadingResumesWithoutReadingAnOrderTwice) {
     EXPECT_DOUBLE_EQ(Rez("A1"), 2.0);
 }
 
+TEST_P(ShopOrdersTest, AShopOrdersLinesKeepTheirGrossPriceUnderADiscountOnTheOrder) {
+    AddOrder(4, 1, "2026-01-15 10:30:00", 61.5);
+    AddDetail(4, "A1", 5, 10, 23);
+    ASSERT_EQ(ReadShopOrders(shop_, "ZAS").sent, 1);
+    // Prices of a gross order: the price before any discount is the gross one.
+    const QString id = Header(4, "ID");
+    const auto line = [&](const QString& column) {
+        return Local("SELECT " + column + " FROM " + Tab("zamsy") + " WHERE IDf = ?", {id}).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(line("CN"), 10.0);
+    EXPECT_DOUBLE_EQ(line("CB"), 12.3);
+    EXPECT_DOUBLE_EQ(line("Cena"), 12.3);
+    // The order's discount of 10% takes a tenth off the gross price, not the tax.
+    ASSERT_TRUE(ApplyDocumentDiscount(id, 10)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(line("CB"), 11.07);
+    EXPECT_DOUBLE_EQ(line("CN"), 9.0);
+}
+
+TEST_P(ShopOrdersTest, AnOrderAnotherStationReadMeanwhileIsNotReadAgain) {
+    for (int id = 1; id <= 3; ++id) {
+        AddOrder(id, 1, "2026-01-15 10:30:00", 12.3 * id);
+        AddDetail(id, "A1", id, 10, 23);
+    }
+    // While this station writes its first order, another one reads the shop's new orders.
+    TShopPassResult other;
+    bool once = false;
+    const TShopPassResult r = ReadShopOrders(shop_, "ZAS", [&](int) {
+        if (!once) {
+            once = true;
+            other = ReadShopOrders(shop_, "ZAS");
+        }
+        return true;
+    });
+    ASSERT_TRUE(r.ok()) << S(r.error);
+    ASSERT_TRUE(other.ok()) << S(other.error);
+    EXPECT_EQ(r.sent, 1);
+    EXPECT_EQ(other.sent, 2);
+    for (int id = 1; id <= 3; ++id) EXPECT_EQ(Count("zams", "zID = ?", {QString::number(id)}), 1) << id;
+    EXPECT_EQ(Count("zamsy", "Anul = 'N'"), 3);
+    EXPECT_DOUBLE_EQ(Rez("A1"), 6.0);
+    EXPECT_EQ(LastShopOrderRead(), 3);
+}
+
 TEST_P(ShopOrdersTest, AnOrderIsWrittenWholeOrNotAtAll) {
     AddOrder(3, 1, "2026-01-15 10:30:00", 24.6);
     AddDetail(3, "A1", 1, 10, 23);

@@ -1,8 +1,12 @@
 // The shop windows as the user drives them: the settings tab, the goods chooser's export and its
 // "Dodaj wszystkie", the groups' check boxes.
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -89,6 +93,39 @@ TEST_P(ShopScreensTest, GroupBoxesHideAndShowTheCategories) {
     w.SGg->item(0, 0)->setCheckState(Qt::Checked);
     EXPECT_EQ(Count("defs", "Pole = 'GT' AND F1 = 0"), 1);
     w.hide();
+}
+
+TEST_P(ShopScreensTest, APhotoNameLeadingOutOfThePhotoFolderIsNeitherOpenedNorShown) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString saved = PhotoFolder;
+    PhotoFolder = dir.path() + "/Zdjecia/";
+    ASSERT_TRUE(QDir().mkpath(PhotoFolder));
+    QFile outside(dir.path() + "/program.sh");
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("#!/bin/sh\n");
+    outside.close();
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.path() + "/poza.png"));
+    // Photo names that came with the goods from another database.
+    AddShopGoods("A1", "Napoje", 12.3, 2);
+    AddShopGoods("A2", "Napoje", 12.3, 2);
+    ASSERT_EQ(UpdateRowById("towary", {{"Zd", "../program.sh"}}, "T.A1"), 1);
+    ASSERT_EQ(UpdateRowById("towary", {{"Zd", "../poza.png"}}, "T.A2"), 1);
+    TFtowarPS w;
+    w.show();
+    ASSERT_EQ(w.SGt->rowCount(), 2);
+    w.SGt->setCurrentCell(0, 3);
+    TestUi().Reset();
+    auto* show = w.findChild<QPushButton*>("BpokZD");
+    ASSERT_NE(show, nullptr);
+    show->click();
+    EXPECT_TRUE(TestUi().openedUrls.isEmpty()) << S(TestUi().openedUrls.join("; "));
+    w.SGt->setCurrentCell(1, 3);
+    EXPECT_TRUE(w.ImZd->pixmap().isNull());
+    w.hide();
+    PhotoFolder = saved;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ShopScreensTest, AllEngines(), EngineNamer());
