@@ -130,8 +130,11 @@ void WriteSymfoniaLine(SymfoniaWriter& w, const QSqlRecord& l) {
     w.Key("iloscwp", quantity);
     w.Key("cenawal", "0.000000000000");
     w.Key("cena", SymfoniaAmount(cn));
-    w.Key("wartNetto", SymfoniaAmount(VariantRound2(cn * il)));
-    w.Key("wartVat", SymfoniaAmount(VariantRound2(VatFromNet(cn, VariantRound2(l.value("VAT"))) * il)));
+    // The line's VAT is worked out from its net value, as the accounting program books it: the
+    // VAT of one unit times the quantity would be off by as many grosze as the units round.
+    const double net = VariantRound2(cn * il);
+    w.Key("wartNetto", SymfoniaAmount(net));
+    w.Key("wartVat", SymfoniaAmount(VatFromNet(net, VariantRound2(l.value("VAT")))));
     w.Key("opisdod", "");
     w.Key("stvat", Plain(l, "stVAT"));
     w.Key("stawkaVAT", Plain(l, "VAT"));

@@ -4,6 +4,9 @@
 // statement; the export of a period with each kind of document as the format's own kind.
 #include <gtest/gtest.h>
 
+#include <QSqlField>
+#include <QSqlRecord>
+
 #include "core/tests/KontrolTest.h"
 #include "core/tests/TestDb.h"
 #include "exchange/import/SymfoniaExport.h"
@@ -256,7 +259,7 @@ TEST_P(SymfoniaImportTest, ExportOfAPeriod) {
     EXPECT_TRUE(bytes.contains("\tPozycja dokumentu{\r\n\t\tkod =M1\r\n\t\topis_pozycji =\r\n\t\tjm =szt\r\n"
                                "\t\tjmwp =szt\r\n\t\tilosc =2.000000000000\r\n\t\tiloscwp =2.000000000000\r\n"
                                "\t\tcenawal =0.000000000000\r\n\t\tcena =12.500000000000\r\n"
-                               "\t\twartNetto =25.000000000000\r\n\t\twartVat =5.760000000000\r\n"));
+                               "\t\twartNetto =25.000000000000\r\n\t\twartVat =5.750000000000\r\n"));
     const int fv2 = f.top[6];
     EXPECT_EQ(f.Children(fv2, "Pozycja dokumentu").size(), 1);  // the cancelled line left out
     // The goods of the export read back by the goods import.
@@ -266,6 +269,33 @@ TEST_P(SymfoniaImportTest, ExportOfAPeriod) {
     const CardImportOutcome r = ImportSymfonia(f, c);
     ASSERT_TRUE(r.ok) << S(r.Message());
     EXPECT_EQ(Count("towary"), 1);  // both blocks name M1 in the main warehouse: one card, updated
+}
+
+// A line's VAT is the rate of its net value, never the rounded VAT of one unit times the quantity.
+TEST(SymfoniaExportLines, TheVatOfALineIsWorkedOutFromItsNetValue) {
+    struct Case {
+        double cn, il, vat;
+        const char *net, *tax;
+    };
+    for (const Case& c : {Case{12.5, 2, 23, "25.00", "5.75"}, Case{0.33, 100, 23, "33.00", "7.59"},
+                          Case{0.05, 7, 23, "0.35", "0.08"}, Case{1.99, 3, 8, "5.97", "0.48"},
+                          Case{10.01, 1.5, 5, "15.02", "0.75"}, Case{4.07, -3, 23, "-12.21", "-2.81"},
+                          Case{3.5, 4, 0, "14.00", "0.00"}}) {
+        QSqlRecord line;
+        for (const auto& [name, value] : {std::pair{"CN", QVariant(c.cn)}, std::pair{"il", QVariant(c.il)},
+                                          std::pair{"VAT", QVariant(c.vat)}}) {
+            QSqlField f(name, QMetaType(QMetaType::Double));
+            f.setValue(value);
+            line.append(f);
+        }
+        SymfoniaWriter w;
+        WriteSymfoniaLine(w, line);
+        const SymfoniaFile f = ReadSymfoniaText(w.Text());
+        ASSERT_EQ(f.top.size(), 1);
+        const SymfoniaBlock& b = f.blocks[size_t(f.top[0])];
+        EXPECT_EQ(S(b.Value("wartNetto")), std::string(c.net) + "0000000000") << c.cn << " x " << c.il;
+        EXPECT_EQ(S(b.Value("wartVat")), std::string(c.tax) + "0000000000") << c.cn << " x " << c.il;
+    }
 }
 
 TEST(SymfoniaExportKinds, EachKindOfDocumentGoesAsTheFormatsOwnKind) {
