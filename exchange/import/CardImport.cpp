@@ -416,7 +416,14 @@ QString CardImportOutcome::Message() const {
         return "Nie zaimportowano żadnej pozycji, w pliku są błędy:\n" + shown.join("\n");
     }
     if (!error.isEmpty()) return error;
-    return "Wczytano " + QString::number(Written()) + " pozycji";
+    QString text = "Wczytano " + QString::number(Written()) + " pozycji";
+    if (!skipped.isEmpty()) {
+        QStringList shown = skipped.mid(0, 30);
+        if (skipped.size() > 30)
+            shown << "… i " + QString::number(skipped.size() - 30) + " innych";
+        text += "\nPominięto " + QString::number(skipped.size()) + ":\n" + shown.join("\n");
+    }
+    return text;
 }
 
 namespace {

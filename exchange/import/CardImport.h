@@ -100,6 +100,8 @@ struct CardImportOutcome {
     QStringList problems;  // "Wiersz N: …" of the rows that are wrong (nothing is written then)
     QString error;         // a failure of the file or the database (nothing is written then)
     int inserted = 0, updated = 0;
+    // Rows left out on purpose (the import went on without them), each with its reason.
+    QStringList skipped;
     int Written() const { return inserted + updated; }
     // The text shown at the end.
     QString Message() const;
