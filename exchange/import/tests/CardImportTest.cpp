@@ -94,6 +94,29 @@ TEST(CardImportRules, TheMapIsStoredAsTagsAndTextLinesAreCut) {
     EXPECT_EQ(S(b.street + "|" + b.postalCode + "|" + b.city), "||Warszawa");
 }
 
+// A text with the separator in it, written in quotes as spreadsheet programs write it, stays one
+// field; the fields after it keep their places.
+TEST(CardImportRules, AQuotedFieldKeepsTheSeparatorItHolds) {
+    CardImportChoice c;
+    c.text = true;
+    c.cells = {"1", "2", "3", "4"};
+    struct Case {
+        const char* line;
+        const char* fields;
+    };
+    for (const Case& k : {Case{"1;\"Kowalski; syn\";5260001246;Łódź", "1|Kowalski; syn|5260001246|Łódź"},
+                          Case{"2;\"Firma \"\"ABC\"\"; oddział\";526;", "2|Firma ABC; oddział|526|"},
+                          Case{"3;\"a;b\";\"c;d\";e", "3|a;b|c;d|e"},
+                          Case{"4;12\" monitor;x;y", "4|12 monitor|x|y"},
+                          Case{"5;\"b\";c;d", "5|b|c|d"},
+                          Case{"6;\"a;b\"x;c", "6|a|bx|c"},
+                          Case{"7;\"a;b", "7|a|b|"}}) {
+        const QList<CardSourceRow> rows = TextRowsOf({QString::fromUtf8(k.line)}, c, 31);
+        ASSERT_EQ(rows.size(), 1) << k.line;
+        EXPECT_EQ(S(rows[0].values.join("|")), k.fields) << k.line;
+    }
+}
+
 class CardImportTest : public test::EngineTest {
   protected:
     void SetUp() override {
