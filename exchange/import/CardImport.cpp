@@ -327,13 +327,7 @@ QList<CardSourceRow> SheetRows(const SheetTable& sheet, const CardImportChoice& 
     return out;
 }
 
-namespace {
-
-// The fields of a line whose quoted fields hold the separator, as spreadsheet programs write a
-// text with the separator in it: a field that begins with a double quote runs to its closing
-// quote ("" inside it is one quote). False, and nothing in *fields, when no quoted field holds the
-// separator or the quotes do not close that way: the line is then cut at every separator.
-bool QuotedFields(const QString& line, QChar separator, QStringList* fields) {
+bool QuotedTextFields(const QString& line, QChar separator, QStringList* fields) {
     QStringList out;
     bool separatorInside = false;
     qsizetype i = 0;
@@ -374,7 +368,6 @@ bool QuotedFields(const QString& line, QChar separator, QStringList* fields) {
     return true;
 }
 
-}  // namespace
 
 QList<CardSourceRow> TextRowsOf(const QStringList& lines, const CardImportChoice& c, int maxFields) {
     QList<CardSourceRow> out;
@@ -389,7 +382,7 @@ QList<CardSourceRow> TextRowsOf(const QStringList& lines, const CardImportChoice
         QString line = lines[n];
         if (line.trimmed().isEmpty()) continue;
         QStringList fields;
-        if (QuotedFields(line, c.separator, &fields)) {
+        if (QuotedTextFields(line, c.separator, &fields)) {
             for (QString& f : fields) {
                 f.remove(u'"');
                 if (!c.ignore.isEmpty()) f.remove(c.ignore);

@@ -75,6 +75,13 @@ bool TextRows(const QString& path, const CardImportChoice& c, int maxFields,
 // The same from text already read (tests).
 QList<CardSourceRow> TextRowsOf(const QStringList& lines, const CardImportChoice& c, int maxFields);
 
+// The fields of a text line whose quoted fields hold the separator, as spreadsheet programs write
+// a text with the separator in it: a field that begins with a double quote runs to its closing
+// quote ("" inside it is one quote), and a separator at the end of the line gives a last empty
+// field. False, and nothing in *fields, when no quoted field holds the separator or the quotes do
+// not close that way: such a line is cut at every separator as it stands.
+bool QuotedTextFields(const QString& line, QChar separator, QStringList* fields);
+
 // ---- goods -------------------------------------------------------------------------------------
 
 // VAT of a card from the rate text R and the label text L.

@@ -360,6 +360,10 @@ TEST_P(ExchangeCardsTest, RowsAreCutByTheirBoxesCheckedWholeAndAppendedAtomicall
     EXPECT_EQ(SplitExchangeLine("a;b;;d", u';', 10), (QStringList{"a", "b", "", "d"}));
     EXPECT_EQ(SplitExchangeLine("a;b;", u';', 10), (QStringList{"a", "b"}));
     EXPECT_EQ(SplitExchangeLine("1;2;3;4", u';', 3), (QStringList{"1", "2", "3"}));
+    // A quoted text with the separator in it is one field.
+    EXPECT_EQ(SplitExchangeLine("K1;\"Kowalski; syn\";526;", u';', 10),
+              (QStringList{"K1", "Kowalski; syn", "526"}));
+    EXPECT_EQ(SplitExchangeLine("\"a;\"\"b\"\"\";c", u';', 1), (QStringList{"a;\"b\""}));
     ExchangeCardChoice c;  // clients: short name unticked, tax id ticked in column 2
     c.ticked = {false, true, true, false, false, true, false, false, false, false};
     c.columns = {"1", "3", "4", "0", "0", "2", "0", "0", "0", "0"};
