@@ -165,6 +165,41 @@ TEST_P(SymfoniaImportTest, DocumentsWithTheirLinesAndSums) {
     EXPECT_EQ(S(skipped.join("|")), "Wiersz 32: dokument PA/1 jest już w programie; pominięto");
 }
 
+// Each line's sum goes to the VAT class of its rate: 5% with the other rates, exempt sales apart.
+TEST_P(SymfoniaImportTest, EveryRateOfADocumentIsSummedInItsOwnClass) {
+    QByteArray file = "Dokument{\r\n\tkod =FV/9\r\n\tdata =2026-03-31\r\n";
+    for (const char* rate : {"23", "8", "5", "0", "zw", "np"})
+        file += QByteArray("\tPozycja dokumentu{\r\n\t\tkod =T") + rate +
+                "\r\n\t\tilosc =1\r\n\t\tcena =100.00\r\n\t\tstawkaVAT =" + rate +
+                "\r\n\t}\r\n";
+    file += "}\r\n";
+    const CardImportOutcome r = Run(file, "D");
+    ASSERT_TRUE(r.ok) << S(r.Message());
+    auto sum = [](const char* column) {
+        return QueryValue(QString("SELECT ") + column + " FROM " + Tab("faktury") + " WHERE NrR = 'FV/9'")
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(sum("N2"), 100);
+    EXPECT_DOUBLE_EQ(sum("V2"), 23);
+    EXPECT_DOUBLE_EQ(sum("N1"), 100);
+    EXPECT_DOUBLE_EQ(sum("V1"), 8);
+    EXPECT_DOUBLE_EQ(sum("N4"), 100);
+    EXPECT_DOUBLE_EQ(sum("V4"), 5);
+    EXPECT_DOUBLE_EQ(sum("N0"), 100);
+    EXPECT_DOUBLE_EQ(sum("N3"), 200);
+    EXPECT_DOUBLE_EQ(sum("Wart"), 636);
+    struct Line {
+        const char *code, *label;
+        int klass;
+    };
+    for (const Line& l : {Line{"T23", "23%", 2}, Line{"T8", "8%", 1}, Line{"T5", "5%", 4},
+                          Line{"T0", "0%", 0}, Line{"Tzw", "ZW", 3}, Line{"Tnp", "NP", 3}}) {
+        const QString where = QString("NrR = 'FV/9' AND Kod = '%1'").arg(l.code);
+        EXPECT_EQ(QueryValue("SELECT stVAT FROM " + Tab("spec") + " WHERE " + where).toInt(), l.klass) << l.code;
+        EXPECT_EQ(S(Value("spec", "NVat", where)), l.label) << l.code;
+    }
+}
+
 TEST_P(SymfoniaImportTest, AFileWithProblemsWritesNothing) {
     struct Case {
         QByteArray file;
