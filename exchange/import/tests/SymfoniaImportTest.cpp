@@ -333,6 +333,45 @@ TEST(SymfoniaExportLines, TheVatOfALineIsWorkedOutFromItsNetValue) {
     }
 }
 
+QSqlRecord RecordOf(const QList<std::pair<const char*, QVariant>>& values) {
+    QSqlRecord r;
+    for (const auto& [name, value] : values) {
+        QSqlField f(name, value.metaType());
+        f.setValue(value);
+        r.append(f);
+    }
+    return r;
+}
+
+// The file carries złoty: a document in another currency goes at its rate, quoted per its units.
+TEST(SymfoniaExportLines, ADocumentInAnotherCurrencyGoesInZlotyAtItsRate) {
+    struct Case {
+        const char* wal;
+        double kurs, przel, cn, il;
+        const char *cena, *net, *tax;
+    };
+    for (const Case& c : {Case{"EUR", 4.3215, 1, 10, 3, "43.22", "129.65", "29.82"},
+                          Case{"HUF", 1.085, 100, 10000, 1, "108.50", "108.50", "24.96"},
+                          Case{"PLN", 4.3215, 1, 10, 3, "10.00", "30.00", "6.90"},
+                          Case{"", 1, 1, 10, 3, "10.00", "30.00", "6.90"}}) {
+        const QSqlRecord doc = RecordOf({{"Typ", QString("EXP")}, {"NrR", QString("E/1")}, {"Wal", QString(c.wal)},
+                                         {"Kurs", c.kurs}, {"przel", c.przel}, {"DWy", QString("20260310")},
+                                         {"DSp", QString("20260310")}});
+        const QSqlRecord line = RecordOf({{"Kod", QString("A")}, {"CN", c.cn}, {"il", c.il}, {"VAT", 23.0}});
+        SymfoniaWriter w;
+        WriteSymfoniaDocument(w, doc, {line});
+        const SymfoniaFile f = ReadSymfoniaText(w.Text());
+        ASSERT_EQ(f.top.size(), 1);
+        const QList<int> lines = f.Children(f.top[0], "Pozycja dokumentu");
+        ASSERT_EQ(lines.size(), 1);
+        const SymfoniaBlock& b = f.blocks[size_t(lines[0])];
+        EXPECT_EQ(S(b.Value("cena")), std::string(c.cena) + "0000000000") << c.wal;
+        EXPECT_EQ(S(b.Value("wartNetto")), std::string(c.net) + "0000000000") << c.wal;
+        EXPECT_EQ(S(b.Value("wartVat")), std::string(c.tax) + "0000000000") << c.wal;
+        EXPECT_EQ(S(f.blocks[size_t(f.top[0])].Value("kurs")), "1.000000000000");
+    }
+}
+
 TEST(SymfoniaExportKinds, EachKindOfDocumentGoesAsTheFormatsOwnKind) {
     struct Case {
         const char *typ, *name, *code;
