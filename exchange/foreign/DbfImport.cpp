@@ -379,7 +379,9 @@ CardImportOutcome ImportDbfTable(DbfKind kind, const ForeignTable& table,
             target = "spec";
             const char* docColumn = sales ? "NR_FAKT" : "NR_DOK";
             const QString type = sales ? "VAT" : "ZAT", side = sales ? "R" : "P";
-            // Headers by their number, as the header import left them.
+            // Headers by their number, as the header import left them: a sales header under an
+            // "IM." identifier, a purchase header under its own number. The firm's own documents
+            // of the same number never take the file's lines.
             QHash<QString, std::pair<QString, QString>> headers;
             {
                 TDataSet ds;
@@ -387,9 +389,11 @@ CardImportOutcome ImportDbfTable(DbfKind kind, const ForeignTable& table,
                                                 " WHERE Rej = 'FV' AND Typ = 'VAT' ORDER BY ID"
                                           : "SELECT ID, NrR, Alias FROM " + Tab("zakupy") + " ORDER BY ID";
                 if (!OpenQuery(ds, sql)) return fail(LastExecError);
-                for (; !ds.Eof(); ds.Next())
-                    if ((!sales || ImportedDocumentId(ds.Str("ID"))) && !headers.contains(ds.Str("NrR")))
-                        headers.insert(ds.Str("NrR"), {ds.Str("ID"), ds.Str("Alias")});
+                for (; !ds.Eof(); ds.Next()) {
+                    const QString id = ds.Str("ID"), nrr = ds.Str("NrR");
+                    const bool imported = sales ? ImportedDocumentId(id) : id == nrr;
+                    if (imported && !headers.contains(nrr)) headers.insert(nrr, {id, ds.Str("Alias")});
+                }
             }
             // Lines written by this import before: by their document and place.
             const auto lineKey = [](const QString& nrr, qint64 poz) {

@@ -405,14 +405,22 @@ TEST_P(DbfImportTest, PurchasesByTheirNumberAndTheirLines) {
     EXPECT_EQ(Number("zakupy", "Nr", "ID = '09-06-0013'"), 1);
     EXPECT_EQ(S(Value("zakupy", "Rok", "ID = '09-06-0013'")), "2009");
 
+    // A purchase of the firm's own under the same number: the lines never join it.
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", "00OWN"}, {"Rej", "ZAT"}, {"Typ", "ZAT"}, {"Nr", 12},
+                                   {"NrR", "09-05-0012"}, {"Alias", "Nasz"}, {"Anul", "N"}}), 1);
     WriteDbf(File("ZAK09.DBF"), test::DbfFields(PurchaseLineFields),
              {{"A1", "09-05-0012", "20090516", "Śruba", "szt", 23, "", "S", 4, 10},
-              {"A1", "09-05-0012", "20090516", "Śruba", "szt", 23, "", "S", 1, 10}});
+              {"A1", "09-05-0012", "20090516", "Śruba", "szt", 23, "", "S", 1, 10},
+              {"A2", "ZK/7", "20090516", "Nakrętka", "szt", 23, "", "S", 1, 10}});
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", "OWN7"}, {"Rej", "ZAT"}, {"Typ", "ZAT"}, {"Nr", 7},
+                                   {"NrR", "ZK/7"}, {"Alias", "Nasz"}, {"Anul", "N"}}), 1);
     r = Import(DbfKind::PurchaseLines, "ZAK09.DBF");
     ASSERT_TRUE(r.ok) << S(r.Message());
     ASSERT_TRUE(Import(DbfKind::PurchaseLines, "ZAK09.DBF").ok);
-    EXPECT_EQ(Count("spec", "Typ = 'ZAT'"), 2);
-    const QString l = "Typ = 'ZAT' AND Poz = 1";
+    EXPECT_EQ(Count("spec", "Typ = 'ZAT'"), 3);
+    EXPECT_EQ(Count("spec", "IDf = '00OWN' OR IDf = 'OWN7'"), 0);
+    EXPECT_EQ(Count("spec", "IDf = '09-05-0012'"), 2);
+    const QString l = "Typ = 'ZAT' AND Poz = 1 AND NrR = '09-05-0012'";
     EXPECT_EQ(S(Value("spec", "PR", l)), "P");
     EXPECT_EQ(S(Value("spec", "IDf", l)), "09-05-0012");
     EXPECT_DOUBLE_EQ(Number("spec", "CN", l), 10);
