@@ -38,6 +38,9 @@ class Source {
     const ForeignTable& t_;
 };
 
+// A sales header or line this import wrote (its identifier made with the prefix "IM").
+bool ImportedDocumentId(const QString& id) { return id.startsWith(QLatin1String("IM.")); }
+
 // The price mode of a document: "N" when the text begins with "F" (net prices), else "B".
 QString PriceMode(const QString& text) { return text.startsWith(u'F') ? "N" : "B"; }
 
@@ -282,13 +285,23 @@ CardImportOutcome ImportDbfTable(DbfKind kind, const ForeignTable& table,
                                                        {"Kodp", ds.Str("kodP")}, {"Mias", ds.Str("Mias")},
                                                        {"Ulic", ds.Str("Ulic")}});
             }
-            const QString sql = sales ? "SELECT ID, NrR FROM " + Tab("faktury") +
-                                            " WHERE Rej = 'FV' AND Typ = 'VAT' ORDER BY ID"
-                                      : "SELECT ID FROM " + Tab("zakupy") + " ORDER BY ID";
-            const int keyField = sales ? 1 : 0;
-            if (!LoadForeignKeys(sql, {}, [keyField](const TDataSet& d) { return d.Field(keyField).toString(); },
-                                 &keys, &error))
+            // A sales header is found again only among the rows this import wrote ("IM."): the
+            // firm's own invoices of the same number are left as they are, and so is the file's.
+            QSet<QString> ownNumbers;
+            if (sales) {
+                TDataSet ds;
+                if (!OpenQuery(ds, "SELECT ID, NrR FROM " + Tab("faktury") +
+                                       " WHERE Rej = 'FV' AND Typ = 'VAT' ORDER BY ID"))
+                    return fail(LastExecError);
+                for (; !ds.Eof(); ds.Next()) {
+                    if (!ImportedDocumentId(ds.Str("ID"))) ownNumbers.insert(ds.Str("NrR"));
+                    else if (!keys.contains(ds.Str("NrR"))) keys.insert(ds.Str("NrR"), ds.Str("ID"));
+                }
+            } else if (!LoadForeignKeys("SELECT ID FROM " + Tab("zakupy") + " ORDER BY ID", {},
+                                        [](const TDataSet& d) { return d.Field(0).toString(); }, &keys,
+                                        &error)) {
                 return fail(error);
+            }
             QHash<QString, int> seen;
             for (int r : order) {
                 const QString number = s.Text(r, sales ? "NR_FAKT" : "NR_DOK").trimmed();
@@ -302,6 +315,11 @@ CardImportOutcome ImportDbfTable(DbfKind kind, const ForeignTable& table,
                     continue;
                 }
                 seen.insert(number, table.numbers[r]);
+                if (sales && ownNumbers.contains(number) && !keys.contains(number)) {
+                    out.skipped << where(r) + ": faktura " + number +
+                                       " jest już w programie; pominięto";
+                    continue;
+                }
                 const QString issued = DbfDateText(s.Text(r, "DATA_W"));
                 const QString client = s.Text(r, "ID").trimmed();
                 Row v;
@@ -361,7 +379,9 @@ CardImportOutcome ImportDbfTable(DbfKind kind, const ForeignTable& table,
             target = "spec";
             const char* docColumn = sales ? "NR_FAKT" : "NR_DOK";
             const QString type = sales ? "VAT" : "ZAT", side = sales ? "R" : "P";
-            // Headers by their number, as the header import left them.
+            // Headers by their number, as the header import left them: a sales header under an
+            // "IM." identifier, a purchase header under its own number. The firm's own documents
+            // of the same number never take the file's lines.
             QHash<QString, std::pair<QString, QString>> headers;
             {
                 TDataSet ds;
@@ -369,9 +389,11 @@ CardImportOutcome ImportDbfTable(DbfKind kind, const ForeignTable& table,
                                                 " WHERE Rej = 'FV' AND Typ = 'VAT' ORDER BY ID"
                                           : "SELECT ID, NrR, Alias FROM " + Tab("zakupy") + " ORDER BY ID";
                 if (!OpenQuery(ds, sql)) return fail(LastExecError);
-                for (; !ds.Eof(); ds.Next())
-                    if (!headers.contains(ds.Str("NrR")))
-                        headers.insert(ds.Str("NrR"), {ds.Str("ID"), ds.Str("Alias")});
+                for (; !ds.Eof(); ds.Next()) {
+                    const QString id = ds.Str("ID"), nrr = ds.Str("NrR");
+                    const bool imported = sales ? ImportedDocumentId(id) : id == nrr;
+                    if (imported && !headers.contains(nrr)) headers.insert(nrr, {id, ds.Str("Alias")});
+                }
             }
             // Lines written by this import before: by their document and place.
             const auto lineKey = [](const QString& nrr, qint64 poz) {

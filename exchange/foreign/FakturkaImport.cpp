@@ -108,13 +108,23 @@ bool OpenFakturkaFile(const QString& path, QString* error) {
 
 CardImportOutcome ImportFakturkaTables(const ForeignProgress& progress) {
     CardImportOutcome out;
+    if (!DbOfTag(2).isOpen()) {
+        out.error = "nie połączono";
+        return out;
+    }
     QList<ForeignTable> tables;
     for (const Phase& ph : Phases()) {
         ForeignTable t;
         QString error;
-        // A table the file does not hold gives an empty phase.
-        if (!ReadSourceTable(ph.table, &t, &error)) t = {};
-        else if (const QStringList missing = t.Missing(ph.columns); !missing.isEmpty()) {
+        // A table the file does not hold gives an empty phase; one it holds but that cannot be
+        // read stops the import before anything is written.
+        if (!ReadSourceTable(ph.table, &t, &error)) {
+            if (SourceHoldsTable(ph.table)) {
+                out.error = error + "\nNie zapisano żadnej pozycji";
+                return out;
+            }
+            t = {};
+        } else if (const QStringList missing = t.Missing(ph.columns); !missing.isEmpty()) {
             out.error = "W tabeli " + QString(ph.table) + " brak kolumn: " + missing.join(", ") +
                         "\nNie zapisano żadnej pozycji";
             return out;

@@ -48,7 +48,22 @@ bool ReadSourceTable(const QString& table, ForeignTable* out, QString* error, co
         out->rows << row;
         out->numbers << ++n;
     }
+    // A read broken off after some rows is no whole table.
+    if (q.lastError().isValid()) {
+        if (error) *error = "Nie można odczytać tabeli " + table + ": " + q.lastError().text();
+        *out = {};
+        out->name = table;
+        return false;
+    }
     return true;
+}
+
+bool SourceHoldsTable(const QString& table) {
+    const QSqlDatabase db = DbOfTag(2);
+    if (!db.isOpen()) return false;
+    for (const QString& name : db.tables(QSql::AllTables))
+        if (name.compare(table, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 double MoneyTextToFloat(const QVariant& value) {

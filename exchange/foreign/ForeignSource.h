@@ -28,6 +28,8 @@ struct CardImportOutcome;
 // order (`orderBy`, a column of the table, when given). The table's name must be a plain name.
 bool ReadSourceTable(const QString& table, ForeignTable* out, QString* error,
                      const QString& where = {}, const QString& orderBy = {});
+// True when the database on the second connection holds a table or view of that name (any case).
+bool SourceHoldsTable(const QString& table);
 
 // A money text of another program: "z" and "ł" removed, blanks around cut, then a number as
 // VariantToFloat reads it (spaces and thousands separators dropped, comma or point).

@@ -211,7 +211,13 @@ void TFimpMIS::Run(DbfKind kind) {
     if (!ShowRunEnd(PBar, r)) return;
     if (kind == DbfKind::Clients) UpdateClientCount();
     if (kind == DbfKind::Goods || kind == DbfKind::Services) UpdateGoodsCount();
-    ShowNotice("Zakończono");
+    QString done = "Zakończono";
+    if (!r.skipped.isEmpty()) {
+        done += "\nPominięto " + QString::number(r.skipped.size()) + ":\n" + r.skipped.mid(0, 30).join("\n");
+        if (r.skipped.size() > 30)
+            done += "\n… i " + QString::number(r.skipped.size() - 30) + " innych";
+    }
+    ShowNotice(done);
 }
 
 void TFimpMIS::closeEvent(QCloseEvent* event) {

@@ -85,13 +85,15 @@ CardImportOutcome ImportRafsoftInvoice(const QByteArray& bytes) {
         out.error = "Brak połączenia z bazą danych";
         return out;
     }
-    // A rerun finds the header by its printed number and keeps its number in the register.
+    // A rerun finds the header this import wrote ("IMP.") by its printed number and keeps its
+    // number in the register; an invoice of the firm's own that prints the same number is not it.
     QString found;
     {
         TDataSet ds;
         if (!OpenQuery(ds, "SELECT ID FROM " + Tab("faktury") +
-                               " WHERE Rej = 'FV' AND Typ = 'VAT' AND NrR = ? AND COALESCE(Anul, 'N') <> 'T'",
-                       {printed})) {
+                               " WHERE Rej = 'FV' AND Typ = 'VAT' AND NrR = ? AND ID LIKE ?"
+                               " AND COALESCE(Anul, 'N') <> 'T' ORDER BY ID",
+                       {printed, QString("IMP.%")})) {
             out.error = "Wystąpił błąd " + LastExecError;
             return out;
         }

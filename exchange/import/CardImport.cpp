@@ -327,6 +327,48 @@ QList<CardSourceRow> SheetRows(const SheetTable& sheet, const CardImportChoice& 
     return out;
 }
 
+bool QuotedTextFields(const QString& line, QChar separator, QStringList* fields) {
+    QStringList out;
+    bool separatorInside = false;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (true) {
+        QString field;
+        if (i < n && line[i] == u'"') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                if (line[i] == u'"') {
+                    if (i + 1 < n && line[i + 1] == u'"') {
+                        field += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                if (line[i] == separator) separatorInside = true;
+                field += line[i++];
+            }
+            if (!closed || (i < n && line[i] != separator)) return false;
+        } else {
+            while (i < n && line[i] != separator) field += line[i++];
+        }
+        out << field;
+        if (i >= n) break;
+        ++i;  // the separator
+        if (i == n) {
+            out << QString();
+            break;
+        }
+    }
+    if (!separatorInside) return false;
+    *fields = out;
+    return true;
+}
+
+
 QList<CardSourceRow> TextRowsOf(const QStringList& lines, const CardImportChoice& c, int maxFields) {
     QList<CardSourceRow> out;
     QList<int> positions;
@@ -339,9 +381,17 @@ QList<CardSourceRow> TextRowsOf(const QStringList& lines, const CardImportChoice
         if (n == 0 && c.skipFirstLine) continue;
         QString line = lines[n];
         if (line.trimmed().isEmpty()) continue;
-        line.remove(u'"');
-        if (!c.ignore.isEmpty()) line.remove(c.ignore);
-        QStringList fields = line.split(c.separator);
+        QStringList fields;
+        if (QuotedTextFields(line, c.separator, &fields)) {
+            for (QString& f : fields) {
+                f.remove(u'"');
+                if (!c.ignore.isEmpty()) f.remove(c.ignore);
+            }
+        } else {
+            line.remove(u'"');
+            if (!c.ignore.isEmpty()) line.remove(c.ignore);
+            fields = line.split(c.separator);
+        }
         if (fields.size() > maxFields) fields = fields.mid(0, maxFields);
         if (!ign1.isEmpty())
             for (QString& f : fields) f.remove(ign1);
@@ -416,7 +466,14 @@ QString CardImportOutcome::Message() const {
         return "Nie zaimportowano żadnej pozycji, w pliku są błędy:\n" + shown.join("\n");
     }
     if (!error.isEmpty()) return error;
-    return "Wczytano " + QString::number(Written()) + " pozycji";
+    QString text = "Wczytano " + QString::number(Written()) + " pozycji";
+    if (!skipped.isEmpty()) {
+        QStringList shown = skipped.mid(0, 30);
+        if (skipped.size() > 30)
+            shown << "… i " + QString::number(skipped.size() - 30) + " innych";
+        text += "\nPominięto " + QString::number(skipped.size()) + ":\n" + shown.join("\n");
+    }
+    return text;
 }
 
 namespace {

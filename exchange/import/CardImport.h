@@ -75,6 +75,13 @@ bool TextRows(const QString& path, const CardImportChoice& c, int maxFields,
 // The same from text already read (tests).
 QList<CardSourceRow> TextRowsOf(const QStringList& lines, const CardImportChoice& c, int maxFields);
 
+// The fields of a text line whose quoted fields hold the separator, as spreadsheet programs write
+// a text with the separator in it: a field that begins with a double quote runs to its closing
+// quote ("" inside it is one quote), and a separator at the end of the line gives a last empty
+// field. False, and nothing in *fields, when no quoted field holds the separator or the quotes do
+// not close that way: such a line is cut at every separator as it stands.
+bool QuotedTextFields(const QString& line, QChar separator, QStringList* fields);
+
 // ---- goods -------------------------------------------------------------------------------------
 
 // VAT of a card from the rate text R and the label text L.
@@ -100,6 +107,8 @@ struct CardImportOutcome {
     QStringList problems;  // "Wiersz N: …" of the rows that are wrong (nothing is written then)
     QString error;         // a failure of the file or the database (nothing is written then)
     int inserted = 0, updated = 0;
+    // Rows left out on purpose (the import went on without them), each with its reason.
+    QStringList skipped;
     int Written() const { return inserted + updated; }
     // The text shown at the end.
     QString Message() const;

@@ -52,6 +52,11 @@ bool Number(const CardSourceRow& row, int k, const ExchangeCardChoice& c, double
 
 QStringList SplitExchangeLine(const QString& line, QChar separator, int limit) {
     QStringList out;
+    if (QuotedTextFields(line, separator, &out)) {
+        // A separator at the end adds no field.
+        if (line.endsWith(separator) && !out.isEmpty() && out.last().isEmpty()) out.removeLast();
+        return out.mid(0, limit);
+    }
     QString rest = line;
     while (!rest.isEmpty() && out.size() < limit) {
         const qsizetype p = rest.indexOf(separator);

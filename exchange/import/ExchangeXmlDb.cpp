@@ -169,6 +169,7 @@ class Importer {
             Drop(rec.number, v.def->co + ": brak klucza zapisu");
             return true;
         }
+        NoteDocumentPart(v);
         QList<Pending>& batch = pending_[int(v.def->kind)];
         batch.append({std::move(v), rec.number});
         if (batch.size() >= o_.batch) return Flush(batch.first().values.def->kind);
@@ -178,12 +179,62 @@ class Importer {
     bool FlushAll() {
         for (const XmlKindDef& d : ExchangeXmlKinds())
             if (!Flush(d.kind)) return false;
-        return true;
+        return CancelLinesLeftOut("spec", headers_[0], fileLines_[0]) &&
+               CancelLinesLeftOut("zamsy", headers_[1], fileLines_[1]);
     }
 
     QString Fatal() const { return fatal_; }
 
   private:
+    // A document's header in the file comes with every live line it has at the source, so the
+    // lines of that header that the file does not carry are lines removed or cancelled there.
+    // Index 0: sales and purchase documents with their lines in spec; 1: orders with zamsy.
+    static int DocumentSide(XmlRecordKind k) {
+        switch (k) {
+            case XmlRecordKind::Sales:
+            case XmlRecordKind::Purchase:
+            case XmlRecordKind::Line: return 0;
+            case XmlRecordKind::Order:
+            case XmlRecordKind::OrderLine: return 1;
+            default: return -1;
+        }
+    }
+    void NoteDocumentPart(const XmlRecordValues& v) {
+        const XmlRecordKind k = v.def->kind;
+        if (k == XmlRecordKind::Line || k == XmlRecordKind::OrderLine)
+            fileLines_[DocumentSide(k)].insert(v.key);
+    }
+    void NoteHeaderWritten(XmlRecordKind k, const QString& id) {
+        const int side = DocumentSide(k);
+        if (side >= 0 && k != XmlRecordKind::Line && k != XmlRecordKind::OrderLine &&
+            !headers_[side].contains(id))
+            headers_[side] << id;
+    }
+    // Marks cancelled the live lines of the written headers that the file does not carry.
+    bool CancelLinesLeftOut(const QString& table, const QStringList& headers,
+                            const QSet<QString>& inFile) {
+        for (qsizetype start = 0; start < headers.size(); start += 200) {
+            const QStringList chunk = headers.mid(start, 200);
+            QStringList stale;
+            TDataSet ds;
+            if (!OpenQuery(ds, "SELECT ID FROM " + Tab(table) + " WHERE IDf IN (" +
+                                   Marks(chunk.size()) + ") AND COALESCE(Anul, '') <> 'T'",
+                           Params(chunk)))
+                return Failed();
+            for (; !ds.Eof(); ds.Next())
+                if (!inFile.contains(ds.Str("ID"))) stale << ds.Str("ID");
+            ds.Close();
+            for (qsizetype at = 0; at < stale.size(); at += 200) {
+                const QStringList part = stale.mid(at, 200);
+                if (UpdateRows(table, {{"Anul", "T"}, {"Akt", "T"}, {"Wers", 0}},
+                               "ID IN (" + Marks(part.size()) + ")", Params(part)) != 1)
+                    return Failed();
+                out_.cancelledLines += part.size();
+            }
+        }
+        return true;
+    }
+
     void Drop(qint64 number, const QString& why) {
         ++out_.dropped;
         Note(number, why);
@@ -279,6 +330,7 @@ class Importer {
                 present.insert(v.key, QString());
                 ++out_.inserted;
             }
+            NoteHeaderWritten(def.kind, v.key);
         }
         return true;
     }
@@ -388,6 +440,8 @@ class Importer {
     QList<const ColumnDef*> columns_[7];
     Stamp fileStamp_;
     QString fatal_;
+    QStringList headers_[2];     // the document headers written, by DocumentSide
+    QSet<QString> fileLines_[2];  // the lines the file carries, by DocumentSide
 };
 
 QString DigitsOf(const QString& s) {
@@ -625,7 +679,7 @@ XmlImportOutcome ImportXmlFile(const QString& path, const XmlImportOptions& opti
     auto nothing = [&](const QString& why) {
         tx.Rollback();
         out.error = why + "\nNie zapisano żadnej pozycji.";
-        out.inserted = out.updated = 0;
+        out.inserted = out.updated = out.cancelledLines = 0;
         return out;
     };
     if (!ok) {
@@ -647,6 +701,9 @@ QString XmlImportSummary(const XmlImportOutcome& o) {
     if (o.kept) s += "\nPozostawiono istniejących klientów i towarów: " + QString::number(o.kept);
     if (o.keptNewer)
         s += "\nPozostawiono zmienione tutaj po utworzeniu pliku: " + QString::number(o.keptNewer);
+    if (o.cancelledLines)
+        s += "\nAnulowano pozycje dokumentów usunięte w pliku źródłowym: " +
+             QString::number(o.cancelledLines);
     s += "\nPominięto: " + QString::number(o.dropped);
     if (!o.notes.isEmpty()) s += "\n\n" + o.notes.join("\n");
     return s;

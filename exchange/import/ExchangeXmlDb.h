@@ -8,7 +8,9 @@
 // lines, clients, goods), and streams the records to the file, which is put in place only when
 // complete; the headers' export marks (Akt "T") are kept only then. The import reads the file in
 // pieces and writes its records in batches, all in one transaction: a file that is refused, a
-// failed statement or a cancel leaves the firm as it was.
+// failed statement or a cancel leaves the firm as it was. A document of the file arrives whole: its
+// lines kept here that the file does not carry (removed or cancelled at the source) are marked
+// cancelled.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -60,6 +62,8 @@ struct XmlImportOutcome {
     qint64 kept = 0;       // clients and goods present here, kept by the window's boxes
     qint64 keptNewer = 0;  // clients and goods changed here after the file was written
     qint64 dropped = 0;    // records of no kind, without a key, or with values no column takes
+    // Lines of the file's documents kept here that the source no longer has: marked cancelled.
+    qint64 cancelledLines = 0;
     QStringList notes;     // why records were dropped or kept (the first hundred)
     qint64 Written() const { return inserted + updated; }
 };

@@ -225,7 +225,9 @@ CardImportOutcome ImportSmallBusinessInvoices(const QList<SmallBusinessInvoiceRo
         QString own;
         bool other = false;
         for (; !ds.Eof(); ds.Next()) {
-            const bool ours = ds.Str("ID").startsWith("IM") && ds.Str("Typ") == "VAT" &&
+            // "IM." only: the invoices written from another program's invoice file ("IMP.")
+            // are numbered in the firm's register and are the firm's own.
+            const bool ours = ds.Str("ID").startsWith("IM.") && ds.Str("Typ") == "VAT" &&
                               ds.Str("Rej") == "FV";
             if (ours && own.isEmpty()) own = ds.Str("ID");
             else if (!ours) other = true;

@@ -8,6 +8,7 @@
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "exchange/import/SymfoniaText.h"
 
@@ -117,10 +118,14 @@ void WriteSymfoniaGoods(SymfoniaWriter& w, const QSqlRecord& g, int id, const Sy
     w.Close();
 }
 
-void WriteSymfoniaLine(SymfoniaWriter& w, const QSqlRecord& l) {
-    const double cn = VariantRound2(l.value("CN"));
+void WriteSymfoniaLine(SymfoniaWriter& w, const QSqlRecord& l, double rate, double units) {
+    const double price = VariantRound2(l.value("CN"));
     const double il = VariantRound3(l.value("il"));
     const QString quantity = SymfoniaQuantity(il);
+    // The file carries złoty (its waluta is empty and its kurs 1): a line of a document in another
+    // currency goes with its price and net value at the document's rate.
+    const bool home = rate == 1.0 && units == 1.0;
+    const double cn = home ? price : VariantRound2(ToHomeCurrency(price, rate, units));
     w.Open("Pozycja dokumentu");
     w.Key("kod", V(l, "Kod"));
     w.Key("opis_pozycji", V(l, "Nazw"));
@@ -130,8 +135,11 @@ void WriteSymfoniaLine(SymfoniaWriter& w, const QSqlRecord& l) {
     w.Key("iloscwp", quantity);
     w.Key("cenawal", "0.000000000000");
     w.Key("cena", SymfoniaAmount(cn));
-    w.Key("wartNetto", SymfoniaAmount(VariantRound2(cn * il)));
-    w.Key("wartVat", SymfoniaAmount(VariantRound2(VatFromNet(cn, VariantRound2(l.value("VAT"))) * il)));
+    // The line's VAT is worked out from its net value, as the accounting program books it: the
+    // VAT of one unit times the quantity would be off by as many grosze as the units round.
+    const double net = home ? VariantRound2(cn * il) : VariantRound2(ToHomeCurrency(VariantRound2(price * il), rate, units));
+    w.Key("wartNetto", SymfoniaAmount(net));
+    w.Key("wartVat", SymfoniaAmount(VatFromNet(net, VariantRound2(l.value("VAT")))));
     w.Key("opisdod", "");
     w.Key("stvat", Plain(l, "stVAT"));
     w.Key("stawkaVAT", Plain(l, "VAT"));
@@ -157,7 +165,12 @@ void WriteSymfoniaDocument(SymfoniaWriter& w, const QSqlRecord& d, const QList<Q
         {"NazwaRodzaju", "Faktury"},
     };
     for (const auto& [k, v] : keys) w.Key(k, v);
-    for (const QSqlRecord& l : lines) WriteSymfoniaLine(w, l);
+    // A document in another currency: its amounts at its rate, quoted for the currency's units.
+    const QString currency = d.value("Wal").toString().trimmed().toUpper();
+    const bool foreign = !currency.isEmpty() && currency != DomesticCurrency.toUpper() && currency != "PLN";
+    const double rate = foreign ? RateOrOne(VariantRound4(d.value("Kurs"))) : 1.0;
+    const double units = foreign ? RateUnits(VariantToFloat(d.value("przel"))) : 1.0;
+    for (const QSqlRecord& l : lines) WriteSymfoniaLine(w, l, rate, units);
     w.Close();
 }
 

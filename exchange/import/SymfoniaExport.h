@@ -29,7 +29,9 @@ void WriteSymfoniaHeader(SymfoniaWriter& w, const QSqlRecord& firm);
 void WriteSymfoniaClient(SymfoniaWriter& w, const QSqlRecord& client, int id);
 void WriteSymfoniaGoods(SymfoniaWriter& w, const QSqlRecord& goods, int id, const SymfoniaExportOptions& o);
 void WriteSymfoniaDocument(SymfoniaWriter& w, const QSqlRecord& doc, const QList<QSqlRecord>& lines);
-void WriteSymfoniaLine(SymfoniaWriter& w, const QSqlRecord& line);
+// `rate` quoted for `units` units of the document's currency brings the line's amounts to złoty
+// (1 and 1 for a document in złoty).
+void WriteSymfoniaLine(SymfoniaWriter& w, const QSqlRecord& line, double rate = 1.0, double units = 1.0);
 
 // The file's bytes for the documents issued from `from` to `to` ("yyyyMMdd", both included).
 // False with *error when the database cannot be read; progress (0..100) answering false stops it.

@@ -15,6 +15,7 @@
 #include "core/Values.h"
 #include "exchange/import/SymfoniaText.h"
 #include "sales/editor/SalesTotals.h"
+#include "shell/Tdane.h"
 
 namespace trovela {
 namespace {
@@ -200,6 +201,32 @@ Plan GoodsPlan(const SymfoniaBlock& b, const SymfoniaFile& f, int index, bool ba
     return p;
 }
 
+// The VAT label and class of a line's stawkaVAT. A rate is its number with "%"; a text such as
+// "zw" or "np" is a rate without VAT, kept as the firm's label of that kind ("ZW", "NP"). The
+// class is the one the firm's dictionary gives the label when the session has it; otherwise 2
+// basic, 1 preferential, 0 zero, 3 without VAT, and 4 for any other rate, so that each rate's
+// sum lands in its own columns of the document.
+struct LineVat {
+    QString label;
+    int klass = 2;
+};
+LineVat LineVatOf(const QString& rateText) {
+    const QString t = rateText.trimmed();
+    static const QRegularExpression number(R"(^\d+([.,]\d+)?$)");
+    if (!t.isEmpty() && !number.match(t).hasMatch()) return {t.toUpper().left(19), 3};
+    LineVat v;
+    v.label = t.isEmpty() ? QString() : t.left(18) + "%";
+    if (dane && !t.isEmpty()) {
+        v.klass = dane->GetVatRateKind(v.label);
+        return v;
+    }
+    const GoodsVat g = DeriveGoodsVat(t, v.label);
+    if (g.klass) v.klass = *g.klass;
+    else v.klass = VariantToFloat(t) > 0 ? 4 : 0;
+    if (v.label.isEmpty()) v.label = g.label;
+    return v;
+}
+
 // The kinds of Symfonia's typ_dk that are kept as their own kind; every other is an invoice.
 QString DocumentKind(const QString& typDk) {
     if (typDk == QLatin1String("PAR")) return "PAR";
@@ -231,8 +258,8 @@ Plan DocumentPlan(const SymfoniaFile& f, int index, QStringList* problems) {
         const QString rateText = lr.Text("stawkaVAT").trimmed();
         static const QRegularExpression whole(R"(^\d+([.,]\d+)?$)");
         l.Vat = whole.match(rateText).hasMatch() ? VariantToFloat(rateText) : 0;
-        const GoodsVat vat = DeriveGoodsVat(rateText, rateText.isEmpty() ? QString() : rateText + "%");
-        l.stVAT = vat.klass.value_or(2);
+        const LineVat vat = LineVatOf(rateText);
+        l.stVAT = vat.klass;
         l.CB = GrossFromNet2(VariantRound2(l.CN), l.Vat);
         l.Cena = VariantRound2(l.CN);
         lines << l;
@@ -240,7 +267,7 @@ Plan DocumentPlan(const SymfoniaFile& f, int index, QStringList* problems) {
                    {"NrR", p.alt}, {"Data", sold}, {"Alias", ""}, {"Mag", "1"},
                    {"Kod", l.Kod}, {"Nazw", l.Nazw}, {"JM", l.JM}, {"il", l.il},
                    {"CN", l.CN}, {"CB", l.CB}, {"Cena", l.Cena}, {"Cz", 0}, {"NB", "N"},
-                   {"NVat", vat.label.isEmpty() ? rateText.left(19) + "%" : vat.label},
+                   {"NVat", vat.label},
                    {"VAT", VariantToInt(rateText)}, {"stVAT", l.stVAT}, {"PrRab", 0}, {"PKW", ""},
                    {"Wal", "PLN"}, {"Kurs", 1}, {"przel", 1}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}};
         Row check = row;

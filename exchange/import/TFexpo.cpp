@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -348,6 +349,31 @@ void TFexpo::ExportInvoicesXml(const QString& invoiceId, const QString& stem) {
     ShowNotice("Zakończono zapis faktury");
 }
 
+namespace {
+
+// Copies the file over the target, which is replaced only once the whole copy is written: a
+// source that cannot be read or a medium that fills up leaves the file already there as it was.
+bool CopyReplacing(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    while (!in.atEnd()) {
+        const QByteArray piece = in.read(1 << 20);
+        if (piece.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(piece) != piece.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+}  // namespace
+
 void TFexpo::BdiskClick() {
     if (!Fkontrol) return;
     Fkontrol->SaveD.FileName = QFileInfo(Ep->text()).fileName();
@@ -357,8 +383,7 @@ void TFexpo::BdiskClick() {
     const QString target = Fkontrol->SaveD.FileName;
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(Ep->text()).absoluteFilePath())
         return ShowNotice("Zapisano plik z danymi");
-    QFile::remove(target);
-    if (!QFile::copy(Ep->text(), target))
+    if (!CopyReplacing(Ep->text(), target))
         return ShowNotice("Wystąpił błąd podczas zapisu pliku z danymi");
     ShowNotice("Zapisano plik z danymi");
 }

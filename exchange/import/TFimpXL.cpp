@@ -291,6 +291,8 @@ TFimpXL::RemovedImports TFimpXL::RemoveImported(bool goods) {
 
 void TFimpXL::BusunClick() {
     if (TargetKind != "T" && TargetKind != "K") return;
+    // Removing cards is deleting them: the right to delete goods or clients is needed.
+    if (!HasRight(TargetKind == "T" ? RightK3 : RightKL3, "T")) return;
     if (AskYesNoDefaultNo(QString::fromUtf8(
             "Czy chcesz usunąć wszystkie wcześniej importowane pozycje ?\n\n\nProszę zaarchiwować "
             "wcześniej dane funkcją Archiwum")) != mrYes)

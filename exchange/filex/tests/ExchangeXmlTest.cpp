@@ -520,6 +520,37 @@ TEST_P(ImportRules, AnImportBrokenAtAnyStatementOrCancelledLeavesTheFirmAsItWas)
     EXPECT_EQ(S(Col("spec", "IDf", "S.N4")), "F.N4");
 }
 
+// A document read again from a newer file keeps no line that its source removed since.
+TEST_P(ImportRules, ADocumentReadAgainKeepsNoLineItsSourceNoLongerHas) {
+    Seed();
+    ASSERT_TRUE(ExportXmlDocuments(Path("f.xml"), XmlRecordKind::Sales, {"F.1"}).ok);
+    ASSERT_TRUE(ExportXmlDocuments(Path("o.xml"), XmlRecordKind::Order, {"O.1"}).ok);
+    // Here the documents still hold lines the source has removed since the last exchange.
+    Insert("spec", {{"ID", "S.OLD"}, {"IDf", "F.1"}, {"Poz", 9}, {"Kod", "A"}, {"il", 4.0},
+                    {"Anul", "N"}, {"Akt", "N"}});
+    Insert("zamsy", {{"ID", "O.1.OLD"}, {"IDf", "O.1"}, {"Poz", 9}, {"Kod", "B"}, {"il", 1.0},
+                     {"Anul", "N"}});
+    // Lines of documents the files do not carry stay as they are.
+    Insert("spec", {{"ID", "S.F3"}, {"IDf", "F.3"}, {"Poz", 1}, {"Kod", "A"}, {"Anul", "N"}});
+    for (const char* f : {"f.xml", "o.xml"}) {
+        const XmlImportOutcome r = Import(Path(f));
+        ASSERT_TRUE(r.ok) << f << ": " << S(r.error);
+        EXPECT_EQ(r.cancelledLines, 1) << f;
+        EXPECT_TRUE(XmlImportSummary(r).contains("Anulowano")) << S(XmlImportSummary(r));
+    }
+    EXPECT_EQ(S(Col("spec", "Anul", "S.OLD")), "T");
+    EXPECT_EQ(S(Col("spec", "Akt", "S.OLD")), "T");
+    EXPECT_EQ(S(Col("zamsy", "Anul", "O.1.OLD")), "T");
+    for (const char* id : {"S.1", "S.2", "S.3", "S.5", "S.Z1", "S.F3"})
+        EXPECT_EQ(S(Col("spec", "Anul", id)), "N") << id;
+    EXPECT_EQ(S(Col("spec", "Anul", "S.4")), "T");
+    EXPECT_EQ(S(Col("zamsy", "Anul", "O.1.1")), "N");
+    // Read once more: nothing further changes.
+    const XmlImportOutcome again = Import(Path("f.xml"));
+    ASSERT_TRUE(again.ok) << S(again.error);
+    EXPECT_EQ(again.cancelledLines, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ExchangeXmlDbTest, test::AllEngines(), test::EngineNamer());
 INSTANTIATE_TEST_SUITE_P(Engines, ImportRules, test::AllEngines(), test::EngineNamer());
 

@@ -333,6 +333,42 @@ TEST_P(DbfImportTest, InvoicesAndTheirLinesWithEveryLineOfADocument) {
     EXPECT_EQ(Count("faktury", "Rej = 'FV'"), 2);
 }
 
+TEST_P(DbfImportTest, TheFirmsOwnInvoiceOfTheSameNumberIsNeverTakenOver) {
+    ASSERT_EQ(InsertRow("faktury", {{"ID", "OWN"}, {"Rej", "FV"}, {"Typ", "VAT"}, {"Nr", 3},
+                                    {"NrR", "3/2009"}, {"Nazw", "Nasz klient"}, {"N2", 50},
+                                    {"V2", 11.5}, {"Wart", 61.5}, {"Anul", "N"}}), 1);
+    ASSERT_EQ(InsertRow("spec", {{"ID", "OWNL"}, {"IDf", "OWN"}, {"Typ", "VAT"}, {"PR", "R"},
+                                 {"NrR", "3/2009"}, {"Kod", "B1"}, {"il", 5}, {"CN", 10},
+                                 {"Anul", "N"}}), 1);
+    WriteDbf(File("FIND09.DBF"), test::DbfFields(InvoiceFields),
+             {{"3/2009", "7", "20090514", "20090514", "20090528", "", "Obcy SA", "gotówka", "",
+               "F", 100, 23, 123, 0},
+              {"4/2009", "7", "20090515", "20090515", "20090529", "", "Obcy SA", "gotówka", "",
+               "F", 10, 2.3, 12.3, 0}});
+    WriteDbf(File("FAKTV09.DBF"), test::DbfFields(LineFields),
+             {{"A1", "3/2009", "20090514", "Śruba", "szt", 23, "F", "", "S", 10, 10, 7},
+              {"A2", "4/2009", "20090515", "Nakrętka", "szt", 23, "F", "", "S", 1, 10, 6}});
+    for (int run = 0; run < 2; ++run) {
+        const CardImportOutcome r = Import(DbfKind::Invoices, "FIND09.DBF");
+        ASSERT_TRUE(r.ok) << S(r.Message());
+        EXPECT_EQ(r.Written(), 1) << run;
+        ASSERT_EQ(r.skipped.size(), 1) << run;
+        EXPECT_TRUE(r.skipped[0].contains("3/2009")) << S(r.skipped[0]);
+        EXPECT_TRUE(r.Message().contains("3/2009")) << S(r.Message());
+        ASSERT_TRUE(Import(DbfKind::SalesLines, "FAKTV09.DBF").ok) << run;
+    }
+    // The firm's own invoice keeps its buyer, sums and only line.
+    EXPECT_EQ(S(Value("faktury", "Nazw", "ID = 'OWN'")), "Nasz klient");
+    EXPECT_DOUBLE_EQ(Number("faktury", "Wart", "ID = 'OWN'"), 61.5);
+    EXPECT_EQ(Count("spec", "IDf = 'OWN'"), 1);
+    EXPECT_EQ(Count("faktury", "NrR = '3/2009'"), 1);
+    // The other document came in once, with its line.
+    EXPECT_EQ(Count("faktury", "NrR = '4/2009' AND ID LIKE 'IM.%'"), 1);
+    const QString four = Value("faktury", "ID", "NrR = '4/2009'");
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ?", {four}).toInt(), 1);
+    EXPECT_EQ(Count("spec", "ID LIKE 'IM.%'"), 2);
+}
+
 const QStringList PurchaseFields = {"NR_DOK:C:20", "SYM:C:4",   "DATA_W:D",   "DATA_O:D",
                                     "ID:C:10",     "NIP:C:13",  "NR_FAKT:C:20", "UWAGI:C:40",
                                     "WARTOSC:N:12:2", "VAT:N:12:2", "WART_BR:N:12:2",
@@ -369,14 +405,22 @@ TEST_P(DbfImportTest, PurchasesByTheirNumberAndTheirLines) {
     EXPECT_EQ(Number("zakupy", "Nr", "ID = '09-06-0013'"), 1);
     EXPECT_EQ(S(Value("zakupy", "Rok", "ID = '09-06-0013'")), "2009");
 
+    // A purchase of the firm's own under the same number: the lines never join it.
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", "00OWN"}, {"Rej", "ZAT"}, {"Typ", "ZAT"}, {"Nr", 12},
+                                   {"NrR", "09-05-0012"}, {"Alias", "Nasz"}, {"Anul", "N"}}), 1);
     WriteDbf(File("ZAK09.DBF"), test::DbfFields(PurchaseLineFields),
              {{"A1", "09-05-0012", "20090516", "Śruba", "szt", 23, "", "S", 4, 10},
-              {"A1", "09-05-0012", "20090516", "Śruba", "szt", 23, "", "S", 1, 10}});
+              {"A1", "09-05-0012", "20090516", "Śruba", "szt", 23, "", "S", 1, 10},
+              {"A2", "ZK/7", "20090516", "Nakrętka", "szt", 23, "", "S", 1, 10}});
+    ASSERT_EQ(InsertRow("zakupy", {{"ID", "OWN7"}, {"Rej", "ZAT"}, {"Typ", "ZAT"}, {"Nr", 7},
+                                   {"NrR", "ZK/7"}, {"Alias", "Nasz"}, {"Anul", "N"}}), 1);
     r = Import(DbfKind::PurchaseLines, "ZAK09.DBF");
     ASSERT_TRUE(r.ok) << S(r.Message());
     ASSERT_TRUE(Import(DbfKind::PurchaseLines, "ZAK09.DBF").ok);
-    EXPECT_EQ(Count("spec", "Typ = 'ZAT'"), 2);
-    const QString l = "Typ = 'ZAT' AND Poz = 1";
+    EXPECT_EQ(Count("spec", "Typ = 'ZAT'"), 3);
+    EXPECT_EQ(Count("spec", "IDf = '00OWN' OR IDf = 'OWN7'"), 0);
+    EXPECT_EQ(Count("spec", "IDf = '09-05-0012'"), 2);
+    const QString l = "Typ = 'ZAT' AND Poz = 1 AND NrR = '09-05-0012'";
     EXPECT_EQ(S(Value("spec", "PR", l)), "P");
     EXPECT_EQ(S(Value("spec", "IDf", l)), "09-05-0012");
     EXPECT_DOUBLE_EQ(Number("spec", "CN", l), 10);

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QDateTime>
 
 #include "core/Globals.h"
@@ -165,6 +167,40 @@ TEST_P(FakturkaImportTest, BrokenAtEveryStatementWritesNothing) {
             return test::SaveOutcome{r.ok, r.Message()};
         },
         {"towary", "klienci", "faktury", "spec", "defs"});
+}
+
+// A source that cannot be read is never taken for an empty one: a table the database holds but
+// that cannot be read, or no connection at all, stops the import with nothing written.
+TEST_P(FakturkaImportTest, ASourceThatCannotBeReadStopsTheImportBeforeAnythingIsWritten) {
+    MakeSource();
+    if (HasFatalFailure()) return;
+    QSqlQuery q(DbOfTag(2));
+    ASSERT_TRUE(q.exec("DROP TABLE Pozycja_Dokumentu_Handlowego")) << S(q.lastError().text());
+    const QString columns = "ID, ID_Dokumentu_Handlowego, Opis, ID_Artykulu, Jednostka_Miary, ilosc, Cena, Cena_2";
+    if (engine() == test::Engine::Firebird) {
+        // The server refuses to drop a table a view reads: the view fails on its last row instead.
+        ASSERT_TRUE(q.exec("CREATE VIEW Pozycja_Dokumentu_Handlowego (" + columns +
+                           ") AS SELECT ID, ID, Nazwa, ID, Jednostka_Miary, 1 / (4 - CAST(ID AS INTEGER)), "
+                           "Nazwa, Nazwa FROM Artykul"))
+            << S(q.lastError().text());
+    } else {
+        ASSERT_TRUE(q.exec("CREATE TABLE Zniknie (x VARCHAR(10))")) << S(q.lastError().text());
+        ASSERT_TRUE(q.exec("CREATE VIEW Pozycja_Dokumentu_Handlowego AS SELECT x AS ID, x AS "
+                           "ID_Dokumentu_Handlowego, x AS Opis, x AS ID_Artykulu, x AS Jednostka_Miary, "
+                           "x AS ilosc, x AS Cena, x AS Cena_2 FROM Zniknie"))
+            << S(q.lastError().text());
+        ASSERT_TRUE(q.exec("DROP TABLE Zniknie")) << S(q.lastError().text());
+    }
+    CardImportOutcome r = ImportFakturkaTables();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.Message().contains("Pozycja_Dokumentu_Handlowego")) << S(r.Message());
+    for (const char* table : {"towary", "klienci", "faktury", "spec"}) EXPECT_EQ(Count(table), 0) << table;
+
+    DM1->CloseSecond();
+    r = ImportFakturkaTables();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.Message().contains("nie połączono")) << S(r.Message());
+    EXPECT_EQ(Count("towary"), 0);
 }
 
 // The Jet file goes the migration's way: its working copy, made once, read on the second

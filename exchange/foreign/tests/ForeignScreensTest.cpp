@@ -69,6 +69,21 @@ TEST_P(ForeignScreensTest, DbfWindowRunsALineAndTellsWhatWentWrong) {
     EXPECT_TRUE(test::TestUi().LastNotice().contains("brak kolumn")) << S(test::TestUi().LastNotice());
     EXPECT_EQ(w->PBar->value(), 0);
     EXPECT_TRUE(w->BiKli->isEnabled());
+    // An invoice the firm already has of its own is named in the closing notice.
+    ASSERT_EQ(InsertRow("faktury", {{"ID", "OWN"}, {"Rej", "FV"}, {"Typ", "VAT"}, {"NrR", "1/2009"},
+                                    {"Anul", "N"}}), 1);
+    const QString invoices = Folder() + "/FIND09.DBF";
+    test::WriteDbf(invoices,
+                   test::DbfFields({"NR_FAKT:C:20", "ID:C:10", "DATA_W:D", "DATA_S:D", "TERM_PL:D",
+                                    "NIP:C:13", "NAZWA_CALA:C:60", "FORMA_PL:C:20", "UWAGI1:C:40",
+                                    "CBRUTTO:C:1", "WARTOSC_1:N:12:2", "VAT_1:N:12:2",
+                                    "WART_Z_VAT:N:12:2", "ZAPLACONO:N:12:2"}),
+                   {{"1/2009", "7", "20090514", "20090514", "20090528", "", "Obcy", "gotówka", "",
+                     "F", 100, 23, 123, 0}});
+    w->Efa->setText(invoices);
+    w->BiFa->click();
+    EXPECT_EQ(S(test::TestUi().LastNotice()),
+              "Zakończono\nPominięto 1:\nRekord 1: faktura 1/2009 jest już w programie; pominięto");
 }
 
 TEST_P(ForeignScreensTest, CrmWindowSaysWykonaneOnlyAfterAnImport) {

@@ -160,6 +160,17 @@ TEST_P(RafsoftFilesTest, InvoiceNumberedInItsRegisterAndFoundAgain) {
     ASSERT_TRUE(r.ok) << S(r.Message());
     EXPECT_EQ(r.updated, 1);
     EXPECT_EQ(Count("faktury"), 5);
+    // An invoice of the firm's own that prints the same number is not taken for it: the file's
+    // invoice is added, and the firm's invoice keeps its own columns.
+    ASSERT_EQ(InsertRow("faktury", {{"ID", "OWN"}, {"Rej", "FV"}, {"Typ", "VAT"}, {"Nr", 9},
+                                    {"Rok", "2009"}, {"Mc", "03"}, {"NrR", "9/03/2009"},
+                                    {"Akt", "N"}, {"Anul", "N"}}), 1);
+    r = ImportRafsoftInvoice("x\r\nx\r\nFaktura VAT\r\nx\r\nx\r\n9/03/2009\r\n16.03.2009\r\n");
+    ASSERT_TRUE(r.ok) << S(r.Message());
+    EXPECT_EQ(r.inserted, 1);
+    EXPECT_EQ(Count("faktury", "NrR = '9/03/2009' AND ID LIKE 'IMP.%'"), 1);
+    EXPECT_EQ(S(Value("faktury", "Akt", "ID = 'OWN'")), "N");
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("faktury") + " WHERE NrR = '9/03/2009'"), 1);
     // Too short, or no date on line 7: nothing stored.
     EXPECT_FALSE(ImportRafsoftInvoice("a\r\nb\r\nc\r\n").ok);
     r = ImportRafsoftInvoice("x\r\nx\r\nx\r\nx\r\nx\r\n1/A\r\n31.02.2009\r\n");

@@ -94,6 +94,29 @@ TEST(CardImportRules, TheMapIsStoredAsTagsAndTextLinesAreCut) {
     EXPECT_EQ(S(b.street + "|" + b.postalCode + "|" + b.city), "||Warszawa");
 }
 
+// A text with the separator in it, written in quotes as spreadsheet programs write it, stays one
+// field; the fields after it keep their places.
+TEST(CardImportRules, AQuotedFieldKeepsTheSeparatorItHolds) {
+    CardImportChoice c;
+    c.text = true;
+    c.cells = {"1", "2", "3", "4"};
+    struct Case {
+        const char* line;
+        const char* fields;
+    };
+    for (const Case& k : {Case{"1;\"Kowalski; syn\";5260001246;Łódź", "1|Kowalski; syn|5260001246|Łódź"},
+                          Case{"2;\"Firma \"\"ABC\"\"; oddział\";526;", "2|Firma ABC; oddział|526|"},
+                          Case{"3;\"a;b\";\"c;d\";e", "3|a;b|c;d|e"},
+                          Case{"4;12\" monitor;x;y", "4|12 monitor|x|y"},
+                          Case{"5;\"b\";c;d", "5|b|c|d"},
+                          Case{"6;\"a;b\"x;c", "6|a|bx|c"},
+                          Case{"7;\"a;b", "7|a|b|"}}) {
+        const QList<CardSourceRow> rows = TextRowsOf({QString::fromUtf8(k.line)}, c, 31);
+        ASSERT_EQ(rows.size(), 1) << k.line;
+        EXPECT_EQ(S(rows[0].values.join("|")), k.fields) << k.line;
+    }
+}
+
 class CardImportTest : public test::EngineTest {
   protected:
     void SetUp() override {
@@ -337,6 +360,10 @@ TEST_P(ExchangeCardsTest, RowsAreCutByTheirBoxesCheckedWholeAndAppendedAtomicall
     EXPECT_EQ(SplitExchangeLine("a;b;;d", u';', 10), (QStringList{"a", "b", "", "d"}));
     EXPECT_EQ(SplitExchangeLine("a;b;", u';', 10), (QStringList{"a", "b"}));
     EXPECT_EQ(SplitExchangeLine("1;2;3;4", u';', 3), (QStringList{"1", "2", "3"}));
+    // A quoted text with the separator in it is one field.
+    EXPECT_EQ(SplitExchangeLine("K1;\"Kowalski; syn\";526;", u';', 10),
+              (QStringList{"K1", "Kowalski; syn", "526"}));
+    EXPECT_EQ(SplitExchangeLine("\"a;\"\"b\"\"\";c", u';', 1), (QStringList{"a;\"b\""}));
     ExchangeCardChoice c;  // clients: short name unticked, tax id ticked in column 2
     c.ticked = {false, true, true, false, false, true, false, false, false, false};
     c.columns = {"1", "3", "4", "0", "0", "2", "0", "0", "0", "0"};

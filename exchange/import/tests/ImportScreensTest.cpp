@@ -209,6 +209,28 @@ TEST_P(ImportScreensTest, TheExportWindowWritesTheTickedInvoicesAndTheImportWind
     EXPECT_EQ(S(TestUi().LastNotice()), "Wczytano Fakturę");
 }
 
+// The copy to a medium replaces the file there only with a whole copy.
+TEST_P(ImportScreensTest, TheCopyToAMediumKeepsTheFileThereWhenTheCopyFails) {
+    auto* e = static_cast<TFexpo*>(EnsureForm("TFexpo"));
+    e->show();
+    const QString target = File("pendrive.xml", "<DOKUMENT>poprzedni</DOKUMENT>");
+    e->Ep->setText(home_.filePath("nie_ma.xml"));
+    TestUi().fileAnswers = {target};
+    e->BdiskClick();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Wystąpił błąd podczas zapisu pliku z danymi");
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("<DOKUMENT>poprzedni</DOKUMENT>"));
+    kept.close();
+    e->Ep->setText(File("nowy.xml", "<DOKUMENT>nowy</DOKUMENT>"));
+    TestUi().fileAnswers = {target};
+    e->BdiskClick();
+    EXPECT_EQ(S(TestUi().LastNotice()), "Zapisano plik z danymi");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("<DOKUMENT>nowy</DOKUMENT>"));
+    e->hide();
+}
+
 TEST_P(ImportScreensTest, TheExchangeCardFilesAreFilledAndClearedOnlyWithTheRight) {
     auto* w = static_cast<TFimp*>(EnsureForm("TFimp"));
     w->show();

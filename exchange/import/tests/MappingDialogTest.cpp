@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "core/Globals.h"
 #include "core/Spreadsheet.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
@@ -67,6 +68,15 @@ TEST_P(MappingDialogTest, TheRemovalCancelsImportedCardsAndDeletesThoseNeverExch
     auto* m = EnsureForm<TFimpXL>();
     ASSERT_TRUE(m);
     m->SetImportKind("T", false);
+    // Without the right to delete goods nothing is asked and nothing goes.
+    RightK3 = "N";
+    test::TestUi().Answer({mrYes});
+    m->BusunClick();
+    EXPECT_EQ(S(test::TestUi().LastNotice()), "Nie posiadasz odpowienich uprawnień.");
+    EXPECT_TRUE(test::TestUi().questions.isEmpty());
+    EXPECT_EQ(S(State("towary")), "A1:NN IMP1:NN IMP2:NN xIMP:NN");
+    RightK3 = "T";
+    test::TestUi().Reset();
     // "No" keeps everything.
     test::TestUi().Answer({mrNo});
     m->BusunClick();

@@ -164,6 +164,17 @@ TEST_P(SmallBusinessImportTest, WrongRowsAStopAndAnotherDocumentsNumberWriteNoth
                               "dokument w programie");
     EXPECT_EQ(Count(), 1);
     EXPECT_DOUBLE_EQ(Of("7/2024", "Wart").toDouble(), 5.0);
+    // Nor is an invoice of the firm's register written from another program's invoice file.
+    ASSERT_EQ(InsertRow("faktury", {{"ID", "IMP.260101.120000.000.0A0B"}, {"Typ", "VAT"}, {"Rej", "FV"},
+                                    {"NrR", "6/2024"}, {"Wart", 7.0}, {"Anul", "N"}}),
+              1);
+    r = ImportSmallBusinessInvoices(Rows({{}, Line("6/2024", "2024-03-20", "0", "1")}));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(S(r.Message()), "Nie zaimportowano żadnej pozycji, w pliku są błędy:\n"
+                              "Wiersz 2, kolumna B (Nr faktury): numer 6/2024 ma już inny "
+                              "dokument w programie");
+    EXPECT_DOUBLE_EQ(Of("6/2024", "Wart").toDouble(), 7.0);
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("faktury") + " WHERE NrR = '6/2024'"), 1);
 
     const QList<SmallBusinessInvoiceRow> rows =
         Rows({{}, Line("8/2024", "2024-03-20", "0", "1"), Line("9/2024", "2024-03-31", "1", "2")});

@@ -4,6 +4,9 @@
 // statement; the export of a period with each kind of document as the format's own kind.
 #include <gtest/gtest.h>
 
+#include <QSqlField>
+#include <QSqlRecord>
+
 #include "core/tests/KontrolTest.h"
 #include "core/tests/TestDb.h"
 #include "exchange/import/SymfoniaExport.h"
@@ -162,6 +165,41 @@ TEST_P(SymfoniaImportTest, DocumentsWithTheirLinesAndSums) {
     EXPECT_EQ(S(skipped.join("|")), "Wiersz 32: dokument PA/1 jest już w programie; pominięto");
 }
 
+// Each line's sum goes to the VAT class of its rate: 5% with the other rates, exempt sales apart.
+TEST_P(SymfoniaImportTest, EveryRateOfADocumentIsSummedInItsOwnClass) {
+    QByteArray file = "Dokument{\r\n\tkod =FV/9\r\n\tdata =2026-03-31\r\n";
+    for (const char* rate : {"23", "8", "5", "0", "zw", "np"})
+        file += QByteArray("\tPozycja dokumentu{\r\n\t\tkod =T") + rate +
+                "\r\n\t\tilosc =1\r\n\t\tcena =100.00\r\n\t\tstawkaVAT =" + rate +
+                "\r\n\t}\r\n";
+    file += "}\r\n";
+    const CardImportOutcome r = Run(file, "D");
+    ASSERT_TRUE(r.ok) << S(r.Message());
+    auto sum = [](const char* column) {
+        return QueryValue(QString("SELECT ") + column + " FROM " + Tab("faktury") + " WHERE NrR = 'FV/9'")
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(sum("N2"), 100);
+    EXPECT_DOUBLE_EQ(sum("V2"), 23);
+    EXPECT_DOUBLE_EQ(sum("N1"), 100);
+    EXPECT_DOUBLE_EQ(sum("V1"), 8);
+    EXPECT_DOUBLE_EQ(sum("N4"), 100);
+    EXPECT_DOUBLE_EQ(sum("V4"), 5);
+    EXPECT_DOUBLE_EQ(sum("N0"), 100);
+    EXPECT_DOUBLE_EQ(sum("N3"), 200);
+    EXPECT_DOUBLE_EQ(sum("Wart"), 636);
+    struct Line {
+        const char *code, *label;
+        int klass;
+    };
+    for (const Line& l : {Line{"T23", "23%", 2}, Line{"T8", "8%", 1}, Line{"T5", "5%", 4},
+                          Line{"T0", "0%", 0}, Line{"Tzw", "ZW", 3}, Line{"Tnp", "NP", 3}}) {
+        const QString where = QString("NrR = 'FV/9' AND Kod = '%1'").arg(l.code);
+        EXPECT_EQ(QueryValue("SELECT stVAT FROM " + Tab("spec") + " WHERE " + where).toInt(), l.klass) << l.code;
+        EXPECT_EQ(S(Value("spec", "NVat", where)), l.label) << l.code;
+    }
+}
+
 TEST_P(SymfoniaImportTest, AFileWithProblemsWritesNothing) {
     struct Case {
         QByteArray file;
@@ -256,7 +294,7 @@ TEST_P(SymfoniaImportTest, ExportOfAPeriod) {
     EXPECT_TRUE(bytes.contains("\tPozycja dokumentu{\r\n\t\tkod =M1\r\n\t\topis_pozycji =\r\n\t\tjm =szt\r\n"
                                "\t\tjmwp =szt\r\n\t\tilosc =2.000000000000\r\n\t\tiloscwp =2.000000000000\r\n"
                                "\t\tcenawal =0.000000000000\r\n\t\tcena =12.500000000000\r\n"
-                               "\t\twartNetto =25.000000000000\r\n\t\twartVat =5.760000000000\r\n"));
+                               "\t\twartNetto =25.000000000000\r\n\t\twartVat =5.750000000000\r\n"));
     const int fv2 = f.top[6];
     EXPECT_EQ(f.Children(fv2, "Pozycja dokumentu").size(), 1);  // the cancelled line left out
     // The goods of the export read back by the goods import.
@@ -266,6 +304,72 @@ TEST_P(SymfoniaImportTest, ExportOfAPeriod) {
     const CardImportOutcome r = ImportSymfonia(f, c);
     ASSERT_TRUE(r.ok) << S(r.Message());
     EXPECT_EQ(Count("towary"), 1);  // both blocks name M1 in the main warehouse: one card, updated
+}
+
+// A line's VAT is the rate of its net value, never the rounded VAT of one unit times the quantity.
+TEST(SymfoniaExportLines, TheVatOfALineIsWorkedOutFromItsNetValue) {
+    struct Case {
+        double cn, il, vat;
+        const char *net, *tax;
+    };
+    for (const Case& c : {Case{12.5, 2, 23, "25.00", "5.75"}, Case{0.33, 100, 23, "33.00", "7.59"},
+                          Case{0.05, 7, 23, "0.35", "0.08"}, Case{1.99, 3, 8, "5.97", "0.48"},
+                          Case{10.01, 1.5, 5, "15.02", "0.75"}, Case{4.07, -3, 23, "-12.21", "-2.81"},
+                          Case{3.5, 4, 0, "14.00", "0.00"}}) {
+        QSqlRecord line;
+        for (const auto& [name, value] : {std::pair{"CN", QVariant(c.cn)}, std::pair{"il", QVariant(c.il)},
+                                          std::pair{"VAT", QVariant(c.vat)}}) {
+            QSqlField f(name, QMetaType(QMetaType::Double));
+            f.setValue(value);
+            line.append(f);
+        }
+        SymfoniaWriter w;
+        WriteSymfoniaLine(w, line);
+        const SymfoniaFile f = ReadSymfoniaText(w.Text());
+        ASSERT_EQ(f.top.size(), 1);
+        const SymfoniaBlock& b = f.blocks[size_t(f.top[0])];
+        EXPECT_EQ(S(b.Value("wartNetto")), std::string(c.net) + "0000000000") << c.cn << " x " << c.il;
+        EXPECT_EQ(S(b.Value("wartVat")), std::string(c.tax) + "0000000000") << c.cn << " x " << c.il;
+    }
+}
+
+QSqlRecord RecordOf(const QList<std::pair<const char*, QVariant>>& values) {
+    QSqlRecord r;
+    for (const auto& [name, value] : values) {
+        QSqlField f(name, value.metaType());
+        f.setValue(value);
+        r.append(f);
+    }
+    return r;
+}
+
+// The file carries złoty: a document in another currency goes at its rate, quoted per its units.
+TEST(SymfoniaExportLines, ADocumentInAnotherCurrencyGoesInZlotyAtItsRate) {
+    struct Case {
+        const char* wal;
+        double kurs, przel, cn, il;
+        const char *cena, *net, *tax;
+    };
+    for (const Case& c : {Case{"EUR", 4.3215, 1, 10, 3, "43.22", "129.65", "29.82"},
+                          Case{"HUF", 1.085, 100, 10000, 1, "108.50", "108.50", "24.96"},
+                          Case{"PLN", 4.3215, 1, 10, 3, "10.00", "30.00", "6.90"},
+                          Case{"", 1, 1, 10, 3, "10.00", "30.00", "6.90"}}) {
+        const QSqlRecord doc = RecordOf({{"Typ", QString("EXP")}, {"NrR", QString("E/1")}, {"Wal", QString(c.wal)},
+                                         {"Kurs", c.kurs}, {"przel", c.przel}, {"DWy", QString("20260310")},
+                                         {"DSp", QString("20260310")}});
+        const QSqlRecord line = RecordOf({{"Kod", QString("A")}, {"CN", c.cn}, {"il", c.il}, {"VAT", 23.0}});
+        SymfoniaWriter w;
+        WriteSymfoniaDocument(w, doc, {line});
+        const SymfoniaFile f = ReadSymfoniaText(w.Text());
+        ASSERT_EQ(f.top.size(), 1);
+        const QList<int> lines = f.Children(f.top[0], "Pozycja dokumentu");
+        ASSERT_EQ(lines.size(), 1);
+        const SymfoniaBlock& b = f.blocks[size_t(lines[0])];
+        EXPECT_EQ(S(b.Value("cena")), std::string(c.cena) + "0000000000") << c.wal;
+        EXPECT_EQ(S(b.Value("wartNetto")), std::string(c.net) + "0000000000") << c.wal;
+        EXPECT_EQ(S(b.Value("wartVat")), std::string(c.tax) + "0000000000") << c.wal;
+        EXPECT_EQ(S(f.blocks[size_t(f.top[0])].Value("kurs")), "1.000000000000");
+    }
 }
 
 TEST(SymfoniaExportKinds, EachKindOfDocumentGoesAsTheFormatsOwnKind) {
