@@ -39,8 +39,9 @@ Row WithEmptyTexts(Row row) {
     return row;
 }
 
-// The columns a card writes, with the values the record gives (StoreFields).
-Row ClientRowValues(const TClientRecord& r, ClientCard card, const QString& storedPassword) {
+// The columns a card writes, with the values the record gives (StoreFields). created: a new row.
+Row ClientRowValues(const TClientRecord& r, ClientCard card, const QString& storedPassword,
+                    bool created) {
     Row row = {
         {"Alias", r.Alias},
         {"Nazw", r.Nazw},
@@ -91,8 +92,8 @@ Row ClientRowValues(const TClientRecord& r, ClientCard card, const QString& stor
             << std::pair<QString, QVariant>{"OW", r.OW}
             << std::pair<QString, QVariant>{"Kat", r.Kat}
             << std::pair<QString, QVariant>{"Ks", r.Ks}
-            << std::pair<QString, QVariant>{"ksk", r.ksk}
-            << std::pair<QString, QVariant>{"pkt", r.pkt};
+            << std::pair<QString, QVariant>{"ksk", r.ksk};
+        if (created || r.ChangePoints) row << std::pair<QString, QVariant>{"pkt", r.pkt};
         if (r.ChangeShopPassword) row << std::pair<QString, QVariant>{"Hasl", storedPassword};
     }
     return WithEmptyTexts(row);
@@ -518,7 +519,7 @@ TClientSaveResult SaveClient(const TClientSaveRequest& q) {
         }
     }
 
-    const Row values = ClientRowValues(r, q.card, storedPassword);
+    const Row values = ClientRowValues(r, q.card, storedPassword, created);
     {
         Transaction t;
         bool ok = t.Started();

@@ -160,6 +160,10 @@ struct TClientRecord {
     // Loyalty card
     QString ksk;
     int pkt = 0;
+    // The points are also added and taken by the documents of other workstations while a card is
+    // open: a change of the row writes pkt only with ChangePoints (the user changed the box);
+    // without it the stored points stay. A new row always takes pkt.
+    bool ChangePoints = true;
     // Cached figures
     double Wasp = 0, Zasp = 0, Obr = 0;
     QString DZr;

@@ -261,6 +261,45 @@ TEST_P(ClientCardScreen, CardOpenedByAliasFindsTheLiveClient) {
     EXPECT_EQ(Str("klienci", "Mias", "ID = ?", {"K.0"}), "Stare");
 }
 
+// Points that the documents of another workstation add while the card is open stay: the card
+// writes the points only when the user changed them, by hand or by its button.
+TEST_P(ClientCardScreen, SavingTheCardKeepsPointsAddedMeanwhile) {
+    RightKL3 = "T";
+    struct Case {
+        const char* what;
+        std::function<void(TFKontrahAdd*)> onCard;
+        double expected;
+    } cases[] = {
+        {"an address changed", [](TFKontrahAdd* c) { c->Etel1->setText("600100200"); }, 110},
+        {"points added by the button",
+         [](TFKontrahAdd* c) {
+             TestUi().inputAnswers.push_back(QString("5"));
+             c->Bpkt->click();
+             EXPECT_EQ(c->Epkt->value(), 105);
+         },
+         115},
+        {"points typed", [](TFKontrahAdd* c) { c->Epkt->setValue(40); }, 40},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        const QString id = "K.P" + QString::number(++n);
+        AddClient(id, "PUNKTY" + QString::number(n), {{"pkt", 100.0}});
+        const int result = Show("E", id, [&](TFKontrahAdd* c) {
+            EXPECT_EQ(c->Epkt->value(), 100);
+            // A sale on another workstation gives the client 10 points.
+            ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET pkt = pkt + 10 WHERE ID = ?", {id}),
+                      1);
+            k.onCard(c);
+            c->Bzap->click();
+        });
+        ASSERT_EQ(result, QDialog::Accepted) << k.what << " " << S(TestUi().log.join("; "));
+        EXPECT_DOUBLE_EQ(QueryValue("SELECT pkt FROM " + Tab("klienci") + " WHERE ID = ?", {id})
+                             .toDouble(),
+                         k.expected)
+            << k.what;
+    }
+}
+
 TEST_P(ClientCardScreen, SubRecordsOfAClientNeverSavedAreRemoved) {
     auto record = [](TFKontrahAdd* c) {
         c->Eal->setText("NOWY");
