@@ -1,5 +1,9 @@
 #include "clients/ClientRecord.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+#include <algorithm>
+
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -168,6 +172,74 @@ bool RebindDeviceRecords(const QString& clientId, const QString& oldAlias, const
     return UpdateRows("ewid", {{"Alias", newAlias}, {"IDzzs", clientId}},
                       "Alias = ?" + kinds + " AND (IDzzs IS NULL OR IDzzs = ?)",
                       {oldAlias, QString("u"), QString("licz"), QString("")}) != 0;
+}
+
+// ---- the lock of the client keys -------------------------------------------------------------
+// The checks that an alias is free (and whether a tax id is known) and the write of the client run
+// under one lock: a row of `defs` kept beside the numbering counters (Pole "NRLOCK", Anul "T",
+// Akt "N", so that the settings and the exchange pass it by), changed by the transaction's first
+// statement and so held until its commit. A second workstation's check waits there and then sees
+// the first one's client. (On SQLite the transaction holds the file's write lock from its start.)
+
+constexpr int kMaxSaveAttempts = 30;
+const char* const ClientKeyLockText = "Nie można utworzyć blokady kartoteki klientów";
+
+QString ClientKeyLockId() { return NumberLockId(NumberLockKey("klienci", "klucze", "", "")); }
+
+// Takes the lock inside the running transaction, making its row first when there is none (a row
+// made meanwhile by another workstation is waited for and passed by where the engine can say so;
+// elsewhere its key refuses the second one and the save runs again). False with LastExecError when
+// the database refused.
+bool TakeClientKeyLock() {
+    const QString id = ClientKeyLockId();
+    const QString take = "UPDATE " + Tab("defs") + " SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?";
+    if (!ExecSql(take, {id})) return false;
+    if (LastRowsAffected() != 0) return true;
+    const QString columns = " (ID, Pole, Pole2, Nazw, N2, Akt, Anul, Wers, UZ) VALUES "
+                            "(?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    const QVariantList values{id, kNumberLockPole, NumberLockKey("klienci", "klucze", "", "").left(50),
+                              QString("Klienci"), 0.0, QString("N"), QString("T"), 0, QString("")};
+    bool made = false;
+    switch (DM1 ? DM1->Dialect() : SqlDialect::SQLite) {
+        case SqlDialect::SQLite:
+            made = ExecSql("INSERT OR IGNORE INTO " + Tab("defs") + columns, values);
+            break;
+        case SqlDialect::MySql:
+            made = ExecSql("INSERT IGNORE INTO " + Tab("defs") + columns, values);
+            break;
+        default:
+            made = ExecSql("INSERT INTO " + Tab("defs") + columns, values);
+            break;
+    }
+    if (!made || !ExecSql(take, {id})) return false;
+    if (LastRowsAffected() == 0) {
+        LastExecError = ClientKeyLockText;
+        return false;
+    }
+    return true;
+}
+
+// A unique key refused a row: another workstation made it first.
+bool IsDuplicateKeyError(const QString& error) {
+    static const char* const marks[] = {"violation of PRIMARY or UNIQUE KEY", "duplicate",
+                                        "unique constraint", "UNIQUE KEY"};
+    for (const char* m : marks)
+        if (error.contains(QLatin1String(m), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+// Another workstation's transaction on the same rows: worth running the save again.
+bool IsConcurrentConflict(const QString& error) {
+    static const char* const marks[] = {"update conflicts with concurrent update", "deadlock",
+                                        "lock conflict", "lock wait timeout",
+                                        "try restarting transaction", "concurrent transaction"};
+    for (const char* m : marks)
+        if (error.contains(QLatin1String(m), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+void PauseBeforeNextAttempt(int attempt) {
+    QThread::msleep(QRandomGenerator::global()->bounded(5, 20 + 15 * std::min(attempt, 20)));
 }
 
 bool SaveShortCardCounters() {
@@ -483,6 +555,7 @@ TClientSaveResult SaveClient(const TClientSaveRequest& q) {
     const QString alias = r.Alias;
     const QString oldAlias = q.loadedAlias;
     const bool renamed = !created && alias != oldAlias;
+    const bool checkNip = created && !RemoveChar(r.NIP, '-').isEmpty();
 
     // The alias belongs to one live client only: checked for a new client and for a changed one.
     // A check that cannot be read stops the save: it never counts as passed.
@@ -501,13 +574,15 @@ TClientSaveResult SaveClient(const TClientSaveRequest& q) {
             return result;
         }
     }
-    if (created && !RemoveChar(r.NIP, '-').isEmpty()) {
-        const QString nip = r.NIP;
+    // Whether the user has been asked about a client with the same tax id (and said yes).
+    bool nipAsked = false;
+    if (checkNip) {
         bool found = false;
         LastExecError.clear();
-        const QString other = DuplicateNipAlias(nip, &found);
+        const QString other = DuplicateNipAlias(r.NIP, &found);
         if (checkFailed()) return result;
         if (found && AskYesNo(DuplicateNipQuestion(r.NIP, other)) != mrYes) return result;
+        nipAsked = found;
     }
 
     QString storedPassword;
@@ -520,9 +595,47 @@ TClientSaveResult SaveClient(const TClientSaveRequest& q) {
     }
 
     const Row values = ClientRowValues(r, q.card, storedPassword, created);
-    {
+    // Another workstation may give a client the same alias (or the same tax id) between the checks
+    // above and the write: the checks run again inside the transaction, under the lock of the
+    // client keys, and the write follows them before anyone else can check.
+    const bool locked = created || renamed;
+    for (int attempt = 1;; ++attempt) {
         Transaction t;
         bool ok = t.Started();
+        QString error;
+        if (ok && locked) {
+            ok = TakeClientKeyLock();
+            if (!ok && attempt < kMaxSaveAttempts && IsDuplicateKeyError(LastExecError)) {
+                t.Rollback();  // another workstation made the lock row first
+                PauseBeforeNextAttempt(attempt);
+                continue;
+            }
+            if (ok) {
+                LastExecError.clear();
+                const bool taken = AliasTaken(alias, created ? QString() : r.ID);
+                if (!LastExecError.isEmpty()) {
+                    ok = false;
+                } else if (taken) {
+                    t.Rollback();
+                    ShowNotice(AliasTakenText(alias));
+                    return result;
+                }
+            }
+            if (ok && checkNip && !nipAsked) {
+                bool found = false;
+                LastExecError.clear();
+                const QString other = DuplicateNipAlias(r.NIP, &found);
+                if (!LastExecError.isEmpty()) {
+                    ok = false;
+                } else if (found) {
+                    // Saved meanwhile by another workstation: asked now, with nothing held.
+                    t.Rollback();
+                    if (AskYesNo(DuplicateNipQuestion(r.NIP, other)) != mrYes) return result;
+                    nipAsked = true;
+                    continue;
+                }
+            }
+        }
         if (ok && !created) {
             const QVariant n =
                 QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE ID = ?", {r.ID});
@@ -553,12 +666,17 @@ TClientSaveResult SaveClient(const TClientSaveRequest& q) {
         if (ok && (created || renamed)) ok = RebindDeviceRecords(r.ID, oldAlias, alias, shared);
         if (ok) ok = t.Commit();
         if (!ok) {
-            const QString error = LastExecError;
+            if (error.isEmpty()) error = LastExecError;
             t.Rollback();
+            if (attempt < kMaxSaveAttempts && IsConcurrentConflict(error)) {
+                PauseBeforeNextAttempt(attempt);
+                continue;
+            }
             ShowNotice("Nie zapisano klienta:\r" + error);
             result.outcome = ClientSaveOutcome::Failed;
             return result;
         }
+        break;
     }
 
     if (created) {
