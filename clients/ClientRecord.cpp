@@ -396,6 +396,42 @@ QString NextLoyaltyCardNumber(int branch) {
     return prefix + PadZeros(QString::number(next), 5);
 }
 
+bool LockClientKeys() { return TakeClientKeyLock(); }
+
+QString AssignLoyaltyCardNumber(const QString& clientId, int branch) {
+    for (int attempt = 1;; ++attempt) {
+        Transaction t;
+        bool ok = t.Started() && TakeClientKeyLock();
+        QString number;
+        if (ok) {
+            const QVariant n =
+                QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE ID = ?", {clientId});
+            ok = n.isValid();
+            if (ok && VariantToInt(n) == 0) {
+                LastExecError.clear();
+                return {};
+            }
+        }
+        if (ok) {
+            LastExecError.clear();
+            number = NextLoyaltyCardNumber(branch);
+            ok = LastExecError.isEmpty() &&
+                 UpdateRowById("klienci", {{"ksk", number}}, clientId) == 1;
+        }
+        if (ok) ok = t.Commit();
+        if (ok) return number;
+        const QString error = LastExecError;
+        t.Rollback();
+        if (attempt < kMaxSaveAttempts &&
+            (IsConcurrentConflict(error) || IsDuplicateKeyError(error))) {
+            PauseBeforeNextAttempt(attempt);
+            continue;
+        }
+        LastExecError = error;
+        return {};
+    }
+}
+
 // ---- checks -----------------------------------------------------------------------------------
 
 TClientHint RequiredFieldHint(const QString& alias, const QString& name) {

@@ -205,6 +205,17 @@ QString LoyaltyBarcode(const QString& cardNumber);
 // The next loyalty card number of the branch: two digits of the branch and five of the running
 // number after the greatest stored number with that prefix ("00001" when there is none).
 QString NextLoyaltyCardNumber(int branch);
+// Gives the client the next loyalty card number of the branch and answers it: the number is found
+// and written in one transaction under the lock of the client keys (LockClientKeys), so that two
+// workstations giving numbers at the same time never give the same one. "" when the client's row
+// is not there (nothing written) or, with LastExecError, when the database refused.
+QString AssignLoyaltyCardNumber(const QString& clientId, int branch);
+
+// The lock of the client keys: the aliases, the loyalty card and sub-account numbers. Taken inside
+// the caller's transaction (its first statement), held until it ends: whatever checks or numbers
+// the keys after it, and writes them, sees what another workstation wrote under the same lock.
+// False with LastExecError when the database refused.
+bool LockClientKeys();
 
 // ---- Checks before a save
 // ---------------------------------------------------------------------------------------------

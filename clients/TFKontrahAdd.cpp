@@ -1083,11 +1083,13 @@ void TFKontrahAdd::BuszClick() {
 // ---- loyalty card -----------------------------------------------------------------------------
 
 void TFKontrahAdd::BgenClick() {
-    const QString number = NextLoyaltyCardNumber(BranchNumber);
-    const QVariant n =
-        QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE ID = ?", {ClientID});
-    if (VariantToInt(n) == 0) return;  // a new client not yet saved
-    if (!UpdateRowById("klienci", {{"ksk", number}}, ClientID)) return;
+    LastExecError.clear();
+    const QString number = AssignLoyaltyCardNumber(ClientID, BranchNumber);
+    if (number.isEmpty()) {
+        // A new client not yet saved gets no number; a refusal of the database is said.
+        if (!LastExecError.isEmpty()) ShowNotice("Nie nadano numeru klienta:\r" + LastExecError);
+        return;
+    }
     Eksk->setText(number);
     ShowCardNumber(number);
 }

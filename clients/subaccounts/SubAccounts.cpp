@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "clients/ClientRecord.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -137,7 +138,13 @@ TSubAccountOutcome CreateSubAccounts(const TSubAccountFilter& f, const QString& 
     for (int i = 0; i < 18; ++i) tenPow18 = tenPow18 * 10 % 97;
     const int constant = (Mod97(base12) * tenPow18 + 252100) % 97;
 
+    // Numbers are given under the lock of the client keys, like the loyalty card numbers: a
+    // workstation giving numbers at the same time waits and then reads the numbers given here.
     Transaction t;
+    if (!t.Started() || !LockClientKeys()) {
+        out.error = LastExecError;
+        return out;
+    }
     const qint64 last = HighestClientNumber();
     if (last < 0) {
         out.error = LastExecError;
