@@ -398,6 +398,13 @@ QString NextLoyaltyCardNumber(int branch) {
 
 bool LockClientKeys() { return TakeClientKeyLock(); }
 
+bool RetryAfterClientKeyConflict(const QString& error, int attempt) {
+    if (attempt >= kMaxSaveAttempts || !(IsConcurrentConflict(error) || IsDuplicateKeyError(error)))
+        return false;
+    PauseBeforeNextAttempt(attempt);
+    return true;
+}
+
 QString AssignLoyaltyCardNumber(const QString& clientId, int branch) {
     for (int attempt = 1;; ++attempt) {
         Transaction t;
@@ -422,11 +429,7 @@ QString AssignLoyaltyCardNumber(const QString& clientId, int branch) {
         if (ok) return number;
         const QString error = LastExecError;
         t.Rollback();
-        if (attempt < kMaxSaveAttempts &&
-            (IsConcurrentConflict(error) || IsDuplicateKeyError(error))) {
-            PauseBeforeNextAttempt(attempt);
-            continue;
-        }
+        if (RetryAfterClientKeyConflict(error, attempt)) continue;
         LastExecError = error;
         return {};
     }

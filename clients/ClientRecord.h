@@ -216,6 +216,11 @@ QString AssignLoyaltyCardNumber(const QString& clientId, int branch);
 // the keys after it, and writes them, sees what another workstation wrote under the same lock.
 // False with LastExecError when the database refused.
 bool LockClientKeys();
+// After a transaction under that lock failed with the database's error: true, after a short pause,
+// when the failure was another workstation meeting this one there (a deadlock, an update conflict,
+// the lock's row made at the same moment) and this attempt may be followed by another; the caller
+// then runs its whole transaction again.
+bool RetryAfterClientKeyConflict(const QString& error, int attempt);
 
 // ---- Checks before a save
 // ---------------------------------------------------------------------------------------------

@@ -124,8 +124,11 @@ qint64 HighestClientNumber() {
     return ds.Eof() || ds.Field(0).isNull() ? 0 : ds.Field(0).toLongLong();
 }
 
-TSubAccountOutcome CreateSubAccounts(const TSubAccountFilter& f, const QString& prefix,
-                                     const QString& bankName, const QString& onlyId) {
+namespace {
+
+// One attempt of CreateSubAccounts, in one transaction.
+TSubAccountOutcome CreateSubAccountsOnce(const TSubAccountFilter& f, const QString& prefix,
+                                         const QString& bankName, const QString& onlyId) {
     TSubAccountOutcome out;
     if (VirtualSubAccount(prefix, "0000001").isEmpty()) {
         out.error = "Niewłaściwe konto";
@@ -225,6 +228,18 @@ TSubAccountOutcome CreateSubAccounts(const TSubAccountFilter& f, const QString& 
         return out;
     }
     return out;
+}
+
+}  // namespace
+
+TSubAccountOutcome CreateSubAccounts(const TSubAccountFilter& f, const QString& prefix,
+                                     const QString& bankName, const QString& onlyId) {
+    // A station that meets another one giving numbers at the same moment (at the lock or its row)
+    // runs its transaction again and then numbers after the other's.
+    for (int attempt = 1;; ++attempt) {
+        const TSubAccountOutcome out = CreateSubAccountsOnce(f, prefix, bankName, onlyId);
+        if (out.error.isEmpty() || !RetryAfterClientKeyConflict(out.error, attempt)) return out;
+    }
 }
 
 bool RemoveSubAccount(const QString& clientId) {
