@@ -388,9 +388,11 @@ QString NextLoyaltyCardNumber(int branch) {
     const QString prefix = PadZeros(QString::number(branch), 2);
     TDataSet ds;
     int next = 1;
-    if (OpenQuery(ds, "SELECT TOP 1 ksk FROM " + Tab("klienci") +
-                          " WHERE ksk LIKE ? ORDER BY ksk DESC",
-                  {prefix + "%"}) &&
+    // Only the card numbers of the branch's form (seven digits) count: a number typed by hand with
+    // letters or more digits would otherwise sort first and start the running number again.
+    if (OpenQuery(ds, "SELECT TOP 1 ksk FROM " + Tab("klienci") + " WHERE ksk LIKE ? AND " +
+                          DigitsOnly("ksk") + " ORDER BY ksk DESC",
+                  {prefix + "_____"}) &&
         !ds.Eof())
         next = VariantToInt(ds.Str("ksk").mid(2, 5)) + 1;
     return prefix + PadZeros(QString::number(next), 5);

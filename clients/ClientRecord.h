@@ -203,7 +203,8 @@ QString ClientWebAddress(const QString& www);
 // check digit; "" for any other number.
 QString LoyaltyBarcode(const QString& cardNumber);
 // The next loyalty card number of the branch: two digits of the branch and five of the running
-// number after the greatest stored number with that prefix ("00001" when there is none).
+// number after the greatest stored seven-digit number with that prefix ("00001" when there is
+// none).
 QString NextLoyaltyCardNumber(int branch);
 // Gives the client the next loyalty card number of the branch and answers it: the number is found
 // and written in one transaction under the lock of the client keys (LockClientKeys), so that two

@@ -499,6 +499,24 @@ TEST_P(ClientRecordSave, ShortCardLeavesTheFullCardsColumns) {
     EXPECT_EQ(ds.Str("Hasl"), hasl);
 }
 
+// The next loyalty card number follows the greatest card number of the branch: a number typed by
+// hand that is no seven-digit number (letters, too long) never makes it start again from 1.
+TEST_P(ClientRecordSave, NextLoyaltyCardNumberFollowsTheGreatestNumberOfTheBranch) {
+    EXPECT_EQ(S(NextLoyaltyCardNumber(0)), "0000001");
+    const struct {
+        const char* id;
+        const char* ksk;
+    } cards[] = {{"K.1", "0000042"}, {"K.2", "00ABC12"}, {"K.3", "00123456789"},
+                 {"K.4", "0100077"}, {"K.5", "0000041"}, {"K.6", "00"}};
+    for (const auto& c : cards) {
+        AddClient(c.id, QString("KARTA ") + c.id);
+        ASSERT_EQ(UpdateRowById("klienci", {{"ksk", QString(c.ksk)}}, QString(c.id)), 1);
+    }
+    EXPECT_EQ(S(NextLoyaltyCardNumber(0)), "0000043");
+    EXPECT_EQ(S(NextLoyaltyCardNumber(1)), "0100078");
+    EXPECT_EQ(S(NextLoyaltyCardNumber(2)), "0200001");
+}
+
 INSTANTIATE_TEST_SUITE_P(ClientRecord, ClientRecordSave, test::AllEngines(), test::EngineNamer());
 
 // ---- stations in processes of their own, at the same moment -------------------------------------
