@@ -1,9 +1,5 @@
 #include "clients/ClientRecord.h"
 
-#include <QRandomGenerator>
-#include <QThread>
-#include <algorithm>
-
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -174,74 +170,6 @@ bool RebindDeviceRecords(const QString& clientId, const QString& oldAlias, const
                       {oldAlias, QString("u"), QString("licz"), QString("")}) != 0;
 }
 
-// ---- the lock of the client keys -------------------------------------------------------------
-// The checks that an alias is free (and whether a tax id is known) and the write of the client run
-// under one lock: a row of `defs` kept beside the numbering counters (Pole "NRLOCK", Anul "T",
-// Akt "N", so that the settings and the exchange pass it by), changed by the transaction's first
-// statement and so held until its commit. A second workstation's check waits there and then sees
-// the first one's client. (On SQLite the transaction holds the file's write lock from its start.)
-
-constexpr int kMaxSaveAttempts = 30;
-const char* const ClientKeyLockText = "Nie można utworzyć blokady kartoteki klientów";
-
-QString ClientKeyLockId() { return NumberLockId(NumberLockKey("klienci", "klucze", "", "")); }
-
-// Takes the lock inside the running transaction, making its row first when there is none (a row
-// made meanwhile by another workstation is waited for and passed by where the engine can say so;
-// elsewhere its key refuses the second one and the save runs again). False with LastExecError when
-// the database refused.
-bool TakeClientKeyLock() {
-    const QString id = ClientKeyLockId();
-    const QString take = "UPDATE " + Tab("defs") + " SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?";
-    if (!ExecSql(take, {id})) return false;
-    if (LastRowsAffected() != 0) return true;
-    const QString columns = " (ID, Pole, Pole2, Nazw, N2, Akt, Anul, Wers, UZ) VALUES "
-                            "(?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    const QVariantList values{id, kNumberLockPole, NumberLockKey("klienci", "klucze", "", "").left(50),
-                              QString("Klienci"), 0.0, QString("N"), QString("T"), 0, QString("")};
-    bool made = false;
-    switch (DM1 ? DM1->Dialect() : SqlDialect::SQLite) {
-        case SqlDialect::SQLite:
-            made = ExecSql("INSERT OR IGNORE INTO " + Tab("defs") + columns, values);
-            break;
-        case SqlDialect::MySql:
-            made = ExecSql("INSERT IGNORE INTO " + Tab("defs") + columns, values);
-            break;
-        default:
-            made = ExecSql("INSERT INTO " + Tab("defs") + columns, values);
-            break;
-    }
-    if (!made || !ExecSql(take, {id})) return false;
-    if (LastRowsAffected() == 0) {
-        LastExecError = ClientKeyLockText;
-        return false;
-    }
-    return true;
-}
-
-// A unique key refused a row: another workstation made it first.
-bool IsDuplicateKeyError(const QString& error) {
-    static const char* const marks[] = {"violation of PRIMARY or UNIQUE KEY", "duplicate",
-                                        "unique constraint", "UNIQUE KEY"};
-    for (const char* m : marks)
-        if (error.contains(QLatin1String(m), Qt::CaseInsensitive)) return true;
-    return false;
-}
-
-// Another workstation's transaction on the same rows: worth running the save again.
-bool IsConcurrentConflict(const QString& error) {
-    static const char* const marks[] = {"update conflicts with concurrent update", "deadlock",
-                                        "lock conflict", "lock wait timeout",
-                                        "try restarting transaction", "concurrent transaction"};
-    for (const char* m : marks)
-        if (error.contains(QLatin1String(m), Qt::CaseInsensitive)) return true;
-    return false;
-}
-
-void PauseBeforeNextAttempt(int attempt) {
-    QThread::msleep(QRandomGenerator::global()->bounded(5, 20 + 15 * std::min(attempt, 20)));
-}
-
 bool SaveShortCardCounters() {
     const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE Anul <> ?",
                                   {QString("T")});
@@ -398,43 +326,33 @@ QString NextLoyaltyCardNumber(int branch) {
     return prefix + PadZeros(QString::number(next), 5);
 }
 
-bool LockClientKeys() { return TakeClientKeyLock(); }
-
-bool RetryAfterClientKeyConflict(const QString& error, int attempt) {
-    if (attempt >= kMaxSaveAttempts || !(IsConcurrentConflict(error) || IsDuplicateKeyError(error)))
-        return false;
-    PauseBeforeNextAttempt(attempt);
-    return true;
+bool RunUnderClientKeyLock(const std::function<bool()>& work) {
+    SessionRunner run;
+    const NumberedSave s = SaveUnderLocks(run, {NumberLockKey("klienci", "klucze", "", "")},
+                                          [&](StatementRunner&) { return work(); });
+    if (!s.ok) LastExecError = s.error;
+    return s.ok;
 }
 
 QString AssignLoyaltyCardNumber(const QString& clientId, int branch) {
-    for (int attempt = 1;; ++attempt) {
-        Transaction t;
-        bool ok = t.Started() && TakeClientKeyLock();
-        QString number;
-        if (ok) {
-            const QVariant n =
-                QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE ID = ?", {clientId});
-            ok = n.isValid();
-            if (ok && VariantToInt(n) == 0) {
-                LastExecError.clear();
-                return {};
-            }
+    QString number;
+    bool missing = false;
+    const bool ok = RunUnderClientKeyLock([&] {
+        number.clear();
+        missing = false;
+        const QVariant n =
+            QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE ID = ?", {clientId});
+        if (!n.isValid()) return false;
+        if (VariantToInt(n) == 0) {
+            missing = true;  // a new client not yet saved: nothing written
+            return true;
         }
-        if (ok) {
-            LastExecError.clear();
-            number = NextLoyaltyCardNumber(branch);
-            ok = LastExecError.isEmpty() &&
-                 UpdateRowById("klienci", {{"ksk", number}}, clientId) == 1;
-        }
-        if (ok) ok = t.Commit();
-        if (ok) return number;
-        const QString error = LastExecError;
-        t.Rollback();
-        if (RetryAfterClientKeyConflict(error, attempt)) continue;
-        LastExecError = error;
-        return {};
-    }
+        LastExecError.clear();
+        number = NextLoyaltyCardNumber(branch);
+        return LastExecError.isEmpty() && UpdateRowById("klienci", {{"ksk", number}}, clientId) == 1;
+    });
+    if (ok && missing) LastExecError.clear();
+    return ok && !missing ? number : QString();
 }
 
 // ---- checks -----------------------------------------------------------------------------------
@@ -637,87 +555,77 @@ TClientSaveResult SaveClient(const TClientSaveRequest& q) {
 
     const Row values = ClientRowValues(r, q.card, storedPassword, created);
     // Another workstation may give a client the same alias (or the same tax id) between the checks
-    // above and the write: the checks run again inside the transaction, under the lock of the
-    // client keys, and the write follows them before anyone else can check.
+    // above and the write: for a new or renamed client the checks run again inside the
+    // transaction, under the lock of the client keys, and the write follows them before anyone
+    // else can check. What the checks find is told (or asked) after the transaction, with nothing
+    // held.
     const bool locked = created || renamed;
-    for (int attempt = 1;; ++attempt) {
-        Transaction t;
-        bool ok = t.Started();
-        QString error;
-        if (ok && locked) {
-            ok = TakeClientKeyLock();
-            if (!ok && attempt < kMaxSaveAttempts && IsDuplicateKeyError(LastExecError)) {
-                t.Rollback();  // another workstation made the lock row first
-                PauseBeforeNextAttempt(attempt);
-                continue;
-            }
-            if (ok) {
+    for (;;) {
+        bool aliasTaken = false, vanished = false, nipFound = false;
+        QString otherAlias;
+        auto write = [&]() -> bool {
+            aliasTaken = vanished = nipFound = false;
+            if (locked) {
                 LastExecError.clear();
-                const bool taken = AliasTaken(alias, created ? QString() : r.ID);
-                if (!LastExecError.isEmpty()) {
-                    ok = false;
-                } else if (taken) {
-                    t.Rollback();
-                    ShowNotice(AliasTakenText(alias));
-                    return result;
+                aliasTaken = AliasTaken(alias, created ? QString() : r.ID);
+                if (!LastExecError.isEmpty() || aliasTaken) return false;
+                if (checkNip && !nipAsked) {
+                    otherAlias = DuplicateNipAlias(r.NIP, &nipFound);
+                    if (!LastExecError.isEmpty() || nipFound) return false;
                 }
             }
-            if (ok && checkNip && !nipAsked) {
-                bool found = false;
-                LastExecError.clear();
-                const QString other = DuplicateNipAlias(r.NIP, &found);
-                if (!LastExecError.isEmpty()) {
-                    ok = false;
-                } else if (found) {
-                    // Saved meanwhile by another workstation: asked now, with nothing held.
-                    t.Rollback();
-                    if (AskYesNo(DuplicateNipQuestion(r.NIP, other)) != mrYes) return result;
-                    nipAsked = true;
-                    continue;
+            if (!created) {
+                const QVariant n =
+                    QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE ID = ?", {r.ID});
+                if (!n.isValid()) return false;
+                if (VariantToInt(n) == 0) {
+                    vanished = true;
+                    return false;
                 }
             }
-        }
-        if (ok && !created) {
-            const QVariant n =
-                QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE ID = ?", {r.ID});
-            if (!n.isValid()) {
-                ok = false;
-            } else if (VariantToInt(n) == 0) {
-                t.Rollback();
-                ShowNotice(VanishedText);
-                result.outcome = ClientSaveOutcome::Vanished;
-                return result;
-            }
-        }
-        if (ok) {
             if (created) {
                 Row row = {{"ID", r.ID}, {"Anul", QString("N")}, {"Wers", 0}};
                 row << values;
-                ok = InsertRow("klienci", row) == 1;
-            } else {
-                ok = UpdateRowById("klienci", values, r.ID) == 1;
+                if (InsertRow("klienci", row) != 1) return false;
+            } else if (UpdateRowById("klienci", values, r.ID) != 1) {
+                return false;
             }
+            if (!created && !(q.card == ClientCard::Full && r.ChangeShopPassword) &&
+                !EncryptLegacyPassword(r.ID))
+                return false;
+            if (!created && dane && !dane->WriteJournal(r.ID, "KON", "E", alias)) return false;
+            bool shared = false;
+            if (renamed && !AliasShared(r.ID, oldAlias, shared)) return false;
+            if (renamed && !alias.isEmpty() && !RenameInDocuments(r.ID, oldAlias, alias, shared))
+                return false;
+            return !(created || renamed) || RebindDeviceRecords(r.ID, oldAlias, alias, shared);
+        };
+        bool ok = false;
+        if (locked) {
+            ok = RunUnderClientKeyLock(write);
+        } else {
+            Transaction t;
+            ok = t.Started() && write() && t.Commit();
         }
-        if (ok && !created && !(q.card == ClientCard::Full && r.ChangeShopPassword))
-            ok = EncryptLegacyPassword(r.ID);
-        if (ok && !created && dane) ok = dane->WriteJournal(r.ID, "KON", "E", alias);
-        bool shared = false;
-        if (ok && renamed) ok = AliasShared(r.ID, oldAlias, shared);
-        if (ok && renamed && !alias.isEmpty()) ok = RenameInDocuments(r.ID, oldAlias, alias, shared);
-        if (ok && (created || renamed)) ok = RebindDeviceRecords(r.ID, oldAlias, alias, shared);
-        if (ok) ok = t.Commit();
-        if (!ok) {
-            if (error.isEmpty()) error = LastExecError;
-            t.Rollback();
-            if (attempt < kMaxSaveAttempts && IsConcurrentConflict(error)) {
-                PauseBeforeNextAttempt(attempt);
-                continue;
-            }
-            ShowNotice("Nie zapisano klienta:\r" + error);
-            result.outcome = ClientSaveOutcome::Failed;
+        if (ok) break;
+        if (aliasTaken) {
+            ShowNotice(AliasTakenText(alias));
             return result;
         }
-        break;
+        if (nipFound) {
+            // Saved meanwhile by another workstation: asked now, and the save runs again.
+            if (AskYesNo(DuplicateNipQuestion(r.NIP, otherAlias)) != mrYes) return result;
+            nipAsked = true;
+            continue;
+        }
+        if (vanished) {
+            ShowNotice(VanishedText);
+            result.outcome = ClientSaveOutcome::Vanished;
+            return result;
+        }
+        ShowNotice("Nie zapisano klienta:\r" + LastExecError);
+        result.outcome = ClientSaveOutcome::Failed;
+        return result;
     }
 
     if (created) {

@@ -11,6 +11,7 @@
 // Both cards save through SaveClient: the full card TFKontrahAdd writes every column of the card,
 // the short card TFKontrahAddN only its own (ClientCard::Short), leaving the others as stored.
 #include <QString>
+#include <functional>
 #include <QStringList>
 
 class QWidget;
@@ -207,21 +208,18 @@ QString LoyaltyBarcode(const QString& cardNumber);
 // none).
 QString NextLoyaltyCardNumber(int branch);
 // Gives the client the next loyalty card number of the branch and answers it: the number is found
-// and written in one transaction under the lock of the client keys (LockClientKeys), so that two
+// and written in one transaction under the lock of the client keys (RunUnderClientKeyLock), so that two
 // workstations giving numbers at the same time never give the same one. "" when the client's row
 // is not there (nothing written) or, with LastExecError, when the database refused.
 QString AssignLoyaltyCardNumber(const QString& clientId, int branch);
 
-// The lock of the client keys: the aliases, the loyalty card and sub-account numbers. Taken inside
-// the caller's transaction (its first statement), held until it ends: whatever checks or numbers
-// the keys after it, and writes them, sees what another workstation wrote under the same lock.
-// False with LastExecError when the database refused.
-bool LockClientKeys();
-// After a transaction under that lock failed with the database's error: true, after a short pause,
-// when the failure was another workstation meeting this one there (a deadlock, an update conflict,
-// the lock's row made at the same moment) and this attempt may be followed by another; the caller
-// then runs its whole transaction again.
-bool RetryAfterClientKeyConflict(const QString& error, int attempt);
+// The lock of the client keys: the aliases, the loyalty card and sub-account numbers. The work runs
+// in one transaction that takes the lock first and holds it to the commit: whatever checks or
+// numbers the keys in it, and writes them, sees what another workstation wrote under the same
+// lock. After a conflict with another workstation (a deadlock, an update conflict, the lock's row
+// made at the same moment) the work runs again from the start. False with LastExecError when it
+// failed. Call it outside any open transaction.
+bool RunUnderClientKeyLock(const std::function<bool()>& work);
 
 // ---- Checks before a save
 // ---------------------------------------------------------------------------------------------

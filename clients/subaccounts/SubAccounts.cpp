@@ -126,7 +126,7 @@ qint64 HighestClientNumber() {
 
 namespace {
 
-// One attempt of CreateSubAccounts, in one transaction.
+// The numbering of CreateSubAccounts, in the transaction of its lock (it may run more than once).
 TSubAccountOutcome CreateSubAccountsOnce(const TSubAccountFilter& f, const QString& prefix,
                                          const QString& bankName, const QString& onlyId) {
     TSubAccountOutcome out;
@@ -141,10 +141,9 @@ TSubAccountOutcome CreateSubAccountsOnce(const TSubAccountFilter& f, const QStri
     for (int i = 0; i < 18; ++i) tenPow18 = tenPow18 * 10 % 97;
     const int constant = (Mod97(base12) * tenPow18 + 252100) % 97;
 
-    // Numbers are given under the lock of the client keys, like the loyalty card numbers: a
-    // workstation giving numbers at the same time waits and then reads the numbers given here.
+    // Inside the transaction of the lock of the client keys (CreateSubAccounts).
     Transaction t;
-    if (!t.Started() || !LockClientKeys()) {
+    if (!t.Started()) {
         out.error = LastExecError;
         return out;
     }
@@ -234,12 +233,22 @@ TSubAccountOutcome CreateSubAccountsOnce(const TSubAccountFilter& f, const QStri
 
 TSubAccountOutcome CreateSubAccounts(const TSubAccountFilter& f, const QString& prefix,
                                      const QString& bankName, const QString& onlyId) {
-    // A station that meets another one giving numbers at the same moment (at the lock or its row)
-    // runs its transaction again and then numbers after the other's.
-    for (int attempt = 1;; ++attempt) {
-        const TSubAccountOutcome out = CreateSubAccountsOnce(f, prefix, bankName, onlyId);
-        if (out.error.isEmpty() || !RetryAfterClientKeyConflict(out.error, attempt)) return out;
+    // Numbers are given under the lock of the client keys, like the loyalty card numbers: a
+    // workstation giving numbers at the same time waits and then reads the numbers given here (one
+    // that meets it at the lock's row runs again and numbers after it).
+    TSubAccountOutcome out;
+    const bool ok = RunUnderClientKeyLock([&] {
+        out = CreateSubAccountsOnce(f, prefix, bankName, onlyId);
+        if (out.error.isEmpty()) return true;
+        LastExecError = out.error;
+        return false;
+    });
+    if (!ok) {
+        const QString error = LastExecError;
+        out = {};
+        out.error = error;
     }
+    return out;
 }
 
 bool RemoveSubAccount(const QString& clientId) {

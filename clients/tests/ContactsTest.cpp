@@ -124,9 +124,9 @@ TEST_P(ContactsOnEngine, SubAccountsOfManyClientsInOneStatementNumberedAsNumbers
     test::FailStatementAt(0);
     ASSERT_TRUE(o.error.isEmpty()) << S(o.error);
     EXPECT_EQ(o.created, 42);  // every live client without an account
-    // Not one per client: the numbering's five and the lock of the client keys (three at its
-    // first use, which makes its row).
-    EXPECT_LE(statements, 8);
+    // Not one per client: the numbering's five and the lock of the client keys (up to four at
+    // its first use, which makes its row).
+    EXPECT_LE(statements, 9);
     // Grid order (alias): beta, k00..k39, zeta.
     EXPECT_EQ(S(Col("X4", "ksk")), "0001501");
     EXPECT_EQ(S(Col("C00", "ksk")), "0001502");
