@@ -67,8 +67,20 @@ QList<TColumn> ClientTermsColumns() {
 }
 
 bool DeleteClientRow(const QString& id) {
+    // A client that documents or payments still name by its identifier stays as a cancelled row,
+    // as one already exchanged does: its documents keep the client they were issued to.
+    static const char* const referring[] = {"faktury", "zakupy", "dok",  "zams",
+                                            "zamz",    "fakturycyk", "platn"};
+    QStringList uses;
+    QVariantList params = {id};
+    for (const char* table : referring) {
+        uses << QString("SELECT 1 FROM %1 WHERE IDk = ?").arg(Tab(table));
+        params << id;
+    }
     return ExecSql("UPDATE " + Tab("klienci") + " SET Anul='T', Akt='T' WHERE ID = ?", {id}) &&
-           ExecSql("DELETE FROM " + Tab("klienci") + " WHERE ID = ? AND Wers=0", {id});
+           ExecSql("DELETE FROM " + Tab("klienci") + " WHERE ID = ? AND Wers=0 AND NOT EXISTS (" +
+                       uses.join(" UNION ALL ") + ")",
+                   params);
 }
 
 std::optional<QString> AddClientOnFullCard() {

@@ -33,8 +33,8 @@ TColumn ClientMailMarkColumn();
 QList<TColumn> ClientNameAndAddressColumns();
 QList<TColumn> ClientTermsColumns();
 
-// Marks the client with that ID deleted and removes it where it was never saved again
-// (inside the caller's transaction); false when a statement fails.
+// Marks the client with that ID deleted and removes it where it was never exchanged and no
+// document or payment names it (inside the caller's transaction); false when a statement fails.
 bool DeleteClientRow(const QString& id);
 
 // A new client through the full card TFKontrahAdd: the ID the card answers ("" when it answers

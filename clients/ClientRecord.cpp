@@ -39,8 +39,9 @@ Row WithEmptyTexts(Row row) {
     return row;
 }
 
-// The columns a card writes, with the values the record gives (StoreFields).
-Row ClientRowValues(const TClientRecord& r, ClientCard card, const QString& storedPassword) {
+// The columns a card writes, with the values the record gives (StoreFields). created: a new row.
+Row ClientRowValues(const TClientRecord& r, ClientCard card, const QString& storedPassword,
+                    bool created) {
     Row row = {
         {"Alias", r.Alias},
         {"Nazw", r.Nazw},
@@ -91,8 +92,8 @@ Row ClientRowValues(const TClientRecord& r, ClientCard card, const QString& stor
             << std::pair<QString, QVariant>{"OW", r.OW}
             << std::pair<QString, QVariant>{"Kat", r.Kat}
             << std::pair<QString, QVariant>{"Ks", r.Ks}
-            << std::pair<QString, QVariant>{"ksk", r.ksk}
-            << std::pair<QString, QVariant>{"pkt", r.pkt};
+            << std::pair<QString, QVariant>{"ksk", r.ksk};
+        if (created || r.ChangePoints) row << std::pair<QString, QVariant>{"pkt", r.pkt};
         if (r.ChangeShopPassword) row << std::pair<QString, QVariant>{"Hasl", storedPassword};
     }
     return WithEmptyTexts(row);
@@ -315,12 +316,43 @@ QString NextLoyaltyCardNumber(int branch) {
     const QString prefix = PadZeros(QString::number(branch), 2);
     TDataSet ds;
     int next = 1;
-    if (OpenQuery(ds, "SELECT TOP 1 ksk FROM " + Tab("klienci") +
-                          " WHERE ksk LIKE ? ORDER BY ksk DESC",
-                  {prefix + "%"}) &&
+    // Only the card numbers of the branch's form (seven digits) count: a number typed by hand with
+    // letters or more digits would otherwise sort first and start the running number again.
+    if (OpenQuery(ds, "SELECT TOP 1 ksk FROM " + Tab("klienci") + " WHERE ksk LIKE ? AND " +
+                          DigitsOnly("ksk") + " ORDER BY ksk DESC",
+                  {prefix + "_____"}) &&
         !ds.Eof())
         next = VariantToInt(ds.Str("ksk").mid(2, 5)) + 1;
     return prefix + PadZeros(QString::number(next), 5);
+}
+
+bool RunUnderClientKeyLock(const std::function<bool()>& work) {
+    SessionRunner run;
+    const NumberedSave s = SaveUnderLocks(run, {NumberLockKey("klienci", "klucze", "", "")},
+                                          [&](StatementRunner&) { return work(); });
+    if (!s.ok) LastExecError = s.error;
+    return s.ok;
+}
+
+QString AssignLoyaltyCardNumber(const QString& clientId, int branch) {
+    QString number;
+    bool missing = false;
+    const bool ok = RunUnderClientKeyLock([&] {
+        number.clear();
+        missing = false;
+        const QVariant n =
+            QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE ID = ?", {clientId});
+        if (!n.isValid()) return false;
+        if (VariantToInt(n) == 0) {
+            missing = true;  // a new client not yet saved: nothing written
+            return true;
+        }
+        LastExecError.clear();
+        number = NextLoyaltyCardNumber(branch);
+        return LastExecError.isEmpty() && UpdateRowById("klienci", {{"ksk", number}}, clientId) == 1;
+    });
+    if (ok && missing) LastExecError.clear();
+    return ok && !missing ? number : QString();
 }
 
 // ---- checks -----------------------------------------------------------------------------------
@@ -482,6 +514,7 @@ TClientSaveResult SaveClient(const TClientSaveRequest& q) {
     const QString alias = r.Alias;
     const QString oldAlias = q.loadedAlias;
     const bool renamed = !created && alias != oldAlias;
+    const bool checkNip = created && !RemoveChar(r.NIP, '-').isEmpty();
 
     // The alias belongs to one live client only: checked for a new client and for a changed one.
     // A check that cannot be read stops the save: it never counts as passed.
@@ -500,13 +533,15 @@ TClientSaveResult SaveClient(const TClientSaveRequest& q) {
             return result;
         }
     }
-    if (created && !RemoveChar(r.NIP, '-').isEmpty()) {
-        const QString nip = r.NIP;
+    // Whether the user has been asked about a client with the same tax id (and said yes).
+    bool nipAsked = false;
+    if (checkNip) {
         bool found = false;
         LastExecError.clear();
-        const QString other = DuplicateNipAlias(nip, &found);
+        const QString other = DuplicateNipAlias(r.NIP, &found);
         if (checkFailed()) return result;
         if (found && AskYesNo(DuplicateNipQuestion(r.NIP, other)) != mrYes) return result;
+        nipAsked = found;
     }
 
     QString storedPassword;
@@ -518,46 +553,79 @@ TClientSaveResult SaveClient(const TClientSaveRequest& q) {
         }
     }
 
-    const Row values = ClientRowValues(r, q.card, storedPassword);
-    {
-        Transaction t;
-        bool ok = t.Started();
-        if (ok && !created) {
-            const QVariant n =
-                QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE ID = ?", {r.ID});
-            if (!n.isValid()) {
-                ok = false;
-            } else if (VariantToInt(n) == 0) {
-                t.Rollback();
-                ShowNotice(VanishedText);
-                result.outcome = ClientSaveOutcome::Vanished;
-                return result;
+    const Row values = ClientRowValues(r, q.card, storedPassword, created);
+    // Another workstation may give a client the same alias (or the same tax id) between the checks
+    // above and the write: for a new or renamed client the checks run again inside the
+    // transaction, under the lock of the client keys, and the write follows them before anyone
+    // else can check. What the checks find is told (or asked) after the transaction, with nothing
+    // held.
+    const bool locked = created || renamed;
+    for (;;) {
+        bool aliasTaken = false, vanished = false, nipFound = false;
+        QString otherAlias;
+        auto write = [&]() -> bool {
+            aliasTaken = vanished = nipFound = false;
+            if (locked) {
+                LastExecError.clear();
+                aliasTaken = AliasTaken(alias, created ? QString() : r.ID);
+                if (!LastExecError.isEmpty() || aliasTaken) return false;
+                if (checkNip && !nipAsked) {
+                    otherAlias = DuplicateNipAlias(r.NIP, &nipFound);
+                    if (!LastExecError.isEmpty() || nipFound) return false;
+                }
             }
-        }
-        if (ok) {
+            if (!created) {
+                const QVariant n =
+                    QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE ID = ?", {r.ID});
+                if (!n.isValid()) return false;
+                if (VariantToInt(n) == 0) {
+                    vanished = true;
+                    return false;
+                }
+            }
             if (created) {
                 Row row = {{"ID", r.ID}, {"Anul", QString("N")}, {"Wers", 0}};
                 row << values;
-                ok = InsertRow("klienci", row) == 1;
-            } else {
-                ok = UpdateRowById("klienci", values, r.ID) == 1;
+                if (InsertRow("klienci", row) != 1) return false;
+            } else if (UpdateRowById("klienci", values, r.ID) != 1) {
+                return false;
             }
+            if (!created && !(q.card == ClientCard::Full && r.ChangeShopPassword) &&
+                !EncryptLegacyPassword(r.ID))
+                return false;
+            if (!created && dane && !dane->WriteJournal(r.ID, "KON", "E", alias)) return false;
+            bool shared = false;
+            if (renamed && !AliasShared(r.ID, oldAlias, shared)) return false;
+            if (renamed && !alias.isEmpty() && !RenameInDocuments(r.ID, oldAlias, alias, shared))
+                return false;
+            return !(created || renamed) || RebindDeviceRecords(r.ID, oldAlias, alias, shared);
+        };
+        bool ok = false;
+        if (locked) {
+            ok = RunUnderClientKeyLock(write);
+        } else {
+            Transaction t;
+            ok = t.Started() && write() && t.Commit();
         }
-        if (ok && !created && !(q.card == ClientCard::Full && r.ChangeShopPassword))
-            ok = EncryptLegacyPassword(r.ID);
-        if (ok && !created && dane) ok = dane->WriteJournal(r.ID, "KON", "E", alias);
-        bool shared = false;
-        if (ok && renamed) ok = AliasShared(r.ID, oldAlias, shared);
-        if (ok && renamed && !alias.isEmpty()) ok = RenameInDocuments(r.ID, oldAlias, alias, shared);
-        if (ok && (created || renamed)) ok = RebindDeviceRecords(r.ID, oldAlias, alias, shared);
-        if (ok) ok = t.Commit();
-        if (!ok) {
-            const QString error = LastExecError;
-            t.Rollback();
-            ShowNotice("Nie zapisano klienta:\r" + error);
-            result.outcome = ClientSaveOutcome::Failed;
+        if (ok) break;
+        if (aliasTaken) {
+            ShowNotice(AliasTakenText(alias));
             return result;
         }
+        if (nipFound) {
+            // Saved meanwhile by another workstation: asked now, and the save runs again.
+            if (AskYesNo(DuplicateNipQuestion(r.NIP, otherAlias)) != mrYes) return result;
+            nipAsked = true;
+            continue;
+        }
+        if (vanished) {
+            ShowNotice(VanishedText);
+            result.outcome = ClientSaveOutcome::Vanished;
+            return result;
+        }
+        ShowNotice("Nie zapisano klienta:\r" + LastExecError);
+        result.outcome = ClientSaveOutcome::Failed;
+        return result;
     }
 
     if (created) {

@@ -11,6 +11,7 @@
 // Both cards save through SaveClient: the full card TFKontrahAdd writes every column of the card,
 // the short card TFKontrahAddN only its own (ClientCard::Short), leaving the others as stored.
 #include <QString>
+#include <functional>
 #include <QStringList>
 
 class QWidget;
@@ -160,6 +161,10 @@ struct TClientRecord {
     // Loyalty card
     QString ksk;
     int pkt = 0;
+    // The points are also added and taken by the documents of other workstations while a card is
+    // open: a change of the row writes pkt only with ChangePoints (the user changed the box);
+    // without it the stored points stay. A new row always takes pkt.
+    bool ChangePoints = true;
     // Cached figures
     double Wasp = 0, Zasp = 0, Obr = 0;
     QString DZr;
@@ -199,8 +204,22 @@ QString ClientWebAddress(const QString& www);
 // check digit; "" for any other number.
 QString LoyaltyBarcode(const QString& cardNumber);
 // The next loyalty card number of the branch: two digits of the branch and five of the running
-// number after the greatest stored number with that prefix ("00001" when there is none).
+// number after the greatest stored seven-digit number with that prefix ("00001" when there is
+// none).
 QString NextLoyaltyCardNumber(int branch);
+// Gives the client the next loyalty card number of the branch and answers it: the number is found
+// and written in one transaction under the lock of the client keys (RunUnderClientKeyLock), so that two
+// workstations giving numbers at the same time never give the same one. "" when the client's row
+// is not there (nothing written) or, with LastExecError, when the database refused.
+QString AssignLoyaltyCardNumber(const QString& clientId, int branch);
+
+// The lock of the client keys: the aliases, the loyalty card and sub-account numbers. The work runs
+// in one transaction that takes the lock first and holds it to the commit: whatever checks or
+// numbers the keys in it, and writes them, sees what another workstation wrote under the same
+// lock. After a conflict with another workstation (a deadlock, an update conflict, the lock's row
+// made at the same moment) the work runs again from the start. False with LastExecError when it
+// failed. Call it outside any open transaction.
+bool RunUnderClientKeyLock(const std::function<bool()>& work);
 
 // ---- Checks before a save
 // ---------------------------------------------------------------------------------------------

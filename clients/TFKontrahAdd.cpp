@@ -527,6 +527,7 @@ void TFKontrahAdd::ResetFields() {
     FillPriceLevelCombo();
     CBrp->setCurrentIndex(0);
     Epkt->setValue(0);
+    loadedPoints_ = 0;
     STkkk->clear();
     STDZ->clear();
     STal->clear();
@@ -641,6 +642,7 @@ void TFKontrahAdd::LoadClient() {
             Eksk->setText(r.ksk);
             ShowCardNumber(r.ksk);
             Epkt->setValue(r.pkt);
+            loadedPoints_ = r.pkt;
             Erefer->setText(r.refer);
             STDZ->setText(StoredDateToLongText(r.DZ.left(8)));
             BalanceDate = r.DZr.left(8);
@@ -744,6 +746,7 @@ TClientRecord TFKontrahAdd::StoreFields() const {
     r.notk = Mnot->toPlainText();
     r.ksk = Eksk->text();
     r.pkt = Epkt->value();
+    r.ChangePoints = Epkt->value() != loadedPoints_;
     return r;
 }
 
@@ -1080,11 +1083,13 @@ void TFKontrahAdd::BuszClick() {
 // ---- loyalty card -----------------------------------------------------------------------------
 
 void TFKontrahAdd::BgenClick() {
-    const QString number = NextLoyaltyCardNumber(BranchNumber);
-    const QVariant n =
-        QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE ID = ?", {ClientID});
-    if (VariantToInt(n) == 0) return;  // a new client not yet saved
-    if (!UpdateRowById("klienci", {{"ksk", number}}, ClientID)) return;
+    LastExecError.clear();
+    const QString number = AssignLoyaltyCardNumber(ClientID, BranchNumber);
+    if (number.isEmpty()) {
+        // A new client not yet saved gets no number; a refusal of the database is said.
+        if (!LastExecError.isEmpty()) ShowNotice("Nie nadano numeru klienta:\r" + LastExecError);
+        return;
+    }
     Eksk->setText(number);
     ShowCardNumber(number);
 }
@@ -1108,6 +1113,7 @@ void TFKontrahAdd::BpktClick() {
                  {points, ClientID}))
         return;
     Epkt->setValue(Epkt->value() + points);
+    loadedPoints_ += points;
 }
 
 void TFKontrahAdd::BdrkClick() {

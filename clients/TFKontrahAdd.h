@@ -280,6 +280,8 @@ private:
 
     QString loadedAlias_;
     bool hasShopPassword_ = false;
+    // The points as the row held them when loaded (with the points added here since).
+    int loadedPoints_ = 0;
     QHash<QObject*, QWidget*> enterNext_;
 };
 

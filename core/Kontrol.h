@@ -167,6 +167,12 @@ using NumberedWork = std::function<bool(const QList<DocumentNumber>&, StatementR
 // transaction begun again. Call it outside any open transaction of the same connection.
 NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberRequest>& requests,
                                    const NumberedWork& work);
+// The same transaction for work that numbers nothing of the registers but must not race another
+// workstation over keys of its own (a client's short name, a card number): its first statements
+// take the lock rows of the keys (made when missing, as the counters are), and it runs again from
+// the start after a conflict with another workstation. The work may run more than once.
+NumberedSave SaveUnderLocks(StatementRunner& run, const QStringList& keys,
+                            const std::function<bool(StatementRunner&)>& work);
 
 // The key and the `defs` ID of a register's counter row.
 QString NumberLockKey(const QString& table, const QString& rej, const QString& rok,

@@ -306,17 +306,15 @@ bool MayRunAgain(StatementRunner& run) {
 
 }  // namespace
 
-NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberRequest>& requests,
-                                   const NumberedWork& work) {
+namespace {
+
+// One transaction whose first statements take the lock rows of the keys, then the body; run again
+// after a conflict with another workstation. The body fills result.numbers when it numbers.
+NumberedSave RunUnderLockRows(StatementRunner& run, QStringList keys,
+                              const std::function<bool(NumberedSave&, QString&)>& body) {
     NumberedSave result;
-    // The counter rows, in a fixed order so that two workstations never wait on each other.
-    QStringList keys;
-    for (const NumberRequest& r : requests) {
-        const NumberingFamily fam = FamilyNumbering(r.family);
-        const QString key = NumberLockKey(r.table, r.Rej, r.date.toString("yyyy"),
-                                          fam.monthly ? r.date.toString("MM") : QString());
-        if (!keys.contains(key)) keys << key;
-    }
+    // The lock rows in a fixed order, so that two workstations never wait on each other.
+    keys.removeDuplicates();
     std::sort(keys.begin(), keys.end());
 
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
@@ -359,23 +357,7 @@ NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberReque
                 break;
             }
         }
-        if (ok) {
-            for (const NumberRequest& r : requests) {
-                DocumentNumber n = ComputeNextNumber(run, r.table, r.Rej, r.date, r.family);
-                if (n.Nr == 0) {
-                    ok = false;
-                    error = run.Error();
-                    break;
-                }
-                result.numbers << n;
-            }
-        }
-        if (ok && !work(result.numbers, run)) {
-            ok = false;
-            error = run.Error();
-            if (error.isEmpty()) error = LastExecError;
-            if (error.isEmpty()) error = "Zmiany wycofano";
-        }
+        if (ok) ok = body(result, error);
         if (ok && !run.Commit()) {
             ok = false;
             error = run.Error();
@@ -399,6 +381,45 @@ NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberReque
     result.numbers.clear();
     if (result.error.isEmpty()) result.error = "Nie udało się nadać numeru dokumentu";
     return result;
+}
+
+}  // namespace
+
+NumberedSave SaveNumberedDocuments(StatementRunner& run, const QList<NumberRequest>& requests,
+                                   const NumberedWork& work) {
+    // The counter rows of the registers and periods asked for.
+    QStringList keys;
+    for (const NumberRequest& r : requests) {
+        const NumberingFamily fam = FamilyNumbering(r.family);
+        keys << NumberLockKey(r.table, r.Rej, r.date.toString("yyyy"),
+                              fam.monthly ? r.date.toString("MM") : QString());
+    }
+    return RunUnderLockRows(run, keys, [&](NumberedSave& result, QString& error) {
+        for (const NumberRequest& r : requests) {
+            DocumentNumber n = ComputeNextNumber(run, r.table, r.Rej, r.date, r.family);
+            if (n.Nr == 0) {
+                error = run.Error();
+                return false;
+            }
+            result.numbers << n;
+        }
+        if (work(result.numbers, run)) return true;
+        error = run.Error();
+        if (error.isEmpty()) error = LastExecError;
+        if (error.isEmpty()) error = "Zmiany wycofano";
+        return false;
+    });
+}
+
+NumberedSave SaveUnderLocks(StatementRunner& run, const QStringList& keys,
+                            const std::function<bool(StatementRunner&)>& work) {
+    return RunUnderLockRows(run, keys, [&](NumberedSave&, QString& error) {
+        if (work(run)) return true;
+        error = run.Error();
+        if (error.isEmpty()) error = LastExecError;
+        if (error.isEmpty()) error = "Zmiany wycofano";
+        return false;
+    });
 }
 
 // ---- TFkontrol ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Spreadsheet.h"
+#include "core/SqlRounding.h"
 #include "core/Values.h"
 #include "shell/Tdane.h"
 
@@ -595,15 +596,20 @@ QString WorkListSelect(const QString& worker, const QString& activity, const QDa
 }
 
 bool WorkTotals(const QString& select, const QVariantList& params, double& value, double& units) {
+    // Each position's value and units rounded to the grosz as the list and the settlement show
+    // them, summed in grosze: the totals are the sums of the rows shown.
+    const SqlDialect d = DM1 ? DM1->Dialect() : SqlDialect::SQLite;
+    auto grosze = [d](const char* column) {
+        return RoundedUnitsSql(RoundedSql(column, 2, d) + " * " + RoundedSql("ile", 2, d), 2, d);
+    };
     TDataSet ds;
     if (!OpenQuery(ds,
-                   "SELECT SUM(ROUND(Cena, 2) * ROUND(ile, 2)) AS v, "
-                   "SUM(ROUND(Jedn, 2) * ROUND(ile, 2)) AS u FROM (" +
-                       select.left(select.lastIndexOf(" ORDER BY")) + ") q",
+                   "SELECT SUM(" + grosze("Cena") + ") AS v, SUM(" + grosze("Jedn") +
+                       ") AS u FROM (" + select.left(select.lastIndexOf(" ORDER BY")) + ") q",
                    params))
         return false;
-    value = ds.Eof() ? 0 : RoundTo(2, ds.Float("v"));
-    units = ds.Eof() ? 0 : RoundTo(2, ds.Float("u"));
+    value = ds.Eof() ? 0 : RoundTo(2, ds.Float("v") / 100);
+    units = ds.Eof() ? 0 : RoundTo(2, ds.Float("u") / 100);
     return true;
 }
 

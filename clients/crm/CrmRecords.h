@@ -160,7 +160,8 @@ TCrmOutcome SaveWorkPosition(const TWorkPosition& p);
 bool DeleteWorkPosition(const QString& id);
 QString WorkListSelect(const QString& worker, const QString& activity, const QDate& from,
                        const QDate& to, int order, const QString& search, QVariantList& params);
-// Value (Cena × ile) and units (Jedn × ile) of every listed position, each factor to 2 decimals.
+// Value (Cena × ile) and units (Jedn × ile) of every listed position, each factor to 2 decimals
+// and each position's product rounded to the grosz before it is added.
 bool WorkTotals(const QString& select, const QVariantList& params, double& value, double& units);
 QString ExportSettlement(const QString& select, const QVariantList& params, const QString& path);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "clients/ClientRecord.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -123,8 +124,11 @@ qint64 HighestClientNumber() {
     return ds.Eof() || ds.Field(0).isNull() ? 0 : ds.Field(0).toLongLong();
 }
 
-TSubAccountOutcome CreateSubAccounts(const TSubAccountFilter& f, const QString& prefix,
-                                     const QString& bankName, const QString& onlyId) {
+namespace {
+
+// The numbering of CreateSubAccounts, in the transaction of its lock (it may run more than once).
+TSubAccountOutcome CreateSubAccountsOnce(const TSubAccountFilter& f, const QString& prefix,
+                                         const QString& bankName, const QString& onlyId) {
     TSubAccountOutcome out;
     if (VirtualSubAccount(prefix, "0000001").isEmpty()) {
         out.error = "Niewłaściwe konto";
@@ -137,7 +141,12 @@ TSubAccountOutcome CreateSubAccounts(const TSubAccountFilter& f, const QString& 
     for (int i = 0; i < 18; ++i) tenPow18 = tenPow18 * 10 % 97;
     const int constant = (Mod97(base12) * tenPow18 + 252100) % 97;
 
+    // Inside the transaction of the lock of the client keys (CreateSubAccounts).
     Transaction t;
+    if (!t.Started()) {
+        out.error = LastExecError;
+        return out;
+    }
     const qint64 last = HighestClientNumber();
     if (last < 0) {
         out.error = LastExecError;
@@ -216,6 +225,28 @@ TSubAccountOutcome CreateSubAccounts(const TSubAccountFilter& f, const QString& 
         out = {};
         out.error = LastExecError;
         return out;
+    }
+    return out;
+}
+
+}  // namespace
+
+TSubAccountOutcome CreateSubAccounts(const TSubAccountFilter& f, const QString& prefix,
+                                     const QString& bankName, const QString& onlyId) {
+    // Numbers are given under the lock of the client keys, like the loyalty card numbers: a
+    // workstation giving numbers at the same time waits and then reads the numbers given here (one
+    // that meets it at the lock's row runs again and numbers after it).
+    TSubAccountOutcome out;
+    const bool ok = RunUnderClientKeyLock([&] {
+        out = CreateSubAccountsOnce(f, prefix, bankName, onlyId);
+        if (out.error.isEmpty()) return true;
+        LastExecError = out.error;
+        return false;
+    });
+    if (!ok) {
+        const QString error = LastExecError;
+        out = {};
+        out.error = error;
     }
     return out;
 }

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QThread>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -17,6 +21,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <iostream>
+#include <memory>
+#include <vector>
 
 #include "clients/ClientBalances.h"
 #include "clients/ClientRecord.h"
@@ -261,6 +268,45 @@ TEST_P(ClientCardScreen, CardOpenedByAliasFindsTheLiveClient) {
     EXPECT_EQ(Str("klienci", "Mias", "ID = ?", {"K.0"}), "Stare");
 }
 
+// Points that the documents of another workstation add while the card is open stay: the card
+// writes the points only when the user changed them, by hand or by its button.
+TEST_P(ClientCardScreen, SavingTheCardKeepsPointsAddedMeanwhile) {
+    RightKL3 = "T";
+    struct Case {
+        const char* what;
+        std::function<void(TFKontrahAdd*)> onCard;
+        double expected;
+    } cases[] = {
+        {"an address changed", [](TFKontrahAdd* c) { c->Etel1->setText("600100200"); }, 110},
+        {"points added by the button",
+         [](TFKontrahAdd* c) {
+             TestUi().inputAnswers.push_back(QString("5"));
+             c->Bpkt->click();
+             EXPECT_EQ(c->Epkt->value(), 105);
+         },
+         115},
+        {"points typed", [](TFKontrahAdd* c) { c->Epkt->setValue(40); }, 40},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        const QString id = "K.P" + QString::number(++n);
+        AddClient(id, "PUNKTY" + QString::number(n), {{"pkt", 100.0}});
+        const int result = Show("E", id, [&](TFKontrahAdd* c) {
+            EXPECT_EQ(c->Epkt->value(), 100);
+            // A sale on another workstation gives the client 10 points.
+            ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET pkt = pkt + 10 WHERE ID = ?", {id}),
+                      1);
+            k.onCard(c);
+            c->Bzap->click();
+        });
+        ASSERT_EQ(result, QDialog::Accepted) << k.what << " " << S(TestUi().log.join("; "));
+        EXPECT_DOUBLE_EQ(QueryValue("SELECT pkt FROM " + Tab("klienci") + " WHERE ID = ?", {id})
+                             .toDouble(),
+                         k.expected)
+            << k.what;
+    }
+}
+
 TEST_P(ClientCardScreen, SubRecordsOfAClientNeverSavedAreRemoved) {
     auto record = [](TFKontrahAdd* c) {
         c->Eal->setText("NOWY");
@@ -418,6 +464,81 @@ TEST_P(ClientCardScreen, DevicesAndMeters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ClientCard, ClientCardScreen, test::AllEngines(), test::EngineNamer());
+
+// ---- stations in processes of their own, at the same moment -------------------------------------
+
+constexpr int kNumbersPerStation = 10;
+
+// Run as a child process: one workstation pressing "Generuj numer" on the cards of its own
+// clients K.<station>.1 .. K.<station>.10, from the agreed moment on.
+TEST(ClientCardStations, DISABLED_Station) {
+    const ConnectionSettings c = test::StationConnection();
+    const qint64 start = qEnvironmentVariable("TROVELA_CLIENT_STATION_START").toLongLong();
+    const QString station = qEnvironmentVariable("TROVELA_CLIENT_STATION_ID");
+    ASSERT_FALSE(c.database.isEmpty());
+    TDM1 dm;
+    QString error;
+    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
+    DM1 = &dm;
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+    CurrentUserAlias = "admin";
+    Tdane session;
+    dane = &session;
+    ASSERT_TRUE(session.LoadSettings());
+    RegisterClientCardScreens();
+    auto* card = EnsureForm<TFKontrahAdd>();
+    ASSERT_TRUE(card);
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    for (int i = 1; i <= kNumbersPerStation; ++i) {
+        card->ClientID = "K." + station + "." + QString::number(i);
+        card->BgenClick();
+        std::cout << "[ station ] " << S(card->ClientID) << " " << S(card->Eksk->text()) << " "
+                  << S(TestUi().log.join("; ")) << std::endl;
+    }
+    DestroyForms();
+    dane = nullptr;
+    DM1 = nullptr;
+}
+
+class ClientCardStationsTest : public ClientCardScreen {};
+
+// Four stations give loyalty card numbers to their clients at the same moment: every client gets a
+// number of its own.
+TEST_P(ClientCardStationsTest, StationsGivingCardNumbersAtOnceNeverGiveOneTwice) {
+    constexpr int kStations = 4;
+    for (int s = 1; s <= kStations; ++s)
+        for (int i = 1; i <= kNumbersPerStation; ++i)
+            AddClient("K." + QString::number(s) + "." + QString::number(i),
+                      "S" + QString::number(s) + "-" + QString::number(i));
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (int s = 1; s <= kStations; ++s) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
+        env.insert("TROVELA_CLIENT_STATION_START", QString::number(start));
+        env.insert("TROVELA_CLIENT_STATION_ID", QString::number(s));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests",
+                  "--gtest_filter=ClientCardStations.DISABLED_Station"});
+        stations.push_back(std::move(p));
+    }
+    for (auto& p : stations) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().right(2000).constData();
+    }
+    const int clients = kStations * kNumbersPerStation;
+    EXPECT_EQ(Count("klienci", "ksk LIKE ?", {QString("00%")}), clients);
+    EXPECT_EQ(QueryValue("SELECT COUNT(DISTINCT ksk) FROM " + Tab("klienci")).toLongLong(), clients);
+}
+
+// Processes of their own share a server database and an SQLite file (an embedded Firebird file
+// belongs to one process).
+INSTANTIATE_TEST_SUITE_P(Shared, ClientCardStationsTest,
+                         ::testing::Values(test::Engine::SQLite, test::Engine::MySql),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

@@ -52,7 +52,8 @@ class ClientScreensTest : public test::EngineTest {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         test::CreateFirmTestTables({"klienci", "faktury", "zakupy", "dok", "spec", "zams", "zamz",
-                                 "osoby", "wizyty", "defs", "dziennik", "ewid"});
+                                 "osoby", "wizyty", "defs", "dziennik", "ewid", "fakturycyk",
+                                 "platn"});
         if (HasFatalFailure()) return;
         Settings().Clear();
         CurrentUserAlias = "jan";
@@ -163,6 +164,29 @@ TEST(ClientListRules, DelayDaysAndProfitabilityOfTheSalesPage) {
 // ---- The full list ----------------------------------------------------------------------------
 
 using ClientListTest = ClientScreensTest;
+
+// A deleted client is removed for good only when it was never exchanged and nothing names it:
+// a client of documents or payments stays as a cancelled row, its documents still point to it.
+TEST_P(ClientListTest, ADeletedClientThatDocumentsNameStaysCancelled) {
+    AddClient("K.FREE", "WOLNY");
+    AddClient("K.SENT", "WYSLANY", {{"Wers", 3}});
+    QStringList kept = {"K.SENT"};
+    for (const char* table : {"faktury", "zakupy", "dok", "zams", "zamz", "fakturycyk", "platn"}) {
+        const QString id = QString("K.") + table;
+        AddClient(id, QString("Z ") + table);
+        ASSERT_EQ(InsertRow(table, {{"ID", QString("D.") + table}, {"IDk", id}}), 1)
+            << table << " " << S(LastExecError);
+        kept << id;
+    }
+    for (const QString& id : kept + QStringList{"K.FREE"}) {
+        Transaction tx;
+        ASSERT_TRUE(DeleteClientRow(id)) << S(id) << " " << S(LastExecError);
+        ASSERT_TRUE(tx.Commit());
+    }
+    EXPECT_EQ(Str("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE ID = ?", {"K.FREE"}), "0");
+    for (const QString& id : kept)
+        EXPECT_EQ(Str("SELECT Anul FROM " + Tab("klienci") + " WHERE ID = ?", {id}), "T") << S(id);
+}
 
 TEST_P(ClientListTest, TheSearchTabsFollowTheSettingSZ) {
     AddClient("K1", "Alfa",

@@ -4,6 +4,15 @@
 // short card leaving the full card's columns alone.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QThread>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <vector>
+
 #include "clients/ClientRecord.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -490,7 +499,99 @@ TEST_P(ClientRecordSave, ShortCardLeavesTheFullCardsColumns) {
     EXPECT_EQ(ds.Str("Hasl"), hasl);
 }
 
+// The next loyalty card number follows the greatest card number of the branch: a number typed by
+// hand that is no seven-digit number (letters, too long) never makes it start again from 1.
+TEST_P(ClientRecordSave, NextLoyaltyCardNumberFollowsTheGreatestNumberOfTheBranch) {
+    EXPECT_EQ(S(NextLoyaltyCardNumber(0)), "0000001");
+    const struct {
+        const char* id;
+        const char* ksk;
+    } cards[] = {{"K.1", "0000042"}, {"K.2", "00ABC12"}, {"K.3", "00123456789"},
+                 {"K.4", "0100077"}, {"K.5", "0000041"}, {"K.6", "00"}};
+    for (const auto& c : cards) {
+        AddClient(c.id, QString("KARTA ") + c.id);
+        ASSERT_EQ(UpdateRowById("klienci", {{"ksk", QString(c.ksk)}}, QString(c.id)), 1);
+    }
+    EXPECT_EQ(S(NextLoyaltyCardNumber(0)), "0000043");
+    EXPECT_EQ(S(NextLoyaltyCardNumber(1)), "0100078");
+    EXPECT_EQ(S(NextLoyaltyCardNumber(2)), "0200001");
+}
+
 INSTANTIATE_TEST_SUITE_P(ClientRecord, ClientRecordSave, test::AllEngines(), test::EngineNamer());
+
+// ---- stations in processes of their own, at the same moment -------------------------------------
+
+// Run as a child process: one workstation saving its new client under the alias STACJA at the
+// agreed moment. Exit code 0 saved, 3 refused.
+TEST(ClientStations, DISABLED_Station) {
+    const ConnectionSettings c = test::StationConnection();
+    const qint64 start = qEnvironmentVariable("TROVELA_CLIENT_STATION_START").toLongLong();
+    const QString id = qEnvironmentVariable("TROVELA_CLIENT_STATION_ID");
+    ASSERT_FALSE(c.database.isEmpty());
+    TDM1 dm;
+    QString error;
+    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
+    DM1 = &dm;
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+    CurrentUserAlias = "admin";
+    TClientSaveRequest q;
+    q.mode = "N";
+    q.record.ID = id;
+    q.record.Alias = "STACJA";
+    q.record.Nazw = "Firma " + id;
+    q.missingNipApplies = false;  // no tax id, nothing asked
+    // Every station has typed the same alias; then all press "Zapisz" at once.
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    const ClientSaveOutcome o = SaveClient(q).outcome;
+    DM1 = nullptr;
+    std::cout << "[ station ] " << (o == ClientSaveOutcome::Saved ? "saved" : "refused") << ": "
+              << S(TestUi().log.join("; ")) << std::endl;
+    if (o != ClientSaveOutcome::Saved) std::exit(3);
+}
+
+class ClientStationsTest : public ClientRecordSave {};
+
+// Four stations save a new client with the same alias at the same moment: one is saved, the others
+// are told the alias is taken.
+TEST_P(ClientStationsTest, StationsSavingOneAliasAtOnceNeverBothGetIt) {
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (int i = 1; i <= 4; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
+        env.insert("TROVELA_CLIENT_STATION_START", QString::number(start));
+        env.insert("TROVELA_CLIENT_STATION_ID", "K.S" + QString::number(i));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests", "--gtest_filter=ClientStations.DISABLED_Station"});
+        stations.push_back(std::move(p));
+    }
+    int saved = 0;
+    for (auto& p : stations) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        const QByteArray out = p->readAll();
+        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
+        if (p->exitCode() == 0) {
+            ++saved;
+        } else {
+            // The loser waits for the winner and is told why; an SQLite file may refuse it the
+            // write itself (a busy database).
+            EXPECT_TRUE(out.contains(AliasTakenText("STACJA").toUtf8()) ||
+                        (GetParam() == test::Engine::SQLite && out.contains("Nie zapisano klienta")))
+                << out.right(2000).constData();
+        }
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(Count("klienci", "Alias = ?", {QString("STACJA")}), 1);
+}
+
+// Processes of their own share a server database and an SQLite file (an embedded Firebird file
+// belongs to one process).
+INSTANTIATE_TEST_SUITE_P(Shared, ClientStationsTest,
+                         ::testing::Values(test::Engine::SQLite, test::Engine::MySql),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QProcess>
+#include <QThread>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <iostream>
+#include <memory>
+#include <vector>
 
 #include "clients/ClientRecord.h"
 #include "clients/Register.h"
@@ -117,7 +124,9 @@ TEST_P(ContactsOnEngine, SubAccountsOfManyClientsInOneStatementNumberedAsNumbers
     test::FailStatementAt(0);
     ASSERT_TRUE(o.error.isEmpty()) << S(o.error);
     EXPECT_EQ(o.created, 42);  // every live client without an account
-    EXPECT_LE(statements, 5);  // not one per client
+    // Not one per client: the numbering's five and the lock of the client keys (up to four at
+    // its first use, which makes its row).
+    EXPECT_LE(statements, 9);
     // Grid order (alias): beta, k00..k39, zeta.
     EXPECT_EQ(S(Col("X4", "ksk")), "0001501");
     EXPECT_EQ(S(Col("C00", "ksk")), "0001502");
@@ -356,6 +365,82 @@ TEST_P(ContactsOnEngine, PersonEditorKindPositionPickerAndList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contacts, ContactsOnEngine, test::AllEngines(), test::EngineNamer());
+
+// ---- stations in processes of their own, at the same moment -------------------------------------
+
+constexpr int kSubAccountsPerStation = 10;
+
+// Run as a child process: one workstation giving sub-accounts to its own clients K.<station>.1 ..
+// K.<station>.10, one after another, from the agreed moment on.
+TEST(SubAccountStations, DISABLED_Station) {
+    const ConnectionSettings c = test::StationConnection();
+    const qint64 start = qEnvironmentVariable("TROVELA_CLIENT_STATION_START").toLongLong();
+    const QString station = qEnvironmentVariable("TROVELA_CLIENT_STATION_ID");
+    ASSERT_FALSE(c.database.isEmpty());
+    TDM1 dm;
+    QString error;
+    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
+    DM1 = &dm;
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    AppClosing = "N";
+    CurrentUserAlias = "jan";
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    for (int i = 1; i <= kSubAccountsPerStation; ++i) {
+        const QString id = "K." + station + "." + QString::number(i);
+        const TSubAccountOutcome o = CreateSubAccounts({}, "12203012345678", "Bank", id);
+        std::cout << "[ station ] " << S(id) << " " << S(o.clientNumber) << " " << S(o.error)
+                  << std::endl;
+    }
+    DM1 = nullptr;
+}
+
+class SubAccountStationsTest : public ContactsOnEngine {};
+
+// Four stations give sub-accounts to their clients at the same moment: every client gets a number
+// and an account of its own.
+TEST_P(SubAccountStationsTest, StationsGivingSubAccountsAtOnceNeverGiveOneNumberTwice) {
+    constexpr int kStations = 4;
+    for (int s = 1; s <= kStations; ++s)
+        for (int i = 1; i <= kSubAccountsPerStation; ++i)
+            AddClient("K." + QString::number(s) + "." + QString::number(i),
+                      "S" + QString::number(s) + "-" + QString::number(i), "");
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (int s = 1; s <= kStations; ++s) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
+        env.insert("TROVELA_CLIENT_STATION_START", QString::number(start));
+        env.insert("TROVELA_CLIENT_STATION_ID", QString::number(s));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests",
+                  "--gtest_filter=SubAccountStations.DISABLED_Station"});
+        stations.push_back(std::move(p));
+    }
+    QByteArray said;
+    for (auto& p : stations) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        const QByteArray out = p->readAll();
+        EXPECT_EQ(p->exitCode(), 0) << out.right(2000).constData();
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("[ station ]")) said += line + "\n";
+    }
+    const int clients = kStations * kSubAccountsPerStation;
+    EXPECT_EQ(QueryValue("SELECT COUNT(DISTINCT ksk) FROM " + Tab("klienci") +
+                         " WHERE ksk <> ''").toLongLong(),
+              clients)
+        << said.constData();
+    EXPECT_EQ(QueryValue("SELECT COUNT(DISTINCT BankN) FROM " + Tab("klienci") +
+                         " WHERE BankN <> ''").toLongLong(),
+              clients);
+}
+
+// Processes of their own share a server database and an SQLite file (an embedded Firebird file
+// belongs to one process).
+INSTANTIATE_TEST_SUITE_P(Shared, SubAccountStationsTest,
+                         ::testing::Values(test::Engine::SQLite, test::Engine::MySql),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

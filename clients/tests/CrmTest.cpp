@@ -459,6 +459,36 @@ TEST_P(CrmOnEngine, WorkLogTotalsPeriodAndSettlement) {
     QFile::remove(path);
 }
 
+// The totals add each position's value and units as the list shows them, rounded to the grosz,
+// so that they equal the sum of the settlement's rows.
+TEST_P(CrmOnEngine, WorkLogTotalsAddEachPositionRoundedToTheGrosz) {
+    struct Case {
+        double cena, ile, jedn;
+        int positions;
+        double value, units;
+    } cases[] = {
+        {0.35, 0.5, 0.35, 3, 0.54, 0.54},    // 0,175 each: 0,18 three times
+        {0.15, 0.5, 0.05, 1, 0.08, 0.03},    // 0,075 and 0,025 round up
+        {10.01, 0.5, 1.01, 2, 10.02, 1.02},  // 5,005 and 0,505
+        {12.5, 3, 2, 2, 75, 12},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ExecSql("DELETE FROM " + Tab("PracSpec")));
+        for (int i = 0; i < c.positions; ++i) {
+            TWorkPosition p{QString("202403%1").arg(10 + i), "Nowak Jan", "Montaż", c.cena, c.ile,
+                            c.jedn};
+            ASSERT_TRUE(SaveWorkPosition(p).ok) << S(LastExecError);
+        }
+        QVariantList params;
+        const QString select =
+            WorkListSelect({}, {}, QDate(2024, 3, 1), QDate(2024, 3, 31), 0, {}, params);
+        double value = 0, units = 0;
+        ASSERT_TRUE(WorkTotals(select, params, value, units)) << S(LastExecError);
+        EXPECT_DOUBLE_EQ(value, c.value) << c.cena << " x " << c.ile;
+        EXPECT_DOUBLE_EQ(units, c.units) << c.jedn << " x " << c.ile;
+    }
+}
+
 TEST_P(CrmOnEngine, DailyPlanTicksTheOnlyPersonRefusesTheSameClientTwiceAndRemoves) {
     auto person = [&](const char* id, const char* nazw) {
         ASSERT_TRUE(InsertRow("osoby", {{"ID", QString(id)},
