@@ -17,6 +17,7 @@
 // lock, Anul "T" and Akt "N", so that the settings loader (which reads only live rows) and the
 // synchronisation (which sends rows marked Akt "T") pass them by.
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -185,6 +186,22 @@ inline const QString kNumberLockPole = QStringLiteral("NRLOCK");
 inline const QString ReturnAboveSoldText =
     QStringLiteral("Ilość po korekcie nie może być mniejsza niż zero. Na korygowanym dokumencie "
                    "po wcześniejszych korektach pozostało: ");
+
+// What a correction may take back, per goods code (or the first line of the name of a line
+// without a code): what the corrected document holds, its saved corrections and the correction's
+// own lines are held; the lines that take back are lowered. Refusal() is empty while no goods
+// taken back falls below zero, else ReturnAboveSoldText with the goods and what was left.
+class TCorrectionQuantities {
+public:
+    void Hold(const QString& kod, const QString& nazw, double il);
+    void Lower(const QString& kod, const QString& nazw, double il);
+    QString Refusal() const;
+
+private:
+    static QString Key(const QString& kod, const QString& nazw);
+    QHash<QString, double> held_, lowered_;
+    QHash<QString, QString> shown_;
+};
 
 // ---- stock -------------------------------------------------------------------------------------
 

@@ -328,4 +328,33 @@ QString TFkontrol::DaysAfterDue(const QString& dueDate, const QString& endDate) 
     return trovela::DaysAfterDue(dueDate, endDate);
 }
 
+
+// ---- what a correction may take back ---------------------------------------------------------
+
+QString TCorrectionQuantities::Key(const QString& kod, const QString& nazw) {
+    const QString k = kod.trimmed();
+    return k.isEmpty() ? "N:" + nazw.section('\n', 0, 0).trimmed() : "K:" + k;
+}
+
+void TCorrectionQuantities::Hold(const QString& kod, const QString& nazw, double il) {
+    const QString key = Key(kod, nazw);
+    held_[key] += RoundTo(3, il);
+    if (!shown_.contains(key)) shown_[key] = kod.trimmed().isEmpty() ? nazw.trimmed() : kod.trimmed();
+}
+
+void TCorrectionQuantities::Lower(const QString& kod, const QString& nazw, double il) {
+    lowered_[Key(kod, nazw)] += RoundTo(3, il);
+}
+
+QString TCorrectionQuantities::Refusal() const {
+    for (auto it = lowered_.cbegin(); it != lowered_.cend(); ++it) {
+        if (RoundTo(3, it.value()) >= 0) continue;
+        const double left = RoundTo(3, held_.value(it.key()));
+        if (left >= 0) continue;
+        return ReturnAboveSoldText + shown_.value(it.key()) + " " +
+               FormatQuantity(RoundTo(3, left - it.value()));
+    }
+    return {};
+}
+
 }  // namespace trovela

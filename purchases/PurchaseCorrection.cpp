@@ -155,12 +155,6 @@ void ApplyTotals(TCorrectionHeader& h, const TCorrectionTotals& t) {
     h.Wart = t.gross;
 }
 
-// The line a quantity is held for: its goods code, or its name without one.
-QString HeldKey(const QString& kod, const QString& nazw) {
-    const QString k = kod.trimmed();
-    return k.isEmpty() ? "N:" + nazw.section('\n', 0, 0).trimmed() : "K:" + k;
-}
-
 // What a correction may take back: per goods code (or name) the corrected purchase's quantity,
 // with every saved correction of it and this correction's own live pairs, may not fall below
 // nothing. Checked for the codes this correction lowers; nothing is checked when the corrected
@@ -183,41 +177,28 @@ bool CheckReturnedQuantities(const QString& correctionId, const QString& rejZZ, 
     if (!ds.Eof()) return true;
     ds.Close();
     if (!ExecSql("UPDATE " + Tab("zakupy") + " SET Akt = Akt WHERE ID = ?", {purchaseId})) return false;
-    QHash<QString, double> held, lowered;
-    QHash<QString, QString> shown;
-    auto hold = [&](const QString& kod, const QString& nazw, double il) {
-        const QString key = HeldKey(kod, nazw);
-        held[key] += RoundTo(3, il);
-        if (!shown.contains(key)) shown[key] = kod.trimmed().isEmpty() ? nazw.trimmed() : kod.trimmed();
-    };
+    TCorrectionQuantities q;
     const QString pairs = "s.Typ IN ('KZM', 'KZP')";
     if (!OpenQuery(ds, "SELECT s.Kod, s.Nazw, s.il FROM " + Tab("spec") + " s WHERE s.IDf = ? AND s.Anul <> ?",
                    {purchaseId, kT}))
         return false;
-    for (; !ds.Eof(); ds.Next()) hold(ds.Str("Kod"), ds.Str("Nazw"), VariantRound3(ds.Field("il")));
+    for (; !ds.Eof(); ds.Next()) q.Hold(ds.Str("Kod"), ds.Str("Nazw"), VariantRound3(ds.Field("il")));
     if (!OpenQuery(ds,
                    "SELECT s.Kod, s.Nazw, s.il FROM " + Tab("spec") + " s JOIN " + Tab("zakupy") +
                        " z ON z.ID = s.IDf WHERE z.Typ = ? AND z.RejZZ = ? AND z.ID <> ? AND z.Anul <> ? "
                        "AND z.Akt <> ? AND s.Anul <> ? AND " + pairs,
                    {QString("KZK"), rejZZ, correctionId, kT, kDraft, kT}))
         return false;
-    for (; !ds.Eof(); ds.Next()) hold(ds.Str("Kod"), ds.Str("Nazw"), VariantRound3(ds.Field("il")));
+    for (; !ds.Eof(); ds.Next()) q.Hold(ds.Str("Kod"), ds.Str("Nazw"), VariantRound3(ds.Field("il")));
     if (!OpenQuery(ds, "SELECT s.Kod, s.Nazw, s.il FROM " + Tab("spec") + " s WHERE s.IDf = ? AND s.Anul <> ? AND " + pairs,
                    {correctionId, kT}))
         return false;
     for (; !ds.Eof(); ds.Next()) {
         const double il = VariantRound3(ds.Field("il"));
-        hold(ds.Str("Kod"), ds.Str("Nazw"), il);
-        lowered[HeldKey(ds.Str("Kod"), ds.Str("Nazw"))] += il;
+        q.Hold(ds.Str("Kod"), ds.Str("Nazw"), il);
+        q.Lower(ds.Str("Kod"), ds.Str("Nazw"), il);
     }
-    for (auto it = lowered.cbegin(); it != lowered.cend(); ++it) {
-        if (RoundTo(3, it.value()) >= 0) continue;
-        const double left = RoundTo(3, held.value(it.key()));
-        if (left >= 0) continue;
-        refusal = ReturnAboveSoldText + shown.value(it.key()) + " " +
-                  FormatQuantity(RoundTo(3, left - it.value()));
-        return true;
-    }
+    refusal = q.Refusal();
     return true;
 }
 

@@ -5,10 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QProcess>
-#include <QThread>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,6 +33,7 @@
 #include "core/forms/LinkTable.h"
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
+#include "core/tests/Stations.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
 #include "database/FirmSetup.h"
@@ -472,16 +469,9 @@ constexpr int kNumbersPerStation = 10;
 // Run as a child process: one workstation pressing "Generuj numer" on the cards of its own
 // clients K.<station>.1 .. K.<station>.10, from the agreed moment on.
 TEST(ClientCardStations, DISABLED_Station) {
-    const ConnectionSettings c = test::StationConnection();
-    const qint64 start = qEnvironmentVariable("TROVELA_CLIENT_STATION_START").toLongLong();
-    const QString station = qEnvironmentVariable("TROVELA_CLIENT_STATION_ID");
-    ASSERT_FALSE(c.database.isEmpty());
-    TDM1 dm;
-    QString error;
-    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
-    DM1 = &dm;
-    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
-    AppClosing = "N";
+    test::StationSession station;
+    if (HasFatalFailure()) return;
+    const QString name = station.Value("ID");
     CurrentUserAlias = "admin";
     Tdane session;
     dane = &session;
@@ -489,16 +479,15 @@ TEST(ClientCardStations, DISABLED_Station) {
     RegisterClientCardScreens();
     auto* card = EnsureForm<TFKontrahAdd>();
     ASSERT_TRUE(card);
-    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    station.WaitForStart();
     for (int i = 1; i <= kNumbersPerStation; ++i) {
-        card->ClientID = "K." + station + "." + QString::number(i);
+        card->ClientID = "K." + name + "." + QString::number(i);
         card->BgenClick();
         std::cout << "[ station ] " << S(card->ClientID) << " " << S(card->Eksk->text()) << " "
                   << S(TestUi().log.join("; ")) << std::endl;
     }
     DestroyForms();
     dane = nullptr;
-    DM1 = nullptr;
 }
 
 class ClientCardStationsTest : public ClientCardScreen {};
@@ -507,28 +496,15 @@ class ClientCardStationsTest : public ClientCardScreen {};
 // number of its own.
 TEST_P(ClientCardStationsTest, StationsGivingCardNumbersAtOnceNeverGiveOneTwice) {
     constexpr int kStations = 4;
-    for (int s = 1; s <= kStations; ++s)
+    QList<QMap<QString, QString>> entries;
+    for (int s = 1; s <= kStations; ++s) {
         for (int i = 1; i <= kNumbersPerStation; ++i)
             AddClient("K." + QString::number(s) + "." + QString::number(i),
                       "S" + QString::number(s) + "-" + QString::number(i));
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
-    std::vector<std::unique_ptr<QProcess>> stations;
-    for (int s = 1; s <= kStations; ++s) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
-        env.insert("TROVELA_CLIENT_STATION_START", QString::number(start));
-        env.insert("TROVELA_CLIENT_STATION_ID", QString::number(s));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests",
-                  "--gtest_filter=ClientCardStations.DISABLED_Station"});
-        stations.push_back(std::move(p));
+        entries << QMap<QString, QString>{{"ID", QString::number(s)}};
     }
-    for (auto& p : stations) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().right(2000).constData();
-    }
+    for (const test::StationOutcome& o : test::RunStations(db_->Settings(), "ClientCardStations.DISABLED_Station", entries))
+        EXPECT_EQ(o.exitCode, 0) << o.output.right(2000).constData();
     const int clients = kStations * kNumbersPerStation;
     EXPECT_EQ(Count("klienci", "ksk LIKE ?", {QString("00%")}), clients);
     EXPECT_EQ(QueryValue("SELECT COUNT(DISTINCT ksk) FROM " + Tab("klienci")).toLongLong(), clients);

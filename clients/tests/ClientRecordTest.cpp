@@ -4,14 +4,6 @@
 // short card leaving the full card's columns alone.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QProcess>
-#include <QThread>
-#include <cstdlib>
-#include <iostream>
-#include <memory>
-#include <vector>
 
 #include "clients/ClientRecord.h"
 #include "core/Db.h"
@@ -19,6 +11,7 @@
 #include "core/Secrets.h"
 #include "core/Texts.h"
 #include "core/tests/SaveFaults.h"
+#include "core/tests/Stations.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
@@ -524,16 +517,9 @@ INSTANTIATE_TEST_SUITE_P(ClientRecord, ClientRecordSave, test::AllEngines(), tes
 // Run as a child process: one workstation saving its new client under the alias STACJA at the
 // agreed moment. Exit code 0 saved, 3 refused.
 TEST(ClientStations, DISABLED_Station) {
-    const ConnectionSettings c = test::StationConnection();
-    const qint64 start = qEnvironmentVariable("TROVELA_CLIENT_STATION_START").toLongLong();
-    const QString id = qEnvironmentVariable("TROVELA_CLIENT_STATION_ID");
-    ASSERT_FALSE(c.database.isEmpty());
-    TDM1 dm;
-    QString error;
-    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
-    DM1 = &dm;
-    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
-    AppClosing = "N";
+    test::StationSession station;
+    if (HasFatalFailure()) return;
+    const QString id = station.Value("ID");
     CurrentUserAlias = "admin";
     TClientSaveRequest q;
     q.mode = "N";
@@ -542,12 +528,10 @@ TEST(ClientStations, DISABLED_Station) {
     q.record.Nazw = "Firma " + id;
     q.missingNipApplies = false;  // no tax id, nothing asked
     // Every station has typed the same alias; then all press "Zapisz" at once.
-    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    station.WaitForStart();
     const ClientSaveOutcome o = SaveClient(q).outcome;
-    DM1 = nullptr;
-    std::cout << "[ station ] " << (o == ClientSaveOutcome::Saved ? "saved" : "refused") << ": "
-              << S(TestUi().log.join("; ")) << std::endl;
-    if (o != ClientSaveOutcome::Saved) std::exit(3);
+    test::ReportStation(o == ClientSaveOutcome::Saved,
+                        (o == ClientSaveOutcome::Saved ? "saved: " : "refused: ") + TestUi().log.join("; "));
 }
 
 class ClientStationsTest : public ClientRecordSave {};
@@ -555,32 +539,18 @@ class ClientStationsTest : public ClientRecordSave {};
 // Four stations save a new client with the same alias at the same moment: one is saved, the others
 // are told the alias is taken.
 TEST_P(ClientStationsTest, StationsSavingOneAliasAtOnceNeverBothGetIt) {
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
-    std::vector<std::unique_ptr<QProcess>> stations;
-    for (int i = 1; i <= 4; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
-        env.insert("TROVELA_CLIENT_STATION_START", QString::number(start));
-        env.insert("TROVELA_CLIENT_STATION_ID", "K.S" + QString::number(i));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests", "--gtest_filter=ClientStations.DISABLED_Station"});
-        stations.push_back(std::move(p));
-    }
+    QList<QMap<QString, QString>> entries;
+    for (int i = 1; i <= 4; ++i) entries << QMap<QString, QString>{{"ID", "K.S" + QString::number(i)}};
     int saved = 0;
-    for (auto& p : stations) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        const QByteArray out = p->readAll();
-        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
-        if (p->exitCode() == 0) {
+    for (const test::StationOutcome& o : test::RunStations(db_->Settings(), "ClientStations.DISABLED_Station", entries)) {
+        if (o.exitCode == 0) {
             ++saved;
         } else {
             // The loser waits for the winner and is told why; an SQLite file may refuse it the
             // write itself (a busy database).
-            EXPECT_TRUE(out.contains(AliasTakenText("STACJA").toUtf8()) ||
-                        (GetParam() == test::Engine::SQLite && out.contains("Nie zapisano klienta")))
-                << out.right(2000).constData();
+            EXPECT_TRUE(o.output.contains(AliasTakenText("STACJA").toUtf8()) ||
+                        (GetParam() == test::Engine::SQLite && o.output.contains("Nie zapisano klienta")))
+                << o.output.right(2000).constData();
         }
     }
     EXPECT_EQ(saved, 1);

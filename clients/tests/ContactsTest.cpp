@@ -4,10 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QProcess>
-#include <QThread>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -31,6 +27,7 @@
 #include "core/Ids.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
+#include "core/tests/Stations.h"
 #include "core/tests/TestDb.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -373,25 +370,16 @@ constexpr int kSubAccountsPerStation = 10;
 // Run as a child process: one workstation giving sub-accounts to its own clients K.<station>.1 ..
 // K.<station>.10, one after another, from the agreed moment on.
 TEST(SubAccountStations, DISABLED_Station) {
-    const ConnectionSettings c = test::StationConnection();
-    const qint64 start = qEnvironmentVariable("TROVELA_CLIENT_STATION_START").toLongLong();
-    const QString station = qEnvironmentVariable("TROVELA_CLIENT_STATION_ID");
-    ASSERT_FALSE(c.database.isEmpty());
-    TDM1 dm;
-    QString error;
-    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
-    DM1 = &dm;
-    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
-    AppClosing = "N";
-    CurrentUserAlias = "jan";
-    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    test::StationSession station;
+    if (HasFatalFailure()) return;
+    const QString name = station.Value("ID");
+    station.WaitForStart();
     for (int i = 1; i <= kSubAccountsPerStation; ++i) {
-        const QString id = "K." + station + "." + QString::number(i);
+        const QString id = "K." + name + "." + QString::number(i);
         const TSubAccountOutcome o = CreateSubAccounts({}, "12203012345678", "Bank", id);
         std::cout << "[ station ] " << S(id) << " " << S(o.clientNumber) << " " << S(o.error)
                   << std::endl;
     }
-    DM1 = nullptr;
 }
 
 class SubAccountStationsTest : public ContactsOnEngine {};
@@ -400,30 +388,17 @@ class SubAccountStationsTest : public ContactsOnEngine {};
 // and an account of its own.
 TEST_P(SubAccountStationsTest, StationsGivingSubAccountsAtOnceNeverGiveOneNumberTwice) {
     constexpr int kStations = 4;
-    for (int s = 1; s <= kStations; ++s)
+    QList<QMap<QString, QString>> entries;
+    for (int s = 1; s <= kStations; ++s) {
         for (int i = 1; i <= kSubAccountsPerStation; ++i)
             AddClient("K." + QString::number(s) + "." + QString::number(i),
                       "S" + QString::number(s) + "-" + QString::number(i), "");
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
-    std::vector<std::unique_ptr<QProcess>> stations;
-    for (int s = 1; s <= kStations; ++s) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
-        env.insert("TROVELA_CLIENT_STATION_START", QString::number(start));
-        env.insert("TROVELA_CLIENT_STATION_ID", QString::number(s));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests",
-                  "--gtest_filter=SubAccountStations.DISABLED_Station"});
-        stations.push_back(std::move(p));
+        entries << QMap<QString, QString>{{"ID", QString::number(s)}};
     }
     QByteArray said;
-    for (auto& p : stations) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        const QByteArray out = p->readAll();
-        EXPECT_EQ(p->exitCode(), 0) << out.right(2000).constData();
-        for (const QByteArray& line : out.split('\n'))
+    for (const test::StationOutcome& o : test::RunStations(db_->Settings(), "SubAccountStations.DISABLED_Station", entries)) {
+        EXPECT_EQ(o.exitCode, 0) << o.output.right(2000).constData();
+        for (const QByteArray& line : o.output.split('\n'))
             if (line.startsWith("[ station ]")) said += line + "\n";
     }
     const int clients = kStations * kSubAccountsPerStation;

@@ -4,12 +4,6 @@
 // payments and the paid date, the number check, the records of a line and the imports.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QProcess>
-#include <QThread>
-#include <cstdlib>
-#include <iostream>
 #include <tuple>
 
 #include "core/DraftCommit.h"
@@ -20,6 +14,7 @@
 #include "core/Values.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
+#include "core/tests/Stations.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "purchases/PurchaseDraft.h"
@@ -983,22 +978,12 @@ INSTANTIATE_TEST_SUITE_P(Engines, PurchaseDbTest, test::AllEngines(), test::Engi
 
 // ---- stations in processes of their own, at the same moment -------------------------------------
 
-// Run as a child process: one workstation saving its new purchase as ZAK/1/2024 at the agreed
+// Run as a child process: one workstation saving its new purchase ID as ZAK/1/2024 at the agreed
 // moment. Exit code 0 saved, 3 refused.
 TEST(PurchaseStations, DISABLED_Station) {
-    const ConnectionSettings c = test::StationConnection();
-    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
-    const QString id = qEnvironmentVariable("TROVELA_WORKER_ID");
-    ASSERT_FALSE(c.database.isEmpty());
-    TDM1 dm;
-    QString error;
-    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
-    DM1 = &dm;
-    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
-    AppClosing = "N";
-    test::ResetKontrolSession();
-    TFkontrol k;
-    Fkontrol = &k;
+    test::StationSession station;
+    if (HasFatalFailure()) return;
+    const QString id = station.Value("ID");
     TPurchaseSave s;
     s.header.ID = id;
     s.header.Typ = s.header.Rej = "ZAK";
@@ -1014,12 +999,9 @@ TEST(PurchaseStations, DISABLED_Station) {
     d.Begin(id, false);
     ASSERT_TRUE(d.WriteDraftHeader(s.header)) << S(LastExecError);
     // Every station has typed the same number; then all press "Zapisz" at once.
-    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    station.WaitForStart();
     const TPurchaseSaved r = SavePurchase(s, d);
-    Fkontrol = nullptr;
-    DM1 = nullptr;
-    std::cout << "[ station ] " << (r.ok ? "saved" : S(r.error)) << std::endl;
-    if (!r.ok) std::exit(3);
+    test::ReportStation(r.ok, r.ok ? QString("saved") : r.error);
 }
 
 class PurchaseStationsTest : public PurchaseDbTest {};
@@ -1027,31 +1009,17 @@ class PurchaseStationsTest : public PurchaseDbTest {};
 // Four stations save a purchase under the same number at the same moment: one is saved, the others
 // are told the number is taken and keep their drafts.
 TEST_P(PurchaseStationsTest, StationsSavingOneNumberAtOnceNeverBothGetIt) {
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
-    std::vector<std::unique_ptr<QProcess>> stations;
-    for (int i = 1; i <= 4; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
-        env.insert("TROVELA_WORKER_START", QString::number(start));
-        env.insert("TROVELA_WORKER_ID", "Z." + QString::number(i));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests", "--gtest_filter=PurchaseStations.DISABLED_Station"});
-        stations.push_back(std::move(p));
-    }
+    QList<QMap<QString, QString>> entries;
+    for (int i = 1; i <= 4; ++i) entries << QMap<QString, QString>{{"ID", "Z." + QString::number(i)}};
     int saved = 0;
-    for (auto& p : stations) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        const QByteArray out = p->readAll();
-        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
+    for (const test::StationOutcome& o : test::RunStations(db_->Settings(), "PurchaseStations.DISABLED_Station", entries)) {
         // On a server the loser waits for the counter and is told why; an SQLite file may refuse
         // it the write itself (a busy database) before it reads the number.
-        if (p->exitCode() == 0) {
+        if (o.exitCode == 0) {
             ++saved;
         } else if (GetParam() == test::Engine::MySql) {
-            EXPECT_TRUE(out.contains("Dokument z nr ZAK/1/2024 jest już zapisany"))
-                << out.right(2000).constData();
+            EXPECT_TRUE(o.output.contains("Dokument z nr ZAK/1/2024 jest już zapisany"))
+                << o.output.right(2000).constData();
         }
     }
     EXPECT_EQ(saved, 1);

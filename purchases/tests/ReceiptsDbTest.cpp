@@ -3,13 +3,6 @@
 // correction with their stock and VAT, the register's filters, sums and exports, and the deletes.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QProcess>
-#include <QThread>
-#include <cstdlib>
-#include <iostream>
-
 #include <QHash>
 #include <functional>
 
@@ -19,6 +12,7 @@
 #include "core/Values.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
+#include "core/tests/Stations.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "purchases/GoodsReceipt.h"
@@ -954,50 +948,27 @@ TEST_P(ReceiptsDbTest, ACorrectionReturnsNoMoreThanThePurchaseStillHolds) {
     EXPECT_EQ(Count("zakupy", "ID = ? AND Akt = ?", {QString("K3"), QString("$")}), 1);
 }
 
-// Run as a child process: one workstation saving the purchase correction draft TROVELA_WORKER_ID
-// at the agreed moment. Exit code 0 saved, 3 refused.
+// Run as a child process: one workstation saving the purchase correction draft ID at the agreed
+// moment. Exit code 0 saved, 3 refused.
 TEST(PurchaseCorrectionStations, DISABLED_SavingStation) {
-    const ConnectionSettings c = test::StationConnection();
-    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
-    const QString id = qEnvironmentVariable("TROVELA_WORKER_ID");
-    ASSERT_FALSE(c.database.isEmpty());
-    TDM1 dm;
-    QString error;
-    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
-    DM1 = &dm;
-    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
-    AppClosing = "N";
-    test::ResetKontrolSession();
-    TFkontrol k;
-    k.ComputerName = "KOMP" + id;
-    Fkontrol = &k;
+    test::StationSession station;
+    if (HasFatalFailure()) return;
+    const QString id = station.Value("ID");
+    station.Kontrol().ComputerName = "KOMP" + id;
     TCorrectionHeader h;
     ASSERT_TRUE(LoadCorrectionHeader(id, h)) << S(LastExecError);
-    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    station.WaitForStart();
     const QString refusal = SaveCorrection(h, true);
-    Fkontrol = nullptr;
-    DM1 = nullptr;
-    std::cout << "[ station ] " << (refusal.isEmpty() ? "saved" : S(refusal)) << std::endl;
-    if (!refusal.isEmpty()) std::exit(3);
+    test::ReportStation(refusal.isEmpty(), refusal.isEmpty() ? QString("saved") : refusal);
 }
 
-// Run as a child process: one workstation saving its new goods receipt TROVELA_WORKER_ID as
-// PZ/1/2024 at the agreed moment. Exit code 0 saved, 3 refused.
+// Run as a child process: one workstation saving its new goods receipt ID as PZ/1/2024 at the
+// agreed moment. Exit code 0 saved, 3 refused.
 TEST(ReceiptStations, DISABLED_SavingStation) {
-    const ConnectionSettings c = test::StationConnection();
-    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
-    ASSERT_FALSE(c.database.isEmpty());
-    TDM1 dm;
-    QString error;
-    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
-    DM1 = &dm;
-    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
-    AppClosing = "N";
-    test::ResetKontrolSession();
-    TFkontrol k;
-    Fkontrol = &k;
+    test::StationSession station;
+    if (HasFatalFailure()) return;
     TReceiptHeader h;
-    h.ID = qEnvironmentVariable("TROVELA_WORKER_ID");
+    h.ID = station.Value("ID");
     h.Rej = "PZ";
     h.Nr = 1;
     h.Rok = "2024";
@@ -1007,12 +978,9 @@ TEST(ReceiptStations, DISABLED_SavingStation) {
     h.Alias = "HURT";
     h.Nazw = "Hurtownia";
     h.NB = "N";
-    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    station.WaitForStart();
     const QString refusal = SaveReceiptHeader(h, true);
-    Fkontrol = nullptr;
-    DM1 = nullptr;
-    std::cout << "[ station ] " << (refusal.isEmpty() ? "saved" : S(refusal)) << std::endl;
-    if (!refusal.isEmpty()) std::exit(3);
+    test::ReportStation(refusal.isEmpty(), refusal.isEmpty() ? QString("saved") : refusal);
 }
 
 class PurchaseDocumentStationsTest : public ReceiptsDbTest {};
@@ -1020,27 +988,13 @@ class PurchaseDocumentStationsTest : public ReceiptsDbTest {};
 // Four stations save a new goods receipt under the same number at the same moment: one is saved,
 // the others are told the number is taken.
 TEST_P(PurchaseDocumentStationsTest, StationsSavingOneReceiptNumberAtOnceNeverBothGetIt) {
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
-    std::vector<std::unique_ptr<QProcess>> stations;
-    for (int i = 1; i <= 4; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
-        env.insert("TROVELA_WORKER_START", QString::number(start));
-        env.insert("TROVELA_WORKER_ID", "R" + QString::number(i));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests", "--gtest_filter=ReceiptStations.DISABLED_SavingStation"});
-        stations.push_back(std::move(p));
-    }
+    QList<QMap<QString, QString>> entries;
+    for (int i = 1; i <= 4; ++i) entries << QMap<QString, QString>{{"ID", "R" + QString::number(i)}};
     int saved = 0;
-    for (auto& p : stations) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        const QByteArray out = p->readAll();
-        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
-        if (p->exitCode() == 0) ++saved;
+    for (const test::StationOutcome& o : test::RunStations(db_->Settings(), "ReceiptStations.DISABLED_SavingStation", entries)) {
+        if (o.exitCode == 0) ++saved;
         else if (GetParam() == test::Engine::MySql)
-            EXPECT_TRUE(out.contains("Dokument z nr PZ/1/2024 jest już zapisany")) << out.right(2000).constData();
+            EXPECT_TRUE(o.output.contains("Dokument z nr PZ/1/2024 jest już zapisany")) << o.output.right(2000).constData();
     }
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(Count("dok", "Typ = 'PZ' AND Nr = 1"), 1);
@@ -1071,30 +1025,15 @@ TEST_P(PurchaseDocumentStationsTest, TwoCorrectionsSavedAtOnceNeverReturnMoreTha
         PairFromPurchaseLine(a, "N", true, w, sb);
         ASSERT_TRUE(AddCorrectionPair(h, w, sb)) << S(LastExecError);
     }
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
-    std::vector<std::unique_ptr<QProcess>> stations;
-    for (const char* id : {"K1", "K2"}) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
-        env.insert("TROVELA_WORKER_START", QString::number(start));
-        env.insert("TROVELA_WORKER_ID", id);
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests",
-                  "--gtest_filter=PurchaseCorrectionStations.DISABLED_SavingStation"});
-        stations.push_back(std::move(p));
-    }
+    QList<QMap<QString, QString>> entries;
+    for (const char* id : {"K1", "K2"}) entries << QMap<QString, QString>{{"ID", id}};
     int saved = 0;
-    for (auto& p : stations) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        const QByteArray out = p->readAll();
-        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
-        if (p->exitCode() == 0) ++saved;
+    for (const test::StationOutcome& o : test::RunStations(db_->Settings(), "PurchaseCorrectionStations.DISABLED_SavingStation", entries)) {
+        if (o.exitCode == 0) ++saved;
         // On a server the second waits for the first and counts what it took back; an SQLite
         // file may refuse it the write itself while the first holds it.
         else if (GetParam() == test::Engine::MySql)
-            EXPECT_TRUE(out.contains(ReturnAboveSoldText.toUtf8())) << out.right(2000).constData();
+            EXPECT_TRUE(o.output.contains(ReturnAboveSoldText.toUtf8())) << o.output.right(2000).constData();
     }
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(Count("zakupy", "ID IN ('K1', 'K2') AND Akt <> '$'"), 1);
@@ -1130,28 +1069,13 @@ TEST_P(PurchaseDocumentStationsTest, StationsSavingOneNumberAtOnceNeverBothGetIt
         ASSERT_TRUE(AddCorrectionPair(h, w, sb)) << S(LastExecError);
         ids << h.ID;
     }
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
-    std::vector<std::unique_ptr<QProcess>> stations;
-    for (const QString& id : ids) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
-        env.insert("TROVELA_WORKER_START", QString::number(start));
-        env.insert("TROVELA_WORKER_ID", id);
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests",
-                  "--gtest_filter=PurchaseCorrectionStations.DISABLED_SavingStation"});
-        stations.push_back(std::move(p));
-    }
+    QList<QMap<QString, QString>> entries;
+    for (const QString& id : ids) entries << QMap<QString, QString>{{"ID", id}};
     int saved = 0;
-    for (auto& p : stations) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        const QByteArray out = p->readAll();
-        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
-        if (p->exitCode() == 0) ++saved;
+    for (const test::StationOutcome& o : test::RunStations(db_->Settings(), "PurchaseCorrectionStations.DISABLED_SavingStation", entries)) {
+        if (o.exitCode == 0) ++saved;
         else if (GetParam() == test::Engine::MySql)
-            EXPECT_TRUE(out.contains("Dokument z nr KZK/1/2024 jest już zapisany")) << out.right(2000).constData();
+            EXPECT_TRUE(o.output.contains("Dokument z nr KZK/1/2024 jest już zapisany")) << o.output.right(2000).constData();
     }
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(Count("zakupy", "Typ = 'KZK' AND Akt <> '$'"), 1);

@@ -206,16 +206,6 @@ bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLi
     return true;
 }
 
-namespace {
-
-// The line a quantity is held for: its goods code, or its name without one.
-QString QuantityKey(const QString& kod, const QString& nazw) {
-    const QString k = kod.trimmed();
-    return k.isEmpty() ? "N:" + nazw.section('\n', 0, 0).trimmed() : "K:" + k;
-}
-
-}  // namespace
-
 bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLine>* added,
                                QString& refusal, int tag) {
     refusal.clear();
@@ -242,16 +232,10 @@ bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLi
     // correcting it at once, the second waits here and then counts what the first took back.
     if (!ExecSql("UPDATE " + Tab("faktury") + " SET Akt = Akt WHERE ID = ?", {correctedId}, tag))
         return false;
-    QHash<QString, double> held, lowered;
-    QHash<QString, QString> shown;
-    auto hold = [&](const QString& kod, const QString& nazw, double il) {
-        const QString key = QuantityKey(kod, nazw);
-        held[key] += RoundTo(3, il);
-        if (!shown.contains(key)) shown[key] = kod.trimmed().isEmpty() ? nazw.trimmed() : kod.trimmed();
-    };
+    TCorrectionQuantities q;
     QList<TSalesLine> lines;
     if (!LoadCorrectedLines(correctedId, {}, lines, tag, &correctedKind)) return false;
-    for (const TSalesLine& l : lines) hold(l.Kod, l.Nazw, l.il);
+    for (const TSalesLine& l : lines) q.Hold(l.Kod, l.Nazw, l.il);
     // the saved corrections of the same document, then this one's own pairs
     if (!OpenQuery(ds,
                    "SELECT s.Kod, s.Nazw, s.il FROM " + Tab("spec") + " s JOIN " + Tab("faktury") +
@@ -260,21 +244,13 @@ bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLi
                        "s.Typ IN ('KSP', 'KSM')",
                    {nrK, dwyK, correctionId}))
         return false;
-    for (; !ds.Eof(); ds.Next()) hold(ds.Str("Kod"), ds.Str("Nazw"), VariantRound3(ds.Field("il")));
+    for (; !ds.Eof(); ds.Next()) q.Hold(ds.Str("Kod"), ds.Str("Nazw"), VariantRound3(ds.Field("il")));
     ds.Close();
     QList<TSalesLine> own;
     if (!LoadSalesCorrectionLines(correctionId, own, tag)) return false;
-    for (const TSalesLine& l : own) hold(l.Kod, l.Nazw, l.il);
-    for (const TSalesLine& l : added ? *added : own)
-        lowered[QuantityKey(l.Kod, l.Nazw)] += RoundTo(3, l.il);
-    for (auto it = lowered.cbegin(); it != lowered.cend(); ++it) {
-        if (RoundTo(3, it.value()) >= 0) continue;
-        const double left = RoundTo(3, held.value(it.key()));
-        if (left >= 0) continue;
-        refusal = ReturnAboveSoldText + shown.value(it.key()) + " " +
-                  FormatQuantity(RoundTo(3, left - it.value()));
-        return true;
-    }
+    for (const TSalesLine& l : own) q.Hold(l.Kod, l.Nazw, l.il);
+    for (const TSalesLine& l : added ? *added : own) q.Lower(l.Kod, l.Nazw, l.il);
+    refusal = q.Refusal();
     return true;
 }
 

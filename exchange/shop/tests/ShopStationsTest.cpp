@@ -3,104 +3,68 @@
 // once) and sending the same new goods or clients (each made once in the shop).
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <atomic>
-#include <QDateTime>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <cstdlib>
-#include <iostream>
-#include <memory>
-#include <vector>
 
 #include "core/tests/LocalServers.h"
+#include "core/tests/Stations.h"
 #include "exchange/shop/ShopLists.h"
 #include "exchange/shop/tests/ShopFixture.h"
 
 namespace trovela::test {
 namespace {
 
-// Run as a child process: one workstation running the pass TROVELA_SHOPTEST_MODE names ("orders",
-// "goods", "customers") at the agreed moment, on the shop named by the TROVELA_SHOPTEST_*
-// variables. Exit code 0 done, 3 refused.
+// Run as a child process: one workstation running the pass its MODE names ("orders", "goods",
+// "customers", "photos") at the agreed moment, on the shop its other values name. Exit code 0
+// done, 3 refused.
 TEST(ShopStations, DISABLED_Station) {
-    const ConnectionSettings c = StationConnection();
-    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
-    ASSERT_FALSE(c.database.isEmpty());
-    TDM1 dm;
-    QString error;
-    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
-    DM1 = &dm;
-    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
-    AppClosing = "N";
-    ResetKontrolSession();
+    StationSession station;
+    if (HasFatalFailure()) return;
     SetSetting("REZ", "T");
-    TFkontrol k;
-    Fkontrol = &k;
     TShopSettings s;
-    s.account = qEnvironmentVariable("TROVELA_SHOPTEST_USER");
-    s.password = qEnvironmentVariable("TROVELA_SHOPTEST_PASSWORD");
-    s.server = qEnvironmentVariable("TROVELA_SHOPTEST_SERVER");
-    s.port = qEnvironmentVariable("TROVELA_SHOPTEST_PORT");
-    s.database = qEnvironmentVariable("TROVELA_SHOPTEST_DATABASE");
+    s.account = station.Value("USER");
+    s.password = station.Value("PASSWORD");
+    s.server = station.Value("SERVER");
+    s.port = station.Value("PORT");
+    s.database = station.Value("DATABASE");
     s.languageId = "2";
     s.key = "kluczSklepu";
-    const QString mode = qEnvironmentVariable("TROVELA_SHOPTEST_MODE");
+    const QString mode = station.Value("MODE");
     TShopDb shop;
+    QString error;
     ASSERT_TRUE(shop.Open(s, &error)) << S(error);
-    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
-    s.shopAddress = qEnvironmentVariable("TROVELA_SHOPTEST_PAGE");
+    station.WaitForStart();
+    s.shopAddress = station.Value("PAGE");
     const TShopPassResult r =
         mode == "goods"       ? SendGoods(shop, s, {}, 5)
         : mode == "customers" ? SendCustomers(shop, s)
-        : mode == "photos"    ? SendPhotos(shop, s, qEnvironmentVariable("TROVELA_SHOPTEST_FOLDER"))
+        : mode == "photos"    ? SendPhotos(shop, s, station.Value("FOLDER"))
                               : ReadShopOrders(shop, "ZAS");
-    Fkontrol = nullptr;
-    DM1 = nullptr;
-    std::cout << "[ station ] " << (r.ok() ? "read " + std::to_string(r.sent) : S(r.error)) << std::endl;
-    if (!r.ok()) std::exit(3);
+    ReportStation(r.ok(), r.ok() ? "read " + QString::number(r.sent) : r.error);
 }
 
 class ShopStationsTest : public ShopTest {
   protected:
-    // Stations starting the pass together in a moment.
-    std::vector<std::unique_ptr<QProcess>> StartStations(const QString& mode, const QString& page,
-                                                         const QString& folder, int count) {
-        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
-        std::vector<std::unique_ptr<QProcess>> stations;
-        for (int i = 1; i <= count; ++i) {
-            auto p = std::make_unique<QProcess>();
-            QProcessEnvironment env = StationEnvironment(db_->Settings());
-            env.insert("TROVELA_WORKER_START", QString::number(start));
-            env.insert("TROVELA_SHOPTEST_MODE", mode);
-            env.insert("TROVELA_SHOPTEST_PAGE", page);
-            env.insert("TROVELA_SHOPTEST_FOLDER", folder);
-            env.insert("TROVELA_SHOPTEST_USER", settings_.account);
-            env.insert("TROVELA_SHOPTEST_PASSWORD", settings_.password);
-            env.insert("TROVELA_SHOPTEST_SERVER", settings_.server);
-            env.insert("TROVELA_SHOPTEST_PORT", settings_.port);
-            env.insert("TROVELA_SHOPTEST_DATABASE", settings_.database);
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_also_run_disabled_tests", "--gtest_filter=ShopStations.DISABLED_Station"});
-            stations.push_back(std::move(p));
-        }
-        return stations;
-    }
     // Four stations running the pass at once; the outputs of those that were refused.
     QStringList RunStations(const QString& mode, const QString& page = {}, const QString& folder = {}) {
-        std::vector<std::unique_ptr<QProcess>> stations = StartStations(mode, page, folder, 4);
         QStringList refused;
-        for (auto& p : stations) {
-            EXPECT_TRUE(p->waitForFinished(120000));
-            const QByteArray out = p->readAll();
-            EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
-            if (p->exitCode() != 0) refused << QString::fromUtf8(out.right(2000));
-        }
+        for (const StationOutcome& o : StartStations(mode, page, folder, 4).Wait())
+            if (o.exitCode != 0) refused << QString::fromUtf8(o.output.right(2000));
         return refused;
+    }
+    // Stations starting the pass together in a moment.
+    StartedStations StartStations(const QString& mode, const QString& page, const QString& folder, int count) {
+        const QMap<QString, QString> values{{"MODE", mode},
+                                            {"PAGE", page},
+                                            {"FOLDER", folder},
+                                            {"USER", settings_.account},
+                                            {"PASSWORD", settings_.password},
+                                            {"SERVER", settings_.server},
+                                            {"PORT", settings_.port},
+                                            {"DATABASE", settings_.database}};
+        return test::StartStations(db_->Settings(), QList<StationRun>(count, StationRun{"ShopStations.DISABLED_Station", values}));
     }
 };
 
@@ -222,13 +186,14 @@ TEST_P(ShopStationsTest, APhotoChangedWhileItIsSentStaysMarkedForTheNextPass) {
             return HttpReply{};
         },
         std::chrono::seconds(60));
-    std::vector<std::unique_ptr<QProcess>> station = StartStations("photos", page.Url("/sklep"), dir.path(), 1);
+    StartedStations station = StartStations("photos", page.Url("/sklep"), dir.path(), 1);
     for (int i = 0; i < 4000 && !uploading; ++i) QThread::msleep(5);
     ASSERT_TRUE(uploading);
     ASSERT_TRUE(SetGoodsPhoto("T.A1", "nowe.jpg")) << S(LastExecError);
     chosen = true;
-    ASSERT_TRUE(station[0]->waitForFinished(120000));
-    EXPECT_EQ(station[0]->exitCode(), 0) << station[0]->readAll().right(2000).constData();
+    const QList<StationOutcome> outcome = station.Wait();
+    ASSERT_EQ(outcome.size(), 1);
+    EXPECT_EQ(outcome[0].exitCode, 0) << outcome[0].output.right(2000).constData();
     EXPECT_EQ(S(Local("SELECT AktZd FROM " + Tab("towary") + " WHERE ID = 'T.A1'").toString()), "T");
     EXPECT_EQ(CountShopWork().photos, 1);
 }

@@ -5,13 +5,6 @@
 // every statement with a payout in cash and by bank; the checks; the number change.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QProcess>
-#include <QThread>
-#include <cstdlib>
-#include <iostream>
-
 #include <functional>
 
 #include "sales/editor/SalesTotals.h"
@@ -24,6 +17,7 @@
 #include "core/Values.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
+#include "core/tests/Stations.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "sales/corrections/CorrectionEditor.h"
@@ -732,26 +726,16 @@ INSTANTIATE_TEST_SUITE_P(Engines, CorrectionEditorTest, test::AllEngines(), test
 
 // ---- stations in processes of their own, at the same moment -------------------------------------
 
-// Run as a child process: one workstation saving the correction draft TROVELA_WORKER_ID at the
-// agreed moment. Exit code 0 saved, 3 refused.
+// Run as a child process: one workstation saving the correction draft ID at the agreed moment.
+// Exit code 0 saved, 3 refused.
 TEST(CorrectionStations, DISABLED_SavingStation) {
-    const ConnectionSettings c = test::StationConnection();
-    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
-    const QString id = qEnvironmentVariable("TROVELA_WORKER_ID");
-    ASSERT_FALSE(c.database.isEmpty());
-    TDM1 dm;
-    QString error;
-    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
-    DM1 = &dm;
-    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
-    AppClosing = "N";
-    test::ResetKontrolSession();
+    test::StationSession station;
+    if (HasFatalFailure()) return;
     VatLabelPreferential = "8%";
     RightS3 = "T";
     DefaultBankAccount = "11 2222";
-    TFkontrol k;
-    k.ComputerName = "KOMP" + id;
-    Fkontrol = &k;
+    const QString id = station.Value("ID");
+    station.Kontrol().ComputerName = "KOMP" + id;
     TCorrectionSaveRequest rq;
     ASSERT_TRUE(LoadSalesHeader("faktury", id, rq.header));
     rq.followRegister = false;
@@ -759,12 +743,9 @@ TEST(CorrectionStations, DISABLED_SavingStation) {
     rq.cash = true;
     rq.account = "11 2222";
     rq.bankName = "Bank Polski";
-    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    station.WaitForStart();
     const TCorrectionSaveResult r = SaveSalesCorrection(rq);
-    Fkontrol = nullptr;
-    DM1 = nullptr;
-    std::cout << "[ station ] " << (r.ok ? "saved" : S(r.error)) << std::endl;
-    if (!r.ok) std::exit(3);
+    test::ReportStation(r.ok, r.ok ? QString("saved") : r.error);
 }
 
 class CorrectionStationsTest : public CorrectionEditorTest {};
@@ -776,29 +757,15 @@ TEST_P(CorrectionStationsTest, TwoCorrectionsSavedAtOnceNeverTakeBackMoreThanWas
     Prepare("Q9", "Q9.1", {{"zw"}});
     Prepare("Q9", "Q9.2", {{"zw"}});
     ASSERT_EQ(UpdateRowById("faktury", {{"Rej", QString("FX")}, {"NrR", QString("FX/1/2024/06")}}, "Q9.2"), 1);
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
-    std::vector<std::unique_ptr<QProcess>> stations;
-    for (const char* id : {"Q9.1", "Q9.2"}) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = test::StationEnvironment(db_->Settings());
-        env.insert("TROVELA_WORKER_START", QString::number(start));
-        env.insert("TROVELA_WORKER_ID", id);
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests", "--gtest_filter=CorrectionStations.DISABLED_SavingStation"});
-        stations.push_back(std::move(p));
-    }
     int saved = 0;
-    for (auto& p : stations) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        const QByteArray out = p->readAll();
-        EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
-        if (p->exitCode() == 0) ++saved;
+    for (const test::StationOutcome& o :
+         test::RunStations(db_->Settings(), "CorrectionStations.DISABLED_SavingStation",
+                           {{{"ID", "Q9.1"}}, {{"ID", "Q9.2"}}})) {
+        if (o.exitCode == 0) ++saved;
         // On a server the second waits for the first and counts what it took back; an SQLite
         // file may refuse it the write itself while the first holds it.
         else if (GetParam() == test::Engine::MySql)
-            EXPECT_TRUE(out.contains(ReturnAboveSoldText.toUtf8())) << out.right(2000).constData();
+            EXPECT_TRUE(o.output.contains(ReturnAboveSoldText.toUtf8())) << o.output.right(2000).constData();
     }
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(Count("faktury", "ID IN ('Q9.1', 'Q9.2') AND Akt <> '$'"), 1);

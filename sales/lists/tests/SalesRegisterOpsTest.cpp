@@ -3,13 +3,7 @@
 // receipt from an invoice; each whole or not at all. And the register printout with its sums.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDateEdit>
-#include <QDateTime>
-#include <QProcess>
-#include <QThread>
-#include <cstdlib>
-#include <iostream>
 #include <QTemporaryDir>
 
 #include "core/Dates.h"
@@ -20,8 +14,8 @@
 #include "core/Spreadsheet.h"
 #include "core/Texts.h"
 #include "core/Values.h"
-#include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
+#include "core/tests/Stations.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "payments/Register.h"
@@ -1044,30 +1038,16 @@ INSTANTIATE_TEST_SUITE_P(Engines, SalesRegisterOpsTest, test::AllEngines(), test
 
 // ---- stations in processes of their own, at the same moment -------------------------------------
 
-// Run as a child process: one workstation deleting the document TROVELA_WORKER_ID from the
-// register at the agreed moment. Exit code 0 deleted, 3 refused.
+// Run as a child process: one workstation deleting the document ID from the register at the
+// agreed moment. Exit code 0 deleted, 3 refused.
 TEST(SalesRegisterStations, DISABLED_DeletingStation) {
-    const ConnectionSettings c = test::StationConnection();
-    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
-    const QString id = qEnvironmentVariable("TROVELA_WORKER_ID");
-    ASSERT_FALSE(c.database.isEmpty());
-    TDM1 dm;
-    QString error;
-    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
-    DM1 = &dm;
-    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
-    AppClosing = "N";
-    test::ResetKontrolSession();
-    TFkontrol k;
-    Fkontrol = &k;
+    test::StationSession station;
+    if (HasFatalFailure()) return;
     WarehouseEnabled = "T";
     MultiWarehouse = "N";
-    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
-    const TSalesOpResult r = DeleteSalesDocument(id, true);
-    Fkontrol = nullptr;
-    DM1 = nullptr;
-    std::cout << "[ station ] " << (r.ok ? "deleted" : S(r.error)) << std::endl;
-    if (!r.ok) std::exit(3);
+    station.WaitForStart();
+    const TSalesOpResult r = DeleteSalesDocument(station.Value("ID"), true);
+    test::ReportStation(r.ok, r.ok ? QString("deleted") : r.error);
 }
 
 class SalesRegisterStationsTest : public SalesRegisterOpsTest {};
@@ -1096,31 +1076,17 @@ TEST_P(SalesRegisterStationsTest, StationsDeletingOneDocumentAtOnceMoveItsStockO
 
     auto deleteAtOnce = [&](const QString& id) {
         SCOPED_TRACE(S(id));
-        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
-        std::vector<std::unique_ptr<QProcess>> stations;
-        for (int i = 1; i <= 4; ++i) {
-            auto p = std::make_unique<QProcess>();
-            QProcessEnvironment env = test::StationEnvironment(db_->Settings());
-            env.insert("TROVELA_WORKER_START", QString::number(start));
-            env.insert("TROVELA_WORKER_ID", id);
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_also_run_disabled_tests",
-                      "--gtest_filter=SalesRegisterStations.DISABLED_DeletingStation"});
-            stations.push_back(std::move(p));
-        }
+        const QList<test::StationOutcome> outcomes =
+            test::RunStations(db_->Settings(), "SalesRegisterStations.DISABLED_DeletingStation",
+                              QList<QMap<QString, QString>>(4, {{"ID", id}}));
         int deleted = 0;
-        for (auto& p : stations) {
-            EXPECT_TRUE(p->waitForFinished(120000));
-            const QByteArray out = p->readAll();
+        for (const test::StationOutcome& o : outcomes) {
             // On a server the later stations wait for the first and find the document gone; an
             // SQLite file may refuse them the write itself while the first holds it.
-            EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
-            if (p->exitCode() == 0)
+            if (o.exitCode == 0)
                 ++deleted;
             else if (GetParam() == test::Engine::MySql)
-                EXPECT_TRUE(out.contains("Nie znaleziono dokumentu")) << out.right(2000).constData();
+                EXPECT_TRUE(o.output.contains("Nie znaleziono dokumentu")) << o.output.right(2000).constData();
         }
         EXPECT_EQ(deleted, 1);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = ?", {id}), 0);

@@ -3,12 +3,6 @@
 // where the firm keeps it), the cell values, and the rights of the list operations.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QProcess>
-#include <QThread>
-#include <cstdlib>
-#include <iostream>
 #include <tuple>
 
 #include "core/Db.h"
@@ -20,6 +14,7 @@
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
+#include "core/tests/Stations.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "sales/recurring/DocumentLists.h"
@@ -373,31 +368,17 @@ INSTANTIATE_TEST_SUITE_P(Engines, DocumentListsTest, test::AllEngines(), test::E
 
 // ---- stations in processes of their own, at the same moment -------------------------------------
 
-// Run as a child process: one workstation deleting the reservation (TROVELA_WORKER_DOC "BUF") or
-// the export invoice TROVELA_WORKER_ID at the agreed moment. Exit code 0 deleted, 3 refused.
+// Run as a child process: one workstation deleting the reservation (DOC "BUF") or the export
+// invoice ID at the agreed moment. Exit code 0 deleted, 3 refused.
 TEST(DocumentListStations, DISABLED_DeletingStation) {
-    const ConnectionSettings c = test::StationConnection();
-    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
-    const QString id = qEnvironmentVariable("TROVELA_WORKER_ID");
-    const bool reservation = qEnvironmentVariable("TROVELA_WORKER_DOC") == "BUF";
-    ASSERT_FALSE(c.database.isEmpty());
-    TDM1 dm;
-    QString error;
-    ASSERT_TRUE(dm.Open(c, &error)) << S(error);
-    DM1 = &dm;
-    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
-    AppClosing = "N";
-    test::ResetKontrolSession();
-    TFkontrol k;
-    Fkontrol = &k;
+    test::StationSession station;
+    if (HasFatalFailure()) return;
+    const QString id = station.Value("ID");
     WarehouseEnabled = "T";
     MultiWarehouse = "N";
-    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
-    const bool ok = reservation ? DeleteReservation(id, "BUF/" + id) : DeleteSalesDocument(id);
-    Fkontrol = nullptr;
-    DM1 = nullptr;
-    std::cout << "[ station ] " << (ok ? "deleted" : S(LastExecError)) << std::endl;
-    if (!ok) std::exit(3);
+    station.WaitForStart();
+    const bool ok = station.Value("DOC") == "BUF" ? DeleteReservation(id, "BUF/" + id) : DeleteSalesDocument(id);
+    test::ReportStation(ok, ok ? QString("deleted") : LastExecError);
 }
 
 class DocumentListStationsTest : public DocumentListsTest {};
@@ -414,32 +395,17 @@ TEST_P(DocumentListStationsTest, StationsDeletingOneDocumentAtOnceGiveItsStockBa
     for (const auto& [kind, id, table, after] :
          {std::tuple{"BUF", "B1", "dok", before + 2}, std::tuple{"EXP", "E1", "faktury", before + 5}}) {
         SCOPED_TRACE(id);
-        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
-        std::vector<std::unique_ptr<QProcess>> stations;
-        for (int i = 1; i <= 4; ++i) {
-            auto p = std::make_unique<QProcess>();
-            QProcessEnvironment env = test::StationEnvironment(db_->Settings());
-            env.insert("TROVELA_WORKER_START", QString::number(start));
-            env.insert("TROVELA_WORKER_ID", id);
-            env.insert("TROVELA_WORKER_DOC", kind);
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_also_run_disabled_tests",
-                      "--gtest_filter=DocumentListStations.DISABLED_DeletingStation"});
-            stations.push_back(std::move(p));
-        }
+        const QList<test::StationOutcome> outcomes =
+            test::RunStations(db_->Settings(), "DocumentListStations.DISABLED_DeletingStation",
+                              QList<QMap<QString, QString>>(4, {{"ID", id}, {"DOC", kind}}));
         int deleted = 0;
-        for (auto& p : stations) {
-            EXPECT_TRUE(p->waitForFinished(120000));
-            const QByteArray out = p->readAll();
+        for (const test::StationOutcome& o : outcomes) {
             // On a server the later stations wait for the first and find the document gone; an
             // SQLite file may refuse them the write itself while the first holds it.
-            EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
-            if (p->exitCode() == 0)
+            if (o.exitCode == 0)
                 ++deleted;
             else if (GetParam() == test::Engine::MySql)
-                EXPECT_TRUE(out.contains("Nie znaleziono dokumentu")) << out.right(2000).constData();
+                EXPECT_TRUE(o.output.contains("Nie znaleziono dokumentu")) << o.output.right(2000).constData();
         }
         EXPECT_EQ(deleted, 1);
         EXPECT_EQ(Count(table, "ID = ?", {QString(id)}), 0);

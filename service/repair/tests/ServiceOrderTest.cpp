@@ -5,13 +5,7 @@
 // of the whole order, with every save broken at each statement.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QProcess>
-#include <QThread>
 #include <algorithm>
-#include <cstdlib>
-#include <iostream>
 
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -22,6 +16,7 @@
 #include "core/Values.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
+#include "core/tests/Stations.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "service/repair/ServiceOrder.h"
@@ -436,43 +431,22 @@ INSTANTIATE_TEST_SUITE_P(Engines, ServiceOrderTest, test::AllEngines(), test::En
 
 // Run as a child process: one workstation deleting order ZL.1 at the agreed moment.
 TEST(ServiceStations, DISABLED_DeletingStation) {
-    const ConnectionSettings s = test::StationConnection();
-    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
-    ASSERT_FALSE(s.database.isEmpty());
-    TDM1 dm;
+    test::StationSession station;
+    if (HasFatalFailure()) return;
+    station.WaitForStart();
     QString error;
-    ASSERT_TRUE(dm.Open(s, &error)) << S(error);
-    DM1 = &dm;
-    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
-    AppClosing = "N";
-    test::ResetKontrolSession();
-    TFkontrol k;
-    Fkontrol = &k;
-    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
     const bool ok = DeleteServiceOrder("ZL.1", &error);
-    Fkontrol = nullptr;
-    DM1 = nullptr;
-    std::cout << "[ station ] " << (ok ? "deleted" : S(error)) << std::endl;
-    if (!ok) std::exit(3);
+    test::ReportStation(ok, ok ? QString("deleted") : error);
 }
 
 // Run as a child process: one workstation that has order ZL.1 open, adds a part of F1 and saves
 // at the agreed moment.
 TEST(ServiceStations, DISABLED_EditingStation) {
-    const ConnectionSettings s = test::StationConnection();
-    const qint64 start = qEnvironmentVariable("TROVELA_WORKER_START").toLongLong();
-    ASSERT_FALSE(s.database.isEmpty());
-    TDM1 dm;
-    QString error;
-    ASSERT_TRUE(dm.Open(s, &error)) << S(error);
-    DM1 = &dm;
-    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
-    AppClosing = "N";
-    test::ResetKontrolSession();
-    TFkontrol k;
-    Fkontrol = &k;
+    test::StationSession station;
+    if (HasFatalFailure()) return;
     CurrentUserAlias = "ADMIN";
     TServiceOrder o;
+    QString error;
     ASSERT_TRUE(LoadServiceOrder("ZL.1", o, &error)) << S(error);
     TServiceLine l;
     l.id = NewRecordId("Z");
@@ -484,36 +458,19 @@ TEST(ServiceStations, DISABLED_EditingStation) {
     l.fromStock = true;
     SetLinePrices(l, 10, "B");
     o.lines << l;
-    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    station.WaitForStart();
     const TServiceSave r = SaveServiceOrder(o);
-    Fkontrol = nullptr;
-    DM1 = nullptr;
-    std::cout << "[ station ] " << (r.ok ? "saved" : S(r.error)) << std::endl;
-    if (!r.ok) std::exit(3);
+    test::ReportStation(r.ok, r.ok ? QString("saved") : r.error);
 }
 
 class ServiceStationsTest : public ServiceOrderTest {
   protected:
     // Starts the stations named (the tests of ServiceStations) to act at one moment.
+    // An SQLite file may refuse a station the write itself while another holds it.
     void RunStations(const QStringList& names) {
-        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
-        std::vector<std::unique_ptr<QProcess>> stations;
-        for (const QString& name : names) {
-            auto p = std::make_unique<QProcess>();
-            QProcessEnvironment env = test::StationEnvironment(db_->Settings());
-            env.insert("TROVELA_WORKER_START", QString::number(start));
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_also_run_disabled_tests", "--gtest_filter=ServiceStations.DISABLED_" + name});
-            stations.push_back(std::move(p));
-        }
-        for (auto& p : stations) {
-            ASSERT_TRUE(p->waitForFinished(120000));
-            const QByteArray out = p->readAll();
-            // An SQLite file may refuse a station the write itself while another holds it.
-            EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
-        }
+        QList<test::StationRun> runs;
+        for (const QString& name : names) runs << test::StationRun{"ServiceStations.DISABLED_" + name, {}};
+        test::RunStations(db_->Settings(), runs);
     }
 };
 
