@@ -993,8 +993,9 @@ TEST_P(PurchaseDocumentStationsTest, StationsSavingOneReceiptNumberAtOnceNeverBo
     int saved = 0;
     for (const test::StationOutcome& o : test::RunStations(db_->Settings(), "ReceiptStations.DISABLED_SavingStation", entries)) {
         if (o.exitCode == 0) ++saved;
-        else if (GetParam() == test::Engine::MySql)
+        else if (GetParam() == test::Engine::MySql) {
             EXPECT_TRUE(o.output.contains("Dokument z nr PZ/1/2024 jest już zapisany")) << o.output.right(2000).constData();
+        }
     }
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(Count("dok", "Typ = 'PZ' AND Nr = 1"), 1);
@@ -1032,8 +1033,9 @@ TEST_P(PurchaseDocumentStationsTest, TwoCorrectionsSavedAtOnceNeverReturnMoreTha
         if (o.exitCode == 0) ++saved;
         // On a server the second waits for the first and counts what it took back; an SQLite
         // file may refuse it the write itself while the first holds it.
-        else if (GetParam() == test::Engine::MySql)
+        else if (GetParam() == test::Engine::MySql) {
             EXPECT_TRUE(o.output.contains(ReturnAboveSoldText.toUtf8())) << o.output.right(2000).constData();
+        }
     }
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(Count("zakupy", "ID IN ('K1', 'K2') AND Akt <> '$'"), 1);
@@ -1074,8 +1076,9 @@ TEST_P(PurchaseDocumentStationsTest, StationsSavingOneNumberAtOnceNeverBothGetIt
     int saved = 0;
     for (const test::StationOutcome& o : test::RunStations(db_->Settings(), "PurchaseCorrectionStations.DISABLED_SavingStation", entries)) {
         if (o.exitCode == 0) ++saved;
-        else if (GetParam() == test::Engine::MySql)
+        else if (GetParam() == test::Engine::MySql) {
             EXPECT_TRUE(o.output.contains("Dokument z nr KZK/1/2024 jest już zapisany")) << o.output.right(2000).constData();
+        }
     }
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(Count("zakupy", "Typ = 'KZK' AND Akt <> '$'"), 1);

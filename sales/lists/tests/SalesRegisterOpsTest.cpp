@@ -1085,8 +1085,9 @@ TEST_P(SalesRegisterStationsTest, StationsDeletingOneDocumentAtOnceMoveItsStockO
             // SQLite file may refuse them the write itself while the first holds it.
             if (o.exitCode == 0)
                 ++deleted;
-            else if (GetParam() == test::Engine::MySql)
+            else if (GetParam() == test::Engine::MySql) {
                 EXPECT_TRUE(o.output.contains("Nie znaleziono dokumentu")) << o.output.right(2000).constData();
+            }
         }
         EXPECT_EQ(deleted, 1);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = ?", {id}), 0);
