@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "bench/FirmData.h"
+#include "core/SqliteFunctions.h"
 #include "core/Db.h"
 #include "core/DraftCommit.h"
 #include "core/Globals.h"
@@ -101,6 +102,8 @@ class ClickFirm {
         db.setDatabaseName(file_);
         db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
         db.open();
+        // The program's own functions, as every station has them (its indexes use its upper()).
+        InstallSqliteFunctions(db);
         return db;
     }
 
@@ -533,18 +536,23 @@ QStringList FarNames(int goods) {
 }
 
 // A far row located by its name (Enter in the search box), warm, and right after another
-// workstation committed a stock change. That write is the other station's, not the click's: the
-// benchmark after it is timed by hand from the key to the painted list. The change must change
-// the row: SQLite commits nothing for a row written with the values it has.
-void FarLocate(benchmark::State& st, bool afterOtherStation) {
+// workstation committed a change: of a card's stock (which the list's order and conditions do not
+// read) or of a card's name (which moves the list's rows). That write is the other station's, not
+// the click's: the benchmark after it is timed by hand from the key to the painted list. The
+// change must change the row: SQLite commits nothing for a row written with the values it has.
+enum class OtherWrite { None, Stock, Name };
+void FarLocate(benchmark::State& st, OtherWrite write) {
     TFtowar* w = GoodsRegister();
     QSqlQuery other(Firm().OtherStation());
-    other.prepare("UPDATE firmatowary SET STAN = COALESCE(STAN, 0) + 1 WHERE ID = ?");
+    other.prepare(write == OtherWrite::Name
+                      ? "UPDATE firmatowary SET Nazw = CASE WHEN Nazw LIKE '% x' THEN "
+                        "SUBSTR(Nazw, 1, LENGTH(Nazw) - 2) ELSE Nazw || ' x' END WHERE ID = ?"
+                      : "UPDATE firmatowary SET STAN = COALESCE(STAN, 0) + 1 WHERE ID = ?");
     const QStringList far = FarNames(Firm().Scale().goods);
     int n = 0;
     StatementCount count;
     for (auto _ : st) {
-        if (afterOtherStation) {
+        if (write != OtherWrite::None) {
             other.addBindValue(QString("T.%1.1").arg(n));
             if (!other.exec() || other.numRowsAffected() != 1) {
                 st.SkipWithError(qPrintable("the other station wrote nothing: " +
@@ -559,16 +567,24 @@ void FarLocate(benchmark::State& st, bool afterOtherStation) {
         QApplication::sendEvent(w->Esz, &enter);
         Paint(w);
         benchmark::DoNotOptimize(w->CurrentRow());
-        if (afterOtherStation) st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (write != OtherWrite::None) st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
     }
     count.Report(st);
     st.counters["row"] = w->CurrentRow();
     w->Esz->clear();
 }
-void BM_ClickGoodsRegisterFarLocate(benchmark::State& st) { FarLocate(st, false); }
+void BM_ClickGoodsRegisterFarLocate(benchmark::State& st) { FarLocate(st, OtherWrite::None); }
 BENCHMARK(BM_ClickGoodsRegisterFarLocate)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_ClickGoodsRegisterFarLocateAfterOtherWrite(benchmark::State& st) { FarLocate(st, true); }
+void BM_ClickGoodsRegisterFarLocateAfterOtherWrite(benchmark::State& st) {
+    FarLocate(st, OtherWrite::Stock);
+}
 BENCHMARK(BM_ClickGoodsRegisterFarLocateAfterOtherWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+void BM_ClickGoodsRegisterFarLocateAfterOtherRename(benchmark::State& st) {
+    FarLocate(st, OtherWrite::Name);
+}
+BENCHMARK(BM_ClickGoodsRegisterFarLocateAfterOtherRename)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

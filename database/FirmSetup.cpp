@@ -11,6 +11,7 @@
 #include "core/Ids.h"
 #include "database/Ddl.h"
 #include "database/LiveSchema.h"
+#include "database/ListChanges.h"
 #include "database/SearchIndex.h"
 
 namespace trovela {
@@ -145,6 +146,11 @@ bool CompleteStructure(const QList<const TableDef*>& tables, const QString& pref
     bool searched = false;
     for (const TableDef* t : tables) searched = searched || FindSearchIndex(t->name);
     if (searched) CompleteSearchIndexes(prefix, tag, r);
+    // The counts of the changes the long lists' kept positions are checked against.
+    bool counted = false;
+    for (const TableDef* t : tables)
+        counted = counted || ListCountedTables().contains(t->name, Qt::CaseInsensitive);
+    if (counted) CompleteListChanges(prefix, tag, r);
     LastExecError.clear();
     return true;
 }

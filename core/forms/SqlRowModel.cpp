@@ -220,6 +220,10 @@ struct OrderPositions {
     std::vector<QString> values;
     std::vector<qint64> before;
     bool usable = true;  // false when the order values are not all texts
+    // The list's tables (upper case) when each one's changes are counted, and the changes of
+    // their rows and of the list's columns when the positions were read; -1 when not counted.
+    QStringList counted;
+    qint64 changes = -1;
     // The database's state at which the positions were found older than another connection's
     // commit (they may be off); "" while they are true.
     QString staleAt;
@@ -255,6 +259,57 @@ QSet<QString> WordsOf(const QString& text) {
     return words;
 }
 
+// The tables of the list's statement (upper case) when the changes of each one are counted (its
+// triggers there for every column it has, and for its rows), else none.
+QStringList CountedTables(const QSet<QString>& words, int tag) {
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view')"))
+        return {};
+    QStringList tables;
+    for (; !ds.Eof(); ds.Next()) {
+        const QString name = ds.Str("name");
+        if (!words.contains(name.toUpper())) continue;
+        if (ds.Str("type") != "table") return {};
+        tables << name;
+    }
+    QStringList out;
+    for (const QString& t : tables) {
+        const QVariant missing = QueryValue(
+            "SELECT (SELECT COUNT(*) FROM pragma_table_info(?)) + 2 - (SELECT COUNT(*) FROM "
+            "sqlite_master WHERE type = 'trigger' AND name IN (SELECT ? || LOWER(name) FROM "
+            "pragma_table_info(?) UNION ALL SELECT ? UNION ALL SELECT ?))",
+            {t, ListChangeTriggerName(t, "x").chopped(1), t, ListChangeTriggerName(t, {}),
+             ListChangeTriggerName(t, "-")},
+            tag);
+        if (!missing.isValid() || missing.toLongLong() != 0) return {};
+        out << t.toUpper();
+    }
+    return out;
+}
+
+// The changes of the rows of the positions' tables and of the columns their list reads, counted
+// so far (-1 when they cannot be read).
+qint64 ChangesOf(const OrderPositions& p, int tag) {
+    if (p.counted.isEmpty()) return -1;
+    QStringList marks;
+    QVariantList params;
+    for (const QString& t : p.counted) {
+        marks << "?";
+        params << t;
+    }
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, QString("SELECT KOLUMNA, N FROM ") + ListChangesTable + " WHERE TABELA IN (" +
+                           marks.join(", ") + ")",
+                   params))
+        return -1;
+    qint64 n = 0;
+    for (; !ds.Eof(); ds.Next()) {
+        const QString column = ds.Str("KOLUMNA");
+        if (column == "*" || p.words.contains(column)) n += ds.Field("N").toLongLong();
+    }
+    return n;
+}
+
 // Whether this program's writes since the positions were read or last checked left them true: no
 // row added to or removed from the list's table and no column of the list's statement set.
 bool StillTrue(OrderPositions& p, int tag) {
@@ -285,6 +340,12 @@ const OrderPositions* FindPositions(const QString& text, const QString& stamp, i
         // Only a commit of another connection to the same database (the connection kept) waits.
         const bool sameConnection =
             it->stamp.section(':', 0, 0) == stamp.section(':', 0, 0);
+        // Another connection's commits that changed nothing the list reads leave it as it was.
+        if (it->stamp != stamp && sameConnection && it->changes >= 0 &&
+            ChangesOf(*it, tag) == it->changes) {
+            it->stamp = stamp;
+            it->staleAt.clear();
+        }
         if (it->stamp != stamp && sameConnection && !reread && it->staleAt != stamp) {
             it->staleAt = stamp;
             if (countDirect) *countDirect = true;
@@ -307,6 +368,9 @@ const OrderPositions* ReadPositions(const TOrderedList& list, int tag, const QSt
     p.stamp = stamp;
     p.ownWrites = OwnWriteCount(tag);
     p.words = WordsOf(list.from + ' ' + list.orderField + ' ' + list.idField);
+    // The changes are read before the positions: a commit between the two is seen as a change.
+    p.counted = CountedTables(p.words, tag);
+    p.changes = ChangesOf(p, tag);
     const QVariant nulls = QueryValue(
         "SELECT COUNT(*) " + list.from + " AND " + list.orderField + " IS NULL", list.params, tag);
     if (!nulls.isValid()) return nullptr;
@@ -353,6 +417,13 @@ const OrderPositions* ReadPositions(const TOrderedList& list, int tag, const QSt
 }
 
 }  // namespace
+
+QString ListChangeTriggerName(const QString& table, const QString& column) {
+    const QString t = table.toLower();
+    if (column.isEmpty()) return t + "_zli";
+    if (column == "-") return t + "_zld";
+    return t + "_zlk_" + column.toLower();
+}
 
 void ForgetOrderedPositions() { KeptPositions().clear(); }
 

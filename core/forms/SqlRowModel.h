@@ -271,13 +271,26 @@ struct TOrderedList {
     QString Select() const;
 };
 
+// SQLite keeps, for the tables the long lists are read from, a count of the changes of each of
+// their columns (and of the rows added or removed) in this table: TABELA and KOLUMNA (the physical
+// table and column names in upper case, "*" for the rows), N. The schema's triggers, named as
+// below, add to it in the transaction of every write, whichever connection writes. A list whose
+// tables all have their triggers tells from it whether another connection's commit touched a
+// column the list reads.
+inline constexpr const char* ListChangesTable = "zmianylist";
+// The trigger of a table (its physical name) that counts the changes of a column; an empty column
+// names the trigger of the rows added, "-" that of the rows removed.
+QString ListChangeTriggerName(const QString& table, const QString& column);
+
 // The number of rows of the list before the row with the order value and ID: indexed counts
 // (the rows of a null order value, of a smaller one, of the same one and a smaller ID); -1 when
 // a query failed. On SQLite the positions of the list's order values are read once (one pass over
 // the order's index, kept while nothing is written to the database) and the counts then cover at
-// most a few hundred rows from the nearest known position. Right after another connection's commit
-// the rows are counted directly; the positions are read again by a later count that finds nothing
-// committed since the last one (or by PrepareOrderedPositions).
+// most a few hundred rows from the nearest known position. They outlive another connection's
+// commit that changed no column the list reads in the tables it reads (above). Right after another
+// connection's commit that did, or where its tables have no counts, the rows are counted directly;
+// the positions are read again by a later count that finds nothing committed since the last one
+// (or by PrepareOrderedPositions).
 qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QString& id,
                          int tag = 0);
 

@@ -7,6 +7,7 @@
 #include "core/DbCreate.h"
 #include "database/Ddl.h"
 #include "database/FirmSetup.h"
+#include "database/ListChanges.h"
 #include "database/Schema.h"
 #include "database/SearchIndex.h"
 #include "core/Globals.h"
@@ -109,9 +110,11 @@ void CreateFirmTestTables(std::initializer_list<const char*> names, const QStrin
         for (const QString& sql : CreateTableStatements(*t, prefix, DM1->Dialect()))
             ASSERT_EQ(ExecSql(sql), 1) << sql.toStdString() << ": " << LastExecError.toStdString();
     }
-    // The searched tables get their search indexes, as the firm set-up makes them.
+    // The searched tables get their search indexes, and the long lists' tables the counts of
+    // their changes, as the firm set-up makes them.
     SchemaReport report;
     ASSERT_TRUE(CompleteSearchIndexes(prefix, 0, report)) << report.failures.join("\n").toStdString();
+    ASSERT_TRUE(CompleteListChanges(prefix, 0, report)) << report.failures.join("\n").toStdString();
 }
 
 QProcessEnvironment StationEnvironment(const ConnectionSettings& s) {

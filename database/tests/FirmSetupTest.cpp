@@ -6,6 +6,7 @@
 
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/forms/SqlRowModel.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
 #include "database/FirmSetup.h"
@@ -519,6 +520,46 @@ TEST_P(FirmSetupTest, AHalfMadeFirmIsCompletedByRunningTheCreationAgain) {
     EXPECT_EQ(r.createdTables, QStringList{"firmaplatny"});
     EXPECT_TRUE(r.createdIndexes.contains(IndexName(*towary, towary->indexes.first(), "firma")));
     ExpectCompleteSchema("firma");
+}
+
+// SQLite counts, for the tables of the long lists, the changes of each column and the rows added
+// or removed, in the writing transaction, whoever writes: a write of the value a column holds
+// and a rolled-back write count nothing. A column the firm gets later, and a trigger gone, are
+// counted again once the creation runs again. The servers keep no counts.
+TEST_P(FirmSetupTest, TheLongListsTablesCountTheirChanges) {
+    ASSERT_TRUE(CreateFirmTables("firma"));
+    if (dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the counts are SQLite's";
+    const auto counted = [&](const char* table, const char* column) {
+        return Count(QString("SELECT COALESCE(SUM(N), 0) FROM ") + ListChangesTable +
+                         " WHERE TABELA = ? AND KOLUMNA = ?",
+                     {QString(table), QString(column)});
+    };
+    ASSERT_EQ(1, ExecSql("INSERT INTO firmatowary (ID, Kod, Nazw, STAN) VALUES ('T.1', 'K1', "
+                         "'Śruba', 1)"));
+    ASSERT_EQ(1, ExecSql("INSERT INTO firmaklienci (ID, Alias, Nazw) VALUES ('K.1', 'A', 'B')"));
+    EXPECT_EQ(counted("FIRMATOWARY", "*"), 1);
+    EXPECT_EQ(counted("FIRMAKLIENCI", "*"), 1);
+    ASSERT_EQ(1, ExecSql("UPDATE firmatowary SET Nazw = 'Śruba', STAN = 1 WHERE ID = 'T.1'"));
+    EXPECT_EQ(counted("FIRMATOWARY", "NAZW") + counted("FIRMATOWARY", "STAN"), 0);
+    ASSERT_EQ(1, ExecSql("UPDATE firmatowary SET Nazw = 'Wkręt', STAN = NULL WHERE ID = 'T.1'"));
+    EXPECT_EQ(counted("FIRMATOWARY", "NAZW"), 1);
+    EXPECT_EQ(counted("FIRMATOWARY", "STAN"), 1);
+    {
+        Transaction tx;
+        ASSERT_EQ(1, ExecSql("UPDATE firmatowary SET Kod = 'K2' WHERE ID = 'T.1'"));
+        tx.Rollback();
+    }
+    EXPECT_EQ(counted("FIRMATOWARY", "KOD"), 0);
+    ASSERT_EQ(1, ExecSql("DELETE FROM firmatowary WHERE ID = 'T.1'"));
+    EXPECT_EQ(counted("FIRMATOWARY", "*"), 2);
+    // A column of a later version and a trigger lost: made again by the creation.
+    ASSERT_EQ(1, ExecSql("ALTER TABLE firmatowary ADD COLUMN Nowa TEXT"));
+    ASSERT_EQ(1, ExecSql("DROP TRIGGER " + ListChangeTriggerName("firmatowary", "Nazw")));
+    ASSERT_TRUE(CreateFirmTables("firma")) << S(LastExecError);
+    ASSERT_EQ(1, ExecSql("INSERT INTO firmatowary (ID, Kod, Nazw) VALUES ('T.2', 'K2', 'A')"));
+    ASSERT_EQ(1, ExecSql("UPDATE firmatowary SET Nazw = 'B', Nowa = 'x' WHERE ID = 'T.2'"));
+    EXPECT_EQ(counted("FIRMATOWARY", "NAZW"), 2);
+    EXPECT_EQ(counted("FIRMATOWARY", "NOWA"), 1);
 }
 
 TEST_P(FirmSetupTest, TwoFirmsInOneDatabaseStayApart) {

@@ -18,6 +18,7 @@
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
 #include "database/FirmSetup.h"
+#include "database/ListChanges.h"
 #include "database/Schema.h"
 #include "database/SearchIndex.h"
 #include "dictionaries/Register.h"
@@ -61,6 +62,7 @@ class GoodsFirmTest : public EngineTest {
         }
         SchemaReport searchIndexes;
         ASSERT_TRUE(CompleteSearchIndexes("firma", 0, searchIndexes));
+        ASSERT_TRUE(CompleteListChanges("firma", 0, searchIndexes));
         VatLabelBasic = "23%";
         VatLabelPreferential = "8%";
         ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);

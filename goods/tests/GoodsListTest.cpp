@@ -14,6 +14,7 @@
 #include "core/GridExport.h"
 #include "core/StatementLog.h"
 #include "core/Spreadsheet.h"
+#include "core/SqliteFunctions.h"
 #include "core/Texts.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
@@ -352,46 +353,78 @@ TEST_P(GoodsListTest, FarRowPositionsOutliveWritesThatLeaveTheListAlone) {
 }
 
 // Another workstation's commit is seen by the next locate: the rows before a far row are those of
-// the list as it is now. Right after the commit they are counted directly (the kept positions are
-// not read again while other stations keep committing); a locate that finds nothing committed
-// since the last one reads them again, and the one after it counts from them.
+// the list as it is now. A commit that changed nothing the list reads (a stock posting) leaves the
+// kept positions in use. Right after one that did (a name, a cancelled card, a new card) the rows
+// are counted directly (the kept positions are not read again while other stations keep
+// committing); a locate that finds nothing committed since the last one reads them again, and the
+// one after it counts from them. A table whose changes are not all counted (a trigger missing)
+// is counted directly after any commit.
 TEST_P(GoodsListTest, FarRowCountFollowsAnotherStationsCommits) {
     if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the positions are SQLite's";
     AddNumberedList();
     if (HasFatalFailure()) return;
     const GoodsListSql list = BuildGoodsListSql({.searchMode = 1, .tab = 1});
     ASSERT_TRUE(PrepareOrderedPositions(list));
-    const auto statements = [&](qint64 expected) {
-        int n = 0;
+    // The statements of one count, and whether it counted from a kept position.
+    struct Count {
+        int statements = 0;
+        bool fromKept = false;
+    };
+    const auto count = [&](qint64 expected) {
+        Count c;
         SetStatementHook([&](int) {
-            ++n;
+            ++c.statements;
             return false;
         });
+        RecordStatements(true);
         EXPECT_EQ(OrderedRowsBefore(list, "Nazwa 2900", "P2900"), expected);
+        for (const TRecordedStatement& r : RecordedStatements())
+            c.fromKept = c.fromKept || r.sql.contains("Nazw>=? AND Nazw<?");
+        RecordStatements(false);
         SetStatementHook({});
-        return n;
+        return c;
     };
-    const int warm = statements(2900);
-    EXPECT_LE(warm, 4);
+    const Count warm = count(2900);
+    EXPECT_LE(warm.statements, 5);
+    EXPECT_TRUE(warm.fromKept);
     QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_station");
     other.setDatabaseName(DM1->Settings().database);
     ASSERT_TRUE(other.open());
+    InstallSqliteFunctions(other);
     struct Write {
         const char* sql;
         qint64 before;  // the rows before the far row after it
+        bool kept;      // counted from the kept positions
     };
-    for (const Write& w : {Write{"UPDATE firmatowary SET STAN = 5 WHERE ID = 'P0010'", 2900},
-                           Write{"UPDATE firmatowary SET Nazw = 'Zzz' WHERE ID = 'P0050'", 2899},
-                           Write{"UPDATE firmatowary SET Anul = 'T' WHERE ID = 'P0060'", 2898},
-                           Write{"UPDATE firmatowary SET Nazw = 'Aaa' WHERE ID = 'P2950'", 2899}}) {
+    const auto run = [&](const Write& w) {
         QSqlQuery q(other);
-        ASSERT_TRUE(q.exec(w.sql));
+        ASSERT_TRUE(q.exec(w.sql)) << w.sql;
         ASSERT_EQ(q.numRowsAffected(), 1) << w.sql;
-        EXPECT_LE(statements(w.before), 5) << "counted directly after " << w.sql;
-    }
+        const Count c = count(w.before);
+        EXPECT_EQ(c.fromKept, w.kept) << w.sql;
+        EXPECT_LE(c.statements, 6) << w.sql;
+    };
+    for (const Write& w :
+         {Write{"UPDATE firmatowary SET STAN = 5, CN1 = 2 WHERE ID = 'P0010'", 2900, true},
+          Write{"UPDATE firmatowary SET Nazw = 'Zzz' WHERE ID = 'P0050'", 2899, false},
+          Write{"UPDATE firmatowary SET Anul = 'T' WHERE ID = 'P0060'", 2898, false},
+          Write{"UPDATE firmatowary SET Nazw = 'Aaa' WHERE ID = 'P2950'", 2899, false}})
+        run(w);
     // Nothing committed since: read again, then counted from them.
-    EXPECT_GT(statements(2899), warm + 4);
-    EXPECT_EQ(statements(2899), warm);
+    EXPECT_GT(count(2899).statements, warm.statements + 4);
+    EXPECT_EQ(count(2899).statements, warm.statements);
+    run({"UPDATE firmatowary SET STAN = 9 WHERE ID = 'P1000'", 2899, true});
+    run({"INSERT INTO firmatowary (ID, TU, Kod, Nazw, Anul, NA) VALUES ('P9999', 'T', 'K9999', 'Aab', "
+         "'N', 'N')",
+         2900, false});
+    count(2900);
+    run({"DELETE FROM firmatowary WHERE ID = 'P9999'", 2899, false});
+    count(2899);
+    // A column whose changes go uncounted: every other station's commit is counted directly.
+    ASSERT_TRUE(ExecSql("DROP TRIGGER " + ListChangeTriggerName("firmatowary", "CN1")));
+    ForgetOrderedPositions();
+    ASSERT_TRUE(PrepareOrderedPositions(list));
+    run({"UPDATE firmatowary SET STAN = 11 WHERE ID = 'P1000'", 2899, false});
     other.close();
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase("other_station");

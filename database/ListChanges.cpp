@@ -1,0 +1,100 @@
+#include "database/ListChanges.h"
+
+#include <QSet>
+
+#include "core/Db.h"
+#include "core/forms/SqlRowModel.h"
+#include "database/FirmSetup.h"
+#include "database/Schema.h"
+
+namespace trovela {
+
+const QStringList& ListCountedTables() {
+    static const QStringList tables = {"towary", "klienci", "opc"};
+    return tables;
+}
+
+namespace {
+
+// Adds one to the count of the table's column (or "*").
+QString CountStatement(const QString& table, const QString& column) {
+    return QString("INSERT INTO ") + ListChangesTable + " (TABELA, KOLUMNA, N) VALUES ('" +
+           table.toUpper() + "', '" + column.toUpper() +
+           "', 1) ON CONFLICT (TABELA, KOLUMNA) DO UPDATE SET N = N + 1;";
+}
+
+}  // namespace
+
+bool CompleteListChanges(const QString& prefix, int tag, SchemaReport& r) {
+    if (DialectOfTag(tag) != SqlDialect::SQLite) return true;
+    const QString create = QString("CREATE TABLE IF NOT EXISTS ") + ListChangesTable +
+                           " (TABELA TEXT NOT NULL, KOLUMNA TEXT NOT NULL, N INTEGER NOT NULL "
+                           "DEFAULT 0, PRIMARY KEY (TABELA, KOLUMNA)) WITHOUT ROWID";
+    if (!ExecSql(create, {}, tag)) {
+        r.failures << create + ": " + LastExecError;
+        return false;
+    }
+    bool ok = true;
+    for (const QString& name : ListCountedTables()) {
+        const TableDef* def = FindTable(name);
+        if (!def) continue;
+        const QString table = PhysicalTableName(*def, prefix.trimmed().toLower());
+        // The table's columns as they are (an older firm's may differ from the schema's) and its
+        // triggers there are. Names are compared in lower case.
+        TDataSet cols(tag);
+        if (!OpenQuery(cols, "SELECT name FROM pragma_table_info(?)", {table})) {
+            r.failures << table + ": " + LastExecError;
+            ok = false;
+            continue;
+        }
+        QStringList columns;
+        for (; !cols.Eof(); cols.Next()) columns << cols.Str("name");
+        if (columns.isEmpty()) continue;  // no such table in this database
+        TDataSet trg(tag);
+        if (!OpenQuery(trg, "SELECT LOWER(name) FROM sqlite_master WHERE type = 'trigger' AND "
+                            "LOWER(tbl_name) = ?",
+                       {table.toLower()})) {
+            r.failures << table + ": " + LastExecError;
+            ok = false;
+            continue;
+        }
+        QSet<QString> there;
+        for (; !trg.Eof(); trg.Next()) there.insert(trg.Field(0).toString());
+        QStringList statements;
+        const auto add = [&](const QString& trigger, const QString& statement) {
+            if (!there.contains(trigger.toLower())) statements << statement;
+        };
+        add(ListChangeTriggerName(table, {}),
+            "CREATE TRIGGER " + ListChangeTriggerName(table, {}) + " AFTER INSERT ON " + table +
+                " BEGIN " + CountStatement(table, "*") + " END");
+        add(ListChangeTriggerName(table, "-"),
+            "CREATE TRIGGER " + ListChangeTriggerName(table, "-") + " AFTER DELETE ON " + table +
+                " BEGIN " + CountStatement(table, "*") + " END");
+        for (const QString& c : columns)
+            add(ListChangeTriggerName(table, c),
+                "CREATE TRIGGER " + ListChangeTriggerName(table, c) + " AFTER UPDATE OF \"" + c +
+                    "\" ON " + table + " WHEN OLD.\"" + c + "\" IS NOT NEW.\"" + c + "\" BEGIN " +
+                    CountStatement(table, c) + " END");
+        if (statements.isEmpty()) continue;
+        Transaction tx(tag);
+        bool done = tx.Started();
+        for (const QString& sql : statements) {
+            if (!done) break;
+            if (!ExecSql(sql, {}, tag)) {
+                r.failures << sql + ": " + LastExecError;
+                done = false;
+            }
+        }
+        if (done && !tx.Commit()) {
+            r.failures << table + ": " + LastExecError;
+            done = false;
+        }
+        if (!done) {
+            tx.Rollback();
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace trovela
