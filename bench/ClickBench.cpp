@@ -481,32 +481,6 @@ void BM_ClickGoodsRegisterKeystroke(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickGoodsRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The statements each of the window's clicks runs, recorded from one run of them, click by click.
-QList<QList<TRecordedStatement>> StatementsOf(TFtowar* w, const QList<std::function<void()>>& clicks) {
-    QList<QList<TRecordedStatement>> out;
-    for (const std::function<void()>& click : clicks) {
-        RecordStatements(true);
-        click();
-        Paint(w);
-        out << RecordedStatements();
-        RecordStatements(false);
-    }
-    return out;
-}
-
-// Those statements run bare, click after click, each prepared once on the firm's connection.
-void RunBareClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks) {
-    qint64 statements = 0;
-    for (const QList<TRecordedStatement>& c : clicks) statements += c.size();
-    bench::TPreparedStatements bare;
-    int at = 0;
-    for (auto _ : st) {
-        for (const TRecordedStatement& s : clicks[at]) bare.Run(s.sql, s.params);
-        at = (at + 1) % int(clicks.size());
-    }
-    st.counters["statements"] = double(statements) / double(clicks.size());
-}
-
 // The statements each key of the name runs in the window, bare.
 void BM_BareGoodsRegisterKeystroke(benchmark::State& st) {
     TFtowar* w = GoodsRegister();
@@ -519,10 +493,10 @@ void BM_BareGoodsRegisterKeystroke(benchmark::State& st) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
             QApplication::sendEvent(w->Esz, &press);
         };
-    const QList<QList<TRecordedStatement>> recorded = StatementsOf(w, keys);
+    const QList<QList<TRecordedStatement>> recorded = bench::StatementsOfClicks(w, keys);
     w->Esz->clear();
     Paint(w);
-    RunBareClicks(st, recorded);
+    bench::RunBareClicks(st, recorded);
 }
 BENCHMARK(BM_BareGoodsRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -598,10 +572,10 @@ void BM_BareGoodsRegisterFarLocate(benchmark::State& st) {
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QApplication::sendEvent(w->Esz, &enter);
         };
-    const QList<QList<TRecordedStatement>> recorded = StatementsOf(w, clicks);
+    const QList<QList<TRecordedStatement>> recorded = bench::StatementsOfClicks(w, clicks);
     w->Esz->clear();
     Paint(w);
-    RunBareClicks(st, recorded);
+    bench::RunBareClicks(st, recorded);
 }
 BENCHMARK(BM_BareGoodsRegisterFarLocate)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -272,6 +272,31 @@ class PaintCounter final : public QObject {
 };
 }  // namespace
 
+QList<QList<TRecordedStatement>> StatementsOfClicks(QWidget* window,
+                                                    const QList<std::function<void()>>& clicks) {
+    QList<QList<TRecordedStatement>> out;
+    for (const std::function<void()>& click : clicks) {
+        RecordStatements(true);
+        click();
+        ProcessAndPaint(window);
+        out << RecordedStatements();
+        RecordStatements(false);
+    }
+    return out;
+}
+
+void RunBareClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks) {
+    qint64 statements = 0;
+    for (const QList<TRecordedStatement>& c : clicks) statements += c.size();
+    TPreparedStatements bare;
+    int at = 0;
+    for (auto _ : st) {
+        for (const TRecordedStatement& s : clicks[at]) bare.Run(s.sql, s.params);
+        at = (at + 1) % int(clicks.size());
+    }
+    st.counters["statements"] = double(statements) / double(clicks.size());
+}
+
 void ProcessAndPaint(QWidget* window) {
     if (!window) return QApplication::processEvents();
     PaintCounter counter(window);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/StatementLog.h"
 #include "core/Ui.h"
 #include <QVariantList>
 
@@ -72,6 +73,14 @@ class TPreparedStatements {
     struct Cache;
     std::unique_ptr<Cache> cache_;
 };
+
+// The statements each of the window's clicks runs, recorded from one run of them, click by click
+// (each click followed by ProcessAndPaint of the window), for the bare side of a click's benchmark.
+QList<QList<TRecordedStatement>> StatementsOfClicks(
+    QWidget* window, const QList<std::function<void()>>& clicks);
+// Those statements run bare, click after click, each prepared once on the firm's connection
+// (TPreparedStatements); the counter "statements" tells how many a click runs.
+void RunBareClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks);
 
 // The event loop's pending work after a click or a key (what it scheduled, the paint it asked
 // for, and what that posted in turn, until a round finds nothing more of the window's to do), then
