@@ -203,7 +203,7 @@ double PeakRssMb() {
 // The goods register window open on the whole catalogue as the user has it: the session's lists
 // read, the window shown with its first page and caption count, scrolled ten pages, a code far
 // down the list typed and then a "contains" search. Reports peak_rss_mb, the peak of the whole
-// process (the limit: 100).
+// process (the limit: 100), and the memory and peak once the session's lists are read.
 void BM_PeakMemoryGoodsRegisterOpen(benchmark::State& st) {
     OpenFirm();
     st.counters["rss_firm_open_mb"] = RssMb();
@@ -211,6 +211,7 @@ void BM_PeakMemoryGoodsRegisterOpen(benchmark::State& st) {
     session.LoadSession();
     WaitForSessionLists(session);
     st.counters["rss_lists_read_mb"] = RssMb();
+    st.counters["peak_lists_read_mb"] = PeakRssMb();
     Tdane* keepSession = dane;
     dane = &session;
     CurrentUserAlias = "admin";
@@ -248,12 +249,15 @@ BENCHMARK(BM_PeakMemoryGoodsRegisterOpen)->Iterations(3)->Unit(benchmark::kMilli
 // The sales register open on the year's 200,000 documents as the user has it: the session's lists
 // read, the window shown with its first page and the current document's lines, ten pages scrolled
 // with the cursor on every tenth row. Run it alone (--benchmark_filter) for its own peak: reports
-// peak_rss_mb, the peak of the whole process (the limit: 100).
+// peak_rss_mb, the peak of the whole process (the limit: 100), and the memory and peak once the
+// session's lists are read.
 void BM_PeakMemorySalesRegisterOpen(benchmark::State& st) {
     OpenFirm();
     Tdane session;
     session.LoadSession();
     WaitForSessionLists(session);
+    st.counters["rss_lists_read_mb"] = RssMb();
+    st.counters["peak_lists_read_mb"] = PeakRssMb();
     Tdane* keepSession = dane;
     dane = &session;
     CurrentUserAlias = "admin";

@@ -168,20 +168,40 @@ void TAutoCompleteGatherer::AddClient(const QString& alias, const QString& nip) 
     if (!n.isEmpty() && AddedAnew(nipSet_, n)) nips << n;
 }
 
-void TAutoCompleteGatherer::AddGoods(const QString& code, const QString& name,
-                                     const QString& kat) {
+TAutoCompleteGatherer::NewTexts TAutoCompleteGatherer::AddGoods(const QString& code,
+                                                                 const QString& name,
+                                                                 const QString& kat) {
     // A card of the same goods in another warehouse (next to it in the code order) adds nothing
     // the one before did not.
-    if (code == lastCode_ && name == lastName_ && kat == lastCatalogue_) return;
+    NewTexts added;
+    if (code == lastCode_ && name == lastName_ && kat == lastCatalogue_) return added;
     lastCode_ = code;
     lastName_ = name;
     lastCatalogue_ = kat;
-    if (!code.isEmpty() && AddedAnew(codeSet_, code)) codes << code;
-    if (!name.isEmpty() && AddedAnew(nameSet_, name)) names << name;
-    if (!kat.isEmpty() && AddedAnew(catalogueSet_, kat)) catalogue << kat;
+    added.code = !code.isEmpty() && AddedAnew(codeSet_, code);
+    added.name = !name.isEmpty() && AddedAnew(nameSet_, name);
+    added.catalogue = !kat.isEmpty() && AddedAnew(catalogueSet_, kat);
+    if (added.code) codes << code;
+    if (added.name) names << name;
+    if (added.catalogue) catalogue << kat;
+    return added;
+}
+
+TAutoCompleteGatherer::NewTexts TAutoCompleteGatherer::NotHeld(const QString& code,
+                                                               const QString& name,
+                                                               const QString& kat) const {
+    return {!code.isEmpty() && !codeSet_.contains(code), !name.isEmpty() && !nameSet_.contains(name),
+            !kat.isEmpty() && !catalogueSet_.contains(kat)};
 }
 
 void TAutoCompleteGatherer::SortForFields() {
+    // The reading is over: the sets that kept each list's texts once go before the sorts need
+    // their memory.
+    aliasSet_ = {};
+    nipSet_ = {};
+    codeSet_ = {};
+    nameSet_ = {};
+    catalogueSet_ = {};
     const auto sort = [](const QStringList& items) {
         QStringList sorted = items;
         SortWithoutCase(sorted);

@@ -313,10 +313,17 @@ bool CashReportOfDay(const QString& channel, const QString& reportNrR, const QSt
 // so on a connection of its own and hands them over (TFkontrol::TakeAutoCompleteLists).
 class TAutoCompleteGatherer {
   public:
+    // Which of a goods card's texts the lists did not hold before.
+    struct NewTexts {
+        bool code = false, name = false, catalogue = false;
+    };
     void AddClient(const QString& alias, const QString& nip);
-    void AddGoods(const QString& code, const QString& name, const QString& catalogue);
+    NewTexts AddGoods(const QString& code, const QString& name, const QString& catalogue);
+    // While the lists are being read: which of the texts they do not hold (nothing is added).
+    NewTexts NotHeld(const QString& code, const QString& name, const QString& catalogue) const;
     // Each list also sorted without regard to case, as the fields show it (made on the thread
-    // that read them, so that the first field to show a list need not sort it).
+    // that read them, so that the first field to show a list need not sort it). The reading is
+    // over then: nothing more is added.
     void SortForFields();
     QStringList aliases, nips, codes, names, catalogue;
     QStringList sortedAliases, sortedNips, sortedCodes, sortedNames, sortedCatalogue;

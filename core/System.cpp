@@ -5,6 +5,10 @@
 #include <QSaveFile>
 #include <QSysInfo>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 // The build passes the project's version; a build without it reports the version of this source.
 #ifndef TROVELA_VERSION
 #define TROVELA_VERSION "0.1.0"
@@ -15,6 +19,14 @@ namespace trovela {
 QString GetComputerNameText() { return QSysInfo::machineHostName(); }
 
 QString ProgramVersion() { return QStringLiteral(TROVELA_VERSION); }
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    // The C library keeps freed blocks for later allocations (one pool for each thread that
+    // allocated); this hands their whole pages back.
+    malloc_trim(0);
+#endif
+}
 
 QString GetFileVersionText(const QString& fileName) {
     if (fileName.isEmpty() || !QCoreApplication::instance()) return {};

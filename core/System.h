@@ -19,4 +19,8 @@ QString GetFileVersionText(const QString& fileName);
 bool SaveTextToFile(const QString& fileName, const QString& text,
                     CodePage codePage = CodePage::Windows1250, QString* error = nullptr);
 
+// Gives back to the system the memory the program's heap holds freed (after a large read whose
+// working copies are gone), so that the process keeps resident only what it uses.
+void ReturnFreedMemory();
+
 }  // namespace trovela

@@ -488,27 +488,35 @@ void SortWithoutCase(QStringList& texts) {
     std::vector<char16_t> folded;
     folded.reserve(size_t(letters));
     std::deque<QString> other;  // the few texts with letters outside the basic plane
+    // Twelve bytes a text (a list of a firm's goods names holds a hundred thousand and more, and
+    // the sort keeps a second copy of them): the folded letters' place in the buffer, or the place
+    // in `other` of the text folded by the string itself (size marked so).
+    constexpr quint32 Own = 0xFFFFFFFFu;
     struct Keyed {
-        size_t from, size;
-        const QString* own;  // the text folded by the string itself, else null
-        qsizetype at;
+        quint32 from, size;
+        quint32 at;
     };
+    // (Four thousand million letters would take eight gigabytes of texts: no list comes near.)
+    Q_ASSERT(letters < qsizetype(Own) && texts.size() < qsizetype(Own));
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(texts.size()));
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const size_t from = folded.size();
         if (AppendFoldedForOrder(texts[i], folded)) {
-            keyed.push_back({from, folded.size() - from, nullptr, i});
+            keyed.push_back({quint32(from), quint32(folded.size() - from), quint32(i)});
         } else {
             other.push_back(texts[i].toCaseFolded());
-            keyed.push_back({0, 0, &other.back(), i});
+            keyed.push_back({quint32(other.size() - 1), Own, quint32(i)});
         }
     }
     const char16_t* base = folded.data();
-    auto view = [base](const Keyed& k) {
-        return k.own ? std::u16string_view(reinterpret_cast<const char16_t*>(k.own->constData()),
-                                           size_t(k.own->size()))
-                     : std::u16string_view(base + k.from, k.size);
+    auto view = [base, &other](const Keyed& k) {
+        if (k.size == Own) {
+            const QString& own = other[k.from];
+            return std::u16string_view(reinterpret_cast<const char16_t*>(own.constData()),
+                                       size_t(own.size()));
+        }
+        return std::u16string_view(base + k.from, k.size);
     };
     std::stable_sort(keyed.begin(), keyed.end(),
                      [&](const Keyed& a, const Keyed& b) { return view(a) < view(b); });

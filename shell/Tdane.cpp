@@ -464,23 +464,27 @@ SessionLists ReadSessionLists(const QString& mainConnection, const QString& clie
                               " WHERE Anul <> ? OR Anul IS NULL ORDER BY Kod")) {
                 out.failed = "kartoteki towarów";
             } else if (goods) {
-                QSet<QString> codes, names, catalogue;
+                // These lists hold every card's texts once, the auto-complete fields' lists those
+                // of the cards with a cancel mark: a text is new here when it is new there and was
+                // not met before on a card without the mark (the few such texts are kept apart),
+                // so that a firm's hundred thousand names are not held in a second set.
+                QSet<QString> unmarkedCodes, unmarkedNames, unmarkedCatalogue;
+                const auto take = [](bool fresh, bool unmarked, QSet<QString>& metUnmarked,
+                                     const QString& text, QStringList& to) {
+                    if (!fresh || metUnmarked.contains(text)) return;
+                    if (unmarked) metUnmarked.insert(text);
+                    to << text;
+                };
                 while (q.next()) {
                     const QString kod = q.value(0).toString(), nazw = q.value(1).toString(),
                                   kat = q.value(2).toString();
-                    if (!q.isNull(3)) out.kontrol.AddGoods(kod, nazw, kat);
-                    if (!kod.isEmpty() && !codes.contains(kod)) {
-                        codes.insert(kod);
-                        out.codes << kod;
-                    }
-                    if (!nazw.isEmpty() && !names.contains(nazw)) {
-                        names.insert(nazw);
-                        out.names << nazw;
-                    }
-                    if (!kat.isEmpty() && !catalogue.contains(kat)) {
-                        catalogue.insert(kat);
-                        out.catalogue << kat;
-                    }
+                    const bool unmarked = q.isNull(3);
+                    const TAutoCompleteGatherer::NewTexts fresh =
+                        unmarked ? out.kontrol.NotHeld(kod, nazw, kat)
+                                 : out.kontrol.AddGoods(kod, nazw, kat);
+                    take(fresh.code, unmarked, unmarkedCodes, kod, out.codes);
+                    take(fresh.name, unmarked, unmarkedNames, nazw, out.names);
+                    take(fresh.catalogue, unmarked, unmarkedCatalogue, kat, out.catalogue);
                 }
             }
         }
@@ -488,7 +492,18 @@ SessionLists ReadSessionLists(const QString& mainConnection, const QString& clie
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (out.failed.isEmpty()) out.kontrol.SortForFields();
+    if (out.failed.isEmpty()) {
+        // The lists grew a row at a time: they keep what they hold and no room to spare.
+        for (QStringList* list : {&out.aliases, &out.nips, &out.codes, &out.names, &out.catalogue,
+                                  &out.kontrol.aliases, &out.kontrol.nips, &out.kontrol.codes,
+                                  &out.kontrol.names, &out.kontrol.catalogue})
+            list->squeeze();
+        out.clients.squeeze();
+        out.kontrol.SortForFields();
+    }
+    // The read's working copies (sets, rows, the sorts' keys, the connection) are gone: their
+    // memory goes back before the lists are handed over.
+    ReturnFreedMemory();
     return out;
 }
 
@@ -514,7 +529,7 @@ void DropListLoad(const Tdane& session) {
 }
 
 // Takes in the finished read of the session's lists.
-void ApplyListLoad(Tdane& session) {
+void TakeListLoad(Tdane& session) {
     auto& pending = PendingLists();
     const auto it = pending.find(&session);
     if (it == pending.end()) return;
@@ -539,6 +554,13 @@ void ApplyListLoad(Tdane& session) {
         session.AutoComplete.SLnaz = std::move(lists.names);
         session.AutoComplete.SLkat = std::move(lists.catalogue);
     }
+}
+
+// Takes in the finished read, then gives back the memory of its working copies (the read's
+// sets, the query's rows, the other thread's connection): tens of megabytes on a large firm.
+void ApplyListLoad(Tdane& session) {
+    TakeListLoad(session);
+    ReturnFreedMemory();
 }
 
 // Starts the background read of the session's lists (or reads them in place where the database

@@ -811,9 +811,11 @@ TEST_P(TdaneDbTest, TheSessionsListReadFillsTheAutoCompleteFieldsListsAsTheyRead
     goods("t3", "K2", "Piła", "C-2", "1", "N");
     goods("t4", "K3", "Stary", "C-3", "1", "T");
     goods("t5", "K4", "Młotek", "", "1", "N");
+    goods("t6", "K5", "Piła", "C-1", "1", "N");
+    goods("t7", "K6", "Młotek", "C-4", "1", "N");
     // Cards whose cancel mark is empty: the fields' own read leaves them out.
     ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET Anul = NULL WHERE ID = 'k4'"), 1);
-    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Anul = NULL WHERE ID = 't3'"), 1);
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Anul = NULL WHERE ID IN ('t3', 't7')"));
 
     TFkontrol* const kept = Fkontrol;
     TFkontrol own, reference;
@@ -837,9 +839,15 @@ TEST_P(TdaneDbTest, TheSessionsListReadFillsTheAutoCompleteFieldsListsAsTheyRead
     }
     EXPECT_EQ(reference.SLal, (QStringList{"ABC", "ABD"}));
     EXPECT_EQ(reference.SLnip, QStringList{"5261040828"});
-    EXPECT_EQ(reference.SLkod, (QStringList{"K1", "K4"}));
-    EXPECT_EQ(reference.SLnaz, QStringList{"Młotek"});
+    EXPECT_EQ(reference.SLkod, (QStringList{"K1", "K4", "K5"}));
+    EXPECT_EQ(reference.SLnaz, (QStringList{"Młotek", "Piła"}));
     EXPECT_EQ(reference.SLkat, QStringList{"C-1"});
+    // The session's own lists hold every card's texts once, in the order read, those of cards
+    // without a cancel mark too (a name met there first and on a marked card after, and the other
+    // way round, once).
+    EXPECT_EQ(d.AutoComplete.SLkod, (QStringList{"K1", "K2", "K4", "K5", "K6"}));
+    EXPECT_EQ(d.AutoComplete.SLnaz, (QStringList{"Młotek", "Piła"}));
+    EXPECT_EQ(d.AutoComplete.SLkat, (QStringList{"C-1", "C-2", "C-4"}));
 
     // Lists loaded for the firm already are not replaced by a later read.
     Fkontrol = &reference;
