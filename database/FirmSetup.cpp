@@ -330,6 +330,25 @@ bool SeedRows(const QString& prefix, const QList<SeedRow>& rows, int tag) {
 
 }  // namespace
 
+bool RunStatementsTogether(const QStringList& statements, const QString& what, int tag,
+                           SchemaReport& r) {
+    Transaction tx(tag);
+    bool done = tx.Started();
+    for (const QString& sql : statements) {
+        if (!done) break;
+        if (!ExecSql(sql, {}, tag)) {
+            r.failures << sql + ": " + LastExecError;
+            done = false;
+        }
+    }
+    if (done && !tx.Commit()) {
+        r.failures << what + ": " + LastExecError;
+        done = false;
+    }
+    if (!done) tx.Rollback();
+    return done;
+}
+
 bool CreateFirmyTable(int tag, SchemaReport* report) {
     if (!CheckConnection(tag)) return false;
     SchemaReport local;

@@ -30,6 +30,11 @@ struct SchemaReport {
     QStringList failures;
 };
 
+// Runs the statements in one transaction. False when one of them or the commit fails, told in the
+// report (the statement, or `what` for the commit), and nothing of them is kept.
+bool RunStatementsTogether(const QStringList& statements, const QString& what, int tag,
+                           SchemaReport& r);
+
 // Creates `firmy` (no prefix) with its unique index on Alias when it is missing.
 bool CreateFirmyTable(int tag = 0, SchemaReport* report = nullptr);
 inline bool CreateFirmyTableAdo(int tag = 0) { return CreateFirmyTable(tag); }

@@ -75,24 +75,7 @@ bool CompleteListChanges(const QString& prefix, int tag, SchemaReport& r) {
                 "CREATE TRIGGER " + ListChangeTriggerName(table, c) + " AFTER UPDATE OF \"" + c +
                     "\" ON " + table + " WHEN OLD.\"" + c + "\" IS NOT NEW.\"" + c + "\" BEGIN " +
                     CountStatement(table, c) + " END");
-        if (statements.isEmpty()) continue;
-        Transaction tx(tag);
-        bool done = tx.Started();
-        for (const QString& sql : statements) {
-            if (!done) break;
-            if (!ExecSql(sql, {}, tag)) {
-                r.failures << sql + ": " + LastExecError;
-                done = false;
-            }
-        }
-        if (done && !tx.Commit()) {
-            r.failures << table + ": " + LastExecError;
-            done = false;
-        }
-        if (!done) {
-            tx.Rollback();
-            ok = false;
-        }
+        if (!statements.isEmpty() && !RunStatementsTogether(statements, table, tag, r)) ok = false;
     }
     return ok;
 }

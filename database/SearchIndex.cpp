@@ -411,27 +411,13 @@ bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& r) {
             triggers = triggers && SqliteObjectExists("trigger", TriggerName(def, p, s), tag);
         if (hasIndex && triggers) continue;
         // Made, or filled again, in one transaction with its triggers.
-        Transaction tx(tag);
         QStringList statements = SearchIndexStatements(def, p, SqlDialect::SQLite);
         if (hasIndex) statements[0] = "DELETE FROM " + index;
         for (const char* s : {"i", "d", "u"})
             statements.insert(1, "DROP TRIGGER IF EXISTS " + TriggerName(def, p, s));
-        bool done = tx.Started();
-        for (const QString& sql : statements) {
-            if (!done) break;
-            if (!ExecSql(sql, {}, tag)) {
-                r.failures << sql + ": " + LastExecError;
-                done = false;
-            }
-        }
-        if (done && !tx.Commit()) {
-            r.failures << index + ": " + LastExecError;
-            done = false;
-        }
-        if (done) {
+        if (RunStatementsTogether(statements, index, tag, r)) {
             r.createdIndexes << index;
         } else {
-            tx.Rollback();
             ok = false;
         }
     }
