@@ -285,10 +285,40 @@ QList<QList<TRecordedStatement>> StatementsOfClicks(QWidget* window,
     return out;
 }
 
+QList<QList<TRecordedStatement>> StatementsOfFirstOpens(
+    const std::function<std::unique_ptr<QWidget>()>& make, int openings) {
+    QList<QList<TRecordedStatement>> out;
+    for (int i = 0; i < openings; ++i) {
+        RecordStatements(true);
+        {
+            const std::unique_ptr<QWidget> w = make();
+            w->show();
+            ProcessAndPaint(w.get());
+            w->hide();
+        }
+        out << RecordedStatements();
+        RecordStatements(false);
+    }
+    return out;
+}
+
 void RunBareClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks) {
     qint64 statements = 0;
     for (const QList<TRecordedStatement>& c : clicks) statements += c.size();
     TPreparedStatements bare;
+    if (!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL"))
+        for (int c = 0; c < clicks.size(); ++c)
+            for (const TRecordedStatement& s : clicks[c]) {
+                bare.Run(s.sql, s.params);
+                QElapsedTimer t;
+                t.start();
+                for (int k = 0; k < 5; ++k) bare.Run(s.sql, s.params);
+                QStringList values;
+                for (const QVariant& v : s.params) values << v.toString();
+                std::fprintf(stderr, "  click %d: %.3f ms  %s  [%s]\n", c + 1,
+                             double(t.nsecsElapsed()) / 5e6, qPrintable(s.sql),
+                             qPrintable(values.join(", ")));
+            }
     int at = 0;
     for (auto _ : st) {
         for (const TRecordedStatement& s : clicks[at]) bare.Run(s.sql, s.params);
@@ -536,6 +566,16 @@ void TypeKeys(QWidget* w, const QString& text) {
 void PressEnter(QWidget* w) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QApplication::sendEvent(KeyTarget(w), &press);
+}
+
+void PressKey(QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+void TypeKey(QWidget* w, const QString& key) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+    QApplication::sendEvent(w, &press);
 }
 
 }  // namespace trovela::bench

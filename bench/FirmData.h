@@ -78,8 +78,12 @@ class TPreparedStatements {
 // (each click followed by ProcessAndPaint of the window), for the bare side of a click's benchmark.
 QList<QList<TRecordedStatement>> StatementsOfClicks(
     QWidget* window, const QList<std::function<void()>>& clicks);
+// The statements of each opening of a new window (made by `make`, shown, painted, closed).
+QList<QList<TRecordedStatement>> StatementsOfFirstOpens(
+    const std::function<std::unique_ptr<QWidget>()>& make, int openings);
 // Those statements run bare, click after click, each prepared once on the firm's connection
-// (TPreparedStatements); the counter "statements" tells how many a click runs.
+// (TPreparedStatements); the counter "statements" tells how many a click runs. With
+// TROVELA_BENCH_SQL set, each statement is listed on stderr with its values and its time bare.
 void RunBareClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks);
 
 // The event loop's pending work after a click or a key (what it scheduled, the paint it asked
@@ -147,6 +151,9 @@ QVariantList DraftLineValues(const QString& docId, int poz, const QString& kind,
 // open over it, while one is, as the window system sends them).
 void TypeKeys(QWidget* w, const QString& text);
 void PressEnter(QWidget* w);
+// A key without text (an arrow, a page key) pressed in the widget, and one typed character.
+void PressKey(QWidget* w, int key);
+void TypeKey(QWidget* w, const QString& key);
 void RunBenchEnd();
 
 }  // namespace trovela::bench
