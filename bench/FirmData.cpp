@@ -276,11 +276,11 @@ QList<QList<TRecordedStatement>> StatementsOfClicks(QWidget* window,
                                                     const QList<std::function<void()>>& clicks) {
     QList<QList<TRecordedStatement>> out;
     for (const std::function<void()>& click : clicks) {
-        RecordStatements(true);
+        RecordStatementRuns(true);
         click();
         ProcessAndPaint(window);
-        out << RecordedStatements();
-        RecordStatements(false);
+        out << RecordedStatementRuns();
+        RecordStatementRuns(false);
     }
     return out;
 }
@@ -289,15 +289,15 @@ QList<QList<TRecordedStatement>> StatementsOfFirstOpens(
     const std::function<std::unique_ptr<QWidget>()>& make, int openings) {
     QList<QList<TRecordedStatement>> out;
     for (int i = 0; i < openings; ++i) {
-        RecordStatements(true);
+        RecordStatementRuns(true);
         {
             const std::unique_ptr<QWidget> w = make();
             w->show();
             ProcessAndPaint(w.get());
             w->hide();
         }
-        out << RecordedStatements();
-        RecordStatements(false);
+        out << RecordedStatementRuns();
+        RecordStatementRuns(false);
     }
     return out;
 }

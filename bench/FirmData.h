@@ -75,7 +75,8 @@ class TPreparedStatements {
 };
 
 // The statements each of the window's clicks runs, recorded from one run of them, click by click
-// (each click followed by ProcessAndPaint of the window), for the bare side of a click's benchmark.
+// (each click followed by ProcessAndPaint of the window), every run of each with its values, for
+// the bare side of a click's benchmark.
 QList<QList<TRecordedStatement>> StatementsOfClicks(
     QWidget* window, const QList<std::function<void()>>& clicks);
 // The statements of each opening of a new window (made by `make`, shown, painted, closed).

@@ -235,7 +235,11 @@ bool g_recording = false;
 QList<TRecordedStatement> g_recorded;
 QSet<QString> g_recordedTexts;
 
+bool g_recordingRuns = false;
+QList<TRecordedStatement> g_recordedRuns;
+
 void Record(const QString& sql, const QVariantList& params) {
+    if (g_recordingRuns) g_recordedRuns << TRecordedStatement{sql, params};
     if (!g_recording || g_recordedTexts.contains(sql)) return;
     g_recordedTexts.insert(sql);
     g_recorded << TRecordedStatement{sql, params};
@@ -345,6 +349,13 @@ void RecordStatements(bool on) {
 }
 
 QList<TRecordedStatement> RecordedStatements() { return g_recorded; }
+
+void RecordStatementRuns(bool on) {
+    g_recordingRuns = on;
+    if (on) g_recordedRuns.clear();
+}
+
+QList<TRecordedStatement> RecordedStatementRuns() { return g_recordedRuns; }
 
 quint64 OwnWriteCount(int tag) {
     WriteLog* log = CurrentLog(DbOfTag(tag), tag, nullptr);

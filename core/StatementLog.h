@@ -18,4 +18,9 @@ void RecordStatements(bool on);
 // What was recorded, in the order of first use.
 QList<TRecordedStatement> RecordedStatements();
 
+// The same for every run: each statement as often as it ran, with the values of each run (what a
+// benchmark's bare side runs again).
+void RecordStatementRuns(bool on);
+QList<TRecordedStatement> RecordedStatementRuns();
+
 }  // namespace trovela
