@@ -98,6 +98,9 @@ void TFKontrahN::BuildLayout() {
     PageC->setObjectName("PageC");
     PageC->setFixedHeight(200);
     SalesModel = new TSqlRowModel(this);
+    // Read again at every move of the list's cursor: the rows are replaced in place, so that the
+    // grid keeps its header and scroll bars as laid out instead of laying them out anew.
+    SalesModel->ReplaceRowsOnQuery = true;
     SalesModel->SetColumns(ClientSalesColumns(true, false));
     DBGf = new QTableView(PageC);
     DBGf->setObjectName("DBGf");
@@ -213,10 +216,18 @@ void TFKontrahN::LoadList() {
     Model->SetQuery(lastQuery_.Select(), lastQuery_.params);
     Model->SetMarkedColumn(GridColumnOfField(f.field));
     // The count follows the painted first page; a typed "contains" search counts up to a cap.
+    // The list not narrowed by the typed text is counted from the positions of its order, read
+    // once and kept while nothing it reads is written, which the far locates of the search box
+    // count from as well (a COUNT would read every client at every opening).
     const bool searching = !f.fromStart && !f.text.isEmpty();
+    std::function<qint64()> count;
+    if (!searching)
+        count = [list = ClientOrderedList(lastQuery_), tag = Model->Tag] {
+            return OrderedRowCount(list, tag);
+        };
     Model->CountAfterPaint(
         [this](qint64 n) { setWindowTitle("Klienci [" + TSqlRowModel::CountText(n) + "]"); },
-        searching ? CaptionCountCap : -1);
+        searching ? CaptionCountCap : -1, count);
     if (Model->rowCount() == 0) RowChanged();
     if (!SearchText().isEmpty())
         Esz->setFocus();
@@ -240,11 +251,26 @@ void TFKontrahN::RunSearch() {
 void TFKontrahN::LocateSearchText() {
     const QString column = lastQuery_.orderColumn;
     const QString text = SearchText();
+    if (text.isEmpty()) {
+        SelectRow(0);
+        return;
+    }
     // Letter case counts here.
     auto begins = [&text](const QString& v) { return v.startsWith(text, Qt::CaseSensitive); };
     int r = -1;
-    for (int i = 0; i < Model->rowCount() && r < 0; ++i)
-        if (begins(Model->Row(i).Str(column))) r = i;
+    if (Model->AtEnd()) {
+        // Every row is read: the rows answer.
+        for (int i = 0; i < Model->rowCount() && r < 0; ++i)
+            if (begins(Model->Row(i).Str(column))) r = i;
+    } else {
+        // The rows read from the top on answer when one of them begins with the text in any
+        // letter case and in this one too: the rows before it begin otherwise. The look stops at
+        // the first row left unread before a far row (reading those would read every page up to
+        // the match); past it, and for a row that matches in another letter case only, the
+        // database finds the first match.
+        r = Model->Locate(column, text, Model->rowCount());
+        if (r >= 0 && !begins(Model->Row(r).Str(column))) r = -1;
+    }
     if (r < 0 && !Model->AtEnd()) {
         r = ShowFirstMatchingClient(Model, lastQuery_, ClientSearchCondition(column, text, 2),
                                     begins);

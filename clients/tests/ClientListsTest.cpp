@@ -296,6 +296,115 @@ TEST_P(ClientListTest, TheCursorFindsARowBeyondTheLoadedPages) {
     EXPECT_EQ(shortList->CurrentField("Alias"), "A0430");
 }
 
+// "Od początku pola" on the short list: the cursor goes to the first client whose field begins
+// with the text in its letter case. A far client is found without reading the pages before it,
+// and a later search still finds a first match among the rows left unread before it.
+TEST_P(ClientListTest, TheShortListLocatesTheFirstClientBeginningWithTheText) {
+    {
+        Transaction tx;
+        for (int i = 0; i < 1000; ++i)
+            AddClient(QString("K%1").arg(i, 4, 10, QChar('0')),
+                      QString("A%1").arg(i, 4, 10, QChar('0')));
+        AddClient("KB1", "Beta");
+        AddClient("KB2", "beta2");
+        ASSERT_TRUE(tx.Commit());
+    }
+    auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
+    ASSERT_TRUE(list->CBpo->isChecked());
+    // Pages far smaller than the list, as on a real firm.
+    list->Model->PageSize = 20;
+    list->Model->FarPageSize = 10;
+    list->Refresh();
+    struct Case {
+        QString text;
+        QString current;
+        int row;
+    };
+    // Each search goes on from the rows the one before it left read.
+    const Case cases[] = {{"A0900", "A0900", 900}, {"A05", "A0500", 500}, {"A0", "A0000", 0},
+                          {"b", "beta2", 1001},     {"B", "Beta", 1000},   {"A0901", "A0901", 901}};
+    for (const Case& c : cases) {
+        const int fetchesBefore = list->Model->FetchCount();
+        list->Esz->setText(c.text);
+        list->RunSearch();
+        EXPECT_EQ(list->CurrentField("Alias"), c.current) << S(c.text);
+        EXPECT_EQ(list->CurrentRow(), c.row) << S(c.text);
+        EXPECT_LE(list->Model->FetchCount() - fetchesBefore, 3)
+            << S(c.text) << ": the pages before the row are not read";
+    }
+
+    // Every row read: the rows themselves answer, the letter case counting.
+    {
+        Transaction tx;
+        ASSERT_EQ(ExecSql("DELETE FROM " + Tab("klienci") + " WHERE Alias LIKE 'A%'"), 1);
+        ASSERT_TRUE(tx.Commit());
+    }
+    list->Refresh();
+    ASSERT_TRUE(list->Model->AtEnd());
+    const Case small[] = {{"b", "beta2", 1}, {"B", "Beta", 0}, {"", "Beta", 0}};
+    for (const Case& c : small) {
+        list->SelectRow(1 - c.row);
+        list->Esz->setText(c.text);
+        list->RunSearch();
+        EXPECT_EQ(list->CurrentField("Alias"), c.current) << S(c.text);
+    }
+}
+
+// The caption counts the clients the list holds (its kind tab too), again after a client was
+// added, and the clients without a short name among them.
+TEST_P(ClientListTest, TheShortListCaptionCountsItsClients) {
+    AddClient("K1", "Alfa", {{"Rodz", "o"}});
+    AddClient("K2", "Beta", {{"Rodz", "d"}});
+    AddClient("K3", "Gamma", {{"Rodz", "o"}});
+    AddClient("K4", QString(), {{"Alias", QVariant()}, {"Rodz", "o"}});
+    AddClient("K5", "Usunięty", {{"Anul", "T"}});
+    auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
+    QApplication::processEvents();
+    EXPECT_EQ(list->windowTitle(), "Klienci [4]");
+    AddClient("K6", "Delta", {{"Rodz", "o"}});
+    list->Refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(list->windowTitle(), "Klienci [5]") << "a client added since";
+    list->TabC->setCurrentIndex(1);  // "Odbiorcy"
+    QApplication::processEvents();
+    EXPECT_EQ(list->windowTitle(), "Klienci [4]");
+}
+
+// The sales page below the list follows the cursor: the rows of the current client only, as
+// their number grows, shrinks and drops to none.
+TEST_P(ClientListTest, TheShortListSalesPageFollowsTheCursor) {
+    const QList<std::pair<QString, int>> clients = {{"Alfa", 3}, {"Beta", 1}, {"Gamma", 0},
+                                                    {"Delta", 2}};
+    for (const auto& [alias, sales] : clients) {
+        AddClient("K" + alias, alias);
+        for (int i = 0; i < sales; ++i)
+            ASSERT_EQ(InsertRow("faktury", {{"ID", QString("F%1%2").arg(alias).arg(i)},
+                                            {"Alias", alias},
+                                            {"NrR", QString("FV/%1/%2").arg(alias).arg(i)},
+                                            {"Typ", "VAT"},
+                                            {"Dwy", QString("2024010%1").arg(i + 1)},
+                                            {"Anul", "N"}}),
+                      1)
+                << S(LastExecError);
+    }
+    auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
+    ASSERT_EQ(list->Model->rowCount(), 4);
+    // In the list's order: Alfa, Beta, Delta, Gamma; there and back.
+    for (const int row : {0, 1, 3, 2, 0, 3}) {
+        list->SelectRow(row);
+        const QString alias = list->CurrentField("Alias");
+        int expected = 0;
+        for (const auto& c : clients)
+            if (c.first == alias) expected = c.second;
+        QStringList shown;
+        for (int r = 0; r < list->SalesModel->rowCount(); ++r)
+            shown << list->SalesModel->Row(r).Str("NrR");
+        QStringList wanted;
+        for (int i = expected - 1; i >= 0; --i) wanted << QString("FV/%1/%2").arg(alias).arg(i);
+        EXPECT_EQ(shown, wanted) << S(alias);
+    }
+}
+
 TEST_P(ClientListTest, TheShortListSearchesFiveFieldsAnywhere) {
     AddClient("K1", "Alfa", {{"Ulic", "Długa 5"}});
     AddClient("K2", "Beta", {{"NIP", "526-100-20-30"}});
