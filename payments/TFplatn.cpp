@@ -41,9 +41,17 @@ const QStringList Presets{"Dzisiaj",        "Wczoraj",     "1 tydzień", "Ostatn
 }  // namespace
 
 QString PaymentsListSql(const PaymentsFilter& f, QVariantList* params) {
+    const int order = qBound(0, f.order, 3);
+    // Ordered by the client, SQLite is to read the period in the order of the client's index
+    // (which holds the date as well) and stop at the page's end: by the date's index, which it
+    // would take, it reads the whole period and sorts it for every page and every seek. The date
+    // is compared as it is there ("+": no index).
+    const bool byClientIndex = order == 3 && DialectOfTag(0) == SqlDialect::SQLite;
     QString sql = "SELECT ID, KB, Ki, WP, Data, NrR, Fak, Alias, Wart, Wal, Tytul, RapK, IDk, "
                   "Opis FROM " +
-                  Tab("platn") + " WHERE Data >= ? AND Data <= ? AND Anul <> ?";
+                  Tab("platn") +
+                  (byClientIndex ? " WHERE +Data >= ? AND +Data <= ? AND Anul <> ?"
+                                 : " WHERE Data >= ? AND Data <= ? AND Anul <> ?");
     *params = {f.from, f.to, QString("T")};
     if (!f.alias.isEmpty()) {
         sql += " AND Alias = ?";
@@ -58,7 +66,6 @@ QString PaymentsListSql(const PaymentsFilter& f, QVariantList* params) {
         sql += " AND WP = ?";
         *params << QString("Z");
     }
-    const int order = qBound(0, f.order, 3);
     static const char* orders[] = {" ORDER BY Data DESC, NrR DESC, ID DESC",
                                    " ORDER BY NrR, ID", " ORDER BY Fak, ID", " ORDER BY Alias, ID"};
     return sql + orders[order];
@@ -81,7 +88,10 @@ QString PaymentsRowsAfter(const PaymentsFilter& f, const TSqlRow& last, QVariant
         const QString field = fields[qBound(0, f.order, 3)];
         const QVariant key = last.Value(field);
         if (key.isNull() || id.isEmpty()) return {};
-        after = " AND (" + field + " > ? OR (" + field + " = ? AND ID > ?))";
+        // The range on the order's column comes first, so that the engine seeks it in the
+        // column's index (the ties sorted out by their IDs) instead of reading the index from its
+        // start up to the row.
+        after = " AND (" + field + " >= ? AND (" + field + " > ? OR ID > ?))";
         *params << key << key << id;
     }
     return sql.left(at) + after + sql.mid(at);
@@ -119,6 +129,20 @@ QString SeekCondition(int order, const TSqlRow& row, bool before, QVariantList* 
                   : " AND (" + field + " > ? OR (" + field + " = ? AND ID >= ?))";
 }
 
+// The least text that a text beginning with the typed one ignoring case can be, as SQLite
+// compares texts: the typed text in upper case, up to its first character other than an ASCII one
+// or a Polish letter (the upper case of those sorts before every other character of the same upper
+// case; of the others it is not known).
+QString LeastCaseVariant(const QString& text) {
+    static const QString polish = QString::fromUtf8("ĄĆĘŁŃÓŚŹŻ");
+    QString least;
+    for (const QChar c : text.toUpper()) {
+        if (c.unicode() >= 128 && !polish.contains(c)) break;
+        least += c;
+    }
+    return least;
+}
+
 }  // namespace
 
 int TPaymentsRowModel::LocatePrefix(const QString& text) {
@@ -128,6 +152,52 @@ int TPaymentsRowModel::LocatePrefix(const QString& text) {
     QVariantList p;
     const QString sql = PaymentsListSql(filter_, &p);
     const int at = sql.lastIndexOf(" ORDER BY ");
+    const SqlDialect dialect = DialectOfTag(Tag);
+    // On the client page the order's index holds the date as well, so that its statements read
+    // the period in the order (see PaymentsListSql). The number's index does not (read in its
+    // order, a short period would be looked for among all the payments), the document's number
+    // has none: those are counted and sought as the date's order is.
+    if (order == 3 && SupportsPageClause(dialect)) {
+        // Ordered by one column and the ID: the first row beginning with the text, looked for in
+        // the column's index from the least text that can match on (SQLite reads no index entry
+        // before it), then its position counted and its page read by seeks on the order, as
+        // every far row of an ordered list (the rows left unread before it are read by seeks
+        // too when shown).
+        const QString field = fields[order];
+        QVariantList firstParams = p;
+        QString match;
+        const QString least = dialect == SqlDialect::SQLite ? LeastCaseVariant(text) : QString();
+        if (!least.isEmpty()) {
+            match = " AND " + field + " >= ?";
+            firstParams << least;
+        }
+        match += " AND " + LikeCI(field);
+        firstParams << LikePattern(text, LikeMode::StartsWith);
+        const int fromAt = sql.indexOf(" FROM ");
+        TOrderedList list;
+        list.columns = sql.mid(int(qstrlen("SELECT ")), fromAt - int(qstrlen("SELECT ")));
+        list.from = sql.mid(fromAt + 1, at - fromAt - 1);  // "FROM ... WHERE ..."
+        // The first value of the column that matches, then the first ID of that value: ordered by
+        // the column alone, the engine stops at the first matching entry of its index (ordered by
+        // the ID too, it would read on past it to know that no entry of the same value follows).
+        TDataSet ds(Tag);
+        const QString first = PagedSelect("SELECT " + field + " " + list.from + match +
+                                              " ORDER BY " + field,
+                                          dialect, 0, 1, firstParams);
+        if (!OpenQuery(ds, first, firstParams) || ds.Eof()) return -1;
+        const QVariant key = ds.Field(0);
+        QVariantList idParams = p;
+        idParams << key;
+        const QString firstId = PagedSelect("SELECT ID " + list.from + " AND " + field +
+                                                " = ? ORDER BY ID",
+                                            dialect, 0, 1, idParams);
+        if (!OpenQuery(ds, firstId, idParams) || ds.Eof()) return -1;
+        const QString id = ds.Str("ID");
+        ds.Close();
+        list.params = p;
+        list.orderField = field;
+        return ShowOrderedRow(*this, list, key, id);
+    }
     // The date is stored in its eight characters: a full date is sought as it is (a pattern one
     // character longer than the column is refused by some engines), a longer text never matches.
     QString match;
@@ -142,7 +212,6 @@ int TPaymentsRowModel::LocatePrefix(const QString& text) {
         firstParams << LikePattern(text, LikeMode::StartsWith);
     }
     QString first = sql.left(at) + match + sql.mid(at);
-    const SqlDialect dialect = DialectOfTag(Tag);
     if (SupportsPageClause(dialect)) first = PagedSelect(first, dialect, 0, 1, firstParams);
     TDataSet ds;
     if (!OpenQuery(ds, first, firstParams) || ds.Eof()) return -1;

@@ -100,6 +100,64 @@ TEST_P(PaymentsListTest, SearchMovesToTheFirstMatchingRowInEveryOrderWithoutNarr
     }
 }
 
+// The client page's search ignores the case of every letter, Polish ones and others too, and
+// takes "%", "_" and "!" as they are typed; the search is looked for from the least text that can
+// match, which must never pass a match by.
+TEST_P(PaymentsListTest, SearchOnTheClientPageIgnoresLetterCaseAndTakesWildcardsAsTyped) {
+    const QStringList aliases = {"ABC",  QString::fromUtf8("abd"), QString::fromUtf8("ŁAD"),
+                                 QString::fromUtf8("łaz"), "Zeta", "_x", "A%B", "A!C",
+                                 QString::fromUtf8("Ąb"), QString::fromUtf8("Éa"), "abc",
+                                 QString()};
+    {
+        Transaction t;
+        for (int i = 0; i < 3 * aliases.size(); ++i) {
+            const QString alias = aliases[i % aliases.size()];
+            Row row{{"ID", QString("P%1").arg(i, 3, 10, QChar('0'))},
+                    {"KB", QString("K")},
+                    {"Ki", QString("i")},
+                    {"Data", QString("2024050%1").arg(1 + i % 3)},
+                    {"NrR", QString("KP/%1").arg(i)},
+                    {"Anul", QString(i == 4 ? "T" : "N")},
+                    {"Wers", 0}};
+            if (!alias.isNull()) row.append({"Alias", alias});
+            ASSERT_EQ(InsertRow("platn", row), 1);
+        }
+        ASSERT_TRUE(t.Commit());
+    }
+    PaymentsFilter f;
+    f.from = "20240101";
+    f.to = "20241231";
+    f.order = 3;
+    QVariantList p;
+    QStringList whole, wholeAliases;
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, PaymentsListSql(f, &p), p));
+    for (; !ds.Eof(); ds.Next()) {
+        whole << ds.Str("ID");
+        wholeAliases << ds.Str("Alias");
+    }
+    for (const QString text :
+         {QString("ab"), QString::fromUtf8("ł"), QString::fromUtf8("łA"), QString::fromUtf8("ŁAZ"),
+          QString::fromUtf8("ą"), QString::fromUtf8("é"), QString("z"), QString("_"),
+          QString("a%"), QString("a!"), QString("x"), QString("abc")}) {
+        int expected = -1;
+        for (int r = 0; r < wholeAliases.size() && expected < 0; ++r)
+            if (wholeAliases[r].toUpper().startsWith(text.toUpper())) expected = r;
+        TPaymentsRowModel model;
+        model.PageSize = 4;
+        model.FarPageSize = 2;
+        ASSERT_TRUE(model.SetFilter(f));
+        const int row = model.LocatePrefix(text);
+        EXPECT_EQ(row, expected) << S(text);
+        if (row >= 0) EXPECT_EQ(S(model.Id(row)), S(whole[row])) << S(text);
+        // The rows before the found one, read when shown, and those after it are the list's.
+        while (model.canFetchMore({})) model.fetchMore({});
+        QStringList shown;
+        for (int r = 0; r < model.rowCount(); ++r) shown << model.Id(r);
+        EXPECT_EQ(S(shown.join(" ")), S(whole.join(" "))) << S(text);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentsListTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
