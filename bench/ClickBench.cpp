@@ -132,36 +132,12 @@ int GoodsNumber(int n, int goods) {
     return g;
 }
 
-// The statements a click runs (each execution), as the counter "statements" per pass.
-class StatementCount {
-  public:
-    StatementCount() {
-        if (!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL")) RecordStatements(true);
-        SetStatementHook([this](int) {
-            ++n_;
-            return false;
-        });
-    }
-    ~StatementCount() { SetStatementHook({}); }
-    void Report(benchmark::State& st) const {
-        // TROVELA_BENCH_SQL set: the distinct statements of the case, in the order of first use.
-        if (!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL"))
-            for (const TRecordedStatement& s : RecordedStatements())
-                std::fprintf(stderr, "   %s\n", qPrintable(s.sql));
-        st.counters["statements"] =
-            benchmark::Counter(double(n_), benchmark::Counter::kAvgIterations);
-    }
-
-  private:
-    qint64 n_ = 0;
-};
-
 // ---- the goods issue -------------------------------------------------------------------------
 
 void BM_ClickGoodsIssue20LinesThenSave(benchmark::State& st) {
     ClickFirm& f = Firm();
     static int n = 0;
-    StatementCount count;
+    bench::TStatementCount count;
     for (auto _ : st) {
         TStockDoc d;
         d.ID = QString("BWZ.%1").arg(++n);
@@ -317,7 +293,7 @@ void BM_ClickSalesRegisterOpen(benchmark::State& st) {
     auto list = std::make_unique<TFfaktury>();
     list->DTod->setDate(QDate(2026, 1, 1));
     list->DTdo->setDate(QDate(2026, 12, 31));
-    StatementCount count;
+    bench::TStatementCount count;
     for (auto _ : st) {
         list->show();  // loads the list (the register's FormShow)
         Paint(list.get());
@@ -331,7 +307,7 @@ BENCHMARK(BM_ClickSalesRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime
 // The first opening of the run: the window made as well.
 void BM_ClickSalesRegisterFirstOpen(benchmark::State& st) {
     Firm();
-    StatementCount count;
+    bench::TStatementCount count;
     for (auto _ : st) {
         auto list = std::make_unique<TFfaktury>();
         list->DTod->setDate(QDate(2026, 1, 1));
@@ -465,7 +441,7 @@ void BM_ClickGoodsRegisterKeystroke(benchmark::State& st) {
     TFtowar* w = GoodsRegister();
     const QString typed = "Towar 4711";
     int at = 0;
-    StatementCount count;
+    bench::TStatementCount count;
     for (auto _ : st) {
         if (at == typed.size()) {
             w->Esz->clear();
@@ -524,7 +500,7 @@ void FarLocate(benchmark::State& st, OtherWrite write) {
                       : "UPDATE firmatowary SET STAN = COALESCE(STAN, 0) + 1 WHERE ID = ?");
     const QStringList far = FarNames(Firm().Scale().goods);
     int n = 0;
-    StatementCount count;
+    bench::TStatementCount count;
     for (auto _ : st) {
         if (write != OtherWrite::None) {
             other.addBindValue(QString("T.%1.1").arg(n));
@@ -589,7 +565,7 @@ void BM_ClickGoodsRegisterRefreshAtFarRow(benchmark::State& st) {
     w->Esz->clear();
     Paint(w);
     const QString id = w->CurrentId();
-    StatementCount count;
+    bench::TStatementCount count;
     for (auto _ : st) {
         w->RefreshList();
         Paint(w);
@@ -619,7 +595,7 @@ void BM_ClickOpenNewSalesDocument(benchmark::State& st) {
         first->Bkon->click();
         Paint(first);
     }
-    StatementCount count;
+    bench::TStatementCount count;
     for (auto _ : st) {
         QElapsedTimer click;
         click.start();

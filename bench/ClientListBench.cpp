@@ -3,14 +3,30 @@
 // heading), a searching list's first page, and the picker's search for a client far down the
 // list (the first match, the count of the rows before it and the page from it on by a seek on the
 // list's order; the bare side runs the same statements, its count as one statement).
+//
+// Then the user's clicks on the client list window TFKontrahN, each timed by the wall clock from
+// the event (the show, the key) to the painted window, beside the statements the click ran
+// prepared once: the window opened (its first page, the current client's summary and sales, the
+// paint, the caption's count), its first opening of the run (the window made as well; also with
+// the positions of the list's order, which the caption and the far locates count from, still to
+// be read, as at the session's first opening), the cursor one row down, a key typed in the search
+// box and a far client's short name typed whole and located by Enter.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
+#include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "bench/FirmData.h"
 #include "clients/ClientListQuery.h"
+#include "clients/TFKontrahN.h"
 #include "core/Db.h"
 #include "core/forms/SqlRowModel.h"
 
@@ -155,6 +171,294 @@ void BM_ClientPickerSearchBare(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_ClientPickerSearchBare)->Unit(benchmark::kMillisecond);
+
+// ---- The list window TFKontrahN ------------------------------------------------------------
+
+void Paint(QWidget* w) { bench::ProcessAndPaint(w); }
+
+// The search a key starts waits for the pause after the last key (the user's, not the program's):
+// the window searches as soon as the key has been handled, so that the key's work is all timed.
+void SearchAtOnce(TFKontrahN* w) { w->SearchDelayMs = 0; }
+
+// The window of the run, made on first use and kept, as the program keeps its forms.
+TFKontrahN* ClientWindow() {
+    static TFKontrahN* w = [] {
+        auto* made = new TFKontrahN;
+        SearchAtOnce(made);
+        bench::AtBenchEnd([made] { delete made; });
+        return made;
+    }();
+    return w;
+}
+
+// The window shown with its first page, the search box empty.
+TFKontrahN* ShownClientWindow() {
+    TFKontrahN* w = ClientWindow();
+    if (!w->isVisible()) {
+        w->show();
+        Paint(w);
+    }
+    if (!w->Esz->text().isEmpty()) {
+        w->Esz->clear();
+        Paint(w);
+    }
+    return w;
+}
+
+// The caption tells the count once the first page is painted: "Klienci [20000]".
+bool CaptionCounted(const QWidget* w) { return w->windowTitle().contains('['); }
+
+void OpenClientWindow(TFKontrahN* w) { w->show(); }
+
+// Opening the list again in the session: the window shown, its first page, the current client's
+// summary and sales, the paint and the caption's count.
+void BM_ClickClientWindowOpen(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ShownClientWindow();
+    w->hide();
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        OpenClientWindow(w);
+        Paint(w);
+        if (!CaptionCounted(w)) {
+            st.SkipWithError("the caption shows no count");
+            break;
+        }
+        w->hide();
+    }
+    count.Report(st);
+}
+BENCHMARK(BM_ClickClientWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareClientWindowOpen(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ShownClientWindow();
+    w->hide();
+    const auto recorded = bench::StatementsOfClicks(w, {[w] { OpenClientWindow(w); }});
+    w->hide();
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareClientWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first opening of the run: the window made as well, to the painted window with its count.
+// Its closing is not the click's: the time is taken by hand from the making to the paint.
+void BM_ClickClientWindowFirstOpen(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
+        auto w = std::make_unique<TFKontrahN>();
+        OpenClientWindow(w.get());
+        Paint(w.get());
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!CaptionCounted(w.get())) {
+            st.SkipWithError("the caption shows no count");
+            break;
+        }
+    }
+    count.Report(st);
+}
+BENCHMARK(BM_ClickClientWindowFirstOpen)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The first opening of the session, or the first after a write to the clients: the positions of
+// the list's order, which its caption is counted from (and the far locates of its search box),
+// are read as well (each pass forgets them, untimed). There is no bare side: their reading runs
+// one statement some tens of times with other values, and the recording keeps a statement once.
+void BM_ClickClientWindowFirstOpenOfSession(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        count.Pause();
+        ForgetOrderedPositions();
+        count.Resume();
+        QElapsedTimer click;
+        click.start();
+        auto w = std::make_unique<TFKontrahN>();
+        OpenClientWindow(w.get());
+        Paint(w.get());
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!CaptionCounted(w.get())) {
+            st.SkipWithError("the caption shows no count");
+            break;
+        }
+    }
+    count.Report(st);
+}
+BENCHMARK(BM_ClickClientWindowFirstOpenOfSession)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareClientWindowFirstOpen(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    auto w = std::make_unique<TFKontrahN>();
+    const auto recorded = bench::StatementsOfClicks(w.get(), {[&w] { OpenClientWindow(w.get()); }});
+    w.reset();
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareClientWindowFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cursor one row down (up again for as many rows at the page's end): the key on the grid,
+// the current client's summary and its sales below the list, the paint.
+void CursorKey(TFKontrahN* w, bool down) {
+    QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(w->DBG, &key);
+}
+constexpr int kCursorSteps = 150;
+
+void BM_ClickClientWindowCursorDown(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ShownClientWindow();
+    w->SelectRow(0);
+    w->DBG->setFocus();
+    Paint(w);
+    int step = 0;
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        CursorKey(w, (step++ / kCursorSteps) % 2 == 0);
+        Paint(w);
+        benchmark::DoNotOptimize(w->SalesModel->rowCount());
+    }
+    count.Report(st);
+    st.counters["row"] = w->CurrentRow();
+}
+BENCHMARK(BM_ClickClientWindowCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareClientWindowCursorDown(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ShownClientWindow();
+    w->SelectRow(0);
+    w->DBG->setFocus();
+    Paint(w);
+    QList<std::function<void()>> keys;
+    for (int i = 0; i < 20; ++i) keys << [w] { CursorKey(w, true); };
+    const auto recorded = bench::StatementsOfClicks(w, keys);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareClientWindowCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Short names of far clients as the list orders them ("KLIENT1", "KLIENT10", "KLIENT100", ...):
+// from the start of the firm's second half and three quarters down.
+QStringList FarAliases() {
+    const int n = bench::BenchScale::FromEnv().clients;
+    QStringList out;
+    for (const int part : {75, 50, 90, 62}) out << QString("KLIENT%1").arg(qint64(n) * part / 100);
+    return out;
+}
+
+// The list as the window opens it, untimed: its first page read, no far row yet (a far row
+// located before is forgotten, as at every opening), the cursor at the top.
+void ListAsOpened(TFKontrahN* w) {
+    w->Esz->clear();
+    w->SelectRow(0);
+    w->Refresh();
+    Paint(w);
+}
+
+// A key typed in the search box ("Od początku pola", the short name): the cursor moves to the
+// first client whose short name begins with the text (the loaded rows, else a far row found by
+// its position), the summary and sales of that client, the paint. A far client's short name is
+// typed key by key into the list as opened, which is opened again (untimed) for the next name.
+void TypeKey(TFKontrahN* w, const QString& key) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+    QApplication::sendEvent(w->Esz, &press);
+}
+
+void BM_ClickClientWindowKeystroke(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ShownClientWindow();
+    const QString typed = FarAliases().first();
+    ListAsOpened(w);
+    w->Esz->setFocus();
+    int at = 0;
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        if (at == typed.size()) {
+            count.Pause();
+            ListAsOpened(w);
+            w->Esz->setFocus();
+            count.Resume();
+            at = 0;
+        }
+        QElapsedTimer click;
+        click.start();
+        TypeKey(w, typed.mid(at++, 1));
+        Paint(w);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!w->CurrentField("Alias").startsWith(typed.left(at))) {
+            st.SkipWithError("the cursor did not follow the typed text");
+            break;
+        }
+    }
+    count.Report(st);
+    st.counters["row"] = w->CurrentRow();
+    w->Esz->clear();
+    Paint(w);
+}
+BENCHMARK(BM_ClickClientWindowKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareClientWindowKeystroke(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ShownClientWindow();
+    const QString typed = FarAliases().first();
+    ListAsOpened(w);
+    w->Esz->setFocus();
+    QList<std::function<void()>> keys;
+    for (int at = 0; at < typed.size(); ++at) keys << [w, key = typed.mid(at, 1)] { TypeKey(w, key); };
+    const auto recorded = bench::StatementsOfClicks(w, keys);
+    w->Esz->clear();
+    Paint(w);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareClientWindowKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A far client's short name typed whole (pasted) and located by Enter in the search box: the
+// first client from that name on, the page around it, its summary and sales, the paint.
+void LocateByEnter(TFKontrahN* w, const QString& name) {
+    w->Esz->setText(name);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w->Esz, &enter);
+}
+
+void BM_ClickClientWindowFarLocate(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ShownClientWindow();
+    const QStringList far = FarAliases();
+    int n = 0;
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        count.Pause();
+        ListAsOpened(w);
+        count.Resume();
+        QElapsedTimer click;
+        click.start();
+        const QString name = far[n++ % far.size()];
+        LocateByEnter(w, name);
+        Paint(w);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (w->CurrentField("Alias") != name) {
+            st.SkipWithError(qPrintable("not located: " + name));
+            break;
+        }
+    }
+    count.Report(st);
+    st.counters["row"] = w->CurrentRow();
+    w->Esz->clear();
+    Paint(w);
+}
+BENCHMARK(BM_ClickClientWindowFarLocate)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareClientWindowFarLocate(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ShownClientWindow();
+    QList<QList<TRecordedStatement>> recorded;
+    for (const QString& name : FarAliases()) {
+        ListAsOpened(w);
+        recorded << bench::StatementsOfClicks(w, {[w, name] { LocateByEnter(w, name); }});
+    }
+    w->Esz->clear();
+    Paint(w);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareClientWindowFarLocate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -285,6 +285,23 @@ QList<QList<TRecordedStatement>> StatementsOfClicks(QWidget* window,
     return out;
 }
 
+TStatementCount::TStatementCount() {
+    if (!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL")) RecordStatements(true);
+    SetStatementHook([this](int) {
+        if (counting_) ++n_;
+        return false;
+    });
+}
+
+TStatementCount::~TStatementCount() { SetStatementHook({}); }
+
+void TStatementCount::Report(benchmark::State& st) const {
+    if (!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL"))
+        for (const TRecordedStatement& s : RecordedStatements())
+            std::fprintf(stderr, "   %s\n", qPrintable(s.sql));
+    st.counters["statements"] = benchmark::Counter(double(n_), benchmark::Counter::kAvgIterations);
+}
+
 QList<QList<TRecordedStatement>> StatementsOfFirstOpens(
     const std::function<std::unique_ptr<QWidget>()>& make, int openings) {
     QList<QList<TRecordedStatement>> out;

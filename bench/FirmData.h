@@ -79,6 +79,24 @@ class TPreparedStatements {
 // the bare side of a click's benchmark.
 QList<QList<TRecordedStatement>> StatementsOfClicks(
     QWidget* window, const QList<std::function<void()>>& clicks);
+// The statements a click runs (each execution), as the counter "statements" per pass (Report);
+// the work a pass does outside its timed interval is left out between Pause and Resume. With
+// TROVELA_BENCH_SQL set, Report lists the case's distinct statements on stderr as well.
+class TStatementCount {
+  public:
+    TStatementCount();
+    ~TStatementCount();
+    TStatementCount(const TStatementCount&) = delete;
+    TStatementCount& operator=(const TStatementCount&) = delete;
+    void Pause() { counting_ = false; }
+    void Resume() { counting_ = true; }
+    void Report(benchmark::State& st) const;
+
+  private:
+    qint64 n_ = 0;
+    bool counting_ = true;
+};
+
 // The statements of each opening of a new window (made by `make`, shown, painted, closed).
 QList<QList<TRecordedStatement>> StatementsOfFirstOpens(
     const std::function<std::unique_ptr<QWidget>()>& make, int openings);

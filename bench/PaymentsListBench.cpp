@@ -1,13 +1,31 @@
 // The payments list on 300,000 payments of three years (TROVELA_BENCH_SCALE shrinks it): the
 // first page of the whole period with the caption's count, the first page of one client, and a
 // scroll to the 10,000th row, each on the list's paged model beside the bare query.
+//
+// Then the user's clicks on the payments window TFplatn, each timed by the wall clock from the
+// event (the show, the key) to the painted window, beside the statements the click ran prepared
+// once: the window opened on its default period (the last 30 days: its first page, the current
+// payment's client and settled documents, the paint, the caption's count), its first opening of
+// the run (the window made as well), the cursor one row down, and a key typed in the search box
+// on the client page over the whole period (also the first key of the session, which reads the
+// positions of the list's order that the later keys count from).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -254,6 +272,234 @@ void BM_PaymentsListSearchFarBare(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_PaymentsListSearchFarBare)->Unit(benchmark::kMillisecond);
+
+// ---- The payments window TFplatn -------------------------------------------------------------
+
+void Paint(QWidget* w) { bench::ProcessAndPaint(w); }
+
+// The window of the run, made on first use and kept, as the program keeps its forms; shown on
+// its default period.
+TFplatn* PaymentsWindow() {
+    static TFplatn* w = [] {
+        Firm();
+        auto* made = new TFplatn;
+        bench::AtBenchEnd([made] { delete made; });
+        return made;
+    }();
+    if (!w->isVisible()) {
+        w->show();
+        Paint(w);
+    }
+    return w;
+}
+
+// The heading tells the count once the first page is painted: "Płatności (8219)".
+bool HeadingCounted(const TFplatn* w) { return w->Lh->text().contains("</FONT>"); }
+
+void OpenPaymentsWindow(TFplatn* w) {
+    w->Lh->clear();
+    w->show();
+}
+
+// Opening the list again in the session on its default period: the window shown, its first
+// page, the current payment's client and settled documents, the paint and the heading's count.
+void BM_ClickPaymentsWindowOpen(benchmark::State& st) {
+    TFplatn* w = PaymentsWindow();
+    w->hide();
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        OpenPaymentsWindow(w);
+        Paint(w);
+        if (!HeadingCounted(w)) {
+            st.SkipWithError("the heading shows no count");
+            break;
+        }
+        w->hide();
+    }
+    count.Report(st);
+    st.counters["rows"] = double(w->Model->rowCount());
+}
+BENCHMARK(BM_ClickPaymentsWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BarePaymentsWindowOpen(benchmark::State& st) {
+    TFplatn* w = PaymentsWindow();
+    w->hide();
+    const auto recorded = bench::StatementsOfClicks(w, {[w] { OpenPaymentsWindow(w); }});
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BarePaymentsWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first opening of the run: the window made as well, to the painted window with its count.
+// Its closing is not the click's: the time is taken by hand from the making to the paint.
+void BM_ClickPaymentsWindowFirstOpen(benchmark::State& st) {
+    Firm();
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
+        auto w = std::make_unique<TFplatn>();
+        w->show();
+        Paint(w.get());
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!HeadingCounted(w.get())) {
+            st.SkipWithError("the heading shows no count");
+            break;
+        }
+    }
+    count.Report(st);
+}
+BENCHMARK(BM_ClickPaymentsWindowFirstOpen)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BarePaymentsWindowFirstOpen(benchmark::State& st) {
+    Firm();
+    auto w = std::make_unique<TFplatn>();
+    const auto recorded = bench::StatementsOfClicks(w.get(), {[&w] { w->show(); }});
+    w.reset();
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BarePaymentsWindowFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cursor one row down (up again for as many rows at the page's end): the key on the grid,
+// the payment's client and its settled documents, the paint.
+void CursorKey(TFplatn* w, bool down) {
+    QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(w->DBG, &key);
+}
+constexpr int kCursorSteps = 150;
+
+TFplatn* PaymentsWindowAtTop() {
+    TFplatn* w = PaymentsWindow();
+    if (w->PageSz->currentIndex() != 0) w->PageSz->setCurrentIndex(0);
+    if (w->CBok->currentIndex() != 3) {
+        w->CBok->setCurrentIndex(3);
+        w->CBokClick();
+    }
+    w->Esz->clear();
+    w->SelectRow(0);
+    w->DBG->setFocus();
+    Paint(w);
+    return w;
+}
+
+void BM_ClickPaymentsWindowCursorDown(benchmark::State& st) {
+    TFplatn* w = PaymentsWindowAtTop();
+    int step = 0;
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        CursorKey(w, (step++ / kCursorSteps) % 2 == 0);
+        Paint(w);
+        benchmark::DoNotOptimize(w->CurrentRow());
+    }
+    count.Report(st);
+    st.counters["row"] = w->CurrentRow();
+}
+BENCHMARK(BM_ClickPaymentsWindowCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BarePaymentsWindowCursorDown(benchmark::State& st) {
+    TFplatn* w = PaymentsWindowAtTop();
+    QList<std::function<void()>> keys;
+    for (int i = 0; i < 20; ++i) keys << [w] { CursorKey(w, true); };
+    const auto recorded = bench::StatementsOfClicks(w, keys);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BarePaymentsWindowCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A key typed in the search box on the client page over the whole period ("Od początku"): the
+// cursor moves to the first payment of a client whose short name begins with the text, that
+// payment's client and settled documents, the paint. A far client's short name is typed key by
+// key; the box is emptied again outside the timed interval.
+TFplatn* PaymentsWindowByClient() {
+    TFplatn* w = PaymentsWindow();
+    w->Esz->clear();
+    if (w->CBok->currentIndex() != 6) {
+        w->CBok->setCurrentIndex(6);
+        w->CBokClick();
+    }
+    if (w->PageSz->currentIndex() != 3) w->PageSz->setCurrentIndex(3);
+    w->Esz->setFocus();
+    Paint(w);
+    return w;
+}
+
+void TypeKey(TFplatn* w, const QString& key) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+    QApplication::sendEvent(w->Esz, &press);
+}
+
+QString CurrentAlias(TFplatn* w) {
+    const int r = w->CurrentRow();
+    return r < 0 ? QString() : w->Model->Row(r).Str("Alias");
+}
+
+void BM_ClickPaymentsWindowKeystroke(benchmark::State& st) {
+    TFplatn* w = PaymentsWindowByClient();
+    const QString typed = FarClient();
+    int at = 0;
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        if (at == typed.size()) {
+            w->Esz->clear();
+            Paint(w);
+            at = 0;
+        }
+        QElapsedTimer click;
+        click.start();
+        TypeKey(w, typed.mid(at++, 1));
+        Paint(w);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!CurrentAlias(w).startsWith(typed.left(at), Qt::CaseInsensitive)) {
+            st.SkipWithError("the cursor did not follow the typed text");
+            break;
+        }
+    }
+    count.Report(st);
+    st.counters["row"] = w->CurrentRow();
+    w->Esz->clear();
+    Paint(w);
+}
+BENCHMARK(BM_ClickPaymentsWindowKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BarePaymentsWindowKeystroke(benchmark::State& st) {
+    TFplatn* w = PaymentsWindowByClient();
+    const QString typed = FarClient();
+    QList<std::function<void()>> keys;
+    for (int at = 0; at < typed.size(); ++at) keys << [w, key = typed.mid(at, 1)] { TypeKey(w, key); };
+    const auto recorded = bench::StatementsOfClicks(w, keys);
+    w->Esz->clear();
+    Paint(w);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BarePaymentsWindowKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first key on the client page of the session, or the first after a write to the payments:
+// the positions of the list's order, which the later keys count from, are read as well (each
+// pass forgets them, untimed). There is no bare side: its reading runs one statement some hundred
+// times with other values, and the recording keeps a statement once.
+void BM_ClickPaymentsWindowFirstKeystroke(benchmark::State& st) {
+    TFplatn* w = PaymentsWindowByClient();
+    const QString typed = FarClient();
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        count.Pause();
+        w->Esz->clear();
+        Paint(w);
+        ForgetOrderedPositions();
+        count.Resume();
+        QElapsedTimer click;
+        click.start();
+        TypeKey(w, typed.left(1));
+        Paint(w);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!CurrentAlias(w).startsWith(typed.left(1), Qt::CaseInsensitive)) {
+            st.SkipWithError("the cursor did not follow the typed text");
+            break;
+        }
+    }
+    count.Report(st);
+    w->Esz->clear();
+    Paint(w);
+}
+BENCHMARK(BM_ClickPaymentsWindowFirstKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 }  // namespace trovela
