@@ -55,6 +55,41 @@ QString Amount(const QVariant& v) { return FormatAmount(v); }
 const QColor kOverdue(204, 0, 0);
 const QColor kUnpaid(255, 204, 204);
 
+// The registers' combo of the register. Its entries, the registers of the live purchases, are read
+// by a pass over every purchase of the firm: they are read once, when the user first comes to the
+// combo (its focus, its list opened, the wheel over it), not when the window opens. Until then it
+// holds the empty entry, every register.
+class TRegisterCombo final : public QComboBox {
+  public:
+    explicit TRegisterCombo(QWidget* parent) : QComboBox(parent) { addItem(""); }
+    void Fill() {
+        if (filled_) return;
+        filled_ = true;
+        TDataSet ds;
+        if (OpenQuery(ds, "SELECT DISTINCT Rej FROM " + Tab("zakupy") + " WHERE Anul <> ? ORDER BY Rej",
+                      {QString("T")}))
+            for (; !ds.Eof(); ds.Next())
+                if (!ds.Str("Rej").isEmpty()) addItem(ds.Str("Rej"));
+    }
+
+  protected:
+    void focusInEvent(QFocusEvent* e) override {
+        Fill();
+        QComboBox::focusInEvent(e);
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        Fill();
+        QComboBox::wheelEvent(e);
+    }
+    void showPopup() override {
+        Fill();
+        QComboBox::showPopup();
+    }
+
+  private:
+    bool filled_ = false;
+};
+
 }  // namespace
 
 TFzak::TFzak(QWidget* parent) : TListWindow(parent) {
@@ -106,7 +141,11 @@ TFzak::TFzak(QWidget* parent) : TListWindow(parent) {
         second->addWidget(c);
         return c;
     };
-    CBrej = combo2("CBrej", "Rejestr");
+    second->addWidget(new QLabel("Rejestr", this));
+    CBrej = new TRegisterCombo(this);
+    CBrej->setObjectName("CBrej");
+    CBrej->setMinimumWidth(90);
+    second->addWidget(CBrej);
     CBg = combo2("CBg", "Grupa klientów");
     CBzap = combo2("CBzap", "Stan zapłat");
     CBzap->addItems({"", "Zapłacone", "Niezapłacone", "Przeterminowane"});
@@ -191,6 +230,9 @@ TFzak::TFzak(QWidget* parent) : TListWindow(parent) {
     DBGs = new QTableView(linesPage);
     DBGs->setObjectName("DBGs");
     LinesModel = new TSqlRowModel(this);
+    // The lines and payments are read again at every move of the cursor: their rows are replaced
+    // in the grids below, whose headers stay as they are laid out.
+    LinesModel->ReplaceRowsOnQuery = true;
     LinesModel->SetColumns(
         {{.field = "Kod", .caption = "Kod towaru", .width = 120},
          {.field = "Nazw", .caption = "Nazwa towaru", .width = 240},
@@ -243,6 +285,7 @@ TFzak::TFzak(QWidget* parent) : TListWindow(parent) {
     DBGp = new QTableView(PageO);
     DBGp->setObjectName("DBGp");
     PaymentsModel = new TSqlRowModel(this);
+    PaymentsModel->ReplaceRowsOnQuery = true;
     PaymentsModel->SetColumns({{.field = "Data", .caption = "Data", .width = 90,
                                 .format = [](const QVariant& v) { return StoredDateToLongText(v.toString()); }},
                                {.field = "NrR", .caption = "Dokument", .width = 120},
@@ -364,21 +407,20 @@ TRegisterFilter TFzak::Filter() const {
 }
 
 void TFzak::FormShow() {
-    if (!registersFilled_) {
-        registersFilled_ = true;
-        CBrej->addItem("");
-        TDataSet ds;
-        if (OpenQuery(ds, "SELECT DISTINCT Rej FROM " + Tab("zakupy") + " WHERE Anul <> ? ORDER BY Rej",
-                      {QString("T")}))
-            for (; !ds.Eof(); ds.Next())
-                if (!ds.Str("Rej").isEmpty()) CBrej->addItem(ds.Str("Rej"));
-        CBg->addItem("");
-        CBko->addItem("");
+    if (!dictionariesFilled_) {
+        dictionariesFilled_ = true;
+        // The empty entry first and chosen: the register opens on every client group and cost
+        // kind, whichever the dictionaries list first.
         if (dane) {
-            dane->FillDictionaryCombo(CBg, "GK");
-            dane->FillDictionaryCombo(CBko, "KO");
+            dane->FillDictionaryCombo(CBg, "GK", {}, true);
+            dane->FillDictionaryCombo(CBko, "KO", {}, true);
+        } else {
+            CBg->addItem("");
+            CBko->addItem("");
         }
         CBko->addItem("-Dowolna kosztowa");
+        CBg->setCurrentIndex(0);
+        CBko->setCurrentIndex(0);
     }
     Refresh();
 }
@@ -390,13 +432,17 @@ void TFzak::LoadList() {
         // The search narrows the list by the sort column's beginning.
         const QString column = f.sort == 0 ? "NrR" : f.sort == 2 ? "Fak" : f.sort == 4 ? "Alias" : "";
         if (!column.isEmpty()) {
+            // In the form the engine can seek on the column's search index.
             const int order = t.sql.lastIndexOf(" ORDER BY ");
-            t.sql.insert(order, " AND " + LikeCI(column));
-            t.params << LikePattern(SearchText(), LikeMode::StartsWith);
+            t.sql.insert(order, " AND " + StartsWithCI(column, SearchText(), t.params));
         }
     }
     Model->SetQuery(t.sql, t.params);
-    setWindowTitle("Zakupy [" + QString::number(Model->TotalCount()) + "]");
+    // The caption counts up to CaptionCountCap rows once the page is painted: a year of purchases
+    // is never counted through while the user waits for the list.
+    Model->CountAfterPaint(
+        [this](qint64 n) { setWindowTitle("Zakupy [" + TSqlRowModel::CountText(n) + "]"); },
+        CaptionCountCap);
     ShowDetail();
 }
 

@@ -85,7 +85,7 @@ private:
     QString CorrectionOf(const QString& nrR) const;
     void ShowDetail();
     void Export(const TExportTable& table, const QString& file);
-    bool registersFilled_ = false;
+    bool dictionariesFilled_ = false;
 };
 
 }  // namespace trovela

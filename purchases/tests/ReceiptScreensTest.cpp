@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -23,6 +24,7 @@
 #include "core/Ini.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/tests/KontrolTest.h"
@@ -36,6 +38,7 @@
 #include "purchases/TFzakPoz.h"
 #include "purchases/TFdokPZW.h"
 #include "purchases/TFzak.h"
+#include "shell/Tdane.h"
 #include "core/tests/SaveFaults.h"
 #include "purchases/TFKorPoz.h"
 #include "purchases/TFfaktAddKZ.h"
@@ -80,6 +83,8 @@ class ReceiptScreensTest : public test::EngineTest {
     }
     void TearDown() override {
         DestroyForms();
+        dane = nullptr;
+        session_.reset();
         Fkontrol = nullptr;
         kontrol_.reset();
         Settings().Clear();
@@ -123,6 +128,7 @@ class ReceiptScreensTest : public test::EngineTest {
         return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
     }
     std::unique_ptr<TFkontrol> kontrol_;
+    std::unique_ptr<Tdane> session_;
 };
 
 TEST_P(ReceiptScreensTest, TheChooserAttachesAndTheEditorGivesTheReceiptBack) {
@@ -441,6 +447,94 @@ TEST_P(ReceiptScreensTest, TheRegisterPaysOutByCashOrBankAndRefusesToReinvoiceAC
     ASSERT_TRUE(z->SelectId("K1"));
     z->Reinvoice();
     EXPECT_EQ(TestUi().LastNotice(), "Nie można refakturować korekty");
+    z->hide();
+}
+
+// With a session whose dictionaries list client groups and cost kinds (one of them marked as the
+// default one) the register opens on every purchase: the group and cost kind filters stay empty,
+// whichever entry the dictionaries list first, and a cost kind chosen then narrows the list.
+TEST_P(ReceiptScreensTest, TheRegisterOpensOnEveryClientGroupAndCostKind) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    const char* const costs[] = {"Biuro", "Paliwo", ""};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P%1").arg(i)}, {"Typ", QString("ZAK")},
+                                       {"NrR", QString("ZAK/%1").arg(i)}, {"Alias", QString("HURT")},
+                                       {"Dwy", today}, {"Wart", 100.0}, {"Zap", 0.0},
+                                       {"Wal", QString("PLN")}, {"Kosz", QString(costs[i])},
+                                       {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    session_ = std::make_unique<Tdane>();
+    dane = session_.get();
+    auto entry = [](const char* pole, const char* nazw, const char* pole2) {
+        DictionaryEntry e;
+        e.Pole = pole;
+        e.Nazw = nazw;
+        e.Pole2 = pole2;
+        return e;
+    };
+    session_->LV = {entry("GK", "Hurtownie", ""), entry("KO", "Biuro", ""),
+                    entry("KO", "Paliwo", "T")};
+    auto* z = EnsureForm<TFzak>();
+    z->show();
+    QApplication::processEvents();
+    EXPECT_EQ(S(z->CBg->currentText()), "");
+    EXPECT_EQ(S(z->CBko->currentText()), "");
+    EXPECT_EQ(z->CBg->count(), 2);
+    EXPECT_EQ(z->CBko->count(), 4);
+    EXPECT_EQ(S(z->CBko->itemText(3)), "-Dowolna kosztowa");
+    EXPECT_EQ(z->Model->rowCount(), 3);
+    // Shown again, the lists are not filled twice.
+    z->hide();
+    z->show();
+    QApplication::processEvents();
+    EXPECT_EQ(z->CBko->count(), 4);
+    z->CBko->setCurrentIndex(z->CBko->findText("Paliwo"));
+    z->Refresh();
+    ASSERT_EQ(z->Model->rowCount(), 1);
+    EXPECT_EQ(S(z->Model->Id(0)), "P1");
+    z->hide();
+}
+
+// The registers of the register's combo come from every live purchase: they are read when the
+// user first comes to the combo, not when the window opens; until then the list holds every
+// register.
+TEST_P(ReceiptScreensTest, TheRegisterReadsItsRegistersWhenTheUserComesToTheirCombo) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    const struct {
+        const char* id;
+        const char* rej;
+        const char* anul;
+    } purchases[] = {{"P1", "ZAK", "N"}, {"P2", "ZK2", "N"}, {"P3", "ZAK", "N"}, {"P4", "ZX", "T"}};
+    for (const auto& p : purchases)
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", QString(p.id)}, {"Typ", QString("ZAK")},
+                                       {"Rej", QString(p.rej)}, {"NrR", QString(p.id)},
+                                       {"Alias", QString("HURT")}, {"Dwy", today}, {"Wart", 10.0},
+                                       {"Zap", 0.0}, {"Wal", QString("PLN")}, {"Akt", QString("T")},
+                                       {"Anul", QString(p.anul)}, {"Wers", 0}}),
+                  1);
+    auto* z = EnsureForm<TFzak>();
+    RecordStatements(true);
+    z->show();
+    QApplication::processEvents();
+    const QList<TRecordedStatement> opened = RecordedStatements();
+    RecordStatements(false);
+    for (const TRecordedStatement& st : opened) EXPECT_FALSE(st.sql.contains("DISTINCT Rej")) << S(st.sql);
+    EXPECT_EQ(z->CBrej->count(), 1);
+    EXPECT_EQ(z->Model->rowCount(), 3);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(z->CBrej, &in);
+    QStringList registers;
+    for (int i = 0; i < z->CBrej->count(); ++i) registers << z->CBrej->itemText(i);
+    EXPECT_EQ(registers, QStringList({"", "ZAK", "ZK2"}));
+    EXPECT_EQ(S(z->CBrej->currentText()), "");
+    QApplication::sendEvent(z->CBrej, &in);
+    EXPECT_EQ(z->CBrej->count(), 3);
+    z->CBrej->setCurrentIndex(2);
+    z->Refresh();
+    ASSERT_EQ(z->Model->rowCount(), 1);
+    EXPECT_EQ(S(z->Model->Id(0)), "P2");
     z->hide();
 }
 
