@@ -1,5 +1,7 @@
 #include "warehouse/WzScreens.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -104,6 +106,40 @@ void ExportRows(const QStringList& captions, const QList<QStringList>& rows, con
             m.setItem(r + 1, c, new QStandardItem(rows[r][c]));
     ExportGridToExcel(&m, file, 1, 0, 0);
 }
+
+// The drivers' combo of the WZ list. Its entries, the drivers named on the live WZ documents, are
+// read by a pass over every WZ of the firm: they are read once, when the user first comes to the
+// combo (its focus, its list opened), not each time the list opens. A text already in the combo
+// stays.
+class TDriverCombo final : public QComboBox {
+  public:
+    explicit TDriverCombo(QWidget* parent = nullptr) : QComboBox(parent) {}
+    // The drivers' entries, the empty one first, unless they are read already.
+    void Fill() {
+        if (filled_) return;
+        filled_ = true;
+        const QString typed = currentText();
+        addItem(QString());
+        TDataSet ds;
+        if (OpenQuery(ds, "SELECT DISTINCT WarDo FROM " + Tab("dok") +
+                              " WHERE Typ = 'WZ' AND Anul <> 'T' AND WarDo IS NOT NULL AND WarDo <> ''"))
+            for (; !ds.Eof(); ds.Next()) addItem(ds.Str("WarDo"));
+        setEditText(typed);
+    }
+
+  protected:
+    void focusInEvent(QFocusEvent* e) override {
+        Fill();
+        QComboBox::focusInEvent(e);
+    }
+    void showPopup() override {
+        Fill();
+        QComboBox::showPopup();
+    }
+
+  private:
+    bool filled_ = false;
+};
 
 }  // namespace
 
@@ -743,12 +779,21 @@ TIssueList::TIssueList(const QString& kind, QWidget* parent) : TListWindow(paren
         Esz->clear();
         Refresh();
     });
-    // The search moves to the first row whose column of the tab begins with the text.
+    // The search moves to the first row whose column of the tab begins with the text, among the
+    // first kLocateRows rows of the list. The rows not read yet are read up to there at once: each
+    // read of a page sorts the period's issues anew, and page after page that is a sort per page.
     connect(Esz, &QLineEdit::textEdited, this, [this](const QString& t) {
         Esz->setStyleSheet(t.isEmpty() ? QString() : QString("background: #CCFFCC"));
         if (t.isEmpty()) return SelectRow(0);
+        constexpr int kLocateRows = 5000;
         const QString col = PageSz->currentIndex() == 0 ? "Dwy" : PageSz->currentIndex() == 1 ? "NrR" : "Alias";
-        const int r = Model->Locate(col, t, 5000);
+        int r = Model->Locate(col, t, Model->rowCount());
+        if (r < 0 && Model->rowCount() < kLocateRows) {
+            const int page = Model->PageSize;
+            Model->PageSize = std::max(page, kLocateRows - Model->rowCount());
+            r = Model->Locate(col, t, kLocateRows);
+            Model->PageSize = page;
+        }
         if (r >= 0) SelectRow(r);
     });
     FilterBar->addWidget(new QLabel("Dla klienta"));
@@ -763,7 +808,7 @@ TIssueList::TIssueList(const QString& kind, QWidget* parent) : TListWindow(paren
     FilterBar->addWidget(Ekod);
     Period = AddPeriod(FilterBar, this, 4, [this] { Refresh(); });
     if (wz) {
-        CBki = new QComboBox;
+        CBki = new TDriverCombo;
         CBki->setObjectName("CBki");
         CBki->setEditable(true);
         FilterBar->addWidget(new QLabel("Kierowca"));
@@ -882,12 +927,6 @@ void TIssueList::FormShow() {
     int mode = std::clamp(VariantToInt(Settings().Text("CENWZ", "0")), 0, 4);
     if (mode == 1 && !PurchasePrices()) mode = 0;
     CBzc->setCurrentIndex(mode);
-    if (CBki && CBki->count() == 0) {
-        CBki->addItem(QString());
-        TDataSet ds;
-        if (OpenQuery(ds, "SELECT DISTINCT WarDo FROM " + Tab("dok") + " WHERE Typ = 'WZ' AND Anul <> 'T' AND WarDo IS NOT NULL AND WarDo <> ''"))
-            for (; !ds.Eof(); ds.Next()) CBki->addItem(ds.Str("WarDo"));
-    }
     Refresh();
 }
 
@@ -900,7 +939,9 @@ void TIssueList::LoadList() {
     const TWzQuery q = Query();
     Model->SetQuery(q.sql, q.params);
     const QString caption = kind_ == "WZ" ? "Dokumenty WZ" : "Rozliczenie WZ";
-    Model->CountAfterPaint([this, caption](qint64 n) { setWindowTitle(caption + " [" + TSqlRowModel::CountText(n) + "]"); });
+    // The caption counts up to CaptionCountCap rows: a year of issues is never counted through.
+    Model->CountAfterPaint([this, caption](qint64 n) { setWindowTitle(caption + " [" + TSqlRowModel::CountText(n) + "]"); },
+                           CaptionCountCap);
     ShowCurrent();
 }
 

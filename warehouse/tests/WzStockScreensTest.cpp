@@ -1,20 +1,26 @@
 // The WZ and stocktaking screens driven as a user does, on every engine: the settlement screen
 // choosing quantities and saving a ZWZ, the chooser's ticks, the WZ list refusing to delete a
-// settled WZ and hiding purchase prices without the right, and a stocktaking started, counted
-// and closed from its screen, the second close refused.
+// settled WZ and hiding purchase prices without the right, reading its drivers only when the user
+// comes to their combo and finding a typed number, and a stocktaking started, counted and closed
+// from its screen, the second close refused.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableView>
 
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "core/forms/LinkTable.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
@@ -143,6 +149,78 @@ TEST_P(WzStockScreens, WzListRefusesASettledWzAndHidesPurchasePricesWithoutTheRi
     TFdRWZ z;
     z.show();
     EXPECT_FALSE(z.DBG->isColumnHidden(z.Model->ColumnOfField("Koszt")));
+}
+
+// The drivers of the WZ list's combo come from every live WZ: they are read when the user first
+// comes to the combo, not when the list opens; a text typed before stays, and the driver filters
+// the list.
+TEST_P(WzStockScreens, WzListReadsItsDriversWhenTheUserComesToTheirCombo) {
+    const struct {
+        const char* id;
+        const char* driver;
+        const char* anul;
+    } issues[] = {{"W1", "Kierowca A", "N"}, {"W2", "Kierowca B", "N"}, {"W3", "Kierowca A", "N"},
+                  {"W4", "", "N"}, {"W5", "Kierowca C", "T"}};
+    for (const auto& w : issues) {
+        AddWz(w.id, "KLI", "K1", Today(), 1);
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("dok") + " SET WarDo = ?, Anul = ? WHERE ID = ?",
+                          {QString(w.driver), QString(w.anul), QString(w.id)}),
+                  1);
+    }
+    TFdWZ f;
+    RecordStatements(true);
+    f.show();
+    QApplication::processEvents();
+    const QList<TRecordedStatement> opened = RecordedStatements();
+    RecordStatements(false);
+    ASSERT_EQ(f.Model->rowCount(), 4);
+    for (const TRecordedStatement& st : opened) EXPECT_FALSE(st.sql.contains("WarDo FROM")) << S(st.sql);
+    EXPECT_EQ(f.CBki->count(), 0);
+    f.CBki->setEditText("Jan");
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(f.CBki, &in);
+    QStringList drivers;
+    for (int i = 0; i < f.CBki->count(); ++i) drivers << f.CBki->itemText(i);
+    drivers.sort();
+    EXPECT_EQ(drivers, QStringList({"", "Kierowca A", "Kierowca B"}));
+    EXPECT_EQ(S(f.CBki->currentText()), "Jan");
+    // Read once: coming back adds nothing.
+    QApplication::sendEvent(f.CBki, &in);
+    EXPECT_EQ(f.CBki->count(), 3);
+    f.CBki->setEditText("Kierowca A");
+    f.Refresh();
+    EXPECT_EQ(f.Model->rowCount(), 2);
+}
+
+// A number typed in the WZ list's search box puts the cursor on the first issue whose number begins
+// with it, ignoring case, the rows not read yet read in one statement, not page after page; a text
+// no issue begins with leaves the cursor where it is.
+TEST_P(WzStockScreens, WzListSearchFindsTheFirstNumberReadingTheRowsUpToItAtOnce) {
+    for (int i = 1; i <= 30; ++i) AddWz(QString("I%1").arg(i, 2, 10, QChar('0')), "KLI", "K1", Today(), 1);
+    TFdWZ f;
+    f.Model->PageSize = 5;
+    f.show();
+    f.PageSz->setCurrentIndex(1);  // by number
+    ASSERT_EQ(f.Model->rowCount(), 5);
+    const auto type = [&f](const QString& keys) {
+        for (const QChar c : keys) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(f.Esz, &press);
+        }
+    };
+    type("wz/i2");
+    EXPECT_EQ(S(f.CurrentId()), "I20");
+    EXPECT_EQ(f.Model->FetchCount(), 2);
+    EXPECT_EQ(f.Model->rowCount(), 30);
+    EXPECT_EQ(f.Model->PageSize, 5);
+    type("7");
+    EXPECT_EQ(S(f.CurrentId()), "I27");
+    f.Esz->clear();
+    type("WZ/I0");
+    EXPECT_EQ(S(f.CurrentId()), "I01");
+    type("x");
+    EXPECT_EQ(S(f.CurrentId()), "I01");
+    EXPECT_EQ(f.Model->FetchCount(), 2);
 }
 
 TEST_P(WzStockScreens, StocktakingStartedCountedAndClosedOnceFromItsScreen) {
