@@ -2,10 +2,20 @@
 // TROVELA_BENCH_SCALE shrinks it), each case beside the bare SQL it needs: the first page of the
 // list, the page under the goods and payment filters, the value search, the sums per currency in
 // one statement, and the two exports of a month's list (one statement each, no query per row).
+// Then the window (TFzak) as the user clicks it, from the event to the painted window: opened
+// (again, and for the first time of a run), the cursor moved one row down, a key typed in its
+// search box; each beside the statements it ran, bare.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "bench/FirmData.h"
@@ -16,6 +26,9 @@
 #include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
 #include "purchases/PurchaseRegister.h"
+#include "purchases/TFzak.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
 
 namespace trovela {
 namespace {
@@ -24,7 +37,7 @@ constexpr int kLinesPerPurchase = 15;
 
 class RegisterFirm {
   public:
-    RegisterFirm() {
+    RegisterFirm() : scale_(bench::BenchScale::FromEnv()) {
         QString error;
         const QString copy = bench::CopyBenchFirmTo(dir_.path());
         ConnectionSettings s;
@@ -34,8 +47,20 @@ class RegisterFirm {
         SetSessionFirmPrefix("firma");
         Settings().Clear();
         CurrentUserAlias = "bench";
-        Fill(bench::BenchScale::FromEnv());
+        CurrentUserLevel = 5;
+        SetUiBackend(std::make_unique<bench::TNobodyUi>());
+        session_ = std::make_unique<Tdane>();
+        dane = session_.get();
+        session_->LoadSettings();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        Fill(scale_);
         bench::AtBenchEnd([this] {
+            DestroyForms();
+            Fkontrol = nullptr;
+            kontrol_.reset();
+            dane = nullptr;
+            session_.reset();
             dm_.Close();
             if (DM1 == &dm_) DM1 = nullptr;
         });
@@ -84,8 +109,14 @@ class RegisterFirm {
         }
         tx.Commit();
     }
+    bench::BenchScale scale_;
     QTemporaryDir dir_;
     TDM1 dm_;
+    std::unique_ptr<Tdane> session_;
+    std::unique_ptr<TFkontrol> kontrol_;
+
+  public:
+    const bench::BenchScale& Scale() const { return scale_; }
 };
 
 RegisterFirm& Firm() {
@@ -226,6 +257,178 @@ void BM_BareExportLineSpecification(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_BareExportLineSpecification)->Unit(benchmark::kMillisecond);
+
+// ---- the window as the user clicks it ----------------------------------------------------------
+
+// The register's window set to the year of the data set (the period a user picks for it), its
+// documents newest first as the window opens.
+std::unique_ptr<TFzak> YearWindow() {
+    auto w = std::make_unique<TFzak>();
+    w->DTod->setDate(QDate(2026, 1, 1));
+    w->DTdo->setDate(QDate(2026, 12, 31));
+    return w;
+}
+
+// Opening the register again (the window made once for the run): shown, the year's first page,
+// the current document's lines and payments below it, the paint, the caption's count.
+void BM_ClickPurchaseRegisterOpen(benchmark::State& st) {
+    Firm();
+    auto w = YearWindow();
+    w->show();
+    bench::ProcessAndPaint(w.get());
+    w->hide();
+    for (auto _ : st) {
+        w->show();
+        bench::ProcessAndPaint(w.get());
+        benchmark::DoNotOptimize(w->LinesModel->rowCount());
+        w->hide();
+    }
+    st.SetLabel(w->windowTitle().toStdString());
+}
+BENCHMARK(BM_ClickPurchaseRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BarePurchaseRegisterOpen(benchmark::State& st) {
+    Firm();
+    auto w = YearWindow();
+    w->show();
+    bench::ProcessAndPaint(w.get());
+    w->hide();
+    TFzak* window = w.get();
+    const auto recorded = bench::StatementsOfClicks(window, {[window] {
+                                                        window->hide();
+                                                        window->show();
+                                                    }});
+    w->hide();
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BarePurchaseRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first opening of a run: the window made as well (its registers' and dictionaries' lists
+// filled).
+void BM_ClickPurchaseRegisterFirstOpen(benchmark::State& st) {
+    Firm();
+    for (auto _ : st) {
+        auto w = YearWindow();
+        w->show();
+        bench::ProcessAndPaint(w.get());
+        benchmark::DoNotOptimize(w->LinesModel->rowCount());
+        w->hide();
+    }
+}
+BENCHMARK(BM_ClickPurchaseRegisterFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BarePurchaseRegisterFirstOpen(benchmark::State& st) {
+    Firm();
+    bench::RunBareClicks(st, bench::StatementsOfFirstOpens([] { return std::unique_ptr<QWidget>(YearWindow()); }, 1));
+}
+BENCHMARK(BM_BarePurchaseRegisterFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window of the cursor cases, open on the year with the focus in the grid.
+TFzak* OpenRegister() {
+    Firm();
+    static TFzak* w = [] {
+        TFzak* z = YearWindow().release();
+        bench::AtBenchEnd([z] { delete z; });
+        return z;
+    }();
+    if (!w->isVisible()) {
+        w->show();
+        bench::ProcessAndPaint(w);
+    }
+    w->DBG->setFocus();
+    return w;
+}
+
+// The cursor one row down (and back up at the end of the page): the document's lines and
+// payments read below it, the paint.
+constexpr int kCursorSteps = 150;
+void BM_ClickPurchaseRegisterCursorDown(benchmark::State& st) {
+    TFzak* w = OpenRegister();
+    w->SelectRow(0);
+    bench::ProcessAndPaint(w);
+    int step = 0;
+    for (auto _ : st) {
+        const bool down = (step++ / kCursorSteps) % 2 == 0;
+        bench::PressKey(w->DBG, down ? Qt::Key_Down : Qt::Key_Up);
+        bench::ProcessAndPaint(w);
+        benchmark::DoNotOptimize(w->LinesModel->rowCount());
+    }
+    st.counters["row"] = w->CurrentRow();
+}
+BENCHMARK(BM_ClickPurchaseRegisterCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BarePurchaseRegisterCursorDown(benchmark::State& st) {
+    TFzak* w = OpenRegister();
+    w->SelectRow(0);
+    bench::ProcessAndPaint(w);
+    QList<std::function<void()>> keys;
+    for (int i = 0; i < 20; ++i) keys << [w] { bench::PressKey(w->DBG, Qt::Key_Down); };
+    const auto recorded = bench::StatementsOfClicks(w, keys);
+    w->SelectRow(0);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BarePurchaseRegisterCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A supplier's alias typed in the search box of the list sorted by supplier, key by key: the
+// list narrowed to the suppliers whose alias begins with the text (the search's pause left out,
+// as the timer's end runs it), the paint. The register of a firm with 20,000 suppliers.
+QString TypedSupplier() {
+    return "KLIENT" + QString::number(qint64(4711) * Firm().Scale().clients / 20000);
+}
+
+TFzak* RegisterBySupplier() {
+    TFzak* w = OpenRegister();
+    if (w->CBidx->currentIndex() != 4) {
+        w->CBidx->setCurrentIndex(4);
+        w->Refresh();
+        bench::ProcessAndPaint(w);
+    }
+    return w;
+}
+
+void TypeSearchKey(TFzak* w, const QString& key) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+    QApplication::sendEvent(w->Esz, &press);
+    w->ApplySearch();
+}
+
+void ClearSearch(TFzak* w) {
+    w->Esz->clear();
+    w->ApplySearch();
+    bench::ProcessAndPaint(w);
+}
+
+void BM_ClickPurchaseRegisterKeystroke(benchmark::State& st) {
+    TFzak* w = RegisterBySupplier();
+    const QString typed = TypedSupplier();
+    ClearSearch(w);
+    int at = 0;
+    for (auto _ : st) {
+        if (at == typed.size()) {
+            w->Esz->clear();
+            at = 0;
+        }
+        TypeSearchKey(w, typed.mid(at++, 1));
+        bench::ProcessAndPaint(w);
+        benchmark::DoNotOptimize(w->CurrentRow());
+    }
+    st.SetLabel(w->windowTitle().toStdString());
+    ClearSearch(w);
+}
+BENCHMARK(BM_ClickPurchaseRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BarePurchaseRegisterKeystroke(benchmark::State& st) {
+    TFzak* w = RegisterBySupplier();
+    const QString typed = TypedSupplier();
+    ClearSearch(w);
+    QList<std::function<void()>> keys;
+    for (int at = 0; at < typed.size(); ++at)
+        keys << [w, key = typed.mid(at, 1)] { TypeSearchKey(w, key); };
+    const auto recorded = bench::StatementsOfClicks(w, keys);
+    ClearSearch(w);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BarePurchaseRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

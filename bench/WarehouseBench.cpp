@@ -1,15 +1,27 @@
-// The warehouse documents on a real firm: the PW, RW, MM and kit assembly lists over 200,000
+// The warehouse documents on a real firm: the PW, RW, MM and kit assembly lists over 160,000
 // `dok` rows (a month's first page and its count), the goods picker of the editors per keystroke
 // over 150,000 goods cards (50,000 goods in 3 warehouses), and the deletion of a 1,000-line
-// document with the undo of every line's stock; each beside the bare SQL it needs.
+// document with the undo of every line's stock; each beside the bare SQL it needs. Then the list
+// of goods issues (TFdWZ) over a year of 50,000 WZ documents with 8 lines each, as the user clicks
+// it, from the event to the painted window: opened (again, and for the first time of a run), the
+// cursor moved one row down, a key typed in its search box; each beside the statements it ran,
+// bare.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDate>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableView>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "bench/FirmData.h"
@@ -18,17 +30,24 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
+#include "shell/FormFactory.h"
 #include "warehouse/GoodsPicker.h"
 #include "warehouse/StockDocs.h"
 #include "warehouse/StockList.h"
+#include "warehouse/WzScreens.h"
 
 namespace trovela {
 namespace {
 
 const char* const kKinds[] = {"PW", "RW", "MM", "KPL", "WZ"};
 
-// A private copy of the firm with its year of warehouse documents: as many `dok` rows as the
-// firm has sales documents, of the five kinds in turn, the PW and RW with two lines each.
+constexpr int kWzLines = 8;
+
+// A private copy of the firm with its year of warehouse documents: of the four kinds PW, RW, MM
+// and KPL in turn, 4 of 5 of as many `dok` rows as the firm has sales documents, the PW and RW
+// with two lines each; and a quarter as many goods issues WZ as the firm has sales documents,
+// each with its lines (kWzLines, in `spec` under the issue's ID in IDwz, as the issue editor
+// writes them), to the firm's clients, every third invoiced, some with a driver.
 class WarehouseFirm {
   public:
     WarehouseFirm() : scale_(bench::BenchScale::FromEnv()) {
@@ -45,6 +64,9 @@ class WarehouseFirm {
         Settings().Clear();
         MultiWarehouse = "T";
         CurrentUserAlias = "bench";
+        CurrentUserLevel = 5;
+        RightC1 = "T";
+        SetUiBackend(std::make_unique<bench::TNobodyUi>());
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();
         Transaction tx;
@@ -58,6 +80,7 @@ class WarehouseFirm {
         const auto run = &bench::ExecPreparedOrAbort;
         for (int d = 0; d < scale_.documents; ++d) {
             const QString kind = kKinds[d % 5];
+            if (kind == "WZ") continue;
             const int month = 1 + (d * 12) / scale_.documents;
             const QString mc = QString("%1").arg(month, 2, 10, QChar('0'));
             const QString id = QString("D.%1").arg(d);
@@ -69,8 +92,10 @@ class WarehouseFirm {
                            QString("%1").arg(1 + (d + l) % scale_.goods, 6, 10, QChar('0'))});
             }
         }
+        AddIssues();
         tx.Commit();
         bench::AtBenchEnd([this] {
+            DestroyForms();
             Fkontrol = nullptr;
             kontrol_.reset();
             dm_.Close();
@@ -78,8 +103,52 @@ class WarehouseFirm {
         });
     }
     const bench::BenchScale& Scale() const { return scale_; }
+    int Issues() const { return scale_.documents / 4; }
 
   private:
+    void AddIssues() {
+        QSqlQuery doc(DM1->Db()), line(DM1->Db());
+        doc.prepare("INSERT INTO " + Tab("dok") +
+                    " (ID, Typ, Rej, Nr, Rok, Mc, NrR, Dwy, Alias, IDk, NrK, WarDo, NB, PrRab, Wart,"
+                    " WWart, Koszt, Wal, Kurs, Inf, UZ, BankS, Akt, Anul, Wers) VALUES (?, 'WZ', "
+                    "'WZ', ?, '2026', ?, ?, ?, ?, ?, ?, ?, 'N', 0, ?, ?, ?, 'PLN', 1, ?, 'bench', "
+                    "'1', 'T', 'N', 0)");
+        line.prepare("INSERT INTO " + Tab("spec") +
+                     " (ID, IDwz, Typ, PR, TU, Kod, Nazw, JM, Mag, Data, NrR, Alias, il, Cz, CN, CB,"
+                     " NVat, VAT, PrRab, NB, Wal, Kurs, UZ, Ro, Akt, Anul, Wers) VALUES (?, ?, 'WZ',"
+                     " 'R', 'T', ?, ?, 'szt', '1', ?, ?, ?, ?, ?, ?, ?, '23%', 23, 0, 'N', 'PLN', "
+                     "1, 'bench', 0, 'T', 'N', 0)");
+        const auto run = &bench::ExecPreparedOrAbort;
+        const int issues = Issues();
+        QList<int> perMonth(13, 0);
+        for (int d = 0; d < issues; ++d) {
+            const int month = 1 + (d * 12) / issues;
+            const int nr = ++perMonth[month];
+            const QString mc = QString("%1").arg(month, 2, 10, QChar('0'));
+            const QString date = "2026" + mc + QString("%1").arg(1 + (nr * 28) / (issues / 12 + 1), 2, 10, QChar('0'));
+            const QString id = QString("W.%1").arg(d);
+            const QString nrR = QString("WZ/%1/%2/2026").arg(nr).arg(mc);
+            const int client = (d * 7919) % scale_.clients;
+            const QString alias = QString("KLIENT%1").arg(client);
+            double net = 0, cost = 0, quantity = 0;
+            for (int l = 0; l < kWzLines; ++l) {
+                const int g = (d * 13 + l * 1009) % scale_.goods;
+                const double q = 1 + (d + l) % 5;
+                const double price = 2 + ((d * 31 + l * 7) % 2000) / 10.0;
+                net += q * price;
+                cost += q * price * 0.7;
+                quantity += q;
+                run(line, {QString("PWZ.%1.%2").arg(d).arg(l), id,
+                           QString("%1").arg(g + 1, 6, 10, QChar('0')), QString("Towar %1").arg(g),
+                           date, nrR, alias, q, price * 0.7, price, price * 1.23});
+            }
+            run(doc, {id, nr, mc, nrR, date, alias, QString("K.%1").arg(client),
+                      d % 3 == 0 ? QString("FV/%1/2026").arg(d / 3 + 1) : QString(),
+                      d % 4 == 0 ? QString("Kierowca %1").arg(d % 12) : QString(), net, quantity,
+                      cost, d % 10 == 0 ? QString("Dostawa do magazynu klienta") : QString()});
+        }
+    }
+
     bench::BenchScale scale_;
     QTemporaryDir dir_;
     TDM1 dm_;
@@ -214,6 +283,184 @@ void BM_BareDeleteThousandLineDocument(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_BareDeleteThousandLineDocument)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// ---- the list of goods issues as the user clicks it ----------------------------------------------
+
+// The list of WZ documents set to the year of the data set, the issues not yet invoiced newest
+// first, as the window opens.
+std::unique_ptr<TFdWZ> YearIssueList() {
+    auto w = std::make_unique<TFdWZ>();
+    w->Period.DTod->setDate(QDate(2026, 1, 1));
+    w->Period.DTdo->setDate(QDate(2026, 12, 31));
+    return w;
+}
+
+// Opening the list again (the window made once for the run): shown, the year's first page, the
+// current issue's lines and its client below it, the paint, the caption's count.
+void BM_ClickIssueListOpen(benchmark::State& st) {
+    Firm();
+    auto w = YearIssueList();
+    w->show();
+    bench::ProcessAndPaint(w.get());
+    w->hide();
+    for (auto _ : st) {
+        w->show();
+        bench::ProcessAndPaint(w.get());
+        benchmark::DoNotOptimize(w->LinesModel->rowCount());
+        w->hide();
+    }
+    st.SetLabel(w->windowTitle().toStdString());
+}
+BENCHMARK(BM_ClickIssueListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareIssueListOpen(benchmark::State& st) {
+    Firm();
+    auto w = YearIssueList();
+    w->show();
+    bench::ProcessAndPaint(w.get());
+    w->hide();
+    TFdWZ* window = w.get();
+    const auto recorded = bench::StatementsOfClicks(window, {[window] {
+                                                        window->hide();
+                                                        window->show();
+                                                    }});
+    w->hide();
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareIssueListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first opening of a run: the window made as well (its drivers' list filled).
+void BM_ClickIssueListFirstOpen(benchmark::State& st) {
+    Firm();
+    for (auto _ : st) {
+        auto w = YearIssueList();
+        w->show();
+        bench::ProcessAndPaint(w.get());
+        benchmark::DoNotOptimize(w->LinesModel->rowCount());
+        w->hide();
+    }
+}
+BENCHMARK(BM_ClickIssueListFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareIssueListFirstOpen(benchmark::State& st) {
+    Firm();
+    bench::RunBareClicks(st, bench::StatementsOfFirstOpens([] { return std::unique_ptr<QWidget>(YearIssueList()); }, 1));
+}
+BENCHMARK(BM_BareIssueListFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The list of the cursor and search cases, open on the year with the focus in the grid.
+TFdWZ* OpenIssueList() {
+    Firm();
+    static TFdWZ* w = [] {
+        TFdWZ* l = YearIssueList().release();
+        bench::AtBenchEnd([l] { delete l; });
+        return l;
+    }();
+    if (!w->isVisible()) {
+        w->show();
+        bench::ProcessAndPaint(w);
+    }
+    w->DBG->setFocus();
+    return w;
+}
+
+// The cursor one row down (and back up at the end of the page): the issue's lines, its client's
+// card and note below it, the paint.
+constexpr int kCursorSteps = 150;
+void BM_ClickIssueListCursorDown(benchmark::State& st) {
+    TFdWZ* w = OpenIssueList();
+    w->SelectRow(0);
+    bench::ProcessAndPaint(w);
+    int step = 0;
+    for (auto _ : st) {
+        const bool down = (step++ / kCursorSteps) % 2 == 0;
+        bench::PressKey(w->DBG, down ? Qt::Key_Down : Qt::Key_Up);
+        bench::ProcessAndPaint(w);
+        benchmark::DoNotOptimize(w->LinesModel->rowCount());
+    }
+    st.counters["row"] = w->CurrentRow();
+}
+BENCHMARK(BM_ClickIssueListCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareIssueListCursorDown(benchmark::State& st) {
+    TFdWZ* w = OpenIssueList();
+    w->SelectRow(0);
+    bench::ProcessAndPaint(w);
+    QList<std::function<void()>> keys;
+    for (int i = 0; i < 20; ++i) keys << [w] { bench::PressKey(w->DBG, Qt::Key_Down); };
+    const auto recorded = bench::StatementsOfClicks(w, keys);
+    w->SelectRow(0);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareIssueListCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An issue's number typed in the search box of the number page, key by key: the cursor put on
+// the first issue whose number begins with the text (the rows up to it read as needed), the
+// paint. Number 1234 of June on the full firm (its numbers sort as texts: the row lies far down
+// the list). Each number is typed into the list as it opens (its first page read, the search box
+// empty): that reload is not the keys' work and is left out of the time, which runs from each
+// key to its paint.
+QString TypedIssueNumber() {
+    const int nr = std::max(1, int(qint64(1234) * Firm().Issues() / 50000));
+    return QString("WZ/%1/06").arg(nr);
+}
+
+TFdWZ* IssueListByNumber() {
+    TFdWZ* w = OpenIssueList();
+    if (w->PageSz->currentIndex() != 1) {
+        w->PageSz->setCurrentIndex(1);  // reloads the list in the number's order
+        bench::ProcessAndPaint(w);
+    }
+    return w;
+}
+
+void TypeSearchKey(TFdWZ* w, const QString& key) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+    QApplication::sendEvent(w->Esz, &press);
+}
+
+// The list as it opens on the number page: the search box empty, the first page read.
+void ReloadByNumber(TFdWZ* w) {
+    w->Esz->clear();
+    w->SelectRow(0);  // the reload keeps the first row, reading no page around a far one
+    w->Refresh();
+    bench::ProcessAndPaint(w);
+}
+
+void BM_ClickIssueListKeystroke(benchmark::State& st) {
+    TFdWZ* w = IssueListByNumber();
+    const QString typed = TypedIssueNumber();
+    int at = typed.size();
+    for (auto _ : st) {
+        if (at == typed.size()) {
+            ReloadByNumber(w);
+            at = 0;
+        }
+        QElapsedTimer key;
+        key.start();
+        TypeSearchKey(w, typed.mid(at++, 1));
+        bench::ProcessAndPaint(w);
+        benchmark::DoNotOptimize(w->CurrentRow());
+        st.SetIterationTime(double(key.nsecsElapsed()) / 1e9);
+    }
+    st.SetLabel(w->Model->Row(w->CurrentRow()).Str("NrR").toStdString());
+    st.counters["row"] = w->CurrentRow();
+    ReloadByNumber(w);
+}
+BENCHMARK(BM_ClickIssueListKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareIssueListKeystroke(benchmark::State& st) {
+    TFdWZ* w = IssueListByNumber();
+    const QString typed = TypedIssueNumber();
+    ReloadByNumber(w);
+    QList<std::function<void()>> keys;
+    for (int at = 0; at < typed.size(); ++at)
+        keys << [w, key = typed.mid(at, 1)] { TypeSearchKey(w, key); };
+    const auto recorded = bench::StatementsOfClicks(w, keys);
+    ReloadByNumber(w);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareIssueListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela
