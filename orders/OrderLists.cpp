@@ -20,6 +20,8 @@
 #include "core/Ini.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/CountedSelect.h"
+#include "core/forms/DropDownCombo.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
 #include "orders/OrderListOps.h"
@@ -119,7 +121,9 @@ TOrderListBase::TOrderListBase(OrderKind kind, QWidget* parent) : TListWindow(pa
     auto* second = new QHBoxLayout;
     Body->insertLayout(2, second);
     second->addWidget(new QLabel("Firma", this));
-    CBkl = new QComboBox(this);
+    auto* firms = new TDropDownCombo(this);
+    firms->BeforePopup = [this] { FillFirms(); };
+    CBkl = firms;
     CBkl->setObjectName("CBkl");
     CBkl->setEditable(true);
     CBkl->setMinimumWidth(120);
@@ -138,7 +142,9 @@ TOrderListBase::TOrderListBase(OrderKind kind, QWidget* parent) : TListWindow(pa
                                           std::tuple{&CBceg, "CBceg", "Obszar"},
                                           std::tuple{&CBm, "CBm", "Miasto"}}) {
             second->addWidget(new QLabel(label, this));
-            *combo = new QComboBox(this);
+            auto* c = new TDropDownCombo(this);
+            if (combo == &CBm) c->BeforePopup = [this] { FillTowns(); };
+            *combo = c;
             (*combo)->setObjectName(name);
             (*combo)->setMaximumWidth(110);
             second->addWidget(*combo);
@@ -343,15 +349,11 @@ TOrderListBase::TOrderListBase(OrderKind kind, QWidget* parent) : TListWindow(pa
 }
 
 void TOrderListBase::FormShow() {
-    const QString firm = CBkl->currentText();
+    registerHasKind_.clear();
+    // The firm filter starts empty; the firms and towns are read when their lists drop down.
     CBkl->clear();
     CBkl->addItem(QString());
-    TDataSet ds;
-    if (OpenQuery(ds, "SELECT DISTINCT Alias FROM " + Tab("zams") +
-                          " WHERE Ro = ? AND Anul <> 'T' AND DWy >= ? ORDER BY Alias",
-                  {Ro(), DTod->date().toString("yyyyMMdd")}))
-        for (int n = 0; !ds.Eof() && n < 2000; ds.Next(), ++n)
-            if (!ds.Str("Alias").isEmpty()) CBkl->addItem(ds.Str("Alias"));
+    firmsRead_ = false;
     if (kind_ == OrderKind::Order) {
         if (dane) {
             dane->FillDictionaryCombo(CBak, "AK", "--> Wszyscy", true);
@@ -363,12 +365,7 @@ void TOrderListBase::FormShow() {
         CBceg->setCurrentIndex(0);
         CBm->clear();
         CBm->addItem("--> Wszystkie");
-        TDataSet m;
-        if (OpenQuery(m, "SELECT DISTINCT Mias FROM " + Tab("zams") +
-                             " WHERE Ro = 'z' AND Anul <> 'T' AND DWy >= ? ORDER BY Mias",
-                      {DTod->date().toString("yyyyMMdd")}))
-            for (int n = 0; !m.Eof() && n < 2000; m.Next(), ++n)
-                if (!m.Str("Mias").isEmpty()) CBm->addItem(m.Str("Mias"));
+        townsRead_ = false;
         Etow->clear();
     }
     const QString user = CBuz->currentText();
@@ -379,30 +376,72 @@ void TOrderListBase::FormShow() {
     DBG->setFocus();
 }
 
+void TOrderListBase::FillFirms() {
+    if (firmsRead_) return;
+    firmsRead_ = true;
+    const QString typed = CBkl->currentText();
+    TDataSet ds;
+    if (OpenQuery(ds, "SELECT DISTINCT Alias FROM " + Tab("zams") +
+                          " WHERE Ro = ? AND Anul <> 'T' AND DWy >= ? ORDER BY Alias",
+                  {Ro(), DTod->date().toString("yyyyMMdd")}))
+        for (int n = 0; !ds.Eof() && n < 2000; ds.Next(), ++n)
+            if (!ds.Str("Alias").isEmpty()) CBkl->addItem(ds.Str("Alias"));
+    CBkl->setEditText(typed);
+}
+
+void TOrderListBase::FillTowns() {
+    if (townsRead_ || !CBm) return;
+    townsRead_ = true;
+    const int chosen = CBm->currentIndex();
+    TDataSet m;
+    if (OpenQuery(m, "SELECT DISTINCT Mias FROM " + Tab("zams") +
+                         " WHERE Ro = 'z' AND Anul <> 'T' AND DWy >= ? ORDER BY Mias",
+                  {DTod->date().toString("yyyyMMdd")}))
+        for (int n = 0; !m.Eof() && n < 2000; m.Next(), ++n)
+            if (!m.Str("Mias").isEmpty()) CBm->addItem(m.Str("Mias"));
+    CBm->setCurrentIndex(std::max(0, chosen));
+}
+
 void TOrderListBase::done(int r) {
     LMDIni().WriteInteger("PARAM", IniKey(), CBok->currentIndex());
     TListWindow::done(r);
 }
 
+namespace {
+
+// The filter chosen in the box: its text, or "" for none (empty or a "--> ..." item).
+QString Chosen(const QComboBox* c) {
+    const QString t = c ? c->currentText().trimmed() : QString();
+    return t.startsWith("-->") ? QString() : t;
+}
+
+// The condition of the state tab on the column as written ("Stan", or "+Stan" kept off its
+// indexes).
+QString StateCondition(int tab, const QString& column) {
+    switch (tab) {
+    case 0: return " AND " + column + " < 3";
+    case 1: return " AND " + column + " = 3";
+    case 2: return " AND " + column + " = 4";
+    default: return {};
+    }
+}
+
+}  // namespace
+
 QString TOrderListBase::ListQuery(QVariantList& p) const {
     const bool offer = kind_ == OrderKind::Offer;
     QString sql = "SELECT * FROM " + Tab("zams") + " WHERE Ro = ? AND Anul <> 'T'";
     p << Ro();
-    switch (TabC->currentIndex()) {
-    case 0: sql += " AND Stan < 3"; break;
-    case 1: sql += " AND Stan = 3"; break;
-    case 2: sql += " AND Stan = 4"; break;
-    default: break;
-    }
+    sql += StateCondition(TabC->currentIndex(), "Stan");
     sql += " AND DWy >= ? AND DWy <= ?";
     p << DTod->date().toString("yyyyMMdd") << DTdo->date().toString("yyyyMMdd");
-    const QString firm = CBkl->currentText().trimmed();
-    if (!firm.isEmpty() && !firm.startsWith("-->")) {
+    const QString firm = Chosen(CBkl);
+    if (!firm.isEmpty()) {
         sql += " AND Alias = ?";
         p << firm;
     }
-    const QString user = CBuz->currentText().trimmed();
-    if (!user.isEmpty() && !user.startsWith("-->")) {
+    const QString user = Chosen(CBuz);
+    if (!user.isEmpty()) {
         sql += offer ? " AND (UZ = ? OR OW = ?)" : " AND UZ = ?";
         p << user;
         if (offer) p << user;
@@ -414,21 +453,17 @@ QString TOrderListBase::ListQuery(QVariantList& p) const {
                    (tow.contains('%') ? QString("Kod LIKE ?") : QString("Kod = ?")) + " OR Nazw LIKE ?))";
             p << (tow.contains('%') ? tow : tow) << LikePattern(tow);
         }
-        auto chosen = [](QComboBox* c) {
-            const QString t = c->currentText().trimmed();
-            return t.startsWith("-->") ? QString() : t;
-        };
-        if (!chosen(CBak).isEmpty()) {
+        if (!Chosen(CBak).isEmpty()) {
             sql += " AND OW = ?";
-            p << chosen(CBak);
+            p << Chosen(CBak);
         }
-        if (!chosen(CBceg).isEmpty()) {
+        if (!Chosen(CBceg).isEmpty()) {
             sql += " AND Alias IN (SELECT Alias FROM " + Tab("klienci") + " WHERE Ceg = ? AND Anul <> 'T')";
-            p << chosen(CBceg);
+            p << Chosen(CBceg);
         }
-        if (!chosen(CBm).isEmpty()) {
+        if (!Chosen(CBm).isEmpty()) {
             sql += " AND Mias = ?";
-            p << chosen(CBm);
+            p << Chosen(CBm);
         }
     }
     const QString text = SearchText().trimmed();
@@ -446,10 +481,121 @@ QString TOrderListBase::ListQuery(QVariantList& p) const {
     return sql;
 }
 
+// On SQLite the number order (the register, then the year and the number newest first) has no
+// index of its own: its columns' index runs the year and number upwards, and the engine would read
+// every row of the period from the date's index and sort them all for each page (a year of a busy
+// firm's orders: tens of thousands of rows). Without other filters over a period longer than a
+// month, the page is read instead down the (Rej, Rok, Nr) index from its end, one part per
+// register of the list's documents, which the engine merges in the order and stops at the page's
+// end; the other conditions are tested on the rows read ("+" keeps the engine off their indexes).
+// A filter (a firm, an issuer, goods, ...) or a short period leaves few rows to sort: the one
+// statement, as the server engines always run it. The same rows in the same order either way.
+// The offers, fewer than the orders they share the table with, are sorted from the date's index.
+bool TOrderListBase::WalksNumberOrder() const {
+    if (kind_ != OrderKind::Order || DialectOfTag(Model->Tag) != SqlDialect::SQLite ||
+        CBidx->currentIndex() != 0)
+        return false;
+    if (DTod->date().daysTo(DTdo->date()) <= 31) return false;
+    return Chosen(CBkl).isEmpty() && Chosen(CBuz).isEmpty() && Etow->text().trimmed().isEmpty() &&
+           Chosen(CBak).isEmpty() && Chosen(CBceg).isEmpty() && Chosen(CBm).isEmpty();
+}
+
+// The registers holding orders: every register of the table by one seek each on its index, each
+// one asked whether it holds any, read down its index to its first order. A register found to
+// hold orders is not asked again while the window is shown (a register emptied meanwhile only
+// adds a part that reads nothing); one that held none is asked at every reading of the list, so
+// that the first order another workstation saves in it is listed (an offers' register is read
+// whole for it).
+QStringList TOrderListBase::KindRegisters() {
+    const QString z = Tab("zams");
+    TDataSet ds(Model->Tag);
+    if (!OpenQuery(ds, "WITH RECURSIVE r(Rej) AS (SELECT MIN(Rej) FROM " + z +
+                           " UNION ALL SELECT (SELECT MIN(Rej) FROM " + z +
+                           " WHERE Rej > r.Rej) FROM r WHERE r.Rej IS NOT NULL) SELECT Rej FROM r "
+                           "WHERE Rej IS NOT NULL"))
+        return {};
+    QStringList all;
+    for (; !ds.Eof(); ds.Next()) all << ds.Str("Rej");
+    ds.Close();
+    QStringList out;
+    for (const QString& r : all) {
+        if (!registerHasKind_.contains(r) &&
+            QueryValue("SELECT TOP 1 ID FROM " + z + " WHERE Rej = ? AND +Ro = ?", {r, Ro()},
+                       Model->Tag)
+                .isValid())
+            registerHasKind_.insert(r);
+        if (registerHasKind_.contains(r)) out << r;
+    }
+    return out;
+}
+
+QString TOrderListBase::WalkConditions(QVariantList& p) const {
+    p << Ro() << DTod->date().toString("yyyyMMdd") << DTdo->date().toString("yyyyMMdd");
+    return " AND +Ro = ? AND Anul <> 'T'" + StateCondition(TabC->currentIndex(), "+Stan") +
+           " AND +DWy >= ? AND +DWy <= ?";
+}
+
+QString TOrderListBase::PageQuery(QVariantList& p) {
+    walking_ = WalksNumberOrder();
+    walkRegisters_.clear();
+    if (!walking_) return ListQuery(p);
+    walkRegisters_ = KindRegisters();
+    QVariantList restParams;
+    const QString rest = WalkConditions(restParams);
+    const QString head = "SELECT * FROM " + Tab("zams") + " WHERE ";
+    // The documents without a register (first in the order) and those of each register.
+    QStringList parts{head + "Rej IS NULL" + rest};
+    p << restParams;
+    for (const QString& r : walkRegisters_) {
+        parts << head + "Rej = ?" + rest;
+        p << r << restParams;
+    }
+    return parts.join(" UNION ALL ") + " ORDER BY Rej, Rok DESC, Nr DESC, ID";
+}
+
+QString TOrderListBase::WalkSeek(const QVariantList& key, bool before, const QString& seek,
+                                 const QVariantList& seekParams, QVariantList& p) const {
+    const int at = key.value(0).isNull() ? -1 : int(walkRegisters_.indexOf(key.value(0).toString()));
+    if (!walking_ || at < 0 || key.value(1).isNull() || key.value(2).isNull()) return {};
+    QVariantList restParams;
+    const QString rest = WalkConditions(restParams);
+    const QString head = "SELECT * FROM " + Tab("zams") + " WHERE ";
+    QStringList parts;
+    if (before) {
+        // The number of the rows without a register, of those of the registers before, and of
+        // those of the row's register from its newest year and number down to the row's, each
+        // counted on its own (a count of the parts' union would read them from the table).
+        const QString count = "(SELECT COUNT(*) FROM " + Tab("zams") + " WHERE ";
+        parts << count + "Rej IS NULL" + rest + ")";
+        p << restParams;
+        for (int i = 0; i < at; ++i) {
+            parts << count + "Rej = ?" + rest + ")";
+            p << walkRegisters_[i] << restParams;
+        }
+        parts << count + "Rej = ? AND (Rok, Nr) >= (?, ?)" + rest + " AND " + seek + ")";
+        p << key[0] << key[1] << key[2] << restParams << seekParams;
+        return "SELECT " + parts.join(" + ");
+    } else {
+        // The row's register from the row's year and number down, then its rows of no year or
+        // number (which the order puts last), then the registers after it.
+        parts << head + "Rej = ? AND (Rok, Nr) <= (?, ?)" + rest + " AND " + seek
+              << head + "Rej = ? AND Rok IS NULL" + rest + " AND " + seek
+              << head + "Rej = ? AND Rok = ? AND Nr IS NULL" + rest + " AND " + seek;
+        p << key[0] << key[1] << key[2] << restParams << seekParams;
+        p << key[0] << restParams << seekParams;
+        p << key[0] << key[1] << restParams << seekParams;
+        for (int i = at + 1; i < walkRegisters_.size(); ++i) {
+            parts << head + "Rej = ?" + rest;
+            p << walkRegisters_[i] << restParams;
+        }
+    }
+    return parts.join(" UNION ALL ") + " ORDER BY Rej, Rok DESC, Nr DESC, ID";
+}
+
 void TOrderListBase::LoadList() {
     BusyCursorOn();
     QVariantList p;
-    const QString sql = ListQuery(p);
+    const QString sql = PageQuery(p);
     Model->SetQuery(sql, p);
     Model->SetMarkedColumn(kind_ == OrderKind::Offer
                                ? QList<int>{1, 2, 3, 6}.value(CBidx->currentIndex(), 1)
@@ -463,7 +609,18 @@ void TOrderListBase::LoadList() {
                     "</b> <font color=\"#FF8040\">(" + count + ")</font>");
     };
     show(0);
-    Model->CountAfterPaint(show, CaptionCountCap);
+    if (!walking_) return Model->CountAfterPaint(show, CaptionCountCap);
+    // The walk's parts, counted as one result, would each be read whole: the one statement's
+    // rows are counted instead, from the date's index.
+    QVariantList plainParams;
+    const QString plain = ListQuery(plainParams);
+    Model->CountAfterPaint(show, CaptionCountCap, [this, plain, plainParams] {
+        QVariantList p = plainParams;
+        const QString limited = PagedSelect(CountedSelect(plain), DialectOfTag(Model->Tag), 0,
+                                            int(CaptionCountCap) + 1, p);
+        const QVariant n = QueryValue("SELECT COUNT(*) FROM (" + limited + ") cnt", p, Model->Tag);
+        return n.isValid() ? n.toLongLong() : qint64(0);
+    });
 }
 
 namespace {
@@ -578,22 +735,34 @@ int TOrderListBase::LocateFar(const QString& field, const QString& text) {
     for (const OrderKey& k : keys) values << ds.Field(k.column);
     const QString id = ds.Str("ID");
     ds.Close();
-    QVariantList countParams = params;
-    const QString before = SeekCondition(keys, values, id, Seek::Before, &countParams);
-    QString count = WithCondition(sql, before);
-    count = "SELECT COUNT(*)" + count.mid(8, count.lastIndexOf(" ORDER BY ") - 8);
+    // Walked (the number order on SQLite): the same statements down the order's index.
+    QVariantList seekParams, countParams;
+    const QString before = SeekCondition(keys, values, id, Seek::Before, &seekParams);
+    QString count = WalkSeek(values, true, before, seekParams, countParams);
+    if (count.isEmpty()) {
+        countParams = params + seekParams;
+        count = WithCondition(sql, before);
+        count = "SELECT COUNT(*)" + count.mid(8, count.lastIndexOf(" ORDER BY ") - 8);
+    }
     const QVariant n = QueryValue(count, countParams, Model->Tag);
     if (!n.isValid()) return -1;
-    QVariantList pageParams = params;
-    const QString from = SeekCondition(keys, values, id, Seek::From, &pageParams);
-    const int row = Model->ShowPosition(n.toLongLong(), WithCondition(sql, from), pageParams);
-    Model->RowsAfter = [sql, params, keys](const TSqlRow& last, QVariantList& p) {
+    // The rows from (or after) a row on, by a seek.
+    auto rowsFrom = [this, sql, params, keys](const QVariantList& v, const QString& rowId,
+                                              Seek seek, QVariantList& p) {
+        QVariantList condParams;
+        const QString cond = SeekCondition(keys, v, rowId, seek, &condParams);
+        const QString walked = WalkSeek(v, false, cond, condParams, p);
+        if (!walked.isEmpty()) return walked;
+        p << params << condParams;
+        return WithCondition(sql, cond);
+    };
+    QVariantList pageParams;
+    const QString from = rowsFrom(values, id, Seek::From, pageParams);
+    const int row = Model->ShowPosition(n.toLongLong(), from, pageParams);
+    Model->RowsAfter = [keys, rowsFrom](const TSqlRow& last, QVariantList& p) {
         QVariantList v;
         for (const OrderKey& k : keys) v << last.Value(k.column);
-        QVariantList after = params;
-        const QString cond = SeekCondition(keys, v, last.Str("ID"), Seek::After, &after);
-        p << after;
-        return WithCondition(sql, cond);
+        return rowsFrom(v, last.Str("ID"), Seek::After, p);
     };
     return row >= 0 && Model->Id(row) == id ? row : Model->RowOfId(id, Model->rowCount());
 }

@@ -4,6 +4,7 @@
 // by the chosen column as the user types, the details of the current row, and the operations
 // and conversions of the current row in the link panel.
 #include <QDate>
+#include <QSet>
 #include <QTimer>
 #include <QStringList>
 
@@ -97,6 +98,28 @@ protected:
 
 private:
     bool ClientPageFilters() const;
+    // The SELECT of the list's page reads (ListQuery, or on SQLite its rows read down the number
+    // order's index register by register where that is quicker), with its values.
+    QString PageQuery(QVariantList& params);
+    bool WalksNumberOrder() const;
+    QStringList KindRegisters();
+    // The conditions of the walk but the register's, as tested on the rows read.
+    QString WalkConditions(QVariantList& params) const;
+    // The walk's SELECT of the rows from a row of the list on, or (before) of the number of
+    // those before it: the row's register by a range of its index from the row's year and number
+    // with the seek's condition, and every register after it (or before it) whole. Empty when
+    // the list is not walked or the row has no register, year or number.
+    QString WalkSeek(const QVariantList& key, bool before, const QString& seek,
+                     const QVariantList& seekParams, QVariantList& params) const;
+    bool walking_ = false;          // the model's query walks the number order
+    QStringList walkRegisters_;     // its registers, in the engine's order
+    // The firms and towns of the period's documents for their drop-downs, read when a list first
+    // drops down after the window is shown.
+    void FillFirms();
+    void FillTowns();
+    bool firmsRead_ = false;
+    bool townsRead_ = false;
+    QSet<QString> registerHasKind_;  // the registers found holding documents of the list's kind
     QString SearchField() const;
     int LocateFar(const QString& field, const QString& text);
     QTimer locateTimer_;

@@ -380,6 +380,202 @@ TEST_P(OrderListSearch, MovesToTheFirstRowInTheListsOrderAndNeverNarrows) {
     offers->hide();
 }
 
+// The pages of both lists hold the rows of the list's one statement in its order, whichever way
+// they are read (on SQLite the orders' number order over a long period without filters is read
+// down its index register by register), and each row found by its number: several registers (one of lower case, an empty one, none, one of
+// the other kind between them), years, numbers repeated in months of one year, every state,
+// cancelled and out-of-period rows; each state tab over this year, since the start, this month,
+// and with a firm chosen.
+TEST_P(OrderListSearch, PagesHoldTheRowsOfTheOneStatementInItsOrder) {
+    RegisterOrdersScreens();
+    const QDate today = QDate::currentDate();
+    const QString y = QString::number(today.year()), y1 = QString::number(today.year() - 1);
+    const QString month = today.toString("yyyyMM");
+    const QVariant none(QMetaType::fromType<QString>());
+    struct R {
+        const char* id;
+        const char* ro;
+        QVariant rej;
+        QString rok;
+        int nr;
+        QString dwy;
+        int stan;
+        const char* anul;
+        const char* alias;
+    };
+    const R rows[] = {
+        {"Z01", "z", QString("ZAS"), y, 1, y + "0105", 1, "N", "ALFA"},
+        {"Z02", "z", QString("ZAS"), y, 1, y + "0205", 2, "N", "BETA"},  // Nr 1 again in February
+        {"Z03", "z", QString("ZAS"), y, 2, y + "0206", 3, "N", "ALFA"},
+        {"Z04", "z", QString("ZAS"), y, 9, month + "01", 1, "N", "GAMMA"},
+        {"Z05", "z", QString("ZAS"), y1, 40, y1 + "1230", 1, "N", "ALFA"},
+        {"Z06", "z", QString("ZAS"), y, 5, y + "0301", 4, "N", "ALFA"},
+        {"Z07", "z", QString("ZAS"), y, 6, y + "0302", 1, "T", "ALFA"},  // cancelled
+        {"Z08", "z", QString("zas"), y, 3, y + "0401", 1, "N", "BETA"},
+        {"Z09", "z", QString("ABC"), y, 7, y + "0402", 2, "N", "ALFA"},
+        {"Z10", "z", QString(""), y, 8, y + "0403", 1, "N", "DELTA"},
+        {"Z11", "z", none, y, 2, y + "0404", 1, "N", "ALFA"},
+        {"Z12", "z", QString("ZZ"), y, 1, y + "0405", 3, "N", "ALFA"},
+        {"Z13", "z", QString("ZAS"), "2001", 3, "20010105", 1, "N", "ALFA"},  // before the year
+        {"Z14", "z", QString("ZAS"), y, 9, y + "0105", 2, "N", "ALFA"},
+        {"Z15", "z", QString("ZAS"), y, 9, y + "0506", 1, "N", "BETA"},
+        {"Z16", "z", QString("ZAS"), {}, 4, y + "0507", 1, "N", "BETA"},   // no year
+        {"Z17", "z", QString("ZAS"), y, 0, y + "0508", 2, "N", "ALFA"},    // no number
+        {"Z18", "z", QString("ABC"), y, 0, y + "0509", 1, "N", "ALFA"},    // no number
+        {"O01", "o", QString("OF"), y, 1, y + "0102", 1, "N", "ALFA"},
+        {"O02", "o", QString("OF"), y, 2, y + "0103", 3, "N", "BETA"},
+        {"O03", "o", QString("ZAS"), y, 4, y + "0104", 1, "N", "ALFA"},
+        {"O04", "o", none, y, 5, y + "0106", 2, "N", "BETA"},
+    };
+    for (const R& r : rows) {
+        Row row{{"ID", QString(r.id)}, {"Ro", QString(r.ro)}, {"Stan", r.stan}, {"Rej", r.rej},
+                {"Rok", r.rok.isNull() ? none : QVariant(r.rok)},
+                {"Nr", r.nr ? QVariant(r.nr) : QVariant(QMetaType::fromType<int>())},
+                {"DWy", r.dwy}, {"Alias", QString(r.alias)},
+                {"NrR", QString(r.id)}, {"Akt", QString("T")}, {"Anul", QString(r.anul)},
+                {"Wers", 0}};
+        ASSERT_EQ(InsertRow("zams", row), 1) << S(LastExecError);
+    }
+    auto* orders = EnsureForm<TFzams>();
+    auto* offers = EnsureForm<TFOferty>();
+    struct Case {
+        int period;      // "Za okres :" choice
+        const char* firm;
+        bool walked;     // on SQLite the orders read down the number order's index
+    };
+    const Case cases[] = {{5, "", true}, {6, "", true}, {3, "", false}, {5, "ALFA", false}};
+    for (TOrderListBase* l : {static_cast<TOrderListBase*>(orders), static_cast<TOrderListBase*>(offers)}) {
+        l->Model->PageSize = 2;
+        l->show();
+        QApplication::processEvents();
+        for (const Case& c : cases)
+            for (int tab = 0; tab < 4; ++tab) {
+                SCOPED_TRACE(std::string(l == orders ? "orders" : "offers") + ", period " +
+                             std::to_string(c.period) + ", firm " + c.firm + ", tab " +
+                             std::to_string(tab));
+                l->CBok->setCurrentIndex(c.period);
+                emit l->CBok->activated(c.period);
+                l->CBkl->setEditText(c.firm);
+                l->TabC->setCurrentIndex(tab);
+                l->Refresh();
+                QVariantList p;
+                TDataSet ds;
+                ASSERT_TRUE(OpenQuery(ds, l->ListQuery(p), p)) << S(LastExecError);
+                QStringList want;
+                for (; !ds.Eof(); ds.Next()) want << ds.Str("ID");
+                while (l->Model->canFetchMore({})) l->Model->fetchMore({});
+                QStringList got;
+                for (int r = 0; r < l->Model->rowCount(); ++r) got << l->Model->Id(r);
+                EXPECT_EQ(got, want);
+                if (GetParam() == Engine::SQLite) {
+                    EXPECT_EQ(l->Model->Sql().contains("UNION ALL"), c.walked && l == orders);
+                }
+                QApplication::processEvents();  // the caption's count
+                EXPECT_TRUE(l->windowTitle().endsWith("[" + QString::number(want.size()) + "]"))
+                    << S(l->windowTitle());
+                // Each row found by its number from the first page (read by seeks when beyond
+                // it), at its place, the rows after it read on in the order.
+                for (const QString& id : want) {
+                    SCOPED_TRACE(S(id));
+                    l->Esz->clear();
+                    l->Refresh();
+                    l->Esz->setText(id);
+                    l->LocateSearchText();
+                    ASSERT_EQ(S(l->CurrentId()), S(id));
+                    EXPECT_EQ(l->CurrentRow(), want.indexOf(id));
+                    while (l->Model->canFetchMore({})) l->Model->fetchMore({});
+                    ASSERT_EQ(l->Model->rowCount(), want.size());
+                    for (int r = l->CurrentRow(); r < want.size(); ++r)
+                        EXPECT_EQ(S(l->Model->Id(r)), S(want[r])) << r;
+                }
+                l->Esz->clear();
+            }
+        l->hide();
+    }
+}
+
+// An order saved (on another workstation) in a register that held only offers when the list was
+// shown is listed at the next reading of the list, read down the number order or not.
+TEST_P(OrderListSearch, AnOrderInARegisterOfOffersOnlyIsListedAtTheNextReading) {
+    RegisterOrdersScreens();
+    const QString y = QString::number(QDate::currentDate().year());
+    const auto add = [&](const char* id, const char* ro, const char* rej, int nr) {
+        ASSERT_EQ(InsertRow("zams", {{"ID", QString(id)}, {"Ro", QString(ro)}, {"Stan", 1},
+                                     {"Rej", QString(rej)}, {"Rok", y}, {"Nr", nr},
+                                     {"DWy", y + "0105"}, {"Alias", QString("ALFA")},
+                                     {"NrR", QString(id)}, {"Akt", QString("T")},
+                                     {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    };
+    add("Z1", "z", "ZAS", 1);
+    add("O1", "o", "OF", 1);
+    auto* orders = EnsureForm<TFzams>();
+    orders->CBok->setCurrentIndex(6);  // since the start: read down the number order on SQLite
+    emit orders->CBok->activated(6);
+    orders->TabC->setCurrentIndex(3);
+    orders->show();
+    QApplication::processEvents();
+    orders->Refresh();
+    ASSERT_EQ(orders->Model->rowCount(), 1);
+    add("Z2", "z", "OF", 2);
+    orders->Refresh();
+    QStringList ids;
+    for (int r = 0; r < orders->Model->rowCount(); ++r) ids << orders->Model->Id(r);
+    EXPECT_EQ(ids, (QStringList{"Z2", "Z1"}));
+    orders->hide();
+}
+
+// The firm and town filters of the orders list read their lists when they drop down: the firms
+// (and towns) of the period's orders, each once, the typed firm kept.
+TEST_P(OrderListSearch, FirmsAndTownsAreReadWhenTheirListDropsDown) {
+    RegisterOrdersScreens();
+    const QString y = QString::number(QDate::currentDate().year());
+    const struct {
+        const char *id, *ro, *alias, *town, *dwy;
+    } rows[] = {{"Z1", "z", "BETA", "Radom", "0105"}, {"Z2", "z", "ALFA", "Kielce", "0106"},
+                {"Z3", "z", "BETA", "Radom", "0107"}, {"Z4", "z", "STARY", "Opole", nullptr},
+                {"O1", "o", "OFERTA", "Gniezno", "0108"}};
+    for (const auto& r : rows)
+        ASSERT_EQ(InsertRow("zams", {{"ID", QString(r.id)}, {"Ro", QString(r.ro)}, {"Stan", 1},
+                                     {"Rej", QString("ZAS")}, {"Rok", y}, {"Nr", 1},
+                                     {"DWy", r.dwy ? y + r.dwy : QString("20010101")},
+                                     {"Alias", QString(r.alias)}, {"Mias", QString(r.town)},
+                                     {"NrR", QString(r.id)}, {"Akt", QString("T")},
+                                     {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    auto* orders = EnsureForm<TFzams>();
+    orders->CBok->setCurrentIndex(5);
+    emit orders->CBok->activated(5);
+    orders->show();
+    QApplication::processEvents();
+    auto items = [](QComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(items(orders->CBkl), QStringList({""}));
+    EXPECT_EQ(items(orders->CBm), QStringList({"--> Wszystkie"}));
+    orders->CBkl->setEditText("AL");
+    for (int twice = 0; twice < 2; ++twice) {
+        orders->CBkl->showPopup();
+        orders->CBkl->hidePopup();
+        orders->CBm->showPopup();
+        orders->CBm->hidePopup();
+    }
+    EXPECT_EQ(items(orders->CBkl), QStringList({"", "ALFA", "BETA"}));
+    EXPECT_EQ(orders->CBkl->currentText(), "AL");
+    EXPECT_EQ(items(orders->CBm), QStringList({"--> Wszystkie", "Kielce", "Radom"}));
+    EXPECT_EQ(orders->CBm->currentIndex(), 0);
+    // Shown again: read anew when they drop down.
+    orders->hide();
+    orders->show();
+    QApplication::processEvents();
+    EXPECT_EQ(items(orders->CBkl), QStringList({""}));
+    orders->hide();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OrderListSearch, AllEngines(), EngineNamer());
 
 }  // namespace
