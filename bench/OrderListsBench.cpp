@@ -1,15 +1,26 @@
 // The offers and orders lists and the reorder analysis on a real firm's data set
 // (TROVELA_BENCH_SCALE shrinks it), each beside its bare SQL: the first page of the customer
-// orders list over 100,000 orders (half the year's documents) with its default period, with a
-// filter and with a search typed; and the reorder analysis over the year's 2,000,000 lines.
+// orders list over 100,000 orders (half the year's documents, each with its document's lines)
+// with its default period, with a filter and with a search typed; the reorder analysis over the
+// year's 2,000,000 lines; and the user's clicks on the customer orders list and on the supplier
+// orders list (20,000 orders of the year with 200,000 lines), from the event to the painted
+// window: the opening (and the run's first, the window made too), the cursor one row down, a key
+// typed in the search box and a change of the state tab.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDate>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTableView>
+#include <QTableWidget>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "bench/FirmData.h"
@@ -20,13 +31,18 @@
 #include "database/Ddl.h"
 #include "database/Schema.h"
 #include "orders/OrderLists.h"
+#include "orders/SupplierLists.h"
 #include "orders/SupplierOrderRecord.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
 
 namespace trovela {
 namespace {
 
 // The data set copied to a private file with customer orders made from half of its sales
-// documents, and its lines marked as sales lines dated by their documents.
+// documents (their lines the orders' lines), supplier orders made from a tenth of them (with
+// their lines), and its lines marked as sales lines dated by their documents; a session of the
+// firm (its dictionaries and users, as the lists' drop-downs read them), nobody at the screen.
 class ListFirm {
   public:
     ListFirm() {
@@ -39,15 +55,18 @@ class ListFirm {
         SetSessionFirmPrefix("firma");
         Settings().Clear();
         CurrentUserAlias = "bench";
+        CurrentUserLevel = 5;
+        SetUiBackend(std::make_unique<bench::TNobodyUi>());
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();
         // The copy carries the indexes of the current schema (a data set cached under the same
         // version number may predate some); an index already there is simply refused.
-        for (const char* table : {"zams", "spec", "towary"})
+        for (const char* table : {"zams", "zamsy", "zamz", "zamzy", "spec", "towary"})
             if (const TableDef* t = FindTable(table))
                 for (const IndexDef& ix : t->indexes)
                     ExecSql(CreateIndexSql(*t, ix, SessionFirmPrefix, dm_.Dialect()));
-        const QString f = Tab("faktury"), z = Tab("zams"), sp = Tab("spec");
+        const QString f = Tab("faktury"), z = Tab("zams"), sp = Tab("spec"), zy = Tab("zamsy"),
+                      d = Tab("zamz"), dy = Tab("zamzy");
         const int year = QDate::currentDate().year();
         // Orders of this year, spread over its months as the documents are.
         ExecSql("INSERT INTO " + z +
@@ -58,22 +77,53 @@ class ListFirm {
                 "Wart, Zap, 'bench', 'AK' || (Nr % 7), 'Warszawa', '', 'T', 'N', 0 FROM " + f +
                 " WHERE (CAST(substr(ID, 3) AS INTEGER) % 2) = 0");
         orders = QueryValue("SELECT COUNT(*) FROM " + z).toLongLong();
+        // The orders' lines: their documents' lines.
+        ExecSql("INSERT INTO " + zy +
+                " (ID, IDf, Kod, Nazw, Mag, JM, il, CN, CB, NVat, VAT, PrRab, Poz, Ro, NB, NrR, "
+                "UZ, Anul, Akt, Wers) SELECT 'Z' || ID, 'Z' || IDf, Kod, Nazw, Mag, JM, il, CN, "
+                "CB, NVat, VAT, 0, CAST(substr(ID, length(IDf) + 2) AS INTEGER), 'z', 'N', '', "
+                "'bench', 'N', 'T', 0 FROM " + sp +
+                " WHERE (CAST(substr(IDf, 3) AS INTEGER) % 2) = 0");
+        // Supplier orders from every tenth document, in progress, done or refused, to its
+        // buyer as their supplier, with its lines.
+        ExecSql("INSERT INTO " + d +
+                " (ID, Ro, Typ, Rej, NrR, Nr, Rok, Mc, Dwy, Tpl, Alias, IDk, Wart, Wal, NB, "
+                "DkursD, OsWy, UZ, Fak, NrK, Akt, Anul, Wers) SELECT 'D' || ID, 'ZAZ', "
+                "CAST(1 + (Nr % 3) AS TEXT), 'ZAZ', 'ZAZ/' || Nr || '/' || Mc, Nr, '" +
+                QString::number(year) + "', Mc, '" + QString::number(year) +
+                "' || substr(DWy, 5, 4), DWy, Alias, IDk, Wart, 'PLN', 'N', '', 'bench', 'bench', "
+                "'', '', 'T', 'N', 0 FROM " + f +
+                " WHERE (CAST(substr(ID, 3) AS INTEGER) % 10) = 5");
+        supplierOrders = QueryValue("SELECT COUNT(*) FROM " + d).toLongLong();
+        ExecSql("INSERT INTO " + dy +
+                " (ID, IDf, Kod, Nazw, Mag, JM, il, CN, CB, NVat, VAT, Poz, NB, Wal, UZ, Anul, Akt, "
+                "Wers) SELECT 'D' || ID, 'D' || IDf, Kod, Nazw, Mag, JM, il, CN, CB, NVat, VAT, "
+                "CAST(substr(ID, length(IDf) + 2) AS INTEGER), 'N', 'PLN', 'bench', 'N', 'T', 0 "
+                "FROM " + sp + " WHERE (CAST(substr(IDf, 3) AS INTEGER) % 10) = 5");
         ExecSql("UPDATE " + sp + " SET PR = 'R', Data = ? || substr((SELECT DWy FROM " + f +
                     " WHERE " + f + ".ID = " + sp + ".IDf), 5, 4)",
                 {QString::number(year)});
         ExecSql("ANALYZE");
+        session_ = std::make_unique<Tdane>();
+        dane = session_.get();
+        session_->LoadSettings();
     }
     ~ListFirm() {
+        DestroyForms();
+        dane = nullptr;
+        session_.reset();
         Fkontrol = nullptr;
         dm_.Close();
         DM1 = nullptr;
     }
     qint64 orders = 0;
+    qint64 supplierOrders = 0;
 
   private:
     QTemporaryDir dir_;
     TDM1 dm_;
     std::unique_ptr<TFkontrol> kontrol_;
+    std::unique_ptr<Tdane> session_;
 };
 
 ListFirm& Firm() {
@@ -112,8 +162,9 @@ void BareFirstPage(benchmark::State& st, const QString& search, int tab, const c
     l.TabC->setCurrentIndex(tab);
     l.Esz->setText(search);
     l.ApplySearch();
-    QVariantList p;
-    const QString sql = l.ListQuery(p);
+    // The statement of the page as the list reads it, without its page clause.
+    QVariantList p = l.Model->Params();
+    QString sql = l.Model->Sql();
     bench::RunBareFirstPage(st, sql, p, 200, label);
 }
 
@@ -154,6 +205,232 @@ void BM_BareReorderSums(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_BareReorderSums)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- the windows as the user clicks them -----------------------------------------------------
+
+// The window of the kind for the click cases, made once for the run and shown with the focus in
+// its grid.
+template <class Window>
+Window* Shown() {
+    Firm();
+    static Window* w = [] {
+        auto* made = new Window;
+        bench::AtBenchEnd([made] { delete made; });
+        return made;
+    }();
+    if (!w->isVisible()) {
+        w->show();
+        bench::ProcessAndPaint(w);
+    }
+    w->DBG->setFocus();
+    return w;
+}
+
+// The documents of each list's table.
+double OrdersOf(const TFzams*) { return double(Firm().orders); }
+double OrdersOf(const TFzamz*) { return double(Firm().supplierOrders); }
+
+// Opening the list again (the window made once for the run): shown, its period's first page, the
+// current row's details below it, the paint, the caption's count.
+template <class Window>
+void ClickOpen(benchmark::State& st) {
+    Window* w = Shown<Window>();
+    w->hide();
+    for (auto _ : st) {
+        w->show();
+        bench::ProcessAndPaint(w);
+        benchmark::DoNotOptimize(w->DBGs->rowCount());
+        w->hide();
+    }
+    st.SetLabel(w->windowTitle().toStdString());
+    st.counters["orders"] = OrdersOf(w);
+}
+
+template <class Window>
+void BareOpen(benchmark::State& st) {
+    Window* w = Shown<Window>();
+    w->hide();
+    const auto recorded = bench::StatementsOfClicks(w, {[w] {
+                                                        w->hide();
+                                                        w->show();
+                                                    }});
+    w->hide();
+    bench::RunBareClicks(st, recorded);
+}
+
+// The first opening of a run: the window made as well.
+template <class Window>
+void ClickFirstOpen(benchmark::State& st) {
+    Firm();
+    for (auto _ : st) {
+        auto w = std::make_unique<Window>();
+        w->show();
+        bench::ProcessAndPaint(w.get());
+        benchmark::DoNotOptimize(w->DBGs->rowCount());
+        w->hide();
+    }
+}
+
+template <class Window>
+void BareFirstOpen(benchmark::State& st) {
+    Firm();
+    bench::RunBareClicks(st, bench::StatementsOfFirstOpens([] { return std::unique_ptr<QWidget>(std::make_unique<Window>()); }, 1));
+}
+
+// The cursor one row down (and back up at the end of the page): the row's details read below it,
+// the paint.
+constexpr int kCursorSteps = 150;
+template <class Window>
+void ClickCursorDown(benchmark::State& st) {
+    Window* w = Shown<Window>();
+    w->SelectRow(0);
+    bench::ProcessAndPaint(w);
+    int step = 0;
+    for (auto _ : st) {
+        const bool down = (step++ / kCursorSteps) % 2 == 0;
+        bench::PressKey(w->DBG, down ? Qt::Key_Down : Qt::Key_Up);
+        bench::ProcessAndPaint(w);
+        benchmark::DoNotOptimize(w->DBGs->rowCount());
+    }
+    st.counters["row"] = w->CurrentRow();
+}
+
+template <class Window>
+void BareCursorDown(benchmark::State& st) {
+    Window* w = Shown<Window>();
+    w->SelectRow(0);
+    bench::ProcessAndPaint(w);
+    QList<std::function<void()>> keys;
+    for (int i = 0; i < 20; ++i) keys << [w] { bench::PressKey(w->DBG, Qt::Key_Down); };
+    const auto recorded = bench::StatementsOfClicks(w, keys);
+    w->SelectRow(0);
+    bench::RunBareClicks(st, recorded);
+}
+
+// A change of the state tab, round the four ("W realizacji", "Zrealizowane", "Odrzucone",
+// "WSZYSTKIE") as the user clicks them: the tab's first page, the current row's details, the
+// paint, the caption's count.
+template <class Window>
+void ClickTab(benchmark::State& st) {
+    Window* w = Shown<Window>();
+    int tab = w->TabC->currentIndex();
+    for (auto _ : st) {
+        tab = (tab + 1) % w->TabC->count();
+        w->TabC->setCurrentIndex(tab);
+        bench::ProcessAndPaint(w);
+        benchmark::DoNotOptimize(w->DBGs->rowCount());
+    }
+    w->TabC->setCurrentIndex(0);
+    bench::ProcessAndPaint(w);
+}
+
+template <class Window>
+void BareTab(benchmark::State& st) {
+    Window* w = Shown<Window>();
+    w->TabC->setCurrentIndex(0);
+    bench::ProcessAndPaint(w);
+    QList<std::function<void()>> tabs;
+    for (int t = 1; t <= w->TabC->count(); ++t)
+        tabs << [w, t] { w->TabC->setCurrentIndex(t % w->TabC->count()); };
+    const auto recorded = bench::StatementsOfClicks(w, tabs);
+    bench::RunBareClicks(st, recorded);
+}
+
+// The typed search of each list, key by key: the search as the pause after the key ends (the
+// pause left out), the paint. The customer orders list looks for an order number ("Nr Zam.",
+// the row of the first number beginning with the text, read beyond the rows read by a seek);
+// the supplier orders list, set to its "Dostawca" order, narrows to the suppliers whose alias
+// begins with the text (of a firm with 20,000 of them).
+QString TypedOrderNumber() {
+    return "ZAS/" + QString::number(std::max<qint64>(1, qint64(1234) *
+                                                            bench::BenchScale::FromEnv().documents /
+                                                            200000)) + "/06";
+}
+QString TypedSupplier() {
+    return "KLIENT" +
+           QString::number(qint64(4711) * bench::BenchScale::FromEnv().clients / 20000);
+}
+
+struct Search {
+    QString typed;
+    int order;                  // the search column's choice
+    std::function<void()> run;  // what the end of the pause runs
+};
+
+Search SearchOf(TFzams* w) { return {TypedOrderNumber(), 0, [w] { w->LocateSearchText(); }}; }
+Search SearchOf(TFzamz* w) { return {TypedSupplier(), 3, [w] { w->ApplySearch(); }}; }
+
+// The list set to the search's column (or back to its first one), the search box empty.
+template <class Window>
+void SetOrder(Window* w, int order) {
+    w->Esz->clear();
+    if (w->CBidx->currentIndex() != order) w->CBidx->setCurrentIndex(order);
+    w->Refresh();
+    bench::ProcessAndPaint(w);
+}
+
+template <class Window>
+void ClickKeystroke(benchmark::State& st) {
+    Window* w = Shown<Window>();
+    const Search s = SearchOf(w);
+    SetOrder(w, s.order);
+    w->Esz->setFocus();
+    int at = 0;
+    for (auto _ : st) {
+        if (at == s.typed.size()) {
+            w->Esz->clear();
+            at = 0;
+        }
+        bench::TypeKey(w->Esz, s.typed.mid(at++, 1));
+        s.run();
+        bench::ProcessAndPaint(w);
+        benchmark::DoNotOptimize(w->CurrentRow());
+    }
+    st.counters["row"] = w->CurrentRow();
+    SetOrder(w, 0);
+}
+
+template <class Window>
+void BareKeystroke(benchmark::State& st) {
+    Window* w = Shown<Window>();
+    const Search s = SearchOf(w);
+    SetOrder(w, s.order);
+    w->Esz->setFocus();
+    QList<std::function<void()>> keys;
+    for (int at = 0; at < s.typed.size(); ++at)
+        keys << [w, s, key = s.typed.mid(at, 1)] {
+            bench::TypeKey(w->Esz, key);
+            s.run();
+        };
+    const auto recorded = bench::StatementsOfClicks(w, keys);
+    SetOrder(w, 0);
+    bench::RunBareClicks(st, recorded);
+}
+
+#define TROVELA_LIST_CLICKS(Name, Window)                                                        \
+    void BM_Click##Name##Open(benchmark::State& st) { ClickOpen<Window>(st); }                    \
+    BENCHMARK(BM_Click##Name##Open)->Unit(benchmark::kMillisecond)->UseRealTime();                \
+    void BM_Bare##Name##Open(benchmark::State& st) { BareOpen<Window>(st); }                      \
+    BENCHMARK(BM_Bare##Name##Open)->Unit(benchmark::kMillisecond)->UseRealTime();                 \
+    void BM_Click##Name##FirstOpen(benchmark::State& st) { ClickFirstOpen<Window>(st); }          \
+    BENCHMARK(BM_Click##Name##FirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();           \
+    void BM_Bare##Name##FirstOpen(benchmark::State& st) { BareFirstOpen<Window>(st); }            \
+    BENCHMARK(BM_Bare##Name##FirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();            \
+    void BM_Click##Name##CursorDown(benchmark::State& st) { ClickCursorDown<Window>(st); }        \
+    BENCHMARK(BM_Click##Name##CursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();          \
+    void BM_Bare##Name##CursorDown(benchmark::State& st) { BareCursorDown<Window>(st); }          \
+    BENCHMARK(BM_Bare##Name##CursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();           \
+    void BM_Click##Name##Keystroke(benchmark::State& st) { ClickKeystroke<Window>(st); }          \
+    BENCHMARK(BM_Click##Name##Keystroke)->Unit(benchmark::kMillisecond)->UseRealTime();           \
+    void BM_Bare##Name##Keystroke(benchmark::State& st) { BareKeystroke<Window>(st); }            \
+    BENCHMARK(BM_Bare##Name##Keystroke)->Unit(benchmark::kMillisecond)->UseRealTime();            \
+    void BM_Click##Name##Tab(benchmark::State& st) { ClickTab<Window>(st); }                      \
+    BENCHMARK(BM_Click##Name##Tab)->Unit(benchmark::kMillisecond)->UseRealTime();                 \
+    void BM_Bare##Name##Tab(benchmark::State& st) { BareTab<Window>(st); }                        \
+    BENCHMARK(BM_Bare##Name##Tab)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+TROVELA_LIST_CLICKS(OrdersList, TFzams)
+TROVELA_LIST_CLICKS(SupplierOrdersList, TFzamz)
 
 }  // namespace
 }  // namespace trovela
