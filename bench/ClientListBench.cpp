@@ -263,8 +263,7 @@ BENCHMARK(BM_ClickClientWindowFirstOpen)->Unit(benchmark::kMillisecond)->UseManu
 
 // The first opening of the session, or the first after a write to the clients: the positions of
 // the list's order, which its caption is counted from (and the far locates of its search box),
-// are read as well (each pass forgets them, untimed). There is no bare side: their reading runs
-// one statement some tens of times with other values, and the recording keeps a statement once.
+// are read as well (each pass forgets them, untimed).
 void BM_ClickClientWindowFirstOpenOfSession(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
     bench::TStatementCount count;
@@ -286,6 +285,16 @@ void BM_ClickClientWindowFirstOpenOfSession(benchmark::State& st) {
     count.Report(st);
 }
 BENCHMARK(BM_ClickClientWindowFirstOpenOfSession)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareClientWindowFirstOpenOfSession(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    ForgetOrderedPositions();
+    auto w = std::make_unique<TFKontrahN>();
+    const auto recorded = bench::StatementsOfClicks(w.get(), {[&w] { OpenClientWindow(w.get()); }});
+    w.reset();
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareClientWindowFirstOpenOfSession)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareClientWindowFirstOpen(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;

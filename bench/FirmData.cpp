@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
@@ -317,6 +318,79 @@ QList<QList<TRecordedStatement>> StatementsOfFirstOpens(
         RecordStatementRuns(false);
     }
     return out;
+}
+
+void RunWindowOpens(benchmark::State& st, QWidget* window) {
+    window->show();
+    ProcessAndPaint(window);
+    window->hide();
+    for (auto _ : st) {
+        window->show();
+        ProcessAndPaint(window);
+        window->hide();
+    }
+    st.SetLabel(window->windowTitle().toStdString());
+}
+
+void RunFirstOpens(benchmark::State& st, const std::function<std::unique_ptr<QWidget>()>& make) {
+    for (auto _ : st) {
+        const std::unique_ptr<QWidget> w = make();
+        w->show();
+        ProcessAndPaint(w.get());
+        w->hide();
+    }
+}
+
+namespace {
+// The grid's current row, or -1.
+int CurrentRowOf(QWidget* grid) {
+    const auto* view = qobject_cast<QAbstractItemView*>(grid);
+    return view ? view->currentIndex().row() : -1;
+}
+// The grid's first row made current.
+void ToFirstRow(QWidget* grid) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(grid); view && view->model())
+        view->setCurrentIndex(view->model()->index(0, 0));
+}
+}  // namespace
+
+void RunCursorMoves(benchmark::State& st, QWidget* window, QWidget* grid, int steps) {
+    ToFirstRow(grid);
+    ProcessAndPaint(window);
+    grid->setFocus();
+    int step = 0;
+    for (auto _ : st) {
+        const bool down = (step++ / steps) % 2 == 0;
+        PressKey(grid, down ? Qt::Key_Down : Qt::Key_Up);
+        ProcessAndPaint(window);
+    }
+    st.counters["row"] = CurrentRowOf(grid);
+}
+
+void RunBareWindowOpens(benchmark::State& st, QWidget* window) {
+    window->show();
+    ProcessAndPaint(window);
+    const auto recorded = StatementsOfClicks(window, {[window] {
+                                                 window->hide();
+                                                 window->show();
+                                             }});
+    window->hide();
+    RunBareClicks(st, recorded);
+}
+
+void RunBareFirstOpens(benchmark::State& st, const std::function<std::unique_ptr<QWidget>()>& make) {
+    RunBareClicks(st, StatementsOfFirstOpens(make, 1));
+}
+
+void RunBareCursorMoves(benchmark::State& st, QWidget* window, QWidget* grid) {
+    ToFirstRow(grid);
+    ProcessAndPaint(window);
+    grid->setFocus();
+    QList<std::function<void()>> keys;
+    for (int i = 0; i < 20; ++i) keys << [grid] { PressKey(grid, Qt::Key_Down); };
+    const auto recorded = StatementsOfClicks(window, keys);
+    ToFirstRow(grid);
+    RunBareClicks(st, recorded);
 }
 
 void RunBareClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks) {

@@ -100,6 +100,22 @@ class TStatementCount {
 // The statements of each opening of a new window (made by `make`, shown, painted, closed).
 QList<QList<TRecordedStatement>> StatementsOfFirstOpens(
     const std::function<std::unique_ptr<QWidget>()>& make, int openings);
+// The clicks every list window has, each pass timed from the event to the painted window by the
+// caller's benchmark (real time):
+// - the window shown again (made once for the run and shown once before): shown, painted, hidden;
+//   the caption left as the last showing set it is the benchmark's label;
+void RunWindowOpens(benchmark::State& st, QWidget* window);
+// - the window made, shown, painted and closed;
+void RunFirstOpens(benchmark::State& st, const std::function<std::unique_ptr<QWidget>()>& make);
+// - the grid's cursor one row down (and back up after `steps` rows), the window painted; the
+//   counter "row" tells where it ended.
+void RunCursorMoves(benchmark::State& st, QWidget* window, QWidget* grid, int steps = 150);
+// Their bare sides: the statements of one showing again, of a first opening, and of twenty moves
+// down from the grid's first row.
+void RunBareWindowOpens(benchmark::State& st, QWidget* window);
+void RunBareFirstOpens(benchmark::State& st, const std::function<std::unique_ptr<QWidget>()>& make);
+void RunBareCursorMoves(benchmark::State& st, QWidget* window, QWidget* grid);
+
 // Those statements run bare, click after click, each prepared once on the firm's connection
 // (TPreparedStatements); the counter "statements" tells how many a click runs. With
 // TROVELA_BENCH_SQL set, each statement is listed on stderr with its values and its time bare.

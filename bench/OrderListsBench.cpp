@@ -236,13 +236,7 @@ template <class Window>
 void ClickOpen(benchmark::State& st) {
     Window* w = Shown<Window>();
     w->hide();
-    for (auto _ : st) {
-        w->show();
-        bench::ProcessAndPaint(w);
-        benchmark::DoNotOptimize(w->DBGs->rowCount());
-        w->hide();
-    }
-    st.SetLabel(w->windowTitle().toStdString());
+    bench::RunWindowOpens(st, w);
     st.counters["orders"] = OrdersOf(w);
 }
 
@@ -250,61 +244,38 @@ template <class Window>
 void BareOpen(benchmark::State& st) {
     Window* w = Shown<Window>();
     w->hide();
-    const auto recorded = bench::StatementsOfClicks(w, {[w] {
-                                                        w->hide();
-                                                        w->show();
-                                                    }});
-    w->hide();
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareWindowOpens(st, w);
 }
 
 // The first opening of a run: the window made as well.
 template <class Window>
+std::unique_ptr<QWidget> NewWindow() {
+    return std::make_unique<Window>();
+}
+template <class Window>
 void ClickFirstOpen(benchmark::State& st) {
     Firm();
-    for (auto _ : st) {
-        auto w = std::make_unique<Window>();
-        w->show();
-        bench::ProcessAndPaint(w.get());
-        benchmark::DoNotOptimize(w->DBGs->rowCount());
-        w->hide();
-    }
+    bench::RunFirstOpens(st, NewWindow<Window>);
 }
 
 template <class Window>
 void BareFirstOpen(benchmark::State& st) {
     Firm();
-    bench::RunBareClicks(st, bench::StatementsOfFirstOpens([] { return std::unique_ptr<QWidget>(std::make_unique<Window>()); }, 1));
+    bench::RunBareFirstOpens(st, NewWindow<Window>);
 }
 
 // The cursor one row down (and back up at the end of the page): the row's details read below it,
 // the paint.
-constexpr int kCursorSteps = 150;
 template <class Window>
 void ClickCursorDown(benchmark::State& st) {
     Window* w = Shown<Window>();
-    w->SelectRow(0);
-    bench::ProcessAndPaint(w);
-    int step = 0;
-    for (auto _ : st) {
-        const bool down = (step++ / kCursorSteps) % 2 == 0;
-        bench::PressKey(w->DBG, down ? Qt::Key_Down : Qt::Key_Up);
-        bench::ProcessAndPaint(w);
-        benchmark::DoNotOptimize(w->DBGs->rowCount());
-    }
-    st.counters["row"] = w->CurrentRow();
+    bench::RunCursorMoves(st, w, w->DBG);
 }
 
 template <class Window>
 void BareCursorDown(benchmark::State& st) {
     Window* w = Shown<Window>();
-    w->SelectRow(0);
-    bench::ProcessAndPaint(w);
-    QList<std::function<void()>> keys;
-    for (int i = 0; i < 20; ++i) keys << [w] { bench::PressKey(w->DBG, Qt::Key_Down); };
-    const auto recorded = bench::StatementsOfClicks(w, keys);
-    w->SelectRow(0);
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareCursorMoves(st, w, w->DBG);
 }
 
 // A change of the state tab, round the four ("W realizacji", "Zrealizowane", "Odrzucone",

@@ -473,8 +473,7 @@ BENCHMARK(BM_BarePaymentsWindowKeystroke)->Unit(benchmark::kMillisecond)->UseRea
 
 // The first key on the client page of the session, or the first after a write to the payments:
 // the positions of the list's order, which the later keys count from, are read as well (each
-// pass forgets them, untimed). There is no bare side: its reading runs one statement some hundred
-// times with other values, and the recording keeps a statement once.
+// pass forgets them, untimed).
 void BM_ClickPaymentsWindowFirstKeystroke(benchmark::State& st) {
     TFplatn* w = PaymentsWindowByClient();
     const QString typed = FarClient();
@@ -500,6 +499,19 @@ void BM_ClickPaymentsWindowFirstKeystroke(benchmark::State& st) {
     Paint(w);
 }
 BENCHMARK(BM_ClickPaymentsWindowFirstKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BarePaymentsWindowFirstKeystroke(benchmark::State& st) {
+    TFplatn* w = PaymentsWindowByClient();
+    const QString typed = FarClient();
+    w->Esz->clear();
+    Paint(w);
+    ForgetOrderedPositions();
+    const auto recorded = bench::StatementsOfClicks(w, {[w, typed] { TypeKey(w, typed.left(1)); }});
+    w->Esz->clear();
+    Paint(w);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BarePaymentsWindowFirstKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -273,33 +273,13 @@ std::unique_ptr<TFzak> YearWindow() {
 // the current document's lines and payments below it, the paint, the caption's count.
 void BM_ClickPurchaseRegisterOpen(benchmark::State& st) {
     Firm();
-    auto w = YearWindow();
-    w->show();
-    bench::ProcessAndPaint(w.get());
-    w->hide();
-    for (auto _ : st) {
-        w->show();
-        bench::ProcessAndPaint(w.get());
-        benchmark::DoNotOptimize(w->LinesModel->rowCount());
-        w->hide();
-    }
-    st.SetLabel(w->windowTitle().toStdString());
+    bench::RunWindowOpens(st, YearWindow().get());
 }
 BENCHMARK(BM_ClickPurchaseRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BarePurchaseRegisterOpen(benchmark::State& st) {
     Firm();
-    auto w = YearWindow();
-    w->show();
-    bench::ProcessAndPaint(w.get());
-    w->hide();
-    TFzak* window = w.get();
-    const auto recorded = bench::StatementsOfClicks(window, {[window] {
-                                                        window->hide();
-                                                        window->show();
-                                                    }});
-    w->hide();
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareWindowOpens(st, YearWindow().get());
 }
 BENCHMARK(BM_BarePurchaseRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -307,19 +287,13 @@ BENCHMARK(BM_BarePurchaseRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTi
 // filled).
 void BM_ClickPurchaseRegisterFirstOpen(benchmark::State& st) {
     Firm();
-    for (auto _ : st) {
-        auto w = YearWindow();
-        w->show();
-        bench::ProcessAndPaint(w.get());
-        benchmark::DoNotOptimize(w->LinesModel->rowCount());
-        w->hide();
-    }
+    bench::RunFirstOpens(st, [] { return std::unique_ptr<QWidget>(YearWindow()); });
 }
 BENCHMARK(BM_ClickPurchaseRegisterFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BarePurchaseRegisterFirstOpen(benchmark::State& st) {
     Firm();
-    bench::RunBareClicks(st, bench::StatementsOfFirstOpens([] { return std::unique_ptr<QWidget>(YearWindow()); }, 1));
+    bench::RunBareFirstOpens(st, [] { return std::unique_ptr<QWidget>(YearWindow()); });
 }
 BENCHMARK(BM_BarePurchaseRegisterFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -341,31 +315,15 @@ TFzak* OpenRegister() {
 
 // The cursor one row down (and back up at the end of the page): the document's lines and
 // payments read below it, the paint.
-constexpr int kCursorSteps = 150;
 void BM_ClickPurchaseRegisterCursorDown(benchmark::State& st) {
     TFzak* w = OpenRegister();
-    w->SelectRow(0);
-    bench::ProcessAndPaint(w);
-    int step = 0;
-    for (auto _ : st) {
-        const bool down = (step++ / kCursorSteps) % 2 == 0;
-        bench::PressKey(w->DBG, down ? Qt::Key_Down : Qt::Key_Up);
-        bench::ProcessAndPaint(w);
-        benchmark::DoNotOptimize(w->LinesModel->rowCount());
-    }
-    st.counters["row"] = w->CurrentRow();
+    bench::RunCursorMoves(st, w, w->DBG);
 }
 BENCHMARK(BM_ClickPurchaseRegisterCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BarePurchaseRegisterCursorDown(benchmark::State& st) {
     TFzak* w = OpenRegister();
-    w->SelectRow(0);
-    bench::ProcessAndPaint(w);
-    QList<std::function<void()>> keys;
-    for (int i = 0; i < 20; ++i) keys << [w] { bench::PressKey(w->DBG, Qt::Key_Down); };
-    const auto recorded = bench::StatementsOfClicks(w, keys);
-    w->SelectRow(0);
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareCursorMoves(st, w, w->DBG);
 }
 BENCHMARK(BM_BarePurchaseRegisterCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -299,52 +299,26 @@ std::unique_ptr<TFdWZ> YearIssueList() {
 // current issue's lines and its client below it, the paint, the caption's count.
 void BM_ClickIssueListOpen(benchmark::State& st) {
     Firm();
-    auto w = YearIssueList();
-    w->show();
-    bench::ProcessAndPaint(w.get());
-    w->hide();
-    for (auto _ : st) {
-        w->show();
-        bench::ProcessAndPaint(w.get());
-        benchmark::DoNotOptimize(w->LinesModel->rowCount());
-        w->hide();
-    }
-    st.SetLabel(w->windowTitle().toStdString());
+    bench::RunWindowOpens(st, YearIssueList().get());
 }
 BENCHMARK(BM_ClickIssueListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareIssueListOpen(benchmark::State& st) {
     Firm();
-    auto w = YearIssueList();
-    w->show();
-    bench::ProcessAndPaint(w.get());
-    w->hide();
-    TFdWZ* window = w.get();
-    const auto recorded = bench::StatementsOfClicks(window, {[window] {
-                                                        window->hide();
-                                                        window->show();
-                                                    }});
-    w->hide();
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareWindowOpens(st, YearIssueList().get());
 }
 BENCHMARK(BM_BareIssueListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first opening of a run: the window made as well (its drivers' list filled).
 void BM_ClickIssueListFirstOpen(benchmark::State& st) {
     Firm();
-    for (auto _ : st) {
-        auto w = YearIssueList();
-        w->show();
-        bench::ProcessAndPaint(w.get());
-        benchmark::DoNotOptimize(w->LinesModel->rowCount());
-        w->hide();
-    }
+    bench::RunFirstOpens(st, [] { return std::unique_ptr<QWidget>(YearIssueList()); });
 }
 BENCHMARK(BM_ClickIssueListFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareIssueListFirstOpen(benchmark::State& st) {
     Firm();
-    bench::RunBareClicks(st, bench::StatementsOfFirstOpens([] { return std::unique_ptr<QWidget>(YearIssueList()); }, 1));
+    bench::RunBareFirstOpens(st, [] { return std::unique_ptr<QWidget>(YearIssueList()); });
 }
 BENCHMARK(BM_BareIssueListFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -366,31 +340,15 @@ TFdWZ* OpenIssueList() {
 
 // The cursor one row down (and back up at the end of the page): the issue's lines, its client's
 // card and note below it, the paint.
-constexpr int kCursorSteps = 150;
 void BM_ClickIssueListCursorDown(benchmark::State& st) {
     TFdWZ* w = OpenIssueList();
-    w->SelectRow(0);
-    bench::ProcessAndPaint(w);
-    int step = 0;
-    for (auto _ : st) {
-        const bool down = (step++ / kCursorSteps) % 2 == 0;
-        bench::PressKey(w->DBG, down ? Qt::Key_Down : Qt::Key_Up);
-        bench::ProcessAndPaint(w);
-        benchmark::DoNotOptimize(w->LinesModel->rowCount());
-    }
-    st.counters["row"] = w->CurrentRow();
+    bench::RunCursorMoves(st, w, w->DBG);
 }
 BENCHMARK(BM_ClickIssueListCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareIssueListCursorDown(benchmark::State& st) {
     TFdWZ* w = OpenIssueList();
-    w->SelectRow(0);
-    bench::ProcessAndPaint(w);
-    QList<std::function<void()>> keys;
-    for (int i = 0; i < 20; ++i) keys << [w] { bench::PressKey(w->DBG, Qt::Key_Down); };
-    const auto recorded = bench::StatementsOfClicks(w, keys);
-    w->SelectRow(0);
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareCursorMoves(st, w, w->DBG);
 }
 BENCHMARK(BM_BareIssueListCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
