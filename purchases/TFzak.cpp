@@ -24,6 +24,7 @@
 #include "core/Ids.h"
 #include "core/Ini.h"
 #include "core/Settings.h"
+#include "core/forms/DropDownCombo.h"
 #include "core/forms/NumberField.h"
 #include "core/Ui.h"
 #include "core/HomeCurrency.h"
@@ -54,41 +55,6 @@ QString Dotted(const QVariant& v) {
 QString Amount(const QVariant& v) { return FormatAmount(v); }
 const QColor kOverdue(204, 0, 0);
 const QColor kUnpaid(255, 204, 204);
-
-// The registers' combo of the register. Its entries, the registers of the live purchases, are read
-// by a pass over every purchase of the firm: they are read once, when the user first comes to the
-// combo (its focus, its list opened, the wheel over it), not when the window opens. Until then it
-// holds the empty entry, every register.
-class TRegisterCombo final : public QComboBox {
-  public:
-    explicit TRegisterCombo(QWidget* parent) : QComboBox(parent) { addItem(""); }
-    void Fill() {
-        if (filled_) return;
-        filled_ = true;
-        TDataSet ds;
-        if (OpenQuery(ds, "SELECT DISTINCT Rej FROM " + Tab("zakupy") + " WHERE Anul <> ? ORDER BY Rej",
-                      {QString("T")}))
-            for (; !ds.Eof(); ds.Next())
-                if (!ds.Str("Rej").isEmpty()) addItem(ds.Str("Rej"));
-    }
-
-  protected:
-    void focusInEvent(QFocusEvent* e) override {
-        Fill();
-        QComboBox::focusInEvent(e);
-    }
-    void wheelEvent(QWheelEvent* e) override {
-        Fill();
-        QComboBox::wheelEvent(e);
-    }
-    void showPopup() override {
-        Fill();
-        QComboBox::showPopup();
-    }
-
-  private:
-    bool filled_ = false;
-};
 
 }  // namespace
 
@@ -142,7 +108,19 @@ TFzak::TFzak(QWidget* parent) : TListWindow(parent) {
         return c;
     };
     second->addWidget(new QLabel("Rejestr", this));
-    CBrej = new TRegisterCombo(this);
+    // The registers of the live purchases are read by a pass over every purchase of the firm:
+    // when the user first comes to the combo, not when the window opens. Until then it holds the
+    // empty entry, every register.
+    auto* registers = new TDropDownCombo(this);
+    registers->addItem("");
+    registers->AtFirstUse = [registers] {
+        TDataSet ds;
+        if (OpenQuery(ds, "SELECT DISTINCT Rej FROM " + Tab("zakupy") + " WHERE Anul <> ? ORDER BY Rej",
+                      {QString("T")}))
+            for (; !ds.Eof(); ds.Next())
+                if (!ds.Str("Rej").isEmpty()) registers->addItem(ds.Str("Rej"));
+    };
+    CBrej = registers;
     CBrej->setObjectName("CBrej");
     CBrej->setMinimumWidth(90);
     second->addWidget(CBrej);

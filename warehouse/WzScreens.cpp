@@ -31,6 +31,7 @@
 #include "core/Settings.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/DropDownCombo.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "printing/preview/DocumentPrints.h"
@@ -106,40 +107,6 @@ void ExportRows(const QStringList& captions, const QList<QStringList>& rows, con
             m.setItem(r + 1, c, new QStandardItem(rows[r][c]));
     ExportGridToExcel(&m, file, 1, 0, 0);
 }
-
-// The drivers' combo of the WZ list. Its entries, the drivers named on the live WZ documents, are
-// read by a pass over every WZ of the firm: they are read once, when the user first comes to the
-// combo (its focus, its list opened), not each time the list opens. A text already in the combo
-// stays.
-class TDriverCombo final : public QComboBox {
-  public:
-    explicit TDriverCombo(QWidget* parent = nullptr) : QComboBox(parent) {}
-    // The drivers' entries, the empty one first, unless they are read already.
-    void Fill() {
-        if (filled_) return;
-        filled_ = true;
-        const QString typed = currentText();
-        addItem(QString());
-        TDataSet ds;
-        if (OpenQuery(ds, "SELECT DISTINCT WarDo FROM " + Tab("dok") +
-                              " WHERE Typ = 'WZ' AND Anul <> 'T' AND WarDo IS NOT NULL AND WarDo <> ''"))
-            for (; !ds.Eof(); ds.Next()) addItem(ds.Str("WarDo"));
-        setEditText(typed);
-    }
-
-  protected:
-    void focusInEvent(QFocusEvent* e) override {
-        Fill();
-        QComboBox::focusInEvent(e);
-    }
-    void showPopup() override {
-        Fill();
-        QComboBox::showPopup();
-    }
-
-  private:
-    bool filled_ = false;
-};
 
 }  // namespace
 
@@ -808,7 +775,20 @@ TIssueList::TIssueList(const QString& kind, QWidget* parent) : TListWindow(paren
     FilterBar->addWidget(Ekod);
     Period = AddPeriod(FilterBar, this, 4, [this] { Refresh(); });
     if (wz) {
-        CBki = new TDriverCombo;
+        // The drivers named on the live WZ documents are read by a pass over every WZ of the
+        // firm: when the user first comes to the combo, not each time the list opens. A text
+        // already typed stays.
+        auto* drivers = new TDropDownCombo;
+        drivers->AtFirstUse = [drivers] {
+            const QString typed = drivers->currentText();
+            drivers->addItem(QString());
+            TDataSet ds;
+            if (OpenQuery(ds, "SELECT DISTINCT WarDo FROM " + Tab("dok") +
+                                  " WHERE Typ = 'WZ' AND Anul <> 'T' AND WarDo IS NOT NULL AND WarDo <> ''"))
+                for (; !ds.Eof(); ds.Next()) drivers->addItem(ds.Str("WarDo"));
+            drivers->setEditText(typed);
+        };
+        CBki = drivers;
         CBki->setObjectName("CBki");
         CBki->setEditable(true);
         FilterBar->addWidget(new QLabel("Kierowca"));
