@@ -769,14 +769,16 @@ QString RewriteTopClause(const QString& sql, SqlDialect d) {
 namespace {
 QString RewriteTop(const QString& sql, SqlDialect d) {
     static const QRegularExpression topRe(
-        "^(\\s*SELECT\\s+(?:DISTINCT\\s+)?)TOP\\s+(\\d+)\\s+",
+        "^(\\s*SELECT\\s+)((?:DISTINCT\\s+)?)TOP\\s+(\\d+)\\s+",
         QRegularExpression::CaseInsensitiveOption);
     const auto m = topRe.match(sql);
     if (!m.hasMatch()) return sql;
-    const QString head = m.captured(1);
-    const QString n = m.captured(2);
+    const QString select = m.captured(1), distinct = m.captured(2);
+    const QString head = select + distinct;
+    const QString n = m.captured(3);
     const QString rest = sql.mid(m.capturedEnd(0));
-    if (d == SqlDialect::Firebird) return head + "FIRST " + n + " " + rest;
+    // Firebird takes the row limit before DISTINCT: SELECT FIRST n DISTINCT ...
+    if (d == SqlDialect::Firebird) return select + "FIRST " + n + " " + distinct + rest;
     QString body = rest;
     while (body.endsWith(' ') || body.endsWith(';')) body.chop(1);
     return head + body + " LIMIT " + n;

@@ -138,8 +138,14 @@ TEST_P(DbEngineTest, TopClauseLimitsRowsOnEveryEngine) {
     QStringList ids;
     for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
     EXPECT_EQ(ids, QStringList({"5", "4"}));
-    // Also without "*" right after the number.
+    // Also without "*" right after the number, and of distinct values.
     EXPECT_EQ(QueryValue("SELECT TOP 1 Nr FROM " + Tab("probe") + " ORDER BY Nr").toInt(), 1);
+    ASSERT_EQ(1, InsertRow("probe", {{"ID", QString("6")}, {"Nr", 5}}));
+    ASSERT_TRUE(OpenQuery(ds, "SELECT DISTINCT TOP 2 Nr FROM " + Tab("probe") + " ORDER BY Nr DESC"))
+        << LastExecError.toStdString();
+    QList<int> numbers;
+    for (; !ds.Eof(); ds.Next()) numbers << ds.Int("Nr");
+    EXPECT_EQ(numbers, QList<int>({5, 4}));
 }
 
 TEST_P(DbEngineTest, FailedStatementInsideTransactionLeavesNoRow) {
@@ -623,6 +629,7 @@ TEST(RewriteTopClause, PerDialect) {
         {SqlDialect::MySql, "SELECT TOP 10 * FROM t ORDER BY a", "SELECT * FROM t ORDER BY a LIMIT 10"},
         {SqlDialect::SQLite, "select top 3 Nr from t", "select Nr from t LIMIT 3"},
         {SqlDialect::MySql, "SELECT DISTINCT TOP 2 Kod FROM t;", "SELECT DISTINCT Kod FROM t LIMIT 2"},
+        {SqlDialect::Firebird, "SELECT DISTINCT TOP 2 Kod FROM t", "SELECT FIRST 2 DISTINCT Kod FROM t"},
         {SqlDialect::MsSql, "SELECT TOP 1 * FROM t", "SELECT TOP 1 * FROM t"},
         {SqlDialect::MySql, "SELECT a FROM t WHERE b = ' TOP 5 '", "SELECT a FROM t WHERE b = ' TOP 5 '"},
         {SqlDialect::Firebird, "SELECT * FROM t", "SELECT * FROM t"},
