@@ -4,8 +4,8 @@
 // document with the undo of every line's stock; each beside the bare SQL it needs. Then the list
 // of goods issues (TFdWZ) over a year of 50,000 WZ documents with 8 lines each, as the user clicks
 // it, from the event to the painted window: opened (again, and for the first time of a run), the
-// cursor moved one row down, a key typed in its search box; each beside the statements it ran,
-// bare.
+// cursor moved one row down, a key typed in its search box; and the goods issue editor opened for
+// a new issue; each beside the statements it ran, bare.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -34,6 +34,7 @@
 #include "warehouse/GoodsPicker.h"
 #include "warehouse/StockDocs.h"
 #include "warehouse/StockList.h"
+#include "warehouse/TFdWZAdd.h"
 #include "warehouse/WzScreens.h"
 
 namespace trovela {
@@ -419,6 +420,28 @@ void BM_BareIssueListKeystroke(benchmark::State& st) {
     bench::RunBareClicks(st, recorded);
 }
 BENCHMARK(BM_BareIssueListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the goods issue editor ------------------------------------------------------------------
+
+// A new goods issue: the editor made and shown (its registers, warehouses, currencies, the next
+// number), painted and closed, as F5 on the list opens it.
+std::unique_ptr<QWidget> NewIssueEditor() {
+    auto ed = std::make_unique<TFdWZAdd>();
+    ed->OpenMode = "N";
+    return ed;
+}
+
+void BM_ClickIssueEditorOpen(benchmark::State& st) {
+    Firm();
+    bench::RunFirstOpens(st, NewIssueEditor);
+}
+BENCHMARK(BM_ClickIssueEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareIssueEditorOpen(benchmark::State& st) {
+    Firm();
+    bench::RunBareFirstOpens(st, NewIssueEditor);
+}
+BENCHMARK(BM_BareIssueEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

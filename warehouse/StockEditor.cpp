@@ -28,6 +28,7 @@
 #include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFwal.h"
+#include "core/forms/DropDownCombo.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
@@ -130,7 +131,17 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
         HLrab->setObjectName("HLrab");
         g->addWidget(HLrab, 2, 2);
         edit(Ma, "Ma", "Adres dostawy", 3, 0);
-        CBkier = new QComboBox;
+        // The drivers named on the firm's documents are read by a pass over every document: when
+        // the user first comes to the combo, not at each opening. A text already there stays.
+        auto* drivers = new TDropDownCombo;
+        drivers->AtFirstUse = [drivers] {
+            const QString typed = drivers->currentText();
+            TDataSet ds;
+            if (OpenQuery(ds, "SELECT DISTINCT WarDo FROM " + Tab("dok") + " WHERE WarDo <> ''"))
+                for (; !ds.Eof(); ds.Next()) drivers->addItem(ds.Str("WarDo"));
+            drivers->setEditText(typed);
+        };
+        CBkier = drivers;
         CBkier->setObjectName("CBkier");
         CBkier->setEditable(true);
         g->addWidget(new QLabel("Kierowca"), 3, 2);
@@ -378,11 +389,7 @@ void TStockEditor::FormShow() {
     if (CBwal) {
         if (dane) dane->FillDictionaryCombo(CBwal, "SW");
         if (CBwal->count() == 0) CBwal->addItem("PLN");
-        CBkier->clear();
-        TDataSet ds;
-        if (OpenQuery(ds, "SELECT DISTINCT WarDo FROM " + Tab("dok") + " WHERE WarDo <> ''"))
-            for (; !ds.Eof(); ds.Next()) CBkier->addItem(ds.Str("WarDo"));
-        CBkier->setCurrentText(QString());
+        CBkier->setEditText(QString());
     }
     if (CBjm && dane) {
         dane->FillDictionaryCombo(CBjm, "JM");

@@ -5,13 +5,16 @@
 
 #include "core/Values.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QDateEdit>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "core/Globals.h"
+#include "core/StatementLog.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/LinkTable.h"
@@ -327,6 +330,26 @@ TEST_P(WarehouseScreens, TheHeaderAndPanelFieldsReachTheirColumns) {
     EXPECT_EQ(S(ds.Str("status")), "T");
     EXPECT_EQ(S(ds.Str("Akt")), "T");
     ds.Close();
+
+    // The next issue's drivers are read when the user first comes to the combo, not at the
+    // opening; a text already typed stays, and the list is read once.
+    TFdWZAdd next;
+    next.OpenMode = "N";
+    RecordStatements(true);
+    next.show();
+    QApplication::processEvents();
+    const QList<TRecordedStatement> opened = RecordedStatements();
+    RecordStatements(false);
+    for (const TRecordedStatement& st : opened) EXPECT_FALSE(st.sql.contains("WarDo FROM")) << S(st.sql);
+    EXPECT_EQ(next.CBkier->count(), 0);
+    next.CBkier->setEditText("Ja");
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(next.CBkier, &in);
+    ASSERT_EQ(next.CBkier->count(), 1);
+    EXPECT_EQ(S(next.CBkier->itemText(0)), "Jan Kierowca");
+    EXPECT_EQ(S(next.CBkier->currentText()), "Ja");
+    QApplication::sendEvent(next.CBkier, &in);
+    EXPECT_EQ(next.CBkier->count(), 1);
 
     TFdPWAdd pw;
     pw.OpenMode = "N";
