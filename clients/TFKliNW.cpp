@@ -279,9 +279,10 @@ void TFKliNW::RunSearch() {
     if (Model->Sql().isEmpty()) Load(true);
     const int tab = PageSz->currentIndex();
     const QString text = Esz->text();
-    int r = -1;
-    for (int i = 0; i < Model->rowCount() && r < 0; ++i)
-        if (RowHolds(Model->Row(i), tab, text)) r = i;
+    // Among the rows read from the top; past the first row not read (after a far row was shown)
+    // the database finds the first match.
+    int r = Model->LocateIf([tab, &text](const TSqlRow& row) { return RowHolds(row, tab, text); },
+                            Model->rowCount());
     if (r < 0 && !Model->AtEnd()) {
         r = ShowFirstMatchingClient(Model, query_, PickerSearchCondition(tab, text));
     }

@@ -286,6 +286,21 @@ TEST_P(ClientListTest, TheCursorFindsARowBeyondTheLoadedPages) {
     picker->RunSearch();
     EXPECT_EQ(picker->Model->Row(picker->CurrentRow()).Str("Alias"), "A0420");
     EXPECT_EQ(picker->Model->rowCount(), 451) << "no row is hidden by the search";
+    // A later search past the rows left unread before that far row asks the database for its
+    // first match instead of reading every row up to it.
+    // With pages far smaller than the list, as on a real firm.
+    picker->Model->PageSize = 20;
+    picker->Model->FarPageSize = 10;
+    picker->Esz->clear();
+    picker->FilterGroup("--> Wszyscy");  // read again, the current far row shown
+    for (const char* text : {"szukany", "firma 435", "firma 40"}) {
+        const int fetched = picker->Model->FetchCount();
+        picker->Esz->setText(text);
+        picker->RunSearch();
+        EXPECT_EQ(picker->Model->Row(picker->CurrentRow()).Str("Nazw"),
+                  text[0] == 's' ? QString("Zakład Szukany") : QString(text).replace('f', 'F'));
+        EXPECT_LE(picker->Model->FetchCount() - fetched, 2) << text << ": the pages before the row are not read";
+    }
 
     // The short list from the start of the area, letter case counting.
     auto* shortList = Show(Form<TFKontrahN>("TFKontrahN"));

@@ -871,15 +871,22 @@ int TSqlRowModel::RowOfId(const QString& id, int fetchUpTo) {
 }
 
 int TSqlRowModel::Locate(const QString& field, const QString& prefix, int fetchUpTo) {
+    const int at = shape_->IndexOf(field);
+    if (at < 0) return LocateIf([](const TSqlRow&) { return false; }, fetchUpTo);
+    return LocateIf(
+        [this, at, &prefix](const TSqlRow& row) {
+            const QVariant& v = rows_[row.Index()].at(at);
+            return !v.isNull() && v.toString().startsWith(prefix, Qt::CaseInsensitive);
+        },
+        fetchUpTo);
+}
+
+int TSqlRowModel::LocateIf(const std::function<bool(const TSqlRow&)>& accept, int fetchUpTo) {
     int from = 0;
     for (;;) {
-        const int at = shape_->IndexOf(field);
-        if (at >= 0) {
-            for (int r = from; r < rows_.size(); ++r) {
-                if (rows_[r].isEmpty()) return -1;  // a match may be among the unread rows
-                const QVariant& v = rows_[r].at(at);
-                if (!v.isNull() && v.toString().startsWith(prefix, Qt::CaseInsensitive)) return r;
-            }
+        for (int r = from; r < rows_.size(); ++r) {
+            if (rows_[r].isEmpty()) return -1;  // a match may be among the unread rows
+            if (accept(TSqlRow(shape_.get(), &rows_[r], r))) return r;
         }
         from = int(rows_.size());
         if (!canFetchMore({}) || (fetchUpTo >= 0 && rows_.size() >= fetchUpTo)) return -1;

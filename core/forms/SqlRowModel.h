@@ -177,6 +177,8 @@ public:
     // The first row whose field begins with the text, ignoring case, fetching as RowOfId does;
     // -1 also when a row before any match is still unread.
     int Locate(const QString& field, const QString& prefix, int fetchUpTo = -1);
+    // The first row the function accepts, fetching and stopping at an unread row as Locate does.
+    int LocateIf(const std::function<bool(const TSqlRow&)>& accept, int fetchUpTo = -1);
 
     // The row at the position of the whole result, read with the page around it when the model
     // has not read that far: the rows between stay unread until they are shown. The position is
