@@ -11,7 +11,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 131;
+const int CurrentSchemaVersion = 132;
 
 namespace {
 

@@ -183,7 +183,10 @@ const QList<TableDef>& DeclaredTables() {
              // the register's own order, newest day and number first: its pages are read in
              // order instead of each day's documents sorted (one way on every engine, so that
              // Firebird keeps it too); one more entry per document written, none per line
-             Ix({"Dwy DESC", "Nr DESC", "ID DESC"})}),
+             Ix({"Dwy DESC", "Nr DESC", "ID DESC"}),
+             // the register's search by the beginning of the invoice number or the supplier,
+             // ignoring case: the few purchases that begin with the text, sought without the rest
+             Ix({"UPPER(Fak)"}), Ix({"UPPER(Alias)"})}),
         Table("fakturycyk",
               {T("ID", 80),    T("IDk", 80),    I("Nr"),         F("N0"),         F("N1"),
                F("N2"),        F("V1"),         T("BankN", 100), T("Dnext", 20),  T("Alias", 50),

@@ -129,20 +129,6 @@ QString SeekCondition(int order, const TSqlRow& row, bool before, QVariantList* 
                   : " AND (" + field + " > ? OR (" + field + " = ? AND ID >= ?))";
 }
 
-// The least text that a text beginning with the typed one ignoring case can be, as SQLite
-// compares texts: the typed text in upper case, up to its first character other than an ASCII one
-// or a Polish letter (the upper case of those sorts before every other character of the same upper
-// case; of the others it is not known).
-QString LeastCaseVariant(const QString& text) {
-    static const QString polish = QString::fromUtf8("ĄĆĘŁŃÓŚŹŻ");
-    QString least;
-    for (const QChar c : text.toUpper()) {
-        if (c.unicode() >= 128 && !polish.contains(c)) break;
-        least += c;
-    }
-    return least;
-}
-
 }  // namespace
 
 int TPaymentsRowModel::LocatePrefix(const QString& text) {

@@ -7,6 +7,8 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Values.h"
+#include "core/forms/SqlRowModel.h"
+#include "database/Schema.h"
 #include "database/SearchIndex.h"
 #include "purchases/PurchaseDraft.h"
 #include "shell/Tdane.h"
@@ -97,6 +99,68 @@ TSqlText BuildPurchaseRegisterSql(const TRegisterFilter& f) {
     TSqlText w = RegisterWhere(f);
     w.sql = "SELECT * FROM " + Tab("zakupy") + " WHERE " + w.sql + " " + RegisterOrderBy(f.sort);
     return w;
+}
+
+namespace {
+
+// The name of the purchases' index over exactly that entry, when the database has it.
+QString LiveIndexOf(const QString& entry) {
+    const TableDef* def = FindTable("zakupy");
+    if (!def) return {};
+    for (const IndexDef& i : def->indexes) {
+        if (i.columns.size() != 1 || i.columns.first().compare(entry, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = IndexName(*def, i, SessionFirmPrefix);
+        const QVariant n = QueryValue("SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND LOWER(name) = ?",
+                                      {QString("index"), name.toLower()});
+        return n.isValid() && n.toInt() > 0 ? name : QString();
+    }
+    return {};
+}
+
+}  // namespace
+
+TSqlText BuildSearchedRegisterSql(const TRegisterFilter& f, const QString& text) {
+    TSqlText t = BuildPurchaseRegisterSql(f);
+    const QString column = f.sort == 0 ? "NrR" : f.sort == 2 ? "Fak" : f.sort == 4 ? "Alias" : "";
+    if (text.isEmpty() || column.isEmpty()) return t;
+    QString narrow = " AND " + StartsWithCI(column, text, t.params);
+    QString hint;
+    // On the embedded database the list sorted by the column it searches (invoice number,
+    // supplier) takes one of two paths, by how many purchases begin with the text: a few (up to
+    // kFewMatches, counted in the upper-case index alone) are read by that index and sorted; many
+    // are read in the list's order down the column's own index from the least text that can
+    // match, so that the first page comes without every match sorted.
+    if (DialectOfTag(0) == SqlDialect::SQLite && (f.sort == 2 || f.sort == 4)) {
+        constexpr int kFewMatches = 1000;
+        const QString upperIndex = LiveIndexOf("UPPER(" + column + ")");
+        if (!upperIndex.isEmpty()) {
+            QVariantList p;
+            const QString range = PrefixRangeSql("UPPER(" + column + ")", text.toUpper(), p);
+            p << kFewMatches + 1;
+            const QVariant n = QueryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + Tab("zakupy") +
+                                              " INDEXED BY " + upperIndex + " WHERE " + range +
+                                              " LIMIT ?) c",
+                                          p);
+            if (n.isValid() && n.toInt() <= kFewMatches) {
+                hint = " INDEXED BY " + upperIndex;
+            } else if (n.isValid()) {
+                const QString lead = LeastCaseVariant(text);
+                const QString plainIndex = LiveIndexOf(column);
+                if (!lead.isEmpty() && !plainIndex.isEmpty()) {
+                    narrow += " AND " + column + " >= ?";
+                    t.params << lead;
+                    hint = " INDEXED BY " + plainIndex;
+                }
+            }
+        }
+    }
+    t.sql.insert(t.sql.lastIndexOf(" ORDER BY "), narrow);
+    if (!hint.isEmpty()) {
+        const QString from = "FROM " + Tab("zakupy") + " WHERE";
+        t.sql.replace(t.sql.indexOf(from), from.size(), "FROM " + Tab("zakupy") + hint + " WHERE");
+    }
+    return t;
 }
 
 bool RegisterRowUnpaid(double wart, double zap) { return wart > zap + 0.001; }

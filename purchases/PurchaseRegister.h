@@ -31,6 +31,9 @@ QString RegisterOrderBy(int sort, const QString& alias = {});
 TSqlText RegisterWhere(const TRegisterFilter& f, const QString& alias = {});
 // The list: SELECT * with the filter and the order.
 TSqlText BuildPurchaseRegisterSql(const TRegisterFilter& f);
+// The list narrowed to the rows whose sort column (register number, invoice number or supplier)
+// begins with the typed text, ignoring case; the list itself when the sort has no such column.
+TSqlText BuildSearchedRegisterSql(const TRegisterFilter& f, const QString& text);
 
 // Payment state of one row, derived: paid, unpaid (Wart > Zap + 0.001), overdue (unpaid and due
 // before today).

@@ -405,16 +405,8 @@ void TFzak::FormShow() {
 
 void TFzak::LoadList() {
     TRegisterFilter f = Filter();
-    TSqlText t = BuildPurchaseRegisterSql(f);
-    if (f.sort != 5 && !SearchText().isEmpty()) {
-        // The search narrows the list by the sort column's beginning.
-        const QString column = f.sort == 0 ? "NrR" : f.sort == 2 ? "Fak" : f.sort == 4 ? "Alias" : "";
-        if (!column.isEmpty()) {
-            // In the form the engine can seek on the column's search index.
-            const int order = t.sql.lastIndexOf(" ORDER BY ");
-            t.sql.insert(order, " AND " + StartsWithCI(column, SearchText(), t.params));
-        }
-    }
+    // The search narrows the list by the sort column's beginning.
+    const TSqlText t = BuildSearchedRegisterSql(f, SearchText());
     Model->SetQuery(t.sql, t.params);
     // The caption counts up to CaptionCountCap rows once the page is painted: a year of purchases
     // is never counted through while the user waits for the list.

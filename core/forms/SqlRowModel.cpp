@@ -167,6 +167,16 @@ QString PrefixRangeEnd(const QString& prefix) {
     return prefix + QString::fromUcs4(&highest, 1);
 }
 
+QString LeastCaseVariant(const QString& text) {
+    static const QString polish = QString::fromUtf8("ĄĆĘŁŃÓŚŹŻ");
+    QString least;
+    for (const QChar c : text.toUpper()) {
+        if (c.unicode() >= 128 && !polish.contains(c)) break;
+        least += c;
+    }
+    return least;
+}
+
 QString PrefixRangeSql(const QString& expr, const QString& prefix, QVariantList& params) {
     params << prefix << PrefixRangeEnd(prefix);
     return "(" + expr + " >= ? AND " + expr + " < ?)";

@@ -57,6 +57,12 @@ QString StartsWithCI(const QString& column, const QString& text, QVariantList& p
 QString PrefixRangeSql(const QString& expr, const QString& prefix, QVariantList& params);
 // The upper end of that range.
 QString PrefixRangeEnd(const QString& prefix);
+// The least text that a text beginning with the typed one ignoring case can be, as SQLite
+// compares texts: the typed text in upper case, up to its first character other than an ASCII one
+// or a Polish letter (the upper case of those sorts before every other character of the same upper
+// case; of the others it is not known). A column's own index read from it skips every entry
+// before the first that can match.
+QString LeastCaseVariant(const QString& text);
 
 // The caption count of a list: rows counted up to this many; above it the caption says
 // CountAboveCapText.

@@ -538,6 +538,79 @@ TEST_P(ReceiptScreensTest, TheRegisterReadsItsRegistersWhenTheUserComesToTheirCo
     z->hide();
 }
 
+// The search by the beginning of the supplier or the invoice number, ignoring case: the rows and
+// their order are the list's own, narrowed to the matches, whether few purchases begin with the
+// text or more than a thousand (the embedded database reads those two ways), with mixed letter
+// cases, a Polish letter and a purchase outside the period among them.
+TEST_P(ReceiptScreensTest, TheRegisterSearchFindsEveryPurchaseBeginningWithTheTextInTheListsOrder) {
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    const QString lastYear = QDate::currentDate().addYears(-1).toString("yyyyMMdd");
+    {
+        Transaction tx;
+        int n = 0;
+        auto add = [&](const QString& alias, const QString& fak, const QString& dwy) {
+            ++n;
+            ASSERT_EQ(InsertRow("zakupy", {{"ID", QString("P%1").arg(n, 5, 10, QChar('0'))},
+                                           {"Typ", QString("ZAK")}, {"Rej", QString("ZAK")},
+                                           {"Nr", n}, {"NrR", QString("ZAK/%1").arg(n)},
+                                           {"Alias", alias}, {"Fak", fak}, {"Dwy", dwy},
+                                           {"Dfa", dwy}, {"Wart", 10.0}, {"Zap", 0.0},
+                                           {"Wal", QString("PLN")}, {"Akt", QString("T")},
+                                           {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        };
+        for (int i = 0; i < 1005; ++i) add("BETA", QString("FV/%1").arg(i), today);
+        for (const char* alias : {"beta mała", "Bęben", "ALFA", "Alfa", "alfa", "Alfred", "ĄB"})
+            add(QString::fromUtf8(alias), QString::fromUtf8(alias) + "/1", today);
+        add("BETA", "FV/OLD", lastYear);
+        add("ALFA", "fv/old", lastYear);
+        ASSERT_TRUE(tx.Commit());
+    }
+    auto* z = EnsureForm<TFzak>();
+    z->show();
+    QApplication::processEvents();
+    z->DTod->setDate(QDate::currentDate().addDays(-1));
+    struct Case {
+        int sort;  // 4 supplier, 2 invoice number
+        const char* typed;
+        int matches;
+    };
+    const Case cases[] = {{4, "be", 1006}, {4, "B", 1007}, {4, "al", 4}, {4, "ALF", 4},
+                          {4, "bę", 1},    {4, "ą", 1},    {4, "x", 0},  {2, "fv", 1005},
+                          {2, "fv/10", 16}, {2, "FV/1004", 1}, {2, "alfa/", 3}};
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        z->CBidx->setCurrentIndex(c.sort);
+        z->Esz->clear();
+        z->ApplySearch();
+        const QString field = c.sort == 4 ? "Alias" : "Fak";
+        QStringList expected;  // the whole list in its order, narrowed here
+        ASSERT_TRUE(z->Model->ForEachRow([&](const TSqlRow& r) {
+            if (r.Str(field).toUpper().startsWith(typed.toUpper())) expected << r.Id();
+            return true;
+        }));
+        z->Esz->setText(typed);
+        z->ApplySearch();
+        QStringList shown;
+        ASSERT_TRUE(z->Model->ForEachRow([&](const TSqlRow& r) {
+            shown << r.Id();
+            return true;
+        }));
+        EXPECT_EQ(shown.size(), c.matches) << c.typed;
+        EXPECT_EQ(shown, expected) << c.typed;
+        QApplication::processEvents();  // the caption counts after the paint, up to its cap
+        EXPECT_EQ(S(z->windowTitle()),
+                  "Zakupy [" + S(TSqlRowModel::CountText(c.matches > CaptionCountCap ? -1 : c.matches)) + "]")
+            << c.typed;
+        if (c.matches > 0) {
+            ASSERT_GT(z->Model->rowCount(), 0) << c.typed;
+            EXPECT_EQ(S(z->Model->Id(0)), S(expected.first())) << c.typed;
+        }
+    }
+    z->Esz->clear();
+    z->hide();
+}
+
 // The register's "Wartość w PLN" and its export count a currency purchase at its rate for the
 // units the rate is quoted for (100 for HUF and JPY).
 TEST_P(ReceiptScreensTest, TheRegisterAndItsExportCountCurrencyPurchasesInPlnForTheirUnits) {
