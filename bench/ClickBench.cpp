@@ -1,7 +1,7 @@
 // What the user waits for after a click or a key, on a real firm's data set (TROVELA_BENCH_SCALE
 // shrinks it): each case timed by the wall clock from the event to the painted or committed result,
 // commits included, beside the same SQL prepared once on the same connection. The goods issue of
-// 20 lines and its save; the sales register opened and its cursor moved (the document's lines
+// 20 lines and its save, by its routines and in its window; the sales register opened and its cursor moved (the document's lines
 // below it); the goods register's keystroke, far locate (also right after another station's
 // write) and its reload after a far locate; a new sales document opened for a buyer.
 #include <benchmark/benchmark.h>
@@ -44,13 +44,35 @@
 #include "shell/FormFactory.h"
 #include "shell/SessionLists.h"
 #include "shell/Tdane.h"
+#include "sales/editor/TFpozAdd.h"
+#include "warehouse/GoodsPicker.h"
+#include "warehouse/Register.h"
 #include "warehouse/StockDocs.h"
+#include "warehouse/TFdWZAdd.h"
 
 namespace trovela {
 namespace {
 
-// Nobody at the screen: notices are dropped, questions answered "No", nothing shown modally.
-class QuietUi final : public bench::TNobodyUi {};
+// Nobody at the screen: notices are dropped, questions answered "No", nothing else shown
+// modally but the line editor of a goods issue, which is answered as the user does: shown and
+// painted, the quantity typed over the proposed one, F12.
+class QuietUi final : public bench::TNobodyUi {
+  protected:
+    int ModalResult(QDialog* d) override {
+        auto* line = qobject_cast<TFpozAdd*>(d);
+        if (!line) return 0;
+        line->setResult(0);
+        line->show();
+        bench::ProcessAndPaint(line);
+        line->Ei->setFocus();
+        line->Ei->selectAll();
+        bench::TypeKeys(line->Ei, "1");
+        bench::PressKey(line, Qt::Key_F12);
+        const int answer = line->result();
+        line->hide();
+        return answer;
+    }
+};
 
 // A private copy of the firm (the cases write), with a session, the shared services and the
 // screens the cases open.
@@ -72,7 +94,9 @@ class ClickFirm {
         CurrentUserLevel = 5;
         WarehouseEnabled = "T";
         MultiWarehouse = "N";
-        SetUiBackend(std::make_unique<QuietUi>());
+        auto ui = std::make_unique<QuietUi>();
+        ui_ = ui.get();
+        SetUiBackend(std::move(ui));
         session_ = std::make_unique<Tdane>();
         dane = session_.get();
         session_->LoadSettings();
@@ -94,6 +118,8 @@ class ClickFirm {
         });
     }
     const bench::BenchScale& Scale() const { return scale_; }
+    // What the last notice or question said.
+    QString LastNotice() const { return ui_->lastNotice; }
     // A second workstation on the same database.
     QSqlDatabase OtherStation() {
         if (QSqlDatabase::contains("bench_other_station"))
@@ -111,6 +137,7 @@ class ClickFirm {
     bench::BenchScale scale_;
     QTemporaryDir dir_;
     QString file_;
+    QuietUi* ui_ = nullptr;
     TDM1 dm_;
     std::unique_ptr<Tdane> session_;
     std::unique_ptr<TFkontrol> kontrol_;
@@ -282,6 +309,52 @@ void BM_BareGoodsIssue20LinesThenSave(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_BareGoodsIssue20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same goods issue in its window, from the first click to the committed save: a new WZ opened
+// (F5 on the list), the client's alias typed, then 20 lines, each its code typed in the goods
+// search, Enter, the line editor shown, the quantity typed, F12; then Zapisz (and "No" to the
+// printout), the window closed. Its bare side is the routines' (above): the same writes and
+// commits; the window's own reads (the goods search's page, the card for the line editor, the lines
+// read back) are not in it.
+void BM_ClickGoodsIssueWindow20LinesThenSave(benchmark::State& st) {
+    ClickFirm& f = Firm();
+    RegisterWarehouseScreens();
+    RegisterSalesEditorScreens();
+    // The session's lists of aliases and codes under the fields, as the session reads them once.
+    if (Fkontrol->SLal.isEmpty()) Fkontrol->LoadAutoCompleteLists();
+    static int n = 0;
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        ++n;
+        auto* ed = EnsureForm<TFdWZAdd>();
+        ed->OpenMode = "N";
+        ed->show();
+        Paint(ed);
+        ed->Ealias->setFocus();
+        bench::TypeKeys(ed->Ealias, "KLIENT1");
+        bench::PressEnter(ed->Ealias);
+        for (int i = 0; i < 20; ++i) {
+            ed->Picker->Esz->setFocus();
+            ed->Picker->Esz->clear();
+            bench::TypeKeys(ed->Picker->Esz, Code(GoodsNumber(n * 20 + i + 11, f.Scale().goods)));
+            bench::PressEnter(ed->Picker->Esz);
+            Paint(ed);
+        }
+        if (ed->Lines.size() != 20) {
+            st.SkipWithError(qPrintable(QString("%1 lines: ").arg(ed->Lines.size()) + f.LastNotice()));
+            break;
+        }
+        ed->Bzap->click();
+        Paint(ed);
+        if (ed->isVisible()) {
+            st.SkipWithError(qPrintable("not saved: " + f.LastNotice()));
+            ed->hide();
+            break;
+        }
+    }
+    count.Report(st);
+}
+BENCHMARK(BM_ClickGoodsIssueWindow20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the sales register ----------------------------------------------------------------------
 
