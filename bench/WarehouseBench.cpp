@@ -4,8 +4,9 @@
 // document with the undo of every line's stock; each beside the bare SQL it needs. Then the list
 // of goods issues (TFdWZ) over a year of 50,000 WZ documents with 8 lines each, as the user clicks
 // it, from the event to the painted window: opened (again, and for the first time of a run), the
-// cursor moved one row down, a key typed in its search box; and the goods issue editor opened for
-// a new issue; each beside the statements it ran, bare.
+// cursor moved one row down, a key typed in its search box; the PW, RW, MM and KPL lists opened
+// and their cursor moved the same way; and the goods issue editor opened for a new issue; each
+// beside the statements it ran, bare.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -34,6 +35,10 @@
 #include "warehouse/GoodsPicker.h"
 #include "warehouse/StockDocs.h"
 #include "warehouse/StockList.h"
+#include "warehouse/TFdKPL.h"
+#include "warehouse/TFdMM.h"
+#include "warehouse/TFdPW.h"
+#include "warehouse/TFdRW.h"
 #include "warehouse/TFdWZAdd.h"
 #include "warehouse/WzScreens.h"
 
@@ -420,6 +425,73 @@ void BM_BareIssueListKeystroke(benchmark::State& st) {
     bench::RunBareClicks(st, recorded);
 }
 BENCHMARK(BM_BareIssueListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the PW, RW, MM and KPL lists as the user clicks them ------------------------------------
+
+// The list of the kind (kKinds 0 to 3) set to the year of the data set, as the window opens.
+std::unique_ptr<TStockList> YearStockList(int kind) {
+    std::unique_ptr<TStockList> w;
+    switch (kind) {
+        case 0: w = std::make_unique<TFdPW>(); break;
+        case 1: w = std::make_unique<TFdRW>(); break;
+        case 2: w = std::make_unique<TFdMM>(); break;
+        default: w = std::make_unique<TFdKPL>(); break;
+    }
+    w->DTod->setDate(QDate(2026, 1, 1));
+    w->DTdo->setDate(QDate(2026, 12, 31));
+    return w;
+}
+
+// Opening the list again (the window made once for the run): shown, the year's first page, the
+// current document's lines below it, the paint, the caption's count.
+void BM_ClickStockListOpen(benchmark::State& st) {
+    Firm();
+    bench::RunWindowOpens(st, YearStockList(int(st.range(0))).get());
+}
+BENCHMARK(BM_ClickStockListOpen)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareStockListOpen(benchmark::State& st) {
+    Firm();
+    bench::RunBareWindowOpens(st, YearStockList(int(st.range(0))).get());
+}
+BENCHMARK(BM_BareStockListOpen)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first opening of a run: the window made as well.
+void BM_ClickStockListFirstOpen(benchmark::State& st) {
+    Firm();
+    const int kind = int(st.range(0));
+    bench::RunFirstOpens(st, [kind] { return std::unique_ptr<QWidget>(YearStockList(kind)); });
+}
+BENCHMARK(BM_ClickStockListFirstOpen)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareStockListFirstOpen(benchmark::State& st) {
+    Firm();
+    const int kind = int(st.range(0));
+    bench::RunBareFirstOpens(st, [kind] { return std::unique_ptr<QWidget>(YearStockList(kind)); });
+}
+BENCHMARK(BM_BareStockListFirstOpen)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cursor one row down (and back up at the end of the page): the document's lines below it,
+// the paint.
+void BM_ClickStockListCursorDown(benchmark::State& st) {
+    Firm();
+    auto w = YearStockList(int(st.range(0)));
+    w->show();
+    bench::ProcessAndPaint(w.get());
+    w->DBG->setFocus();
+    bench::RunCursorMoves(st, w.get(), w->DBG);
+}
+BENCHMARK(BM_ClickStockListCursorDown)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareStockListCursorDown(benchmark::State& st) {
+    Firm();
+    auto w = YearStockList(int(st.range(0)));
+    w->show();
+    bench::ProcessAndPaint(w.get());
+    w->DBG->setFocus();
+    bench::RunBareCursorMoves(st, w.get(), w->DBG);
+}
+BENCHMARK(BM_BareStockListCursorDown)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the goods issue editor ------------------------------------------------------------------
 

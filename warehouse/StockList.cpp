@@ -16,6 +16,7 @@
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/forms/DropDownCombo.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "core/Values.h"
@@ -135,9 +136,24 @@ TStockList::TStockList(const QString& kind, const QString& caption, const QStrin
         Cball = new QCheckBox("Wszystkie");
         Cball->setObjectName("Cball");
         FilterBar->addWidget(Cball);
-        CBm1 = new QComboBox;
+        // The warehouses named on the live MM documents are read by a pass over every MM of the
+        // firm: when the user first comes to either combo, not each time the list opens.
+        auto* from = new TDropDownCombo;
+        auto* to = new TDropDownCombo;
+        const auto fill = [from, to] {
+            for (QComboBox* c : {static_cast<QComboBox*>(from), static_cast<QComboBox*>(to)}) {
+                if (c->count() > 0) continue;
+                c->addItem(QString());
+                TDataSet ds;
+                if (OpenQuery(ds, "SELECT DISTINCT Alias FROM " + Tab("dok") + " WHERE Typ = 'MM' AND Anul <> 'T'"))
+                    for (; !ds.Eof(); ds.Next()) c->addItem(ds.Str("Alias"));
+            }
+        };
+        from->AtFirstUse = fill;
+        to->AtFirstUse = fill;
+        CBm1 = from;
         CBm1->setObjectName("CBm1");
-        CBm2 = new QComboBox;
+        CBm2 = to;
         CBm2->setObjectName("CBm2");
         FilterBar->addWidget(new QLabel("Z mag."));
         FilterBar->addWidget(CBm1);
@@ -244,13 +260,6 @@ void TStockList::FormShow() {
         CBr->insertItem(0, QString());
         CBr->setCurrentIndex(0);
     }
-    for (QComboBox* c : {CBm1, CBm2}) {
-        if (!c || c->count() > 0) continue;
-        c->addItem(QString());
-        TDataSet ds;
-        if (OpenQuery(ds, "SELECT DISTINCT Alias FROM " + Tab("dok") + " WHERE Typ = 'MM' AND Anul <> 'T'"))
-            for (; !ds.Eof(); ds.Next()) c->addItem(ds.Str("Alias"));
-    }
     Refresh();
 }
 
@@ -261,9 +270,11 @@ void TStockList::LoadList() {
                        CBm2 ? CBm2->currentText() : QString(), Ekpw ? Ekpw->text().trimmed() : QString(),
                        Ekrw ? Ekrw->text().trimmed() : QString(), CBidx ? CBidx->currentIndex() : 0);
     Model->SetQuery(q.sql, q.params);
-    Model->CountAfterPaint([this](qint64 n) {
-        setWindowTitle(caption_ + " [" + TSqlRowModel::CountText(n) + "]");
-    });
+    // The caption counts up to CaptionCountCap documents once the page is painted: a year of
+    // documents is never counted through while the user waits for the list.
+    Model->CountAfterPaint(
+        [this](qint64 n) { setWindowTitle(caption_ + " [" + TSqlRowModel::CountText(n) + "]"); },
+        CaptionCountCap);
     RefreshLines();
 }
 
@@ -277,6 +288,10 @@ void TStockList::RefreshLines() {
     const TSqlRow r = Model->Row(row);
     if (Mnot) Mnot->setPlainText(r.Str("Inf"));
     const QString doc = kind_ == "KPL" ? r.Str("BankN") : r.Id();
+    // A kit assembly without its issue of components (BankN empty) has no lines to show, and none
+    // are asked for: the lines of no document are sought among every line (a goods issue's lines
+    // have none), which takes the engine a pass over them.
+    if (doc.isEmpty()) return LinesModel->Clear();
     const QString typ = kind_ == "MM" ? QString("MMM") : kind_ == "KPL" ? QString("RW") : kind_;
     LinesModel->SetQuery("SELECT ID, Kod, Nazw, il, Cz, CN, CB, sn, Gr, Mag, Typ FROM " + Tab("spec") +
                              " WHERE IDf = ? AND Typ = ? AND Anul <> ? ORDER BY ID",

@@ -18,12 +18,14 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/SqlRowModel.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "printing/preview/DocumentPrints.h"
 #include "warehouse/GoodsPicker.h"
 #include "core/forms/LinkLabel.h"
+#include "warehouse/TFdKPL.h"
 #include "warehouse/TFdMM.h"
 #include "warehouse/TFdMMAdd.h"
 #include "warehouse/TFdPW.h"
@@ -235,6 +237,64 @@ TEST_P(WarehouseScreens, TheKitEditorChecksItsFieldsAndSavesTheAssembly) {
     EXPECT_EQ(Count("dok"), 3);
 }
 
+// The kit list shows below an assembly the lines of its issue of components, and nothing below
+// an assembly without one, whatever lines have no document.
+TEST_P(WarehouseScreens, TheKitListShowsTheComponentsOfTheCurrentAssemblyOnly) {
+    TFkplAdd f;
+    f.show();
+    f.Picker->Esz->setText("C1");
+    f.Picker->ApplySearch();
+    f.OpenLine();
+    f.Ei->setText("2");
+    f.BzappClick();
+    f.Eil->setText("1");
+    f.Ekod->setText("ZEST");
+    f.Enazw->setText("Zestaw");
+    ASSERT_TRUE(f.BzapClick(true)) << S(TestUi().LastNotice());
+    const QString today = DateToStoredText(QDate::currentDate());
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("D.KPL.BARE")}, {"Typ", QString("KPL")}, {"Rej", QString("KPL")},
+                                {"NrR", QString("KPL/BEZ")}, {"Dwy", today}, {"BankN", QString()},
+                                {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("spec", {{"ID", QString("S.LOOSE")}, {"IDf", QString("")}, {"Typ", QString("RW")},
+                                 {"Kod", QString("OBCY")}, {"il", 1.0}, {"Akt", QString("T")},
+                                 {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TFdKPL list;
+    list.show();
+    QApplication::processEvents();
+    ASSERT_EQ(list.Model->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        list.SelectRow(row);
+        const bool bare = list.Model->Row(row).Id() == "D.KPL.BARE";
+        ASSERT_EQ(list.LinesModel->rowCount(), bare ? 0 : 1) << row;
+        if (!bare) EXPECT_EQ(S(list.LinesModel->Row(0).Str("Kod")), "C1");
+    }
+}
+
+// The list's caption counts the period's documents once the page is painted, up to the cap of the
+// other registers (1,000); above it says so.
+TEST_P(WarehouseScreens, TheListCaptionCountsUpToItsCap) {
+    const QString today = DateToStoredText(QDate::currentDate());
+    {
+        Transaction tx;
+        for (int i = 0; i < 1001; ++i)
+            ASSERT_EQ(InsertRow("dok", {{"ID", QString("D.PW.%1").arg(i, 4, 10, QChar('0'))}, {"Typ", QString("PW")},
+                                        {"Rej", QString("PW")}, {"Nr", i + 1}, {"Dwy", today},
+                                        {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        ASSERT_TRUE(tx.Commit());
+    }
+    TFdPW list;
+    list.show();
+    QApplication::processEvents();
+    EXPECT_EQ(S(list.windowTitle()), "Dokumenty PW [" + S(TSqlRowModel::CountText(-1)) + "]");
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("dok") + " SET Anul = 'T' WHERE ID = 'D.PW.0000'"), 1);
+    list.Refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(S(list.windowTitle()), "Dokumenty PW [1000]");
+}
+
 // "F3-Szukaj" of the kit chooses it in the goods picker: its code, warehouse, name, unit and VAT
 // come over, its prices do not; a cancelled picker changes nothing.
 TEST_P(WarehouseScreens, TheKitIsChosenInTheGoodsPicker) {
@@ -288,8 +348,25 @@ TEST_P(WarehouseScreens, TheListDeletesADocumentWithItsStock) {
     EXPECT_EQ(pw.Model->rowCount(), 0);
     TFdMM mm;
     mm.Cball->setChecked(true);
+    RecordStatements(true);
     mm.show();
+    QApplication::processEvents();
+    const QList<TRecordedStatement> opened = RecordedStatements();
+    RecordStatements(false);
     ASSERT_EQ(mm.Model->rowCount(), 1);
+    // The warehouses' filters are read when the user first comes to either of them.
+    for (const TRecordedStatement& st : opened) EXPECT_FALSE(st.sql.contains("DISTINCT Alias")) << S(st.sql);
+    EXPECT_EQ(mm.CBm1->count(), 0);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(mm.CBm2, &in);
+    const QString source = QueryValue("SELECT Alias FROM " + Tab("dok") + " WHERE Typ = 'MM'").toString();
+    for (QComboBox* c : {mm.CBm1, mm.CBm2}) {
+        ASSERT_EQ(c->count(), 2);
+        EXPECT_EQ(S(c->itemText(0)), "");
+        EXPECT_EQ(S(c->itemText(1)), S(source));
+        EXPECT_EQ(c->currentIndex(), 0);
+    }
+    EXPECT_EQ(mm.Model->rowCount(), 1);
     mm.SelectRow(0);
     EXPECT_EQ(mm.LinesModel->rowCount(), 1);  // the issue half of the pair
     TestUi().Answer({mrYes});
