@@ -34,6 +34,7 @@
 #include "core/forms/DropDownCombo.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/SqlRowModel.h"
 #include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -51,6 +52,67 @@ const char kNoDocument[] = "Nie wybrano dokumentu";
 QString Amount(const QVariant& v) { return FormatAmount(v); }
 QString Qty(const QVariant& v) { return FormatQuantity(v); }
 QString LongDate(const QVariant& v) { return StoredDateToLongText(v.toString()); }
+
+// The first issue of the list whose column of the search tab begins with the text, ignoring case,
+// shown at its place in the list; -1 when none. Asked of the database: the rows before it stay
+// unread until shown. The number's and the client's tabs are ordered by that column and the ID
+// (the form kit's ordered list); the date's newest first, by date, number and ID, counted here.
+int ShowFirstIssueMatch(TSqlRowModel& model, const TWzQuery& q, int tab, const QString& text) {
+    const QString head = q.sql.left(q.sql.lastIndexOf(" ORDER BY "));
+    const int fromAt = head.indexOf(" FROM ");
+    const QString from = head.mid(fromAt);  // " FROM ... WHERE ..."
+    QVariantList p = q.params;
+    TDataSet ds(model.Tag);
+    if (tab != 0) {
+        const QString field = tab == 1 ? "NrR" : "Alias";
+        QString match;
+        const QString least =
+            DialectOfTag(model.Tag) == SqlDialect::SQLite ? LeastCaseVariant(text) : QString();
+        if (!least.isEmpty()) {
+            match = " AND " + field + " >= ?";
+            p << least;
+        }
+        match += " AND " + LikeCI(field);
+        p << LikePattern(text, LikeMode::StartsWith);
+        if (!OpenQuery(ds, "SELECT TOP 1 " + field + ", ID" + from + match + " ORDER BY " + field + ", ID", p) ||
+            ds.Eof())
+            return -1;
+        const QVariant key = ds.Field(0);
+        const QString id = ds.Str("ID");
+        ds.Close();
+        TOrderedList list;
+        list.columns = head.mid(int(qstrlen("SELECT ")), fromAt - int(qstrlen("SELECT ")));
+        list.from = from.mid(1);
+        list.params = q.params;
+        list.orderField = field;
+        return ShowOrderedRow(model, list, key, id);
+    }
+    p << LikePattern(text, LikeMode::StartsWith);
+    if (!OpenQuery(ds, "SELECT TOP 1 Dwy, Nr, ID" + from + " AND Dwy LIKE ? ESCAPE '!' ORDER BY Dwy DESC, Nr DESC, ID DESC",
+                   p) ||
+        ds.Eof())
+        return -1;
+    const QString date = ds.Str("Dwy");
+    const QVariant nr = ds.Field("Nr");
+    const QString id = ds.Str("ID");
+    ds.Close();
+    // The rows before it, newest first: a later date, or the same date with a higher number (a
+    // number before none: an empty one sorts lowest) or the same number and a higher ID.
+    QVariantList cp = q.params;
+    QString before = " AND (Dwy > ? OR (Dwy = ? AND ";
+    cp << date << date;
+    if (nr.isNull()) {
+        before += "(Nr IS NOT NULL OR ID > ?)))";
+        cp << id;
+    } else {
+        before += "(Nr > ? OR (Nr = ? AND ID > ?))))";
+        cp << nr << nr << id;
+    }
+    const QVariant position = QueryValue("SELECT COUNT(*)" + from + before, cp, model.Tag);
+    if (!position.isValid()) return -1;
+    const int row = model.ShowPosition(position.toLongLong());
+    return row >= 0 && model.Id(row) == id ? row : model.RowOfId(id, model.rowCount());
+}
 
 // The period combo and its dates, added to a bar; index is the entry chosen at start.
 TPeriodFilter AddPeriod(QHBoxLayout* bar, QWidget* owner, int index, const std::function<void()>& reload) {
@@ -746,21 +808,16 @@ TIssueList::TIssueList(const QString& kind, QWidget* parent) : TListWindow(paren
         Esz->clear();
         Refresh();
     });
-    // The search moves to the first row whose column of the tab begins with the text, among the
-    // first kLocateRows rows of the list. The rows not read yet are read up to there at once: each
-    // read of a page sorts the period's issues anew, and page after page that is a sort per page.
+    // The search moves to the first row of the list whose column of the tab begins with the text:
+    // among the rows read from the top, else asked of the database, wherever the row lies in the
+    // period (the rows before it are not read for it).
     connect(Esz, &QLineEdit::textEdited, this, [this](const QString& t) {
         Esz->setStyleSheet(t.isEmpty() ? QString() : QString("background: #CCFFCC"));
         if (t.isEmpty()) return SelectRow(0);
-        constexpr int kLocateRows = 5000;
-        const QString col = PageSz->currentIndex() == 0 ? "Dwy" : PageSz->currentIndex() == 1 ? "NrR" : "Alias";
+        const int tab = PageSz->currentIndex();
+        const QString col = tab == 0 ? "Dwy" : tab == 1 ? "NrR" : "Alias";
         int r = Model->Locate(col, t, Model->rowCount());
-        if (r < 0 && Model->rowCount() < kLocateRows) {
-            const int page = Model->PageSize;
-            Model->PageSize = std::max(page, kLocateRows - Model->rowCount());
-            r = Model->Locate(col, t, kLocateRows);
-            Model->PageSize = page;
-        }
+        if (r < 0 && !Model->AtEnd()) r = ShowFirstIssueMatch(*Model, Query(), tab, t);
         if (r >= 0) SelectRow(r);
     });
     FilterBar->addWidget(new QLabel("Dla klienta"));

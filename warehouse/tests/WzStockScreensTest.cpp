@@ -192,35 +192,90 @@ TEST_P(WzStockScreens, WzListReadsItsDriversWhenTheUserComesToTheirCombo) {
     EXPECT_EQ(f.Model->rowCount(), 2);
 }
 
-// A number typed in the WZ list's search box puts the cursor on the first issue whose number begins
-// with it, ignoring case, the rows not read yet read in one statement, not page after page; a text
-// no issue begins with leaves the cursor where it is.
-TEST_P(WzStockScreens, WzListSearchFindsTheFirstNumberReadingTheRowsUpToItAtOnce) {
-    for (int i = 1; i <= 30; ++i) AddWz(QString("I%1").arg(i, 2, 10, QChar('0')), "KLI", "K1", Today(), 1);
+// A text typed in the WZ list's search box puts the cursor on the first issue of the list whose
+// column of the tab (date, number, client) begins with it, ignoring case, wherever it lies: the
+// rows before it are not read for it, and read right when shown; a text no issue begins with
+// leaves the cursor where it is.
+TEST_P(WzStockScreens, WzListSearchFindsTheFirstIssueOfEachTabWithoutReadingTheRowsBeforeIt) {
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    for (int i = 1; i <= 30; ++i)
+        AddWz(QString("I%1").arg(i, 2, 10, QChar('0')), i % 3 == 0 ? "beta" : i % 3 == 1 ? "ALFA" : "Gamma",
+              "K1", first.addDays(i % std::max<qint64>(1, first.daysTo(today) + 1)).toString("yyyyMMdd"), 1);
     TFdWZ f;
     f.Model->PageSize = 5;
+    f.Model->FarPageSize = 3;
     f.show();
-    f.PageSz->setCurrentIndex(1);  // by number
-    ASSERT_EQ(f.Model->rowCount(), 5);
     const auto type = [&f](const QString& keys) {
         for (const QChar c : keys) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
             QApplication::sendEvent(f.Esz, &press);
         }
     };
-    type("wz/i2");
-    EXPECT_EQ(S(f.CurrentId()), "I20");
-    EXPECT_EQ(f.Model->FetchCount(), 2);
-    EXPECT_EQ(f.Model->rowCount(), 30);
-    EXPECT_EQ(f.Model->PageSize, 5);
-    type("7");
-    EXPECT_EQ(S(f.CurrentId()), "I27");
-    f.Esz->clear();
-    type("WZ/I0");
-    EXPECT_EQ(S(f.CurrentId()), "I01");
-    type("x");
-    EXPECT_EQ(S(f.CurrentId()), "I01");
-    EXPECT_EQ(f.Model->FetchCount(), 2);
+    struct Case {
+        int tab;
+        const char* typed;
+    };
+    const QString day = first.addDays(std::min<qint64>(3, first.daysTo(today))).toString("yyyyMMdd");
+    const Case cases[] = {{1, "wz/i2"}, {1, "WZ/I27"}, {1, "wz/i0"}, {2, "g"}, {2, "BETA"}, {0, ""}};
+    for (const Case& c : cases) {
+        const QString typed = c.tab == 0 ? day : QString(c.typed);
+        f.PageSz->setCurrentIndex(c.tab);  // reloads the list in the tab's order
+        f.Esz->clear();
+        f.SelectRow(0);  // the list as it opens: its first page
+        f.Refresh();
+        const QString field = c.tab == 0 ? "Dwy" : c.tab == 1 ? "NrR" : "Alias";
+        QStringList order;
+        int expected = -1;
+        ASSERT_TRUE(f.Model->ForEachRow([&](const TSqlRow& r) {
+            if (expected < 0 && r.Str(field).startsWith(typed, Qt::CaseInsensitive)) expected = int(order.size());
+            order << r.Id();
+            return true;
+        }));
+        ASSERT_GE(expected, 0) << S(typed);
+        ASSERT_EQ(f.Model->rowCount(), 5) << S(typed);
+        const int fetched = f.Model->FetchCount();
+        type(typed);
+        EXPECT_EQ(S(f.CurrentId()), S(order[expected])) << S(typed);
+        EXPECT_EQ(f.CurrentRow(), expected) << S(typed);
+        EXPECT_LE(f.Model->FetchCount() - fetched, 2) << S(typed) << ": the rows before it are not read";
+        // The rows around it and those left before it are the list's own when shown.
+        for (int row : {0, expected - 1, expected + 1})
+            if (row >= 0 && row < int(order.size()))
+                EXPECT_EQ(S(f.Model->Row(row).Id()), S(order[row])) << S(typed) << " row " << row;
+        type("x");
+        EXPECT_EQ(S(f.CurrentId()), S(order[expected])) << S(typed);
+    }
+}
+
+// A year of goods issues is more than the list reads at a time: the search finds the oldest day's
+// first issue at the end of the list all the same.
+TEST_P(WzStockScreens, WzListSearchFindsAnIssueBeyondThousandsOfRows) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the volume once is enough";
+    const QDate today = QDate::currentDate();
+    {
+        Transaction tx;
+        for (int i = 0; i < 5100; ++i)
+            ASSERT_EQ(InsertRow("dok", {{"ID", QString("V%1").arg(i, 5, 10, QChar('0'))}, {"Typ", QString("WZ")},
+                                        {"NrR", QString("WZ/%1").arg(i)}, {"Nr", i + 1},
+                                        {"Dwy", today.addDays(-(i / 20)).toString("yyyyMMdd")}, {"Alias", QString("KLI")},
+                                        {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        ASSERT_TRUE(tx.Commit());
+    }
+    TFdWZ f;
+    f.Period.DTod->setDate(today.addDays(-400));
+    f.Period.DTdo->setDate(today);
+    f.show();
+    f.Refresh();
+    const QString oldest = today.addDays(-(5099 / 20)).toString("yyyyMMdd");
+    for (const QChar c : oldest) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(f.Esz, &press);
+    }
+    // Newest first, and within the day the highest number first: the day's issue of number 5100.
+    EXPECT_EQ(S(f.CurrentId()), "V05099");
+    EXPECT_EQ(f.CurrentRow(), 5080);
 }
 
 TEST_P(WzStockScreens, StocktakingStartedCountedAndClosedOnceFromItsScreen) {
