@@ -239,6 +239,9 @@ const QList<DataStep>& DataSteps() {
          }},
         // The purchases' due-date index, which one carrying the payment columns replaces.
         {130, "zakupy", "", [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Tpl"}}); }},
+        // The payments' client order index, which one carrying the cancelled mark replaces.
+        {133, "platn", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Alias", "Data", "NrR", "ID"}}); }},
     };
     return steps;
 }

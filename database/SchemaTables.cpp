@@ -460,7 +460,10 @@ const QList<TableDef>& DeclaredTables() {
               {Ix({"KB", "Data"}), Ix({"RapK"}), Ix({"KB", "Rej", "Rok", "Mc", "Nr"}), Ix({"IDd"}),
                Ix({"KB", "Data", "Nr"}), Ix({"NrR"}), Ix({"KB", "RapK"}), Ix({"Rej", "Rok", "Nr"}),
                Ix({"Data"}), Ix({"Alias"}), Ix({"Wers", "ID"}), Ix({"Akt"}),
-               Ix({"Data", "NrR", "ID"}), Ix({"Alias", "Data", "NrR", "ID"})}),
+               Ix({"Data", "NrR", "ID"}),
+               // the client page's order; the cancelled mark at its end, so that the positions
+               // of the order and the rows before a far client are counted in the index alone
+               Ix({"Alias", "Data", "NrR", "ID", "Anul"})}),
         Table("rapkb",
               {T("ID", 80), T("NrR", 50), T("KB", 1),   F("Wp"),       T("Anul", 1),
                T("Akt", 1), F("Wy"),      T("Wsk", 5),  T("Rej", 10),  T("Rok", 4),

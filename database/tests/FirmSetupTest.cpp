@@ -360,7 +360,8 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // the upgrade drops the old one (the document lines' indexes another one leads with and the
 // date's, which the date, rate label and state index replaces; the sales documents' due-date,
 // sale-date and issue-date indexes and the purchases' due-date one, which indexes carrying the
-// desktop's counted and summed columns replace), keeps the rows and makes the new ones, and a
+// desktop's counted and summed columns replace; the payments' client order, which one carrying the
+// cancelled mark replaces), keeps the rows and makes the new ones, and a
 // firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
     struct Case {
@@ -374,6 +375,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"faktury", 129, {{"Tpl"}, {"DSp"}, {"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul"}},
          {"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul", "RejPAR", "Kurs", "przel"}},
         {"zakupy", 130, {{"Tpl"}}, {"Tpl", "Wart", "Zap", "Anul"}},
+        {"platn", 133, {{"Alias", "Data", "NrR", "ID"}}, {"Alias", "Data", "NrR", "ID", "Anul"}},
     };
     ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
     for (const Case& c : cases) {
