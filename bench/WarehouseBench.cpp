@@ -31,6 +31,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
+#include "purchases/TFdPZ.h"
 #include "shell/FormFactory.h"
 #include "warehouse/GoodsPicker.h"
 #include "warehouse/StockDocs.h"
@@ -53,7 +54,10 @@ constexpr int kWzLines = 8;
 // and KPL in turn, 4 of 5 of as many `dok` rows as the firm has sales documents, the PW and RW
 // with two lines each; and a quarter as many goods issues WZ as the firm has sales documents,
 // each with its lines (kWzLines, in `spec` under the issue's ID in IDwz, as the issue editor
-// writes them), to the firm's clients, every third invoiced, some with a driver.
+// writes them), to the firm's clients, every third invoiced, some with a driver; and a tenth as
+// many goods receipts PZ from the firm's clients, with as many lines each (under the receipt's ID
+// in IDwz, and in IDf as well once invoiced, as the receipt editor and the purchase write them),
+// every third invoiced.
 class WarehouseFirm {
   public:
     WarehouseFirm() : scale_(bench::BenchScale::FromEnv()) {
@@ -99,6 +103,7 @@ class WarehouseFirm {
             }
         }
         AddIssues();
+        AddReceipts();
         tx.Commit();
         bench::AtBenchEnd([this] {
             DestroyForms();
@@ -110,6 +115,7 @@ class WarehouseFirm {
     }
     const bench::BenchScale& Scale() const { return scale_; }
     int Issues() const { return scale_.documents / 4; }
+    int Receipts() const { return std::max(1, scale_.documents / 10); }
 
   private:
     void AddIssues() {
@@ -152,6 +158,46 @@ class WarehouseFirm {
                       d % 3 == 0 ? QString("FV/%1/2026").arg(d / 3 + 1) : QString(),
                       d % 4 == 0 ? QString("Kierowca %1").arg(d % 12) : QString(), net, quantity,
                       cost, d % 10 == 0 ? QString("Dostawa do magazynu klienta") : QString()});
+        }
+    }
+
+    void AddReceipts() {
+        QSqlQuery doc(DM1->Db()), line(DM1->Db());
+        doc.prepare("INSERT INTO " + Tab("dok") +
+                    " (ID, Typ, Rej, Nr, Rok, Mc, NrR, Dwy, Alias, IDk, Nazw, NrK, Wart, Notk, UZ,"
+                    " Akt, Anul, Wers) VALUES (?, 'PZ', 'PZ', ?, '2026', ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                    " 'bench', 'T', 'N', 0)");
+        line.prepare("INSERT INTO " + Tab("spec") +
+                     " (ID, IDwz, IDf, Typ, PR, TU, Kod, Nazw, JM, Mag, Data, NrR, Alias, il, Cz,"
+                     " CB, Cena, NVat, VAT, Poz, UZ, Akt, Anul, Wers) VALUES (?, ?, ?, 'PZ', 'P',"
+                     " 'T', ?, ?, 'szt', '1', ?, ?, ?, ?, ?, ?, 0, '23%', 23, ?, 'bench', 'T', 'N', 0)");
+        const auto run = &bench::ExecPreparedOrAbort;
+        const int receipts = Receipts();
+        QList<int> perMonth(13, 0);
+        for (int d = 0; d < receipts; ++d) {
+            const int month = 1 + (d * 12) / receipts;
+            const int nr = ++perMonth[month];
+            const QString mc = QString("%1").arg(month, 2, 10, QChar('0'));
+            const QString date = "2026" + mc + QString("%1").arg(1 + (nr * 28) / (receipts / 12 + 1), 2, 10, QChar('0'));
+            const QString id = QString("PZ.%1").arg(d);
+            const QString nrR = QString("PZ/%1/%2/2026").arg(nr).arg(mc);
+            const int client = (d * 4027) % scale_.clients;
+            const QString alias = QString("KLIENT%1").arg(client);
+            const bool invoiced = d % 3 == 0;
+            double net = 0;
+            for (int l = 0; l < kWzLines; ++l) {
+                const int g = (d * 17 + l * 811) % scale_.goods;
+                const double q = 1 + (d + l) % 7;
+                const double price = 2 + ((d * 37 + l * 11) % 2000) / 10.0;
+                net += q * price;
+                run(line, {QString("PPZ.%1.%2").arg(d).arg(l), id, invoiced ? QVariant(id) : QVariant(),
+                           QString("%1").arg(g + 1, 6, 10, QChar('0')), QString("Towar %1").arg(g),
+                           date, nrR, alias, q, price, price * 1.23, l + 1});
+            }
+            run(doc, {id, nr, mc, nrR, date, alias, QString("K.%1").arg(client),
+                      QString("Dostawca %1").arg(client),
+                      invoiced ? QString("FZ/%1/2026").arg(d / 3 + 1) : QString(), net,
+                      d % 10 == 0 ? QString("Towar przyjęty z uszkodzonym opakowaniem") : QString()});
         }
     }
 
@@ -378,7 +424,7 @@ TFdWZ* IssueListByNumber() {
     return w;
 }
 
-void TypeSearchKey(TFdWZ* w, const QString& key) {
+void TypeSearchKey(TListWindow* w, const QString& key) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
     QApplication::sendEvent(w->Esz, &press);
 }
@@ -492,6 +538,131 @@ void BM_BareStockListCursorDown(benchmark::State& st) {
     bench::RunBareCursorMoves(st, w.get(), w->DBG);
 }
 BENCHMARK(BM_BareStockListCursorDown)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the list of goods receipts as the user clicks it --------------------------------------------
+
+// The list of PZ documents set to the year of the data set, newest first, as the window opens.
+std::unique_ptr<TFdPZ> YearReceiptList() {
+    auto w = std::make_unique<TFdPZ>();
+    w->DTod->setDate(QDate(2026, 1, 1));
+    w->DTdo->setDate(QDate(2026, 12, 31));
+    return w;
+}
+
+// Opening the list again (the window made once for the run): shown, the year's first page, the
+// current receipt's lines and note below it, the paint, the caption's count.
+void BM_ClickReceiptListOpen(benchmark::State& st) {
+    Firm();
+    bench::RunWindowOpens(st, YearReceiptList().get());
+}
+BENCHMARK(BM_ClickReceiptListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareReceiptListOpen(benchmark::State& st) {
+    Firm();
+    bench::RunBareWindowOpens(st, YearReceiptList().get());
+}
+BENCHMARK(BM_BareReceiptListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first opening of a run: the window made as well (its clients' filter filled).
+void BM_ClickReceiptListFirstOpen(benchmark::State& st) {
+    Firm();
+    bench::RunFirstOpens(st, [] { return std::unique_ptr<QWidget>(YearReceiptList()); });
+}
+BENCHMARK(BM_ClickReceiptListFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareReceiptListFirstOpen(benchmark::State& st) {
+    Firm();
+    bench::RunBareFirstOpens(st, [] { return std::unique_ptr<QWidget>(YearReceiptList()); });
+}
+BENCHMARK(BM_BareReceiptListFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The list of the cursor and search cases, open on the year with the focus in the grid.
+TFdPZ* OpenReceiptList() {
+    Firm();
+    static TFdPZ* w = [] {
+        TFdPZ* l = YearReceiptList().release();
+        bench::AtBenchEnd([l] { delete l; });
+        return l;
+    }();
+    if (!w->isVisible()) {
+        w->show();
+        bench::ProcessAndPaint(w);
+    }
+    w->DBG->setFocus();
+    return w;
+}
+
+// The cursor one row down (and back up at the end of the page): the receipt's lines and its
+// note below it, the paint.
+void BM_ClickReceiptListCursorDown(benchmark::State& st) {
+    TFdPZ* w = OpenReceiptList();
+    bench::RunCursorMoves(st, w, w->DBG);
+}
+BENCHMARK(BM_ClickReceiptListCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareReceiptListCursorDown(benchmark::State& st) {
+    TFdPZ* w = OpenReceiptList();
+    bench::RunBareCursorMoves(st, w, w->DBG);
+}
+BENCHMARK(BM_BareReceiptListCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A receipt's number typed in the search box, key by key: the list narrowed to the numbers that
+// begin with the text as the pause after the key ends (the pause left out), the paint.
+QString TypedReceiptNumber() {
+    return QString("PZ/%1/06").arg(std::max(1, int(qint64(1234) * Firm().Receipts() / 20000)));
+}
+
+void BM_ClickReceiptListKeystroke(benchmark::State& st) {
+    TFdPZ* w = OpenReceiptList();
+    const QString typed = TypedReceiptNumber();
+    w->Esz->clear();
+    w->ApplySearch();
+    bench::ProcessAndPaint(w);
+    int at = typed.size();
+    for (auto _ : st) {
+        if (at == typed.size()) {
+            st.PauseTiming();
+            w->Esz->clear();
+            w->ApplySearch();
+            bench::ProcessAndPaint(w);
+            at = 0;
+            st.ResumeTiming();
+        }
+        QElapsedTimer key;
+        key.start();
+        TypeSearchKey(w, typed.mid(at++, 1));
+        w->ApplySearch();
+        bench::ProcessAndPaint(w);
+        benchmark::DoNotOptimize(w->CurrentRow());
+        st.SetIterationTime(double(key.nsecsElapsed()) / 1e9);
+    }
+    st.SetLabel(w->Model->rowCount() ? w->Model->Row(0).Str("NrR").toStdString() : "none");
+    st.counters["rows"] = w->Model->rowCount();
+    w->Esz->clear();
+    w->ApplySearch();
+    bench::ProcessAndPaint(w);
+}
+BENCHMARK(BM_ClickReceiptListKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareReceiptListKeystroke(benchmark::State& st) {
+    TFdPZ* w = OpenReceiptList();
+    const QString typed = TypedReceiptNumber();
+    w->Esz->clear();
+    w->ApplySearch();
+    bench::ProcessAndPaint(w);
+    QList<std::function<void()>> keys;
+    for (int at = 0; at < typed.size(); ++at)
+        keys << [w, key = typed.mid(at, 1)] {
+            TypeSearchKey(w, key);
+            w->ApplySearch();
+        };
+    const auto recorded = bench::StatementsOfClicks(w, keys);
+    w->Esz->clear();
+    w->ApplySearch();
+    bench::ProcessAndPaint(w);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareReceiptListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the goods issue editor ------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "core/Globals.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/DropDownCombo.h"
 #include "core/forms/LinkLabel.h"
 #include "printing/preview/DocumentPrints.h"
 #include "purchases/GoodsReceipt.h"
@@ -54,7 +55,18 @@ TFdPZ::TFdPZ(QWidget* parent) : TListWindow(parent) {
     CBs->addItems({"-->Wszystkie", "Niezafakturowane"});
     FilterBar->addWidget(CBs);
     label("Klient");
-    CBkl = new QComboBox(this);
+    // The suppliers named on the live receipts are read by a pass over every receipt of the firm:
+    // when the user first comes to the combo, not each time the list opens.
+    auto* clients = new TDropDownCombo(this);
+    clients->AtFirstUse = [clients] {
+        TDataSet ds;
+        if (OpenQuery(ds, "SELECT DISTINCT Alias FROM " + Tab("dok") +
+                              " WHERE Typ = ? AND Anul <> ? ORDER BY Alias",
+                      {QString("PZ"), QString("T")}))
+            for (; !ds.Eof(); ds.Next())
+                if (!ds.Str("Alias").isEmpty()) clients->addItem(ds.Str("Alias"));
+    };
+    CBkl = clients;
     CBkl->setObjectName("CBkl");
     CBkl->addItem("-->Wszyscy");
     FilterBar->addWidget(CBkl);
@@ -129,15 +141,6 @@ TFdPZ::TFdPZ(QWidget* parent) : TListWindow(parent) {
 }
 
 void TFdPZ::LoadList() {
-    if (!clientsFilled_) {
-        clientsFilled_ = true;
-        TDataSet ds;
-        if (OpenQuery(ds, "SELECT DISTINCT Alias FROM " + Tab("dok") +
-                              " WHERE Typ = ? AND Anul <> ? ORDER BY Alias",
-                      {QString("PZ"), QString("T")}))
-            for (; !ds.Eof(); ds.Next())
-                if (!ds.Str("Alias").isEmpty()) CBkl->addItem(ds.Str("Alias"));
-    }
     TReceiptFilter f;
     f.from = DateToStoredText(DTod->date());
     f.to = DateToStoredText(DTdo->date());
@@ -162,9 +165,15 @@ void TFdPZ::ShowCurrent() {
     const QString id = CurrentId();
     const int row = CurrentRow();
     Mnot->setPlainText(row >= 0 ? Model->Row(row).Str("Notk") : QString());
+    // No receipt, no lines: an empty link would match the lines of no receipt at all (the
+    // purchases' own lines carry an empty receipt link).
+    if (id.isEmpty()) return Lines->Clear();
+    // The receipt's lines, and those a purchase took over under the receipt's ID. The receipt
+    // link is empty in most lines of a firm, so its statistics make a plain equality look like a
+    // read of every line: a closed range on the same value is looked up in its index.
     Lines->SetQuery("SELECT * FROM " + Tab("spec") +
-                        " WHERE (IDf = ? OR IDwz = ?) AND Anul <> ? ORDER BY ID",
-                    {id, id, QString("T")});
+                        " WHERE ((IDwz >= ? AND IDwz <= ?) OR IDf = ?) AND Anul <> ? ORDER BY ID",
+                    {id, id, id, QString("T")});
 }
 
 void TFdPZ::OperationClick(const QString& code) {

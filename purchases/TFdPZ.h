@@ -40,7 +40,6 @@ protected:
 
 private:
     void ShowCurrent();
-    bool clientsFilled_ = false;
 };
 
 }  // namespace trovela

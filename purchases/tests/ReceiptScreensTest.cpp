@@ -971,6 +971,65 @@ TEST_P(ReceiptScreensTest, WithoutTheChangeRightNothingIsChangedOrDeleted) {
     l->hide();
 }
 
+// Below the list, the current receipt's lines: its own and those a purchase took over under its
+// ID, never the purchases' own lines (their receipt link is empty), and none when the period holds
+// no receipt. The suppliers' filter is read when the user first comes to it.
+TEST_P(ReceiptScreensTest, TheReceiptListShowsTheLinesOfTheCurrentReceiptOnly) {
+    MakeReceipt();
+    TReceiptHeader h;
+    h.ID = "R2";
+    h.Rej = "PZ";
+    h.Nr = 2;
+    h.Rok = QDate::currentDate().toString("yyyy");
+    h.NrR = "PZ/2";
+    h.Dwy = QDate::currentDate().toString("yyyyMMdd");
+    h.Alias = "DOSTAWCA";
+    ASSERT_EQ(SaveReceiptHeader(h, true), QString());
+    for (double q : {2.0, 3.0}) {
+        TPurchaseLine l;
+        l.Kod = "A";
+        l.Nazw = "Towar A";
+        l.il = q;
+        l.CN = 10;
+        l.CB = 12.3;
+        l.NVat = "23%";
+        ASSERT_TRUE(AddReceiptLine(h, l)) << S(LastExecError);
+    }
+    // R2 taken over by a purchase, whose own line links no receipt.
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET IDf = IDwz WHERE IDwz = 'R2'"), 1);
+    ASSERT_EQ(InsertRow("spec", {{"ID", QString("S.P1")}, {"IDf", QString("P1")}, {"IDwz", QString("")},
+                                 {"Typ", QString("ZAK")}, {"Kod", QString("A")}, {"il", 7.0},
+                                 {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    auto* l = EnsureForm<TFdPZ>();
+    EXPECT_EQ(l->CBkl->count(), 1);
+    l->show();
+    QApplication::processEvents();
+    auto quantities = [l] {
+        QList<double> out;
+        for (int r = 0; r < l->Lines->rowCount(); ++r) out << l->Lines->Row(r).Value("il").toDouble();
+        return out;
+    };
+    EXPECT_EQ(l->CBkl->count(), 1) << "read before the user came to it";
+    ASSERT_TRUE(l->SelectId("R1"));
+    EXPECT_EQ(quantities(), QList<double>{5.0});
+    ASSERT_TRUE(l->SelectId("R2"));
+    EXPECT_EQ(quantities(), (QList<double>{2.0, 3.0}));
+    l->DTod->setDate(QDate(2001, 1, 1));
+    l->DTdo->setDate(QDate(2001, 1, 31));
+    QApplication::processEvents();
+    EXPECT_EQ(l->Model->rowCount(), 0);
+    EXPECT_EQ(quantities(), QList<double>{});
+    l->CBkl->setFocus();
+    l->activateWindow();
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(l->CBkl, &in);
+    QStringList entries;
+    for (int i = 0; i < l->CBkl->count(); ++i) entries << l->CBkl->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"-->Wszyscy", "DOSTAWCA", "HURT"}));
+    l->hide();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptScreensTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
