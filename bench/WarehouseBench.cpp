@@ -606,8 +606,9 @@ void BM_BareReceiptListCursorDown(benchmark::State& st) {
 }
 BENCHMARK(BM_BareReceiptListCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A receipt's number typed in the search box, key by key: the list narrowed to the numbers that
-// begin with the text as the pause after the key ends (the pause left out), the paint.
+// A receipt's number typed in the search box, key by key: the cursor put on the first receipt of
+// the list (newest first) whose number begins with the text, the paint. Number 1234 of June on
+// the full firm, below the second half of the year's receipts.
 QString TypedReceiptNumber() {
     return QString("PZ/%1/06").arg(std::max(1, int(qint64(1234) * Firm().Receipts() / 20000)));
 }
@@ -616,14 +617,14 @@ void BM_ClickReceiptListKeystroke(benchmark::State& st) {
     TFdPZ* w = OpenReceiptList();
     const QString typed = TypedReceiptNumber();
     w->Esz->clear();
-    w->ApplySearch();
+    w->SelectRow(0);
     bench::ProcessAndPaint(w);
     int at = typed.size();
     for (auto _ : st) {
         if (at == typed.size()) {
             st.PauseTiming();
             w->Esz->clear();
-            w->ApplySearch();
+            w->SelectRow(0);
             bench::ProcessAndPaint(w);
             at = 0;
             st.ResumeTiming();
@@ -631,15 +632,15 @@ void BM_ClickReceiptListKeystroke(benchmark::State& st) {
         QElapsedTimer key;
         key.start();
         TypeSearchKey(w, typed.mid(at++, 1));
-        w->ApplySearch();
         bench::ProcessAndPaint(w);
         benchmark::DoNotOptimize(w->CurrentRow());
         st.SetIterationTime(double(key.nsecsElapsed()) / 1e9);
     }
-    st.SetLabel(w->Model->rowCount() ? w->Model->Row(0).Str("NrR").toStdString() : "none");
-    st.counters["rows"] = w->Model->rowCount();
+    const int row = w->CurrentRow();
+    st.SetLabel(row >= 0 ? w->Model->Row(row).Str("NrR").toStdString() : "none");
+    st.counters["row"] = row;
     w->Esz->clear();
-    w->ApplySearch();
+    w->SelectRow(0);
     bench::ProcessAndPaint(w);
 }
 BENCHMARK(BM_ClickReceiptListKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -648,17 +649,14 @@ void BM_BareReceiptListKeystroke(benchmark::State& st) {
     TFdPZ* w = OpenReceiptList();
     const QString typed = TypedReceiptNumber();
     w->Esz->clear();
-    w->ApplySearch();
+    w->SelectRow(0);
     bench::ProcessAndPaint(w);
     QList<std::function<void()>> keys;
     for (int at = 0; at < typed.size(); ++at)
-        keys << [w, key = typed.mid(at, 1)] {
-            TypeSearchKey(w, key);
-            w->ApplySearch();
-        };
+        keys << [w, key = typed.mid(at, 1)] { TypeSearchKey(w, key); };
     const auto recorded = bench::StatementsOfClicks(w, keys);
     w->Esz->clear();
-    w->ApplySearch();
+    w->SelectRow(0);
     bench::ProcessAndPaint(w);
     bench::RunBareClicks(st, recorded);
 }

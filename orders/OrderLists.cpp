@@ -625,14 +625,8 @@ void TOrderListBase::LoadList() {
 
 namespace {
 
-// One column of a list's order.
-struct OrderKey {
-    const char* column;
-    bool desc;
-};
-
 // The keys of the list's order for the search choice, ID last (ascending).
-QList<OrderKey> OrderKeys(bool offer, int idx) {
+QList<TOrderKey> OrderKeys(bool offer, int idx) {
     if (offer) {
         switch (idx) {
         case 1: return {{"DWy", true}};
@@ -648,41 +642,6 @@ QList<OrderKey> OrderKeys(bool offer, int idx) {
     case 4: return {{"Defn", false}};
     default: return {{"Rej", false}, {"Rok", true}, {"Nr", true}};
     }
-}
-
-enum class Seek { Before, From, After };
-
-// The rows of an ordered list before the row of the key values (or from it on, or after it), as
-// one condition: every engine sorts nulls as the smallest values (first ascending, last
-// descending), and the ID settles the ties.
-QString SeekCondition(const QList<OrderKey>& keys, const QVariantList& values, const QString& id,
-                      Seek seek, QVariantList* params) {
-    QStringList terms;
-    QString ties;
-    QVariantList tieParams;
-    for (int i = 0; i < keys.size(); ++i) {
-        const QString c = keys[i].column;
-        const QVariant v = values.value(i);
-        const bool null = v.isNull() || !v.isValid();
-        // Before: smaller ascending, larger descending; after and from: the other side.
-        const bool smaller = (seek == Seek::Before) != keys[i].desc;
-        QString cond;
-        if (null) {
-            if (!smaller) cond = c + " IS NOT NULL";
-        } else {
-            cond = smaller ? "(" + c + " IS NULL OR " + c + " < ?)" : c + " > ?";
-        }
-        if (!cond.isEmpty()) {
-            terms << "(" + ties + cond + ")";
-            *params << tieParams;
-            if (!null) *params << v;
-        }
-        ties += null ? c + " IS NULL AND " : c + " = ? AND ";
-        if (!null) tieParams << v;
-    }
-    terms << "(" + ties + "ID " + (seek == Seek::Before ? "<" : seek == Seek::From ? ">=" : ">") + " ?)";
-    *params << tieParams << id;
-    return "(" + terms.join(" OR ") + ")";
 }
 
 // The SELECT with one more condition before its ORDER BY.
@@ -730,14 +689,14 @@ int TOrderListBase::LocateFar(const QString& field, const QString& text) {
     if (!OpenQuery(ds, WithCondition(sql, starts).replace(0, 8, "SELECT TOP 1 * "), firstParams) ||
         ds.Eof())
         return -1;
-    const QList<OrderKey> keys = OrderKeys(kind_ == OrderKind::Offer, CBidx->currentIndex());
+    const QList<TOrderKey> keys = OrderKeys(kind_ == OrderKind::Offer, CBidx->currentIndex());
     QVariantList values;
-    for (const OrderKey& k : keys) values << ds.Field(k.column);
+    for (const TOrderKey& k : keys) values << ds.Field(k.column);
     const QString id = ds.Str("ID");
     ds.Close();
     // Walked (the number order on SQLite): the same statements down the order's index.
     QVariantList seekParams, countParams;
-    const QString before = SeekCondition(keys, values, id, Seek::Before, &seekParams);
+    const QString before = SeekCondition(keys, values, id, TSeek::Before, &seekParams);
     QString count = WalkSeek(values, true, before, seekParams, countParams);
     if (count.isEmpty()) {
         countParams = params + seekParams;
@@ -748,7 +707,7 @@ int TOrderListBase::LocateFar(const QString& field, const QString& text) {
     if (!n.isValid()) return -1;
     // The rows from (or after) a row on, by a seek.
     auto rowsFrom = [this, sql, params, keys](const QVariantList& v, const QString& rowId,
-                                              Seek seek, QVariantList& p) {
+                                              TSeek seek, QVariantList& p) {
         QVariantList condParams;
         const QString cond = SeekCondition(keys, v, rowId, seek, &condParams);
         const QString walked = WalkSeek(v, false, cond, condParams, p);
@@ -757,12 +716,12 @@ int TOrderListBase::LocateFar(const QString& field, const QString& text) {
         return WithCondition(sql, cond);
     };
     QVariantList pageParams;
-    const QString from = rowsFrom(values, id, Seek::From, pageParams);
+    const QString from = rowsFrom(values, id, TSeek::From, pageParams);
     const int row = Model->ShowPosition(n.toLongLong(), from, pageParams);
     Model->RowsAfter = [keys, rowsFrom](const TSqlRow& last, QVariantList& p) {
         QVariantList v;
-        for (const OrderKey& k : keys) v << last.Value(k.column);
-        return rowsFrom(v, last.Str("ID"), Seek::After, p);
+        for (const TOrderKey& k : keys) v << last.Value(k.column);
+        return rowsFrom(v, last.Str("ID"), TSeek::After, p);
     };
     return row >= 0 && Model->Id(row) == id ? row : Model->RowOfId(id, Model->rowCount());
 }

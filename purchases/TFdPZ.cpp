@@ -1,6 +1,7 @@
 #include "purchases/TFdPZ.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QDate>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -74,8 +75,18 @@ TFdPZ::TFdPZ(QWidget* parent) : TListWindow(parent) {
     Eszk = new QLineEdit(this);
     Eszk->setObjectName("Eszk");
     FilterBar->addWidget(Eszk);
+    label("Nr WZ");
+    Eszu = new QLineEdit(this);
+    Eszu->setObjectName("Eszu");
+    FilterBar->addWidget(Eszu);
+    label("Data");
+    Eszd = new QLineEdit(this);
+    Eszd->setObjectName("Eszd");
+    Eszd->setReadOnly(true);
+    FilterBar->addWidget(Eszd);
     FilterBar->addStretch(1);
     Esz->setPlaceholderText("Nr PZ");
+    for (QLineEdit* e : {Eszd, Esz, Eszk, Eszu}) e->installEventFilter(this);
 
     Aoper->setText("<b> Operacje</b><br>" + HtmlLink("NOWA", "F5 - Nowy PZ") + "<br>" +
                    HtmlLink("EDYT", "Zmień dokument") + "<br>" + HtmlLink("USUN", "Usuń") + "<br>" +
@@ -128,7 +139,18 @@ TFdPZ::TFdPZ(QWidget* parent) : TListWindow(parent) {
     connect(DTdo, &QDateEdit::dateChanged, this, [this] { Refresh(); });
     connect(CBs, &QComboBox::activated, this, [this] { Refresh(); });
     connect(CBkl, &QComboBox::activated, this, [this] { Refresh(); });
-    connect(Eszk, &QLineEdit::textEdited, this, [this] {
+    // The number and the supplier's issue number move the cursor as they are typed; the name
+    // narrows the list to the names that contain it, in the name's order.
+    disconnect(Esz, &QLineEdit::textChanged, this, nullptr);
+    connect(Esz, &QLineEdit::textChanged, this, [this] { SearchTyped(Esz, "NrR"); });
+    connect(Eszu, &QLineEdit::textChanged, this, [this] { SearchTyped(Eszu, "RejWZ"); });
+    connect(Eszk, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (clearing_) return;
+        clearing_ = true;
+        Esz->clear();
+        Eszu->clear();
+        clearing_ = false;
+        Eszk->setStyleSheet(t.isEmpty() ? QString() : QString("background: #CCFFCC"));
         ListOrder = 3;
         Refresh();
     });
@@ -141,6 +163,14 @@ TFdPZ::TFdPZ(QWidget* parent) : TListWindow(parent) {
 }
 
 void TFdPZ::LoadList() {
+    const TSqlText t = BuildReceiptListSql(Filter());
+    Model->SetQuery(t.sql, t.params);
+    Lh->setText(" Dokumenty PZ ( <FONT color=\"#FF8040\">" + QString::number(Model->TotalCount()) +
+                "</FONT> )");
+    ShowCurrent();
+}
+
+TReceiptFilter TFdPZ::Filter() const {
     TReceiptFilter f;
     f.from = DateToStoredText(DTod->date());
     f.to = DateToStoredText(DTdo->date());
@@ -148,17 +178,82 @@ void TFdPZ::LoadList() {
     if (!CBkl->currentText().startsWith("-->")) f.alias = CBkl->currentText();
     f.nameText = Eszk->text();
     f.order = ListOrder;
-    TSqlText t = BuildReceiptListSql(f);
-    if (!SearchText().isEmpty()) {
-        // The number search narrows the list to the numbers that begin with the text.
-        const int order = t.sql.lastIndexOf(" ORDER BY ");
-        t.sql.insert(order, " AND " + LikeCI("NrR"));
-        t.params << LikePattern(SearchText(), LikeMode::StartsWith);
+    return f;
+}
+
+void TFdPZ::SearchTyped(QLineEdit* edit, const QString& field) {
+    if (clearing_) return;
+    clearing_ = true;
+    // The name narrowed the list: emptied, the list holds every name again.
+    const bool named = !Eszk->text().isEmpty();
+    for (QLineEdit* e : {Esz, Eszk, Eszu})
+        if (e != edit && !e->text().isEmpty()) {
+            e->clear();
+            e->setStyleSheet(QString());
+        }
+    clearing_ = false;
+    if (named) Refresh();
+    const QString text = edit->text();
+    edit->setStyleSheet(text.isEmpty() ? QString() : QString("background: #CCFFCC"));
+    if (text.isEmpty()) return;
+    int r = Model->Locate(field, text, Model->rowCount());
+    if (r < 0 && !Model->AtEnd()) r = FirstMatch(field, text);
+    if (r >= 0) SelectRow(r);
+}
+
+int TFdPZ::FirstMatch(const QString& field, const QString& text) {
+    // The first row in the list's order whose column begins with the text, the rows before it
+    // counted by the order's seek, and the page around it read: the rows before it are not read.
+    const TSqlText t = BuildReceiptListSql(Filter());
+    const int orderAt = t.sql.lastIndexOf(" ORDER BY ");
+    const QString from = t.sql.mid(t.sql.indexOf(" FROM "), orderAt - t.sql.indexOf(" FROM "));
+    QList<TOrderKey> keys;
+    switch (ListOrder) {
+        case 2: keys = {{"NrR"}}; break;
+        case 3: keys = {{"Nazw"}, {"Dwy"}}; break;
+        case 4: keys = {{"RejWZ"}}; break;
+        default: keys = {{"Dwy", true}, {"ID", true}}; break;
     }
-    Model->SetQuery(t.sql, t.params);
-    Lh->setText(" Dokumenty PZ ( <FONT color=\"#FF8040\">" + QString::number(Model->TotalCount()) +
-                "</FONT> )");
-    ShowCurrent();
+    QStringList columns;
+    for (const TOrderKey& k : keys) columns << k.column;
+    if (!columns.contains("ID")) columns << "ID";
+    QVariantList p = t.params;
+    p << LikePattern(text, LikeMode::StartsWith);
+    TDataSet ds(Model->Tag);
+    if (!OpenQuery(ds, "SELECT TOP 1 " + columns.join(", ") + from + " AND " + LikeCI(field) +
+                           t.sql.mid(orderAt),
+                   p) ||
+        ds.Eof())
+        return -1;
+    QVariantList values;
+    for (const TOrderKey& k : keys) values << ds.Field(k.column);
+    const QString id = ds.Str("ID");
+    ds.Close();
+    QVariantList cp = t.params;
+    const QString before = SeekCondition(keys, values, id, TSeek::Before, &cp);
+    const QVariant n = QueryValue("SELECT COUNT(*)" + from + " AND " + before, cp, Model->Tag);
+    if (!n.isValid()) return -1;
+    const int row = Model->ShowPosition(n.toLongLong());
+    return row >= 0 && Model->Id(row) == id ? row : Model->RowOfId(id, Model->rowCount());
+}
+
+void TFdPZ::ChooseOrder(int order) {
+    clearing_ = true;
+    for (QLineEdit* e : {Esz, Eszk, Eszu}) {
+        e->clear();
+        e->setStyleSheet(QString());
+    }
+    clearing_ = false;
+    ListOrder = order;
+    Refresh();
+}
+
+bool TFdPZ::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        const QList<QObject*> edits{Eszd, Esz, Eszk, Eszu};
+        if (const int at = int(edits.indexOf(watched)); at >= 0) ChooseOrder(at + 1);
+    }
+    return TListWindow::eventFilter(watched, event);
 }
 
 void TFdPZ::ShowCurrent() {

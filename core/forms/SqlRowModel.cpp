@@ -167,6 +167,36 @@ QString PrefixRangeEnd(const QString& prefix) {
     return prefix + QString::fromUcs4(&highest, 1);
 }
 
+QString SeekCondition(const QList<TOrderKey>& keys, const QVariantList& values, const QString& id,
+                      TSeek seek, QVariantList* params) {
+    QStringList terms;
+    QString ties;
+    QVariantList tieParams;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString& c = keys[i].column;
+        const QVariant v = values.value(i);
+        const bool null = v.isNull() || !v.isValid();
+        // Before: smaller ascending, larger descending; after and from: the other side.
+        const bool smaller = (seek == TSeek::Before) != keys[i].desc;
+        QString cond;
+        if (null) {
+            if (!smaller) cond = c + " IS NOT NULL";
+        } else {
+            cond = smaller ? "(" + c + " IS NULL OR " + c + " < ?)" : c + " > ?";
+        }
+        if (!cond.isEmpty()) {
+            terms << "(" + ties + cond + ")";
+            *params << tieParams;
+            if (!null) *params << v;
+        }
+        ties += null ? c + " IS NULL AND " : c + " = ? AND ";
+        if (!null) tieParams << v;
+    }
+    terms << "(" + ties + "ID " + (seek == TSeek::Before ? "<" : seek == TSeek::From ? ">=" : ">") + " ?)";
+    *params << tieParams << id;
+    return "(" + terms.join(" OR ") + ")";
+}
+
 QString LeastCaseVariant(const QString& text) {
     static const QString polish = QString::fromUtf8("ĄĆĘŁŃÓŚŹŻ");
     QString least;

@@ -64,6 +64,20 @@ QString PrefixRangeEnd(const QString& prefix);
 // before the first that can match.
 QString LeastCaseVariant(const QString& text);
 
+// One column of a list's order.
+struct TOrderKey {
+    QString column;
+    bool desc = false;
+};
+// Which rows of an ordered list a seek condition keeps: those before a row, from it on, after it.
+enum class TSeek { Before, From, After };
+// The rows of a list ordered by the keys and then the ID (ascending) before the row of the key
+// values (or from it on, or after it), as one condition; its values are appended to params.
+// Every engine sorts nulls as the smallest values (first ascending, last descending). A list
+// ordered by the ID descending names it as its last key.
+QString SeekCondition(const QList<TOrderKey>& keys, const QVariantList& values, const QString& id,
+                      TSeek seek, QVariantList* params);
+
 // The caption count of a list: rows counted up to this many; above it the caption says
 // CountAboveCapText.
 inline constexpr qint64 CaptionCountCap = 1000;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
@@ -1027,6 +1028,91 @@ TEST_P(ReceiptScreensTest, TheReceiptListShowsTheLinesOfTheCurrentReceiptOnly) {
     QStringList entries;
     for (int i = 0; i < l->CBkl->count(); ++i) entries << l->CBkl->itemText(i);
     EXPECT_EQ(entries, (QStringList{"-->Wszyscy", "DOSTAWCA", "HURT"}));
+    l->hide();
+}
+
+// The receipt number and the supplier's issue number move the cursor, as they are typed, to the
+// first receipt of the list in its order whose column begins with the text (ignoring case),
+// wherever it lies (the pages are small here: most matches lie past the rows read); a click on a
+// search edit empties the edits and puts the list in its order. Two receipts of one day sort by
+// their IDs, newest first.
+TEST_P(ReceiptScreensTest, TheSearchEditsMoveToTheFirstReceiptInTheListsOrder) {
+    for (int i = 1; i <= 12; ++i) {
+        const QString day = QString("%1").arg(i == 3 ? 2 : i, 2, 10, QChar('0'));
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString("R%1").arg(i, 2, 10, QChar('0'))}, {"Typ", QString("PZ")},
+                                    {"Rej", QString("PZ")}, {"Nr", i}, {"Rok", QString("2026")},
+                                    {"NrR", (i == 7 ? QString("pz/%1/2026") : QString("PZ/%1/2026")).arg(i)},
+                                    {"Dwy", "202603" + day}, {"Nazw", QString("Dostawca %1").arg(i)},
+                                    {"RejWZ", i % 3 == 0 ? QVariant() : QVariant(QString("WZ-%1").arg(i))},
+                                    {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    auto* l = EnsureForm<TFdPZ>();
+    l->Model->PageSize = 3;
+    l->Model->FarPageSize = 3;
+    l->DTod->setDate(QDate(2026, 3, 1));
+    l->DTdo->setDate(QDate(2026, 3, 31));
+    l->show();
+    QApplication::processEvents();
+    auto click = [](QLineEdit* e) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), e->mapToGlobal(QPointF(2, 2)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e, &press);
+    };
+    auto type = [](QLineEdit* e, const QString& text) {
+        for (const QChar ch : text) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(e, &key);
+        }
+    };
+    // The first row of the list's own statement, read whole, whose column begins with the text.
+    auto expected = [l](int order, const QString& field, const QString& text) {
+        TReceiptFilter f;
+        f.from = "20260301";
+        f.to = "20260331";
+        f.order = order;
+        const TSqlText t = BuildReceiptListSql(f);
+        TDataSet ds;
+        if (!OpenQuery(ds, t.sql, t.params)) return QString("?");
+        for (; !ds.Eof(); ds.Next())
+            if (ds.Str(field).startsWith(text, Qt::CaseInsensitive)) return ds.Str("ID");
+        return QString();
+    };
+    struct Case {
+        int order;  // 1 date, 2 number, 4 issue number: the edit clicked
+        QString field, text, id;
+    };
+    const QList<Case> cases = {
+        {1, "NrR", "PZ/12", "R12"}, {1, "NrR", "PZ/2/", "R02"},  // R03 is the same day, before it
+        {1, "NrR", "PZ/3", "R03"},  {1, "NrR", "PZ/7", "R07"},   // stored in lower case
+        {1, "NrR", "PZ/1/", "R01"}, {2, "NrR", "PZ/9", "R09"},
+        {2, "NrR", "PZ/2", "R02"},  {4, "RejWZ", "wz-8", "R08"},
+        {4, "RejWZ", "WZ-2", "R02"}, {4, "RejWZ", "WZ-10", "R10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(S(QString("order %1, %2").arg(c.order).arg(c.text)));
+        QLineEdit* edit = c.field == "RejWZ" ? l->Eszu : l->Esz;
+        click(c.order == 1 ? l->Eszd : edit);
+        QApplication::processEvents();
+        EXPECT_EQ(l->ListOrder, c.order);
+        EXPECT_TRUE(l->Esz->text().isEmpty() && l->Eszu->text().isEmpty());
+        ASSERT_EQ(expected(c.order, c.field, c.text), c.id);
+        type(edit, c.text);
+        QApplication::processEvents();
+        ASSERT_GE(l->CurrentRow(), 0);
+        EXPECT_EQ(l->CurrentId(), c.id);
+        EXPECT_EQ(l->Model->Row(l->CurrentRow()).Str("ID"), c.id);
+    }
+    // A number no receipt begins with leaves the cursor; typing in one edit empties the others.
+    click(l->Esz);
+    type(l->Esz, "PZ/5");
+    EXPECT_EQ(l->CurrentId(), "R05");
+    type(l->Esz, "9");
+    EXPECT_EQ(l->CurrentId(), "R05");
+    type(l->Eszu, "WZ-4");
+    EXPECT_TRUE(l->Esz->text().isEmpty());
+    EXPECT_EQ(l->CurrentId(), "R04");
     l->hide();
 }
 
