@@ -32,6 +32,7 @@
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
 #include "purchases/TFdPZ.h"
+#include "purchases/TFdPZAdd.h"
 #include "shell/FormFactory.h"
 #include "warehouse/GoodsPicker.h"
 #include "warehouse/StockDocs.h"
@@ -683,6 +684,25 @@ void BM_BareIssueEditorOpen(benchmark::State& st) {
     bench::RunBareFirstOpens(st, NewIssueEditor);
 }
 BENCHMARK(BM_BareIssueEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A new goods receipt: the editor made and shown, painted and closed, as F5 on the list opens it.
+std::unique_ptr<QWidget> NewReceiptEditor() {
+    auto ed = std::make_unique<TFdPZAdd>();
+    ed->OpenMode = "N";
+    return ed;
+}
+
+void BM_ClickReceiptEditorOpen(benchmark::State& st) {
+    Firm();
+    bench::RunFirstOpens(st, NewReceiptEditor);
+}
+BENCHMARK(BM_ClickReceiptEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareReceiptEditorOpen(benchmark::State& st) {
+    Firm();
+    bench::RunBareFirstOpens(st, NewReceiptEditor);
+}
+BENCHMARK(BM_BareReceiptEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -14,6 +14,10 @@ namespace trovela {
 namespace {
 
 const QString kT = QStringLiteral("T");
+// A receipt's lines by their receipt link. The link is empty in most lines of a firm, so its
+// statistics make a plain equality look like a read of every line: a closed range on the same
+// value is looked up in its index.
+const QString kReceiptLines = QStringLiteral("IDwz >= ? AND IDwz <= ?");
 
 bool Monthly() { return Settings().Text("UKREJZ", "R") == "M"; }
 
@@ -87,8 +91,8 @@ bool SavedPurchase(const QString& purchaseId, bool* saved) {
 }
 
 bool ReturnReceipt(const QString& receiptId) {
-    return ExecSql("UPDATE " + Tab("spec") + " SET IDf = IDwz, IDpar = ?, Akt = ? WHERE IDwz = ?",
-                   {QString(""), kT, receiptId}) == 1 &&
+    return ExecSql("UPDATE " + Tab("spec") + " SET IDf = IDwz, IDpar = ?, Akt = ? WHERE " + kReceiptLines,
+                   {QString(""), kT, receiptId, receiptId}) == 1 &&
            UpdateRows("dok", {{"NrK", QString("")}, {"RejVKO", QString("")}, {"Akt", kT}}, "ID = ?",
                       {receiptId}) == 1;
 }
@@ -142,8 +146,8 @@ TReceiptLink ReadReceiptLink(const QString& receiptId) {
     link.NrK = ds.Str("NrK");
     TDataSet ls;
     if (OpenQuery(ls, "SELECT IDf, IDpar FROM " + Tab("spec") +
-                          " WHERE IDwz = ? AND Anul <> ? ORDER BY ID",
-                  {receiptId, kT}))
+                          " WHERE " + kReceiptLines + " AND Anul <> ? ORDER BY ID",
+                  {receiptId, receiptId, kT}))
         for (; !ls.Eof(); ls.Next()) {
             link.lineOwners << ls.Str("IDf");
             link.lineMarks << ls.Str("IDpar");
@@ -187,8 +191,8 @@ bool LoadReceiptHeader(const QString& id, TReceiptHeader& h) {
 bool LoadReceiptLines(const QString& id, QList<TPurchaseLine>& lines) {
     lines.clear();
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE IDwz = ? AND Anul <> ? ORDER BY ID",
-                   {id, kT}))
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE " + kReceiptLines + " AND Anul <> ? ORDER BY ID",
+                   {id, id, kT}))
         return false;
     for (; !ds.Eof(); ds.Next()) lines << SalesLineFromRow(ds);
     return true;
@@ -264,7 +268,7 @@ bool AddReceiptLine(TReceiptHeader& h, TPurchaseLine& line) {
     if (!HeaderExists(h.ID, &exists)) return false;
     if (!exists && !WriteHeaderRow(h)) return false;
     const QVariant top =
-        QueryValue("SELECT MAX(Poz) FROM " + Tab("spec") + " WHERE IDwz = ?", {h.ID});
+        QueryValue("SELECT MAX(Poz) FROM " + Tab("spec") + " WHERE " + kReceiptLines, {h.ID, h.ID});
     if (!top.isValid() && !LastExecError.isEmpty()) return false;
     if (line.ID.isEmpty()) line.ID = NewRecordId("PZ");
     line.IDf = h.ID;
@@ -330,9 +334,9 @@ TReceiptResult DeleteReceipt(const QString& receiptId) {
     for (const TPurchaseLine& l : lines)
         if (!PostPurchaseLineStock(l, -1, false)) return Failed();
     const QString spec = Tab("spec");
-    if (ExecSql("UPDATE " + spec + " SET Anul = ?, Akt = ? WHERE IDwz = ? AND Anul <> ?",
-                {kT, kT, receiptId, kT}) != 1 ||
-        ExecSql("DELETE FROM " + spec + " WHERE IDwz = ? AND Wers = 0", {receiptId}) != 1 ||
+    if (ExecSql("UPDATE " + spec + " SET Anul = ?, Akt = ? WHERE " + kReceiptLines + " AND Anul <> ?",
+                {kT, kT, receiptId, receiptId, kT}) != 1 ||
+        ExecSql("DELETE FROM " + spec + " WHERE " + kReceiptLines + " AND Wers = 0", {receiptId, receiptId}) != 1 ||
         UpdateRowById("dok", {{"Anul", kT}, {"Akt", kT}}, receiptId) != 1 ||
         ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ? AND Wers = 0", {receiptId}) != 1)
         return Failed();
@@ -349,8 +353,8 @@ TReceiptResult AttachGoodsReceipt(const QString& purchaseId, const QString& rece
     Transaction tx;
     if (!tx.Started()) return Failed();
     if (UpdateRows("dok", {{"RejVKO", purchaseId}, {"Akt", kT}}, "ID = ?", {receiptId}) != 1 ||
-        ExecSql("UPDATE " + Tab("spec") + " SET IDf = ?, IDpar = ?, Akt = ? WHERE IDwz = ?",
-                {purchaseId, QString("$"), kT, receiptId}) != 1)
+        ExecSql("UPDATE " + Tab("spec") + " SET IDf = ?, IDpar = ?, Akt = ? WHERE " + kReceiptLines,
+                {purchaseId, QString("$"), kT, receiptId, receiptId}) != 1)
         return Failed();
     if (!tx.Commit()) return Failed();
     return Done();
