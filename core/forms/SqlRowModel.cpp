@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -87,10 +88,9 @@ QString WithoutTrailingOrderBy(const QString& select) {
 
 namespace {
 
-// The words of the statement's outer level (outside quotes and brackets), in upper case, each
-// with its position.
-QList<std::pair<QString, int>> OuterWords(const QString& s) {
-    QList<std::pair<QString, int>> words;
+// Walks the statement outside its quoted texts, telling each character other than a bracket with
+// the depth of the brackets around it; the function answers the index to go on from.
+void WalkOutsideQuotes(const QString& s, const std::function<int(int at, int depth)>& visit) {
     int depth = 0;
     QChar quote;
     for (int i = 0; i < s.size(); ++i) {
@@ -103,16 +103,43 @@ QList<std::pair<QString, int>> OuterWords(const QString& s) {
             ++depth;
         } else if (c == ')') {
             --depth;
-        } else if (depth == 0 && (c.isLetter() || c == '_') &&
-                   (i == 0 || !(s.at(i - 1).isLetterOrNumber() || s.at(i - 1) == '_'))) {
-            int end = i;
-            while (end < s.size() && (s.at(end).isLetterOrNumber() || s.at(end) == '_' || s.at(end) == '$'))
-                ++end;
-            words.append({s.mid(i, end - i).toUpper(), i});
-            i = end - 1;
+        } else {
+            i = visit(i, depth);
         }
     }
+}
+
+// The words of the statement's outer level (outside quotes and brackets), in upper case, each
+// with its position.
+QList<std::pair<QString, int>> OuterWords(const QString& s) {
+    QList<std::pair<QString, int>> words;
+    WalkOutsideQuotes(s, [&](int i, int depth) {
+        const QChar c = s.at(i);
+        if (depth != 0 || !(c.isLetter() || c == '_') ||
+            (i > 0 && (s.at(i - 1).isLetterOrNumber() || s.at(i - 1) == '_')))
+            return i;
+        int end = i;
+        while (end < s.size() && (s.at(end).isLetterOrNumber() || s.at(end) == '_' || s.at(end) == '$'))
+            ++end;
+        words.append({s.mid(i, end - i).toUpper(), i});
+        return end - 1;
+    });
     return words;
+}
+
+// The select list's columns, split at the commas of its outer level.
+QStringList OuterColumns(const QString& list) {
+    QStringList out;
+    int start = 0;
+    WalkOutsideQuotes(list, [&](int i, int depth) {
+        if (depth == 0 && list.at(i) == ',') {
+            out << list.mid(start, i - start);
+            start = i + 1;
+        }
+        return i;
+    });
+    out << list.mid(start);
+    return out;
 }
 
 }  // namespace
@@ -131,11 +158,33 @@ QString CountedSelect(const QString& select) {
         if (from < 0 && w == "FROM") from = words[k].second;
     }
     if (from < 0) return s;
+    // A keyword before the columns (DISTINCT, a row limit) decides the rows.
+    const QString second = words[1].first;
+    if (second == "DISTINCT" || second == "ALL" || second == "TOP" || second == "FIRST" ||
+        second == "SKIP")
+        return s;
     const int start = words[0].second + 6;
+    // A column of the table, one renamed, or a value of one row read by a subquery: none changes
+    // the rows. A name given to a column may be used by the conditions: then the list is kept.
     static const QRegularExpression plain(
         QStringLiteral("^\\s*(?:[A-Za-z_][A-Za-z0-9_$]*\\s*\\.\\s*)?(?:\\*|[A-Za-z_][A-Za-z0-9_$]*)\\s*$"));
-    for (const QString& column : s.mid(start, from - start).split(','))
-        if (!plain.match(column).hasMatch()) return s;
+    static const QRegularExpression renamed(
+        QStringLiteral("^\\s*(?:[A-Za-z_][A-Za-z0-9_$]*\\s*\\.\\s*)?[A-Za-z_][A-Za-z0-9_$]*\\s+(?:AS\\s+)?"
+                       "([A-Za-z_][A-Za-z0-9_$]*)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression subquery(
+        QStringLiteral("^\\s*\\(\\s*SELECT\\b.*\\)\\s*(?:AS\\s+)?([A-Za-z_][A-Za-z0-9_$]*)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString rest = s.mid(from);
+    for (const QString& column : OuterColumns(s.mid(start, from - start))) {
+        if (plain.match(column).hasMatch()) continue;
+        QRegularExpressionMatch m = renamed.match(column);
+        if (!m.hasMatch()) m = subquery.match(column);
+        if (!m.hasMatch()) return s;
+        const QRegularExpression used("\\b" + QRegularExpression::escape(m.captured(1)) + "\\b",
+                                      QRegularExpression::CaseInsensitiveOption);
+        if (rest.contains(used)) return s;
+    }
     return s.left(start) + " 1 AS n " + s.mid(from);
 }
 

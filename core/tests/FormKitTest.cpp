@@ -412,6 +412,15 @@ TEST(PageClauseTest, CountedSelectReadsNoColumnsOfAPlainList) {
         {"SELECT a AS b FROM t WHERE b > 1", "SELECT a AS b FROM t WHERE b > 1"},
         {"SELECT TOP 5 ID FROM t", "SELECT TOP 5 ID FROM t"},
         {"SELECT FIRST 5 ID FROM t", "SELECT FIRST 5 ID FROM t"},
+        // renamed columns and values read by subqueries change no rows, unless the name is used
+        {"SELECT d.ID, d.Alodb AS KitKod, (SELECT COALESCE(SUM(s.il), 0) FROM s WHERE s.IDf = d.ID) SumW"
+         " FROM dok d WHERE d.Typ = ? ORDER BY d.ID",
+         "SELECT 1 AS n FROM dok d WHERE d.Typ = ?"},
+        {"SELECT ID, (SELECT MAX(x) FROM s) AS m FROM t WHERE (SELECT 1 FROM u WHERE u.a = m) = 1",
+         "SELECT ID, (SELECT MAX(x) FROM s) AS m FROM t WHERE (SELECT 1 FROM u WHERE u.a = m) = 1"},
+        {"SELECT SUM(Wart) AS w FROM t", "SELECT SUM(Wart) AS w FROM t"},
+        {"SELECT DISTINCT a AS b FROM t", "SELECT DISTINCT a AS b FROM t"},
+        {"SELECT ALL ID FROM t", "SELECT ALL ID FROM t"},
     };
     for (const auto& [select, counted] : cases) EXPECT_EQ(CountedSelect(select), counted);
 }

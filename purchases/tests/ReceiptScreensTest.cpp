@@ -94,24 +94,28 @@ class ReceiptScreensTest : public test::EngineTest {
         RightKA2.clear();
         EngineTest::TearDown();
     }
-    void MakeReceipt() {
+    // A receipt of today from the supplier, with a line of goods A for each quantity.
+    void MakeReceipt(const QString& id = "R1", int nr = 1, const QString& alias = "HURT",
+                     const QList<double>& quantities = {5}) {
         TReceiptHeader h;
-        h.ID = "R1";
+        h.ID = id;
         h.Rej = "PZ";
-        h.Nr = 1;
+        h.Nr = nr;
         h.Rok = QDate::currentDate().toString("yyyy");
-        h.NrR = "PZ/1";
+        h.NrR = QString("PZ/%1").arg(nr);
         h.Dwy = QDate::currentDate().toString("yyyyMMdd");
-        h.Alias = "HURT";
+        h.Alias = alias;
         ASSERT_EQ(SaveReceiptHeader(h, true), QString());
-        TPurchaseLine l;
-        l.Kod = "A";
-        l.Nazw = "Towar A";
-        l.il = 5;
-        l.CN = 10;
-        l.CB = 12.3;
-        l.NVat = "23%";
-        ASSERT_TRUE(AddReceiptLine(h, l)) << S(LastExecError);
+        for (double q : quantities) {
+            TPurchaseLine l;
+            l.Kod = "A";
+            l.Nazw = "Towar A";
+            l.il = q;
+            l.CN = 10;
+            l.CB = 12.3;
+            l.NVat = "23%";
+            ASSERT_TRUE(AddReceiptLine(h, l)) << S(LastExecError);
+        }
     }
     // A purchase with a full supplier block, to be corrected.
     void MakeCorrectedPurchase() {
@@ -977,25 +981,7 @@ TEST_P(ReceiptScreensTest, WithoutTheChangeRightNothingIsChangedOrDeleted) {
 // no receipt. The suppliers' filter is read when the user first comes to it.
 TEST_P(ReceiptScreensTest, TheReceiptListShowsTheLinesOfTheCurrentReceiptOnly) {
     MakeReceipt();
-    TReceiptHeader h;
-    h.ID = "R2";
-    h.Rej = "PZ";
-    h.Nr = 2;
-    h.Rok = QDate::currentDate().toString("yyyy");
-    h.NrR = "PZ/2";
-    h.Dwy = QDate::currentDate().toString("yyyyMMdd");
-    h.Alias = "DOSTAWCA";
-    ASSERT_EQ(SaveReceiptHeader(h, true), QString());
-    for (double q : {2.0, 3.0}) {
-        TPurchaseLine l;
-        l.Kod = "A";
-        l.Nazw = "Towar A";
-        l.il = q;
-        l.CN = 10;
-        l.CB = 12.3;
-        l.NVat = "23%";
-        ASSERT_TRUE(AddReceiptLine(h, l)) << S(LastExecError);
-    }
+    MakeReceipt("R2", 2, "DOSTAWCA", {2, 3});
     // R2 taken over by a purchase, whose own line links no receipt.
     ASSERT_EQ(ExecSql("UPDATE " + Tab("spec") + " SET IDf = IDwz WHERE IDwz = 'R2'"), 1);
     ASSERT_EQ(InsertRow("spec", {{"ID", QString("S.P1")}, {"IDf", QString("P1")}, {"IDwz", QString("")},
