@@ -51,6 +51,29 @@ const char* const kKinds[] = {"PW", "RW", "MM", "KPL", "WZ"};
 
 constexpr int kWzLines = 8;
 
+// The numbers of a year's documents of a kind, spread evenly over its months and their days and
+// numbered anew each month: number, month, date and the full number of the d-th of them.
+struct YearSlot {
+    int nr;
+    QString mc, date, nrR;
+};
+class YearNumbering {
+  public:
+    YearNumbering(const QString& kind, int count) : kind_(kind), count_(count) {}
+    YearSlot Next(int d) {
+        const int month = 1 + (d * 12) / count_;
+        const int nr = ++perMonth_[month];
+        const QString mc = QString("%1").arg(month, 2, 10, QChar('0'));
+        const QString day = QString("%1").arg(1 + (nr * 28) / (count_ / 12 + 1), 2, 10, QChar('0'));
+        return {nr, mc, "2026" + mc + day, QString("%1/%2/%3/2026").arg(kind_).arg(nr).arg(mc)};
+    }
+
+  private:
+    QString kind_;
+    int count_;
+    QList<int> perMonth_ = QList<int>(13, 0);
+};
+
 // A private copy of the firm with its year of warehouse documents: of the four kinds PW, RW, MM
 // and KPL in turn, 4 of 5 of as many `dok` rows as the firm has sales documents, the PW and RW
 // with two lines each; and a quarter as many goods issues WZ as the firm has sales documents,
@@ -133,14 +156,10 @@ class WarehouseFirm {
                      "1, 'bench', 0, 'T', 'N', 0)");
         const auto run = &bench::ExecPreparedOrAbort;
         const int issues = Issues();
-        QList<int> perMonth(13, 0);
+        YearNumbering numbering("WZ", issues);
         for (int d = 0; d < issues; ++d) {
-            const int month = 1 + (d * 12) / issues;
-            const int nr = ++perMonth[month];
-            const QString mc = QString("%1").arg(month, 2, 10, QChar('0'));
-            const QString date = "2026" + mc + QString("%1").arg(1 + (nr * 28) / (issues / 12 + 1), 2, 10, QChar('0'));
+            const auto [nr, mc, date, nrR] = numbering.Next(d);
             const QString id = QString("W.%1").arg(d);
-            const QString nrR = QString("WZ/%1/%2/2026").arg(nr).arg(mc);
             const int client = (d * 7919) % scale_.clients;
             const QString alias = QString("KLIENT%1").arg(client);
             double net = 0, cost = 0, quantity = 0;
@@ -174,14 +193,10 @@ class WarehouseFirm {
                      " 'T', ?, ?, 'szt', '1', ?, ?, ?, ?, ?, ?, 0, '23%', 23, ?, 'bench', 'T', 'N', 0)");
         const auto run = &bench::ExecPreparedOrAbort;
         const int receipts = Receipts();
-        QList<int> perMonth(13, 0);
+        YearNumbering numbering("PZ", receipts);
         for (int d = 0; d < receipts; ++d) {
-            const int month = 1 + (d * 12) / receipts;
-            const int nr = ++perMonth[month];
-            const QString mc = QString("%1").arg(month, 2, 10, QChar('0'));
-            const QString date = "2026" + mc + QString("%1").arg(1 + (nr * 28) / (receipts / 12 + 1), 2, 10, QChar('0'));
+            const auto [nr, mc, date, nrR] = numbering.Next(d);
             const QString id = QString("PZ.%1").arg(d);
-            const QString nrR = QString("PZ/%1/%2/2026").arg(nr).arg(mc);
             const int client = (d * 4027) % scale_.clients;
             const QString alias = QString("KLIENT%1").arg(client);
             const bool invoiced = d % 3 == 0;
@@ -339,47 +354,54 @@ BENCHMARK(BM_BareDeleteThousandLineDocument)->Unit(benchmark::kMillisecond)->Ite
 
 // ---- the list of goods issues as the user clicks it ----------------------------------------------
 
-// The list of WZ documents set to the year of the data set, the issues not yet invoiced newest
-// first, as the window opens.
-std::unique_ptr<TFdWZ> YearIssueList() {
-    auto w = std::make_unique<TFdWZ>();
+// The list of WZ documents, or of PZ documents, set to the year of the data set as the window
+// opens: the issues not yet invoiced, or every receipt, newest first.
+void SetYear(TFdWZ* w) {
     w->Period.DTod->setDate(QDate(2026, 1, 1));
     w->Period.DTdo->setDate(QDate(2026, 12, 31));
+}
+void SetYear(TFdPZ* w) {
+    w->DTod->setDate(QDate(2026, 1, 1));
+    w->DTdo->setDate(QDate(2026, 12, 31));
+}
+template <class Window>
+std::unique_ptr<Window> YearList() {
+    auto w = std::make_unique<Window>();
+    SetYear(w.get());
     return w;
 }
 
 // Opening the list again (the window made once for the run): shown, the year's first page, the
-// current issue's lines and its client below it, the paint, the caption's count.
-void BM_ClickIssueListOpen(benchmark::State& st) {
+// current document's lines (and its client, its note) below it, the paint, the caption's count.
+template <class Window>
+void ClickListOpen(benchmark::State& st) {
     Firm();
-    bench::RunWindowOpens(st, YearIssueList().get());
+    bench::RunWindowOpens(st, YearList<Window>().get());
 }
-BENCHMARK(BM_ClickIssueListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+template <class Window>
+void BareListOpen(benchmark::State& st) {
+    Firm();
+    bench::RunBareWindowOpens(st, YearList<Window>().get());
+}
 
-void BM_BareIssueListOpen(benchmark::State& st) {
+// The first opening of a run: the window made as well.
+template <class Window>
+void ClickListFirstOpen(benchmark::State& st) {
     Firm();
-    bench::RunBareWindowOpens(st, YearIssueList().get());
+    bench::RunFirstOpens(st, [] { return std::unique_ptr<QWidget>(YearList<Window>()); });
 }
-BENCHMARK(BM_BareIssueListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The first opening of a run: the window made as well (its drivers' list filled).
-void BM_ClickIssueListFirstOpen(benchmark::State& st) {
+template <class Window>
+void BareListFirstOpen(benchmark::State& st) {
     Firm();
-    bench::RunFirstOpens(st, [] { return std::unique_ptr<QWidget>(YearIssueList()); });
+    bench::RunBareFirstOpens(st, [] { return std::unique_ptr<QWidget>(YearList<Window>()); });
 }
-BENCHMARK(BM_ClickIssueListFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareIssueListFirstOpen(benchmark::State& st) {
-    Firm();
-    bench::RunBareFirstOpens(st, [] { return std::unique_ptr<QWidget>(YearIssueList()); });
-}
-BENCHMARK(BM_BareIssueListFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The list of the cursor and search cases, open on the year with the focus in the grid.
-TFdWZ* OpenIssueList() {
+template <class Window>
+Window* OpenList() {
     Firm();
-    static TFdWZ* w = [] {
-        TFdWZ* l = YearIssueList().release();
+    static Window* w = [] {
+        Window* l = YearList<Window>().release();
         bench::AtBenchEnd([l] { delete l; });
         return l;
     }();
@@ -391,19 +413,38 @@ TFdWZ* OpenIssueList() {
     return w;
 }
 
-// The cursor one row down (and back up at the end of the page): the issue's lines, its client's
-// card and note below it, the paint.
-void BM_ClickIssueListCursorDown(benchmark::State& st) {
-    TFdWZ* w = OpenIssueList();
+// The cursor one row down (and back up at the end of the page): the document's lines (and its
+// client's card) and note below it, the paint.
+template <class Window>
+void ClickListCursorDown(benchmark::State& st) {
+    Window* w = OpenList<Window>();
     bench::RunCursorMoves(st, w, w->DBG);
 }
-BENCHMARK(BM_ClickIssueListCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareIssueListCursorDown(benchmark::State& st) {
-    TFdWZ* w = OpenIssueList();
+template <class Window>
+void BareListCursorDown(benchmark::State& st) {
+    Window* w = OpenList<Window>();
     bench::RunBareCursorMoves(st, w, w->DBG);
 }
-BENCHMARK(BM_BareIssueListCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#define TROVELA_YEAR_LIST_CLICKS(Name, Window)                                                    \
+    void BM_Click##Name##Open(benchmark::State& st) { ClickListOpen<Window>(st); }                \
+    BENCHMARK(BM_Click##Name##Open)->Unit(benchmark::kMillisecond)->UseRealTime();                \
+    void BM_Bare##Name##Open(benchmark::State& st) { BareListOpen<Window>(st); }                  \
+    BENCHMARK(BM_Bare##Name##Open)->Unit(benchmark::kMillisecond)->UseRealTime();                 \
+    void BM_Click##Name##FirstOpen(benchmark::State& st) { ClickListFirstOpen<Window>(st); }      \
+    BENCHMARK(BM_Click##Name##FirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();           \
+    void BM_Bare##Name##FirstOpen(benchmark::State& st) { BareListFirstOpen<Window>(st); }        \
+    BENCHMARK(BM_Bare##Name##FirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();            \
+    void BM_Click##Name##CursorDown(benchmark::State& st) { ClickListCursorDown<Window>(st); }    \
+    BENCHMARK(BM_Click##Name##CursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();          \
+    void BM_Bare##Name##CursorDown(benchmark::State& st) { BareListCursorDown<Window>(st); }      \
+    BENCHMARK(BM_Bare##Name##CursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+TROVELA_YEAR_LIST_CLICKS(IssueList, TFdWZ)
+TROVELA_YEAR_LIST_CLICKS(ReceiptList, TFdPZ)
+
+TFdWZ* OpenIssueList() { return OpenList<TFdWZ>(); }
+TFdPZ* OpenReceiptList() { return OpenList<TFdPZ>(); }
 
 // An issue's number typed in the search box of the number page, key by key: the cursor put on
 // the first issue whose number begins with the text (the rows up to it read as needed), the
@@ -520,92 +561,28 @@ BENCHMARK(BM_BareStockListFirstOpen)->DenseRange(0, 3)->Unit(benchmark::kMillise
 
 // The cursor one row down (and back up at the end of the page): the document's lines below it,
 // the paint.
-void BM_ClickStockListCursorDown(benchmark::State& st) {
+std::unique_ptr<TStockList> ShownStockList(int kind) {
     Firm();
-    auto w = YearStockList(int(st.range(0)));
+    auto w = YearStockList(kind);
     w->show();
     bench::ProcessAndPaint(w.get());
     w->DBG->setFocus();
+    return w;
+}
+
+void BM_ClickStockListCursorDown(benchmark::State& st) {
+    auto w = ShownStockList(int(st.range(0)));
     bench::RunCursorMoves(st, w.get(), w->DBG);
 }
 BENCHMARK(BM_ClickStockListCursorDown)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareStockListCursorDown(benchmark::State& st) {
-    Firm();
-    auto w = YearStockList(int(st.range(0)));
-    w->show();
-    bench::ProcessAndPaint(w.get());
-    w->DBG->setFocus();
+    auto w = ShownStockList(int(st.range(0)));
     bench::RunBareCursorMoves(st, w.get(), w->DBG);
 }
 BENCHMARK(BM_BareStockListCursorDown)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the list of goods receipts as the user clicks it --------------------------------------------
-
-// The list of PZ documents set to the year of the data set, newest first, as the window opens.
-std::unique_ptr<TFdPZ> YearReceiptList() {
-    auto w = std::make_unique<TFdPZ>();
-    w->DTod->setDate(QDate(2026, 1, 1));
-    w->DTdo->setDate(QDate(2026, 12, 31));
-    return w;
-}
-
-// Opening the list again (the window made once for the run): shown, the year's first page, the
-// current receipt's lines and note below it, the paint, the caption's count.
-void BM_ClickReceiptListOpen(benchmark::State& st) {
-    Firm();
-    bench::RunWindowOpens(st, YearReceiptList().get());
-}
-BENCHMARK(BM_ClickReceiptListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareReceiptListOpen(benchmark::State& st) {
-    Firm();
-    bench::RunBareWindowOpens(st, YearReceiptList().get());
-}
-BENCHMARK(BM_BareReceiptListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The first opening of a run: the window made as well (its clients' filter filled).
-void BM_ClickReceiptListFirstOpen(benchmark::State& st) {
-    Firm();
-    bench::RunFirstOpens(st, [] { return std::unique_ptr<QWidget>(YearReceiptList()); });
-}
-BENCHMARK(BM_ClickReceiptListFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareReceiptListFirstOpen(benchmark::State& st) {
-    Firm();
-    bench::RunBareFirstOpens(st, [] { return std::unique_ptr<QWidget>(YearReceiptList()); });
-}
-BENCHMARK(BM_BareReceiptListFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The list of the cursor and search cases, open on the year with the focus in the grid.
-TFdPZ* OpenReceiptList() {
-    Firm();
-    static TFdPZ* w = [] {
-        TFdPZ* l = YearReceiptList().release();
-        bench::AtBenchEnd([l] { delete l; });
-        return l;
-    }();
-    if (!w->isVisible()) {
-        w->show();
-        bench::ProcessAndPaint(w);
-    }
-    w->DBG->setFocus();
-    return w;
-}
-
-// The cursor one row down (and back up at the end of the page): the receipt's lines and its
-// note below it, the paint.
-void BM_ClickReceiptListCursorDown(benchmark::State& st) {
-    TFdPZ* w = OpenReceiptList();
-    bench::RunCursorMoves(st, w, w->DBG);
-}
-BENCHMARK(BM_ClickReceiptListCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareReceiptListCursorDown(benchmark::State& st) {
-    TFdPZ* w = OpenReceiptList();
-    bench::RunBareCursorMoves(st, w, w->DBG);
-}
-BENCHMARK(BM_BareReceiptListCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A receipt's number typed in the search box, key by key: the cursor put on the first receipt of
 // the list (newest first) whose number begins with the text, the paint. Number 1234 of June on
@@ -663,45 +640,35 @@ void BM_BareReceiptListKeystroke(benchmark::State& st) {
 }
 BENCHMARK(BM_BareReceiptListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ---- the goods issue editor ------------------------------------------------------------------
+// ---- the goods issue and receipt editors -----------------------------------------------------
 
-// A new goods issue: the editor made and shown (its registers, warehouses, currencies, the next
-// number), painted and closed, as F5 on the list opens it.
-std::unique_ptr<QWidget> NewIssueEditor() {
-    auto ed = std::make_unique<TFdWZAdd>();
+// A new goods issue, or receipt: the editor made and shown (its registers, warehouses,
+// currencies, the next number), painted and closed, as F5 on the list opens it.
+template <class Editor>
+std::unique_ptr<QWidget> NewEditor() {
+    auto ed = std::make_unique<Editor>();
     ed->OpenMode = "N";
     return ed;
 }
 
-void BM_ClickIssueEditorOpen(benchmark::State& st) {
+template <class Editor>
+void ClickEditorOpen(benchmark::State& st) {
     Firm();
-    bench::RunFirstOpens(st, NewIssueEditor);
+    bench::RunFirstOpens(st, NewEditor<Editor>);
 }
+template <class Editor>
+void BareEditorOpen(benchmark::State& st) {
+    Firm();
+    bench::RunBareFirstOpens(st, NewEditor<Editor>);
+}
+
+void BM_ClickIssueEditorOpen(benchmark::State& st) { ClickEditorOpen<TFdWZAdd>(st); }
 BENCHMARK(BM_ClickIssueEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareIssueEditorOpen(benchmark::State& st) {
-    Firm();
-    bench::RunBareFirstOpens(st, NewIssueEditor);
-}
+void BM_BareIssueEditorOpen(benchmark::State& st) { BareEditorOpen<TFdWZAdd>(st); }
 BENCHMARK(BM_BareIssueEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// A new goods receipt: the editor made and shown, painted and closed, as F5 on the list opens it.
-std::unique_ptr<QWidget> NewReceiptEditor() {
-    auto ed = std::make_unique<TFdPZAdd>();
-    ed->OpenMode = "N";
-    return ed;
-}
-
-void BM_ClickReceiptEditorOpen(benchmark::State& st) {
-    Firm();
-    bench::RunFirstOpens(st, NewReceiptEditor);
-}
+void BM_ClickReceiptEditorOpen(benchmark::State& st) { ClickEditorOpen<TFdPZAdd>(st); }
 BENCHMARK(BM_ClickReceiptEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareReceiptEditorOpen(benchmark::State& st) {
-    Firm();
-    bench::RunBareFirstOpens(st, NewReceiptEditor);
-}
+void BM_BareReceiptEditorOpen(benchmark::State& st) { BareEditorOpen<TFdPZAdd>(st); }
 BENCHMARK(BM_BareReceiptEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
