@@ -3,6 +3,7 @@
 // a correction's pairs kept by its save and let go by closing it unsaved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include <QLabel>
@@ -992,9 +993,12 @@ TEST_P(ReceiptScreensTest, TheReceiptListShowsTheLinesOfTheCurrentReceiptOnly) {
     EXPECT_EQ(l->CBkl->count(), 1);
     l->show();
     QApplication::processEvents();
+    // The lines' quantities, smallest first (the lines are listed by their IDs, which are not made
+    // in the order the lines are added).
     auto quantities = [l] {
         QList<double> out;
         for (int r = 0; r < l->Lines->rowCount(); ++r) out << l->Lines->Row(r).Value("il").toDouble();
+        std::sort(out.begin(), out.end());
         return out;
     };
     EXPECT_EQ(l->CBkl->count(), 1) << "read before the user came to it";
