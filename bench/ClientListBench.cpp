@@ -207,6 +207,7 @@ TFKontrahN* ShownClientWindow() {
 
 // The caption tells the count once the first page is painted: "Klienci [20000]".
 bool CaptionCounted(const QWidget* w) { return w->windowTitle().contains('['); }
+QString CaptionFault(QWidget* w) { return CaptionCounted(w) ? QString() : "the caption shows no count"; }
 
 void OpenClientWindow(TFKontrahN* w) { w->show(); }
 
@@ -215,18 +216,7 @@ void OpenClientWindow(TFKontrahN* w) { w->show(); }
 void BM_ClickClientWindowOpen(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
     TFKontrahN* w = ShownClientWindow();
-    w->hide();
-    bench::TStatementCount count;
-    for (auto _ : st) {
-        OpenClientWindow(w);
-        Paint(w);
-        if (!CaptionCounted(w)) {
-            st.SkipWithError("the caption shows no count");
-            break;
-        }
-        w->hide();
-    }
-    count.Report(st);
+    bench::RunCheckedWindowOpens(st, w, [w] { OpenClientWindow(w); }, CaptionFault);
 }
 BENCHMARK(BM_ClickClientWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -242,22 +232,15 @@ BENCHMARK(BM_BareClientWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 // The first opening of the run: the window made as well, to the painted window with its count.
 // Its closing is not the click's: the time is taken by hand from the making to the paint.
+std::unique_ptr<QWidget> NewClientWindow() {
+    auto w = std::make_unique<TFKontrahN>();
+    OpenClientWindow(w.get());
+    return w;
+}
+
 void BM_ClickClientWindowFirstOpen(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
-    bench::TStatementCount count;
-    for (auto _ : st) {
-        QElapsedTimer click;
-        click.start();
-        auto w = std::make_unique<TFKontrahN>();
-        OpenClientWindow(w.get());
-        Paint(w.get());
-        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
-        if (!CaptionCounted(w.get())) {
-            st.SkipWithError("the caption shows no count");
-            break;
-        }
-    }
-    count.Report(st);
+    bench::RunTimedFirstOpens(st, NewClientWindow, CaptionFault);
 }
 BENCHMARK(BM_ClickClientWindowFirstOpen)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -266,23 +249,7 @@ BENCHMARK(BM_ClickClientWindowFirstOpen)->Unit(benchmark::kMillisecond)->UseManu
 // are read as well (each pass forgets them, untimed).
 void BM_ClickClientWindowFirstOpenOfSession(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
-    bench::TStatementCount count;
-    for (auto _ : st) {
-        count.Pause();
-        ForgetOrderedPositions();
-        count.Resume();
-        QElapsedTimer click;
-        click.start();
-        auto w = std::make_unique<TFKontrahN>();
-        OpenClientWindow(w.get());
-        Paint(w.get());
-        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
-        if (!CaptionCounted(w.get())) {
-            st.SkipWithError("the caption shows no count");
-            break;
-        }
-    }
-    count.Report(st);
+    bench::RunTimedFirstOpens(st, NewClientWindow, CaptionFault, [] { ForgetOrderedPositions(); });
 }
 BENCHMARK(BM_ClickClientWindowFirstOpenOfSession)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -298,49 +265,23 @@ BENCHMARK(BM_BareClientWindowFirstOpenOfSession)->Unit(benchmark::kMillisecond)-
 
 void BM_BareClientWindowFirstOpen(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
-    auto w = std::make_unique<TFKontrahN>();
-    const auto recorded = bench::StatementsOfClicks(w.get(), {[&w] { OpenClientWindow(w.get()); }});
-    w.reset();
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareFirstOpens(st, [] { return std::unique_ptr<QWidget>(std::make_unique<TFKontrahN>()); });
 }
 BENCHMARK(BM_BareClientWindowFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The cursor one row down (up again for as many rows at the page's end): the key on the grid,
 // the current client's summary and its sales below the list, the paint.
-void CursorKey(TFKontrahN* w, bool down) {
-    QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
-    QApplication::sendEvent(w->DBG, &key);
-}
-constexpr int kCursorSteps = 150;
-
 void BM_ClickClientWindowCursorDown(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
     TFKontrahN* w = ShownClientWindow();
-    w->SelectRow(0);
-    w->DBG->setFocus();
-    Paint(w);
-    int step = 0;
-    bench::TStatementCount count;
-    for (auto _ : st) {
-        CursorKey(w, (step++ / kCursorSteps) % 2 == 0);
-        Paint(w);
-        benchmark::DoNotOptimize(w->SalesModel->rowCount());
-    }
-    count.Report(st);
-    st.counters["row"] = w->CurrentRow();
+    bench::RunCursorMoves(st, w, w->DBG);
 }
 BENCHMARK(BM_ClickClientWindowCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareClientWindowCursorDown(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
     TFKontrahN* w = ShownClientWindow();
-    w->SelectRow(0);
-    w->DBG->setFocus();
-    Paint(w);
-    QList<std::function<void()>> keys;
-    for (int i = 0; i < 20; ++i) keys << [w] { CursorKey(w, true); };
-    const auto recorded = bench::StatementsOfClicks(w, keys);
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareCursorMoves(st, w, w->DBG);
 }
 BENCHMARK(BM_BareClientWindowCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -366,56 +307,26 @@ void ListAsOpened(TFKontrahN* w) {
 // first client whose short name begins with the text (the loaded rows, else a far row found by
 // its position), the summary and sales of that client, the paint. A far client's short name is
 // typed key by key into the list as opened, which is opened again (untimed) for the next name.
-void TypeKey(TFKontrahN* w, const QString& key) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
-    QApplication::sendEvent(w->Esz, &press);
-}
-
 void BM_ClickClientWindowKeystroke(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
     TFKontrahN* w = ShownClientWindow();
-    const QString typed = FarAliases().first();
-    ListAsOpened(w);
-    w->Esz->setFocus();
-    int at = 0;
-    bench::TStatementCount count;
-    for (auto _ : st) {
-        if (at == typed.size()) {
-            count.Pause();
+    bench::RunTypedKeys(
+        st, w, w->Esz, FarAliases().first(),
+        [w] {
             ListAsOpened(w);
             w->Esz->setFocus();
-            count.Resume();
-            at = 0;
-        }
-        QElapsedTimer click;
-        click.start();
-        TypeKey(w, typed.mid(at++, 1));
-        Paint(w);
-        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
-        if (!w->CurrentField("Alias").startsWith(typed.left(at))) {
-            st.SkipWithError("the cursor did not follow the typed text");
-            break;
-        }
-    }
-    count.Report(st);
-    st.counters["row"] = w->CurrentRow();
-    w->Esz->clear();
-    Paint(w);
+        },
+        [w] { return w->CurrentField("Alias"); }, [w] { return w->CurrentRow(); });
 }
 BENCHMARK(BM_ClickClientWindowKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_BareClientWindowKeystroke(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
     TFKontrahN* w = ShownClientWindow();
-    const QString typed = FarAliases().first();
-    ListAsOpened(w);
-    w->Esz->setFocus();
-    QList<std::function<void()>> keys;
-    for (int at = 0; at < typed.size(); ++at) keys << [w, key = typed.mid(at, 1)] { TypeKey(w, key); };
-    const auto recorded = bench::StatementsOfClicks(w, keys);
-    w->Esz->clear();
-    Paint(w);
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareTypedKeys(st, w, w->Esz, FarAliases().first(), [w] {
+        ListAsOpened(w);
+        w->Esz->setFocus();
+    });
 }
 BENCHMARK(BM_BareClientWindowKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -341,6 +341,82 @@ void RunFirstOpens(benchmark::State& st, const std::function<std::unique_ptr<QWi
     }
 }
 
+void RunCheckedWindowOpens(benchmark::State& st, QWidget* window, const std::function<void()>& open,
+                           const std::function<QString(QWidget*)>& wrong) {
+    window->hide();
+    TStatementCount count;
+    for (auto _ : st) {
+        open();
+        ProcessAndPaint(window);
+        if (const QString fault = wrong(window); !fault.isEmpty()) {
+            st.SkipWithError(qPrintable(fault));
+            break;
+        }
+        window->hide();
+    }
+    count.Report(st);
+}
+
+void RunTypedKeys(benchmark::State& st, QWidget* window, QWidget* box, const QString& typed,
+                  const std::function<void()>& reset, const std::function<QString()>& reached,
+                  const std::function<int()>& row) {
+    TStatementCount count;
+    int at = int(typed.size());
+    for (auto _ : st) {
+        if (at == typed.size()) {
+            count.Pause();
+            reset();
+            count.Resume();
+            at = 0;
+        }
+        QElapsedTimer click;
+        click.start();
+        TypeKey(box, typed.mid(at++, 1));
+        ProcessAndPaint(window);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!reached().startsWith(typed.left(at), Qt::CaseInsensitive)) {
+            st.SkipWithError("the cursor did not follow the typed text");
+            break;
+        }
+    }
+    count.Report(st);
+    st.counters["row"] = row();
+    reset();
+}
+
+void RunBareTypedKeys(benchmark::State& st, QWidget* window, QWidget* box, const QString& typed,
+                      const std::function<void()>& reset) {
+    reset();
+    QList<std::function<void()>> keys;
+    for (int at = 0; at < typed.size(); ++at) keys << [box, key = typed.mid(at, 1)] { TypeKey(box, key); };
+    const auto recorded = StatementsOfClicks(window, keys);
+    reset();
+    RunBareClicks(st, recorded);
+}
+
+void RunTimedFirstOpens(benchmark::State& st, const std::function<std::unique_ptr<QWidget>()>& open,
+                        const std::function<QString(QWidget*)>& wrong,
+                        const std::function<void()>& prepare) {
+    TStatementCount count;
+    for (auto _ : st) {
+        if (prepare) {
+            count.Pause();
+            prepare();
+            count.Resume();
+        }
+        QElapsedTimer click;
+        click.start();
+        const std::unique_ptr<QWidget> w = open();
+        ProcessAndPaint(w.get());
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (const QString fault = wrong(w.get()); !fault.isEmpty()) {
+            st.SkipWithError(qPrintable(fault));
+            break;
+        }
+    }
+    count.Report(st);
+}
+
 namespace {
 // The grid's current row, or -1.
 int CurrentRowOf(QWidget* grid) {

@@ -107,14 +107,36 @@ QList<QList<TRecordedStatement>> StatementsOfFirstOpens(
 void RunWindowOpens(benchmark::State& st, QWidget* window);
 // - the window made, shown, painted and closed;
 void RunFirstOpens(benchmark::State& st, const std::function<std::unique_ptr<QWidget>()>& make);
+// - the window (made and shown once before) hidden and shown again by `open`, painted and hidden,
+//   the statements counted; `wrong` as below;
+void RunCheckedWindowOpens(benchmark::State& st, QWidget* window, const std::function<void()>& open,
+                           const std::function<QString(QWidget*)>& wrong);
+// - the window made and shown by `open`, timed by hand from its making to its paint (its closing
+//   is not the click's: the benchmark uses manual time), the statements counted; `prepare` runs
+//   before each, untimed and uncounted; `wrong` tells what the painted window shows amiss (the
+//   run stops with it), empty when nothing;
+void RunTimedFirstOpens(benchmark::State& st, const std::function<std::unique_ptr<QWidget>()>& open,
+                        const std::function<QString(QWidget*)>& wrong,
+                        const std::function<void()>& prepare = {});
 // - the grid's cursor one row down (and back up after `steps` rows), the window painted; the
 //   counter "row" tells where it ended.
 void RunCursorMoves(benchmark::State& st, QWidget* window, QWidget* grid, int steps = 150);
+// - a list's search text typed into its box key by key, each key timed by hand from its event to
+//   the painted window (the benchmark uses manual time), the statements counted; before each
+//   round of the text `reset` (untimed, uncounted) puts the list and its box as the list opens;
+//   after each key `reached` answers the value the cursor stands on, which must begin with the
+//   text typed so far (ignoring case), else the run stops; the counter "row" tells where it ended;
+void RunTypedKeys(benchmark::State& st, QWidget* window, QWidget* box, const QString& typed,
+                  const std::function<void()>& reset, const std::function<QString()>& reached,
+                  const std::function<int()>& row);
 // Their bare sides: the statements of one showing again, of a first opening, and of twenty moves
 // down from the grid's first row.
 void RunBareWindowOpens(benchmark::State& st, QWidget* window);
 void RunBareFirstOpens(benchmark::State& st, const std::function<std::unique_ptr<QWidget>()>& make);
 void RunBareCursorMoves(benchmark::State& st, QWidget* window, QWidget* grid);
+// and of the text's keys typed after `reset`.
+void RunBareTypedKeys(benchmark::State& st, QWidget* window, QWidget* box, const QString& typed,
+                      const std::function<void()>& reset);
 
 // Those statements run bare, click after click, each prepared once on the firm's connection
 // (TPreparedStatements); the counter "statements" tells how many a click runs. With

@@ -295,6 +295,9 @@ TFplatn* PaymentsWindow() {
 
 // The heading tells the count once the first page is painted: "Płatności (8219)".
 bool HeadingCounted(const TFplatn* w) { return w->Lh->text().contains("</FONT>"); }
+QString HeadingFault(QWidget* w) {
+    return HeadingCounted(static_cast<TFplatn*>(w)) ? QString() : "the heading shows no count";
+}
 
 void OpenPaymentsWindow(TFplatn* w) {
     w->Lh->clear();
@@ -305,18 +308,7 @@ void OpenPaymentsWindow(TFplatn* w) {
 // page, the current payment's client and settled documents, the paint and the heading's count.
 void BM_ClickPaymentsWindowOpen(benchmark::State& st) {
     TFplatn* w = PaymentsWindow();
-    w->hide();
-    bench::TStatementCount count;
-    for (auto _ : st) {
-        OpenPaymentsWindow(w);
-        Paint(w);
-        if (!HeadingCounted(w)) {
-            st.SkipWithError("the heading shows no count");
-            break;
-        }
-        w->hide();
-    }
-    count.Report(st);
+    bench::RunCheckedWindowOpens(st, w, [w] { OpenPaymentsWindow(w); }, HeadingFault);
     st.counters["rows"] = double(w->Model->rowCount());
 }
 BENCHMARK(BM_ClickPaymentsWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -333,40 +325,25 @@ BENCHMARK(BM_BarePaymentsWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime
 // Its closing is not the click's: the time is taken by hand from the making to the paint.
 void BM_ClickPaymentsWindowFirstOpen(benchmark::State& st) {
     Firm();
-    bench::TStatementCount count;
-    for (auto _ : st) {
-        QElapsedTimer click;
-        click.start();
-        auto w = std::make_unique<TFplatn>();
-        w->show();
-        Paint(w.get());
-        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
-        if (!HeadingCounted(w.get())) {
-            st.SkipWithError("the heading shows no count");
-            break;
-        }
-    }
-    count.Report(st);
+    bench::RunTimedFirstOpens(
+        st,
+        [] {
+            auto w = std::make_unique<TFplatn>();
+            w->show();
+            return std::unique_ptr<QWidget>(std::move(w));
+        },
+        HeadingFault);
 }
 BENCHMARK(BM_ClickPaymentsWindowFirstOpen)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_BarePaymentsWindowFirstOpen(benchmark::State& st) {
     Firm();
-    auto w = std::make_unique<TFplatn>();
-    const auto recorded = bench::StatementsOfClicks(w.get(), {[&w] { w->show(); }});
-    w.reset();
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareFirstOpens(st, [] { return std::unique_ptr<QWidget>(std::make_unique<TFplatn>()); });
 }
 BENCHMARK(BM_BarePaymentsWindowFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The cursor one row down (up again for as many rows at the page's end): the key on the grid,
 // the payment's client and its settled documents, the paint.
-void CursorKey(TFplatn* w, bool down) {
-    QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
-    QApplication::sendEvent(w->DBG, &key);
-}
-constexpr int kCursorSteps = 150;
-
 TFplatn* PaymentsWindowAtTop() {
     TFplatn* w = PaymentsWindow();
     if (w->PageSz->currentIndex() != 0) w->PageSz->setCurrentIndex(0);
@@ -383,24 +360,13 @@ TFplatn* PaymentsWindowAtTop() {
 
 void BM_ClickPaymentsWindowCursorDown(benchmark::State& st) {
     TFplatn* w = PaymentsWindowAtTop();
-    int step = 0;
-    bench::TStatementCount count;
-    for (auto _ : st) {
-        CursorKey(w, (step++ / kCursorSteps) % 2 == 0);
-        Paint(w);
-        benchmark::DoNotOptimize(w->CurrentRow());
-    }
-    count.Report(st);
-    st.counters["row"] = w->CurrentRow();
+    bench::RunCursorMoves(st, w, w->DBG);
 }
 BENCHMARK(BM_ClickPaymentsWindowCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BarePaymentsWindowCursorDown(benchmark::State& st) {
     TFplatn* w = PaymentsWindowAtTop();
-    QList<std::function<void()>> keys;
-    for (int i = 0; i < 20; ++i) keys << [w] { CursorKey(w, true); };
-    const auto recorded = bench::StatementsOfClicks(w, keys);
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareCursorMoves(st, w, w->DBG);
 }
 BENCHMARK(BM_BarePaymentsWindowCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -421,53 +387,28 @@ TFplatn* PaymentsWindowByClient() {
     return w;
 }
 
-void TypeKey(TFplatn* w, const QString& key) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
-    QApplication::sendEvent(w->Esz, &press);
-}
 
 QString CurrentAlias(TFplatn* w) {
     const int r = w->CurrentRow();
     return r < 0 ? QString() : w->Model->Row(r).Str("Alias");
 }
 
-void BM_ClickPaymentsWindowKeystroke(benchmark::State& st) {
-    TFplatn* w = PaymentsWindowByClient();
-    const QString typed = FarClient();
-    int at = 0;
-    bench::TStatementCount count;
-    for (auto _ : st) {
-        if (at == typed.size()) {
-            w->Esz->clear();
-            Paint(w);
-            at = 0;
-        }
-        QElapsedTimer click;
-        click.start();
-        TypeKey(w, typed.mid(at++, 1));
-        Paint(w);
-        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
-        if (!CurrentAlias(w).startsWith(typed.left(at), Qt::CaseInsensitive)) {
-            st.SkipWithError("the cursor did not follow the typed text");
-            break;
-        }
-    }
-    count.Report(st);
-    st.counters["row"] = w->CurrentRow();
+// The box emptied, the list painted as it was before the name.
+void EmptyBox(TFplatn* w) {
     w->Esz->clear();
     Paint(w);
+}
+
+void BM_ClickPaymentsWindowKeystroke(benchmark::State& st) {
+    TFplatn* w = PaymentsWindowByClient();
+    bench::RunTypedKeys(st, w, w->Esz, FarClient(), [w] { EmptyBox(w); }, [w] { return CurrentAlias(w); },
+                        [w] { return w->CurrentRow(); });
 }
 BENCHMARK(BM_ClickPaymentsWindowKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_BarePaymentsWindowKeystroke(benchmark::State& st) {
     TFplatn* w = PaymentsWindowByClient();
-    const QString typed = FarClient();
-    QList<std::function<void()>> keys;
-    for (int at = 0; at < typed.size(); ++at) keys << [w, key = typed.mid(at, 1)] { TypeKey(w, key); };
-    const auto recorded = bench::StatementsOfClicks(w, keys);
-    w->Esz->clear();
-    Paint(w);
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareTypedKeys(st, w, w->Esz, FarClient(), [w] { EmptyBox(w); });
 }
 BENCHMARK(BM_BarePaymentsWindowKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -486,7 +427,7 @@ void BM_ClickPaymentsWindowFirstKeystroke(benchmark::State& st) {
         count.Resume();
         QElapsedTimer click;
         click.start();
-        TypeKey(w, typed.left(1));
+        bench::TypeKey(w->Esz, typed.left(1));
         Paint(w);
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         if (!CurrentAlias(w).startsWith(typed.left(1), Qt::CaseInsensitive)) {
@@ -506,7 +447,7 @@ void BM_BarePaymentsWindowFirstKeystroke(benchmark::State& st) {
     w->Esz->clear();
     Paint(w);
     ForgetOrderedPositions();
-    const auto recorded = bench::StatementsOfClicks(w, {[w, typed] { TypeKey(w, typed.left(1)); }});
+    const auto recorded = bench::StatementsOfClicks(w, {[w, typed] { bench::TypeKey(w->Esz, typed.left(1)); }});
     w->Esz->clear();
     Paint(w);
     bench::RunBareClicks(st, recorded);

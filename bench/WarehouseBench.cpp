@@ -591,52 +591,25 @@ QString TypedReceiptNumber() {
     return QString("PZ/%1/06").arg(std::max(1, int(qint64(1234) * Firm().Receipts() / 20000)));
 }
 
+// The box emptied before each number, the list at its first row.
+void EmptySearch(TFdPZ* w) {
+    w->Esz->clear();
+    w->SelectRow(0);
+    bench::ProcessAndPaint(w);
+}
+
 void BM_ClickReceiptListKeystroke(benchmark::State& st) {
     TFdPZ* w = OpenReceiptList();
-    const QString typed = TypedReceiptNumber();
-    w->Esz->clear();
-    w->SelectRow(0);
-    bench::ProcessAndPaint(w);
-    int at = typed.size();
-    for (auto _ : st) {
-        if (at == typed.size()) {
-            st.PauseTiming();
-            w->Esz->clear();
-            w->SelectRow(0);
-            bench::ProcessAndPaint(w);
-            at = 0;
-            st.ResumeTiming();
-        }
-        QElapsedTimer key;
-        key.start();
-        TypeSearchKey(w, typed.mid(at++, 1));
-        bench::ProcessAndPaint(w);
-        benchmark::DoNotOptimize(w->CurrentRow());
-        st.SetIterationTime(double(key.nsecsElapsed()) / 1e9);
-    }
-    const int row = w->CurrentRow();
-    st.SetLabel(row >= 0 ? w->Model->Row(row).Str("NrR").toStdString() : "none");
-    st.counters["row"] = row;
-    w->Esz->clear();
-    w->SelectRow(0);
-    bench::ProcessAndPaint(w);
+    bench::RunTypedKeys(
+        st, w, w->Esz, TypedReceiptNumber(), [w] { EmptySearch(w); },
+        [w] { return w->CurrentRow() < 0 ? QString() : w->Model->Row(w->CurrentRow()).Str("NrR"); },
+        [w] { return w->CurrentRow(); });
 }
 BENCHMARK(BM_ClickReceiptListKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_BareReceiptListKeystroke(benchmark::State& st) {
     TFdPZ* w = OpenReceiptList();
-    const QString typed = TypedReceiptNumber();
-    w->Esz->clear();
-    w->SelectRow(0);
-    bench::ProcessAndPaint(w);
-    QList<std::function<void()>> keys;
-    for (int at = 0; at < typed.size(); ++at)
-        keys << [w, key = typed.mid(at, 1)] { TypeSearchKey(w, key); };
-    const auto recorded = bench::StatementsOfClicks(w, keys);
-    w->Esz->clear();
-    w->SelectRow(0);
-    bench::ProcessAndPaint(w);
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareTypedKeys(st, w, w->Esz, TypedReceiptNumber(), [w] { EmptySearch(w); });
 }
 BENCHMARK(BM_BareReceiptListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
