@@ -8,7 +8,7 @@
 // payment's client and settled documents, the paint, the caption's count), its first opening of
 // the run (the window made as well), the cursor one row down, and a key typed in the search box
 // on the client page over the whole period (also the first key of the session, which reads the
-// positions of the list's order that the later keys count from).
+// positions of the list's order, as far as its row, that the later keys count from).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -413,8 +413,8 @@ void BM_BarePaymentsWindowKeystroke(benchmark::State& st) {
 BENCHMARK(BM_BarePaymentsWindowKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first key on the client page of the session, or the first after a write to the payments:
-// the positions of the list's order, which the later keys count from, are read as well (each
-// pass forgets them, untimed).
+// the positions of the list's order, which the later keys count from, are read as well, as far as
+// the row found (each pass forgets them, untimed).
 void BM_ClickPaymentsWindowFirstKeystroke(benchmark::State& st) {
     TFplatn* w = PaymentsWindowByClient();
     const QString typed = FarClient();

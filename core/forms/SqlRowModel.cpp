@@ -290,12 +290,14 @@ private:
     qint64 n_ = 0;
 };
 
-// The positions of a list's order values, read once: every PositionStep rows (at the first row
-// of a value) the value and the number of rows before it. The rows before any row are then that
-// number plus a count of at most a step of rows. SQLite only: its texts sort by their UTF-8 bytes
-// (the order's columns are declared without a collation), which a comparison here repeats, and
-// it tells cheaply whether anything was written since the positions were read (the connection's
-// own changes and the commits of other connections).
+// The positions of a list's order values: every PositionStep rows (at the first row of a value)
+// the value and the number of rows before it. The rows before any row are then that number plus a
+// count of at most a step of rows. They are read from the first value on as far as a count needs
+// them (a row near the top reads a step or two, not the whole list) and read on from the last one
+// when a later count goes further, while they stay true. SQLite only: its texts sort by their
+// UTF-8 bytes (the order's columns are declared without a collation), which a comparison here
+// repeats, and it tells cheaply whether anything was written since the positions were read (the
+// connection's own changes and the commits of other connections).
 constexpr qint64 PositionStep = 1024;
 constexpr int KeptPositionLists = 8;
 
@@ -308,7 +310,8 @@ struct OrderPositions {
     std::vector<QByteArray> keys;
     std::vector<QString> values;
     std::vector<qint64> before;
-    bool usable = true;  // false when the order values are not all texts
+    bool usable = true;     // false when the order values are not all texts
+    bool complete = false;  // read up to the list's last value
     // The list's tables (upper case) when each one's changes are counted, and the changes of
     // their rows and of the list's columns when the positions were read; -1 when not counted.
     QStringList counted;
@@ -421,8 +424,8 @@ bool StillTrue(OrderPositions& p, int tag) {
 // one left it (while other stations keep committing, a reading of every position would be undone
 // before the next locate, and costs more than counting the rows before one row), and countDirect
 // tells the caller to count this time.
-const OrderPositions* FindPositions(const QString& text, const QString& stamp, int tag,
-                                    bool reread = true, bool* countDirect = nullptr) {
+OrderPositions* FindPositions(const QString& text, const QString& stamp, int tag,
+                              bool reread = true, bool* countDirect = nullptr) {
     auto& kept = KeptPositions();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->list != text) continue;
@@ -450,8 +453,68 @@ const OrderPositions* FindPositions(const QString& text, const QString& stamp, i
     return nullptr;
 }
 
-const OrderPositions* ReadPositions(const TOrderedList& list, int tag, const QString& text,
-                                    const QString& stamp) {
+// Reads the positions on from the last one read (from the first value when none is) until the
+// last one read is a value after the key, or to the list's end without a key. False when a count
+// failed.
+bool ReadPositionsOn(OrderPositions& p, const TOrderedList& list, int tag,
+                     const QByteArray* key = nullptr) {
+    const QString& order = list.orderField;
+    const auto value = [&](const QString& condition, const QVariantList& values,
+                           bool& ok) -> QString {
+        QVariantList params = list.params;
+        params << values;
+        const QVariant v = QueryValue("SELECT " + order + " " + list.from + " AND " + condition,
+                                      params, tag);
+        ok = v.isNull() || v.typeId() == QMetaType::QString;
+        return v.toString();
+    };
+    bool ok = true;
+    if (p.keys.empty()) {
+        const QString first = value(order + " IS NOT NULL ORDER BY " + order + " LIMIT 1", {}, ok);
+        if (!ok || first.isNull()) {
+            p.usable = ok;
+            p.complete = true;
+            return true;
+        }
+        p.keys.push_back(first.toUtf8());
+        p.values.push_back(first);
+        p.before.push_back(p.nulls);
+    }
+    // A step of rows at a time: the value a step further (or the next value when a run of one
+    // value is longer than the step) and the rows between counted, each in the order's index.
+    // Every recorded value is the first row of its value.
+    while (!p.complete && (!key || p.keys.back() <= *key)) {
+        const QString previous = p.values.back();
+        QString next = value(order + ">=? ORDER BY " + order + " LIMIT 1 OFFSET ?",
+                             {previous, PositionStep}, ok);
+        if (ok && next == previous)
+            next = value(order + ">? ORDER BY " + order + " LIMIT 1", {previous}, ok);
+        if (!ok) {
+            p.usable = false;
+            p.complete = true;
+            break;
+        }
+        if (next.isNull()) {
+            p.complete = true;
+            break;
+        }
+        QVariantList params = list.params;
+        params << previous << next;
+        const QVariant between = QueryValue("SELECT COUNT(*) " + list.from + " AND " + order +
+                                                ">=? AND " + order + "<?",
+                                            params, tag);
+        if (!between.isValid()) return false;
+        p.keys.push_back(next.toUtf8());
+        p.values.push_back(next);
+        p.before.push_back(p.before.back() + between.toLongLong());
+    }
+    return true;
+}
+
+// Starts the list's positions (their first value only; ReadPositionsOn reads them on) and keeps
+// them.
+OrderPositions* StartPositions(const TOrderedList& list, int tag, const QString& text,
+                               const QString& stamp) {
     OrderPositions p;
     p.list = text;
     p.stamp = stamp;
@@ -464,45 +527,22 @@ const OrderPositions* ReadPositions(const TOrderedList& list, int tag, const QSt
         "SELECT COUNT(*) " + list.from + " AND " + list.orderField + " IS NULL", list.params, tag);
     if (!nulls.isValid()) return nullptr;
     p.nulls = nulls.toLongLong();
-    // From the smallest value on, a step of rows at a time: the value a step further (or the next
-    // value when a run of one value is longer than the step) and the rows between counted, each in
-    // the order's index. Every recorded value is the first row of its value.
-    const QString& order = list.orderField;
-    const auto value = [&](const QString& condition, const QVariantList& values,
-                           bool& ok) -> QString {
-        QVariantList params = list.params;
-        params << values;
-        const QVariant v = QueryValue("SELECT " + order + " " + list.from + " AND " + condition,
-                                      params, tag);
-        ok = v.isNull() || v.typeId() == QMetaType::QString;
-        return v.toString();
-    };
-    bool ok = true;
-    QString previous = value(order + " IS NOT NULL ORDER BY " + order + " LIMIT 1", {}, ok);
-    qint64 before = p.nulls;
-    while (ok && !previous.isNull()) {
-        p.keys.push_back(previous.toUtf8());
-        p.values.push_back(previous);
-        p.before.push_back(before);
-        QString next = value(order + ">=? ORDER BY " + order + " LIMIT 1 OFFSET ?",
-                             {previous, PositionStep}, ok);
-        if (ok && next == previous)
-            next = value(order + ">? ORDER BY " + order + " LIMIT 1", {previous}, ok);
-        if (!ok || next.isNull()) break;
-        QVariantList params = list.params;
-        params << previous << next;
-        const QVariant between = QueryValue("SELECT COUNT(*) " + list.from + " AND " + order +
-                                                ">=? AND " + order + "<?",
-                                            params, tag);
-        if (!between.isValid()) return nullptr;
-        before += between.toLongLong();
-        previous = next;
-    }
-    if (!ok) p.usable = false;
     auto& kept = KeptPositions();
     kept.push_front(std::move(p));
     while (int(kept.size()) > KeptPositionLists) kept.pop_back();
     return &kept.front();
+}
+
+// The list's positions read as far as the key needs them (to the end without one), or none when
+// they cannot be had.
+OrderPositions* PositionsUpTo(OrderPositions* p, const TOrderedList& list, int tag,
+                              const QByteArray* key = nullptr) {
+    if (!p || !p->usable) return p;
+    if (!ReadPositionsOn(*p, list, tag, key)) {
+        KeptPositions().remove_if([p](const OrderPositions& k) { return &k == p; });
+        return nullptr;
+    }
+    return p;
 }
 
 }  // namespace
@@ -520,8 +560,9 @@ bool PrepareOrderedPositions(const TOrderedList& list, int tag) {
     const QString stamp = DatabaseStamp(tag);
     if (stamp.isEmpty()) return false;
     const QString text = ListText(list, tag);
-    const OrderPositions* p = FindPositions(text, stamp, tag);
-    if (!p) p = ReadPositions(list, tag, text, stamp);
+    OrderPositions* p = FindPositions(text, stamp, tag);
+    if (!p) p = StartPositions(list, tag, text, stamp);
+    p = PositionsUpTo(p, list, tag);
     return p && p->usable;
 }
 
@@ -536,10 +577,11 @@ qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QS
     if (!stamp.isEmpty()) {
         const QString text = ListText(list, tag);
         bool countDirect = false;
-        const OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect);
-        if (!p && !countDirect) p = ReadPositions(list, tag, text, stamp);
+        const QByteArray k = key.toString().toUtf8();
+        OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect);
+        if (!p && !countDirect) p = StartPositions(list, tag, text, stamp);
+        p = PositionsUpTo(p, list, tag, &k);
         if (p && p->usable && !p->keys.empty()) {
-            const QByteArray k = key.toString().toUtf8();
             const auto it = std::upper_bound(p->keys.begin(), p->keys.end(), k);
             if (it != p->keys.begin()) {
                 const size_t j = size_t(it - p->keys.begin()) - 1;
@@ -563,8 +605,9 @@ qint64 OrderedRowCount(const TOrderedList& list, int tag) {
     if (!stamp.isEmpty()) {
         const QString text = ListText(list, tag);
         bool countDirect = false;
-        const OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect);
-        if (!p && !countDirect) p = ReadPositions(list, tag, text, stamp);
+        OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect);
+        if (!p && !countDirect) p = StartPositions(list, tag, text, stamp);
+        p = PositionsUpTo(p, list, tag);
         if (p && p->usable) {
             if (p->keys.empty()) return p->nulls;
             const qint64 base = p->before.back();

@@ -306,9 +306,10 @@ QString ListChangeTriggerName(const QString& table, const QString& column);
 
 // The number of rows of the list before the row with the order value and ID: indexed counts
 // (the rows of a null order value, of a smaller one, of the same one and a smaller ID); -1 when
-// a query failed. On SQLite the positions of the list's order values are read once (one pass over
-// the order's index, kept while nothing is written to the database) and the counts then cover at
-// most a few hundred rows from the nearest known position. They outlive another connection's
+// a query failed. On SQLite the positions of the list's order values are read from its first
+// value as far as the row (a pass over the order's index up to it, read on from there by a later
+// count further down; kept while nothing is written to the database) and the counts then cover
+// at most a step of rows from the nearest known position. They outlive another connection's
 // commit that changed no column the list reads in the tables it reads (above). Right after another
 // connection's commit that did, or where its tables have no counts, the rows are counted directly;
 // the positions are read again by a later count that finds nothing committed since the last one
@@ -318,12 +319,13 @@ qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QS
 
 // The number of rows of the list (-1 when a query failed). On SQLite, while the positions above
 // are true, the rows from the last known position on are counted and added to it (at most a few
-// hundred rows read, where a COUNT reads the whole list); the positions are read when there are
-// none. Otherwise, and right after another connection's commit, one COUNT.
+// hundred rows read, where a COUNT reads the whole list); the positions are read to the list's
+// end first. Otherwise, and right after another connection's commit, one COUNT.
 qint64 OrderedRowCount(const TOrderedList& list, int tag = 0);
 
-// Reads the positions above for the list now (a screen does it when idle, so that the first far
-// locate does not wait for them). False when the engine keeps none or the values are not texts.
+// Reads the positions above for the list now, to its end (a screen does it when idle, so that
+// the first far locate does not wait for them). False when the engine keeps none or the values
+// are not texts.
 bool PrepareOrderedPositions(const TOrderedList& list, int tag = 0);
 // Drops every list's positions read so far (they are read again when next needed).
 void ForgetOrderedPositions();

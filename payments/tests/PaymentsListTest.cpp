@@ -3,6 +3,9 @@
 // search moves to the first matching row, counted and read by a seek, and never narrows the list.
 #include <QDate>
 
+#include "core/StatementLog.h"
+#include "core/forms/SqlRowModel.h"
+
 #include "payments/TFplatn.h"
 #include "payments/tests/PaymentTestBase.h"
 
@@ -156,6 +159,97 @@ TEST_P(PaymentsListTest, SearchOnTheClientPageIgnoresLetterCaseAndTakesWildcards
         for (int r = 0; r < model.rowCount(); ++r) shown << model.Id(r);
         EXPECT_EQ(S(shown.join(" ")), S(whole.join(" "))) << S(text);
     }
+}
+
+// The client page's search over a list several steps of the kept positions long (runs of one
+// client across a step, a run longer than one, cancelled payments): the first key of a session
+// near the top, then a far one, nearer ones, the last client, and after a payment added before
+// them, each lands on the list's own row, the rows read before and after it being the list's. On
+// SQLite the positions of the order are read only as far as the row found (a key near the top
+// reads one step, not the list), read on from there by a farther key and not again by a nearer
+// one.
+TEST_P(PaymentsListTest, ClientSearchFindsTheListsRowReadingThePositionsOnlyUpToIt) {
+    const int payments = 4800;
+    const auto aliasOf = [](int i) {
+        // 10 payments of each client, 1,100 of the one in the middle.
+        const int c = i < 3000 ? i / 10 : i < 4100 ? 300 : (i - 1100) / 10;
+        return QString("KL%1").arg(c, 4, 10, QChar('0'));
+    };
+    {
+        Transaction t;
+        for (int i = 0; i < payments; ++i)
+            ASSERT_EQ(InsertRow("platn",
+                                {{"ID", QString("P%1").arg(i, 5, 10, QChar('0'))},
+                                 {"KB", QString("K")},
+                                 {"Ki", QString("i")},
+                                 {"Data", QString("2024%1").arg(101 + i % 28, 4, 10, QChar('0'))},
+                                 {"NrR", QString("KP/%1").arg(i)},
+                                 {"Alias", aliasOf((i * 7) % payments)},
+                                 {"Anul", QString(i % 97 == 5 ? "T" : "N")},
+                                 {"Wers", 0}}),
+                      1);
+        ASSERT_TRUE(t.Commit());
+    }
+    PaymentsFilter f;
+    f.from = "20240101";
+    f.to = "20241231";
+    f.order = 3;
+    const auto whole = [&] {
+        QVariantList p;
+        QList<QPair<QString, QString>> rows;  // ID, Alias
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, PaymentsListSql(f, &p), p));
+        for (; !ds.Eof(); ds.Next()) rows << qMakePair(ds.Str("ID"), ds.Str("Alias"));
+        return rows;
+    };
+    const bool kept = DM1->Dialect() == SqlDialect::SQLite;
+    ForgetOrderedPositions();
+    TPaymentsRowModel model;
+    model.PageSize = 20;
+    model.FarPageSize = 10;
+    // The steps of the positions a key reads on SQLite.
+    enum class Steps { None, One, Some, Any };
+    struct Key {
+        const char* text;
+        Steps steps;
+    };
+    const auto expectRow = [&](const Key& k, const char* when) {
+        ASSERT_TRUE(model.SetFilter(f));
+        const auto rows = whole();
+        int expected = -1;
+        for (int r = 0; r < rows.size() && expected < 0; ++r)
+            if (rows[r].second.startsWith(k.text, Qt::CaseInsensitive)) expected = r;
+        RecordStatementRuns(true);
+        const int row = model.LocatePrefix(k.text);
+        int steps = 0;
+        for (const TRecordedStatement& st : RecordedStatementRuns())
+            steps += st.sql.contains("LIMIT 1 OFFSET") ? 1 : 0;
+        RecordStatementRuns(false);
+        ASSERT_EQ(row, expected) << when << " " << k.text;
+        if (kept && k.steps == Steps::None) EXPECT_EQ(steps, 0) << when << " " << k.text;
+        if (kept && k.steps == Steps::One) EXPECT_EQ(steps, 1) << when << " " << k.text;
+        if (kept && k.steps == Steps::Some) EXPECT_GT(steps, 1) << when << " " << k.text;
+        for (int r = std::max(0, row - 15); r < std::min(int(rows.size()), row + 25); ++r) {
+            while (r >= model.rowCount() && model.canFetchMore({})) model.fetchMore({});
+            ASSERT_EQ(S(model.Id(r)), S(rows[r].first)) << when << " " << k.text << " row " << r;
+        }
+    };
+    for (const Key& k : {Key{"kl", Steps::One}, Key{"KL0350", Steps::Some},
+                         Key{"KL0299", Steps::None}, Key{"KL03", Steps::None},
+                         Key{"KL0300", Steps::None}, Key{"KL0369", Steps::Any},
+                         Key{"kl0", Steps::None}})
+        expectRow(k, "first");
+    // A payment of an early client: the positions are read again, as far as each key needs.
+    ASSERT_EQ(InsertRow("platn", {{"ID", QString("P99999")},
+                                  {"KB", QString("K")},
+                                  {"Data", QString("20240301")},
+                                  {"Alias", QString("KL0001")},
+                                  {"Anul", QString("N")},
+                                  {"Wers", 0}}),
+              1);
+    for (const Key& k : {Key{"KL0301", Steps::Some}, Key{"KL0002", Steps::None},
+                         Key{"KL0369", Steps::Any}})
+        expectRow(k, "after a payment");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentsListTest, test::AllEngines(), test::EngineNamer());
