@@ -515,7 +515,11 @@ const QList<TableDef>& DeclaredTables() {
              T("Ko", 50),   F("Wart"),      T("Z1", 90),  T("Z2", 90),   T("Kz", 50),  T("Tyt", 90),
              T("Tyt2", 90), T("Wal", 5),    T("UZ", 50),  T("Akt", 1),   T("Anul", 1), I("Wers"),
              T("IDk", 80),  T("Alias", 50), T("Bo", 50),  T("Bz", 50),   T("zID", 80), I("LOK")},
-            {Ix({"Data"}), Ix({"IDk"}), Ix({"Alias"})}),
+            {Ix({"Data"}), Ix({"IDk"}), Ix({"Alias"}),
+             // the transfers list's orders, each with the ID and the cancelled mark, so that a
+             // page of the order and the rows before a sought transfer are read in the index
+             Ix({"Data DESC", "ID", "Anul"}), Ix({"O1", "ID", "Anul"}), Ix({"Z1", "ID", "Anul"}),
+             Ix({"Tyt", "ID", "Anul"}), Ix({"Wart", "ID", "Anul"})}),
         Table("towaryzam",
               {T("ID", 80), T("IDzam", 80), T("Kod", 50), T("Nazw", 255), T("Kat", 50), T("Pr", 50),
                T("Dost", 50), F("Ce"), T("Akt", 1), T("Anul", 1), I("Wers"), T("UZ", 50)},

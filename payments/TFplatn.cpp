@@ -145,44 +145,16 @@ int TPaymentsRowModel::LocatePrefix(const QString& text) {
     // has none: those are counted and sought as the date's order is.
     if (order == 3 && SupportsPageClause(dialect)) {
         // Ordered by one column and the ID: the first row beginning with the text, looked for in
-        // the column's index from the least text that can match on (SQLite reads no index entry
-        // before it), then its position counted and its page read by seeks on the order, as
-        // every far row of an ordered list (the rows left unread before it are read by seeks
+        // the column's index, then its position counted and its page read by seeks on the order,
+        // as every far row of an ordered list (the rows left unread before it are read by seeks
         // too when shown).
-        const QString field = fields[order];
-        QVariantList firstParams = p;
-        QString match;
-        const QString least = dialect == SqlDialect::SQLite ? LeastCaseVariant(text) : QString();
-        if (!least.isEmpty()) {
-            match = " AND " + field + " >= ?";
-            firstParams << least;
-        }
-        match += " AND " + LikeCI(field);
-        firstParams << LikePattern(text, LikeMode::StartsWith);
         const int fromAt = sql.indexOf(" FROM ");
         TOrderedList list;
         list.columns = sql.mid(int(qstrlen("SELECT ")), fromAt - int(qstrlen("SELECT ")));
         list.from = sql.mid(fromAt + 1, at - fromAt - 1);  // "FROM ... WHERE ..."
-        // The first value of the column that matches, then the first ID of that value: ordered by
-        // the column alone, the engine stops at the first matching entry of its index (ordered by
-        // the ID too, it would read on past it to know that no entry of the same value follows).
-        TDataSet ds(Tag);
-        const QString first = PagedSelect("SELECT " + field + " " + list.from + match +
-                                              " ORDER BY " + field,
-                                          dialect, 0, 1, firstParams);
-        if (!OpenQuery(ds, first, firstParams) || ds.Eof()) return -1;
-        const QVariant key = ds.Field(0);
-        QVariantList idParams = p;
-        idParams << key;
-        const QString firstId = PagedSelect("SELECT ID " + list.from + " AND " + field +
-                                                " = ? ORDER BY ID",
-                                            dialect, 0, 1, idParams);
-        if (!OpenQuery(ds, firstId, idParams) || ds.Eof()) return -1;
-        const QString id = ds.Str("ID");
-        ds.Close();
         list.params = p;
-        list.orderField = field;
-        return ShowOrderedRow(*this, list, key, id);
+        list.orderField = fields[order];
+        return ShowFirstRowStartingWith(*this, list, text);
     }
     // The date is stored in its eight characters: a full date is sought as it is (a pattern one
     // character longer than the column is refused by some engines), a longer text never matches.

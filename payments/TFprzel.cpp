@@ -17,6 +17,15 @@
 
 namespace trovela {
 
+namespace {
+
+// The column of each order of CBidx, which its search looks in.
+const char* const kOrderFields[] = {"Data", "O1", "Z1", "Tyt", "Wart"};
+
+QString TransfersFrom() { return "FROM " + Tab("przelewy") + " WHERE Anul <> ?"; }
+
+}  // namespace
+
 TFprzel::TFprzel(QWidget* parent) : TListWindow(parent) {
     setWindowTitle("Przelewy");
     setWindowState(Qt::WindowMaximized);
@@ -53,8 +62,13 @@ TFprzel::TFprzel(QWidget* parent) : TListWindow(parent) {
                    HtmlLink("DPLA", "Drukuj Przelew"));
     Aoper->show();
     connect(CBidx, &QComboBox::currentIndexChanged, this, [this] {
-        if (isVisible()) Refresh();
+        if (!isVisible()) return;
+        Refresh();
+        if (!SearchText().isEmpty()) LocateSearchText();
     });
+    // The search moves the cursor as the text is typed and never narrows the list; Enter reloads.
+    SearchOnEnter = true;
+    connect(Esz, &QLineEdit::textChanged, this, [this] { LocateSearchText(); });
     connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (column < 2 || column > 6) return;
         Esz->clear();
@@ -64,19 +78,63 @@ TFprzel::TFprzel(QWidget* parent) : TListWindow(parent) {
 }
 
 void TFprzel::LoadList() {
-    static const char* fields[] = {"Data", "O1", "Z1", "Tyt", "Wart"};
     const int i = qBound(0, CBidx->currentIndex(), 4);
-    QString sql = "SELECT * FROM " + Tab("przelewy") + " WHERE Anul <> ?";
-    QVariantList p{QString("T")};
-    if (!SearchText().isEmpty() && i < 4) {
-        sql += " AND " + LikeCI(fields[i]);
-        p << LikePattern(SearchText(), LikeMode::StartsWith);
-    }
-    sql += i == 0 ? " ORDER BY Data DESC, ID" : QString(" ORDER BY ") + fields[i] + ", ID";
-    Model->SetQuery(sql, p);
+    Model->SetQuery("SELECT * " + TransfersFrom() +
+                        (i == 0 ? QString(" ORDER BY Data DESC, ID")
+                                : QString(" ORDER BY ") + kOrderFields[i] + ", ID"),
+                    {QString("T")});
     Model->CountAfterPaint([this](qint64 n) {
         setWindowTitle("Przelewy [" + TSqlRowModel::CountText(n) + "]");
     }, CaptionCountCap);
+}
+
+void TFprzel::LocateSearchText() {
+    const QString text = SearchText();
+    if (text.isEmpty()) {
+        if (Model->rowCount() > 0) SelectRow(0);
+        return;
+    }
+    const int i = qBound(0, CBidx->currentIndex(), 4);
+    if (i == 4) return;
+    int row = -1;
+    if (i > 0) {
+        // Ordered by the column and the ID: the form kit's search of an ordered list.
+        TOrderedList list;
+        list.columns = "*";
+        list.from = TransfersFrom();
+        list.params = {QString("T")};
+        list.orderField = kOrderFields[i];
+        row = ShowFirstRowStartingWith(*Model, list, text);
+    } else {
+        // Newest first: the newest transfer of a date that begins with the text (a full date
+        // sought as it is; a longer text matches none), placed after the rows of later dates and
+        // of its date with a smaller ID, counted in the order's index.
+        if (text.size() > 8) return;
+        QVariantList p{QString("T")};
+        QString match;
+        if (text.size() == 8) {
+            match = " AND Data = ?";
+            p << text;
+        } else {
+            match = " AND Data LIKE ? ESCAPE '!'";
+            p << LikePattern(text, LikeMode::StartsWith);
+        }
+        TDataSet ds(Model->Tag);
+        if (!OpenQuery(ds, "SELECT TOP 1 Data, ID " + TransfersFrom() + match +
+                               " ORDER BY Data DESC, ID",
+                       p) ||
+            ds.Eof())
+            return;
+        const QString date = ds.Str("Data"), id = ds.Str("ID");
+        ds.Close();
+        const QVariant before = QueryValue("SELECT COUNT(*) " + TransfersFrom() +
+                                               " AND Data >= ? AND (Data > ? OR ID < ?)",
+                                           {QString("T"), date, date, id}, Model->Tag);
+        if (!before.isValid()) return;
+        row = Model->ShowPosition(before.toLongLong());
+        if (row >= 0 && Model->Id(row) != id) row = Model->RowOfId(id, Model->rowCount());
+    }
+    if (row >= 0) SelectRow(row);
 }
 
 void TFprzel::NewTransferOrder(const QString& kind, const QString& direction) {

@@ -15,6 +15,11 @@ class TFprzel : public TListWindow {
     QComboBox* CBidx = nullptr;  // "Data", "Odbiorca", "Zleceniodawca", "Tytułem", "Wartość"
 
     void RefreshList() { Refresh(); }
+    // The search of the chosen order: the cursor moves to the first transfer, in the list's
+    // order, whose column begins with the typed text (the date as stored "yyyyMMdd", the payee,
+    // the payer and the title ignoring case; the amount has none); the list itself stays as it
+    // is. An empty text moves to the first row.
+    void LocateSearchText();
     void NewTransferOrder(const QString& kind, const QString& direction);
     void DeleteTransferOrder();
     void PrintStoredOrder();

@@ -678,6 +678,39 @@ int ShowOrderedRow(TSqlRowModel& model, const TOrderedList& list, const QVariant
     return model.RowOfId(id, model.rowCount());
 }
 
+int ShowFirstRowStartingWith(TSqlRowModel& model, const TOrderedList& list, const QString& text) {
+    if (text.isEmpty()) return -1;
+    const SqlDialect dialect = DialectOfTag(model.Tag);
+    const QString& field = list.orderField;
+    QVariantList firstParams = list.params;
+    QString match;
+    const QString least = dialect == SqlDialect::SQLite ? LeastCaseVariant(text) : QString();
+    if (!least.isEmpty()) {
+        match = " AND " + field + " >= ?";
+        firstParams << least;
+    }
+    match += " AND " + LikeCI(field);
+    firstParams << LikePattern(text, LikeMode::StartsWith);
+    // The first value of the column that matches, then the first ID of that value: ordered by the
+    // column alone, the engine stops at the first matching entry of its index (ordered by the ID
+    // too, it would read on past it to know that no entry of the same value follows).
+    TDataSet ds(model.Tag);
+    const QString first = PagedSelect("SELECT " + field + " " + list.from + match + " ORDER BY " +
+                                          field,
+                                      dialect, 0, 1, firstParams);
+    if (!OpenQuery(ds, first, firstParams) || ds.Eof()) return -1;
+    const QVariant key = ds.Field(0);
+    QVariantList idParams = list.params;
+    idParams << key;
+    const QString firstId = PagedSelect("SELECT " + list.idField + " " + list.from + " AND " +
+                                            field + " = ? ORDER BY " + list.idField,
+                                        dialect, 0, 1, idParams);
+    if (!OpenQuery(ds, firstId, idParams) || ds.Eof()) return -1;
+    const QString id = ds.Field(0).toString();
+    ds.Close();
+    return ShowOrderedRow(model, list, key, id);
+}
+
 // --- Rows --------------------------------------------------------------------------------------
 
 QVariant TSqlRow::Value(const QString& field) const {

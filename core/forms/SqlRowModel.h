@@ -337,4 +337,11 @@ void ForgetOrderedPositions();
 int ShowOrderedRow(TSqlRowModel& model, const TOrderedList& list, const QVariant& key,
                    const QString& id);
 
+// Shows (as ShowOrderedRow) the first row of the list, in its order, whose order column begins
+// with the text ignoring case (typed wildcards taken as they are). The first value that matches
+// is looked for in the column's index (on SQLite from the least text that can match on, so that
+// no entry before it is read), then the first ID of that value. Answers the row, or -1 when no
+// row matches.
+int ShowFirstRowStartingWith(TSqlRowModel& model, const TOrderedList& list, const QString& text);
+
 }  // namespace trovela
