@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -27,12 +28,14 @@
 #include "core/DbCreate.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
+#include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
 #include "database/Schema.h"
 #include "sales/editor/TFfaktAddL.h"
 #include "shell/FormFactory.h"
+#include "shell/Tdane.h"
 
 namespace trovela::bench {
 
@@ -555,6 +558,32 @@ QString CopyBenchFirmTo(const QString& folder) {
         std::abort();
     }
     return copy;
+}
+
+TBenchFirmCopy::TBenchFirmCopy()
+    : dir_(std::make_unique<QTemporaryDir>()), dm_(std::make_unique<TDM1>()) {
+    OpenBenchFirmCopy(*dm_, dir_->path());
+    CurrentUserAlias = "bench";
+    CurrentUserLevel = 5;
+    SetUiBackend(std::make_unique<TNobodyUi>());
+    kontrol_ = std::make_unique<TFkontrol>();
+    Fkontrol = kontrol_.get();
+}
+
+TBenchFirmCopy::~TBenchFirmCopy() {
+    DestroyForms();
+    dane = nullptr;
+    session_.reset();
+    Fkontrol = nullptr;
+    kontrol_.reset();
+    dm_->Close();
+    if (DM1 == dm_.get()) DM1 = nullptr;
+}
+
+void TBenchFirmCopy::StartSession() {
+    session_ = std::make_unique<Tdane>();
+    dane = session_.get();
+    session_->LoadSettings();
 }
 
 struct TPreparedStatements::Cache {

@@ -19,9 +19,13 @@ namespace benchmark {
 class State;
 }
 
+class QTemporaryDir;
+
 namespace trovela {
 class TDM1;
 class TFfaktAddL;
+class TFkontrol;
+class Tdane;
 }
 
 namespace trovela::bench {
@@ -52,6 +56,26 @@ QString CopyBenchFirmTo(const QString& folder);
 // CopyBenchFirmTo the folder, opened in dm as DM1 with the prefix "firma" and the settings cleared;
 // a failure is told on stderr and ends the run.
 void OpenBenchFirmCopy(TDM1& dm, const QString& folder);
+
+// A private copy of the firm (CopyBenchFirmTo a folder of its own) opened as DM1, for a benchmark
+// of screens that adds data of its own: the user "bench" of the highest level, nobody at the
+// screen (TNobodyUi), the shared services (Fkontrol); once the data is added, StartSession reads
+// the firm's settings as a session does (dane), which the screens' drop-downs read. Deleted, it
+// destroys the forms made, ends the session and closes the copy.
+class TBenchFirmCopy {
+  public:
+    TBenchFirmCopy();
+    ~TBenchFirmCopy();
+    TBenchFirmCopy(const TBenchFirmCopy&) = delete;
+    TBenchFirmCopy& operator=(const TBenchFirmCopy&) = delete;
+    void StartSession();
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TDM1> dm_;
+    std::unique_ptr<TFkontrol> kontrol_;
+    std::unique_ptr<Tdane> session_;
+};
 
 // The bare Qt SQL of a paged list's first page of pageSize rows, as the benchmark's loop: the
 // statement prepared once, bound and read to its last value each pass. The label names the case.
@@ -159,6 +183,35 @@ double ResidentMegabytes();
 // Work to do when the benchmarks are over, before the application ends (closing connections that
 // benchmarks opened for themselves). The benchmark main runs it, then closes the firm.
 void AtBenchEnd(std::function<void()> cleanup);
+
+// The list window of the kind for a benchmark's clicks, made once for the run (deleted when the
+// benchmarks end) and shown and painted when it is not shown, the focus in its grid; the caller
+// makes its firm first.
+template <class Window>
+Window* KeptListWindow() {
+    static Window* w = [] {
+        auto* made = new Window;
+        AtBenchEnd([made] { delete made; });
+        return made;
+    }();
+    if (!w->isVisible()) {
+        w->show();
+        ProcessAndPaint(w);
+    }
+    w->DBG->setFocus();
+    return w;
+}
+// A new window of the kind, and one made and shown (a first opening's click).
+template <class Window>
+std::unique_ptr<QWidget> NewWindow() {
+    return std::make_unique<Window>();
+}
+template <class Window>
+std::unique_ptr<QWidget> NewShownWindow() {
+    auto w = std::make_unique<Window>();
+    w->show();
+    return w;
+}
 
 // Nobody at the screen: the last notice, hint or question not answered "Yes" kept (it tells why
 // a case stopped), questions

@@ -18,20 +18,14 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
-#include "core/Globals.h"
-#include "core/Kontrol.h"
-#include "core/Settings.h"
 #include "payments/TFRapK.h"
 #include "payments/TFprzel.h"
-#include "shell/FormFactory.h"
-#include "shell/Tdane.h"
 
 namespace trovela {
 namespace {
@@ -45,28 +39,11 @@ constexpr const char* kFirmName = "Trovela Bench Sp. z o.o.";
 class ReportsFirm {
   public:
     ReportsFirm() : scale_(bench::BenchScale::FromEnv()) {
-        bench::OpenBenchFirmCopy(dm_, dir_.path());
-        CurrentUserAlias = "bench";
-        CurrentUserLevel = 5;
-        SetUiBackend(std::make_unique<bench::TNobodyUi>());
-        kontrol_ = std::make_unique<TFkontrol>();
-        Fkontrol = kontrol_.get();
         const double share = double(scale_.documents) / 200000.0;
         perDay_ = qMax(2, int(40 * share));
         transfers_ = qMax(300, int(20000 * share));
         Seed();
-        session_ = std::make_unique<Tdane>();
-        dane = session_.get();
-        session_->LoadSettings();
-    }
-    ~ReportsFirm() {
-        DestroyForms();
-        dane = nullptr;
-        session_.reset();
-        Fkontrol = nullptr;
-        kontrol_.reset();
-        dm_.Close();
-        if (DM1 == &dm_) DM1 = nullptr;
+        copy_.StartSession();
     }
     qint64 payments = 0;
     int transfers() const { return transfers_; }
@@ -171,13 +148,10 @@ class ReportsFirm {
         QSqlQuery(db).exec("ANALYZE");
     }
 
+    bench::TBenchFirmCopy copy_;
     bench::BenchScale scale_;
     int perDay_ = 2;
     int transfers_ = 300;
-    QTemporaryDir dir_;
-    TDM1 dm_;
-    std::unique_ptr<TFkontrol> kontrol_;
-    std::unique_ptr<Tdane> session_;
 };
 
 ReportsFirm& Firm() {
@@ -189,22 +163,11 @@ ReportsFirm& Firm() {
     return *firm;
 }
 
-// The window of the kind for the click cases, made once for the run and shown with the focus in
-// its grid.
+// The window of the kind for the click cases, made once for the run.
 template <class Window>
 Window* Shown() {
     Firm();
-    static Window* w = [] {
-        auto* made = new Window;
-        bench::AtBenchEnd([made] { delete made; });
-        return made;
-    }();
-    if (!w->isVisible()) {
-        w->show();
-        bench::ProcessAndPaint(w);
-    }
-    w->DBG->setFocus();
-    return w;
+    return bench::KeptListWindow<Window>();
 }
 
 // The caption tells the count once the first page is painted: "Raport kasowy [365]".
@@ -240,43 +203,19 @@ void BareOpen(benchmark::State& st) {
 // The first opening of the run: the window made as well, to the painted window with its count.
 // Its closing is not the click's: the time is taken by hand from the making to the paint.
 template <class Window>
-std::unique_ptr<QWidget> NewWindow() {
-    return std::make_unique<Window>();
-}
-
-template <class Window>
 void ClickFirstOpen(benchmark::State& st) {
     Firm();
-    bench::RunTimedFirstOpens(
-        st,
-        [] {
-            auto w = std::make_unique<Window>();
-            w->show();
-            return std::unique_ptr<QWidget>(std::move(w));
-        },
-        CaptionFault);
+    bench::RunTimedFirstOpens(st, bench::NewShownWindow<Window>, CaptionFault);
 }
 
 template <class Window>
 void BareFirstOpen(benchmark::State& st) {
     Firm();
-    bench::RunBareFirstOpens(st, NewWindow<Window>);
+    bench::RunBareFirstOpens(st, bench::NewWindow<Window>);
 }
 
-// The cursor one row down (up again for as many rows at the page's end): the key on the grid,
-// the report's payments below it, the paint.
-template <class Window>
-void ClickCursorDown(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    bench::RunCursorMoves(st, w, w->DBG);
-}
-
-template <class Window>
-void BareCursorDown(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    bench::RunBareCursorMoves(st, w, w->DBG);
-}
-
+// Each list's clicks; the cursor one row down (up again for as many rows at the page's end) is
+// the key on the grid, the report's payments below it, the paint.
 #define TROVELA_REPORT_LIST_CLICKS(Name, Window)                                                  \
     void BM_Click##Name##Open(benchmark::State& st) { ClickOpen<Window>(st); }                    \
     BENCHMARK(BM_Click##Name##Open)->Unit(benchmark::kMillisecond)->UseRealTime();                \
@@ -286,9 +225,13 @@ void BareCursorDown(benchmark::State& st) {
     BENCHMARK(BM_Click##Name##FirstOpen)->Unit(benchmark::kMillisecond)->UseManualTime();         \
     void BM_Bare##Name##FirstOpen(benchmark::State& st) { BareFirstOpen<Window>(st); }            \
     BENCHMARK(BM_Bare##Name##FirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();            \
-    void BM_Click##Name##CursorDown(benchmark::State& st) { ClickCursorDown<Window>(st); }        \
+    void BM_Click##Name##CursorDown(benchmark::State& st) {                                       \
+        bench::RunCursorMoves(st, Shown<Window>(), Shown<Window>()->DBG);                         \
+    }                                                                                             \
     BENCHMARK(BM_Click##Name##CursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();          \
-    void BM_Bare##Name##CursorDown(benchmark::State& st) { BareCursorDown<Window>(st); }          \
+    void BM_Bare##Name##CursorDown(benchmark::State& st) {                                        \
+        bench::RunBareCursorMoves(st, Shown<Window>(), Shown<Window>()->DBG);                     \
+    }                                                                                             \
     BENCHMARK(BM_Bare##Name##CursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 TROVELA_REPORT_LIST_CLICKS(CashReports, TFRapK)

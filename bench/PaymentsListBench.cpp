@@ -280,17 +280,8 @@ void Paint(QWidget* w) { bench::ProcessAndPaint(w); }
 // The window of the run, made on first use and kept, as the program keeps its forms; shown on
 // its default period.
 TFplatn* PaymentsWindow() {
-    static TFplatn* w = [] {
-        Firm();
-        auto* made = new TFplatn;
-        bench::AtBenchEnd([made] { delete made; });
-        return made;
-    }();
-    if (!w->isVisible()) {
-        w->show();
-        Paint(w);
-    }
-    return w;
+    Firm();
+    return bench::KeptListWindow<TFplatn>();
 }
 
 // The heading tells the count once the first page is painted: "Płatności (8219)".
@@ -325,20 +316,13 @@ BENCHMARK(BM_BarePaymentsWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime
 // Its closing is not the click's: the time is taken by hand from the making to the paint.
 void BM_ClickPaymentsWindowFirstOpen(benchmark::State& st) {
     Firm();
-    bench::RunTimedFirstOpens(
-        st,
-        [] {
-            auto w = std::make_unique<TFplatn>();
-            w->show();
-            return std::unique_ptr<QWidget>(std::move(w));
-        },
-        HeadingFault);
+    bench::RunTimedFirstOpens(st, bench::NewShownWindow<TFplatn>, HeadingFault);
 }
 BENCHMARK(BM_ClickPaymentsWindowFirstOpen)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_BarePaymentsWindowFirstOpen(benchmark::State& st) {
     Firm();
-    bench::RunBareFirstOpens(st, [] { return std::unique_ptr<QWidget>(std::make_unique<TFplatn>()); });
+    bench::RunBareFirstOpens(st, bench::NewWindow<TFplatn>);
 }
 BENCHMARK(BM_BarePaymentsWindowFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
