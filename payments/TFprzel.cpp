@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
 
 #include "core/Dates.h"
@@ -106,35 +107,66 @@ void TFprzel::LocateSearchText() {
         list.orderField = kOrderFields[i];
         row = ShowFirstRowStartingWith(*Model, list, text);
     } else {
-        // Newest first: the newest transfer of a date that begins with the text (a full date
-        // sought as it is; a longer text matches none), placed after the rows of later dates and
-        // of its date with a smaller ID, counted in the order's index.
-        if (text.size() > 8) return;
-        QVariantList p{QString("T")};
-        QString match;
-        if (text.size() == 8) {
-            match = " AND Data = ?";
-            p << text;
-        } else {
-            match = " AND Data LIKE ? ESCAPE '!'";
-            p << LikePattern(text, LikeMode::StartsWith);
-        }
-        TDataSet ds(Model->Tag);
-        if (!OpenQuery(ds, "SELECT TOP 1 Data, ID " + TransfersFrom() + match +
-                               " ORDER BY Data DESC, ID",
-                       p) ||
-            ds.Eof())
-            return;
-        const QString date = ds.Str("Data"), id = ds.Str("ID");
-        ds.Close();
-        const QVariant before = QueryValue("SELECT COUNT(*) " + TransfersFrom() +
-                                               " AND Data >= ? AND (Data > ? OR ID < ?)",
-                                           {QString("T"), date, date, id}, Model->Tag);
-        if (!before.isValid()) return;
-        row = Model->ShowPosition(before.toLongLong());
-        if (row >= 0 && Model->Id(row) != id) row = Model->RowOfId(id, Model->rowCount());
+        row = ShowNewestOfDate(text);
     }
     if (row >= 0) SelectRow(row);
+}
+
+int TFprzel::ShowNewestOfDate(const QString& text) {
+    // Newest first: the newest transfer of a date that begins with the text (a full date sought
+    // as it is; a longer text matches none; the dates are stored "yyyyMMdd", so that a date of
+    // digits lies at most at the text filled up with nines), placed after the rows of later dates
+    // and of its date with a smaller ID, counted in the order's index.
+    if (text.size() > 8) return -1;
+    QVariantList p{QString("T")};
+    QString match;
+    if (text.size() == 8) {
+        match = " AND Data = ?";
+        p << text;
+    } else {
+        static const QRegularExpression digits("^[0-9]+$");
+        if (digits.match(text).hasMatch()) {
+            match = " AND Data <= ?";
+            p << text.leftJustified(8, '9');
+        }
+        match += " AND Data LIKE ? ESCAPE '!'";
+        p << LikePattern(text, LikeMode::StartsWith);
+    }
+    TDataSet ds(Model->Tag);
+    if (!OpenQuery(ds, "SELECT TOP 1 Data, ID " + TransfersFrom() + match + " ORDER BY Data DESC, ID",
+                   p) ||
+        ds.Eof())
+        return -1;
+    const QString date = ds.Str("Data"), id = ds.Str("ID");
+    ds.Close();
+    const QVariant before = QueryValue("SELECT COUNT(*) " + TransfersFrom() +
+                                           " AND Data >= ? AND (Data > ? OR ID < ?)",
+                                       {QString("T"), date, date, id}, Model->Tag);
+    if (!before.isValid()) return -1;
+    // The page from it on, and the rows after and before the rows read, by seeks on the date's
+    // index; transfers without a date (last in the order) are counted off instead.
+    const bool dated = OpenQuery(ds, "SELECT TOP 1 ID " + TransfersFrom() + " AND Data IS NULL",
+                                 {QString("T")}) &&
+                       ds.Eof();
+    ds.Close();
+    int row;
+    if (dated) {
+        const QString all = "SELECT * " + TransfersFrom();
+        row = Model->ShowPosition(before.toLongLong(),
+                                  all + " AND Data <= ? AND (Data < ? OR ID >= ?) ORDER BY Data DESC, ID",
+                                  {QString("T"), date, date, id});
+        Model->RowsAfter = [all](const TSqlRow& last, QVariantList& params) {
+            params << QString("T") << last.Value("Data") << last.Value("Data") << last.Str("ID");
+            return all + " AND Data <= ? AND (Data < ? OR ID > ?) ORDER BY Data DESC, ID";
+        };
+        Model->RowsBefore = [all](const TSqlRow& first, QVariantList& params) {
+            params << QString("T") << first.Value("Data") << first.Value("Data") << first.Str("ID");
+            return all + " AND Data >= ? AND (Data > ? OR ID < ?) ORDER BY Data, ID DESC";
+        };
+    } else {
+        row = Model->ShowPosition(before.toLongLong());
+    }
+    return row >= 0 && Model->Id(row) == id ? row : Model->RowOfId(id, Model->rowCount());
 }
 
 void TFprzel::NewTransferOrder(const QString& kind, const QString& direction) {

@@ -27,6 +27,8 @@ class TFprzel : public TListWindow {
 
   protected:
     void LoadList() override;
+    // The first transfer of the date order whose date begins with the text, shown; -1 when none.
+    int ShowNewestOfDate(const QString& text);
     void OperationClick(const QString& code) override { APoperacjeAnchorClick(code); }
     void DefaultAction(const QString&) override { PrintStoredOrder(); }
 };

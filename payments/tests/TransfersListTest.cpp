@@ -1,6 +1,7 @@
 // The issued transfers list: the search of each order moves the cursor to the first transfer, in
 // the list's order, whose column begins with the typed text, wherever it lies in the list, and
-// never narrows the list; the rows before and after it are the list's.
+// never narrows the list; the rows before and after it are the list's, with transfers without a
+// date among them.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
@@ -63,14 +64,14 @@ TEST_P(TransfersListTest, SearchMovesToTheFirstMatchInTheOrderWithoutNarrowingTh
     static const char* orders[] = {" ORDER BY Data DESC, ID", " ORDER BY O1, ID",
                                    " ORDER BY Z1, ID", " ORDER BY Tyt, ID"};
     static const char* fields[] = {"Data", "O1", "Z1", "Tyt"};
-    for (const Case& c : cases) {
+    const auto expectCase = [&](const Case& c, const char* when) {
         w.Esz->clear();
         w.CBidx->setCurrentIndex(c.order);
         w.Refresh();
         QStringList ids;
         int expected = c.text.isEmpty() ? 0 : -1;
         TDataSet ds;
-        ASSERT_TRUE(OpenQuery(ds, "SELECT ID, " + QString(fields[c.order]) + " FROM " +
+        EXPECT_TRUE(OpenQuery(ds, "SELECT ID, " + QString(fields[c.order]) + " FROM " +
                                       Tab("przelewy") + " WHERE Anul <> ?" + orders[c.order],
                               {QString("T")}));
         for (; !ds.Eof(); ds.Next()) {
@@ -79,7 +80,7 @@ TEST_P(TransfersListTest, SearchMovesToTheFirstMatchInTheOrderWithoutNarrowingTh
             ids << ds.Str("ID");
         }
         w.Esz->setText(c.text);
-        const char* what = fields[c.order];
+        const std::string what = std::string(when) + " " + fields[c.order];
         if (expected >= 0) {
             EXPECT_EQ(w.CurrentRow(), expected) << what << " " << S(c.text);
             EXPECT_EQ(S(w.CurrentId()), S(ids.value(expected))) << what << " " << S(c.text);
@@ -91,7 +92,18 @@ TEST_P(TransfersListTest, SearchMovesToTheFirstMatchInTheOrderWithoutNarrowingTh
         QStringList shown;
         for (int r = 0; r < w.Model->rowCount(); ++r) shown << w.Model->Id(r);
         EXPECT_EQ(S(shown.join(" ")), S(ids.join(" "))) << what << " " << S(c.text);
-    }
+    };
+    for (const Case& c : cases) expectCase(c, "dated");
+    // Transfers without a date come last in the date's order; the rows after a found one reach
+    // them too.
+    for (const char* id : {"U1", "U0"})
+        ASSERT_EQ(InsertRow("przelewy", {{"ID", QString(id)},
+                                         {"Kier", QString("o")},
+                                         {"O1", QString("Bez daty")},
+                                         {"Anul", QString("N")},
+                                         {"Wers", 0}}),
+                  1);
+    for (const Case& c : cases) expectCase(c, "undated too");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TransfersListTest, test::AllEngines(), test::EngineNamer());
