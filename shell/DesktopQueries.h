@@ -18,7 +18,8 @@
 #include <functional>
 #include <memory>
 
-class QThreadPool;
+class QSemaphore;
+class QThread;
 
 namespace trovela {
 
@@ -36,7 +37,7 @@ using TSqlRows = QList<QVector<QVariant>>;
 QList<TSqlRows> RunSqlJobs(const QString& connectionName, const QList<TSqlJob>& jobs,
                            QString* error = nullptr);
 
-// Runs statement batches off the window's thread. Each channel (the events, the chart, the
+// Runs statement batches off the window's thread, one after another on one thread of its own. Each channel (the events, the chart, the
 // calendar) keeps only its latest batch: rows of an older batch that come back late are dropped.
 class TBackgroundQueries : public QObject {
     Q_OBJECT
@@ -55,7 +56,13 @@ class TBackgroundQueries : public QObject {
     bool Background = true;
 
   private:
-    std::unique_ptr<QThreadPool> pool_;
+    // The pool's one thread keeps its connection open from batch to batch, with the batches'
+    // statements prepared once; used on that thread only.
+    struct Worker;
+    std::unique_ptr<Worker> worker_;
+    std::unique_ptr<QThread> thread_;
+    QObject* inThread_ = nullptr;  // the thread's object the batches are posted to
+    std::unique_ptr<QSemaphore> batchDone_;
     QHash<int, quint64> latest_;
     quint64 serial_ = 0;
     int pending_ = 0;
