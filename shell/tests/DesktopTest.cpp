@@ -166,6 +166,36 @@ TEST_P(DesktopQueriesTest, EventsCountOverdueAndThisWeekOfEveryKind) {
     EXPECT_TRUE(EventDetailQuery(6, 0, viewer).sql.isEmpty()) << "offers have no list";
 }
 
+// The desktop's statements, run in the background on the connection it keeps from batch to
+// batch, count what every commit of the main connection left: documents added, paid and cancelled
+// between two refreshes.
+TEST_P(DesktopQueriesTest, BackgroundCountsFollowTheMainConnectionsCommits) {
+    TBackgroundQueries background;
+    const TDesktopViewer viewer{today, 5, "jan"};
+    const QString t = Ymd(today);
+    auto overdue = [&] {
+        int n = -1;
+        background.Run(0, DesktopEventJobs(viewer), [&](const QList<TSqlRows>& rows) {
+            n = DesktopEventCountsFrom(rows, today).overdue[EvCustomerPayments];
+        });
+        background.WaitForIdle();
+        return n;
+    };
+    EXPECT_EQ(overdue(), 0);
+    Invoice("f1", {"VAT", t, t, t, 100.0, 0.0, 1.0, "", "N"});
+    Invoice("f2", {"VAT", t, t, t, 50.0, 0.0, 1.0, "", "N"});
+    EXPECT_EQ(overdue(), 2);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Zap = Wart WHERE ID = ?", {"f1"}), 1);
+    EXPECT_EQ(overdue(), 1);
+    {
+        Transaction tr;
+        ASSERT_TRUE(tr.Started());
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Anul = ? WHERE ID = ?", {"T", "f2"}), 1);
+        ASSERT_TRUE(tr.Commit()) << S(LastExecError);
+    }
+    EXPECT_EQ(overdue(), 0);
+}
+
 TEST_P(DesktopQueriesTest, SalesChartSumsTheMonthInTheHomeCurrency) {
     Invoice("a", {"VAT", "20260401", "20260401", "", 100.0, 40.0, 1.0, "", "N"});
     Invoice("b", {"VAT", "20260401", "20260401", "", 10.0, 0.0, 4.5, "", "N"});   // in EUR
