@@ -143,24 +143,36 @@ struct TBackgroundQueries::Worker {
         QSqlDatabase::removeDatabase(name);
     }
 
+    // The connection, opened when there is none; false when it cannot be.
+    bool Open(const QString& main) {
+        if (QSqlDatabase::contains(name)) return true;
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(main, name);
+        if (!db.open()) {
+            Drop();
+            return false;
+        }
+        if (db.driverName() == "QMYSQL") QSqlQuery(db).exec("SET NAMES utf8mb4");
+        InstallSqliteFunctions(db);
+        return true;
+    }
+
     QList<TSqlRows> Run(const QString& main, quint64 mainGeneration, const QList<TSqlJob>& jobs) {
         if (mainGeneration != generation) Drop();
         generation = mainGeneration;
-        if (!QSqlDatabase::contains(name)) {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(main, name);
-            if (!db.open()) {
-                Drop();
-                return {};
-            }
-            if (db.driverName() == "QMYSQL") QSqlQuery(db).exec("SET NAMES utf8mb4");
-            InstallSqliteFunctions(db);
+        const bool kept = QSqlDatabase::contains(name);
+        QList<TSqlRows> rows;
+        // A kept connection that fails (a server that closed it while it was idle) is opened
+        // anew and the batch run again on it, once.
+        for (bool fresh = !kept;; fresh = true) {
+            if (!Open(main)) return {};
+            const QSqlDatabase db = QSqlDatabase::database(name, false);
+            const bool keep = db.driverName() != "QIBASE";
+            QString error;
+            rows = RunJobsOn(db, jobs, &error, keep ? &prepared : nullptr);
+            if (error.isEmpty()) return rows;
+            Drop();
+            if (fresh) return rows;
         }
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
-        const bool keep = db.driverName() != "QIBASE";
-        QString error;
-        QList<TSqlRows> rows = RunJobsOn(db, jobs, &error, keep ? &prepared : nullptr);
-        if (!error.isEmpty()) Drop();
-        return rows;
     }
 };
 

@@ -97,6 +97,15 @@ class DesktopQueriesTest : public EngineTest {
                   1)
             << S(LastExecError);
     }
+    // The overdue customer payments counted by the desktop's statements in the background.
+    int OverduePayments(TBackgroundQueries& background) {
+        int n = -1;
+        background.Run(0, DesktopEventJobs({today, 5, "jan"}), [&](const QList<TSqlRows>& rows) {
+            n = DesktopEventCountsFrom(rows, today).overdue[EvCustomerPayments];
+        });
+        background.WaitForIdle();
+        return n;
+    }
     const QDate today{2026, 3, 10};
 };
 
@@ -171,16 +180,8 @@ TEST_P(DesktopQueriesTest, EventsCountOverdueAndThisWeekOfEveryKind) {
 // between two refreshes.
 TEST_P(DesktopQueriesTest, BackgroundCountsFollowTheMainConnectionsCommits) {
     TBackgroundQueries background;
-    const TDesktopViewer viewer{today, 5, "jan"};
     const QString t = Ymd(today);
-    auto overdue = [&] {
-        int n = -1;
-        background.Run(0, DesktopEventJobs(viewer), [&](const QList<TSqlRows>& rows) {
-            n = DesktopEventCountsFrom(rows, today).overdue[EvCustomerPayments];
-        });
-        background.WaitForIdle();
-        return n;
-    };
+    auto overdue = [&] { return OverduePayments(background); };
     EXPECT_EQ(overdue(), 0);
     Invoice("f1", {"VAT", t, t, t, 100.0, 0.0, 1.0, "", "N"});
     Invoice("f2", {"VAT", t, t, t, 50.0, 0.0, 1.0, "", "N"});
@@ -194,6 +195,26 @@ TEST_P(DesktopQueriesTest, BackgroundCountsFollowTheMainConnectionsCommits) {
         ASSERT_TRUE(tr.Commit()) << S(LastExecError);
     }
     EXPECT_EQ(overdue(), 0);
+}
+
+// The kept connection, closed by the server while it was idle, is opened anew by the next batch,
+// which counts as ever.
+TEST_P(DesktopQueriesTest, BackgroundCountsOutliveAConnectionTheServerClosed) {
+    if (DM1->Dialect() != SqlDialect::MySql) GTEST_SKIP() << "a server's connection";
+    TBackgroundQueries background;
+    EXPECT_EQ(OverduePayments(background), 0);
+    const QString t = Ymd(today);
+    Invoice("f1", {"VAT", t, t, t, 100.0, 0.0, 1.0, "", "N"});
+    TDataSet others;
+    ASSERT_TRUE(OpenQuery(others,
+                          "SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
+                          "AND DB = DATABASE()"))
+        << S(LastExecError);
+    int killed = 0;
+    for (; !others.Eof(); others.Next())
+        killed += ExecSql("KILL ?", {others.Field(0)});
+    ASSERT_GE(killed, 1) << S(LastExecError);
+    EXPECT_EQ(OverduePayments(background), 1);
 }
 
 TEST_P(DesktopQueriesTest, SalesChartSumsTheMonthInTheHomeCurrency) {
