@@ -23,7 +23,6 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
-#include "core/forms/CountedSelect.h"
 #include "core/forms/SqlRowModel.h"
 #include "shell/DesktopQueries.h"
 #include "shell/Rights.h"
@@ -84,8 +83,8 @@ void BM_SalesChartBare(benchmark::State& st) {
 }
 BENCHMARK(BM_SalesChartBare)->Unit(benchmark::kMillisecond);
 
-// The easy list of the whole year, as the "Od początku" period shows it: the first page, the row
-// count and the totals.
+// The easy list of the whole year, as the "Od początku" period shows it: the first page, and the
+// row count with the totals.
 void BM_EasyListFirstPage(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
     const TEasyListQuery q = EasyListQuery(0, 6, 0, Today);
@@ -94,8 +93,7 @@ void BM_EasyListFirstPage(benchmark::State& st) {
         model.PageSize = 100;
         model.SetQuery(q.list, q.listParams);
         benchmark::DoNotOptimize(model.rowCount());
-        benchmark::DoNotOptimize(model.TotalCount());
-        RunSqlJobs(DM1->Db().connectionName(), {{q.totals, q.totalsParams}});
+        RunSqlJobs(DM1->Db().connectionName(), {{q.summary, q.summaryParams}});
     }
 }
 BENCHMARK(BM_EasyListFirstPage)->Unit(benchmark::kMillisecond);
@@ -105,10 +103,7 @@ void BM_EasyListFirstPageBare(benchmark::State& st) {
     const TEasyListQuery q = EasyListQuery(0, 6, 0, Today);
     QVariantList page = q.listParams;
     const QString paged = PagedSelect(q.list, DM1->Dialect(), 0, 100, page);
-    for (auto _ : st)
-        RunBare({{paged, page},
-                 {"SELECT COUNT(*) FROM (" + CountedSelect(q.list) + ") t", q.listParams},
-                 {q.totals, q.totalsParams}});
+    for (auto _ : st) RunBare({{paged, page}, {q.summary, q.summaryParams}});
 }
 BENCHMARK(BM_EasyListFirstPageBare)->Unit(benchmark::kMillisecond);
 

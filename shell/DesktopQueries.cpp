@@ -512,11 +512,18 @@ TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate
              Tab("faktury") + " WHERE Anul <> ?" + where + pay +
              orders[sortOrder >= 0 && sortOrder < 4 ? sortOrder : 0];
     q.listParams << "T" << periodParams << payParams;
+    // The list's count and the period's totals in one pass over the period's documents: the
+    // payment state picks the counted ones, the totals leave out internal and pro-forma invoices
+    // and those issued for receipts.
     const QString k = RatePerUnitSql("Kurs", "przel");
-    q.totals = "SELECT SUM(Wart * " + k + ") AS wa, SUM(Zap * " + k + ") AS za FROM " + Tab("faktury") +
-               " WHERE Typ <> ? AND Typ <> ? AND (RejPAR = ? OR RejPAR IS NULL) AND Anul <> ?" +
-               where;
-    q.totalsParams << "VWE" << "PRO" << "" << "T" << periodParams;
+    const QString totalled = "Typ <> ? AND Typ <> ? AND (RejPAR = ? OR RejPAR IS NULL)";
+    const QVariantList totalledParams{"VWE", "PRO", ""};
+    q.summary = (pay.isEmpty() ? QString("SELECT COUNT(*) AS il")
+                               : "SELECT COUNT(CASE WHEN " + pay.mid(5) + " THEN 1 END) AS il") +
+                ", SUM(CASE WHEN " + totalled + " THEN Wart * " + k + " END) AS wa, SUM(CASE WHEN " +
+                totalled + " THEN Zap * " + k + " END) AS za FROM " + Tab("faktury") +
+                " WHERE Anul <> ?" + where;
+    q.summaryParams << payParams << totalledParams << totalledParams << "T" << periodParams;
     return q;
 }
 

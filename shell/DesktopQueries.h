@@ -146,12 +146,13 @@ QString SalesChartTitle(const QDate& month);
 
 // The list's SELECT for the sort order (0 date, 1 number, 2 client, 3 tax id), the period (0 today
 // ... 6 from the beginning) and the payment state (0 all ... 5), in an order the paged model can
-// follow; the totals' statement of the same period.
+// follow; and one row of the list's count and the period's totals (il, wa, za: the payment state
+// counts, the totals are of the whole period).
 struct TEasyListQuery {
     QString list;
     QVariantList listParams;
-    QString totals;
-    QVariantList totalsParams;
+    QString summary;
+    QVariantList summaryParams;
 };
 TEasyListQuery EasyListQuery(int sortOrder, int period, int payment,
                              const QDate& today = QDate::currentDate());

@@ -24,6 +24,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/SqlRowModel.h"
@@ -272,16 +273,27 @@ TEST_P(DesktopQueriesTest, EasyListFiltersByPeriodAndPaymentAndTotalsThePeriod) 
         for (int r = 0; r < model.rowCount(); ++r) ids << model.Id(r);
         ids.sort();
         EXPECT_EQ(ids, c.ids) << c.period << "/" << c.payment;
+        const TSqlRows summary = Run({{q.summary, q.summaryParams}}).value(0);
+        ASSERT_EQ(summary.size(), 1);
+        EXPECT_EQ(summary[0][0].toLongLong(), model.TotalCount()) << "the list's own count";
     }
     // 10 000 HUF at 1.0366 for 100 forints: 103.66 PLN.
     Invoice("p7", {"VAT", t, t, t, 10000.0, 0.0, 1.0366, "", "N"});
     ASSERT_EQ(UpdateRowById("faktury", {{"przel", 100}}, "p7"), 1);
     const TEasyListQuery all = EasyListQuery(0, 6, 2, today);
-    const TSqlRows totals = Run({{all.totals, all.totalsParams}}).value(0);
+    const TSqlRows totals = Run({{all.summary, all.summaryParams}}).value(0);
     ASSERT_EQ(totals.size(), 1);
-    EXPECT_NEAR(totals[0][0].toDouble(), 100.0 + 50.0 + 20.0 + 20.0 + 103.66, 1e-9)
+    EXPECT_EQ(totals[0][0].toLongLong(), 4) << "the unpaid ones counted: p1, p5, p6, p7";
+    EXPECT_NEAR(totals[0][1].toDouble(), 100.0 + 50.0 + 20.0 + 20.0 + 103.66, 1e-9)
         << "without pro-forma and receipt-linked rows, times the rate for its units, whatever "
            "the payment filter";
+    EXPECT_NEAR(totals[0][2].toDouble(), 50.0, 1e-9) << "paid: p2";
+    // A period without documents: nothing counted or totalled.
+    const TEasyListQuery none = EasyListQuery(0, 1, 2, today);
+    const TSqlRows empty = Run({{none.summary, none.summaryParams}}).value(0);
+    ASSERT_EQ(empty.size(), 1);
+    EXPECT_EQ(empty[0][0].toLongLong(), 0);
+    EXPECT_EQ(VariantRound2(empty[0][1]), 0.0);
 }
 
 TEST_P(DesktopQueriesTest, CalendarWeekStartsOnMondayAndFiltersTheOperator) {
