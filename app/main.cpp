@@ -6,6 +6,7 @@
 
 #include "core/Globals.h"
 #include "core/Kontrol.h"
+#include "core/System.h"
 #include "core/Ui.h"
 #include "core/UiHelpers.h"
 #include "core/forms/PaintingStyle.h"
@@ -61,6 +62,8 @@
 #include "registers/analyses/Register.h"
 
 int main(int argc, char** argv) {
+    // Before the first thread: every thread allocates from the one heap.
+    trovela::ShareOneHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Trovela");
     trovela::KeepPaintingOnOneThread();

@@ -1,16 +1,34 @@
 // The main window's desktop on the real firm's 200,000 documents of a year, each beside the bare
 // statements it needs, measured in the same run: the counted due events of the start page, the
-// month's sales chart, the easy list's first page with its totals, and the calendar week.
+// month's sales chart, the easy list's first page with its totals, and the calendar week; and the
+// user's clicks in the real main window from the event to the painted result, each beside the
+// statements the click ran prepared once: the desktop refreshed (the start page's counts and the
+// month's chart), the easy list's opening, a change of its period (each period, "Od początku"
+// last) and its cursor.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
-#include "core/forms/CountedSelect.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
 #include "shell/DesktopQueries.h"
+#include "shell/Rights.h"
+#include "shell/Startup.h"
+#include "shell/TFOS.h"
+#include "shell/Tdane.h"
 
 namespace trovela {
 namespace {
@@ -65,8 +83,8 @@ void BM_SalesChartBare(benchmark::State& st) {
 }
 BENCHMARK(BM_SalesChartBare)->Unit(benchmark::kMillisecond);
 
-// The easy list of the whole year, as the "Od początku" period shows it: the first page, the row
-// count and the totals.
+// The easy list of the whole year, as the "Od początku" period shows it: the first page, and the
+// row count with the totals.
 void BM_EasyListFirstPage(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
     const TEasyListQuery q = EasyListQuery(0, 6, 0, Today);
@@ -75,8 +93,7 @@ void BM_EasyListFirstPage(benchmark::State& st) {
         model.PageSize = 100;
         model.SetQuery(q.list, q.listParams);
         benchmark::DoNotOptimize(model.rowCount());
-        benchmark::DoNotOptimize(model.TotalCount());
-        RunSqlJobs(DM1->Db().connectionName(), {{q.totals, q.totalsParams}});
+        RunSqlJobs(DM1->Db().connectionName(), {{q.summary, q.summaryParams}});
     }
 }
 BENCHMARK(BM_EasyListFirstPage)->Unit(benchmark::kMillisecond);
@@ -86,10 +103,7 @@ void BM_EasyListFirstPageBare(benchmark::State& st) {
     const TEasyListQuery q = EasyListQuery(0, 6, 0, Today);
     QVariantList page = q.listParams;
     const QString paged = PagedSelect(q.list, DM1->Dialect(), 0, 100, page);
-    for (auto _ : st)
-        RunBare({{paged, page},
-                 {"SELECT COUNT(*) FROM (" + CountedSelect(q.list) + ") t", q.listParams},
-                 {q.totals, q.totalsParams}});
+    for (auto _ : st) RunBare({{paged, page}, {q.summary, q.summaryParams}});
 }
 BENCHMARK(BM_EasyListFirstPageBare)->Unit(benchmark::kMillisecond);
 
@@ -111,6 +125,223 @@ void BM_CalendarWeekBare(benchmark::State& st) {
     for (auto _ : st) RunBare(jobs);
 }
 BENCHMARK(BM_CalendarWeekBare)->Unit(benchmark::kMillisecond);
+
+// ---- The main window's clicks --------------------------------------------------------------------
+
+// The data set copied to a private file (the desktop's refresh gives the receipt links left NULL
+// the empty text) with the history the start page counts besides the sales documents: purchases
+// made from every tenth document (a third of them unpaid) and customer orders from every fourth
+// (a quarter of them in progress); a session of the firm, nobody at the screen, and the main
+// window made once, shown and activated as after a start without a log-in.
+class DesktopFirm {
+  public:
+    DesktopFirm() {
+        bench::OpenBenchFirmCopy(dm_, dir_.path());
+        SetUiBackend(std::make_unique<bench::TNobodyUi>());
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        const QString f = Tab("faktury");
+        ExecSql("INSERT INTO " + Tab("zakupy") +
+                " (ID, Wart, Zap, Tpl, Alias, Fak, Rej, Nr, Rok, Mc, Dwy, Akt, Anul, Wers) SELECT "
+                "'Z' || ID, Wart, Zap, Tpl, Alias, NrR, 'ZAK', Nr, Rok, Mc, DWy, 'T', 'N', 0 FROM " +
+                f + " WHERE (CAST(substr(ID, 3) AS INTEGER) % 10) = 0");
+        ExecSql("INSERT INTO " + Tab("zams") +
+                " (ID, Ro, Stan, Rej, NrR, Nr, Rok, Mc, DWy, Data, Alias, IDk, Wart, Zap, Akt, "
+                "Anul, Wers) SELECT 'O' || ID, 'z', 1 + (Nr % 4), 'ZAS', 'ZAS/' || Nr || '/' || "
+                "Mc, Nr, Rok, Mc, DWy, DWy, Alias, IDk, Wart, Zap, 'T', 'N', 0 FROM " +
+                f + " WHERE (CAST(substr(ID, 3) AS INTEGER) % 4) = 1");
+        RunSqlJobs(DM1->Db().connectionName(), {NormaliseReceiptLinksJob()});
+        ExecSql("ANALYZE");
+        session_ = std::make_unique<Tdane>();
+        dane = session_.get();
+        session_->LoadSettings();
+        NoLogin = "T";
+        CurrentUserAlias = "admin";
+        CurrentUserLevel = 5;
+        GrantAllRights();
+        window_ = std::make_unique<TFOS>();
+        window_->WelcomeAllowed = false;
+        window_->show();
+        window_->Activated = true;
+        window_->WaitForDesktop();
+        bench::ProcessAndPaint(window_.get());
+        window_->WaitForDesktop();
+    }
+    ~DesktopFirm() {
+        window_.reset();
+        dane = nullptr;
+        session_.reset();
+        Fkontrol = nullptr;
+        dm_.Close();
+        DM1 = nullptr;
+    }
+    // The firm as the window's: the benchmarks of the routines above open the shared data set.
+    TFOS& Window() {
+        DM1 = &dm_;
+        SetSessionFirmPrefix("firma");
+        return *window_;
+    }
+
+  private:
+    QTemporaryDir dir_;
+    TDM1 dm_;
+    std::unique_ptr<TFkontrol> kontrol_;
+    std::unique_ptr<Tdane> session_;
+    std::unique_ptr<TFOS> window_;
+};
+
+TFOS& Desktop() {
+    static DesktopFirm* firm = [] {
+        auto* f = new DesktopFirm;
+        bench::AtBenchEnd([f] { delete f; });
+        return f;
+    }();
+    return firm->Window();
+}
+
+// The statements of the desktop's batches (run off the window's thread, not recorded), as a
+// click's bare statements.
+QList<TRecordedStatement> Recorded(const QList<TSqlJob>& jobs) {
+    QList<TRecordedStatement> out;
+    for (const TSqlJob& j : jobs)
+        if (!j.sql.isEmpty()) out << TRecordedStatement{j.sql, j.params};
+    return out;
+}
+
+// The desktop refreshed as after a new document or a return to the window: the due events
+// recounted and the month's chart read, the counts and the chart painted.
+void RefreshDesktopOf(TFOS& w) {
+    w.RefreshDesktop();
+    w.FillSalesChart();
+    w.WaitForDesktop();
+}
+
+void BM_ClickDesktopRefresh(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.Tab1);
+    bench::ProcessAndPaint(&w);
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        RefreshDesktopOf(w);
+        bench::ProcessAndPaint(&w);
+    }
+    count.Report(st);
+    st.counters["overdue_payments"] = w.DesktopEventCounts.overdue[EvCustomerPayments];
+}
+BENCHMARK(BM_ClickDesktopRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareDesktopRefresh(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.Tab1);
+    bench::ProcessAndPaint(&w);
+    QList<QList<TRecordedStatement>> clicks =
+        bench::StatementsOfClicks(&w, {[&w] { RefreshDesktopOf(w); }});
+    const TDesktopViewer viewer{QDate::currentDate(), CurrentUserLevel, CurrentUserAlias};
+    clicks[0] << Recorded(QList<TSqlJob>{NormaliseReceiptLinksJob()} + DesktopEventJobs(viewer) +
+                          QList<TSqlJob>{SalesChartJob(w.DTm->date())});
+    bench::RunBareClicks(st, clicks);
+}
+BENCHMARK(BM_BareDesktopRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The easy list's period chosen in its drop-down (0 "Dzisiaj" ... 6 "Od początku").
+void ChoosePeriod(TFOS& w, int period) {
+    w.CBok->setCurrentIndex(period);
+    emit w.CBok->activated(period);
+}
+
+const char* PeriodName(int period) {
+    static const char* names[] = {"Dzisiaj", "Wczoraj", "1 tydzien", "Ostatnie 30 dni",
+                                  "W tym miesiacu", "W tym roku", "Od poczatku"};
+    return names[std::clamp(period, 0, 6)];
+}
+
+// The easy tab opened from the start page with the list's period as the range says: timed from
+// the tab's change to the painted list with its totals (the way back to the start page is not
+// the click's: manual time).
+void BM_ClickEasyListOpen(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.Tab1);
+    w.CBok->setCurrentIndex(int(st.range(0)));
+    bench::ProcessAndPaint(&w);
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
+        w.PageC->setCurrentWidget(w.TabLAT);
+        bench::ProcessAndPaint(&w);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        count.Pause();
+        w.PageC->setCurrentWidget(w.Tab1);
+        bench::ProcessAndPaint(&w);
+        count.Resume();
+    }
+    count.Report(st);
+    st.counters["documents"] = w.Stil->text().toDouble();
+    st.SetLabel(PeriodName(int(st.range(0))));
+}
+BENCHMARK(BM_ClickEasyListOpen)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareEasyListOpen(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.Tab1);
+    w.CBok->setCurrentIndex(int(st.range(0)));
+    bench::ProcessAndPaint(&w);
+    const auto clicks =
+        bench::StatementsOfClicks(&w, {[&w] { w.PageC->setCurrentWidget(w.TabLAT); }});
+    w.PageC->setCurrentWidget(w.Tab1);
+    bench::RunBareClicks(st, clicks);
+    st.SetLabel(PeriodName(int(st.range(0))));
+}
+BENCHMARK(BM_BareEasyListOpen)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A period chosen in the easy list's drop-down: the list, its count and its totals read again
+// and painted.
+void BM_ClickEasyListPeriod(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.TabLAT);
+    bench::ProcessAndPaint(&w);
+    const int period = int(st.range(0));
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        ChoosePeriod(w, period);
+        bench::ProcessAndPaint(&w);
+    }
+    count.Report(st);
+    st.counters["documents"] = w.Stil->text().toDouble();
+    st.SetLabel(PeriodName(period));
+}
+BENCHMARK(BM_ClickEasyListPeriod)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareEasyListPeriod(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.TabLAT);
+    bench::ProcessAndPaint(&w);
+    const int period = int(st.range(0));
+    bench::RunBareClicks(st, bench::StatementsOfClicks(&w, {[&w, period] { ChoosePeriod(w, period); }}));
+    st.SetLabel(PeriodName(period));
+}
+BENCHMARK(BM_BareEasyListPeriod)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The easy list's cursor one row down (back up after 150 rows) on the whole history.
+void BM_ClickEasyListCursor(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.TabLAT);
+    ChoosePeriod(w, 6);
+    bench::ProcessAndPaint(&w);
+    bench::TStatementCount count;
+    bench::RunCursorMoves(st, &w, w.SGl);
+    count.Report(st);
+}
+BENCHMARK(BM_ClickEasyListCursor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareEasyListCursor(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.TabLAT);
+    ChoosePeriod(w, 6);
+    bench::ProcessAndPaint(&w);
+    bench::RunBareCursorMoves(st, &w, w.SGl);
+}
+BENCHMARK(BM_BareEasyListCursor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

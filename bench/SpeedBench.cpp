@@ -28,6 +28,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
+#include "core/System.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
 #include "goods/GoodsListQuery.h"
@@ -42,6 +43,9 @@
 
 namespace trovela {
 namespace {
+
+// Every thread allocates from the one heap, as the program's main sets it before its first thread.
+[[maybe_unused]] const bool OneHeap = (ShareOneHeap(), true);
 
 void OpenFirm() { bench::OpenBenchFirmOrAbort(); }
 

@@ -202,9 +202,13 @@ void TAutoCompleteGatherer::SortForFields() {
     codeSet_ = {};
     nameSet_ = {};
     catalogueSet_ = {};
+    // Their pages, and each sort's keys once it is done, go back at once: the next sort's keys,
+    // made in one piece, would not fit in the holes the many small entries left.
+    ReturnFreedMemory();
     const auto sort = [](const QStringList& items) {
         QStringList sorted = items;
         SortWithoutCase(sorted);
+        ReturnFreedMemory();
         return sorted;
     };
     sortedAliases = sort(aliases);

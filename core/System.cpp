@@ -28,6 +28,12 @@ void ReturnFreedMemory() {
 #endif
 }
 
+void ShareOneHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 QString GetFileVersionText(const QString& fileName) {
     if (fileName.isEmpty() || !QCoreApplication::instance()) return {};
     const QString file = QFileInfo(fileName).canonicalFilePath();

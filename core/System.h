@@ -22,5 +22,10 @@ bool SaveTextToFile(const QString& fileName, const QString& text,
 // Gives back to the system the memory the program's heap holds freed (after a large read whose
 // working copies are gone), so that the process keeps resident only what it uses.
 void ReturnFreedMemory();
+// Lets every thread of the program allocate from the one heap (the C library gives a thread that
+// allocates while another does a heap of its own): what a background read frees is then reused
+// by the windows, not kept beside them. Called by main before the first thread: a thread that
+// allocated before keeps its own heap, and later threads take turns between the heaps there are.
+void ShareOneHeap();
 
 }  // namespace trovela

@@ -69,9 +69,17 @@ QStringList GoodsRegisterLocateFields(int searchPage) {
     }
 }
 
+const QString& GoodsRegisterColumns() {
+    static const QString columns =
+        "ID, TU, WG, NA, Kod, Nazw, Mag, STAN, Rez, Obr, UZ, CN1, CN2, CN3, CN4, CB1, CB2, CB3, "
+        "CB4, Wal, Walw, Kat, KK, Gr, NVat, Vat, stVAT, JM, Pr, Pkw, Cz, CzB, CzBO, NRy, Cd, Dwaz, "
+        "smin, smax, BO, PZ, RO, Zd, sn, lokm, IDzam, Anul";
+    return columns;
+}
+
 GoodsListSql BuildGoodsRegisterSql(const GoodsRegisterFilter& f) {
     GoodsListSql s;
-    s.columns = "*";
+    s.columns = GoodsRegisterColumns();
     QString where;
     QVariantList& p = s.params;
     // The kind tab comes first.

@@ -37,7 +37,12 @@ QString GoodsRegisterOrderField(int searchPage);
 // The fields the quick locate tries on the page, in order (code page: Kod, Kat, KK).
 QStringList GoodsRegisterLocateFields(int searchPage);
 
-// The register's SELECT (every column of the row), ordered by the page's column, then by ID.
+// The columns the register's list reads of a goods row: those its grid, its stock and kind marks,
+// its detail pages and a chosen row's values show (the reports of the listed rows read every
+// column by the list's conditions).
+const QString& GoodsRegisterColumns();
+
+// The register's SELECT (its columns, above), ordered by the page's column, then by ID.
 GoodsListSql BuildGoodsRegisterSql(const GoodsRegisterFilter& filter);
 
 }  // namespace trovela

@@ -49,6 +49,13 @@ namespace trovela {
 
 namespace {
 
+// The listed rows with every column of the goods row, for the sums, reports and exports over them
+// (the list itself reads the columns it shows).
+QString EveryColumnSelect(GoodsListSql list) {
+    list.columns = "*";
+    return list.Select();
+}
+
 // Grid columns, in the order of the register.
 enum Col {
     cTU, cKod, cNazw, cMag, cStan, cObr, cDni, cCN, cCB, cWal, cKat, cGr, cNVat, cJM, cPr, cPkw,
@@ -1341,7 +1348,7 @@ void TFtowar::SumList() {
     DetailsEnabled = false;
     Si->setText("0");
     for (QLabel* l : {Sz, Sn, Sb}) l->setText(FormatAmount(0.0));
-    const GoodsSums s = SumGoods(ListSql.Select(), ListSql.params, PriceLevel());
+    const GoodsSums s = SumGoods(EveryColumnSelect(ListSql), ListSql.params, PriceLevel());
     DetailsEnabled = true;
     if (!s.ok) {
         ShowNotice(s.error);
@@ -1364,7 +1371,7 @@ void TFtowar::SalesToggled() {
     BusyCursor busy;
     DetailsEnabled = false;
     const QString from = QDate::currentDate().addDays(-SalesDays).toString("yyyyMMdd");
-    const QString error = RecountSales(ListSql.Select(), ListSql.params, from);
+    const QString error = RecountSales(EveryColumnSelect(ListSql), ListSql.params, from);
     DetailsEnabled = true;
     if (!error.isEmpty()) ShowNotice(error);
     RefreshList();
@@ -1380,7 +1387,7 @@ void TFtowar::PrintSheet() {
     if (kind == "n") Rn->setChecked(true);
     if (!opened_) Refresh();
     if (TFtowarN::PrintStockSheet)
-        TFtowarN::PrintStockSheet(ListSql.Select(), ListSql.params, kind,
+        TFtowarN::PrintStockSheet(EveryColumnSelect(ListSql), ListSql.params, kind,
                                   QString::number(PriceLevel()), 1);
     else
         ShowNotice(NotAvailableText("PrintStockSheet"));
@@ -1389,7 +1396,7 @@ void TFtowar::PrintSheet() {
 
 QList<QStringList> TFtowar::ExportRows() const {
     const double rate = CBku->isChecked() ? FieldNumber(Eku) : 0;
-    return GoodsExportRows(ListSql.Select(), ListSql.params, Edni->value(), CBku->isChecked(), rate);
+    return GoodsExportRows(EveryColumnSelect(ListSql), ListSql.params, Edni->value(), CBku->isChecked(), rate);
 }
 
 void TFtowar::ExportList() {

@@ -7,7 +7,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThreadPool>
+#include <QSemaphore>
+#include <atomic>
+#include <QThread>
+#include <memory>
+#include <unordered_map>
 
 #include "core/SqliteFunctions.h"
 #include "core/Dates.h"
@@ -60,40 +64,137 @@ QString PictureTag(int index, int size) {
 
 // ---- Running statements ------------------------------------------------------------------------
 
-QList<TSqlRows> RunSqlJobs(const QString& connectionName, const QList<TSqlJob>& jobs,
-                           QString* error) {
+namespace {
+
+struct TextHash {
+    size_t operator()(const QString& s) const noexcept { return qHash(s); }
+};
+using TPreparedJobs = std::unordered_map<QString, std::unique_ptr<QSqlQuery>, TextHash>;
+
+// The statements run in order on the connection; with a cache, each prepared once and kept there
+// (a statement that fails to prepare is not kept).
+QList<TSqlRows> RunJobsOn(const QSqlDatabase& db, const QList<TSqlJob>& jobs, QString* error,
+                          TPreparedJobs* cache) {
     QList<TSqlRows> out;
-    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     for (const TSqlJob& job : jobs) {
         TSqlRows rows;
         if (!job.sql.isEmpty() && db.isOpen()) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            bool ok = q.prepare(job.sql);
-            for (const QVariant& v : job.params) q.addBindValue(v);
-            ok = ok && q.exec();
+            std::unique_ptr<QSqlQuery> own;
+            QSqlQuery* q = nullptr;
+            bool ok = true;
+            if (cache) {
+                std::unique_ptr<QSqlQuery>& kept = (*cache)[job.sql];
+                if (!kept) {
+                    kept = std::make_unique<QSqlQuery>(db);
+                    kept->setForwardOnly(true);
+                    if (!kept->prepare(job.sql)) {
+                        own = std::move(kept);
+                        cache->erase(job.sql);
+                        ok = false;
+                    }
+                }
+                q = kept ? kept.get() : own.get();
+            } else {
+                own = std::make_unique<QSqlQuery>(db);
+                own->setForwardOnly(true);
+                q = own.get();
+                ok = q->prepare(job.sql);
+            }
+            if (ok)
+                for (int i = 0; i < job.params.size(); ++i) q->bindValue(i, job.params[i]);
+            ok = ok && q->exec();
             if (!ok) {
-                if (error) *error = q.lastError().text();
+                if (error) *error = q->lastError().text();
             } else if (!job.write) {
-                const int n = q.record().count();
-                while (q.next()) {
+                const int n = q->record().count();
+                while (q->next()) {
                     QVector<QVariant> row(n);
-                    for (int i = 0; i < n; ++i) row[i] = q.value(i);
+                    for (int i = 0; i < n; ++i) row[i] = q->value(i);
                     rows << row;
                 }
             }
+            q->finish();  // a kept SELECT holds no read of the database between batches
         }
         out << rows;
     }
     return out;
 }
 
-TBackgroundQueries::TBackgroundQueries(QObject* parent)
-    : QObject(parent), pool_(std::make_unique<QThreadPool>()) {
-    pool_->setMaxThreadCount(1);
+}  // namespace
+
+QList<TSqlRows> RunSqlJobs(const QString& connectionName, const QList<TSqlJob>& jobs,
+                           QString* error) {
+    return RunJobsOn(QSqlDatabase::database(connectionName, false), jobs, error, nullptr);
 }
 
-TBackgroundQueries::~TBackgroundQueries() { pool_->waitForDone(); }
+// A clone of the main connection, opened when a batch first needs it and again after the main
+// connection was opened anew or its schema changed (its generation), or after a statement failed
+// (a server connection lost). Firebird keeps no statements: its driver binds a prepared statement
+// to the transaction it first ran in.
+struct TBackgroundQueries::Worker {
+    QString name;
+    quint64 generation = 0;
+    TPreparedJobs prepared;
+
+    void Drop() {
+        prepared.clear();
+        if (!QSqlDatabase::contains(name)) return;
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // The connection, opened when there is none; false when it cannot be.
+    bool Open(const QString& main) {
+        if (QSqlDatabase::contains(name)) return true;
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(main, name);
+        if (!db.open()) {
+            Drop();
+            return false;
+        }
+        if (db.driverName() == "QMYSQL") QSqlQuery(db).exec("SET NAMES utf8mb4");
+        InstallSqliteFunctions(db);
+        return true;
+    }
+
+    QList<TSqlRows> Run(const QString& main, quint64 mainGeneration, const QList<TSqlJob>& jobs) {
+        if (mainGeneration != generation) Drop();
+        generation = mainGeneration;
+        const bool kept = QSqlDatabase::contains(name);
+        QList<TSqlRows> rows;
+        // A kept connection that fails (a server that closed it while it was idle) is opened
+        // anew and the batch run again on it, once.
+        for (bool fresh = !kept;; fresh = true) {
+            if (!Open(main)) return {};
+            const QSqlDatabase db = QSqlDatabase::database(name, false);
+            const bool keep = db.driverName() != "QIBASE";
+            QString error;
+            rows = RunJobsOn(db, jobs, &error, keep ? &prepared : nullptr);
+            if (error.isEmpty()) return rows;
+            Drop();
+            if (fresh) return rows;
+        }
+    }
+};
+
+TBackgroundQueries::TBackgroundQueries(QObject* parent)
+    : QObject(parent),
+      worker_(std::make_unique<Worker>()),
+      thread_(std::make_unique<QThread>()),
+      batchDone_(std::make_unique<QSemaphore>()) {
+    static std::atomic<quint64> made{0};
+    worker_->name = QString("trovela-desktop-%1").arg(++made);
+    inThread_ = new QObject;
+    inThread_->moveToThread(thread_.get());
+    thread_->start();
+}
+
+TBackgroundQueries::~TBackgroundQueries() {
+    // After the batches posted before: the connection closed on its own thread.
+    QMetaObject::invokeMethod(inThread_, [this] { worker_->Drop(); }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete inThread_;
+}
 
 bool TBackgroundQueries::CanRunInBackground() {
     if (!DM1 || !DM1->IsOpen()) return false;
@@ -114,32 +215,28 @@ void TBackgroundQueries::Run(int channel, QList<TSqlJob> jobs, Done done) {
         return;
     }
     ++pending_;
-    pool_->start([this, main, jobs = std::move(jobs), serial, channel, done = std::move(done)] {
-        const QString name = QString("trovela-desktop-%1").arg(serial);
-        QList<TSqlRows> rows;
-        {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(main, name);
-            if (db.open()) {
-                if (db.driverName() == "QMYSQL") QSqlQuery(db).exec("SET NAMES utf8mb4");
-                InstallSqliteFunctions(db);
-                rows = RunSqlJobs(name, jobs);
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        QMetaObject::invokeMethod(
-            this,
-            [this, rows, serial, channel, done] {
-                --pending_;
-                if (latest_.value(channel) == serial) done(rows);
-            },
-            Qt::QueuedConnection);
-    });
+    const quint64 generation = ConnectionGeneration(0);
+    QMetaObject::invokeMethod(
+        inThread_,
+        [this, main, generation, jobs = std::move(jobs), serial, channel, done = std::move(done)] {
+            QList<TSqlRows> rows = worker_->Run(main, generation, jobs);
+            QMetaObject::invokeMethod(
+                this,
+                [this, rows = std::move(rows), serial, channel, done] {
+                    --pending_;
+                    if (latest_.value(channel) == serial) done(rows);
+                },
+                Qt::QueuedConnection);
+            batchDone_->release();
+        },
+        Qt::QueuedConnection);
 }
 
 void TBackgroundQueries::WaitForIdle() {
+    // A batch's permit tells that its rows are posted back; permits of batches whose rows the
+    // event loop took in already only make one more round.
     while (pending_ > 0) {
-        pool_->waitForDone();
+        batchDone_->tryAcquire(1, 100);
         QCoreApplication::sendPostedEvents(this);
     }
 }
@@ -415,11 +512,18 @@ TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate
              Tab("faktury") + " WHERE Anul <> ?" + where + pay +
              orders[sortOrder >= 0 && sortOrder < 4 ? sortOrder : 0];
     q.listParams << "T" << periodParams << payParams;
+    // The list's count and the period's totals in one pass over the period's documents: the
+    // payment state picks the counted ones, the totals leave out internal and pro-forma invoices
+    // and those issued for receipts.
     const QString k = RatePerUnitSql("Kurs", "przel");
-    q.totals = "SELECT SUM(Wart * " + k + ") AS wa, SUM(Zap * " + k + ") AS za FROM " + Tab("faktury") +
-               " WHERE Typ <> ? AND Typ <> ? AND (RejPAR = ? OR RejPAR IS NULL) AND Anul <> ?" +
-               where;
-    q.totalsParams << "VWE" << "PRO" << "" << "T" << periodParams;
+    const QString totalled = "Typ <> ? AND Typ <> ? AND (RejPAR = ? OR RejPAR IS NULL)";
+    const QVariantList totalledParams{"VWE", "PRO", ""};
+    q.summary = (pay.isEmpty() ? QString("SELECT COUNT(*) AS il")
+                               : "SELECT COUNT(CASE WHEN " + pay.mid(5) + " THEN 1 END) AS il") +
+                ", SUM(CASE WHEN " + totalled + " THEN Wart * " + k + " END) AS wa, SUM(CASE WHEN " +
+                totalled + " THEN Zap * " + k + " END) AS za FROM " + Tab("faktury") +
+                " WHERE Anul <> ?" + where;
+    q.summaryParams << payParams << totalledParams << totalledParams << "T" << periodParams;
     return q;
 }
 

@@ -18,7 +18,8 @@
 #include <functional>
 #include <memory>
 
-class QThreadPool;
+class QSemaphore;
+class QThread;
 
 namespace trovela {
 
@@ -36,7 +37,7 @@ using TSqlRows = QList<QVector<QVariant>>;
 QList<TSqlRows> RunSqlJobs(const QString& connectionName, const QList<TSqlJob>& jobs,
                            QString* error = nullptr);
 
-// Runs statement batches off the window's thread. Each channel (the events, the chart, the
+// Runs statement batches off the window's thread, one after another on one thread of its own. Each channel (the events, the chart, the
 // calendar) keeps only its latest batch: rows of an older batch that come back late are dropped.
 class TBackgroundQueries : public QObject {
     Q_OBJECT
@@ -55,7 +56,13 @@ class TBackgroundQueries : public QObject {
     bool Background = true;
 
   private:
-    std::unique_ptr<QThreadPool> pool_;
+    // The pool's one thread keeps its connection open from batch to batch, with the batches'
+    // statements prepared once; used on that thread only.
+    struct Worker;
+    std::unique_ptr<Worker> worker_;
+    std::unique_ptr<QThread> thread_;
+    QObject* inThread_ = nullptr;  // the thread's object the batches are posted to
+    std::unique_ptr<QSemaphore> batchDone_;
     QHash<int, quint64> latest_;
     quint64 serial_ = 0;
     int pending_ = 0;
@@ -139,12 +146,13 @@ QString SalesChartTitle(const QDate& month);
 
 // The list's SELECT for the sort order (0 date, 1 number, 2 client, 3 tax id), the period (0 today
 // ... 6 from the beginning) and the payment state (0 all ... 5), in an order the paged model can
-// follow; the totals' statement of the same period.
+// follow; and one row of the list's count and the period's totals (il, wa, za: the payment state
+// counts, the totals are of the whole period).
 struct TEasyListQuery {
     QString list;
     QVariantList listParams;
-    QString totals;
-    QVariantList totalsParams;
+    QString summary;
+    QVariantList summaryParams;
 };
 TEasyListQuery EasyListQuery(int sortOrder, int period, int payment,
                              const QDate& today = QDate::currentDate());

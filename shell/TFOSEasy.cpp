@@ -259,13 +259,14 @@ void TFOS::LoadEasyList() {
     SGlModel->SetQuery(q.list, q.listParams);
     STwl->setText("0");
     STwnl->setText("0");
+    Stil->setText("0");
     TDataSet t;
-    if (OpenQuery(t, q.totals, q.totalsParams) && !t.Eof()) {
-        const double wa = VariantRound2(t.Field(0)), za = VariantRound2(t.Field(1));
+    if (OpenQuery(t, q.summary, q.summaryParams) && !t.Eof()) {
+        const double wa = VariantRound2(t.Field(1)), za = VariantRound2(t.Field(2));
         STwl->setText(FormatAmount(wa));
         STwnl->setText(FormatAmount(VariantRound2(wa - za)));
+        Stil->setText(QString::number(t.Field(0).toLongLong()));
     }
-    Stil->setText(QString::number(SGlModel->TotalCount()));
 }
 
 QString TFOS::CurrentEasyDocumentId() const {

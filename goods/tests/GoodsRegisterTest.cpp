@@ -205,7 +205,7 @@ TEST_P(GoodsRegisterTest, CodesBeginningWithTheTextAndTheBarcode) {
         const GoodsRegisterFilter f{.searchPage = 0, .searchMode = 2, .searchText = c.text};
         EXPECT_EQ(Rows(f), c.rows) << S(c.text);
         if (sqlite && c.range) {
-            const QString sql = BuildGoodsRegisterSql(f).Select();
+            const QString sql = BuildGoodsRegisterSql(f).from;
             EXPECT_FALSE(sql.contains("UPPER(") || sql.contains("KK")) << S(c.text) << " " << S(sql);
         }
     }
@@ -561,6 +561,36 @@ TEST_P(GoodsRegisterTest, RegisterOperationsAskTheirRights) {
     w->reject();
 }
 
+// The register reads only the columns it shows: its rows, their order, every cell and the values
+// its marks, its information panel and a chosen row read are those of the whole goods rows.
+TEST_P(GoodsRegisterTest, TheListShowsWhatTheWholeRowsShow) {
+    AddSample();
+    Set("G1", {{"BO", 1.0}, {"PZ", 6.0}, {"RO", 2.0}, {"Rez", 1.0}, {"lokm", "R1"}, {"sn", "12"}});
+    TFtowar* w = ShowRegister(false);
+    for (const int tab : {0, 1, 5}) {
+        SCOPED_TRACE(tab);
+        w->TabC->setCurrentIndex(tab);
+        w->RefreshList();
+        GoodsListSql whole = w->ListSql;
+        whole.columns = "*";
+        TSqlRowModel rows;
+        rows.SetColumns(w->Model->Columns());
+        ASSERT_TRUE(rows.SetQuery(whole.Select(), whole.params)) << S(LastExecError);
+        Shown(w);  // every row read
+        while (rows.canFetchMore({})) rows.fetchMore({});
+        ASSERT_EQ(w->Model->rowCount(), rows.rowCount());
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            EXPECT_EQ(S(w->Model->Id(r)), S(rows.Id(r)));
+            for (int c = 0; c < rows.columnCount(); ++c)
+                EXPECT_EQ(S(w->Model->Text(r, c)), S(rows.Text(r, c))) << r << ", " << c;
+            for (const char* f : {"TU", "WG", "smin", "smax", "Rez", "BO", "PZ", "RO", "Zd", "sn",
+                                  "lokm", "Vat", "CN2", "CB4", "Cz", "Pkw", "Gr", "JM", "NVat"})
+                EXPECT_EQ(w->Model->Value(r, f), rows.Value(r, f)) << r << " " << f;
+        }
+    }
+    w->reject();
+}
+
 TEST_P(GoodsRegisterTest, SumsSalesPrintAndExportWorkOnTheListedRows) {
     AddSample();
     AddGroup("Farby");
@@ -638,7 +668,9 @@ TEST_P(GoodsRegisterTest, SumsSalesPrintAndExportWorkOnTheListedRows) {
         w->BWydruk->click();
         EXPECT_EQ(kind, expected);
         EXPECT_EQ(level, "1");
-        EXPECT_EQ(sql, w->ListSql.Select());
+        GoodsListSql everyColumn = w->ListSql;  // the listed rows, every column of each
+        everyColumn.columns = "*";
+        EXPECT_EQ(sql, everyColumn.Select());
         EXPECT_FALSE(w->PanDru->isVisibleTo(w));
     }
     RightC1 = "T";

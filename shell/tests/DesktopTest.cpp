@@ -24,6 +24,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/SqlRowModel.h"
@@ -97,6 +98,15 @@ class DesktopQueriesTest : public EngineTest {
                   1)
             << S(LastExecError);
     }
+    // The overdue customer payments counted by the desktop's statements in the background.
+    int OverduePayments(TBackgroundQueries& background) {
+        int n = -1;
+        background.Run(0, DesktopEventJobs({today, 5, "jan"}), [&](const QList<TSqlRows>& rows) {
+            n = DesktopEventCountsFrom(rows, today).overdue[EvCustomerPayments];
+        });
+        background.WaitForIdle();
+        return n;
+    }
     const QDate today{2026, 3, 10};
 };
 
@@ -166,6 +176,48 @@ TEST_P(DesktopQueriesTest, EventsCountOverdueAndThisWeekOfEveryKind) {
     EXPECT_TRUE(EventDetailQuery(6, 0, viewer).sql.isEmpty()) << "offers have no list";
 }
 
+// The desktop's statements, run in the background on the connection it keeps from batch to
+// batch, count what every commit of the main connection left: documents added, paid and cancelled
+// between two refreshes.
+TEST_P(DesktopQueriesTest, BackgroundCountsFollowTheMainConnectionsCommits) {
+    TBackgroundQueries background;
+    const QString t = Ymd(today);
+    auto overdue = [&] { return OverduePayments(background); };
+    EXPECT_EQ(overdue(), 0);
+    Invoice("f1", {"VAT", t, t, t, 100.0, 0.0, 1.0, "", "N"});
+    Invoice("f2", {"VAT", t, t, t, 50.0, 0.0, 1.0, "", "N"});
+    EXPECT_EQ(overdue(), 2);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Zap = Wart WHERE ID = ?", {"f1"}), 1);
+    EXPECT_EQ(overdue(), 1);
+    {
+        Transaction tr;
+        ASSERT_TRUE(tr.Started());
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Anul = ? WHERE ID = ?", {"T", "f2"}), 1);
+        ASSERT_TRUE(tr.Commit()) << S(LastExecError);
+    }
+    EXPECT_EQ(overdue(), 0);
+}
+
+// The kept connection, closed by the server while it was idle, is opened anew by the next batch,
+// which counts as ever.
+TEST_P(DesktopQueriesTest, BackgroundCountsOutliveAConnectionTheServerClosed) {
+    if (DM1->Dialect() != SqlDialect::MySql) GTEST_SKIP() << "a server's connection";
+    TBackgroundQueries background;
+    EXPECT_EQ(OverduePayments(background), 0);
+    const QString t = Ymd(today);
+    Invoice("f1", {"VAT", t, t, t, 100.0, 0.0, 1.0, "", "N"});
+    TDataSet others;
+    ASSERT_TRUE(OpenQuery(others,
+                          "SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
+                          "AND DB = DATABASE()"))
+        << S(LastExecError);
+    int killed = 0;
+    for (; !others.Eof(); others.Next())
+        killed += ExecSql("KILL ?", {others.Field(0)});
+    ASSERT_GE(killed, 1) << S(LastExecError);
+    EXPECT_EQ(OverduePayments(background), 1);
+}
+
 TEST_P(DesktopQueriesTest, SalesChartSumsTheMonthInTheHomeCurrency) {
     Invoice("a", {"VAT", "20260401", "20260401", "", 100.0, 40.0, 1.0, "", "N"});
     Invoice("b", {"VAT", "20260401", "20260401", "", 10.0, 0.0, 4.5, "", "N"});   // in EUR
@@ -221,16 +273,27 @@ TEST_P(DesktopQueriesTest, EasyListFiltersByPeriodAndPaymentAndTotalsThePeriod) 
         for (int r = 0; r < model.rowCount(); ++r) ids << model.Id(r);
         ids.sort();
         EXPECT_EQ(ids, c.ids) << c.period << "/" << c.payment;
+        const TSqlRows summary = Run({{q.summary, q.summaryParams}}).value(0);
+        ASSERT_EQ(summary.size(), 1);
+        EXPECT_EQ(summary[0][0].toLongLong(), model.TotalCount()) << "the list's own count";
     }
     // 10 000 HUF at 1.0366 for 100 forints: 103.66 PLN.
     Invoice("p7", {"VAT", t, t, t, 10000.0, 0.0, 1.0366, "", "N"});
     ASSERT_EQ(UpdateRowById("faktury", {{"przel", 100}}, "p7"), 1);
     const TEasyListQuery all = EasyListQuery(0, 6, 2, today);
-    const TSqlRows totals = Run({{all.totals, all.totalsParams}}).value(0);
+    const TSqlRows totals = Run({{all.summary, all.summaryParams}}).value(0);
     ASSERT_EQ(totals.size(), 1);
-    EXPECT_NEAR(totals[0][0].toDouble(), 100.0 + 50.0 + 20.0 + 20.0 + 103.66, 1e-9)
+    EXPECT_EQ(totals[0][0].toLongLong(), 4) << "the unpaid ones counted: p1, p5, p6, p7";
+    EXPECT_NEAR(totals[0][1].toDouble(), 100.0 + 50.0 + 20.0 + 20.0 + 103.66, 1e-9)
         << "without pro-forma and receipt-linked rows, times the rate for its units, whatever "
            "the payment filter";
+    EXPECT_NEAR(totals[0][2].toDouble(), 50.0, 1e-9) << "paid: p2";
+    // A period without documents: nothing counted or totalled.
+    const TEasyListQuery none = EasyListQuery(0, 1, 2, today);
+    const TSqlRows empty = Run({{none.summary, none.summaryParams}}).value(0);
+    ASSERT_EQ(empty.size(), 1);
+    EXPECT_EQ(empty[0][0].toLongLong(), 0);
+    EXPECT_EQ(VariantRound2(empty[0][1]), 0.0);
 }
 
 TEST_P(DesktopQueriesTest, CalendarWeekStartsOnMondayAndFiltersTheOperator) {
