@@ -382,8 +382,8 @@ TEST_P(OrderListSearch, MovesToTheFirstRowInTheListsOrderAndNeverNarrows) {
 
 // The pages of both lists hold the rows of the list's one statement in its order, whichever way
 // they are read (on SQLite the orders' number order over a long period without filters is read
-// down its index register by register), and each row found by its number: several registers (one of lower case, an empty one, none, one of
-// the other kind between them), years, numbers repeated in months of one year, every state,
+// down its index), and each row found by its number: several registers (one of lower case, an
+// empty one, none, one of the other kind between them), years, numbers repeated in months of one year, every state,
 // cancelled and out-of-period rows; each state tab over this year, since the start, this month,
 // and with a firm chosen.
 TEST_P(OrderListSearch, PagesHoldTheRowsOfTheOneStatementInItsOrder) {
@@ -468,7 +468,7 @@ TEST_P(OrderListSearch, PagesHoldTheRowsOfTheOneStatementInItsOrder) {
                 for (int r = 0; r < l->Model->rowCount(); ++r) got << l->Model->Id(r);
                 EXPECT_EQ(got, want);
                 if (GetParam() == Engine::SQLite) {
-                    EXPECT_EQ(l->Model->Sql().contains("UNION ALL"), c.walked && l == orders);
+                    EXPECT_EQ(l->Model->Sql().contains("INDEXED BY"), c.walked && l == orders);
                 }
                 QApplication::processEvents();  // the caption's count
                 EXPECT_TRUE(l->windowTitle().endsWith("[" + QString::number(want.size()) + "]"))
@@ -492,6 +492,106 @@ TEST_P(OrderListSearch, PagesHoldTheRowsOfTheOneStatementInItsOrder) {
             }
         l->hide();
     }
+}
+
+// The number search over a list of a few thousand rows (on SQLite read down the number order's
+// index, the rows before a far row counted from the list's kept positions): the row of a near, a
+// far and the last number (the current row staying for an absent one), each at its place among
+// the rows of the list's one statement, the rows after it read on in the order; once more after
+// an order saved at the top of the list, which moves every row down by one.
+TEST_P(OrderListSearch, AFarNumberIsFoundAtItsPlaceWhereverItLies) {
+    RegisterOrdersScreens();
+    const QString y = QString::number(QDate::currentDate().year());
+    const QString y1 = QString::number(QDate::currentDate().year() - 1);
+    {
+        Transaction tx;
+        ASSERT_TRUE(tx.Started());
+        for (int i = 0; i < 2600; ++i) {
+            // Two registers, the numbers of each month from 1, the states in turn, a few cancelled.
+            const QString rej = i < 300 ? "ABC" : "ZAS";
+            const int month = 1 + i % 12, nr = 1 + i / 12;
+            ASSERT_EQ(InsertRow("zams", {{"ID", QString("Z%1").arg(i, 5, 10, QChar('0'))},
+                                         {"Ro", QString("z")}, {"Stan", 1 + i % 4},
+                                         {"Rej", rej}, {"Rok", y}, {"Nr", nr},
+                                         {"Mc", QString("%1").arg(month, 2, 10, QChar('0'))},
+                                         {"DWy", y + QString("%1").arg(month, 2, 10, QChar('0')) + "10"},
+                                         {"NrR", QString("%1/%2/%3").arg(rej).arg(nr).arg(month)},
+                                         {"Alias", QString("ALFA")}, {"Akt", QString("T")},
+                                         {"Anul", QString(i % 97 == 5 ? "T" : "N")}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
+    auto* orders = EnsureForm<TFzams>();
+    orders->CBok->setCurrentIndex(5);  // this year: read down the number order on SQLite
+    emit orders->CBok->activated(5);
+    orders->CBidx->setCurrentIndex(0);
+    orders->show();
+    QApplication::processEvents();
+    struct Case {
+        int tab;
+        const char* typed;
+        bool found;
+    };
+    const Case cases[] = {
+        {3, "zas/216/", true},  {3, "ZAS/150/", true}, {3, "ZAS/30/1", true}, {3, "ZAS/26/1", true},
+        {3, "ABC/3/", true},    {3, "ABC/1/1", true},  {3, "ZAS/999", false}, {0, "ZAS/120/", true},
+        {0, "ABC/2/2", true},   {1, "ZAS/27/", true},  {2, "abc/5/", true},   {0, "ZAS/30/3", false},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            ASSERT_EQ(InsertRow("zams", {{"ID", QString("N1")}, {"Ro", QString("z")}, {"Stan", 1},
+                                         {"Rej", QString("ABC")}, {"Rok", y}, {"Nr", 999},
+                                         {"DWy", y + "0601"}, {"NrR", QString("ABC/999/6")},
+                                         {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        // A last year's order, outside the period, changes nothing.
+        if (pass == 1)
+            ASSERT_EQ(InsertRow("zams", {{"ID", QString("N2")}, {"Ro", QString("z")}, {"Stan", 1},
+                                         {"Rej", QString("ABC")}, {"Rok", y1}, {"Nr", 1},
+                                         {"DWy", y1 + "0601"}, {"NrR", QString("ABC/1/1")},
+                                         {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + ", tab " + std::to_string(c.tab) + ", pass " +
+                         std::to_string(pass));
+            orders->Esz->clear();
+            orders->TabC->setCurrentIndex(c.tab);
+            orders->Refresh();
+            if (GetParam() == Engine::SQLite)
+                EXPECT_TRUE(orders->Model->Sql().contains("INDEXED BY"));
+            QVariantList p;
+            TDataSet ds;
+            ASSERT_TRUE(OpenQuery(ds, orders->ListQuery(p), p)) << S(LastExecError);
+            QStringList all;
+            QString want;
+            for (; !ds.Eof(); ds.Next()) {
+                all << ds.Str("ID");
+                if (want.isEmpty() && ds.Str("NrR").startsWith(c.typed, Qt::CaseInsensitive))
+                    want = ds.Str("ID");
+            }
+            ASSERT_EQ(!want.isEmpty(), c.found);
+            const QString before = orders->CurrentId();
+            orders->Esz->setText(c.typed);
+            orders->LocateSearchText();
+            if (!c.found) {
+                EXPECT_EQ(S(orders->CurrentId()), S(before)) << "the row stays";
+                continue;
+            }
+            ASSERT_EQ(S(orders->CurrentId()), S(want));
+            EXPECT_EQ(orders->CurrentRow(), all.indexOf(want));
+            const int at = orders->CurrentRow();
+            for (int r = at; r < all.size() && r < at + 300; ++r) {
+                if (r >= orders->Model->rowCount() && orders->Model->canFetchMore({}))
+                    orders->Model->fetchMore({});
+                ASSERT_LT(r, orders->Model->rowCount());
+                ASSERT_EQ(S(orders->Model->Id(r)), S(all[r])) << r;
+            }
+        }
+    }
+    orders->Esz->clear();
+    orders->hide();
 }
 
 // An order saved (on another workstation) in a register that held only offers when the list was
