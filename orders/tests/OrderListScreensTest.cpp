@@ -678,5 +678,105 @@ TEST_P(OrderListSearch, FirmsAndTownsAreReadWhenTheirListDropsDown) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderListSearch, AllEngines(), EngineNamer());
 
+// The supplier orders list on every engine, over pages of two rows: for each order choice and
+// state tab, and with a supplier's beginning typed, its pages hold the rows of the list's own
+// statement of every column in its order; the supplier and "Do zam." boxes are read when the
+// user first comes to them, once.
+class SupplierListSearch : public OrdersTest {
+  protected:
+    void SetUp() override {
+        OrdersTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        CreateFirmTestTables({"zamz", "zamzy"});
+        RegisterOrdersScreens();
+    }
+};
+
+TEST_P(SupplierListSearch, PagesHoldTheRowsOfTheListsStatementAndTheFiltersAreReadAtFirstUse) {
+    const QString y = QString::number(QDate::currentDate().year());
+    const struct {
+        const char *id, *typ, *alias, *dwy, *tpl, *dkursd, *anul;
+        int nr;
+    } rows[] = {
+        {"D1", "1", "BETA", "0105", "0110", "ZAS/1", "N", 1},
+        {"D2", "2", "alfa", "0105", nullptr, nullptr, "N", 2},
+        {"D3", "1", "Alfa", "0301", "0302", "ZAS/2", "N", 3},
+        {"D4", "3", "GAMMA", "0401", "0402", nullptr, "N", 4},
+        {"D5", "1", "BETA", "0402", nullptr, "ZAS/1", "T", 5},  // cancelled
+        {"D6", "1", "alfa", "0403", "0403", nullptr, "N", 6},
+        {"D7", "2", "Zeta", "0404", nullptr, "ZAS/3", "N", 7},
+    };
+    for (const auto& r : rows) {
+        Row row{{"ID", QString(r.id)}, {"Ro", QString("ZAZ")}, {"Typ", QString(r.typ)},
+                {"Rej", QString("ZAZ")}, {"Rok", y}, {"Nr", r.nr},
+                {"NrR", "ZAZ/" + QString::number(r.nr)}, {"Dwy", y + r.dwy},
+                {"Alias", QString(r.alias)}, {"Wart", 10.0 * r.nr}, {"Akt", QString("T")},
+                {"Anul", QString(r.anul)}, {"Wers", 0}};
+        if (r.tpl) row << std::pair{QString("Tpl"), QVariant(y + r.tpl)};
+        if (r.dkursd) row << std::pair{QString("DkursD"), QVariant(QString(r.dkursd))};
+        ASSERT_EQ(InsertRow("zamz", row), 1) << S(LastExecError);
+    }
+    auto* l = EnsureForm<TFzamz>();
+    l->Model->PageSize = 2;
+    l->CBok->setCurrentIndex(5);
+    emit l->CBok->activated(5);
+    l->show();
+    QApplication::processEvents();
+    auto items = [](QComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(items(l->CBkl), QStringList({""}));
+    EXPECT_EQ(items(l->CBzam), QStringList({""}));
+    for (int order = 0; order < l->CBidx->count(); ++order)
+        for (int tab = 0; tab < 4; ++tab)
+            for (const QString typed : {QString(), QString("al")}) {
+                SCOPED_TRACE("order " + std::to_string(order) + ", tab " + std::to_string(tab) +
+                             ", typed " + S(typed));
+                l->CBidx->setCurrentIndex(order);
+                l->TabC->setCurrentIndex(tab);
+                l->Esz->setText(typed);
+                l->ApplySearch();
+                QVariantList p;
+                QString plain = l->ListQuery(p);
+                plain = "SELECT *" + plain.mid(plain.indexOf(" FROM "));
+                TDataSet ds;
+                ASSERT_TRUE(OpenQuery(ds, plain, p)) << S(LastExecError);
+                QStringList want;
+                for (; !ds.Eof(); ds.Next()) want << ds.Str("ID");
+                while (l->Model->canFetchMore({})) l->Model->fetchMore({});
+                QStringList got;
+                for (int r = 0; r < l->Model->rowCount(); ++r) got << l->Model->Id(r);
+                EXPECT_EQ(got, want);
+                if (order == 3 && tab == 3) {
+                    got.sort();
+                    EXPECT_EQ(got, typed.isEmpty() ? QStringList({"D1", "D2", "D3", "D4", "D6", "D7"})
+                                                   : QStringList({"D2", "D3", "D6"}));
+                }
+            }
+    l->Esz->clear();
+    // The boxes are read when the user comes to one of them, the typed supplier kept.
+    l->CBkl->showPopup();
+    l->CBkl->hidePopup();
+    // (the server's collation takes "alfa" and "Alfa" for one supplier)
+    QStringList firms = items(l->CBkl).join('\n').toLower().split('\n');
+    firms.removeDuplicates();
+    firms.sort();
+    EXPECT_EQ(firms, QStringList({"", "alfa", "beta", "gamma", "zeta"}));
+    EXPECT_EQ(items(l->CBzam), QStringList({"", "ZAS/1", "ZAS/2", "ZAS/3"}));
+    l->CBzam->showPopup();
+    l->CBzam->hidePopup();
+    EXPECT_EQ(items(l->CBzam), QStringList({"", "ZAS/1", "ZAS/2", "ZAS/3"}));
+    l->CBkl->setCurrentIndex(items(l->CBkl).indexOf("BETA"));
+    emit l->CBkl->activated(l->CBkl->currentIndex());
+    QStringList got;
+    for (int r = 0; r < l->Model->rowCount(); ++r) got << l->Model->Id(r);
+    EXPECT_EQ(got, QStringList({"D1"}));
+    l->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SupplierListSearch, AllEngines(), EngineNamer());
+
 }  // namespace
 }  // namespace trovela::test
