@@ -426,6 +426,9 @@ QString StateCondition(int tab) {
     }
 }
 
+// Numbers beginning with the typed text read by their upper-case index and sorted, at most.
+constexpr int kFewNumbers = 1000;
+
 // The keys of the list's order for the search choice, ID last (ascending).
 QList<TOrderKey> OrderKeys(bool offer, int idx) {
     if (offer) {
@@ -451,14 +454,12 @@ QString WithCondition(const QString& sql, const QString& cond) {
     return sql.left(at) + " AND " + cond + sql.mid(at);
 }
 
-// The index of the kind's number order (the register, the year and the number newest first, with
-// the columns of the state tabs and the period), when the database has it.
-QString LiveNumberIndex(int tag) {
+// The name of the orders' index over exactly those entries, when the database (SQLite) has it.
+QString LiveIndex(const QStringList& entries, int tag) {
     const TableDef* def = FindTable("zams");
     if (!def || DialectOfTag(tag) != SqlDialect::SQLite) return {};
-    const QStringList columns{"Ro", "Rej", "Rok DESC", "Nr DESC", "ID", "Anul", "Stan", "DWy"};
     for (const IndexDef& i : def->indexes) {
-        if (i.columns != columns) continue;
+        if (i.columns != entries) continue;
         const QString name = IndexName(*def, i, SessionFirmPrefix);
         const QVariant n = QueryValue(
             "SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND LOWER(name) = ?",
@@ -467,6 +468,11 @@ QString LiveNumberIndex(int tag) {
     }
     return {};
 }
+
+// The kind's number order (the register, the year and the number newest first) with the columns
+// of the state tabs, the period and the number search.
+const QStringList kNumberOrderIndex{"Ro",  "Rej",  "Rok DESC", "Nr DESC", "ID",
+                                    "Anul", "Stan", "DWy",      "NrR"};
 
 }  // namespace
 
@@ -545,7 +551,8 @@ bool TOrderListBase::WalksNumberOrder() {
           Chosen(CBak).isEmpty() && Chosen(CBceg).isEmpty() && Chosen(CBm).isEmpty()))
         return false;
     if (!numberIndexRead_) {
-        numberIndex_ = LiveNumberIndex(Model->Tag);
+        numberIndex_ = LiveIndex(kNumberOrderIndex, Model->Tag);
+        upperNumberIndex_ = LiveIndex({"UPPER(NrR)"}, Model->Tag);
         numberIndexRead_ = true;
     }
     return !numberIndex_.isEmpty();
@@ -621,10 +628,26 @@ int TOrderListBase::LocateFar(const QString& field, const QString& text) {
     const QString sql = ListQuery(params);
     QVariantList firstParams = params;
     const QString starts = StartsWithCI(field, text, firstParams, Model->Tag);
+    QString first = WithCondition(sql, starts).replace(0, 8, "SELECT TOP 1 * ");
+    if (walking_ && field == "NrR" && !upperNumberIndex_.isEmpty()) {
+        // Read down the number order: a few numbers beginning with the text (counted in their
+        // upper-case index alone) are read by that index and sorted; many are sought down the
+        // number order's index, which holds the number, from the top of the list.
+        QVariantList p;
+        const QString range = StartsWithCI(field, text, p, Model->Tag);
+        p << kFewNumbers + 1;
+        const QVariant many = QueryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + Tab("zams") +
+                                             " INDEXED BY " + upperNumberIndex_ + " WHERE " +
+                                             range + " LIMIT ?) c",
+                                         p, Model->Tag);
+        const QString hint = many.isValid() && many.toInt() <= kFewNumbers ? upperNumberIndex_
+                                                                           : numberIndex_;
+        const QString table = Tab("zams") + " WHERE";
+        first.replace(first.indexOf(table), table.size(),
+                      Tab("zams") + " INDEXED BY " + hint + " WHERE");
+    }
     TDataSet ds(Model->Tag);
-    if (!OpenQuery(ds, WithCondition(sql, starts).replace(0, 8, "SELECT TOP 1 * "), firstParams) ||
-        ds.Eof())
-        return -1;
+    if (!OpenQuery(ds, first, firstParams) || ds.Eof()) return -1;
     const QList<TOrderKey> keys = OrderKeys(kind_ == OrderKind::Offer, CBidx->currentIndex());
     QVariantList values;
     for (const TOrderKey& k : keys) values << ds.Field(k.column);

@@ -109,6 +109,7 @@ private:
     TIndexedOrder NumberOrder() const;
     bool walking_ = false;         // the model's query reads down the number order's index
     QString numberIndex_;          // that index, when the database has it
+    QString upperNumberIndex_;     // the numbers' upper-case index, when the database has it
     bool numberIndexRead_ = false; // looked for since the window was shown
     TKeptPositions positions_;     // of the list read down that index
     // The firms and towns of the period's documents for their drop-downs, read when a list first

@@ -496,9 +496,10 @@ TEST_P(OrderListSearch, PagesHoldTheRowsOfTheOneStatementInItsOrder) {
 
 // The number search over a list of a few thousand rows (on SQLite read down the number order's
 // index, the rows before a far row counted from the list's kept positions): the row of a near, a
-// far and the last number (the current row staying for an absent one), each at its place among
-// the rows of the list's one statement, the rows after it read on in the order; once more after
-// an order saved at the top of the list, which moves every row down by one.
+// far and the last number, of a few or many numbers beginning with the text (the current row
+// staying for an absent one), each at its place among the rows of the list's one statement, the
+// rows after it read on in the order; once more after an order saved at the top of the list,
+// which moves every row down by one.
 TEST_P(OrderListSearch, AFarNumberIsFoundAtItsPlaceWhereverItLies) {
     RegisterOrdersScreens();
     const QString y = QString::number(QDate::currentDate().year());
@@ -538,6 +539,7 @@ TEST_P(OrderListSearch, AFarNumberIsFoundAtItsPlaceWhereverItLies) {
         {3, "zas/216/", true},  {3, "ZAS/150/", true}, {3, "ZAS/30/1", true}, {3, "ZAS/26/1", true},
         {3, "ABC/3/", true},    {3, "ABC/1/1", true},  {3, "ZAS/999", false}, {0, "ZAS/120/", true},
         {0, "ABC/2/2", true},   {1, "ZAS/27/", true},  {2, "abc/5/", true},   {0, "ZAS/30/3", false},
+        {3, "ZAS/1", true},     {0, "zas/1", true},  // more than a thousand numbers begin so
     };
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1)
