@@ -5,7 +5,8 @@
 // year's 2,000,000 lines; and the user's clicks on the customer orders list and on the supplier
 // orders list (20,000 orders of the year with 200,000 lines), from the event to the painted
 // window: the opening (and the run's first, the window made too), the cursor one row down, a key
-// typed in the search box and a change of the state tab.
+// typed in the search box (and for the customer orders the last key of a number near the top, in
+// the middle and at the end of the list) and a change of the state tab.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -377,6 +378,60 @@ void BareKeystroke(benchmark::State& st) {
     SetOrder(w, 0);
     bench::RunBareClicks(st, recorded);
 }
+
+// The last key of an order number typed in the customer orders list's box ("W realizacji", the
+// number order), the text before it already there, whose row lies at the given share of the list
+// (per cent): the first row of the number found beyond the rows read, the rows before it counted,
+// its page read and painted. The same key again finds the row anew, as none before it is read.
+struct NumberAtShare {
+    QString typed;
+    qint64 row = 0, rows = 0;
+};
+NumberAtShare NumberAt(TFzams* w, int percent) {
+    SetOrder(w, 0);
+    w->TabC->setCurrentIndex(0);
+    bench::ProcessAndPaint(w);
+    QVariantList p;
+    const QString list = w->ListQuery(p);
+    NumberAtShare n;
+    n.rows = QueryValue("SELECT COUNT(*) FROM (" + list + ") c", p).toLongLong();
+    n.row = n.rows * percent / 100;
+    p << n.row;
+    n.typed = QueryValue("SELECT NrR FROM (" + list + ") c LIMIT 1 OFFSET ?", p).toString();
+    return n;
+}
+
+void TypeLastKey(TFzams* w, const QString& typed) {
+    w->Esz->setText(typed.chopped(1));
+    bench::TypeKey(w->Esz, typed.right(1));
+    w->LocateSearchText();
+}
+
+void BM_ClickOrdersListKeyAt(benchmark::State& st) {
+    TFzams* w = Shown<TFzams>();
+    const NumberAtShare n = NumberAt(w, int(st.range(0)));
+    w->Esz->setFocus();
+    for (auto _ : st) {
+        TypeLastKey(w, n.typed);
+        bench::ProcessAndPaint(w);
+        benchmark::DoNotOptimize(w->CurrentRow());
+    }
+    st.counters["row"] = w->CurrentRow();
+    st.counters["rows"] = double(n.rows);
+    if (w->CurrentRow() != n.row) st.SkipWithError("the number's row not found at its place");
+    SetOrder(w, 0);
+}
+BENCHMARK(BM_ClickOrdersListKeyAt)->Arg(2)->Arg(50)->Arg(98)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareOrdersListKeyAt(benchmark::State& st) {
+    TFzams* w = Shown<TFzams>();
+    const NumberAtShare n = NumberAt(w, int(st.range(0)));
+    w->Esz->setFocus();
+    const auto recorded = bench::StatementsOfClicks(w, {[w, n] { TypeLastKey(w, n.typed); }});
+    SetOrder(w, 0);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareOrdersListKeyAt)->Arg(2)->Arg(50)->Arg(98)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #define TROVELA_LIST_CLICKS(Name, Window)                                                        \
     void BM_Click##Name##Open(benchmark::State& st) { ClickOpen<Window>(st); }                    \

@@ -229,7 +229,13 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Wers", "ID"}), Ix({"Rej", "Rok", "Mc", "Nr"}), Ix({"Akt", "UZ"}),
                Ix({"Ro", "Stan", "DWy"}), Ix({"Ro", "Os"}), Ix({"Ro", "OW"}), Ix({"Ro", "UZ"}),
                Ix({"Ro", "Mias"}), Ix({"Ro", "Data"}), Ix({"UPPER(NrR)"}), Ix({"UPPER(Alias)"}),
-               Ix({"UPPER(Os)"})}),
+               Ix({"UPPER(Os)"}),
+               // the lists' number order of a kind (the register, then the year and the number
+               // newest first): their pages read down it in order, and the rows before a far row
+               // counted and the first number beginning with the typed text sought in it alone,
+               // with the conditions of the state tabs and the period (Firebird, whose indexes
+               // run one way, sorts the mixed order and makes none)
+               Ix({"Ro", "Rej", "Rok DESC", "Nr DESC", "ID", "Anul", "Stan", "DWy", "NrR"})}),
         Table(
             "klienci",
             {T("ID", 80),    T("Alias", 50),  T("mail", 80),  F("pkt"),        T("Gr", 50),

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/Dates.h"
 #include "core/GridExport.h"
@@ -20,10 +21,10 @@
 #include "core/Ini.h"
 #include "core/Ui.h"
 #include "core/Values.h"
-#include "core/forms/CountedSelect.h"
 #include "core/forms/DropDownCombo.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
+#include "database/Schema.h"
 #include "orders/OrderListOps.h"
 #include "orders/TFwybWysFa.h"
 #include "printing/preview/DocumentPrints.h"
@@ -349,7 +350,7 @@ TOrderListBase::TOrderListBase(OrderKind kind, QWidget* parent) : TListWindow(pa
 }
 
 void TOrderListBase::FormShow() {
-    registerHasKind_.clear();
+    numberIndexRead_ = false;
     // The firm filter starts empty; the firms and towns are read when their lists drop down.
     CBkl->clear();
     CBkl->addItem(QString());
@@ -415,24 +416,71 @@ QString Chosen(const QComboBox* c) {
     return t.startsWith("-->") ? QString() : t;
 }
 
-// The condition of the state tab on the column as written ("Stan", or "+Stan" kept off its
-// indexes).
-QString StateCondition(int tab, const QString& column) {
+// The condition of the state tab.
+QString StateCondition(int tab) {
     switch (tab) {
-    case 0: return " AND " + column + " < 3";
-    case 1: return " AND " + column + " = 3";
-    case 2: return " AND " + column + " = 4";
+    case 0: return " AND Stan < 3";
+    case 1: return " AND Stan = 3";
+    case 2: return " AND Stan = 4";
     default: return {};
     }
 }
 
+// Numbers beginning with the typed text read by their upper-case index and sorted, at most.
+constexpr int kFewNumbers = 1000;
+
+// The keys of the list's order for the search choice, ID last (ascending).
+QList<TOrderKey> OrderKeys(bool offer, int idx) {
+    if (offer) {
+        switch (idx) {
+        case 1: return {{"DWy", true}};
+        case 2: return {{"Alias", false}};
+        case 3: return {{"Fak", false}};
+        default: return {{"Rej", false}, {"Rok", true}, {"Nr", true}};
+        }
+    }
+    switch (idx) {
+    case 1: return {{"DWy", true}, {"Nr", true}};
+    case 2: return {{"Data", true}, {"Nr", true}};
+    case 3: return {{"Os", false}, {"Alias", false}};
+    case 4: return {{"Defn", false}};
+    default: return {{"Rej", false}, {"Rok", true}, {"Nr", true}};
+    }
+}
+
+// The SELECT with one more condition before its ORDER BY.
+QString WithCondition(const QString& sql, const QString& cond) {
+    const int at = int(sql.lastIndexOf(" ORDER BY "));
+    return sql.left(at) + " AND " + cond + sql.mid(at);
+}
+
+// The name of the orders' index over exactly those entries, when the database (SQLite) has it.
+QString LiveIndex(const QStringList& entries, int tag) {
+    const TableDef* def = FindTable("zams");
+    if (!def || DialectOfTag(tag) != SqlDialect::SQLite) return {};
+    for (const IndexDef& i : def->indexes) {
+        if (i.columns != entries) continue;
+        const QString name = IndexName(*def, i, SessionFirmPrefix);
+        const QVariant n = QueryValue(
+            "SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND LOWER(name) = ?",
+            {QString("index"), name.toLower()}, tag);
+        return n.isValid() && n.toInt() > 0 ? name : QString();
+    }
+    return {};
+}
+
+// The kind's number order (the register, the year and the number newest first) with the columns
+// of the state tabs, the period and the number search.
+const QStringList kNumberOrderIndex{"Ro",  "Rej",  "Rok DESC", "Nr DESC", "ID",
+                                    "Anul", "Stan", "DWy",      "NrR"};
+
 }  // namespace
 
-QString TOrderListBase::ListQuery(QVariantList& p) const {
+QString TOrderListBase::ListWhere(QVariantList& p) const {
     const bool offer = kind_ == OrderKind::Offer;
-    QString sql = "SELECT * FROM " + Tab("zams") + " WHERE Ro = ? AND Anul <> 'T'";
+    QString sql = "Ro = ? AND Anul <> 'T'";
     p << Ro();
-    sql += StateCondition(TabC->currentIndex(), "Stan");
+    sql += StateCondition(TabC->currentIndex());
     sql += " AND DWy >= ? AND DWy <= ?";
     p << DTod->date().toString("yyyyMMdd") << DTdo->date().toString("yyyyMMdd");
     const QString firm = Chosen(CBkl);
@@ -467,9 +515,14 @@ QString TOrderListBase::ListQuery(QVariantList& p) const {
         }
     }
     const QString text = SearchText().trimmed();
-    const int idx = CBidx->currentIndex();
     if (!text.isEmpty() && ClientPageFilters())
         sql += " AND (" + StartsWithCI("Os", text, p) + " OR " + StartsWithCI("Alias", text, p) + ")";
+    return sql;
+}
+
+QString TOrderListBase::ListQuery(QVariantList& p) const {
+    const bool offer = kind_ == OrderKind::Offer;
+    const QString sql = "SELECT * FROM " + Tab("zams") + " WHERE " + ListWhere(p);
     static const QStringList offerOrder{" ORDER BY Rej, Rok DESC, Nr DESC, ID",
                                         " ORDER BY DWy DESC, ID", " ORDER BY Alias, ID",
                                         " ORDER BY Fak, ID"};
@@ -477,119 +530,49 @@ QString TOrderListBase::ListQuery(QVariantList& p) const {
                                         " ORDER BY DWy DESC, Nr DESC, ID",
                                         " ORDER BY Data DESC, Nr DESC, ID", " ORDER BY Os, Alias, ID",
                                         " ORDER BY Defn, ID"};
-    sql += (offer ? offerOrder : orderOrder).value(idx, offerOrder[0]);
-    return sql;
+    return sql + (offer ? offerOrder : orderOrder).value(CBidx->currentIndex(), offerOrder[0]);
 }
 
-// On SQLite the number order (the register, then the year and the number newest first) has no
-// index of its own: its columns' index runs the year and number upwards, and the engine would read
-// every row of the period from the date's index and sort them all for each page (a year of a busy
-// firm's orders: tens of thousands of rows). Without other filters over a period longer than a
-// month, the page is read instead down the (Rej, Rok, Nr) index from its end, one part per
-// register of the list's documents, which the engine merges in the order and stops at the page's
-// end; the other conditions are tested on the rows read ("+" keeps the engine off their indexes).
-// A filter (a firm, an issuer, goods, ...) or a short period leaves few rows to sort: the one
-// statement, as the server engines always run it. The same rows in the same order either way.
-// The offers, fewer than the orders they share the table with, are sorted from the date's index.
-bool TOrderListBase::WalksNumberOrder() const {
+// On SQLite the engine would read a long period's orders in the number order (the register, then
+// the year and the number newest first) from the date's index and sort them all for each page (a
+// year of a busy firm's orders: tens of thousands of rows). Without other filters over a period
+// longer than a month the list is read down the kind's number order index instead, which holds
+// the order and the columns of the state tabs and the period: a page reads its rows in order and
+// stops at its end, and a far row's place is counted in the index from the list's kept positions.
+// A filter (a firm, an issuer, goods, ...) or a short period leaves few rows to sort: the list is
+// read as the server engines always read it. The same rows in the same order either way. The
+// offers, fewer than the orders they share the table with, are sorted from the date's index.
+bool TOrderListBase::WalksNumberOrder() {
     if (kind_ != OrderKind::Order || DialectOfTag(Model->Tag) != SqlDialect::SQLite ||
         CBidx->currentIndex() != 0)
         return false;
     if (DTod->date().daysTo(DTdo->date()) <= 31) return false;
-    return Chosen(CBkl).isEmpty() && Chosen(CBuz).isEmpty() && Etow->text().trimmed().isEmpty() &&
-           Chosen(CBak).isEmpty() && Chosen(CBceg).isEmpty() && Chosen(CBm).isEmpty();
-}
-
-// The registers holding orders: every register of the table by one seek each on its index, each
-// one asked whether it holds any, read down its index to its first order. A register found to
-// hold orders is not asked again while the window is shown (a register emptied meanwhile only
-// adds a part that reads nothing); one that held none is asked at every reading of the list, so
-// that the first order another workstation saves in it is listed (an offers' register is read
-// whole for it).
-QStringList TOrderListBase::KindRegisters() {
-    const QString z = Tab("zams");
-    TDataSet ds(Model->Tag);
-    if (!OpenQuery(ds, "WITH RECURSIVE r(Rej) AS (SELECT MIN(Rej) FROM " + z +
-                           " UNION ALL SELECT (SELECT MIN(Rej) FROM " + z +
-                           " WHERE Rej > r.Rej) FROM r WHERE r.Rej IS NOT NULL) SELECT Rej FROM r "
-                           "WHERE Rej IS NOT NULL"))
-        return {};
-    QStringList all;
-    for (; !ds.Eof(); ds.Next()) all << ds.Str("Rej");
-    ds.Close();
-    QStringList out;
-    for (const QString& r : all) {
-        if (!registerHasKind_.contains(r) &&
-            QueryValue("SELECT TOP 1 ID FROM " + z + " WHERE Rej = ? AND +Ro = ?", {r, Ro()},
-                       Model->Tag)
-                .isValid())
-            registerHasKind_.insert(r);
-        if (registerHasKind_.contains(r)) out << r;
+    if (!(Chosen(CBkl).isEmpty() && Chosen(CBuz).isEmpty() && Etow->text().trimmed().isEmpty() &&
+          Chosen(CBak).isEmpty() && Chosen(CBceg).isEmpty() && Chosen(CBm).isEmpty()))
+        return false;
+    if (!numberIndexRead_) {
+        numberIndex_ = LiveIndex(kNumberOrderIndex, Model->Tag);
+        upperNumberIndex_ = LiveIndex({"UPPER(NrR)"}, Model->Tag);
+        numberIndexRead_ = true;
     }
-    return out;
+    return !numberIndex_.isEmpty();
 }
 
-QString TOrderListBase::WalkConditions(QVariantList& p) const {
-    p << Ro() << DTod->date().toString("yyyyMMdd") << DTdo->date().toString("yyyyMMdd");
-    return " AND +Ro = ? AND Anul <> 'T'" + StateCondition(TabC->currentIndex(), "+Stan") +
-           " AND +DWy >= ? AND +DWy <= ?";
+TIndexedOrder TOrderListBase::NumberOrder() const {
+    TIndexedOrder o;
+    o.from = Tab("zams") + " INDEXED BY " + numberIndex_;
+    o.where = ListWhere(o.params);
+    o.keys = OrderKeys(false, 0);
+    o.tag = Model->Tag;
+    return o;
 }
 
 QString TOrderListBase::PageQuery(QVariantList& p) {
     walking_ = WalksNumberOrder();
-    walkRegisters_.clear();
     if (!walking_) return ListQuery(p);
-    walkRegisters_ = KindRegisters();
-    QVariantList restParams;
-    const QString rest = WalkConditions(restParams);
-    const QString head = "SELECT * FROM " + Tab("zams") + " WHERE ";
-    // The documents without a register (first in the order) and those of each register.
-    QStringList parts{head + "Rej IS NULL" + rest};
-    p << restParams;
-    for (const QString& r : walkRegisters_) {
-        parts << head + "Rej = ?" + rest;
-        p << r << restParams;
-    }
-    return parts.join(" UNION ALL ") + " ORDER BY Rej, Rok DESC, Nr DESC, ID";
-}
-
-QString TOrderListBase::WalkSeek(const QVariantList& key, bool before, const QString& seek,
-                                 const QVariantList& seekParams, QVariantList& p) const {
-    const int at = key.value(0).isNull() ? -1 : int(walkRegisters_.indexOf(key.value(0).toString()));
-    if (!walking_ || at < 0 || key.value(1).isNull() || key.value(2).isNull()) return {};
-    QVariantList restParams;
-    const QString rest = WalkConditions(restParams);
-    const QString head = "SELECT * FROM " + Tab("zams") + " WHERE ";
-    QStringList parts;
-    if (before) {
-        // The number of the rows without a register, of those of the registers before, and of
-        // those of the row's register from its newest year and number down to the row's, each
-        // counted on its own (a count of the parts' union would read them from the table).
-        const QString count = "(SELECT COUNT(*) FROM " + Tab("zams") + " WHERE ";
-        parts << count + "Rej IS NULL" + rest + ")";
-        p << restParams;
-        for (int i = 0; i < at; ++i) {
-            parts << count + "Rej = ?" + rest + ")";
-            p << walkRegisters_[i] << restParams;
-        }
-        parts << count + "Rej = ? AND (Rok, Nr) >= (?, ?)" + rest + " AND " + seek + ")";
-        p << key[0] << key[1] << key[2] << restParams << seekParams;
-        return "SELECT " + parts.join(" + ");
-    } else {
-        // The row's register from the row's year and number down, then its rows of no year or
-        // number (which the order puts last), then the registers after it.
-        parts << head + "Rej = ? AND (Rok, Nr) <= (?, ?)" + rest + " AND " + seek
-              << head + "Rej = ? AND Rok IS NULL" + rest + " AND " + seek
-              << head + "Rej = ? AND Rok = ? AND Nr IS NULL" + rest + " AND " + seek;
-        p << key[0] << key[1] << key[2] << restParams << seekParams;
-        p << key[0] << restParams << seekParams;
-        p << key[0] << key[1] << restParams << seekParams;
-        for (int i = at + 1; i < walkRegisters_.size(); ++i) {
-            parts << head + "Rej = ?" + rest;
-            p << walkRegisters_[i] << restParams;
-        }
-    }
-    return parts.join(" UNION ALL ") + " ORDER BY Rej, Rok DESC, Nr DESC, ID";
+    const TIndexedOrder o = NumberOrder();
+    p << o.params;
+    return "SELECT * FROM " + o.from + " WHERE " + o.where + o.OrderBy();
 }
 
 void TOrderListBase::LoadList() {
@@ -609,48 +592,8 @@ void TOrderListBase::LoadList() {
                     "</b> <font color=\"#FF8040\">(" + count + ")</font>");
     };
     show(0);
-    if (!walking_) return Model->CountAfterPaint(show, CaptionCountCap);
-    // The walk's parts, counted as one result, would each be read whole: the one statement's
-    // rows are counted instead, from the date's index.
-    QVariantList plainParams;
-    const QString plain = ListQuery(plainParams);
-    Model->CountAfterPaint(show, CaptionCountCap, [this, plain, plainParams] {
-        QVariantList p = plainParams;
-        const QString limited = PagedSelect(CountedSelect(plain), DialectOfTag(Model->Tag), 0,
-                                            int(CaptionCountCap) + 1, p);
-        const QVariant n = QueryValue("SELECT COUNT(*) FROM (" + limited + ") cnt", p, Model->Tag);
-        return n.isValid() ? n.toLongLong() : qint64(0);
-    });
+    Model->CountAfterPaint(show, CaptionCountCap);
 }
-
-namespace {
-
-// The keys of the list's order for the search choice, ID last (ascending).
-QList<TOrderKey> OrderKeys(bool offer, int idx) {
-    if (offer) {
-        switch (idx) {
-        case 1: return {{"DWy", true}};
-        case 2: return {{"Alias", false}};
-        case 3: return {{"Fak", false}};
-        default: return {{"Rej", false}, {"Rok", true}, {"Nr", true}};
-        }
-    }
-    switch (idx) {
-    case 1: return {{"DWy", true}, {"Nr", true}};
-    case 2: return {{"Data", true}, {"Nr", true}};
-    case 3: return {{"Os", false}, {"Alias", false}};
-    case 4: return {{"Defn", false}};
-    default: return {{"Rej", false}, {"Rok", true}, {"Nr", true}};
-    }
-}
-
-// The SELECT with one more condition before its ORDER BY.
-QString WithCondition(const QString& sql, const QString& cond) {
-    const int at = int(sql.lastIndexOf(" ORDER BY "));
-    return sql.left(at) + " AND " + cond + sql.mid(at);
-}
-
-}  // namespace
 
 bool TOrderListBase::ClientPageFilters() const {
     return kind_ == OrderKind::Order && CBidx->currentIndex() == 3;
@@ -685,39 +628,61 @@ int TOrderListBase::LocateFar(const QString& field, const QString& text) {
     const QString sql = ListQuery(params);
     QVariantList firstParams = params;
     const QString starts = StartsWithCI(field, text, firstParams, Model->Tag);
+    QString first = WithCondition(sql, starts).replace(0, 8, "SELECT TOP 1 * ");
+    if (walking_ && field == "NrR" && !upperNumberIndex_.isEmpty()) {
+        // Read down the number order: a few numbers beginning with the text (counted in their
+        // upper-case index alone) are read by that index and sorted; many are sought down the
+        // number order's index, which holds the number, from the top of the list.
+        QVariantList p;
+        const QString range = StartsWithCI(field, text, p, Model->Tag);
+        p << kFewNumbers + 1;
+        const QVariant many = QueryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + Tab("zams") +
+                                             " INDEXED BY " + upperNumberIndex_ + " WHERE " +
+                                             range + " LIMIT ?) c",
+                                         p, Model->Tag);
+        const QString hint = many.isValid() && many.toInt() <= kFewNumbers ? upperNumberIndex_
+                                                                           : numberIndex_;
+        const QString table = Tab("zams") + " WHERE";
+        first.replace(first.indexOf(table), table.size(),
+                      Tab("zams") + " INDEXED BY " + hint + " WHERE");
+    }
     TDataSet ds(Model->Tag);
-    if (!OpenQuery(ds, WithCondition(sql, starts).replace(0, 8, "SELECT TOP 1 * "), firstParams) ||
-        ds.Eof())
-        return -1;
+    if (!OpenQuery(ds, first, firstParams) || ds.Eof()) return -1;
     const QList<TOrderKey> keys = OrderKeys(kind_ == OrderKind::Offer, CBidx->currentIndex());
     QVariantList values;
     for (const TOrderKey& k : keys) values << ds.Field(k.column);
     const QString id = ds.Str("ID");
     ds.Close();
-    // Walked (the number order on SQLite): the same statements down the order's index.
-    QVariantList seekParams, countParams;
-    const QString before = SeekCondition(keys, values, id, TSeek::Before, &seekParams);
-    QString count = WalkSeek(values, true, before, seekParams, countParams);
-    if (count.isEmpty()) {
-        countParams = params + seekParams;
-        count = WithCondition(sql, before);
+    // The number of rows before it and the rows from (or after) a row on: read down the number
+    // order's index, counted from the list's kept positions and read by the index's ranges;
+    // otherwise by the list's statement with a seek condition.
+    qint64 n = -1;
+    std::function<QString(const QVariantList&, const QString&, TSeek, QVariantList&)> rowsFrom;
+    if (walking_) {
+        const TIndexedOrder o = NumberOrder();
+        n = positions_.RowsBefore(o, values, id);
+        rowsFrom = [o](const QVariantList& v, const QString& rowId, TSeek seek, QVariantList& p) {
+            return o.RowsFrom("*", v, rowId, seek, p);
+        };
+    } else {
+        QVariantList countParams = params;
+        const QString before = SeekCondition(keys, values, id, TSeek::Before, &countParams);
+        QString count = WithCondition(sql, before);
         count = "SELECT COUNT(*)" + count.mid(8, count.lastIndexOf(" ORDER BY ") - 8);
+        const QVariant counted = QueryValue(count, countParams, Model->Tag);
+        if (counted.isValid()) n = counted.toLongLong();
+        rowsFrom = [sql, params, keys](const QVariantList& v, const QString& rowId, TSeek seek,
+                                       QVariantList& p) {
+            QVariantList condParams;
+            const QString cond = SeekCondition(keys, v, rowId, seek, &condParams);
+            p << params << condParams;
+            return WithCondition(sql, cond);
+        };
     }
-    const QVariant n = QueryValue(count, countParams, Model->Tag);
-    if (!n.isValid()) return -1;
-    // The rows from (or after) a row on, by a seek.
-    auto rowsFrom = [this, sql, params, keys](const QVariantList& v, const QString& rowId,
-                                              TSeek seek, QVariantList& p) {
-        QVariantList condParams;
-        const QString cond = SeekCondition(keys, v, rowId, seek, &condParams);
-        const QString walked = WalkSeek(v, false, cond, condParams, p);
-        if (!walked.isEmpty()) return walked;
-        p << params << condParams;
-        return WithCondition(sql, cond);
-    };
+    if (n < 0) return -1;
     QVariantList pageParams;
     const QString from = rowsFrom(values, id, TSeek::From, pageParams);
-    const int row = Model->ShowPosition(n.toLongLong(), from, pageParams);
+    const int row = Model->ShowPosition(n, from, pageParams);
     Model->RowsAfter = [keys, rowsFrom](const TSqlRow& last, QVariantList& p) {
         QVariantList v;
         for (const TOrderKey& k : keys) v << last.Value(k.column);

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "core/forms/ListWindow.h"
+#include "orders/IndexedOrder.h"
 #include "orders/OrderRecord.h"
 
 class QComboBox;
@@ -98,28 +99,25 @@ protected:
 
 private:
     bool ClientPageFilters() const;
+    // The list's conditions (after WHERE) as ListQuery composes them, with their values.
+    QString ListWhere(QVariantList& params) const;
     // The SELECT of the list's page reads (ListQuery, or on SQLite its rows read down the number
-    // order's index register by register where that is quicker), with its values.
+    // order's index where that is quicker), with its values.
     QString PageQuery(QVariantList& params);
-    bool WalksNumberOrder() const;
-    QStringList KindRegisters();
-    // The conditions of the walk but the register's, as tested on the rows read.
-    QString WalkConditions(QVariantList& params) const;
-    // The walk's SELECT of the rows from a row of the list on, or (before) of the number of
-    // those before it: the row's register by a range of its index from the row's year and number
-    // with the seek's condition, and every register after it (or before it) whole. Empty when
-    // the list is not walked or the row has no register, year or number.
-    QString WalkSeek(const QVariantList& key, bool before, const QString& seek,
-                     const QVariantList& seekParams, QVariantList& params) const;
-    bool walking_ = false;          // the model's query walks the number order
-    QStringList walkRegisters_;     // its registers, in the engine's order
+    bool WalksNumberOrder();
+    // The list read down the number order's index.
+    TIndexedOrder NumberOrder() const;
+    bool walking_ = false;         // the model's query reads down the number order's index
+    QString numberIndex_;          // that index, when the database has it
+    QString upperNumberIndex_;     // the numbers' upper-case index, when the database has it
+    bool numberIndexRead_ = false; // looked for since the window was shown
+    TKeptPositions positions_;     // of the list read down that index
     // The firms and towns of the period's documents for their drop-downs, read when a list first
     // drops down after the window is shown.
     void FillFirms();
     void FillTowns();
     bool firmsRead_ = false;
     bool townsRead_ = false;
-    QSet<QString> registerHasKind_;  // the registers found holding documents of the list's kind
     QString SearchField() const;
     int LocateFar(const QString& field, const QString& text);
     QTimer locateTimer_;

@@ -23,6 +23,7 @@
 #include "core/Settings.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/DropDownCombo.h"
 #include "core/forms/LinkLabel.h"
 #include "orders/OrderListOps.h"
 #include "orders/OrderLists.h"
@@ -118,14 +119,19 @@ TFzamz::TFzamz(QWidget* parent) : TPeriodListWindow("CBOKOF", 5, true, parent) {
     CBidx->addItems({"Data wyst.", "Nr Zamówienia", "Data realizacji", "Dostawca", "Do zamówienia",
                      "Wystawił", "Faktura", "Rejestr zakupu"});
     FilterBar->insertWidget(2, CBidx);
-    FilterBar->addWidget(new QLabel("Dostawca", this));
-    CBkl = new QComboBox(this);
-    CBkl->setObjectName("CBkl");
-    FilterBar->addWidget(CBkl);
-    FilterBar->addWidget(new QLabel("Do zam.", this));
-    CBzam = new QComboBox(this);
-    CBzam->setObjectName("CBzam");
-    FilterBar->addWidget(CBzam);
+    // The suppliers and the "Do zam." values of the live orders, read once when the user first
+    // comes to either box (a distinct list of every order's values costs more than the list's
+    // page).
+    for (auto [combo, name, label] : {std::tuple{&CBkl, "CBkl", "Dostawca"},
+                                      std::tuple{&CBzam, "CBzam", "Do zam."}}) {
+        FilterBar->addWidget(new QLabel(label, this));
+        auto* c = new TDropDownCombo(this);
+        c->AtFirstUse = [this] { FillFilters(); };
+        c->setObjectName(name);
+        c->addItem(QString());
+        *combo = c;
+        FilterBar->addWidget(c);
+    }
     FilterBar->addStretch(1);
     TabC = new QTabBar(this);
     TabC->setObjectName("TabC");
@@ -178,22 +184,27 @@ TFzamz::TFzamz(QWidget* parent) : TPeriodListWindow("CBOKOF", 5, true, parent) {
 }
 
 void TFzamz::FormShow() {
-    if (CBkl->count() == 0) {
-        for (auto [combo, col] : {std::pair{CBkl, "Alias"}, {CBzam, "DkursD"}}) {
-            combo->addItem(QString());
-            TDataSet ds;
-            if (OpenQuery(ds, "SELECT DISTINCT " + QString(col) + " FROM " + Tab("zamz") +
-                                  " WHERE Anul <> 'T' ORDER BY " + col))
-                for (int n = 0; !ds.Eof() && n < 2000; ds.Next(), ++n)
-                    if (!ds.Field(0).toString().isEmpty()) combo->addItem(ds.Field(0).toString());
-        }
-    }
     Refresh();
     DBG->setFocus();
 }
 
+void TFzamz::FillFilters() {
+    if (filtersRead_) return;
+    filtersRead_ = true;
+    for (auto [combo, col] : {std::pair{CBkl, "Alias"}, {CBzam, "DkursD"}}) {
+        TDataSet ds;
+        if (OpenQuery(ds, "SELECT DISTINCT " + QString(col) + " FROM " + Tab("zamz") +
+                              " WHERE Anul <> 'T' ORDER BY " + col))
+            for (int n = 0; !ds.Eof() && n < 2000; ds.Next(), ++n)
+                if (!ds.Field(0).toString().isEmpty()) combo->addItem(ds.Field(0).toString());
+    }
+}
+
 QString TFzamz::ListQuery(QVariantList& p) const {
-    QString sql = "SELECT * FROM " + Tab("zamz") + " WHERE Anul <> 'T'";
+    // The grid's columns, the order's keys and the ID: a page reads no other of the order's
+    // columns (its notes and addresses are read for the current row only).
+    QString sql = "SELECT ID, Typ, Dwy, NrR, Tpl, Alias, Wart, Wal, NB, DkursD, OsWy, UZ, Fak, NrK, "
+                  "DWyK, Rej, Rok, Nr FROM " + Tab("zamz") + " WHERE Anul <> 'T'";
     const int tab = TabC->currentIndex();
     if (tab < 3) {
         sql += " AND Typ = ?";

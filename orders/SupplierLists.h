@@ -62,6 +62,10 @@ protected:
     void OperationClick(const QString& code) override;
     void DefaultAction(const QString& id) override;
     void AddClick() override { NewOrder("ZAZ"); }
+
+private:
+    void FillFilters();
+    bool filtersRead_ = false;
 };
 
 class TFWys : public TPeriodListWindow {

@@ -382,8 +382,8 @@ TEST_P(OrderListSearch, MovesToTheFirstRowInTheListsOrderAndNeverNarrows) {
 
 // The pages of both lists hold the rows of the list's one statement in its order, whichever way
 // they are read (on SQLite the orders' number order over a long period without filters is read
-// down its index register by register), and each row found by its number: several registers (one of lower case, an empty one, none, one of
-// the other kind between them), years, numbers repeated in months of one year, every state,
+// down its index), and each row found by its number: several registers (one of lower case, an
+// empty one, none, one of the other kind between them), years, numbers repeated in months of one year, every state,
 // cancelled and out-of-period rows; each state tab over this year, since the start, this month,
 // and with a firm chosen.
 TEST_P(OrderListSearch, PagesHoldTheRowsOfTheOneStatementInItsOrder) {
@@ -468,7 +468,7 @@ TEST_P(OrderListSearch, PagesHoldTheRowsOfTheOneStatementInItsOrder) {
                 for (int r = 0; r < l->Model->rowCount(); ++r) got << l->Model->Id(r);
                 EXPECT_EQ(got, want);
                 if (GetParam() == Engine::SQLite) {
-                    EXPECT_EQ(l->Model->Sql().contains("UNION ALL"), c.walked && l == orders);
+                    EXPECT_EQ(l->Model->Sql().contains("INDEXED BY"), c.walked && l == orders);
                 }
                 QApplication::processEvents();  // the caption's count
                 EXPECT_TRUE(l->windowTitle().endsWith("[" + QString::number(want.size()) + "]"))
@@ -492,6 +492,108 @@ TEST_P(OrderListSearch, PagesHoldTheRowsOfTheOneStatementInItsOrder) {
             }
         l->hide();
     }
+}
+
+// The number search over a list of a few thousand rows (on SQLite read down the number order's
+// index, the rows before a far row counted from the list's kept positions): the row of a near, a
+// far and the last number, of a few or many numbers beginning with the text (the current row
+// staying for an absent one), each at its place among the rows of the list's one statement, the
+// rows after it read on in the order; once more after an order saved at the top of the list,
+// which moves every row down by one.
+TEST_P(OrderListSearch, AFarNumberIsFoundAtItsPlaceWhereverItLies) {
+    RegisterOrdersScreens();
+    const QString y = QString::number(QDate::currentDate().year());
+    const QString y1 = QString::number(QDate::currentDate().year() - 1);
+    {
+        Transaction tx;
+        ASSERT_TRUE(tx.Started());
+        for (int i = 0; i < 2600; ++i) {
+            // Two registers, the numbers of each month from 1, the states in turn, a few cancelled.
+            const QString rej = i < 300 ? "ABC" : "ZAS";
+            const int month = 1 + i % 12, nr = 1 + i / 12;
+            ASSERT_EQ(InsertRow("zams", {{"ID", QString("Z%1").arg(i, 5, 10, QChar('0'))},
+                                         {"Ro", QString("z")}, {"Stan", 1 + i % 4},
+                                         {"Rej", rej}, {"Rok", y}, {"Nr", nr},
+                                         {"Mc", QString("%1").arg(month, 2, 10, QChar('0'))},
+                                         {"DWy", y + QString("%1").arg(month, 2, 10, QChar('0')) + "10"},
+                                         {"NrR", QString("%1/%2/%3").arg(rej).arg(nr).arg(month)},
+                                         {"Alias", QString("ALFA")}, {"Akt", QString("T")},
+                                         {"Anul", QString(i % 97 == 5 ? "T" : "N")}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
+    auto* orders = EnsureForm<TFzams>();
+    orders->CBok->setCurrentIndex(5);  // this year: read down the number order on SQLite
+    emit orders->CBok->activated(5);
+    orders->CBidx->setCurrentIndex(0);
+    orders->show();
+    QApplication::processEvents();
+    struct Case {
+        int tab;
+        const char* typed;
+        bool found;
+    };
+    const Case cases[] = {
+        {3, "zas/216/", true},  {3, "ZAS/150/", true}, {3, "ZAS/30/1", true}, {3, "ZAS/26/1", true},
+        {3, "ABC/3/", true},    {3, "ABC/1/1", true},  {3, "ZAS/999", false}, {0, "ZAS/120/", true},
+        {0, "ABC/2/2", true},   {1, "ZAS/27/", true},  {2, "abc/5/", true},   {0, "ZAS/30/3", false},
+        {3, "ZAS/1", true},     {0, "zas/1", true},  // more than a thousand numbers begin so
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            ASSERT_EQ(InsertRow("zams", {{"ID", QString("N1")}, {"Ro", QString("z")}, {"Stan", 1},
+                                         {"Rej", QString("ABC")}, {"Rok", y}, {"Nr", 999},
+                                         {"DWy", y + "0601"}, {"NrR", QString("ABC/999/6")},
+                                         {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        // A last year's order, outside the period, changes nothing.
+        if (pass == 1)
+            ASSERT_EQ(InsertRow("zams", {{"ID", QString("N2")}, {"Ro", QString("z")}, {"Stan", 1},
+                                         {"Rej", QString("ABC")}, {"Rok", y1}, {"Nr", 1},
+                                         {"DWy", y1 + "0601"}, {"NrR", QString("ABC/1/1")},
+                                         {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + ", tab " + std::to_string(c.tab) + ", pass " +
+                         std::to_string(pass));
+            orders->Esz->clear();
+            orders->TabC->setCurrentIndex(c.tab);
+            orders->Refresh();
+            if (GetParam() == Engine::SQLite)
+                EXPECT_TRUE(orders->Model->Sql().contains("INDEXED BY"));
+            QVariantList p;
+            TDataSet ds;
+            ASSERT_TRUE(OpenQuery(ds, orders->ListQuery(p), p)) << S(LastExecError);
+            QStringList all;
+            QString want;
+            for (; !ds.Eof(); ds.Next()) {
+                all << ds.Str("ID");
+                if (want.isEmpty() && ds.Str("NrR").startsWith(c.typed, Qt::CaseInsensitive))
+                    want = ds.Str("ID");
+            }
+            ASSERT_EQ(!want.isEmpty(), c.found);
+            const QString before = orders->CurrentId();
+            orders->Esz->setText(c.typed);
+            orders->LocateSearchText();
+            if (!c.found) {
+                EXPECT_EQ(S(orders->CurrentId()), S(before)) << "the row stays";
+                continue;
+            }
+            ASSERT_EQ(S(orders->CurrentId()), S(want));
+            EXPECT_EQ(orders->CurrentRow(), all.indexOf(want));
+            const int at = orders->CurrentRow();
+            for (int r = at; r < all.size() && r < at + 300; ++r) {
+                if (r >= orders->Model->rowCount() && orders->Model->canFetchMore({}))
+                    orders->Model->fetchMore({});
+                ASSERT_LT(r, orders->Model->rowCount());
+                ASSERT_EQ(S(orders->Model->Id(r)), S(all[r])) << r;
+            }
+        }
+    }
+    orders->Esz->clear();
+    orders->hide();
 }
 
 // An order saved (on another workstation) in a register that held only offers when the list was
@@ -577,6 +679,106 @@ TEST_P(OrderListSearch, FirmsAndTownsAreReadWhenTheirListDropsDown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderListSearch, AllEngines(), EngineNamer());
+
+// The supplier orders list on every engine, over pages of two rows: for each order choice and
+// state tab, and with a supplier's beginning typed, its pages hold the rows of the list's own
+// statement of every column in its order; the supplier and "Do zam." boxes are read when the
+// user first comes to them, once.
+class SupplierListSearch : public OrdersTest {
+  protected:
+    void SetUp() override {
+        OrdersTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        CreateFirmTestTables({"zamz", "zamzy"});
+        RegisterOrdersScreens();
+    }
+};
+
+TEST_P(SupplierListSearch, PagesHoldTheRowsOfTheListsStatementAndTheFiltersAreReadAtFirstUse) {
+    const QString y = QString::number(QDate::currentDate().year());
+    const struct {
+        const char *id, *typ, *alias, *dwy, *tpl, *dkursd, *anul;
+        int nr;
+    } rows[] = {
+        {"D1", "1", "BETA", "0105", "0110", "ZAS/1", "N", 1},
+        {"D2", "2", "alfa", "0105", nullptr, nullptr, "N", 2},
+        {"D3", "1", "Alfa", "0301", "0302", "ZAS/2", "N", 3},
+        {"D4", "3", "GAMMA", "0401", "0402", nullptr, "N", 4},
+        {"D5", "1", "BETA", "0402", nullptr, "ZAS/1", "T", 5},  // cancelled
+        {"D6", "1", "alfa", "0403", "0403", nullptr, "N", 6},
+        {"D7", "2", "Zeta", "0404", nullptr, "ZAS/3", "N", 7},
+    };
+    for (const auto& r : rows) {
+        Row row{{"ID", QString(r.id)}, {"Ro", QString("ZAZ")}, {"Typ", QString(r.typ)},
+                {"Rej", QString("ZAZ")}, {"Rok", y}, {"Nr", r.nr},
+                {"NrR", "ZAZ/" + QString::number(r.nr)}, {"Dwy", y + r.dwy},
+                {"Alias", QString(r.alias)}, {"Wart", 10.0 * r.nr}, {"Akt", QString("T")},
+                {"Anul", QString(r.anul)}, {"Wers", 0}};
+        if (r.tpl) row << std::pair{QString("Tpl"), QVariant(y + r.tpl)};
+        if (r.dkursd) row << std::pair{QString("DkursD"), QVariant(QString(r.dkursd))};
+        ASSERT_EQ(InsertRow("zamz", row), 1) << S(LastExecError);
+    }
+    auto* l = EnsureForm<TFzamz>();
+    l->Model->PageSize = 2;
+    l->CBok->setCurrentIndex(5);
+    emit l->CBok->activated(5);
+    l->show();
+    QApplication::processEvents();
+    auto items = [](QComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(items(l->CBkl), QStringList({""}));
+    EXPECT_EQ(items(l->CBzam), QStringList({""}));
+    for (int order = 0; order < l->CBidx->count(); ++order)
+        for (int tab = 0; tab < 4; ++tab)
+            for (const QString typed : {QString(), QString("al")}) {
+                SCOPED_TRACE("order " + std::to_string(order) + ", tab " + std::to_string(tab) +
+                             ", typed " + S(typed));
+                l->CBidx->setCurrentIndex(order);
+                l->TabC->setCurrentIndex(tab);
+                l->Esz->setText(typed);
+                l->ApplySearch();
+                QVariantList p;
+                QString plain = l->ListQuery(p);
+                plain = "SELECT *" + plain.mid(plain.indexOf(" FROM "));
+                TDataSet ds;
+                ASSERT_TRUE(OpenQuery(ds, plain, p)) << S(LastExecError);
+                QStringList want;
+                for (; !ds.Eof(); ds.Next()) want << ds.Str("ID");
+                while (l->Model->canFetchMore({})) l->Model->fetchMore({});
+                QStringList got;
+                for (int r = 0; r < l->Model->rowCount(); ++r) got << l->Model->Id(r);
+                EXPECT_EQ(got, want);
+                if (order == 3 && tab == 3) {
+                    got.sort();
+                    EXPECT_EQ(got, typed.isEmpty() ? QStringList({"D1", "D2", "D3", "D4", "D6", "D7"})
+                                                   : QStringList({"D2", "D3", "D6"}));
+                }
+            }
+    l->Esz->clear();
+    // The boxes are read when the user comes to one of them, the typed supplier kept.
+    l->CBkl->showPopup();
+    l->CBkl->hidePopup();
+    // (the server's collation takes "alfa" and "Alfa" for one supplier)
+    QStringList firms = items(l->CBkl).join('\n').toLower().split('\n');
+    firms.removeDuplicates();
+    firms.sort();
+    EXPECT_EQ(firms, QStringList({"", "alfa", "beta", "gamma", "zeta"}));
+    EXPECT_EQ(items(l->CBzam), QStringList({"", "ZAS/1", "ZAS/2", "ZAS/3"}));
+    l->CBzam->showPopup();
+    l->CBzam->hidePopup();
+    EXPECT_EQ(items(l->CBzam), QStringList({"", "ZAS/1", "ZAS/2", "ZAS/3"}));
+    l->CBkl->setCurrentIndex(items(l->CBkl).indexOf("BETA"));
+    emit l->CBkl->activated(l->CBkl->currentIndex());
+    QStringList got;
+    for (int r = 0; r < l->Model->rowCount(); ++r) got << l->Model->Id(r);
+    EXPECT_EQ(got, QStringList({"D1"}));
+    l->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SupplierListSearch, AllEngines(), EngineNamer());
 
 }  // namespace
 }  // namespace trovela::test

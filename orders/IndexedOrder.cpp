@@ -1,0 +1,196 @@
+#include "orders/IndexedOrder.h"
+
+#include <algorithm>
+
+#include "core/Db.h"
+#include "core/WriteLog.h"
+
+namespace trovela {
+
+namespace {
+
+using Part = std::pair<QString, QVariantList>;
+
+// The rows from (or after) a row of the order as parts that each keep one range of the order's
+// index: the row's equal keys, then one key beyond its value (a null and the values below it
+// apart, so that neither part reads the other's entries), the ID last.
+QList<Part> SeekParts(const QList<TOrderKey>& keys, const QVariantList& values, const QString& id,
+                      TSeek seek) {
+    QList<Part> parts;
+    QString ties;
+    QVariantList tieParams;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString& c = keys[i].column;
+        const QVariant v = values.value(i);
+        const bool null = v.isNull() || !v.isValid();
+        const bool smaller = (seek == TSeek::Before) != keys[i].desc;
+        if (null) {
+            if (!smaller) parts << Part{ties + c + " IS NOT NULL", tieParams};
+        } else if (smaller) {
+            parts << Part{ties + c + " IS NULL", tieParams};
+            parts << Part{ties + c + " < ?", QVariantList(tieParams) << v};
+        } else {
+            parts << Part{ties + c + " > ?", QVariantList(tieParams) << v};
+        }
+        ties += null ? c + " IS NULL AND " : c + " = ? AND ";
+        if (!null) tieParams << v;
+    }
+    const char* op = seek == TSeek::Before ? "<" : seek == TSeek::From ? ">=" : ">";
+    parts << Part{ties + "ID " + op + " ?", QVariantList(tieParams) << id};
+    return parts;
+}
+
+bool IsNumber(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double: return true;
+        default: return false;
+    }
+}
+
+// Two stored values as SQLite orders them: nulls first, then numbers, then texts by their UTF-8
+// bytes (the order's columns carry no collation).
+int CompareStored(const QVariant& a, const QVariant& b) {
+    const bool an = a.isNull() || !a.isValid(), bn = b.isNull() || !b.isValid();
+    if (an || bn) return an == bn ? 0 : an ? -1 : 1;
+    if (IsNumber(a) != IsNumber(b)) return IsNumber(a) ? -1 : 1;
+    if (IsNumber(a)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const QByteArray x = a.toString().toUtf8(), y = b.toString().toUtf8();
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// Where one row lies against another in the order: -1 before it, 0 the same row, 1 after it.
+int CompareRows(const QList<TOrderKey>& keys, const QVariantList& a, const QString& aId,
+                const QVariantList& b, const QString& bId) {
+    for (int i = 0; i < keys.size(); ++i) {
+        const int c = CompareStored(a.value(i), b.value(i));
+        if (c != 0) return keys[i].desc ? -c : c;
+    }
+    return CompareStored(aId, bId);
+}
+
+QString KeyColumns(const QList<TOrderKey>& keys) {
+    QString cols;
+    for (const TOrderKey& k : keys) cols += k.column + ", ";
+    return cols + "ID";
+}
+
+// The database's state as other connections left it: its connection and what SQLite says of
+// their commits; "" when it cannot be told.
+QString DatabaseStamp(int tag) {
+    const quint64 generation = ConnectionGeneration(tag);
+    if (generation == 0) return {};
+    const QVariant v = QueryValue("SELECT data_version FROM pragma_data_version", {}, tag);
+    return v.isValid() ? QString::number(generation) + ':' + v.toString() : QString();
+}
+
+}  // namespace
+
+QString TIndexedOrder::OrderBy() const {
+    QString order = " ORDER BY ";
+    for (const TOrderKey& k : keys) order += k.column + (k.desc ? " DESC, " : ", ");
+    return order + "ID";
+}
+
+QString TIndexedOrder::RowsFrom(const QString& columns, const QVariantList& values,
+                                const QString& id, TSeek seek, QVariantList& p) const {
+    QStringList selects;
+    for (const Part& part : SeekParts(keys, values, id, seek)) {
+        selects << "SELECT " + columns + " FROM " + from + " WHERE (" + where + ") AND " + part.first;
+        p << params << part.second;
+    }
+    return selects.join(" UNION ALL ") + OrderBy();
+}
+
+void TKeptPositions::Forget() {
+    list_.clear();
+    positions_.clear();
+    complete_ = false;
+}
+
+bool TKeptPositions::StillTrue(const TIndexedOrder& list, const QString& text) {
+    const QString stamp = DatabaseStamp(list.tag);
+    QList<TOwnWrite> writes;
+    if (!stamp.isEmpty() && text == list_ && stamp == stamp_ &&
+        OwnWritesSince(ownWrites_, writes, list.tag) && writes.isEmpty())
+        return true;
+    Forget();
+    list_ = text;
+    stamp_ = stamp;
+    ownWrites_ = OwnWriteCount(list.tag);
+    return !stamp.isEmpty();
+}
+
+bool TKeptPositions::ReadNext(const TIndexedOrder& list) {
+    QVariantList p;
+    QString sql;
+    if (positions_.isEmpty()) {
+        sql = "SELECT " + KeyColumns(list.keys) + " FROM " + list.from + " WHERE " + list.where +
+              list.OrderBy() + " LIMIT 1";
+        p = list.params;
+    } else {
+        const Position& last = positions_.last();
+        sql = list.RowsFrom(KeyColumns(list.keys), last.values, last.id, TSeek::From, p) +
+              " LIMIT 1 OFFSET ?";
+        p << PositionStep;
+    }
+    TDataSet ds(list.tag);
+    if (!OpenQuery(ds, sql, p)) return false;
+    if (ds.Eof()) {
+        complete_ = true;
+        return true;
+    }
+    Position next;
+    for (const TOrderKey& k : list.keys) next.values << ds.Field(k.column);
+    next.id = ds.Str("ID");
+    positions_ << next;
+    return true;
+}
+
+qint64 TKeptPositions::RowsBefore(const TIndexedOrder& list, const QVariantList& values,
+                                  const QString& id) {
+    QString text = QString::number(list.tag) + '\n' + list.from + '\n' + list.where + list.OrderBy();
+    for (const QVariant& v : list.params) text += '\n' + QString::number(v.typeId()) + ':' + v.toString();
+    const auto after = [&](const Position& p) {
+        return CompareRows(list.keys, p.values, p.id, values, id) > 0;
+    };
+    qint64 counted = -1;
+    if (StillTrue(list, text)) {
+        // The positions read on down to the first one past the row.
+        while (!complete_ && (positions_.isEmpty() || !after(positions_.last())))
+            if (!ReadNext(list)) return -1;
+        const auto past = std::find_if(positions_.begin(), positions_.end(), after);
+        const qint64 at = qint64(past - positions_.begin()) - 1;
+        if (at >= 0) {
+            // The rows from that position on, up to a step of them, that lie before the row.
+            const Position& from = positions_[at];
+            QVariantList p;
+            const QString rows = list.RowsFrom(KeyColumns(list.keys), from.values, from.id,
+                                               TSeek::From, p);
+            p << PositionStep;
+            const QString before = SeekCondition(list.keys, values, id, TSeek::Before, &p);
+            const QVariant n = QueryValue("SELECT COUNT(*) FROM (" + rows + " LIMIT ?) WHERE " + before,
+                                          p, list.tag);
+            if (!n.isValid()) return -1;
+            // A whole step short of the row, or none before a row other than the position's:
+            // the row is not where the positions say (not in the list); counted below.
+            if (n.toLongLong() < PositionStep && (n.toLongLong() > 0 || from.id == id))
+                counted = at * PositionStep + n.toLongLong();
+        }
+    }
+    if (counted >= 0) return counted;
+    QVariantList p = list.params;
+    const QString before = SeekCondition(list.keys, values, id, TSeek::Before, &p);
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM " + list.from + " WHERE (" + list.where +
+                                      ") AND " + before,
+                                  p, list.tag);
+    return n.isValid() ? n.toLongLong() : -1;
+}
+
+}  // namespace trovela
