@@ -635,6 +635,46 @@ int ShowOrderedRow(TSqlRowModel& model, const TOrderedList& list, const QVariant
     return model.RowOfId(id, model.rowCount());
 }
 
+int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QString& field,
+                   const QString& text) {
+    const QString sql = model.Sql();
+    const QVariantList params = model.Params();
+    const int orderAt = int(sql.lastIndexOf(" ORDER BY "));
+    if (orderAt < 0 || !sql.startsWith("SELECT ")) return -1;
+    const QString where = sql.left(orderAt), order = sql.mid(orderAt);
+    QVariantList firstParams = params;
+    const QString starts = StartsWithCI(field, text, firstParams, model.Tag);
+    TDataSet ds(model.Tag);
+    if (!OpenQuery(ds, "SELECT TOP 1 " + where.mid(7) + " AND " + starts + order, firstParams) ||
+        ds.Eof())
+        return -1;
+    QVariantList values;
+    for (const TOrderKey& k : keys) values << ds.Field(k.column);
+    const QString id = ds.Str("ID");
+    ds.Close();
+    QVariantList countParams = params;
+    const QString before = SeekCondition(keys, values, id, TSeek::Before, &countParams);
+    const QVariant n = QueryValue("SELECT COUNT(*)" + where.mid(where.indexOf(" FROM ")) +
+                                      " AND " + before,
+                                  countParams, model.Tag);
+    if (!n.isValid()) return -1;
+    // The rows from it on, and after the last row read, by seeks on the order.
+    auto rowsFrom = [keys, where, order, params](const QVariantList& v, const QString& rowId,
+                                                 TSeek seek, QVariantList& p) {
+        p << params;
+        return where + " AND " + SeekCondition(keys, v, rowId, seek, &p) + order;
+    };
+    QVariantList pageParams;
+    const QString from = rowsFrom(values, id, TSeek::From, pageParams);
+    const int row = model.ShowPosition(n.toLongLong(), from, pageParams);
+    model.RowsAfter = [keys, rowsFrom](const TSqlRow& last, QVariantList& p) {
+        QVariantList v;
+        for (const TOrderKey& k : keys) v << last.Value(k.column);
+        return rowsFrom(v, last.Str("ID"), TSeek::After, p);
+    };
+    return row >= 0 && model.Id(row) == id ? row : model.RowOfId(id, model.rowCount());
+}
+
 // --- Rows --------------------------------------------------------------------------------------
 
 QVariant TSqlRow::Value(const QString& field) const {
