@@ -244,9 +244,11 @@ QString TypedCode(TFInw* w) {
     for (; !ds.Eof(); ds.Next()) codes << ds.Str("Kod");
     return codes.isEmpty() ? QString() : codes[codes.size() * 3 / 4];
 }
+// The lines as they open in the code order, the search box empty.
 void EmptySearch(TFInw* w) {
     w->EszL->clear();
     if (w->CBidx->currentIndex() != 1) PickOrder(w, 1);
+    w->LoadLines();
     w->DBGp->selectRow(0);
     bench::ProcessAndPaint(w);
 }
