@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "bench/FirmData.h"
+#include "bench/ListClicks.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -38,26 +39,15 @@ namespace {
 // (its number in its ID) gives a pro-forma when n % 10 is 0, a reservation when n % 40 is 1 and
 // an export invoice when n % 40 is 2, each a copy of its header under an ID of its own with the
 // copies of its lines; a definition takes the invoices with n % 10 = 3 as issued from it.
-class DocListsFirm {
+class DocListsFirm : public bench::TListBenchFirm {
   public:
     DocListsFirm() : scale_(bench::BenchScale::FromEnv()) {
-        bench::OpenBenchFirmCopy(dm_, dir_.path());
-        CurrentUserAlias = "bench";
-        CurrentUserLevel = 5;
-        SetUiBackend(std::make_unique<bench::TNobodyUi>());
-        kontrol_ = std::make_unique<TFkontrol>();
-        Fkontrol = kontrol_.get();
         const QString f = Tab("faktury"), sp = Tab("spec"), dk = Tab("dok"), cy = Tab("fakturycyk");
         const QString n = "CAST(substr(ID, 3) AS INTEGER)", ln = "CAST(substr(IDf, 3) AS INTEGER)";
         const QString header =
             "Rok, Mc, DWy, DSp, Tpl, Wart, Zap, Alias, IDk, Akt, Anul, Wers, UZ";
         Transaction tx;
-        auto exec = [](const QString& sql) {
-            if (!ExecSql(sql)) {
-                std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(LastExecError));
-                std::abort();
-            }
-        };
+        const auto exec = [](const QString& sql) { bench::ExecOrAbort(sql); };
         // Pro-formas: every third realised into the invoice it was made from.
         exec("INSERT INTO " + f + " (ID, Typ, Rej, NrR, Nr, RejPRO, Wal, WWart, " + header +
              ") SELECT 'P' || ID, 'PRO', 'PRO', 'PRO/' || Nr || '/' || Rok || '/' || Mc, Nr, "
@@ -114,202 +104,35 @@ class DocListsFirm {
         exec("UPDATE " + f + " SET Defn = 'FC.' || ((" + n + " / 10) % " +
              QString::number(definitions) + ") WHERE Typ = 'VAT' AND " + n + " % 10 = 3");
         if (!tx.Commit()) std::abort();
-        exec("ANALYZE");
-        session_ = std::make_unique<Tdane>();
-        dane = session_.get();
-        session_->LoadSettings();
-    }
-    ~DocListsFirm() {
-        DestroyForms();
-        dane = nullptr;
-        session_.reset();
-        Fkontrol = nullptr;
-        kontrol_.reset();
-        dm_.Close();
-        if (DM1 == &dm_) DM1 = nullptr;
+        StartSession();
     }
     int Proformas() const { return scale_.documents / 10; }
     int definitions = 0;
 
   private:
     bench::BenchScale scale_;
-    QTemporaryDir dir_;
-    TDM1 dm_;
-    std::unique_ptr<TFkontrol> kontrol_;
-    std::unique_ptr<Tdane> session_;
 };
 
-DocListsFirm& Firm() {
-    static DocListsFirm* firm = [] {
-        auto* f = new DocListsFirm;
-        bench::AtBenchEnd([f] { delete f; });
-        return f;
-    }();
-    return *firm;
-}
+DocListsFirm& Firm() { return bench::FirmOnce<DocListsFirm>(); }
 
-// The window of the kind for the click cases, made once for the run and shown with the focus in
-// its grid.
 template <class Window>
 Window* Shown() {
     Firm();
-    static Window* w = [] {
-        auto* made = new Window;
-        bench::AtBenchEnd([made] { delete made; });
-        return made;
-    }();
-    if (!w->isVisible()) {
-        w->show();
-        bench::ProcessAndPaint(w);
-    }
-    w->DBG->setFocus();
-    return w;
+    return bench::ShownOnce<Window>();
 }
 
-template <class Window>
-std::unique_ptr<QWidget> NewWindow() {
-    return std::make_unique<Window>();
-}
-
-// Opening the list again (the window made once for the run): shown, the first page, the current
-// row's details below it, the paint, the caption's count.
-template <class Window>
-void ClickOpen(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    w->hide();
-    bench::RunWindowOpens(st, w);
-}
-template <class Window>
-void BareOpen(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    w->hide();
-    bench::RunBareWindowOpens(st, w);
-}
-
-// The first opening of a run: the window made as well.
-template <class Window>
-void ClickFirstOpen(benchmark::State& st) {
-    Firm();
-    bench::RunFirstOpens(st, NewWindow<Window>);
-}
-template <class Window>
-void BareFirstOpen(benchmark::State& st) {
-    Firm();
-    bench::RunBareFirstOpens(st, NewWindow<Window>);
-}
-
-// The cursor one row down (and back up at the end of the page): the row's lines, its client or
-// note (the definition's recipients and lines), the paint.
-template <class Window>
-void ClickCursorDown(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    bench::RunCursorMoves(st, w, w->DBG);
-}
-template <class Window>
-void BareCursorDown(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    bench::RunBareCursorMoves(st, w, w->DBG);
-}
-
-// The order chosen in its combo, round its entries as the user picks them: the list read in
-// that order, the current row's details, the paint, the caption's count.
-template <class Window>
-void PickOrder(Window* w, int order) {
-    w->CBidx->setCurrentIndex(order);
-    emit w->CBidx->activated(order);
-}
-template <class Window>
-void ClickOrder(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    int order = w->CBidx->currentIndex();
-    for (auto _ : st) {
-        order = (order + 1) % w->CBidx->count();
-        PickOrder(w, order);
-        bench::ProcessAndPaint(w);
-    }
-    PickOrder(w, 0);
-    bench::ProcessAndPaint(w);
-}
-template <class Window>
-void BareOrder(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    PickOrder(w, 0);
-    bench::ProcessAndPaint(w);
-    QList<std::function<void()>> orders;
-    for (int o = 1; o <= w->CBidx->count(); ++o)
-        orders << [w, o] { PickOrder(w, o % w->CBidx->count()); };
-    const auto recorded = bench::StatementsOfClicks(w, orders);
-    bench::RunBareClicks(st, recorded);
-}
-
-// The search of a document list typed key by key: the list in the client order, the cursor on
-// the first document whose client begins with the text (the client of the document three
-// quarters down the list), the paint.
-QString TypedClient(TListWindow* w) {
-    QStringList clients;
-    TDataSet ds;
-    if (!OpenQuery(ds, w->Model->Sql(), w->Model->Params())) std::abort();
-    for (; !ds.Eof(); ds.Next()) clients << ds.Str("Alias");
-    return clients.isEmpty() ? QString() : clients[clients.size() * 3 / 4];
-}
-template <class Window>
-void ByClient(Window* w) {
-    w->Esz->clear();
-    if (w->CBidx->currentIndex() != 2) PickOrder(w, 2);
-    w->SelectRow(0);
-    bench::ProcessAndPaint(w);
-}
-template <class Window>
-void ClickKeystroke(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    ByClient(w);
-    bench::RunTypedKeys(
-        st, w, w->Esz, TypedClient(w), [w] { ByClient(w); }, [w] { return w->RowText("Alias"); },
-        [w] { return w->CurrentRow(); });
-    w->Esz->clear();
-    PickOrder(w, 0);
-    bench::ProcessAndPaint(w);
-}
-template <class Window>
-void BareKeystroke(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    ByClient(w);
-    bench::RunBareTypedKeys(st, w, w->Esz, TypedClient(w), [w] { ByClient(w); });
-    w->Esz->clear();
-    PickOrder(w, 0);
-    bench::ProcessAndPaint(w);
-}
-
-#define TROVELA_DOC_LIST_CLICKS(Name, Window)                                                     \
-    void BM_Click##Name##Open(benchmark::State& st) { ClickOpen<Window>(st); }                    \
-    BENCHMARK(BM_Click##Name##Open)->Unit(benchmark::kMillisecond)->UseRealTime();                \
-    void BM_Bare##Name##Open(benchmark::State& st) { BareOpen<Window>(st); }                      \
-    BENCHMARK(BM_Bare##Name##Open)->Unit(benchmark::kMillisecond)->UseRealTime();                 \
-    void BM_Click##Name##FirstOpen(benchmark::State& st) { ClickFirstOpen<Window>(st); }          \
-    BENCHMARK(BM_Click##Name##FirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();           \
-    void BM_Bare##Name##FirstOpen(benchmark::State& st) { BareFirstOpen<Window>(st); }            \
-    BENCHMARK(BM_Bare##Name##FirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();            \
-    void BM_Click##Name##CursorDown(benchmark::State& st) { ClickCursorDown<Window>(st); }        \
-    BENCHMARK(BM_Click##Name##CursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();          \
-    void BM_Bare##Name##CursorDown(benchmark::State& st) { BareCursorDown<Window>(st); }          \
-    BENCHMARK(BM_Bare##Name##CursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();           \
-    void BM_Click##Name##Order(benchmark::State& st) { ClickOrder<Window>(st); }                  \
-    BENCHMARK(BM_Click##Name##Order)->Unit(benchmark::kMillisecond)->UseRealTime();               \
-    void BM_Bare##Name##Order(benchmark::State& st) { BareOrder<Window>(st); }                    \
-    BENCHMARK(BM_Bare##Name##Order)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-#define TROVELA_DOC_LIST_SEARCH(Name, Window)                                                     \
-    void BM_Click##Name##Keystroke(benchmark::State& st) { ClickKeystroke<Window>(st); }          \
-    BENCHMARK(BM_Click##Name##Keystroke)->Unit(benchmark::kMillisecond)->UseManualTime();         \
-    void BM_Bare##Name##Keystroke(benchmark::State& st) { BareKeystroke<Window>(st); }            \
-    BENCHMARK(BM_Bare##Name##Keystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-TROVELA_DOC_LIST_CLICKS(ProformaList, TFfakturyPro)
-TROVELA_DOC_LIST_SEARCH(ProformaList, TFfakturyPro)
-TROVELA_DOC_LIST_CLICKS(RecurringList, TFCyklF)
-TROVELA_DOC_LIST_CLICKS(ReservationList, TFfakturyBu)
-TROVELA_DOC_LIST_CLICKS(ExportList, TFfakturyEx)
-TROVELA_DOC_LIST_SEARCH(ExportList, TFfakturyEx)
+// The clicks of each list; the search of the pro-forma and export lists typed in the client order
+// (the client of the document three quarters down the list).
+TROVELA_LIST_WINDOW_CLICKS(ProformaList, TFfakturyPro, 150)
+TROVELA_LIST_WINDOW_ORDERS(ProformaList, TFfakturyPro)
+TROVELA_LIST_WINDOW_SEARCH(ProformaList, TFfakturyPro, 2, "Alias")
+TROVELA_LIST_WINDOW_CLICKS(RecurringList, TFCyklF, 150)
+TROVELA_LIST_WINDOW_ORDERS(RecurringList, TFCyklF)
+TROVELA_LIST_WINDOW_CLICKS(ReservationList, TFfakturyBu, 150)
+TROVELA_LIST_WINDOW_ORDERS(ReservationList, TFfakturyBu)
+TROVELA_LIST_WINDOW_CLICKS(ExportList, TFfakturyEx, 150)
+TROVELA_LIST_WINDOW_ORDERS(ExportList, TFfakturyEx)
+TROVELA_LIST_WINDOW_SEARCH(ExportList, TFfakturyEx, 2, "Alias")
 
 // The definitions' detail tab switched between their lines and the invoices issued from them
 // (of the two months before and the month after today): the page's rows read, the paint.

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "bench/FirmData.h"
+#include "bench/ListClicks.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -33,38 +34,27 @@
 namespace trovela {
 namespace {
 
-void Exec(const QString& sql, const QVariantList& params = {}) {
-    if (!ExecSql(sql, params)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(LastExecError));
-        std::abort();
-    }
-}
+using bench::ExecOrAbort;
 
 // The firm's copy with: a payment of every paid sales document (the bank's, on its issue date);
 // every tenth client a supplier too, its purchases those of a tenth of the sales documents, half
 // of them paid; the compensations of the year, each of a client's two sales documents and one
 // purchase, with its three allocations; the year's demands and notes, each of three of the
 // client's invoices, dated over the year up to today.
-class ReceivablesFirm {
+class ReceivablesFirm : public bench::TListBenchFirm {
   public:
     ReceivablesFirm() : scale_(bench::BenchScale::FromEnv()) {
-        bench::OpenBenchFirmCopy(dm_, dir_.path());
-        CurrentUserAlias = "bench";
-        CurrentUserLevel = 5;
-        SetUiBackend(std::make_unique<bench::TNobodyUi>());
-        kontrol_ = std::make_unique<TFkontrol>();
-        Fkontrol = kontrol_.get();
         const QString f = Tab("faktury"), k = Tab("klienci"), z = Tab("zakupy"), p = Tab("platn"),
                       py = Tab("platny"), w = Tab("wind");
         const QString n = "CAST(substr(ID, 3) AS INTEGER)";
         Transaction tx;
-        Exec("INSERT INTO " + p +
+        ExecOrAbort("INSERT INTO " + p +
              " (ID, KB, Ki, Rej, Rok, Mc, Nr, NrR, Alias, IDk, RFp, IDd, RejD, Wart, Data, Tytul, "
              "UZ, Akt, Anul, Wers) SELECT 'PB' || ID, 'B', 'p', 'WB', Rok, Mc, Nr, 'WB/' || Nr || "
              "'/' || Mc, Alias, IDk, 'S', ID, NrR, Zap, DWy, 'Zapłata za ' || NrR, 'bench', 'T', "
              "'N', 0 FROM " + f + " WHERE Zap > 0");
-        Exec("UPDATE " + k + " SET Rodz = 'd' WHERE CAST(substr(ID, 3) AS INTEGER) % 10 = 0");
-        Exec("INSERT INTO " + z +
+        ExecOrAbort("UPDATE " + k + " SET Rodz = 'd' WHERE CAST(substr(ID, 3) AS INTEGER) % 10 = 0");
+        ExecOrAbort("INSERT INTO " + z +
              " (ID, Typ, Rej, Nr, Rok, Mc, NrR, Fak, Dwy, Dfa, Tpl, Wart, Zap, Wal, Alias, IDk, "
              "UZ, Akt, Anul, Wers) SELECT 'Z' || f.ID, 'VAT', 'FZ', f.Nr, f.Rok, f.Mc, 'FZ/' || "
              "f.Nr || '/' || f.Mc, 'F/' || f.Nr || '/' || f.Mc, f.DWy, f.DWy, f.Tpl, f.Wart, "
@@ -144,223 +134,45 @@ class ReceivablesFirm {
                          value, interest});
         }
         if (!tx.Commit()) std::abort();
-        Exec("ANALYZE");
-        session_ = std::make_unique<Tdane>();
-        dane = session_.get();
-        session_->LoadSettings();
-    }
-    ~ReceivablesFirm() {
-        DestroyForms();
-        dane = nullptr;
-        session_.reset();
-        Fkontrol = nullptr;
-        kontrol_.reset();
-        dm_.Close();
-        if (DM1 == &dm_) DM1 = nullptr;
+        StartSession();
     }
     int compensations = 0, demands = 0, notes = 0;
 
   private:
     bench::BenchScale scale_;
-    QTemporaryDir dir_;
-    TDM1 dm_;
-    std::unique_ptr<TFkontrol> kontrol_;
-    std::unique_ptr<Tdane> session_;
 };
 
-ReceivablesFirm& Firm() {
-    static ReceivablesFirm* firm = [] {
-        auto* f = new ReceivablesFirm;
-        bench::AtBenchEnd([f] { delete f; });
-        return f;
-    }();
-    return *firm;
-}
+ReceivablesFirm& Firm() { return bench::FirmOnce<ReceivablesFirm>(); }
 
-// The window of the kind for the click cases, made once for the run and shown with the focus in
-// its grid.
+// The settlements search when the pause after the key ends: the pause is left out.
+void NoPause(TSettlementScreen* w) { w->SearchDelayMs = 0; }
+void NoPause(TLetterList*) {}
+void NoPause(TFRapM*) {}
+
 template <class Window>
 Window* Shown() {
     Firm();
-    static Window* w = [] {
-        auto* made = new Window;
-        bench::AtBenchEnd([made] { delete made; });
-        return made;
-    }();
-    if (!w->isVisible()) {
-        w->show();
-        bench::ProcessAndPaint(w);
-    }
-    w->DBG->setFocus();
+    Window* w = bench::ShownOnce<Window>();
+    NoPause(w);
     return w;
 }
 
-template <class Window>
-std::unique_ptr<QWidget> NewWindow() {
-    return std::make_unique<Window>();
-}
-
-// Opening the list again (the window made once for the run): shown, the first page, the current
-// row's details below it, the paint, the caption's count.
-template <class Window>
-void ClickOpen(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    w->hide();
-    bench::RunWindowOpens(st, w);
-}
-template <class Window>
-void BareOpen(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    w->hide();
-    bench::RunBareWindowOpens(st, w);
-}
-
-// The first opening of a run: the window made as well.
-template <class Window>
-void ClickFirstOpen(benchmark::State& st) {
-    Firm();
-    bench::RunFirstOpens(st, NewWindow<Window>);
-}
-template <class Window>
-void BareFirstOpen(benchmark::State& st) {
-    Firm();
-    bench::RunBareFirstOpens(st, NewWindow<Window>);
-}
-
-// The cursor one row down (and back up at the end of the page): the row's details below it (the
-// client's documents, the compensation's allocations, the letter's invoices), the paint.
-template <class Window>
-void ClickCursorDown(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    bench::RunCursorMoves(st, w, w->DBG);
-}
-template <class Window>
-void BareCursorDown(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    bench::RunBareCursorMoves(st, w, w->DBG);
-}
-
-// The order chosen in its combo, round its entries as the user picks them: the list read in
-// that order, the current row's details, the paint, the caption's count.
-template <class Window>
-void PickOrder(Window* w, int order) {
-    w->CBidx->setCurrentIndex(order);
-    emit w->CBidx->activated(order);
-}
-template <class Window>
-void ClickOrder(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    int order = w->CBidx->currentIndex();
-    for (auto _ : st) {
-        order = (order + 1) % w->CBidx->count();
-        PickOrder(w, order);
-        bench::ProcessAndPaint(w);
-    }
-    PickOrder(w, 0);
-    bench::ProcessAndPaint(w);
-}
-template <class Window>
-void BareOrder(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    PickOrder(w, 0);
-    bench::ProcessAndPaint(w);
-    QList<std::function<void()>> orders;
-    for (int o = 1; o <= w->CBidx->count(); ++o)
-        orders << [w, o] { PickOrder(w, o % w->CBidx->count()); };
-    const auto recorded = bench::StatementsOfClicks(w, orders);
-    bench::RunBareClicks(st, recorded);
-}
-
-// The search typed key by key in its order, the cursor on the first row whose column begins with
-// the text (that of the row three quarters down the list), the paint: the settlements and the
-// interest notes by the client, the demands by their number (their "Klienta" order). The
-// settlements search when the pause after the key ends: the pause is left out.
-void NoPause(TSettlementScreen* w) { w->SearchDelayMs = 0; }
-void NoPause(TLetterList*) {}
-struct TSearch {
-    int order;
-    const char* field;
-};
-TSearch SearchOf(const TSettlementScreen*) { return {0, "Alias"}; }
-TSearch SearchOf(const TFwezw*) { return {1, "NrR"}; }
-TSearch SearchOf(const TFno*) { return {2, "Alias"}; }
-
-template <class Window>
-QString Reached(Window* w) {
-    return w->CurrentRow() < 0 ? QString() : w->Model->Row(w->CurrentRow()).Str(SearchOf(w).field);
-}
-// The column of the list's row three quarters down.
-template <class Window>
-QString Typed(Window* w) {
-    QStringList values;
-    TDataSet ds;
-    if (!OpenQuery(ds, w->Model->Sql(), w->Model->Params())) std::abort();
-    for (; !ds.Eof(); ds.Next()) values << ds.Str(SearchOf(w).field);
-    return values.isEmpty() ? QString() : values[values.size() * 3 / 4];
-}
-template <class Window>
-void InSearchOrder(Window* w) {
-    w->Esz->clear();
-    if (w->CBidx->currentIndex() != SearchOf(w).order) PickOrder(w, SearchOf(w).order);
-    w->SelectRow(0);
-    bench::ProcessAndPaint(w);
-}
-template <class Window>
-void ClickKeystroke(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    NoPause(w);
-    InSearchOrder(w);
-    bench::RunTypedKeys(
-        st, w, w->Esz, Typed(w), [w] { InSearchOrder(w); }, [w] { return Reached(w); },
-        [w] { return w->CurrentRow(); });
-    w->Esz->clear();
-    PickOrder(w, 0);
-    bench::ProcessAndPaint(w);
-}
-template <class Window>
-void BareKeystroke(benchmark::State& st) {
-    Window* w = Shown<Window>();
-    NoPause(w);
-    InSearchOrder(w);
-    bench::RunBareTypedKeys(st, w, w->Esz, Typed(w), [w] { InSearchOrder(w); });
-    w->Esz->clear();
-    PickOrder(w, 0);
-    bench::ProcessAndPaint(w);
-}
-
-#define TROVELA_LIST_CLICKS(Name, Window)                                                         \
-    void BM_Click##Name##Open(benchmark::State& st) { ClickOpen<Window>(st); }                    \
-    BENCHMARK(BM_Click##Name##Open)->Unit(benchmark::kMillisecond)->UseRealTime();                \
-    void BM_Bare##Name##Open(benchmark::State& st) { BareOpen<Window>(st); }                      \
-    BENCHMARK(BM_Bare##Name##Open)->Unit(benchmark::kMillisecond)->UseRealTime();                 \
-    void BM_Click##Name##FirstOpen(benchmark::State& st) { ClickFirstOpen<Window>(st); }          \
-    BENCHMARK(BM_Click##Name##FirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();           \
-    void BM_Bare##Name##FirstOpen(benchmark::State& st) { BareFirstOpen<Window>(st); }            \
-    BENCHMARK(BM_Bare##Name##FirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();            \
-    void BM_Click##Name##CursorDown(benchmark::State& st) { ClickCursorDown<Window>(st); }        \
-    BENCHMARK(BM_Click##Name##CursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();          \
-    void BM_Bare##Name##CursorDown(benchmark::State& st) { BareCursorDown<Window>(st); }          \
-    BENCHMARK(BM_Bare##Name##CursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-#define TROVELA_LIST_ORDERS(Name, Window)                                                         \
-    void BM_Click##Name##Order(benchmark::State& st) { ClickOrder<Window>(st); }                  \
-    BENCHMARK(BM_Click##Name##Order)->Unit(benchmark::kMillisecond)->UseRealTime();               \
-    void BM_Bare##Name##Order(benchmark::State& st) { BareOrder<Window>(st); }                    \
-    BENCHMARK(BM_Bare##Name##Order)->Unit(benchmark::kMillisecond)->UseRealTime();                \
-    void BM_Click##Name##Keystroke(benchmark::State& st) { ClickKeystroke<Window>(st); }          \
-    BENCHMARK(BM_Click##Name##Keystroke)->Unit(benchmark::kMillisecond)->UseManualTime();         \
-    void BM_Bare##Name##Keystroke(benchmark::State& st) { BareKeystroke<Window>(st); }            \
-    BENCHMARK(BM_Bare##Name##Keystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-TROVELA_LIST_CLICKS(SettlementList, TFRoz)
-TROVELA_LIST_ORDERS(SettlementList, TFRoz)
-TROVELA_LIST_CLICKS(SupplierSettlementList, TFRozD)
-TROVELA_LIST_ORDERS(SupplierSettlementList, TFRozD)
-TROVELA_LIST_CLICKS(CompensationList, TFRapM)
-TROVELA_LIST_CLICKS(DemandList, TFwezw)
-TROVELA_LIST_ORDERS(DemandList, TFwezw)
-TROVELA_LIST_CLICKS(NoteList, TFno)
-TROVELA_LIST_ORDERS(NoteList, TFno)
+// The clicks of each list, and the search typed key by key in its order (that of the row three
+// quarters down the list): the settlements and the interest notes by the client, the demands by
+// their number (their "Klienta" order).
+TROVELA_LIST_WINDOW_CLICKS(SettlementList, TFRoz, 150)
+TROVELA_LIST_WINDOW_ORDERS(SettlementList, TFRoz)
+TROVELA_LIST_WINDOW_SEARCH(SettlementList, TFRoz, 0, "Alias")
+TROVELA_LIST_WINDOW_CLICKS(SupplierSettlementList, TFRozD, 150)
+TROVELA_LIST_WINDOW_ORDERS(SupplierSettlementList, TFRozD)
+TROVELA_LIST_WINDOW_SEARCH(SupplierSettlementList, TFRozD, 0, "Alias")
+TROVELA_LIST_WINDOW_CLICKS(CompensationList, TFRapM, 150)
+TROVELA_LIST_WINDOW_CLICKS(DemandList, TFwezw, 150)
+TROVELA_LIST_WINDOW_ORDERS(DemandList, TFwezw)
+TROVELA_LIST_WINDOW_SEARCH(DemandList, TFwezw, 1, "NrR")
+TROVELA_LIST_WINDOW_CLICKS(NoteList, TFno, 150)
+TROVELA_LIST_WINDOW_ORDERS(NoteList, TFno)
+TROVELA_LIST_WINDOW_SEARCH(NoteList, TFno, 2, "Alias")
 
 }  // namespace
 }  // namespace trovela

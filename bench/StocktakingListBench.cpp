@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "bench/FirmData.h"
+#include "bench/ListClicks.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -32,28 +33,17 @@
 namespace trovela {
 namespace {
 
-void Exec(const QString& sql, const QVariantList& params = {}) {
-    if (!ExecSql(sql, params)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(LastExecError));
-        std::abort();
-    }
-}
+using bench::ExecOrAbort;
 
 // The firm's copy with its year of stocktakings, as their start writes them: the header (Kod "RO"
 // while counted, "ZA" once closed) and a line a goods card of the warehouse, in the code's order,
 // 30 to a sheet; a closed one's lines counted, every seventh short of its book stock and every
 // eleventh over it.
-class StocktakingFirm {
+class StocktakingFirm : public bench::TListBenchFirm {
   public:
     StocktakingFirm() {
-        bench::OpenBenchFirmCopy(dm_, dir_.path());
         MultiWarehouse = "T";
-        CurrentUserAlias = "bench";
-        CurrentUserLevel = 5;
         RightC1 = "T";
-        SetUiBackend(std::make_unique<bench::TNobodyUi>());
-        kontrol_ = std::make_unique<TFkontrol>();
-        Fkontrol = kontrol_.get();
         const QString inw = Tab("inwent"), t = Tab("towary");
         const int year = QDate::currentDate().year();
         Transaction tx;
@@ -62,7 +52,7 @@ class StocktakingFirm {
                 const QString id = QString("INW.%1.%2").arg(quarter).arg(mag);
                 const QString date = QDate(year, 3 * quarter + 1, 5).toString("yyyyMMdd");
                 const bool closed = quarter < 3;
-                Exec("INSERT INTO " + inw +
+                ExecOrAbort("INSERT INTO " + inw +
                          " (ID, DoID, Data, Mag, Ark, Poz, Kod, Nazw, Ka, Sp, Ce, IDd, Rej, Akt, "
                          "Anul, Wers, UZ) VALUES (?, ?, ?, ?, 0, 0, ?, ?, 0, 0, 0, ?, ?, 'T', 'N', "
                          "0, 'bench')",
@@ -70,7 +60,7 @@ class StocktakingFirm {
                       QString("Inwentaryzacja %1 kwartału, magazyn %2").arg(quarter + 1).arg(mag),
                       closed ? QString("PW/%1/%2").arg(quarter + 1).arg(year) : QString(),
                       closed ? QString("RW/%1/%2").arg(quarter + 1).arg(year) : QString()});
-                Exec("INSERT INTO " + inw +
+                ExecOrAbort("INSERT INTO " + inw +
                          " (ID, DoID, Wsk, Ark, Poz, Data, Mag, Kod, Nazw, Gr, JM, Ka, Sp, Ce, IDd, "
                          "Rej, Akt, Anul, Wers, UZ) SELECT 'I.' || ? || '.' || g.rn, ?, ?, "
                          "(g.rn - 1) / 30 + 1, (g.rn - 1) % 30 + 1, ?, g.Mag, g.Kod, g.Nazw, g.Gr, "
@@ -82,101 +72,25 @@ class StocktakingFirm {
                      {id, id, closed ? "T" : "", date, closed ? 1 : 0, QString::number(mag)});
             }
         if (!tx.Commit()) std::abort();
-        Exec("ANALYZE");
-        session_ = std::make_unique<Tdane>();
-        dane = session_.get();
-        session_->LoadSettings();
+        StartSession();
     }
-    ~StocktakingFirm() {
-        DestroyForms();
-        dane = nullptr;
-        session_.reset();
-        Fkontrol = nullptr;
-        kontrol_.reset();
-        dm_.Close();
-        if (DM1 == &dm_) DM1 = nullptr;
-    }
-
-  private:
-    QTemporaryDir dir_;
-    TDM1 dm_;
-    std::unique_ptr<TFkontrol> kontrol_;
-    std::unique_ptr<Tdane> session_;
 };
 
-StocktakingFirm& Firm() {
-    static StocktakingFirm* firm = [] {
-        auto* f = new StocktakingFirm;
-        bench::AtBenchEnd([f] { delete f; });
-        return f;
-    }();
-    return *firm;
-}
+StocktakingFirm& Firm() { return bench::FirmOnce<StocktakingFirm>(); }
 
-// The window for the click cases, made once for the run and shown with the focus in its list.
-TFInw* Shown() {
+template <class Window>
+Window* Shown() {
     Firm();
-    static TFInw* w = [] {
-        auto* made = new TFInw;
-        bench::AtBenchEnd([made] { delete made; });
-        return made;
-    }();
-    if (!w->isVisible()) {
-        w->show();
-        bench::ProcessAndPaint(w);
-    }
-    w->DBG->setFocus();
-    return w;
+    return bench::ShownOnce<Window>();
 }
 
-std::unique_ptr<QWidget> NewWindow() { return std::make_unique<TFInw>(); }
-
-// Opening the window again (made once for the run): the stocktakings, the current one's lines,
-// the paint, the caption's count.
-void BM_ClickStocktakingListOpen(benchmark::State& st) {
-    TFInw* w = Shown();
-    w->hide();
-    bench::RunWindowOpens(st, w);
-    st.counters["lines"] = double(w->LinesModel->TotalCount());
-}
-BENCHMARK(BM_ClickStocktakingListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareStocktakingListOpen(benchmark::State& st) {
-    TFInw* w = Shown();
-    w->hide();
-    bench::RunBareWindowOpens(st, w);
-}
-BENCHMARK(BM_BareStocktakingListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The first opening of a run: the window made as well.
-void BM_ClickStocktakingListFirstOpen(benchmark::State& st) {
-    Firm();
-    bench::RunFirstOpens(st, NewWindow);
-}
-BENCHMARK(BM_ClickStocktakingListFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareStocktakingListFirstOpen(benchmark::State& st) {
-    Firm();
-    bench::RunBareFirstOpens(st, NewWindow);
-}
-BENCHMARK(BM_BareStocktakingListFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The cursor one stocktaking down (and back up past the last): its lines read, the paint.
-void BM_ClickStocktakingListCursorDown(benchmark::State& st) {
-    TFInw* w = Shown();
-    bench::RunCursorMoves(st, w, w->DBG, 11);
-}
-BENCHMARK(BM_ClickStocktakingListCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareStocktakingListCursorDown(benchmark::State& st) {
-    TFInw* w = Shown();
-    bench::RunBareCursorMoves(st, w, w->DBG);
-}
-BENCHMARK(BM_BareStocktakingListCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The stocktakings' opening again, first opening and cursor (one stocktaking down, and back up
+// past the last: its lines read), each beside its bare SQL.
+TROVELA_LIST_WINDOW_CLICKS(StocktakingList, TFInw, 11)
 
 // A closed stocktaking's lines: the first one of the list is being counted, the second is closed.
 TFInw* OnClosed() {
-    TFInw* w = Shown();
+    TFInw* w = Shown<TFInw>();
     if (w->CurrentRow() != 1) {
         w->SelectRow(1);
         bench::ProcessAndPaint(w);
@@ -209,45 +123,35 @@ void BM_BareStocktakingListTab(benchmark::State& st) {
 BENCHMARK(BM_BareStocktakingListTab)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The lines' order, round its three (sheet, goods code, goods name).
-void PickOrder(TFInw* w, int order) {
-    w->CBidx->setCurrentIndex(order);
-    emit w->CBidx->activated(order);
-}
 void BM_ClickStocktakingListOrder(benchmark::State& st) {
     TFInw* w = OnClosed();
     for (auto _ : st) {
-        PickOrder(w, (w->CBidx->currentIndex() + 1) % w->CBidx->count());
+        bench::PickOrder(w, (w->CBidx->currentIndex() + 1) % w->CBidx->count());
         bench::ProcessAndPaint(w);
     }
-    PickOrder(w, 1);
+    bench::PickOrder(w, 1);
     bench::ProcessAndPaint(w);
 }
 BENCHMARK(BM_ClickStocktakingListOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareStocktakingListOrder(benchmark::State& st) {
     TFInw* w = OnClosed();
-    PickOrder(w, 1);
+    bench::PickOrder(w, 1);
     bench::ProcessAndPaint(w);
     QList<std::function<void()>> orders;
     for (int o = 2; o <= w->CBidx->count() + 1; ++o)
-        orders << [w, o] { PickOrder(w, o % w->CBidx->count()); };
+        orders << [w, o] { bench::PickOrder(w, o % w->CBidx->count()); };
     bench::RunBareClicks(st, bench::StatementsOfClicks(w, orders));
 }
 BENCHMARK(BM_BareStocktakingListOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A goods code typed into the lines' search, in the code order: the cursor on the first line
 // whose code begins with the text (a code three quarters down the warehouse's), the paint.
-QString TypedCode(TFInw* w) {
-    QStringList codes;
-    TDataSet ds;
-    if (!OpenQuery(ds, w->LinesModel->Sql(), w->LinesModel->Params())) std::abort();
-    for (; !ds.Eof(); ds.Next()) codes << ds.Str("Kod");
-    return codes.isEmpty() ? QString() : codes[codes.size() * 3 / 4];
-}
+QString TypedCode(TFInw* w) { return bench::ValueDownTheList(*w->LinesModel, "Kod"); }
 // The lines as they open in the code order, the search box empty.
 void EmptySearch(TFInw* w) {
     w->EszL->clear();
-    if (w->CBidx->currentIndex() != 1) PickOrder(w, 1);
+    if (w->CBidx->currentIndex() != 1) bench::PickOrder(w, 1);
     w->LoadLines();
     w->DBGp->selectRow(0);
     bench::ProcessAndPaint(w);
