@@ -643,7 +643,18 @@ int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QStr
     if (orderAt < 0 || !sql.startsWith("SELECT ")) return -1;
     const QString where = sql.left(orderAt), order = sql.mid(orderAt);
     QVariantList firstParams = params;
-    const QString starts = StartsWithCI(field, text, firstParams, model.Tag);
+    // Ordered by the field first, the rows before the least text that can match are passed by
+    // (its index read from there).
+    QString starts;
+    const QString least = !keys.isEmpty() && keys[0].column == field && !keys[0].desc &&
+                                  DialectOfTag(model.Tag) == SqlDialect::SQLite
+                              ? LeastCaseVariant(text)
+                              : QString();
+    if (!least.isEmpty()) {
+        starts = field + " >= ? AND ";
+        firstParams << least;
+    }
+    starts += StartsWithCI(field, text, firstParams, model.Tag);
     TDataSet ds(model.Tag);
     if (!OpenQuery(ds, "SELECT TOP 1 " + where.mid(7) + " AND " + starts + order, firstParams) ||
         ds.Eof())
@@ -671,6 +682,22 @@ int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QStr
         QVariantList v;
         for (const TOrderKey& k : keys) v << last.Value(k.column);
         return rowsFrom(v, last.Str("ID"), TSeek::After, p);
+    };
+    // The rows before the first one read, nearest first: the order reversed (nulls the smallest
+    // values either way).
+    QStringList reversed;
+    bool idKey = false;
+    for (const TOrderKey& k : keys) {
+        reversed << k.column + (k.desc ? "" : " DESC");
+        idKey = idKey || k.column == "ID";
+    }
+    if (!idKey) reversed << "ID DESC";
+    model.RowsBefore = [keys, where, params, reversed](const TSqlRow& first, QVariantList& p) {
+        QVariantList v;
+        for (const TOrderKey& k : keys) v << first.Value(k.column);
+        p << params;
+        return where + " AND " + SeekCondition(keys, v, first.Str("ID"), TSeek::Before, &p) +
+               " ORDER BY " + reversed.join(", ");
     };
     return row >= 0 && model.Id(row) == id ? row : model.RowOfId(id, model.rowCount());
 }

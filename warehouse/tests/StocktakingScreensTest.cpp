@@ -1,6 +1,6 @@
 // The stocktaking screen's lines as the user searches them, on every engine: a goods code typed
 // in the code order puts the cursor on the first line of the stocktaking whose code begins with
-// it, wherever it lies, and the lines from it on are those of the plain statement.
+// it, wherever it lies, and the lines around it are those of the plain statement.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -95,6 +95,8 @@ TEST_P(StocktakingScreens, CodeSearchFindsTheFirstLineOfTheCodeOrderBeyondTheLin
         }
         ASSERT_EQ(row, expected) << typed;
         EXPECT_EQ(S(f.LinesModel->Id(row)), S(all[expected])) << typed;
+        for (int r = row - 1; r >= std::max(0, row - 6); --r)
+            EXPECT_EQ(S(f.LinesModel->Id(r)), S(all[r])) << typed << " " << r;
         while (f.LinesModel->canFetchMore({})) f.LinesModel->fetchMore({});
         QStringList after;
         for (int r = row; r < f.LinesModel->rowCount(); ++r) after << f.LinesModel->Id(r);

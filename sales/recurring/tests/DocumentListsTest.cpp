@@ -426,7 +426,7 @@ TEST_P(DocumentListsTest, LinesAndIssuedInvoicesAreThoseOfThePlainStatements) {
 
 // The search of a list whose match lies beyond the rows read (pages of four): the cursor on the
 // first document of the list's order whose column begins with the text, ignoring case, and the
-// rows after it those of the list's own statement, read to its end.
+// rows above and after it those of the list's own statement.
 TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRead) {
     RegisterRecurringScreens();
     const QStringList clients{"ALFA", "beta", "Beton", "GAMMA", "DELTA"};
@@ -479,6 +479,9 @@ TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRe
         }
         EXPECT_EQ(pro->CurrentRow(), expected) << c.text;
         EXPECT_EQ(S(pro->CurrentId()), S(all[expected])) << c.text;
+        // The rows just above it, read when shown, nearest first.
+        for (int r = expected - 1; r >= std::max(0, expected - 6); --r)
+            EXPECT_EQ(S(pro->Model->Id(r)), S(all[r])) << c.text << " " << r;
         while (pro->Model->canFetchMore({})) pro->Model->fetchMore({});
         QStringList after;
         for (int r = expected; r < pro->Model->rowCount(); ++r) after << pro->Model->Id(r);
