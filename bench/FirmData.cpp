@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QTableView>
 #include <QCoreApplication>
 #include <QDate>
 #include <QKeyEvent>
@@ -426,10 +427,15 @@ int CurrentRowOf(QWidget* grid) {
     const auto* view = qobject_cast<QAbstractItemView*>(grid);
     return view ? view->currentIndex().row() : -1;
 }
-// The grid's first row made current.
+// The grid's first row made current, in its first column shown (a key moves the cursor from a
+// hidden one nowhere).
 void ToFirstRow(QWidget* grid) {
-    if (auto* view = qobject_cast<QAbstractItemView*>(grid); view && view->model())
-        view->setCurrentIndex(view->model()->index(0, 0));
+    auto* view = qobject_cast<QAbstractItemView*>(grid);
+    if (!view || !view->model()) return;
+    int column = 0;
+    if (auto* table = qobject_cast<QTableView*>(view))
+        while (column < view->model()->columnCount() - 1 && table->isColumnHidden(column)) ++column;
+    view->setCurrentIndex(view->model()->index(0, column));
 }
 }  // namespace
 

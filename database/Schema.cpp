@@ -11,7 +11,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 135;
+const int CurrentSchemaVersion = 138;
 
 namespace {
 

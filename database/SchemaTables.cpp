@@ -502,7 +502,10 @@ const QList<TableDef>& DeclaredTables() {
                T("Kod", 50), T("Nazw", 250), T("JM", 20),   F("Ka"),     F("Sp"),
                F("Ce"),      T("Wsk", 1),    T("Data", 8),  T("Gr", 50), T("IDd", 80),
                T("Rej", 50), T("Akt", 1),    T("Anul", 1),  I("Wers"),   T("UZ", 50)},
-              {Ix({"DoID", "Ark", "Poz"}), Ix({"Kod"})}),
+              {Ix({"DoID", "Ark", "Poz"}), Ix({"Kod"}),
+               // a stocktaking's lines in the code order, either way (the screen's default order,
+               // its search by the code and the lines above a far one)
+               Ix({"DoID", "Kod", "ID"})}),
         Table("zamzy",
               {T("ID", 80),   T("Mag", 20),   T("IDf", 80), M("Nazw"),      T("JM", 20),
                T("Kod", 50),  F("il"),        F("CN"),      F("CB"),        T("Kat", 40),

@@ -25,6 +25,7 @@
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/DropDownCombo.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "printing/preview/DocumentPrints.h"
@@ -326,7 +327,8 @@ TLetterList::TLetterList(bool note, QWidget* parent) : TListWindow(parent), note
                          : QStringList{"wg Daty", "Klienta"});
     FilterBar->addWidget(CBidx);
     FilterBar->addWidget(new QLabel("Klient", this));
-    CBk = new QComboBox(this);
+    auto* clients = new TDropDownCombo(this);
+    CBk = clients;
     CBk->setObjectName("CBk");
     CBk->setMinimumWidth(120);
     FilterBar->addWidget(CBk);
@@ -373,8 +375,10 @@ TLetterList::TLetterList(bool note, QWidget* parent) : TListWindow(parent), note
                       {"Termin Zapł.", 90}, {"Zwłoka Dni", 80}, {"Odsetki", 80}});
     DBGf->setMaximumHeight(150);
     Body->addWidget(DBGf);
-    CBkl = new QComboBox(this);
+    auto* target = new TDropDownCombo(this);
+    CBkl = target;
     CBkl->setObjectName("CBkl");
+    clients->AtFirstUse = target->AtFirstUse = [this] { FillClients(); };
     Aoper->setText(
         note ? "<b>Tworzenie noty</b><br>" + HtmlLink("GEN", "<b>Generuj notę</b>") + "<br>" +
                    HtmlLink("USUN", "Usuń notę") + "<br>" + HtmlLink("DRUK", "Drukuj notę") +
@@ -480,23 +484,37 @@ void TLetterList::ApplyPeriod(int item) {
     DTdo->setDate(to);
 }
 
-void TLetterList::FillClients() {
-    if (CBk->count() > 0) return;
+void TLetterList::FillClients(const QString& only) {
+    if (clientsRead_) return;
+    // The clients of the invoices (or the one of them asked for) after the empty entry, each
+    // combo keeping the client it shows where the list holds it.
+    const QString filter = CBk->currentText(), target = CBkl->currentText();
+    CBk->clear();
+    CBkl->clear();
     CBk->addItem("");
     CBkl->addItem("");
+    QVariantList p{QString("T")};
+    QString sql = "SELECT DISTINCT Alias FROM " + Tab("faktury") + " WHERE Anul <> ?";
+    if (!only.isEmpty()) {
+        sql += " AND Alias = ?";
+        p << only;
+    }
     TDataSet ds;
-    if (OpenQuery(ds, "SELECT DISTINCT Alias FROM " + Tab("faktury") +
-                          " WHERE Anul <> ? ORDER BY Alias",
-                  {QString("T")}))
+    if (OpenQuery(ds, sql + " ORDER BY Alias", p))
         for (; !ds.Eof(); ds.Next()) {
             CBk->addItem(ds.Str("Alias"));
             CBkl->addItem(ds.Str("Alias"));
         }
+    CBk->setCurrentIndex(std::max(0, CBk->findText(filter)));
+    CBkl->setCurrentIndex(std::max(0, CBkl->findText(target)));
+    clientsRead_ = only.isEmpty();
 }
 
 void TLetterList::FormShow() {
-    FillClients();
+    // The clients are read when the user first comes to either combo; the client the window is
+    // opened for is looked up alone until then.
     if (!ClientAlias.isEmpty()) {
+        FillClients(ClientAlias);
         CBk->setCurrentIndex(std::max(0, CBk->findText(ClientAlias)));
         CBkl->setCurrentIndex(std::max(0, CBkl->findText(ClientAlias)));
     }

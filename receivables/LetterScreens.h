@@ -123,7 +123,9 @@ class TLetterList : public TListWindow {
     void done(int r) override;
 
   private:
-    void FillClients();
+    // The combos' clients, read once (or only the one given, until they are read).
+    void FillClients(const QString& only = {});
+    bool clientsRead_ = false;
     void ShowLines();
     // The list's SELECT for the filters, ending in its ORDER BY.
     QString ListSql(QVariantList* params) const;

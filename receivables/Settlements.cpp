@@ -72,11 +72,9 @@ bool RefreshSettlementBalances(const SettlementOptions& o, SettlementTotals* tot
     Transaction tx(tag);
     if (!tx.Started()) return false;
     const bool sup = o.suppliers;
-    if (!ExecSql(sup || o.keepInterest
-                     ? "UPDATE " + Tab("klienci") + (sup ? " SET WaZa = 0, ZaZa = 0, Zal = 0"
-                                                         : " SET WaSp = 0, ZaSp = 0, Zal = 0")
-                     : "UPDATE " + Tab("klienci") + " SET WaSp = 0, ZaSp = 0, Zal = 0, ObSp = 0",
-                 {}, tag))
+    // The interest due is cleared for every client unless it stays; the balances are written
+    // below where they change.
+    if (!sup && !o.keepInterest && !ExecSql("UPDATE " + Tab("klienci") + " SET ObSp = 0", {}, tag))
         return false;
     // The documents summed per client by the database.
     const QString due = "(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2)) * " + kRate;
@@ -100,28 +98,42 @@ bool RefreshSettlementBalances(const SettlementOptions& o, SettlementTotals* tot
     for (; !ds.Eof(); ds.Next())
         sums.insert(ds.Str("K"), {ds.Float("V"), ds.Float("D"), ds.Float("O")});
     ds.Close();
-    // Each key belongs to the first live client that has it.
+    // Each key belongs to the first live client that has it; every other client's balances are
+    // 0. Only the clients whose stored balances differ are written (a firm's balances mostly
+    // stand as the last refresh left them).
+    const QStringList columns = sup ? QStringList{"WaZa", "ZaZa", "Zal"}
+                                    : QStringList{"WaSp", "ZaSp", "Zal"};
     if (!OpenQuery(ds,
-                   QString("SELECT ID, ") + (sup ? "ID" : "UPPER(Alias)") + " AS K FROM " +
-                       Tab("klienci") + " WHERE Anul <> ? ORDER BY ID",
-                   {QString("T")}))
+                   QString("SELECT ID, ") + (sup ? "ID" : "UPPER(Alias)") + " AS K, Anul, " +
+                       columns.join(", ") + " FROM " + Tab("klienci") + " ORDER BY ID",
+                   {}))
         return false;
     QList<QString> ids;
     QList<QList<double>> values;
     for (; !ds.Eof(); ds.Next()) {
-        auto it = sums.find(ds.Str("K"));
-        if (it == sums.end()) continue;
+        const bool live = !ds.Field("Anul").isNull() && ds.Str("Anul") != "T";
+        auto it = live ? sums.find(ds.Str("K")) : sums.end();
+        QList<double> now{0, 0, 0};
+        if (it != sums.end()) {
+            now = {it->value, it->due, it->overdue};
+            totals->value += it->value;
+            totals->due += it->due;
+            totals->overdue += it->overdue;
+            sums.erase(it);
+        }
+        bool same = true;
+        for (int c = 0; c < columns.size() && same; ++c) {
+            const QVariant stored = ds.Field(columns[c]);
+            same = !stored.isNull() && Literal(stored.toDouble()) == Literal(now[c]);
+        }
+        if (same) continue;
         ids << ds.Str("ID");
-        values << QList<double>{it->value, it->due, it->overdue};
-        totals->value += it->value;
-        totals->due += it->due;
-        totals->overdue += it->overdue;
-        sums.erase(it);
+        values << now;
     }
     ds.Close();
-    const QStringList columns = sup ? QStringList{"WaZa", "ZaZa", "Zal"}
-                                    : QStringList{"WaSp", "ZaSp", "Zal"};
-    if (!WriteClients(columns, ids, values, progress, 0, int(ids.size()), tag)) {
+    // A stop asked for leaves the data as it was, also when no balance changes.
+    if ((ids.isEmpty() && progress && !progress(0, 0)) ||
+        !WriteClients(columns, ids, values, progress, 0, int(ids.size()), tag)) {
         tx.Rollback();
         return false;
     }

@@ -26,8 +26,8 @@ struct SettlementTotals {
 // write, leaving the data as it was (the pass runs in one transaction).
 using SettlementProgress = std::function<bool(int done, int total)>;
 
-// Resets the side's columns of every client and fills them from the live documents of the side,
-// in one transaction. A document counts at its value, its unpaid part and (due before today or
+// Sets the side's columns of every client from the live documents of the side (0 where none),
+// in one transaction, writing only the clients whose stored balances differ. A document counts at its value, its unpaid part and (due before today or
 // without a due date) its overdue part, in PLN at its rate (4 decimals; none or 0 counts as 1).
 // Sales documents belong to the first live client of the same alias (letter case ignored),
 // purchases to the client of their IDk. The totals are those of the documents matched.

@@ -532,7 +532,15 @@ TFInw::TFInw(QWidget* parent) : TListWindow(parent) {
         EszL->setStyleSheet(t.isEmpty() ? QString() : QString("background: rgb(204, 255, 204)"));
         if (CBidx->currentIndex() == 2) return LoadLines();
         if (t.isEmpty()) return;
-        const int r = CBidx->currentIndex() == 0 ? LinesModel->Locate("Ark", t, 100000) : LinesModel->Locate("Kod", t, 100000);
+        if (CBidx->currentIndex() == 0) {
+            const int r = LinesModel->Locate("Ark", t, 100000);
+            if (r >= 0) DBGp->selectRow(r);
+            return;
+        }
+        // A code far down the lines: the first in the code order found by the database, the
+        // lines before it counted, not read.
+        int r = LinesModel->Locate("Kod", t, LinesModel->rowCount());
+        if (r < 0 && !LinesModel->AtEnd()) r = ShowFirstMatch(*LinesModel, {{"Kod"}}, "Kod", t);
         if (r >= 0) DBGp->selectRow(r);
     });
     connect(DBGp, &QTableView::doubleClicked, this, [this] { LineEdit(TCountEdit::SetCounted); });

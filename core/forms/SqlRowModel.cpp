@@ -711,6 +711,73 @@ int ShowFirstRowStartingWith(TSqlRowModel& model, const TOrderedList& list, cons
     return ShowOrderedRow(model, list, key, id);
 }
 
+int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QString& field,
+                   const QString& text) {
+    const QString sql = model.Sql();
+    const QVariantList params = model.Params();
+    const int orderAt = int(sql.lastIndexOf(" ORDER BY "));
+    if (orderAt < 0 || !sql.startsWith("SELECT ")) return -1;
+    const QString where = sql.left(orderAt), order = sql.mid(orderAt);
+    QVariantList firstParams = params;
+    // Ordered by the field first, the rows before the least text that can match are passed by
+    // (its index read from there).
+    QString starts;
+    const QString least = !keys.isEmpty() && keys[0].column == field && !keys[0].desc &&
+                                  DialectOfTag(model.Tag) == SqlDialect::SQLite
+                              ? LeastCaseVariant(text)
+                              : QString();
+    if (!least.isEmpty()) {
+        starts = field + " >= ? AND ";
+        firstParams << least;
+    }
+    starts += StartsWithCI(field, text, firstParams, model.Tag);
+    TDataSet ds(model.Tag);
+    if (!OpenQuery(ds, "SELECT TOP 1 " + where.mid(7) + " AND " + starts + order, firstParams) ||
+        ds.Eof())
+        return -1;
+    QVariantList values;
+    for (const TOrderKey& k : keys) values << ds.Field(k.column);
+    const QString id = ds.Str("ID");
+    ds.Close();
+    QVariantList countParams = params;
+    const QString before = SeekCondition(keys, values, id, TSeek::Before, &countParams);
+    const QVariant n = QueryValue("SELECT COUNT(*)" + where.mid(where.indexOf(" FROM ")) +
+                                      " AND " + before,
+                                  countParams, model.Tag);
+    if (!n.isValid()) return -1;
+    // The rows from it on, and after the last row read, by seeks on the order.
+    auto rowsFrom = [keys, where, order, params](const QVariantList& v, const QString& rowId,
+                                                 TSeek seek, QVariantList& p) {
+        p << params;
+        return where + " AND " + SeekCondition(keys, v, rowId, seek, &p) + order;
+    };
+    QVariantList pageParams;
+    const QString from = rowsFrom(values, id, TSeek::From, pageParams);
+    const int row = model.ShowPosition(n.toLongLong(), from, pageParams);
+    model.RowsAfter = [keys, rowsFrom](const TSqlRow& last, QVariantList& p) {
+        QVariantList v;
+        for (const TOrderKey& k : keys) v << last.Value(k.column);
+        return rowsFrom(v, last.Str("ID"), TSeek::After, p);
+    };
+    // The rows before the first one read, nearest first: the order reversed (nulls the smallest
+    // values either way).
+    QStringList reversed;
+    bool idKey = false;
+    for (const TOrderKey& k : keys) {
+        reversed << k.column + (k.desc ? "" : " DESC");
+        idKey = idKey || k.column == "ID";
+    }
+    if (!idKey) reversed << "ID DESC";
+    model.RowsBefore = [keys, where, params, reversed](const TSqlRow& first, QVariantList& p) {
+        QVariantList v;
+        for (const TOrderKey& k : keys) v << first.Value(k.column);
+        p << params;
+        return where + " AND " + SeekCondition(keys, v, first.Str("ID"), TSeek::Before, &p) +
+               " ORDER BY " + reversed.join(", ");
+    };
+    return row >= 0 && model.Id(row) == id ? row : model.RowOfId(id, model.rowCount());
+}
+
 // --- Rows --------------------------------------------------------------------------------------
 
 QVariant TSqlRow::Value(const QString& field) const {

@@ -344,4 +344,13 @@ int ShowOrderedRow(TSqlRowModel& model, const TOrderedList& list, const QVariant
 // row matches.
 int ShowFirstRowStartingWith(TSqlRowModel& model, const TOrderedList& list, const QString& text);
 
+// Shows the first row of the model's query whose field begins with the text, ignoring case, found
+// by the database beyond the rows read: the query (a list's SELECT with its WHERE, ending in its
+// ORDER BY of the keys, the ID last as SeekCondition takes them) read for its first match, the
+// rows before it counted, the page from it on read by a seek on the order and placed at its
+// position, and the pages after it read by seeks after the last row read; the rows between stay
+// unread until shown. Answers the row, or -1 when none matches.
+int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QString& field,
+                   const QString& text);
+
 }  // namespace trovela

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -253,6 +254,48 @@ TEST_P(LetterListSearch, MovesToTheFirstRowInTheListsOrderWithTheTextsCaseAndNev
     EXPECT_EQ(f.CurrentId(), "N4");
     f.Esz->clear();
     EXPECT_EQ(f.CurrentRow(), 0);
+}
+
+// The clients of the letters' combos: the client the list is opened for chosen in both (its
+// letters alone listed), the invoices' clients read when the user first comes to a combo, each
+// combo keeping its choice; a client without live invoices is not chosen.
+TEST_P(LetterListSearch, ClientCombosHoldTheInvoicesClientsOnceTheUserComesToThem) {
+    for (const char* alias : {"BETA", "ALFA", "GAMMA"})
+        AddSale({.id = QString("F.") + alias, .nrR = QString("FV/") + alias, .wart = 10, .alias = alias});
+    AddSale({.id = "F.X", .nrR = "FV/X", .wart = 10, .alias = "OMEGA", .anul = "T"});
+    for (const char* alias : {"BETA", "ALFA"})
+        ASSERT_EQ(InsertRow("wind", {{"ID", QString("W.") + alias}, {"DoID", QString("x")}, {"Ro", QString("1")},
+                                     {"Data", QDate::currentDate().toString("yyyyMMdd")}, {"Alias", QString(alias)},
+                                     {"NrR", QString("WZ/") + alias}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    TFwezw f;
+    f.ClientAlias = "BETA";
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(S(f.CBk->currentText()), "BETA");
+    EXPECT_EQ(S(f.CBkl->currentText()), "BETA");
+    EXPECT_EQ(f.Model->rowCount(), 1);
+    EXPECT_EQ(S(f.CurrentId()), "W.BETA");
+    auto items = [](QComboBox* c) {
+        QStringList l;
+        for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
+        return l;
+    };
+    EXPECT_EQ(items(f.CBk), (QStringList{"", "BETA"}));
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(f.CBkl, &focus);
+    const QStringList all{"", "ALFA", "BETA", "GAMMA"};
+    EXPECT_EQ(items(f.CBk), all);
+    EXPECT_EQ(items(f.CBkl), all);
+    EXPECT_EQ(S(f.CBk->currentText()), "BETA");
+    EXPECT_EQ(S(f.CBkl->currentText()), "BETA");
+    f.hide();
+    f.ClientAlias = "OMEGA";
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(S(f.CBk->currentText()), "");
+    EXPECT_EQ(f.Model->rowCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LetterListSearch, test::AllEngines(), test::EngineNamer());

@@ -68,6 +68,40 @@ TEST_P(SettlementsTest, RefreshSumsEveryClientsDocumentsInOneTransaction) {
     EXPECT_NEAR(t.value, 1000, 0.001);
 }
 
+// A refresh over balances that stand writes nothing; one over stale balances (a cancelled
+// client's, a client whose documents went, an empty one) writes exactly those clients.
+TEST_P(SettlementsTest, RefreshWritesOnlyTheClientsWhoseBalancesChange) {
+    AddClient("K5", "STARY");
+    AddClient("K6", "ANUL");
+    SettlementTotals t;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET Akt = 'N'"), 1);
+    const SettlementTotals first = t;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE Akt = 'T'").toInt(), 0);
+    EXPECT_NEAR(t.value, first.value, 0.001);
+    EXPECT_NEAR(t.overdue, first.overdue, 0.001);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET WaSp = 5, ZaSp = 5, Zal = 5 WHERE ID = 'K5'"), 1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET WaSp = 7, Anul = 'T' WHERE ID = 'K6'"), 1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET Zal = NULL WHERE ID = 'K4'"), 1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Anul = 'T' WHERE ID = 'Y1'"), 1);
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    for (const char* id : {"K3", "K4", "K5", "K6"}) {
+        EXPECT_EQ(Txt("klienci", "Akt", id), "T") << id;
+        for (const char* column : {"WaSp", "ZaSp", "Zal"}) {
+            EXPECT_EQ(QueryValue("SELECT " + QString(column) + " FROM " + Tab("klienci") + " WHERE ID = ?",
+                                 {QString(id)})
+                          .isNull(),
+                      false)
+                << id << column;
+            EXPECT_NEAR(Num("klienci", column, id), 0, 0.001) << id << column;
+        }
+    }
+    EXPECT_EQ(Txt("klienci", "Akt", "K1"), "N");
+    EXPECT_NEAR(Num("klienci", "WaSp", "K1"), 3282.15, 0.001);
+    EXPECT_NEAR(t.value, first.value - 730, 0.001);
+}
+
 TEST_P(SettlementsTest, InterestCoversTheListedClientsAndItsTotalIsKept) {
     SettlementTotals t;
     ASSERT_TRUE(RefreshSettlementBalances(options_, &t));

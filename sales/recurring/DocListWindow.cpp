@@ -35,7 +35,8 @@ TDocListWindow::TDocListWindow(const QString& name, const QString& title, QWidge
     setWindowTitle(title);
     setWindowState(Qt::WindowMaximized);
     Esz->setPlaceholderText("F3- Szukaj:");
-    SearchOnEnter = false;
+    // The search moves the cursor as the user types; the list is not read again after the pause.
+    SearchOnEnter = true;
     CBidx = new QComboBox(this);
     CBidx->setObjectName("CBidx");
     FilterBar->addWidget(CBidx);
@@ -171,9 +172,16 @@ void TDocListWindow::SearchChanged() {
     }
     const QString field = SearchField.value(CBidx->currentIndex());
     if (field.isEmpty()) return;
-    const int row = Model->Locate(field, text, 5000);
+    int row = Model->Locate(field, text, Model->rowCount());
+    if (row < 0 && !Model->AtEnd()) row = ShowFirstMatch(*Model, order_, field, text);
     if (row >= 0) SelectRow(row);
 }
+
+void TDocListWindow::ShowList(const TDocListQuery& q) {
+    order_ = q.order;
+    Model->SetQuery(q.sql, q.params);
+}
+
 
 void TDocListWindow::ShowRow() {
     const QString id = CurrentId();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/forms/ListWindow.h"
+#include "sales/recurring/DocumentLists.h"
 
 class QComboBox;
 class QLabel;
@@ -56,6 +57,8 @@ protected:
     QString NewKind;
 
     void SetOrders(const QStringList& items);
+    // The list's query set on the model, its order kept for the search.
+    void ShowList(const TDocListQuery& q);
     void NewDocument();
     void FormShow() override;
     void AddClick() override { NewDocument(); }
@@ -68,6 +71,8 @@ protected:
 
 private:
     void SearchChanged();
+    // The order of the list shown: the keys of its far rows' seeks.
+    QList<TOrderKey> order_;
 };
 
 }  // namespace trovela

@@ -21,6 +21,22 @@ void AddAlias(const QString& alias, QString& sql, QVariantList& params) {
     sql += " AND Alias = ?";
     params << alias;
 }
+
+// The register's order: by register, the newest number first.
+const QList<TOrderKey> kByRegister = {{"Rej"}, {"Rok", true}, {"Mc", true}, {"Nr", true}, {"ID", true}};
+
+// The ORDER BY of the keys, the ID ascending last unless a key names it.
+void OrderBy(TDocListQuery& q, const QList<TOrderKey>& keys) {
+    q.order = keys;
+    QStringList terms;
+    bool id = false;
+    for (const TOrderKey& k : keys) {
+        terms << k.column + (k.desc ? " DESC" : "");
+        id = id || k.column == "ID";
+    }
+    if (!id) terms << "ID";
+    q.sql += " ORDER BY " + terms.join(", ");
+}
 }  // namespace
 
 TDocListQuery ProformaListSql(const QString& alias, bool withRealised, int order) {
@@ -30,10 +46,10 @@ TDocListQuery ProformaListSql(const QString& alias, bool withRealised, int order
     q.sql += " AND Anul <> 'T'";
     AddAlias(alias, q.sql, q.params);
     switch (order) {
-        case 1: q.sql += " ORDER BY Rej, Rok DESC, Mc DESC, Nr DESC, ID DESC"; break;
-        case 2: q.sql += " ORDER BY Alias, ID DESC"; break;
-        case 3: q.sql += " ORDER BY RejPRO, ID"; break;
-        default: q.sql += " ORDER BY DWy DESC, ID DESC"; break;
+        case 1: OrderBy(q, kByRegister); break;
+        case 2: OrderBy(q, {{"Alias"}, {"ID", true}}); break;
+        case 3: OrderBy(q, {{"RejPRO"}}); break;
+        default: OrderBy(q, {{"DWy", true}, {"ID", true}}); break;
     }
     return q;
 }
@@ -47,10 +63,10 @@ TDocListQuery ReservationListSql(const QString& alias, bool inProgress, bool rea
     q.sql += " AND Anul <> 'T'";
     AddAlias(alias, q.sql, q.params);
     switch (order) {
-        case 1: q.sql += " ORDER BY Rej, Rok DESC, Mc DESC, Nr DESC, ID DESC"; break;
-        case 2: q.sql += " ORDER BY Alias, Rej, Rok DESC, Mc DESC, Nr DESC, ID DESC"; break;
-        case 3: q.sql += " ORDER BY Wart DESC, ID DESC"; break;
-        default: q.sql += " ORDER BY Dwy DESC, NrR DESC, ID DESC"; break;
+        case 1: OrderBy(q, kByRegister); break;
+        case 2: OrderBy(q, QList<TOrderKey>{{"Alias"}} + kByRegister); break;
+        case 3: OrderBy(q, {{"Wart", true}, {"ID", true}}); break;
+        default: OrderBy(q, {{"Dwy", true}, {"NrR", true}, {"ID", true}}); break;
     }
     return q;
 }
@@ -60,9 +76,9 @@ TDocListQuery ExportListSql(const QString& alias, int order) {
     q.sql = "SELECT * FROM " + Tab("faktury") + " WHERE Typ IN ('EXP', 'EXU') AND Anul <> 'T'";
     AddAlias(alias, q.sql, q.params);
     switch (order) {
-        case 1: q.sql += " ORDER BY Rej, Rok DESC, Mc DESC, Nr DESC, ID DESC"; break;
-        case 2: q.sql += " ORDER BY Alias, ID DESC"; break;
-        default: q.sql += " ORDER BY DWy DESC, NrR DESC, ID DESC"; break;
+        case 1: OrderBy(q, kByRegister); break;
+        case 2: OrderBy(q, {{"Alias"}, {"ID", true}}); break;
+        default: OrderBy(q, {{"DWy", true}, {"NrR", true}, {"ID", true}}); break;
     }
     return q;
 }
@@ -82,9 +98,12 @@ TDocListQuery DocumentLinesSql(const QString& docId, bool onlyIdf) {
     if (onlyIdf)
         return {"SELECT * FROM " + Tab("spec") + " WHERE IDf = ? AND Anul <> 'T' ORDER BY ID",
                 {docId}};
+    // The goods issue link is empty in most lines of a firm, so its statistics make a plain
+    // equality look like a read of every line (the OR then walks them all): a closed range on the
+    // same value is looked up in its index.
     return {"SELECT * FROM " + Tab("spec") +
-                " WHERE (IDf = ? OR IDwz = ?) AND Anul <> 'T' ORDER BY ID",
-            {docId, docId}};
+                " WHERE (IDf = ? OR (IDwz >= ? AND IDwz <= ?)) AND Anul <> 'T' ORDER BY ID",
+            {docId, docId, docId}};
 }
 
 QString ProfitabilityText(double cz, double cn, double kurs, double units) {

@@ -8,11 +8,15 @@
 #include <QString>
 #include <QVariantList>
 
+#include "core/forms/SqlRowModel.h"
+
 namespace trovela {
 
 struct TDocListQuery {
     QString sql;
     QVariantList params;
+    // The columns of the ORDER BY, the ID last: the seek of a far row.
+    QList<TOrderKey> order;
 };
 
 // Pro-formas (`faktury` Typ "PRO"): withRealised false keeps those with an empty RejPRO. Orders:

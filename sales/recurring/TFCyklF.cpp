@@ -335,9 +335,13 @@ void TFCyklF::RefreshDefinitionDetails() {
     }
     BusyCursor busy;
     if (PageC->currentIndex() == 1) {
+        // Most invoices carry no definition and no offer, so the statistics of both links make
+        // a plain equality look like a read of every invoice (the OR then walks them all): a
+        // closed range on the same value is looked up in each index.
         ModelF->SetQuery("SELECT * FROM " + Tab("faktury") +
-                             " WHERE (Defn = ? OR RejOF = ?) AND Anul <> 'T' ORDER BY ID DESC",
-                         {id, id});
+                             " WHERE ((Defn >= ? AND Defn <= ?) OR (RejOF >= ? AND RejOF <= ?))"
+                             " AND Anul <> 'T' ORDER BY ID DESC",
+                         {id, id, id, id});
         return;
     }
     SG->setRowCount(0);

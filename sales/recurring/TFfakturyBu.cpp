@@ -98,7 +98,7 @@ void TFfakturyBu::LoadList() {
     const TDocListQuery q = ReservationListSql(CBkl->currentText().trimmed(), Cgo->isChecked(),
                                                Cok->isChecked(), CBidx->currentIndex());
     BusyCursor busy;
-    Model->SetQuery(q.sql, q.params);
+    ShowList(q);
     Model->SetMarkedColumn(ReservationOrderColumn(CBidx->currentIndex()));
     Model->CountAfterPaint([this](qint64 n) {
         setWindowTitle("Bufor Faktur [" + TSqlRowModel::CountText(n) + "]");

@@ -64,7 +64,7 @@ TFfakturyEx::TFfakturyEx(QWidget* parent)
 void TFfakturyEx::LoadList() {
     const TDocListQuery q = ExportListSql(CBkl->currentText().trimmed(), CBidx->currentIndex());
     BusyCursor busy;
-    Model->SetQuery(q.sql, q.params);
+    ShowList(q);
     Model->SetMarkedColumn(std::clamp(CBidx->currentIndex(), 0, 2) + 1);
     Model->CountAfterPaint([this](qint64 n) {
         setWindowTitle("Faktury Exportowe [" + TSqlRowModel::CountText(n) + "]");

@@ -75,7 +75,7 @@ void TFfakturyPro::LoadList() {
     const TDocListQuery q =
         ProformaListSql(CBkl->currentText().trimmed(), Cok->isChecked(), CBidx->currentIndex());
     BusyCursor busy;
-    Model->SetQuery(q.sql, q.params);
+    ShowList(q);
     Model->SetMarkedColumn(ProformaOrderColumn(CBidx->currentIndex()));
     Model->CountAfterPaint([this](qint64 n) {
         setWindowTitle("Faktury Pro-Forma [" + TSqlRowModel::CountText(n) + "]");

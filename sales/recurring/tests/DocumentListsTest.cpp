@@ -3,6 +3,8 @@
 // where the firm keeps it), the cell values, and the rights of the list operations.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <tuple>
 
 #include "core/Db.h"
@@ -362,6 +364,131 @@ TEST_P(DocumentListsTest, ProformaConversionHandsThePieceToTheEditorAndAsksBefor
     pro->hide();
     DestroyForms();
     UnregisterForm("TFfaktAddL");
+}
+
+// The lines below a document and the invoices issued from a definition: the rows, in their order,
+// of the plain statements (each link compared by equality), whatever the other link holds.
+TEST_P(DocumentListsTest, LinesAndIssuedInvoicesAreThoseOfThePlainStatements) {
+    struct Line {
+        const char *id, *idf, *idwz, *anul;
+    };
+    for (const Line& l : {Line{"L5", "P1", nullptr, "N"}, Line{"L1", "P1", "", "N"},
+                          Line{"L4", "X", "P1", "N"}, Line{"L2", "P1", "P1", "N"},
+                          Line{"L3", "P1", "X", "T"}, Line{"L6", "X", "P10", "N"},
+                          Line{"L7", "P", "X", "N"}, Line{"L8", nullptr, "P1", "N"}})
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString(l.id)},
+                                     {"IDf", l.idf ? QVariant(QString(l.idf)) : QVariant()},
+                                     {"IDwz", l.idwz ? QVariant(QString(l.idwz)) : QVariant()},
+                                     {"Anul", QString(l.anul)},
+                                     {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    const QString plainLines = "SELECT * FROM " + Tab("spec") +
+                               " WHERE (IDf = ? OR IDwz = ?) AND Anul <> 'T' ORDER BY ID";
+    for (const char* doc : {"P1", "X", "P", "P10"})
+        EXPECT_EQ(Ids(DocumentLinesSql(doc, false)), Ids({plainLines, {doc, doc}})) << doc;
+    EXPECT_EQ(Ids(DocumentLinesSql("P1", false)), (QStringList{"L1", "L2", "L4", "L5", "L8"}));
+
+    struct Invoice {
+        const char *id, *defn, *rejOf, *anul;
+    };
+    for (const Invoice& i : {Invoice{"F3", "FC1", nullptr, "N"}, Invoice{"F1", nullptr, "FC1", "N"},
+                             Invoice{"F2", "FC1", "FC1", "N"}, Invoice{"F4", "FC2", "", "N"},
+                             Invoice{"F5", "FC1", nullptr, "T"}, Invoice{"F6", "", "FC10", "N"}})
+        ASSERT_EQ(InsertRow("faktury", {{"ID", QString(i.id)},
+                                        {"Typ", QString("VAT")},
+                                        {"Defn", i.defn ? QVariant(QString(i.defn)) : QVariant()},
+                                        {"RejOF", i.rejOf ? QVariant(QString(i.rejOf)) : QVariant()},
+                                        {"Anul", QString(i.anul)},
+                                        {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    for (const char* def : {"FC1", "FC2"})
+        ASSERT_EQ(InsertRow("fakturycyk", {{"ID", QString(def)}, {"Nr", 0},
+                                           {"Dnext", QString("20250301")}, {"Alias", QString("A")},
+                                           {"Inf", QString("A")}, {"Anul", QString("N")},
+                                           {"Wers", 0}}),
+                  1);
+    auto* list = new TFCyklF;
+    list->show();
+    list->PageC->setCurrentIndex(1);
+    const QString plainIssued = "SELECT * FROM " + Tab("faktury") +
+                                " WHERE (Defn = ? OR RejOF = ?) AND Anul <> 'T' ORDER BY ID DESC";
+    for (const char* def : {"FC1", "FC2"}) {
+        ASSERT_TRUE(list->SelectId(def)) << def;
+        QStringList shown;
+        for (int r = 0; r < list->ModelF->rowCount(); ++r) shown << list->ModelF->Id(r);
+        EXPECT_EQ(shown, Ids({plainIssued, {def, def}})) << def;
+    }
+    EXPECT_EQ(list->ModelF->rowCount(), 1);
+    delete list;
+}
+
+// The search of a list whose match lies beyond the rows read (pages of four): the cursor on the
+// first document of the list's order whose column begins with the text, ignoring case, and the
+// rows above and after it those of the list's own statement.
+TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRead) {
+    RegisterRecurringScreens();
+    const QStringList clients{"ALFA", "beta", "Beton", "GAMMA", "DELTA"};
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(InsertRow("faktury",
+                            {{"ID", QString("P%1").arg(i, 2, 10, QChar('0'))},
+                             {"Typ", QString("PRO")},
+                             {"Rej", i % 3 ? QString("PRO") : QString("PRA")},
+                             {"Nr", 1 + i % 7},
+                             {"Rok", QString("2025")},
+                             {"Mc", QString("%1").arg(1 + i % 4, 2, 10, QChar('0'))},
+                             {"NrR", QString("PRO/%1/%2").arg(1 + i % 7).arg(1 + i % 4)},
+                             {"DWy", QString("202503%1").arg(1 + i % 9, 2, 10, QChar('0'))},
+                             {"Alias", clients[i % clients.size()]},
+                             {"RejPRO", i % 4 ? QVariant(QString("FV/%1").arg(i % 6)) : QVariant()},
+                             {"Akt", QString("T")},
+                             {"Anul", QString("N")},
+                             {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    auto* pro = EnsureForm<TFfakturyPro>();
+    ASSERT_TRUE(pro);
+    pro->Model->PageSize = 4;
+    pro->Model->FarPageSize = 4;
+    pro->show();
+    const struct {
+        int order;
+        const char* field;
+        const char* text;
+    } cases[] = {{0, "DWy", "2025030"}, {0, "DWy", "20250302"}, {1, "NrR", "PRO/2"},
+                 {2, "Alias", "bet"},   {2, "Alias", "DELTA"},  {2, "Alias", "G"},
+                 {3, "RejPRO", "FV/4"}, {3, "RejPRO", "ZZ"}};
+    for (const auto& c : cases) {
+        pro->Esz->clear();
+        pro->CBidx->setCurrentIndex(c.order);
+        emit pro->CBidx->activated(c.order);
+        ASSERT_EQ(pro->CurrentRow(), 0) << c.order;
+        const QStringList all = Ids(ProformaListSql("", true, c.order));
+        int expected = -1;
+        for (int r = 0; r < all.size() && expected < 0; ++r)
+            if (QueryValue("SELECT " + QString(c.field) + " FROM " + Tab("faktury") + " WHERE ID = ?",
+                           {all[r]})
+                    .toString()
+                    .startsWith(c.text, Qt::CaseInsensitive))
+                expected = r;
+        pro->Esz->setText(c.text);
+        if (expected < 0) {
+            EXPECT_EQ(pro->CurrentRow(), 0) << c.text;
+            continue;
+        }
+        EXPECT_EQ(pro->CurrentRow(), expected) << c.text;
+        EXPECT_EQ(S(pro->CurrentId()), S(all[expected])) << c.text;
+        // The rows just above it, read when shown, nearest first.
+        for (int r = expected - 1; r >= std::max(0, expected - 6); --r)
+            EXPECT_EQ(S(pro->Model->Id(r)), S(all[r])) << c.text << " " << r;
+        while (pro->Model->canFetchMore({})) pro->Model->fetchMore({});
+        QStringList after;
+        for (int r = expected; r < pro->Model->rowCount(); ++r) after << pro->Model->Id(r);
+        EXPECT_EQ(after, all.mid(expected)) << c.text;
+    }
+    pro->hide();
+    DestroyForms();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DocumentListsTest, test::AllEngines(), test::EngineNamer());

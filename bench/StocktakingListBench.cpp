@@ -1,0 +1,181 @@
+// The stocktakings' window as the user clicks it, on a real firm's data set (TROVELA_BENCH_SCALE
+// shrinks it) with a year of stocktakings added to the benchmark's own copy: one a quarter in each
+// of the three warehouses, each of every goods card of its warehouse (50,000 lines on the full
+// firm, 600,000 in all), the three past quarters closed and counted, the last one being counted.
+// Each click is timed from the event to the painted window: the opening (and the run's first, the
+// window made too), the cursor one stocktaking down (its lines read), a change of the lines' tab
+// and of their order, and a goods code typed key by key in the lines' search; each beside the
+// statements it ran, bare.
+#include <benchmark/benchmark.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "bench/FirmData.h"
+#include "bench/ListClicks.h"
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/forms/SqlRowModel.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
+#include "warehouse/Stocktaking.h"
+#include "warehouse/StocktakingScreens.h"
+
+namespace trovela {
+namespace {
+
+using bench::ExecOrAbort;
+
+// The firm's copy with its year of stocktakings, as their start writes them: the header (Kod "RO"
+// while counted, "ZA" once closed) and a line a goods card of the warehouse, in the code's order,
+// 30 to a sheet; a closed one's lines counted, every seventh short of its book stock and every
+// eleventh over it.
+class StocktakingFirm : public bench::TListBenchFirm {
+  public:
+    StocktakingFirm() {
+        MultiWarehouse = "T";
+        RightC1 = "T";
+        const QString inw = Tab("inwent"), t = Tab("towary");
+        const int year = QDate::currentDate().year();
+        Transaction tx;
+        for (int quarter = 0; quarter < 4; ++quarter)
+            for (int mag = 1; mag <= 3; ++mag) {
+                const QString id = QString("INW.%1.%2").arg(quarter).arg(mag);
+                const QString date = QDate(year, 3 * quarter + 1, 5).toString("yyyyMMdd");
+                const bool closed = quarter < 3;
+                ExecOrAbort("INSERT INTO " + inw +
+                         " (ID, DoID, Data, Mag, Ark, Poz, Kod, Nazw, Ka, Sp, Ce, IDd, Rej, Akt, "
+                         "Anul, Wers, UZ) VALUES (?, ?, ?, ?, 0, 0, ?, ?, 0, 0, 0, ?, ?, 'T', 'N', "
+                         "0, 'bench')",
+                     {id, id, date, QString::number(mag), closed ? "ZA" : "RO",
+                      QString("Inwentaryzacja %1 kwartału, magazyn %2").arg(quarter + 1).arg(mag),
+                      closed ? QString("PW/%1/%2").arg(quarter + 1).arg(year) : QString(),
+                      closed ? QString("RW/%1/%2").arg(quarter + 1).arg(year) : QString()});
+                ExecOrAbort("INSERT INTO " + inw +
+                         " (ID, DoID, Wsk, Ark, Poz, Data, Mag, Kod, Nazw, Gr, JM, Ka, Sp, Ce, IDd, "
+                         "Rej, Akt, Anul, Wers, UZ) SELECT 'I.' || ? || '.' || g.rn, ?, ?, "
+                         "(g.rn - 1) / 30 + 1, (g.rn - 1) % 30 + 1, ?, g.Mag, g.Kod, g.Nazw, g.Gr, "
+                         "g.JM, g.STAN, CASE WHEN ? = 0 THEN 0 WHEN g.rn % 7 = 0 THEN g.STAN - 1 "
+                         "WHEN g.rn % 11 = 0 THEN g.STAN + 2 ELSE g.STAN END, g.Cz, '', '', 'T', "
+                         "'N', 0, 'bench' FROM (SELECT ROW_NUMBER() OVER (ORDER BY Kod, ID) AS rn, "
+                         "Mag, Kod, Nazw, Gr, JM, STAN, Cz FROM " + t + " WHERE Mag = ? AND TU = "
+                         "'T') g",
+                     {id, id, closed ? "T" : "", date, closed ? 1 : 0, QString::number(mag)});
+            }
+        if (!tx.Commit()) std::abort();
+        StartSession();
+    }
+};
+
+StocktakingFirm& Firm() { return bench::FirmOnce<StocktakingFirm>(); }
+
+template <class Window>
+Window* Shown() {
+    Firm();
+    return bench::ShownOnce<Window>();
+}
+
+// The stocktakings' opening again, first opening and cursor (one stocktaking down, and back up
+// past the last: its lines read), each beside its bare SQL.
+TROVELA_LIST_WINDOW_CLICKS(StocktakingList, TFInw, 11)
+
+// A closed stocktaking's lines: the first one of the list is being counted, the second is closed.
+TFInw* OnClosed() {
+    TFInw* w = Shown<TFInw>();
+    if (w->CurrentRow() != 1) {
+        w->SelectRow(1);
+        bench::ProcessAndPaint(w);
+    }
+    return w;
+}
+
+// The lines' tab, round its four ("WSZYSTKIE", "Nadwyżki", "Niedobory", "Zgodne"): the lines of
+// the tab read, their count, the paint.
+void BM_ClickStocktakingListTab(benchmark::State& st) {
+    TFInw* w = OnClosed();
+    for (auto _ : st) {
+        w->TabC->setCurrentIndex((w->TabC->currentIndex() + 1) % w->TabC->count());
+        bench::ProcessAndPaint(w);
+    }
+    w->TabC->setCurrentIndex(0);
+    bench::ProcessAndPaint(w);
+}
+BENCHMARK(BM_ClickStocktakingListTab)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareStocktakingListTab(benchmark::State& st) {
+    TFInw* w = OnClosed();
+    w->TabC->setCurrentIndex(0);
+    bench::ProcessAndPaint(w);
+    QList<std::function<void()>> tabs;
+    for (int t = 1; t <= w->TabC->count(); ++t)
+        tabs << [w, t] { w->TabC->setCurrentIndex(t % w->TabC->count()); };
+    bench::RunBareClicks(st, bench::StatementsOfClicks(w, tabs));
+}
+BENCHMARK(BM_BareStocktakingListTab)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The lines' order, round its three (sheet, goods code, goods name).
+void BM_ClickStocktakingListOrder(benchmark::State& st) {
+    TFInw* w = OnClosed();
+    for (auto _ : st) {
+        bench::PickOrder(w, (w->CBidx->currentIndex() + 1) % w->CBidx->count());
+        bench::ProcessAndPaint(w);
+    }
+    bench::PickOrder(w, 1);
+    bench::ProcessAndPaint(w);
+}
+BENCHMARK(BM_ClickStocktakingListOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareStocktakingListOrder(benchmark::State& st) {
+    TFInw* w = OnClosed();
+    bench::PickOrder(w, 1);
+    bench::ProcessAndPaint(w);
+    QList<std::function<void()>> orders;
+    for (int o = 2; o <= w->CBidx->count() + 1; ++o)
+        orders << [w, o] { bench::PickOrder(w, o % w->CBidx->count()); };
+    bench::RunBareClicks(st, bench::StatementsOfClicks(w, orders));
+}
+BENCHMARK(BM_BareStocktakingListOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A goods code typed into the lines' search, in the code order: the cursor on the first line
+// whose code begins with the text (a code three quarters down the warehouse's), the paint.
+QString TypedCode(TFInw* w) { return bench::ValueDownTheList(*w->LinesModel, "Kod"); }
+// The lines as they open in the code order, the search box empty.
+void EmptySearch(TFInw* w) {
+    w->EszL->clear();
+    if (w->CBidx->currentIndex() != 1) bench::PickOrder(w, 1);
+    w->LoadLines();
+    w->DBGp->selectRow(0);
+    bench::ProcessAndPaint(w);
+}
+QString CodeOf(TFInw* w) {
+    const int row = w->DBGp->currentIndex().row();
+    return row < 0 ? QString() : w->LinesModel->Row(row).Str("Kod");
+}
+
+void BM_ClickStocktakingListKeystroke(benchmark::State& st) {
+    TFInw* w = OnClosed();
+    EmptySearch(w);
+    bench::RunTypedKeys(
+        st, w, w->EszL, TypedCode(w), [w] { EmptySearch(w); }, [w] { return CodeOf(w); },
+        [w] { return w->DBGp->currentIndex().row(); });
+}
+BENCHMARK(BM_ClickStocktakingListKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareStocktakingListKeystroke(benchmark::State& st) {
+    TFInw* w = OnClosed();
+    EmptySearch(w);
+    bench::RunBareTypedKeys(st, w, w->EszL, TypedCode(w), [w] { EmptySearch(w); });
+}
+BENCHMARK(BM_BareStocktakingListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace trovela

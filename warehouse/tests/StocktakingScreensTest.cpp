@@ -1,0 +1,110 @@
+// The stocktaking screen's lines as the user searches them, on every engine: a goods code typed
+// in the code order puts the cursor on the first line of the stocktaking whose code begins with
+// it, wherever it lies, and the lines around it are those of the plain statement.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "warehouse/StocktakingScreens.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+
+class StocktakingScreens : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "towary", "inwent"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        test::TestUi().Reset();
+    }
+    void TearDown() override {
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+};
+
+TEST_P(StocktakingScreens, CodeSearchFindsTheFirstLineOfTheCodeOrderBeyondTheLinesRead) {
+    ASSERT_EQ(InsertRow("inwent", {{"ID", QString("S")}, {"DoID", QString("S")}, {"Ark", 0}, {"Poz", 0},
+                                   {"Data", QString("20250105")}, {"Mag", QString("1")}, {"Kod", QString("RO")},
+                                   {"Nazw", QString("Spis")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    // Codes of either case, some twice (another line of the same goods), out of the code order.
+    const QStringList codes{"b20", "A10", "a11", "C01", "B2", "b21", "A10", "c02", "B30", "a12"};
+    for (int i = 0; i < 40; ++i) {
+        const QString code = codes[(i * 7) % codes.size()] + (i % 3 ? QString() : QString::number(i % 4));
+        ASSERT_EQ(InsertRow("inwent", {{"ID", QString("L%1").arg(i, 2, 10, QChar('0'))}, {"DoID", QString("S")},
+                                       {"Ark", 1 + i / 30}, {"Poz", 1 + i % 30}, {"Data", QString("20250105")},
+                                       {"Mag", QString("1")}, {"Kod", code}, {"Nazw", "Towar " + code},
+                                       {"Ka", 1.0}, {"Sp", 1.0}, {"Wsk", QString("T")},
+                                       {"Anul", i == 5 ? QString("T") : QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    QStringList all;
+    QStringList allCodes;
+    {
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT ID, Kod FROM " + Tab("inwent") +
+                                      " WHERE DoID = ? AND ID <> DoID AND Anul <> 'T' ORDER BY Kod, ID",
+                              {QString("S")}));
+        for (; !ds.Eof(); ds.Next()) {
+            all << ds.Str("ID");
+            allCodes << ds.Str("Kod");
+        }
+    }
+    TFInw f;
+    f.LinesModel->PageSize = 4;
+    f.LinesModel->FarPageSize = 4;
+    f.show();
+    ASSERT_EQ(f.Model->rowCount(), 1);
+    for (const char* typed : {"b2", "C0", "a1", "B30", "c021", "Z"}) {
+        f.EszL->clear();
+        f.LoadLines();
+        ASSERT_EQ(f.LinesModel->rowCount(), 4);
+        for (const QChar c : QString(typed)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(f.EszL, &press);
+        }
+        int expected = -1;
+        for (int r = 0; r < allCodes.size() && expected < 0; ++r)
+            if (allCodes[r].startsWith(typed, Qt::CaseInsensitive)) expected = r;
+        const int row = f.DBGp->currentIndex().row();
+        if (expected < 0) {
+            EXPECT_LE(row, 0) << typed;
+            continue;
+        }
+        ASSERT_EQ(row, expected) << typed;
+        EXPECT_EQ(S(f.LinesModel->Id(row)), S(all[expected])) << typed;
+        for (int r = row - 1; r >= std::max(0, row - 6); --r)
+            EXPECT_EQ(S(f.LinesModel->Id(r)), S(all[r])) << typed << " " << r;
+        while (f.LinesModel->canFetchMore({})) f.LinesModel->fetchMore({});
+        QStringList after;
+        for (int r = row; r < f.LinesModel->rowCount(); ++r) after << f.LinesModel->Id(r);
+        EXPECT_EQ(after, all.mid(expected)) << typed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StocktakingScreens, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
