@@ -4,14 +4,19 @@
 // one statement, and the two exports of a month's list (one statement each, no query per row).
 // Then the window (TFzak) as the user clicks it, from the event to the painted window: opened
 // (again, and for the first time of a run), the cursor moved one row down, a key typed in its
-// search box; each beside the statements it ran, bare.
+// search box; and each export the window offers, from the click to the written file (the list, the
+// lines' specification, the current purchase's lines at purchase and at sale prices, the sums);
+// each beside the statements it ran, bare.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -24,7 +29,10 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Values.h"
+#include "core/forms/LinkLabel.h"
+#include "core/forms/ListWindow.h"
 #include "core/forms/SqlRowModel.h"
+#include "printing/builders/SalesRegisterPrints.h"
 #include "purchases/PurchaseRegister.h"
 #include "purchases/TFzak.h"
 #include "shell/FormFactory.h"
@@ -34,6 +42,19 @@ namespace trovela {
 namespace {
 
 constexpr int kLinesPerPurchase = 15;
+
+// Nobody at the screen, but the save dialog of an export answers the proposed file's name in the
+// benchmark's own folder, as a user who accepts it.
+class TExportingUi : public bench::TNobodyUi {
+  public:
+    explicit TExportingUi(QString folder) : folder_(std::move(folder)) {}
+    QString SaveFileName(const QString&, const QString& proposed, const QString&) override {
+        return folder_ + "/" + QFileInfo(proposed).fileName();
+    }
+
+  private:
+    QString folder_;
+};
 
 class RegisterFirm {
   public:
@@ -48,7 +69,12 @@ class RegisterFirm {
         Settings().Clear();
         CurrentUserAlias = "bench";
         CurrentUserLevel = 5;
-        SetUiBackend(std::make_unique<bench::TNobodyUi>());
+        SetUiBackend(std::make_unique<TExportingUi>(files_.path()));
+        // The lists' exports write the spreadsheet file after the save dialog, as the program's
+        // export service installs them.
+        ListExporter = [](const TExportTable& table, const QString& file) {
+            ExportTableToExcel(table, file);
+        };
         session_ = std::make_unique<Tdane>();
         dane = session_.get();
         session_->LoadSettings();
@@ -59,6 +85,7 @@ class RegisterFirm {
             DestroyForms();
             Fkontrol = nullptr;
             kontrol_.reset();
+            ListExporter = nullptr;
             dane = nullptr;
             session_.reset();
             dm_.Close();
@@ -110,13 +137,15 @@ class RegisterFirm {
         tx.Commit();
     }
     bench::BenchScale scale_;
-    QTemporaryDir dir_;
+    QTemporaryDir dir_, files_;
     TDM1 dm_;
     std::unique_ptr<Tdane> session_;
     std::unique_ptr<TFkontrol> kontrol_;
 
   public:
     const bench::BenchScale& Scale() const { return scale_; }
+    // The folder the exports write their files to.
+    QString Files() const { return files_.path(); }
 };
 
 RegisterFirm& Firm() {
@@ -387,6 +416,74 @@ void BM_BarePurchaseRegisterKeystroke(benchmark::State& st) {
     bench::RunBareClicks(st, recorded);
 }
 BENCHMARK(BM_BarePurchaseRegisterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the window's exports, from the click to the written file -----------------------------------
+
+// The register's window set to the first month of the data set (a year's lines are more than a
+// sheet holds), shown once with the cursor on its first purchase.
+TFzak* MonthRegister() {
+    Firm();
+    static TFzak* w = [] {
+        auto* z = new TFzak;
+        z->DTod->setDate(QDate(2026, 1, 1));
+        z->DTdo->setDate(QDate(2026, 1, 31));
+        z->show();
+        bench::ProcessAndPaint(z);
+        z->DBG->setFocus();
+        bench::AtBenchEnd([z] { delete z; });
+        return z;
+    }();
+    return w;
+}
+
+struct TExportCase {
+    const char* label;
+    const char* file;  // as the save dialog proposes it, an .xlsx
+    std::function<void(TFzak*)> click;
+};
+
+void ClickButton(TFzak* w, const char* name) {
+    if (auto* b = w->findChild<QPushButton*>(name)) b->click();
+}
+
+const TExportCase kExports[] = {
+    {"Zakupy: the month's list", "Zakupy.xlsx", [](TFzak* w) { w->Aoper->Click("EXP"); }},
+    {"SpecyfikacjePZ: the month's lines", "SpecyfikacjePZ.xlsx",
+     [](TFzak* w) { w->Aoper->Click("EXPPZ"); }},
+    {"PZ: the purchase's lines at purchase prices", "PZ.xlsx",
+     [](TFzak* w) { ClickButton(w, "BexPZ"); }},
+    {"PZ: the purchase's lines at sale prices", "PZ.xlsx",
+     [](TFzak* w) { ClickButton(w, "BexPZsp"); }},
+    {"Sumazakupow: the month's sums", "Sumazakupow.xlsx",
+     [](TFzak* w) { ClickButton(w, "ExpSum"); }},
+};
+
+void BM_ClickPurchaseRegisterExport(benchmark::State& st) {
+    TFzak* w = MonthRegister();
+    const TExportCase& c = kExports[st.range(0)];
+    const QString path = Firm().Files() + "/" + c.file;
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        QFile::remove(path);
+        c.click(w);
+        if (!QFileInfo::exists(path)) {
+            st.SkipWithError("the export wrote no file");
+            break;
+        }
+    }
+    count.Report(st);
+    st.SetLabel(QString("%1, %2 kB").arg(c.label).arg(QFileInfo(path).size() / 1024).toStdString());
+}
+BENCHMARK(BM_ClickPurchaseRegisterExport)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BarePurchaseRegisterExport(benchmark::State& st) {
+    TFzak* w = MonthRegister();
+    const TExportCase& c = kExports[st.range(0)];
+    const auto recorded = bench::StatementsOfClicks(w, {[w, &c] { c.click(w); }});
+    bench::RunBareClicks(st, recorded);
+    st.SetLabel(c.label);
+}
+BENCHMARK(BM_BarePurchaseRegisterExport)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -6,10 +6,13 @@
 // it, from the event to the painted window: opened (again, and for the first time of a run), the
 // cursor moved one row down, a key typed in its search box; the PW, RW, MM and KPL lists opened
 // and their cursor moved the same way; and the goods issue editor opened for a new issue; each
-// beside the statements it ran, bare.
+// beside the statements it ran, bare. Last, the goods issues and receipts lists and the PW, RW, MM
+// and KPL lists opened, and a key typed in the issues' search, on the firm with its statistics
+// taken (ANALYZE).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -479,7 +482,7 @@ void ReloadByNumber(TFdWZ* w) {
     bench::ProcessAndPaint(w);
 }
 
-void BM_ClickIssueListKeystroke(benchmark::State& st) {
+void ClickIssueListKeystroke(benchmark::State& st) {
     TFdWZ* w = IssueListByNumber();
     const QString typed = TypedIssueNumber();
     int at = typed.size();
@@ -499,9 +502,10 @@ void BM_ClickIssueListKeystroke(benchmark::State& st) {
     st.counters["row"] = w->CurrentRow();
     ReloadByNumber(w);
 }
+void BM_ClickIssueListKeystroke(benchmark::State& st) { ClickIssueListKeystroke(st); }
 BENCHMARK(BM_ClickIssueListKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_BareIssueListKeystroke(benchmark::State& st) {
+void BareIssueListKeystroke(benchmark::State& st) {
     TFdWZ* w = IssueListByNumber();
     const QString typed = TypedIssueNumber();
     ReloadByNumber(w);
@@ -512,6 +516,7 @@ void BM_BareIssueListKeystroke(benchmark::State& st) {
     ReloadByNumber(w);
     bench::RunBareClicks(st, recorded);
 }
+void BM_BareIssueListKeystroke(benchmark::State& st) { BareIssueListKeystroke(st); }
 BENCHMARK(BM_BareIssueListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the PW, RW, MM and KPL lists as the user clicks them ------------------------------------
@@ -643,6 +648,75 @@ void BM_ClickReceiptEditorOpen(benchmark::State& st) { ClickEditorOpen<TFdPZAdd>
 BENCHMARK(BM_ClickReceiptEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BareReceiptEditorOpen(benchmark::State& st) { BareEditorOpen<TFdPZAdd>(st); }
 BENCHMARK(BM_BareReceiptEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the goods issues and receipts lists on the firm with its statistics taken ---------------
+
+// The engine's statistics of the firm's tables taken, as the database maintenance ("Konserwacja
+// bazy") or any ANALYZE takes them; once, before the first of the cases below (they come last in
+// the program, so that the cases above run on the firm without them).
+void TakeStatistics() {
+    Firm();
+    static const bool taken = [] {
+        if (ExecSql("ANALYZE") != 1) {
+            std::fprintf(stderr, "ANALYZE: %s\n", qPrintable(LastExecError));
+            std::abort();
+        }
+        return true;
+    }();
+    (void)taken;
+}
+
+void BM_ClickIssueListOpenAnalyzed(benchmark::State& st) {
+    TakeStatistics();
+    ClickListOpen<TFdWZ>(st);
+}
+BENCHMARK(BM_ClickIssueListOpenAnalyzed)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BareIssueListOpenAnalyzed(benchmark::State& st) {
+    TakeStatistics();
+    BareListOpen<TFdWZ>(st);
+}
+BENCHMARK(BM_BareIssueListOpenAnalyzed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ClickIssueListKeystrokeAnalyzed(benchmark::State& st) {
+    TakeStatistics();
+    ClickIssueListKeystroke(st);
+}
+BENCHMARK(BM_ClickIssueListKeystrokeAnalyzed)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_BareIssueListKeystrokeAnalyzed(benchmark::State& st) {
+    TakeStatistics();
+    BareIssueListKeystroke(st);
+}
+BENCHMARK(BM_BareIssueListKeystrokeAnalyzed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The receipts not yet invoiced ("Niezafakturowane"), the list's other reading by the empty
+// invoice number.
+std::unique_ptr<TFdPZ> NotInvoicedReceipts() {
+    auto w = YearList<TFdPZ>();
+    w->CBs->setCurrentIndex(1);
+    return w;
+}
+void BM_ClickReceiptListNotInvoicedOpenAnalyzed(benchmark::State& st) {
+    TakeStatistics();
+    bench::RunWindowOpens(st, NotInvoicedReceipts().get());
+}
+BENCHMARK(BM_ClickReceiptListNotInvoicedOpenAnalyzed)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BareReceiptListNotInvoicedOpenAnalyzed(benchmark::State& st) {
+    TakeStatistics();
+    bench::RunBareWindowOpens(st, NotInvoicedReceipts().get());
+}
+BENCHMARK(BM_BareReceiptListNotInvoicedOpenAnalyzed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The PW, RW, MM and KPL lists opened again.
+void BM_ClickStockListOpenAnalyzed(benchmark::State& st) {
+    TakeStatistics();
+    bench::RunWindowOpens(st, YearStockList(int(st.range(0))).get());
+}
+BENCHMARK(BM_ClickStockListOpenAnalyzed)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BareStockListOpenAnalyzed(benchmark::State& st) {
+    TakeStatistics();
+    bench::RunBareWindowOpens(st, YearStockList(int(st.range(0))).get());
+}
+BENCHMARK(BM_BareStockListOpenAnalyzed)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/ColumnBounds.h"
+#include "core/Db.h"
 #include "core/ExchangeMarks.h"
+#include "core/Globals.h"
 
 namespace trovela {
 
@@ -238,6 +240,40 @@ QString IndexEntryColumn(const QString& entry) {
 QString IndexName(const TableDef& table, const IndexDef& index, const QString& prefix) {
     const QString head = table.scope == TableScope::Shared ? QString("s") : prefix.toLower();
     return head + "_" + Code4(table.name) + Code4(index.columns.join(','));
+}
+
+QString LiveIndexName(const QString& table, const QStringList& columns, int tag) {
+    if (DialectOfTag(tag) != SqlDialect::SQLite) return {};
+    const TableDef* def = FindTable(table);
+    if (!def) return {};
+    const IndexDef* declared = nullptr;
+    for (const IndexDef& i : def->indexes)
+        if (i.columns.join(',').compare(columns.join(','), Qt::CaseInsensitive) == 0) declared = &i;
+    if (!declared) return {};
+    const QString name = IndexName(*def, *declared, SessionFirmPrefix);
+    // The answers for the connection as it stands: an upgrade or another database starts anew.
+    static quint64 generation = 0;
+    static QHash<QString, bool> live;
+    const quint64 now = ConnectionGeneration(tag);
+    if (now != generation) {
+        generation = now;
+        live.clear();
+    }
+    const QString key = QString::number(tag) + ":" + name.toLower();
+    auto it = live.find(key);
+    if (it == live.end()) {
+        const QVariant n = QueryValue(
+            "SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND LOWER(name) = ?",
+            {QString("index"), name.toLower()}, tag);
+        if (!n.isValid()) return {};
+        it = live.insert(key, n.toInt() > 0);
+    }
+    return *it ? name : QString();
+}
+
+QString IndexedBy(const QString& table, const QStringList& columns, int tag) {
+    const QString name = LiveIndexName(table, columns, tag);
+    return name.isEmpty() ? QString() : " INDEXED BY " + name;
 }
 
 int MaxFirmPrefixLength() {

@@ -90,6 +90,15 @@ QString PhysicalTableName(const TableDef& table, const QString& prefix);
 // database, and at most 29 characters for the longest prefix.
 QString IndexName(const TableDef& table, const IndexDef& index, const QString& prefix);
 
+// The name of the table's index over exactly these columns (as the list above names them) when
+// the open SQLite database of the connection has it, empty otherwise (another engine, an index
+// the list does not declare or the database lacks). What a firm's database holds is asked once
+// per connection as it stands (ConnectionGeneration).
+QString LiveIndexName(const QString& table, const QStringList& columns, int tag = 0);
+// " INDEXED BY" that index: SQLite's planner then reads by it whatever the table's statistics
+// say (taken by ANALYZE, as the database maintenance does). Empty where there is no such index.
+QString IndexedBy(const QString& table, const QStringList& columns, int tag = 0);
+
 // Longest firm prefix for which every physical table and index name fits the engines' limits
 // (and the 20 characters of firmy.Alias).
 int MaxFirmPrefixLength();

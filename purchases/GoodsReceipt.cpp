@@ -7,6 +7,7 @@
 #include "core/Texts.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "database/Schema.h"
 #include "purchases/PurchaseDraft.h"
 
 namespace trovela {
@@ -381,7 +382,12 @@ bool ReturnAllReceipts(const QString& purchaseId) { return ReturnReceipts(purcha
 
 TSqlText BuildReceiptListSql(const TReceiptFilter& f) {
     TSqlText t;
-    t.sql = "SELECT * FROM " + Tab("dok") +
+    // Read down the (kind, date) index, or the (kind, supplier) one, whatever the statistics say:
+    // taken (ANALYZE), they make the receipts not yet invoiced look fewer read by their empty
+    // invoice number, and the year is sorted for every page.
+    const QString hint = f.alias.isEmpty() ? IndexedBy("dok", {"Typ", "Dwy"})
+                                           : IndexedBy("dok", {"Typ", "Alias"});
+    t.sql = "SELECT * FROM " + Tab("dok") + hint +
             " WHERE Dwy >= ? AND Dwy <= ? AND Typ = ? AND Anul <> ?";
     t.params = {f.from, f.to, QString("PZ"), kT};
     if (f.notInvoicedOnly) {

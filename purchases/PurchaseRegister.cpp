@@ -101,25 +101,6 @@ TSqlText BuildPurchaseRegisterSql(const TRegisterFilter& f) {
     return w;
 }
 
-namespace {
-
-// The name of the purchases' index over exactly that entry, when the database has it.
-QString LiveIndexOf(const QString& entry) {
-    const TableDef* def = FindTable("zakupy");
-    if (!def) return {};
-    for (const IndexDef& i : def->indexes) {
-        if (i.columns.size() != 1 || i.columns.first().compare(entry, Qt::CaseInsensitive) != 0)
-            continue;
-        const QString name = IndexName(*def, i, SessionFirmPrefix);
-        const QVariant n = QueryValue("SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND LOWER(name) = ?",
-                                      {QString("index"), name.toLower()});
-        return n.isValid() && n.toInt() > 0 ? name : QString();
-    }
-    return {};
-}
-
-}  // namespace
-
 TSqlText BuildSearchedRegisterSql(const TRegisterFilter& f, const QString& text) {
     TSqlText t = BuildPurchaseRegisterSql(f);
     const QString column = f.sort == 0 ? "NrR" : f.sort == 2 ? "Fak" : f.sort == 4 ? "Alias" : "";
@@ -133,7 +114,7 @@ TSqlText BuildSearchedRegisterSql(const TRegisterFilter& f, const QString& text)
     // match, so that the first page comes without every match sorted.
     if (DialectOfTag(0) == SqlDialect::SQLite && (f.sort == 2 || f.sort == 4)) {
         constexpr int kFewMatches = 1000;
-        const QString upperIndex = LiveIndexOf("UPPER(" + column + ")");
+        const QString upperIndex = LiveIndexName("zakupy", {"UPPER(" + column + ")"});
         if (!upperIndex.isEmpty()) {
             QVariantList p;
             const QString range = PrefixRangeSql("UPPER(" + column + ")", text.toUpper(), p);
@@ -146,7 +127,7 @@ TSqlText BuildSearchedRegisterSql(const TRegisterFilter& f, const QString& text)
                 hint = " INDEXED BY " + upperIndex;
             } else if (n.isValid()) {
                 const QString lead = LeastCaseVariant(text);
-                const QString plainIndex = LiveIndexOf(column);
+                const QString plainIndex = LiveIndexName("zakupy", {column});
                 if (!lead.isEmpty() && !plainIndex.isEmpty()) {
                     narrow += " AND " + column + " >= ?";
                     t.params << lead;

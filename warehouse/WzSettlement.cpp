@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Values.h"
+#include "database/Schema.h"
 #include "warehouse/StockDocs.h"
 #include "warehouse/StockNumbering.h"
 
@@ -401,9 +402,18 @@ TWzQuery WzInvoiceQuery(int status, const QString& alias, const QString& search,
 TWzQuery IssueListQuery(const QString& kind, const QDate& from, const QDate& to, bool showInvoiced,
                         const QString& alias, const QString& driver, const QString& goods, int tab) {
     TWzQuery q;
+    // The list, and its search that seeks on its order, read the kind down the index of the
+    // tab's order (date, number, client), or the client's issues down the (kind, client) one,
+    // whatever the statistics say: taken (ANALYZE), they make the not yet invoiced issues look
+    // fewer read by their empty invoice number, and the year is sorted for every page and key.
+    // The documents of a goods code come by their lines instead.
+    const QString order = tab == 1 ? "NrR" : tab == 2 ? "Alias" : "Dwy";
+    const QString hint = !goods.isEmpty()   ? QString()
+                         : alias.isEmpty() ? IndexedBy("dok", {"Typ", order})
+                                           : IndexedBy("dok", {"Typ", "Alias"});
     q.sql = "SELECT ID, RejPRO, Dwy, Nr, NrR, Alias, NrK, WWart, Wart, NB, WarDo, Koszt, PrRab, UZ, "
             "Inf FROM " +
-            Tab("dok") + " WHERE Typ = ? AND Anul <> ?";
+            Tab("dok") + hint + " WHERE Typ = ? AND Anul <> ?";
     q.params << kind << kT;
     Period("Dwy", from, to, q.sql, q.params);
     if (!showInvoiced) q.sql += " AND (NrK IS NULL OR NrK = '')";

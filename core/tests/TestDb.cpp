@@ -1,6 +1,7 @@
 #include "core/tests/TestDb.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -139,6 +140,23 @@ ConnectionSettings StationConnection() {
     s.password = qEnvironmentVariable("TROVELA_WORKER_PASSWORD");
     s.socket = qEnvironmentVariable("TROVELA_WORKER_SOCKET");
     return s;
+}
+
+void ExpectSameRowsAsWithoutIndexName(const QString& sql, const QVariantList& params,
+                                      const QString& label) {
+    static const QRegularExpression named(" INDEXED BY \\w+");
+    auto ids = [&](const QString& statement) {
+        QStringList out;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, statement, params))
+            << LastExecError.toStdString() << " " << statement.toStdString();
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("ID");
+        return out;
+    };
+    EXPECT_EQ(sql.contains(named), DialectOfTag(0) == SqlDialect::SQLite) << label.toStdString();
+    const QStringList listed = ids(sql);
+    EXPECT_FALSE(listed.isEmpty()) << label.toStdString();
+    EXPECT_EQ(listed, ids(QString(sql).remove(named))) << label.toStdString();
 }
 
 }  // namespace trovela::test

@@ -62,6 +62,11 @@ bool UnderCi();
 // needs only some tables makes just those: a whole firm takes long on the server engines.
 void CreateFirmTestTables(std::initializer_list<const char*> names, const QString& prefix = "firma");
 
+// A list statement that names its index on SQLite (" INDEXED BY ...", there and only there) lists
+// some rows, and the rows the same statement lists without the name, in the same order (by ID).
+void ExpectSameRowsAsWithoutIndexName(const QString& sql, const QVariantList& params,
+                                      const QString& label);
+
 // Workstations in test processes of their own: the parent hands the connection to the child
 // through its environment (the TROVELA_WORKER_* variables), the child reads it back.
 QProcessEnvironment StationEnvironment(const ConnectionSettings& s);

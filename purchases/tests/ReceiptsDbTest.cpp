@@ -699,6 +699,40 @@ TEST_P(ReceiptsDbTest, ClosingANewCorrectionLeavesNoOrphanPairs) {
 
 // ---- register ---------------------------------------------------------------------------------
 
+// The receipts list names its index on SQLite, so that its statistics (taken here) do not turn it
+// to another reading: every order, with and without a supplier, not invoiced or all, lists the
+// rows the plain statement lists, in its order, on every engine.
+TEST_P(ReceiptsDbTest, TheListReadByItsNamedIndexListsWhatItsPlainStatementLists) {
+    {
+        Transaction tx;
+        for (int n = 0; n < 40; ++n) {
+            const QVariant nrK = n % 4 == 0 ? QVariant(QString("FZ/%1").arg(n)) : n % 4 == 1 ? QVariant() : QVariant(QString(""));
+            ASSERT_EQ(InsertRow("dok", {{"ID", QString("P%1").arg(n, 2, 10, QChar('0'))}, {"Typ", n % 5 == 4 ? QString("WZ") : QString("PZ")},
+                                        {"NrR", QString("PZ/%1/03").arg(n % 13)}, {"Nr", n % 13},
+                                        {"Dwy", QString("202403%1").arg(1 + n % 9, 2, 10, QChar('0'))},
+                                        {"Alias", QString("KLI%1").arg(n % 3)}, {"Nazw", QString("Dostawca %1").arg(n % 7)},
+                                        {"RejWZ", n % 2 ? QVariant(QString("ZAK/%1").arg(n % 6)) : QVariant()},
+                                        {"NrK", nrK}, {"Wart", 1.0 * n},
+                                        {"Anul", n == 9 ? kT : QString("N")}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
+    if (DialectOfTag(0) == SqlDialect::SQLite) ASSERT_EQ(ExecSql("ANALYZE"), 1) << S(LastExecError);
+    for (int order = 1; order <= 4; ++order)
+        for (const QString& alias : {QString(), QString("KLI1")}) {
+            TReceiptFilter f;
+            f.from = "20240302";
+            f.to = "20240308";
+            f.notInvoicedOnly = order % 2 == 1;
+            f.alias = alias;
+            f.order = order;
+            const TSqlText t = BuildReceiptListSql(f);
+            test::ExpectSameRowsAsWithoutIndexName(t.sql, t.params, QString("PZ order %1 %2").arg(order).arg(alias));
+        }
+}
+
 TEST_P(ReceiptsDbTest, TheRegisterFiltersSumsAndExportsTheListedDocuments) {
     struct Doc {
         QString id, wal;

@@ -14,30 +14,89 @@ bool Fail(QString* error, const QString& text = {}) {
     if (error) *error = text.isEmpty() ? LastExecError : text;
     return false;
 }
+
+// " FROM dok WHERE ..." of the list: the live VRR documents, of the alias when given.
+QString ListFrom(const QString& alias, QVariantList& params) {
+    QString from = " FROM " + Tab("dok") + " WHERE Typ = 'VRR' AND Anul <> 'T'";
+    if (!alias.isEmpty()) {
+        from += " AND Alias = ?";
+        params << alias;
+    }
+    return from;
+}
+
+QString OrderBy(const QList<TOrderKey>& keys) {
+    QStringList terms;
+    for (const TOrderKey& k : keys) terms << k.column + (k.desc ? " DESC" : "");
+    return " ORDER BY " + terms.join(", ");
+}
+
 }  // namespace
 
 QString FarmerInvoiceSortField(int sort) {
     return sort == 1 ? QStringLiteral("NrR") : sort == 2 ? QStringLiteral("Alias") : QStringLiteral("DWy");
 }
 
+QList<TOrderKey> FarmerInvoiceOrder(int sort) {
+    if (sort == 1)
+        return {{"Rej"}, {"Rok", true}, {"Mc", true}, {"Nr", true}, {"ID", true}};
+    if (sort == 2) return {{"Alias"}, {"ID", true}};
+    return {{"DWy", true}, {"ID", true}};
+}
+
 TFarmerInvoiceQuery FarmerInvoiceListQuery(int sort, const QString& alias) {
     TFarmerInvoiceQuery q;
-    QString where = " WHERE Typ = 'VRR' AND Anul <> 'T'";
-    if (!alias.isEmpty()) {
-        where += " AND Alias = ?";
-        q.params << alias;
-    }
-    static const char* orders[] = {"DWy DESC, ID DESC", "Rej, Rok DESC, Mc DESC, Nr DESC, ID DESC",
-                                   "Alias, ID DESC"};
-    q.sql = "SELECT ID, Typ, DWy, NrR, Alias, Wart, RejZS, RejPRO, UZ, IDk FROM " + Tab("dok") + where +
-            " ORDER BY " + orders[sort >= 0 && sort <= 2 ? sort : 0];
+    const QString from = ListFrom(alias, q.params);
+    q.sql = "SELECT ID, Typ, DWy, NrR, Alias, Wart, RejZS, RejPRO, UZ, IDk" + from +
+            OrderBy(FarmerInvoiceOrder(sort));
     return q;
+}
+
+TFarmerInvoiceMatch FirstFarmerInvoiceMatch(int sort, const QString& alias, const QString& text) {
+    TFarmerInvoiceMatch m;
+    if (text.isEmpty()) return m;
+    const QList<TOrderKey> keys = FarmerInvoiceOrder(sort);
+    const QString field = FarmerInvoiceSortField(sort);
+    QVariantList listParams;
+    const QString from = ListFrom(alias, listParams);
+    QVariantList p = listParams;
+    // SQLite compares texts by their bytes: the range of the texts that begin with the typed one
+    // holds exactly the matches, read down the field's index. On the other engines, of the rows
+    // that begin with the text ignoring case, the first that begins with it as typed.
+    QString match;
+    if (DialectOfTag(0) == SqlDialect::SQLite) {
+        match = " AND " + PrefixRangeSql(field, text, p);
+    } else {
+        match = " AND " + LikeCI(field);
+        p << LikePattern(text, LikeMode::StartsWith);
+    }
+    QStringList columns;
+    for (const TOrderKey& k : keys) columns << k.column;
+    if (!columns.contains(field, Qt::CaseInsensitive)) columns << field;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT TOP 1000 " + columns.join(", ") + from + match + OrderBy(keys), p))
+        return m;
+    QVariantList values;
+    for (; !ds.Eof(); ds.Next()) {
+        if (!ds.Str(field).startsWith(text, Qt::CaseSensitive)) continue;
+        for (int i = 0; i < keys.size(); ++i) values << ds.Field(i);
+        m.id = ds.Str("ID");
+        break;
+    }
+    ds.Close();
+    if (m.id.isEmpty()) return m;
+    QVariantList cp = listParams;
+    const QVariant before = QueryValue(
+        "SELECT COUNT(*)" + from + " AND " + SeekCondition(keys, values, m.id, TSeek::Before, &cp), cp);
+    if (!before.isValid()) return {};
+    m.position = before.toLongLong();
+    return m;
 }
 
 TFarmerInvoiceQuery FarmerInvoiceLinesQuery(const QString& id) {
     return {"SELECT ID, Kod, Nazw, il, JM, CN, NVat, CB FROM " + Tab("spec") +
-                " WHERE (IDf = ? OR IDwz = ?) AND Anul <> 'T' ORDER BY ID",
-            {id, id}};
+                " WHERE (IDf = ? OR (IDwz >= ? AND IDwz <= ?)) AND Anul <> 'T' ORDER BY ID",
+            {id, id, id}};
 }
 
 bool DeleteFarmerInvoice(const QString& id, QString* error) {

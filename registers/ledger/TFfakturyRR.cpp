@@ -163,7 +163,11 @@ void TFfakturyRR::LoadList() {
     const TFarmerInvoiceQuery q = FarmerInvoiceListQuery(sort, EAlias->text());
     Model->SetQuery(q.sql, q.params);
     Model->SetMarkedColumn(sort);
-    setWindowTitle("Faktury VAT RR [" + TSqlRowModel::CountText(Model->TotalCount()) + "]");
+    // The caption counts up to CaptionCountCap rows once the page is painted: a year of invoices
+    // is never counted through while the user waits for the list.
+    Model->CountAfterPaint(
+        [this](qint64 n) { setWindowTitle("Faktury VAT RR [" + TSqlRowModel::CountText(n) + "]"); },
+        CaptionCountCap);
     LocateSearch();
     ShowClientNote();
     LoadLines();
@@ -172,17 +176,14 @@ void TFfakturyRR::LoadList() {
 void TFfakturyRR::LocateSearch() {
     if (Model->rowCount() == 0) return;
     if (SearchText().isEmpty()) return SelectRow(0);
-    // The typed text as it stands: "rr" does not find "RR/1".
-    const int sort = std::max(0, CBidx->currentIndex());
-    const QString field = FarmerInvoiceSortField(sort), text = SearchText();
-    for (int r = 0;; ++r) {
-        if (r >= Model->rowCount()) {
-            if (!Model->canFetchMore({})) return;
-            Model->fetchMore({});
-            if (r >= Model->rowCount()) return;
-        }
-        if (Model->Value(r, field).toString().startsWith(text, Qt::CaseSensitive)) return SelectRow(r);
-    }
+    // The typed text as it stands: "rr" does not find "RR/1". The database finds the first match
+    // and its place in the list; the rows before it stay unread until shown.
+    const TFarmerInvoiceMatch m =
+        FirstFarmerInvoiceMatch(std::max(0, CBidx->currentIndex()), EAlias->text(), SearchText());
+    if (m.position < 0) return;
+    int row = Model->ShowPosition(m.position);
+    if (row < 0 || Model->Id(row) != m.id) row = Model->RowOfId(m.id, Model->rowCount());
+    if (row >= 0) SelectRow(row);
 }
 
 void TFfakturyRR::LoadLines() {

@@ -336,6 +336,34 @@ TEST_P(WzStockTest, InvoicingChoiceListsOnlyWzDocuments) {
               "ZWZ1");
 }
 
+// The issues list names its index on SQLite, so that its statistics (taken here) do not turn it
+// to another reading: every tab, with and without a client, invoiced shown or not, lists the rows
+// the plain statement lists, in its order, on every engine.
+TEST_P(WzStockTest, TheListReadByItsNamedIndexListsWhatItsPlainStatementLists) {
+    {
+        Transaction tx;
+        for (int n = 0; n < 60; ++n) {
+            const QString typ = n % 3 == 2 ? "PZ" : "WZ";
+            const QVariant nrK = n % 4 == 0 ? QVariant(QString("FV/%1").arg(n)) : n % 4 == 1 ? QVariant() : QVariant(QString(""));
+            ASSERT_EQ(InsertRow("dok", {{"ID", QString("D%1").arg(n, 2, 10, QChar('0'))}, {"Typ", typ},
+                                        {"NrR", QString("%1/%2/03").arg(typ).arg(n % 17)}, {"Nr", n % 17},
+                                        {"Dwy", QString("202403%1").arg(1 + n % 9, 2, 10, QChar('0'))},
+                                        {"Alias", QString("KLI%1").arg(n % 5)}, {"NrK", nrK}, {"Wart", 1.0 * n},
+                                        {"Anul", n == 7 ? QString("T") : QString("N")}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
+    if (DialectOfTag(0) == SqlDialect::SQLite) ASSERT_EQ(ExecSql("ANALYZE"), 1) << S(LastExecError);
+    for (int tab = 0; tab < 3; ++tab)
+        for (const QString& alias : {QString(), QString("KLI2")})
+            for (const bool invoiced : {false, true}) {
+                const TWzQuery q = IssueListQuery("WZ", QDate(2024, 3, 2), QDate(2024, 3, 8), invoiced, alias, {}, {}, tab);
+                test::ExpectSameRowsAsWithoutIndexName(q.sql, q.params, QString("WZ tab %1 %2 %3").arg(tab).arg(alias).arg(invoiced));
+            }
+}
+
 // ---- stocktaking ------------------------------------------------------------------------------
 
 TEST_P(WzStockTest, StartCopiesTheGoodsOnSheetsOfThirty) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +131,82 @@ TEST_P(FarmerInvoicesTest, TheSearchRespectsCaseAndAnInvoiceMadeFromADocumentCar
         EXPECT_NE(w.DBG->itemDelegateForColumn(0), nullptr);
         EXPECT_FALSE(w.Model->data(w.Model->index(r, 1), Qt::BackgroundRole).isValid());
     }
+}
+
+// A list longer than the caption's count and than its first pages: the caption counts up to the
+// cap, and the search puts the cursor on the first invoice of the list's order whose sort field
+// begins with the text as typed, far down it, as the plain statement read through orders them.
+TEST_P(FarmerInvoicesTest, AFarInvoiceIsFoundInEveryOrderOfALongList) {
+    {
+        Transaction tx;
+        for (int n = 0; n < 1050; ++n) {
+            const QString dwy = QString("%1%2%3")
+                                    .arg(2023 + n % 2)
+                                    .arg(1 + n % 12, 2, 10, QChar('0'))
+                                    .arg(1 + n % 28, 2, 10, QChar('0'));
+            const QString alias = (n % 3 == 0 ? "Rolnik" : "ROLNIK") + QString::number(n % 41);
+            ASSERT_EQ(InsertRow("dok", {{"ID", QString("R%1").arg(n, 4, 10, QChar('0'))},
+                                        {"Typ", QString("VRR")}, {"DWy", dwy},
+                                        {"Rej", n % 4 == 0 ? QString("RZ") : QString("RR")},
+                                        {"Rok", dwy.left(4)}, {"Mc", dwy.mid(4, 2)}, {"Nr", n / 4 + 1},
+                                        {"NrR", QString("%1/%2/%3").arg(n % 4 == 0 ? "RZ" : "RR").arg(n / 4 + 1).arg(dwy.left(4))},
+                                        {"Alias", alias}, {"IDk", QString("K.1")}, {"Wart", 1.0 * n},
+                                        {"Anul", QString("N")}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
+    // The lines of an invoice by either link.
+    Line("S1", "R0007", 4);
+    ASSERT_EQ(InsertRow("spec", {{"ID", QString("S2")}, {"IDwz", QString("R0007")}, {"Typ", QString("VRR")},
+                                 {"Kod", QString("ZBOZE")}, {"il", 1.0}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TFfakturyRR w;
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(S(w.windowTitle()), "Faktury VAT RR [ponad 1000]");
+    struct Case {
+        int sort;
+        const char* typed;
+    };
+    for (const Case& c : {Case{0, "202306"}, Case{0, "2023011"}, Case{1, "RR/1/2023"}, Case{1, "RZ/26"},
+                          Case{2, "Rolnik3"}, Case{2, "ROLNIK40"}, Case{2, "rolnik"}}) {
+        w.Esz->clear();
+        w.CBidx->setCurrentIndex(c.sort);
+        w.Refresh();
+        // The plain statement read through: the first row whose field begins with the text.
+        const TFarmerInvoiceQuery q = FarmerInvoiceListQuery(c.sort, {});
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, q.sql, q.params)) << S(LastExecError);
+        int expected = -1;
+        QString id;
+        for (int r = 0; !ds.Eof(); ds.Next(), ++r)
+            if (expected < 0 && ds.Str(FarmerInvoiceSortField(c.sort)).startsWith(c.typed, Qt::CaseSensitive)) {
+                expected = r;
+                id = ds.Str("ID");
+            }
+        ds.Close();
+        w.SelectRow(0);
+        w.Esz->setText(c.typed);
+        if (expected < 0) {
+            EXPECT_EQ(w.CurrentRow(), 0) << c.typed;
+            continue;
+        }
+        EXPECT_GT(expected, 200) << c.typed;  // beyond the first page
+        EXPECT_EQ(w.CurrentRow(), expected) << c.typed;
+        EXPECT_EQ(S(w.CurrentId()), S(id)) << c.typed;
+        if (id == "R0007") {
+            w.LoadLines();
+            EXPECT_EQ(w.Lines->rowCount(), 2);
+        }
+    }
+    w.CBidx->setCurrentIndex(0);
+    w.Esz->clear();
+    w.Refresh();
+    ASSERT_GE(w.Model->RowOfId("R0007"), 0);
+    w.SelectRow(w.Model->RowOfId("R0007"));
+    EXPECT_EQ(w.Lines->rowCount(), 2);
 }
 
 TEST_P(FarmerInvoicesTest, DeletingTakesTheLinesAndTheirStockInOneTransaction) {
