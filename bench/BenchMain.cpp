@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "bench/FirmData.h"
+#include "core/System.h"
 #include "core/UiHelpers.h"
 #include "core/forms/PaintingStyle.h"
 
@@ -21,6 +22,7 @@ void SkipOffscreenPlatformNotices(QtMsgType type, const QMessageLogContext& cont
 }  // namespace
 
 int main(int argc, char** argv) {
+    trovela::ShareOneHeap();  // before the first thread, as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))

@@ -118,7 +118,7 @@ DocListsFirm& Firm() { return bench::FirmOnce<DocListsFirm>(); }
 template <class Window>
 Window* Shown() {
     Firm();
-    return bench::ShownOnce<Window>();
+    return bench::KeptListWindow<Window>();
 }
 
 // The clicks of each list; the search of the pro-forma and export lists typed in the client order

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -34,44 +33,14 @@ inline void ExecOrAbort(const QString& sql, const QVariantList& params = {}) {
     }
 }
 
-// The firm's copy opened for a list benchmark by the user "bench" (level 5), nobody at the
-// screen; StartSession, once the benchmark's data is written, reads the session (dictionaries,
-// users) as the lists' drop-downs do. Its windows and connection closed when it goes.
-class TListBenchFirm {
-  public:
-    TListBenchFirm() {
-        OpenBenchFirmCopy(dm_, dir_.path());
-        CurrentUserAlias = "bench";
-        CurrentUserLevel = 5;
-        SetUiBackend(std::make_unique<TNobodyUi>());
-        kontrol_ = std::make_unique<TFkontrol>();
-        Fkontrol = kontrol_.get();
-    }
-    ~TListBenchFirm() {
-        DestroyForms();
-        dane = nullptr;
-        session_.reset();
-        Fkontrol = nullptr;
-        kontrol_.reset();
-        dm_.Close();
-        if (DM1 == &dm_) DM1 = nullptr;
-    }
-    TListBenchFirm(const TListBenchFirm&) = delete;
-    TListBenchFirm& operator=(const TListBenchFirm&) = delete;
-
+// The firm's private copy of a list benchmark (TBenchFirmCopy); its session, once the
+// benchmark's data is written, started on the engine's statistics of that data.
+class TListBenchFirm : public TBenchFirmCopy {
   protected:
     void StartSession() {
         ExecOrAbort("ANALYZE");
-        session_ = std::make_unique<Tdane>();
-        dane = session_.get();
-        session_->LoadSettings();
+        TBenchFirmCopy::StartSession();
     }
-
-  private:
-    QTemporaryDir dir_;
-    TDM1 dm_;
-    std::unique_ptr<TFkontrol> kontrol_;
-    std::unique_ptr<Tdane> session_;
 };
 
 // The firm of the program, made on first use and deleted at the end of the run (after the
@@ -84,28 +53,6 @@ Firm& FirmOnce() {
         return f;
     }();
     return *firm;
-}
-
-// The window of the kind for the click cases, made once for the run and shown with the focus in
-// its grid.
-template <class Window>
-Window* ShownOnce() {
-    static Window* w = [] {
-        auto* made = new Window;
-        AtBenchEnd([made] { delete made; });
-        return made;
-    }();
-    if (!w->isVisible()) {
-        w->show();
-        ProcessAndPaint(w);
-    }
-    w->DBG->setFocus();
-    return w;
-}
-
-template <class Window>
-std::unique_ptr<QWidget> NewWindow() {
-    return std::make_unique<Window>();
 }
 
 // The order chosen in the window's combo as the user picks it.

@@ -152,7 +152,7 @@ void NoPause(TFRapM*) {}
 template <class Window>
 Window* Shown() {
     Firm();
-    Window* w = bench::ShownOnce<Window>();
+    Window* w = bench::KeptListWindow<Window>();
     NoPause(w);
     return w;
 }

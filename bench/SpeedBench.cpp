@@ -44,9 +44,6 @@
 namespace trovela {
 namespace {
 
-// Every thread allocates from the one heap, as the program's main sets it before its first thread.
-[[maybe_unused]] const bool OneHeap = (ShareOneHeap(), true);
-
 void OpenFirm() { bench::OpenBenchFirmOrAbort(); }
 
 // An empty firm (the default one, with its dictionaries) in a database of its own.

@@ -81,7 +81,7 @@ StocktakingFirm& Firm() { return bench::FirmOnce<StocktakingFirm>(); }
 template <class Window>
 Window* Shown() {
     Firm();
-    return bench::ShownOnce<Window>();
+    return bench::KeptListWindow<Window>();
 }
 
 // The stocktakings' opening again, first opening and cursor (one stocktaking down, and back up
