@@ -246,6 +246,17 @@ QString SeekCondition(const QList<TOrderKey>& keys, const QVariantList& values, 
     return "(" + terms.join(" OR ") + ")";
 }
 
+QString OrderByOf(const QList<TOrderKey>& keys, bool reversed) {
+    QStringList terms;
+    bool id = false;
+    for (const TOrderKey& k : keys) {
+        terms << k.column + (k.desc != reversed ? " DESC" : "");
+        id = id || k.column == "ID";
+    }
+    if (!id) terms << QString("ID") + (reversed ? " DESC" : "");
+    return " ORDER BY " + terms.join(", ");
+}
+
 QString LeastCaseVariant(const QString& text) {
     static const QString polish = QString::fromUtf8("ĄĆĘŁŃÓŚŹŻ");
     QString least;
@@ -761,19 +772,13 @@ int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QStr
     };
     // The rows before the first one read, nearest first: the order reversed (nulls the smallest
     // values either way).
-    QStringList reversed;
-    bool idKey = false;
-    for (const TOrderKey& k : keys) {
-        reversed << k.column + (k.desc ? "" : " DESC");
-        idKey = idKey || k.column == "ID";
-    }
-    if (!idKey) reversed << "ID DESC";
+    const QString reversed = OrderByOf(keys, true);
     model.RowsBefore = [keys, where, params, reversed](const TSqlRow& first, QVariantList& p) {
         QVariantList v;
         for (const TOrderKey& k : keys) v << first.Value(k.column);
         p << params;
         return where + " AND " + SeekCondition(keys, v, first.Str("ID"), TSeek::Before, &p) +
-               " ORDER BY " + reversed.join(", ");
+               reversed;
     };
     return row >= 0 && model.Id(row) == id ? row : model.RowOfId(id, model.rowCount());
 }

@@ -77,6 +77,9 @@ enum class TSeek { Before, From, After };
 // ordered by the ID descending names it as its last key.
 QString SeekCondition(const QList<TOrderKey>& keys, const QVariantList& values, const QString& id,
                       TSeek seek, QVariantList* params);
+// The " ORDER BY" of the keys and then the ID ascending (unless a key names it), or of the same
+// order reversed.
+QString OrderByOf(const QList<TOrderKey>& keys, bool reversed = false);
 
 // The caption count of a list: rows counted up to this many; above it the caption says
 // CountAboveCapText.

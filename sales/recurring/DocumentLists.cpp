@@ -25,17 +25,10 @@ void AddAlias(const QString& alias, QString& sql, QVariantList& params) {
 // The register's order: by register, the newest number first.
 const QList<TOrderKey> kByRegister = {{"Rej"}, {"Rok", true}, {"Mc", true}, {"Nr", true}, {"ID", true}};
 
-// The ORDER BY of the keys, the ID ascending last unless a key names it.
+// The list ordered by the keys (the ID ascending last unless a key names it).
 void OrderBy(TDocListQuery& q, const QList<TOrderKey>& keys) {
     q.order = keys;
-    QStringList terms;
-    bool id = false;
-    for (const TOrderKey& k : keys) {
-        terms << k.column + (k.desc ? " DESC" : "");
-        id = id || k.column == "ID";
-    }
-    if (!id) terms << "ID";
-    q.sql += " ORDER BY " + terms.join(", ");
+    q.sql += OrderByOf(keys);
 }
 }  // namespace
 
