@@ -9,37 +9,6 @@ namespace trovela {
 
 namespace {
 
-using Part = std::pair<QString, QVariantList>;
-
-// The rows from (or after) a row of the order as parts that each keep one range of the order's
-// index: the row's equal keys, then one key beyond its value (a null and the values below it
-// apart, so that neither part reads the other's entries), the ID last.
-QList<Part> SeekParts(const QList<TOrderKey>& keys, const QVariantList& values, const QString& id,
-                      TSeek seek) {
-    QList<Part> parts;
-    QString ties;
-    QVariantList tieParams;
-    for (int i = 0; i < keys.size(); ++i) {
-        const QString& c = keys[i].column;
-        const QVariant v = values.value(i);
-        const bool null = v.isNull() || !v.isValid();
-        const bool smaller = (seek == TSeek::Before) != keys[i].desc;
-        if (null) {
-            if (!smaller) parts << Part{ties + c + " IS NOT NULL", tieParams};
-        } else if (smaller) {
-            parts << Part{ties + c + " IS NULL", tieParams};
-            parts << Part{ties + c + " < ?", QVariantList(tieParams) << v};
-        } else {
-            parts << Part{ties + c + " > ?", QVariantList(tieParams) << v};
-        }
-        ties += null ? c + " IS NULL AND " : c + " = ? AND ";
-        if (!null) tieParams << v;
-    }
-    const char* op = seek == TSeek::Before ? "<" : seek == TSeek::From ? ">=" : ">";
-    parts << Part{ties + "ID " + op + " ?", QVariantList(tieParams) << id};
-    return parts;
-}
-
 bool IsNumber(const QVariant& v) {
     switch (v.typeId()) {
         case QMetaType::Int:
@@ -101,9 +70,10 @@ QString TIndexedOrder::OrderBy() const {
 QString TIndexedOrder::RowsFrom(const QString& columns, const QVariantList& values,
                                 const QString& id, TSeek seek, QVariantList& p) const {
     QStringList selects;
-    for (const Part& part : SeekParts(keys, values, id, seek)) {
-        selects << "SELECT " + columns + " FROM " + from + " WHERE (" + where + ") AND " + part.first;
-        p << params << part.second;
+    // Each term one range of the index.
+    for (const auto& [term, termValues] : SeekTerms(keys, values, id, seek, true)) {
+        selects << "SELECT " + columns + " FROM " + from + " WHERE (" + where + ") AND " + term;
+        p << params << termValues;
     }
     return selects.join(" UNION ALL ") + OrderBy();
 }

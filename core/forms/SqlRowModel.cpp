@@ -216,9 +216,10 @@ QString PrefixRangeEnd(const QString& prefix) {
     return prefix + QString::fromUcs4(&highest, 1);
 }
 
-QString SeekCondition(const QList<TOrderKey>& keys, const QVariantList& values, const QString& id,
-                      TSeek seek, QVariantList* params) {
-    QStringList terms;
+QList<std::pair<QString, QVariantList>> SeekTerms(const QList<TOrderKey>& keys,
+                                                  const QVariantList& values, const QString& id,
+                                                  TSeek seek, bool nullsApart) {
+    QList<std::pair<QString, QVariantList>> terms;
     QString ties;
     QVariantList tieParams;
     for (int i = 0; i < keys.size(); ++i) {
@@ -227,22 +228,30 @@ QString SeekCondition(const QList<TOrderKey>& keys, const QVariantList& values, 
         const bool null = v.isNull() || !v.isValid();
         // Before: smaller ascending, larger descending; after and from: the other side.
         const bool smaller = (seek == TSeek::Before) != keys[i].desc;
-        QString cond;
         if (null) {
-            if (!smaller) cond = c + " IS NOT NULL";
+            if (!smaller) terms << std::pair{ties + c + " IS NOT NULL", tieParams};
+        } else if (smaller && nullsApart) {
+            terms << std::pair{ties + c + " IS NULL", tieParams};
+            terms << std::pair{ties + c + " < ?", QVariantList(tieParams) << v};
         } else {
-            cond = smaller ? "(" + c + " IS NULL OR " + c + " < ?)" : c + " > ?";
-        }
-        if (!cond.isEmpty()) {
-            terms << "(" + ties + cond + ")";
-            *params << tieParams;
-            if (!null) *params << v;
+            const QString beyond = smaller ? "(" + c + " IS NULL OR " + c + " < ?)" : c + " > ?";
+            terms << std::pair{ties + beyond, QVariantList(tieParams) << v};
         }
         ties += null ? c + " IS NULL AND " : c + " = ? AND ";
         if (!null) tieParams << v;
     }
-    terms << "(" + ties + "ID " + (seek == TSeek::Before ? "<" : seek == TSeek::From ? ">=" : ">") + " ?)";
-    *params << tieParams << id;
+    const char* op = seek == TSeek::Before ? "<" : seek == TSeek::From ? ">=" : ">";
+    terms << std::pair{ties + "ID " + op + " ?", QVariantList(tieParams) << id};
+    return terms;
+}
+
+QString SeekCondition(const QList<TOrderKey>& keys, const QVariantList& values, const QString& id,
+                      TSeek seek, QVariantList* params) {
+    QStringList terms;
+    for (const auto& [term, termValues] : SeekTerms(keys, values, id, seek)) {
+        terms << "(" + term + ")";
+        *params << termValues;
+    }
     return "(" + terms.join(" OR ") + ")";
 }
 

@@ -80,6 +80,12 @@ QString SeekCondition(const QList<TOrderKey>& keys, const QVariantList& values, 
 // The " ORDER BY" of the keys and then the ID ascending (unless a key names it), or of the same
 // order reversed.
 QString OrderByOf(const QList<TOrderKey>& keys, bool reversed = false);
+// The terms that condition joins by OR, each with its values: the row's equal keys and one key
+// beyond its value (the ID last). With nullsApart a null and the values below a key's are two
+// terms, so that each term keeps one range of an index of the order.
+QList<std::pair<QString, QVariantList>> SeekTerms(const QList<TOrderKey>& keys,
+                                                  const QVariantList& values, const QString& id,
+                                                  TSeek seek, bool nullsApart = false);
 
 // The caption count of a list: rows counted up to this many; above it the caption says
 // CountAboveCapText.

@@ -25,6 +25,20 @@
 namespace trovela::test {
 namespace {
 
+QStringList ComboItems(const QComboBox* c) {
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+    return out;
+}
+
+// Every row of the list's model, read to its end.
+QStringList ListedIds(TSqlRowModel& model) {
+    while (model.canFetchMore({})) model.fetchMore({});
+    QStringList ids;
+    for (int r = 0; r < model.rowCount(); ++r) ids << model.Id(r);
+    return ids;
+}
+
 class OrderListScreens : public OrdersTest {
   protected:
     void SetUp() override {
@@ -463,9 +477,7 @@ TEST_P(OrderListSearch, PagesHoldTheRowsOfTheOneStatementInItsOrder) {
                 ASSERT_TRUE(OpenQuery(ds, l->ListQuery(p), p)) << S(LastExecError);
                 QStringList want;
                 for (; !ds.Eof(); ds.Next()) want << ds.Str("ID");
-                while (l->Model->canFetchMore({})) l->Model->fetchMore({});
-                QStringList got;
-                for (int r = 0; r < l->Model->rowCount(); ++r) got << l->Model->Id(r);
+                QStringList got = ListedIds(*l->Model);
                 EXPECT_EQ(got, want);
                 if (GetParam() == Engine::SQLite) {
                     EXPECT_EQ(l->Model->Sql().contains("INDEXED BY"), c.walked && l == orders);
@@ -652,13 +664,8 @@ TEST_P(OrderListSearch, FirmsAndTownsAreReadWhenTheirListDropsDown) {
     emit orders->CBok->activated(5);
     orders->show();
     QApplication::processEvents();
-    auto items = [](QComboBox* c) {
-        QStringList out;
-        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
-        return out;
-    };
-    EXPECT_EQ(items(orders->CBkl), QStringList({""}));
-    EXPECT_EQ(items(orders->CBm), QStringList({"--> Wszystkie"}));
+    EXPECT_EQ(ComboItems(orders->CBkl), QStringList({""}));
+    EXPECT_EQ(ComboItems(orders->CBm), QStringList({"--> Wszystkie"}));
     orders->CBkl->setEditText("AL");
     for (int twice = 0; twice < 2; ++twice) {
         orders->CBkl->showPopup();
@@ -666,15 +673,15 @@ TEST_P(OrderListSearch, FirmsAndTownsAreReadWhenTheirListDropsDown) {
         orders->CBm->showPopup();
         orders->CBm->hidePopup();
     }
-    EXPECT_EQ(items(orders->CBkl), QStringList({"", "ALFA", "BETA"}));
+    EXPECT_EQ(ComboItems(orders->CBkl), QStringList({"", "ALFA", "BETA"}));
     EXPECT_EQ(orders->CBkl->currentText(), "AL");
-    EXPECT_EQ(items(orders->CBm), QStringList({"--> Wszystkie", "Kielce", "Radom"}));
+    EXPECT_EQ(ComboItems(orders->CBm), QStringList({"--> Wszystkie", "Kielce", "Radom"}));
     EXPECT_EQ(orders->CBm->currentIndex(), 0);
     // Shown again: read anew when they drop down.
     orders->hide();
     orders->show();
     QApplication::processEvents();
-    EXPECT_EQ(items(orders->CBkl), QStringList({""}));
+    EXPECT_EQ(ComboItems(orders->CBkl), QStringList({""}));
     orders->hide();
 }
 
@@ -724,13 +731,8 @@ TEST_P(SupplierListSearch, PagesHoldTheRowsOfTheListsStatementAndTheFiltersAreRe
     emit l->CBok->activated(5);
     l->show();
     QApplication::processEvents();
-    auto items = [](QComboBox* c) {
-        QStringList out;
-        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
-        return out;
-    };
-    EXPECT_EQ(items(l->CBkl), QStringList({""}));
-    EXPECT_EQ(items(l->CBzam), QStringList({""}));
+    EXPECT_EQ(ComboItems(l->CBkl), QStringList({""}));
+    EXPECT_EQ(ComboItems(l->CBzam), QStringList({""}));
     for (int order = 0; order < l->CBidx->count(); ++order)
         for (int tab = 0; tab < 4; ++tab)
             for (const QString typed : {QString(), QString("al")}) {
@@ -747,9 +749,7 @@ TEST_P(SupplierListSearch, PagesHoldTheRowsOfTheListsStatementAndTheFiltersAreRe
                 ASSERT_TRUE(OpenQuery(ds, plain, p)) << S(LastExecError);
                 QStringList want;
                 for (; !ds.Eof(); ds.Next()) want << ds.Str("ID");
-                while (l->Model->canFetchMore({})) l->Model->fetchMore({});
-                QStringList got;
-                for (int r = 0; r < l->Model->rowCount(); ++r) got << l->Model->Id(r);
+                QStringList got = ListedIds(*l->Model);
                 EXPECT_EQ(got, want);
                 if (order == 3 && tab == 3) {
                     got.sort();
@@ -762,19 +762,17 @@ TEST_P(SupplierListSearch, PagesHoldTheRowsOfTheListsStatementAndTheFiltersAreRe
     l->CBkl->showPopup();
     l->CBkl->hidePopup();
     // (the server's collation takes "alfa" and "Alfa" for one supplier)
-    QStringList firms = items(l->CBkl).join('\n').toLower().split('\n');
+    QStringList firms = ComboItems(l->CBkl).join('\n').toLower().split('\n');
     firms.removeDuplicates();
     firms.sort();
     EXPECT_EQ(firms, QStringList({"", "alfa", "beta", "gamma", "zeta"}));
-    EXPECT_EQ(items(l->CBzam), QStringList({"", "ZAS/1", "ZAS/2", "ZAS/3"}));
+    EXPECT_EQ(ComboItems(l->CBzam), QStringList({"", "ZAS/1", "ZAS/2", "ZAS/3"}));
     l->CBzam->showPopup();
     l->CBzam->hidePopup();
-    EXPECT_EQ(items(l->CBzam), QStringList({"", "ZAS/1", "ZAS/2", "ZAS/3"}));
-    l->CBkl->setCurrentIndex(items(l->CBkl).indexOf("BETA"));
+    EXPECT_EQ(ComboItems(l->CBzam), QStringList({"", "ZAS/1", "ZAS/2", "ZAS/3"}));
+    l->CBkl->setCurrentIndex(ComboItems(l->CBkl).indexOf("BETA"));
     emit l->CBkl->activated(l->CBkl->currentIndex());
-    QStringList got;
-    for (int r = 0; r < l->Model->rowCount(); ++r) got << l->Model->Id(r);
-    EXPECT_EQ(got, QStringList({"D1"}));
+    EXPECT_EQ(ListedIds(*l->Model), QStringList({"D1"}));
     l->hide();
 }
 
