@@ -311,8 +311,8 @@ void BareTab(benchmark::State& st) {
 // The typed search of each list, key by key: the search as the pause after the key ends (the
 // pause left out), the paint. The customer orders list looks for an order number ("Nr Zam.",
 // the row of the first number beginning with the text, read beyond the rows read by a seek);
-// the supplier orders list, set to its "Dostawca" order, narrows to the suppliers whose alias
-// begins with the text (of a firm with 20,000 of them).
+// the supplier orders list, set to its "Dostawca" order, moves at each key to the first order
+// whose supplier's alias begins with the text (of a firm with 20,000 of them).
 QString TypedOrderNumber() {
     return "ZAS/" + QString::number(std::max<qint64>(1, qint64(1234) *
                                                             bench::BenchScale::FromEnv().documents /
@@ -330,7 +330,7 @@ struct Search {
 };
 
 Search SearchOf(TFzams* w) { return {TypedOrderNumber(), 0, [w] { w->LocateSearchText(); }}; }
-Search SearchOf(TFzamz* w) { return {TypedSupplier(), 3, [w] { w->ApplySearch(); }}; }
+Search SearchOf(TFzamz*) { return {TypedSupplier(), 3, [] {}}; }  // moves as the key changes the text
 
 // The list set to the search's column (or back to its first one), the search box empty.
 template <class Window>

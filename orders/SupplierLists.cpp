@@ -179,6 +179,9 @@ TFzamz::TFzamz(QWidget* parent) : TPeriodListWindow("CBOKOF", 5, true, parent) {
     connect(TabC, &QTabBar::currentChanged, this, [this] { Refresh(); });
     connect(CBidx, &QComboBox::activated, this, [this] { Refresh(); });
     connect(CBkl, &QComboBox::activated, this, [this] { Refresh(); });
+    // The search moves the cursor as the text changes; Enter reloads the list (and seeks again).
+    SearchOnEnter = true;
+    connect(Esz, &QLineEdit::textChanged, this, [this] { LocateSearchText(); });
     connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { LoadLines(); });
     connect(Model, &QAbstractItemModel::modelReset, this, [this] { LoadLines(); });
 }
@@ -220,22 +223,44 @@ QString TFzamz::ListQuery(QVariantList& p) const {
         sql += " AND DkursD = ?";
         p << CBzam->currentText();
     }
-    static const QStringList cols{"Dwy", "NrR", "Tpl", "Alias", "DkursD", "UZ", "Fak", "NrK"};
     static const QStringList orders{" ORDER BY Dwy DESC, ID DESC", " ORDER BY Rej, Rok DESC, Nr DESC, ID",
                                     " ORDER BY Tpl DESC, ID", " ORDER BY Alias, ID", " ORDER BY DkursD, ID",
                                     " ORDER BY UZ, ID", " ORDER BY Fak, ID", " ORDER BY NrK, ID"};
-    const int idx = CBidx->currentIndex();
-    const QString text = SearchText().trimmed();
-    if (!text.isEmpty()) {
-        const QString col = cols.value(idx);
-        if (col == "Dwy" || col == "Tpl") {
-            sql += " AND " + col + " LIKE ?";
-            p << LikePattern(text, LikeMode::StartsWith);
-        } else {
-            sql += " AND " + StartsWithCI(col, text, p);
-        }
+    return sql + orders.value(CBidx->currentIndex());
+}
+
+namespace {
+// The column each search choice looks in, and the keys of the order it sets (as ListQuery's ORDER
+// BY has them, the ID last).
+const QStringList& SupplierSearchColumns() {
+    static const QStringList cols{"Dwy", "NrR", "Tpl", "Alias", "DkursD", "UZ", "Fak", "NrK"};
+    return cols;
+}
+QList<TOrderKey> SupplierOrderKeys(int idx) {
+    switch (idx) {
+    case 0: return {{"Dwy", true}, {"ID", true}};
+    case 1: return {{"Rej", false}, {"Rok", true}, {"Nr", true}};
+    case 2: return {{"Tpl", true}};
+    default: return {{SupplierSearchColumns().value(idx, "Alias"), false}};
     }
-    return sql + orders.value(idx);
+}
+}  // namespace
+
+// The cursor on the first order of the list, in its order, whose column of the search choice
+// begins with the text, ignoring case (the list stays whole); found by the database past the rows
+// read. An empty text puts the cursor on the first row.
+void TFzamz::LocateSearchText() {
+    const QString text = SearchText().trimmed();
+    if (text.isEmpty()) {
+        if (Model->rowCount() > 0) SelectRow(0);
+        return;
+    }
+    const int idx = CBidx->currentIndex();
+    const QString field = SupplierSearchColumns().value(idx);
+    if (field.isEmpty()) return;
+    int row = Model->Locate(field, text, Model->rowCount());
+    if (row < 0 && !Model->AtEnd()) row = ShowFirstMatch(*Model, SupplierOrderKeys(idx), field, text);
+    if (row >= 0) SelectRow(row);
 }
 
 void TFzamz::LoadList() {
@@ -249,6 +274,7 @@ void TFzamz::LoadList() {
     };
     show(0);
     Model->CountAfterPaint(show, CaptionCountCap);
+    if (!SearchText().trimmed().isEmpty()) LocateSearchText();
 }
 
 void TFzamz::LoadLines() {

@@ -49,6 +49,7 @@ public:
     QLabel* HLB = nullptr;
 
     QString ListQuery(QVariantList& p) const;
+    void LocateSearchText();
     void NewOrder(const QString& kind);
     void EditOrder();
     void DeleteOrder();

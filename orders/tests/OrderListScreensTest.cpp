@@ -735,7 +735,7 @@ TEST_P(SupplierListSearch, PagesHoldTheRowsOfTheListsStatementAndTheFiltersAreRe
     EXPECT_EQ(ComboItems(l->CBzam), QStringList({""}));
     for (int order = 0; order < l->CBidx->count(); ++order)
         for (int tab = 0; tab < 4; ++tab)
-            for (const QString typed : {QString(), QString("al")}) {
+            for (const QString typed : {QString(), QString("al"), QString("zE"), QString("ZAZ/6")}) {
                 SCOPED_TRACE("order " + std::to_string(order) + ", tab " + std::to_string(tab) +
                              ", typed " + S(typed));
                 l->CBidx->setCurrentIndex(order);
@@ -747,14 +747,28 @@ TEST_P(SupplierListSearch, PagesHoldTheRowsOfTheListsStatementAndTheFiltersAreRe
                 plain = "SELECT *" + plain.mid(plain.indexOf(" FROM "));
                 TDataSet ds;
                 ASSERT_TRUE(OpenQuery(ds, plain, p)) << S(LastExecError);
+                // The list stays whole; the cursor stands on the first row of its order whose
+                // column of the search choice begins with the text, ignoring case.
+                static const QStringList cols{"Dwy", "NrR", "Tpl", "Alias", "DkursD", "UZ", "Fak", "NrK"};
                 QStringList want;
-                for (; !ds.Eof(); ds.Next()) want << ds.Str("ID");
+                QString match;
+                for (; !ds.Eof(); ds.Next()) {
+                    want << ds.Str("ID");
+                    if (match.isEmpty() && !typed.isEmpty() &&
+                        ds.Str(cols[order]).startsWith(typed, Qt::CaseInsensitive))
+                        match = ds.Str("ID");
+                }
+                if (typed.isEmpty() && !want.isEmpty()) match = want.first();
+                const int row = l->CurrentRow();
+                const QString current = row < 0 ? QString() : l->Model->Id(row);
+                if (!match.isEmpty()) EXPECT_EQ(current, match);
                 QStringList got = ListedIds(*l->Model);
                 EXPECT_EQ(got, want);
                 if (order == 3 && tab == 3) {
                     got.sort();
-                    EXPECT_EQ(got, typed.isEmpty() ? QStringList({"D1", "D2", "D3", "D4", "D6", "D7"})
-                                                   : QStringList({"D2", "D3", "D6"}));
+                    EXPECT_EQ(got, QStringList({"D1", "D2", "D3", "D4", "D6", "D7"}));
+                    if (typed == "al") EXPECT_TRUE(QStringList({"D2", "D3", "D6"}).contains(match));
+                    if (typed == "zE") EXPECT_EQ(match, "D7");
                 }
             }
     l->Esz->clear();
