@@ -454,21 +454,6 @@ QString WithCondition(const QString& sql, const QString& cond) {
     return sql.left(at) + " AND " + cond + sql.mid(at);
 }
 
-// The name of the orders' index over exactly those entries, when the database (SQLite) has it.
-QString LiveIndex(const QStringList& entries, int tag) {
-    const TableDef* def = FindTable("zams");
-    if (!def || DialectOfTag(tag) != SqlDialect::SQLite) return {};
-    for (const IndexDef& i : def->indexes) {
-        if (i.columns != entries) continue;
-        const QString name = IndexName(*def, i, SessionFirmPrefix);
-        const QVariant n = QueryValue(
-            "SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND LOWER(name) = ?",
-            {QString("index"), name.toLower()}, tag);
-        return n.isValid() && n.toInt() > 0 ? name : QString();
-    }
-    return {};
-}
-
 // The kind's number order (the register, the year and the number newest first) with the columns
 // of the state tabs, the period and the number search.
 const QStringList kNumberOrderIndex{"Ro",  "Rej",  "Rok DESC", "Nr DESC", "ID",
@@ -551,8 +536,8 @@ bool TOrderListBase::WalksNumberOrder() {
           Chosen(CBak).isEmpty() && Chosen(CBceg).isEmpty() && Chosen(CBm).isEmpty()))
         return false;
     if (!numberIndexRead_) {
-        numberIndex_ = LiveIndex(kNumberOrderIndex, Model->Tag);
-        upperNumberIndex_ = LiveIndex({"UPPER(NrR)"}, Model->Tag);
+        numberIndex_ = LiveIndexName("zams", kNumberOrderIndex, Model->Tag);
+        upperNumberIndex_ = LiveIndexName("zams", {"UPPER(NrR)"}, Model->Tag);
         numberIndexRead_ = true;
     }
     return !numberIndex_.isEmpty();
