@@ -27,6 +27,7 @@
 #include "core/DbCreate.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
+#include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
@@ -624,6 +625,16 @@ double ResidentMegabytes() {
 }
 
 void AtBenchEnd(std::function<void()> cleanup) { Cleanups().push_back(std::move(cleanup)); }
+
+void CloseFirmCopyAtBenchEnd(TDM1& dm, std::unique_ptr<TFkontrol>& kontrol) {
+    AtBenchEnd([&dm, &kontrol] {
+        DestroyForms();
+        Fkontrol = nullptr;
+        kontrol.reset();
+        dm.Close();
+        if (DM1 == &dm) DM1 = nullptr;
+    });
+}
 
 void RunBenchEnd() {
     auto& c = Cleanups();
