@@ -93,13 +93,7 @@ class FarmerFirm {
                       100.0, QString(), QString()});
         }
         tx.Commit();
-        bench::AtBenchEnd([this] {
-            DestroyForms();
-            Fkontrol = nullptr;
-            kontrol_.reset();
-            dm_.Close();
-            if (DM1 == &dm_) DM1 = nullptr;
-        });
+        bench::CloseFirmCopyAtBenchEnd(dm_, kontrol_);
     }
     int Invoices() const { return std::max(60, scale_.documents / 10); }
     int Farmers() const { return std::max(20, int(qint64(kFarmers) * scale_.documents / 200000)); }

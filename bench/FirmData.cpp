@@ -660,6 +660,16 @@ double ResidentMegabytes() {
 
 void AtBenchEnd(std::function<void()> cleanup) { Cleanups().push_back(std::move(cleanup)); }
 
+void CloseFirmCopyAtBenchEnd(TDM1& dm, std::unique_ptr<TFkontrol>& kontrol) {
+    AtBenchEnd([&dm, &kontrol] {
+        DestroyForms();
+        Fkontrol = nullptr;
+        kontrol.reset();
+        dm.Close();
+        if (DM1 == &dm) DM1 = nullptr;
+    });
+}
+
 void RunBenchEnd() {
     auto& c = Cleanups();
     for (auto it = c.rbegin(); it != c.rend(); ++it) (*it)();

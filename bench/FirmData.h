@@ -180,6 +180,10 @@ void ExecPreparedOrAbort(QSqlQuery& q, const QVariantList& values);
 // The process's resident memory in megabytes (0 where the system does not tell).
 double ResidentMegabytes();
 
+// A benchmark's own copy of the firm closed when the benchmarks are over (AtBenchEnd): the forms
+// made over it destroyed, its shared services and then its connection closed.
+void CloseFirmCopyAtBenchEnd(TDM1& dm, std::unique_ptr<TFkontrol>& kontrol);
+
 // Work to do when the benchmarks are over, before the application ends (closing connections that
 // benchmarks opened for themselves). The benchmark main runs it, then closes the firm.
 void AtBenchEnd(std::function<void()> cleanup);

@@ -132,13 +132,7 @@ class WarehouseFirm {
         AddIssues();
         AddReceipts();
         tx.Commit();
-        bench::AtBenchEnd([this] {
-            DestroyForms();
-            Fkontrol = nullptr;
-            kontrol_.reset();
-            dm_.Close();
-            if (DM1 == &dm_) DM1 = nullptr;
-        });
+        bench::CloseFirmCopyAtBenchEnd(dm_, kontrol_);
     }
     const bench::BenchScale& Scale() const { return scale_; }
     int Issues() const { return scale_.documents / 4; }

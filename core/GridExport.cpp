@@ -189,6 +189,33 @@ bool WriteGridToSpreadsheet(QAbstractItemModel* grid, const QString& path, bool 
     return WritePlan(PlanOf(grid, nullptr, firstColumn, firstRow), path, fit, error);
 }
 
+bool WriteTextTableToSpreadsheet(const QStringList& firstRow, const QList<QStringList>& rows,
+                                 const QString& path, bool fit, QString* error) {
+    // The cells as WritePlan writes a model of texts: each text by its kind, in the default style,
+    // row after row (the shared strings in the same order); an empty or missing cell is left out.
+    SpreadsheetWriter w(path);
+    w.AddSheet(QFileInfo(path).completeBaseName());
+    const int width = int(firstRow.size());
+    const CellStyle plain;
+    auto write = [&](int row, const QStringList& cells) {
+        for (int c = 0; c < cells.size() && c < width; ++c)
+            w.WriteValue(row, c, QVariant(PlainText(cells[c])), plain);
+    };
+    write(0, firstRow);
+    for (int r = 0; r < rows.size(); ++r) write(r + 1, rows[r]);
+    if (fit) w.FitColumns(0, width - 1);
+    if (w.Close()) return true;
+    if (error) *error = w.Error();
+    return false;
+}
+
+bool ExportTextTableToExcel(const QStringList& firstRow, const QList<QStringList>& rows,
+                            const QString& proposedName, int fit) {
+    return AskAndWrite(proposedName, [&](const QString& path, QString* error) {
+        return WriteTextTableToSpreadsheet(firstRow, rows, path, fit == 1, error);
+    });
+}
+
 bool ExportGridToExcel(QTableView* grid, const QString& proposedName, int fit, int firstColumn,
                        int firstRow) {
     if (!grid || !grid->model()) return false;

@@ -1,7 +1,9 @@
 #pragma once
 // The grid exports of the shared services: a grid (the scratch grid ASG, a list's string grid, any
 // table model) or a data grid written to an .xlsx file that the user picks.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QAbstractItemModel;
 class QTableView;
@@ -25,6 +27,13 @@ bool WriteGridToSpreadsheet(QTableView* grid, const QString& path, bool fit, int
 bool WriteGridToSpreadsheet(QAbstractItemModel* grid, const QString& path, bool fit,
                             int firstColumn, int firstRow, QString* error = nullptr);
 
+// A table of texts (the first row, then the others, each cut to the first row's width) written to
+// the .xlsx file at path as WriteGridToSpreadsheet writes a model that holds those texts (the same
+// cells, kinds and widths, byte for byte), straight from the texts: a long list is not copied into
+// a model first.
+bool WriteTextTableToSpreadsheet(const QStringList& firstRow, const QList<QStringList>& rows,
+                                 const QString& path, bool fit, QString* error = nullptr);
+
 // TFkontrol.ExportGridToExcel: asks for the file (the save dialog with the proposed name made by
 // SpreadsheetFileName, filter for .xlsx); a cancelled dialog does nothing; with the busy cursor
 // writes the grid as WriteGridToSpreadsheet does (fit 1: columns sized to their contents); then
@@ -34,6 +43,10 @@ bool ExportGridToExcel(QTableView* grid, const QString& proposedName, int fit, i
                        int firstRow);
 bool ExportGridToExcel(QAbstractItemModel* grid, const QString& proposedName, int fit,
                        int firstColumn, int firstRow);
+
+// The same for a table of texts (WriteTextTableToSpreadsheet).
+bool ExportTextTableToExcel(const QStringList& firstRow, const QList<QStringList>& rows,
+                            const QString& proposedName, int fit);
 
 // TFkontrol.ExportDbGridToExcel: the visible columns of the data grid (not hidden, width above 0)
 // with their header captions and alignment, then every row of its model (a lazy model is read to

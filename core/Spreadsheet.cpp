@@ -265,6 +265,9 @@ struct SpreadsheetWriter::Impl {
     std::vector<std::unique_ptr<Sheet>> sheets;
     Sheet* current = nullptr;
     QHash<QString, lxw_format*> formats;
+    // The format of the last style asked for: the cells of a column, of a row, mostly share one.
+    CellStyle lastStyle;
+    lxw_format* lastFormat = nullptr;
     QSet<QString> names;  // lower case
     bool tracking = true;
 };
@@ -319,8 +322,13 @@ SpreadsheetWriter::Sheet* SpreadsheetWriter::Current() {
 
 void* SpreadsheetWriter::Format(const CellStyle& style) {
     if (style.IsDefault() || !d_->wb) return nullptr;
+    if (d_->lastFormat && style == d_->lastStyle) return d_->lastFormat;
     const QString key = style.Key();
-    if (lxw_format* f = d_->formats.value(key)) return f;
+    if (lxw_format* f = d_->formats.value(key)) {
+        d_->lastStyle = style;
+        d_->lastFormat = f;
+        return f;
+    }
     lxw_format* f = workbook_add_format(d_->wb);
     if (!f) return nullptr;
     if (style.bold) format_set_bold(f);
@@ -340,6 +348,8 @@ void* SpreadsheetWriter::Format(const CellStyle& style) {
     if (!style.numberFormat.isEmpty())
         format_set_num_format(f, style.numberFormat.toUtf8().constData());
     d_->formats.insert(key, f);
+    d_->lastStyle = style;
+    d_->lastFormat = f;
     return f;
 }
 

@@ -160,16 +160,6 @@ QRadioButton* Radio(const QString& name, const QString& text, bool checked, QWid
 
 QString TickCell(bool on) { return HtmlLink("T", on ? "[X]" : "[  ]"); }
 
-// Writes a table of texts (captions first) to a spreadsheet the user picks.
-void ExportRows(const QStringList& captions, const QList<QStringList>& rows, const QString& file) {
-    QStandardItemModel m(int(rows.size()) + 1, int(captions.size()));
-    for (int c = 0; c < captions.size(); ++c) m.setItem(0, c, new QStandardItem(captions[c]));
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size() && c < captions.size(); ++c)
-            m.setItem(r + 1, c, new QStandardItem(rows[r][c]));
-    ExportGridToExcel(&m, file, 1, 0, 0);
-}
-
 }  // namespace
 
 bool TPeriodFilter::All() const { return CBok && CBok->currentIndex() == 6; }
@@ -1084,7 +1074,7 @@ void TIssueList::OpenSettlement() {
 
 void TIssueList::ExportLines() {
     QList<QStringList> rows = IssueLinesExportRows(kind_, Query(), PurchasePrices());
-    ExportRows(IssueLinesExportCaptions(), rows, "WZwgPozycji.xls");
+    ExportTextTableToExcel(IssueLinesExportCaptions(), rows, "WZwgPozycji.xls", 1);
 }
 
 void TIssueList::ExportSpecification() {

@@ -787,5 +787,36 @@ TEST_F(SpreadsheetTest, ExportDbGridWritesVisibleColumnsWithCaptionsAndEveryReco
     EXPECT_TRUE(ZipPart(Path("WZ.xlsx"), "xl/styles.xml").contains("horizontal=\"right\""));
 }
 
+// A table of texts written straight from its texts makes the file a model holding the same texts
+// makes, part for part and byte for byte: numbers, codes, dates, rich text, empty, short and long
+// rows, the fitted widths, the shared strings in their order.
+TEST_F(SpreadsheetTest, ATableOfTextsIsWrittenAsTheModelOfItsTextsIs) {
+    const QStringList captions{"Data", "Nr faktury", "Wartość", "Kod", "Notatka"};
+    const QList<QStringList> rows{
+        {"12.03.2024", "'0Z1", "1234,5", "0012", "<b>pilne</b> dostawa"},
+        {"", "FV 1/2024", "-0,01", "12", ""},
+        {"Razem"},
+        {},
+        {"a", "b", "1 234,50", "x", "y", "poza tabelą"},
+        {"Żółć", "FV 2/2024", "7", "ZBOŻE", "druga\nlinia"},
+    };
+    QStandardItemModel model(int(rows.size()) + 1, int(captions.size()));
+    for (int c = 0; c < captions.size(); ++c) model.setItem(0, c, new QStandardItem(captions[c]));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size() && c < captions.size(); ++c)
+            model.setItem(r + 1, c, new QStandardItem(rows[r][c]));
+    QString error;
+    ASSERT_TRUE(WriteGridToSpreadsheet(&model, Path("Lista.xlsx"), true, 0, 0, &error)) << error.toStdString();
+    QTemporaryDir other;
+    const QString direct = other.filePath("Lista.xlsx");
+    ASSERT_TRUE(WriteTextTableToSpreadsheet(captions, rows, direct, true, &error)) << error.toStdString();
+    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml",
+                             "xl/workbook.xml", "[Content_Types].xml"}) {
+        const QByteArray expected = ZipPart(Path("Lista.xlsx"), part);
+        EXPECT_FALSE(expected.isEmpty()) << part;
+        EXPECT_EQ(ZipPart(direct, part), expected) << part;
+    }
+}
+
 }  // namespace
 }  // namespace trovela

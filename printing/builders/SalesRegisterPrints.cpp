@@ -4,7 +4,6 @@
 #include <QDate>
 #include <QHash>
 #include <QSqlRecord>
-#include <QStandardItemModel>
 #include <cmath>
 #include <optional>
 
@@ -189,26 +188,12 @@ bool SalesRegisterTable(const TSalesRegisterPrint& in, TExportTable& table) {
     return true;
 }
 
-namespace {
-
-// The table as the grid the spreadsheet writer takes: the captions first, then the rows.
-std::unique_ptr<QStandardItemModel> TableModel(const TExportTable& t) {
-    auto m = std::make_unique<QStandardItemModel>(int(t.rows.size()) + 1, int(t.captions.size()));
-    for (int c = 0; c < t.captions.size(); ++c) m->setItem(0, c, new QStandardItem(t.captions[c]));
-    for (int r = 0; r < t.rows.size(); ++r)
-        for (int c = 0; c < t.rows[r].size() && c < t.captions.size(); ++c)
-            m->setItem(r + 1, c, new QStandardItem(t.rows[r][c]));
-    return m;
-}
-
-}  // namespace
-
 bool WriteTableToSpreadsheet(const TExportTable& table, const QString& path, QString* error) {
-    return WriteGridToSpreadsheet(TableModel(table).get(), path, true, 0, 0, error);
+    return WriteTextTableToSpreadsheet(table.captions, table.rows, path, true, error);
 }
 
 bool ExportTableToExcel(const TExportTable& table, const QString& proposedName) {
-    return ExportGridToExcel(TableModel(table).get(), proposedName, 1, 0, 0);
+    return ExportTextTableToExcel(table.captions, table.rows, proposedName, 1);
 }
 
 bool WriteSalesRegisterSpreadsheet(const TSalesRegisterPrint& in, const QString& path,
@@ -218,13 +203,13 @@ bool WriteSalesRegisterSpreadsheet(const TSalesRegisterPrint& in, const QString&
         if (error) *error = LastExecError;
         return false;
     }
-    return WriteGridToSpreadsheet(TableModel(t).get(), path, true, 0, 0, error);
+    return WriteTableToSpreadsheet(t, path, error);
 }
 
 void ExportSalesRegister(const TSalesRegisterPrint& in) {
     TExportTable t;
     if (!SalesRegisterTable(in, t)) return ShowErrorBox("Błąd", LastExecError);
-    ExportGridToExcel(TableModel(t).get(), "Rejestr sprzedaży.xls", 1, 0, 0);
+    ExportTableToExcel(t, "Rejestr sprzedaży.xls");
 }
 
 void BuildSalesRegister(const TSalesRegisterPrint& in) {
