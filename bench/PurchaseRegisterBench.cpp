@@ -5,7 +5,7 @@
 // Then the window (TFzak) as the user clicks it, from the event to the painted window: opened
 // (again, and for the first time of a run), the cursor moved one row down, a key typed in its
 // search box; and each export the window offers, from the click to the written file (the list, the
-// lines' specification, the current purchase's lines at purchase and at sale prices, the sums);
+// lines' breakdown, the current purchase's lines at purchase and at sale prices, the sums);
 // each beside the statements it ran, bare.
 #include <benchmark/benchmark.h>
 
