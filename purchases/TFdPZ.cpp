@@ -202,11 +202,8 @@ void TFdPZ::SearchTyped(QLineEdit* edit, const QString& field) {
 }
 
 int TFdPZ::FirstMatch(const QString& field, const QString& text) {
-    // The first row in the list's order whose column begins with the text, the rows before it
-    // counted by the order's seek, and the page around it read: the rows before it are not read.
-    const TSqlText t = BuildReceiptListSql(Filter());
-    const int orderAt = t.sql.lastIndexOf(" ORDER BY ");
-    const QString from = t.sql.mid(t.sql.indexOf(" FROM "), orderAt - t.sql.indexOf(" FROM "));
+    // The first row in the list's order whose column begins with the text, found by the form kit
+    // beyond the rows read; the keys are those of the list's ORDER BY, the ID last.
     QList<TOrderKey> keys;
     switch (ListOrder) {
         case 2: keys = {{"NrR"}}; break;
@@ -214,27 +211,7 @@ int TFdPZ::FirstMatch(const QString& field, const QString& text) {
         case 4: keys = {{"RejWZ"}}; break;
         default: keys = {{"Dwy", true}, {"ID", true}}; break;
     }
-    QStringList columns;
-    for (const TOrderKey& k : keys) columns << k.column;
-    if (!columns.contains("ID")) columns << "ID";
-    QVariantList p = t.params;
-    p << LikePattern(text, LikeMode::StartsWith);
-    TDataSet ds(Model->Tag);
-    if (!OpenQuery(ds, "SELECT TOP 1 " + columns.join(", ") + from + " AND " + LikeCI(field) +
-                           t.sql.mid(orderAt),
-                   p) ||
-        ds.Eof())
-        return -1;
-    QVariantList values;
-    for (const TOrderKey& k : keys) values << ds.Field(k.column);
-    const QString id = ds.Str("ID");
-    ds.Close();
-    QVariantList cp = t.params;
-    const QString before = SeekCondition(keys, values, id, TSeek::Before, &cp);
-    const QVariant n = QueryValue("SELECT COUNT(*)" + from + " AND " + before, cp, Model->Tag);
-    if (!n.isValid()) return -1;
-    const int row = Model->ShowPosition(n.toLongLong());
-    return row >= 0 && Model->Id(row) == id ? row : Model->RowOfId(id, Model->rowCount());
+    return ShowFirstMatch(*Model, keys, field, text);
 }
 
 void TFdPZ::ChooseOrder(int order) {
