@@ -242,6 +242,9 @@ const QList<DataStep>& DataSteps() {
         // The payments' client order index, which one carrying the cancelled mark replaces.
         {133, "platn", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Alias", "Data", "NrR", "ID"}}); }},
+        // The customer documents' kind and state index, which one carrying the date and the
+        // cancelled mark replaces.
+        {140, "zams", "", [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Ro", "Stan"}}); }},
     };
     return steps;
 }

@@ -147,6 +147,11 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul", "RejPAR", "Kurs", "przel"}),
                Ix({"Wart"}),
                Ix({"Wers", "ID"}),
+               // the receipt links left NULL (by an import, a copy from another station or an
+               // older program), given the empty text at the desktop's refresh: sought by the
+               // upper form, which no statement over the link itself is planned by (MariaDB,
+               // whose collation ignores case, keeps the link's own index)
+               Ix({"UPPER(RejPAR)"}),
                // The register's own order, newest day first and within a day by register and
                // number from the last: its pages are read in order instead of each day's
                // documents sorted (the VAT registers read the dates the other way, by (DWy, Rej,
@@ -224,7 +229,9 @@ const QList<TableDef>& DeclaredTables() {
                T("Reg", 20),    T("zID", 80),   T("zIDk", 50),   I("Statid"),    T("StatNaz", 50),
                T("Op1", 50),    T("Op2", 50),   T("Wa1", 50),    T("Wa2", 50),   T("Anul", 1),
                T("Akt", 1),     I("Wers"),      T("IDodb", 80)},
-              {Ix({"Ro", "Stan"}), Ix({"NrR"}), Ix({"Defn"}), Ix({"Ro", "DWy"}), Ix({"Alias"}),
+              {// the desktop's orders in progress by date: the count runs in the index alone,
+               // over the orders of the state only
+               Ix({"Ro", "Stan", "Data", "Anul"}), Ix({"NrR"}), Ix({"Defn"}), Ix({"Ro", "DWy"}), Ix({"Alias"}),
                Ix({"DWy"}), Ix({"Stan"}), Ix({"IDk"}), Ix({"zID"}), Ix({"Rej", "Rok", "Nr"}),
                Ix({"Wers", "ID"}), Ix({"Rej", "Rok", "Mc", "Nr"}), Ix({"Akt", "UZ"}),
                Ix({"Ro", "Stan", "DWy"}), Ix({"Ro", "Os"}), Ix({"Ro", "OW"}), Ix({"Ro", "UZ"}),

@@ -21,6 +21,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/Schema.h"
 
 namespace trovela {
 
@@ -267,7 +268,8 @@ QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& v) {
     jobs << TSqlJob{"SELECT Dnext, COUNT(ID) AS il FROM " + Tab("fakturycyk") +
                         " WHERE Dnext <= ? AND Anul <> ? GROUP BY Dnext",
                     {week, "T"}};
-    jobs << TSqlJob{"SELECT Data, COUNT(ID) AS il FROM " + Tab("zams") +
+    // The key is never NULL: counting rows lets the count run in the state's index alone.
+    jobs << TSqlJob{"SELECT Data, COUNT(*) AS il FROM " + Tab("zams") +
                         " WHERE Data <= ? AND Ro = ? AND Stan = 1 AND Anul <> ? GROUP BY Data",
                     {week, "z", "T"}};
     return jobs;
@@ -286,7 +288,15 @@ TDesktopEventCounts DesktopEventCountsFrom(const QList<TSqlRows>& rows, const QD
 }
 
 TSqlJob NormaliseReceiptLinksJob() {
-    return {"UPDATE " + Tab("faktury") + " SET RejPAR = ? WHERE RejPAR IS NULL", {""}, true};
+    // Sought in the index of the link's upper form, where the NULL links stand together at its
+    // start (MariaDB indexes the link itself): a refresh reads no document that has a link. On
+    // SQLite the index is named, as the statistics, which see one value, would read the table.
+    const QString unset =
+        DialectOfTag(0) == SqlDialect::MySql ? "RejPAR IS NULL" : "UPPER(RejPAR) IS NULL";
+    return {"UPDATE " + Tab("faktury") + IndexedBy("faktury", {"UPPER(RejPAR)"}) +
+                " SET RejPAR = ? WHERE " + unset,
+            {""},
+            true};
 }
 
 QString EventCountCell(int count) {

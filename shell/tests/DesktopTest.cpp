@@ -8,6 +8,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -30,6 +32,7 @@
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "exchange/import/ExchangeXmlDb.h"
 #include "shell/Commands.h"
 #include "shell/DesktopMenus.h"
 #include "shell/DesktopQueries.h"
@@ -249,6 +252,78 @@ TEST_P(DesktopQueriesTest, SalesChartSumsTheMonthInTheHomeCurrency) {
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE RejPAR IS NULL")
                   .toInt(),
               0);
+}
+
+// The refresh gives every receipt link left NULL the empty text, whoever wrote the document: the
+// program with its link unset, another station, an import; linked documents keep their link.
+TEST_P(DesktopQueriesTest, TheRefreshEmptiesTheReceiptLinksLeftNullByEveryWriter) {
+    test::CreateFirmTestTables({"firmy", "spec", "klienci", "towary"});
+    const QString t = Ymd(today);
+    Invoice("linked", {"VAT", t, t, t, 30.0, 0.0, 1.0, "PAR/1", "N"});
+    Invoice("old", {"VAT", t, t, t, 10.0, 0.0, 1.0, "", "N"});
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET RejPAR = NULL WHERE ID = ?", {"old"}), 1);
+    const QString insert = "INSERT INTO " + Tab("faktury") +
+                           " (ID, Typ, DWy, DSp, Wart, Zap, Anul, RejPAR) VALUES (?, ?, ?, ?, ?, ?, ?, NULL)";
+    QTemporaryDir dir;
+    struct Writer {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Writer writers[] = {
+        {"the program, its link unset",
+         [&] {
+             ASSERT_EQ(InsertRow("faktury", {{"ID", "own"}, {"Typ", "VAT"}, {"DWy", t}, {"DSp", t},
+                                             {"Wart", 1.0}, {"Zap", 0.0}, {"Anul", "N"},
+                                             {"RejPAR", QString()}}),
+                       1)
+                 << S(LastExecError);
+         }},
+        {"another station",
+         [&] {
+             QString error;
+             ASSERT_TRUE(DM1->OpenSecond(db_->Settings(), &error)) << S(error);
+             ASSERT_EQ(ExecSql(insert, {"theirs", "VAT", t, t, 2.0, 0.0, "N"}, 2), 1)
+                 << S(LastExecError);
+             DM1->CloseSecond();
+         }},
+        {"an import",
+         [&] {
+             QFile f(dir.filePath("in.xml"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(("<?xml version=\"1.0\" encoding=\"windows-1250\"?><DOKUMENT wersja=\"2.00\" "
+                      "firma=\"Inna\" firmaNIP=\"5260001246\" czas=\"20260310120000\"><ZAPIS "
+                      "co=\"faktury\" ID=\"imported\"><Typ>VAT</Typ><DWy>" + t + "</DWy><DSp>" + t +
+                      "</DSp><Wart>4,00</Wart><Anul>N</Anul></ZAPIS></DOKUMENT>")
+                         .toLatin1());
+             f.close();
+             XmlImportOptions o;
+             o.confirm = [](const QString&) { return true; };
+             const XmlImportOutcome r = ImportXmlFile(f.fileName(), o);
+             ASSERT_TRUE(r.ok) << S(r.error);
+             ASSERT_EQ(r.inserted, 1) << S(r.notes.join("\n"));
+         }},
+    };
+    TBackgroundQueries background;
+    int written = 2;
+    for (const Writer& w : writers) {
+        w.write();
+        ASSERT_FALSE(HasFatalFailure()) << w.name;
+        ++written;
+        background.Run(0, {NormaliseReceiptLinksJob()}, [](const QList<TSqlRows>&) {});
+        background.WaitForIdle();
+        EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE RejPAR IS NULL").toInt(), 0)
+            << w.name;
+        EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE RejPAR = ?", {""}).toInt(),
+                  written - 1)
+            << w.name;
+        EXPECT_EQ(S(QueryValue("SELECT RejPAR FROM " + Tab("faktury") + " WHERE ID = ?", {"linked"})
+                        .toString()),
+                  "PAR/1")
+            << w.name;
+    }
+    // The month's chart counts every document without a link.
+    const TSalesMonth m = SalesMonthFrom(Run({SalesChartJob(today)}).value(0));
+    EXPECT_DOUBLE_EQ(m[today.day() - 1].value, 10.0 + 1.0 + 2.0 + 4.0);
 }
 
 TEST_P(DesktopQueriesTest, EasyListFiltersByPeriodAndPaymentAndTotalsThePeriod) {
