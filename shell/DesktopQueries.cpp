@@ -177,24 +177,38 @@ struct TBackgroundQueries::Worker {
     }
 };
 
+struct TBackgroundQueries::Lane {
+    Worker worker;
+    QThread thread;
+    QObject* inThread = nullptr;  // the thread's object the batches are posted to
+
+    Lane() {
+        static std::atomic<quint64> made{0};
+        worker.name = QString("trovela-desktop-%1").arg(++made);
+        inThread = new QObject;
+        inThread->moveToThread(&thread);
+        thread.start();
+    }
+    ~Lane() {
+        // After the batches posted before: the connection closed on its own thread.
+        QMetaObject::invokeMethod(inThread, [this] { worker.Drop(); }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+        delete inThread;
+    }
+};
+
 TBackgroundQueries::TBackgroundQueries(QObject* parent)
-    : QObject(parent),
-      worker_(std::make_unique<Worker>()),
-      thread_(std::make_unique<QThread>()),
-      batchDone_(std::make_unique<QSemaphore>()) {
-    static std::atomic<quint64> made{0};
-    worker_->name = QString("trovela-desktop-%1").arg(++made);
-    inThread_ = new QObject;
-    inThread_->moveToThread(thread_.get());
-    thread_->start();
-}
+    : QObject(parent), batchDone_(std::make_unique<QSemaphore>()) {}
 
 TBackgroundQueries::~TBackgroundQueries() {
-    // After the batches posted before: the connection closed on its own thread.
-    QMetaObject::invokeMethod(inThread_, [this] { worker_->Drop(); }, Qt::BlockingQueuedConnection);
-    thread_->quit();
-    thread_->wait();
-    delete inThread_;
+    lanes_.clear();  // every thread ended before the semaphore its batches release goes
+}
+
+TBackgroundQueries::Lane& TBackgroundQueries::LaneOf(int channel) {
+    std::unique_ptr<Lane>& lane = lanes_[channel];
+    if (!lane) lane = std::make_unique<Lane>();
+    return *lane;
 }
 
 bool TBackgroundQueries::CanRunInBackground() {
@@ -217,10 +231,12 @@ void TBackgroundQueries::Run(int channel, QList<TSqlJob> jobs, Done done) {
     }
     ++pending_;
     const quint64 generation = ConnectionGeneration(0);
+    Lane& lane = LaneOf(channel);
     QMetaObject::invokeMethod(
-        inThread_,
-        [this, main, generation, jobs = std::move(jobs), serial, channel, done = std::move(done)] {
-            QList<TSqlRows> rows = worker_->Run(main, generation, jobs);
+        lane.inThread,
+        [this, &lane, main, generation, jobs = std::move(jobs), serial, channel,
+         done = std::move(done)] {
+            QList<TSqlRows> rows = lane.worker.Run(main, generation, jobs);
             QMetaObject::invokeMethod(
                 this,
                 [this, rows = std::move(rows), serial, channel, done] {

@@ -16,6 +16,7 @@
 #include <QVector>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QSemaphore;
@@ -37,8 +38,10 @@ using TSqlRows = QList<QVector<QVariant>>;
 QList<TSqlRows> RunSqlJobs(const QString& connectionName, const QList<TSqlJob>& jobs,
                            QString* error = nullptr);
 
-// Runs statement batches off the window's thread, one after another on one thread of its own. Each channel (the events, the chart, the
-// calendar) keeps only its latest batch: rows of an older batch that come back late are dropped.
+// Runs statement batches off the window's thread. Each channel (the events, the chart, the
+// calendar) runs its batches one after another on a thread and connection of its own, made at its
+// first batch, beside the other channels' (the chart is read while the events are counted), and
+// keeps only its latest batch: rows of an older batch that come back late are dropped.
 class TBackgroundQueries : public QObject {
     Q_OBJECT
   public:
@@ -56,12 +59,12 @@ class TBackgroundQueries : public QObject {
     bool Background = true;
 
   private:
-    // The pool's one thread keeps its connection open from batch to batch, with the batches'
+    // A channel's thread keeps its connection open from batch to batch, with the batches'
     // statements prepared once; used on that thread only.
     struct Worker;
-    std::unique_ptr<Worker> worker_;
-    std::unique_ptr<QThread> thread_;
-    QObject* inThread_ = nullptr;  // the thread's object the batches are posted to
+    struct Lane;
+    Lane& LaneOf(int channel);
+    std::map<int, std::unique_ptr<Lane>> lanes_;
     std::unique_ptr<QSemaphore> batchDone_;
     QHash<int, quint64> latest_;
     quint64 serial_ = 0;
