@@ -144,16 +144,20 @@ TEST_P(DesktopQueriesTest, EventsCountOverdueAndThisWeekOfEveryKind) {
     ASSERT_EQ(InsertRow("zams", {{"ID", "o1"}, {"Data", t}, {"Ro", "z"}, {"Stan", 1},
                                  {"Anul", "N"}}),
               1);
-    ASSERT_EQ(InsertRow("zams", {{"ID", "o2"}, {"Data", t}, {"Ro", "z"}, {"Stan", 2},
-                                 {"Anul", "N"}}),
-              1);
+    // Orders: in progress today and in three days; done, cancelled, an offer (not counted).
+    for (const auto& [id, kind, state, when, cancelled] :
+         {std::tuple{"o2", "z", 2, t, "N"}, std::tuple{"o3", "z", 1, t, "T"},
+          std::tuple{"o4", "o", 1, t, "N"}, std::tuple{"o5", "z", 1, Ymd(today.addDays(3)), "N"}})
+        ASSERT_EQ(InsertRow("zams", {{"ID", id}, {"Data", when}, {"Ro", kind}, {"Stan", state},
+                                     {"Anul", cancelled}}),
+                  1);
 
     struct Case {
         int level;
         std::array<int, EvKindCount> overdue, upcoming;
     };
-    for (const Case& c : {Case{3, {2, 1, 1, 2, 0, 1}, {1, 0, 1, 0, 1, 0}},
-                          Case{2, {2, 1, 1, 1, 0, 1}, {1, 0, 1, 0, 1, 0}}}) {
+    for (const Case& c : {Case{3, {2, 1, 1, 2, 0, 1}, {1, 0, 1, 0, 1, 1}},
+                          Case{2, {2, 1, 1, 1, 0, 1}, {1, 0, 1, 0, 1, 1}}}) {
         const TDesktopViewer viewer{today, c.level, "jan"};
         const TDesktopEventCounts n =
             DesktopEventCountsFrom(Run(DesktopEventJobs(viewer)), today);
