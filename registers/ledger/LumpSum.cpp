@@ -10,6 +10,7 @@
 #include "core/Globals.h"
 #include "core/Texts.h"
 #include "core/Values.h"
+#include "shell/DesktopQueries.h"
 
 namespace trovela {
 
@@ -55,7 +56,9 @@ int LumpSumRateIndex(const QString& text) {
 }
 
 bool NormaliseReceiptLinks() {
-    return ExecSql("UPDATE " + Tab("faktury") + " SET RejPAR = ? WHERE RejPAR IS NULL", {QString("")}) != 0;
+    // The desktop's statement: it seeks the unset links instead of reading every document.
+    const TSqlJob job = NormaliseReceiptLinksJob();
+    return ExecSql(job.sql, job.params) != 0;
 }
 
 std::optional<TLumpSumRegister> LoadLumpSumRegister(const TLumpSumFilter& f) {
