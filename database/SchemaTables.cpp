@@ -92,7 +92,10 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "Anul"}), Ix({"Data", "NVat", "Anul"}), Ix({"sn"}), Ix({"Kod", "NrR"}),
                Ix({"Wers", "ID"}), Ix({"Kod", "PR", "Data"}),
                // the documents holding goods of a catalogue code
-               Ix({"Kat"})}),
+               Ix({"Kat"}),
+               // the line editor's last prices of the goods, newest first, read in the index
+               // alone (the card's lines were each read from the table and sorted)
+               Ix({"Kod", "Data", "Typ", "Anul", "NrR", "Alias", "CN", "CB"})}),
         Table("faktury",
               {T("ID", 80),     T("Typ", 10),    T("Rej", 20),    T("NrR", 50),    I("Nr"),
                T("Rok", 4),     T("Mc", 2),      T("DWy", 20),    T("DSp", 20),    T("Tpl", 8),
