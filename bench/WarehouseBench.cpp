@@ -6,11 +6,12 @@
 // it, from the event to the painted window: opened (again, and for the first time of a run), the
 // cursor moved one row down, a key typed in its search box; the PW, RW, MM and KPL lists opened
 // and their cursor moved the same way; and the goods issue editor opened for a new issue; each
-// beside the statements it ran, bare. A goods issue of 20 lines in its window: a line added (its
-// code typed in the goods search, Enter, the line editor shown and answered) and the whole issue
-// from its opening to the committed save, beside the statements they ran, run bare. Last, the
-// goods issues and receipts lists and the PW, RW, MM and KPL lists opened, and a key typed in the
-// issues' search, on the firm with its statistics taken (ANALYZE).
+// beside the statements it ran, bare; the MM list opened in the register's and the operator's
+// orders. A goods issue of 20 lines in its window: a line added (its code typed in the goods
+// search, Enter, the line editor shown and answered) and the whole issue from its opening to the
+// committed save, beside the statements they ran, run bare. Last, the goods issues and receipts
+// lists and the PW, RW, MM and KPL lists opened, and a key typed in the issues' search, on the
+// firm with its statistics taken (ANALYZE).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -568,6 +569,28 @@ void BM_BareStockListFirstOpen(benchmark::State& st) {
     bench::RunBareFirstOpens(st, [kind] { return std::unique_ptr<QWidget>(YearStockList(kind)); });
 }
 BENCHMARK(BM_BareStockListFirstOpen)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The MM list in the register's order and in the operator's (CBidx 1 and 2), opened again.
+std::unique_ptr<TStockList> OrderedTransferList(int order) {
+    auto w = YearStockList(2);
+    w->CBidx->setCurrentIndex(order);
+    return w;
+}
+const char* const kTransferOrders[] = {"", "by register", "by operator"};
+
+void BM_ClickTransferListOpenOrdered(benchmark::State& st) {
+    Firm();
+    bench::RunWindowOpens(st, OrderedTransferList(int(st.range(0))).get());
+    st.SetLabel(kTransferOrders[st.range(0)]);
+}
+BENCHMARK(BM_ClickTransferListOpenOrdered)->DenseRange(1, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareTransferListOpenOrdered(benchmark::State& st) {
+    Firm();
+    bench::RunBareWindowOpens(st, OrderedTransferList(int(st.range(0))).get());
+    st.SetLabel(kTransferOrders[st.range(0)]);
+}
+BENCHMARK(BM_BareTransferListOpenOrdered)->DenseRange(1, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The cursor one row down (and back up at the end of the page): the document's lines below it,
 // the paint.
