@@ -6,18 +6,24 @@
 // it, from the event to the painted window: opened (again, and for the first time of a run), the
 // cursor moved one row down, a key typed in its search box; the PW, RW, MM and KPL lists opened
 // and their cursor moved the same way; and the goods issue editor opened for a new issue; each
-// beside the statements it ran, bare. Last, the goods issues and receipts lists and the PW, RW, MM
-// and KPL lists opened, and a key typed in the issues' search, on the firm with its statistics
-// taken (ANALYZE).
+// beside the statements it ran, bare; the MM list opened in the register's and the operator's
+// orders. A goods issue of 20 lines in its window: a line added (its code typed in the goods
+// search, Enter, the line editor shown and answered) and the whole issue from its opening to the
+// committed save, beside the statements they ran, run bare. Last, the goods issues and receipts
+// lists and the PW, RW, MM and KPL lists opened, and a key typed in the issues' search, on the
+// firm with its statistics taken (ANALYZE).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QDialog>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QSqlError>
@@ -30,13 +36,19 @@
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
+#include "core/StatementLog.h"
 #include "purchases/TFdPZ.h"
 #include "purchases/TFdPZAdd.h"
+#include "sales/editor/Register.h"
+#include "sales/editor/TFpozAdd.h"
 #include "shell/FormFactory.h"
+#include "shell/Tdane.h"
+#include "warehouse/Register.h"
 #include "warehouse/GoodsPicker.h"
 #include "warehouse/StockDocs.h"
 #include "warehouse/StockList.h"
@@ -558,6 +570,28 @@ void BM_BareStockListFirstOpen(benchmark::State& st) {
 }
 BENCHMARK(BM_BareStockListFirstOpen)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The MM list in the register's order and in the operator's (CBidx 1 and 2), opened again.
+std::unique_ptr<TStockList> OrderedTransferList(int order) {
+    auto w = YearStockList(2);
+    w->CBidx->setCurrentIndex(order);
+    return w;
+}
+const char* const kTransferOrders[] = {"", "by register", "by operator"};
+
+void BM_ClickTransferListOpenOrdered(benchmark::State& st) {
+    Firm();
+    bench::RunWindowOpens(st, OrderedTransferList(int(st.range(0))).get());
+    st.SetLabel(kTransferOrders[st.range(0)]);
+}
+BENCHMARK(BM_ClickTransferListOpenOrdered)->DenseRange(1, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareTransferListOpenOrdered(benchmark::State& st) {
+    Firm();
+    bench::RunBareWindowOpens(st, OrderedTransferList(int(st.range(0))).get());
+    st.SetLabel(kTransferOrders[st.range(0)]);
+}
+BENCHMARK(BM_BareTransferListOpenOrdered)->DenseRange(1, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The cursor one row down (and back up at the end of the page): the document's lines below it,
 // the paint.
 std::unique_ptr<TStockList> ShownStockList(int kind) {
@@ -642,6 +676,256 @@ void BM_ClickReceiptEditorOpen(benchmark::State& st) { ClickEditorOpen<TFdPZAdd>
 BENCHMARK(BM_ClickReceiptEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BareReceiptEditorOpen(benchmark::State& st) { BareEditorOpen<TFdPZAdd>(st); }
 BENCHMARK(BM_BareReceiptEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- a goods issue of 20 lines in its window ------------------------------------------------
+
+constexpr int kIssueLines = 20;
+
+// The person at the screen while a goods issue is entered: the line editor answered as the user
+// does (shown and painted, the quantity typed over the proposed one, F12); every question "No",
+// any other dialog closed; only the save's question about the issue date against the register's
+// neighbours is answered "Yes" (the firm's register holds issues dated after today).
+class IssueLineUi final : public bench::TNobodyUi {
+  protected:
+    int Answer(const QString& text) override {
+        return text.startsWith("Data wystawienia jest ") ? mrYes : mrNo;
+    }
+    int ModalResult(QDialog* d) override {
+        auto* line = qobject_cast<TFpozAdd*>(d);
+        if (!line) return 0;
+        line->setResult(0);
+        line->show();
+        bench::ProcessAndPaint(line);
+        line->Ei->setFocus();
+        line->Ei->selectAll();
+        bench::TypeKeys(line->Ei, "2");
+        bench::PressKey(line, Qt::Key_F12);
+        const int answer = line->result();
+        line->hide();
+        return answer;
+    }
+};
+
+// The session the issue window runs in, for as long as a case lives: the firm's settings read as
+// a session does (the dictionaries of the combos), the goods stock kept, the sales line editor's
+// and the warehouse screens, the lists of aliases and codes under the fields, the user answering
+// the line editor. The firm's cases before and after run without it.
+class IssueSession {
+  public:
+    IssueSession() {
+        Firm();
+        static const bool registered = [] {
+            RegisterSalesEditorScreens();
+            RegisterWarehouseScreens();
+            return true;
+        }();
+        (void)registered;
+        warehouseWas_ = WarehouseEnabled;
+        WarehouseEnabled = "T";
+        auto ui = std::make_unique<IssueLineUi>();
+        ui_ = ui.get();
+        SetUiBackend(std::move(ui));
+        session_ = std::make_unique<Tdane>();
+        dane = session_.get();
+        session_->LoadSettings();
+        if (Fkontrol->SLal.isEmpty()) Fkontrol->LoadAutoCompleteLists();
+    }
+    ~IssueSession() {
+        if (auto* ed = qobject_cast<TFdWZAdd*>(ExistingForm("TFdWZAdd"))) ed->hide();
+        dane = nullptr;
+        session_.reset();
+        SetUiBackend(std::make_unique<bench::TNobodyUi>());
+        WarehouseEnabled = warehouseWas_;
+    }
+    QString LastNotice() const { return ui_->lastNotice; }
+
+  private:
+    QString warehouseWas_;
+    IssueLineUi* ui_ = nullptr;
+    std::unique_ptr<Tdane> session_;
+};
+
+QString GoodsCode(int n) {
+    const int goods = Firm().Scale().goods;
+    return QString("%1").arg(1 + int((qint64(n) * 7919) % goods), 6, 10, QChar('0'));
+}
+
+// The clicks of one issue: a new WZ opened (F5 on the list), the client's alias typed with Enter;
+// each line its code typed in the goods search, Enter, the line editor answered; Zapisz (and "No"
+// to the printout), the window closed.
+TFdWZAdd* OpenIssue() {
+    auto* ed = EnsureForm<TFdWZAdd>();
+    ed->OpenMode = "N";
+    ed->show();
+    bench::ProcessAndPaint(ed);
+    ed->Ealias->setFocus();
+    bench::TypeKeys(ed->Ealias, "KLIENT1");
+    bench::PressEnter(ed->Ealias);
+    bench::ProcessAndPaint(ed);
+    return ed;
+}
+void AddIssueLine(TFdWZAdd* ed, int n) {
+    ed->Picker->Esz->setFocus();
+    ed->Picker->Esz->clear();
+    bench::TypeKeys(ed->Picker->Esz, GoodsCode(n));
+    bench::PressEnter(ed->Picker->Esz);
+    bench::ProcessAndPaint(ed);
+}
+void SaveIssue(TFdWZAdd* ed) {
+    ed->Bzap->click();
+    bench::ProcessAndPaint(ed);
+}
+
+// What went wrong with the issue after its clicks, "" when nothing.
+QString IssueFault(TFdWZAdd* ed, int lines, const IssueSession& s) {
+    if (ed->Lines.size() != lines)
+        return QString("%1 lines: ").arg(ed->Lines.size()) + s.LastNotice();
+    return {};
+}
+
+// One line added to an open issue, from the code's first key to the line painted in the grid and
+// its stock written (a draft's commit); each 20 lines the issue is saved and a new one opened,
+// which are the other case's clicks and outside this one's time.
+void BM_ClickIssueWindowLine(benchmark::State& st) {
+    IssueSession s;
+    static int n = 0;
+    TFdWZAdd* ed = OpenIssue();
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        if (ed->Lines.size() == kIssueLines) {
+            count.Pause();
+            SaveIssue(ed);
+            ed = OpenIssue();
+            count.Resume();
+        }
+        const int before = int(ed->Lines.size());
+        QElapsedTimer click;
+        click.start();
+        AddIssueLine(ed, ++n);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (const QString fault = IssueFault(ed, before + 1, s); !fault.isEmpty()) {
+            st.SkipWithError(qPrintable(fault));
+            break;
+        }
+    }
+    count.Report(st);
+    SaveIssue(ed);
+}
+BENCHMARK(BM_ClickIssueWindowLine)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The whole issue: opened, the client, 20 lines, Zapisz, from the first click to the committed
+// save and the closed window.
+void BM_ClickIssueWindow20LinesThenSave(benchmark::State& st) {
+    IssueSession s;
+    static int n = 100000;
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        TFdWZAdd* ed = OpenIssue();
+        for (int i = 0; i < kIssueLines; ++i) AddIssueLine(ed, ++n);
+        if (const QString fault = IssueFault(ed, kIssueLines, s); !fault.isEmpty()) {
+            st.SkipWithError(qPrintable(fault));
+            break;
+        }
+        SaveIssue(ed);
+        if (ed->isVisible()) {
+            st.SkipWithError(qPrintable("not saved: " + s.LastNotice()));
+            break;
+        }
+    }
+    count.Report(st);
+}
+BENCHMARK(BM_ClickIssueWindow20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bare side of the issue: the statements its clicks ran in one recorded issue (the opening
+// with the client, each line, the save), each prepared once, run again with the header and the
+// lines the issue made under new IDs each pass; a line's in one draft transaction as the window
+// commits it, the opening's and the save's in one transaction each.
+class BareIssue {
+  public:
+    BareIssue() {
+        QList<std::function<void()>> clicks;
+        TFdWZAdd* ed = nullptr;
+        clicks << [&ed] { ed = OpenIssue(); };
+        for (int i = 0; i < kIssueLines; ++i) clicks << [&ed, i] { AddIssueLine(ed, 500000 + i); };
+        clicks << [&ed] { SaveIssue(ed); };
+        clicks_ = bench::StatementsOfClicks(nullptr, clicks);
+        for (const QList<TRecordedStatement>& c : clicks_)
+            for (const TRecordedStatement& s : c)
+                if (!s.params.isEmpty() && (s.sql.startsWith("INSERT INTO " + Tab("dok") + " ") ||
+                                            s.sql.startsWith("INSERT INTO " + Tab("spec") + " ")))
+                    made_ << s.params[0].toString();
+        if (!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL"))
+            for (int c = 0; c < clicks_.size(); ++c)
+                for (const TRecordedStatement& s : clicks_[c]) {
+                    QStringList values;
+                    for (const QVariant& v : s.params) values << v.toString();
+                    std::fprintf(stderr, "  click %d: %s  [%s]\n", c, qPrintable(s.sql),
+                                 qPrintable(values.join(", ")));
+                }
+    }
+    int Clicks() const { return int(clicks_.size()); }
+    // The click's statements (0 the opening, 1 to 20 the lines, 21 the save) with the records of
+    // the pass.
+    void Run(int click, int pass) {
+        const bool line = click > 0 && click <= kIssueLines;
+        const auto run = [&] {
+            for (const TRecordedStatement& s : clicks_[click]) {
+                QVariantList values = s.params;
+                for (QVariant& v : values)
+                    if (v.typeId() == QMetaType::QString && made_.contains(v.toString()))
+                        v = v.toString() + "." + QString::number(pass);
+                bare_.Run(s.sql, values);
+            }
+        };
+        if (line) {
+            DraftTransaction tx;
+            run();
+            tx.Commit();
+        } else {
+            Transaction tx;
+            run();
+            tx.Commit();
+        }
+    }
+    qint64 Statements(int from, int to) const {
+        qint64 n = 0;
+        for (int c = from; c <= to; ++c) n += clicks_[c].size();
+        return n;
+    }
+
+  private:
+    QList<QList<TRecordedStatement>> clicks_;
+    QSet<QString> made_;
+    bench::TPreparedStatements bare_;
+};
+
+void BM_BareIssueWindowLine(benchmark::State& st) {
+    IssueSession s;
+    BareIssue bare;
+    static int pass = 0;
+    int click = 1;
+    for (auto _ : st) {
+        if (click > kIssueLines) {
+            click = 1;
+            ++pass;
+        }
+        bare.Run(click++, pass);
+    }
+    st.counters["statements"] = double(bare.Statements(1, kIssueLines)) / kIssueLines;
+}
+BENCHMARK(BM_BareIssueWindowLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareIssueWindow20LinesThenSave(benchmark::State& st) {
+    IssueSession s;
+    BareIssue bare;
+    static int pass = 1000000;
+    for (auto _ : st) {
+        ++pass;
+        for (int c = 0; c < bare.Clicks(); ++c) bare.Run(c, pass);
+    }
+    st.counters["statements"] = double(bare.Statements(0, bare.Clicks() - 1));
+}
+BENCHMARK(BM_BareIssueWindow20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the goods issues and receipts lists on the firm with its statistics taken ---------------
 

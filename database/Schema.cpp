@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 140;
+const int CurrentSchemaVersion = 142;
 
 namespace {
 

@@ -92,7 +92,10 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "Anul"}), Ix({"Data", "NVat", "Anul"}), Ix({"sn"}), Ix({"Kod", "NrR"}),
                Ix({"Wers", "ID"}), Ix({"Kod", "PR", "Data"}),
                // the documents holding goods of a catalogue code
-               Ix({"Kat"})}),
+               Ix({"Kat"}),
+               // the line editor's last prices of the goods, newest first, read in the index
+               // alone (the card's lines were each read from the table and sorted)
+               Ix({"Kod", "Data", "Typ", "Anul", "NrR", "Alias", "CN", "CB"})}),
         Table("faktury",
               {T("ID", 80),     T("Typ", 10),    T("Rej", 20),    T("NrR", 50),    I("Nr"),
                T("Rok", 4),     T("Mc", 2),      T("DWy", 20),    T("DSp", 20),    T("Tpl", 8),
@@ -371,7 +374,10 @@ const QList<TableDef>& DeclaredTables() {
                // the service order list by status page and by its subject and client orders
                Ix({"Typ", "status", "Dwy", "Nr"}), Ix({"Typ", "Nazw2"}), Ix({"Typ", "Nazw"}),
                // the transport order list by number, client's order and cargo
-               Ix({"Typ", "NrR"}), Ix({"Typ", "RejPAR"}), Ix({"Typ", "RejPRO"})}),
+               Ix({"Typ", "NrR"}), Ix({"Typ", "RejPAR"}), Ix({"Typ", "RejPRO"}),
+               // the MM list by register and by operator, the period read in the index
+               Ix({"Typ", "Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "Dwy", "Anul"}),
+               Ix({"Typ", "UZ", "Dwy DESC", "ID DESC", "Anul"})}),
         Table("grd",
               {T("ID", 80), T("IDd", 80), T("Typ", 50), I("Nr"), T("Nazw", 50), T("ID1", 80),
                T("ID2", 80), T("ID3", 80), T("ID4", 80), T("Akt", 1), T("Anul", 1), I("Wers"),

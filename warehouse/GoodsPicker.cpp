@@ -153,7 +153,7 @@ void TGoodsPicker::SetPickerColumns(std::function<QString(const TSqlRow&)> price
                         .align = Qt::AlignRight | Qt::AlignVCenter, .text = std::move(priceText)});
     columns.append({.field = "STAN", .caption = "Stan", .width = 70,
                     .align = Qt::AlignRight | Qt::AlignVCenter,
-                    .format = [](const QVariant& v) { return FormatQuantity(v); }});
+                    .text = [this](const TSqlRow& r) { return FormatQuantity(Stock(r)); }});
     Model->SetColumns(columns);
 }
 
@@ -181,6 +181,7 @@ void TGoodsPicker::Refresh() {
                          CBpr->isHidden() ? QString() : CBpr->currentText(),
                          CBTU->isHidden() ? 0 : CBTU->currentIndex());
     BusyCursor busy;
+    stock_.clear();
     Model->SetQuery(q.sql, q.params);
     if (Model->rowCount() > 0) DBG->selectRow(0);
 }
@@ -200,6 +201,25 @@ TSqlRow TGoodsPicker::CurrentRow() const {
 void TGoodsPicker::SelectId(const QString& id) {
     const int row = Model->RowOfId(id, 2000);
     if (row >= 0) DBG->selectRow(row);
+}
+
+QVariant TGoodsPicker::Stock(const TSqlRow& row) const {
+    const auto it = stock_.constFind(row.Id());
+    return it != stock_.constEnd() ? *it : row.Value("STAN");
+}
+
+void TGoodsPicker::RefreshStock(const QString& id) {
+    const int row = Model->RowOfId(id, Model->rowCount());
+    const QVariant stock =
+        row < 0 ? QVariant() : QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE ID = ?", {id});
+    if (!stock.isValid() || (CBzer->isChecked() && WarehouseEnabled == "T" && stock.toDouble() <= 0)) {
+        Refresh();
+        SelectId(id);
+        return;
+    }
+    stock_.insert(id, stock);
+    emit Model->dataChanged(Model->index(row, 0), Model->index(row, Model->columnCount() - 1));
+    DBG->selectRow(row);
 }
 
 bool TGoodsPicker::eventFilter(QObject* watched, QEvent* event) {

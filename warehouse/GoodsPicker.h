@@ -2,6 +2,7 @@
 // The goods list on the left of the warehouse editors: a search box that searches as the user
 // types (debounced), the search column, the warehouse and kind filters and a lazily read grid of
 // the goods cards. Enter or a double click picks the current card.
+#include <QHash>
 #include <QWidget>
 #include <functional>
 
@@ -55,6 +56,11 @@ class TGoodsPicker : public QWidget {
     TSqlRow CurrentRow() const;
     bool HasCurrent() const;
     void SelectId(const QString& id);
+    // The card's stock read again and shown in its row, the cursor on it (a line was written from
+    // it); the list read again when the card is not among the rows read or "Stan > 0" may drop it.
+    void RefreshStock(const QString& id);
+    // The stock of a listed card as the list shows it.
+    QVariant Stock(const TSqlRow& row) const;
 
   signals:
     void Picked();
@@ -65,6 +71,8 @@ class TGoodsPicker : public QWidget {
   private:
     void SetPickerColumns(std::function<QString(const TSqlRow&)> priceText);
     QTimer* timer_ = nullptr;
+    // The stock of the cards read again since the list was (RefreshStock), by ID.
+    QHash<QString, QVariant> stock_;
 };
 
 }  // namespace trovela

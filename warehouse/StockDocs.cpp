@@ -1,5 +1,7 @@
 #include "warehouse/StockDocs.h"
 
+#include <algorithm>
+
 #include "core/ColumnBounds.h"
 #include "core/Dates.h"
 #include "core/DraftCommit.h"
@@ -540,6 +542,50 @@ QList<TStockLine> LoadStockLines(const QString& id, const QString& docKind) {
     QList<TStockLine> l;
     ReadLines(id, docKind, l);
     return l;
+}
+
+TStockLine StoredNewStockLine(const TStockDoc& doc, const TStockLine& line) {
+    const bool mm = doc.Typ == "MM", wz = doc.Typ == "WZ";
+    TStockLine r;
+    r.ID = line.ID;
+    r.PairID = mm ? line.PairID : QString();
+    r.Kod = line.Kod;
+    r.Nazw = line.Nazw;
+    r.JM = line.JM;
+    r.Mag = Warehouse(wz ? doc.BankS : line.Mag);
+    r.Mag2 = mm ? line.Mag2 : QString();
+    r.TU = line.TU.isEmpty() ? kT : line.TU;
+    r.Akt = wz ? QString("$") : kT;
+    r.il = VariantRound3(line.il);
+    r.Cz = VariantRound2(line.Cz);
+    if (mm) {
+        r.CN = r.Cz;
+        return r;
+    }
+    r.CN = VariantRound2(line.CN);
+    r.CB = VariantRound2(line.CB);
+    r.NVat = line.NVat;
+    r.Vat = line.Vat;
+    r.stVAT = line.stVAT;
+    r.Wa2 = line.Wa2;
+    r.Kat = line.Kat;
+    r.Pkw = line.Pkw;
+    if (doc.Typ == "PW" || wz) {
+        r.sn = line.sn;
+        r.dwaz = line.dwaz;
+    }
+    if (doc.Typ == "PW") r.Gr = line.Gr;
+    if (wz) {
+        r.Cena = VariantRound2(line.Cena);
+        r.PrRab = VariantRound2(line.PrRab);
+    }
+    return r;
+}
+
+void InsertStockLineInOrder(QList<TStockLine>& lines, const TStockLine& line) {
+    const auto at = std::upper_bound(lines.begin(), lines.end(), line,
+                                     [](const TStockLine& a, const TStockLine& b) { return a.ID < b.ID; });
+    lines.insert(at, line);
 }
 
 TStockResult SaveStockLine(TStockDoc& doc, TStockLine& line) {

@@ -70,6 +70,11 @@ TStockTotals StockTotals(const QList<TStockLine>& lines, const QString& basis);
 // Reads a live document and its listed lines (ordered by ID); false when there is none.
 bool LoadStockDoc(const QString& id, TStockDoc& doc, QList<TStockLine>* lines = nullptr);
 QList<TStockLine> LoadStockLines(const QString& id, const QString& docKind);
+// A line SaveStockLine has just written anew (its ID set) as LoadStockLines reads it back: the
+// values as stored, rounded, the warehouse and state the row got; so that a window adds it to
+// its lines without reading the document's lines again. Their order is by ID.
+TStockLine StoredNewStockLine(const TStockDoc& doc, const TStockLine& line);
+void InsertStockLineInOrder(QList<TStockLine>& lines, const TStockLine& line);
 
 // Writes a new or changed line with its postings and rewrites the header's totals. A PW line
 // makes the goods card when its code has none in the warehouse; an MM receipt makes the target

@@ -577,15 +577,25 @@ void TStockEditor::ShowPanel(bool show) {
 }
 
 void TStockEditor::ShowLines() {
-    SGt->ClearRows();
-    for (const TStockLine& l : Lines) {
+    // Only the cells whose text changed are rewritten (a line added or changed repaints its row,
+    // not the grid); no row is current afterwards, as when the grid was filled anew.
+    SGt->setCurrentItem(nullptr);
+    const QString links = kind_ == "WZ"
+                              ? HtmlLink("U", "usuń") + "    " + HtmlLink("W", "zwrot") + "<br>" +
+                                    HtmlLink("Z", "zmień ilość") + "  " + HtmlLink("C", "zmień cenę")
+                              : HtmlLink("U", " usuń") + "  " + HtmlLink("Z", "zmień");
+    for (int row = 0; row < Lines.size(); ++row) {
+        const TStockLine& l = Lines[row];
         const double price = kind_ == "WZ" ? (Doc.NB == "B" ? l.CB : l.CN) : l.Cz;
-        const QString links = kind_ == "WZ"
-                                  ? HtmlLink("U", "usuń") + "    " + HtmlLink("W", "zwrot") + "<br>" +
-                                        HtmlLink("Z", "zmień ilość") + "  " + HtmlLink("C", "zmień cenę")
-                                  : HtmlLink("U", " usuń") + "  " + HtmlLink("Z", "zmień");
-        SGt->AddRow({LineCell(l), FormatQuantity(l.il), FormatAmount(price), links, l.ID});
+        const QStringList cells{LineCell(l), FormatQuantity(l.il), FormatAmount(price), links, l.ID};
+        if (row >= SGt->rowCount()) {
+            SGt->AddRow(cells);
+            continue;
+        }
+        for (int c = 0; c < cells.size(); ++c)
+            if (SGt->Cell(row, c) != cells[c]) SGt->SetCell(row, c, cells[c]);
     }
+    SGt->KeepRows(int(Lines.size()));
     const TStockTotals t = StockTotals(Lines, Doc.NB);
     STsu->setText(FormatAmount(t.quantity));
     STwart->setText(FormatAmount(kind_ == "WZ" ? t.value : t.purchase));
@@ -606,7 +616,7 @@ void TStockEditor::OpenLineFromGoods() {
     if (!Picker->HasCurrent()) return;
     const TSqlRow g = Picker->CurrentRow();
     if (kind_ == "WZ" && WarehouseEnabled == "T") {
-        const double available = RoundTo(3, VariantRound3(g.Value("STAN")) - VariantRound3(g.Value("Rez")));
+        const double available = RoundTo(3, VariantRound3(Picker->Stock(g)) - VariantRound3(g.Value("Rez")));
         if (available <= 0 && g.Str("TU") == "T" && g.Str("WG") != "W") {
             if (Settings().Text("UJ", "N") == "T") return ShowNotice("Brak towaru na magazynie");
             if (GetTagValue(Settings().Text("AZM"), "PYTUJ") == "T" &&
@@ -619,11 +629,8 @@ void TStockEditor::OpenLineFromGoods() {
     }
     if (kind_ == "WZ") {
         const QString id = g.Str("ID");
-        EditLineInLineEditor(id, g.Str("Mag"), VariantRound3(g.Value("STAN")));
-        if (WarehouseEnabled == "T") {
-            Picker->Refresh();
-            Picker->SelectId(id);
-        }
+        EditLineInLineEditor(id, g.Str("Mag"), VariantRound3(Picker->Stock(g)));
+        if (WarehouseEnabled == "T") Picker->RefreshStock(id);
         Picker->Esz->setFocus();
         Picker->Esz->selectAll();
         return;
@@ -832,7 +839,8 @@ void TStockEditor::EditLineInLineEditor(const QString& goodsId, const QString& w
         if (!UndoLineSideRows(side)) ShowNotice(LastExecError);
         return ShowNotice(error);
     }
-    Lines = LoadStockLines(Doc.ID, kind_);
+    // The new line joins the lines as written; the document's lines are not read again.
+    InsertStockLineInOrder(Lines, StoredNewStockLine(Doc, l));
     STnrr->setText(Doc.NrR);
     ShowLines();
 }

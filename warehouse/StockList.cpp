@@ -21,6 +21,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "database/Schema.h"
 #include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -42,7 +43,14 @@ TStockListQuery StockListQuery(const QString& kind, const QDate& from, const QDa
                 " s WHERE s.IDf = d.ID AND s.Typ = d.Typ AND s.Anul <> 'T') AS SumIl"
                 ", (SELECT SUM(s.il * s.Cz) FROM " +
                 Tab("spec") + " s WHERE s.IDf = d.ID AND s.Typ = d.Typ AND s.Anul <> 'T') AS SumWart";
-    q.sql = "SELECT " + cols + " FROM " + Tab("dok") + " d WHERE d.Typ = ? AND d.Anul <> ?";
+    // The register's and the operator's orders are read by their indexes, whatever the engine's
+    // statistics say (the date's index with a sort of the period was chosen).
+    static const QStringList kRegisterOrder{"Typ", "Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "Dwy", "Anul"};
+    static const QStringList kOperatorOrder{"Typ", "UZ", "Dwy DESC", "ID DESC", "Anul"};
+    const QString hint = order == 1   ? IndexedBy("dok", kRegisterOrder)
+                         : order == 2 ? IndexedBy("dok", kOperatorOrder)
+                                      : QString();
+    q.sql = "SELECT " + cols + " FROM " + Tab("dok") + " d" + hint + " WHERE d.Typ = ? AND d.Anul <> ?";
     q.params << kind << QString("T");
     if (!allDates) {
         q.sql += " AND d.Dwy >= ? AND d.Dwy <= ?";

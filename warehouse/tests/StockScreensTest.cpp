@@ -584,6 +584,78 @@ TEST_P(WarehouseScreens, GoodsIssueLinesAreEnteredInTheLineEditor) {
 }
 
 
+// Every value of a line, as the window holds it or the database reads it.
+QString LineValues(const TStockLine& l) {
+    return QStringList{l.ID, l.PairID, l.Kod, l.Nazw, l.JM, l.Kat, l.Pkw, l.Gr, l.NVat, l.Wa2, l.sn,
+                       l.dwaz, l.Mag, l.Mag2, l.TU, l.Akt, QString::number(l.il, 'g', 17),
+                       QString::number(l.Cz, 'g', 17), QString::number(l.CN, 'g', 17),
+                       QString::number(l.CB, 'g', 17), QString::number(l.Cena, 'g', 17),
+                       QString::number(l.PrRab, 'g', 17), QString::number(l.Vat, 'g', 17),
+                       QString::number(l.stVAT)}
+        .join(" | ");
+}
+
+// The issue window keeps the lines it writes without reading them back: after each line its
+// lines, its grid and the goods list's stock are what the database holds, whatever the line.
+TEST_P(WarehouseScreens, AGoodsIssueShowsItsLinesAndStockAsWritten) {
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    f.Erabk->setText("7,5");
+    struct Line {
+        QString kod, qty;  // an empty code: a line by hand (F5)
+        std::function<void(TFpozAdd*)> more;
+    };
+    const QList<Line> lines{
+        {"A1", "2,5", [](TFpozAdd* ed) { ed->Esn->setText("SN-7"); }},
+        {"C1", "1,2345", [](TFpozAdd* ed) { ed->Ec->setText("9,999"); }},
+        {"A1", "1", {}},
+        {{}, "3", [](TFpozAdd* ed) {
+             ed->Ekod->setText("X9");
+             ed->Mn->setPlainText("Usługa z ręki");
+             ed->Ec->setText("4,44");
+         }},
+        {{}, "1", [](TFpozAdd* ed) {
+             ed->Ekod->setText("C1");
+             ed->Ec->setText("10,00");
+         }},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(S(line.kod + " " + line.qty));
+        ScriptLineEditor(line.qty, line.more);
+        if (line.kod.isEmpty()) {
+            f.OpenFreeLine();
+        } else {
+            f.Picker->Esz->setText(line.kod);
+            f.Picker->ApplySearch();
+            f.OpenLineFromGoods();
+        }
+        const QList<TStockLine> stored = LoadStockLines(f.Doc.ID, "WZ");
+        ASSERT_EQ(f.Lines.size(), stored.size());
+        ASSERT_EQ(f.SGt->rowCount(), stored.size());
+        for (int i = 0; i < stored.size(); ++i) {
+            EXPECT_EQ(S(LineValues(f.Lines[i])), S(LineValues(stored[i])));
+            EXPECT_EQ(S(f.SGt->Cell(i, 1)), S(FormatQuantity(stored[i].il)));
+            EXPECT_EQ(S(f.SGt->Cell(i, 4)), S(stored[i].ID));
+        }
+        const int stock = f.Picker->Model->ColumnOfField("STAN");
+        for (int r = 0; r < f.Picker->Model->rowCount(); ++r) {
+            const TSqlRow g = f.Picker->Model->Row(r);
+            EXPECT_EQ(S(f.Picker->Model->Text(r, stock)), S(FormatQuantity(Stan(g.Str("Kod"), "1"))));
+        }
+    }
+    // With "Stan > 0" the card whose stock the line takes to nothing leaves the list.
+    f.Picker->CBzer->setChecked(true);
+    ScriptLineEditor("6,5");
+    f.Picker->Esz->setText("A1");
+    f.Picker->ApplySearch();
+    f.OpenLineFromGoods();
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 0);
+    EXPECT_EQ(f.Picker->Model->RowOfId("T.A1.1", f.Picker->Model->rowCount()), -1);
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+}
+
 TEST_P(WarehouseScreens, GoodsIssuePricesComeFromTheLevelInTheDocumentsCurrency) {
     ASSERT_EQ(UpdateRows("towary", {{"CN3", 45.0}, {"Wal", QString("PLN")}}, "Kod = ?", {QString("A1")}), 1);
     TFdWZAdd f;

@@ -22,6 +22,7 @@
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "warehouse/StockDocs.h"
+#include "warehouse/StockList.h"
 #include "warehouse/Stocktaking.h"
 #include "warehouse/WzSettlement.h"
 
@@ -362,6 +363,35 @@ TEST_P(WzStockTest, TheListReadByItsNamedIndexListsWhatItsPlainStatementLists) {
                 const TWzQuery q = IssueListQuery("WZ", QDate(2024, 3, 2), QDate(2024, 3, 8), invoiced, alias, {}, {}, tab);
                 test::ExpectSameRowsAsWithoutIndexName(q.sql, q.params, QString("WZ tab %1 %2 %3").arg(tab).arg(alias).arg(invoiced));
             }
+}
+
+// The MM list in the register's and the operator's orders, read by their indexes, lists what
+// its plain statement lists, in its order, on every engine: ties of register, year, month and
+// number, several operators, documents outside the period and cancelled ones.
+TEST_P(WzStockTest, TheTransferListInEachOrderListsWhatItsPlainStatementLists) {
+    {
+        Transaction tx;
+        for (int n = 0; n < 60; ++n) {
+            const QString typ = n % 5 == 4 ? "PW" : "MM";
+            ASSERT_EQ(InsertRow("dok", {{"ID", QString("M%1").arg(n, 2, 10, QChar('0'))}, {"Typ", typ},
+                                        {"Rej", QString("MM%1").arg(n % 3)}, {"Nr", n % 7},
+                                        {"Rok", QString(n % 4 == 0 ? "2023" : "2024")},
+                                        {"Mc", QString("%1").arg(1 + n % 3, 2, 10, QChar('0'))},
+                                        {"Dwy", QString("202403%1").arg(1 + n % 11, 2, 10, QChar('0'))},
+                                        {"UZ", QString("OP%1").arg(n % 4)}, {"Alias", QString("1")},
+                                        {"AlOdb", QString("2")},
+                                        {"Anul", n == 9 ? QString("T") : QString("N")}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
+    for (int order = 1; order < 3; ++order)
+        for (const bool all : {false, true}) {
+            const TStockListQuery q =
+                StockListQuery("MM", QDate(2024, 3, 2), QDate(2024, 3, 9), all, {}, {}, {}, {}, {}, order);
+            test::ExpectSameRowsAsWithoutIndexName(q.sql, q.params, QString("MM order %1 %2").arg(order).arg(all));
+        }
 }
 
 // ---- stocktaking ------------------------------------------------------------------------------
