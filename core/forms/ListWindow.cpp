@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Globals.h"
@@ -34,6 +35,18 @@ bool StartsSearch(const QKeyEvent* e) {
     if (t.size() != 1) return false;
     const QChar c = t.at(0);
     return c.isLetterOrNumber() || c == ' ' || c == '-' || c == '.';
+}
+// The window's other grids (the lines below the list, a side table) that paint with the view's
+// own delegate paint their plain-text cells as the list's grid does, keeping each cell's laid-out
+// text: they are repainted at every move of the cursor with the texts they showed. A grid with a
+// delegate of its own keeps it.
+void PaintGridsWithKeptTexts(QWidget* window) {
+    for (QTableView* grid : window->findChildren<QTableView*>()) {
+        QAbstractItemDelegate* own = grid->itemDelegate();
+        // The view's own stays the grid's child (whoever wraps it keeps it).
+        if (own && typeid(*own) == typeid(QStyledItemDelegate) && own->parent() == grid)
+            grid->setItemDelegate(new TPlainTextDelegate(grid));
+    }
 }
 }  // namespace
 
@@ -277,6 +290,7 @@ void TListWindow::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return;
     ChosenId.clear();
     Bwyb->setVisible(PickMode);
+    PaintGridsWithKeptTexts(this);
     FormShow();
     DBG->setFocus();
     SettleLayouts();

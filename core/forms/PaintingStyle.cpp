@@ -1,6 +1,7 @@
 #include "core/forms/PaintingStyle.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -52,12 +53,19 @@ QRegion Repainted(const QPainter* p, const QRect& area) {
     return r;
 }
 
-// Each rectangle of what is repainted cut into bands.
-QList<QRect> Bands(const QRegion& repainted) {
+// Each rectangle of what is repainted cut into bands across the lines (a fill of a tall part hands
+// over its many lines) or, for a wide part, into columns (a line drawn along a wide part is as
+// many pieces as it is long, which the painter hands over the same way).
+QList<QRect> Bands(const QRegion& repainted, Qt::Orientation cut = Qt::Vertical) {
     QList<QRect> bands;
-    for (const QRect& r : repainted)
-        for (int y = r.top(); y <= r.bottom(); y += kBand)
-            bands << QRect(r.left(), y, r.width(), qMin(kBand, r.bottom() + 1 - y));
+    for (const QRect& r : repainted) {
+        if (cut == Qt::Vertical)
+            for (int y = r.top(); y <= r.bottom(); y += kBand)
+                bands << QRect(r.left(), y, r.width(), qMin(kBand, r.bottom() + 1 - y));
+        else
+            for (int x = r.left(); x <= r.right(); x += kBand)
+                bands << QRect(x, r.top(), qMin(kBand, r.right() + 1 - x), r.height());
+    }
     return bands;
 }
 
@@ -88,6 +96,131 @@ QLatin1String WidgetKey(const QWidget* w) {
     return w ? QLatin1String(w->metaObject()->className()) : QLatin1String("-");
 }
 
+// The pictures of the parts last drawn whole by DrawPictureInBands, by what the style draws each
+// from (a grid's scroll bar is repainted at each reading of its rows, mostly as it was: the lines
+// below a list of documents of as many lines; its column titles at each scroll).
+constexpr int kKeptPixels = 16 * 1024 * 1024 / 4;
+QCache<QString, QImage>& KeptPictures() {
+    static QCache<QString, QImage> kept(kKeptPixels);
+    return kept;
+}
+
+// The palette by its colours: a view hands a part a palette of its own (a column's title its
+// marked colour), a new one at each paint, whose serial number never repeats. A brush other than a
+// plain colour is told by the palette's serial number.
+QString PaletteKey(const QPalette& palette) {
+    size_t h = 0;
+    for (int g = 0; g < int(QPalette::NColorGroups); ++g)
+        for (int r = 0; r < int(QPalette::NColorRoles); ++r) {
+            const QBrush& b = palette.brush(QPalette::ColorGroup(g), QPalette::ColorRole(r));
+            if (b.style() != Qt::SolidPattern && b.style() != Qt::NoBrush)
+                return QString::number(palette.cacheKey());
+            h = qHashMulti(h, int(b.style()), b.color().rgba64().toArgb32(), b.color().spec());
+        }
+    return QStringLiteral("c%1").arg(h);
+}
+
+// What the style draws any part from.
+QString OptionKey(const char* part, const QStyle* base, const QStyleOption* o,
+                  const QPainter* painter, const QWidget* widget) {
+    return QStringLiteral("%1/%2/%3x%4/%5/%6/%7/%8/%9")
+        .arg(QLatin1String(part))
+        .arg(base->name())
+        .arg(o->rect.width())
+        .arg(o->rect.height())
+        .arg(uint(o->state))
+        .arg(int(o->direction))
+        .arg(PaletteKey(o->palette))
+        .arg(int(painter->renderHints()))
+        .arg(WidgetKey(widget));
+}
+QString BarKey(const QStyle* base, const QStyleOptionSlider* bar, const QPainter* painter,
+               const QWidget* widget) {
+    return OptionKey("bar", base, bar, painter, widget) +
+           QStringLiteral("/%1/%2/%3/%4/%5/%6/%7/%8/%9/%10")
+               .arg(int(bar->orientation))
+               .arg(bar->minimum)
+               .arg(bar->maximum)
+               .arg(bar->sliderPosition)
+               .arg(bar->sliderValue)
+               .arg(bar->singleStep)
+               .arg(bar->pageStep)
+               .arg(int(bar->upsideDown))
+               .arg(uint(bar->subControls))
+               .arg(uint(bar->activeSubControls));
+}
+QString HeaderKey(const QStyle* base, const QStyleOptionHeader* h, const QPainter* painter,
+                  const QWidget* widget) {
+    const auto* v2 = qstyleoption_cast<const QStyleOptionHeaderV2*>(h);
+    return OptionKey("header", base, h, painter, widget) +
+           QStringLiteral("/%1/%2/%3/%4/%5/%6/%7/%8/%9/")
+               .arg(int(h->orientation))
+               .arg(int(h->position))
+               .arg(int(h->selectedPosition))
+               .arg(int(h->sortIndicator))
+               .arg(uint(h->textAlignment))
+               .arg(uint(h->iconAlignment))
+               .arg(h->icon.cacheKey())
+               .arg(v2 ? int(v2->isSectionDragTarget) : -1)
+               .arg(v2 ? int(v2->textElideMode) : -1) +
+           h->text;
+}
+
+// Every pixel of the picture within the rectangle covered (nothing under it shows through).
+bool Opaque(const QImage& picture, const QRect& within) {
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (qAlpha(line[x]) != 255) return false;
+    }
+    return true;
+}
+
+// Draws a part into a picture of its own whose painting is held to each band of what is
+// repainted, and copies the picture to the window band by band: the style clips some of a part's
+// drawing to rectangles of its own, in place of the painter's clip, and a line drawn through a
+// painter's clip is still handed over whole; a picture's system clip holds both. Only a part that
+// covers its rectangle opaquely is drawn so (the picture then holds the pixels the part would leave
+// on the window). The part is kept by its key (the cache is the window thread's) and copied when
+// it is repainted as it was. False, nothing drawn, where the part would be drawn in one
+// piece, in too many, or not opaquely. draw(painter, rectangle) draws it in the picture.
+template <typename Draw>
+bool DrawPictureInBands(QPainter* painter, const QRect& area, Qt::Orientation cut,
+                        const QString& key, Draw draw) {
+    const int length = cut == Qt::Horizontal ? area.width() : area.height();
+    if (!CopiesFaithfully(painter) || length <= kBand) return false;
+    const QRegion repainted = Repainted(painter, area);
+    if (repainted.isEmpty()) return true;  // nothing of it is shown
+    const QList<QRect> bands = Bands(repainted, cut);
+    if (bands.size() <= 1 || bands.size() > kMostPieces) return false;
+    const bool keep = QThread::currentThread() == qApp->thread();
+    if (const QImage* kept = keep ? KeptPictures().object(key) : nullptr) {
+        InEachBand(painter, bands, [&] { painter->drawImage(area.topLeft(), *kept); });
+        return true;
+    }
+    // Kept, the part is drawn whole (a part cut off at the widget's edge is repainted the same
+    // way each time).
+    const QList<QRect> drawn = keep ? Bands(QRegion(area), cut) : bands;
+    if (drawn.size() > kMostPieces) return false;
+    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPaintEngine* engine = picture.paintEngine();
+    for (const QRect& band : drawn) {
+        engine->setSystemClip(QRegion(band.translated(-area.topLeft())));
+        QPainter p(&picture);
+        p.setRenderHints(painter->renderHints());
+        p.setFont(painter->font());
+        draw(&p, QRect(QPoint(0, 0), area.size()));
+    }
+    engine->setSystemClip(QRegion());
+    for (const QRect& band : drawn)
+        if (!Opaque(picture, band.translated(-area.topLeft()))) return false;
+    InEachBand(painter, bands, [&] { painter->drawImage(area.topLeft(), picture); });
+    if (keep)
+        KeptPictures().insert(key, new QImage(std::move(picture)), area.width() * area.height());
+    return true;
+}
+
 }  // namespace
 
 TPaintingStyle::TPaintingStyle(const QString& baseStyle)
@@ -103,6 +236,29 @@ void TPaintingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+void TPaintingStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                 QPainter* painter, const QWidget* widget) const {
+    // A column's title is drawn with lines along its width: cut into columns.
+    const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+    if (element == CE_HeaderSection && header && header->orientation == Qt::Horizontal) {
+        const auto* v2 = qstyleoption_cast<const QStyleOptionHeaderV2*>(option);
+        const auto drawMoved = [&](auto moved, QPainter* p, const QRect& r) {
+            moved.rect = r;
+            QProxyStyle::drawControl(element, &moved, p, widget);
+        };
+        if (DrawPictureInBands(painter, header->rect, Qt::Horizontal,
+                               HeaderKey(baseStyle(), header, painter, widget),
+                               [&](QPainter* p, const QRect& r) {
+                                   if (v2)
+                                       drawMoved(*v2, p, r);
+                                   else
+                                       drawMoved(*header, p, r);
+                               }))
+            return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
 void TPaintingStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                         QPainter* painter, const QWidget* widget) const {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
@@ -112,31 +268,14 @@ void TPaintingStyle::drawComplexControl(ComplexControl control, const QStyleOpti
 
 bool TPaintingStyle::DrawBarInBands(const QStyleOptionSlider* bar, QPainter* painter,
                                     const QWidget* widget) const {
-    // The style clips some of a bar's drawing to rectangles of its own, in place of the painter's
-    // clip: the bar is drawn into a picture of its own whose painting is held to each band, and
-    // the picture copied to the window band by band. The bar's first fill covers it whole and
-    // opaque, so the picture holds the pixels the bar would leave on the window.
-    if (!CopiesFaithfully(painter) || bar->rect.height() <= kBand) return false;
-    const QRect area = bar->rect;
-    const QRegion repainted = Repainted(painter, area);
-    if (repainted.isEmpty()) return true;  // nothing of it is shown
-    const QList<QRect> bands = Bands(repainted);
-    if (bands.size() <= 1 || bands.size() > kMostPieces) return false;
-    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QStyleOptionSlider moved(*bar);
-    moved.rect = QRect(QPoint(0, 0), area.size());
-    QPaintEngine* engine = picture.paintEngine();
-    for (const QRect& band : bands) {
-        engine->setSystemClip(QRegion(band.translated(-area.topLeft())));
-        QPainter p(&picture);
-        p.setRenderHints(painter->renderHints());
-        p.setFont(painter->font());
-        QProxyStyle::drawComplexControl(CC_ScrollBar, &moved, &p, widget);
-    }
-    engine->setSystemClip(QRegion());
-    InEachBand(painter, bands, [&] { painter->drawImage(area.topLeft(), picture); });
-    return true;
+    // A bar along the lines is cut across them, one along the width into columns.
+    return DrawPictureInBands(
+        painter, bar->rect, bar->orientation == Qt::Horizontal ? Qt::Horizontal : Qt::Vertical,
+        BarKey(baseStyle(), bar, painter, widget), [&](QPainter* p, const QRect& r) {
+            QStyleOptionSlider moved(*bar);
+            moved.rect = r;
+            QProxyStyle::drawComplexControl(CC_ScrollBar, &moved, p, widget);
+        });
 }
 
 bool TPaintingStyle::DrawKept(PrimitiveElement element, const QStyleOption* option,

@@ -11,7 +11,10 @@
 //   small widgets or whole, and a grid's scroll bar, repainted at every line that changes its
 //   range, pay that hand-over. They are drawn once for each rectangle repainted, cut into bands
 //   lower than that: the same operations draw each pixel, and the fills stay on the window's
-//   thread.
+//   thread. A wide scroll bar and a grid's column titles, drawn with lines along their width (each
+//   as many pieces as it is long, handed over the same way), are cut into columns. A bar or a
+//   title drawn whole is kept as a picture for each of its states and copied when it is repainted
+//   as it was.
 // A painter that would not take a picture or a band faithfully (a scaled or rotated one, a
 // printer's, a see-through one, one of a denser screen) gets the style's own drawing.
 #include <QProxyStyle>
@@ -27,6 +30,8 @@ class TPaintingStyle final : public QProxyStyle {
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget = nullptr) const override;
 

@@ -18,11 +18,13 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QThread>
 
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ui.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/ListWindow.h"
@@ -713,6 +715,27 @@ TEST_P(FormKitEngineTest, ListShowsTheFirstPageAndSearchesOnceAfterThePause) {
     EXPECT_EQ(w.Model->rowCount(), 100);
 }
 
+// The box of a cell's pixels that differ from its background, without its grid lines.
+QRect InkOf(const QImage& image, const QRect& cell) {
+    const QRect inner = cell.adjusted(0, 0, -1, -1);
+    const QRgb background = image.pixel(inner.topLeft());
+    QRect box;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            if (image.pixel(x, y) != background) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The cell's ink within a pixel of the style's on every side (the style's not empty).
+void ExpectTheStylesInk(const QImage& painted, const QImage& style, const QRect& cell) {
+    const QRect a = InkOf(painted, cell), b = InkOf(style, cell);
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_LE(std::abs(a.left() - b.left()), 1);
+    EXPECT_LE(std::abs(a.right() - b.right()), 1);
+    EXPECT_LE(std::abs(a.top() - b.top()), 1);
+    EXPECT_LE(std::abs(a.bottom() - b.bottom()), 1);
+}
+
 // The grid paints its cells' texts where the style's own delegate does: cut to a narrowed column,
 // numbers to the right, the current row selected, in every column width it had (the texts' ink
 // within a pixel of the style's, cell by cell).
@@ -730,16 +753,6 @@ TEST_P(FormKitEngineTest, TheGridPaintsItsCellsAsTheStyleDoes) {
         const QImage image = painted();
         w.DBG->setItemDelegate(own);
         return image;
-    };
-    // The box of a cell's pixels that differ from its background, without its grid lines.
-    auto ink = [](const QImage& image, const QRect& cell) {
-        const QRect inner = cell.adjusted(0, 0, -1, -1);
-        const QRgb background = image.pixel(inner.topLeft());
-        QRect box;
-        for (int y = inner.top(); y <= inner.bottom(); ++y)
-            for (int x = inner.left(); x <= inner.right(); ++x)
-                if (image.pixel(x, y) != background) box |= QRect(x, y, 1, 1);
-        return box;
     };
     // The links' cells without their links, as the style paints an empty cell.
     class EmptyCells final : public QStyledItemDelegate {
@@ -772,13 +785,7 @@ TEST_P(FormKitEngineTest, TheGridPaintsItsCellsAsTheStyleDoes) {
             for (int row = 0; row < 6; ++row) {
                 for (int column = 0; column < 3; ++column) {
                     SCOPED_TRACE(QString("%1,%2").arg(row).arg(column).toStdString());
-                    const QRect cell = w.DBG->visualRect(w.Model->index(row, column));
-                    const QRect a = ink(own, cell), b = ink(style, cell);
-                    ASSERT_FALSE(b.isEmpty());
-                    EXPECT_LE(std::abs(a.left() - b.left()), 1);
-                    EXPECT_LE(std::abs(a.right() - b.right()), 1);
-                    EXPECT_LE(std::abs(a.top() - b.top()), 1);
-                    EXPECT_LE(std::abs(a.bottom() - b.bottom()), 1);
+                    ExpectTheStylesInk(own, style, w.DBG->visualRect(w.Model->index(row, column)));
                 }
                 // A links' cell differs from the empty cell only where its links are: its
                 // background, selection and focus frame are the style's.
@@ -796,6 +803,59 @@ TEST_P(FormKitEngineTest, TheGridPaintsItsCellsAsTheStyleDoes) {
             }
         }
     }
+}
+
+// A list window's other grids (the lines below its list) show their cells as the style's own
+// delegate paints them, the current cell, a coloured, a bold, a right-aligned, a cut and a ticked
+// one among them; a grid with a delegate of its own keeps it.
+TEST(ListWindowTest, ItsOtherGridsPaintTheirCellsAsTheStyleDoes) {
+    class TOwnDelegate final : public QStyledItemDelegate {
+        using QStyledItemDelegate::QStyledItemDelegate;
+    };
+    class TLinesBelow final : public TListWindow {
+      public:
+        QTableWidget* lines = new QTableWidget(4, 3, this);
+        QTableWidget* own = new QTableWidget(1, 1, this);
+        QStyledItemDelegate* ownDelegate = new TOwnDelegate(own);
+        TLinesBelow() {
+            Body->addWidget(lines);
+            Body->addWidget(own);
+            own->setItemDelegate(ownDelegate);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 3; ++c)
+                    lines->setItem(r, c, new QTableWidgetItem(QString("Pozycja %1.%2").arg(r).arg(c)));
+            lines->item(0, 1)->setForeground(QColor(200, 0, 0));
+            QFont bold = lines->font();
+            bold.setBold(true);
+            lines->item(1, 0)->setFont(bold);
+            lines->item(1, 2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            lines->item(2, 1)->setText("Śruba ocynkowana M8 x 40 z nakrętką i podkładką");
+            lines->item(3, 0)->setCheckState(Qt::Checked);
+            resize(600, 500);
+        }
+
+      protected:
+        void LoadList() override {}
+    };
+    TLinesBelow w;
+    w.show();
+    w.lines->setCurrentCell(2, 2);
+    w.lines->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w.own->itemDelegate(), w.ownDelegate);
+    EXPECT_TRUE(dynamic_cast<TPlainTextDelegate*>(w.lines->itemDelegate()));
+    const QImage painted = w.lines->viewport()->grab().toImage();
+    QAbstractItemDelegate* kept = w.lines->itemDelegate();
+    QStyledItemDelegate style;
+    w.lines->setItemDelegate(&style);
+    const QImage asTheStyle = w.lines->viewport()->grab().toImage();
+    w.lines->setItemDelegate(kept);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column) {
+            SCOPED_TRACE(QString("%1,%2").arg(row).arg(column).toStdString());
+            ExpectTheStylesInk(painted, asTheStyle,
+                               w.lines->visualRect(w.lines->model()->index(row, column)));
+        }
 }
 
 TEST_P(FormKitEngineTest, ActionLinksAndKeysDispatchTheirCodeWithTheRowId) {

@@ -1,12 +1,13 @@
 // The application's painting style draws every pixel as the style under it does: entry fields of
-// every state and kind, a tab's page frame, a scroll bar and the widgets around them, painted
-// whole, behind a few small widgets, in a tall strip, at twice the pixel density, and again from
-// what it kept.
+// every state and kind, a tab's page frame, a tall and a wide scroll bar, a grid's column titles
+// and the widgets around them, painted whole, behind a few small widgets, in a tall strip, in
+// parts, at twice the pixel density, and again from what it kept.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -32,6 +33,9 @@ struct Window {
     QTableWidget* grid = new QTableWidget(60, 12);
 
     Window() {
+        // The focused field's caret steady: a blink between two paintings is no difference of
+        // the style's.
+        QApplication::setCursorFlashTime(0);
         auto* page = new QWidget;
         auto* pageLayout = new QVBoxLayout(page);
         auto* groupLayout = new QVBoxLayout(group);
@@ -151,6 +155,12 @@ TEST_F(PaintingStyleTest, EveryPixelIsTheStylesOwnWholeInPiecesAndFromWhatItKept
         {"the scroll bar alone", QRegion(barInTop), 1},
         {"the lower part of the scroll bar and a field",
          QRegion(barInTop.adjusted(0, barInTop.height() / 2 + 3, 0, 0)) + w.InTop(w.edits[1]), 1},
+        {"the wide scroll bar alone", QRegion(w.InTop(w.grid->horizontalScrollBar())), 1},
+        {"the column titles alone", QRegion(w.InTop(w.grid->horizontalHeader())), 1},
+        {"a column title's right part and the bar's left part",
+         QRegion(w.InTop(w.grid->horizontalHeader()).adjusted(150, 0, -300, 0)) +
+             QRegion(w.InTop(w.grid->horizontalScrollBar()).adjusted(0, 0, -250, 0)),
+         1},
         {"the whole window at twice the density", QRegion(), 2},
         {"three fields at twice the density", fewFields, 2},
     };
@@ -167,7 +177,7 @@ TEST_F(PaintingStyleTest, EveryPixelIsTheStylesOwnWholeInPiecesAndFromWhatItKept
     }
 }
 
-TEST_F(PaintingStyleTest, AFieldChangedAfterItsFrameWasKeptShowsItsNewState) {
+TEST_F(PaintingStyleTest, AFieldOrABarChangedAfterItWasKeptShowsItsNewState) {
     Window w;
     UseStyle(true);
     w.Paint();  // the frames of the fields as they are now kept
@@ -180,6 +190,10 @@ TEST_F(PaintingStyleTest, AFieldChangedAfterItsFrameWasKeptShowsItsNewState) {
     w.edits[3]->setFrame(true);
     w.edits[4]->setPalette(w.edits[0]->palette());
     w.edits[4]->setFixedWidth(w.edits[4]->width() - 30);
+    // The grid scrolled down and longer, and along: its bars' slider and range moved.
+    w.grid->setRowCount(90);
+    w.grid->verticalScrollBar()->setValue(12);
+    w.grid->horizontalScrollBar()->setValue(40);
     QApplication::processEvents();
     const QImage kept = w.Paint();
     UseStyle(false);
