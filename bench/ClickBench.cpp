@@ -44,7 +44,6 @@
 #include "shell/FormFactory.h"
 #include "shell/SessionLists.h"
 #include "shell/Tdane.h"
-#include "sales/editor/TFpozAdd.h"
 #include "warehouse/GoodsPicker.h"
 #include "warehouse/Register.h"
 #include "warehouse/StockDocs.h"
@@ -58,20 +57,7 @@ namespace {
 // painted, the quantity typed over the proposed one, F12.
 class QuietUi final : public bench::TNobodyUi {
   protected:
-    int ModalResult(QDialog* d) override {
-        auto* line = qobject_cast<TFpozAdd*>(d);
-        if (!line) return 0;
-        line->setResult(0);
-        line->show();
-        bench::ProcessAndPaint(line);
-        line->Ei->setFocus();
-        line->Ei->selectAll();
-        bench::TypeKeys(line->Ei, "1");
-        bench::PressKey(line, Qt::Key_F12);
-        const int answer = line->result();
-        line->hide();
-        return answer;
-    }
+    int ModalResult(QDialog* d) override { return bench::AnswerLineEditor(d, "1"); }
 };
 
 // A private copy of the firm (the cases write), with a session, the shared services and the

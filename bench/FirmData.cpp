@@ -35,6 +35,8 @@
 #include "database/FirmSetup.h"
 #include "database/Schema.h"
 #include "sales/editor/TFfaktAddL.h"
+#include "sales/editor/TFpozAdd.h"
+#include <QLineEdit>
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 
@@ -788,6 +790,21 @@ void PressKey(QWidget* w, int key) {
 void TypeKey(QWidget* w, const QString& key) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
     QApplication::sendEvent(w, &press);
+}
+
+int AnswerLineEditor(QDialog* d, const QString& quantity) {
+    auto* line = qobject_cast<TFpozAdd*>(d);
+    if (!line) return 0;
+    line->setResult(0);
+    line->show();
+    ProcessAndPaint(line);
+    line->Ei->setFocus();
+    line->Ei->selectAll();
+    TypeKeys(line->Ei, quantity);
+    PressKey(line, Qt::Key_F12);
+    const int answer = line->result();
+    line->hide();
+    return answer;
 }
 
 }  // namespace trovela::bench

@@ -10,6 +10,7 @@
 #include "core/Ui.h"
 #include <QVariantList>
 
+class QDialog;
 class QSqlQuery;
 class QWidget;
 #include <functional>
@@ -268,6 +269,9 @@ void PressEnter(QWidget* w);
 // A key without text (an arrow, a page key) pressed in the widget, and one typed character.
 void PressKey(QWidget* w, int key);
 void TypeKey(QWidget* w, const QString& key);
+// The line editor of a stock document answered as the user does: shown and painted, the
+// quantity typed over the proposed one, F12; its answer. Any other dialog: 0, not shown.
+int AnswerLineEditor(QDialog* d, const QString& quantity);
 void RunBenchEnd();
 
 }  // namespace trovela::bench

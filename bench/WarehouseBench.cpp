@@ -45,7 +45,6 @@
 #include "purchases/TFdPZ.h"
 #include "purchases/TFdPZAdd.h"
 #include "sales/editor/Register.h"
-#include "sales/editor/TFpozAdd.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 #include "warehouse/Register.h"
@@ -690,20 +689,7 @@ class IssueLineUi final : public bench::TNobodyUi {
     int Answer(const QString& text) override {
         return text.startsWith("Data wystawienia jest ") ? mrYes : mrNo;
     }
-    int ModalResult(QDialog* d) override {
-        auto* line = qobject_cast<TFpozAdd*>(d);
-        if (!line) return 0;
-        line->setResult(0);
-        line->show();
-        bench::ProcessAndPaint(line);
-        line->Ei->setFocus();
-        line->Ei->selectAll();
-        bench::TypeKeys(line->Ei, "2");
-        bench::PressKey(line, Qt::Key_F12);
-        const int answer = line->result();
-        line->hide();
-        return answer;
-    }
+    int ModalResult(QDialog* d) override { return bench::AnswerLineEditor(d, "2"); }
 };
 
 // The session the issue window runs in, for as long as a case lives: the firm's settings read as
