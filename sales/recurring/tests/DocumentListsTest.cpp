@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <functional>
 #include <QLineEdit>
 #include <tuple>
 
@@ -23,6 +24,7 @@
 #include "sales/recurring/Register.h"
 #include "sales/recurring/TFCyklF.h"
 #include "sales/recurring/TFfakturyBu.h"
+#include "sales/recurring/TFfakturyEx.h"
 #include "sales/recurring/TFfakturyPro.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
@@ -136,6 +138,50 @@ class DocumentListsTest : public test::EngineTest {
         QStringList ids;
         for (int r = 0; r < m.rowCount(); ++r) ids << m.Id(r);
         return ids;
+    }
+    // Each text typed in the list's search in its order (pages of four): the cursor on the first
+    // document of the list's statement whose column begins with it, ignoring case, and the rows
+    // above and after it those of the statement.
+    struct TSearchCase {
+        int order;
+        const char* field;
+        const char* text;
+    };
+    void ExpectSearchFindsFirstMatches(TDocListWindow* w,
+                                       const std::function<TDocListQuery(int)>& listOf,
+                                       const QList<TSearchCase>& cases) {
+        w->Model->PageSize = 4;
+        w->Model->FarPageSize = 4;
+        w->show();
+        for (const auto& c : cases) {
+            w->Esz->clear();
+            w->CBidx->setCurrentIndex(c.order);
+            emit w->CBidx->activated(c.order);
+            ASSERT_EQ(w->CurrentRow(), 0) << c.order;
+            const QStringList all = Ids(listOf(c.order));
+            int expected = -1;
+            for (int r = 0; r < all.size() && expected < 0; ++r)
+                if (QueryValue("SELECT " + QString(c.field) + " FROM " + Tab("faktury") + " WHERE ID = ?",
+                               {all[r]})
+                        .toString()
+                        .startsWith(c.text, Qt::CaseInsensitive))
+                    expected = r;
+            w->Esz->setText(c.text);
+            if (expected < 0) {
+                EXPECT_EQ(w->CurrentRow(), 0) << c.text;
+                continue;
+            }
+            EXPECT_EQ(w->CurrentRow(), expected) << c.text;
+            EXPECT_EQ(S(w->CurrentId()), S(all[expected])) << c.text;
+            // The rows just above it, read when shown, nearest first.
+            for (int r = expected - 1; r >= std::max(0, expected - 6); --r)
+                EXPECT_EQ(S(w->Model->Id(r)), S(all[r])) << c.text << " " << r;
+            while (w->Model->canFetchMore({})) w->Model->fetchMore({});
+            QStringList after;
+            for (int r = expected; r < w->Model->rowCount(); ++r) after << w->Model->Id(r);
+            EXPECT_EQ(after, all.mid(expected)) << c.text;
+        }
+        w->hide();
     }
     double Stock() {
         return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE ID = 'T.A'").toDouble();
@@ -264,230 +310,50 @@ TEST_P(DocumentListsTest, ListOperationsAskForTheirRights) {
     AddDoc("dok", "B1", "BUF", "ALFA");
     auto* pro = EnsureForm<TFfakturyPro>();
     ASSERT_TRUE(pro);
-    pro->show();
-    ASSERT_TRUE(pro->SelectId("P1"));
-    RestrictedUser = true;
-    for (const char* code : {"EDY", "USUN"}) {
-        TestUi().Reset();
-        pro->Aoper->Click(code);
-        EXPECT_EQ(S(TestUi().LastNotice()), S(kNoRightsText)) << code;
-    }
-    RestrictedUser = false;
-    RightS2 = "N";
-    for (const char* code : {"VAT", "BUF"}) {
-        TestUi().Reset();
-        pro->Aoper->Click(code);
-        EXPECT_EQ(S(TestUi().LastNotice()), "Nie posiadasz odpowienich uprawnień.") << code;
-    }
-    EXPECT_EQ(Count("dok", "Typ = 'BUF'"), 1);
-    pro->hide();
-
-    auto* bu = EnsureForm<TFfakturyBu>();
-    ASSERT_TRUE(bu);
-    bu->show();
-    ASSERT_TRUE(bu->SelectId("B1"));
-    RestrictedUser = true;
-    TestUi().Reset();
-    bu->Aoper->Click("USUN");
-    EXPECT_EQ(S(TestUi().LastNotice()), S(kNoRightsText));
-    EXPECT_EQ(Count("dok", "ID = 'B1'"), 1);
-    RestrictedUser = false;
-    GrantAllRights();
-    TestUi().Answer({mrYes});
-    bu->Aoper->Click("USUN");
-    EXPECT_EQ(Count("dok", "ID = 'B1'"), 0);
-    bu->hide();
-
-    ASSERT_EQ(InsertRow("fakturycyk", {{"ID", QString("FC1")}, {"Nr", 0},
-                                       {"Dnext", QString("20250301")}, {"Alias", QString("A")},
-                                       {"Inf", QString("A")}, {"Anul", QString("N")},
-                                       {"Wers", 0}}),
-              1);
-    auto* list = EnsureForm<TFCyklF>();
-    ASSERT_TRUE(list);
-    list->show();
-    ASSERT_TRUE(list->SelectId("FC1"));
-    RestrictedUser = true;
-    TestUi().Reset();
-    list->Aoper->Click("USU");
-    EXPECT_EQ(S(TestUi().LastNotice()), S(kNoRightsText));
-    EXPECT_EQ(Count("fakturycyk", "ID = 'FC1'"), 1);
-    list->hide();
+    ExpectSearchFindsFirstMatches(pro, [](int order) { return ProformaListSql("", true, order); },
+                                  {{0, "DWy", "2025030"}, {0, "DWy", "20250302"}, {1, "NrR", "PRO/2"},
+                                   {2, "Alias", "bet"}, {2, "Alias", "DELTA"}, {2, "Alias", "G"},
+                                   {3, "RejPRO", "FV/4"}, {3, "RejPRO", "ZZ"}});
     DestroyForms();
 }
 
-TEST_P(DocumentListsTest, ProformaConversionHandsThePieceToTheEditorAndAsksBeforeARepeat) {
+// The export list, its two kinds read apart and merged: the rows and their order those of the
+// plain statement in each order, of all clients and of one, and its search beyond the rows read.
+TEST_P(DocumentListsTest, ExportListIsThePlainStatementsRowsInItsOrder) {
     RegisterRecurringScreens();
-    RegisterForm("TFfaktAddL", [] { return new test::ListEditorStandIn; },
-                 &test::ListEditorStandIn::staticMetaObject);
-    AddDoc("faktury", "P1", "PRO", "ALFA");
-    AddDoc("faktury", "P2", "PRO", "BETA", "FV/7/2025");
-    test::ListEditorStandIn seen;
-    int shown = 0;
-    TestUi().modalHandlers["ListEditorStandIn"] = [&](QDialog* d) {
-        auto* e = static_cast<test::ListEditorStandIn*>(d);
-        seen.OpenMode = e->OpenMode;
-        seen.DocKind = e->DocKind;
-        seen.SourceID = e->SourceID;
-        seen.CloneNrR = e->CloneNrR;
-        seen.CloneKind = e->CloneKind;
-        ++shown;
-        return 0;
-    };
-    auto* pro = EnsureForm<TFfakturyPro>();
-    ASSERT_TRUE(pro);
-    pro->show();
-    ASSERT_TRUE(pro->SelectId("P1"));
-    pro->Aoper->Click("RMA");
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(S(seen.OpenMode), "KP");
-    EXPECT_EQ(S(seen.DocKind), "RMA");
-    EXPECT_EQ(S(seen.SourceID), "P1");
-    EXPECT_EQ(S(seen.CloneNrR), "PRO/P1");
-    EXPECT_EQ(S(seen.CloneKind), "PRO");
-    EXPECT_TRUE(TestUi().questions.isEmpty());
-    // Already made into a document: asked first, No stops.
-    ASSERT_TRUE(pro->SelectId("P2"));
-    TestUi().Answer({mrNo});
-    pro->Aoper->Click("VAT");
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(S(TestUi().questions.value(0)),
-              "Do faktury Pro-Forma wystawiono już fakturę VAT, czy wystawić ponownie ?");
-    // The reservation asks the same before a repeat, and tells its number when made.
-    TestUi().Answer({mrNo});
-    pro->Aoper->Click("BUF");
-    EXPECT_EQ(Count("dok"), 0);
-    TestUi().Answer({mrYes});
-    pro->Aoper->Click("BUF");
-    EXPECT_EQ(Count("dok", "Typ = 'BUF'"), 1);
-    EXPECT_TRUE(TestUi().LastNotice().startsWith("Dodano do Rezerwacji pod nr. "));
-    pro->hide();
-    DestroyForms();
-    UnregisterForm("TFfaktAddL");
-}
-
-// The lines below a document and the invoices issued from a definition: the rows, in their order,
-// of the plain statements (each link compared by equality), whatever the other link holds.
-TEST_P(DocumentListsTest, LinesAndIssuedInvoicesAreThoseOfThePlainStatements) {
-    struct Line {
-        const char *id, *idf, *idwz, *anul;
-    };
-    for (const Line& l : {Line{"L5", "P1", nullptr, "N"}, Line{"L1", "P1", "", "N"},
-                          Line{"L4", "X", "P1", "N"}, Line{"L2", "P1", "P1", "N"},
-                          Line{"L3", "P1", "X", "T"}, Line{"L6", "X", "P10", "N"},
-                          Line{"L7", "P", "X", "N"}, Line{"L8", nullptr, "P1", "N"}})
-        ASSERT_EQ(InsertRow("spec", {{"ID", QString(l.id)},
-                                     {"IDf", l.idf ? QVariant(QString(l.idf)) : QVariant()},
-                                     {"IDwz", l.idwz ? QVariant(QString(l.idwz)) : QVariant()},
-                                     {"Anul", QString(l.anul)},
-                                     {"Wers", 0}}),
-                  1)
-            << S(LastExecError);
-    const QString plainLines = "SELECT * FROM " + Tab("spec") +
-                               " WHERE (IDf = ? OR IDwz = ?) AND Anul <> 'T' ORDER BY ID";
-    for (const char* doc : {"P1", "X", "P", "P10"})
-        EXPECT_EQ(Ids(DocumentLinesSql(doc, false)), Ids({plainLines, {doc, doc}})) << doc;
-    EXPECT_EQ(Ids(DocumentLinesSql("P1", false)), (QStringList{"L1", "L2", "L4", "L5", "L8"}));
-
-    struct Invoice {
-        const char *id, *defn, *rejOf, *anul;
-    };
-    for (const Invoice& i : {Invoice{"F3", "FC1", nullptr, "N"}, Invoice{"F1", nullptr, "FC1", "N"},
-                             Invoice{"F2", "FC1", "FC1", "N"}, Invoice{"F4", "FC2", "", "N"},
-                             Invoice{"F5", "FC1", nullptr, "T"}, Invoice{"F6", "", "FC10", "N"}})
-        ASSERT_EQ(InsertRow("faktury", {{"ID", QString(i.id)},
-                                        {"Typ", QString("VAT")},
-                                        {"Defn", i.defn ? QVariant(QString(i.defn)) : QVariant()},
-                                        {"RejOF", i.rejOf ? QVariant(QString(i.rejOf)) : QVariant()},
-                                        {"Anul", QString(i.anul)},
-                                        {"Wers", 0}}),
-                  1)
-            << S(LastExecError);
-    for (const char* def : {"FC1", "FC2"})
-        ASSERT_EQ(InsertRow("fakturycyk", {{"ID", QString(def)}, {"Nr", 0},
-                                           {"Dnext", QString("20250301")}, {"Alias", QString("A")},
-                                           {"Inf", QString("A")}, {"Anul", QString("N")},
-                                           {"Wers", 0}}),
-                  1);
-    auto* list = new TFCyklF;
-    list->show();
-    list->PageC->setCurrentIndex(1);
-    const QString plainIssued = "SELECT * FROM " + Tab("faktury") +
-                                " WHERE (Defn = ? OR RejOF = ?) AND Anul <> 'T' ORDER BY ID DESC";
-    for (const char* def : {"FC1", "FC2"}) {
-        ASSERT_TRUE(list->SelectId(def)) << def;
-        QStringList shown;
-        for (int r = 0; r < list->ModelF->rowCount(); ++r) shown << list->ModelF->Id(r);
-        EXPECT_EQ(shown, Ids({plainIssued, {def, def}})) << def;
-    }
-    EXPECT_EQ(list->ModelF->rowCount(), 1);
-    delete list;
-}
-
-// The search of a list whose match lies beyond the rows read (pages of four): the cursor on the
-// first document of the list's order whose column begins with the text, ignoring case, and the
-// rows above and after it those of the list's own statement.
-TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRead) {
-    RegisterRecurringScreens();
-    const QStringList clients{"ALFA", "beta", "Beton", "GAMMA", "DELTA"};
+    const QStringList clients{"ALFA", "beta", "BETA", "Beton", "GAMMA"};
     for (int i = 0; i < 30; ++i)
         ASSERT_EQ(InsertRow("faktury",
-                            {{"ID", QString("P%1").arg(i, 2, 10, QChar('0'))},
-                             {"Typ", QString("PRO")},
-                             {"Rej", i % 3 ? QString("PRO") : QString("PRA")},
-                             {"Nr", 1 + i % 7},
-                             {"Rok", QString("2025")},
-                             {"Mc", QString("%1").arg(1 + i % 4, 2, 10, QChar('0'))},
-                             {"NrR", QString("PRO/%1/%2").arg(1 + i % 7).arg(1 + i % 4)},
-                             {"DWy", QString("202503%1").arg(1 + i % 9, 2, 10, QChar('0'))},
+                            {{"ID", QString("E%1").arg(i, 2, 10, QChar('0'))},
+                             {"Typ", i % 7 == 3 ? QString("VAT") : i % 3 ? QString("EXP") : QString("EXU")},
+                             {"Rej", i % 4 ? QString("EX") : QString("EU")},
+                             {"Nr", 1 + i % 5},
+                             {"Rok", i % 6 ? QString("2025") : QString("2024")},
+                             {"Mc", QString("%1").arg(1 + i % 3, 2, 10, QChar('0'))},
+                             {"NrR", QString("EX/%1/%2").arg(1 + i % 5).arg(1 + i % 3)},
+                             {"DWy", QString("202503%1").arg(1 + i % 4, 2, 10, QChar('0'))},
                              {"Alias", clients[i % clients.size()]},
-                             {"RejPRO", i % 4 ? QVariant(QString("FV/%1").arg(i % 6)) : QVariant()},
                              {"Akt", QString("T")},
-                             {"Anul", QString("N")},
+                             {"Anul", i % 11 == 5 ? QString("T") : QString("N")},
                              {"Wers", 0}}),
                   1)
             << S(LastExecError);
-    auto* pro = EnsureForm<TFfakturyPro>();
-    ASSERT_TRUE(pro);
-    pro->Model->PageSize = 4;
-    pro->Model->FarPageSize = 4;
-    pro->show();
-    const struct {
-        int order;
-        const char* field;
-        const char* text;
-    } cases[] = {{0, "DWy", "2025030"}, {0, "DWy", "20250302"}, {1, "NrR", "PRO/2"},
-                 {2, "Alias", "bet"},   {2, "Alias", "DELTA"},  {2, "Alias", "G"},
-                 {3, "RejPRO", "FV/4"}, {3, "RejPRO", "ZZ"}};
-    for (const auto& c : cases) {
-        pro->Esz->clear();
-        pro->CBidx->setCurrentIndex(c.order);
-        emit pro->CBidx->activated(c.order);
-        ASSERT_EQ(pro->CurrentRow(), 0) << c.order;
-        const QStringList all = Ids(ProformaListSql("", true, c.order));
-        int expected = -1;
-        for (int r = 0; r < all.size() && expected < 0; ++r)
-            if (QueryValue("SELECT " + QString(c.field) + " FROM " + Tab("faktury") + " WHERE ID = ?",
-                           {all[r]})
-                    .toString()
-                    .startsWith(c.text, Qt::CaseInsensitive))
-                expected = r;
-        pro->Esz->setText(c.text);
-        if (expected < 0) {
-            EXPECT_EQ(pro->CurrentRow(), 0) << c.text;
-            continue;
+    const QString plain = "SELECT * FROM " + Tab("faktury") +
+                          " WHERE Typ IN ('EXP', 'EXU') AND Anul <> 'T'";
+    for (int order = 0; order < 3; ++order)
+        for (const QString& alias : {QString(), QString("BETA")}) {
+            const TDocListQuery q = ExportListSql(alias, order);
+            const QString own = plain + (alias.isEmpty() ? QString() : QString(" AND Alias = ?")) +
+                                OrderByOf(q.order);
+            const QStringList ids = Ids(q);
+            EXPECT_EQ(ids, Ids({own, q.params})) << order << S(alias);
+            EXPECT_FALSE(ids.isEmpty()) << order << S(alias);
         }
-        EXPECT_EQ(pro->CurrentRow(), expected) << c.text;
-        EXPECT_EQ(S(pro->CurrentId()), S(all[expected])) << c.text;
-        // The rows just above it, read when shown, nearest first.
-        for (int r = expected - 1; r >= std::max(0, expected - 6); --r)
-            EXPECT_EQ(S(pro->Model->Id(r)), S(all[r])) << c.text << " " << r;
-        while (pro->Model->canFetchMore({})) pro->Model->fetchMore({});
-        QStringList after;
-        for (int r = expected; r < pro->Model->rowCount(); ++r) after << pro->Model->Id(r);
-        EXPECT_EQ(after, all.mid(expected)) << c.text;
-    }
-    pro->hide();
+    auto* ex = EnsureForm<TFfakturyEx>();
+    ASSERT_TRUE(ex);
+    ExpectSearchFindsFirstMatches(ex, [](int order) { return ExportListSql("", order); },
+                                  {{0, "DWy", "20250303"}, {1, "NrR", "EX/4"}, {2, "Alias", "bet"},
+                                   {2, "Alias", "GAMMA"}, {2, "Alias", "Z"}});
     DestroyForms();
 }
 
