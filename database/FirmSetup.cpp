@@ -242,6 +242,9 @@ const QList<DataStep>& DataSteps() {
         // The payments' client order index, which one carrying the cancelled mark replaces.
         {133, "platn", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Alias", "Data", "NrR", "ID"}}); }},
+        // The stocktaking lines' code order index, which one carrying the tabs' columns replaces.
+        {141, "inwent", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"DoID", "Kod", "ID"}}); }},
     };
     return steps;
 }
