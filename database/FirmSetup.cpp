@@ -245,6 +245,9 @@ const QList<DataStep>& DataSteps() {
         // The customer documents' kind and state index, which one carrying the date and the
         // cancelled mark replaces.
         {140, "zams", "", [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Ro", "Stan"}}); }},
+        // The stocktaking lines' code order index, which one carrying the tabs' columns replaces.
+        {141, "inwent", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"DoID", "Kod", "ID"}}); }},
     };
     return steps;
 }

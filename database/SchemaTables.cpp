@@ -143,6 +143,9 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "Alias"}),
                Ix({"Typ", "RejPRO", "ID"}),
                Ix({"Typ", "DWy", "ID"}),
+               // a kind's list in the register's order, newest number first, where the engine
+               // reads a mixed order (the register's documents are not sorted for a page)
+               Ix({"Typ", "Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID DESC"}),
                Ix({"RejOF", "Dnext"}),
                // the register's payment-state pages and its value search; the second also
                // carries what the easy list's totals of a period sum, so that they run in it
@@ -366,6 +369,11 @@ const QList<TableDef>& DeclaredTables() {
                T("WartRodz", 1)},
               {Ix({"RejPAR"}), Ix({"IDk"}), Ix({"RejWZ"}), Ix({"Rej", "Rok", "Mc", "Nr"}),
                Ix({"Typ", "Rej", "Rok", "Nr"}), Ix({"Typ", "Dwy"}), Ix({"Typ", "Alias"}),
+               // a kind's list by client and by register in the list's own order, where the
+               // engine reads a mixed order, with the cancelled mark: the rows before a far row
+               // are counted, and passed, in the index alone
+               Ix({"Typ", "Alias", "ID DESC", "Anul"}),
+               Ix({"Typ", "Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID DESC", "Anul"}),
                Ix({"Bank"}), Ix({"BankN"}), Ix({"Rej", "Rok", "Nr"}), Ix({"Akt", "UZ"}),
                Ix({"NrK"}), Ix({"RejVKO"}), Ix({"Typ", "status"}), Ix({"Dwy"}), Ix({"Alias"}),
                // the reservation list by value and by date
@@ -517,8 +525,9 @@ const QList<TableDef>& DeclaredTables() {
                T("Rej", 50), T("Akt", 1),    T("Anul", 1),  I("Wers"),   T("UZ", 50)},
               {Ix({"DoID", "Ark", "Poz"}), Ix({"Kod"}),
                // a stocktaking's lines in the code order, either way (the screen's default order,
-               // its search by the code and the lines above a far one)
-               Ix({"DoID", "Kod", "ID"})}),
+               // its search by the code and the lines above a far one), with what the lines' tabs
+               // and filters test: the count of a tab's lines runs in the index alone
+               Ix({"DoID", "Kod", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"})}),
         Table("zamzy",
               {T("ID", 80),   T("Mag", 20),   T("IDf", 80), M("Nazw"),      T("JM", 20),
                T("Kod", 50),  F("il"),        F("CN"),      F("CB"),        T("Kat", 40),

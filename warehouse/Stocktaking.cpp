@@ -50,6 +50,25 @@ bool Multi() { return MultiWarehouse == "T"; }
 
 }  // namespace
 
+QString StocktakingHeadersCondition(QVariantList& params) {
+    // Past this many the list of IDs would outgrow what an engine takes in one IN.
+    constexpr int kMostIds = 500;
+    QVariantList ids;
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT TOP 1 DoID FROM " + Tab("inwent") + " WHERE DoID IS NOT NULL ORDER BY DoID"))
+        return {};
+    const QString next = "SELECT TOP 1 DoID FROM " + Tab("inwent") + " WHERE DoID > ? ORDER BY DoID";
+    while (!ds.Eof()) {
+        if (ids.size() == kMostIds) return "ID = DoID";
+        ids << ds.Field(0);
+        ds.Close();
+        if (!OpenQuery(ds, next, {ids.last()})) return {};
+    }
+    if (ids.isEmpty()) return "ID = DoID AND 1 = 0";
+    params << ids;
+    return "ID = DoID AND ID IN (" + QStringList(ids.size(), "?").join(", ") + ")";
+}
+
 // ---- start --------------------------------------------------------------------------------------
 
 TStocktakingResult StartStocktaking(const TStocktakingStart& s, const TProgressFn& progress) {
@@ -67,9 +86,12 @@ TStocktakingResult StartStocktaking(const TStocktakingStart& s, const TProgressF
         r.error = e.isEmpty() ? LastExecError : e;
         return r;
     };
-    QString started = "SELECT COUNT(*) FROM " + Tab("inwent") +
-                      " WHERE ID = DoID AND Anul <> ? AND Data = ?";
-    QVariantList sp{kT, date};
+    QVariantList sp;
+    const QString headers = StocktakingHeadersCondition(sp);
+    if (headers.isEmpty()) return fail();
+    QString started = "SELECT COUNT(*) FROM " + Tab("inwent") + " WHERE " + headers +
+                      " AND Anul <> ? AND Data = ?";
+    sp << kT << date;
     if (Multi()) {
         started += " AND Mag = ?";
         sp << mag;

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 namespace trovela {
@@ -30,6 +31,13 @@ struct TStocktakingResult {
     int lines = 0;
     explicit operator bool() const { return ok; }
 };
+
+// The condition (on `inwent`, no alias) that picks the header rows, ID = DoID, with its values
+// appended to params: the headers' IDs are the distinct DoID values, found one seek each down the
+// DoID index, so that the headers are looked up by their IDs instead of every line of every
+// stocktaking read to find them. With very many stocktakings, the plain condition; "" when a
+// statement fails (LastExecError).
+QString StocktakingHeadersCondition(QVariantList& params);
 
 // ---- start --------------------------------------------------------------------------------------
 

@@ -155,8 +155,11 @@ void TFpan::Start() {
     if (En->text().trimmed().isEmpty()) return MH("Podaj nazwę", En);
     if (CBdz->isChecked() && CBda->currentIndex() < 0) return MH("Podaj datę", CBda);
     // Refused before the question when it is plain already.
-    QString sql = "SELECT COUNT(*) FROM " + Tab("inwent") + " WHERE ID = DoID AND Anul <> 'T' AND Data = ?";
-    QVariantList p{DateToStoredText(DTP->date())};
+    QVariantList p;
+    QString headers = StocktakingHeadersCondition(p);
+    if (headers.isEmpty()) headers = "ID = DoID";
+    QString sql = "SELECT COUNT(*) FROM " + Tab("inwent") + " WHERE " + headers + " AND Anul <> 'T' AND Data = ?";
+    p << DateToStoredText(DTP->date());
     if (multi) {
         sql += " AND Mag = ?";
         p << CBm->currentText();
@@ -565,8 +568,15 @@ void TFInw::FormShow() {
 }
 
 void TFInw::LoadList() {
-    Model->SetQuery("SELECT ID, Data, Mag, Nazw, Kod, IDd, Rej FROM " + Tab("inwent") +
-                    " WHERE ID = DoID AND Anul <> 'T' ORDER BY Data DESC, ID DESC");
+    QVariantList p;
+    const QString headers = StocktakingHeadersCondition(p);
+    if (headers.isEmpty()) {
+        Model->Clear();
+        return LoadLines();
+    }
+    Model->SetQuery("SELECT ID, Data, Mag, Nazw, Kod, IDd, Rej FROM " + Tab("inwent") + " WHERE " + headers +
+                        " AND Anul <> 'T' ORDER BY Data DESC, ID DESC",
+                    p);
     Model->CountAfterPaint([this](qint64 n) { setWindowTitle("Inwentaryzacje [" + TSqlRowModel::CountText(n) + "]"); });
     LoadLines();
 }
@@ -596,10 +606,13 @@ void TFInw::LoadLines() {
     }
     QString sql = "SELECT ID, Wsk, Ark, Poz, Kod, Nazw, Ka, Sp, Ce, Gr FROM " + Tab("inwent") + " WHERE DoID = ? AND ID <> DoID";
     QVariantList p{id};
+    // The quantities compared at 3 decimals. Rounding keeps the order, so a line over (or short
+    // of) its book quantity at 3 decimals is over (short of) it unrounded and two equal ones are
+    // equal rounded: the plain comparison first spares the rounding of most lines.
     switch (TabC->currentIndex()) {
-        case 1: sql += " AND ROUND(Sp, 3) > ROUND(Ka, 3)"; break;
-        case 2: sql += " AND ROUND(Sp, 3) < ROUND(Ka, 3)"; break;
-        case 3: sql += " AND ROUND(Sp, 3) = ROUND(Ka, 3)"; break;
+        case 1: sql += " AND Sp > Ka AND ROUND(Sp, 3) > ROUND(Ka, 3)"; break;
+        case 2: sql += " AND Sp < Ka AND ROUND(Sp, 3) < ROUND(Ka, 3)"; break;
+        case 3: sql += " AND (Sp = Ka OR ROUND(Sp, 3) = ROUND(Ka, 3))"; break;
         default: break;
     }
     if (!CBpok->isChecked()) sql += " AND (Wsk IS NULL OR Wsk <> 'T')";

@@ -361,7 +361,9 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // date's, which the date, rate label and state index replaces; the sales documents' due-date,
 // sale-date and issue-date indexes and the purchases' due-date one, which indexes carrying the
 // desktop's counted and summed columns replace; the payments' client order, which one carrying the
-// cancelled mark replaces), keeps the rows and makes the new ones, and a
+// cancelled mark replaces; the customer documents' kind and state, which one carrying the date and
+// the cancelled mark replaces; the stocktaking lines' code order, which one carrying the tabs'
+// columns replaces), keeps the rows and makes the new ones, and a
 // firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
     struct Case {
@@ -376,6 +378,8 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
          {"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul", "RejPAR", "Kurs", "przel"}},
         {"zakupy", 130, {{"Tpl"}}, {"Tpl", "Wart", "Zap", "Anul"}},
         {"platn", 133, {{"Alias", "Data", "NrR", "ID"}}, {"Alias", "Data", "NrR", "ID", "Anul"}},
+        {"zams", 140, {{"Ro", "Stan"}}, {"Ro", "Stan", "Data", "Anul"}},
+        {"inwent", 141, {{"DoID", "Kod", "ID"}}, {"DoID", "Kod", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
     };
     ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
     for (const Case& c : cases) {

@@ -85,9 +85,16 @@ TFarmerInvoiceMatch FirstFarmerInvoiceMatch(int sort, const QString& alias, cons
     }
     ds.Close();
     if (m.id.isEmpty()) return m;
-    QVariantList cp = listParams;
-    const QVariant before = QueryValue(
-        "SELECT COUNT(*)" + from + " AND " + SeekCondition(keys, values, m.id, TSeek::Before, &cp), cp);
+    // The rows before it counted term by term of the seek, each term one range of the order's
+    // index, which carries the cancelled mark: the count reads those ranges of the index alone
+    // (the terms joined by OR walk every invoice of the list).
+    QStringList counts;
+    QVariantList cp;
+    for (const auto& [term, termValues] : SeekTerms(keys, values, m.id, TSeek::Before, true)) {
+        counts << "SELECT COUNT(*) AS n" + from + " AND " + term;
+        cp << listParams << termValues;
+    }
+    const QVariant before = QueryValue("SELECT SUM(n) FROM (" + counts.join(" UNION ALL ") + ") c", cp);
     if (!before.isValid()) return {};
     m.position = before.toLongLong();
     return m;

@@ -66,7 +66,12 @@ TDocListQuery ReservationListSql(const QString& alias, bool inProgress, bool rea
 
 TDocListQuery ExportListSql(const QString& alias, int order) {
     TDocListQuery q;
-    q.sql = "SELECT * FROM " + Tab("faktury") + " WHERE Typ IN ('EXP', 'EXU') AND Anul <> 'T'";
+    // Each kind is a range of the kind's indexes, read in the list's order: the two ranges are
+    // merged instead of every export document sorted (a search or a seek adds its terms to the
+    // outer condition, which the engine takes into both).
+    const QString f = Tab("faktury");
+    q.sql = "SELECT * FROM (SELECT * FROM " + f + " WHERE Typ = 'EXP' UNION ALL SELECT * FROM " + f +
+            " WHERE Typ = 'EXU') x WHERE Anul <> 'T'";
     AddAlias(alias, q.sql, q.params);
     switch (order) {
         case 1: OrderBy(q, kByRegister); break;

@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QTableView>
 
+#include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -101,6 +104,82 @@ TEST_P(StocktakingScreens, CodeSearchFindsTheFirstLineOfTheCodeOrderBeyondTheLin
         QStringList after;
         for (int r = row; r < f.LinesModel->rowCount(); ++r) after << f.LinesModel->Id(r);
         EXPECT_EQ(after, all.mid(expected)) << typed;
+    }
+}
+
+// The list of stocktakings, its headers looked up by the lines' DoID: the rows and their order
+// those of the plain statement (ID = DoID), whatever lines lie between the headers, a line of no
+// header, one without DoID and a cancelled header among them.
+TEST_P(StocktakingScreens, ListedStocktakingsAreThePlainStatementsHeadersInItsOrder) {
+    struct TRow {
+        const char *id, *doId, *data, *anul;
+    };
+    const TRow rows[] = {{"H1", "H1", "20250105", "N"}, {"a2", "a2", "20250105", "N"},
+                         {"B3", "B3", "20250301", "N"}, {"H4", "H4", "20240301", "T"},
+                         {"c5", "c5", nullptr, "N"},    {"L1", "H1", "20250105", "N"},
+                         {"L2", "a2", "20250105", "N"}, {"L3", "ZZ", "20250105", "N"},
+                         {"L4", nullptr, "20250105", "N"}, {"L5", "B3", "20250301", "N"},
+                         {"H6", "H6", "20250301", "N"}, {"A0", "H6", "20250301", "N"}};
+    for (const TRow& r : rows)
+        ASSERT_EQ(InsertRow("inwent", {{"ID", QString(r.id)},
+                                       {"DoID", r.doId ? QVariant(QString(r.doId)) : QVariant()},
+                                       {"Ark", QString(r.id) == r.doId ? 0 : 1}, {"Poz", 1},
+                                       {"Data", r.data ? QVariant(QString(r.data)) : QVariant()},
+                                       {"Mag", QString("1")}, {"Kod", QString("RO")},
+                                       {"Nazw", QString("Spis")}, {"Anul", QString(r.anul)}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    QStringList plain;
+    {
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT ID FROM " + Tab("inwent") +
+                                      " WHERE ID = DoID AND Anul <> 'T' ORDER BY Data DESC, ID DESC"));
+        for (; !ds.Eof(); ds.Next()) plain << ds.Str("ID");
+    }
+    ASSERT_EQ(plain.size(), 5);
+    TFInw f;
+    f.show();
+    QStringList listed;
+    for (int r = 0; r < f.Model->rowCount(); ++r) listed << f.Model->Id(r);
+    EXPECT_EQ(listed, plain);
+}
+
+// The lines' tabs compare the counted and book quantities at 3 decimals: each tab lists the lines
+// of the plain statement, counted on the rounding's either side, missing and negative.
+TEST_P(StocktakingScreens, EachLinesTabListsThePlainStatementsLines) {
+    ASSERT_EQ(InsertRow("inwent", {{"ID", QString("S")}, {"DoID", QString("S")}, {"Ark", 0}, {"Poz", 0},
+                                   {"Data", QString("20250105")}, {"Kod", QString("RO")},
+                                   {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    const QList<std::pair<QVariant, QVariant>> counts{
+        {1.0, 1.0},       {1.0004, 1.0001}, {2.0005, 2.0004}, {2.0004, 2.0005}, {3.0, 2.9996},
+        {-1.5, -1.4996},  {0.0, 0.0004},    {QVariant(), 1.0}, {1.0, QVariant()}, {5.0, 4.0},
+        {4.0, 5.0},       {0.1 + 0.2, 0.3}};
+    for (int i = 0; i < counts.size(); ++i)
+        ASSERT_EQ(InsertRow("inwent", {{"ID", QString("L%1").arg(i, 2, 10, QChar('0'))}, {"DoID", QString("S")},
+                                       {"Ark", 1}, {"Poz", 1 + i}, {"Data", QString("20250105")},
+                                       {"Kod", QString("K%1").arg(i)}, {"Nazw", QString("Towar")},
+                                       {"Sp", counts[i].first}, {"Ka", counts[i].second},
+                                       {"Wsk", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    TFInw f;
+    f.show();
+    f.CBidx->setCurrentIndex(0);
+    const QStringList tabs{"1 = 1", "ROUND(Sp, 3) > ROUND(Ka, 3)", "ROUND(Sp, 3) < ROUND(Ka, 3)",
+                           "ROUND(Sp, 3) = ROUND(Ka, 3)"};
+    for (int tab = 0; tab < tabs.size(); ++tab) {
+        f.TabC->setCurrentIndex(tab);
+        f.LoadLines();
+        QStringList plain;
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT ID FROM " + Tab("inwent") + " WHERE DoID = 'S' AND ID <> DoID AND " +
+                                      tabs[tab] + " AND Anul <> 'T' ORDER BY Ark, Poz, ID"));
+        for (; !ds.Eof(); ds.Next()) plain << ds.Str("ID");
+        QStringList listed;
+        for (int r = 0; r < f.LinesModel->rowCount(); ++r) listed << f.LinesModel->Id(r);
+        EXPECT_EQ(listed, plain) << tab;
+        EXPECT_EQ(S(f.STi->text()), S(QString::number(plain.size()))) << tab;
     }
 }
 

@@ -135,7 +135,9 @@ TEST_P(FarmerInvoicesTest, TheSearchRespectsCaseAndAnInvoiceMadeFromADocumentCar
 
 // A list longer than the caption's count and than its first pages: the caption counts up to the
 // cap, and the search puts the cursor on the first invoice of the list's order whose sort field
-// begins with the text as typed, far down it, as the plain statement read through orders them.
+// begins with the text as typed, far down it, as the plain statement read through orders them;
+// some invoices lack their client or month, and are counted before a far invoice where the plain
+// statement places them.
 TEST_P(FarmerInvoicesTest, AFarInvoiceIsFoundInEveryOrderOfALongList) {
     {
         Transaction tx;
@@ -148,9 +150,12 @@ TEST_P(FarmerInvoicesTest, AFarInvoiceIsFoundInEveryOrderOfALongList) {
             ASSERT_EQ(InsertRow("dok", {{"ID", QString("R%1").arg(n, 4, 10, QChar('0'))},
                                         {"Typ", QString("VRR")}, {"DWy", dwy},
                                         {"Rej", n % 4 == 0 ? QString("RZ") : QString("RR")},
-                                        {"Rok", dwy.left(4)}, {"Mc", dwy.mid(4, 2)}, {"Nr", n / 4 + 1},
+                                        {"Rok", dwy.left(4)},
+                                        {"Mc", n % 89 == 3 ? QVariant() : QVariant(dwy.mid(4, 2))},
+                                        {"Nr", n / 4 + 1},
                                         {"NrR", QString("%1/%2/%3").arg(n % 4 == 0 ? "RZ" : "RR").arg(n / 4 + 1).arg(dwy.left(4))},
-                                        {"Alias", alias}, {"IDk", QString("K.1")}, {"Wart", 1.0 * n},
+                                        {"Alias", n % 97 == 5 ? QVariant() : QVariant(alias)},
+                                        {"IDk", QString("K.1")}, {"Wart", 1.0 * n},
                                         {"Anul", QString("N")}, {"Wers", 0}}),
                       1)
                 << S(LastExecError);

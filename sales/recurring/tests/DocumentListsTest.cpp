@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <functional>
 #include <QLineEdit>
 #include <tuple>
 
@@ -23,6 +24,7 @@
 #include "sales/recurring/Register.h"
 #include "sales/recurring/TFCyklF.h"
 #include "sales/recurring/TFfakturyBu.h"
+#include "sales/recurring/TFfakturyEx.h"
 #include "sales/recurring/TFfakturyPro.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
@@ -136,6 +138,50 @@ class DocumentListsTest : public test::EngineTest {
         QStringList ids;
         for (int r = 0; r < m.rowCount(); ++r) ids << m.Id(r);
         return ids;
+    }
+    // Each text typed in the list's search in its order (pages of four): the cursor on the first
+    // document of the list's statement whose column begins with it, ignoring case, and the rows
+    // above and after it those of the statement.
+    struct TSearchCase {
+        int order;
+        const char* field;
+        const char* text;
+    };
+    void ExpectSearchFindsFirstMatches(TDocListWindow* w,
+                                       const std::function<TDocListQuery(int)>& listOf,
+                                       const QList<TSearchCase>& cases) {
+        w->Model->PageSize = 4;
+        w->Model->FarPageSize = 4;
+        w->show();
+        for (const auto& c : cases) {
+            w->Esz->clear();
+            w->CBidx->setCurrentIndex(c.order);
+            emit w->CBidx->activated(c.order);
+            ASSERT_EQ(w->CurrentRow(), 0) << c.order;
+            const QStringList all = Ids(listOf(c.order));
+            int expected = -1;
+            for (int r = 0; r < all.size() && expected < 0; ++r)
+                if (QueryValue("SELECT " + QString(c.field) + " FROM " + Tab("faktury") + " WHERE ID = ?",
+                               {all[r]})
+                        .toString()
+                        .startsWith(c.text, Qt::CaseInsensitive))
+                    expected = r;
+            w->Esz->setText(c.text);
+            if (expected < 0) {
+                EXPECT_EQ(w->CurrentRow(), 0) << c.text;
+                continue;
+            }
+            EXPECT_EQ(w->CurrentRow(), expected) << c.text;
+            EXPECT_EQ(S(w->CurrentId()), S(all[expected])) << c.text;
+            // The rows just above it, read when shown, nearest first.
+            for (int r = expected - 1; r >= std::max(0, expected - 6); --r)
+                EXPECT_EQ(S(w->Model->Id(r)), S(all[r])) << c.text << " " << r;
+            while (w->Model->canFetchMore({})) w->Model->fetchMore({});
+            QStringList after;
+            for (int r = expected; r < w->Model->rowCount(); ++r) after << w->Model->Id(r);
+            EXPECT_EQ(after, all.mid(expected)) << c.text;
+        }
+        w->hide();
     }
     double Stock() {
         return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE ID = 'T.A'").toDouble();
@@ -449,45 +495,50 @@ TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRe
             << S(LastExecError);
     auto* pro = EnsureForm<TFfakturyPro>();
     ASSERT_TRUE(pro);
-    pro->Model->PageSize = 4;
-    pro->Model->FarPageSize = 4;
-    pro->show();
-    const struct {
-        int order;
-        const char* field;
-        const char* text;
-    } cases[] = {{0, "DWy", "2025030"}, {0, "DWy", "20250302"}, {1, "NrR", "PRO/2"},
-                 {2, "Alias", "bet"},   {2, "Alias", "DELTA"},  {2, "Alias", "G"},
-                 {3, "RejPRO", "FV/4"}, {3, "RejPRO", "ZZ"}};
-    for (const auto& c : cases) {
-        pro->Esz->clear();
-        pro->CBidx->setCurrentIndex(c.order);
-        emit pro->CBidx->activated(c.order);
-        ASSERT_EQ(pro->CurrentRow(), 0) << c.order;
-        const QStringList all = Ids(ProformaListSql("", true, c.order));
-        int expected = -1;
-        for (int r = 0; r < all.size() && expected < 0; ++r)
-            if (QueryValue("SELECT " + QString(c.field) + " FROM " + Tab("faktury") + " WHERE ID = ?",
-                           {all[r]})
-                    .toString()
-                    .startsWith(c.text, Qt::CaseInsensitive))
-                expected = r;
-        pro->Esz->setText(c.text);
-        if (expected < 0) {
-            EXPECT_EQ(pro->CurrentRow(), 0) << c.text;
-            continue;
+    ExpectSearchFindsFirstMatches(pro, [](int order) { return ProformaListSql("", true, order); },
+                                  {{0, "DWy", "2025030"}, {0, "DWy", "20250302"}, {1, "NrR", "PRO/2"},
+                                   {2, "Alias", "bet"}, {2, "Alias", "DELTA"}, {2, "Alias", "G"},
+                                   {3, "RejPRO", "FV/4"}, {3, "RejPRO", "ZZ"}});
+    DestroyForms();
+}
+
+// The export list, its two kinds read apart and merged: the rows and their order those of the
+// plain statement in each order, of all clients and of one, and its search beyond the rows read.
+TEST_P(DocumentListsTest, ExportListIsThePlainStatementsRowsInItsOrder) {
+    RegisterRecurringScreens();
+    const QStringList clients{"ALFA", "beta", "BETA", "Beton", "GAMMA"};
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(InsertRow("faktury",
+                            {{"ID", QString("E%1").arg(i, 2, 10, QChar('0'))},
+                             {"Typ", i % 7 == 3 ? QString("VAT") : i % 3 ? QString("EXP") : QString("EXU")},
+                             {"Rej", i % 4 ? QString("EX") : QString("EU")},
+                             {"Nr", 1 + i % 5},
+                             {"Rok", i % 6 ? QString("2025") : QString("2024")},
+                             {"Mc", QString("%1").arg(1 + i % 3, 2, 10, QChar('0'))},
+                             {"NrR", QString("EX/%1/%2").arg(1 + i % 5).arg(1 + i % 3)},
+                             {"DWy", QString("202503%1").arg(1 + i % 4, 2, 10, QChar('0'))},
+                             {"Alias", clients[i % clients.size()]},
+                             {"Akt", QString("T")},
+                             {"Anul", i % 11 == 5 ? QString("T") : QString("N")},
+                             {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    const QString plain = "SELECT * FROM " + Tab("faktury") +
+                          " WHERE Typ IN ('EXP', 'EXU') AND Anul <> 'T'";
+    for (int order = 0; order < 3; ++order)
+        for (const QString& alias : {QString(), QString("BETA")}) {
+            const TDocListQuery q = ExportListSql(alias, order);
+            const QString own = plain + (alias.isEmpty() ? QString() : QString(" AND Alias = ?")) +
+                                OrderByOf(q.order);
+            const QStringList ids = Ids(q);
+            EXPECT_EQ(ids, Ids({own, q.params})) << order << S(alias);
+            EXPECT_FALSE(ids.isEmpty()) << order << S(alias);
         }
-        EXPECT_EQ(pro->CurrentRow(), expected) << c.text;
-        EXPECT_EQ(S(pro->CurrentId()), S(all[expected])) << c.text;
-        // The rows just above it, read when shown, nearest first.
-        for (int r = expected - 1; r >= std::max(0, expected - 6); --r)
-            EXPECT_EQ(S(pro->Model->Id(r)), S(all[r])) << c.text << " " << r;
-        while (pro->Model->canFetchMore({})) pro->Model->fetchMore({});
-        QStringList after;
-        for (int r = expected; r < pro->Model->rowCount(); ++r) after << pro->Model->Id(r);
-        EXPECT_EQ(after, all.mid(expected)) << c.text;
-    }
-    pro->hide();
+    auto* ex = EnsureForm<TFfakturyEx>();
+    ASSERT_TRUE(ex);
+    ExpectSearchFindsFirstMatches(ex, [](int order) { return ExportListSql("", order); },
+                                  {{0, "DWy", "20250303"}, {1, "NrR", "EX/4"}, {2, "Alias", "bet"},
+                                   {2, "Alias", "GAMMA"}, {2, "Alias", "Z"}});
     DestroyForms();
 }
 
