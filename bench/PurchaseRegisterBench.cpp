@@ -6,12 +6,15 @@
 // (again, and for the first time of a run), the cursor moved one row down, a key typed in its
 // search box; and each export the window offers, from the click to the written file (the list, the
 // lines' breakdown, the current purchase's lines at purchase and at sale prices, the sums);
-// each beside the statements it ran, bare.
+// each beside the statements it ran, bare. Beside them the other register whose table goes to a
+// spreadsheet the same way: the sales register of a month of the firm's invoices, from its
+// statements to the written file.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -28,6 +31,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/ListWindow.h"
@@ -35,6 +39,7 @@
 #include "printing/builders/SalesRegisterPrints.h"
 #include "purchases/PurchaseRegister.h"
 #include "purchases/TFzak.h"
+#include "sales/lists/SalesRegisterQuery.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 
@@ -137,15 +142,21 @@ class RegisterFirm {
         tx.Commit();
     }
     bench::BenchScale scale_;
-    QTemporaryDir dir_, files_;
+    QTemporaryDir dir_;
+    // The exports' folder, named apart from the bench programs' own temporary folders.
+    QTemporaryDir files_{QDir::tempPath() + "/trovela-purchase-exports-XXXXXX"};
     TDM1 dm_;
     std::unique_ptr<Tdane> session_;
     std::unique_ptr<TFkontrol> kontrol_;
 
   public:
     const bench::BenchScale& Scale() const { return scale_; }
-    // The folder the exports write their files to.
-    QString Files() const { return files_.path(); }
+    // The folder the exports write their files to (made again when something cleared it during
+    // the long set-up).
+    QString Files() const {
+        QDir().mkpath(files_.path());
+        return files_.path();
+    }
 };
 
 RegisterFirm& Firm() {
@@ -467,7 +478,9 @@ void BM_ClickPurchaseRegisterExport(benchmark::State& st) {
         QFile::remove(path);
         c.click(w);
         if (!QFileInfo::exists(path)) {
-            st.SkipWithError("the export wrote no file");
+            const auto* ui = dynamic_cast<const bench::TNobodyUi*>(&Ui());
+            const QString why = ui ? ui->lastNotice : QString();
+            st.SkipWithError(("the export wrote no file: " + why).toUtf8().constData());
             break;
         }
     }
@@ -484,6 +497,49 @@ void BM_BarePurchaseRegisterExport(benchmark::State& st) {
     st.SetLabel(c.label);
 }
 BENCHMARK(BM_BarePurchaseRegisterExport)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the sales register's export --------------------------------------------------------------
+
+// A month of the firm's invoices in register FV, as the sales register lists them.
+TSalesRegisterPrint SalesMonth() {
+    TSalesFilter f;
+    f.rej = "FV";
+    f.from = "20260301";
+    f.to = "20260331";
+    f.today = "20260701";
+    const TSalesQuery q = BuildSalesRegisterSql(f);
+    TSalesRegisterPrint in;
+    in.sql = q.sql;
+    in.params = q.params;
+    return in;
+}
+
+void BM_SalesRegisterExport(benchmark::State& st) {
+    Firm();
+    const TSalesRegisterPrint in = SalesMonth();
+    const QString path = Firm().Files() + "/Rejestr sprzedaży.xlsx";
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        QString error;
+        if (!WriteSalesRegisterSpreadsheet(in, path, &error)) {
+            st.SkipWithError(qPrintable(error));
+            break;
+        }
+    }
+    count.Report(st);
+    st.SetLabel(QString("%1 kB").arg(QFileInfo(path).size() / 1024).toStdString());
+}
+BENCHMARK(BM_SalesRegisterExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareSalesRegisterExport(benchmark::State& st) {
+    TFzak* w = MonthRegister();
+    const TSalesRegisterPrint in = SalesMonth();
+    const QString path = Firm().Files() + "/Rejestr sprzedaży.xlsx";
+    const auto recorded = bench::StatementsOfClicks(
+        w, {[&] { WriteSalesRegisterSpreadsheet(in, path, nullptr); }});
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareSalesRegisterExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

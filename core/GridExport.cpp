@@ -193,13 +193,10 @@ bool WriteTextTableToSpreadsheet(const QStringList& firstRow, const QList<QStrin
                                  const QString& path, bool fit, QString* error) {
     // The cells as WritePlan writes a model of texts: each text by its kind, in the default style,
     // row after row (the shared strings in the same order); an empty or missing cell is left out.
-    SpreadsheetWriter w(path);
-    w.AddSheet(QFileInfo(path).completeBaseName());
+    PlainSheetWriter w(path, QFileInfo(path).completeBaseName());
     const int width = int(firstRow.size());
-    const CellStyle plain;
     auto write = [&](int row, const QStringList& cells) {
-        for (int c = 0; c < cells.size() && c < width; ++c)
-            w.WriteValue(row, c, QVariant(PlainText(cells[c])), plain);
+        for (int c = 0; c < cells.size() && c < width; ++c) w.WriteValue(row, c, PlainText(cells[c]));
     };
     write(0, firstRow);
     for (int r = 0; r < rows.size(); ++r) write(r + 1, rows[r]);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,10 +20,17 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <map>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/CodePages.h"
@@ -122,43 +130,80 @@ bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsGroupSeparator(QChar c) { return c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F); }
 }  // namespace
 
-bool ParseNumericText(const QString& text, double* value, QString* format) {
-    const QString t = text.trimmed();
+namespace {
+
+// What a text that reads as a number holds (see ParseNumericText).
+struct NumericText {
+    double value = 0;
+    bool grouped = false;
+    int decimals = 0;
+};
+
+bool ReadNumericText(QStringView text, NumericText* out) {
+    const QStringView t = text.trimmed();
     qsizetype i = 0;
     const qsizetype n = t.size();
     const bool negative = i < n && t[i] == u'-';
     if (negative) ++i;
-    QString whole;
-    while (i < n && IsDigit(t[i])) whole += t[i++];
-    if (whole.isEmpty()) return false;
+    // The digits of the whole part as runs of the text: the first one, then the groups of three.
+    const qsizetype first = i;
+    while (i < n && IsDigit(t[i])) ++i;
+    const qsizetype firstRun = i - first;
+    if (firstRun == 0) return false;
+    qsizetype wholeDigits = firstRun;
     bool grouped = false;
+    const qsizetype groupsFrom = i;
     while (i + 3 < n && IsGroupSeparator(t[i]) && IsDigit(t[i + 1]) && IsDigit(t[i + 2]) &&
            IsDigit(t[i + 3]) && (i + 4 >= n || !IsDigit(t[i + 4]))) {
-        if (!grouped && whole.size() > 3) return false;
+        if (!grouped && wholeDigits > 3) return false;
         grouped = true;
-        whole += t.mid(i + 1, 3);
+        wholeDigits += 3;
         i += 4;
     }
-    QString fraction;
+    const qsizetype groupsTo = i;
+    qsizetype fractionFrom = i, fractionDigits = 0;
     if (i < n && (t[i] == u',' || t[i] == u'.')) {
-        ++i;
-        while (i < n && IsDigit(t[i])) fraction += t[i++];
-        if (fraction.isEmpty()) return false;
+        fractionFrom = ++i;
+        while (i < n && IsDigit(t[i])) ++i;
+        fractionDigits = i - fractionFrom;
+        if (fractionDigits == 0) return false;
     }
     if (i != n) return false;
-    if (whole.size() > 1 && whole[0] == u'0') return false;  // a code such as "0012"
-    const qsizetype significant = (whole == u"0" ? 0 : whole.size()) + fraction.size();
-    if (significant > 15) return false;
-    bool ok = false;
-    double v = (whole + u'.' + (fraction.isEmpty() ? QStringLiteral("0") : fraction)).toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return false;
+    if (wholeDigits > 1 && t[first] == u'0') return false;  // a code such as "0012"
+    const bool zero = wholeDigits == 1 && t[first] == u'0';
+    if ((zero ? 0 : wholeDigits) + fractionDigits > 15) return false;
+    // At most 15 significant digits, a "0" and the point: the number's text fits a small buffer.
+    char digits[40];
+    int at = 0;
+    for (qsizetype k = first; k < first + firstRun; ++k) digits[at++] = char(t[k].unicode());
+    for (qsizetype k = groupsFrom; k < groupsTo; k += 4)
+        for (qsizetype d = 1; d <= 3; ++d) digits[at++] = char(t[k + d].unicode());
+    digits[at++] = '.';
+    if (fractionDigits == 0) digits[at++] = '0';
+    for (qsizetype k = fractionFrom; k < fractionFrom + fractionDigits; ++k)
+        digits[at++] = char(t[k].unicode());
+    double v = 0;
+    const auto read = std::from_chars(digits, digits + at, v);
+    if (read.ec != std::errc() || read.ptr != digits + at || !std::isfinite(v)) return false;
     if (negative) v = -v;
     if (v == 0) v = 0;  // no -0
-    if (value) *value = v;
-    if (format) {
-        *format = grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
-        if (!fraction.isEmpty()) *format += u'.' + QString(fraction.size(), u'0');
-    }
+    if (out) *out = {v, grouped, int(fractionDigits)};
+    return true;
+}
+
+QString NumberFormatOf(const NumericText& n) {
+    QString format = n.grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (n.decimals > 0) format += u'.' + QString(n.decimals, u'0');
+    return format;
+}
+
+}  // namespace
+
+bool ParseNumericText(const QString& text, double* value, QString* format) {
+    NumericText n;
+    if (!ReadNumericText(text, &n)) return false;
+    if (value) *value = n.value;
+    if (format) *format = NumberFormatOf(n);
     return true;
 }
 
@@ -217,14 +262,20 @@ QString ShownNumber(double v, const QString& format) {
     return s;
 }
 
-double WidthOf(const QString& shown, const CellStyle& style) {
-    qsizetype longest = 0;
-    for (const QStringView line : QStringView(shown).split(u'\n'))
-        longest = std::max(longest, line.size());
+// The longest line's width in characters of the default font.
+double WidthOf(QStringView shown, bool bold = false, double fontSize = 0) {
+    qsizetype longest = 0, from = 0;
+    for (qsizetype i = 0;; ++i) {
+        if (i == shown.size() || shown[i] == u'\n') {
+            longest = std::max(longest, i - from);
+            from = i + 1;
+            if (i == shown.size()) break;
+        }
+    }
     if (longest == 0) return 0;
     double w = double(longest);
-    if (style.bold) w *= 1.1;
-    if (style.fontSize > 0) w *= style.fontSize / 11.0;
+    if (bold) w *= 1.1;
+    if (fontSize > 0) w *= fontSize / 11.0;
     return std::clamp(w + 2.0, 3.0, 100.0);
 }
 
@@ -241,6 +292,41 @@ QString SheetNameAllowed(const QString& name, int number) {
     while (s.endsWith(u'\'')) s.chop(1);
     if (s.isEmpty()) s = QStringLiteral("Arkusz%1").arg(number);
     return s.left(31);
+}
+
+// The workbook is made under a name of its own beside the target.
+QString TempPathBeside(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.tmp")
+            .arg(fi.fileName())
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+}
+
+QString MissingFolderError(const QString& path) {
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (folder.isDir()) return {};
+    return QStringLiteral("Nie można zapisać pliku %1: brak folderu %2")
+        .arg(path, folder.absoluteFilePath());
+}
+
+// The written workbook put under the target's name; with an error already met, it is removed.
+bool PutInPlace(const QString& temp, const QString& path, QString* error) {
+    if (!error->isEmpty()) {
+        QFile::remove(temp);
+        return false;
+    }
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        QFile::remove(temp);
+        *error = QStringLiteral("Nie można zastąpić pliku ") + path;
+        return false;
+    }
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        *error = QStringLiteral("Nie można zapisać pliku ") + path;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -273,11 +359,7 @@ struct SpreadsheetWriter::Impl {
 };
 
 SpreadsheetWriter::SpreadsheetWriter(const QString& path) : path_(path), d_(new Impl) {
-    const QFileInfo fi(path);
-    tempPath_ = fi.absoluteDir().filePath(
-        QStringLiteral(".%1.%2.tmp")
-            .arg(fi.fileName())
-            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    tempPath_ = TempPathBeside(path);
     d_->wb = workbook_new(QFile::encodeName(tempPath_).constData());
     if (!d_->wb) error_ = QStringLiteral("Nie można utworzyć skoroszytu ") + path;
 }
@@ -373,7 +455,7 @@ bool SpreadsheetWriter::CheckCell(int row, int column) {
 void SpreadsheetWriter::Track(int row, int column, const QString& shown, const CellStyle& style) {
     if (!d_->tracking) return;
     Sheet* s = Current();
-    const double w = WidthOf(shown, style);
+    const double w = WidthOf(shown, style.bold, style.fontSize);
     double& widest = s->content[column];
     widest = std::max(widest, w);
     s->lastColumn = std::max(s->lastColumn, column);
@@ -558,31 +640,753 @@ bool SpreadsheetWriter::Close() {
         }
     }
     closed_ = true;
-    const QFileInfo folder(QFileInfo(path_).absolutePath());
-    if (!folder.isDir())
-        Fail(QStringLiteral("Nie można zapisać pliku %1: brak folderu %2")
-                 .arg(path_, folder.absoluteFilePath()),
-             0);
+    if (const QString missing = MissingFolderError(path_); !missing.isEmpty()) Fail(missing, 0);
     if (d_->wb && error_.isEmpty()) {
         const lxw_error e = workbook_close(d_->wb);
         d_->wb = nullptr;
         if (e) Fail(QStringLiteral("Nie można zapisać pliku ") + path_, e);
     }
-    if (!error_.isEmpty()) {
-        QFile::remove(tempPath_);
+    return PutInPlace(tempPath_, path_, &error_);
+}
+
+// ---- the plain sheet writer -------------------------------------------------------------------
+
+namespace {
+
+// The workbook's fixed parts, as SpreadsheetWriter's library writes them.
+constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr char kPackageRelations[] =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr char kDocumentRelations[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr char kOfficeTheme[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Office Theme\">"
+    "<a:themeElements><a:clrScheme name=\"Office\"><a:dk1>"
+    "<a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1><a:lt1>"
+    "<a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1><a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2>"
+    "<a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2><a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1>"
+    "<a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2><a:accent3><a:srgbClr val=\"9BBB59\"/>"
+    "</a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4><a:accent5>"
+    "<a:srgbClr val=\"4BACC6\"/></a:accent5><a:accent6><a:srgbClr val=\"F79646\"/></a:accent6>"
+    "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/>"
+    "</a:folHlink></a:clrScheme><a:fontScheme name=\"Office\"><a:majorFont>"
+    "<a:latin typeface=\"Cambria\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
+    "<a:font script=\"Jpan\" typeface=\"ＭＳ Ｐゴシック\"/><a:font script=\"Hang\" typeface=\"맑은 고딕\"/>"
+    "<a:font script=\"Hans\" typeface=\"宋体\"/><a:font script=\"Hant\" typeface=\"新細明體\"/>"
+    "<a:font script=\"Arab\" typeface=\"Times New Roman\"/>"
+    "<a:font script=\"Hebr\" typeface=\"Times New Roman\"/>"
+    "<a:font script=\"Thai\" typeface=\"Tahoma\"/><a:font script=\"Ethi\" typeface=\"Nyala\"/>"
+    "<a:font script=\"Beng\" typeface=\"Vrinda\"/><a:font script=\"Gujr\" typeface=\"Shruti\"/>"
+    "<a:font script=\"Khmr\" typeface=\"MoolBoran\"/><a:font script=\"Knda\" typeface=\"Tunga\"/>"
+    "<a:font script=\"Guru\" typeface=\"Raavi\"/><a:font script=\"Cans\" typeface=\"Euphemia\"/>"
+    "<a:font script=\"Cher\" typeface=\"Plantagenet Cherokee\"/>"
+    "<a:font script=\"Yiii\" typeface=\"Microsoft Yi Baiti\"/>"
+    "<a:font script=\"Tibt\" typeface=\"Microsoft Himalaya\"/>"
+    "<a:font script=\"Thaa\" typeface=\"MV Boli\"/><a:font script=\"Deva\" typeface=\"Mangal\"/>"
+    "<a:font script=\"Telu\" typeface=\"Gautami\"/><a:font script=\"Taml\" typeface=\"Latha\"/>"
+    "<a:font script=\"Syrc\" typeface=\"Estrangelo Edessa\"/>"
+    "<a:font script=\"Orya\" typeface=\"Kalinga\"/><a:font script=\"Mlym\" typeface=\"Kartika\"/>"
+    "<a:font script=\"Laoo\" typeface=\"DokChampa\"/>"
+    "<a:font script=\"Sinh\" typeface=\"Iskoola Pota\"/>"
+    "<a:font script=\"Mong\" typeface=\"Mongolian Baiti\"/>"
+    "<a:font script=\"Viet\" typeface=\"Times New Roman\"/>"
+    "<a:font script=\"Uigh\" typeface=\"Microsoft Uighur\"/></a:majorFont><a:minorFont>"
+    "<a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
+    "<a:font script=\"Jpan\" typeface=\"ＭＳ Ｐゴシック\"/><a:font script=\"Hang\" typeface=\"맑은 고딕\"/>"
+    "<a:font script=\"Hans\" typeface=\"宋体\"/><a:font script=\"Hant\" typeface=\"新細明體\"/>"
+    "<a:font script=\"Arab\" typeface=\"Arial\"/><a:font script=\"Hebr\" typeface=\"Arial\"/>"
+    "<a:font script=\"Thai\" typeface=\"Tahoma\"/><a:font script=\"Ethi\" typeface=\"Nyala\"/>"
+    "<a:font script=\"Beng\" typeface=\"Vrinda\"/><a:font script=\"Gujr\" typeface=\"Shruti\"/>"
+    "<a:font script=\"Khmr\" typeface=\"DaunPenh\"/><a:font script=\"Knda\" typeface=\"Tunga\"/>"
+    "<a:font script=\"Guru\" typeface=\"Raavi\"/><a:font script=\"Cans\" typeface=\"Euphemia\"/>"
+    "<a:font script=\"Cher\" typeface=\"Plantagenet Cherokee\"/>"
+    "<a:font script=\"Yiii\" typeface=\"Microsoft Yi Baiti\"/>"
+    "<a:font script=\"Tibt\" typeface=\"Microsoft Himalaya\"/>"
+    "<a:font script=\"Thaa\" typeface=\"MV Boli\"/><a:font script=\"Deva\" typeface=\"Mangal\"/>"
+    "<a:font script=\"Telu\" typeface=\"Gautami\"/><a:font script=\"Taml\" typeface=\"Latha\"/>"
+    "<a:font script=\"Syrc\" typeface=\"Estrangelo Edessa\"/>"
+    "<a:font script=\"Orya\" typeface=\"Kalinga\"/><a:font script=\"Mlym\" typeface=\"Kartika\"/>"
+    "<a:font script=\"Laoo\" typeface=\"DokChampa\"/>"
+    "<a:font script=\"Sinh\" typeface=\"Iskoola Pota\"/>"
+    "<a:font script=\"Mong\" typeface=\"Mongolian Baiti\"/><a:font script=\"Viet\" typeface=\"Arial\"/>"
+    "<a:font script=\"Uigh\" typeface=\"Microsoft Uighur\"/></a:minorFont></a:fontScheme>"
+    "<a:fmtScheme name=\"Office\"><a:fillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/>"
+    "</a:solidFill><a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\">"
+    "<a:schemeClr val=\"phClr\"><a:tint val=\"50000\"/><a:satMod val=\"300000\"/></a:schemeClr>"
+    "</a:gs><a:gs pos=\"35000\"><a:schemeClr val=\"phClr\"><a:tint val=\"37000\"/>"
+    "<a:satMod val=\"300000\"/></a:schemeClr></a:gs><a:gs pos=\"100000\"><a:schemeClr val=\"phClr\">"
+    "<a:tint val=\"15000\"/><a:satMod val=\"350000\"/></a:schemeClr></a:gs></a:gsLst>"
+    "<a:lin ang=\"16200000\" scaled=\"1\"/></a:gradFill><a:gradFill rotWithShape=\"1\"><a:gsLst>"
+    "<a:gs pos=\"0\"><a:schemeClr val=\"phClr\"><a:shade val=\"51000\"/><a:satMod val=\"130000\"/>"
+    "</a:schemeClr></a:gs><a:gs pos=\"80000\"><a:schemeClr val=\"phClr\"><a:shade val=\"93000\"/>"
+    "<a:satMod val=\"130000\"/></a:schemeClr></a:gs><a:gs pos=\"100000\"><a:schemeClr val=\"phClr\">"
+    "<a:shade val=\"94000\"/><a:satMod val=\"135000\"/></a:schemeClr></a:gs></a:gsLst>"
+    "<a:lin ang=\"16200000\" scaled=\"0\"/></a:gradFill></a:fillStyleLst><a:lnStyleLst>"
+    "<a:ln w=\"9525\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill><a:schemeClr val=\"phClr\">"
+    "<a:shade val=\"95000\"/><a:satMod val=\"105000\"/></a:schemeClr></a:solidFill>"
+    "<a:prstDash val=\"solid\"/></a:ln><a:ln w=\"25400\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\">"
+    "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill><a:prstDash val=\"solid\"/></a:ln>"
+    "<a:ln w=\"38100\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill><a:schemeClr val=\"phClr\"/>"
+    "</a:solidFill><a:prstDash val=\"solid\"/></a:ln></a:lnStyleLst><a:effectStyleLst>"
+    "<a:effectStyle><a:effectLst>"
+    "<a:outerShdw blurRad=\"40000\" dist=\"20000\" dir=\"5400000\" rotWithShape=\"0\">"
+    "<a:srgbClr val=\"000000\"><a:alpha val=\"38000\"/></a:srgbClr></a:outerShdw></a:effectLst>"
+    "</a:effectStyle><a:effectStyle><a:effectLst>"
+    "<a:outerShdw blurRad=\"40000\" dist=\"23000\" dir=\"5400000\" rotWithShape=\"0\">"
+    "<a:srgbClr val=\"000000\"><a:alpha val=\"35000\"/></a:srgbClr></a:outerShdw></a:effectLst>"
+    "</a:effectStyle><a:effectStyle><a:effectLst>"
+    "<a:outerShdw blurRad=\"40000\" dist=\"23000\" dir=\"5400000\" rotWithShape=\"0\">"
+    "<a:srgbClr val=\"000000\"><a:alpha val=\"35000\"/></a:srgbClr></a:outerShdw></a:effectLst>"
+    "<a:scene3d><a:camera prst=\"orthographicFront\"><a:rot lat=\"0\" lon=\"0\" rev=\"0\"/></a:camera>"
+    "<a:lightRig rig=\"threePt\" dir=\"t\"><a:rot lat=\"0\" lon=\"0\" rev=\"1200000\"/></a:lightRig>"
+    "</a:scene3d><a:sp3d><a:bevelT w=\"63500\" h=\"25400\"/></a:sp3d></a:effectStyle>"
+    "</a:effectStyleLst><a:bgFillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+    "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\">"
+    "<a:tint val=\"40000\"/><a:satMod val=\"350000\"/></a:schemeClr></a:gs><a:gs pos=\"40000\">"
+    "<a:schemeClr val=\"phClr\"><a:tint val=\"45000\"/><a:shade val=\"99000\"/>"
+    "<a:satMod val=\"350000\"/></a:schemeClr></a:gs><a:gs pos=\"100000\"><a:schemeClr val=\"phClr\">"
+    "<a:shade val=\"20000\"/><a:satMod val=\"255000\"/></a:schemeClr></a:gs></a:gsLst>"
+    "<a:path path=\"circle\"><a:fillToRect l=\"50000\" t=\"-80000\" r=\"50000\" b=\"180000\"/></a:path>"
+    "</a:gradFill><a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\">"
+    "<a:tint val=\"80000\"/><a:satMod val=\"300000\"/></a:schemeClr></a:gs><a:gs pos=\"100000\">"
+    "<a:schemeClr val=\"phClr\"><a:shade val=\"30000\"/><a:satMod val=\"200000\"/></a:schemeClr>"
+    "</a:gs></a:gsLst><a:path path=\"circle\">"
+    "<a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/></a:path></a:gradFill>"
+    "</a:bgFillStyleLst></a:fmtScheme></a:themeElements><a:objectDefaults/>"
+    "<a:extraClrSchemeLst/></a:theme>\n"
+    ;
+
+// A piece of the sheet's text is handed to the compressor at this size.
+constexpr std::size_t kPieceSize = std::size_t(1) << 20;
+// A piece is compressed against the text before it, as one stream would be.
+constexpr std::size_t kWindowSize = std::size_t(1) << 15;
+
+struct Deflated {
+    std::string bytes;
+    uLong crc = 0;
+    std::size_t size = 0;  // of the text
+};
+
+// Raw deflate at zlib's default level, as the zip packages of the library are written. A piece
+// that is not the last ends on a byte boundary (a sync flush), so that the pieces, each compressed
+// apart against the previous piece's last window, make one stream.
+Deflated DeflateText(std::string_view text, std::string_view window, bool last) {
+    Deflated out;
+    out.size = text.size();
+    out.crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()));
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return out;
+    if (!window.empty())
+        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(window.data()), uInt(window.size()));
+    out.bytes.resize(deflateBound(&z, uLong(text.size())) + 16);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.bytes.data());
+    z.avail_out = uInt(out.bytes.size());
+    int rc;
+    do {
+        if (z.avail_out == 0) {
+            const std::size_t used = out.bytes.size();
+            out.bytes.resize(used + (std::size_t(1) << 16));
+            z.next_out = reinterpret_cast<Bytef*>(out.bytes.data() + used);
+            z.avail_out = uInt(out.bytes.size() - used);
+        }
+        rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    } while (last ? rc == Z_OK : z.avail_out == 0);
+    out.bytes.erase(std::size_t(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+// The sheet's text compressed on the machine's cores as it is made, in order.
+class PieceCompressor {
+  public:
+    PieceCompressor()
+        : inFlight_(std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4)) {}
+    ~PieceCompressor() {
+        for (auto& f : pending_) f.wait();
+    }
+
+    void Add(std::string piece) {
+        auto text = std::make_shared<const std::string>(std::move(piece));
+        const std::string_view window = Window();
+        // The previous piece stays alive until this one, which reads its window, is done.
+        pending_.push_back(std::async(std::launch::async, [text, before = previous_, window] {
+            return DeflateText(*text, window, false);
+        }));
+        previous_ = text;
+        if (int(pending_.size()) > inFlight_) Collect(pending_.front().get());
+        while (!pending_.empty() &&
+               pending_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            Collect(pending_.front().get());
+    }
+    bool Started() const { return bool(previous_); }
+    // The stream from the given beginning (a sync-flushed piece of its own), the pieces added, and
+    // the given end.
+    Deflated Finish(const Deflated& beginning, std::string_view end) {
+        while (!pending_.empty()) Collect(pending_.front().get());
+        const std::string_view window = Window();
+        Deflated tail = DeflateText(end, window, true);
+        Deflated all = beginning;
+        all.bytes.reserve(beginning.bytes.size() + body_.bytes.size() + tail.bytes.size());
+        for (const Deflated* part : {&body_, &tail}) {
+            all.bytes += part->bytes;
+            all.crc = crc32_combine(all.crc, part->crc, z_off_t(part->size));
+            all.size += part->size;
+        }
+        return all;
+    }
+
+  private:
+    // The last piece's end, which the next one may refer back to.
+    std::string_view Window() const {
+        if (!previous_) return {};
+        const std::string_view last = *previous_;
+        return last.size() > kWindowSize ? last.substr(last.size() - kWindowSize) : last;
+    }
+    void Collect(Deflated piece) {
+        pending_.pop_front();
+        body_.bytes += piece.bytes;
+        body_.crc = crc32_combine(body_.crc, piece.crc, z_off_t(piece.size));
+        body_.size += piece.size;
+    }
+
+    int inFlight_;
+    std::deque<std::future<Deflated>> pending_;
+    std::shared_ptr<const std::string> previous_;
+    Deflated body_;
+};
+
+void AppendNumber(std::string& out, long long n) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
+}
+
+// A number as the library writes it (printf's %.16G).
+void AppendDouble(std::string& out, double v) {
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 16);
+    for (char* p = buf; p != r.ptr; ++p)
+        if (*p == 'e') *p = 'E';
+    out.append(buf, r.ptr);
+}
+
+void AppendColumnLetters(std::string& out, int column) {
+    char buf[4];
+    int at = 4;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26) buf[--at] = char('A' + (n - 1) % 26);
+    out.append(buf + at, buf + 4);
+}
+
+// The escapes of the library's texts: &, < and > always, quotes in attributes, and in the
+// shared strings the control characters other than tab and new line as _xHHHH_.
+void AppendEscaped(std::string& out, std::string_view utf8, bool attribute, bool controls) {
+    for (const char ch : utf8) {
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"':
+                if (attribute) out += "&quot;";
+                else out += ch;
+                break;
+            default:
+                if (controls && static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n') {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "_x%04X_", unsigned(static_cast<unsigned char>(ch)));
+                    out += buf;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+}
+
+std::string EscapedUtf8(const QString& text, bool attribute) {
+    const QByteArray utf8 = text.toUtf8();
+    std::string out;
+    AppendEscaped(out, std::string_view(utf8.constData(), std::size_t(utf8.size())), attribute, false);
+    return out;
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+struct ZipEntry {
+    const char* name;
+    Deflated data;
+};
+
+void PutLe(std::string& out, quint32 v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 0xFF);
+}
+
+// The zip package as the library's packager lays it out: version 2.0, no flags, deflated, dated
+// 1 January 1980, marked as text, no extra fields.
+std::string ZipHeader(quint32 signature, const ZipEntry& e, quint32 offset, bool central) {
+    std::string h;
+    PutLe(h, signature, 4);
+    if (central) PutLe(h, 0, 2);  // made by
+    PutLe(h, 20, 2);              // version needed
+    PutLe(h, 0, 2);               // flags
+    PutLe(h, 8, 2);               // deflated
+    PutLe(h, 0, 2);               // time
+    PutLe(h, 0x21, 2);            // date
+    PutLe(h, quint32(e.data.crc), 4);
+    PutLe(h, quint32(e.data.bytes.size()), 4);
+    PutLe(h, quint32(e.data.size), 4);
+    PutLe(h, quint32(std::strlen(e.name)), 2);
+    PutLe(h, 0, 2);  // extra
+    if (central) {
+        PutLe(h, 0, 2);  // comment
+        PutLe(h, 0, 2);  // disk
+        PutLe(h, 1, 2);  // internal attributes: text
+        PutLe(h, 0, 4);  // external attributes
+        PutLe(h, offset, 4);
+    }
+    h += e.name;
+    return h;
+}
+
+}  // namespace
+
+struct PlainSheetWriter::Impl {
+    QString path, tempPath, sheetName, error;
+    QDateTime created = QDateTime::currentDateTimeUtc();
+    bool closed = false;
+
+    // The shared strings: each text's index, and their <si> elements in order of first use.
+    QHash<QString, int> strings;
+    std::string stringItems;
+    qint64 stringCells = 0;
+    // The number formats of the cells in order of first use; a cell's style is its format's
+    // place after the default one (0: not used yet), by grouping and decimals.
+    int styles[2][16] = {};
+    QStringList numberFormats;
+
+    QList<double> content;  // widest content per column
+    int lastColumn = -1;
+    QMap<int, double> widths;
+
+    // The cells of the current block of 16 rows: a row's spans are its block's.
+    struct Cell {
+        int row, column, style;
+        int string;  // -1: a number
+        double number;
+    };
+    std::vector<Cell> block;
+    int blockOf = -1;
+    int atRow = -1, atColumn = -1;  // the last cell written
+    int firstRow = -1, lastRow = -1, firstCol = -1, lastCol = -1;
+
+    std::string text;  // the sheet's rows not yet handed on
+    PieceCompressor compressor;
+
+    void Fail(const QString& what) {
+        if (error.isEmpty()) error = what;
+    }
+    void FlushBlock();
+    void Track(int column, QStringView shown);
+    int StyleOf(const NumericText& n);
+    int StringOf(const QString& text, int row, int column);
+    std::string SheetBeginning() const;
+    std::string StylesPart() const;
+    bool WritePackage();
+};
+
+void PlainSheetWriter::Impl::Track(int column, QStringView shown) {
+    const double w = WidthOf(shown);
+    if (content.size() <= column) content.resize(column + 1, 0);
+    content[column] = std::max(content[column], w);
+    lastColumn = std::max(lastColumn, column);
+}
+
+int PlainSheetWriter::Impl::StyleOf(const NumericText& n) {
+    int& style = styles[n.grouped][n.decimals];
+    if (style == 0) {
+        numberFormats << NumberFormatOf(n);
+        style = int(numberFormats.size());
+    }
+    return style;
+}
+
+int PlainSheetWriter::Impl::StringOf(const QString& text, int row, int column) {
+    const QString kept = text.size() > kMaxCellText ? text.left(kMaxCellText) : text;
+    auto it = strings.constFind(kept);
+    if (it != strings.cend()) return it.value();
+    const QByteArray utf8 = kept.toUtf8();
+    if (utf8.size() > kMaxCellText) {
+        Fail(QStringLiteral("Nie można zapisać komórki %1%2: ").arg(ColumnLetters(column)).arg(row + 1) +
+             QString::fromUtf8(lxw_strerror(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)));
+        return -1;
+    }
+    const std::string_view bytes(utf8.constData(), std::size_t(utf8.size()));
+    stringItems += "<si><t";
+    if (!bytes.empty() && (IsXmlSpace(bytes.front()) || IsXmlSpace(bytes.back())))
+        stringItems += " xml:space=\"preserve\"";
+    stringItems += '>';
+    AppendEscaped(stringItems, bytes, false, true);
+    stringItems += "</t></si>";
+    const int index = int(strings.size());
+    strings.insert(kept, index);
+    return index;
+}
+
+void PlainSheetWriter::Impl::FlushBlock() {
+    if (block.empty()) return;
+    int c1 = block.front().column, c2 = c1;
+    for (const Cell& c : block) {
+        c1 = std::min(c1, c.column);
+        c2 = std::max(c2, c.column);
+    }
+    int row = -1;
+    for (const Cell& c : block) {
+        if (c.row != row) {
+            if (row >= 0) text += "</row>";
+            row = c.row;
+            text += "<row r=\"";
+            AppendNumber(text, row + 1);
+            text += "\" spans=\"";
+            AppendNumber(text, c1 + 1);
+            text += ':';
+            AppendNumber(text, c2 + 1);
+            text += "\">";
+        }
+        text += "<c r=\"";
+        AppendColumnLetters(text, c.column);
+        AppendNumber(text, c.row + 1);
+        text += '"';
+        if (c.string >= 0) {
+            text += " t=\"s\"><v>";
+            AppendNumber(text, c.string);
+        } else {
+            if (c.style > 0) {
+                text += " s=\"";
+                AppendNumber(text, c.style);
+                text += '"';
+            }
+            text += "><v>";
+            AppendDouble(text, c.number);
+        }
+        text += "</v></c>";
+    }
+    text += "</row>";
+    block.clear();
+    if (text.size() >= kPieceSize) {
+        compressor.Add(std::move(text));
+        text = std::string();
+        text.reserve(kPieceSize + kPieceSize / 8);
+    }
+}
+
+PlainSheetWriter::PlainSheetWriter(const QString& path, const QString& sheetName)
+    : d_(new Impl) {
+    d_->path = path;
+    d_->tempPath = TempPathBeside(path);
+    d_->sheetName = SheetNameAllowed(sheetName, 1);
+    d_->text.reserve(kPieceSize + kPieceSize / 8);
+}
+
+PlainSheetWriter::~PlainSheetWriter() {
+    if (!d_->closed) QFile::remove(d_->tempPath);
+}
+
+QString PlainSheetWriter::Error() const { return d_->error; }
+
+void PlainSheetWriter::WriteValue(int row, int column, const QString& text) {
+    Impl& d = *d_;
+    if (row < 0 || column < 0 || row >= kSheetMaxRows || column >= kSheetMaxColumns) {
+        d.Fail(QStringLiteral("Komórka poza arkuszem (wiersz %1, kolumna %2)")
+                   .arg(row + 1)
+                   .arg(column + 1));
+        return;
+    }
+    NumericText number;
+    const bool isNumber = ReadNumericText(text, &number);
+    if (!isNumber && text.isEmpty()) return;
+    if (row < d.atRow || (row == d.atRow && column <= d.atColumn)) {
+        d.Fail(QStringLiteral("Komórka poza kolejnością (wiersz %1, kolumna %2)")
+                   .arg(row + 1)
+                   .arg(column + 1));
+        return;
+    }
+    Impl::Cell cell{row, column, 0, -1, 0};
+    if (isNumber) {
+        cell.style = d.StyleOf(number);
+        cell.number = number.value;
+        d.Track(column, text.trimmed());
+    } else {
+        cell.string = d.StringOf(text, row, column);
+        if (cell.string < 0) return;
+        ++d.stringCells;
+        d.Track(column, text);
+    }
+    d.atRow = row;
+    d.atColumn = column;
+    if (d.firstRow < 0) {
+        d.firstRow = d.lastRow = row;
+        d.firstCol = d.lastCol = column;
+    }
+    d.lastRow = row;
+    d.firstCol = std::min(d.firstCol, column);
+    d.lastCol = std::max(d.lastCol, column);
+    if (row / 16 != d.blockOf) {
+        d.FlushBlock();
+        d.blockOf = row / 16;
+    }
+    d.block.push_back(cell);
+}
+
+void PlainSheetWriter::FitColumns(int firstColumn, int lastColumn) {
+    if (lastColumn < 0) lastColumn = d_->lastColumn;
+    for (int c = std::max(0, firstColumn); c <= lastColumn; ++c) {
+        const double w = d_->content.value(c, 0);
+        if (w > 0) d_->widths[c] = w;
+    }
+}
+
+std::string PlainSheetWriter::Impl::SheetBeginning() const {
+    std::string s = kXmlDeclaration;
+    s += "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"";
+    s += kDocumentRelations;
+    s += "\"><dimension ref=\"";
+    if (firstRow < 0) {
+        s += "A1";
+    } else {
+        AppendColumnLetters(s, firstCol);
+        AppendNumber(s, firstRow + 1);
+        if (firstRow != lastRow || firstCol != lastCol) {
+            s += ':';
+            AppendColumnLetters(s, lastCol);
+            AppendNumber(s, lastRow + 1);
+        }
+    }
+    s += "\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+         "<sheetFormatPr defaultRowHeight=\"15\"/>";
+    if (!widths.isEmpty()) {
+        s += "<cols>";
+        for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+            // The width in the file's units: whole pixels of a 7-pixel digit, 5 pixels of padding,
+            // in 256ths of a character.
+            const double w = double(quint16((quint16(it.value() * 7 + 0.5) + 5) / 7.0 * 256.0)) / 256.0;
+            s += "<col min=\"";
+            AppendNumber(s, it.key() + 1);
+            s += "\" max=\"";
+            AppendNumber(s, it.key() + 1);
+            s += "\" width=\"";
+            AppendDouble(s, w);
+            s += "\" customWidth=\"1\"/>";
+        }
+        s += "</cols>";
+    }
+    s += firstRow < 0 ? "<sheetData/>" : "<sheetData>";
+    return s;
+}
+
+std::string PlainSheetWriter::Impl::StylesPart() const {
+    std::string s = kXmlDeclaration;
+    s += "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    if (!numberFormats.isEmpty()) {
+        s += "<numFmts count=\"";
+        AppendNumber(s, numberFormats.size());
+        s += "\">";
+        for (int i = 0; i < numberFormats.size(); ++i) {
+            s += "<numFmt numFmtId=\"";
+            AppendNumber(s, 164 + i);
+            s += "\" formatCode=\"" + EscapedUtf8(numberFormats[i], true) + "\"/>";
+        }
+        s += "</numFmts>";
+    }
+    s += "<fonts count=\"1\"><font><sz val=\"11\"/><color theme=\"1\"/><name val=\"Calibri\"/>"
+         "<family val=\"2\"/><scheme val=\"minor\"/></font></fonts><fills count=\"2\"><fill>"
+         "<patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
+         "</fill></fills><borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/>"
+         "</border></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" "
+         "fillId=\"0\" borderId=\"0\"/></cellStyleXfs><cellXfs count=\"";
+    AppendNumber(s, numberFormats.size() + 1);
+    s += "\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
+    for (int i = 0; i < numberFormats.size(); ++i) {
+        s += "<xf numFmtId=\"";
+        AppendNumber(s, 164 + i);
+        s += "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
+    }
+    s += "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
+         "</cellStyles><dxfs count=\"0\"/><tableStyles count=\"0\" "
+         "defaultTableStyle=\"TableStyleMedium9\" defaultPivotStyle=\"PivotStyleLight16\"/>"
+         "</styleSheet>";
+    return s;
+}
+
+bool PlainSheetWriter::Impl::WritePackage() {
+    const bool anyStrings = !strings.isEmpty();
+    std::string types = kXmlDeclaration;
+    types +=
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/docProps/app.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
+        "<Override PartName=\"/docProps/core.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+        "<Override PartName=\"/xl/theme/theme1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    if (anyStrings)
+        types += "<Override PartName=\"/xl/sharedStrings.xml\" "
+                 "ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
+    types += "</Types>";
+
+    const std::string relations = std::string(kXmlDeclaration) + "<Relationships xmlns=\"" +
+                                  kPackageRelations + "\">";
+    const std::string rootRels =
+        relations + "<Relationship Id=\"rId1\" Type=\"" + kDocumentRelations +
+        "/officeDocument\" Target=\"xl/workbook.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+        kPackageRelations +
+        "/metadata/core-properties\" Target=\"docProps/core.xml\"/><Relationship Id=\"rId3\" "
+        "Type=\"" + kDocumentRelations +
+        "/extended-properties\" Target=\"docProps/app.xml\"/></Relationships>";
+    std::string workbookRels =
+        relations + "<Relationship Id=\"rId1\" Type=\"" + kDocumentRelations +
+        "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+        kDocumentRelations + "/theme\" Target=\"theme/theme1.xml\"/><Relationship Id=\"rId3\" Type=\"" +
+        kDocumentRelations + "/styles\" Target=\"styles.xml\"/>";
+    if (anyStrings)
+        workbookRels += std::string("<Relationship Id=\"rId4\" Type=\"") + kDocumentRelations +
+                        "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    workbookRels += "</Relationships>";
+
+    const std::string name = EscapedUtf8(sheetName, true);
+    const std::string workbook =
+        std::string(kXmlDeclaration) +
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
+        kDocumentRelations +
+        "\"><fileVersion appName=\"xl\" lastEdited=\"4\" lowestEdited=\"4\" rupBuild=\"4505\"/>"
+        "<workbookPr defaultThemeVersion=\"124226\"/><bookViews><workbookView xWindow=\"240\" "
+        "yWindow=\"15\" windowWidth=\"16095\" windowHeight=\"9660\"/></bookViews><sheets>"
+        "<sheet name=\"" + name + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+        "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
+
+    std::string shared;
+    if (anyStrings) {
+        shared = std::string(kXmlDeclaration) +
+                 "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"";
+        AppendNumber(shared, stringCells);
+        shared += "\" uniqueCount=\"";
+        AppendNumber(shared, strings.size());
+        shared += "\">";
+        shared += stringItems;
+        shared += "</sst>";
+    }
+
+    const std::string stamp =
+        created.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
+    const std::string core =
+        std::string(kXmlDeclaration) +
+        "<cp:coreProperties "
+        "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+        "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><dc:creator></dc:creator>"
+        "<cp:lastModifiedBy></cp:lastModifiedBy><dcterms:created xsi:type=\"dcterms:W3CDTF\">" +
+        stamp + "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + stamp +
+        "</dcterms:modified></cp:coreProperties>";
+    const std::string app =
+        std::string(kXmlDeclaration) +
+        "<Properties "
+        "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+        "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+        "<Application>Microsoft Excel</Application><DocSecurity>0</DocSecurity>"
+        "<ScaleCrop>false</ScaleCrop><HeadingPairs><vt:vector size=\"2\" baseType=\"variant\">"
+        "<vt:variant><vt:lpstr>Worksheets</vt:lpstr></vt:variant><vt:variant><vt:i4>1</vt:i4>"
+        "</vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"1\" "
+        "baseType=\"lpstr\"><vt:lpstr>" + EscapedUtf8(sheetName, false) +
+        "</vt:lpstr></vt:vector></TitlesOfParts><Company></Company>"
+        "<LinksUpToDate>false</LinksUpToDate><SharedDoc>false</SharedDoc>"
+        "<HyperlinksChanged>false</HyperlinksChanged><AppVersion>12.0000</AppVersion></Properties>";
+
+    // The sheet: one stream when it is short; else its beginning (known only now: the range
+    // used, the widths) as a piece of its own before the rows already compressed.
+    const std::string beginning = SheetBeginning();
+    const std::string end = std::string(firstRow < 0 ? "" : "</sheetData>") +
+                            "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+                            "header=\"0.3\" footer=\"0.3\"/></worksheet>";
+    Deflated sheet;
+    if (!compressor.Started()) {
+        sheet = DeflateText(beginning + text + end, {}, true);
+    } else {
+        compressor.Add(std::move(text));
+        sheet = compressor.Finish(DeflateText(beginning, {}, false), end);
+    }
+    text = std::string();
+
+    std::vector<ZipEntry> entries;
+    auto part = [](const std::string& s) { return DeflateText(s, {}, true); };
+    entries.push_back({"[Content_Types].xml", part(types)});
+    entries.push_back({"_rels/.rels", part(rootRels)});
+    entries.push_back({"xl/_rels/workbook.xml.rels", part(workbookRels)});
+    entries.push_back({"xl/worksheets/sheet1.xml", std::move(sheet)});
+    entries.push_back({"xl/workbook.xml", part(workbook)});
+    if (anyStrings) entries.push_back({"xl/sharedStrings.xml", part(shared)});
+    entries.push_back({"xl/theme/theme1.xml", part(kOfficeTheme)});
+    entries.push_back({"xl/styles.xml", part(StylesPart())});
+    entries.push_back({"docProps/core.xml", part(core)});
+    entries.push_back({"docProps/app.xml", part(app)});
+
+    QFile file(tempPath);
+    const QString cannot = QStringLiteral("Nie można zapisać pliku ") + path + QStringLiteral(": ");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Fail(cannot + QString::fromUtf8(lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE)));
         return false;
     }
-    if (QFile::exists(path_) && !QFile::remove(path_)) {
-        QFile::remove(tempPath_);
-        error_ = QStringLiteral("Nie można zastąpić pliku ") + path_;
-        return false;
+    std::string directory;
+    quint64 offset = 0;
+    bool written = true;
+    for (const ZipEntry& e : entries) {
+        const std::string header = ZipHeader(0x04034b50, e, 0, false);
+        directory += ZipHeader(0x02014b50, e, quint32(offset), true);
+        written = written && file.write(header.data(), qint64(header.size())) == qint64(header.size()) &&
+                  file.write(e.data.bytes.data(), qint64(e.data.bytes.size())) ==
+                      qint64(e.data.bytes.size());
+        offset += header.size() + e.data.bytes.size();
     }
-    if (!QFile::rename(tempPath_, path_)) {
-        QFile::remove(tempPath_);
-        error_ = QStringLiteral("Nie można zapisać pliku ") + path_;
+    std::string closing;
+    PutLe(closing, 0x06054b50, 4);
+    PutLe(closing, 0, 2);
+    PutLe(closing, 0, 2);
+    PutLe(closing, quint32(entries.size()), 2);
+    PutLe(closing, quint32(entries.size()), 2);
+    PutLe(closing, quint32(directory.size()), 4);
+    PutLe(closing, quint32(offset), 4);
+    PutLe(closing, 0, 2);
+    directory += closing;
+    written = written && file.write(directory.data(), qint64(directory.size())) == qint64(directory.size());
+    if (offset + directory.size() > 0xFFFFFFFFu) written = false;  // beyond a plain zip
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        Fail(cannot + QString::fromUtf8(lxw_strerror(LXW_ERROR_ZIP_FILE_OPERATION)));
         return false;
     }
     return true;
+}
+
+bool PlainSheetWriter::Close() {
+    Impl& d = *d_;
+    if (d.closed) return d.error.isEmpty();
+    d.closed = true;
+    d.FlushBlock();
+    if (const QString missing = MissingFolderError(d.path); !missing.isEmpty()) d.Fail(missing);
+    if (d.error.isEmpty()) d.WritePackage();
+    return PutInPlace(d.tempPath, d.path, &d.error);
 }
 
 // ---- spreadsheet automation ------------------------------------------------------------------

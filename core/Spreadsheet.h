@@ -131,6 +131,33 @@ class SpreadsheetWriter {
     bool closed_ = false;
 };
 
+// A workbook of one sheet of plain cells - texts, and numbers with the number format their texts
+// show, all in the default font - for long tables. The file holds the parts SpreadsheetWriter
+// makes of the same cells with WriteValue (the same texts of every part, byte for byte), but the
+// rows become the sheet's text as they come, straight from the cells' texts, and are compressed
+// on the way, on the machine's cores, in pieces that a reader takes as one stream. Cells are
+// written top to bottom, each row's left to right; a cell before the last one written is refused
+// (Error()). Nothing reaches the target before Close(), as with SpreadsheetWriter.
+class PlainSheetWriter {
+  public:
+    PlainSheetWriter(const QString& path, const QString& sheetName);
+    ~PlainSheetWriter();
+    PlainSheetWriter(const PlainSheetWriter&) = delete;
+    PlainSheetWriter& operator=(const PlainSheetWriter&) = delete;
+
+    // The text as SpreadsheetWriter::WriteValue writes a text in the default style: a number
+    // when ParseNumericText reads it as one, else the text; an empty text writes nothing.
+    void WriteValue(int row, int column, const QString& text);
+    // As SpreadsheetWriter::FitColumns.
+    void FitColumns(int firstColumn = 0, int lastColumn = -1);
+    bool Close();
+    QString Error() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
 // ---- spreadsheet automation ------------------------------------------------------------------
 
 // The spreadsheet application as screens drive it: start a workbook, write cells by row number

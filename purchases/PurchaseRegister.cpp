@@ -1,6 +1,7 @@
 #include "purchases/PurchaseRegister.h"
 
 #include <QDate>
+#include <QHash>
 
 #include "core/Dates.h"
 #include "core/Globals.h"
@@ -24,6 +25,39 @@ QString Today(const TRegisterFilter& f) {
 }
 
 QString Num(double v) { return VariantToCommaNumber(v); }
+
+// The fields of an export's rows by their place in the result, found once for all the rows; a
+// month of a register is thousands of them.
+class TExportRow {
+  public:
+    explicit TExportRow(const TDataSet& ds) : ds_(ds) {}
+    int At(const QString& name) const {
+        for (int i = 0; i < ds_.FieldCount(); ++i)
+            if (ds_.FieldName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    }
+    QString Str(int at) const {
+        const QVariant v = at < 0 ? QVariant() : ds_.Field(at);
+        return v.isNull() ? QString() : v.toString();
+    }
+    double Float(int at) const {
+        const QVariant v = at < 0 ? QVariant() : ds_.Field(at);
+        bool ok = false;
+        const double d = v.isNull() ? 0 : v.toDouble(&ok);
+        return ok ? d : 0;
+    }
+    // A stored date as StoredDateToLongText shows it; a month's rows share a few dates.
+    QString Date(int at) {
+        const QString stored = Str(at);
+        auto it = dates_.constFind(stored);
+        if (it == dates_.cend()) it = dates_.insert(stored, StoredDateToLongText(stored));
+        return it.value();
+    }
+
+  private:
+    const TDataSet& ds_;
+    QHash<QString, QString> dates_;
+};
 
 }  // namespace
 
@@ -210,36 +244,46 @@ bool ExportPurchaseList(const TRegisterFilter& f, TExportTable& table) {
                        " " + RegisterOrderBy(f.sort, "z"),
                    params))
         return false;
+    TExportRow row(ds);
+    const int fDwy = row.At("Dwy"), fNrR = row.At("NrR"), fFak = row.At("Fak"),
+              fDfa = row.At("Dfa"), fAlias = row.At("Alias"), fWart = row.At("Wart"),
+              fZap = row.At("Zap"), fWal = row.At("Wal"), fKurs = row.At("Kurs"),
+              fPrzel = row.At("przel"), fTpl = row.At("Tpl"), fDpl = row.At("Dpl"),
+              fDKursD = row.At("DKursD"), fNazw = row.At("Nazw"), fUlic = row.At("Ulic"),
+              fKodP = row.At("KodP"), fMias = row.At("Mias"), fKBankN = row.At("KBankN"),
+              fKBank = row.At("KBank"), fUZ = row.At("UZ"), fNotk = row.At("Notk"),
+              fWPZ = row.At("WPZ"), fKosz = row.At("Kosz"), fRejZZ = row.At("RejZZ"),
+              fRejBOK = row.At("RejBOK"), fRejVWE = row.At("RejVWE");
     for (; !ds.Eof(); ds.Next()) {
-        const double wart = RoundTo(2, ds.Float("Wart"));
-        const double zap = RoundTo(2, ds.Float("Zap"));
-        double kurs = RoundTo(4, ds.Float("Kurs"));
+        const double wart = RoundTo(2, row.Float(fWart));
+        const double zap = RoundTo(2, row.Float(fZap));
+        double kurs = RoundTo(4, row.Float(fKurs));
         if (kurs == 0) kurs = 1;
-        table.rows << QStringList{StoredDateToLongText(ds.Str("Dwy")),
-                                  ds.Str("NrR"),
-                                  "'" + ds.Str("Fak"),
-                                  StoredDateToLongText(ds.Str("Dfa")),
-                                  ds.Str("Alias"),
+        table.rows << QStringList{row.Date(fDwy),
+                                  row.Str(fNrR),
+                                  "'" + row.Str(fFak),
+                                  row.Date(fDfa),
+                                  row.Str(fAlias),
                                   Num(wart),
                                   Num(RoundTo(2, wart - zap)),
-                                  ds.Str("Wal"),
+                                  row.Str(fWal),
                                   Num(kurs),
-                                  Num(RoundTo(2, ToHomeCurrency(wart, kurs, ds.Float("przel")))),
-                                  StoredDateToLongText(ds.Str("Tpl")),
-                                  StoredDateToLongText(ds.Str("Dpl")),
-                                  ds.Str("DKursD"),
-                                  ds.Str("Nazw"),
-                                  ds.Str("Ulic"),
-                                  ds.Str("KodP") + " " + ds.Str("Mias"),
-                                  ds.Str("KBankN"),
-                                  ds.Str("KBank"),
-                                  ds.Str("UZ"),
-                                  ds.Str("Notk"),
-                                  Num(RoundTo(2, ds.Float("WPZ"))),
-                                  ds.Str("Kosz"),
-                                  ds.Str("RejZZ"),
-                                  ds.Str("RejBOK"),
-                                  ds.Str("RejVWE")};
+                                  Num(RoundTo(2, ToHomeCurrency(wart, kurs, row.Float(fPrzel)))),
+                                  row.Date(fTpl),
+                                  row.Date(fDpl),
+                                  row.Str(fDKursD),
+                                  row.Str(fNazw),
+                                  row.Str(fUlic),
+                                  row.Str(fKodP) + " " + row.Str(fMias),
+                                  row.Str(fKBankN),
+                                  row.Str(fKBank),
+                                  row.Str(fUZ),
+                                  row.Str(fNotk),
+                                  Num(RoundTo(2, row.Float(fWPZ))),
+                                  row.Str(fKosz),
+                                  row.Str(fRejZZ),
+                                  row.Str(fRejBOK),
+                                  row.Str(fRejVWE)};
     }
     if (table.rows.isEmpty()) table.rows << QStringList();
     return true;
@@ -316,30 +360,36 @@ bool ExportLineSpecification(const TRegisterFilter& f, const QString& catalogueC
         r[12] = Num(RoundTo(2, gross));
         table.rows << r << QStringList(13);
     };
+    TExportRow row(ds);
+    const int fZID = row.At("ZID"), fSID = row.At("SID"), fDfa = row.At("ZDfa"),
+              fFak = row.At("ZFak"), fDwy = row.At("ZDwy"), fNrR = row.At("ZNrR"),
+              fKod = row.At("Kod"), fNazw = row.At("Nazw"), fKat = row.At("Kat"),
+              fil = row.At("il"), fJM = row.At("JM"), fCN = row.At("CN"), fCB = row.At("CB");
     for (; !ds.Eof(); ds.Next()) {
-        const QString id = ds.Str("ZID");
+        const QString id = row.Str(fZID);
         if (id != current) {
             closeDocument();
             current = id;
             net = gross = 0;
         }
-        if (ds.Str("SID").isEmpty()) continue;
-        const double q = RoundTo(3, ds.Float("il"));
-        const double vn = RoundTo(2, RoundTo(2, ds.Float("CN")) * q);
-        const double vb = RoundTo(2, RoundTo(2, ds.Float("CB")) * q);
+        if (row.Str(fSID).isEmpty()) continue;
+        const double q = RoundTo(3, row.Float(fil));
+        const double cn = RoundTo(2, row.Float(fCN)), cb = RoundTo(2, row.Float(fCB));
+        const double vn = RoundTo(2, cn * q);
+        const double vb = RoundTo(2, cb * q);
         net += vn;
         gross += vb;
-        table.rows << QStringList{StoredDateToLongText(ds.Str("ZDfa")),
-                                  " " + ds.Str("ZFak"),
-                                  StoredDateToLongText(ds.Str("ZDwy")),
-                                  " " + ds.Str("ZNrR"),
-                                  " " + ds.Str("Kod"),
-                                  ds.Str("Nazw"),
-                                  " " + ds.Str("Kat"),
+        table.rows << QStringList{row.Date(fDfa),
+                                  " " + row.Str(fFak),
+                                  row.Date(fDwy),
+                                  " " + row.Str(fNrR),
+                                  " " + row.Str(fKod),
+                                  row.Str(fNazw),
+                                  " " + row.Str(fKat),
                                   Num(q),
-                                  ds.Str("JM"),
-                                  Num(RoundTo(2, ds.Float("CN"))),
-                                  Num(RoundTo(2, ds.Float("CB"))),
+                                  row.Str(fJM),
+                                  Num(cn),
+                                  Num(cb),
                                   Num(vn),
                                   Num(vb)};
     }

@@ -787,35 +787,100 @@ TEST_F(SpreadsheetTest, ExportDbGridWritesVisibleColumnsWithCaptionsAndEveryReco
     EXPECT_TRUE(ZipPart(Path("WZ.xlsx"), "xl/styles.xml").contains("horizontal=\"right\""));
 }
 
+// Every part of a package in its order, each read whole (the zip's checksums hold).
+QList<QPair<QString, QByteArray>> ZipParts(const QString& path) {
+    QList<QPair<QString, QByteArray>> parts;
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!z) return parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, i, 0, &st);
+        QByteArray out(qsizetype(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(z, i, 0);
+        const bool whole = f && zip_fread(f, out.data(), st.size) == zip_int64_t(st.size) &&
+                           zip_fclose(f) == 0;
+        parts.append({QString::fromUtf8(st.name), whole ? out : QByteArray("unreadable")});
+    }
+    zip_discard(z);
+    return parts;
+}
+
 // A table of texts written straight from its texts makes the file a model holding the same texts
 // makes, part for part and byte for byte: numbers, codes, dates, rich text, empty, short and long
-// rows, the fitted widths, the shared strings in their order.
+// rows, the fitted widths, the shared strings in their order; texts that need escapes; a table
+// of numbers only (no shared strings) and an empty one; and a long list, whose sheet is
+// compressed in pieces, read back whole.
 TEST_F(SpreadsheetTest, ATableOfTextsIsWrittenAsTheModelOfItsTextsIs) {
-    const QStringList captions{"Data", "Nr faktury", "Wartość", "Kod", "Notatka"};
-    const QList<QStringList> rows{
-        {"12.03.2024", "'0Z1", "1234,5", "0012", "<b>pilne</b> dostawa"},
-        {"", "FV 1/2024", "-0,01", "12", ""},
-        {"Razem"},
-        {},
-        {"a", "b", "1 234,50", "x", "y", "poza tabelą"},
-        {"Żółć", "FV 2/2024", "7", "ZBOŻE", "druga\nlinia"},
+    QList<QStringList> longList;
+    for (int r = 0; r < 30000; ++r)
+        longList << QStringList{QString("FV %1/2026").arg(r), QString::number(r * 7 % 1000) + ",25",
+                                QString("%1 %2,00").arg(1 + r % 90).arg(r % 1000, 3, 10, QChar('0')),
+                                r % 3 ? QString("Towar %1").arg(r % 500) : QString(),
+                                QString("00%1").arg(r % 77), QString("0,%1").arg(r % 1000 + 1)};
+    const struct {
+        const char* file;
+        QStringList captions;
+        QList<QStringList> rows;
+    } cases[] = {
+        {"Lista.xlsx",
+         {"Data", "Nr faktury", "Wartość", "Kod", "Notatka"},
+         {{"12.03.2024", "'0Z1", "1234,5", "0012", "<b>pilne</b> dostawa"},
+          {"", "FV 1/2024", "-0,01", "12", ""},
+          {"Razem"},
+          {},
+          {"a", "b", "1 234,50", "x", "y", "poza tabelą"},
+          {"Żółć", "FV 2/2024", "7", "ZBOŻE", "druga\nlinia"}}},
+        {"A&B \"znaki\".xlsx",
+         {"A&B <c>", "\tod tabulatora", "spacja na końcu ", "a\rb", "\x01sterujący\x1f"},
+         {{"_x0041_", " ", "0,0000001", "123456789012345", "1234567890123456"},
+          {"\"cudzysłów\"", "x", "-0", "0,1", "12 345 678,125"}}},
+        {"Liczby.xlsx", {"1", "2,5"}, {{"3", "4 000,00"}}},
+        {"Pusta.xlsx", {"", ""}, {{}, {""}}},
+        {"Długa.xlsx", {"Nr", "Kwota", "Wartość", "Towar", "Kod", "Ułamek"}, longList},
     };
-    QStandardItemModel model(int(rows.size()) + 1, int(captions.size()));
-    for (int c = 0; c < captions.size(); ++c) model.setItem(0, c, new QStandardItem(captions[c]));
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size() && c < captions.size(); ++c)
-            model.setItem(r + 1, c, new QStandardItem(rows[r][c]));
-    QString error;
-    ASSERT_TRUE(WriteGridToSpreadsheet(&model, Path("Lista.xlsx"), true, 0, 0, &error)) << error.toStdString();
-    QTemporaryDir other;
-    const QString direct = other.filePath("Lista.xlsx");
-    ASSERT_TRUE(WriteTextTableToSpreadsheet(captions, rows, direct, true, &error)) << error.toStdString();
-    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml",
-                             "xl/workbook.xml", "[Content_Types].xml"}) {
-        const QByteArray expected = ZipPart(Path("Lista.xlsx"), part);
-        EXPECT_FALSE(expected.isEmpty()) << part;
-        EXPECT_EQ(ZipPart(direct, part), expected) << part;
+    for (const auto& c : cases) {
+        QStandardItemModel model(int(c.rows.size()) + 1, int(c.captions.size()));
+        for (int col = 0; col < c.captions.size(); ++col)
+            model.setItem(0, col, new QStandardItem(c.captions[col]));
+        for (int r = 0; r < c.rows.size(); ++r)
+            for (int col = 0; col < c.rows[r].size() && col < c.captions.size(); ++col)
+                model.setItem(r + 1, col, new QStandardItem(c.rows[r][col]));
+        QString error;
+        ASSERT_TRUE(WriteGridToSpreadsheet(&model, Path(c.file), true, 0, 0, &error))
+            << error.toStdString();
+        QTemporaryDir other;
+        const QString direct = other.filePath(c.file);
+        ASSERT_TRUE(WriteTextTableToSpreadsheet(c.captions, c.rows, direct, true, &error))
+            << error.toStdString();
+        const auto expected = ZipParts(Path(c.file));
+        const auto written = ZipParts(direct);
+        ASSERT_EQ(written.size(), expected.size()) << c.file;
+        for (int i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(written[i].first, expected[i].first) << c.file;
+            if (expected[i].first == "docProps/core.xml") continue;  // the time it was made
+            EXPECT_EQ(written[i].second, expected[i].second)
+                << c.file << " " << expected[i].first.toStdString();
+        }
+        const SpreadsheetData read = ReadSpreadsheet(direct);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        EXPECT_EQ(read.sheets.value(0).rows, ReadSpreadsheet(Path(c.file)).sheets.value(0).rows);
     }
+    // A short table's file is the model's byte for byte up to the part that holds the time it
+    // was made (its local header of 30 bytes before its name).
+    const auto stamped = [](QByteArray file) {
+        const qsizetype at = file.indexOf("docProps/core.xml");
+        return at < 30 ? file : file.left(at - 30);
+    };
+    QFile a(Path("Liczby.xlsx"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    QString error;
+    QTemporaryDir again;
+    ASSERT_TRUE(WriteTextTableToSpreadsheet({"1", "2,5"}, {{"3", "4 000,00"}},
+                                            again.filePath("Liczby.xlsx"), true, &error));
+    QFile b(again.filePath("Liczby.xlsx"));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stamped(b.readAll()), stamped(a.readAll()));
 }
 
 }  // namespace
