@@ -242,6 +242,9 @@ const QList<DataStep>& DataSteps() {
         // The payments' client order index, which one carrying the cancelled mark replaces.
         {133, "platn", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Alias", "Data", "NrR", "ID"}}); }},
+        // The supplier orders' supplier index, which one carrying the list's order and
+        // conditions replaces.
+        {143, "zamz", "", [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Alias"}}); }},
     };
     return steps;
 }
