@@ -7,8 +7,8 @@
 // once: the window opened on its default period (the last 30 days: its first page, the current
 // payment's client and settled documents, the paint, the caption's count), its first opening of
 // the run (the window made as well), the cursor one row down, and a key typed in the search box
-// on the client page over the whole period (also the first key of the session, which reads the
-// positions of the list's order, as far as its row, that the later keys count from).
+// on the client page over the whole period (also the first key of the session, near the top and
+// far down, which counts the rows before its row with no kept position of the list's order).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -358,6 +358,19 @@ BENCHMARK(BM_BarePaymentsWindowCursorDown)->Unit(benchmark::kMillisecond)->UseRe
 // cursor moves to the first payment of a client whose short name begins with the text, that
 // payment's client and settled documents, the paint. A far client's short name is typed key by
 // key; the box is emptied again outside the timed interval.
+// What the program does when idle after a click (the client page reads the positions of its
+// order a few steps at a time), done outside the timed interval.
+void SettleIdleWork() {
+    QElapsedTimer spent;
+    spent.start();
+    for (int idle = 0; idle < 20 && spent.elapsed() < 5000;) {
+        QElapsedTimer pass;
+        pass.start();
+        QApplication::processEvents();
+        idle = pass.nsecsElapsed() < 100000 ? idle + 1 : 0;
+    }
+}
+
 TFplatn* PaymentsWindowByClient() {
     TFplatn* w = PaymentsWindow();
     w->Esz->clear();
@@ -368,6 +381,7 @@ TFplatn* PaymentsWindowByClient() {
     if (w->PageSz->currentIndex() != 3) w->PageSz->setCurrentIndex(3);
     w->Esz->setFocus();
     Paint(w);
+    SettleIdleWork();
     return w;
 }
 
@@ -397,46 +411,86 @@ void BM_BarePaymentsWindowKeystroke(benchmark::State& st) {
 BENCHMARK(BM_BarePaymentsWindowKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first key on the client page of the session, or the first after a write to the payments:
-// the positions of the list's order, which the later keys count from, are read as well, as far as
-// the row found (each pass forgets them, untimed).
-void BM_ClickPaymentsWindowFirstKeystroke(benchmark::State& st) {
+// the box holds the text before the key (typed untimed, the kept positions of the list's order
+// forgotten after it), and the key moves the cursor to the first payment of a client whose short
+// name begins with the text, counting the rows before it with no kept position to start from.
+// Near the top: the far client's first letter in the empty box. Far down: the far client's last
+// letter, its row most of the way down the list. After idle: the same far key when the page was
+// loaded anew with the box as it is and left idle for a moment (it reads its positions a few
+// steps at a time when idle), the reload and the idle work untimed.
+void SetBoxFresh(TFplatn* w, const QString& before, bool idle) {
+    w->Esz->setText(before);
+    Paint(w);
+    ForgetOrderedPositions();
+    if (!idle) return;
+    w->Refresh();
+    Paint(w);
+    SettleIdleWork();
+}
+
+void ClickFreshKey(benchmark::State& st, const QString& before, const QString& key,
+                   bool idle = false) {
     TFplatn* w = PaymentsWindowByClient();
-    const QString typed = FarClient();
     bench::TStatementCount count;
     for (auto _ : st) {
         count.Pause();
-        w->Esz->clear();
-        Paint(w);
-        ForgetOrderedPositions();
+        SetBoxFresh(w, before, idle);
         count.Resume();
         QElapsedTimer click;
         click.start();
-        bench::TypeKey(w->Esz, typed.left(1));
+        bench::TypeKey(w->Esz, key);
         Paint(w);
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
-        if (!CurrentAlias(w).startsWith(typed.left(1), Qt::CaseInsensitive)) {
+        if (!CurrentAlias(w).startsWith(before + key, Qt::CaseInsensitive)) {
             st.SkipWithError("the cursor did not follow the typed text");
             break;
         }
     }
     count.Report(st);
-    w->Esz->clear();
-    Paint(w);
+    st.counters["row"] = w->CurrentRow();
+    EmptyBox(w);
+}
+
+void BareFreshKey(benchmark::State& st, const QString& before, const QString& key,
+                  bool idle = false) {
+    TFplatn* w = PaymentsWindowByClient();
+    SetBoxFresh(w, before, idle);
+    const auto recorded = bench::StatementsOfClicks(w, {[w, key] { bench::TypeKey(w->Esz, key); }});
+    EmptyBox(w);
+    bench::RunBareClicks(st, recorded);
+}
+
+void BM_ClickPaymentsWindowFirstKeystroke(benchmark::State& st) {
+    ClickFreshKey(st, {}, FarClient().left(1));
 }
 BENCHMARK(BM_ClickPaymentsWindowFirstKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_BarePaymentsWindowFirstKeystroke(benchmark::State& st) {
-    TFplatn* w = PaymentsWindowByClient();
-    const QString typed = FarClient();
-    w->Esz->clear();
-    Paint(w);
-    ForgetOrderedPositions();
-    const auto recorded = bench::StatementsOfClicks(w, {[w, typed] { bench::TypeKey(w->Esz, typed.left(1)); }});
-    w->Esz->clear();
-    Paint(w);
-    bench::RunBareClicks(st, recorded);
+    BareFreshKey(st, {}, FarClient().left(1));
 }
 BENCHMARK(BM_BarePaymentsWindowFirstKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ClickPaymentsWindowFirstKeyFar(benchmark::State& st) {
+    ClickFreshKey(st, FarClient().chopped(1), FarClient().right(1));
+}
+BENCHMARK(BM_ClickPaymentsWindowFirstKeyFar)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BarePaymentsWindowFirstKeyFar(benchmark::State& st) {
+    BareFreshKey(st, FarClient().chopped(1), FarClient().right(1));
+}
+BENCHMARK(BM_BarePaymentsWindowFirstKeyFar)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ClickPaymentsWindowFirstKeyFarAfterIdle(benchmark::State& st) {
+    ClickFreshKey(st, FarClient().chopped(1), FarClient().right(1), true);
+}
+BENCHMARK(BM_ClickPaymentsWindowFirstKeyFarAfterIdle)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+void BM_BarePaymentsWindowFirstKeyFarAfterIdle(benchmark::State& st) {
+    BareFreshKey(st, FarClient().chopped(1), FarClient().right(1), true);
+}
+BENCHMARK(BM_BarePaymentsWindowFirstKeyFarAfterIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

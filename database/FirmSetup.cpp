@@ -248,6 +248,9 @@ const QList<DataStep>& DataSteps() {
         // The stocktaking lines' code order index, which one carrying the tabs' columns replaces.
         {141, "inwent", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"DoID", "Kod", "ID"}}); }},
+        // The supplier orders' supplier index, which one carrying the list's order and
+        // conditions replaces.
+        {143, "zamz", "", [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Alias"}}); }},
     };
     return steps;
 }

@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 142;
+const int CurrentSchemaVersion = 143;
 
 namespace {
 

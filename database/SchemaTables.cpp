@@ -417,8 +417,12 @@ const QList<TableDef>& DeclaredTables() {
                T("AdrK", 1),  I("Statid"),     T("StatNaz", 50), T("Anul", 1),    I("Wers"),
                // the units of the currency Kurs is quoted for (100 for HUF)
                F("przel")},
-              {Ix({"Dwy"}), Ix({"IDk"}), Ix({"Alias"}), Ix({"NrR"}), Ix({"Wers", "ID"}),
-               Ix({"Rej", "Rok", "Mc", "Nr"}), Ix({"Akt", "UZ"}), Ix({"Typ", "Dwy"})}),
+              {Ix({"Dwy"}), Ix({"IDk"}), Ix({"NrR"}), Ix({"Wers", "ID"}),
+               Ix({"Rej", "Rok", "Mc", "Nr"}), Ix({"Akt", "UZ"}), Ix({"Typ", "Dwy"}),
+               // the supplier orders list's supplier order, with the columns of its conditions,
+               // so that its pages, its search and the rows before a far supplier are read in the
+               // index alone
+               Ix({"Alias", "ID", "Typ", "Dwy", "Anul"})}),
         Table("towarydz",
               {T("ID", 80), T("Data", 8), T("Mag", 20), T("Kod", 50), T("Nazw", 255), F("ST"),
                F("cz"), F("cn"), F("cb"), T("Akt", 1), T("Anul", 1), I("Wers"), T("UZ", 50)},

@@ -208,12 +208,17 @@ QString TFzamz::ListQuery(QVariantList& p) const {
     // columns (its notes and addresses are read for the current row only).
     QString sql = "SELECT ID, Typ, Dwy, NrR, Tpl, Alias, Wart, Wal, NB, DkursD, OsWy, UZ, Fak, NrK, "
                   "DWyK, Rej, Rok, Nr FROM " + Tab("zamz") + " WHERE Anul <> 'T'";
+    // In the supplier order SQLite is to read the list down the supplier index, which holds the
+    // state and the date (and stop at the page's end): by the state and date index it would read
+    // the whole period and sort it for every page, count and seek ("+": no index).
+    const QString noIndex =
+        CBidx->currentIndex() == 3 && DialectOfTag(0) == SqlDialect::SQLite ? "+" : "";
     const int tab = TabC->currentIndex();
     if (tab < 3) {
-        sql += " AND Typ = ?";
+        sql += " AND " + noIndex + "Typ = ?";
         p << QString::number(tab + 1);
     }
-    sql += " AND Dwy >= ? AND Dwy <= ?";
+    sql += " AND " + noIndex + "Dwy >= ? AND " + noIndex + "Dwy <= ?";
     p << From() << To();
     if (!CBkl->currentText().isEmpty()) {
         sql += " AND Alias = ?";
@@ -259,7 +264,17 @@ void TFzamz::LocateSearchText() {
     const QString field = SupplierSearchColumns().value(idx);
     if (field.isEmpty()) return;
     int row = Model->Locate(field, text, Model->rowCount());
-    if (row < 0 && !Model->AtEnd()) row = ShowFirstMatch(*Model, SupplierOrderKeys(idx), field, text);
+    if (row < 0 && !Model->AtEnd()) {
+        const QList<TOrderKey> keys = SupplierOrderKeys(idx);
+        // Ordered by the column alone (and the ID), the rows before the match are counted from
+        // the nearest row of the order an earlier key found (SQLite keeps those positions), not
+        // from the list's start at every key.
+        if (keys.size() == 1 && SupportsPageClause(DialectOfTag(Model->Tag)))
+            row = ShowFirstRowStartingWith(*Model, OrderedListOf(Model->Sql(), Model->Params()),
+                                           text);
+        else
+            row = ShowFirstMatch(*Model, keys, field, text);
+    }
     if (row >= 0) SelectRow(row);
 }
 

@@ -62,6 +62,13 @@ QStringList ReportRegisters(const QString& channel) {
 
 double Shown(const QString& text) { return ParseTypedNumber(text).value_or(0); }
 
+QString ReportListOrder(const QString& channel) {
+    // The cash reports newest first; the bank and card reports by year, newest first, then by
+    // register and number, highest first.
+    return channel == "K" ? " ORDER BY Data DESC, Rej, Nr DESC, ID"
+                          : " ORDER BY Rok DESC, Rej, Nr DESC, ID";
+}
+
 }  // namespace
 
 // ---- editor ----------------------------------------------------------------------------------
@@ -384,9 +391,8 @@ void TFRapK::FormShow() {
 }
 
 void TFRapK::LoadList() {
-    Model->SetQuery("SELECT ID, KB, Wsk, Rej, Nr, NrR, Data, DataK, Sp, Wp, Wy, Akt FROM " +
-                        Tab("rapkb") +
-                        " WHERE KB = ? AND Anul <> ? ORDER BY Data DESC, Rej, Nr DESC, ID",
+    Model->SetQuery("SELECT ID, KB, Wsk, Rej, Rok, Nr, NrR, Data, DataK, Sp, Wp, Wy, Akt FROM " +
+                        Tab("rapkb") + " WHERE KB = ? AND Anul <> ?" + ReportListOrder(Channel),
                     {Channel, QString("T")});
     Model->CountAfterPaint([this](qint64 n) {
         setWindowTitle(Caption(Channel) + " [" + TSqlRowModel::CountText(n) + "]");
@@ -417,10 +423,13 @@ void TFRapK::ShowCurrentReport() {
     STrej->setText(last.nrR);
     const double balance = ReportClosingBalance(last.sp, last.wp, last.wy);
     STkasa->setText(FormatAmount(balance));
-    // The desk's cash on hand, whole, for the main window's counters.
-    if (Channel == "K" && Fkontrol) {
-        CashOnHandCounter = std::round(balance);
-        Fkontrol->SaveRecordCounters();
+    // The desk's cash on hand, whole, for the main window's counters: stored when it changed (an
+    // opening that finds it as the session holds it writes nothing).
+    const double whole = std::round(balance);
+    if (Channel == "K" && Fkontrol && whole != CashOnHandCounter) {
+        const double kept = CashOnHandCounter;
+        CashOnHandCounter = whole;
+        if (!Fkontrol->SaveRecordCounters()) CashOnHandCounter = kept;
     }
 }
 
@@ -499,6 +508,18 @@ void TFRapK::APoperacjeAnchorClick(const QString& code) {
         if (Channel == "B") ShowNotice(NotAvailableText("frxRapB"));
         else PrintReport();
     }
+}
+
+bool TFRapK::eventFilter(QObject* watched, QEvent* event) {
+    // The report lists have no search: a letter typed in the grid is the grid's, not the hidden
+    // search box's (which would reload the list after its pause).
+    if (watched == DBG && event->type() == QEvent::KeyPress && Esz->isHidden()) {
+        const auto* ke = static_cast<const QKeyEvent*>(event);
+        const bool command =
+            ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!command && ke->text().size() == 1 && ke->text().at(0).isPrint()) return false;
+    }
+    return TListWindow::eventFilter(watched, event);
 }
 
 void TFRapK::keyPressEvent(QKeyEvent* event) {

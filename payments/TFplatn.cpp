@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -148,13 +149,7 @@ int TPaymentsRowModel::LocatePrefix(const QString& text) {
         // the column's index, then its position counted and its page read by seeks on the order,
         // as every far row of an ordered list (the rows left unread before it are read by seeks
         // too when shown).
-        const int fromAt = sql.indexOf(" FROM ");
-        TOrderedList list;
-        list.columns = sql.mid(int(qstrlen("SELECT ")), fromAt - int(qstrlen("SELECT ")));
-        list.from = sql.mid(fromAt + 1, at - fromAt - 1);  // "FROM ... WHERE ..."
-        list.params = p;
-        list.orderField = fields[order];
-        return ShowFirstRowStartingWith(*this, list, text);
+        return ShowFirstRowStartingWith(*this, OrderedListOf(sql, p), text);
     }
     // The date is stored in its eight characters: a full date is sought as it is (a pattern one
     // character longer than the column is refused by some engines), a longer text never matches.
@@ -394,7 +389,19 @@ void TFplatn::LoadList() {
     Model->CountAfterPaint([this](qint64 n) {
         Lh->setText(" Płatności  (<FONT color=\"#FF8040\"> " + TSqlRowModel::CountText(n) +
                     " </FONT>)");
+        ReadPositionsWhenIdle();
     }, CaptionCountCap);
+}
+
+void TFplatn::ReadPositionsWhenIdle() {
+    if (PageSz->currentIndex() != 3 || DialectOfTag(Model->Tag) != SqlDialect::SQLite) return;
+    // A few steps a pass (a few milliseconds), the keys and paints going between.
+    constexpr int stepsAtATime = 4;
+    QTimer::singleShot(0, this, [this, sql = Model->Sql(), params = Model->Params()] {
+        if (!isVisible() || Model->Sql() != sql || Model->Params() != params) return;
+        if (PrepareOrderedPositionsPart(OrderedListOf(sql, params), stepsAtATime, Model->Tag))
+            ReadPositionsWhenIdle();
+    });
 }
 
 void TFplatn::SearchChanged() {

@@ -91,6 +91,9 @@ class TFplatn : public TListWindow {
     void RowChanged();
     // Moves to the first row whose field of the chosen page begins with the typed text.
     void SearchChanged();
+    // The client page's positions of its order, read when the program is idle a few steps at a
+    // time while the list stays as loaded, so that a far key counts at most a step of rows.
+    void ReadPositionsWhenIdle();
 };
 
 }  // namespace trovela

@@ -1,5 +1,7 @@
 #include "core/forms/SqlRowModel.h"
 
+#include <set>
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlRecord>
@@ -8,6 +10,7 @@
 #include <climits>
 #include <functional>
 #include <list>
+#include <set>
 #include <vector>
 
 #include "core/Globals.h"
@@ -287,6 +290,19 @@ QString TOrderedList::Select() const {
     return "SELECT " + columns + " " + from + " ORDER BY " + orderField + ", " + idField;
 }
 
+TOrderedList OrderedListOf(const QString& select, const QVariantList& params) {
+    const qsizetype fromAt = select.indexOf(" FROM ");
+    const qsizetype orderAt = select.lastIndexOf(" ORDER BY ");
+    const QStringList order = select.mid(orderAt + 10).split(',');
+    TOrderedList list;
+    list.columns = select.mid(7, fromAt - 7);  // after "SELECT "
+    list.from = select.mid(fromAt + 1, orderAt - fromAt - 1);
+    list.params = params;
+    list.orderField = order.value(0).trimmed();
+    list.idField = order.value(1, "ID").trimmed();
+    return list;
+}
+
 namespace {
 
 // Separate range counts, so that each stays within the index of the order.
@@ -310,11 +326,12 @@ private:
     qint64 n_ = 0;
 };
 
-// The positions of a list's order values: every PositionStep rows (at the first row of a value)
-// the value and the number of rows before it. The rows before any row are then that number plus a
-// count of at most a step of rows. They are read from the first value on as far as a count needs
-// them (a row near the top reads a step or two, not the whole list) and read on from the last one
-// when a later count goes further, while they stay true. SQLite only: its texts sort by their
+// The positions of a list's order values: values in their order, each with the number of rows
+// before its first row. A count of the rows before a row starts from the nearest one at or before
+// it and records the row's value (the first far row of a session is counted in one pass of the
+// index, no position between read); read to the list's end, they lie at most PositionStep rows
+// apart, and the rows before any row are then that number plus a count of at most a step of rows.
+// They are kept while they stay true. SQLite only: its texts sort by their
 // UTF-8 bytes (the order's columns are declared without a collation), which a comparison here
 // repeats, and it tells cheaply whether anything was written since the positions were read (the
 // connection's own changes and the commits of other connections).
@@ -330,8 +347,11 @@ struct OrderPositions {
     std::vector<QByteArray> keys;
     std::vector<QString> values;
     std::vector<qint64> before;
+    // Positions whose value's rows reach the next position (a run of one value longer than a
+    // step): nothing to read between them.
+    std::set<QByteArray> runs;
     bool usable = true;     // false when the order values are not all texts
-    bool complete = false;  // read up to the list's last value
+    bool complete = false;  // read a step apart from the last position to the list's end
     // The list's tables (upper case) when each one's changes are counted, and the changes of
     // their rows and of the list's columns when the positions were read; -1 when not counted.
     QStringList counted;
@@ -473,50 +493,89 @@ OrderPositions* FindPositions(const QString& text, const QString& stamp, int tag
     return nullptr;
 }
 
-// Reads the positions on from the last one read (from the first value when none is) until the
-// last one read is a value after the key, or to the list's end without a key. False when a count
-// failed.
-bool ReadPositionsOn(OrderPositions& p, const TOrderedList& list, int tag,
-                     const QByteArray* key = nullptr) {
+// The list's order value of the first row that meets the condition (its values appended to the
+// list's); ok false when the value is not a text or the query failed.
+QString OrderValue(const TOrderedList& list, int tag, const QString& condition,
+                   const QVariantList& values, bool& ok) {
+    QVariantList params = list.params;
+    params << values;
+    const QVariant v = QueryValue("SELECT " + list.orderField + " " + list.from + " AND " +
+                                      condition,
+                                  params, tag);
+    ok = v.isNull() || v.typeId() == QMetaType::QString;
+    return v.toString();
+}
+
+// Reads the first position (the list's first order value) when none is read yet.
+void ReadFirstPosition(OrderPositions& p, const TOrderedList& list, int tag) {
+    if (!p.keys.empty() || p.complete) return;
     const QString& order = list.orderField;
-    const auto value = [&](const QString& condition, const QVariantList& values,
-                           bool& ok) -> QString {
-        QVariantList params = list.params;
-        params << values;
-        const QVariant v = QueryValue("SELECT " + order + " " + list.from + " AND " + condition,
-                                      params, tag);
-        ok = v.isNull() || v.typeId() == QMetaType::QString;
-        return v.toString();
-    };
     bool ok = true;
-    if (p.keys.empty()) {
-        const QString first = value(order + " IS NOT NULL ORDER BY " + order + " LIMIT 1", {}, ok);
-        if (!ok || first.isNull()) {
-            p.usable = ok;
-            p.complete = true;
-            return true;
-        }
-        p.keys.push_back(first.toUtf8());
-        p.values.push_back(first);
-        p.before.push_back(p.nulls);
+    const QString first =
+        OrderValue(list, tag, order + " IS NOT NULL ORDER BY " + order + " LIMIT 1", {}, ok);
+    if (!ok || first.isNull()) {
+        p.usable = ok;
+        p.complete = true;
+        return;
     }
+    p.keys.push_back(first.toUtf8());
+    p.values.push_back(first);
+    p.before.push_back(p.nulls);
+}
+
+// Records that the rows before the first row of the value (whether any row has it or not) are so
+// many, in the order of the positions.
+void AddPosition(OrderPositions& p, const QByteArray& key, const QString& value, qint64 before) {
+    const auto it = std::lower_bound(p.keys.begin(), p.keys.end(), key);
+    if (it != p.keys.end() && *it == key) return;
+    const auto at = it - p.keys.begin();
+    p.keys.insert(it, key);
+    p.values.insert(p.values.begin() + at, value);
+    p.before.insert(p.before.begin() + at, before);
+}
+
+// Reads the positions on to the list's end, from its first value, and between two positions
+// further apart than a step (the value of a far row counted before the positions reached it);
+// with a number of steps, at most so many (more tells whether some are left). False when a count
+// failed.
+bool ReadPositionsOn(OrderPositions& p, const TOrderedList& list, int tag, int steps = -1,
+                     bool* more = nullptr) {
+    const QString& order = list.orderField;
+    bool ok = true;
+    if (more) *more = false;
+    ReadFirstPosition(p, list, tag);
     // A step of rows at a time: the value a step further (or the next value when a run of one
     // value is longer than the step) and the rows between counted, each in the order's index.
     // Every recorded value is the first row of its value.
-    while (!p.complete && (!key || p.keys.back() <= *key)) {
-        const QString previous = p.values.back();
-        QString next = value(order + ">=? ORDER BY " + order + " LIMIT 1 OFFSET ?",
-                             {previous, PositionStep}, ok);
+    for (size_t i = 0; p.usable && i < p.keys.size();) {
+        const bool last = i + 1 == p.keys.size();
+        if (last ? p.complete
+                 : p.before[i + 1] - p.before[i] <= PositionStep || p.runs.count(p.keys[i])) {
+            ++i;
+            continue;
+        }
+        if (steps >= 0 && steps-- == 0) {
+            if (more) *more = true;
+            break;
+        }
+        const QString previous = p.values[i];
+        QString next = OrderValue(list, tag, order + ">=? ORDER BY " + order + " LIMIT 1 OFFSET ?",
+                                  {previous, PositionStep}, ok);
         if (ok && next == previous)
-            next = value(order + ">? ORDER BY " + order + " LIMIT 1", {previous}, ok);
+            next = OrderValue(list, tag, order + ">? ORDER BY " + order + " LIMIT 1", {previous},
+                              ok);
         if (!ok) {
             p.usable = false;
             p.complete = true;
             break;
         }
-        if (next.isNull()) {
-            p.complete = true;
-            break;
+        const QByteArray key = next.toUtf8();
+        if (next.isNull() || (!last && key >= p.keys[i + 1])) {
+            // The list's end, or one run of a value from here to the next position.
+            if (last) p.complete = true;
+            else p.runs.insert(p.keys[i]);
+            ++i;
+            continue;
         }
         QVariantList params = list.params;
         params << previous << next;
@@ -524,9 +583,8 @@ bool ReadPositionsOn(OrderPositions& p, const TOrderedList& list, int tag,
                                                 ">=? AND " + order + "<?",
                                             params, tag);
         if (!between.isValid()) return false;
-        p.keys.push_back(next.toUtf8());
-        p.values.push_back(next);
-        p.before.push_back(p.before.back() + between.toLongLong());
+        AddPosition(p, key, next, p.before[i] + between.toLongLong());
+        ++i;
     }
     return true;
 }
@@ -553,12 +611,12 @@ OrderPositions* StartPositions(const TOrderedList& list, int tag, const QString&
     return &kept.front();
 }
 
-// The list's positions read as far as the key needs them (to the end without one), or none when
-// they cannot be had.
-OrderPositions* PositionsUpTo(OrderPositions* p, const TOrderedList& list, int tag,
-                              const QByteArray* key = nullptr) {
+// The list's positions read to its end (or so many steps of them), or none when they cannot be
+// had.
+OrderPositions* PositionsToEnd(OrderPositions* p, const TOrderedList& list, int tag,
+                               int steps = -1, bool* more = nullptr) {
     if (!p || !p->usable) return p;
-    if (!ReadPositionsOn(*p, list, tag, key)) {
+    if (!ReadPositionsOn(*p, list, tag, steps, more)) {
         KeptPositions().remove_if([p](const OrderPositions& k) { return &k == p; });
         return nullptr;
     }
@@ -576,14 +634,26 @@ QString ListChangeTriggerName(const QString& table, const QString& column) {
 
 void ForgetOrderedPositions() { KeptPositions().clear(); }
 
-bool PrepareOrderedPositions(const TOrderedList& list, int tag) {
+namespace {
+OrderPositions* PreparedPositions(const TOrderedList& list, int tag, int steps, bool* more) {
     const QString stamp = DatabaseStamp(tag);
-    if (stamp.isEmpty()) return false;
+    if (stamp.isEmpty()) return nullptr;
     const QString text = ListText(list, tag);
     OrderPositions* p = FindPositions(text, stamp, tag);
     if (!p) p = StartPositions(list, tag, text, stamp);
-    p = PositionsUpTo(p, list, tag);
+    return PositionsToEnd(p, list, tag, steps, more);
+}
+}  // namespace
+
+bool PrepareOrderedPositions(const TOrderedList& list, int tag) {
+    const OrderPositions* p = PreparedPositions(list, tag, -1, nullptr);
     return p && p->usable;
+}
+
+bool PrepareOrderedPositionsPart(const TOrderedList& list, int steps, int tag) {
+    bool more = false;
+    const OrderPositions* p = PreparedPositions(list, tag, steps, &more);
+    return p && p->usable && more;
 }
 
 qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QString& id,
@@ -600,16 +670,20 @@ qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QS
         const QByteArray k = key.toString().toUtf8();
         OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect);
         if (!p && !countDirect) p = StartPositions(list, tag, text, stamp);
-        p = PositionsUpTo(p, list, tag, &k);
+        if (p && p->usable) ReadFirstPosition(*p, list, tag);
         if (p && p->usable && !p->keys.empty()) {
             const auto it = std::upper_bound(p->keys.begin(), p->keys.end(), k);
             if (it != p->keys.begin()) {
+                // Counted from the nearest position before it, one pass of the order's index
+                // however far that is (no position between is read); the value's own position
+                // is kept for the counts after it.
                 const size_t j = size_t(it - p->keys.begin()) - 1;
                 const QString from = p->values[j];
                 const qint64 base = p->before[j];
-                if (!count.Add(order + ">=? AND " + order + "<?", {from, key}) ||
-                    !count.Add(order + "=? AND " + list.idField + "<?", {key, id}))
-                    return -1;
+                if (!count.Add(order + ">=? AND " + order + "<?", {from, key})) return -1;
+                const qint64 valueBefore = base + count.Count();
+                if (!count.Add(order + "=? AND " + list.idField + "<?", {key, id})) return -1;
+                AddPosition(*p, k, key.toString(), valueBefore);
                 return base + count.Count();
             }
         }
@@ -627,7 +701,7 @@ qint64 OrderedRowCount(const TOrderedList& list, int tag) {
         bool countDirect = false;
         OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect);
         if (!p && !countDirect) p = StartPositions(list, tag, text, stamp);
-        p = PositionsUpTo(p, list, tag);
+        p = PositionsToEnd(p, list, tag);
         if (p && p->usable) {
             if (p->keys.empty()) return p->nulls;
             const qint64 base = p->before.back();

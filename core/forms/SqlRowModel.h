@@ -301,6 +301,9 @@ struct TOrderedList {
     QString idField = "ID";
     QString Select() const;
 };
+// The list of a SELECT "SELECT <columns> FROM ... WHERE ... ORDER BY <column>, <ID>" with its
+// values, in parts (the order column and the ID taken from the ORDER BY).
+TOrderedList OrderedListOf(const QString& select, const QVariantList& params);
 
 // SQLite keeps, for the tables the long lists are read from, a count of the changes of each of
 // their columns (and of the rows added or removed) in this table: TABELA and KOLUMNA (the physical
@@ -315,10 +318,12 @@ QString ListChangeTriggerName(const QString& table, const QString& column);
 
 // The number of rows of the list before the row with the order value and ID: indexed counts
 // (the rows of a null order value, of a smaller one, of the same one and a smaller ID); -1 when
-// a query failed. On SQLite the positions of the list's order values are read from its first
-// value as far as the row (a pass over the order's index up to it, read on from there by a later
-// count further down; kept while nothing is written to the database) and the counts then cover
-// at most a step of rows from the nearest known position. They outlive another connection's
+// a query failed. On SQLite the rows are counted from the nearest known position of the list's
+// order values at or before the row (the list's first value at first): one pass of the order's
+// index from there, however far the row lies, and the row's value is kept as a position for the
+// counts after it (the positions are kept while nothing is written to the database; those a step
+// apart, read by PrepareOrderedPositions or OrderedRowCount, bound every count to a step of
+// rows). They outlive another connection's
 // commit that changed no column the list reads in the tables it reads (above). Right after another
 // connection's commit that did, or where its tables have no counts, the rows are counted directly;
 // the positions are read again by a later count that finds nothing committed since the last one
@@ -332,10 +337,14 @@ qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QS
 // end first. Otherwise, and right after another connection's commit, one COUNT.
 qint64 OrderedRowCount(const TOrderedList& list, int tag = 0);
 
-// Reads the positions above for the list now, to its end (a screen does it when idle, so that
-// the first far locate does not wait for them). False when the engine keeps none or the values
+// Reads the positions above for the list now, a step apart to its end (a screen does it when
+// idle, so that no far locate counts more than a step of rows). False when the engine keeps none or the values
 // are not texts.
 bool PrepareOrderedPositions(const TOrderedList& list, int tag = 0);
+// The same a part at a time: at most so many steps of positions read (each a pass of a step of
+// rows), so that a screen reading them when idle never holds up a key for longer than that. True
+// while some are left to read.
+bool PrepareOrderedPositionsPart(const TOrderedList& list, int steps, int tag = 0);
 // Drops every list's positions read so far (they are read again when next needed).
 void ForgetOrderedPositions();
 

@@ -363,7 +363,8 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // desktop's counted and summed columns replace; the payments' client order, which one carrying the
 // cancelled mark replaces; the customer documents' kind and state, which one carrying the date and
 // the cancelled mark replaces; the stocktaking lines' code order, which one carrying the tabs'
-// columns replaces), keeps the rows and makes the new ones, and a
+// columns replaces; the supplier orders' supplier index, which one carrying the list's order
+// replaces), keeps the rows and makes the new ones, and a
 // firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
     struct Case {
@@ -380,6 +381,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"platn", 133, {{"Alias", "Data", "NrR", "ID"}}, {"Alias", "Data", "NrR", "ID", "Anul"}},
         {"zams", 140, {{"Ro", "Stan"}}, {"Ro", "Stan", "Data", "Anul"}},
         {"inwent", 141, {{"DoID", "Kod", "ID"}}, {"DoID", "Kod", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
+        {"zamz", 143, {{"Alias"}}, {"Alias", "ID", "Typ", "Dwy", "Anul"}},
     };
     ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
     for (const Case& c : cases) {

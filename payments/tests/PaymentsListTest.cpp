@@ -165,10 +165,11 @@ TEST_P(PaymentsListTest, SearchOnTheClientPageIgnoresLetterCaseAndTakesWildcards
 // client across a step, a run longer than one, cancelled payments): the first key of a session
 // near the top, then a far one, nearer ones, the last client, and after a payment added before
 // them, each lands on the list's own row, the rows read before and after it being the list's. On
-// SQLite the positions of the order are read only as far as the row found (a key near the top
-// reads one step, not the list), read on from there by a farther key and not again by a nearer
-// one.
-TEST_P(PaymentsListTest, ClientSearchFindsTheListsRowReadingThePositionsOnlyUpToIt) {
+// SQLite no key reads the positions step by step up to its row: the rows before it are counted
+// from the nearest row an earlier key found (the list's first value at first), so that a far key
+// runs no more statements than one near the top; the same rows once the positions are read a
+// step apart between them.
+TEST_P(PaymentsListTest, ClientSearchFindsTheListsRowCountingFromTheNearestKnownRow) {
     const int payments = 4800;
     const auto aliasOf = [](int i) {
         // 10 payments of each client, 1,100 of the one in the middle.
@@ -207,39 +208,43 @@ TEST_P(PaymentsListTest, ClientSearchFindsTheListsRowReadingThePositionsOnlyUpTo
     TPaymentsRowModel model;
     model.PageSize = 20;
     model.FarPageSize = 10;
-    // The steps of the positions a key reads on SQLite.
-    enum class Steps { None, One, Some, Any };
-    struct Key {
-        const char* text;
-        Steps steps;
-    };
-    const auto expectRow = [&](const Key& k, const char* when) {
+    int firstKeyStatements = -1;  // of the first key after the positions are read, near the top
+    const auto expectRow = [&](const char* text, const char* when) {
         ASSERT_TRUE(model.SetFilter(f));
         const auto rows = whole();
         int expected = -1;
         for (int r = 0; r < rows.size() && expected < 0; ++r)
-            if (rows[r].second.startsWith(k.text, Qt::CaseInsensitive)) expected = r;
+            if (rows[r].second.startsWith(text, Qt::CaseInsensitive)) expected = r;
         RecordStatementRuns(true);
-        const int row = model.LocatePrefix(k.text);
-        int steps = 0;
-        for (const TRecordedStatement& st : RecordedStatementRuns())
-            steps += st.sql.contains("LIMIT 1 OFFSET") ? 1 : 0;
+        const int row = model.LocatePrefix(text);
+        const QList<TRecordedStatement> run = RecordedStatementRuns();
         RecordStatementRuns(false);
-        ASSERT_EQ(row, expected) << when << " " << k.text;
-        if (kept && k.steps == Steps::None) EXPECT_EQ(steps, 0) << when << " " << k.text;
-        if (kept && k.steps == Steps::One) EXPECT_EQ(steps, 1) << when << " " << k.text;
-        if (kept && k.steps == Steps::Some) EXPECT_GT(steps, 1) << when << " " << k.text;
+        ASSERT_EQ(row, expected) << when << " " << text;
+        if (kept) {
+            for (const TRecordedStatement& st : run)
+                EXPECT_FALSE(st.sql.contains("LIMIT 1 OFFSET")) << when << " " << text;
+            if (firstKeyStatements < 0) firstKeyStatements = int(run.size());
+            EXPECT_LE(run.size(), firstKeyStatements) << when << " " << text;
+        }
         for (int r = std::max(0, row - 15); r < std::min(int(rows.size()), row + 25); ++r) {
             while (r >= model.rowCount() && model.canFetchMore({})) model.fetchMore({});
-            ASSERT_EQ(S(model.Id(r)), S(rows[r].first)) << when << " " << k.text << " row " << r;
+            ASSERT_EQ(S(model.Id(r)), S(rows[r].first)) << when << " " << text << " row " << r;
         }
     };
-    for (const Key& k : {Key{"kl", Steps::One}, Key{"KL0350", Steps::Some},
-                         Key{"KL0299", Steps::None}, Key{"KL03", Steps::None},
-                         Key{"KL0300", Steps::None}, Key{"KL0369", Steps::Any},
-                         Key{"kl0", Steps::None}})
-        expectRow(k, "first");
-    // A payment of an early client: the positions are read again, as far as each key needs.
+    const auto keys = {"kl", "KL0350", "KL0299", "KL03", "KL0300", "KL0369", "kl0"};
+    for (const char* text : keys) expectRow(text, "first");
+    // The positions read a step at a time, as the screen reads them when idle, around and between
+    // the rows the keys found: the same rows again.
+    if (kept) {
+        QVariantList p;
+        const QString sql = PaymentsListSql(f, &p);
+        int parts = 0;
+        while (PrepareOrderedPositionsPart(OrderedListOf(sql, p), 1)) ++parts;
+        EXPECT_GT(parts, 2);
+    }
+    for (const char* text : keys) expectRow(text, "after the positions were read");
+    // A payment of an early client: the positions are read again.
+    firstKeyStatements = -1;
     ASSERT_EQ(InsertRow("platn", {{"ID", QString("P99999")},
                                   {"KB", QString("K")},
                                   {"Data", QString("20240301")},
@@ -247,9 +252,7 @@ TEST_P(PaymentsListTest, ClientSearchFindsTheListsRowReadingThePositionsOnlyUpTo
                                   {"Anul", QString("N")},
                                   {"Wers", 0}}),
               1);
-    for (const Key& k : {Key{"KL0301", Steps::Some}, Key{"KL0002", Steps::None},
-                         Key{"KL0369", Steps::Any}})
-        expectRow(k, "after a payment");
+    for (const char* text : {"KL0301", "KL0002", "KL0369"}) expectRow(text, "after a payment");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentsListTest, test::AllEngines(), test::EngineNamer());
