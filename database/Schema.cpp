@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 138;
+const int CurrentSchemaVersion = 139;
 
 namespace {
 
