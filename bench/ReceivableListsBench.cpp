@@ -166,6 +166,47 @@ TROVELA_LIST_WINDOW_SEARCH(SettlementList, TFRoz, 0, "Alias")
 TROVELA_LIST_WINDOW_CLICKS(SupplierSettlementList, TFRozD, 150)
 TROVELA_LIST_WINDOW_ORDERS(SupplierSettlementList, TFRozD)
 TROVELA_LIST_WINDOW_SEARCH(SupplierSettlementList, TFRozD, 0, "Alias")
+// The settlements opened again after another station recorded payments of 20 clients' invoices
+// in one statement (its write and commit are part of the pass, on both sides): the opening counts
+// those clients again. The statement pays or unpays the invoices in turn, so that every pass
+// changes them.
+constexpr int kPaidClients = 20;
+
+std::function<void()> PaymentsThenOpen(TFRoz* w) {
+    QStringList marks;
+    QVariantList ids;
+    for (int c = 0; c < kPaidClients; ++c) {
+        marks << "?";
+        ids << QString("F.%1").arg(c * 97);
+    }
+    const QString pay = "UPDATE " + Tab("faktury") +
+                        " SET Zap = ROUND(Wart, 2) - COALESCE(Zap, 0) WHERE ID IN (" +
+                        marks.join(", ") + ")";
+    return [w, pay, ids] {
+        ExecOrAbort(pay, ids);
+        w->show();
+        bench::ProcessAndPaint(w);
+        w->hide();
+    };
+}
+
+void BM_ClickSettlementListOpenAfterPayments(benchmark::State& st) {
+    TFRoz* w = Shown<TFRoz>();
+    w->hide();
+    const std::function<void()> click = PaymentsThenOpen(w);
+    click();
+    for (auto _ : st) click();
+    st.SetLabel(w->windowTitle().toStdString());
+}
+BENCHMARK(BM_ClickSettlementListOpenAfterPayments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareSettlementListOpenAfterPayments(benchmark::State& st) {
+    TFRoz* w = Shown<TFRoz>();
+    w->hide();
+    bench::RunBareClicks(st, bench::StatementsOfClicks(w, {PaymentsThenOpen(w)}));
+}
+BENCHMARK(BM_BareSettlementListOpenAfterPayments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 TROVELA_LIST_WINDOW_CLICKS(CompensationList, TFRapM, 150)
 TROVELA_LIST_WINDOW_CLICKS(DemandList, TFwezw, 150)
 TROVELA_LIST_WINDOW_ORDERS(DemandList, TFwezw)

@@ -1,8 +1,9 @@
 // Settlement balances and interest due on a real firm's data set (200,000 sales documents of a
 // year, 20,000 clients; TROVELA_BENCH_SCALE shrinks it), copied to a private file because the
-// passes write the client cards: the refresh of the balances and the interest pass over every
-// client, each beside the bare statements it cannot do without, and the interest note of a client
-// with 5,000 documents paid late, beside its bare select.
+// passes write the client cards: the refresh of the balances (after none changed, and counting
+// every client) and the interest pass over every client, each beside the bare statements it cannot
+// do without, and the interest note of a client with 5,000 documents paid late, beside its bare
+// select.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -93,8 +94,12 @@ SettlementOptions Options() {
     return o;
 }
 
+// The refresh over balances that stand: the first count (the marks made, every client counted)
+// comes before the runs.
 void BM_RefreshSettlementBalances(benchmark::State& st) {
     Firm();
+    SettlementTotals first;
+    if (!RefreshSettlementBalances(Options(), &first)) st.SkipWithError(qPrintable(LastExecError));
     int steps = 0;
     for (auto _ : st) {
         SettlementTotals t;
@@ -106,24 +111,38 @@ void BM_RefreshSettlementBalances(benchmark::State& st) {
 }
 BENCHMARK(BM_RefreshSettlementBalances)->Unit(benchmark::kMillisecond);
 
-// The reset and the documents summed per client, read to the end: what any refresh must run.
+// A refresh that counts every client (the last count's state forgotten, as after a change of the
+// issue-date bound), beside the bare statements below.
+void BM_RefreshSettlementBalancesEveryClient(benchmark::State& st) {
+    Firm();
+    for (auto _ : st) {
+        SettlementTotals t;
+        if (!ExecSql("DELETE FROM firmarozznaki WHERE Strona = ?", {"#S"}) ||
+            !RefreshSettlementBalances(Options(), &t))
+            st.SkipWithError(qPrintable(LastExecError));
+        benchmark::DoNotOptimize(t.value);
+    }
+}
+BENCHMARK(BM_RefreshSettlementBalancesEveryClient)->Unit(benchmark::kMillisecond);
+
+// The documents summed per client and the clients' balances, read to the end: what a count of
+// every client must run (a refresh after the last one counts only the clients marked since).
 void BM_BareRefreshStatements(benchmark::State& st) {
     Firm();
     const char* rate = "(CASE WHEN Kurs IS NULL OR ROUND(Kurs, 4) = 0 THEN 1 ELSE ROUND(Kurs, 4) END)";
     const QString sum =
         QString("SELECT UPPER(Alias), SUM(ROUND(Wart, 2) * %1), SUM((ROUND(Wart, 2) - "
-                "ROUND(COALESCE(Zap, 0), 2)) * %1) FROM firmafaktury WHERE Anul <> 'T' AND Typ <> "
+                "ROUND(COALESCE(Zap, 0), 2)) * %1) FROM firmafaktury NOT INDEXED WHERE Anul <> 'T' AND Typ <> "
                 "'PRO' AND Typ <> 'VZA' AND Typ <> 'VWE' GROUP BY UPPER(Alias)")
             .arg(rate);
     for (auto _ : st) {
-        QSqlDatabase db = DM1->Db();
-        db.transaction();
-        QSqlQuery q(db);
-        q.exec("UPDATE firmaklienci SET WaSp = 0, ZaSp = 0, Zal = 0, ObSp = 0");
+        QSqlQuery q(DM1->Db());
+        q.setForwardOnly(true);
         q.exec(sum);
         int rows = 0;
         while (q.next()) ++rows;
-        db.rollback();
+        q.exec("SELECT ID, UPPER(Alias), Anul, WaSp, ZaSp, Zal FROM firmaklienci ORDER BY ID");
+        while (q.next()) ++rows;
         benchmark::DoNotOptimize(rows);
     }
 }

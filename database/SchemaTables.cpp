@@ -158,6 +158,9 @@ const QList<TableDef>& DeclaredTables() {
                // upper form, which no statement over the link itself is planned by (MariaDB,
                // whose collation ignores case, keeps the link's own index)
                Ix({"UPPER(RejPAR)"}),
+               // the settlement balances of the clients whose documents changed, summed per
+               // client name ignoring case
+               Ix({"UPPER(Alias)"}),
                // The register's own order, newest day first and within a day by register and
                // number from the last: its pages are read in order instead of each day's
                // documents sorted (the VAT registers read the dates the other way, by (DWy, Rej,
@@ -271,6 +274,12 @@ const QList<TableDef>& DeclaredTables() {
              // the lists by name, and searches as the user types on the search forms
              Ix({"Nazw"}), Ix({"UPPER(Alias)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(NIP)"}),
              Ix({"UPPER(Mias)"}), Ix({"UPPER(Ulic)"})}),
+        // The settlements' marks (receivables/SettlementMarks.h): a row per client key whose
+        // documents or client card changed since the balances were last counted (Strona "S"
+        // sales by client name, "Z" purchases by client ID), written by triggers, and the state
+        // of each side's last count (Strona "#S", "#Z": K its day and issue-date bound), and
+        // the row of a count writing its balances (Strona "!S", "!Z", never committed).
+        Table("rozznaki", {T("ID", 80), T("Strona", 2), T("K", 80)}, {Ix({"Strona"})}),
         Table("uzyt",
               {T("ID", 80), T("Alias", 20),  T("Hasl", 250), T("Lok", 50),   T("T1", 60),
                T("GG", 50), M("Info"),       T("Mail", 80),  T("Nazw", 255), T("Imie", 50),

@@ -239,7 +239,10 @@ void TSettlementScreen::ShowTotals(const SettlementTotals& t) {
 
 void TSettlementScreen::SaveState(const QString& stateDate) {
     const QString text = SettlementStateText(Options(), stateDate, totals_);
-    if (dane) dane->SaveSettingMemo(suppliers_ ? "ROZD" : "ROZO", text);
+    const QString key = suppliers_ ? "ROZD" : "ROZO";
+    // An opening over balances that stand leaves the state as it was: no write to exchange.
+    if (Settings().Row(key) && Settings().Memo(key) == text) return;
+    if (dane) dane->SaveSettingMemo(key, text);
 }
 
 void TSettlementScreen::ListCondition(QString* sql, QVariantList* p) const {
@@ -370,10 +373,22 @@ void TSettlementScreen::ShowClient() {
 }
 
 bool TSettlementScreen::Step(int done, int total) {
+    // A pass of a batch or two runs in a blink: the window stays as it is, unpainted on the way.
+    if (total <= kQuietSteps) return true;
+    if (Progress->isHidden()) {
+        setEnabled(false);
+        Progress->show();
+    }
     Progress->setMaximum(std::max(1, total));
     Progress->setValue(done);
     QApplication::processEvents();
     return true;
+}
+
+void TSettlementScreen::EndSteps() {
+    if (Progress->isHidden()) return;
+    Progress->hide();
+    setEnabled(true);
 }
 
 void TSettlementScreen::FormShow() {
@@ -391,16 +406,13 @@ void TSettlementScreen::RefreshBalances() {
 bool TSettlementScreen::RefreshBalancesNow(bool keepInterest) {
     if (running_) return false;
     running_ = true;
-    setEnabled(false);
-    Progress->show();
     BusyCursor busy;
     SettlementTotals t;
     SettlementOptions o = Options();
     o.keepInterest = keepInterest;
     const bool ok =
         RefreshSettlementBalances(o, &t, [this](int d, int n) { return Step(d, n); });
-    Progress->hide();
-    setEnabled(true);
+    EndSteps();
     running_ = false;
     if (!ok) {
         ShowNotice(LastExecError);
@@ -419,8 +431,6 @@ bool TSettlementScreen::RefreshBalancesNow(bool keepInterest) {
 void TSettlementScreen::CalcInterestDue() {
     if (running_ || Model->rowCount() == 0) return;
     running_ = true;
-    setEnabled(false);
-    Progress->show();
     BusyCursor busy;
     QString cond;
     QVariantList p;
@@ -428,8 +438,7 @@ void TSettlementScreen::CalcInterestDue() {
     double total = 0;
     const bool ok = CalcSettlementInterest(Options(), cond, p, &total,
                                            [this](int d, int n) { return Step(d, n); });
-    Progress->hide();
-    setEnabled(true);
+    EndSteps();
     running_ = false;
     if (!ok) {
         ShowNotice(LastExecError);

@@ -77,7 +77,11 @@ class TSettlementScreen : public TListWindow {
     void ShowTotals(const SettlementTotals& t);
     void ShowClient();
     void OpenScreen(const QString& cls, const QString& code, bool withAlias);
+    // The progress of a pass over more clients than kQuietSteps: the bar shown and the window
+    // disabled while it paints on the way; EndSteps puts it back.
+    static constexpr int kQuietSteps = 400;
     bool Step(int done, int total);
+    void EndSteps();
     bool suppliers_;
     bool running_ = false;
     SettlementTotals totals_;

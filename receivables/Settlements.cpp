@@ -1,6 +1,7 @@
 #include "receivables/Settlements.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include "core/Dates.h"
@@ -11,6 +12,7 @@
 #include "core/Values.h"
 #include "dictionaries/Interest.h"
 #include "receivables/Demands.h"
+#include "receivables/SettlementMarks.h"
 
 namespace trovela {
 
@@ -63,26 +65,49 @@ bool WriteClients(const QStringList& columns, const QList<QString>& ids,
     return true;
 }
 
-}  // namespace
 
-bool RefreshSettlementBalances(const SettlementOptions& o, SettlementTotals* totals,
-                               const SettlementProgress& progress, int tag) {
-    *totals = {};
-    const QString today = DateToStoredText(TodayOf(o));
-    Transaction tx(tag);
-    if (!tx.Started()) return false;
+// The keys of one read, at most: a statement with one bound value per key.
+constexpr int kKeysPerRead = 200;
+// Beyond this many keys changed since the last count every client is counted.
+constexpr int kMostKeys = 2000;
+constexpr int kMarksPerDelete = 500;
+
+// The client's balance columns of the side: value, still to pay, overdue.
+QStringList BalanceColumns(bool sup) {
+    return sup ? QStringList{"WaZa", "ZaZa", "Zal"} : QStringList{"WaSp", "ZaSp", "Zal"};
+}
+
+// "(?, ?, ...)" with the values appended to params.
+QString InList(const QStringList& values, QVariantList* params) {
+    QStringList marks;
+    for (const QString& v : values) {
+        marks << "?";
+        *params << v;
+    }
+    return "(" + marks.join(", ") + ")";
+}
+
+// The condition on a sales client name in upper case being one of the keys: MariaDB compares the
+// names by their collation, which ignores letter case, and so uses its index of the names.
+QString NameIn(const QStringList& keys, QVariantList* params, int tag) {
+    return (DialectOfTag(tag) == SqlDialect::MySql ? "Alias IN " : "UPPER(Alias) IN ") +
+           InList(keys, params);
+}
+
+// The documents of the keys (of every key when none are given) summed per key.
+bool SumDocuments(const SettlementOptions& o, const QString& today, const QStringList& keys,
+                  QHash<QString, ClientSums>* sums, int tag) {
     const bool sup = o.suppliers;
-    // The interest due is cleared for every client unless it stays; the balances are written
-    // below where they change.
-    if (!sup && !o.keepInterest && !ExecSql("UPDATE " + Tab("klienci") + " SET ObSp = 0", {}, tag))
-        return false;
-    // The documents summed per client by the database.
     const QString due = "(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2)) * " + kRate;
+    // All of them: SQLite reads the table through, sorting the keys, rather than the whole index
+    // of the names with a lookup of the row for every entry.
+    const QString all = keys.isEmpty() && DialectOfTag(tag) == SqlDialect::SQLite ? " NOT INDEXED" : "";
     QString sql = QString("SELECT ") + (sup ? "IDk" : "UPPER(Alias)") + " AS K, SUM(ROUND(Wart, 2) * " +
                   kRate + ") AS V, SUM(" + due + ") AS D, SUM(CASE WHEN COALESCE(Tpl, '') < ? THEN " +
-                  due + " ELSE 0 END) AS O FROM " + Tab(sup ? "zakupy" : "faktury") +
+                  due + " ELSE 0 END) AS O FROM " + Tab(sup ? "zakupy" : "faktury") + all +
                   " WHERE Anul <> ?";
     QVariantList p{today, QString("T")};
+    if (!keys.isEmpty()) sql += " AND " + (sup ? "IDk IN " + InList(keys, &p) : NameIn(keys, &p, tag));
     if (!sup) {
         sql += " AND Typ <> ? AND Typ <> ? AND Typ <> ?";
         p << QString("PRO") << QString("VZA") << QString("VWE");
@@ -92,34 +117,44 @@ bool RefreshSettlementBalances(const SettlementOptions& o, SettlementTotals* tot
         p << o.fromDate;
     }
     sql += QString(" GROUP BY ") + (sup ? "IDk" : "UPPER(Alias)");
-    QHash<QString, ClientSums> sums;
     TDataSet ds(tag);
     if (!OpenQuery(ds, sql, p)) return false;
     for (; !ds.Eof(); ds.Next())
-        sums.insert(ds.Str("K"), {ds.Float("V"), ds.Float("D"), ds.Float("O")});
-    ds.Close();
-    // Each key belongs to the first live client that has it; every other client's balances are
-    // 0. Only the clients whose stored balances differ are written (a firm's balances mostly
-    // stand as the last refresh left them).
-    const QStringList columns = sup ? QStringList{"WaZa", "ZaZa", "Zal"}
-                                    : QStringList{"WaSp", "ZaSp", "Zal"};
+        sums->insert(ds.Str("K"), {ds.Float("V"), ds.Float("D"), ds.Float("O")});
+    return true;
+}
+
+// The clients of the keys (of all when none are given) against the sums: each key belongs to the
+// first live client that has it; every other client's balances are 0. The clients whose stored
+// balances differ go to ids and values; the sums matched are added to the totals. With keys, the clients seen by an earlier read of other keys
+// are passed over (MariaDB's names equal by collation may come in two reads).
+bool CompareClients(bool sup, const QStringList& keys, QSet<QString>* seen,
+                    QHash<QString, ClientSums>* sums, SettlementTotals* totals,
+                    QList<QString>* ids, QList<QList<double>>* values, int tag) {
+    const QStringList columns = BalanceColumns(sup);
+    QVariantList p;
+    QString where;
+    if (!keys.isEmpty()) where = " WHERE " + (sup ? "ID IN " + InList(keys, &p) : NameIn(keys, &p, tag));
+    TDataSet ds(tag);
     if (!OpenQuery(ds,
                    QString("SELECT ID, ") + (sup ? "ID" : "UPPER(Alias)") + " AS K, Anul, " +
-                       columns.join(", ") + " FROM " + Tab("klienci") + " ORDER BY ID",
-                   {}))
+                       columns.join(", ") + " FROM " + Tab("klienci") + where + " ORDER BY ID",
+                   p))
         return false;
-    QList<QString> ids;
-    QList<QList<double>> values;
     for (; !ds.Eof(); ds.Next()) {
+        if (!keys.isEmpty()) {
+            if (seen->contains(ds.Str("ID"))) continue;
+            seen->insert(ds.Str("ID"));
+        }
         const bool live = !ds.Field("Anul").isNull() && ds.Str("Anul") != "T";
-        auto it = live ? sums.find(ds.Str("K")) : sums.end();
+        auto it = live ? sums->find(ds.Str("K")) : sums->end();
         QList<double> now{0, 0, 0};
-        if (it != sums.end()) {
+        if (it != sums->end()) {
             now = {it->value, it->due, it->overdue};
             totals->value += it->value;
             totals->due += it->due;
             totals->overdue += it->overdue;
-            sums.erase(it);
+            sums->erase(it);
         }
         bool same = true;
         for (int c = 0; c < columns.size() && same; ++c) {
@@ -127,13 +162,147 @@ bool RefreshSettlementBalances(const SettlementOptions& o, SettlementTotals* tot
             same = !stored.isNull() && Literal(stored.toDouble()) == Literal(now[c]);
         }
         if (same) continue;
-        ids << ds.Str("ID");
-        values << now;
+        *ids << ds.Str("ID");
+        *values << now;
     }
-    ds.Close();
+    return true;
+}
+
+// The state of the side's last count.
+struct CountState {
+    bool valid = false;
+    QString day, bound;
+};
+
+QString CountStateId(const QString& side) { return "STAN." + side; }
+
+bool ReadCountState(const QString& side, CountState* state, int tag) {
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, "SELECT K FROM " + Tab("rozznaki") + " WHERE ID = ?",
+                   {CountStateId(side)}))
+        return false;
+    if (ds.Eof()) return true;
+    const QStringList k = ds.Str("K").split('|');
+    if (k.size() != 2 || k[0].size() != 8) return true;
+    *state = {true, k[0], k[1]};
+    return true;
+}
+
+bool ReadMarks(const QString& side, QStringList* ids, QSet<QString>* keys, int tag) {
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, "SELECT ID, K FROM " + Tab("rozznaki") + " WHERE Strona = ?", {side}))
+        return false;
+    for (; !ds.Eof(); ds.Next()) {
+        *ids << ds.Str("ID");
+        keys->insert(ds.Str("K"));
+    }
+    return true;
+}
+
+// The keys of the documents due from the day `from` up to the day before `to`: their overdue
+// part is another between counts made on those days.
+bool KeysFallenDue(bool sup, const QString& from, const QString& to, QSet<QString>* keys, int tag) {
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   QString("SELECT DISTINCT ") + (sup ? "IDk" : "UPPER(Alias)") + " AS K FROM " +
+                       Tab(sup ? "zakupy" : "faktury") + " WHERE Tpl >= ? AND Tpl < ?",
+                   {from, to}))
+        return false;
+    for (; !ds.Eof(); ds.Next()) keys->insert(ds.Str("K"));
+    return true;
+}
+
+// The totals of a count of the changed clients only: those of the balances stored, every client
+// but the first live one of each key holding 0.
+bool StoredTotals(bool sup, SettlementTotals* totals, int tag) {
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   QString("SELECT SUM(") + (sup ? "WaZa" : "WaSp") + ") AS V, SUM(" +
+                       (sup ? "ZaZa" : "ZaSp") + ") AS D, SUM(Zal) AS O FROM " + Tab("klienci"),
+                   {}) ||
+        ds.Eof())
+        return false;
+    *totals = {ds.Float("V"), ds.Float("D"), ds.Float("O"), 0};
+    return true;
+}
+
+// Keeps the count's state and removes the marks it read. The balances it wrote mark their
+// clients for the next count of either side (the overdue column is both sides').
+bool KeepCount(const QString& side, const QString& today, const QString& bound,
+               const QStringList& markIds, int tag) {
+    const QString marks = Tab("rozznaki");
+    if (!ExecSql("DELETE FROM " + marks + " WHERE ID = ?", {CountStateId(side)}, tag) ||
+        !ExecSql("INSERT INTO " + marks + " (ID, Strona, K) VALUES (?, ?, ?)",
+                 {CountStateId(side), "#" + side, today + "|" + bound}, tag))
+        return false;
+    for (int start = 0; start < markIds.size(); start += kMarksPerDelete) {
+        QVariantList p;
+        const QString in = InList(markIds.mid(start, kMarksPerDelete), &p);
+        if (!ExecSql("DELETE FROM " + marks + " WHERE ID IN " + in, p, tag)) return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool RefreshSettlementBalances(const SettlementOptions& o, SettlementTotals* totals,
+                               const SettlementProgress& progress, int tag) {
+    *totals = {};
+    const QString today = DateToStoredText(TodayOf(o));
+    const bool sup = o.suppliers;
+    const QString side = SettlementSide(sup);
+    // Made (a schema change) before the transaction.
+    bool marked = false;
+    if (!EnsureSettlementMarks(&marked, tag)) return false;
+    Transaction tx(tag);
+    if (!tx.Started()) return false;
+    // The interest due is cleared for every client unless it stays; the balances are written
+    // below where they change.
+    if (!sup && !o.keepInterest &&
+        !ExecSql("UPDATE " + Tab("klienci") + " SET ObSp = 0 WHERE ObSp IS NULL OR ObSp <> 0", {},
+                 tag))
+        return false;
+    const QString bound = o.fromDateOn ? o.fromDate : QString();
+    // The last count of the side and the marks written since: when the count stands for the same
+    // issue-date bound, only the marked keys and those whose documents fell due since its day are
+    // counted again.
+    CountState last;
+    QStringList markIds;
+    QSet<QString> keys;
+    if (marked && (!ReadCountState(side, &last, tag) || !ReadMarks(side, &markIds, &keys, tag)))
+        return false;
+    bool partial = last.valid && last.bound == bound && keys.size() <= kMostKeys &&
+                   !keys.contains(QString());
+    if (partial && last.day != today) {
+        if (!KeysFallenDue(sup, std::min(last.day, today), std::max(last.day, today), &keys, tag))
+            return false;
+        partial = keys.size() <= kMostKeys && !keys.contains(QString());
+    }
+    // The documents summed per client by the database: of the keys counted again, or of all.
+    QHash<QString, ClientSums> sums;
+    const QStringList counted = partial ? QStringList(keys.begin(), keys.end()) : QStringList();
+    const int parts = partial ? int((counted.size() + kKeysPerRead - 1) / kKeysPerRead) : 1;
+    QList<QString> ids;
+    QList<QList<double>> values;
+    QSet<QString> seen;
+    for (int part = 0; part < parts; ++part) {
+        const QStringList of = partial ? counted.mid(part * kKeysPerRead, kKeysPerRead) : QStringList();
+        if (!SumDocuments(o, today, of, &sums, tag) ||
+            !CompareClients(sup, of, &seen, &sums, totals, &ids, &values, tag))
+            return false;
+    }
+    // Nothing changed since a count of the same day: its state stands.
+    const bool keep = marked && !(partial && markIds.isEmpty() && last.day == today);
     // A stop asked for leaves the data as it was, also when no balance changes.
     if ((ids.isEmpty() && progress && !progress(0, 0)) ||
-        !WriteClients(columns, ids, values, progress, 0, int(ids.size()), tag)) {
+        (marked && !ids.isEmpty() &&
+         !ExecSql("INSERT INTO " + Tab("rozznaki") + " (ID, Strona, K) VALUES (?, ?, ?)",
+                  {SettlementWritingId(sup), "!" + side, QString()}, tag)) ||
+        !WriteClients(BalanceColumns(sup), ids, values, progress, 0, int(ids.size()), tag) ||
+        (marked && !ids.isEmpty() &&
+         !ExecSql("DELETE FROM " + Tab("rozznaki") + " WHERE ID = ?", {SettlementWritingId(sup)},
+                  tag)) ||
+        (keep && !KeepCount(side, today, bound, markIds, tag)) ||
+        (partial && !StoredTotals(sup, totals, tag))) {
         tx.Rollback();
         return false;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The settlement balances kept in the client cards (`klienci` WaSp/ZaSp for sales, WaZa/ZaZa for
 // purchases, Zal overdue, ObSp interest due), recomputed on request by a few set-based
-// statements: the documents are summed per client by the database, the interest of every
-// document is the rate tables' period calculation, and the clients are written in batches.
+// statements: the documents are summed per client by the database (of the clients changed since
+// the last count), the interest of every document is the rate tables' period calculation, and the
+// clients are written in batches.
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -31,6 +32,9 @@ using SettlementProgress = std::function<bool(int done, int total)>;
 // without a due date) its overdue part, in PLN at its rate (4 decimals; none or 0 counts as 1).
 // Sales documents belong to the first live client of the same alias (letter case ignored),
 // purchases to the client of their IDk. The totals are those of the documents matched.
+// After a count of the side with the same issue-date bound, only the clients marked since
+// (receivables/SettlementMarks.h) and those with documents falling due between its day and today
+// are counted again, and the totals are those of the balances stored.
 bool RefreshSettlementBalances(const SettlementOptions& options, SettlementTotals* totals,
                                const SettlementProgress& progress = {}, int tag = 0);
 

@@ -24,7 +24,7 @@ class ReceivablesDbTest : public EngineTest {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         CreateFirmTestTables(
-            {"defs", "klienci", "faktury", "zakupy", "platn", "platny", "rapkb", "wind"});
+            {"defs", "klienci", "faktury", "zakupy", "platn", "platny", "rapkb", "wind", "rozznaki"});
         if (HasFatalFailure()) return;
         ResetKontrolSession();
         kontrol_ = std::make_unique<TFkontrol>();

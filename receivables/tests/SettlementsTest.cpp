@@ -4,6 +4,8 @@
 // refresh broken at every statement and stopped from its progress, and the saved state.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "receivables/Settlements.h"
 #include "receivables/tests/ReceivablesTestBase.h"
 
@@ -174,6 +176,101 @@ TEST_P(SettlementsTest, CurrencyDocumentsCountInPlnForTheUnitsOfTheirRate) {
     ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
     EXPECT_NEAR(Num("klienci", "WaZa", "K7"), 103.66, 0.001);
     EXPECT_NEAR(Num("klienci", "ZaZa", "K7"), 103.66, 0.001);
+}
+
+// A refresh after writes since the last one gives what a count of every client gives, on either
+// side: documents, payments, corrections, cancellations, deletions and client cards written here
+// or by another station, the days passing into a new year, the other side's refresh, and a write
+// made while the refresh runs.
+TEST_P(SettlementsTest, RefreshAfterWritesSinceTheLastOneMatchesACountOfEveryClient) {
+    ASSERT_TRUE(DM1->OpenSecond(db_->Settings())) << S(LastExecError);
+    const int station = 2;
+    const auto exec = [](const QString& sql, int tag = 0) {
+        ASSERT_TRUE(ExecSql(sql, {}, tag)) << S(sql) << S(LastExecError);
+    };
+    const QString f = Tab("faktury"), z = Tab("zakupy"), k = Tab("klienci");
+    const auto balances = [&] {
+        QStringList out;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT ID, WaSp, ZaSp, WaZa, ZaZa, Zal FROM " + k + " ORDER BY ID"));
+        for (; !ds.Eof(); ds.Next()) {
+            QString row = ds.Str("ID");
+            for (const char* c : {"WaSp", "ZaSp", "WaZa", "ZaZa", "Zal"})
+                row += " " + (ds.Field(c).isNull() ? QString("null") : QString::number(ds.Float(c), 'f', 4));
+            out << row;
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        bool suppliers = false;
+    };
+    const QList<Case> cases = {
+        {"a new sale", [&] { AddSale({.id = "N1", .nrR = "N1", .wart = 120, .tpl = "20240110"}); }},
+        {"a payment by another station", [&] { exec("UPDATE " + f + " SET Zap = 400 WHERE ID = 'S1'", station); }},
+        {"a correction", [&] { AddSale({.id = "KR", .nrR = "KR", .typ = "KOR", .wart = -80, .tpl = "20240105", .alias = "Abc"}); }},
+        {"a cancellation", [&] { exec("UPDATE " + f + " SET Anul = 'T' WHERE ID = 'S2'"); }},
+        {"a deletion by another station", [&] { exec("DELETE FROM " + f + " WHERE ID = 'S3'", station); }},
+        {"a sale moved to another client", [&] { exec("UPDATE " + f + " SET Alias = 'xyz' WHERE ID = 'S7'"); }},
+        {"a new first client of a name", [&] { AddClient("K0", "abc"); }},
+        {"that client cancelled by another station", [&] { exec("UPDATE " + k + " SET Anul = 'T' WHERE ID = 'K0'", station); }},
+        {"a client renamed", [&] { exec("UPDATE " + k + " SET Alias = 'NIKT' WHERE ID = 'K3'"); }},
+        {"a new purchase", [&] { AddPurchase({.id = "Z2", .nrR = "Z2", .wart = 90, .tpl = "20240201", .alias = "DOST", .idk = "K4"}); }, true},
+        {"a purchase paid by another station", [&] { exec("UPDATE " + z + " SET Zap = Wart WHERE ID = 'Z1'", station); }, true},
+        {"a purchase moved and the other side's refresh", [&] {
+             exec("UPDATE " + z + " SET IDk = 'K1' WHERE ID = 'Z2'");
+             SettlementOptions o = options_;
+             o.suppliers = !o.suppliers;
+             SettlementTotals t;
+             ASSERT_TRUE(RefreshSettlementBalances(o, &t)) << S(LastExecError);
+         }},
+        {"a day on: due today falls overdue", [&] { options_.today = QDate(2024, 2, 1); }},
+        {"into a new year", [&] { options_.today = QDate(2025, 1, 2); }},
+        {"the suppliers' side a new year on", [&] { options_.today = QDate(2025, 1, 3); }, true},
+    };
+    // A client and a supplier that nothing but the days passing changes.
+    AddClient("K8", "DALEKI");
+    AddClient("K9", "DALDOST", "d");
+    AddSale({.id = "D1", .nrR = "D1", .wart = 70, .tpl = "20240601", .alias = "DALEKI", .idk = "K8"});
+    AddPurchase({.id = "Z3", .nrR = "Z3", .wart = 40, .tpl = "20240601", .alias = "DALDOST", .idk = "K9"});
+    SettlementTotals t;
+    for (const bool suppliers : {false, true}) {
+        options_.suppliers = suppliers;
+        ASSERT_TRUE(RefreshSettlementBalances(options_, &t)) << S(LastExecError);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options_.suppliers = c.suppliers;
+        ASSERT_NO_FATAL_FAILURE(c.write());
+        options_.suppliers = c.suppliers;
+        ASSERT_TRUE(RefreshSettlementBalances(options_, &t)) << S(LastExecError);
+        const QStringList changed = balances();
+        // Every client counted: the kept counts forgotten.
+        exec("DELETE FROM " + Tab("rozznaki"));
+        SettlementTotals all;
+        ASSERT_TRUE(RefreshSettlementBalances(options_, &all)) << S(LastExecError);
+        EXPECT_EQ(changed, balances());
+        EXPECT_NEAR(t.value, all.value, 0.001);
+        EXPECT_NEAR(t.due, all.due, 0.001);
+        EXPECT_NEAR(t.overdue, all.overdue, 0.001);
+    }
+    // Another station's payment while the refresh runs counts at the next one (SQLite lets one
+    // station write at a time).
+    if (engine() == test::Engine::SQLite) return;
+    options_.suppliers = false;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    bool paid = false;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t, [&](int, int) {
+        if (!paid) paid = ExecSql("UPDATE " + f + " SET Zap = Wart WHERE ID = 'S1'", {}, station);
+        return true;
+    }));
+    ASSERT_TRUE(paid) << S(LastExecError);
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    const QStringList changed = balances();
+    exec("DELETE FROM " + Tab("rozznaki"));
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    EXPECT_EQ(changed, balances());
 }
 
 TEST(SettlementState, TextRoundTripsTheOptionsAndTotals) {

@@ -1,0 +1,207 @@
+#include "receivables/SettlementMarks.h"
+
+#include <QCryptographicHash>
+#include <QSet>
+#include <QStringList>
+
+#include "core/Db.h"
+
+namespace trovela {
+
+namespace {
+
+// A table whose writes change balances: the columns a balance reads and the keys its rows mark.
+struct Watched {
+    const char* table;
+    QStringList columns;
+    QList<std::pair<const char*, const char*>> keys;  // side, key of the row ("%1" the row)
+};
+
+const QList<Watched>& WatchedTables() {
+    static const QList<Watched> tables = {
+        {"faktury",
+         {"Alias", "Typ", "Anul", "Wart", "Zap", "Kurs", "przel", "Tpl", "DWy"},
+         {{"S", "UPPER(%1.Alias)"}}},
+        {"zakupy",
+         {"IDk", "Anul", "Wart", "Zap", "Kurs", "przel", "Tpl", "Dwy"},
+         {{"Z", "%1.IDk"}}},
+        // the balances too: a count of one side writes the overdue column of both, and a balance
+        // written by anything else is counted again
+        {"klienci",
+         {"ID", "Alias", "Anul", "WaSp", "ZaSp", "WaZa", "ZaZa", "Zal"},
+         {{"S", "UPPER(%1.Alias)"}, {"Z", "%1.ID"}}},
+    };
+    return tables;
+}
+
+// A short name of the physical table's trigger for the event ("i", "u", "d"): Firebird's names
+// are at most 31 characters, and a firm's prefix may be long.
+QString TriggerName(const QString& physical, const char* event) {
+    const QByteArray h =
+        QCryptographicHash::hash(physical.toLower().toUtf8(), QCryptographicHash::Md5).toHex();
+    return "rz_" + QString::fromLatin1(h.left(12)) + "_" + event;
+}
+
+QString NewId(SqlDialect d) {
+    switch (d) {
+        case SqlDialect::MySql: return "UUID()";
+        case SqlDialect::Firebird: return "UUID_TO_CHAR(GEN_UUID())";
+        default: return "LOWER(HEX(RANDOMBLOB(16)))";
+    }
+}
+
+// The id of the row a count of the side keeps while it writes balances: the marks of the side are
+// not written then (the count's own writes need no count again). The row is the count's own, not
+// yet committed: the other stations' writes never see it.
+QString Writing(const char* side) { return QString("PISZE.") + side; }
+
+// The statement that marks the key of the side, when `when` holds (empty: always) and the side's
+// count is not writing.
+QString MarkRow(const QString& marks, SqlDialect d, const char* side, const QString& key,
+                const QString& when = {}) {
+    const QString idle =
+        "NOT EXISTS (SELECT 1 FROM " + marks + " WHERE ID = '" + Writing(side) + "')";
+    const QString cond = when.isEmpty() ? idle : when + " AND " + idle;
+    const QString insert = "INSERT INTO " + marks + " (ID, Strona, K)";
+    switch (d) {
+        case SqlDialect::MySql:
+            return "IF " + cond + " THEN " + insert + " VALUES (" + NewId(d) + ", '" + side +
+                   "', " + key + "); END IF;";
+        case SqlDialect::Firebird:
+            return "IF (" + cond + ") THEN " + insert + " VALUES (" + NewId(d) + ", '" + side +
+                   "', " + key + ");";
+        default:
+            return insert + " SELECT " + NewId(d) + ", '" + side + "', " + key + " WHERE " + cond +
+                   ";";
+    }
+}
+
+// The update's old key, marked when the update changed it.
+QString MarkOldKey(const QString& marks, SqlDialect d, const char* side, const QString& key) {
+    const QString oldKey = QString(key).arg("OLD"), newKey = QString(key).arg("NEW");
+    const QString differs = d == SqlDialect::MySql      ? "NOT (" + oldKey + " <=> " + newKey + ")"
+                            : d == SqlDialect::Firebird ? oldKey + " IS DISTINCT FROM " + newKey
+                                                        : oldKey + " IS NOT " + newKey;
+    return MarkRow(marks, d, side, oldKey, differs);
+}
+
+QString ChangedCondition(const QStringList& columns, SqlDialect d) {
+    QStringList terms;
+    for (const QString& c : columns) {
+        switch (d) {
+            case SqlDialect::MySql: terms << "OLD." + c + " <=> NEW." + c; break;
+            case SqlDialect::Firebird: terms << "OLD." + c + " IS DISTINCT FROM NEW." + c; break;
+            default: terms << "OLD." + c + " IS NOT NEW." + c; break;
+        }
+    }
+    return d == SqlDialect::MySql ? "NOT (" + terms.join(" AND ") + ")" : terms.join(" OR ");
+}
+
+QString CreateTrigger(const Watched& w, const QString& physical, const QString& marks,
+                      const char* event, SqlDialect d) {
+    const QString name = TriggerName(physical, event);
+    const QString ev = event[0] == 'i' ? "INSERT" : event[0] == 'u' ? "UPDATE" : "DELETE";
+    const QString row = event[0] == 'd' ? "OLD" : "NEW";
+    QString body;
+    for (const auto& [side, key] : w.keys) body += MarkRow(marks, d, side, QString(key).arg(row)) + " ";
+    if (event[0] == 'u')
+        for (const auto& [side, key] : w.keys) body += MarkOldKey(marks, d, side, key) + " ";
+    const QString changed = ChangedCondition(w.columns, d);
+    switch (d) {
+        case SqlDialect::MySql:
+            if (event[0] == 'u') body = "IF " + changed + " THEN " + body + "END IF; ";
+            return "CREATE TRIGGER " + name + " AFTER " + ev + " ON " + physical +
+                   " FOR EACH ROW BEGIN " + body + "END";
+        case SqlDialect::Firebird:
+            if (event[0] == 'u') body = "IF (" + changed + ") THEN BEGIN " + body + "END ";
+            return "CREATE TRIGGER " + name + " FOR " + physical + " ACTIVE AFTER " + ev +
+                   " POSITION 90 AS BEGIN " + body + "END";
+        default:
+            return "CREATE TRIGGER " + name + " AFTER " + ev + " ON " + physical +
+                   (event[0] == 'u' ? " WHEN " + changed : QString()) + " BEGIN " + body + "END";
+    }
+}
+
+// The names (lower case) of those given that the database has as a table or a trigger.
+bool NamesThere(const QStringList& names, SqlDialect d, int tag, QSet<QString>* there) {
+    QStringList marks;
+    QVariantList p;
+    for (const QString& n : names) {
+        marks << "?";
+        p << (d == SqlDialect::Firebird ? n.toUpper() : n.toLower());
+    }
+    const QString in = "(" + marks.join(", ") + ")";
+    QString sql;
+    switch (d) {
+        case SqlDialect::MySql:
+            sql = "SELECT LOWER(TRIGGER_NAME) FROM information_schema.TRIGGERS WHERE "
+                  "TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME IN " + in +
+                  " UNION ALL SELECT LOWER(TABLE_NAME) FROM information_schema.TABLES WHERE "
+                  "TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN " + in;
+            p += p;
+            break;
+        case SqlDialect::Firebird:
+            sql = "SELECT LOWER(TRIM(RDB$TRIGGER_NAME)) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME "
+                  "IN " + in + " UNION ALL SELECT LOWER(TRIM(RDB$RELATION_NAME)) FROM "
+                  "RDB$RELATIONS WHERE RDB$RELATION_NAME IN " + in;
+            p += p;
+            break;
+        case SqlDialect::SQLite:
+            sql = "SELECT LOWER(name) FROM sqlite_master WHERE type IN ('table', 'trigger') AND "
+                  "LOWER(name) IN " + in;
+            break;
+        default:
+            return false;
+    }
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, sql, p)) return false;
+    for (; !ds.Eof(); ds.Next()) there->insert(ds.Field(0).toString().trimmed());
+    return true;
+}
+
+}  // namespace
+
+QString SettlementSide(bool suppliers) { return suppliers ? "Z" : "S"; }
+
+QString SettlementWritingId(bool suppliers) { return Writing(suppliers ? "Z" : "S"); }
+
+bool EnsureSettlementMarks(bool* ready, int tag) {
+    *ready = false;
+    const SqlDialect d = DialectOfTag(tag);
+    if (d != SqlDialect::SQLite && d != SqlDialect::MySql && d != SqlDialect::Firebird)
+        return true;
+    const QString marks = Tab("rozznaki");
+    QStringList names{marks.toLower()};
+    for (const Watched& w : WatchedTables()) {
+        const QString physical = Tab(w.table);
+        names << physical.toLower();
+        for (const char* ev : {"i", "u", "d"}) names << TriggerName(physical, ev);
+    }
+    QSet<QString> there;
+    if (!NamesThere(names, d, tag, &there)) return false;
+    QStringList missing;
+    for (const QString& n : names) {
+        if (there.contains(n)) continue;
+        if (!n.startsWith("rz_")) return true;  // a table is missing
+        missing << n;
+    }
+    *ready = true;
+    if (missing.isEmpty()) return true;
+    // The counts kept so far may miss writes made while a trigger was missing.
+    if (!ExecSql("DELETE FROM " + marks + " WHERE Strona IN (?, ?)", {"#S", "#Z"}, tag)) {
+        *ready = false;
+        return false;
+    }
+    for (const Watched& w : WatchedTables()) {
+        const QString physical = Tab(w.table);
+        for (const char* ev : {"i", "u", "d"})
+            if (missing.contains(TriggerName(physical, ev)) &&
+                !ExecSql(CreateTrigger(w, physical, marks, ev, d), {}, tag)) {
+                *ready = false;
+                return false;
+            }
+    }
+    return true;
+}
+
+}  // namespace trovela

@@ -1,0 +1,31 @@
+#pragma once
+// The marks that let a refresh of the settlement balances count again only the clients whose
+// documents or cards changed since the last count. Triggers on the sales documents, the purchases
+// and the clients (made here when missing, on every engine) add a row to `rozznaki` for each key
+// a write touches: side "S" the client name in upper case (UPPER(Alias)) of a sales document or
+// client card, side "Z" the client ID of a purchase (IDk) or client card. Every station's writes
+// run the triggers, whatever program makes them. A side's state row keeps the day, the issue-date
+// bound and the totals of its last count; a count reads its side's marks, counts their keys again
+// and removes the marks it read (the marks written meanwhile stay for the next count).
+// The clients' balance columns are watched too: a count of one side writes the overdue column
+// of both, and a balance written by anything else is counted again.
+#include <QString>
+
+namespace trovela {
+
+// "S" (sales) or "Z" (purchases).
+QString SettlementSide(bool suppliers);
+// The id of the row that a count of the side adds while it writes the balances and removes before
+// it commits: meanwhile its own writes mark no key of its side (they mark the other side's, whose
+// overdue column they change too).
+QString SettlementWritingId(bool suppliers);
+
+// Sets ready when the marks can be trusted: the marks table is there with all its triggers.
+// Missing triggers are made, after both sides' state rows are removed, so that the count that
+// follows counts every client (the documents written while a trigger was missing carry no mark).
+// Runs outside any transaction (a trigger is a schema change). Without the marks table (or on an
+// engine without the triggers) ready stays false and the counts count every client each time.
+// Answers false on a database error (LastExecError), a trigger that could not be made included.
+bool EnsureSettlementMarks(bool* ready, int tag = 0);
+
+}  // namespace trovela
