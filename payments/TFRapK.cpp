@@ -406,11 +406,18 @@ void TFRapK::ShowItems() {
         return;
     }
     const TSqlRow r = Model->Row(row);
-    Items->SetQuery("SELECT ID, KB, Ki, NrR, Nr, Data, Alias, Fak, RejD, Wart, Tytul FROM " +
-                        Tab("platn") +
-                        " WHERE KB = ? AND Data >= ? AND Data <= ? AND Anul <> ? "
-                        "ORDER BY Data DESC, Nr DESC, ID",
-                    {Channel, r.Str("Data"), r.Str("DataK"), QString("T")});
+    const QString columns = "SELECT ID, KB, Ki, NrR, Nr, Data, Alias, Fak, RejD, Wart, Tytul FROM " +
+                            Tab("platn");
+    // A bank or card report holds the payments that carry its number (a payment is attached to
+    // its report when posted or counted, whatever its date); the cash list shows its period's.
+    if (Channel != "K")
+        Items->SetQuery(columns + " WHERE KB = ? AND RapK = ? AND Anul <> ? ORDER BY Data DESC, Nr DESC, ID",
+                        {Channel, r.Str("NrR"), QString("T")});
+    else
+        Items->SetQuery(columns +
+                            " WHERE KB = ? AND Data >= ? AND Data <= ? AND Anul <> ? "
+                            "ORDER BY Data DESC, Nr DESC, ID",
+                        {Channel, r.Str("Data"), r.Str("DataK"), QString("T")});
 }
 
 void TFRapK::ShowCurrentReport() {
@@ -508,18 +515,6 @@ void TFRapK::APoperacjeAnchorClick(const QString& code) {
         if (Channel == "B") ShowNotice(NotAvailableText("frxRapB"));
         else PrintReport();
     }
-}
-
-bool TFRapK::eventFilter(QObject* watched, QEvent* event) {
-    // The report lists have no search: a letter typed in the grid is the grid's, not the hidden
-    // search box's (which would reload the list after its pause).
-    if (watched == DBG && event->type() == QEvent::KeyPress && Esz->isHidden()) {
-        const auto* ke = static_cast<const QKeyEvent*>(event);
-        const bool command =
-            ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        if (!command && ke->text().size() == 1 && ke->text().at(0).isPrint()) return false;
-    }
-    return TListWindow::eventFilter(watched, event);
 }
 
 void TFRapK::keyPressEvent(QKeyEvent* event) {

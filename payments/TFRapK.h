@@ -98,7 +98,6 @@ class TFRapK : public TListWindow {
     void DefaultAction(const QString&) override { EditReport(); }
     void AddClick() override { NewReport(); }
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void ShowItems();

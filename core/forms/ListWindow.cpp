@@ -331,7 +331,9 @@ bool TListWindow::eventFilter(QObject* watched, QEvent* event) {
             if (!id.isEmpty()) ActionClick("U" + ActionKind, id);
             return true;
         }
-        if (StartsSearch(ke)) {
+        // A list whose search box is hidden has no search: the letter is the grid's (the
+        // hidden box would reload the list after its pause with a text nobody sees).
+        if (StartsSearch(ke) && Esz->isVisibleTo(this)) {
             Esz->setFocus();
             if (Esz->text().isEmpty()) Esz->setText(ke->text());
             Esz->end(false);

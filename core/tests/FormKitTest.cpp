@@ -884,10 +884,18 @@ TEST_P(FormKitEngineTest, ActionLinksAndKeysDispatchTheirCodeWithTheRowId) {
     EXPECT_EQ(w.picks, 0);
     EXPECT_TRUE(w.isVisible());
 
-    // A letter typed in the grid starts a search with it.
+    // A letter typed in the grid starts a search with it; where the list hides its search box
+    // the letter stays the grid's.
     PressKey(w.DBG, Qt::Key_T, Qt::NoModifier, "t");
     EXPECT_EQ(w.Esz->text(), "t");
     EXPECT_TRUE(w.SearchPending());
+    w.Esz->clear();
+    w.ApplySearch();
+    w.Esz->hide();
+    w.DBG->setFocus();
+    PressKey(w.DBG, Qt::Key_T, Qt::NoModifier, "t");
+    EXPECT_EQ(w.Esz->text(), "");
+    EXPECT_FALSE(w.SearchPending());
 }
 
 TEST_P(FormKitEngineTest, PickModeAnswersTheChosenIdAndCloses) {

@@ -1,7 +1,7 @@
 // The report lists: the bank and card reports by year (newest first), register and number
-// (highest first) as the plain statement orders them; the cash list's stored counters written
-// when the cash on hand changed, not at every opening; a letter typed in a report grid leaves the
-// list as it is (the lists have no search).
+// (highest first) as the plain statement orders them, each report's payments those that carry its
+// number; the cash list's stored counters written when the cash on hand changed, not at every
+// opening; a letter typed in a report grid leaves the list as it is (the lists have no search).
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -128,6 +128,62 @@ TEST_P(ReportListsTest, ALetterTypedInAReportGridLeavesTheListAsItIs) {
             EXPECT_TRUE(w->Esz->text().isEmpty()) << S(w->Channel) << " " << S(c);
         }
         EXPECT_EQ(ListedIds(*w), before) << S(w->Channel);
+    }
+}
+
+// The payments under a bank or card report are those that carry its number, newest first and
+// within a day the highest number first: not a payment of its period attached to another report,
+// nor a cancelled one, nor the other channel's; one dated outside the period is shown.
+TEST_P(ReportListsTest, ABankOrCardReportShowsThePaymentsThatCarryItsNumber) {
+    // "@" stands for the report's own number.
+    struct Payment {
+        const char *id, *rapk, *data;
+        int nr;
+        const char* anul;
+    };
+    const QList<Payment> payments = {
+        {"1", "", "20240301", 1, "N"},          // of the period, attached to no report
+        {"2", "@", "20240301", 2, "N"},
+        {"3", "X/9/2024", "20240301", 3, "N"},  // another report's
+        {"4", "@", "20240215", 4, "N"},         // before the period
+        {"5", "@", "20240301", 5, "T"},         // cancelled
+        {"6", "@", "20240301", 6, "N"},         // the same day, a higher number
+    };
+    for (const char* kb : {"B", "V"}) {
+        const QString k = kb;
+        AddReportRow(k + "1", k, "R" + k, 2024, 1, "20240301");
+        for (const Payment& p : payments)
+            ASSERT_EQ(InsertRow("platn", {{"ID", k + "P" + p.id},
+                                          {"KB", k},
+                                          {"Ki", QString("i")},
+                                          {"Nr", p.nr},
+                                          {"NrR", k + "P/" + p.id},
+                                          {"RapK", QString(p.rapk) == "@" ? "R" + k + "/1/2024"
+                                                                          : QString(p.rapk)},
+                                          {"Data", QString(p.data)},
+                                          {"Wart", 10.0},
+                                          {"Anul", QString(p.anul)},
+                                          {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+    }
+    // The other channel's payment carrying the bank report's number is not the bank report's.
+    ASSERT_EQ(InsertRow("platn", {{"ID", QString("KX")}, {"KB", QString("K")}, {"Ki", QString("i")},
+                                  {"Nr", 9}, {"RapK", QString("RB/1/2024")},
+                                  {"Data", QString("20240301")}, {"Wart", 1.0},
+                                  {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TFRapB bank;
+    TFRapV card;
+    for (TFRapK* w : std::initializer_list<TFRapK*>{&bank, &card}) {
+        w->show();
+        ASSERT_EQ(ListedIds(*w).size(), 1);
+        w->SelectRow(0);
+        QStringList shown;
+        for (int r = 0; r < w->Items->rowCount(); ++r) shown << w->Items->Id(r);
+        const QString k = w->Channel;
+        EXPECT_EQ(S(shown.join(" ")), S(QStringList{k + "P6", k + "P2", k + "P4"}.join(" ")))
+            << S(k);
     }
 }
 
