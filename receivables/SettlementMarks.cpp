@@ -159,6 +159,27 @@ bool NamesThere(const QStringList& names, SqlDialect d, int tag, QSet<QString>* 
     return true;
 }
 
+// Whether the connection's user has the right to make triggers in its database: on MariaDB a
+// right of its own, given on the server, the database or a table; the other engines' firm users
+// own their tables.
+bool MayMakeTriggers(SqlDialect d, int tag, bool* allowed) {
+    *allowed = true;
+    if (d != SqlDialect::MySql) return true;
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE PRIVILEGE_TYPE = ? "
+                   "UNION ALL SELECT COUNT(*) FROM information_schema.SCHEMA_PRIVILEGES WHERE "
+                   "PRIVILEGE_TYPE = ? AND TABLE_SCHEMA = DATABASE() "
+                   "UNION ALL SELECT COUNT(*) FROM information_schema.TABLE_PRIVILEGES WHERE "
+                   "PRIVILEGE_TYPE = ? AND TABLE_SCHEMA = DATABASE()",
+                   {QString("TRIGGER"), QString("TRIGGER"), QString("TRIGGER")}))
+        return false;
+    int rights = 0;
+    for (; !ds.Eof(); ds.Next()) rights += ds.Field(0).toInt();
+    *allowed = rights > 0;
+    return true;
+}
+
 }  // namespace
 
 QString SettlementSide(bool suppliers) { return suppliers ? "Z" : "S"; }
@@ -185,8 +206,15 @@ bool EnsureSettlementMarks(bool* ready, int tag) {
         if (!n.startsWith("rz_")) return true;  // a table is missing
         missing << n;
     }
+    if (missing.isEmpty()) {
+        *ready = true;
+        return true;
+    }
+    // A server user that may not make triggers counts every client, as a firm without the marks.
+    bool allowed = true;
+    if (!MayMakeTriggers(d, tag, &allowed)) return false;
+    if (!allowed) return true;
     *ready = true;
-    if (missing.isEmpty()) return true;
     // The counts kept so far may miss writes made while a trigger was missing.
     if (!ExecSql("DELETE FROM " + marks + " WHERE Strona IN (?, ?)", {"#S", "#Z"}, tag)) {
         *ready = false;

@@ -25,7 +25,8 @@ QString SettlementWritingId(bool suppliers);
 // follows counts every client (the documents written while a trigger was missing carry no mark).
 // Runs outside any transaction (a trigger is a schema change). Without the marks table (or on an
 // engine without the triggers) ready stays false and the counts count every client each time.
-// Answers false on a database error (LastExecError), a trigger that could not be made included.
+// A trigger the connection may not make (a server user without the right) leaves ready false:
+// the counts count every client. Answers false on any other database error (LastExecError).
 bool EnsureSettlementMarks(bool* ready, int tag = 0);
 
 }  // namespace trovela

@@ -291,6 +291,47 @@ TEST(SettlementState, TextRoundTripsTheOptionsAndTotals) {
     EXPECT_DOUBLE_EQ(bt.interest, 7.3);
 }
 
+// A server user that may not make triggers: the refresh counts every client, as it did before
+// the marks, and its balances are those of the plain sums.
+TEST_P(SettlementsTest, AUserWithoutTheTriggerRightCountsEveryClient) {
+    if (engine() != test::Engine::MySql) return;
+    ConnectionSettings limited = db_->Settings();
+    const QString name = QueryValue("SELECT DATABASE()").toString();
+    ASSERT_FALSE(name.isEmpty());
+    limited.user = "bez_wyzwalaczy";
+    limited.password = "haslo-testowe";
+    ExecSql("DROP USER IF EXISTS 'bez_wyzwalaczy'@'localhost'");
+    ASSERT_TRUE(ExecSql("CREATE USER 'bez_wyzwalaczy'@'localhost' IDENTIFIED BY 'haslo-testowe'"))
+        << S(LastExecError);
+    ASSERT_TRUE(ExecSql("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, INDEX, ALTER ON `" + name +
+                        "`.* TO 'bez_wyzwalaczy'@'localhost'"))
+        << S(LastExecError);
+    // No marks' triggers yet (an earlier count of the fixture's firm may have made some).
+    QStringList triggers;
+    {
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                                  "TRIGGER_SCHEMA = DATABASE()"));
+        for (; !ds.Eof(); ds.Next()) triggers << ds.Str("TRIGGER_NAME");
+    }
+    for (const QString& trigger : triggers) ASSERT_TRUE(ExecSql("DROP TRIGGER " + trigger));
+    ASSERT_TRUE(DM1->OpenSecond(limited)) << S(LastExecError);
+    const int station = 2;
+    SettlementTotals t;
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(RefreshSettlementBalances(options_, &t, {}, station)) << S(LastExecError);
+        EXPECT_NEAR(Num("klienci", "WaSp", "K1"), 3282.15, 0.001) << pass;
+        EXPECT_NEAR(Num("klienci", "Zal", "K1"), 2582.15, 0.001) << pass;
+        EXPECT_NEAR(t.value, 4012.15, 0.001) << pass;
+    }
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
+                         "TRIGGER_SCHEMA = DATABASE()")
+                  .toInt(),
+              0);
+    DM1->CloseSecond();
+    ExecSql("DROP USER IF EXISTS 'bez_wyzwalaczy'@'localhost'");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SettlementsTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
