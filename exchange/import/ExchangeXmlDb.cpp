@@ -264,8 +264,15 @@ class Importer {
         const QList<const ColumnDef*>& cols = ColumnsOf(def, table);
         row->reserve(v.values.size() + 5);
         for (qsizetype i = 0; i < v.values.size() && i < cols.size(); ++i)
-            if (const ColumnDef* c = cols[i])
-                row->append(Row::value_type{c->name, StoredValue(*c, v.values[i].second)});
+            if (const ColumnDef* c = cols[i]) {
+                QVariant value = StoredValue(*c, v.values[i].second);
+                // A record without its cancelled mark is a live row: an empty mark would drop it
+                // from every list, none of which takes a NULL for "not cancelled".
+                if (c->name.compare("Anul", Qt::CaseInsensitive) == 0 &&
+                    (value.isNull() || value.toString().trimmed().isEmpty()))
+                    value = QString("N");
+                row->append(Row::value_type{c->name, value});
+            }
         row->append(Row::value_type{"Akt", "T"});
         row->append(Row::value_type{"Wers", 0});
         *why = RowValuesProblem(def.table, *row);

@@ -477,6 +477,9 @@ TEST_P(ImportRules, CommentsAreSkippedAndEveryRecordIsCounted) {
     EXPECT_DOUBLE_EQ(Col("faktury", "Wart", "F.1").toDouble(), 1.5);
     EXPECT_EQ(S(Col("faktury", "NrR", "F.1")), "");
     EXPECT_EQ(S(Col("faktury", "Akt", "F.1")), "T");
+    // Without its cancelled mark a record is live, listed as any other.
+    EXPECT_EQ(S(Col("faktury", "Anul", "F.1")), "N");
+    EXPECT_EQ(S(Col("spec", "Anul", "S.NEW")), "N");
     EXPECT_EQ(S(Col("spec", "IDf", "S.NEW")), "F.NONE");
     EXPECT_EQ(Col("zams", "Stan", "O.1").toInt(), 0);
     EXPECT_EQ(Col("zams", "przel", "O.1").toInt(), 3);
