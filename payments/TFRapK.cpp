@@ -279,39 +279,54 @@ TFRapK::TFRapK(QWidget* parent, const QString& channel) : TListWindow(parent), C
     Esz->hide();
     auto date = [](const QVariant& v) { return StoredDateToText(v.toString(), "."); };
     auto amount = [](const QVariant& v) { return FormatAmount(VariantRound2(v)); };
-    SetColumns({
-        {.field = "Wsk",
-         .caption = " T",
-         .width = 30,
-         .text = [ch = channel](const TSqlRow& r) {
-             if (ch != "K") return r.Str("Wsk");
-             return r.Str("Wsk") == "o" ? QString("○") : QString("●");
-         }},
-        {.field = "NrR", .caption = "Raport", .width = 130},
-        {.field = "Data", .caption = "Od dnia", .width = 85, .format = date},
-        {.field = "DataK", .caption = "Do dnia", .width = 85, .format = date},
-        {.field = "Sp", .caption = "Stan początkowy", .width = 110,
-         .align = Qt::AlignRight | Qt::AlignVCenter, .format = amount},
-        {.field = "Wp", .caption = "Wpłaty", .width = 100,
-         .align = Qt::AlignRight | Qt::AlignVCenter, .format = amount},
-        {.field = "Wy", .caption = "Wypłaty", .width = 100,
-         .align = Qt::AlignRight | Qt::AlignVCenter, .format = amount},
-        {.field = "Akt", .caption = "Stan końcowy", .width = 110,
-         .align = Qt::AlignRight | Qt::AlignVCenter,
-         .text = [](const TSqlRow& r) {
-             return FormatAmount(ReportClosingBalance(r.Float("Sp"), r.Float("Wp"), r.Float("Wy")));
-         }},
-    });
+    const TColumn balance{.field = "Akt", .caption = "Stan końcowy", .width = 110,
+                          .align = Qt::AlignRight | Qt::AlignVCenter,
+                          .text = [](const TSqlRow& r) {
+                              return FormatAmount(
+                                  ReportClosingBalance(r.Float("Sp"), r.Float("Wp"), r.Float("Wy")));
+                          }};
+    const auto money = [&](const char* field, const char* caption, int width) {
+        return TColumn{.field = field, .caption = caption, .width = width,
+                       .align = Qt::AlignRight | Qt::AlignVCenter, .format = amount};
+    };
+    if (channel == "B")
+        // The bank list: the account, the report, the statement, its day and the balances.
+        SetColumns({{.field = "Str1", .caption = "Konto bankowe", .width = 200},
+                    {.field = "NrR", .caption = "Raport bankowy", .width = 130},
+                    {.field = "Wsk", .caption = "Wyciąg", .width = 70},
+                    {.field = "Data", .caption = "Z dnia", .width = 85, .format = date},
+                    money("Sp", "Stan początkowy", 110), money("Wp", "Wpłaty", 100),
+                    money("Wy", "Wypłaty", 100), balance});
+    else if (channel == "V")
+        // The card list: the report, its period and its receipts.
+        SetColumns({{.field = "NrR", .caption = "Raport", .width = 130},
+                    {.field = "Data", .caption = "Od dnia", .width = 85, .format = date},
+                    {.field = "DataK", .caption = "Do dnia", .width = 85, .format = date},
+                    money("Wp", "Wpłaty", 100)});
+    else
+        SetColumns({
+            {.field = "Wsk",
+             .caption = " T",
+             .width = 30,
+             .text = [](const TSqlRow& r) {
+                 return r.Str("Wsk") == "o" ? QString("○") : QString("●");
+             }},
+            {.field = "NrR", .caption = "Raport", .width = 130},
+            {.field = "Data", .caption = "Od dnia", .width = 85, .format = date},
+            {.field = "DataK", .caption = "Do dnia", .width = 85, .format = date},
+            money("Sp", "Stan początkowy", 110), money("Wp", "Wpłaty", 100),
+            money("Wy", "Wypłaty", 100), balance,
+        });
     Aoper->setText("<b>" + HtmlLink("NOWY", "F5 - nowy raport") + "</b><br>" +
                    HtmlLink("ZMIEN", "Zmień raport") + "<br>" + HtmlLink("URK", "Usuń raport") +
                    "<br>" + HtmlLink("DRUK", QString("Drukuj ") + Caption(channel).toLower()));
     Aoper->show();
 
     Items = new TSqlRowModel(this);
-    Items->SetColumns({
+    QList<TColumn> itemColumns{
         {.field = "Ki", .caption = " K", .width = 30,
          .text = [](const TSqlRow& r) { return r.Str("Ki") == "i" ? QString("→") : QString("←"); }},
-        {.field = "NrR", .caption = channel == "K" ? "KP / KW" : "Płatność", .width = 120},
+        {.field = "NrR", .caption = channel == "K" ? "KP / KW" : "Dokument", .width = 120},
         {.field = "Data", .caption = "Data", .width = 85, .format = date},
         {.field = "Alias", .caption = "Klient", .width = 120},
         {.field = "Fak", .caption = "Faktura", .width = 120},
@@ -319,7 +334,10 @@ TFRapK::TFRapK(QWidget* parent, const QString& channel) : TListWindow(parent), C
          .align = Qt::AlignRight | Qt::AlignVCenter,
          .format = [](const QVariant& v) { return FormatAmount(v); }},
         {.field = "Tytul", .caption = "Tytułem", .width = 250},
-    });
+    };
+    // The bank and card lists name the paid document's register number too.
+    if (channel != "K") itemColumns.insert(4, TColumn{.field = "RejD", .caption = "Nr rejestru", .width = 120});
+    Items->SetColumns(itemColumns);
     Items->RowBackground = [](const TSqlRow& r) {
         return r.Str("Ki") == "i" ? QColor(204, 255, 204) : QColor(255, 204, 204);
     };
@@ -391,7 +409,7 @@ void TFRapK::FormShow() {
 }
 
 void TFRapK::LoadList() {
-    Model->SetQuery("SELECT ID, KB, Wsk, Rej, Rok, Nr, NrR, Data, DataK, Sp, Wp, Wy, Akt FROM " +
+    Model->SetQuery("SELECT ID, KB, Wsk, Rej, Rok, Nr, NrR, Data, DataK, Sp, Wp, Wy, Akt, Str1 FROM " +
                         Tab("rapkb") + " WHERE KB = ? AND Anul <> ?" + ReportListOrder(Channel),
                     {Channel, QString("T")});
     Model->CountAfterPaint([this](qint64 n) {

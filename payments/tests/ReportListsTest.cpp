@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "core/Texts.h"
+#include "core/Values.h"
 #include "payments/TFRapK.h"
 #include "payments/tests/PaymentTestBase.h"
 
@@ -185,6 +186,51 @@ TEST_P(ReportListsTest, ABankOrCardReportShowsThePaymentsThatCarryItsNumber) {
         EXPECT_EQ(S(shown.join(" ")), S(QStringList{k + "P6", k + "P2", k + "P4"}.join(" ")))
             << S(k);
     }
+}
+
+// Each list's report and payment columns: the bank list its account, report, statement, day and
+// balances; the card list its report, period and receipts; the cells as the report holds them.
+TEST_P(ReportListsTest, BankAndCardListsShowTheirOwnColumns) {
+    AddReportRow("B1", "B", "RB", 2024, 1, "20240301");
+    AddReportRow("V1", "V", "RV", 2024, 1, "20240301");
+    for (const char* id : {"B1", "V1"})
+        ASSERT_EQ(UpdateRowById("rapkb", {{"Str1", QString("PL 11 2222")}, {"Wsk", QString("W7")},
+                                          {"DataK", QString("20240331")}, {"Sp", 100.0},
+                                          {"Wp", 50.5}, {"Wy", 20.0}},
+                                id),
+                  1);
+    const auto captions = [](const QAbstractItemModel& m) {
+        QStringList out;
+        for (int c = 0; c < m.columnCount(); ++c)
+            out << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return out.join("|");
+    };
+    const auto cells = [](const QAbstractItemModel& m) {
+        QStringList out;
+        for (int c = 0; c < m.columnCount(); ++c) out << m.index(0, c).data().toString();
+        return out.join("|");
+    };
+    TFRapB bank;
+    TFRapV card;
+    struct Case {
+        TFRapK* list;
+        const char *reports, *payments;
+    };
+    for (const Case& c : {Case{&bank,
+                               "Konto bankowe|Raport bankowy|Wyciąg|Z dnia|Stan początkowy|Wpłaty|"
+                               "Wypłaty|Stan końcowy",
+                               " K|Dokument|Data|Klient|Nr rejestru|Faktura|Wartość|Tytułem"},
+                          Case{&card, "Raport|Od dnia|Do dnia|Wpłaty",
+                               " K|Dokument|Data|Klient|Nr rejestru|Faktura|Wartość|Tytułem"}}) {
+        c.list->show();
+        ASSERT_EQ(c.list->Model->rowCount(), 1);
+        EXPECT_EQ(S(captions(*c.list->Model)), c.reports) << S(c.list->Channel);
+        EXPECT_EQ(S(captions(*c.list->Items)), c.payments) << S(c.list->Channel);
+    }
+    EXPECT_EQ(S(cells(*bank.Model)), S("PL 11 2222|RB/1/2024|W7|01.03.2024|" + FormatAmount(100) + "|" +
+                                       FormatAmount(50.5) + "|" + FormatAmount(20) + "|" +
+                                       FormatAmount(130.5)));
+    EXPECT_EQ(S(cells(*card.Model)), S("RV/1/2024|01.03.2024|31.03.2024|" + FormatAmount(50.5)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReportListsTest, test::AllEngines(), test::EngineNamer());
