@@ -47,7 +47,9 @@ class DocListsFirm : public bench::TListBenchFirm {
         const QString header =
             "Rok, Mc, DWy, DSp, Tpl, Wart, Zap, Alias, IDk, Akt, Anul, Wers, UZ";
         Transaction tx;
-        const auto exec = [](const QString& sql) { bench::ExecOrAbort(sql); };
+        const auto exec = [](const QString& sql, const QVariantList& params = {}) {
+            bench::ExecOrAbort(sql, params);
+        };
         // Pro-formas: every third realised into the invoice it was made from.
         exec("INSERT INTO " + f + " (ID, Typ, Rej, NrR, Nr, RejPRO, Wal, WWart, " + header +
              ") SELECT 'P' || ID, 'PRO', 'PRO', 'PRO/' || Nr || '/' || Rok || '/' || Mc, Nr, "
@@ -68,9 +70,9 @@ class DocListsFirm : public bench::TListBenchFirm {
               std::tuple{"B", "BUF", " % 40 = 1"}})
             exec("INSERT INTO " + sp +
                  " (ID, IDf, Kod, Nazw, il, CN, CB, Mag, Typ, NVat, JM, Akt, Anul, Wers, UZ, VAT)"
-                 " SELECT '" + QString(prefix) + "' || ID, '" + prefix + "' || IDf, Kod, Nazw, il,"
-                 " CN, CB, Mag, '" + kind + "', NVat, JM, Akt, Anul, Wers, UZ, VAT FROM " + sp +
-                 " WHERE IDf LIKE 'F.%' AND " + ln + cond);
+                 " SELECT ? || ID, ? || IDf, Kod, Nazw, il, CN, CB, Mag, ?, NVat, JM, Akt, Anul,"
+                 " Wers, UZ, VAT FROM " + sp + " WHERE IDf LIKE 'F.%' AND " + ln + cond,
+                 {QString(prefix), QString(prefix), QString(kind)});
         // The definitions: one client each, monthly, due over the coming weeks; three lines.
         definitions = std::max(20, 2000 * scale_.clients / 20000);
         QSqlQuery def(DM1->Db()), line(DM1->Db());
@@ -101,8 +103,9 @@ class DocListsFirm : public bench::TListBenchFirm {
                       d % 10 == 0 ? next.addDays(-1).toString("yyyyMMdd") : QString(),
                       1 + d % 4, value});
         }
-        exec("UPDATE " + f + " SET Defn = 'FC.' || ((" + n + " / 10) % " +
-             QString::number(definitions) + ") WHERE Typ = 'VAT' AND " + n + " % 10 = 3");
+        exec("UPDATE " + f + " SET Defn = 'FC.' || ((" + n + " / 10) % ?) WHERE Typ = 'VAT' AND " +
+                 n + " % 10 = 3",
+             {definitions});
         if (!tx.Commit()) std::abort();
         StartSession();
     }
