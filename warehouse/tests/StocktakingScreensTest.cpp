@@ -25,26 +25,8 @@ namespace {
 
 using test::S;
 
-class StocktakingScreens : public test::EngineTest {
-  protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"defs", "towary", "inwent"});
-        if (HasFatalFailure()) return;
-        test::ResetKontrolSession();
-        kontrol_ = std::make_unique<TFkontrol>();
-        Fkontrol = kontrol_.get();
-        test::TestUi().Reset();
-    }
-    void TearDown() override {
-        Fkontrol = nullptr;
-        kontrol_.reset();
-        Settings().Clear();
-        EngineTest::TearDown();
-    }
-    std::unique_ptr<TFkontrol> kontrol_;
-};
+// The session and the firm's tables (the schema's own) as a freshly opened firm has them.
+class StocktakingScreens : public test::KontrolDbTest {};
 
 TEST_P(StocktakingScreens, CodeSearchFindsTheFirstLineOfTheCodeOrderBeyondTheLinesRead) {
     ASSERT_EQ(InsertRow("inwent", {{"ID", QString("S")}, {"DoID", QString("S")}, {"Ark", 0}, {"Poz", 0},
