@@ -207,6 +207,44 @@ void BM_BareSettlementListOpenAfterPayments(benchmark::State& st) {
 }
 BENCHMARK(BM_BareSettlementListOpenAfterPayments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The switch between the settlements' sides: the suppliers' window opened after the customers'
+// and back, each opening counting its side after the other side's count.
+std::function<void()> SwitchSides(TFRoz* customers, TFRozD* suppliers) {
+    auto toSuppliers = std::make_shared<bool>(true);
+    return [customers, suppliers, toSuppliers] {
+        TSettlementScreen* from = *toSuppliers ? static_cast<TSettlementScreen*>(customers) : suppliers;
+        TSettlementScreen* to = *toSuppliers ? static_cast<TSettlementScreen*>(suppliers) : customers;
+        from->hide();
+        to->show();
+        bench::ProcessAndPaint(to);
+        *toSuppliers = !*toSuppliers;
+    };
+}
+
+std::function<void()> SwitchingSides() {
+    TFRoz* customers = Shown<TFRoz>();
+    TFRozD* suppliers = Shown<TFRozD>();
+    suppliers->hide();
+    customers->show();
+    bench::ProcessAndPaint(customers);
+    const std::function<void()> click = SwitchSides(customers, suppliers);
+    click();
+    click();
+    return click;
+}
+
+void BM_ClickSettlementSideSwitch(benchmark::State& st) {
+    const std::function<void()> click = SwitchingSides();
+    for (auto _ : st) click();
+}
+BENCHMARK(BM_ClickSettlementSideSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareSettlementSideSwitch(benchmark::State& st) {
+    const std::function<void()> click = SwitchingSides();
+    bench::RunBareClicks(st, bench::StatementsOfClicks(Shown<TFRoz>(), {click, click}));
+}
+BENCHMARK(BM_BareSettlementSideSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 TROVELA_LIST_WINDOW_CLICKS(CompensationList, TFRapM, 150)
 TROVELA_LIST_WINDOW_CLICKS(DemandList, TFwezw, 150)
 TROVELA_LIST_WINDOW_ORDERS(DemandList, TFwezw)

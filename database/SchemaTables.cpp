@@ -268,7 +268,9 @@ const QList<TableDef>& DeclaredTables() {
              T("Swift", 50), T("IDplat", 80), F("Zal"),       F("Obsp"),       F("Waza"),
              F("Zaza"),      I("jez"),        T("Zglo", 50),  T("Tem", 80),    T("DataL", 50),
              T("kolo", 10),  I("nID"),        T("Log", 50),   T("Akt", 1),     T("Anul", 1),
-             I("Wers"),      T("Atry", 1),    T("keys", 50)},
+             I("Wers"),      T("Atry", 1),    T("keys", 50),
+             // the overdue part of the purchases (Zal holds that of the sales)
+             F("ZaZal")},
             {Ix({"Alias"}), Ix({"Mias"}), Ix({"NIP"}), Ix({"Ulic"}), Ix({"ksk"}), Ix({"Gr"}),
              Ix({"OW"}), Ix({"IDz"}), Ix({"Wers", "ID"}), Ix({"Akt"}), Ix({"nID"}), Ix({"iNET"}),
              // the lists by name, and searches as the user types on the search forms

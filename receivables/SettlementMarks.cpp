@@ -10,35 +10,43 @@ namespace trovela {
 
 namespace {
 
-// A table whose writes change balances: the columns a balance reads and the keys its rows mark.
+// A key that a table's rows mark: its side, its expression ("%1" the row) and the columns whose
+// change makes an update mark it.
+struct MarkedKey {
+    const char* side;
+    const char* key;
+    QStringList columns;
+};
+
+// A table whose writes change balances, and the version of its triggers (a trigger of an earlier
+// version is dropped when the current one is made).
 struct Watched {
     const char* table;
-    QStringList columns;
-    QList<std::pair<const char*, const char*>> keys;  // side, key of the row ("%1" the row)
+    int version;
+    QList<MarkedKey> keys;
 };
 
 const QList<Watched>& WatchedTables() {
     static const QList<Watched> tables = {
-        {"faktury",
-         {"Alias", "Typ", "Anul", "Wart", "Zap", "Kurs", "przel", "Tpl", "DWy"},
-         {{"S", "UPPER(%1.Alias)"}}},
-        {"zakupy",
-         {"IDk", "Anul", "Wart", "Zap", "Kurs", "przel", "Tpl", "Dwy"},
-         {{"Z", "%1.IDk"}}},
-        // the balances too: a count of one side writes the overdue column of both, and a balance
-        // written by anything else is counted again
-        {"klienci",
-         {"ID", "Alias", "Anul", "WaSp", "ZaSp", "WaZa", "ZaZa", "Zal"},
-         {{"S", "UPPER(%1.Alias)"}, {"Z", "%1.ID"}}},
+        {"faktury", 1,
+         {{"S", "UPPER(%1.Alias)", {"Alias", "Typ", "Anul", "Wart", "Zap", "Kurs", "przel", "Tpl", "DWy"}}}},
+        {"zakupy", 1,
+         {{"Z", "%1.IDk", {"IDk", "Anul", "Wart", "Zap", "Kurs", "przel", "Tpl", "Dwy"}}}},
+        // the balances too, each side's own (a balance written by anything but its count is
+        // counted again): a count of one side writes no column the other side reads
+        {"klienci", 2,
+         {{"S", "UPPER(%1.Alias)", {"ID", "Alias", "Anul", "WaSp", "ZaSp", "Zal"}},
+          {"Z", "%1.ID", {"ID", "Anul", "WaZa", "ZaZa", "ZaZal"}}}},
     };
     return tables;
 }
 
-// A short name of the physical table's trigger for the event ("i", "u", "d"): Firebird's names
-// are at most 31 characters, and a firm's prefix may be long.
-QString TriggerName(const QString& physical, const char* event) {
-    const QByteArray h =
-        QCryptographicHash::hash(physical.toLower().toUtf8(), QCryptographicHash::Md5).toHex();
+// A short name of the physical table's trigger for the event ("i", "u", "d") in the version:
+// Firebird's names are at most 31 characters, and a firm's prefix may be long.
+QString TriggerName(const QString& physical, const char* event, int version) {
+    const QString of = version > 1 ? physical.toLower() + "#" + QString::number(version)
+                                   : physical.toLower();
+    const QByteArray h = QCryptographicHash::hash(of.toUtf8(), QCryptographicHash::Md5).toHex();
     return "rz_" + QString::fromLatin1(h.left(12)) + "_" + event;
 }
 
@@ -76,49 +84,54 @@ QString MarkRow(const QString& marks, SqlDialect d, const char* side, const QStr
     }
 }
 
-// The update's old key, marked when the update changed it.
-QString MarkOldKey(const QString& marks, SqlDialect d, const char* side, const QString& key) {
-    const QString oldKey = QString(key).arg("OLD"), newKey = QString(key).arg("NEW");
-    const QString differs = d == SqlDialect::MySql      ? "NOT (" + oldKey + " <=> " + newKey + ")"
-                            : d == SqlDialect::Firebird ? oldKey + " IS DISTINCT FROM " + newKey
-                                                        : oldKey + " IS NOT " + newKey;
-    return MarkRow(marks, d, side, oldKey, differs);
+// Whether the value of the expression ("%1" the row) differs between the update's old and new row.
+QString Differs(const QString& expr, SqlDialect d) {
+    const QString o = QString(expr).arg("OLD"), n = QString(expr).arg("NEW");
+    switch (d) {
+        case SqlDialect::MySql: return "NOT (" + o + " <=> " + n + ")";
+        case SqlDialect::Firebird: return o + " IS DISTINCT FROM " + n;
+        default: return o + " IS NOT " + n;
+    }
 }
 
+// Whether any of the columns changed in the update.
 QString ChangedCondition(const QStringList& columns, SqlDialect d) {
     QStringList terms;
-    for (const QString& c : columns) {
-        switch (d) {
-            case SqlDialect::MySql: terms << "OLD." + c + " <=> NEW." + c; break;
-            case SqlDialect::Firebird: terms << "OLD." + c + " IS DISTINCT FROM NEW." + c; break;
-            default: terms << "OLD." + c + " IS NOT NEW." + c; break;
-        }
-    }
-    return d == SqlDialect::MySql ? "NOT (" + terms.join(" AND ") + ")" : terms.join(" OR ");
+    for (const QString& c : columns) terms << Differs("%1." + c, d);
+    return "(" + terms.join(" OR ") + ")";
 }
 
 QString CreateTrigger(const Watched& w, const QString& physical, const QString& marks,
                       const char* event, SqlDialect d) {
-    const QString name = TriggerName(physical, event);
+    const QString name = TriggerName(physical, event, w.version);
     const QString ev = event[0] == 'i' ? "INSERT" : event[0] == 'u' ? "UPDATE" : "DELETE";
     const QString row = event[0] == 'd' ? "OLD" : "NEW";
     QString body;
-    for (const auto& [side, key] : w.keys) body += MarkRow(marks, d, side, QString(key).arg(row)) + " ";
-    if (event[0] == 'u')
-        for (const auto& [side, key] : w.keys) body += MarkOldKey(marks, d, side, key) + " ";
-    const QString changed = ChangedCondition(w.columns, d);
+    QStringList changes;
+    for (const MarkedKey& k : w.keys) {
+        if (event[0] != 'u') {
+            body += MarkRow(marks, d, k.side, QString(k.key).arg(row)) + " ";
+            continue;
+        }
+        // An update marks the key of the new row and, when it changed, the old row's, each when
+        // the columns of the key's side changed.
+        const QString changed = ChangedCondition(k.columns, d);
+        changes << changed;
+        body += MarkRow(marks, d, k.side, QString(k.key).arg("NEW"), changed) + " ";
+        body += MarkRow(marks, d, k.side, QString(k.key).arg("OLD"),
+                        changed + " AND " + Differs(k.key, d)) + " ";
+    }
     switch (d) {
         case SqlDialect::MySql:
-            if (event[0] == 'u') body = "IF " + changed + " THEN " + body + "END IF; ";
             return "CREATE TRIGGER " + name + " AFTER " + ev + " ON " + physical +
                    " FOR EACH ROW BEGIN " + body + "END";
         case SqlDialect::Firebird:
-            if (event[0] == 'u') body = "IF (" + changed + ") THEN BEGIN " + body + "END ";
             return "CREATE TRIGGER " + name + " FOR " + physical + " ACTIVE AFTER " + ev +
                    " POSITION 90 AS BEGIN " + body + "END";
         default:
             return "CREATE TRIGGER " + name + " AFTER " + ev + " ON " + physical +
-                   (event[0] == 'u' ? " WHEN " + changed : QString()) + " BEGIN " + body + "END";
+                   (event[0] == 'u' ? " WHEN " + changes.join(" OR ") : QString()) + " BEGIN " +
+                   body + "END";
     }
 }
 
@@ -192,14 +205,17 @@ bool EnsureSettlementMarks(bool* ready, int tag) {
     if (d != SqlDialect::SQLite && d != SqlDialect::MySql && d != SqlDialect::Firebird)
         return true;
     const QString marks = Tab("rozznaki");
-    QStringList names{marks.toLower()};
+    QStringList names{marks.toLower()}, older;
     for (const Watched& w : WatchedTables()) {
         const QString physical = Tab(w.table);
         names << physical.toLower();
-        for (const char* ev : {"i", "u", "d"}) names << TriggerName(physical, ev);
+        for (const char* ev : {"i", "u", "d"}) {
+            names << TriggerName(physical, ev, w.version);
+            for (int v = 1; v < w.version; ++v) older << TriggerName(physical, ev, v);
+        }
     }
     QSet<QString> there;
-    if (!NamesThere(names, d, tag, &there)) return false;
+    if (!NamesThere(names + older, d, tag, &there)) return false;
     QStringList missing;
     for (const QString& n : names) {
         if (there.contains(n)) continue;
@@ -220,10 +236,15 @@ bool EnsureSettlementMarks(bool* ready, int tag) {
         *ready = false;
         return false;
     }
+    for (const QString& n : older)
+        if (there.contains(n) && !ExecSql("DROP TRIGGER " + n, {}, tag)) {
+            *ready = false;
+            return false;
+        }
     for (const Watched& w : WatchedTables()) {
         const QString physical = Tab(w.table);
         for (const char* ev : {"i", "u", "d"})
-            if (missing.contains(TriggerName(physical, ev)) &&
+            if (missing.contains(TriggerName(physical, ev, w.version)) &&
                 !ExecSql(CreateTrigger(w, physical, marks, ev, d), {}, tag)) {
                 *ready = false;
                 return false;

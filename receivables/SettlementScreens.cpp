@@ -68,7 +68,8 @@ TSettlementScreen::TSettlementScreen(bool suppliers, QWidget* parent)
     LMDButton1->setObjectName(suppliers ? "Bflt" : "LMDButton1");
     FilterBar->addWidget(LMDButton1);
     FilterBar->addStretch(1);
-    const QString value = suppliers ? "WaZa" : "WaSp", due = suppliers ? "ZaZa" : "ZaSp";
+    const QStringList balances = SettlementBalanceColumns(suppliers);
+    const QString value = balances[0], due = balances[1], overdue = balances[2];
     QList<TColumn> cols = {
         {.field = "Alias", .caption = "Klient", .width = 120},
         {.field = "Nazw", .caption = "Nazwa pełna", .width = 260},
@@ -76,7 +77,7 @@ TSettlementScreen::TSettlementScreen(bool suppliers, QWidget* parent)
          .align = Qt::AlignRight | Qt::AlignVCenter, .format = Amount},
         {.field = due, .caption = "Do zapłaty", .width = 100,
          .align = Qt::AlignRight | Qt::AlignVCenter, .format = Amount},
-        {.field = "Zal", .caption = "Przeterminowane", .width = 100,
+        {.field = overdue, .caption = "Przeterminowane", .width = 100,
          .align = Qt::AlignRight | Qt::AlignVCenter, .format = Amount},
     };
     if (!suppliers)
@@ -258,10 +259,10 @@ void TSettlementScreen::ListCondition(QString* sql, QVariantList* p) const {
         *sql += " AND Gr = ?";
         *p << group;
     }
-    const QString due = suppliers_ ? "ZaZa" : "ZaSp";
-    if (Cbzap->currentIndex() == 1) *sql += " AND " + due + " <> 0";
-    if (Cbzap->currentIndex() == 2) *sql += " AND Zal > 0";
-    if (!CBpus->isChecked()) *sql += QString(" AND ") + (suppliers_ ? "WaZa" : "WaSp") + " > 0";
+    const QStringList balances = SettlementBalanceColumns(suppliers_);
+    if (Cbzap->currentIndex() == 1) *sql += " AND " + balances[1] + " <> 0";
+    if (Cbzap->currentIndex() == 2) *sql += " AND " + balances[2] + " > 0";
+    if (!CBpus->isChecked()) *sql += " AND " + balances[0] + " > 0";
 }
 
 namespace {
@@ -467,7 +468,8 @@ void TSettlementScreen::ExportCollectionSheet() {
                   "k.BankN AS KB, k.T1 AS KT, k.mail AS KE, f.NrR, f.Dwy, f.Wart, f.Zap, f.Tpl FROM " +
                   Tab("klienci") + " k JOIN " + Tab(suppliers_ ? "zakupy" : "faktury") +
                   " f ON f.Alias = k.Alias WHERE k.ID IN (SELECT ID FROM " + Tab("klienci") +
-                  " WHERE " + cond + ") AND k.Zal > 0 AND f.Anul <> 'T' AND "
+                  " WHERE " + cond + ") AND k." + SettlementBalanceColumns(suppliers_)[2] +
+                  " > 0 AND f.Anul <> 'T' AND "
                   "ROUND(f.Wart, 2) - ROUND(COALESCE(f.Zap, 0), 2) > 0.01";
     if (CBod->isChecked()) {
         sql += " AND f.Dwy >= ?";

@@ -72,10 +72,6 @@ constexpr int kKeysPerRead = 200;
 constexpr int kMostKeys = 2000;
 constexpr int kMarksPerDelete = 500;
 
-// The client's balance columns of the side: value, still to pay, overdue.
-QStringList BalanceColumns(bool sup) {
-    return sup ? QStringList{"WaZa", "ZaZa", "Zal"} : QStringList{"WaSp", "ZaSp", "Zal"};
-}
 
 // "(?, ?, ...)" with the values appended to params.
 QString InList(const QStringList& values, QVariantList* params) {
@@ -131,7 +127,7 @@ bool SumDocuments(const SettlementOptions& o, const QString& today, const QStrin
 bool CompareClients(bool sup, const QStringList& keys, QSet<QString>* seen,
                     QHash<QString, ClientSums>* sums, SettlementTotals* totals,
                     QList<QString>* ids, QList<QList<double>>* values, int tag) {
-    const QStringList columns = BalanceColumns(sup);
+    const QStringList columns = SettlementBalanceColumns(sup);
     QVariantList p;
     QString where;
     if (!keys.isEmpty()) where = " WHERE " + (sup ? "ID IN " + InList(keys, &p) : NameIn(keys, &p, tag));
@@ -168,33 +164,52 @@ bool CompareClients(bool sup, const QStringList& keys, QSet<QString>* seen,
     return true;
 }
 
-// The state of the side's last count.
+// The state of a side's last count, as its row holds it.
 struct CountState {
+    bool stored = false;  // the side has a state row
     bool valid = false;
     QString day, bound;
 };
 
 QString CountStateId(const QString& side) { return "STAN." + side; }
 
-bool ReadCountState(const QString& side, CountState* state, int tag) {
-    TDataSet ds(tag);
-    if (!OpenQuery(ds, "SELECT K FROM " + Tab("rozznaki") + " WHERE ID = ?",
-                   {CountStateId(side)}))
-        return false;
-    if (ds.Eof()) return true;
-    const QStringList k = ds.Str("K").split('|');
-    if (k.size() != 2 || k[0].size() != 8) return true;
-    *state = {true, k[0], k[1]};
-    return true;
-}
+// One side's part of a count: its last count, the marks it consumes and the keys it counts
+// again (all of them when not partial), and the clients whose balances it writes.
+struct SidePass {
+    bool sup = false;
+    QString side;
+    CountState last;
+    QHash<QString, QStringList> marks;  // key: the ids of its marks
+    QStringList consumed;               // the ids of the marks the count accounts for
+    bool partial = false;
+    QStringList keys;
+    QList<QString> ids;
+    QList<QList<double>> values;
+    SettlementTotals totals;
+};
 
-bool ReadMarks(const QString& side, QStringList* ids, QSet<QString>* keys, int tag) {
+// Both sides' states and marks in one read.
+bool ReadSides(SidePass* a, SidePass* b, int tag) {
     TDataSet ds(tag);
-    if (!OpenQuery(ds, "SELECT ID, K FROM " + Tab("rozznaki") + " WHERE Strona = ?", {side}))
+    if (!OpenQuery(ds, "SELECT ID, Strona, K FROM " + Tab("rozznaki") +
+                           " WHERE Strona IN (?, ?, ?, ?)",
+                   {a->side, b->side, "#" + a->side, "#" + b->side}))
         return false;
     for (; !ds.Eof(); ds.Next()) {
-        *ids << ds.Str("ID");
-        keys->insert(ds.Str("K"));
+        const QString strona = ds.Str("Strona");
+        SidePass* p = strona.endsWith(a->side) ? a : b;
+        if (!strona.startsWith('#')) {
+            p->marks[ds.Str("K")] << ds.Str("ID");
+            continue;
+        }
+        if (ds.Str("ID") != CountStateId(p->side)) continue;
+        p->last.stored = true;
+        const QStringList k = ds.Str("K").split('|');
+        if (k.size() == 2 && k[0].size() == 8) {
+            p->last.valid = true;
+            p->last.day = k[0];
+            p->last.bound = k[1];
+        }
     }
     return true;
 }
@@ -215,10 +230,11 @@ bool KeysFallenDue(bool sup, const QString& from, const QString& to, QSet<QStrin
 // The totals of a count of the changed clients only: those of the balances stored, every client
 // but the first live one of each key holding 0.
 bool StoredTotals(bool sup, SettlementTotals* totals, int tag) {
+    const QStringList c = SettlementBalanceColumns(sup);
     TDataSet ds(tag);
     if (!OpenQuery(ds,
-                   QString("SELECT SUM(") + (sup ? "WaZa" : "WaSp") + ") AS V, SUM(" +
-                       (sup ? "ZaZa" : "ZaSp") + ") AS D, SUM(Zal) AS O FROM " + Tab("klienci"),
+                   "SELECT SUM(" + c[0] + ") AS V, SUM(" + c[1] + ") AS D, SUM(" + c[2] +
+                       ") AS O FROM " + Tab("klienci"),
                    {}) ||
         ds.Eof())
         return false;
@@ -226,30 +242,59 @@ bool StoredTotals(bool sup, SettlementTotals* totals, int tag) {
     return true;
 }
 
-// Keeps the count's state and removes the marks it read. The balances it wrote mark their
-// clients for the next count of either side (the overdue column is both sides').
-bool KeepCount(const QString& side, const QString& today, const QString& bound,
-               const QStringList& markIds, int tag) {
-    const QString marks = Tab("rozznaki");
-    if (!ExecSql("DELETE FROM " + marks + " WHERE ID = ?", {CountStateId(side)}, tag) ||
-        !ExecSql("INSERT INTO " + marks + " (ID, Strona, K) VALUES (?, ?, ?)",
-                 {CountStateId(side), "#" + side, today + "|" + bound}, tag))
-        return false;
-    for (int start = 0; start < markIds.size(); start += kMarksPerDelete) {
-        QVariantList p;
-        const QString in = InList(markIds.mid(start, kMarksPerDelete), &p);
-        if (!ExecSql("DELETE FROM " + marks + " WHERE ID IN " + in, p, tag)) return false;
+// Sums the documents of the pass's keys (of all when not partial) and finds the clients whose
+// balances differ.
+bool CountPass(const SettlementOptions& o, const QString& today, SidePass* p, int tag) {
+    QHash<QString, ClientSums> sums;
+    const int parts = p->partial ? int((p->keys.size() + kKeysPerRead - 1) / kKeysPerRead) : 1;
+    QSet<QString> seen;
+    for (int part = 0; part < parts; ++part) {
+        const QStringList of =
+            p->partial ? p->keys.mid(part * kKeysPerRead, kKeysPerRead) : QStringList();
+        if (!SumDocuments(o, today, of, &sums, tag) ||
+            !CompareClients(p->sup, of, &seen, &sums, &p->totals, &p->ids, &p->values, tag))
+            return false;
     }
     return true;
 }
+
+// Keeps the side's count state of the day and issue-date bound (an update of its row when it
+// has one).
+bool KeepState(const SidePass& p, const QString& today, const QString& bound, int tag) {
+    const QString marks = Tab("rozznaki");
+    const QString k = today + "|" + bound;
+    if (p.last.stored)
+        return ExecSql("UPDATE " + marks + " SET Strona = ?, K = ? WHERE ID = ?",
+                       {"#" + p.side, k, CountStateId(p.side)}, tag);
+    return ExecSql("INSERT INTO " + marks + " (ID, Strona, K) VALUES (?, ?, ?)",
+                   {CountStateId(p.side), "#" + p.side, k}, tag);
+}
+
+bool DeleteMarks(const QStringList& ids, int tag) {
+    for (int start = 0; start < ids.size(); start += kMarksPerDelete) {
+        QVariantList p;
+        const QString in = InList(ids.mid(start, kMarksPerDelete), &p);
+        if (!ExecSql("DELETE FROM " + Tab("rozznaki") + " WHERE ID IN " + in, p, tag)) return false;
+    }
+    return true;
+}
+
+QStringList AllIds(const QHash<QString, QStringList>& marks) {
+    QStringList ids;
+    for (const QStringList& of : marks) ids += of;
+    return ids;
+}
 }  // namespace
+
+QStringList SettlementBalanceColumns(bool suppliers) {
+    return suppliers ? QStringList{"WaZa", "ZaZa", "ZaZal"} : QStringList{"WaSp", "ZaSp", "Zal"};
+}
 
 bool RefreshSettlementBalances(const SettlementOptions& o, SettlementTotals* totals,
                                const SettlementProgress& progress, int tag) {
     *totals = {};
     const QString today = DateToStoredText(TodayOf(o));
     const bool sup = o.suppliers;
-    const QString side = SettlementSide(sup);
     // Made (a schema change) before the transaction.
     bool marked = false;
     if (!EnsureSettlementMarks(&marked, tag)) return false;
@@ -261,56 +306,87 @@ bool RefreshSettlementBalances(const SettlementOptions& o, SettlementTotals* tot
         !ExecSql("UPDATE " + Tab("klienci") + " SET ObSp = 0 WHERE ObSp IS NULL OR ObSp <> 0", {},
                  tag))
         return false;
+    // This side's pass and the other side's: the last count of each and the marks written since,
+    // read before any document (a mark written after is left for the next count).
+    SidePass own, other;
+    own.sup = sup;
+    own.side = SettlementSide(sup);
+    other.sup = !sup;
+    other.side = SettlementSide(!sup);
+    if (marked && !ReadSides(&own, &other, tag)) return false;
+    // When the side's last count stands for the same issue-date bound, only the marked keys and
+    // those whose documents fell due since its day are counted again.
     const QString bound = o.fromDateOn ? o.fromDate : QString();
-    // The last count of the side and the marks written since: when the count stands for the same
-    // issue-date bound, only the marked keys and those whose documents fell due since its day are
-    // counted again.
-    CountState last;
-    QStringList markIds;
-    QSet<QString> keys;
-    if (marked && (!ReadCountState(side, &last, tag) || !ReadMarks(side, &markIds, &keys, tag)))
-        return false;
-    bool partial = last.valid && last.bound == bound && keys.size() <= kMostKeys &&
-                   !keys.contains(QString());
-    if (partial && last.day != today) {
-        if (!KeysFallenDue(sup, std::min(last.day, today), std::max(last.day, today), &keys, tag))
+    own.consumed = AllIds(own.marks);
+    QSet<QString> keys(own.marks.keyBegin(), own.marks.keyEnd());
+    own.partial = own.last.valid && own.last.bound == bound && keys.size() <= kMostKeys &&
+                  !keys.contains(QString());
+    if (own.partial && own.last.day != today) {
+        if (!KeysFallenDue(sup, std::min(own.last.day, today), std::max(own.last.day, today),
+                           &keys, tag))
             return false;
-        partial = keys.size() <= kMostKeys && !keys.contains(QString());
+        own.partial = keys.size() <= kMostKeys && !keys.contains(QString());
     }
-    // The documents summed per client by the database: of the keys counted again, or of all.
-    QHash<QString, ClientSums> sums;
-    const QStringList counted = partial ? QStringList(keys.begin(), keys.end()) : QStringList();
-    const int parts = partial ? int((counted.size() + kKeysPerRead - 1) / kKeysPerRead) : 1;
-    QList<QString> ids;
-    QList<QList<double>> values;
-    QSet<QString> seen;
-    for (int part = 0; part < parts; ++part) {
-        const QStringList of = partial ? counted.mid(part * kKeysPerRead, kKeysPerRead) : QStringList();
-        if (!SumDocuments(o, today, of, &sums, tag) ||
-            !CompareClients(sup, of, &seen, &sums, totals, &ids, &values, tag))
+    if (own.partial) own.keys = QStringList(keys.begin(), keys.end());
+    if (!CountPass(o, today, &own, tag)) return false;
+    // The other side's marks are consumed too, a read of keys at a time, each counted at the
+    // bound of that side's last count (its day stays: what fell due since is its own count's);
+    // a side not counted since the marks were made is counted in full and its state kept.
+    bool otherState = false;
+    if (marked) {
+        SettlementOptions oo;
+        oo.suppliers = !sup;
+        oo.today = o.today;
+        if (other.last.valid) {
+            oo.fromDateOn = !other.last.bound.isEmpty();
+            oo.fromDate = other.last.bound;
+            other.partial = true;
+            for (auto it = other.marks.cbegin();
+                 it != other.marks.cend() && other.keys.size() < kKeysPerRead; ++it) {
+                if (it.key().isEmpty()) continue;  // a key no read can select: a full count's
+                other.keys << it.key();
+                other.consumed += it.value();
+            }
+        } else {
+            other.consumed = AllIds(other.marks);
+            otherState = true;
+        }
+        if ((otherState || !other.keys.isEmpty()) && !CountPass(oo, today, &other, tag))
             return false;
     }
     // Nothing changed since a count of the same day: its state stands.
-    const bool keep = marked && !(partial && markIds.isEmpty() && last.day == today);
-    // A stop asked for leaves the data as it was, also when no balance changes.
-    if ((ids.isEmpty() && progress && !progress(0, 0)) ||
-        (marked && !ids.isEmpty() &&
-         !ExecSql("INSERT INTO " + Tab("rozznaki") + " (ID, Strona, K) VALUES (?, ?, ?)",
-                  {SettlementWritingId(sup), "!" + side, QString()}, tag)) ||
-        !WriteClients(BalanceColumns(sup), ids, values, progress, 0, int(ids.size()), tag) ||
-        (marked && !ids.isEmpty() &&
-         !ExecSql("DELETE FROM " + Tab("rozznaki") + " WHERE ID = ?", {SettlementWritingId(sup)},
-                  tag)) ||
-        (keep && !KeepCount(side, today, bound, markIds, tag)) ||
-        (partial && !StoredTotals(sup, totals, tag))) {
+    const bool keep = marked && !(own.partial && own.consumed.isEmpty() && own.last.day == today);
+    const int total = int(own.ids.size() + other.ids.size());
+    // The sides that write balances keep their row meanwhile (in the same order at every count).
+    QStringList writing;
+    for (const SidePass* p : {&own, &other})
+        if (marked && !p->ids.isEmpty()) writing << SettlementWritingId(p->sup);
+    std::sort(writing.begin(), writing.end());
+    bool ok = !(total == 0 && progress && !progress(0, 0));  // a stop asked for: nothing changes
+    for (const QString& id : writing)
+        ok = ok && ExecSql("INSERT INTO " + Tab("rozznaki") + " (ID, Strona, K) VALUES (?, ?, ?)",
+                           {id, "!" + id.right(1), QString()}, tag);
+    ok = ok && WriteClients(SettlementBalanceColumns(sup), own.ids, own.values, progress, 0, total, tag) &&
+         WriteClients(SettlementBalanceColumns(!sup), other.ids, other.values, progress,
+                      int(own.ids.size()), total, tag);
+    if (ok && !writing.isEmpty()) {
+        QVariantList p;
+        const QString in = InList(writing, &p);
+        ok = ExecSql("DELETE FROM " + Tab("rozznaki") + " WHERE ID IN " + in, p, tag);
+    }
+    ok = ok && (!keep || KeepState(own, today, bound, tag)) &&
+         (!otherState || KeepState(other, today, QString(), tag)) &&
+         DeleteMarks(own.consumed + other.consumed, tag) &&
+         (!own.partial || StoredTotals(sup, &own.totals, tag));
+    if (!ok) {
         tx.Rollback();
         return false;
     }
     if (!tx.Commit()) return false;
-    if (progress) progress(int(ids.size()), int(ids.size()));
-    totals->value = VariantRound2(totals->value);
-    totals->due = VariantRound2(totals->due);
-    totals->overdue = VariantRound2(totals->overdue);
+    if (progress) progress(total, total);
+    totals->value = VariantRound2(own.totals.value);
+    totals->due = VariantRound2(own.totals.due);
+    totals->overdue = VariantRound2(own.totals.overdue);
     return true;
 }
 

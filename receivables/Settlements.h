@@ -1,11 +1,12 @@
 #pragma once
-// The settlement balances kept in the client cards (`klienci` WaSp/ZaSp for sales, WaZa/ZaZa for
-// purchases, Zal overdue, ObSp interest due), recomputed on request by a few set-based
+// The settlement balances kept in the client cards (`klienci` WaSp/ZaSp/Zal for sales, WaZa/ZaZa/
+// ZaZal for purchases: value, still to pay, overdue; ObSp interest due), recomputed on request by a few set-based
 // statements: the documents are summed per client by the database (of the clients changed since
 // the last count), the interest of every document is the rate tables' period calculation, and the
 // clients are written in batches.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 
@@ -22,6 +23,9 @@ struct SettlementOptions {
 struct SettlementTotals {
     double value = 0, due = 0, overdue = 0, interest = 0;
 };
+
+// The client's balance columns of the side: value, still to pay, overdue.
+QStringList SettlementBalanceColumns(bool suppliers);
 
 // Told how far a pass is (done of total steps); answering false stops the pass before its next
 // write, leaving the data as it was (the pass runs in one transaction).

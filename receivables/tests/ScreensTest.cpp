@@ -128,6 +128,42 @@ TEST_P(ReceivableScreens, AnUnpaidInvoiceShowsAtTheOpeningWithoutARefreshAndTheI
     EXPECT_EQ(f.STza->text(), FormatAmount(502.89));
 }
 
+// The windows of both sides opened in turn: each shows the overdue part of its own documents,
+// whichever side was counted last, and filters on it.
+TEST_P(ReceivableScreens, EachSideShowsItsOwnOverdueWhicheverWasCountedLast) {
+    AddClient("K2", "DOST", "d");
+    AddSale({.id = "S1", .nrR = "FV/1", .wart = 1000, .dwy = "20240101", .tpl = "20240110"});
+    AddPurchase({.id = "Z1", .nrR = "FZ/1", .wart = 300, .dwy = "20240101", .tpl = "20240110"});
+    AddPurchase({.id = "Z2", .nrR = "FZ/2", .wart = 200, .dwy = "20240101", .tpl = "20240210",
+                 .alias = "DOST", .idk = "K2"});
+    const auto shown = [](TSettlementScreen& f) {
+        QStringList rows;
+        for (int r = 0; r < f.Model->rowCount(); ++r)
+            rows << f.Model->Text(r, 0) + " " + f.Model->Text(r, 3) + " " + f.Model->Text(r, 4);
+        return S(rows.join(", "));
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        {
+            TFRoz customers;
+            customers.Today = QDate(2024, 1, 31);
+            customers.show();
+            QApplication::processEvents();
+            EXPECT_EQ(shown(customers), S("ABC " + FormatAmount(1000) + " " + FormatAmount(1000)));
+        }
+        TFRozD suppliers;
+        suppliers.Today = QDate(2024, 1, 31);
+        suppliers.show();
+        QApplication::processEvents();
+        suppliers.CBkli->click();  // " Pokaż ODBIORCÓW"
+        EXPECT_EQ(shown(suppliers), S("ABC " + FormatAmount(300) + " " + FormatAmount(300) +
+                                      ", DOST " + FormatAmount(200) + " " + FormatAmount(0)));
+        suppliers.Cbzap->setCurrentIndex(2);  // "Przeterminowane"
+        emit suppliers.Cbzap->activated(2);
+        EXPECT_EQ(shown(suppliers), S("ABC " + FormatAmount(300) + " " + FormatAmount(300)));
+    }
+}
+
 TEST_P(ReceivableScreens, TheClientsDocumentsShowTheirPlnValueForTheUnitsOfTheirRate) {
     // 10 000 HUF at 1.0366 and 50 000 JPY at 2.7123, both for 100; 1 000 EUR at 4.3210 written
     // before the units were kept.

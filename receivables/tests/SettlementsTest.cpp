@@ -4,7 +4,10 @@
 // refresh broken at every statement and stopped from its progress, and the saved state.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+
 #include <functional>
+#include <optional>
 
 #include "receivables/Settlements.h"
 #include "receivables/tests/ReceivablesTestBase.h"
@@ -134,8 +137,10 @@ TEST_P(SettlementsTest, SuppliersSideUsesPurchasesByClientAndKeepsTheCustomersIn
     ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
     EXPECT_DOUBLE_EQ(Num("klienci", "WaZa", "K4"), 800);
     EXPECT_DOUBLE_EQ(Num("klienci", "ZaZa", "K4"), 500);
-    EXPECT_DOUBLE_EQ(Num("klienci", "Zal", "K4"), 500);
-    EXPECT_DOUBLE_EQ(Num("klienci", "Zal", "K1"), 0);       // reset by the suppliers' refresh
+    EXPECT_DOUBLE_EQ(Num("klienci", "ZaZal", "K4"), 500);
+    // Each side keeps its own overdue part: the customers' stays as their refresh left it.
+    EXPECT_NEAR(Num("klienci", "Zal", "K1"), 2582.15, 0.001);
+    EXPECT_DOUBLE_EQ(Num("klienci", "ZaZal", "K1"), 0);
     EXPECT_DOUBLE_EQ(Num("klienci", "ObSp", "K1"), 34.50);  // kept
     ASSERT_TRUE(CalcSettlementInterest(options_, "Rodz = ?", {"d"}, &total));
     EXPECT_DOUBLE_EQ(Num("klienci", "ObSp", "K4"), 15.00);
@@ -179,9 +184,10 @@ TEST_P(SettlementsTest, CurrencyDocumentsCountInPlnForTheUnitsOfTheirRate) {
 }
 
 // A refresh after writes since the last one gives what a count of every client gives, on either
-// side: documents, payments, corrections, cancellations, deletions and client cards written here
-// or by another station, the days passing into a new year, the other side's refresh, and a write
-// made while the refresh runs.
+// side and after the switch to the other side: documents, payments, corrections, cancellations,
+// deletions and client cards written here or by another station, on the side counted or the other
+// one, the days passing into a new year, the other side's refresh, and a write made while the
+// refresh runs; the counts leave no mark behind.
 TEST_P(SettlementsTest, RefreshAfterWritesSinceTheLastOneMatchesACountOfEveryClient) {
     ASSERT_TRUE(DM1->OpenSecond(db_->Settings())) << S(LastExecError);
     const int station = 2;
@@ -189,17 +195,21 @@ TEST_P(SettlementsTest, RefreshAfterWritesSinceTheLastOneMatchesACountOfEveryCli
         ASSERT_TRUE(ExecSql(sql, {}, tag)) << S(sql) << S(LastExecError);
     };
     const QString f = Tab("faktury"), z = Tab("zakupy"), k = Tab("klienci");
-    const auto balances = [&] {
+    // The balances of both sides, or of the one given.
+    const auto balances = [&](std::optional<bool> suppliers = {}) {
+        QStringList columns;
+        for (const bool sup : {false, true})
+            if (!suppliers || *suppliers == sup) columns += SettlementBalanceColumns(sup);
         QStringList out;
         TDataSet ds;
-        EXPECT_TRUE(OpenQuery(ds, "SELECT ID, WaSp, ZaSp, WaZa, ZaZa, Zal FROM " + k + " ORDER BY ID"));
+        EXPECT_TRUE(OpenQuery(ds, "SELECT ID, " + columns.join(", ") + " FROM " + k + " ORDER BY ID"));
         for (; !ds.Eof(); ds.Next()) {
             QString row = ds.Str("ID");
-            for (const char* c : {"WaSp", "ZaSp", "WaZa", "ZaZa", "Zal"})
+            for (const QString& c : columns)
                 row += " " + (ds.Field(c).isNull() ? QString("null") : QString::number(ds.Float(c), 'f', 4));
             out << row;
         }
-        return out;
+        return S(out.join("\n"));
     };
     struct Case {
         const char* name;
@@ -218,7 +228,11 @@ TEST_P(SettlementsTest, RefreshAfterWritesSinceTheLastOneMatchesACountOfEveryCli
         {"a client renamed", [&] { exec("UPDATE " + k + " SET Alias = 'NIKT' WHERE ID = 'K3'"); }},
         {"a new purchase", [&] { AddPurchase({.id = "Z2", .nrR = "Z2", .wart = 90, .tpl = "20240201", .alias = "DOST", .idk = "K4"}); }, true},
         {"a purchase paid by another station", [&] { exec("UPDATE " + z + " SET Zap = Wart WHERE ID = 'Z1'", station); }, true},
-        {"a purchase moved and the other side's refresh", [&] {
+        {"a sale paid by another station, the suppliers' side counted first", [&] { exec("UPDATE " + f + " SET Zap = Wart WHERE ID = 'S1'", station); }, true},
+        {"a purchase cancelled, the customers' side counted first", [&] { exec("UPDATE " + z + " SET Anul = 'T' WHERE ID = 'Z2'"); }},
+        {"a supplier's balances written by another program", [&] { exec("UPDATE " + k + " SET WaZa = 1, ZaZal = 5 WHERE ID = 'K4'", station); }},
+        {"a purchase restored and moved and the other side's refresh", [&] {
+             exec("UPDATE " + z + " SET Anul = 'N' WHERE ID = 'Z2'");
              exec("UPDATE " + z + " SET IDk = 'K1' WHERE ID = 'Z2'");
              SettlementOptions o = options_;
              o.suppliers = !o.suppliers;
@@ -245,32 +259,91 @@ TEST_P(SettlementsTest, RefreshAfterWritesSinceTheLastOneMatchesACountOfEveryCli
         ASSERT_NO_FATAL_FAILURE(c.write());
         options_.suppliers = c.suppliers;
         ASSERT_TRUE(RefreshSettlementBalances(options_, &t)) << S(LastExecError);
-        const QStringList changed = balances();
+        const std::string side = balances(c.suppliers);
+        // The switch to the other side's window.
+        options_.suppliers = !c.suppliers;
+        SettlementTotals switched;
+        ASSERT_TRUE(RefreshSettlementBalances(options_, &switched)) << S(LastExecError);
+        const std::string both = balances();
+        EXPECT_EQ(Count("rozznaki", "Strona IN (?, ?)", {"S", "Z"}), 0);
         // Every client counted: the kept counts forgotten.
         exec("DELETE FROM " + Tab("rozznaki"));
         SettlementTotals all;
         ASSERT_TRUE(RefreshSettlementBalances(options_, &all)) << S(LastExecError);
-        EXPECT_EQ(changed, balances());
+        EXPECT_EQ(both, balances());
+        EXPECT_NEAR(switched.value, all.value, 0.001);
+        EXPECT_NEAR(switched.due, all.due, 0.001);
+        EXPECT_NEAR(switched.overdue, all.overdue, 0.001);
+        options_.suppliers = c.suppliers;
+        ASSERT_TRUE(RefreshSettlementBalances(options_, &all)) << S(LastExecError);
+        EXPECT_EQ(side, balances(c.suppliers));
         EXPECT_NEAR(t.value, all.value, 0.001);
         EXPECT_NEAR(t.due, all.due, 0.001);
         EXPECT_NEAR(t.overdue, all.overdue, 0.001);
     }
-    // Another station's payment while the refresh runs counts at the next one (SQLite lets one
-    // station write at a time).
+    // Another station's payments of a sale and a purchase while the refresh runs (its marks of
+    // both sides read) count at the next ones (SQLite lets one station write at a time).
     if (engine() == test::Engine::SQLite) return;
     options_.suppliers = false;
     ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    exec("UPDATE " + z + " SET Zap = 0 WHERE ID = 'Z2'");
     bool paid = false;
     ASSERT_TRUE(RefreshSettlementBalances(options_, &t, [&](int, int) {
-        if (!paid) paid = ExecSql("UPDATE " + f + " SET Zap = Wart WHERE ID = 'S1'", {}, station);
+        if (!paid)
+            paid = ExecSql("UPDATE " + f + " SET Zap = Wart WHERE ID = 'S1'", {}, station) &&
+                   ExecSql("UPDATE " + z + " SET Zap = Wart WHERE ID = 'Z2'", {}, station);
         return true;
     }));
     ASSERT_TRUE(paid) << S(LastExecError);
-    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
-    const QStringList changed = balances();
+    for (const bool suppliers : {true, false}) {
+        options_.suppliers = suppliers;
+        ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    }
+    const std::string changed = balances();
     exec("DELETE FROM " + Tab("rozznaki"));
     ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
     EXPECT_EQ(changed, balances());
+}
+
+// A firm whose client triggers are of before each side watched its own balances: the next count
+// drops them for the current ones and counts every client.
+TEST_P(SettlementsTest, ACountReplacesTheClientTriggersOfBefore) {
+    SettlementTotals t;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t)) << S(LastExecError);
+    const QString clients = Tab("klienci").toLower();
+    const QString old = "rz_" + QString::fromLatin1(QCryptographicHash::hash(clients.toUtf8(),
+                                                                              QCryptographicHash::Md5)
+                                                        .toHex()
+                                                        .left(12)) + "_u";
+    const QString body = engine() == test::Engine::SQLite ? " AFTER UPDATE ON " + clients + " BEGIN SELECT 1; END"
+                         : engine() == test::Engine::MySql ? " AFTER UPDATE ON " + clients + " FOR EACH ROW SET @x = 1"
+                                                           : " FOR " + clients + " ACTIVE AFTER UPDATE POSITION 90 AS BEGIN END";
+    ASSERT_TRUE(ExecSql("CREATE TRIGGER " + old + body)) << S(LastExecError);
+    const auto triggers = [&] {
+        return QueryValue(engine() == test::Engine::SQLite
+                              ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND LOWER(name) LIKE 'rz\\_%' ESCAPE '\\'"
+                          : engine() == test::Engine::MySql
+                              ? "SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'rz\\_%'"
+                              : "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME LIKE 'RZ\\_%' ESCAPE '\\'")
+            .toInt();
+    };
+    EXPECT_EQ(triggers(), 10);
+    // The client's triggers of now made again.
+    for (const char* ev : {"i", "u", "d"}) {
+        const QString now = "rz_" + QString::fromLatin1(QCryptographicHash::hash((clients + "#2").toUtf8(),
+                                                                                  QCryptographicHash::Md5)
+                                                            .toHex()
+                                                            .left(12)) + "_" + ev;
+        ASSERT_TRUE(ExecSql("DROP TRIGGER " + now)) << S(LastExecError);
+    }
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET WaSp = 1 WHERE ID = 'K1'"), 1);
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t)) << S(LastExecError);
+    EXPECT_EQ(triggers(), 9);
+    EXPECT_NEAR(Num("klienci", "WaSp", "K1"), 3282.15, 0.001);
+    // The client's triggers mark its side's balances written by anything else.
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET WaSp = 1 WHERE ID = 'K1'"), 1);
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t)) << S(LastExecError);
+    EXPECT_NEAR(Num("klienci", "WaSp", "K1"), 3282.15, 0.001);
 }
 
 TEST(SettlementState, TextRoundTripsTheOptionsAndTotals) {
