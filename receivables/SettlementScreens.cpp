@@ -269,11 +269,17 @@ namespace {
 const char* const kSearchFields[] = {"Alias", "Nazw", "Gr"};
 }  // namespace
 
+QString TSettlementScreen::ListColumns() const {
+    // The grid's columns and the client box's (ShowClient).
+    return "ID, Alias, Nazw, " + SettlementBalanceColumns(suppliers_).join(", ") +
+           ", ObSp, Gr, Rab, mail, T1, T2, Tk, Osoba, Fp, Dni";
+}
+
 TOrderedList TSettlementScreen::ListInParts() const {
     TOrderedList list;
     QString cond;
     ListCondition(&cond, &list.params);
-    list.columns = "*";
+    list.columns = ListColumns();
     list.from = "FROM " + Tab("klienci") + " WHERE " + cond;
     list.orderField = kSearchFields[qBound(0, CBidx->currentIndex(), 2)];
     return list;
@@ -285,7 +291,9 @@ void TSettlementScreen::LoadList() {
     ListCondition(&cond, &p);
     const int i = CBidx->currentIndex();
     const QString order = i == 3 ? "ZaSp DESC, ID" : QString(kSearchFields[qBound(0, i, 2)]) + ", ID";
-    Model->SetQuery("SELECT * FROM " + Tab("klienci") + " WHERE " + cond + " ORDER BY " + order, p);
+    Model->SetQuery("SELECT " + ListColumns() + " FROM " + Tab("klienci") + " WHERE " + cond +
+                        " ORDER BY " + order,
+                    p);
     Model->SetMarkedColumn(i == 3 ? 3 : i == 2 ? (suppliers_ ? 5 : 6) : qMax(0, i));
     Model->CountAfterPaint([this](qint64 n) {
         setWindowTitle((suppliers_ ? "Rozrachunki z Dostawcami [" : "Rozrachunki [") +

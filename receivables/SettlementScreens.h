@@ -68,6 +68,8 @@ class TSettlementScreen : public TListWindow {
   private:
     void Link(const QString& code);
     void ListCondition(QString* sql, QVariantList* params) const;
+    // The columns the list reads.
+    QString ListColumns() const;
     // The list in the parts a far locate seeks on (ordered by the search column, then ID).
     TOrderedList ListInParts() const;
     QTimer locateTimer_;
