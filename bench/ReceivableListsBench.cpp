@@ -5,7 +5,8 @@
 // payments of the paid invoices), the payment demands (5,000) and the interest notes (3,000), each
 // letter of three invoices. Each click is timed from the event to the painted window: the opening
 // (and the run's first, the window made too), the cursor one row down, a change of the order and
-// a search typed key by key; each beside the statements it ran, bare.
+// a search typed key by key, and the settlements' "Odśwież" and the switch between their two
+// windows; each beside the statements it ran, bare.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
@@ -206,6 +207,27 @@ void BM_BareSettlementListOpenAfterPayments(benchmark::State& st) {
     bench::RunBareClicks(st, bench::StatementsOfClicks(w, {PaymentsThenOpen(w)}));
 }
 BENCHMARK(BM_BareSettlementListOpenAfterPayments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "Odśwież" answered Yes: the balances counted again with the interest due cleared, the state
+// kept, the list read again and painted.
+void BM_ClickSettlementRefresh(benchmark::State& st) {
+    TFRoz* w = Shown<TFRoz>();
+    w->RefreshBalancesNow();
+    bench::ProcessAndPaint(w);
+    for (auto _ : st) {
+        w->RefreshBalancesNow();
+        bench::ProcessAndPaint(w);
+    }
+}
+BENCHMARK(BM_ClickSettlementRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareSettlementRefresh(benchmark::State& st) {
+    TFRoz* w = Shown<TFRoz>();
+    w->RefreshBalancesNow();
+    bench::ProcessAndPaint(w);
+    bench::RunBareClicks(st, bench::StatementsOfClicks(w, {[w] { w->RefreshBalancesNow(); }}));
+}
+BENCHMARK(BM_BareSettlementRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The switch between the settlements' sides: the suppliers' window opened after the customers'
 // and back, each opening counting its side after the other side's count.

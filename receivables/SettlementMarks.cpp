@@ -19,11 +19,13 @@ struct MarkedKey {
 };
 
 // A table whose writes change balances, and the version of its triggers (a trigger of an earlier
-// version is dropped when the current one is made).
+// version is dropped when the current one is made). The client cards' marks are told from the
+// documents' (their side followed by "K"): a count that consumes one sums its totals anew.
 struct Watched {
     const char* table;
     int version;
     QList<MarkedKey> keys;
+    bool cards = false;
 };
 
 const QList<Watched>& WatchedTables() {
@@ -36,7 +38,8 @@ const QList<Watched>& WatchedTables() {
         // counted again): a count of one side writes no column the other side reads
         {"klienci", 2,
          {{"S", "UPPER(%1.Alias)", {"ID", "Alias", "Anul", "WaSp", "ZaSp", "Zal"}},
-          {"Z", "%1.ID", {"ID", "Anul", "WaZa", "ZaZa", "ZaZal"}}}},
+          {"Z", "%1.ID", {"ID", "Anul", "WaZa", "ZaZa", "ZaZal"}}},
+         true},
     };
     return tables;
 }
@@ -63,24 +66,24 @@ QString NewId(SqlDialect d) {
 // yet committed: the other stations' writes never see it.
 QString Writing(const char* side) { return QString("PISZE.") + side; }
 
-// The statement that marks the key of the side, when `when` holds (empty: always) and the side's
-// count is not writing.
-QString MarkRow(const QString& marks, SqlDialect d, const char* side, const QString& key,
-                const QString& when = {}) {
+// The statement that marks the key of the side (Strona `strona`), when `when` holds (empty:
+// always) and the side's count is not writing.
+QString MarkRow(const QString& marks, SqlDialect d, const char* side, const QString& strona,
+                const QString& key, const QString& when = {}) {
     const QString idle =
         "NOT EXISTS (SELECT 1 FROM " + marks + " WHERE ID = '" + Writing(side) + "')";
     const QString cond = when.isEmpty() ? idle : when + " AND " + idle;
     const QString insert = "INSERT INTO " + marks + " (ID, Strona, K)";
     switch (d) {
         case SqlDialect::MySql:
-            return "IF " + cond + " THEN " + insert + " VALUES (" + NewId(d) + ", '" + side +
+            return "IF " + cond + " THEN " + insert + " VALUES (" + NewId(d) + ", '" + strona +
                    "', " + key + "); END IF;";
         case SqlDialect::Firebird:
-            return "IF (" + cond + ") THEN " + insert + " VALUES (" + NewId(d) + ", '" + side +
+            return "IF (" + cond + ") THEN " + insert + " VALUES (" + NewId(d) + ", '" + strona +
                    "', " + key + ");";
         default:
-            return insert + " SELECT " + NewId(d) + ", '" + side + "', " + key + " WHERE " + cond +
-                   ";";
+            return insert + " SELECT " + NewId(d) + ", '" + strona + "', " + key + " WHERE " +
+                   cond + ";";
     }
 }
 
@@ -109,16 +112,17 @@ QString CreateTrigger(const Watched& w, const QString& physical, const QString& 
     QString body;
     QStringList changes;
     for (const MarkedKey& k : w.keys) {
+        const QString strona = QString(k.side) + (w.cards ? "K" : "");
         if (event[0] != 'u') {
-            body += MarkRow(marks, d, k.side, QString(k.key).arg(row)) + " ";
+            body += MarkRow(marks, d, k.side, strona, QString(k.key).arg(row)) + " ";
             continue;
         }
         // An update marks the key of the new row and, when it changed, the old row's, each when
         // the columns of the key's side changed.
         const QString changed = ChangedCondition(k.columns, d);
         changes << changed;
-        body += MarkRow(marks, d, k.side, QString(k.key).arg("NEW"), changed) + " ";
-        body += MarkRow(marks, d, k.side, QString(k.key).arg("OLD"),
+        body += MarkRow(marks, d, k.side, strona, QString(k.key).arg("NEW"), changed) + " ";
+        body += MarkRow(marks, d, k.side, strona, QString(k.key).arg("OLD"),
                         changed + " AND " + Differs(k.key, d)) + " ";
     }
     switch (d) {

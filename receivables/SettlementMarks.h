@@ -3,12 +3,14 @@
 // documents or cards changed since the last count. Triggers on the sales documents, the purchases
 // and the clients (made here when missing, on every engine) add a row to `rozznaki` for each key
 // a write touches: side "S" the client name in upper case (UPPER(Alias)) of a sales document or
-// client card, side "Z" the client ID of a purchase (IDk) or client card. Every station's writes
-// run the triggers, whatever program makes them. A side's state row keeps the day and the
-// issue-date bound of its last count; a count reads both sides' marks, counts their keys again
-// and removes exactly the marks it read (the marks written meanwhile stay for the next count).
-// The clients' balance columns are watched too, each side's own: a balance written by anything
-// but its side's count is counted again, and a count marks nothing for the other side.
+// client card, side "Z" the client ID of a purchase (IDk) or client card (a card's marks with
+// Strona "SK", "ZK"). Every station's writes run the triggers, whatever program makes them. A
+// side's state row keeps the day and the issue-date bound of its last count and the totals of
+// its balances; a count reads both sides' marks, counts their keys again and removes exactly the
+// marks it read (the marks written meanwhile stay for the next count). The clients' balance
+// columns are watched too, each side's own: a balance written by anything but its side's count
+// is counted again (and the side's totals summed anew), and a count marks nothing for the other
+// side.
 #include <QString>
 
 namespace trovela {

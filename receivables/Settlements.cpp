@@ -126,7 +126,8 @@ bool SumDocuments(const SettlementOptions& o, const QString& today, const QStrin
 // are passed over (MariaDB's names equal by collation may come in two reads).
 bool CompareClients(bool sup, const QStringList& keys, QSet<QString>* seen,
                     QHash<QString, ClientSums>* sums, SettlementTotals* totals,
-                    QList<QString>* ids, QList<QList<double>>* values, int tag) {
+                    SettlementTotals* delta, QList<QString>* ids, QList<QList<double>>* values,
+                    int tag) {
     const QStringList columns = SettlementBalanceColumns(sup);
     QVariantList p;
     QString where;
@@ -160,15 +161,22 @@ bool CompareClients(bool sup, const QStringList& keys, QSet<QString>* seen,
         if (same) continue;
         *ids << ds.Str("ID");
         *values << now;
+        // What the write changes in the totals of the balances stored.
+        double* d[] = {&delta->value, &delta->due, &delta->overdue};
+        for (int c = 0; c < columns.size(); ++c)
+            *d[c] += Literal(now[c]).toDouble() - ds.Field(columns[c]).toDouble();
     }
     return true;
 }
 
-// The state of a side's last count, as its row holds it.
+// The state of a side's last count, as its row holds it: "day|bound", and the totals of the
+// balances stored as the count left them ("|value|due|overdue").
 struct CountState {
     bool stored = false;  // the side has a state row
     bool valid = false;
     QString day, bound;
+    bool hasTotals = false;
+    SettlementTotals totals;
 };
 
 QString CountStateId(const QString& side) { return "STAN." + side; }
@@ -180,35 +188,53 @@ struct SidePass {
     QString side;
     CountState last;
     QHash<QString, QStringList> marks;  // key: the ids of its marks
+    QSet<QString> cardMarks;            // the ids of the client cards' marks
     QStringList consumed;               // the ids of the marks the count accounts for
     bool partial = false;
     QStringList keys;
     QList<QString> ids;
     QList<QList<double>> values;
-    SettlementTotals totals;
+    SettlementTotals totals, delta;  // delta: the change the writes make in the stored totals
+    // Whether the totals of the side are those of its last count changed by the writes: no card
+    // mark consumed (a balance written by anything else) and the last count's totals kept.
+    bool TotalsFollow() const {
+        if (!last.hasTotals) return false;
+        for (const QString& id : consumed)
+            if (cardMarks.contains(id)) return false;
+        return true;
+    }
+    SettlementTotals Followed() const {
+        return {last.totals.value + delta.value, last.totals.due + delta.due,
+                last.totals.overdue + delta.overdue, 0};
+    }
 };
 
 // Both sides' states and marks in one read.
 bool ReadSides(SidePass* a, SidePass* b, int tag) {
     TDataSet ds(tag);
     if (!OpenQuery(ds, "SELECT ID, Strona, K FROM " + Tab("rozznaki") +
-                           " WHERE Strona IN (?, ?, ?, ?)",
-                   {a->side, b->side, "#" + a->side, "#" + b->side}))
+                           " WHERE Strona IN (?, ?, ?, ?, ?, ?)",
+                   {a->side, b->side, a->side + "K", b->side + "K", "#" + a->side, "#" + b->side}))
         return false;
     for (; !ds.Eof(); ds.Next()) {
         const QString strona = ds.Str("Strona");
-        SidePass* p = strona.endsWith(a->side) ? a : b;
-        if (!strona.startsWith('#')) {
+        const bool state = strona.startsWith('#');
+        SidePass* p = strona.contains(a->side) ? a : b;
+        if (!state) {
             p->marks[ds.Str("K")] << ds.Str("ID");
+            if (strona.endsWith('K')) p->cardMarks.insert(ds.Str("ID"));
             continue;
         }
         if (ds.Str("ID") != CountStateId(p->side)) continue;
         p->last.stored = true;
         const QStringList k = ds.Str("K").split('|');
-        if (k.size() == 2 && k[0].size() == 8) {
+        if ((k.size() == 2 || k.size() == 5) && k[0].size() == 8) {
             p->last.valid = true;
             p->last.day = k[0];
             p->last.bound = k[1];
+            p->last.hasTotals = k.size() == 5;
+            if (p->last.hasTotals)
+                p->last.totals = {k[2].toDouble(), k[3].toDouble(), k[4].toDouble(), 0};
         }
     }
     return true;
@@ -252,17 +278,21 @@ bool CountPass(const SettlementOptions& o, const QString& today, SidePass* p, in
         const QStringList of =
             p->partial ? p->keys.mid(part * kKeysPerRead, kKeysPerRead) : QStringList();
         if (!SumDocuments(o, today, of, &sums, tag) ||
-            !CompareClients(p->sup, of, &seen, &sums, &p->totals, &p->ids, &p->values, tag))
+            !CompareClients(p->sup, of, &seen, &sums, &p->totals, &p->delta, &p->ids, &p->values,
+                            tag))
             return false;
     }
     return true;
 }
 
-// Keeps the side's count state of the day and issue-date bound (an update of its row when it
-// has one).
-bool KeepState(const SidePass& p, const QString& today, const QString& bound, int tag) {
+// Keeps the side's count state of the day and issue-date bound, with the totals of its balances
+// when they are known (an update of its row when it has one).
+bool KeepState(const SidePass& p, const QString& day, const QString& bound,
+               const SettlementTotals* totals, int tag) {
     const QString marks = Tab("rozznaki");
-    const QString k = today + "|" + bound;
+    QString k = day + "|" + bound;
+    if (totals)
+        k += "|" + Literal(totals->value) + "|" + Literal(totals->due) + "|" + Literal(totals->overdue);
     if (p.last.stored)
         return ExecSql("UPDATE " + marks + " SET Strona = ?, K = ? WHERE ID = ?",
                        {"#" + p.side, k, CountStateId(p.side)}, tag);
@@ -354,8 +384,13 @@ bool RefreshSettlementBalances(const SettlementOptions& o, SettlementTotals* tot
         if ((otherState || !other.keys.isEmpty()) && !CountPass(oo, today, &other, tag))
             return false;
     }
-    // Nothing changed since a count of the same day: its state stands.
-    const bool keep = marked && !(own.partial && own.consumed.isEmpty() && own.last.day == today);
+    // Nothing changed since a count of the same day: its state stands (with its totals).
+    const bool keep = marked && !(own.partial && own.consumed.isEmpty() &&
+                                  own.last.day == today && own.last.hasTotals);
+    // The totals of a partial count: those its last count kept, changed by the writes, or those
+    // of the balances stored.
+    const bool follow = own.partial && own.TotalsFollow();
+    if (follow) own.totals = own.Followed();
     const int total = int(own.ids.size() + other.ids.size());
     // The sides that write balances keep their row meanwhile (in the same order at every count).
     QStringList writing;
@@ -374,10 +409,18 @@ bool RefreshSettlementBalances(const SettlementOptions& o, SettlementTotals* tot
         const QString in = InList(writing, &p);
         ok = ExecSql("DELETE FROM " + Tab("rozznaki") + " WHERE ID IN " + in, p, tag);
     }
-    ok = ok && (!keep || KeepState(own, today, bound, tag)) &&
-         (!otherState || KeepState(other, today, QString(), tag)) &&
-         DeleteMarks(own.consumed + other.consumed, tag) &&
-         (!own.partial || StoredTotals(sup, &own.totals, tag));
+    ok = ok && (!own.partial || follow || StoredTotals(sup, &own.totals, tag)) &&
+         (!keep || KeepState(own, today, bound, &own.totals, tag));
+    // The other side's state: of today after its count in full; else its day and bound stay, and
+    // its totals when they follow the writes.
+    if (otherState) {
+        ok = ok && KeepState(other, today, QString(), &other.totals, tag);
+    } else if (ok && !other.consumed.isEmpty()) {
+        const SettlementTotals followed = other.Followed();
+        ok = KeepState(other, other.last.day, other.last.bound,
+                       other.TotalsFollow() ? &followed : nullptr, tag);
+    }
+    ok = ok && DeleteMarks(own.consumed + other.consumed, tag);
     if (!ok) {
         tx.Rollback();
         return false;

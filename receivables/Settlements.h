@@ -38,7 +38,9 @@ using SettlementProgress = std::function<bool(int done, int total)>;
 // purchases to the client of their IDk. The totals are those of the documents matched.
 // After a count of the side with the same issue-date bound, only the clients marked since
 // (receivables/SettlementMarks.h) and those with documents falling due between its day and today
-// are counted again, and the totals are those of the balances stored.
+// are counted again, and the totals are those the last count kept changed by the balances
+// written (summed over the balances stored after a client card's mark). The other side's marks
+// are consumed too, counted at that side's last bound.
 bool RefreshSettlementBalances(const SettlementOptions& options, SettlementTotals* totals,
                                const SettlementProgress& progress = {}, int tag = 0);
 
