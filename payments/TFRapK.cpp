@@ -25,6 +25,7 @@
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
 #include "payments/CashReports.h"
@@ -379,6 +380,10 @@ TFRapK::TFRapK(QWidget* parent, const QString& channel) : TListWindow(parent), C
     DBGp->setModel(Items);
     DBGp->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Read again at every move of the report cursor: the grid keeps its header as it is painted
+    // and draws its cells from kept laid-out texts.
+    Items->ReplaceRowsOnQuery = true;
+    DBGp->setItemDelegate(new TPlainTextDelegate(DBGp));
     for (int c = 0; c < Items->Columns().size(); ++c)
         DBGp->setColumnWidth(c, Items->Columns()[c].width);
     auto* items = new QGroupBox(channel == "K" ? " Pozycje raportu" : "Pozycje raportu", this);
@@ -433,7 +438,6 @@ TFRapK::TFRapK(QWidget* parent, const QString& channel) : TListWindow(parent), C
         il->addLayout(grid, 1);
         auto* positions = new QGroupBox(" Pozycje wyciągu", items);
         auto* pl = new QVBoxLayout(positions);
-        APnotatka->setWordWrap(true);
         APnotatka->setText(channel == "B" ? KindLink("BP", "F6", "Wpłata na konto") + "<br>" +
                                                 KindLink("BW", "F7", "Wypłata z konta") + "<br>" +
                                                 HtmlLink("EXP", "Export") + " " +

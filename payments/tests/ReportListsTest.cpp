@@ -58,6 +58,15 @@ class ReportListsTest : public test::PaymentDbTest {
         if (!rapK.isNull()) row.append({"RapK", rapK});
         ASSERT_EQ(InsertRow("platn", row), 1) << S(LastExecError);
     }
+    // Two reports of each channel's register "R" + channel: number 1 of 1 March 2024 (ID channel
+    // + "1"), number 2 of the day after (channel + "2"), listed in that order reversed.
+    void AddTwoReports(std::initializer_list<const char*> channels) {
+        for (const char* kb : channels) {
+            const QString k = kb;
+            AddReportRow(k + "1", k, "R" + k, 2024, 1, "20240301");
+            AddReportRow(k + "2", k, "R" + k, 2024, 2, "20240302");
+        }
+    }
     static QStringList ItemIds(const TFRapK& w) {
         QStringList ids;
         for (int r = 0; r < w.Items->rowCount(); ++r) ids << w.Items->Id(r);
@@ -287,12 +296,9 @@ TEST_P(ReportListsTest, BankAndCardListsShowTheirOwnColumns) {
 // bank and card lists their two tabs and no cash desk state.
 TEST_P(ReportListsTest, EachLinkAndKeyOpensItsEditorWithTheKindAndTheReport) {
     UseScreens();
-    for (const char* kb : {"K", "B", "V"}) {
-        const QString k = kb;
-        AddReportRow(k + "1", k, "R" + k, 2024, 1, "20240301");
-        AddReportRow(k + "2", k, "R" + k, 2024, 2, "20240302");
-        ASSERT_EQ(UpdateRowById("rapkb", {{"Sp", 12.499}}, k + "1"), 1);
-    }
+    AddTwoReports({"K", "B", "V"});
+    for (const char* k : {"K1", "B1", "V1"})
+        ASSERT_EQ(UpdateRowById("rapkb", {{"Sp", 12.499}}, k), 1);
     QStringList opened;  // "form mode kind report" of every editor shown
     const auto record = [&](QDialog* d) {
         const QString cls = QString(d->metaObject()->className()).section("::", -1);
@@ -404,11 +410,7 @@ TEST_P(ReportListsTest, EachLinkAndKeyOpensItsEditorWithTheKindAndTheReport) {
 // a new report, a changed opening balance and a deleted report, each as the list then shows it.
 TEST_P(ReportListsTest, TheListsEditorsWriteTheirRowsAndTheListShowsThem) {
     UseScreens();
-    for (const char* kb : {"B", "V"}) {
-        const QString k = kb;
-        AddReportRow(k + "1", k, "R" + k, 2024, 1, "20240301");
-        AddReportRow(k + "2", k, "R" + k, 2024, 2, "20240302");
-    }
+    AddTwoReports({"B", "V"});
     QString paymentId;
     const auto pay = [&](QDialog* d) {
         auto* f = static_cast<TFPlatnAdd*>(d);
@@ -512,10 +514,9 @@ TEST_P(ReportListsTest, TheBankListExportsTheSelectedReportsPayments) {
 // selected; the first tab the selected report's own again.
 TEST_P(ReportListsTest, TheSecondTabListsTheChannelsPaymentsOutsideReports) {
     UseScreens();
+    AddTwoReports({"B", "V"});
     for (const char* kb : {"B", "V"}) {
         const QString k = kb;
-        AddReportRow(k + "1", k, "R" + k, 2024, 1, "20240301");
-        AddReportRow(k + "2", k, "R" + k, 2024, 2, "20240302");
         AddPayment(k + "1", k, "i", 1, "20240301", QString(""));
         AddPayment(k + "2", k, "i", 2, "20240305", QVariant());
         AddPayment(k + "3", k, "o", 3, "20240305", QString(""));
