@@ -344,6 +344,8 @@ TFRapK::TFRapK(QWidget* parent, const QString& channel) : TListWindow(parent), C
             money("Sp", "Stan początkowy", 110), money("Wp", "Wpłaty", 100),
             money("Wy", "Wypłaty", 100), balance,
         });
+    // The report number is the list's sort column (the card list marks its hidden account).
+    if (channel != "V") Model->SetMarkedColumn(1);
     if (channel == "K")
         Aoper->setText("<b>" + HtmlLink("NOWY", "F5 - nowy raport") + "</b><br>" +
                        HtmlLink("ZMIEN", "Zmień raport") + "<br>" +

@@ -288,6 +288,12 @@ TEST_P(ReportListsTest, BankAndCardListsShowTheirOwnColumns) {
                                        FormatAmount(50.5) + "|" + FormatAmount(20) + "|" +
                                        FormatAmount(130.5)));
     EXPECT_EQ(S(cells(*card.Model)), S("RV/1/2024|01.03.2024|31.03.2024|" + FormatAmount(50.5)));
+    // The bank report's number stands out as the sort column.
+    const auto ground = [](const QAbstractItemModel& m, int c) {
+        return m.index(0, c).data(Qt::BackgroundRole);
+    };
+    EXPECT_NE(ground(*bank.Model, 1), ground(*bank.Model, 0));
+    EXPECT_EQ(ground(*card.Model, 0), ground(*card.Model, 1));
 }
 
 // Every link and key of the three lists, with the second report of each selected: the editor it
