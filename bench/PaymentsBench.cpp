@@ -157,20 +157,24 @@ DirectPayment Payment(PaymentsFirm& f, std::mt19937& rnd) {
 void BM_PostCashReceipt(benchmark::State& st) {
     PaymentsFirm& f = Firm();
     std::mt19937 rnd(1);
+    bench::TStatementCount count;
     for (auto _ : st) {
         const PostedPayment r = PostCashReceipt(Payment(f, rnd));
         if (!r) st.SkipWithError(qPrintable(r.error));
     }
+    count.Report(st);
 }
 BENCHMARK(BM_PostCashReceipt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PostBankReceipt(benchmark::State& st) {
     PaymentsFirm& f = Firm();
     std::mt19937 rnd(2);
+    bench::TStatementCount count;
     for (auto _ : st) {
         const PostedPayment r = PostBankReceipt(Payment(f, rnd));
         if (!r) st.SkipWithError(qPrintable(r.error));
     }
+    count.Report(st);
 }
 BENCHMARK(BM_PostBankReceipt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
