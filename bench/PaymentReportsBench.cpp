@@ -3,22 +3,28 @@
 // ("Przelewy" TFprzel) on a year of an office's work (TROVELA_BENCH_SCALE shrinks or grows the
 // payments of a day and the transfers): a cash report every day with its KP and KW payments, a
 // bank statement every working day with its BP and BW payments, a card report every day with its
-// VP payments, and a year of printed transfers kept in their history.
+// VP payments (every 25th of them entered outside the reports), and a year of printed transfers
+// kept in their history.
 //
 // The user's clicks, each timed by the wall clock from the event (the show, the key) to the
 // painted window, beside the statements the click ran prepared once: the window opened again (its
 // reports, the current report's payments, the register's current report, the paint, the
 // caption's count), its first opening of the run (the window made as well), the cursor one row
-// down (the next report's payments); for the transfers also each search column's text typed key by
+// down (the next report's payments); for the bank and card lists also their tabs, and the bank
+// report editor's count of a statement; for the transfers each search column's text typed key by
 // key and a change of the order.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTableView>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -104,10 +110,12 @@ class ReportsFirm {
                     (receipt ? in : out) += amount;
                     const int c = client++ % scale_.clients;
                     const QString id = QString("%1.%2.%3").arg(kind).arg(year).arg(nr);
+                    // Every 25th payment was entered outside the reports (no report's number).
+                    const QString rapK = payments % 25 == 24 ? QString("") : nrR;
                     bench::ExecPreparedOrAbort(
                         pay, {id, kb, QString(receipt ? "i" : "o"),
                               QString("%1/%2/%3").arg(kind).arg(nr).arg(year), kind,
-                              QString::number(year), d.toString("MM"), nr, nrR,
+                              QString::number(year), d.toString("MM"), nr, rapK,
                               d.toString("yyyyMMdd"), QString("K.%1").arg(c),
                               QString("KLIENT%1").arg(c), "D." + id, "FV/" + id, "FV/" + id,
                               amount, QString("zapłata za FV/%1").arg(id)});
@@ -238,6 +246,98 @@ TROVELA_REPORT_LIST_CLICKS(CashReports, TFRapK)
 TROVELA_REPORT_LIST_CLICKS(BankReports, TFRapB)
 TROVELA_REPORT_LIST_CLICKS(CardReports, TFRapV)
 TROVELA_REPORT_LIST_CLICKS(Transfers, TFprzel)
+
+// ---- the bank and card lists' tabs and a report's count -----------------------------------------
+
+// The tab of the payments outside reports, then back to the first report's own, in turn: the
+// tab's payments, the paint.
+template <class Window>
+QList<std::function<void()>> TabClicks(Window* w) {
+    return {[w] { w->TabC->setCurrentIndex(1); }, [w] { w->TabC->setCurrentIndex(0); }};
+}
+
+template <class Window>
+void ClickTab(benchmark::State& st) {
+    Window* w = Shown<Window>();
+    w->SelectRow(0);
+    bench::ProcessAndPaint(w);
+    const auto clicks = TabClicks(w);
+    int i = 0;
+    for (auto _ : st) {
+        clicks[i++ % clicks.size()]();
+        bench::ProcessAndPaint(w);
+        benchmark::DoNotOptimize(w->Items->rowCount());
+    }
+    w->TabC->setCurrentIndex(0);
+    bench::ProcessAndPaint(w);
+    w->TabC->setCurrentIndex(1);
+    st.counters["outside"] = double(w->Items->rowCount());
+    w->TabC->setCurrentIndex(0);
+}
+
+template <class Window>
+void BareTab(benchmark::State& st) {
+    Window* w = Shown<Window>();
+    w->SelectRow(0);
+    bench::ProcessAndPaint(w);
+    const auto recorded = bench::StatementsOfClicks(w, TabClicks(w));
+    w->TabC->setCurrentIndex(0);
+    bench::RunBareClicks(st, recorded);
+}
+
+#define TROVELA_REPORT_LIST_TABS(Name, Window)                                                    \
+    void BM_Click##Name##Tab(benchmark::State& st) { ClickTab<Window>(st); }                      \
+    BENCHMARK(BM_Click##Name##Tab)->Unit(benchmark::kMillisecond)->UseRealTime();                 \
+    void BM_Bare##Name##Tab(benchmark::State& st) { BareTab<Window>(st); }                        \
+    BENCHMARK(BM_Bare##Name##Tab)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+TROVELA_REPORT_LIST_TABS(BankReports, TFRapB)
+TROVELA_REPORT_LIST_TABS(CardReports, TFRapV)
+
+// "Sumuj pozycje" in the bank report editor opened on a statement of the middle of the year: the
+// period's payments summed and attached to it, its payments outside the period released, the
+// totals shown; the totals stand, so nothing of the report is written after the first count.
+TFRapBAdd* CountedReport() {
+    static TFRapBAdd* f = [] {
+        Firm();
+        auto* made = new TFRapBAdd;
+        bench::AtBenchEnd([made] { delete made; });
+        TDataSet ds;
+        const QDate middle = QDate::currentDate().addDays(-180);
+        if (!OpenQuery(ds,
+                       "SELECT ID, NrR FROM " + Tab("rapkb") +
+                           " WHERE KB = 'B' AND Data >= ? ORDER BY Data, ID",
+                       {middle.toString("yyyyMMdd")}) ||
+            ds.Eof()) {
+            std::fprintf(stderr, "no bank report to count\n");
+            std::abort();
+        }
+        made->OpenMode = "E";
+        made->ReportID = ds.Str("ID");
+        made->show();
+        bench::ProcessAndPaint(made);
+        made->BliczClick();
+        return made;
+    }();
+    return f;
+}
+
+void BM_ClickBankReportCount(benchmark::State& st) {
+    TFRapBAdd* f = CountedReport();
+    for (auto _ : st) {
+        f->Blicz->click();
+        bench::ProcessAndPaint(f);
+        benchmark::DoNotOptimize(f->STpz->text());
+    }
+}
+BENCHMARK(BM_ClickBankReportCount)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareBankReportCount(benchmark::State& st) {
+    TFRapBAdd* f = CountedReport();
+    const auto recorded = bench::StatementsOfClicks(f, {[f] { f->Blicz->click(); }});
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareBankReportCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the transfers' search and order ----------------------------------------------------------
 

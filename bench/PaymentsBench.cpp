@@ -1,6 +1,7 @@
 // Direct payment posting on a real firm's data set (TROVELA_BENCH_SCALE shrinks it) with a year of
 // payments already in the register: one cash receipt and one bank receipt for an invoice, each
-// against the bare statements a posting needs, measured in the same run.
+// against the bare statements a posting needs, measured in the same run by the wall clock, the
+// commit included.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -156,22 +157,26 @@ DirectPayment Payment(PaymentsFirm& f, std::mt19937& rnd) {
 void BM_PostCashReceipt(benchmark::State& st) {
     PaymentsFirm& f = Firm();
     std::mt19937 rnd(1);
+    bench::TStatementCount count;
     for (auto _ : st) {
         const PostedPayment r = PostCashReceipt(Payment(f, rnd));
         if (!r) st.SkipWithError(qPrintable(r.error));
     }
+    count.Report(st);
 }
-BENCHMARK(BM_PostCashReceipt);
+BENCHMARK(BM_PostCashReceipt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PostBankReceipt(benchmark::State& st) {
     PaymentsFirm& f = Firm();
     std::mt19937 rnd(2);
+    bench::TStatementCount count;
     for (auto _ : st) {
         const PostedPayment r = PostBankReceipt(Payment(f, rnd));
         if (!r) st.SkipWithError(qPrintable(r.error));
     }
+    count.Report(st);
 }
-BENCHMARK(BM_PostBankReceipt);
+BENCHMARK(BM_PostBankReceipt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The statements a posting needs, in one transaction: the register, the highest number of the
 // register and period, the covering report, the client, the header, the allocation and the
@@ -245,9 +250,9 @@ void BareReceipt(benchmark::State& st, const QString& kb, const QString& rej, in
 }
 
 void BM_BareCashReceipt(benchmark::State& st) { BareReceipt(st, "K", "KP", 1); }
-BENCHMARK(BM_BareCashReceipt);
+BENCHMARK(BM_BareCashReceipt)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BareBankReceipt(benchmark::State& st) { BareReceipt(st, "B", "BP", 2); }
-BENCHMARK(BM_BareBankReceipt);
+BENCHMARK(BM_BareBankReceipt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -19,10 +20,12 @@
 #include "core/DateDisplay.h"
 #include "core/Dates.h"
 #include "core/Db.h"
+#include "core/GridExport.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
 #include "payments/CashReports.h"
@@ -271,9 +274,33 @@ void TFRapKAdd::BzapClick() {
 
 // ---- list ------------------------------------------------------------------------------------
 
+namespace {
+
+// The caption the list counts its reports in: "Raport Bankowy [12]".
+QString ListCaption(const QString& channel) {
+    return channel == "B" ? "Raport Bankowy" : channel == "V" ? "Raport Kart Płatniczych"
+                                                              : "Raport Kasowy";
+}
+
+// A link whose text begins with its key in bold: "F5 - Dodaj nowy".
+QString KeyLink(const QString& code, const QString& key, const QString& text) {
+    return "<a href=\"" + HtmlText(code) + "\"><b>" + HtmlText(key) + "</b>" +
+           HtmlText(" - " + text) + "</a>";
+}
+
+// A payment kind's link: its key in bold, then the text and the kind in bold orange,
+// "F6 - Wpłata na konto (BP)".
+QString KindLink(const QString& kind, const QString& key, const QString& text) {
+    return "<a href=\"" + HtmlText(kind) + "\"><b>" + HtmlText(key) + "</b>" +
+           HtmlText(" - " + text + " (") + "<b><font color=\"#FF8000\">" + HtmlText(kind) +
+           "</font></b>)</a>";
+}
+
+}  // namespace
+
 TFRapK::TFRapK(QWidget* parent, const QString& channel) : TListWindow(parent), Channel(channel) {
     setWindowTitle(channel == "K" ? "Raporty Kasowe" : channel == "B" ? "Raporty Bankowe"
-                                                                      : "Raporty Kart Płatniczych");
+                                                                      : "Raporty Kart Platniczych");
     setWindowState(Qt::WindowMaximized);
     Lh->setText(" " + Caption(channel));
     Esz->hide();
@@ -317,9 +344,18 @@ TFRapK::TFRapK(QWidget* parent, const QString& channel) : TListWindow(parent), C
             money("Sp", "Stan początkowy", 110), money("Wp", "Wpłaty", 100),
             money("Wy", "Wypłaty", 100), balance,
         });
-    Aoper->setText("<b>" + HtmlLink("NOWY", "F5 - nowy raport") + "</b><br>" +
-                   HtmlLink("ZMIEN", "Zmień raport") + "<br>" + HtmlLink("URK", "Usuń raport") +
-                   "<br>" + HtmlLink("DRUK", QString("Drukuj ") + Caption(channel).toLower()));
+    // The report number is the list's sort column (the card list marks its hidden account).
+    if (channel != "V") Model->SetMarkedColumn(1);
+    if (channel == "K")
+        Aoper->setText("<b>" + HtmlLink("NOWY", "F5 - nowy raport") + "</b><br>" +
+                       HtmlLink("ZMIEN", "Zmień raport") + "<br>" +
+                       HtmlLink("URK", "Usuń raport") + "<br>" +
+                       HtmlLink("DRUK", "Drukuj raport kasowy"));
+    else
+        // The bank list prints no report; the card list prints its card payments.
+        Aoper->setText(KeyLink("DOD", "F5", "Dodaj nowy") + "<br>" + HtmlLink("ZMI", "Zmień") +
+                       "<br>" + HtmlLink("USU", "Usuń") +
+                       (channel == "V" ? "<br>" + HtmlLink("DRUK", "Drukuj raport") : QString()));
     Aoper->show();
 
     Items = new TSqlRowModel(this);
@@ -346,60 +382,99 @@ TFRapK::TFRapK(QWidget* parent, const QString& channel) : TListWindow(parent), C
     DBGp->setModel(Items);
     DBGp->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Read again at every move of the report cursor: the grid keeps its header as it is painted
+    // and draws its cells from kept laid-out texts.
+    Items->ReplaceRowsOnQuery = true;
+    DBGp->setItemDelegate(new TPlainTextDelegate(DBGp));
     for (int c = 0; c < Items->Columns().size(); ++c)
         DBGp->setColumnWidth(c, Items->Columns()[c].width);
-    auto* items = new QGroupBox(" Pozycje raportu", this);
-    auto* il = new QVBoxLayout(items);
-    il->addWidget(DBGp);
+    auto* items = new QGroupBox(channel == "K" ? " Pozycje raportu" : "Pozycje raportu", this);
     APnotatka = new TLinkLabel(this);
     APnotatka->setObjectName("APnotatka");
-    if (channel == "K")
-        APnotatka->setText("<b>F6</b>" + HtmlLink("KP", " - Wpłata do kasy (KP)") + "<br><b>F7</b>" +
-                           HtmlLink("KW", " - Wypłata z kasy (KW)") + "<br>" +
+    Body->insertWidget(Body->indexOf(ButtonBar), items, 1);
+    if (channel == "K") {
+        auto* il = new QVBoxLayout(items);
+        il->addWidget(DBGp);
+        APnotatka->setText("<b>F6</b>" + HtmlLink("KP", " - Wpłata do kasy (KP)") +
+                           "<br><b>F7</b>" + HtmlLink("KW", " - Wypłata z kasy (KW)") + "<br>" +
                            HtmlLink("DRPOZ", "Drukuj Płatność") + "<br>" +
                            HtmlLink("VPLAT", "Przeglądaj Płatności"));
-    else
-        APnotatka->setText(HtmlLink("VPLAT", "Przeglądaj Płatności"));
-    il->addWidget(APnotatka);
-    Body->insertWidget(Body->indexOf(ButtonBar), items, 1);
+        il->addWidget(APnotatka);
 
-    auto* state = new QGroupBox(" Stan bieżący", this);
-    auto* sl = new QHBoxLayout(state);
-    CBrej = new QComboBox(state);
-    CBrej->setObjectName("CBrej");
-    STrej = new QLabel(state);
-    STrej->setObjectName("STrej");
-    STkasa = new QLabel(FormatAmount(0), state);
-    STkasa->setObjectName("STkasa");
-    sl->addWidget(new QLabel(channel == "K" ? "Rejestr dla Kasy" : "Rejestr", state));
-    sl->addWidget(CBrej);
-    sl->addWidget(new QLabel("Bieżący raport", state));
-    sl->addWidget(STrej);
-    sl->addWidget(new QLabel(channel == "K" ? "Stan kasy" : "Stan", state));
-    sl->addWidget(STkasa);
-    sl->addStretch(1);
-    Body->insertWidget(Body->indexOf(ButtonBar), state);
+        auto* state = new QGroupBox(" Stan bieżący", this);
+        auto* sl = new QHBoxLayout(state);
+        CBrej = new QComboBox(state);
+        CBrej->setObjectName("CBrej");
+        STrej = new QLabel(state);
+        STrej->setObjectName("STrej");
+        STkasa = new QLabel(FormatAmount(0), state);
+        STkasa->setObjectName("STkasa");
+        sl->addWidget(new QLabel("Rejestr dla Kasy", state));
+        sl->addWidget(CBrej);
+        sl->addWidget(new QLabel("Bieżący raport", state));
+        sl->addWidget(STrej);
+        sl->addWidget(new QLabel("Stan kasy", state));
+        sl->addWidget(STkasa);
+        sl->addStretch(1);
+        Body->insertWidget(Body->indexOf(ButtonBar), state);
 
-    connect(APnotatka, &TLinkLabel::LinkClicked, this, [this](const QString& code) {
-        if (code == "KP" || code == "KW") NewCashPayment(code);
-        else if (code == "DRPOZ") PrintItem();
-        else if (code == "VPLAT") {
-            QDialog* f = EnsureForm("TFplatn");
-            if (f) ShowModal(f);
-        }
-    });
-    connect(DBGp, &QTableView::doubleClicked, this, [this] { PrintItem(); });
+        connect(APnotatka, &TLinkLabel::LinkClicked, this, [this](const QString& code) {
+            if (code == "KP" || code == "KW") NewCashPayment(code);
+            else if (code == "DRPOZ") PrintItem();
+            else if (code == "VPLAT") {
+                QDialog* f = EnsureForm("TFplatn");
+                if (f) ShowModal(f);
+            }
+        });
+        connect(DBGp, &QTableView::doubleClicked, this, [this] { PrintItem(); });
+    } else {
+        // The payments under their tabs, the statement's positions beside them.
+        auto* il = new QHBoxLayout(items);
+        auto* grid = new QVBoxLayout;
+        TabC = new QTabBar(items);
+        TabC->setObjectName("TabC");
+        TabC->addTab("Pozycje wskazanego raportu");
+        TabC->addTab("Pozycje poza raportami");
+        grid->addWidget(TabC);
+        grid->addWidget(DBGp, 1);
+        il->addLayout(grid, 1);
+        auto* positions = new QGroupBox(" Pozycje wyciągu", items);
+        auto* pl = new QVBoxLayout(positions);
+        APnotatka->setText(channel == "B" ? KindLink("BP", "F6", "Wpłata na konto") + "<br>" +
+                                                KindLink("BW", "F7", "Wypłata z konta") + "<br>" +
+                                                HtmlLink("EXP", "Export") + " " +
+                                                HtmlText("(EXCEL,OpenOffice)")
+                                          : KindLink("VP", "F6", "Wpłata na konto"));
+        pl->addWidget(APnotatka);
+        pl->addStretch(1);
+        il->addWidget(positions);
+        connect(APnotatka, &TLinkLabel::LinkClicked, this, [this](const QString& code) {
+            if (code == "EXP") {
+                if (Channel == "B") ExportPayments();
+            } else if (code == (Channel == "B" ? "BP" : "VP") || (Channel == "B" && code == "BW")) {
+                NewPayment(code);
+            }
+        });
+        connect(TabC, &QTabBar::currentChanged, this, [this] { ShowItems(); });
+    }
     connect(Model, &QAbstractItemModel::modelReset, this, [this] { ShowItems(); });
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { ShowItems(); });
+    // The payments outside reports belong to no report: a move between reports keeps them.
+    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!TabC || TabC->currentIndex() == 0) ShowItems();
+    });
 }
 
 QString TFRapK::EditorClass() const {
     return Channel == "B" ? "TFRapBAdd" : Channel == "V" ? "TFRapVAdd" : "TFRapKAdd";
 }
 
+QString TFRapK::SelectedNrR() const {
+    const int row = CurrentRow();
+    return row >= 0 ? Model->Row(row).Str("NrR") : QString();
+}
+
 void TFRapK::FillRegisters() {
-    if (CBrej->count() == 0) FillCombo(CBrej, ReportRegisters(Channel));
+    if (CBrej && CBrej->count() == 0) FillCombo(CBrej, ReportRegisters(Channel));
 }
 
 void TFRapK::FormShow() {
@@ -413,36 +488,43 @@ void TFRapK::LoadList() {
                         Tab("rapkb") + " WHERE KB = ? AND Anul <> ?" + ReportListOrder(Channel),
                     {Channel, QString("T")});
     Model->CountAfterPaint([this](qint64 n) {
-        setWindowTitle(Caption(Channel) + " [" + TSqlRowModel::CountText(n) + "]");
+        setWindowTitle(ListCaption(Channel) + " [" + TSqlRowModel::CountText(n) + "]");
     }, CaptionCountCap);
 }
 
 void TFRapK::ShowItems() {
+    const QString columns = "SELECT ID, KB, Ki, NrR, Nr, Data, Alias, Fak, RejD, Wart, Tytul FROM " +
+                            Tab("platn");
+    const QString order = " ORDER BY Data DESC, Nr DESC, ID";
+    if (TabC && TabC->currentIndex() == 1) {
+        // The channel's payments that carry no report's number.
+        Items->SetQuery(columns + " WHERE KB = ? AND (RapK = ? OR RapK IS NULL) AND Anul <> ?" + order,
+                        {Channel, QString(""), QString("T")});
+        return;
+    }
     const int row = CurrentRow();
     if (row < 0 || Model->Row(row).Str("NrR").isEmpty()) {
         Items->Clear();
         return;
     }
     const TSqlRow r = Model->Row(row);
-    const QString columns = "SELECT ID, KB, Ki, NrR, Nr, Data, Alias, Fak, RejD, Wart, Tytul FROM " +
-                            Tab("platn");
     // A bank or card report holds the payments that carry its number (a payment is attached to
     // its report when posted or counted, whatever its date); the cash list shows its period's.
     if (Channel != "K")
-        Items->SetQuery(columns + " WHERE KB = ? AND RapK = ? AND Anul <> ? ORDER BY Data DESC, Nr DESC, ID",
+        Items->SetQuery(columns + " WHERE KB = ? AND RapK = ? AND Anul <> ?" + order,
                         {Channel, r.Str("NrR"), QString("T")});
     else
-        Items->SetQuery(columns +
-                            " WHERE KB = ? AND Data >= ? AND Data <= ? AND Anul <> ? "
-                            "ORDER BY Data DESC, Nr DESC, ID",
+        Items->SetQuery(columns + " WHERE KB = ? AND Data >= ? AND Data <= ? AND Anul <> ?" + order,
                         {Channel, r.Str("Data"), r.Str("DataK"), QString("T")});
 }
 
 void TFRapK::ShowCurrentReport() {
+    // The current state is the cash desk's.
+    if (Channel != "K") return;
     FillRegisters();
     const LastReport last = LatestReport(Channel, CBrej->currentText());
     if (!last.found) {
-        if (Channel == "K") StartNewCashReport(CBrej->currentText());
+        StartNewCashReport(CBrej->currentText());
         return;
     }
     STrej->setText(last.nrR);
@@ -451,7 +533,7 @@ void TFRapK::ShowCurrentReport() {
     // The desk's cash on hand, whole, for the main window's counters: stored when it changed (an
     // opening that finds it as the session holds it writes nothing).
     const double whole = std::round(balance);
-    if (Channel == "K" && Fkontrol && whole != CashOnHandCounter) {
+    if (Fkontrol && whole != CashOnHandCounter) {
         const double kept = CashOnHandCounter;
         CashOnHandCounter = whole;
         if (!Fkontrol->SaveRecordCounters()) CashOnHandCounter = kept;
@@ -459,32 +541,35 @@ void TFRapK::ShowCurrentReport() {
 }
 
 void TFRapK::NewReport() {
-    if (!HasRight(RightKA2)) return;
+    if (Channel == "K" && !HasRight(RightKA2)) return;
     auto* f = qobject_cast<TFRapKAdd*>(EnsureForm(EditorClass()));
-    if (!f) return;
+    if (!f) return ShowNotice(NotAvailableText(EditorClass()));
     f->OpenMode = "N";
     f->ReportID.clear();
-    if (!CBrej->currentText().isEmpty()) f->RegisterSymbol = CBrej->currentText();
-    if (!STrej->text().isEmpty()) f->ReportNrR = STrej->text();
-    if (ShowModal(f) == QDialog::Accepted) Refresh();
+    if (Channel == "K") {
+        if (!CBrej->currentText().isEmpty()) f->RegisterSymbol = CBrej->currentText();
+        if (!STrej->text().isEmpty()) f->ReportNrR = STrej->text();
+    }
+    // The card list reads its reports again whatever the editor answered.
+    if (ShowModal(f) == QDialog::Accepted || Channel == "V") Refresh();
     ShowCurrentReport();
 }
 
 void TFRapK::EditReport() {
     if (CurrentId().isEmpty()) return;
-    if (!HasRight(RightKA3)) return;
+    if (Channel == "K" && !HasRight(RightKA3)) return;
     auto* f = qobject_cast<TFRapKAdd*>(EnsureForm(EditorClass()));
-    if (!f) return;
+    if (!f) return ShowNotice(NotAvailableText(EditorClass()));
     f->OpenMode = "E";
     f->ReportID = CurrentId();
-    if (ShowModal(f) == QDialog::Accepted) Refresh();
+    if (ShowModal(f) == QDialog::Accepted || Channel == "V") Refresh();
     ShowCurrentReport();
 }
 
 void TFRapK::DeleteReport() {
     const int row = CurrentRow();
     if (row < 0 || CurrentId().isEmpty()) return;
-    if (!HasRight(RightKA3)) return;
+    if (Channel == "K" && !HasRight(RightKA3)) return;
     if (AskYesNoDefaultNo("Usunąć Raport " + Model->Row(row).Str("NrR") + " ?") != mrYes) return;
     const ReportResult r = trovela::DeleteReport(CurrentId());
     if (!r.ok && !r.error.isEmpty()) ShowNotice(r.error);
@@ -499,7 +584,7 @@ void TFRapK::PrintReport() {
     if (Channel == "V")
         PrintCardPaymentReport(r.Str("NrR"), r.Str("Data"), r.Str("DataK"),
                                VariantRound2(r.Value("Sp")), true);
-    else
+    else if (Channel == "K")
         PrintCashReport(r.Str("NrR"), r.Str("Data"), r.Str("DataK"), VariantRound2(r.Value("Sp")),
                         true);
 }
@@ -510,13 +595,29 @@ void TFRapK::NewCashPayment(const QString& kind) {
     if (!f) return;
     f->PaymentKind = kind;
     f->OpenMode = "N";
-    const int row = CurrentRow();
-    f->ReportNrR = row >= 0 ? Model->Row(row).Str("NrR") : QString();
+    f->ReportNrR = SelectedNrR();
     f->DocID.clear();
     ShowModal(f);
     Refresh();
     ShowCurrentReport();
 }
+
+void TFRapK::NewPayment(const QString& kind) {
+    TFPlatnAdd* f = Channel == "B" ? static_cast<TFPlatnAdd*>(EnsureForm<TFPlatnBAdd>())
+                                   : EnsureForm<TFPlatnVAdd>();
+    if (!f) return ShowNotice(NotAvailableText(Channel == "B" ? "TFPlatnBAdd" : "TFPlatnVAdd"));
+    f->OpenMode = "N";
+    f->PaymentKind = kind;
+    f->ReportNrR = SelectedNrR();
+    f->DocID.clear();
+    if (ShowModal(f) == QDialog::Accepted) Refresh();
+}
+
+QString TFRapK::PaymentsExportName() const {
+    return "RaportBankowy" + VariantToStrApos(SelectedNrR()) + ".xls";
+}
+
+void TFRapK::ExportPayments() { ExportDbGridToExcel(DBGp, PaymentsExportName()); }
 
 void TFRapK::PrintItem() {
     const QModelIndex i = DBGp->currentIndex();
@@ -526,23 +627,33 @@ void TFRapK::PrintItem() {
 }
 
 void TFRapK::APoperacjeAnchorClick(const QString& code) {
-    if (code == "NOWY") NewReport();
-    else if (code == "ZMIEN") EditReport();
-    else if (code == "URK") DeleteReport();
-    else if (code == "DRUK") {
-        if (Channel == "B") ShowNotice(NotAvailableText("frxRapB"));
-        else PrintReport();
+    if (Channel == "K") {
+        if (code == "NOWY") NewReport();
+        else if (code == "ZMIEN") EditReport();
+        else if (code == "URK") DeleteReport();
+        else if (code == "DRUK") PrintReport();
+        return;
     }
+    if (code == "DOD") NewReport();
+    else if (code == "ZMI") EditReport();
+    else if (code == "USU") DeleteReport();
+    else if (code == "DRUK" && Channel == "V") PrintReport();
 }
 
 void TFRapK::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() == Qt::NoModifier && Channel == "K") {
-        if (event->key() == Qt::Key_F6) {
-            NewCashPayment("KP");
+    if (event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_F6 || event->key() == Qt::Key_F7)) {
+        const bool f6 = event->key() == Qt::Key_F6;
+        if (Channel == "K") {
+            NewCashPayment(f6 ? "KP" : "KW");
             return;
         }
-        if (event->key() == Qt::Key_F7) {
-            NewCashPayment("KW");
+        if (Channel == "B") {
+            NewPayment(f6 ? "BP" : "BW");
+            return;
+        }
+        if (f6) {
+            NewPayment("VP");
             return;
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The report screens of a channel: the list "Raporty Kasowe" (TFRapK, cash), the bank and card
 // report lists (TFRapB, TFRapV), and the report editors (TFRapKAdd, TFRapBAdd, TFRapVAdd). A list
-// shows the channel's reports with their closing balances, the payments of the selected report's
-// period and (cash) the state of the chosen register; the editor proposes the next number,
+// shows the channel's reports with their closing balances and the payments of the selected report
+// (cash: of its period, with the state of the chosen register; bank and card: those that carry its
+// number, or on their second tab those of no report); the editor proposes the next number,
 // carries the last closing balance in and recounts the period ("Sumuj pozycje").
 #include <QString>
 
@@ -15,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTabBar;
 
 namespace trovela {
 
@@ -77,9 +79,15 @@ class TFRapK : public TListWindow {
 
     QTableView* DBGp = nullptr;
     TSqlRowModel* Items = nullptr;
+    // The cash list's current state of the chosen register (not in the bank and card lists).
     QComboBox* CBrej = nullptr;
     QLabel *STrej = nullptr, *STkasa = nullptr;
+    // The links of the payments: the cash list's receipts and payouts, the bank statement's
+    // positions (BP, BW, the export) or the card receipts (VP).
     TLinkLabel* APnotatka = nullptr;
+    // Bank and card lists: "Pozycje wskazanego raportu" (the selected report's payments) and
+    // "Pozycje poza raportami" (the channel's payments that belong to no report).
+    QTabBar* TabC = nullptr;
 
     void RefreshList() { Refresh(); }
     void ShowCurrentReport();
@@ -90,6 +98,11 @@ class TFRapK : public TListWindow {
     void NewCashPayment(const QString& kind);
     void PrintItem();
     void APoperacjeAnchorClick(const QString& code);
+    // Bank and card lists: a new payment of the kind (BP, BW, VP) into the selected report.
+    void NewPayment(const QString& kind);
+    // Bank list: the payment grid to a spreadsheet, named after the selected report.
+    void ExportPayments();
+    QString PaymentsExportName() const;
 
   protected:
     void LoadList() override;
@@ -103,6 +116,7 @@ class TFRapK : public TListWindow {
     void ShowItems();
     void FillRegisters();
     QString EditorClass() const;
+    QString SelectedNrR() const;
 };
 
 class TFRapB : public TFRapK {

@@ -359,10 +359,10 @@ const std::map<QString, const char*>& StateOnlyButtons() {
         {"TFplatn.link DPLA", "prints the current payment; none listed"},
         {"TFplatn.link EXP", "exports through the installed exporter; none installed"},
         {"TFRapK.link DRPOZ", "prints the chosen payment of the report; none chosen"},
-        {"TFRapB.link ZMIEN", "changes the current report; none listed"},
-        {"TFRapB.link URK", "deletes the current report; none listed"},
-        {"TFRapV.link ZMIEN", "changes the current report; none listed"},
-        {"TFRapV.link URK", "deletes the current report; none listed"},
+        {"TFRapB.link ZMI", "changes the current report; none listed"},
+        {"TFRapB.link USU", "deletes the current report; none listed"},
+        {"TFRapV.link ZMI", "changes the current report; none listed"},
+        {"TFRapV.link USU", "deletes the current report; none listed"},
         {"TFRapV.link DRUK", "prints the current report; none listed"},
     };
     return names;
