@@ -950,6 +950,69 @@ std::string ZipHeader(quint32 signature, const ZipEntry& e, quint32 offset, bool
     return h;
 }
 
+// The shared strings' texts by their place, sought by a hash of their characters kept beside
+// each place: a long list's sheet seeks a text for every text cell, among as many as it has rows.
+class StringPlaces {
+  public:
+    int Size() const { return int(texts_.size()); }
+    // The text's place; -1 when it has none yet (Add gives it the next one).
+    int Find(QStringView text, quint64 hash) const {
+        if (slots_.empty()) return -1;
+        for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const Slot& s = slots_[at];
+            if (s.place < 0) return -1;
+            if (s.hash == hash && texts_[std::size_t(s.place)] == text) return s.place;
+        }
+    }
+    int Add(const QString& text, quint64 hash) {
+        if ((texts_.size() + 1) * 2 > slots_.size()) Grow();
+        const int place = int(texts_.size());
+        texts_.push_back(text);
+        Put({hash, place});
+        return place;
+    }
+    static quint64 HashOf(QStringView text) {
+        const auto* p = reinterpret_cast<const unsigned char*>(text.utf16());
+        std::size_t n = std::size_t(text.size()) * sizeof(char16_t);
+        quint64 h = 0x9E3779B97F4A7C15ull ^ n;
+        for (; n >= 8; p += 8, n -= 8) {
+            quint64 k;
+            std::memcpy(&k, p, 8);
+            h = (h ^ k) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        if (n > 0) {
+            quint64 k = 0;
+            std::memcpy(&k, p, n);
+            h = (h ^ k) * 0xFF51AFD7ED558CCDull;
+        }
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 29);
+    }
+
+  private:
+    struct Slot {
+        quint64 hash = 0;
+        int place = -1;
+    };
+    void Put(const Slot& slot) {
+        std::size_t at = slot.hash & mask_;
+        while (slots_[at].place >= 0) at = (at + 1) & mask_;
+        slots_[at] = slot;
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(1024, old.size() * 2), Slot{});
+        mask_ = slots_.size() - 1;
+        for (const Slot& s : old)
+            if (s.place >= 0) Put(s);
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::vector<QString> texts_;
+};
+
 }  // namespace
 
 struct PlainSheetWriter::Impl {
@@ -957,9 +1020,11 @@ struct PlainSheetWriter::Impl {
     QDateTime created = QDateTime::currentDateTimeUtc();
     bool closed = false;
 
-    // The shared strings: each text's index, and their <si> elements in order of first use.
-    QHash<QString, int> strings;
+    // The shared strings: each text's index, and their <si> elements in order of first use, the
+    // ones not yet handed to their own compressor.
+    StringPlaces strings;
     std::string stringItems;
+    PieceCompressor stringCompressor;
     qint64 stringCells = 0;
     // The number formats of the cells in order of first use; a cell's style is its format's
     // place after the default one (0: not used yet), by grouping and decimals.
@@ -977,6 +1042,15 @@ struct PlainSheetWriter::Impl {
         double number;
     };
     std::vector<Cell> block;
+    // Each column's last cell by its text: a list repeats a value down its rows (a document's
+    // number and dates over its lines), which is then neither read nor sought again.
+    struct Recent {
+        QString text;
+        int style = 0;
+        int string = -1;
+        double number = 0;
+    };
+    std::vector<Recent> recent;
     int blockOf = -1;
     int atRow = -1, atColumn = -1;  // the last cell written
     int firstRow = -1, lastRow = -1, firstCol = -1, lastCol = -1;
@@ -1014,8 +1088,8 @@ int PlainSheetWriter::Impl::StyleOf(const NumericText& n) {
 
 int PlainSheetWriter::Impl::StringOf(const QString& text, int row, int column) {
     const QString kept = text.size() > kMaxCellText ? text.left(kMaxCellText) : text;
-    auto it = strings.constFind(kept);
-    if (it != strings.cend()) return it.value();
+    const quint64 hash = StringPlaces::HashOf(kept);
+    if (const int place = strings.Find(kept, hash); place >= 0) return place;
     const QByteArray utf8 = kept.toUtf8();
     if (utf8.size() > kMaxCellText) {
         Fail(QStringLiteral("Nie można zapisać komórki %1%2: ").arg(ColumnLetters(column)).arg(row + 1) +
@@ -1029,9 +1103,11 @@ int PlainSheetWriter::Impl::StringOf(const QString& text, int row, int column) {
     stringItems += '>';
     AppendEscaped(stringItems, bytes, false, true);
     stringItems += "</t></si>";
-    const int index = int(strings.size());
-    strings.insert(kept, index);
-    return index;
+    if (stringItems.size() >= kPieceSize) {
+        stringCompressor.Add(std::move(stringItems));
+        stringItems = std::string();
+    }
+    return strings.Add(kept, hash);
 }
 
 void PlainSheetWriter::Impl::FlushBlock() {
@@ -1103,9 +1179,7 @@ void PlainSheetWriter::WriteValue(int row, int column, const QString& text) {
                    .arg(column + 1));
         return;
     }
-    NumericText number;
-    const bool isNumber = ReadNumericText(text, &number);
-    if (!isNumber && text.isEmpty()) return;
+    if (text.isEmpty()) return;
     if (row < d.atRow || (row == d.atRow && column <= d.atColumn)) {
         d.Fail(QStringLiteral("Komórka poza kolejnością (wiersz %1, kolumna %2)")
                    .arg(row + 1)
@@ -1113,15 +1187,27 @@ void PlainSheetWriter::WriteValue(int row, int column, const QString& text) {
         return;
     }
     Impl::Cell cell{row, column, 0, -1, 0};
-    if (isNumber) {
-        cell.style = d.StyleOf(number);
-        cell.number = number.value;
-        d.Track(column, text.trimmed());
+    if (std::size_t(column) >= d.recent.size()) d.recent.resize(std::size_t(column) + 1);
+    Impl::Recent& recent = d.recent[std::size_t(column)];
+    if (recent.text == text) {
+        // The column's width already counts the same text.
+        cell.style = recent.style;
+        cell.string = recent.string;
+        cell.number = recent.number;
+        if (cell.string >= 0) ++d.stringCells;
     } else {
-        cell.string = d.StringOf(text, row, column);
-        if (cell.string < 0) return;
-        ++d.stringCells;
-        d.Track(column, text);
+        NumericText number;
+        if (ReadNumericText(text, &number)) {
+            cell.style = d.StyleOf(number);
+            cell.number = number.value;
+            d.Track(column, text.trimmed());
+        } else {
+            cell.string = d.StringOf(text, row, column);
+            if (cell.string < 0) return;
+            ++d.stringCells;
+            d.Track(column, text);
+        }
+        recent = {text, cell.style, cell.string, cell.number};
     }
     d.atRow = row;
     d.atColumn = column;
@@ -1221,7 +1307,7 @@ std::string PlainSheetWriter::Impl::StylesPart() const {
 }
 
 bool PlainSheetWriter::Impl::WritePackage() {
-    const bool anyStrings = !strings.isEmpty();
+    const bool anyStrings = strings.Size() > 0;
     std::string types = kXmlDeclaration;
     types +=
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -1276,16 +1362,21 @@ bool PlainSheetWriter::Impl::WritePackage() {
         "<sheet name=\"" + name + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
         "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
 
-    std::string shared;
+    // The shared strings as the sheet: one stream when they are few, else their beginning (the
+    // counts) before the items already compressed; beside the sheet's last pieces.
+    std::future<Deflated> shared;
     if (anyStrings) {
-        shared = std::string(kXmlDeclaration) +
+        std::string beginning = std::string(kXmlDeclaration) +
                  "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"";
-        AppendNumber(shared, stringCells);
-        shared += "\" uniqueCount=\"";
-        AppendNumber(shared, strings.size());
-        shared += "\">";
-        shared += stringItems;
-        shared += "</sst>";
+        AppendNumber(beginning, stringCells);
+        beginning += "\" uniqueCount=\"";
+        AppendNumber(beginning, strings.Size());
+        beginning += "\">";
+        shared = std::async(std::launch::async, [this, beginning = std::move(beginning)] {
+            if (!stringCompressor.Started()) return DeflateText(beginning + stringItems + "</sst>", {}, true);
+            if (!stringItems.empty()) stringCompressor.Add(std::move(stringItems));
+            return stringCompressor.Finish(DeflateText(beginning, {}, false), "</sst>");
+        });
     }
 
     const std::string stamp =
@@ -1336,7 +1427,10 @@ bool PlainSheetWriter::Impl::WritePackage() {
     entries.push_back({"xl/_rels/workbook.xml.rels", part(workbookRels)});
     entries.push_back({"xl/worksheets/sheet1.xml", std::move(sheet)});
     entries.push_back({"xl/workbook.xml", part(workbook)});
-    if (anyStrings) entries.push_back({"xl/sharedStrings.xml", part(shared)});
+    if (anyStrings) {
+        entries.push_back({"xl/sharedStrings.xml", shared.get()});
+        stringItems = std::string();
+    }
     entries.push_back({"xl/theme/theme1.xml", part(kOfficeTheme)});
     entries.push_back({"xl/styles.xml", part(StylesPart())});
     entries.push_back({"docProps/core.xml", part(core)});

@@ -3,8 +3,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "core/ColumnBounds.h"
 #include "core/Globals.h"
@@ -43,10 +47,46 @@ bool IsFloating(const QVariant& v) {
 
 double Finite(double x) { return std::isfinite(x) ? x : 0.0; }
 
-// Up to 15 significant digits, "." as the decimal point, no grouping.
+// The shortest text that reads back as x ("1.5", "1e-07"), in buf; its length, 0 when x is not
+// finite.
+std::size_t ShortestText(double x, char (&buf)[32]) {
+    if (!std::isfinite(x)) return 0;
+    const auto r = std::to_chars(buf, buf + sizeof buf, x);
+    return r.ec == std::errc() ? std::size_t(r.ptr - buf) : 0;
+}
+
+// The significant digits of such a text (leading zeros left out, trailing ones counted).
+int SignificantDigits(std::string_view text) {
+    int n = 0;
+    bool leading = true;
+    for (const char c : text) {
+        if (c == 'e') break;
+        if (c < '0' || c > '9') continue;
+        if (leading && c == '0') continue;
+        leading = false;
+        ++n;
+    }
+    return n;
+}
+
+// Up to 15 significant digits, "." as the decimal point, no grouping (QString::number's 'g' with
+// 15 digits). A number whose shortest text has no more digits than that is that text rounded to
+// them, never a tie, and so is written without Qt's formatting; the rest by Qt.
+QString GeneralText(double x) {
+    if (x == 0) return QStringLiteral("0");
+    char shortest[32];
+    const std::size_t n = ShortestText(x, shortest);
+    if (n > 0 && SignificantDigits(std::string_view(shortest, n)) <= 15) {
+        char buf[48];
+        const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15);
+        if (r.ec == std::errc()) return QString::fromLatin1(buf, qsizetype(r.ptr - buf));
+    }
+    return QString::number(x, 'g', 15);
+}
+
 QString FloatText(const QVariant& v) {
     if (v.typeId() == QMetaType::Float) return QString::number(double(v.toFloat()), 'g', 7);
-    return QString::number(v.toDouble(), 'g', 15);
+    return GeneralText(v.toDouble());
 }
 
 // The plain text of a value, before any character is replaced.
@@ -153,28 +193,58 @@ bool IsEmptyValue(const QVariant& v) {
     return IsNull(v) || ValueText(v).trimmed().isEmpty();
 }
 
+// x with the given decimals as QString::number's 'f' writes it, into buf: written here when x is
+// small enough that its shortest text is finer than the last decimal, so that rounding it can only
+// meet a tie (which Qt rounds away from zero) where that text ends in the 5 just after it; every
+// other case by Qt.
+std::size_t FixedDigits(double x, int decimals, std::string& buf) {
+    static constexpr double kFinest[] = {4.5e13, 4.5e12, 4.5e11, 4.5e10, 4.5e9, 4.5e8, 4.5e7};
+    if (decimals >= 0 && decimals < int(std::size(kFinest)) && std::fabs(x) < kFinest[decimals]) {
+        char shortest[32];
+        const std::size_t n = ShortestText(x, shortest);
+        const std::string_view text(shortest, n);
+        if (n > 0 && text.find('e') == std::string_view::npos) {
+            const std::size_t dot = text.find('.');
+            const std::size_t fraction = dot == std::string_view::npos ? 0 : n - dot - 1;
+            if (!(fraction == std::size_t(decimals) + 1 && text.back() == '5')) {
+                char out[64];
+                const auto r = std::to_chars(out, out + sizeof out, x, std::chars_format::fixed, decimals);
+                if (r.ec == std::errc()) {
+                    buf.assign(out, r.ptr);
+                    return buf.size();
+                }
+            }
+        }
+    }
+    buf = QString::number(x, 'f', decimals).toStdString();
+    return buf.size();
+}
+
 // Fixed-point text of x with the given decimals; grouped with no-break spaces when asked.
 QString Fixed(double x, int decimals, bool grouped, QChar decimalMark) {
     if (x == 0.0 || !std::isfinite(x)) x = 0.0;
-    QString s = QString::number(x, 'f', decimals);
-    bool negative = s.startsWith(u'-');
-    if (negative) s.remove(0, 1);
-    qsizetype dot = s.indexOf(u'.');
-    QString whole = dot < 0 ? s : s.left(dot);
-    QString frac = dot < 0 ? QString() : s.mid(dot + 1);
-    if (negative && whole.count(u'0') == whole.size() && frac.count(u'0') == frac.size())
+    thread_local std::string digits;
+    FixedDigits(x, decimals, digits);
+    std::string_view s(digits);
+    bool negative = !s.empty() && s.front() == '-';
+    if (negative) s.remove_prefix(1);
+    const std::size_t dot = std::min(s.find('.'), s.size());
+    const std::string_view whole = s.substr(0, dot);
+    const std::string_view frac = dot < s.size() ? s.substr(dot + 1) : std::string_view();
+    if (negative && std::all_of(s.begin(), s.end(), [](char c) { return c == '0' || c == '.'; }))
         negative = false;  // a value that shows as zero carries no sign
-    if (grouped && whole.size() > 3) {
-        QString g;
-        const qsizetype n = whole.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (i > 0 && (n - i) % 3 == 0) g += ThousandsSeparator;
-            g += whole[i];
-        }
-        whole = g;
+    QString out;
+    out.reserve(qsizetype(s.size() + s.size() / 3 + 2));
+    if (negative) out += u'-';
+    const std::size_t n = whole.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (grouped && n > 3 && i > 0 && (n - i) % 3 == 0) out += ThousandsSeparator;
+        out += QLatin1Char(whole[i]);
     }
-    QString out = negative ? QStringLiteral("-") + whole : whole;
-    if (decimals > 0) out += decimalMark + frac;
+    if (decimals > 0) {
+        out += decimalMark;
+        for (const char c : frac) out += QLatin1Char(c);
+    }
     return out;
 }
 

@@ -365,12 +365,18 @@ bool ExportLineSpecification(const TRegisterFilter& f, const QString& catalogueC
               fFak = row.At("ZFak"), fDwy = row.At("ZDwy"), fNrR = row.At("ZNrR"),
               fKod = row.At("Kod"), fNazw = row.At("Nazw"), fKat = row.At("Kat"),
               fil = row.At("il"), fJM = row.At("JM"), fCN = row.At("CN"), fCB = row.At("CB");
+    // The document's own cells, made once for all its lines.
+    QString dfa, fak, dwy, nrR;
     for (; !ds.Eof(); ds.Next()) {
         const QString id = row.Str(fZID);
         if (id != current) {
             closeDocument();
             current = id;
             net = gross = 0;
+            dfa = row.Date(fDfa);
+            fak = " " + row.Str(fFak);
+            dwy = row.Date(fDwy);
+            nrR = " " + row.Str(fNrR);
         }
         if (row.Str(fSID).isEmpty()) continue;
         const double q = RoundTo(3, row.Float(fil));
@@ -379,10 +385,10 @@ bool ExportLineSpecification(const TRegisterFilter& f, const QString& catalogueC
         const double vb = RoundTo(2, cb * q);
         net += vn;
         gross += vb;
-        table.rows << QStringList{row.Date(fDfa),
-                                  " " + row.Str(fFak),
-                                  row.Date(fDwy),
-                                  " " + row.Str(fNrR),
+        table.rows << QStringList{dfa,
+                                  fak,
+                                  dwy,
+                                  nrR,
                                   " " + row.Str(fKod),
                                   row.Str(fNazw),
                                   " " + row.Str(fKat),

@@ -809,15 +809,18 @@ QList<QPair<QString, QByteArray>> ZipParts(const QString& path) {
 // A table of texts written straight from its texts makes the file a model holding the same texts
 // makes, part for part and byte for byte: numbers, codes, dates, rich text, empty, short and long
 // rows, the fitted widths, the shared strings in their order; texts that need escapes; a table
-// of numbers only (no shared strings) and an empty one; and a long list, whose sheet is
-// compressed in pieces, read back whole.
+// of numbers only (no shared strings) and an empty one; and a long list, whose sheet and shared
+// strings are compressed in pieces, with values repeated down a column (a document's number over
+// its lines, a quantity turning to a text and back, a gap), read back whole.
 TEST_F(SpreadsheetTest, ATableOfTextsIsWrittenAsTheModelOfItsTextsIs) {
     QList<QStringList> longList;
-    for (int r = 0; r < 30000; ++r)
+    const QString repeated[] = {"2,5", "2,5", " 2,5", "x", "", "x", "2,5", "1 000"};
+    for (int r = 0; r < 45000; ++r)
         longList << QStringList{QString("FV %1/2026").arg(r), QString::number(r * 7 % 1000) + ",25",
                                 QString("%1 %2,00").arg(1 + r % 90).arg(r % 1000, 3, 10, QChar('0')),
                                 r % 3 ? QString("Towar %1").arg(r % 500) : QString(),
-                                QString("00%1").arg(r % 77), QString("0,%1").arg(r % 1000 + 1)};
+                                QString("00%1").arg(r % 77), QString("0,%1").arg(r % 1000 + 1),
+                                QString("ZAK/%1/2026").arg(r / 15), repeated[(r / 3) % 8]};
     const struct {
         const char* file;
         QStringList captions;
@@ -837,7 +840,8 @@ TEST_F(SpreadsheetTest, ATableOfTextsIsWrittenAsTheModelOfItsTextsIs) {
           {"\"cudzysłów\"", "x", "-0", "0,1", "12 345 678,125"}}},
         {"Liczby.xlsx", {"1", "2,5"}, {{"3", "4 000,00"}}},
         {"Pusta.xlsx", {"", ""}, {{}, {""}}},
-        {"Długa.xlsx", {"Nr", "Kwota", "Wartość", "Towar", "Kod", "Ułamek"}, longList},
+        {"Długa.xlsx", {"Nr", "Kwota", "Wartość", "Towar", "Kod", "Ułamek", "Dokument", "Ilość"},
+         longList},
     };
     for (const auto& c : cases) {
         QStandardItemModel model(int(c.rows.size()) + 1, int(c.captions.size()));

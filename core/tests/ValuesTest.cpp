@@ -302,6 +302,32 @@ TEST(SqlNumberTexts, DecimalPointOrCommaAndZeroForWhatIsNoNumber) {
     }
 }
 
+// The number texts are Qt's own for every magnitude: 15 significant digits (ties, which Qt rounds
+// away from zero, among them: 2.5 units of the 15th digit, a 17-digit sum), and the fixed decimals
+// of the rounded values, over a sweep of values from a millionth to beyond a quadrillion.
+TEST(SqlNumberTexts, NumbersReadAsQtWritesThem) {
+    QList<double> values{0.0, -0.0, 1e-5, 1e-4, 0.1 + 0.2, 1e15, 1e16, 123456789012345.0,
+                         69487219498389.25, 425376186266332.5, 1.0000000000000025, 0.125, -2.5,
+                         4.5e13, 4.5e11 + 0.125, 1e300, 5e-324};
+    quint64 seed = 7;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const double unit = double(seed >> 11) / double(1ull << 53);
+        double v = (unit - 0.3) * std::pow(10.0, int(seed % 24) - 6);
+        if (i % 3 == 0) v = std::round(v * 100) / 100;
+        if (i % 5 == 0) v = std::round(v * 8) / 8;
+        values << v;
+    }
+    for (const double v : values) {
+        ASSERT_EQ(QString::number(v, 'g', 15).replace('.', ','), VariantToCommaNumber(v)) << v;
+        QString four = QString::number(RoundTo(4, v), 'f', 4), two = QString::number(RoundTo(2, v), 'f', 2);
+        if (four == "-0.0000") four = "0.0000";
+        if (two == "-0.00") two = "0.00";
+        ASSERT_EQ(four, SqlFixed4(v)) << v;
+        ASSERT_EQ(two, SqlFixed2(v)) << v;
+    }
+}
+
 TEST(SqlFixed, ExactDecimalsWithAPoint) {
     EXPECT_EQ("2.000000000000", SqlFixed3(2) + "000000000");       // export quantity
     EXPECT_EQ("12.500000000000", SqlFixed2(12.5) + "0000000000");  // export price

@@ -70,9 +70,9 @@ QList<TRegisterColumn> Columns(const TSalesRegisterPrintout& p, const TSalesRegi
     return c;
 }
 
-}  // namespace
-
-bool ComputeSalesRegisterPrintout(const TSalesRegisterPrint& in, TSalesRegisterPrintout& out) {
+// The printout's figures; its tagged records only when asked for (the spreadsheet export shows
+// the cells alone).
+bool ComputePrintout(const TSalesRegisterPrint& in, TSalesRegisterPrintout& out, bool records) {
     out = {};
     const QString l2 = GetTagValue(in.rateLabels, "2"), l1 = GetTagValue(in.rateLabels, "1");
     out.label2 = l2.isEmpty() ? VatLabelBasic : l2;
@@ -122,17 +122,19 @@ bool ComputeSalesRegisterPrintout(const TSalesRegisterPrint& in, TSalesRegisterP
     static const int recordOrder[] = {0, 8, 1, 2, 3, 4, 7, 9, 10, 5, 6};
     QList<int> cellOrder;
     for (const TRegisterColumn& c : Columns(out, in).mid(5)) cellOrder << int(tags.indexOf(c.field));
-    out.lines.reserve(rows.size());
+    if (records) out.lines.reserve(rows.size());
     out.cells.reserve(rows.size());
     for (const Row& row : rows) {
-        QString rec = MakeTag(row.fixed[0], "rej") + MakeTag(row.fixed[3], "nip") +
-                      MakeTag(row.fixed[2], "nazw") + MakeTag(row.fixed[4], "adres") +
-                      MakeTag(row.fixed[1], "dwys");
         QString text[11];
         for (int i = 0; i < 11; ++i) text[i] = Amount(row.v[i]);
         if (!out.showThird) text[5] = text[6] = "0";
-        for (int i : recordOrder) rec += MakeTag(text[i], tags[i]);
-        out.lines << rec;
+        if (records) {
+            QString rec = MakeTag(row.fixed[0], "rej") + MakeTag(row.fixed[3], "nip") +
+                          MakeTag(row.fixed[2], "nazw") + MakeTag(row.fixed[4], "adres") +
+                          MakeTag(row.fixed[1], "dwys");
+            for (int i : recordOrder) rec += MakeTag(text[i], tags[i]);
+            out.lines << rec;
+        }
         // gross, exempt, net 1, VAT 1, net 2, VAT 2, zero, net 4, VAT 4
         const double parts[9] = {row.v[0], row.v[8], row.v[1], row.v[2], row.v[3],
                                  row.v[4], row.v[7], row.v[5], row.v[6]};
@@ -143,6 +145,12 @@ bool ComputeSalesRegisterPrintout(const TSalesRegisterPrint& in, TSalesRegisterP
         out.cells << cells;
     }
     return true;
+}
+
+}  // namespace
+
+bool ComputeSalesRegisterPrintout(const TSalesRegisterPrint& in, TSalesRegisterPrintout& out) {
+    return ComputePrintout(in, out, true);
 }
 
 namespace {
@@ -172,7 +180,7 @@ const QHash<QString, QString> kSumOf = {{"wart", "swart"}, {"cn1", "scn1"}, {"va
 
 bool SalesRegisterTable(const TSalesRegisterPrint& in, TExportTable& table) {
     TSalesRegisterPrintout p;
-    if (!ComputeSalesRegisterPrintout(in, p)) return false;
+    if (!ComputePrintout(in, p, false)) return false;
     const QList<TRegisterColumn> cols = Columns(p, in);
     table = {};
     for (const TRegisterColumn& c : cols) {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <functional>
 
+#include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -760,6 +761,11 @@ TEST_P(ReceiptsDbTest, TheRegisterFiltersSumsAndExportsTheListedDocuments) {
     l.IDf = "Z2";
     l.Kat = "KAT-9";
     ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
+    TPurchaseLine other = Line("B", 1, 7);
+    other.ID = "L3";
+    other.IDf = "Z3";
+    other.Nazw = "Usługi";  // none of the goods the filters seek
+    ASSERT_EQ(InsertRow("spec", SalesLineRow(other)), 1) << S(LastExecError);
 
     TRegisterFilter f;
     f.from = "20240101";
@@ -837,6 +843,21 @@ TEST_P(ReceiptsDbTest, TheRegisterFiltersSumsAndExportsTheListedDocuments) {
             EXPECT_EQ(r[11], "10");
         }
     EXPECT_TRUE(found);
+    // Every document's lines carry that document's own numbers, whatever document came before.
+    TExportTable all;
+    ASSERT_TRUE(ExportLineSpecification(f, {}, all)) << S(LastExecError);
+    QStringList owners;
+    for (const QStringList& r : all.rows)
+        if (r.size() > 4 && (r[4] == " A" || r[4] == " B")) {
+            const QString id = r[4] == " A" ? "Z2" : "Z3";
+            owners << id;
+            EXPECT_EQ(S(r[1]), S(" 0" + id));
+            EXPECT_EQ(S(r[3]), S(" ZAK/" + id));
+            EXPECT_EQ(S(r[0]), S(StoredDateToLongText("20240309")));
+            EXPECT_EQ(S(r[2]), S(StoredDateToLongText("20240310")));
+        }
+    owners.sort();
+    EXPECT_EQ(owners, QStringList({"Z2", "Z3"}));
 }
 
 TEST_P(ReceiptsDbTest, PaymentsNotedOnTheInvoiceKeepThePaidDateInStep) {
