@@ -69,9 +69,14 @@ TDocListQuery ExportListSql(const QString& alias, int order) {
     // Each kind is a range of the kind's indexes, read in the list's order: the two ranges are
     // merged instead of every export document sorted (a search or a seek adds its terms to the
     // outer condition, which the engine takes into both).
+    // The columns the list shows, its orders and its window read (of the header's ninety), so
+    // that each row read carries only those.
     const QString f = Tab("faktury");
-    q.sql = "SELECT * FROM (SELECT * FROM " + f + " WHERE Typ = 'EXP' UNION ALL SELECT * FROM " + f +
-            " WHERE Typ = 'EXU') x WHERE Anul <> 'T'";
+    const QString columns =
+        "ID, Typ, WSK, DWy, Rej, Rok, Mc, Nr, NrR, Alias, IDk, Wart, Wal, Kurs, przel, Drozl, "
+        "RejVKO, RejBOK, RejOF, RejZS, OW, UZ, Anul";
+    q.sql = "SELECT * FROM (SELECT " + columns + " FROM " + f + " WHERE Typ = 'EXP' UNION ALL SELECT " +
+            columns + " FROM " + f + " WHERE Typ = 'EXU') x WHERE Anul <> 'T'";
     AddAlias(alias, q.sql, q.params);
     switch (order) {
         case 1: OrderBy(q, kByRegister); break;

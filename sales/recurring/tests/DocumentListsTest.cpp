@@ -503,7 +503,8 @@ TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRe
 }
 
 // The export list, its two kinds read apart and merged: the rows and their order those of the
-// plain statement in each order, of all clients and of one, and its search beyond the rows read.
+// plain statement in each order, of all clients and of one, every cell the window shows as the
+// plain statement's row shows it, and its search beyond the rows read.
 TEST_P(DocumentListsTest, ExportListIsThePlainStatementsRowsInItsOrder) {
     RegisterRecurringScreens();
     const QStringList clients{"ALFA", "beta", "BETA", "Beton", "GAMMA"};
@@ -518,6 +519,14 @@ TEST_P(DocumentListsTest, ExportListIsThePlainStatementsRowsInItsOrder) {
                              {"NrR", QString("EX/%1/%2").arg(1 + i % 5).arg(1 + i % 3)},
                              {"DWy", QString("202503%1").arg(1 + i % 4, 2, 10, QChar('0'))},
                              {"Alias", clients[i % clients.size()]},
+                             {"Wart", 100.25 * i}, {"Wal", i % 5 ? QString("EUR") : QString("HUF")},
+                             {"Kurs", i % 4 ? QVariant(4.2 + i / 100.0) : QVariant()},
+                             {"przel", i % 5 ? QVariant() : QVariant(100)},
+                             {"Drozl", QString("202502%1").arg(10 + i % 9)},
+                             {"RejVKO", QString("%1/A/NBP/2025").arg(i)}, {"RejBOK", QString("B%1").arg(i % 3)},
+                             {"RejOF", QString("OF/%1").arg(i % 2)}, {"RejZS", QString("ZS/%1").arg(i % 4)},
+                             {"OW", QString("Akwizytor %1").arg(i % 2)}, {"UZ", QString("admin")},
+                             {"WSK", QString("N")},
                              {"Akt", QString("T")},
                              {"Anul", i % 11 == 5 ? QString("T") : QString("N")},
                              {"Wers", 0}}),
@@ -539,6 +548,20 @@ TEST_P(DocumentListsTest, ExportListIsThePlainStatementsRowsInItsOrder) {
     ExpectSearchFindsFirstMatches(ex, [](int order) { return ExportListSql("", order); },
                                   {{0, "DWy", "20250303"}, {1, "NrR", "EX/4"}, {2, "Alias", "bet"},
                                    {2, "Alias", "GAMMA"}, {2, "Alias", "Z"}});
+    ex->Esz->clear();
+    for (int order = 0; order < 3; ++order) {
+        ex->CBidx->setCurrentIndex(order);
+        emit ex->CBidx->activated(order);
+        while (ex->Model->canFetchMore({})) ex->Model->fetchMore({});
+        TSqlRowModel own;
+        own.SetColumns(ex->Model->Columns());
+        ASSERT_TRUE(own.SetQuery(plain + OrderByOf(ExportListSql("", order).order))) << S(LastExecError);
+        while (own.canFetchMore({})) own.fetchMore({});
+        ASSERT_EQ(ex->Model->rowCount(), own.rowCount()) << order;
+        for (int r = 0; r < own.rowCount(); ++r)
+            for (int c = 0; c < own.columnCount(); ++c)
+                EXPECT_EQ(S(ex->Model->Text(r, c)), S(own.Text(r, c))) << order << " " << r << " " << c;
+    }
     DestroyForms();
 }
 
