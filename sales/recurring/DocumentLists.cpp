@@ -22,6 +22,12 @@ void AddAlias(const QString& alias, QString& sql, QVariantList& params) {
     params << alias;
 }
 
+// The columns that the pro-forma and export lists show, order by and use (of the sales
+// document's ninety), so that each row read carries only those.
+const char* const kListColumns =
+    "ID, Typ, WSK, DWy, Rej, Rok, Mc, Nr, NrR, Alias, IDk, Wart, WWart, Wal, Kurs, przel, Drozl, "
+    "RejVKO, RejBOK, RejOF, RejZS, RejPRO, OW, UZ, Anul";
+
 // The register's order: by register, the newest number first.
 const QList<TOrderKey> kByRegister = {{"Rej"}, {"Rok", true}, {"Mc", true}, {"Nr", true}, {"ID", true}};
 
@@ -34,7 +40,7 @@ void OrderBy(TDocListQuery& q, const QList<TOrderKey>& keys) {
 
 TDocListQuery ProformaListSql(const QString& alias, bool withRealised, int order) {
     TDocListQuery q;
-    q.sql = "SELECT * FROM " + Tab("faktury") + " WHERE Typ = 'PRO'";
+    q.sql = QString("SELECT ") + kListColumns + " FROM " + Tab("faktury") + " WHERE Typ = 'PRO'";
     if (!withRealised) q.sql += " AND (RejPRO = '' OR RejPRO IS NULL)";
     q.sql += " AND Anul <> 'T'";
     AddAlias(alias, q.sql, q.params);
@@ -69,14 +75,10 @@ TDocListQuery ExportListSql(const QString& alias, int order) {
     // Each kind is a range of the kind's indexes, read in the list's order: the two ranges are
     // merged instead of every export document sorted (a search or a seek adds its terms to the
     // outer condition, which the engine takes into both).
-    // The columns the list shows, its orders and its window read (of the header's ninety), so
-    // that each row read carries only those.
     const QString f = Tab("faktury");
-    const QString columns =
-        "ID, Typ, WSK, DWy, Rej, Rok, Mc, Nr, NrR, Alias, IDk, Wart, Wal, Kurs, przel, Drozl, "
-        "RejVKO, RejBOK, RejOF, RejZS, OW, UZ, Anul";
-    q.sql = "SELECT * FROM (SELECT " + columns + " FROM " + f + " WHERE Typ = 'EXP' UNION ALL SELECT " +
-            columns + " FROM " + f + " WHERE Typ = 'EXU') x WHERE Anul <> 'T'";
+    q.sql = QString("SELECT * FROM (SELECT ") + kListColumns + " FROM " + f +
+            " WHERE Typ = 'EXP' UNION ALL SELECT " + kListColumns + " FROM " + f +
+            " WHERE Typ = 'EXU') x WHERE Anul <> 'T'";
     AddAlias(alias, q.sql, q.params);
     switch (order) {
         case 1: OrderBy(q, kByRegister); break;

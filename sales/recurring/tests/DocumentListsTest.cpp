@@ -147,6 +147,24 @@ class DocumentListsTest : public test::EngineTest {
         const char* field;
         const char* text;
     };
+    // Every cell the window shows in each of its orders (the search box empty, every row read)
+    // as the same columns show the row of the plain statement of the order.
+    void ExpectCellsOfThePlainRows(TDocListWindow* w, int orders, const std::function<QString(int)>& plainOf) {
+        w->Esz->clear();
+        for (int order = 0; order < orders; ++order) {
+            w->CBidx->setCurrentIndex(order);
+            emit w->CBidx->activated(order);
+            while (w->Model->canFetchMore({})) w->Model->fetchMore({});
+            TSqlRowModel own;
+            own.SetColumns(w->Model->Columns());
+            ASSERT_TRUE(own.SetQuery(plainOf(order))) << S(LastExecError);
+            while (own.canFetchMore({})) own.fetchMore({});
+            ASSERT_EQ(w->Model->rowCount(), own.rowCount()) << order;
+            for (int r = 0; r < own.rowCount(); ++r)
+                for (int c = 0; c < own.columnCount(); ++c)
+                    EXPECT_EQ(S(w->Model->Text(r, c)), S(own.Text(r, c))) << order << " " << r << " " << c;
+        }
+    }
     void ExpectSearchFindsFirstMatches(TDocListWindow* w,
                                        const std::function<TDocListQuery(int)>& listOf,
                                        const QList<TSearchCase>& cases) {
@@ -472,7 +490,8 @@ TEST_P(DocumentListsTest, LinesAndIssuedInvoicesAreThoseOfThePlainStatements) {
 
 // The search of a list whose match lies beyond the rows read (pages of four): the cursor on the
 // first document of the list's order whose column begins with the text, ignoring case, and the
-// rows above and after it those of the list's own statement.
+// rows above and after it those of the list's own statement; every cell the pro-forma list shows
+// as the plain statement's row shows it.
 TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRead) {
     RegisterRecurringScreens();
     const QStringList clients{"ALFA", "beta", "Beton", "GAMMA", "DELTA"};
@@ -488,6 +507,11 @@ TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRe
                              {"DWy", QString("202503%1").arg(1 + i % 9, 2, 10, QChar('0'))},
                              {"Alias", clients[i % clients.size()]},
                              {"RejPRO", i % 4 ? QVariant(QString("FV/%1").arg(i % 6)) : QVariant()},
+                             {"Wart", 10.5 * i}, {"WWart", i % 3 ? QVariant(2.5 * i) : QVariant()},
+                             {"Wal", i % 2 ? QString("PLN") : QString("EUR")},
+                             {"RejBOK", QString("B%1").arg(i % 3)}, {"RejOF", QString("OF/%1").arg(i % 2)},
+                             {"RejZS", QString("ZS/%1").arg(i % 5)}, {"OW", QString("Akwizytor %1").arg(i % 2)},
+                             {"UZ", QString("admin")},
                              {"Akt", QString("T")},
                              {"Anul", QString("N")},
                              {"Wers", 0}}),
@@ -499,6 +523,10 @@ TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRe
                                   {{0, "DWy", "2025030"}, {0, "DWy", "20250302"}, {1, "NrR", "PRO/2"},
                                    {2, "Alias", "bet"}, {2, "Alias", "DELTA"}, {2, "Alias", "G"},
                                    {3, "RejPRO", "FV/4"}, {3, "RejPRO", "ZZ"}});
+    ExpectCellsOfThePlainRows(pro, 4, [](int order) {
+        return "SELECT * FROM " + Tab("faktury") + " WHERE Typ = 'PRO' AND Anul <> 'T'" +
+               OrderByOf(ProformaListSql("", true, order).order);
+    });
     DestroyForms();
 }
 
@@ -548,20 +576,7 @@ TEST_P(DocumentListsTest, ExportListIsThePlainStatementsRowsInItsOrder) {
     ExpectSearchFindsFirstMatches(ex, [](int order) { return ExportListSql("", order); },
                                   {{0, "DWy", "20250303"}, {1, "NrR", "EX/4"}, {2, "Alias", "bet"},
                                    {2, "Alias", "GAMMA"}, {2, "Alias", "Z"}});
-    ex->Esz->clear();
-    for (int order = 0; order < 3; ++order) {
-        ex->CBidx->setCurrentIndex(order);
-        emit ex->CBidx->activated(order);
-        while (ex->Model->canFetchMore({})) ex->Model->fetchMore({});
-        TSqlRowModel own;
-        own.SetColumns(ex->Model->Columns());
-        ASSERT_TRUE(own.SetQuery(plain + OrderByOf(ExportListSql("", order).order))) << S(LastExecError);
-        while (own.canFetchMore({})) own.fetchMore({});
-        ASSERT_EQ(ex->Model->rowCount(), own.rowCount()) << order;
-        for (int r = 0; r < own.rowCount(); ++r)
-            for (int c = 0; c < own.columnCount(); ++c)
-                EXPECT_EQ(S(ex->Model->Text(r, c)), S(own.Text(r, c))) << order << " " << r << " " << c;
-    }
+    ExpectCellsOfThePlainRows(ex, 3, [&](int order) { return plain + OrderByOf(ExportListSql("", order).order); });
     DestroyForms();
 }
 
