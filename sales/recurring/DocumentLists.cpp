@@ -28,6 +28,11 @@ const char* const kListColumns =
     "ID, Typ, WSK, DWy, Rej, Rok, Mc, Nr, NrR, Alias, IDk, Wart, WWart, Wal, Kurs, przel, Drozl, "
     "RejVKO, RejBOK, RejOF, RejZS, RejPRO, OW, UZ, Anul";
 
+// Those of the reservations list (and of its note and issue), of the stock document's.
+const char* const kReservationColumns =
+    "ID, Typ, WSK, Dwy, Rej, Rok, Mc, Nr, NrR, Alias, IDk, NB, Notk, Wart, WWart, Wal, Dnext, "
+    "RejPRO, RejBOK, RejOF, RejZS, OW, UZ, Anul";
+
 // The register's order: by register, the newest number first.
 const QList<TOrderKey> kByRegister = {{"Rej"}, {"Rok", true}, {"Mc", true}, {"Nr", true}, {"ID", true}};
 
@@ -55,7 +60,7 @@ TDocListQuery ProformaListSql(const QString& alias, bool withRealised, int order
 
 TDocListQuery ReservationListSql(const QString& alias, bool inProgress, bool realised, int order) {
     TDocListQuery q;
-    q.sql = "SELECT * FROM " + Tab("dok") + " WHERE Typ = 'BUF'";
+    q.sql = QString("SELECT ") + kReservationColumns + " FROM " + Tab("dok") + " WHERE Typ = 'BUF'";
     if (inProgress && !realised) q.sql += " AND WSK LIKE 'N%'";
     else if (!inProgress && realised) q.sql += " AND WSK LIKE 'T%'";
     else if (!inProgress && !realised) q.sql += " AND WSK LIKE 'X%'";

@@ -3,9 +3,11 @@
 // where the firm keeps it), the cell values, and the rights of the list operations.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <functional>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <tuple>
 
 #include "core/Db.h"
@@ -527,6 +529,42 @@ TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRe
         return "SELECT * FROM " + Tab("faktury") + " WHERE Typ = 'PRO' AND Anul <> 'T'" +
                OrderByOf(ProformaListSql("", true, order).order);
     });
+    DestroyForms();
+}
+
+// The reservations list in progress and realised: every cell it shows in each order as the plain
+// statement's row shows it, and the note of the current one.
+TEST_P(DocumentListsTest, ReservationListShowsThePlainStatementsRows) {
+    RegisterRecurringScreens();
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString("B%1").arg(i, 2, 10, QChar('0'))}, {"Typ", QString("BUF")},
+                                    {"Rej", QString("BUF")}, {"Nr", 1 + i % 5}, {"Rok", QString("2025")},
+                                    {"Mc", QString("%1").arg(1 + i % 3, 2, 10, QChar('0'))},
+                                    {"NrR", QString("BUF/%1/%2").arg(1 + i % 5).arg(1 + i % 3)},
+                                    {"Dwy", QString("202503%1").arg(1 + i % 4, 2, 10, QChar('0'))},
+                                    {"Alias", i % 3 ? QString("ALFA") : QString("beta")},
+                                    {"Wart", 12.5 * i}, {"WWart", i % 2 ? QVariant(3.5 * i) : QVariant()},
+                                    {"Wal", i % 2 ? QString("EUR") : QString("PLN")},
+                                    {"Dnext", i % 4 ? QVariant(QString("202504%1").arg(10 + i)) : QVariant()},
+                                    {"RejPRO", i % 3 ? QString() : QString("FV/%1").arg(i)},
+                                    {"RejBOK", QString("B%1").arg(i % 2)}, {"RejOF", QString("OF/%1").arg(i % 3)},
+                                    {"RejZS", QString("ZS/%1").arg(i)}, {"OW", QString("Akwizytor")},
+                                    {"UZ", QString("admin")}, {"Notk", QString("Notatka %1").arg(i)},
+                                    {"WSK", i % 3 ? QString("NNNNNNNN") : QString("TNNNNNNN")},
+                                    {"Anul", i == 7 ? QString("T") : QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    auto* bu = EnsureForm<TFfakturyBu>();
+    ASSERT_TRUE(bu);
+    bu->show();
+    bu->Cgo->setChecked(true);
+    bu->Cok->setChecked(true);
+    ExpectCellsOfThePlainRows(bu, 4, [](int order) {
+        return "SELECT * FROM " + Tab("dok") + " WHERE Typ = 'BUF' AND Anul <> 'T'" +
+               OrderByOf(ReservationListSql("", true, true, order).order);
+    });
+    ASSERT_TRUE(bu->SelectId("B05"));
+    EXPECT_EQ(S(bu->M1->toPlainText()), "Notatka 5");
     DestroyForms();
 }
 
