@@ -251,6 +251,11 @@ const QList<DataStep>& DataSteps() {
         // The supplier orders' supplier index, which one carrying the list's order and
         // conditions replaces.
         {143, "zamz", "", [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Alias"}}); }},
+        // The sales documents' kind and client index, which one in the client lists' order with
+        // the cancelled mark replaces (Firebird, which makes no index of mixed directions, has
+        // their client index).
+        {147, "faktury", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Typ", "Alias"}}); }},
     };
     return steps;
 }

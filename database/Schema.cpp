@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 146;
+const int CurrentSchemaVersion = 147;
 
 namespace {
 

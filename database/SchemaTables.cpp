@@ -138,9 +138,11 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "DWy"}),
                Ix({"RejVKO"}),
                Ix({"Typ", "Rej", "Rok", "Nr"}),
-               // the pro-forma and export lists by client and by the document made from them;
-               // the invoices a recurring definition issued for a period
-               Ix({"Typ", "Alias"}),
+               // the pro-forma and export lists by client (in their order, with the cancelled
+               // mark, so that the rows before a far client are counted in the index alone) and
+               // by the document made from them; the invoices a recurring definition issued for
+               // a period
+               Ix({"Typ", "Alias", "ID DESC", "Anul"}),
                Ix({"Typ", "RejPRO", "ID"}),
                Ix({"Typ", "DWy", "ID"}),
                // a kind's list in the register's order, newest number first, where the engine
@@ -542,7 +544,9 @@ const QList<TableDef>& DeclaredTables() {
                // a stocktaking's lines in the code order, either way (the screen's default order,
                // its search by the code and the lines above a far one), with what the lines' tabs
                // and filters test: the count of a tab's lines runs in the index alone
-               Ix({"DoID", "Kod", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"})}),
+               Ix({"DoID", "Kod", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}),
+               // a stocktaking's lines in the name order (the screen's third order)
+               Ix({"DoID", "Nazw", "ID"})}),
         Table("zamzy",
               {T("ID", 80),   T("Mag", 20),   T("IDf", 80), M("Nazw"),      T("JM", 20),
                T("Kod", 50),  F("il"),        F("CN"),      F("CB"),        T("Kat", 40),

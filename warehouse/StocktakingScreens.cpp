@@ -608,11 +608,16 @@ void TFInw::LoadLines() {
     QVariantList p{id};
     // The quantities compared at 3 decimals. Rounding keeps the order, so a line over (or short
     // of) its book quantity at 3 decimals is over (short of) it unrounded and two equal ones are
-    // equal rounded: the plain comparison first spares the rounding of most lines.
+    // equal rounded; rounding moves a quantity by half a thousandth at most, so two quantities
+    // a hundredth or more apart differ rounded too and two equal rounded are nearer than that:
+    // the plain comparisons first spare the rounding of all lines but those few near their book
+    // quantity.
     switch (TabC->currentIndex()) {
-        case 1: sql += " AND Sp > Ka AND ROUND(Sp, 3) > ROUND(Ka, 3)"; break;
-        case 2: sql += " AND Sp < Ka AND ROUND(Sp, 3) < ROUND(Ka, 3)"; break;
-        case 3: sql += " AND (Sp = Ka OR ROUND(Sp, 3) = ROUND(Ka, 3))"; break;
+        case 1: sql += " AND Sp > Ka AND (Sp - Ka >= 0.01 OR ROUND(Sp, 3) > ROUND(Ka, 3))"; break;
+        case 2: sql += " AND Sp < Ka AND (Ka - Sp >= 0.01 OR ROUND(Sp, 3) < ROUND(Ka, 3))"; break;
+        case 3:
+            sql += " AND (Sp = Ka OR (Sp - Ka > -0.01 AND Sp - Ka < 0.01 AND ROUND(Sp, 3) = ROUND(Ka, 3)))";
+            break;
         default: break;
     }
     if (!CBpok->isChecked()) sql += " AND (Wsk IS NULL OR Wsk <> 'T')";
@@ -626,7 +631,8 @@ void TFInw::LoadLines() {
     }
     sql += " AND Anul <> 'T' ORDER BY " + QString(CBidx->currentIndex() == 0 ? "Ark, Poz, ID" : CBidx->currentIndex() == 1 ? "Kod, ID" : "Nazw, ID");
     LinesModel->SetQuery(sql, p);
-    STi->setText(QString::number(LinesModel->TotalCount()));
+    // A tab whose lines fit in the first page is counted by it; a longer one by the database.
+    STi->setText(QString::number(LinesModel->AtEnd() ? LinesModel->rowCount() : LinesModel->TotalCount()));
 }
 
 void TFInw::ShowPanel(QGroupBox* panel) {

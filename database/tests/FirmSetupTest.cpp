@@ -364,7 +364,9 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // cancelled mark replaces; the customer documents' kind and state, which one carrying the date and
 // the cancelled mark replaces; the stocktaking lines' code order, which one carrying the tabs'
 // columns replaces; the supplier orders' supplier index, which one carrying the list's order
-// replaces), keeps the rows and makes the new ones, and a
+// replaces; the sales documents' kind and client index, which one in the client lists' order
+// replaces, an index of mixed directions that Firebird does not make), keeps the rows and makes
+// the new ones, and a
 // firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
     struct Case {
@@ -372,6 +374,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         int version;  // the step that drops them
         QList<QStringList> dropped;
         QStringList kept;
+        bool mixed = false;  // the kept index mixes directions
     };
     const QList<Case> cases = {
         {"spec", 126, {{"IDf"}, {"IDwz"}, {"Kod", "PR"}, {"Data"}}, {"Data", "NVat", "Anul"}},
@@ -382,6 +385,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"zams", 140, {{"Ro", "Stan"}}, {"Ro", "Stan", "Data", "Anul"}},
         {"inwent", 141, {{"DoID", "Kod", "ID"}}, {"DoID", "Kod", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
         {"zamz", 143, {{"Alias"}}, {"Alias", "ID", "Typ", "Dwy", "Anul"}},
+        {"faktury", 147, {{"Typ", "Alias"}}, {"Typ", "Alias", "ID DESC", "Anul"}, true},
     };
     ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
     for (const Case& c : cases) {
@@ -409,7 +413,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
             const LiveTable* lt = live.Table("firma" + c.table);
             ASSERT_TRUE(lt);
             for (const QStringList& columns : c.dropped) EXPECT_FALSE(lt->IndexOn(columns)) << S(columns.join(","));
-            EXPECT_TRUE(lt->IndexOn(c.kept));
+            EXPECT_EQ(bool(lt->IndexOn(c.kept)), !c.mixed || dialect() != SqlDialect::Firebird);
         }
         EXPECT_EQ(QueryValue("SELECT IDf FROM firmaspec WHERE ID = ?", {"L.1"}).toString(), "F.1");
         EXPECT_EQ(QueryValue("SELECT Wart FROM firmafaktury WHERE Tpl = ?", {"20261215"}).toDouble(), 12.5);

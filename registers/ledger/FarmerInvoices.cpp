@@ -73,17 +73,38 @@ TFarmerInvoiceMatch FirstFarmerInvoiceMatch(int sort, const QString& alias, cons
     QStringList columns;
     for (const TOrderKey& k : keys) columns << k.column;
     if (!columns.contains(field, Qt::CaseInsensitive)) columns << field;
-    TDataSet ds;
-    if (!OpenQuery(ds, "SELECT TOP 1000 " + columns.join(", ") + from + match + OrderBy(keys), p))
-        return m;
     QVariantList values;
-    for (; !ds.Eof(); ds.Next()) {
-        if (!ds.Str(field).startsWith(text, Qt::CaseSensitive)) continue;
-        for (int i = 0; i < keys.size(); ++i) values << ds.Field(i);
-        m.id = ds.Str("ID");
-        break;
+    const auto firstOf = [&](const QString& sql, const QVariantList& params) {
+        TDataSet ds;
+        if (!OpenQuery(ds, sql, params)) return false;
+        for (; !ds.Eof(); ds.Next()) {
+            if (!ds.Str(field).startsWith(text, Qt::CaseSensitive)) continue;
+            for (int i = 0; i < keys.size(); ++i) values << ds.Field(i);
+            m.id = ds.Str("ID");
+            break;
+        }
+        return true;
+    };
+    // A short text that many invoices begin with (their register's letters) matches among the
+    // first rows of an order led by another column: those rows are read down the order's index
+    // and tested, at most kNearRows of them, instead of every match read and sorted; a text that
+    // none of them begins with is sought among its matches.
+    constexpr int kNearRows = 1000;
+    if (DialectOfTag(0) == SqlDialect::SQLite &&
+        keys.first().column.compare(field, Qt::CaseInsensitive) != 0) {
+        QVariantList np = listParams;
+        np << kNearRows;
+        QVariantList rp;
+        const QString range = PrefixRangeSql(field, text, rp);
+        np << rp;
+        if (!firstOf("SELECT " + columns.join(", ") + " FROM (SELECT " + columns.join(", ") + from +
+                         OrderBy(keys) + " LIMIT ?) n WHERE " + range + OrderBy(keys) + " LIMIT 1",
+                     np))
+            return m;
     }
-    ds.Close();
+    if (m.id.isEmpty() &&
+        !firstOf("SELECT TOP 1000 " + columns.join(", ") + from + match + OrderBy(keys), p))
+        return m;
     if (m.id.isEmpty()) return m;
     // The rows before it counted term by term of the seek, each term one range of the order's
     // index, which carries the cancelled mark: the count reads those ranges of the index alone

@@ -22,6 +22,17 @@ void AddAlias(const QString& alias, QString& sql, QVariantList& params) {
     params << alias;
 }
 
+// The columns that the pro-forma and export lists show, order by and use (of the sales
+// document's ninety), so that each row read carries only those.
+const char* const kListColumns =
+    "ID, Typ, WSK, DWy, Rej, Rok, Mc, Nr, NrR, Alias, IDk, Wart, WWart, Wal, Kurs, przel, Drozl, "
+    "RejVKO, RejBOK, RejOF, RejZS, RejPRO, OW, UZ, Anul";
+
+// Those of the reservations list (and of its note and issue), of the stock document's.
+const char* const kReservationColumns =
+    "ID, Typ, WSK, Dwy, Rej, Rok, Mc, Nr, NrR, Alias, IDk, NB, Notk, Wart, WWart, Wal, Dnext, "
+    "RejPRO, RejBOK, RejOF, RejZS, OW, UZ, Anul";
+
 // The register's order: by register, the newest number first.
 const QList<TOrderKey> kByRegister = {{"Rej"}, {"Rok", true}, {"Mc", true}, {"Nr", true}, {"ID", true}};
 
@@ -34,7 +45,7 @@ void OrderBy(TDocListQuery& q, const QList<TOrderKey>& keys) {
 
 TDocListQuery ProformaListSql(const QString& alias, bool withRealised, int order) {
     TDocListQuery q;
-    q.sql = "SELECT * FROM " + Tab("faktury") + " WHERE Typ = 'PRO'";
+    q.sql = QString("SELECT ") + kListColumns + " FROM " + Tab("faktury") + " WHERE Typ = 'PRO'";
     if (!withRealised) q.sql += " AND (RejPRO = '' OR RejPRO IS NULL)";
     q.sql += " AND Anul <> 'T'";
     AddAlias(alias, q.sql, q.params);
@@ -49,7 +60,7 @@ TDocListQuery ProformaListSql(const QString& alias, bool withRealised, int order
 
 TDocListQuery ReservationListSql(const QString& alias, bool inProgress, bool realised, int order) {
     TDocListQuery q;
-    q.sql = "SELECT * FROM " + Tab("dok") + " WHERE Typ = 'BUF'";
+    q.sql = QString("SELECT ") + kReservationColumns + " FROM " + Tab("dok") + " WHERE Typ = 'BUF'";
     if (inProgress && !realised) q.sql += " AND WSK LIKE 'N%'";
     else if (!inProgress && realised) q.sql += " AND WSK LIKE 'T%'";
     else if (!inProgress && !realised) q.sql += " AND WSK LIKE 'X%'";
@@ -70,7 +81,8 @@ TDocListQuery ExportListSql(const QString& alias, int order) {
     // merged instead of every export document sorted (a search or a seek adds its terms to the
     // outer condition, which the engine takes into both).
     const QString f = Tab("faktury");
-    q.sql = "SELECT * FROM (SELECT * FROM " + f + " WHERE Typ = 'EXP' UNION ALL SELECT * FROM " + f +
+    q.sql = QString("SELECT * FROM (SELECT ") + kListColumns + " FROM " + f +
+            " WHERE Typ = 'EXP' UNION ALL SELECT " + kListColumns + " FROM " + f +
             " WHERE Typ = 'EXU') x WHERE Anul <> 'T'";
     AddAlias(alias, q.sql, q.params);
     switch (order) {

@@ -127,7 +127,8 @@ TEST_P(StocktakingScreens, ListedStocktakingsAreThePlainStatementsHeadersInItsOr
 }
 
 // The lines' tabs compare the counted and book quantities at 3 decimals: each tab lists the lines
-// of the plain statement, counted on the rounding's either side, missing and negative.
+// of the plain statement, counted on the rounding's either side, a hundredth or less apart,
+// missing and negative; "Pozycji" counts them whether they fit in the first page or not.
 TEST_P(StocktakingScreens, EachLinesTabListsThePlainStatementsLines) {
     ASSERT_EQ(InsertRow("inwent", {{"ID", QString("S")}, {"DoID", QString("S")}, {"Ark", 0}, {"Poz", 0},
                                    {"Data", QString("20250105")}, {"Kod", QString("RO")},
@@ -136,7 +137,8 @@ TEST_P(StocktakingScreens, EachLinesTabListsThePlainStatementsLines) {
     const QList<std::pair<QVariant, QVariant>> counts{
         {1.0, 1.0},       {1.0004, 1.0001}, {2.0005, 2.0004}, {2.0004, 2.0005}, {3.0, 2.9996},
         {-1.5, -1.4996},  {0.0, 0.0004},    {QVariant(), 1.0}, {1.0, QVariant()}, {5.0, 4.0},
-        {4.0, 5.0},       {0.1 + 0.2, 0.3}};
+        {4.0, 5.0},       {0.1 + 0.2, 0.3},  {1.0099, 1.0},  {1.0, 1.0095},    {7.01, 7.0},
+        {6.99, 7.0},      {-0.0049, 0.0049}, {0.0049, -0.0051}};
     for (int i = 0; i < counts.size(); ++i)
         ASSERT_EQ(InsertRow("inwent", {{"ID", QString("L%1").arg(i, 2, 10, QChar('0'))}, {"DoID", QString("S")},
                                        {"Ark", 1}, {"Poz", 1 + i}, {"Data", QString("20250105")},
@@ -150,7 +152,9 @@ TEST_P(StocktakingScreens, EachLinesTabListsThePlainStatementsLines) {
     f.CBidx->setCurrentIndex(0);
     const QStringList tabs{"1 = 1", "ROUND(Sp, 3) > ROUND(Ka, 3)", "ROUND(Sp, 3) < ROUND(Ka, 3)",
                            "ROUND(Sp, 3) = ROUND(Ka, 3)"};
-    for (int tab = 0; tab < tabs.size(); ++tab) {
+    for (int at = 0; at < 2 * tabs.size(); ++at) {
+        const int tab = at % tabs.size();
+        f.LinesModel->PageSize = at < tabs.size() ? 200 : 3;
         f.TabC->setCurrentIndex(tab);
         f.LoadLines();
         QStringList plain;
@@ -158,10 +162,11 @@ TEST_P(StocktakingScreens, EachLinesTabListsThePlainStatementsLines) {
         ASSERT_TRUE(OpenQuery(ds, "SELECT ID FROM " + Tab("inwent") + " WHERE DoID = 'S' AND ID <> DoID AND " +
                                       tabs[tab] + " AND Anul <> 'T' ORDER BY Ark, Poz, ID"));
         for (; !ds.Eof(); ds.Next()) plain << ds.Str("ID");
+        EXPECT_EQ(S(f.STi->text()), S(QString::number(plain.size()))) << at;
+        while (f.LinesModel->canFetchMore({})) f.LinesModel->fetchMore({});
         QStringList listed;
         for (int r = 0; r < f.LinesModel->rowCount(); ++r) listed << f.LinesModel->Id(r);
-        EXPECT_EQ(listed, plain) << tab;
-        EXPECT_EQ(S(f.STi->text()), S(QString::number(plain.size()))) << tab;
+        EXPECT_EQ(listed, plain) << at;
     }
 }
 

@@ -171,12 +171,16 @@ TEST_P(FarmerInvoicesTest, AFarInvoiceIsFoundInEveryOrderOfALongList) {
     w.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(S(w.windowTitle()), "Faktury VAT RR [ponad 1000]");
+    // In the register order a register's letters match near the list's start ("R", "RR/2") or
+    // only past the first thousand rows ("RZ/2", after every RR invoice).
     struct Case {
         int sort;
         const char* typed;
+        bool near = false;
     };
     for (const Case& c : {Case{0, "202306"}, Case{0, "2023011"}, Case{1, "RR/1/2023"}, Case{1, "RZ/26"},
-                          Case{2, "Rolnik3"}, Case{2, "ROLNIK40"}, Case{2, "rolnik"}}) {
+                          Case{1, "R", true}, Case{1, "RR/2", true}, Case{1, "RZ"}, Case{1, "RZ/2"},
+                          Case{1, "r"}, Case{2, "Rolnik3"}, Case{2, "ROLNIK40"}, Case{2, "rolnik"}}) {
         w.Esz->clear();
         w.CBidx->setCurrentIndex(c.sort);
         w.Refresh();
@@ -198,7 +202,9 @@ TEST_P(FarmerInvoicesTest, AFarInvoiceIsFoundInEveryOrderOfALongList) {
             EXPECT_EQ(w.CurrentRow(), 0) << c.typed;
             continue;
         }
-        EXPECT_GT(expected, 200) << c.typed;  // beyond the first page
+        if (!c.near) {
+            EXPECT_GT(expected, 200) << c.typed;  // beyond the first page
+        }
         EXPECT_EQ(w.CurrentRow(), expected) << c.typed;
         EXPECT_EQ(S(w.CurrentId()), S(id)) << c.typed;
         if (id == "R0007") {

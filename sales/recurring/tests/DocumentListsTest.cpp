@@ -3,9 +3,11 @@
 // where the firm keeps it), the cell values, and the rights of the list operations.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <functional>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <tuple>
 
 #include "core/Db.h"
@@ -147,6 +149,24 @@ class DocumentListsTest : public test::EngineTest {
         const char* field;
         const char* text;
     };
+    // Every cell the window shows in each of its orders (the search box empty, every row read)
+    // as the same columns show the row of the plain statement of the order.
+    void ExpectCellsOfThePlainRows(TDocListWindow* w, int orders, const std::function<QString(int)>& plainOf) {
+        w->Esz->clear();
+        for (int order = 0; order < orders; ++order) {
+            w->CBidx->setCurrentIndex(order);
+            emit w->CBidx->activated(order);
+            while (w->Model->canFetchMore({})) w->Model->fetchMore({});
+            TSqlRowModel own;
+            own.SetColumns(w->Model->Columns());
+            ASSERT_TRUE(own.SetQuery(plainOf(order))) << S(LastExecError);
+            while (own.canFetchMore({})) own.fetchMore({});
+            ASSERT_EQ(w->Model->rowCount(), own.rowCount()) << order;
+            for (int r = 0; r < own.rowCount(); ++r)
+                for (int c = 0; c < own.columnCount(); ++c)
+                    EXPECT_EQ(S(w->Model->Text(r, c)), S(own.Text(r, c))) << order << " " << r << " " << c;
+        }
+    }
     void ExpectSearchFindsFirstMatches(TDocListWindow* w,
                                        const std::function<TDocListQuery(int)>& listOf,
                                        const QList<TSearchCase>& cases) {
@@ -472,7 +492,8 @@ TEST_P(DocumentListsTest, LinesAndIssuedInvoicesAreThoseOfThePlainStatements) {
 
 // The search of a list whose match lies beyond the rows read (pages of four): the cursor on the
 // first document of the list's order whose column begins with the text, ignoring case, and the
-// rows above and after it those of the list's own statement.
+// rows above and after it those of the list's own statement; every cell the pro-forma list shows
+// as the plain statement's row shows it.
 TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRead) {
     RegisterRecurringScreens();
     const QStringList clients{"ALFA", "beta", "Beton", "GAMMA", "DELTA"};
@@ -488,6 +509,11 @@ TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRe
                              {"DWy", QString("202503%1").arg(1 + i % 9, 2, 10, QChar('0'))},
                              {"Alias", clients[i % clients.size()]},
                              {"RejPRO", i % 4 ? QVariant(QString("FV/%1").arg(i % 6)) : QVariant()},
+                             {"Wart", 10.5 * i}, {"WWart", i % 3 ? QVariant(2.5 * i) : QVariant()},
+                             {"Wal", i % 2 ? QString("PLN") : QString("EUR")},
+                             {"RejBOK", QString("B%1").arg(i % 3)}, {"RejOF", QString("OF/%1").arg(i % 2)},
+                             {"RejZS", QString("ZS/%1").arg(i % 5)}, {"OW", QString("Akwizytor %1").arg(i % 2)},
+                             {"UZ", QString("admin")},
                              {"Akt", QString("T")},
                              {"Anul", QString("N")},
                              {"Wers", 0}}),
@@ -499,11 +525,52 @@ TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRe
                                   {{0, "DWy", "2025030"}, {0, "DWy", "20250302"}, {1, "NrR", "PRO/2"},
                                    {2, "Alias", "bet"}, {2, "Alias", "DELTA"}, {2, "Alias", "G"},
                                    {3, "RejPRO", "FV/4"}, {3, "RejPRO", "ZZ"}});
+    ExpectCellsOfThePlainRows(pro, 4, [](int order) {
+        return "SELECT * FROM " + Tab("faktury") + " WHERE Typ = 'PRO' AND Anul <> 'T'" +
+               OrderByOf(ProformaListSql("", true, order).order);
+    });
+    DestroyForms();
+}
+
+// The reservations list in progress and realised: every cell it shows in each order as the plain
+// statement's row shows it, and the note of the current one.
+TEST_P(DocumentListsTest, ReservationListShowsThePlainStatementsRows) {
+    RegisterRecurringScreens();
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString("B%1").arg(i, 2, 10, QChar('0'))}, {"Typ", QString("BUF")},
+                                    {"Rej", QString("BUF")}, {"Nr", 1 + i % 5}, {"Rok", QString("2025")},
+                                    {"Mc", QString("%1").arg(1 + i % 3, 2, 10, QChar('0'))},
+                                    {"NrR", QString("BUF/%1/%2").arg(1 + i % 5).arg(1 + i % 3)},
+                                    {"Dwy", QString("202503%1").arg(1 + i % 4, 2, 10, QChar('0'))},
+                                    {"Alias", i % 3 ? QString("ALFA") : QString("beta")},
+                                    {"Wart", 12.5 * i}, {"WWart", i % 2 ? QVariant(3.5 * i) : QVariant()},
+                                    {"Wal", i % 2 ? QString("EUR") : QString("PLN")},
+                                    {"Dnext", i % 4 ? QVariant(QString("202504%1").arg(10 + i)) : QVariant()},
+                                    {"RejPRO", i % 3 ? QString() : QString("FV/%1").arg(i)},
+                                    {"RejBOK", QString("B%1").arg(i % 2)}, {"RejOF", QString("OF/%1").arg(i % 3)},
+                                    {"RejZS", QString("ZS/%1").arg(i)}, {"OW", QString("Akwizytor")},
+                                    {"UZ", QString("admin")}, {"Notk", QString("Notatka %1").arg(i)},
+                                    {"WSK", i % 3 ? QString("NNNNNNNN") : QString("TNNNNNNN")},
+                                    {"Anul", i == 7 ? QString("T") : QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    auto* bu = EnsureForm<TFfakturyBu>();
+    ASSERT_TRUE(bu);
+    bu->show();
+    bu->Cgo->setChecked(true);
+    bu->Cok->setChecked(true);
+    ExpectCellsOfThePlainRows(bu, 4, [](int order) {
+        return "SELECT * FROM " + Tab("dok") + " WHERE Typ = 'BUF' AND Anul <> 'T'" +
+               OrderByOf(ReservationListSql("", true, true, order).order);
+    });
+    ASSERT_TRUE(bu->SelectId("B05"));
+    EXPECT_EQ(S(bu->M1->toPlainText()), "Notatka 5");
     DestroyForms();
 }
 
 // The export list, its two kinds read apart and merged: the rows and their order those of the
-// plain statement in each order, of all clients and of one, and its search beyond the rows read.
+// plain statement in each order, of all clients and of one, every cell the window shows as the
+// plain statement's row shows it, and its search beyond the rows read.
 TEST_P(DocumentListsTest, ExportListIsThePlainStatementsRowsInItsOrder) {
     RegisterRecurringScreens();
     const QStringList clients{"ALFA", "beta", "BETA", "Beton", "GAMMA"};
@@ -518,6 +585,14 @@ TEST_P(DocumentListsTest, ExportListIsThePlainStatementsRowsInItsOrder) {
                              {"NrR", QString("EX/%1/%2").arg(1 + i % 5).arg(1 + i % 3)},
                              {"DWy", QString("202503%1").arg(1 + i % 4, 2, 10, QChar('0'))},
                              {"Alias", clients[i % clients.size()]},
+                             {"Wart", 100.25 * i}, {"Wal", i % 5 ? QString("EUR") : QString("HUF")},
+                             {"Kurs", i % 4 ? QVariant(4.2 + i / 100.0) : QVariant()},
+                             {"przel", i % 5 ? QVariant() : QVariant(100)},
+                             {"Drozl", QString("202502%1").arg(10 + i % 9)},
+                             {"RejVKO", QString("%1/A/NBP/2025").arg(i)}, {"RejBOK", QString("B%1").arg(i % 3)},
+                             {"RejOF", QString("OF/%1").arg(i % 2)}, {"RejZS", QString("ZS/%1").arg(i % 4)},
+                             {"OW", QString("Akwizytor %1").arg(i % 2)}, {"UZ", QString("admin")},
+                             {"WSK", QString("N")},
                              {"Akt", QString("T")},
                              {"Anul", i % 11 == 5 ? QString("T") : QString("N")},
                              {"Wers", 0}}),
@@ -539,6 +614,7 @@ TEST_P(DocumentListsTest, ExportListIsThePlainStatementsRowsInItsOrder) {
     ExpectSearchFindsFirstMatches(ex, [](int order) { return ExportListSql("", order); },
                                   {{0, "DWy", "20250303"}, {1, "NrR", "EX/4"}, {2, "Alias", "bet"},
                                    {2, "Alias", "GAMMA"}, {2, "Alias", "Z"}});
+    ExpectCellsOfThePlainRows(ex, 3, [&](int order) { return plain + OrderByOf(ExportListSql("", order).order); });
     DestroyForms();
 }
 
