@@ -541,7 +541,7 @@ void TFRapK::ShowCurrentReport() {
 }
 
 void TFRapK::NewReport() {
-    if (Channel == "K" && !HasRight(RightKA2)) return;
+    if (!HasRight(RightKA2)) return;
     auto* f = qobject_cast<TFRapKAdd*>(EnsureForm(EditorClass()));
     if (!f) return ShowNotice(NotAvailableText(EditorClass()));
     f->OpenMode = "N";
@@ -557,7 +557,7 @@ void TFRapK::NewReport() {
 
 void TFRapK::EditReport() {
     if (CurrentId().isEmpty()) return;
-    if (Channel == "K" && !HasRight(RightKA3)) return;
+    if (!HasRight(RightKA3)) return;
     auto* f = qobject_cast<TFRapKAdd*>(EnsureForm(EditorClass()));
     if (!f) return ShowNotice(NotAvailableText(EditorClass()));
     f->OpenMode = "E";
@@ -569,7 +569,7 @@ void TFRapK::EditReport() {
 void TFRapK::DeleteReport() {
     const int row = CurrentRow();
     if (row < 0 || CurrentId().isEmpty()) return;
-    if (Channel == "K" && !HasRight(RightKA3)) return;
+    if (!HasRight(RightKA3)) return;
     if (AskYesNoDefaultNo("Usunąć Raport " + Model->Row(row).Str("NrR") + " ?") != mrYes) return;
     const ReportResult r = trovela::DeleteReport(CurrentId());
     if (!r.ok && !r.error.isEmpty()) ShowNotice(r.error);
@@ -603,6 +603,8 @@ void TFRapK::NewCashPayment(const QString& kind) {
 }
 
 void TFRapK::NewPayment(const QString& kind) {
+    // Entering a payment needs the cash desk's right to add, through whichever channel.
+    if (!HasRight(RightKA2)) return;
     TFPlatnAdd* f = Channel == "B" ? static_cast<TFPlatnAdd*>(EnsureForm<TFPlatnBAdd>())
                                    : EnsureForm<TFPlatnVAdd>();
     if (!f) return ShowNotice(NotAvailableText(Channel == "B" ? "TFPlatnBAdd" : "TFPlatnVAdd"));

@@ -175,6 +175,17 @@ TEST_P(ReportListsTest, ALetterTypedInAReportGridLeavesTheListAsItIs) {
     TFRapK cash;
     TFRapB bank;
     TFRapV card;
+    const auto use = [](TFRapK& w, const Case& c) {
+        const QString what = c.what;
+        switch (c.via) {
+            case Op: w.Aoper->Click(what); break;
+            case Pos: w.APnotatka->Click(what); break;
+            case Key:
+                Press(w.DBG, what == "F5" ? Qt::Key_F5 : what == "F6" ? Qt::Key_F6 : Qt::Key_F7);
+                break;
+            case DoubleClick: emit w.DBG->doubleClicked(w.Model->index(1, 1)); break;
+        }
+    };
     for (TFRapK* w : std::initializer_list<TFRapK*>{&cash, &bank, &card}) {
         w->show();
         const QStringList before = ListedIds(*w);
@@ -380,17 +391,23 @@ TEST_P(ReportListsTest, EachLinkAndKeyOpensItsEditorWithTheKindAndTheReport) {
         w.SelectRow(1);
         ASSERT_EQ(w.CurrentId(), QString(c.list) + "1");
         opened.clear();
-        const QString what = c.what;
-        switch (c.via) {
-            case Op: w.Aoper->Click(what); break;
-            case Pos: w.APnotatka->Click(what); break;
-            case Key:
-                Press(w.DBG, what == "F5" ? Qt::Key_F5 : what == "F6" ? Qt::Key_F6 : Qt::Key_F7);
-                break;
-            case DoubleClick: emit w.DBG->doubleClicked(w.Model->index(1, 1)); break;
-        }
+        use(w, c);
         EXPECT_EQ(S(opened.join("|")), c.opens) << c.list << " " << c.what;
     }
+    // Without the cash desk's rights to add and to change, no list opens a report's or a
+    // payment's editor (each refusal says so).
+    RightKA2 = RightKA3 = "";
+    for (const Case& c : cases) {
+        if (QString(c.opens).isEmpty() || QString(c.what) == "VPLAT" ||
+            QString(c.what) == "DRUK")
+            continue;
+        TFRapK& w = listOf(c.list);
+        w.SelectRow(1);
+        opened.clear();
+        use(w, c);
+        EXPECT_EQ(S(opened.join("|")), "") << "without rights: " << c.list << " " << c.what;
+    }
+    RightKA2 = RightKA3 = "T";
     const auto codes = [](const TLinkLabel* l) { return l->Codes().join(" "); };
     EXPECT_EQ(S(codes(bank.Aoper)), "DOD ZMI USU");
     EXPECT_EQ(S(codes(bank.APnotatka)), "BP BW EXP");
