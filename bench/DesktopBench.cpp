@@ -237,11 +237,60 @@ void BM_BareDesktopRefresh(benchmark::State& st) {
     QList<QList<TRecordedStatement>> clicks =
         bench::StatementsOfClicks(&w, {[&w] { RefreshDesktopOf(w); }});
     const TDesktopViewer viewer{QDate::currentDate(), CurrentUserLevel, CurrentUserAlias};
-    clicks[0] << Recorded(QList<TSqlJob>{NormaliseReceiptLinksJob()} + DesktopEventJobs(viewer) +
-                          QList<TSqlJob>{SalesChartJob(w.DTm->date())});
+    clicks[0] << Recorded(QList<TSqlJob>{NormaliseReceiptLinksJob()} + DesktopEventJobs(viewer, true) +
+                          QList<TSqlJob>{SalesChartJob(w.DTm->date(), true)});
     bench::RunBareClicks(st, clicks);
 }
 BENCHMARK(BM_BareDesktopRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A payment of a document of the middle of the year, written by another station's program (the
+// document's days counted again at the next refresh), and taken back: each timed with the refresh
+// that follows, on both sides.
+const QString PaidDocument = "F.100000";
+void PayMidYearDocument(bool paid) {
+    ExecSql("UPDATE " + Tab("faktury") + " SET Zap = " + (paid ? "Wart" : "?") + " WHERE ID = ?",
+            paid ? QVariantList{PaidDocument} : QVariantList{0.0, PaidDocument});
+}
+
+// The window's clicks after the payment and after its taking back, in turn: `then` after each.
+void RunClicksAfterPayments(benchmark::State& st, TFOS& w, const std::function<void()>& then) {
+    bench::TStatementCount count;
+    bool paid = false;
+    for (auto _ : st) {
+        PayMidYearDocument(paid = !paid);
+        then();
+        bench::ProcessAndPaint(&w);
+    }
+    if (paid) PayMidYearDocument(false), then();
+    count.Report(st);
+}
+// The statements of those two clicks, for their bare side.
+QList<QList<TRecordedStatement>> StatementsAfterPayments(TFOS& w, const std::function<void()>& then) {
+    return bench::StatementsOfClicks(&w, {[then] { PayMidYearDocument(true), then(); },
+                                          [then] { PayMidYearDocument(false), then(); }});
+}
+
+void BM_ClickDesktopRefreshAfterPayment(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.Tab1);
+    bench::ProcessAndPaint(&w);
+    RunClicksAfterPayments(st, w, [&w] { RefreshDesktopOf(w); });
+}
+BENCHMARK(BM_ClickDesktopRefreshAfterPayment)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareDesktopRefreshAfterPayment(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.Tab1);
+    bench::ProcessAndPaint(&w);
+    QList<QList<TRecordedStatement>> clicks = StatementsAfterPayments(w, [&w] { RefreshDesktopOf(w); });
+    const TDesktopViewer viewer{QDate::currentDate(), CurrentUserLevel, CurrentUserAlias};
+    for (auto& c : clicks)
+        c << Recorded(QList<TSqlJob>{NormaliseReceiptLinksJob()} + DesktopEventJobs(viewer, true) +
+                      QList<TSqlJob>{SalesChartJob(w.DTm->date(), true)});
+    bench::RunBareClicks(st, clicks);
+    RefreshDesktopOf(w);
+}
+BENCHMARK(BM_BareDesktopRefreshAfterPayment)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The easy list's period chosen in its drop-down (0 "Dzisiaj" ... 6 "Od początku").
 void ChoosePeriod(TFOS& w, int period) {
@@ -321,6 +370,27 @@ void BM_BareEasyListPeriod(benchmark::State& st) {
     st.SetLabel(PeriodName(period));
 }
 BENCHMARK(BM_BareEasyListPeriod)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole history's list read again after the payment above, and after its taking back.
+void BM_ClickEasyListAfterPayment(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.TabLAT);
+    ChoosePeriod(w, 6);
+    bench::ProcessAndPaint(&w);
+    RunClicksAfterPayments(st, w, [&w] { ChoosePeriod(w, 6); });
+    st.counters["documents"] = w.Stil->text().toDouble();
+}
+BENCHMARK(BM_ClickEasyListAfterPayment)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareEasyListAfterPayment(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.TabLAT);
+    ChoosePeriod(w, 6);
+    bench::ProcessAndPaint(&w);
+    bench::RunBareClicks(st, StatementsAfterPayments(w, [&w] { ChoosePeriod(w, 6); }));
+    ChoosePeriod(w, 6);
+}
+BENCHMARK(BM_BareEasyListAfterPayment)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The easy list's cursor one row down (back up after 150 rows) on the whole history.
 void BM_ClickEasyListCursor(benchmark::State& st) {

@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 143;
+const int CurrentSchemaVersion = 145;
 
 namespace {
 

@@ -280,6 +280,18 @@ const QList<TableDef>& DeclaredTables() {
         // of each side's last count (Strona "#S", "#Z": K its day and issue-date bound), and
         // the row of a count writing its balances (Strona "!S", "!Z", never committed).
         Table("rozznaki", {T("ID", 80), T("Strona", 2), T("K", 80)}, {Ix({"Strona"})}),
+        // The desktop's sums of the sales documents kept per day: by the issue day (ID) the count
+        // of the documents, of the paid, unpaid and paid after their term, and the totalled value
+        // and payments in the home currency; by the due day the count of the payments due; by the
+        // day of sale the charted value and payments. Triggers on the documents mark the days a
+        // write touched (Ro "W" the issue day, "T" the due day, "S" the day of sale; Stan the
+        // reading that took the mark), a reading counts the marked days again; the mark "#" tells
+        // that the sums hold every day.
+        Table("pulsumw", {T("ID", 20), I("N"), I("NZ"), I("NN"), I("NP"), F("WA"), F("ZA")}),
+        Table("pulsumt", {T("ID", 20), I("N")}),
+        Table("pulsums", {T("ID", 20), F("WA"), F("ZA")}),
+        Table("pulznaki", {T("ID", 80), T("Ro", 1), T("Dz", 20), T("Stan", 40)},
+              {Ix({"Stan", "Ro", "Dz"})}),
         Table("uzyt",
               {T("ID", 80), T("Alias", 20),  T("Hasl", 250), T("Lok", 50),   T("T1", 60),
                T("GG", 50), M("Info"),       T("Mail", 80),  T("Nazw", 255), T("Imie", 50),

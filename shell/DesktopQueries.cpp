@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSemaphore>
+#include <QSet>
+#include <QUuid>
 #include <atomic>
 #include <QThread>
 #include <memory>
@@ -16,12 +18,14 @@
 #include "core/SqliteFunctions.h"
 #include "core/Dates.h"
 #include "core/Db.h"
+#include "core/DbLocks.h"
 #include "core/Texts.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/Schema.h"
+#include "database/Triggers.h"
 
 namespace trovela {
 
@@ -260,13 +264,25 @@ void TBackgroundQueries::WaitForIdle() {
 
 // ---- Due events ----------------------------------------------------------------------------------
 
-QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& v) {
+namespace {
+
+// The customer payments the desktop counts: an unpaid rest above a grosz, neither pro-forma,
+// internal nor VAT RR invoices, not cancelled.
+const QString CustomerDue = "Wart > (Zap + 0.01) AND Typ NOT IN (?, ?, ?) AND Anul <> ?";
+const QVariantList CustomerDueParams{"PRO", "VWE", "VRR", "T"};
+
+}  // namespace
+
+QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& v, bool fromSums) {
     const QString week = Ymd(v.today.addDays(7));
     QList<TSqlJob> jobs;
-    jobs << TSqlJob{"SELECT Tpl, COUNT(*) AS il FROM " + Tab("faktury") +
-                        " WHERE Wart > (Zap + 0.01) AND Typ NOT IN (?, ?, ?) AND Tpl <= ? AND "
-                        "Anul <> ? GROUP BY Tpl",
-                    {"PRO", "VWE", "VRR", week, "T"}};
+    if (fromSums)
+        jobs << TSqlJob{"SELECT ID, N AS il FROM " + Tab("pulsumt") + " WHERE ID <= ? AND N > ?",
+                        {week, 0}};
+    else
+        jobs << TSqlJob{"SELECT Tpl, COUNT(*) AS il FROM " + Tab("faktury") + " WHERE " +
+                            CustomerDue + " AND Tpl <= ? GROUP BY Tpl",
+                        CustomerDueParams + QVariantList{week}};
     jobs << TSqlJob{"SELECT Tpl, COUNT(*) AS il FROM " + Tab("zakupy") +
                         " WHERE Wart > (Zap + 0.01) AND Tpl <= ? AND Anul <> ? GROUP BY Tpl",
                     {week, "T"}};
@@ -341,9 +357,8 @@ TEventDetailQuery EventDetailQuery(int row, int column, const TDesktopViewer& v)
     };
     switch (row) {
         case 1:
-            q.params = {"PRO", "VWE", "VRR", "T"};
-            q.sql = "SELECT * FROM " + Tab("faktury") +
-                    " WHERE Wart > (Zap + 0.01) AND Typ NOT IN (?, ?, ?) AND Anul <> ?" +
+            q.params = CustomerDueParams;
+            q.sql = "SELECT * FROM " + Tab("faktury") + " WHERE " + CustomerDue +
                     period("Tpl", "") + " ORDER BY Tpl, ID";
             break;
         case 2:
@@ -465,14 +480,27 @@ QString DaysUntilText(const QString& stored, const QDate& today) {
 
 // ---- Sales chart ---------------------------------------------------------------------------------
 
-TSqlJob SalesChartJob(const QDate& month) {
+namespace {
+
+// The documents the chart sums: neither internal, advance nor pro-forma invoices, not cancelled,
+// and not those issued for receipts (counted as their receipts).
+const QString Charted =
+    "Typ NOT IN (?, ?, ?) AND Anul <> ? AND (RejPAR = ? OR RejPAR IS NULL OR Typ = ?)";
+const QVariantList ChartedParams{"VWE", "VZA", "PRO", "T", "", "PAR"};
+
+}  // namespace
+
+TSqlJob SalesChartJob(const QDate& month, bool fromSums) {
     const QString ym = month.toString("yyyyMM");
+    if (fromSums)
+        return {"SELECT ID, WA AS wa, ZA AS za FROM " + Tab("pulsums") +
+                    " WHERE ID >= ? AND ID <= ? ORDER BY ID",
+                {ym + "01", ym + "31"}};
     const QString k = RatePerUnitSql("Kurs", "przel");
     return {"SELECT DSp, SUM(Wart * " + k + ") AS wa, SUM(Zap * " + k + ") AS za FROM " +
-                Tab("faktury") +
-                " WHERE DSp >= ? AND DSp <= ? AND Typ NOT IN (?, ?, ?) AND Anul <> ? AND "
-                "(RejPAR = ? OR RejPAR IS NULL OR Typ = ?) GROUP BY DSp ORDER BY DSp",
-            {ym + "01", ym + "31", "VWE", "VZA", "PRO", "T", "", "PAR"}};
+                Tab("faktury") + " WHERE DSp >= ? AND DSp <= ? AND " + Charted +
+                " GROUP BY DSp ORDER BY DSp",
+            QVariantList{ym + "01", ym + "31"} + ChartedParams};
 }
 
 TSalesMonth SalesMonthFrom(const TSqlRows& rows) {
@@ -497,8 +525,52 @@ QString SalesChartTitle(const QDate& month) {
 
 // ---- Easy-mode list ------------------------------------------------------------------------------
 
-TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate& today) {
-    QString where;
+namespace {
+
+// The payment state's condition of the easy list (" AND ..." or nothing) and its values.
+QString PaymentCondition(int payment, const QDate& today, QVariantList& params) {
+    const QString notAdvance = " AND Typ NOT IN (?, ?, ?)";
+    const QVariantList advance{"PRO", "VZA", "RZA"};
+    switch (payment) {
+        case 1: params << "PRO"; return " AND ((Wart = Zap) OR (Typ = ?))";
+        case 2: params << advance; return " AND (Wart > Zap)" + notAdvance;
+        case 3: params << Ymd(today) << advance; return " AND (Wart > Zap) AND (Tpl < ?)" + notAdvance;
+        case 4: params << advance; return " AND (Wart = Zap) AND (Tpl < Dpl)" + notAdvance;
+        default: return {};
+    }
+}
+
+// The column of the kept sums that counts the payment state's documents of a day; "" for a state
+// that the sums do not keep (the overdue ones, which depend on today).
+QString KeptCount(int payment) {
+    switch (payment) {
+        case 1: return "NZ";
+        case 2: return "NN";
+        case 3: return {};
+        case 4: return "NP";
+        default: return "N";
+    }
+}
+
+// The count and the totals of the easy list over documents: the payment state's condition picks
+// the counted ones, the totals leave out internal and pro-forma invoices and those issued for
+// receipts. Of the documents of the condition (" AND ..." after the cancelled mark).
+QString EasySummarySelect(const QString& pay, const QString& where) {
+    const QString k = RatePerUnitSql("Kurs", "przel");
+    const QString totalled = "Typ <> ? AND Typ <> ? AND (RejPAR = ? OR RejPAR IS NULL)";
+    return (pay.isEmpty() ? QString("SELECT COUNT(*) AS il")
+                          : "SELECT COUNT(CASE WHEN " + pay.mid(5) + " THEN 1 END) AS il") +
+           ", SUM(CASE WHEN " + totalled + " THEN Wart * " + k + " END) AS wa, SUM(CASE WHEN " +
+           totalled + " THEN Zap * " + k + " END) AS za FROM " + Tab("faktury") +
+           " WHERE Anul <> ?" + where;
+}
+const QVariantList TotalledParams{"VWE", "PRO", ""};
+
+}  // namespace
+
+TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate& today,
+                             bool fromSums) {
+    QString where, kept;
     QVariantList periodParams;
     switch (period) {
         case 0: where = " AND DWy = ?"; periodParams << Ymd(today); break;
@@ -516,20 +588,8 @@ TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate
             break;
         default: break;
     }
-    QString pay;
     QVariantList payParams;
-    const QString notAdvance = " AND Typ NOT IN (?, ?, ?)";
-    const QVariantList advance{"PRO", "VZA", "RZA"};
-    switch (payment) {
-        case 1: pay = " AND ((Wart = Zap) OR (Typ = ?))"; payParams << "PRO"; break;
-        case 2: pay = " AND (Wart > Zap)" + notAdvance; payParams = advance; break;
-        case 3:
-            pay = " AND (Wart > Zap) AND (Tpl < ?)" + notAdvance;
-            payParams << Ymd(today) << advance;
-            break;
-        case 4: pay = " AND (Wart = Zap) AND (Tpl < Dpl)" + notAdvance; payParams = advance; break;
-        default: break;
-    }
+    const QString pay = PaymentCondition(payment, today, payParams);
     static const char* orders[] = {" ORDER BY DWy DESC, Nr DESC, ID DESC",
                                    " ORDER BY Rej, Rok DESC, Mc DESC, Nr DESC, ID DESC",
                                    " ORDER BY Alias, ID DESC", " ORDER BY NIP, ID"};
@@ -538,19 +598,170 @@ TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate
              Tab("faktury") + " WHERE Anul <> ?" + where + pay +
              orders[sortOrder >= 0 && sortOrder < 4 ? sortOrder : 0];
     q.listParams << "T" << periodParams << payParams;
-    // The list's count and the period's totals in one pass over the period's documents: the
-    // payment state picks the counted ones, the totals leave out internal and pro-forma invoices
-    // and those issued for receipts.
+    const QString count = fromSums ? KeptCount(payment) : QString();
+    if (count.isEmpty()) {
+        q.summary = EasySummarySelect(pay, where);
+        q.summaryParams << payParams << TotalledParams << TotalledParams << "T" << periodParams;
+        return q;
+    }
+    // The kept sums of the period's days (a day is the ID, compared as the issue day is); the
+    // whole history adds the documents without an issue day, which no day keeps.
+    q.summary = "SELECT SUM(" + count + ") AS il, SUM(WA) AS wa, SUM(ZA) AS za FROM " +
+                Tab("pulsumw") + (where.isEmpty() ? QString() : " WHERE" + QString(where).replace("DWy", "ID").mid(4));
+    q.summaryParams << periodParams;
+    if (period == 6) {
+        q.summary = "SELECT SUM(il) AS il, SUM(wa) AS wa, SUM(za) AS za FROM (SELECT " + count +
+                    " AS il, WA AS wa, ZA AS za FROM " + Tab("pulsumw") + " UNION ALL " +
+                    EasySummarySelect(pay, " AND DWy IS NULL") + ") s";
+        q.summaryParams << payParams << TotalledParams << TotalledParams << "T";
+    }
+    return q;
+}
+
+// ---- Kept sums -----------------------------------------------------------------------------------
+
+namespace {
+
+// The columns of a document that its day's sums read.
+const QStringList SummedColumns{"DWy", "Tpl", "DSp", "Dpl", "Wart", "Zap", "Typ", "Anul",
+                                "RejPAR", "Kurs", "przel"};
+
+// The mark of the row's day of the kind ("W" issue day, "T" due day) inside a trigger's body;
+// `when` a condition that must hold (empty: always).
+QString MarkDay(const QString& marks, SqlDialect d, const char* kind, const QString& day,
+                const QString& when = {}) {
+    const QString insert = "INSERT INTO " + marks + " (ID, Ro, Dz) ";
+    const QString values = TriggerNewIdSql(d) + ", '" + kind + "', " + day;
+    switch (d) {
+        case SqlDialect::MySql:
+            return when.isEmpty() ? insert + "VALUES (" + values + ");"
+                                  : "IF " + when + " THEN " + insert + "VALUES (" + values + "); END IF;";
+        case SqlDialect::Firebird:
+            return (when.isEmpty() ? QString() : "IF (" + when + ") THEN ") + insert + "VALUES (" +
+                   values + ");";
+        default:
+            return insert + "SELECT " + values + (when.isEmpty() ? QString() : " WHERE " + when) + ";";
+    }
+}
+
+QString SumsTrigger(const QString& physical, const QString& marks, const char* event, SqlDialect d) {
+    const QString row = event[0] == 'd' ? "OLD" : "NEW";
+    static const std::pair<const char*, const char*> days[] = {
+        {"W", "DWy"}, {"T", "Tpl"}, {"S", "DSp"}};
+    QString body;
+    for (const auto& [kind, column] : days)
+        body += MarkDay(marks, d, kind, row + "." + column) + " ";
+    if (event[0] == 'u')
+        for (const auto& [kind, column] : days)
+            body += MarkDay(marks, d, kind, QString("OLD.") + column,
+                            TriggerDiffersSql(QString("%1.") + column, d)) +
+                    " ";
+    return AfterRowTrigger(ShortTriggerName("pz", physical, event), physical, event, body,
+                           TriggerChangedSql(SummedColumns, d), 91, d);
+}
+
+// The sums' tables and triggers there, the triggers made when missing (and the sums then counted
+// anew: writes made without a trigger left no mark).
+bool SumsThere(const QString& docs, const QString& marks, SqlDialect d, int tag) {
+    const QStringList tables{docs.toLower(), marks.toLower(), Tab("pulsumw").toLower(),
+                             Tab("pulsumt").toLower(), Tab("pulsums").toLower()};
+    QStringList names = tables;
+    for (const char* ev : {"i", "u", "d"}) names << ShortTriggerName("pz", docs, ev);
+    QSet<QString> there;
+    if (!TablesAndTriggersThere(names, tag, &there)) return false;
+    for (const QString& t : tables)
+        if (!there.contains(t)) return false;
+    QStringList missing;
+    for (const char* ev : {"i", "u", "d"})
+        if (!there.contains(ShortTriggerName("pz", docs, ev))) missing << ev;
+    if (missing.isEmpty()) return true;
+    bool allowed = true;
+    if (!MayMakeTriggers(tag, &allowed) || !allowed) return false;
+    if (!ExecSql("DELETE FROM " + marks + " WHERE ID = ?", {"#"}, tag)) return false;
+    for (const QString& ev : missing)
+        if (!ExecSql(SumsTrigger(docs, marks, ev.toLatin1().constData(), d), {}, tag)) return false;
+    return true;
+}
+
+// Whether the sums may be kept: looked up once for a firm on the
+// connection as it stands (its generation).
+bool SumsReady(int tag) {
+    const SqlDialect d = DialectOfTag(tag);
+    if (d != SqlDialect::SQLite && d != SqlDialect::MySql && d != SqlDialect::Firebird) return false;
+    const QString docs = Tab("faktury"), marks = Tab("pulznaki");
+    static QHash<QString, quint64> ready;
+    const QString key = DbOfTag(tag).connectionName() + "/" + docs;
+    const quint64 generation = ConnectionGeneration(tag);
+    if (ready.value(key) == generation && generation != 0) return true;
+    if (!SumsThere(docs, marks, d, tag)) return false;
+    ready[key] = generation;
+    return true;
+}
+
+}  // namespace
+
+bool UpdateDesktopSums(int tag) {
+    if (InTransaction(tag) || !SumsReady(tag)) return false;
+    const QString docs = Tab("faktury"), marks = Tab("pulznaki"), byIssue = Tab("pulsumw"),
+                  byDue = Tab("pulsumt"), bySale = Tab("pulsums");
+    // Up to date when the only mark not taken is the one of sums that hold every day.
+    TDataSet open(tag);
+    if (!OpenQuery(open, "SELECT COUNT(*), COUNT(CASE WHEN ID = ? THEN 1 END) FROM " + marks +
+                             " WHERE Stan = ?",
+                   {"#", ""}))
+        return false;
+    if (open.Field(0).toInt() == 1 && open.Field(1).toInt() == 1) return true;
+    open.Close();
+    const QString reading = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Transaction tr(tag);
+    if (!tr.Started()) return false;
+    // The marks written so far are this reading's; those written meanwhile stay for the next.
+    if (!ExecSql("UPDATE " + marks + " SET Stan = ? WHERE Stan = ? AND Ro <> ?", {reading, "", "#"},
+                 tag))
+        return false;
+    const bool whole = QueryValue("SELECT COUNT(*) FROM " + marks + " WHERE ID = ?", {"#"}, tag).toInt() == 0;
+    // The days counted again: the marked ones, or every day when the sums are counted anew.
+    const QString marked = " IN (SELECT Dz FROM " + marks + " WHERE Stan = ? AND Ro = ?)";
+    auto days = [&](const char* column, const char* kind, QVariantList& p) {
+        if (whole) return QString(" AND ") + column + " IS NOT NULL";
+        p << reading << kind;
+        return QString(" AND ") + column + marked;
+    };
+    QVariantList issue, due, sale = ChartedParams, dropIssue{reading, "W"}, dropDue{reading, "T"},
+                             dropSale{reading, "S"};
+    QVariantList paid, unpaid, late;
     const QString k = RatePerUnitSql("Kurs", "przel");
     const QString totalled = "Typ <> ? AND Typ <> ? AND (RejPAR = ? OR RejPAR IS NULL)";
-    const QVariantList totalledParams{"VWE", "PRO", ""};
-    q.summary = (pay.isEmpty() ? QString("SELECT COUNT(*) AS il")
-                               : "SELECT COUNT(CASE WHEN " + pay.mid(5) + " THEN 1 END) AS il") +
-                ", SUM(CASE WHEN " + totalled + " THEN Wart * " + k + " END) AS wa, SUM(CASE WHEN " +
-                totalled + " THEN Zap * " + k + " END) AS za FROM " + Tab("faktury") +
-                " WHERE Anul <> ?" + where;
-    q.summaryParams << payParams << totalledParams << totalledParams << "T" << periodParams;
-    return q;
+    const QString paidWhen = PaymentCondition(1, {}, paid).mid(5);
+    const QString unpaidWhen = PaymentCondition(2, {}, unpaid).mid(5);
+    const QString lateWhen = PaymentCondition(4, {}, late).mid(5);
+    issue << paid << unpaid << late << TotalledParams << TotalledParams << "T";
+    const QString issueDays = days("DWy", "W", issue);
+    due << CustomerDueParams;
+    const QString dueDays = days("Tpl", "T", due);
+    const QString saleDays = days("DSp", "S", sale);
+    const QStringList steps{
+        whole ? "DELETE FROM " + byIssue : "DELETE FROM " + byIssue + " WHERE ID" + marked,
+        whole ? "DELETE FROM " + byDue : "DELETE FROM " + byDue + " WHERE ID" + marked,
+        whole ? "DELETE FROM " + bySale : "DELETE FROM " + bySale + " WHERE ID" + marked,
+        "INSERT INTO " + byIssue + " (ID, N, NZ, NN, NP, WA, ZA) SELECT DWy, COUNT(*), COUNT(CASE WHEN " +
+            paidWhen + " THEN 1 END), COUNT(CASE WHEN " + unpaidWhen + " THEN 1 END), COUNT(CASE WHEN " +
+            lateWhen + " THEN 1 END), SUM(CASE WHEN " + totalled + " THEN Wart * " + k +
+            " END), SUM(CASE WHEN " + totalled + " THEN Zap * " + k + " END) FROM " + docs +
+            " WHERE Anul <> ?" + issueDays + " GROUP BY DWy",
+        "INSERT INTO " + byDue + " (ID, N) SELECT Tpl, COUNT(*) FROM " + docs + " WHERE " +
+            CustomerDue + dueDays + " GROUP BY Tpl",
+        "INSERT INTO " + bySale + " (ID, WA, ZA) SELECT DSp, SUM(Wart * " + k + "), SUM(Zap * " + k +
+            ") FROM " + docs + " WHERE " + Charted + saleDays + " GROUP BY DSp"};
+    const QList<QVariantList> values{whole ? QVariantList{} : dropIssue,
+                                     whole ? QVariantList{} : dropDue,
+                                     whole ? QVariantList{} : dropSale, issue, due, sale};
+    for (int i = 0; i < steps.size(); ++i)
+        if (!ExecSql(steps[i], values[i], tag)) return false;
+    if (whole && !ExecSql("INSERT INTO " + marks + " (ID, Ro, Dz, Stan) VALUES (?, ?, ?, ?)",
+                          {"#", "#", "", ""}, tag))
+        return false;
+    return ExecSql("DELETE FROM " + marks + " WHERE Stan = ?", {reading}, tag) && tr.Commit();
 }
 
 // ---- Calendar ------------------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "database/Triggers.h"
 #include "exchange/import/ExchangeXmlDb.h"
 #include "shell/Commands.h"
 #include "shell/DesktopMenus.h"
@@ -70,7 +71,7 @@ class DesktopQueriesTest : public EngineTest {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         test::CreateFirmTestTables({"faktury", "zakupy", "kom", "ewid", "fakturycyk", "zams",
-                                    "plmc", "bok"});
+                                    "plmc", "bok", "pulsumw", "pulsumt", "pulsums", "pulznaki"});
     }
     QList<TSqlRows> Run(const QList<TSqlJob>& jobs) {
         QString error;
@@ -373,6 +374,107 @@ TEST_P(DesktopQueriesTest, EasyListFiltersByPeriodAndPaymentAndTotalsThePeriod) 
     ASSERT_EQ(empty.size(), 1);
     EXPECT_EQ(empty[0][0].toLongLong(), 0);
     EXPECT_EQ(VariantRound2(empty[0][1]), 0.0);
+}
+
+// The kept sums answer as the documents do (the easy list's count and totals of every period and
+// payment state, the customer payments due, the sales chart's days) after writes here and by
+// another station: a new
+// document, a payment, a cancellation, a deletion, a document moved to other days, a receipt link
+// and a rate given, writes made while a trigger was missing; and they are not read inside an open
+// transaction.
+TEST_P(DesktopQueriesTest, KeptSumsAnswerAsTheDocumentsAfterEveryWrite) {
+    ASSERT_TRUE(DM1->OpenSecond(db_->Settings())) << S(LastExecError);
+    const int station = 2;
+    const QString f = Tab("faktury");
+    const auto exec = [](const QString& sql, const QVariantList& p, int tag = 0) {
+        ASSERT_TRUE(ExecSql(sql, p, tag)) << S(sql) << S(LastExecError);
+    };
+    const QString t = Ymd(today);
+    auto day = [&](int days) { return Ymd(today.addDays(days)); };
+    Invoice("a1", {"VAT", t, t, t, 100.0, 0.0, 1.0, "", "N"});
+    Invoice("a2", {"VAT", day(-3), day(-3), day(4), 80.0, 80.0, 1.0, "", "N"});
+    Invoice("a3", {"PRO", day(-20), t, t, 70.0, 0.0, 1.0, "", "N"});
+    Invoice("a4", {"VAT", day(-40), t, "", 10.0, 0.0, 4.5, "", "N"});
+    Invoice("a5", {"PAR", t, t, day(7), 5.0, 0.0, 1.0, "X", "N"});
+    Invoice("a6", {"VAT", "20251230", "20251229", "20260110", 30.0, 10.0, 1.0, "", "N"});
+    Invoice("a7", {"VZA", day(-1), t, day(-1), 20.0, 0.0, 1.0, "", "T"});
+    Invoice("a8", {"VAT", t, t, day(2), 60.0, 0.0, 1.0, "", "N"});
+    ASSERT_EQ(UpdateRowById("faktury", {{"Dpl", day(9)}}, "a2"), 1);
+    exec("UPDATE " + f + " SET DWy = NULL, RejPAR = NULL WHERE ID = ?", {"a8"});
+    const auto summary = [&](const TEasyListQuery& q) {
+        const TSqlRows rows = Run({{q.summary, q.summaryParams}}).value(0);
+        return rows.size() == 1 ? QString("%1 %2 %3")
+                                      .arg(rows[0][0].toLongLong())
+                                      .arg(VariantRound2(rows[0][1]), 0, 'f', 2)
+                                      .arg(VariantRound2(rows[0][2]), 0, 'f', 2)
+                                : QString("%1 rows").arg(rows.size());
+    };
+    const auto expectSame = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
+        for (int period = 0; period <= 6; ++period)
+            for (int payment = 0; payment <= 5; ++payment)
+                EXPECT_EQ(S(summary(EasyListQuery(0, period, payment, today, true))),
+                          S(summary(EasyListQuery(0, period, payment, today))))
+                    << "period " << period << ", payment state " << payment;
+        const TDesktopViewer viewer{today, 5, "jan"};
+        const TDesktopEventCounts kept =
+            DesktopEventCountsFrom(Run(DesktopEventJobs(viewer, true)), today);
+        const TDesktopEventCounts plain = DesktopEventCountsFrom(Run(DesktopEventJobs(viewer)), today);
+        EXPECT_EQ(kept.overdue, plain.overdue);
+        EXPECT_EQ(kept.upcoming, plain.upcoming);
+        for (const QDate& month : {today, today.addMonths(-1), QDate(2025, 12, 1)}) {
+            const TSalesMonth a = SalesMonthFrom(Run({SalesChartJob(month, true)}).value(0));
+            const TSalesMonth b = SalesMonthFrom(Run({SalesChartJob(month)}).value(0));
+            for (int i = 0; i < 31; ++i) {
+                EXPECT_EQ(VariantRound2(a[i].value), VariantRound2(b[i].value)) << i + 1;
+                EXPECT_EQ(VariantRound2(a[i].paid), VariantRound2(b[i].paid)) << i + 1;
+            }
+        }
+    };
+    expectSame("the first reading");
+    EXPECT_EQ(S(summary(EasyListQuery(0, 6, 0, today, true))), "7 315.00 90.00")
+        << "a7 cancelled; a3 pro-forma and a5 for a receipt not totalled; a4 at its rate";
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    };
+    const QString dropInsertTrigger = "DROP TRIGGER " + ShortTriggerName("pz", f, "i");
+    const QList<Case> cases = {
+        {"a new document by another station",
+         [&] {
+             exec("INSERT INTO " + f + " (ID, Typ, DWy, Tpl, Wart, Zap, Kurs, RejPAR, Anul) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  {"b1", "VAT", t, day(1), 40.0, 0.0, 1.0, "", "N"}, station);
+         }},
+        {"a payment by another station",
+         [&] { exec("UPDATE " + f + " SET Zap = Wart WHERE ID = ?", {"a1"}, station); }},
+        {"a cancellation", [&] { exec("UPDATE " + f + " SET Anul = ? WHERE ID = ?", {"T", "a2"}); }},
+        {"a deletion by another station",
+         [&] { exec("DELETE FROM " + f + " WHERE ID = ?", {"a3"}, station); }},
+        {"a document moved to other days",
+         [&] {
+             exec("UPDATE " + f + " SET DWy = ?, Tpl = ?, DSp = ? WHERE ID = ?",
+                  {day(-2), day(-1), day(-2), "a6"});
+         }},
+        {"a receipt link and a rate",
+         [&] {
+             exec("UPDATE " + f + " SET RejPAR = ? WHERE ID = ?", {"P1", "a8"});
+             exec("UPDATE " + f + " SET Kurs = ? WHERE ID = ?", {2.0, "a4"}, station);
+         }},
+        {"documents written while a trigger was missing",
+         [&] {
+             exec(dropInsertTrigger, {});
+             Invoice("c1", {"VAT", t, t, t, 15.0, 0.0, 1.0, "", "N"});
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(c.write()) << c.name;
+        expectSame(c.name);
+    }
+    Transaction tr;
+    ASSERT_TRUE(tr.Started());
+    EXPECT_FALSE(UpdateDesktopSums()) << "not inside another transaction";
 }
 
 TEST_P(DesktopQueriesTest, CalendarWeekStartsOnMondayAndFiltersTheOperator) {
