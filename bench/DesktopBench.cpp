@@ -4,7 +4,8 @@
 // user's clicks in the real main window from the event to the painted result, each beside the
 // statements the click ran prepared once: the desktop refreshed (the start page's counts and the
 // month's chart), the easy list's opening, a change of its period (each period, "Od początku"
-// last) and its cursor.
+// last) and its cursor, and the refresh and the whole history's list after another station's
+// payment.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -246,10 +247,10 @@ BENCHMARK(BM_BareDesktopRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A payment of a document of the middle of the year, written by another station's program (the
 // document's days counted again at the next refresh), and taken back: each timed with the refresh
 // that follows, on both sides.
-const QString PaidDocument = "F.100000";
 void PayMidYearDocument(bool paid) {
+    const QString id = QString("F.%1").arg(bench::BenchScale::FromEnv().documents / 2);
     ExecSql("UPDATE " + Tab("faktury") + " SET Zap = " + (paid ? "Wart" : "?") + " WHERE ID = ?",
-            paid ? QVariantList{PaidDocument} : QVariantList{0.0, PaidDocument});
+            paid ? QVariantList{id} : QVariantList{0.0, id});
 }
 
 // The window's clicks after the payment and after its taking back, in turn: `then` after each.
@@ -371,22 +372,25 @@ void BM_BareEasyListPeriod(benchmark::State& st) {
 }
 BENCHMARK(BM_BareEasyListPeriod)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The whole history's list read again after the payment above, and after its taking back.
-void BM_ClickEasyListAfterPayment(benchmark::State& st) {
+// The easy tab in front with the whole history listed.
+TFOS& EasyListOfTheHistory() {
     TFOS& w = Desktop();
     w.PageC->setCurrentWidget(w.TabLAT);
     ChoosePeriod(w, 6);
     bench::ProcessAndPaint(&w);
+    return w;
+}
+
+// The whole history's list read again after the payment above, and after its taking back.
+void BM_ClickEasyListAfterPayment(benchmark::State& st) {
+    TFOS& w = EasyListOfTheHistory();
     RunClicksAfterPayments(st, w, [&w] { ChoosePeriod(w, 6); });
     st.counters["documents"] = w.Stil->text().toDouble();
 }
 BENCHMARK(BM_ClickEasyListAfterPayment)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareEasyListAfterPayment(benchmark::State& st) {
-    TFOS& w = Desktop();
-    w.PageC->setCurrentWidget(w.TabLAT);
-    ChoosePeriod(w, 6);
-    bench::ProcessAndPaint(&w);
+    TFOS& w = EasyListOfTheHistory();
     bench::RunBareClicks(st, StatementsAfterPayments(w, [&w] { ChoosePeriod(w, 6); }));
     ChoosePeriod(w, 6);
 }
@@ -394,10 +398,7 @@ BENCHMARK(BM_BareEasyListAfterPayment)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // The easy list's cursor one row down (back up after 150 rows) on the whole history.
 void BM_ClickEasyListCursor(benchmark::State& st) {
-    TFOS& w = Desktop();
-    w.PageC->setCurrentWidget(w.TabLAT);
-    ChoosePeriod(w, 6);
-    bench::ProcessAndPaint(&w);
+    TFOS& w = EasyListOfTheHistory();
     bench::TStatementCount count;
     bench::RunCursorMoves(st, &w, w.SGl);
     count.Report(st);
@@ -405,10 +406,7 @@ void BM_ClickEasyListCursor(benchmark::State& st) {
 BENCHMARK(BM_ClickEasyListCursor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareEasyListCursor(benchmark::State& st) {
-    TFOS& w = Desktop();
-    w.PageC->setCurrentWidget(w.TabLAT);
-    ChoosePeriod(w, 6);
-    bench::ProcessAndPaint(&w);
+    TFOS& w = EasyListOfTheHistory();
     bench::RunBareCursorMoves(st, &w, w.SGl);
 }
 BENCHMARK(BM_BareEasyListCursor)->Unit(benchmark::kMillisecond)->UseRealTime();

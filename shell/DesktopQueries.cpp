@@ -270,6 +270,11 @@ namespace {
 // internal nor VAT RR invoices, not cancelled.
 const QString CustomerDue = "Wart > (Zap + 0.01) AND Typ NOT IN (?, ?, ?) AND Anul <> ?";
 const QVariantList CustomerDueParams{"PRO", "VWE", "VRR", "T"};
+// The purchases to pay and the customer orders in progress.
+const QString SupplierDue = "Wart > (Zap + 0.01) AND Anul <> ?";
+const QVariantList SupplierDueParams{"T"};
+const QString OrderDue = "Ro = ? AND Stan = 1 AND Anul <> ?";
+const QVariantList OrderDueParams{"z", "T"};
 
 }  // namespace
 
@@ -283,9 +288,17 @@ QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& v, bool fromSums) {
         jobs << TSqlJob{"SELECT Tpl, COUNT(*) AS il FROM " + Tab("faktury") + " WHERE " +
                             CustomerDue + " AND Tpl <= ? GROUP BY Tpl",
                         CustomerDueParams + QVariantList{week}};
-    jobs << TSqlJob{"SELECT Tpl, COUNT(*) AS il FROM " + Tab("zakupy") +
-                        " WHERE Wart > (Zap + 0.01) AND Tpl <= ? AND Anul <> ? GROUP BY Tpl",
-                    {week, "T"}};
+    // The kept counts of a day, with a count above zero.
+    const auto kept = [&](const char* sums) {
+        return TSqlJob{"SELECT ID, N AS il FROM " + Tab(sums) + " WHERE ID <= ? AND N > ?",
+                       {week, 0}};
+    };
+    if (fromSums)
+        jobs << kept("pulsumz");
+    else
+        jobs << TSqlJob{"SELECT Tpl, COUNT(*) AS il FROM " + Tab("zakupy") + " WHERE " +
+                            SupplierDue + " AND Tpl <= ? GROUP BY Tpl",
+                        SupplierDueParams + QVariantList{week}};
     jobs << TSqlJob{"SELECT DatO, COUNT(ID) AS il FROM " + Tab("kom") +
                         " WHERE DatO <= ? AND Anul <> ? AND Ro = ? GROUP BY DatO",
                     {week + "0000", "T", ""}};
@@ -301,9 +314,12 @@ QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& v, bool fromSums) {
                         " WHERE Dnext <= ? AND Anul <> ? GROUP BY Dnext",
                     {week, "T"}};
     // The key is never NULL: counting rows lets the count run in the state's index alone.
-    jobs << TSqlJob{"SELECT Data, COUNT(*) AS il FROM " + Tab("zams") +
-                        " WHERE Data <= ? AND Ro = ? AND Stan = 1 AND Anul <> ? GROUP BY Data",
-                    {week, "z", "T"}};
+    if (fromSums)
+        jobs << kept("pulsumo");
+    else
+        jobs << TSqlJob{"SELECT Data, COUNT(*) AS il FROM " + Tab("zams") + " WHERE Data <= ? AND " +
+                            OrderDue + " GROUP BY Data",
+                        QVariantList{week} + OrderDueParams};
     return jobs;
 }
 
@@ -622,12 +638,27 @@ TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate
 
 namespace {
 
-// The columns of a document that its day's sums read.
-const QStringList SummedColumns{"DWy", "Tpl", "DSp", "Dpl", "Wart", "Zap", "Typ", "Anul",
-                                "RejPAR", "Kurs", "przel"};
+// A table whose rows the sums count by day: the columns they read and the days a row is counted
+// on (the mark's kind and the day's column).
+struct TWatchedDays {
+    const char* table;
+    QStringList columns;
+    QList<std::pair<const char*, const char*>> days;
+};
 
-// The mark of the row's day of the kind ("W" issue day, "T" due day) inside a trigger's body;
-// `when` a condition that must hold (empty: always).
+const QList<TWatchedDays>& WatchedDays() {
+    static const QList<TWatchedDays> tables = {
+        {"faktury",
+         {"DWy", "Tpl", "DSp", "Dpl", "Wart", "Zap", "Typ", "Anul", "RejPAR", "Kurs", "przel"},
+         {{"W", "DWy"}, {"T", "Tpl"}, {"S", "DSp"}}},
+        {"zakupy", {"Tpl", "Wart", "Zap", "Anul"}, {{"Z", "Tpl"}}},
+        {"zams", {"Data", "Ro", "Stan", "Anul"}, {{"O", "Data"}}},
+    };
+    return tables;
+}
+
+// The mark of the row's day of the kind (the mark's letter of the schema's list) inside a trigger's
+// body; `when` a condition that must hold (empty: always).
 QString MarkDay(const QString& marks, SqlDialect d, const char* kind, const QString& day,
                 const QString& when = {}) {
     const QString insert = "INSERT INTO " + marks + " (ID, Ro, Dz) ";
@@ -644,42 +675,47 @@ QString MarkDay(const QString& marks, SqlDialect d, const char* kind, const QStr
     }
 }
 
-QString SumsTrigger(const QString& physical, const QString& marks, const char* event, SqlDialect d) {
+QString SumsTrigger(const TWatchedDays& w, const QString& physical, const QString& marks,
+                    const char* event, SqlDialect d) {
     const QString row = event[0] == 'd' ? "OLD" : "NEW";
-    static const std::pair<const char*, const char*> days[] = {
-        {"W", "DWy"}, {"T", "Tpl"}, {"S", "DSp"}};
     QString body;
-    for (const auto& [kind, column] : days)
+    for (const auto& [kind, column] : w.days)
         body += MarkDay(marks, d, kind, row + "." + column) + " ";
     if (event[0] == 'u')
-        for (const auto& [kind, column] : days)
+        for (const auto& [kind, column] : w.days)
             body += MarkDay(marks, d, kind, QString("OLD.") + column,
                             TriggerDiffersSql(QString("%1.") + column, d)) +
                     " ";
     return AfterRowTrigger(ShortTriggerName("pz", physical, event), physical, event, body,
-                           TriggerChangedSql(SummedColumns, d), 91, d);
+                           TriggerChangedSql(w.columns, d), 91, d);
 }
 
 // The sums' tables and triggers there, the triggers made when missing (and the sums then counted
 // anew: writes made without a trigger left no mark).
-bool SumsThere(const QString& docs, const QString& marks, SqlDialect d, int tag) {
-    const QStringList tables{docs.toLower(), marks.toLower(), Tab("pulsumw").toLower(),
-                             Tab("pulsumt").toLower(), Tab("pulsums").toLower()};
-    QStringList names = tables;
-    for (const char* ev : {"i", "u", "d"}) names << ShortTriggerName("pz", docs, ev);
+bool SumsThere(const QString& marks, SqlDialect d, int tag) {
+    QStringList tables{marks.toLower()};
+    for (const char* sums : {"pulsumw", "pulsumt", "pulsums", "pulsumz", "pulsumo"})
+        tables << Tab(sums).toLower();
+    QStringList names;
+    for (const TWatchedDays& w : WatchedDays()) {
+        tables << Tab(w.table).toLower();
+        for (const char* ev : {"i", "u", "d"}) names << ShortTriggerName("pz", Tab(w.table), ev);
+    }
     QSet<QString> there;
-    if (!TablesAndTriggersThere(names, tag, &there)) return false;
+    if (!TablesAndTriggersThere(tables + names, tag, &there)) return false;
     for (const QString& t : tables)
         if (!there.contains(t)) return false;
-    QStringList missing;
-    for (const char* ev : {"i", "u", "d"})
-        if (!there.contains(ShortTriggerName("pz", docs, ev))) missing << ev;
-    if (missing.isEmpty()) return true;
+    bool complete = true;
+    for (const QString& n : names) complete = complete && there.contains(n);
+    if (complete) return true;
     bool allowed = true;
     if (!MayMakeTriggers(tag, &allowed) || !allowed) return false;
     if (!ExecSql("DELETE FROM " + marks + " WHERE ID = ?", {"#"}, tag)) return false;
-    for (const QString& ev : missing)
-        if (!ExecSql(SumsTrigger(docs, marks, ev.toLatin1().constData(), d), {}, tag)) return false;
+    for (const TWatchedDays& w : WatchedDays())
+        for (const char* ev : {"i", "u", "d"})
+            if (!there.contains(ShortTriggerName("pz", Tab(w.table), ev)) &&
+                !ExecSql(SumsTrigger(w, Tab(w.table), marks, ev, d), {}, tag))
+                return false;
     return true;
 }
 
@@ -688,12 +724,12 @@ bool SumsThere(const QString& docs, const QString& marks, SqlDialect d, int tag)
 bool SumsReady(int tag) {
     const SqlDialect d = DialectOfTag(tag);
     if (d != SqlDialect::SQLite && d != SqlDialect::MySql && d != SqlDialect::Firebird) return false;
-    const QString docs = Tab("faktury"), marks = Tab("pulznaki");
+    const QString marks = Tab("pulznaki");
     static QHash<QString, quint64> ready;
-    const QString key = DbOfTag(tag).connectionName() + "/" + docs;
+    const QString key = DbOfTag(tag).connectionName() + "/" + marks;
     const quint64 generation = ConnectionGeneration(tag);
     if (ready.value(key) == generation && generation != 0) return true;
-    if (!SumsThere(docs, marks, d, tag)) return false;
+    if (!SumsThere(marks, d, tag)) return false;
     ready[key] = generation;
     return true;
 }
@@ -702,8 +738,7 @@ bool SumsReady(int tag) {
 
 bool UpdateDesktopSums(int tag) {
     if (InTransaction(tag) || !SumsReady(tag)) return false;
-    const QString docs = Tab("faktury"), marks = Tab("pulznaki"), byIssue = Tab("pulsumw"),
-                  byDue = Tab("pulsumt"), bySale = Tab("pulsums");
+    const QString marks = Tab("pulznaki");
     // Up to date when the only mark not taken is the one of sums that hold every day.
     TDataSet open(tag);
     if (!OpenQuery(open, "SELECT COUNT(*), COUNT(CASE WHEN ID = ? THEN 1 END) FROM " + marks +
@@ -722,42 +757,49 @@ bool UpdateDesktopSums(int tag) {
     const bool whole = QueryValue("SELECT COUNT(*) FROM " + marks + " WHERE ID = ?", {"#"}, tag).toInt() == 0;
     // The days counted again: the marked ones, or every day when the sums are counted anew.
     const QString marked = " IN (SELECT Dz FROM " + marks + " WHERE Stan = ? AND Ro = ?)";
-    auto days = [&](const char* column, const char* kind, QVariantList& p) {
-        if (whole) return QString(" AND ") + column + " IS NOT NULL";
-        p << reading << kind;
-        return QString(" AND ") + column + marked;
+    // Each kind of day: its sums' table, the documents, the day's column, the sums' columns and
+    // what the documents give for them, the documents counted, and the values of both.
+    struct Kept {
+        const char* kind;
+        const char* sums;
+        const char* docs;
+        const char* day;
+        QString columns, select, where;
+        QVariantList params;
     };
-    QVariantList issue, due, sale = ChartedParams, dropIssue{reading, "W"}, dropDue{reading, "T"},
-                             dropSale{reading, "S"};
     QVariantList paid, unpaid, late;
     const QString k = RatePerUnitSql("Kurs", "przel");
     const QString totalled = "Typ <> ? AND Typ <> ? AND (RejPAR = ? OR RejPAR IS NULL)";
     const QString paidWhen = PaymentCondition(1, {}, paid).mid(5);
     const QString unpaidWhen = PaymentCondition(2, {}, unpaid).mid(5);
     const QString lateWhen = PaymentCondition(4, {}, late).mid(5);
-    issue << paid << unpaid << late << TotalledParams << TotalledParams << "T";
-    const QString issueDays = days("DWy", "W", issue);
-    due << CustomerDueParams;
-    const QString dueDays = days("Tpl", "T", due);
-    const QString saleDays = days("DSp", "S", sale);
-    const QStringList steps{
-        whole ? "DELETE FROM " + byIssue : "DELETE FROM " + byIssue + " WHERE ID" + marked,
-        whole ? "DELETE FROM " + byDue : "DELETE FROM " + byDue + " WHERE ID" + marked,
-        whole ? "DELETE FROM " + bySale : "DELETE FROM " + bySale + " WHERE ID" + marked,
-        "INSERT INTO " + byIssue + " (ID, N, NZ, NN, NP, WA, ZA) SELECT DWy, COUNT(*), COUNT(CASE WHEN " +
-            paidWhen + " THEN 1 END), COUNT(CASE WHEN " + unpaidWhen + " THEN 1 END), COUNT(CASE WHEN " +
-            lateWhen + " THEN 1 END), SUM(CASE WHEN " + totalled + " THEN Wart * " + k +
-            " END), SUM(CASE WHEN " + totalled + " THEN Zap * " + k + " END) FROM " + docs +
-            " WHERE Anul <> ?" + issueDays + " GROUP BY DWy",
-        "INSERT INTO " + byDue + " (ID, N) SELECT Tpl, COUNT(*) FROM " + docs + " WHERE " +
-            CustomerDue + dueDays + " GROUP BY Tpl",
-        "INSERT INTO " + bySale + " (ID, WA, ZA) SELECT DSp, SUM(Wart * " + k + "), SUM(Zap * " + k +
-            ") FROM " + docs + " WHERE " + Charted + saleDays + " GROUP BY DSp"};
-    const QList<QVariantList> values{whole ? QVariantList{} : dropIssue,
-                                     whole ? QVariantList{} : dropDue,
-                                     whole ? QVariantList{} : dropSale, issue, due, sale};
-    for (int i = 0; i < steps.size(); ++i)
-        if (!ExecSql(steps[i], values[i], tag)) return false;
+    const QList<Kept> kept{
+        {"W", "pulsumw", "faktury", "DWy", "N, NZ, NN, NP, WA, ZA",
+         "COUNT(*), COUNT(CASE WHEN " + paidWhen + " THEN 1 END), COUNT(CASE WHEN " + unpaidWhen +
+             " THEN 1 END), COUNT(CASE WHEN " + lateWhen + " THEN 1 END), SUM(CASE WHEN " +
+             totalled + " THEN Wart * " + k + " END), SUM(CASE WHEN " + totalled + " THEN Zap * " +
+             k + " END)",
+         "Anul <> ?", paid + unpaid + late + TotalledParams + TotalledParams + QVariantList{"T"}},
+        {"T", "pulsumt", "faktury", "Tpl", "N", "COUNT(*)", CustomerDue, CustomerDueParams},
+        {"S", "pulsums", "faktury", "DSp", "WA, ZA",
+         "SUM(Wart * " + k + "), SUM(Zap * " + k + ")", Charted, ChartedParams},
+        {"Z", "pulsumz", "zakupy", "Tpl", "N", "COUNT(*)", SupplierDue, SupplierDueParams},
+        {"O", "pulsumo", "zams", "Data", "N", "COUNT(*)", OrderDue, OrderDueParams},
+    };
+    for (const Kept& c : kept) {
+        const QString sums = Tab(c.sums), day = c.day;
+        if (!(whole ? ExecSql("DELETE FROM " + sums, {}, tag)
+                    : ExecSql("DELETE FROM " + sums + " WHERE ID" + marked, {reading, c.kind}, tag)))
+            return false;
+        QVariantList p = c.params;
+        const QString days = whole ? " AND " + day + " IS NOT NULL" : " AND " + day + marked;
+        if (!whole) p << reading << c.kind;
+        if (!ExecSql("INSERT INTO " + sums + " (ID, " + c.columns + ") SELECT " + day + ", " +
+                         c.select + " FROM " + Tab(c.docs) + " WHERE " + c.where + days +
+                         " GROUP BY " + day,
+                     p, tag))
+            return false;
+    }
     if (whole && !ExecSql("INSERT INTO " + marks + " (ID, Ro, Dz, Stan) VALUES (?, ?, ?, ?)",
                           {"#", "#", "", ""}, tag))
         return false;

@@ -98,7 +98,8 @@ struct TDesktopViewer {
 };
 
 // The six grouped counting statements (date text, count), in kind order; with fromSums the
-// customer payments are read from the kept sums (UpdateDesktopSums).
+// customer and supplier payments and the customer orders are read from the kept sums
+// (UpdateDesktopSums).
 QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& viewer, bool fromSums = false);
 // The counters from their rows: a date up to today is overdue, a later one upcoming.
 TDesktopEventCounts DesktopEventCountsFrom(const QList<TSqlRows>& rows, const QDate& today);
@@ -166,8 +167,9 @@ TEasyListQuery EasyListQuery(int sortOrder, int period, int payment,
 
 // ---- Kept sums of the sales documents ------------------------------------------------------------
 
-// The desktop's sums kept per day (by issue day the easy list's counts and totals, by due day the
-// customer payments due, by the day of sale the chart) brought up to date on the tag's connection,
+// The desktop's sums kept per day (of the sales documents by issue day the easy list's counts and
+// totals, by due day the payments due, by the day of sale the chart; the purchases to pay by due
+// day, the customer orders in progress by their day) brought up to date on the tag's connection,
 // in one transaction: the days whose documents any station wrote since the last reading (marked by
 // triggers on the documents) are counted again, every day at the first reading or after a trigger
 // was missing. The triggers are made when missing. False when the sums may not be read (no tables,

@@ -31,6 +31,7 @@
 #include "core/forms/LinkTable.h"
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
+#include "core/tests/ServerUsers.h"
 #include "core/tests/TestDb.h"
 #include "database/Triggers.h"
 #include "exchange/import/ExchangeXmlDb.h"
@@ -71,7 +72,7 @@ class DesktopQueriesTest : public EngineTest {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         test::CreateFirmTestTables({"faktury", "zakupy", "kom", "ewid", "fakturycyk", "zams",
-                                    "plmc", "bok", "pulsumw", "pulsumt", "pulsums", "pulznaki"});
+                                    "plmc", "bok", "pulsumw", "pulsumt", "pulsums", "pulsumz", "pulsumo", "pulznaki"});
     }
     QList<TSqlRows> Run(const QList<TSqlJob>& jobs) {
         QString error;
@@ -377,8 +378,8 @@ TEST_P(DesktopQueriesTest, EasyListFiltersByPeriodAndPaymentAndTotalsThePeriod) 
 }
 
 // The kept sums answer as the documents do (the easy list's count and totals of every period and
-// payment state, the customer payments due, the sales chart's days) after writes here and by
-// another station: a new
+// payment state, the customer and supplier payments due, the orders in progress, the sales chart's
+// days) after writes here and by another station: a new
 // document, a payment, a cancellation, a deletion, a document moved to other days, a receipt link
 // and a rate given, writes made while a trigger was missing; and they are not read inside an open
 // transaction.
@@ -401,6 +402,18 @@ TEST_P(DesktopQueriesTest, KeptSumsAnswerAsTheDocumentsAfterEveryWrite) {
     Invoice("a8", {"VAT", t, t, day(2), 60.0, 0.0, 1.0, "", "N"});
     ASSERT_EQ(UpdateRowById("faktury", {{"Dpl", day(9)}}, "a2"), 1);
     exec("UPDATE " + f + " SET DWy = NULL, RejPAR = NULL WHERE ID = ?", {"a8"});
+    // Purchases to pay and customer orders in progress, today and this week.
+    const QString z = Tab("zakupy"), o = Tab("zams");
+    for (const auto& [id, due, paid] : {std::tuple{"z1", t, 0.0}, std::tuple{"z2", day(3), 0.0},
+                                        std::tuple{"z3", day(-5), 50.0}})
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", id}, {"Tpl", due}, {"Wart", 50.0}, {"Zap", paid},
+                                       {"Anul", "N"}}),
+                  1);
+    for (const auto& [id, when, state] : {std::tuple{"o1", t, 1}, std::tuple{"o2", day(3), 1},
+                                          std::tuple{"o3", day(-2), 2}})
+        ASSERT_EQ(InsertRow("zams", {{"ID", id}, {"Data", when}, {"Ro", "z"}, {"Stan", state},
+                                     {"Anul", "N"}}),
+                  1);
     const auto summary = [&](const TEasyListQuery& q) {
         const TSqlRows rows = Run({{q.summary, q.summaryParams}}).value(0);
         return rows.size() == 1 ? QString("%1 %2 %3")
@@ -462,6 +475,20 @@ TEST_P(DesktopQueriesTest, KeptSumsAnswerAsTheDocumentsAfterEveryWrite) {
              exec("UPDATE " + f + " SET RejPAR = ? WHERE ID = ?", {"P1", "a8"});
              exec("UPDATE " + f + " SET Kurs = ? WHERE ID = ?", {2.0, "a4"}, station);
          }},
+        {"a purchase paid by another station, another moved to another due day",
+         [&] {
+             exec("UPDATE " + z + " SET Zap = Wart WHERE ID = ?", {"z1"}, station);
+             exec("UPDATE " + z + " SET Tpl = ? WHERE ID = ?", {day(-1), "z2"});
+         }},
+        {"an order done by another station, a new one, one cancelled, a purchase deleted",
+         [&] {
+             exec("UPDATE " + o + " SET Stan = ? WHERE ID = ?", {2, "o1"}, station);
+             ASSERT_EQ(InsertRow("zams", {{"ID", "o4"}, {"Data", day(5)}, {"Ro", "z"},
+                                          {"Stan", 1}, {"Anul", "N"}}),
+                       1);
+             exec("UPDATE " + o + " SET Anul = ? WHERE ID = ?", {"T", "o2"});
+             exec("DELETE FROM " + z + " WHERE ID = ?", {"z2"}, station);
+         }},
         {"documents written while a trigger was missing",
          [&] {
              exec(dropInsertTrigger, {});
@@ -475,6 +502,29 @@ TEST_P(DesktopQueriesTest, KeptSumsAnswerAsTheDocumentsAfterEveryWrite) {
     Transaction tr;
     ASSERT_TRUE(tr.Started());
     EXPECT_FALSE(UpdateDesktopSums()) << "not inside another transaction";
+}
+
+// A server user that may not make triggers keeps no sums: the desktop reads the documents, as it
+// did before the sums, and no trigger is made.
+TEST_P(DesktopQueriesTest, AUserWithoutTheTriggerRightKeepsNoSums) {
+    if (engine() != test::Engine::MySql) GTEST_SKIP() << "a server's user rights";
+    const ConnectionSettings limited = test::UserWithoutTriggerRight(db_->Settings());
+    if (HasFailure()) return;
+    const auto triggers = [] {
+        QStringList names;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                                  "TRIGGER_SCHEMA = DATABASE()"));
+        for (; !ds.Eof(); ds.Next()) names << ds.Str("TRIGGER_NAME");
+        return names;
+    };
+    // None yet (an earlier test's sums on the fixture's firm may have made some).
+    for (const QString& trigger : triggers()) ASSERT_TRUE(ExecSql("DROP TRIGGER " + trigger));
+    ASSERT_TRUE(DM1->OpenSecond(limited)) << S(LastExecError);
+    EXPECT_FALSE(UpdateDesktopSums(2));
+    EXPECT_EQ(triggers(), QStringList{});
+    DM1->CloseSecond();
+    test::DropUserWithoutTriggerRight();
 }
 
 TEST_P(DesktopQueriesTest, CalendarWeekStartsOnMondayAndFiltersTheOperator) {
