@@ -4,7 +4,8 @@
 // user's clicks in the real main window from the event to the painted result, each beside the
 // statements the click ran prepared once: the desktop refreshed (the start page's counts and the
 // month's chart), the easy list's opening, a change of its period (each period, "Od początku"
-// last) and its cursor.
+// last) and its cursor, and the refresh and the whole history's list after another station's
+// payment.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -237,11 +238,60 @@ void BM_BareDesktopRefresh(benchmark::State& st) {
     QList<QList<TRecordedStatement>> clicks =
         bench::StatementsOfClicks(&w, {[&w] { RefreshDesktopOf(w); }});
     const TDesktopViewer viewer{QDate::currentDate(), CurrentUserLevel, CurrentUserAlias};
-    clicks[0] << Recorded(QList<TSqlJob>{NormaliseReceiptLinksJob()} + DesktopEventJobs(viewer) +
-                          QList<TSqlJob>{SalesChartJob(w.DTm->date())});
+    clicks[0] << Recorded(QList<TSqlJob>{NormaliseReceiptLinksJob()} + DesktopEventJobs(viewer, true) +
+                          QList<TSqlJob>{SalesChartJob(w.DTm->date(), true)});
     bench::RunBareClicks(st, clicks);
 }
 BENCHMARK(BM_BareDesktopRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A payment of a document of the middle of the year, written by another station's program (the
+// document's days counted again at the next refresh), and taken back: each timed with the refresh
+// that follows, on both sides.
+void PayMidYearDocument(bool paid) {
+    const QString id = QString("F.%1").arg(bench::BenchScale::FromEnv().documents / 2);
+    ExecSql("UPDATE " + Tab("faktury") + " SET Zap = " + (paid ? "Wart" : "?") + " WHERE ID = ?",
+            paid ? QVariantList{id} : QVariantList{0.0, id});
+}
+
+// The window's clicks after the payment and after its taking back, in turn: `then` after each.
+void RunClicksAfterPayments(benchmark::State& st, TFOS& w, const std::function<void()>& then) {
+    bench::TStatementCount count;
+    bool paid = false;
+    for (auto _ : st) {
+        PayMidYearDocument(paid = !paid);
+        then();
+        bench::ProcessAndPaint(&w);
+    }
+    if (paid) PayMidYearDocument(false), then();
+    count.Report(st);
+}
+// The statements of those two clicks, for their bare side.
+QList<QList<TRecordedStatement>> StatementsAfterPayments(TFOS& w, const std::function<void()>& then) {
+    return bench::StatementsOfClicks(&w, {[then] { PayMidYearDocument(true), then(); },
+                                          [then] { PayMidYearDocument(false), then(); }});
+}
+
+void BM_ClickDesktopRefreshAfterPayment(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.Tab1);
+    bench::ProcessAndPaint(&w);
+    RunClicksAfterPayments(st, w, [&w] { RefreshDesktopOf(w); });
+}
+BENCHMARK(BM_ClickDesktopRefreshAfterPayment)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareDesktopRefreshAfterPayment(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.Tab1);
+    bench::ProcessAndPaint(&w);
+    QList<QList<TRecordedStatement>> clicks = StatementsAfterPayments(w, [&w] { RefreshDesktopOf(w); });
+    const TDesktopViewer viewer{QDate::currentDate(), CurrentUserLevel, CurrentUserAlias};
+    for (auto& c : clicks)
+        c << Recorded(QList<TSqlJob>{NormaliseReceiptLinksJob()} + DesktopEventJobs(viewer, true) +
+                      QList<TSqlJob>{SalesChartJob(w.DTm->date(), true)});
+    bench::RunBareClicks(st, clicks);
+    RefreshDesktopOf(w);
+}
+BENCHMARK(BM_BareDesktopRefreshAfterPayment)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The easy list's period chosen in its drop-down (0 "Dzisiaj" ... 6 "Od początku").
 void ChoosePeriod(TFOS& w, int period) {
@@ -322,12 +372,33 @@ void BM_BareEasyListPeriod(benchmark::State& st) {
 }
 BENCHMARK(BM_BareEasyListPeriod)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The easy list's cursor one row down (back up after 150 rows) on the whole history.
-void BM_ClickEasyListCursor(benchmark::State& st) {
+// The easy tab in front with the whole history listed.
+TFOS& EasyListOfTheHistory() {
     TFOS& w = Desktop();
     w.PageC->setCurrentWidget(w.TabLAT);
     ChoosePeriod(w, 6);
     bench::ProcessAndPaint(&w);
+    return w;
+}
+
+// The whole history's list read again after the payment above, and after its taking back.
+void BM_ClickEasyListAfterPayment(benchmark::State& st) {
+    TFOS& w = EasyListOfTheHistory();
+    RunClicksAfterPayments(st, w, [&w] { ChoosePeriod(w, 6); });
+    st.counters["documents"] = w.Stil->text().toDouble();
+}
+BENCHMARK(BM_ClickEasyListAfterPayment)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareEasyListAfterPayment(benchmark::State& st) {
+    TFOS& w = EasyListOfTheHistory();
+    bench::RunBareClicks(st, StatementsAfterPayments(w, [&w] { ChoosePeriod(w, 6); }));
+    ChoosePeriod(w, 6);
+}
+BENCHMARK(BM_BareEasyListAfterPayment)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The easy list's cursor one row down (back up after 150 rows) on the whole history.
+void BM_ClickEasyListCursor(benchmark::State& st) {
+    TFOS& w = EasyListOfTheHistory();
     bench::TStatementCount count;
     bench::RunCursorMoves(st, &w, w.SGl);
     count.Report(st);
@@ -335,10 +406,7 @@ void BM_ClickEasyListCursor(benchmark::State& st) {
 BENCHMARK(BM_ClickEasyListCursor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareEasyListCursor(benchmark::State& st) {
-    TFOS& w = Desktop();
-    w.PageC->setCurrentWidget(w.TabLAT);
-    ChoosePeriod(w, 6);
-    bench::ProcessAndPaint(&w);
+    TFOS& w = EasyListOfTheHistory();
     bench::RunBareCursorMoves(st, &w, w.SGl);
 }
 BENCHMARK(BM_BareEasyListCursor)->Unit(benchmark::kMillisecond)->UseRealTime();

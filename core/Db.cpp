@@ -738,6 +738,8 @@ int ExecSql(const QString& sql, const QVariantList& params, int tag) {
 
 quint64 RollbacksSoFar() { return g_rollbacks; }
 
+bool InTransaction(int tag) { return TxOf(tag).depth > 0; }
+
 int LastRowsAffected() { return g_lastRowsAffected; }
 
 QVariant QueryValue(const QString& sql, const QVariantList& params, int tag) {

@@ -21,4 +21,7 @@ inline constexpr const char* kDatabaseBusyText =
 // wait for the lock at its first write and would fail there at once.
 bool BeginTransaction(QSqlDatabase& db, SqlDialect d, QString* error);
 
+// True while a Transaction guard (Db.h) is open on the tag's connection.
+bool InTransaction(int tag = 0);
+
 }  // namespace trovela

@@ -170,7 +170,10 @@ const QList<TableDef>& DeclaredTables() {
                // then walk it, test them without reading the table. One more entry per document
                // written (and per payment, as the index above), none per line; Firebird, whose
                // indexes run one way, sorts the mixed order whatever it has and makes none.
-               Ix({"DWy DESC", "Rej", "Nr DESC", "ID", "Tpl", "Wart", "Zap", "Typ", "Anul"})}),
+               Ix({"DWy DESC", "Rej", "Nr DESC", "ID", "Tpl", "Wart", "Zap", "Typ", "Anul"}),
+               // the easy list's order, newest day and number first: its pages are read in order
+               // instead of the newest day's documents sorted for each page
+               Ix({"DWy DESC", "Nr DESC", "ID DESC"})}),
         Table(
             "zakupy",
             {T("ID", 80),     F("Wart"),      F("Zap"),        T("Tpl", 20),    T("Alias", 50),
@@ -284,6 +287,21 @@ const QList<TableDef>& DeclaredTables() {
         // of each side's last count (Strona "#S", "#Z": K its day and issue-date bound), and
         // the row of a count writing its balances (Strona "!S", "!Z", never committed).
         Table("rozznaki", {T("ID", 80), T("Strona", 2), T("K", 80)}, {Ix({"Strona"})}),
+        // The desktop's sums kept per day: of the sales documents by the issue day (ID) the
+        // count of the documents, of the paid, unpaid and paid after their term, and the
+        // totalled value and payments in the home currency, by the due day the count of the
+        // payments due, by the day of sale the charted value and payments; by their due day the
+        // purchases to pay, by their day the customer orders in progress. Triggers on the three
+        // tables mark the days a write touched (Ro "W", "T", "S", "Z", "O" in that order; Stan the
+        // reading that took the mark), a reading counts the marked days again; the mark "#" tells
+        // that the sums hold every day.
+        Table("pulsumw", {T("ID", 20), I("N"), I("NZ"), I("NN"), I("NP"), F("WA"), F("ZA")}),
+        Table("pulsumt", {T("ID", 20), I("N")}),
+        Table("pulsums", {T("ID", 20), F("WA"), F("ZA")}),
+        Table("pulsumz", {T("ID", 20), I("N")}),
+        Table("pulsumo", {T("ID", 20), I("N")}),
+        Table("pulznaki", {T("ID", 80), T("Ro", 1), T("Dz", 20), T("Stan", 40)},
+              {Ix({"Stan", "Ro", "Dz"})}),
         Table("uzyt",
               {T("ID", 80), T("Alias", 20),  T("Hasl", 250), T("Lok", 50),   T("T1", 60),
                T("GG", 50), M("Info"),       T("Mail", 80),  T("Nazw", 255), T("Imie", 50),

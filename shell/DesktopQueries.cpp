@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSemaphore>
+#include <QSet>
+#include <QUuid>
 #include <atomic>
 #include <QThread>
 #include <memory>
@@ -16,12 +18,14 @@
 #include "core/SqliteFunctions.h"
 #include "core/Dates.h"
 #include "core/Db.h"
+#include "core/DbLocks.h"
 #include "core/Texts.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/Schema.h"
+#include "database/Triggers.h"
 
 namespace trovela {
 
@@ -260,16 +264,41 @@ void TBackgroundQueries::WaitForIdle() {
 
 // ---- Due events ----------------------------------------------------------------------------------
 
-QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& v) {
+namespace {
+
+// The customer payments the desktop counts: an unpaid rest above a grosz, neither pro-forma,
+// internal nor VAT RR invoices, not cancelled.
+const QString CustomerDue = "Wart > (Zap + 0.01) AND Typ NOT IN (?, ?, ?) AND Anul <> ?";
+const QVariantList CustomerDueParams{"PRO", "VWE", "VRR", "T"};
+// The purchases to pay and the customer orders in progress.
+const QString SupplierDue = "Wart > (Zap + 0.01) AND Anul <> ?";
+const QVariantList SupplierDueParams{"T"};
+const QString OrderDue = "Ro = ? AND Stan = 1 AND Anul <> ?";
+const QVariantList OrderDueParams{"z", "T"};
+
+}  // namespace
+
+QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& v, bool fromSums) {
     const QString week = Ymd(v.today.addDays(7));
     QList<TSqlJob> jobs;
-    jobs << TSqlJob{"SELECT Tpl, COUNT(*) AS il FROM " + Tab("faktury") +
-                        " WHERE Wart > (Zap + 0.01) AND Typ NOT IN (?, ?, ?) AND Tpl <= ? AND "
-                        "Anul <> ? GROUP BY Tpl",
-                    {"PRO", "VWE", "VRR", week, "T"}};
-    jobs << TSqlJob{"SELECT Tpl, COUNT(*) AS il FROM " + Tab("zakupy") +
-                        " WHERE Wart > (Zap + 0.01) AND Tpl <= ? AND Anul <> ? GROUP BY Tpl",
-                    {week, "T"}};
+    if (fromSums)
+        jobs << TSqlJob{"SELECT ID, N AS il FROM " + Tab("pulsumt") + " WHERE ID <= ? AND N > ?",
+                        {week, 0}};
+    else
+        jobs << TSqlJob{"SELECT Tpl, COUNT(*) AS il FROM " + Tab("faktury") + " WHERE " +
+                            CustomerDue + " AND Tpl <= ? GROUP BY Tpl",
+                        CustomerDueParams + QVariantList{week}};
+    // The kept counts of a day, with a count above zero.
+    const auto kept = [&](const char* sums) {
+        return TSqlJob{"SELECT ID, N AS il FROM " + Tab(sums) + " WHERE ID <= ? AND N > ?",
+                       {week, 0}};
+    };
+    if (fromSums)
+        jobs << kept("pulsumz");
+    else
+        jobs << TSqlJob{"SELECT Tpl, COUNT(*) AS il FROM " + Tab("zakupy") + " WHERE " +
+                            SupplierDue + " AND Tpl <= ? GROUP BY Tpl",
+                        SupplierDueParams + QVariantList{week}};
     jobs << TSqlJob{"SELECT DatO, COUNT(ID) AS il FROM " + Tab("kom") +
                         " WHERE DatO <= ? AND Anul <> ? AND Ro = ? GROUP BY DatO",
                     {week + "0000", "T", ""}};
@@ -285,9 +314,12 @@ QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& v) {
                         " WHERE Dnext <= ? AND Anul <> ? GROUP BY Dnext",
                     {week, "T"}};
     // The key is never NULL: counting rows lets the count run in the state's index alone.
-    jobs << TSqlJob{"SELECT Data, COUNT(*) AS il FROM " + Tab("zams") +
-                        " WHERE Data <= ? AND Ro = ? AND Stan = 1 AND Anul <> ? GROUP BY Data",
-                    {week, "z", "T"}};
+    if (fromSums)
+        jobs << kept("pulsumo");
+    else
+        jobs << TSqlJob{"SELECT Data, COUNT(*) AS il FROM " + Tab("zams") + " WHERE Data <= ? AND " +
+                            OrderDue + " GROUP BY Data",
+                        QVariantList{week} + OrderDueParams};
     return jobs;
 }
 
@@ -341,9 +373,8 @@ TEventDetailQuery EventDetailQuery(int row, int column, const TDesktopViewer& v)
     };
     switch (row) {
         case 1:
-            q.params = {"PRO", "VWE", "VRR", "T"};
-            q.sql = "SELECT * FROM " + Tab("faktury") +
-                    " WHERE Wart > (Zap + 0.01) AND Typ NOT IN (?, ?, ?) AND Anul <> ?" +
+            q.params = CustomerDueParams;
+            q.sql = "SELECT * FROM " + Tab("faktury") + " WHERE " + CustomerDue +
                     period("Tpl", "") + " ORDER BY Tpl, ID";
             break;
         case 2:
@@ -465,14 +496,27 @@ QString DaysUntilText(const QString& stored, const QDate& today) {
 
 // ---- Sales chart ---------------------------------------------------------------------------------
 
-TSqlJob SalesChartJob(const QDate& month) {
+namespace {
+
+// The documents the chart sums: neither internal, advance nor pro-forma invoices, not cancelled,
+// and not those issued for receipts (counted as their receipts).
+const QString Charted =
+    "Typ NOT IN (?, ?, ?) AND Anul <> ? AND (RejPAR = ? OR RejPAR IS NULL OR Typ = ?)";
+const QVariantList ChartedParams{"VWE", "VZA", "PRO", "T", "", "PAR"};
+
+}  // namespace
+
+TSqlJob SalesChartJob(const QDate& month, bool fromSums) {
     const QString ym = month.toString("yyyyMM");
+    if (fromSums)
+        return {"SELECT ID, WA AS wa, ZA AS za FROM " + Tab("pulsums") +
+                    " WHERE ID >= ? AND ID <= ? ORDER BY ID",
+                {ym + "01", ym + "31"}};
     const QString k = RatePerUnitSql("Kurs", "przel");
     return {"SELECT DSp, SUM(Wart * " + k + ") AS wa, SUM(Zap * " + k + ") AS za FROM " +
-                Tab("faktury") +
-                " WHERE DSp >= ? AND DSp <= ? AND Typ NOT IN (?, ?, ?) AND Anul <> ? AND "
-                "(RejPAR = ? OR RejPAR IS NULL OR Typ = ?) GROUP BY DSp ORDER BY DSp",
-            {ym + "01", ym + "31", "VWE", "VZA", "PRO", "T", "", "PAR"}};
+                Tab("faktury") + " WHERE DSp >= ? AND DSp <= ? AND " + Charted +
+                " GROUP BY DSp ORDER BY DSp",
+            QVariantList{ym + "01", ym + "31"} + ChartedParams};
 }
 
 TSalesMonth SalesMonthFrom(const TSqlRows& rows) {
@@ -497,8 +541,52 @@ QString SalesChartTitle(const QDate& month) {
 
 // ---- Easy-mode list ------------------------------------------------------------------------------
 
-TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate& today) {
-    QString where;
+namespace {
+
+// The payment state's condition of the easy list (" AND ..." or nothing) and its values.
+QString PaymentCondition(int payment, const QDate& today, QVariantList& params) {
+    const QString notAdvance = " AND Typ NOT IN (?, ?, ?)";
+    const QVariantList advance{"PRO", "VZA", "RZA"};
+    switch (payment) {
+        case 1: params << "PRO"; return " AND ((Wart = Zap) OR (Typ = ?))";
+        case 2: params << advance; return " AND (Wart > Zap)" + notAdvance;
+        case 3: params << Ymd(today) << advance; return " AND (Wart > Zap) AND (Tpl < ?)" + notAdvance;
+        case 4: params << advance; return " AND (Wart = Zap) AND (Tpl < Dpl)" + notAdvance;
+        default: return {};
+    }
+}
+
+// The column of the kept sums that counts the payment state's documents of a day; "" for a state
+// that the sums do not keep (the overdue ones, which depend on today).
+QString KeptCount(int payment) {
+    switch (payment) {
+        case 1: return "NZ";
+        case 2: return "NN";
+        case 3: return {};
+        case 4: return "NP";
+        default: return "N";
+    }
+}
+
+// The count and the totals of the easy list over documents: the payment state's condition picks
+// the counted ones, the totals leave out internal and pro-forma invoices and those issued for
+// receipts. Of the documents of the condition (" AND ..." after the cancelled mark).
+QString EasySummarySelect(const QString& pay, const QString& where) {
+    const QString k = RatePerUnitSql("Kurs", "przel");
+    const QString totalled = "Typ <> ? AND Typ <> ? AND (RejPAR = ? OR RejPAR IS NULL)";
+    return (pay.isEmpty() ? QString("SELECT COUNT(*) AS il")
+                          : "SELECT COUNT(CASE WHEN " + pay.mid(5) + " THEN 1 END) AS il") +
+           ", SUM(CASE WHEN " + totalled + " THEN Wart * " + k + " END) AS wa, SUM(CASE WHEN " +
+           totalled + " THEN Zap * " + k + " END) AS za FROM " + Tab("faktury") +
+           " WHERE Anul <> ?" + where;
+}
+const QVariantList TotalledParams{"VWE", "PRO", ""};
+
+}  // namespace
+
+TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate& today,
+                             bool fromSums) {
+    QString where, kept;
     QVariantList periodParams;
     switch (period) {
         case 0: where = " AND DWy = ?"; periodParams << Ymd(today); break;
@@ -516,20 +604,8 @@ TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate
             break;
         default: break;
     }
-    QString pay;
     QVariantList payParams;
-    const QString notAdvance = " AND Typ NOT IN (?, ?, ?)";
-    const QVariantList advance{"PRO", "VZA", "RZA"};
-    switch (payment) {
-        case 1: pay = " AND ((Wart = Zap) OR (Typ = ?))"; payParams << "PRO"; break;
-        case 2: pay = " AND (Wart > Zap)" + notAdvance; payParams = advance; break;
-        case 3:
-            pay = " AND (Wart > Zap) AND (Tpl < ?)" + notAdvance;
-            payParams << Ymd(today) << advance;
-            break;
-        case 4: pay = " AND (Wart = Zap) AND (Tpl < Dpl)" + notAdvance; payParams = advance; break;
-        default: break;
-    }
+    const QString pay = PaymentCondition(payment, today, payParams);
     static const char* orders[] = {" ORDER BY DWy DESC, Nr DESC, ID DESC",
                                    " ORDER BY Rej, Rok DESC, Mc DESC, Nr DESC, ID DESC",
                                    " ORDER BY Alias, ID DESC", " ORDER BY NIP, ID"};
@@ -538,19 +614,196 @@ TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate
              Tab("faktury") + " WHERE Anul <> ?" + where + pay +
              orders[sortOrder >= 0 && sortOrder < 4 ? sortOrder : 0];
     q.listParams << "T" << periodParams << payParams;
-    // The list's count and the period's totals in one pass over the period's documents: the
-    // payment state picks the counted ones, the totals leave out internal and pro-forma invoices
-    // and those issued for receipts.
+    const QString count = fromSums ? KeptCount(payment) : QString();
+    if (count.isEmpty()) {
+        q.summary = EasySummarySelect(pay, where);
+        q.summaryParams << payParams << TotalledParams << TotalledParams << "T" << periodParams;
+        return q;
+    }
+    // The kept sums of the period's days (a day is the ID, compared as the issue day is); the
+    // whole history adds the documents without an issue day, which no day keeps.
+    q.summary = "SELECT SUM(" + count + ") AS il, SUM(WA) AS wa, SUM(ZA) AS za FROM " +
+                Tab("pulsumw") + (where.isEmpty() ? QString() : " WHERE" + QString(where).replace("DWy", "ID").mid(4));
+    q.summaryParams << periodParams;
+    if (period == 6) {
+        q.summary = "SELECT SUM(il) AS il, SUM(wa) AS wa, SUM(za) AS za FROM (SELECT " + count +
+                    " AS il, WA AS wa, ZA AS za FROM " + Tab("pulsumw") + " UNION ALL " +
+                    EasySummarySelect(pay, " AND DWy IS NULL") + ") s";
+        q.summaryParams << payParams << TotalledParams << TotalledParams << "T";
+    }
+    return q;
+}
+
+// ---- Kept sums -----------------------------------------------------------------------------------
+
+namespace {
+
+// A table whose rows the sums count by day: the columns they read and the days a row is counted
+// on (the mark's kind and the day's column).
+struct TWatchedDays {
+    const char* table;
+    QStringList columns;
+    QList<std::pair<const char*, const char*>> days;
+};
+
+const QList<TWatchedDays>& WatchedDays() {
+    static const QList<TWatchedDays> tables = {
+        {"faktury",
+         {"DWy", "Tpl", "DSp", "Dpl", "Wart", "Zap", "Typ", "Anul", "RejPAR", "Kurs", "przel"},
+         {{"W", "DWy"}, {"T", "Tpl"}, {"S", "DSp"}}},
+        {"zakupy", {"Tpl", "Wart", "Zap", "Anul"}, {{"Z", "Tpl"}}},
+        {"zams", {"Data", "Ro", "Stan", "Anul"}, {{"O", "Data"}}},
+    };
+    return tables;
+}
+
+// The mark of the row's day of the kind (the mark's letter of the schema's list) inside a trigger's
+// body; `when` a condition that must hold (empty: always).
+QString MarkDay(const QString& marks, SqlDialect d, const char* kind, const QString& day,
+                const QString& when = {}) {
+    const QString insert = "INSERT INTO " + marks + " (ID, Ro, Dz) ";
+    const QString values = TriggerNewIdSql(d) + ", '" + kind + "', " + day;
+    switch (d) {
+        case SqlDialect::MySql:
+            return when.isEmpty() ? insert + "VALUES (" + values + ");"
+                                  : "IF " + when + " THEN " + insert + "VALUES (" + values + "); END IF;";
+        case SqlDialect::Firebird:
+            return (when.isEmpty() ? QString() : "IF (" + when + ") THEN ") + insert + "VALUES (" +
+                   values + ");";
+        default:
+            return insert + "SELECT " + values + (when.isEmpty() ? QString() : " WHERE " + when) + ";";
+    }
+}
+
+QString SumsTrigger(const TWatchedDays& w, const QString& physical, const QString& marks,
+                    const char* event, SqlDialect d) {
+    const QString row = event[0] == 'd' ? "OLD" : "NEW";
+    QString body;
+    for (const auto& [kind, column] : w.days)
+        body += MarkDay(marks, d, kind, row + "." + column) + " ";
+    if (event[0] == 'u')
+        for (const auto& [kind, column] : w.days)
+            body += MarkDay(marks, d, kind, QString("OLD.") + column,
+                            TriggerDiffersSql(QString("%1.") + column, d)) +
+                    " ";
+    return AfterRowTrigger(ShortTriggerName("pz", physical, event), physical, event, body,
+                           TriggerChangedSql(w.columns, d), 91, d);
+}
+
+// The sums' tables and triggers there, the triggers made when missing (and the sums then counted
+// anew: writes made without a trigger left no mark).
+bool SumsThere(const QString& marks, SqlDialect d, int tag) {
+    QStringList tables{marks.toLower()};
+    for (const char* sums : {"pulsumw", "pulsumt", "pulsums", "pulsumz", "pulsumo"})
+        tables << Tab(sums).toLower();
+    QStringList names;
+    for (const TWatchedDays& w : WatchedDays()) {
+        tables << Tab(w.table).toLower();
+        for (const char* ev : {"i", "u", "d"}) names << ShortTriggerName("pz", Tab(w.table), ev);
+    }
+    QSet<QString> there;
+    if (!TablesAndTriggersThere(tables + names, tag, &there)) return false;
+    for (const QString& t : tables)
+        if (!there.contains(t)) return false;
+    bool complete = true;
+    for (const QString& n : names) complete = complete && there.contains(n);
+    if (complete) return true;
+    bool allowed = true;
+    if (!MayMakeTriggers(tag, &allowed) || !allowed) return false;
+    if (!ExecSql("DELETE FROM " + marks + " WHERE ID = ?", {"#"}, tag)) return false;
+    for (const TWatchedDays& w : WatchedDays())
+        for (const char* ev : {"i", "u", "d"})
+            if (!there.contains(ShortTriggerName("pz", Tab(w.table), ev)) &&
+                !ExecSql(SumsTrigger(w, Tab(w.table), marks, ev, d), {}, tag))
+                return false;
+    return true;
+}
+
+// Whether the sums may be kept: looked up once for a firm on the
+// connection as it stands (its generation).
+bool SumsReady(int tag) {
+    const SqlDialect d = DialectOfTag(tag);
+    if (d != SqlDialect::SQLite && d != SqlDialect::MySql && d != SqlDialect::Firebird) return false;
+    const QString marks = Tab("pulznaki");
+    static QHash<QString, quint64> ready;
+    const QString key = DbOfTag(tag).connectionName() + "/" + marks;
+    const quint64 generation = ConnectionGeneration(tag);
+    if (ready.value(key) == generation && generation != 0) return true;
+    if (!SumsThere(marks, d, tag)) return false;
+    ready[key] = generation;
+    return true;
+}
+
+}  // namespace
+
+bool UpdateDesktopSums(int tag) {
+    if (InTransaction(tag) || !SumsReady(tag)) return false;
+    const QString marks = Tab("pulznaki");
+    // Up to date when the only mark not taken is the one of sums that hold every day.
+    TDataSet open(tag);
+    if (!OpenQuery(open, "SELECT COUNT(*), COUNT(CASE WHEN ID = ? THEN 1 END) FROM " + marks +
+                             " WHERE Stan = ?",
+                   {"#", ""}))
+        return false;
+    if (open.Field(0).toInt() == 1 && open.Field(1).toInt() == 1) return true;
+    open.Close();
+    const QString reading = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Transaction tr(tag);
+    if (!tr.Started()) return false;
+    // The marks written so far are this reading's; those written meanwhile stay for the next.
+    if (!ExecSql("UPDATE " + marks + " SET Stan = ? WHERE Stan = ? AND Ro <> ?", {reading, "", "#"},
+                 tag))
+        return false;
+    const bool whole = QueryValue("SELECT COUNT(*) FROM " + marks + " WHERE ID = ?", {"#"}, tag).toInt() == 0;
+    // The days counted again: the marked ones, or every day when the sums are counted anew.
+    const QString marked = " IN (SELECT Dz FROM " + marks + " WHERE Stan = ? AND Ro = ?)";
+    // Each kind of day: its sums' table, the documents, the day's column, the sums' columns and
+    // what the documents give for them, the documents counted, and the values of both.
+    struct Kept {
+        const char* kind;
+        const char* sums;
+        const char* docs;
+        const char* day;
+        QString columns, select, where;
+        QVariantList params;
+    };
+    QVariantList paid, unpaid, late;
     const QString k = RatePerUnitSql("Kurs", "przel");
     const QString totalled = "Typ <> ? AND Typ <> ? AND (RejPAR = ? OR RejPAR IS NULL)";
-    const QVariantList totalledParams{"VWE", "PRO", ""};
-    q.summary = (pay.isEmpty() ? QString("SELECT COUNT(*) AS il")
-                               : "SELECT COUNT(CASE WHEN " + pay.mid(5) + " THEN 1 END) AS il") +
-                ", SUM(CASE WHEN " + totalled + " THEN Wart * " + k + " END) AS wa, SUM(CASE WHEN " +
-                totalled + " THEN Zap * " + k + " END) AS za FROM " + Tab("faktury") +
-                " WHERE Anul <> ?" + where;
-    q.summaryParams << payParams << totalledParams << totalledParams << "T" << periodParams;
-    return q;
+    const QString paidWhen = PaymentCondition(1, {}, paid).mid(5);
+    const QString unpaidWhen = PaymentCondition(2, {}, unpaid).mid(5);
+    const QString lateWhen = PaymentCondition(4, {}, late).mid(5);
+    const QList<Kept> kept{
+        {"W", "pulsumw", "faktury", "DWy", "N, NZ, NN, NP, WA, ZA",
+         "COUNT(*), COUNT(CASE WHEN " + paidWhen + " THEN 1 END), COUNT(CASE WHEN " + unpaidWhen +
+             " THEN 1 END), COUNT(CASE WHEN " + lateWhen + " THEN 1 END), SUM(CASE WHEN " +
+             totalled + " THEN Wart * " + k + " END), SUM(CASE WHEN " + totalled + " THEN Zap * " +
+             k + " END)",
+         "Anul <> ?", paid + unpaid + late + TotalledParams + TotalledParams + QVariantList{"T"}},
+        {"T", "pulsumt", "faktury", "Tpl", "N", "COUNT(*)", CustomerDue, CustomerDueParams},
+        {"S", "pulsums", "faktury", "DSp", "WA, ZA",
+         "SUM(Wart * " + k + "), SUM(Zap * " + k + ")", Charted, ChartedParams},
+        {"Z", "pulsumz", "zakupy", "Tpl", "N", "COUNT(*)", SupplierDue, SupplierDueParams},
+        {"O", "pulsumo", "zams", "Data", "N", "COUNT(*)", OrderDue, OrderDueParams},
+    };
+    for (const Kept& c : kept) {
+        const QString sums = Tab(c.sums), day = c.day;
+        if (!(whole ? ExecSql("DELETE FROM " + sums, {}, tag)
+                    : ExecSql("DELETE FROM " + sums + " WHERE ID" + marked, {reading, c.kind}, tag)))
+            return false;
+        QVariantList p = c.params;
+        const QString days = whole ? " AND " + day + " IS NOT NULL" : " AND " + day + marked;
+        if (!whole) p << reading << c.kind;
+        if (!ExecSql("INSERT INTO " + sums + " (ID, " + c.columns + ") SELECT " + day + ", " +
+                         c.select + " FROM " + Tab(c.docs) + " WHERE " + c.where + days +
+                         " GROUP BY " + day,
+                     p, tag))
+            return false;
+    }
+    if (whole && !ExecSql("INSERT INTO " + marks + " (ID, Ro, Dz, Stan) VALUES (?, ?, ?, ?)",
+                          {"#", "#", "", ""}, tag))
+        return false;
+    return ExecSql("DELETE FROM " + marks + " WHERE Stan = ?", {reading}, tag) && tr.Commit();
 }
 
 // ---- Calendar ------------------------------------------------------------------------------------

@@ -97,8 +97,10 @@ struct TDesktopViewer {
     QString alias;
 };
 
-// The six grouped counting statements (date text, count), in kind order.
-QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& viewer);
+// The six grouped counting statements (date text, count), in kind order; with fromSums the
+// customer and supplier payments and the customer orders are read from the kept sums
+// (UpdateDesktopSums).
+QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& viewer, bool fromSums = false);
 // The counters from their rows: a date up to today is overdue, a later one upcoming.
 TDesktopEventCounts DesktopEventCountsFrom(const QList<TSqlRows>& rows, const QDate& today);
 // The one set-based statement that gives receipt links left empty as NULL the empty text.
@@ -140,7 +142,8 @@ using TSalesMonth = std::array<TSalesDay, 31>;
 // One grouped statement over the month of the date (sale date DSp): per day the value and the paid
 // amount in the home currency, without pro-forma, internal and advance invoices, cancelled rows,
 // and invoices issued for receipts (counted as their receipts).
-TSqlJob SalesChartJob(const QDate& month);
+// With fromSums the days are read from the kept sums (UpdateDesktopSums).
+TSqlJob SalesChartJob(const QDate& month, bool fromSums = false);
 TSalesMonth SalesMonthFrom(const TSqlRows& rows);
 // "Wykres sprzedaży na mc: " and the month as "MMMM yyyy" (Polish).
 QString SalesChartTitle(const QDate& month);
@@ -157,8 +160,22 @@ struct TEasyListQuery {
     QString summary;
     QVariantList summaryParams;
 };
+// With fromSums the count and the totals are read from the kept sums (UpdateDesktopSums), save
+// the overdue state's count, which depends on today.
 TEasyListQuery EasyListQuery(int sortOrder, int period, int payment,
-                             const QDate& today = QDate::currentDate());
+                             const QDate& today = QDate::currentDate(), bool fromSums = false);
+
+// ---- Kept sums of the sales documents ------------------------------------------------------------
+
+// The desktop's sums kept per day (of the sales documents by issue day the easy list's counts and
+// totals, by due day the payments due, by the day of sale the chart; the purchases to pay by due
+// day, the customer orders in progress by their day) brought up to date on the tag's connection,
+// in one transaction: the days whose documents any station wrote since the last reading (marked by
+// triggers on the documents) are counted again, every day at the first reading or after a trigger
+// was missing. The triggers are made when missing. False when the sums may not be read (no tables,
+// a server user without the right to make triggers, a transaction open on the connection, a
+// failure): the statements then read the documents.
+bool UpdateDesktopSums(int tag = 0);
 
 // ---- Calendar week -------------------------------------------------------------------------------
 

@@ -756,7 +756,8 @@ void TFOS::RefreshDesktop() {
 
 void TFOS::CountDesktopEvents() {
     const TDesktopViewer viewer{QDate::currentDate(), CurrentUserLevel, CurrentUserAlias};
-    QList<TSqlJob> jobs = DesktopEventJobs(viewer);
+    // The customer payments due are read from the kept sums, brought up to date here first.
+    QList<TSqlJob> jobs = DesktopEventJobs(viewer, UpdateDesktopSums());
     // Receipt links left NULL are given the empty text once per refresh (the refresh runs after a
     // firm change and after sales documents), not on every activation.
     jobs.prepend(NormaliseReceiptLinksJob());
@@ -862,7 +863,8 @@ void TFOS::FillSalesChart() {
     const QDate month = DTm->date();
     const bool payments = CBpokzap->isChecked();
     ChSpView->chart()->setTitle(SalesChartTitle(month));
-    Background->Run(ChartChannel, {SalesChartJob(month)}, [this, payments](const QList<TSqlRows>& r) {
+    Background->Run(ChartChannel, {SalesChartJob(month, UpdateDesktopSums())},
+                    [this, payments](const QList<TSqlRows>& r) {
         SalesMonth = SalesMonthFrom(r.value(0));
         QBarSet* paid = ChSpSeries->barSets().value(0);
         QBarSet* rest = ChSpSeries->barSets().value(1);

@@ -252,9 +252,10 @@ void TFOS::LoadEasyList() {
     if (!SGlModel || !DM1 || !DM1->IsOpen() || SessionFirmPrefix.isEmpty() || AppClosing == "T")
         return;
     EasySortColumn = CBwg->currentIndex();
-    const TEasyListQuery q =
-        EasyListQuery(CBwg->currentIndex(), CBok->currentIndex(), CBzap->currentIndex());
     const BusyCursor busy;
+    const TEasyListQuery q = EasyListQuery(CBwg->currentIndex(), CBok->currentIndex(),
+                                           CBzap->currentIndex(), QDate::currentDate(),
+                                           UpdateDesktopSums());
     SGlModel->SetMarkedColumn(EasySortColumn);
     SGlModel->SetQuery(q.list, q.listParams);
     STwl->setText("0");

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/tests/ServerUsers.h"
 #include "receivables/Settlements.h"
 #include "receivables/tests/ReceivablesTestBase.h"
 
@@ -368,17 +369,8 @@ TEST(SettlementState, TextRoundTripsTheOptionsAndTotals) {
 // the marks, and its balances are those of the plain sums.
 TEST_P(SettlementsTest, AUserWithoutTheTriggerRightCountsEveryClient) {
     if (engine() != test::Engine::MySql) return;
-    ConnectionSettings limited = db_->Settings();
-    const QString name = QueryValue("SELECT DATABASE()").toString();
-    ASSERT_FALSE(name.isEmpty());
-    limited.user = "bez_wyzwalaczy";
-    limited.password = "haslo-testowe";
-    ExecSql("DROP USER IF EXISTS 'bez_wyzwalaczy'@'localhost'");
-    ASSERT_TRUE(ExecSql("CREATE USER 'bez_wyzwalaczy'@'localhost' IDENTIFIED BY 'haslo-testowe'"))
-        << S(LastExecError);
-    ASSERT_TRUE(ExecSql("GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, INDEX, ALTER ON `" + name +
-                        "`.* TO 'bez_wyzwalaczy'@'localhost'"))
-        << S(LastExecError);
+    const ConnectionSettings limited = test::UserWithoutTriggerRight(db_->Settings());
+    if (HasFailure()) return;
     // No marks' triggers yet (an earlier count of the fixture's firm may have made some).
     QStringList triggers;
     {
@@ -402,7 +394,7 @@ TEST_P(SettlementsTest, AUserWithoutTheTriggerRightCountsEveryClient) {
                   .toInt(),
               0);
     DM1->CloseSecond();
-    ExecSql("DROP USER IF EXISTS 'bez_wyzwalaczy'@'localhost'");
+    test::DropUserWithoutTriggerRight();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SettlementsTest, test::AllEngines(), test::EngineNamer());

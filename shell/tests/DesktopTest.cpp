@@ -31,7 +31,9 @@
 #include "core/forms/LinkTable.h"
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
+#include "core/tests/ServerUsers.h"
 #include "core/tests/TestDb.h"
+#include "database/Triggers.h"
 #include "exchange/import/ExchangeXmlDb.h"
 #include "shell/Commands.h"
 #include "shell/DesktopMenus.h"
@@ -70,7 +72,7 @@ class DesktopQueriesTest : public EngineTest {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         test::CreateFirmTestTables({"faktury", "zakupy", "kom", "ewid", "fakturycyk", "zams",
-                                    "plmc", "bok"});
+                                    "plmc", "bok", "pulsumw", "pulsumt", "pulsums", "pulsumz", "pulsumo", "pulznaki"});
     }
     QList<TSqlRows> Run(const QList<TSqlJob>& jobs) {
         QString error;
@@ -373,6 +375,156 @@ TEST_P(DesktopQueriesTest, EasyListFiltersByPeriodAndPaymentAndTotalsThePeriod) 
     ASSERT_EQ(empty.size(), 1);
     EXPECT_EQ(empty[0][0].toLongLong(), 0);
     EXPECT_EQ(VariantRound2(empty[0][1]), 0.0);
+}
+
+// The kept sums answer as the documents do (the easy list's count and totals of every period and
+// payment state, the customer and supplier payments due, the orders in progress, the sales chart's
+// days) after writes here and by another station: a new
+// document, a payment, a cancellation, a deletion, a document moved to other days, a receipt link
+// and a rate given, writes made while a trigger was missing; and they are not read inside an open
+// transaction.
+TEST_P(DesktopQueriesTest, KeptSumsAnswerAsTheDocumentsAfterEveryWrite) {
+    ASSERT_TRUE(DM1->OpenSecond(db_->Settings())) << S(LastExecError);
+    const int station = 2;
+    const QString f = Tab("faktury");
+    const auto exec = [](const QString& sql, const QVariantList& p, int tag = 0) {
+        ASSERT_TRUE(ExecSql(sql, p, tag)) << S(sql) << S(LastExecError);
+    };
+    const QString t = Ymd(today);
+    auto day = [&](int days) { return Ymd(today.addDays(days)); };
+    Invoice("a1", {"VAT", t, t, t, 100.0, 0.0, 1.0, "", "N"});
+    Invoice("a2", {"VAT", day(-3), day(-3), day(4), 80.0, 80.0, 1.0, "", "N"});
+    Invoice("a3", {"PRO", day(-20), t, t, 70.0, 0.0, 1.0, "", "N"});
+    Invoice("a4", {"VAT", day(-40), t, "", 10.0, 0.0, 4.5, "", "N"});
+    Invoice("a5", {"PAR", t, t, day(7), 5.0, 0.0, 1.0, "X", "N"});
+    Invoice("a6", {"VAT", "20251230", "20251229", "20260110", 30.0, 10.0, 1.0, "", "N"});
+    Invoice("a7", {"VZA", day(-1), t, day(-1), 20.0, 0.0, 1.0, "", "T"});
+    Invoice("a8", {"VAT", t, t, day(2), 60.0, 0.0, 1.0, "", "N"});
+    ASSERT_EQ(UpdateRowById("faktury", {{"Dpl", day(9)}}, "a2"), 1);
+    exec("UPDATE " + f + " SET DWy = NULL, RejPAR = NULL WHERE ID = ?", {"a8"});
+    // Purchases to pay and customer orders in progress, today and this week.
+    const QString z = Tab("zakupy"), o = Tab("zams");
+    for (const auto& [id, due, paid] : {std::tuple{"z1", t, 0.0}, std::tuple{"z2", day(3), 0.0},
+                                        std::tuple{"z3", day(-5), 50.0}})
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", id}, {"Tpl", due}, {"Wart", 50.0}, {"Zap", paid},
+                                       {"Anul", "N"}}),
+                  1);
+    for (const auto& [id, when, state] : {std::tuple{"o1", t, 1}, std::tuple{"o2", day(3), 1},
+                                          std::tuple{"o3", day(-2), 2}})
+        ASSERT_EQ(InsertRow("zams", {{"ID", id}, {"Data", when}, {"Ro", "z"}, {"Stan", state},
+                                     {"Anul", "N"}}),
+                  1);
+    const auto summary = [&](const TEasyListQuery& q) {
+        const TSqlRows rows = Run({{q.summary, q.summaryParams}}).value(0);
+        return rows.size() == 1 ? QString("%1 %2 %3")
+                                      .arg(rows[0][0].toLongLong())
+                                      .arg(VariantRound2(rows[0][1]), 0, 'f', 2)
+                                      .arg(VariantRound2(rows[0][2]), 0, 'f', 2)
+                                : QString("%1 rows").arg(rows.size());
+    };
+    const auto expectSame = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
+        for (int period = 0; period <= 6; ++period)
+            for (int payment = 0; payment <= 5; ++payment)
+                EXPECT_EQ(S(summary(EasyListQuery(0, period, payment, today, true))),
+                          S(summary(EasyListQuery(0, period, payment, today))))
+                    << "period " << period << ", payment state " << payment;
+        const TDesktopViewer viewer{today, 5, "jan"};
+        const TDesktopEventCounts kept =
+            DesktopEventCountsFrom(Run(DesktopEventJobs(viewer, true)), today);
+        const TDesktopEventCounts plain = DesktopEventCountsFrom(Run(DesktopEventJobs(viewer)), today);
+        EXPECT_EQ(kept.overdue, plain.overdue);
+        EXPECT_EQ(kept.upcoming, plain.upcoming);
+        for (const QDate& month : {today, today.addMonths(-1), QDate(2025, 12, 1)}) {
+            const TSalesMonth a = SalesMonthFrom(Run({SalesChartJob(month, true)}).value(0));
+            const TSalesMonth b = SalesMonthFrom(Run({SalesChartJob(month)}).value(0));
+            for (int i = 0; i < 31; ++i) {
+                EXPECT_EQ(VariantRound2(a[i].value), VariantRound2(b[i].value)) << i + 1;
+                EXPECT_EQ(VariantRound2(a[i].paid), VariantRound2(b[i].paid)) << i + 1;
+            }
+        }
+    };
+    expectSame("the first reading");
+    EXPECT_EQ(S(summary(EasyListQuery(0, 6, 0, today, true))), "7 315.00 90.00")
+        << "a7 cancelled; a3 pro-forma and a5 for a receipt not totalled; a4 at its rate";
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    };
+    const QString dropInsertTrigger = "DROP TRIGGER " + ShortTriggerName("pz", f, "i");
+    const QList<Case> cases = {
+        {"a new document by another station",
+         [&] {
+             exec("INSERT INTO " + f + " (ID, Typ, DWy, Tpl, Wart, Zap, Kurs, RejPAR, Anul) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  {"b1", "VAT", t, day(1), 40.0, 0.0, 1.0, "", "N"}, station);
+         }},
+        {"a payment by another station",
+         [&] { exec("UPDATE " + f + " SET Zap = Wart WHERE ID = ?", {"a1"}, station); }},
+        {"a cancellation", [&] { exec("UPDATE " + f + " SET Anul = ? WHERE ID = ?", {"T", "a2"}); }},
+        {"a deletion by another station",
+         [&] { exec("DELETE FROM " + f + " WHERE ID = ?", {"a3"}, station); }},
+        {"a document moved to other days",
+         [&] {
+             exec("UPDATE " + f + " SET DWy = ?, Tpl = ?, DSp = ? WHERE ID = ?",
+                  {day(-2), day(-1), day(-2), "a6"});
+         }},
+        {"a receipt link and a rate",
+         [&] {
+             exec("UPDATE " + f + " SET RejPAR = ? WHERE ID = ?", {"P1", "a8"});
+             exec("UPDATE " + f + " SET Kurs = ? WHERE ID = ?", {2.0, "a4"}, station);
+         }},
+        {"a purchase paid by another station, another moved to another due day",
+         [&] {
+             exec("UPDATE " + z + " SET Zap = Wart WHERE ID = ?", {"z1"}, station);
+             exec("UPDATE " + z + " SET Tpl = ? WHERE ID = ?", {day(-1), "z2"});
+         }},
+        {"an order done by another station, a new one, one cancelled, a purchase deleted",
+         [&] {
+             exec("UPDATE " + o + " SET Stan = ? WHERE ID = ?", {2, "o1"}, station);
+             ASSERT_EQ(InsertRow("zams", {{"ID", "o4"}, {"Data", day(5)}, {"Ro", "z"},
+                                          {"Stan", 1}, {"Anul", "N"}}),
+                       1);
+             exec("UPDATE " + o + " SET Anul = ? WHERE ID = ?", {"T", "o2"});
+             exec("DELETE FROM " + z + " WHERE ID = ?", {"z2"}, station);
+         }},
+        {"documents written while a trigger was missing",
+         [&] {
+             exec(dropInsertTrigger, {});
+             Invoice("c1", {"VAT", t, t, t, 15.0, 0.0, 1.0, "", "N"});
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(c.write()) << c.name;
+        expectSame(c.name);
+    }
+    Transaction tr;
+    ASSERT_TRUE(tr.Started());
+    EXPECT_FALSE(UpdateDesktopSums()) << "not inside another transaction";
+}
+
+// A server user that may not make triggers keeps no sums: the desktop reads the documents, as it
+// did before the sums, and no trigger is made.
+TEST_P(DesktopQueriesTest, AUserWithoutTheTriggerRightKeepsNoSums) {
+    if (engine() != test::Engine::MySql) GTEST_SKIP() << "a server's user rights";
+    const ConnectionSettings limited = test::UserWithoutTriggerRight(db_->Settings());
+    if (HasFailure()) return;
+    const auto triggers = [] {
+        QStringList names;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                                  "TRIGGER_SCHEMA = DATABASE()"));
+        for (; !ds.Eof(); ds.Next()) names << ds.Str("TRIGGER_NAME");
+        return names;
+    };
+    // None yet (an earlier test's sums on the fixture's firm may have made some).
+    for (const QString& trigger : triggers()) ASSERT_TRUE(ExecSql("DROP TRIGGER " + trigger));
+    ASSERT_TRUE(DM1->OpenSecond(limited)) << S(LastExecError);
+    EXPECT_FALSE(UpdateDesktopSums(2));
+    EXPECT_EQ(triggers(), QStringList{});
+    DM1->CloseSecond();
+    test::DropUserWithoutTriggerRight();
 }
 
 TEST_P(DesktopQueriesTest, CalendarWeekStartsOnMondayAndFiltersTheOperator) {
