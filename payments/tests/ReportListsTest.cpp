@@ -175,17 +175,6 @@ TEST_P(ReportListsTest, ALetterTypedInAReportGridLeavesTheListAsItIs) {
     TFRapK cash;
     TFRapB bank;
     TFRapV card;
-    const auto use = [](TFRapK& w, const Case& c) {
-        const QString what = c.what;
-        switch (c.via) {
-            case Op: w.Aoper->Click(what); break;
-            case Pos: w.APnotatka->Click(what); break;
-            case Key:
-                Press(w.DBG, what == "F5" ? Qt::Key_F5 : what == "F6" ? Qt::Key_F6 : Qt::Key_F7);
-                break;
-            case DoubleClick: emit w.DBG->doubleClicked(w.Model->index(1, 1)); break;
-        }
-    };
     for (TFRapK* w : std::initializer_list<TFRapK*>{&cash, &bank, &card}) {
         w->show();
         const QStringList before = ListedIds(*w);
@@ -373,6 +362,17 @@ TEST_P(ReportListsTest, EachLinkAndKeyOpensItsEditorWithTheKindAndTheReport) {
         {"K", Key, "F7", "TFPlatnAdd N KW RK/1/2024"},
         {"K", Pos, "VPLAT", "TFplatn"},
         {"K", Op, "DRUK", "cash report RK/1/2024 20240301 20240301 12.5 1"},
+    };
+    const auto use = [](TFRapK& w, const Case& c) {
+        const QString what = c.what;
+        switch (c.via) {
+            case Op: w.Aoper->Click(what); break;
+            case Pos: w.APnotatka->Click(what); break;
+            case Key:
+                Press(w.DBG, what == "F5" ? Qt::Key_F5 : what == "F6" ? Qt::Key_F6 : Qt::Key_F7);
+                break;
+            case DoubleClick: emit w.DBG->doubleClicked(w.Model->index(1, 1)); break;
+        }
     };
     TFRapK cash;
     TFRapB bank;
