@@ -16,6 +16,7 @@
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -97,7 +98,7 @@ void BM_OpenNewDocumentForBuyer(benchmark::State& st) {
 BENCHMARK(BM_OpenNewDocumentForBuyer)->Unit(benchmark::kMillisecond);
 
 // The statements of that opening: the user's drafts of both tables, the buyer, the next number,
-// the draft header written and deleted.
+// the draft header written and deleted, each a draft's commit.
 void BM_BareOpenNewDocument(benchmark::State& st) {
     Firm();
     // Each statement prepared once, as the program's statement cache keeps them.
@@ -114,9 +115,17 @@ void BM_BareOpenNewDocument(benchmark::State& st) {
         run("SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
             "Nr DESC LIMIT 1",
             {"FV", QDate::currentDate().toString("yyyy"), QDate::currentDate().toString("MM"), "$"});
-        run("INSERT INTO firmafaktury (ID, Typ, Akt, Anul, Wers, UZ) VALUES (?, ?, ?, ?, ?, ?)",
-            {"BARE", "VAT", "$", "T", 0, "bench"});
+        // The draft header written and removed, each a draft's commit as the opening's and the
+        // discard's are.
+        {
+            DraftTransaction tx;
+            run("INSERT INTO firmafaktury (ID, Typ, Akt, Anul, Wers, UZ) VALUES (?, ?, ?, ?, ?, ?)",
+                {"BARE", "VAT", "$", "T", 0, "bench"});
+            tx.Commit();
+        }
+        DraftTransaction tx;
         run("DELETE FROM firmafaktury WHERE ID = ?", {"BARE"});
+        tx.Commit();
     }
 }
 BENCHMARK(BM_BareOpenNewDocument)->Unit(benchmark::kMillisecond);
@@ -161,21 +170,24 @@ void BM_BareOpenSavedDocument(benchmark::State& st) {
                 for (int i = 0; i < q.record().count(); ++i) benchmark::DoNotOptimize(q.value(i));
             }
         }
-        // The rows as opened kept in the edit journal, and dropped when closed unchanged.
-        q.exec("BEGIN");
-        q.prepare("DELETE FROM firmadokedyc WHERE IDd = ?");
-        q.addBindValue("F.100");
-        q.exec();
-        for (int i = 0; i < rows; ++i) {
-            q.prepare("INSERT INTO firmadokedyc (ID, IDd, Tab, IDr, Poz, Dane, UZ) VALUES (?, ?, ?, "
-                      "?, ?, ?, ?)");
-            for (const QVariant& v : QVariantList{QString("E%1").arg(i), "F.100", "spec",
-                                                  QString::number(i), i, QString(600, 'x'),
-                                                  "bench"})
-                q.addBindValue(v);
+        // The rows as opened kept in the edit journal (a draft's commit), and dropped when closed
+        // unchanged.
+        {
+            DraftTransaction journal;
+            q.prepare("DELETE FROM firmadokedyc WHERE IDd = ?");
+            q.addBindValue("F.100");
             q.exec();
+            for (int i = 0; i < rows; ++i) {
+                q.prepare("INSERT INTO firmadokedyc (ID, IDd, Tab, IDr, Poz, Dane, UZ) VALUES "
+                          "(?, ?, ?, ?, ?, ?, ?)");
+                for (const QVariant& v : QVariantList{QString("E%1").arg(i), "F.100", "spec",
+                                                      QString::number(i), i, QString(600, 'x'),
+                                                      "bench"})
+                    q.addBindValue(v);
+                q.exec();
+            }
+            journal.Commit();
         }
-        q.exec("COMMIT");
         q.prepare("DELETE FROM firmadokedyc WHERE IDd = ?");
         q.addBindValue("F.100");
         q.exec();

@@ -33,6 +33,7 @@
 #include "goods/GoodsListQuery.h"
 #include "goods/Register.h"
 #include "goods/TFtowar.h"
+#include "sales/corrections/CorrectionEditor.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesRecord.h"
 #include "sales/lists/TFfaktury.h"
@@ -296,6 +297,18 @@ class PlanCheckTest : public test::EngineTest {
             ASSERT_TRUE(LoadSalesDocument("F.10", "VAT", doc)) << S(LastExecError);
         }
         {
+            // A correction of that invoice being written: what it may take back (the saved
+            // corrections of the invoice are sought by its number, which nearly no document has).
+            ASSERT_EQ(InsertRow("faktury", {{"ID", "KOR.1"}, {"Typ", "KOR"}, {"NrK", "FV/11/2023"},
+                                            {"DWyK", "20231110"}, {"UZ", "admin"}, {"Akt", "$"},
+                                            {"Anul", "T"}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+            QString refusal;
+            ASSERT_TRUE(CheckCorrectionQuantities("KOR.1", nullptr, refusal)) << S(LastExecError);
+            EXPECT_TRUE(refusal.isEmpty()) << S(refusal);
+        }
+        {
             auto list = std::make_unique<TFfaktury>();
             list->DTod->setDate(QDate(2026, 1, 1));
             list->DTdo->setDate(QDate(2026, 12, 31));
@@ -386,7 +399,8 @@ TEST_P(PlanCheckTest, NoStatementOfTheMainScreensAndSavesReadsAWholeDocumentTabl
     // The goods issue's lines as its lists and both invoicing choices read them.
     for (const char* part : {"IDwz >= ? AND IDwz <= ? ORDER BY ID",
                              "IDwz >= ? AND IDwz <= ? AND (Anul <> 'T' OR Typ = 'WZK')",
-                             "AND ((Typ = ? AND Anul <> ?) OR Typ = ?) ORDER BY ID"})
+                             "AND ((Typ = ? AND Anul <> ?) OR Typ = ?) ORDER BY ID",
+                             "s.Typ IN ('KSP', 'KSM')"})
         EXPECT_TRUE(std::any_of(statements.begin(), statements.end(),
                                 [&](const TRecordedStatement& r) { return r.sql.contains(part); }))
             << "not walked: " << part;

@@ -236,13 +236,16 @@ bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLi
     QList<TSalesLine> lines;
     if (!LoadCorrectedLines(correctedId, {}, lines, tag, &correctedKind)) return false;
     for (const TSalesLine& l : lines) q.Hold(l.Kod, l.Nazw, l.il);
-    // the saved corrections of the same document, then this one's own pairs
+    // the saved corrections of the same document, then this one's own pairs; the corrections
+    // are sought by a closed range on the corrected number, which its index serves whatever the
+    // statistics say (nearly every document has no corrected number: they make a plain equality
+    // look like a read of them all)
     if (!OpenQuery(ds,
                    "SELECT s.Kod, s.Nazw, s.il FROM " + Tab("spec") + " s JOIN " + Tab("faktury") +
-                       " f ON f.ID = s.IDf WHERE f.NrK = ? AND f.DWyK = ? AND f.ID <> ? AND "
-                       "f.Anul <> 'T' AND f.Akt <> '$' AND s.Anul <> 'T' AND "
+                       " f ON f.ID = s.IDf WHERE f.NrK >= ? AND f.NrK <= ? AND f.DWyK = ? AND "
+                       "f.ID <> ? AND f.Anul <> 'T' AND f.Akt <> '$' AND s.Anul <> 'T' AND "
                        "s.Typ IN ('KSP', 'KSM')",
-                   {nrK, dwyK, correctionId}))
+                   {nrK, nrK, dwyK, correctionId}))
         return false;
     for (; !ds.Eof(); ds.Next()) q.Hold(ds.Str("Kod"), ds.Str("Nazw"), VariantRound3(ds.Field("il")));
     ds.Close();

@@ -7,7 +7,9 @@
 #include <tuple>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Settings.h"
@@ -345,7 +347,10 @@ void TSalesDraft::Begin(const QString& docId, const QString& kind, bool savedDoc
 bool TSalesDraft::KeepOriginal(const TSalesDocument& original) {
     original_ = original;
     for (const TSalesLine& l : original.lines) lastPoz_ = std::max(lastPoz_, l.Poz);
-    Transaction tx;
+    // The journal is a draft's commit: the engine's log keeps the commits in their order, so a
+    // change of the document written after it is never on the disk without it (a power cut takes
+    // the last commits, never an earlier one alone), and the next save's commit takes it along.
+    DraftTransaction tx;
     if (!tx.Started() || !DropEditJournal(docId_)) return false;
     Row header = SalesHeaderRow(original.header, true, true);
     header.prepend({"ID", original.header.ID});
@@ -499,8 +504,16 @@ bool TSalesDraft::DeleteLine(const QString& lineId) {
 
 bool TSalesDraft::Discard() {
     if (!Active()) return true;
-    Transaction tx;
-    if (!tx.Started()) return false;
+    // A document never saved leaves only drafts behind: their removal is a draft's commit, as
+    // their writes were (what a power cut keeps of them the leftover-draft clean-up removes). A
+    // saved document's rows are put back as a save writes them.
+    std::optional<DraftTransaction> draftTx;
+    std::optional<Transaction> saveTx;
+    if (saved_)
+        saveTx.emplace();
+    else
+        draftTx.emplace();
+    if (!(saved_ ? saveTx->Started() : draftTx->Started())) return false;
     // The draft lines of this editor: added here, still in the "$" state.
     QList<TSalesLine> drafts;
     {
@@ -564,7 +577,7 @@ bool TSalesDraft::Discard() {
             if (column.first == "UZ") column.second = original_.header.UZ;
         if (UpdateRowById(Table(), header, docId_) != 1 || !DropEditJournal(docId_)) return false;
     }
-    if (!tx.Commit()) return false;
+    if (!(saved_ ? saveTx->Commit() : draftTx->Commit())) return false;
     Reset();
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "clients/ClientRecord.h"
 #include "core/Dates.h"
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Settings.h"
@@ -449,8 +450,14 @@ TOpenedDocument OpenSalesDocument(const TOpenRequest& rq, TSalesDraft& draft) {
     if (h.Nr == 0) return out;
     h.WSK = MakeWsk(out.flags, kind, false);
     h.Inf = MakeInf(out.options, kind, h.Defni);
-    // The header first: the copied lines belong to a document that exists.
-    if (!WriteDocumentDraft(out.doc, "N", rq.FinalInvoiceVariant)) return out;
+    // The header first: the copied lines belong to a document that exists. It is a draft: its
+    // commit is a draft's (the leftover-draft clean-up removes what a power cut keeps of it).
+    {
+        DraftTransaction tx;
+        if (!tx.Started() || !WriteDocumentDraft(out.doc, "N", rq.FinalInvoiceVariant) ||
+            !tx.Commit())
+            return out;
+    }
     draft.Begin(h.ID, kind, false);
     if (convert) {
         // A clone and an invoice from a pro-forma take their own stock; an invoice for a receipt

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -29,6 +31,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "core/UiHelpers.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
@@ -398,6 +401,92 @@ TEST_P(SalesOpeningTest, DraftsOfACrashedRunGoWithANotice) {
     EXPECT_EQ(S(o.openMode), "N");
     EXPECT_EQ(Count("faktury", "ID = ?", {"OLD"}), 0);
     EXPECT_TRUE(draft.Discard());
+}
+
+// A new document is a draft from its opening to its discard: on SQLite every row it writes or
+// removes waits in the log (the engine's NORMAL), as its lines do; so does the journal of a saved
+// document opened for change, whose discard puts the saved rows back as a save writes them
+// (FULL). Either discard leaves the rows and the stock as they were.
+TEST_P(SalesOpeningTest, ANewDocumentsOpeningAndDiscardAreDraftCommits) {
+    ASSERT_EQ(AddCard("T.A", "A", {{"TU", QString("T")}, {"STAN", 10.0}}), 1);
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    // The engine's setting at each write: read as each statement begins (before it is recorded
+    // as run; a commit, recorded as no statement, reads it too).
+    QList<std::pair<int, int>> syncs;  // the statements run before, the setting
+    SetStatementHook([&](int) {
+        QSqlQuery q(DM1->Db());
+        const int sync =
+            sqlite && q.exec("PRAGMA synchronous") && q.next() ? q.value(0).toInt() : 0;
+        syncs << std::pair(int(RecordedStatementRuns().size()), sync);
+        return false;
+    });
+    auto writes = [&](const std::function<void()>& run) {
+        syncs.clear();
+        RecordStatementRuns(true);
+        run();
+        const QList<TRecordedStatement> runs = RecordedStatementRuns();
+        RecordStatementRuns(false);
+        QMap<int, int> atStatement;  // the last reading before a statement is its own
+        for (const auto& [before, sync] : syncs) atStatement[before] = sync;
+        QList<int> out;
+        for (int i = 0; i < runs.size(); ++i) {
+            const QString verb = runs[i].sql.trimmed().section(' ', 0, 0).toUpper();
+            const bool write = verb == "INSERT" || verb == "UPDATE" || verb == "DELETE";
+            if (write && atStatement.contains(i)) out << atStatement[i];
+        }
+        return out;
+    };
+    auto expectAll = [&](const QList<int>& got, int sync, const char* what) {
+        EXPECT_FALSE(got.isEmpty()) << what;
+        if (sqlite) EXPECT_EQ(got, QList<int>(got.size(), sync)) << what;
+    };
+    TOpenRequest rq;
+    rq.OpenMode = "N";
+    rq.DocKind = "VAT";
+    TSalesDraft draft;
+    TOpenedDocument o;
+    expectAll(writes([&] { o = OpenSalesDocument(rq, draft); }), 1, "the opening");
+    ASSERT_TRUE(o.ok) << S(LastExecError);
+    TSalesLine l;
+    l.Kod = "A";
+    l.Nazw = "Towar A";
+    l.il = 4;
+    l.CN = 10;
+    l.CB = 12.3;
+    l.Vat = 23;
+    l.NVat = "23%";
+    l.TU = "T";
+    ASSERT_TRUE(draft.AddLine(l)) << S(LastExecError);
+    EXPECT_DOUBLE_EQ(Stan("A"), 6);
+    expectAll(writes([&] { EXPECT_TRUE(draft.Discard()) << S(LastExecError); }), 1,
+              "the discard of a new document");
+    EXPECT_DOUBLE_EQ(Stan("A"), 10);
+    EXPECT_EQ(Count("faktury", "ID = ?", {o.doc.header.ID}), 0);
+    EXPECT_EQ(Count("spec", "IDf = ?", {o.doc.header.ID}), 0);
+
+    // A saved document changed, then the change cancelled.
+    ASSERT_EQ(InsertRow("faktury", {{"ID", QString("DOC")}, {"Typ", QString("VAT")},
+                                    {"Rej", QString("FV")}, {"Nr", 1}, {"NrR", QString("FV/1")},
+                                    {"NB", QString("N")}, {"UZ", CurrentUserAlias},
+                                    {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    TOpenRequest edit;
+    edit.OpenMode = "E";
+    edit.DocKind = "VAT";
+    edit.DocID = "DOC";
+    TSalesDraft change;
+    TOpenedDocument e;
+    expectAll(writes([&] { e = OpenSalesDocument(edit, change); }), 1,
+              "the opening of a saved document with its journal");
+    ASSERT_TRUE(e.ok) << S(LastExecError);
+    ASSERT_TRUE(change.AddLine(l)) << S(LastExecError);
+    expectAll(writes([&] { EXPECT_TRUE(change.Discard()) << S(LastExecError); }), 2,
+              "the discard of a saved document's change");
+    SetStatementHook({});
+    EXPECT_DOUBLE_EQ(Stan("A"), 10);
+    EXPECT_EQ(Count("spec", "IDf = ?", {"DOC"}), 0);
+    EXPECT_EQ(Count("faktury", "ID = ? AND Akt = ?", {"DOC", "T"}), 1);
 }
 
 TEST_P(SalesOpeningTest, TheWindowOpensItsHeaderAndAsksBeforeLosingLines) {
