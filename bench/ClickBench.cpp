@@ -190,8 +190,9 @@ void BM_ClickGoodsIssue20LinesThenSave(benchmark::State& st) {
 BENCHMARK(BM_ClickGoodsIssue20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Per line: the card, its stock, the line, the lines read back for the header's totals, the
-// header, one commit (a draft's, as the program's unsaved issue); then the save: the register lock, its top number and the neighbours' check,
-// the header's stored date, the header and the lines made saved, one commit.
+// header's totals, one commit (a draft's, as the program's unsaved issue); then the save: the
+// register lock, its top number read twice, the header's number, state, totals and saved columns,
+// its stored date, the lines made saved, one commit.
 void BM_BareGoodsIssue20LinesThenSave(benchmark::State& st) {
     ClickFirm& f = Firm();
     QSqlDatabase db = DM1->Db();
@@ -213,15 +214,16 @@ void BM_BareGoodsIssue20LinesThenSave(benchmark::State& st) {
                  "12.3, '23%', 23, 0, '', '', '', '', '', 0, 0, 'N', 'KLIENT1', 'PLN', 1, '3')");
     totals.prepare("SELECT il, Cz, CN, CB FROM firmaspec WHERE IDwz >= ? AND IDwz <= ? AND Typ = ? "
                    "AND Anul <> ?");
-    header.prepare("UPDATE firmadok SET Typ = 'WZ', Inf = '', UZ = 'bench', LOK = '1', Akt = '$', "
-                   "BankS = '1', Alias = 'KLIENT1', Nazw = '', Nazw2 = '', KodP = '', Mias = '', "
-                   "Ulic = '', NB = 'N', PrRab = 0, Koszt = ?, Wart = ?, WWart = ? WHERE ID = ?");
+    header.prepare("UPDATE firmadok SET Koszt = ?, Wart = ?, WWart = ? WHERE ID = ?");
     lock.prepare("UPDATE firmadefs SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?");
     // A cancelled document keeps its number: the register's top counts it.
     top.prepare("SELECT Nr FROM firmadok WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
                 "Nr DESC LIMIT 1");
-    highest.prepare("SELECT MAX(Nr) FROM firmadok WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ?");
-    saveHeader.prepare("UPDATE firmadok SET Nr = ?, NrR = ?, Rok = ?, Mc = ?, Akt = 'T' WHERE ID = ?");
+    highest.prepare("SELECT Nr FROM firmadok WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? "
+                    "ORDER BY Nr DESC LIMIT 1");
+    saveHeader.prepare("UPDATE firmadok SET NrR = ?, Nr = ?, Akt = 'T', Koszt = ?, Wart = ?, WWart = ?, "
+                       "NIP = '', status = 'N', Wal = 'PLN', Kurs = 1, Przel = 1, Defni = 0, WarDo = '', "
+                       "AdrDo = '' WHERE ID = ?");
     saveLines.prepare("UPDATE firmaspec SET Akt = ?, Alias = ?, NrR = ?, Data = ? WHERE IDwz >= ? "
                       "AND IDwz <= ? AND Typ = ?");
     InsertRow("defs", {{"ID", QString("NRLOCK.bareWZ")}, {"Pole", QString("NRLOCK")}, {"N2", 0},
@@ -279,7 +281,7 @@ void BM_BareGoodsIssue20LinesThenSave(benchmark::State& st) {
         highest.exec();
         highest.next();
         highest.finish();
-        for (const QVariant& v : QVariantList{nr, QString("WZ/%1").arg(nr), "2026", "06", id})
+        for (const QVariant& v : QVariantList{QString("WZ/%1").arg(nr), nr, 100.0, 200.0, 20.0, id})
             saveHeader.addBindValue(v);
         saveHeader.exec();
         stored.addBindValue(id);

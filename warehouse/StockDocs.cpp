@@ -285,6 +285,31 @@ bool HeaderValues(const TStockDoc& doc, bool saved, Row& row, QString& error) {
     return true;
 }
 
+// The header's columns a write sends: the totals, and the others whose values differ from what the
+// document last wrote (all of them when it has written nothing yet).
+Row ChangedColumns(const Row& row, const Row& written) {
+    if (written.isEmpty()) return row;
+    Row changed;
+    for (const auto& column : row) {
+        const bool total = column.first == "Koszt" || column.first == "Wart" ||
+                           column.first == "WWart" || column.first == "V1";
+        if (total || !written.contains(column)) changed << column;
+    }
+    return changed;
+}
+
+// What the document now knows it wrote: the row's values over those written before.
+void Remember(Row& written, const Row& row) {
+    for (const auto& column : row) {
+        const auto at = std::find_if(written.begin(), written.end(),
+                                     [&](const auto& w) { return w.first == column.first; });
+        if (at == written.end())
+            written << column;
+        else
+            at->second = column.second;
+    }
+}
+
 void ApplyNumber(TStockDoc& doc, const DocumentNumber& n) {
     doc.Rej = n.Rej;
     doc.Nr = n.Nr;
@@ -315,7 +340,7 @@ bool WriteHeader(TStockDoc& doc, const DocumentNumber* n, bool saved, QString& e
     }
     if (!HeaderValues(doc, saved, row, error)) return false;
     if (there) {
-        if (UpdateRowById("dok", row, doc.ID) != 1) return Fail(error);
+        if (UpdateRowById("dok", ChangedColumns(row, doc.Written), doc.ID) != 1) return Fail(error);
         // No row changed: unchanged values (a server counts only changed rows), or the header gone
         // meanwhile (removed by the leftover-draft clean-up), which is written anew.
         if (LastRowsAffected() == 0) {
@@ -331,6 +356,8 @@ bool WriteHeader(TStockDoc& doc, const DocumentNumber* n, bool saved, QString& e
         if (InsertRow("dok", insert) != 1) return Fail(error);
     }
     doc.Exists = true;
+    if (!there) doc.Written.clear();
+    Remember(doc.Written, row);
     if (!saved) return true;
     doc.Saved = true;
     if (!syncLines) return true;
@@ -796,6 +823,8 @@ TStockResult WriteUnsavedHeader(TStockDoc& doc) {
             return Fail(error);
         }
         doc.Exists = true;
+        doc.Written.clear();
+        Remember(doc.Written, row);
         return true;
     });
 }

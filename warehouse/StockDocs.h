@@ -15,6 +15,8 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
+#include <utility>
 
 namespace trovela {
 
@@ -48,6 +50,10 @@ struct TStockDoc {
     // Set by the routines: the header row exists, and it is a saved document (Akt "T").
     bool Exists = false;
     bool Saved = false;
+    // The header's columns as the routines last wrote them: a later write of the header sends
+    // its totals and only the columns whose values changed since, so that each line of a document
+    // does not rewrite every indexed column of its header.
+    QList<std::pair<QString, QVariant>> Written;
 };
 
 struct TStockTotals {

@@ -110,7 +110,10 @@ DocumentNumber MemberNextNumber(StatementRunner& run, const TNumberingMember& m,
         MemberConditions(m, rej, date.toString("yyyy"), date.toString("MM"), params);
     QVariant top;
     const QString col = NumberColumn(m);
-    if (!run.Value("SELECT MAX(" + col + ") FROM " + run.Table(m.table) + " WHERE " + where,
+    // The highest number as the first row down the register's number index: a maximum with the
+    // drafts left out would read every document of the period.
+    if (!run.Value("SELECT TOP 1 " + col + " FROM " + run.Table(m.table) + " WHERE " + where +
+                       " ORDER BY " + col + " DESC",
                    params, &top)) {
         LastExecError = run.Error();
         DocumentNumber failed;

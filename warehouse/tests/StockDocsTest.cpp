@@ -149,6 +149,13 @@ TEST_P(WarehouseDbTest, NumberingMembersKeepTheirOwnSequences) {
     header("C1", "KOM", "K1", 5, "01");
     header("C2", "KOM", "K2", 6, "03");
     header("D1", "ZLT", "T1", 2, "03");
+    // A header without a number (as an import may leave one) passes no number by.
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("A5")}, {"Typ", QString("PW")}, {"Rej", QString("MG")},
+                                {"Nr", QVariant(QMetaType::fromType<int>())}, {"Rok", QString("2024")},
+                                {"Mc", QString("03")}, {"Dwy", QString("20240311")},
+                                {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1)
+        << S(LastExecError);
     ASSERT_EQ(InsertRow("ewid", {{"IDe", "E1"}, {"Ro", QString("dep")}, {"iz", 12}, {"Anul", QString("N")}, {"Wers", 0}}), 1)
         << S(LastExecError);
     const QDate march(2024, 3, 15);
@@ -545,6 +552,29 @@ TEST_P(WarehouseDbTest, LineSavesHeaderSavesAndDeletionsAreWholeAtEveryStatement
         EXPECT_NEAR(Card("A", "1").stan, 10, 1e-9);
     }
     EXPECT_NEAR(Card("A", "2").stan, 0, 1e-9);
+    // A goods issue's next line after the client was typed: its header sends only what changed,
+    // and a line broken anywhere leaves the header as the last line wrote it.
+    TStockDoc wz = Doc("WZ", "DOC.WZ2");
+    ASSERT_TRUE(WriteUnsavedHeader(wz).ok);
+    TStockLine first = Line("A", 1);
+    ASSERT_TRUE(SaveStockLine(wz, first).ok);
+    wz.Alias = "KL2";
+    wz.Nazw = "Nabywca";
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            TStockDoc d = wz;
+            TStockLine l = Line("A", 2);
+            const TStockResult r = SaveStockLine(d, l);
+            return test::SaveOutcome{r.ok, r.error};
+        },
+        {"towary", "dok", "spec"});
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT Alias, Nazw, WWart FROM " + Tab("dok") + " WHERE ID = 'DOC.WZ2'", {}));
+    ASSERT_FALSE(ds.Eof());
+    EXPECT_EQ(S(ds.Str("Alias")), "KL2");
+    EXPECT_EQ(S(ds.Str("Nazw")), "Nabywca");
+    EXPECT_DOUBLE_EQ(ds.Float("WWart"), 3);
+    EXPECT_NEAR(Card("A", "1").stan, 7, 1e-9);
 }
 
 TEST_P(WarehouseDbTest, AGoodsIssueInForintsKeepsTheUnitsOfItsRateAtEveryStatement) {

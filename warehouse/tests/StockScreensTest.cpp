@@ -480,6 +480,67 @@ TEST_P(WarehouseScreens, AGoodsIssueChecksTheFreeStockAndATypedNumber) {
 }
 
 
+// The header of an issue being entered follows its window at every line (a client typed between
+// two lines reaches it, the totals are its lines'), and the save numbers it after the month's
+// saved issues (a cancelled one too, another user's draft not) with its lines and stock.
+TEST_P(WarehouseScreens, AGoodsIssuesHeaderFollowsItsWindowAtEachLineAndItsSave) {
+    const QString month = QDate::currentDate().toString("MM"), year = QDate::currentDate().toString("yyyy");
+    for (auto [id, nr, akt, anul] : {std::tuple{"WZ.SAVED", 4, "T", "N"}, std::tuple{"WZ.CANC", 6, "T", "T"},
+                                     std::tuple{"WZ.DRAFT", 9, "$", "N"}})
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString(id)}, {"Typ", QString("WZ")}, {"Rej", QString("WZ")},
+                                    {"Nr", nr}, {"Rok", year}, {"Mc", month},
+                                    {"Dwy", QDate::currentDate().toString("yyyyMM") + "01"},
+                                    {"UZ", QString("INNY")}, {"Akt", QString(akt)},
+                                    {"Anul", QString(anul)}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    EXPECT_EQ(f.Doc.Nr, 7);
+    auto header = [&](const QString& columns) {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT " + columns + " FROM " + Tab("dok") + " WHERE ID = ?", {f.Doc.ID}));
+        QStringList values;
+        if (!ds.Eof())
+            for (const QString& c : columns.split(", ")) values << ds.Str(c);
+        return values.join("|");
+    };
+    auto totals = [&] {
+        const TStockTotals t = StockTotals(LoadStockLines(f.Doc.ID, "WZ"), "N");
+        return QStringList{QString::number(t.purchase), QString::number(t.value), QString::number(t.quantity)}.join("|");
+    };
+    auto stored = [&] {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT Koszt, Wart, WWart FROM " + Tab("dok") + " WHERE ID = ?", {f.Doc.ID}));
+        return ds.Eof() ? QString() : QStringList{QString::number(ds.Float("Koszt")), QString::number(ds.Float("Wart")),
+                                                  QString::number(ds.Float("WWart"))}.join("|");
+    };
+    AddLine(f, "A1", "2");
+    EXPECT_EQ(S(header("Alias, Nazw, Ulic, Akt")), "|||$");
+    EXPECT_EQ(S(stored()), S(totals()));
+    f.Ealias->setText("KL1");
+    f.En->setText("Nabywca Pierwszy");
+    f.Eu->setText("Polna 1");
+    AddLine(f, "C1", "1,5");
+    EXPECT_EQ(S(header("Alias, Nazw, Ulic, Akt")), "KL1|Nabywca Pierwszy|Polna 1|$");
+    EXPECT_EQ(S(stored()), S(totals()));
+    f.En->setText("Nabywca Drugi");
+    AddLine(f, "A1", "1");
+    EXPECT_EQ(S(header("Alias, Nazw, Ulic")), "KL1|Nabywca Drugi|Polna 1");
+    EXPECT_EQ(S(stored()), S(totals()));
+    TestUi().Answer({mrNo});  // no printout
+    ASSERT_TRUE(f.BzapClick(true));
+    const QString nrR = "WZ/7/" + year + "/" + month;
+    EXPECT_EQ(S(header("Nr, NrR, Alias, Nazw, Akt")), S("7|" + nrR + "|KL1|Nabywca Drugi|T"));
+    EXPECT_EQ(S(stored()), S(totals()));
+    EXPECT_EQ(S(stored()), "18|45|4.5");
+    EXPECT_EQ(Count("spec", "Typ = 'WZ' AND Akt = 'T' AND Alias = 'KL1' AND NrR = '" + nrR + "'"), 3);
+    EXPECT_EQ(Count("spec"), 3);
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 7);
+    EXPECT_DOUBLE_EQ(Stan("C1", "1"), 8.5);
+}
+
 TEST_P(WarehouseScreens, TheDocumentDiscountPricesTheLinesAgain) {
     TFdWZAdd f;
     f.OpenMode = "N";
