@@ -908,6 +908,25 @@ QString PlainText(const QVariant& v) {
 // --- Model -------------------------------------------------------------------------------------
 
 namespace {
+// Whether the engine reads the statement's rows in its order, stopping where its row limit does
+// (SQLite's plan sorts none of them): a count of its first rows then costs a pass of those rows,
+// where a sorted list's would sort every row again. Answered once per statement and connection;
+// false where it is not known (other engines, a plan that cannot be read).
+bool ReadInOrder(const QString& select, const QVariantList& params, int tag) {
+    if (select.isEmpty() || DialectOfTag(tag) != SqlDialect::SQLite) return false;
+    static QHash<QString, bool> known;
+    const QString key = QString::number(tag) + ':' + QString::number(ConnectionGeneration(tag)) +
+                        ':' + select;
+    if (const auto it = known.constFind(key); it != known.cend()) return *it;
+    TDataSet plan(tag);
+    bool inOrder = OpenQuery(plan, "EXPLAIN QUERY PLAN " + select, params) && !plan.Eof();
+    for (; inOrder && !plan.Eof(); plan.Next())
+        inOrder = !plan.Field(plan.FieldCount() - 1).toString().contains("TEMP B-TREE");
+    if (known.size() > 1000) known.clear();
+    known.insert(key, inOrder);
+    return inOrder;
+}
+
 // The current row's values, in the order of the result's fields.
 void ReadRow(const TDataSet& ds, int fields, QVector<QVariant>& values) {
     values.reserve(fields);
@@ -1065,7 +1084,7 @@ void TSqlRowModel::ReadFirstPage(QList<QVector<QVariant>>& page) {
     // rest of the page is counted, and read when shown or looked through.
     const int shown = std::clamp(FarPageSize, 1, PageSize);
     const bool screenful = shown < PageSize && SupportsPageClause(DialectOfTag(Tag)) &&
-                           !OrderedSelectOf("1 AS n").isEmpty();
+                           ReadInOrder(OrderedSelectOf("1 AS n"), params_, Tag);
     active_ = ReadPage(0, screenful ? shown : PageSize, page);
     qint64 known = page.size();
     if (active_ && screenful && page.size() == shown) {
