@@ -689,11 +689,14 @@ bool TOrderListBase::CurrentHeader(TOrderHeader& h) {
 void TOrderListBase::LoadLines() {
     DBGs->setRowCount(0);
     if (LVf) LVf->setRowCount(0);
-    HLB->clear();
+    // The details label is given its text only when it differs (a label keeps a text equal to
+    // the one it shows): a new rich text is laid out anew and lays the window out again.
     const QString id = CurrentId();
-    if (id.isEmpty()) return;
     TOrderHeader h;
-    if (!LoadOrderHeader(id, h)) return;
+    if (id.isEmpty() || !LoadOrderHeader(id, h)) {
+        HLB->setText(QString());
+        return;
+    }
     if (kind_ == OrderKind::Offer)
         HLB->setText((h.Mail.isEmpty() ? QString() : HtmlLink("MAIL", h.Mail)) + "<br><b>" + HtmlText(h.T1) + "</b><br>" +
                      HtmlText(h.Os) + "<br><b>Fakt. Zalicz. " + HtmlText(FormatAmount(h.Wartr)) +

@@ -294,12 +294,14 @@ void TFzamz::LoadList() {
 
 void TFzamz::LoadLines() {
     DBGs->setRowCount(0);
-    HLB->clear();
+    // The details label keeps an equal text as it is (see the customer orders' list).
     const QString id = CurrentId();
-    if (id.isEmpty()) return;
     TSupplierOrderHeader h;
     QList<TSupplierOrderLine> lines;
-    if (!LoadSupplierOrder(id, h, lines)) return;
+    if (id.isEmpty() || !LoadSupplierOrder(id, h, lines)) {
+        HLB->setText(QString());
+        return;
+    }
     QString mail = h.Mail, t1, osoba;
     double rab = 0;
     TDataSet k;

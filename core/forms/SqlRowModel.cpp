@@ -907,6 +907,33 @@ QString PlainText(const QVariant& v) {
 
 // --- Model -------------------------------------------------------------------------------------
 
+namespace {
+// Whether the engine reads the statement's rows in its order, stopping where its row limit does
+// (SQLite's plan sorts none of them): a count of its first rows then costs a pass of those rows,
+// where a sorted list's would sort every row again. Answered once per statement and connection;
+// false where it is not known (other engines, a plan that cannot be read).
+bool ReadInOrder(const QString& select, const QVariantList& params, int tag) {
+    if (select.isEmpty() || DialectOfTag(tag) != SqlDialect::SQLite) return false;
+    static QHash<QString, bool> known;
+    const QString key = QString::number(tag) + ':' + QString::number(ConnectionGeneration(tag)) +
+                        ':' + select;
+    if (const auto it = known.constFind(key); it != known.cend()) return *it;
+    TDataSet plan(tag);
+    bool inOrder = OpenQuery(plan, "EXPLAIN QUERY PLAN " + select, params) && !plan.Eof();
+    for (; inOrder && !plan.Eof(); plan.Next())
+        inOrder = !plan.Field(plan.FieldCount() - 1).toString().contains("TEMP B-TREE");
+    if (known.size() > 1000) known.clear();
+    known.insert(key, inOrder);
+    return inOrder;
+}
+
+// The current row's values, in the order of the result's fields.
+void ReadRow(const TDataSet& ds, int fields, QVector<QVariant>& values) {
+    values.reserve(fields);
+    for (int i = 0; i < fields; ++i) values.append(ds.Field(i));
+}
+}  // namespace
+
 struct TSqlRowModel::Cursor {
     explicit Cursor(int tag) : ds(tag) {}
     TDataSet ds;
@@ -969,10 +996,9 @@ bool TSqlRowModel::ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out)
     }
     if (shape_->names.isEmpty()) ReadShape(*ds);
     const int fields = int(shape_->names.size());
+    out.reserve(out.size() + std::min(n, PageSize));
     for (int k = 0; k < n && !ds->Eof(); ++k) {
-        QVector<QVariant> values(fields);
-        for (int i = 0; i < fields; ++i) values[i] = ds->Field(i);
-        out << values;
+        ReadRow(*ds, fields, out.emplace_back());
         ds->Next();
         if (cursor_ && ds == &cursor_->ds) ++cursor_->position;
     }
@@ -990,6 +1016,7 @@ bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
         beginResetModel();
     rows_.clear();
     unread_ = 0;
+    tailFrom_ = -1;
     ++queryNumber_;
     RowsAfter = nullptr;
     RowsBefore = nullptr;
@@ -1008,14 +1035,15 @@ bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
         return true;
     }
     deferFirstPage_ = false;
-    active_ = ReadPage(0, PageSize, page);
-    atEnd_ = !active_ || page.size() < PageSize;
-    if (atEnd_) cursor_.reset();
     if (!inPlace) {
+        ReadFirstPage(page);
         rows_ = std::move(page);
         endResetModel();
         return active_;
     }
+    active_ = ReadPage(0, PageSize, page);
+    atEnd_ = !active_ || page.size() < PageSize;
+    if (atEnd_) cursor_.reset();
     const int before = int(old.size());
     const int now = int(page.size());
     rows_ = std::move(old);
@@ -1041,15 +1069,91 @@ bool TSqlRowModel::ShowFirstPage() {
     unread_ = 0;
     cursor_.reset();
     QList<QVector<QVariant>> page;
-    active_ = ReadPage(0, PageSize, page);
-    atEnd_ = !active_ || page.size() < PageSize;
-    if (atEnd_) cursor_.reset();
+    ReadFirstPage(page);
     if (!page.isEmpty()) {
         beginInsertRows({}, 0, int(page.size()) - 1);
         rows_ = std::move(page);
         endInsertRows();
     }
     return active_;
+}
+
+void TSqlRowModel::ReadFirstPage(QList<QVector<QVariant>>& page) {
+    tailFrom_ = -1;
+    // A plain ordered list (whose count reads no column) reads a screenful of its first page; the
+    // rest of the page is counted, and read when shown or looked through.
+    const int shown = std::clamp(FarPageSize, 1, PageSize);
+    const bool screenful = shown < PageSize && SupportsPageClause(DialectOfTag(Tag)) &&
+                           ReadInOrder(OrderedSelectOf("1 AS n"), params_, Tag);
+    active_ = ReadPage(0, screenful ? shown : PageSize, page);
+    qint64 known = page.size();
+    if (active_ && screenful && page.size() == shown) {
+        known = FirstPageCount();
+        if (known < shown) {  // the count failed: the rest of the page read now
+            active_ = ReadPage(shown, PageSize - shown, page);
+            known = page.size();
+        } else if (known > shown) {
+            tailFrom_ = shown;
+            unread_ += int(known - shown);
+            page.resize(known);
+        }
+    }
+    atEnd_ = !active_ || known < PageSize;
+    if (atEnd_) cursor_.reset();
+}
+
+QString TSqlRowModel::OrderedSelectOf(const QString& column) const {
+    const QString counted = CountedSelect(sql_);
+    const qsizetype at = counted.indexOf(" 1 AS n ");
+    const QString s = TrimmedStatement(sql_);
+    const int order = TrailingOrderBy(s);
+    if (at < 0 || order < 0) return {};
+    return counted.left(at) + " " + column + counted.mid(at + 7) + " " + s.mid(order);
+}
+
+qint64 TSqlRowModel::FirstPageCount() const {
+    const QString ordered = OrderedSelectOf("1 AS n");
+    if (ordered.isEmpty()) return -1;
+    QVariantList params = params_;
+    const QVariant n = QueryValue(
+        "SELECT COUNT(*) FROM (" + PagedSelect(ordered, DialectOfTag(Tag), 0, PageSize, params) +
+            ") cnt",
+        params, Tag);
+    return n.isValid() ? n.toLongLong() : -1;
+}
+
+bool TSqlRowModel::TailIds(QStringList& ids) {
+    const QString select = OrderedSelectOf(shape_->idField);
+    const int end = TailEnd();
+    if (tailFrom_ < 0 || select.isEmpty()) return false;
+    // Of one table: an ID of a join may be ambiguous.
+    for (const auto& word : OuterWords(select))
+        if (word.first == "JOIN") return false;
+    QVariantList params = params_;
+    TDataSet ds(Tag);
+    ++fetches_;
+    if (!OpenQuery(ds, PagedSelect(select, DialectOfTag(Tag), tailFrom_, end - tailFrom_, params),
+                   params))
+        return false;
+    for (; !ds.Eof(); ds.Next()) ids << ds.Field(0).toString();
+    return true;
+}
+
+int TSqlRowModel::TailEnd() {
+    if (tailFrom_ < 0) return -1;
+    const int end = int(std::min<qsizetype>(rows_.size(), PageSize));
+    bool unread = false;
+    for (int r = tailFrom_; r < end && !unread; ++r) unread = rows_[r].isEmpty();
+    if (!unread) tailFrom_ = -1;  // read meanwhile, as it was shown
+    return unread ? end : -1;
+}
+
+void TSqlRowModel::ReadTail() {
+    const int end = TailEnd();
+    const int from = tailFrom_;
+    tailFrom_ = -1;
+    for (int r = from; from >= 0 && r < end; ++r)
+        if (rows_[r].isEmpty()) ReadGap(r);
 }
 
 bool TSqlRowModel::Refresh() {
@@ -1061,6 +1165,7 @@ void TSqlRowModel::Clear() {
     beginResetModel();
     rows_.clear();
     unread_ = 0;
+    tailFrom_ = -1;
     ++queryNumber_;
     RowsAfter = nullptr;
     RowsBefore = nullptr;
@@ -1108,8 +1213,11 @@ void TSqlRowModel::ReadGap(int row) {
     }
     int start = row;
     while (start > 0 && rows_[start - 1].isEmpty() && row - start < PageSize / 2) --start;
+    // Up to the end of the unread rows (a page at most).
+    int end = row + 1;
+    while (end < rows_.size() && rows_[end].isEmpty() && end - start < PageSize) ++end;
     QList<QVector<QVariant>> page;
-    if (!ReadPage(start, PageSize, page)) return;
+    if (!ReadPage(start, end - start, page)) return;
     for (int k = 0; k < page.size() && start + k < rows_.size(); ++k)
         if (rows_[start + k].isEmpty()) {
             rows_[start + k] = std::move(page[k]);
@@ -1180,8 +1288,21 @@ int TSqlRowModel::RowOfId(const QString& id, int fetchUpTo) {
     int from = 0;
     for (;;) {
         if (at >= 0) {
-            for (int r = from; r < rows_.size(); ++r)
+            for (int r = from; r < rows_.size(); ++r) {
+                if (r == tailFrom_) {
+                    // The rest of the first page looked through by its IDs alone: its rows are
+                    // read when shown, or here when the ID is among them (or the list changed
+                    // meanwhile).
+                    const int end = TailEnd();
+                    QStringList ids;
+                    if (TailIds(ids) && !ids.contains(id) && tailFrom_ + ids.size() == end) {
+                        r = end - 1;
+                        continue;
+                    }
+                    ReadTail();
+                }
                 if (!rows_[r].isEmpty() && rows_[r].at(at).toString() == id) return r;
+            }
         }
         from = int(rows_.size());
         if (!canFetchMore({}) || (fetchUpTo >= 0 && rows_.size() >= fetchUpTo)) return -1;
@@ -1205,6 +1326,7 @@ int TSqlRowModel::LocateIf(const std::function<bool(const TSqlRow&)>& accept, in
     int from = 0;
     for (;;) {
         for (int r = from; r < rows_.size(); ++r) {
+            if (r == tailFrom_) ReadTail();
             if (rows_[r].isEmpty()) return -1;  // a match may be among the unread rows
             if (accept(TSqlRow(shape_.get(), &rows_[r], r))) return r;
         }
@@ -1238,7 +1360,8 @@ qint64 TSqlRowModel::CountUpTo(qint64 limit) const {
 void TSqlRowModel::CountAfterPaint(std::function<void(qint64)> show, qint64 cap,
                                    std::function<qint64()> count) {
     if (!show) return;
-    if (sql_.isEmpty() || AtEnd()) {
+    // Every row known (some perhaps unread yet): the count is the model's.
+    if (sql_.isEmpty() || atEnd_) {
         const qint64 n = sql_.isEmpty() ? 0 : rowCount();
         show(cap >= 0 && n > cap ? -1 : n);
         return;
@@ -1367,11 +1490,8 @@ bool TSqlRowModel::ReadSelect(const QString& select, const QVariantList& params,
     if (!OpenQuery(ds, PagedSelect(select, DialectOfTag(Tag), 0, n, bound), bound)) return false;
     if (shape_->names.isEmpty()) ReadShape(ds);
     const int fields = int(shape_->names.size());
-    for (int k = 0; k < n && !ds.Eof(); ++k, ds.Next()) {
-        QVector<QVariant> values(fields);
-        for (int i = 0; i < fields; ++i) values[i] = ds.Field(i);
-        out << values;
-    }
+    out.reserve(out.size() + n);
+    for (int k = 0; k < n && !ds.Eof(); ++k, ds.Next()) ReadRow(ds, fields, out.emplace_back());
     return true;
 }
 

@@ -156,7 +156,10 @@ public:
     // Rows per fetch. The view asks for the next page when it scrolls to the last fetched row.
     int PageSize = 200;
     // Rows read at a time around a far row (its page, the rows left unread before it, by seeks):
-    // about a screenful; at most PageSize.
+    // about a screenful; at most PageSize. A plain list's query (one whose count reads none of
+    // its columns, CountedSelect) reads as many of its first page's rows; the rest of that page
+    // is counted in the list's order (the rows as many as before, the scroll bar as it was) and
+    // read when first shown, or when RowOfId or a locate looks through them.
     int FarPageSize = 50;
     // Connection (as TDataSet::Tag).
     int Tag = 0;
@@ -270,6 +273,20 @@ private:
     bool ReadSelect(const QString& select, const QVariantList& params, int n,
                     QList<QVector<QVariant>>& out);
     void ReadShape(const TDataSet& ds);
+    // Reads the query's first page into page, as SetQuery and ShowFirstPage show it.
+    void ReadFirstPage(QList<QVector<QVariant>>& page);
+    // Reads the rest of the first page left unread by ReadFirstPage, when some is left.
+    void ReadTail();
+    // The end of that rest of the page while some of it is unread, else -1 (and none is left).
+    int TailEnd();
+    // The IDs of that rest of the page, in the list's order, read alone; false when they cannot
+    // be read so (a list over joined tables, a failed query).
+    bool TailIds(QStringList& ids);
+    // The list's SELECT of the column alone (CountedSelect's, "1 AS n" replaced), in the list's
+    // order, so that the engine reads it as it reads the list; "" when the list is not plain.
+    QString OrderedSelectOf(const QString& column) const;
+    // The rows of the first page (up to PageSize), counted in the list's order; -1 on failure.
+    qint64 FirstPageCount() const;
     // Reads the unread rows around the row (rows left unread by ShowPosition are empty).
     void ReadGap(int row);
 
@@ -281,6 +298,7 @@ private:
     bool active_ = false;
     bool atEnd_ = true;
     int unread_ = 0;  // rows left unread before the last fetched one
+    int tailFrom_ = -1;  // the first row of the first page left unread by ReadFirstPage, or -1
     quint64 queryNumber_ = 0;  // changes with every query set
     int fetches_ = 0;
     int markedColumn_ = -1;

@@ -489,8 +489,101 @@ TEST_P(FormKitEngineTest, ModelFetchesOnePageAtATimeAndEveryRowOnce) {
     int misplaced = 0;
     for (int r = 0; r < kRows; ++r) misplaced += m.Id(r) != RowId(r + 1);
     EXPECT_EQ(misplaced, 0);
-    EXPECT_EQ(m.FetchCount(), kRows / 100 + 1);  // the last, empty page tells the end
+    // On SQLite the first page in two reads (its screenful, then its rest when shown); the last,
+    // empty page tells the end.
+    EXPECT_EQ(m.FetchCount(), kRows / 100 + 1 + (GetParam() == test::Engine::SQLite));
     EXPECT_EQ(m.TotalCount(), kRows);
+}
+
+// A plain list that SQLite reads in its order (by an index) reads a screenful of its first page at once and
+// the rest of the page when it is shown or looked through (the other engines the whole page at
+// once): the same rows in the same order with the same texts as the statement read whole, and
+// the same number of rows in the view; after a write and a reload, and on the next page, what
+// the statement answers then.
+TEST_P(FormKitEngineTest, FirstPageBeyondAScreenfulIsReadWhenShownOrLookedThrough) {
+    const int split = GetParam() == test::Engine::SQLite;  // the page's rest read apart
+    const QString select = "SELECT ID, Nazw, Il FROM " + Tab("probe");
+    auto expectStatementsRows = [&](TSqlRowModel& m, const QString& where, int rows) {
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, select + where + " ORDER BY ID DESC"));
+        for (int r = 0; r < rows; ++r, ds.Next()) {
+            ASSERT_FALSE(ds.Eof()) << r;
+            ASSERT_EQ(m.Id(r), ds.Str("ID")) << r;
+            ASSERT_EQ(m.Text(r, 0), ds.Str("Nazw")) << r;
+            ASSERT_EQ(m.Text(r, 1), Decimal2(ds.Field("Il"))) << r;
+        }
+    };
+    auto load = [&](TSqlRowModel& m, const QString& where = {}) {
+        m.PageSize = 100;
+        m.FarPageSize = 20;
+        m.SetColumns({{.field = "Nazw", .caption = "Nazwa"},
+                      {.field = "Il", .caption = "Ilość", .align = Qt::AlignRight, .format = Decimal2}});
+        ASSERT_TRUE(m.SetQuery(select + where + " ORDER BY ID DESC"))
+            << LastExecError.toStdString();
+    };
+    TSqlRowModel m;
+    load(m);
+    EXPECT_EQ(m.rowCount(), 100);
+    EXPECT_EQ(m.FetchCount(), 1);
+    EXPECT_FALSE(m.AtEnd());
+    expectStatementsRows(m, {}, 100);
+    EXPECT_EQ(m.FetchCount(), 1 + split);
+
+    // Looked through: a row among the rest of the page is found, not read beyond.
+    TSqlRowModel located;
+    load(located);
+    const QString name = located.Text(60, 0);
+    TSqlRowModel byName;
+    load(byName);
+    EXPECT_EQ(byName.Locate("Nazw", name, byName.rowCount()), 60);
+    EXPECT_EQ(byName.rowCount(), 100);
+    TSqlRowModel byId;
+    load(byId);
+    EXPECT_EQ(byId.RowOfId(located.Id(80), byId.rowCount()), 80);
+    expectStatementsRows(byId, {}, 100);
+    // An ID past the page: looked for among the IDs of its rest alone, its rows left unread;
+    // then found on the next page.
+    located.fetchMore({});
+    TSqlRowModel past;
+    load(past);
+    EXPECT_EQ(past.RowOfId(located.Id(150), past.rowCount()), -1);
+    EXPECT_EQ(past.FetchCount(), 1 + split);
+    EXPECT_EQ(past.RowOfId(located.Id(150)), 150);
+    expectStatementsRows(past, {}, 200);
+
+    // Written, reloaded, the next page read.
+    ASSERT_EQ(1, ExecSql("DELETE FROM " + Tab("probe") + " WHERE ID = ?", {located.Id(50)}));
+    ASSERT_EQ(1, InsertRow("probe", {{"ID", "R00000"}, {"Nazw", "Ż nowy"}, {"Il", 7}}));
+    ASSERT_TRUE(m.Refresh());
+    m.fetchMore({});
+    EXPECT_EQ(m.rowCount(), 200);
+    expectStatementsRows(m, {}, 200);
+    EXPECT_GE(m.RowOfId("R00000"), 0);
+    EXPECT_EQ(m.RowOfId(located.Id(50)), -1);
+
+    // Fewer rows than the page: as many in the view, then the end; fewer than a screenful: one
+    // read.
+    for (const int rows : {50, 10}) {
+        TSqlRowModel few;
+        const QString where = " WHERE ID <= '" + RowId(rows) + "' AND ID > 'R00000'";
+        load(few, where);
+        EXPECT_EQ(few.rowCount(), rows);
+        EXPECT_FALSE(few.canFetchMore({}));
+        expectStatementsRows(few, where, rows);
+        EXPECT_TRUE(few.AtEnd());
+        EXPECT_EQ(few.FetchCount(), rows > 20 ? 1 + split : 1);
+    }
+
+    // Sorted by the engine (no index of the order): the whole page at once, not sorted again for
+    // its count.
+    TSqlRowModel sorted;
+    sorted.PageSize = 100;
+    sorted.FarPageSize = 20;
+    ASSERT_TRUE(sorted.SetQuery(select + " ORDER BY Nazw, ID")) << LastExecError.toStdString();
+    EXPECT_EQ(sorted.rowCount(), 100);
+    EXPECT_EQ(sorted.Id(99), sorted.Row(99).Id());
+    EXPECT_FALSE(sorted.Id(99).isEmpty());
+    EXPECT_EQ(sorted.FetchCount(), 1);
 }
 
 // A row far down is read with the page around it; the rows between are read when first shown, a

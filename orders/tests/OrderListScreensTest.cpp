@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTableWidget>
@@ -234,6 +235,29 @@ TEST_P(OrderListScreens, OrdersByItemAddUpTheTickedOrdersAgainstStock) {
     t->SumLines();
     EXPECT_EQ(t->SGf->rowCount(), 2);
     t->hide();
+}
+
+// The details beside the list follow the current row: its note, an order without one, and
+// nothing once the list is empty.
+TEST_P(OrderListScreens, DetailsShowTheCurrentOrdersNote) {
+    Saved("ZS.1", "ALFA");
+    Saved("ZS.2", "BETA");
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("zams") + " SET Notk = ? WHERE ID = 'ZS.1'",
+                        {"Pilne\nzadzwonić <przed>"}));
+    auto* list = EnsureForm<TFzams>();
+    list->show();
+    QApplication::processEvents();
+    const QString noted = "<b> Notatka</b><br>Pilne<br>zadzwonić &lt;przed&gt;";
+    const QString plain = "<b> Notatka</b><br>";
+    for (const auto& [id, text] : {std::pair{"ZS.1", noted}, std::pair{"ZS.2", plain},
+                                   std::pair{"ZS.1", noted}, std::pair{"ZS.1", noted}}) {
+        ASSERT_TRUE(list->SelectId(id));
+        EXPECT_EQ(S(list->HLB->text()), S(text)) << id;
+    }
+    list->TabC->setCurrentIndex(2);  // refused: none
+    QApplication::processEvents();
+    ASSERT_EQ(list->Model->rowCount(), 0);
+    EXPECT_EQ(S(list->HLB->text()), "");
 }
 
 TEST_P(OrderListScreens, SupplierOrderPrintsItsLinesAndLeavesPricesOutWhenAsked) {
