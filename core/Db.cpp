@@ -1,4 +1,5 @@
 #include "core/Db.h"
+#include "core/MonthSql.h"
 
 #include <sqlite3.h>
 
@@ -930,6 +931,13 @@ QString LikePattern(const QString& userText, LikeMode mode) {
         case LikeMode::Exact: return p;
     }
     return p;
+}
+
+QString StoredMonthSql(const QString& column, const QString& month, QVariantList& params) {
+    // Every stored date of the month lies from the bare month up to its day "99".
+    const QString m = month.left(6);
+    params << m + "%" << m << m + "99";
+    return "(" + column + " LIKE ? AND " + column + " BETWEEN ? AND ?)";
 }
 
 QString DigitsOnly(const QString& column, int tag) {

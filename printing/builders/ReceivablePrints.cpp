@@ -5,6 +5,7 @@
 
 #include "core/Dates.h"
 #include "core/Db.h"
+#include "core/MonthSql.h"
 #include "core/Globals.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
@@ -401,9 +402,12 @@ void PrintTaxLedgerNow(const QString& month) {
     TDataSet ds;
     QStringList lines;
     double sums[16] = {};
-    if (OpenQuery(ds, "SELECT * FROM " + Tab("ewid") +
-                          " WHERE Ro = ? AND Data LIKE ? AND Anul <> ? ORDER BY Data, ik, IDe",
-                  {QString("KPIR"), month.left(6) + "%", QString("T")})) {
+    QVariantList params{QString("KPIR")};
+    const QString inMonth = StoredMonthSql("Data", month, params);
+    params << QString("T");
+    if (OpenQuery(ds, "SELECT * FROM " + Tab("ewid") + " WHERE Ro = ? AND " + inMonth +
+                          " AND Anul <> ? ORDER BY Data, ik, IDe",
+                  params)) {
         int ordinal = 1;
         for (; !ds.Eof(); ds.Next()) {
             double v[8];

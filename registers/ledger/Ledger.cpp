@@ -5,6 +5,7 @@
 
 #include "core/ColumnBounds.h"
 #include "core/Db.h"
+#include "core/MonthSql.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Texts.h"
@@ -152,9 +153,12 @@ TLedgerColumns LedgerColumnsOf(const TLedgerEntry& e) {
 
 std::optional<TLedgerMonth> LoadLedgerMonth(const QString& month) {
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT " + kEntryColumns + " FROM " + Tab("ewid") +
-                           " WHERE Ro = ? AND Data LIKE ? AND Anul <> ? ORDER BY Data, ik, IDe",
-                   {kLedgerKind, month.left(6) + "%", QString("T")}))
+    QVariantList params{kLedgerKind};
+    const QString inMonth = StoredMonthSql("Data", month, params);
+    params << QString("T");
+    if (!OpenQuery(ds, "SELECT " + kEntryColumns + " FROM " + Tab("ewid") + " WHERE Ro = ? AND " + inMonth +
+                           " AND Anul <> ? ORDER BY Data, ik, IDe",
+                   params))
         return std::nullopt;
     TLedgerMonth m;
     m.entries.reserve(1024);
@@ -235,14 +239,15 @@ bool DeleteLedgerEntry(const QString& ide, QString* error) {
 }
 
 bool DeleteLedgerMonth(const QString& month, QString* error) {
-    const QString like = month.left(6) + "%";
+    QVariantList params{kLedgerKind};
+    const QString inMonth = StoredMonthSql("Data", month, params);
+    params << QString("T");
     Transaction tx;
     if (!tx.Started() ||
         !UpdateRows("ewid", {{"Akt", QString("T")}, {"Anul", QString("T")}},
-                    "Ro = ? AND Data LIKE ? AND Anul <> ?", {kLedgerKind, like, QString("T")}) ||
-        !ExecSql("DELETE FROM " + Tab("ewid") +
-                     " WHERE Ro = ? AND Data LIKE ? AND Anul = ? AND Wers = 0",
-                 {kLedgerKind, like, QString("T")}) ||
+                    "Ro = ? AND " + inMonth + " AND Anul <> ?", params) ||
+        !ExecSql("DELETE FROM " + Tab("ewid") + " WHERE Ro = ? AND " + inMonth + " AND Anul = ? AND Wers = 0",
+                 params) ||
         !tx.Commit())
         return Fail(error);
     return true;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/Db.h"
+#include "core/MonthSql.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
@@ -20,12 +21,12 @@ const QVariantList kNoLedgerKinds{QString("PRO"), QString("VWE"), QString("VZA")
 
 // The sales documents of the month that the ledger takes: not cancelled, no pro-forma, internal
 // or advance invoice, a receipt or a document not issued for a receipt.
-QString SalesCondition(const QString& alias) {
-    return alias + "DWy LIKE ? AND " + alias + "Anul <> 'T' AND " + alias + "Typ NOT IN (?, ?, ?) AND (" +
+// Its values are appended to params.
+QString SalesCondition(const QString& alias, const QString& month, QVariantList& params) {
+    const QString inMonth = StoredMonthSql(alias + "DWy", month, params);
+    params << kNoLedgerKinds;
+    return inMonth + " AND " + alias + "Anul <> 'T' AND " + alias + "Typ NOT IN (?, ?, ?) AND (" +
            alias + "Typ = 'PAR' OR COALESCE(" + alias + "RejPAR, '') = '')";
-}
-QVariantList SalesParams(const QString& month) {
-    return QVariantList{month.left(6) + "%"} + kNoLedgerKinds;
 }
 QString NoLiveEntry(const QString& alias) {
     return " AND NOT EXISTS (SELECT 1 FROM " + Tab("ewid") + " e WHERE e.Ro = 'KPIR' AND " +
@@ -57,10 +58,12 @@ struct TFoundEntry {
 
 bool LoadFoundEntries(const QString& table, const QString& month, QHash<QString, TFoundEntry>& out) {
     TDataSet ds;
+    QVariantList params{kLedgerKind};
+    const QString inMonth = StoredMonthSql("DWy", month, params);
     if (!OpenQuery(ds, "SELECT IDe, IDzzs, Anul, IDp FROM " + Tab("ewid") +
-                           " WHERE Ro = ? AND IDzzs IN (SELECT ID FROM " + Tab(table) +
-                           " WHERE DWy LIKE ?) ORDER BY IDe",
-                   {kLedgerKind, month.left(6) + "%"}))
+                           " WHERE Ro = ? AND IDzzs IN (SELECT ID FROM " + Tab(table) + " WHERE " + inMonth +
+                           ") ORDER BY IDe",
+                   params))
         return false;
     for (; !ds.Eof(); ds.Next()) {
         TFoundEntry& f = out[StrAt(ds, 1)];
@@ -193,10 +196,12 @@ bool RecordSales(const QString& month, TLedgerRecording& r) {
     QHash<QString, TFoundEntry> found;
     if (!LoadFoundEntries("faktury", month, found)) return false;
     TDataSet ds;
+    QVariantList params;
+    const QString ofMonth = SalesCondition("", month, params);
     if (!OpenQuery(ds, "SELECT ID, Typ, DWy, Rej, Nr, NrR, Alias, Nazw, Ulic, Kodp, Mias, N0, N1, "
                        "N2, N3, N4, Kurs, Przedp, KoszVM, Notk, przel FROM " + Tab("faktury") +
-                           " WHERE " + SalesCondition("") + " ORDER BY DWy, Rej, Nr, ID",
-                   SalesParams(month)))
+                           " WHERE " + ofMonth + " ORDER BY DWy, Rej, Nr, ID",
+                   params))
         return false;
     QList<TLedgerSale> sales;
     for (; !ds.Eof(); ds.Next()) {
@@ -233,7 +238,8 @@ bool RecordSales(const QString& month, TLedgerRecording& r) {
 }
 
 bool RecordPurchases(const QString& month, TLedgerRecording& r) {
-    const QString like = month.left(6) + "%";
+    QVariantList monthParams;
+    const QString inMonth = StoredMonthSql("DWy", month, monthParams);
     QHash<QString, TFoundEntry> found;
     if (!LoadFoundEntries("zakupy", month, found)) return false;
     // The cost lines of the month's purchases, each product rounded as the purchase shows it.
@@ -241,17 +247,17 @@ bool RecordPurchases(const QString& month, TLedgerRecording& r) {
     TDataSet ds;
     if (!OpenQuery(ds, "SELECT IDf, il, cn FROM " + Tab("spec") + " WHERE Anul <> 'T' AND TU IN "
                        "('I', 'K') AND IDf IN (SELECT ID FROM " + Tab("zakupy") +
-                           " WHERE DWy LIKE ?)",
-                   {like}))
+                           " WHERE " + inMonth + ")",
+                   monthParams))
         return false;
     for (; !ds.Eof(); ds.Next())
         costLines[StrAt(ds, 0)] += RoundTo(2, RoundTo(3, FloatAt(ds, 1)) * RoundTo(2, FloatAt(ds, 2)));
     ds.Close();
     if (!OpenQuery(ds, "SELECT ID, Typ, DWy, Rej, Nr, Fak, Alias, Nazw, Ulic, Kodp, Mias, N0, N1, "
                        "N2, N3, kosz, Notk, Kurs, przel FROM " + Tab("zakupy") +
-                           " WHERE DWy LIKE ? AND Anul <> 'T' AND Typ NOT IN (?, ?, ?) "
+                           " WHERE " + inMonth + " AND Anul <> 'T' AND Typ NOT IN (?, ?, ?) "
                            "ORDER BY DWy, Rej, Nr, ID",
-                   QVariantList{like} + kNoLedgerKinds))
+                   monthParams + kNoLedgerKinds))
         return false;
     QList<TLedgerPurchase> purchases;
     for (; !ds.Eof(); ds.Next()) {
@@ -359,12 +365,15 @@ TLedgerEntry LedgerEntryOfPurchase(const TLedgerPurchase& p) {
 QString LedgerRecordedFingerprint(const TLedgerEntry& e) { return Fingerprint(e, AmountTexts(e)); }
 
 std::optional<int> CountUnrecordedDocuments(const QString& month) {
-    const QVariant s = QueryValue("SELECT COUNT(f.ID) AS ils FROM " + Tab("faktury") + " f WHERE " +
-                                      SalesCondition("f.") + NoLiveEntry("f."),
-                                  SalesParams(month));
-    const QVariant z = QueryValue("SELECT COUNT(z.ID) AS ilz FROM " + Tab("zakupy") +
-                                      " z WHERE z.DWy LIKE ? AND z.Anul <> 'T'" + NoLiveEntry("z."),
-                                  {month.left(6) + "%"});
+    QVariantList salesParams, purchaseParams;
+    const QString sales = SalesCondition("f.", month, salesParams);
+    const QString purchases = StoredMonthSql("z.DWy", month, purchaseParams);
+    const QVariant s = QueryValue("SELECT COUNT(f.ID) AS ils FROM " + Tab("faktury") + " f WHERE " + sales +
+                                      NoLiveEntry("f."),
+                                  salesParams);
+    const QVariant z = QueryValue("SELECT COUNT(z.ID) AS ilz FROM " + Tab("zakupy") + " z WHERE " + purchases +
+                                      " AND z.Anul <> 'T'" + NoLiveEntry("z."),
+                                  purchaseParams);
     if (!s.isValid() || !z.isValid()) return std::nullopt;
     return int(s.toLongLong() + z.toLongLong());
 }
@@ -372,18 +381,20 @@ std::optional<int> CountUnrecordedDocuments(const QString& month) {
 std::optional<QList<TUnrecordedDocument>> ListUnrecordedDocuments(const QString& month) {
     QList<TUnrecordedDocument> out;
     TDataSet ds;
+    QVariantList salesParams, purchaseParams;
+    const QString sales = SalesCondition("f.", month, salesParams);
+    const QString purchases = StoredMonthSql("z.DWy", month, purchaseParams);
     if (!OpenQuery(ds, "SELECT f.ID, f.NrR, f.DWy, f.Alias, f.Wart, f.Notk FROM " + Tab("faktury") +
-                           " f WHERE " + SalesCondition("f.") + NoLiveEntry("f.") +
-                           " ORDER BY f.DWy, f.Nr, f.ID",
-                   SalesParams(month)))
+                           " f WHERE " + sales + NoLiveEntry("f.") + " ORDER BY f.DWy, f.Nr, f.ID",
+                   salesParams))
         return std::nullopt;
     for (; !ds.Eof(); ds.Next())
         out << TUnrecordedDocument{"Sprzed.", ds.Str("NrR"), ds.Str("DWy"), ds.Str("Alias"),
                                    ds.Str("Notk"), ds.Str("ID"), ds.Float("Wart")};
     if (!OpenQuery(ds, "SELECT z.ID, z.Fak, z.DWy, z.Alias, z.Wart, z.Notk FROM " + Tab("zakupy") +
-                           " z WHERE z.DWy LIKE ? AND z.Anul <> 'T'" + NoLiveEntry("z.") +
+                           " z WHERE " + purchases + " AND z.Anul <> 'T'" + NoLiveEntry("z.") +
                            " ORDER BY z.DWy, z.Nr, z.ID",
-                   {month.left(6) + "%"}))
+                   purchaseParams))
         return std::nullopt;
     for (; !ds.Eof(); ds.Next())
         out << TUnrecordedDocument{"Zakup", ds.Str("Fak"), ds.Str("DWy"), ds.Str("Alias"),

@@ -7,6 +7,7 @@
 
 #include "core/Dates.h"
 #include "core/Db.h"
+#include "core/MonthSql.h"
 #include "core/Globals.h"
 #include "core/Texts.h"
 #include "core/Values.h"
@@ -28,8 +29,7 @@ QString Where(const TLumpSumFilter& f, QVariantList& params) {
         w += " AND DWy = ?";
         params << DateToStoredText(f.date);
     } else {
-        w += " AND DWy LIKE ?";
-        params << f.date.toString("yyyyMM") + "%";
+        w += " AND " + StoredMonthSql("DWy", f.date.toString("yyyyMM"), params);
     }
     if (f.receiptsOnly) w += " AND Typ = 'PAR'";
     return w;

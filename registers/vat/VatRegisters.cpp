@@ -11,6 +11,7 @@
 
 #include "core/Dates.h"
 #include "core/Db.h"
+#include "core/MonthSql.h"
 #include "core/Globals.h"
 #include "core/HomeCurrency.h"
 #include "core/SqlRounding.h"
@@ -567,10 +568,13 @@ bool ReadSalesVatRegister(const TSalesVatFilter& f, TSalesVatRegister& out) {
 
 QString PurchaseThirdRateLabel(const QDate& month) {
     TDataSet ds;
+    QVariantList params{QString("0"), kEmpty};
+    const QString inMonth = StoredMonthSql("Dwy", month.toString("yyyyMM"), params);
+    params << kT;
     if (!OpenQuery(ds,
                    "SELECT DISTINCT NVAT3 FROM " + Tab("zakupy") +
-                       " WHERE KI = ? AND NVAT3 IS NOT NULL AND NVAT3 <> ? AND Dwy LIKE ? AND Anul <> ?",
-                   {QString("0"), kEmpty, month.toString("yyyyMM") + "%", kT}))
+                       " WHERE KI = ? AND NVAT3 IS NOT NULL AND NVAT3 <> ? AND " + inMonth + " AND Anul <> ?",
+                   params))
         return {};
     return ds.Eof() ? QString() : ds.Str("NVAT3");
 }
@@ -791,8 +795,8 @@ bool ReadMarginRegister(const QDate& from, const QDate& to, const QString& rej, 
 
 bool ReadImportRegister(const QDate& month, const QString& rej, int kind, TVatImportRegister& out) {
     out = {};
-    QString where = "KI = ? AND Typ NOT LIKE ? AND Dwy LIKE ?";
-    QVariantList params{QString::number(kind == 2 ? 2 : 1), QString("K%"), month.toString("yyyyMM") + "%"};
+    QVariantList params{QString::number(kind == 2 ? 2 : 1), QString("K%")};
+    QString where = "KI = ? AND Typ NOT LIKE ? AND " + StoredMonthSql("Dwy", month.toString("yyyyMM"), params);
     AddEquals(where, params, "Rej", rej);
     where += " AND Anul <> ?";
     params << kT;

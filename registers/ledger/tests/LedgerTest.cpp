@@ -298,6 +298,39 @@ TEST_P(LedgerTest, RecordingTakesTheMonthsDocumentsOnceInLedgerOrder) {
     EXPECT_DOUBLE_EQ(month->totals[7], 200);   // column 14
 }
 
+// A month is its first to its last day: the day before, the day after and the same month of
+// another year stay out of its count, its recording, its entries and its deletion.
+TEST_P(LedgerTest, TheMonthEndsAtItsFirstAndLastDay) {
+    Sale("S1", "VAT", "20240229", 1, 10);
+    Sale("S2", "VAT", "20240301", 2, 20);
+    Sale("S3", "VAT", "20240331", 3, 30);
+    Sale("S4", "VAT", "20240401", 4, 40);
+    Sale("S5", "VAT", "20230315", 5, 50);
+    Purchase("Z1", "20240229", 1, 100, "", "");
+    Purchase("Z2", "20240331", 2, 200, "", "");
+    Purchase("Z3", "20250301", 3, 300, "", "");
+    EXPECT_EQ(CountUnrecordedDocuments("202403").value_or(-1), 3);
+    const auto listed = ListUnrecordedDocuments("202403");
+    ASSERT_TRUE(listed);
+    QStringList dates;
+    for (const TUnrecordedDocument& d : *listed) dates << d.date;
+    EXPECT_EQ(S(dates.join(" ")), "20240301 20240331 20240331");
+    ASSERT_TRUE(RecordLedgerMonth("202402").ok);
+    const TLedgerRecording r = RecordLedgerMonth("202403");
+    ASSERT_TRUE(r.ok) << S(r.error);
+    EXPECT_EQ(r.added, 3);
+    const auto month = LoadLedgerMonth("202403");
+    ASSERT_TRUE(month);
+    dates.clear();
+    for (const TLedgerEntry& e : month->entries) dates << e.date + " " + e.fakt;
+    EXPECT_EQ(S(dates.join(", ")), "20240301 FV/2/2024, 20240331 D/2, 20240331 FV/3/2024");
+    EXPECT_DOUBLE_EQ(month->totals[0], 50);
+    ASSERT_TRUE(DeleteLedgerMonth("202403"));
+    dates.clear();
+    for (const Stored& e : Entries()) dates << e.data;
+    EXPECT_EQ(S(dates.join(" ")), "20240229 20240229");
+}
+
 TEST_P(LedgerTest, ASecondRunChangesNothingAChangedDocumentIsRecordedAgainOnceADeletedOneRevived) {
     March();
     ASSERT_TRUE(RecordLedgerMonth("202403").ok);
