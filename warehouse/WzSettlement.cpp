@@ -453,18 +453,20 @@ QStringList IssueLinesExportCaptions() {
 
 QList<QStringList> IssueLinesExportRows(const QString& kind, const TWzQuery& list,
                                         bool purchasePrices) {
-    // One statement: the listed documents joined with their lines, in the list's order.
+    // One statement: the listed documents joined with their lines, in the list's order. The
+    // list's documents come first, so that the engine reads their range, not every document down
+    // the order's index.
     QString inner = list.sql;
     const int orderAt = inner.lastIndexOf(" ORDER BY ");
     if (orderAt >= 0) inner.truncate(orderAt);
     const QString sql =
         "SELECT d.Dwy, d.NrR, d.Alias, d.WarDo, d.NrK, d.Wal, d.Kurs, d.UZ, s.Mag, s.Kod, s.Nazw, "
-        "s.JM, s.il, s.Cz, s.CN, s.CB, s.PrRab, s.NVat, s.Gr, s.Kat, s.PKW FROM " +
-        Tab("dok") + " d JOIN " + Tab("spec") +
-        " s ON s.IDwz >= d.ID AND s.IDwz <= d.ID AND ((s.Typ = ? AND s.Anul <> 'T') OR s.Typ = 'WZK') WHERE d.ID IN (SELECT ID FROM (" +
-        inner + ") x) ORDER BY d.Dwy DESC, d.Nr DESC, d.ID DESC, s.ID";
-    QVariantList params{kind};
-    params << list.params;
+        "s.JM, s.il, s.Cz, s.CN, s.CB, s.PrRab, s.NVat, s.Gr, s.Kat, s.PKW FROM (SELECT ID FROM (" +
+        inner + ") x) k JOIN " + Tab("dok") + " d ON d.ID = k.ID JOIN " + Tab("spec") +
+        " s ON s.IDwz >= d.ID AND s.IDwz <= d.ID AND ((s.Typ = ? AND s.Anul <> 'T') OR s.Typ = 'WZK')"
+        " ORDER BY d.Dwy DESC, d.Nr DESC, d.ID DESC, s.ID";
+    QVariantList params = list.params;
+    params << kind;
     QList<QStringList> rows;
     TDataSet ds;
     if (!OpenQuery(ds, sql, params)) return rows;

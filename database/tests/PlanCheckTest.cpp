@@ -33,6 +33,8 @@
 #include "goods/GoodsListQuery.h"
 #include "goods/Register.h"
 #include "goods/TFtowar.h"
+#include "registers/ledger/Ledger.h"
+#include "registers/ledger/LedgerRecording.h"
 #include "sales/corrections/CorrectionEditor.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesRecord.h"
@@ -309,6 +311,17 @@ class PlanCheckTest : public test::EngineTest {
             EXPECT_TRUE(refusal.isEmpty()) << S(refusal);
         }
         {
+            // The tax ledger's month as its window shows it: the documents not recorded yet, the
+            // recording, the month's entries and their deletion.
+            EXPECT_TRUE(CountUnrecordedDocuments("202603")) << S(LastExecError);
+            EXPECT_TRUE(ListUnrecordedDocuments("202603")) << S(LastExecError);
+            const TLedgerRecording recorded = RecordLedgerMonth("202603");
+            EXPECT_TRUE(recorded.ok) << S(recorded.error);
+            EXPECT_TRUE(LoadLedgerMonth("202603")) << S(LastExecError);
+            QString error;
+            EXPECT_TRUE(DeleteLedgerMonth("202603", &error)) << S(error);
+        }
+        {
             auto list = std::make_unique<TFfaktury>();
             list->DTod->setDate(QDate(2026, 1, 1));
             list->DTdo->setDate(QDate(2026, 12, 31));
@@ -352,6 +365,7 @@ class PlanCheckTest : public test::EngineTest {
     // The plan's full reads of watched tables, as "table: plan" lines; empty when none, nothing
     // when the statement could not be explained.
     std::optional<QStringList> FullReads(const TRecordedStatement& r) {
+        static const QRegularExpression limit("\\b(?:LIMIT|TOP|FIRST)\\b", QRegularExpression::CaseInsensitiveOption);
         QSqlQuery q(DM1->Db());
         const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
         const QString explain = sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ";
@@ -365,20 +379,27 @@ class PlanCheckTest : public test::EngineTest {
         QStringList out;
         while (q.next()) {
             if (sqlite) {
-                // "SCAN firmaspec", "SCAN s": a read of every row (an index named after SCAN
-                // walks the index in its order, which a row limit ends early).
+                // "SCAN firmaspec", "SCAN s": a read of every row. An index named after SCAN
+                // walks the index in its order, which a row limit ends early; without a limit it
+                // is a read of every entry of the index.
                 const QString detail = q.value(3).toString();
                 static const QRegularExpression scan("^SCAN (\\S+)(?: AS (\\S+))?$");
-                const auto m = scan.match(detail);
+                static const QRegularExpression indexScan("^SCAN (\\S+)(?: AS (\\S+))? USING (?:COVERING )?INDEX ");
+                auto m = scan.match(detail);
+                if (!m.hasMatch() && !limit.match(r.sql).hasMatch()) m = indexScan.match(detail);
                 if (!m.hasMatch()) continue;
                 const QString t = TableOf(m.captured(1), r.sql);
                 if (!t.isEmpty()) out << t + ": " + detail;
             } else {
+                // "ALL" reads every row; "index" every entry of an index, which only a row
+                // limit ends early.
                 const QString type = q.value("type").toString();
-                if (type.compare("ALL", Qt::CaseInsensitive) != 0) continue;
+                const bool all = type.compare("ALL", Qt::CaseInsensitive) == 0;
+                const bool wholeIndex = type.compare("index", Qt::CaseInsensitive) == 0 && !limit.match(r.sql).hasMatch();
+                if (!all && !wholeIndex) continue;
                 const QString t = TableOf(q.value("table").toString(), r.sql);
                 if (!t.isEmpty())
-                    out << t + ": type ALL, rows " + q.value("rows").toString() + ", " +
+                    out << t + ": type " + type + ", rows " + q.value("rows").toString() + ", " +
                                q.value("Extra").toString();
             }
         }

@@ -151,6 +151,30 @@ TEST_P(WzStockScreens, WzListRefusesASettledWzAndHidesPurchasePricesWithoutTheRi
     EXPECT_FALSE(z.DBG->isColumnHidden(z.Model->ColumnOfField("Koszt")));
 }
 
+// The list's lines export: the listed issues' lines in the list's order (newest first, lines in
+// their order), an issue outside the list's dates and a cancelled line left out.
+TEST_P(WzStockScreens, WzListExportsTheLinesOfTheListedIssuesInTheListsOrder) {
+    AddWz("W1", "ALA", "K1", "20260301", 1);
+    AddWz("W2", "BOB", "K2", "20260315", 2);
+    AddWz("W3", "CEZ", "K3", "20260331", 3);
+    AddWz("W4", "DAN", "K4", "20260401", 4);  // after the list's last day
+    ASSERT_EQ(InsertRow("spec", {{"ID", QString("W2.M")}, {"IDwz", QString("W2")}, {"Typ", QString("WZ")},
+                                 {"TU", QString("T")}, {"Mag", QString("1")}, {"Kod", QString("B")},
+                                 {"Nazw", QString("Towar B")}, {"il", 7.0}, {"Cz", 4.0}, {"CN", 10.0},
+                                 {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("spec", {{"ID", QString("W2.N")}, {"IDwz", QString("W2")}, {"Typ", QString("WZ")},
+                                 {"TU", QString("T")}, {"Mag", QString("1")}, {"Kod", QString("C")},
+                                 {"Nazw", QString("Towar C")}, {"il", 9.0}, {"Anul", QString("T")}, {"Wers", 0}}),
+              1);
+    const TWzQuery list = IssueListQuery("WZ", QDate(2026, 3, 1), QDate(2026, 3, 31), true, {}, {}, {}, 0);
+    QStringList got;
+    for (const QStringList& r : IssueLinesExportRows("WZ", list, true))
+        got << r.value(0) + " " + r.value(1) + " " + r.value(2) + " " + r.value(6) + " " + r.value(9) + " " + r.value(10);
+    EXPECT_EQ(S(got.join(" | ")), "20260331 WZ/W3 CEZ A 3 4 | 20260315 WZ/W2 BOB A 2 4 | "
+                                  "20260315 WZ/W2 BOB B 7 4 | 20260301 WZ/W1 ALA A 1 4");
+}
+
 // The drivers of the WZ list's combo come from every live WZ: they are read when the user first
 // comes to the combo, not when the list opens; a text typed before stays, and the driver filters
 // the list.
