@@ -670,8 +670,8 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
 
 bool ReadExportRegister(const QDate& month, const QString& rej, TVatExportRegister& out) {
     out = {};
-    QString where = "Typ LIKE ? AND DSp LIKE ?";
-    QVariantList params{QString("EX%"), month.toString("yyyyMM") + "%"};
+    QVariantList params{QString("EX%")};
+    QString where = "Typ LIKE ? AND " + StoredMonthSql("DSp", month.toString("yyyyMM"), params);
     AddEquals(where, params, "Rej", rej);
     where += " AND Anul <> ?";
     params << kT;
